@@ -1,0 +1,34 @@
+# Conventions of the runtime code: no run-time type records anywhere (tests derive
+# from runtime classes, so they share the setting); no language-level exceptions in
+# the runtime itself, whose errors travel by long jump.
+add_compile_options(-fno-rtti -Wall -Wextra -Wno-unused-parameter)
+add_compile_options($<$<CONFIG:Debug>:-O1> -fno-omit-frame-pointer)
+
+if(VYR_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+  add_compile_definitions(VYR_SANITIZE=1)
+endif()
+
+# vyr_runtime_library(<name> [DEPS <targets>...] [PACKAGES <pkg-config modules>...])
+# One static library per source folder; its sources are the folder's .cpp files.
+function(vyr_runtime_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;PACKAGES" ${ARGN})
+  file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT _sources)
+    # A folder that holds headers only is still a target others can link.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+    return()
+  endif()
+  add_library(${name} STATIC ${_sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE -fno-exceptions)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  foreach(_pkg IN LISTS ARG_PACKAGES)
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(${_pkg} REQUIRED IMPORTED_TARGET ${_pkg})
+    target_link_libraries(${name} PUBLIC PkgConfig::${_pkg})
+  endforeach()
+endfunction()
