@@ -1,0 +1,64 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "HeapFixture.h"
+#include "vm/gc/GC.h"
+
+namespace TVgc {
+
+// A fresh page heap and one collector per test. The threshold keeps the
+// collector from working on its own, so tests decide when it runs; tearing
+// the collector down must give back every page it took. The heap starts big
+// enough that its own bookkeeping does not grow during a test.
+class GCFixture : public HeapFixture {
+protected:
+    HeapSettings settings() const override
+    {
+        HeapSettings heapSettings;
+        heapSettings.initialSize = 4096;
+        return heapSettings;
+    }
+
+    void SetUp() override
+    {
+        HeapFixture::SetUp();
+        pagesBeforeCollector = pagesInUse();
+        gc = new GC(heap, collectorSettings());
+    }
+
+    void TearDown() override
+    {
+        delete gc;
+        EXPECT_EQ(pagesInUse(), pagesBeforeCollector) << "the collector kept pages";
+        HeapFixture::TearDown();
+    }
+
+    virtual CollectorSettings collectorSettings() const
+    {
+        CollectorSettings settings;
+        settings.threshold = 1u << 19;
+        return settings;
+    }
+
+    // Allocated pages less the page heap's own bookkeeping, which grows with the heap.
+    uint64_t pagesInUse() { return heap->allocatedPages() - tablePagesFor(partition().numBlocks()) - partition().regionPages(); }
+
+    // Collection without the stack scan, so that stale stack words keep nothing alive.
+    void collectFromRootsOnly() { gc->collect(false, true); }
+
+    static bool isMarked(const void* object) { return *GC::bitsOf(object) & ObjectBits::Mark; }
+    static uint8_t bitsOf(const void* object) { return *GC::bitsOf(object); }
+    // Dead: a free item, or memory whose block or pages went back to the page heap.
+    bool isDead(const void* object) const
+    {
+        if (gc->pageMap().kindOf(reinterpret_cast<uintptr_t>(object)) == PageMap::kNotManaged)
+            return true;
+        return (*GC::bitsOf(object) & ObjectBits::FreeItem) == ObjectBits::FreeItem;
+    }
+
+    GC* gc = nullptr;
+    size_t pagesBeforeCollector = 0;
+};
+
+} // namespace TVgc

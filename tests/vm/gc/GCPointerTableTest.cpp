@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <set>
+
+#include "vm/gc/GCPointerTable.h"
+
+namespace TVgc {
+namespace {
+
+// Keys are object addresses: 8-byte aligned and above the two markers.
+const void* key(uintptr_t i)
+{
+    return reinterpret_cast<const void*>(0x10000 + i * 0x40);
+}
+
+void* value(uintptr_t i)
+{
+    return reinterpret_cast<void*>(0x900000 + i * 8);
+}
+
+void fill(GCPointerTable& table, uintptr_t count)
+{
+    for (uintptr_t i = 0; i < count; ++i)
+        table.put(key(i), value(i));
+}
+
+TEST(GCPointerTableTest, TwelveEntriesFitInSixteenAndTheThirteenthGrowsTheTable)
+{
+    GCPointerTable table;
+    fill(table, 12);
+    EXPECT_EQ(table.capacity(), 16u);
+    table.put(key(12), value(12));
+    EXPECT_EQ(table.capacity(), 32u);
+    EXPECT_EQ(table.liveEntries(), 13u);
+    for (uintptr_t i = 0; i <= 12; ++i)
+        EXPECT_EQ(table.get(key(i)), value(i)) << i;
+}
+
+TEST(GCPointerTableTest, RemovalsShrinkTheTableButNeverBelowSixteen)
+{
+    GCPointerTable table;
+    fill(table, 16);
+    ASSERT_EQ(table.capacity(), 32u);
+    for (uintptr_t i = 0; i < 12; ++i)
+        EXPECT_EQ(table.remove(key(i), true), value(i));
+    EXPECT_EQ(table.capacity(), 16u);
+    for (uintptr_t i = 12; i < 16; ++i)
+        EXPECT_EQ(table.remove(key(i), true), value(i));
+    EXPECT_EQ(table.capacity(), 16u);
+    EXPECT_EQ(table.liveEntries(), 0u);
+}
+
+TEST(GCPointerTableTest, RemovalWithoutShrinkKeepsTheCapacityUntilARehash)
+{
+    GCPointerTable table;
+    fill(table, 16);
+    for (uintptr_t i = 0; i < 14; ++i)
+        table.remove(key(i), false);
+    EXPECT_EQ(table.capacity(), 32u);
+    EXPECT_EQ(table.deletedEntries(), 14u);
+    table.rehash(true);
+    EXPECT_EQ(table.capacity(), 16u);
+    EXPECT_EQ(table.deletedEntries(), 0u);
+    EXPECT_EQ(table.get(key(15)), value(15));
+}
+
+TEST(GCPointerTableTest, PutReplacesAndDeletedEntriesAreReused)
+{
+    GCPointerTable table;
+    fill(table, 5);
+    table.put(key(3), value(99));
+    EXPECT_EQ(table.get(key(3)), value(99));
+    EXPECT_EQ(table.usedEntries(), 5u);
+
+    table.remove(key(2), false);
+    EXPECT_EQ(table.get(key(2)), nullptr);
+    EXPECT_EQ(table.remove(key(2), false), nullptr) << "absent keys remove nothing";
+    table.put(key(2), value(2));
+    EXPECT_EQ(table.usedEntries(), 5u) << "the deleted entry took the key back";
+    EXPECT_EQ(table.deletedEntries(), 0u);
+}
+
+TEST(GCPointerTableTest, IterationVisitsEachLiveEntryOnce)
+{
+    GCPointerTable table;
+    fill(table, 20);
+    for (uintptr_t i = 0; i < 20; i += 3)
+        table.remove(key(i), false);
+    std::set<const void*> seen;
+    GCPointerTable::Iterator entries(table);
+    const void* k;
+    void* v;
+    while (entries.next(k, v)) {
+        EXPECT_TRUE(seen.insert(k).second);
+        EXPECT_EQ(v, value((reinterpret_cast<uintptr_t>(k) - 0x10000) / 0x40));
+    }
+    EXPECT_EQ(seen.size(), table.liveEntries());
+    EXPECT_EQ(seen.size(), 13u);
+}
+
+} // namespace
+} // namespace TVgc

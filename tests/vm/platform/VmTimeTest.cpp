@@ -1,0 +1,105 @@
+#include "vm/platform/VmTime.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <limits>
+#include <string>
+
+namespace {
+
+// 2021-07-01T12:00:00Z and 2021-01-15T12:00:00Z.
+constexpr double kSummer = 1625140800000.0;
+constexpr double kWinter = 1610712000000.0;
+
+class TimeZone : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const char* tz = std::getenv("TZ")) {
+            m_hadZone = true;
+            m_savedZone = tz;
+        }
+    }
+
+    void TearDown() override
+    {
+        if (m_hadZone)
+            setenv("TZ", m_savedZone.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+    static void useZone(const char* zone)
+    {
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+
+private:
+    bool m_hadZone = false;
+    std::string m_savedZone;
+};
+
+TEST(VmTime, MillisecondsAsIntegerAndAsDoubleAgree)
+{
+    const int64_t before = razuvez::currentTimeMillis();
+    const double asDouble = razuvez::currentTimeMillisAsDouble();
+    const int64_t after = razuvez::currentTimeMillis();
+    EXPECT_EQ(asDouble, std::floor(asDouble));
+    EXPECT_LE(static_cast<double>(before), asDouble);
+    EXPECT_LE(asDouble, static_cast<double>(after));
+}
+
+TEST_F(TimeZone, LocalOffsetIsTheZoneStandardOffset)
+{
+    struct Case {
+        const char* zone;
+        double offset;
+    };
+    const Case cases[] = {
+        {"UTC0", 0},
+        {"CET-1CEST,M3.5.0,M10.5.0/3", 3600000},
+        {"EST5EDT,M3.2.0,M11.1.0", -18000000},
+        {"IST-5:30", 19800000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zone);
+        useZone(c.zone);
+        EXPECT_EQ(razuvez::localTimeZoneOffset(), c.offset);
+    }
+}
+
+TEST_F(TimeZone, DaylightSavingOffsetIsOneHourOnlyWhileInForce)
+{
+    struct Case {
+        const char* zone;
+        double time;
+        double offset;
+    };
+    const Case cases[] = {
+        {"UTC0", kSummer, 0},
+        {"UTC0", kWinter, 0},
+        {"CET-1CEST,M3.5.0,M10.5.0/3", kSummer, 3600000},
+        {"CET-1CEST,M3.5.0,M10.5.0/3", kWinter, 0},
+        {"EST5EDT,M3.2.0,M11.1.0", kSummer, 3600000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.zone << " at " << c.time);
+        useZone(c.zone);
+        EXPECT_EQ(razuvez::daylightSavingOffset(c.time), c.offset);
+    }
+}
+
+TEST_F(TimeZone, DaylightSavingOffsetOfAnUnconvertibleTimeIsZero)
+{
+    useZone("CET-1CEST,M3.5.0,M10.5.0/3");
+    EXPECT_EQ(razuvez::daylightSavingOffset(std::numeric_limits<double>::quiet_NaN()), 0);
+    EXPECT_EQ(razuvez::daylightSavingOffset(std::numeric_limits<double>::infinity()), 0);
+    EXPECT_EQ(razuvez::daylightSavingOffset(1e300), 0);
+}
+
+} // namespace

@@ -1,0 +1,7 @@
+#include "vm/gc/GCFinalizedObject.h"
+
+namespace TVgc {
+
+GCFinalizedObject::~GCFinalizedObject() = default;
+
+} // namespace TVgc

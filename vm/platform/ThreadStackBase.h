@@ -1,0 +1,9 @@
+#pragma once
+
+namespace TVgc {
+
+// The base (highest address) of the calling thread's stack; null when the
+// system cannot tell.
+void* threadStackBase();
+
+} // namespace TVgc

@@ -1,0 +1,81 @@
+#include "vm/platform/VmTime.h"
+
+#include <sys/time.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <limits>
+
+namespace razuvez {
+
+namespace {
+
+constexpr double kOneHourMillis = 3600000.0;
+
+timeval wallClock()
+{
+    timeval now{};
+    if (gettimeofday(&now, nullptr) != 0) {
+        // Only an invalid argument makes it fail, and there is no time to answer without it.
+        std::perror("gettimeofday");
+        std::abort();
+    }
+    return now;
+}
+
+// Seconds of a time in milliseconds, truncated; false when time_t cannot hold them.
+bool secondsOf(double timeMillis, time_t* seconds)
+{
+    const double value = std::trunc(timeMillis / 1000.0);
+    if (!(value >= static_cast<double>(std::numeric_limits<time_t>::min())
+          && value < static_cast<double>(std::numeric_limits<time_t>::max())))
+        return false;
+    *seconds = static_cast<time_t>(value);
+    return true;
+}
+
+} // namespace
+
+int64_t currentTimeMillis()
+{
+    const timeval now = wallClock();
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_usec / 1000;
+}
+
+double currentTimeMillisAsDouble()
+{
+    const timeval now = wallClock();
+    const double millis = (static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_usec) / 1e6) * 1000.0;
+    double integral = 0;
+    std::modf(millis, &integral);
+    return integral;
+}
+
+double localTimeZoneOffset()
+{
+    const time_t now = wallClock().tv_sec;
+    tm local{};
+    tm utc{};
+    if (!localtime_r(&now, &local) || !gmtime_r(&now, &utc))
+        return 0;
+    // The UTC breakdown carries no daylight saving, so it is read back as local
+    // standard time and only the zone's standard offset remains in the difference.
+    const time_t localSeconds = mktime(&local);
+    const time_t utcAsLocalSeconds = mktime(&utc);
+    if (localSeconds == static_cast<time_t>(-1) || utcAsLocalSeconds == static_cast<time_t>(-1))
+        return 0;
+    return std::difftime(localSeconds, utcAsLocalSeconds) * 1000.0;
+}
+
+double daylightSavingOffset(double timeMillis)
+{
+    time_t seconds = 0;
+    tm local{};
+    if (!secondsOf(timeMillis, &seconds) || !localtime_r(&seconds, &local))
+        return 0;
+    return local.tm_isdst > 0 ? kOneHourMillis : 0;
+}
+
+} // namespace razuvez
