@@ -1,0 +1,299 @@
+#pragma once
+
+// The VM core: one per player and one per worker. It is a root of its
+// collector (scanned conservatively, so it must be allocated with `new`, which
+// takes FixedMalloc memory), the collector's attached core, the owner of the
+// console writer, the bounded caches, the regular-expression cache and the
+// interrupt and stack-limit words, and the set of hooks through which the
+// player's subclass supplies what only the player knows.
+
+#include <atomic>
+#include <cstdint>
+#include <string_view>
+
+#include "vm/core/Atom.h"
+#include "vm/core/CoreStrings.h"
+#include "vm/core/RegExpCache.h"
+#include "vm/core/StringInternTable.h"
+#include "vm/core/TextWriter.h"
+#include "vm/core/VmConfig.h"
+#include "vm/gc/AttachedCore.h"
+#include "vm/gc/GCEventListener.h"
+#include "vm/gc/GCRoot.h"
+
+namespace TVgc {
+class GC;
+class RCObject;
+}
+
+namespace razuvez {
+
+class BoundedCache;
+class String;
+class TextSink;
+class Toplevel;
+struct CacheSizes;
+
+class VmCore : public TVgc::GCRoot, public TVgc::AttachedCore {
+public:
+    // Verbose flag bits (the "AS3Verbose" setting, parseVerboseFlags).
+    enum VerboseFlags : uint32_t {
+        kVerboseBuiltins = 0x80000000,
+        kVerboseParse = 0x40000000,
+        kVerboseVerify = 0x20000000,
+        kVerboseInterp = 0x10000000,
+        kVerboseTraits = 0x04000000,
+        kVerboseExecPolicy = 0x02000000,
+        kVerboseAll = 0xFFFFFFFF,
+    };
+
+    // Interrupt reasons: 0 none; the script-timeout watchdog raises 1, the
+    // worker controller others; 3 is the safepoint manager's request.
+    static constexpr int32_t kNoInterrupt = 0;
+    static constexpr int32_t kScriptTimeout = 1;
+    static constexpr int32_t kSafepointRequest = 3;
+
+    // apiSeries: 0 or 1.
+    VmCore(TVgc::GC* gc, int32_t apiSeries);
+    ~VmCore() override;
+    VmCore(const VmCore&) = delete;
+    VmCore& operator=(const VmCore&) = delete;
+
+    // ---- Hooks of the player's core ------------------------------------------
+
+    // Run by the first try frame the core opens; the player takes its stack
+    // base and limit from the calling thread there.
+    void onFirstTryFrame() override {}
+    void* stackBase() const override { return nullptr; }
+    void setStackBase(void* base) override {}
+    // Run when a try frame resumes in its catch (frameKind: the frame's kind).
+    virtual void onCatch(int32_t frameKind) {}
+    // Before and after each sweep of the core's collector.
+    virtual void presweep();
+    virtual void postsweep() {}
+    // The language block of the error texts; -1 until first asked.
+    virtual int32_t errorMessageLanguage();
+    // Takes an interrupt noticed by code of the toplevel; the player's hook
+    // raises a script error and does not return.
+    virtual void interrupt(Toplevel* toplevel, int32_t reason) = 0;
+    // A failed stack check without an interrupt; the player's hook raises a
+    // script error and does not return.
+    virtual void stackOverflow(Toplevel* toplevel) = 0;
+
+    // ---- Identity ------------------------------------------------------------
+
+    TVgc::GC* gc() const { return m_gc; }
+    int32_t apiVersionSeries() const { return m_apiSeries; }
+    uint32_t apiVersionSeriesMask() const { return m_apiSeriesMask; }
+
+    // ---- Configuration, verbose switches and caches --------------------------
+
+    VmConfig& config() { return m_config; }
+    const VmConfig& config() const { return m_config; }
+
+    struct VerboseWords {
+        uint32_t flags = 0;
+        // The last word that named nothing; it sets no bit.
+        std::string_view unrecognised;
+        // "memstats": the collector's statistics; "occupancy": the page heap's verbose flag.
+        bool memoryStatistics = false;
+        bool heapOccupancy = false;
+    };
+    // The verbose bits of a comma-separated list of words, each matched by
+    // its leading letters ("parse,verify" and "parser,verifying" alike).
+    static VerboseWords parseVerboseFlags(std::string_view text);
+    // Whether any bit of the mask is switched on.
+    bool isVerbose(uint32_t mask) const { return (m_config.verboseFlags & mask) != 0; }
+
+    // Resizes (and so empties) the bindings, metadata and method-signature caches.
+    void setCacheSize(const CacheSizes& sizes);
+    void flushCaches();
+    BoundedCache* bindingsCache() const { return m_bindingsCache; }
+    BoundedCache* metadataCache() const { return m_metadataCache; }
+    BoundedCache* signatureCache() const { return m_signatureCache; }
+
+    // ---- Console -------------------------------------------------------------
+
+    // Drops its output until the player installs its sink.
+    TextWriter& console() { return m_console; }
+    void setConsoleStream(TextSink* sink);
+
+    // ---- Stack checks and interrupts -----------------------------------------
+
+    // Compares the stack pointer with the effective limit; on failure the
+    // toplevel of the running code hears of the interrupt or the overflow.
+    void checkStack(Toplevel* toplevel)
+    {
+        char here;
+        if (reinterpret_cast<uintptr_t>(&here) + 8 < m_stackLimit)
+            onStackCheckFailed(toplevel);
+    }
+    void onStackCheckFailed(Toplevel* toplevel);
+    void setStackLimit(uintptr_t limit);
+    uintptr_t stackLimit() const { return m_stackLimit; }
+    uintptr_t requestedStackLimit() const { return m_requestedStackLimit; }
+
+    // Any thread: asks the core's thread to stop at its next check.
+    void raiseInterrupt(int32_t reason);
+    void clearInterrupt();
+    bool interruptPending() const
+    {
+        return m_interruptReason.load(std::memory_order_acquire) != kNoInterrupt
+            || m_pendingInterruptReason.load(std::memory_order_acquire) != kNoInterrupt;
+    }
+    int32_t interruptReason() const { return m_interruptReason.load(std::memory_order_acquire); }
+    int32_t pendingInterruptReason() const { return m_pendingInterruptReason.load(std::memory_order_acquire); }
+    // The safepoint manager's compare-and-swap works on this word.
+    std::atomic<int32_t>* interruptWord() { return &m_interruptReason; }
+    // now: false in code exempt from interrupts (the builtin methods), whose
+    // interrupts wait as pending reasons.
+    void handleInterrupt(Toplevel* toplevel, bool now);
+
+    // ---- Regular-expression cache --------------------------------------------
+
+    // The entry of the (source, flags) pair, compared by identity; on a miss a
+    // cleared entry for the caller to fill, or null when the cache is off.
+    RegExpCacheEntry* regExpCacheLookup(String* source, String* flags, bool& found)
+    {
+        return m_regExpCache.lookup(source, flags, found);
+    }
+    bool regExpCacheContains(String* source, String* flags) const { return m_regExpCache.contains(source, flags); }
+    RegExpCache& regExpCache() { return m_regExpCache; }
+
+    // ==== Strings and atoms: string makers, interning and conversions =========
+    // ==== (declared and defined by the string and atom layer)
+    // ==== Defined in VmCoreStrings.cpp and VmCoreConversions.cpp.
+
+    // ---- String makers: never intern -----------------------------------------
+
+    // A static string over the text, which must outlive it.
+    String* newStringLatin1CString(const char* text);
+    String* newStringLatin1(const char* bytes, int32_t length);
+    // length -1: up to the NUL. Strict: null for malformed text.
+    String* newStringFromUtf8(const char* bytes, int32_t length, bool strict = false);
+    // Lenient; a null pointer gives the empty string.
+    String* newStringFromUtf8CString(const char* text);
+    String* newStringFromUtf16(const char16_t* units, int32_t length, bool strict = false);
+    // count -1: up to a 0 unit. Without nativeOrder each unit is byte-swapped first.
+    String* newStringFromUtf16Ordered(bool nativeOrder, const char16_t* units, int32_t count, bool strict = false);
+    String* stringFromInt(int32_t value);
+    String* stringFromUint(uint32_t value);
+    // A null side counts as "null".
+    String* concatStrings(String* a, String* b);
+
+    // ---- Interning -----------------------------------------------------------
+
+    StringInternTable& stringTable() { return m_stringTable; }
+    String* internStringObject(String* s) { return m_stringTable.intern(s); }
+    // A static string over the text (which must outlive it), interned.
+    String* internCString(const char* text);
+    // length -1: up to the NUL.
+    String* internLatin1(const char* bytes, int32_t length = -1) { return m_stringTable.internLatin1(bytes, length); }
+    // Null when strict decoding refuses the text.
+    String* internUtf8(const char* bytes, int32_t length, bool staticRequest = false, bool strict = false);
+    // length -1: up to a 0 unit.
+    String* internUtf16(const char16_t* units, int32_t length = -1) { return m_stringTable.internUtf16(units, length); }
+    String* internSubstring(String* s, int32_t start, int32_t end) { return m_stringTable.internSubstring(s, start, end); }
+    String* internInt(int32_t value) { return m_stringTable.internInt(value); }
+    String* internUint(uint32_t value);
+    String* internDouble(double value);
+    String* internStringAtom(Atom a);
+    // Whether the decimal text is interned, without making it.
+    bool findInternedUint(uint32_t value, String*& out);
+    String* findInternedUtf8(const char* bytes, int32_t length);
+
+    String* emptyString() const { return m_coreStrings.empty(); }
+    // Null for units of 128 and above.
+    String* oneCharString(char16_t unit) const { return m_coreStrings.oneChar(unit); }
+
+    // ---- Atoms and conversions -----------------------------------------------
+    // Objects and namespaces convert through VmObject and Namespace, which are
+    // not part of the VM yet: until then their atoms stop the process here.
+
+    static constexpr Atom atomFromInt32(int32_t value) { return intAtom(value); }
+    static constexpr Atom atomFromUint32(uint32_t value) { return intAtom(int64_t(value)); }
+    // An integer atom only for int32 values other than -0; a new box otherwise.
+    Atom atomFromDouble(double value);
+    // The one boxed NaN, shared.
+    Atom nanAtom() const { return m_nanAtom; }
+
+    // Never null.
+    String* convertToString(Atom a);
+    // Null for null and undefined.
+    String* stringOrNull(Atom a);
+    String* doubleToString(double value);
+    double convertToNumber(Atom a);
+    // An integer atom or a boxed double.
+    Atom numberAtom(Atom a);
+    static bool convertToBoolean(Atom a);
+    static Atom convertToBooleanAtom(Atom a) { return booleanAtom(convertToBoolean(a)); }
+    // The 32 bits of ToInt32: read as int32 it is ToInt32, as uint32 ToUint32.
+    uint32_t convertToUint32(Atom a);
+    static int32_t doubleToInt32(double value);
+    // The same result, truncation first.
+    static int32_t doubleToInt32Fast(double value);
+    // The interned string that names a dynamic property.
+    String* internAtom(Atom a);
+    // Integer atoms stay integers within 54 bits.
+    Atom offsetNumberAtom(Atom a, int32_t delta);
+    Atom offsetIntAtom(Atom a, int32_t delta);
+    // E4X escapes: element values trimmed on request, "&", "<", ">" and NUL
+    // escaped; attribute values also tab, line feed, carriage return and the
+    // double quote, but not ">".
+    String* escapeElementValue(String* s, bool trim);
+    String* escapeAttributeValue(Atom a);
+
+    // ==== End of strings and atoms ============================================
+
+private:
+    // Runs the core's sweep hooks from its collector.
+    class SweepListener : public TVgc::GCEventListener {
+    public:
+        SweepListener(TVgc::GC* gc, VmCore* core) : TVgc::GCEventListener(gc), m_core(core) {}
+        void presweep() override { m_core->presweep(); }
+        void postsweep() override { m_core->postsweep(); }
+
+    private:
+        VmCore* m_core;
+    };
+
+    void waitAtSafepoint();
+
+    TVgc::GC* const m_gc;
+    const int32_t m_apiSeries;
+    const uint32_t m_apiSeriesMask;
+
+    // The stack check compares with the effective limit; the requested one is
+    // what the player asked for.
+    uintptr_t m_stackLimit = 0;
+    uintptr_t m_requestedStackLimit = 0;
+    // Written by other threads (raiseInterrupt, the safepoint manager).
+    std::atomic<int32_t> m_interruptReason{kNoInterrupt};
+    std::atomic<int32_t> m_pendingInterruptReason{kNoInterrupt};
+
+    TextWriter m_console;
+    int32_t m_errorMessageLanguage = -1;
+    VmConfig m_config;
+
+    SweepListener m_sweepListener;
+    BoundedCache* m_bindingsCache = nullptr;
+    BoundedCache* m_metadataCache = nullptr;
+    BoundedCache* m_signatureCache = nullptr;
+    RegExpCache m_regExpCache;
+
+    // ==== Strings and atoms: fields of the string and atom layer ==============
+
+    static Atom boxNaN(TVgc::GC* gc);
+
+    StringInternTable m_stringTable{m_gc};
+    CoreStrings m_coreStrings{m_gc, m_stringTable};
+    Atom m_nanAtom = boxNaN(m_gc);
+
+    // ==== End of strings and atoms ============================================
+};
+
+// The core attached to the active collector of the calling thread's heap
+// entry frame (on the player thread, the player's core); null without one.
+VmCore* currentPlayerVmCore();
+
+} // namespace razuvez

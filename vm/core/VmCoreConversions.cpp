@@ -1,0 +1,319 @@
+// The core's atom conversions: ToString, ToNumber, ToBoolean, ToInt32 and
+// ToUint32, property names, increments, and the E4X escapes.
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+#include "vm/core/MathUtils.h"
+#include "vm/core/NumberText.h"
+#include "vm/core/String.h"
+#include "vm/core/StringOutputBuffer.h"
+#include "vm/core/TextWriter.h"
+#include "vm/core/VmCore.h"
+#include "vm/gc/GC.h"
+
+namespace razuvez {
+
+namespace {
+
+constexpr double kTwoTo31 = 2147483648.0;
+constexpr double kTwoTo32 = 4294967296.0;
+
+// Objects and namespaces convert through VmObject and Namespace, which the VM
+// does not have yet; no such atom can be made before they exist.
+[[noreturn]] void failUnconvertibleAtom(Atom a)
+{
+    std::fprintf(stderr, "Inconsistent atom: kind %u cannot be converted\n", atomKind(a));
+    std::abort();
+}
+
+// Truncation toward zero, saturated to the int32 range; NaN gives 0.
+int32_t truncateSaturated(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= double(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    if (value <= double(std::numeric_limits<int32_t>::min()))
+        return std::numeric_limits<int32_t>::min();
+    return int32_t(value);
+}
+
+String* stringOfText(TVgc::GC* gc, const NumberText& text)
+{
+    return String::createDynamic(gc, text.chars(), text.length(), String::k8, true);
+}
+
+bool isXmlSpace(char16_t unit) { return unit == '\t' || unit == '\n' || unit == '\r' || unit == ' '; }
+
+void writeUnit(TextWriter& writer, char16_t unit)
+{
+    if (unit < 0x80)
+        writer.writeChar(char(unit));
+    else
+        writer.writeCodePoint(unit);
+}
+
+} // namespace
+
+Atom VmCore::boxNaN(TVgc::GC* gc) { return boxDouble(gc, MathUtils::kNaN); }
+
+Atom VmCore::atomFromDouble(double value)
+{
+    if (value >= -kTwoTo31 && value < kTwoTo31) {
+        const int32_t truncated = int32_t(value);
+        if (double(truncated) == value && !(truncated == 0 && std::signbit(value)))
+            return intAtom(truncated);
+    }
+    return boxDouble(m_gc, value);
+}
+
+// ---- ToString ------------------------------------------------------------------
+
+String* VmCore::doubleToString(double value)
+{
+    NumberText text;
+    MathUtils::convertDoubleToString(DoubleFormat::Shortest, 15, value, text);
+    return stringOfText(m_gc, text);
+}
+
+String* VmCore::convertToString(Atom a)
+{
+    if (isNull(a))
+        return m_coreStrings.nullText();
+    switch (atomKind(a)) {
+    case kStringType:
+        return atomString(a);
+    case kSpecialType:
+        return m_coreStrings.undefinedText();
+    case kBooleanType:
+        return m_coreStrings.booleanText(atomBoolean(a));
+    case kIntptrType: {
+        NumberText text;
+        MathUtils::integerToStringRadix(atomInt(a), 10, false, text);
+        return stringOfText(m_gc, text);
+    }
+    case kDoubleType:
+        return doubleToString(atomDouble(a));
+    default:
+        failUnconvertibleAtom(a);
+    }
+}
+
+String* VmCore::stringOrNull(Atom a)
+{
+    return isNullOrUndefined(a) ? nullptr : convertToString(a);
+}
+
+// ---- ToNumber ------------------------------------------------------------------
+
+double VmCore::convertToNumber(Atom a)
+{
+    if (isNull(a))
+        return 0;
+    switch (atomKind(a)) {
+    case kDoubleType:
+        return atomDouble(a);
+    case kIntptrType:
+        return double(atomInt(a));
+    case kStringType:
+        return atomString(a)->toNumber();
+    case kSpecialType:
+        return MathUtils::kNaN;
+    case kBooleanType:
+        return atomBoolean(a) ? 1.0 : 0.0;
+    default:
+        failUnconvertibleAtom(a);
+    }
+}
+
+Atom VmCore::numberAtom(Atom a)
+{
+    if (isNull(a))
+        return zeroIntAtom;
+    switch (atomKind(a)) {
+    case kIntptrType:
+    case kDoubleType:
+        return a;
+    case kStringType:
+        return atomFromDouble(atomString(a)->toNumber());
+    case kSpecialType:
+        return m_nanAtom;
+    case kBooleanType:
+        return (a & kAtomPointerMask) | kIntptrType;
+    default:
+        failUnconvertibleAtom(a);
+    }
+}
+
+// ---- ToBoolean -----------------------------------------------------------------
+
+bool VmCore::convertToBoolean(Atom a)
+{
+    if (isNullOrUndefined(a))
+        return false;
+    switch (atomKind(a)) {
+    case kStringType:
+        return atomString(a)->length() > 0;
+    case kBooleanType:
+    case kIntptrType:
+        return a > 7;
+    case kDoubleType: {
+        const double value = atomDouble(a);
+        return !std::isnan(value) && value != 0;
+    }
+    default:
+        return true;
+    }
+}
+
+// ---- ToInt32 and ToUint32 ------------------------------------------------------
+
+uint32_t VmCore::convertToUint32(Atom a)
+{
+    if (isBooleanAtom(a) || isIntAtom(a))
+        return uint32_t(atomInt(a));
+    return uint32_t(doubleToInt32Fast(convertToNumber(a)));
+}
+
+int32_t VmCore::doubleToInt32(double value)
+{
+    if (std::isnan(value) || std::isinf(value) || value == 0)
+        return 0;
+    double magnitude = std::floor(std::fabs(value));
+    if (magnitude > 4294967295.0)
+        magnitude = std::fmod(magnitude, kTwoTo32);
+    const uint32_t bits = uint32_t(magnitude);
+    return int32_t(value < 0 ? 0u - bits : bits);
+}
+
+// Saturated truncation is exact except at the two ends of the range, which
+// every out-of-range value reaches.
+int32_t VmCore::doubleToInt32Fast(double value)
+{
+    const int32_t truncated = truncateSaturated(value);
+    if (truncated == std::numeric_limits<int32_t>::max() || truncated == std::numeric_limits<int32_t>::min())
+        return doubleToInt32(value);
+    return truncated;
+}
+
+// ---- Property names ------------------------------------------------------------
+
+String* VmCore::internAtom(Atom a)
+{
+    if (isNull(a))
+        return m_coreStrings.nullText();
+    switch (atomKind(a)) {
+    case kStringType:
+        return internStringAtom(a);
+    case kSpecialType:
+        return m_coreStrings.undefinedText();
+    case kBooleanType:
+        return m_coreStrings.booleanText(atomBoolean(a));
+    case kIntptrType:
+        if (atomIsInt32(a))
+            return internInt(int32_t(atomInt(a)));
+        return internStringObject(doubleToString(double(atomInt(a))));
+    case kDoubleType:
+        return internStringObject(doubleToString(atomDouble(a)));
+    default:
+        failUnconvertibleAtom(a);
+    }
+}
+
+// ---- Increments ----------------------------------------------------------------
+
+Atom VmCore::offsetNumberAtom(Atom a, int32_t delta)
+{
+    if (isIntAtom(a)) {
+        const int64_t sum = atomInt(a) + delta;
+        return fitsArithmeticIntAtom(sum) ? intAtom(sum) : atomFromDouble(double(sum));
+    }
+    return atomFromDouble(delta + atomDouble(a));
+}
+
+Atom VmCore::offsetIntAtom(Atom a, int32_t delta)
+{
+    int32_t value;
+    if (isBooleanAtom(a) || isIntAtom(a))
+        value = int32_t(atomInt(a));
+    else if (isDoubleAtom(a))
+        value = truncateSaturated(atomDouble(a));
+    else
+        value = int32_t(convertToUint32(a));
+    return intAtom(int32_t(uint32_t(value) + uint32_t(delta)));
+}
+
+// ---- E4X escapes ---------------------------------------------------------------
+
+String* VmCore::escapeElementValue(String* s, bool trim)
+{
+    int32_t start = 0;
+    int32_t end = s->length();
+    while (trim && start < end && isXmlSpace(s->charCodeAtIndex(start)))
+        ++start;
+    while (trim && end > start && isXmlSpace(s->charCodeAtIndex(end - 1)))
+        --end;
+    StringOutputBuffer buffer(m_gc);
+    TextWriter writer(&buffer);
+    for (int32_t i = start; i < end; ++i) {
+        const char16_t unit = s->charCodeAtIndex(i);
+        switch (unit) {
+        case 0:
+            writer.writeString("&#x0;");
+            break;
+        case '&':
+            writer.writeString("&amp;");
+            break;
+        case '<':
+            writer.writeString("&lt;");
+            break;
+        case '>':
+            writer.writeString("&gt;");
+            break;
+        default:
+            writeUnit(writer, unit);
+        }
+    }
+    return newStringFromUtf8(buffer.text(), buffer.length());
+}
+
+String* VmCore::escapeAttributeValue(Atom a)
+{
+    String* s = convertToString(a);
+    StringOutputBuffer buffer(m_gc);
+    TextWriter writer(&buffer);
+    for (int32_t i = 0; i < s->length(); ++i) {
+        const char16_t unit = s->charCodeAtIndex(i);
+        switch (unit) {
+        case 0:
+            writer.writeString("&#x0;");
+            break;
+        case '\t':
+            writer.writeString("&#x9;");
+            break;
+        case '\n':
+            writer.writeString("&#xA;");
+            break;
+        case '\r':
+            writer.writeString("&#xD;");
+            break;
+        case '"':
+            writer.writeString("&quot;");
+            break;
+        case '&':
+            writer.writeString("&amp;");
+            break;
+        case '<':
+            writer.writeString("&lt;");
+            break;
+        default:
+            writeUnit(writer, unit);
+        }
+    }
+    return newStringFromUtf8(buffer.text(), buffer.length());
+}
+
+} // namespace razuvez
