@@ -179,6 +179,17 @@ bool AtomHashTable::contains(Atom key) const
     return atoms() && storedKey(findSlot(key)) == key;
 }
 
+bool AtomHashTable::lookup(Atom key, Atom& value) const
+{
+    if (!atoms())
+        return false;
+    const uint32_t slot = findSlot(key);
+    if (storedKey(slot) != key)
+        return false;
+    value = atoms()[slot + 1];
+    return true;
+}
+
 bool AtomHashTable::isEnumerable(Atom key) const
 {
     if (!atoms())

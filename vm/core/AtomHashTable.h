@@ -78,6 +78,9 @@ public:
             slot = (slot + step) & mask;
         }
     }
+    // Whether the key is present whatever its not-enumerable mark, and its
+    // value: a present undefined is told apart from a missing key.
+    bool lookup(Atom key, Atom& value) const;
     // The value, or undefined; the entry becomes a removed one.
     Atom remove(Atom key);
     bool contains(Atom key) const;

@@ -8,6 +8,9 @@
 
 namespace razuvez {
 
+class Multiname;
+class Namespace;
+class NamespaceSet;
 class String;
 class StringOutputBuffer;
 class TextSink;
@@ -48,6 +51,16 @@ public:
 
     // The characters as UTF-8, or "(null)".
     TextWriter& writeStringOrNull(const String* s);
+
+    // ---- Names (defined with the naming layer, in TextWriterNames.cpp) ----------
+
+    // The URI, or "null".
+    TextWriter& writeNamespace(const Namespace* ns);
+    // "{", the members separated by "," ("public" or the URI), "}"; or "null".
+    TextWriter& writeNamespaceSet(const NamespaceSet* set);
+    // The full form.
+    TextWriter& writeMultiname(const Multiname& name);
+
     // The template with "%1", "%2" and "%3" replaced by the strings (nothing
     // for a null one); any other character after '%' is dropped with it.
     TextWriter& formatMessage(const char* format, const String* first, const String* second, const String* third);

@@ -2,6 +2,7 @@
 
 #include "vm/core/BoundedCache.h"
 #include "vm/core/VmCoreInitialSettings.h"
+#include "vm/exec/ExecutionManager.h"
 #include "vm/gc/GC.h"
 #include "vm/gc/Safepoint.h"
 #include "vm/gc/SafepointRecord.h"
@@ -55,6 +56,7 @@ VmCore::VmCore(TVgc::GC* gc, int32_t apiSeries)
     m_bindingsCache = BoundedCache::create(gc, defaults.bindings);
     m_metadataCache = BoundedCache::create(gc, defaults.metadata);
     m_signatureCache = BoundedCache::create(gc, defaults.methods);
+    m_execMgr = new ExecutionManager(this);
     gc->setAttachedCore(this);
 }
 
@@ -65,6 +67,7 @@ VmCore::~VmCore()
     if (m_gc->attachedCore() == this)
         m_gc->setAttachedCore(nullptr);
     m_regExpCache.clear();
+    delete m_execMgr;
 }
 
 // ---- Hooks ---------------------------------------------------------------------

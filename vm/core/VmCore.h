@@ -12,7 +12,10 @@
 #include <string_view>
 
 #include "vm/core/Atom.h"
+#include "vm/core/CoreNamespaces.h"
 #include "vm/core/CoreStrings.h"
+#include "vm/core/Namespace.h"
+#include "vm/core/NamespaceInternTable.h"
 #include "vm/core/RegExpCache.h"
 #include "vm/core/StringInternTable.h"
 #include "vm/core/TextWriter.h"
@@ -28,10 +31,24 @@ class RCObject;
 
 namespace razuvez {
 
+class AotFrameLink;
 class BoundedCache;
+class CallStackEntry;
+class CompatibilityFlags;
+struct ExceptionHandler;
+class ExceptionRecord;
+class MethodInfo;
+class Multiname;
+class NamespaceSet;
+class Telemetry;
+class TryFrame;
+class VmDebugger;
+class VmObject;
+class ExecutionManager;
 class String;
 class TextSink;
 class Toplevel;
+class Traits;
 struct CacheSizes;
 
 class VmCore : public TVgc::GCRoot, public TVgc::AttachedCore {
@@ -160,6 +177,24 @@ public:
     bool regExpCacheContains(String* source, String* flags) const { return m_regExpCache.contains(source, flags); }
     RegExpCache& regExpCache() { return m_regExpCache; }
 
+    // ---- Loaded code ---------------------------------------------------------
+
+    ExecutionManager* execMgr() const { return m_execMgr; }
+    // Numbers the methods of a new pool after those of every pool before it;
+    // answers the first number.
+    int32_t takeMethodIds(int32_t count)
+    {
+        const int32_t first = m_methodCount;
+        m_methodCount += count;
+        return first;
+    }
+    // The builtin Object instance traits (the first class without a base the
+    // core loads) and the traits of class objects; null until loaded.
+    Traits* objectTraits() const { return m_objectTraits; }
+    void setObjectTraits(Traits* traits) { m_objectTraits = traits; }
+    Traits* classObjectTraits() const { return m_classObjectTraits; }
+    void setClassObjectTraits(Traits* traits) { m_classObjectTraits = traits; }
+
     // ==== Strings and atoms: string makers, interning and conversions =========
     // ==== (declared and defined by the string and atom layer)
     // ==== Defined in VmCoreStrings.cpp and VmCoreConversions.cpp.
@@ -207,8 +242,9 @@ public:
     String* oneCharString(char16_t unit) const { return m_coreStrings.oneChar(unit); }
 
     // ---- Atoms and conversions -----------------------------------------------
-    // Objects and namespaces convert through VmObject and Namespace, which are
-    // not part of the VM yet: until then their atoms stop the process here.
+    // Objects convert through their own operations (VmObject), which may run
+    // script code. Namespaces are not converted yet: their atoms stop the
+    // process here.
 
     static constexpr Atom atomFromInt32(int32_t value) { return intAtom(value); }
     static constexpr Atom atomFromUint32(uint32_t value) { return intAtom(int64_t(value)); }
@@ -234,6 +270,11 @@ public:
     static int32_t doubleToInt32Fast(double value);
     // The interned string that names a dynamic property.
     String* internAtom(Atom a);
+    // An object's number-hint primitive; any other atom as it is.
+    Atom toPrimitive(Atom a);
+    // One of "object", "xml", "function", "string", "undefined", "boolean"
+    // and "number", interned.
+    String* typeOf(Atom a);
     // Integer atoms stay integers within 54 bits.
     Atom offsetNumberAtom(Atom a, int32_t delta);
     Atom offsetIntAtom(Atom a, int32_t delta);
@@ -244,6 +285,171 @@ public:
     String* escapeAttributeValue(Atom a);
 
     // ==== End of strings and atoms ============================================
+
+    // ==== Exceptions and error texts ==========================================
+    // ==== Defined in VmCoreExceptions.cpp, VmCoreErrorTexts.cpp and
+    // ==== VmCoreCompatibility.cpp.
+
+    // ---- Raising: none of these returns --------------------------------------
+
+    // Wraps the value in a record and raises it; an Error object's record
+    // carries the trace the object took when it was made.
+    [[noreturn]] void throwValue(Atom value);
+    // Throws a new instance of the error class, constructed with the message
+    // of the id ("%1" to "%3" filled from the arguments) and the id.
+    [[noreturn]] void throwErrorWithClass(VmObject* errorClass, int32_t id, String* arg1 = nullptr,
+                                          String* arg2 = nullptr, String* arg3 = nullptr);
+    // Tells the debugger and the telemetry channel, then jumps to the
+    // innermost try frame. Every entry into script code opens one; raising
+    // without one stops the process.
+    [[noreturn]] void raiseException(ExceptionRecord* record);
+
+    // ---- Catching ------------------------------------------------------------
+
+    TryFrame* tryFrame() const { return m_tryFrame; }
+    // Written by the raise, read by the catcher after the jump.
+    ExceptionRecord* currentException() const { return m_currentException; }
+    // What the debugger is told: decided by the kinds of the open try frames.
+    bool willExceptionBeCaught(ExceptionRecord* record);
+    // The first handler of an interpreted method whose range holds the code
+    // position and whose type accepts the value, and its number; null and -1
+    // when none does and always for a record that is not catchable.
+    const ExceptionHandler* findExceptionHandler(MethodInfo* method, int32_t position, ExceptionRecord* record,
+                                                 int32_t& handlerNumber);
+    // The handler, or the record raised again to the next outer frame.
+    const ExceptionHandler* findExceptionHandlerOrRethrow(MethodInfo* method, int32_t position,
+                                                          ExceptionRecord* record);
+
+    // ---- Chains of the running code ------------------------------------------
+    // Method and pseudo frames push call-stack entries; compiled code, the
+    // interpreter and the player's entry points push frame links. A catch cuts
+    // both back to where its try frame found them.
+
+    CallStackEntry* callStackTop() const { return m_callStackTop; }
+    void setCallStackTop(CallStackEntry* entry) { m_callStackTop = entry; }
+    AotFrameLink* frameLinkHead() const { return m_frameLinkHead; }
+    void setFrameLinkHead(AotFrameLink* link) { m_frameLinkHead = link; }
+
+    // ---- Observers of raised exceptions --------------------------------------
+
+    // Start-up stores what the createDebugger hook made; null without one.
+    VmDebugger* debugger() const { return m_debugger; }
+    void setDebugger(VmDebugger* debugger) { m_debugger = debugger; }
+    // Also tell the debugger of exceptions that will be caught.
+    void setDebuggerHearsEveryException(bool on) { m_debuggerHearsEveryException = on; }
+    // Set by the player; null when no telemetry session runs.
+    Telemetry* telemetry() const { return m_telemetry; }
+    void setTelemetry(Telemetry* telemetry) { m_telemetry = telemetry; }
+
+    // ---- Error texts ---------------------------------------------------------
+
+    struct ErrorTableRow {
+        int32_t id;
+        int32_t textIndex;
+    };
+    // Rows sorted by id; the texts hold `count` entries per language.
+    struct ErrorTable {
+        const ErrorTableRow* rows;
+        const char* const* texts;
+        int32_t count;
+        int32_t languages;
+    };
+    static constexpr int32_t kCoreErrorCount = 166;
+    static const ErrorTable& coreErrorTable();
+
+    // "Error #" and the id; with a debugger attached, ": " and the id's text
+    // follow when the table has one. The player looks in its table first.
+    virtual String* getErrorMessage(int32_t id);
+    // The id's text in the errorMessageLanguage hook's language; null when absent.
+    String* lookupErrorText(int32_t id, const ErrorTable& table);
+    // getErrorMessage with "%1" to "%3" replaced by the arguments (a null one by nothing).
+    String* formatErrorMessage(int32_t id, String* arg1 = nullptr, String* arg2 = nullptr, String* arg3 = nullptr);
+
+    // ---- Display strings of error arguments (VmCoreDisplayStrings.cpp) --------
+
+    // The atom as the text writer prints values: objects by their debugFormat,
+    // strings between double quotes.
+    String* describeAtom(Atom a);
+    // The short form; the empty string for none.
+    String* formatMultiname(const Multiname* name);
+    // "*" for none; "class " before the instance name of a class object's
+    // traits; a URI that is not empty and "." before the name.
+    String* formatTraitsName(const Traits* traits);
+
+    // ---- Compatibility of the running code -----------------------------------
+
+    // The record for a content version; the player makes its own.
+    virtual CompatibilityFlags* createCompatibilityFlags(int32_t version);
+    // The record of the innermost code context, or the core's default record.
+    CompatibilityFlags* currentContextFlags();
+
+    // ==== End of exceptions and error texts ===================================
+
+    // ==== Namespaces: making, interning and API versions ======================
+    // ==== (declared and defined by the naming layer)
+    // ==== Defined in VmCoreNamespaces.cpp.
+
+    // ---- Making namespaces ---------------------------------------------------
+
+    // Not interned. The prefix is undefined for a URI that is not empty, else
+    // the empty string; the version is that of the API index in the core's
+    // series. uri: interned.
+    Namespace* newNamespace(String* uri, Namespace::Kind kind, int32_t apiIndex);
+    // At the current API version. A namespace atom gives its prefix and URI;
+    // any other value its interned string form.
+    Namespace* newNamespaceFromUri(Atom uri, Namespace::Kind kind);
+    // For native code: the public kind at the highest version, other kinds at 0.
+    Namespace* newPlainNamespace(String* uri, Namespace::Kind kind);
+
+    // ---- Interning -----------------------------------------------------------
+
+    // The canonical equal namespace.
+    Namespace* internNamespace(Namespace* ns) { return m_namespaceTable.intern(ns); }
+    Namespace* findNamespace(uintptr_t uriAndKind, int32_t apiVersion) const
+    {
+        return m_namespaceTable.find(uriAndKind, apiVersion);
+    }
+    NamespaceInternTable& namespaceTable() { return m_namespaceTable; }
+
+    // ---- API versions --------------------------------------------------------
+
+    // The interned public namespace of ns's URI for another API index; ns
+    // itself unless it is public and its URI versioned.
+    Namespace* getVersionedNamespace(Namespace* ns, int32_t apiIndex);
+    bool isVersionedUri(const String* uri) const { return m_coreNamespaces.isVersionedUri(uri); }
+    // A null-terminated list; each URI is interned.
+    void addVersionedUris(const char* const* uris);
+    // Removes a trailing API version mark, giving its index; s stays as it is
+    // when there is none.
+    bool stripApiVersionMark(String*& s, int32_t& apiIndex);
+    bool isApiVisible(const Namespace* ns) { return currentApiVersion() >= ns->apiVersion(); }
+    // The API version index of the running code; the default one while no
+    // script frame runs.
+    int32_t currentApiVersion();
+    // The player answers its configured version.
+    virtual int32_t defaultApiVersion() { return 0; }
+
+    // ---- The core's public namespaces and namespace sets ---------------------
+
+    // The public namespace of the base API.
+    Namespace* publicNamespace() const { return m_coreNamespaces.publicNamespace(); }
+    // Member i is the public namespace of API index i.
+    NamespaceSet* publicNamespaces() const { return m_coreNamespaces.publicNamespaces(); }
+    Namespace* publicNamespaceForCurrentApi();
+    // count empty members, for the caller to fill.
+    NamespaceSet* newNamespaceSet(int32_t count);
+    NamespaceSet* singleNamespaceSet(Namespace* ns);
+
+    // ---- Printing ------------------------------------------------------------
+
+    // "@" (attribute only), the URI and "::" before the name unless ns is
+    // public, or hidden while its kind is not public; a null name is "(null)".
+    static void writeQualifiedName(TextWriter& writer, const Namespace* ns, const String* name, bool attribute,
+                                   bool hide);
+    // The URI and "::" only for a public-kind namespace with a URI.
+    static void writeTraitsQualifiedName(TextWriter& writer, const Namespace* ns, const String* name);
+
+    // ==== End of namespaces ===================================================
 
 private:
     // Runs the core's sweep hooks from its collector.
@@ -280,6 +486,10 @@ private:
     BoundedCache* m_metadataCache = nullptr;
     BoundedCache* m_signatureCache = nullptr;
     RegExpCache m_regExpCache;
+    ExecutionManager* m_execMgr;
+    int32_t m_methodCount = 0;
+    Traits* m_objectTraits = nullptr;
+    Traits* m_classObjectTraits = nullptr;
 
     // ==== Strings and atoms: fields of the string and atom layer ==============
 
@@ -290,6 +500,33 @@ private:
     Atom m_nanAtom = boxNaN(m_gc);
 
     // ==== End of strings and atoms ============================================
+
+    // ==== Exceptions and error texts: fields ==================================
+
+    friend class TryFrame;
+
+    void notifyDebugger(ExceptionRecord* record);
+    void reportToTelemetry(ExceptionRecord* record);
+
+    TryFrame* m_tryFrame = nullptr;
+    ExceptionRecord* m_currentException = nullptr;
+    CallStackEntry* m_callStackTop = nullptr;
+    AotFrameLink* m_frameLinkHead = nullptr;
+    VmDebugger* m_debugger = nullptr;
+    Telemetry* m_telemetry = nullptr;
+    bool m_debuggerHearsEveryException = false;
+    // Made on first use, so that the player's hook makes it.
+    CompatibilityFlags* m_defaultCompatibilityFlags = nullptr;
+
+    // ==== End of exceptions and error texts ===================================
+
+    // ==== Namespaces: fields of the naming layer ==============================
+    // After the string table: the core's namespaces are made from its strings.
+
+    NamespaceInternTable m_namespaceTable{m_gc};
+    CoreNamespaces m_coreNamespaces{*this};
+
+    // ==== End of namespaces ===================================================
 };
 
 // The core attached to the active collector of the calling thread's heap

@@ -6,12 +6,14 @@
 #include <cstdlib>
 #include <limits>
 
+#include "vm/abc/Traits.h"
 #include "vm/core/MathUtils.h"
 #include "vm/core/NumberText.h"
 #include "vm/core/String.h"
 #include "vm/core/StringOutputBuffer.h"
 #include "vm/core/TextWriter.h"
 #include "vm/core/VmCore.h"
+#include "vm/core/VmObject.h"
 #include "vm/gc/GC.h"
 
 namespace razuvez {
@@ -21,8 +23,7 @@ namespace {
 constexpr double kTwoTo31 = 2147483648.0;
 constexpr double kTwoTo32 = 4294967296.0;
 
-// Objects and namespaces convert through VmObject and Namespace, which the VM
-// does not have yet; no such atom can be made before they exist.
+// Namespaces are not converted here yet.
 [[noreturn]] void failUnconvertibleAtom(Atom a)
 {
     std::fprintf(stderr, "Inconsistent atom: kind %u cannot be converted\n", atomKind(a));
@@ -97,6 +98,8 @@ String* VmCore::convertToString(Atom a)
     }
     case kDoubleType:
         return doubleToString(atomDouble(a));
+    case kObjectType:
+        return atomObject(a)->toString();
     default:
         failUnconvertibleAtom(a);
     }
@@ -109,8 +112,11 @@ String* VmCore::stringOrNull(Atom a)
 
 // ---- ToNumber ------------------------------------------------------------------
 
+// An object converts to its primitive first, which is then converted.
 double VmCore::convertToNumber(Atom a)
 {
+    while (isObjectAtom(a))
+        a = atomObject(a)->defaultValue();
     if (isNull(a))
         return 0;
     switch (atomKind(a)) {
@@ -131,6 +137,8 @@ double VmCore::convertToNumber(Atom a)
 
 Atom VmCore::numberAtom(Atom a)
 {
+    while (isObjectAtom(a))
+        a = atomObject(a)->defaultValue();
     if (isNull(a))
         return zeroIntAtom;
     switch (atomKind(a)) {
@@ -218,8 +226,59 @@ String* VmCore::internAtom(Atom a)
         return internStringObject(doubleToString(double(atomInt(a))));
     case kDoubleType:
         return internStringObject(doubleToString(atomDouble(a)));
+    case kObjectType:
+        return internStringObject(atomObject(a)->toString());
     default:
         failUnconvertibleAtom(a);
+    }
+}
+
+// ---- ToPrimitive and typeof ----------------------------------------------------
+
+Atom VmCore::toPrimitive(Atom a)
+{
+    return isObjectAtom(a) ? atomObject(a)->defaultValue() : a;
+}
+
+namespace {
+
+// Of the Function type: the builtin Function class is on its base chain.
+bool isFunctionObject(const VmObject* object)
+{
+    for (const Traits* t = object->traits(); t; t = t->base()) {
+        if (t->builtinType() == BuiltinType::Function)
+            return true;
+    }
+    return false;
+}
+
+const char* typeNameOfObject(const VmObject* object)
+{
+    const BuiltinType type = object->traits()->builtinType();
+    if (type == BuiltinType::XML || type == BuiltinType::XMLList)
+        return "xml";
+    return isFunctionObject(object) ? "function" : "object";
+}
+
+} // namespace
+
+String* VmCore::typeOf(Atom a)
+{
+    if (isNull(a))
+        return internCString("object");
+    switch (atomKind(a)) {
+    case kObjectType:
+        return internCString(typeNameOfObject(atomObject(a)));
+    case kStringType:
+        return internCString("string");
+    case kNamespaceType:
+        return internCString("object");
+    case kSpecialType:
+        return internCString("undefined");
+    case kBooleanType:
+        return internCString("boolean");
+    default:
+        return internCString("number");
     }
 }
 

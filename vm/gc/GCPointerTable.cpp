@@ -8,7 +8,7 @@ namespace TVgc {
 namespace {
 
 // Serves every table until its first insertion; never written, never freed.
-constinit uint8_t s_sharedEmptyArray[GCPointerTable::kMinCapacity * 16] alignas(8) = {};
+alignas(8) constinit uint8_t s_sharedEmptyArray[GCPointerTable::kMinCapacity * 16] = {};
 
 } // namespace
 

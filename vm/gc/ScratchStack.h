@@ -26,6 +26,8 @@ public:
 
     void* push(size_t size, ScratchMark& mark);
     void popTo(const ScratchMark& mark);
+    // Where the next push would begin, without allocating.
+    ScratchMark mark() const { return {m_gc, m_top}; }
 
     // A new current segment of the given bytes; the old one keeps its top.
     void pushSegment(size_t bytes);
