@@ -6,23 +6,16 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <cstdio>
 #include <map>
 #include <random>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "vm/core/AtomHashTable.h"
 #include "vm/core/String.h"
-#include "vm/gc/GC.h"
-#include "vm/gc/GCHeap.h"
 #include "vm/gc/GCRoot.h"
-#include "vm/gc/GCThreadScope.h"
-#include "vm/gc/HeapEntryFrame.h"
-#include "vm/gc/HeapEntryLock.h"
-#include "vm/gc/HeapSettings.h"
 
 namespace {
 
@@ -90,33 +83,31 @@ struct StdTable {
     }
 };
 
+// Looks up every probe in a table filled with the keys.
 template <class Table>
-void getHit(benchmark::State& state, KeyKind kind, size_t count)
+void lookUp(benchmark::State& state, const std::vector<Atom>& keys, const std::vector<Atom>& probes)
 {
-    const std::vector<Atom>& keys = keysFor(kind, count);
     Table table;
     for (Atom key : keys)
         table.put(key, key);
     for (auto _ : state) {
-        for (Atom key : keys)
-            benchmark::DoNotOptimize(table.get(key));
+        for (Atom probe : probes)
+            benchmark::DoNotOptimize(table.get(probe));
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(count));
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(probes.size()));
+}
+
+template <class Table>
+void getHit(benchmark::State& state, KeyKind kind, size_t count)
+{
+    const std::vector<Atom>& keys = keysFor(kind, count);
+    lookUp<Table>(state, keys, keys);
 }
 
 template <class Table>
 void getMiss(benchmark::State& state, KeyKind kind, size_t count)
 {
-    const std::vector<Atom>& keys = keysFor(kind, count);
-    const std::vector<Atom> missing = missingKeys(count);
-    Table table;
-    for (Atom key : keys)
-        table.put(key, key);
-    for (auto _ : state) {
-        for (Atom key : missing)
-            benchmark::DoNotOptimize(table.get(key));
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(count));
+    lookUp<Table>(state, keysFor(kind, count), missingKeys(count));
 }
 
 template <class Table>
@@ -136,14 +127,7 @@ template <class Case>
 void registerPair(const std::string& name, Case atomCase, Case stdCase, KeyKind kind, size_t count)
 {
     const std::string label = std::string(kind == KeyKind::Integers ? "int/" : "string/") + std::to_string(count);
-    benchmark::RegisterBenchmark((name + "/atom/" + label).c_str(), atomCase, kind, count)
-        ->MinTime(0.1)
-        ->Repetitions(3)
-        ->DisplayAggregatesOnly(true);
-    benchmark::RegisterBenchmark((name + "/std/" + label).c_str(), stdCase, kind, count)
-        ->MinTime(0.1)
-        ->Repetitions(3)
-        ->DisplayAggregatesOnly(true);
+    bench::registerPair(name + "/atom/" + label, atomCase, name + "/std/" + label, stdCase, 0.1, kind, count);
 }
 
 void registerAll()
@@ -157,48 +141,6 @@ void registerAll()
     }
 }
 
-// Prints the usual table, then std time / AtomHashTable time per case.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred)
-                continue;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                m_times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-    }
-
-    void printRatios() const
-    {
-        double logSum = 0;
-        int count = 0;
-        std::printf("\nunordered_map time / AtomHashTable time (1 or above: AtomHashTable is at least as fast)\n");
-        for (const auto& [name, atomTime] : m_times) {
-            const size_t at = name.find("/atom/");
-            if (at == std::string::npos)
-                continue;
-            std::string other = name;
-            other.replace(at, 6, "/std/");
-            const auto found = m_times.find(other);
-            if (found == m_times.end() || atomTime <= 0)
-                continue;
-            const double ratio = found->second / atomTime;
-            std::printf("  %-28s %.2f\n", name.c_str(), ratio);
-            logSum += std::log(ratio);
-            ++count;
-        }
-        if (count)
-            std::printf("AtomHashTable vs unordered_map, geometric mean of %d cases: %.2f\n", count,
-                        std::exp(logSum / count));
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -206,18 +148,12 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    TVgc::initEntryLock();
-    TVgc::HeapSettings settings;
-    settings.initialSize = 256;
-    settings.returnMemory = false;
-    TVgc::GCHeap::init(settings);
-    TVgc::HeapEntryFrame frame;
-    g_gc = new GC(TVgc::GCHeap::instance(), TVgc::CollectorSettings{});
-    TVgc::GCThreadScope scope(g_gc);
+    const bench::BenchCollector collector;
+    g_gc = collector.gc();
     registerAll();
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
+    bench::runWithRatios({"/atom/", "/std/",
+                          "unordered_map time / AtomHashTable time (1 or above: AtomHashTable is at least as fast)",
+                          true, 28, "AtomHashTable vs unordered_map"});
     benchmark::Shutdown();
     return 0;
 }

@@ -7,13 +7,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "vm/gc/FixedMalloc.h"
 #include "vm/gc/GCHeap.h"
 #include "vm/gc/HeapEntryLock.h"
@@ -104,19 +103,12 @@ std::vector<size_t> mixedSizes()
     return sizes;
 }
 
-// Each case runs for both allocators back to back, three times, so that a
-// change of machine load hits both sides alike; the ratio uses the medians.
+// Each case runs for both allocators back to back, so that a change of
+// machine load hits both sides alike.
 template <class Case, class... Args>
 void registerPair(const std::string& pattern, const std::string& label, Case fixedCase, Case glibcCase, Args... args)
 {
-    benchmark::RegisterBenchmark((pattern + "/fixed/" + label).c_str(), fixedCase, args...)
-        ->MinTime(0.2)
-        ->Repetitions(3)
-        ->DisplayAggregatesOnly(true);
-    benchmark::RegisterBenchmark((pattern + "/glibc/" + label).c_str(), glibcCase, args...)
-        ->MinTime(0.2)
-        ->Repetitions(3)
-        ->DisplayAggregatesOnly(true);
+    bench::registerPair(pattern + "/fixed/" + label, fixedCase, pattern + "/glibc/" + label, glibcCase, 0.2, args...);
 }
 
 void registerAll()
@@ -129,49 +121,6 @@ void registerAll()
     registerPair("batch", "mixed", batch<FixedMallocApi>, batch<GlibcApi>, mixedSizes());
 }
 
-// Prints the usual table, then one ratio per case that both allocators ran.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred)
-                continue;
-            if (run.run_type == Run::RT_Iteration && !m_times.count(run.run_name.function_name))
-                m_times[run.run_name.function_name] = run.GetAdjustedRealTime();
-            else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                m_times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-    }
-
-    void printRatios() const
-    {
-        double logSum = 0;
-        int count = 0;
-        std::printf("\nglibc time / FixedMalloc time (above 1: FixedMalloc is faster)\n");
-        for (const auto& [name, fixedTime] : m_times) {
-            const size_t at = name.find("/fixed/");
-            if (at == std::string::npos)
-                continue;
-            std::string other = name;
-            other.replace(at, 7, "/glibc/");
-            auto glibc = m_times.find(other);
-            if (glibc == m_times.end() || fixedTime <= 0)
-                continue;
-            const double ratio = glibc->second / fixedTime;
-            std::printf("  %-24s %.2f\n", name.c_str(), ratio);
-            logSum += std::log(ratio);
-            ++count;
-        }
-        if (count)
-            std::printf("FixedMalloc vs glibc, geometric mean of %d cases: %.2f\n", count, std::exp(logSum / count));
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -183,9 +132,8 @@ int main(int argc, char** argv)
     TVgc::GCHeap::init(TVgc::HeapSettings{});
     g_fixedMalloc = FixedMalloc::instance();
     registerAll();
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
+    bench::runWithRatios({"/fixed/", "/glibc/", "glibc time / FixedMalloc time (above 1: FixedMalloc is faster)", true,
+                          24, "FixedMalloc vs glibc"});
     benchmark::Shutdown();
     return TVgc::GCHeap::destroy() == 0 ? 0 : 1;
 }

@@ -12,11 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "vm/gc/GC.h"
-#include "vm/gc/GCHeap.h"
+#include "BenchSupport.h"
 #include "vm/gc/GCRoot.h"
-#include "vm/gc/HeapEntryLock.h"
-#include "vm/gc/HeapSettings.h"
 
 namespace {
 
@@ -51,12 +48,7 @@ const std::vector<size_t>& largeSizes()
 GC* collector()
 {
     static GC* gc = [] {
-        TVgc::initEntryLock();
-        // The application's own start-up settings: pages stay with the heap.
-        TVgc::HeapSettings settings;
-        settings.initialSize = 256;
-        settings.returnMemory = false;
-        TVgc::GCHeap::init(settings);
+        bench::initApplicationHeap();
         return new GC(TVgc::GCHeap::instance(), TVgc::CollectorSettings{});
     }();
     return gc;

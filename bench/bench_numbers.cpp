@@ -10,13 +10,12 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "vm/core/MathUtils.h"
 #include "vm/core/NumberText.h"
 
@@ -104,43 +103,11 @@ void parseLibrary(benchmark::State& state, const std::vector<std::string>& texts
     state.SetItemsProcessed(int64_t(state.iterations() * texts.size()));
 }
 
-// Both sides of a case run back to back, three times; the ratio uses the medians.
 template <class Case, class Data>
 void registerPair(const std::string& name, Case vmCase, Case libraryCase, const Data& data)
 {
-    benchmark::RegisterBenchmark((name + "/vm").c_str(), vmCase, data)->Repetitions(3)->DisplayAggregatesOnly(true);
-    benchmark::RegisterBenchmark((name + "/library").c_str(), libraryCase, data)
-        ->Repetitions(3)
-        ->DisplayAggregatesOnly(true);
+    bench::registerPair(name + "/vm", vmCase, name + "/library", libraryCase, 0, data);
 }
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (!run.error_occurred && run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                m_times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-    }
-
-    void printRatios() const
-    {
-        std::printf("\nVM time / library time (print: std::to_chars, parse: strtod)\n");
-        for (const auto& [name, vmTime] : m_times) {
-            const size_t at = name.rfind("/vm");
-            if (at == std::string::npos || at + 3 != name.size())
-                continue;
-            const auto library = m_times.find(name.substr(0, at) + "/library");
-            if (library != m_times.end() && library->second > 0)
-                std::printf("  %-16s %.2f\n", name.substr(0, at).c_str(), vmTime / library->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
 
 } // namespace
 
@@ -157,9 +124,8 @@ int main(int argc, char** argv)
     registerPair("print/unit", printVm, printLibrary, unit);
     registerPair("parse/bits", parseVm, parseLibrary, bitTexts);
     registerPair("parse/unit", parseVm, parseLibrary, unitTexts);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
+    bench::runWithRatios(
+        {"/vm", "/library", "VM time / library time (print: std::to_chars, parse: strtod)", false, 16, nullptr});
     benchmark::Shutdown();
     return 0;
 }

@@ -9,15 +9,10 @@
 #include <unordered_set>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "vm/core/String.h"
 #include "vm/core/VmCore.h"
-#include "vm/gc/GC.h"
-#include "vm/gc/GCHeap.h"
 #include "vm/gc/GCRoot.h"
-#include "vm/gc/GCThreadScope.h"
-#include "vm/gc/HeapEntryFrame.h"
-#include "vm/gc/HeapEntryLock.h"
-#include "vm/gc/HeapSettings.h"
 
 namespace {
 
@@ -136,15 +131,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    TVgc::initEntryLock();
-    TVgc::HeapSettings settings;
-    settings.initialSize = 256;
-    settings.returnMemory = false;
-    TVgc::GCHeap::init(settings);
-    TVgc::HeapEntryFrame frame;
-    auto* gc = new TVgc::GC(TVgc::GCHeap::instance(), TVgc::CollectorSettings{});
-    TVgc::GCThreadScope scope(gc);
-    g_core = new BenchCore(gc);
+    const bench::BenchCollector collector;
+    g_core = new BenchCore(collector.gc());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -7,12 +7,12 @@
 #include "vm/abc/Traits.h"
 #include "vm/core/MethodInfo.h"
 #include "vm/core/Multiname.h"
-#include "vm/core/MultinameHashtable.h"
 #include "vm/core/Namespace.h"
 #include "vm/core/NamespaceSet.h"
 #include "vm/core/String.h"
 #include "vm/core/VmCore.h"
 #include "vm/core/VmObject.h"
+#include "vm/exec/DomainLookup.h"
 
 // The sections after the constant pools: method infos, metadata, instances,
 // classes, scripts, method bodies and the traits lists they carry.
@@ -201,8 +201,7 @@ void AbcReader::parseInstanceInfo(uint32_t index)
         traits->setFlag(Traits::kDynamic);
     bindInitializer(init, traits);
     m_instances.add(traits);
-    if (!m_pool->loadedTraits()->get(name.name(), ns))
-        m_pool->loadedTraits()->add(name.name(), ns, reinterpret_cast<uintptr_t>(traits));
+    DomainLookup::defineClassInPool(m_pool, name.name(), ns, traits);
 }
 
 Namespace* AbcReader::definingNamespace(const Multiname& name)

@@ -158,6 +158,8 @@ public:
 
     // The instance traits of the block's classes by namespace and name.
     MultinameHashtable* loadedTraits() const { return m_loadedTraits; }
+    // Traits this block's names were found to denote elsewhere.
+    MultinameHashtable* cachedTraits() const { return m_cachedTraits; }
 
 private:
     PoolObject(VmCore* core, AbcByteSource* source, const uint8_t* poolsStart, int32_t apiVersion);

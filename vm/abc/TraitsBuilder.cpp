@@ -9,6 +9,7 @@
 #include "vm/abc/Traits.h"
 #include "vm/abc/TraitsBindings.h"
 #include "vm/abc/TraitsListReader.h"
+#include "vm/core/ErrorIds.h"
 #include "vm/core/MethodInfo.h"
 #include "vm/core/MultinameHashtable.h"
 #include "vm/core/Namespace.h"
@@ -19,10 +20,6 @@
 namespace razuvez {
 
 namespace {
-
-constexpr int32_t kCorruptAbc = 1107;
-constexpr int32_t kIllegalOverride = 1053;
-constexpr int32_t kInterfaceSlot = 1057;
 
 // Marks a slot that no trait has placed yet.
 constexpr uint32_t kUnplacedLayout = 0xFFFFFFFF;
@@ -126,7 +123,7 @@ TraitsBindings* TraitsBuilder::build()
     if (Traits* base = m_traits->base()) {
         m_baseBindings = base->getBindings();
         if (m_withLayout && !m_baseBindings->hasLayout())
-            fail(kCorruptAbc);
+            fail(kErrCorruptAbc);
         m_baseSlotCount = m_slotCount = m_baseBindings->slotCount();
         m_baseMethodCount = m_methodCount = m_baseBindings->methodCount();
         enterProtectedBaseNames();
@@ -209,7 +206,7 @@ void TraitsBuilder::bindTraits()
             bindMethod(entry, name);
             break;
         default:
-            fail(kCorruptAbc);
+            fail(kErrCorruptAbc);
         }
     }
 }
@@ -222,13 +219,13 @@ void TraitsBuilder::bindSlot(const TraitEntry& entry, const TraitName& name, uin
     if (m_toplevel) {
         // Ids of a subclass continue after the base's slots of the same block.
         if (honoured && index >= traitCount + m_baseSlotCount)
-            fail(kCorruptAbc);
+            fail(kErrCorruptAbc);
         if (index < m_baseSlotCount)
             failIllegalOverride(name);
         if (m_names->get(name.name, name.ns) != kBindingNone)
-            fail(kCorruptAbc);
+            fail(kErrCorruptAbc);
         if (m_traits->isInterface())
-            fail(kInterfaceSlot, m_traits->qualifiedName());
+            fail(kErrInterfaceSlot, m_traits->qualifiedName());
     }
     m_slotCount = std::max(m_slotCount, index + 1);
     const BindingKind kind = entry.kind == TraitEntry::kSlot ? BindingKind::VarSlot : BindingKind::ConstSlot;
@@ -358,7 +355,7 @@ TraitsBuilder::SlotCounts TraitsBuilder::typeSlots(SlotInfo* slots)
         readTraitName(m_traits, entry.nameIndex, m_toplevel, name);
         const Binding b = m_names->get(name.name, name.ns);
         if (!isSlotBinding(b) || slotIndexOf(b) < m_baseSlotCount)
-            fail(kCorruptAbc);
+            fail(kErrCorruptAbc);
         Traits* type = slotType(entry);
         const SlotStorageType storage = storageOf(type);
         if (isFourByte(storage))
@@ -374,7 +371,7 @@ TraitsBuilder::SlotCounts TraitsBuilder::typeSlots(SlotInfo* slots)
     }
     // Two traits in one slot leave the counts ahead of the slots.
     if (counts.total() != placed)
-        fail(kCorruptAbc);
+        fail(kErrCorruptAbc);
     return counts;
 }
 
@@ -408,7 +405,7 @@ void TraitsBuilder::fillMethods(TraitsBindings* tb)
             : entry.kind == TraitEntry::kGetter                 ? hasGetter(b)
                                                                 : hasSetter(b);
         if (!expected)
-            fail(kCorruptAbc);
+            fail(kErrCorruptAbc);
         const uint32_t id = entry.kind == TraitEntry::kSetter ? setterIdOf(b) : methodIdOf(b);
         if (id < m_baseMethodCount && methods[id] && (methods[id]->flags() & MethodInfo::kFinal)) {
             if (m_core->isVerbose(VmCore::kVerboseTraits))
@@ -466,8 +463,8 @@ String* TraitsBuilder::nameText(const TraitName& name)
 void TraitsBuilder::failIllegalOverride(const TraitName& name)
 {
     if (!m_toplevel)
-        fail(kIllegalOverride);
-    fail(kIllegalOverride, nameText(name), m_traits->qualifiedName());
+        fail(kErrIllegalOverride);
+    fail(kErrIllegalOverride, nameText(name), m_traits->qualifiedName());
 }
 
 void TraitsBuilder::fail(int32_t id, String* arg1, String* arg2) { raiseAbcVerifyError(m_toplevel, id, arg1, arg2); }

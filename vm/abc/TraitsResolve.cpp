@@ -10,6 +10,7 @@
 #include "vm/abc/TraitsBindings.h"
 #include "vm/abc/TraitsBuilder.h"
 #include "vm/abc/TraitsListReader.h"
+#include "vm/core/ErrorIds.h"
 #include "vm/core/MethodInfo.h"
 #include "vm/core/MultinameHashtable.h"
 #include "vm/core/String.h"
@@ -21,7 +22,6 @@ namespace razuvez {
 
 namespace {
 
-constexpr int32_t kIllegalOverride = 1053;
 constexpr uint8_t kHasOptionalFlag = 0x08;
 
 // The body of a synthesised initialiser: max_stack 2, local_count 1,
@@ -171,7 +171,7 @@ void Traits::resolveSelf(Toplevel* toplevel)
         if (m_core->config().verifyOnly)
             m_core->console().writeString("ILLEGAL OVERRIDE\n");
         if (toplevel)
-            raiseAbcVerifyError(toplevel, kIllegalOverride, qualifiedName(),
+            raiseAbcVerifyError(toplevel, kErrIllegalOverride, qualifiedName(),
                                 m_base ? m_base->qualifiedName() : qualifiedName());
     }
 

@@ -156,11 +156,11 @@ size_t endOfDigitRun(const Char* chars, size_t from, size_t to, int64_t& digits,
     return from;
 }
 
-// Every '.' of the run restarts the count of fraction digits.
-template <typename Char>
-double valueInDouble(const Char* chars, size_t from, size_t to, int64_t exponent)
+// Hands each digit of the run to addDigit; the result is the count of digits
+// after the run's last '.', since every '.' restarts that count.
+template <typename Char, typename AddDigit>
+int64_t forEachDigit(const Char* chars, size_t from, size_t to, AddDigit addDigit)
 {
-    double value = 0;
     int64_t fractionDigits = 0;
     bool inFraction = false;
     for (; from < to; ++from) {
@@ -169,9 +169,17 @@ double valueInDouble(const Char* chars, size_t from, size_t to, int64_t exponent
             fractionDigits = 0;
             continue;
         }
-        value = value * 10 + (chars[from] - '0');
+        addDigit(uint32_t(chars[from] - '0'));
         fractionDigits += inFraction;
     }
+    return fractionDigits;
+}
+
+template <typename Char>
+double valueInDouble(const Char* chars, size_t from, size_t to, int64_t exponent)
+{
+    double value = 0;
+    const int64_t fractionDigits = forEachDigit(chars, from, to, [&value](uint32_t digit) { value = value * 10 + digit; });
     if (value == 0)
         return 0;
     return scaleByPowerOfTen(value, exponent - fractionDigits);
@@ -235,17 +243,8 @@ template <typename Char>
 bool valueInBigInteger(const Char* chars, size_t from, size_t to, int64_t exponent, int64_t significant, double& out)
 {
     MantissaAccumulator accumulator(significant <= kMaxExactDigits ? kMaxExactDigits : kDigitsOfLongRuns);
-    int64_t fractionDigits = 0;
-    bool inFraction = false;
-    for (; from < to; ++from) {
-        if (chars[from] == '.') {
-            inFraction = true;
-            fractionDigits = 0;
-            continue;
-        }
-        accumulator.addDigit(uint32_t(chars[from] - '0'));
-        fractionDigits += inFraction;
-    }
+    const int64_t fractionDigits =
+        forEachDigit(chars, from, to, [&accumulator](uint32_t digit) { accumulator.addDigit(digit); });
     int64_t droppedScale = 0;
     const BigInteger& mantissa = accumulator.finish(droppedScale);
     const int64_t scale = exponent + droppedScale - fractionDigits;

@@ -17,8 +17,12 @@ class GCWeakRef;
 namespace razuvez {
 
 class MethodEnv;
+class MethodSignature;
 class PoolObject;
+class ScopeTypes;
 class String;
+class TextWriter;
+class Toplevel;
 class Traits;
 struct NativeMethodBinding;
 
@@ -92,9 +96,17 @@ public:
     // Binds the method to its declaring class or instance; false when it has
     // a declarer already, which stays.
     bool makeMethodOf(Traits* traits);
-    Traits* declaringTraits() const { return m_declarer; }
+    // Makes the method a function closing over the scope (null: none); a
+    // method bound to a class cannot be one (1107).
+    void makeFunction(Toplevel* toplevel, ScopeTypes* scope);
+    // The declaring class or instance, or the traits of a function's scope.
+    Traits* declaringTraits() const;
+    // A function's declaring scope; null for other methods.
+    ScopeTypes* declaringScope() const;
+    bool isInitializerOf(const Traits* traits) const;
     void setActivationTraits(Traits* traits);
-    Traits* activationTraits() const { return m_activation; }
+    void setActivationScope(ScopeTypes* scope);
+    Traits* activationTraits() const;
 
     int32_t methodId() const { return m_methodId; }
     PoolObject* pool() const { return m_pool; }
@@ -133,14 +145,29 @@ public:
         m_machineEntry = machineEntry;
     }
 
+    // The signature, built again when the collector has dropped it.
+    MethodSignature* getMethodSignature();
+    // Builds the signature with the toplevel that type-name failures are
+    // reported against, once; negative frame figures of a method run from
+    // its body are corrupt ABC (1107).
+    void resolveSignature(Toplevel* toplevel);
+    bool isResolved() const { return m_flags & kResolved; }
+
+    // The name of messages and stack traces, e.g. "A/get x", "Acinit",
+    // "MethodInfo-3".
+    String* qualifiedName(bool includeNamespace = false);
+    String* methodName(const Traits* declarer, bool includeNamespace);
+    void print(TextWriter& writer);
+
 private:
     MethodInfo(int32_t methodId, PoolObject* pool, const uint8_t* abcInfo, uint32_t flags);
 
     const void* m_machineEntry = nullptr;
     MethodInvoker m_invoker = nullptr;
     TVgc::GCWeakRef* m_signatureRef;
-    Traits* m_declarer = nullptr;
-    Traits* m_activation = nullptr;
+    // Bit 0 set: a ScopeTypes rather than a Traits.
+    uintptr_t m_declarer = 0;
+    uintptr_t m_activation = 0;
     PoolObject* m_pool;
     const uint8_t* m_abcInfo;
     int32_t m_methodId;
@@ -149,6 +176,16 @@ private:
     String* m_cachedName = nullptr;
     uint32_t m_flags;
     uint8_t m_flags2 = 0;
+
+    static constexpr uintptr_t kScopeTag = 1;
+    static const void* tagged(ScopeTypes* scope) { return reinterpret_cast<const void*>(uintptr_t(scope) | kScopeTag); }
+    static Traits* traitsOfWord(uintptr_t word);
+
+    MethodSignature* buildSignature(Toplevel* toplevel);
+    void cacheSignature(MethodSignature* signature);
+    // The name field of the method_info record; null when it is empty.
+    String* abcName() const;
+    String* declaredName(const Traits* declarer, bool includeNamespace, String* name) const;
 };
 
 } // namespace razuvez

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "vm/gc/GCEventListener.h"
+#include "vm/gc/PresweepListener.h"
 
 namespace TVgc {
 class GC;
@@ -43,15 +43,6 @@ public:
     uint32_t liveCount() const { return m_live; }
 
 private:
-    class SweepListener : public TVgc::GCEventListener {
-    public:
-        SweepListener(TVgc::GC* gc, NamespaceInternTable* table) : TVgc::GCEventListener(gc), m_table(table) {}
-        void presweep() override { m_table->dropUnmarked(); }
-
-    private:
-        NamespaceInternTable* m_table;
-    };
-
     uint32_t findSlot(uintptr_t uriAndKind, int32_t apiVersion) const;
     void growIfNeeded();
     void rehash(uint32_t newCapacity);
@@ -60,7 +51,7 @@ private:
     Namespace** m_slots;
     uint32_t m_capacity = kInitialCapacity;
     uint32_t m_live = 0;
-    SweepListener m_sweepListener;
+    TVgc::PresweepListener<NamespaceInternTable> m_sweepListener;
 };
 
 } // namespace razuvez

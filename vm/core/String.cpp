@@ -435,14 +435,19 @@ bool String::equalsLatin1(const char* text, int32_t count) const
 
 bool String::equalsUtf16(const char16_t* units, int32_t count) const { return equalsUnits(units, k16, count); }
 
-bool String::matchesLatin1At(const char* text, int32_t count, int32_t position) const
+bool String::latin1FitsAt(const char* text, int32_t& count, int32_t& position) const
 {
     if (!text)
         return false;
     position = std::max(position, 0);
     if (count < 0)
         count = checkedStrlen(text);
-    if (position >= m_length || m_length - position < count)
+    return position < m_length && m_length - position >= count;
+}
+
+bool String::matchesLatin1At(const char* text, int32_t count, int32_t position) const
+{
+    if (!latin1FitsAt(text, count, position))
         return false;
     const bool same = unitsEqual(static_cast<const uint8_t*>(firstUnit()) + (size_t(position) << width()), width(),
                                  text, k8, count);
@@ -452,12 +457,7 @@ bool String::matchesLatin1At(const char* text, int32_t count, int32_t position) 
 
 bool String::matchesLatin1IgnoreCaseAt(const char* text, int32_t count, int32_t position) const
 {
-    if (!text)
-        return false;
-    position = std::max(position, 0);
-    if (count < 0)
-        count = checkedStrlen(text);
-    if (position >= m_length || m_length - position < count)
+    if (!latin1FitsAt(text, count, position))
         return false;
     const void* units = firstUnit();
     for (int32_t i = 0; i < count; ++i) {

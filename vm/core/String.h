@@ -222,6 +222,10 @@ private:
     const void* firstUnit() const;
     String* owner() { return isDependent() ? master() : this; }
     int32_t indexOfUnits(const void* units, Width unitWidth, int32_t count, int32_t start, int32_t end) const;
+    // Resolves the arguments of the matches...At calls: position clamped to 0,
+    // a negative count as text's length. False when text is null or its count
+    // characters do not fit from position.
+    bool latin1FitsAt(const char* text, int32_t& count, int32_t& position) const;
     int32_t appendRoom(const String* owner, Width unitWidth) const;
     String* appendInPlace(String* owner, int32_t room, const void* units, int32_t count, Width unitWidth);
     String* appendByCopy(const void* units, int32_t count, Width unitWidth);

@@ -32,30 +32,24 @@ int32_t StringIndexedUtf8View::byteOffsetOf(int32_t index)
 {
     if (index <= 0 || index >= length() || m_asciiOnly)
         return index;
-    if (index < m_cachedIndex)
-        m_cachedIndex = m_cachedOffset = 0;
-    int32_t at = m_cachedIndex;
-    int32_t offset = m_cachedOffset;
-    while (at < index && offset < length())
-        step(at, offset);
-    m_cachedIndex = at;
-    m_cachedOffset = offset;
-    return offset;
+    walkCacheTo(&StringIndexedUtf8View::m_cachedIndex, index);
+    return m_cachedOffset;
 }
 
 int32_t StringIndexedUtf8View::indexOfByteOffset(int32_t offset)
 {
     if (offset <= 0 || m_asciiOnly)
         return offset;
-    if (offset < m_cachedOffset)
+    walkCacheTo(&StringIndexedUtf8View::m_cachedOffset, offset);
+    return m_cachedIndex;
+}
+
+void StringIndexedUtf8View::walkCacheTo(int32_t StringIndexedUtf8View::*cached, int32_t target)
+{
+    if (target < this->*cached)
         m_cachedIndex = m_cachedOffset = 0;
-    int32_t at = m_cachedIndex;
-    int32_t walked = m_cachedOffset;
-    while (walked < offset && walked < length())
-        step(at, walked);
-    m_cachedIndex = at;
-    m_cachedOffset = walked;
-    return at;
+    while (this->*cached < target && m_cachedOffset < length())
+        step(m_cachedIndex, m_cachedOffset);
 }
 
 } // namespace razuvez

@@ -23,6 +23,9 @@ public:
 private:
     // Bytes and UTF-16 units of the sequence led by the byte at offset.
     void step(int32_t& index, int32_t& offset) const;
+    // Walks the cached position on until its index or byte offset (the
+    // member `cached` names) reaches target or the copy ends.
+    void walkCacheTo(int32_t StringIndexedUtf8View::*cached, int32_t target);
 
     bool m_asciiOnly;
     int32_t m_cachedIndex = 0;

@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "vm/core/String.h"
-#include "vm/gc/GCEventListener.h"
+#include "vm/gc/PresweepListener.h"
 
 namespace TVgc {
 class GC;
@@ -56,15 +56,6 @@ private:
     struct UnitsKey;
     struct UintKey;
 
-    class SweepListener : public TVgc::GCEventListener {
-    public:
-        SweepListener(TVgc::GC* gc, StringInternTable* table) : TVgc::GCEventListener(gc), m_table(table) {}
-        void presweep() override { m_table->dropUnmarked(); }
-
-    private:
-        StringInternTable* m_table;
-    };
-
     static constexpr uintptr_t kEmpty = 0;
     static constexpr uintptr_t kTombstone = 1;
 
@@ -82,7 +73,7 @@ private:
     uint32_t m_capacity = kInitialCapacity;
     uint32_t m_live = 0;
     uint32_t m_tombstones = 0;
-    SweepListener m_sweepListener;
+    TVgc::PresweepListener<StringInternTable> m_sweepListener;
 };
 
 } // namespace razuvez

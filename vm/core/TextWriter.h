@@ -6,14 +6,19 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "vm/core/Atom.h"
+
 namespace razuvez {
 
+class MethodInfo;
 class Multiname;
 class Namespace;
 class NamespaceSet;
 class String;
 class StringOutputBuffer;
 class TextSink;
+class Traits;
+class VmObject;
 
 class TextWriter {
 public:
@@ -51,6 +56,19 @@ public:
 
     // The characters as UTF-8, or "(null)".
     TextWriter& writeStringOrNull(const String* s);
+
+    // ---- Values (TextWriterValues.cpp) -----------------------------------------
+
+    // By kind: any null "null", objects by their debugFormat, strings between
+    // double quotes, namespaces by their URI, then "undefined", "true",
+    // "false" and numbers in decimal.
+    TextWriter& writeValue(Atom value);
+    // The debugFormat, or "null".
+    TextWriter& writeObject(const VmObject* object);
+    // The printed name, or "*".
+    TextWriter& writeTraitsName(const Traits* traits);
+    // The qualified name and "()" ("?()" without one), or "null".
+    TextWriter& writeMethod(MethodInfo* method);
 
     // ---- Names (defined with the naming layer, in TextWriterNames.cpp) ----------
 

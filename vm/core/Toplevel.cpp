@@ -5,6 +5,7 @@
 
 #include "vm/abc/Traits.h"
 #include "vm/abc/TraitsBindings.h"
+#include "vm/core/ErrorIds.h"
 #include "vm/core/Multiname.h"
 #include "vm/core/Namespace.h"
 #include "vm/core/NativeClassTable.h"
@@ -38,13 +39,6 @@ bool Toplevel::gcTrace(TVgc::GC* gc, size_t)
 // ---- Property access through bindings ----------------------------------------------
 
 namespace {
-
-constexpr int32_t kErrNotAFunction = 1006;
-constexpr int32_t kErrAmbiguousBinding = 1008;
-constexpr int32_t kErrAssignToMethod = 1037;
-constexpr int32_t kErrCannotCreateProperty = 1056;
-constexpr int32_t kErrWriteReadOnly = 1074;
-constexpr int32_t kErrReadWriteOnly = 1077;
 
 [[noreturn]] void stopWithoutMethodEnvironments(const char* what)
 {

@@ -19,6 +19,11 @@ struct VmConfig {
     bool verifyAll = false;
     // A verification failure ends the process.
     bool verifyOnly = false;
+    // Methods are named after their ABC names and classes in messages; off,
+    // they are numbered only.
+    bool methodNames = true;
+    // Vector classes are named as scripts write them ("Vector.<int>").
+    bool readableVectorNames = true;
 };
 
 } // namespace razuvez

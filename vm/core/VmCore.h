@@ -146,6 +146,12 @@ public:
             onStackCheckFailed(toplevel);
     }
     void onStackCheckFailed(Toplevel* toplevel);
+    // The toplevel of the regular expression the calling thread is compiling
+    // or matching (null when none), for the pattern engine's stack guard.
+    static void setThreadToplevel(Toplevel* toplevel);
+    static Toplevel* threadToplevel();
+    // Nothing without a thread toplevel; else the check of its core.
+    static void checkStackForCurrentThread();
     void setStackLimit(uintptr_t limit);
     uintptr_t stackLimit() const { return m_stackLimit; }
     uintptr_t requestedStackLimit() const { return m_requestedStackLimit; }
@@ -237,14 +243,15 @@ public:
     bool findInternedUint(uint32_t value, String*& out);
     String* findInternedUtf8(const char* bytes, int32_t length);
 
+    // The constant names, interned at construction.
+    const CoreStrings& coreStrings() const { return m_coreStrings; }
     String* emptyString() const { return m_coreStrings.empty(); }
     // Null for units of 128 and above.
     String* oneCharString(char16_t unit) const { return m_coreStrings.oneChar(unit); }
 
     // ---- Atoms and conversions -----------------------------------------------
     // Objects convert through their own operations (VmObject), which may run
-    // script code. Namespaces are not converted yet: their atoms stop the
-    // process here.
+    // script code; namespaces convert as their URI.
 
     static constexpr Atom atomFromInt32(int32_t value) { return intAtom(value); }
     static constexpr Atom atomFromUint32(uint32_t value) { return intAtom(int64_t(value)); }
@@ -283,6 +290,9 @@ public:
     // double quote, but not ">".
     String* escapeElementValue(String* s, bool trim);
     String* escapeAttributeValue(Atom a);
+    // Whether the string form is an XML name (XML 1.0 character classes);
+    // null, undefined and the empty text are not.
+    bool isXMLName(Atom a);
 
     // ==== End of strings and atoms ============================================
 

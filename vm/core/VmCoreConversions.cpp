@@ -8,6 +8,7 @@
 
 #include "vm/abc/Traits.h"
 #include "vm/core/MathUtils.h"
+#include "vm/core/Namespace.h"
 #include "vm/core/NumberText.h"
 #include "vm/core/String.h"
 #include "vm/core/StringOutputBuffer.h"
@@ -23,7 +24,7 @@ namespace {
 constexpr double kTwoTo31 = 2147483648.0;
 constexpr double kTwoTo32 = 4294967296.0;
 
-// Namespaces are not converted here yet.
+// Only a word of the unused tag gets here: memory that never held an atom.
 [[noreturn]] void failUnconvertibleAtom(Atom a)
 {
     std::fprintf(stderr, "Inconsistent atom: kind %u cannot be converted\n", atomKind(a));
@@ -87,6 +88,8 @@ String* VmCore::convertToString(Atom a)
     switch (atomKind(a)) {
     case kStringType:
         return atomString(a);
+    case kNamespaceType:
+        return atomNamespace(a)->uri();
     case kSpecialType:
         return m_coreStrings.undefinedText();
     case kBooleanType:
@@ -126,6 +129,8 @@ double VmCore::convertToNumber(Atom a)
         return double(atomInt(a));
     case kStringType:
         return atomString(a)->toNumber();
+    case kNamespaceType:
+        return atomNamespace(a)->uri()->toNumber();
     case kSpecialType:
         return MathUtils::kNaN;
     case kBooleanType:
@@ -147,6 +152,8 @@ Atom VmCore::numberAtom(Atom a)
         return a;
     case kStringType:
         return atomFromDouble(atomString(a)->toNumber());
+    case kNamespaceType:
+        return atomFromDouble(atomNamespace(a)->uri()->toNumber());
     case kSpecialType:
         return m_nanAtom;
     case kBooleanType:
@@ -216,6 +223,8 @@ String* VmCore::internAtom(Atom a)
     switch (atomKind(a)) {
     case kStringType:
         return internStringAtom(a);
+    case kNamespaceType:
+        return internStringObject(atomNamespace(a)->uri());
     case kSpecialType:
         return m_coreStrings.undefinedText();
     case kBooleanType:
@@ -252,35 +261,37 @@ bool isFunctionObject(const VmObject* object)
     return false;
 }
 
-const char* typeNameOfObject(const VmObject* object)
+CoreStrings::Name typeNameOfObject(const VmObject* object)
 {
     const BuiltinType type = object->traits()->builtinType();
     if (type == BuiltinType::XML || type == BuiltinType::XMLList)
-        return "xml";
-    return isFunctionObject(object) ? "function" : "object";
+        return CoreStrings::kXml;
+    return isFunctionObject(object) ? CoreStrings::kFunction : CoreStrings::kObject;
+}
+
+CoreStrings::Name typeNameOf(Atom a)
+{
+    if (isNull(a))
+        return CoreStrings::kObject;
+    switch (atomKind(a)) {
+    case kObjectType:
+        return typeNameOfObject(atomObject(a));
+    case kStringType:
+        return CoreStrings::kString;
+    case kNamespaceType:
+        return CoreStrings::kObject;
+    case kSpecialType:
+        return CoreStrings::kUndefined;
+    case kBooleanType:
+        return CoreStrings::kBoolean;
+    default:
+        return CoreStrings::kNumber;
+    }
 }
 
 } // namespace
 
-String* VmCore::typeOf(Atom a)
-{
-    if (isNull(a))
-        return internCString("object");
-    switch (atomKind(a)) {
-    case kObjectType:
-        return internCString(typeNameOfObject(atomObject(a)));
-    case kStringType:
-        return internCString("string");
-    case kNamespaceType:
-        return internCString("object");
-    case kSpecialType:
-        return internCString("undefined");
-    case kBooleanType:
-        return internCString("boolean");
-    default:
-        return internCString("number");
-    }
-}
+String* VmCore::typeOf(Atom a) { return m_coreStrings.get(typeNameOf(a)); }
 
 // ---- Increments ----------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include "vm/abc/Traits.h"
 #include "vm/abc/TraitsBindings.h"
 #include "vm/core/AtomHashTable.h"
+#include "vm/core/ErrorIds.h"
 #include "vm/core/HeapHashtable.h"
 #include "vm/core/MemoryVisitor.h"
 #include "vm/core/Multiname.h"
@@ -20,17 +21,6 @@
 namespace razuvez {
 
 namespace {
-
-constexpr int32_t kErrNotAFunction = 1006;
-constexpr int32_t kErrNotAConstructor = 1007;
-constexpr int32_t kErrDescendants = 1016;
-constexpr int32_t kErrTypeCoercion = 1034;
-constexpr int32_t kErrConvertToPrimitive = 1050;
-constexpr int32_t kErrCannotCreateProperty = 1056;
-constexpr int32_t kErrPropertyNotFound = 1069;
-constexpr int32_t kErrPropertyNotFoundInSet = 1081;
-constexpr int32_t kErrNotParameterized = 1127;
-constexpr int32_t kErrCannotInstantiate = 2012;
 
 // Neither an attribute nor a run-time name, and a name in a public namespace
 // (or in a set that holds one).

@@ -1,14 +1,23 @@
 #pragma once
 
 // Decides how each method runs and installs its entry points. Every method of
-// this system is bound to a native handler or to compiled code; methods
-// without either are verified on their first call and interpreted.
+// this system is bound to a native handler or to compiled code; the others
+// would be verified on their first call and interpreted, but no bytecode
+// reaches this VM, so they fail their first call.
 
 #include <cstdint>
 
+#include "vm/core/Atom.h"
+#include "vm/exec/FfiInterfaceCache.h"
+
 namespace razuvez {
 
+class AbcEnv;
+class DispatchTable;
+class MethodEnv;
 class MethodInfo;
+class MethodSignature;
+class Toplevel;
 class VmCore;
 struct NativeMethodBinding;
 
@@ -22,11 +31,28 @@ public:
     // Run when a method is made. record: the native binding, or the compiled
     // code shaped as one; null for a method that runs from its ABC body.
     virtual void setupMethod(MethodInfo* method, const NativeMethodBinding* record);
+    // The environment's entry first goes through a trampoline that installs
+    // the method's machine entry in the environment. Resolves the signature,
+    // whose return type decides between the two trampolines.
+    virtual void setupMethodEnv(MethodEnv* env);
+    virtual void onSignatureResolved(MethodInfo* method, MethodSignature* signature);
+    // Nothing to do outside verify-all mode, which this system never enables.
+    virtual void onAbcReady(Toplevel* toplevel, AbcEnv* abcEnv);
+    // argv: the arguments without the receiver.
+    virtual Atom callWithArgs(MethodEnv* env, Atom receiver, int32_t argc, const Atom* argv);
+    // The final entries of the method, installed at its first call.
+    virtual void establishEntries(MethodInfo* method, Toplevel* toplevel, AbcEnv* abcEnv);
+
+    FfiInterfaceCache& ffiInterfaces() { return m_ffiInterfaces; }
 
 private:
     uint32_t osrThreshold() const;
+    void installVerifyFirstEntries(MethodInfo* method, bool returnsNumber);
+    void establishNativeEntries(MethodInfo* method, bool returnsNumber);
+    [[noreturn]] void refuseBytecode(MethodInfo* method, Toplevel* toplevel);
 
     VmCore* m_core;
+    FfiInterfaceCache m_ffiInterfaces;
 };
 
 } // namespace razuvez

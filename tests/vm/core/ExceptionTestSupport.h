@@ -60,6 +60,10 @@ class RecordingTelemetry : public Telemetry {
 public:
     bool isActive() const override { return active; }
     void recordText(const char* name, const char* text) override { records.push_back({name, text}); }
+    void recordMemoryMetric(const char* name, uint32_t kib) override
+    {
+        records.push_back({name, std::to_string(kib)});
+    }
 
     struct Record {
         std::string name;

@@ -6,6 +6,7 @@
 
 #include "GCTestObjects.h"
 #include "ListFixture.h"
+#include "RootedFixture.h"
 #include "vm/gc/GCList.h"
 #include "vm/gc/GCRoot.h"
 #include "vm/gc/TracedListData.h"
@@ -35,20 +36,8 @@ private:
     explicit ListOwner(GC* gc) : list(gc, 0) {}
 };
 
-class GCListTest : public ListFixture {
+class GCListTest : public RootedFixture<ListFixture, 4> {
 protected:
-    void SetUp() override
-    {
-        ListFixture::SetUp();
-        root = std::make_unique<GCRoot>(gc, slots, sizeof slots);
-    }
-
-    void TearDown() override
-    {
-        root.reset();
-        ListFixture::TearDown();
-    }
-
     // The root's words are scanned at every mark; drained, the mark has
     // blackened everything they reach.
     void startMarkAndDrain()
@@ -63,9 +52,6 @@ protected:
         gc->finishIncrementalMark(false, true);
         gc->finishLazySweep();
     }
-
-    void* slots[4] = {};
-    std::unique_ptr<GCRoot> root;
 };
 
 TEST_F(GCListTest, RootedListKeepsItsEntriesAliveAndNotTheOnesItRemoved)

@@ -6,30 +6,14 @@
 
 #include "GCFixture.h"
 #include "GCTestObjects.h"
+#include "RootedFixture.h"
 #include "vm/gc/GCRoot.h"
 #include "vm/gc/LargeBlock.h"
 
 namespace TVgc {
 namespace {
 
-class GCMarkingTest : public GCFixture {
-protected:
-    // Room for the roots of a test; scanned word by word at every mark.
-    void* slots[64] = {};
-    std::unique_ptr<GCRoot> root;
-
-    void SetUp() override
-    {
-        GCFixture::SetUp();
-        root = std::make_unique<GCRoot>(gc, slots, sizeof slots);
-    }
-
-    void TearDown() override
-    {
-        root.reset();
-        GCFixture::TearDown();
-    }
-};
+class GCMarkingTest : public RootedFixture<GCFixture, 64> {};
 
 // Marking is driven by hand: no roots are marked and no increment runs on start.
 class GCManualMarkingTest : public GCMarkingTest {

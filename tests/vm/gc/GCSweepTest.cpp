@@ -5,6 +5,7 @@
 
 #include "GCFixture.h"
 #include "GCTestObjects.h"
+#include "RootedFixture.h"
 #include "vm/gc/GCRoot.h"
 #include "vm/gc/LargeBlock.h"
 #include "vm/gc/SizeClassAllocator.h"
@@ -12,23 +13,8 @@
 namespace TVgc {
 namespace {
 
-class GCSweepTest : public GCFixture {
+class GCSweepTest : public RootedFixture<GCFixture, 16> {
 protected:
-    void* slots[16] = {};
-    std::unique_ptr<GCRoot> root;
-
-    void SetUp() override
-    {
-        GCFixture::SetUp();
-        root = std::make_unique<GCRoot>(gc, slots, sizeof slots);
-    }
-
-    void TearDown() override
-    {
-        root.reset();
-        GCFixture::TearDown();
-    }
-
     // Marks from the roots and sweeps, leaving the lazy part of the sweep undone.
     void markAndSweep()
     {

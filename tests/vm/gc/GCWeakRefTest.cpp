@@ -4,6 +4,7 @@
 
 #include "GCFixture.h"
 #include "GCTestObjects.h"
+#include "RootedFixture.h"
 #include "vm/gc/GCEventListener.h"
 #include "vm/gc/GCFinalizedObject.h"
 #include "vm/gc/GCRoot.h"
@@ -14,24 +15,8 @@
 namespace TVgc {
 namespace {
 
-class GCWeakRefTest : public GCFixture {
+class GCWeakRefTest : public RootedFixture<GCFixture, 8> {
 protected:
-    // Weak references are collector objects too; the tests keep theirs here.
-    void* slots[8] = {};
-    std::unique_ptr<GCRoot> root;
-
-    void SetUp() override
-    {
-        GCFixture::SetUp();
-        root = std::make_unique<GCRoot>(gc, slots, sizeof slots);
-    }
-
-    void TearDown() override
-    {
-        root.reset();
-        GCFixture::TearDown();
-    }
-
     GCWeakRef* keptWeakRef(const void* object, int slot)
     {
         GCWeakRef* ref = gc->weakRefFor(object);

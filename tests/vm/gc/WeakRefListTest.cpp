@@ -9,26 +9,15 @@
 
 #include "GCTestObjects.h"
 #include "ListFixture.h"
+#include "RootedFixture.h"
 #include "vm/gc/GCRoot.h"
 #include "vm/gc/WeakRefList.h"
 
 namespace TVgc {
 namespace {
 
-class WeakRefListTest : public ListFixture {
+class WeakRefListTest : public RootedFixture<ListFixture, 16> {
 protected:
-    void SetUp() override
-    {
-        ListFixture::SetUp();
-        root = std::make_unique<GCRoot>(gc, slots, sizeof slots);
-    }
-
-    void TearDown() override
-    {
-        root.reset();
-        ListFixture::TearDown();
-    }
-
     // Objects whose letter is upper-case are kept by the root, the others die
     // at the next collection; a '.' stands for a null entry.
     std::vector<ConservativeNode*> objectsFor(const std::string& pattern)
@@ -42,9 +31,6 @@ protected:
         }
         return objects;
     }
-
-    void* slots[16] = {};
-    std::unique_ptr<GCRoot> root;
 };
 
 TEST_F(WeakRefListTest, EntriesReadNullOnceTheirObjectWasCollected)

@@ -1,0 +1,143 @@
+#pragma once
+
+#include <array>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vm/abc/NativeMethodBinding.h"
+#include "vm/abc/TraitsFixture.h"
+#include "vm/core/MethodEnv.h"
+#include "vm/core/MethodInfo.h"
+#include "vm/core/NativeClassTable.h"
+#include "vm/core/VmObject.h"
+#include "vm/exec/DispatchTable.h"
+#include "vm/exec/NativeCallThunks.h"
+#include "vm/exec/ScopeChain.h"
+#include "vm/exec/ScopeTypes.h"
+
+namespace razuvez {
+
+// A block of native methods whose handlers are C++ functions, bound through
+// a binding table as the start-up loads bind theirs. Handlers take the
+// receiver, the declared parameters, for a rest method the extra values and
+// their count, and last the environment. TypeErrors and ArgumentErrors
+// answer their ids.
+class NativeInvokeFixture : public TraitsFixture {
+protected:
+    void SetUp() override
+    {
+        TraitsFixture::SetUp();
+        addBuiltinTypeClasses();
+        heldRoot.emplace(gc, &held, sizeof held);
+        for (int32_t id : {Toplevel::kTypeErrorClass, Toplevel::kArgumentErrorClass})
+            toplevel->builtinClasses()->setClass(uint32_t(id), new (gc) IdErrorClass());
+    }
+
+    void TearDown() override
+    {
+        heldRoot.reset();
+        TraitsFixture::TearDown();
+    }
+
+    uint32_t typeName(std::string_view type) { return type.empty() ? 0 : name(type); }
+
+    // A native method bound to the handler; "" stands for "*". Without a
+    // thunk, the general one of the return type.
+    uint32_t nativeMethod(std::string_view methodName, std::vector<std::string_view> params, std::string_view result,
+                          void (*handler)(), uint8_t flags = 0, std::vector<abcasm::ConstantValue> defaults = {},
+                          NativeThunk thunk = nullptr)
+    {
+        abcasm::MethodSpec spec;
+        spec.name = methodName;
+        spec.returnType = typeName(result);
+        spec.flags = uint8_t(abcasm::MethodFlag::Native | flags);
+        const size_t firstDefault = params.size() - defaults.size();
+        for (size_t i = 0; i < params.size(); ++i) {
+            abcasm::Parameter p;
+            p.type = typeName(params[i]);
+            if (i >= firstDefault)
+                p.defaultValue = defaults[i - firstDefault];
+            spec.params.push_back(p);
+        }
+        const uint32_t index = abc.addMethod(spec);
+        if (!thunk)
+            thunk = result == "Number" ? reinterpret_cast<NativeThunk>(reinterpret_cast<void (*)()>(&aotInvokeFpr)) : &aotInvokeGpr;
+        bindings.push_back({handler, 0, thunk, int32_t(index), 0});
+        methodIndex[std::string(methodName)] = index;
+        return index;
+    }
+
+    // A method run from its body, which this VM never runs.
+    uint32_t bytecodeMethod(std::string_view methodName)
+    {
+        abcasm::MethodSpec spec;
+        spec.name = methodName;
+        const uint32_t index = abc.addMethod(spec);
+        methodIndex[std::string(methodName)] = index;
+        return index;
+    }
+
+    void loadNative()
+    {
+        bindings.push_back({nullptr, 0, nullptr, NativeMethodBinding::kEndOfTable, 0});
+        CompiledAbcRecord& record = recordFor(abc.bytes());
+        NativeAbcLoader loader(core, nullptr, &record, uint32_t(abc.block().methods.size()),
+                               uint32_t(abc.block().classes.size()));
+        loader.addMethodBindings(bindings.data());
+        pool = heldPool = load(abc.bytes(), &loader);
+        applyBuiltinTypes();
+    }
+
+    MethodInfo* methodNamed(std::string_view methodName) { return pool->methodAt(int32_t(methodIndex.at(std::string(methodName)))); }
+
+    template <typename T>
+    T* hold(T* object)
+    {
+        held.at(heldCount++) = object;
+        return object;
+    }
+
+    MethodEnv* envFor(std::string_view methodName)
+    {
+        Traits* objectTraits = resolved("Object");
+        DispatchTable* table = hold(DispatchTable::create(core, objectTraits, nullptr, toplevel));
+        ScopeTypes* types = hold(ScopeTypes::create(gc, objectTraits, nullptr, nullptr, 0, nullptr, nullptr));
+        ScopeChain* chain = hold(ScopeChain::create(gc, table, nullptr, types, nullptr, nullptr));
+        return hold(MethodEnv::create(gc, methodNamed(methodName), chain));
+    }
+
+    VmObject* instanceOf(std::string_view className)
+    {
+        DispatchTable* table = hold(DispatchTable::create(core, resolved(className), nullptr, toplevel));
+        return hold(VmObject::create(gc, table, nullptr));
+    }
+
+    // Calls through the method's invoker as a call by name does.
+    Atom invoke(MethodEnv* env, std::vector<Atom> args, Atom receiver = nullObjectAtom)
+    {
+        args.insert(args.begin(), receiver);
+        return env->method()->invoker()(env, int32_t(args.size() - 1), args.data());
+    }
+
+    // The id of the error the call raises, or 0 when it returns.
+    // The arguments are laid out before the call, whose error skips the
+    // destructors of its frames.
+    int32_t errorOf(MethodEnv* env, std::vector<Atom> args)
+    {
+        args.insert(args.begin(), nullObjectAtom);
+        MethodInvoker invoker = env->method()->invoker();
+        return verifyErrorOf([&] { invoker(env, int32_t(args.size() - 1), args.data()); });
+    }
+
+    Atom stringAtom(const char* s) { return core->newStringFromUtf8CString(s)->toAtom(); }
+
+    std::vector<NativeMethodBinding> bindings;
+    std::map<std::string, uint32_t> methodIndex;
+    std::array<void*, 64> held = {};
+    size_t heldCount = 0;
+    std::optional<TVgc::GCRoot> heldRoot;
+};
+
+} // namespace razuvez

@@ -1,0 +1,90 @@
+#pragma once
+
+// A method bound to the scope chain it runs in. Every call of script code
+// goes through one: the class dispatch tables hold one per method index.
+// This form carries the entry, the method and the chain; object creation,
+// scope search and the debugger frames come with their users.
+
+#include <cstdint>
+
+#include "vm/core/Atom.h"
+#include "vm/gc/GCTraceableObject.h"
+
+namespace razuvez {
+
+class AbcEnv;
+class DispatchTable;
+class MethodInfo;
+class Multiname;
+class ScopeChain;
+class Toplevel;
+class VmCore;
+
+class MethodEnv : public TVgc::GCTraceableObject {
+public:
+    // The execution manager gives the environment its first entry.
+    static MethodEnv* create(TVgc::GC* gc, MethodInfo* method, ScopeChain* scope);
+
+    bool gcTrace(TVgc::GC* gc, size_t cursor) override;
+
+    // Called like the method's machine entry, with unboxed arguments.
+    const void* implEntry() const { return m_implEntry; }
+    void setImplEntry(const void* entry) { m_implEntry = entry; }
+
+    MethodInfo* method() const { return m_method; }
+    ScopeChain* scope() const { return m_scope; }
+    DispatchTable* dispatchTable() const;
+    Toplevel* toplevel() const;
+    AbcEnv* abcEnv() const;
+    VmCore* core() const;
+
+    // ArgumentError 1063 with the method's name, the required count and the
+    // given one.
+    [[noreturn]] void throwArgumentCountError(int32_t argc);
+
+    // Access through the base class of the running method's dispatch table
+    // (the super expressions of script code); defined in MethodEnvSuper.cpp.
+    Atom callSuper(Atom receiver, const Multiname* name, int32_t argc, Atom* argv);
+    Atom getSuper(Atom receiver, const Multiname* name);
+    void setSuper(Atom receiver, const Multiname* name, Atom value);
+
+    // The object a name is looked up on: the with scopes of the scope stack
+    // from its top down to withBase (null: none), the other local scopes and
+    // the captured values of the outer chain by binding, then the global
+    // object. Nothing found: ReferenceError 1065 when strict, else the
+    // global object (undefined for an attribute name). Defined in
+    // MethodEnvScopeSearch.cpp.
+    Atom findProperty(ScopeChain* outer, Atom* scopes, int32_t depth, const Multiname* name, bool strict,
+                      Atom* withBase);
+    // The global itself when it or an object it delegates to has the name,
+    // else null.
+    Atom findGlobalProperty(Atom global, const Multiname* name);
+    // The scope value when its Traits bind the name or it or its delegates
+    // have the name, else null.
+    Atom searchScopeObject(Atom scopeValue, const Multiname* name);
+
+    // TypeError 1009 for null, 1010 for undefined.
+    [[noreturn]] void throwNullOrUndefined(Atom value);
+
+    // The enumeration steps of for-in and for-each loops; defined in
+    // MethodEnvIteration.cpp.
+    int32_t hasNext(Atom value, int32_t index);
+    Atom nextName(Atom value, int32_t index);
+    Atom nextValue(Atom value, int32_t index);
+    // Moves to the next enumerable index of the value or, when it has no
+    // more, of the objects it delegates to (value becomes that object);
+    // false, with value null, when none is left.
+    bool nextForInIndex(Atom& value, int32_t& index);
+
+private:
+    MethodEnv(MethodInfo* method, ScopeChain* scope) : m_method(method), m_scope(scope) {}
+
+    // Right behind the virtual table pointer: callers reach the entry of any
+    // slot content at the same place.
+    const void* m_implEntry = nullptr;
+    MethodInfo* const m_method;
+    ScopeChain* const m_scope;
+    uintptr_t m_activationOrClosureTable = 0;
+};
+
+} // namespace razuvez

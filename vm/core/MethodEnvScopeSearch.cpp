@@ -1,0 +1,121 @@
+// Scope search of findproperty and findpropstrict. Definitions of other
+// scripts are reached through their script environments; until those exist
+// a name that a script of the domain defines stops the process instead of
+// being answered wrongly.
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "vm/abc/Binding.h"
+#include "vm/abc/PoolObject.h"
+#include "vm/core/MethodEnv.h"
+#include "vm/core/MethodInfo.h"
+#include "vm/core/Multiname.h"
+#include "vm/core/Toplevel.h"
+#include "vm/core/VmObject.h"
+#include "vm/exec/DispatchTable.h"
+#include "vm/exec/DomainLookup.h"
+#include "vm/exec/ScopeChain.h"
+#include "vm/exec/ScopeTypes.h"
+
+namespace razuvez {
+
+namespace {
+
+constexpr int32_t kErrAmbiguousBinding = 1008;
+constexpr int32_t kErrUndefinedVariable = 1065;
+
+[[noreturn]] void stopUnsupported(const char* what)
+{
+    std::fprintf(stderr, "Unsupported: %s\n", what);
+    std::abort();
+}
+
+Traits* traitsOfValue(Atom value)
+{
+    if (!isObjectAtom(value))
+        stopUnsupported("a scope search through a primitive needs the builtin class prototypes");
+    return atomObject(value)->dispatchTable()->traits();
+}
+
+} // namespace
+
+Atom MethodEnv::searchScopeObject(Atom scopeValue, const Multiname* name)
+{
+    Toplevel* top = toplevel();
+    traitsOfValue(scopeValue);
+    for (VmObject* o = atomObject(scopeValue); o; o = o->delegate()) {
+        if (top->getBinding(o->dispatchTable()->traits(), *name) != kBindingNone || o->hasByName(name))
+            return scopeValue;
+    }
+    return nullObjectAtom;
+}
+
+Atom MethodEnv::findProperty(ScopeChain* outer, Atom* scopes, int32_t depth, const Multiname* name, bool strict,
+                             Atom* withBase)
+{
+    Toplevel* top = toplevel();
+    if (withBase) {
+        for (Atom* p = scopes + depth - 1; p >= withBase; --p) {
+            const Atom found = searchScopeObject(*p, name);
+            if (found != nullObjectAtom)
+                return found;
+        }
+    }
+    for (int32_t i = depth - 1; i > 0; --i) {
+        if (top->getBinding(traitsOfValue(scopes[i]), *name) != kBindingNone)
+            return scopes[i];
+    }
+    const ScopeTypes* types = outer->scopeTypes();
+    const int32_t outerSize = outer->size();
+    if (outerSize > 0 && depth > 0) {
+        // The bottom local scope was typed when the outer chain was made.
+        Traits* bottom = types->totalCount() > outerSize ? types->entryTraits(outerSize) : traitsOfValue(scopes[0]);
+        if (top->getBinding(bottom, *name) != kBindingNone)
+            return scopes[0];
+    }
+    for (int32_t i = outerSize - 1; i > 0; --i) {
+        if (types->isWithScope(i)) {
+            const Atom found = searchScopeObject(outer->value(i), name);
+            if (found != nullObjectAtom)
+                return found;
+        } else if (top->getBinding(types->entryTraits(i), *name) != kBindingNone) {
+            return outer->value(i);
+        }
+    }
+    if (name->isAttribute()) {
+        if (strict)
+            top->throwReferenceErrorName(kErrUndefinedVariable, name);
+        return undefinedAtom;
+    }
+    const Atom global = outerSize > 0 ? outer->value(0) : scopes[0];
+    const Atom found = findGlobalProperty(global, name);
+    if (found != nullObjectAtom)
+        return found;
+    if (strict)
+        top->throwReferenceErrorName(kErrUndefinedVariable, name);
+    return global;
+}
+
+Atom MethodEnv::findGlobalProperty(Atom global, const Multiname* name)
+{
+    if (name->isAnyName() || name->isAnyNamespace())
+        return nullObjectAtom;
+    if (Domain* domain = method()->pool()->domain()) {
+        Namespace* foundNs = nullptr;
+        MethodInfo* script = DomainLookup::lookupScriptInDomainsByMultiname(domain, *name, foundNs);
+        if (script == DomainLookup::ambiguousScript())
+            toplevel()->throwReferenceErrorName(kErrAmbiguousBinding, name);
+        if (script)
+            stopUnsupported("a definition of another script needs script environments");
+    }
+    if (!isObjectAtom(global))
+        stopUnsupported("a global search on a primitive needs the builtin class prototypes");
+    for (VmObject* o = atomObject(global); o; o = o->delegate()) {
+        if (o->hasByName(name))
+            return global;
+    }
+    return nullObjectAtom;
+}
+
+} // namespace razuvez
