@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libgc-dev libssl-dev libffi-dev
+  libgc-dev libssl-dev libffi-dev libpcre2-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -4,7 +4,7 @@
 
 namespace razuvez {
 
-ErrorClass::ErrorClass(DispatchTable* classTable) : VmObject(classTable, nullptr) {}
+ErrorClass::ErrorClass(DispatchTable* classTable) : ClassClosure(classTable) {}
 
 void ErrorClass::throwError(int32_t id, String* arg1, String* arg2, String* arg3)
 {

@@ -5,14 +5,14 @@
 
 #include <cstdint>
 
-#include "vm/core/VmObject.h"
+#include "vm/builtins/ClassClosure.h"
 
 namespace razuvez {
 
 class DispatchTable;
 class String;
 
-class ErrorClass : public VmObject {
+class ErrorClass : public ClassClosure {
 public:
     explicit ErrorClass(DispatchTable* classTable);
 

@@ -21,7 +21,7 @@ constexpr Atom kDontEnumBit = 1;
 // traced exactly (a conservative scan would take integer atoms for pointers).
 class AtomArray : public TVgc::GCTraceableObject {
 public:
-    static constexpr size_t kChunk = 1024;
+    static constexpr size_t kChunk = 250;
 
     Atom* atoms() { return reinterpret_cast<Atom*>(this + 1); }
     static AtomArray* of(Atom* atoms) { return reinterpret_cast<AtomArray*>(atoms) - 1; }

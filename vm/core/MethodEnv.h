@@ -13,12 +13,16 @@
 namespace razuvez {
 
 class AbcEnv;
+class ClassClosure;
 class DispatchTable;
+class FunctionObject;
 class MethodInfo;
 class Multiname;
 class ScopeChain;
 class Toplevel;
+class Traits;
 class VmCore;
+class VmObject;
 
 class MethodEnv : public TVgc::GCTraceableObject {
 public:
@@ -76,8 +80,30 @@ public:
     // false, with value null, when none is left.
     bool nextForInIndex(Atom& value, int32_t& index);
 
-private:
+    // Creation of the values script code makes; defined in
+    // MethodEnvCreation.cpp.
+
+    // A plain Object of count name/value pairs read downwards from top (the
+    // value of the last pair); a name that is not a string raises TypeError
+    // 1009.
+    VmObject* newObject(Atom* top, int32_t count);
+    // A function closure of the method over this chain and the scope values.
+    FunctionObject* newFunction(MethodInfo* method, Atom* scopeValues);
+    // The class object of the class Traits, its class initialiser run; the
+    // base must be the declared one (TypeError 1009 when missing, else
+    // VerifyError 1108).
+    ClassClosure* newClass(Traits* classTraits, ClassClosure* base, ScopeChain* outer, Atom* scopeValues);
+    // The activation object of this method, with its initialiser run or not.
+    VmObject* newActivation();
+    VmObject* newActivationObject();
+    // The scope object of a catch block of the Traits.
+    VmObject* newCatchScope(Traits* traits);
+
+protected:
     MethodEnv(MethodInfo* method, ScopeChain* scope) : m_method(method), m_scope(scope) {}
+
+private:
+    DispatchTable* activationTable();
 
     // Right behind the virtual table pointer: callers reach the entry of any
     // slot content at the same place.

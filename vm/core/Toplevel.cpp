@@ -5,6 +5,7 @@
 
 #include "vm/abc/Traits.h"
 #include "vm/abc/TraitsBindings.h"
+#include "vm/core/ClassAliasRegistry.h"
 #include "vm/core/ErrorIds.h"
 #include "vm/core/Multiname.h"
 #include "vm/core/Namespace.h"
@@ -30,9 +31,17 @@ Toplevel::Toplevel(VmCore* core) : m_core(core), m_builtinClasses(nullptr)
 
 Toplevel::~Toplevel() = default;
 
+ClassAliasRegistry* Toplevel::classAliases()
+{
+    if (!m_classAliases)
+        TVgc::GC::writeBarrier(m_core->gc(), this, &m_classAliases, ClassAliasRegistry::create(m_core->gc(), this));
+    return m_classAliases;
+}
+
 bool Toplevel::gcTrace(TVgc::GC* gc, size_t)
 {
     gc->markReference(m_builtinClasses);
+    gc->markReference(m_classAliases);
     return false;
 }
 
@@ -257,6 +266,8 @@ void Toplevel::throwMemoryError(int32_t id) { throwErrorOfClass(kMemoryErrorClas
 void Toplevel::throwIllegalOperationError(int32_t id) { throwErrorOfClass(kIllegalOperationErrorClass, id); }
 
 void Toplevel::throwEOFError(int32_t id) { throwErrorOfClass(kEOFErrorClass, id); }
+
+void Toplevel::throwURIErrorArg(int32_t id, String* arg) { throwErrorOfClass(kURIErrorClass, id, arg); }
 
 void Toplevel::reportVerifyFailure(VmCore* core, String* message)
 {

@@ -14,6 +14,7 @@
 
 namespace razuvez {
 
+class ClassAliasRegistry;
 class DispatchTable;
 class Multiname;
 class NativeClassTable;
@@ -30,6 +31,7 @@ public:
         kRangeErrorClass = 20,
         kReferenceErrorClass = 21,
         kTypeErrorClass = 24,
+        kURIErrorClass = 25,
         kVerifyErrorClass = 26,
         kArgumentErrorClass = 28,
         kIOErrorClass = 29,
@@ -45,6 +47,8 @@ public:
 
     VmCore* core() const { return m_core; }
     NativeClassTable* builtinClasses() const { return m_builtinClasses; }
+    // Made on first use.
+    ClassAliasRegistry* classAliases();
 
     // ---- Property access through bindings ------------------------------------
     // Bindings of methods and accessors are entered through method
@@ -89,6 +93,7 @@ public:
     [[noreturn]] void throwMemoryError(int32_t id);
     [[noreturn]] void throwIllegalOperationError(int32_t id);
     [[noreturn]] void throwEOFError(int32_t id);
+    [[noreturn]] void throwURIErrorArg(int32_t id, String* arg);
 
     // With the core's verify-failure-exit setting on, prints the message and
     // ends the process with status 1; otherwise nothing.
@@ -103,6 +108,7 @@ private:
 
     VmCore* const m_core;
     NativeClassTable* m_builtinClasses;
+    ClassAliasRegistry* m_classAliases = nullptr;
 };
 
 } // namespace razuvez

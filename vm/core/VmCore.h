@@ -14,6 +14,7 @@
 #include "vm/core/Atom.h"
 #include "vm/core/CoreNamespaces.h"
 #include "vm/core/CoreStrings.h"
+#include "vm/core/MethodRecogniser.h"
 #include "vm/core/Namespace.h"
 #include "vm/core/NamespaceInternTable.h"
 #include "vm/core/RegExpCache.h"
@@ -121,6 +122,9 @@ public:
     static VerboseWords parseVerboseFlags(std::string_view text);
     // Whether any bit of the mask is switched on.
     bool isVerbose(uint32_t mask) const { return (m_config.verboseFlags & mask) != 0; }
+    // As above, and for a method also whether the "verbose only" rules of the
+    // configuration (parsed on first use) recognise it; null asks for no method.
+    bool isVerbose(uint32_t mask, MethodInfo* method);
 
     // Resizes (and so empties) the bindings, metadata and method-signature caches.
     void setCacheSize(const CacheSizes& sizes);
@@ -496,6 +500,7 @@ private:
     BoundedCache* m_metadataCache = nullptr;
     BoundedCache* m_signatureCache = nullptr;
     RegExpCache m_regExpCache;
+    MethodRecogniser m_methodRecogniser{m_gc};
     ExecutionManager* m_execMgr;
     int32_t m_methodCount = 0;
     Traits* m_objectTraits = nullptr;

@@ -1,5 +1,6 @@
 #include "vm/exec/DispatchTable.h"
 
+#include <algorithm>
 #include <new>
 
 #include "vm/abc/AbcCursor.h"
@@ -94,7 +95,22 @@ size_t DispatchTable::methodSizeEstimate(const MethodInfo* method)
     return kMethodReportSize + kParameterReportSize * parameters;
 }
 
-bool DispatchTable::gcTrace(TVgc::GC* gc, size_t)
+bool DispatchTable::gcTrace(TVgc::GC* gc, size_t cursor)
+{
+    if (cursor == 0)
+        traceFixedFields(gc);
+    // Bounded slices keep one increment of marking short for tables of
+    // thousands of methods.
+    const size_t begin = cursor * kTraceChunk;
+    if (begin >= m_methodCount)
+        return false;
+    const size_t end = std::min(begin + kTraceChunk, size_t(m_methodCount));
+    for (size_t i = begin; i < end; ++i)
+        gc->markReference(m_methods[i]);
+    return end < m_methodCount;
+}
+
+void DispatchTable::traceFixedFields(TVgc::GC* gc) const
 {
     gc->markReference(m_toplevel);
     gc->markReference(m_initEnv);
@@ -103,9 +119,6 @@ bool DispatchTable::gcTrace(TVgc::GC* gc, size_t)
     gc->markReference(m_traits);
     for (void* content : m_interfaceSlots)
         gc->markReference(content);
-    for (uint32_t i = 0; i < m_methodCount; ++i)
-        gc->markReference(m_methods[i]);
-    return false;
 }
 
 } // namespace razuvez

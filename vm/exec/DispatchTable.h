@@ -27,6 +27,8 @@ using InstanceFactory = VmObject* (*)(TVgc::GC* gc, DispatchTable* table, VmObje
 class DispatchTable : public TVgc::GCTraceableObject {
 public:
     static constexpr int32_t kInterfaceSlotCount = 7;
+    // Method environments marked per call of the tracer.
+    static constexpr size_t kTraceChunk = 250;
 
     static DispatchTable* create(VmCore* core, Traits* traits, DispatchTable* base, Toplevel* toplevel);
 
@@ -70,6 +72,7 @@ private:
     // The base's environment at the index when the base has the same method there.
     MethodEnv* sharedBaseEnv(uint32_t index, const MethodInfo* method) const;
     void warnEmptySlot(uint32_t index) const;
+    void traceFixedFields(TVgc::GC* gc) const;
 
     static size_t methodSizeEstimate(const MethodInfo* method);
 
