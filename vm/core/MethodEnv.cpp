@@ -6,6 +6,7 @@
 #include "vm/core/NativeClassTable.h"
 #include "vm/core/Toplevel.h"
 #include "vm/core/VmCore.h"
+#include "vm/core/WeakValueHashtable.h"
 #include "vm/exec/DispatchTable.h"
 #include "vm/exec/ExecutionManager.h"
 #include "vm/exec/ScopeChain.h"
@@ -30,7 +31,13 @@ bool MethodEnv::gcTrace(TVgc::GC* gc, size_t)
     gc->markReference(m_scope);
     gc->markReference(reinterpret_cast<void*>(m_activationOrClosureTable & ~uintptr_t(3)));
     gc->markReference(m_method);
+    gc->markReference(m_methodClosureTable);
     return false;
+}
+
+void MethodEnv::setMethodClosureTable(WeakValueHashtable* table)
+{
+    TVgc::GC::writeBarrier(core()->gc(), this, &m_methodClosureTable, table);
 }
 
 DispatchTable* MethodEnv::dispatchTable() const { return m_scope->dispatchTable(); }

@@ -23,6 +23,7 @@ class Toplevel;
 class Traits;
 class VmCore;
 class VmObject;
+class WeakValueHashtable;
 
 class MethodEnv : public TVgc::GCTraceableObject {
 public:
@@ -99,6 +100,11 @@ public:
     // The scope object of a catch block of the Traits.
     VmObject* newCatchScope(Traits* traits);
 
+    // The method closures of this method by receiver, closures held weakly;
+    // null until the first closure is made.
+    WeakValueHashtable* methodClosureTable() const { return m_methodClosureTable; }
+    void setMethodClosureTable(WeakValueHashtable* table);
+
 protected:
     MethodEnv(MethodInfo* method, ScopeChain* scope) : m_method(method), m_scope(scope) {}
 
@@ -111,6 +117,7 @@ private:
     MethodInfo* const m_method;
     ScopeChain* const m_scope;
     uintptr_t m_activationOrClosureTable = 0;
+    WeakValueHashtable* m_methodClosureTable = nullptr;
 };
 
 } // namespace razuvez

@@ -1,11 +1,14 @@
-// for-in and for-each enumeration. Primitives other than namespaces
-// enumerate their class's prototype, which needs the builtin class objects.
+// for-in and for-each enumeration. A string enumerates the String class's
+// prototype; the other primitives would need class objects of their own,
+// which the builtin table does not hold yet.
 
 #include <cstdio>
 #include <cstdlib>
 
+#include "vm/builtins/ClassClosure.h"
 #include "vm/core/MethodEnv.h"
 #include "vm/core/Namespace.h"
+#include "vm/core/NativeClassTable.h"
 #include "vm/core/Toplevel.h"
 #include "vm/core/VmObject.h"
 
@@ -15,11 +18,21 @@ namespace {
 
 constexpr int32_t kErrConvertNullToObject = 1009;
 constexpr int32_t kErrConvertUndefinedToObject = 1010;
+constexpr uint32_t kStringClassId = 8;
 
 [[noreturn]] void stopWithoutClassPrototypes(const char* what)
 {
     std::fprintf(stderr, "Unsupported: %s of a primitive needs the builtin class prototypes\n", what);
     std::abort();
+}
+
+// Where a primitive's own properties would be: its class's prototype, null
+// when the class has none.
+VmObject* prototypeOfPrimitive(Toplevel* toplevel, Atom value, const char* what)
+{
+    if (!isStringAtom(value))
+        stopWithoutClassPrototypes(what);
+    return static_cast<ClassClosure*>(toplevel->builtinClasses()->getOrCreateClass(kStringClassId))->prototype();
 }
 
 } // namespace
@@ -37,7 +50,8 @@ int32_t MethodEnv::hasNext(Atom value, int32_t index)
         return Namespace::nextNameIndex(index);
     if (isObjectAtom(value))
         return atomObject(value)->nextIndex(index);
-    stopWithoutClassPrototypes("an enumeration");
+    VmObject* prototype = prototypeOfPrimitive(toplevel(), value, "an enumeration");
+    return prototype ? prototype->nextIndex(index) : 0;
 }
 
 Atom MethodEnv::nextName(Atom value, int32_t index)
@@ -50,7 +64,8 @@ Atom MethodEnv::nextName(Atom value, int32_t index)
         return atomNamespace(value)->nameAt(core(), index);
     if (isObjectAtom(value))
         return atomObject(value)->nameAtIndex(index);
-    stopWithoutClassPrototypes("an enumeration");
+    VmObject* prototype = prototypeOfPrimitive(toplevel(), value, "an enumeration");
+    return prototype ? prototype->nameAtIndex(index) : undefinedAtom;
 }
 
 Atom MethodEnv::nextValue(Atom value, int32_t index)
@@ -63,7 +78,8 @@ Atom MethodEnv::nextValue(Atom value, int32_t index)
         return atomNamespace(value)->valueAt(index);
     if (isObjectAtom(value))
         return atomObject(value)->valueAtIndex(index);
-    stopWithoutClassPrototypes("an enumeration");
+    VmObject* prototype = prototypeOfPrimitive(toplevel(), value, "an enumeration");
+    return prototype ? prototype->valueAtIndex(index) : undefinedAtom;
 }
 
 bool MethodEnv::nextForInIndex(Atom& value, int32_t& index)
@@ -75,11 +91,19 @@ bool MethodEnv::nextForInIndex(Atom& value, int32_t& index)
         value = nullObjectAtom;
         return false;
     }
-    if (!isObjectAtom(value))
-        stopWithoutClassPrototypes("a for-in loop");
-    VmObject* object = atomObject(value);
-    index = object->nextIndex(index);
-    for (VmObject* chain = object->delegate(); index == 0 && chain; chain = chain->delegate()) {
+    VmObject* chain = nullptr;
+    if (isObjectAtom(value)) {
+        VmObject* object = atomObject(value);
+        index = object->nextIndex(index);
+        chain = object->delegate();
+    } else {
+        // The primitive stays the loop value until its prototype's own
+        // properties are used up.
+        VmObject* prototype = prototypeOfPrimitive(toplevel(), value, "a for-in loop");
+        index = prototype ? prototype->nextIndex(index) : 0;
+        chain = prototype ? prototype->delegate() : nullptr;
+    }
+    for (; index == 0 && chain; chain = chain->delegate()) {
         value = chain->toAtom();
         index = chain->nextIndex(0);
     }

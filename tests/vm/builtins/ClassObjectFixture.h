@@ -9,6 +9,7 @@
 #include "vm/abc/TraitsFixture.h"
 #include "vm/builtins/ClassClosure.h"
 #include "vm/builtins/FunctionObject.h"
+#include "vm/builtins/MethodClosure.h"
 #include "vm/core/MethodEnv.h"
 #include "vm/core/MethodInfo.h"
 #include "vm/exec/DispatchTable.h"
@@ -59,6 +60,7 @@ protected:
         addClass("Foo", "Object", {}, 0);
         addClass("Bar", "Foo", {}, 0);
         addClass("Other", "Object", {});
+        addClass("MethodClosure", "Function", {}, 0);
         functionMethod = method();
         abcasm::MethodSpec needsActivation;
         needsActivation.flags = 0x02;
@@ -132,6 +134,9 @@ protected:
     MethodEnv* env = nullptr;
 
 private:
+    // Its place among the classes added in SetUp.
+    static constexpr int32_t kMethodClosureClassIndex = 7;
+
     void loadWithFunctionLayout()
     {
         const Bytes bytes = abc.bytes();
@@ -139,6 +144,8 @@ private:
         static const NativeClassBinding bindings[] = {
             {nullptr, ClassClosure::kFunctionClassId, 0, 0, uint16_t(sizeof(FunctionObject)),
              uint16_t(sizeof(FunctionObject)), 0, 0, 0, 0},
+            {nullptr, kMethodClosureClassIndex, 0, 0, uint16_t(sizeof(MethodClosure)),
+             uint16_t(sizeof(MethodClosure)), 0, 0, 0, 0},
             {nullptr, NativeClassBinding::kEndOfTable, 0, 0, 0, 0, 0, 0, 0, 0},
         };
         NativeAbcLoader loader(core, nullptr, &record, 0, 16);
