@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchCore.h"
 #include "BenchSupport.h"
 #include "vm/core/AtomList.h"
 #include "vm/core/CompiledRegExp.h"
@@ -24,12 +25,7 @@ namespace {
 
 using razuvez::String;
 
-class BenchCore : public razuvez::VmCore {
-public:
-    explicit BenchCore(TVgc::GC* gc) : VmCore(gc, 0) {}
-    void interrupt(razuvez::Toplevel*, int32_t) override {}
-    void stackOverflow(razuvez::Toplevel*) override {}
-};
+using bench::BenchCore;
 
 BenchCore* g_core = nullptr;
 

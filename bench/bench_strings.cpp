@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "BenchCore.h"
 #include "BenchSupport.h"
 #include "vm/core/String.h"
 #include "vm/core/VmCore.h"
@@ -18,12 +19,7 @@ namespace {
 
 using razuvez::String;
 
-class BenchCore : public razuvez::VmCore {
-public:
-    explicit BenchCore(TVgc::GC* gc) : VmCore(gc, 0) {}
-    void interrupt(razuvez::Toplevel*, int32_t) override {}
-    void stackOverflow(razuvez::Toplevel*) override {}
-};
+using bench::BenchCore;
 
 BenchCore* g_core = nullptr;
 
