@@ -2,8 +2,12 @@
 
 #include <cstdlib>
 
+#include "vm/abc/PoolObject.h"
 #include "vm/core/Domain.h"
 #include "vm/core/DomainMemoryProvider.h"
+#include "vm/core/HeapHashtable.h"
+#include "vm/core/MethodInfo.h"
+#include "vm/core/ScriptEnv.h"
 #include "vm/core/Telemetry.h"
 #include "vm/core/Toplevel.h"
 #include "vm/core/VmCore.h"
@@ -58,6 +62,7 @@ DomainEnv* DomainEnv::create(VmCore* core, Domain* domain, DomainEnv* parent)
     const uint32_t flags = TVgc::GC::Zero | TVgc::GC::ContainsPointers | TVgc::GC::Finalize | TVgc::GC::ExactTrace;
     DomainEnv* env = new (core->gc()->allocate(size, flags)) DomainEnv(core, domain, parent, baseCount);
     env->allocateMemoryState();
+    TVgc::GC::writeBarrier(core->gc(), env, &env->m_scriptEnvs, HeapHashtable::create(core->gc()));
     return env;
 }
 
@@ -211,12 +216,50 @@ void DomainEnv::dropProvider()
 
 bool DomainEnv::gcTrace(TVgc::GC* gc, size_t)
 {
+    gc->markReference(m_scriptEnvs);
     gc->markReference(m_domain);
     gc->markReference(m_toplevel);
     gc->markReference(m_providerOwner);
     for (int32_t i = 1; i < m_baseCount; ++i)
         gc->markReference(base(i));
     return false;
+}
+
+namespace {
+
+Atom tagged(const void* pointer)
+{
+    return Atom(reinterpret_cast<uintptr_t>(pointer) | kAtomKindMask);
+}
+
+} // namespace
+
+ScriptEnv* DomainEnv::ownScriptEnv(MethodInfo* script) const
+{
+    const Atom found = m_scriptEnvs->get(tagged(script));
+    return found == undefinedAtom ? nullptr : reinterpret_cast<ScriptEnv*>(uintptr_t(found & kAtomPointerMask));
+}
+
+void DomainEnv::addScriptEnv(MethodInfo* script, ScriptEnv* env)
+{
+    m_scriptEnvs->add(tagged(script), tagged(env));
+}
+
+ScriptEnv* DomainEnv::findScriptEnv(MethodInfo* script)
+{
+    if (ScriptEnv* env = ownScriptEnv(script))
+        return env;
+    Domain* scriptDomain = script->pool()->domain();
+    for (int32_t i = 1; i < m_baseCount; ++i) {
+        DomainEnv* candidate = base(i);
+        if (candidate->domain() != scriptDomain)
+            continue;
+        ScriptEnv* env = candidate->ownScriptEnv(script);
+        if (env)
+            addScriptEnv(script, env);
+        return env;
+    }
+    return nullptr;
 }
 
 // Nothing is printed: the process may be under attack, and a report would

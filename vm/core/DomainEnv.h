@@ -18,6 +18,9 @@ namespace razuvez {
 
 class Domain;
 class DomainMemoryProvider;
+class HeapHashtable;
+class MethodInfo;
+class ScriptEnv;
 class Toplevel;
 class VmCore;
 
@@ -41,6 +44,12 @@ public:
     // This environment first, then the parent's chain.
     int32_t baseCount() const { return m_baseCount; }
     DomainEnv* base(int32_t index) const { return bases()[index]; }
+
+    // The environment of the script with this initialiser; one registered
+    // with the nearest base environment of the script's own domain is
+    // remembered here. Null when none has it.
+    ScriptEnv* findScriptEnv(MethodInfo* script);
+    void addScriptEnv(MethodInfo* script, ScriptEnv* env);
 
     // Checked against the guard: a forged value stops the process.
     uint8_t* memoryBase() const;
@@ -71,7 +80,10 @@ private:
     void dropProvider();
     [[noreturn]] static void stopOnCorruption();
 
+    ScriptEnv* ownScriptEnv(MethodInfo* script) const;
+
     VmCore* const m_core;
+    HeapHashtable* m_scriptEnvs = nullptr;
     Domain* m_domain;
     Toplevel* m_toplevel = nullptr;
     uint8_t* m_scratch = nullptr;

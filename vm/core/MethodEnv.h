@@ -64,6 +64,10 @@ public:
     // The global itself when it or an object it delegates to has the name,
     // else null.
     Atom findGlobalProperty(Atom global, const Multiname* name);
+    // The global object of the script that defines the name, the script
+    // initialised first when it is not (ReferenceError 1065 when no script
+    // defines it, 1008 when the name is ambiguous).
+    Atom findDefinition(const Multiname* name);
     // The scope value when its Traits bind the name or it or its delegates
     // have the name, else null.
     Atom searchScopeObject(Atom scopeValue, const Multiname* name);
@@ -110,6 +114,9 @@ protected:
 
 private:
     DispatchTable* activationTable();
+    // Null when no script of the domain defines the name.
+    MethodInfo* definingScript(const Multiname* name);
+    Atom globalOfScript(MethodInfo* script);
 
     // Right behind the virtual table pointer: callers reach the entry of any
     // slot content at the same place.

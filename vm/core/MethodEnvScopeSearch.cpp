@@ -1,16 +1,18 @@
-// Scope search of findproperty and findpropstrict. Definitions of other
-// scripts are reached through their script environments; until those exist
-// a name that a script of the domain defines stops the process instead of
-// being answered wrongly.
+// Scope search of findproperty, findpropstrict and finddef. Definitions of
+// other scripts are reached through their script environments, which start
+// their scripts on first use.
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "vm/abc/Binding.h"
 #include "vm/abc/PoolObject.h"
+#include "vm/core/AbcEnv.h"
+#include "vm/core/DomainEnv.h"
 #include "vm/core/MethodEnv.h"
 #include "vm/core/MethodInfo.h"
 #include "vm/core/Multiname.h"
+#include "vm/core/ScriptEnv.h"
 #include "vm/core/Toplevel.h"
 #include "vm/core/VmObject.h"
 #include "vm/exec/DispatchTable.h"
@@ -101,14 +103,8 @@ Atom MethodEnv::findGlobalProperty(Atom global, const Multiname* name)
 {
     if (name->isAnyName() || name->isAnyNamespace())
         return nullObjectAtom;
-    if (Domain* domain = method()->pool()->domain()) {
-        Namespace* foundNs = nullptr;
-        MethodInfo* script = DomainLookup::lookupScriptInDomainsByMultiname(domain, *name, foundNs);
-        if (script == DomainLookup::ambiguousScript())
-            toplevel()->throwReferenceErrorName(kErrAmbiguousBinding, name);
-        if (script)
-            stopUnsupported("a definition of another script needs script environments");
-    }
+    if (MethodInfo* script = definingScript(name))
+        return globalOfScript(script);
     if (!isObjectAtom(global))
         stopUnsupported("a global search on a primitive needs the builtin class prototypes");
     for (VmObject* o = atomObject(global); o; o = o->delegate()) {
@@ -116,6 +112,35 @@ Atom MethodEnv::findGlobalProperty(Atom global, const Multiname* name)
             return global;
     }
     return nullObjectAtom;
+}
+
+Atom MethodEnv::findDefinition(const Multiname* name)
+{
+    MethodInfo* script = definingScript(name);
+    if (!script)
+        toplevel()->throwReferenceErrorName(kErrUndefinedVariable, name);
+    return globalOfScript(script);
+}
+
+MethodInfo* MethodEnv::definingScript(const Multiname* name)
+{
+    Domain* domain = method()->pool()->domain();
+    if (!domain)
+        return nullptr;
+    Namespace* foundNs = nullptr;
+    MethodInfo* script = DomainLookup::lookupScriptInDomainsByMultiname(domain, *name, foundNs);
+    if (script == DomainLookup::ambiguousScript())
+        toplevel()->throwReferenceErrorName(kErrAmbiguousBinding, name);
+    return script;
+}
+
+Atom MethodEnv::globalOfScript(MethodInfo* script)
+{
+    AbcEnv* abc = abcEnv();
+    ScriptEnv* env = abc ? abc->domainEnv()->findScriptEnv(script) : nullptr;
+    if (!env)
+        stopUnsupported("a script defines the name but has no registered environment");
+    return env->initGlobal()->toAtom();
 }
 
 } // namespace razuvez
