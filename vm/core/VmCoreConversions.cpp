@@ -318,6 +318,48 @@ Atom VmCore::offsetIntAtom(Atom a, int32_t delta)
 
 // ---- E4X escapes ---------------------------------------------------------------
 
+namespace {
+
+const char* elementEntity(char16_t unit)
+{
+    switch (unit) {
+    case 0: return "&#x0;";
+    case '&': return "&amp;";
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    default: return nullptr;
+    }
+}
+
+const char* attributeEntity(char16_t unit)
+{
+    switch (unit) {
+    case 0: return "&#x0;";
+    case '\t': return "&#x9;";
+    case '\n': return "&#xA;";
+    case '\r': return "&#xD;";
+    case '"': return "&quot;";
+    case '&': return "&amp;";
+    case '<': return "&lt;";
+    default: return nullptr;
+    }
+}
+
+// The units of s in [start, end), each written as its entity when it has one.
+template <typename EntityFor>
+void writeEscaped(TextWriter& writer, const String* s, int32_t start, int32_t end, EntityFor entityFor)
+{
+    for (int32_t i = start; i < end; ++i) {
+        const char16_t unit = s->charCodeAtIndex(i);
+        if (const char* entity = entityFor(unit))
+            writer.writeString(entity);
+        else
+            writeUnit(writer, unit);
+    }
+}
+
+} // namespace
+
 String* VmCore::escapeElementValue(String* s, bool trim)
 {
     int32_t start = 0;
@@ -328,25 +370,7 @@ String* VmCore::escapeElementValue(String* s, bool trim)
         --end;
     StringOutputBuffer buffer(m_gc);
     TextWriter writer(&buffer);
-    for (int32_t i = start; i < end; ++i) {
-        const char16_t unit = s->charCodeAtIndex(i);
-        switch (unit) {
-        case 0:
-            writer.writeString("&#x0;");
-            break;
-        case '&':
-            writer.writeString("&amp;");
-            break;
-        case '<':
-            writer.writeString("&lt;");
-            break;
-        case '>':
-            writer.writeString("&gt;");
-            break;
-        default:
-            writeUnit(writer, unit);
-        }
-    }
+    writeEscaped(writer, s, start, end, elementEntity);
     return newStringFromUtf8(buffer.text(), buffer.length());
 }
 
@@ -355,34 +379,7 @@ String* VmCore::escapeAttributeValue(Atom a)
     String* s = convertToString(a);
     StringOutputBuffer buffer(m_gc);
     TextWriter writer(&buffer);
-    for (int32_t i = 0; i < s->length(); ++i) {
-        const char16_t unit = s->charCodeAtIndex(i);
-        switch (unit) {
-        case 0:
-            writer.writeString("&#x0;");
-            break;
-        case '\t':
-            writer.writeString("&#x9;");
-            break;
-        case '\n':
-            writer.writeString("&#xA;");
-            break;
-        case '\r':
-            writer.writeString("&#xD;");
-            break;
-        case '"':
-            writer.writeString("&quot;");
-            break;
-        case '&':
-            writer.writeString("&amp;");
-            break;
-        case '<':
-            writer.writeString("&lt;");
-            break;
-        default:
-            writeUnit(writer, unit);
-        }
-    }
+    writeEscaped(writer, s, 0, s->length(), attributeEntity);
     return newStringFromUtf8(buffer.text(), buffer.length());
 }
 
