@@ -1,8 +1,21 @@
 // The runtime's main program. Until the application shell exists it brings up
 // the memory layer the way the application does, runs a small collector
-// workload on it and reports what it did.
+// workload on it, then starts a VM core with the builtin library, runs a small
+// compiled program on it and reports what it did.
 #include <cinttypes>
+#include <csetjmp>
 #include <cstdio>
+
+#include "platform/ios/DemoProgram.h"
+#include "vm/abc/PoolObject.h"
+#include "vm/builtins/BuiltinBindings.h"
+#include "vm/builtins/BuiltinLibrary.h"
+#include "vm/core/ExceptionRecord.h"
+#include "vm/core/MethodInfo.h"
+#include "vm/core/StringUtf8View.h"
+#include "vm/core/Toplevel.h"
+#include "vm/core/TryFrame.h"
+#include "vm/core/VmCore.h"
 
 #include "vm/gc/GC.h"
 #include "vm/gc/GCHeap.h"
@@ -66,6 +79,69 @@ void runWorkload(GC* gc, TVgc::GCHeap* heap)
     report("after dropping the list", gc, heap);
 }
 
+constexpr int32_t kErrScriptTimeout = 1502;
+constexpr int32_t kErrStackOverflow = 1023;
+
+// The player's side of the core, as far as a core without a player needs it.
+class ShellCore : public razuvez::VmCore {
+public:
+    explicit ShellCore(GC* gc) : VmCore(gc, 0) {}
+    void interrupt(razuvez::Toplevel* toplevel, int32_t) override { toplevel->throwError(kErrScriptTimeout); }
+    void stackOverflow(razuvez::Toplevel* toplevel) override { toplevel->throwError(kErrStackOverflow); }
+};
+
+void reportBuiltinPool(razuvez::PoolObject* pool)
+{
+    int natives = 0;
+    int compiled = 0;
+    for (int32_t i = 0; i < pool->methodCount(); ++i) {
+        razuvez::MethodInfo* method = pool->methodAt(i);
+        compiled += method->isCompiled() ? 1 : 0;
+        natives += method->isNative() && !method->isCompiled() ? 1 : 0;
+    }
+    std::printf("builtin library: %d classes, %d scripts, %d methods (%d native, %d compiled, %d without code)\n",
+                pool->classCount(), pool->scriptCount(), pool->methodCount(), natives, compiled,
+                pool->methodCount() - natives - compiled);
+    std::printf("builtin binding tables: %u native methods, %u class bindings\n",
+                razuvez::builtin::nativeMethodBindingCount(), razuvez::builtin::nativeClassBindingCount());
+}
+
+// Loads the builtin library and makes its toplevel; null when that raised.
+razuvez::Toplevel* startBuiltins(razuvez::VmCore* core)
+{
+    razuvez::TryFrame frame;
+    frame.enter(core);
+    if (setjmp(frame.jmpbuf()) == 0) {
+        reportBuiltinPool(razuvez::loadBuiltinAbc(core));
+        razuvez::Toplevel* toplevel = core->initBuiltinToplevel();
+        frame.leave();
+        return toplevel;
+    }
+    razuvez::ExceptionRecord* record = core->currentException();
+    frame.resumeInCatch();
+    frame.leave();
+    std::printf("builtin start-up raised %s\n", razuvez::StringUtf8View(core->convertToString(record->value())).c_str());
+    return nullptr;
+}
+
+bool runVm(GC* gc)
+{
+    TVgc::GCThreadScope scope(gc);
+    ShellCore* core = new ShellCore(gc);
+    razuvez::Toplevel* toplevel = nullptr;
+    bool ran = false;
+    {
+        TVgc::GCRoot root(gc, &toplevel, sizeof toplevel);
+        toplevel = startBuiltins(core);
+        if (toplevel) {
+            std::printf("builtin toplevel up: entry script run, Error class made\n");
+            ran = vyr::runDemoProgram(core, toplevel);
+        }
+    }
+    delete core;
+    return ran;
+}
+
 } // namespace
 
 int main()
@@ -87,6 +163,11 @@ int main()
         GC* gc = new GC(heap, TVgc::CollectorSettings());
         runWorkload(gc, heap);
         delete gc;
+        GC* vmGc = new GC(heap, TVgc::CollectorSettings());
+        const bool ran = runVm(vmGc);
+        delete vmGc;
+        if (!ran)
+            return 1;
     }
     std::printf("page heap down, %zu pages leaked\n", TVgc::GCHeap::destroy());
     return 0;

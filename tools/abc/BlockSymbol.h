@@ -13,7 +13,9 @@ struct BlockSymbol {
     enum class Kind : uint8_t { Class, Method, Script };
     Kind kind = Kind::Method;
     uint32_t index = 0;
-    // The name as parts, e.g. {"zephyl", "display", "Sprite", "x", "get"}.
+    // The name as parts, e.g. {"zephyl", "display", "Sprite", "x", "get"};
+    // none for a method that only fills an index below a pinned one (counted,
+    // not named).
     std::vector<std::string> nameParts;
     bool native = false;
     // Where it was declared.

@@ -1,5 +1,6 @@
 #include "tools/abc/DeclAssembler.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "tools/abc/DeclError.h"
@@ -85,21 +86,48 @@ Assembly DeclAssembler::assemble(const std::vector<FileDecl>& files, AbcVersion 
         for (const ScriptDecl& script : file.scripts)
             assembler.lowerScript(file, script);
     }
+    assembler.addScripts();
+    assembler.applyMethodPins();
     return Assembly{std::move(assembler.m_builder.block()), std::move(assembler.m_symbols)};
 }
 
 void DeclAssembler::collect(const FileDecl& file)
 {
     for (const ScriptDecl& script : file.scripts) {
-        auto [it, added] = m_scriptNames.try_emplace(script.name, file.path, script.line);
-        if (!added)
-            throw DeclError(file.path, script.line, "script '" + script.name + "' is already defined at " + place(it->second.first, it->second.second));
+        collectScript(file, script);
         for (const PackageDecl& package : script.packages) {
             const Scope scope = scopeOf(file, script, package);
             for (const Definition& definition : package.definitions)
                 collectDefinition(scope, definition);
         }
     }
+}
+
+// Explicit script blocks of one name are parts of one script; a file's
+// implicit script shares its name with nothing.
+void DeclAssembler::collectScript(const FileDecl& file, const ScriptDecl& script)
+{
+    auto [it, added] = m_scripts.try_emplace(script.name);
+    ScriptState& state = it->second;
+    if (added) {
+        state.file = file.path;
+        state.line = script.line;
+        state.implicit = script.implicit;
+        m_scriptNames.push_back(script.name);
+    } else if (state.implicit || script.implicit) {
+        throw DeclError(file.path, script.line, "script '" + script.name + "' is already defined at " + place(state.file, state.line));
+    }
+    ++state.partsLeft;
+    for (const MetadataDecl& entry : script.metadata) {
+        if (entry.name != "Index")
+            throw DeclError(file.path, entry.line, "a script takes no metadata but [Index(n)]");
+    }
+    const std::optional<uint32_t> pin = indexPin(file.path, script.metadata);
+    if (!pin)
+        return;
+    if (state.pin && *state.pin != *pin)
+        throw DeclError(file.path, script.line, "script '" + script.name + "' already has the index " + std::to_string(*state.pin));
+    state.pin = pin;
 }
 
 DeclAssembler::Scope DeclAssembler::scopeOf(const FileDecl& file, const ScriptDecl& script, const PackageDecl& package)
@@ -162,25 +190,175 @@ void DeclAssembler::collectDefinition(const Scope& scope, const Definition& defi
     first.functionKinds |= entry.functionKinds;
 }
 
+// A script's initialiser follows the methods of its last part.
 void DeclAssembler::lowerScript(const FileDecl& file, const ScriptDecl& script)
 {
-    std::vector<Trait> traits;
+    ScriptState& state = m_scripts.at(script.name);
     for (const PackageDecl& package : script.packages) {
         const Scope scope = scopeOf(file, script, package);
         for (const Definition& definition : package.definitions)
-            traits.push_back(lowerDefinition(scope, definition));
+            state.traits.push_back(lowerDefinition(scope, definition));
     }
-    const uint32_t init = m_builder.addMethod({});
-    m_builder.addBody(init);
-    const uint32_t index = m_builder.addScript(init, std::move(traits));
-    addSymbol(BlockSymbol::Kind::Method, init, joined(packageParts(script.name), {"init"}), false, file.path, script.line);
-    addSymbol(BlockSymbol::Kind::Script, index, packageParts(script.name), false, file.path, script.line);
+    if (--state.partsLeft > 0)
+        return;
+    state.init = m_builder.addMethod({});
+    m_builder.addBody(state.init);
+    addSymbol(BlockSymbol::Kind::Method, state.init, joined(packageParts(script.name), {"init"}), false, state.file, state.line);
+}
+
+void DeclAssembler::addScripts()
+{
+    for (const std::string& name : scriptOrder()) {
+        ScriptState& state = m_scripts.at(name);
+        const uint32_t index = m_builder.addScript(state.init, std::move(state.traits));
+        addSymbol(BlockSymbol::Kind::Script, index, packageParts(name), false, state.file, state.line);
+    }
+}
+
+// Pinned scripts take their indices; the others fill the rest in the order
+// of their first parts.
+std::vector<std::string> DeclAssembler::scriptOrder() const
+{
+    std::vector<std::string> order(m_scriptNames.size());
+    std::vector<bool> taken(order.size());
+    for (const std::string& name : m_scriptNames) {
+        const ScriptState& state = m_scripts.at(name);
+        if (!state.pin)
+            continue;
+        const uint32_t index = *state.pin;
+        if (index >= order.size())
+            throw DeclError(state.file, state.line, "script '" + name + "' has the index " + std::to_string(index) + ", but the block has "
+                + std::to_string(order.size()) + " scripts");
+        if (taken[index])
+            throw DeclError(state.file, state.line, "script '" + name + "' has the index " + std::to_string(index) + " of script '" + order[index] + "'");
+        taken[index] = true;
+        order[index] = name;
+    }
+    size_t next = 0;
+    for (const std::string& name : m_scriptNames) {
+        if (m_scripts.at(name).pin)
+            continue;
+        while (taken[next])
+            ++next;
+        order[next++] = name;
+    }
+    return order;
+}
+
+std::optional<uint32_t> DeclAssembler::indexPin(const std::string& file, const std::vector<MetadataDecl>& entries) const
+{
+    std::optional<uint32_t> pin;
+    for (const MetadataDecl& entry : entries) {
+        if (entry.name != "Index")
+            continue;
+        if (pin)
+            throw DeclError(file, entry.line, "a declaration has one index");
+        const bool number = entry.items.size() == 1 && entry.items[0].first.empty() && !entry.items[0].second.empty()
+            && entry.items[0].second.size() <= 9 && entry.items[0].second.find_first_not_of("0123456789") == std::string::npos;
+        if (!number)
+            throw DeclError(file, entry.line, "Index takes one decimal number");
+        pin = static_cast<uint32_t>(std::stoul(entry.items[0].second));
+    }
+    return pin;
+}
+
+void DeclAssembler::refuseIndex(const std::string& file, const std::vector<MetadataDecl>& entries)
+{
+    for (const MetadataDecl& entry : entries) {
+        if (entry.name == "Index")
+            throw DeclError(file, entry.line, "only functions and scripts take an index");
+    }
+}
+
+void DeclAssembler::pinMethod(uint32_t method, const std::string& file, const std::vector<MetadataDecl>& entries)
+{
+    const std::optional<uint32_t> pin = indexPin(file, entries);
+    if (!pin)
+        return;
+    const int line = entries.front().line;
+    for (const auto& [other, earlier] : m_methodPins) {
+        if (earlier.index == *pin)
+            throw DeclError(file, line, "method index " + std::to_string(*pin) + " is already taken at " + place(earlier.file, earlier.line));
+    }
+    m_methodPins[method] = MethodPin{*pin, file, line};
+}
+
+namespace {
+
+void remapCodeTraits(std::vector<Trait>& traits, const std::vector<uint32_t>& newIndex)
+{
+    for (Trait& trait : traits) {
+        const uint8_t kind = trait.kind;
+        if (kind == TraitKind::Method || kind == TraitKind::Getter || kind == TraitKind::Setter || kind == TraitKind::Function)
+            trait.index = newIndex[trait.index];
+    }
+}
+
+}
+
+// Pinned methods move to their indices; the others fill the free indices in
+// declaration order. Free indices left below the highest pin get methods
+// without name, body or trait, so that every pin is reached.
+void DeclAssembler::applyMethodPins()
+{
+    if (m_methodPins.empty())
+        return;
+    AbcBlock& block = m_builder.block();
+    const uint32_t count = static_cast<uint32_t>(block.methods.size());
+    uint32_t total = count;
+    for (const auto& [method, pin] : m_methodPins)
+        total = std::max(total, pin.index + 1);
+    std::vector<uint32_t> newIndex(count);
+    std::vector<bool> taken(total);
+    for (const auto& [method, pin] : m_methodPins) {
+        newIndex[method] = pin.index;
+        taken[pin.index] = true;
+    }
+    uint32_t next = 0;
+    for (uint32_t method = 0; method < count; ++method) {
+        if (m_methodPins.contains(method))
+            continue;
+        while (taken[next])
+            ++next;
+        newIndex[method] = next;
+        taken[next] = true;
+    }
+    std::vector<MethodInfo> methods(total);
+    for (uint32_t method = 0; method < count; ++method)
+        methods[newIndex[method]] = std::move(block.methods[method]);
+    block.methods = std::move(methods);
+    for (uint32_t index = 0; index < total; ++index) {
+        if (!taken[index])
+            addSymbol(BlockSymbol::Kind::Method, index, {}, false, "", 0);
+    }
+    for (MethodBody& body : block.bodies) {
+        body.method = newIndex[body.method];
+        remapCodeTraits(body.traits, newIndex);
+    }
+    for (InstanceInfo& instance : block.instances) {
+        instance.iinit = newIndex[instance.iinit];
+        remapCodeTraits(instance.traits, newIndex);
+    }
+    for (ClassInfo& classInfo : block.classes) {
+        classInfo.cinit = newIndex[classInfo.cinit];
+        remapCodeTraits(classInfo.traits, newIndex);
+    }
+    for (ScriptInfo& script : block.scripts) {
+        script.init = newIndex[script.init];
+        remapCodeTraits(script.traits, newIndex);
+    }
+    for (BlockSymbol& symbol : m_symbols) {
+        if (symbol.kind == BlockSymbol::Kind::Method && !symbol.nameParts.empty())
+            symbol.index = newIndex[symbol.index];
+    }
 }
 
 Trait DeclAssembler::lowerDefinition(const Scope& scope, const Definition& definition)
 {
     const auto [nsKind, nsUri] = definitionNamespace(scope, definition);
     const uint32_t qname = m_builder.qname(m_builder.ns(nsKind, nsUri), nameOf(definition));
+    if (!std::holds_alternative<FunctionDecl>(definition.body))
+        refuseIndex(scope.file, definition.metadata);
     if (const auto* decl = std::get_if<ClassDecl>(&definition.body)) {
         const uint32_t index = lowerClass(scope, definition, *decl);
         return Trait::classSlot(qname, index).withMetadata(metadata(definition.metadata));
@@ -208,6 +386,10 @@ uint32_t DeclAssembler::lowerClass(const Scope& scope, const Definition& definit
         const auto* function = std::get_if<FunctionDecl>(&member.body);
         if (function && function->name == decl.name && !decl.isInterface)
             continue;
+        if (member.modifiers.isClosure) {
+            addClosure(cls, member, *function);
+            continue;
+        }
         checkNewMember(cls, member, seen);
         lowerMember(cls, member, instance, classInfo);
     }
@@ -288,8 +470,10 @@ uint32_t DeclAssembler::constructor(const ClassContext& cls, const ClassDecl& de
             continue;
         if (found)
             throw DeclError(cls.scope.file, member.line, "class '" + decl.name + "' already has a constructor at " + place(cls.scope.file, found->line));
-        if (!member.metadata.empty())
-            throw DeclError(cls.scope.file, member.line, "a constructor has no trait to carry metadata");
+        for (const MetadataDecl& entry : member.metadata) {
+            if (entry.name != "Index")
+                throw DeclError(cls.scope.file, member.line, "a constructor has no trait to carry metadata");
+        }
         found = &member;
     }
     const bool native = found && found->modifiers.isNative;
@@ -298,8 +482,22 @@ uint32_t DeclAssembler::constructor(const ClassContext& cls, const ClassDecl& de
     const uint32_t iinit = m_builder.addMethod(spec);
     if (!decl.isInterface && !native)
         m_builder.addBody(iinit);
+    if (found)
+        pinMethod(iinit, cls.scope.file, found->metadata);
     addSymbol(BlockSymbol::Kind::Method, iinit, joined(cls.symbolParts, {"iinit"}), native, cls.scope.file, found ? found->line : cls.line);
     return iinit;
+}
+
+void DeclAssembler::addClosure(const ClassContext& cls, const Definition& member, const FunctionDecl& function)
+{
+    for (const MetadataDecl& entry : member.metadata) {
+        if (entry.name != "Index")
+            throw DeclError(cls.scope.file, member.line, "a closure function has no trait to carry metadata");
+    }
+    const uint32_t method = m_builder.addMethod(methodSpec(cls.scope, function, false));
+    m_builder.addBody(method);
+    pinMethod(method, cls.scope.file, member.metadata);
+    addSymbol(BlockSymbol::Kind::Method, method, joined(cls.symbolParts, {"closure", function.name}), false, cls.scope.file, member.line);
 }
 
 void DeclAssembler::checkNewMember(const ClassContext& cls, const Definition& member, std::map<std::string, uint8_t>& seen) const
@@ -326,6 +524,7 @@ void DeclAssembler::lowerMember(const ClassContext& cls, const Definition& membe
         return;
     }
     const auto& var = std::get<VarDecl>(member.body);
+    refuseIndex(cls.scope.file, member.metadata);
     traits.push_back(variableTrait(cls.scope, var, name).withMetadata(metadata(member.metadata)));
 }
 
@@ -354,6 +553,7 @@ Trait DeclAssembler::functionTrait(const Scope& scope, const Definition& definit
     const uint32_t method = m_builder.addMethod(methodSpec(scope, function, native));
     if (withBody)
         m_builder.addBody(method);
+    pinMethod(method, scope.file, definition.metadata);
     Trait trait;
     switch (function.kind) {
     case FunctionDecl::Kind::Getter:
@@ -427,7 +627,7 @@ std::vector<uint32_t> DeclAssembler::metadata(const std::vector<MetadataDecl>& e
 {
     std::vector<uint32_t> indices;
     for (const MetadataDecl& entry : entries) {
-        if (entry.name != "API")
+        if (entry.name != "API" && entry.name != "Index")
             indices.push_back(m_builder.addMetadata(entry.name, entry.items));
     }
     return indices;

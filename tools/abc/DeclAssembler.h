@@ -77,13 +77,39 @@ private:
         const Entry* entry = nullptr;
     };
 
+    // The parts of one script and what lowering them collected.
+    struct ScriptState {
+        std::string file;
+        int line = 0;
+        bool implicit = false;
+        int partsLeft = 0;
+        std::optional<uint32_t> pin;
+        std::vector<Trait> traits;
+        uint32_t init = 0;
+    };
+
+    // A method whose index the declarations fix.
+    struct MethodPin {
+        uint32_t index = 0;
+        std::string file;
+        int line = 0;
+    };
+
     explicit DeclAssembler(AbcVersion version) : m_builder(version) {}
 
     void collect(const FileDecl& file);
     static Scope scopeOf(const FileDecl& file, const ScriptDecl& script, const PackageDecl& package);
     std::pair<uint8_t, std::string> definitionNamespace(const Scope& scope, const Definition& definition) const;
     void collectDefinition(const Scope& scope, const Definition& definition);
+    void collectScript(const FileDecl& file, const ScriptDecl& script);
     void lowerScript(const FileDecl& file, const ScriptDecl& script);
+    void addScripts();
+    std::vector<std::string> scriptOrder() const;
+    void pinMethod(uint32_t method, const std::string& file, const std::vector<MetadataDecl>& entries);
+    std::optional<uint32_t> indexPin(const std::string& file, const std::vector<MetadataDecl>& entries) const;
+    void applyMethodPins();
+    static void refuseIndex(const std::string& file, const std::vector<MetadataDecl>& entries);
+    void addClosure(const ClassContext& cls, const Definition& member, const FunctionDecl& function);
     Trait lowerDefinition(const Scope& scope, const Definition& definition);
     uint32_t lowerClass(const Scope& scope, const Definition& definition, const ClassDecl& decl);
     InstanceInfo instanceHeader(const ClassContext& cls, const Definition& definition);
@@ -118,7 +144,10 @@ private:
 
     AbcBuilder m_builder;
     std::map<std::pair<std::string, std::string>, Entry> m_entries;
-    std::map<std::string, std::pair<std::string, int>> m_scriptNames;
+    std::map<std::string, ScriptState> m_scripts;
+    // Script names in the order of their first part.
+    std::vector<std::string> m_scriptNames;
+    std::map<uint32_t, MethodPin> m_methodPins;
     uint32_t m_classCount = 0;
     std::vector<BlockSymbol> m_symbols;
 };

@@ -56,10 +56,14 @@ FileDecl DeclParser::file()
     result.path = std::string(m_path);
     ScriptDecl implicit;
     implicit.name = std::filesystem::path(std::string(m_path)).stem().string();
+    implicit.implicit = true;
     bool explicitScripts = false;
     while (peek().kind != DeclToken::Kind::End) {
         if (accept(";"))
             continue;
+        std::vector<MetadataDecl> metadata = metadataList();
+        if (!metadata.empty() && !peek().isWord("script"))
+            unexpected("'script' after its metadata");
         if (peek().isWord("import")) {
             result.imports.push_back(importDecl());
         } else if (peek().isWord("script")) {
@@ -67,6 +71,7 @@ FileDecl DeclParser::file()
                 fail(peek().line, "a file with packages outside script blocks cannot have script blocks");
             explicitScripts = true;
             result.scripts.push_back(script());
+            result.scripts.back().metadata = std::move(metadata);
         } else if (peek().isWord("package")) {
             if (explicitScripts)
                 fail(peek().line, "a file with script blocks cannot have packages outside them");
@@ -227,7 +232,7 @@ void DeclParser::setModifier(Modifiers& modifiers, const DeclToken& word)
     };
     static constexpr Flag flags[] = {
         {"static", &Modifiers::isStatic}, {"final", &Modifiers::isFinal}, {"dynamic", &Modifiers::isDynamic},
-        {"native", &Modifiers::isNative}, {"override", &Modifiers::isOverride},
+        {"native", &Modifiers::isNative}, {"override", &Modifiers::isOverride}, {"closure", &Modifiers::isClosure},
     };
     for (const Flag& flag : flags) {
         if (word.text == flag.word) {
@@ -493,6 +498,11 @@ void DeclParser::checkPlacement(const Definition& definition, Place place, const
         refuse(m.isDynamic, "dynamic", "on class members");
         refuse(m.isFinal && !function, "final", "on variables");
         refuse(m.isOverride && (!function || m.isStatic), "override", "here: only instance methods override");
+    }
+    if (m.isClosure) {
+        const bool bare = m.access == Access::Unspecified && !m.isStatic && !m.isFinal && !m.isNative && !m.isOverride;
+        if (place != Place::Class || !function || function->kind != FunctionDecl::Kind::Plain || isConstructor || !bare)
+            fail(line, "'closure' makes a plain function of a class body, with no other modifier");
     }
     refuse(m.isNative && !function, "native", "here: only functions are native");
     if (classDecl && classDecl->isInterface)

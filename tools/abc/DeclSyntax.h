@@ -49,6 +49,8 @@ struct Modifiers {
     bool isDynamic = false;
     bool isNative = false;
     bool isOverride = false;
+    // A class's `closure function`: a method without a trait.
+    bool isClosure = false;
 };
 
 struct ParamDecl {
@@ -112,9 +114,13 @@ struct PackageDecl {
     std::vector<Definition> definitions;
 };
 
+// Explicit script blocks of one name, in any files, are parts of one script.
 struct ScriptDecl {
     int line = 0;
     std::string name;
+    // A file's packages outside script blocks: the script named after the file.
+    bool implicit = false;
+    std::vector<MetadataDecl> metadata;
     std::vector<ImportDecl> imports;
     std::vector<PackageDecl> packages;
 };

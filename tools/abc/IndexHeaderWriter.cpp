@@ -35,7 +35,9 @@ bool isIdentifier(std::string_view word)
     return std::all_of(word.begin(), word.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
 }
 
-void checkNamespace(std::string_view name)
+}
+
+void IndexHeaderWriter::checkNamespace(std::string_view name)
 {
     size_t start = 0;
     while (true) {
@@ -48,6 +50,8 @@ void checkNamespace(std::string_view name)
         start = end + 2;
     }
 }
+
+namespace {
 
 size_t countOf(const std::vector<BlockSymbol>& symbols, BlockSymbol::Kind kind)
 {
@@ -94,7 +98,7 @@ void IndexHeaderWriter::writeGroup(std::string& out, const std::vector<BlockSymb
 {
     std::vector<const BlockSymbol*> members;
     for (const BlockSymbol& symbol : symbols) {
-        if (symbol.kind == kind)
+        if (symbol.kind == kind && !symbol.nameParts.empty())
             members.push_back(&symbol);
     }
     std::stable_sort(members.begin(), members.end(), [](const BlockSymbol* a, const BlockSymbol* b) { return a->index < b->index; });

@@ -21,6 +21,8 @@ public:
     // a C++ (possibly nested) namespace name.
     static std::string write(const std::vector<BlockSymbol>& symbols, std::string_view cppNamespace);
     static std::string identifier(const std::vector<std::string>& parts);
+    // Throws std::invalid_argument unless the name is a C++ (possibly nested) namespace name.
+    static void checkNamespace(std::string_view name);
 
 private:
     static void writeGroup(std::string& out, const std::vector<BlockSymbol>& symbols, BlockSymbol::Kind kind, const char* group);

@@ -1,5 +1,6 @@
 // abcasm: assembles declaration files into one ABC block, and optionally its
-// compiled-code stub and a C++ header of its class, method and script indices.
+// compiled-code stub, a C++ header of its class, method and script indices and
+// the C++ source of its compiled-code record.
 
 #include <cerrno>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "tools/abc/DeclError.h"
 #include "tools/abc/DeclParser.h"
 #include "tools/abc/IndexHeaderWriter.h"
+#include "tools/abc/RecordSourceWriter.h"
 
 namespace {
 
@@ -26,6 +28,9 @@ constexpr const char* kUsage =
     "  --stub PATH             write the block's 24-byte compiled-code stub to PATH\n"
     "  --header PATH           write a C++ header of class, method and script indices\n"
     "  --header-namespace NS   the header's namespace (default abc_indices)\n"
+    "  --record PATH           write the C++ source of the block's compiled-code record\n"
+    "  --record-name NAME      the record's name (default kAbcRecord), in the header namespace;\n"
+    "                          its compiled method table is NAME followed by Methods\n"
     "  --abc-version V         46.16 (default) or 47.12\n"
     "With no output option the files are only checked.\n";
 
@@ -35,6 +40,8 @@ struct Options {
     std::string stub;
     std::string header;
     std::string headerNamespace = "abc_indices";
+    std::string record;
+    std::string recordName = "kAbcRecord";
     abcasm::AbcVersion version = abcasm::AbcVersion::V46_16;
 };
 
@@ -61,6 +68,10 @@ Options parseArguments(int argc, char** argv)
             options.header = value();
         } else if (arg == "--header-namespace") {
             options.headerNamespace = value();
+        } else if (arg == "--record") {
+            options.record = value();
+        } else if (arg == "--record-name") {
+            options.recordName = value();
         } else if (arg == "--abc-version") {
             const std::string version = value();
             if (version == "46.16")
@@ -113,6 +124,11 @@ void run(const Options& options)
     if (!options.header.empty()) {
         const std::string header = abcasm::IndexHeaderWriter::write(assembly.symbols, options.headerNamespace);
         writeFile(options.header, header.data(), header.size());
+    }
+    if (!options.record.empty()) {
+        const uint32_t methodCount = static_cast<uint32_t>(assembly.block.methods.size());
+        const std::string source = abcasm::RecordSourceWriter::write(block, methodCount, options.headerNamespace, options.recordName);
+        writeFile(options.record, source.data(), source.size());
     }
     if (!options.output.empty())
         writeFile(options.output, block.data(), block.size());

@@ -8,6 +8,7 @@
 #include "vm/abc/CompiledAbcRecord.h"
 #include "vm/abc/NativeAbcLoader.h"
 #include "vm/abc/PoolObject.h"
+#include "vm/abc/Traits.h"
 #include "vm/core/Namespace.h"
 #include "vm/core/NamespaceSet.h"
 #include "vm/core/String.h"
@@ -121,7 +122,15 @@ PoolObject* AbcReader::parseBlock(int32_t apiVersion)
     parseMethodInfos();
     parseMetadata();
     parseInstanceInfos();
+    // The block that defines Object is the builtin block, whose types the
+    // core knows by code from here on.
+    const bool builtinBlock =
+        m_pool->isNative() && m_core->objectTraits() && m_core->objectTraits()->pool() == m_pool;
+    if (builtinBlock)
+        m_core->builtinTraits().initInstanceTypes(m_pool);
     parseClassInfos();
+    if (builtinBlock)
+        m_core->builtinTraits().initClassTypes(m_pool);
     parseScriptInfos();
     parseMethodBodies();
     return m_pool;

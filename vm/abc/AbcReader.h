@@ -127,6 +127,9 @@ private:
     uint32_t m_classCount = 0;
     // The instance traits by class index, until the class infos take them.
     TVgc::GCList<Traits> m_instances;
+    // While a script's traits are read: its initialiser, which the domain
+    // records as the definer of each name the script defines.
+    MethodInfo* m_definingScript = nullptr;
     String* const m_execPolicyName;
     String* const m_needsDxnsName;
     String* const m_osrName;

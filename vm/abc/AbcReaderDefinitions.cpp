@@ -202,6 +202,10 @@ void AbcReader::parseInstanceInfo(uint32_t index)
     bindInitializer(init, traits);
     m_instances.add(traits);
     DomainLookup::defineClassInPool(m_pool, name.name(), ns, traits);
+    // Other blocks of the domain and of derived domains see every class
+    // but the private ones.
+    if (m_domain && !ns->isPrivate())
+        DomainLookup::defineClassInDomain(m_pool, name.name(), ns, traits);
 }
 
 Namespace* AbcReader::definingNamespace(const Multiname& name)
@@ -313,7 +317,9 @@ void AbcReader::parseScriptInfos()
         const TraitsOwner owner = {
             kPlainObjectSize, 0, m_core->objectTraits(), publicNs, global, record, TraitsPosType::Script, nullptr, true,
         };
+        m_definingScript = init;
         Traits* traits = parseTraits(owner);
+        m_definingScript = nullptr;
         traits->setFlag(Traits::kDynamic);
         bindInitializer(init, traits);
         init->setFlags(MethodInfo::kStaticInit);
@@ -407,7 +413,9 @@ void AbcReader::parseTrait(const TraitsOwner& owner, TVgc::GCList<MethodInfo>& m
 {
     Multiname name;
     m_pool->parseQName(int32_t(readU30()), name, m_toplevel);
-    definingNamespace(name);
+    Namespace* ns = definingNamespace(name);
+    if (owner.kind == TraitsPosType::Script && m_domain)
+        DomainLookup::defineScriptInDomain(m_domain, name.name(), ns, m_definingScript);
     const uint8_t tag = readByte();
     const uint8_t kind = tag & 0x0F;
     switch (kind) {

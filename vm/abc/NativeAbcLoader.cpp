@@ -1,7 +1,6 @@
 #include "vm/abc/NativeAbcLoader.h"
 
 #include "vm/abc/AbcByteSource.h"
-#include "vm/abc/AbcReader.h"
 #include "vm/abc/CompiledAbcRecord.h"
 #include "vm/abc/NativeClassBinding.h"
 #include "vm/abc/NativeMethodBinding.h"
@@ -68,7 +67,7 @@ void NativeAbcLoader::addClassBindings(const NativeClassBinding* table)
 PoolObject* NativeAbcLoader::parse(Domain* domain)
 {
     AbcByteSource* source = AbcByteSource::create(m_core->gc(), m_record->abcBytes, uint32_t(m_record->abcLength));
-    return AbcReader::parse(m_core, source, nullptr, domain, this, PoolObject::kNativeApiVersion);
+    return m_core->parseAbc(source, nullptr, domain, this, PoolObject::kNativeApiVersion);
 }
 
 const NativeMethodBinding* NativeAbcLoader::methodBinding(uint32_t methodIndex) const

@@ -16,6 +16,7 @@
 #include "vm/core/NamespaceSet.h"
 #include "vm/core/String.h"
 #include "vm/core/VmCore.h"
+#include "vm/exec/DomainLookup.h"
 #include "vm/gc/WriteBarrier.h"
 
 namespace razuvez {
@@ -310,6 +311,12 @@ Traits* PoolObject::findTraits(Toplevel* toplevel, const Multiname& name)
         value = m_loadedTraits->getMulti(name, foundNs);
         if (value != 0 && value != MultinameHashtable::kAmbiguousValue)
             m_cachedTraits->add(name.name(), foundNs, value);
+    }
+    // Classes of the other blocks of the domain and of its base domains.
+    if (value == 0 && m_domain) {
+        Traits* traits = DomainLookup::lookupClassByMultiname(this, name);
+        value = traits == DomainLookup::ambiguousTraits() ? MultinameHashtable::kAmbiguousValue
+                                                          : reinterpret_cast<uintptr_t>(traits);
     }
     if (value == MultinameHashtable::kAmbiguousValue)
         raiseAbcVerifyError(toplevel, 1008, name.name());

@@ -76,14 +76,14 @@ Atom FunctionObject::coerceReceiver(Atom receiver)
 
 Atom FunctionObject::construct(int32_t argc, Atom* argv)
 {
-    const Atom instance = newInstance()->toAtom();
+    const Atom instance = instanceTable()->instanceFactory()(this)->toAtom();
     argv[0] = instance;
     const Atom result = enterMethod(argc, argv);
     // A constructor function that answers null makes `new` answer null.
     return isNull(result) || isObjectAtom(result) ? result : instance;
 }
 
-String* FunctionObject::toString()
+String* FunctionObject::toObjectString()
 {
     VmCore* c = core();
     String* index = c->internInt(m_callEnv->method()->methodId());

@@ -24,7 +24,7 @@ public:
     bool gcTrace(TVgc::GC* gc, size_t cursor) override;
     Atom call(int32_t argc, Atom* argv) override;
     Atom construct(int32_t argc, Atom* argv) override;
-    String* toString() override;
+    String* toObjectString() override;
     MethodEnv* callEnvironment() const override { return m_callEnv; }
 
     // The call entry of plain functions: the receiver coerced, then the
@@ -33,7 +33,7 @@ public:
 
     // Null or undefined become the global object of the function's scope;
     // then the receiver is coerced to the method's receiver type.
-    Atom coerceReceiver(Atom receiver);
+    virtual Atom coerceReceiver(Atom receiver);
 
 private:
     Atom enterMethod(int32_t argc, Atom* argv);

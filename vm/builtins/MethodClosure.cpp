@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "vm/abc/Traits.h"
+#include "vm/core/ErrorIds.h"
 #include "vm/core/MethodEnv.h"
 #include "vm/core/MethodInfo.h"
 #include "vm/core/String.h"
@@ -17,8 +18,6 @@
 namespace razuvez {
 
 namespace {
-
-constexpr int32_t kErrCannotCallMethodAsConstructor = 1064;
 
 // The fields sit where the Traits put the slots; a type laid out for a
 // smaller object would have the slots overwrite the receiver.
@@ -149,7 +148,7 @@ Atom MethodClosure::construct(int32_t, Atom*)
     toplevel()->throwTypeErrorArg(kErrCannotCallMethodAsConstructor, name);
 }
 
-String* MethodClosure::toString()
+String* MethodClosure::toObjectString()
 {
     MethodEnv* env = callEnv();
     VmCore* c = core();

@@ -29,9 +29,11 @@ public:
     bool gcTrace(TVgc::GC* gc, size_t cursor) override;
     Atom call(int32_t argc, Atom* argv) override;
     Atom construct(int32_t argc, Atom* argv) override;
-    String* toString() override;
+    String* toObjectString() override;
     MethodClosure* asMethodClosure() override { return this; }
     MethodEnv* callEnvironment() const override { return callEnv(); }
+    // Whatever the caller passes, the method runs on the saved receiver.
+    Atom coerceReceiver(Atom) override { return effectiveReceiver(); }
     void debugFormat(TextWriter& writer) const override;
 
     bool isWeak() const { return m_weakEnv != nullptr; }

@@ -1,8 +1,8 @@
 #pragma once
 
 // The environment of one loaded block: it ties the block's pool to the
-// domain environment its scripts are registered with. This form carries
-// those two; the finddef cache and the method environments by id come with
+// domain environment its scripts are registered with. It also holds
+// the block's finddef cache; the method environments by id come with
 // their users.
 
 #include <cstddef>
@@ -11,7 +11,9 @@
 
 namespace razuvez {
 
+class CodeContext;
 class DomainEnv;
+class FinddefCache;
 class PoolObject;
 
 class AbcEnv : public TVgc::GCTraceableObject {
@@ -20,6 +22,12 @@ public:
 
     PoolObject* pool() const { return m_pool; }
     DomainEnv* domainEnv() const { return m_domainEnv; }
+    // One slot per multiname of the pool; made on first use.
+    FinddefCache* finddefCache();
+    // The player's context object of the block's movie; null for blocks the
+    // VM loads itself. The movie keeps it alive as long as its blocks.
+    CodeContext* codeContext() const { return m_codeContext; }
+    void setCodeContext(CodeContext* context) { m_codeContext = context; }
 
     bool gcTrace(TVgc::GC* gc, size_t cursor) override;
 
@@ -28,6 +36,8 @@ private:
 
     PoolObject* const m_pool;
     DomainEnv* const m_domainEnv;
+    FinddefCache* m_finddefCache = nullptr;
+    CodeContext* m_codeContext = nullptr;
 };
 
 } // namespace razuvez

@@ -1,16 +1,29 @@
 #include "vm/core/ErrorObject.h"
 
 #include "vm/abc/Traits.h"
+#include "vm/builtins/ClassClosure.h"
 #include "vm/core/CompatibilityFlags.h"
 #include "vm/core/VmCore.h"
+#include "vm/exec/DispatchTable.h"
 #include "vm/gc/GC.h"
 
 namespace razuvez {
+
+static_assert(ErrorObject::kSlotsOffset() + sizeof(ErrorObject::Slots) == sizeof(ErrorObject),
+              "the declared slots end the native part");
 
 ErrorObject::ErrorObject(DispatchTable* dispatchTable, VmObject* delegate) : VmObject(dispatchTable, delegate)
 {
     // The call stack is captured here once it records the frames of script
     // methods; until then no error carries a trace.
+}
+
+VmObject* ErrorObject::createInstance(ClassClosure* classObject)
+{
+    DispatchTable* instances = classObject->instanceTable();
+    const Traits* traits = instances->traits();
+    return new (classObject->gc(), traits->totalSize() - traits->nativeSize())
+        ErrorObject(instances, classObject->prototype());
 }
 
 bool ErrorObject::gcTrace(TVgc::GC* gc, size_t cursor)
@@ -33,18 +46,23 @@ ErrorObject* ErrorObject::fromAtom(Atom value)
     return nullptr;
 }
 
+void ErrorObject::setMessage(Atom message) { storeAtomWithBarrier(gc(), this, &m_slots.message, message); }
+
+void ErrorObject::setName(Atom name) { storeAtomWithBarrier(gc(), this, &m_slots.name, name); }
+
 String* ErrorObject::getStackTrace()
 {
-    if (!takesStackTraces())
-        return nullptr;
     VmCore* vm = core();
+    if (!takesStackTraces(vm))
+        return nullptr;
     return vm->concatStrings(toString(), vm->oneCharString('\n'));
 }
 
-bool ErrorObject::takesStackTraces() const
+String* ErrorObject::nativeGetStackTrace(ErrorObject* self, MethodEnv*) { return self->getStackTrace(); }
+
+bool ErrorObject::takesStackTraces(VmCore* core)
 {
-    VmCore* vm = core();
-    return vm->debugger() || vm->currentContextFlags()->hasByteFlag(CompatibilityFlags::kStackTraces);
+    return core->debugger() || core->currentContextFlags()->hasByteFlag(CompatibilityFlags::kStackTraces);
 }
 
 } // namespace razuvez

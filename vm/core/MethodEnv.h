@@ -13,11 +13,13 @@
 namespace razuvez {
 
 class AbcEnv;
+class ArrayObject;
 class ClassClosure;
 class DispatchTable;
 class FunctionObject;
 class MethodInfo;
 class Multiname;
+class Namespace;
 class ScopeChain;
 class Toplevel;
 class Traits;
@@ -40,6 +42,9 @@ public:
     ScopeChain* scope() const { return m_scope; }
     DispatchTable* dispatchTable() const;
     Toplevel* toplevel() const;
+    // The value's own table, or its builtin class's instance table for a
+    // primitive; TypeError 1009 for null, 1010 for undefined.
+    DispatchTable* toDispatchTable(Atom value) const;
     AbcEnv* abcEnv() const;
     VmCore* core() const;
 
@@ -75,6 +80,27 @@ public:
     // TypeError 1009 for null, 1010 for undefined.
     [[noreturn]] void throwNullOrUndefined(Atom value);
 
+    // Writes through the binding like a store, except that a constant slot
+    // takes the value when this method is the initialiser of the receiver's
+    // Traits or of a base (ReferenceError 1074 otherwise). Defined in
+    // MethodEnvProperties.cpp.
+    void initProperty(Atom receiver, const Multiname* name, Atom value, DispatchTable* table);
+    // A namespace atom's namespace, interned; TypeError 1080 for anything else.
+    Namespace* internRuntimeNamespace(Atom value);
+    // Indexed access: objects by index (negative ints by their decimal name);
+    // null and undefined raise 1009/1010; a read from another primitive
+    // searches its class's prototype chain (ReferenceError 1069), a write
+    // to one raises ReferenceError 1056.
+    Atom getIndexUint(Atom value, uint32_t index);
+    Atom getIndexInt(Atom value, int32_t index);
+    void setIndexUint(Atom value, uint32_t index, Atom newValue);
+    void setIndexInt(Atom value, int32_t index, Atom newValue);
+    // The `delete` operator: ReferenceError 1120 on non-objects; false for a
+    // name the receiver's Traits bind (bar public methods of XML values).
+    Atom deleteProperty(Atom receiver, const Multiname* name);
+    // The `..` operator: TypeError 1016 on values that are not objects.
+    Atom getDescendants(Atom value, const Multiname* name);
+
     // The enumeration steps of for-in and for-each loops; defined in
     // MethodEnvIteration.cpp.
     int32_t hasNext(Atom value, int32_t index);
@@ -103,6 +129,13 @@ public:
     VmObject* newActivationObject();
     // The scope object of a catch block of the Traits.
     VmObject* newCatchScope(Traits* traits);
+
+    // The Array of argv[1..argc] with a not enumerable "callee": a method
+    // closure over argv[0] for a method of a class, the function object
+    // for a function. Defined in MethodEnvArguments.cpp.
+    ArrayObject* createArguments(Atom* argv, int32_t argc);
+    // The Array of the values beyond the declared parameters.
+    ArrayObject* createRest(Atom* argv, int32_t argc);
 
     // The method closures of this method by receiver, closures held weakly;
     // null until the first closure is made.

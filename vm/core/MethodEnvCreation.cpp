@@ -20,7 +20,6 @@ namespace razuvez {
 
 namespace {
 
-constexpr int32_t kErrNullObjectReference = 1009;
 constexpr int32_t kErrWrongBaseClass = 1108;
 
 ClassClosure* objectClassOf(Toplevel* toplevel)
@@ -79,7 +78,7 @@ FunctionObject* MethodEnv::newFunction(MethodInfo* method, Atom* scopeValues)
     FunctionObject* function = FunctionObject::create(functionTable, env);
     function->setDelegate(functionClass->prototype());
     function->createPrototype();
-    function->setupPrototypeConstructor();
+    function->initPrototypeConstructor();
     env->setFunctionObject(function);
     return function;
 }
@@ -120,13 +119,15 @@ ClassClosure* MethodEnv::newClass(Traits* classTraits, ClassClosure* base, Scope
     if (VmObject* prototype = classObject->prototype()) {
         if (base)
             prototype->setDelegate(base->prototype());
-        classObject->setupPrototypeConstructor();
+        classObject->initPrototypeConstructor();
     }
     // The class itself is the innermost scope of its instance methods.
     if (instanceChain->size() > 0)
         instanceChain->setValue(c->gc(), instanceChain->size() - 1, classObject->toAtom());
     classObject->setDelegate(classClass->prototype());
-    if (MethodEnv* init = classTable->initEnv()) {
+    // An interface's class initialiser has no body: nothing to run.
+    MethodEnv* init = classTable->initEnv();
+    if (init && !instanceTraits->isInterface()) {
         Atom argv[1] = {classObject->toAtom()};
         init->method()->invoker()(init, 0, argv);
     }

@@ -1,14 +1,8 @@
-// for-in and for-each enumeration. A string enumerates the String class's
-// prototype; the other primitives would need class objects of their own,
-// which the builtin table does not hold yet.
+// for-in and for-each enumeration. A primitive other than a namespace
+// enumerates the prototype of its class.
 
-#include <cstdio>
-#include <cstdlib>
-
-#include "vm/builtins/ClassClosure.h"
 #include "vm/core/MethodEnv.h"
 #include "vm/core/Namespace.h"
-#include "vm/core/NativeClassTable.h"
 #include "vm/core/Toplevel.h"
 #include "vm/core/VmObject.h"
 
@@ -18,22 +12,6 @@ namespace {
 
 constexpr int32_t kErrConvertNullToObject = 1009;
 constexpr int32_t kErrConvertUndefinedToObject = 1010;
-constexpr uint32_t kStringClassId = 8;
-
-[[noreturn]] void stopWithoutClassPrototypes(const char* what)
-{
-    std::fprintf(stderr, "Unsupported: %s of a primitive needs the builtin class prototypes\n", what);
-    std::abort();
-}
-
-// Where a primitive's own properties would be: its class's prototype, null
-// when the class has none.
-VmObject* prototypeOfPrimitive(Toplevel* toplevel, Atom value, const char* what)
-{
-    if (!isStringAtom(value))
-        stopWithoutClassPrototypes(what);
-    return static_cast<ClassClosure*>(toplevel->builtinClasses()->getOrCreateClass(kStringClassId))->prototype();
-}
 
 } // namespace
 
@@ -50,7 +28,7 @@ int32_t MethodEnv::hasNext(Atom value, int32_t index)
         return Namespace::nextNameIndex(index);
     if (isObjectAtom(value))
         return atomObject(value)->nextIndex(index);
-    VmObject* prototype = prototypeOfPrimitive(toplevel(), value, "an enumeration");
+    VmObject* prototype = toplevel()->protoOf(value);
     return prototype ? prototype->nextIndex(index) : 0;
 }
 
@@ -64,7 +42,7 @@ Atom MethodEnv::nextName(Atom value, int32_t index)
         return atomNamespace(value)->nameAt(core(), index);
     if (isObjectAtom(value))
         return atomObject(value)->nameAtIndex(index);
-    VmObject* prototype = prototypeOfPrimitive(toplevel(), value, "an enumeration");
+    VmObject* prototype = toplevel()->protoOf(value);
     return prototype ? prototype->nameAtIndex(index) : undefinedAtom;
 }
 
@@ -78,7 +56,7 @@ Atom MethodEnv::nextValue(Atom value, int32_t index)
         return atomNamespace(value)->valueAt(index);
     if (isObjectAtom(value))
         return atomObject(value)->valueAtIndex(index);
-    VmObject* prototype = prototypeOfPrimitive(toplevel(), value, "an enumeration");
+    VmObject* prototype = toplevel()->protoOf(value);
     return prototype ? prototype->valueAtIndex(index) : undefinedAtom;
 }
 
@@ -99,7 +77,7 @@ bool MethodEnv::nextForInIndex(Atom& value, int32_t& index)
     } else {
         // The primitive stays the loop value until its prototype's own
         // properties are used up.
-        VmObject* prototype = prototypeOfPrimitive(toplevel(), value, "a for-in loop");
+        VmObject* prototype = toplevel()->protoOf(value);
         index = prototype ? prototype->nextIndex(index) : 0;
         chain = prototype ? prototype->delegate() : nullptr;
     }

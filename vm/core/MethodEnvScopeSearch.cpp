@@ -33,20 +33,20 @@ constexpr int32_t kErrUndefinedVariable = 1065;
     std::abort();
 }
 
-Traits* traitsOfValue(Atom value)
-{
-    if (!isObjectAtom(value))
-        stopUnsupported("a scope search through a primitive needs the builtin class prototypes");
-    return atomObject(value)->dispatchTable()->traits();
-}
-
 } // namespace
 
 Atom MethodEnv::searchScopeObject(Atom scopeValue, const Multiname* name)
 {
     Toplevel* top = toplevel();
-    traitsOfValue(scopeValue);
-    for (VmObject* o = atomObject(scopeValue); o; o = o->delegate()) {
+    VmObject* first;
+    if (isObjectAtom(scopeValue)) {
+        first = atomObject(scopeValue);
+    } else {
+        if (top->getBinding(top->traitsOfAtom(scopeValue), *name) != kBindingNone)
+            return scopeValue;
+        first = top->protoOf(scopeValue);
+    }
+    for (VmObject* o = first; o; o = o->delegate()) {
         if (top->getBinding(o->dispatchTable()->traits(), *name) != kBindingNone || o->hasByName(name))
             return scopeValue;
     }
@@ -65,14 +65,14 @@ Atom MethodEnv::findProperty(ScopeChain* outer, Atom* scopes, int32_t depth, con
         }
     }
     for (int32_t i = depth - 1; i > 0; --i) {
-        if (top->getBinding(traitsOfValue(scopes[i]), *name) != kBindingNone)
+        if (top->getBinding(top->traitsOfAtom(scopes[i]), *name) != kBindingNone)
             return scopes[i];
     }
     const ScopeTypes* types = outer->scopeTypes();
     const int32_t outerSize = outer->size();
     if (outerSize > 0 && depth > 0) {
         // The bottom local scope was typed when the outer chain was made.
-        Traits* bottom = types->totalCount() > outerSize ? types->entryTraits(outerSize) : traitsOfValue(scopes[0]);
+        Traits* bottom = types->totalCount() > outerSize ? types->entryTraits(outerSize) : top->traitsOfAtom(scopes[0]);
         if (top->getBinding(bottom, *name) != kBindingNone)
             return scopes[0];
     }
@@ -105,9 +105,8 @@ Atom MethodEnv::findGlobalProperty(Atom global, const Multiname* name)
         return nullObjectAtom;
     if (MethodInfo* script = definingScript(name))
         return globalOfScript(script);
-    if (!isObjectAtom(global))
-        stopUnsupported("a global search on a primitive needs the builtin class prototypes");
-    for (VmObject* o = atomObject(global); o; o = o->delegate()) {
+    VmObject* first = isObjectAtom(global) ? atomObject(global) : toplevel()->protoOf(global);
+    for (VmObject* o = first; o; o = o->delegate()) {
         if (o->hasByName(name))
             return global;
     }

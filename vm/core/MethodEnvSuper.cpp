@@ -1,9 +1,6 @@
 // The super expressions: every binding is looked up in the base class's
 // Traits, so an override in the receiver's own class is passed by.
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "vm/abc/Binding.h"
 #include "vm/abc/Traits.h"
 #include "vm/core/MethodEnv.h"
@@ -24,12 +21,6 @@ constexpr int32_t kErrPropertyNotFound = 1069;
 constexpr int32_t kErrMethodNotFound = 1070;
 constexpr int32_t kErrWriteReadOnly = 1074;
 constexpr int32_t kErrReadWriteOnly = 1077;
-
-[[noreturn]] void stopWithoutMethodClosures()
-{
-    std::fprintf(stderr, "Unsupported: reading a method through super needs method closures\n");
-    std::abort();
-}
 
 Atom invoke(MethodEnv* env, int32_t argc, Atom* argv) { return env->method()->invoker()(env, argc, argv); }
 
@@ -75,7 +66,7 @@ Atom MethodEnv::getSuper(Atom receiver, const Multiname* name)
     const Binding binding = top->getBinding(baseTraits, *name);
     switch (bindingKind(binding)) {
     case BindingKind::Method:
-        stopWithoutMethodClosures();
+        return top->methodClosure(base, binding, receiver);
     case BindingKind::VarSlot:
     case BindingKind::ConstSlot:
         return atomObject(receiver)->readSlot(slotIndexOf(binding));

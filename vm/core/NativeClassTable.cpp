@@ -4,6 +4,14 @@
 #include <cstdlib>
 #include <new>
 
+#include "vm/abc/PoolObject.h"
+#include "vm/abc/Traits.h"
+#include "vm/core/MethodInfo.h"
+#include "vm/core/Multiname.h"
+#include "vm/core/Namespace.h"
+#include "vm/core/VmCore.h"
+#include "vm/core/ScriptEnv.h"
+#include "vm/core/Toplevel.h"
 #include "vm/core/VmObject.h"
 #include "vm/gc/WriteBarrier.h"
 
@@ -25,17 +33,27 @@ NativeClassTable::~NativeClassTable()
 
 bool NativeClassTable::gcTrace(TVgc::GC* gc, size_t)
 {
+    gc->markReference(m_scriptEnv);
     for (uint32_t id = 0; id < m_count; ++id)
         gc->markReference(slots()[id]);
     return false;
 }
 
+void NativeClassTable::stop(const char* reason, uint32_t id)
+{
+    std::fprintf(stderr, "Inconsistent builtin classes: class id %u %s\n", id, reason);
+    std::abort();
+}
+
 void NativeClassTable::checkId(uint32_t id) const
 {
-    if (id < m_count)
-        return;
-    std::fprintf(stderr, "Inconsistent builtin classes: class id %u beyond the table of %u\n", id, m_count);
-    std::abort();
+    if (id >= m_count)
+        stop("is beyond the table", id);
+}
+
+void NativeClassTable::setScriptEnv(ScriptEnv* env)
+{
+    TVgc::GC::writeBarrier(collector(), this, &m_scriptEnv, env);
 }
 
 VmObject* NativeClassTable::classAt(uint32_t id) const
@@ -48,8 +66,30 @@ VmObject* NativeClassTable::getOrCreateClass(uint32_t id)
 {
     if (VmObject* classObject = classAt(id))
         return classObject;
-    std::fprintf(stderr, "Inconsistent builtin classes: class id %u was never made\n", id);
-    std::abort();
+    if (!m_scriptEnv)
+        stop("was asked for before the builtin scripts exist", id);
+    setClass(id, readClass(id));
+    if (VmObject* classObject = slots()[id])
+        return classObject;
+    stop("is not a class its script defines", id);
+}
+
+VmObject* NativeClassTable::readClass(uint32_t id)
+{
+    PoolObject* pool = m_scriptEnv->method()->pool();
+    if (id >= uint32_t(pool->classCount()))
+        stop("is beyond the builtin block", id);
+    Traits* traits = pool->classAt(int32_t(id))->instanceTraits();
+    const Multiname definition(traits->ns(), traits->name());
+    const Atom global = m_scriptEnv->findDefinition(&definition);
+    // The slot's name is public in any API version: versioned packages give
+    // their definitions the version of their declaration.
+    Namespace* ns = traits->ns();
+    const Multiname slot = ns->kind() == Namespace::kPublic ? Multiname(traits->core()->publicNamespaces(), traits->name())
+                                                            : definition;
+    Toplevel* toplevel = m_scriptEnv->toplevel();
+    const Atom value = toplevel->readProperty(global, &slot, toplevel->toDispatchTable(global));
+    return isObjectAtom(value) ? atomObject(value) : nullptr;
 }
 
 void NativeClassTable::setClass(uint32_t id, VmObject* classObject)

@@ -11,6 +11,7 @@
 
 namespace razuvez {
 
+class ScriptEnv;
 class VmObject;
 
 class NativeClassTable : public TVgc::GCTraceableObject {
@@ -23,9 +24,15 @@ public:
     bool gcTrace(TVgc::GC* gc, size_t cursor) override;
 
     uint32_t count() const { return m_count; }
-    // The class object of the id. Classes are made from the builtin script's
-    // definitions, which this table does not reach yet: a class nobody has
-    // stored stops the process, as an id beyond the table does.
+    // The builtin entry script's environment, through which empty slots are
+    // filled; null until the builtin toplevel sets it.
+    ScriptEnv* scriptEnv() const { return m_scriptEnv; }
+    void setScriptEnv(ScriptEnv* env);
+    // The class object of the id: a filled slot, else the class read from the
+    // global object of the builtin script that defines the class's name (the
+    // script initialised first when it has not run). An id beyond the table
+    // or the builtin block, or a class that its script does not define, stops
+    // the process: the builtin block and the native tables disagree.
     VmObject* getOrCreateClass(uint32_t id);
     // Null while the slot is empty.
     VmObject* classAt(uint32_t id) const;
@@ -38,8 +45,11 @@ private:
     VmObject** slots() { return reinterpret_cast<VmObject**>(this + 1); }
     VmObject* const* slots() const { return reinterpret_cast<VmObject* const*>(this + 1); }
     void checkId(uint32_t id) const;
+    VmObject* readClass(uint32_t id);
+    [[noreturn]] static void stop(const char* reason, uint32_t id);
 
     const uint32_t m_count;
+    ScriptEnv* m_scriptEnv = nullptr;
 };
 
 } // namespace razuvez

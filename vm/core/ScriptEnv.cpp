@@ -48,9 +48,11 @@ VmObject* ScriptEnv::newGlobal()
 // own look-ups of its names find it instead of starting it again.
 VmObject* ScriptEnv::initGlobal()
 {
-    if (m_global)
-        return m_global;
-    VmObject* global = newGlobal();
+    return m_global ? m_global : initGlobalAs(newGlobal());
+}
+
+VmObject* ScriptEnv::initGlobalAs(VmObject* global)
+{
     setGlobal(global);
     TryFrame frame;
     frame.enter(core());

@@ -22,6 +22,10 @@ public:
     // initialiser that raises leaves the script uninitialised and the
     // exception goes on.
     VmObject* initGlobal();
+    // As initGlobal, on a global the caller made for the script's traits (the
+    // builtin entry script's, which its class objects capture before the
+    // script runs).
+    VmObject* initGlobalAs(VmObject* global);
 
 private:
     ScriptEnv(MethodInfo* method, ScopeChain* scope) : MethodEnv(method, scope) {}

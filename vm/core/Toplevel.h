@@ -1,27 +1,33 @@
 #pragma once
 
-// The global environment of one domain, and the one place where the VM's
-// script errors are raised: each error function takes the error class by its
-// builtin class id from the class table, has it build the error object from
-// the id's message and throws it. None of them returns.
+// The global environment of one domain: its builtin class table, class
+// aliases and wrappers of native objects; the VM's generic property
+// operations, which follow the kind of a name's binding; and the one place
+// where script errors are raised: each error function takes the error class
+// by its builtin class id from the class table, has it build the error
+// object from the id's message and throws it. None of them returns.
 
 #include <cstddef>
 #include <cstdint>
 
 #include "vm/abc/Binding.h"
 #include "vm/core/Atom.h"
+#include "vm/core/Multiname.h"
 #include "vm/gc/GCTraceableObject.h"
 
 namespace razuvez {
 
+class AbcEnv;
 class ClassAliasRegistry;
 class DispatchTable;
-class Multiname;
 class NativeClassTable;
+class ScriptEnv;
+class ScriptValueObject;
 class String;
 class Traits;
 class VmCore;
 class VmObject;
+class WeakValueHashtable;
 
 class Toplevel : public TVgc::GCTraceableObject {
 public:
@@ -40,6 +46,26 @@ public:
         kEOFErrorClass = 32,
     };
 
+    // Builtin class ids of the primitive classes and of those the toplevel
+    // reaches without a name lookup.
+    enum BuiltinClassId : uint32_t {
+        kObjectClassId = 0,
+        kClassClassId = 1,
+        kFunctionClassId = 2,
+        kNamespaceClassId = 3,
+        kBooleanClassId = 4,
+        kNumberClassId = 5,
+        kIntClassId = 6,
+        kUintClassId = 7,
+        kStringClassId = 8,
+        kMethodClosureClassId = 15,
+    };
+
+    // The class objects each core class's constructor stores when the class
+    // is first made, so that the hot paths skip the class table.
+    enum class CoreClass : uint8_t { Object, Class, Function, Namespace, Boolean, Number, Int, Uint, String };
+    static constexpr uint32_t kCoreClassCount = 9;
+
     static Toplevel* create(VmCore* core);
     explicit Toplevel(VmCore* core);
     ~Toplevel() override;
@@ -50,22 +76,71 @@ public:
     // Made on first use.
     ClassAliasRegistry* classAliases();
 
+    // The environment of the block the toplevel was made for, and that of its
+    // entry script, whose global object is the toplevel's global object.
+    AbcEnv* abcEnv() const { return m_abcEnv; }
+    void setAbcEnv(AbcEnv* env);
+    ScriptEnv* scriptEnv() const { return m_scriptEnv; }
+    void setScriptEnv(ScriptEnv* env);
+
+    // Null until the class's constructor stored it.
+    VmObject* coreClass(CoreClass which) const { return m_coreClasses[uint32_t(which)]; }
+    void setCoreClass(CoreClass which, VmObject* classObject);
+
+    // The script object that stands for a native object, made from the
+    // object's own value on first request and held weakly.
+    Atom wrapperFor(const void* key, ScriptValueObject* object);
+    // Undefined when none is held.
+    Atom findWrapper(const void* key);
+
+    // ---- Values and their types ----------------------------------------------
+
+    // An object's own table; for a primitive, the instance table of its
+    // builtin class. TypeError 1009 for null, 1010 for undefined.
+    DispatchTable* toDispatchTable(Atom value);
+    // The Traits of the value's type (those of toDispatchTable).
+    Traits* traitsOfAtom(Atom value);
+    // An object's delegate; for a primitive, its builtin class's prototype.
+    // TypeError 1009 for null, 1010 for undefined.
+    VmObject* protoOf(Atom value);
+    // TypeError 1010 for undefined, 1009 for other non-objects, 1041 for an
+    // object that is not a class.
+    Traits* classInstanceTraits(Atom classValue);
+    // `value instanceof type`: the true or false atom.
+    Atom instanceOf(Atom value, Atom type);
+    // An object of the builtin Class or Function type or of a subtype.
+    static bool isClassOrFunction(Atom value);
+    // The class object of a builtin class id, made when it is missing.
+    VmObject* builtinClass(uint32_t classId);
+
     // ---- Property access through bindings ------------------------------------
-    // Bindings of methods and accessors are entered through method
-    // environments, which this VM does not have yet: reaching one stops the
-    // process, as does a primitive base, whose class prototypes are not made.
 
     // 0 without traits and for attribute names, run-time names and names
     // without a name or namespace; TypeError 1008 for an ambiguous name.
     Binding getBinding(Traits* traits, const Multiname& name);
     Binding findBinding(Traits* traits, const Multiname& name) { return getBinding(traits, name); }
-    // argv[0] is the receiver slot.
+    Binding lookupBinding(Traits* traits, const Multiname& name) { return getBinding(traits, name); }
+    // argv[0] is the receiver slot; argc counts the arguments after it.
     Atom callByBinding(Atom base, const Multiname* name, int32_t argc, Atom* argv, DispatchTable* table,
                        Binding binding);
     Atom readProperty(Atom object, const Multiname* name, DispatchTable* table);
     void writeProperty(Atom object, const Multiname* name, Atom value, DispatchTable* table);
     void writePropertyByBinding(Atom object, const Multiname* name, Atom value, DispatchTable* table,
                                 Binding binding);
+    // The closure of the method binding's environment in the table over the
+    // receiver, the same one while it lives.
+    Atom methodClosure(DispatchTable* table, Binding binding, Atom receiver);
+    // The getter of an accessor binding, run on the receiver with no arguments.
+    Atom invokeGetter(DispatchTable* table, Binding binding, Atom receiver);
+    // In the public namespace of the running code's API version.
+    Atom getPublicProperty(Atom object, String* name);
+    void setPublicProperty(Atom object, String* name, Atom value);
+    // `name in object`.
+    bool hasProperty(Atom name, Atom object);
+    bool hasPropertyByMultiname(Atom object, const Multiname* name, DispatchTable* table);
+
+    // ABC variable-length unsigned integer; VerifyError 1107 beyond 30 bits.
+    uint32_t readU30(const uint8_t*& position);
 
     // ---- Error raising -------------------------------------------------------
 
@@ -105,10 +180,20 @@ private:
     [[noreturn]] void throwVerifyErrorOfId(int32_t id, String* arg1, String* arg2, String* arg3);
     String* publicNameText(const char* name);
     Atom callValue(Atom function, int32_t argc, Atom* argv);
+    VmObject* builtinPrototype(uint32_t classId);
+    uint32_t primitiveClassId(Atom value);
+    Atom readPrimitiveProperty(Atom value, const Multiname* name, DispatchTable* table);
+    void invokeSetter(DispatchTable* table, Binding binding, Atom receiver, Atom value);
+    bool hasFixedPublicBinding(Atom object, String* name);
+    Multiname publicMultiname(String* name);
 
     VmCore* const m_core;
+    AbcEnv* m_abcEnv = nullptr;
+    ScriptEnv* m_scriptEnv = nullptr;
     NativeClassTable* m_builtinClasses;
+    VmObject* m_coreClasses[kCoreClassCount] = {};
     ClassAliasRegistry* m_classAliases = nullptr;
+    WeakValueHashtable* m_wrappers = nullptr;
 };
 
 } // namespace razuvez

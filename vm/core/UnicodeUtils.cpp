@@ -14,7 +14,9 @@ struct SequenceForm {
 };
 
 // Indexed by the sequence length.
-constexpr SequenceForm kForms[] = {{0, 0}, {0x7F, 0}, {0x1F, 0x80}, {0x0F, 0x800}, {0x07, 0x10000}};
+constexpr SequenceForm kForms[] = {
+    {0, 0}, {0x7F, 0}, {0x1F, 0x80}, {0x0F, 0x800}, {0x07, 0x10000}, {0x03, 0x200000}, {0x01, 0x4000000},
+};
 
 int32_t sequenceLengthOfLead(uint8_t lead)
 {
@@ -29,9 +31,31 @@ int32_t sequenceLengthOfLead(uint8_t lead)
     return 0;
 }
 
+int32_t longSequenceLengthOfLead(uint8_t lead)
+{
+    if (lead < 0xF0)
+        return sequenceLengthOfLead(lead);
+    return lead >= 0xFC ? 6 : lead >= 0xF8 ? 5 : 4;
+}
+
+// The lead fixes the length; every byte after it must continue the sequence
+// and the value must need that length.
+int32_t decodeOfLength(const uint8_t* bytes, int64_t available, int32_t length, uint32_t& value)
+{
+    if (length == 0 || available < length)
+        return 0;
+    value = bytes[0] & kForms[length].leadMask;
+    for (int32_t i = 1; i < length; ++i) {
+        if (!isContinuation(bytes[i]))
+            return 0;
+        value = (value << 6) | (bytes[i] & 0x3F);
+    }
+    return value < kForms[length].minimum ? 0 : length;
+}
+
 void putUtf8(uint8_t* out, uint32_t codePoint, int32_t length)
 {
-    static constexpr uint8_t kLeadMarks[] = {0, 0, 0xC0, 0xE0, 0xF0};
+    static constexpr uint8_t kLeadMarks[] = {0, 0, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC};
     if (length == 1) {
         out[0] = uint8_t(codePoint);
         return;
@@ -45,22 +69,41 @@ void putUtf8(uint8_t* out, uint32_t codePoint, int32_t length)
 
 int32_t utf8LengthOf(uint32_t codePoint) { return codePoint < 0x80 ? 1 : codePoint < 0x800 ? 2 : codePoint < 0x10000 ? 3 : 4; }
 
+int32_t longUtf8LengthOf(uint32_t codePoint)
+{
+    return codePoint < 0x200000 ? utf8LengthOf(codePoint) : codePoint < 0x4000000 ? 5 : 6;
+}
+
 } // namespace
 
 int32_t UnicodeUtils::decodeUtf8Sequence(const uint8_t* bytes, int64_t available, uint32_t& codePoint)
 {
-    const int32_t length = sequenceLengthOfLead(bytes[0]);
-    if (length == 0 || available < length)
-        return 0;
-    uint32_t value = bytes[0] & kForms[length].leadMask;
-    for (int32_t i = 1; i < length; ++i) {
-        if (!isContinuation(bytes[i]))
-            return 0;
-        value = (value << 6) | (bytes[i] & 0x3F);
-    }
-    if (value < kForms[length].minimum || value > kMaxCodePoint)
+    uint32_t value = 0;
+    const int32_t length = decodeOfLength(bytes, available, sequenceLengthOfLead(bytes[0]), value);
+    if (length == 0 || value > kMaxCodePoint)
         return 0;
     codePoint = value;
+    return length;
+}
+
+int32_t UnicodeUtils::decodeUtf8Sequence(const uint8_t* bytes, int64_t available, uint32_t& codePoint,
+                                         bool allowLongForms)
+{
+    if (available <= 0 || (bytes[0] >= 0xF0 && !allowLongForms))
+        return 0;
+    uint32_t value = 0;
+    const int32_t length = decodeOfLength(bytes, available, longSequenceLengthOfLead(bytes[0]), value);
+    if (length != 0)
+        codePoint = value;
+    return length;
+}
+
+int32_t UnicodeUtils::encodeUtf8Sequence(uint32_t codePoint, uint8_t* out)
+{
+    if (codePoint & 0x80000000u)
+        return 0;
+    const int32_t length = longUtf8LengthOf(codePoint);
+    putUtf8(out, codePoint, length);
     return length;
 }
 

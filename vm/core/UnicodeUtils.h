@@ -20,6 +20,16 @@ public:
     // accepted.
     static int32_t decodeUtf8Sequence(const uint8_t* bytes, int64_t available, uint32_t& codePoint);
 
+    // The URI decoders' form: leads of 0xF0 and above are refused unless
+    // long forms are allowed, and then the 4-, 5- and 6-byte forms decode to
+    // any value below 2^31 (overlong ones still refused).
+    static int32_t decodeUtf8Sequence(const uint8_t* bytes, int64_t available, uint32_t& codePoint,
+                                      bool allowLongForms);
+
+    // Writes 1 to 6 bytes into out (room for 6) and answers how many; 0 for
+    // values of 2^31 and above, which no form holds.
+    static int32_t encodeUtf8Sequence(uint32_t codePoint, uint8_t* out);
+
     // Without output, the UTF-8 byte count of the units (a high and low
     // surrogate pair takes 4 bytes, a lone surrogate the 3 of U+FFFD). With
     // output, the encoding and its byte count, or -1 when capacity is too small.

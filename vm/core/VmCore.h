@@ -20,6 +20,7 @@
 #include "vm/core/RegExpCache.h"
 #include "vm/core/StringInternTable.h"
 #include "vm/core/TextWriter.h"
+#include "vm/builtins/BuiltinTraits.h"
 #include "vm/core/VmConfig.h"
 #include "vm/gc/AttachedCore.h"
 #include "vm/gc/GCEventListener.h"
@@ -32,9 +33,19 @@ class RCObject;
 
 namespace razuvez {
 
+class AbcByteSource;
+class AbcEnv;
 class AotFrameLink;
+enum class BuiltinType : uint8_t;
+class DispatchTable;
+class Domain;
+class DomainEnv;
+class NativeAbcLoader;
+class PoolObject;
+class ScriptEnv;
 class BoundedCache;
 class CallStackEntry;
+class CodeContext;
 class CompatibilityFlags;
 struct ExceptionHandler;
 class ExceptionRecord;
@@ -50,6 +61,7 @@ class String;
 class TextSink;
 class Toplevel;
 class Traits;
+class XmlNode;
 struct CacheSizes;
 
 class VmCore : public TVgc::GCRoot, public TVgc::AttachedCore {
@@ -205,6 +217,41 @@ public:
     Traits* classObjectTraits() const { return m_classObjectTraits; }
     void setClassObjectTraits(Traits* traits) { m_classObjectTraits = traits; }
 
+    // ==== Start-up and loading of blocks (VmCoreStartup.cpp) ==================
+
+    // The builtin block's pool and domain (loadBuiltinAbc); null before.
+    PoolObject* builtinPool() const { return m_builtinPool; }
+    Domain* builtinDomain() const { return m_builtinDomain; }
+    void setBuiltinPool(PoolObject* pool, Domain* domain);
+    // The builtin toplevel over the builtin pool: Object and Class made by
+    // hand, the global object and the scripts' environments, the class table;
+    // the entry script runs unless the verify-all or verify-only setting is
+    // on (verify-all runs it after the execution manager's onAbcReady).
+    Toplevel* initBuiltinToplevel();
+    // The player makes its own kind of toplevel.
+    virtual Toplevel* createToplevel(AbcEnv* abcEnv);
+    // The reader's entry: a movie's block (loader null: a DoABC stub) or a
+    // library block bound by its loader.
+    PoolObject* parseAbc(AbcByteSource* source, Toplevel* toplevel, Domain* domain, NativeAbcLoader* loader,
+                         int32_t apiVersion);
+    // Parses a movie's block into the domain environment's domain and
+    // prepares its scripts; the caller runs the answered entry script's
+    // initialiser. VerifyError 1047 for a block without scripts.
+    ScriptEnv* loadAbcAndInitEntryScript(AbcByteSource* source, Toplevel* toplevel, DomainEnv* domainEnv,
+                                         int32_t apiVersion);
+    // One environment per script of the block, the entry script's first, all
+    // registered with the domain environment; answers the entry script's.
+    ScriptEnv* prepareScripts(Toplevel* toplevel, AbcEnv* abcEnv);
+    ScriptEnv* newScriptEnv(Toplevel* toplevel, AbcEnv* abcEnv, Traits* script);
+    DispatchTable* newDispatchTable(Traits* traits, DispatchTable* base, Toplevel* toplevel);
+    // Completes the resolution of the method's activation traits.
+    void prepareActivation(Toplevel* toplevel, MethodInfo* method);
+
+    // ==== End of start-up =====================================================
+    // The builtin types' Traits, filled while the builtin block is parsed.
+    BuiltinTraits& builtinTraits() { return m_builtinTraits; }
+    const BuiltinTraits& builtinTraits() const { return m_builtinTraits; }
+
     // ==== Strings and atoms: string makers, interning and conversions =========
     // ==== (declared and defined by the string and atom layer)
     // ==== Defined in VmCoreStrings.cpp and VmCoreConversions.cpp.
@@ -297,6 +344,10 @@ public:
     // Whether the string form is an XML name (XML 1.0 character classes);
     // null, undefined and the empty text are not.
     bool isXMLName(Atom a);
+    // E4X ToXMLString: null and undefined by name, XML and XMLList values as
+    // their markup, booleans and numbers as their string forms, anything
+    // else as its string form escaped as element text, trimmed.
+    String* toXMLString(Atom a);
 
     // ==== End of strings and atoms ============================================
 
@@ -343,6 +394,14 @@ public:
     void setCallStackTop(CallStackEntry* entry) { m_callStackTop = entry; }
     AotFrameLink* frameLinkHead() const { return m_frameLinkHead; }
     void setFrameLinkHead(AotFrameLink* link) { m_frameLinkHead = link; }
+    // Questions about the running code, answered from the frame links
+    // (VmCoreFrameLinks.cpp). The innermost code context: an explicit one, or
+    // that of a method's block unless natives were bound in it; null when none.
+    CodeContext* findCodeContext() const;
+    // The default XML namespace in force; null when no link answers.
+    Namespace* defaultXmlNamespace() const;
+    // The base public namespace while no script frame runs, else the above.
+    Namespace* dxnsOrPublic() const;
 
     // ---- Observers of raised exceptions --------------------------------------
 
@@ -412,6 +471,10 @@ public:
     // At the current API version. A namespace atom gives its prefix and URI;
     // any other value its interned string form.
     Namespace* newNamespaceFromUri(Atom uri, Namespace::Kind kind);
+    // With a prefix: undefined, or a prefix that is neither empty nor an XML
+    // name, leaves a namespace with a URI without one; null when a prefix
+    // that is not empty is given with the empty URI.
+    Namespace* newNamespaceFromAtoms(Atom prefix, Atom uri, Namespace::Kind kind);
     // For native code: the public kind at the highest version, other kinds at 0.
     Namespace* newPlainNamespace(String* uri, Namespace::Kind kind);
 
@@ -437,11 +500,15 @@ public:
     // when there is none.
     bool stripApiVersionMark(String*& s, int32_t& apiIndex);
     bool isApiVisible(const Namespace* ns) { return currentApiVersion() >= ns->apiVersion(); }
-    // The API version index of the running code; the default one while no
-    // script frame runs.
+    // The API version index of the innermost running code outside the
+    // builtin and API blocks; the default one when there is none.
     int32_t currentApiVersion();
     // The player answers its configured version.
     virtual int32_t defaultApiVersion() { return 0; }
+    // The API version index of the code behind a native entry point's
+    // context; the player answers its movie's. The core makes no contexts
+    // of its own, so it answers its default version.
+    virtual int32_t codeContextApiVersion(CodeContext* context);
 
     // ---- The core's public namespaces and namespace sets ---------------------
 
@@ -464,6 +531,32 @@ public:
     static void writeTraitsQualifiedName(TextWriter& writer, const Namespace* ns, const String* name);
 
     // ==== End of namespaces ===================================================
+
+    // ==== Equality, comparison and type tests =================================
+    // ==== Defined in VmCoreEquality.cpp.
+
+    // `==`: the true or false atom.
+    Atom equals(Atom a, Atom b);
+    // `===`: the true or false atom.
+    Atom strictEquals(Atom a, Atom b);
+    // `<`: the true or false atom, undefined when either side is NaN.
+    Atom compareLessThan(Atom a, Atom b);
+    // `is`: whether the value belongs to the type (null: any type).
+    bool atomIsOfType(Atom a, Traits* type);
+    // Whether the value is an object whose Traits' builtin kind has its bit
+    // in the mask (bit 0 for an object without Traits).
+    static bool atomBuiltinKindIn(Atom a, uint32_t kindMask);
+    // Whether the value is an object that keeps its dynamic table out of
+    // line, so that names that are objects are keys as they are.
+    static bool isAtomIndexedObject(Atom a);
+    // The object when it is of that builtin kind, else null.
+    static VmObject* atomToXMLList(Atom a);
+    static VmObject* atomToXML(Atom a);
+    static VmObject* atomToQName(Atom a);
+    // The node of an XML object, else null.
+    static XmlNode* atomToXMLNode(Atom a);
+
+    // ==== End of equality, comparison and type tests ==========================
 
 private:
     // Runs the core's sweep hooks from its collector.
@@ -504,7 +597,10 @@ private:
     ExecutionManager* m_execMgr;
     int32_t m_methodCount = 0;
     Traits* m_objectTraits = nullptr;
+    BuiltinTraits m_builtinTraits;
     Traits* m_classObjectTraits = nullptr;
+    PoolObject* m_builtinPool = nullptr;
+    Domain* m_builtinDomain = nullptr;
 
     // ==== Strings and atoms: fields of the string and atom layer ==============
 
@@ -543,6 +639,9 @@ private:
 
     // ==== End of namespaces ===================================================
 };
+
+// Whether the value is an object whose Traits have the builtin kind.
+bool atomIsBuiltinKind(Atom a, BuiltinType kind);
 
 // The core attached to the active collector of the calling thread's heap
 // entry frame (on the player thread, the player's core); null without one.

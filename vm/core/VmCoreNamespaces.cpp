@@ -1,15 +1,22 @@
 // The core's namespace operations: making and interning namespaces, API
 // versions, namespace sets and qualified names in text.
 
+#include "vm/abc/PoolObject.h"
+#include "vm/core/MethodEnv.h"
+#include "vm/core/MethodInfo.h"
 #include "vm/core/Namespace.h"
 #include "vm/core/NamespaceSet.h"
 #include "vm/core/String.h"
 #include "vm/core/TextWriter.h"
 #include "vm/core/VmCore.h"
+#include "vm/exec/AotFrameLink.h"
 
 namespace razuvez {
 
 namespace {
+
+// Words below 4 carry neither a context nor an environment.
+constexpr uintptr_t kFirstLinkWord = 4;
 
 // A URI that is not empty has no prefix until one is given; the empty URI
 // has the empty prefix.
@@ -41,6 +48,22 @@ Namespace* VmCore::newNamespaceFromUri(Atom uri, Namespace::Kind kind)
         prefix = defaultPrefixFor(uriString, emptyString());
     }
     return Namespace::create(m_gc, prefix, uriString, kind, apiVersionForIndex(currentApiVersion(), m_apiSeries));
+}
+
+Namespace* VmCore::newNamespaceFromAtoms(Atom prefix, Atom uri, Namespace::Kind kind)
+{
+    String* uriString = isNamespaceAtom(uri) ? atomNamespace(uri)->uri() : internAtom(uri);
+    Atom prefixValue = emptyString()->toAtom();
+    if (!uriString->isEmpty()) {
+        if (prefix == undefinedAtom)
+            prefixValue = undefinedAtom;
+        else {
+            String* prefixString = internAtom(prefix);
+            prefixValue = prefixString->isEmpty() || isXMLName(prefix) ? prefixString->toAtom() : undefinedAtom;
+        }
+    } else if (prefix != undefinedAtom && !internAtom(prefix)->isEmpty())
+        return nullptr;
+    return Namespace::create(m_gc, prefixValue, uriString, kind, apiVersionForIndex(currentApiVersion(), m_apiSeries));
 }
 
 Namespace* VmCore::newPlainNamespace(String* uri, Namespace::Kind kind)
@@ -81,8 +104,20 @@ bool VmCore::stripApiVersionMark(String*& s, int32_t& apiIndex)
 
 int32_t VmCore::currentApiVersion()
 {
+    for (const AotFrameLink* link = m_frameLinkHead; link; link = link->previous) {
+        if (CodeContext* context = link->codeContext())
+            return codeContextApiVersion(context);
+        if (link->envOrContext < kFirstLinkWord)
+            continue;
+        // Builtin and API methods run at the version of whoever called them.
+        const PoolObject* pool = link->env()->method()->pool();
+        if (!pool->isNative())
+            return pool->apiVersion();
+    }
     return defaultApiVersion();
 }
+
+int32_t VmCore::codeContextApiVersion(CodeContext*) { return defaultApiVersion(); }
 
 // ---- Public namespaces and namespace sets ----------------------------------------
 

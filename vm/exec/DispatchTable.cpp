@@ -41,7 +41,7 @@ DispatchTable::DispatchTable(Traits* traits, DispatchTable* base, Toplevel* topl
     : m_toplevel(toplevel),
       m_base(base),
       m_traits(traits),
-      m_instanceFactory(base ? base->m_instanceFactory : &VmObject::create),
+      m_instanceFactory(base ? base->m_instanceFactory : nullptr),
       m_traitsWord(traits->dispatchTableWord()),
       m_methodCount(methodCount)
 {

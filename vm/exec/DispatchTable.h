@@ -12,6 +12,7 @@
 
 namespace razuvez {
 
+class ClassClosure;
 class DispatchTable;
 class MethodEnv;
 class MethodInfo;
@@ -21,8 +22,8 @@ class Traits;
 class VmCore;
 class VmObject;
 
-// Allocates an instance of the table's type.
-using InstanceFactory = VmObject* (*)(TVgc::GC* gc, DispatchTable* table, VmObject* delegate);
+// Makes a new, uninitialised instance of the class object's instance type.
+using InstanceFactory = VmObject* (*)(ClassClosure* classObject);
 
 class DispatchTable : public TVgc::GCTraceableObject {
 public:

@@ -62,6 +62,10 @@ public:
         Helper::retire(gc, old);
     }
 
+    // Lets go of the block without touching it: for owners finalised inside
+    // a sweep, which may already have freed the block and the entries.
+    void forget() { Helper::detach(m_header); }
+
     bool isDestroyed() const { return m_header.data == nullptr; }
     uint32_t length() const { return isDestroyed() ? 0 : checkedLength(); }
     bool isEmpty() const { return length() == 0; }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "vm/builtins/ClassObjectFixture.h"
+#include "vm/core/StringOutputBuffer.h"
+#include "vm/core/TextWriter.h"
 #include "vm/core/VmCore.h"
 
 namespace razuvez {
@@ -32,7 +34,7 @@ TEST_F(ClassClosureTest, PrototypeIsAPlainObjectWithAHiddenConstructor)
     EXPECT_EQ(prototype->delegate(), objectClass->prototype());
     EXPECT_EQ(prototype->traits(), core->objectTraits());
 
-    foo->setupPrototypeConstructor();
+    foo->initPrototypeConstructor();
     const Atom constructor = stringAtom("constructor");
     EXPECT_EQ(prototype->getByAtom(constructor), foo->toAtom());
     EXPECT_FALSE(prototype->isEnumerableByAtom(constructor));
@@ -49,8 +51,11 @@ TEST_F(ClassClosureTest, CreateInstanceDelegatesToThePrototypeAndRunsNothing)
 
 TEST_F(ClassClosureTest, ConstructGivesAClassWithoutPrototypeObjectsPrototype)
 {
+    DispatchTable* instances = foo->instanceTable();
+    EXPECT_EQ(instances->instanceFactory(), &ClassClosure::lazyPrototypeFactory);
     Atom argv[1] = {0};
     Atom made = foo->construct(0, argv);
+    EXPECT_EQ(instances->instanceFactory(), foo->savedInstanceFactory());
     EXPECT_EQ(argv[0], made);
     EXPECT_EQ(foo->prototype(), objectClass->prototype());
     EXPECT_EQ(atomObject(made)->delegate(), objectClass->prototype());
@@ -61,6 +66,7 @@ TEST_F(ClassClosureTest, ConstructGivesAClassWithoutPrototypeObjectsPrototype)
     EXPECT_EQ(atomObject(made)->delegate(), own);
 
     foo->setPrototype(nullptr);
+    EXPECT_EQ(instances->instanceFactory(), &ClassClosure::lazyPrototypeFactory);
     made = foo->construct(0, argv);
     EXPECT_EQ(atomObject(made)->delegate(), objectClass->prototype());
 }
@@ -104,9 +110,116 @@ TEST_F(ClassClosureTest, CallWithOtherThanOneArgumentIsRefused)
     }
 }
 
-TEST_F(ClassClosureTest, ToStringNamesTheClass)
+TEST_F(ClassClosureTest, ToStringNamesTheClassAndDebugOutputTheClassTraits)
 {
-    EXPECT_EQ(text(foo->toString()), "[class Foo]");
+    EXPECT_EQ(text(foo->toObjectString()), "[class Foo]");
+    StringOutputBuffer buffer(gc);
+    TextWriter writer(&buffer);
+    foo->debugFormat(writer);
+    EXPECT_STREQ(buffer.text(), "Foo$");
+}
+
+TEST_F(ClassClosureTest, FactoriesOfClassesWithoutInstancesRefuseToMakeOne)
+{
+    attachDebugger();
+    const struct {
+        const char* what;
+        InstanceFactory factory;
+        int32_t error;
+        const char* argument;
+    } cases[] = {
+        {"a class that makes its instances itself", &ClassClosure::impossibleInstanceFactory, 1107, ""},
+        {"a class that is not instantiable", &ClassClosure::refuseInstanceFactory, 2012, "Foo$ class"},
+    };
+    for (const auto& c : cases) {
+        Atom argv[1] = {0};
+        EXPECT_EQ(errorOf([&] { foo->constructWithCreator(c.factory, 0, argv); }), c.error) << c.what;
+        EXPECT_NE(IdErrorClass::lastMessage().find(c.argument), std::string::npos) << IdErrorClass::lastMessage();
+    }
+}
+
+// A class object whose construct answers a value of its choosing.
+class AnsweringClass : public ClassClosure {
+public:
+    AnsweringClass(DispatchTable* table, Atom answer) : ClassClosure(table, &plainObjectFactory), m_answer(answer) {}
+    Atom construct(int32_t, Atom*) override { return m_answer; }
+
+private:
+    Atom m_answer;
+};
+
+TEST_F(ClassClosureTest, ConstructObjectRefusesAnAnswerThatIsNotAnObject)
+{
+    VmObject* object = hold(objectClass->createInstance());
+    for (Atom answer : {intAtom(3), nullObjectAtom, undefinedAtom, object->toAtom()}) {
+        auto* answering = static_cast<AnsweringClass*>(hold(new (gc, foo->traits()->totalSize() - sizeof(ClassClosure))
+                                                                AnsweringClass(foo->dispatchTable(), answer)));
+        VmObject* made = nullptr;
+        EXPECT_EQ(errorOf([&] { made = answering->constructObject(); }), answer == object->toAtom() ? 0 : 2012)
+            << answer;
+        if (answer == object->toAtom()) {
+            EXPECT_EQ(made, object);
+        }
+    }
+}
+
+TEST_F(ClassClosureTest, ASubclassOfARestrictedClassOfTheSameBlockKeepsItsFactory)
+{
+    instance("Foo")->setFlag(Traits::kRestrictedInheritance);
+    ClassClosure* bar = classObject("Bar", foo->instanceTable());
+    EXPECT_EQ(bar->savedInstanceFactory(), &ClassClosure::plainObjectFactory);
+    EXPECT_EQ(ClassClosure::chooseInstanceFactory(nullptr, &ClassClosure::plainObjectFactory),
+              &ClassClosure::plainObjectFactory);
+}
+
+TEST_F(ClassClosureTest, AClassFactoryThatStoredNoFactoryGetsPlainObjects)
+{
+    // Bar's instance table starts with the slot of Foo's, which holds the
+    // lazy factory now that Foo's class object exists.
+    Traits* ct = classTraits("Bar");
+    ct->resolveTraitsSignatures(toplevel);
+    DispatchTable* classes = DispatchTable::create(core, ct, nullptr, toplevel);
+    classes->setInstanceTable(DispatchTable::create(core, resolved("Bar"), foo->instanceTable(), toplevel));
+    ASSERT_EQ(classes->instanceTable()->instanceFactory(), &ClassClosure::lazyPrototypeFactory);
+    auto* bar =
+        static_cast<ClassClosure*>(hold(new (gc, ct->totalSize() - sizeof(ClassClosure)) ClassClosure(classes)));
+
+    EXPECT_EQ(bar->savedInstanceFactory(), &ClassClosure::plainObjectFactory);
+    Atom argv[1] = {0};
+    EXPECT_EQ(atomObject(bar->construct(0, argv))->traits(), instance("Bar"));
+}
+
+TEST_F(ClassClosureTest, PrototypeAccessorsOfScript)
+{
+    EXPECT_EQ(ClassClosure::getPrototypeAtom(foo, env), undefinedAtom);
+    VmObject* own = hold(objectClass->createInstance());
+    ClassClosure::setPrototypeAtom(foo, own->toAtom(), env);
+    EXPECT_EQ(ClassClosure::getPrototypeAtom(foo, env), own->toAtom());
+
+    // A refused value leaves the prototype as it was.
+    for (Atom refused : {intAtom(1), stringAtom("p"), trueAtom}) {
+        EXPECT_EQ(errorOf([&] { ClassClosure::setPrototypeAtom(foo, refused, env); }), 1049) << refused;
+        EXPECT_EQ(foo->prototype(), own);
+    }
+    for (Atom clearing : {nullObjectAtom, undefinedAtom}) {
+        ClassClosure::setPrototypeAtom(foo, own->toAtom(), env);
+        ClassClosure::setPrototypeAtom(foo, clearing, env);
+        EXPECT_EQ(foo->prototype(), nullptr) << clearing;
+        EXPECT_EQ(foo->instanceTable()->instanceFactory(), &ClassClosure::lazyPrototypeFactory) << clearing;
+    }
+}
+
+TEST_F(ClassClosureTest, IsInstanceAndAsInstanceTestTheInstanceType)
+{
+    const Atom fooValue = instanceOf("Foo")->toAtom();
+    const Atom barValue = instanceOf("Bar")->toAtom();
+    const Atom otherValue = instanceOf("Other")->toAtom();
+    EXPECT_TRUE(foo->isInstance(fooValue));
+    EXPECT_TRUE(foo->isInstance(barValue));
+    EXPECT_FALSE(foo->isInstance(otherValue));
+    EXPECT_FALSE(foo->isInstance(nullObjectAtom));
+    EXPECT_EQ(foo->asInstance(barValue), barValue);
+    EXPECT_EQ(foo->asInstance(otherValue), nullObjectAtom);
 }
 
 } // namespace

@@ -61,7 +61,12 @@ protected:
         addClass("Bar", "Foo", {}, 0);
         addClass("Other", "Object", {});
         addClass("MethodClosure", "Function", {}, 0);
+        addClass("Array", "Object", {}, 0);
         functionMethod = method();
+        abcasm::MethodSpec twoAndRest;
+        twoAndRest.params = {abcasm::Parameter{}, abcasm::Parameter{}};
+        twoAndRest.flags = 0x04;
+        twoAndRestMethod = method(twoAndRest);
         abcasm::MethodSpec needsActivation;
         needsActivation.flags = 0x02;
         activationMethod = method(needsActivation);
@@ -93,6 +98,17 @@ protected:
                 return pool->classAt(i);
         }
         return nullptr;
+    }
+
+    // The class dispatch table of the class with its instance table, for a
+    // class object of a native class to be made over.
+    DispatchTable* classTableOf(std::string_view className)
+    {
+        Traits* ct = classTraits(className);
+        ct->resolveTraitsSignatures(toplevel);
+        DispatchTable* classes = DispatchTable::create(core, ct, nullptr, toplevel);
+        classes->setInstanceTable(DispatchTable::create(core, resolved(className), nullptr, toplevel));
+        return classes;
     }
 
     // A class object of the class, as a class factory makes one.
@@ -127,6 +143,8 @@ protected:
     size_t heldCount = 0;
     std::optional<TVgc::GCRoot> heldRoot;
     uint32_t functionMethod = 0;
+    // (a, b, ...rest)
+    uint32_t twoAndRestMethod = 0;
     // Needs an activation, which has one slot.
     uint32_t activationMethod = 0;
     ClassClosure* objectClass = nullptr;

@@ -78,7 +78,7 @@ TEST_F(FunctionObjectTest, ConstructAnswersAnObjectOrNullResultElseTheNewInstanc
 
 TEST_F(FunctionObjectTest, ToStringNamesTheMethodIndex)
 {
-    EXPECT_EQ(text(function->toString()), "[object Function-" + std::to_string(functionMethod) + "]");
+    EXPECT_EQ(text(function->toObjectString()), "[object Function-" + std::to_string(functionMethod) + "]");
     EXPECT_EQ(function->callEnvironment()->method(), pool->methodAt(int32_t(functionMethod)));
 }
 

@@ -74,7 +74,7 @@ TEST_F(MethodClosureTest, WeakAndStrongClosuresOfOneMethodAndReceiverAreEqual)
     EXPECT_EQ(weak->weakenedCopy(), weak);
     EXPECT_FALSE(strong->equals(nullptr));
     EXPECT_FALSE(strong->equals(hold(closureOver(newReceiver()->toAtom()))->asMethodClosure()));
-    EXPECT_EQ(text(weak->toString()), text(strong->toString()));
+    EXPECT_EQ(text(weak->toObjectString()), text(strong->toObjectString()));
 }
 
 TEST_F(MethodClosureTest, AClosureOverAPrimitiveCannotBeWeakened)

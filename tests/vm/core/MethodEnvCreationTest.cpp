@@ -94,10 +94,10 @@ TEST_F(MethodEnvCreationTest, NewClassChainsThePrototypesAndRunsTheClassInitiali
 
 int madeByBaseFactory = 0;
 
-VmObject* countingFactory(TVgc::GC* gc, DispatchTable* table, VmObject* delegate)
+VmObject* countingFactory(ClassClosure* classObject)
 {
     ++madeByBaseFactory;
-    return VmObject::create(gc, table, delegate);
+    return ClassClosure::plainObjectFactory(classObject);
 }
 
 TEST_F(MethodEnvCreationTest, NewClassInheritsTheInstanceFactoryOfItsBase)

@@ -53,6 +53,16 @@ public:
 
     void interrupt(Toplevel* toplevel, int32_t reason) override { interrupts.push_back({toplevel, reason}); }
 
+    int32_t defaultApiVersion() override { return apiVersion; }
+    // Every code context stands for a movie of this API version index.
+    int32_t codeContextApiVersion(CodeContext*) override { return contextApiVersion; }
+
+    // The default record is made for this content version instead, when set.
+    CompatibilityFlags* createCompatibilityFlags(int32_t version) override
+    {
+        return VmCore::createCompatibilityFlags(defaultContentVersion >= 0 ? defaultContentVersion : version);
+    }
+
     void stackOverflow(Toplevel* toplevel) override
     {
         ++m_overflows;
@@ -64,6 +74,10 @@ public:
     int overflows() const { return m_overflows; }
 
     std::vector<Interrupt> interrupts;
+    int32_t defaultContentVersion = -1;
+    // The API version index of code outside any script frame.
+    int32_t apiVersion = 0;
+    int32_t contextApiVersion = 0;
     std::vector<Toplevel*> overflowToplevels;
 
 private:

@@ -106,17 +106,14 @@ TEST_F(DispatchTableTest, OutOfLineDynamicTableFlagPassesToSubclasses)
     EXPECT_TRUE(instance("B")->hasOutOfLineDynamicTable());
 }
 
-VmObject* otherFactory(TVgc::GC* gc, DispatchTable* table, VmObject* delegate)
-{
-    return VmObject::create(gc, table, delegate);
-}
+VmObject* otherFactory(ClassClosure*) { return nullptr; }
 
 TEST_F(DispatchTableTest, InstanceFactoryComesFromTheBase)
 {
     declareOverride();
     loadBlock();
     DispatchTable* a = tableFor("A");
-    EXPECT_EQ(a->instanceFactory(), &VmObject::create);
+    EXPECT_EQ(a->instanceFactory(), nullptr);
     a->setInstanceFactory(&otherFactory);
     EXPECT_EQ(tableFor("B", a)->instanceFactory(), &otherFactory);
 }

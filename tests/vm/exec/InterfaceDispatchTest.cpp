@@ -3,6 +3,7 @@
 #include <string>
 
 #include "DispatchFixture.h"
+#include "vm/exec/AotHelpers.h"
 #include "vm/exec/InterfaceTableStub.h"
 #include "vm/exec/LazyInterfaceStub.h"
 
@@ -84,6 +85,18 @@ TEST_F(InterfaceDispatchTest, FindInterfaceMethodResolvesLazySlotsToTheImplement
         MethodEnv* env =
             InterfaceDispatch::findInterfaceMethod(table->interfaceSlot(InterfaceDispatch::slotOf(iid)), table, iid);
         EXPECT_EQ(env, table->methodEnv(methodIndexOf("C", memberName(i)))) << memberName(i);
+    }
+}
+
+TEST_F(InterfaceDispatchTest, CompiledCodeResolvesAnInterfaceMethodOnItsReceiver)
+{
+    declareWideInterface();
+    loadBlock();
+    VmObject* receiver = instanceOf(resolvedTable("C", 100));
+    for (int i = 0; i < kMemberCount; ++i) {
+        auto* interfaceMethod = reinterpret_cast<MethodInfo*>(iidOf("I", memberName(i)));
+        MethodEnv* env = aotResolveInterfaceMethod(nullptr, interfaceMethod, receiver);
+        EXPECT_EQ(TaggedEnv::tagOf(env), 100 + methodIndexOf("C", memberName(i))) << memberName(i);
     }
 }
 

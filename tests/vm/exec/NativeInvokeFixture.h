@@ -6,8 +6,12 @@
 #include <string_view>
 #include <vector>
 
+#include "vm/abc/NativeClassBinding.h"
 #include "vm/abc/NativeMethodBinding.h"
 #include "vm/abc/TraitsFixture.h"
+#include "vm/builtins/ArrayClass.h"
+#include "vm/builtins/ArrayObject.h"
+#include "vm/builtins/BuiltinTraits.h"
 #include "vm/core/MethodEnv.h"
 #include "vm/core/MethodInfo.h"
 #include "vm/core/NativeClassTable.h"
@@ -23,7 +27,8 @@ namespace razuvez {
 // a binding table as the start-up loads bind theirs. Handlers take the
 // receiver, the declared parameters, for a rest method the extra values and
 // their count, and last the environment. TypeErrors and ArgumentErrors
-// answer their ids.
+// answer their ids. Array is declared and has its class object, so that the
+// thunks can make rest and `arguments` arrays.
 class NativeInvokeFixture : public TraitsFixture {
 protected:
     void SetUp() override
@@ -33,6 +38,7 @@ protected:
         heldRoot.emplace(gc, &held, sizeof held);
         for (int32_t id : {Toplevel::kTypeErrorClass, Toplevel::kArgumentErrorClass})
             toplevel->builtinClasses()->setClass(uint32_t(id), new (gc) IdErrorClass());
+        arrayClassIndex = addClass("Array", "Object", {}, 0);
     }
 
     void TearDown() override
@@ -79,15 +85,27 @@ protected:
         return index;
     }
 
-    void loadNative()
+    void loadNative() { loadWithCode({}); }
+
+    // code[i]: the compiled code of method i, or null.
+    void loadWithCode(std::vector<const void*> code)
     {
+        const Bytes bytes = abc.bytes();
+        code.resize(abc.block().methods.size());
+        CompiledAbcRecord& record = recordFor(bytes, code);
         bindings.push_back({nullptr, 0, nullptr, NativeMethodBinding::kEndOfTable, 0});
-        CompiledAbcRecord& record = recordFor(abc.bytes());
+        classBindings = {
+            {nullptr, int32_t(arrayClassIndex), uint16_t(sizeof(ArrayClass)), uint16_t(sizeof(ArrayClass)),
+             uint16_t(sizeof(ArrayObject)), uint16_t(sizeof(ArrayObject)), 0, 0, 0, 0},
+            {nullptr, NativeClassBinding::kEndOfTable, 0, 0, 0, 0, 0, 0, 0, 0},
+        };
         NativeAbcLoader loader(core, nullptr, &record, uint32_t(abc.block().methods.size()),
                                uint32_t(abc.block().classes.size()));
         loader.addMethodBindings(bindings.data());
-        pool = heldPool = load(abc.bytes(), &loader);
+        loader.addClassBindings(classBindings.data());
+        pool = heldPool = load(bytes, &loader);
         applyBuiltinTypes();
+        makeArrayClass();
     }
 
     MethodInfo* methodNamed(std::string_view methodName) { return pool->methodAt(int32_t(methodIndex.at(std::string(methodName)))); }
@@ -133,11 +151,29 @@ protected:
 
     Atom stringAtom(const char* s) { return core->newStringFromUtf8CString(s)->toAtom(); }
 
+    uint32_t arrayClassIndex = 0;
+    ArrayClass* arrayClass = nullptr;
     std::vector<NativeMethodBinding> bindings;
+    std::vector<NativeClassBinding> classBindings;
     std::map<std::string, uint32_t> methodIndex;
     std::array<void*, 64> held = {};
     size_t heldCount = 0;
     std::optional<TVgc::GCRoot> heldRoot;
+
+private:
+    void makeArrayClass()
+    {
+        Traits* arrayTraits = resolved("Array");
+        arrayTraits->setBuiltinType(BuiltinType::Array);
+        core->builtinTraits().setInstanceTraits(BuiltinType::Array, arrayTraits);
+        Traits* ct = pool->classAt(int32_t(arrayClassIndex));
+        ct->resolveTraitsSignatures(toplevel);
+        DispatchTable* instances = hold(DispatchTable::create(core, arrayTraits, nullptr, toplevel));
+        DispatchTable* classes = hold(DispatchTable::create(core, ct, nullptr, toplevel));
+        classes->setInstanceTable(instances);
+        arrayClass = hold(static_cast<ArrayClass*>(ArrayClass::createClass(classes)));
+        toplevel->builtinClasses()->setClass(ArrayClass::kArrayClassId, arrayClass);
+    }
 };
 
 } // namespace razuvez

@@ -1,0 +1,36 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tools/abc/CompiledCodeStub.h"
+#include "tools/abc/RecordSourceWriter.h"
+
+namespace abcasm::test {
+namespace {
+
+TEST(RecordSourceWriterTest, TheRecordCarriesTheBlockItsIdentityAndAZeroedTableOfItsMethodCount)
+{
+    const std::vector<uint8_t> block = {0x10, 0x00, 0x2e, 0x00, 0xab};
+    const std::string source = RecordSourceWriter::write(block, 3, "a::b", "kRecord");
+
+    EXPECT_NE(source.find("namespace a::b {"), std::string::npos);
+    EXPECT_NE(source.find("0x10, 0x00, 0x2e, 0x00, 0xab,"), std::string::npos);
+    EXPECT_NE(source.find("const void* kRecordMethods[3] = {};"), std::string::npos);
+    EXPECT_NE(source.find(".methodCount = 3,"), std::string::npos);
+    const auto identity = CompiledCodeStub::identityOf(block);
+    char first[8];
+    std::snprintf(first, sizeof first, "0x%02x,", identity[0]);
+    EXPECT_NE(source.find(std::string(".identity = {\n    ") + first), std::string::npos);
+}
+
+TEST(RecordSourceWriterTest, NamesThatAreNotCppNamesAreRefused)
+{
+    const std::vector<uint8_t> block = {0};
+    EXPECT_THROW(RecordSourceWriter::write(block, 1, "a::b", "k-Record"), std::invalid_argument);
+    EXPECT_THROW(RecordSourceWriter::write(block, 1, "a:b", "kRecord"), std::invalid_argument);
+}
+
+}
+}

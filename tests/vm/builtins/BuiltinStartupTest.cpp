@@ -1,0 +1,114 @@
+#include <cmath>
+
+#include "vm/builtins/BuiltinCoreFixture.h"
+#include "vm/core/MethodInfo.h"
+#include "vm/exec/DomainLookup.h"
+
+namespace razuvez {
+namespace {
+
+namespace classes = builtin::classes;
+
+using BuiltinStartupTest = BuiltinCoreFixture;
+
+TEST_F(BuiltinStartupTest, TheBuiltinPoolHasTheBlocksCountsAndEveryMethodIsBuiltin)
+{
+    EXPECT_EQ(core->builtinPool(), pool);
+    EXPECT_EQ(pool->classCount(), 57);
+    EXPECT_EQ(pool->scriptCount(), 22);
+    EXPECT_EQ(uint32_t(pool->methodCount()), builtin::kMethodCount);
+    for (int32_t i = 0; i < pool->methodCount(); ++i)
+        EXPECT_TRUE(pool->methodAt(i)->flags() & MethodInfo::kBuiltinPool) << "method " << i;
+}
+
+TEST_F(BuiltinStartupTest, NativesAndCompiledMethodsAreBoundByIndex)
+{
+    EXPECT_TRUE(pool->methodAt(builtin::methods::String_AS3_indexOf)->isNative());
+    EXPECT_TRUE(pool->methodAt(builtin::methods::isNaN)->isNative());
+    EXPECT_TRUE(pool->methodAt(builtin::methods::builtin_as_0_init)->isCompiled());
+    EXPECT_TRUE(pool->methodAt(builtin::methods::Error_as_3_init)->isCompiled());
+}
+
+TEST_F(BuiltinStartupTest, TheEntryScriptDefinesItsConstants)
+{
+    EXPECT_TRUE(std::isnan(core->convertToNumber(globalProperty("NaN"))));
+    EXPECT_EQ(core->convertToNumber(globalProperty("Infinity")), INFINITY);
+    EXPECT_EQ(globalProperty("undefined"), undefinedAtom);
+    EXPECT_EQ(core->convertToNumber(globalProperty("INCLUDE_BASES")), 2);
+    EXPECT_EQ(core->convertToNumber(globalProperty("USE_ITRAITS")), 512);
+    EXPECT_EQ(core->convertToNumber(globalProperty("HIDE_OBJECT")), 1024);
+    EXPECT_EQ(core->convertToNumber(globalProperty("ZEPHYL10_FLAGS")), 1535);
+}
+
+TEST_F(BuiltinStartupTest, TheGlobalObjectHoldsTheCoreClassObjects)
+{
+    EXPECT_EQ(globalProperty("Object"), builtinClass(classes::Object)->toAtom());
+    EXPECT_EQ(globalProperty("Class"), builtinClass(classes::Class)->toAtom());
+    EXPECT_EQ(globalProperty("String"), builtinClass(classes::String)->toAtom());
+    EXPECT_EQ(global()->delegate(), builtinClass(classes::Object)->prototype());
+}
+
+TEST_F(BuiltinStartupTest, TheErrorClassIsMadeAtStartUp)
+{
+    EXPECT_NE(toplevel->builtinClasses()->classAt(classes::Error), nullptr);
+}
+
+TEST_F(BuiltinStartupTest, AClassIsReadFromItsScriptOnceAndKept)
+{
+    for (uint32_t id : {classes::TypeError, classes::zephyl_utils_CompressionAlgorithm}) {
+        VmObject* first = toplevel->builtinClasses()->getOrCreateClass(id);
+        VmObject* second = toplevel->builtinClasses()->getOrCreateClass(id);
+
+        EXPECT_EQ(first, second);
+        EXPECT_EQ(static_cast<ClassClosure*>(first)->instanceTraits(), pool->classAt(int32_t(id))->instanceTraits());
+    }
+}
+
+TEST_F(BuiltinStartupTest, AClassOfAnotherScriptStartsThatScript)
+{
+    ClassClosure* dictionary = builtinClass(classes::zephyl_utils_Dictionary);
+
+    EXPECT_EQ(text(dictionary->instanceTraits()->name()), "Dictionary");
+    EXPECT_EQ(builtinClass(classes::Walker)->instanceTraits()->name(), core->internLatin1("Walker"));
+}
+
+TEST_F(BuiltinStartupTest, TheIoErrorsPrototypesCarryTheirNames)
+{
+    for (uint32_t id : {classes::zephyl_errors_IOError, classes::zephyl_errors_EOFError, classes::zephyl_errors_MemoryError,
+                        classes::zephyl_errors_IllegalOperationError}) {
+        ClassClosure* errorClass = builtinClass(id);
+        EXPECT_EQ(text(core->convertToString(property(errorClass->prototype()->toAtom(), "name"))),
+                  text(errorClass->instanceTraits()->name()));
+    }
+}
+
+class VerifyOnlyStartupTest : public BuiltinCoreFixture {
+protected:
+    void configure() override { core->config().verifyOnly = true; }
+};
+
+TEST_F(VerifyOnlyStartupTest, NoInitialiserRuns)
+{
+    EXPECT_EQ(global(), nullptr);
+    EXPECT_EQ(toplevel->builtinClasses()->classAt(classes::Error), nullptr);
+    EXPECT_NE(toplevel->builtinClasses()->classAt(classes::Object), nullptr);
+}
+
+} // namespace
+} // namespace razuvez
+
+namespace razuvez {
+namespace {
+
+TEST_F(BuiltinStartupTest, TheBuiltinDomainDefinesThePublicClassesAndTheScriptsOfTheirNames)
+{
+    Traits* object = pool->classAt(classes::Object)->instanceTraits();
+    EXPECT_EQ(DomainLookup::lookupClassInDomains(core->builtinDomain(), object->name(), object->ns(), false), object);
+    EXPECT_EQ(DomainLookup::lookupScriptInDomains(core->builtinDomain(), object->name(), object->ns(), false),
+              pool->scriptAt(builtin::scripts::builtin_as_0)->init());
+    Traits* closure = pool->classAt(classes::MethodClosure)->instanceTraits();
+    EXPECT_EQ(DomainLookup::lookupClassInDomains(core->builtinDomain(), closure->name(), closure->ns(), false), nullptr);
+}
+
+} // namespace
+} // namespace razuvez

@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <csetjmp>
+
+#include "vm/abc/Traits.h"
+#include "vm/core/VmCore.h"
+#include "vm/exec/AotFrameLink.h"
+#include "vm/exec/CompiledCodeFixture.h"
+#include "vm/exec/CompiledFrame.h"
+#include "vm/exec/CompiledTry.h"
+
+namespace razuvez {
+namespace {
+
+// The environments and handler tables the compiled methods below use, as
+// compiled code holds them in its static data.
+struct Program {
+    MethodEnv* thrower = nullptr;
+    MethodEnv* middle = nullptr;
+    std::vector<AotHandlerRecord> handlers;
+    std::vector<Traits*> types;
+    AotFrameLink* outerLink = nullptr;
+    AotFrameLink* headInHandler = nullptr;
+    int finallyRuns = 0;
+    int32_t variableName = 0;
+    VmObject* catchScope = nullptr;
+
+    static Program& the()
+    {
+        static Program p;
+        return p;
+    }
+};
+
+Atom callWith(MethodEnv* callee, Atom value)
+{
+    Atom argv[2] = {nullObjectAtom, value};
+    return callee->method()->invoker()(callee, 1, argv);
+}
+
+// throw value
+Atom thrower(Atom, Atom value, MethodEnv* env)
+{
+    CompiledFrame frame(env);
+    aotThrow(frame.link(), value);
+}
+
+// return thrower(value), without handlers
+Atom middle(Atom, Atom value, MethodEnv* env)
+{
+    CompiledFrame frame(env);
+    return callWith(Program::the().thrower, value);
+}
+
+// try { return middle(value) } catch (e) { return e }
+Atom catchAcrossFrames(Atom, Atom value, MethodEnv* env)
+{
+    static const AotHandlerRecord kHandlers[] = {{0, 10, 0, 0, 0}};
+    static Traits* const kTypes[] = {nullptr};
+    CompiledFrame frame(env);
+    Program::the().outerLink = frame.link();
+    CompiledTry guard(frame, kHandlers, kTypes);
+    if (_setjmp(guard.jmpbuf()) == 0) {
+        guard.at(4);
+        const Atom result = callWith(Program::the().middle, value);
+        guard.leave();
+        return result;
+    }
+    guard.matchHandler();
+    Program::the().headInHandler = env->core()->frameLinkHead();
+    guard.leave();
+    return guard.caught();
+}
+
+// Throws the value at the position under the program's handlers; answers the
+// index of the handler that caught it.
+Atom catchAt(Atom, int32_t position, Atom value, MethodEnv* env)
+{
+    const Program& program = Program::the();
+    CompiledFrame frame(env);
+    CompiledTry guard(frame, program.handlers.data(), program.types.data(), int32_t(program.handlers.size()));
+    if (_setjmp(guard.jmpbuf()) == 0) {
+        guard.at(position);
+        aotThrow(frame.link(), value);
+    }
+    const int32_t handler = guard.matchHandler();
+    guard.leave();
+    return intAtom(handler);
+}
+
+// try { thrower(value) } finally { ++finallyRuns }
+Atom withFinally(Atom, Atom value, MethodEnv* env)
+{
+    static const AotHandlerRecord kHandlers[] = {{2, 8, 0, 0, 0}};
+    static Traits* const kTypes[] = {nullptr};
+    CompiledFrame frame(env);
+    CompiledTry guard(frame, kHandlers, kTypes);
+    if (_setjmp(guard.jmpbuf()) == 0) {
+        guard.at(3);
+        callWith(Program::the().thrower, value);
+        guard.leave();
+        ++Program::the().finallyRuns;
+        return undefinedAtom;
+    }
+    guard.matchHandler();
+    ++Program::the().finallyRuns;
+    guard.rethrow();
+}
+
+// try { throw value } catch (e) { return e, read from the catch scope }
+Atom catchIntoVariable(Atom, Atom value, MethodEnv* env)
+{
+    Program& program = Program::the();
+    const AotHandlerRecord handlers[] = {{0, 10, program.variableName, 0, 0}};
+    Traits* const types[] = {nullptr};
+    CompiledFrame frame(env);
+    CompiledTry guard(frame, handlers, types);
+    if (_setjmp(guard.jmpbuf()) == 0) {
+        guard.at(1);
+        aotThrow(frame.link(), value);
+    }
+    program.catchScope = guard.catchScope(guard.matchHandler());
+    guard.leave();
+    return program.catchScope->readSlot(0);
+}
+
+class CompiledTryTest : public CompiledCodeFixture {
+protected:
+    void SetUp() override
+    {
+        CompiledCodeFixture::SetUp();
+        Program::the() = Program{};
+        addClass("A", "Object", {}, 0);
+        addClass("B", "A", {}, 0);
+        addClass("C", "Object", {}, 0);
+        compiledMethod("thrower", {""}, "", &thrower);
+        compiledMethod("middle", {""}, "", &middle);
+        compiledMethod("catchAcrossFrames", {""}, "", &catchAcrossFrames);
+        compiledMethod("catchAt", {"int", ""}, "", &catchAt);
+        compiledMethod("withFinally", {""}, "", &withFinally);
+        compiledMethod("catchIntoVariable", {""}, "", &catchIntoVariable);
+        Program::the().variableName = int32_t(name("e"));
+        loadCompiled();
+        Program::the().thrower = envFor("thrower");
+        Program::the().middle = envFor("middle");
+        catchAtEnv = envFor("catchAt");
+    }
+
+    // The handler that catches the value thrown at the position, or -1 when
+    // it leaves the method.
+    int32_t handlerFor(int32_t position, Atom value)
+    {
+        // Laid out before the call, whose error skips the destructors of its frames.
+        Atom argv[3] = {nullObjectAtom, intAtom(position), value};
+        MethodInvoker invoker = catchAtEnv->method()->invoker();
+        Atom result = 0;
+        const int32_t escaped = verifyErrorOf([&] { result = invoker(catchAtEnv, 2, argv); });
+        return escaped ? -1 : int32_t(atomInt(result));
+    }
+
+    void handlers(std::vector<AotHandlerRecord> records, std::vector<Traits*> types)
+    {
+        Program::the().handlers = std::move(records);
+        Program::the().types = std::move(types);
+    }
+
+    MethodEnv* catchAtEnv = nullptr;
+};
+
+TEST_F(CompiledTryTest, ACatchTwoCompiledFramesOutCutsTheLinksBackToItsOwn)
+{
+    ASSERT_EQ(core->frameLinkHead(), nullptr);
+    EXPECT_EQ(invoke(envFor("catchAcrossFrames"), {intAtom(42)}), intAtom(42));
+    EXPECT_EQ(Program::the().headInHandler, Program::the().outerLink);
+    EXPECT_EQ(core->frameLinkHead(), nullptr);
+}
+
+TEST_F(CompiledTryTest, HandlerRangesAreHalfOpen)
+{
+    handlers({{5, 10, 0, 0, 0}, {10, 20, 0, 0, 0}}, {nullptr, nullptr});
+    const struct {
+        int32_t position;
+        int32_t handler;
+    } cases[] = {{4, -1}, {5, 0}, {9, 0}, {10, 1}, {19, 1}, {20, -1}, {-1, -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(handlerFor(c.position, intAtom(1)), c.handler) << c.position;
+    EXPECT_EQ(core->frameLinkHead(), nullptr);
+}
+
+TEST_F(CompiledTryTest, TheFirstHandlerWhoseTypeTakesTheValueWins)
+{
+    Traits* a = resolved("A");
+    Traits* b = resolved("B");
+    Traits* c = resolved("C");
+    const Atom instanceOfB = objectOf("B")->toAtom();
+    handlers({{0, 10, 0, 0, 0}, {0, 10, 0, 0, 0}, {0, 10, 0, 0, 0}}, {c, a, nullptr});
+    EXPECT_EQ(handlerFor(1, instanceOfB), 1);
+    EXPECT_EQ(handlerFor(1, objectOf("C")->toAtom()), 0);
+    // A handler of any type takes everything, undefined and null included.
+    for (Atom value : {intAtom(3), undefinedAtom, nullObjectAtom})
+        EXPECT_EQ(handlerFor(1, value), 2) << value;
+    handlers({{0, 10, 0, 0, 0}, {0, 10, 0, 0, 0}}, {c, b});
+    EXPECT_EQ(handlerFor(1, instanceOfB), 1);
+    EXPECT_EQ(handlerFor(1, intAtom(3)), -1);
+}
+
+TEST_F(CompiledTryTest, TheCatchScopeHoldsTheCaughtValueInItsVariable)
+{
+    const Atom thrown = stringAtom("boom");
+    EXPECT_EQ(invoke(envFor("catchIntoVariable"), {thrown}), thrown);
+    Traits* scopeTraits = Program::the().catchScope->traits();
+    EXPECT_EQ(scopeTraits->kind(), TraitsPosType::Catch);
+    EXPECT_EQ(text(scopeTraits->name()), "e");
+}
+
+TEST_F(CompiledTryTest, AFinallyBlockRunsOnceAndRethrowsTheSameValue)
+{
+    MethodEnv* env = envFor("withFinally");
+    Atom argv[2] = {nullObjectAtom, intAtom(77)};
+    MethodInvoker invoker = env->method()->invoker();
+    Atom thrown = 0;
+    TryFrame frame;
+    frame.enter(core);
+    if (setjmp(frame.jmpbuf()) == 0) {
+        invoker(env, 1, argv);
+        frame.leave();
+    } else {
+        thrown = core->currentException()->value();
+        frame.resumeInCatch();
+        frame.leave();
+    }
+    EXPECT_EQ(thrown, intAtom(77));
+    EXPECT_EQ(Program::the().finallyRuns, 1);
+    EXPECT_EQ(core->frameLinkHead(), nullptr);
+}
+
+} // namespace
+} // namespace razuvez

@@ -1,0 +1,57 @@
+#pragma once
+
+// The native part every vector instance shares: the class object of its
+// type and the fixed flag. The element storage and its guarded length belong
+// to the subclasses, one per element kind.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "vm/core/VmObject.h"
+
+namespace razuvez {
+
+class ClassClosure;
+
+class VectorBaseObject : public VmObject {
+public:
+    static constexpr int32_t kErrIndexOutOfRange = 1125;
+    static constexpr int32_t kErrFixedLength = 1126;
+    // Longer vectors stop the process as beyond the implementation's limits.
+    static constexpr uint32_t kMaxLength = 0x7ffffff;
+
+    VectorBaseObject(DispatchTable* dispatchTable, VmObject* delegate);
+    ~VectorBaseObject() override;
+    bool gcTrace(TVgc::GC* gc, size_t cursor) override;
+
+    virtual uint32_t getLength() = 0;
+    // RangeError 1126 on a fixed vector, which keeps its length.
+    virtual void setLength(uint32_t length) = 0;
+
+    // Null until the creating class object stores itself.
+    ClassClosure* vectorClass() const { return m_vectorClass; }
+    void setVectorClass(ClassClosure* vectorClass);
+
+    // Only length changes look at the flag: stores at existing indexes are
+    // allowed on a fixed vector.
+    bool isFixed() const { return m_fixed; }
+    void setFixed(bool fixed) { m_fixed = fixed; }
+
+protected:
+    // RangeError 1125 with the index text and the length.
+    [[noreturn]] void throwIndexOutOfRange(String* index, uint32_t length);
+    [[noreturn]] void throwIndexOutOfRange(uint32_t index, uint32_t length);
+    void checkLengthChangeAllowed();
+    // Before any room is allocated for the length.
+    static void checkLengthLimit(uint32_t length);
+    // A store at the length appends unless the vector is fixed; stores
+    // further out are refused.
+    void checkStoreIndex(uint32_t index, uint32_t length);
+
+private:
+    // Counted.
+    ClassClosure* m_vectorClass = nullptr;
+    bool m_fixed = false;
+};
+
+} // namespace razuvez
