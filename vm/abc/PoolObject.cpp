@@ -91,6 +91,7 @@ PoolObject::PoolObject(VmCore* core, AbcByteSource* source, const uint8_t* pools
       m_methods(core->gc(), 0),
       m_apiVersion(apiVersion)
 {
+    core->trackPool(this);
 }
 
 PoolObject* PoolObject::create(VmCore* core, AbcByteSource* source, const uint8_t* poolsStart, int32_t apiVersion)

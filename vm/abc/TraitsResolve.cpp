@@ -1,7 +1,10 @@
 // Resolution of a Traits: its slot layout, instance size, initialiser and
 // slot bitmap, and the checks of every override and interface implementation.
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "vm/abc/AbcData.h"
 #include "vm/abc/AbcVerifyError.h"
@@ -139,6 +142,18 @@ void reportCountMismatch(VmCore* core, const DeclaredTypes& v, const DeclaredTyp
     out.writeUint(o.optionalCount()).writeString("\n");
 }
 
+// The end of the last slot this traits declares itself.
+uint32_t ownSlotsEnd(const TraitsBindings* tb)
+{
+    const uint32_t first = tb->base() ? tb->base()->slotCount() : 0;
+    uint32_t end = 0;
+    for (uint32_t i = first; i < tb->slotCount(); ++i) {
+        const uint32_t size = holdsPointer(tb->slotStorage(i)) || tb->slotStorage(i) == SlotStorageType::Number ? 8 : 4;
+        end = std::max(end, tb->slotOffset(i) + size);
+    }
+    return end;
+}
+
 } // namespace
 
 // ---- Public entry ---------------------------------------------------------------
@@ -230,6 +245,13 @@ void Traits::computeInstanceSize(TraitsBindings* tb)
     else
         added = tb->slotAreaSize() - const_cast<Traits*>(first)->getBindings()->slotAreaSize();
     m_totalSize = m_nativeSize + added;
+    // A native class whose C++ part leaves no room for the slots it declares
+    // would have them written over whatever follows the object.
+    if (tb->hasLayout() && ownSlotsEnd(tb) > m_totalSize) {
+        std::fprintf(stderr, "Inconsistent native class: its declared slots end at %u, beyond its %u bytes\n",
+                     ownSlotsEnd(tb), m_totalSize);
+        std::abort();
+    }
 
     const bool xml = m_builtinType == BuiltinType::XML || m_builtinType == BuiltinType::XMLList;
     const bool inheritsTable = m_base && m_base->m_base && m_base->m_dynamicTableOffset != 0;

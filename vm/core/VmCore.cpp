@@ -1,5 +1,6 @@
 #include "vm/core/VmCore.h"
 
+#include "vm/builtins/Isolate.h"
 #include "vm/core/BoundedCache.h"
 #include "vm/core/VmCoreInitialSettings.h"
 #include "vm/exec/ExecutionManager.h"
@@ -68,12 +69,15 @@ VmCore::~VmCore()
         m_gc->setAttachedCore(nullptr);
     m_regExpCache.clear();
     delete m_execMgr;
+    destroyPoolRecords();
+    m_isolate.set(nullptr);
 }
 
 // ---- Hooks ---------------------------------------------------------------------
 
 void VmCore::presweep()
 {
+    dropDeadPoolRecords();
     m_regExpCache.clear();
 }
 

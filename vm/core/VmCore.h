@@ -21,6 +21,7 @@
 #include "vm/core/StringInternTable.h"
 #include "vm/core/TextWriter.h"
 #include "vm/builtins/BuiltinTraits.h"
+#include "vm/builtins/FixedHeapRef.h"
 #include "vm/core/VmConfig.h"
 #include "vm/gc/AttachedCore.h"
 #include "vm/gc/GCEventListener.h"
@@ -57,6 +58,9 @@ class TryFrame;
 class VmDebugger;
 class VmObject;
 class ExecutionManager;
+class Isolate;
+class LivePoolRecord;
+class MemorySampler;
 class String;
 class TextSink;
 class Toplevel;
@@ -247,6 +251,21 @@ public:
     // Completes the resolution of the method's activation traits.
     void prepareActivation(Toplevel* toplevel, MethodInfo* method);
 
+    // ---- Live pools (VmCoreLivePools.cpp) --------------------------------------
+
+    // Every pool notes itself here when it is made; the note does not keep
+    // it alive, and the presweep pass drops the notes of dying pools.
+    void trackPool(PoolObject* pool);
+    int32_t trackedPoolCount() const;
+    bool isPoolTracked(const PoolObject* pool) const;
+
+    // ---- Worker isolate --------------------------------------------------------
+
+    // The isolate the core runs for; null for a core outside any worker.
+    Isolate* isolate() const { return m_isolate.get(); }
+    // Holds a counted reference until the core ends or another is set.
+    void setIsolate(Isolate* isolate);
+
     // ==== End of start-up =====================================================
     // The builtin types' Traits, filled while the builtin block is parsed.
     BuiltinTraits& builtinTraits() { return m_builtinTraits; }
@@ -402,6 +421,22 @@ public:
     Namespace* defaultXmlNamespace() const;
     // The base public namespace while no script frame runs, else the above.
     Namespace* dxnsOrPublic() const;
+
+    // ---- Telemetry sampler questions (VmCoreSampling.cpp) ---------------------
+
+    // Null detaches; either way sampling stops.
+    void attachMemorySampler(MemorySampler* sampler);
+    MemorySampler* memorySampler() const { return m_memorySampler; }
+    bool hasMemorySampler() const { return m_memorySamplerAttached; }
+    void startSampling() { m_samplingState = 1; }
+    void stopSampling() { m_samplingState = 0; }
+    bool isSampling() const { return m_samplingState != 0; }
+    // No frame link runs a script method.
+    bool isOnlyNativeCodeRunning() const;
+    // The methods of the running script frames, innermost first, at most
+    // capacity of them; capacity + 1 when more were left out.
+    int32_t collectMethodsOnStack(MethodInfo** methods, int32_t capacity) const;
+    static String* methodDisplayName(MethodInfo* method);
 
     // ---- Observers of raised exceptions --------------------------------------
 
@@ -571,6 +606,8 @@ private:
     };
 
     void waitAtSafepoint();
+    void dropDeadPoolRecords();
+    void destroyPoolRecords();
 
     TVgc::GC* const m_gc;
     const int32_t m_apiSeries;
@@ -601,6 +638,11 @@ private:
     Traits* m_classObjectTraits = nullptr;
     PoolObject* m_builtinPool = nullptr;
     Domain* m_builtinDomain = nullptr;
+    LivePoolRecord* m_livePools = nullptr;
+    FixedHeapRef<Isolate> m_isolate;
+    MemorySampler* m_memorySampler = nullptr;
+    bool m_memorySamplerAttached = false;
+    int32_t m_samplingState = 0;
 
     // ==== Strings and atoms: fields of the string and atom layer ==============
 

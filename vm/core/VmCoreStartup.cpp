@@ -1,7 +1,9 @@
 #include "vm/abc/AbcReader.h"
 #include "vm/abc/PoolObject.h"
 #include "vm/abc/Traits.h"
+#include "vm/builtins/Aggregate.h"
 #include "vm/builtins/ClassClosure.h"
+#include "vm/builtins/Isolate.h"
 #include "vm/core/AbcEnv.h"
 #include "vm/core/DomainEnv.h"
 #include "vm/core/MethodEnv.h"
@@ -105,6 +107,14 @@ void runClassInitialiser(ClassClosure* classObject)
         Atom argv[1] = {classObject->toAtom()};
         init->method()->invoker()(init, 0, argv);
     }
+}
+
+// A worker's code starts with the builtin class initialisers: from here on
+// it counts as running.
+void markWorkerRunning(Isolate* isolate)
+{
+    if (isolate)
+        isolate->aggregate()->changeIsolateState(isolate, Isolate::kStarting, Isolate::kRunning);
 }
 
 void runCoreClassInitialisers(const CoreClassBootstrap& b)
@@ -224,8 +234,10 @@ Toplevel* VmCore::initBuiltinToplevel()
     fillCoreChains(m_gc, global, b);
 
     const bool deferred = m_config.verifyAll || m_config.verifyOnly;
-    if (!deferred)
+    if (!deferred) {
+        markWorkerRunning(isolate());
         runCoreClassInitialisers(b);
+    }
 
     domainEnv->addScriptEnv(entry->method(), entry);
     for (int32_t i = 0; i < last; ++i) {

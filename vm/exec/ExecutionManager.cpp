@@ -2,6 +2,7 @@
 
 #include "vm/abc/NativeMethodBinding.h"
 #include "vm/abc/PoolObject.h"
+#include "vm/core/AbcEnv.h"
 #include "vm/core/MethodEnv.h"
 #include "vm/core/MethodInfo.h"
 #include "vm/core/MethodSignature.h"
@@ -122,7 +123,24 @@ void ExecutionManager::onSignatureResolved(MethodInfo* method, MethodSignature* 
         installVerifyFirstEntries(method, NativeMarshaller::returnsNumber(signature->returnType()));
 }
 
-void ExecutionManager::onAbcReady(Toplevel*, AbcEnv*) {}
+// In verify-all mode a method gets its entries once its block is complete.
+// No method of this system carries bytecode to verify, so what the pass
+// leaves behind is the entry that establishes a method at its first call.
+void ExecutionManager::onAbcReady(Toplevel*, AbcEnv* abcEnv)
+{
+    if (!m_core->config().verifyAll)
+        return;
+    PoolObject* pool = abcEnv->pool();
+    for (int32_t i = 0; i < pool->methodCount(); ++i) {
+        MethodInfo* method = pool->methodAt(i);
+        if (!method || method->invoker())
+            continue;
+        if (method->isResolved())
+            installVerifyFirstEntries(method, returnsNumber(method));
+        else
+            method->setEntries(verifyFirstInvoker, nullptr);
+    }
+}
 
 Atom ExecutionManager::callWithArgs(MethodEnv* env, Atom receiver, int32_t argc, const Atom* argv)
 {

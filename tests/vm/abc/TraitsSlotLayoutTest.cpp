@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TraitsFixture.h"
+#include "vm/abc/NativeClassBinding.h"
 
 namespace razuvez {
 namespace {
@@ -206,6 +207,27 @@ TEST_F(TraitsSlotLayoutTest, CatchScopeHoldsItsVariableAtTheNativeSize)
     EXPECT_EQ(tb->slotOffset(0), scope->nativeSize());
     EXPECT_EQ(tb->slotAreaSize(), 8u);
     EXPECT_EQ(scope->totalSize(), scope->nativeSize() + 8);
+}
+
+// A native part larger than its base's must hold the class's own slots: a
+// binding whose size leaves them outside would have them written past the
+// object.
+TEST_F(TraitsSlotLayoutTest, NativeBindingTooSmallForItsSlotsStopsTheProcess)
+{
+    const uint32_t c = addClass("C", "Object", {slot("x", "Number")});
+    const Bytes bytes = abc.bytes();
+    const NativeClassBinding table[] = {
+        {nullptr, int32_t(c), 0, 0, 64, 64, 0, 0, 0, 0},
+        {nullptr, NativeClassBinding::kEndOfTable, 0, 0, 0, 0, 0, 0, 0, 0},
+    };
+    EXPECT_DEATH(
+        {
+            NativeAbcLoader loader(core, nullptr, &recordFor(bytes), 0, c + 1);
+            loader.addClassBindings(table);
+            pool = heldPool = AbcLoadFixture::load(bytes, &loader);
+            resolved("C");
+        },
+        "Inconsistent native class");
 }
 
 } // namespace

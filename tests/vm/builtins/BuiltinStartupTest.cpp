@@ -94,6 +94,19 @@ TEST_F(VerifyOnlyStartupTest, NoInitialiserRuns)
     EXPECT_NE(toplevel->builtinClasses()->classAt(classes::Object), nullptr);
 }
 
+// Verifying everything first still starts the library: the initialisers run
+// once the block is complete.
+class VerifyAllStartupTest : public BuiltinCoreFixture {
+protected:
+    void configure() override { core->config().verifyAll = true; }
+};
+
+TEST_F(VerifyAllStartupTest, TheInitialisersRunOnceTheBlockIsComplete)
+{
+    EXPECT_NE(global(), nullptr);
+    EXPECT_NE(toplevel->builtinClasses()->classAt(classes::Error), nullptr);
+}
+
 } // namespace
 } // namespace razuvez
 

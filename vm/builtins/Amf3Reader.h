@@ -1,0 +1,50 @@
+#pragma once
+
+// Reads one AMF3 value from an input stream, resolving references through
+// the session's lists. The input comes from outside: every length, index and
+// nesting level is checked before it is used.
+
+#include <cstdint>
+
+#include "vm/core/Atom.h"
+
+namespace razuvez {
+
+class Amf3Session;
+class ClassClosure;
+class DataInput;
+class String;
+class Toplevel;
+class VmObject;
+struct Amf3TraitsInfo;
+
+class Amf3Reader {
+public:
+    Amf3Reader(Amf3Session& session, DataInput& input);
+
+    Atom readValue();
+    uint32_t readU29();
+    String* readStringBody();
+
+private:
+    Atom readMarkedValue(uint8_t marker);
+    Atom readComplexValue(uint8_t marker);
+    // The referenced object when the U29 says reference, else 0.
+    Atom objectReference(uint32_t header);
+    String* readUtf8(uint32_t byteCount);
+    Atom readXml(uint32_t header);
+    Atom readArray(uint32_t header);
+    Atom readObject(uint32_t header);
+    Amf3TraitsInfo readTraits(uint32_t header);
+    ClassClosure* classForAlias(String* alias);
+    // A member that cannot be stored is reported on the console and skipped.
+    void storeProperty(VmObject* object, String* name, Atom value);
+    [[noreturn]] void throwOutOfBounds();
+    [[noreturn]] void throwInvalidParameter();
+
+    Amf3Session& m_session;
+    DataInput& m_input;
+    Toplevel* const m_toplevel;
+};
+
+} // namespace razuvez

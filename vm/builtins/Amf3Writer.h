@@ -1,0 +1,63 @@
+#pragma once
+
+// Writes one value as AMF3 through an output stream, entering strings,
+// complex objects and traits in the session's tables as it goes.
+
+#include <cstdint>
+
+#include "vm/core/Atom.h"
+
+namespace razuvez {
+
+class Amf3Session;
+class Traits;
+struct Amf3TraitsInfo;
+class ArrayObject;
+class DataOutput;
+class String;
+class Toplevel;
+class VmObject;
+class XmlObject;
+
+class Amf3Writer {
+public:
+    // Values of int kind in this range go as integers, all others as doubles.
+    static constexpr int64_t kSmallestInteger = -(int64_t(1) << 28);
+    static constexpr int64_t kLargestInteger = (int64_t(1) << 28) - 1;
+    static constexpr uint32_t kLargestU29 = 0x1FFFFFFF;
+
+    Amf3Writer(Amf3Session& session, DataOutput& output);
+
+    void writeValue(Atom value);
+    // RangeError 2006 above 0x1FFFFFFF.
+    void writeU29(uint32_t value);
+    void writeStringBody(String* s);
+
+private:
+    void writeNumber(Atom value);
+    void writeObjectValue(VmObject* object);
+    // True when the object was written as a reference to an earlier one.
+    bool writeObjectReference(VmObject* object);
+    void writeXml(XmlObject* xml);
+    void writeArray(ArrayObject* array);
+    void writeObject(VmObject* object);
+    // The traits record of the object's class, entered or referred to.
+    Amf3TraitsInfo writeObjectTraits(VmObject* object);
+    // The public variables and read-write properties, the class's own first.
+    void collectMembers(Traits* traits, Amf3TraitsInfo& info);
+    bool hasMemberNamed(const Amf3TraitsInfo& info, String* name) const;
+    void writeInlineTraitsHeader(const Amf3TraitsInfo& info);
+    void writeDynamicProperties(VmObject* object);
+    // The dense count: indices from 0 up to the first missing one or the
+    // first function.
+    uint32_t denseCount(ArrayObject* array);
+    bool isFunction(Atom value) const;
+    // The length as U29 (length << 1 | 1).
+    void writeInlineLength(uint64_t length);
+
+    Amf3Session& m_session;
+    DataOutput& m_output;
+    Toplevel* const m_toplevel;
+};
+
+} // namespace razuvez
