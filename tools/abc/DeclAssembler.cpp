@@ -77,9 +77,12 @@ std::string nameOf(const Definition& definition)
 
 }
 
-Assembly DeclAssembler::assemble(const std::vector<FileDecl>& files, AbcVersion version)
+Assembly DeclAssembler::assemble(const std::vector<FileDecl>& files, AbcVersion version,
+                                 std::optional<int> defaultApiVersion)
 {
-    DeclAssembler assembler(version);
+    if (defaultApiVersion && (*defaultApiVersion < 0 || *defaultApiVersion > kLastApiVersion))
+        throw DeclError("", 0, "the default API version lies beyond 0 to " + std::to_string(kLastApiVersion));
+    DeclAssembler assembler(version, defaultApiVersion);
     for (const FileDecl& file : files)
         assembler.collect(file);
     for (const FileDecl& file : files) {
@@ -147,7 +150,7 @@ std::pair<uint8_t, std::string> DeclAssembler::definitionNamespace(const Scope& 
     const std::string mark = apiMarker(scope.file, definition.metadata);
     switch (definition.modifiers.access) {
     case Access::Public:
-        return {NamespaceKind::Package, scope.package + mark};
+        return {NamespaceKind::Package, scope.package + publicApiMarker(scope.file, definition.metadata)};
     case Access::Private:
         return {NamespaceKind::Private, scope.script + mark};
     default:
@@ -611,7 +614,7 @@ uint32_t DeclAssembler::memberNamespace(const ClassContext& cls, const Definitio
         return m_builder.ns(NamespaceKind::Namespace, cls.uri + mark);
     switch (member.modifiers.access) {
     case Access::Public:
-        return m_builder.ns(NamespaceKind::Package, mark);
+        return m_builder.ns(NamespaceKind::Package, publicApiMarker(cls.scope.file, member.metadata));
     case Access::Private:
         return m_builder.ns(NamespaceKind::Private, cls.uri + mark);
     case Access::Protected:
@@ -652,6 +655,14 @@ std::string DeclAssembler::apiMarker(const std::string& file, const std::vector<
         mark = markFor(version);
     }
     return mark;
+}
+
+// A library whose public names are versioned marks every one of them, so
+// that each is visible from its version on rather than to library code only.
+std::string DeclAssembler::publicApiMarker(const std::string& file, const std::vector<MetadataDecl>& entries) const
+{
+    const std::string mark = apiMarker(file, entries);
+    return mark.empty() && m_defaultApiVersion ? markFor(*m_defaultApiVersion) : mark;
 }
 
 uint32_t DeclAssembler::typeName(const Scope& scope, const std::optional<TypeRef>& type)

@@ -25,8 +25,10 @@ struct Assembly {
 
 class DeclAssembler {
 public:
-    // Throws DeclError.
-    static Assembly assemble(const std::vector<FileDecl>& files, AbcVersion version = AbcVersion::V46_16);
+    // Throws DeclError. With a default API version, public names declared
+    // without [API(n)] carry that version's mark.
+    static Assembly assemble(const std::vector<FileDecl>& files, AbcVersion version = AbcVersion::V46_16,
+                             std::optional<int> defaultApiVersion = std::nullopt);
 
 private:
     // A package-level definition of the assembly.
@@ -95,7 +97,10 @@ private:
         int line = 0;
     };
 
-    explicit DeclAssembler(AbcVersion version) : m_builder(version) {}
+    DeclAssembler(AbcVersion version, std::optional<int> defaultApiVersion)
+        : m_builder(version), m_defaultApiVersion(defaultApiVersion)
+    {
+    }
 
     void collect(const FileDecl& file);
     static Scope scopeOf(const FileDecl& file, const ScriptDecl& script, const PackageDecl& package);
@@ -127,6 +132,7 @@ private:
     uint32_t memberNamespace(const ClassContext& cls, const Definition& member);
     std::vector<uint32_t> metadata(const std::vector<MetadataDecl>& entries);
     std::string apiMarker(const std::string& file, const std::vector<MetadataDecl>& entries) const;
+    std::string publicApiMarker(const std::string& file, const std::vector<MetadataDecl>& entries) const;
 
     uint32_t typeName(const Scope& scope, const std::optional<TypeRef>& type);
     uint32_t typeName(const Scope& scope, const TypeRef& type);
@@ -143,6 +149,7 @@ private:
     void addSymbol(BlockSymbol::Kind kind, uint32_t index, std::vector<std::string> parts, bool native, const std::string& file, int line);
 
     AbcBuilder m_builder;
+    std::optional<int> m_defaultApiVersion;
     std::map<std::pair<std::string, std::string>, Entry> m_entries;
     std::map<std::string, ScriptState> m_scripts;
     // Script names in the order of their first part.

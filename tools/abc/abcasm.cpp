@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -32,6 +33,7 @@ constexpr const char* kUsage =
     "  --record-name NAME      the record's name (default kAbcRecord), in the header namespace;\n"
     "                          its compiled method table is NAME followed by Methods\n"
     "  --abc-version V         46.16 (default) or 47.12\n"
+    "  --default-api N         mark public names declared without [API(n)] with API version N\n"
     "With no output option the files are only checked.\n";
 
 struct Options {
@@ -43,6 +45,7 @@ struct Options {
     std::string record;
     std::string recordName = "kAbcRecord";
     abcasm::AbcVersion version = abcasm::AbcVersion::V46_16;
+    std::optional<int> defaultApiVersion;
 };
 
 class UsageError : public std::runtime_error {
@@ -80,6 +83,11 @@ Options parseArguments(int argc, char** argv)
                 options.version = abcasm::AbcVersion::V47_12;
             else
                 throw UsageError("unknown ABC version " + version);
+        } else if (arg == "--default-api") {
+            const std::string version = value();
+            if (version.empty() || version.size() > 2 || version.find_first_not_of("0123456789") != std::string::npos)
+                throw UsageError("--default-api takes a version number");
+            options.defaultApiVersion = std::stoi(version);
         } else if (!arg.empty() && arg[0] == '-') {
             throw UsageError("unknown option " + arg);
         } else {
@@ -119,7 +127,7 @@ void run(const Options& options)
     std::vector<abcasm::FileDecl> files;
     for (const std::string& path : options.inputs)
         files.push_back(abcasm::DeclParser::parse(path, readFile(path)));
-    const abcasm::Assembly assembly = abcasm::DeclAssembler::assemble(files, options.version);
+    const abcasm::Assembly assembly = abcasm::DeclAssembler::assemble(files, options.version, options.defaultApiVersion);
     const std::vector<uint8_t> block = abcasm::AbcWriter::write(assembly.block);
     if (!options.header.empty()) {
         const std::string header = abcasm::IndexHeaderWriter::write(assembly.symbols, options.headerNamespace);

@@ -246,7 +246,6 @@ const builtin::BuiltinBindings kScriptBindings{
             methods::DynamicPropertyOutput_as_20_init),
         builtin::compiled<&entryScriptInit>(methods::builtin_as_0_init),
 
-        builtin::compiled<&emptyClassInit>(methods::String_cinit),
         builtin::compiled<&emptyClassInit>(methods::__AS3___vec_Vector_cinit),
         builtin::compiled<&emptyClassInit>(methods::__AS3___vec_Vector_object_cinit),
         builtin::compiled<&emptyClassInit>(methods::__AS3___vec_Vector_int_cinit),

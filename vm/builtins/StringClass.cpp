@@ -1,10 +1,15 @@
 #include "vm/builtins/StringClass.h"
 
 #include "vm/abc/Traits.h"
+#include "vm/builtins/ArrayClass.h"
+#include "vm/builtins/ArrayObject.h"
 #include "vm/builtins/BuiltinBindings.h"
 #include "vm/builtins/BuiltinIndices.h"
+#include "vm/core/AtomList.h"
+#include "vm/core/CoreStrings.h"
 #include "vm/core/MethodEnv.h"
 #include "vm/core/NativeClassTable.h"
+#include "vm/core/RegExpPattern.h"
 #include "vm/core/String.h"
 #include "vm/core/StringNatives.h"
 #include "vm/core/Toplevel.h"
@@ -31,6 +36,55 @@ Atom StringClass::construct(int32_t argc, Atom* argv)
 {
     VmCore* c = core();
     return (argc == 0 ? c->emptyString() : c->convertToString(argv[1]))->toAtom();
+}
+
+namespace {
+
+ArrayObject* arrayOf(Toplevel* toplevel, const AtomList& values)
+{
+    const uint32_t count = values.length();
+    ArrayObject* array = ArrayClass::of(toplevel)->newArray(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        const Atom value = values.get(i);
+        array->push(&value, 1);
+    }
+    return array;
+}
+
+String* textOf(VmCore* core, String* s) { return s ? s : core->coreStrings().nullText(); }
+
+void setNamed(VmCore* core, ArrayObject* array, const char* name, Atom value)
+{
+    array->setByAtom(core->internCString(name)->toAtom(), value);
+}
+
+} // namespace
+
+String* StringClass::fromCharCode(VmObject*, const Atom* codes, int32_t count, MethodEnv* env)
+{
+    return StringNatives::fromCharCode(env->core(), count, codes);
+}
+
+ArrayObject* StringClass::_match(VmObject*, String* s, Atom pattern, MethodEnv* env)
+{
+    VmCore* core = env->core();
+    RegExpMatch match(core->gc());
+    if (!StringNatives::matchByText(core, env->toplevel(), textOf(core, s), pattern, match))
+        return nullptr;
+    ArrayObject* array = arrayOf(env->toplevel(), match.groups);
+    setNamed(core, array, "index", intAtom(match.index));
+    setNamed(core, array, "input", match.input->toAtom());
+    for (uint32_t i = 0; i + 1 < match.namedGroups.length(); i += 2)
+        array->setByAtom(match.namedGroups.get(i), match.namedGroups.get(i + 1));
+    return array;
+}
+
+ArrayObject* StringClass::_split(VmObject*, String* s, Atom delimiter, uint32_t limit, MethodEnv* env)
+{
+    VmCore* core = env->core();
+    AtomList pieces(core->gc(), 0);
+    StringNatives::splitByText(core, textOf(core, s), delimiter, limit, pieces);
+    return arrayOf(env->toplevel(), pieces);
 }
 
 namespace {
@@ -85,6 +139,9 @@ String* toUpperCase(String* s, MethodEnv*) { return StringNatives::toUpperCase(s
 
 const builtin::BuiltinBindings kStringBindings{
     {
+        builtin::native<&StringClass::fromCharCode>(methods::String_static_AS3_fromCharCode),
+        builtin::native<&StringClass::_match>(methods::String_static_private__match),
+        builtin::native<&StringClass::_split>(methods::String_static_private__split),
         builtin::native<&replace>(methods::String_static_private__replace),
         builtin::native<&search>(methods::String_static_private__search),
         builtin::native<&length>(methods::String_length_get),

@@ -10,6 +10,9 @@
 
 namespace razuvez {
 
+class ArrayObject;
+class MethodEnv;
+
 class StringClass : public ClassClosure {
 public:
     static constexpr uint32_t kClassId = 8;
@@ -20,6 +23,14 @@ public:
 
     Atom call(int32_t argc, Atom* argv) override { return construct(argc, argv); }
     Atom construct(int32_t argc, Atom* argv) override;
+
+    // ---- Static natives (patterns are texts: no RegExp objects exist yet) ----
+
+    static String* fromCharCode(VmObject* self, const Atom* codes, int32_t count, MethodEnv* env);
+    // The single match as an Array of the match and its groups, with "index"
+    // and "input"; null when there is none.
+    static ArrayObject* _match(VmObject* self, String* s, Atom pattern, MethodEnv* env);
+    static ArrayObject* _split(VmObject* self, String* s, Atom delimiter, uint32_t limit, MethodEnv* env);
 };
 
 } // namespace razuvez

@@ -4,6 +4,7 @@
 
 #include "vm/abc/CompiledAbcRecord.h"
 #include "vm/abc/PoolObject.h"
+#include "vm/builtins/QNameObject.h"
 #include "vm/core/MethodEnv.h"
 #include "vm/core/Multiname.h"
 #include "vm/core/NativeClassTable.h"
@@ -153,8 +154,16 @@ Atom aotBoxDouble(VmCore* core, double value) { return core->atomFromDouble(valu
 double aotFmod(double a, double b) { return std::fmod(a, b); }
 String* aotConcatStrings(AotFrameLink* link, String* a, String* b) { return coreOf(link)->concatStrings(a, b); }
 
+String* aotEscapeXmlText(AotFrameLink* link, Atom value) { return coreOf(link)->toXMLString(value); }
+
 void aotMakeRuntimeMultiname(VmCore* core, const Multiname* templateName, Atom name, Multiname* out)
 {
+    if (const QNameObject* qname = QNameObject::fromAtom(name)) {
+        *out = qname->multiname();
+        if (templateName->isAttribute())
+            out->setAttribute(true);
+        return;
+    }
     *out = *templateName;
     out->setName(core->internAtom(name));
     out->setFlags(out->flags() & ~Multiname::kRuntimeName);

@@ -16,6 +16,8 @@ namespace razuvez {
 
 class AotFrameLink;
 class ArrayObject;
+class DoubleVectorObject;
+class IntVectorObject;
 class MethodEnv;
 class MethodInfo;
 class Multiname;
@@ -24,6 +26,7 @@ class PoolObject;
 class String;
 class Traits;
 class TryFrame;
+class UIntVectorObject;
 class VmCore;
 class VmObject;
 struct CompiledAbcRecord;
@@ -103,7 +106,10 @@ Atom aotBoxDouble(VmCore* core, double value);
 double aotFmod(double a, double b);
 // A null side reads "null".
 String* aotConcatStrings(AotFrameLink* link, String* a, String* b);
-// out := the template with the run-time name filled in from the atom.
+// The XML escaping of a value for text content.
+String* aotEscapeXmlText(AotFrameLink* link, Atom value);
+// out := the template with the run-time name filled in from the atom; a
+// QName object gives its own name, keeping the template's attribute flag.
 void aotMakeRuntimeMultiname(VmCore* core, const Multiname* templateName, Atom name, Multiname* out);
 
 // ---- Operators ---------------------------------------------------------------------
@@ -181,6 +187,21 @@ Atom aotCall(AotFrameLink* link, Atom function, int32_t count, Atom* args);
 Atom aotConstruct(AotFrameLink* link, Atom classValue, int32_t count, Atom* args);
 // args[0] applied to the count - 1 type arguments after it (TypeError 1127).
 Atom aotApplyType(AotFrameLink* link, int32_t count, Atom* args);
+
+// ---- Typed vector elements ------------------------------------------------------------
+
+// An index (taken as unsigned) not below the length raises RangeError 1125.
+int32_t aotIntVectorGetAtUint(AotFrameLink* link, uint32_t index, IntVectorObject* vector);
+int32_t aotIntVectorGetAtInt(AotFrameLink* link, int32_t index, IntVectorObject* vector);
+uint32_t aotUintVectorGetAtUint(AotFrameLink* link, uint32_t index, UIntVectorObject* vector);
+uint32_t aotUintVectorGetAtInt(AotFrameLink* link, int32_t index, UIntVectorObject* vector);
+double aotDoubleVectorGetAtUint(AotFrameLink* link, uint32_t index, DoubleVectorObject* vector);
+double aotDoubleVectorGetAtInt(AotFrameLink* link, int32_t index, DoubleVectorObject* vector);
+// A write at the length appends unless the vector is fixed; RangeError 1125
+// past it, or at it on a fixed vector.
+void aotIntVectorSet(AotFrameLink* link, uint32_t index, IntVectorObject* vector, int32_t value);
+void aotUintVectorSet(AotFrameLink* link, uint32_t index, UIntVectorObject* vector, uint32_t value);
+void aotDoubleVectorSet(AotFrameLink* link, uint32_t index, DoubleVectorObject* vector, double value);
 
 // ---- Creation ------------------------------------------------------------------------
 

@@ -139,6 +139,29 @@ TEST(DeclAssemblerTest, NativeAndInterfaceMethodsHaveNoBodies)
     EXPECT_EQ(assembly.block.methods[methods.at("C_n")].flags, MethodFlag::Native);
 }
 
+// A library assembled with a default API version marks its public names
+// that declare none; other names and explicit versions stay as written.
+TEST(DeclAssemblerTest, ADefaultApiVersionMarksThePublicNamesWithoutOne)
+{
+    const AbcBlock block = DeclAssembler::assemble({DeclParser::parse("t.decl", R"(
+        package p {
+            public class C { public var a; [API(3)] public var b; var c; }
+        })")},
+                                                   AbcVersion::V46_16, 0)
+                               .block;
+    const InstanceInfo& c = block.instances[0];
+    EXPECT_EQ(namespaceOf(block, c.name), NamespaceName(NamespaceKind::Package, "p\xEE\x8A\x94"));
+    std::vector<NamespaceName> names;
+    for (const Trait& trait : c.traits)
+        names.push_back(namespaceOf(block, trait.name));
+    const std::vector<NamespaceName> expected = {
+        {NamespaceKind::Package, "\xEE\x8A\x94"},
+        {NamespaceKind::Package, "\xEE\x8A\x97"},
+        {NamespaceKind::PackageInternal, "p"},
+    };
+    EXPECT_EQ(names, expected);
+}
+
 TEST(DeclAssemblerTest, NamesAreInTheNamespacesOfTheirAccess)
 {
     const Assembly assembly = assembleText(R"(

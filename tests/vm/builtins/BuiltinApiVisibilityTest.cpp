@@ -19,16 +19,21 @@ protected:
     Atom objectPrototype() { return builtinClass(classes::Object)->prototype()->toAtom(); }
 };
 
-// The player starts at the highest version, which sees every name.
-TEST_F(BuiltinApiVisibilityTest, HasOwnPropertyFindsAStringsLengthAtTheStartVersion)
+// The library's public names carry the first version's mark, so content of
+// any version sees them.
+TEST_F(BuiltinApiVisibilityTest, HasOwnPropertyFindsAStringsLengthAtEveryVersion)
 {
-    testCore().apiVersion = kMaxApiVersion;
-    const Atom hasOwnProperty = property(objectPrototype(), "hasOwnProperty");
-    ASSERT_TRUE(isObjectAtom(hasOwnProperty));
-    Atom argv[2] = {str("abc"), str("length")};
-    Atom result = undefinedAtom;
-    EXPECT_EQ(raisedText([&] { result = atomObject(hasOwnProperty)->call(1, argv); }), "");
-    EXPECT_EQ(result, trueAtom);
+    for (int32_t version : {0, 1, kMaxApiVersion}) {
+        testCore().apiVersion = version;
+        const Atom hasOwnProperty = property(objectPrototype(), "hasOwnProperty");
+        ASSERT_TRUE(isObjectAtom(hasOwnProperty)) << version;
+        Atom argv[2] = {str("abc"), str("length")};
+        Atom result = undefinedAtom;
+        EXPECT_EQ(raisedText([&] { result = atomObject(hasOwnProperty)->call(1, argv); }), "") << version;
+        EXPECT_EQ(result, trueAtom) << version;
+        EXPECT_TRUE(isObjectAtom(toplevel->getPublicProperty(objectPrototype(), core->internCString("toString"))))
+            << version;
+    }
 }
 
 // A builtin method runs for its caller, but names it writes by text are

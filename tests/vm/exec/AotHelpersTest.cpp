@@ -102,6 +102,12 @@ TEST_F(AotHelpersTest, ARunTimeNameIsTheAtomInternedAsAString)
     EXPECT_EQ(out.singleNamespace(), templateName.singleNamespace());
 }
 
+TEST_F(AotHelpersTest, XmlTextEscapesMarkupCharactersOfAStringTrimmed)
+{
+    const Atom value = core->internCString("  a < b & c > d ")->toAtom();
+    EXPECT_EQ(text(aotEscapeXmlText(link(), value)), "a &lt; b &amp; c &gt; d");
+}
+
 TEST_F(AotHelpersTest, UndefinedBecomesNullAndNothingElseChanges)
 {
     EXPECT_EQ(aotUndefinedToNull(link(), undefinedAtom), nullObjectAtom);
