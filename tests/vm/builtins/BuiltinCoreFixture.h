@@ -22,6 +22,7 @@
 #include "vm/core/VmCoreFixture.h"
 #include "vm/core/VmObject.h"
 #include "vm/exec/DispatchTable.h"
+#include "vm/exec/VmDebugger.h"
 #include "vm/gc/GCRoot.h"
 
 namespace razuvez {
@@ -106,6 +107,30 @@ protected:
     std::optional<TVgc::GCRoot> root;
     PoolObject* pool = nullptr;
     Toplevel* toplevel = nullptr;
+};
+
+// With a debugger attached, error messages carry their texts.
+class QuietDebugger : public VmDebugger {
+public:
+    bool filterException(ExceptionRecord*, bool) override { return false; }
+};
+
+// A started core with a debugger attached, so that errors read in full.
+class DebuggedBuiltinCoreFixture : public BuiltinCoreFixture {
+protected:
+    void SetUp() override
+    {
+        BuiltinCoreFixture::SetUp();
+        core->setDebugger(&debugger);
+    }
+
+    void TearDown() override
+    {
+        core->setDebugger(nullptr);
+        BuiltinCoreFixture::TearDown();
+    }
+
+    QuietDebugger debugger;
 };
 
 } // namespace razuvez

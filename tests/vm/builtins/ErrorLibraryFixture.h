@@ -11,12 +11,6 @@
 
 namespace razuvez {
 
-// With a debugger attached, error messages carry their texts.
-class QuietDebugger : public VmDebugger {
-public:
-    bool filterException(ExceptionRecord*, bool) override { return false; }
-};
-
 // A started core, and the script operations on its error classes: `new`,
 // calls of classes, methods and properties, and what a body throws.
 class ErrorLibraryFixture : public BuiltinCoreFixture {

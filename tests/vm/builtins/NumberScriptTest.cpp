@@ -10,35 +10,16 @@
 #include "vm/builtins/MathClass.h"
 #include "vm/builtins/ObjectClass.h"
 #include "vm/core/MultinameHashtable.h"
-#include "vm/exec/VmDebugger.h"
 
 namespace razuvez {
 namespace {
 
 namespace classes = builtin::classes;
 
-// With a debugger attached, error messages carry their texts.
-class QuietDebugger : public VmDebugger {
-public:
-    bool filterException(ExceptionRecord*, bool) override { return false; }
-};
-
 // The script halves of Number, int, uint, Boolean and Math in a started
 // core: their constants, prototype functions and the natives behind them.
-class NumberScriptTest : public BuiltinCoreFixture {
+class NumberScriptTest : public DebuggedBuiltinCoreFixture {
 protected:
-    void SetUp() override
-    {
-        BuiltinCoreFixture::SetUp();
-        core->setDebugger(&debugger);
-    }
-
-    void TearDown() override
-    {
-        core->setDebugger(nullptr);
-        BuiltinCoreFixture::TearDown();
-    }
-
     Atom prototypeOf(uint32_t classId) { return builtinClass(classId)->prototype()->toAtom(); }
     Atom classAtom(uint32_t classId) { return builtinClass(classId)->toAtom(); }
     Atom str(const char* s) { return core->internLatin1(s)->toAtom(); }
@@ -72,8 +53,6 @@ protected:
             raisedText([&] { result = atomObject(function)->call(int32_t(args.size()), argv.data()); });
         return raised.empty() ? text(core->convertToString(result)) : raised;
     }
-
-    QuietDebugger debugger;
 };
 
 TEST_F(NumberScriptTest, ClassInitialisersStoreTheConstants)

@@ -5,35 +5,16 @@
 #include <vector>
 
 #include "vm/builtins/BuiltinCoreFixture.h"
-#include "vm/exec/VmDebugger.h"
 
 namespace razuvez {
 namespace {
 
 namespace classes = builtin::classes;
 
-// With a debugger attached, error messages carry their texts.
-class QuietDebugger : public VmDebugger {
-public:
-    bool filterException(ExceptionRecord*, bool) override { return false; }
-};
-
 // Object's script half in a started core: Object.prototype's functions, the
 // AS3 methods they reach and the natives behind them.
-class ObjectScriptTest : public BuiltinCoreFixture {
+class ObjectScriptTest : public DebuggedBuiltinCoreFixture {
 protected:
-    void SetUp() override
-    {
-        BuiltinCoreFixture::SetUp();
-        core->setDebugger(&debugger);
-    }
-
-    void TearDown() override
-    {
-        core->setDebugger(nullptr);
-        BuiltinCoreFixture::TearDown();
-    }
-
     Atom objectPrototype() { return builtinClass(classes::Object)->prototype()->toAtom(); }
     Atom str(const char* s) { return core->internLatin1(s)->toAtom(); }
 
@@ -56,8 +37,6 @@ protected:
         Atom argv[1] = {nullObjectAtom};
         return atomObject(builtinClass(classes::Object)->construct(0, argv));
     }
-
-    QuietDebugger debugger;
 };
 
 TEST_F(ObjectScriptTest, ThePrototypeFunctionsAreStoredAndHidden)

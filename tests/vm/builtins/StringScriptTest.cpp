@@ -6,36 +6,17 @@
 #include "vm/builtins/BuiltinCoreFixture.h"
 #include "vm/builtins/ObjectClass.h"
 #include "vm/core/String.h"
-#include "vm/exec/VmDebugger.h"
 
 namespace razuvez {
 namespace {
 
 namespace classes = builtin::classes;
 
-// With a debugger attached, error messages carry their texts.
-class QuietDebugger : public VmDebugger {
-public:
-    bool filterException(ExceptionRecord*, bool) override { return false; }
-};
-
 // The script half of String in a started core: the AS3 methods over the
 // static natives, the class's public fromCharCode and the generic functions
 // on String.prototype.
-class StringScriptTest : public BuiltinCoreFixture {
+class StringScriptTest : public DebuggedBuiltinCoreFixture {
 protected:
-    void SetUp() override
-    {
-        BuiltinCoreFixture::SetUp();
-        core->setDebugger(&debugger);
-    }
-
-    void TearDown() override
-    {
-        core->setDebugger(nullptr);
-        BuiltinCoreFixture::TearDown();
-    }
-
     Atom str(const char* s) { return core->internCString(s)->toAtom(); }
     Atom stringClass() { return builtinClass(classes::String)->toAtom(); }
     Atom prototype() { return builtinClass(classes::String)->prototype()->toAtom(); }
@@ -98,8 +79,6 @@ protected:
             joined += (i ? "|" : "") + text(core->convertToString(object->getByIndex(i)));
         return joined;
     }
-
-    QuietDebugger debugger;
 };
 
 TEST_F(StringScriptTest, FromCharCodeTakesTheLowSixteenBitsOfEachValue)
