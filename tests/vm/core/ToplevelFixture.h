@@ -95,6 +95,21 @@ private:
     Atom m_answer;
 };
 
+// An object whose number-hint primitive and string form are given.
+class Primitive : public VmObject {
+public:
+    Primitive(DispatchTable* table, Atom value, String* text) : VmObject(table, nullptr), m_value(value), m_text(text)
+    {
+    }
+
+    Atom defaultValue() override { return m_value; }
+    String* toString() override { return m_text; }
+
+private:
+    Atom m_value;
+    String* m_text;
+};
+
 // A block with the core classes, the primitive classes and a sealed class
 // Widget with a member of every binding kind, whose methods run through the
 // recording invoker:

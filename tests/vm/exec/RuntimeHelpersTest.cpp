@@ -11,21 +11,6 @@
 namespace razuvez {
 namespace {
 
-// An object whose number-hint primitive and string form differ.
-class Primitive : public VmObject {
-public:
-    Primitive(DispatchTable* table, Atom value, String* text) : VmObject(table, nullptr), m_value(value), m_text(text)
-    {
-    }
-
-    Atom defaultValue() override { return m_value; }
-    String* toString() override { return m_text; }
-
-private:
-    Atom m_value;
-    String* m_text;
-};
-
 class RuntimeHelpersTest : public ToplevelFixture {
 protected:
     void addTestClasses() override
