@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "vm/core/RaisedText.h"
 #include "vm/abc/PoolObject.h"
 #include "vm/abc/Traits.h"
 #include "vm/builtins/BuiltinIndices.h"
@@ -83,17 +84,7 @@ protected:
     template <typename Body>
     std::string raisedText(Body body)
     {
-        TryFrame frame;
-        frame.enter(core);
-        if (setjmp(frame.jmpbuf()) == 0) {
-            body();
-            frame.leave();
-            return "";
-        }
-        ExceptionRecord* record = core->currentException();
-        frame.resumeInCatch();
-        frame.leave();
-        return text(core->convertToString(record->value()));
+        return razuvez::raisedText(core, body);
     }
 
     static std::string text(String* s) { return s ? StringUtf8View(s).c_str() : "(null)"; }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "RaisedText.h"
 #include "vm/abc/NativeAbcLoader.h"
 #include "vm/abc/NativeClassBinding.h"
 #include "vm/abc/TraitsFixture.h"
@@ -166,17 +167,7 @@ protected:
     template <typename Body>
     std::string raised(Body body)
     {
-        TryFrame frame;
-        frame.enter(core);
-        if (setjmp(frame.jmpbuf()) == 0) {
-            body();
-            frame.leave();
-            return "";
-        }
-        ExceptionRecord* record = core->currentException();
-        frame.resumeInCatch();
-        frame.leave();
-        return text(core->convertToString(record->value()));
+        return raisedText(core, body);
     }
 
     Multiname publicName(std::string_view member) { return Multiname(publicNamespace(), intern(member)); }

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "RaisedText.h"
 #include "vm/abc/TraitsFixture.h"
 #include "vm/core/AtomHashTable.h"
 #include "vm/core/ExceptionRecord.h"
@@ -78,17 +79,7 @@ protected:
     template <typename Body>
     std::string raised(Body body)
     {
-        TryFrame frame;
-        frame.enter(core);
-        if (setjmp(frame.jmpbuf()) == 0) {
-            body();
-            frame.leave();
-            return "";
-        }
-        ExceptionRecord* record = core->currentException();
-        frame.resumeInCatch();
-        frame.leave();
-        return text(core->convertToString(record->value()));
+        return raisedText(core, body);
     }
 
     Atom interned(std::string_view s) { return intern(s)->toAtom(); }
