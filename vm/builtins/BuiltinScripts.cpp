@@ -14,6 +14,7 @@
 #include "vm/core/MethodEnv.h"
 #include "vm/core/Multiname.h"
 #include "vm/core/Namespace.h"
+#include "vm/core/NativeClassTable.h"
 #include "vm/core/Toplevel.h"
 #include "vm/core/VmCore.h"
 #include "vm/core/VmObject.h"
@@ -185,6 +186,32 @@ void initFlags(CompiledFrame& frame, Atom global)
     frame.initProperty(publicName(frame, "ZEPHYL10_FLAGS"), global, intAtom(all));
 }
 
+// The element templates of type description, each an empty element of its
+// name, in the script's internal variables.
+constexpr struct {
+    const char* variable;
+    const char* text;
+} kXmlTemplates[] = {
+    {"extendsXml", "<extendsClass/>"}, {"implementsXml", "<implementsInterface/>"},
+    {"constructorXml", "<constructor/>"}, {"constantXml", "<constant/>"},
+    {"variableXml", "<variable/>"},     {"accessorXml", "<accessor/>"},
+    {"methodXml", "<method/>"},         {"parameterXml", "<parameter/>"},
+    {"metadataXml", "<metadata/>"},     {"argXml", "<arg/>"},
+    {"typeXml", "<type/>"},             {"factoryXml", "<factory/>"},
+};
+
+void initXmlTemplates(CompiledFrame& frame, Atom global)
+{
+    const Atom xmlClass = frame.toplevel()->builtinClasses()->getOrCreateClass(classes::XML)->toAtom();
+    VmCore* core = frame.core();
+    Namespace* internal =
+        core->internNamespace(Namespace::create(core->gc(), undefinedAtom, core->emptyString(), Namespace::kPackageInternal, 0));
+    for (const auto& entry : kXmlTemplates) {
+        const Atom xml = frame.construct(xmlClass, core->internCString(entry.text)->toAtom());
+        frame.initProperty(Multiname(internal, core->internCString(entry.variable)), global, xml);
+    }
+}
+
 // Object and Class exist before any script runs (the builtin toplevel makes
 // them by hand and runs their class initialisers); their definitions store
 // those class objects instead of making second ones.
@@ -210,6 +237,7 @@ Atom entryScriptInit(VmObject* receiver, MethodEnv* env)
                    classes::__AS3___vec_Vector_uint, classes::__AS3___vec_Vector_double});
     const Atom objectClass = ClassClosure::builtinClass(frame.toplevel(), classes::Object)->toAtom();
     frame.callProperty(publicName(frame, "_init"), objectClass);
+    initXmlTemplates(frame, global);
     initFlags(frame, global);
     return undefinedAtom;
 }

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "vm/builtins/BuiltinCoreFixture.h"
+#include "vm/core/Namespace.h"
 #include "vm/core/MethodInfo.h"
 #include "vm/exec/DomainLookup.h"
 
@@ -80,6 +81,31 @@ TEST_F(BuiltinStartupTest, TheIoErrorsPrototypesCarryTheirNames)
         EXPECT_EQ(text(core->convertToString(property(errorClass->prototype()->toAtom(), "name"))),
                   text(errorClass->instanceTraits()->name()));
     }
+}
+
+// The entry script's element templates: twelve distinct XML objects, each an
+// empty element of its name.
+TEST_F(BuiltinStartupTest, TheTypeDescriptionTemplatesAreEmptyElements)
+{
+    const std::pair<const char*, const char*> templates[] = {
+        {"extendsXml", "<extendsClass/>"}, {"implementsXml", "<implementsInterface/>"},
+        {"constructorXml", "<constructor/>"}, {"constantXml", "<constant/>"},
+        {"variableXml", "<variable/>"},     {"accessorXml", "<accessor/>"},
+        {"methodXml", "<method/>"},         {"parameterXml", "<parameter/>"},
+        {"metadataXml", "<metadata/>"},     {"argXml", "<arg/>"},
+        {"typeXml", "<type/>"},             {"factoryXml", "<factory/>"},
+    };
+    Namespace* internal = core->internNamespace(
+        Namespace::create(gc, undefinedAtom, core->emptyString(), Namespace::kPackageInternal, 0));
+    std::set<Atom> seen;
+    for (const auto& [variable, text] : templates) {
+        const Multiname name(internal, core->internCString(variable));
+        const Atom xml = toplevel->readProperty(global()->toAtom(), &name, global()->dispatchTable());
+        ASSERT_NE(core->atomToXML(xml), nullptr) << variable;
+        EXPECT_EQ(BuiltinCoreFixture::text(core->toXMLString(xml)), text) << variable;
+        seen.insert(xml);
+    }
+    EXPECT_EQ(seen.size(), std::size(templates));
 }
 
 class VerifyOnlyStartupTest : public BuiltinCoreFixture {
