@@ -3,6 +3,7 @@
 #include "vm/abc/Traits.h"
 #include "vm/builtins/ClassClosure.h"
 #include "vm/core/CoreStrings.h"
+#include "vm/core/ErrorIds.h"
 #include "vm/core/Multiname.h"
 #include "vm/core/Namespace.h"
 #include "vm/core/String.h"

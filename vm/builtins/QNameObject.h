@@ -16,7 +16,6 @@ class Multiname;
 
 class QNameObject final : public VmObject {
 public:
-    static constexpr int32_t kErrNoDefaultNamespace = 1082;
 
     // The one-value construction: a QName's name, namespace and flags are
     // copied; "*" is the any name in any namespace; any other value names a

@@ -21,7 +21,6 @@ namespace razuvez {
 namespace {
 
 constexpr uint32_t kSkippedKinds = XmlNode::kComment | XmlNode::kProcessingInstruction;
-constexpr int32_t kErrNoDefaultNamespace = 1082;
 
 size_t extraRoom(const ClassClosure* listClass)
 {

@@ -3,6 +3,7 @@
 #include "vm/builtins/XmlClass.h"
 #include "vm/builtins/XmlElementNode.h"
 #include "vm/builtins/XmlLeafNode.h"
+#include "vm/core/ErrorIds.h"
 #include "vm/core/Namespace.h"
 #include "vm/core/String.h"
 #include "vm/core/Toplevel.h"
@@ -12,7 +13,6 @@ namespace razuvez {
 
 namespace {
 
-constexpr int32_t kErrNoDefaultNamespace = 1082;
 constexpr int32_t kErrUnmatchedEndTag = 1085;
 constexpr int32_t kErrNotWellFormed = 1088;
 constexpr int32_t kErrMalformedElement = 1090;

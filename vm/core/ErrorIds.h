@@ -28,6 +28,7 @@ inline constexpr int32_t kErrCannotCallMethodAsConstructor = 1064;
 inline constexpr int32_t kErrPropertyNotFound = 1069;
 inline constexpr int32_t kErrWriteReadOnly = 1074;
 inline constexpr int32_t kErrReadWriteOnly = 1077;
+inline constexpr int32_t kErrNoDefaultNamespace = 1082;
 inline constexpr int32_t kErrPropertyNotFoundInSet = 1081;
 inline constexpr int32_t kErrCorruptAbc = 1107;
 inline constexpr int32_t kErrNotConstructor = 1115;

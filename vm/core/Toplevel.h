@@ -20,7 +20,10 @@ namespace razuvez {
 class AbcEnv;
 class ClassAliasRegistry;
 class DispatchTable;
+class Namespace;
+class NamespaceSet;
 class NativeClassTable;
+class QNameObject;
 class ScriptEnv;
 class ScriptValueObject;
 class String;
@@ -59,6 +62,7 @@ public:
         kUintClassId = 7,
         kStringClassId = 8,
         kMethodClosureClassId = 15,
+        kQNameClassId = 39,
     };
 
     // The class objects each core class's constructor stores when the class
@@ -139,6 +143,20 @@ public:
     bool hasProperty(Atom name, Atom object);
     bool hasPropertyByMultiname(Atom object, const Multiname* name, DispatchTable* table);
 
+    // ---- E4X names -------------------------------------------------------------
+
+    // Never null: TypeError 1082 when no default XML namespace is in force.
+    Namespace* defaultXmlNamespace();
+    // The element or attribute name a value stands for. TypeError 1010 for
+    // null and undefined.
+    void toXmlName(Atom value, Multiname& name);
+    // The source's namespaces widened by the default XML namespace, its name
+    // read with the "*" and "@" forms of E4X.
+    void toXmlMultiname(const Multiname& source, Multiname& name);
+    // A QName marked as an attribute name. TypeError 1010 for null,
+    // undefined, booleans and numbers.
+    QNameObject* toAttributeName(Atom value);
+
     // ABC variable-length unsigned integer; VerifyError 1107 beyond 30 bits.
     uint32_t readU30(const uint8_t*& position);
 
@@ -186,6 +204,9 @@ private:
     void invokeSetter(DispatchTable* table, Binding binding, Atom receiver, Atom value);
     bool hasFixedPublicBinding(Atom object, String* name);
     Multiname publicMultiname(String* name);
+    void readXmlNameText(String* text, Multiname& name);
+    NamespaceSet* namespacesWith(const Multiname& source, Namespace* extra);
+    QNameObject* newAttributeQName(Atom value);
 
     VmCore* const m_core;
     AbcEnv* m_abcEnv = nullptr;
