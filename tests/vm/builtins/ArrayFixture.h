@@ -35,19 +35,12 @@ protected:
         addClass("DynamicArray", "Array", {Trait::slot(name("tag"), 0)}, 0);
         oneParameterMethod = method({abcasm::Parameter{}});
         loadWithArrayLayout();
-        heldRoot.emplace(gc, &held, sizeof held);
         Traits* arrayTraits = instance("Array");
         arrayTraits->setBuiltinType(BuiltinType::Array);
         core->builtinTraits().setInstanceTraits(BuiltinType::Array, arrayTraits);
 
         objectClass = hold(static_cast<ObjectClass*>(ObjectClass::createClass(classTable("Object", nullptr))));
         arrayClass = hold(static_cast<ArrayClass*>(ArrayClass::createClass(classTable("Array"))));
-    }
-
-    void TearDown() override
-    {
-        heldRoot.reset();
-        TraitsFixture::TearDown();
     }
 
     ArrayObject* newArray() { return hold(arrayClass->newArray(0)); }
@@ -86,22 +79,12 @@ protected:
     static Atom n(int64_t value) { return intAtom(value); }
     Atom str(std::string_view s) { return intern(s)->toAtom(); }
 
-    template <typename T>
-    T* hold(T* object)
-    {
-        held.at(heldCount++) = object;
-        return object;
-    }
-
     template <typename Body>
     int32_t errorOf(Body body)
     {
         return verifyErrorOf(body);
     }
 
-    std::array<void*, 64> held = {};
-    size_t heldCount = 0;
-    std::optional<TVgc::GCRoot> heldRoot;
     ObjectClass* objectClass = nullptr;
     ArrayClass* arrayClass = nullptr;
     // A method of no class with one declared parameter.

@@ -77,18 +77,11 @@ protected:
         loadWithFunctionLayout();
         instance("Class")->setBuiltinType(BuiltinType::Class);
         instance("Function")->setBuiltinType(BuiltinType::Function);
-        heldRoot.emplace(gc, &held, sizeof held);
 
         objectClass = makeBuiltinClass(ClassClosure::kObjectClassId, "Object");
         makeBuiltinClass(ClassClosure::kClassClassId, "Class");
         makeBuiltinClass(ClassClosure::kFunctionClassId, "Function");
         makeRunningEnv();
-    }
-
-    void TearDown() override
-    {
-        heldRoot.reset();
-        TraitsFixture::TearDown();
     }
 
     Traits* classTraits(std::string_view className) const
@@ -125,12 +118,6 @@ protected:
         return static_cast<ClassClosure*>(hold(closure));
     }
 
-    VmObject* hold(VmObject* object)
-    {
-        held.at(heldCount++) = object;
-        return object;
-    }
-
     template <typename Body>
     int32_t errorOf(Body body)
     {
@@ -139,9 +126,6 @@ protected:
 
     Atom stringAtom(std::string_view s) { return intern(s)->toAtom(); }
 
-    std::array<void*, 32> held = {};
-    size_t heldCount = 0;
-    std::optional<TVgc::GCRoot> heldRoot;
     uint32_t functionMethod = 0;
     // (a, b, ...rest)
     uint32_t twoAndRestMethod = 0;

@@ -33,17 +33,10 @@ protected:
         loadWithErrorBindings();
         applyBuiltinTypes();
         instance("Error")->setBuiltinType(BuiltinType::Error);
-        heldRoot.emplace(gc, &held, sizeof held);
 
         objectClass = makeObjectClass();
         errorClass = static_cast<ErrorClass*>(makeClass("Error", objectClass->instanceTable()));
         typeErrorClass = static_cast<ErrorClass*>(makeClass("TypeError", errorClass->instanceTable()));
-    }
-
-    void TearDown() override
-    {
-        heldRoot.reset();
-        TraitsFixture::TearDown();
     }
 
     Traits* classTraits(std::string_view className) const
@@ -62,17 +55,8 @@ protected:
         return static_cast<ClassClosure*>(hold(classTraits(className)->classFactory()(classes)));
     }
 
-    VmObject* hold(VmObject* object)
-    {
-        held.at(heldCount++) = object;
-        return object;
-    }
-
     Atom stringAtom(std::string_view s) { return intern(s)->toAtom(); }
 
-    std::array<void*, 32> held = {};
-    size_t heldCount = 0;
-    std::optional<TVgc::GCRoot> heldRoot;
     uint32_t errorIndex = 0;
     uint32_t typeErrorIndex = 0;
     ClassClosure* objectClass = nullptr;

@@ -41,7 +41,6 @@ protected:
         addClass("Plain", "Object", {Trait::slot(name("fixed"), 0)}, 0);
         loadWithMathLayout();
         instance("Class")->setBuiltinType(BuiltinType::Class);
-        heldRoot.emplace(gc, &held, sizeof held);
 
         objectClass = make<ObjectClass>("Object");
         classClass = plainClass("Class", ClassClosure::kClassClassId);
@@ -53,12 +52,6 @@ protected:
         stringClass = plainClass("String", 8);
         mathClass = make<MathClass>("Math");
         toplevel->builtinClasses()->setClass(MathClass::kClassId, mathClass);
-    }
-
-    void TearDown() override
-    {
-        heldRoot.reset();
-        TraitsFixture::TearDown();
     }
 
     // A new object of the class whose delegate is Object.prototype.
@@ -76,22 +69,12 @@ protected:
         return hold(Namespace::create(gc, undefinedAtom, intern(uri), Namespace::kPublic, 0))->toAtom();
     }
 
-    template <typename T>
-    T* hold(T* object)
-    {
-        held.at(heldCount++) = object;
-        return object;
-    }
-
     template <typename Body>
     int32_t errorOf(Body body)
     {
         return verifyErrorOf(body);
     }
 
-    std::array<void*, 64> held = {};
-    size_t heldCount = 0;
-    std::optional<TVgc::GCRoot> heldRoot;
     ObjectClass* objectClass = nullptr;
     ClassClosure* classClass = nullptr;
     ClassClosure* namespaceClass = nullptr;

@@ -140,28 +140,14 @@ protected:
         addClass("Plain", "Object", {});
         addTestClasses();
         loadWidgetBlock();
-        heldRoot.emplace(gc, &held, sizeof held);
         makeClassObjects();
         widgetTable = widgetClass->instanceTable();
         giveRecordingEnvs(widgetTable);
         plainTable = hold(DispatchTable::create(core, resolved("Plain"), objectClass->instanceTable(), toplevel));
     }
 
-    void TearDown() override
-    {
-        heldRoot.reset();
-        TraitsFixture::TearDown();
-    }
-
     // Classes of a test, added to the block after those above.
     virtual void addTestClasses() {}
-
-    template <typename T>
-    T* hold(T* object)
-    {
-        held.at(heldCount++) = object;
-        return object;
-    }
 
     // The text of the error the body raised, or "" when it returned.
     template <typename Body>
@@ -188,9 +174,6 @@ protected:
     // For messages: runs no script code.
     std::string describe(Atom a) { return text(core->describeAtom(a)); }
 
-    std::array<void*, 64> held = {};
-    size_t heldCount = 0;
-    std::optional<TVgc::GCRoot> heldRoot;
     ClassClosure* objectClass = nullptr;
     ClassClosure* widgetClass = nullptr;
     DispatchTable* widgetTable = nullptr;

@@ -39,23 +39,9 @@ protected:
     {
         TraitsFixture::SetUp();
         interfaceNs = abc.ns(abcasm::NamespaceKind::Namespace, "I");
-        heldRoot.emplace(gc, &held, sizeof held);
-    }
-
-    void TearDown() override
-    {
-        heldRoot.reset();
-        TraitsFixture::TearDown();
     }
 
     uint32_t member(std::string_view memberName) { return abc.qname(interfaceNs, memberName); }
-
-    template <typename T>
-    T* hold(T* object)
-    {
-        held.at(heldCount++) = object;
-        return object;
-    }
 
     DispatchTable* tableFor(std::string_view className, DispatchTable* base = nullptr)
     {
@@ -99,9 +85,6 @@ protected:
     }
 
     uint32_t interfaceNs = 0;
-    std::array<void*, 64> held = {};
-    size_t heldCount = 0;
-    std::optional<TVgc::GCRoot> heldRoot;
 };
 
 } // namespace razuvez

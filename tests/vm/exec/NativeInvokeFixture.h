@@ -35,16 +35,9 @@ protected:
     {
         TraitsFixture::SetUp();
         addBuiltinTypeClasses();
-        heldRoot.emplace(gc, &held, sizeof held);
         for (int32_t id : {Toplevel::kTypeErrorClass, Toplevel::kArgumentErrorClass})
             toplevel->builtinClasses()->setClass(uint32_t(id), new (gc) IdErrorClass());
         arrayClassIndex = addClass("Array", "Object", {}, 0);
-    }
-
-    void TearDown() override
-    {
-        heldRoot.reset();
-        TraitsFixture::TearDown();
     }
 
     uint32_t typeName(std::string_view type) { return type.empty() ? 0 : name(type); }
@@ -110,13 +103,6 @@ protected:
 
     MethodInfo* methodNamed(std::string_view methodName) { return pool->methodAt(int32_t(methodIndex.at(std::string(methodName)))); }
 
-    template <typename T>
-    T* hold(T* object)
-    {
-        held.at(heldCount++) = object;
-        return object;
-    }
-
     MethodEnv* envFor(std::string_view methodName)
     {
         Traits* objectTraits = resolved("Object");
@@ -156,9 +142,6 @@ protected:
     std::vector<NativeMethodBinding> bindings;
     std::vector<NativeClassBinding> classBindings;
     std::map<std::string, uint32_t> methodIndex;
-    std::array<void*, 64> held = {};
-    size_t heldCount = 0;
-    std::optional<TVgc::GCRoot> heldRoot;
 
 private:
     void makeArrayClass()
