@@ -10,11 +10,25 @@ if(VYR_SANITIZE)
   add_compile_definitions(VYR_SANITIZE=1)
 endif()
 
+# vyr_folder_sources(<var>)
+# The .cpp files of the current folder and of its family sub-folders: a
+# sub-folder with a CMakeLists.txt of its own is a library of its own.
+function(vyr_folder_sources var)
+  file(GLOB_RECURSE _all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE _lists ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(_list IN LISTS _lists)
+    get_filename_component(_dir ${_list} DIRECTORY)
+    list(FILTER _all EXCLUDE REGEX "^${_dir}/")
+  endforeach()
+  set(${var} ${_all} PARENT_SCOPE)
+endfunction()
+
 # vyr_runtime_library(<name> [DEPS <targets>...] [PACKAGES <pkg-config modules>...])
-# One static library per source folder; its sources are the folder's .cpp files.
+# One static library per source folder; its sources are the .cpp files of the
+# folder and of its family sub-folders.
 function(vyr_runtime_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;PACKAGES" ${ARGN})
-  file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  vyr_folder_sources(_sources)
   if(NOT _sources)
     # A folder that holds headers only is still a target others can link.
     add_library(${name} INTERFACE)

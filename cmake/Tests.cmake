@@ -6,7 +6,7 @@ include(GoogleTest)
 # is its own CTest entry so that CTest runs them in parallel.
 function(vyr_test_suite name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  vyr_folder_sources(_sources)
   if(NOT _sources)
     return()
   endif()

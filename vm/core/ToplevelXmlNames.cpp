@@ -1,7 +1,7 @@
 #include "vm/core/Toplevel.h"
 
 #include "vm/builtins/ClassClosure.h"
-#include "vm/builtins/QNameObject.h"
+#include "vm/builtins/e4x/QNameObject.h"
 #include "vm/core/CoreStrings.h"
 #include "vm/core/ErrorIds.h"
 #include "vm/core/Multiname.h"

@@ -1,10 +1,10 @@
 #include <cmath>
 
 #include "vm/abc/Traits.h"
-#include "vm/builtins/QNameObject.h"
-#include "vm/builtins/XmlListObject.h"
-#include "vm/builtins/XmlNode.h"
-#include "vm/builtins/XmlObject.h"
+#include "vm/builtins/e4x/QNameObject.h"
+#include "vm/builtins/e4x/XmlListObject.h"
+#include "vm/builtins/e4x/XmlNode.h"
+#include "vm/builtins/e4x/XmlObject.h"
 #include "vm/core/Namespace.h"
 #include "vm/core/String.h"
 #include "vm/core/VmCore.h"

@@ -1,7 +1,7 @@
 // The VM's view of XML values: their markup and their nodes.
 
-#include "vm/builtins/XmlListObject.h"
-#include "vm/builtins/XmlObject.h"
+#include "vm/builtins/e4x/XmlListObject.h"
+#include "vm/builtins/e4x/XmlObject.h"
 #include "vm/core/CoreStrings.h"
 #include "vm/core/String.h"
 #include "vm/core/VmCore.h"

@@ -4,7 +4,7 @@
 
 #include "vm/abc/CompiledAbcRecord.h"
 #include "vm/abc/PoolObject.h"
-#include "vm/builtins/QNameObject.h"
+#include "vm/builtins/e4x/QNameObject.h"
 #include "vm/core/MethodEnv.h"
 #include "vm/core/Multiname.h"
 #include "vm/core/NativeClassTable.h"

@@ -1,6 +1,6 @@
-#include "vm/builtins/DoubleVectorObject.h"
-#include "vm/builtins/IntVectorObject.h"
-#include "vm/builtins/UIntVectorObject.h"
+#include "vm/builtins/vector/DoubleVectorObject.h"
+#include "vm/builtins/vector/IntVectorObject.h"
+#include "vm/builtins/vector/UIntVectorObject.h"
 #include "vm/exec/AotHelpers.h"
 
 namespace razuvez {

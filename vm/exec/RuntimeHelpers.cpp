@@ -7,8 +7,8 @@
 
 #include "vm/abc/PoolObject.h"
 #include "vm/abc/Traits.h"
-#include "vm/builtins/XmlListClass.h"
-#include "vm/builtins/XmlListObject.h"
+#include "vm/builtins/e4x/XmlListClass.h"
+#include "vm/builtins/e4x/XmlListObject.h"
 #include "vm/core/AbcEnv.h"
 #include "vm/core/CompatibilityFlags.h"
 #include "vm/core/ErrorIds.h"

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "vm/builtins/ClassClosure.h"
-#include "vm/builtins/QNameObject.h"
+#include "vm/builtins/e4x/QNameObject.h"
 #include "vm/core/Multiname.h"
 #include "vm/exec/AotHelpers.h"
 #include "vm/exec/CompiledCodeFixture.h"

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "vm/builtins/VectorFixture.h"
+#include "vm/builtins/vector/VectorFixture.h"
 #include "vm/exec/AotHelpers.h"
 
 namespace razuvez {

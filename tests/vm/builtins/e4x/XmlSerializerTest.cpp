@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "XmlFixture.h"
+#include "vm/builtins/e4x/XmlSerializer.h"
+
+namespace razuvez {
+namespace {
+
+class XmlSerializerTest : public XmlFixture {
+protected:
+    std::string markup(XmlNode* node) { return text(XmlSerializer::toXMLString(toplevel, node)); }
+};
+
+TEST_F(XmlSerializerTest, PrettyPrintingIndentsElementChildrenOnly)
+{
+    XmlElementNode* a = element("a");
+    element("b", nullptr, a);
+    element("c", nullptr, a);
+    XmlElementNode* withText = element("a");
+    textNode("  text  ", withText);
+    XmlElementNode* nested = element("a");
+    textNode(" t ", element("b", nullptr, nested));
+
+    EXPECT_EQ(markup(a), "<a>\n  <b/>\n  <c/>\n</a>");
+    EXPECT_EQ(markup(withText), "<a>text</a>");
+    EXPECT_EQ(markup(nested), "<a>\n  <b>t</b>\n</a>");
+
+    settings()->setPrettyIndent(4);
+    EXPECT_EQ(markup(a), "<a>\n    <b/>\n    <c/>\n</a>");
+    settings()->setPrettyIndent(-1);
+    EXPECT_EQ(markup(a), "<a><b/><c/></a>");
+    EXPECT_EQ(markup(withText), "<a>  text  </a>");
+    settings()->setPrettyIndent(2);
+    settings()->setSetting(XmlClass::kPrettyPrinting, false);
+    EXPECT_EQ(markup(nested), "<a><b> t </b></a>");
+}
+
+TEST_F(XmlSerializerTest, LeavesAreWrittenByKindWithTheirEscapes)
+{
+    XmlElementNode* quoted = element("a");
+    attribute(quoted, "v", "\"q\"\t\n<&>'");
+    XmlElementNode* escapedText = element("a");
+    textNode("1 < 2 & 3 > 2", escapedText);
+    XmlElementNode* cdata = element("a");
+    leaf<XmlCDataNode>("<raw & data>", cdata);
+    struct Case {
+        const char* what;
+        XmlNode* node;
+        const char* markup;
+    };
+    const Case cases[] = {
+        {"attribute value", quoted, "<a v=\"&quot;q&quot;&#x9;&#xA;&lt;&amp;>'\"/>"},
+        {"text", escapedText, "<a>1 &lt; 2 &amp; 3 &gt; 2</a>"},
+        {"CDATA, unescaped", cdata, "<a><![CDATA[<raw & data>]]></a>"},
+        {"comment", leaf<XmlCommentNode>("c"), "<!--c-->"},
+        {"processing instruction", instruction("t", "d"), "<?t d?>"},
+        {"processing instruction without target", instruction("", "d"), "<?d?>"},
+        {"attribute alone", attribute(element("e"), "x", "a\"b"), "a&quot;b"},
+        {"text alone, trimmed", textNode("  x  "), "x"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(markup(c.node), c.markup) << c.what;
+}
+
+TEST_F(XmlSerializerTest, NamespacesWithoutPrefixGetTheFreeOnes)
+{
+    Namespace* unprefixed = ns(nullptr, "http://example.org/u");
+    XmlElementNode* alone = element("a", unprefixed);
+
+    // A default namespace is declared only on an element whose name is in one.
+    Namespace* defaultNs = ns("", "http://example.org/d");
+    XmlElementNode* parent = element("r", defaultNs);
+    parent->addInScopeNamespace(core, defaultNs, core->publicNamespace());
+    element("a", unprefixed, parent);
+
+    XmlElementNode* crowded = element("r", defaultNs);
+    crowded->addInScopeNamespace(core, ns("", "http://example.org/d"), core->publicNamespace());
+    crowded->addInScopeNamespace(core, ns("aaa", "http://example.org/other"), core->publicNamespace());
+    element("a", unprefixed, crowded);
+
+    EXPECT_EQ(markup(alone), "<a xmlns=\"http://example.org/u\"/>");
+    EXPECT_EQ(markup(parent),
+              "<r xmlns=\"http://example.org/d\">\n  <aaa:a xmlns:aaa=\"http://example.org/u\"/>\n</r>");
+    EXPECT_EQ(markup(crowded), "<r xmlns=\"http://example.org/d\" xmlns:aaa=\"http://example.org/other\">\n"
+                               "  <aab:a xmlns:aab=\"http://example.org/u\"/>\n</r>");
+}
+
+TEST_F(XmlSerializerTest, ADeclarationIsWrittenOnceWhereItIsMade)
+{
+    Namespace* p = ns("p", "http://example.org/p");
+    XmlElementNode* root = element("r", p);
+    root->addInScopeNamespace(core, p, core->publicNamespace());
+    XmlElementNode* child = element("c", p, root);
+    attribute(child, "x", "1", p);
+
+    EXPECT_EQ(markup(root), "<p:r xmlns:p=\"http://example.org/p\">\n  <p:c p:x=\"1\"/>\n</p:r>");
+    EXPECT_EQ(markup(child), "<p:c p:x=\"1\" xmlns:p=\"http://example.org/p\"/>")
+        << "alone, the child declares what its ancestors declared";
+}
+
+TEST_F(XmlSerializerTest, WithoutContentAnElementIsItsStartTag)
+{
+    XmlElementNode* a = element("a");
+    attribute(a, "x", "1");
+    element("b", nullptr, a);
+    XmlSerializer serializer(toplevel);
+    TVgc::RCList<Namespace> ancestors(gc, XmlSerializer::kNamespaceListCapacity);
+    serializer.serializeXmlNode(a, ancestors, 0, false);
+    EXPECT_EQ(text(serializer.text()), "<a x=\"1\">");
+}
+
+} // namespace
+} // namespace razuvez

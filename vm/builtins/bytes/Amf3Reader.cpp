@@ -1,0 +1,249 @@
+#include "vm/builtins/bytes/Amf3Reader.h"
+
+#include <csetjmp>
+
+#include "vm/builtins/bytes/Amf3Marker.h"
+#include "vm/builtins/bytes/Amf3Session.h"
+#include "vm/builtins/ArrayClass.h"
+#include "vm/builtins/ArrayObject.h"
+#include "vm/builtins/ClassClosure.h"
+#include "vm/builtins/bytes/DataInput.h"
+#include "vm/builtins/e4x/XmlClass.h"
+#include "vm/core/AbcEnv.h"
+#include "vm/core/ClassAliasRegistry.h"
+#include "vm/core/ExceptionRecord.h"
+#include "vm/core/String.h"
+#include "vm/core/StringUtf8View.h"
+#include "vm/core/TextWriter.h"
+#include "vm/core/Toplevel.h"
+#include "vm/core/TryFrame.h"
+#include "vm/core/VmCore.h"
+#include "vm/core/VmObject.h"
+#include "vm/gc/GC.h"
+
+namespace razuvez {
+
+namespace {
+constexpr int32_t kIndexOutOfBounds = 2006;
+constexpr int32_t kInvalidParameter = 2004;
+constexpr int32_t kNotExternalizable = 2173;
+// The sign bit of a 29-bit integer.
+constexpr uint32_t kU29SignBit = 0x10000000;
+} // namespace
+
+Amf3Reader::Amf3Reader(Amf3Session& session, DataInput& input)
+    : m_session(session), m_input(input), m_toplevel(session.toplevel())
+{
+}
+
+void Amf3Reader::throwOutOfBounds()
+{
+    m_toplevel->throwRangeError(kIndexOutOfBounds);
+}
+
+void Amf3Reader::throwInvalidParameter()
+{
+    m_toplevel->throwArgumentError(kInvalidParameter);
+}
+
+Atom Amf3Reader::readValue()
+{
+    return readMarkedValue(m_input.readU8());
+}
+
+Atom Amf3Reader::readMarkedValue(uint8_t marker)
+{
+    switch (marker) {
+    case Amf3Marker::kUndefined:
+        return undefinedAtom;
+    case Amf3Marker::kNull:
+        return nullObjectAtom;
+    case Amf3Marker::kFalse:
+        return falseAtom;
+    case Amf3Marker::kTrue:
+        return trueAtom;
+    case Amf3Marker::kInteger: {
+        const uint32_t u29 = readU29();
+        return intAtom(int32_t(u29 ^ kU29SignBit) - int32_t(kU29SignBit));
+    }
+    case Amf3Marker::kDouble:
+        return m_toplevel->core()->atomFromDouble(m_input.readDouble());
+    case Amf3Marker::kString:
+        return readStringBody()->toAtom();
+    default:
+        if (marker > Amf3Marker::kLastReserved)
+            throwOutOfBounds();
+        if (!m_session.enterNesting())
+            throwOutOfBounds();
+        const Atom value = readComplexValue(marker);
+        m_session.leaveNesting();
+        return value;
+    }
+}
+
+Atom Amf3Reader::readComplexValue(uint8_t marker)
+{
+    const uint32_t header = readU29();
+    switch (marker) {
+    case Amf3Marker::kXmlDocument:
+    case Amf3Marker::kXml:
+        return readXml(header);
+    case Amf3Marker::kArray:
+        return readArray(header);
+    case Amf3Marker::kObject:
+        return readObject(header);
+    default:
+        // Dates, byte arrays, vectors, dictionaries and the reserved markers.
+        throwInvalidParameter();
+    }
+}
+
+uint32_t Amf3Reader::readU29()
+{
+    uint32_t value = 0;
+    for (int i = 0; i < 3; ++i) {
+        const uint8_t byte = m_input.readU8();
+        value = value << 7 | (byte & 0x7F);
+        if (!(byte & 0x80))
+            return value;
+    }
+    return value << 8 | m_input.readU8();
+}
+
+String* Amf3Reader::readUtf8(uint32_t byteCount)
+{
+    VmCore* core = m_toplevel->core();
+    if (byteCount == 0)
+        return core->emptyString();
+    m_input.checkAvailable(byteCount);
+    // A collector block: an error in the read leaves by long jump.
+    TVgc::GC* gc = core->gc();
+    auto* bytes = static_cast<char*>(gc->allocate(byteCount, 0));
+    m_input.read(bytes, byteCount);
+    String* text = core->newStringFromUtf8(bytes, int32_t(byteCount));
+    TVgc::GC::freeObject(bytes);
+    return text;
+}
+
+String* Amf3Reader::readStringBody()
+{
+    const uint32_t header = readU29();
+    if (!(header & 1)) {
+        String* earlier = m_session.readString(header >> 1);
+        if (!earlier)
+            throwOutOfBounds();
+        return earlier;
+    }
+    String* s = readUtf8(header >> 1);
+    if (!s->isEmpty())
+        m_session.addReadString(s);
+    return s;
+}
+
+Atom Amf3Reader::objectReference(uint32_t header)
+{
+    if (header & 1)
+        return 0;
+    const Atom earlier = m_session.readObject(header >> 1);
+    if (earlier == undefinedAtom)
+        throwOutOfBounds();
+    return earlier;
+}
+
+Atom Amf3Reader::readXml(uint32_t header)
+{
+    if (const Atom earlier = objectReference(header))
+        return earlier;
+    Atom argv[2] = {undefinedAtom, readUtf8(header >> 1)->toAtom()};
+    const Atom xml = XmlClass::of(m_toplevel)->construct(1, argv);
+    m_session.addReadObject(xml);
+    return xml;
+}
+
+Atom Amf3Reader::readArray(uint32_t header)
+{
+    if (const Atom earlier = objectReference(header))
+        return earlier;
+    const uint32_t dense = header >> 1;
+    ArrayObject* array = ArrayClass::of(m_toplevel)->newArray(dense);
+    m_session.addReadObject(array->toAtom());
+    for (String* name = readStringBody(); !name->isEmpty(); name = readStringBody())
+        m_toplevel->setPublicProperty(array->toAtom(), name, readValue());
+    for (uint32_t i = 0; i < dense; ++i)
+        array->setByIndex(i, readValue());
+    return array->toAtom();
+}
+
+Atom Amf3Reader::readObject(uint32_t header)
+{
+    if (const Atom earlier = objectReference(header))
+        return earlier;
+    const Amf3TraitsInfo traits = readTraits(header);
+    VmObject* object = static_cast<ClassClosure*>(traits.classObject)->constructObject();
+    m_session.addReadObject(object->toAtom());
+    for (uint32_t i = 0; i < traits.nameCount; ++i) {
+        String* name = m_session.name(traits.firstName + i);
+        storeProperty(object, name, readValue());
+    }
+    if (!traits.dynamic)
+        return object->toAtom();
+    for (String* name = readStringBody(); !name->isEmpty(); name = readStringBody())
+        storeProperty(object, m_toplevel->core()->internStringObject(name), readValue());
+    return object->toAtom();
+}
+
+Amf3TraitsInfo Amf3Reader::readTraits(uint32_t header)
+{
+    if ((header & 3) == 1) {
+        if ((header >> 2) >= m_session.traitsCount())
+            throwOutOfBounds();
+        return m_session.traitsAt(header >> 2);
+    }
+    Amf3TraitsInfo info;
+    info.externalizable = header & 4;
+    info.dynamic = header & 8;
+    info.alias = m_toplevel->core()->internStringObject(readStringBody());
+    // No class of this VM reads itself from the stream.
+    if (info.externalizable)
+        m_toplevel->throwArgumentErrorArgs(kNotExternalizable, info.alias, nullptr);
+    info.classObject = classForAlias(info.alias);
+    const uint32_t count = header >> 4;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t index = m_session.addName(m_toplevel->core()->internStringObject(readStringBody()));
+        if (i == 0)
+            info.firstName = index;
+    }
+    info.nameCount = count;
+    m_session.addTraits(info);
+    return info;
+}
+
+ClassClosure* Amf3Reader::classForAlias(String* alias)
+{
+    AbcEnv* abcEnv = m_toplevel->abcEnv();
+    if (!alias->isEmpty() && abcEnv && abcEnv->domainEnv()) {
+        const Atom found = m_toplevel->classAliases()->lookupAlias(alias, abcEnv->domainEnv(), false);
+        if (isObjectAtom(found))
+            return static_cast<ClassClosure*>(atomObject(found));
+    }
+    return static_cast<ClassClosure*>(m_toplevel->builtinClass(Toplevel::kObjectClassId));
+}
+
+void Amf3Reader::storeProperty(VmObject* object, String* name, Atom value)
+{
+    VmCore* core = m_toplevel->core();
+    TryFrame frame;
+    frame.enter(core);
+    if (setjmp(frame.jmpbuf()) == 0) {
+        m_toplevel->setPublicProperty(object->toAtom(), name, value);
+        frame.leave();
+        return;
+    }
+    ExceptionRecord* record = core->currentException();
+    frame.resumeInCatch();
+    frame.leave();
+    const StringUtf8View text(core->convertToString(record->value()));
+    core->console().writeString(text.c_str()).writeString("\n");
+}
+
+} // namespace razuvez

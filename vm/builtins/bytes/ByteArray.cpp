@@ -1,0 +1,153 @@
+#include "vm/builtins/bytes/ByteArray.h"
+
+#include "vm/builtins/bytes/ByteArrayGrower.h"
+#include "vm/core/DomainEnv.h"
+#include "vm/core/Toplevel.h"
+#include "vm/core/VmCore.h"
+#include "vm/gc/FixedMalloc.h"
+#include "vm/gc/GC.h"
+
+namespace razuvez {
+
+namespace {
+
+constexpr int32_t kErrOutOfRange = 1506;
+
+// Rounded up to whole large steps, unless that reaches the length limit.
+uint32_t roundedToLargeSteps(uint32_t length)
+{
+    constexpr uint64_t kStep = ByteArray::kLargeStep;
+    const uint64_t rounded = (uint64_t(length) + kStep - 1) / kStep * kStep;
+    return rounded >= ByteArray::kLengthLimit ? length : uint32_t(rounded);
+}
+
+} // namespace
+
+ByteArray::ByteArray(Toplevel* toplevel)
+    : m_toplevel(toplevel)
+    , m_gc(toplevel->core()->gc())
+    , m_subscribers(m_gc, 0)
+    , m_buffer(ByteArrayBuffer::create())
+{
+}
+
+ByteArray::~ByteArray()
+{
+    // Inside a sweep the list's references may lead to dead objects; the
+    // block dies with this array.
+    if (!m_gc->isSweeping())
+        m_subscribers.~WeakRefList();
+    // Storage that another holder still uses stays with the buffer.
+    if (m_buffer->refCount() == 1)
+        releaseStorage();
+}
+
+uint8_t* ByteArray::dataPointer()
+{
+    if (m_buffer->isCopyOnWrite())
+        makeWritable();
+    return m_buffer->data();
+}
+
+uint32_t ByteArray::ownedCapacity() const
+{
+    return m_buffer->isCopyOnWrite() ? 0 : m_buffer->capacity();
+}
+
+void ByteArray::checkLengthAllowed(uint32_t length)
+{
+    if (length < kMinimumDomainMemoryLength && hasSubscribers())
+        m_toplevel->throwRangeError(kErrOutOfRange);
+}
+
+void ByteArray::setLength(uint32_t length) { changeLength(length, false); }
+
+void ByteArray::setLengthFromScript(uint32_t length) { changeLength(length, true); }
+
+void ByteArray::changeLength(uint32_t length, bool fromSetter)
+{
+    checkLengthAllowed(length);
+    ensureByteArrayCapacity(length, fromSetter);
+}
+
+void ByteArray::ensureByteArrayCapacity(uint32_t length, bool fromSetter)
+{
+    ByteArrayGrower grower(this, length);
+    if (fromSetter && (length >= kLargeStep || m_buffer->length() >= kLargeStep)) {
+        const uint32_t target = roundedToLargeSteps(length);
+        if (target != m_buffer->capacity())
+            grower.reallocate(target, fromSetter);
+    } else if (m_buffer->capacity() < length) {
+        grower.ensureWritableCapacity(fromSetter);
+    }
+    m_buffer->setLength(length);
+    if (m_position > length)
+        m_position = length;
+    grower.commit();
+}
+
+void ByteArray::makeWritable()
+{
+    ByteArrayGrower grower(this, m_buffer->capacity());
+    grower.ensureWritableCapacity(false);
+    grower.commit();
+}
+
+void ByteArray::clear()
+{
+    if (hasSubscribers())
+        m_toplevel->throwRangeError(kErrOutOfRange);
+    releaseStorage();
+}
+
+void ByteArray::releaseStorage()
+{
+    if (!m_buffer->isCopyOnWrite() && m_buffer->data()) {
+        m_gc->removeDependentMemory(m_buffer->capacity(), kDependentMemoryKind);
+        TVgc::FixedMalloc::instance()->free(m_buffer->data());
+    }
+    m_buffer->setStorage(nullptr, 0, 0, false);
+}
+
+bool ByteArray::addDomainMemorySubscriber(DomainEnv* env)
+{
+    if (length() < kMinimumDomainMemoryLength)
+        return false;
+    // Domain memory writes in place: borrowed bytes must become the array's
+    // own before anyone may store into them.
+    uint8_t* data = dataPointer();
+    removeDomainMemorySubscriber(env);
+    m_subscribers.add(env);
+    env->setDomainMemory(data, length());
+    return true;
+}
+
+bool ByteArray::removeDomainMemorySubscriber(DomainEnv* env)
+{
+    const int32_t index = m_subscribers.indexOf(env);
+    if (index < 0)
+        return false;
+    m_subscribers.removeAt(uint32_t(index));
+    return true;
+}
+
+void ByteArray::notifySubscribers()
+{
+    for (uint32_t i = 0; i < m_subscribers.length();) {
+        DomainEnv* env = m_subscribers.get(i);
+        if (!env) {
+            m_subscribers.removeAt(i);
+            continue;
+        }
+        env->setDomainMemory(m_buffer->data(), m_buffer->length());
+        ++i;
+    }
+}
+
+void ByteArray::gcTrace(TVgc::GC* gc) const
+{
+    gc->markReference(m_toplevel);
+    m_subscribers.gcTrace(gc);
+}
+
+} // namespace razuvez

@@ -1,0 +1,92 @@
+#pragma once
+
+// The byte storage that every ByteArray script object embeds: a counted
+// reference to a (possibly shared) ByteArrayBuffer, a position, and the
+// domain environments that use the bytes as their domain memory. Every
+// change of storage or length runs through a ByteArrayGrower, which tells
+// those environments when the bytes move or the length changes.
+
+#include <cstdint>
+
+#include "vm/builtins/bytes/ByteArrayBuffer.h"
+#include "vm/builtins/FixedHeapRef.h"
+#include "vm/gc/WeakRefList.h"
+
+namespace TVgc {
+class GC;
+}
+
+namespace razuvez {
+
+class DomainEnv;
+class Toplevel;
+
+class ByteArray {
+public:
+    // Domain memory is never shorter than this.
+    static constexpr uint32_t kMinimumDomainMemoryLength = 1024;
+    // Requested lengths and capacities from here on are refused as out of memory.
+    static constexpr uint32_t kLengthLimit = 0xFFFFE000;
+    // The length setter grows and shrinks arrays this large in steps of this size.
+    static constexpr uint32_t kLargeStep = 0x1800000;
+    static constexpr uint32_t kMinimumGrowth = 4096;
+    // Byte-array data keeps no separate total in the collector's accounting.
+    static constexpr int kDependentMemoryKind = 2;
+
+    explicit ByteArray(Toplevel* toplevel);
+    ~ByteArray();
+    ByteArray(const ByteArray&) = delete;
+    ByteArray& operator=(const ByteArray&) = delete;
+
+    Toplevel* toplevel() const { return m_toplevel; }
+    TVgc::GC* gc() const { return m_gc; }
+    ByteArrayBuffer* buffer() const { return m_buffer.get(); }
+
+    uint32_t length() const { return m_buffer->length(); }
+    // Borrowed bytes are copied first: callers may write through the pointer.
+    uint8_t* dataPointer();
+    uint32_t position() const { return m_position; }
+    void setPosition(uint32_t position) { m_position = position; }
+    // The capacity this array owns: none while it borrows its bytes.
+    uint32_t ownedCapacity() const;
+
+    // RangeError 1506 below the domain-memory minimum while domain memory
+    // uses the array; MemoryError 1000 for lengths the storage cannot take.
+    void setLength(uint32_t length);
+    // The script setter: exact allocation on an empty array, 24 MiB steps
+    // for large ones.
+    void setLengthFromScript(uint32_t length);
+    void makeWritable();
+    // RangeError 1506 while domain memory uses the array.
+    void clear();
+
+    // False, with nothing changed, below the domain-memory minimum.
+    bool addDomainMemorySubscriber(DomainEnv* env);
+    bool removeDomainMemorySubscriber(DomainEnv* env);
+    // Hands every live subscriber the current bytes; collected ones are dropped.
+    void notifySubscribers();
+    bool hasSubscribers() const { return !m_subscribers.isEmpty(); }
+
+    // Inside the exact trace of the object that embeds the array.
+    void gcTrace(TVgc::GC* gc) const;
+
+private:
+    friend class ByteArrayGrower;
+
+    void changeLength(uint32_t length, bool fromSetter);
+    void ensureByteArrayCapacity(uint32_t length, bool fromSetter);
+    void checkLengthAllowed(uint32_t length);
+    void releaseStorage();
+
+    Toplevel* const m_toplevel;
+    TVgc::GC* const m_gc;
+    // A union member, so that the destructor can leave the list alone inside
+    // a collector sweep, where the environments it refers to may be dead.
+    union {
+        TVgc::WeakRefList<DomainEnv> m_subscribers;
+    };
+    uint32_t m_position = 0;
+    FixedHeapRef<ByteArrayBuffer> m_buffer;
+};
+
+} // namespace razuvez

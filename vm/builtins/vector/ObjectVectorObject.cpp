@@ -1,0 +1,59 @@
+#include "vm/builtins/vector/ObjectVectorObject.h"
+
+namespace razuvez {
+
+ObjectVectorObject::ObjectVectorObject(DispatchTable* dispatchTable, VmObject* delegate)
+    : VectorBaseObject(dispatchTable, delegate)
+    , m_storage(gc(), 0)
+{
+}
+
+ObjectVectorObject::~ObjectVectorObject()
+{
+    // Inside a sweep the values may be dead and must not be touched; the
+    // block and its counts die with this vector.
+    if (!gc()->isSweeping())
+        m_storage.~AtomList();
+}
+
+bool ObjectVectorObject::gcTrace(TVgc::GC* gc, size_t cursor)
+{
+    VectorBaseObject::gcTrace(gc, cursor);
+    m_storage.gcTrace(gc);
+    return false;
+}
+
+size_t ObjectVectorObject::approximateSize()
+{
+    return VmObject::approximateSize() + size_t(m_storage.capacity()) * sizeof(Atom);
+}
+
+uint32_t ObjectVectorObject::getLength() { return m_storage.length(); }
+
+void ObjectVectorObject::setLength(uint32_t length)
+{
+    checkLengthChangeAllowed();
+    checkLengthLimit(length);
+    const uint32_t old = m_storage.length();
+    if (m_storage.capacity() < length)
+        m_storage.setCapacity(length);
+    m_storage.setLength(length);
+    for (uint32_t i = old; i < length; ++i)
+        m_storage.set(i, nullObjectAtom);
+}
+
+Atom ObjectVectorObject::getAt(uint32_t index)
+{
+    const uint32_t length = m_storage.length();
+    if (index >= length)
+        throwIndexOutOfRange(index, length);
+    return m_storage.get(index);
+}
+
+void ObjectVectorObject::setAt(uint32_t index, Atom value)
+{
+    checkStoreIndex(index, m_storage.length());
+    m_storage.set(index, value);
+}
+
+} // namespace razuvez

@@ -1,0 +1,58 @@
+#include "vm/builtins/vector/VectorBaseObject.h"
+
+#include "vm/builtins/ClassClosure.h"
+#include "vm/core/Toplevel.h"
+#include "vm/core/VmCore.h"
+#include "vm/gc/ListData.h"
+#include "vm/gc/WriteBarrier.h"
+
+namespace razuvez {
+
+VectorBaseObject::VectorBaseObject(DispatchTable* dispatchTable, VmObject* delegate)
+    : VmObject(dispatchTable, delegate)
+{
+}
+
+VectorBaseObject::~VectorBaseObject() { TVgc::GC::clearRCSlot(&m_vectorClass); }
+
+bool VectorBaseObject::gcTrace(TVgc::GC* gc, size_t cursor)
+{
+    VmObject::gcTrace(gc, cursor);
+    gc->markReference(m_vectorClass);
+    return false;
+}
+
+void VectorBaseObject::setVectorClass(ClassClosure* vectorClass)
+{
+    TVgc::GC::writeBarrierRC(gc(), this, &m_vectorClass, vectorClass);
+}
+
+void VectorBaseObject::throwIndexOutOfRange(String* index, uint32_t length)
+{
+    toplevel()->throwRangeErrorArgs(kErrIndexOutOfRange, index, core()->stringFromUint(length));
+}
+
+void VectorBaseObject::throwIndexOutOfRange(uint32_t index, uint32_t length)
+{
+    throwIndexOutOfRange(core()->stringFromUint(index), length);
+}
+
+void VectorBaseObject::checkLengthChangeAllowed()
+{
+    if (m_fixed)
+        toplevel()->throwRangeError(kErrFixedLength);
+}
+
+void VectorBaseObject::checkLengthLimit(uint32_t length)
+{
+    if (length > kMaxLength)
+        TVgc::ListData::failTooLarge();
+}
+
+void VectorBaseObject::checkStoreIndex(uint32_t index, uint32_t length)
+{
+    if (index > length || (index == length && m_fixed))
+        throwIndexOutOfRange(index, length);
+}
+
+} // namespace razuvez
