@@ -356,6 +356,7 @@ private:
 
     void* conservativeCandidate(uintptr_t word, bool interiorAllowed) const;
     void traceExactly(void* object, uint8_t* bits);
+    void markUnconstructed(uint8_t* bits);
     void scanRange(const void* start, size_t size, ScanKind kind, const void* origin, bool interiorAllowed);
     void markTypedItem(uintptr_t tag);
     void processTopItem();
@@ -394,6 +395,9 @@ private:
     bool m_destroying = false;
     bool m_marking = false;
     bool m_sweeping = false;
+    // From the final root pass to the end of the sweep: whatever the marker
+    // reaches now must survive, built or not.
+    bool m_finalMarking = false;
     int32_t m_markDepth = 0;
     uint32_t m_markIncrements = 0;
 

@@ -111,7 +111,23 @@ void GC::markItem(void* object)
         scanRange(object, sizeOf(object), ScanKind::Object, object, false);
         return;
     }
+    if (!*static_cast<void* const*>(object)) {
+        markUnconstructed(bits);
+        return;
+    }
     traceExactly(object, bits);
+}
+
+// `new (gc) T(args)` takes the memory before it evaluates the arguments, and an
+// argument may allocate and so collect: an exactly traced object without its
+// virtual table is zeroed memory with nothing to trace. An increment leaves it
+// white, because its constructor may still fill it without barriers and the
+// final stack scan meets it again; the final mark keeps it.
+void GC::markUnconstructed(uint8_t* bits)
+{
+    *bits &= kNotQueued;
+    if (m_finalMarking)
+        *bits |= ObjectBits::Mark;
 }
 
 void GC::traceExactly(void* object, uint8_t* bits)
@@ -455,6 +471,7 @@ void GC::finishMarking(bool scanStack)
     drainWithOverflowRescans();
     m_finalMarkStartTicks = razuvez::monotonicTicks();
     m_policy.signal(CollectionPolicy::FinalMarkBegin);
+    m_finalMarking = true;
     transferBarrierStack();
     markRoots(false, false);
     for (;;) {

@@ -44,6 +44,7 @@ void GC::sweep()
         finishLazySweep();
     m_heap->decommit();
     m_marking = false;
+    m_finalMarking = false;
     m_sweeping = false;
     m_zct.leaveSweepMode();
     runPostsweepHooks();

@@ -148,6 +148,7 @@ void GC::abandonCollection()
         clearAllMarks();
         m_markStackOverflow = false;
         m_marking = false;
+        m_finalMarking = false;
         m_sweeping = false;
         m_inPresweep = false;
         m_markDepth = 0;

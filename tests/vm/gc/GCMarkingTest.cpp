@@ -314,5 +314,56 @@ TEST_F(GCManualMarkingTest, DestroyedRootLeavesNothingOfItsRangeOnTheStack)
     gc->finishIncrementalMark(false, true);
 }
 
+// Built around a child that its constructor's argument makes; Padding > 1968
+// puts it among the large objects.
+template <size_t Padding>
+class ChildHolder : public GCTraceableObject {
+public:
+    explicit ChildHolder(TracedNode* child) : child(child) {}
+    bool gcTrace(GC* gc, size_t) override
+    {
+        gc->markReference(child);
+        return false;
+    }
+
+    TracedNode* child;
+    char padding[Padding] = {};
+};
+
+// The argument is evaluated after `new` took the holder's memory.
+template <size_t Padding>
+ChildHolder<Padding>* makeHolderWhoseArgumentCollects(GC* gc)
+{
+    return new (gc) ChildHolder<Padding>([gc] {
+        gc->collect(true, true);
+        return TracedNode::create(gc);
+    }());
+}
+
+TEST_F(GCMarkingTest, ObjectWhoseConstructorArgumentCollectsIsKeptAndNotTraced)
+{
+    auto survivesWithItsChild = [this](auto* holder) {
+        slots[0] = holder;
+        collectFromRootsOnly();
+        EXPECT_FALSE(isDead(holder));
+        EXPECT_FALSE(isDead(holder->child));
+    };
+    survivesWithItsChild(makeHolderWhoseArgumentCollects<8>(gc));
+    survivesWithItsChild(makeHolderWhoseArgumentCollects<3000>(gc));
+}
+
+TEST_F(GCManualMarkingTest, UnbuiltExactObjectStaysWhiteInAnIncrementAndSurvivesTheFinalMark)
+{
+    void* unbuilt = gc->allocate(64, GC::ContainsPointers | GC::ExactTrace);
+    slots[0] = unbuilt;
+    gc->startIncrementalMark();
+    gc->markRoots(false, false);
+    gc->drainMarkStack();
+    EXPECT_EQ(bitsOf(unbuilt) & (ObjectBits::Mark | ObjectBits::Queued), 0);
+    gc->finishIncrementalMark(false, true);
+    gc->finishLazySweep();
+    EXPECT_FALSE(isDead(unbuilt));
+}
+
 } // namespace
 } // namespace TVgc
