@@ -47,9 +47,13 @@ std::string RecordSourceWriter::write(const std::vector<uint8_t>& block, uint32_
     out += "const ::razuvez::CompiledAbcRecord " + record + " = {\n    .identity = {";
     writeBytes(out, identity.data(), identity.size());
     out += "    },\n";
+    out += "    .reserved0 = 0,\n";
     out += "    .abcBytes = kBlock,\n    .abcLength = sizeof kBlock,\n";
+    out += "    .debugTable = nullptr,\n";
     out += "    .compiledMethods = " + table + ",\n";
-    out += "    .methodCount = " + std::to_string(methodCount) + ",\n};\n\n}\n";
+    out += "    .methodCount = " + std::to_string(methodCount) + ",\n";
+    out += "    .methodFlags = nullptr,\n    .reserved1 = {},\n    .activations = nullptr,\n    .reserved2 = {},\n";
+    out += "    .poolsByCore = {},\n    .name = nullptr,\n};\n\n}\n";
     return out;
 }
 

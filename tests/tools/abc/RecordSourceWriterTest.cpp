@@ -25,6 +25,24 @@ TEST(RecordSourceWriterTest, TheRecordCarriesTheBlockItsIdentityAndAZeroedTableO
     EXPECT_NE(source.find(std::string(".identity = {\n    ") + first), std::string::npos);
 }
 
+// A field left out of the designated list draws -Wmissing-field-initializers
+// where the generated source is compiled.
+TEST(RecordSourceWriterTest, TheRecordInitialisesEveryFieldInDeclarationOrder)
+{
+    const std::vector<uint8_t> block = {0x10, 0x00, 0x2e, 0x00};
+    const std::string source = RecordSourceWriter::write(block, 1, "a::b", "kRecord");
+    const char* const fields[] = {".identity",    ".reserved0",       ".abcBytes",    ".abcLength",   ".debugTable",
+                                  ".compiledMethods", ".methodCount", ".methodFlags", ".reserved1",
+                                  ".activations", ".reserved2",       ".poolsByCore", ".name"};
+    size_t previous = 0;
+    for (const char* field : fields) {
+        const size_t at = source.find(std::string(field) + " = ");
+        ASSERT_NE(at, std::string::npos) << field;
+        EXPECT_GT(at, previous) << field;
+        previous = at;
+    }
+}
+
 TEST(RecordSourceWriterTest, NamesThatAreNotCppNamesAreRefused)
 {
     const std::vector<uint8_t> block = {0};
