@@ -67,7 +67,10 @@ void pair(benchmark::State& state, size_t size)
 {
     std::vector<void*> background = fragmentedBackground<Api>({size}, kBatch);
     for (auto _ : state) {
-        void* p = Api::alloc(size);
+        // Read-only on purpose: gcc miscompiles the in-out operand that
+        // DoNotOptimize gives a writable pointer under the sanitizers, and the
+        // free then received a stale stack word instead of the item.
+        void* const p = Api::alloc(size);
         benchmark::DoNotOptimize(p);
         Api::free(p);
     }
