@@ -8,7 +8,19 @@ if(VYR_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
   add_compile_definitions(VYR_SANITIZE=1)
+  # Sanitizer reports need files and lines, not variables: line tables cost a
+  # fraction of full debug information to compile and to link.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    set(CMAKE_C_FLAGS_DEBUG "-gline-tables-only")
+    set(CMAKE_CXX_FLAGS_DEBUG "-gline-tables-only")
+  else()
+    set(CMAKE_C_FLAGS_DEBUG "-g1")
+    set(CMAKE_CXX_FLAGS_DEBUG "-g1")
+  endif()
 endif()
+
+# Test files per translation unit of a test program's unity build.
+set(VYR_TEST_UNITY_BATCH 8 CACHE STRING "Test files per unity translation unit")
 
 # vyr_folder_sources(<var>)
 # The .cpp files of the current folder and of its family sub-folders: a

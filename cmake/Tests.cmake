@@ -1,9 +1,25 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
+# A precompiled header must not carry its build time, or ccache never reuses it.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  add_compile_options(-Xclang -fno-pch-timestamp)
+endif()
+
+# GoogleTest's headers cost more to compile than most test files: one
+# precompiled header serves every test program (all of them compile with the
+# same flags, which reusing a precompiled header requires).
+add_library(vyr_test_pch OBJECT ${PROJECT_SOURCE_DIR}/tests/TestPch.cpp)
+target_include_directories(vyr_test_pch PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+target_link_libraries(vyr_test_pch PRIVATE GTest::gtest GTest::gmock)
+target_precompile_headers(vyr_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+
 # vyr_test_suite(<name> DEPS <targets>...)
-# One test program per test folder, from the folder's .cpp files; every test case
-# is its own CTest entry so that CTest runs them in parallel.
+# One test program per test folder, from the .cpp files of the folder and of
+# its family sub-folders; every test case is its own CTest entry so that CTest
+# runs them in parallel. The program compiles as a unity build (a few test
+# files per translation unit), so names local to a test file must not repeat
+# in another file of the folder.
 function(vyr_test_suite name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   vyr_folder_sources(_sources)
@@ -13,7 +29,8 @@ function(vyr_test_suite name)
   add_executable(${name} ${_sources})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  target_precompile_headers(${name} REUSE_FROM vyr_test_pch)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VYR_TEST_UNITY_BATCH})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "ASAN_OPTIONS=allocator_may_return_null=1;UBSAN_OPTIONS=print_stacktrace=1")
 endfunction()
-find_package(Threads REQUIRED)

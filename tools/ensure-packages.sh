@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs, only those that are absent.
 set -euo pipefail
 packages=(
-  cmake ninja-build g++ ccache pkg-config
+  cmake ninja-build g++ clang ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libgc-dev libssl-dev libffi-dev libpcre2-dev
 )

@@ -162,7 +162,15 @@ double numberOfBits(uint64_t bits)
 
 } // namespace
 
-extern "C" ThunkResult razuvezInvokeCompiledCode(MethodEnv* env, int32_t argc, uint64_t* args)
+// Callers reach this function through pointer types of another result type
+// (see below), so it carries no function-type record for clang's sanitizer.
+#if defined(__clang__)
+#define RAZUVEZ_UNCHECKED_FUNCTION_TYPE __attribute__((no_sanitize("function")))
+#else
+#define RAZUVEZ_UNCHECKED_FUNCTION_TYPE
+#endif
+extern "C" RAZUVEZ_UNCHECKED_FUNCTION_TYPE ThunkResult razuvezInvokeCompiledCode(MethodEnv* env, int32_t argc,
+                                                                                uint64_t* args)
 {
     const uint64_t word = callCode(env, argc, args);
     const bool number = NativeMarshaller::returnsNumber(env->method()->getMethodSignature()->returnType());

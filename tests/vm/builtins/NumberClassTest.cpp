@@ -9,8 +9,8 @@
 namespace razuvez {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr double kNumberNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kNumberInfinity = std::numeric_limits<double>::infinity();
 
 class NumberClassTest : public ValueClassFixture {
 protected:
@@ -48,8 +48,8 @@ TEST_F(NumberClassTest, ConvertChecksThePrecisionRangeOfEachMode)
         {1.5, 22, NumberClass::kPrecision, nullptr},
         {1.5, 1, NumberClass::kPrecision, "2"},
         {1.5, 21, NumberClass::kPrecision, "1.50000000000000000000"},
-        {kNaN, 3, NumberClass::kFixed, "NaN"},
-        {-kInfinity, 3, NumberClass::kPrecision, "-Infinity"},
+        {kNumberNaN, 3, NumberClass::kFixed, "NaN"},
+        {-kNumberInfinity, 3, NumberClass::kPrecision, "-Infinity"},
     };
     for (const Case& c : cases) {
         String* result = nullptr;
@@ -89,9 +89,9 @@ TEST_F(NumberClassTest, NumberToStringWritesTheIntegerPartInTheRadix)
         {-0.5, 2, "0"},
         {35, 36, "z"},
         {12.5, 10, "12.5"},
-        {kNaN, 2, "NaN"},
-        {kInfinity, 99, "Infinity"},
-        {-kInfinity, 1, "-Infinity"},
+        {kNumberNaN, 2, "NaN"},
+        {kNumberInfinity, 99, "Infinity"},
+        {-kNumberInfinity, 1, "-Infinity"},
         {10, 37, nullptr},
         {10, 1, nullptr},
         {10, 0, nullptr},
@@ -130,7 +130,7 @@ TEST_F(NumberClassTest, NumberIntAndUintConvertTheirArgument)
         {"int(4294967295)", intClass, 1, number(4294967295.0), -1},
         {"int('12.7')", intClass, 1, str("12.7"), 12},
         {"int(-2147483649)", intClass, 1, number(-2147483649.0), 2147483647},
-        {"int(NaN)", intClass, 1, number(kNaN), 0},
+        {"int(NaN)", intClass, 1, number(kNumberNaN), 0},
         {"uint()", uintClass, 0, 0, 0},
         {"uint(-1)", uintClass, 1, intAtom(-1), 4294967295.0},
         {"uint(4294967296)", uintClass, 1, number(4294967296.0), 0},

@@ -25,7 +25,7 @@ using razuvez::DoubleFormat;
 using razuvez::MathUtils;
 using razuvez::NumberText;
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kPrintInf = std::numeric_limits<double>::infinity();
 constexpr double kMax = std::numeric_limits<double>::max();
 
 std::string format(DoubleFormat mode, int32_t precision, double x)
@@ -70,8 +70,8 @@ TEST(NumberPrinting, ShortestForm)
         {1e100, "1e+100"},
         {9.999999999999998e99, "9.999999999999998e+99"},
         {MathUtils::kNaN, "NaN"},
-        {kInf, "Infinity"},
-        {-kInf, "-Infinity"},
+        {kPrintInf, "Infinity"},
+        {-kPrintInf, "-Infinity"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(shortest(c.value), c.text);
@@ -176,8 +176,8 @@ TEST(NumberPrinting, ZeroAndNonFiniteValuesInEveryForm)
     EXPECT_EQ(format(DoubleFormat::Exponential, 0, -0.0), "0e+0");
     for (DoubleFormat mode : {DoubleFormat::Fixed, DoubleFormat::Precision, DoubleFormat::Exponential}) {
         EXPECT_EQ(format(mode, 5, MathUtils::kNaN), "NaN");
-        EXPECT_EQ(format(mode, 5, kInf), "Infinity");
-        EXPECT_EQ(format(mode, 5, -kInf), "-Infinity");
+        EXPECT_EQ(format(mode, 5, kPrintInf), "Infinity");
+        EXPECT_EQ(format(mode, 5, -kPrintInf), "-Infinity");
     }
 }
 
@@ -214,7 +214,7 @@ TEST(NumberPrinting, DoubleInAnotherRadix)
     EXPECT_EQ(radixText(16, 18446744073709551616.0), "10000000000000000");
     EXPECT_EQ(radixText(10, 18446744073709549568.0), "18446744073709549568");
     EXPECT_EQ(radixText(2, MathUtils::kNaN), "NaN");
-    EXPECT_EQ(radixText(7, -kInf), "-Infinity");
+    EXPECT_EQ(radixText(7, -kPrintInf), "-Infinity");
     NumberText text;
     EXPECT_FALSE(MathUtils::doubleToStringRadix(1, 10, text));
     EXPECT_FALSE(MathUtils::doubleToStringRadix(37, 10, text));

@@ -8,7 +8,7 @@ namespace {
 using StringSearchTest = StringFixture;
 
 // A search of needle from start and the index it must give.
-struct SearchCase {
+struct IndexSearchCase {
     const char* needle;
     int32_t start;
     int32_t found;
@@ -17,11 +17,11 @@ struct SearchCase {
 TEST_F(StringSearchTest, IndexOf)
 {
     String* s = narrow("abcabc");
-    const SearchCase cases[] = {
+    const IndexSearchCase cases[] = {
         {"c", 0, 2}, {"c", 3, 5}, {"c", -7, 2}, {"bc", 5, -1}, {"", 99, 6}, {"", -1, 0},
         {"abcabcx", 0, -1}, {"abcabc", 0, 0}, {"x", 0, -1},
     };
-    for (const SearchCase& c : cases)
+    for (const IndexSearchCase& c : cases)
         EXPECT_EQ(s->indexOf(narrow(c.needle), c.start), c.found) << c.needle << " from " << c.start;
     EXPECT_EQ(s->indexOf(nullptr), -1);
     EXPECT_EQ(wide(u"\u0100abc")->indexOf(narrow("bc")), 2);
@@ -31,11 +31,11 @@ TEST_F(StringSearchTest, IndexOf)
 TEST_F(StringSearchTest, LastIndexOf)
 {
     String* s = narrow("abcabc");
-    const SearchCase cases[] = {
+    const IndexSearchCase cases[] = {
         {"abc", 10, 3}, {"abc", 2, 0}, {"abc", 3, 3}, {"c", 4, 2}, {"", -1, -1},
         {"", 99, 6},    {"", 2, 2},    {"abcabcabc", 99, -1}, {"z", 6, -1},
     };
-    for (const SearchCase& c : cases)
+    for (const IndexSearchCase& c : cases)
         EXPECT_EQ(s->lastIndexOf(narrow(c.needle), c.start), c.found) << c.needle << " from " << c.start;
     EXPECT_EQ(s->lastIndexOf(nullptr, 3), -1);
 }

@@ -11,7 +11,7 @@ namespace razuvez {
 namespace {
 
 // Something only the core's caches hold.
-class CachedThing : public BoundedCacheItem {
+class CoreCachedThing : public BoundedCacheItem {
 public:
     bool gcTrace(TVgc::GC*, size_t) override { return false; }
 };
@@ -56,7 +56,7 @@ TEST_F(VmCoreTest, TeardownDetachesTheCore)
 
 TEST_F(VmCoreTest, ObjectsHeldByTheCoreSurviveACollection)
 {
-    CachedThing* thing = new (gc) CachedThing();
+    CoreCachedThing* thing = new (gc) CoreCachedThing();
     core->bindingsCache()->add(thing);
     thing = nullptr;
     collectFromRootsOnly();

@@ -28,7 +28,7 @@ private:
         return static_cast<TaggedEnv*>(static_cast<TVgc::GCTraceableObject*>(callee))->m_tag;
     }
 
-    const InterfaceEntry m_entry = &enter;
+    [[maybe_unused]] const InterfaceEntry m_entry = &enter; // where the dispatcher reads an entry
     const uintptr_t m_tag;
 };
 

@@ -40,7 +40,7 @@ bool isPositive(Atom, double x, MethodEnv*) { return x > 0; }
 String* echoString(Atom, String* s, MethodEnv*) { return s; }
 
 template <typename F>
-void (*handler(F f))()
+void (*invokerHandler(F f))()
 {
     return reinterpret_cast<void (*)()>(f);
 }
@@ -53,14 +53,14 @@ protected:
         addClass("A", "Object", {});
         addClass("SubA", "A", {});
         addClass("B", "Object", {});
-        nativeMethod("add", {"int", "int"}, "int", handler(&addInts));
-        nativeMethod("number", {}, "Number", handler(&returnNumber));
-        nativeMethod("takeA", {"A"}, "", handler(&takeObject));
-        nativeMethod("rest", {"int"}, "int", handler(&takeRest), abcasm::MethodFlag::NeedRest);
-        nativeMethod("scale", {"Number", "int"}, "Number", handler(&scaleWithDefault), 0,
+        nativeMethod("add", {"int", "int"}, "int", invokerHandler(&addInts));
+        nativeMethod("number", {}, "Number", invokerHandler(&returnNumber));
+        nativeMethod("takeA", {"A"}, "", invokerHandler(&takeObject));
+        nativeMethod("rest", {"int"}, "int", invokerHandler(&takeRest), abcasm::MethodFlag::NeedRest);
+        nativeMethod("scale", {"Number", "int"}, "Number", invokerHandler(&scaleWithDefault), 0,
                      {abcasm::ConstantValue{abc.intConstant(3), abcasm::ValueKind::Int}});
-        nativeMethod("positive", {"Number"}, "Boolean", handler(&isPositive));
-        nativeMethod("echo", {"String"}, "String", handler(&echoString));
+        nativeMethod("positive", {"Number"}, "Boolean", invokerHandler(&isPositive));
+        nativeMethod("echo", {"String"}, "String", invokerHandler(&echoString));
         loadNative();
         collectorOfRestCall = gc;
     }

@@ -10,7 +10,7 @@
 namespace TVgc {
 namespace {
 
-void toStandardError(const char* text)
+void writeAbortText(const char* text)
 {
     std::fputs(text, stderr);
 }
@@ -31,7 +31,7 @@ TEST(SystemAllocOrAbortTest, FailureThatMayNotFailAbortsForOutOfMemory)
 {
     EXPECT_DEATH(
         {
-            razuvez::setPrintHook(toStandardError);
+            razuvez::setPrintHook(writeAbortText);
             systemAllocOrAbort(kImpossibleSize, false);
         },
         "error: out of memory");
