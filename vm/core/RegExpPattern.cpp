@@ -276,8 +276,10 @@ void RegExpPattern::split(String* subject, uint32_t limit, AtomList& out)
             pieceEnd = position < length ? position + sequenceLength(text, position, length) : position + 1;
             next = pieceEnd;
         }
-        if (next > length)
+        if (next > length) {
+            position = next;
             break;
+        }
         out.add(stringAtom(m_core->newStringFromUtf8(text + position, pieceEnd - position)));
         if (reachedLimit())
             return;
@@ -288,7 +290,9 @@ void RegExpPattern::split(String* subject, uint32_t limit, AtomList& out)
         }
         position = next;
     }
-    if (position < length)
+    // A stop at the very end still adds the empty last piece ("a,".split(/,/)
+    // is "a" and ""); only a stop past the end adds nothing.
+    if (position <= length)
         out.add(stringAtom(m_core->newStringFromUtf8(text + position, length - position)));
 }
 

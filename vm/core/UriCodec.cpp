@@ -162,7 +162,9 @@ bool decodeMultiByte(const char16_t* units, int32_t length, int32_t& i, uint8_t 
         i += 3;
     }
     uint32_t codePoint = 0;
-    if (UnicodeUtils::decodeUtf8Sequence(bytes, n, codePoint) != n || codePoint > 0x10FFFF)
+    // A surrogate code point would come out as an unpaired unit.
+    if (UnicodeUtils::decodeUtf8Sequence(bytes, n, codePoint) != n || codePoint > 0x10FFFF
+        || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
         return false;
     if (codePoint > 0xFFFF) {
         codePoint -= 0x10000;

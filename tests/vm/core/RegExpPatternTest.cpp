@@ -187,6 +187,9 @@ TEST_F(RegExpPatternTest, GlobalMatchCollectsWholeMatchesAndStopsAtAnEmptyOne)
     }
 }
 
+// Node agrees with every row but the second (node_split_and_decode.js beside
+// this file prints its answers): a non-empty pattern that matches the empty
+// string stops the split here.
 TEST_F(RegExpPatternTest, SplitByPattern)
 {
     struct Case {
@@ -204,6 +207,17 @@ TEST_F(RegExpPatternTest, SplitByPattern)
         {"(,)|(;)", "a,b;c", 0xFFFFFFFF, {"a", ",", "<undefined>", "b", "<undefined>", ";", "c"}},
         {"(,)", "a,b", 2, {"a", ","}},
         {"é", "aébéc", 0xFFFFFFFF, {"a", "b", "c"}},
+        // A match that ends the subject leaves an empty last piece.
+        {"a", "banana", 0xFFFFFFFF, {"b", "n", "n", ""}},
+        {",", "a,", 0xFFFFFFFF, {"a", ""}},
+        {",", ",", 0xFFFFFFFF, {"", ""}},
+        {",|$", "a,", 0xFFFFFFFF, {"a", ""}},
+        {"(,)", "a,b,", 0xFFFFFFFF, {"a", ",", "b", ",", ""}},
+        {",", "a,b,", 3, {"a", "b", ""}},
+        {",", "a,b,", 2, {"a", "b"}},
+        {"a", "", 0xFFFFFFFF, {""}},
+        {"", "", 0xFFFFFFFF, {}},
+        {"", "abc", 0xFFFFFFFF, {"a", "b", "c"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.source) + " on " + c.subject);

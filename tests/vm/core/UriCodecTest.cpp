@@ -73,6 +73,7 @@ TEST_F(UriCodecTest, LegacyPairsWriteTheirOwnValueAndOneZeroEscapeAtMost)
         EXPECT_EQ(text(UriCodec::encode(core, u16(c.input), false, true)), c.expected) << c.expected;
 }
 
+// The surrogate neighbours and refusals as Node decodes them (node_split_and_decode.js).
 TEST_F(UriCodecTest, DecodeTurnsEscapesBackIntoUnits)
 {
     struct Case {
@@ -89,6 +90,7 @@ TEST_F(UriCodecTest, DecodeTurnsEscapesBackIntoUnits)
         {u"%E2%82%AC!", u"\u20AC!", u"\u20AC!"},
         {u"%F0%9F%98%80", kPair, kPair},
         {u"\u00E9x", u"\u00E9x", u"\u00E9x"},
+        {u"%ED%9F%BF%EE%80%80", u"\uD7FF\uE000", u"\uD7FF\uE000"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(unitsOf(UriCodec::decode(core, u16(c.input), false, true)), c.uri);
@@ -102,6 +104,7 @@ TEST_F(UriCodecTest, DecodeRefusesMalformedEscapes)
         u"%",        u"%4",          u"a%4",         u"%G1",        u"%E9",          u"%C3",
         u"%C3%29",   u"%C3A9",       u"%80",         u"%BF",        u"%F8%80%80%80", u"%FF",
         u"%C0%80",   u"%E0%80%80",   u"%F4%90%80%80", u"%E2%82",    u"%E2%82%2",     u"%F0%80%80%80",
+        u"%ED%A0%80", u"%ED%AF%BF",  u"%ED%B0%80",   u"%ED%BF%BF",
     };
     for (const char16_t* input : cases) {
         EXPECT_EQ(UriCodec::decode(core, u16(input), false, true), nullptr) << text(u16(input));
