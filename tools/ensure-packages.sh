@@ -5,6 +5,8 @@ packages=(
   cmake ninja-build g++ clang ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libgc-dev libssl-dev libffi-dev libpcre2-dev
+  python3-fonttools libfreetype-dev
+  fonts-dejavu-core fonts-liberation2 fonts-noto-cjk fonts-freefont-otf
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+
+#include "player/text/fontengine/font/FontEngineClientCallbacks.h"
+#include "player/text/fontengine/font/VariationSequences.h"
+
+namespace fontengine {
+
+class CmapSubtable;
+class CmapTable;
+class FontTableReader;
+struct FontObject;
+
+// A face's character map: the subtable chosen by the preference order, the
+// variation sequences beside it and the glyphs of U+0020..U+007F.
+class CharacterMap {
+public:
+    static constexpr uint32_t kCacheFirst = 0x20;
+    static constexpr uint32_t kCacheSize = 96;
+
+    // Takes the 'cmap' reader (destroyed on failure too). A face without a
+    // usable pair is refused (kind 7).
+    bool build(FontEngineClientCallbacks* client, int32_t* error, FontTableReader* cmapReader);
+    // Subtable first, then the variation sequences, then the table.
+    void destroy();
+
+    uint32_t glyphForChar(int32_t* error, uint32_t codePoint);
+    uint32_t glyphForVariation(int32_t* error, uint32_t codePoint, uint32_t selector);
+    void enumerateVariations(int32_t* error, uint32_t codePoint, VariationCallback callback, void* context);
+    bool hasSubtable() const { return m_subtable != nullptr; }
+    FontTableReader* reader() const;
+    bool isSymbolFont() const { return m_symbol; }
+
+private:
+    bool chooseSubtable(FontEngineClientCallbacks* client, int32_t* error);
+    void openVariationSequences(FontEngineClientCallbacks* client, int32_t* error);
+    void fillCache(int32_t* error);
+
+    CmapTable* m_table = nullptr;
+    CmapSubtable* m_subtable = nullptr;
+    VariationSequences* m_variations = nullptr;
+    bool m_symbol = false;
+    uint16_t m_cache[kCacheSize] = {};
+};
+
+// Code point to glyph id (0: none) through the face's chosen subtable.
+uint32_t glyphForChar(int32_t* error, FontObject* font, uint32_t codePoint);
+// A symbol font's glyph for a character below 256 may sit at U+F0xx, U+F1xx
+// or U+F2xx: the code point that has one, else the input.
+uint32_t remapSymbolChar(int32_t* error, FontObject* font, uint32_t codePoint);
+uint32_t glyphForVariation(int32_t* error, FontObject* font, uint32_t codePoint, uint32_t selector);
+void enumerateVariations(int32_t* error, FontObject* font, uint32_t codePoint, VariationCallback callback,
+                         void* context);
+bool isSymbolFont(const FontObject* font);
+
+} // namespace fontengine

@@ -1,0 +1,127 @@
+#include "player/text/fontengine/font/FontTableReader.h"
+
+#include "player/text/fontengine/font/FontEngineError.h"
+#include "player/text/fontengine/font/FontSource.h"
+
+namespace fontengine {
+namespace {
+constexpr ErrorOrigin kOrigin{ErrorModule::kTableReader, 0};
+}
+
+FontTableReader::FontTableReader(FontEngineClientCallbacks* client, FontSource* source, int32_t faceIndex,
+                                 uint32_t tag)
+    : m_source(source), m_faceIndex(faceIndex), m_tag(tag), m_client(client), m_data(nullptr), m_length(-1)
+{
+}
+
+FontTableReader::FontTableReader(FontEngineClientCallbacks* client, const uint8_t* data, int64_t length)
+    : m_source(nullptr), m_faceIndex(0), m_tag(0), m_client(client), m_data(data), m_length(length)
+{
+}
+
+void FontTableReader::destroy()
+{
+    if (m_lockCount > 0 && m_source)
+        m_source->releaseTableHold(m_faceIndex, m_tag);
+    destroyInClientMemory(m_client, this);
+}
+
+bool FontTableReader::fetch(int32_t* error)
+{
+    if (m_data)
+        return true;
+    if (!m_source) {
+        raiseError(error, kOrigin, ErrorKind::kDataUnavailable);
+        return false;
+    }
+    int32_t ownError = 0;
+    int32_t* callError = error ? error : &ownError;
+    const bool wasClear = *callError == 0;
+    int64_t length = 0;
+    const uint8_t* data = m_source->getTableData(callError, m_faceIndex, m_tag, &length);
+    if (!data || (wasClear && *callError != 0)) {
+        raiseError(error, kOrigin, ErrorKind::kDataUnavailable);
+        return false;
+    }
+    m_data = data;
+    m_length = length;
+    return true;
+}
+
+uint32_t FontTableReader::readUnsignedSlowly(int32_t* error, int64_t offset, int size)
+{
+    if (!fetch(error))
+        return 0;
+    if (offset < 0 || offset + size > m_length) {
+        raiseError(error, kOrigin, ErrorKind::kDataUnavailable);
+        return 0;
+    }
+    return readUnsigned(error, offset, size);
+}
+
+void FontTableReader::lockRange(int32_t* error, TableRange& range)
+{
+    if (range.lockToken)
+        unlockRange(range);
+    range.pointer = nullptr;
+    if (!fetch(error)) {
+        range.length = 0;
+        return;
+    }
+    if (range.length == -1)
+        range.length = m_length;
+    if (range.offset < 0 || range.offset > m_length) {
+        raiseError(error, kOrigin, ErrorKind::kDataUnavailable);
+        range.length = 0;
+        return;
+    }
+    if (range.length < 0 || range.length > m_length - range.offset)
+        range.length = m_length - range.offset;
+    if (range.length == 0)
+        return;
+    range.pointer = m_data + range.offset;
+    range.lockToken = this;
+    if (m_lockCount++ == 0 && m_source)
+        m_source->holdTable(m_faceIndex, m_tag);
+}
+
+void FontTableReader::unlockRange(TableRange& range)
+{
+    if (!range.lockToken)
+        return;
+    range.lockToken = nullptr;
+    if (--m_lockCount == 0 && m_source)
+        m_source->releaseTableHold(m_faceIndex, m_tag);
+}
+
+void FontTableReader::releaseData()
+{
+    if (m_source && m_lockCount == 0)
+        m_data = nullptr;
+}
+
+int64_t FontTableReader::length()
+{
+    if (m_length == -1 && m_source) {
+        int32_t privateError = 0;
+        m_length = m_source->tableLength(&privateError, m_faceIndex, m_tag);
+    }
+    return m_length;
+}
+
+FontTableReader* createMemoryTableReader(FontEngineClientCallbacks* client, int32_t* error, const uint8_t* data,
+                                         int64_t length)
+{
+    if (hasError(error))
+        return nullptr;
+    if (length < 0) {
+        raiseError(error, kOrigin, ErrorKind::kInvalidArgument);
+        return nullptr;
+    }
+    FontTableReader* reader = constructInClientMemory<FontTableReader>(client, client, data, length);
+    if (!reader)
+        raiseError(error, kOrigin, ErrorKind::kAllocation);
+    return reader;
+}
+
+} // namespace fontengine

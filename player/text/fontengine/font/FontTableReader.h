@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+
+#include "player/text/fontengine/font/FontEngineClientCallbacks.h"
+#include "player/text/fontengine/font/TableRange.h"
+
+namespace fontengine {
+
+class FontSource;
+
+// Big-endian reads out of one table of one face, each checked against the
+// table's length. A source-backed reader fetches the bytes from its source on
+// first use and may give them back between uses; a memory reader works over
+// bytes that are already in memory and never fetches.
+class FontTableReader {
+public:
+    FontTableReader(FontEngineClientCallbacks* client, FontSource* source, int32_t faceIndex, uint32_t tag);
+    FontTableReader(FontEngineClientCallbacks* client, const uint8_t* data, int64_t length);
+
+    void destroy();
+
+    uint32_t readU8(int32_t* error, int64_t offset) { return readUnsigned(error, offset, 1); }
+    int32_t readS8(int32_t* error, int64_t offset) { return int8_t(readUnsigned(error, offset, 1)); }
+    uint32_t readU16(int32_t* error, int64_t offset) { return readUnsigned(error, offset, 2); }
+    int32_t readS16(int32_t* error, int64_t offset) { return int16_t(readUnsigned(error, offset, 2)); }
+    uint32_t readU24(int32_t* error, int64_t offset) { return readUnsigned(error, offset, 3); }
+    uint32_t readU32(int32_t* error, int64_t offset) { return readUnsigned(error, offset, 4); }
+    int32_t readS32(int32_t* error, int64_t offset) { return int32_t(readUnsigned(error, offset, 4)); }
+
+    void lockRange(int32_t* error, TableRange& range);
+    void unlockRange(TableRange& range);
+
+    // Forgets fetched bytes so that the next read fetches again. Bytes under a
+    // lock stay: whoever locked them holds a pointer into them.
+    void releaseData();
+
+    int64_t length();
+
+    FontSource* source() const { return m_source; }
+    int32_t faceIndex() const { return m_faceIndex; }
+    uint32_t tag() const { return m_tag; }
+    int32_t lockCount() const { return m_lockCount; }
+    bool hasData() const { return m_data != nullptr; }
+
+private:
+    uint32_t readUnsigned(int32_t* error, int64_t offset, int size)
+    {
+        if (m_data && offset >= 0 && offset + size <= m_length) {
+            uint32_t value = 0;
+            for (int i = 0; i < size; ++i)
+                value = value << 8 | m_data[offset + i];
+            return value;
+        }
+        return readUnsignedSlowly(error, offset, size);
+    }
+    uint32_t readUnsignedSlowly(int32_t* error, int64_t offset, int size);
+    bool fetch(int32_t* error);
+
+    FontSource* m_source;
+    int32_t m_faceIndex;
+    uint32_t m_tag;
+    FontEngineClientCallbacks* m_client;
+    const uint8_t* m_data;
+    int64_t m_length;
+    int32_t m_lockCount = 0;
+};
+
+// A reader over bytes already in memory (cmap subtables). A negative length
+// refuses (kind 3).
+FontTableReader* createMemoryTableReader(FontEngineClientCallbacks* client, int32_t* error, const uint8_t* data,
+                                         int64_t length);
+
+constexpr uint32_t makeTag(char a, char b, char c, char d)
+{
+    return uint32_t(uint8_t(a)) << 24 | uint32_t(uint8_t(b)) << 16 | uint32_t(uint8_t(c)) << 8 | uint8_t(d);
+}
+
+} // namespace fontengine
