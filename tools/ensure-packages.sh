@@ -7,6 +7,8 @@ packages=(
   libgc-dev libssl-dev libffi-dev libpcre2-dev
   python3-fonttools libfreetype-dev
   fonts-dejavu-core fonts-liberation2 fonts-noto-cjk fonts-freefont-otf
+  zlib1g-dev lzma-dev libjpeg62-turbo-dev libpng-dev libmp3lame-dev
+  xz-utils ffmpeg libjpeg-turbo-progs python3
 )
 missing=()
 for p in "${packages[@]}"; do
