@@ -58,6 +58,10 @@ Tag& MovieBuilder::raw(uint16_t code, std::vector<uint8_t> body, std::string lab
 
 Tag& MovieBuilder::showFrame()
 {
+    if (m_nextBlock < m_pendingBlocks.size() && m_streamDepth == m_openSprites.size()) {
+        const StreamBlock& block = m_pendingBlocks[m_nextBlock++];
+        soundStreamBlock(block.data, block.mp3);
+    }
     return raw(kShowFrame, {});
 }
 

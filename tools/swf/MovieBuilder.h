@@ -21,6 +21,7 @@
 #include "tools/swf/MovieImage.h"
 #include "tools/swf/MovieTags.h"
 #include "tools/swf/RecordSink.h"
+#include "tools/swf/SoundEncoder.h"
 
 namespace swfbuild {
 
@@ -74,6 +75,9 @@ public:
     Tag& soundStreamHead(const SoundStreamHead& head);
     // MP3 blocks carry their sample count and seek before the data.
     Tag& soundStreamBlock(std::span<const uint8_t> data, std::optional<std::pair<uint16_t, int16_t>> mp3 = std::nullopt);
+    // A streaming sound: its head now, then one block before each later
+    // ShowFrame of this timeline until the blocks run out.
+    Tag& streamSound(const SoundStreamHead& head, std::vector<StreamBlock> blocks);
     Tag& startSound(uint16_t id, const SoundInfo& info);
     Tag& startSound2(std::string_view className, const SoundInfo& info);
     Tag& defineVideoStream(uint16_t id, uint16_t frames, uint16_t width, uint16_t height, uint8_t flags, uint8_t codec);
@@ -116,6 +120,9 @@ private:
     };
     // Innermost last.
     std::vector<OpenSprite> m_openSprites;
+    std::vector<StreamBlock> m_pendingBlocks;
+    size_t m_nextBlock = 0;
+    size_t m_streamDepth = 0;
 };
 
 std::string labelOf(std::string_view kind, uint32_t key);

@@ -161,6 +161,14 @@ Tag& MovieBuilder::soundStreamBlock(std::span<const uint8_t> data, std::optional
     return add(kSoundStreamBlock, {}, draft.out, std::move(draft.layout));
 }
 
+Tag& MovieBuilder::streamSound(const SoundStreamHead& head, std::vector<StreamBlock> blocks)
+{
+    m_pendingBlocks = std::move(blocks);
+    m_nextBlock = 0;
+    m_streamDepth = m_openSprites.size();
+    return soundStreamHead(head);
+}
+
 Tag& MovieBuilder::startSound(uint16_t id, const SoundInfo& info)
 {
     TagDraft draft;
