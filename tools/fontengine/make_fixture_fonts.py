@@ -45,7 +45,7 @@ def base_font(upem=1000, tables=("OS/2", "hhea", "post")):
     builder.setupHorizontalHeader(ascent=800, descent=-200, lineGap=90)
     builder.setupOS2(sTypoAscender=760, sTypoDescender=-240, sTypoLineGap=100, version=4, sxHeight=500,
                      sCapHeight=700)
-    builder.setupPost()
+    builder.setupPost(underlinePosition=-75, underlineThickness=50)
     builder.setupNameTable({"familyName": "Fixture", "styleName": "Regular"})
     builder.setupMaxp()
     font = builder.font
