@@ -270,6 +270,20 @@ uint32_t BigInteger::quickDivMod(const BigInteger& a, const BigInteger& b, BigIn
     return quotient;
 }
 
+bool BigInteger::divideToWord64(const BigInteger& a, const BigInteger& b, uint64_t& quotient, bool& inexact)
+{
+    BigInteger highDivisor;
+    highDivisor.copyFrom(b);
+    if (!highDivisor.lshift(32))
+        return false;
+    BigInteger remainder;
+    const uint32_t high = quickDivMod(a, highDivisor, remainder);
+    const uint32_t low = quickDivMod(remainder, b, remainder);
+    quotient = uint64_t(high) << 32 | low;
+    inexact = !remainder.isZero();
+    return true;
+}
+
 uint32_t BigInteger::divBy(const BigInteger& divisor)
 {
     return quickDivMod(*this, divisor, *this);
@@ -306,7 +320,8 @@ void BigInteger::trim()
 }
 
 // From the top words of both values at the divisor's alignment, in double
-// precision: close enough that the true quotient is at most one away.
+// precision: for a quotient below 2^32 the true one is at most a few units
+// away, which quickDivMod's corrections take up.
 uint32_t BigInteger::estimateQuotient(const BigInteger& divisor) const
 {
     const int32_t n = divisor.m_count;

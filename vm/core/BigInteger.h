@@ -39,11 +39,15 @@ public:
     bool addOrSubtract(const BigInteger& a, const BigInteger& b, bool add);
     void rshift(uint32_t bits);
 
-    // The quotient of a and b, which the caller knows to be small (a < 10 b in
-    // the digit generator), and the remainder; remainder may be a.
+    // The quotient of a and b, which the caller knows to fit in a word
+    // (a < 10 b in the digit generator), and the remainder; remainder may be a.
     static uint32_t quickDivMod(const BigInteger& a, const BigInteger& b, BigInteger& remainder);
     // The same in place: the value becomes the remainder.
     uint32_t divBy(const BigInteger& divisor);
+    // The quotient of a and b, which the caller knows to be below 2^64, and
+    // whether a remainder is left. False when b shifted by a word would
+    // outgrow the capacity.
+    static bool divideToWord64(const BigInteger& a, const BigInteger& b, uint64_t& quotient, bool& inexact);
     // Divides by a non-zero word in place and answers the remainder.
     uint32_t divideByWord(uint32_t divisor);
 

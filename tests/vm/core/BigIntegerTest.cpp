@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-namespace {
+namespace big_integer_test {
 
 using number_test::bitsOf;
 using number_test::setFromHex;
@@ -54,6 +54,22 @@ TEST(BigInteger, QuickDivModGivesTheSmallQuotientAndTheRemainder)
         EXPECT_EQ(toHex(remainder), c.remainder);
         EXPECT_EQ(a.divBy(b), c.quotient);
         EXPECT_EQ(toHex(a), c.remainder);
+    }
+}
+
+// Quotients of up to 64 bits, whatever the size and top word of the divisor.
+TEST(BigInteger, DivideToWord64GivesTheWideQuotientAndWhetherItIsExact)
+{
+    for (const auto& c : number_reference::kBigWideDivision) {
+        SCOPED_TRACE(c.b);
+        BigInteger a, b;
+        setFromHex(a, c.a);
+        setFromHex(b, c.b);
+        uint64_t quotient = 0;
+        bool inexact = false;
+        ASSERT_TRUE(BigInteger::divideToWord64(a, b, quotient, inexact));
+        EXPECT_EQ(quotient, c.quotient);
+        EXPECT_EQ(inexact, c.inexact);
     }
 }
 
@@ -164,4 +180,4 @@ TEST(BigInteger, GrowthBeyondTheCapacityFailsAndKeepsTheValue)
     EXPECT_EQ(product.bitLength(), 4097);
 }
 
-} // namespace
+} // namespace big_integer_test

@@ -13,7 +13,7 @@
 #include <random>
 #include <string>
 
-namespace {
+namespace d2a_test {
 
 using razuvez::D2A;
 
@@ -131,4 +131,4 @@ TEST(D2A, FreeFormatDigitsAgreeWithTheLibrarysShortestForm)
     }
 }
 
-} // namespace
+} // namespace d2a_test

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace math_utils_test {
 
 using number_test::bitsOf;
 using razuvez::MathUtils;
@@ -161,4 +161,4 @@ TEST(MathUtils, AnUnseededGeneratorSeedsItselfFromTheClock)
     EXPECT_EQ(seeded.length, 0x7FFFFFFF);
 }
 
-} // namespace
+} // namespace math_utils_test

@@ -13,7 +13,7 @@
 #include <limits>
 #include <string>
 
-namespace {
+namespace number_parsing_test {
 
 using namespace std::string_view_literals;
 using number_test::bitsOf;
@@ -178,20 +178,46 @@ TEST(NumberParsing, DecimalLiteralsMatchTheReferenceTable)
     }
 }
 
-// Fewer than 16 digits are scaled by the double 10^n, which is exact up to
-// 10^22 and the repeated square of 10 above.
-TEST(NumberParsing, PowersOfTenAreThoseOfPower)
+// Integers written out near the top of the range, powers of ten beyond 10^22
+// in both directions, and literals known to be hard to round, in both
+// code-unit widths.
+TEST(NumberParsing, LiteralsRoundAsStrtodDoes)
 {
-    for (int n = 0; n <= 330; ++n) {
-        SCOPED_TRACE(n);
-        expectSame(toNumber("1e" + std::to_string(n)), MathUtils::power(10, n));
+    const std::string cases[] = {
+        "1" + std::string(308, '0'),
+        "9" + std::string(307, '0'),
+        "17976931348623157" + std::string(292, '0'),
+        "1.7976931348623157e308",
+        "1.7976931348623158e308",
+        "1.23e-300",
+        "1e23",
+        "8.533e+68",
+        "4.1006e-184",
+        "9.998e+307",
+        "9.9538452227e-280",
+        "6.47660115e-260",
+        "7.4e+47",
+        "5.92e+48",
+        "7.35e+66",
+        "8.32116e+55",
+        "2.2250738585072011e-308",
+        "2.2250738585072012e-308",
+        "2.4703282292062327e-324",
+        "2.4703282292062328e-324",
+        "0.1000000000000000055511151231257827021181583404541015625",
+        "9007199254740993",
+        "9007199254740993.0000000000000000000001",
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text);
+        expectSame(toNumber(text), std::strtod(text.c_str(), nullptr));
+        expectSame(parseFloat(text + "x"), std::strtod(text.c_str(), nullptr));
     }
-    expectSame(toNumber("1e22"), 1e22);
 }
 
 // Outside text with thousands of digits must not overrun the 130-word big
-// integer, nor overflow its conversion to a double: runs of more than 308
-// significant digits keep 19 of them and a sticky digit.
+// integer: runs of more than 800 significant digits keep 800 of them and a
+// sticky digit.
 TEST(NumberParsing, LongDigitStringsParseWithoutOverflow)
 {
     std::string pattern;
@@ -280,4 +306,4 @@ TEST(NumberParsing, PowerOfTwoRadicesRoundCorrectly)
     expectSame(parseInt("-10000000000000C0", 16), -1152921504606847232.0);
 }
 
-} // namespace
+} // namespace number_parsing_test

@@ -17,7 +17,7 @@
 #include <random>
 #include <string>
 
-namespace {
+namespace number_printing_test {
 
 using number_test::fromBits;
 using razuvez::D2A;
@@ -274,4 +274,4 @@ TEST(NumberPrinting, IntegerToDigitsFailsWhenTheTextDoesNotFit)
     EXPECT_EQ(MathUtils::integerToDigits(1, buffer + 4, length, 1, false), nullptr);
 }
 
-} // namespace
+} // namespace number_printing_test

@@ -2,7 +2,8 @@
 """Writes NumberReferenceData.h, the reference tables of the number tests.
 
 Digits come from exact arithmetic (decimal.Decimal, fractions.Fraction, int),
-independent of the runtime's digit generator and big integers. Run it from any
+independent of the runtime's digit generator and big integers; the doubles of
+decimal literals from float(), which rounds as the C library's strtod does. Run it from any
 folder; the output lands beside this script. The tests never run Python.
 """
 
@@ -154,54 +155,11 @@ def format_exact(x, mode, p):
     return sign + positional(arr, 1, carried)
 
 
-# --- decimal literals as the parser computes them -------------------------
+# --- decimal literals: the nearest double, ties to even (Python's float(),
+# which rounds as the C library's strtod does) ----------------------------
 
-def power_of_ten(n):
-    if n > 308:
-        return INF
-    result, base = 1.0, 10.0
-    while n:
-        if n & 1:
-            result *= base
-        n >>= 1
-        if n:
-            base *= base
-    return result
-
-
-def divide_by_power_of_ten(v, n):
-    if n <= 307:
-        return v / power_of_ten(n)
-    if n > 700:
-        return 0.0
-    first = n - 307
-    while first > 308:
-        v /= power_of_ten(308)
-        first -= 308
-    return v / power_of_ten(first) / power_of_ten(307)
-
-
-def literal_value(mantissa, exponent):
-    """The double of a literal of at most 300 significant digits."""
-    digits = mantissa.replace(".", "")
-    fraction = len(mantissa.split(".")[1]) if "." in mantissa else 0
-    e = exponent - fraction
-    if len(digits) < 16:
-        v = 0.0
-        for ch in digits:
-            v = v * 10 + int(ch)
-        if v == 0:
-            return 0.0
-        return v * power_of_ten(e) if e >= 0 else divide_by_power_of_ten(v, -e)
-    m = int(digits)
-    if m == 0:
-        return 0.0
-    if e <= 0:
-        return divide_by_power_of_ten(int_to_float(m), -e)
-    p = power_of_ten(e)
-    if p == INF:
-        return INF
-    return int_to_float(m * int(p))
+def literal_value(text):
+    return float(text)
 
 
 def random_mantissa(count):
@@ -224,16 +182,12 @@ def literal_cases():
         exponent = rng.choice([0, 0, rng.randint(-30, 30), rng.randint(-345, 330)])
         sign = rng.choice(["", "", "-", "+"])
         text = sign + mantissa + ("" if exponent == 0 and rng.random() < 0.5 else rng.choice("eE") + str(exponent))
-        value = literal_value(mantissa, exponent)
-        if sign == "-":
-            value = -value
-        cases.append((text, value))
+        cases.append((text, literal_value(text)))
     for _ in range(60):
         x = from_bits(rng.getrandbits(63))
         if math.isfinite(x) and x != 0:
             text = repr(x)
-            mantissa, _, exponent = text.partition("e")
-            cases.append((text, literal_value(mantissa, int(exponent or 0))))
+            cases.append((text, literal_value(text)))
     return cases
 
 
@@ -320,6 +274,31 @@ def big_cases():
         conversions += [tie, tie + 1, tie - 1, ((mantissa | 1) << shift) | (1 << (shift - 1))]
     conversions += [(1 << 1024) - (1 << 970) - 1, (1 << 1024) - (1 << 970), (1 << 1024) - (1 << 971), 1 << 4000]
     return arithmetic, division, conversions
+
+
+def wide_division_cases():
+    """Quotients up to 2^64 - 1, over divisors of every size, top words of 1
+    and of all ones among them; a seed of their own keeps the older tables."""
+    wide = random.Random(20261214)
+    cases = []
+    for _ in range(40):
+        shape = wide.random()
+        if shape < 0.2:
+            b = (1 << (32 * wide.randint(1, 80))) | wide.getrandbits(32)
+        elif shape < 0.4:
+            b = (((1 << 32) - 1) << (32 * wide.randint(1, 80))) | wide.getrandbits(32)
+        else:
+            b = random_big_from(wide, wide.randint(1, 2700))
+        q = wide.getrandbits(wide.choice([1, 31, 32, 33, 63, 64]))
+        r = 0 if wide.random() < 0.2 else wide.randrange(b)
+        cases.append((b * q + r, b))
+    b = random_big_from(wide, 2000)
+    cases += [(b * ((1 << 64) - 1) + b - 1, b), (b * (1 << 63), b), (b - 1, b)]
+    return cases
+
+
+def random_big_from(source, bit_count):
+    return source.getrandbits(bit_count) | (1 << (bit_count - 1))
 
 
 # --- output ----------------------------------------------------------------
@@ -423,6 +402,12 @@ def write(path):
     emit("inline constexpr BigDivisionCase kBigDivision[] = {")
     for a, b in division:
         emit("    {%s, %s, %d, %s}," % (hex_words(a), hex_words(b), a // b, hex_words(a % b)))
+    emit("};\n")
+    emit("struct BigWideDivisionCase {\n    const char* a;\n    const char* b;\n    uint64_t quotient;\n"
+         "    bool inexact;\n};\n")
+    emit("inline constexpr BigWideDivisionCase kBigWideDivision[] = {")
+    for a, b in wide_division_cases():
+        emit("    {%s, %s, 0x%xull, %s}," % (hex_words(a), hex_words(b), a // b, "true" if a % b else "false"))
     emit("};\n")
     emit("struct BigToDoubleCase {\n    const char* value;\n    uint64_t bits;\n};\n")
     emit("inline constexpr BigToDoubleCase kBigToDouble[] = {")
