@@ -295,8 +295,8 @@ private:
     D2A m_generator;
 };
 
-// The most positions a fixed or precision text rounds: 309 integer digits
-// and 20 decimals, or "0", 323 leading zeros and 21 significant digits.
+// The most positions a text rounds: the fixed form's 309 integer digits and
+// 20 decimals.
 constexpr int32_t kMaxPositions = 400;
 
 // Adds one unit in the last place; true when the carry runs out of the first
@@ -373,26 +373,31 @@ void appendFixed(double magnitude, int32_t precision, NumberText& out)
     appendPositional(digits, count, 1, out);
 }
 
+// The form follows the rounded digits: a carry out of the first one makes the
+// value a power of ten with one more integer digit, which may pass the
+// precision (9.5 to one digit is 1e+1) or take the place of a leading zero
+// (0.0995 to two digits is 0.10).
 void appendPrecision(double magnitude, int32_t precision, NumberText& out)
 {
     ExactDigits source(magnitude, precision);
-    const int32_t k = source.exponent();
-    if (k > precision) {
-        appendExponentialDigits(source, precision - 1, out);
-        return;
-    }
     char digits[kMaxPositions];
     int32_t count = 0;
-    int32_t integerCount = k;
-    if (k < 1) {
-        digits[count++] = '0';
-        std::fill(digits + count, digits + count - k, '0');
-        count -= k;
-        integerCount = 1;
-    }
     appendDigitsFrom(source, precision, digits, count);
-    roundByNextDigit(source, digits, count, out);
-    appendPositional(digits, count, integerCount, out);
+    int32_t k = source.exponent();
+    if (source.next() > '4' && roundUp(digits, count)) {
+        digits[0] = '1';
+        ++k;
+    }
+    if (k > precision) {
+        appendPositional(digits, count, 1, out);
+        appendExponent(k - 1, out);
+    } else if (k >= 1) {
+        appendPositional(digits, count, k, out);
+    } else {
+        out.appendChars("0.", 2);
+        out.appendRepeated('0', -k);
+        out.appendChars(digits, count);
+    }
 }
 
 void appendZero(DoubleFormat mode, int32_t precision, NumberText& out)

@@ -6,6 +6,7 @@
 #include "vm/core/NumberText.h"
 
 #include "NumberReferenceData.h"
+#include "PrecisionReferenceData.h"
 #include "NumberTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -130,8 +131,10 @@ TEST(NumberPrinting, FixedPrecisionAndExponentialForms)
         {fixed, 2, 1e21, "1000000000000000000000.00"},
         {precision, 2, 123456, "1.2e+5"},
         {precision, 2, 0.00001234, "0.000012"},
-        {precision, 2, 99.5, "100"},
-        {precision, 3, 0.9999, "1.000"},
+        {precision, 2, 99.5, "1.0e+2"},
+        {precision, 1, 9.5, "1e+1"},
+        {precision, 2, 0.0995, "0.10"},
+        {precision, 3, 0.9999, "1.00"},
         {precision, 1, 7, "7"},
         {exponential, 1, 1.25, "1.3e+0"},
         {exponential, 1, 12.5, "1.3e+1"},
@@ -163,6 +166,18 @@ TEST(NumberPrinting, FormsMatchTheReferenceTable)
     for (const auto& c : number_reference::kFormatted) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(format(DoubleFormat(c.mode), c.precision, fromBits(c.bits)), c.text);
+    }
+}
+
+// The precision form is chosen after rounding, so a carry out of the first
+// digit can make it exponential or take a leading zero's place; Node gives
+// the same texts from 1e-6 up (below, it writes exponents where the VM
+// stays positional).
+TEST(NumberPrinting, PrecisionFormMatchesNode)
+{
+    for (const auto& c : precision_reference::kToPrecision) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(format(DoubleFormat::Precision, c.precision, fromBits(c.bits)), c.text);
     }
 }
 

@@ -137,14 +137,16 @@ def format_exact(x, mode, p):
     if mode == 3:
         return sign + format_exponential(digits, k, p)
     if mode == 2:
+        # the form follows the rounded digits: a carry may add an integer digit
+        arr = [d(i) for i in range(p)]
+        if d(p) > 4 and round_up(arr):
+            arr[0] = 1
+            k += 1
         if k > p:
-            return sign + format_exponential(digits, k, p - 1)
+            return sign + positional(arr, 1, False) + exponent_text(k - 1)
         if k >= 1:
-            arr, int_count, taken = [d(i) for i in range(p)], k, p
-        else:
-            arr, int_count, taken = [0] + [0] * -k + [d(i) for i in range(p)], 1, p
-        carried = d(taken) > 4 and round_up(arr)
-        return sign + positional(arr, int_count, carried)
+            return sign + positional(arr, k, False)
+        return sign + "0." + "0" * -k + "".join(map(str, arr))
     if k >= 1:
         arr = [d(i) for i in range(k + p)]
         carried = d(k + p) > 4 and round_up(arr)
