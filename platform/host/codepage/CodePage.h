@@ -1,0 +1,26 @@
+#pragma once
+
+// The device's code-page conversions, over glibc's iconv.
+//
+// Narrow encodings (the player's encoding ids): 3 Latin-1 whose bytes 0x80
+// to 0x9F read as Windows-1252 (the five bytes Windows-1252 leaves undefined
+// keep their own code point), 4 Mac Roman, 5 Windows Latin-1, 6 the system
+// code page, or Windows Latin-1 when the flag is set. The system code page is
+// the codeset of the environment's locale (UTF-8 when it names none).
+
+#include <string>
+
+namespace host {
+
+// The UTF-8 form of a narrow text; a null or empty text, or another
+// encoding, gives "". Plain ASCII is copied unchanged.
+std::string codePageToUtf8(const char* text, int encoding, bool flag);
+// UTF-8 text in the system code page; a character it cannot hold becomes '?'.
+std::string utf8ToSystemCodePage(const char* text);
+// Whether the byte leads a two-byte character of the system code page
+// (Shift-JIS, Big5, the Korean and the simplified Chinese code pages).
+bool isDoubleByteLead(unsigned char byte);
+// The name iconv knows the system code page by.
+const char* systemCodePageName();
+
+} // namespace host

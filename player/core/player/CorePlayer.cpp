@@ -1,0 +1,131 @@
+#include "player/core/player/CorePlayer.h"
+
+#include <csetjmp>
+
+#include "player/core/player/ComponentFactory.h"
+#include "player/core/player/PlatformGlobals.h"
+#include "player/core/player/RootMovieInfo.h"
+#include "player/core/util/PlatformTimer.h"
+#include "vm/gc/GCHeap.h"
+#include "vm/gc/HeapEntryFrame.h"
+#include "vm/gc/HeapEntryLock.h"
+#include "vm/gc/SpinLock.h"
+#include "vm/gc/SystemAlloc.h"
+
+namespace coreplayer {
+
+namespace {
+
+constexpr int32_t kTableBuckets = 15;
+constexpr uint8_t kEditTextMode = 2;
+constexpr int32_t kNativeTableBuckets = 127;
+constexpr uint16_t kMainCallDepth = 256;
+constexpr uint16_t kWorkerCallDepth = 175;
+
+bool heapRefusesEntry()
+{
+    TVgc::initEntryLock();
+    TVgc::entryLock().lock();
+    const bool refused = TVgc::GCHeap::entryRefused();
+    TVgc::entryLock().unlock();
+    return refused;
+}
+
+} // namespace
+
+CorePlayer::CorePlayer(PlatformGlobals* globals, TVgc::GC* gc, CorePlayer* rootPlayer)
+    : GCRoot(gc), m_globals(globals), m_gc(gc), m_rootPlayer(rootPlayer ? rootPlayer : this),
+      m_editTextTable(kTableBuckets, kEditTextMode)
+{
+    m_globals->addPlayer(this);
+    for (ScriptAtom& atom : m_nameAtoms)
+        atom = ScriptAtom::undefined();
+    for (ScriptAtom& atom : m_booleanNames)
+        atom = ScriptAtom::undefined();
+    for (ScriptAtom& atom : m_eventHandlerNames)
+        atom = ScriptAtom::undefined();
+    for (ScriptAtom& atom : m_propertyNames)
+        atom = ScriptAtom::undefined();
+    if (isWorkerPlayer())
+        m_updateCheckDone = true;
+    if (heapRefusesEntry())
+        return;
+    TVgc::HeapEntryFrame frame;
+    if (setjmp(frame.jmpbuf()) == 0)
+        constructGuardedSteps();
+}
+
+void CorePlayer::constructGuardedSteps()
+{
+    m_collectorHooks = new CollectorHooks(m_gc, *this);
+    m_maxCallDepth = isWorkerPlayer() ? kWorkerCallDepth : kMainCallDepth;
+    m_nativeFunctionNames = new HashTable(kNativeTableBuckets);
+    m_hashTable127 = new HashTable(kNativeTableBuckets);
+    m_startTime = platformGetTimerMs();
+    createNameTables();
+    m_globals->registerPlayer(this);
+    m_globals->idleTimerState();
+    m_timerFlag = m_globals->timerFlag;
+    m_constructed = true;
+}
+
+CorePlayer::~CorePlayer()
+{
+    m_globals->unregisterPlayer(this);
+    delete m_dragManager;
+    delete m_componentFactory;
+    delete m_collectorHooks;
+    delete m_nativeFunctionNames;
+    delete m_hashTable127;
+    TVgc::systemFreeNonNull(m_indexNames);
+    TVgc::systemFreeNonNull(m_internTable);
+    m_globals->removePlayer(this);
+}
+
+const char* CorePlayer::qualityName() const
+{
+    switch (m_quality) {
+    case 0:
+        return "LOW";
+    case 1:
+        return "MEDIUM";
+    case 2:
+        return m_bestQuality ? "BEST" : "HIGH";
+    case 3:
+        return "8X8";
+    case 4:
+        return "16X16";
+    default:
+        return nullptr;
+    }
+}
+
+void CorePlayer::setHold(bool release)
+{
+    if (!release)
+        ++m_holdCount;
+    else if (m_holdCount > 0)
+        --m_holdCount;
+}
+
+void CorePlayer::setComponentFactory(ComponentFactory* factory)
+{
+    delete m_componentFactory;
+    m_componentFactory = factory;
+}
+
+DragManager* CorePlayer::dragManager()
+{
+    if (!m_dragManager && !m_tearingDown && !m_aborting && m_componentFactory)
+        m_dragManager = m_componentFactory->createDragManager(*this);
+    return m_dragManager;
+}
+
+int32_t CorePlayer::swfVersion() const
+{
+    if (m_tearingDown || !m_rootMovie)
+        return 0;
+    return m_rootMovie->swfVersion();
+}
+
+} // namespace coreplayer

@@ -1,0 +1,66 @@
+#pragma once
+
+// The player core's part of the process-wide platform globals, shared by all
+// players: the players' registry, the fast random source, the charset
+// registry and the flags the core reads. The platform shell derives its own
+// globals from it and supplies the player factory.
+
+#include <cstdint>
+
+#include "player/core/util/ArrayList.h"
+#include "player/core/util/TRandomFast.h"
+#include "vm/gc/TMutex.h"
+
+namespace TVgc {
+class GC;
+}
+
+namespace coreplayer {
+
+class CharsetRegistry;
+class CorePlayer;
+
+class PlatformGlobals {
+public:
+    // The shell's globals, made by the factory it installs.
+    using Factory = PlatformGlobals* (*)();
+    static void installFactory(Factory factory);
+    static PlatformGlobals* create();
+
+    PlatformGlobals();
+    virtual ~PlatformGlobals();
+    PlatformGlobals(const PlatformGlobals&) = delete;
+    PlatformGlobals& operator=(const PlatformGlobals&) = delete;
+
+    // A new platform player on the collector; null when none could be made.
+    virtual CorePlayer* createPlatformPlayer(TVgc::GC* gc) = 0;
+
+    // Counts the players that share the globals.
+    void addPlayer(CorePlayer* player);
+    void removePlayer(CorePlayer* player);
+    int32_t playerCount() const { return m_playerCount; }
+
+    // The process-wide player list; a removed player leaves a free slot.
+    void registerPlayer(CorePlayer* player);
+    void unregisterPlayer(CorePlayer* player);
+    bool isRegistered(const CorePlayer* player) const;
+    // 1 when a running player keeps the device awake, 2 when one blocks the
+    // idle timer, else 0.
+    int32_t idleTimerState();
+
+    CharsetRegistry& charsetRegistry();
+    TRandomFast& random() { return m_random; }
+
+    bool debuggerMode = false;
+    // Copied by every new player.
+    bool timerFlag = false;
+
+private:
+    TVgc::TMutex m_lock;
+    ArrayList m_players;
+    int32_t m_playerCount = 0;
+    CharsetRegistry* m_charsets = nullptr;
+    TRandomFast m_random;
+};
+
+} // namespace coreplayer

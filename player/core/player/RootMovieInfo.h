@@ -1,0 +1,19 @@
+#pragma once
+
+// What the player core asks of its root movie before the movie object
+// reaches it directly; the movie implements it.
+
+#include <cstdint>
+
+namespace coreplayer {
+
+class RootMovieInfo {
+public:
+    virtual ~RootMovieInfo() = default;
+    // Selects the string rules of the name tables.
+    virtual int32_t swfVersion() const = 0;
+    // Whether undefined names itself "undefined" (else the empty name).
+    virtual bool namesUndefinedAsText() const = 0;
+};
+
+} // namespace coreplayer

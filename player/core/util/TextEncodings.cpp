@@ -1,0 +1,439 @@
+#include "player/core/util/TextEncodings.h"
+
+#include <cstring>
+
+#include "platform/host/codepage/CodePage.h"
+#include "vm/core/UnicodeCase.h"
+#include "vm/gc/GC.h"
+#include "vm/gc/GCHeap.h"
+#include "vm/gc/SystemAlloc.h"
+
+namespace coreplayer {
+
+namespace {
+
+constexpr uint32_t kSequenceOffsets[7] = {0, 0x00000000, 0x00003080, 0x000E2080, 0x03C82080, 0xFA082080, 0x82082080};
+constexpr uint8_t kFirstByteMarks[5] = {0x00, 0x00, 0xC0, 0xE0, 0xF0};
+constexpr char16_t kReplacement = 0xFFFD;
+// utf8ToUtf16 gives back its buffer's unused part only beyond this many units.
+constexpr int64_t kShrinkThreshold = 129;
+
+bool isHighSurrogate(uint32_t u)
+{
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+
+bool isLowSurrogate(uint32_t u)
+{
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
+
+template <class T>
+T* allocateUnits(int64_t count)
+{
+    if (count < 0 || count > int64_t(UINT32_MAX) / int64_t(sizeof(T)))
+        TVgc::GCHeap::failTooLarge();
+    return static_cast<T*>(TVgc::systemAlloc(size_t(count) * sizeof(T), 0));
+}
+
+char* newEmptyText()
+{
+    char* text = allocateUnits<char>(1);
+    text[0] = 0;
+    return text;
+}
+
+char* copyText(const char* text)
+{
+    const size_t length = std::strlen(text);
+    char* copy = allocateUnits<char>(int64_t(length) + 1);
+    std::memcpy(copy, text, length + 1);
+    return copy;
+}
+
+uint32_t accumulate(const uint8_t* bytes, int32_t n)
+{
+    uint32_t value = 0;
+    for (int32_t i = 0; i < n; ++i)
+        value = value * 64 + bytes[i];
+    return value - kSequenceOffsets[n];
+}
+
+int32_t countUtf8Units(const uint8_t* bytes, int32_t byteCount)
+{
+    int32_t units = 0;
+    int32_t i = 0;
+    while (i < byteCount) {
+        const int32_t n = utf8SequenceLength(bytes[i]);
+        if (byteCount - i < n)
+            return 0;
+        const uint32_t value = accumulate(bytes + i, n);
+        units += value >= 0x10000 && value <= 0x10FFFF ? 2 : 1;
+        i += n;
+    }
+    return units;
+}
+
+int32_t emptied(char16_t* out)
+{
+    out[0] = 0;
+    return 0;
+}
+
+char16_t* swappedCopy(const char16_t* units, int32_t count)
+{
+    char16_t* copy = allocateUnits<char16_t>(int64_t(count) + 1);
+    for (int32_t i = 0; i < count; ++i)
+        copy[i] = char16_t(units[i] << 8 | units[i] >> 8);
+    copy[count] = 0;
+    return copy;
+}
+
+// The length of a strictly valid sequence at bytes, or 0.
+int32_t strictSequenceLength(const uint8_t* bytes, size_t available)
+{
+    const uint8_t lead = bytes[0];
+    if (lead < 0x80)
+        return 1;
+    int32_t n;
+    uint32_t minimum;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        n = 2;
+        minimum = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        n = 3;
+        minimum = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        n = 4;
+        minimum = 0x10000;
+    } else {
+        return 0;
+    }
+    if (available < size_t(n))
+        return 0;
+    uint32_t value = lead & (0x7F >> n);
+    for (int32_t i = 1; i < n; ++i) {
+        if ((bytes[i] & 0xC0) != 0x80)
+            return 0;
+        value = value << 6 | (bytes[i] & 0x3F);
+    }
+    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+        return 0;
+    return n;
+}
+
+} // namespace
+
+int32_t utf8SequenceLength(uint8_t lead)
+{
+    if (lead < 0xC0)
+        return 1;
+    if (lead < 0xE0)
+        return 2;
+    if (lead < 0xF0)
+        return 3;
+    if (lead < 0xF8)
+        return 4;
+    return lead < 0xFC ? 5 : 6;
+}
+
+int32_t decodeUtf8(const uint8_t* bytes, int32_t byteCount, char16_t* out, int32_t outCapacity)
+{
+    if (!bytes || byteCount <= 0)
+        return 0;
+    if (!out)
+        return countUtf8Units(bytes, byteCount);
+    char16_t* position = out;
+    char16_t* const end = out + (outCapacity > 0 ? outCapacity : 0);
+    int32_t i = 0;
+    while (i < byteCount) {
+        const int32_t n = utf8SequenceLength(bytes[i]);
+        if (byteCount - i < n) {
+            if (end - position < 2)
+                return outCapacity > 0 ? emptied(out) : 0;
+            *position++ = 0;
+            return int32_t(position - out);
+        }
+        const uint32_t value = accumulate(bytes + i, n);
+        i += n;
+        if (value >= 0x10000 && value <= 0x10FFFF) {
+            if (end - position < 2)
+                return outCapacity > 0 ? emptied(out) : 0;
+            *position++ = char16_t(0xD800 + ((value - 0x10000) >> 10));
+            *position++ = char16_t(0xDC00 + (value & 0x3FF));
+            continue;
+        }
+        if (end - position < 1)
+            return outCapacity > 0 ? emptied(out) : 0;
+        const bool plain = value <= 0xFFFF && !(value >= 0xD800 && value <= 0xDFFF);
+        *position++ = plain ? char16_t(value) : kReplacement;
+    }
+    return int32_t(position - out);
+}
+
+char16_t* utf8ToUtf16(const char* text)
+{
+    if (!text)
+        return nullptr;
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text);
+    const size_t length = std::strlen(text);
+    if (length >= size_t(INT32_MAX))
+        TVgc::GCHeap::failTooLarge();
+    char16_t* units = allocateUnits<char16_t>(int64_t(length) + 1);
+    int32_t count = 0;
+    while (size_t(count) < length && bytes[count] < 0xC0) {
+        units[count] = bytes[count];
+        ++count;
+    }
+    const int32_t rest = int32_t(length) - count;
+    int32_t decoded = decodeUtf8(bytes + count, rest, units + count, rest);
+    if (decoded > 0 && units[count + decoded - 1] == 0)
+        --decoded;
+    count += decoded;
+    if (length > 0 && count == 0) {
+        TVgc::systemFree(units);
+        return nullptr;
+    }
+    if (int64_t(length) - count >= kShrinkThreshold) {
+        char16_t* exact = allocateUnits<char16_t>(int64_t(count) + 1);
+        std::memcpy(exact, units, size_t(count) * sizeof(char16_t));
+        TVgc::systemFree(units);
+        units = exact;
+    }
+    units[count] = 0;
+    return units;
+}
+
+bool isStrictUtf8(const uint8_t* bytes, size_t byteCount)
+{
+    size_t i = 0;
+    while (i < byteCount) {
+        const int32_t n = strictSequenceLength(bytes + i, byteCount - i);
+        if (n == 0)
+            return false;
+        i += size_t(n);
+    }
+    return true;
+}
+
+int32_t decodeUtf8Strict(const uint8_t* bytes, int32_t byteCount, char16_t* out)
+{
+    int32_t written = 0;
+    int32_t i = 0;
+    while (i < byteCount) {
+        const int32_t n = strictSequenceLength(bytes + i, size_t(byteCount - i));
+        if (n == 0) {
+            out[written++] = kReplacement;
+            ++i;
+            continue;
+        }
+        written += decodeUtf8(bytes + i, n, out + written, n);
+        i += n;
+    }
+    return written;
+}
+
+int32_t encodeUtf8Char(char16_t unit, char16_t nextUnit, uint8_t* dst, const uint8_t* end)
+{
+    uint32_t value = unit;
+    if (isHighSurrogate(unit))
+        value = isLowSurrogate(nextUnit) ? 0x10000 + ((uint32_t(unit) - 0xD800) << 10) + (nextUnit - 0xDC00) : kReplacement;
+    const int32_t n = value < 0x80 ? 1 : value < 0x800 ? 2 : value < 0x10000 ? 3 : 4;
+    if (end - dst < n)
+        return 0;
+    for (int32_t i = n - 1; i > 0; --i) {
+        dst[i] = uint8_t(0x80 | (value & 0x3F));
+        value >>= 6;
+    }
+    dst[0] = uint8_t(value | kFirstByteMarks[n]);
+    return n;
+}
+
+int32_t encodeUtf16(const char16_t* units, int32_t count, uint8_t* out, int32_t outLength)
+{
+    if (!units || count <= 0)
+        return 0;
+    if (!out) {
+        int32_t needed = 0;
+        for (int32_t i = 0; i < count; ++i)
+            needed += units[i] < 0x80 ? 1 : units[i] < 0x800 ? 2 : 3;
+        return needed;
+    }
+    uint8_t* position = out;
+    const uint8_t* const end = out + (outLength > 0 ? outLength : 0);
+    for (int32_t i = 0; i < count; ++i) {
+        const char16_t next = i + 1 < count ? units[i + 1] : 0;
+        const int32_t n = encodeUtf8Char(units[i], next, position, end);
+        if (n == 0) {
+            if (outLength > 0)
+                out[0] = 0;
+            return 0;
+        }
+        position += n;
+        i += n == 4 ? 1 : 0;
+    }
+    return int32_t(position - out);
+}
+
+char* utf16ToUtf8(const char16_t* units, bool bigEndian)
+{
+    if (!units || !units[0])
+        return newEmptyText();
+    const int32_t count = utf16Length(units);
+    char16_t* swapped = bigEndian ? swappedCopy(units, count) : nullptr;
+    const char16_t* source = swapped ? swapped : units;
+    const int64_t size = int64_t(count) * 3 + 1;
+    if (size > INT32_MAX)
+        TVgc::GCHeap::failTooLarge();
+    uint8_t* text = allocateUnits<uint8_t>(size);
+    const int32_t written = encodeUtf16(source, count, text, int32_t(size));
+    TVgc::systemFreeNonNull(swapped);
+    if (written == 0) {
+        TVgc::systemFree(text);
+        return nullptr;
+    }
+    text[written] = 0;
+    return reinterpret_cast<char*>(text);
+}
+
+int32_t detectByteOrderMark(const char* text)
+{
+    if (!text || !text[0] || !text[1])
+        return kEncodingSystem;
+    const uint8_t* b = reinterpret_cast<const uint8_t*>(text);
+    if (b[0] == 0xFE && b[1] == 0xFF)
+        return kEncodingUtf16BigEndian;
+    if (b[0] == 0xFF && b[1] == 0xFE)
+        return kEncodingUtf16;
+    if (b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)
+        return kEncodingUtf8;
+    return kEncodingSystem;
+}
+
+char* convertToNarrow(const void* text, int32_t encoding, bool flag)
+{
+    if (!text)
+        return newEmptyText();
+    const char* narrow = static_cast<const char*>(text);
+    const char16_t* wide = static_cast<const char16_t*>(text);
+    switch (encoding) {
+    case kEncodingUtf8:
+        return copyText(narrow);
+    case kEncodingUtf16BigEndian:
+    case kEncodingUtf16:
+        if (!wide[0])
+            return newEmptyText();
+        return utf16ToUtf8(wide, encoding == kEncodingUtf16BigEndian);
+    case kEncodingLatin1:
+    case kEncodingMacRoman:
+    case kEncodingWindowsLatin1:
+    case kEncodingSystem:
+        return copyText(host::codePageToUtf8(narrow, encoding, flag).c_str());
+    default:
+        return newEmptyText();
+    }
+}
+
+char* narrowForVersion(const char* text, int32_t swfVersion, bool flag)
+{
+    if (!text)
+        return newEmptyText();
+    if (isAsciiText(text) || !(swfVersion < 6 || flag))
+        return copyText(text);
+    if (swfVersion < 6)
+        return copyText(text);
+    char* converted = convertToNarrow(text, kEncodingSystem, true);
+    return converted ? converted : newEmptyText();
+}
+
+bool isAsciiText(const char* text)
+{
+    if (!text)
+        return true;
+    for (const uint8_t* p = reinterpret_cast<const uint8_t*>(text); *p; ++p) {
+        if (*p & 0x80)
+            return false;
+    }
+    return true;
+}
+
+int32_t utf16Length(const char16_t* units)
+{
+    int32_t count = 0;
+    while (units[count]) {
+        if (++count == INT32_MAX)
+            TVgc::GCHeap::failTooLarge();
+    }
+    return count;
+}
+
+void utf16Copy(char16_t* dst, const char16_t* src)
+{
+    while ((*dst++ = *src++) != 0) {
+    }
+}
+
+int32_t compareUtf16(const char16_t* a, const char16_t* b)
+{
+    for (;; ++a, ++b) {
+        if (*a != *b || !*a)
+            return int32_t(*a) - int32_t(*b);
+    }
+}
+
+int32_t compareUtf16N(const char16_t* a, const char16_t* b, int32_t n)
+{
+    for (int32_t i = 0; i < n; ++i) {
+        if (a[i] != b[i] || !a[i])
+            return int32_t(a[i]) - int32_t(b[i]);
+    }
+    return 0;
+}
+
+int32_t compareUtf16NoCaseN(const char16_t* a, const char16_t* b, int32_t n)
+{
+    for (int32_t i = 0; i < n; ++i) {
+        const char16_t x = razuvez::UnicodeCase::toLower(a[i]);
+        const char16_t y = razuvez::UnicodeCase::toLower(b[i]);
+        if (x != y || !x)
+            return int32_t(x) - int32_t(y);
+    }
+    return 0;
+}
+
+void toUpperUtf16(char16_t* units)
+{
+    for (; *units; ++units)
+        *units = razuvez::UnicodeCase::toUpper(*units);
+}
+
+void toLowerUtf16(char16_t* units)
+{
+    for (; *units; ++units)
+        *units = razuvez::UnicodeCase::toLower(*units);
+}
+
+bool isUtf16CodePage(int32_t codePage)
+{
+    return codePage == 1200 || codePage == 1201;
+}
+
+char16_t* copyUtf16ForCodePage(const char16_t* units, int32_t codePage)
+{
+    const int32_t count = utf16Length(units);
+    if (codePage == 1201)
+        return swappedCopy(units, count);
+    char16_t* copy = allocateUnits<char16_t>(int64_t(count) + 1);
+    std::memcpy(copy, units, (size_t(count) + 1) * sizeof(char16_t));
+    return copy;
+}
+
+void* allocateCollectorUnits(size_t header, TVgc::GC* gc, int64_t count)
+{
+    const int64_t size = int64_t(header) + 2 * (count - 1);
+    if (count < 0 || size < 0 || size > int64_t(UINT32_MAX))
+        TVgc::GCHeap::failTooLarge();
+    return gc->allocate(size_t(size), TVgc::GC::Zero);
+}
+
+} // namespace coreplayer
