@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Prints the wall and processor time of `.ci/run` on a fresh clone of the
+# committed tree: once cold (ccache off, empty build folder) and once warm
+# (a second fresh clone over the ccache the first run did not touch, filled
+# by a priming build). Usage: tools/ci-times.sh [cold|warm|both]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+which=${1:-both}
+work=$(mktemp -d /tmp/vyr-ci-times.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+
+timed_run() { # label, clone folder, extra environment...
+  local label=$1 dir=$2
+  shift 2
+  git clone -q . "$dir"
+  local log="$work/$label.log"
+  if ! env "$@" /usr/bin/time -f "%e %U %S" -o "$work/$label.time" bash "$dir/.ci/run" >"$log" 2>&1; then
+    tail -20 "$log"
+    echo "$label: .ci/run failed"
+    exit 1
+  fi
+  read -r wall user sys <"$work/$label.time"
+  printf '%-5s wall %7.1f s   processor %7.1f s (user %.1f, system %.1f)   %s\n' \
+    "$label" "$wall" "$(echo "$user + $sys" | bc)" "$user" "$sys" "$(grep -E 'tests passed' "$log")"
+}
+
+if [ "$which" != warm ]; then
+  timed_run cold "$work/cold" CCACHE_DISABLE=1
+fi
+if [ "$which" != cold ]; then
+  # The priming run fills the cache from another folder, as a session does
+  # before CI clones the submission elsewhere.
+  timed_run prime "$work/prime" >/dev/null
+  timed_run warm "$work/warm"
+fi
