@@ -1,7 +1,9 @@
 // Number printing and parsing against the C++ library: the VM's shortest form
 // against std::to_chars, and its ToNumber of decimal text against strtod, on
 // the same random doubles. Two sets: random bit patterns (every exponent) and
-// uniform values in [0, 1) (what Math.random gives scripts). The last lines
+// uniform values in [0, 1) (what Math.random gives scripts); parsing also
+// reads the bit patterns written to 25 digits, past what any double needs,
+// which only exact big-integer arithmetic rounds. The last lines
 // give VM time / library time per case (below 1: the VM is faster; the goal
 // for printing is at most 2).
 
@@ -10,6 +12,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -55,6 +58,16 @@ std::vector<std::string> shortestTexts(const std::vector<double>& values)
     for (double value : values) {
         char buffer[32];
         texts.emplace_back(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+    }
+    return texts;
+}
+
+std::vector<std::string> longTexts(const std::vector<double>& values)
+{
+    std::vector<std::string> texts;
+    for (double value : values) {
+        char buffer[40];
+        texts.emplace_back(buffer, size_t(std::snprintf(buffer, sizeof buffer, "%.24e", value)));
     }
     return texts;
 }
@@ -124,6 +137,7 @@ int main(int argc, char** argv)
     registerPair("print/unit", printVm, printLibrary, unit);
     registerPair("parse/bits", parseVm, parseLibrary, bitTexts);
     registerPair("parse/unit", parseVm, parseLibrary, unitTexts);
+    registerPair("parse/long", parseVm, parseLibrary, longTexts(bits));
     bench::runWithRatios(
         {"/vm", "/library", "VM time / library time (print: std::to_chars, parse: strtod)", false, 16, nullptr});
     benchmark::Shutdown();
