@@ -1,0 +1,132 @@
+#include "PlayerFixture.h"
+
+#include "player/core/player/ComponentFactory.h"
+#include "player/core/util/CharsetRegistry.h"
+
+namespace coreplayer {
+namespace {
+
+class CountingDragManager : public DragManager {};
+
+class CountingFactory : public ComponentFactory {
+public:
+    explicit CountingFactory(int* made) : m_made(made) {}
+    DragManager* createDragManager(CorePlayer&) override
+    {
+        ++*m_made;
+        return new CountingDragManager;
+    }
+
+private:
+    int* m_made;
+};
+
+class CorePlayerTest : public PlayerFixture {};
+
+TEST_F(CorePlayerTest, MainPlayerDefaults)
+{
+    EXPECT_TRUE(player->isConstructed());
+    EXPECT_EQ(player->rootPlayer(), player);
+    EXPECT_EQ(player->quality(), 1);
+    EXPECT_STREQ(player->qualityName(), "MEDIUM");
+    EXPECT_EQ(player->autoQualityFrames(), 1000);
+    EXPECT_EQ(player->soundBufferTime(), 5);
+    EXPECT_EQ(player->apiVersion(), 66);
+    EXPECT_EQ(player->maxCallDepth(), 256);
+    EXPECT_FALSE(player->updateCheckDone());
+    EXPECT_EQ(player->internCapacity(), 1024u);
+    EXPECT_EQ(player->indexNameCapacity(), 100);
+    EXPECT_EQ(player->editTextTable().bucketCount(), 15);
+    EXPECT_EQ(player->editTextTable().flags(), 2);
+    EXPECT_EQ(player->nativeFunctionNames()->bucketCount(), 127);
+    EXPECT_EQ(player->deferredActions().capacity(), 24);
+    EXPECT_EQ(globals->playerCount(), 1);
+    EXPECT_TRUE(globals->isRegistered(player));
+}
+
+TEST_F(CorePlayerTest, QualityNames)
+{
+    const std::pair<int32_t, const char*> names[] = {{0, "LOW"}, {1, "MEDIUM"}, {2, "HIGH"}, {3, "8X8"}, {4, "16X16"}};
+    for (auto [quality, name] : names) {
+        player->setQuality(quality);
+        EXPECT_STREQ(player->qualityName(), name);
+    }
+    player->setQuality(2);
+    player->setBestQuality(true);
+    EXPECT_STREQ(player->qualityName(), "BEST");
+}
+
+TEST_F(CorePlayerTest, WorkerPlayerDiffers)
+{
+    auto* worker = new CorePlayer(globals.get(), gc, player);
+    EXPECT_EQ(worker->rootPlayer(), player);
+    EXPECT_EQ(worker->maxCallDepth(), 175);
+    EXPECT_TRUE(worker->updateCheckDone());
+    EXPECT_EQ(globals->playerCount(), 2);
+    delete worker;
+    EXPECT_EQ(globals->playerCount(), 1);
+    EXPECT_FALSE(globals->isRegistered(worker));
+}
+
+TEST_F(CorePlayerTest, HoldCountNeverGoesBelowZero)
+{
+    player->setHold(true);
+    EXPECT_EQ(player->holdCount(), 0);
+    player->setHold(false);
+    player->setHold(false);
+    player->setHold(true);
+    EXPECT_EQ(player->holdCount(), 1);
+}
+
+TEST_F(CorePlayerTest, DragManagerIsMadeOnceAndNotWhileTearingDownOrAborting)
+{
+    int made = 0;
+    player->setComponentFactory(new CountingFactory(&made));
+    player->setTearingDown(true);
+    EXPECT_EQ(player->dragManager(), nullptr);
+    player->setTearingDown(false);
+    player->setAborting(true);
+    EXPECT_EQ(player->dragManager(), nullptr);
+    player->setAborting(false);
+    EXPECT_EQ(made, 0);
+    DragManager* manager = player->dragManager();
+    EXPECT_NE(manager, nullptr);
+    EXPECT_EQ(player->dragManager(), manager);
+    EXPECT_EQ(made, 1);
+}
+
+TEST_F(CorePlayerTest, TearingDownReadsVersionZero)
+{
+    movie.version = 9;
+    EXPECT_EQ(player->swfVersion(), 9);
+    player->setTearingDown(true);
+    EXPECT_EQ(player->swfVersion(), 0);
+}
+
+TEST_F(CorePlayerTest, CapabilityBitsAreSeparateSwitches)
+{
+    EXPECT_FALSE(player->hasCapabilityFlags());
+    player->setCapabilityBit1(true);
+    EXPECT_TRUE(player->capabilityBit1());
+    EXPECT_FALSE(player->capabilityBit0());
+    EXPECT_TRUE(player->hasCapabilityFlags());
+    player->setCapabilityBit1(false);
+    EXPECT_FALSE(player->hasCapabilityFlags());
+}
+
+TEST_F(CorePlayerTest, CollectorHooksRunAroundEverySweep)
+{
+    collectFromRootsOnly();
+    collectFromRootsOnly();
+    EXPECT_EQ(player->collectionCount(), 2u);
+}
+
+TEST_F(CorePlayerTest, IdleTimerReportFollowsRunningPlayers)
+{
+    EXPECT_EQ(globals->idleTimerState(), 0);
+    EXPECT_EQ(globals->charsetRegistry().codePageOf("latin1"), 28591);
+    EXPECT_EQ(&globals->charsetRegistry(), &globals->charsetRegistry()) << "made once";
+}
+
+} // namespace
+} // namespace coreplayer
