@@ -462,8 +462,10 @@ Literal DeclParser::numberLiteral(const DeclToken& token, bool negative)
 std::string DeclParser::dottedName(std::string_view what)
 {
     std::string name = expectIdentifier(what);
-    while (accept("."))
-        name += "." + expectIdentifier("a name");
+    while (accept(".")) {
+        name += '.';
+        name += expectIdentifier("a name");
+    }
     return name;
 }
 
