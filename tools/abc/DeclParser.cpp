@@ -135,7 +135,8 @@ ImportDecl DeclParser::importDecl()
             wildcard = true;
             break;
         }
-        path += "." + expectIdentifier("a name");
+        path += '.';
+        path += expectIdentifier("a name");
     }
     expect(";", "after the import");
     if (wildcard) {
@@ -379,7 +380,8 @@ TypeRef DeclParser::type()
             expect(">", "to close the type arguments");
             break;
         }
-        result.name += "." + expectIdentifier("a type name");
+        result.name += '.';
+        result.name += expectIdentifier("a type name");
     }
     return result;
 }
