@@ -285,21 +285,26 @@ void RecordWriter::changeRecord(RecordSink& out, const ShapeRecord& record, int&
     }
 }
 
+int RecordWriter::edgeBits(const ShapeRecord& record)
+{
+    const bool curve = record.kind == ShapeRecord::Kind::Curve;
+    const bool vertical = !curve && !record.general && record.dx == 0;
+    const bool horizontal = !curve && !record.general && !vertical && record.dy == 0;
+    if (curve)
+        return std::max(2, fieldBits({record.cx, record.cy, record.dx, record.dy}));
+    if (vertical)
+        return std::max(2, signedBits(record.dy));
+    if (horizontal)
+        return std::max(2, signedBits(record.dx));
+    return std::max(2, fieldBits({record.dx, record.dy}));
+}
+
 void RecordWriter::edgeRecord(RecordSink& out, const ShapeRecord& record)
 {
     const bool curve = record.kind == ShapeRecord::Kind::Curve;
     const bool vertical = !curve && !record.general && record.dx == 0;
     const bool horizontal = !curve && !record.general && !vertical && record.dy == 0;
-    int needed = 2;
-    if (curve)
-        needed = std::max(needed, fieldBits({record.cx, record.cy, record.dx, record.dy}));
-    else if (vertical)
-        needed = std::max(needed, signedBits(record.dy));
-    else if (horizontal)
-        needed = std::max(needed, signedBits(record.dx));
-    else
-        needed = std::max(needed, fieldBits({record.dx, record.dy}));
-    const int bits = checkedBits(record.numBits, needed, 17, "an edge");
+    const int bits = checkedBits(record.numBits, edgeBits(record), 17, "an edge");
     if (bits < 2)
         throw std::invalid_argument("an edge has at least 2 bits per coordinate");
     out.ubits(1, 1);

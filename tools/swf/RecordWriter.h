@@ -30,6 +30,8 @@ public:
     // Index sizes then records, as a glyph or a morph edge list holds them.
     static void shapeWithoutStyles(RecordSink& out, const Shape& shape, const ShapeForm& form);
     static int fillBitsOf(const StyleArrays& styles);
+    // The bits per coordinate an edge needs (at least 2).
+    static int edgeBits(const ShapeRecord& record);
     static int lineBitsOf(const StyleArrays& styles);
 
     static void morphFillStyle(RecordSink& out, const MorphFillStyle& fill);

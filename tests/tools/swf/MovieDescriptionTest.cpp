@@ -1,0 +1,102 @@
+// The text front end: statements become the tags the builder writes, errors
+// name the file and line, and the same description always gives the same bytes.
+
+#include "tools/swf/DescriptionError.h"
+#include "tools/swf/MovieDescription.h"
+#include "tools/swf/MovieWriter.h"
+#include "tools/swf/SoundEncoder.h"
+#include "tools/swf/SwfTestSupport.h"
+
+namespace swfbuild::test {
+namespace {
+
+MovieImage describe(std::string_view text)
+{
+    return MovieWriter::writeImage(MovieDescription::build("t.swfd", text, ".").movie);
+}
+
+TEST(MovieDescriptionTest, StatementsBecomeTheirTags)
+{
+    const MovieImage image = describe(
+        "movie version 9 size 550px 400px rate 12.5\n"
+        "shape 1 version 3\n"
+        "  fill linear spread reflect stop 0 #ff0000 stop 255 #0000ff80\n"
+        "  line 20 #000000\n"
+        "  move 0 0\n"
+        "  fill0 1\n"
+        "  to 0 100\n"
+        "end\n"
+        "place 1 depth 2 name \"a\" clip_depth 3\n"
+        "frame long_header\n");
+    EXPECT_EQ(image.bytesOf("header.rect"), hexBytes("78 00 05 5F 00 00 0F A0 00"));
+    EXPECT_EQ(image.bytesOf("header.rate"), hexBytes("80 0C"));
+    EXPECT_EQ(image.bytesOf("header.frame_count"), hexBytes("01 00"));
+    EXPECT_EQ(image.bytesOf("shape(1).header"), hexBytes("22 08")) << "DefineShape3, 34 bytes";
+    EXPECT_EQ(image.bytesOf("shape(1).fill[1].type"), hexBytes("10"));
+    EXPECT_EQ(image.bytesOf("shape(1).fill[1].gradient.count"), hexBytes("42"));
+    EXPECT_EQ(image.bytesOf("shape(1).fill[1].gradient.stop[1]"), hexBytes("FF 00 00 FF 80"));
+    EXPECT_EQ(image.bytesOf("shape(1).line[1].color"), hexBytes("00 00 00 FF"));
+    EXPECT_EQ(image.bytesOf("place(2)"), hexBytes("89 06 62 02 00 01 00 61 00 03 00"));
+    EXPECT_EQ(image.bytesOf("tag[2]"), hexBytes("7F 00 00 00 00 00"));
+    EXPECT_EQ(image.bytesOf("tag[3]"), hexBytes("00 00")) << "End closes the movie";
+}
+
+struct ErrorCase {
+    const char* text;
+    const char* error;
+};
+
+const ErrorCase kErrorCases[] = {
+    {"movie version 10\nfrobnicate 1\n", "t.swfd:2: unknown element frobnicate"},
+    {"frame\nmovie version 10\n", "t.swfd:2: the movie statement comes first, once"},
+    {"place 5 depth 1\n", "t.swfd:1: place of undefined character 5"},
+    {"shape 1\n  move 0 0\nend\nplace 1 depth 1 sparkle\n", "t.swfd:4: unknown element sparkle"},
+    {"shape 1\n  wobble\nend\n", "t.swfd:2: unknown element wobble"},
+    {"shape 1\n  move 0 0\n  to 1000 0 bits 4\nend\n", "t.swfd:3: the edge needs 11 bits, 4 given"},
+    {"shape 1 bounds 0 100px 0 100 bits 3\nend\n", "t.swfd:1: the RECT needs 12 bits, 3 given"},
+    {"text 1 glyph_bits 1\n  record glyphs 5 0\nend\n", "t.swfd:1: the glyph indices need 3 bits, 1 given"},
+    {"shape 1\n  move 0 0\n", "t.swfd:1: a shape without its end"},
+    {"sprite 2\n  place 1 depth 1\nend\n", "t.swfd:2: place of undefined character 1"},
+    {"place depth 1 matrix translate 10 10 matrix_bits 0 0 3\n", "t.swfd:1: the matrix translation needs 5 bits, 3 given"},
+    {"background #12345\n", "t.swfd:1: an odd number of hexadecimal digits"},
+    {"metadata \"open\n", "t.swfd:1: a string without its closing quote"},
+    {"bitmap 1 lossless png \"missing.png\"\n", "t.swfd:1: "},
+};
+
+TEST(MovieDescriptionTest, ErrorsNameTheFileAndLine)
+{
+    for (const ErrorCase& c : kErrorCases) {
+        try {
+            describe(c.text);
+            ADD_FAILURE() << "no error for: " << c.text;
+        } catch (const DescriptionError& error) {
+            EXPECT_EQ(std::string(error.what()).rfind(c.error, 0), 0u) << error.what();
+        }
+    }
+}
+
+TEST(MovieDescriptionTest, RawPlacementsMayNameMissingCharacters)
+{
+    const MovieImage image = describe("place 5 depth 1 raw\nframe\n");
+    EXPECT_EQ(image.bytesOf("place(1).id"), hexBytes("05 00"));
+}
+
+TEST(MovieDescriptionTest, TheSameDescriptionAlwaysGivesTheSameBytes)
+{
+    const std::filesystem::path showcase = std::filesystem::path(SWF_TEST_DESCRIPTIONS) / "showcase.swfd";
+    EXPECT_EQ(MovieWriter::write(MovieDescription::buildFile(showcase).movie), MovieWriter::write(MovieDescription::buildFile(showcase).movie));
+}
+
+TEST(MovieDescriptionTest, TheBuildTurnsTheTreesDescriptionsIntoMovies)
+{
+    const std::string movie = std::string(SWF_TEST_MOVIES) + "/streamed-tone.swf";
+    Waveform tone;
+    tone.frequency = 441;
+    tone.amplitude = 12000;
+    tone.rate = 11025;
+    tone.frames = 5512;
+    EXPECT_EQ(runCommand("ffmpeg -nostdin -loglevel error -i " + movie + " -f s16le -"), SoundEncoder::pcm(SoundEncoder::synthesize(tone), true));
+}
+
+}
+}
