@@ -18,6 +18,32 @@ QNameObject::QNameObject(ClassClosure* qnameClass, Atom name, bool attribute)
     initFromValue(name, attribute);
 }
 
+QNameObject::QNameObject(ClassClosure* qnameClass, Namespace* ns, Atom name, bool attribute)
+    : VmObject(qnameClass->instanceTable(), qnameClass->prototype())
+{
+    Multiname record;
+    record.setName(nameFromValue(name));
+    record.setAttribute(attribute);
+    if (ns) {
+        record.setNamespace(core()->internNamespace(ns));
+        record.setQualified(true);
+    }
+    m_name.set(record);
+}
+
+String* QNameObject::nameFromValue(Atom value) const
+{
+    VmCore* core = this->core();
+    String* name;
+    if (const QNameObject* other = fromAtom(value))
+        name = other->multiname().name();
+    else if (value == undefinedAtom)
+        name = core->emptyString();
+    else
+        name = core->internAtom(value);
+    return name == core->coreStrings().get(CoreStrings::kAsterisk) ? nullptr : name;
+}
+
 QNameObject::QNameObject(ClassClosure* qnameClass, const Multiname& name)
     : VmObject(qnameClass->instanceTable(), qnameClass->prototype())
 {

@@ -23,6 +23,10 @@ public:
     // TypeError 1082 without one. The attribute switch marks the name as an
     // attribute's.
     QNameObject(ClassClosure* qnameClass, Atom name, bool attribute);
+    // The two-value construction: a QName gives its name, undefined the
+    // empty one, "*" the any name; a null namespace is any namespace,
+    // another is interned and qualifies the name.
+    QNameObject(ClassClosure* qnameClass, Namespace* ns, Atom name, bool attribute);
     // The record copied unchanged.
     QNameObject(ClassClosure* qnameClass, const Multiname& name);
 
@@ -40,6 +44,7 @@ public:
 
 private:
     void initFromValue(Atom name, bool attribute);
+    String* nameFromValue(Atom value) const;
     Namespace* defaultXmlNamespace() const;
 
     HeapMultiname m_name;

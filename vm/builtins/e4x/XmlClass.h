@@ -18,6 +18,10 @@ public:
     static constexpr uint8_t kIgnoreWhitespace = 4;
     static constexpr uint8_t kPrettyPrinting = 8;
     static constexpr int32_t kDefaultPrettyIndent = 2;
+    // The declared constant `length` follows the settings; a class object
+    // whose native part is larger than its base's holds its slots in that
+    // part, so the binding's size covers it.
+    static constexpr size_t kSlotAreaSize = sizeof(Atom);
 
     static ClassClosure* createClass(DispatchTable* classTable);
     // The toplevel's XML class object.

@@ -4,6 +4,7 @@
 // children. A single child is held in line, without a list object.
 
 #include "vm/builtins/e4x/XmlNode.h"
+#include "vm/core/Atom.h"
 #include "vm/builtins/e4x/XmlTextParser.h"
 
 namespace razuvez {
@@ -32,12 +33,29 @@ public:
     void removeChildAt(uint32_t i) override;
     void convertToChildList() override;
     void addAttribute(XmlNode* attribute) override;
+    // The attribute leaves the element.
+    void removeAttributeAt(uint32_t i);
+    void removeDeclarationAt(uint32_t i);
+    // The index of the declaration that stands for the namespace: same URI,
+    // and the same prefix unless the namespace has none; -1 when none does or
+    // an unprefixed declaration of the URI comes first.
+    int32_t findNamespaceIndex(const Namespace* ns) const;
     // Appended as it is, without the prefix rules of addInScopeNamespace.
     void addDeclaration(Namespace* ns);
     // A declaration with the prefix of another URI gives way to the new one;
     // the element's and its attributes' names lose that prefix.
     void addInScopeNamespace(VmCore* core, Namespace* ns, Namespace* publicNamespace) override;
     void appendChild(XmlNode* node) override;
+
+    // The items of an XMLList, or one XML value, or the text of any other
+    // value, inserted at i. TypeError 1118, before anything is inserted, for
+    // a node that is this element or one of its ancestors.
+    void insertChildren(Toplevel* toplevel, uint32_t i, Atom value);
+    // The value put at i (past the end: appended); answers the node it
+    // replaced. Nodes are stored themselves, not copies; values that are
+    // not XML become a text node, notified as "textSet" with the replaced
+    // node's value, or pastValue when there was none.
+    XmlNode* replaceChild(Toplevel* toplevel, uint32_t i, Atom value, Atom pastValue);
 
     // The namespace of a prefixed name as written in XML text, looked up
     // from this element to the root; the name loses its prefix. Null for an
@@ -61,6 +79,9 @@ private:
     XmlNodeList* childList() const;
     void setChildrenWord(uintptr_t word);
     void removeDeclarationOfPrefix(Namespace* ns);
+    void checkNotCyclic(Toplevel* toplevel, const XmlNode* node) const;
+    void checkItemsNotCyclic(Toplevel* toplevel, Atom list) const;
+    XmlNode* storeTextAt(Toplevel* toplevel, uint32_t i, Atom value, Atom pastValue);
     void dropPrefixOfName(VmCore* core, XmlNode* node, Namespace* ns);
     Namespace* findDeclaration(const String* prefix) const;
     uint32_t addDeclarationsFromTag(VmCore* core, Toplevel* toplevel, const TVgc::RCList<String>& pairs,

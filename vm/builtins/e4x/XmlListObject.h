@@ -32,6 +32,44 @@ public:
 
     ~XmlListObject() override;
     bool gcTrace(TVgc::GC* gc, size_t cursor) override;
+
+    // ---- The property protocol: index names reach the items, other names
+    // the element items' properties.
+    Atom getDescendants(const Multiname* name) override;
+    Atom callByName(const Multiname* name, int32_t argc, Atom* argv) override;
+    Atom getByAtom(Atom name) override;
+    void setByAtom(Atom name, Atom value) override;
+    bool deleteByAtom(Atom name) override;
+    bool hasByAtom(Atom name) override;
+    Atom getByName(const Multiname* name) override;
+    void setByName(const Multiname* name, Atom value) override;
+    bool deleteByName(const Multiname* name) override;
+    bool hasByName(const Multiname* name) override;
+    Atom getByIndex(uint32_t index) override;
+    void setByIndex(uint32_t index, Atom value) override;
+    bool deleteByIndex(uint32_t index) override;
+    bool hasByIndex(uint32_t index) override;
+    // A for-in loop sees "0", "1", ...; a for-each loop the items.
+    Atom nameAtIndex(int32_t index) override;
+    Atom valueAtIndex(int32_t index) override;
+    int32_t nextIndex(int32_t index) override;
+
+    // The operations on names already read as XML names.
+    Atom getProperty(const Multiname& name);
+    // TypeError 1089 on a list of more than one item.
+    void putProperty(const Multiname& name, Atom value);
+    bool deleteProperty(const Multiname& name);
+    bool hasProperty(const Multiname& name);
+    XmlListObject* descendants(const Multiname& name);
+
+    // E4X [[ResolveValue]]: the list itself when not empty, else what its
+    // target holds under the target property, created when absent.
+    Atom resolveValue();
+    // The target of a list that was appended to becomes the last item's
+    // parent and name.
+    void fixTargetObject();
+    // Same target, deep copies of the items.
+    XmlListObject* deepCopyList();
     // With simple content the string values of the items without comments
     // and processing instructions; else the markup.
     String* toString() override;
@@ -61,6 +99,13 @@ public:
     String* toXMLString();
 
 private:
+    void putAt(uint32_t i, Atom value);
+    bool appendNewNodeFor(uint32_t& i, Atom value);
+    XmlObject* baseForPut();
+    void putListAt(uint32_t i, XmlListObject* value);
+    void deleteAt(uint32_t i);
+    void insertEntriesAt(uint32_t i, XmlListObject* from);
+    XmlListObject* gathering(const Multiname* targetProperty);
     static bool isBareNode(Atom entry) { return atomKind(entry) == kDoubleType; }
     static XmlNode* bareNode(Atom entry) { return static_cast<XmlNode*>(atomPtr(entry)); }
     void setTarget(Atom targetObject, const Multiname* targetProperty);

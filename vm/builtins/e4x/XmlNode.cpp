@@ -4,6 +4,7 @@
 #include "vm/builtins/e4x/XmlElementNode.h"
 #include "vm/builtins/e4x/XmlLeafNode.h"
 #include "vm/builtins/e4x/XmlNodeAux.h"
+#include "vm/core/CoreStrings.h"
 #include "vm/core/Multiname.h"
 #include "vm/core/Namespace.h"
 #include "vm/core/String.h"
@@ -122,6 +123,40 @@ void XmlNode::setQNameFromMultiname(VmCore* core, const Multiname* name)
         setQName(core, name->name(), name->namespaceAt(0));
 }
 
+void XmlNode::setNotification(VmCore* core, VmObject* function, Namespace* publicNamespace)
+{
+    if (!isElement())
+        return;
+    if (!hasAux()) {
+        String* name = plainName();
+        if (name)
+            name = core->internStringObject(name);
+        setNameWord(reinterpret_cast<uintptr_t>(XmlNodeAux::create(collector(), name, publicNamespace)) | kAuxTag,
+                    false);
+    }
+    aux()->setNotification(function);
+}
+
+VmObject* XmlNode::getNotification() const { return hasAux() ? aux()->notification() : nullptr; }
+
+bool XmlNode::notifies() const
+{
+    for (const XmlNode* node = this; node; node = node->parent()) {
+        if (node->getNotification())
+            return true;
+    }
+    return false;
+}
+
+bool XmlNode::isSelfOrAncestor(const XmlNode* node) const
+{
+    for (const XmlNode* ancestor = this; ancestor; ancestor = ancestor->parent()) {
+        if (ancestor == node)
+            return true;
+    }
+    return false;
+}
+
 String* XmlNode::localName() const { return hasAux() ? aux()->name() : plainName(); }
 
 Namespace* XmlNode::auxNamespace() const { return hasAux() ? aux()->ns() : nullptr; }
@@ -192,6 +227,23 @@ bool XmlNode::hasComplexContent() const
             return true;
     }
     return false;
+}
+
+String* XmlNode::nodeKindName(VmCore* core) const
+{
+    switch (getKind()) {
+    case kAttribute:
+        return core->coreStrings().get(CoreStrings::kAttribute);
+    case kText:
+    case kCData:
+        return core->coreStrings().get(CoreStrings::kText);
+    case kComment:
+        return core->coreStrings().get(CoreStrings::kComment);
+    case kProcessingInstruction:
+        return core->coreStrings().get(CoreStrings::kProcessingInstruction);
+    default:
+        return core->coreStrings().get(CoreStrings::kElement);
+    }
 }
 
 int32_t XmlNode::childIndex() const

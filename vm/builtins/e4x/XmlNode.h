@@ -22,6 +22,7 @@ class Namespace;
 class String;
 class Toplevel;
 class VmCore;
+class VmObject;
 class XmlElementNode;
 class XmlNodeAux;
 
@@ -83,14 +84,28 @@ public:
     // The namespace of an aux name, null for a plain name or none.
     Namespace* auxNamespace() const;
 
+    // ---- Notification ---------------------------------------------------------
+
+    // Leaves keep none. A plain name moves into an aux record in the given
+    // namespace.
+    void setNotification(VmCore* core, VmObject* function, Namespace* publicNamespace);
+    VmObject* getNotification() const;
+    // Whether this node or an ancestor carries a notification function.
+    bool notifies() const;
+
     // ---- Tree questions ---------------------------------------------------------
 
     bool isElement() const { return getKind() == kElement; }
     // The E4X deep equality: kinds, names, attribute and child counts, values,
     // attributes in any order, children pairwise in order.
     bool deepEquals(VmCore* core, Toplevel* toplevel, const XmlNode* other) const;
+    // Whether the node is this one or one of its ancestors.
+    bool isSelfOrAncestor(const XmlNode* node) const;
     bool hasSimpleContent() const;
     bool hasComplexContent() const;
+    // "attribute", "text" (text and CDATA), "comment",
+    // "processing-instruction" or "element".
+    String* nodeKindName(VmCore* core) const;
     // -1 without a parent and for attributes.
     int32_t childIndex() const;
     // From this node to the root, nearer declarations hiding farther ones

@@ -7,11 +7,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "vm/core/CoreStrings.h"
 #include "vm/core/VmObject.h"
 
 namespace razuvez {
 
+class Multiname;
 class Namespace;
+class XmlListObject;
 class XmlNode;
 
 class XmlObject final : public VmObject {
@@ -30,6 +33,49 @@ public:
 
     ~XmlObject() override;
     bool gcTrace(TVgc::GC* gc, size_t cursor) override;
+
+    // ---- The property protocol: names by atom go through toXmlName, names
+    // from compiled code through toXmlMultiname; index names ("0", "1" ...)
+    // stand for the object itself at 0 and nothing beyond.
+    Atom getDescendants(const Multiname* name) override;
+    Atom callByName(const Multiname* name, int32_t argc, Atom* argv) override;
+    Atom getByAtom(Atom name) override;
+    void setByAtom(Atom name, Atom value) override;
+    bool deleteByAtom(Atom name) override;
+    bool hasByAtom(Atom name) override;
+    Atom getByName(const Multiname* name) override;
+    void setByName(const Multiname* name, Atom value) override;
+    bool deleteByName(const Multiname* name) override;
+    bool hasByName(const Multiname* name) override;
+    Atom getByIndex(uint32_t index) override;
+    // TypeError 1087.
+    void setByIndex(uint32_t index, Atom value) override;
+    bool deleteByIndex(uint32_t index) override;
+    bool hasByIndex(uint32_t index) override;
+    // A for-in loop sees the name "0", a for-each loop the object itself.
+    Atom nameAtIndex(int32_t index) override;
+    Atom valueAtIndex(int32_t index) override;
+    int32_t nextIndex(int32_t index) override;
+    void debugFormat(TextWriter& writer) const override;
+
+    // The operations on names already read as XML names.
+    Atom getProperty(const Multiname& name);
+    void putProperty(const Multiname& name, Atom value);
+    bool deleteProperty(const Multiname& name);
+    bool hasProperty(const Multiname& name);
+    XmlListObject* descendants(const Multiname& name);
+    // Whether the node's qualified name (none for nameless nodes) is one the
+    // name stands for.
+    bool matchesName(const Multiname& name, const XmlNode* node) const;
+
+    // ---- Notification: from the changed node up to the root, every
+    // function set on the way is called with the node that carries it, the
+    // type, the changed node, the value and the detail.
+    static void notifyChange(Toplevel* toplevel, XmlNode* changed, CoreStrings::Name type, Atom value, Atom detail);
+    void nonChildChanges(CoreStrings::Name type, Atom value, Atom detail);
+    // The detail node, when there is one, is passed as an XML object; only
+    // XML and XMLList values are notified.
+    void childChanges(CoreStrings::Name type, Atom value, XmlNode* detail);
     // An attribute, text or CDATA node answers its value; simple content the
     // string values of the children without comments and processing
     // instructions; anything else its markup.
@@ -48,8 +94,23 @@ public:
 
     // The string value of a node (see toString).
     static String* stringValue(Toplevel* toplevel, const XmlNode* node);
+    // Whether the name is an index name: a canonical array index, not an
+    // attribute's.
+    static bool isIndexName(const Multiname& name, uint32_t& index);
+    // An XML object over the node's parent, null when it has none.
+    XmlObject* parentObject();
 
 private:
+    void putAttribute(const Multiname& name, Atom value);
+    void putChild(const Multiname& name, Atom value);
+    void replaceContentWithText(XmlNode* element, String* text);
+    Atom prepareValueForPut(Atom value);
+    String* attributeText(Atom value);
+    void addNewAttribute(const Multiname& name, String* text);
+    XmlNode* newElementNamedBy(const Multiname& name);
+    void collectDescendants(const XmlNode* node, const Multiname& name, XmlListObject* list);
+    Atom callFallback(const Multiname* name, int32_t argc, Atom* argv);
+
     XmlObject(DispatchTable* instanceTable, VmObject* prototype, XmlNode* node, Namespace* publicNamespace);
 
     XmlNode* m_node = nullptr;
