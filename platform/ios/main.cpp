@@ -1,12 +1,19 @@
-// The runtime's main program. Until the application shell exists it brings up
-// the memory layer the way the application does, runs a small collector
-// workload on it, then starts a VM core with the builtin library, runs a small
-// compiled program on it and reports what it did.
+// The runtime's main program. Until the application shell exists it brings the
+// runtime up the way the application controller does (the runtime object, its
+// start with the shell's globals and player), runs a small collector workload
+// on the page heap, then starts a VM core with the builtin library, runs a
+// small compiled program on it and reports what it did. The runtime is torn
+// down at process exit.
 #include <cinttypes>
 #include <csetjmp>
 #include <cstdio>
+#include <filesystem>
+#include <string>
 
+#include "platform/ios/CTGlobals.h"
 #include "platform/ios/DemoProgram.h"
+#include "player/core/player/CorePlayer.h"
+#include "player/core/runtime/VyrRuntime.h"
 #include "vm/abc/PoolObject.h"
 #include "vm/builtins/BuiltinBindings.h"
 #include "vm/builtins/BuiltinLibrary.h"
@@ -142,16 +149,35 @@ bool runVm(GC* gc)
     return ran;
 }
 
+// The folder of the program stands for the application's bundle folder.
+std::u16string applicationFolder()
+{
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::u16string(u".") : program.parent_path().u16string();
+}
+
+void reportRuntime(coreplayer::VyrRuntime& runtime)
+{
+    coreplayer::CorePlayer* player = runtime.player();
+    if (!player) {
+        std::printf("runtime up without a player\n");
+        return;
+    }
+    std::printf("runtime up: player quality %s, API version %d, maximum SWF version %d, %u names interned in %u slots\n",
+                player->qualityName(), player->apiVersion(), runtime.maxSwfVersion(), player->internCount(),
+                player->internCapacity());
+}
+
 } // namespace
 
 int main()
 {
-    TVgc::initEntryLock();
-    TVgc::HeapSettings settings;
-    TVgc::readHeapLimitEnvironment(settings);
-    settings.initialSize = 256;
-    settings.returnMemory = false;
-    TVgc::GCHeap::init(settings);
+    vyr::CTGlobals::install();
+    coreplayer::VyrRuntime& runtime = coreplayer::VyrRuntime::instance();
+    const std::u16string folder = applicationFolder();
+    runtime.start(folder.c_str(), u"app:/main.swf", false, false, nullptr);
+    reportRuntime(runtime);
     TVgc::GCHeap* heap = TVgc::GCHeap::instance();
     std::printf("page heap up: %" PRIu64 " pages\n", uint64_t(heap->heapSize()));
     {
@@ -169,6 +195,6 @@ int main()
         if (!ran)
             return 1;
     }
-    std::printf("page heap down, %zu pages leaked\n", TVgc::GCHeap::destroy());
+    std::printf("runtime torn down at exit\n");
     return 0;
 }

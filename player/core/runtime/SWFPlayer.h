@@ -1,0 +1,36 @@
+#pragma once
+
+// The process-wide holder of the platform globals and the player, made by
+// the runtime's start and deleted by its destruction.
+
+namespace TVgc {
+class GC;
+}
+
+namespace coreplayer {
+
+class CorePlayer;
+class PlatformGlobals;
+
+class SWFPlayer {
+public:
+    // Made on first use: the shell's globals, then its player on the
+    // runtime's collector.
+    static SWFPlayer* instance(bool debuggerMode);
+    // Deletes the player and the globals.
+    ~SWFPlayer();
+    SWFPlayer(const SWFPlayer&) = delete;
+    SWFPlayer& operator=(const SWFPlayer&) = delete;
+
+    CorePlayer* player() const { return m_player; }
+    PlatformGlobals* globals() const { return m_globals; }
+
+private:
+    explicit SWFPlayer(TVgc::GC* gc);
+
+    TVgc::GC* m_gc;
+    PlatformGlobals* m_globals;
+    CorePlayer* m_player = nullptr;
+};
+
+} // namespace coreplayer

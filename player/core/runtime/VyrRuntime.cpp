@@ -1,0 +1,273 @@
+#include "player/core/runtime/VyrRuntime.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "player/core/player/CorePlayer.h"
+#include "player/core/runtime/ProcessCleanup.h"
+#include "player/core/runtime/SWFPlayer.h"
+#include "player/core/util/CStrings.h"
+#include "player/core/util/TextEncodings.h"
+#include "vm/core/String.h"
+#include "vm/core/StringUtf8View.h"
+#include "vm/gc/GC.h"
+#include "vm/gc/GCHeap.h"
+#include "vm/gc/GCRoot.h"
+#include "vm/gc/GCThreadScope.h"
+#include "vm/gc/HeapEntryFrame.h"
+#include "vm/gc/HeapEntryLock.h"
+#include "vm/gc/HeapSettings.h"
+#include "vm/gc/SpinLock.h"
+#include "vm/gc/WriteBarrier.h"
+#include "vm/platform/PlatformOutput.h"
+
+namespace coreplayer {
+
+namespace {
+
+alignas(VyrRuntime) unsigned char g_storage[sizeof(VyrRuntime)];
+VyrRuntime* g_runtime = nullptr;
+bool g_exitHandlerRegistered = false;
+
+constexpr const char* kAppScheme = "app:";
+
+void destroyAtExit()
+{
+    VyrRuntime::destroyInstance();
+}
+
+// The runtime's collector needs the page heap: it is made here, before the
+// player factory would make it.
+void ensurePageHeap()
+{
+    TVgc::initEntryLock();
+    if (TVgc::GCHeap::instance())
+        return;
+    TVgc::HeapSettings settings;
+    TVgc::readHeapLimitEnvironment(settings);
+    settings.initialSize = 256;
+    settings.returnMemory = false;
+    TVgc::GCHeap::init(settings);
+}
+
+bool entryRefused()
+{
+    TVgc::entryLock().lock();
+    const bool refused = TVgc::GCHeap::entryRefused();
+    TVgc::entryLock().unlock();
+    return refused;
+}
+
+// API versions by SWF version: 1 up to 9, then 2v - 11 up to 37, then 65.
+int32_t apiVersionForSwf(int32_t version)
+{
+    if (version <= 9)
+        return 1;
+    return version <= 37 ? 2 * version - 11 : 65;
+}
+
+int32_t hexValue(char c)
+{
+    return hexDigitValue(static_cast<unsigned char>(c));
+}
+
+// The path an "app:" URL names inside the application folder: the query
+// and fragment cut off, %XX decoded, "." and ".." resolved. Empty when the
+// path would leave the folder, hold a NUL, be malformed UTF-8 or be empty.
+std::string folderRelativePath(const char* url)
+{
+    std::string raw(url + std::strlen(kAppScheme));
+    raw = raw.substr(0, raw.find_first_of("?#"));
+    std::string decoded;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '%' && i + 2 < raw.size() && hexValue(raw[i + 1]) >= 0 && hexValue(raw[i + 2]) >= 0) {
+            decoded += char(hexValue(raw[i + 1]) << 4 | hexValue(raw[i + 2]));
+            i += 2;
+        } else {
+            decoded += raw[i];
+        }
+    }
+    if (decoded.find('\0') != std::string::npos || !isStrictUtf8(reinterpret_cast<const uint8_t*>(decoded.data()), decoded.size()))
+        return "";
+    std::vector<std::string> segments;
+    size_t start = 0;
+    while (start <= decoded.size()) {
+        const size_t slash = std::min(decoded.find('/', start), decoded.size());
+        const std::string segment = decoded.substr(start, slash - start);
+        start = slash + 1;
+        if (segment.empty() || segment == ".")
+            continue;
+        if (segment == "..") {
+            if (segments.empty())
+                return "";
+            segments.pop_back();
+            continue;
+        }
+        segments.push_back(segment);
+    }
+    std::string path;
+    for (const std::string& segment : segments)
+        path += (path.empty() ? "" : "/") + segment;
+    return path;
+}
+
+// The first four bytes of a file; false when it cannot be read whole.
+bool readHeader(const std::string& path, uint8_t (&header)[4])
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ssize_t got;
+    do {
+        got = read(fd, header, sizeof header);
+    } while (got < 0 && errno == EINTR);
+    if (close(fd) != 0)
+        TVgc::logMessage("closing %s failed: %s\n", path.c_str(), std::strerror(errno));
+    return got == ssize_t(sizeof header);
+}
+
+bool isSwfSignature(const uint8_t (&header)[4])
+{
+    const bool knownFirst = header[0] == 'F' || header[0] == 'C' || header[0] == 'Z';
+    return knownFirst && header[1] == 'W' && header[2] == 'S' && header[3] != 0;
+}
+
+} // namespace
+
+VyrRuntime& VyrRuntime::instance()
+{
+    if (!g_runtime) {
+        g_runtime = new (g_storage) VyrRuntime();
+        if (!g_exitHandlerRegistered && std::atexit(destroyAtExit) == 0)
+            g_exitHandlerRegistered = true;
+    }
+    return *g_runtime;
+}
+
+bool VyrRuntime::exists()
+{
+    return g_runtime != nullptr;
+}
+
+void VyrRuntime::destroyInstance()
+{
+    VyrRuntime* runtime = g_runtime;
+    if (!runtime)
+        return;
+    g_runtime = nullptr;
+    runtime->~VyrRuntime();
+}
+
+VyrRuntime::VyrRuntime()
+{
+    ensurePageHeap();
+    if (entryRefused())
+        return;
+    TVgc::HeapEntryFrame frame;
+    if (setjmp(frame.jmpbuf()) == 0) {
+        m_gc = new TVgc::GC(TVgc::GCHeap::instance(), TVgc::CollectorSettings{});
+        m_root = new TVgc::GCRoot(m_gc, this, sizeof *this);
+    }
+}
+
+VyrRuntime::~VyrRuntime()
+{
+    TVgc::GC* gc = m_gc;
+    {
+        TVgc::HeapEntryFrame frame;
+        if (setjmp(frame.jmpbuf()) == 0 && gc) {
+            TVgc::GCThreadScope scope(gc);
+            reset();
+            delete m_root;
+            m_root = nullptr;
+            ProcessCleanup::runAll();
+            delete m_holder;
+            m_holder = nullptr;
+        }
+    }
+    delete gc;
+    m_gc = nullptr;
+    TVgc::GCHeap::destroy();
+}
+
+void VyrRuntime::start(const char16_t* applicationFolder, const char16_t* contentPath, bool debuggerMode,
+                       bool debugBuiltin, const char16_t* debuggerHost)
+{
+    if (entryRefused())
+        return;
+    {
+        TVgc::HeapEntryFrame frame;
+        if (setjmp(frame.jmpbuf()) != 0)
+            return;
+        m_holder = SWFPlayer::instance(debuggerMode);
+    }
+    startPlayer(applicationFolder, debuggerMode, m_holder->player());
+}
+
+void VyrRuntime::onStarted(bool, bool) {}
+
+void VyrRuntime::startPlayer(const char16_t* applicationFolder, bool debuggerMode, CorePlayer* player)
+{
+    m_debuggerMode = debuggerMode;
+    m_player = player;
+    if (entryRefused() || !m_gc)
+        return;
+    TVgc::HeapEntryFrame frame;
+    if (setjmp(frame.jmpbuf()) != 0)
+        return;
+    TVgc::GCThreadScope scope(player ? player->gc() : m_gc);
+    m_maxSwfVersion = kMaxSwfVersion;
+    if (applicationFolder) {
+        razuvez::String* folder = razuvez::String::createUtf16(m_gc, applicationFolder, utf16Length(applicationFolder));
+        TVgc::GC::writeBarrierRCAtSlot(&m_applicationFolder, folder);
+    }
+}
+
+void VyrRuntime::reset()
+{
+    m_player = nullptr;
+    TVgc::GC::clearRCSlot(&m_applicationFolder);
+}
+
+bool VyrRuntime::readContentSwfVersion(const char* url, int32_t& version)
+{
+    if (!url || !startsWith(url, kAppScheme) || !m_applicationFolder)
+        return false;
+    const std::string relative = folderRelativePath(url);
+    if (relative.empty())
+        return false;
+    razuvez::StringUtf8View folder(m_applicationFolder);
+    uint8_t header[4];
+    if (!readHeader(std::string(folder.c_str()) + "/" + relative, header) || !isSwfSignature(header))
+        return false;
+    version = header[3];
+    return true;
+}
+
+bool VyrRuntime::checkContentSwfVersion(const char* contentUrl, int32_t descriptorApiVersion)
+{
+    if (m_player)
+        m_player->setDescriptorApiVersion(descriptorApiVersion);
+    int32_t version = m_maxSwfVersion;
+    if (!readContentSwfVersion(contentUrl, version))
+        version = m_maxSwfVersion;
+    if (version > m_maxSwfVersion) {
+        if (!m_allowNewerContent)
+            return false;
+        version = m_maxSwfVersion;
+    }
+    const int32_t apiVersion = std::min(apiVersionForSwf(version), descriptorApiVersion);
+    if (m_player && apiVersion < m_player->apiVersion())
+        m_player->setApiVersion(apiVersion);
+    return true;
+}
+
+} // namespace coreplayer

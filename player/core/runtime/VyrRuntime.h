@@ -1,0 +1,76 @@
+#pragma once
+
+// The application's one runtime object. It lives in static storage, is made
+// on first use, owns the player holder and the player's collector, and
+// tears them down when the process exits; a call after that makes a fresh
+// one in the same storage.
+
+#include <cstdint>
+
+#include "player/core/runtime/ApplicationRuntime.h"
+
+namespace razuvez {
+class String;
+}
+
+namespace TVgc {
+class GC;
+class GCRoot;
+}
+
+namespace coreplayer {
+
+class CorePlayer;
+class SWFPlayer;
+
+class VyrRuntime final : public ApplicationRuntime {
+public:
+    static constexpr int32_t kMaxSwfVersion = 38;
+
+    static VyrRuntime& instance();
+    // What the process-exit handler does; nothing when no runtime exists.
+    static void destroyInstance();
+    static bool exists();
+
+    void start(const char16_t* applicationFolder, const char16_t* contentPath, bool debuggerMode, bool debugBuiltin,
+               const char16_t* debuggerHost) override;
+    void onStarted(bool debuggerMode, bool debugBuiltin) override;
+
+    // Stores the descriptor's API version in the player and lowers the
+    // player's API version to the content's; false when the content is newer
+    // than the maximum SWF version.
+    bool checkContentSwfVersion(const char* contentUrl, int32_t descriptorApiVersion);
+    // The version byte of an "app:" URL's file when it starts with a SWF
+    // signature. The URL names a file inside the application folder only.
+    bool readContentSwfVersion(const char* url, int32_t& version);
+    // Drops the runtime's links to what the player made.
+    void reset();
+
+    TVgc::GC* gc() const { return m_gc; }
+    SWFPlayer* holder() const { return m_holder; }
+    CorePlayer* player() const { return m_player; }
+    razuvez::String* applicationFolder() const { return m_applicationFolder; }
+    bool debuggerMode() const { return m_debuggerMode; }
+    int32_t maxSwfVersion() const { return m_maxSwfVersion; }
+    // The descriptor's maxSWFMajorVersion replaces it before the content check.
+    void setMaxSwfVersion(int32_t version) { m_maxSwfVersion = version; }
+
+private:
+    VyrRuntime();
+    ~VyrRuntime() override;
+
+    void startPlayer(const char16_t* applicationFolder, bool debuggerMode, CorePlayer* player);
+
+    TVgc::GC* m_gc = nullptr;
+    TVgc::GCRoot* m_root = nullptr;
+    // Stored with counted stores: the zero-count reap would free a string that
+    // only this root holds.
+    razuvez::String* m_applicationFolder = nullptr;
+    CorePlayer* m_player = nullptr;
+    SWFPlayer* m_holder = nullptr;
+    int32_t m_maxSwfVersion = 0;
+    bool m_allowNewerContent = false;
+    bool m_debuggerMode = false;
+};
+
+} // namespace coreplayer
