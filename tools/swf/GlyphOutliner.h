@@ -18,7 +18,7 @@ struct OutlinedFont {
     bool bold = false, italic = false;
     std::vector<uint16_t> codes;
     std::vector<Shape> glyphs;
-    DefineFont2::Layout layout;
+    FontLayout layout;
 };
 
 class GlyphOutliner {

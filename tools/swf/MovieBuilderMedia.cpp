@@ -14,7 +14,7 @@ using namespace tag_codes;
 
 namespace {
 
-constexpr uint8_t kFormatPalette = 3, kFormat16 = 4, kFormat32 = 5;
+constexpr uint8_t kFormatPalette = 3, kFormat16 = 4;
 constexpr uint8_t kMp3 = 0x20;
 
 size_t paddedRow(size_t bytes)

@@ -105,7 +105,7 @@ Tag& MovieBuilder::defineFont2(const DefineFont2& font)
     offsetTable(draft, glyphs, wideOffsets, true);
     codeTable(draft, font.codes, wideCodes);
     if (font.layout) {
-        const DefineFont2::Layout& layout = *font.layout;
+        const FontLayout& layout = *font.layout;
         RecordSink::Element element(draft.out, "layout");
         draft.u16("ascent", static_cast<uint16_t>(layout.ascent));
         draft.u16("descent", static_cast<uint16_t>(layout.descent));

@@ -297,8 +297,10 @@ void MovieDescription::statement(const Statements& statements, size_t& at)
     } else if (keyword == "button_sound") {
         const uint16_t id = r.u16();
         std::array<std::pair<uint16_t, SoundInfo>, 4> sounds{};
-        for (auto& entry : sounds)
+        for (auto& entry : sounds) {
             entry.first = r.u16();
+            entry.second = r.soundInfo();
+        }
         tagged(m_builder.defineButtonSound(id, sounds));
     } else if (keyword == "button_cxform") {
         const uint16_t id = r.u16();

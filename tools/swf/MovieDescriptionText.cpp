@@ -250,7 +250,7 @@ void MovieDescription::editText(StatementReader& r)
         } else if (option == "max_length") {
             text.maxLength = r.u16();
         } else if (option == "layout") {
-            DefineEditText::Layout layout;
+            EditTextLayout layout;
             layout.align = r.u8();
             layout.leftMargin = r.u16();
             layout.rightMargin = r.u16();

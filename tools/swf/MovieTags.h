@@ -98,6 +98,13 @@ struct SoundStreamHead {
     std::optional<int16_t> latencySeek{};  // MP3 only
 };
 
+struct FontLayout {
+    int16_t ascent = 0, descent = 0, leading = 0;
+    std::vector<int16_t> advances{};
+    std::vector<Rect> bounds{};
+    std::vector<std::pair<std::pair<uint16_t, uint16_t>, int16_t>> kerning{};
+};
+
 struct DefineFont2 {
     uint16_t id = 0;
     int version = 2;     // 2 or 3
@@ -107,13 +114,7 @@ struct DefineFont2 {
     std::string name{};
     std::vector<Shape> glyphs{};  // records only, one fill style
     std::vector<uint16_t> codes{};
-    struct Layout {
-        int16_t ascent = 0, descent = 0, leading = 0;
-        std::vector<int16_t> advances{};
-        std::vector<Rect> bounds{};
-        std::vector<std::pair<std::pair<uint16_t, uint16_t>, int16_t>> kerning{};
-    };
-    std::optional<Layout> layout{};
+    std::optional<FontLayout> layout{};
 };
 
 struct DefineFontInfo {
@@ -139,6 +140,12 @@ struct DefineText {
     std::vector<TextRecord> records{};
 };
 
+struct EditTextLayout {
+    uint8_t align = 0;
+    uint16_t leftMargin = 0, rightMargin = 0;
+    int16_t indent = 0, leading = 0;
+};
+
 struct DefineEditText {
     uint16_t id = 0;
     Rect bounds{};
@@ -148,12 +155,7 @@ struct DefineEditText {
     std::optional<uint16_t> height{};
     std::optional<Rgba> color{};
     std::optional<uint16_t> maxLength{};
-    struct Layout {
-        uint8_t align = 0;
-        uint16_t leftMargin = 0, rightMargin = 0;
-        int16_t indent = 0, leading = 0;
-    };
-    std::optional<Layout> layout{};
+    std::optional<EditTextLayout> layout{};
     std::string variable{};
     std::optional<std::string> text{};
 };
