@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libgc-dev libssl-dev libffi-dev libpcre2-dev
+  libgc-dev libssl-dev libffi-dev libpcre2-dev libicu-dev
   python3-fonttools libfreetype-dev
   fonts-dejavu-core fonts-liberation2 fonts-noto-cjk fonts-freefont-otf
   zlib1g-dev lzma-dev libjpeg62-turbo-dev libpng-dev libmp3lame-dev
