@@ -55,6 +55,7 @@ protected:
     void TearDown() override
     {
         kCompiledAbcRecords = {};
+        releaseHeldObjects();
         root.reset();
         core->setDebugger(nullptr);
         delete core;

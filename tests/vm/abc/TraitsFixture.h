@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,22 +29,12 @@ protected:
         publicNs = abc.ns(abcasm::NamespaceKind::Package, "");
         addClass("Object", "", {}, 0);
         poolRoot.emplace(gc, &heldPool, sizeof heldPool);
-        heldRoot.emplace(gc, &held, sizeof held);
     }
 
     void TearDown() override
     {
-        heldRoot.reset();
         poolRoot.reset();
         AbcLoadFixture::TearDown();
-    }
-
-    // Keeps the object alive for the rest of the test.
-    template <typename T>
-    T* hold(T* object)
-    {
-        held.at(heldCount++) = object;
-        return object;
     }
 
     uint32_t name(std::string_view text) { return abc.qname(publicNs, text); }
@@ -157,10 +146,6 @@ protected:
     // The pool stays alive through collections that do not scan the stack.
     PoolObject* heldPool = nullptr;
     std::optional<TVgc::GCRoot> poolRoot;
-    // What a test keeps alive across collections (`hold`).
-    std::array<void*, 64> held = {};
-    size_t heldCount = 0;
-    std::optional<TVgc::GCRoot> heldRoot;
 };
 
 } // namespace razuvez

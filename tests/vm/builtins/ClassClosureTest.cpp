@@ -19,7 +19,7 @@ protected:
     VmObject* instanceOf(std::string_view className)
     {
         auto* table = DispatchTable::create(core, resolved(className), nullptr, toplevel);
-        held.at(heldCount++) = table;
+        hold(table);
         return hold(VmObject::create(gc, table, nullptr));
     }
 

@@ -168,12 +168,12 @@ private:
     {
         Traits* host = resolved("Host");
         auto* table = DispatchTable::create(core, host, objectClass->instanceTable(), toplevel);
-        held.at(heldCount++) = table;
+        hold(table);
         envTypes = ScopeTypes::create(gc, host, nullptr, nullptr, 0, nullptr, nullptr);
         auto* chain = ScopeChain::create(gc, table, nullptr, envTypes, nullptr, nullptr);
-        held.at(heldCount++) = envTypes;
-        held.at(heldCount++) = chain;
-        held.at(heldCount++) = env = MethodEnv::create(gc, host->init(), chain);
+        hold(envTypes);
+        hold(chain);
+        hold(env = MethodEnv::create(gc, host->init(), chain));
     }
 };
 

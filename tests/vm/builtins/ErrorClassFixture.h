@@ -70,7 +70,7 @@ protected:
         DispatchTable* instances = DispatchTable::create(core, resolved(className), instanceBase, toplevel);
         DispatchTable* classes = DispatchTable::create(core, ct, nullptr, toplevel);
         classes->setInstanceTable(instances);
-        held.at(heldCount++) = classes;
+        hold(classes);
         return classes;
     }
 

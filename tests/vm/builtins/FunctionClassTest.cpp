@@ -26,7 +26,7 @@ protected:
         MethodInfo* m = pool->methodAt(int32_t(index));
         const uintptr_t globalType = reinterpret_cast<uintptr_t>(core->objectTraits());
         ScopeTypes* types = ScopeTypes::create(gc, instance("Function"), envTypes, &globalType, 1, nullptr, nullptr);
-        held.at(heldCount++) = types;
+        hold(types);
         m->makeFunction(toplevel, types);
         Atom scopeValues[1] = {global->toAtom()};
         auto* made = static_cast<FunctionObject*>(hold(env->newFunction(m, scopeValues)));
@@ -39,7 +39,7 @@ protected:
     Atom arrayOf(std::initializer_list<Atom> elements)
     {
         auto* table = DispatchTable::create(core, resolved("Array"), objectClass->instanceTable(), toplevel);
-        held.at(heldCount++) = table;
+        hold(table);
         VmObject* array = hold(VmObject::create(gc, table, nullptr));
         uint32_t i = 0;
         for (Atom e : elements)

@@ -16,7 +16,7 @@ protected:
         MethodInfo* m = pool->methodAt(int32_t(functionMethod));
         const uintptr_t globalType = reinterpret_cast<uintptr_t>(core->objectTraits());
         ScopeTypes* types = ScopeTypes::create(gc, instance("Function"), envTypes, &globalType, 1, nullptr, nullptr);
-        held.at(heldCount++) = types;
+        hold(types);
         m->makeFunction(toplevel, types);
         Atom scopeValues[1] = {global->toAtom()};
         function = static_cast<FunctionObject*>(hold(env->newFunction(m, scopeValues)));

@@ -147,7 +147,7 @@ TEST_F(MethodEnvCreationTest, ActivationObjectsShareOneTableAndOnlyNewActivation
 {
     MethodInfo* m = pool->methodAt(int32_t(activationMethod));
     MethodEnv* activationEnv = MethodEnv::create(gc, m, env->scope());
-    held.at(heldCount++) = activationEnv;
+    hold(activationEnv);
     VmObject* first = hold(activationEnv->newActivationObject());
     // The table's resolution gives the activation Traits their initialiser.
     MethodInfo* init = first->dispatchTable()->initEnv()->method();

@@ -18,7 +18,7 @@ protected:
     String* text(const std::string& chars) { return String::createLatin1(gc, chars.c_str()); }
 
     // A counted reference from a rooted collector object, as a script value has.
-    void hold(String* s)
+    void holdCounted(String* s)
     {
         if (!holder) {
             holder = static_cast<Atom*>(gc->allocate(sizeof(Atom), TVgc::GC::ContainsPointers | TVgc::GC::Zero));
@@ -43,7 +43,7 @@ TEST_F(StringCollectionTest, ADependentStringKeepsItsMastersCharacters)
 {
     String* master = text("the master's characters");
     String* part = master->substring(4, 10);
-    hold(part);
+    holdCounted(part);
     collectFromRootsOnly();
     EXPECT_TRUE(part->equalsLatin1("master"));
     EXPECT_EQ(part->master(), master);
@@ -54,7 +54,7 @@ TEST_F(StringCollectionTest, InPlaceAppendsSurviveWithTheirSharedBuffer)
     String* s = String::createDynamic(gc, "a", 1, String::k8, true, 64);
     for (int i = 0; i < 10; ++i)
         s = s->appendChars(nullptr, "bc", 2, String::k8);
-    hold(s);
+    holdCounted(s);
     collectFromRootsOnly();
     EXPECT_TRUE(s->equalsLatin1("abcbcbcbcbcbcbcbcbcbc"));
 }
@@ -63,7 +63,7 @@ TEST_F(StringCollectionTest, TheTableKeepsNothingAliveAcrossACollection)
 {
     StringInternTable table(gc);
     String* kept = table.internLatin1("kept", -1);
-    hold(kept);
+    holdCounted(kept);
     table.internLatin1("dropped", -1);
     ASSERT_EQ(table.liveCount(), 2u);
 

@@ -40,6 +40,7 @@ protected:
 
     void TearDown() override
     {
+        releaseHeldObjects();
         delete core;
         scope.reset();
         TVgc::OwnedGCFixture::TearDown();

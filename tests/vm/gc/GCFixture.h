@@ -2,14 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "CollectorStress.h"
 #include "HeapFixture.h"
+#include "HeldObjects.h"
 #include "vm/gc/GC.h"
 
 namespace TVgc {
 
-// A fresh page heap and one collector per test. The threshold keeps the
-// collector from working on its own, so tests decide when it runs; tearing
-// the collector down must give back every page it took. The heap starts big
+// A fresh page heap and one collector per test, made with the tests' shared
+// settings (CollectorStress.h): unless a stress mode is set, the collector
+// does not work on its own, so tests decide when it runs. Tearing the
+// collector down must give back every page it took. The heap starts big
 // enough that its own bookkeeping does not grow during a test.
 class GCFixture : public HeapFixture {
 protected:
@@ -25,21 +30,27 @@ protected:
         HeapFixture::SetUp();
         pagesBeforeCollector = pagesInUse();
         gc = new GC(heap, collectorSettings());
+        heldObjects.emplace(gc);
     }
 
     void TearDown() override
     {
+        releaseHeldObjects();
         delete gc;
         EXPECT_EQ(pagesInUse(), pagesBeforeCollector) << "the collector kept pages";
         HeapFixture::TearDown();
     }
 
-    virtual CollectorSettings collectorSettings() const
+    virtual CollectorSettings collectorSettings() const { return testCollectorSettings(); }
+
+    // Keeps the object alive until the test ends (HeldObjects.h).
+    template <typename T>
+    T* hold(T* object)
     {
-        CollectorSettings settings;
-        settings.threshold = 1u << 19;
-        return settings;
+        return heldObjects->hold(object);
     }
+    // Fixtures that tear down what the objects may need (a VM core) let go first.
+    void releaseHeldObjects() { heldObjects.reset(); }
 
     // Allocated pages less the page heap's own bookkeeping, which grows with the heap.
     uint64_t pagesInUse() { return heap->allocatedPages() - tablePagesFor(partition().numBlocks()) - partition().regionPages(); }
@@ -58,6 +69,7 @@ protected:
     }
 
     GC* gc = nullptr;
+    std::optional<HeldObjects> heldObjects;
     size_t pagesBeforeCollector = 0;
 };
 
