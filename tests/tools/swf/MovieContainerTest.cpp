@@ -62,7 +62,7 @@ TEST(MovieContainerTest, ZlibBodyInflatesToTheUncompressedBody)
     EXPECT_EQ(slice(file, 3, 5), slice(plain, 3, 5)) << "version and uncompressed length";
     const std::string path = tempPath(".cws");
     writeFile(path, file);
-    const Bytes inflated = runCommand("python3 -c \"import sys, zlib; d = open(sys.argv[1], 'rb').read(); "
+    const Bytes inflated = runCommand("/usr/bin/python3 -c \"import sys, zlib; d = open(sys.argv[1], 'rb').read(); "
                                       "sys.stdout.buffer.write(zlib.decompress(d[8:], 15))\" " + path);
     std::remove(path.c_str());
     EXPECT_LT(file.size(), plain.size());

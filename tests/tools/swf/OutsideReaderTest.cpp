@@ -60,6 +60,44 @@ TEST(OutsideReaderTest, FfmpegDecodesAStreamedSoundToTheDescribedSamples)
     }
 }
 
+TEST(OutsideReaderTest, FfmpegReadsMp3StreamBlocksAsTheMp3Frames)
+{
+    const std::vector<Mp3Frame> frames = SoundEncoder::mp3(SoundEncoder::synthesize(shortTone()), kRate, 1, 32);
+    Bytes mp3;
+    uint32_t samples = 0;
+    for (const Mp3Frame& frame : frames) {
+        mp3.insert(mp3.end(), frame.bytes.begin(), frame.bytes.end());
+        samples += frame.samples;
+    }
+    std::vector<StreamBlock> blocks = SoundEncoder::mp3Blocks(frames, kRate, kFramesPerSecond);
+    uint32_t blockSamples = 0;
+    for (const StreamBlock& block : blocks)
+        blockSamples += block.mp3->first;
+    EXPECT_EQ(blockSamples, samples);
+
+    MovieBuilder builder;
+    builder.header().rate = static_cast<uint16_t>(kFramesPerSecond * 256);
+    SoundStreamHead head;
+    head.format = SoundEncoder::formatByte(SoundEncoder::kMp3, kRate, true, false);
+    head.playback = head.format & 0x0f;
+    head.samplesPerBlock = static_cast<uint16_t>(kRate / kFramesPerSecond);
+    const size_t count = blocks.size();
+    builder.streamSound(head, std::move(blocks));
+    for (size_t i = 0; i < count; ++i)
+        builder.showFrame();
+    builder.end();
+    const std::string moviePath = tempPath(".swf");
+    const std::string mp3Path = tempPath(".mp3");
+    writeFile(moviePath, builder.bytes());
+    writeFile(mp3Path, mp3);
+    const Bytes fromMovie = runCommand("ffmpeg -nostdin -loglevel error -i " + moviePath + " -f s16le -");
+    const Bytes fromFrames = runCommand("ffmpeg -nostdin -loglevel error -f mp3 -i " + mp3Path + " -f s16le -");
+    std::remove(moviePath.c_str());
+    std::remove(mp3Path.c_str());
+    EXPECT_EQ(fromMovie.size(), size_t{samples} * 2);
+    EXPECT_EQ(fromMovie, fromFrames);
+}
+
 Pixels gradientPixels()
 {
     Pixels pixels;

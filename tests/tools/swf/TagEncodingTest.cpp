@@ -223,7 +223,7 @@ Bytes inflated(const Bytes& data)
 {
     const std::string path = tempPath(".zlib");
     writeFile(path, data);
-    Bytes out = runCommand("python3 -c \"import sys, zlib; sys.stdout.buffer.write(zlib.decompress(open(sys.argv[1], 'rb').read()))\" " + path);
+    Bytes out = runCommand("/usr/bin/python3 -c \"import sys, zlib; sys.stdout.buffer.write(zlib.decompress(open(sys.argv[1], 'rb').read()))\" " + path);
     std::remove(path.c_str());
     return out;
 }
@@ -276,7 +276,7 @@ TEST(TagEncodingTest, PngPixelsAreReadWithLibpng)
 {
     // Python writes a 2x2 RGBA PNG of known pixels.
     const std::string path = tempPath(".png");
-    runCommand("python3 -c \"import sys, zlib, struct\n"
+    runCommand("/usr/bin/python3 -c \"import sys, zlib, struct\n"
                "def chunk(t, d): return struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d))\n"
                "rows = b'\\x00\\xff\\x00\\x00\\xff\\x00\\xff\\x00\\x80' + b'\\x00\\x00\\x00\\xff\\x40\\x10\\x20\\x30\\x00'\n"
                "png = b'\\x89PNG\\r\\n\\x1a\\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', 2, 2, 8, 6, 0, 0, 0)) + "
@@ -306,7 +306,7 @@ TEST(TagEncodingTest, DoAbcCarriesTheStubOfTheAssembledBlock)
     const Bytes block = abcasm::AbcWriter::write(abcasm::DeclAssembler::assemble({abcasm::DeclParser::parse(declPath, text)}).block);
     const std::string blockPath = tempPath(".abc");
     writeFile(blockPath, block);
-    const Bytes digest = runCommand("python3 -c \"import sys, hashlib; sys.stdout.buffer.write(hashlib.sha1(open(sys.argv[1], 'rb').read()).digest())\" " + blockPath);
+    const Bytes digest = runCommand("/usr/bin/python3 -c \"import sys, hashlib; sys.stdout.buffer.write(hashlib.sha1(open(sys.argv[1], 'rb').read()).digest())\" " + blockPath);
     std::remove(blockPath.c_str());
     EXPECT_EQ(slice(body, 10), digest);
 }
