@@ -41,6 +41,25 @@ TEST(MovieDescriptionTest, StatementsBecomeTheirTags)
     EXPECT_EQ(image.bytesOf("tag[3]"), hexBytes("00 00")) << "End closes the movie";
 }
 
+TEST(MovieDescriptionTest, SpritesCountTheirFramesAndNameTheirTags)
+{
+    const MovieImage image = describe(
+        "shape 1\n  move 0 0\nend\n"
+        "sprite 2\n"
+        "  place 1 depth 1\n"
+        "  frame\n"
+        "  label \"b\"\n"
+        "  frame\n"
+        "end\n"
+        "place 2 depth 1\n");
+    EXPECT_EQ(image.bytesOf("sprite(2).frame_count"), hexBytes("02 00"));
+    EXPECT_EQ(image.bytesOf("sprite(2).tag[0]"), image.bytesOf("tag[1].place(1)"));
+    EXPECT_EQ(image.bytesOf("sprite(2).tag[2].name"), hexBytes("62 00"));
+    EXPECT_EQ(image.bytesOf("sprite(2).tag[4]"), hexBytes("00 00")) << "the sprite's End";
+    EXPECT_EQ(image.bytesOf("place(1).id"), hexBytes("02 00")) << "the movie's placement keeps the bare label";
+    EXPECT_EQ(image.bytesOf("header.frame_count"), hexBytes("00 00"));
+}
+
 struct ErrorCase {
     const char* text;
     const char* error;
