@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 
 namespace fontengine {
 
@@ -61,10 +60,10 @@ struct ErrorOrigin {
     int32_t siteBase;
 };
 
-inline void raiseError(int32_t* error, ErrorOrigin origin, ErrorKind kind,
-                       std::source_location where = std::source_location::current())
+// The default argument takes the line of the call.
+inline void raiseError(int32_t* error, ErrorOrigin origin, ErrorKind kind, int32_t line = __builtin_LINE())
 {
-    latchError(error, makeErrorCode(origin.siteBase + int32_t(where.line()), origin.module, kind));
+    latchError(error, makeErrorCode(origin.siteBase + line, origin.module, kind));
 }
 
 } // namespace fontengine

@@ -1,0 +1,251 @@
+#include <algorithm>
+#include <cstring>
+
+#include "player/text/fontengine/font/FontEngineError.h"
+#include "player/text/fontengine/scaler/ScanConverter.h"
+
+namespace fontengine {
+namespace {
+
+constexpr int32_t kBitmapTooSmall = 0x02D22F0F;
+constexpr int32_t kOne = 0x10000;
+constexpr int kMaxCrossingPasses = 4;
+
+using Piece = ScanConverter::Piece;
+using Active = ScanConverter::Active;
+using WindingStep = ScanConverter::WindingStep;
+
+uint8_t coverageValue(int64_t w)
+{
+    if (w <= 0)
+        return 0;
+    return uint8_t(std::min<int64_t>((w - (w >> 8) + 128) >> 8, 255));
+}
+
+int32_t xAt(const Piece& p, int32_t y)
+{
+    const int64_t height = int64_t(p.yHigh) - p.yLow;
+    return int32_t(p.xLow + (int64_t(p.xHigh) - p.xLow) * (int64_t(y) - p.yLow) / height);
+}
+
+// Values closer than this count as equal when ordering pieces: thin strips
+// magnify the rounding of the interpolated x.
+int32_t tolerance(int32_t height)
+{
+    if (height <= 3)
+        return 0x4000;
+    if (height < 0x4000)
+        return kOne / height;
+    return 4;
+}
+
+bool orderedBefore(const Active& a, const Active& b, int32_t tol)
+{
+    if (std::abs(int64_t(a.xA) - b.xA) > tol)
+        return a.xA < b.xA;
+    return a.xB < b.xB;
+}
+
+void sortActive(GrowArray<Active>& active, int32_t tol)
+{
+    for (uint64_t i = 1; i < active.count(); ++i) {
+        const Active moving = active[i];
+        uint64_t j = i;
+        while (j > 0 && orderedBefore(moving, active[j - 1], tol)) {
+            active[j] = active[j - 1];
+            --j;
+        }
+        active[j] = moving;
+    }
+}
+
+// The lowest point above ya where two neighbours swap places, or yb.
+int32_t lowestCrossing(GrowArray<Active>& active, int32_t ya, int32_t yb, int32_t tol)
+{
+    int32_t lowest = yb;
+    for (uint64_t i = 1; i < active.count(); ++i) {
+        const Active& a = active[i - 1];
+        const Active& b = active[i];
+        if (int64_t(a.xB) - b.xB <= tol)
+            continue;
+        const int64_t before = int64_t(b.xA) - a.xA;
+        const int64_t after = int64_t(a.xB) - b.xB;
+        const int64_t y = ya + (int64_t(yb) - ya) * std::max<int64_t>(before, 0) / (std::max<int64_t>(before, 0) + after);
+        lowest = int32_t(std::min<int64_t>(lowest, std::max<int64_t>(y, int64_t(ya) + 1)));
+    }
+    return lowest;
+}
+
+// One strip's ordered pieces over the cell: the coverage left of the cell's
+// right edge, and the winding there.
+int64_t stripCoverage(GrowArray<Active>& active, int32_t rightEdge, int32_t& winding)
+{
+    int64_t covered = winding != 0 ? kOne : 0;
+    for (uint64_t i = 0; i < active.count(); ++i) {
+        const Active& a = active[i];
+        const int64_t toRight = int64_t(rightEdge) - (int64_t(a.xA) + a.xB) / 2;
+        if (winding == 0)
+            covered += toRight;
+        else if (winding + a.piece.direction == 0)
+            covered -= toRight;
+        winding += a.piece.direction;
+    }
+    return covered;
+}
+
+class CellSweep {
+public:
+    CellSweep(ScanConverter* c, int32_t row, int32_t column)
+        : m_c(c), m_bottom(row << 16), m_top((row + 1) << 16), m_rightEdge((column + 1) << 16)
+    {
+    }
+
+    // The cell's area, and the height on its right edge that lies inside.
+    void run(int64_t& area, int64_t& insideHeight)
+    {
+        GrowArray<Piece>& pieces = m_c->cellPieces;
+        GrowArray<Active>& active = m_c->active;
+        active.clear();
+        m_c->rightWinding.clear();
+        area = 0;
+        insideHeight = 0;
+        uint64_t next = 0;
+        uint64_t leftStep = 0;
+        int32_t ya = m_bottom;
+        while (ya < m_top && !hasError(m_c->error)) {
+            while (next < pieces.count() && pieces[next].yLow <= ya)
+                active.append({pieces[next++], 0, 0});
+            dropFinished(ya);
+            int32_t yb = m_top;
+            if (next < pieces.count())
+                yb = std::min(yb, pieces[next].yLow);
+            for (uint64_t i = 0; i < active.count(); ++i)
+                yb = std::min(yb, active[i].piece.yHigh);
+            GrowArray<WindingStep>& left = m_c->leftWinding;
+            while (leftStep + 1 < left.count() && left[leftStep + 1].y <= ya)
+                ++leftStep;
+            if (leftStep + 1 < left.count())
+                yb = std::min(yb, left[leftStep + 1].y);
+            yb = orderStrip(ya, yb);
+            int32_t winding = left[leftStep].winding;
+            area += stripCoverage(active, m_rightEdge, winding) * (int64_t(yb) - ya) >> 16;
+            if (winding != 0)
+                insideHeight += int64_t(yb) - ya;
+            recordRightWinding(ya, winding);
+            ya = yb;
+        }
+    }
+
+private:
+    void dropFinished(int32_t ya)
+    {
+        GrowArray<Active>& active = m_c->active;
+        for (uint64_t i = active.count(); i-- > 0;) {
+            if (active[i].piece.yHigh <= ya)
+                active.remove(i);
+        }
+    }
+
+    void interpolate(int32_t ya, int32_t yb)
+    {
+        GrowArray<Active>& active = m_c->active;
+        for (uint64_t i = 0; i < active.count(); ++i) {
+            active[i].xA = xAt(active[i].piece, ya);
+            active[i].xB = xAt(active[i].piece, yb);
+        }
+    }
+
+    // Orders the pieces, lowering the strip's top to where two of them cross.
+    int32_t orderStrip(int32_t ya, int32_t yb)
+    {
+        GrowArray<Active>& active = m_c->active;
+        interpolate(ya, yb);
+        sortActive(active, tolerance(yb - ya));
+        for (int pass = 0; pass < kMaxCrossingPasses && active.count() > 1; ++pass) {
+            const int32_t crossing = lowestCrossing(active, ya, yb, tolerance(yb - ya));
+            if (crossing >= yb)
+                break;
+            yb = crossing;
+            interpolate(ya, yb);
+            sortActive(active, tolerance(yb - ya));
+        }
+        return yb;
+    }
+
+    void recordRightWinding(int32_t ya, int32_t winding)
+    {
+        GrowArray<WindingStep>& right = m_c->rightWinding;
+        if (ya == m_bottom || right.count() == 0 || right[right.count() - 1].winding != winding)
+            right.append({ya, winding});
+    }
+
+    ScanConverter* m_c;
+    int32_t m_bottom;
+    int32_t m_top;
+    int32_t m_rightEdge;
+};
+
+void renderRow(ScanConverter* c, int32_t row, GrowArray<int64_t>* bucket, uint8_t* out)
+{
+    const int32_t xMin = c->pixelXMin;
+    const int32_t xMax = c->pixelXMax;
+    GrowArray<WindingStep>& left = c->leftWinding;
+    left.clear();
+    left.append({row << 16, 0});
+    int64_t carry = 0;
+    int32_t x = xMin;
+    uint64_t i = 0;
+    const uint64_t count = bucket ? bucket->count() : 0;
+    while (i < count && !hasError(c->error)) {
+        const Piece first = c->pieceAt((*bucket)[i]);
+        const int32_t column = ScanConverter::pieceColumn(first);
+        if (column >= xMax)
+            break;
+        c->cellPieces.clear();
+        for (; i < count; ++i) {
+            const Piece piece = c->pieceAt((*bucket)[i]);
+            if (ScanConverter::pieceColumn(piece) != column)
+                break;
+            c->cellPieces.append(piece);
+        }
+        const uint8_t between = coverageValue(carry);
+        for (; x < column; ++x)
+            out[x - xMin] = between;
+        int64_t area = 0;
+        CellSweep(c, row, column).run(area, carry);
+        if (column >= xMin) {
+            out[column - xMin] = coverageValue(area);
+            x = column + 1;
+        }
+        std::swap(c->leftWinding, c->rightWinding);
+    }
+    const uint8_t rest = coverageValue(carry);
+    for (; x < xMax; ++x)
+        out[x - xMin] = rest;
+}
+
+} // namespace
+
+void renderCoverage(ScanConverter* c, GlyphBitmap* bitmap)
+{
+    const uint64_t byteCount = scanConverterByteCount(c);
+    if (hasError(c->error))
+        return;
+    if (bitmap->capacity < byteCount || (byteCount && !bitmap->pixels)) {
+        latchError(c->error, kBitmapTooSmall);
+        return;
+    }
+    const int32_t width = c->pixelXMax - c->pixelXMin;
+    for (int32_t row = c->pixelYMin; row < c->pixelYMax && !hasError(c->error); ++row) {
+        uint8_t* out = bitmap->pixels + int64_t(row - c->pixelYMin) * width;
+        const int64_t index = int64_t(row) - c->topRow;
+        GrowArray<int64_t>* bucket =
+            c->rowsAnchored && index >= 0 && index < int64_t(c->rows.count()) ? &c->rows[uint64_t(index)] : nullptr;
+        if (!bucket || bucket->count() == 0)
+            std::memset(out, 0, size_t(width));
+        else
+            renderRow(c, row, bucket, out);
+    }
+}
+
+} // namespace fontengine

@@ -1,0 +1,32 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "player/text/fontengine/scaler/BitmapFilters.h"
+
+namespace fontengine {
+namespace bitmap_filters_test {
+
+TEST(BitmapFiltersTest, LcdFiltersSpreadOneSubpixel)
+{
+    std::vector<uint8_t> row = {0, 0, 0, 255, 0, 0, 0};
+    applyDefaultLcdFilter(row.data(), 7, 1);
+    EXPECT_EQ(row, (std::vector<uint8_t>{0, 7, 78, 85, 78, 7, 0}));
+    std::vector<uint8_t> light = {0, 0, 255, 0, 0};
+    applyLightLcdFilter(light.data(), 5, 1);
+    EXPECT_EQ(light, (std::vector<uint8_t>{0, 85, 85, 85, 0}));
+    std::vector<uint8_t> edges = {255, 255, 0, 0, 255, 255};
+    applyDefaultLcdFilter(edges.data(), 3, 2);
+    EXPECT_EQ(edges, (std::vector<uint8_t>{163, 163, 85, 85, 163, 163})) << "rows filter apart; outside counts 0";
+}
+
+TEST(BitmapFiltersTest, MonochromeSetsBitsFromTheThresholdOn)
+{
+    std::vector<uint8_t> pixels = {128, 127, 255, 0, 0, 0, 0, 0, 200, 1,
+                                   0,   0,   0,   0, 0, 0, 0, 0, 0,   128};
+    EXPECT_EQ(convertToMonochrome(pixels.data(), 10, 2, 128), 2);
+    EXPECT_EQ(std::vector<uint8_t>(pixels.begin(), pixels.begin() + 4), (std::vector<uint8_t>{0xA0, 0x80, 0x00, 0x40}));
+}
+
+} // namespace bitmap_filters_test
+} // namespace fontengine
