@@ -534,10 +534,14 @@ public:
     // Removes a trailing API version mark, giving its index; s stays as it is
     // when there is none.
     bool stripApiVersionMark(String*& s, int32_t& apiIndex);
-    bool isApiVisible(const Namespace* ns) { return currentApiVersion() >= ns->apiVersion(); }
+    // Namespaces hold version values, which differ from the index for some
+    // indices of series 0: the running code's index is mapped before comparing.
+    bool isApiVisible(const Namespace* ns) { return currentApiVersionValue() >= ns->apiVersion(); }
     // The API version index of the innermost running code outside the
     // builtin and API blocks; the default one when there is none.
     int32_t currentApiVersion();
+    // The version value a namespace made for the running code's index holds.
+    int32_t currentApiVersionValue() { return apiVersionForIndex(currentApiVersion(), m_apiSeries); }
     // The player answers its configured version.
     virtual int32_t defaultApiVersion() { return 0; }
     // The API version index of the code behind a native entry point's

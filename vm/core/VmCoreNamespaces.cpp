@@ -47,7 +47,7 @@ Namespace* VmCore::newNamespaceFromUri(Atom uri, Namespace::Kind kind)
         uriString = internAtom(uri);
         prefix = defaultPrefixFor(uriString, emptyString());
     }
-    return Namespace::create(m_gc, prefix, uriString, kind, apiVersionForIndex(currentApiVersion(), m_apiSeries));
+    return Namespace::create(m_gc, prefix, uriString, kind, currentApiVersionValue());
 }
 
 Namespace* VmCore::newNamespaceFromAtoms(Atom prefix, Atom uri, Namespace::Kind kind)
@@ -63,7 +63,7 @@ Namespace* VmCore::newNamespaceFromAtoms(Atom prefix, Atom uri, Namespace::Kind 
         }
     } else if (prefix != undefinedAtom && !internAtom(prefix)->isEmpty())
         return nullptr;
-    return Namespace::create(m_gc, prefixValue, uriString, kind, apiVersionForIndex(currentApiVersion(), m_apiSeries));
+    return Namespace::create(m_gc, prefixValue, uriString, kind, currentApiVersionValue());
 }
 
 Namespace* VmCore::newPlainNamespace(String* uri, Namespace::Kind kind)

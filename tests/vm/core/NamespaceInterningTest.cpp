@@ -61,7 +61,7 @@ TEST_F(NamespaceInterningTest, GrowthKeepsEveryNamespaceFindable)
     const uint32_t capacity = table.capacity();
     std::vector<Namespace*> made;
     for (int i = 0; i < 1000; ++i)
-        made.push_back(ns(("uri" + std::to_string(i)).c_str(), Namespace::kPackageInternal));
+        made.push_back(hold(ns(("uri" + std::to_string(i)).c_str(), Namespace::kPackageInternal)));
     EXPECT_GT(table.capacity(), capacity);
     EXPECT_LT(uint64_t(table.liveCount()) * 5, uint64_t(table.capacity()) * 4);
     for (Namespace* n : made)
@@ -158,24 +158,49 @@ class VersionedCoreTest : public NamingFixture {
 protected:
     class VersionedCore : public TestPlayerVmCore {
     public:
-        using TestPlayerVmCore::TestPlayerVmCore;
-        int32_t defaultApiVersion() override { return 12; }
+        VersionedCore(TVgc::GC* gc, int32_t defaultIndex) : TestPlayerVmCore(gc), m_defaultIndex(defaultIndex) {}
+        int32_t defaultApiVersion() override { return m_defaultIndex; }
+
+    private:
+        int32_t m_defaultIndex;
     };
 
-    void SetUp() override
+    void runAt(int32_t defaultIndex)
     {
-        NamingFixture::SetUp();
         delete core;
-        core = new VersionedCore(gc);
+        core = new VersionedCore(gc, defaultIndex);
     }
 };
 
 TEST_F(VersionedCoreTest, CurrentApiWithoutFramesIsTheDefaultVersion)
 {
+    runAt(12);
     EXPECT_EQ(core->currentApiVersion(), 12);
+    EXPECT_EQ(core->currentApiVersionValue(), 13);
     EXPECT_EQ(core->publicNamespaceForCurrentApi(), core->publicNamespaces()->at(12));
-    EXPECT_TRUE(core->isApiVisible(ns("", Namespace::kPublic, 12)));
-    EXPECT_FALSE(core->isApiVisible(ns("", Namespace::kPublic, 13)));
+}
+
+// Series 0 gives indices 2 and 3 the version 3, 12 and 13 the version 13:
+// code running at index 2 sees a name marked for index 3.
+TEST_F(VersionedCoreTest, VisibilityComparesVersionsNotIndices)
+{
+    struct Case {
+        int32_t runningIndex;
+        int32_t markedIndex;
+        bool visible;
+    };
+    const Case cases[] = {
+        {0, 0, true},   {0, 1, false},   {2, 2, true},   {2, 3, true},   {2, 4, false}, {5, 6, true},
+        {7, 8, true},   {12, 11, true},  {12, 13, true}, {12, 14, false}, {13, 12, true}, {66, 66, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.runningIndex) + " sees " + std::to_string(c.markedIndex));
+        runAt(c.runningIndex);
+        Namespace* marked = core->newNamespace(core->emptyString(), Namespace::kPublic, c.markedIndex);
+        EXPECT_EQ(core->isApiVisible(marked), c.visible);
+        EXPECT_EQ(core->newNamespaceFromUri(core->emptyString()->toAtom(), Namespace::kPublic)->apiVersion(),
+                  apiVersionForIndex(c.runningIndex, 0));
+    }
 }
 
 } // namespace

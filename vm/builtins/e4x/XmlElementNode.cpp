@@ -222,7 +222,7 @@ Namespace* XmlElementNode::resolveTagPrefix(VmCore* core, Toplevel* toplevel, St
     if (prefix->equalsLatin1("xml")) {
         return Namespace::create(core->gc(), core->emptyString()->toAtom(),
                                  core->coreStrings().get(CoreStrings::kXmlNamespaceUri), Namespace::kPublic,
-                                 core->currentApiVersion());
+                                 core->currentApiVersionValue());
     }
     if (!prefix->isEmpty())
         toplevel->throwTypeErrorArgs(kErrUnboundPrefix, prefix, name);

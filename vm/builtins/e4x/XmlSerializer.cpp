@@ -235,7 +235,7 @@ Namespace* XmlSerializer::lookUpUri(String* uri, const TVgc::RCList<Namespace>& 
             return ancestors.get(i);
     }
     const Atom prefix = uri->isEmpty() ? m_core->emptyString()->toAtom() : undefinedAtom;
-    return Namespace::create(m_core->gc(), prefix, uri, Namespace::kPublic, m_core->currentApiVersion());
+    return Namespace::create(m_core->gc(), prefix, uri, Namespace::kPublic, m_core->currentApiVersionValue());
 }
 
 Namespace* XmlSerializer::generatePrefix(String* uri, const TVgc::RCList<Namespace>& ancestors)
@@ -249,7 +249,7 @@ Namespace* XmlSerializer::generatePrefix(String* uri, const TVgc::RCList<Namespa
         prefixCandidate(index, letters);
         prefix = m_core->internLatin1(letters, 3)->toAtom();
     }
-    return Namespace::create(m_core->gc(), prefix, uri, Namespace::kPublic, m_core->currentApiVersion());
+    return Namespace::create(m_core->gc(), prefix, uri, Namespace::kPublic, m_core->currentApiVersionValue());
 }
 
 void XmlSerializer::writePrefixed(const Namespace* ns, const String* localName)

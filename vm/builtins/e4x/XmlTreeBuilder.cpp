@@ -111,7 +111,7 @@ XmlNode* XmlTreeBuilder::singleElementAmong(const XmlNode* wrapper) const
 void XmlTreeBuilder::addWrapper(Namespace* defaultNamespace)
 {
     Namespace* declared = Namespace::create(m_core->gc(), m_core->emptyString()->toAtom(), defaultNamespace->uri(),
-                                            Namespace::kPublic, m_core->currentApiVersion());
+                                            Namespace::kPublic, m_core->currentApiVersionValue());
     XmlElementNode* wrapper = XmlElementNode::create(m_core->gc(), nullptr);
     wrapper->addInScopeNamespace(m_core, declared, m_publicNamespace);
     wrapper->setQName(m_core, m_core->internLatin1("parent"), declared);
