@@ -68,9 +68,15 @@ const uint8_t* stableSlotDeclaration(const uint8_t* declaration)
     }
 }
 
-bool handlerMatches(VmCore* core, const AotHandlerRecord& handler, Traits* type, int32_t position, Atom value)
+// A record marked not catchable (script timeout, worker termination) passes
+// every script handler, a catch-all or finally included: content must not
+// keep running after it.
+bool handlerMatches(VmCore* core, const AotHandlerRecord& handler, Traits* type, int32_t position,
+                    const ExceptionRecord* record)
 {
-    return handler.from <= position && position < handler.to && (!type || core->atomIsOfType(value, type));
+    if (record->hasFlag(ExceptionRecord::kNotCatchable))
+        return false;
+    return handler.from <= position && position < handler.to && (!type || core->atomIsOfType(record->value(), type));
 }
 
 } // namespace
@@ -92,11 +98,10 @@ int32_t aotMatchCatchHandler(MethodEnv* env, TryFrame* frame, int32_t position, 
     VmCore* core = env->core();
     frame->resumeInCatch();
     ExceptionRecord* record = core->currentException();
-    const Atom value = record->value();
     for (int32_t i = 0; i < handlerCount; ++i) {
-        if (handlerMatches(core, handlers[i], handlerTypes[i], position, value)) {
+        if (handlerMatches(core, handlers[i], handlerTypes[i], position, record)) {
             frame->enter(core);
-            *caught = value;
+            *caught = record->value();
             return i;
         }
     }

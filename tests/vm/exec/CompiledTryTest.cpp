@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <csetjmp>
+#include <string>
 
 #include "vm/abc/Traits.h"
+#include "vm/core/ExceptionRecord.h"
 #include "vm/core/VmCore.h"
 #include "vm/exec/AotFrameLink.h"
 #include "vm/exec/CompiledCodeFixture.h"
@@ -22,6 +24,8 @@ struct Program {
     AotFrameLink* outerLink = nullptr;
     AotFrameLink* headInHandler = nullptr;
     int finallyRuns = 0;
+    int handlerRuns = 0;
+    uint32_t throwFlags = 0;
     int32_t variableName = 0;
     VmObject* catchScope = nullptr;
 
@@ -38,10 +42,15 @@ Atom callWith(MethodEnv* callee, Atom value)
     return callee->method()->invoker()(callee, 1, argv);
 }
 
-// throw value
+// throw value, raised with the program's record flags when it has any
 Atom thrower(Atom, Atom value, MethodEnv* env)
 {
     CompiledFrame frame(env);
+    if (const uint32_t flags = Program::the().throwFlags) {
+        ExceptionRecord* record = ExceptionRecord::create(env->core(), value);
+        record->setFlag(ExceptionRecord::Flags(flags));
+        env->core()->raiseException(record);
+    }
     aotThrow(frame.link(), value);
 }
 
@@ -67,6 +76,7 @@ Atom catchAcrossFrames(Atom, Atom value, MethodEnv* env)
         return result;
     }
     guard.matchHandler();
+    ++Program::the().handlerRuns;
     Program::the().headInHandler = env->core()->frameLinkHead();
     guard.leave();
     return guard.caught();
@@ -103,6 +113,7 @@ Atom withFinally(Atom, Atom value, MethodEnv* env)
         return undefinedAtom;
     }
     guard.matchHandler();
+    ++Program::the().handlerRuns;
     ++Program::the().finallyRuns;
     guard.rethrow();
 }
@@ -232,6 +243,50 @@ TEST_F(CompiledTryTest, AFinallyBlockRunsOnceAndRethrowsTheSameValue)
     EXPECT_EQ(thrown, intAtom(77));
     EXPECT_EQ(Program::the().finallyRuns, 1);
     EXPECT_EQ(core->frameLinkHead(), nullptr);
+}
+
+// Script timeout and worker termination raise records that no script handler
+// may take: a catch-all and a finally let them pass unchanged.
+TEST_F(CompiledTryTest, ARecordMarkedNotCatchablePassesCatchAllAndFinallyHandlers)
+{
+    struct Case {
+        const char* method;
+        uint32_t flags;
+        bool escapes;
+        int handlerRuns;
+    };
+    const Case cases[] = {
+        {"catchAcrossFrames", 0, false, 1},
+        {"catchAcrossFrames", ExceptionRecord::kNotCatchable, true, 0},
+        {"withFinally", 0, true, 1},
+        {"withFinally", ExceptionRecord::kNotCatchable, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + (c.flags ? " not catchable" : " catchable"));
+        Program::the().handlerRuns = 0;
+        Program::the().throwFlags = c.flags;
+        MethodEnv* env = envFor(c.method);
+        Atom argv[2] = {nullObjectAtom, intAtom(13)};
+        MethodInvoker invoker = env->method()->invoker();
+        ExceptionRecord* volatile escaped = nullptr;
+        TryFrame frame;
+        frame.enter(core);
+        if (setjmp(frame.jmpbuf()) == 0) {
+            invoker(env, 1, argv);
+            frame.leave();
+        } else {
+            escaped = core->currentException();
+            frame.resumeInCatch();
+            frame.leave();
+        }
+        EXPECT_EQ(escaped != nullptr, c.escapes);
+        if (escaped) {
+            EXPECT_EQ(escaped->value(), intAtom(13));
+            EXPECT_EQ(escaped->hasFlag(ExceptionRecord::kNotCatchable), c.flags != 0);
+        }
+        EXPECT_EQ(Program::the().handlerRuns, c.handlerRuns);
+        EXPECT_EQ(core->frameLinkHead(), nullptr);
+    }
 }
 
 } // namespace
