@@ -62,7 +62,9 @@ uint64_t NativeMarshaller::argumentSlot(Toplevel* toplevel, Atom value, Traits* 
     case BuiltinType::Number:
         return doubleSlot(core->convertToNumber(value));
     case BuiltinType::Object:
-        return value == undefinedAtom ? nullObjectAtom : value;
+        // The typed null words of strings and namespaces are null too: the
+        // code tests an Object parameter against the one null atom.
+        return isNullOrUndefined(value) ? nullObjectAtom : value;
     case BuiltinType::String:
         return pointerSlot(isNullOrUndefined(value) ? nullptr : core->convertToString(value));
     case BuiltinType::Namespace:

@@ -150,9 +150,16 @@ TEST_F(CompiledCallThunkTest, AnIgnoreRestMethodDropsExtraValues)
     EXPECT_EQ(invoke(envFor("ignoring"), {intAtom(4), intAtom(5), intAtom(6)}), intAtom(4));
 }
 
-TEST_F(CompiledCallThunkTest, UndefinedForAnObjectParameterArrivesAsNull)
+TEST_F(CompiledCallThunkTest, UndefinedAndEveryTypedNullArriveAsNullForAnObjectParameter)
 {
-    EXPECT_EQ(invoke(envFor("object"), {undefinedAtom}), nullObjectAtom);
+    const Atom s = stringAtom("s");
+    const struct {
+        Atom passed;
+        Atom arrives;
+    } cases[] = {{undefinedAtom, nullObjectAtom}, {nullObjectAtom, nullObjectAtom}, {nullStringAtom, nullObjectAtom},
+                 {nullNsAtom, nullObjectAtom},    {intAtom(0), intAtom(0)},          {s, s}};
+    for (const auto& c : cases)
+        EXPECT_EQ(invoke(envFor("object"), {c.passed}), c.arrives) << c.passed;
     EXPECT_EQ(invoke(envFor("objectDefault"), {}), nullObjectAtom);
     EXPECT_EQ(Received::last().declared, std::vector<Atom>{nullObjectAtom});
 }
