@@ -16,6 +16,13 @@
 #include "vm/exec/NativeArgumentBuffer.h"
 #include "vm/exec/NativeMarshaller.h"
 
+// The general thunk below is an alias of a function that returns a word and
+// a double, which lands in both return registers under the x86-64 System V
+// convention only; any other target needs a thunk of its own.
+#if !defined(__x86_64__) || defined(_WIN64)
+#error "aotInvokeGpr relies on the x86-64 System V return registers: write a general thunk for this target"
+#endif
+
 namespace razuvez {
 
 namespace {
