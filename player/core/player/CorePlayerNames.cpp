@@ -7,6 +7,7 @@
 
 #include "platform/host/codepage/CodePage.h"
 #include "player/core/player/RootMovieInfo.h"
+#include "player/core/util/AsciiCase.h"
 #include "player/core/util/NumberText15.h"
 #include "player/core/util/StringRep16.h"
 #include "player/core/util/TextEncodings.h"
@@ -53,7 +54,9 @@ const char* const kPropertyTexts[CorePlayer::kPropertyNameCount] = {
 
 char16_t foldedUnit(char16_t unit, bool ignoreCase)
 {
-    return ignoreCase ? razuvez::UnicodeCase::toLower(unit) : unit;
+    if (!ignoreCase)
+        return unit;
+    return unit < 128 ? char16_t(toLowerAsciiByte(uint8_t(unit))) : razuvez::UnicodeCase::toLower(unit);
 }
 
 // The names' hash: each unit XORed with the running value shifted left by 4

@@ -130,24 +130,23 @@ void ZephylString::growFor(int64_t newCapacity)
     const int32_t capacity = checkedCapacity(newCapacity);
     if (capacity == 0)
         return;
-    char* grown = static_cast<char*>(TVgc::systemAlloc(size_t(capacity), TVgc::kSystemAllocZero));
+    // Zero-filled as a whole: the text is copied and only the rest cleared.
+    char* grown = static_cast<char*>(TVgc::systemAlloc(size_t(capacity), 0));
+    const size_t kept = m_text ? size_t(m_length) + 1 : 0;
     if (m_text) {
-        std::memcpy(grown, m_text, size_t(m_length) + 1);
+        std::memcpy(grown, m_text, kept);
         if (m_text != g_sharedEmptyText)
             TVgc::systemFree(m_text);
     }
+    std::memset(grown + kept, 0, size_t(capacity) - kept);
     m_text = grown;
     m_capacity = capacity;
 }
 
-void ZephylString::appendChar(char c)
+void ZephylString::growForChar()
 {
-    if (!(m_text && m_length + 1 < m_capacity)) {
-        const int64_t length = m_length;
-        growFor(m_capacity < kSmallCapacity ? length + 257 : length + 1 + m_capacity / 2);
-    }
-    m_text[m_length++] = c;
-    m_text[m_length] = 0;
+    const int64_t length = m_length;
+    growFor(m_capacity < kSmallCapacity ? length + 257 : length + 1 + m_capacity / 2);
 }
 
 void ZephylString::appendRaw(const char* bytes, int32_t count)

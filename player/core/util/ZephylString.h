@@ -43,7 +43,19 @@ public:
     void assignVmString(razuvez::String* s);
     void clear();
 
-    void appendChar(char c);
+    void appendChar(char c)
+    {
+        // Members are read once: a store through the text may alias them.
+        const int32_t length = m_length;
+        char* text = m_text;
+        if (!text || length + 1 >= m_capacity) {
+            growForChar();
+            text = m_text;
+        }
+        text[length] = c;
+        text[length + 1] = 0;
+        m_length = length + 1;
+    }
     // At most n bytes, ending early at a NUL; a null text appends nothing.
     void appendBytes(const char* text, int32_t n);
     void appendCString(const char* text);
@@ -90,7 +102,8 @@ public:
 private:
     void setSharedEmpty();
     // Makes room for newLength bytes and a NUL by the growth rule of appends.
-    void growFor(int64_t newLength);
+    void growFor(int64_t newCapacity);
+    void growForChar();
     void appendRaw(const char* bytes, int32_t count);
 
     char* m_text = nullptr;
