@@ -21,6 +21,7 @@ class MethodInfo;
 class Multiname;
 class Namespace;
 class ScopeChain;
+class ScriptEnv;
 class Toplevel;
 class Traits;
 class VmCore;
@@ -147,9 +148,11 @@ protected:
 
 private:
     DispatchTable* activationTable();
-    // Null when no script of the domain defines the name.
-    MethodInfo* definingScript(const Multiname* name);
-    Atom globalOfScript(MethodInfo* script);
+    // The environment of the script that defines the name, as this code's
+    // domain environment holds it; null when no script of the domain defines
+    // the name, or when the defining block was loaded through another
+    // environment of the same domain, which this code cannot reach either.
+    ScriptEnv* definingScriptEnv(const Multiname* name);
 
     // Right behind the virtual table pointer: callers reach the entry of any
     // slot content at the same place.

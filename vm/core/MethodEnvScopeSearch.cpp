@@ -2,9 +2,6 @@
 // other scripts are reached through their script environments, which start
 // their scripts on first use.
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "vm/abc/Binding.h"
 #include "vm/abc/PoolObject.h"
 #include "vm/core/AbcEnv.h"
@@ -26,12 +23,6 @@ namespace {
 
 constexpr int32_t kErrAmbiguousBinding = 1008;
 constexpr int32_t kErrUndefinedVariable = 1065;
-
-[[noreturn]] void stopUnsupported(const char* what)
-{
-    std::fprintf(stderr, "Unsupported: %s\n", what);
-    std::abort();
-}
 
 } // namespace
 
@@ -103,8 +94,8 @@ Atom MethodEnv::findGlobalProperty(Atom global, const Multiname* name)
 {
     if (name->isAnyName() || name->isAnyNamespace())
         return nullObjectAtom;
-    if (MethodInfo* script = definingScript(name))
-        return globalOfScript(script);
+    if (ScriptEnv* script = definingScriptEnv(name))
+        return script->initGlobal()->toAtom();
     VmObject* first = isObjectAtom(global) ? atomObject(global) : toplevel()->protoOf(global);
     for (VmObject* o = first; o; o = o->delegate()) {
         if (o->hasByName(name))
@@ -115,13 +106,13 @@ Atom MethodEnv::findGlobalProperty(Atom global, const Multiname* name)
 
 Atom MethodEnv::findDefinition(const Multiname* name)
 {
-    MethodInfo* script = definingScript(name);
+    ScriptEnv* script = definingScriptEnv(name);
     if (!script)
         toplevel()->throwReferenceErrorName(kErrUndefinedVariable, name);
-    return globalOfScript(script);
+    return script->initGlobal()->toAtom();
 }
 
-MethodInfo* MethodEnv::definingScript(const Multiname* name)
+ScriptEnv* MethodEnv::definingScriptEnv(const Multiname* name)
 {
     Domain* domain = method()->pool()->domain();
     if (!domain)
@@ -130,16 +121,10 @@ MethodInfo* MethodEnv::definingScript(const Multiname* name)
     MethodInfo* script = DomainLookup::lookupScriptInDomainsByMultiname(domain, *name, foundNs);
     if (script == DomainLookup::ambiguousScript())
         toplevel()->throwReferenceErrorName(kErrAmbiguousBinding, name);
-    return script;
-}
-
-Atom MethodEnv::globalOfScript(MethodInfo* script)
-{
+    if (!script)
+        return nullptr;
     AbcEnv* abc = abcEnv();
-    ScriptEnv* env = abc ? abc->domainEnv()->findScriptEnv(script) : nullptr;
-    if (!env)
-        stopUnsupported("a script defines the name but has no registered environment");
-    return env->initGlobal()->toAtom();
+    return abc ? abc->domainEnv()->findScriptEnv(script) : nullptr;
 }
 
 } // namespace razuvez

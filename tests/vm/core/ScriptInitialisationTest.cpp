@@ -70,5 +70,24 @@ TEST_F(ScriptInitialisationTest, ADerivedDomainFindsTheScriptEnvironmentOfItsBas
     EXPECT_EQ(stranger->findScriptEnv(library->method()), nullptr);
 }
 
+// Another environment of the same domain (another toplevel's) holds none of
+// the scripts loaded through the first: their names are not defined there.
+TEST_F(ScriptInitialisationTest, AScriptLoadedThroughAnotherEnvironmentOfTheDomainIsNotDefinedHere)
+{
+    DomainEnv* other = hold(DomainEnv::create(core, domain, nullptr));
+    AbcEnv* otherAbc = hold(AbcEnv::create(gc, pool, other));
+    Traits* script = pool->scriptAt(1);
+    DispatchTable* table = hold(DispatchTable::create(core, script, nullptr, toplevel));
+    ScopeTypes* types = hold(ScopeTypes::create(gc, script, nullptr, nullptr, 0, nullptr, nullptr));
+    ScopeChain* chain = hold(ScopeChain::create(gc, table, otherAbc, types, nullptr, nullptr));
+    ScriptEnv* elsewhere = hold(ScriptEnv::create(gc, script->init(), chain));
+    VmObject* elsewhereGlobal = hold(VmObject::create(gc, table, nullptr));
+    const Multiname name = answer();
+
+    EXPECT_EQ(verifyErrorOf([&] { elsewhere->findDefinition(&name); }), kUndefinedVariable);
+    EXPECT_EQ(elsewhere->findGlobalProperty(elsewhereGlobal->toAtom(), &name), nullObjectAtom);
+    EXPECT_EQ(LibraryInit::state().calls, 0);
+}
+
 } // namespace
 } // namespace razuvez
