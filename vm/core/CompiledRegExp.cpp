@@ -33,7 +33,13 @@ void libraryFree(void* block, void*)
 
 } // namespace
 
-RegExpMatchRecord::~RegExpMatchRecord() { pcre2_match_data_free(m_data); }
+void RegExpMatchRecord::release()
+{
+    pcre2_match_data_free(m_data);
+    m_data = nullptr;
+    m_ovector = nullptr;
+    m_pairCount = 0;
+}
 
 void* CompiledRegExp::operator new(size_t size) { return TVgc::systemAlloc(size); }
 

@@ -20,7 +20,7 @@ namespace razuvez {
 class RegExpMatchRecord {
 public:
     RegExpMatchRecord() = default;
-    ~RegExpMatchRecord();
+    ~RegExpMatchRecord() { release(); }
     RegExpMatchRecord(const RegExpMatchRecord&) = delete;
     RegExpMatchRecord& operator=(const RegExpMatchRecord&) = delete;
 
@@ -31,6 +31,8 @@ public:
     size_t end(int group) const { return m_ovector[2 * group + 1]; }
     bool took(int group) const { return start(group) != kUnset; }
     int pairCount() const { return m_pairCount; }
+    // Frees the match data; a later match makes it again.
+    void release();
 
 private:
     friend class CompiledRegExp;

@@ -1,5 +1,6 @@
 #include "vm/core/RegExpPattern.h"
 
+#include <csetjmp>
 #include <cstring>
 
 #include "vm/core/CompiledRegExp.h"
@@ -7,6 +8,7 @@
 #include "vm/core/String.h"
 #include "vm/core/StringIndexedUtf8View.h"
 #include "vm/core/StringOutputBuffer.h"
+#include "vm/core/TryFrame.h"
 #include "vm/core/VmCore.h"
 #include "vm/gc/WriteBarrier.h"
 
@@ -377,7 +379,40 @@ String* RegExpPattern::replace(String* subject, String* replacement)
     return m_core->newStringFromUtf8(result.text(), result.length());
 }
 
+namespace {
+
+// The debugger and telemetry heard of the record when it was first raised:
+// only the jump to the next outer frame is repeated.
+[[noreturn]] void passOn(VmCore* core, ExceptionRecord* record)
+{
+    if (TryFrame* outer = core->tryFrame())
+        outer->throwTo(record);
+    core->raiseException(record);
+}
+
+} // namespace
+
+// The replacer runs script, which may raise past this frame. Everything else
+// the replace holds is collector memory, but the match data is the pattern
+// library's, so it is released on that way out too.
 String* RegExpPattern::replaceWithFunction(String* subject, RegExpReplacer& replacer)
+{
+    RegExpMatchRecord record;
+    TryFrame frame;
+    frame.enter(m_core);
+    frame.setKind(TryFrame::kTransparent);
+    if (setjmp(frame.jmpbuf()) == 0) {
+        String* replaced = replaceEachMatch(subject, replacer, record);
+        frame.leave();
+        return replaced;
+    }
+    ExceptionRecord* raised = m_core->currentException();
+    frame.resumeInCatch();
+    record.release();
+    passOn(m_core, raised);
+}
+
+String* RegExpPattern::replaceEachMatch(String* subject, RegExpReplacer& replacer, RegExpMatchRecord& record)
 {
     StringIndexedUtf8View view(subject);
     const char* text = view.c_str();
@@ -388,7 +423,6 @@ String* RegExpPattern::replaceWithFunction(String* subject, RegExpReplacer& repl
     AtomList arguments(m_core->gc(), uint32_t(groups + 2));
     String* empty = m_core->newStringLatin1("", 0);
     int32_t position = 0;
-    RegExpMatchRecord record;
     while (position < length && execAt(view, subject, position, match, record)) {
         result.write(text + position, size_t(match.byteStart - position));
         arguments.clear();

@@ -92,6 +92,7 @@ private:
     // serves all the matches of one operation.
     bool execAt(StringIndexedUtf8View& subject, String* input, int32_t byteStart, RegExpMatch& out,
                 RegExpMatchRecord& record);
+    String* replaceEachMatch(String* subject, RegExpReplacer& replacer, RegExpMatchRecord& record);
     static ScanResult scanSource(String* source, bool wantFlags);
     void applyFlagLetters(const char* letters, int32_t count);
     void compileThroughCache(VmCore* core, Toplevel* toplevel, String* source, String* flags);

@@ -4,12 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "ExceptionTestSupport.h"
+#include "HeldRegExpPattern.h"
 #include "VmCoreFixture.h"
 #include "vm/core/CompiledRegExp.h"
 #include "vm/core/RegExpPattern.h"
 #include "vm/core/String.h"
 #include "vm/core/StringUtf8View.h"
 #include "vm/core/Toplevel.h"
+#include "vm/gc/FixedMalloc.h"
 
 namespace razuvez {
 namespace {
@@ -19,14 +22,18 @@ protected:
     void SetUp() override
     {
         VmCoreFixture::SetUp();
-        toplevel = Toplevel::create(core);
+        toplevel = hold(Toplevel::create(core));
     }
 
     String* str(const std::string& s) { return core->newStringFromUtf8(s.data(), int32_t(s.size())); }
 
-    std::unique_ptr<RegExpPattern> regexp(const std::string& source, const char* flags = nullptr)
+    TestRegExpPattern regexp(const std::string& source, const char* flags = nullptr)
     {
-        return std::make_unique<RegExpPattern>(core, toplevel, str(source), flags ? str(flags) : nullptr);
+        return regexpOf(str(source), flags ? str(flags) : nullptr);
+    }
+    TestRegExpPattern regexpOf(String* source, String* flags)
+    {
+        return TestRegExpPattern(hold(newRegExpPatternInCollector(gc, core, toplevel, source, flags)));
     }
 
     static std::string text(Atom a)
@@ -292,11 +299,56 @@ TEST_F(RegExpPatternTest, ReplaceWithFunctionPassesGroupsAndCharacterIndices)
     EXPECT_EQ(text(regexp("", "g")->replaceWithFunction(str("ab"), empty)), "[]a[]b");
 }
 
+// A replacement function that raises on its nth call.
+class RaisingReplacer : public RegExpReplacer {
+public:
+    RaisingReplacer(VmCore* core, int raiseOnCall) : m_core(core), m_raiseOnCall(raiseOnCall) {}
+
+    String* replacementFor(const AtomList&) override
+    {
+        if (++m_calls == m_raiseOnCall)
+            m_core->throwValue(intAtom(m_calls));
+        return m_core->newStringLatin1CString("-");
+    }
+
+private:
+    VmCore* m_core;
+    int m_raiseOnCall;
+    int m_calls = 0;
+};
+
+size_t fixedMallocInUse()
+{
+    size_t requested = 0;
+    size_t used = 0;
+    TVgc::FixedMalloc::instance()->getUsage(requested, used);
+    return used;
+}
+
+// The match data comes from FixedMalloc, which the leak checker cannot see
+// into: what it holds before and after the raising calls shows a loss.
+TEST_F(RegExpPatternTest, AReplacementFunctionThatRaisesLeavesNoMatchDataBehind)
+{
+    auto pattern = regexp("(b)", "g");
+    RaisingReplacer never(core, 0);
+    EXPECT_EQ(text(pattern->replaceWithFunction(str("abcb"), never)), "a-c-");
+    const size_t before = fixedMallocInUse();
+    for (int raiseOnCall : {1, 2}) {
+        SCOPED_TRACE(raiseOnCall);
+        RaisingReplacer raising(core, raiseOnCall);
+        ExceptionRecord* raised =
+            catchIn(core, TryFrame::kCatchesAll, [&] { pattern->replaceWithFunction(str("abcb"), raising); });
+        ASSERT_NE(raised, nullptr);
+        EXPECT_EQ(raised->value(), intAtom(raiseOnCall));
+        EXPECT_EQ(fixedMallocInUse(), before);
+    }
+}
+
 TEST_F(RegExpPatternTest, ObjectsFromOneLiteralShareOneCompiledPattern)
 {
     String* source = str("/a+/g");
-    auto first = std::make_unique<RegExpPattern>(core, toplevel, source, nullptr);
-    auto second = std::make_unique<RegExpPattern>(core, toplevel, source, nullptr);
+    auto first = regexpOf(source, nullptr);
+    auto second = regexpOf(source, nullptr);
     EXPECT_EQ(first->holder(), second->holder());
     EXPECT_TRUE(second->global());
     auto equalText = regexp("/a+/g");
