@@ -99,9 +99,8 @@ MovieDescription::Statements MovieDescription::blockBody(const Statements& state
     throw DescriptionError(m_file, line, std::string(what) + " without its end");
 }
 
-void MovieDescription::define(StatementReader& r, uint16_t id)
+void MovieDescription::define(uint16_t id)
 {
-    (void)r;
     m_defined.insert(id);
 }
 
@@ -140,33 +139,51 @@ void MovieDescription::statement(const Statements& statements, size_t& at)
         return r.expectEnd();
     }
     m_headerSeen = true;
-    auto tagged = [&](Tag& tag) { applyTagOptions(r, tag); };
+    if (keyword == "sprite")
+        sprite(r, statements, at);
+    else if (keyword == "shape")
+        shape(r, blockBody(statements, at, "a shape"));
+    else if (keyword == "morph")
+        morph(r, blockBody(statements, at, "a morph shape"));
+    else if (keyword == "font")
+        font(r, statements, at);
+    else if (keyword == "text")
+        text(r, blockBody(statements, at, "a text"));
+    else if (keyword == "button")
+        button(r, blockBody(statements, at, "a button"));
+    else if (!headerTag(r, keyword) && !controlTag(r, keyword) && !mediaTag(r, keyword) && !textTag(r, keyword) && !assetTag(r, keyword))
+        r.fail("unknown element " + keyword);
+}
+
+// Header tags, frames and labels.
+bool MovieDescription::headerTag(StatementReader& r, const std::string& keyword)
+{
     if (keyword == "frame") {
-        tagged(m_builder.showFrame());
+        applyTagOptions(r, m_builder.showFrame());
     } else if (keyword == "end_tag") {
-        tagged(m_builder.end());
+        applyTagOptions(r, m_builder.end());
     } else if (keyword == "file_attributes") {
-        tagged(m_builder.fileAttributes(r.u32()));
+        applyTagOptions(r, m_builder.fileAttributes(r.u32()));
     } else if (keyword == "metadata") {
-        tagged(m_builder.metadata(r.string()));
+        applyTagOptions(r, m_builder.metadata(r.string()));
     } else if (keyword == "background") {
-        tagged(m_builder.backgroundColor(r.color()));
+        applyTagOptions(r, m_builder.backgroundColor(r.color()));
     } else if (keyword == "script_limits") {
         const uint16_t recursion = r.u16();
-        tagged(m_builder.scriptLimits(recursion, r.u16()));
+        applyTagOptions(r, m_builder.scriptLimits(recursion, r.u16()));
     } else if (keyword == "debug_id") {
-        tagged(m_builder.debugId(r.bytes()));
+        applyTagOptions(r, m_builder.debugId(r.bytes()));
     } else if (keyword == "enable_debugger2") {
         const std::string hash = r.string();
         const uint16_t reserved = r.accept("reserved") ? r.u16() : 0;
-        tagged(m_builder.enableDebugger2(hash, reserved));
+        applyTagOptions(r, m_builder.enableDebugger2(hash, reserved));
     } else if (keyword == "enable_telemetry") {
-        const std::vector<uint8_t> hash = r.nextIsWord("reserved") || r.done() ? std::vector<uint8_t>{} : r.bytes();
+        const std::vector<uint8_t> hash = r.nextIsBytes() ? r.bytes() : std::vector<uint8_t>{};
         const uint16_t reserved = r.accept("reserved") ? r.u16() : 0;
-        tagged(m_builder.enableTelemetry(hash, reserved));
+        applyTagOptions(r, m_builder.enableTelemetry(hash, reserved));
     } else if (keyword == "label") {
         const std::string name = r.string();
-        tagged(m_builder.frameLabel(name, r.accept("anchor") ? std::optional<uint8_t>(1) : std::nullopt));
+        applyTagOptions(r, m_builder.frameLabel(name, r.accept("anchor") ? std::optional<uint8_t>(1) : std::nullopt));
     } else if (keyword == "scenes") {
         SceneLabels scenes;
         while (!r.done() && r.nextIsOneOf({"scene", "frame_label"})) {
@@ -174,37 +191,49 @@ void MovieDescription::statement(const Statements& statements, size_t& at)
             const uint32_t frame = r.u32();
             list.push_back({frame, r.string()});
         }
-        tagged(m_builder.sceneAndFrameLabels(scenes));
-    } else if (keyword == "place") {
+        applyTagOptions(r, m_builder.sceneAndFrameLabels(scenes));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Placements and actions.
+bool MovieDescription::controlTag(StatementReader& r, const std::string& keyword)
+{
+    if (keyword == "place") {
         place(r);
     } else if (keyword == "remove") {
         r.expect("depth");
         const uint16_t depth = r.u16();
         const std::optional<uint16_t> id = r.accept("id") ? std::optional<uint16_t>(r.u16()) : std::nullopt;
-        tagged(m_builder.removeObject(depth, id));
+        applyTagOptions(r, m_builder.removeObject(depth, id));
     } else if (keyword == "tab_index") {
         const uint16_t depth = r.u16();
-        tagged(m_builder.setTabIndex(depth, r.u16()));
+        applyTagOptions(r, m_builder.setTabIndex(depth, r.u16()));
     } else if (keyword == "do_action") {
-        tagged(m_builder.doAction(r.bytes()));
+        applyTagOptions(r, m_builder.doAction(r.bytes()));
     } else if (keyword == "do_init_action") {
         const uint16_t id = r.u16();
-        tagged(m_builder.doInitAction(id, r.bytes()));
+        applyTagOptions(r, m_builder.doInitAction(id, r.bytes()));
     } else if (keyword == "place_bitmap") {
         const uint16_t id = r.u16();
         r.expect("depth");
         const uint16_t depth = r.u16();
         r.expect("bounds");
-        tagged(m_builder.placeBitmap(id, depth, r.rect()));
-    } else if (keyword == "sprite") {
-        sprite(r, statements, at);
-    } else if (keyword == "shape") {
-        shape(r, blockBody(statements, at, "a shape"));
-    } else if (keyword == "morph") {
-        morph(r, blockBody(statements, at, "a morph shape"));
-    } else if (keyword == "scaling_grid") {
+        applyTagOptions(r, m_builder.placeBitmap(id, depth, r.rect()));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Bitmaps, sounds and video.
+bool MovieDescription::mediaTag(StatementReader& r, const std::string& keyword)
+{
+    if (keyword == "scaling_grid") {
         const uint16_t id = r.u16();
-        tagged(m_builder.defineScalingGrid(id, r.rect()));
+        applyTagOptions(r, m_builder.defineScalingGrid(id, r.rect()));
     } else if (keyword == "bitmap") {
         bitmap(r);
     } else if (keyword == "jpeg_tables") {
@@ -212,7 +241,7 @@ void MovieDescription::statement(const Statements& statements, size_t& at)
         Pixels one;
         one.width = one.height = 8;
         one.argb.assign(64, 0xff808080);
-        tagged(m_builder.jpegTables(JpegCodec::split(JpegCodec::encode(one, quality)).tables));
+        applyTagOptions(r, m_builder.jpegTables(JpegCodec::split(JpegCodec::encode(one, quality)).tables));
     } else if (keyword == "sound") {
         sound(r);
     } else if (keyword == "stream") {
@@ -228,7 +257,7 @@ void MovieDescription::statement(const Statements& statements, size_t& at)
         head.samplesPerBlock = r.u16();
         if (r.accept("latency"))
             head.latencySeek = r.s16();
-        tagged(m_builder.soundStreamHead(head));
+        applyTagOptions(r, m_builder.soundStreamHead(head));
     } else if (keyword == "stream_block") {
         const std::vector<uint8_t> data = r.bytes();
         std::optional<std::pair<uint16_t, int16_t>> mp3;
@@ -236,13 +265,13 @@ void MovieDescription::statement(const Statements& statements, size_t& at)
             const uint16_t samples = r.u16();
             mp3 = {{samples, r.s16()}};
         }
-        tagged(m_builder.soundStreamBlock(data, mp3));
+        applyTagOptions(r, m_builder.soundStreamBlock(data, mp3));
     } else if (keyword == "start_sound") {
         const uint16_t id = r.u16();
-        tagged(m_builder.startSound(id, r.soundInfo()));
+        applyTagOptions(r, m_builder.startSound(id, r.soundInfo()));
     } else if (keyword == "start_sound2") {
         const std::string name = r.string();
-        tagged(m_builder.startSound2(name, r.soundInfo()));
+        applyTagOptions(r, m_builder.startSound2(name, r.soundInfo()));
     } else if (keyword == "video") {
         const uint16_t id = r.u16();
         r.expect("frames");
@@ -253,15 +282,22 @@ void MovieDescription::statement(const Statements& statements, size_t& at)
         const uint16_t height = r.u16();
         const uint8_t flags = r.accept("flags") ? r.u8() : 0;
         r.expect("codec");
-        define(r, id);
-        tagged(m_builder.defineVideoStream(id, frames, width, height, flags, r.u8()));
+        define(id);
+        applyTagOptions(r, m_builder.defineVideoStream(id, frames, width, height, flags, r.u8()));
     } else if (keyword == "video_frame") {
         const uint16_t id = r.u16();
         const uint16_t frame = r.u16();
-        tagged(m_builder.videoFrame(id, frame, r.bytes()));
-    } else if (keyword == "font") {
-        font(r, statements, at);
-    } else if (keyword == "font_info") {
+        applyTagOptions(r, m_builder.videoFrame(id, frame, r.bytes()));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Font parts, text fields and button parts.
+bool MovieDescription::textTag(StatementReader& r, const std::string& keyword)
+{
+    if (keyword == "font_info") {
         fontInfo(r);
     } else if (keyword == "align_zones") {
         alignZones(r);
@@ -280,10 +316,8 @@ void MovieDescription::statement(const Statements& statements, size_t& at)
             else
                 data = option == "data" ? r.bytes() : fileBytes(r, r.string());
         }
-        define(r, id);
-        tagged(m_builder.defineFont4(id, flags, name, data));
-    } else if (keyword == "text") {
-        text(r, blockBody(statements, at, "a text"));
+        define(id);
+        applyTagOptions(r, m_builder.defineFont4(id, flags, name, data));
     } else if (keyword == "edit_text") {
         editText(r);
     } else if (keyword == "text_settings") {
@@ -291,9 +325,7 @@ void MovieDescription::statement(const Statements& statements, size_t& at)
         const uint8_t flags = r.accept("flags") ? r.u8() : 0;
         const float thickness = r.accept("thickness") ? static_cast<float>(r.number()) : 0;
         const float sharpness = r.accept("sharpness") ? static_cast<float>(r.number()) : 0;
-        tagged(m_builder.csmTextSettings(id, flags, thickness, sharpness));
-    } else if (keyword == "button") {
-        button(r, blockBody(statements, at, "a button"));
+        applyTagOptions(r, m_builder.csmTextSettings(id, flags, thickness, sharpness));
     } else if (keyword == "button_sound") {
         const uint16_t id = r.u16();
         std::array<std::pair<uint16_t, SoundInfo>, 4> sounds{};
@@ -301,19 +333,28 @@ void MovieDescription::statement(const Statements& statements, size_t& at)
             entry.first = r.u16();
             entry.second = r.soundInfo();
         }
-        tagged(m_builder.defineButtonSound(id, sounds));
+        applyTagOptions(r, m_builder.defineButtonSound(id, sounds));
     } else if (keyword == "button_cxform") {
         const uint16_t id = r.u16();
         std::vector<ColorTransform> cxforms;
         while (r.accept("cxform"))
             cxforms.push_back(r.colorTransform(false));
-        tagged(m_builder.defineButtonCxform(id, cxforms));
-    } else if (keyword == "abc") {
+        applyTagOptions(r, m_builder.defineButtonCxform(id, cxforms));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Script code, symbols, assets and raw tags.
+bool MovieDescription::assetTag(StatementReader& r, const std::string& keyword)
+{
+    if (keyword == "abc") {
         abc(r);
     } else if (keyword == "symbol") {
-        tagged(m_builder.symbolClass(symbolPairs(r)));
+        applyTagOptions(r, m_builder.symbolClass(symbolPairs(r)));
     } else if (keyword == "export") {
-        tagged(m_builder.exportAssets(symbolPairs(r)));
+        applyTagOptions(r, m_builder.exportAssets(symbolPairs(r)));
     } else if (keyword == "import") {
         const int version = r.accept("version") ? static_cast<int>(r.integer(1, 2)) : 1;
         const std::string url = r.string();
@@ -324,20 +365,21 @@ void MovieDescription::statement(const Statements& statements, size_t& at)
             reserved[1] = r.u8();
         }
         for (const auto& asset : assets)
-            define(r, asset.first);
-        tagged(m_builder.importAssets(version, url, assets, reserved));
+            define(asset.first);
+        applyTagOptions(r, m_builder.importAssets(version, url, assets, reserved));
     } else if (keyword == "binary") {
         const uint16_t id = r.u16();
         const std::vector<uint8_t> data = r.accept("file") ? fileBytes(r, r.string()) : r.bytes();
         const uint32_t reserved = r.accept("reserved") ? r.u32() : 0;
-        define(r, id);
-        tagged(m_builder.defineBinaryData(id, data, reserved));
+        define(id);
+        applyTagOptions(r, m_builder.defineBinaryData(id, data, reserved));
     } else if (keyword == "tag") {
         const uint16_t code = static_cast<uint16_t>(r.integer(0, 1023));
-        tagged(m_builder.raw(code, r.done() || r.nextIsOneOf({"long_header", "tag_length"}) ? std::vector<uint8_t>{} : r.bytes()));
+        applyTagOptions(r, m_builder.raw(code, r.nextIsBytes() ? r.bytes() : std::vector<uint8_t>{}));
     } else {
-        r.fail("unknown element " + keyword);
+        return false;
     }
+    return true;
 }
 
 void MovieDescription::header(StatementReader& r)
@@ -455,7 +497,7 @@ void MovieDescription::sprite(StatementReader& r, const Statements& statements, 
     const uint16_t id = r.u16();
     const std::optional<uint16_t> frames = r.accept("frames") ? std::optional<uint16_t>(r.u16()) : std::nullopt;
     r.expectEnd();
-    define(r, id);
+    define(id);
     const Statements body = blockBody(statements, at, "a sprite");
     m_builder.beginSprite(id, frames);
     for (size_t inner = 0; inner < body.size(); ++inner)

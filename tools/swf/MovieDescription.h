@@ -46,6 +46,13 @@ private:
     // The statements of a block up to its "end" (at is left on the "end").
     Statements blockBody(const Statements& statements, size_t& at, std::string_view what);
     void applyTagOptions(StatementReader& r, Tag& tag);
+    // Each handles the statements of its group and answers whether the
+    // keyword was one of them.
+    bool headerTag(StatementReader& r, const std::string& keyword);
+    bool controlTag(StatementReader& r, const std::string& keyword);
+    bool mediaTag(StatementReader& r, const std::string& keyword);
+    bool textTag(StatementReader& r, const std::string& keyword);
+    bool assetTag(StatementReader& r, const std::string& keyword);
 
     void header(StatementReader& r);
     void place(StatementReader& r);
@@ -68,7 +75,7 @@ private:
     void editText(StatementReader& r);
     void button(StatementReader& r, const Statements& body);
 
-    void define(StatementReader& r, uint16_t id);
+    void define(uint16_t id);
     std::vector<uint8_t> fileBytes(StatementReader& r, const std::string& name);
     std::filesystem::path input(const std::string& name) const { return m_folder / name; }
 

@@ -141,7 +141,7 @@ void MovieDescription::bitmap(StatementReader& r)
     } else {
         r.fail("unknown bitmap kind " + kind);
     }
-    define(r, id);
+    define(id);
     applyTagOptions(r, *tag);
 }
 
@@ -209,7 +209,7 @@ void MovieDescription::sound(StatementReader& r)
         else
             sound.loadedSound = true;
     }
-    define(r, sound.id);
+    define(sound.id);
     applyTagOptions(r, m_builder.defineSound(sound));
 }
 

@@ -211,7 +211,7 @@ void MovieDescription::shape(StatementReader& r, const Statements& body)
     shapeTag.edgeBounds = edgeBounds.value_or(shapeTag.bounds);
     shapeTag.shape.styles = path.baseStyles;
     shapeTag.shape.records = path.records;
-    define(r, shapeTag.id);
+    define(shapeTag.id);
     m_builder.defineShape(shapeTag);
 }
 
@@ -270,7 +270,7 @@ void MovieDescription::morph(StatementReader& r, const Statements& body)
     morph.endEdgeBounds = endEdge.value_or(morph.endBounds);
     morph.start.records = start.records;
     morph.end.records = end.records;
-    define(r, morph.id);
+    define(morph.id);
     m_builder.defineMorphShape(morph);
 }
 

@@ -109,7 +109,7 @@ void MovieDescription::font(StatementReader& r, const Statements& statements, si
             font.glyphs.push_back(std::move(shape));
         }
     }
-    define(r, font.id);
+    define(font.id);
     Tag& tag = font.version == 1 ? m_builder.defineFont(font.id, font.glyphs) : m_builder.defineFont2(font);
     applyTagOptions(r, tag);
 }
@@ -224,7 +224,7 @@ void MovieDescription::text(StatementReader& r, const Statements& body)
     if (text.advanceBits && *text.advanceBits < signedBits(maxAdvance))
         r.fail("the advances need " + std::to_string(signedBits(maxAdvance)) + " bits, " + std::to_string(*text.advanceBits) + " given");
     text.bounds = bounds.value_or(Rect{});
-    define(r, text.id);
+    define(text.id);
     m_builder.defineText(text);
 }
 
@@ -265,7 +265,7 @@ void MovieDescription::editText(StatementReader& r)
             r.fail("unknown element " + option);
         }
     }
-    define(r, text.id);
+    define(text.id);
     applyTagOptions(r, m_builder.defineEditText(text));
 }
 
@@ -329,7 +329,7 @@ void MovieDescription::button(StatementReader& r, const Statements& body)
         }
         inner.expectEnd();
     }
-    define(r, button.id);
+    define(button.id);
     m_builder.defineButton(button);
 }
 

@@ -23,6 +23,7 @@ public:
     int line() const { return m_statement.line; }
     bool done() const { return m_at >= m_statement.tokens.size(); }
     bool nextIsNumber() const { return !done() && peek().kind == DescriptionToken::Kind::Number; }
+    bool nextIsBytes() const { return !done() && peek().kind == DescriptionToken::Kind::Hex; }
     bool nextIsWord(std::string_view word) const;
     bool nextIsOneOf(std::initializer_list<std::string_view> words) const;
     // Consumes the word when it comes next.
