@@ -21,6 +21,7 @@ constexpr const char* kUsage =
     "  -o PATH          write the movie to PATH\n"
     "  --depfile PATH   write a make rule naming the files the description read\n"
     "  --seeds DIR      write the movie uncompressed, zlib- and LZMA-compressed into DIR\n"
+    "  --seed-name N    name those files N.fws.swf, N.cws.swf, N.zws.swf (default: FILE's stem)\n"
     "With no output option the description is only checked.\n";
 
 struct Options {
@@ -28,6 +29,7 @@ struct Options {
     std::string output;
     std::string depfile;
     std::string seeds;
+    std::string seedName;
 };
 
 class UsageError : public std::runtime_error {
@@ -51,6 +53,8 @@ Options parseArguments(int argc, char** argv)
             options.depfile = value();
         else if (arg == "--seeds")
             options.seeds = value();
+        else if (arg == "--seed-name")
+            options.seedName = value();
         else if (arg == "-h" || arg == "--help")
             throw UsageError("");
         else if (arg.starts_with("-") || !options.input.empty())
@@ -98,7 +102,7 @@ void writeSeeds(const Options& options, const swfbuild::Movie& movie)
 {
     using swfbuild::Compression;
     std::filesystem::create_directories(options.seeds);
-    const std::string stem = std::filesystem::path(options.input).stem().string();
+    const std::string stem = options.seedName.empty() ? std::filesystem::path(options.input).stem().string() : options.seedName;
     const swfbuild::MovieImage image = swfbuild::MovieWriter::writeImage(movie);
     const std::pair<Compression, const char*> forms[] = {{Compression::None, ".fws.swf"}, {Compression::Zlib, ".cws.swf"},
                                                          {Compression::Lzma, ".zws.swf"}};
