@@ -284,13 +284,11 @@ const builtin::BuiltinBindings kScriptBindings{
         builtin::compiled<&emptyClassInit>(methods::JSON_cinit),
         builtin::compiled<&emptyClassInit>(methods::Walker_cinit),
         builtin::compiled<&emptyClassInit>(methods::zephyl_utils_Proxy_cinit),
-        builtin::compiled<&emptyClassInit>(methods::zephyl_utils_Dictionary_cinit),
         builtin::compiled<&emptyClassInit>(methods::zephyl_net_ObjectEncoding_cinit),
         builtin::compiled<&emptyClassInit>(methods::zephyl_concurrent_Mutex_cinit),
         builtin::compiled<&emptyClassInit>(methods::zephyl_concurrent_Condition_cinit),
         builtin::compiled<&emptyClassInit>(methods::zephyl_utils_ObjectInput_cinit),
         builtin::compiled<&emptyClassInit>(methods::zephyl_utils_CompressionAlgorithm_cinit),
-        builtin::compiled<&emptyClassInit>(methods::zephyl_utils_ByteArray_cinit),
         builtin::compiled<&emptyClassInit>(methods::zephyl_utils_ObjectOutput_cinit),
         builtin::compiled<&emptyClassInit>(methods::zephyl_net_DynamicPropertyOutput_cinit),
     }};

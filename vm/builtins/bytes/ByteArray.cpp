@@ -12,6 +12,7 @@ namespace razuvez {
 namespace {
 
 constexpr int32_t kErrOutOfRange = 1506;
+constexpr int32_t kErrSharedArrayRefused = 3735;
 
 // Rounded up to whole large steps, unless that reaches the length limit.
 uint32_t roundedToLargeSteps(uint32_t length)
@@ -107,6 +108,22 @@ void ByteArray::releaseStorage()
         TVgc::FixedMalloc::instance()->free(m_buffer->data());
     }
     m_buffer->setStorage(nullptr, 0, 0, false);
+}
+
+void ByteArray::adoptStorage(uint8_t* data, uint32_t capacity, uint32_t length)
+{
+    ByteArrayGrower grower(this, length);
+    m_gc->addDependentMemory(capacity, kDependentMemoryKind);
+    m_buffer->setStorage(data, capacity, length, false);
+    grower.commit();
+}
+
+void ByteArray::setShareable(bool shareable)
+{
+    if (m_inUse)
+        m_toplevel->throwArgumentError(kErrSharedArrayRefused);
+    if (shareable)
+        m_shareable = true;
 }
 
 bool ByteArray::addDomainMemorySubscriber(DomainEnv* env)

@@ -60,6 +60,19 @@ public:
     // RangeError 1506 while domain memory uses the array.
     void clear();
 
+    // Storage of the array's own in place of the current one, whose owned
+    // bytes are freed: the result of a coder that worked from the old bytes.
+    void adoptStorage(uint8_t* data, uint32_t capacity, uint32_t length);
+
+    bool isShareable() const { return m_shareable; }
+    // Only from false to true; ArgumentError 3735 while a native API that
+    // must not see shared arrays holds this one.
+    void setShareable(bool shareable);
+    // Shareable and referenced by another worker's array too.
+    bool isShared() const { return m_shareable && m_buffer->refCount() > 1; }
+    bool isInUse() const { return m_inUse; }
+    void setInUse(bool inUse) { m_inUse = inUse; }
+
     // False, with nothing changed, below the domain-memory minimum.
     bool addDomainMemorySubscriber(DomainEnv* env);
     bool removeDomainMemorySubscriber(DomainEnv* env);
@@ -87,6 +100,8 @@ private:
     };
     uint32_t m_position = 0;
     FixedHeapRef<ByteArrayBuffer> m_buffer;
+    bool m_shareable = false;
+    bool m_inUse = false;
 };
 
 } // namespace razuvez

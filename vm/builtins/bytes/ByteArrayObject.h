@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "vm/builtins/bytes/ByteArray.h"
+#include "vm/builtins/bytes/ByteArrayStream.h"
 #include "vm/core/DomainMemoryProvider.h"
 #include "vm/core/VmObject.h"
 
@@ -21,6 +22,9 @@ public:
     size_t approximateSize() override;
 
     ByteArray& byteArray() { return m_array; }
+    // The typed readers and writers at the array's position, in the
+    // array's byte order and object encoding.
+    ByteArrayStream& stream() { return m_stream; }
 
     bool addSubscriber(DomainEnv* env) override { return m_array.addDomainMemorySubscriber(env); }
     void removeSubscriber(DomainEnv* env) override { m_array.removeDomainMemorySubscriber(env); }
@@ -28,6 +32,7 @@ public:
 
 private:
     ByteArray m_array;
+    ByteArrayStream m_stream{m_array};
 };
 
 } // namespace razuvez

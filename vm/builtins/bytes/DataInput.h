@@ -11,6 +11,8 @@
 namespace razuvez {
 
 class Amf3Session;
+class ByteArray;
+class String;
 
 class DataInput : public virtual DataIOBase {
 public:
@@ -25,7 +27,16 @@ public:
     uint8_t readU8();
     uint16_t readU16();
     uint32_t readU32();
+    float readFloat();
     double readDouble();
+    // A 16-bit length in the stream's order, then readUTFBytes of it.
+    String* readUTF();
+    // count bytes of UTF-8 after an optional byte-order mark, up to the
+    // first NUL; the stream moves by count bytes in every case.
+    String* readUTFBytes(uint32_t count);
+    // count bytes into the target at offset, which grows to reach them:
+    // EOFError 2030 before RangeError 2006 for an end past 32 bits.
+    void readBytes(ByteArray& target, uint32_t offset, uint32_t count);
 
     // One value in a session of its own: the encoding must be AMF3
     // (ArgumentError 1508 otherwise).

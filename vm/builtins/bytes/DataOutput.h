@@ -11,6 +11,8 @@
 namespace razuvez {
 
 class Amf3Session;
+class ByteArray;
+class String;
 
 class DataOutput : public virtual DataIOBase {
 public:
@@ -20,7 +22,15 @@ public:
     void writeU8(uint8_t value);
     void writeU16(uint16_t value);
     void writeU32(uint32_t value);
+    void writeFloat(float value);
     void writeDouble(double value);
+    // TypeError 2007 naming "value" for null; RangeError 2006 beyond 65535
+    // bytes of UTF-8.
+    void writeUTF(String* value);
+    void writeUTFBytes(String* value);
+    // count bytes of the source from offset (clamped to its length); 0 means
+    // the rest, and more than the rest raises RangeError 2006.
+    void writeBytes(ByteArray& source, uint32_t offset, uint32_t count);
 
     // One value in a session of its own: the encoding must be AMF3
     // (ArgumentError 1508 otherwise).
