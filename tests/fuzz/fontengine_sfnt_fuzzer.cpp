@@ -1,0 +1,130 @@
+// Feeds arbitrary bytes to the font library as a font in memory: up to four
+// faces are opened and asked what text layout and rendering ask of them.
+// Refusals are error words; anything that stops the process (a sanitizer
+// report, an abort) or a block not handed back is a finding. The client caps
+// what may be live at once, as a host with bounded memory does.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+
+#include "player/text/fontengine/font/CharacterMap.h"
+#include "player/text/fontengine/font/FontObject.h"
+#include "player/text/fontengine/font/MemoryFontSource.h"
+
+namespace fontengine {
+namespace {
+
+constexpr uint64_t kMemoryCap = 64u << 20;
+constexpr uint32_t kMaxFaces = 4;
+constexpr uint32_t kGlyphsAsked = 64;
+
+class CappedClient : public FontEngineClientCallbacks {
+public:
+    CappedClient() : FontEngineClientCallbacks{allocateBlock, reallocateBlock, freeBlock, nullptr} {}
+    ~CappedClient()
+    {
+        if (!m_blocks.empty())
+            std::abort();
+    }
+
+private:
+    static CappedClient* self(FontEngineClientCallbacks* c) { return static_cast<CappedClient*>(c); }
+
+    static void* allocateBlock(FontEngineClientCallbacks* c, uint64_t size)
+    {
+        return reallocateBlock(c, nullptr, size);
+    }
+    static void* reallocateBlock(FontEngineClientCallbacks* c, void* old, uint64_t size)
+    {
+        CappedClient* client = self(c);
+        const uint64_t oldSize = old ? client->m_blocks[old] : 0;
+        if (client->m_live - oldSize + size > kMemoryCap)
+            return nullptr;
+        void* block = std::realloc(old, size ? size : 1);
+        if (!block)
+            return nullptr;
+        if (old)
+            client->m_blocks.erase(old);
+        client->m_blocks[block] = size;
+        client->m_live += size - oldSize;
+        return block;
+    }
+    static void freeBlock(FontEngineClientCallbacks* c, void* block)
+    {
+        if (!block)
+            return;
+        CappedClient* client = self(c);
+        client->m_live -= client->m_blocks[block];
+        client->m_blocks.erase(block);
+        std::free(block);
+    }
+
+    std::map<void*, uint64_t> m_blocks;
+    uint64_t m_live = 0;
+};
+
+int32_t takeName(const uint16_t*, int32_t, int32_t, int32_t, int32_t, void*)
+{
+    return 1;
+}
+
+int32_t takeSequence(uint32_t, uint32_t, int32_t, void*)
+{
+    return 1;
+}
+
+void askFace(FontObject* font)
+{
+    constexpr uint32_t kCodePoints[] = {0x0, 0x20, 0x41, 0xE9, 0x141, 0x3A9, 0x4E00, 0x845B, 0xF041, 0xFFFF, 0x10005, 0x1F600};
+    for (uint32_t c : kCodePoints) {
+        int32_t error = 0;
+        glyphForChar(&error, font, c);
+        remapSymbolChar(&error, font, c);
+        glyphForVariation(&error, font, c, 0xE0100);
+        enumerateVariations(&error, font, c, takeSequence, nullptr);
+    }
+    for (uint32_t glyph = 0; glyph < kGlyphsAsked; ++glyph) {
+        int32_t error = 0;
+        getAdvanceWidth(&error, font, glyph);
+        getLeftSideBearing(&error, font, glyph);
+        getAdvanceHeight(&error, font, glyph);
+        getTopSideBearing(&error, font, glyph);
+        getVerticalOrigin(&error, font, glyph);
+        getPixelAdvance(&error, font, glyph, 12);
+        int32_t h = 0;
+        int32_t v = 0;
+        getPairKerning(&error, font, glyph, (glyph * 7) % kGlyphsAsked, &h, &v);
+    }
+    int32_t error = 0;
+    enumerateFontNames(&error, font, {takeName, nullptr});
+    for (int32_t index = 0; index < 7; ++index) {
+        int32_t baselineError = 0;
+        getBaseline(&baselineError, font, index, index & 1);
+    }
+    releaseFontTableData(font);
+    glyphForChar(&error, font, 0x4E00);
+}
+
+} // namespace
+} // namespace fontengine
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    using namespace fontengine;
+    CappedClient client;
+    int32_t error = 0;
+    uint32_t faces = 0;
+    FontSource* source = createMemoryFontSource(&client, &error, data, int64_t(size), FontSource::kMemory, &faces);
+    for (uint32_t face = 0; source && face < faces && face < kMaxFaces; ++face) {
+        int32_t faceError = 0;
+        const FontStyleRequest style{nullptr, 0, 1, 1};
+        FontObject* font = createFontObject(&client, &faceError, source, int32_t(face), &style);
+        if (font)
+            askFace(font);
+        destroyFontObject(font);
+    }
+    destroyFontSource(source);
+    return 0;
+}
