@@ -55,7 +55,14 @@ Namespace* QNameClass::namespaceArgument(Atom value)
         return nullptr;
     if (isNamespaceAtom(value))
         return atomNamespace(value);
-    return core()->newNamespaceFromUri(value, Namespace::kPublic);
+    return namespaceFromUri(core(), value);
+}
+
+Namespace* QNameClass::namespaceFromUri(VmCore* core, Atom value)
+{
+    if (const QNameObject* qname = QNameObject::fromAtom(value); qname && !isNull(qname->getURI()))
+        value = qname->getURI();
+    return core->newNamespaceFromUri(value, Namespace::kPublic);
 }
 
 String* QNameClass::getLocalName(QNameObject* self, MethodEnv*) { return self->localName(); }

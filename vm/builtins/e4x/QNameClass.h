@@ -29,6 +29,10 @@ public:
     // The record copied unchanged.
     QNameObject* fromMultiname(const Multiname& name);
 
+    // A namespace of the value's URI: a Namespace's own prefix and URI, a
+    // QName's URI (unless it is any namespace), any other value's string.
+    static Namespace* namespaceFromUri(VmCore* core, Atom value);
+
     // The natives of the two getters.
     static String* getLocalName(QNameObject* self, MethodEnv* env);
     static Atom getUri(QNameObject* self, MethodEnv* env);

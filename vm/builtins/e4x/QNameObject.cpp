@@ -92,6 +92,27 @@ bool QNameObject::gcTrace(TVgc::GC* gc, size_t cursor)
     return false;
 }
 
+int32_t QNameObject::nextIndex(int32_t index) { return index == 0 || index == 1 ? index + 1 : 0; }
+
+Atom QNameObject::nameAtIndex(int32_t index)
+{
+    const CoreStrings& strings = core()->coreStrings();
+    if (index == 1)
+        return strings.get(CoreStrings::kUri)->toAtom();
+    if (index == 2)
+        return strings.get(CoreStrings::kLocalName)->toAtom();
+    return nullObjectAtom;
+}
+
+Atom QNameObject::valueAtIndex(int32_t index)
+{
+    if (index == 1)
+        return getURI();
+    if (index == 2)
+        return localName()->toAtom();
+    return undefinedAtom;
+}
+
 String* QNameObject::localName() const
 {
     const Multiname& name = multiname();

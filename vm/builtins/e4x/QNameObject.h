@@ -31,6 +31,10 @@ public:
     QNameObject(ClassClosure* qnameClass, const Multiname& name);
 
     bool gcTrace(TVgc::GC* gc, size_t cursor) override;
+    // A for-in loop sees "uri" then "localName".
+    Atom nameAtIndex(int32_t index) override;
+    Atom valueAtIndex(int32_t index) override;
+    int32_t nextIndex(int32_t index) override;
 
     const Multiname& multiname() const { return m_name.get(); }
     // "*" for the any name.

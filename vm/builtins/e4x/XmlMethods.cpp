@@ -69,8 +69,7 @@ Namespace* namespaceForUri(VmCore* core, String* uri, const TVgc::RCList<Namespa
 
 Namespace* namespaceFromValue(VmCore* core, Atom value)
 {
-    return isNamespaceAtom(value) && !isNull(value) ? atomNamespace(value)
-                                                    : core->newNamespaceFromUri(value, Namespace::kPublic);
+    return isNamespaceAtom(value) && !isNull(value) ? atomNamespace(value) : QNameClass::namespaceFromUri(core, value);
 }
 
 Namespace* nameNamespace(const XmlNode* node, Namespace* publicNamespace)
@@ -169,6 +168,21 @@ bool isWhiteSpace(const String* text)
             return false;
     }
     return true;
+}
+
+// The append makes room for the value before it stores it: a value that
+// cannot go there is refused first, so that the tree stays as it was.
+void checkNotAncestors(XmlObject* self, Atom value)
+{
+    constexpr int32_t kErrCyclicalLoop = 1118;
+    const XmlNode* node = self->getNode();
+    if (XmlObject* xml = XmlObject::fromAtom(value); xml && node->isSelfOrAncestor(xml->getNode()))
+        self->toplevel()->throwTypeError(kErrCyclicalLoop);
+    XmlListObject* list = XmlListObject::fromAtom(value);
+    for (uint32_t i = 0, n = list ? list->length() : 0; i < n; ++i) {
+        if (node->isSelfOrAncestor(list->nodeAt(i)))
+            self->toplevel()->throwTypeError(kErrCyclicalLoop);
+    }
 }
 
 } // namespace
@@ -469,7 +483,7 @@ void XmlMethods::setNamespace(XmlObject* self, Atom value, MethodEnv*)
     XmlNode* node = self->getNode();
     if (node->getKind() & (kNamelessKinds | XmlNode::kProcessingInstruction))
         return;
-    Namespace* ns = core->newNamespaceFromUri(value, Namespace::kPublic);
+    Namespace* ns = QNameClass::namespaceFromUri(core, value);
     if (String* local = node->localName())
         node->setQName(core, local, ns);
     XmlNode* declaring = node->getKind() == XmlNode::kAttribute ? node->parent() : node;
@@ -534,6 +548,7 @@ Atom XmlMethods::prepareChildValue(XmlObject* self, Atom value)
 XmlObject* XmlMethods::appendChild(XmlObject* self, Atom child, MethodEnv* env)
 {
     const Atom value = prepareChildValue(self, child);
+    checkNotAncestors(self, value);
     XmlListObject* list = children(self, env);
     list->setByIndex(self->getNode()->numChildren(), value);
     return self;

@@ -276,7 +276,7 @@ void XmlObject::putChild(const Multiname& name, Atom value)
         match = int32_t(end);
     }
     XmlNode* current = element->childAt(uint32_t(match));
-    if (isText && current && current->isElement()) {
+    if (isText && !name.isAnyName() && current && current->isElement()) {
         replaceContentWithText(current, atomString(value));
         return;
     }
@@ -303,7 +303,7 @@ void XmlObject::replaceContentWithText(XmlNode* node, String* text)
     }
     if (text->isEmpty())
         return;
-    const Atom past = first && first->getValue() ? first->getValue()->toAtom() : undefinedAtom;
+    const Atom past = first ? create(toplevel(), first)->toAtom() : undefinedAtom;
     element->replaceChild(toplevel(), 0, text->toAtom(), past);
 }
 

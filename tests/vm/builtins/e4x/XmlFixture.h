@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -98,6 +100,56 @@ protected:
     }
 
     XmlClass* settings() { return XmlClass::of(toplevel); }
+
+    // XML text read as script conversions read it, in the public namespace.
+    XmlObject* parse(std::string_view source) { return keep(XmlObject::toXml(toplevel, str(source)->toAtom())); }
+    XmlListObject* parseList(std::string_view source)
+    {
+        return keep(XmlListObject::toXmlList(toplevel, str(source)->toAtom()));
+    }
+    // Markup on one line.
+    std::string compact(XmlObject* x)
+    {
+        settings()->setSetting(XmlClass::kPrettyPrinting, false);
+        const std::string written = text(x->toXMLString());
+        settings()->setSetting(XmlClass::kPrettyPrinting, true);
+        return written;
+    }
+    std::string compact(XmlListObject* x)
+    {
+        settings()->setSetting(XmlClass::kPrettyPrinting, false);
+        const std::string written = text(x->toXMLString());
+        settings()->setSetting(XmlClass::kPrettyPrinting, true);
+        return written;
+    }
+    // receiver.AS3::method(args...) through the receiver's traits. The
+    // arguments stay off the C++ heap: an error long-jumps past this frame.
+    Atom callAs3(Atom receiver, const char* method, std::initializer_list<Atom> args)
+    {
+        const Multiname name(atomNamespace(globalProperty("AS3")), core->internCString(method));
+        std::array<Atom, 8> argv = {receiver};
+        std::copy(args.begin(), args.end(), argv.begin() + 1);
+        DispatchTable* table = toplevel->toDispatchTable(receiver);
+        const Binding binding = toplevel->getBinding(table->traits(), name);
+        return toplevel->callByBinding(receiver, &name, int32_t(args.size()), argv.data(), table, binding);
+    }
+    // holder[name].call(receiver, args...).
+    Atom callFunction(Atom holder, const char* name, Atom receiver, std::initializer_list<Atom> args)
+    {
+        const Atom function = property(holder, name);
+        std::array<Atom, 8> argv = {receiver};
+        std::copy(args.begin(), args.end(), argv.begin() + 1);
+        return atomObject(function)->call(int32_t(args.size()), argv.data());
+    }
+
+    // The id of the error the body raised ("" when it returned).
+    template <typename Body>
+    std::string errorId(Body body)
+    {
+        const std::string raised = raisedText(body);
+        const size_t mark = raised.find('#');
+        return mark == std::string::npos ? raised : raised.substr(mark + 1, 4);
+    }
 
     std::array<void*, 96> kept = {};
     size_t keptCount = 0;
