@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <ostream>
+#include <string>
 #include <thread>
+
+#include "BoundedWait.h"
 
 namespace {
 
@@ -29,37 +34,57 @@ TEST(RecursiveMonitor, TimedWaitWithoutWakeUpRunsOut)
     EXPECT_TRUE(monitor.waitFor(1));
 }
 
-TEST(RecursiveMonitor, TimedWaitEndedByANotificationDidNotRunOut)
-{
+struct MonitorWaitCase {
+    const char* name;
+    bool timed;
+    bool notifyAll;
+
+    friend void PrintTo(const MonitorWaitCase& c, std::ostream* out) { *out << c.name; }
+};
+
+// The waiter and the notifier share the state with the bounded runner, which
+// may leave it behind when the wake-up is lost.
+struct MonitorWaitState {
     TVgc::RecursiveMonitor monitor;
-    TVgc::RecursiveMonitor::Locker locker(monitor);
     bool changed = false;
-    // The notifier can take the monitor only once the waiter has released it by waiting.
-    std::thread notifier([&] {
-        TVgc::RecursiveMonitor::Locker notifierLocker(monitor);
-        changed = true;
-        monitor.notifyAll();
+    bool ranOut = false;
+};
+
+class RecursiveMonitorWaitTest : public testing::TestWithParam<MonitorWaitCase> {};
+
+TEST_P(RecursiveMonitorWaitTest, ANotificationEndsTheWaitBeforeItRunsOut)
+{
+    const MonitorWaitCase c = GetParam();
+    auto state = std::make_shared<MonitorWaitState>();
+    const bool ended = TVgc::endsWithin(TVgc::kWakeUpBound, [state, c] {
+        TVgc::RecursiveMonitor::Locker locker(state->monitor);
+        // The notifier can take the monitor only once the waiter has released it by waiting.
+        std::thread notifier([state, c] {
+            TVgc::RecursiveMonitor::Locker notifierLocker(state->monitor);
+            state->changed = true;
+            if (c.notifyAll)
+                state->monitor.notifyAll();
+            else
+                state->monitor.notify();
+        });
+        while (!state->changed) {
+            if (c.timed)
+                state->ranOut = state->monitor.waitFor(60000);
+            else
+                state->monitor.wait();
+        }
+        notifier.join();
     });
-    bool ranOut = true;
-    while (!changed)
-        ranOut = monitor.waitFor(600000);
-    EXPECT_FALSE(ranOut);
-    notifier.join();
+    ASSERT_TRUE(ended) << "the notification did not end the wait";
+    EXPECT_TRUE(state->changed);
+    EXPECT_FALSE(state->ranOut);
 }
 
-TEST(RecursiveMonitor, WaitReturnsAfterANotification)
-{
-    TVgc::RecursiveMonitor monitor;
-    TVgc::RecursiveMonitor::Locker locker(monitor);
-    bool changed = false;
-    std::thread notifier([&] {
-        TVgc::RecursiveMonitor::Locker notifierLocker(monitor);
-        changed = true;
-        monitor.notify();
-    });
-    while (!changed)
-        monitor.wait();
-    notifier.join();
-}
+INSTANTIATE_TEST_SUITE_P(Waits, RecursiveMonitorWaitTest,
+                         testing::Values(MonitorWaitCase{"Wait", false, false},
+                                         MonitorWaitCase{"WaitNotifiedAll", false, true},
+                                         MonitorWaitCase{"TimedWait", true, false},
+                                         MonitorWaitCase{"TimedWaitNotifiedAll", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

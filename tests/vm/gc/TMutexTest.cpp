@@ -9,7 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <csetjmp>
+#include <memory>
+#include <ostream>
+#include <string>
 #include <thread>
+
+#include "BoundedWait.h"
 
 namespace {
 
@@ -125,21 +130,57 @@ TEST(TMutexWithCondition, TimedWaitWithoutWakeUpRunsOut)
     mutex.unlock();
 }
 
-TEST(TMutexWithCondition, WaitReturnsAfterANotification)
-{
+struct ConditionWaitCase {
+    const char* name;
+    bool timed;
+    bool notifyAll;
+
+    friend void PrintTo(const ConditionWaitCase& c, std::ostream* out) { *out << c.name; }
+};
+
+// Shared with the bounded runner, which may leave it behind when the wake-up is lost.
+struct ConditionWaitState {
     TVgc::TMutexWithCondition mutex;
-    mutex.lock();
     bool changed = false;
-    std::thread notifier([&] {
-        mutex.lock();
-        changed = true;
-        mutex.notifyAll();
-        mutex.unlock();
+    bool ranOut = false;
+};
+
+class TMutexConditionWaitTest : public testing::TestWithParam<ConditionWaitCase> {};
+
+TEST_P(TMutexConditionWaitTest, ANotificationEndsTheWaitBeforeItRunsOut)
+{
+    const ConditionWaitCase c = GetParam();
+    auto state = std::make_shared<ConditionWaitState>();
+    const bool ended = TVgc::endsWithin(TVgc::kWakeUpBound, [state, c] {
+        state->mutex.lock();
+        std::thread notifier([state, c] {
+            state->mutex.lock();
+            state->changed = true;
+            if (c.notifyAll)
+                state->mutex.notifyAll();
+            else
+                state->mutex.notify();
+            state->mutex.unlock();
+        });
+        while (!state->changed) {
+            if (c.timed)
+                state->ranOut = state->mutex.waitFor(60000);
+            else
+                state->mutex.wait();
+        }
+        state->mutex.unlock();
+        notifier.join();
     });
-    while (!changed)
-        mutex.wait();
-    mutex.unlock();
-    notifier.join();
+    ASSERT_TRUE(ended) << "the notification did not end the wait";
+    EXPECT_TRUE(state->changed);
+    EXPECT_FALSE(state->ranOut);
 }
+
+INSTANTIATE_TEST_SUITE_P(Waits, TMutexConditionWaitTest,
+                         testing::Values(ConditionWaitCase{"Wait", false, false},
+                                         ConditionWaitCase{"WaitNotifiedAll", false, true},
+                                         ConditionWaitCase{"TimedWait", true, false},
+                                         ConditionWaitCase{"TimedWaitNotifiedAll", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
