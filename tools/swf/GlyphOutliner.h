@@ -24,7 +24,7 @@ struct OutlinedFont {
 class GlyphOutliner {
 public:
     // Throws std::runtime_error naming the file; characters the font lacks
-    // become empty glyphs of its missing glyph's advance.
+    // get its missing glyph.
     static OutlinedFont outline(const std::string& path, const std::vector<uint16_t>& codes, int emSquare);
 };
 

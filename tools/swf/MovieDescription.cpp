@@ -139,6 +139,19 @@ void MovieDescription::statement(const Statements& statements, size_t& at)
         return r.expectEnd();
     }
     m_headerSeen = true;
+    try {
+        dispatch(r, keyword, statements, at);
+    } catch (const DescriptionError&) {
+        throw;
+    } catch (const std::exception& error) {
+        // What the builder refuses (a count its field cannot hold, a palette
+        // of too many colours) is the statement's fault.
+        r.fail(error.what());
+    }
+}
+
+void MovieDescription::dispatch(StatementReader& r, const std::string& keyword, const Statements& statements, size_t& at)
+{
     if (keyword == "sprite")
         sprite(r, statements, at);
     else if (keyword == "shape")

@@ -43,6 +43,7 @@ private:
     void run(const Statements& statements);
     // One statement of a timeline; blocks read their body from `at` on.
     void statement(const Statements& statements, size_t& at);
+    void dispatch(StatementReader& r, const std::string& keyword, const Statements& statements, size_t& at);
     // The statements of a block up to its "end" (at is left on the "end").
     Statements blockBody(const Statements& statements, size_t& at, std::string_view what);
     void applyTagOptions(StatementReader& r, Tag& tag);
@@ -62,7 +63,7 @@ private:
     void morph(StatementReader& r, const Statements& body);
     bool pathStatement(StatementReader& r, const std::string& keyword, DescriptionPath& path);
     FillStyle fillStyle(StatementReader& r);
-    LineStyle lineStyle(StatementReader& r, bool withFill);
+    LineStyle lineStyle(StatementReader& r, bool lineStyle2);
     void bitmap(StatementReader& r);
     Pixels pixelSource(StatementReader& r);
     void sound(StatementReader& r);

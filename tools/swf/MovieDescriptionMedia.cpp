@@ -106,11 +106,7 @@ void MovieDescription::bitmap(StatementReader& r)
                 bitmap.colorTableSize = r.u8();
         }
         bitmap.pixels = pixelSource(r);
-        try {
-            tag = &m_builder.defineBitsLossless(bitmap);
-        } catch (const std::invalid_argument& error) {
-            r.fail(error.what());
-        }
+        tag = &m_builder.defineBitsLossless(bitmap);
     } else if (kind == "jpeg") {
         DefineBitsJpeg bitmap;
         bitmap.id = id;

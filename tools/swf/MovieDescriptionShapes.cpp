@@ -136,7 +136,7 @@ FillStyle MovieDescription::fillStyle(StatementReader& r)
     return fill;
 }
 
-LineStyle MovieDescription::lineStyle(StatementReader& r, bool withFill)
+LineStyle MovieDescription::lineStyle(StatementReader& r, bool lineStyle2)
 {
     LineStyle line;
     line.width = r.u16();
@@ -166,12 +166,15 @@ LineStyle MovieDescription::lineStyle(StatementReader& r, bool withFill)
             line.flags |= line_flags::kPixelHinting;
         } else if (option == "no_close") {
             line.flags |= line_flags::kNoClose;
-        } else if (option == "fill" && withFill) {
+        } else if (option == "fill") {
             line.fill = fillStyle(r);
         } else {
             r.fail("unknown element " + option);
         }
     }
+    // LINESTYLE has only a width and a colour.
+    if (!lineStyle2 && (line.flags != 0 || line.fill))
+        r.fail("caps, joins, scaling flags and fills of lines need DefineShape4 or DefineMorphShape2");
     return line;
 }
 

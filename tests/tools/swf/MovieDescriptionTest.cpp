@@ -71,6 +71,7 @@ const ErrorCase kErrorCases[] = {
     {"place 5 depth 1\n", "t.swfd:1: place of undefined character 5"},
     {"shape 1\n  move 0 0\nend\nplace 1 depth 1 sparkle\n", "t.swfd:4: unknown element sparkle"},
     {"shape 1\n  wobble\nend\n", "t.swfd:2: unknown element wobble"},
+    {"shape 1 version 3\n  line 20 #000000 join miter\nend\n", "t.swfd:2: caps, joins, scaling flags and fills of lines need DefineShape4"},
     {"shape 1\n  move 0 0\n  to 1000 0 bits 4\nend\n", "t.swfd:3: the edge needs 11 bits, 4 given"},
     {"shape 1 bounds 0 100px 0 100 bits 3\nend\n", "t.swfd:1: the RECT needs 12 bits, 3 given"},
     {"text 1 glyph_bits 1\n  record glyphs 5 0\nend\n", "t.swfd:1: the glyph indices need 3 bits, 1 given"},
@@ -80,6 +81,7 @@ const ErrorCase kErrorCases[] = {
     {"background #12345\n", "t.swfd:1: an odd number of hexadecimal digits"},
     {"metadata \"open\n", "t.swfd:1: a string without its closing quote"},
     {"bitmap 1 lossless png \"missing.png\"\n", "t.swfd:1: "},
+    {"bitmap 1 lossless format 3 gradient 600 1 #000000 #ff8000\n", "t.swfd:1: a palette bitmap holds at most 256 colours"},
 };
 
 TEST(MovieDescriptionTest, ErrorsNameTheFileAndLine)
