@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <ostream>
+#include <vector>
+
 #include "TraitsFixture.h"
 #include "vm/core/MethodInfo.h"
 
@@ -154,33 +158,61 @@ TEST_F(TraitsOverrideTest, OverrideReplacesTheMethodOfItsDispatchId)
     EXPECT_EQ(over->declaringTraits(), b);
 }
 
-TEST_F(TraitsOverrideTest, OverrideWithOneMoreOptionalParameterIsRefused)
+// A method's parameter types, the last `optional` of them with the default 0,
+// and its result type ("" for any).
+struct OverrideSignature {
+    std::vector<const char*> params;
+    size_t optional;
+    const char* result;
+};
+
+struct OverrideSignatureCase {
+    const char* label;
+    OverrideSignature base;
+    OverrideSignature over;
+    // What the verbose traits trace says of the refusal.
+    const char* report;
+};
+
+void PrintTo(const OverrideSignatureCase& c, std::ostream* os) { *os << c.label; }
+
+class TraitsOverrideSignatureTest : public TraitsOverrideTest,
+                                    public testing::WithParamInterface<OverrideSignatureCase> {
+protected:
+    uint32_t method(const OverrideSignature& signature)
+    {
+        std::vector<abcasm::Parameter> params;
+        const size_t firstOptional = signature.params.size() - signature.optional;
+        for (size_t i = 0; i < signature.params.size(); ++i) {
+            std::optional<abcasm::ConstantValue> value;
+            if (i >= firstOptional)
+                value = abc.intValue(0);
+            params.push_back(param(signature.params[i], value));
+        }
+        return TraitsOverrideTest::method(std::move(params), *signature.result ? name(signature.result) : 0);
+    }
+};
+
+TEST_P(TraitsOverrideSignatureTest, AnOverrideOfAnotherSignatureIsRefusedAtResolution)
 {
-    declareOverride(method({param("int")}), method({param("int"), param("int", abc.intValue(0))}));
+    const OverrideSignatureCase& c = GetParam();
+    declareOverride(method(c.base), method(c.over));
     load();
     verboseTraits();
     EXPECT_EQ(resolveError("B"), 1053);
-    EXPECT_NE(console().find("param count mismatch\n   virt params=1 optional=0\n   over params=2 optional=1\n"),
-              std::string::npos);
+    EXPECT_NE(console().find(c.report), std::string::npos) << console();
 }
 
-TEST_F(TraitsOverrideTest, OverrideWithAnotherResultTypeIsRefused)
-{
-    declareOverride(method({}, name("int")), method({}, name("String")));
-    load();
-    verboseTraits();
-    EXPECT_EQ(resolveError("B"), 1053);
-    EXPECT_NE(console().find("return types dont match\n   virt int"), std::string::npos);
-}
+const OverrideSignatureCase kOverrideSignatureCases[] = {
+    {"OneMoreOptionalParameter", {{"int"}, 0, ""}, {{"int", "int"}, 1, ""},
+     "param count mismatch\n   virt params=1 optional=0\n   over params=2 optional=1\n"},
+    {"AnotherResultType", {{}, 0, "int"}, {{}, 0, "String"}, "return types dont match\n   virt int"},
+    {"AnotherParameterType", {{"int", "String"}, 0, ""}, {{"int", "Number"}, 0, ""},
+     "param 2 incompatible\n   virt String"},
+};
 
-TEST_F(TraitsOverrideTest, OverrideWithAnotherParameterTypeIsRefused)
-{
-    declareOverride(method({param("int"), param("String")}), method({param("int"), param("Number")}));
-    load();
-    verboseTraits();
-    EXPECT_EQ(resolveError("B"), 1053);
-    EXPECT_NE(console().find("param 2 incompatible\n   virt String"), std::string::npos);
-}
+INSTANTIATE_TEST_SUITE_P(Cases, TraitsOverrideSignatureTest, testing::ValuesIn(kOverrideSignatureCases),
+                         [](const testing::TestParamInfo<OverrideSignatureCase>& info) { return info.param.label; });
 
 TEST_F(TraitsOverrideTest, SlotIdInsideTheBaseSlotsIsAnIllegalOverride)
 {
