@@ -29,14 +29,6 @@ std::vector<Tag>& MovieBuilder::timeline()
     return *tags;
 }
 
-Tag& MovieBuilder::last()
-{
-    std::vector<Tag>& tags = timeline();
-    if (tags.empty())
-        throw std::logic_error("the timeline has no tag yet");
-    return tags.back();
-}
-
 Tag& MovieBuilder::add(uint16_t code, std::string label, RecordSink& body, MovieLayout layout)
 {
     Tag tag;

@@ -31,12 +31,9 @@ public:
 
     Movie& movie() { return m_movie; }
     MovieHeader& header() { return m_movie.header; }
-    // The last tag added to the current timeline.
-    Tag& last();
 
     Tag& raw(uint16_t code, std::vector<uint8_t> body, std::string label = {});
 
-    // Header and control tags.
     Tag& showFrame();
     Tag& end();
     Tag& fileAttributes(uint32_t flags);
@@ -60,17 +57,14 @@ public:
     void beginSprite(uint16_t id, std::optional<uint16_t> frameCount = std::nullopt);
     Tag& endSprite();
 
-    // Shapes.
     Tag& defineShape(const DefineShape& shape);
     Tag& defineMorphShape(const DefineMorphShape& morph);
     Tag& defineScalingGrid(uint16_t id, const Rect& grid);
 
-    // Bitmaps.
     Tag& defineBitsLossless(const DefineBitsLossless& bitmap);
     Tag& defineBitsJpeg(const DefineBitsJpeg& bitmap);
     Tag& jpegTables(std::vector<uint8_t> tables);
 
-    // Sounds and video.
     Tag& defineSound(const DefineSound& sound);
     Tag& soundStreamHead(const SoundStreamHead& head);
     // MP3 blocks carry their sample count and seek before the data.
@@ -83,7 +77,6 @@ public:
     Tag& defineVideoStream(uint16_t id, uint16_t frames, uint16_t width, uint16_t height, uint8_t flags, uint8_t codec);
     Tag& videoFrame(uint16_t streamId, uint16_t frame, std::span<const uint8_t> data);
 
-    // Fonts and text.
     Tag& defineFont(uint16_t id, const std::vector<Shape>& glyphs);
     Tag& defineFont2(const DefineFont2& font);
     Tag& defineFontInfo(const DefineFontInfo& info);
@@ -93,12 +86,10 @@ public:
     Tag& defineEditText(const DefineEditText& text);
     Tag& csmTextSettings(uint16_t id, uint8_t flags, float thickness, float sharpness);
 
-    // Buttons.
     Tag& defineButton(const DefineButton& button);
     Tag& defineButtonSound(uint16_t buttonId, const std::array<std::pair<uint16_t, SoundInfo>, 4>& sounds);
     Tag& defineButtonCxform(uint16_t buttonId, const std::vector<ColorTransform>& cxforms);
 
-    // Script code and assets.
     Tag& doAbc(const DoAbc& abc);
     Tag& symbolClass(const std::vector<std::pair<uint16_t, std::string>>& symbols);
     Tag& exportAssets(const std::vector<std::pair<uint16_t, std::string>>& assets);

@@ -85,12 +85,6 @@ MovieImage& MovieImage::insertBefore(std::string_view name, const std::vector<ui
     return *this;
 }
 
-MovieImage& MovieImage::insertAfter(std::string_view name, const std::vector<uint8_t>& bytes)
-{
-    splice(span(name).end(), 0, bytes);
-    return *this;
-}
-
 MovieImage& MovieImage::append(const std::vector<uint8_t>& bytes)
 {
     m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());

@@ -47,7 +47,6 @@ public:
     MovieImage& patchU32(std::string_view name, uint32_t value);
     MovieImage& replace(std::string_view name, const std::vector<uint8_t>& bytes);
     MovieImage& insertBefore(std::string_view name, const std::vector<uint8_t>& bytes);
-    MovieImage& insertAfter(std::string_view name, const std::vector<uint8_t>& bytes);
     MovieImage& append(const std::vector<uint8_t>& bytes);
     // Writes a tag's length field without moving its body. A short header
     // holds lengths below 63 only.

@@ -12,16 +12,10 @@ Span MovieLayout::at(std::string_view name) const
     return it->second;
 }
 
-void MovieLayout::merge(const MovieLayout& inner, std::string_view prefix, size_t base, bool keepFirst)
+void MovieLayout::merge(const MovieLayout& inner, std::string_view prefix, size_t base)
 {
-    for (const auto& [name, span] : inner.m_spans) {
-        std::string full = std::string(prefix) + "." + name;
-        const Span moved{span.offset + base, span.length};
-        if (keepFirst)
-            recordFirst(std::move(full), moved);
-        else
-            record(std::move(full), moved);
-    }
+    for (const auto& [name, span] : inner.m_spans)
+        record(std::string(prefix) + "." + name, Span{span.offset + base, span.length});
 }
 
 void MovieLayout::splice(size_t offset, size_t removed, size_t inserted)

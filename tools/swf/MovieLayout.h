@@ -36,15 +36,13 @@ struct Span {
 class MovieLayout {
 public:
     void record(std::string name, Span span) { m_spans[std::move(name)] = span; }
-    // Keeps an element recorded earlier under the same name.
-    void recordFirst(std::string name, Span span) { m_spans.try_emplace(std::move(name), span); }
     // Throws std::out_of_range naming the element when there is none.
     Span at(std::string_view name) const;
     bool has(std::string_view name) const { return m_spans.find(name) != m_spans.end(); }
 
     // Records every element of another layout, its offsets moved by `base`,
     // under `prefix` + "." + its name (the bare prefix stays unrecorded).
-    void merge(const MovieLayout& inner, std::string_view prefix, size_t base, bool keepFirst = false);
+    void merge(const MovieLayout& inner, std::string_view prefix, size_t base);
 
     // The bytes [offset, offset + removed) became `inserted` bytes: elements
     // after them move, elements around them stretch, elements inside them go.

@@ -337,7 +337,6 @@ void RecordWriter::shapeWithoutStyles(RecordSink& out, const Shape& shape, const
 
 void RecordWriter::morphFillStyle(RecordSink& out, const MorphFillStyle& fill)
 {
-    const ShapeForm form{.alpha = true};
     size_t start = out.position();
     out.u8(fill.start.type);
     out.note("type", start);
@@ -382,7 +381,6 @@ void RecordWriter::morphFillStyle(RecordSink& out, const MorphFillStyle& fill)
         matrix(out, fill.start.matrix);
         matrix(out, fill.end.matrix);
     }
-    (void)form;
 }
 
 void RecordWriter::morphLineStyle(RecordSink& out, const MorphLineStyle& line, bool lineStyle2)
