@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ExceptionTestSupport.h"
+#include "HeldRegExpPattern.h"
 #include "vm/core/AtomList.h"
 #include "vm/core/RegExpPattern.h"
 #include "vm/core/String.h"
@@ -64,19 +65,19 @@ protected:
 
     RegExpPattern& regexp(const char* source, const char* flags = "")
     {
-        patterns.push_back(std::make_unique<RegExpPattern>(core, toplevelFor(), str(source), str(flags)));
+        patterns.emplace_back(hold(newRegExpPatternInCollector(gc, core, toplevelFor(), str(source), str(flags))));
         return *patterns.back();
     }
 
     Toplevel* toplevelFor()
     {
         if (!toplevel)
-            toplevel = Toplevel::create(core);
+            toplevel = hold(Toplevel::create(core));
         return toplevel;
     }
 
     Toplevel* toplevel = nullptr;
-    std::vector<std::unique_ptr<RegExpPattern>> patterns;
+    std::vector<TestRegExpPattern> patterns;
 
     void TearDown() override
     {
