@@ -138,22 +138,24 @@ TEST_F(ClassClosureTest, FactoriesOfClassesWithoutInstancesRefuseToMakeOne)
     }
 }
 
-// A class object whose construct answers a value of its choosing.
+// A class object whose construct answers a value of its choosing. It adds no
+// field of its own: the class traits lay out what follows ClassClosure.
 class AnsweringClass : public ClassClosure {
 public:
-    AnsweringClass(DispatchTable* table, Atom answer) : ClassClosure(table, &plainObjectFactory), m_answer(answer) {}
-    Atom construct(int32_t, Atom*) override { return m_answer; }
+    explicit AnsweringClass(DispatchTable* table) : ClassClosure(table, &plainObjectFactory) {}
+    Atom construct(int32_t, Atom*) override { return answer; }
 
-private:
-    Atom m_answer;
+    // An object answered is held by the test.
+    static inline Atom answer = 0;
 };
 
 TEST_F(ClassClosureTest, ConstructObjectRefusesAnAnswerThatIsNotAnObject)
 {
     VmObject* object = hold(objectClass->createInstance());
     for (Atom answer : {intAtom(3), nullObjectAtom, undefinedAtom, object->toAtom()}) {
-        auto* answering = static_cast<AnsweringClass*>(hold(new (gc, foo->traits()->totalSize() - sizeof(ClassClosure))
-                                                                AnsweringClass(foo->dispatchTable(), answer)));
+        AnsweringClass::answer = answer;
+        auto* answering = static_cast<AnsweringClass*>(
+            hold(new (gc, foo->traits()->totalSize() - sizeof(ClassClosure)) AnsweringClass(foo->dispatchTable())));
         VmObject* made = nullptr;
         EXPECT_EQ(errorOf([&] { made = answering->constructObject(); }), answer == object->toAtom() ? 0 : 2012)
             << answer;
@@ -161,6 +163,7 @@ TEST_F(ClassClosureTest, ConstructObjectRefusesAnAnswerThatIsNotAnObject)
             EXPECT_EQ(made, object);
         }
     }
+    AnsweringClass::answer = 0;
 }
 
 TEST_F(ClassClosureTest, ASubclassOfARestrictedClassOfTheSameBlockKeepsItsFactory)

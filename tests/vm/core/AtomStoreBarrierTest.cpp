@@ -112,6 +112,7 @@ TEST_F(AtomStoreBarrierTest, ClearAndNullFillLowerEveryCount)
 
 TEST_F(AtomStoreBarrierTest, PointerValuesTurnABlackContainerGray)
 {
+    SKIP_UNDER_COLLECTOR_STRESS("the container must still be black when the value is stored");
     struct Case {
         const char* name;
         bool string;

@@ -29,11 +29,11 @@ protected:
         kept.parent = DomainEnv::create(core, Domain::create(core, nullptr), nullptr);
         kept.child = DomainEnv::create(core, Domain::create(core, kept.parent->domain()), kept.parent);
         kept.stranger = DomainEnv::create(core, Domain::create(core, nullptr), nullptr);
-        kept.alpha = classObject("Alpha");
-        kept.beta = classObject("Beta");
         // Counted, as their domains hold them, so that a collection's
-        // zero-count reap leaves them.
+        // zero-count reap leaves them; at once, as making the next one may reap.
+        kept.alpha = classObject("Alpha");
         kept.alpha->incrementRef();
+        kept.beta = classObject("Beta");
         kept.beta->incrementRef();
     }
 
@@ -136,7 +136,7 @@ TEST_F(ClassAliasRegistryTest, RegisteringEnvironmentsAreHeldWeakly)
     kept.registry->registerAlias(intern("shape"), kept.alpha, kept.child);
     TVgc::GCWeakRef* child = gc->weakRefFor(kept.child);
     kept.child = nullptr;
-    gc->collect(false);
+    collectFromRootsOnly();
     EXPECT_EQ(child->get(), nullptr);
     EXPECT_EQ(lookup("shape", kept.parent, true), undefinedAtom);
     EXPECT_EQ(lookup("shape", kept.stranger), kept.alpha->toAtom());

@@ -27,14 +27,14 @@ protected:
     void SetUp() override
     {
         ExceptionFixture::SetUp();
-        pool = PoolObject::create(core, AbcByteSource::create(gc, kVersion, sizeof kVersion),
-                                  kVersion + sizeof kVersion, 0);
+        pool = hold(PoolObject::create(core, AbcByteSource::create(gc, kVersion, sizeof kVersion),
+                                       kVersion + sizeof kVersion, 0));
         Traits* error = instanceTraits(pool, nullptr, sizeof(NamedError));
         error->setBuiltinType(BuiltinType::Error);
-        errorTable = DispatchTable::create(core, error, nullptr, nullptr);
+        errorTable = hold(DispatchTable::create(core, error, nullptr, nullptr));
         Traits* typeError = instanceTraits(pool, error, sizeof(NamedError));
-        typeErrorTable = DispatchTable::create(core, typeError, errorTable, nullptr);
-        plainTable = DispatchTable::create(core, instanceTraits(pool, nullptr, sizeof(VmObject)), nullptr, nullptr);
+        typeErrorTable = hold(DispatchTable::create(core, typeError, errorTable, nullptr));
+        plainTable = hold(DispatchTable::create(core, instanceTraits(pool, nullptr, sizeof(VmObject)), nullptr, nullptr));
     }
 
     NamedError* newError(DispatchTable* table, const char* text = "Error: boom")

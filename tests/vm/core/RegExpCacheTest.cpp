@@ -45,7 +45,7 @@ TEST_F(RegExpCacheTest, VictimIsTheLeastRecentlyUsedAndTheFirstOfEqualStamps)
 {
     std::vector<String*> sources;
     for (int i = 0; i < 5; ++i)
-        sources.push_back(text("p" + std::to_string(i)));
+        sources.push_back(hold(text("p" + std::to_string(i))));
     bool found;
     EXPECT_EQ(core->regExpCacheLookup(sources[0], nullptr, found), &core->regExpCache().entry(0))
         << "all four entries are empty: the first one is taken";
@@ -62,6 +62,7 @@ TEST_F(RegExpCacheTest, VictimIsTheLeastRecentlyUsedAndTheFirstOfEqualStamps)
 
 TEST_F(RegExpCacheTest, TurnsItselfOffAtThe1002ndLookupOfPatternsNeverReused)
 {
+    SKIP_UNDER_COLLECTOR_STRESS("every collection empties the cache and restarts its count");
     for (int i = 1; i <= 1001; ++i) {
         compile(text("x" + std::to_string(i)), nullptr);
         ASSERT_FALSE(core->regExpCache().isDisabled()) << "after lookup " << i;
@@ -80,7 +81,7 @@ TEST_F(RegExpCacheTest, PatternsReusedBeforeTheyAreEvictedKeepTheCacheOn)
 {
     std::vector<String*> sources;
     for (int i = 0; i < 5; ++i)
-        sources.push_back(text("r" + std::to_string(i)));
+        sources.push_back(hold(text("r" + std::to_string(i))));
     for (int round = 0; round < 30; ++round) {
         for (String* source : sources) {
             for (int use = 0; use < 10; ++use)
@@ -92,6 +93,7 @@ TEST_F(RegExpCacheTest, PatternsReusedBeforeTheyAreEvictedKeepTheCacheOn)
 
 TEST_F(RegExpCacheTest, CollectionEmptiesTheCacheAndTurnsItOnAgain)
 {
+    SKIP_UNDER_COLLECTOR_STRESS("every collection empties the cache and restarts its count");
     for (int i = 0; i < 1002; ++i)
         compile(text("y" + std::to_string(i)), nullptr);
     ASSERT_TRUE(core->regExpCache().isDisabled());

@@ -79,6 +79,7 @@ TEST_F(StringCollectionTest, TheTableKeepsNothingAliveAcrossACollection)
 
 TEST_F(StringCollectionTest, ATableOfTombstonesIsRebuiltAtTheSameCapacity)
 {
+    SKIP_UNDER_COLLECTOR_STRESS("the strings must all die in one collection, after the last is made");
     StringInternTable table(gc);
     for (int i = 0; i < 819; ++i)
         table.internLatin1(("gone" + std::to_string(i)).c_str(), -1);

@@ -98,7 +98,7 @@ TEST_F(StringInterningTest, TheTableGrowsBeyondFourFifthsFull)
     ASSERT_EQ(table.capacity(), 1024u);
     std::vector<String*> names;
     for (int i = 0; table.capacity() == 1024; ++i)
-        names.push_back(core->internLatin1(("grow" + std::to_string(i)).c_str()));
+        names.push_back(hold(core->internLatin1(("grow" + std::to_string(i)).c_str())));
     EXPECT_EQ(table.capacity(), 2048u);
     EXPECT_GE(uint64_t(table.liveCount()) * 5 + 5, uint64_t(1024) * 4);
     for (size_t i = 0; i < names.size(); ++i)

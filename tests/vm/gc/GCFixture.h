@@ -55,8 +55,15 @@ protected:
     // Allocated pages less the page heap's own bookkeeping, which grows with the heap.
     uint64_t pagesInUse() { return heap->allocatedPages() - tablePagesFor(partition().numBlocks()) - partition().regionPages(); }
 
-    // Collection without the stack scan, so that stale stack words keep nothing alive.
-    void collectFromRootsOnly() { gc->collect(false, true); }
+    // Collection without the stack scan, so that stale stack words keep nothing
+    // alive. A mark that a stress mode began earlier is finished first: what
+    // died since it began must die in this one.
+    void collectFromRootsOnly()
+    {
+        if (gc->isMarking())
+            gc->collect(false, true);
+        gc->collect(false, true);
+    }
 
     static bool isMarked(const void* object) { return *GC::bitsOf(object) & ObjectBits::Mark; }
     static uint8_t bitsOf(const void* object) { return *GC::bitsOf(object); }
