@@ -168,7 +168,6 @@ void MovieDescription::dispatch(StatementReader& r, const std::string& keyword, 
         r.fail("unknown element " + keyword);
 }
 
-// Header tags, frames and labels.
 bool MovieDescription::headerTag(StatementReader& r, const std::string& keyword)
 {
     if (keyword == "frame") {
@@ -211,7 +210,6 @@ bool MovieDescription::headerTag(StatementReader& r, const std::string& keyword)
     return true;
 }
 
-// Placements and actions.
 bool MovieDescription::controlTag(StatementReader& r, const std::string& keyword)
 {
     if (keyword == "place") {
@@ -241,7 +239,6 @@ bool MovieDescription::controlTag(StatementReader& r, const std::string& keyword
     return true;
 }
 
-// Bitmaps, sounds and video.
 bool MovieDescription::mediaTag(StatementReader& r, const std::string& keyword)
 {
     if (keyword == "scaling_grid") {
@@ -307,7 +304,6 @@ bool MovieDescription::mediaTag(StatementReader& r, const std::string& keyword)
     return true;
 }
 
-// Font parts, text fields and button parts.
 bool MovieDescription::textTag(StatementReader& r, const std::string& keyword)
 {
     if (keyword == "font_info") {
@@ -359,7 +355,6 @@ bool MovieDescription::textTag(StatementReader& r, const std::string& keyword)
     return true;
 }
 
-// Script code, symbols, assets and raw tags.
 bool MovieDescription::assetTag(StatementReader& r, const std::string& keyword)
 {
     if (keyword == "abc") {
