@@ -183,6 +183,8 @@ void MovieDescription::shape(StatementReader& r, const Statements& body)
     DefineShape shapeTag;
     shapeTag.id = r.u16();
     std::optional<Rect> bounds, edgeBounds;
+    std::optional<std::pair<int, int>> indexBits;
+    bool escapeCounts = false;
     while (!r.done()) {
         const std::string option = r.word();
         if (option == "version")
@@ -193,6 +195,10 @@ void MovieDescription::shape(StatementReader& r, const Statements& body)
             edgeBounds = r.rect();
         else if (option == "flags")
             shapeTag.flags = r.u8();
+        else if (option == "index_bits")
+            indexBits = {{static_cast<int>(r.integer(0, 15)), static_cast<int>(r.integer(0, 15))}};
+        else if (option == "escape_counts")
+            escapeCounts = true;
         else
             r.fail("unknown element " + option);
     }
@@ -213,6 +219,15 @@ void MovieDescription::shape(StatementReader& r, const Statements& body)
     shapeTag.bounds = bounds.value_or(path.extent());
     shapeTag.edgeBounds = edgeBounds.value_or(shapeTag.bounds);
     shapeTag.shape.styles = path.baseStyles;
+    shapeTag.shape.styles.escapeFillCount = shapeTag.shape.styles.escapeLineCount = escapeCounts;
+    if (indexBits) {
+        const int fills = unsignedBits(path.baseStyles.fills.size()), lines = unsignedBits(path.baseStyles.lines.size());
+        if (indexBits->first < fills || indexBits->second < lines)
+            r.fail("the style indices need " + std::to_string(fills) + " and " + std::to_string(lines) + " bits, "
+                   + std::to_string(indexBits->first) + " and " + std::to_string(indexBits->second) + " given");
+        shapeTag.shape.styles.fillBits = indexBits->first;
+        shapeTag.shape.styles.lineBits = indexBits->second;
+    }
     shapeTag.shape.records = path.records;
     define(shapeTag.id);
     m_builder.defineShape(shapeTag);

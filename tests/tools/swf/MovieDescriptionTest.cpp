@@ -74,6 +74,7 @@ const ErrorCase kErrorCases[] = {
     {"shape 1 version 3\n  line 20 #000000 join miter\nend\n", "t.swfd:2: caps, joins, scaling flags and fills of lines need DefineShape4"},
     {"shape 1\n  move 0 0\n  to 1000 0 bits 4\nend\n", "t.swfd:3: the edge needs 11 bits, 4 given"},
     {"shape 1 bounds 0 100px 0 100 bits 3\nend\n", "t.swfd:1: the RECT needs 12 bits, 3 given"},
+    {"shape 1 index_bits 0 0\n  fill solid #000000\nend\n", "t.swfd:1: the style indices need 1 and 0 bits, 0 and 0 given"},
     {"text 1 glyph_bits 1\n  record glyphs 5 0\nend\n", "t.swfd:1: the glyph indices need 3 bits, 1 given"},
     {"shape 1\n  move 0 0\n", "t.swfd:1: a shape without its end"},
     {"sprite 2\n  place 1 depth 1\nend\n", "t.swfd:2: place of undefined character 1"},
@@ -96,10 +97,20 @@ TEST(MovieDescriptionTest, ErrorsNameTheFileAndLine)
     }
 }
 
-TEST(MovieDescriptionTest, RawPlacementsMayNameMissingCharacters)
+TEST(MovieDescriptionTest, RawFieldsAreWrittenAsGiven)
 {
-    const MovieImage image = describe("place 5 depth 1 raw\nframe\n");
-    EXPECT_EQ(image.bytesOf("place(1).id"), hexBytes("05 00"));
+    const MovieImage image = describe(
+        "movie version 6 signature \"XWS\" length 7 frames 9 no_end\n"
+        "place 5 depth 1 raw flags 0x02 tag_length 1\n"
+        "shape 1 index_bits 2 1 escape_counts\n  fill solid #000000\nend\n");
+    EXPECT_EQ(image.bytesOf("header.signature"), hexBytes("58 57 53"));
+    EXPECT_EQ(image.bytesOf("header.length"), hexBytes("07 00 00 00"));
+    EXPECT_EQ(image.bytesOf("header.frame_count"), hexBytes("09 00"));
+    EXPECT_EQ(image.bytesOf("place(1)"), hexBytes("81 06 02 01 00 05 00")) << "length 1 over a 5-byte body";
+    EXPECT_EQ(image.bytesOf("shape(1).fill_count"), hexBytes("FF 01 00"));
+    EXPECT_EQ(image.bytesOf("shape(1).line_count"), hexBytes("FF 00 00"));
+    EXPECT_EQ(image.bytesOf("shape(1).index_bits"), hexBytes("21"));
+    EXPECT_EQ(image.span("shape(1)").end(), image.bytes().size()) << "no End";
 }
 
 TEST(MovieDescriptionTest, TheSameDescriptionAlwaysGivesTheSameBytes)
