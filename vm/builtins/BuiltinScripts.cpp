@@ -280,7 +280,6 @@ const builtin::BuiltinBindings kScriptBindings{
         builtin::compiled<&emptyClassInit>(methods::__AS3___vec_Vector_uint_cinit),
         builtin::compiled<&emptyClassInit>(methods::__AS3___vec_Vector_double_cinit),
         builtin::compiled<&emptyClassInit>(methods::Date_cinit),
-        builtin::compiled<&emptyClassInit>(methods::RegExp_cinit),
         builtin::compiled<&emptyClassInit>(methods::JSON_cinit),
         builtin::compiled<&emptyClassInit>(methods::Walker_cinit),
         builtin::compiled<&emptyClassInit>(methods::zephyl_utils_Proxy_cinit),
@@ -288,7 +287,6 @@ const builtin::BuiltinBindings kScriptBindings{
         builtin::compiled<&emptyClassInit>(methods::zephyl_concurrent_Mutex_cinit),
         builtin::compiled<&emptyClassInit>(methods::zephyl_concurrent_Condition_cinit),
         builtin::compiled<&emptyClassInit>(methods::zephyl_utils_ObjectInput_cinit),
-        builtin::compiled<&emptyClassInit>(methods::zephyl_utils_CompressionAlgorithm_cinit),
         builtin::compiled<&emptyClassInit>(methods::zephyl_utils_ObjectOutput_cinit),
         builtin::compiled<&emptyClassInit>(methods::zephyl_net_DynamicPropertyOutput_cinit),
     }};

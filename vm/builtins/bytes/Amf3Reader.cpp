@@ -6,12 +6,15 @@
 #include "vm/builtins/bytes/Amf3Session.h"
 #include "vm/builtins/ArrayClass.h"
 #include "vm/builtins/ArrayObject.h"
+#include "vm/builtins/BuiltinIndices.h"
+#include "vm/builtins/bytes/ByteArrayObject.h"
 #include "vm/builtins/ClassClosure.h"
 #include "vm/builtins/bytes/DataInput.h"
 #include "vm/builtins/e4x/XmlClass.h"
 #include "vm/core/AbcEnv.h"
 #include "vm/core/ClassAliasRegistry.h"
 #include "vm/core/ExceptionRecord.h"
+#include "vm/core/NativeClassTable.h"
 #include "vm/core/String.h"
 #include "vm/core/StringUtf8View.h"
 #include "vm/core/TextWriter.h"
@@ -92,8 +95,12 @@ Atom Amf3Reader::readComplexValue(uint8_t marker)
         return readArray(header);
     case Amf3Marker::kObject:
         return readObject(header);
+    case Amf3Marker::kByteArray:
+        return readByteArray(header);
+    case Amf3Marker::kDictionary:
+        return readDictionary(header);
     default:
-        // Dates, byte arrays, vectors, dictionaries and the reserved markers.
+        // Dates, vectors and the reserved markers.
         throwInvalidParameter();
     }
 }
@@ -172,6 +179,55 @@ Atom Amf3Reader::readArray(uint32_t header)
     for (uint32_t i = 0; i < dense; ++i)
         array->setByIndex(i, readValue());
     return array->toAtom();
+}
+
+Atom Amf3Reader::construct(uint32_t classId, int32_t argc, Atom* argv)
+{
+    auto* classObject = static_cast<ClassClosure*>(m_toplevel->builtinClasses()->getOrCreateClass(classId));
+    argv[0] = classObject->toAtom();
+    return classObject->construct(argc, argv);
+}
+
+Atom Amf3Reader::readByteArray(uint32_t header)
+{
+    if (const Atom earlier = objectReference(header))
+        return earlier;
+    // The stream must hold the bytes before any storage is made for them.
+    const uint32_t length = header >> 1;
+    m_input.checkAvailable(length);
+    Atom argv[1];
+    const Atom bytes = construct(builtin::classes::zephyl_utils_ByteArray, 0, argv);
+    m_session.addReadObject(bytes);
+    ByteArray& array = static_cast<ByteArrayObject*>(atomObject(bytes))->byteArray();
+    array.setLength(length);
+    if (length)
+        m_input.read(array.dataPointer(), length);
+    return bytes;
+}
+
+Atom Amf3Reader::readDictionary(uint32_t header)
+{
+    if (const Atom earlier = objectReference(header))
+        return earlier;
+    // Every entry takes two bytes at least.
+    const uint32_t count = header >> 1;
+    m_input.checkAvailable(1);
+    const bool weakKeys = m_input.readU8() != 0;
+    if (uint64_t(count) * 2 > m_input.available())
+        m_input.throwEOFError();
+    Atom argv[2] = {undefinedAtom, weakKeys ? trueAtom : falseAtom};
+    const Atom dictionary = construct(builtin::classes::zephyl_utils_Dictionary, 1, argv);
+    m_session.addReadObject(dictionary);
+    VmCore* core = m_toplevel->core();
+    for (uint32_t i = 0; i < count; ++i) {
+        Atom key = readValue();
+        if (isStringAtom(key))
+            key = core->internStringObject(atomString(key))->toAtom();
+        else if (!isObjectAtom(key) || isNull(key))
+            throwInvalidParameter();
+        atomObject(dictionary)->setByAtom(key, readValue());
+    }
+    return dictionary;
 }
 
 Atom Amf3Reader::readObject(uint32_t header)

@@ -34,6 +34,10 @@ private:
     String* readUtf8(uint32_t byteCount);
     Atom readXml(uint32_t header);
     Atom readArray(uint32_t header);
+    Atom readByteArray(uint32_t header);
+    Atom readDictionary(uint32_t header);
+    // The builtin class, constructed with the arguments.
+    Atom construct(uint32_t classId, int32_t argc, Atom* argv);
     Atom readObject(uint32_t header);
     Amf3TraitsInfo readTraits(uint32_t header);
     ClassClosure* classForAlias(String* alias);

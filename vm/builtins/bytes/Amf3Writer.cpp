@@ -8,6 +8,11 @@
 #include "vm/builtins/bytes/Amf3Marker.h"
 #include "vm/builtins/bytes/Amf3Session.h"
 #include "vm/builtins/ArrayObject.h"
+#include "vm/builtins/BuiltinIndices.h"
+#include "vm/builtins/ClassClosure.h"
+#include "vm/builtins/DictionaryObject.h"
+#include "vm/builtins/bytes/ByteArrayObject.h"
+#include "vm/core/HeapHashtable.h"
 #include "vm/builtins/bytes/DataOutput.h"
 #include "vm/builtins/e4x/XmlObject.h"
 #include "vm/core/ClassAliasRegistry.h"
@@ -116,6 +121,7 @@ void Amf3Writer::writeObjectValue(VmObject* object)
 {
     if (isFunction(object->toAtom()))
         return m_output.writeU8(Amf3Marker::kUndefined);
+    m_toplevel->core()->checkStack(m_toplevel);
     if (!m_session.enterNesting())
         m_toplevel->throwRangeError(kIndexOutOfBounds);
     if (object->traits()->builtinType() == BuiltinType::XML) {
@@ -124,6 +130,12 @@ void Amf3Writer::writeObjectValue(VmObject* object)
     } else if (ArrayObject* array = object->asArrayObject()) {
         m_output.writeU8(Amf3Marker::kArray);
         writeArray(array);
+    } else if (isInstanceOf(object, builtin::classes::zephyl_utils_ByteArray)) {
+        m_output.writeU8(Amf3Marker::kByteArray);
+        writeByteArray(static_cast<ByteArrayObject*>(object));
+    } else if (isInstanceOf(object, builtin::classes::zephyl_utils_Dictionary)) {
+        m_output.writeU8(Amf3Marker::kDictionary);
+        writeDictionary(static_cast<DictionaryObject*>(object));
     } else {
         m_output.writeU8(Amf3Marker::kObject);
         writeObject(object);
@@ -147,6 +159,41 @@ void Amf3Writer::writeXml(XmlObject* xml)
     const StringUtf8View utf8(xml->toXMLString());
     writeInlineLength(uint32_t(utf8.length()));
     m_output.write(utf8.c_str(), uint32_t(utf8.length()));
+}
+
+bool Amf3Writer::isInstanceOf(VmObject* object, uint32_t classId) const
+{
+    ClassClosure* builtin = ClassClosure::builtinClass(m_toplevel, classId);
+    return builtin && object->traits()->isSubtypeOf(builtin->instanceTraits());
+}
+
+void Amf3Writer::writeByteArray(ByteArrayObject* bytes)
+{
+    if (writeObjectReference(bytes))
+        return;
+    ByteArray& array = bytes->byteArray();
+    const uint32_t length = array.length();
+    writeInlineLength(length);
+    if (length)
+        m_output.write(array.buffer()->data(), length);
+}
+
+void Amf3Writer::writeDictionary(DictionaryObject* dictionary)
+{
+    if (writeObjectReference(dictionary))
+        return;
+    // Collected weak keys are passed over (and dropped) by the enumeration.
+    uint32_t count = 0;
+    for (int32_t i = dictionary->nextIndex(0); i > 0; i = dictionary->nextIndex(i))
+        ++count;
+    writeInlineLength(count);
+    m_output.writeU8(dictionary->table()->weakKeys() ? 1 : 0);
+    VmCore* core = m_toplevel->core();
+    for (int32_t i = dictionary->nextIndex(0); i > 0; i = dictionary->nextIndex(i)) {
+        const Atom key = dictionary->nameAtIndex(i);
+        writeValue(isIntAtom(key) ? core->convertToString(key)->toAtom() : key);
+        writeValue(dictionary->valueAtIndex(i));
+    }
 }
 
 uint32_t Amf3Writer::denseCount(ArrayObject* array)

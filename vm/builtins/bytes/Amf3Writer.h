@@ -13,6 +13,8 @@ class Amf3Session;
 class Traits;
 struct Amf3TraitsInfo;
 class ArrayObject;
+class ByteArrayObject;
+class DictionaryObject;
 class DataOutput;
 class String;
 class Toplevel;
@@ -39,6 +41,10 @@ private:
     // True when the object was written as a reference to an earlier one.
     bool writeObjectReference(VmObject* object);
     void writeXml(XmlObject* xml);
+    void writeByteArray(ByteArrayObject* bytes);
+    void writeDictionary(DictionaryObject* dictionary);
+    // Whether the object is an instance of the builtin class or a subclass.
+    bool isInstanceOf(VmObject* object, uint32_t classId) const;
     void writeArray(ArrayObject* array);
     void writeObject(VmObject* object);
     // The traits record of the object's class, entered or referred to.

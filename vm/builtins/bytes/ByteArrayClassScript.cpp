@@ -62,6 +62,16 @@ Atom compressionAlgorithmConstructor(VmObject* self, MethodEnv* env)
     return undefinedAtom;
 }
 
+Atom compressionAlgorithmClassInit(ClassClosure* self, MethodEnv* env)
+{
+    CompiledFrame frame(env);
+    frame.initProperty(frame.publicName("ZLIB"), self->toAtom(), frame.toAtom(frame.core()->internLatin1("zlib")));
+    frame.initProperty(frame.publicName("DEFLATE"), self->toAtom(),
+                       frame.toAtom(frame.core()->internLatin1("deflate")));
+    frame.initProperty(frame.publicName("LZMA"), self->toAtom(), frame.toAtom(frame.core()->internLatin1("lzma")));
+    return undefinedAtom;
+}
+
 namespace methods = builtin::methods;
 
 const builtin::BuiltinBindings kByteArrayBindings{
@@ -126,6 +136,7 @@ const builtin::BuiltinBindings kByteArrayBindings{
         builtin::compiled<&toString>(methods::zephyl_utils_ByteArray_toString),
         builtin::compiled<&prototypeToJSON>(methods::zephyl_utils_ByteArray_closure_toJSON),
         builtin::compiled<&compressionAlgorithmConstructor>(methods::zephyl_utils_CompressionAlgorithm_iinit),
+        builtin::compiled<&compressionAlgorithmClassInit>(methods::zephyl_utils_CompressionAlgorithm_cinit),
     },
     {builtin::classBinding<&ByteArrayClass::createClass, ByteArrayClass, ByteArrayObject>(
         builtin::classes::zephyl_utils_ByteArray)},

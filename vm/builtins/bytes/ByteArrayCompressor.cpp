@@ -231,10 +231,9 @@ ByteArrayCompressor::Outcome ByteArrayCompressor::lzmaUncompressInto(Output& out
     if (!reserve(output, std::min(announced, std::max(m_inputCapacity, ByteArray::kMinimumGrowth))))
         return Outcome::OutOfMemory;
     LzmaCodec codec;
-    if (codec.beginDecoding(m_input) != LzmaCodec::Result::Ok) {
-        codec.endDecoding();
-        return Outcome::OutOfMemory;
-    }
+    const LzmaCodec::Result begun = codec.beginDecoding(m_input);
+    if (begun != LzmaCodec::Result::Ok)
+        return begun == LzmaCodec::Result::OutOfMemory ? Outcome::OutOfMemory : Outcome::Corrupt;
     const uint8_t* input = m_input + kLzmaHeaderSize;
     size_t inputLeft = m_inputLength - kLzmaHeaderSize;
     Outcome outcome = Outcome::Done;

@@ -30,11 +30,12 @@ protected:
     // object.name(args...): its result, or what it raised in `raised`.
     Atom call(VmObject* object, const char* name, std::vector<Atom> args, std::string& raised)
     {
+        // Built before the call: a raised error jumps past destructors.
+        std::vector<Atom> argv{object->toAtom()};
+        argv.insert(argv.end(), args.begin(), args.end());
         Atom result = undefinedAtom;
         raised = raisedText([&] {
             const Atom function = property(object->toAtom(), name);
-            std::vector<Atom> argv{object->toAtom()};
-            argv.insert(argv.end(), args.begin(), args.end());
             result = atomObject(function)->call(int32_t(args.size()), argv.data());
         });
         return result;
