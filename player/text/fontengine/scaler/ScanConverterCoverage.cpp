@@ -24,6 +24,10 @@ uint8_t coverageValue(int64_t w)
 
 int32_t xAt(const Piece& p, int32_t y)
 {
+    if (y == p.yLow)
+        return p.xLow;
+    if (y == p.yHigh)
+        return p.xHigh;
     const int64_t height = int64_t(p.yHigh) - p.yLow;
     return int32_t(p.xLow + (int64_t(p.xHigh) - p.xLow) * (int64_t(y) - p.yLow) / height);
 }
@@ -103,6 +107,42 @@ public:
     // The cell's area, and the height on its right edge that lies inside.
     void run(int64_t& area, int64_t& insideHeight)
     {
+        if (m_c->cellPieces.count() == 1 && m_c->leftWinding.count() == 1)
+            runSinglePiece(area, insideHeight);
+        else
+            runStrips(area, insideHeight);
+    }
+
+private:
+    // The common cell: one piece, one winding on the left. Its three strips
+    // (below, beside and above the piece) in closed form, as the strip sweep
+    // would compute them.
+    void runSinglePiece(int64_t& area, int64_t& insideHeight)
+    {
+        const Piece& piece = m_c->cellPieces[0];
+        const int32_t before = m_c->leftWinding[0].winding;
+        const int32_t beside = before + piece.direction;
+        const int64_t below = int64_t(piece.yLow) - m_bottom;
+        const int64_t height = int64_t(piece.yHigh) - piece.yLow;
+        const int64_t above = int64_t(m_top) - piece.yHigh;
+        const int64_t toRight = int64_t(m_rightEdge) - (int64_t(piece.xLow) + piece.xHigh) / 2;
+        int64_t covered = before != 0 ? kOne : 0;
+        if (before == 0)
+            covered += toRight;
+        else if (beside == 0)
+            covered -= toRight;
+        area = (before != 0 ? below + above : 0) + (covered * height >> 16);
+        insideHeight = (before != 0 ? below + above : 0) + (beside != 0 ? height : 0);
+        m_c->rightWinding.clear();
+        if (below > 0)
+            recordRightWinding(m_bottom, before);
+        recordRightWinding(piece.yLow, beside);
+        if (above > 0)
+            recordRightWinding(piece.yHigh, before);
+    }
+
+    void runStrips(int64_t& area, int64_t& insideHeight)
+    {
         GrowArray<Piece>& pieces = m_c->cellPieces;
         GrowArray<Active>& active = m_c->active;
         active.clear();
@@ -136,7 +176,6 @@ public:
         }
     }
 
-private:
     void dropFinished(int32_t ya)
     {
         GrowArray<Active>& active = m_c->active;
@@ -160,6 +199,8 @@ private:
     {
         GrowArray<Active>& active = m_c->active;
         interpolate(ya, yb);
+        if (active.count() < 2)
+            return yb;
         sortActive(active, tolerance(yb - ya));
         for (int pass = 0; pass < kMaxCrossingPasses && active.count() > 1; ++pass) {
             const int32_t crossing = lowestCrossing(active, ya, yb, tolerance(yb - ya));
