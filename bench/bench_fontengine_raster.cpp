@@ -34,13 +34,17 @@ struct Polygon {
 
 struct Decomposer {
     OutlineCollector* collector;
+    FixedPoint16 last;
 
     static FixedPoint16 device(const FT_Vector* v) { return {int32_t(v->x * 1024), int32_t(-v->y * 1024)}; }
     static int send(void* user, int type, FixedPoint16 a, FixedPoint16 b, FixedPoint16 c)
     {
-        OutlineCollector* collector = static_cast<Decomposer*>(user)->collector;
+        Decomposer* d = static_cast<Decomposer*>(user);
+        OutlineCollector* collector = d->collector;
         PathElement e;
         e.type = type;
+        e.pt0 = d->last;
+        d->last = type == PathElement::kCubic ? c : type == PathElement::kQuadratic ? b : a;
         e.pt1 = a;
         e.pt2 = b;
         e.pt3 = c;
@@ -99,7 +103,7 @@ std::vector<Polygon> dejaVuPolygons(int pixels)
         if (FT_Load_Glyph(face, FT_UInt(glyph), FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP))
             continue;
         resetOutlineCollector(&collector, &words, OutlineCollector::kLines);
-        Decomposer decomposer{&collector};
+        Decomposer decomposer{&collector, {}};
         FT_Outline_Decompose(&face->glyph->outline, &funcs, &decomposer);
         finishOutline(&collector, &gClient, &words);
         Polygon polygon;

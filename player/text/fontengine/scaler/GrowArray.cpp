@@ -41,15 +41,6 @@ bool GrowArrayStorage::grow()
     return true;
 }
 
-bool GrowArrayStorage::appendElement(const void* element)
-{
-    if (m_count == m_capacity && !grow())
-        return false;
-    std::memcpy(elementAt(m_count), element, m_elementSize);
-    ++m_count;
-    return true;
-}
-
 bool GrowArrayStorage::insertElement(uint64_t index, const void* element)
 {
     if (index > m_count) {

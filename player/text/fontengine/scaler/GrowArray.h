@@ -18,7 +18,6 @@ public:
     uint64_t count() const { return m_count; }
     uint64_t capacity() const { return m_capacity; }
 
-    bool appendElement(const void* element);
     bool insertElement(uint64_t index, const void* element);
     bool remove(uint64_t index);
     // Exactly n elements of room, and n elements counted.
@@ -28,6 +27,13 @@ public:
 
 protected:
     void* elementAt(uint64_t index) const { return m_data + index * m_elementSize; }
+    // Room for one more element, counted; null (latched) when growing failed.
+    void* appendSlot()
+    {
+        if (m_count == m_capacity && !grow())
+            return nullptr;
+        return elementAt(m_count++);
+    }
     // False (latched) past the count.
     bool checkGet(uint64_t index) const;
     bool grow();
@@ -48,7 +54,13 @@ class GrowArray : public GrowArrayStorage {
 public:
     void init(FontEngineClientCallbacks* client, int32_t* error) { GrowArrayStorage::init(client, error, sizeof(T)); }
 
-    bool append(const T& element) { return appendElement(&element); }
+    bool append(const T& element)
+    {
+        void* slot = appendSlot();
+        if (slot)
+            *static_cast<T*>(slot) = element;
+        return slot != nullptr;
+    }
     bool insert(uint64_t index, const T& element) { return insertElement(index, &element); }
 
     T& get(uint64_t index)
