@@ -222,17 +222,24 @@ uint32_t CmapSubtable::lookupFormat12(CmapSubtable* self, int32_t* error, uint32
 
 uint32_t CmapSubtable::lookupGroups(int32_t* error, uint32_t c, int64_t groupsStart, int32_t low, int32_t high)
 {
-    while (low <= high && !hasError(error)) {
+    // The last group starting at or before c is the only one that can hold it.
+    int32_t found = -1;
+    while (low <= high) {
         const int32_t mid = low + (high - low) / 2;
-        const int64_t group = groupsStart + 12 * int64_t(mid);
-        if (c < m_reader->readU32(error, group))
+        if (c < m_reader->readU32(error, groupsStart + 12 * int64_t(mid))) {
             high = mid - 1;
-        else if (c > m_reader->readU32(error, group + 4))
+        } else {
+            found = mid;
             low = mid + 1;
-        else
-            return hasError(error) ? 0 : (c + m_reader->readU32(error, group + 8) - m_reader->readU32(error, group)) & 0xFFFF;
+        }
     }
-    return 0;
+    if (found < 0)
+        return 0;
+    const int64_t group = groupsStart + 12 * int64_t(found);
+    const uint32_t start = m_reader->readU32(error, group);
+    if (c > m_reader->readU32(error, group + 4) || hasError(error))
+        return 0;
+    return (c + m_reader->readU32(error, group + 8) - start) & 0xFFFF;
 }
 
 } // namespace fontengine

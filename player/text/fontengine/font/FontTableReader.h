@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "player/text/fontengine/font/FontEngineClientCallbacks.h"
 #include "player/text/fontengine/font/TableRange.h"
@@ -47,10 +48,17 @@ private:
     uint32_t readUnsigned(int32_t* error, int64_t offset, int size)
     {
         if (m_data && offset >= 0 && offset + size <= m_length) {
-            uint32_t value = 0;
-            for (int i = 0; i < size; ++i)
-                value = value << 8 | m_data[offset + i];
-            return value;
+            const uint8_t* p = m_data + offset;
+            switch (size) {
+            case 1: return p[0];
+            case 2: return uint32_t(p[0]) << 8 | p[1];
+            case 3: return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+            default: {
+                uint32_t value;
+                std::memcpy(&value, p, 4);
+                return __builtin_bswap32(value);
+            }
+            }
         }
         return readUnsignedSlowly(error, offset, size);
     }
