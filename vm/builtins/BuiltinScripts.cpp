@@ -284,7 +284,6 @@ const builtin::BuiltinBindings kScriptBindings{
         builtin::compiled<&emptyClassInit>(methods::JSON_cinit),
         builtin::compiled<&emptyClassInit>(methods::Walker_cinit),
         builtin::compiled<&emptyClassInit>(methods::zephyl_utils_Proxy_cinit),
-        builtin::compiled<&emptyClassInit>(methods::zephyl_net_ObjectEncoding_cinit),
         builtin::compiled<&emptyClassInit>(methods::zephyl_concurrent_Mutex_cinit),
         builtin::compiled<&emptyClassInit>(methods::zephyl_concurrent_Condition_cinit),
         builtin::compiled<&emptyClassInit>(methods::zephyl_utils_ObjectInput_cinit),

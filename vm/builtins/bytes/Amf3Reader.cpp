@@ -2,12 +2,15 @@
 
 #include <csetjmp>
 
+#include "vm/abc/Traits.h"
 #include "vm/builtins/bytes/Amf3Marker.h"
 #include "vm/builtins/bytes/Amf3Session.h"
 #include "vm/builtins/ArrayClass.h"
 #include "vm/builtins/ArrayObject.h"
 #include "vm/builtins/BuiltinIndices.h"
 #include "vm/builtins/bytes/ByteArrayObject.h"
+#include "vm/builtins/bytes/ObjectStreamClass.h"
+#include "vm/builtins/bytes/ObjectStreamObject.h"
 #include "vm/builtins/ClassClosure.h"
 #include "vm/builtins/bytes/DataInput.h"
 #include "vm/builtins/e4x/XmlClass.h"
@@ -237,6 +240,10 @@ Atom Amf3Reader::readObject(uint32_t header)
     const Amf3TraitsInfo traits = readTraits(header);
     VmObject* object = static_cast<ClassClosure*>(traits.classObject)->constructObject();
     m_session.addReadObject(object->toAtom());
+    if (traits.externalizable) {
+        readExternal(object);
+        return object->toAtom();
+    }
     for (uint32_t i = 0; i < traits.nameCount; ++i) {
         String* name = m_session.name(traits.firstName + i);
         storeProperty(object, name, readValue());
@@ -259,10 +266,14 @@ Amf3TraitsInfo Amf3Reader::readTraits(uint32_t header)
     info.externalizable = header & 4;
     info.dynamic = header & 8;
     info.alias = m_toplevel->core()->internStringObject(readStringBody());
-    // No class of this VM reads itself from the stream.
-    if (info.externalizable)
-        m_toplevel->throwArgumentErrorArgs(kNotExternalizable, info.alias, nullptr);
-    info.classObject = classForAlias(info.alias);
+    ClassClosure* classObject = classForAlias(info.alias);
+    info.classObject = classObject;
+    if (info.externalizable) {
+        VmObject* interface =
+            m_toplevel->builtinClasses()->getOrCreateClass(builtin::classes::zephyl_utils_IExternalizable);
+        if (!classObject->instanceTraits()->isSubtypeOf(static_cast<ClassClosure*>(interface)->instanceTraits()))
+            m_toplevel->throwArgumentErrorArgs(kNotExternalizable, info.alias, nullptr);
+    }
     const uint32_t count = header >> 4;
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t index = m_session.addName(m_toplevel->core()->internStringObject(readStringBody()));
@@ -283,6 +294,16 @@ ClassClosure* Amf3Reader::classForAlias(String* alias)
             return static_cast<ClassClosure*>(atomObject(found));
     }
     return static_cast<ClassClosure*>(m_toplevel->builtinClass(Toplevel::kObjectClassId));
+}
+
+void Amf3Reader::readExternal(VmObject* object)
+{
+    VmCore* core = m_toplevel->core();
+    const Atom method = m_toplevel->getPublicProperty(object->toAtom(), core->internLatin1("readExternal"));
+    ObjectStreamObject* input = ObjectStreamClass::newStream(m_toplevel, builtin::classes::zephyl_utils_ObjectInput);
+    input->bindInput(&m_session, &m_input);
+    Atom argv[2] = {object->toAtom(), input->toAtom()};
+    input->callWhileBound(method, 1, argv);
 }
 
 void Amf3Reader::storeProperty(VmObject* object, String* name, Atom value)

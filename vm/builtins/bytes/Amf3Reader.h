@@ -41,6 +41,7 @@ private:
     Atom readObject(uint32_t header);
     Amf3TraitsInfo readTraits(uint32_t header);
     ClassClosure* classForAlias(String* alias);
+    void readExternal(VmObject* object);
     // A member that cannot be stored is reported on the console and skipped.
     void storeProperty(VmObject* object, String* name, Atom value);
     [[noreturn]] void throwOutOfBounds();

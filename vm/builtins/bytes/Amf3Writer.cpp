@@ -12,6 +12,10 @@
 #include "vm/builtins/ClassClosure.h"
 #include "vm/builtins/DictionaryObject.h"
 #include "vm/builtins/bytes/ByteArrayObject.h"
+#include "vm/builtins/bytes/ObjectEncodingClass.h"
+#include "vm/builtins/bytes/ObjectStreamClass.h"
+#include "vm/builtins/bytes/ObjectStreamObject.h"
+#include "vm/core/NativeClassTable.h"
 #include "vm/core/HeapHashtable.h"
 #include "vm/builtins/bytes/DataOutput.h"
 #include "vm/builtins/e4x/XmlObject.h"
@@ -232,12 +236,49 @@ void Amf3Writer::writeObject(VmObject* object)
     if (writeObjectReference(object))
         return;
     const Amf3TraitsInfo info = writeObjectTraits(object);
+    if (info.externalizable)
+        return writeExternal(object);
     for (uint32_t i = 0; i < info.nameCount; ++i)
         writeValue(m_toplevel->getPublicProperty(object->toAtom(), m_session.name(info.firstName + i)));
     if (!info.dynamic)
         return;
-    writeDynamicProperties(object);
+    if (!writeDynamicPropertiesByWriter(object))
+        writeDynamicProperties(object);
     writeU29(1);
+}
+
+bool Amf3Writer::isExternalizable(Traits* traits) const
+{
+    VmObject* interface = m_toplevel->builtinClasses()->getOrCreateClass(builtin::classes::zephyl_utils_IExternalizable);
+    return traits->isSubtypeOf(static_cast<ClassClosure*>(interface)->instanceTraits());
+}
+
+void Amf3Writer::writeExternal(VmObject* object)
+{
+    VmCore* core = m_toplevel->core();
+    const Atom method = m_toplevel->getPublicProperty(object->toAtom(), core->internLatin1("writeExternal"));
+    ObjectStreamObject* output = ObjectStreamClass::newStream(m_toplevel, builtin::classes::zephyl_utils_ObjectOutput);
+    output->bindOutput(&m_session, &m_output);
+    Atom argv[2] = {object->toAtom(), output->toAtom()};
+    output->callWhileBound(method, 1, argv);
+}
+
+bool Amf3Writer::writeDynamicPropertiesByWriter(VmObject* object)
+{
+    ObjectEncodingClass* encoding = ObjectEncodingClass::existing(m_toplevel);
+    VmObject* writer = encoding ? encoding->dynamicPropertyWriter() : nullptr;
+    if (!writer)
+        return false;
+    VmCore* core = m_toplevel->core();
+    const Atom method = m_toplevel->getPublicProperty(writer->toAtom(), core->internLatin1("writeDynamicProperties"));
+    if (!isObjectAtom(method) || isNull(method))
+        return true;
+    ObjectStreamObject* output =
+        ObjectStreamClass::newStream(m_toplevel, builtin::classes::zephyl_net_DynamicPropertyOutput);
+    output->bindOutput(&m_session, &m_output);
+    Atom argv[3] = {writer->toAtom(), object->toAtom(), output->toAtom()};
+    output->callWhileBound(method, 2, argv);
+    return true;
 }
 
 Amf3TraitsInfo Amf3Writer::writeObjectTraits(VmObject* object)
@@ -252,7 +293,12 @@ Amf3TraitsInfo Amf3Writer::writeObjectTraits(VmObject* object)
     String* alias = m_toplevel->classAliases()->aliasForTraits(traits);
     info.alias = alias ? alias : m_toplevel->core()->emptyString();
     info.dynamic = traits->isDynamic();
-    collectMembers(traits, info);
+    info.externalizable = isExternalizable(traits);
+    // A reader finds the class that reads itself by its alias alone.
+    if (info.externalizable && info.alias->isEmpty())
+        m_toplevel->throwArgumentError(kInvalidParameter);
+    if (!info.externalizable)
+        collectMembers(traits, info);
     m_session.addWrittenTraits(traits, info);
     writeInlineTraitsHeader(info);
     writeStringBody(info.alias);
@@ -265,7 +311,7 @@ void Amf3Writer::writeInlineTraitsHeader(const Amf3TraitsInfo& info)
 {
     if (info.nameCount > kLargestU29 >> 4)
         m_toplevel->throwRangeError(kIndexOutOfBounds);
-    writeU29(info.nameCount << 4 | uint32_t(info.dynamic) << 3 | 3);
+    writeU29(info.nameCount << 4 | uint32_t(info.dynamic) << 3 | (info.externalizable ? 7 : 3));
 }
 
 void Amf3Writer::collectMembers(Traits* traits, Amf3TraitsInfo& info)

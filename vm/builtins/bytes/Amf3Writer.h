@@ -54,6 +54,10 @@ private:
     bool hasMemberNamed(const Amf3TraitsInfo& info, String* name) const;
     void writeInlineTraitsHeader(const Amf3TraitsInfo& info);
     void writeDynamicProperties(VmObject* object);
+    // Through the registered writer of ObjectEncoding, when one is set.
+    bool writeDynamicPropertiesByWriter(VmObject* object);
+    void writeExternal(VmObject* object);
+    bool isExternalizable(Traits* traits) const;
     // The dense count: indices from 0 up to the first missing one or the
     // first function.
     uint32_t denseCount(ArrayObject* array);

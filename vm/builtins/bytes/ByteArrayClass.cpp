@@ -6,7 +6,6 @@
 #include "vm/builtins/BuiltinIndices.h"
 #include "vm/builtins/bytes/ByteArrayCompressor.h"
 #include "vm/builtins/bytes/ByteArrayObject.h"
-#include "vm/core/CoreStrings.h"
 #include "vm/core/ErrorIds.h"
 #include "vm/core/MethodEnv.h"
 #include "vm/core/String.h"
@@ -18,7 +17,6 @@ namespace razuvez {
 
 namespace {
 
-constexpr int32_t kErrInvalidValue = 2008;
 
 size_t slotRoom(const DispatchTable* instanceTable)
 {
@@ -225,32 +223,12 @@ uint32_t ByteArrayClass::getObjectEncoding(ByteArrayObject* self, MethodEnv*)
 
 void ByteArrayClass::setObjectEncoding(ByteArrayObject* self, uint32_t version, MethodEnv*)
 {
-    if (version != DataIOBase::kAmf0 && version != DataIOBase::kAmf3)
-        toplevelOf(self)->throwArgumentErrorCString(kErrInvalidValue, "objectEncoding");
-    self->stream().setObjectEncoding(uint8_t(version));
+    self->stream().setObjectEncodingChecked(version);
 }
 
-String* ByteArrayClass::getEndian(ByteArrayObject* self, MethodEnv*)
-{
-    const CoreStrings& strings = toplevelOf(self)->core()->coreStrings();
-    const bool little = self->stream().endian() == DataIOBase::Endian::Little;
-    return strings.get(little ? CoreStrings::kLittleEndian : CoreStrings::kBigEndian);
-}
+String* ByteArrayClass::getEndian(ByteArrayObject* self, MethodEnv*) { return self->stream().endianName(); }
 
-void ByteArrayClass::setEndian(ByteArrayObject* self, String* type, MethodEnv*)
-{
-    Toplevel* toplevel = toplevelOf(self);
-    if (!type)
-        toplevel->throwTypeErrorName(kErrNullArgument, "endian");
-    VmCore* core = toplevel->core();
-    String* interned = core->internStringObject(type);
-    if (interned == core->coreStrings().get(CoreStrings::kBigEndian))
-        self->stream().setEndian(DataIOBase::Endian::Big);
-    else if (interned == core->coreStrings().get(CoreStrings::kLittleEndian))
-        self->stream().setEndian(DataIOBase::Endian::Little);
-    else
-        toplevel->throwArgumentErrorCString(kErrInvalidValue, "type");
-}
+void ByteArrayClass::setEndian(ByteArrayObject* self, String* type, MethodEnv*) { self->stream().setEndianByName(type); }
 
 void ByteArrayClass::clear(ByteArrayObject* self, MethodEnv*)
 {

@@ -8,6 +8,7 @@
 
 namespace razuvez {
 
+class String;
 class Toplevel;
 
 class DataIOBase {
@@ -24,6 +25,14 @@ public:
     void setEndian(Endian endian) { m_endian = endian; }
     uint8_t objectEncoding() const { return m_objectEncoding; }
     void setObjectEncoding(uint8_t encoding) { m_objectEncoding = encoding; }
+
+    // The script properties of every stream. "bigEndian" or "littleEndian";
+    // any other name raises ArgumentError 2008 naming "type", null TypeError
+    // 2007 naming "endian".
+    String* endianName() const;
+    void setEndianByName(String* type);
+    // 0 and 3 only: ArgumentError 2008 naming "objectEncoding" otherwise.
+    void setObjectEncodingChecked(uint32_t encoding);
 
 protected:
     // The machine order is little-endian.

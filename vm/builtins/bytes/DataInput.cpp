@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "vm/builtins/bytes/AmfInputAdapter.h"
 #include "vm/builtins/bytes/Amf3Reader.h"
 #include "vm/builtins/bytes/Amf3Session.h"
 #include "vm/builtins/bytes/ByteArray.h"
@@ -124,8 +125,9 @@ Atom DataInput::readObject()
     Toplevel* toplevel = streamToplevel();
     if (objectEncoding() < kAmf3)
         toplevel->throwArgumentErrorCString(kInvalidArgument, "objectEncoding");
+    AmfInputAdapter input(*this);
     Amf3Session session(toplevel);
-    return readAmf3Value(session);
+    return input.readAmf3Value(session);
 }
 
 Atom DataInput::readAmf3Value(Amf3Session& session)

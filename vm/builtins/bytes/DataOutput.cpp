@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "vm/builtins/bytes/Amf3Session.h"
+#include "vm/builtins/bytes/AmfOutputAdapter.h"
 #include "vm/builtins/bytes/Amf3Writer.h"
 #include "vm/builtins/bytes/ByteArray.h"
 #include "vm/core/ErrorIds.h"
@@ -95,8 +96,9 @@ void DataOutput::writeObject(Atom value)
     Toplevel* toplevel = streamToplevel();
     if (objectEncoding() < kAmf3)
         toplevel->throwArgumentErrorCString(kInvalidArgument, "objectEncoding");
+    AmfOutputAdapter output(*this);
     Amf3Session session(toplevel);
-    writeAmf3Value(session, value);
+    output.writeAmf3Value(session, value);
 }
 
 void DataOutput::writeAmf3Value(Amf3Session& session, Atom value)
