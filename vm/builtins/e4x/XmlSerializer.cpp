@@ -2,6 +2,7 @@
 
 #include "vm/builtins/e4x/XmlClass.h"
 #include "vm/builtins/e4x/XmlNode.h"
+#include "vm/core/CoreStrings.h"
 #include "vm/core/Namespace.h"
 #include "vm/core/String.h"
 #include "vm/core/Toplevel.h"
@@ -220,12 +221,42 @@ Namespace* XmlSerializer::namespaceForName(const XmlNode* node, TVgc::RCList<Nam
         return nullptr;
     const Namespace* named = node->auxNamespace();
     String* uri = named ? named->uri() : m_core->emptyString();
+    if (node->getKind() == XmlNode::kAttribute && !uri->isEmpty())
+        return namespaceForAttribute(uri, ancestors);
     Namespace* ns = lookUpUri(uri, ancestors);
     if (ns->prefix() == undefinedAtom) {
-        ns = generatePrefix(uri, ancestors);
+        ns = generatePrefix(uri, ancestors, m_core->emptyString()->toAtom());
         ancestors.add(ns);
     }
     return ns;
+}
+
+// An unprefixed attribute is in no namespace whatever the default
+// namespace is, so an attribute with a URI needs a prefix of its own; the
+// prefix xml is bound without a declaration.
+Namespace* XmlSerializer::namespaceForAttribute(String* uri, TVgc::RCList<Namespace>& ancestors)
+{
+    if (sameUri(uri, m_core->coreStrings().get(CoreStrings::kXmlNamespaceUri)))
+        return Namespace::create(m_core->gc(), m_core->internLatin1("xml")->toAtom(), uri, Namespace::kPublic,
+                                 m_core->currentApiVersionValue());
+    for (uint32_t i = 0, n = ancestors.length(); i < n; ++i) {
+        Namespace* known = ancestors.get(i);
+        if (sameUri(known->uri(), uri) && writesPrefix(known) && !hidden(known, ancestors, i))
+            return known;
+    }
+    Namespace* ns = generatePrefix(uri, ancestors, m_core->internLatin1("aaa")->toAtom());
+    ancestors.add(ns);
+    return ns;
+}
+
+// Whether a later entry binds the same prefix to another URI.
+bool XmlSerializer::hidden(const Namespace* ns, const TVgc::RCList<Namespace>& ancestors, uint32_t at)
+{
+    for (uint32_t i = at + 1, n = ancestors.length(); i < n; ++i) {
+        if (sameXmlPrefix(ancestors.get(i)->prefix(), ns->prefix()) && !sameUri(ancestors.get(i)->uri(), ns->uri()))
+            return true;
+    }
+    return false;
 }
 
 Namespace* XmlSerializer::lookUpUri(String* uri, const TVgc::RCList<Namespace>& ancestors)
@@ -238,10 +269,11 @@ Namespace* XmlSerializer::lookUpUri(String* uri, const TVgc::RCList<Namespace>& 
     return Namespace::create(m_core->gc(), prefix, uri, Namespace::kPublic, m_core->currentApiVersionValue());
 }
 
-Namespace* XmlSerializer::generatePrefix(String* uri, const TVgc::RCList<Namespace>& ancestors)
+Namespace* XmlSerializer::generatePrefix(String* uri, const TVgc::RCList<Namespace>& ancestors, Atom first)
 {
-    Atom prefix = m_core->emptyString()->toAtom();
-    for (uint32_t index = 0; hasPrefix(ancestors, prefix); ++index) {
+    Atom prefix = first;
+    const uint32_t start = isStringAtom(first) && atomString(first)->isEmpty() ? 0 : 1;
+    for (uint32_t index = start; hasPrefix(ancestors, prefix); ++index) {
         // Every three-letter prefix in use: no namespace is left to name the URI.
         if (index == kGeneratedPrefixCount)
             m_toplevel->throwError(kErrOutOfMemory);
@@ -270,7 +302,7 @@ void XmlSerializer::writeDeclaration(const Namespace* ns)
         writeString(atomString(ns->prefix()));
     }
     m_writer.writeString("=\"");
-    writeString(ns->uri());
+    writeString(m_core->escapeAttributeValue(ns->uri()->toAtom()));
     m_writer.writeChar('"');
 }
 

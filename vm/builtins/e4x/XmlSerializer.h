@@ -57,7 +57,10 @@ private:
     // prefix is added to the ancestors when the name's has none.
     Namespace* namespaceForName(const XmlNode* node, TVgc::RCList<Namespace>& ancestors);
     Namespace* lookUpUri(String* uri, const TVgc::RCList<Namespace>& ancestors);
-    Namespace* generatePrefix(String* uri, const TVgc::RCList<Namespace>& ancestors);
+    Namespace* namespaceForAttribute(String* uri, TVgc::RCList<Namespace>& ancestors);
+    static bool hidden(const Namespace* ns, const TVgc::RCList<Namespace>& ancestors, uint32_t at);
+    // The first free prefix from `first` on (the empty one, then aaa, aab ...).
+    Namespace* generatePrefix(String* uri, const TVgc::RCList<Namespace>& ancestors, Atom first);
     void writePrefixed(const Namespace* ns, const String* localName);
     void writeDeclaration(const Namespace* ns);
 

@@ -3,7 +3,9 @@
 #include <functional>
 #include <string>
 
+#include "LibxmlJudge.h"
 #include "XmlFixture.h"
+#include "vm/builtins/e4x/XmlMethods.h"
 #include "vm/builtins/e4x/XmlSerializer.h"
 
 namespace razuvez {
@@ -11,7 +13,15 @@ namespace {
 
 class XmlSerializerTest : public XmlFixture {
 protected:
-    std::string markup(XmlNode* node) { return text(XmlSerializer::toXMLString(toplevel, node)); }
+    // Every element written is read back by libxml2.
+    std::string markup(XmlNode* node)
+    {
+        const std::string written = text(XmlSerializer::toXMLString(toplevel, node));
+        if (node->isElement()) {
+            EXPECT_EQ(LibxmlJudge::readBackDifference(node, written), "") << written;
+        }
+        return written;
+    }
 };
 
 TEST_F(XmlSerializerTest, PrettyPrintingIndentsElementChildrenOnly)
@@ -99,6 +109,68 @@ TEST_F(XmlSerializerTest, ADeclarationIsWrittenOnceWhereItIsMade)
     EXPECT_EQ(markup(root), "<p:r xmlns:p=\"http://example.org/p\">\n  <p:c p:x=\"1\"/>\n</p:r>");
     EXPECT_EQ(markup(child), "<p:c p:x=\"1\" xmlns:p=\"http://example.org/p\"/>")
         << "alone, the child declares what its ancestors declared";
+}
+
+TEST_F(XmlSerializerTest, AnAttributeWithAUriAlwaysGetsAPrefixOfItsOwn)
+{
+    XmlElementNode* lang = element("a");
+    attribute(lang, "lang", "en", ns("", "http://www.w3.org/XML/1998/namespace"));
+    XmlElementNode* unprefixed = element("a");
+    attribute(unprefixed, "x", "1", ns(nullptr, "urn:u"));
+    Namespace* defaultNs = ns("", "urn:d");
+    XmlElementNode* inDefault = element("a", defaultNs);
+    inDefault->addInScopeNamespace(core, defaultNs, core->publicNamespace());
+    attribute(inDefault, "x", "1", ns(nullptr, "urn:d"));
+    XmlElementNode* taken = element("a");
+    taken->addInScopeNamespace(core, ns("aaa", "urn:other"), core->publicNamespace());
+    attribute(taken, "x", "1", ns(nullptr, "urn:u"));
+
+    EXPECT_EQ(markup(lang), "<a xml:lang=\"en\"/>");
+    EXPECT_EQ(markup(unprefixed), "<a aaa:x=\"1\" xmlns:aaa=\"urn:u\"/>");
+    EXPECT_EQ(markup(inDefault), "<a aaa:x=\"1\" xmlns=\"urn:d\" xmlns:aaa=\"urn:d\"/>");
+    EXPECT_EQ(markup(taken), "<a aab:x=\"1\" xmlns:aaa=\"urn:other\" xmlns:aab=\"urn:u\"/>");
+}
+
+TEST_F(XmlSerializerTest, NamespaceUrisAreEscapedLikeAttributeValues)
+{
+    XmlElementNode* a = element("a", ns("p", "urn:x?a=1&b=2"));
+    a->addInScopeNamespace(core, a->auxNamespace(), core->publicNamespace());
+    EXPECT_EQ(markup(a), "<p:a xmlns:p=\"urn:x?a=1&amp;b=2\"/>");
+}
+
+// Inserting without detaching leaves a node in two child lists, so a
+// parent inserted below it closes a cycle: every recursive walk checks the
+// stack limit at each level, and the player's stack-overflow error ends it.
+TEST_F(XmlSerializerTest, EveryRecursiveWalkChecksTheStackLimit)
+{
+    XmlElementNode* first = element("p1");
+    XmlElementNode* shared = element("x", nullptr, first);
+    XmlElementNode* second = element("p2");
+    second->insertChildren(toplevel, 0, xmlAtom(shared));
+    EXPECT_EQ(first->childAt(0), shared);
+    EXPECT_EQ(shared->parent(), second);
+    shared->insertChildren(toplevel, 0, xmlAtom(first));
+    EXPECT_EQ(shared->childAt(0), first);
+
+    XmlElementNode* tree = element("a");
+    element("b", nullptr, tree);
+    XmlElementNode* other = element("a");
+    element("b", nullptr, other);
+    Multiname any;
+    const std::function<void()> walks[] = {
+        [&] { XmlSerializer::toXMLString(toplevel, tree); },
+        [&] { tree->deepCopy(core, toplevel, core->publicNamespace()); },
+        [&] { tree->deepEquals(core, toplevel, other); },
+        [&] { xml(tree)->descendants(any); },
+        [&] { XmlMethods::normalize(xml(tree), nullptr); },
+        [&] { XmlMethods::removeNamespace(xml(tree), str("urn:n")->toAtom(), nullptr); },
+    };
+    for (const auto& walk : walks) {
+        const int before = core->overflows();
+        core->setStackLimit(UINTPTR_MAX);
+        walk();
+        EXPECT_GT(core->overflows(), before);
+    }
 }
 
 TEST_F(XmlSerializerTest, WithoutContentAnElementIsItsStartTag)
