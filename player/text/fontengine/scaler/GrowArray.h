@@ -71,8 +71,8 @@ public:
         return m_scratch;
     }
     // Callers that checked the index themselves.
-    T& operator[](uint64_t index) { return *static_cast<T*>(elementAt(index)); }
-    const T& operator[](uint64_t index) const { return *static_cast<const T*>(elementAt(index)); }
+    T& operator[](uint64_t index) { return reinterpret_cast<T*>(m_data)[index]; }
+    const T& operator[](uint64_t index) const { return reinterpret_cast<const T*>(m_data)[index]; }
     T* data() { return reinterpret_cast<T*>(m_data); }
 
 private:

@@ -30,13 +30,15 @@ int32_t floorPixel(int64_t v)
     return int32_t(v >> 16);
 }
 
-bool filedBefore(const ScanConverter::Piece& a, const ScanConverter::Piece& b)
+bool filedBefore(ScanConverter* c, int64_t a, int64_t b)
 {
-    const int32_t columnA = ScanConverter::pieceColumn(a);
-    const int32_t columnB = ScanConverter::pieceColumn(b);
+    const int32_t columnA = c->columns[uint64_t(a)];
+    const int32_t columnB = c->columns[uint64_t(b)];
     if (columnA != columnB)
         return columnA < columnB;
-    return a.yLow != b.yLow ? a.yLow < b.yLow : a.xLow < b.xLow;
+    const FixedPoint16& pa = c->points[uint64_t(a)];
+    const FixedPoint16& pb = c->points[uint64_t(b)];
+    return pa.y != pb.y ? pa.y < pb.y : pa.x < pb.x;
 }
 
 GrowArray<int64_t>* bucketFor(ScanConverter* c, int32_t row)
@@ -77,11 +79,12 @@ void filePoint(ScanConverter* c, int64_t index)
     GrowArray<int64_t>* bucket = bucketFor(c, floorPixel(piece.yLow));
     if (!bucket)
         return;
+    c->columns[uint64_t(index)] = ScanConverter::pieceColumn(piece);
     uint64_t low = 0;
     uint64_t high = bucket->count();
     while (low < high) {
         const uint64_t mid = (low + high) / 2;
-        if (filedBefore(piece, c->pieceAt((*bucket)[mid])))
+        if (filedBefore(c, index, (*bucket)[mid]))
             high = mid;
         else
             low = mid + 1;
@@ -102,6 +105,7 @@ void fileStep(ScanConverter* c)
 void addPoint(ScanConverter* c, FixedPoint16 p)
 {
     c->points.append(p);
+    c->columns.append(0);
 }
 
 void addAndFile(ScanConverter* c, FixedPoint16 p)
@@ -251,6 +255,7 @@ void initScanConverter(ScanConverter* converter, FontEngineClientCallbacks* clie
     converter->client = client;
     converter->error = error;
     converter->points.init(client, error);
+    converter->columns.init(client, error);
     converter->rows.init(client, error);
     converter->cellPieces.init(client, error);
     converter->active.init(client, error);
@@ -264,6 +269,7 @@ void resetScanConverter(ScanConverter* c)
     for (uint64_t i = 0; i < c->rows.count(); ++i)
         c->rows[i].clear();
     c->points.clear();
+    c->columns.clear();
     c->box = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
     c->momentum = 0;
     c->pixelXMin = c->pixelYMin = c->pixelXMax = c->pixelYMax = 0;
@@ -312,6 +318,7 @@ void freeScanConverter(ScanConverter* c)
         c->rows[i].release();
     c->rows.release();
     c->points.release();
+    c->columns.release();
     c->cellPieces.release();
     c->active.release();
     c->leftWinding.release();

@@ -37,6 +37,9 @@ struct ScanConverter : OutlineSink {
     FontEngineClientCallbacks* client = nullptr;
     int32_t* error = nullptr;
     GrowArray<FixedPoint16> points;
+    // The column of each filed point, beside the point list, so that keeping
+    // a bucket in order reads no neighbours.
+    GrowArray<int32_t> columns;
     GrowArray<GrowArray<int64_t>> rows;
     int32_t pixelXMin = 0, pixelYMin = 0, pixelXMax = 0, pixelYMax = 0;
     int64_t pendingIndex = 0;

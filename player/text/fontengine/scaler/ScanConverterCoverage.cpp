@@ -238,16 +238,15 @@ void renderRow(ScanConverter* c, int32_t row, GrowArray<int64_t>* bucket, uint8_
     uint64_t i = 0;
     const uint64_t count = bucket ? bucket->count() : 0;
     while (i < count && !hasError(c->error)) {
-        const Piece first = c->pieceAt((*bucket)[i]);
-        const int32_t column = ScanConverter::pieceColumn(first);
+        const int32_t column = c->columns[uint64_t((*bucket)[i])];
         if (column >= xMax)
             break;
         c->cellPieces.clear();
         for (; i < count; ++i) {
-            const Piece piece = c->pieceAt((*bucket)[i]);
-            if (ScanConverter::pieceColumn(piece) != column)
+            const int64_t index = (*bucket)[i];
+            if (c->columns[uint64_t(index)] != column)
                 break;
-            c->cellPieces.append(piece);
+            c->cellPieces.append(c->pieceAt(index));
         }
         const uint8_t between = coverageValue(carry);
         for (; x < column; ++x)
