@@ -128,7 +128,7 @@ TEST_F(ScanConverterTest, HorizontalLinesCoverNothing)
 
 TEST_F(ScanConverterTest, OversizedAndUnrepresentableInputsFail)
 {
-    const Rendered tall = render({square(0, 0, 1, 40000)});
+    const Rendered tall = render({square(0, -20000, 1, 20000)});
     EXPECT_EQ(errorKindOf(tall.error), ErrorKind::kOutOfRange);
     EXPECT_EQ(errorModuleOf(tall.error), ErrorModule::kScanConverter);
     const Rendered wide = render({square(0, 0, 9000, 9000)});
