@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "vm/gc/FreedMemory.h"
 #include "vm/gc/GCHeap.h"
 #include "vm/gc/GCRoot.h"
 #include "vm/gc/LargeObjectAllocator.h"
@@ -236,6 +237,8 @@ void* GC::allocBlock(size_t pages, PageMap::PageKind kind, bool zero, bool canFa
 
 void GC::freeBlock(void* block, size_t pages)
 {
+    // The page heap clears the pages and may hand them to anyone.
+    FreedMemory::unpoison(block, pages * GCHeap::kBlockSize);
     m_pageMap.clear(block, pages);
     m_ownedPages -= pages;
     m_heap->free(block, false, true);

@@ -196,6 +196,7 @@ SmallBlock* SizeClassAllocator::createBlock(bool canFail)
     for (uint32_t i = 0; i + 1 < m_itemsPerBlock; ++i)
         *reinterpret_cast<void**>(itemAt(block, i)) = itemAt(block, i + 1);
     *reinterpret_cast<void**>(itemAt(block, m_itemsPerBlock - 1)) = nullptr;
+    FreedMemory::poison(block->firstItem, size_t(m_itemsPerBlock) * m_itemSize);
     block->firstFree = block->firstItem;
     memset(block->bits, ObjectBits::FreeItem, m_bitsSize);
     return block;
@@ -204,6 +205,7 @@ SmallBlock* SizeClassAllocator::createBlock(bool canFail)
 void SizeClassAllocator::pushQuickList(void* item)
 {
     *static_cast<void**>(item) = m_quickList;
+    FreedMemory::poison(item, m_itemSize);
     m_quickList = item;
 }
 
@@ -218,9 +220,9 @@ void SizeClassAllocator::coalesceQuickList()
 {
     while (m_quickList) {
         void* item = m_quickList;
-        m_quickList = *static_cast<void**>(item);
+        m_quickList = FreedMemory::readLink(item);
         SmallBlock* block = blockOf(item);
-        *static_cast<void**>(item) = block->firstFree;
+        FreedMemory::writeLink(item, block->firstFree);
         block->firstFree = item;
         if (block->freeCount++ == 0 && !block->isWaitingForSweep())
             pushBlock(m_freeBlocks, block);
@@ -260,6 +262,7 @@ void SizeClassAllocator::free(void* item)
     const bool needsTopUp = m_quickListCapacityLeft <= 1;
     if (block->blockFlags & SmallBlock::kWaitingForSweep) {
         *static_cast<void**>(item) = block->firstFree;
+        FreedMemory::poison(item, m_itemSize);
         block->firstFree = item;
         ++block->freeCount;
         sweepBlock(block);
@@ -334,7 +337,7 @@ SmallBlock* SizeClassAllocator::sweepStepWithDestructors(SmallBlock* block)
     if (dead == 0) {
         for (uint32_t i = 0; i < m_bitsSize; ++i)
             block->bits[i] &= static_cast<uint8_t>(~ObjectBits::FreeItem);
-        for (void* item = block->firstFree; item; item = *static_cast<void**>(item))
+        for (void* item = block->firstFree; item; item = FreedMemory::readLink(item))
             *block->bitsFor(item) = ObjectBits::FreeItem;
         if (wasOnFreeList)
             pushBlock(m_freeBlocks, block);
@@ -377,6 +380,7 @@ uint32_t SizeClassAllocator::sweepBlockItems(SmallBlock* block)
         }
         memset(item, 0, m_itemSize);
         *reinterpret_cast<void**>(item) = block->firstFree;
+        FreedMemory::poison(item, m_itemSize);
         block->firstFree = item;
         *bits = ObjectBits::FreeItem;
         ++block->freeCount;

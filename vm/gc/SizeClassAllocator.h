@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "vm/gc/FreedMemory.h"
 #include "vm/gc/GC.h"
 #include "vm/gc/ObjectAllocator.h"
 #include "vm/gc/SmallBlock.h"
@@ -82,6 +83,7 @@ private:
     void* popQuickList(uint32_t flags)
     {
         void* item = m_quickList;
+        FreedMemory::unpoison(item, m_itemSize);
         m_quickList = *static_cast<void**>(item);
         *static_cast<void**>(item) = nullptr;
         *GCBlockHeader::of(item)->bitsFor(item) = static_cast<uint8_t>(flags & (GC::Finalize | GC::ExactTrace));

@@ -272,9 +272,9 @@ TEST_F(GCManualMarkingTest, AtomsMarkOnlyThroughPointerKinds)
     gc->finishIncrementalMark(false, true);
 }
 
-class ExactRoot : public GCRoot {
+class ObjectMarkingRoot : public GCRoot {
 public:
-    ExactRoot(GC* gc, void* object) : GCRoot(gc, nullptr, 0, kExactlyTraced), m_object(object) {}
+    ObjectMarkingRoot(GC* gc, void* object) : GCRoot(gc, nullptr, 0, kExactlyTraced), m_object(object) {}
     bool gcTrace(GC* gc, size_t) override
     {
         gc->markReference(m_object);
@@ -289,7 +289,7 @@ TEST_F(GCMarkingTest, ExactRootMarksThroughItsTraceHook)
 {
     void* object = gc->allocate(100, GC::ContainsPointers);
     void* unrelated = gc->allocate(100, GC::ContainsPointers);
-    ExactRoot exact(gc, object);
+    ObjectMarkingRoot exact(gc, object);
     collectFromRootsOnly();
     EXPECT_FALSE(isDead(object));
     EXPECT_TRUE(isDead(unrelated));

@@ -3,8 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <list>
+#include <type_traits>
 
 #include "vm/gc/GCRoot.h"
+#include "vm/gc/RCObject.h"
 
 namespace TVgc {
 
@@ -12,7 +14,9 @@ namespace TVgc {
 // its roots, the stack and other marked objects reach, so an object a test
 // keeps in malloc memory (a fixture member, a std::vector, a make_unique) is
 // lost at the next collection unless it is held here. Every chunk is a root;
-// an atom may be held as it is, its tag bits are ignored.
+// an atom may be held as it is, its tag bits are ignored. A root does not stop
+// the zero-count reap, so a counted object is also counted once more, for
+// good: the collector's end frees it whatever its count.
 class HeldObjects {
 public:
     explicit HeldObjects(GC* gc) : m_gc(gc) {}
@@ -20,6 +24,10 @@ public:
     template <typename T>
     T* hold(T* object)
     {
+        if constexpr (std::is_base_of_v<RCObject, T>) {
+            if (object)
+                object->incrementRef();
+        }
         holdWord(reinterpret_cast<uintptr_t>(object));
         return object;
     }
