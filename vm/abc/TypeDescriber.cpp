@@ -57,7 +57,13 @@ String* TypeDescriber::key(Key k)
 
 String* TypeDescriber::typeName(Traits* traits)
 {
-    return traits ? traits->qualifiedName() : key(Key::Any);
+    if (!traits)
+        return key(Key::Any);
+    String* name = traits->qualifiedName();
+    const int32_t length = name->length();
+    if (length > 0 && name->charCodeAtIndex(length - 1) == u'$')
+        return m_toplevel->core()->internSubstring(name, 0, length - 1);
+    return name;
 }
 
 // ---- Metadata ----------------------------------------------------------------

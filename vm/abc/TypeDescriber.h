@@ -11,11 +11,15 @@
 #include <vector>
 
 #include "vm/abc/Binding.h"
+#include "vm/core/Atom.h"
 
 namespace razuvez {
 
+class ArrayObject;
+class MethodEnv;
 class MethodInfo;
 class Namespace;
+class VmObject;
 class PoolObject;
 class String;
 class Toplevel;
@@ -102,6 +106,21 @@ public:
 
     explicit TypeDescriber(Toplevel* toplevel);
 
+    // ---- The natives of the builtin package (receiver: a global object) ------
+
+    // The qualified name of the value's type; a class gives its own name.
+    static String* getQualifiedClassName(VmObject* global, Atom value, MethodEnv* env);
+    // The name of the base of the value's type (of the instance type for a
+    // class); null for none and for Class.
+    static Atom getQualifiedSuperclassName(VmObject* global, Atom value, MethodEnv* env);
+    // The description as plain objects and arrays, null when USE_ITRAITS
+    // asks for the instance type of a value that has none.
+    static Atom describeTypeJSON(VmObject* global, Atom value, uint32_t flags, MethodEnv* env);
+
+    // undefined: void; null: the null type; 32-bit integers: int; anything
+    // else the traits of its type.
+    Traits* typeOf(Atom value);
+
     Toplevel* toplevel() const { return m_toplevel; }
 
     // The interned key, made on first use.
@@ -134,6 +153,16 @@ public:
     std::vector<Parameter> parameters(MethodInfo* method);
 
 private:
+    Atom describe(Traits* traits, bool isStatic, uint32_t flags);
+    Atom traitsObject(Traits* traits, uint32_t flags);
+    Atom memberObject(const Member& member, uint32_t flags);
+    Atom parametersArray(const std::vector<Parameter>& parameters);
+    Atom metadataArray(const std::vector<MetadataEntry>& metadata);
+    Atom namesArray(const std::vector<String*>& names);
+    VmObject* newPlainObject();
+    void put(VmObject* object, Key k, Atom value);
+    ArrayObject* newArray(uint32_t capacity);
+
     struct Entry {
         String* name;
         Namespace* ns;
