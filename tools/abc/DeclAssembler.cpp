@@ -474,13 +474,13 @@ uint32_t DeclAssembler::constructor(const ClassContext& cls, const ClassDecl& de
         if (found)
             throw DeclError(cls.scope.file, member.line, "class '" + decl.name + "' already has a constructor at " + place(cls.scope.file, found->line));
         for (const MetadataDecl& entry : member.metadata) {
-            if (entry.name != "Index")
+            if (entry.name != "Index" && entry.name != "Arguments")
                 throw DeclError(cls.scope.file, member.line, "a constructor has no trait to carry metadata");
         }
         found = &member;
     }
     const bool native = found && found->modifiers.isNative;
-    MethodSpec spec = found ? methodSpec(cls.scope, std::get<FunctionDecl>(found->body), native) : MethodSpec{};
+    MethodSpec spec = found ? methodSpec(cls.scope, *found, std::get<FunctionDecl>(found->body), native) : MethodSpec{};
     spec.name = decl.name;
     const uint32_t iinit = m_builder.addMethod(spec);
     if (!decl.isInterface && !native)
@@ -494,10 +494,10 @@ uint32_t DeclAssembler::constructor(const ClassContext& cls, const ClassDecl& de
 void DeclAssembler::addClosure(const ClassContext& cls, const Definition& member, const FunctionDecl& function)
 {
     for (const MetadataDecl& entry : member.metadata) {
-        if (entry.name != "Index")
+        if (entry.name != "Index" && entry.name != "Arguments")
             throw DeclError(cls.scope.file, member.line, "a closure function has no trait to carry metadata");
     }
-    const uint32_t method = m_builder.addMethod(methodSpec(cls.scope, function, false));
+    const uint32_t method = m_builder.addMethod(methodSpec(cls.scope, member, function, false));
     m_builder.addBody(method);
     pinMethod(method, cls.scope.file, member.metadata);
     addSymbol(BlockSymbol::Kind::Method, method, joined(cls.symbolParts, {"closure", function.name}), false, cls.scope.file, member.line);
@@ -553,7 +553,7 @@ Trait DeclAssembler::functionTrait(const Scope& scope, const Definition& definit
     bool withBody, std::vector<std::string> symbolParts)
 {
     const bool native = definition.modifiers.isNative;
-    const uint32_t method = m_builder.addMethod(methodSpec(scope, function, native));
+    const uint32_t method = m_builder.addMethod(methodSpec(scope, definition, function, native));
     if (withBody)
         m_builder.addBody(method);
     pinMethod(method, scope.file, definition.metadata);
@@ -587,7 +587,7 @@ Trait DeclAssembler::variableTrait(const Scope& scope, const VarDecl& var, uint3
     return var.isConst ? Trait::constant(name, type, value) : Trait::slot(name, type, value);
 }
 
-MethodSpec DeclAssembler::methodSpec(const Scope& scope, const FunctionDecl& function, bool native)
+MethodSpec DeclAssembler::methodSpec(const Scope& scope, const Definition& definition, const FunctionDecl& function, bool native)
 {
     MethodSpec spec;
     for (const ParamDecl& param : function.params) {
@@ -602,9 +602,28 @@ MethodSpec DeclAssembler::methodSpec(const Scope& scope, const FunctionDecl& fun
     spec.name = function.name;
     if (function.hasRest)
         spec.flags |= MethodFlag::NeedRest;
+    if (takesArguments(scope.file, definition, function))
+        spec.flags |= MethodFlag::NeedArguments;
     if (native)
         spec.flags |= MethodFlag::Native;
     return spec;
+}
+
+// A body that reads `arguments` gets every value the caller passed, which
+// declared defaults cannot tell apart from omitted ones.
+bool DeclAssembler::takesArguments(const std::string& file, const Definition& definition, const FunctionDecl& function)
+{
+    bool found = false;
+    for (const MetadataDecl& entry : definition.metadata) {
+        if (entry.name != "Arguments")
+            continue;
+        if (!entry.items.empty())
+            throw DeclError(file, entry.line, "Arguments takes no values");
+        if (function.hasRest)
+            throw DeclError(file, entry.line, "a function with a rest parameter takes no [Arguments]");
+        found = true;
+    }
+    return found;
 }
 
 uint32_t DeclAssembler::memberNamespace(const ClassContext& cls, const Definition& member)
@@ -630,7 +649,7 @@ std::vector<uint32_t> DeclAssembler::metadata(const std::vector<MetadataDecl>& e
 {
     std::vector<uint32_t> indices;
     for (const MetadataDecl& entry : entries) {
-        if (entry.name != "API" && entry.name != "Index")
+        if (entry.name != "API" && entry.name != "Index" && entry.name != "Arguments")
             indices.push_back(m_builder.addMetadata(entry.name, entry.items));
     }
     return indices;

@@ -128,7 +128,8 @@ private:
     Trait functionTrait(const Scope& scope, const Definition& definition, const FunctionDecl& function, uint32_t name,
         bool withBody, std::vector<std::string> symbolParts);
     Trait variableTrait(const Scope& scope, const VarDecl& var, uint32_t name);
-    MethodSpec methodSpec(const Scope& scope, const FunctionDecl& function, bool native);
+    MethodSpec methodSpec(const Scope& scope, const Definition& definition, const FunctionDecl& function, bool native);
+    static bool takesArguments(const std::string& file, const Definition& definition, const FunctionDecl& function);
     uint32_t memberNamespace(const ClassContext& cls, const Definition& member);
     std::vector<uint32_t> metadata(const std::vector<MetadataDecl>& entries);
     std::string apiMarker(const std::string& file, const std::vector<MetadataDecl>& entries) const;
