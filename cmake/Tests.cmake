@@ -34,3 +34,15 @@ function(vyr_test_suite name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "ASAN_OPTIONS=allocator_may_return_null=1;UBSAN_OPTIONS=print_stacktrace=1")
 endfunction()
+
+# vyr_gc_stress_run(<name>)
+# For a test program whose objects live in the collector: its cases run a
+# second time, as "gc-stress/<case>" with the label gc-stress, with every
+# collector the fixtures make in the incremental stress mode (VYR_GC_STRESS,
+# tests/vm/gc/CollectorStress.h). tools/gc-stress.sh runs the same programs in
+# any mode on demand.
+function(vyr_gc_stress_run name)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "gc-stress/"
+    PROPERTIES LABELS gc-stress
+    ENVIRONMENT "VYR_GC_STRESS=incremental;ASAN_OPTIONS=allocator_may_return_null=1;UBSAN_OPTIONS=print_stacktrace=1")
+endfunction()
