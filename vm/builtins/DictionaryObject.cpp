@@ -3,6 +3,7 @@
 #include "vm/abc/Traits.h"
 #include "vm/builtins/WeakKeyHashtable.h"
 #include "vm/core/HeapHashtable.h"
+#include "vm/gc/WriteBarrier.h"
 
 namespace razuvez {
 

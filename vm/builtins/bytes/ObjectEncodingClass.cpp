@@ -10,9 +10,8 @@ namespace razuvez {
 
 ClassClosure* ObjectEncodingClass::createClass(DispatchTable* classTable)
 {
-    const Traits* classTraits = classTable->traits();
-    return new (TVgc::GC::collectorOf(classTable), classTraits->totalSize() - classTraits->nativeSize())
-        ObjectEncodingClass(classTable);
+    const size_t extra = classTable->traits()->totalSize() - sizeof(ObjectEncodingClass);
+    return new (TVgc::GC::collectorOf(classTable), extra) ObjectEncodingClass(classTable);
 }
 
 ObjectEncodingClass::ObjectEncodingClass(DispatchTable* classTable) : ClassClosure(classTable) { createPrototype(); }

@@ -11,6 +11,9 @@ class MethodEnv;
 
 class ObjectEncodingClass final : public ClassClosure {
 public:
+    // AMF0, AMF3 and DEFAULT follow the native part.
+    static constexpr size_t kSlotAreaSize = 3 * sizeof(uint32_t);
+
     static ClassClosure* createClass(DispatchTable* classTable);
     explicit ObjectEncodingClass(DispatchTable* classTable);
 

@@ -28,6 +28,14 @@ Atom objectEncodingClassInit(ClassClosure* self, MethodEnv* env)
     return undefinedAtom;
 }
 
+NativeClassBinding objectEncodingClassBinding()
+{
+    NativeClassBinding binding = builtin::classBinding<&ObjectEncodingClass::createClass, ObjectEncodingClass>(
+        builtin::classes::zephyl_net_ObjectEncoding);
+    binding.classSize = uint16_t(binding.classSize + ObjectEncodingClass::kSlotAreaSize);
+    return binding;
+}
+
 namespace methods = builtin::methods;
 namespace classes = builtin::classes;
 
@@ -89,7 +97,7 @@ const builtin::BuiltinBindings kObjectStreamBindings{
             classes::zephyl_utils_ObjectOutput),
         builtin::classBinding<&ObjectStreamClass::createClass, ObjectStreamClass, ObjectStreamObject>(
             classes::zephyl_net_DynamicPropertyOutput),
-        builtin::classBinding<&ObjectEncodingClass::createClass, ObjectEncodingClass>(classes::zephyl_net_ObjectEncoding),
+        objectEncodingClassBinding(),
     },
 };
 
