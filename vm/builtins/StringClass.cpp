@@ -5,6 +5,7 @@
 #include "vm/builtins/ArrayObject.h"
 #include "vm/builtins/BuiltinBindings.h"
 #include "vm/builtins/BuiltinIndices.h"
+#include "vm/builtins/RegExpObject.h"
 #include "vm/core/AtomList.h"
 #include "vm/core/CoreStrings.h"
 #include "vm/core/MethodEnv.h"
@@ -53,11 +54,6 @@ ArrayObject* arrayOf(Toplevel* toplevel, const AtomList& values)
 
 String* textOf(VmCore* core, String* s) { return s ? s : core->coreStrings().nullText(); }
 
-void setNamed(VmCore* core, ArrayObject* array, const char* name, Atom value)
-{
-    array->setByAtom(core->internCString(name)->toAtom(), value);
-}
-
 } // namespace
 
 String* StringClass::fromCharCode(VmObject*, const Atom* codes, int32_t count, MethodEnv* env)
@@ -68,22 +64,44 @@ String* StringClass::fromCharCode(VmObject*, const Atom* codes, int32_t count, M
 ArrayObject* StringClass::_match(VmObject*, String* s, Atom pattern, MethodEnv* env)
 {
     VmCore* core = env->core();
+    s = textOf(core, s);
+    if (RegExpObject* regexp = RegExpObject::fromAtom(pattern)) {
+        if (!regexp->pattern().global())
+            return regexp->exec(s);
+        AtomList matches(core->gc(), 0);
+        regexp->pattern().matchAll(s, matches);
+        return arrayOf(env->toplevel(), matches);
+    }
     RegExpMatch match(core->gc());
-    if (!StringNatives::matchByText(core, env->toplevel(), textOf(core, s), pattern, match))
+    if (!StringNatives::matchByText(core, env->toplevel(), s, pattern, match))
         return nullptr;
-    ArrayObject* array = arrayOf(env->toplevel(), match.groups);
-    setNamed(core, array, "index", intAtom(match.index));
-    setNamed(core, array, "input", match.input->toAtom());
-    for (uint32_t i = 0; i + 1 < match.namedGroups.length(); i += 2)
-        array->setByAtom(match.namedGroups.get(i), match.namedGroups.get(i + 1));
-    return array;
+    return RegExpObject::matchArray(env->toplevel(), match);
+}
+
+String* StringClass::_replace(VmObject*, String* s, Atom pattern, Atom replacement, MethodEnv* env)
+{
+    VmCore* core = env->core();
+    if (RegExpObject* regexp = RegExpObject::fromAtom(pattern))
+        return StringNatives::replaceByPattern(core, textOf(core, s), regexp->pattern(), replacement);
+    return StringNatives::replaceText(core, textOf(core, s), pattern, replacement);
+}
+
+int32_t StringClass::_search(VmObject*, String* s, Atom pattern, MethodEnv* env)
+{
+    VmCore* core = env->core();
+    if (RegExpObject* regexp = RegExpObject::fromAtom(pattern))
+        return regexp->pattern().search(textOf(core, s));
+    return StringNatives::searchByText(core, env->toplevel(), textOf(core, s), pattern);
 }
 
 ArrayObject* StringClass::_split(VmObject*, String* s, Atom delimiter, uint32_t limit, MethodEnv* env)
 {
     VmCore* core = env->core();
     AtomList pieces(core->gc(), 0);
-    StringNatives::splitByText(core, textOf(core, s), delimiter, limit, pieces);
+    if (RegExpObject* regexp = RegExpObject::fromAtom(delimiter))
+        StringNatives::splitByPattern(textOf(core, s), regexp->pattern(), limit, pieces);
+    else
+        StringNatives::splitByText(core, textOf(core, s), delimiter, limit, pieces);
     return arrayOf(env->toplevel(), pieces);
 }
 
@@ -92,16 +110,6 @@ namespace {
 namespace methods = builtin::methods;
 
 VmCore* coreOf(MethodEnv* env) { return env->core(); }
-
-String* replace(VmObject*, String* s, Atom pattern, Atom replacement, MethodEnv* env)
-{
-    return StringNatives::replaceText(coreOf(env), s, pattern, replacement);
-}
-
-int32_t search(VmObject*, String* s, Atom pattern, MethodEnv* env)
-{
-    return StringNatives::searchByText(coreOf(env), env->toplevel(), s, pattern);
-}
 
 int32_t length(String* s, MethodEnv*) { return StringNatives::length(s); }
 
@@ -142,8 +150,8 @@ const builtin::BuiltinBindings kStringBindings{
         builtin::native<&StringClass::fromCharCode>(methods::String_static_AS3_fromCharCode),
         builtin::native<&StringClass::_match>(methods::String_static_private__match),
         builtin::native<&StringClass::_split>(methods::String_static_private__split),
-        builtin::native<&replace>(methods::String_static_private__replace),
-        builtin::native<&search>(methods::String_static_private__search),
+        builtin::native<&StringClass::_replace>(methods::String_static_private__replace),
+        builtin::native<&StringClass::_search>(methods::String_static_private__search),
         builtin::native<&length>(methods::String_length_get),
         builtin::native<&indexOfInt>(methods::String_private__indexOf),
         builtin::native<&indexOf>(methods::String_AS3_indexOf),

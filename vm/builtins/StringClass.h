@@ -24,12 +24,16 @@ public:
     Atom call(int32_t argc, Atom* argv) override { return construct(argc, argv); }
     Atom construct(int32_t argc, Atom* argv) override;
 
-    // ---- Static natives (patterns are texts: no RegExp objects exist yet) ----
+    // ---- Static natives: a RegExp pattern is used as it is, any other
+    // ---- pattern as the text of an expression without flags -----------------
 
     static String* fromCharCode(VmObject* self, const Atom* codes, int32_t count, MethodEnv* env);
-    // The single match as an Array of the match and its groups, with "index"
-    // and "input"; null when there is none.
+    // A global RegExp: every whole match. Otherwise the first match as an
+    // Array of the match and its groups, with "index" and "input"; null when
+    // there is none.
     static ArrayObject* _match(VmObject* self, String* s, Atom pattern, MethodEnv* env);
+    static String* _replace(VmObject* self, String* s, Atom pattern, Atom replacement, MethodEnv* env);
+    static int32_t _search(VmObject* self, String* s, Atom pattern, MethodEnv* env);
     static ArrayObject* _split(VmObject* self, String* s, Atom delimiter, uint32_t limit, MethodEnv* env);
 };
 

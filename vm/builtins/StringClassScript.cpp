@@ -91,13 +91,13 @@ ArrayObject* match(String* self, Atom pattern, MethodEnv* env)
 String* replace(String* self, Atom pattern, Atom replacement, MethodEnv* env)
 {
     CompiledFrame frame(env);
-    return StringNatives::replaceText(frame.core(), self, pattern, replacement);
+    return StringClass::_replace(stringClass(frame), self, pattern, replacement, env);
 }
 
 int32_t search(String* self, Atom pattern, MethodEnv* env)
 {
     CompiledFrame frame(env);
-    return StringNatives::searchByText(frame.core(), frame.toplevel(), self, pattern);
+    return StringClass::_search(stringClass(frame), self, pattern, env);
 }
 
 ArrayObject* split(String* self, Atom delimiter, Atom limit, MethodEnv* env)
@@ -163,13 +163,13 @@ ArrayObject* prototypeMatch(Atom self, Atom pattern, MethodEnv* env)
 String* prototypeReplace(Atom self, Atom pattern, Atom replacement, MethodEnv* env)
 {
     CompiledFrame frame(env);
-    return StringNatives::replaceText(frame.core(), frame.toString(self), pattern, replacement);
+    return StringClass::_replace(stringClass(frame), frame.toString(self), pattern, replacement, env);
 }
 
 int32_t prototypeSearch(Atom self, Atom pattern, MethodEnv* env)
 {
     CompiledFrame frame(env);
-    return StringNatives::searchByText(frame.core(), frame.toplevel(), frame.toString(self), pattern);
+    return StringClass::_search(stringClass(frame), frame.toString(self), pattern, env);
 }
 
 String* prototypeSlice(Atom self, double start, double end, MethodEnv* env)

@@ -73,6 +73,12 @@ RegExpPattern::~RegExpPattern()
 
 CompiledRegExp* RegExpPattern::compiled() const { return m_holder->compiled(); }
 
+void RegExpPattern::trace(TVgc::GC* gc) const
+{
+    gc->markReference(m_source);
+    gc->markReference(m_holder);
+}
+
 void RegExpPattern::setHolder(CompiledRegExpHolder* holder) { TVgc::GC::writeBarrierRCAtSlot(&m_holder, holder); }
 
 RegExpPattern::ScanResult RegExpPattern::scanSource(String* source, bool wantFlags)

@@ -73,6 +73,8 @@ public:
     void setLastIndex(int32_t index) { m_lastIndex = index; }
     CompiledRegExpHolder* holder() const { return m_holder; }
     CompiledRegExp* compiled() const;
+    // The owner's tracing: the counted source and compiled pattern.
+    void trace(TVgc::GC* gc) const;
 
     // Null subject reads as "null". False for no match. With global the
     // match starts at lastIndex and moves it.

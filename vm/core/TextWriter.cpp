@@ -7,6 +7,7 @@
 #include "vm/core/String.h"
 #include "vm/core/StringOutputBuffer.h"
 #include "vm/core/TextSink.h"
+#include "vm/core/UnicodeUtils.h"
 #include "vm/gc/WriteBarrier.h"
 
 namespace razuvez {
@@ -15,22 +16,6 @@ namespace {
 
 constexpr char kLowerDigits[] = "0123456789abcdef";
 constexpr char kUpperDigits[] = "0123456789ABCDEF";
-
-// 1 to 6 bytes, the longest forms reaching 0x7FFFFFFF.
-int encodeUtf8(uint32_t codePoint, char* out)
-{
-    static constexpr uint32_t kLimits[] = {0x80, 0x800, 0x10000, 0x200000, 0x4000000};
-    static constexpr uint8_t kLeads[] = {0x00, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC};
-    int count = 1;
-    while (count < 6 && codePoint >= kLimits[count - 1])
-        ++count;
-    for (int i = count - 1; i > 0; --i) {
-        out[i] = static_cast<char>(0x80 | (codePoint & 0x3F));
-        codePoint >>= 6;
-    }
-    out[0] = static_cast<char>(kLeads[count - 1] | codePoint);
-    return count;
-}
 
 } // namespace
 
@@ -69,10 +54,11 @@ TextWriter& TextWriter::writeChar(char c)
 TextWriter& TextWriter::writeCodePoint(uint32_t codePoint)
 {
     // NUL is dropped as by writeChar; values with the top bit set have no encoding.
-    if (codePoint == 0 || codePoint >= 0x80000000)
+    if (codePoint == 0)
         return *this;
-    char bytes[6];
-    return writeChars(bytes, size_t(encodeUtf8(codePoint, bytes)));
+    uint8_t bytes[6];
+    const int32_t length = UnicodeUtils::encodeUtf8Sequence(codePoint, bytes);
+    return writeChars(reinterpret_cast<const char*>(bytes), size_t(length));
 }
 
 TextWriter& TextWriter::writeUtf16(const char16_t* units, size_t count)

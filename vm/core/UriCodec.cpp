@@ -61,29 +61,6 @@ int32_t hexNumber(const char16_t* units, int32_t count)
     return value;
 }
 
-// 1 to 6 bytes, the longer forms up to 0x7FFFFFFF; 0 for a value with the
-// top bit set.
-int32_t encodeUtf8(uint32_t codePoint, uint8_t* out)
-{
-    if (codePoint < 0x80) {
-        out[0] = uint8_t(codePoint);
-        return 1;
-    }
-    if (codePoint & 0x80000000u)
-        return 0;
-    static constexpr uint32_t kLimits[] = {0x800, 0x10000, 0x200000, 0x4000000, 0x80000000u};
-    static constexpr uint8_t kLeads[] = {0xC0, 0xE0, 0xF0, 0xF8, 0xFC};
-    int32_t tail = 1;
-    while (codePoint >= kLimits[tail - 1])
-        ++tail;
-    for (int32_t i = tail; i > 0; --i) {
-        out[i] = uint8_t(0x80 | (codePoint & 0x3F));
-        codePoint >>= 6;
-    }
-    out[0] = uint8_t(kLeads[tail - 1] | codePoint);
-    return tail + 1;
-}
-
 void writePercentByte(TextWriter& writer, uint32_t byte)
 {
     writer.writeChar('%');
@@ -94,7 +71,7 @@ void writePercentByte(TextWriter& writer, uint32_t byte)
 bool writeEscapedCodePoint(TextWriter& writer, uint32_t codePoint)
 {
     uint8_t bytes[6];
-    const int32_t count = encodeUtf8(codePoint, bytes);
+    const int32_t count = UnicodeUtils::encodeUtf8Sequence(codePoint, bytes);
     for (int32_t i = 0; i < count; ++i)
         writePercentByte(writer, bytes[i]);
     return count > 0;
@@ -163,7 +140,7 @@ bool decodeMultiByte(const char16_t* units, int32_t length, int32_t& i, uint8_t 
     }
     uint32_t codePoint = 0;
     // A surrogate code point would come out as an unpaired unit.
-    if (UnicodeUtils::decodeUtf8Sequence(bytes, n, codePoint) != n || codePoint > 0x10FFFF
+    if (UnicodeUtils::decodeUtf8Sequence(bytes, n, codePoint, fourByteSequences) != n || codePoint > 0x10FFFF
         || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
         return false;
     if (codePoint > 0xFFFF) {
