@@ -213,6 +213,7 @@ MethodSignature* MethodInfo::buildSignature(Toplevel* toplevel)
         MethodSignature* signature = MethodSignature::create(gc, 0, 0);
         signature->setParamType(0, declaringTraits());
         signature->setFrame(2, 1, 0);
+        readBodyFrame(signature);
         signature->setKind(isNative(), m_flags & kArgArrayFlags);
         return signature;
     }
@@ -252,18 +253,23 @@ MethodSignature* MethodInfo::buildSignature(Toplevel* toplevel)
         signature->setOptionalDefault(i, m_pool->getDefaultValue(toplevel, index, kind, type));
     }
 
-    if (!isNative() && m_abcBody) {
-        const uint8_t* body = static_cast<const uint8_t*>(m_abcBody);
-        const int32_t maxStack = int32_t(readAbcU32(body));
-        const int32_t localCount = int32_t(readAbcU32(body));
-        const int32_t initScope = int32_t(readAbcU32(body));
-        const int32_t maxScope = int32_t(readAbcU32(body));
-        readAbcU32(body);
-        signature->setFrame(maxStack, localCount, maxScope - initScope);
-        signature->setCodeStart(body);
-    }
+    readBodyFrame(signature);
     signature->setKind(isNative(), m_flags & kArgArrayFlags);
     return signature;
+}
+
+void MethodInfo::readBodyFrame(MethodSignature* signature) const
+{
+    if (isNative() || !m_abcBody)
+        return;
+    const uint8_t* body = static_cast<const uint8_t*>(m_abcBody);
+    const int32_t maxStack = int32_t(readAbcU32(body));
+    const int32_t localCount = int32_t(readAbcU32(body));
+    const int32_t initScope = int32_t(readAbcU32(body));
+    const int32_t maxScope = int32_t(readAbcU32(body));
+    readAbcU32(body);
+    signature->setFrame(maxStack, localCount, maxScope - initScope);
+    signature->setCodeStart(body);
 }
 
 // ---- Names -------------------------------------------------------------------------

@@ -182,6 +182,8 @@ private:
     static Traits* traitsOfWord(uintptr_t word);
 
     MethodSignature* buildSignature(Toplevel* toplevel);
+    // The frame sizes and code start of a method run from its body.
+    void readBodyFrame(MethodSignature* signature) const;
     void cacheSignature(MethodSignature* signature);
     // The name field of the method_info record; null when it is empty.
     String* abcName() const;

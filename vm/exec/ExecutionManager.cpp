@@ -9,6 +9,8 @@
 #include "vm/core/TextWriter.h"
 #include "vm/core/Toplevel.h"
 #include "vm/core/VmCore.h"
+#include "vm/exec/BytecodeVerifier.h"
+#include "vm/exec/InterpreterInvokers.h"
 #include "vm/exec/NativeArgumentBuffer.h"
 #include "vm/exec/NativeCallThunks.h"
 #include "vm/exec/NativeInvoker.h"
@@ -17,8 +19,6 @@
 namespace razuvez {
 
 namespace {
-
-constexpr int32_t kErrNotImplemented = 1001;
 
 const void* entryOf(uintptr_t (*thunk)(MethodEnv*, int32_t, uint64_t*)) { return reinterpret_cast<const void*>(thunk); }
 const void* entryOf(double (*thunk)(MethodEnv*, int32_t, uint64_t*)) { return reinterpret_cast<const void*>(thunk); }
@@ -158,13 +158,28 @@ Atom ExecutionManager::callWithArgs(MethodEnv* env, Atom receiver, int32_t argc,
     return method->invoker()(env, argc, all);
 }
 
-void ExecutionManager::establishEntries(MethodInfo* method, Toplevel* toplevel, AbcEnv*)
+void ExecutionManager::establishEntries(MethodInfo* method, Toplevel* toplevel, AbcEnv* abcEnv)
 {
     if (!method->isResolved())
         method->resolveSignature(toplevel);
-    if (!method->isNative())
-        refuseBytecode(method, toplevel);
+    if (!method->isNative()) {
+        establishInterpreterEntries(method, toplevel, abcEnv);
+        return;
+    }
     establishNativeEntries(method, returnsNumber(method));
+}
+
+// A failed verification leaves the verify-first entries, so the method fails
+// again at its next call. Compiled code and thunks call the machine entry:
+// it boxes their arguments and runs the interpreter.
+void ExecutionManager::establishInterpreterEntries(MethodInfo* method, Toplevel* toplevel, AbcEnv* abcEnv)
+{
+    BytecodeVerifier verifier(method, toplevel, abcEnv);
+    verifier.verifyMethodBody();
+    if (m_core->isVerbose(VmCore::kVerboseExecPolicy))
+        m_core->console().writeString("execpolicy interp ").writeStringOrNull(method->qualifiedName()).writeChar('\n');
+    method->setEntries(InterpreterInvokers::choose(method), InterpreterInvokers::machineEntry(returnsNumber(method)));
+    method->setFlags(MethodInfo::kInterpreted);
 }
 
 void ExecutionManager::establishNativeEntries(MethodInfo* method, bool numberResult)
@@ -174,11 +189,6 @@ void ExecutionManager::establishNativeEntries(MethodInfo* method, bool numberRes
     if (!method->abcBody())
         method->setAbcBody(numberResult ? entryOf(aotInvokeFpr) : entryOf(aotInvokeGpr));
     method->setEntries(nativeInvoker, method->abcBody());
-}
-
-void ExecutionManager::refuseBytecode(MethodInfo* method, Toplevel* toplevel)
-{
-    toplevel->throwVerifyErrorArgs(kErrNotImplemented, method->qualifiedName());
 }
 
 void ExecutionManager::installVerifyFirstEntries(MethodInfo* method, bool numberResult)

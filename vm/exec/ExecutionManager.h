@@ -1,9 +1,8 @@
 #pragma once
 
-// Decides how each method runs and installs its entry points. Every method of
-// this system is bound to a native handler or to compiled code; the others
-// would be verified on their first call and interpreted, but no bytecode
-// reaches this VM, so they fail their first call.
+// Decides how each method runs and installs its entry points. A method bound
+// to a native handler or to compiled code runs through the native invoker;
+// any other is verified at its first call and then interpreted.
 
 #include <cstdint>
 
@@ -49,7 +48,7 @@ private:
     uint32_t osrThreshold() const;
     void installVerifyFirstEntries(MethodInfo* method, bool returnsNumber);
     void establishNativeEntries(MethodInfo* method, bool returnsNumber);
-    [[noreturn]] void refuseBytecode(MethodInfo* method, Toplevel* toplevel);
+    void establishInterpreterEntries(MethodInfo* method, Toplevel* toplevel, AbcEnv* abcEnv);
 
     VmCore* m_core;
     FfiInterfaceCache m_ffiInterfaces;
