@@ -1,5 +1,9 @@
 #include "vm/builtins/vector/ObjectVectorObject.h"
 
+#include "vm/builtins/vector/TypedVectorClass.h"
+#include "vm/core/Toplevel.h"
+#include "vm/exec/RuntimeHelpers.h"
+
 namespace razuvez {
 
 ObjectVectorObject::ObjectVectorObject(DispatchTable* dispatchTable, VmObject* delegate)
@@ -26,6 +30,20 @@ bool ObjectVectorObject::gcTrace(TVgc::GC* gc, size_t cursor)
 size_t ObjectVectorObject::approximateSize()
 {
     return VmObject::approximateSize() + size_t(m_storage.capacity()) * sizeof(Atom);
+}
+
+Atom ObjectVectorObject::getByIndex(uint32_t index) { return getAt(index); }
+
+void ObjectVectorObject::setByIndex(uint32_t index, Atom value) { setAt(index, convert(value)); }
+
+bool ObjectVectorObject::hasByIndex(uint32_t index) { return index < m_storage.length(); }
+
+Atom ObjectVectorObject::convert(Atom value)
+{
+    auto* vectorClass = static_cast<ObjectVectorClass*>(this->vectorClass());
+    if (!vectorClass)
+        return value == undefinedAtom ? nullObjectAtom : value;
+    return coerceToType(toplevel(), value, vectorClass->elementType());
 }
 
 uint32_t ObjectVectorObject::getLength() { return m_storage.length(); }

@@ -2,7 +2,8 @@
 
 // The native instance of Vector.<*> and of every Vector.<C> for a class C:
 // script values in an atom list that the collector traces through the
-// vector. Values reach setAt already converted to the element type.
+// vector. Values reach setAt already converted to the element type; the
+// by-index store converts them.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +20,12 @@ public:
     bool gcTrace(TVgc::GC* gc, size_t cursor) override;
     size_t approximateSize() override;
 
+    Atom getByIndex(uint32_t index) override;
+    // The value as a value of the element type (undefined as null), which
+    // may raise TypeError 1034; then stored by the rule of setAt.
+    void setByIndex(uint32_t index, Atom value) override;
+    bool hasByIndex(uint32_t index) override;
+
     uint32_t getLength() override;
     // New elements are null; elements cut off release their values.
     void setLength(uint32_t length) override;
@@ -31,6 +38,8 @@ public:
     void setAt(uint32_t index, Atom value);
 
 private:
+    Atom convert(Atom value);
+
     // A union member, so that the destructor can leave the list alone inside
     // a collector sweep, where the values it holds may be dead.
     union {

@@ -3,7 +3,6 @@
 #include "vm/builtins/ClassClosure.h"
 #include "vm/core/Toplevel.h"
 #include "vm/core/VmCore.h"
-#include "vm/gc/ListData.h"
 #include "vm/gc/WriteBarrier.h"
 
 namespace razuvez {
@@ -46,13 +45,23 @@ void VectorBaseObject::checkLengthChangeAllowed()
 void VectorBaseObject::checkLengthLimit(uint32_t length)
 {
     if (length > kMaxLength)
-        TVgc::ListData::failTooLarge();
+        toplevel()->throwMemoryError(kErrOutOfMemory);
 }
 
 void VectorBaseObject::checkStoreIndex(uint32_t index, uint32_t length)
 {
     if (index > length || (index == length && m_fixed))
         throwIndexOutOfRange(index, length);
+    if (index == length)
+        checkLengthLimit(length + 1);
 }
+
+uint32_t VectorBaseObject::lengthNative(VectorBaseObject* self, MethodEnv*) { return self->getLength(); }
+
+void VectorBaseObject::setLengthNative(VectorBaseObject* self, uint32_t length, MethodEnv*) { self->setLength(length); }
+
+bool VectorBaseObject::fixedNative(VectorBaseObject* self, MethodEnv*) { return self->m_fixed; }
+
+void VectorBaseObject::setFixedNative(VectorBaseObject* self, bool fixed, MethodEnv*) { self->m_fixed = fixed; }
 
 } // namespace razuvez

@@ -12,12 +12,14 @@
 namespace razuvez {
 
 class ClassClosure;
+class MethodEnv;
 
 class VectorBaseObject : public VmObject {
 public:
     static constexpr int32_t kErrIndexOutOfRange = 1125;
     static constexpr int32_t kErrFixedLength = 1126;
-    // Longer vectors stop the process as beyond the implementation's limits.
+    static constexpr int32_t kErrOutOfMemory = 1000;
+    // Script code asking for more elements gets MemoryError 1000.
     static constexpr uint32_t kMaxLength = 0x7ffffff;
 
     VectorBaseObject(DispatchTable* dispatchTable, VmObject* delegate);
@@ -37,15 +39,22 @@ public:
     bool isFixed() const { return m_fixed; }
     void setFixed(bool fixed) { m_fixed = fixed; }
 
+    // ---- Natives -----------------------------------------------------------------
+
+    static uint32_t lengthNative(VectorBaseObject* self, MethodEnv* env);
+    static void setLengthNative(VectorBaseObject* self, uint32_t length, MethodEnv* env);
+    static bool fixedNative(VectorBaseObject* self, MethodEnv* env);
+    static void setFixedNative(VectorBaseObject* self, bool fixed, MethodEnv* env);
+
 protected:
     // RangeError 1125 with the index text and the length.
     [[noreturn]] void throwIndexOutOfRange(String* index, uint32_t length);
     [[noreturn]] void throwIndexOutOfRange(uint32_t index, uint32_t length);
     void checkLengthChangeAllowed();
     // Before any room is allocated for the length.
-    static void checkLengthLimit(uint32_t length);
+    void checkLengthLimit(uint32_t length);
     // A store at the length appends unless the vector is fixed; stores
-    // further out are refused.
+    // further out are refused, and so is an append beyond the length limit.
     void checkStoreIndex(uint32_t index, uint32_t length);
 
 private:

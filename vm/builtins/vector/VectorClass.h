@@ -1,0 +1,36 @@
+#pragma once
+
+// The class object of the generic __AS3__.vec::Vector: never constructed
+// itself, it gives the class object of Vector.<T> when a type is applied.
+
+#include <cstdint>
+
+#include "vm/builtins/ClassClosure.h"
+
+namespace razuvez {
+
+class VectorBaseObject;
+
+class VectorClass final : public ClassClosure {
+public:
+    static constexpr uint32_t kClassId = 10;
+
+    explicit VectorClass(DispatchTable* classTable);
+    // The class factory of its binding.
+    static ClassClosure* createClass(DispatchTable* classTable);
+    // Made on first use.
+    static VectorClass* of(Toplevel* toplevel);
+
+    // TypeError 1007.
+    Atom construct(int32_t argc, Atom* argv) override;
+    // One type argument, a class object or null for *: TypeError 1128 for
+    // another count, VerifyError 1107 for a value that is no class.
+    Atom applyTypeArgs(int32_t argc, Atom* argv) override;
+
+    // The class object of Vector.<element> (null: Vector.<*>).
+    ClassClosure* applyType(ClassClosure* element);
+    // A new vector of that type with length elements.
+    VectorBaseObject* newVector(ClassClosure* element, uint32_t length);
+};
+
+} // namespace razuvez
