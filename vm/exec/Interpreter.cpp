@@ -1,6 +1,8 @@
 #include "vm/exec/Interpreter.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <csetjmp>
 #include <cstring>
 
@@ -31,7 +33,6 @@
 #include "vm/exec/NativeArgumentBuffer.h"
 #include "vm/exec/RuntimeHelpers.h"
 #include "vm/exec/ScopeChain.h"
-#include "vm/gc/GCHeap.h"
 
 namespace razuvez {
 
@@ -1133,14 +1134,12 @@ Atom Dispatcher::returnValue(Atom value)
 void Dispatcher::stopAtUndefinedOpcode(uint8_t opcode)
 {
     m_core->console()
-        .writeString("Interpreter reached opcode ")
-        .writeString(opcodeInfo(opcode).name)
-        .writeString(" without an action in ")
+        .writeString("Interpreter stopped in ")
         .writeStringOrNull(m_a.method->qualifiedName())
-        .writeString(" at offset ")
-        .writeInt(m_a.position)
         .writeChar('\n');
-    TVgc::GCHeap::failInconsistentState("interpreter reached an opcode without an action");
+    std::fprintf(stderr, "Interpreter reached opcode %s without an action at offset %d\n", opcodeInfo(opcode).name,
+                 int(m_a.position));
+    std::abort();
 }
 
 void enterHandler(Activation& a, ExceptionRecord* record, const ExceptionHandler* handler)
