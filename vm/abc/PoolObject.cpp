@@ -321,7 +321,18 @@ Traits* PoolObject::findTraits(Toplevel* toplevel, const Multiname& name)
     }
     if (value == MultinameHashtable::kAmbiguousValue)
         raiseAbcVerifyError(toplevel, 1008, name.name());
+    if (value == 0)
+        return voidTypeNamed(name);
     return reinterpret_cast<Traits*>(value);
+}
+
+// The void type is defined by no block's domain: every other block names it
+// as the builtin block does, and finds it here.
+Traits* PoolObject::voidTypeNamed(const Multiname& name) const
+{
+    if (!name.name() || !name.containsAnyPublicNamespace() || !name.name()->equalsLatin1("void"))
+        return nullptr;
+    return m_core->builtinTraits().instanceTraits(BuiltinType::Void);
 }
 
 void PoolObject::initPrecomputedMultinames()

@@ -165,6 +165,7 @@ private:
     PoolObject(VmCore* core, AbcByteSource* source, const uint8_t* poolsStart, int32_t apiVersion);
 
     Traits* findTraits(Toplevel* toplevel, const Multiname& name);
+    Traits* voidTypeNamed(const Multiname& name) const;
     // The constant of a default value; false for a kind that names none.
     bool constantValue(Toplevel* toplevel, int32_t index, uint8_t kind, Atom& value);
     static Atom typeDefault(Traits* type, Atom nanAtom);
