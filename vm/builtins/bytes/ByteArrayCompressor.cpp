@@ -231,7 +231,7 @@ ByteArrayCompressor::Outcome ByteArrayCompressor::lzmaUncompressInto(Output& out
     if (!reserve(output, std::min(announced, std::max(m_inputCapacity, ByteArray::kMinimumGrowth))))
         return Outcome::OutOfMemory;
     LzmaCodec codec;
-    const LzmaCodec::Result begun = codec.beginDecoding(m_input);
+    const LzmaCodec::Result begun = codec.beginDecoding(m_input, announced);
     if (begun != LzmaCodec::Result::Ok)
         return begun == LzmaCodec::Result::OutOfMemory ? Outcome::OutOfMemory : Outcome::Corrupt;
     const uint8_t* input = m_input + kLzmaHeaderSize;

@@ -1,7 +1,9 @@
 #include "vm/builtins/bytes/LzmaCodec.h"
 
-#include <cstdlib>
-#include <new>
+#include <algorithm>
+#include <cstring>
+
+#include "vm/gc/FixedMalloc.h"
 
 extern "C" {
 #include "LzmaDec.h"
@@ -15,10 +17,23 @@ namespace {
 constexpr int kLevel = 9;
 constexpr uint32_t kDictionarySize = 1u << 20;
 
-void* systemAlloc(void*, size_t size) { return std::malloc(size); }
-void systemFree(void*, void* address) { std::free(address); }
+// The coder's tables and dictionary count against the runtime's memory like
+// byte-array storage does, and a size the heap cannot give fails the coding
+// instead of stopping the process.
+void* heapAlloc(void*, size_t size)
+{
+    return size ? TVgc::FixedMalloc::instance()->alloc(size, TVgc::FixedMalloc::kCanFail) : nullptr;
+}
 
-ISzAlloc gSystemAlloc = {&systemAlloc, &systemFree};
+void heapFree(void*, void* address)
+{
+    if (address)
+        TVgc::FixedMalloc::instance()->free(address);
+}
+
+ISzAlloc gHeapAlloc = {&heapAlloc, &heapFree};
+
+constexpr uint32_t kSmallestDictionary = 4096;
 
 LzmaCodec::Result resultOf(SRes code)
 {
@@ -54,20 +69,28 @@ LzmaCodec::Result LzmaCodec::compress(uint8_t* dest, size_t& destLength, const u
     SizeT propsSize = kPropertiesSize;
     SizeT length = destLength;
     const SRes code = LzmaEncode(dest, &length, source, sourceLength, &props, properties, &propsSize, 0, nullptr,
-                                 &gSystemAlloc, &gSystemAlloc);
+                                 &gHeapAlloc, &gHeapAlloc);
     destLength = length;
     return resultOf(code);
 }
 
-LzmaCodec::Result LzmaCodec::beginDecoding(const uint8_t properties[kPropertiesSize])
+LzmaCodec::Result LzmaCodec::beginDecoding(const uint8_t properties[kPropertiesSize], uint64_t outputLength)
 {
-    m_decoder = static_cast<DecoderState*>(std::malloc(sizeof(DecoderState)));
+    // No match reaches further back than the output's start: a dictionary
+    // longer than the output would only be allocated, never used.
+    uint8_t bounded[kPropertiesSize];
+    std::memcpy(bounded, properties, kPropertiesSize);
+    uint32_t dictionary;
+    std::memcpy(&dictionary, bounded + 1, sizeof dictionary);
+    dictionary = uint32_t(std::min<uint64_t>(dictionary, std::max<uint64_t>(outputLength, kSmallestDictionary)));
+    std::memcpy(bounded + 1, &dictionary, sizeof dictionary);
+    m_decoder = static_cast<DecoderState*>(heapAlloc(nullptr, sizeof(DecoderState)));
     if (!m_decoder)
         return Result::OutOfMemory;
     LzmaDec_Construct(&m_decoder->decoder);
-    const SRes code = LzmaDec_Allocate(&m_decoder->decoder, properties, kPropertiesSize, &gSystemAlloc);
+    const SRes code = LzmaDec_Allocate(&m_decoder->decoder, bounded, kPropertiesSize, &gHeapAlloc);
     if (code != SZ_OK) {
-        std::free(m_decoder);
+        heapFree(nullptr, m_decoder);
         m_decoder = nullptr;
         return resultOf(code);
     }
@@ -91,8 +114,8 @@ void LzmaCodec::endDecoding()
 {
     if (!m_decoder)
         return;
-    LzmaDec_Free(&m_decoder->decoder, &gSystemAlloc);
-    std::free(m_decoder);
+    LzmaDec_Free(&m_decoder->decoder, &gHeapAlloc);
+    heapFree(nullptr, m_decoder);
     m_decoder = nullptr;
 }
 

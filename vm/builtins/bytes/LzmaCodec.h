@@ -32,7 +32,8 @@ public:
     LzmaCodec(const LzmaCodec&) = delete;
     LzmaCodec& operator=(const LzmaCodec&) = delete;
 
-    Result beginDecoding(const uint8_t properties[kPropertiesSize]);
+    // The dictionary is bounded by the length of the output to come.
+    Result beginDecoding(const uint8_t properties[kPropertiesSize], uint64_t outputLength);
     // Decodes at most destLength bytes from the input; both lengths hold on
     // return what was produced and consumed. A stream that has ended, or
     // whose input has, produces nothing more.

@@ -3,6 +3,7 @@
 #include <lzma.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -176,10 +177,15 @@ TEST_F(ByteArrayCompressionTest, OutsideEncodersOutputIsUncompressed)
         const char* algorithm;
         Bytes input;
     };
+    // A dictionary of 4 GiB announced for a small output: the decoder needs
+    // no more than the output, and allocates no more.
+    Bytes hugeDictionary = liblzmaEncode(original);
+    std::fill(hugeDictionary.begin() + 1, hugeDictionary.begin() + 5, 0xFF);
     const Case cases[] = {
         {"zlib", zlibDeflate(original, false)},
         {"deflate", zlibDeflate(original, true)},
         {"lzma", liblzmaEncode(original)},
+        {"lzma", hugeDictionary},
     };
     for (const Case& c : cases) {
         ByteArrayObject* bytes = newByteArray(c.input);

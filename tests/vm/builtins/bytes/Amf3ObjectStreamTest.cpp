@@ -1,0 +1,267 @@
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tools/abc/AbcWriter.h"
+#include "tools/abc/CompiledCodeStub.h"
+#include "tools/abc/DeclAssembler.h"
+#include "tools/abc/DeclParser.h"
+#include "vm/abc/AbcByteSource.h"
+#include "vm/abc/CompiledAbcRecord.h"
+#include "vm/builtins/BuiltinCoreFixture.h"
+#include "vm/builtins/bytes/Amf3Fixture.h"
+#include "vm/builtins/bytes/ByteArrayObject.h"
+#include "vm/core/AbcEnv.h"
+#include "vm/core/ClassAliasRegistry.h"
+#include "vm/core/Domain.h"
+#include "vm/core/DomainEnv.h"
+#include "vm/exec/CompiledFrame.h"
+
+namespace razuvez {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// A movie's block: a class that writes and reads itself through the object
+// streams, and a writer of dynamic properties that writes only the member
+// its object names in "pick".
+constexpr const char* kStreamsDecl = R"(
+package {
+    import zephyl.utils.IExternalizable;
+    import zephyl.utils.IDataInput;
+    import zephyl.utils.IDataOutput;
+    import zephyl.net.IDynamicPropertyWriter;
+    import zephyl.net.IDynamicPropertyOutput;
+
+    public dynamic class Point implements IExternalizable {
+        public var x:int;
+        public function Point();
+        public function writeExternal(output:IDataOutput):void;
+        public function readExternal(input:IDataInput):void;
+    }
+    public class Picker implements IDynamicPropertyWriter {
+        public function Picker();
+        public function writeDynamicProperties(obj:Object, output:IDynamicPropertyOutput):void;
+    }
+}
+)";
+
+Atom emptyConstructor(VmObject* self, MethodEnv* env)
+{
+    ClassClosure::runBaseInitialiser(env, self->toAtom());
+    return undefinedAtom;
+}
+
+Atom emptyClassInit(VmObject*, MethodEnv*) { return undefinedAtom; }
+
+Atom text(CompiledFrame& frame, const char* s) { return frame.core()->internCString(s)->toAtom(); }
+
+// x in little-endian order, then the child twice; the stream is kept.
+Atom pointWriteExternal(VmObject* self, VmObject* output, MethodEnv* env)
+{
+    CompiledFrame frame(env);
+    frame.setProperty(frame.publicName("endian"), output->toAtom(), text(frame, "littleEndian"));
+    frame.callProperty(frame.publicName("writeInt"), output->toAtom(), frame.getProperty(frame.publicName("x"), self->toAtom()));
+    const Atom child = frame.getProperty(frame.publicName("child"), self->toAtom());
+    frame.callProperty(frame.publicName("writeObject"), output->toAtom(), child);
+    frame.callProperty(frame.publicName("writeObject"), output->toAtom(), child);
+    frame.setProperty(frame.publicName("kept"), self->toAtom(), output->toAtom());
+    return undefinedAtom;
+}
+
+Atom pointReadExternal(VmObject* self, VmObject* input, MethodEnv* env)
+{
+    CompiledFrame frame(env);
+    frame.setProperty(frame.publicName("endian"), input->toAtom(), text(frame, "littleEndian"));
+    frame.setProperty(frame.publicName("x"), self->toAtom(), frame.callProperty(frame.publicName("readInt"), input->toAtom()));
+    frame.setProperty(frame.publicName("a"), self->toAtom(), frame.callProperty(frame.publicName("readObject"), input->toAtom()));
+    frame.setProperty(frame.publicName("b"), self->toAtom(), frame.callProperty(frame.publicName("readObject"), input->toAtom()));
+    frame.setProperty(frame.publicName("kept"), self->toAtom(), input->toAtom());
+    return undefinedAtom;
+}
+
+Atom pickerWrite(VmObject*, Atom object, VmObject* output, MethodEnv* env)
+{
+    CompiledFrame frame(env);
+    frame.callProperty(frame.publicName("writeDynamicProperty"), output->toAtom(),
+                       frame.getProperty(frame.publicName("pick"), object), intAtom(1));
+    return undefinedAtom;
+}
+
+Atom streamsScriptInit(VmObject* global, MethodEnv* env)
+{
+    CompiledFrame frame(env);
+    frame.pushScope(global->toAtom());
+    const Atom object = frame.getLex(frame.publicName("Object"));
+    frame.initProperty(frame.publicName("Point"), global->toAtom(), frame.newClass(0, object));
+    frame.initProperty(frame.publicName("Picker"), global->toAtom(), frame.newClass(1, object));
+    return undefinedAtom;
+}
+
+class Amf3ObjectStreamTest : public Amf3Fixture {
+protected:
+    // With a debugger attached, errors carry the texts that name what failed.
+    void SetUp() override
+    {
+        Amf3Fixture::SetUp();
+        core->setDebugger(&m_debugger);
+        loadStreams();
+    }
+
+    void TearDown() override
+    {
+        core->setDebugger(nullptr);
+        kCompiledAbcRecords = {};
+        Amf3Fixture::TearDown();
+    }
+
+    ClassClosure* blockClass(const char* name)
+    {
+        const Multiname multiname = publicName(name);
+        const Atom value = toplevel->readProperty(m_global->toAtom(), &multiname, m_global->dispatchTable());
+        return static_cast<ClassClosure*>(atomObject(value));
+    }
+
+    VmObject* construct(const char* name)
+    {
+        Atom argv[1] = {nullObjectAtom};
+        return hold(atomObject(blockClass(name)->construct(0, argv)));
+    }
+
+    // What calling the method of the object raised, "" when nothing was.
+    // What calling the method of the object with no argument or one raised.
+    Atom raisedBy(Atom object, const char* method, Atom argument = 0)
+    {
+        const Atom function = get(object, method);
+        Atom argv[2] = {object, argument};
+        return raisedValue([&] { atomObject(function)->call(argument ? 1 : 0, argv); });
+    }
+
+private:
+    void loadStreams()
+    {
+        const abcasm::Assembly assembly =
+            abcasm::DeclAssembler::assemble({abcasm::DeclParser::parse("Streams.decl", kStreamsDecl)});
+        m_bytes = abcasm::AbcWriter::write(assembly.block);
+        const std::map<std::string, const void*> code = {
+            {"Point_iinit", reinterpret_cast<const void*>(&emptyConstructor)},
+            {"Point_cinit", reinterpret_cast<const void*>(&emptyClassInit)},
+            {"Point_writeExternal", reinterpret_cast<const void*>(&pointWriteExternal)},
+            {"Point_readExternal", reinterpret_cast<const void*>(&pointReadExternal)},
+            {"Picker_iinit", reinterpret_cast<const void*>(&emptyConstructor)},
+            {"Picker_cinit", reinterpret_cast<const void*>(&emptyClassInit)},
+            {"Picker_writeDynamicProperties", reinterpret_cast<const void*>(&pickerWrite)},
+            {"Streams_init", reinterpret_cast<const void*>(&streamsScriptInit)},
+        };
+        m_code.assign(assembly.block.methods.size(), nullptr);
+        for (const abcasm::BlockSymbol& symbol : assembly.symbols) {
+            if (symbol.kind != abcasm::BlockSymbol::Kind::Method)
+                continue;
+            std::string joined;
+            for (const std::string& part : symbol.nameParts)
+                joined += (joined.empty() ? "" : "_") + part;
+            const auto found = code.find(joined);
+            ASSERT_NE(found, code.end()) << joined;
+            m_code.at(symbol.index) = found->second;
+        }
+        const auto identity = abcasm::CompiledCodeStub::identityOf(m_bytes);
+        std::copy(identity.begin(), identity.end(), m_record.identity);
+        m_record.abcBytes = m_bytes.data();
+        m_record.abcLength = m_bytes.size();
+        m_record.compiledMethods = m_code.data();
+        m_record.methodCount = m_code.size();
+        m_recordList = &m_record;
+        kCompiledAbcRecords = {&m_recordList, 1};
+        const auto stub = abcasm::CompiledCodeStub::forBlock(m_bytes);
+        m_stub.assign(stub.begin(), stub.end());
+
+        // At the core's default API version, the version of the C++ callers'
+        // public names.
+        DomainEnv* parent = toplevel->abcEnv()->domainEnv();
+        DomainEnv* domainEnv = DomainEnv::create(core, Domain::create(core, parent->domain()), parent);
+        domainEnv->setToplevel(toplevel);
+        const std::string failure = raisedText([&] {
+            AbcByteSource* source = AbcByteSource::create(gc, m_stub.data(), uint32_t(m_stub.size()));
+            m_global = core->loadAbcAndInitEntryScript(source, toplevel, domainEnv, 0)
+                           ->initGlobal();
+        });
+        ASSERT_EQ(failure, "");
+        hold(m_global);
+    }
+
+    std::vector<uint8_t> m_bytes;
+    std::vector<uint8_t> m_stub;
+    std::vector<const void*> m_code;
+    CompiledAbcRecord m_record{};
+    const CompiledAbcRecord* m_recordList = nullptr;
+    QuietDebugger m_debugger;
+    VmObject* m_global = nullptr;
+};
+
+TEST_F(Amf3ObjectStreamTest, ExternalizableClassesWriteAndReadThemselvesThroughTheSession)
+{
+    ClassClosure* pointClass = blockClass("Point");
+    toplevel->classAliases()->registerAlias(core->internLatin1("P"), pointClass, toplevel->abcEnv()->domainEnv());
+    VmObject* point = construct("Point");
+    set(point, "x", intAtom(258));
+    set(point, "child", newObject()->toAtom());
+    // Dynamic and externalizable, the alias, x in the order the stream was
+    // given, the child inline and then as a reference to object 1.
+    const Bytes bytes = encode(point->toAtom());
+    EXPECT_EQ(bytes, (Bytes{0x0A, 0x0F, 0x03, 'P', 0x02, 0x01, 0x00, 0x00, 0x0A, 0x0B, 0x01, 0x01, 0x0A, 0x02}));
+
+    const Atom back = decode(bytes);
+    EXPECT_EQ(toplevel->instanceOf(back, pointClass->toAtom()), trueAtom);
+    EXPECT_EQ(textOf(get(back, "x")), "258");
+    EXPECT_TRUE(isObjectAtom(get(back, "a")));
+    EXPECT_EQ(get(back, "a"), get(back, "b"));
+
+    // Kept past their calls, the streams refuse to work.
+    const Atom afterWrite = raisedBy(get(point->toAtom(), "kept"), "writeInt", intAtom(1));
+    EXPECT_EQ(errorOf(afterWrite), std::to_string(Toplevel::kTypeErrorClass) + " #2007");
+    EXPECT_NE(textOf(afterWrite).find("[INTERNAL ERROR m_out]"), std::string::npos) << textOf(afterWrite);
+    const Atom afterRead = raisedBy(get(back, "kept"), "readInt");
+    EXPECT_NE(textOf(afterRead).find("[INTERNAL ERROR m_in]"), std::string::npos) << textOf(afterRead);
+}
+
+TEST_F(Amf3ObjectStreamTest, AnExternalizableClassNeedsAnAliasAndAReaderNeedsTheInterface)
+{
+    VmObject* point = construct("Point");
+    set(point, "child", newObject()->toAtom());
+    MemoryStream stream(toplevel);
+    const Atom raised = raisedValue([&] {
+        Amf3Session session(toplevel);
+        stream.writeAmf3Value(session, point->toAtom());
+    });
+    EXPECT_EQ(errorOf(raised), std::to_string(Toplevel::kArgumentErrorClass) + " #2004");
+
+    // The alias of a class that does not read itself.
+    toplevel->classAliases()->registerAlias(core->internLatin1("O"), builtinClass(Toplevel::kObjectClassId),
+                                            toplevel->abcEnv()->domainEnv());
+    EXPECT_EQ(errorOf(decodeRaised({0x0A, 0x07, 0x03, 'O'})), std::to_string(Toplevel::kArgumentErrorClass) + " #2173");
+}
+
+TEST_F(Amf3ObjectStreamTest, TheDynamicPropertyWriterChoosesTheDynamicMembers)
+{
+    ClassClosure* encoding = builtinClass(builtin::classes::zephyl_net_ObjectEncoding);
+    VmObject* picker = construct("Picker");
+    toplevel->setPublicProperty(encoding->toAtom(), core->internLatin1("dynamicPropertyWriter"), picker->toAtom());
+    VmObject* object = newObject();
+    set(object, "pick", string("only"));
+    set(object, "other", intAtom(2));
+    EXPECT_EQ(encode(object->toAtom()), (Bytes{0x0A, 0x0B, 0x01, 0x09, 'o', 'n', 'l', 'y', 0x04, 0x01, 0x01}));
+
+    set(object, "pick", nullObjectAtom);
+    MemoryStream stream(toplevel);
+    const Atom raised = raisedValue([&] {
+        Amf3Session session(toplevel);
+        stream.writeAmf3Value(session, object->toAtom());
+    });
+    EXPECT_EQ(errorOf(raised), std::to_string(Toplevel::kTypeErrorClass) + " #2007");
+    EXPECT_NE(textOf(raised).find("name"), std::string::npos);
+    toplevel->setPublicProperty(encoding->toAtom(), core->internLatin1("dynamicPropertyWriter"), nullObjectAtom);
+    EXPECT_EQ(textOf(get(encoding->toAtom(), "AMF0")) + textOf(get(encoding->toAtom(), "DEFAULT")), "03");
+}
+
+} // namespace
+} // namespace razuvez
