@@ -60,7 +60,6 @@ void CorePlayer::constructGuardedSteps()
     m_collectorHooks = new CollectorHooks(m_gc, *this);
     m_maxCallDepth = isWorkerPlayer() ? kWorkerCallDepth : kMainCallDepth;
     m_nativeFunctionNames = new HashTable(kNativeTableBuckets);
-    m_hashTable127 = new HashTable(kNativeTableBuckets);
     m_startTime = platformGetTimerMs();
     createNameTables();
     m_globals->registerPlayer(this);
@@ -76,7 +75,6 @@ CorePlayer::~CorePlayer()
     delete m_componentFactory;
     delete m_collectorHooks;
     delete m_nativeFunctionNames;
-    delete m_hashTable127;
     TVgc::systemFreeNonNull(m_indexNames);
     TVgc::systemFreeNonNull(m_internTable);
     m_globals->removePlayer(this);

@@ -179,7 +179,6 @@ private:
     RootMovieInfo* m_rootMovie = nullptr;
     CollectorHooks* m_collectorHooks = nullptr;
     HashTable* m_nativeFunctionNames = nullptr;
-    HashTable* m_hashTable127 = nullptr;
     EditTextTable m_editTextTable;
     ArrayList m_deferredActions;
     TVgc::TMutex m_soundLock;
