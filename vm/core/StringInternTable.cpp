@@ -12,6 +12,20 @@ namespace razuvez {
 
 namespace {
 
+// String hash codes keep little but the last characters in their low bits,
+// so names that share an ending would crowd into neighbouring slots: the
+// bits are mixed before the table masks them.
+uint32_t slotOfHash(int32_t hash, uint32_t mask)
+{
+    uint32_t h = uint32_t(hash);
+    h ^= h >> 16;
+    h *= 0x85EBCA6Bu;
+    h ^= h >> 13;
+    h *= 0xC2B2AE35u;
+    h ^= h >> 16;
+    return h & mask;
+}
+
 uintptr_t* allocateSlots(uint32_t capacity)
 {
     if (capacity > StringInternTable::kMaxCapacity)
@@ -70,7 +84,7 @@ template <typename Key>
 uint32_t StringInternTable::findSlot(const Key& key) const
 {
     const uint32_t mask = m_capacity - 1;
-    uint32_t slot = uint32_t(key.hash()) & mask & 0x7FFFFFFF;
+    uint32_t slot = slotOfHash(key.hash(), mask);
     uint32_t step = 7;
     int64_t tombstone = -1;
     for (;;) {
@@ -106,7 +120,7 @@ void StringInternTable::rehash(uint32_t newCapacity)
         if (old[i] <= kTombstone)
             continue;
         const String* s = reinterpret_cast<const String*>(old[i]);
-        uint32_t slot = uint32_t(s->hashCode()) & mask & 0x7FFFFFFF;
+        uint32_t slot = slotOfHash(s->hashCode(), mask);
         for (uint32_t step = 7; m_slots[slot] != kEmpty; ++step)
             slot = (slot + step) & mask;
         m_slots[slot] = old[i];
