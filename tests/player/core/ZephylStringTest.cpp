@@ -253,7 +253,8 @@ TEST(ZephylString, CopiesOwnTheirText)
     EXPECT_NE(copy.text(), original.text());
     EXPECT_TRUE(copy.equals(original));
     EXPECT_TRUE(assigned.equals(original));
-    assigned = assigned;
+    const ZephylString& same = assigned;
+    assigned = same;
     EXPECT_EQ(textOf(assigned), "shared?");
     assigned = ZephylString();
     EXPECT_EQ(assigned.text(), nullptr);
