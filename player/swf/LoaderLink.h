@@ -1,0 +1,23 @@
+#pragma once
+
+// What a movie load tells its script Loader (when it has one) and the player's
+// warning output; the script API's Loader and the player implement it.
+
+#include <cstdint>
+
+namespace coreplayer {
+
+class LoaderLink {
+public:
+    virtual ~LoaderLink() = default;
+    // A Loader object exists for this load.
+    virtual bool hasLoader() const = 0;
+    virtual void dispatchSecurityError(int32_t errorId, const char* message) = 0;
+    virtual void dispatchOpen() = 0;
+    virtual void dispatchProgress(int32_t bytesLoaded, int32_t bytesTotal) = 0;
+    virtual void setLoaderBytesTotal(int32_t bytesTotal) = 0;
+    // The player's localized warning output (kind 3: to the debugger).
+    virtual void reportLocalizedWarning(int32_t kind, int32_t messageId, const char* argument) = 0;
+};
+
+} // namespace coreplayer

@@ -1,0 +1,193 @@
+#include "player/swf/ScriptPlayer.h"
+
+#include "player/core/player/CorePlayer.h"
+#include "player/core/util/CStrings.h"
+#include "player/net/HttpHeaders.h"
+#include "player/swf/MovieRootObject.h"
+#include "player/swf/ScriptPlayerHandle.h"
+#include "player/swf/SwfDecompressor.h"
+#include "vm/gc/SystemAlloc.h"
+
+namespace coreplayer {
+
+namespace {
+// Sizes of the movie's name tables.
+constexpr int32_t kExportBuckets = 16;
+constexpr int32_t kImportBuckets = 8;
+} // namespace
+
+ScriptPlayer::ScriptPlayer(CorePlayer* player)
+    : m_player(player), m_rootMovie(this), m_exportTable(kExportBuckets, StringHashTable::kOwnsKeys), m_importedMovies(kImportBuckets)
+{
+    attachToMovie(this);
+    SwfDataBlock::setMemoryOwner(m_stream.blockSlot(), player ? player->gc() : nullptr);
+    reset();
+}
+
+ScriptPlayer::~ScriptPlayer()
+{
+    release();
+}
+
+void ScriptPlayer::reset()
+{
+    if (!m_runsScript3)
+        clearDictionary();
+    freeDecompressor();
+    m_exportTable.removeAll();
+    m_importedMovies.removeAll();
+    resetTimeline();
+    giveByteUsersCopies();
+    SwfDataBlock::replace(m_stream.blockSlot(), nullptr, 0);
+    clearHeaderState();
+    clearLoadingState();
+}
+
+void ScriptPlayer::clearHeaderState()
+{
+    m_headerParsed = false;
+    m_firstTagExamined = false;
+    m_declaredLength = -1;
+    m_framesLoaded = -1;
+    m_scanOffset = 0;
+    m_headerCount = 0;
+    m_bytesLoaded = 0;
+    m_completionNotified = false;
+    delete m_responseHeaders;
+    m_responseHeaders = nullptr;
+}
+
+void ScriptPlayer::clearLoadingState()
+{
+    freeSniffBuffer();
+    m_totalReceived = 0;
+    m_bytesTotal = 0;
+    m_payloadKind = kDataUnknown;
+    m_requestFlags = 0;
+    m_runsScript3 = false;
+    m_loadError = kNoLoadError;
+    m_deliveryStopped = false;
+    m_progressBytes = 0;
+}
+
+void ScriptPlayer::release()
+{
+    if (m_released)
+        return;
+    m_released = true;
+    m_runsScript3 = false;
+    reset();
+    clearDictionary();
+    if (m_handle) {
+        m_handle->detachMovie();
+        m_handle->release();
+        m_handle = nullptr;
+    }
+    TVgc::systemFree(m_heldData);
+    m_heldData = nullptr;
+    m_heldLength = 0;
+    TVgc::systemFree(m_url);
+    m_url = nullptr;
+    SwfDataBlock::replace(m_stream.blockSlot(), nullptr, 0);
+}
+
+void ScriptPlayer::freeDecompressor()
+{
+    SwfDecompressor::destroy(m_decompressor);
+    m_decompressor = nullptr;
+}
+
+void ScriptPlayer::setResponseHeaders(HttpHeaders* headers)
+{
+    delete m_responseHeaders;
+    m_responseHeaders = headers;
+}
+
+void ScriptPlayer::setUrl(const char* url)
+{
+    TVgc::systemFree(m_url);
+    m_url = url ? duplicateCString(url) : nullptr;
+}
+
+int32_t ScriptPlayer::swfVersion() const
+{
+    if (m_swfVersion)
+        return m_swfVersion;
+    if (m_rootObject) {
+        const int32_t version = m_rootObject->swfVersion();
+        return version < 6 ? 0 : version;
+    }
+    return kDefaultSwfVersion;
+}
+
+bool ScriptPlayer::hasVersion8Ancestor() const
+{
+    for (const ScriptPlayer* movie = this; movie;) {
+        if (movie->swfVersion() >= 8)
+            return true;
+        movie = movie->m_rootObject ? movie->m_rootObject->parentMovie() : nullptr;
+    }
+    return false;
+}
+
+ScriptPlayerHandle* ScriptPlayer::getHandle()
+{
+    if (!m_handle)
+        m_handle = ScriptPlayerHandle::create(this);
+    return m_handle;
+}
+
+bool ScriptPlayer::getMovieSize(int32_t& width, int32_t& height) const
+{
+    if (!m_headerParsed || m_loadError)
+        return false;
+    width = (m_frameRect.xmax - m_frameRect.xmin) / 20;
+    height = (m_frameRect.ymax - m_frameRect.ymin) / 20;
+    return true;
+}
+
+void ScriptPlayer::beginHeldData(int32_t mode)
+{
+    m_heldDataMode = mode;
+    TVgc::systemFree(m_heldData);
+    m_heldData = nullptr;
+    m_heldLength = 0;
+    m_completionDeferred = false;
+}
+
+void ScriptPlayer::releaseHeldData(bool replay)
+{
+    m_heldDataMode = 0;
+    if (m_completionNotified)
+        return;
+    const int32_t version = m_player ? m_player->swfVersion() : swfVersion();
+    if (!replay) {
+        loadComplete(false, version);
+        return;
+    }
+    if (m_heldData) {
+        uint8_t* held = m_heldData;
+        const int32_t length = m_heldLength;
+        m_heldData = nullptr;
+        m_heldLength = 0;
+        receiveBytes(held, length, true);
+        TVgc::systemFree(held);
+    }
+    if (m_completionDeferred) {
+        m_completionDeferred = false;
+        if (m_payloadKind == kDataUnknown)
+            endOfStream();
+        loadComplete(true, version);
+    }
+}
+
+void ScriptPlayer::loadComplete(bool success, int32_t)
+{
+    if (success && m_heldDataMode == kHeldDataMode && !(m_player && m_player->tearingDown())) {
+        m_completionDeferred = true;
+        return;
+    }
+    m_completionNotified = true;
+}
+
+} // namespace coreplayer

@@ -1,0 +1,284 @@
+#pragma once
+
+// One loaded movie: the target of a URL stream, the owner of the movie's
+// bytes and of its character dictionary, and its own main timeline. Chunks of
+// the response arrive through receiveBytes; a movie is decompressed into one
+// image that its timelines read while it grows.
+//
+// Sources: ScriptPlayer.cpp (construction, reset, release, small members),
+// ScriptPlayerArrival.cpp (payload kinds and the sniff buffer),
+// ScriptPlayerImage.cpp (the container, the header and frame counting),
+// ScriptPlayerDictionary.cpp (characters and exports).
+
+#include <cstdint>
+
+#include "player/core/util/ArrayList.h"
+#include "player/core/util/HashTable.h"
+#include "player/core/util/StringHashTable.h"
+#include "player/geom/GeomTypes.h"
+#include "player/swf/ScriptThread.h"
+
+namespace TVgc {
+class TelemetryTarget;
+}
+
+namespace coreplayer {
+
+class CorePlayer;
+class HttpHeaders;
+class LoaderLink;
+class MovieRootObject;
+class ScriptPlayerHandle;
+class SwfDecompressor;
+struct SCharacter;
+
+class ScriptPlayer : public ScriptThread {
+public:
+    enum LoadedDataKind : int32_t {
+        kDataUnknown = 0,
+        kDataMovie = 1,
+        kDataJpeg = 2,
+        kDataMp3Sound = 4,
+        kDataMp3Stream = 8,
+        kDataPng = 16,
+        kDataGif = 32,
+        kDataJpegXr = 64,
+        kDataAtf = 256,
+    };
+    enum MovieLoadError : int16_t {
+        kNoLoadError = 0,
+        kBadHeader = -1,
+        kOutOfMemory = -2,
+        kDecompressionFailed = -4,
+        kAttachmentRefused = -5,
+    };
+    enum RequestFlags : uint32_t {
+        kRequestRootMovie = 0x8,
+        kRequestStreamSound = 0x800,
+        kRequestSoundObject = 0x1000,
+    };
+    static constexpr int32_t kAllFramesLoaded = 16000;
+    static constexpr int32_t kDefaultSwfVersion = 38;
+    static constexpr int32_t kHeldDataMode = 4;
+    static constexpr int32_t kBucketCount = 128;
+    // Import placeholders followed before a lookup gives up: the nesting
+    // limit of imports, so that movies importing from each other end.
+    static constexpr int32_t kMaxImportSteps = 32;
+    // The largest movie image made unless the player sets another limit.
+    static constexpr int32_t kDefaultImageLimit = 256 * 1024 * 1024;
+    // The security error a Loader gets for a refused attachment.
+    static constexpr int32_t kAttachmentErrorId = 2190;
+    static constexpr int32_t kAttachmentWarningId = 100;
+
+    explicit ScriptPlayer(CorePlayer* player);
+    ~ScriptPlayer() override;
+
+    // ---- Operations of the URL stream (ScriptPlayerArrival.cpp, ScriptPlayerImage.cpp)
+
+    virtual bool isStreamDownloadSink() const { return false; }
+    virtual void receiveBytes(const uint8_t* data, int32_t length, bool fromNetwork);
+    virtual void endOfStream();
+    virtual bool isDebugInfoSink() const { return false; }
+    virtual void setBytesTotal(int32_t total);
+    // stopOut, when given, is set when the first-tag examination refuses or
+    // replaces the movie.
+    virtual void pushMovieData(const uint8_t* data, int32_t n, bool* stopOut, bool fromNetwork);
+    // A successful completion while data is held is deferred until release.
+    virtual void loadComplete(bool success, int32_t version);
+
+    void streamOpened();
+    void beginHeldData(int32_t mode);
+    void releaseHeldData(bool replay);
+    // Width and height in whole pixels; false before the header or after an error.
+    bool getMovieSize(int32_t& width, int32_t& height) const;
+
+    // ---- Loading state --------------------------------------------------------
+
+    CorePlayer* player() const { return m_player; }
+    LoadedDataKind payloadKind() const { return m_payloadKind; }
+    int16_t loadError() const { return m_loadError; }
+    bool deliveryStopped() const { return m_deliveryStopped; }
+    int32_t totalReceived() const { return m_totalReceived; }
+    int32_t bytesTotal() const { return m_bytesTotal; }
+    int32_t declaredLength() const { return m_declaredLength; }
+    int32_t bytesLoaded() const { return m_bytesLoaded; }
+    const uint8_t* image() const { return m_stream.data(); }
+    SwfDataBlock* dataBlock() const { return m_stream.block(); }
+    const uint8_t* sniffBuffer() const { return m_sniffBuffer; }
+    int32_t sniffLength() const { return m_sniffLength; }
+    int32_t sniffCapacity() const { return m_sniffCapacity; }
+    bool opened() const { return m_opened; }
+    bool completionDeferred() const { return m_completionDeferred; }
+    void setRequestFlags(uint32_t flags) { m_requestFlags = flags; }
+    uint32_t requestFlags() const { return m_requestFlags; }
+    // Takes the headers (the old copy deleted).
+    void setResponseHeaders(HttpHeaders* headers);
+    const HttpHeaders* responseHeaders() const { return m_responseHeaders; }
+    void setUrl(const char* url);
+    const char* url() const { return m_url; }
+    void setLoaderLink(LoaderLink* link) { m_loaderLink = link; }
+    void setTelemetry(TVgc::TelemetryTarget* telemetry) { m_telemetry = telemetry; }
+    // Images declared longer than this are refused with kOutOfMemory before
+    // anything is allocated; the sniff buffer reserves no more than this.
+    void setImageLimit(int32_t limit) { m_imageLimit = limit; }
+    int32_t imageLimit() const { return m_imageLimit; }
+
+    bool headerParsed() const { return m_headerParsed; }
+    const SRECT& frameRect() const { return m_frameRect; }
+    double frameRate() const { return m_frameRate; }
+    double frameInterval() const { return m_frameInterval; }
+    int32_t frameCount() const { return m_frameCount; }
+    int32_t firstTagOffset() const { return m_firstTagOffset; }
+    int32_t framesLoaded() const { return m_framesLoaded; }
+    bool caseSensitive() const { return m_caseSensitive; }
+    // A movie that runs script 3 keeps its dictionary across a reset.
+    bool runsScript3() const { return m_runsScript3; }
+    void setRunsScript3(bool on) { m_runsScript3 = on; }
+
+    // ---- Movie links and versions (ScriptPlayer.cpp) --------------------------
+
+    // The header's version; else the root display object's (below 6 read as
+    // 0); else 38.
+    int32_t swfVersion() const;
+    int32_t headerVersion() const { return m_swfVersion; }
+    bool hasVersion8Ancestor() const;
+    ScriptPlayer* rootMovie() const { return m_rootMovie; }
+    void setRootMovie(ScriptPlayer* root) { m_rootMovie = root; }
+    void setRootObject(MovieRootObject* object) { m_rootObject = object; }
+    MovieRootObject* rootObject() const { return m_rootObject; }
+    ScriptPlayerHandle* getHandle();
+
+    // Back to the state of a new movie; records that use the image get
+    // private copies of their bytes first.
+    void reset();
+    // Teardown, once.
+    void release();
+
+    // ---- Dictionary (ScriptPlayerDictionary.cpp) ------------------------------
+
+    // Null when the id is taken.
+    SCharacter* createCharacter(uint16_t id);
+    // Import placeholders are followed to their record; null past a missing
+    // target or after kMaxImportSteps placeholders.
+    SCharacter* findCharacter(uint16_t id) const;
+    void removeCharacter(uint16_t id, bool destroy);
+    SCharacter* removedCharacters() const { return m_removedCharacters; }
+    // The record's bytes are those of the thread's stream from its position
+    // to the tag end, and it holds the image for as long as it keeps them.
+    void setCharacterData(ScriptThread& thread, SCharacter& record);
+    // The name table of ExportAssets; the record stays the dictionary's.
+    bool addExport(const char* name, SCharacter* record);
+    void addImportedMovie(ScriptPlayer* movie);
+    SCharacter* findExport(const char* name) const;
+
+protected:
+    // Hooks of admission and completion: the first-tag examination may refuse
+    // or replace the movie (answer true to stop); the code-import check may
+    // refuse it; processLoadedData follows every chunk the movie takes.
+    virtual bool examineFirstTag(bool* stopOut) { return false; }
+    virtual bool checkCodeImport() { return true; }
+    virtual void processLoadedData() {}
+
+    // Appends to the sniff buffer; false (and the chunk dropped) when memory is short.
+    bool bufferSniffBytes(const uint8_t* data, int32_t n);
+    void freeSniffBuffer();
+    void reportProgress(int32_t count);
+    void addReceived(int32_t length);
+
+    int16_t m_loadError = kNoLoadError;
+    int32_t m_totalReceived = 0;
+    int32_t m_bytesTotal = -1;
+    int32_t m_bytesLoaded = 0;
+    uint8_t* m_sniffBuffer = nullptr;
+    int32_t m_sniffLength = 0;
+    int32_t m_sniffCapacity = 0;
+
+private:
+    // Arrival (ScriptPlayerArrival.cpp).
+    bool isAttachment() const;
+    void refuseAttachment();
+    void examineSniffBuffer();
+    bool isMp3Stream() const;
+    bool isSoundRequest() const { return m_requestFlags & (kRequestStreamSound | kRequestSoundObject); }
+    void pushSniffedMovie(int32_t chunkLength);
+    void receiveMovieChunk(const uint8_t* data, int32_t length);
+    void holdChunk(const uint8_t* data, int32_t length);
+
+    // The image (ScriptPlayerImage.cpp).
+    int32_t collectHeader(const uint8_t* data, int32_t n);
+    bool acceptHeader();
+    bool allocateImage();
+    // False when the call must end (the player was told to abort).
+    bool takeBody(const uint8_t* data, int32_t n);
+    bool takeZlibBody(const uint8_t* data, int32_t n);
+    void takeLzmaBody(const uint8_t* data, int32_t n);
+    // Judges the compressed bytes a chunk consumed; true when they made the
+    // player abort.
+    bool sniffCwsText(const uint8_t* input, int32_t consumed);
+    void parseMovieHeader();
+    void readFrameHeader();
+    void countArrivedFrames();
+    void freeDecompressor();
+
+    // Dictionary (ScriptPlayerDictionary.cpp).
+    void destroyCharacter(SCharacter* record);
+    void clearDictionary();
+    void giveByteUsersCopies();
+    SCharacter* findExportIn(const char* name, int32_t depth) const;
+
+    void clearLoadingState();
+    void clearHeaderState();
+
+    CorePlayer* m_player;
+    ScriptPlayer* m_rootMovie;
+    MovieRootObject* m_rootObject = nullptr;
+    LoaderLink* m_loaderLink = nullptr;
+    TVgc::TelemetryTarget* m_telemetry = nullptr;
+    ScriptPlayerHandle* m_handle = nullptr;
+    char* m_url = nullptr;
+    HttpHeaders* m_responseHeaders = nullptr;
+
+    LoadedDataKind m_payloadKind = kDataUnknown;
+    bool m_deliveryStopped = false;
+    bool m_opened = false;
+    uint32_t m_requestFlags = 0;
+    uint8_t m_headerBytes[8] = {};
+    int32_t m_headerCount = 0;
+    int32_t m_declaredLength = -1;
+    SwfDecompressor* m_decompressor = nullptr;
+    bool m_cwsSniffPending = false;
+    bool m_cwsHeaderChecked = false;
+    int32_t m_cwsSniffedBytes = 0;
+    int32_t m_utf8State = 0;
+    int32_t m_imageLimit = kDefaultImageLimit;
+
+    bool m_headerParsed = false;
+    SRECT m_frameRect;
+    double m_frameRate = 0;
+    double m_frameInterval = 0;
+    int32_t m_frameCount = 0;
+    int32_t m_firstTagOffset = 0;
+    int32_t m_scanOffset = 0;
+    int32_t m_framesLoaded = -1;
+    bool m_firstTagExamined = false;
+    int32_t m_swfVersion = 0;
+    bool m_caseSensitive = false;
+
+    int32_t m_heldDataMode = 0;
+    uint8_t* m_heldData = nullptr;
+    int32_t m_heldLength = 0;
+    bool m_completionDeferred = false;
+    bool m_completionNotified = false;
+
+    SCharacter* m_dictionary[kBucketCount] = {};
+    SCharacter* m_removedCharacters = nullptr;
+    StringHashTable m_exportTable;
+    HashTable m_importedMovies;
+    // Records that hold the image for their bytes.
+    ArrayList m_byteUsers;
+    int32_t m_progressBytes = 0;
+    bool m_runsScript3 = false;
+    bool m_released = false;
+};
+
+} // namespace coreplayer

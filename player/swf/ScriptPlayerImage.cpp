@@ -1,0 +1,257 @@
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "player/core/player/CorePlayer.h"
+#include "player/core/util/CStrings.h"
+#include "player/net/HttpHeaders.h"
+#include "player/swf/PayloadSignatures.h"
+#include "player/swf/ScriptPlayer.h"
+#include "player/swf/SwfDecompressor.h"
+#include "vm/gc/SystemAlloc.h"
+#include "vm/gc/TelemetrySpan.h"
+
+namespace coreplayer {
+
+namespace {
+
+constexpr int32_t kContainerHeaderSize = 8;
+// The first tag is examined once this much of the image is in.
+constexpr int32_t kFirstTagExaminationBytes = 35;
+// Compressed bytes of a zlib movie whose text look is judged.
+constexpr int32_t kCwsSniffBytes = 4096;
+constexpr char kMovieContentType[] = "application/x-kolbrix-zephyl";
+constexpr int32_t kShowFrameTag = 1;
+// The first version an LZMA-compressed movie may have.
+constexpr uint8_t kFirstLzmaVersion = 13;
+
+int32_t readU32(const uint8_t* p)
+{
+    return static_cast<int32_t>(p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24);
+}
+
+} // namespace
+
+void ScriptPlayer::pushMovieData(const uint8_t* data, int32_t n, bool* stopOut, bool)
+{
+    if (m_loadError)
+        return;
+    TVgc::TelemetrySpan span(".swf.parse", m_telemetry);
+    int32_t used = 0;
+    if (m_declaredLength < 0) {
+        used = collectHeader(data, n);
+        if (m_headerCount < kContainerHeaderSize || !acceptHeader())
+            return;
+    }
+    if (used < n && !takeBody(data + used, n - used))
+        return;
+    if (m_loadError)
+        return;
+    const bool examinationDue = m_bytesLoaded >= kFirstTagExaminationBytes || m_bytesLoaded >= m_declaredLength;
+    if (!m_firstTagExamined && examinationDue) {
+        m_firstTagExamined = true;
+        if (examineFirstTag(stopOut))
+            return;
+    }
+    if (m_firstTagExamined)
+        parseMovieHeader();
+}
+
+int32_t ScriptPlayer::collectHeader(const uint8_t* data, int32_t n)
+{
+    const int32_t taken = std::min(kContainerHeaderSize - m_headerCount, n);
+    std::memcpy(m_headerBytes + m_headerCount, data, static_cast<size_t>(taken));
+    m_headerCount += taken;
+    return taken;
+}
+
+bool ScriptPlayer::acceptHeader()
+{
+    freeDecompressor();
+    const uint8_t kind = m_headerBytes[0];
+    if ((kind != 'F' && kind != 'C' && kind != 'Z') || m_headerBytes[1] != 'W' || m_headerBytes[2] != 'S') {
+        m_loadError = kBadHeader;
+        return false;
+    }
+    m_swfVersion = m_headerBytes[3];
+    if (m_swfVersion == 0) {
+        m_loadError = kBadHeader;
+        return false;
+    }
+    m_caseSensitive = m_swfVersion > 6;
+    m_declaredLength = readU32(m_headerBytes + 4);
+    if (m_declaredLength < kContainerHeaderSize) {
+        m_loadError = kBadHeader;
+        return false;
+    }
+    if (m_declaredLength > m_imageLimit) {
+        m_loadError = kOutOfMemory;
+        return false;
+    }
+    if (kind != 'F') {
+        m_decompressor = SwfDecompressor::create(kind == 'Z' ? SwfDecompressor::kLzma : SwfDecompressor::kZlib);
+        if (!m_decompressor) {
+            m_loadError = kOutOfMemory;
+            return false;
+        }
+        m_cwsSniffPending = kind == 'C';
+        m_cwsHeaderChecked = false;
+        m_cwsSniffedBytes = 0;
+        m_utf8State = 0;
+    }
+    return allocateImage();
+}
+
+bool ScriptPlayer::allocateImage()
+{
+    // One byte past the image lets the decompressors point at its end.
+    const size_t size = static_cast<size_t>(m_declaredLength) + 1;
+    auto* image = static_cast<uint8_t*>(TVgc::systemAlloc(size, TVgc::kSystemAllocZero | TVgc::kSystemAllocCanFail));
+    if (!image) {
+        m_loadError = kOutOfMemory;
+        return false;
+    }
+    SwfDataBlock::replaceOwned(m_stream.blockSlot(), image, m_declaredLength);
+    std::memcpy(image, m_headerBytes, kContainerHeaderSize);
+    m_bytesLoaded = kContainerHeaderSize;
+    m_stream.setPosition(kContainerHeaderSize);
+    setFirstTagPosition(kContainerHeaderSize);
+    return true;
+}
+
+bool ScriptPlayer::takeBody(const uint8_t* data, int32_t n)
+{
+    if (!m_decompressor) {
+        const int32_t taken = std::min(n, m_declaredLength - m_bytesLoaded);
+        std::memcpy(m_stream.block()->data + m_bytesLoaded, data, static_cast<size_t>(taken));
+        m_bytesLoaded += taken;
+        return true;
+    }
+    if (m_decompressor->mode() == SwfDecompressor::kZlib)
+        return takeZlibBody(data, n);
+    takeLzmaBody(data, n);
+    return true;
+}
+
+bool ScriptPlayer::takeZlibBody(const uint8_t* data, int32_t n)
+{
+    uint8_t* image = m_stream.block()->data;
+    int32_t produced = 0;
+    const bool inflated = m_decompressor->inflateChunk(data, n, image + m_bytesLoaded, m_declaredLength - m_bytesLoaded, produced);
+    m_bytesLoaded += produced;
+    if (!inflated) {
+        m_loadError = kDecompressionFailed;
+        return true;
+    }
+    image[0] = 'F';
+    return !sniffCwsText(data, n - m_decompressor->leftover());
+}
+
+void ScriptPlayer::takeLzmaBody(const uint8_t* data, int32_t n)
+{
+    uint8_t* image = m_stream.block()->data;
+    if (image[3] < kFirstLzmaVersion) {
+        m_loadError = kDecompressionFailed;
+        return;
+    }
+    if (!m_decompressor->lzmaHeaderComplete()) {
+        const int32_t used = m_decompressor->collectLzmaHeader(data, n);
+        if (!m_decompressor->lzmaHeaderComplete()) {
+            m_loadError = kDecompressionFailed;
+            return;
+        }
+        data += used;
+        n -= used;
+    }
+    int32_t produced = 0;
+    const bool decoded = m_decompressor->lzmaChunk(data, n, image + m_bytesLoaded, m_declaredLength - m_bytesLoaded, produced);
+    m_bytesLoaded += produced;
+    if (!decoded) {
+        m_loadError = kDecompressionFailed;
+        return;
+    }
+    image[0] = 'F';
+}
+
+bool ScriptPlayer::sniffCwsText(const uint8_t* input, int32_t n)
+{
+    if (!m_cwsSniffPending || m_cwsSniffedBytes >= kCwsSniffBytes)
+        return false;
+    if (!m_cwsHeaderChecked) {
+        std::string type;
+        if (m_responseHeaders && m_responseHeaders->get("Content-Type", type) && startsWithNoCase(type.c_str(), kMovieContentType)) {
+            m_cwsSniffPending = false;
+            return false;
+        }
+        m_cwsSniffPending = isValidUtf8Prefix(m_headerBytes, kContainerHeaderSize, m_utf8State);
+        m_cwsHeaderChecked = true;
+    }
+    if (m_cwsSniffPending) {
+        const int32_t k = std::min(n, kCwsSniffBytes - m_cwsSniffedBytes);
+        m_cwsSniffPending = isValidUtf8Prefix(input, k, m_utf8State);
+        m_cwsSniffedBytes += k;
+    }
+    if (m_cwsSniffPending && m_cwsSniffedBytes >= kCwsSniffBytes) {
+        if (m_player)
+            m_player->setAborting(true);
+        return true;
+    }
+    return false;
+}
+
+void ScriptPlayer::parseMovieHeader()
+{
+    if (!m_headerParsed && m_bytesLoaded > 20)
+        readFrameHeader();
+    if (!m_headerParsed)
+        return;
+    if (m_bytesLoaded < m_declaredLength)
+        countArrivedFrames();
+    else
+        m_framesLoaded = kAllFramesLoaded;
+}
+
+void ScriptPlayer::readFrameHeader()
+{
+    SwfStream header;
+    header.attachBlock(m_stream.block(), kContainerHeaderSize, -1);
+    header.readRect(m_frameRect);
+    const uint16_t rate = header.readU16();
+    m_frameCount = header.readU16();
+    // The header's bytes must all be in: fields read from the part of the
+    // image still to come would stay wrong for good.
+    if (header.position() > m_bytesLoaded && m_bytesLoaded < m_declaredLength)
+        return;
+    if (header.error())
+        m_stream.setError();
+    m_frameRate = rate / 256.0;
+    m_frameInterval = rate == 0 ? 1 : 1000 / m_frameRate;
+    m_firstTagOffset = header.position();
+    m_scanOffset = m_firstTagOffset;
+    m_stream.setPosition(m_firstTagOffset);
+    setFirstTagPosition(m_firstTagOffset);
+    m_framesLoaded = 0;
+    m_headerParsed = true;
+}
+
+void ScriptPlayer::countArrivedFrames()
+{
+    SwfStream scan;
+    scan.attachBlock(m_stream.block(), m_scanOffset, -1);
+    for (;;) {
+        const int code = scan.readTagHeader(m_bytesLoaded, nullptr);
+        if (code == SwfStream::kTagIncomplete)
+            return;
+        if (code == SwfStream::kTagBad) {
+            if (m_player)
+                m_player->setAborting(true);
+            return;
+        }
+        scan.setPosition(scan.tagEnd());
+        m_scanOffset = scan.tagEnd();
+        if (code == kShowFrameTag)
+            ++m_framesLoaded;
+    }
+}
+
+} // namespace coreplayer

@@ -1,0 +1,155 @@
+#include "player/swf/SwfDecompressor.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "vm/gc/SystemAlloc.h"
+
+namespace coreplayer {
+
+namespace {
+
+void* lzmaAlloc(void*, size_t size)
+{
+    return TVgc::systemAlloc(size, TVgc::kSystemAllocCanFail);
+}
+
+void lzmaFree(void*, void* address)
+{
+    TVgc::systemFree(address);
+}
+
+// The end marker takes at most this many bytes of the compressed length.
+constexpr int64_t kLzmaEndMarkerSlack = 6;
+constexpr size_t kLzmaProbeBytes = 32;
+
+} // namespace
+
+SwfDecompressor* SwfDecompressor::create(Mode mode)
+{
+    void* memory = TVgc::systemAlloc(sizeof(SwfDecompressor), TVgc::kSystemAllocZero | TVgc::kSystemAllocCanFail);
+    if (!memory)
+        return nullptr;
+    auto* decompressor = new (memory) SwfDecompressor(mode);
+    if (!decompressor->m_zlibReady) {
+        destroy(decompressor);
+        return nullptr;
+    }
+    return decompressor;
+}
+
+void SwfDecompressor::destroy(SwfDecompressor* decompressor)
+{
+    if (!decompressor)
+        return;
+    decompressor->~SwfDecompressor();
+    TVgc::systemFree(decompressor);
+}
+
+SwfDecompressor::SwfDecompressor(Mode mode) : m_mode(mode), m_lzmaAlloc{lzmaAlloc, lzmaFree}
+{
+    LzmaDec_Construct(&m_lzma);
+    std::memset(&m_zlib, 0, sizeof m_zlib);
+    m_zlibReady = inflateInit2(&m_zlib, 15) == Z_OK;
+}
+
+SwfDecompressor::~SwfDecompressor()
+{
+    if (m_zlibReady)
+        inflateEnd(&m_zlib);
+    if (m_lzmaStarted)
+        LzmaDec_Free(&m_lzma, &m_lzmaAlloc);
+}
+
+bool SwfDecompressor::inflateChunk(const uint8_t* input, int32_t n, uint8_t* output, int32_t room, int32_t& produced)
+{
+    produced = 0;
+    if (m_zlibFinished)
+        return true;
+    if (m_zlibLeftover != 0)
+        return false;
+    const uLong before = m_zlib.total_out;
+    m_zlib.next_in = const_cast<Bytef*>(input);
+    m_zlib.avail_in = static_cast<uInt>(n);
+    m_zlib.next_out = output;
+    m_zlib.avail_out = static_cast<uInt>(room);
+    const int status = inflate(&m_zlib, Z_NO_FLUSH);
+    m_zlibLeftover = static_cast<int32_t>(m_zlib.avail_in);
+    produced = static_cast<int32_t>(m_zlib.total_out - before);
+    if (status == Z_STREAM_END) {
+        m_zlibFinished = true;
+        return true;
+    }
+    return status == Z_OK;
+}
+
+int32_t SwfDecompressor::collectLzmaHeader(const uint8_t* input, int32_t n)
+{
+    const int32_t wanted = static_cast<int32_t>(kLzmaHeaderSize - m_lzmaHeaderCount);
+    const int32_t taken = std::min(wanted, n);
+    std::memcpy(m_lzmaHeader + m_lzmaHeaderCount, input, static_cast<size_t>(taken));
+    m_lzmaHeaderCount += taken;
+    return taken;
+}
+
+uint32_t SwfDecompressor::lzmaCompressedLength() const
+{
+    return m_lzmaHeader[0] | m_lzmaHeader[1] << 8 | m_lzmaHeader[2] << 16 | static_cast<uint32_t>(m_lzmaHeader[3]) << 24;
+}
+
+bool SwfDecompressor::startLzma()
+{
+    if (LzmaDec_Allocate(&m_lzma, m_lzmaHeader + 4, LZMA_PROPS_SIZE, &m_lzmaAlloc) != SZ_OK)
+        return false;
+    LzmaDec_Init(&m_lzma);
+    m_lzmaStarted = true;
+    return true;
+}
+
+bool SwfDecompressor::lzmaEndsSoon(const uint8_t* input, size_t left)
+{
+    uint8_t scratch[kLzmaProbeBytes];
+    SizeT scratchLength = sizeof scratch;
+    SizeT inputLength = left;
+    ELzmaStatus status = LZMA_STATUS_NOT_SPECIFIED;
+    LzmaDec_DecodeToBuf(&m_lzma, scratch, &scratchLength, input, &inputLength, LZMA_FINISH_ANY, &status);
+    return status == LZMA_STATUS_FINISHED_WITH_MARK;
+}
+
+bool SwfDecompressor::lzmaChunk(const uint8_t* input, int32_t n, uint8_t* output, int32_t room, int32_t& produced)
+{
+    produced = 0;
+    if (!m_lzmaStarted && !startLzma())
+        return false;
+    const int64_t compressedLength = lzmaCompressedLength();
+    if (m_lzmaConsumed >= compressedLength)
+        return false;
+    size_t left = static_cast<size_t>(n);
+    size_t roomLeft = static_cast<size_t>(room);
+    while (left > 0) {
+        const bool finishing = m_lzmaConsumed + static_cast<int64_t>(left) >= compressedLength - kLzmaEndMarkerSlack;
+        SizeT outLength = roomLeft;
+        SizeT inLength = left;
+        ELzmaStatus status = LZMA_STATUS_NOT_SPECIFIED;
+        const SRes result = LzmaDec_DecodeToBuf(&m_lzma, output, &outLength, input, &inLength,
+                                                finishing ? LZMA_FINISH_END : LZMA_FINISH_ANY, &status);
+        produced += static_cast<int32_t>(outLength);
+        m_lzmaConsumed += static_cast<int64_t>(inLength);
+        output += outLength;
+        roomLeft -= outLength;
+        input += inLength;
+        left -= inLength;
+        if (result != SZ_OK)
+            return roomLeft == 0 && status != LZMA_STATUS_FINISHED_WITH_MARK && lzmaEndsSoon(input, left);
+        if (status == LZMA_STATUS_FINISHED_WITH_MARK)
+            return true;
+        if (status != LZMA_STATUS_NEEDS_MORE_INPUT)
+            return false;
+        if (finishing && left > 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace coreplayer
