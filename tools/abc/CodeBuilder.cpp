@@ -1,6 +1,7 @@
 #include "tools/abc/CodeBuilder.h"
 
 #include <algorithm>
+#include <map>
 #include <stdexcept>
 #include <string>
 
@@ -58,6 +59,13 @@ int32_t argumentPops(Opcode opcode, const std::vector<uint32_t>& operands)
     }
 }
 
+int32_t scopeEffectOf(Opcode opcode)
+{
+    if (opcode == OP_pushscope || opcode == OP_pushwith)
+        return 1;
+    return opcode == OP_popscope ? -1 : 0;
+}
+
 } // namespace
 
 Label CodeBuilder::newLabel()
@@ -71,12 +79,6 @@ CodeBuilder& CodeBuilder::bind(Label label)
     if (m_labels.at(label.id))
         throw std::logic_error("label placed twice");
     m_labels[label.id] = position();
-    const auto known = m_depthAtLabel.find(label.id);
-    if (!m_reachable)
-        m_depth = known == m_depthAtLabel.end() ? 0 : known->second;
-    else
-        m_depthAtLabel.emplace(label.id, m_depth);
-    m_reachable = true;
     return *this;
 }
 
@@ -86,10 +88,21 @@ CodeBuilder& CodeBuilder::op(Opcode opcode, std::initializer_list<uint32_t> oper
     if (!info.isLegal() || info.operandCount != operands.size() || isBranchOpcode(opcode) ||
         opcode == OP_lookupswitch || opcode == OP_pushbyte || opcode == OP_debug)
         throw std::invalid_argument(std::string("operands do not fit ") + info.name);
+    const uint32_t at = position();
     emitOpcode(opcode);
     for (uint32_t operand : operands)
         emitU30(operand);
-    afterInstruction(opcode, operands);
+    const std::vector<uint32_t> values(operands);
+    if (isRegisterOperand(opcode))
+        useRegister(values[0]);
+    else if (opcode == OP_hasnext2) {
+        useRegister(values[0]);
+        useRegister(values[1]);
+    } else if (opcode >= OP_getlocal0 && opcode <= OP_getlocal3)
+        useRegister(uint32_t(opcode - OP_getlocal0));
+    else if (opcode >= OP_setlocal0 && opcode <= OP_setlocal3)
+        useRegister(uint32_t(opcode - OP_setlocal0));
+    m_steps.push_back({at, info.stackEffect - argumentPops(opcode, values), scopeEffectOf(opcode), !endsFlow(opcode), {}});
     return *this;
 }
 
@@ -97,11 +110,10 @@ CodeBuilder& CodeBuilder::branch(Opcode opcode, Label target)
 {
     if (!isBranchOpcode(opcode))
         throw std::invalid_argument(std::string("not a branch: ") + opcodeInfo(opcode).name);
+    const uint32_t at = position();
     emitOpcode(opcode);
-    m_depth += opcodeInfo(opcode).stackEffect;
-    noteDepthAt(target.id);
     emitS24Fixup(target, int64_t(position()) + 3);
-    m_reachable = opcode != OP_jump;
+    m_steps.push_back({at, opcodeInfo(opcode).stackEffect, 0, opcode != OP_jump, {target.id}});
     return *this;
 }
 
@@ -109,25 +121,25 @@ CodeBuilder& CodeBuilder::lookupswitch(Label defaultTarget, const std::vector<La
 {
     if (cases.empty())
         throw std::invalid_argument("lookupswitch needs at least one case");
-    const int64_t base = position();
+    const uint32_t at = position();
     emitOpcode(OP_lookupswitch);
-    m_depth -= 1;
-    noteDepthAt(defaultTarget.id);
-    emitS24Fixup(defaultTarget, base);
+    emitS24Fixup(defaultTarget, at);
     emitU30(uint32_t(cases.size() - 1));
+    std::vector<uint32_t> targets = {defaultTarget.id};
     for (Label target : cases) {
-        noteDepthAt(target.id);
-        emitS24Fixup(target, base);
+        emitS24Fixup(target, at);
+        targets.push_back(target.id);
     }
-    m_reachable = false;
+    m_steps.push_back({at, -1, 0, false, targets});
     return *this;
 }
 
 CodeBuilder& CodeBuilder::pushbyte(int8_t value)
 {
+    const uint32_t at = position();
     emitOpcode(OP_pushbyte);
     m_code.push_back(uint8_t(value));
-    afterInstruction(OP_pushbyte, {});
+    m_steps.push_back({at, 1, 0, true, {}});
     return *this;
 }
 
@@ -135,11 +147,13 @@ CodeBuilder& CodeBuilder::pushshort(int16_t value) { return op(OP_pushshort, {ui
 
 CodeBuilder& CodeBuilder::debug(uint8_t kind, uint32_t index, uint8_t reg, uint32_t extra)
 {
+    const uint32_t at = position();
     emitOpcode(OP_debug);
     m_code.push_back(kind);
     emitU30(index);
     m_code.push_back(reg);
     emitU30(extra);
+    m_steps.push_back({at, 0, 0, true, {}});
     return *this;
 }
 
@@ -152,9 +166,6 @@ CodeBuilder& CodeBuilder::raw(const std::vector<uint8_t>& bytes)
 CodeBuilder& CodeBuilder::handler(Label from, Label to, Label target, uint32_t type, uint32_t name)
 {
     m_handlers.push_back({from.id, to.id, target.id, type, name});
-    // A handler starts with the thrown value alone on the stack.
-    m_depthAtLabel[target.id] = 1;
-    m_maxDepth = std::max(m_maxDepth, 1);
     return *this;
 }
 
@@ -171,11 +182,47 @@ MethodBody CodeBuilder::finish(uint32_t method, const BodyLimits& limits) const
     for (const PendingHandler& h : m_handlers)
         body.exceptions.push_back({uint32_t(offsetOf(h.from)), uint32_t(offsetOf(h.to)), uint32_t(offsetOf(h.target)),
                                    h.type, h.name});
-    body.maxStack = limits.maxStack.value_or(uint32_t(m_maxDepth));
+    const auto [maxStack, maxScope] = deepestStacks();
+    body.maxStack = limits.maxStack.value_or(maxStack);
     body.localCount = limits.localCount.value_or(std::max(m_locals, limits.argumentLocals));
     body.initScopeDepth = limits.initScopeDepth;
-    body.maxScopeDepth = limits.maxScopeDepth.value_or(limits.initScopeDepth + uint32_t(m_maxScope));
+    body.maxScopeDepth = limits.maxScopeDepth.value_or(limits.initScopeDepth + maxScope);
     return body;
+}
+
+std::pair<uint32_t, uint32_t> CodeBuilder::deepestStacks() const
+{
+    std::map<uint32_t, size_t> stepAt;
+    for (size_t i = 0; i < m_steps.size(); ++i)
+        stepAt[m_steps[i].position] = i;
+    std::map<size_t, std::pair<int32_t, int32_t>> entry;
+    std::vector<size_t> work;
+    auto reach = [&](uint32_t position, int32_t stack, int32_t scope) {
+        const auto found = stepAt.find(position);
+        if (found != stepAt.end() && entry.emplace(found->second, std::make_pair(stack, scope)).second)
+            work.push_back(found->second);
+    };
+    int32_t deepest = 0;
+    int32_t deepestScope = 0;
+    reach(0, 0, 0);
+    for (const PendingHandler& h : m_handlers) {
+        reach(uint32_t(offsetOf(h.target)), 1, 0);
+        deepest = std::max(deepest, 1);
+    }
+    while (!work.empty()) {
+        const size_t i = work.back();
+        work.pop_back();
+        const Step& step = m_steps[i];
+        const int32_t stack = std::max(0, entry[i].first + step.stackEffect);
+        const int32_t scope = std::max(0, entry[i].second + step.scopeEffect);
+        deepest = std::max({deepest, stack, entry[i].first});
+        deepestScope = std::max(deepestScope, scope);
+        for (uint32_t label : step.targets)
+            reach(uint32_t(offsetOf(label)), stack, scope);
+        if (step.fallsThrough && i + 1 < m_steps.size())
+            reach(m_steps[i + 1].position, stack, scope);
+    }
+    return {uint32_t(deepest), uint32_t(deepestScope)};
 }
 
 void CodeBuilder::emitOpcode(Opcode opcode) { m_code.push_back(uint8_t(opcode)); }
@@ -194,35 +241,7 @@ void CodeBuilder::emitS24Fixup(Label target, int64_t base)
     m_code.insert(m_code.end(), 3, 0);
 }
 
-void CodeBuilder::afterInstruction(Opcode opcode, std::initializer_list<uint32_t> operands)
-{
-    const std::vector<uint32_t> values(operands);
-    m_depth = std::max(0, m_depth + opcodeInfo(opcode).stackEffect - argumentPops(opcode, values));
-    m_maxDepth = std::max(m_maxDepth, m_depth);
-    if (opcode == OP_pushscope || opcode == OP_pushwith)
-        m_maxScope = std::max(m_maxScope, ++m_scope);
-    else if (opcode == OP_popscope)
-        m_scope = std::max(0, m_scope - 1);
-    if (isRegisterOperand(opcode))
-        useRegister(values[0]);
-    else if (opcode == OP_hasnext2) {
-        useRegister(values[0]);
-        useRegister(values[1]);
-    } else if (opcode >= OP_getlocal0 && opcode <= OP_getlocal3)
-        useRegister(uint32_t(opcode - OP_getlocal0));
-    else if (opcode >= OP_setlocal0 && opcode <= OP_setlocal3)
-        useRegister(uint32_t(opcode - OP_setlocal0));
-    if (endsFlow(opcode))
-        m_reachable = false;
-}
-
 void CodeBuilder::useRegister(uint32_t reg) { m_locals = std::max(m_locals, reg + 1); }
-
-void CodeBuilder::noteDepthAt(uint32_t label)
-{
-    m_depthAtLabel.emplace(label, m_depth);
-    m_maxDepth = std::max(m_maxDepth, m_depth);
-}
 
 int64_t CodeBuilder::offsetOf(uint32_t label) const
 {

@@ -5,16 +5,17 @@
 // of both), labels fixed up forwards and backwards, exception entries between
 // labels, and the body's limits worked out from the code unless given.
 //
-// The limits are a bound, not a proof: a branch target's stack depth is the
-// one of the first branch seen to it, and the run-time parts of names are not
-// counted, so the stack limit may be larger than needed, never smaller. raw()
-// bytes are not looked at. Malformed code comes from raw() and from operand
+// The limits follow every path through the code: a target takes the depths
+// of the first path that reaches it, a handler starts with one value and no
+// scopes, and the run-time parts of names are not counted, so the stack
+// limit may be larger than needed, never smaller. raw() bytes are not looked
+// at. Malformed code comes from raw() and from operand
 // values the encoding allows but the verifier refuses.
 
 #include <cstdint>
 #include <initializer_list>
-#include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "tools/abc/AbcBlock.h"
@@ -78,26 +79,30 @@ private:
     struct PendingHandler {
         uint32_t from, to, target, type, name;
     };
+    // What the limits are worked out from: one record per instruction.
+    struct Step {
+        uint32_t position;
+        int32_t stackEffect;
+        int32_t scopeEffect;
+        bool fallsThrough;
+        std::vector<uint32_t> targets;
+    };
 
     void emitOpcode(Opcode opcode);
     void emitU30(uint32_t value);
     void emitS24Fixup(Label target, int64_t base);
-    void afterInstruction(Opcode opcode, std::initializer_list<uint32_t> operands);
     void useRegister(uint32_t reg);
-    void noteDepthAt(uint32_t label);
     int64_t offsetOf(uint32_t label) const;
+    // The deepest operand and scope stacks over every path from the start
+    // and from each handler.
+    std::pair<uint32_t, uint32_t> deepestStacks() const;
 
     std::vector<uint8_t> m_code;
     std::vector<std::optional<uint32_t>> m_labels;
     std::vector<Fixup> m_fixups;
     std::vector<PendingHandler> m_handlers;
-    std::map<uint32_t, int32_t> m_depthAtLabel;
-    int32_t m_depth = 0;
-    int32_t m_scope = 0;
-    int32_t m_maxDepth = 0;
-    int32_t m_maxScope = 0;
+    std::vector<Step> m_steps;
     uint32_t m_locals = 0;
-    bool m_reachable = true;
 };
 
 }

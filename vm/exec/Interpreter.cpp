@@ -731,7 +731,8 @@ void Dispatcher::pushScope(Atom value, bool with)
 {
     Atom* slot = &m_a.scopes[m_scopeDepth];
     *slot = value;
-    uintptr_t type = reinterpret_cast<uintptr_t>(m_a.toplevel->traitsOfAtom(value));
+    // Primitive scopes are recorded as any, as compiled code records them.
+    uintptr_t type = isObjectAtom(value) ? reinterpret_cast<uintptr_t>(atomObject(value)->traits()) : 0;
     if (with) {
         type |= kWithScopeBit;
         if (!m_withBase)

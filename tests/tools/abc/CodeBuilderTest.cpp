@@ -70,3 +70,25 @@ TEST(CodeBuilderTest, RefusesMisuse)
 
 } // namespace
 } // namespace abcasm
+
+namespace abcasm {
+namespace {
+
+// A handler starts with the thrown value on the stack, wherever its entry is
+// declared; code reached only by a branch takes the branch's depth.
+TEST(CodeBuilderTest, LimitsFollowBranchesAndHandlers)
+{
+    CodeBuilder code;
+    Label from = code.newLabel();
+    Label to = code.newLabel();
+    Label handler = code.newLabel();
+    Label skip = code.newLabel();
+    code.bind(from).pushbyte(1).branch(OP_jump, skip).bind(to);
+    code.bind(handler).pushbyte(2).pushbyte(3).op(OP_add).op(OP_add).op(OP_returnvalue);
+    code.bind(skip).pushbyte(4).op(OP_add).op(OP_returnvalue);
+    code.handler(from, to, handler);
+    EXPECT_EQ(code.finish(0).maxStack, 3u);
+}
+
+} // namespace
+} // namespace abcasm

@@ -1,20 +1,247 @@
 #include <gtest/gtest.h>
 
+#include <csetjmp>
+
 #include "ScriptBlockFixture.h"
+#include "vm/builtins/BuiltinIndices.h"
+#include "vm/exec/CompiledFrame.h"
+#include "vm/exec/CompiledTry.h"
 
 namespace razuvez {
 namespace {
 
-class InterpreterScriptTest : public ScriptBlockFixture {};
+// Compiled functions of the block, calling back into interpreted ones by
+// name on the global object, their receiver (an object of the script's
+// type, so an untagged pointer).
+
+// return half(value) where half is compiled
+double compiledHalf(VmObject*, double value, MethodEnv*) { return value / 2; }
+
+// return times(value, 2) where times is interpreted
+Atom compiledCallsInterpreted(VmObject* global, Atom value, MethodEnv* env)
+{
+    CompiledFrame frame(env);
+    return frame.callProperty(frame.publicName("times"), global->toAtom(), value, intAtom(2));
+}
+
+// try { return thrower(value) } catch (e) { return e }
+Atom compiledCatches(VmObject* global, Atom value, MethodEnv* env)
+{
+    static const AotHandlerRecord kHandlers[] = {{0, 10, 0, 0, 0}};
+    static Traits* const kTypes[] = {nullptr};
+    CompiledFrame frame(env);
+    CompiledTry guard(frame, kHandlers, kTypes);
+    if (_setjmp(guard.jmpbuf()) == 0) {
+        guard.at(1);
+        const Atom result = frame.callProperty(frame.publicName("thrower"), global->toAtom(), value);
+        guard.leave();
+        return result;
+    }
+    guard.matchHandler();
+    return guard.caught();
+}
+
+Atom compiledThrowsTypeError(VmObject*, MethodEnv* env)
+{
+    CompiledFrame frame(env);
+    frame.throwError(Toplevel::kTypeErrorClass, 1034);
+}
+
+class InterpreterScriptTest : public ScriptBlockFixture {
+protected:
+    // function times(a:int, b:Number):Number { return a * b }
+    void defineTimes()
+    {
+        CodeBuilder code;
+        code.op(OP_getlocal1).op(OP_getlocal2).op(OP_multiply).op(OP_returnvalue);
+        function("times", {"int", "Number"}, "Number", code);
+    }
+
+    // function thrower(x) { throw x }
+    void defineThrower()
+    {
+        CodeBuilder code;
+        code.op(OP_getlocal1).op(OP_throw);
+        function("thrower", {""}, "", code);
+    }
+
+    // Calls the named function of the global object with its argument and
+    // answers what it returns: getlocal0 is the global.
+    CodeBuilder callsByName(std::string_view callee, int argc)
+    {
+        CodeBuilder code;
+        code.op(OP_getlocal0);
+        for (int i = 1; i <= argc; ++i)
+            code.op(OP_getlocal, {uint32_t(i)});
+        code.op(OP_callproperty, {name(callee), uint32_t(argc)}).op(OP_returnvalue);
+        return code;
+    }
+
+    Atom typeError()
+    {
+        Atom argv[] = {nullObjectAtom};
+        return builtinClass(builtin::classes::TypeError)->construct(0, argv);
+    }
+
+    uint32_t runtimeName()
+    {
+        abcasm::MultinameEntry entry;
+        entry.kind = abcasm::MultinameKind::MultinameL;
+        entry.nsSet = abc.nsSet({publicNs});
+        return abc.multiname(entry);
+    }
+};
 
 TEST_F(InterpreterScriptTest, AFunctionOfTheBlockRunsFromItsBody)
 {
-    CodeBuilder code;
-    code.op(OP_getlocal1).op(OP_getlocal2).op(OP_multiply).op(OP_returnvalue);
-    function("times", {"int", "Number"}, "Number", code);
+    defineTimes();
     load();
     EXPECT_EQ(atomDouble(call("times", {intAtom(3), number(0.5)})), 1.5);
     EXPECT_EQ(call("times", {str("4"), intAtom(2)}), intAtom(8));
+}
+
+TEST_F(InterpreterScriptTest, CompiledAndInterpretedCodeCallEachOtherWithValuesIntact)
+{
+    defineTimes();
+    compiledFunction("half", {"Number"}, "Number", &compiledHalf);
+    compiledFunction("viaCompiled", {""}, "", &compiledCallsInterpreted);
+    function("viaInterpreted", {""}, "", callsByName("half", 1));
+    load();
+    EXPECT_EQ(call("viaCompiled", {intAtom(21)}), intAtom(42));
+    const Atom half = call("viaInterpreted", {number(0.75)});
+    ASSERT_TRUE(isDoubleAtom(half));
+    EXPECT_EQ(atomDouble(half), 0.375);
+}
+
+TEST_F(InterpreterScriptTest, ErrorsCrossBetweenCompiledAndInterpretedFrames)
+{
+    defineThrower();
+    compiledFunction("catcher", {""}, "", &compiledCatches);
+    compiledFunction("typeErrorRaiser", {}, "", &compiledThrowsTypeError);
+    // try { typeErrorRaiser() } catch (e:TypeError) { return 1 }
+    CodeBuilder code;
+    Label from = code.newLabel();
+    Label to = code.newLabel();
+    Label handler = code.newLabel();
+    code.bind(from).op(OP_getlocal0).op(OP_callpropvoid, {name("typeErrorRaiser"), 0}).op(OP_returnvoid).bind(to);
+    code.bind(handler).op(OP_pop).pushbyte(1).op(OP_returnvalue);
+    code.handler(from, to, handler, name("TypeError"));
+    function("catchesCompiled", {}, "", code);
+    load();
+    EXPECT_EQ(call("catcher", {intAtom(5)}), intAtom(5)) << "the interpreted throw reached the compiled handler";
+    EXPECT_EQ(call("catchesCompiled", {}), intAtom(1));
+    EXPECT_NE(callError("thrower", {str("out")}).find("out"), std::string::npos);
+}
+
+// try { throw x } catch (e:TypeError) { return 1 } catch (e) { return 2 }
+TEST_F(InterpreterScriptTest, TheFirstHandlerWhoseRangeAndTypeFitCatches)
+{
+    CodeBuilder code;
+    Label from = code.newLabel();
+    Label to = code.newLabel();
+    Label typed = code.newLabel();
+    Label any = code.newLabel();
+    code.bind(from).op(OP_getlocal1).op(OP_throw).bind(to);
+    code.bind(typed).op(OP_pop).pushbyte(1).op(OP_returnvalue);
+    code.bind(any).op(OP_pop).pushbyte(2).op(OP_returnvalue);
+    code.handler(from, to, typed, name("TypeError")).handler(from, to, any);
+    function("kind", {""}, "", code);
+    load();
+    EXPECT_EQ(call("kind", {typeError()}), intAtom(1));
+    EXPECT_EQ(call("kind", {intAtom(3)}), intAtom(2));
+}
+
+// A throw from inside a handler is matched against the handlers from the
+// first again: the handler's own range does not cover it, the outer one does.
+TEST_F(InterpreterScriptTest, AThrowInsideAHandlerIsCaughtByTheEnclosingRange)
+{
+    CodeBuilder code;
+    Label from = code.newLabel();
+    Label innerEnd = code.newLabel();
+    Label inner = code.newLabel();
+    Label outerEnd = code.newLabel();
+    Label outer = code.newLabel();
+    code.bind(from).op(OP_getlocal1).op(OP_throw).bind(innerEnd);
+    code.bind(inner).pushbyte(3).op(OP_add).op(OP_throw).bind(outerEnd);
+    code.bind(outer).op(OP_returnvalue);
+    code.handler(from, innerEnd, inner).handler(from, outerEnd, outer);
+    function("nested", {""}, "", code);
+    load();
+    EXPECT_EQ(call("nested", {intAtom(4)}), intAtom(7));
+}
+
+TEST_F(InterpreterScriptTest, CallingOrConstructingANonObjectRaises1006And1007)
+{
+    CodeBuilder calls;
+    calls.pushbyte(5).op(OP_pushnull).op(OP_call, {0}).op(OP_returnvalue);
+    function("callNumber", {}, "", calls);
+    CodeBuilder constructs;
+    constructs.pushbyte(5).op(OP_construct, {0}).op(OP_returnvalue);
+    function("constructNumber", {}, "", constructs);
+    load();
+    EXPECT_NE(callError("callNumber", {}).find("#1006"), std::string::npos) << callError("callNumber", {});
+    EXPECT_NE(callError("constructNumber", {}).find("#1007"), std::string::npos);
+}
+
+// var o = {a: 1, b: 2}, sum = 0; for each (var v in o) sum += v; return sum
+TEST_F(InterpreterScriptTest, ForEachWithHasnext2VisitsEveryValue)
+{
+    CodeBuilder code;
+    Label top = code.newLabel();
+    Label done = code.newLabel();
+    code.op(OP_pushstring, {abc.string("a")}).pushbyte(1).op(OP_pushstring, {abc.string("b")}).pushbyte(2);
+    code.op(OP_newobject, {2}).op(OP_setlocal1).pushbyte(0).op(OP_setlocal2).pushbyte(0).op(OP_setlocal3);
+    code.bind(top).op(OP_hasnext2, {1, 2}).branch(OP_iffalse, done);
+    code.op(OP_getlocal3).op(OP_getlocal1).op(OP_getlocal2).op(OP_nextvalue).op(OP_add).op(OP_setlocal3);
+    code.branch(OP_jump, top).bind(done).op(OP_getlocal3).op(OP_returnvalue);
+    function("sumValues", {}, "", code);
+    load();
+    EXPECT_EQ(call("sumValues", {}), intAtom(3));
+}
+
+// var a = [10, 20, 30]; a[i] = v; return a[j]
+TEST_F(InterpreterScriptTest, RunTimeIntegerNamesIndexArrays)
+{
+    const uint32_t element = runtimeName();
+    CodeBuilder code;
+    code.pushbyte(10).pushbyte(20).pushbyte(30).op(OP_newarray, {3}).op(OP_dup);
+    code.op(OP_getlocal1).op(OP_getlocal2).op(OP_setproperty, {element});
+    code.op(OP_getlocal3).op(OP_getproperty, {element}).op(OP_returnvalue);
+    function("element", {"", "", ""}, "", code);
+    load();
+    EXPECT_EQ(call("element", {intAtom(1), str("x"), intAtom(2)}), intAtom(30));
+    EXPECT_EQ(textOf(call("element", {intAtom(1), str("x"), intAtom(1)})), "x");
+    EXPECT_EQ(call("element", {intAtom(5), intAtom(1), intAtom(5)}), intAtom(1));
+}
+
+// function adder(x) { return function (y) { return x + y } }
+TEST_F(InterpreterScriptTest, AClosureSeesTheActivationItWasMadeIn)
+{
+    const uint32_t x = name("x");
+    CodeBuilder inner;
+    inner.op(OP_findpropstrict, {x}).op(OP_getproperty, {x}).op(OP_getlocal1).op(OP_add).op(OP_returnvalue);
+    const uint32_t innerIndex = bodyMethod("", {""}, "", inner);
+    CodeBuilder outer;
+    outer.op(OP_getlocal0).op(OP_pushscope).op(OP_newactivation).op(OP_dup).op(OP_setlocal2).op(OP_pushscope);
+    outer.op(OP_getlocal2).op(OP_getlocal1).op(OP_setslot, {1});
+    outer.op(OP_newfunction, {innerIndex}).op(OP_returnvalue);
+    function("adder", {""}, "", outer, abcasm::MethodFlag::NeedActivation);
+    abc.block().bodies.back().traits.push_back(abcasm::Trait::slot(x, 0));
+    load();
+    const Atom add5 = call("adder", {intAtom(5)});
+    ASSERT_TRUE(isObjectAtom(add5));
+    Atom args[] = {nullObjectAtom, intAtom(3)};
+    EXPECT_EQ(atomObject(add5)->call(1, args), intAtom(8));
+}
+
+TEST_F(InterpreterScriptTest, DomainMemoryOutsideItsSizeRaises1506)
+{
+    CodeBuilder code;
+    code.op(OP_getlocal1).op(OP_li8).op(OP_returnvalue);
+    function("load8", {"int"}, "", code);
+    load();
+    EXPECT_EQ(call("load8", {intAtom(0)}), intAtom(0));
+    EXPECT_NE(callError("load8", {intAtom(1000000000)}).find("#1506"), std::string::npos);
 }
 
 } // namespace

@@ -152,10 +152,14 @@ protected:
         return atomObject(f)->call(int32_t(args.size() - 1), args.data());
     }
 
-    // What the call raised, as text ("" when it returned).
+    // What the call raised, as text ("" when it returned). The arguments
+    // are laid out before the call, whose error skips the destructors of its
+    // frames.
     std::string callError(std::string_view functionName, std::vector<Atom> args)
     {
-        return raisedText([&] { call(functionName, args); });
+        const Atom f = functionValue(functionName);
+        args.insert(args.begin(), blockGlobal()->toAtom());
+        return raisedText([&] { atomObject(f)->call(int32_t(args.size() - 1), args.data()); });
     }
 
     Atom str(const char* text) { return core->newStringFromUtf8CString(text)->toAtom(); }
