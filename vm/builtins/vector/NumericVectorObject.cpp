@@ -80,6 +80,25 @@ void NumericVectorObject<T>::setLength(uint32_t length)
 }
 
 template <class T>
+void NumericVectorObject<T>::openSlots(uint32_t index, uint32_t count)
+{
+    checkLengthLimit(uint64_t(m_storage.length()) + count);
+    m_storage.insert(index, T(0), count);
+}
+
+template <class T>
+void NumericVectorObject<T>::removeSlots(uint32_t index, uint32_t count)
+{
+    m_storage.splice(index, 0, count, nullptr);
+}
+
+template <class T>
+void NumericVectorObject<T>::reverseElements()
+{
+    m_storage.reverse();
+}
+
+template <class T>
 T NumericVectorObject<T>::getAtInt(NumericVectorObject* vector, int32_t index)
 {
     const uint32_t length = vector->m_storage.length();

@@ -30,6 +30,9 @@ public:
     // Grows to exactly the length; new elements are 0 and the room never shrinks.
     void setLength(uint32_t length) override;
     uint32_t capacity() const { return m_storage.capacity(); }
+    void openSlots(uint32_t index, uint32_t count) override;
+    void removeSlots(uint32_t index, uint32_t count) override;
+    void reverseElements() override;
 
     // The index is checked as unsigned and reported signed.
     static T getAtInt(NumericVectorObject* vector, int32_t index);

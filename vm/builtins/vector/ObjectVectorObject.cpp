@@ -60,6 +60,16 @@ void ObjectVectorObject::setLength(uint32_t length)
         m_storage.set(i, nullObjectAtom);
 }
 
+void ObjectVectorObject::openSlots(uint32_t index, uint32_t count)
+{
+    checkLengthLimit(uint64_t(m_storage.length()) + count);
+    m_storage.insert(index, nullObjectAtom, count);
+}
+
+void ObjectVectorObject::removeSlots(uint32_t index, uint32_t count) { m_storage.splice(index, 0, count, nullptr); }
+
+void ObjectVectorObject::reverseElements() { m_storage.reverse(); }
+
 Atom ObjectVectorObject::getAt(uint32_t index)
 {
     const uint32_t length = m_storage.length();

@@ -21,8 +21,7 @@ public:
     size_t approximateSize() override;
 
     Atom getByIndex(uint32_t index) override;
-    // The value as a value of the element type (undefined as null), which
-    // may raise TypeError 1034; then stored by the rule of setAt.
+    // The value converted, then stored by the rule of setAt.
     void setByIndex(uint32_t index, Atom value) override;
     bool hasByIndex(uint32_t index) override;
 
@@ -30,6 +29,12 @@ public:
     // New elements are null; elements cut off release their values.
     void setLength(uint32_t length) override;
     uint32_t capacity() const { return m_storage.capacity(); }
+    void openSlots(uint32_t index, uint32_t count) override;
+    void removeSlots(uint32_t index, uint32_t count) override;
+    void reverseElements() override;
+    // The value as a value of the element type (undefined as null), which
+    // may raise TypeError 1034.
+    Atom convert(Atom value);
 
     // RangeError 1125 past the length.
     Atom getAt(uint32_t index);
@@ -38,8 +43,6 @@ public:
     void setAt(uint32_t index, Atom value);
 
 private:
-    Atom convert(Atom value);
-
     // A union member, so that the destructor can leave the list alone inside
     // a collector sweep, where the values it holds may be dead.
     union {

@@ -42,7 +42,7 @@ void VectorBaseObject::checkLengthChangeAllowed()
         toplevel()->throwRangeError(kErrFixedLength);
 }
 
-void VectorBaseObject::checkLengthLimit(uint32_t length)
+void VectorBaseObject::checkLengthLimit(uint64_t length)
 {
     if (length > kMaxLength)
         toplevel()->throwMemoryError(kErrOutOfMemory);
@@ -53,7 +53,7 @@ void VectorBaseObject::checkStoreIndex(uint32_t index, uint32_t length)
     if (index > length || (index == length && m_fixed))
         throwIndexOutOfRange(index, length);
     if (index == length)
-        checkLengthLimit(length + 1);
+        checkLengthLimit(uint64_t(length) + 1);
 }
 
 uint32_t VectorBaseObject::lengthNative(VectorBaseObject* self, MethodEnv*) { return self->getLength(); }

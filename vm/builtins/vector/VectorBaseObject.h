@@ -26,9 +26,28 @@ public:
     ~VectorBaseObject() override;
     bool gcTrace(TVgc::GC* gc, size_t cursor) override;
 
+    // Names that are indexes reach the elements; other numbers are refused
+    // (or out of range under compatibility bit 2); other names are read from
+    // the prototypes. Nothing stores a dynamic property on a vector.
+    Atom getByAtom(Atom name) override;
+    void setByAtom(Atom name, Atom value) override;
+    bool hasByAtom(Atom name) override;
+
+    // 1-based, the length read at each step.
+    Atom nameAtIndex(int32_t index) override;
+    Atom valueAtIndex(int32_t index) override;
+    int32_t nextIndex(int32_t index) override;
+
     virtual uint32_t getLength() = 0;
     // RangeError 1126 on a fixed vector, which keeps its length.
     virtual void setLength(uint32_t length) = 0;
+
+    // Storage moves that look at neither the fixed flag nor the element
+    // type. Opened slots hold 0, 0.0 or null; MemoryError 1000 beyond the
+    // length limit.
+    virtual void openSlots(uint32_t index, uint32_t count) = 0;
+    virtual void removeSlots(uint32_t index, uint32_t count) = 0;
+    virtual void reverseElements() = 0;
 
     // Null until the creating class object stores itself.
     ClassClosure* vectorClass() const { return m_vectorClass; }
@@ -46,18 +65,32 @@ public:
     static bool fixedNative(VectorBaseObject* self, MethodEnv* env);
     static void setFixedNative(VectorBaseObject* self, bool fixed, MethodEnv* env);
 
-protected:
+    // RangeError 1126 on a fixed vector.
+    void checkLengthChangeAllowed();
+    // Before any room is allocated for the length.
+    void checkLengthLimit(uint64_t length);
+
     // RangeError 1125 with the index text and the length.
     [[noreturn]] void throwIndexOutOfRange(String* index, uint32_t length);
     [[noreturn]] void throwIndexOutOfRange(uint32_t index, uint32_t length);
-    void checkLengthChangeAllowed();
-    // Before any room is allocated for the length.
-    void checkLengthLimit(uint32_t length);
+
+protected:
     // A store at the length appends unless the vector is fixed; stores
     // further out are refused, and so is an append beyond the length limit.
     void checkStoreIndex(uint32_t index, uint32_t length);
 
 private:
+    enum class NameKind { Index, NonNegativeNumber, NegativeNumber, NoNumber };
+    struct ClassifiedName {
+        NameKind kind;
+        uint32_t index;
+    };
+    ClassifiedName classifyName(Atom name);
+    static ClassifiedName classifyNumber(double number);
+    bool numbersAreIndexes() const;
+    [[noreturn]] void refuseNumberName(Atom name, bool write);
+    Atom readFromPrototypes(Atom name);
+
     // Counted.
     ClassClosure* m_vectorClass = nullptr;
     bool m_fixed = false;

@@ -6,6 +6,8 @@
 #include "vm/builtins/BuiltinIndices.h"
 #include "vm/builtins/vector/TypedVectorClass.h"
 #include "vm/builtins/vector/VectorClass.h"
+#include "vm/builtins/vector/VectorMutators.h"
+#include "vm/exec/CompiledFrame.h"
 
 namespace razuvez {
 
@@ -26,18 +28,34 @@ Atom typedConstructor(VectorBaseObject* self, uint32_t, bool, MethodEnv* env)
     return undefinedAtom;
 }
 
-#define VECTOR_PROPERTY_NATIVES(kind)                                                                     \
-    builtin::native<&VectorBaseObject::lengthNative>(methods::__AS3___vec_Vector_##kind##_length_get),      \
-        builtin::native<&VectorBaseObject::setLengthNative>(methods::__AS3___vec_Vector_##kind##_length_set), \
-        builtin::native<&VectorBaseObject::fixedNative>(methods::__AS3___vec_Vector_##kind##_fixed_get),      \
-        builtin::native<&VectorBaseObject::setFixedNative>(methods::__AS3___vec_Vector_##kind##_fixed_set)
+// _reverse(); return this.
+template <class Instance>
+Atom reverse(Instance* self, MethodEnv* env)
+{
+    CompiledFrame frame(env);
+    VectorMutators<Instance>::reverse(self, env);
+    return self->toAtom();
+}
+
+#define VECTOR_NATIVES(kind, Instance)                                                                              \
+    builtin::native<&VectorBaseObject::lengthNative>(methods::__AS3___vec_Vector_##kind##_length_get),                \
+        builtin::native<&VectorBaseObject::setLengthNative>(methods::__AS3___vec_Vector_##kind##_length_set),         \
+        builtin::native<&VectorBaseObject::fixedNative>(methods::__AS3___vec_Vector_##kind##_fixed_get),              \
+        builtin::native<&VectorBaseObject::setFixedNative>(methods::__AS3___vec_Vector_##kind##_fixed_set),           \
+        builtin::native<&VectorMutators<Instance>::push>(methods::__AS3___vec_Vector_##kind##_AS3_push),              \
+        builtin::native<&VectorMutators<Instance>::pop>(methods::__AS3___vec_Vector_##kind##_AS3_pop),                \
+        builtin::native<&VectorMutators<Instance>::shift>(methods::__AS3___vec_Vector_##kind##_AS3_shift),            \
+        builtin::native<&VectorMutators<Instance>::unshift>(methods::__AS3___vec_Vector_##kind##_AS3_unshift),        \
+        builtin::native<&VectorMutators<Instance>::insertAt>(methods::__AS3___vec_Vector_##kind##_AS3_insertAt),      \
+        builtin::native<&VectorMutators<Instance>::removeAt>(methods::__AS3___vec_Vector_##kind##_AS3_removeAt),      \
+        builtin::native<&VectorMutators<Instance>::reverse>(methods::__AS3___vec_Vector_##kind##_private__reverse)
 
 const builtin::BuiltinBindings kVectorBindings{
     {
-        VECTOR_PROPERTY_NATIVES(object),
-        VECTOR_PROPERTY_NATIVES(int),
-        VECTOR_PROPERTY_NATIVES(uint),
-        VECTOR_PROPERTY_NATIVES(double),
+        VECTOR_NATIVES(object, ObjectVectorObject),
+        VECTOR_NATIVES(int, IntVectorObject),
+        VECTOR_NATIVES(uint, UIntVectorObject),
+        VECTOR_NATIVES(double, DoubleVectorObject),
     },
     {
         builtin::compiled<&genericConstructor>(methods::__AS3___vec_Vector_iinit),
@@ -45,6 +63,10 @@ const builtin::BuiltinBindings kVectorBindings{
         builtin::compiled<&typedConstructor>(methods::__AS3___vec_Vector_int_iinit),
         builtin::compiled<&typedConstructor>(methods::__AS3___vec_Vector_uint_iinit),
         builtin::compiled<&typedConstructor>(methods::__AS3___vec_Vector_double_iinit),
+        builtin::compiled<&reverse<ObjectVectorObject>>(methods::__AS3___vec_Vector_object_AS3_reverse),
+        builtin::compiled<&reverse<IntVectorObject>>(methods::__AS3___vec_Vector_int_AS3_reverse),
+        builtin::compiled<&reverse<UIntVectorObject>>(methods::__AS3___vec_Vector_uint_AS3_reverse),
+        builtin::compiled<&reverse<DoubleVectorObject>>(methods::__AS3___vec_Vector_double_AS3_reverse),
     },
     {
         builtin::classBinding<&VectorClass::createClass, VectorClass>(classes::__AS3___vec_Vector),
@@ -59,7 +81,7 @@ const builtin::BuiltinBindings kVectorBindings{
     },
 };
 
-#undef VECTOR_PROPERTY_NATIVES
+#undef VECTOR_NATIVES
 
 } // namespace
 

@@ -179,3 +179,175 @@ TEST_F(VectorClassTest, TypeApplicationOnTheGenericClass)
 
 } // namespace
 } // namespace razuvez
+
+namespace razuvez {
+namespace {
+
+class VectorNameTest : public VectorClassTest {
+protected:
+    Atom ints(int32_t length)
+    {
+        std::vector<Atom> argv{nullObjectAtom, intAtom(length)};
+        const Atom v = vectorOf(classes::__AS3___vec_Vector_int)->construct(1, argv.data());
+        for (int32_t i = 0; i < length; ++i)
+            atomObject(v)->setByIndex(uint32_t(i), intAtom(10 * (i + 1)));
+        return v;
+    }
+    Atom name(const char* text) { return core->internCString(text)->toAtom(); }
+    std::string read(Atom v, Atom n)
+    {
+        Atom result = undefinedAtom;
+        const std::string raised = raisedText([&] { result = atomObject(v)->getByAtom(n); });
+        return raised.empty() ? text(core->convertToString(result)) : raised;
+    }
+    std::string write(Atom v, Atom n)
+    {
+        return raisedText([&] { atomObject(v)->setByAtom(n, intAtom(7)); });
+    }
+};
+
+TEST_F(VectorNameTest, NamesThatAreIndexesReachTheElements)
+{
+    const Atom v = ints(3);
+    const struct {
+        Atom name;
+        std::string read;
+        std::string write;
+        bool has;
+    } cases[] = {
+        {name("1"), "20", "", true},
+        {name("01"), "20", "", true},
+        {intAtom(2), "30", "", true},
+        {name("1e2"), "RangeError: Error #1125: The index 100 is out of range 3.",
+         "RangeError: Error #1125: The index 100 is out of range 3.", false},
+        {name("5"), "RangeError: Error #1125: The index 5 is out of range 3.",
+         "RangeError: Error #1125: The index 5 is out of range 3.", false},
+        // Numbers that are no index, under compatibility bit 2 of the
+        // default content.
+        {name("1.5"), "RangeError: Error #1125: The index 1.5 is out of range 3.",
+         "RangeError: Error #1125: The index 1.5 is out of range 3.", false},
+        {name("-1"), "RangeError: Error #1125: The index -1 is out of range 3.",
+         "RangeError: Error #1125: The index -1 is out of range 3.", false},
+        {intAtom(-2), "RangeError: Error #1125: The index -2 is out of range 3.",
+         "RangeError: Error #1125: The index -2 is out of range 3.", false},
+        {name("foo"), "ReferenceError: Error #1069: Property foo not found on __AS3__.vec.Vector.<int> and there is no default value.",
+         "ReferenceError: Error #1056: Cannot create property foo on __AS3__.vec.Vector.<int>.", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(read(v, c.name), c.read) << text(core->convertToString(c.name));
+        EXPECT_EQ(atomObject(v)->hasByAtom(c.name), c.has) << text(core->convertToString(c.name));
+    }
+    for (const auto& c : cases)
+        EXPECT_EQ(write(v, c.name), c.write) << text(core->convertToString(c.name));
+    EXPECT_EQ(read(v, name("01")), "7");
+}
+
+TEST_F(VectorNameTest, OtherNamesComeFromThePrototypes)
+{
+    const Atom v = ints(1);
+    VmObject* prototype = vectorOf(classes::__AS3___vec_Vector_int)->prototype();
+    prototype->setByAtom(name("shared"), intAtom(42));
+    EXPECT_EQ(read(v, name("shared")), "42");
+    EXPECT_FALSE(atomObject(v)->hasByAtom(name("shared")));
+}
+
+TEST_F(VectorNameTest, EnumerationYieldsIntegerNamesAndSeesTheLengthAtEachStep)
+{
+    const Atom v = ints(3);
+    VmObject* vector = atomObject(v);
+    std::string names;
+    std::string values;
+    for (int32_t i = vector->nextIndex(0); i != 0; i = vector->nextIndex(i)) {
+        const Atom n = vector->nameAtIndex(i);
+        EXPECT_TRUE(isIntAtom(n));
+        names += text(core->convertToString(n));
+        values += text(core->convertToString(vector->valueAtIndex(i))) + ",";
+        if (i == 1)
+            static_cast<VectorBaseObject*>(vector)->setLength(2);
+    }
+    EXPECT_EQ(names, "01");
+    EXPECT_EQ(values, "10,20,");
+    EXPECT_EQ(vector->nameAtIndex(3), nullStringAtom);
+    EXPECT_EQ(vector->valueAtIndex(3), undefinedAtom);
+}
+
+} // namespace
+} // namespace razuvez
+
+namespace razuvez {
+namespace {
+
+class VectorMutatorTest : public VectorClassTest {
+protected:
+    // A vector of the class with the elements given, made fixed when asked.
+    Atom vector(uint32_t classId, std::vector<Atom> elements, bool fixed = false)
+    {
+        std::vector<Atom> argv{nullObjectAtom};
+        const Atom v = vectorOf(classId)->construct(0, argv.data());
+        for (uint32_t i = 0; i < elements.size(); ++i)
+            atomObject(v)->setByIndex(i, elements[i]);
+        static_cast<VectorBaseObject*>(atomObject(v))->setFixed(fixed);
+        return v;
+    }
+
+    // v.AS3::method(args...) as text, then "|" and the vector's elements.
+    std::string as3(Atom v, const char* method, std::vector<Atom> args = {})
+    {
+        const Multiname name(atomNamespace(globalProperty("AS3")), core->internCString(method));
+        std::vector<Atom> argv{v};
+        argv.insert(argv.end(), args.begin(), args.end());
+        DispatchTable* table = toplevel->toDispatchTable(v);
+        const Binding binding = toplevel->getBinding(table->traits(), name);
+        Atom result = undefinedAtom;
+        const std::string raised = raisedText([&] {
+            result = toplevel->callByBinding(v, &name, int32_t(args.size()), argv.data(), table, binding);
+        });
+        const std::string answer = raised.empty() ? StringUtf8ViewText(result) : raised;
+        return answer + "|" + describe(v);
+    }
+};
+
+TEST_F(VectorMutatorTest, LengthChangesAtBothEnds)
+{
+    const uint32_t ints = classes::__AS3___vec_Vector_int;
+    const uint32_t doubles = classes::__AS3___vec_Vector_double;
+    const uint32_t objects = classes::__AS3___vec_Vector_object;
+    const Atom a = core->internCString("a")->toAtom();
+    const std::string fixedError = "RangeError: Error #1126: Cannot change the length of a fixed Vector.";
+    const struct {
+        uint32_t classId;
+        std::vector<Atom> elements;
+        bool fixed;
+        const char* method;
+        std::vector<Atom> args;
+        std::string expected;
+    } cases[] = {
+        {doubles, {}, false, "pop", {}, "0|"},
+        {objects, {}, false, "pop", {}, "undefined|"},
+        {ints, {}, false, "shift", {}, "0|"},
+        {objects, {}, false, "shift", {}, "undefined|"},
+        {ints, {}, true, "pop", {}, fixedError + "|fixed:"},
+        {ints, {intAtom(1), intAtom(2)}, true, "push", {intAtom(3)}, fixedError + "|fixed:1,2"},
+        {ints, {intAtom(1)}, false, "push", {intAtom(2), core->atomFromDouble(3.7)}, "3|1,2,3"},
+        {ints, {intAtom(3)}, false, "unshift", {intAtom(1), intAtom(2)}, "3|1,2,3"},
+        {objects, {a, intAtom(2)}, false, "push", {undefinedAtom}, "3|a,2,null"},
+        {ints, {intAtom(1), intAtom(2), intAtom(3)}, false, "pop", {}, "3|1,2"},
+        {ints, {intAtom(1), intAtom(2), intAtom(3)}, false, "shift", {}, "1|2,3"},
+        {ints, {intAtom(1), intAtom(2), intAtom(3)}, false, "insertAt", {intAtom(-1), intAtom(9)}, "undefined|1,2,9,3"},
+        {ints, {intAtom(1), intAtom(2), intAtom(3)}, false, "insertAt", {intAtom(10), intAtom(9)}, "undefined|1,2,3,9"},
+        {ints, {intAtom(1), intAtom(2), intAtom(3)}, false, "insertAt", {intAtom(-10), intAtom(9)}, "undefined|9,1,2,3"},
+        {ints, {intAtom(1)}, true, "insertAt", {intAtom(0), intAtom(9)}, fixedError + "|fixed:1"},
+        {ints, {intAtom(1), intAtom(2), intAtom(3)}, false, "removeAt", {intAtom(-1)}, "3|1,2"},
+        {ints, {intAtom(1), intAtom(2), intAtom(3)}, false, "removeAt", {intAtom(-100)}, "1|2,3"},
+        {ints, {intAtom(1), intAtom(2), intAtom(3)}, false, "removeAt", {intAtom(3)},
+         "RangeError: Error #1125: The index 3 is out of range 3.|1,2,3"},
+        {classes::__AS3___vec_Vector_uint, {intAtom(1), intAtom(2)}, false, "removeAt", {core->atomFromDouble(4294967295.0)}, "2|1"},
+        {ints, {intAtom(1), intAtom(2), intAtom(3)}, true, "reverse", {}, "[object Vector.<int>]|fixed:3,2,1"},
+        {objects, {a, nullObjectAtom}, false, "reverse", {}, "[object Vector.<*>]|null,a"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(as3(vector(c.classId, c.elements, c.fixed), c.method, c.args), c.expected) << c.method;
+}
+
+} // namespace
+} // namespace razuvez
