@@ -37,7 +37,8 @@ inline Bytes builtMovie(const std::string& name, const std::string& form)
 // the image edits that break it.
 inline swfbuild::MovieImage describedImage(const std::string& name, swfbuild::Compression compression)
 {
-    const auto described = swfbuild::MovieDescription::buildFile(std::string(SWF_PLAYER_DESCRIPTIONS) + "/" + name + ".swfd");
+    auto described = swfbuild::MovieDescription::buildFile(std::string(SWF_PLAYER_DESCRIPTIONS) + "/" + name + ".swfd");
+    described.movie.header.compression = compression;
     return swfbuild::MovieWriter::pack(swfbuild::MovieWriter::writeImage(described.movie), compression);
 }
 

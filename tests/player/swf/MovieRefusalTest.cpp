@@ -1,0 +1,168 @@
+// Movies broken by the movie builder's image edits, and what the loader
+// makes of each: the load error, and how much of the image stays readable.
+
+#include "MovieTestSupport.h"
+#include "player/net/HttpHeaders.h"
+
+namespace coreplayer::test {
+namespace {
+
+using swfbuild::Compression;
+using swfbuild::MovieImage;
+
+struct RefusalCase {
+    std::string name;
+    Compression compression;
+    // Breaks the packed image.
+    void (*edit)(MovieImage&);
+    ChunkPlan plan;
+    int16_t loadError;
+    // Body bytes (behind the 8 header bytes) that must match the intact movie.
+    int32_t readableBody;
+};
+
+constexpr int32_t kWholeBody = -1;
+
+void PrintTo(const RefusalCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class MovieRefusalTest : public MovieFixture, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(MovieRefusalTest, RefusesWithItsLoadError)
+{
+    const RefusalCase& c = GetParam();
+    const Bytes intact = describedImage("three-frames", Compression::None).bytes();
+    MovieImage image = describedImage("three-frames", c.compression);
+    c.edit(image);
+    ScriptPlayer* movie = newMovie();
+    feedChunks(*movie, image.bytes(), c.plan);
+    EXPECT_EQ(movie->payloadKind(), ScriptPlayer::kDataMovie);
+    EXPECT_EQ(movie->loadError(), c.loadError);
+    const int32_t readable = c.readableBody == kWholeBody ? static_cast<int32_t>(intact.size()) - 8 : c.readableBody;
+    if (readable == 0)
+        return;
+    ASSERT_GE(movie->bytesLoaded() - 8, readable);
+    EXPECT_EQ(Bytes(movie->image() + 8, movie->image() + 8 + readable), Bytes(intact.begin() + 8, intact.begin() + 8 + readable));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MovieRefusalTest,
+    ::testing::Values(
+        // The kind test of the arrival ignores case, the container's does not.
+        RefusalCase{"LowerCaseSignature", Compression::None, [](MovieImage& m) { m.patchByte("header.signature", 'f'); }, {64, 0},
+                    ScriptPlayer::kBadHeader, 0},
+        RefusalCase{"VersionZero", Compression::None, [](MovieImage& m) { m.patchByte("header.version", 0); }, {64, 0},
+                    ScriptPlayer::kBadHeader, 0},
+        RefusalCase{"LengthBelowEight", Compression::None, [](MovieImage& m) { m.patchU32("header.length", 7); }, {3, 0},
+                    ScriptPlayer::kBadHeader, 0},
+        // A broken check value: the whole body was inflated before zlib noticed.
+        RefusalCase{"ZlibCheckGarbled", Compression::Zlib,
+                    [](MovieImage& m) { m.patchByte("zlib", 0); }, {4096, 0}, ScriptPlayer::kDecompressionFailed, 0},
+        RefusalCase{"ZlibTrailerGarbled", Compression::Zlib,
+                    [](MovieImage& m) {
+                        const auto span = m.span("zlib");
+                        auto bytes = m.bytesOf("zlib");
+                        bytes[span.length - 1] ^= 0xff;
+                        m.replace("zlib", bytes);
+                    },
+                    {16, 0}, ScriptPlayer::kDecompressionFailed, kWholeBody},
+        // The image is declared shorter than the stream inflates to: the input
+        // left over fails the next chunk.
+        RefusalCase{"ZlibInputLeftOver", Compression::Zlib, [](MovieImage& m) { m.patchU32("header.length", 60); }, {24, 0},
+                    ScriptPlayer::kDecompressionFailed, 52},
+        RefusalCase{"ZwsBelowVersion13", Compression::Lzma, [](MovieImage& m) { m.patchByte("header.version", 12); }, {4096, 0},
+                    ScriptPlayer::kDecompressionFailed, 0},
+        RefusalCase{"ChunkEndsInsideLzmaHeader", Compression::Lzma, [](MovieImage&) {}, {12, 0}, ScriptPlayer::kDecompressionFailed,
+                    0},
+        RefusalCase{"LzmaDataGarbled", Compression::Lzma,
+                    [](MovieImage& m) {
+                        auto bytes = m.bytesOf("lzma.data");
+                        for (size_t i = bytes.size() / 2; i < bytes.size(); ++i)
+                            bytes[i] = 0xff;
+                        m.replace("lzma.data", bytes);
+                    },
+                    {4096, 0}, ScriptPlayer::kDecompressionFailed, 0},
+        // The declared image fills up where the stream has no end marker.
+        RefusalCase{"LzmaWithoutItsEndAtTheDeclaredLength", Compression::Lzma,
+                    [](MovieImage& m) { m.patchU32("header.length", 60); }, {4096, 0}, ScriptPlayer::kDecompressionFailed, 52}),
+    [](const auto& info) { return info.param.name; });
+
+class MovieAttachmentTest : public MovieFixture {};
+
+TEST_F(MovieAttachmentTest, AttachmentsAreRefusedThroughTheLoaderOrAsAWarning)
+{
+    const Bytes file = builtMovie("three-frames", "cws");
+    for (bool withLoader : {true, false}) {
+        RecordingLoaderLink link;
+        link.withLoader = withLoader;
+        ScriptPlayer* movie = newMovie();
+        movie->setLoaderLink(&link);
+        movie->setUrl("http://example.org/a.swf");
+        auto* headers = new HttpHeaders;
+        headers->add("content-disposition", "Attachment; filename=a.swf");
+        movie->setResponseHeaders(headers);
+        feedChunks(*movie, file, ChunkPlan{4096, 0});
+        EXPECT_EQ(movie->loadError(), ScriptPlayer::kAttachmentRefused);
+        EXPECT_TRUE(movie->deliveryStopped());
+        EXPECT_EQ(movie->bytesLoaded(), 0);
+        ASSERT_EQ(link.events.size(), 1u);
+        EXPECT_EQ(link.events[0], withLoader ? "securityError 2190 The attempted load of http://example.org/a.swf failed as it had a "
+                                               "Content-Disposition of attachment set."
+                                             : "warning 3 100 http://example.org/a.swf");
+    }
+}
+
+class MovieImageLimitTest : public MovieFixture {};
+
+TEST_F(MovieImageLimitTest, DeclaredLengthsAboveTheLimitAreRefusedBeforeAllocating)
+{
+    const Bytes intact = describedImage("three-frames", Compression::None).bytes();
+    const int32_t length = static_cast<int32_t>(intact.size());
+    struct Case {
+        uint32_t declared;
+        int32_t limit;
+        int16_t loadError;
+    };
+    const std::vector<Case> cases{
+        {0x7fffffff, ScriptPlayer::kDefaultImageLimit, ScriptPlayer::kOutOfMemory},
+        {0x80000000, ScriptPlayer::kDefaultImageLimit, ScriptPlayer::kBadHeader},
+        {static_cast<uint32_t>(length), length - 1, ScriptPlayer::kOutOfMemory},
+        {static_cast<uint32_t>(length), length, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.declared);
+        MovieImage image = describedImage("three-frames", Compression::Zlib);
+        image.patchU32("header.length", c.declared);
+        ScriptPlayer* movie = newMovie();
+        movie->setImageLimit(c.limit);
+        const uint64_t charged = gc->dependentMemory(1);
+        feedChunks(*movie, image.bytes(), ChunkPlan{30, 0});
+        EXPECT_EQ(movie->loadError(), c.loadError);
+        if (c.loadError) {
+            EXPECT_EQ(movie->image(), nullptr);
+            EXPECT_EQ(gc->dependentMemory(1), charged);
+        } else {
+            EXPECT_EQ(gc->dependentMemory(1), charged + static_cast<uint64_t>(length));
+        }
+    }
+}
+
+TEST_F(MovieImageLimitTest, TheSniffBufferReservesNoMoreThanTheLimit)
+{
+    ScriptPlayer* movie = newMovie();
+    movie->setImageLimit(1024);
+    movie->setBytesTotal(0x7fffffff);
+    const Bytes jpeg{0xff, 0xd8, 0xff, 0xe0, 1, 2, 3, 4};
+    movie->receiveBytes(jpeg.data(), static_cast<int32_t>(jpeg.size()), true);
+    EXPECT_EQ(movie->payloadKind(), ScriptPlayer::kDataJpeg);
+    EXPECT_EQ(movie->sniffCapacity(), 1024);
+    const Bytes more(2000, 0x55);
+    movie->receiveBytes(more.data(), static_cast<int32_t>(more.size()), true);
+    EXPECT_EQ(movie->sniffLength(), 2008);
+    EXPECT_GE(movie->sniffCapacity(), 2008);
+}
+
+} // namespace
+} // namespace coreplayer::test
