@@ -56,6 +56,15 @@ TypedVectorClass<Instance>::TypedVectorClass(DispatchTable* classTable, uint32_t
 }
 
 template <class Instance>
+TypedVectorClass<Instance>::TypedVectorClass(DispatchTable* classTable, Traits* elementType, VmObject* sharedPrototype)
+    : ClassClosure(classTable)
+    , m_elementType(elementType)
+{
+    setDelegate(builtinClass(toplevel(), kClassClassId)->prototype());
+    setPrototype(sharedPrototype);
+}
+
+template <class Instance>
 bool TypedVectorClass<Instance>::gcTrace(TVgc::GC* gc, size_t cursor)
 {
     ClassClosure::gcTrace(gc, cursor);

@@ -19,6 +19,8 @@ template <class Instance>
 class TypedVectorClass final : public ClassClosure {
 public:
     TypedVectorClass(DispatchTable* classTable, uint32_t classId, BuiltinType elementType);
+    // An instantiation Vector.<C>: all of them share Vector.<*>'s prototype.
+    TypedVectorClass(DispatchTable* classTable, Traits* elementType, VmObject* sharedPrototype);
     // The class factory of its binding.
     static ClassClosure* createClass(DispatchTable* classTable);
 
@@ -35,7 +37,7 @@ public:
     // The source's elements 0 to count - 1, read by index and converted.
     Instance* createFromObject(VmObject* source, uint32_t count);
 
-    // Uncounted: builtin traits live as long as the core.
+    // Uncounted, traced by the class object.
     Traits* elementType() const { return m_elementType; }
 
 private:

@@ -1,11 +1,15 @@
 #include "vm/builtins/vector/VectorClass.h"
 
 #include "vm/abc/Traits.h"
+#include "vm/builtins/vector/TypedVectorClass.h"
 #include "vm/builtins/vector/VectorBaseObject.h"
+#include "vm/builtins/vector/VectorSpecialization.h"
 #include "vm/builtins/vector/VectorTypeName.h"
 #include "vm/core/NativeClassTable.h"
 #include "vm/core/Toplevel.h"
 #include "vm/core/VmCore.h"
+#include "vm/core/WeakValueHashtable.h"
+#include "vm/gc/WriteBarrier.h"
 
 namespace razuvez {
 
@@ -14,7 +18,6 @@ namespace {
 constexpr int32_t kErrNotConstructor = 1007;
 constexpr int32_t kErrTypeParameterCount = 1128;
 constexpr int32_t kErrCorruptAbc = 1107;
-constexpr int32_t kErrNotImplemented = 1001;
 
 constexpr uint32_t kObjectVectorClassId = 11;
 constexpr uint32_t kIntVectorClassId = 12;
@@ -32,7 +35,18 @@ ClassClosure* VectorClass::createClass(DispatchTable* classTable)
         VectorClass(classTable);
 }
 
-VectorClass::VectorClass(DispatchTable* classTable) : ClassClosure(classTable) { createPrototype(); }
+VectorClass::VectorClass(DispatchTable* classTable) : ClassClosure(classTable)
+{
+    createPrototype();
+    TVgc::GC::writeBarrier(gc(), this, &m_instantiations, WeakValueHashtable::create(gc()));
+}
+
+bool VectorClass::gcTrace(TVgc::GC* gc, size_t cursor)
+{
+    ClassClosure::gcTrace(gc, cursor);
+    gc->markReference(m_instantiations);
+    return false;
+}
 
 VectorClass* VectorClass::of(Toplevel* toplevel)
 {
@@ -70,11 +84,25 @@ ClassClosure* VectorClass::applyType(ClassClosure* element)
     case BuiltinType::Int: return static_cast<ClassClosure*>(classes->getOrCreateClass(kIntVectorClassId));
     case BuiltinType::Uint: return static_cast<ClassClosure*>(classes->getOrCreateClass(kUintVectorClassId));
     case BuiltinType::Number: return static_cast<ClassClosure*>(classes->getOrCreateClass(kDoubleVectorClassId));
-    default:
-        // Vector.<C> for other classes needs run-time traits and dispatch
-        // tables of its own, which are not made yet.
-        toplevel()->throwVerifyErrorArgs(kErrNotImplemented, makeVectorTypeName(core(), elementTraits));
+    default: break;
     }
+    const Atom cached = m_instantiations->get(element->toAtom());
+    if (isObjectAtom(cached))
+        return static_cast<ClassClosure*>(atomObject(cached));
+    ClassClosure* made = instantiate(element);
+    m_instantiations->add(element->toAtom(), made->toAtom());
+    return made;
+}
+
+ClassClosure* VectorClass::instantiate(ClassClosure* element)
+{
+    Traits* elementTraits = element->instanceTraits();
+    DispatchTable* classTable =
+        specializeVectorDispatchTable(dispatchTable(), elementTraits, makeVectorTypeName(core(), elementTraits));
+    auto* objectVectorClass = static_cast<ClassClosure*>(toplevel()->builtinClasses()->getOrCreateClass(kObjectVectorClassId));
+    const Traits* classTraits = classTable->traits();
+    return new (gc(), classTraits->totalSize() - classTraits->nativeSize())
+        ObjectVectorClass(classTable, elementTraits, objectVectorClass->prototype());
 }
 
 VectorBaseObject* VectorClass::newVector(ClassClosure* element, uint32_t length)

@@ -10,12 +10,14 @@
 namespace razuvez {
 
 class VectorBaseObject;
+class WeakValueHashtable;
 
 class VectorClass final : public ClassClosure {
 public:
     static constexpr uint32_t kClassId = 10;
 
     explicit VectorClass(DispatchTable* classTable);
+    bool gcTrace(TVgc::GC* gc, size_t cursor) override;
     // The class factory of its binding.
     static ClassClosure* createClass(DispatchTable* classTable);
     // Made on first use.
@@ -31,6 +33,13 @@ public:
     ClassClosure* applyType(ClassClosure* element);
     // A new vector of that type with length elements.
     VectorBaseObject* newVector(ClassClosure* element, uint32_t length);
+
+private:
+    ClassClosure* instantiate(ClassClosure* element);
+
+    // Element class object -> weakly held Vector.<C> class object: the
+    // same class while anything holds it, made again after it has died.
+    WeakValueHashtable* m_instantiations = nullptr;
 };
 
 } // namespace razuvez

@@ -8,6 +8,8 @@
 #include "vm/builtins/BuiltinCoreFixture.h"
 #include "vm/builtins/vector/TypedVectorClass.h"
 #include "vm/builtins/vector/VectorClass.h"
+#include "vm/builtins/vector/VectorSpecialization.h"
+#include "vm/gc/GCWeakRef.h"
 
 namespace razuvez {
 namespace {
@@ -55,6 +57,19 @@ protected:
         if (isNull(value))
             return "null";
         return text(core->convertToString(value));
+    }
+
+    // v.AS3::push(value) as text, or what it raised.
+    std::string as3Push(Atom v, Atom value)
+    {
+        const Multiname name(atomNamespace(globalProperty("AS3")), core->internCString("push"));
+        Atom argv[] = {v, value};
+        DispatchTable* table = toplevel->toDispatchTable(v);
+        const Binding binding = toplevel->getBinding(table->traits(), name);
+        Atom result = undefinedAtom;
+        const std::string raised =
+            raisedText([&] { result = toplevel->callByBinding(v, &name, 1, argv, table, binding); });
+        return raised.empty() ? text(core->convertToString(result)) : raised;
     }
 
     Atom array(std::vector<Atom> values)
@@ -347,6 +362,91 @@ TEST_F(VectorMutatorTest, LengthChangesAtBothEnds)
     };
     for (const auto& c : cases)
         EXPECT_EQ(as3(vector(c.classId, c.elements, c.fixed), c.method, c.args), c.expected) << c.method;
+}
+
+} // namespace
+} // namespace razuvez
+
+namespace razuvez {
+namespace {
+
+// Vector.<C> for classes other than int, uint and Number.
+class VectorInstantiationTest : public VectorClassTest {
+protected:
+    ClassClosure* applied(uint32_t elementClassId)
+    {
+        return VectorClass::of(toplevel)->applyType(builtinClass(elementClassId));
+    }
+
+    [[gnu::noinline]] TVgc::GCWeakRef* unreferencedInstantiation(uint32_t elementClassId)
+    {
+        return gc->weakRefFor(applied(elementClassId));
+    }
+
+    [[gnu::noinline]] static void scrubStack()
+    {
+        volatile char words[16384];
+        for (char& c : const_cast<char(&)[16384]>(words))
+            c = 0;
+    }
+};
+
+TEST_F(VectorInstantiationTest, AnInstantiationIsAnObjectKindVectorOfItsOwn)
+{
+    ClassClosure* strings = applied(classes::String);
+    EXPECT_EQ(applied(classes::String), strings) << "the same class while it is referenced";
+    EXPECT_NE(applied(classes::Object), vectorOf(classes::__AS3___vec_Vector_object));
+    EXPECT_EQ(strings->prototype(), vectorOf(classes::__AS3___vec_Vector_object)->prototype());
+    EXPECT_EQ(text(core->formatTraitsName(strings->instanceTraits())), "__AS3__.vec.Vector.<String>");
+
+    EXPECT_EQ(outcome(strings, true, {intAtom(2)}), "null,null");
+    std::vector<Atom> argv{nullObjectAtom, intAtom(1)};
+    const Atom v = strings->construct(1, argv.data());
+    atomObject(v)->setByIndex(0, intAtom(5));
+    EXPECT_TRUE(isStringAtom(atomObject(v)->getByIndex(0)));
+    EXPECT_EQ(as3Push(v, undefinedAtom), "2");
+    EXPECT_EQ(atomObject(v)->getByIndex(1), nullStringAtom);
+
+    Traits* anyVector = vectorOf(classes::__AS3___vec_Vector_object)->instanceTraits();
+    EXPECT_TRUE(core->atomIsOfType(v, anyVector)) << "a Vector.<String> is a Vector.<*>";
+    std::vector<Atom> intArgs{nullObjectAtom};
+    EXPECT_FALSE(core->atomIsOfType(vectorOf(classes::__AS3___vec_Vector_int)->construct(0, intArgs.data()), anyVector));
+    std::vector<Atom> callArgs{nullObjectAtom, v};
+    EXPECT_EQ(vectorOf(classes::__AS3___vec_Vector_object)->call(1, callArgs.data()), v);
+    EXPECT_EQ(strings->call(1, callArgs.data()), v);
+}
+
+TEST_F(VectorInstantiationTest, AnElementOfTheWrongClassIsRefused)
+{
+    ClassClosure* namespaces = applied(classes::Namespace);
+    std::vector<Atom> argv{nullObjectAtom, intAtom(1)};
+    const Atom v = namespaces->construct(1, argv.data());
+    const std::string raised = raisedText([&] { atomObject(v)->setByIndex(0, intAtom(5)); });
+    EXPECT_EQ(raised.rfind("TypeError: Error #1034: Type Coercion failed: cannot convert 5 to ", 0), 0u) << raised;
+    EXPECT_EQ(atomObject(v)->getByIndex(0), nullObjectAtom);
+}
+
+TEST_F(VectorInstantiationTest, CompiledCodeFindsTheTypeOnceMade)
+{
+    Traits* element = builtinClass(classes::Boolean)->instanceTraits();
+    Namespace* vectorNs = VectorClass::of(toplevel)->traits()->ns();
+    EXPECT_EQ(aotVectorClassOf(element, vectorNs), nullptr);
+    ClassClosure* booleans = applied(classes::Boolean);
+    EXPECT_EQ(aotVectorClassOf(element, vectorNs), booleans->instanceTraits());
+}
+
+TEST_F(VectorInstantiationTest, ADeadInstantiationIsMadeAgainWithItsTraits)
+{
+    Traits* element = builtinClass(classes::Boolean)->instanceTraits();
+    Namespace* vectorNs = VectorClass::of(toplevel)->traits()->ns();
+    TVgc::GCWeakRef* first = unreferencedInstantiation(classes::Boolean);
+    scrubStack();
+    gc->collect();
+    if (first->get() != nullptr)
+        GTEST_SKIP() << "a conservative reference kept the class alive";
+    ClassClosure* again = applied(classes::Boolean);
+    EXPECT_EQ(again->instanceTraits(), aotVectorClassOf(element, vectorNs));
+    EXPECT_EQ(outcome(again, true, {intAtom(1)}), "null");
 }
 
 } // namespace
