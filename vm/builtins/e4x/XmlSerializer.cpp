@@ -15,6 +15,7 @@ namespace {
 
 constexpr int32_t kErrOutOfMemory = 1000;
 constexpr uint32_t kPrefixLetters = 26;
+constexpr uint32_t kGeneratedRoom = 4;
 constexpr uint32_t kGeneratedPrefixCount = kPrefixLetters * kPrefixLetters * kPrefixLetters;
 
 bool sameUri(const String* a, const String* b) { return a == b || a->equals(b); }
@@ -180,7 +181,9 @@ void XmlSerializer::writeChildren(const XmlNode* element, TVgc::RCList<Namespace
     const bool breakLines = prettyPrintingApplies() && indented;
     const int32_t childIndent = m_prettyPrinting && indented ? indentLevel + m_prettyIndent : 0;
 
-    TVgc::RCList<Namespace> inScope(m_core->gc(), kNamespaceListCapacity);
+    // Room for what is in scope and a few prefixes made below: a list per
+    // element, so a larger one would cost its clearing on every element.
+    TVgc::RCList<Namespace> inScope(m_core->gc(), ancestors.length() + kGeneratedRoom);
     TVgc::RCList<Namespace> declaredHere(m_core->gc(), ancestors.length() - declaredFrom);
     for (uint32_t i = declaredFrom, n = ancestors.length(); i < n; ++i)
         declaredHere.add(ancestors.get(i));

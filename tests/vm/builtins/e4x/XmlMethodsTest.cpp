@@ -298,3 +298,25 @@ TEST_F(XmlMethodsTest, PrototypeFunctionsTakeOnlyXml)
 
 } // namespace
 } // namespace razuvez
+
+namespace razuvez {
+namespace {
+
+// Content of the first versions (bit 0 clear) has child values read as XML.
+class OldContentXmlMethodsTest : public XmlFixture {
+protected:
+    void configure() override { core->defaultContentVersion = 1; }
+};
+
+TEST_F(OldContentXmlMethodsTest, ChildValuesAreReadAsMarkupOrText)
+{
+    XmlObject* x = parse("<a><b/></a>");
+    XmlMethods::appendChild(x, str("word")->toAtom(), nullptr);
+    XmlMethods::prependChild(x, str("<z/>")->toAtom(), nullptr);
+    XmlMethods::replace(x, str("b")->toAtom(), str("<c/>")->toAtom(), nullptr);
+    EXPECT_EQ(compact(x), "<a><z/><c/>word</a>");
+    EXPECT_EQ(errorId([&] { XmlMethods::appendChild(x, str("<p/><q/>")->toAtom(), nullptr); }), "1088");
+}
+
+} // namespace
+} // namespace razuvez
