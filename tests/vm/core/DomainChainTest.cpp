@@ -20,30 +20,16 @@ protected:
         addClass("A", "Object", {});
         addClass("B", "Object", {});
         loadBlock();
-        domainRoot.emplace(gc, &domains, sizeof domains);
-        domains.parent = Domain::create(core, nullptr);
-        domains.child = Domain::create(core, domains.parent);
-        parent = domains.parent;
-        child = domains.child;
+        parent = hold(Domain::create(core, nullptr));
+        child = hold(Domain::create(core, parent));
         a = instance("A");
         b = instance("B");
         ns = publicNamespace();
-        widget = intern("Widget");
-    }
-
-    void TearDown() override
-    {
-        domainRoot.reset();
-        TraitsFixture::TearDown();
+        widget = hold(intern("Widget"));
     }
 
     static uintptr_t word(const void* pointer) { return reinterpret_cast<uintptr_t>(pointer); }
 
-    struct Domains {
-        Domain* parent;
-        Domain* child;
-    } domains = {};
-    std::optional<TVgc::GCRoot> domainRoot;
     Domain* parent = nullptr;
     Domain* child = nullptr;
     Traits* a = nullptr;

@@ -24,17 +24,17 @@ protected:
         addClass("C", "Object", {Trait::method(name("f"), f), slot("s", "*")});
         loadClasses();
         DispatchTable* table = tableOf("C");
-        global = make("Object");
+        global = hold(make("Object"));
         global->setByAtom(interned("g"), intAtom(1));
         const uintptr_t globalType = reinterpret_cast<uintptr_t>(tableOf("Object")->traits());
         ScopeTypes* types = ScopeTypes::create(gc, table->traits(), nullptr, &globalType, 1, nullptr, nullptr);
-        outer = ScopeChain::create(gc, table, nullptr, types, nullptr, nullptr);
+        outer = hold(ScopeChain::create(gc, table, nullptr, types, nullptr, nullptr));
         outer->setValue(gc, 0, global->toAtom());
-        env = MethodEnv::create(gc, pool->methodAt(int32_t(f)), outer);
-        withObject = make("Object");
+        env = hold(MethodEnv::create(gc, pool->methodAt(int32_t(f)), outer));
+        withObject = hold(make("Object"));
         withObject->setByAtom(interned("w"), intAtom(2));
-        scopes[0] = make("Object")->toAtom();
-        scopes[1] = make("C")->toAtom();
+        scopes[0] = hold(make("Object"))->toAtom();
+        scopes[1] = hold(make("C"))->toAtom();
         scopes[2] = withObject->toAtom();
     }
 

@@ -29,23 +29,21 @@ protected:
 
 TEST_F(NamespacePresweepTest, SurvivorsBehindDroppedEntriesOfTheirChainStayFindable)
 {
-    struct Held {
-        Namespace* kept[3];
-    } held{};
-    TVgc::GCRoot root(gc, &held, sizeof held);
+    SKIP_UNDER_COLLECTOR_STRESS("the forgotten namespaces must still be live when the table is counted");
+    Namespace* kept[3] = {};
     internAndForget("chain", Namespace::kPublic, 0);
     internAndForget("chain", Namespace::kProtected, 0);
-    held.kept[0] = ns("chain", Namespace::kPackageInternal, 0);
+    kept[0] = hold(ns("chain", Namespace::kPackageInternal, 0));
     internAndForget("chain", Namespace::kExplicit, 0);
-    held.kept[1] = ns("chain", Namespace::kStaticProtected, 0);
+    kept[1] = hold(ns("chain", Namespace::kStaticProtected, 0));
     internAndForget("chain", Namespace::kStaticProtected, 1);
-    held.kept[2] = ns("chain", Namespace::kStaticProtected, 2);
+    kept[2] = hold(ns("chain", Namespace::kStaticProtected, 2));
     const uint32_t live = core->namespaceTable().liveCount();
 
     collectFromRootsOnly();
 
     EXPECT_EQ(core->namespaceTable().liveCount(), live - 4);
-    for (Namespace* n : held.kept)
+    for (Namespace* n : kept)
         expectFindable(n);
     EXPECT_EQ(core->namespaceTable().liveCount(), live - 4);
 }

@@ -346,6 +346,7 @@ TEST_F(RegExpPatternTest, AReplacementFunctionThatRaisesLeavesNoMatchDataBehind)
 
 TEST_F(RegExpPatternTest, ObjectsFromOneLiteralShareOneCompiledPattern)
 {
+    SKIP_UNDER_COLLECTOR_STRESS("a collection between the two objects empties the pattern cache");
     String* source = str("/a+/g");
     auto first = regexpOf(source, nullptr);
     auto second = regexpOf(source, nullptr);

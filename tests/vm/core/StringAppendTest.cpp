@@ -39,7 +39,7 @@ TEST_F(StringAppendTest, RepeatedAppendsToTheLatestResultFillOneBuffer)
     std::u16string expected = u"x";
     for (int i = 0; i < 20; ++i) {
         s = appendNarrow(s, "yz");
-        results.push_back(s);
+        results.push_back(hold(s));
         expected += u"yz";
     }
     String* base = results.front()->master();

@@ -99,10 +99,18 @@ private:
 // An object whose number-hint primitive and string form are given.
 class Primitive : public VmObject {
 public:
+    // The text is counted and traced, as a script object's field would be;
+    // the value is a primitive, with nothing to keep.
     Primitive(DispatchTable* table, Atom value, String* text) : VmObject(table, nullptr), m_value(value), m_text(text)
     {
+        m_text->incrementRef();
     }
 
+    bool gcTrace(TVgc::GC* gc, size_t cursor) override
+    {
+        gc->markReference(m_text);
+        return VmObject::gcTrace(gc, cursor);
+    }
     Atom defaultValue() override { return m_value; }
     String* toString() override { return m_text; }
 

@@ -23,8 +23,8 @@ protected:
         instance("NullType")->setBuiltinType(BuiltinType::Null);
         instance("VoidType")->setBuiltinType(BuiltinType::Void);
         five = hold(new (gc) Primitive(plainTable, intAtom(5), intern("five")))->toAtom();
-        uri = core->newNamespace(intern("u"), Namespace::kExplicit, 0)->toAtom();
-        sameUri = core->newNamespace(intern("u"), Namespace::kExplicit, 0)->toAtom();
+        uri = hold(core->newNamespace(intern("u"), Namespace::kExplicit, 0))->toAtom();
+        sameUri = hold(core->newNamespace(intern("u"), Namespace::kExplicit, 0))->toAtom();
     }
 
     Atom num(double value) { return core->atomFromDouble(value); }

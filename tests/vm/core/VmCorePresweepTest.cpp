@@ -15,6 +15,7 @@ protected:
 
 TEST_F(VmCorePresweepTest, UnreachedInternedStringsBecomeTombstonesAndReachedOnesStay)
 {
+    SKIP_UNDER_COLLECTOR_STRESS("the forgotten strings must still be live when the table is counted");
     struct Held {
         String* kept;
     } held{core->internLatin1("kept")};

@@ -22,11 +22,19 @@ protected:
         instance("Function")->setBuiltinType(BuiltinType::Function);
         instance("XML")->setBuiltinType(BuiltinType::XML);
         instance("XMLList")->setBuiltinType(BuiltinType::XMLList);
-        proto = make("Object");
-        object = make("Object", proto);
+        proto = hold(make("Object"));
+        object = hold(make("Object", proto));
     }
 
-    FixedAnswer* answering(Atom answer) { return new (gc) FixedAnswer(tableOf("Fn"), answer); }
+    FixedAnswer* answering(Atom answer)
+    {
+        // The answer lives in a field that nothing marks or counts.
+        if (isStringAtom(answer))
+            hold(atomString(answer));
+        else if (isObjectAtom(answer) && !isNull(answer))
+            hold(atomObject(answer));
+        return hold(new (gc) FixedAnswer(tableOf("Fn"), answer));
+    }
 
     // Installs the two methods on the prototype; 0 leaves one out.
     void methods(Atom valueOf, Atom toString)

@@ -66,7 +66,7 @@ protected:
     {
         DispatchTable*& table = tables[className];
         if (!table)
-            table = DispatchTable::create(core, resolved(className), nullptr, toplevel);
+            table = hold(DispatchTable::create(core, resolved(className), nullptr, toplevel));
         return table;
     }
 
@@ -87,7 +87,7 @@ protected:
     Atom fresh(const char* s) { return core->newStringFromUtf8CString(s)->toAtom(); }
     std::string textOf(Atom a) { return text(core->convertToString(a)); }
 
-    // Tables live as long as the objects that point to them.
+    // Each class's table, made once and held.
     std::map<std::string, DispatchTable*> tables;
 };
 

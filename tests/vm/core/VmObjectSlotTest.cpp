@@ -25,7 +25,7 @@ protected:
         loadClasses();
         instance("Object")->setBuiltinType(BuiltinType::Object);
         instance("Namespace")->setBuiltinType(BuiltinType::Namespace);
-        holder = make("Holder");
+        holder = hold(make("Holder"));
     }
 
     uint32_t slotIndex(std::string_view slotName) { return slotIndexOf(bindingOf("Holder", slotName)); }

@@ -70,6 +70,7 @@ TEST_F(WeakValueHashtableTest, CollectedValueAnswersUndefinedAndItsEntryGoes)
 
 TEST_F(WeakValueHashtableTest, GrowthDropsTheDeadEntriesFirst)
 {
+    SKIP_UNDER_COLLECTOR_STRESS("the dead values must still fill the table when it grows");
     for (int64_t key = 1; key <= 5; ++key)
         held.table->add(intAtom(key), TestValue::create(gc)->toAtom());
     collectFromRootsOnly();
