@@ -198,8 +198,12 @@ TEST_F(XmlPropertyProtocolTest, ACyclicalInsertionLeavesTheTreeUnchanged)
     XmlListObject* selfFirst = list();
     selfFirst->appendValue(x->toAtom());
     selfFirst->appendValue(parse("<d/>")->toAtom());
+    XmlListObject* selfLast = list();
+    selfLast->appendValue(parse("<e/>")->toAtom());
+    selfLast->appendValue(b->toAtom());
     auto* element = static_cast<XmlElementNode*>(c->getNode());
     EXPECT_EQ(errorId([&] { element->insertChildren(toplevel, 0, selfFirst->toAtom()); }), "1118");
+    EXPECT_EQ(errorId([&] { element->insertChildren(toplevel, 0, selfLast->toAtom()); }), "1118");
     EXPECT_EQ(errorId([&] { element->replaceChild(toplevel, 0, b->toAtom(), undefinedAtom); }), "1118");
     EXPECT_EQ(errorId([&] { XmlMethods::appendChild(c, x->toAtom(), nullptr); }), "1118");
     EXPECT_EQ(errorId([&] { XmlMethods::prependChild(b, b->toAtom(), nullptr); }), "1118");
