@@ -43,6 +43,7 @@ TEST_F(RegExpCacheTest, SamePairOfStringsHitsAndEqualTextDoesNot)
 
 TEST_F(RegExpCacheTest, VictimIsTheLeastRecentlyUsedAndTheFirstOfEqualStamps)
 {
+    SKIP_UNDER_COLLECTOR_STRESS("every collection empties the cache");
     std::vector<String*> sources;
     for (int i = 0; i < 5; ++i)
         sources.push_back(hold(text("p" + std::to_string(i))));
