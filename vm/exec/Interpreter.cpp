@@ -1,6 +1,8 @@
 #include "vm/exec/Interpreter.h"
 
+#include <atomic>
 #include <cmath>
+#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <csetjmp>
@@ -216,7 +218,8 @@ int32_t readS24(const uint8_t*& pc)
 class Dispatcher {
 public:
     explicit Dispatcher(Activation& a)
-        : m_a(a), m_core(a.core), m_env(a.env), m_link(&a.link), m_pc(a.pc), m_sp(a.sp),
+        : m_a(a), m_core(a.core), m_env(a.env), m_link(&a.link), m_codeStart(a.codeStart), m_locals(a.locals),
+          m_pc(a.pc), m_sp(a.sp),
           m_scopeDepth(a.scopeDepth), m_withBase(a.withBase), m_global(a.globalScope)
     {
     }
@@ -224,7 +227,8 @@ public:
     Atom run();
 
 private:
-    bool step(uint8_t opcode, Atom& result);
+    [[gnu::always_inline]] inline bool step(uint8_t opcode, Atom& result);
+    bool dispatchFamily(uint8_t opcode);
     bool stepConstantsAndLocals(uint8_t opcode);
     bool stepArithmetic(uint8_t opcode);
     bool stepConversions(uint8_t opcode);
@@ -262,6 +266,8 @@ private:
     VmCore* const m_core;
     MethodEnv* const m_env;
     AotFrameLink* const m_link;
+    const uint8_t* const m_codeStart;
+    Atom* const m_locals;
     const uint8_t* m_pc;
     Atom* m_sp;
     int32_t m_scopeDepth;
@@ -274,7 +280,7 @@ Atom Dispatcher::run()
 {
     Atom result = undefinedAtom;
     for (;;) {
-        m_a.position = int32_t(m_pc - m_a.codeStart);
+        m_a.position = int32_t(m_pc - m_codeStart);
         const uint8_t opcode = *m_pc++;
         if (!step(opcode, result))
             return result;
@@ -309,13 +315,75 @@ bool Dispatcher::step(uint8_t opcode, Atom& result)
     case OP_bkptline:
         readU30(m_pc);
         return true;
+    case OP_getlocal0:
+    case OP_getlocal1:
+    case OP_getlocal2:
+    case OP_getlocal3:
+        push(m_locals[opcode - OP_getlocal0]);
+        return true;
+    case OP_setlocal0:
+    case OP_setlocal1:
+    case OP_setlocal2:
+    case OP_setlocal3:
+        m_locals[opcode - OP_setlocal0] = pop();
+        return true;
+    case OP_jump:
+        jumpBy(readS24(m_pc));
+        return true;
+    case OP_add_i:
+        if (isIntAtom(m_sp[0]) && isIntAtom(m_sp[-1])) {
+            m_sp[-1] = intAtom(int32_t(uint32_t(atomInt(m_sp[-1])) + uint32_t(atomInt(m_sp[0]))));
+            --m_sp;
+            return true;
+        }
+        break;
+    case OP_inclocal_i: {
+        const uint8_t* operand = m_pc;
+        Atom& local = m_locals[readU30(operand)];
+        if (isIntAtom(local)) {
+            local = intAtom(int32_t(uint32_t(atomInt(local)) + 1));
+            m_pc = operand;
+            return true;
+        }
+        break;
+    }
+    case OP_iflt:
+    case OP_ifnge:
+        if (isIntAtom(m_sp[0]) && isIntAtom(m_sp[-1])) {
+            const bool less = atomInt(m_sp[-1]) < atomInt(m_sp[0]);
+            m_sp -= 2;
+            const int32_t offset = readS24(m_pc);
+            if (less)
+                jumpBy(offset);
+            return true;
+        }
+        break;
     default:
         break;
     }
-    if (stepConstantsAndLocals(opcode) || stepArithmetic(opcode) || stepConversions(opcode) ||
-        stepBranches(opcode) || stepScopes(opcode) || stepProperties(opcode) || stepCalls(opcode) ||
-        stepCreation(opcode) || stepEnumeration(opcode) || stepDomainMemory(opcode))
-        return true;
+    return dispatchFamily(opcode);
+}
+
+// Each family answers whether the opcode is one of its own; the first
+// answer is remembered, so later runs of an opcode go to its family at once.
+bool Dispatcher::dispatchFamily(uint8_t opcode)
+{
+    using Family = bool (Dispatcher::*)(uint8_t);
+    static constexpr Family kFamilies[] = {
+        &Dispatcher::stepConstantsAndLocals, &Dispatcher::stepArithmetic, &Dispatcher::stepConversions,
+        &Dispatcher::stepBranches, &Dispatcher::stepScopes, &Dispatcher::stepProperties, &Dispatcher::stepCalls,
+        &Dispatcher::stepCreation, &Dispatcher::stepEnumeration, &Dispatcher::stepDomainMemory,
+    };
+    static std::atomic<uint8_t> s_familyOf[256];
+    const uint8_t known = s_familyOf[opcode].load(std::memory_order_relaxed);
+    if (known)
+        return (this->*kFamilies[known - 1])(opcode);
+    for (size_t i = 0; i < std::size(kFamilies); ++i) {
+        if ((this->*kFamilies[i])(opcode)) {
+            s_familyOf[opcode].store(uint8_t(i + 1), std::memory_order_relaxed);
+            return true;
+        }
+    }
     stopAtUndefinedOpcode(opcode);
 }
 
@@ -369,25 +437,13 @@ bool Dispatcher::stepConstantsAndLocals(uint8_t opcode)
         std::swap(m_sp[0], m_sp[-1]);
         return true;
     case OP_getlocal:
-        push(m_a.locals[readU30(m_pc)]);
+        push(m_locals[readU30(m_pc)]);
         return true;
     case OP_setlocal:
-        m_a.locals[readU30(m_pc)] = pop();
-        return true;
-    case OP_getlocal0:
-    case OP_getlocal1:
-    case OP_getlocal2:
-    case OP_getlocal3:
-        push(m_a.locals[opcode - OP_getlocal0]);
-        return true;
-    case OP_setlocal0:
-    case OP_setlocal1:
-    case OP_setlocal2:
-    case OP_setlocal3:
-        m_a.locals[opcode - OP_setlocal0] = pop();
+        m_locals[readU30(m_pc)] = pop();
         return true;
     case OP_kill:
-        m_a.locals[readU30(m_pc)] = undefinedAtom;
+        m_locals[readU30(m_pc)] = undefinedAtom;
         return true;
     default:
         return false;
@@ -432,7 +488,7 @@ bool Dispatcher::stepArithmetic(uint8_t opcode)
         return true;
     case OP_inclocal:
     case OP_declocal: {
-        Atom& local = m_a.locals[readU30(m_pc)];
+        Atom& local = m_locals[readU30(m_pc)];
         local = stepValue(core, local, opcode == OP_inclocal ? 1 : -1);
         return true;
     }
@@ -442,7 +498,7 @@ bool Dispatcher::stepArithmetic(uint8_t opcode)
         return true;
     case OP_inclocal_i:
     case OP_declocal_i: {
-        Atom& local = m_a.locals[readU30(m_pc)];
+        Atom& local = m_locals[readU30(m_pc)];
         local = intAtom(int32_t(uint32_t(intOf(core, local)) + (opcode == OP_inclocal_i ? 1u : ~0u)));
         return true;
     }
@@ -686,7 +742,7 @@ void Dispatcher::jumpBy(int32_t offset, bool backwardsIncludesZero)
 // Where looping code meets script timeouts and worker termination.
 void Dispatcher::onBackwardBranch()
 {
-    m_a.position = int32_t(m_pc - m_a.codeStart);
+    m_a.position = int32_t(m_pc - m_codeStart);
     if (m_core->interruptPending() && !(m_a.method->flags() & MethodInfo::kBuiltinPool))
         m_core->handleInterrupt(m_a.toplevel, true);
 }
@@ -1049,8 +1105,8 @@ bool Dispatcher::stepEnumeration(uint8_t opcode)
         return true;
     }
     case OP_hasnext2: {
-        Atom& object = m_a.locals[readU30(m_pc)];
-        Atom& indexRegister = m_a.locals[readU30(m_pc)];
+        Atom& object = m_locals[readU30(m_pc)];
+        Atom& indexRegister = m_locals[readU30(m_pc)];
         Atom value = object;
         int32_t index = indexOf(indexRegister);
         const bool more = m_env->nextForInIndex(value, index);
