@@ -75,8 +75,9 @@ TEST_F(Amf3ByteArrayDictionaryTest, DictionariesKeepTheirKeysAndWeakFlag)
         for (int32_t i = copy->nextIndex(0); i > 0; i = copy->nextIndex(i)) {
             ++entries;
             const Atom name = copy->nameAtIndex(i);
-            if (isObjectAtom(name))
+            if (isObjectAtom(name)) {
                 EXPECT_EQ(textOf(copy->getByAtom(name)), "object");
+            }
         }
         EXPECT_EQ(entries, 2);
     }

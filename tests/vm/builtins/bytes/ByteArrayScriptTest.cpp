@@ -52,8 +52,9 @@ TEST_F(ByteArrayScriptTest, TypedReadsFollowTheByteOrder)
         ASSERT_EQ(assign(bytes, "endian", str(c.endian)), "");
         EXPECT_EQ(errorHead(outcome(bytes, c.reader)), c.expected) << c.reader << " " << c.endian;
         // A failing read leaves the position where it was.
-        if (c.expected.starts_with("#"))
+        if (c.expected.starts_with("#")) {
             EXPECT_EQ(get(bytes, "position"), "0");
+        }
     }
 }
 
@@ -215,8 +216,9 @@ TEST_F(ByteArrayScriptTest, AtomicCompareAndSwapOfWordsAndLength)
         EXPECT_EQ(errorHead(outcome(bytes, "atomicCompareAndSwapIntAt", {integer(c.index), integer(c.expected), integer(7)})),
                   c.result) << c.index;
         // A swap that happened leaves 7 for the next one to see.
-        if (c.index == 4 && c.expected == 0)
+        if (c.index == 4 && c.expected == 0) {
             EXPECT_EQ(outcome(bytes, "atomicCompareAndSwapIntAt", {integer(4), integer(5), integer(9)}), "7");
+        }
     }
     EXPECT_EQ(errorHead(outcome(newByteArray(), "atomicCompareAndSwapIntAt", {integer(0), integer(0), integer(1)})),
               "#1506");
