@@ -3,6 +3,8 @@
 #include "vm/abc/Binding.h"
 #include "vm/abc/Traits.h"
 #include "vm/abc/TraitsBindings.h"
+#include "vm/abc/TraitsMetadata.h"
+#include "vm/abc/PoolObject.h"
 #include "vm/core/MultinameHashtable.h"
 #include "vm/core/Namespace.h"
 #include "vm/builtins/bytes/Amf3Marker.h"
@@ -316,6 +318,7 @@ void Amf3Writer::writeInlineTraitsHeader(const Amf3TraitsInfo& info)
 
 void Amf3Writer::collectMembers(Traits* traits, Amf3TraitsInfo& info)
 {
+    TraitsMetadata* metadata = traits->getMetadata();
     for (TraitsBindings* bindings = traits->getBindings(); bindings; bindings = bindings->base()) {
         const MultinameHashtable& names = bindings->names();
         for (int32_t i = names.next(0); i > 0; i = names.next(i)) {
@@ -323,13 +326,25 @@ void Amf3Writer::collectMembers(Traits* traits, Amf3TraitsInfo& info)
             const Binding binding = Binding(quad.value);
             const bool serialisable = bindingKind(binding) == BindingKind::VarSlot
                 || (isAccessorBinding(binding) && hasGetter(binding) && hasSetter(binding));
-            if (!serialisable || !quad.ns->isPublic() || hasMemberNamed(info, quad.name))
+            if (!serialisable || !quad.ns->isPublic() || hasMemberNamed(info, quad.name)
+                || (metadata && isTransient(metadata, binding)))
                 continue;
             const uint32_t index = m_session.addName(quad.name);
             if (info.nameCount++ == 0)
                 info.firstName = index;
         }
     }
+}
+
+bool Amf3Writer::isTransient(TraitsMetadata* metadata, Binding binding) const
+{
+    String* transient = m_toplevel->core()->internLatin1("Transient");
+    const auto names = [&](TraitsMetadata::Position at) {
+        return at.position && at.pool->metadataHasName(at.position, transient);
+    };
+    if (bindingKind(binding) == BindingKind::VarSlot)
+        return names(metadata->slotMetadata(slotIndexOf(binding)));
+    return names(metadata->methodMetadata(getterIdOf(binding))) || names(metadata->methodMetadata(setterIdOf(binding)));
 }
 
 bool Amf3Writer::hasMemberNamed(const Amf3TraitsInfo& info, String* name) const

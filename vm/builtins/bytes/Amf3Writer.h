@@ -11,6 +11,7 @@ namespace razuvez {
 
 class Amf3Session;
 class Traits;
+class TraitsMetadata;
 struct Amf3TraitsInfo;
 class ArrayObject;
 class ByteArrayObject;
@@ -52,6 +53,9 @@ private:
     // The public variables and read-write properties, the class's own first.
     void collectMembers(Traits* traits, Amf3TraitsInfo& info);
     bool hasMemberNamed(const Amf3TraitsInfo& info, String* name) const;
+    // Carrying "Transient" metadata: on the variable, or on the getter or
+    // the setter of a property.
+    bool isTransient(TraitsMetadata* metadata, uintptr_t binding) const;
     void writeInlineTraitsHeader(const Amf3TraitsInfo& info);
     void writeDynamicProperties(VmObject* object);
     // Through the registered writer of ObjectEncoding, when one is set.

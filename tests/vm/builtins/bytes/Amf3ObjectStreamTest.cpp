@@ -23,8 +23,8 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 // A movie's block: a class that writes and reads itself through the object
-// streams, and a writer of dynamic properties that writes only the member
-// its object names in "pick".
+// streams, a class with a member marked Transient, and a writer of dynamic
+// properties that writes only the member its object names in "pick".
 constexpr const char* kStreamsDecl = R"(
 package {
     import zephyl.utils.IExternalizable;
@@ -38,6 +38,11 @@ package {
         public function Point();
         public function writeExternal(output:IDataOutput):void;
         public function readExternal(input:IDataInput):void;
+    }
+    public class Marked {
+        public var kept:int;
+        [Transient] public var skipped:int;
+        public function Marked();
     }
     public class Picker implements IDynamicPropertyWriter {
         public function Picker();
@@ -94,7 +99,8 @@ Atom streamsScriptInit(VmObject* global, MethodEnv* env)
     frame.pushScope(global->toAtom());
     const Atom object = frame.getLex(frame.publicName("Object"));
     frame.initProperty(frame.publicName("Point"), global->toAtom(), frame.newClass(0, object));
-    frame.initProperty(frame.publicName("Picker"), global->toAtom(), frame.newClass(1, object));
+    frame.initProperty(frame.publicName("Marked"), global->toAtom(), frame.newClass(1, object));
+    frame.initProperty(frame.publicName("Picker"), global->toAtom(), frame.newClass(2, object));
     return undefinedAtom;
 }
 
@@ -148,6 +154,8 @@ private:
             {"Point_cinit", reinterpret_cast<const void*>(&emptyClassInit)},
             {"Point_writeExternal", reinterpret_cast<const void*>(&pointWriteExternal)},
             {"Point_readExternal", reinterpret_cast<const void*>(&pointReadExternal)},
+            {"Marked_iinit", reinterpret_cast<const void*>(&emptyConstructor)},
+            {"Marked_cinit", reinterpret_cast<const void*>(&emptyClassInit)},
             {"Picker_iinit", reinterpret_cast<const void*>(&emptyConstructor)},
             {"Picker_cinit", reinterpret_cast<const void*>(&emptyClassInit)},
             {"Picker_writeDynamicProperties", reinterpret_cast<const void*>(&pickerWrite)},
@@ -239,6 +247,15 @@ TEST_F(Amf3ObjectStreamTest, AnExternalizableClassNeedsAnAliasAndAReaderNeedsThe
     toplevel->classAliases()->registerAlias(core->internLatin1("O"), builtinClass(Toplevel::kObjectClassId),
                                             toplevel->abcEnv()->domainEnv());
     EXPECT_EQ(errorOf(decodeRaised({0x0A, 0x07, 0x03, 'O'})), std::to_string(Toplevel::kArgumentErrorClass) + " #2173");
+}
+
+TEST_F(Amf3ObjectStreamTest, TransientMembersStayBehind)
+{
+    VmObject* marked = construct("Marked");
+    set(marked, "kept", intAtom(1));
+    set(marked, "skipped", intAtom(2));
+    // Sealed, one member: the anonymous traits name "kept" alone.
+    EXPECT_EQ(encode(marked->toAtom()), (Bytes{0x0A, 0x13, 0x01, 0x09, 'k', 'e', 'p', 't', 0x04, 0x01}));
 }
 
 TEST_F(Amf3ObjectStreamTest, TheDynamicPropertyWriterChoosesTheDynamicMembers)
