@@ -6,7 +6,9 @@
 
 #include <cstdint>
 
-#include "player/geom/GeomTypes.h"
+#include "player/geom/ColorTransform.h"
+#include "player/geom/Matrix.h"
+#include "player/geom/SRect.h"
 
 namespace coreplayer {
 

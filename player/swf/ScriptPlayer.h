@@ -15,7 +15,9 @@
 #include "player/core/util/ArrayList.h"
 #include "player/core/util/HashTable.h"
 #include "player/core/util/StringHashTable.h"
-#include "player/geom/GeomTypes.h"
+#include "player/geom/ColorTransform.h"
+#include "player/geom/Matrix.h"
+#include "player/geom/SRect.h"
 #include "player/swf/ScriptThread.h"
 
 namespace TVgc {

@@ -199,19 +199,19 @@ void SwfStream::readMatrixFields(MATRIX& out)
     out.form = MATRIX::kFixed;
     if (readBit()) {
         const int32_t n = static_cast<int32_t>(readUBits(5));
-        out.a.fixed = readSBits(n);
-        out.d.fixed = readSBits(n);
+        out.a = readSBits(n);
+        out.d = readSBits(n);
     } else {
-        out.a.fixed = 0x10000;
-        out.d.fixed = 0x10000;
+        out.a = 0x10000;
+        out.d = 0x10000;
     }
     if (readBit()) {
         const int32_t n = static_cast<int32_t>(readUBits(5));
-        out.b.fixed = readSBits(n);
-        out.c.fixed = readSBits(n);
+        out.b = readSBits(n);
+        out.c = readSBits(n);
     } else {
-        out.b.fixed = 0;
-        out.c.fixed = 0;
+        out.b = 0;
+        out.c = 0;
     }
     const int32_t n = static_cast<int32_t>(readUBits(5));
     out.tx = readSBits(n);

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "player/geom/GeomTypes.h"
+#include "player/geom/ColorTransform.h"
+#include "player/geom/Matrix.h"
+#include "player/geom/SRect.h"
 #include "player/swf/SwfDataBlock.h"
 
 namespace coreplayer {

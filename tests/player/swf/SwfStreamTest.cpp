@@ -137,12 +137,12 @@ TEST(SwfStreamRecords, MatrixWithoutScaleOrRotationIsTranslationOnly)
     const Bytes bytes{0x0a, 0x3f, 0x80};
     SwfStream stream;
     MATRIX m;
-    m.a.fixed = 7;
+    m.a = 7;
     attach(stream, bytes).readMatrix(m);
-    EXPECT_EQ(m.a.fixed, 0x10000);
-    EXPECT_EQ(m.d.fixed, 0x10000);
-    EXPECT_EQ(m.b.fixed, 0);
-    EXPECT_EQ(m.c.fixed, 0);
+    EXPECT_EQ(m.a, 0x10000);
+    EXPECT_EQ(m.d, 0x10000);
+    EXPECT_EQ(m.b, 0);
+    EXPECT_EQ(m.c, 0);
     EXPECT_EQ(m.tx, 3);
     EXPECT_EQ(m.ty, -1);
     EXPECT_EQ(m.form, MATRIX::kFixed);

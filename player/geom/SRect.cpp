@@ -1,0 +1,70 @@
+#include "player/geom/SRect.h"
+
+#include "player/geom/FixedPoint.h"
+
+namespace coreplayer {
+
+SPOINT SRECT::getCorner(const SRECT& r, int32_t index)
+{
+    const int32_t mx = (r.xmin + r.xmax) >> 1;
+    const int32_t my = (r.ymin + r.ymax) >> 1;
+    switch (index) {
+    case 0:
+        return {r.xmin, r.ymax};
+    case 1:
+        return {r.xmax, r.ymax};
+    case 2:
+        return {r.xmax, r.ymin};
+    case 3:
+        return {r.xmin, r.ymin};
+    case 4:
+        return {mx, r.ymax};
+    case 5:
+        return {r.xmax, my};
+    case 6:
+        return {mx, r.ymin};
+    case 7:
+        return {r.xmin, my};
+    default:
+        return {mx, my};
+    }
+}
+
+void SRECT::setMaximal(SRECT& r)
+{
+    r = SRECT{-4194304, 4194303, -4194304, 4194303};
+}
+
+namespace {
+
+// (move · size) / fromSize with the product kept to 32 bits, as the
+// rectangle arithmetic wraps.
+int32_t scaledMove(int64_t move, int64_t size, int64_t fromSize)
+{
+    const auto product = static_cast<int32_t>(static_cast<uint32_t>(move * size));
+    return static_cast<int32_t>(product / (fromSize ? fromSize : 1));
+}
+
+} // namespace
+
+void SRECT::mapEdges(SRECT& r, const SRECT& from, const SRECT& to)
+{
+    const int64_t width = int64_t{r.xmax} - r.xmin;
+    const int64_t height = int64_t{r.ymax} - r.ymin;
+    const int64_t fromWidth = int64_t{from.xmax} - from.xmin;
+    const int64_t fromHeight = int64_t{from.ymax} - from.ymin;
+    r.xmin += scaledMove(int64_t{to.xmin} - from.xmin, width, fromWidth);
+    r.xmax += scaledMove(int64_t{to.xmax} - from.xmax, width, fromWidth);
+    r.ymin += scaledMove(int64_t{to.ymin} - from.ymin, height, fromHeight);
+    r.ymax += scaledMove(int64_t{to.ymax} - from.ymax, height, fromHeight);
+}
+
+void SRECT::interpolate(const SRECT& r0, const SRECT& r1, int32_t ratio, SRECT& out)
+{
+    out.xmin = r0.xmin + fixedMul(ratio, r1.xmin - r0.xmin);
+    out.xmax = r0.xmax + fixedMul(ratio, r1.xmax - r0.xmax);
+    out.ymin = r0.ymin + fixedMul(ratio, r1.ymin - r0.ymin);
+    out.ymax = r0.ymax + fixedMul(ratio, r1.ymax - r0.ymax);
+}
+
+} // namespace coreplayer

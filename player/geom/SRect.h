@@ -1,0 +1,33 @@
+#pragma once
+
+// A rectangle in twips: xmin, xmax, ymin, ymax in that order; y grows
+// downwards. Empty rectangles hold kEmpty in every field.
+
+#include <cstdint>
+
+#include "player/geom/SPoint.h"
+
+namespace coreplayer {
+
+struct SRECT {
+    static constexpr int32_t kEmpty = 0x7ffffff;
+
+    int32_t xmin = kEmpty;
+    int32_t xmax = kEmpty;
+    int32_t ymin = kEmpty;
+    int32_t ymax = kEmpty;
+
+    bool isEmpty() const { return xmin == kEmpty; }
+    void setEmpty() { xmin = xmax = ymin = ymax = kEmpty; }
+
+    // 0 (xmin, ymax), 1 (xmax, ymax), 2 (xmax, ymin), 3 (xmin, ymin), 4 to 7
+    // the edge middles (bottom, right, top, left), any other the centre.
+    static SPOINT getCorner(const SRECT& r, int32_t index);
+    static void setMaximal(SRECT& r);
+    // Moves each edge of r by the matching edge's move from `from` to `to`,
+    // scaled by r's size against from's.
+    static void mapEdges(SRECT& r, const SRECT& from, const SRECT& to);
+    static void interpolate(const SRECT& r0, const SRECT& r1, int32_t ratio, SRECT& out);
+};
+
+} // namespace coreplayer
