@@ -19,22 +19,22 @@ struct Construction {
     Atom id = 0;
 };
 
-// An Error class whose construction only notes its arguments.
+// An Error class whose construction only notes its arguments. It adds no
+// field of its own: the class traits lay out what follows ErrorClass.
 class RecordingErrorClass : public ErrorClass {
 public:
-    RecordingErrorClass(DispatchTable* classTable, Construction* seen) : ErrorClass(classTable), m_seen(seen) {}
+    explicit RecordingErrorClass(DispatchTable* classTable) : ErrorClass(classTable) {}
 
     Atom construct(int32_t argc, Atom* argv) override
     {
-        m_seen->argc = argc;
-        m_seen->receiver = argv[0];
-        m_seen->message = StringUtf8View(atomString(argv[1])).c_str();
-        m_seen->id = argv[2];
+        seen->argc = argc;
+        seen->receiver = argv[0];
+        seen->message = StringUtf8View(atomString(argv[1])).c_str();
+        seen->id = argv[2];
         return prototype()->toAtom();
     }
 
-private:
-    Construction* m_seen;
+    static inline Construction* seen = nullptr;
 };
 
 class ErrorClassTest : public ErrorClassFixture {
@@ -113,8 +113,10 @@ TEST_F(ErrorClassTest, ThrowErrorConstructsTheClassWithTheMessageAndId)
         {true, 1507, {nullptr, nullptr, nullptr}, "Error #1507: Argument  cannot be null."},
     };
     Construction seen;
-    auto* recording = new (gc, 0) RecordingErrorClass(tablesOf("Error", objectClass->instanceTable()), &seen);
-    hold(recording);
+    RecordingErrorClass::seen = &seen;
+    DispatchTable* classes = tablesOf("Error", objectClass->instanceTable());
+    auto* recording = hold(new (gc, classes->traits()->totalSize() - sizeof(RecordingErrorClass))
+                               RecordingErrorClass(classes));
     for (const Case& c : cases) {
         core->setDebugger(c.debugger ? &debugger : nullptr);
         String* args[3] = {};
