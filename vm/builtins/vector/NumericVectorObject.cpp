@@ -99,6 +99,14 @@ void NumericVectorObject<T>::reverseElements()
 }
 
 template <class T>
+void NumericVectorObject<T>::spliceStorage(uint32_t index, uint32_t insertCount, uint32_t deleteCount,
+                                           VectorBaseObject* source, uint32_t offset)
+{
+    checkLengthLimit(uint64_t(m_storage.length()) + insertCount);
+    m_storage.splice(index, insertCount, deleteCount, static_cast<NumericVectorObject*>(source)->m_storage, offset);
+}
+
+template <class T>
 T NumericVectorObject<T>::getAtInt(NumericVectorObject* vector, int32_t index)
 {
     const uint32_t length = vector->m_storage.length();

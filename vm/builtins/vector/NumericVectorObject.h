@@ -33,6 +33,8 @@ public:
     void openSlots(uint32_t index, uint32_t count) override;
     void removeSlots(uint32_t index, uint32_t count) override;
     void reverseElements() override;
+    void spliceStorage(uint32_t index, uint32_t insertCount, uint32_t deleteCount, VectorBaseObject* source,
+                       uint32_t offset) override;
 
     // The index is checked as unsigned and reported signed.
     static T getAtInt(NumericVectorObject* vector, int32_t index);

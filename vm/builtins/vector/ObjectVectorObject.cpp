@@ -70,6 +70,13 @@ void ObjectVectorObject::removeSlots(uint32_t index, uint32_t count) { m_storage
 
 void ObjectVectorObject::reverseElements() { m_storage.reverse(); }
 
+void ObjectVectorObject::spliceStorage(uint32_t index, uint32_t insertCount, uint32_t deleteCount,
+                                       VectorBaseObject* source, uint32_t offset)
+{
+    checkLengthLimit(uint64_t(m_storage.length()) + insertCount);
+    m_storage.splice(index, insertCount, deleteCount, static_cast<ObjectVectorObject*>(source)->m_storage, offset);
+}
+
 Atom ObjectVectorObject::getAt(uint32_t index)
 {
     const uint32_t length = m_storage.length();

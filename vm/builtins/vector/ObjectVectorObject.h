@@ -32,6 +32,8 @@ public:
     void openSlots(uint32_t index, uint32_t count) override;
     void removeSlots(uint32_t index, uint32_t count) override;
     void reverseElements() override;
+    void spliceStorage(uint32_t index, uint32_t insertCount, uint32_t deleteCount, VectorBaseObject* source,
+                       uint32_t offset) override;
     // The value as a value of the element type (undefined as null), which
     // may raise TypeError 1034.
     Atom convert(Atom value);

@@ -48,6 +48,10 @@ public:
     virtual void openSlots(uint32_t index, uint32_t count) = 0;
     virtual void removeSlots(uint32_t index, uint32_t count) = 0;
     virtual void reverseElements() = 0;
+    // deleteCount elements at the index replaced by insertCount elements of
+    // the source, a vector of the same storage, from its element offset on.
+    virtual void spliceStorage(uint32_t index, uint32_t insertCount, uint32_t deleteCount, VectorBaseObject* source,
+                               uint32_t offset) = 0;
 
     // Null until the creating class object stores itself.
     ClassClosure* vectorClass() const { return m_vectorClass; }

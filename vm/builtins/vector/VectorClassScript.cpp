@@ -6,6 +6,7 @@
 #include "vm/builtins/BuiltinIndices.h"
 #include "vm/builtins/vector/TypedVectorClass.h"
 #include "vm/builtins/vector/VectorClass.h"
+#include "vm/builtins/vector/VectorMethods.h"
 #include "vm/builtins/vector/VectorMutators.h"
 #include "vm/exec/CompiledFrame.h"
 
@@ -48,7 +49,27 @@ Atom reverse(Instance* self, MethodEnv* env)
         builtin::native<&VectorMutators<Instance>::unshift>(methods::__AS3___vec_Vector_##kind##_AS3_unshift),        \
         builtin::native<&VectorMutators<Instance>::insertAt>(methods::__AS3___vec_Vector_##kind##_AS3_insertAt),      \
         builtin::native<&VectorMutators<Instance>::removeAt>(methods::__AS3___vec_Vector_##kind##_AS3_removeAt),      \
-        builtin::native<&VectorMutators<Instance>::reverse>(methods::__AS3___vec_Vector_##kind##_private__reverse)
+        builtin::native<&VectorMutators<Instance>::reverse>(methods::__AS3___vec_Vector_##kind##_private__reverse),   \
+        builtin::native<&VectorMethods<Instance>::newThisType>(methods::__AS3___vec_Vector_##kind##_private_newThisType), \
+        builtin::native<&VectorMethods<Instance>::spliceHelper>(                                                    \
+            methods::__AS3___vec_Vector_##kind##_private__spliceHelper)
+
+#define VECTOR_SCRIPT_METHODS(kind, Instance)                                                                       \
+    builtin::compiled<&reverse<Instance>>(methods::__AS3___vec_Vector_##kind##_AS3_reverse),                          \
+        builtin::compiled<&VectorMethods<Instance>::toString>(methods::__AS3___vec_Vector_##kind##_AS3_toString),     \
+        builtin::compiled<&VectorMethods<Instance>::join>(methods::__AS3___vec_Vector_##kind##_AS3_join),             \
+        builtin::compiled<&VectorMethods<Instance>::indexOf>(methods::__AS3___vec_Vector_##kind##_AS3_indexOf),       \
+        builtin::compiled<&VectorMethods<Instance>::lastIndexOf>(methods::__AS3___vec_Vector_##kind##_AS3_lastIndexOf), \
+        builtin::compiled<&VectorMethods<Instance>::slice>(methods::__AS3___vec_Vector_##kind##_AS3_slice),           \
+        builtin::compiled<&VectorMethods<Instance>::splice>(methods::__AS3___vec_Vector_##kind##_AS3_splice),         \
+        builtin::compiled<&VectorMethods<Instance>::concat>(methods::__AS3___vec_Vector_##kind##_AS3_concat),         \
+        builtin::compiled<&VectorMethods<Instance>::sliceNative>(methods::__AS3___vec_Vector_##kind##_private__slice), \
+        builtin::compiled<&VectorMethods<Instance>::spliceNative>(methods::__AS3___vec_Vector_##kind##_private__splice), \
+        builtin::compiled<&VectorMethods<Instance>::concatNative>(                                                  \
+            methods::__AS3___vec_Vector_##kind##_private__concat),                                                  \
+        builtin::compiled<&VectorMethods<Instance>::clamp>(methods::__AS3___vec_Vector_##kind##_private_clamp),       \
+        builtin::compiled<&VectorMethods<Instance>::castToThisType>(                                                \
+            methods::__AS3___vec_Vector_##kind##_static_private_castToThisType)
 
 const builtin::BuiltinBindings kVectorBindings{
     {
@@ -63,10 +84,10 @@ const builtin::BuiltinBindings kVectorBindings{
         builtin::compiled<&typedConstructor>(methods::__AS3___vec_Vector_int_iinit),
         builtin::compiled<&typedConstructor>(methods::__AS3___vec_Vector_uint_iinit),
         builtin::compiled<&typedConstructor>(methods::__AS3___vec_Vector_double_iinit),
-        builtin::compiled<&reverse<ObjectVectorObject>>(methods::__AS3___vec_Vector_object_AS3_reverse),
-        builtin::compiled<&reverse<IntVectorObject>>(methods::__AS3___vec_Vector_int_AS3_reverse),
-        builtin::compiled<&reverse<UIntVectorObject>>(methods::__AS3___vec_Vector_uint_AS3_reverse),
-        builtin::compiled<&reverse<DoubleVectorObject>>(methods::__AS3___vec_Vector_double_AS3_reverse),
+        VECTOR_SCRIPT_METHODS(object, ObjectVectorObject),
+        VECTOR_SCRIPT_METHODS(int, IntVectorObject),
+        VECTOR_SCRIPT_METHODS(uint, UIntVectorObject),
+        VECTOR_SCRIPT_METHODS(double, DoubleVectorObject),
     },
     {
         builtin::classBinding<&VectorClass::createClass, VectorClass>(classes::__AS3___vec_Vector),
@@ -82,6 +103,7 @@ const builtin::BuiltinBindings kVectorBindings{
 };
 
 #undef VECTOR_NATIVES
+#undef VECTOR_SCRIPT_METHODS
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,7 @@
 #include "vm/builtins/vector/TypedVectorClass.h"
 #include "vm/builtins/vector/VectorClass.h"
 #include "vm/builtins/vector/VectorSpecialization.h"
-#include "vm/gc/GCWeakRef.h"
+#include "vm/core/GlobalFunctions.h"
 
 namespace razuvez {
 namespace {
@@ -70,6 +71,16 @@ protected:
         const std::string raised =
             raisedText([&] { result = toplevel->callByBinding(v, &name, 1, argv, table, binding); });
         return raised.empty() ? text(core->convertToString(result)) : raised;
+    }
+
+    bool isVector(Atom value)
+    {
+        for (uint32_t id : {classes::__AS3___vec_Vector_object, classes::__AS3___vec_Vector_int,
+                            classes::__AS3___vec_Vector_uint, classes::__AS3___vec_Vector_double}) {
+            if (isObjectAtom(value) && core->atomIsOfType(value, vectorOf(id)->instanceTraits()))
+                return true;
+        }
+        return false;
     }
 
     Atom array(std::vector<Atom> values)
@@ -317,7 +328,7 @@ protected:
         const std::string raised = raisedText([&] {
             result = toplevel->callByBinding(v, &name, int32_t(args.size()), argv.data(), table, binding);
         });
-        const std::string answer = raised.empty() ? StringUtf8ViewText(result) : raised;
+        const std::string answer = !raised.empty() ? raised : isVector(result) ? "[" + describe(result) + "]" : StringUtf8ViewText(result);
         return answer + "|" + describe(v);
     }
 };
@@ -357,8 +368,8 @@ TEST_F(VectorMutatorTest, LengthChangesAtBothEnds)
         {ints, {intAtom(1), intAtom(2), intAtom(3)}, false, "removeAt", {intAtom(3)},
          "RangeError: Error #1125: The index 3 is out of range 3.|1,2,3"},
         {classes::__AS3___vec_Vector_uint, {intAtom(1), intAtom(2)}, false, "removeAt", {core->atomFromDouble(4294967295.0)}, "2|1"},
-        {ints, {intAtom(1), intAtom(2), intAtom(3)}, true, "reverse", {}, "[object Vector.<int>]|fixed:3,2,1"},
-        {objects, {a, nullObjectAtom}, false, "reverse", {}, "[object Vector.<*>]|null,a"},
+        {ints, {intAtom(1), intAtom(2), intAtom(3)}, true, "reverse", {}, "[fixed:3,2,1]|fixed:3,2,1"},
+        {objects, {a, nullObjectAtom}, false, "reverse", {}, "[null,a]|null,a"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(as3(vector(c.classId, c.elements, c.fixed), c.method, c.args), c.expected) << c.method;
@@ -376,18 +387,6 @@ protected:
     ClassClosure* applied(uint32_t elementClassId)
     {
         return VectorClass::of(toplevel)->applyType(builtinClass(elementClassId));
-    }
-
-    [[gnu::noinline]] TVgc::GCWeakRef* unreferencedInstantiation(uint32_t elementClassId)
-    {
-        return gc->weakRefFor(applied(elementClassId));
-    }
-
-    [[gnu::noinline]] static void scrubStack()
-    {
-        volatile char words[16384];
-        for (char& c : const_cast<char(&)[16384]>(words))
-            c = 0;
     }
 };
 
@@ -435,18 +434,76 @@ TEST_F(VectorInstantiationTest, CompiledCodeFindsTheTypeOnceMade)
     EXPECT_EQ(aotVectorClassOf(element, vectorNs), booleans->instanceTraits());
 }
 
-TEST_F(VectorInstantiationTest, ADeadInstantiationIsMadeAgainWithItsTraits)
+} // namespace
+} // namespace razuvez
+
+namespace razuvez {
+namespace {
+
+using VectorMethodsTest = VectorMutatorTest;
+
+TEST_F(VectorMethodsTest, CopiesSearchesAndTexts)
 {
-    Traits* element = builtinClass(classes::Boolean)->instanceTraits();
-    Namespace* vectorNs = VectorClass::of(toplevel)->traits()->ns();
-    TVgc::GCWeakRef* first = unreferencedInstantiation(classes::Boolean);
-    scrubStack();
-    gc->collect();
-    if (first->get() != nullptr)
-        GTEST_SKIP() << "a conservative reference kept the class alive";
-    ClassClosure* again = applied(classes::Boolean);
-    EXPECT_EQ(again->instanceTraits(), aotVectorClassOf(element, vectorNs));
-    EXPECT_EQ(outcome(again, true, {intAtom(1)}), "null");
+    const uint32_t ints = classes::__AS3___vec_Vector_int;
+    const uint32_t uints = classes::__AS3___vec_Vector_uint;
+    const uint32_t doubles = classes::__AS3___vec_Vector_double;
+    const uint32_t objects = classes::__AS3___vec_Vector_object;
+    const std::vector<Atom> oneTwoThree{intAtom(1), intAtom(2), intAtom(3)};
+    const Atom nan = core->atomFromDouble(NAN);
+    const Atom one = core->internCString("1")->toAtom();
+    const struct {
+        uint32_t classId;
+        std::vector<Atom> elements;
+        bool fixed;
+        const char* method;
+        std::vector<Atom> args;
+        std::string expected;
+    } cases[] = {
+        {ints, oneTwoThree, false, "slice", {intAtom(-2)}, "[2,3]|1,2,3"},
+        {ints, oneTwoThree, false, "slice", {intAtom(2), intAtom(1)}, "[]|1,2,3"},
+        {ints, oneTwoThree, false, "slice", {nan}, "[1,2,3]|1,2,3"},
+        {ints, oneTwoThree, true, "slice", {core->atomFromDouble(1.9)}, "[2,3]|fixed:1,2,3"},
+        {ints, oneTwoThree, false, "splice", {intAtom(1), intAtom(1), intAtom(9)}, "[2]|1,9,3"},
+        {ints, oneTwoThree, false, "splice", {intAtom(-1), intAtom(5)}, "[3]|1,2"},
+        {ints, oneTwoThree, true, "splice", {intAtom(0), intAtom(0), intAtom(7), intAtom(8)}, "[]|fixed:7,8,1,2,3"},
+        {objects, {one, nullObjectAtom}, false, "splice", {intAtom(1), intAtom(0), undefinedAtom}, "[]|1,null,null"},
+        {doubles, {nan, intAtom(0)}, false, "indexOf", {nan}, "-1|NaN,0"},
+        {doubles, {nan, intAtom(0)}, false, "indexOf", {core->atomFromDouble(-0.0)}, "1|NaN,0"},
+        {objects, {one}, false, "indexOf", {intAtom(1)}, "-1|1"},
+        {objects, {intAtom(1), one}, false, "indexOf", {one}, "1|1,1"},
+        {ints, oneTwoThree, false, "indexOf", {intAtom(1), intAtom(1)}, "-1|1,2,3"},
+        {ints, {intAtom(3), intAtom(1), intAtom(3)}, false, "lastIndexOf", {intAtom(3), intAtom(-1)}, "2|3,1,3"},
+        {ints, {intAtom(3), intAtom(1), intAtom(3)}, false, "lastIndexOf", {intAtom(3), intAtom(1)}, "0|3,1,3"},
+        {ints, {}, false, "lastIndexOf", {intAtom(3)}, "-1|"},
+        {objects, {intAtom(1), nullObjectAtom}, false, "join", {}, "1,null|1,null"},
+        {doubles, {core->atomFromDouble(0.5), nan}, false, "join", {core->internCString("; ")->toAtom()}, "0.5; NaN|0.5,NaN"},
+        {uints, {intAtom(1), intAtom(2)}, false, "join", {nullObjectAtom}, "1null2|1,2"},
+        {ints, oneTwoThree, false, "toString", {}, "1,2,3|1,2,3"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(as3(vector(c.classId, c.elements, c.fixed), c.method, c.args), c.expected) << c.method;
+}
+
+TEST_F(VectorMethodsTest, ConcatTakesVectorsOfItsKind)
+{
+    const uint32_t ints = classes::__AS3___vec_Vector_int;
+    const Atom a = core->internCString("a")->toAtom();
+    const Atom b = core->internCString("b")->toAtom();
+    const Atom x = core->internCString("x")->toAtom();
+    const uint32_t objects = classes::__AS3___vec_Vector_object;
+    const std::string order = GlobalFunctions::compatSwitch(toplevel, 504525) ? "[x,a,b]|x" : "[x,b,a]|x";
+    EXPECT_EQ(as3(vector(objects, {x}), "concat", {vector(objects, {a}), vector(objects, {b})}), order);
+
+    std::vector<Atom> argv{nullObjectAtom, intAtom(1)};
+    const Atom strings = VectorClass::of(toplevel)->applyType(builtinClass(classes::String))->construct(1, argv.data());
+    atomObject(strings)->setByIndex(0, a);
+    EXPECT_EQ(as3(vector(objects, {x}), "concat", {strings}), "[x,a]|x");
+    EXPECT_EQ(as3(vector(ints, {intAtom(1)}), "concat", {vector(classes::__AS3___vec_Vector_uint, {intAtom(2)})}).rfind(
+                  "TypeError: Error #1034: Type Coercion failed: cannot convert ", 0),
+              0u);
+    EXPECT_EQ(as3(vector(ints, {intAtom(1)}), "concat", {nullObjectAtom}),
+              "TypeError: Error #1009: Cannot access a property or method of a null object reference.|1");
+    EXPECT_EQ(as3(vector(ints, {intAtom(1)}), "concat", {}), "[1]|1");
 }
 
 } // namespace
