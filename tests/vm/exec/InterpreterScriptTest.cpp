@@ -244,5 +244,77 @@ TEST_F(InterpreterScriptTest, DomainMemoryOutsideItsSizeRaises1506)
     EXPECT_NE(callError("load8", {intAtom(1000000000)}).find("#1506"), std::string::npos);
 }
 
+// try { throw x } catch (e) { return e } through the catch scope's variable;
+// the handler pushes the scopes back first, as compiled script code does
+TEST_F(InterpreterScriptTest, ACatchScopeHoldsTheCaughtValueInItsVariable)
+{
+    const uint32_t e = name("e");
+    CodeBuilder code;
+    Label from = code.newLabel();
+    Label to = code.newLabel();
+    Label handler = code.newLabel();
+    code.bind(from).op(OP_getlocal1).op(OP_throw).bind(to);
+    code.bind(handler).op(OP_getlocal0).op(OP_pushscope).op(OP_newcatch, {0}).op(OP_dup).op(OP_pushscope).op(OP_swap).op(OP_setslot, {1});
+    code.op(OP_findpropstrict, {e}).op(OP_getproperty, {e}).op(OP_returnvalue);
+    code.handler(from, to, handler, 0, e);
+    function("caught", {""}, "", code);
+    load();
+    EXPECT_EQ(call("caught", {intAtom(42)}), intAtom(42));
+}
+
+// with ({v: 9}) return v
+TEST_F(InterpreterScriptTest, AWithScopeAnswersNamesFirst)
+{
+    const uint32_t v = name("v");
+    CodeBuilder code;
+    code.op(OP_pushstring, {abc.string("v")}).pushbyte(9).op(OP_newobject, {1}).op(OP_pushwith);
+    code.op(OP_findpropstrict, {v}).op(OP_getproperty, {v}).op(OP_popscope).op(OP_returnvalue);
+    function("withScope", {}, "", code);
+    load();
+    EXPECT_EQ(call("withScope", {}), intAtom(9));
+}
+
+// class Point { var x; function Point(x) { this.x = x } function getX() { return x } }
+// defined by the script, its methods interpreted
+TEST_F(InterpreterScriptTest, ANewClassOfInterpretedMethodsConstructsAndCalls)
+{
+    const uint32_t x = name("x");
+    const uint32_t point = name("Point");
+    const uint32_t object = name("Object");
+    CodeBuilder constructor;
+    constructor.op(OP_getlocal0).op(OP_constructsuper, {0}).op(OP_getlocal0).op(OP_getlocal1);
+    constructor.op(OP_setproperty, {x}).op(OP_returnvoid);
+    CodeBuilder getX;
+    getX.op(OP_getlocal0).op(OP_getproperty, {x}).op(OP_returnvalue);
+    CodeBuilder classInit;
+    classInit.op(OP_returnvoid);
+    abcasm::InstanceInfo instance;
+    instance.name = point;
+    instance.superName = object;
+    instance.flags = abcasm::InstanceFlag::Sealed;
+    instance.iinit = bodyMethod("Point", {""}, "", constructor);
+    instance.traits = {abcasm::Trait::slot(x, 0), abcasm::Trait::method(name("getX"), bodyMethod("getX", {}, "", getX))};
+    abcasm::ClassInfo classInfo;
+    classInfo.cinit = bodyMethod("", {}, "", classInit);
+    abc.addClass(instance, classInfo);
+    traits.push_back(abcasm::Trait::classSlot(point, 0));
+
+    CodeBuilder script;
+    script.op(OP_getlocal0).op(OP_pushscope).op(OP_getscopeobject, {0}).op(OP_getlex, {object}).op(OP_pushscope);
+    script.op(OP_getlex, {object}).op(OP_newclass, {0}).op(OP_popscope).op(OP_initproperty, {point});
+    script.op(OP_returnvoid);
+    load(script);
+
+    const Atom pointClass = functionValue("Point");
+    ASSERT_TRUE(isObjectAtom(pointClass));
+    Atom argv[] = {nullObjectAtom, intAtom(12)};
+    const Atom p = atomObject(pointClass)->construct(1, argv);
+    ASSERT_TRUE(isObjectAtom(p));
+    const Atom method = property(p, "getX");
+    ASSERT_TRUE(isObjectAtom(method));
+    Atom callArgs[] = {p};
+    EXPECT_EQ(atomObject(method)->call(0, callArgs), intAtom(12));
+}
+
 } // namespace
 } // namespace razuvez
