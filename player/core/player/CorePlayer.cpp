@@ -63,21 +63,10 @@ void CorePlayer::constructGuardedSteps()
     m_startTime = platformGetTimerMs();
     createNameTables();
     m_globals->registerPlayer(this);
+    TVgc::GCHeap::instance()->addOOMListener(this);
     m_globals->idleTimerState();
     m_timerFlag = m_globals->timerFlag;
     m_constructed = true;
-}
-
-CorePlayer::~CorePlayer()
-{
-    m_globals->unregisterPlayer(this);
-    delete m_dragManager;
-    delete m_componentFactory;
-    delete m_collectorHooks;
-    delete m_nativeFunctionNames;
-    TVgc::systemFreeNonNull(m_indexNames);
-    TVgc::systemFreeNonNull(m_internTable);
-    m_globals->removePlayer(this);
 }
 
 const char* CorePlayer::qualityName() const

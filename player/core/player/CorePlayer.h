@@ -8,12 +8,14 @@
 
 #include <cstdint>
 
+#include "player/core/player/NetworkASyncMessageImpl.h"
 #include "player/core/player/ScriptAtom.h"
 #include "player/core/util/ArrayList.h"
 #include "player/core/util/HashTable.h"
 #include "player/core/util/StringHashTable.h"
 #include "vm/gc/GCEventListener.h"
 #include "vm/gc/GCRoot.h"
+#include "vm/gc/OOMListener.h"
 #include "vm/gc/TMutex.h"
 
 namespace razuvez {
@@ -24,12 +26,43 @@ namespace coreplayer {
 
 class ComponentFactory;
 class DragManager;
+class MovieHost;
 class PlatformGlobals;
+class PlayerMovie;
 class RootMovieInfo;
 class StringRep16;
 
-class CorePlayer : public TVgc::GCRoot {
+class CorePlayer : public TVgc::GCRoot, public TVgc::OOMListener {
 public:
+    // A registered object told of the platform events that the player
+    // passes on, in list order.
+    class EventListener {
+    public:
+        virtual ~EventListener() = default;
+        virtual void onPlatformEvent5(CorePlayer& player) {}
+        virtual void onPlatformEvent6(CorePlayer& player) {}
+        virtual void onPlatformEvent7(CorePlayer& player) {}
+        virtual void onPlatformEvent8(CorePlayer& player) {}
+        virtual void onPlatformEvent10(CorePlayer& player) {}
+        virtual void onPlatformEvent11(CorePlayer& player) {}
+        virtual void onPlatformEvent12(CorePlayer& player) {}
+        virtual void onPlatformEvent13(CorePlayer& player) {}
+    };
+
+    // The stage rectangle: x from xmin to xmax, y from ymin to ymax, in pixels.
+    struct StageRect {
+        int32_t xmin = 0;
+        int32_t xmax = 0;
+        int32_t ymin = 0;
+        int32_t ymax = 0;
+    };
+
+    static constexpr int32_t kMaxStageSide = 2880;
+    static constexpr int32_t kRenderAuto = 0;
+    static constexpr int32_t kRenderCpu = 1;
+    static constexpr int32_t kRenderGpu = 2;
+    static constexpr int32_t kRenderDirect = 3;
+
     static constexpr int32_t kNameAtomCount = 34;
     static constexpr int32_t kEventHandlerCount = 26;
     static constexpr int32_t kPropertyNameCount = 22;
@@ -46,6 +79,112 @@ public:
     // rootPlayer: the main player when this one belongs to a worker, else null.
     CorePlayer(PlatformGlobals* globals, TVgc::GC* gc, CorePlayer* rootPlayer);
     ~CorePlayer() override;
+
+    // ---- Entry, teardown and destruction (CorePlayerLifecycle.cpp) ------------
+
+    bool isTeardownPending() const;
+    // Destroys the player inside a heap entry frame of its own.
+    void teardownAfterAbort();
+    // The platform's override ends with this base behaviour.
+    virtual void teardown();
+    virtual void destroy();
+    void unloadAllMovies();
+    bool tornDown() const { return m_tornDown; }
+    bool teardownRequested() const { return m_teardownRequested; }
+    void requestTeardown() { m_teardownRequested = true; }
+    int32_t doPlayDepth() const { return m_doPlayDepth; }
+    void setDoPlayDepth(int32_t depth) { m_doPlayDepth = depth; }
+
+    // The movie chain, root first; the host makes fresh roots.
+    void setMovieHost(MovieHost* host) { m_movieHost = host; }
+    void setMovies(PlayerMovie* root) { m_movies = root; }
+    PlayerMovie* movies() const { return m_movies; }
+    // Movies waiting for deletion, linked through nextMovie; the player owns them.
+    void addMovieToDelete(PlayerMovie* movie);
+    PlayerMovie* moviesToDelete() const { return m_moviesToDelete; }
+    bool cursorHidden() const { return m_cursorHidden; }
+    void setCursorHidden(bool hidden) { m_cursorHidden = hidden; }
+    bool backgroundWork() const { return m_backgroundWork; }
+    void setBackgroundWork(bool on) { m_backgroundWork = on; }
+
+    // ---- Asynchronous service (CorePlayerAsync.cpp) --------------------------
+
+    // Any thread.
+    void postNetworkMessage(NetworkASyncMessageImpl* message);
+    void serviceAsync(int32_t budgetMs);
+    void serviceAsyncWhenIdle(int32_t budgetMs);
+    // Teardown: keeps the messages of other players' live tasks, discards the rest.
+    void drainNetworkMessages();
+    const MessageQueue& messages() const { return m_messages; }
+    // The platform wakes its main thread for another service pass; without
+    // a platform the owner of the player drains it.
+    virtual void requestAsyncService() {}
+
+    // ---- Platform events and display settings (CorePlayerEvents.cpp) ---------
+
+    void memoryStatusChange(uint32_t from, uint32_t to) override { memoryStatusChanged(from, to); }
+    virtual void memoryStatusChanged(uint32_t oldStatus, uint32_t newStatus);
+    void releaseForOutOfMemory();
+    void onPlatformEvent(int32_t type, const int32_t* data);
+    void addEventListener(EventListener* listener) { m_eventListeners.add(listener); }
+    void removeEventListener(EventListener* listener);
+
+    void keepAwake(bool add);
+    void soundActive(bool add);
+    int32_t transferInterval() const { return m_transferInterval; }
+
+    int32_t renderMode();
+    void setRenderMode(int32_t mode);
+    bool renderModeKnown() const { return m_renderModeKnown; }
+    bool depthAndStencilSetting() const { return m_depthAndStencil; }
+
+    bool movieStarted() const { return m_movieStarted; }
+    void setMovieStarted(bool on) { m_movieStarted = on; }
+    bool displayRefreshPending() const { return m_displayRefreshPending; }
+    void setDisplayRefreshPending(bool on) { m_displayRefreshPending = on; }
+    bool backgroundRefresh() const { return m_backgroundRefresh; }
+    bool throttled() const { return m_throttled; }
+    // The frame timer's interval in milliseconds, the root movie's frame
+    // interval, and the count of running frame timers.
+    int32_t frameInterval() const { return m_frameInterval; }
+    double movieFrameInterval() const { return m_movieFrameInterval; }
+    void setMovieFrameInterval(double ms) { m_movieFrameInterval = ms; }
+    bool movieRunning() const { return m_movieRunning; }
+    void setMovieRunning(bool on) { m_movieRunning = on; }
+    int32_t timerRunning() const { return m_timerRunning; }
+    void setTimerRunning(int32_t count) { m_timerRunning = count; }
+
+    // ---- Platform interface (CorePlayerPlatform.cpp) -------------------------
+
+    virtual int32_t getTimer();
+    virtual bool bitmapSizeAllowed(int32_t width, int32_t height);
+    virtual int32_t maxBitmapSide();
+    virtual int32_t maxBitmapSide2() { return maxBitmapSide(); }
+    virtual void setStageRect(int32_t xmin, int32_t xmax, int32_t ymin, int32_t ymax);
+    const StageRect& stageRect() const { return m_stageRect; }
+    // Bit 0 touch points, bit 1 gestures; none without the platform's input service.
+    virtual int32_t supportedInputModes() { return 0; }
+    virtual int32_t inputMode() { return m_inputMode; }
+    virtual bool setInputMode(int32_t mode);
+    virtual bool filterDepthAndStencil(bool value) { return value; }
+    virtual void outOfMemoryHook() {}
+    // A line of the system log.
+    virtual void logLine(const char* text) {}
+    // The frame timer of the platform; true when it runs.
+    virtual bool startFrameTimer(int32_t intervalMs, int32_t second) { return false; }
+    virtual void stopFrameTimer() {}
+    // The platform's idle timer, told per player: 0 idle allowed, 1 kept
+    // awake by transfers, 2 blocked by sounds.
+    virtual void reportIdleTimer(int32_t state) {}
+    // A setting of the application descriptor's "initialWindow" element;
+    // null when absent.
+    virtual const char* initialWindowSetting(const char* name) { return nullptr; }
+    // The frame timer, pause and throttle of the frame loop.
+    bool startFrameTimer(int32_t intervalMs);
+    bool startMovieTimer();
+    void resume();
+    void throttle();
+    void unthrottle();
 
     PlatformGlobals* globals() const { return m_globals; }
     TVgc::GC* gc() const { return m_gc; }
@@ -158,6 +297,13 @@ private:
     };
 
     void constructGuardedSteps();
+    void deleteQueuedMessages();
+    void reportHold(int32_t count, int32_t reportValue);
+    void broadcastPlatformEvent(int32_t type);
+    void restartFrameTimer(int32_t intervalMs);
+    // The root movie's file name for the log: after the last "/", else "Unknown".
+    const char* movieFileName() const;
+    void readRenderModeFromDescriptor();
     void createNameTables();
     void fillNameAtoms();
     void setCapabilityBit(uint32_t bit, bool on) { m_capabilityFlags = on ? m_capabilityFlags | bit : m_capabilityFlags & ~bit; }
@@ -204,6 +350,35 @@ private:
     bool m_updateCheckDone = false;
     bool m_timerFlag = false;
     bool m_constructed = false;
+
+    // Lifecycle and asynchronous service.
+    bool m_tornDown = false;
+    bool m_teardownRequested = false;
+    bool m_backgroundWork = false;
+    bool m_cursorHidden = false;
+    int32_t m_doPlayDepth = 0;
+    MessageQueue m_messages;
+    MovieHost* m_movieHost = nullptr;
+    PlayerMovie* m_movies = nullptr;
+    PlayerMovie* m_moviesToDelete = nullptr;
+    ArrayList m_eventListeners;
+
+    // Platform events, holds and display settings.
+    bool m_movieStarted = false;
+    bool m_displayRefreshPending = false;
+    bool m_backgroundRefresh = false;
+    bool m_throttled = false;
+    int32_t m_frameInterval = 0;
+    double m_movieFrameInterval = 0;
+    bool m_movieRunning = false;
+    int32_t m_timerRunning = 0;
+    int32_t m_transferInterval = 0;
+    int32_t m_renderMode = kRenderAuto;
+    bool m_renderModeKnown = false;
+    bool m_depthAndStencil = false;
+    bool m_depthAndStencilKnown = false;
+    int32_t m_inputMode = 0;
+    StageRect m_stageRect;
 
     // The name tables: collector pointers kept in this scanned object.
     StringRep16* m_emptyString = nullptr;

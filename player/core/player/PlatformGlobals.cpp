@@ -32,6 +32,7 @@ PlatformGlobals::PlatformGlobals() = default;
 
 PlatformGlobals::~PlatformGlobals()
 {
+    m_asyncTasks.cancelAll();
     delete m_charsets;
 }
 

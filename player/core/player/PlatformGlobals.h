@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "player/core/player/PlayerAsyncTaskList.h"
 #include "player/core/util/ArrayList.h"
 #include "player/core/util/TRandomFast.h"
 #include "vm/gc/TMutex.h"
@@ -48,6 +49,11 @@ public:
     // idle timer, else 0.
     int32_t idleTimerState();
 
+    PlayerAsyncTaskList& asyncTasks() { return m_asyncTasks; }
+    // The heap is aborting: every player stops what it does.
+    void setAborting() { m_aborting = true; }
+    bool aborting() const { return m_aborting; }
+
     CharsetRegistry& charsetRegistry();
     TRandomFast& random() { return m_random; }
 
@@ -61,6 +67,8 @@ private:
     int32_t m_playerCount = 0;
     CharsetRegistry* m_charsets = nullptr;
     TRandomFast m_random;
+    PlayerAsyncTaskList m_asyncTasks;
+    bool m_aborting = false;
 };
 
 } // namespace coreplayer

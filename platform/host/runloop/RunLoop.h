@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+
+namespace host {
+
+// The main thread's run loop: repeating timers, and one wake-up that any
+// thread may ask for and that stays pending at most once until it runs.
+class RunLoop {
+public:
+    using Callback = void (*)(void* context);
+
+    virtual ~RunLoop() = default;
+
+    // A repeating timer; its id, or 0 when the system refused one.
+    virtual int32_t addTimer(uint32_t intervalMs, Callback callback, void* context) = 0;
+    virtual void removeTimer(int32_t id) = 0;
+    virtual int32_t timerCount() const = 0;
+
+    void setWakeHandler(Callback callback, void* context)
+    {
+        m_wakeHandler = callback;
+        m_wakeContext = context;
+    }
+    // Any thread. True when this call made the wake-up pending; false when it
+    // already was (or the loop could not be signalled).
+    virtual bool wake() = 0;
+
+    // Runs the pending wake-up and the due timers, waiting at most timeoutMs
+    // for one (-1: no limit). False when the wait itself failed.
+    virtual bool runOnce(int32_t timeoutMs) = 0;
+
+protected:
+    void runWakeHandler()
+    {
+        if (m_wakeHandler)
+            m_wakeHandler(m_wakeContext);
+    }
+
+private:
+    Callback m_wakeHandler = nullptr;
+    void* m_wakeContext = nullptr;
+};
+
+} // namespace host

@@ -1,0 +1,113 @@
+#include "player/core/player/CorePlayer.h"
+
+#include "player/core/player/PlatformGlobals.h"
+#include "player/core/player/PlayerAsyncTask.h"
+#include "player/core/player/PlayerAsyncTaskList.h"
+#include "player/core/player/PlayerEntryGuard.h"
+#include "player/core/util/ScopedLock.h"
+
+namespace coreplayer {
+
+void CorePlayer::postNetworkMessage(NetworkASyncMessageImpl* message)
+{
+    bool wasEmpty;
+    {
+        ScopedLock hold(m_messageLock);
+        wasEmpty = m_messages.head == nullptr;
+        message->next = nullptr;
+        if (m_messages.tail)
+            m_messages.tail->next = message;
+        else
+            m_messages.head = message;
+        m_messages.tail = message;
+    }
+    // The first message of an empty queue wakes the main thread; later ones
+    // ride on that wake-up.
+    if (wasEmpty && m_globals->asyncTasks().find(message->taskId))
+        requestAsyncService();
+}
+
+void CorePlayer::serviceAsyncWhenIdle(int32_t budgetMs)
+{
+    if (m_doPlayDepth < 1)
+        serviceAsync(budgetMs);
+}
+
+void CorePlayer::serviceAsync(int32_t budgetMs)
+{
+    PlayerAsyncTaskList& tasks = m_globals->asyncTasks();
+    const int32_t start = getTimer();
+    int32_t elapsed = 0;
+    bool firstPass = true;
+    for (;;) {
+        NetworkASyncMessageImpl* message;
+        {
+            ScopedLock hold(m_messageLock);
+            // A drain further up the stack owns the queue.
+            if (firstPass && m_messages.draining)
+                return;
+            m_messages.draining = true;
+            message = m_messages.head;
+            if (!message) {
+                m_messages.draining = false;
+                return;
+            }
+            if (elapsed > budgetMs) {
+                if (tasks.hasTaskOf(this))
+                    requestAsyncService();
+                m_messages.draining = false;
+                return;
+            }
+            m_messages.head = message->next;
+            if (!m_messages.head)
+                m_messages.tail = nullptr;
+            firstPass = false;
+        }
+        if (PlayerAsyncTask* task = tasks.find(message->taskId)) {
+            if (isTeardownPending()) {
+                message->discard();
+                teardownAfterAbort();
+                return;
+            }
+            auto deliver = [message, task] { message->deliver(*task); };
+            if (!PlayerEntryGuard::runEntered(*this, deliver)) {
+                message->discard();
+                return;
+            }
+        }
+        message->discard();
+        elapsed = getTimer() - start;
+    }
+}
+
+void CorePlayer::drainNetworkMessages()
+{
+    NetworkASyncMessageImpl* chain;
+    {
+        ScopedLock hold(m_messageLock);
+        m_messages.draining = true;
+        chain = m_messages.head;
+        m_messages.head = nullptr;
+        m_messages.tail = nullptr;
+    }
+    PlayerAsyncTaskList& tasks = m_globals->asyncTasks();
+    while (NetworkASyncMessageImpl* message = chain) {
+        chain = message->next;
+        PlayerAsyncTask* task = tasks.find(message->taskId);
+        if (task && task->owner() && task->owner() != this && !task->isFinished()) {
+            ScopedLock hold(m_messageLock);
+            message->next = nullptr;
+            if (m_messages.tail)
+                m_messages.tail->next = message;
+            else
+                m_messages.head = message;
+            m_messages.tail = message;
+        } else {
+            message->discard();
+        }
+    }
+    ScopedLock hold(m_messageLock);
+    m_messages.draining = false;
+}
+
+} // namespace coreplayer

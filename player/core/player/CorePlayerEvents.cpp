@@ -1,0 +1,251 @@
+#include "player/core/player/CorePlayer.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "player/core/player/PlatformGlobals.h"
+#include "player/core/player/PlayerMovie.h"
+#include "player/core/util/ScopedLock.h"
+#include "vm/gc/GCHeap.h"
+
+namespace coreplayer {
+
+namespace {
+
+constexpr int32_t kKeepAwakeReport = 1;
+constexpr int32_t kIdleBlockReport = 2;
+constexpr int32_t kTransferInterval = 20;
+constexpr int32_t kShortestTransferFrame = 21;
+constexpr int32_t kThrottledInterval = 250;
+constexpr int32_t kPlatformTimerArgument = 400;
+
+} // namespace
+
+void CorePlayer::memoryStatusChanged(uint32_t, uint32_t newStatus)
+{
+    if (m_tearingDown || !m_gc)
+        return;
+    if (newStatus == TVgc::kFreeMemoryIfPossible) {
+        if (m_movieStarted && !m_paused)
+            m_displayRefreshPending = true;
+    } else if (newStatus == TVgc::kMemoryAbort) {
+        m_globals->setAborting();
+        setAborting(true);
+        releaseForOutOfMemory();
+    }
+}
+
+void CorePlayer::releaseForOutOfMemory()
+{
+    outOfMemoryHook();
+}
+
+void CorePlayer::removeEventListener(EventListener* listener)
+{
+    const int32_t index = m_eventListeners.indexOf(listener);
+    if (index < 0)
+        return;
+    for (int32_t i = index; i + 1 < m_eventListeners.count(); ++i)
+        m_eventListeners.set(i, m_eventListeners.get(i + 1));
+    m_eventListeners.set(m_eventListeners.count() - 1, nullptr);
+}
+
+const char* CorePlayer::movieFileName() const
+{
+    const char* url = m_movies ? m_movies->url() : nullptr;
+    const char* slash = url ? std::strrchr(url, '/') : nullptr;
+    return slash ? slash + 1 : "Unknown";
+}
+
+void CorePlayer::onPlatformEvent(int32_t type, const int32_t* data)
+{
+    switch (type) {
+    case 3:
+        m_backgroundRefresh = true;
+        if (capabilityBit0())
+            throttle();
+        return;
+    case 4:
+        m_backgroundRefresh = false;
+        return;
+    case 9:
+        // The older engine's screen resolution arrives with that engine.
+        return;
+    case 13:
+        if (data)
+            break;
+        if (m_paused) {
+            char line[512];
+            std::snprintf(line, sizeof line, "Player kEventPlayerResume event [%s] non selective \r\n", movieFileName());
+            logLine(line);
+            resume();
+        }
+        reportIdleTimer(m_globals->idleTimerState());
+        return;
+    default:
+        if (type < 3 || type > 13)
+            return;
+        break;
+    }
+    broadcastPlatformEvent(type);
+}
+
+void CorePlayer::broadcastPlatformEvent(int32_t type)
+{
+    for (int32_t i = 0; i < m_eventListeners.count(); ++i) {
+        auto* listener = static_cast<EventListener*>(m_eventListeners.get(i));
+        if (!listener)
+            continue;
+        switch (type) {
+        case 5: listener->onPlatformEvent5(*this); break;
+        case 6: listener->onPlatformEvent6(*this); break;
+        case 7: listener->onPlatformEvent7(*this); break;
+        case 8: listener->onPlatformEvent8(*this); break;
+        case 10: listener->onPlatformEvent10(*this); break;
+        case 11: listener->onPlatformEvent11(*this); break;
+        case 12: listener->onPlatformEvent12(*this); break;
+        case 13: listener->onPlatformEvent13(*this); break;
+        default: break;
+        }
+    }
+}
+
+void CorePlayer::reportHold(int32_t count, int32_t reportValue)
+{
+    reportIdleTimer(count > 0 ? reportValue : 0);
+}
+
+void CorePlayer::keepAwake(bool add)
+{
+    int32_t count;
+    {
+        ScopedLock hold(m_wakeLock);
+        if (add)
+            ++m_keepAwakeCount;
+        else if (m_keepAwakeCount > 0)
+            --m_keepAwakeCount;
+        count = m_keepAwakeCount;
+    }
+    reportHold(count, kKeepAwakeReport);
+    if (count > 0) {
+        if (static_cast<int32_t>(m_movieFrameInterval) < kShortestTransferFrame)
+            return;
+        m_transferInterval = kTransferInterval;
+    } else {
+        if (m_transferInterval == 0)
+            return;
+        m_transferInterval = 0;
+    }
+    if (m_timerRunning >= 1) {
+        stopFrameTimer();
+        --m_timerRunning;
+    }
+    startMovieTimer();
+}
+
+void CorePlayer::soundActive(bool add)
+{
+    int32_t before;
+    int32_t count;
+    {
+        ScopedLock hold(m_wakeLock);
+        before = m_idleBlockCount;
+        if (add)
+            ++m_idleBlockCount;
+        else if (m_idleBlockCount > 0)
+            --m_idleBlockCount;
+        count = m_idleBlockCount;
+    }
+    reportHold(count, kIdleBlockReport);
+    if (add && m_throttled)
+        unthrottle();
+    else if (!add && before <= 1 && hasCapabilityFlags() && !m_throttled)
+        throttle();
+}
+
+void CorePlayer::readRenderModeFromDescriptor()
+{
+    const char* mode = initialWindowSetting("renderMode");
+    if (!mode)
+        return;
+    static const char* const kModes[] = {"auto", "cpu", "gpu", "direct"};
+    for (int32_t i = 0; i < 4; ++i) {
+        if (std::strcmp(mode, kModes[i]) == 0)
+            m_renderMode = i;
+    }
+    if (std::strcmp(mode, "direct") != 0)
+        return;
+    const char* depth = initialWindowSetting("depthAndStencil");
+    m_depthAndStencil = filterDepthAndStencil(depth && std::strcmp(depth, "true") == 0);
+    m_depthAndStencilKnown = true;
+}
+
+int32_t CorePlayer::renderMode()
+{
+    if (!m_renderModeKnown) {
+        if (isWorkerPlayer())
+            m_renderMode = m_rootPlayer->renderMode();
+        else
+            readRenderModeFromDescriptor();
+        m_renderModeKnown = true;
+    }
+    return m_renderMode;
+}
+
+void CorePlayer::setRenderMode(int32_t mode)
+{
+    // The views that take the new mode arrive with the display lists.
+    m_renderMode = mode;
+}
+
+bool CorePlayer::startFrameTimer(int32_t intervalMs)
+{
+    const int32_t interval = intervalMs < 1 ? 1 : intervalMs;
+    m_frameInterval = interval;
+    if (m_timerRunning > 0)
+        return true;
+    if (!startFrameTimer(interval, kPlatformTimerArgument))
+        return false;
+    ++m_timerRunning;
+    return true;
+}
+
+bool CorePlayer::startMovieTimer()
+{
+    if (!m_movieRunning)
+        return false;
+    return startFrameTimer(static_cast<int32_t>(std::lround(m_movieFrameInterval)));
+}
+
+void CorePlayer::restartFrameTimer(int32_t intervalMs)
+{
+    stopFrameTimer();
+    startFrameTimer(intervalMs, kPlatformTimerArgument);
+}
+
+void CorePlayer::resume()
+{
+    if (!m_paused)
+        return;
+    m_paused = false;
+    startMovieTimer();
+}
+
+void CorePlayer::throttle()
+{
+    if (m_throttled)
+        return;
+    m_throttled = true;
+    restartFrameTimer(kThrottledInterval);
+}
+
+void CorePlayer::unthrottle()
+{
+    if (!m_throttled)
+        return;
+    m_throttled = false;
+    restartFrameTimer(m_frameInterval);
+}
+
+} // namespace coreplayer

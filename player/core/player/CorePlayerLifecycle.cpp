@@ -1,0 +1,181 @@
+#include "player/core/player/CorePlayer.h"
+
+#include <csetjmp>
+
+#include "player/core/player/ComponentFactory.h"
+#include "player/core/player/PlatformGlobals.h"
+#include "player/core/player/PlayerAsyncTaskList.h"
+#include "player/core/player/PlayerMovie.h"
+#include "player/core/util/ScopedLock.h"
+#include "vm/gc/FixedMalloc.h"
+#include "vm/gc/GC.h"
+#include "vm/gc/GCHeap.h"
+#include "vm/gc/GCThreadScope.h"
+#include "vm/gc/HeapEntryFrame.h"
+#include "vm/gc/HeapEntryLock.h"
+#include "vm/gc/SpinLock.h"
+#include "vm/gc/SystemAlloc.h"
+
+namespace coreplayer {
+
+bool CorePlayer::isTeardownPending() const
+{
+    if (m_tornDown)
+        return false;
+    TVgc::GCHeap* heap = TVgc::GCHeap::instance();
+    if (heap && heap->status() == TVgc::kMemoryAbort && !heap->currentFrame())
+        return true;
+    return m_teardownRequested;
+}
+
+void CorePlayer::teardownAfterAbort()
+{
+    TVgc::initEntryLock();
+    TVgc::entryLock().lock();
+    TVgc::HeapEntryFrame frame;
+    TVgc::entryLock().unlock();
+    if (setjmp(frame.jmpbuf()) != 0)
+        return;
+    TVgc::FixedMalloc::beginDeferredFrees(&frame, nullptr);
+    {
+        TVgc::GCThreadScope collector(m_gc);
+        m_tornDown = true;
+        destroy();
+    }
+    TVgc::FixedMalloc::endDeferredFrees(&frame);
+}
+
+void CorePlayer::destroy()
+{
+    delete this;
+}
+
+// Steps that reach subsystems not built yet name the subsystem that brings them.
+void CorePlayer::teardown()
+{
+    // 1. Leave the process's player list.
+    m_globals->unregisterPlayer(this);
+    // 2. Drop the drag manager and the component factory; clear backgroundWork.
+    delete m_dragManager;
+    m_dragManager = nullptr;
+    delete m_componentFactory;
+    m_componentFactory = nullptr;
+    m_backgroundWork = false;
+    // 3. releaseSystemDisplay: with the display surface.
+    // 4. The extension listener leaves eventListeners: with the worker machinery.
+    {
+        // 5. The remaining steps hold the player's collector.
+        TVgc::GCThreadScope collector(m_gc);
+        // 6. Network detector, broadcast lists, intervals, shader jobs, security atoms and contexts: with their subsystems.
+        // 7. Debugger session, doActions, debugger agent: with the debugger.
+        // 8. Settings, game input, cameras, microphones, shared objects: with their subsystems.
+        // 9. The VM core's shutdown notification: with the player's VM core.
+        // 10. Telemetry reporter, session and transport: with telemetry.
+        // 11. Cancel the player's asynchronous tasks and discard its messages; streaming connections come with their subsystem.
+        m_globals->asyncTasks().stopPlayer(this);
+        // 12. Flush the URL request queue: with the queue.
+        // 13. Serve what the player's finished tasks left.
+        m_globals->asyncTasks().purge(this);
+        // 14. Security contexts, policy files, edit-text table, text-field updates, property names: with their subsystems.
+        // 15. Unload every movie.
+        unloadAllMovies();
+        // 16. Debugger tables and the display lists' script references: with them.
+        // 17. Window, active display list, systemIdleMode, vmCore: with them.
+        // 18. Server string, owned texts, dead scripts: with them.
+        // 19. Canvas, asset and cross-domain caches, native function names.
+        delete m_nativeFunctionNames;
+        m_nativeFunctionNames = nullptr;
+        // 20. Action lists, main display list, action stacks, global object: with the older engine.
+        // 21. The player's collector root and its collector hooks.
+        delete m_collectorHooks;
+        m_collectorHooks = nullptr;
+        // 22. Supported gestures, notification styles, net monitor: with them.
+        // 23. The collector scope closes here.
+    }
+    // 24. A collector owned by the globals is deleted: with the worker players.
+    // 25. The worker aggregate: with the workers.
+    // 26. No holds remain; the platform hears that the idle timer may run.
+    m_idleBlockCount = 0;
+    {
+        ScopedLock hold(m_wakeLock);
+        m_keepAwakeCount = 0;
+    }
+    reportIdleTimer(0);
+    m_transferInterval = 0;
+}
+
+void CorePlayer::unloadAllMovies()
+{
+    if (m_movies) {
+        while (PlayerMovie* second = m_movies->nextMovie) {
+            m_movies->nextMovie = second->nextMovie;
+            second->nextMovie = nullptr;
+            if (second->isLoaded())
+                second->unload();
+            second->release();
+        }
+        PlayerMovie* root = m_movies;
+        const bool wasLoaded = root->isLoaded();
+        root->unload();
+        if (wasLoaded) {
+            const bool live = !m_tearingDown && !m_aborting;
+            if (live && m_movieHost) {
+                root->release();
+                m_movies = m_movieHost->newRootMovie();
+                m_movieHost->attachRootMovie(m_movies);
+            } else if (!live) {
+                root->release();
+                m_movies = nullptr;
+            }
+        }
+    }
+    while (PlayerMovie* movie = m_moviesToDelete) {
+        m_moviesToDelete = movie->nextMovie;
+        movie->nextMovie = nullptr;
+        if (movie->isLoaded())
+            movie->unload();
+        movie->release();
+    }
+    m_cursorHidden = false;
+}
+
+void CorePlayer::addMovieToDelete(PlayerMovie* movie)
+{
+    movie->nextMovie = m_moviesToDelete;
+    m_moviesToDelete = movie;
+}
+
+void CorePlayer::deleteQueuedMessages()
+{
+    while (NetworkASyncMessageImpl* message = m_messages.head) {
+        m_messages.head = message->next;
+        message->discard();
+    }
+    m_messages.tail = nullptr;
+}
+
+CorePlayer::~CorePlayer()
+{
+    // 1. Frames no longer count; the page heap stops telling this player of its status.
+    m_doPlayDepth = 0;
+    if (TVgc::GCHeap* heap = TVgc::GCHeap::instance())
+        heap->removeOOMListener(this);
+    // 2. A player the platform never tore down is torn down now.
+    if (!m_tearingDown)
+        teardown();
+    // 3. to 6. Name tables and the remaining owned members.
+    delete m_dragManager;
+    delete m_componentFactory;
+    delete m_collectorHooks;
+    delete m_nativeFunctionNames;
+    TVgc::systemFreeNonNull(m_indexNames);
+    TVgc::systemFreeNonNull(m_internTable);
+    // 7. Every queued message goes before messageLock, which the members'
+    // destruction then destroys once.
+    deleteQueuedMessages();
+    // 8. Leave the platform globals.
+    m_globals->unregisterPlayer(this);
+    m_globals->removePlayer(this);
+}
+
+} // namespace coreplayer

@@ -1,0 +1,65 @@
+#include "player/core/player/CorePlayer.h"
+
+#include "player/core/util/PlatformTimer.h"
+
+namespace coreplayer {
+
+namespace {
+
+constexpr int64_t kLargeSideLimit = 107374183;
+constexpr int64_t kLargeAreaLimit = 0x20000000;
+constexpr int64_t kSideLimit = 8192;
+constexpr int64_t kAreaLimit = 0x1000000;
+constexpr int32_t kOldSideLimit = 2880;
+
+bool withinLimits(int64_t width, int64_t height, int64_t sideLimit, int64_t areaLimit)
+{
+    return width < sideLimit && height < sideLimit && width * height < areaLimit;
+}
+
+} // namespace
+
+int32_t CorePlayer::getTimer()
+{
+    return platformGetTimerMs() & 0x7fffffff;
+}
+
+bool CorePlayer::bitmapSizeAllowed(int32_t width, int32_t height)
+{
+    if (width < 0 || height < 0)
+        return false;
+    const int32_t version = swfVersion();
+    if (version >= 13)
+        return withinLimits(width, height, kLargeSideLimit, kLargeAreaLimit)
+               || withinLimits(width, height, kSideLimit, kAreaLimit);
+    if (version <= 9)
+        return width <= kOldSideLimit && height <= kOldSideLimit;
+    return withinLimits(width, height, kSideLimit, kAreaLimit);
+}
+
+int32_t CorePlayer::maxBitmapSide()
+{
+    const int32_t version = swfVersion();
+    if (version >= 13)
+        return kLargeSideLimit - 1;
+    return version < 10 ? kOldSideLimit : kSideLimit;
+}
+
+void CorePlayer::setStageRect(int32_t xmin, int32_t xmax, int32_t ymin, int32_t ymax)
+{
+    // The stage view that follows the rectangle arrives with the views.
+    m_stageRect.xmin = xmin;
+    m_stageRect.xmax = int64_t(xmax) - xmin > kMaxStageSide ? xmin + kMaxStageSide : xmax;
+    m_stageRect.ymin = ymin;
+    m_stageRect.ymax = int64_t(ymax) - ymin > kMaxStageSide ? ymin + kMaxStageSide : ymax;
+}
+
+bool CorePlayer::setInputMode(int32_t mode)
+{
+    if (mode != 0 && (mode & ~supportedInputModes()) != 0)
+        return false;
+    m_inputMode = mode;
+    return true;
+}
+
+} // namespace coreplayer

@@ -1,0 +1,30 @@
+#pragma once
+
+// One result that a background thread hands to a player: posted to the
+// player's message queue, delivered on the player's thread while its task
+// lives, deleted undelivered otherwise.
+
+#include <cstdint>
+
+namespace coreplayer {
+
+class PlayerAsyncTask;
+
+class NetworkASyncMessageImpl {
+public:
+    virtual ~NetworkASyncMessageImpl() = default;
+    virtual void deliver(PlayerAsyncTask& task) = 0;
+    virtual void discard() { delete this; }
+
+    NetworkASyncMessageImpl* next = nullptr;
+    uint64_t taskId = 0;
+};
+
+// The player's queue; its lock is the player's messageLock.
+struct MessageQueue {
+    NetworkASyncMessageImpl* head = nullptr;
+    NetworkASyncMessageImpl* tail = nullptr;
+    bool draining = false;
+};
+
+} // namespace coreplayer

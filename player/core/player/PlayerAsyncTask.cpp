@@ -1,0 +1,34 @@
+#include "player/core/player/PlayerAsyncTask.h"
+
+#include "player/core/player/CorePlayer.h"
+#include "player/core/player/NetworkASyncMessageImpl.h"
+#include "player/core/player/PlayerAsyncTaskList.h"
+
+namespace coreplayer {
+
+PlayerAsyncTask::PlayerAsyncTask(PlayerAsyncTaskList& list, CorePlayer* owner)
+    : m_owner(owner), m_hasOwner(owner != nullptr)
+{
+    m_id = list.nextId();
+    list.link(this);
+}
+
+void PlayerAsyncTask::cancel()
+{
+    m_cancelled = true;
+    onCancel();
+}
+
+void PlayerAsyncTask::post(NetworkASyncMessageImpl* message, CorePlayer* player)
+{
+    CorePlayer* target = player ? player : m_owner;
+    if (m_cancelled || !target) {
+        message->discard();
+        return;
+    }
+    message->next = nullptr;
+    message->taskId = m_id;
+    target->postNetworkMessage(message);
+}
+
+} // namespace coreplayer

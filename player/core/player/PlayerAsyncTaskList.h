@@ -1,0 +1,64 @@
+#pragma once
+
+// The process's one list of asynchronous tasks, shared by every player and
+// its background threads; every walk and every id runs under its lock.
+
+#include <cstdint>
+
+#include "vm/gc/TMutex.h"
+
+namespace coreplayer {
+
+class CorePlayer;
+class NetworkASyncMessageImpl;
+class PlayerAsyncTask;
+
+class PlayerAsyncTaskList {
+public:
+    static constexpr int32_t kStopBudgetMs = 60000;
+    static constexpr int32_t kStopPollMs = 20;
+
+    PlayerAsyncTaskList() = default;
+    // Deletes every task left.
+    ~PlayerAsyncTaskList();
+    PlayerAsyncTaskList(const PlayerAsyncTaskList&) = delete;
+    PlayerAsyncTaskList& operator=(const PlayerAsyncTaskList&) = delete;
+
+    // The live task with the id; null when none or when it is cancelled.
+    PlayerAsyncTask* find(uint64_t id);
+    PlayerAsyncTask* findCancelled(uint64_t id);
+    bool hasTaskOf(const CorePlayer* player);
+    // Posts only while a live task with the id exists; false leaves the
+    // message with the caller.
+    bool postIfAlive(NetworkASyncMessageImpl* message, CorePlayer* player, uint64_t id);
+
+    // Deletes finished tasks; with a player, keeps the finished tasks that
+    // another player owns.
+    void purge(const CorePlayer* player);
+    void cancelAll();
+    // Teardown: cancels the player's tasks, drains its messages and waits
+    // (on the player's clock) for threads still inside a task.
+    void stopPlayer(CorePlayer* player);
+
+    int32_t count();
+    TVgc::TMutex& lock() { return m_lock; }
+
+private:
+    friend class PlayerAsyncTask;
+
+    void link(PlayerAsyncTask* task);
+    uint64_t nextId();
+    PlayerAsyncTask* first(uint64_t id, bool cancelled);
+    bool notifyGoneTasks(CorePlayer* player);
+    void cancelWithoutWaiting(CorePlayer* player);
+    void cancelAndWait(CorePlayer* player);
+    // One pass of the wait: cancels and detaches the player's tasks; true
+    // when a thread still works inside one of them.
+    bool detachAndAskToStop(CorePlayer* player, int32_t remainingMs);
+
+    TVgc::TMutex m_lock;
+    PlayerAsyncTask* m_head = nullptr;
+    int32_t m_counter = 0;
+};
+
+} // namespace coreplayer

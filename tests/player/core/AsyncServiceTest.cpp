@@ -1,0 +1,195 @@
+#include "RecordingPlayer.h"
+
+#include "player/core/player/PlayerAsyncTaskList.h"
+
+namespace coreplayer {
+namespace {
+
+using ::testing::ElementsAre;
+
+class AsyncServiceTest : public RecordingPlayerFixture {
+protected:
+    void SetUp() override
+    {
+        RecordingPlayerFixture::SetUp();
+        task = newTask(player, "load");
+    }
+
+    JournalMessage* post(const std::string& name, uint64_t takesMs = 0)
+    {
+        JournalMessage* message = newMessage(name, takesMs);
+        task->post(message);
+        return message;
+    }
+
+    JournalTask* task = nullptr;
+};
+
+TEST_F(AsyncServiceTest, BudgetZeroDeliversOneMessagePerCallAndAsksForAnotherPass)
+{
+    post("a", 1);
+    post("b", 1);
+    player->wakeRequests = 0;
+    player->serviceAsync(0);
+    EXPECT_THAT(journal, ElementsAre("deliver a", "discard a"));
+    EXPECT_EQ(player->wakeRequests, 1) << "the task still lives: another pass is due";
+    player->serviceAsync(0);
+    EXPECT_THAT(journal, ElementsAre("deliver a", "discard a", "deliver b", "discard b"));
+    EXPECT_FALSE(player->messages().draining);
+}
+
+TEST_F(AsyncServiceTest, MessagePostedDuringADeliveryIsDrainedInTheSameCall)
+{
+    JournalMessage* first = post("first");
+    first->onDeliver = [&] { post("second"); };
+    player->serviceAsync(100);
+    EXPECT_THAT(journal, ElementsAre("deliver first", "discard first", "deliver second", "discard second"));
+}
+
+TEST_F(AsyncServiceTest, NestedDrainReturnsAtOnce)
+{
+    JournalMessage* outer = post("outer");
+    post("next");
+    outer->onDeliver = [&] {
+        player->serviceAsync(100);
+        journal.push_back("nested drain returned");
+    };
+    player->serviceAsync(100);
+    EXPECT_THAT(journal, ElementsAre("deliver outer", "nested drain returned", "discard outer", "deliver next",
+                                     "discard next"));
+}
+
+TEST_F(AsyncServiceTest, CancelledTasksMessageIsDeletedUndelivered)
+{
+    post("late");
+    task->cancel();
+    player->serviceAsync(100);
+    EXPECT_THAT(journal, ElementsAre("cancel load", "discard late"));
+    journal.clear();
+    post("after cancel");
+    EXPECT_THAT(journal, ElementsAre("discard after cancel")) << "posting to a cancelled task discards at once";
+}
+
+TEST_F(AsyncServiceTest, FirstPostIntoAnEmptyQueueWakesTheMainThreadOnce)
+{
+    post("a");
+    post("b");
+    post("c");
+    EXPECT_EQ(player->wakeRequests, 1);
+    EXPECT_TRUE(loop.wakePending());
+    loop.advanceMs(0);
+    EXPECT_THAT(journal, ElementsAre("deliver a", "discard a", "deliver b", "discard b", "deliver c", "discard c"));
+    post("d");
+    EXPECT_EQ(player->wakeRequests, 2) << "the queue was empty again";
+}
+
+TEST_F(AsyncServiceTest, WakeUpDuringAFrameDeliversNothing)
+{
+    player->setDoPlayDepth(1);
+    post("a");
+    loop.advanceMs(0);
+    EXPECT_TRUE(journal.empty());
+    player->setDoPlayDepth(0);
+    player->serviceAsyncWhenIdle(100);
+    EXPECT_THAT(journal, ElementsAre("deliver a", "discard a"));
+}
+
+TEST_F(AsyncServiceTest, DrainAtTeardownRequeuesOnlyOtherPlayersLiveTasksMessages)
+{
+    RecordingPlayer* worker = makePlayer(player);
+    JournalTask* workerTask = newTask(worker, "worker load");
+    JournalTask* finishedTask = newTask(worker, "finished");
+    JournalTask* orphan = newTask(nullptr, "orphan");
+    post("own");
+    workerTask->post(newMessage("for worker"), player);
+    finishedTask->post(newMessage("for finished"), player);
+    orphan->post(newMessage("orphaned"), player);
+    finishedTask->cancel();
+    journal.clear();
+    player->drainNetworkMessages();
+    EXPECT_THAT(journal, ElementsAre("discard own", "discard for finished", "discard orphaned"));
+    journal.clear();
+    player->serviceAsync(100);
+    EXPECT_THAT(journal, ElementsAre("deliver for worker", "discard for worker"));
+}
+
+class AsyncTaskListTest : public RecordingPlayerFixture {};
+
+TEST_F(AsyncTaskListTest, IdsStartAtOneAndAreNeverReused)
+{
+    JournalTask* first = newTask(player, "first");
+    JournalTask* second = newTask(player, "second");
+    EXPECT_EQ(first->id(), 1u);
+    EXPECT_EQ(second->id(), 2u);
+    second->cancel();
+    globals->asyncTasks().purge(player);
+    EXPECT_EQ(newTask(player, "third")->id(), 3u);
+}
+
+TEST_F(AsyncTaskListTest, FindAnswersLiveTasksAndFindCancelledTheCancelledOnes)
+{
+    PlayerAsyncTaskList& tasks = globals->asyncTasks();
+    JournalTask* task = newTask(player, "task");
+    EXPECT_EQ(tasks.find(task->id()), task);
+    EXPECT_EQ(tasks.findCancelled(task->id()), nullptr);
+    task->cancel();
+    EXPECT_EQ(tasks.find(task->id()), nullptr);
+    EXPECT_EQ(tasks.findCancelled(task->id()), task);
+    EXPECT_EQ(tasks.find(99), nullptr);
+}
+
+TEST_F(AsyncTaskListTest, PurgeKeepsFinishedTasksOfOtherPlayers)
+{
+    RecordingPlayer* other = makePlayer(player);
+    newTask(player, "live")->startWorking();
+    newTask(player, "own")->cancel();
+    newTask(other, "other's")->cancel();
+    newTask(nullptr, "unowned")->cancel();
+    journal.clear();
+    globals->asyncTasks().purge(player);
+    EXPECT_THAT(journal, ::testing::UnorderedElementsAre("delete own", "delete unowned"));
+    journal.clear();
+    globals->asyncTasks().purge(nullptr);
+    EXPECT_THAT(journal, ElementsAre("delete other's"));
+    EXPECT_EQ(globals->asyncTasks().count(), 1);
+}
+
+TEST_F(AsyncTaskListTest, StopPlayerWithoutWorkingThreadsCancelsAndPurges)
+{
+    newTask(player, "a");
+    newTask(player, "b");
+    journal.clear();
+    globals->asyncTasks().stopPlayer(player);
+    EXPECT_THAT(journal, ElementsAre("cancel b", "cancel a", "delete b", "delete a"));
+    EXPECT_EQ(clock.nowMs(), 1000u) << "nothing waited";
+}
+
+TEST_F(AsyncTaskListTest, StopPlayerGivesAWorkingThreadTheRestOfTheBudgetMeasuredEvery20Ms)
+{
+    JournalTask* working = newTask(player, "working");
+    working->cancel();
+    working->startWorking();
+    working->stopsAfterWaits = 3;
+    newTask(player, "idle");
+    journal.clear();
+    globals->asyncTasks().stopPlayer(player);
+    EXPECT_THAT(journal, ElementsAre("player gone working", "cancel idle", "wait 60000", "wait 59980", "wait 59960",
+                                     "delete idle", "delete working"));
+    EXPECT_EQ(clock.nowMs(), 1000u + 3 * 20);
+}
+
+TEST_F(AsyncTaskListTest, AThreadThatNeverLeavesIsAbandonedAfterTheBudget)
+{
+    JournalTask* stuck = newTask(player, "stuck");
+    stuck->cancel();
+    stuck->startWorking();
+    stuck->stopsAfterWaits = -1;
+    globals->asyncTasks().stopPlayer(player);
+    EXPECT_EQ(stuck->waits.size(), 3000u);
+    EXPECT_EQ(stuck->waits.back(), 20);
+    EXPECT_EQ(clock.nowMs(), 61000u);
+    EXPECT_EQ(globals->asyncTasks().findCancelled(stuck->id()), stuck) << "left to a later purge";
+}
+
+} // namespace
+} // namespace coreplayer

@@ -1,0 +1,252 @@
+#include "RecordingPlayer.h"
+
+#include "vm/gc/GCHeap.h"
+
+namespace coreplayer {
+namespace {
+
+using ::testing::ElementsAre;
+
+class PlatformEventsTest : public RecordingPlayerFixture {};
+
+TEST_F(PlatformEventsTest, RequestToFreeMemoryMarksARefreshOnlyForAStartedRunningMovie)
+{
+    struct Case {
+        bool started;
+        bool paused;
+        bool tearingDown;
+        bool refresh;
+    };
+    const Case cases[] = {
+        {true, false, false, true},
+        {false, false, false, false},
+        {true, true, false, false},
+        {true, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.started << c.paused << c.tearingDown);
+        player->setDisplayRefreshPending(false);
+        player->setMovieStarted(c.started);
+        player->setPaused(c.paused);
+        player->setTearingDown(c.tearingDown);
+        player->memoryStatusChange(TVgc::kFreeMemoryIfPossible, TVgc::kFreeMemoryIfPossible);
+        EXPECT_EQ(player->displayRefreshPending(), c.refresh);
+    }
+    player->setTearingDown(false);
+}
+
+TEST_F(PlatformEventsTest, AbortStatusPutsGlobalsAndPlayerIntoAbortingAndReachesTheHook)
+{
+    player->setTearingDown(true);
+    player->memoryStatusChanged(TVgc::kMemoryNormal, TVgc::kMemoryAbort);
+    EXPECT_FALSE(player->aborting()) << "ignored while tearing down";
+    player->setTearingDown(false);
+    for (uint32_t status : {TVgc::kMemoryNormal, TVgc::kMemorySoftLimitReached})
+        player->memoryStatusChanged(TVgc::kMemoryNormal, status);
+    EXPECT_TRUE(journal.empty());
+    player->memoryStatusChanged(TVgc::kMemoryNormal, TVgc::kMemoryAbort);
+    EXPECT_TRUE(globals->aborting());
+    EXPECT_TRUE(player->aborting());
+    EXPECT_THAT(journal, ElementsAre("outOfMemoryHook"));
+}
+
+class CountingListener : public CorePlayer::EventListener {
+public:
+    CountingListener(Journal& journal, std::string name) : journal(journal), name(std::move(name)) {}
+    void onPlatformEvent5(CorePlayer&) override { note(5); }
+    void onPlatformEvent6(CorePlayer&) override { note(6); }
+    void onPlatformEvent7(CorePlayer&) override { note(7); }
+    void onPlatformEvent8(CorePlayer&) override { note(8); }
+    void onPlatformEvent10(CorePlayer&) override { note(10); }
+    void onPlatformEvent11(CorePlayer&) override { note(11); }
+    void onPlatformEvent12(CorePlayer&) override { note(12); }
+    void onPlatformEvent13(CorePlayer&) override { note(13); }
+
+private:
+    void note(int type) { journal.push_back(name + " " + std::to_string(type)); }
+    Journal& journal;
+    std::string name;
+};
+
+TEST_F(PlatformEventsTest, ListenersGetTheOperationOfTheirTypeInListOrder)
+{
+    CountingListener first(journal, "first");
+    CountingListener second(journal, "second");
+    player->addEventListener(&first);
+    player->addEventListener(&second);
+    const int32_t data[2] = {1, 2};
+    for (int32_t type : {2, 5, 6, 7, 8, 10, 11, 12, 14})
+        player->onPlatformEvent(type, nullptr);
+    player->onPlatformEvent(13, data);
+    EXPECT_THAT(journal, ElementsAre("first 5", "second 5", "first 6", "second 6", "first 7", "second 7", "first 8",
+                                     "second 8", "first 10", "second 10", "first 11", "second 11", "first 12",
+                                     "second 12", "first 13", "second 13"));
+    journal.clear();
+    player->removeEventListener(&first);
+    player->onPlatformEvent(5, nullptr);
+    EXPECT_THAT(journal, ElementsAre("second 5"));
+}
+
+TEST_F(PlatformEventsTest, BackgroundEventsSetAndClearTheRefreshAndMayThrottle)
+{
+    player->onPlatformEvent(3, nullptr);
+    EXPECT_TRUE(player->backgroundRefresh());
+    EXPECT_FALSE(player->throttled());
+    player->onPlatformEvent(4, nullptr);
+    EXPECT_FALSE(player->backgroundRefresh());
+    player->setCapabilityBit0(true);
+    player->onPlatformEvent(3, nullptr);
+    EXPECT_TRUE(player->throttled());
+    EXPECT_THAT(journal, ElementsAre("stop timer", "start timer 250"));
+}
+
+TEST_F(PlatformEventsTest, ResumeWithoutDataLogsTheMovieNameWhenPaused)
+{
+    struct Case {
+        const char* url;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"app:/content/Game.swf", "Player kEventPlayerResume event [Game.swf] non selective \r\n"},
+        {"Game.swf", "Player kEventPlayerResume event [Unknown] non selective \r\n"},
+        {"", "Player kEventPlayerResume event [Unknown] non selective \r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        JournalMovie root(journal, "root");
+        root.urlText = c.url;
+        player->setMovies(&root);
+        player->setPaused(true);
+        journal.clear();
+        player->onPlatformEvent(13, nullptr);
+        EXPECT_THAT(journal, ElementsAre(c.line, "idle 0"));
+        EXPECT_FALSE(player->paused());
+    }
+    player->setMovies(nullptr);
+    journal.clear();
+    player->onPlatformEvent(13, nullptr);
+    EXPECT_THAT(journal, ElementsAre("idle 0")) << "not paused: only the idle-timer report";
+}
+
+TEST_F(PlatformEventsTest, HoldsReportTheirIdleTimerStates)
+{
+    player->keepAwake(true);
+    player->soundActive(true);
+    player->keepAwake(false);
+    player->soundActive(false);
+    player->soundActive(false);
+    EXPECT_THAT(journal, ElementsAre("idle 1", "idle 2", "idle 0", "idle 0", "idle 0"));
+    EXPECT_EQ(player->idleBlockCount(), 0);
+}
+
+TEST_F(PlatformEventsTest, TransfersShortenOnlySlowFrameIntervals)
+{
+    player->setMovieRunning(true);
+    player->setMovieFrameInterval(16.6);
+    player->keepAwake(true);
+    EXPECT_EQ(player->transferInterval(), 0);
+    player->keepAwake(false);
+    EXPECT_THAT(journal, ElementsAre("idle 1", "idle 0"));
+
+    journal.clear();
+    player->setMovieFrameInterval(33.3);
+    ASSERT_TRUE(player->startFrameTimer(33));
+    player->keepAwake(true);
+    EXPECT_EQ(player->transferInterval(), 20);
+    player->keepAwake(false);
+    EXPECT_EQ(player->transferInterval(), 0);
+    EXPECT_THAT(journal, ElementsAre("start timer 33", "idle 1", "stop timer", "start timer 33", "idle 0",
+                                     "stop timer", "start timer 33"));
+    EXPECT_EQ(player->timerRunning(), 1);
+}
+
+TEST_F(PlatformEventsTest, RenderModeComesFromTheDescriptorOnce)
+{
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> descriptor;
+        int32_t mode;
+        bool depthAndStencil;
+    };
+    const Case cases[] = {
+        {{{"renderMode", "gpu"}}, 2, false},
+        {{{"renderMode", "direct"}, {"depthAndStencil", "true"}}, 3, true},
+        {{{"renderMode", "direct"}, {"depthAndStencil", "false"}}, 3, false},
+        {{{"renderMode", "cpu"}, {"depthAndStencil", "true"}}, 1, false},
+        {{{"renderMode", "auto"}}, 0, false},
+        {{{"renderMode", "fast"}}, 0, false},
+        {{}, 0, false},
+    };
+    for (const Case& c : cases) {
+        RecordingPlayer* fresh = makePlayer();
+        fresh->descriptor = c.descriptor;
+        EXPECT_FALSE(fresh->renderModeKnown());
+        EXPECT_EQ(fresh->renderMode(), c.mode);
+        EXPECT_TRUE(fresh->renderModeKnown());
+        EXPECT_EQ(fresh->depthAndStencilSetting(), c.depthAndStencil);
+        fresh->descriptor = {{"renderMode", "gpu"}};
+        EXPECT_EQ(fresh->renderMode(), c.mode) << "decided once";
+    }
+}
+
+TEST_F(PlatformEventsTest, WorkersPlayerCopiesTheMainPlayersRenderMode)
+{
+    player->descriptor = {{"renderMode", "gpu"}};
+    RecordingPlayer* worker = makePlayer(player);
+    worker->descriptor = {{"renderMode", "cpu"}};
+    EXPECT_EQ(worker->renderMode(), 2);
+}
+
+TEST_F(PlatformEventsTest, BitmapLimitsFollowTheSwfVersion)
+{
+    struct Case {
+        int32_t version;
+        int32_t width;
+        int32_t height;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {9, 2881, 10, false},   {9, 2880, 2880, true},   {10, 2881, 10, true},      {10, 8191, 2048, true},
+        {10, 8192, 1, false},   {12, 4096, 4096, false}, {12, 4096, 4095, true},    {13, 8192, 1, true},
+        {13, 20000, 20000, true}, {13, 30000, 30000, false}, {13, 107374182, 4, true}, {13, 107374183, 1, false},
+        {13, 8191, 2048, true}, {10, -1, 5, false},      {13, 5, -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "SWF " << c.version << " " << c.width << "x" << c.height);
+        rootInfo.version = c.version;
+        EXPECT_EQ(player->bitmapSizeAllowed(c.width, c.height), c.allowed);
+    }
+    const std::pair<int32_t, int32_t> sides[] = {{9, 2880}, {10, 8192}, {12, 8192}, {13, 107374182}};
+    for (auto [version, side] : sides) {
+        rootInfo.version = version;
+        EXPECT_EQ(player->maxBitmapSide(), side);
+        EXPECT_EQ(player->maxBitmapSide2(), side);
+    }
+}
+
+TEST_F(PlatformEventsTest, StageRectSidesStopAt2880)
+{
+    player->setStageRect(100, 4100, 50, 650);
+    EXPECT_EQ(player->stageRect().xmin, 100);
+    EXPECT_EQ(player->stageRect().xmax, 2980);
+    EXPECT_EQ(player->stageRect().ymax, 650);
+}
+
+TEST_F(PlatformEventsTest, InputModeOutsideTheSupportedModesIsRefused)
+{
+    EXPECT_TRUE(player->setInputMode(2));
+    EXPECT_FALSE(player->setInputMode(4));
+    EXPECT_EQ(player->inputMode(), 2);
+    EXPECT_TRUE(player->setInputMode(0));
+    EXPECT_EQ(player->inputMode(), 0);
+}
+
+TEST_F(PlatformEventsTest, TimerWrapsBelowTwoToThe31)
+{
+    clock.setMs((uint64_t(1) << 31) + 5);
+    EXPECT_EQ(player->getTimer(), 5);
+    clock.setMs((uint64_t(1) << 31) - 1);
+    EXPECT_EQ(player->getTimer(), 0x7fffffff);
+}
+
+} // namespace
+} // namespace coreplayer
