@@ -11,7 +11,8 @@ class TelemetryTarget {
 public:
     virtual bool isActive() const = 0;
     virtual uint64_t clock() = 0;
-    virtual void reportSpan(const char* name, uint64_t startTime, uint64_t value) = 0;
+    // flags: the span's flag byte, passed through to the session.
+    virtual void reportSpan(const char* name, uint64_t startTime, uint8_t flags, uint64_t value) = 0;
 
     int32_t openSpans() const { return m_openSpans; }
     void spanOpened() { ++m_openSpans; }

@@ -160,7 +160,7 @@ class RecordingTelemetry : public TelemetryTarget {
 public:
     bool isActive() const override { return true; }
     uint64_t clock() override { return ++now; }
-    void reportSpan(const char* name, uint64_t, uint64_t) override { names.push_back(name); }
+    void reportSpan(const char* name, uint64_t, uint8_t, uint64_t) override { names.push_back(name); }
 
     uint64_t now = 0;
     std::vector<std::string> names;

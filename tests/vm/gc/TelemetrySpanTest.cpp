@@ -12,7 +12,7 @@ class FakeTelemetry : public TelemetryTarget {
 public:
     bool isActive() const override { return active; }
     uint64_t clock() override { return now; }
-    void reportSpan(const char* name, uint64_t startTime, uint64_t value) override
+    void reportSpan(const char* name, uint64_t startTime, uint8_t, uint64_t value) override
     {
         ++reports;
         lastName = name;
