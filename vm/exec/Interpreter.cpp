@@ -57,6 +57,7 @@ struct Activation {
     MethodInfo* method;
     MethodSignature* signature;
     const uint8_t* codeStart;
+    const uint8_t* codeEnd;
     Atom* locals;
     Atom* scopes;
     // One word per scope entry: its Traits, bit 0 for a with scope; what new
@@ -261,6 +262,7 @@ private:
     void domainMemoryRange(uint32_t address, uint32_t width, uint8_t*& at);
 
     [[noreturn]] void stopAtUndefinedOpcode(uint8_t opcode);
+    void traceState();
 
     Activation& m_a;
     VmCore* const m_core;
@@ -279,8 +281,11 @@ private:
 Atom Dispatcher::run()
 {
     Atom result = undefinedAtom;
+    const bool trace = m_core->isVerbose(VmCore::kVerboseInterp, m_a.method);
     for (;;) {
         m_a.position = int32_t(m_pc - m_codeStart);
+        if (trace)
+            traceState();
         const uint8_t opcode = *m_pc++;
         if (!step(opcode, result))
             return result;
@@ -1186,6 +1191,29 @@ Atom Dispatcher::returnValue(Atom value)
     return value;
 }
 
+// The frame before each instruction, then the instruction as listed.
+void Dispatcher::traceState()
+{
+    constexpr int32_t kShownStack = 21;
+    TextWriter& out = m_core->console();
+    out.writeString("                          [");
+    for (int32_t i = 0; i < m_a.signature->localCount(); ++i)
+        (i ? out.writeChar(' ') : out).writeValue(m_locals[i]);
+    out.writeString("] {");
+    for (int32_t i = 0; i < m_scopeDepth; ++i)
+        (i ? out.writeChar(' ') : out).writeValue(m_a.scopes[i]);
+    out.writeString("} (");
+    const int32_t depth = int32_t(m_sp - m_a.stackBase + 1);
+    const int32_t first = depth > kShownStack ? depth - kShownStack : 0;
+    if (first > 0)
+        out.writeString("...").writeInt(first).writeString(": ");
+    for (int32_t i = first; i < depth; ++i)
+        (i > first ? out.writeChar(' ') : out).writeValue(m_a.stackBase[i]);
+    out.writeString(")\n  ").writeInt(m_a.position).writeChar(':');
+    InstructionDecoder::formatOpcode(out, m_pc, m_a.codeEnd, *m_pc, m_a.position, m_a.pool);
+    out.writeChar('\n');
+}
+
 // Only bytecode that escaped verification gets here: there is no action to
 // take, so the process stops with the method and the offset named.
 void Dispatcher::stopAtUndefinedOpcode(uint8_t opcode)
@@ -1235,6 +1263,14 @@ Atom dispatch(Activation& a)
     }
 }
 
+uint32_t codeLengthOf(MethodInfo* method)
+{
+    const uint8_t* p = static_cast<const uint8_t*>(method->abcBody());
+    for (int i = 0; i < 4; ++i)
+        InstructionDecoder::readU32(p);
+    return InstructionDecoder::readU32(p);
+}
+
 void copyArguments(Activation& a, int32_t argc, Atom* argv)
 {
     MethodSignature* signature = a.signature;
@@ -1278,6 +1314,7 @@ Atom Interpreter::interpretMethod(MethodEnv* env, int32_t argc, Atom* argv)
     a.method = method;
     a.signature = signature;
     a.codeStart = signature->codeStart();
+    a.codeEnd = a.codeStart + codeLengthOf(method);
     a.locals = reinterpret_cast<Atom*>(frame.slots());
     a.scopes = a.locals + signature->localCount();
     a.scopeTypes = reinterpret_cast<uintptr_t*>(a.scopes + maxScope);

@@ -169,3 +169,27 @@ TEST_F(InterpreterFrameDeathTest, AnOpcodeWithoutAnActionStopsWithAMessage)
 
 } // namespace
 } // namespace razuvez
+
+namespace razuvez {
+namespace {
+
+TEST_F(InterpreterFrameTest, TheVerboseTraceShowsTheFrameBeforeEachInstruction)
+{
+    CodeBuilder code;
+    code.op(OP_getlocal1).pushbyte(2).op(OP_add).op(OP_returnvalue);
+    interpretedMethod("traced", {""}, "", code);
+    loadCompiled();
+    core->config().verboseFlags |= VmCore::kVerboseInterp;
+    captureConsole();
+    EXPECT_EQ(run("traced", {intAtom(40)}), intAtom(42));
+    const std::string expected = "interp traced\n"
+                                 "                          [null 40] {} ()\n  0:getlocal1\n"
+                                 "                          [null 40] {} (40)\n  1:pushbyte 2\n"
+                                 "                          [null 40] {} (40 2)\n  3:add\n"
+                                 "                          [null 40] {} (42)\n  4:returnvalue\n"
+                                 "exit traced\n";
+    EXPECT_EQ(console(), expected);
+}
+
+} // namespace
+} // namespace razuvez
