@@ -6,6 +6,7 @@
 #include "vm/core/VmCore.h"
 #include "vm/gc/FixedMalloc.h"
 #include "vm/gc/GC.h"
+#include "vm/gc/WriteBarrier.h"
 
 namespace razuvez {
 
@@ -24,9 +25,10 @@ uint32_t roundedToLargeSteps(uint32_t length)
 
 } // namespace
 
-ByteArray::ByteArray(Toplevel* toplevel)
+ByteArray::ByteArray(Toplevel* toplevel, const void* container)
     : m_toplevel(toplevel)
     , m_gc(toplevel->core()->gc())
+    , m_container(container)
     , m_subscribers(m_gc, 0)
     , m_buffer(ByteArrayBuffer::create())
 {
@@ -108,6 +110,30 @@ void ByteArray::releaseStorage()
         TVgc::FixedMalloc::instance()->free(m_buffer->data());
     }
     m_buffer->setStorage(nullptr, 0, 0, false);
+    clearCopyOnWriteOwner();
+}
+
+void ByteArray::setCopyOnWriteData(const void* owner, uint8_t* data, uint32_t length)
+{
+    clear();
+    ByteArrayGrower grower(this, length);
+    m_buffer->setStorage(data, length, length, true);
+    storeCopyOnWriteOwner(owner);
+    grower.commit();
+}
+
+void ByteArray::clearCopyOnWriteOwner()
+{
+    if (m_copyOnWriteOwner)
+        storeCopyOnWriteOwner(nullptr);
+}
+
+void ByteArray::storeCopyOnWriteOwner(const void* owner)
+{
+    if (m_container)
+        TVgc::GC::writeBarrier(m_gc, m_container, &m_copyOnWriteOwner, owner);
+    else
+        m_copyOnWriteOwner = owner;
 }
 
 void ByteArray::adoptStorage(uint8_t* data, uint32_t capacity, uint32_t length)
@@ -115,6 +141,7 @@ void ByteArray::adoptStorage(uint8_t* data, uint32_t capacity, uint32_t length)
     ByteArrayGrower grower(this, length);
     m_gc->addDependentMemory(capacity, kDependentMemoryKind);
     m_buffer->setStorage(data, capacity, length, false);
+    clearCopyOnWriteOwner();
     grower.commit();
 }
 
@@ -164,6 +191,7 @@ void ByteArray::notifySubscribers()
 void ByteArray::gcTrace(TVgc::GC* gc) const
 {
     gc->markReference(m_toplevel);
+    gc->markReference(m_copyOnWriteOwner);
     m_subscribers.gcTrace(gc);
 }
 

@@ -33,7 +33,9 @@ public:
     // Byte-array data keeps no separate total in the collector's accounting.
     static constexpr int kDependentMemoryKind = 2;
 
-    explicit ByteArray(Toplevel* toplevel);
+    // container: the collector object that embeds the array, null for an
+    // array on the stack.
+    ByteArray(Toplevel* toplevel, const void* container);
     ~ByteArray();
     ByteArray(const ByteArray&) = delete;
     ByteArray& operator=(const ByteArray&) = delete;
@@ -59,6 +61,11 @@ public:
     void makeWritable();
     // RangeError 1506 while domain memory uses the array.
     void clear();
+    // Borrows someone else's bytes, never written or freed through this
+    // array: the first store gives the array storage of its own. The owner
+    // (a collector object) stays alive while the bytes are borrowed.
+    void setCopyOnWriteData(const void* owner, uint8_t* data, uint32_t length);
+    const void* copyOnWriteOwner() const { return m_copyOnWriteOwner; }
 
     // Storage of the array's own in place of the current one, whose owned
     // bytes are freed: the result of a coder that worked from the old bytes.
@@ -90,9 +97,13 @@ private:
     void ensureByteArrayCapacity(uint32_t length, bool fromSetter);
     void checkLengthAllowed(uint32_t length);
     void releaseStorage();
+    void clearCopyOnWriteOwner();
+    void storeCopyOnWriteOwner(const void* owner);
 
     Toplevel* const m_toplevel;
     TVgc::GC* const m_gc;
+    const void* const m_container;
+    const void* m_copyOnWriteOwner = nullptr;
     // A union member, so that the destructor can leave the list alone inside
     // a collector sweep, where the environments it refers to may be dead.
     union {

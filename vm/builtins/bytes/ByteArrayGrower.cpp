@@ -61,6 +61,7 @@ void ByteArrayGrower::reallocate(uint32_t capacity, bool fromSetter)
     if (uint8_t* old = buffer->data())
         std::memcpy(data, old, std::min(size, length));
     buffer->setStorage(data, size, std::min(size, length), false);
+    m_array->clearCopyOnWriteOwner();
 }
 
 void ByteArrayGrower::commit()

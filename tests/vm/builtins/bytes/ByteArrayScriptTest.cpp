@@ -244,6 +244,39 @@ TEST_F(ByteArrayScriptTest, ShareableTurnsOnOnceAndNotUnderANativeThatRefusesSha
     EXPECT_EQ(get(held, "shareable"), "false");
 }
 
+TEST_F(ByteArrayScriptTest, SingleBytesByIndex)
+{
+    ByteArrayObject* bytes = newByteArray({1, 2, 3});
+    const Atom array = bytes->toAtom();
+    EXPECT_EQ(property(array, "1"), intAtom(2));
+    EXPECT_EQ(bytes->getByAtom(intAtom(5)), undefinedAtom);
+    bytes->setByAtom(intAtom(5), intAtom(300));
+    EXPECT_EQ(bytesOf(bytes), (Bytes{1, 2, 3, 0, 0, 44}));
+    EXPECT_TRUE(bytes->hasByAtom(str("5")));
+    EXPECT_FALSE(bytes->hasByIndex(6));
+    // -1 is no index: an ordinary name, missing on the sealed class.
+    EXPECT_EQ(errorHead(raisedText([&] { bytes->getByAtom(intAtom(-1)); })), "#1069");
+    EXPECT_EQ(errorHead(raisedText([&] { bytes->setByIndex(0xFFFFFFFF, intAtom(1)); })), "#1000");
+}
+
+TEST_F(ByteArrayScriptTest, WritesIntoBorrowedBytesLeaveTheOwnersBytesAlone)
+{
+    static uint8_t embedded[] = {1, 2, 3, 4};
+    String* owner = core->internCString("the owner of the embedded bytes");
+    ByteArrayObject* bytes = newByteArray();
+    bytes->byteArray().setCopyOnWriteData(owner, embedded, 4);
+    EXPECT_EQ(bytes->byteArray().ownedCapacity(), 0u);
+    EXPECT_EQ(bytes->byteArray().copyOnWriteOwner(), owner);
+    EXPECT_EQ(outcome(bytes, "readUnsignedByte"), "1");
+    outcome(bytes, "writeByte", {integer(9)});
+    bytes->setByIndex(2, intAtom(7));
+    EXPECT_EQ(bytesOf(bytes), (Bytes{1, 9, 7, 4}));
+    EXPECT_EQ(Bytes(embedded, embedded + 4), (Bytes{1, 2, 3, 4}));
+    // Storage of its own: twice the borrowed length, 4096 bytes at least.
+    EXPECT_EQ(bytes->byteArray().buffer()->capacity(), 4096u);
+    EXPECT_EQ(bytes->byteArray().copyOnWriteOwner(), nullptr);
+}
+
 TEST_F(ByteArrayScriptTest, ClearEmptiesTheArrayAndRewinds)
 {
     ByteArrayObject* bytes = newByteArray({1, 2, 3});

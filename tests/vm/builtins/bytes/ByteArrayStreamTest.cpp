@@ -20,7 +20,7 @@ protected:
 
 TEST_F(ByteArrayStreamTest, TypedValuesFollowTheStreamsByteOrder)
 {
-    ByteArray array(toplevel);
+    ByteArray array(toplevel, nullptr);
     ByteArrayStream stream(array);
     stream.writeU16(0x0102);
     stream.writeU32(0x03040506);
@@ -41,7 +41,7 @@ TEST_F(ByteArrayStreamTest, TypedValuesFollowTheStreamsByteOrder)
 
 TEST_F(ByteArrayStreamTest, ReadingPastTheEndRaisesEOFErrorAndConsumesNothing)
 {
-    ByteArray array(toplevel);
+    ByteArray array(toplevel, nullptr);
     ByteArrayStream stream(array);
     stream.writeU16(7);
     array.setPosition(1);
@@ -53,7 +53,7 @@ TEST_F(ByteArrayStreamTest, ReadingPastTheEndRaisesEOFErrorAndConsumesNothing)
 
 TEST_F(ByteArrayStreamTest, WritingFromTheArraysOwnBytesWhileGrowingKeepsTheSource)
 {
-    ByteArray array(toplevel);
+    ByteArray array(toplevel, nullptr);
     ByteArrayStream stream(array);
     const Bytes start{1, 2, 3, 4};
     stream.write(start.data(), 4);
@@ -66,7 +66,7 @@ TEST_F(ByteArrayStreamTest, WritingFromTheArraysOwnBytesWhileGrowingKeepsTheSour
 
 TEST_F(ByteArrayStreamTest, ObjectsRoundTripThroughTheArrayInAmf3Only)
 {
-    ByteArray array(toplevel);
+    ByteArray array(toplevel, nullptr);
     ByteArrayStream stream(array);
     VmObject* object = newObject();
     set(object, "a", string("b"));
