@@ -46,12 +46,19 @@ TEST(CodeBuilderTest, WorksOutLimitsUnlessGiven)
         .op(OP_callproperty, {1, 2})
         .op(OP_setlocal2)
         .op(OP_returnvoid);
-    const MethodBody computed = code.finish(0, {.initScopeDepth = 2, .argumentLocals = 3});
+    BodyLimits lower;
+    lower.initScopeDepth = 2;
+    lower.argumentLocals = 3;
+    const MethodBody computed = code.finish(0, lower);
     EXPECT_EQ(computed.maxStack, 3u);
     EXPECT_EQ(computed.localCount, 6u);
     EXPECT_EQ(computed.initScopeDepth, 2u);
     EXPECT_EQ(computed.maxScopeDepth, 3u);
-    const MethodBody given = code.finish(0, {.maxStack = 1, .localCount = 2, .maxScopeDepth = 0});
+    BodyLimits fixed;
+    fixed.maxStack = 1;
+    fixed.localCount = 2;
+    fixed.maxScopeDepth = 0;
+    const MethodBody given = code.finish(0, fixed);
     EXPECT_EQ(std::vector<uint32_t>({given.maxStack, given.localCount, given.maxScopeDepth}),
               std::vector<uint32_t>({1, 2, 0}));
 }

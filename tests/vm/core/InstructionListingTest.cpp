@@ -82,8 +82,9 @@ TEST(InstructionDecoderRead, DecodesEveryOperandForm)
         EXPECT_EQ(insn.operand, e.operand);
         EXPECT_EQ(insn.offset, e.offset);
         EXPECT_EQ(insn.secondOperand, e.second);
-        if (e.opcode != OP_returnvoid)
+        if (e.opcode != OP_returnvoid) {
             EXPECT_EQ(insn.rawByte, e.raw);
+        }
         EXPECT_EQ(size_t(p - start), e.length);
         if (e.opcode == OP_lookupswitch)
             p += 3 * (insn.secondOperand + 1);
@@ -124,19 +125,21 @@ TEST(InstructionDecoderRead, EveryLegalOpcodeReadsBackAsWritten)
             p += 3 * (insn.secondOperand + 1);
         EXPECT_EQ(p, bytes.data() + bytes.size());
         EXPECT_EQ(insn.opcode, opcode);
-        if (isBranchOpcode(opcode))
+        if (isBranchOpcode(opcode)) {
             EXPECT_EQ(insn.offset, 0);
-        else if (opcode == OP_lookupswitch)
+        } else if (opcode == OP_lookupswitch) {
             EXPECT_EQ(insn.secondOperand, 2u);
-        else if (opcode == OP_pushbyte)
+        } else if (opcode == OP_pushbyte) {
             EXPECT_EQ(int8_t(insn.rawByte), -100);
-        else if (opcode == OP_debug)
+        } else if (opcode == OP_debug) {
             EXPECT_EQ(std::vector<uint32_t>({insn.rawByte, insn.operand, uint32_t(insn.offset), insn.secondOperand}),
                       std::vector<uint32_t>({1, 200, 2, 300}));
-        else if (info.operandCount >= 1)
+        } else if (info.operandCount >= 1) {
             EXPECT_EQ(insn.operand, 1000u);
-        if (info.operandCount == 2 && opcode != OP_lookupswitch)
+        }
+        if (info.operandCount == 2 && opcode != OP_lookupswitch) {
             EXPECT_EQ(insn.secondOperand, 20000000u);
+        }
     }
 }
 

@@ -8,6 +8,27 @@
 namespace razuvez {
 namespace {
 
+abcasm::BodyLimits stackLimit(uint32_t n)
+{
+    abcasm::BodyLimits limits;
+    limits.maxStack = n;
+    return limits;
+}
+
+abcasm::BodyLimits scopeLimit(uint32_t n)
+{
+    abcasm::BodyLimits limits;
+    limits.maxScopeDepth = n;
+    return limits;
+}
+
+abcasm::BodyLimits locals(uint32_t n)
+{
+    abcasm::BodyLimits limits;
+    limits.localCount = n;
+    return limits;
+}
+
 struct Refusal {
     const char* what;
     int32_t id;
@@ -33,7 +54,7 @@ TEST_F(BytecodeVerifierTest, RefusesEachMalformedBody)
          [](CodeBuilder& c, auto&) {
              c.op(OP_getlocal0).op(OP_pushscope).op(OP_getlocal0).op(OP_pushscope).op(OP_returnvoid);
          },
-         {.maxScopeDepth = 1}},
+         scopeLimit(1)},
         {"popscope on no scope", 1018, [](CodeBuilder& c, auto&) { c.op(OP_popscope).op(OP_returnvoid); }},
         {"getscopeobject beyond the scopes", 1019,
          [](CodeBuilder& c, auto&) { c.op(OP_getscopeobject, {0}).op(OP_returnvalue); }},
@@ -43,10 +64,10 @@ TEST_F(BytecodeVerifierTest, RefusesEachMalformedBody)
              c.op(OP_pushtrue).raw({OP_iftrue, 1, 0, 0}).pushbyte(5).op(OP_pop).op(OP_returnvoid);
          }},
         {"a push beyond the stack limit", 1023,
-         [](CodeBuilder& c, auto&) { c.pushbyte(1).pushbyte(2).op(OP_returnvoid); }, {.maxStack = 1}},
+         [](CodeBuilder& c, auto&) { c.pushbyte(1).pushbyte(2).op(OP_returnvoid); }, stackLimit(1)},
         {"a pop from an empty stack", 1024, [](CodeBuilder& c, auto&) { c.op(OP_pop).op(OP_returnvoid); }},
         {"a register beyond the locals", 1025,
-         [](CodeBuilder& c, auto&) { c.op(OP_getlocal, {9}).op(OP_returnvalue); }, {.localCount = 2}},
+         [](CodeBuilder& c, auto&) { c.op(OP_getlocal, {9}).op(OP_returnvalue); }, locals(2)},
         {"newfunction beyond the methods", 1027,
          [](CodeBuilder& c, auto&) { c.op(OP_newfunction, {999}).op(OP_returnvalue); }},
         {"two paths with different stack depths", 1030,
@@ -72,7 +93,7 @@ TEST_F(BytecodeVerifierTest, RefusesEachMalformedBody)
         {"callmethod with disp_id 0", 1072,
          [](CodeBuilder& c, auto&) { c.op(OP_getlocal0).op(OP_callmethod, {0, 0}).op(OP_returnvalue); }},
         {"a frame of 2^27 values", 1107, [](CodeBuilder& c, auto&) { c.op(OP_returnvoid); },
-         {.maxStack = 1u << 27}},
+         stackLimit(1u << 27)},
         {"callstatic", 1107,
          [](CodeBuilder& c, auto&) { c.op(OP_getlocal0).op(OP_callstatic, {0, 0}).op(OP_returnvalue); }},
         {"newactivation without its flag", 1113,
@@ -80,7 +101,7 @@ TEST_F(BytecodeVerifierTest, RefusesEachMalformedBody)
         {"newcatch without an exception table", 1113,
          [](CodeBuilder& c, auto&) { c.op(OP_newcatch, {0}).op(OP_returnvalue); }},
         {"hasnext2 with one register twice", 1124,
-         [](CodeBuilder& c, auto&) { c.op(OP_hasnext2, {1, 1}).op(OP_returnvalue); }, {.localCount = 3}},
+         [](CodeBuilder& c, auto&) { c.op(OP_hasnext2, {1, 1}).op(OP_returnvalue); }, locals(3)},
     };
     std::vector<std::string> names;
     for (const Refusal& r : refusals) {
