@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <csetjmp>
+#include <functional>
+#include <utility>
 
 #include "ScriptBlockFixture.h"
 #include "vm/builtins/BuiltinIndices.h"
@@ -314,6 +316,63 @@ TEST_F(InterpreterScriptTest, ANewClassOfInterpretedMethodsConstructsAndCalls)
     ASSERT_TRUE(isObjectAtom(method));
     Atom callArgs[] = {p};
     EXPECT_EQ(atomObject(method)->call(0, callArgs), intAtom(12));
+}
+
+// One-argument functions of the conversion and type-test instructions,
+// answered as text.
+TEST_F(InterpreterScriptTest, ConversionsAndTypeTestsOfOneValue)
+{
+    const uint32_t stringType = name("String");
+    const uint32_t arrayName = name("Array");
+    const struct {
+        const char* name;
+        std::function<void(CodeBuilder&)> write;
+        std::vector<std::pair<std::function<Atom()>, const char*>> cases;
+    } functions[] = {
+        {"typeOf", [](CodeBuilder& c) { c.op(OP_typeof); },
+         {{[] { return intAtom(1); }, "number"}, {[this] { return str("s"); }, "string"},
+          {[] { return undefinedAtom; }, "undefined"}, {[] { return nullObjectAtom; }, "object"}}},
+        {"toStringOrNull", [](CodeBuilder& c) { c.op(OP_coerce_s); },
+         {{[] { return intAtom(5); }, "5"}, {[] { return undefinedAtom; }, "null"}}},
+        {"isString", [stringType](CodeBuilder& c) { c.op(OP_istype, {stringType}); },
+         {{[this] { return str("s"); }, "true"}, {[] { return intAtom(1); }, "false"}}},
+        {"asString", [stringType](CodeBuilder& c) { c.op(OP_astype, {stringType}); },
+         {{[this] { return str("s"); }, "s"}, {[] { return intAtom(1); }, "null"}}},
+        {"isArray", [arrayName](CodeBuilder& c) { c.op(OP_getlex, {arrayName}).op(OP_istypelate); },
+         {{[] { return intAtom(1); }, "false"}}},
+        {"toBoolean", [](CodeBuilder& c) { c.op(OP_convert_b); },
+         {{[this] { return str(""); }, "false"}, {[this] { return number(0.5); }, "true"}}},
+        {"escapeAttribute", [](CodeBuilder& c) { c.op(OP_esc_xattr); },
+         {{[this] { return str("a\"<b"); }, "a&quot;&lt;b"}}},
+    };
+    for (const auto& f : functions) {
+        CodeBuilder code;
+        code.op(OP_getlocal1);
+        f.write(code);
+        code.op(OP_returnvalue);
+        function(f.name, {""}, "", code);
+    }
+    load();
+    for (const auto& f : functions)
+        for (const auto& [argument, expected] : f.cases)
+            EXPECT_EQ(textOf(call(f.name, {argument()})), expected) << f.name;
+}
+
+// "k" in o, o instanceof Object, delete o.k
+TEST_F(InterpreterScriptTest, InInstanceofAndDeleteOnAnObject)
+{
+    const uint32_t k = name("k");
+    const uint32_t object = name("Object");
+    CodeBuilder code;
+    code.op(OP_pushstring, {abc.string("k")}).pushbyte(1).op(OP_newobject, {1}).op(OP_setlocal1);
+    code.op(OP_pushstring, {abc.string("k")}).op(OP_getlocal1).op(OP_in);
+    code.op(OP_getlocal1).op(OP_getlex, {object}).op(OP_instanceof);
+    code.op(OP_getlocal1).op(OP_deleteproperty, {k});
+    code.op(OP_pushstring, {abc.string("k")}).op(OP_getlocal1).op(OP_in);
+    code.op(OP_newarray, {4}).op(OP_returnvalue);
+    function("objectTests", {}, "", code);
+    load();
+    EXPECT_EQ(textOf(call("objectTests", {})), "true,true,true,false");
 }
 
 } // namespace
