@@ -1,9 +1,128 @@
 #include "platform/ios/CTPlayer.h"
 
+#include <cstring>
+
+#include "platform/host/alert/AlertSink.h"
+#include "platform/host/browser/BrowserOpener.h"
+#include "platform/host/bundle/Bundle.h"
+#include "platform/host/runloop/RunLoop.h"
 #include "platform/ios/CTGlobals.h"
+#include "player/core/player/PlayerEntryGuard.h"
 
 namespace vyr {
 
-CTPlayer::CTPlayer(CTGlobals* globals, TVgc::GC* gc) : CorePlayer(globals, gc, nullptr) {}
+namespace {
+
+constexpr double kWakeBudgetDivisor = 0.33;
+
+bool bundleAllowsBackground()
+{
+    const host::Bundle* bundle = host::Bundle::current();
+    if (!bundle)
+        return false;
+    for (const std::string& mode : bundle->settingsList("UIBackgroundModes")) {
+        if (mode == "audio" || mode == "location")
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+CTPlayer::CTPlayer(CTGlobals* globals, TVgc::GC* gc) : CorePlayer(globals, gc, nullptr), m_loop(host::RunLoop::main())
+{
+    m_loop.setWakeHandler(&CTPlayer::onWake, this);
+}
+
+CTPlayer::~CTPlayer()
+{
+    if (!tearingDown())
+        teardown();
+    m_loop.setWakeHandler(nullptr, nullptr);
+}
+
+void CTPlayer::teardown()
+{
+    stopFrameTimer();
+    setTearingDown(true);
+    auto base = [this] { CorePlayer::teardown(); };
+    coreplayer::PlayerEntryGuard::run(*this, base);
+}
+
+int32_t CTPlayer::wakeBudgetMs() const
+{
+    if (!movieStarted())
+        return kOtherPlayerBudgetMs;
+    return static_cast<int32_t>(movieFrameInterval() / kWakeBudgetDivisor);
+}
+
+void CTPlayer::requestAsyncService()
+{
+    m_loop.wake();
+}
+
+void CTPlayer::onWake(void* self)
+{
+    auto* player = static_cast<CTPlayer*>(self);
+    player->serviceAsyncWhenIdle(player->wakeBudgetMs());
+}
+
+bool CTPlayer::startFrameTimer(int32_t, int32_t)
+{
+    if (m_frameTimer == 0)
+        m_frameTimer = m_loop.addTimer(kDisplayLinkMs, &CTPlayer::onDisplayLink, this);
+    return m_frameTimer != 0;
+}
+
+void CTPlayer::stopFrameTimer()
+{
+    if (m_frameTimer == 0)
+        return;
+    m_loop.removeTimer(m_frameTimer);
+    m_frameTimer = 0;
+}
+
+void CTPlayer::onDisplayLink(void* self)
+{
+    ++static_cast<CTPlayer*>(self)->m_displayLinkTicks;
+}
+
+void CTPlayer::reportIdleTimer(int32_t state)
+{
+    m_idleTimerDisabled = state != 0;
+}
+
+void CTPlayer::logLine(const char* text)
+{
+    host::AlertSink::current().logLine(text);
+}
+
+void CTPlayer::showAlert(const char* title, const char* message)
+{
+    host::AlertSink::current().showAlert(title, message);
+}
+
+bool CTPlayer::openUrlInBrowser(const char* url)
+{
+    return host::BrowserOpener::current().open(url);
+}
+
+const char* CTPlayer::initialWindowSetting(const char* name)
+{
+    const host::Bundle* bundle = host::Bundle::current();
+    const auto text = bundle ? bundle->descriptorSetting("initialWindow", name) : std::nullopt;
+    if (!text)
+        return nullptr;
+    std::string& kept = m_descriptorTexts[name];
+    kept = *text;
+    return kept.c_str();
+}
+
+bool CTPlayer::canRunInBackground()
+{
+    // The bundle does not change while the process runs.
+    static const bool allowedByBundle = bundleAllowsBackground();
+    return allowedByBundle || executeInBackground();
+}
 
 } // namespace vyr

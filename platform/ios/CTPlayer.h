@@ -1,8 +1,17 @@
 #pragma once
 
-// The shell's player, a main player of the core.
+// The shell's player, a main player of the core. Its platform operations
+// run on the main run loop: the display link is a 60 Hz timer of that loop,
+// the wake-up for queued messages its one pending wake-up.
+
+#include <map>
+#include <string>
 
 #include "player/core/player/CorePlayer.h"
+
+namespace host {
+class RunLoop;
+}
 
 namespace vyr {
 
@@ -10,7 +19,43 @@ class CTGlobals;
 
 class CTPlayer : public coreplayer::CorePlayer {
 public:
+    // The display link fires at 60 Hz whatever interval the core asks for.
+    static constexpr uint32_t kDisplayLinkMs = 16;
+    static constexpr int32_t kOtherPlayerBudgetMs = 3600000;
+
     CTPlayer(CTGlobals* globals, TVgc::GC* gc);
+    ~CTPlayer() override;
+
+    void teardown() override;
+    void requestAsyncService() override;
+    bool startFrameTimer(int32_t intervalMs, int32_t second) override;
+    using CorePlayer::startFrameTimer;
+    void stopFrameTimer() override;
+    void reportIdleTimer(int32_t state) override;
+    void logLine(const char* text) override;
+    void showAlert(const char* title, const char* message) override;
+    bool openUrlInBrowser(const char* url) override;
+    int32_t supportedInputModes() override { return 3; }
+    const char* initialWindowSetting(const char* name) override;
+    bool canRunInBackground() override;
+
+    // The budget of a wake-up's service pass: the frame interval divided by
+    // 0.33 once the movie started (unlike the tick, which multiplies).
+    int32_t wakeBudgetMs() const;
+    bool frameTimerRunning() const { return m_frameTimer != 0; }
+    uint64_t displayLinkTicks() const { return m_displayLinkTicks; }
+    // Whether the device's idle timer is held off for this player.
+    bool idleTimerDisabled() const { return m_idleTimerDisabled; }
+
+private:
+    static void onWake(void* self);
+    static void onDisplayLink(void* self);
+
+    host::RunLoop& m_loop;
+    int32_t m_frameTimer = 0;
+    uint64_t m_displayLinkTicks = 0;
+    bool m_idleTimerDisabled = false;
+    std::map<std::string, std::string> m_descriptorTexts;
 };
 
 } // namespace vyr

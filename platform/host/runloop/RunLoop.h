@@ -30,6 +30,11 @@ public:
     // for one (-1: no limit). False when the wait itself failed.
     virtual bool runOnce(int32_t timeoutMs) = 0;
 
+    // The main thread's loop: the kernel-driven one unless one was installed.
+    static RunLoop& main();
+    // A loop that outlives its use; null brings the kernel-driven one back.
+    static void installMain(RunLoop* loop);
+
 protected:
     void runWakeHandler()
     {

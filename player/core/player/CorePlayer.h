@@ -170,6 +170,12 @@ public:
     virtual void outOfMemoryHook() {}
     // A line of the system log.
     virtual void logLine(const char* text) {}
+    virtual void showAlert(const char* title, const char* message) {}
+    // Hands the URL to the system's browser; false when nothing took it.
+    virtual bool openUrlInBrowser(const char* url) { return false; }
+    virtual bool canRunInBackground() { return true; }
+    virtual bool executeInBackground() { return m_executeInBackground; }
+    virtual void setExecuteInBackground(bool on) { m_executeInBackground = on; }
     // The frame timer of the platform; true when it runs.
     virtual bool startFrameTimer(int32_t intervalMs, int32_t second) { return false; }
     virtual void stopFrameTimer() {}
@@ -378,6 +384,7 @@ private:
     bool m_depthAndStencil = false;
     bool m_depthAndStencilKnown = false;
     int32_t m_inputMode = 0;
+    bool m_executeInBackground = false;
     StageRect m_stageRect;
 
     // The name tables: collector pointers kept in this scanned object.

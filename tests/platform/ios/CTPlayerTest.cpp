@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "platform/host/alert/AlertSink.h"
+#include "platform/host/browser/BrowserOpener.h"
+#include "platform/host/bundle/Bundle.h"
+#include "platform/host/runloop/VirtualRunLoop.h"
+#include "platform/ios/CTGlobals.h"
+#include "platform/ios/CTPlayer.h"
+#include "player/core/player/NetworkASyncMessageImpl.h"
+#include "player/core/player/PlayerAsyncTask.h"
+#include "vm/gc/GCThreadScope.h"
+#include "vm/gc/OwnedGCFixture.h"
+
+namespace vyr {
+namespace {
+
+class CountedMessage : public coreplayer::NetworkASyncMessageImpl {
+public:
+    explicit CountedMessage(int& deliveries) : m_deliveries(deliveries) {}
+    void deliver(coreplayer::PlayerAsyncTask&) override { ++m_deliveries; }
+
+private:
+    int& m_deliveries;
+};
+
+// The shell's player on a virtual clock and run loop, with recording
+// alert, log and browser stand-ins and a bundle in a temporary folder.
+class CTPlayerTest : public TVgc::OwnedGCFixture {
+protected:
+    void SetUp() override
+    {
+        OwnedGCFixture::SetUp();
+        clock.install();
+        host::RunLoop::installMain(&loop);
+        host::AlertSink::install(&sink);
+        host::BrowserOpener::install(&opener);
+        folder = std::filesystem::temp_directory_path()
+                 / (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-"
+                    + std::to_string(getpid()));
+        std::filesystem::create_directories(folder / "META-INF");
+        write("META-INF/application.xml",
+              "<application><initialWindow><renderMode>gpu</renderMode></initialWindow></application>");
+        write("Info.plist", "<plist><dict><key>UIBackgroundModes</key><array><string>location</string></array>"
+                            "</dict></plist>");
+        bundle.emplace(folder.string());
+        host::Bundle::install(&*bundle);
+        scope.emplace(gc);
+        globals = new CTGlobals();
+        player = static_cast<CTPlayer*>(globals->createPlatformPlayer(gc));
+    }
+
+    void TearDown() override
+    {
+        delete player;
+        delete globals;
+        scope.reset();
+        host::Bundle::install(nullptr);
+        bundle.reset();
+        std::filesystem::remove_all(folder);
+        host::BrowserOpener::install(nullptr);
+        host::AlertSink::install(nullptr);
+        host::RunLoop::installMain(nullptr);
+        clock.uninstall();
+        OwnedGCFixture::TearDown();
+    }
+
+    void write(const char* name, const char* text)
+    {
+        std::ofstream out(folder / name);
+        out << text;
+    }
+
+    host::VirtualClock clock{5000};
+    host::VirtualRunLoop loop{clock};
+    host::AlertSink sink;
+    host::BrowserOpener opener;
+    std::filesystem::path folder;
+    std::optional<host::Bundle> bundle;
+    std::optional<TVgc::GCThreadScope> scope;
+    CTGlobals* globals = nullptr;
+    CTPlayer* player = nullptr;
+};
+
+TEST_F(CTPlayerTest, PostedMessagesArriveThroughOneRunLoopWakeUp)
+{
+    auto* task = new coreplayer::PlayerAsyncTask(globals->asyncTasks(), player);
+    int deliveries = 0;
+    task->post(new CountedMessage(deliveries));
+    task->post(new CountedMessage(deliveries));
+    EXPECT_TRUE(loop.wakePending());
+    EXPECT_EQ(deliveries, 0);
+    loop.advanceMs(0);
+    EXPECT_EQ(deliveries, 2);
+    EXPECT_FALSE(loop.wakePending());
+}
+
+TEST_F(CTPlayerTest, WakeUpBudgetDividesTheFrameIntervalOnceTheMovieStarted)
+{
+    EXPECT_EQ(player->wakeBudgetMs(), 3600000);
+    player->setMovieStarted(true);
+    player->setMovieFrameInterval(33.3);
+    EXPECT_EQ(player->wakeBudgetMs(), 100);
+}
+
+TEST_F(CTPlayerTest, FrameTimerIsASixtyHertzDisplayLinkWhateverTheInterval)
+{
+    ASSERT_TRUE(player->startFrameTimer(100));
+    loop.advanceMs(160);
+    EXPECT_EQ(player->displayLinkTicks(), 10u);
+    player->stopFrameTimer();
+    loop.advanceMs(160);
+    EXPECT_EQ(player->displayLinkTicks(), 10u);
+    EXPECT_EQ(loop.timerCount(), 0);
+}
+
+TEST_F(CTPlayerTest, AlertsLogLinesAndBrowserRequestsReachTheirStandIns)
+{
+    player->showAlert("Download Error", "File downloads not supported.");
+    player->logLine("Player paused [Game.swf]\r\n");
+    EXPECT_TRUE(player->openUrlInBrowser("https://example.org/help"));
+    EXPECT_FALSE(player->openUrlInBrowser(""));
+    ASSERT_EQ(sink.alerts().size(), 1u);
+    EXPECT_EQ(sink.alerts()[0].title, "Download Error");
+    EXPECT_EQ(sink.alerts()[0].message, "File downloads not supported.");
+    EXPECT_EQ(sink.logLines(), std::vector<std::string>{"Player paused [Game.swf]\r\n"});
+    EXPECT_EQ(opener.requests(), std::vector<std::string>{"https://example.org/help"});
+}
+
+TEST_F(CTPlayerTest, DescriptorAndSettingsOfTheBundleDecideRenderModeAndBackgroundRunning)
+{
+    EXPECT_EQ(player->renderMode(), coreplayer::CorePlayer::kRenderGpu);
+    EXPECT_TRUE(player->canRunInBackground()) << "\"location\" is a background mode";
+}
+
+TEST_F(CTPlayerTest, InputModesAreTouchPointsAndGestures)
+{
+    EXPECT_EQ(player->supportedInputModes(), 3);
+    EXPECT_TRUE(player->setInputMode(3));
+    EXPECT_FALSE(player->setInputMode(4));
+    EXPECT_EQ(player->inputMode(), 3);
+}
+
+TEST_F(CTPlayerTest, TeardownStopsTheDisplayLinkAndRunsTheBaseTeardownInsideTheGuard)
+{
+    ASSERT_TRUE(player->startFrameTimer(16));
+    player->keepAwake(true);
+    EXPECT_TRUE(player->idleTimerDisabled());
+    player->teardown();
+    EXPECT_TRUE(player->tearingDown());
+    EXPECT_FALSE(player->frameTimerRunning());
+    EXPECT_FALSE(globals->isRegistered(player));
+    EXPECT_FALSE(player->idleTimerDisabled());
+}
+
+} // namespace
+} // namespace vyr
