@@ -164,7 +164,8 @@ void ScriptPlayer::takeLzmaBody(const uint8_t* data, int32_t n)
         n -= used;
     }
     int32_t produced = 0;
-    const bool decoded = m_decompressor->lzmaChunk(data, n, image + m_bytesLoaded, m_declaredLength - m_bytesLoaded, produced);
+    const bool decoded =
+        m_decompressor->lzmaChunk(data, n, image + m_bytesLoaded, m_declaredLength - m_bytesLoaded, m_declaredLength, produced);
     m_bytesLoaded += produced;
     if (!decoded) {
         m_loadError = kDecompressionFailed;

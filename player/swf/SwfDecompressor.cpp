@@ -23,6 +23,7 @@ void lzmaFree(void*, void* address)
 // The end marker takes at most this many bytes of the compressed length.
 constexpr int64_t kLzmaEndMarkerSlack = 6;
 constexpr size_t kLzmaProbeBytes = 32;
+constexpr uint32_t kLzmaSmallestDictionary = 4096;
 
 } // namespace
 
@@ -98,9 +99,18 @@ uint32_t SwfDecompressor::lzmaCompressedLength() const
     return m_lzmaHeader[0] | m_lzmaHeader[1] << 8 | m_lzmaHeader[2] << 16 | static_cast<uint32_t>(m_lzmaHeader[3]) << 24;
 }
 
-bool SwfDecompressor::startLzma()
+bool SwfDecompressor::startLzma(int32_t imageLength)
 {
-    if (LzmaDec_Allocate(&m_lzma, m_lzmaHeader + 4, LZMA_PROPS_SIZE, &m_lzmaAlloc) != SZ_OK)
+    // The properties name the dictionary the decoder allocates; a file may
+    // ask for 4 GiB, but a dictionary longer than the image is never used.
+    uint8_t properties[LZMA_PROPS_SIZE];
+    std::memcpy(properties, m_lzmaHeader + 4, LZMA_PROPS_SIZE);
+    const uint32_t asked = properties[1] | properties[2] << 8 | properties[3] << 16 | static_cast<uint32_t>(properties[4]) << 24;
+    const uint32_t needed = std::max<uint32_t>(static_cast<uint32_t>(std::max(imageLength, 0)), kLzmaSmallestDictionary);
+    const uint32_t dictionary = std::min(asked, needed);
+    for (int i = 0; i < 4; ++i)
+        properties[1 + i] = static_cast<uint8_t>(dictionary >> (8 * i));
+    if (LzmaDec_Allocate(&m_lzma, properties, LZMA_PROPS_SIZE, &m_lzmaAlloc) != SZ_OK)
         return false;
     LzmaDec_Init(&m_lzma);
     m_lzmaStarted = true;
@@ -117,10 +127,10 @@ bool SwfDecompressor::lzmaEndsSoon(const uint8_t* input, size_t left)
     return status == LZMA_STATUS_FINISHED_WITH_MARK;
 }
 
-bool SwfDecompressor::lzmaChunk(const uint8_t* input, int32_t n, uint8_t* output, int32_t room, int32_t& produced)
+bool SwfDecompressor::lzmaChunk(const uint8_t* input, int32_t n, uint8_t* output, int32_t room, int32_t imageLength, int32_t& produced)
 {
     produced = 0;
-    if (!m_lzmaStarted && !startLzma())
+    if (!m_lzmaStarted && !startLzma(imageLength))
         return false;
     const int64_t compressedLength = lzmaCompressedLength();
     if (m_lzmaConsumed >= compressedLength)

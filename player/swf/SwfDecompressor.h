@@ -33,12 +33,14 @@ public:
     // Takes up to the 9 header bytes of "ZWS"; answers how many it used.
     int32_t collectLzmaHeader(const uint8_t* input, int32_t n);
     bool lzmaHeaderComplete() const { return m_lzmaHeaderCount == kLzmaHeaderSize; }
-    bool lzmaChunk(const uint8_t* input, int32_t n, uint8_t* output, int32_t room, int32_t& produced);
+    // imageLength bounds the decoder's dictionary: no match reaches further
+    // back than the image is long.
+    bool lzmaChunk(const uint8_t* input, int32_t n, uint8_t* output, int32_t room, int32_t imageLength, int32_t& produced);
 
 private:
     explicit SwfDecompressor(Mode mode);
     ~SwfDecompressor();
-    bool startLzma();
+    bool startLzma(int32_t imageLength);
     uint32_t lzmaCompressedLength() const;
     // After an error with the room used up: whether the stream ends within a
     // few more bytes.

@@ -114,6 +114,24 @@ TEST_F(MovieAttachmentTest, AttachmentsAreRefusedThroughTheLoaderOrAsAWarning)
     }
 }
 
+class LzmaDictionaryTest : public MovieFixture {};
+
+TEST_F(LzmaDictionaryTest, DictionariesAreNoLongerThanTheImage)
+{
+    // Properties that ask for a 4 GiB dictionary: the decoder gets one as
+    // long as the image, which is all the stream can use.
+    swfbuild::MovieImage image = describedImage("three-frames", Compression::Lzma);
+    auto properties = image.bytesOf("lzma.properties");
+    for (int i = 1; i < 5; ++i)
+        properties[i] = 0xff;
+    image.replace("lzma.properties", properties);
+    ScriptPlayer* movie = newMovie();
+    feedChunks(*movie, image.bytes(), ChunkPlan{4096, 0});
+    EXPECT_EQ(movie->loadError(), 0);
+    EXPECT_EQ(movie->framesLoaded(), ScriptPlayer::kAllFramesLoaded);
+    EXPECT_EQ(Bytes(movie->image(), movie->image() + movie->bytesLoaded()), builtMovie("three-frames", "fws"));
+}
+
 class MovieImageLimitTest : public MovieFixture {};
 
 TEST_F(MovieImageLimitTest, DeclaredLengthsAboveTheLimitAreRefusedBeforeAllocating)
