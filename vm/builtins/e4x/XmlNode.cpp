@@ -277,6 +277,19 @@ void XmlNode::removeChildAtIndex(uint32_t i)
     removeChildAt(i);
 }
 
+void XmlNode::dispose(VmCore* core, Toplevel* toplevel)
+{
+    core->checkStack(toplevel);
+    for (uint32_t i = 0, n = numAttributes(); i < n; ++i)
+        getAttributeAt(i)->dispose(core, toplevel);
+    for (uint32_t i = 0, n = numChildren(); i < n; ++i) {
+        XmlNode* child = childAt(i);
+        child->dispose(core, toplevel);
+        child->setParent(nullptr);
+        child->clearChildren();
+    }
+}
+
 XmlNode* XmlNode::emptyCopy(TVgc::GC* gc) const
 {
     String* value = getValue();

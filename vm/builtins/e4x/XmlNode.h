@@ -113,6 +113,9 @@ public:
     void collectInScopeNamespaces(TVgc::RCList<Namespace>& list) const;
     // When i is below the child count, the child leaves the tree.
     void removeChildAtIndex(uint32_t i);
+    // The explicit end of a tree: every node below leaves its parent and
+    // its children, attributes first.
+    void dispose(VmCore* core, Toplevel* toplevel);
     // A copy without parent of the node and everything below it, with the
     // same declaration objects; comments and processing instructions stay
     // behind while the XML settings ignore them.

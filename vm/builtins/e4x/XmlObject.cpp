@@ -65,6 +65,8 @@ XmlObject* XmlObject::deepCopyObject()
     return create(toplevel(), m_node->deepCopy(core(), toplevel(), m_publicNamespace));
 }
 
+void XmlObject::dispose() { m_node->dispose(core(), toplevel()); }
+
 XmlObject::XmlObject(DispatchTable* instanceTable, VmObject* prototype, XmlNode* node, Namespace* publicNamespace)
     : VmObject(instanceTable, prototype)
 {

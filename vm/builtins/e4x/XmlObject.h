@@ -89,6 +89,8 @@ public:
     String* toXMLString();
     // A new object over a deep copy of the node.
     XmlObject* deepCopyObject();
+    // The explicit disposal of the node's whole tree.
+    void dispose();
     // The namespace plain names of the node stand in.
     Namespace* publicNamespace() const { return m_publicNamespace; }
 

@@ -210,5 +210,15 @@ TEST_F(XmlPropertyProtocolTest, ACyclicalInsertionLeavesTheTreeUnchanged)
     EXPECT_EQ(compact(x), "<a><b><c/></b></a>");
 }
 
+TEST_F(XmlPropertyProtocolTest, DisposalTakesTheTreeApart)
+{
+    XmlObject* x = parse("<a k=\"v\"><b><c/></b><d/></a>");
+    XmlObject* b = XmlListObject::fromAtom(x->getByAtom(s("b")))->xmlAt(0);
+    x->dispose();
+    EXPECT_EQ(b->getNode()->parent(), nullptr);
+    EXPECT_EQ(b->getNode()->numChildren(), 0u);
+    EXPECT_EQ(compact(b), "<b/>");
+}
+
 } // namespace
 } // namespace razuvez

@@ -164,6 +164,7 @@ TEST_F(XmlSerializerTest, EveryRecursiveWalkChecksTheStackLimit)
         [&] { xml(tree)->descendants(any); },
         [&] { XmlMethods::normalize(xml(tree), nullptr); },
         [&] { XmlMethods::removeNamespace(xml(tree), str("urn:n")->toAtom(), nullptr); },
+        [&] { xml(other)->dispose(); },
     };
     for (const auto& walk : walks) {
         const int before = core->overflows();
