@@ -9,7 +9,9 @@
 #include <cstdint>
 
 #include "player/core/player/NetworkASyncMessageImpl.h"
+#include "player/core/player/RasterAllocators.h"
 #include "player/core/player/ScriptAtom.h"
+#include "player/core/player/ThreadList.h"
 #include "player/core/util/ArrayList.h"
 #include "player/core/util/HashTable.h"
 #include "player/core/util/StringHashTable.h"
@@ -105,6 +107,12 @@ public:
     bool cursorHidden() const { return m_cursorHidden; }
     void setCursorHidden(bool hidden) { m_cursorHidden = hidden; }
     bool backgroundWork() const { return m_backgroundWork; }
+
+    // The registries of the player's platform threads, and the rasterizer's
+    // allocator slots.
+    ThreadList& threadList() { return m_threadList; }
+    ThreadList& backgroundThreadList() { return m_backgroundThreadList; }
+    RasterAllocatorSlots& rasterSlots() { return m_rasterSlots; }
     void setBackgroundWork(bool on) { m_backgroundWork = on; }
 
     // ---- Asynchronous service (CorePlayerAsync.cpp) --------------------------
@@ -368,6 +376,9 @@ private:
     PlayerMovie* m_movies = nullptr;
     PlayerMovie* m_moviesToDelete = nullptr;
     ArrayList m_eventListeners;
+    ThreadList m_threadList;
+    ThreadList m_backgroundThreadList;
+    RasterAllocatorSlots m_rasterSlots;
 
     // Platform events, holds and display settings.
     bool m_movieStarted = false;

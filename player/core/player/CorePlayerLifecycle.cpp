@@ -170,6 +170,7 @@ CorePlayer::~CorePlayer()
     delete m_nativeFunctionNames;
     TVgc::systemFreeNonNull(m_indexNames);
     TVgc::systemFreeNonNull(m_internTable);
+    m_rasterSlots.releaseAll();
     // 7. Every queued message goes before messageLock, which the members'
     // destruction then destroys once.
     deleteQueuedMessages();

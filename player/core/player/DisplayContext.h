@@ -1,0 +1,94 @@
+#pragma once
+
+// The base of the platform drawing surfaces a view draws into: the
+// compositor bindings, the lock held around GPU drawing, and where the stage
+// lands in a full-screen view with a fixed content size (scaled to fit,
+// centred, the strips on either side reported as letterbox bars).
+
+#include <cstdint>
+
+#include "vm/gc/TMutex.h"
+
+namespace coreplayer {
+
+class IGPUCompositing;
+
+// xmin, xmax, ymin, ymax.
+struct SRECT {
+    int32_t xmin;
+    int32_t xmax;
+    int32_t ymin;
+    int32_t ymax;
+
+    bool isEmpty() const { return xmin >= xmax || ymin >= ymax; }
+    bool operator==(const SRECT&) const = default;
+};
+
+class DisplayContext;
+
+class DisplayGPULock : public TVgc::TMutex {
+public:
+    explicit DisplayGPULock(DisplayContext* context) : m_context(context) {}
+    DisplayContext* context() const { return m_context; }
+    int32_t value() const { return m_value; }
+
+private:
+    DisplayContext* m_context;
+    int32_t m_value = 9;
+};
+
+class DisplayContext {
+public:
+    // The content rectangle of a player with none: its xmin holds this.
+    static constexpr int32_t kEmptyRectMarker = 0x7ffffff;
+
+    DisplayContext();
+    virtual ~DisplayContext();
+    DisplayContext(const DisplayContext&) = delete;
+    DisplayContext& operator=(const DisplayContext&) = delete;
+
+    void setFlags(bool suspended, bool secondFlag);
+    void bindSecondary(IGPUCompositing* compositing, int32_t value, const SRECT* bounds);
+    bool needsResize(int32_t width, int32_t height);
+    // The number of letterbox bars (0 to 2); bars needs room for two.
+    int32_t layoutRects(SRECT* stage, SRECT* content, SRECT* bars, SRECT* viewSize);
+
+    static bool surfaceFormatCode(int32_t format, int32_t* code);
+    static int32_t surfaceFormatFor(int32_t kind, bool withAlpha);
+    static int32_t pixelFormatBits(int32_t format);
+
+    DisplayGPULock& lock() { return *m_lock; }
+    double scale() const { return m_scale; }
+    bool suspended() const { return m_suspended; }
+    IGPUCompositing* secondaryCompositing() const { return m_secondaryCompositing; }
+    int32_t secondaryValue() const { return m_secondaryValue; }
+    bool hasSecondaryBounds() const { return m_hasSecondaryBounds; }
+    const SRECT& secondaryBounds() const { return m_secondaryBounds; }
+
+protected:
+    // The surface's bitmap size, the view's state and the player's
+    // full-screen content rectangle, from the platform surface.
+    virtual int32_t bitmapWidth() = 0;
+    virtual int32_t bitmapHeight() = 0;
+    virtual bool viewIsFullScreen() = 0;
+    virtual void viewPixelSize(int32_t* width, int32_t* height) = 0;
+    virtual SRECT fullScreenContentRect() = 0;
+
+    void setScale(double scale) { m_scale = scale; }
+
+private:
+    IGPUCompositing* m_compositing = nullptr;
+    SRECT m_bounds{0, 0, 0, 0};
+    int32_t m_targetValue = 0;
+    bool m_hasBounds = false;
+    IGPUCompositing* m_secondaryCompositing = nullptr;
+    SRECT m_secondaryBounds{0, 0, 0, 0};
+    int32_t m_secondaryValue = 0;
+    bool m_hasSecondaryBounds = false;
+    bool m_suspended = false;
+    bool m_secondFlag = false;
+    DisplayGPULock* m_lock;
+    double m_scale = -1.0;
+};
+
+} // namespace coreplayer
