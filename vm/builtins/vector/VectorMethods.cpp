@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "vm/builtins/ArrayClass.h"
+#include "vm/builtins/ArrayAlgorithms.h"
 #include "vm/builtins/ArrayObject.h"
+#include "vm/builtins/PrototypeFunctions.h"
 #include "vm/core/NativeClassTable.h"
 #include "vm/core/GlobalFunctions.h"
 #include "vm/core/String.h"
@@ -17,6 +19,8 @@ namespace {
 
 // Compatibility switch of concat's insertion point (bit 3).
 constexpr int32_t kConcatAtEndSwitch = 504525;
+// Compatibility switch of map's result (bit 12).
+constexpr int32_t kMapResultSwitch = 574600;
 constexpr int32_t kErrNullObject = 1009;
 constexpr uint32_t kObjectVectorClassId = 11;
 
@@ -134,11 +138,16 @@ uint32_t VectorMethods<Instance>::clamp(Instance*, double value, uint32_t length
 
 // Object-kind vectors take any Vector.<*>, the others their own type.
 template <class Instance>
-Instance* VectorMethods<Instance>::castOrRaise(Instance* self, Atom value)
+Instance* VectorMethods<Instance>::castOrRaise(Toplevel* toplevel, Atom value)
 {
-    ClassClosure* kind = self->vectorClass();
-    if constexpr (std::is_same_v<Instance, ObjectVectorObject>)
-        kind = static_cast<ClassClosure*>(self->toplevel()->builtinClasses()->getOrCreateClass(kObjectVectorClassId));
+    uint32_t kindClassId = kObjectVectorClassId;
+    if constexpr (std::is_same_v<Instance, IntVectorObject>)
+        kindClassId = kObjectVectorClassId + 1;
+    else if constexpr (std::is_same_v<Instance, UIntVectorObject>)
+        kindClassId = kObjectVectorClassId + 2;
+    else if constexpr (std::is_same_v<Instance, DoubleVectorObject>)
+        kindClassId = kObjectVectorClassId + 3;
+    auto* kind = static_cast<ClassClosure*>(toplevel->builtinClasses()->getOrCreateClass(kindClassId));
     return castToThisType(kind, value, nullptr);
 }
 
@@ -210,7 +219,7 @@ Atom VectorMethods<Instance>::concatNative(Instance* self, Atom items, MethodEnv
     VmObject* list = atomObject(items);
     const uint32_t count = list->getLengthProperty();
     for (uint32_t i = 0; i < count; ++i) {
-        Instance* item = castOrRaise(self, list->getByIndex(i));
+        Instance* item = castOrRaise(frame.toplevel(), list->getByIndex(i));
         if (!item)
             frame.toplevel()->throwTypeError(kErrNullObject);
         const uint32_t point = atEnd ? result->getLength() : self->getLength();
@@ -225,6 +234,100 @@ Instance* VectorMethods<Instance>::concat(Instance* self, const Atom* items, int
     CompiledFrame frame(env);
     ArrayObject* array = ArrayClass::of(frame.toplevel())->newArrayFromValues(items, uint32_t(count));
     return static_cast<Instance*>(atomObject(concatNative(self, array->toAtom(), env)));
+}
+
+template <class Instance>
+String* VectorMethods<Instance>::toLocaleString(Instance* self, MethodEnv* env)
+{
+    CompiledFrame frame(env);
+    VmCore* core = frame.core();
+    String* text = core->emptyString();
+    const uint32_t length = self->getLength();
+    for (uint32_t i = 0; i < length; ++i) {
+        if (i > 0)
+            text = core->concatStrings(text, core->internLatin1(","));
+        const Atom element = self->getByIndex(i);
+        if (isNullOrUndefined(element))
+            continue;
+        text = core->concatStrings(text, frame.toString(frame.callProperty(builtinName(frame, "toLocaleString"), element)));
+    }
+    return text;
+}
+
+template <class Instance>
+bool VectorMethods<Instance>::every(Instance* self, VmObject* callback, Atom thisObject, MethodEnv* env)
+{
+    CompiledFrame frame(env);
+    return ArrayAlgorithms::_every(self->vectorClass(), self->toAtom(), callback, callbackReceiver(thisObject), env);
+}
+
+template <class Instance>
+bool VectorMethods<Instance>::some(Instance* self, Atom callback, Atom thisObject, MethodEnv* env)
+{
+    CompiledFrame frame(env);
+    Traits* functionType = ClassClosure::builtinClass(frame.toplevel(), ClassClosure::kFunctionClassId)->instanceTraits();
+    const Atom function = ClassClosure::coerceTo(frame.toplevel(), callback, functionType);
+    return ArrayAlgorithms::_some(self->vectorClass(), self->toAtom(), isNull(function) ? nullptr : atomObject(function),
+                                  callbackReceiver(thisObject), env);
+}
+
+template <class Instance>
+Atom VectorMethods<Instance>::forEach(Instance* self, VmObject* callback, Atom thisObject, MethodEnv* env)
+{
+    CompiledFrame frame(env);
+    ArrayAlgorithms::_forEach(self->vectorClass(), self->toAtom(), callback, callbackReceiver(thisObject), env);
+    return undefinedAtom;
+}
+
+template <class Instance>
+Atom VectorMethods<Instance>::map(Instance* self, VmObject* callback, Atom thisObject, MethodEnv* env)
+{
+    CompiledFrame frame(env);
+    const Atom mapped = mapNative(self, callback, callbackReceiver(thisObject), env);
+    return GlobalFunctions::compatSwitch(frame.toplevel(), kMapResultSwitch) ? mapped : undefinedAtom;
+}
+
+template <class Instance>
+Instance* VectorMethods<Instance>::filter(Instance* self, VmObject* callback, Atom thisObject, MethodEnv* env)
+{
+    CompiledFrame frame(env);
+    return castOrRaise(frame.toplevel(), filterNative(self, callback, callbackReceiver(thisObject), env));
+}
+
+template <class Instance>
+Instance* VectorMethods<Instance>::sort(Instance* self, Atom sortBehavior, MethodEnv* env)
+{
+    CompiledFrame frame(env);
+    ArrayObject* args = ArrayClass::of(frame.toplevel())->newArrayFromValues(&sortBehavior, 1);
+    ArrayAlgorithms::_sort(self->vectorClass(), self->toAtom(), args, env);
+    return self;
+}
+
+template <class Instance>
+Atom VectorMethods<Instance>::mapNative(Instance* self, VmObject* callback, Atom thisObject, MethodEnv* env)
+{
+    Instance* result = newThisType(self, env);
+    const uint32_t length = self->getLength();
+    result->setLength(length);
+    for (uint32_t i = 0; i < length; ++i) {
+        Atom argv[] = {thisObject, self->getByIndex(i), intAtom(i), self->toAtom()};
+        result->setByIndex(i, callback->call(3, argv));
+    }
+    return result->toAtom();
+}
+
+template <class Instance>
+Atom VectorMethods<Instance>::filterNative(Instance* self, VmObject* callback, Atom thisObject, MethodEnv* env)
+{
+    Instance* result = newThisType(self, env);
+    const uint32_t length = self->getLength();
+    for (uint32_t i = 0; i < length; ++i) {
+        const Atom element = self->getByIndex(i);
+        Atom argv[] = {thisObject, element, intAtom(i), self->toAtom()};
+        if (callback->call(3, argv) == trueAtom)
+            result->setByIndex(result->getLength(), element);
+    }
+    return result->toAtom();
 }
 
 template class VectorMethods<IntVectorObject>;

@@ -13,7 +13,9 @@ namespace razuvez {
 
 class ClassClosure;
 class MethodEnv;
+class VmObject;
 class String;
+class Toplevel;
 
 template <class Instance>
 class VectorMethods {
@@ -36,7 +38,28 @@ public:
     // vector's own length, in front of the items before it.
     static Instance* concat(Instance* self, const Atom* items, int32_t count, MethodEnv* env);
 
+    // Undefined and null elements give nothing, the others the text of
+    // their own toLocaleString().
+    static String* toLocaleString(Instance* self, MethodEnv* env);
+    static bool every(Instance* self, VmObject* callback, Atom thisObject, MethodEnv* env);
+    // TypeError 1034 for a callback that is no function (null passes).
+    static bool some(Instance* self, Atom callback, Atom thisObject, MethodEnv* env);
+    static Atom forEach(Instance* self, VmObject* callback, Atom thisObject, MethodEnv* env);
+    // The mapped vector under compatibility bit 12, else undefined after the
+    // mapping has run.
+    static Atom map(Instance* self, VmObject* callback, Atom thisObject, MethodEnv* env);
+    static Instance* filter(Instance* self, VmObject* callback, Atom thisObject, MethodEnv* env);
+    // In place; the vector itself whatever the sort answers.
+    static Instance* sort(Instance* self, Atom sortBehavior, MethodEnv* env);
+
     // ---- Private members -------------------------------------------------------
+
+    // A vector of this type, element i the callback's answer for element i
+    // (read when its turn comes, so a callback that shortens the vector
+    // makes a later read raise RangeError 1125).
+    static Atom mapNative(Instance* self, VmObject* callback, Atom thisObject, MethodEnv* env);
+    // The elements for which the callback answers true itself.
+    static Atom filterNative(Instance* self, VmObject* callback, Atom thisObject, MethodEnv* env);
 
     static Atom sliceNative(Instance* self, double start, double end, MethodEnv* env);
     static Atom spliceNative(Instance* self, Atom start, Atom deleteCount, Atom items, MethodEnv* env);
@@ -54,11 +77,15 @@ public:
     static void spliceHelper(Instance* self, uint32_t insertPoint, uint32_t insertCount, uint32_t deleteCount,
                              Atom source, uint32_t offset, MethodEnv* env);
 
+    // The vector itself; TypeError 1034 for anything else.
+    static Instance* castOrRaise(Toplevel* toplevel, Atom value);
+    // Null and undefined give null: callbacks run with that receiver.
+    static Atom callbackReceiver(Atom thisObject) { return isNullOrUndefined(thisObject) ? nullObjectAtom : thisObject; }
+
 private:
     static uint32_t clampPosition(double value, uint32_t length);
     static Value read(Instance* self, uint32_t index);
     static bool same(Instance* self, Value element, Value value);
-    static Instance* castOrRaise(Instance* self, Atom value);
     static Instance* spliceItems(Instance* self, double start, double deleteCount, Atom items);
 };
 

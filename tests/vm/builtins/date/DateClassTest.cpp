@@ -31,7 +31,14 @@ protected:
     }
 
     DateClass* dateClass() { return DateClass::of(toplevel); }
-    Atom number(double value) { return core->atomFromDouble(value); }
+    // Values the test keeps in its own containers live only while held.
+    Atom held(Atom value)
+    {
+        heldObjects->holdWord(value);
+        return value;
+    }
+    Atom number(double value) { return held(core->atomFromDouble(value)); }
+    Atom str(const char* s) { return held(core->newStringFromUtf8CString(s)->toAtom()); }
 
     // new Date(args...): its result, or what it raised.
     Atom newDate(std::vector<Atom> args)
@@ -42,7 +49,7 @@ protected:
         const std::string raised =
             raisedText([&] { result = dateClass()->construct(int32_t(args.size()), argv.data()); });
         EXPECT_EQ(raised, "");
-        return result;
+        return held(result);
     }
     double timeOf(Atom date) { return DateObject::fromAtom(date)->time(); }
 
@@ -99,8 +106,8 @@ TEST_F(DateClassTest, ConstructorForms)
         {{number(1.9)}, 1},
         {{number(8.64e15)}, 8.64e15},
         {{number(8.64e15 + 1)}, NAN},
-        {{core->internCString("Thu Jan 1 00:00:00 1970 UTC")->toAtom()}, 0},
-        {{core->internCString("not a date")->toAtom()}, NAN},
+        {{str("Thu Jan 1 00:00:00 1970 UTC")}, 0},
+        {{str("not a date")}, NAN},
         {{intAtom(0), intAtom(0)}, DateMath::composeTime(true, 1900, 0, 1, 8, 0, 0, 0)},
         {{intAtom(99), intAtom(11), intAtom(31)}, DateMath::composeTime(true, 1999, 11, 31, 8, 0, 0, 0)},
         {{intAtom(2000), intAtom(0)}, DateMath::composeTime(true, 2000, 0, 1, 8, 0, 0, 0)},
@@ -130,7 +137,7 @@ TEST_F(DateClassTest, ClassMembers)
     EXPECT_EQ(call(date, "", "UTC", {intAtom(2000)}),
               "ArgumentError: Error #1063: Argument count mismatch on Date$/UTC. Expected 2, got 1.");
     EXPECT_EQ(call(date, "", "parse", {undefinedAtom}), "NaN");
-    EXPECT_EQ(call(date, "", "parse", {core->internCString("Jan 1 2000 UTC")->toAtom()}), "946684800000");
+    EXPECT_EQ(call(date, "", "parse", {str("Jan 1 2000 UTC")}), "946684800000");
     // Calling the class ignores its argument: the text of now.
     std::vector<Atom> argv{nullObjectAtom, intAtom(2000)};
     const Atom called = dateClass()->call(1, argv.data());

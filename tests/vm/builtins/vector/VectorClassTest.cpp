@@ -6,6 +6,7 @@
 
 #include "vm/builtins/ArrayClass.h"
 #include "vm/builtins/ArrayObject.h"
+#include "vm/builtins/ArrayScriptFixture.h"
 #include "vm/builtins/BuiltinCoreFixture.h"
 #include "vm/builtins/vector/TypedVectorClass.h"
 #include "vm/builtins/vector/VectorClass.h"
@@ -28,6 +29,15 @@ bool endsWith(const std::string& text, const std::string& end)
 // The vector class objects in a started core.
 class VectorClassTest : public DebuggedBuiltinCoreFixture {
 protected:
+    // Values the test keeps in its own containers live only while held.
+    Atom held(Atom value)
+    {
+        heldObjects->holdWord(value);
+        return value;
+    }
+    Atom str(const char* s) { return held(core->newStringFromUtf8CString(s)->toAtom()); }
+    Atom number(double value) { return held(core->atomFromDouble(value)); }
+
     ClassClosure* vectorOf(uint32_t classId) { return builtinClass(classId); }
 
     // new C(args...) or C(args...): the value's text (elements joined with
@@ -85,7 +95,7 @@ protected:
 
     Atom array(std::vector<Atom> values)
     {
-        return ArrayClass::of(toplevel)->newArrayFromValues(values.data(), uint32_t(values.size()))->toAtom();
+        return held(ArrayClass::of(toplevel)->newArrayFromValues(values.data(), uint32_t(values.size()))->toAtom());
     }
 };
 
@@ -118,7 +128,7 @@ TEST_F(VectorClassTest, CallingAClassConvertsOrAnswersTheVectorItself)
     std::vector<Atom> callArgs{nullObjectAtom, existing};
     EXPECT_EQ(ints->call(1, callArgs.data()), existing);
 
-    const Atom mixed = array({intAtom(1), core->internCString("2")->toAtom(), core->atomFromDouble(3.7)});
+    const Atom mixed = array({intAtom(1), str("2"), number(3.7)});
     const struct {
         uint32_t classId;
         std::vector<Atom> args;
@@ -126,7 +136,7 @@ TEST_F(VectorClassTest, CallingAClassConvertsOrAnswersTheVectorItself)
     } cases[] = {
         {classes::__AS3___vec_Vector_int, {mixed}, "1,2,3"},
         {classes::__AS3___vec_Vector_uint, {array({intAtom(-1)})}, "4294967295"},
-        {classes::__AS3___vec_Vector_double, {array({core->internCString("abc")->toAtom()})}, "NaN"},
+        {classes::__AS3___vec_Vector_double, {array({str("abc")})}, "NaN"},
         {classes::__AS3___vec_Vector_object, {array({undefinedAtom, intAtom(1)})}, "null,1"},
         {classes::__AS3___vec_Vector_uint, {existing}, "0,0"},
         {classes::__AS3___vec_Vector_int, {intAtom(5)},
@@ -313,7 +323,7 @@ protected:
         for (uint32_t i = 0; i < elements.size(); ++i)
             atomObject(v)->setByIndex(i, elements[i]);
         static_cast<VectorBaseObject*>(atomObject(v))->setFixed(fixed);
-        return v;
+        return held(v);
     }
 
     // v.AS3::method(args...) as text, then "|" and the vector's elements.
@@ -338,7 +348,7 @@ TEST_F(VectorMutatorTest, LengthChangesAtBothEnds)
     const uint32_t ints = classes::__AS3___vec_Vector_int;
     const uint32_t doubles = classes::__AS3___vec_Vector_double;
     const uint32_t objects = classes::__AS3___vec_Vector_object;
-    const Atom a = core->internCString("a")->toAtom();
+    const Atom a = str("a");
     const std::string fixedError = "RangeError: Error #1126: Cannot change the length of a fixed Vector.";
     const struct {
         uint32_t classId;
@@ -354,7 +364,7 @@ TEST_F(VectorMutatorTest, LengthChangesAtBothEnds)
         {objects, {}, false, "shift", {}, "undefined|"},
         {ints, {}, true, "pop", {}, fixedError + "|fixed:"},
         {ints, {intAtom(1), intAtom(2)}, true, "push", {intAtom(3)}, fixedError + "|fixed:1,2"},
-        {ints, {intAtom(1)}, false, "push", {intAtom(2), core->atomFromDouble(3.7)}, "3|1,2,3"},
+        {ints, {intAtom(1)}, false, "push", {intAtom(2), number(3.7)}, "3|1,2,3"},
         {ints, {intAtom(3)}, false, "unshift", {intAtom(1), intAtom(2)}, "3|1,2,3"},
         {objects, {a, intAtom(2)}, false, "push", {undefinedAtom}, "3|a,2,null"},
         {ints, {intAtom(1), intAtom(2), intAtom(3)}, false, "pop", {}, "3|1,2"},
@@ -367,7 +377,7 @@ TEST_F(VectorMutatorTest, LengthChangesAtBothEnds)
         {ints, {intAtom(1), intAtom(2), intAtom(3)}, false, "removeAt", {intAtom(-100)}, "1|2,3"},
         {ints, {intAtom(1), intAtom(2), intAtom(3)}, false, "removeAt", {intAtom(3)},
          "RangeError: Error #1125: The index 3 is out of range 3.|1,2,3"},
-        {classes::__AS3___vec_Vector_uint, {intAtom(1), intAtom(2)}, false, "removeAt", {core->atomFromDouble(4294967295.0)}, "2|1"},
+        {classes::__AS3___vec_Vector_uint, {intAtom(1), intAtom(2)}, false, "removeAt", {number(4294967295.0)}, "2|1"},
         {ints, {intAtom(1), intAtom(2), intAtom(3)}, true, "reverse", {}, "[fixed:3,2,1]|fixed:3,2,1"},
         {objects, {a, nullObjectAtom}, false, "reverse", {}, "[null,a]|null,a"},
     };
@@ -449,8 +459,8 @@ TEST_F(VectorMethodsTest, CopiesSearchesAndTexts)
     const uint32_t doubles = classes::__AS3___vec_Vector_double;
     const uint32_t objects = classes::__AS3___vec_Vector_object;
     const std::vector<Atom> oneTwoThree{intAtom(1), intAtom(2), intAtom(3)};
-    const Atom nan = core->atomFromDouble(NAN);
-    const Atom one = core->internCString("1")->toAtom();
+    const Atom nan = number(NAN);
+    const Atom one = str("1");
     const struct {
         uint32_t classId;
         std::vector<Atom> elements;
@@ -462,13 +472,13 @@ TEST_F(VectorMethodsTest, CopiesSearchesAndTexts)
         {ints, oneTwoThree, false, "slice", {intAtom(-2)}, "[2,3]|1,2,3"},
         {ints, oneTwoThree, false, "slice", {intAtom(2), intAtom(1)}, "[]|1,2,3"},
         {ints, oneTwoThree, false, "slice", {nan}, "[1,2,3]|1,2,3"},
-        {ints, oneTwoThree, true, "slice", {core->atomFromDouble(1.9)}, "[2,3]|fixed:1,2,3"},
+        {ints, oneTwoThree, true, "slice", {number(1.9)}, "[2,3]|fixed:1,2,3"},
         {ints, oneTwoThree, false, "splice", {intAtom(1), intAtom(1), intAtom(9)}, "[2]|1,9,3"},
         {ints, oneTwoThree, false, "splice", {intAtom(-1), intAtom(5)}, "[3]|1,2"},
         {ints, oneTwoThree, true, "splice", {intAtom(0), intAtom(0), intAtom(7), intAtom(8)}, "[]|fixed:7,8,1,2,3"},
         {objects, {one, nullObjectAtom}, false, "splice", {intAtom(1), intAtom(0), undefinedAtom}, "[]|1,null,null"},
         {doubles, {nan, intAtom(0)}, false, "indexOf", {nan}, "-1|NaN,0"},
-        {doubles, {nan, intAtom(0)}, false, "indexOf", {core->atomFromDouble(-0.0)}, "1|NaN,0"},
+        {doubles, {nan, intAtom(0)}, false, "indexOf", {number(-0.0)}, "1|NaN,0"},
         {objects, {one}, false, "indexOf", {intAtom(1)}, "-1|1"},
         {objects, {intAtom(1), one}, false, "indexOf", {one}, "1|1,1"},
         {ints, oneTwoThree, false, "indexOf", {intAtom(1), intAtom(1)}, "-1|1,2,3"},
@@ -476,7 +486,7 @@ TEST_F(VectorMethodsTest, CopiesSearchesAndTexts)
         {ints, {intAtom(3), intAtom(1), intAtom(3)}, false, "lastIndexOf", {intAtom(3), intAtom(1)}, "0|3,1,3"},
         {ints, {}, false, "lastIndexOf", {intAtom(3)}, "-1|"},
         {objects, {intAtom(1), nullObjectAtom}, false, "join", {}, "1,null|1,null"},
-        {doubles, {core->atomFromDouble(0.5), nan}, false, "join", {core->internCString("; ")->toAtom()}, "0.5; NaN|0.5,NaN"},
+        {doubles, {number(0.5), nan}, false, "join", {str("; ")}, "0.5; NaN|0.5,NaN"},
         {uints, {intAtom(1), intAtom(2)}, false, "join", {nullObjectAtom}, "1null2|1,2"},
         {ints, oneTwoThree, false, "toString", {}, "1,2,3|1,2,3"},
     };
@@ -487,9 +497,9 @@ TEST_F(VectorMethodsTest, CopiesSearchesAndTexts)
 TEST_F(VectorMethodsTest, ConcatTakesVectorsOfItsKind)
 {
     const uint32_t ints = classes::__AS3___vec_Vector_int;
-    const Atom a = core->internCString("a")->toAtom();
-    const Atom b = core->internCString("b")->toAtom();
-    const Atom x = core->internCString("x")->toAtom();
+    const Atom a = str("a");
+    const Atom b = str("b");
+    const Atom x = str("x");
     const uint32_t objects = classes::__AS3___vec_Vector_object;
     const std::string order = GlobalFunctions::compatSwitch(toplevel, 504525) ? "[x,a,b]|x" : "[x,b,a]|x";
     EXPECT_EQ(as3(vector(objects, {x}), "concat", {vector(objects, {a}), vector(objects, {b})}), order);
@@ -504,6 +514,118 @@ TEST_F(VectorMethodsTest, ConcatTakesVectorsOfItsKind)
     EXPECT_EQ(as3(vector(ints, {intAtom(1)}), "concat", {nullObjectAtom}),
               "TypeError: Error #1009: Cannot access a property or method of a null object reference.|1");
     EXPECT_EQ(as3(vector(ints, {intAtom(1)}), "concat", {}), "[1]|1");
+}
+
+} // namespace
+} // namespace razuvez
+
+namespace razuvez {
+namespace {
+
+class VectorCallbackTest : public VectorMutatorTest {
+protected:
+    void TearDown() override
+    {
+        ScriptCallback::body() = nullptr;
+        VectorMutatorTest::TearDown();
+    }
+
+    // A Function whose calls run the body.
+    Atom function(ScriptCallback::Body body)
+    {
+        ScriptCallback::body() = std::move(body);
+        const Atom arrayPrototype = ArrayClass::of(toplevel)->prototype()->toAtom();
+        auto* model = static_cast<FunctionObject*>(atomObject(property(arrayPrototype, "push")));
+        DispatchTable* table = model->dispatchTable();
+        const size_t extra = table->traits()->totalSize() - sizeof(FunctionObject);
+        return held((new (gc, extra) ScriptCallback(table, model->callEnvironment()))->toAtom());
+    }
+    // Bodies of one-element callbacks (one body runs at a time): the
+    // element's truth, the element itself, its text.
+    static Atom truth(int32_t, Atom* argv) { return booleanAtom(VmCore::convertToBoolean(argv[1])); }
+    static Atom identity(int32_t, Atom* argv) { return argv[1]; }
+    ScriptCallback::Body textOf()
+    {
+        return [this](int32_t, Atom* argv) { return core->convertToString(argv[1])->toAtom(); };
+    }
+
+    // Vector.prototype[name].call(receiver, args...), as VectorMutatorTest's as3.
+    std::string prototypeCall(uint32_t classId, const char* name, Atom receiver, std::vector<Atom> args = {})
+    {
+        const Atom f = property(vectorOf(classId)->prototype()->toAtom(), name);
+        if (!isObjectAtom(f))
+            return std::string("no function ") + name;
+        std::vector<Atom> argv{receiver};
+        argv.insert(argv.end(), args.begin(), args.end());
+        Atom result = undefinedAtom;
+        const std::string raised = raisedText([&] { result = atomObject(f)->call(int32_t(args.size()), argv.data()); });
+        return !raised.empty() ? raised : isVector(result) ? "[" + describe(result) + "]" : StringUtf8ViewText(result);
+    }
+};
+
+TEST_F(VectorCallbackTest, CallbacksOverTheElements)
+{
+    const uint32_t ints = classes::__AS3___vec_Vector_int;
+    const uint32_t objects = classes::__AS3___vec_Vector_object;
+    const std::vector<Atom> zeroOneTwo{intAtom(0), intAtom(1), intAtom(2)};
+    const std::string mapped = GlobalFunctions::compatSwitch(toplevel, 574600) ? "[0,1,2]|0,1,2" : "undefined|0,1,2";
+    const struct {
+        uint32_t classId;
+        std::vector<Atom> elements;
+        const char* method;
+        ScriptCallback::Body callback;
+        std::vector<Atom> args;
+        std::string expected;
+    } cases[] = {
+        {ints, zeroOneTwo, "filter", truth, {}, "[1,2]|0,1,2"},
+        {ints, zeroOneTwo, "filter", identity, {}, "[]|0,1,2"},
+        {ints, zeroOneTwo, "every", truth, {}, "false|0,1,2"},
+        {ints, zeroOneTwo, "some", truth, {}, "true|0,1,2"},
+        {ints, zeroOneTwo, "forEach", truth, {}, "undefined|0,1,2"},
+        {ints, zeroOneTwo, "map", textOf(), {}, mapped},
+        {ints, zeroOneTwo, "some", nullptr, {intAtom(5)},
+         "TypeError: Error #1034: Type Coercion failed: cannot convert 5 to Function.|0,1,2"},
+        {ints, {intAtom(3), intAtom(1), intAtom(2)}, "sort", nullptr, {intAtom(16)}, "[1,2,3]|1,2,3"},
+        {objects, {intAtom(1), nullObjectAtom, undefinedAtom}, "toLocaleString", nullptr, {}, "1,,|1,null,null"},
+    };
+    for (const auto& c : cases) {
+        std::vector<Atom> args = c.args;
+        if (c.callback)
+            args.insert(args.begin(), function(c.callback));
+        EXPECT_EQ(as3(vector(c.classId, c.elements), c.method, args), c.expected) << c.method;
+    }
+}
+
+TEST_F(VectorCallbackTest, PrototypeFunctionsCastTheirReceiver)
+{
+    const uint32_t ints = classes::__AS3___vec_Vector_int;
+    const uint32_t doubles = classes::__AS3___vec_Vector_double;
+    const uint32_t objects = classes::__AS3___vec_Vector_object;
+    const Atom v = vector(ints, {intAtom(3), intAtom(1), intAtom(2)});
+    EXPECT_EQ(prototypeCall(ints, "join", v, {nullObjectAtom}), "3,1,2");
+    EXPECT_EQ(prototypeCall(ints, "join", v, {str("-")}), "3-1-2");
+    EXPECT_EQ(prototypeCall(ints, "map", v, {function(truth)}), "[1,1,1]");
+    EXPECT_EQ(prototypeCall(ints, "indexOf", v, {number(1.7)}), "1");
+    EXPECT_EQ(prototypeCall(ints, "lastIndexOf", v, {intAtom(3)}), "0");
+    EXPECT_EQ(prototypeCall(ints, "slice", v, {undefinedAtom, intAtom(2)}), "[3,1]");
+    EXPECT_EQ(prototypeCall(ints, "splice", v, {intAtom(0), intAtom(1), intAtom(8), intAtom(9)}), "[3]");
+    EXPECT_EQ(describe(v), "8,9,1,2");
+    EXPECT_EQ(prototypeCall(ints, "push", v, {intAtom(5)}), "5");
+    EXPECT_EQ(prototypeCall(ints, "unshift", v, {intAtom(4)}), "6");
+    EXPECT_EQ(prototypeCall(ints, "pop", v), "5");
+    EXPECT_EQ(prototypeCall(ints, "shift", v), "4");
+    EXPECT_EQ(prototypeCall(ints, "reverse", v), "[2,1,9,8]");
+    EXPECT_EQ(prototypeCall(ints, "sort", v, {intAtom(16)}), "[1,2,8,9]");
+    EXPECT_EQ(prototypeCall(ints, "toString", v), "1,2,8,9");
+    EXPECT_EQ(prototypeCall(ints, "concat", v, {vector(ints, {intAtom(7)})}).substr(0, 3), "[1,");
+    EXPECT_EQ(prototypeCall(doubles, "pop", vector(doubles, {})), "0");
+    EXPECT_EQ(prototypeCall(objects, "pop", vector(objects, {})), "undefined");
+    EXPECT_EQ(prototypeCall(objects, "indexOf", vector(objects, {nullObjectAtom}), {undefinedAtom}), "0");
+    EXPECT_EQ(prototypeCall(ints, "toString", vector(doubles, {})).rfind("TypeError: Error #1034", 0), 0u);
+    EXPECT_EQ(prototypeCall(ints, "toString", array({})).rfind("TypeError: Error #1034", 0), 0u);
+    EXPECT_EQ(vectorOf(ints)->prototype()->nextIndex(0), 0) << "the prototype functions are not enumerable";
+    EXPECT_EQ(VectorClass::of(toplevel)->applyType(builtinClass(classes::String))->prototype(),
+              vectorOf(objects)->prototype());
 }
 
 } // namespace
