@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "player/core/util/CStrings.h"
 #include "player/media/MpegAudioHeader.h"
@@ -158,8 +159,9 @@ void ScriptPlayer::refuseAttachment()
 {
     const char* url = m_url ? m_url : "";
     if (m_loaderLink && m_loaderLink->hasLoader()) {
-        std::string message = kAttachmentMessage;
-        message.replace(message.find("%1"), 2, url);
+        const std::string_view text = kAttachmentMessage;
+        const size_t slot = text.find("%1");
+        const std::string message = std::string(text.substr(0, slot)) + url + std::string(text.substr(slot + 2));
         m_loaderLink->dispatchSecurityError(kAttachmentErrorId, message.c_str());
     } else if (m_loaderLink) {
         m_loaderLink->reportLocalizedWarning(3, kAttachmentWarningId, url);
