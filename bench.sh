@@ -11,5 +11,9 @@ for b in build/bench/bench/bench_*; do
   if [ $# -gt 0 ] && [[ ! " $* " == *" $(basename "$b") "* ]]; then continue; fi
   echo "== $(basename "$b")"
   "$b" || status=1
+  # Node sorts the same values, for its times beside the VM's.
+  if [ "$(basename "$b")" = bench_array_sort ] && command -v node >/dev/null; then
+    node bench/array_sort.js || status=1
+  fi
 done
 exit $status

@@ -1,6 +1,8 @@
 #include "vm/builtins/ArraySorter.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "vm/abc/Binding.h"
@@ -32,6 +34,37 @@ int32_t signOf(double d) { return d > 0 ? 1 : d < 0 ? -1 : 0; }
 int32_t signOf(int64_t d) { return d > 0 ? 1 : d < 0 ? -1 : 0; }
 
 VmObject* objectOrNull(Atom value) { return isObjectAtom(value) ? atomObject(value) : nullptr; }
+
+// Code-unit order, a proper prefix first: String::compareRange's answer,
+// with a loop per pair of widths.
+template <typename A, typename B>
+int32_t compareUnits(const A* a, int32_t aLength, const B* b, int32_t bLength)
+{
+    const int32_t shorter = std::min(aLength, bLength);
+    for (int32_t i = 0; i < shorter; ++i) {
+        if (a[i] != b[i])
+            return a[i] < b[i] ? -1 : 1;
+    }
+    return aLength == bLength ? 0 : aLength < bLength ? -1 : 1;
+}
+
+int32_t compareTexts(const String* a, const String* b)
+{
+    if (a == b)
+        return 0;
+    const int32_t aLength = a->length();
+    const int32_t bLength = b->length();
+    if (a->width() == String::k8) {
+        if (b->width() == String::k8) {
+            const int32_t order = std::memcmp(a->chars8(), b->chars8(), size_t(std::min(aLength, bLength)));
+            return order != 0 ? (order < 0 ? -1 : 1) : aLength == bLength ? 0 : aLength < bLength ? -1 : 1;
+        }
+        return compareUnits(a->chars8(), aLength, b->chars16(), bLength);
+    }
+    if (b->width() == String::k8)
+        return compareUnits(a->chars16(), aLength, b->chars8(), bLength);
+    return compareUnits(a->chars16(), aLength, b->chars16(), bLength);
+}
 
 // NaN sorts after every number.
 int32_t compareNumberValues(double x, double y)
@@ -186,14 +219,15 @@ Atom ArraySorter::sortOn(Toplevel* toplevel, Atom object, Atom names, Atom optio
 ArraySorter::ArraySorter(Toplevel* toplevel, VmObject* object, uint32_t options, Compare compare, Compare alternate,
                          Atom function, const Field* fields, uint32_t fieldCount)
     : m_toplevel(toplevel), m_core(toplevel->core()), m_object(object), m_options(options), m_compare(compare),
-      m_alternate(alternate), m_function(function), m_fields(fields), m_fieldCount(fieldCount), m_values(m_core->gc(), 0), m_elements(m_core->gc(), 0)
+      m_alternate(alternate), m_function(function), m_fields(fields), m_fieldCount(fieldCount), m_values(m_core->gc(), 0), m_textKeys(m_core->gc(), 0),
+      m_elements(m_core->gc(), 0)
 {
     run();
 }
 
 ArraySorter::~ArraySorter()
 {
-    if (m_onScratch)
+    if (m_scratchTaken)
         m_core->gc()->stackAllocPop(m_scratchMark);
 }
 
@@ -205,13 +239,21 @@ void ArraySorter::run()
         return;
     if (length >= kLongestValueList)
         m_toplevel->throwMemoryError(kErrOutOfMemory);
-    allocatePositions(length);
-    m_undefinedStart = length;
-    m_holeStart = length;
-    if (m_compare == &ArraySorter::compareFields && m_fieldCount == 1)
+    m_scratchMark = m_core->gc()->scratchStack().mark();
+    m_scratchTaken = true;
+    m_values.setCapacity(length);
+    m_values.setLength(length);
+    const bool oneField = m_compare == &ArraySorter::compareFields && m_fieldCount == 1;
+    if (oneField)
         readOneField(length);
     else
         readElements(length);
+    // Keys first: conversions may start a zero-count reap, which scans the
+    // scratch memory the positions would take.
+    convertTextKeys(length);
+    allocatePositions(length);
+    partition(length, oneField);
+    placeKeys(length);
     if (m_undefinedStart > 0)
         quickSort(0, m_undefinedStart - 1);
     if ((m_options & kUniqueSort) && hasEqualNeighbours(length)) {
@@ -227,14 +269,86 @@ void ArraySorter::run()
 
 void ArraySorter::allocatePositions(uint32_t length)
 {
-    m_values.setCapacity(length);
-    m_values.setLength(length);
     if (length <= kStackPositions) {
         m_index = m_stackIndex;
         return;
     }
-    m_index = static_cast<uint32_t*>(m_core->gc()->stackAllocPush(size_t(length) * sizeof(uint32_t), m_scratchMark));
-    m_onScratch = true;
+    TVgc::ScratchMark unused;
+    m_index = static_cast<uint32_t*>(m_core->gc()->stackAllocPush(size_t(length) * sizeof(uint32_t), unused));
+}
+
+ArraySorter::Compare ArraySorter::order() const
+{
+    return m_compare == &ArraySorter::compareReversed ? m_alternate : m_compare;
+}
+
+void ArraySorter::convertTextKeys(uint32_t length)
+{
+    const Compare keyOrder = order();
+    if (keyOrder != &ArraySorter::compareStrings && keyOrder != &ArraySorter::compareStringsCaseless)
+        return;
+    m_textKeys.setCapacity(length);
+    m_textKeys.setLength(length);
+    const bool caseless = keyOrder == &ArraySorter::compareStringsCaseless;
+    for (uint32_t i = 0; i < length; ++i) {
+        const Atom value = m_values.get(i);
+        if (isObjectAtom(value))
+            continue;
+        String* text = m_core->convertToString(value);
+        m_textKeys.set(i, (caseless ? text->toLowerCase() : text)->toAtom());
+    }
+}
+
+// The first four code units, so that most comparisons need not reach the
+// strings; equal prefixes compare the whole strings.
+uint64_t ArraySorter::prefixOf(const String* text)
+{
+    uint64_t prefix = 0;
+    const int32_t count = std::min(text->length(), 4);
+    for (int32_t k = 0; k < 4; ++k) {
+        const uint64_t unit = k >= count ? 0 : text->width() == String::k8 ? text->chars8()[k] : text->chars16()[k];
+        prefix = (prefix << 16) | unit;
+    }
+    return prefix;
+}
+
+void ArraySorter::placeKeys(uint32_t length)
+{
+    TVgc::ScratchMark unused;
+    TVgc::GC* gc = m_core->gc();
+    if (!m_textKeys.isEmpty()) {
+        m_slotTexts = static_cast<String**>(gc->stackAllocPush(size_t(length) * sizeof(String*), unused));
+        m_slotPrefixes = static_cast<uint64_t*>(gc->stackAllocPush(size_t(length) * sizeof(uint64_t), unused));
+        for (uint32_t k = 0; k < length; ++k) {
+            const Atom key = m_textKeys.get(m_index[k]);
+            m_slotTexts[k] = isStringAtom(key) ? atomString(key) : nullptr;
+            m_slotPrefixes[k] = m_slotTexts[k] ? prefixOf(m_slotTexts[k]) : 0;
+        }
+    } else if (order() == &ArraySorter::compareNumbers) {
+        m_slotNumbers = static_cast<double*>(gc->stackAllocPush(size_t(length) * sizeof(double), unused));
+        m_slotIsNumber = static_cast<uint8_t*>(gc->stackAllocPush(length, unused));
+        m_sortedAreNumbers = true;
+        for (uint32_t k = 0; k < length; ++k) {
+            const Atom value = m_values.get(m_index[k]);
+            m_slotIsNumber[k] = isNumberAtom(value);
+            m_slotNumbers[k] = m_slotIsNumber[k] ? m_core->convertToNumber(value) : 0;
+            if (k < m_undefinedStart && !m_slotIsNumber[k])
+                m_sortedAreNumbers = false;
+        }
+    }
+}
+
+// Undefined values (for one field: elements that are no objects) go to the
+// undefined zone, holes behind it.
+void ArraySorter::partition(uint32_t length, bool oneField)
+{
+    m_undefinedStart = length;
+    m_holeStart = length;
+    for (uint32_t i = length; i-- > 0;) {
+        m_index[i] = i;
+        if (oneField ? !isObjectAtom(m_elements.get(i)) : m_values.get(i) == undefinedAtom)
+            moveOut(i);
+    }
 }
 
 // Moves the element at position i into the undefined zone, or a hole
@@ -261,15 +375,11 @@ void ArraySorter::readOneField(uint32_t length)
     m_elements.setLength(length);
     const Multiname name(m_core->publicNamespaceForCurrentApi(), m_fields[0].name);
     for (uint32_t i = length; i-- > 0;) {
-        m_index[i] = i;
         const Atom element = m_object->getByIndex(i);
         m_elements.set(i, element);
-        if (isObjectAtom(element)) {
-            m_values.set(i, m_toplevel->readProperty(element, &name, atomObject(element)->dispatchTable()));
-        } else {
-            m_values.set(i, undefinedAtom);
-            moveOut(i);
-        }
+        const bool keyed = isObjectAtom(element);
+        m_values.set(i, keyed ? m_toplevel->readProperty(element, &name, atomObject(element)->dispatchTable())
+                              : undefinedAtom);
     }
     const uint32_t options = m_fields[0].options;
     m_compare = compareForOptions(options);
@@ -283,13 +393,10 @@ void ArraySorter::readElements(uint32_t length)
 {
     const bool numeric = m_compare == &ArraySorter::compareNumbers || m_alternate == &ArraySorter::compareNumbers;
     for (uint32_t i = length; i-- > 0;) {
-        m_index[i] = i;
         const Atom value = m_object->getByIndex(i);
         m_values.set(i, value);
         if (numeric && !isNumberAtom(value) && std::isnan(m_core->convertToNumber(value)))
             throwNotANumber(value);
-        if (value == undefinedAtom)
-            moveOut(i);
     }
 }
 
@@ -322,11 +429,42 @@ void ArraySorter::writeBack(uint32_t length)
         m_object->deleteByIndex(k);
 }
 
-void ArraySorter::swap(uint32_t i, uint32_t j) { std::swap(m_index[i], m_index[j]); }
+// The keys move with their positions.
+void ArraySorter::swap(uint32_t i, uint32_t j)
+{
+    std::swap(m_index[i], m_index[j]);
+    if (m_slotTexts) {
+        std::swap(m_slotTexts[i], m_slotTexts[j]);
+        std::swap(m_slotPrefixes[i], m_slotPrefixes[j]);
+    } else if (m_slotNumbers) {
+        std::swap(m_slotNumbers[i], m_slotNumbers[j]);
+        // Only sorted positions move, and their flags are all set then.
+        if (!m_sortedAreNumbers)
+            std::swap(m_slotIsNumber[i], m_slotIsNumber[j]);
+    }
+}
 
 // ---- The quicksort ----------------------------------------------------------------
 
+// Numbers of a numeric order compare inline; every other order goes
+// through the run's comparison. Both take the same steps.
 void ArraySorter::quickSort(uint32_t lo, uint32_t hi)
+{
+    if (m_sortedAreNumbers && m_compare == &ArraySorter::compareNumbers) {
+        quickSortBy(lo, hi, [this](uint32_t i, uint32_t j) {
+            return compareNumberValues(m_slotNumbers[i], m_slotNumbers[j]);
+        });
+    } else if (m_sortedAreNumbers && m_alternate == &ArraySorter::compareNumbers) {
+        quickSortBy(lo, hi, [this](uint32_t i, uint32_t j) {
+            return compareNumberValues(m_slotNumbers[j], m_slotNumbers[i]);
+        });
+    } else {
+        quickSortBy(lo, hi, [this](uint32_t i, uint32_t j) { return (this->*m_compare)(i, j); });
+    }
+}
+
+template <typename Order>
+void ArraySorter::quickSortBy(uint32_t lo, uint32_t hi, Order compare)
 {
     if (lo >= hi)
         return;
@@ -389,20 +527,44 @@ void ArraySorter::quickSort(uint32_t lo, uint32_t hi)
 
 // ---- Comparisons ------------------------------------------------------------------
 
-String* ArraySorter::stringAt(uint32_t i) { return m_core->convertToString(valueAt(i)); }
+String* ArraySorter::textKeyAt(uint32_t i) const { return m_slotTexts ? m_slotTexts[i] : nullptr; }
+
+String* ArraySorter::stringAt(uint32_t i)
+{
+    String* key = textKeyAt(i);
+    return key ? key : m_core->convertToString(valueAt(i));
+}
+
+String* ArraySorter::caselessStringAt(uint32_t i)
+{
+    String* key = textKeyAt(i);
+    return key ? key : m_core->convertToString(valueAt(i))->toLowerCase();
+}
+
+bool ArraySorter::numberAt(uint32_t i, double& number) const
+{
+    if (!m_slotNumbers || !m_slotIsNumber[i])
+        return false;
+    number = m_slotNumbers[i];
+    return true;
+}
 
 int32_t ArraySorter::compareStrings(uint32_t i, uint32_t j)
 {
+    if (m_slotTexts && m_slotTexts[i] && m_slotTexts[j] && m_slotPrefixes[i] != m_slotPrefixes[j])
+        return m_slotPrefixes[i] < m_slotPrefixes[j] ? -1 : 1;
     String* a = stringAt(i);
     String* b = stringAt(j);
-    return b->compareRange(a);
+    return compareTexts(a, b);
 }
 
 int32_t ArraySorter::compareStringsCaseless(uint32_t i, uint32_t j)
 {
-    String* a = stringAt(i)->toLowerCase();
-    String* b = stringAt(j)->toLowerCase();
-    return b->compareRange(a);
+    if (m_slotTexts && m_slotTexts[i] && m_slotTexts[j] && m_slotPrefixes[i] != m_slotPrefixes[j])
+        return m_slotPrefixes[i] < m_slotPrefixes[j] ? -1 : 1;
+    String* a = caselessStringAt(i);
+    String* b = caselessStringAt(j);
+    return compareTexts(a, b);
 }
 
 // Integer atoms compare by the sign of their true difference, for older
@@ -410,6 +572,10 @@ int32_t ArraySorter::compareStringsCaseless(uint32_t i, uint32_t j)
 // for differences of 2^28 and more).
 int32_t ArraySorter::compareNumbers(uint32_t i, uint32_t j)
 {
+    double x;
+    double y;
+    if (numberAt(i, x) && numberAt(j, y))
+        return compareNumberValues(x, y);
     const Atom a = valueAt(i);
     const Atom b = valueAt(j);
     if (isIntAtom(a) && isIntAtom(b))
@@ -483,7 +649,7 @@ int32_t ArraySorter::compareFieldValues(VmObject* a, VmObject* b, const Field& f
         sa = sa->toLowerCase();
         sb = sb->toLowerCase();
     }
-    return sb->compareRange(sa);
+    return compareTexts(sa, sb);
 }
 
 } // namespace razuvez

@@ -83,6 +83,11 @@ public:
 private:
     void run();
     void allocatePositions(uint32_t length);
+    Compare order() const;
+    void convertTextKeys(uint32_t length);
+    void placeKeys(uint32_t length);
+    static uint64_t prefixOf(const String* text);
+    void partition(uint32_t length, bool oneField);
     void readOneField(uint32_t length);
     void readElements(uint32_t length);
     void moveOut(uint32_t i);
@@ -90,10 +95,15 @@ private:
     Atom positionsArray(uint32_t length) const;
     void writeBack(uint32_t length);
     void swap(uint32_t i, uint32_t j);
+    template <typename Order>
+    void quickSortBy(uint32_t lo, uint32_t hi, Order compare);
     int32_t compare(uint32_t i, uint32_t j) { return (this->*m_compare)(i, j); }
     Atom valueAt(uint32_t i) const { return m_values.get(m_index[i]); }
     Atom callFunction(uint32_t i, uint32_t j);
+    String* textKeyAt(uint32_t i) const;
     String* stringAt(uint32_t i);
+    String* caselessStringAt(uint32_t i);
+    bool numberAt(uint32_t i, double& number) const;
     int32_t compareFieldValues(VmObject* a, VmObject* b, const Field& field);
     bool hasField(VmObject* object, Atom name);
     [[noreturn]] void throwNotANumber(Atom value);
@@ -115,8 +125,20 @@ private:
     uint32_t m_holeStart = 0;
     uint32_t* m_index = nullptr;
     TVgc::ScratchMark m_scratchMark;
-    bool m_onScratch = false;
+    bool m_scratchTaken = false;
     AtomList m_values;
+    // Keys of values whose conversion runs no script (all but objects),
+    // converted once: the texts of a string order, counted so that the
+    // conversions do not fill the zero-count table, indexed like m_values.
+    AtomList m_textKeys;
+    // Per position, moving with it in the scratch memory, so that the
+    // comparisons read memory in the order the quicksort scans it: the
+    // texts and their first units, or the numbers with a flag each.
+    String** m_slotTexts = nullptr;
+    uint64_t* m_slotPrefixes = nullptr;
+    double* m_slotNumbers = nullptr;
+    uint8_t* m_slotIsNumber = nullptr;
+    bool m_sortedAreNumbers = false;
     AtomList m_elements;
     uint32_t m_stackIndex[kStackPositions];
 };

@@ -66,6 +66,11 @@ TEST_F(ArraySortTest, OptionsOrderTheElementsUndefinedAndHolesLast)
         {"CASEINSENSITIVE", {str("b"), str("C"), str("a")}, {n(kCaseInsensitive)}, "a|b|C"},
         {"DESCENDING strings", {str("b"), str("C"), str("a")}, {n(kDescending)}, "b|a|C"},
         {"a hole in the middle", {n(2), kHole, n(1)}, {n(kDescending)}, "2|1|_"},
+        {"NUMERIC over texts of numbers", {str("10"), n(9), number(1.5)}, {n(kNumeric)}, "1.5|9|10"},
+        {"NUMERIC | DESCENDING, mixed", {str("10"), n(9), number(1.5)}, {n(kNumeric | kDescending)}, "10|9|1.5"},
+        {"equal first units", {str("ABCDz"), str("abcda"), str("abc")}, {n(kCaseInsensitive)}, "abc|abcda|ABCDz"},
+        {"objects by their text", {n(3), array({n(1), n(0)})->toAtom(), n(2)}, {}, "1,0|2|3"},
+        {"wide and narrow texts", {str("\xE2\x82\xAC"), str("z"), str("\xC3\xA9")}, {}, "z|\xC3\xA9|\xE2\x82\xAC"},
     };
     for (const Case& c : cases) {
         ArrayObject* a = array(c.values);
