@@ -11,6 +11,7 @@
 #include "vm/builtins/vector/TypedVectorClass.h"
 #include "vm/builtins/vector/VectorClass.h"
 #include "vm/builtins/vector/VectorSpecialization.h"
+#include "vm/builtins/vector/VectorTypeName.h"
 #include "vm/core/GlobalFunctions.h"
 
 namespace razuvez {
@@ -433,6 +434,23 @@ TEST_F(VectorInstantiationTest, AnElementOfTheWrongClassIsRefused)
     const std::string raised = raisedText([&] { atomObject(v)->setByIndex(0, intAtom(5)); });
     EXPECT_EQ(raised.rfind("TypeError: Error #1034: Type Coercion failed: cannot convert 5 to ", 0), 0u) << raised;
     EXPECT_EQ(atomObject(v)->getByIndex(0), nullObjectAtom);
+}
+
+TEST_F(VectorInstantiationTest, NestedVectorsAndSpecialisationsOfOneElement)
+{
+    ClassClosure* ofIntVectors = VectorClass::of(toplevel)->applyType(vectorOf(classes::__AS3___vec_Vector_int));
+    EXPECT_EQ(text(ofIntVectors->instanceTraits()->name()), "Vector.<__AS3__.vec::Vector.<int>>");
+
+    Traits* element = builtinClass(classes::String)->instanceTraits();
+    String* name = makeVectorTypeName(core, element);
+    DispatchTable* generic = VectorClass::of(toplevel)->dispatchTable();
+    DispatchTable* first = specializeVectorDispatchTable(generic, element, name);
+    DispatchTable* second = specializeVectorDispatchTable(generic, element, name);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first->traits(), second->traits()) << "the class traits are found again by name";
+    EXPECT_EQ(first->instanceTable()->traits(), second->instanceTable()->traits());
+    EXPECT_EQ(first->instanceTable()->traits()->base(), vectorOf(classes::__AS3___vec_Vector_object)->instanceTraits());
+    EXPECT_TRUE(first->isResolved() && first->instanceTable()->isResolved());
 }
 
 TEST_F(VectorInstantiationTest, CompiledCodeFindsTheTypeOnceMade)
