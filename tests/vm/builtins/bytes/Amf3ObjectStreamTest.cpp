@@ -2,19 +2,12 @@
 #include <string>
 #include <vector>
 
-#include "tools/abc/AbcWriter.h"
-#include "tools/abc/CompiledCodeStub.h"
-#include "tools/abc/DeclAssembler.h"
-#include "tools/abc/DeclParser.h"
-#include "vm/abc/AbcByteSource.h"
-#include "vm/abc/CompiledAbcRecord.h"
 #include "vm/builtins/BuiltinCoreFixture.h"
+#include "vm/builtins/CompiledBlock.h"
 #include "vm/builtins/bytes/Amf3Fixture.h"
 #include "vm/builtins/bytes/ByteArrayObject.h"
 #include "vm/core/AbcEnv.h"
 #include "vm/core/ClassAliasRegistry.h"
-#include "vm/core/Domain.h"
-#include "vm/core/DomainEnv.h"
 #include "vm/exec/CompiledFrame.h"
 
 namespace razuvez {
@@ -117,7 +110,6 @@ protected:
     void TearDown() override
     {
         core->setDebugger(nullptr);
-        kCompiledAbcRecords = {};
         Amf3Fixture::TearDown();
     }
 
@@ -146,9 +138,6 @@ protected:
 private:
     void loadStreams()
     {
-        const abcasm::Assembly assembly =
-            abcasm::DeclAssembler::assemble({abcasm::DeclParser::parse("Streams.decl", kStreamsDecl)});
-        m_bytes = abcasm::AbcWriter::write(assembly.block);
         const std::map<std::string, const void*> code = {
             {"Point_iinit", reinterpret_cast<const void*>(&emptyConstructor)},
             {"Point_cinit", reinterpret_cast<const void*>(&emptyClassInit)},
@@ -161,49 +150,16 @@ private:
             {"Picker_writeDynamicProperties", reinterpret_cast<const void*>(&pickerWrite)},
             {"Streams_init", reinterpret_cast<const void*>(&streamsScriptInit)},
         };
-        m_code.assign(assembly.block.methods.size(), nullptr);
-        for (const abcasm::BlockSymbol& symbol : assembly.symbols) {
-            if (symbol.kind != abcasm::BlockSymbol::Kind::Method)
-                continue;
-            std::string joined;
-            for (const std::string& part : symbol.nameParts)
-                joined += (joined.empty() ? "" : "_") + part;
-            const auto found = code.find(joined);
-            ASSERT_NE(found, code.end()) << joined;
-            m_code.at(symbol.index) = found->second;
-        }
-        const auto identity = abcasm::CompiledCodeStub::identityOf(m_bytes);
-        std::copy(identity.begin(), identity.end(), m_record.identity);
-        m_record.abcBytes = m_bytes.data();
-        m_record.abcLength = m_bytes.size();
-        m_record.compiledMethods = m_code.data();
-        m_record.methodCount = m_code.size();
-        m_recordList = &m_record;
-        kCompiledAbcRecords = {&m_recordList, 1};
-        const auto stub = abcasm::CompiledCodeStub::forBlock(m_bytes);
-        m_stub.assign(stub.begin(), stub.end());
-
-        // At the core's default API version, the version of the C++ callers'
-        // public names.
-        DomainEnv* parent = toplevel->abcEnv()->domainEnv();
-        DomainEnv* domainEnv = DomainEnv::create(core, Domain::create(core, parent->domain()), parent);
-        domainEnv->setToplevel(toplevel);
-        const std::string failure = raisedText([&] {
-            AbcByteSource* source = AbcByteSource::create(gc, m_stub.data(), uint32_t(m_stub.size()));
-            m_global = core->loadAbcAndInitEntryScript(source, toplevel, domainEnv, 0)
-                           ->initGlobal();
-        });
+        const std::string failure =
+            raisedText([&] { m_global = m_block.load(toplevel, "Streams.decl", kStreamsDecl, code); });
         ASSERT_EQ(failure, "");
+        ASSERT_NE(m_global, nullptr);
         hold(m_global);
     }
 
-    std::vector<uint8_t> m_bytes;
-    std::vector<uint8_t> m_stub;
-    std::vector<const void*> m_code;
-    CompiledAbcRecord m_record{};
-    const CompiledAbcRecord* m_recordList = nullptr;
-    QuietDebugger m_debugger;
+    CompiledBlock m_block;
     VmObject* m_global = nullptr;
+    QuietDebugger m_debugger;
 };
 
 TEST_F(Amf3ObjectStreamTest, ExternalizableClassesWriteAndReadThemselvesThroughTheSession)
