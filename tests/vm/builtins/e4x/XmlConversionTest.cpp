@@ -23,7 +23,7 @@ protected:
 
 TEST_F(XmlConversionTest, NothingToConvertGivesAnEmptyTextNode)
 {
-    XmlClass* cls = settings();
+    XmlClass* cls = xmlSettings();
     for (Atom result : {callXml(cls, {}), callXml(cls, {nullObjectAtom}, true), callXml(cls, {undefinedAtom}),
                         callXml(cls, {str("   ")->toAtom()})}) {
         ASSERT_NE(xmlOf(result), nullptr);
@@ -34,7 +34,7 @@ TEST_F(XmlConversionTest, NothingToConvertGivesAnEmptyTextNode)
 
 TEST_F(XmlConversionTest, CallingAnswersXmlAsItIsAndConstructingCopiesIt)
 {
-    XmlClass* cls = settings();
+    XmlClass* cls = xmlSettings();
     XmlObject* original = xml(element("a"));
     EXPECT_EQ(callXml(cls, {original->toAtom()}), original->toAtom());
     XmlObject* copy = xmlOf(callXml(cls, {original->toAtom()}, true));

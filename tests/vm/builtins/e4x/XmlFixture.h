@@ -99,7 +99,7 @@ protected:
         return keep(newXmlListObject(XmlListClass::of(toplevel), targetObject, targetProperty));
     }
 
-    XmlClass* settings() { return XmlClass::of(toplevel); }
+    XmlClass* xmlSettings() { return XmlClass::of(toplevel); }
 
     // XML text read as script conversions read it, in the public namespace.
     XmlObject* parse(std::string_view source) { return keep(XmlObject::toXml(toplevel, str(source)->toAtom())); }
@@ -110,16 +110,16 @@ protected:
     // Markup on one line.
     std::string compact(XmlObject* x)
     {
-        settings()->setSetting(XmlClass::kPrettyPrinting, false);
+        xmlSettings()->setSetting(XmlClass::kPrettyPrinting, false);
         const std::string written = text(x->toXMLString());
-        settings()->setSetting(XmlClass::kPrettyPrinting, true);
+        xmlSettings()->setSetting(XmlClass::kPrettyPrinting, true);
         return written;
     }
     std::string compact(XmlListObject* x)
     {
-        settings()->setSetting(XmlClass::kPrettyPrinting, false);
+        xmlSettings()->setSetting(XmlClass::kPrettyPrinting, false);
         const std::string written = text(x->toXMLString());
-        settings()->setSetting(XmlClass::kPrettyPrinting, true);
+        xmlSettings()->setSetting(XmlClass::kPrettyPrinting, true);
         return written;
     }
     // receiver.AS3::method(args...) through the receiver's traits. The

@@ -79,7 +79,7 @@ TEST_F(XmlListMethodsTest, ContentAndTextFollowTheItems)
         {"two texts", texts(), true, false, "pq", "p\nq"},
         {"one element with text", parseList("<a>t</a>"), true, false, "t", "<a>t</a>"},
     };
-    settings()->setSetting(XmlClass::kPrettyPrinting, false);
+    xmlSettings()->setSetting(XmlClass::kPrettyPrinting, false);
     for (const Case& c : cases) {
         EXPECT_EQ(XmlListMethods::hasSimpleContent(c.l, nullptr), c.simple) << c.what;
         EXPECT_EQ(XmlListMethods::hasComplexContent(c.l, nullptr), c.complex) << c.what;
@@ -105,7 +105,7 @@ TEST_F(XmlListMethodsTest, PropertyIsEnumerableTakesAnyNumberBelowTheLength)
 
 TEST_F(XmlListMethodsTest, GatheringMethodsCollectFromTheElementItems)
 {
-    settings()->setSetting(XmlClass::kIgnoreComments, false);
+    xmlSettings()->setSetting(XmlClass::kIgnoreComments, false);
     XmlListObject* l = parseList("<><a k=\"1\"><b/>x<!--c--></a>t<a k=\"2\"><b/>y</a></>");
     EXPECT_EQ(compact(keep(XmlListMethods::elements(l, s("b"), nullptr))), "<b/>\n<b/>");
     EXPECT_EQ(compact(keep(XmlListMethods::text(l, nullptr))), "x\ny");

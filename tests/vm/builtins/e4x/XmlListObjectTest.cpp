@@ -101,7 +101,7 @@ TEST_F(XmlListObjectTest, StringFormsJoinTextsOrMarkups)
     EXPECT_TRUE(texts->hasSimpleContent());
     EXPECT_EQ(text(texts->toString()), "ab");
 
-    settings()->setSetting(XmlClass::kPrettyPrinting, false);
+    xmlSettings()->setSetting(XmlClass::kPrettyPrinting, false);
     XmlListObject* elements = list();
     XmlElementNode* first = element("a");
     element("b", nullptr, first);

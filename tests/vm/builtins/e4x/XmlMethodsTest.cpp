@@ -18,11 +18,11 @@ protected:
     XmlObject* keptXml(Atom value) { return keep(XmlObject::fromAtom(value)); }
     std::string markupOf(XmlListObject* list) { return compact(keep(list)); }
     std::string uriOf(Atom ns) { return isNamespaceAtom(ns) ? text(atomNamespace(ns)->uri()) : "(not a namespace)"; }
-    Atom xmlClass() { return settings()->toAtom(); }
+    Atom xmlClass() { return xmlSettings()->toAtom(); }
     int32_t indentAfterSetSettings(Atom o)
     {
         callFunction(xmlClass(), "setSettings", xmlClass(), {o});
-        return settings()->prettyIndent();
+        return xmlSettings()->prettyIndent();
     }
     Atom objectWith(const char* name, Atom value)
     {
@@ -48,7 +48,7 @@ TEST_F(XmlMethodsTest, OnlyTheNameZeroIsEnumerable)
 
 TEST_F(XmlMethodsTest, StringValuesFollowTheContent)
 {
-    settings()->setSetting(XmlClass::kIgnoreComments, false);
+    xmlSettings()->setSetting(XmlClass::kIgnoreComments, false);
     struct Case {
         const char* source;
         const char* string;
@@ -78,8 +78,8 @@ TEST_F(XmlMethodsTest, ChildTakesAnIndexOrAName)
 
 TEST_F(XmlMethodsTest, ChildListsPickTheirKinds)
 {
-    settings()->setSetting(XmlClass::kIgnoreComments, false);
-    settings()->setSetting(XmlClass::kIgnoreProcessingInstructions, false);
+    xmlSettings()->setSetting(XmlClass::kIgnoreComments, false);
+    xmlSettings()->setSetting(XmlClass::kIgnoreProcessingInstructions, false);
     XmlObject* x = parse("<a k=\"v\">t<b/><!--c--><?p d?><![CDATA[e]]><b/></a>");
     EXPECT_EQ(markupOf(XmlMethods::elements(x, s("b"), nullptr)), "<b/>\n<b/>");
     EXPECT_EQ(markupOf(XmlMethods::elements(x, s("*"), nullptr)), "<b/>\n<b/>");
@@ -233,7 +233,7 @@ TEST_F(XmlMethodsTest, ReplaceByNameOrIndex)
 
 TEST_F(XmlMethodsTest, NamesChangeWithinXmlNames)
 {
-    settings()->setSetting(XmlClass::kIgnoreProcessingInstructions, false);
+    xmlSettings()->setSetting(XmlClass::kIgnoreProcessingInstructions, false);
     XmlObject* pi = parse("<?p d?>");
     XmlMethods::setName(pi, s("q"), nullptr);
     EXPECT_EQ(compact(pi), "<?q d?>");
@@ -268,9 +268,9 @@ TEST_F(XmlMethodsTest, SettingsAreReadAndWrittenThroughTheClass)
     for (const Case& c : cases)
         EXPECT_EQ(indentAfterSetSettings(c.o), c.indent) << c.what;
     callFunction(xmlClass(), "setSettings", xmlClass(), {objectWith("ignoreComments", s("false"))});
-    EXPECT_TRUE(settings()->setting(XmlClass::kIgnoreComments));
+    EXPECT_TRUE(xmlSettings()->setting(XmlClass::kIgnoreComments));
     callFunction(xmlClass(), "setSettings", xmlClass(), {objectWith("ignoreComments", falseAtom)});
-    EXPECT_FALSE(settings()->setting(XmlClass::kIgnoreComments));
+    EXPECT_FALSE(xmlSettings()->setting(XmlClass::kIgnoreComments));
     const Atom current = callFunction(xmlClass(), "settings", xmlClass(), {});
     EXPECT_EQ(property(current, "ignoreComments"), falseAtom);
     EXPECT_EQ(property(current, "prettyIndent"), intAtom(2));
@@ -280,7 +280,7 @@ TEST_F(XmlMethodsTest, SettingsAreReadAndWrittenThroughTheClass)
 
 TEST_F(XmlMethodsTest, PrototypeFunctionsTakeOnlyXml)
 {
-    const Atom prototype = settings()->prototype()->toAtom();
+    const Atom prototype = xmlSettings()->prototype()->toAtom();
     XmlObject* x = parse("<a><b/></a>");
     EXPECT_EQ(callFunction(prototype, "length", x->toAtom(), {}), intAtom(1));
     EXPECT_EQ(compact(keep(XmlListObject::fromAtom(callFunction(prototype, "children", x->toAtom(), {})))), "<b/>");
@@ -293,7 +293,7 @@ TEST_F(XmlMethodsTest, PrototypeFunctionsTakeOnlyXml)
     EXPECT_EQ(text(atomString(callAs3(x->toAtom(), "toJSON", {s("k")}))), "XML");
     EXPECT_EQ(callAs3(x->toAtom(), "valueOf", {}), x->toAtom());
     EXPECT_EQ(callFunction(prototype, "valueOf", x->toAtom(), {}), x->toAtom());
-    EXPECT_FALSE(settings()->prototype()->isEnumerableByAtom(s("copy")));
+    EXPECT_FALSE(xmlSettings()->prototype()->isEnumerableByAtom(s("copy")));
 }
 
 } // namespace

@@ -269,8 +269,8 @@ TEST_F(XmlNodeTest, DeepCopiesFollowTheSettingsForCommentsAndInstructions)
     EXPECT_NE(ignoring->childAt(0), a->childAt(0));
     EXPECT_FALSE(ignoring->deepEquals(core, toplevel, a));
 
-    settings()->setSetting(XmlClass::kIgnoreComments, false);
-    settings()->setSetting(XmlClass::kIgnoreProcessingInstructions, false);
+    xmlSettings()->setSetting(XmlClass::kIgnoreComments, false);
+    xmlSettings()->setSetting(XmlClass::kIgnoreProcessingInstructions, false);
     XmlNode* keeping = keep(a->deepCopy(core, toplevel, core->publicNamespace()));
     EXPECT_EQ(keeping->numChildren(), 3u);
     EXPECT_TRUE(keeping->deepEquals(core, toplevel, a));

@@ -38,13 +38,13 @@ TEST_F(XmlSerializerTest, PrettyPrintingIndentsElementChildrenOnly)
     EXPECT_EQ(markup(withText), "<a>text</a>");
     EXPECT_EQ(markup(nested), "<a>\n  <b>t</b>\n</a>");
 
-    settings()->setPrettyIndent(4);
+    xmlSettings()->setPrettyIndent(4);
     EXPECT_EQ(markup(a), "<a>\n    <b/>\n    <c/>\n</a>");
-    settings()->setPrettyIndent(-1);
+    xmlSettings()->setPrettyIndent(-1);
     EXPECT_EQ(markup(a), "<a><b/><c/></a>");
     EXPECT_EQ(markup(withText), "<a>  text  </a>");
-    settings()->setPrettyIndent(2);
-    settings()->setSetting(XmlClass::kPrettyPrinting, false);
+    xmlSettings()->setPrettyIndent(2);
+    xmlSettings()->setSetting(XmlClass::kPrettyPrinting, false);
     EXPECT_EQ(markup(nested), "<a><b> t </b></a>");
 }
 

@@ -34,8 +34,8 @@ TEST_F(XmlTreeBuilderTest, TextBecomesTheTreeItDescribes)
               "<p:a xmlns:p=\"http://example.org/p\">\n  <p:b p:x=\"2\"/>\n</p:a>");
     EXPECT_EQ(markup("  <a/>  <!--c-->  "), "<a/>");
 
-    settings()->setSetting(XmlClass::kIgnoreComments, false);
-    settings()->setSetting(XmlClass::kIgnoreProcessingInstructions, false);
+    xmlSettings()->setSetting(XmlClass::kIgnoreComments, false);
+    xmlSettings()->setSetting(XmlClass::kIgnoreProcessingInstructions, false);
     EXPECT_EQ(markup("<a><!--c--><?p  d e?></a>"), "<a>\n  <!--c-->\n  <?p d e?>\n</a>");
 }
 
