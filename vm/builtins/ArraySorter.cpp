@@ -299,15 +299,18 @@ void ArraySorter::convertTextKeys(uint32_t length)
     }
 }
 
-// The first four code units, so that most comparisons need not reach the
-// strings; equal prefixes compare the whole strings.
+// The first eight code units when they are all below 256, so that most
+// comparisons need not reach the strings; kNoPrefix otherwise (a text of
+// eight units 0xFF has it too and simply compares in full).
 uint64_t ArraySorter::prefixOf(const String* text)
 {
     uint64_t prefix = 0;
-    const int32_t count = std::min(text->length(), 4);
-    for (int32_t k = 0; k < 4; ++k) {
-        const uint64_t unit = k >= count ? 0 : text->width() == String::k8 ? text->chars8()[k] : text->chars16()[k];
-        prefix = (prefix << 16) | unit;
+    const int32_t count = std::min(text->length(), 8);
+    for (int32_t k = 0; k < 8; ++k) {
+        const uint32_t unit = k >= count ? 0 : text->width() == String::k8 ? text->chars8()[k] : text->chars16()[k];
+        if (unit > 0xFF)
+            return kNoPrefix;
+        prefix = (prefix << 8) | unit;
     }
     return prefix;
 }
@@ -322,7 +325,7 @@ void ArraySorter::placeKeys(uint32_t length)
         for (uint32_t k = 0; k < length; ++k) {
             const Atom key = m_textKeys.get(m_index[k]);
             m_slotTexts[k] = isStringAtom(key) ? atomString(key) : nullptr;
-            m_slotPrefixes[k] = m_slotTexts[k] ? prefixOf(m_slotTexts[k]) : 0;
+            m_slotPrefixes[k] = m_slotTexts[k] ? prefixOf(m_slotTexts[k]) : kNoPrefix;
         }
     } else if (order() == &ArraySorter::compareNumbers) {
         m_slotNumbers = static_cast<double*>(gc->stackAllocPush(size_t(length) * sizeof(double), unused));
@@ -549,10 +552,23 @@ bool ArraySorter::numberAt(uint32_t i, double& number) const
     return true;
 }
 
+bool ArraySorter::prefixesDecide(uint32_t i, uint32_t j, int32_t& order) const
+{
+    if (!m_slotPrefixes)
+        return false;
+    const uint64_t a = m_slotPrefixes[i];
+    const uint64_t b = m_slotPrefixes[j];
+    if (a == b || a == kNoPrefix || b == kNoPrefix)
+        return false;
+    order = a < b ? -1 : 1;
+    return true;
+}
+
 int32_t ArraySorter::compareStrings(uint32_t i, uint32_t j)
 {
-    if (m_slotTexts && m_slotTexts[i] && m_slotTexts[j] && m_slotPrefixes[i] != m_slotPrefixes[j])
-        return m_slotPrefixes[i] < m_slotPrefixes[j] ? -1 : 1;
+    int32_t order = 0;
+    if (prefixesDecide(i, j, order))
+        return order;
     String* a = stringAt(i);
     String* b = stringAt(j);
     return compareTexts(a, b);
@@ -560,8 +576,9 @@ int32_t ArraySorter::compareStrings(uint32_t i, uint32_t j)
 
 int32_t ArraySorter::compareStringsCaseless(uint32_t i, uint32_t j)
 {
-    if (m_slotTexts && m_slotTexts[i] && m_slotTexts[j] && m_slotPrefixes[i] != m_slotPrefixes[j])
-        return m_slotPrefixes[i] < m_slotPrefixes[j] ? -1 : 1;
+    int32_t order = 0;
+    if (prefixesDecide(i, j, order))
+        return order;
     String* a = caselessStringAt(i);
     String* b = caselessStringAt(j);
     return compareTexts(a, b);

@@ -86,7 +86,9 @@ private:
     Compare order() const;
     void convertTextKeys(uint32_t length);
     void placeKeys(uint32_t length);
+    static constexpr uint64_t kNoPrefix = ~uint64_t(0);
     static uint64_t prefixOf(const String* text);
+    bool prefixesDecide(uint32_t i, uint32_t j, int32_t& order) const;
     void partition(uint32_t length, bool oneField);
     void readOneField(uint32_t length);
     void readElements(uint32_t length);
@@ -133,7 +135,7 @@ private:
     AtomList m_textKeys;
     // Per position, moving with it in the scratch memory, so that the
     // comparisons read memory in the order the quicksort scans it: the
-    // texts and their first units, or the numbers with a flag each.
+    // texts and their first eight units, or the numbers with a flag each.
     String** m_slotTexts = nullptr;
     uint64_t* m_slotPrefixes = nullptr;
     double* m_slotNumbers = nullptr;

@@ -69,6 +69,8 @@ TEST_F(ArraySortTest, OptionsOrderTheElementsUndefinedAndHolesLast)
         {"NUMERIC over texts of numbers", {str("10"), n(9), number(1.5)}, {n(kNumeric)}, "1.5|9|10"},
         {"NUMERIC | DESCENDING, mixed", {str("10"), n(9), number(1.5)}, {n(kNumeric | kDescending)}, "10|9|1.5"},
         {"equal first units", {str("ABCDz"), str("abcda"), str("abc")}, {n(kCaseInsensitive)}, "abc|abcda|ABCDz"},
+        {"equal first eight units", {str("abcdefghZ"), str("abcdefgh"), str("abcdefghA")}, {},
+         "abcdefgh|abcdefghA|abcdefghZ"},
         {"objects by their text", {n(3), array({n(1), n(0)})->toAtom(), n(2)}, {}, "1,0|2|3"},
         {"wide and narrow texts", {str("\xE2\x82\xAC"), str("z"), str("\xC3\xA9")}, {}, "z|\xC3\xA9|\xE2\x82\xAC"},
     };
