@@ -312,6 +312,7 @@ private:
 
     void constructGuardedSteps();
     void deleteQueuedMessages();
+    void drainMessages(int32_t budgetMs);
     void reportHold(int32_t count, int32_t reportValue);
     void broadcastPlatformEvent(int32_t type);
     void restartFrameTimer(int32_t intervalMs);

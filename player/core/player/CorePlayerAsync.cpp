@@ -5,6 +5,7 @@
 #include "player/core/player/PlayerAsyncTaskList.h"
 #include "player/core/player/PlayerEntryGuard.h"
 #include "player/core/util/ScopedLock.h"
+#include "vm/gc/FixedMalloc.h"
 
 namespace coreplayer {
 
@@ -34,6 +35,16 @@ void CorePlayer::serviceAsyncWhenIdle(int32_t budgetMs)
 }
 
 void CorePlayer::serviceAsync(int32_t budgetMs)
+{
+    // One deferred-free scope for the whole drain: each delivery's guard then
+    // nests in it instead of setting up and flushing a scope of its own.
+    int scopeMark = 0;
+    TVgc::FixedMalloc::beginDeferredFrees(&scopeMark, nullptr);
+    drainMessages(budgetMs);
+    TVgc::FixedMalloc::endDeferredFrees(&scopeMark);
+}
+
+void CorePlayer::drainMessages(int32_t budgetMs)
 {
     PlayerAsyncTaskList& tasks = m_globals->asyncTasks();
     const int32_t start = getTimer();
