@@ -13,7 +13,8 @@ const char* const kMethodWithThis =
     "null.";
 
 // The functions on Array.prototype on arrays and on array-likes, as `call`
-// and `apply` reach them.
+// and `apply` reach them. Node agrees with the tables but where
+// node_array_algorithms.js (beside this file) says it differs on purpose.
 class ArrayAlgorithmsTest : public ArrayScriptFixture {
 protected:
     // An object with a length and the elements given (holes left out).

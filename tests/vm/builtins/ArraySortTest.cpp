@@ -22,6 +22,7 @@ constexpr int64_t kNumeric = 16;
 const char* const kNotANumber = "TypeError: Error #1034: Type Coercion failed: cannot convert undefined to Number.";
 
 // Array.prototype.sort and sortOn on arrays and array-likes in a started core.
+// The rows the language shares with Node agree with node_array_algorithms.js.
 class ArraySortTest : public ArrayScriptFixture {
 protected:
     // An object's "x" (and "y" when it has one) in braces, other values as text.
