@@ -71,18 +71,20 @@ protected:
         return text(core->convertToString(value));
     }
 
-    // v.AS3::push(value) as text, or what it raised.
-    std::string as3Push(Atom v, Atom value)
+    // v.AS3::method(args...) as text, or what it raised.
+    std::string as3Call(Atom v, const char* method, std::vector<Atom> args)
     {
-        const Multiname name(atomNamespace(globalProperty("AS3")), core->internCString("push"));
-        Atom argv[] = {v, value};
+        const Multiname name(atomNamespace(globalProperty("AS3")), core->internCString(method));
+        std::vector<Atom> argv{v};
+        argv.insert(argv.end(), args.begin(), args.end());
         DispatchTable* table = toplevel->toDispatchTable(v);
         const Binding binding = toplevel->getBinding(table->traits(), name);
         Atom result = undefinedAtom;
-        const std::string raised =
-            raisedText([&] { result = toplevel->callByBinding(v, &name, 1, argv, table, binding); });
+        const std::string raised = raisedText(
+            [&] { result = toplevel->callByBinding(v, &name, int32_t(args.size()), argv.data(), table, binding); });
         return raised.empty() ? text(core->convertToString(result)) : raised;
     }
+    std::string as3Push(Atom v, Atom value) { return as3Call(v, "push", {value}); }
 
     bool isVector(Atom value)
     {
@@ -436,6 +438,25 @@ TEST_F(VectorInstantiationTest, AnElementOfTheWrongClassIsRefused)
     EXPECT_EQ(atomObject(v)->getByIndex(0), nullObjectAtom);
 }
 
+TEST_F(VectorInstantiationTest, MutatorsConvertToTheElementClass)
+{
+    ClassClosure* namespaces = applied(classes::Namespace);
+    std::vector<Atom> argv{nullObjectAtom};
+    const auto fresh = [&](bool fixed) {
+        const Atom v = held(namespaces->construct(0, argv.data()));
+        static_cast<VectorBaseObject*>(atomObject(v))->setFixed(fixed);
+        return v;
+    };
+    const std::string coercion = "TypeError: Error #1034: Type Coercion failed: cannot convert 5 to Namespace.";
+    const Atom pushed = fresh(false);
+    EXPECT_EQ(as3Call(pushed, "push", {nullObjectAtom, intAtom(5), nullObjectAtom}), coercion);
+    EXPECT_EQ(describe(pushed), "null,null,null") << "longer by every item, the rest null";
+    // The value is converted before the fixed check.
+    EXPECT_EQ(as3Call(fresh(true), "insertAt", {intAtom(0), intAtom(5)}), coercion);
+    EXPECT_EQ(as3Call(fresh(true), "insertAt", {intAtom(0), nullObjectAtom}),
+              "RangeError: Error #1126: Cannot change the length of a fixed Vector.");
+}
+
 TEST_F(VectorInstantiationTest, NestedVectorsAndSpecialisationsOfOneElement)
 {
     ClassClosure* ofIntVectors = VectorClass::of(toplevel)->applyType(vectorOf(classes::__AS3___vec_Vector_int));
@@ -612,6 +633,16 @@ TEST_F(VectorCallbackTest, CallbacksOverTheElements)
             args.insert(args.begin(), function(c.callback));
         EXPECT_EQ(as3(vector(c.classId, c.elements), c.method, args), c.expected) << c.method;
     }
+}
+
+TEST_F(VectorCallbackTest, ACallbackThatShortensTheVectorEndsTheNextRead)
+{
+    const Atom v = vector(classes::__AS3___vec_Vector_int, {intAtom(1), intAtom(2), intAtom(3)});
+    const Atom shortening = function([&](int32_t, Atom* argv) {
+        static_cast<VectorBaseObject*>(atomObject(v))->setLength(1);
+        return argv[1];
+    });
+    EXPECT_EQ(as3(v, "filter", {shortening}), "RangeError: Error #1125: The index 1 is out of range 1.|1");
 }
 
 TEST_F(VectorCallbackTest, PrototypeFunctionsCastTheirReceiver)
