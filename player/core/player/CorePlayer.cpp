@@ -1,15 +1,11 @@
 #include "player/core/player/CorePlayer.h"
 
-#include <csetjmp>
-
 #include "player/core/player/ComponentFactory.h"
 #include "player/core/player/PlatformGlobals.h"
+#include "player/core/player/PlayerEntryGuard.h"
 #include "player/core/player/RootMovieInfo.h"
 #include "player/core/util/PlatformTimer.h"
 #include "vm/gc/GCHeap.h"
-#include "vm/gc/HeapEntryFrame.h"
-#include "vm/gc/HeapEntryLock.h"
-#include "vm/gc/SpinLock.h"
 #include "vm/gc/SystemAlloc.h"
 
 namespace coreplayer {
@@ -21,15 +17,6 @@ constexpr uint8_t kEditTextMode = 2;
 constexpr int32_t kNativeTableBuckets = 127;
 constexpr uint16_t kMainCallDepth = 256;
 constexpr uint16_t kWorkerCallDepth = 175;
-
-bool heapRefusesEntry()
-{
-    TVgc::initEntryLock();
-    TVgc::entryLock().lock();
-    const bool refused = TVgc::GCHeap::entryRefused();
-    TVgc::entryLock().unlock();
-    return refused;
-}
 
 } // namespace
 
@@ -48,11 +35,8 @@ CorePlayer::CorePlayer(PlatformGlobals* globals, TVgc::GC* gc, CorePlayer* rootP
         atom = ScriptAtom::undefined();
     if (isWorkerPlayer())
         m_updateCheckDone = true;
-    if (heapRefusesEntry())
-        return;
-    TVgc::HeapEntryFrame frame;
-    if (setjmp(frame.jmpbuf()) == 0)
-        constructGuardedSteps();
+    auto guardedSteps = [this] { constructGuardedSteps(); };
+    PlayerEntryGuard::runEntered(*this, guardedSteps);
 }
 
 void CorePlayer::constructGuardedSteps()
