@@ -23,7 +23,6 @@ constexpr int32_t kErrSharedArrayRefused = 3735;
 constexpr int kZlibLevel = 9;
 constexpr int kWindowBits = 15;
 constexpr int kMemoryLevel = 8;
-constexpr uint32_t kScratchSize = 8192;
 
 // Properties, the uncompressed length as a 64-bit little-endian number.
 constexpr uint32_t kLzmaHeaderSize = 13;
@@ -83,7 +82,7 @@ bool ByteArrayCompressor::reserve(Output& output, uint64_t capacity) const
     if (capacity >= ByteArray::kLengthLimit)
         return false;
     auto* data = static_cast<uint8_t*>(
-        TVgc::FixedMalloc::instance()->alloc(size_t(capacity), TVgc::FixedMalloc::kZero | TVgc::FixedMalloc::kCanFail));
+        TVgc::FixedMalloc::instance()->alloc(size_t(capacity), TVgc::FixedMalloc::kCanFail));
     if (!data)
         return false;
     if (output.data)
@@ -91,16 +90,6 @@ bool ByteArrayCompressor::reserve(Output& output, uint64_t capacity) const
     freeOutput(output.data);
     output.data = data;
     output.capacity = uint32_t(capacity);
-    return true;
-}
-
-bool ByteArrayCompressor::append(Output& output, const uint8_t* bytes, uint32_t count) const
-{
-    const uint64_t end = uint64_t(output.length) + count;
-    if (end > output.capacity && !reserve(output, std::max<uint64_t>(end, uint64_t(output.capacity) * 2)))
-        return false;
-    std::memcpy(output.data + output.length, bytes, count);
-    output.length = uint32_t(end);
     return true;
 }
 
@@ -147,6 +136,9 @@ void ByteArrayCompressor::finish(Output& output, Outcome outcome, uint32_t posit
             toplevel->throwMemoryError(kErrOutOfMemory);
         toplevel->throwIOError(kErrDecompression);
     }
+    // Storage past the length reads as zeros when the array grows into it.
+    if (output.data)
+        std::memset(output.data + output.length, 0, output.capacity - output.length);
     m_array.adoptStorage(output.data, output.capacity, output.length);
     m_array.setPosition(position);
 }
@@ -176,26 +168,26 @@ ByteArrayCompressor::Outcome ByteArrayCompressor::inflateInto(Output& output, bo
 {
     if (!reserve(output, m_inputCapacity))
         return Outcome::OutOfMemory;
-    auto* scratch = static_cast<uint8_t*>(TVgc::FixedMalloc::instance()->alloc(kScratchSize, TVgc::FixedMalloc::kCanFail));
-    if (!scratch)
-        return Outcome::OutOfMemory;
     z_stream stream{};
-    if (inflateInit2(&stream, zlibHeader ? kWindowBits : -kWindowBits) != Z_OK) {
-        TVgc::FixedMalloc::instance()->free(scratch);
+    if (inflateInit2(&stream, zlibHeader ? kWindowBits : -kWindowBits) != Z_OK)
         return Outcome::Corrupt;
-    }
     stream.next_in = const_cast<Bytef*>(m_input);
     stream.avail_in = m_inputLength;
-    int result;
+    // Straight into the output, which doubles whenever inflate fills it.
+    int result = Z_OK;
     bool stored = true;
-    do {
-        stream.next_out = scratch;
-        stream.avail_out = kScratchSize;
+    while (result == Z_OK) {
+        if (output.length == output.capacity) {
+            stored = reserve(output, uint64_t(output.capacity) * 2);
+            if (!stored)
+                break;
+        }
+        stream.next_out = output.data + output.length;
+        stream.avail_out = output.capacity - output.length;
         result = inflate(&stream, Z_NO_FLUSH);
-        stored = append(output, scratch, kScratchSize - stream.avail_out);
-    } while (result == Z_OK && stored);
+        output.length = output.capacity - stream.avail_out;
+    }
     inflateEnd(&stream);
-    TVgc::FixedMalloc::instance()->free(scratch);
     if (!stored || result == Z_MEM_ERROR)
         return Outcome::OutOfMemory;
     return result == Z_STREAM_END ? Outcome::Done : Outcome::Corrupt;
@@ -226,30 +218,32 @@ ByteArrayCompressor::Outcome ByteArrayCompressor::lzmaCompressInto(Output& outpu
 
 ByteArrayCompressor::Outcome ByteArrayCompressor::lzmaUncompressInto(Output& output, uint32_t announced) const
 {
-    // The header's length is the attacker's word: storage grows only as
-    // the stream proves it.
+    // The header's length is the sender's word: the output, which is also
+    // the decoder's dictionary, grows only as the stream proves it.
     if (!reserve(output, std::min(announced, std::max(m_inputCapacity, ByteArray::kMinimumGrowth))))
         return Outcome::OutOfMemory;
     LzmaCodec codec;
-    const LzmaCodec::Result begun = codec.beginDecoding(m_input, announced);
+    const LzmaCodec::Result begun = codec.beginDecoding(m_input);
     if (begun != LzmaCodec::Result::Ok)
         return begun == LzmaCodec::Result::OutOfMemory ? Outcome::OutOfMemory : Outcome::Corrupt;
     const uint8_t* input = m_input + kLzmaHeaderSize;
     size_t inputLeft = m_inputLength - kLzmaHeaderSize;
+    size_t length = 0;
     Outcome outcome = Outcome::Done;
-    while (output.length < announced) {
-        if (output.length == output.capacity
+    while (length < announced) {
+        if (length == output.capacity
             && !reserve(output, std::min<uint64_t>(announced, uint64_t(output.capacity) * 2))) {
             outcome = Outcome::OutOfMemory;
             break;
         }
-        size_t produced = std::min(announced, output.capacity) - output.length;
+        const size_t before = length;
         size_t consumed = inputLeft;
-        const LzmaCodec::Result result = codec.decode(output.data + output.length, produced, input, consumed);
-        output.length += uint32_t(produced);
+        const LzmaCodec::Result result = codec.decode(output.data, output.capacity, length,
+                                                      std::min<size_t>(announced, output.capacity), input, consumed);
+        output.length = uint32_t(length);
         input += consumed;
         inputLeft -= consumed;
-        if (result != LzmaCodec::Result::Ok || produced == 0) {
+        if (result != LzmaCodec::Result::Ok || length == before) {
             outcome = result == LzmaCodec::Result::OutOfMemory ? Outcome::OutOfMemory : Outcome::Corrupt;
             break;
         }

@@ -41,7 +41,6 @@ private:
 
     void refuseShared() const;
     bool reserve(Output& output, uint64_t capacity) const;
-    bool append(Output& output, const uint8_t* bytes, uint32_t count) const;
 
     Outcome deflateInto(Output& output, bool zlibHeader) const;
     Outcome inflateInto(Output& output, bool zlibHeader) const;

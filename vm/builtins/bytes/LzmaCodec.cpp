@@ -1,7 +1,5 @@
 #include "vm/builtins/bytes/LzmaCodec.h"
 
-#include <algorithm>
-#include <cstring>
 
 #include "vm/gc/FixedMalloc.h"
 
@@ -33,7 +31,6 @@ void heapFree(void*, void* address)
 
 ISzAlloc gHeapAlloc = {&heapAlloc, &heapFree};
 
-constexpr uint32_t kSmallestDictionary = 4096;
 
 LzmaCodec::Result resultOf(SRes code)
 {
@@ -74,21 +71,13 @@ LzmaCodec::Result LzmaCodec::compress(uint8_t* dest, size_t& destLength, const u
     return resultOf(code);
 }
 
-LzmaCodec::Result LzmaCodec::beginDecoding(const uint8_t properties[kPropertiesSize], uint64_t outputLength)
+LzmaCodec::Result LzmaCodec::beginDecoding(const uint8_t properties[kPropertiesSize])
 {
-    // No match reaches further back than the output's start: a dictionary
-    // longer than the output would only be allocated, never used.
-    uint8_t bounded[kPropertiesSize];
-    std::memcpy(bounded, properties, kPropertiesSize);
-    uint32_t dictionary;
-    std::memcpy(&dictionary, bounded + 1, sizeof dictionary);
-    dictionary = uint32_t(std::min<uint64_t>(dictionary, std::max<uint64_t>(outputLength, kSmallestDictionary)));
-    std::memcpy(bounded + 1, &dictionary, sizeof dictionary);
     m_decoder = static_cast<DecoderState*>(heapAlloc(nullptr, sizeof(DecoderState)));
     if (!m_decoder)
         return Result::OutOfMemory;
     LzmaDec_Construct(&m_decoder->decoder);
-    const SRes code = LzmaDec_Allocate(&m_decoder->decoder, bounded, kPropertiesSize, &gHeapAlloc);
+    const SRes code = LzmaDec_AllocateProbs(&m_decoder->decoder, properties, kPropertiesSize, &gHeapAlloc);
     if (code != SZ_OK) {
         heapFree(nullptr, m_decoder);
         m_decoder = nullptr;
@@ -98,14 +87,18 @@ LzmaCodec::Result LzmaCodec::beginDecoding(const uint8_t properties[kPropertiesS
     return Result::Ok;
 }
 
-LzmaCodec::Result LzmaCodec::decode(uint8_t* dest, size_t& destLength, const uint8_t* source, size_t& sourceLength)
+LzmaCodec::Result LzmaCodec::decode(uint8_t* output, size_t capacity, size_t& outputLength, size_t limit,
+                                    const uint8_t* source, size_t& sourceLength)
 {
-    SizeT produced = destLength;
+    // The output never wraps: the decoder sees it whole, from its start.
+    CLzmaDec& decoder = m_decoder->decoder;
+    decoder.dic = output;
+    decoder.dicBufSize = capacity;
+    decoder.dicPos = outputLength;
     SizeT consumed = sourceLength;
     ELzmaStatus status;
-    const SRes code = LzmaDec_DecodeToBuf(&m_decoder->decoder, dest, &produced, source, &consumed, LZMA_FINISH_ANY,
-                                          &status);
-    destLength = produced;
+    const SRes code = LzmaDec_DecodeToDic(&decoder, limit, source, &consumed, LZMA_FINISH_ANY, &status);
+    outputLength = decoder.dicPos;
     sourceLength = consumed;
     return resultOf(code);
 }
@@ -114,7 +107,7 @@ void LzmaCodec::endDecoding()
 {
     if (!m_decoder)
         return;
-    LzmaDec_Free(&m_decoder->decoder, &gHeapAlloc);
+    LzmaDec_FreeProbs(&m_decoder->decoder, &gHeapAlloc);
     heapFree(nullptr, m_decoder);
     m_decoder = nullptr;
 }

@@ -2,8 +2,8 @@
 
 // The LZMA coder of compressed byte arrays, over the LZMA SDK: one-shot
 // compression at level 9 with a 1 MiB dictionary and no end marker, and a
-// decoder that decodes piecewise, so that its caller grows the output as the
-// stream proves it, instead of trusting the length a header announces.
+// decoder that decodes piecewise into its caller's output, which grows as
+// the stream proves it instead of trusting the length a header announces.
 
 #include <cstddef>
 #include <cstdint>
@@ -32,12 +32,17 @@ public:
     LzmaCodec(const LzmaCodec&) = delete;
     LzmaCodec& operator=(const LzmaCodec&) = delete;
 
-    // The dictionary is bounded by the length of the output to come.
-    Result beginDecoding(const uint8_t properties[kPropertiesSize], uint64_t outputLength);
-    // Decodes at most destLength bytes from the input; both lengths hold on
-    // return what was produced and consumed. A stream that has ended, or
-    // whose input has, produces nothing more.
-    Result decode(uint8_t* dest, size_t& destLength, const uint8_t* source, size_t& sourceLength);
+    // The decoder decodes into the caller's output, which serves as its
+    // dictionary: its memory is the output that the stream has proved, not
+    // what the properties or a header announce.
+    Result beginDecoding(const uint8_t properties[kPropertiesSize]);
+    // Decodes into output from outputLength on, up to limit (at most the
+    // capacity); outputLength and sourceLength hold on return what the
+    // output holds and what was consumed. The output may have moved between
+    // calls, its first outputLength bytes kept. A stream that has ended, or
+    // whose input has, adds nothing more.
+    Result decode(uint8_t* output, size_t capacity, size_t& outputLength, size_t limit, const uint8_t* source,
+                  size_t& sourceLength);
     // Frees the decoder's state; the runtime unwinds by long jump, so the
     // caller ends every decoding it began before it raises an error.
     void endDecoding();

@@ -177,8 +177,8 @@ TEST_F(ByteArrayCompressionTest, OutsideEncodersOutputIsUncompressed)
         const char* algorithm;
         Bytes input;
     };
-    // A dictionary of 4 GiB announced for a small output: the decoder needs
-    // no more than the output, and allocates no more.
+    // A dictionary of 4 GiB announced for a small output: the output is the
+    // decoder's dictionary, and no more is allocated.
     Bytes hugeDictionary = liblzmaEncode(original);
     std::fill(hugeDictionary.begin() + 1, hugeDictionary.begin() + 5, 0xFF);
     const Case cases[] = {
@@ -258,6 +258,13 @@ TEST_F(ByteArrayCompressionTest, DataThatDoesNotDecodeLeavesTheArrayAsItWas)
         {"not compressed", "zlib", original},
         {"lzma announcing more", "lzma", lzmaOverAnnounced},
         {"lzma bad properties", "lzma", lzmaBadProperties},
+        // Found by the fuzzer: a 2 GiB dictionary and 4 GiB announced for
+        // a few bytes of stream took the dictionary's memory before decoding.
+        {"lzma dictionary of 2 GiB", "lzma",
+         {0x02, 0x9d, 0xff, 0xff, 0x7f, 0xff, 0x21, 0xfc, 0xff, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x36,
+          0x1a, 0x4a, 0x1f, 0x5d, 0xa0, 0x26, 0x03, 0x4d, 0x06, 0x9d, 0xf8, 0xb2, 0x00, 0x00, 0x00, 0x00,
+          0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xa5, 0x5d, 0x00, 0x00, 0x80, 0x00, 0xde, 0x32, 0x03, 0x00,
+          0x00, 0x00, 0x00, 0x00, 0x7a, 0x4c, 0xe4, 0x8a, 0xac, 0xb2, 0x4f, 0x70, 0x9c}},
     };
     for (const Case& c : cases) {
         ByteArrayObject* bytes = newByteArray(c.input);
