@@ -145,6 +145,13 @@ TEST(UnicodeUtilsTest, OverlongBytesPassAsLatin1OnlyWhenLenient)
         {"\xC0\x80", true, u"", -1},
         {"\xE2\x82\xAC", true, u"\u20ac", 1},
         {"\xF0\x9F\x98\x80", true, u"\xd83d\xde00", 2},
+        // Encoded surrogates pass through as they are.
+        {"\xED\xA0\x80", true, u"\xd800", 1},
+        {"\x80" "a", false, u"\u0080" u"a", 2},
+        {"\x80" "a", true, u"", -1},
+        {"\xE2\x82", false, u"\u00e2\u0082", 2},
+        {"\xF0\x9F\x98", true, u"", -1},
+        {"\xF8\x88\x80\x80", true, u"", -1},
     };
     for (const Case& c : cases) {
         char16_t out[4] = {};
