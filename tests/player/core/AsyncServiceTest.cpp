@@ -138,6 +138,16 @@ TEST_F(AsyncTaskListTest, FindAnswersLiveTasksAndFindCancelledTheCancelledOnes)
     EXPECT_EQ(tasks.find(99), nullptr);
 }
 
+TEST_F(AsyncTaskListTest, PostIfAliveLeavesTheMessageWithTheCallerWhenTheTaskIsGone)
+{
+    JournalTask* task = newTask(player, "task");
+    EXPECT_TRUE(globals->asyncTasks().postIfAlive(newMessage("kept"), player, task->id()));
+    task->cancel();
+    std::unique_ptr<JournalMessage> late(newMessage("late"));
+    EXPECT_FALSE(globals->asyncTasks().postIfAlive(late.get(), player, task->id()));
+    EXPECT_EQ(player->messages().head->next, nullptr) << "only the first was queued";
+}
+
 TEST_F(AsyncTaskListTest, PurgeKeepsFinishedTasksOfOtherPlayers)
 {
     RecordingPlayer* other = makePlayer(player);
