@@ -139,6 +139,21 @@ TEST_F(PlatformEventsTest, HoldsReportTheirIdleTimerStates)
     EXPECT_EQ(player->idleBlockCount(), 0);
 }
 
+TEST_F(PlatformEventsTest, LastSoundEndingThrottlesAPlayerWithCapabilityFlagsAndANewSoundUnthrottles)
+{
+    player->setCapabilityBit2(true);
+    player->soundActive(true);
+    player->soundActive(true);
+    player->soundActive(false);
+    EXPECT_FALSE(player->throttled()) << "a sound still plays";
+    player->soundActive(false);
+    EXPECT_TRUE(player->throttled());
+    player->soundActive(true);
+    EXPECT_FALSE(player->throttled());
+    EXPECT_THAT(journal, ElementsAre("idle 2", "idle 2", "idle 2", "idle 0", "stop timer", "start timer 250", "idle 2",
+                                     "stop timer", "start timer 0"));
+}
+
 TEST_F(PlatformEventsTest, TransfersShortenOnlySlowFrameIntervals)
 {
     player->setMovieRunning(true);
