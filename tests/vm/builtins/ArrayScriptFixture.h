@@ -13,7 +13,8 @@
 namespace razuvez {
 
 // A script function whose body is the test's: it runs ScriptCallback::body()
-// with the call's arguments (argv[0] the receiver).
+// with the call's arguments (argv[0] the receiver). There is one body at a
+// time: the last one given serves every such function.
 class ScriptCallback : public FunctionObject {
 public:
     using Body = std::function<Atom(int32_t argc, Atom* argv)>;
@@ -75,7 +76,7 @@ protected:
         return o;
     }
 
-    // A Function whose calls run the body.
+    // A Function whose calls run the body (from now on, for every such Function).
     Atom function(ScriptCallback::Body body)
     {
         ScriptCallback::body() = std::move(body);
