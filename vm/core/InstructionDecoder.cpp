@@ -141,7 +141,9 @@ DecodedInstruction InstructionDecoder::readInstruction(const uint8_t*& position)
     DecodedInstruction insn;
     insn.opcode = *position++;
     int32_t n = opcodeInfo(insn.opcode).isLegal() ? opcodeInfo(insn.opcode).operandCount : 0;
-    insn.rawByte = *position;
+    // An instruction without operands may be the last byte of its buffer.
+    if (n > 0)
+        insn.rawByte = *position;
     if (insn.opcode == OP_debug || insn.opcode == OP_pushbyte) {
         ++position;
         --n;

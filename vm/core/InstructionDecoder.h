@@ -17,7 +17,8 @@ struct DecodedInstruction {
     // A branch's or lookupswitch's signed 24-bit offset; debug's register.
     int32_t offset = 0;
     uint32_t secondOperand = 0;
-    // The byte after the opcode: pushbyte's value, debug's kind.
+    // The byte after the opcode (for instructions with operands):
+    // pushbyte's value, debug's kind.
     uint8_t rawByte = 0;
 };
 

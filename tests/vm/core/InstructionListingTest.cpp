@@ -62,7 +62,8 @@ TEST(InstructionDecoderRead, DecodesEveryOperandForm)
         uint8_t raw;
         size_t length;
     } expected[] = {
-        {OP_nop, 0, 0, 0, OP_getlocal, 1},
+        // Without operands there is no raw byte: the next may lie past the buffer.
+        {OP_nop, 0, 0, 0, 0, 1},
         {OP_getlocal, 300, 0, 0, 0xAC, 3},
         {OP_callproperty, 7, 0, 2, 7, 3},
         {OP_iftrue, 0, -11, 0, 0xF5, 4},
@@ -82,9 +83,7 @@ TEST(InstructionDecoderRead, DecodesEveryOperandForm)
         EXPECT_EQ(insn.operand, e.operand);
         EXPECT_EQ(insn.offset, e.offset);
         EXPECT_EQ(insn.secondOperand, e.second);
-        if (e.opcode != OP_returnvoid) {
-            EXPECT_EQ(insn.rawByte, e.raw);
-        }
+        EXPECT_EQ(insn.rawByte, e.raw);
         EXPECT_EQ(size_t(p - start), e.length);
         if (e.opcode == OP_lookupswitch)
             p += 3 * (insn.secondOperand + 1);
