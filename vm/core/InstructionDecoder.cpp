@@ -130,12 +130,6 @@ void writePlainOperands(TextWriter& writer, const DecodedInstruction& insn)
 
 uint32_t InstructionDecoder::readU32(const uint8_t*& position) { return readAbcU32(position); }
 
-int32_t InstructionDecoder::readS24(const uint8_t* position)
-{
-    const uint32_t bits = uint32_t(position[0]) | uint32_t(position[1]) << 8 | uint32_t(position[2]) << 16;
-    return int32_t(bits << 8) >> 8;
-}
-
 DecodedInstruction InstructionDecoder::readInstruction(const uint8_t*& position)
 {
     DecodedInstruction insn;

@@ -34,7 +34,12 @@ public:
                              int32_t codeOffset, PoolObject* pool);
     static void writeMultinameAt(TextWriter& writer, uint32_t index, PoolObject* pool);
 
-    static int32_t readS24(const uint8_t* position);
+    // A branch offset: three bytes, little-endian, signed.
+    static int32_t readS24(const uint8_t* position)
+    {
+        const uint32_t bits = uint32_t(position[0]) | uint32_t(position[1]) << 8 | uint32_t(position[2]) << 16;
+        return int32_t(bits << 8) >> 8;
+    }
 };
 
 } // namespace razuvez

@@ -8,6 +8,7 @@
 #include <csetjmp>
 #include <cstring>
 
+#include "vm/abc/AbcData.h"
 #include "vm/abc/PoolObject.h"
 #include "vm/abc/Traits.h"
 #include "vm/builtins/ArrayObject.h"
@@ -207,7 +208,7 @@ Atom signExtend(VmCore* core, Atom a, int bits)
     return intAtom(int32_t(core->convertToUint32(a) << shift) >> shift);
 }
 
-int32_t readU30(const uint8_t*& pc) { return int32_t(InstructionDecoder::readU32(pc)); }
+int32_t readU30(const uint8_t*& pc) { return int32_t(readAbcU32(pc)); }
 
 int32_t readS24(const uint8_t*& pc)
 {
