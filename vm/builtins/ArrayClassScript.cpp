@@ -156,11 +156,7 @@ ArrayObject* asArray(CompiledFrame& frame, Atom value)
         frame.toplevel(), value, ClassClosure::builtinClass(frame.toplevel(), ArrayClass::kArrayClassId)->instanceTraits())));
 }
 
-String* as3Join(ArrayObject* self, Atom sep, MethodEnv* env)
-{
-    CompiledFrame frame(env);
-    return join(nullptr, self->toAtom(), sep, env);
-}
+String* as3Join(ArrayObject* self, Atom sep, MethodEnv* env) { return join(nullptr, self->toAtom(), sep, env); }
 
 ArrayObject* as3Reverse(ArrayObject* self, MethodEnv* env)
 {
