@@ -1,5 +1,6 @@
 #include "vm/exec/ExecutionManager.h"
 
+#include "vm/abc/AbcData.h"
 #include "vm/abc/NativeMethodBinding.h"
 #include "vm/abc/PoolObject.h"
 #include "vm/core/AbcEnv.h"
@@ -51,6 +52,17 @@ double verifyFirstEntryFpr(MethodEnv* env, int32_t argc, uint64_t* args)
 {
     establishFor(env);
     return reinterpret_cast<NativeFprThunk>(const_cast<void*>(env->method()->machineEntry()))(env, argc, args);
+}
+
+Atom answerUndefined(MethodEnv*, int32_t, Atom*) { return undefinedAtom; }
+
+bool carriesCode(MethodInfo* method)
+{
+    const uint8_t* p = static_cast<const uint8_t*>(method->abcBody());
+    if (!p)
+        return false;
+    skipAbcU32(p, 4);
+    return readAbcU32(p) > 0;
 }
 
 // The environment's first call: later calls go to the machine entry itself.
@@ -123,10 +135,13 @@ void ExecutionManager::onSignatureResolved(MethodInfo* method, MethodSignature* 
         installVerifyFirstEntries(method, NativeMarshaller::returnsNumber(signature->returnType()));
 }
 
-// In verify-all mode a method gets its entries once its block is complete.
-// No method of this system carries bytecode to verify, so what the pass
-// leaves behind is the entry that establishes a method at its first call.
-void ExecutionManager::onAbcReady(Toplevel*, AbcEnv* abcEnv)
+// In verify-all mode every method with code in its body is verified once its
+// block is complete, and a refusal fails the load; the others get the entry
+// that establishes them at their first call, where a method without a body
+// or with an empty one fails as it would without verify-all (the builtin
+// block declares such methods). In verify-only mode a verified method
+// answers undefined instead of running.
+void ExecutionManager::onAbcReady(Toplevel* toplevel, AbcEnv* abcEnv)
 {
     if (!m_core->config().verifyAll)
         return;
@@ -135,10 +150,15 @@ void ExecutionManager::onAbcReady(Toplevel*, AbcEnv* abcEnv)
         MethodInfo* method = pool->methodAt(i);
         if (!method || method->invoker())
             continue;
-        if (method->isResolved())
+        if (!method->isNative() && carriesCode(method)) {
+            establishEntries(method, toplevel, abcEnv);
+            if (m_core->config().verifyOnly)
+                method->setEntries(answerUndefined, method->machineEntry());
+        } else if (method->isResolved()) {
             installVerifyFirstEntries(method, returnsNumber(method));
-        else
+        } else {
             method->setEntries(verifyFirstInvoker, nullptr);
+        }
     }
 }
 

@@ -35,7 +35,8 @@ public:
     // whose return type decides between the two trampolines.
     virtual void setupMethodEnv(MethodEnv* env);
     virtual void onSignatureResolved(MethodInfo* method, MethodSignature* signature);
-    // Nothing to do outside verify-all mode, which this system never enables.
+    // Verify-all mode only: verifies every method of the block that has a
+    // body (a refusal raises its VerifyError out of the load).
     virtual void onAbcReady(Toplevel* toplevel, AbcEnv* abcEnv);
     // argv: the arguments without the receiver.
     virtual Atom callWithArgs(MethodEnv* env, Atom receiver, int32_t argc, const Atom* argv);

@@ -102,7 +102,10 @@ protected:
 
     // Adds the script (its initialiser pushes the global object as its scope
     // and returns, unless the test gives its own code) and loads the block.
-    void load(std::optional<CodeBuilder> scriptCode = std::nullopt)
+    void load(std::optional<CodeBuilder> scriptCode = std::nullopt) { ASSERT_EQ(tryLoad(scriptCode), ""); }
+
+    // What the load raised, as text ("" when it loaded).
+    std::string tryLoad(std::optional<CodeBuilder> scriptCode = std::nullopt)
     {
         CodeBuilder init;
         if (scriptCode)
@@ -127,13 +130,12 @@ protected:
         DomainEnv* parent = toplevel->abcEnv()->domainEnv();
         blockHeld.domainEnv = DomainEnv::create(core, Domain::create(core, parent->domain()), parent);
         blockHeld.domainEnv->setToplevel(toplevel);
-        const std::string failure = raisedText([&] {
+        return raisedText([&] {
             AbcByteSource* source = AbcByteSource::create(gc, stub.data(), uint32_t(stub.size()));
             blockHeld.script =
                 core->loadAbcAndInitEntryScript(source, toplevel, blockHeld.domainEnv, PoolObject::kNativeApiVersion);
             blockHeld.global = blockHeld.script->initGlobal();
         });
-        ASSERT_EQ(failure, "");
     }
 
     VmObject* blockGlobal() const { return blockHeld.global; }
