@@ -219,10 +219,6 @@ void ScriptPlayer::readFrameHeader()
     header.readRect(m_frameRect);
     const uint16_t rate = header.readU16();
     m_frameCount = header.readU16();
-    // The header's bytes must all be in: fields read from the part of the
-    // image still to come would stay wrong for good.
-    if (header.position() > m_bytesLoaded && m_bytesLoaded < m_declaredLength)
-        return;
     if (header.error())
         m_stream.setError();
     m_frameRate = rate / 256.0;

@@ -98,6 +98,22 @@ TEST_F(MovieFrameCountTest, FramesCountOnlyArrivedShowFrameTags)
     }
 }
 
+TEST_F(MovieFrameCountTest, WideFrameRectanglesAreReadWhole)
+{
+    const Bytes file = builtMovie("wide-header", "fws");
+    ScriptPlayer* movie = newMovie();
+    for (size_t n = 0; n < file.size(); ++n) {
+        movie->receiveBytes(&file[n], 1, true);
+        EXPECT_EQ(movie->headerParsed(), n + 1 >= 35 || n + 1 == file.size()) << n;
+    }
+    EXPECT_EQ(movie->frameRect().xmin, -1000);
+    EXPECT_EQ(movie->frameRect().xmax, 4000);
+    EXPECT_EQ(movie->frameRect().ymax, 3000);
+    EXPECT_DOUBLE_EQ(movie->frameRate(), 12.5);
+    EXPECT_EQ(movie->frameCount(), 2);
+    EXPECT_EQ(movie->firstTagOffset(), 29);
+}
+
 TEST_F(MovieFrameCountTest, RateZeroGivesOneMillisecondAndTrailingBytesAreDropped)
 {
     swfbuild::MovieImage image = describedImage("three-frames", swfbuild::Compression::None);
