@@ -26,12 +26,16 @@ class String;
 
 namespace coreplayer {
 
+class AccessibleObject;
 class ComponentFactory;
 class DragManager;
+class ExecutionScope;
 class MovieHost;
 class PlatformGlobals;
 class PlayerMovie;
 class RootMovieInfo;
+class StreamConnection;
+class StreamVisitor;
 class StringRep16;
 
 class CorePlayer : public TVgc::GCRoot, public TVgc::OOMListener {
@@ -200,6 +204,20 @@ public:
     void throttle();
     void unthrottle();
 
+    // ---- Support operations (CorePlayerSupport.cpp) ----------------------------
+
+    // Mode 2 allows without asking; mode 0 allows an object that is its own root.
+    bool objectAccessAllowed(const AccessibleObject& object, int32_t mode) const;
+    void setExecutionScope(ExecutionScope* scope) { m_executionScope = scope; }
+    void addStreamConnection(StreamConnection* connection) { m_streamConnections.add(connection); }
+    void removeStreamConnection(StreamConnection* connection);
+    // Visits the streams of every accepted connection until a visit answers true.
+    void visitStreams(StreamVisitor& visitor);
+    // Keeps a removed script's buffer (from systemAlloc) until the teardown;
+    // when no record can be had the buffer is freed and the answer is null.
+    const uint8_t* addDeadScript(uint8_t* buffer);
+    const uint8_t* deadScript(int32_t newestFirst) const;
+
     PlatformGlobals* globals() const { return m_globals; }
     TVgc::GC* gc() const { return m_gc; }
     CorePlayer* rootPlayer() const { return m_rootPlayer; }
@@ -310,6 +328,12 @@ private:
         CorePlayer& m_player;
     };
 
+    struct DeadScriptElt {
+        DeadScriptElt* next;
+        uint8_t* buffer;
+    };
+
+    void freeDeadScripts();
     void constructGuardedSteps();
     void deleteQueuedMessages();
     void drainMessages(int32_t budgetMs);
@@ -380,6 +404,9 @@ private:
     ThreadList m_threadList;
     ThreadList m_backgroundThreadList;
     RasterAllocatorSlots m_rasterSlots;
+    ExecutionScope* m_executionScope = nullptr;
+    ArrayList m_streamConnections;
+    DeadScriptElt* m_deadScripts = nullptr;
 
     // Platform events, holds and display settings.
     bool m_movieStarted = false;

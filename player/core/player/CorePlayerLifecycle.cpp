@@ -81,7 +81,8 @@ void CorePlayer::teardown()
         unloadAllMovies();
         // 16. Debugger tables and the display lists' script references: with them.
         // 17. Window, active display list, systemIdleMode, vmCore: with them.
-        // 18. Server string, owned texts, dead scripts: with them.
+        // 18. Dead scripts; the server string and owned texts come with their subsystems.
+        freeDeadScripts();
         // 19. Canvas, asset and cross-domain caches, native function names.
         delete m_nativeFunctionNames;
         m_nativeFunctionNames = nullptr;

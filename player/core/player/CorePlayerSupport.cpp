@@ -1,0 +1,89 @@
+#include "player/core/player/CorePlayer.h"
+#include "player/core/player/ObjectAccess.h"
+#include "player/core/player/StreamVisits.h"
+#include "vm/gc/SystemAlloc.h"
+
+namespace coreplayer {
+
+namespace {
+
+constexpr int32_t kModeAllowsAll = 2;
+constexpr int32_t kModeOwnRoot = 0;
+constexpr int32_t kFirstVersionWithSandboxes = 6;
+
+bool belowSandboxVersion(int32_t version)
+{
+    return version >= 0 && version < kFirstVersionWithSandboxes;
+}
+
+} // namespace
+
+bool CorePlayer::objectAccessAllowed(const AccessibleObject& object, int32_t mode) const
+{
+    if (mode == kModeAllowsAll)
+        return true;
+    const int32_t actionVersion = m_executionScope ? m_executionScope->actionSwfVersion() : -1;
+    if (belowSandboxVersion(actionVersion) && object.movieSwfVersion() < kFirstVersionWithSandboxes)
+        return true;
+    if (mode == kModeOwnRoot && object.isOwnRoot())
+        return true;
+    const AccessContext* current = m_executionScope ? m_executionScope->currentContext() : nullptr;
+    return !current || current->mayAccess(object.accessContext());
+}
+
+void CorePlayer::removeStreamConnection(StreamConnection* connection)
+{
+    const int32_t index = m_streamConnections.indexOf(connection);
+    if (index < 0)
+        return;
+    for (int32_t i = index; i + 1 < m_streamConnections.count(); ++i)
+        m_streamConnections.set(i, m_streamConnections.get(i + 1));
+    m_streamConnections.set(m_streamConnections.count() - 1, nullptr);
+}
+
+// The connections are not collector objects yet: pinning what they hold
+// comes with them.
+void CorePlayer::visitStreams(StreamVisitor& visitor)
+{
+    for (int32_t i = 0; i < m_streamConnections.count(); ++i) {
+        auto* connection = static_cast<StreamConnection*>(m_streamConnections.get(i));
+        if (!connection || !visitor.acceptsConnection(*connection))
+            continue;
+        for (int32_t s = 0; s < connection->streamCount(); ++s) {
+            if (visitor.visit(connection->streamAt(s)))
+                return;
+        }
+    }
+}
+
+const uint8_t* CorePlayer::addDeadScript(uint8_t* buffer)
+{
+    auto* record = static_cast<DeadScriptElt*>(TVgc::systemAlloc(sizeof(DeadScriptElt), TVgc::kSystemAllocCanFail));
+    if (!record) {
+        TVgc::systemFree(buffer);
+        return nullptr;
+    }
+    record->next = m_deadScripts;
+    record->buffer = buffer;
+    m_deadScripts = record;
+    return buffer;
+}
+
+const uint8_t* CorePlayer::deadScript(int32_t newestFirst) const
+{
+    const DeadScriptElt* record = m_deadScripts;
+    for (int32_t i = 0; record && i < newestFirst; ++i)
+        record = record->next;
+    return record ? record->buffer : nullptr;
+}
+
+void CorePlayer::freeDeadScripts()
+{
+    while (DeadScriptElt* record = m_deadScripts) {
+        m_deadScripts = record->next;
+        TVgc::systemFree(record->buffer);
+        TVgc::systemFreeNonNull(record);
+    }
+}
+
+} // namespace coreplayer
