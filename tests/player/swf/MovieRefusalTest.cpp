@@ -68,6 +68,9 @@ INSTANTIATE_TEST_SUITE_P(
                         m.replace("zlib", bytes);
                     },
                     {16, 0}, ScriptPlayer::kDecompressionFailed, kWholeBody},
+        // A stream that stops early is no error: the image stays short and
+        // completion decides.
+        RefusalCase{"ZlibStreamCut", Compression::Zlib, [](MovieImage& m) { m.truncate(m.span("zlib").offset + 40); }, {7, 0}, 0, 20},
         // The image is declared shorter than the stream inflates to: the input
         // left over fails the next chunk.
         RefusalCase{"ZlibInputLeftOver", Compression::Zlib, [](MovieImage& m) { m.patchU32("header.length", 60); }, {24, 0},
