@@ -27,6 +27,22 @@ bool bundleAllowsBackground()
     return false;
 }
 
+constexpr int32_t kAllNotificationStyles = 7;
+
+// 0 for a name that is not a style.
+int32_t notificationStyleFlag(const char* name)
+{
+    static constexpr struct {
+        const char* name;
+        int32_t flag;
+    } kStyles[] = {{"alert", 4}, {"badge", 2}, {"sound", 1}};
+    for (const auto& style : kStyles) {
+        if (name && std::strcmp(name, style.name) == 0)
+            return style.flag;
+    }
+    return 0;
+}
+
 } // namespace
 
 CTPlayer::CTPlayer(CTGlobals* globals, TVgc::GC* gc) : CorePlayer(globals, gc, nullptr), m_loop(host::RunLoop::main())
@@ -116,6 +132,30 @@ const char* CTPlayer::initialWindowSetting(const char* name)
     std::string& kept = m_descriptorTexts[name];
     kept = *text;
     return kept.c_str();
+}
+
+void CTPlayer::setViewSize(int32_t width, int32_t height)
+{
+    m_viewSize = ViewSize{width, height};
+}
+
+int32_t CTPlayer::parseNotificationStyles(const char* const* names, int32_t count)
+{
+    if (!names)
+        return kAllNotificationStyles;
+    int32_t styles = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t style = notificationStyleFlag(names[i]);
+        if (style == 0)
+            break;
+        styles |= style;
+    }
+    return styles;
+}
+
+void CTPlayer::registerForNotifications()
+{
+    host::AlertSink::current().registerForNotifications();
 }
 
 bool CTPlayer::canRunInBackground()

@@ -38,6 +38,20 @@ public:
     int32_t supportedInputModes() override { return 3; }
     const char* initialWindowSetting(const char* name) override;
     bool canRunInBackground() override;
+    CorePlayer* platformPlayer() override { return this; }
+    void setViewSize(int32_t width, int32_t height) override;
+    int32_t parseNotificationStyles(const char* const* names, int32_t count) override;
+    void registerForNotifications() override;
+    // The directory dialog and the wait for the open dialog's answer are not
+    // shown here; both answer 1 and leave their out arguments alone.
+    int32_t directoryDialog(const char*, const char*, const char**) override { return 1; }
+    int32_t waitForOpenAnswer() override { return 1; }
+
+    struct ViewSize {
+        int32_t width = 0;
+        int32_t height = 0;
+    };
+    ViewSize viewSize() const { return m_viewSize; }
 
     // The budget of a wake-up's service pass: the frame interval divided by
     // 0.33 once the movie started (unlike the tick, which multiplies).
@@ -55,6 +69,7 @@ private:
     int32_t m_frameTimer = 0;
     uint64_t m_displayLinkTicks = 0;
     bool m_idleTimerDisabled = false;
+    ViewSize m_viewSize;
     std::map<std::string, std::string> m_descriptorTexts;
 };
 

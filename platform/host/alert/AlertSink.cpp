@@ -33,6 +33,21 @@ void AlertSink::logLine(const char* text)
     std::fputs(orEmpty(text), stderr);
 }
 
+void AlertSink::registerForNotifications()
+{
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_notificationsRegistered = true;
+    }
+    std::fputs("[notifications] registered for alerts, badges and sounds\n", stderr);
+}
+
+bool AlertSink::notificationsRegistered() const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_notificationsRegistered;
+}
+
 std::vector<AlertSink::Alert> AlertSink::alerts() const
 {
     std::lock_guard<std::mutex> hold(m_lock);

@@ -18,6 +18,10 @@ public:
     virtual ~AlertSink() = default;
     virtual void showAlert(const char* title, const char* message);
     virtual void logLine(const char* text);
+    // The application asks the system for user and remote notifications.
+    virtual void registerForNotifications();
+
+    bool notificationsRegistered() const;
 
     std::vector<Alert> alerts() const;
     std::vector<std::string> logLines() const;
@@ -30,6 +34,7 @@ private:
     mutable std::mutex m_lock;
     std::vector<Alert> m_alerts;
     std::vector<std::string> m_log;
+    bool m_notificationsRegistered = false;
 };
 
 } // namespace host

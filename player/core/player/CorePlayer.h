@@ -197,6 +197,31 @@ public:
     // A setting of the application descriptor's "initialWindow" element;
     // null when absent.
     virtual const char* initialWindowSetting(const char* name) { return nullptr; }
+    // The object that serves as the platform player interface; null without
+    // a platform.
+    virtual CorePlayer* platformPlayer() { return nullptr; }
+    // A GL context in the view's share group, made current; 0 when none was made.
+    virtual int32_t createSharedGlContext() { return 0; }
+    // The older engine shows or hides the cursor; the answer is 0.
+    virtual int32_t setCursorVisible(bool visible) { return 0; }
+    // The content size of the stage view, in pixels.
+    virtual void setViewSize(int32_t width, int32_t height) {}
+    // The flags of the named notification styles ("alert" 4, "badge" 2,
+    // "sound" 1); names null when no list was given.
+    virtual int32_t parseNotificationStyles(const char* const* names, int32_t count) { return 0; }
+    virtual void registerForNotifications() {}
+    // The file dialogs: whether they run on a thread of their own, and the
+    // open, directory and save dialogs with their waits. A dialog that was
+    // not shown answers 0; an out argument that nothing chose stays as given.
+    virtual bool dialogsOnThread() { return false; }
+    virtual int32_t openDialog(int32_t kind, bool multiple, const char* initialPath, const char* title) { return 0; }
+    virtual int32_t directoryDialog(const char* title, const char* initialDirectory, const char** pathOut) { return 0; }
+    virtual int32_t waitForOpenAnswer() { return 0; }
+    virtual void openAnswer(int32_t kind, ArrayList& pathsOut, bool multiple) {}
+    virtual int32_t saveDialog(const char* defaultName, const char* initialPath, const char* title) { return 0; }
+    virtual int32_t waitForSaveAnswer() { return 0; }
+    // The path the save dialog chose; null when none.
+    virtual const char* saveTarget() { return nullptr; }
     // The frame timer, pause and throttle of the frame loop.
     bool startFrameTimer(int32_t intervalMs);
     bool startMovieTimer();
