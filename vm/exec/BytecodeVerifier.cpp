@@ -1,5 +1,6 @@
 #include "vm/exec/BytecodeVerifier.h"
 
+#include <csetjmp>
 #include <cstring>
 
 #include "vm/abc/PoolObject.h"
@@ -12,7 +13,9 @@
 #include "vm/core/Multiname.h"
 #include "vm/core/Opcodes.h"
 #include "vm/core/String.h"
+#include "vm/core/TextWriter.h"
 #include "vm/core/Toplevel.h"
+#include "vm/core/TryFrame.h"
 #include "vm/core/VmCore.h"
 #include "vm/exec/ScopeTypes.h"
 #include "vm/gc/GC.h"
@@ -132,8 +135,10 @@ bool endsBlock(uint8_t opcode)
 
 } // namespace
 
-BytecodeVerifier::BytecodeVerifier(MethodInfo* method, Toplevel* toplevel, AbcEnv* abcEnv)
-    : m_method(method), m_toplevel(toplevel), m_abcEnv(abcEnv), m_pool(method->pool()), m_core(toplevel->core())
+BytecodeVerifier::BytecodeVerifier(MethodInfo* method, Toplevel* toplevel, AbcEnv* abcEnv, bool failureRerun)
+    : m_method(method), m_toplevel(toplevel), m_abcEnv(abcEnv), m_pool(method->pool()), m_core(toplevel->core()),
+      m_failureRerun(failureRerun),
+      m_verbose(failureRerun || m_core->isVerbose(VmCore::kVerboseVerify, method))
 {
 }
 
@@ -145,6 +150,8 @@ void BytecodeVerifier::verifyMethodBody()
         m_method->resolveSignature(m_toplevel);
     m_signature = m_method->getMethodSignature();
     m_pool->initPrecomputedMultinames();
+    if (m_verbose)
+        m_core->console().writeString("\nverify ").writeStringOrNull(m_method->qualifiedName()).writeChar('\n');
     readBodyHeader();
     checkBodyLimits();
     if (m_codeLength <= 0)
@@ -298,6 +305,8 @@ int32_t BytecodeVerifier::verifyInstruction(int32_t pc, Depths& depths)
         fail(kErrLastInstructionExceeded);
     const int32_t end = int32_t(p - m_code) + (opcode == OP_lookupswitch ? 3 * int32_t(operands[1] + 1) : 0);
     markInstruction(pc, end - pc);
+    if (m_verbose)
+        traceInstruction(pc, depths);
     checkOperands(opcode, operands, depths);
     applyStackEffect(opcode, operands, depths);
 
@@ -484,10 +493,40 @@ void BytecodeVerifier::checkPoolIndex(uint32_t index, int32_t count)
         fail(kErrPoolIndex, number(index), number(count));
 }
 
-void BytecodeVerifier::fail(int32_t id) { m_toplevel->throwVerifyError(id); }
+void BytecodeVerifier::traceInstruction(int32_t pc, const Depths& depths)
+{
+    TextWriter& out = m_core->console();
+    out.writeString("  ").writeInt(pc).writeChar(':');
+    InstructionDecoder::formatOpcode(out, m_code + pc, m_codeEnd, m_code[pc], pc, m_pool);
+    out.writeString("  (stack ").writeInt(depths.stack).writeString(", scope ").writeInt(depths.scope).writeString(")\n");
+}
+
+// The failing method's whole trace reaches the console before its error.
+void BytecodeVerifier::rerunVerbosely()
+{
+    TryFrame frame;
+    frame.enter(m_core);
+    if (setjmp(frame.jmpbuf()) == 0) {
+        BytecodeVerifier verbose(m_method, m_toplevel, m_abcEnv, true);
+        verbose.verifyMethodBody();
+    } else {
+        frame.resumeInCatch();
+    }
+    frame.leave();
+}
+
+void BytecodeVerifier::fail(int32_t id) { fail(id, nullptr); }
 
 void BytecodeVerifier::fail(int32_t id, String* first, String* second, String* third)
 {
+    if (m_failureRerun)
+        m_toplevel->throwVerifyErrorArgs(id, first, second, third);
+    if (!m_verbose)
+        rerunVerbosely();
+    m_core->console()
+        .writeString("VerifyError: ")
+        .writeStringOrNull(m_core->formatErrorMessage(id, first, second, third))
+        .writeChar('\n');
     m_toplevel->throwVerifyErrorArgs(id, first, second, third);
 }
 

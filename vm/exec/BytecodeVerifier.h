@@ -5,6 +5,10 @@
 // block, with the depths of the operand and scope stacks. What it refuses is
 // raised as a VerifyError with the id and arguments of the refusal.
 //
+// With the verifier's verbose flag, or when a quiet verification fails (the
+// method is then verified again verbosely before the error is raised), each
+// instruction is listed with the depths before it.
+//
 // This form checks the structure: instruction boundaries and operands,
 // constant pool and register indices, stack and scope depths that agree on
 // every path, the flags that instructions need. It carries no types: type
@@ -25,7 +29,8 @@ class VmCore;
 
 class BytecodeVerifier {
 public:
-    BytecodeVerifier(MethodInfo* method, Toplevel* toplevel, AbcEnv* abcEnv);
+    // failureRerun: the verbose run that only prints a failed method's trace.
+    BytecodeVerifier(MethodInfo* method, Toplevel* toplevel, AbcEnv* abcEnv, bool failureRerun = false);
 
     void verifyMethodBody();
 
@@ -53,6 +58,9 @@ private:
     void checkRegister(uint32_t index);
     void checkPoolIndex(uint32_t index, int32_t count);
 
+    void traceInstruction(int32_t pc, const Depths& depths);
+    void rerunVerbosely();
+
     [[noreturn]] void fail(int32_t id);
     [[noreturn]] void fail(int32_t id, String* first, String* second = nullptr, String* third = nullptr);
     String* number(int64_t value);
@@ -62,6 +70,8 @@ private:
     AbcEnv* const m_abcEnv;
     PoolObject* const m_pool;
     VmCore* const m_core;
+    const bool m_failureRerun;
+    const bool m_verbose;
     MethodSignature* m_signature = nullptr;
     const uint8_t* m_code = nullptr;
     const uint8_t* m_codeEnd = nullptr;

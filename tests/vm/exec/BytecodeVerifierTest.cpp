@@ -145,5 +145,28 @@ TEST_F(BytecodeVerifierTest, AcceptsEveryPathOfAWellFormedBody)
     EXPECT_TRUE(methodNamed("countDown")->flags() & MethodInfo::kVerified);
 }
 
+// A quiet verification that fails runs again verbosely: the method's trace
+// reaches the console, then the error's message, before the error is raised.
+TEST_F(BytecodeVerifierTest, AFailureRerunsVerboselyBeforeItsError)
+{
+    CodeBuilder code;
+    code.pushbyte(1).op(OP_pop).op(OP_pop).op(OP_returnvoid);
+    interpretedMethod("popsTwice", {}, "", code);
+    loadCompiled();
+    captureConsole();
+    EXPECT_EQ(runError("popsTwice", {}), 1024);
+    const std::string& out = console();
+    const size_t header = out.find("\nverify popsTwice\n");
+    const size_t failing = out.find("  3:pop  (stack 0, scope 0)\n");
+    const size_t message = out.find("VerifyError: ");
+    ASSERT_NE(header, std::string::npos) << out;
+    EXPECT_NE(out.find("  0:pushbyte 1  (stack 0, scope 0)\n"), std::string::npos) << out;
+    ASSERT_NE(failing, std::string::npos) << out;
+    ASSERT_NE(message, std::string::npos) << out;
+    EXPECT_LT(header, failing);
+    EXPECT_LT(failing, message);
+    EXPECT_EQ(out.find("VerifyError: ", message + 1), std::string::npos) << "the message is written once";
+}
+
 } // namespace
 } // namespace razuvez
