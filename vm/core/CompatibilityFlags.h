@@ -24,8 +24,10 @@ public:
     uint8_t byte() const { return m_byte; }
     bool hasByteFlag(uint8_t flag) const { return (m_byte & flag) != 0; }
 
-private:
+protected:
     explicit CompatibilityFlags(int32_t version);
+
+private:
 
     uint16_t m_word = 0;
     uint8_t m_byte = 0;

@@ -1,0 +1,227 @@
+#include "player/core/vm/PlayerVmCore.h"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "player/core/player/CorePlayer.h"
+#include "player/core/util/PlatformTimer.h"
+#include "player/core/util/ScopedLock.h"
+#include "player/core/vm/PlayerCompatibilityFlags.h"
+#include "vm/builtins/BuiltinLibrary.h"
+#include "vm/core/ExceptionRecord.h"
+#include "vm/core/Toplevel.h"
+#include "vm/core/VmObject.h"
+#include "vm/gc/GC.h"
+
+namespace coreplayer {
+
+namespace {
+
+constexpr int32_t kErrStackOverflow = 1023;
+constexpr int32_t kErrScriptTimeout = 1502;
+constexpr int32_t kErrScriptTerminated = 1503;
+constexpr int32_t kWatchdogThreadKind = 0;
+// Catch frames of these kinds may sit deep on the stack by design.
+constexpr int32_t kFrameKindsExemptFromRecovery[] = {3, 4};
+
+uintptr_t lowestStackAddressOfThread()
+{
+    pthread_attr_t attributes;
+    void* low = nullptr;
+    size_t size = 0;
+    if (pthread_getattr_np(pthread_self(), &attributes) != 0)
+        return 0;
+    const int status = pthread_attr_getstack(&attributes, &low, &size);
+    pthread_attr_destroy(&attributes);
+    return status == 0 ? reinterpret_cast<uintptr_t>(low) : 0;
+}
+
+bool exemptFromRecovery(int32_t frameKind)
+{
+    for (int32_t kind : kFrameKindsExemptFromRecovery)
+        if (kind == frameKind)
+            return true;
+    return false;
+}
+
+} // namespace
+
+PlayerVmCore::PlayerVmCore(CorePlayer* player, bool debuggerEnabled)
+    : VmCore(player->gc(), 0),
+      m_player(player),
+      m_debuggerEnabled(debuggerEnabled),
+      m_constantStrings(player->gc()),
+      m_watchdog(kWatchdogThreadKind)
+{
+    m_constantStrings.internAll(this);
+    gc()->policy().setThreshold(kCollectorLowerThresholdPages);
+    m_overflowRecord = razuvez::ExceptionRecord::create(this, getErrorMessage(kErrStackOverflow)->toAtom());
+    m_overflowRecord->setFlag(razuvez::ExceptionRecord::kNotCatchable);
+    razuvez::loadBuiltinAbc(this);
+    if (m_player->rootPlayer() == m_player)
+        startWatchdog();
+}
+
+PlayerVmCore::~PlayerVmCore() { stopWatchdog(); }
+
+razuvez::CompatibilityFlags* PlayerVmCore::createCompatibilityFlags(int32_t version)
+{
+    return PlayerCompatibilityFlags::create(gc(), version);
+}
+
+// ---- Script time limit ----------------------------------------------------------
+
+void PlayerVmCore::armScriptTimeout() { m_timeoutClock.arm(platformGetTimerMs(), m_timeoutLimit.effectiveMs()); }
+
+void PlayerVmCore::pauseScriptTimer() { m_timeoutClock.pause(platformGetTimerMs()); }
+
+void PlayerVmCore::resumeScriptTimer() { m_timeoutClock.resume(platformGetTimerMs()); }
+
+void PlayerVmCore::watchdogStep()
+{
+    if (m_scriptStuckCheckDisabled)
+        return;
+    if (m_timeoutClock.hasExpired(platformGetTimerMs()))
+        raiseInterrupt(kScriptTimeout);
+}
+
+void PlayerVmCore::interrupt(razuvez::Toplevel* toplevel, int32_t reason)
+{
+    m_timeoutClock.disarm();
+    if (reason == kTermination)
+        terminateScript(toplevel);
+    if (m_timeoutReported)
+        raiseUncatchable(toplevel, kErrScriptTerminated);
+    m_timeoutReported = true;
+    // One more period to finish what the script was doing when it was told.
+    armScriptTimeout();
+    raiseError(toplevel, kErrScriptTimeout, true);
+}
+
+void PlayerVmCore::terminateScript(razuvez::Toplevel* toplevel)
+{
+    m_scriptTerminated = true;
+    raiseUncatchable(toplevel, kErrScriptTerminated);
+}
+
+razuvez::VmObject* PlayerVmCore::playerErrorClass(razuvez::Toplevel* toplevel)
+{
+    // The API library's ScriptTimeoutError and StackOverflowError take over
+    // when its block is loaded; the ids and texts are theirs already.
+    return toplevel->builtinClass(razuvez::Toplevel::kErrorClass);
+}
+
+void PlayerVmCore::raiseUncatchable(razuvez::Toplevel* toplevel, int32_t id) { raiseError(toplevel, id, false); }
+
+razuvez::ExceptionRecord* PlayerVmCore::newErrorRecord(razuvez::Toplevel* toplevel, int32_t id)
+{
+    razuvez::Atom argv[3] = {razuvez::nullObjectAtom, getErrorMessage(id)->toAtom(), atomFromInt32(id)};
+    return razuvez::ExceptionRecord::create(this, playerErrorClass(toplevel)->construct(2, argv));
+}
+
+void PlayerVmCore::raiseError(razuvez::Toplevel* toplevel, int32_t id, bool catchable)
+{
+    razuvez::ExceptionRecord* record = newErrorRecord(toplevel, id);
+    if (!catchable)
+        record->setFlag(razuvez::ExceptionRecord::kNotCatchable);
+    raiseException(record);
+}
+
+// ---- The watchdog thread --------------------------------------------------------
+
+void PlayerVmCore::startWatchdog()
+{
+    m_watchdog.start(&PlayerVmCore::watchdogMain, this, 0, "ScriptTimeout", &m_player->threadList());
+}
+
+void PlayerVmCore::stopWatchdog()
+{
+    if (!m_watchdog.isRunning())
+        return;
+    {
+        ScopedLock hold(m_watchdogWake);
+        m_watchdogWakeSignalled = true;
+        m_watchdogWake.notifyAll();
+    }
+    m_watchdog.stopAndWait(kWatchdogStopWaitMs);
+}
+
+void PlayerVmCore::watchdogMain(host::TSafeThread& thread, void* data)
+{
+    static_cast<PlayerVmCore*>(data)->runWatchdog(thread);
+}
+
+void PlayerVmCore::runWatchdog(host::TSafeThread& thread)
+{
+    while (!thread.isStopRequested()) {
+        watchdogStep();
+        if (watchdogWoken())
+            return;
+        thread.checkSuspend();
+    }
+}
+
+bool PlayerVmCore::watchdogWoken()
+{
+    ScopedLock hold(m_watchdogWake);
+    if (!m_watchdogWakeSignalled)
+        m_watchdogWake.waitFor(kWatchdogPeriodMs);
+    return m_watchdogWakeSignalled;
+}
+
+// ---- Stack guard ----------------------------------------------------------------
+
+void PlayerVmCore::onFirstTryFrame() { setStackBase(reinterpret_cast<void*>(lowestStackAddressOfThread())); }
+
+void PlayerVmCore::setStackBase(void* base)
+{
+    m_stackGuardBase = reinterpret_cast<uintptr_t>(base);
+    m_normalStackLimit = m_stackGuardBase + kStackMargin;
+    setStackLimit(m_normalStackLimit);
+}
+
+void PlayerVmCore::stackOverflow(razuvez::Toplevel* toplevel)
+{
+    // Building the error overflowed again: nothing more may be made here.
+    if (m_stackOverflowDepth > 0)
+        raiseException(m_overflowRecord);
+    ++m_stackOverflowCount;
+    setStackLimit(m_normalStackLimit - kOverflowHandlerRoom);
+    if (!toplevel)
+        raiseException(m_overflowRecord);
+    ++m_stackOverflowDepth;
+    razuvez::ExceptionRecord* record = newErrorRecord(toplevel, kErrStackOverflow);
+    --m_stackOverflowDepth;
+    setStackLimit(m_normalStackLimit - kOverflowRaiseRoom);
+    if (m_stackOverflowCount >= kOverflowsBeforeUncatchable)
+        record->setFlag(razuvez::ExceptionRecord::kNotCatchable);
+    raiseException(record);
+}
+
+void PlayerVmCore::onCatch(int32_t frameKind)
+{
+    if (m_stackOverflowCount <= 0)
+        return;
+    const uintptr_t position = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    if (position >= m_normalStackLimit) {
+        m_stackOverflowCount = 0;
+        setStackLimit(m_normalStackLimit);
+        return;
+    }
+    if (exemptFromRecovery(frameKind))
+        return;
+    if (m_stackOverflowCount > kOverflowsBeforeUncatchable - 1)
+        stopUnrecoverable("the script stack overflowed again before it unwound");
+    if (position + kOverflowHandlerRoom < m_normalStackLimit)
+        stopUnrecoverable("the script stack did not unwind from an overflow");
+}
+
+void PlayerVmCore::stopUnrecoverable(const char* why)
+{
+    std::fprintf(stderr, "fatal: %s\n", why);
+    std::abort();
+}
+
+} // namespace coreplayer

@@ -1,0 +1,118 @@
+#pragma once
+
+// The player's VM core: one per player, main or worker. It loads the
+// libraries, keeps the constant strings every native hands to scripts, makes
+// the compatibility flags with the player's own behaviours, and turns the
+// VM's interrupts and failed stack checks into the script errors the player
+// promises: a time limit watched by the "ScriptTimeout" thread of the main
+// player, and a stack guard that leaves room to build the overflow error.
+
+#include <cstdint>
+
+#include "platform/host/thread/TSafeThread.h"
+#include "player/core/vm/PlayerConstantStrings.h"
+#include "player/core/vm/ScriptTimeoutClock.h"
+#include "player/core/vm/ScriptTimeoutLimit.h"
+#include "vm/core/VmCore.h"
+#include "vm/gc/TMutex.h"
+
+namespace razuvez {
+class ExceptionRecord;
+class VmObject;
+}
+
+namespace coreplayer {
+
+class CorePlayer;
+
+class PlayerVmCore : public razuvez::VmCore {
+public:
+    // A worker's termination, beside the VM's own interrupt reasons.
+    static constexpr int32_t kTermination = 2;
+    // The normal limit lies this far above the stack's lowest address; an
+    // overflow lowers it to leave room for building the error.
+    static constexpr uintptr_t kStackMargin = 32768;
+    static constexpr uintptr_t kOverflowHandlerRoom = 8192;
+    static constexpr uintptr_t kOverflowRaiseRoom = 5120;
+    static constexpr int32_t kOverflowsBeforeUncatchable = 4;
+    static constexpr int32_t kCollectorLowerThresholdPages = 768;
+    static constexpr uint32_t kWatchdogPeriodMs = 1000;
+    static constexpr uint32_t kWatchdogStopWaitMs = 2000;
+
+    PlayerVmCore(CorePlayer* player, bool debuggerEnabled);
+    ~PlayerVmCore() override;
+
+    CorePlayer* player() const { return m_player; }
+    bool debuggerEnabled() const { return m_debuggerEnabled; }
+
+    razuvez::String* constantString(int32_t index) const { return m_constantStrings.at(index); }
+    int32_t constantStringCount() const { return m_constantStrings.count(); }
+
+    razuvez::CompatibilityFlags* createCompatibilityFlags(int32_t version) override;
+
+    // ---- Script time limit ----------------------------------------------------
+
+    ScriptTimeoutLimit& scriptTimeoutLimit() { return m_timeoutLimit; }
+    ScriptTimeoutClock& scriptTimeoutClock() { return m_timeoutClock; }
+    // A run of script begins: its time limit starts now.
+    void armScriptTimeout();
+    void disarmScriptTimeout() { m_timeoutClock.disarm(); }
+    void pauseScriptTimer();
+    void resumeScriptTimer();
+    // The debugger's "disable_script_stuck" option.
+    void setScriptStuckCheckDisabled(bool disabled) { m_scriptStuckCheckDisabled = disabled; }
+    // One look of the watchdog: interrupts the script when its time is up.
+    void watchdogStep();
+    bool watchdogRunning() const { return m_watchdog.isRunning(); }
+    bool timeoutReported() const { return m_timeoutReported; }
+    bool scriptTerminated() const { return m_scriptTerminated; }
+
+    void interrupt(razuvez::Toplevel* toplevel, int32_t reason) override;
+    [[noreturn]] void terminateScript(razuvez::Toplevel* toplevel);
+
+    // ---- Stack guard -----------------------------------------------------------
+
+    void onFirstTryFrame() override;
+    void* stackBase() const override { return reinterpret_cast<void*>(m_stackGuardBase); }
+    void setStackBase(void* base) override;
+    void onCatch(int32_t frameKind) override;
+    void stackOverflow(razuvez::Toplevel* toplevel) override;
+    int32_t stackOverflowCount() const { return m_stackOverflowCount; }
+    uintptr_t normalStackLimit() const { return m_normalStackLimit; }
+
+private:
+    static void watchdogMain(host::TSafeThread& thread, void* data);
+    void runWatchdog(host::TSafeThread& thread);
+    void startWatchdog();
+    void stopWatchdog();
+    bool watchdogWoken();
+
+    // The class the player's time-limit and stack errors are made of.
+    razuvez::VmObject* playerErrorClass(razuvez::Toplevel* toplevel);
+    razuvez::ExceptionRecord* newErrorRecord(razuvez::Toplevel* toplevel, int32_t id);
+    [[noreturn]] void raiseUncatchable(razuvez::Toplevel* toplevel, int32_t id);
+    [[noreturn]] void raiseError(razuvez::Toplevel* toplevel, int32_t id, bool catchable);
+    [[noreturn]] static void stopUnrecoverable(const char* why);
+
+    CorePlayer* m_player;
+    bool m_debuggerEnabled;
+    bool m_scriptTerminated = false;
+    bool m_timeoutReported = false;
+    bool m_scriptStuckCheckDisabled = false;
+    PlayerConstantStrings m_constantStrings;
+    ScriptTimeoutLimit m_timeoutLimit;
+    ScriptTimeoutClock m_timeoutClock;
+
+    uintptr_t m_stackGuardBase = 0;
+    uintptr_t m_normalStackLimit = 0;
+    int32_t m_stackOverflowCount = 0;
+    int32_t m_stackOverflowDepth = 0;
+    // Raised when the stack has no room left to build an error.
+    razuvez::ExceptionRecord* m_overflowRecord = nullptr;
+
+    host::TSafeThread m_watchdog;
+    TVgc::TMutexWithCondition m_watchdogWake;
+    bool m_watchdogWakeSignalled = false;
+};
+
+} // namespace coreplayer

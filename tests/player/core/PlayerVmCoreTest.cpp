@@ -1,0 +1,74 @@
+#include "player/core/vm/PlayerCompatibilityFlags.h"
+#include "tests/player/core/PlayerVmCoreFixture.h"
+#include "vm/gc/GC.h"
+
+namespace coreplayer {
+namespace {
+
+using PlayerVmCoreTest = PlayerVmCoreFixture;
+
+TEST_F(PlayerVmCoreTest, ConstantStringsAreInternedAtTheirIndices)
+{
+    struct Case {
+        int32_t index;
+        const char* text;
+    };
+    const Case cases[] = {{0, ""}, {1, "activate"}, {22, "enterFrame"}, {189, "zephyl"}, {560, "permissionStatus"}};
+    ASSERT_EQ(core->constantStringCount(), 561);
+    for (const Case& c : cases) {
+        razuvez::String* string = core->constantString(c.index);
+        EXPECT_STREQ(razuvez::StringUtf8View(string).c_str(), c.text) << c.index;
+        EXPECT_EQ(string, core->internCString(c.text)) << c.index;
+    }
+}
+
+TEST_F(PlayerVmCoreTest, CompatibilityFlagsCarryThePlayerMaskOfTheVersion)
+{
+    struct Case {
+        int32_t version;
+        uint64_t mask;
+    };
+    const Case cases[] = {{1, 0},
+                          {2, 0x3f},
+                          {11, 0x7ffffffffff},
+                          {12, 0x7ffffffffff},
+                          {16, 0xfffffffffff},
+                          {28, 0x1fffffffffff},
+                          {29, 0x3fffffffffff},
+                          {40, 0x3fffffffffff}};
+    for (const Case& c : cases) {
+        auto* flags = static_cast<PlayerCompatibilityFlags*>(core->createCompatibilityFlags(c.version));
+        EXPECT_EQ(flags->playerMask(), c.mask) << c.version;
+    }
+    EXPECT_EQ(static_cast<PlayerCompatibilityFlags*>(core->currentContextFlags())->playerMask(),
+              0x3fffffffffffu);
+}
+
+TEST_F(PlayerVmCoreTest, CollectorLowerThresholdIs768Pages)
+{
+    EXPECT_EQ(gc->policy().threshold(), 768u);
+}
+
+TEST_F(PlayerVmCoreTest, OnlyTheMainPlayersCoreRunsAWatchdogAndDestructionStopsIt)
+{
+    EXPECT_TRUE(core->watchdogRunning());
+    EXPECT_EQ(player->threadList().count(), 1u);
+    delete core;
+    core = nullptr;
+    EXPECT_EQ(player->threadList().count(), 0u);
+}
+
+class WorkerVmCoreTest : public PlayerFixture {};
+
+TEST_F(WorkerVmCoreTest, AWorkersCoreStartsNoWatchdog)
+{
+    CorePlayer* worker = new CorePlayer(globals.get(), gc, player);
+    PlayerVmCore* core = new PlayerVmCore(worker, false);
+    EXPECT_FALSE(core->watchdogRunning());
+    EXPECT_EQ(worker->threadList().count(), 0u);
+    delete core;
+    delete worker;
+}
+
+} // namespace
+} // namespace coreplayer

@@ -1,0 +1,165 @@
+#include <climits>
+
+#include "player/core/vm/ScriptTimeoutClock.h"
+#include "player/core/vm/ScriptTimeoutGuard.h"
+#include "player/core/vm/ScriptTimeoutLimit.h"
+#include "tests/player/core/PlayerVmCoreFixture.h"
+
+namespace coreplayer {
+namespace {
+
+TEST(ScriptTimeoutLimitTest, SettingsAreClampedAndTheOverrideWins)
+{
+    enum Setter { kClamped, kUnclamped, kNone };
+    struct Case {
+        Setter setter;
+        int32_t value;
+        int32_t overrideMs;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {kNone, 0, 0, 15000},           {kClamped, 90000, 0, 60000},    {kUnclamped, 90000, 0, 90000},
+        {kClamped, 0, 0, 15000},        {kClamped, -5, 0, 15000},       {kClamped, 1, 0, 1},
+        {kUnclamped, 0, 0, 15000},      {kNone, 0, 30000, 30000},       {kClamped, 90000, 30000, 30000},
+        {kUnclamped, 90000, 30000, 30000}, {kClamped, 0, 30000, 30000},
+    };
+    for (const Case& c : cases) {
+        ScriptTimeoutLimit limit;
+        limit.setOverrideMs(c.overrideMs);
+        if (c.setter == kClamped)
+            limit.setMs(c.value);
+        else if (c.setter == kUnclamped)
+            limit.setUnclamped(c.value);
+        EXPECT_EQ(limit.effectiveMs(), c.expected) << c.setter << " " << c.value << " " << c.overrideMs;
+    }
+}
+
+TEST(ScriptTimeoutClockTest, ExpiresOnlyArmedRunningAndPastTheDeadlineAcrossTheTimersWrap)
+{
+    struct Case {
+        const char* name;
+        int32_t armedAt;
+        int32_t limit;
+        int32_t checkedAt;
+        bool expired;
+    };
+    const Case cases[] = {
+        {"before the deadline", 1000, 15000, 15999, false},
+        {"at the deadline", 1000, 15000, 16000, false},
+        {"past the deadline", 1000, 15000, 16001, true},
+        {"deadline beyond the wrap, checked before it", INT32_MAX - 10, 100, INT32_MAX, false},
+        {"deadline beyond the wrap, checked past it", INT32_MAX - 10, 100, INT32_MIN + 100, true},
+        {"armed just before the wrap, checked just after", -20, 15000, 5, false},
+    };
+    for (const Case& c : cases) {
+        ScriptTimeoutClock clock;
+        EXPECT_FALSE(clock.hasExpired(c.checkedAt)) << c.name << ": disarmed";
+        clock.arm(c.armedAt, c.limit);
+        EXPECT_EQ(clock.hasExpired(c.checkedAt), c.expired) << c.name;
+        clock.disarm();
+        EXPECT_FALSE(clock.hasExpired(c.checkedAt)) << c.name << ": disarmed again";
+    }
+}
+
+TEST(ScriptTimeoutClockTest, PausesAreOneAndMoveTheDeadlineOnResume)
+{
+    ScriptTimeoutClock clock;
+    clock.resume(500);
+    EXPECT_FALSE(clock.isPaused());
+    clock.arm(1000, 15000);
+    clock.pause(5000);
+    clock.pause(6000);
+    EXPECT_FALSE(clock.hasExpired(30000));
+    clock.resume(8000);
+    EXPECT_FALSE(clock.isPaused());
+    EXPECT_EQ(clock.deadline(), 19000);
+    clock.resume(9000);
+    EXPECT_EQ(clock.deadline(), 19000);
+    EXPECT_TRUE(clock.hasExpired(19001));
+}
+
+using ScriptTimeoutCoreTest = PlayerVmCoreFixture;
+
+TEST_F(ScriptTimeoutCoreTest, TheGuardStartsTheLimitOfARunAndStopsItAtItsEnd)
+{
+    {
+        ScriptTimeoutGuard run(core);
+        EXPECT_TRUE(core->scriptTimeoutClock().isArmed());
+        EXPECT_EQ(core->scriptTimeoutClock().deadline(), 1000 + 15000);
+        clock.advanceMs(100);
+        {
+            ScriptTimeoutGuard nested(core);
+            EXPECT_EQ(core->scriptTimeoutClock().deadline(), 1000 + 15000);
+        }
+        EXPECT_TRUE(core->scriptTimeoutClock().isArmed());
+    }
+    EXPECT_FALSE(core->scriptTimeoutClock().isArmed());
+}
+
+TEST_F(ScriptTimeoutCoreTest, FirstExpiryIsCatchableAndTheNextOneTerminatesUncatchably)
+{
+    ScriptTimeoutGuard run(core);
+    clock.advanceMs(15000);
+    core->watchdogStep();
+    EXPECT_FALSE(core->interruptPending());
+
+    clock.advanceMs(1);
+    core->watchdogStep();
+    const RaisedError first = interruptCheck();
+    EXPECT_TRUE(first.raised);
+    EXPECT_TRUE(first.catchable);
+    EXPECT_EQ(first.text, "Error: Error #1502");
+    EXPECT_TRUE(core->timeoutReported());
+    // The script caught it and loops on: one more period.
+    EXPECT_TRUE(core->scriptTimeoutClock().isArmed());
+    clock.advanceMs(15000);
+    core->watchdogStep();
+    EXPECT_FALSE(core->interruptPending());
+    clock.advanceMs(1);
+    core->watchdogStep();
+    const RaisedError second = interruptCheck();
+    EXPECT_TRUE(second.raised);
+    EXPECT_FALSE(second.catchable);
+    EXPECT_EQ(second.text, "Error: Error #1503");
+    EXPECT_FALSE(core->scriptTimeoutClock().isArmed());
+}
+
+TEST_F(ScriptTimeoutCoreTest, TerminationIsUncatchableAndMarksTheScriptTerminated)
+{
+    core->raiseInterrupt(PlayerVmCore::kTermination);
+    const RaisedError error = interruptCheck();
+    EXPECT_FALSE(error.catchable);
+    EXPECT_EQ(error.text, "Error: Error #1503");
+    EXPECT_TRUE(core->scriptTerminated());
+}
+
+TEST_F(ScriptTimeoutCoreTest, ADebuggerHaltPausesTheLimitAndShiftsTheDeadline)
+{
+    ScriptTimeoutGuard run(core);
+    clock.advanceMs(5000);
+    core->pauseScriptTimer();
+    clock.advanceMs(60000);
+    core->watchdogStep();
+    EXPECT_FALSE(core->interruptPending());
+    core->resumeScriptTimer();
+    EXPECT_EQ(core->scriptTimeoutClock().deadline(), 1000 + 15000 + 60000);
+    clock.advanceMs(10000);
+    core->watchdogStep();
+    EXPECT_FALSE(core->interruptPending());
+    clock.advanceMs(1);
+    core->watchdogStep();
+    EXPECT_TRUE(core->interruptPending());
+    core->clearInterrupt();
+}
+
+TEST_F(ScriptTimeoutCoreTest, DisabledScriptStuckCheckNeverInterrupts)
+{
+    core->setScriptStuckCheckDisabled(true);
+    ScriptTimeoutGuard run(core);
+    clock.advanceMs(120000);
+    core->watchdogStep();
+    EXPECT_FALSE(core->interruptPending());
+}
+
+} // namespace
+} // namespace coreplayer
