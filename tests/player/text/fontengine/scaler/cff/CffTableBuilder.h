@@ -10,13 +10,17 @@ namespace fontengine::test {
 
 using Bytes = std::vector<uint8_t>;
 
-// An INDEX of the entries; offSizeByte, when set, is written in place of
-// the real offset size.
-inline Bytes cffIndex(const std::vector<Bytes>& entries, int offSize = 1, int offSizeByte = 0)
+// An INDEX of the entries with the smallest offset size that holds them;
+// offSizeByte, when set, is written in place of the real offset size.
+inline Bytes cffIndex(const std::vector<Bytes>& entries, int offSizeByte = 0)
 {
     Bytes out{uint8_t(entries.size() >> 8), uint8_t(entries.size())};
     if (entries.empty())
         return out;
+    size_t total = 1;
+    for (const Bytes& e : entries)
+        total += e.size();
+    const int offSize = total < 0x100 ? 1 : total < 0x10000 ? 2 : total < 0x1000000 ? 3 : 4;
     out.push_back(uint8_t(offSizeByte ? offSizeByte : offSize));
     uint32_t offset = 1;
     auto putOffset = [&](uint32_t v) {
@@ -124,7 +128,7 @@ private:
         table.resize(head.size() + topIndexSize);
         append(table, rest);
         const uint32_t charStringsAt = uint32_t(table.size());
-        append(table, cffIndex(charStrings, 1, charStringsOffSizeByte));
+        append(table, cffIndex(charStrings, charStringsOffSizeByte));
         Bytes privateOp;
         uint32_t fdArrayAt = 0, fdSelectAt = 0;
         if (fdArray.empty()) {

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <cstdint>
+
+#include "player/text/fontengine/scaler/GrowArray.h"
+#include "player/text/fontengine/scaler/cff/CffFont.h"
+#include "player/text/fontengine/scaler/cff/CharstringBuffer.h"
+#include "player/text/fontengine/scaler/cff/CharstringPath.h"
+#include "player/text/fontengine/scaler/cff/OperandStack.h"
+
+namespace fontengine {
+
+// One stem hint: its edges in character space and, once a hint map has
+// placed it, in device space (16.16).
+struct StemHint {
+    int32_t used = 0;
+    int32_t min = 0, max = 0;
+    int32_t minDS = 0, maxDS = 0;
+};
+
+struct HintMask {
+    static constexpr int32_t kMaxBits = 96;
+    int32_t isValid = 0;
+    int32_t isNew = 0;
+    int32_t bitCount = 0;
+    int32_t byteCount = 0;
+    uint8_t bytes[kMaxBits / 8] = {};
+};
+
+// Runs one glyph's Type 2 charstring into a path and reports its advance
+// width (16.16, character space). Errors latch in the font's error word; the
+// caller releases the glyph's buffer.
+void runCharstring(CffFont* font, CharstringBuffer& glyph, CharstringPath& path, int32_t* width);
+
+namespace charstringerror {
+constexpr int32_t kStackAllocation = 0x02412C01;
+constexpr int32_t kTokenBudget = 0x026A2C0F;
+constexpr int32_t kTooDeep = 0x031F2C0F;
+constexpr int32_t kGlobalSubroutine = 0x03322C0F;
+constexpr int32_t kLocalSubroutine = 0x03382C0F;
+constexpr int32_t kReturnAtTop = 0x03412C0F;
+constexpr int32_t kAccentedEndchar = 0x054B2C0F;
+constexpr int32_t kTooManyStems = 0x00742C0F;
+constexpr int32_t kMissingOperand = 0x00BE3302;
+} // namespace charstringerror
+
+// The run's working state, one per glyph.
+class CharstringInterpreter {
+public:
+    static constexpr int32_t kMaxDepth = 10;
+    static constexpr int64_t kTokenBudget = 20000000;
+
+    CharstringInterpreter(CffFont* font, CharstringPath& path);
+    ~CharstringInterpreter();
+    CharstringInterpreter(const CharstringInterpreter&) = delete;
+    CharstringInterpreter& operator=(const CharstringInterpreter&) = delete;
+
+    void run(CharstringBuffer& glyph, int32_t* width);
+
+    // The hints as the run left them, for the glyph path's hinting.
+    GrowArray<StemHint>& horizontalStems() { return m_hStems; }
+    GrowArray<StemHint>& verticalStems() { return m_vStems; }
+    const HintMask& hintMask() const { return m_mask; }
+
+private:
+    bool step();
+    bool readNumberOrOperator(uint32_t b0);
+    void pushFixedNumber();
+    bool applyOperator(uint32_t op);
+    bool applyEscape(uint32_t op);
+
+    int32_t operand(int32_t index);
+    void takeWidth(int32_t index);
+    void addStems(GrowArray<StemHint>& stems);
+    void readMask(bool counterMask);
+    void callSubroutine(bool global);
+    void endSubroutine();
+    bool endChar();
+
+    void move(int32_t dx, int32_t dy);
+    void line(int32_t dx, int32_t dy);
+    void curve(int32_t dx1, int32_t dy1, int32_t dx2, int32_t dy2, int32_t dx3, int32_t dy3);
+    void rmoveto();
+    void hvmoveto(bool horizontal);
+    void rlineto(int32_t from, int32_t to);
+    void alternatingLines(bool horizontal);
+    void rrcurveto(int32_t from, int32_t to);
+    void rcurveline();
+    void rlinecurve();
+    void vvhhcurveto(bool horizontal);
+    void alternatingCurves(bool horizontal);
+    void flex(const int8_t* deltaSlots, int32_t lastRule);
+
+    CffFont* m_font;
+    int32_t* m_error;
+    CharstringPath& m_path;
+    OperandStack* m_stack = nullptr;
+    CharstringBuffer m_buffers[kMaxDepth + 1];
+    int32_t m_depth = 0;
+    GrowArray<StemHint> m_hStems;
+    GrowArray<StemHint> m_vStems;
+    HintMask m_mask;
+    int32_t m_x = 0, m_y = 0;
+    int32_t m_width = 0;
+    bool m_haveWidth = false;
+    int64_t m_tokens = 0;
+};
+
+} // namespace fontengine
