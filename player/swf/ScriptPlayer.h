@@ -9,6 +9,9 @@
 // ScriptPlayerArrival.cpp (payload kinds and the sniff buffer),
 // ScriptPlayerImage.cpp (the container, the header and frame counting),
 // ScriptPlayerDictionary.cpp (characters and exports).
+//
+// Movies are collector objects that hold other movies (root, host, imported
+// movies): the player allocates them scanned, new (gc, kAllocFlags).
 
 #include <cstdint>
 
@@ -19,6 +22,7 @@
 #include "player/geom/Matrix.h"
 #include "player/geom/SRect.h"
 #include "player/swf/ScriptThread.h"
+#include "vm/gc/GC.h"
 
 namespace TVgc {
 class TelemetryTarget;
@@ -71,6 +75,7 @@ public:
     // The security error a Loader gets for a refused attachment.
     static constexpr int32_t kAttachmentErrorId = 2190;
     static constexpr int32_t kAttachmentWarningId = 100;
+    static constexpr uint32_t kAllocFlags = TVgc::GC::Zero | TVgc::GC::ContainsPointers;
 
     explicit ScriptPlayer(CorePlayer* player);
     ~ScriptPlayer() override;

@@ -72,7 +72,7 @@ TEST_F(LoadSinksTest, PolicyFilesReachTheManagerNulTerminated)
         {"<x/>", false, "http://a/crossdomain.xml failed 4 [<x/>] NUL"},
     };
     for (const Case& c : cases) {
-        auto* sink = new (gc) PolicyFilePlayer(player, &manager);
+        auto* sink = new (gc, ScriptPlayer::kAllocFlags) PolicyFilePlayer(player, &manager);
         sink->setUrl("http://a/crossdomain.xml");
         feedText(*sink, c.text, 3);
         sink->endOfStream();
@@ -86,7 +86,7 @@ TEST_F(LoadSinksTest, PolicyFilesReachTheManagerNulTerminated)
 TEST_F(LoadSinksTest, DownloadsGoOnToTheStreamSource)
 {
     RecordingSource source;
-    auto* sink = new (gc) NetStreamDownloadPlayer(player, &source);
+    auto* sink = new (gc, ScriptPlayer::kAllocFlags) NetStreamDownloadPlayer(player, &source);
     EXPECT_TRUE(sink->isStreamDownloadSink());
     sink->setBytesTotal(6);
     feedText(*sink, "abcdef", 4);
@@ -97,7 +97,7 @@ TEST_F(LoadSinksTest, DownloadsGoOnToTheStreamSource)
 TEST_F(LoadSinksTest, DiscardedResponsesAreCountedAndKept)
 {
     RecordingLoaderLink link;
-    auto* sink = hold(new (gc) DiscardPlayer(player));
+    auto* sink = hold(new (gc, ScriptPlayer::kAllocFlags) DiscardPlayer(player));
     sink->setLoaderLink(&link);
     sink->setBytesTotal(9);
     feedText(*sink, "FWS\x0a is not parsed", 5);
@@ -113,11 +113,11 @@ TEST_F(LoadSinksTest, DebugInformationReachesTheReaderWhileItsMovieLives)
     RecordingDebugReader reader;
     ScriptPlayer* movie = newMovie();
     ScriptPlayerHandle* handle = movie->getHandle();
-    auto* early = new (gc) DebugInfoPlayer(player, &reader, handle);
+    auto* early = new (gc, ScriptPlayer::kAllocFlags) DebugInfoPlayer(player, &reader, handle);
     EXPECT_TRUE(early->isDebugInfoSink());
     feedText(*early, "debug information", 6);
     early->loadComplete(true, 10);
-    auto* late = new (gc) DebugInfoPlayer(player, &reader, handle);
+    auto* late = new (gc, ScriptPlayer::kAllocFlags) DebugInfoPlayer(player, &reader, handle);
     feedText(*late, "too late", 6);
     movie->release();
     late->loadComplete(true, 10);

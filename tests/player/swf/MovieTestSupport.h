@@ -106,7 +106,7 @@ public:
 // A player with movies made on its collector and held until the test ends.
 class MovieFixture : public PlayerFixture {
 protected:
-    ScriptPlayer* newMovie() { return hold(new (gc) ScriptPlayer(player)); }
+    ScriptPlayer* newMovie() { return hold(new (gc, ScriptPlayer::kAllocFlags) ScriptPlayer(player)); }
 };
 
 } // namespace coreplayer::test

@@ -217,7 +217,7 @@ TEST_F(HeldDataTest, HeldBytesArriveOnlyWhenReplayed)
     const Bytes file = builtMovie("three-frames", "cws");
     for (bool replay : {true, false}) {
         SCOPED_TRACE(replay);
-        auto* movie = hold(new (gc) CompletionRecordingMovie(player));
+        auto* movie = hold(new (gc, ScriptPlayer::kAllocFlags) CompletionRecordingMovie(player));
         movie->beginHeldData(ScriptPlayer::kHeldDataMode);
         feedChunks(*movie, file, ChunkPlan{100, 0});
         EXPECT_EQ(movie->bytesLoaded(), 0);
@@ -233,7 +233,7 @@ TEST_F(HeldDataTest, HeldBytesArriveOnlyWhenReplayed)
 TEST_F(HeldDataTest, ReleaseWithoutDeferredCompletionOnlyReplaysTheBytes)
 {
     const Bytes file = builtMovie("three-frames", "fws");
-    auto* movie = hold(new (gc) CompletionRecordingMovie(player));
+    auto* movie = hold(new (gc, ScriptPlayer::kAllocFlags) CompletionRecordingMovie(player));
     movie->beginHeldData(ScriptPlayer::kHeldDataMode);
     feedChunks(*movie, file, ChunkPlan{7, 0});
     movie->releaseHeldData(true);
