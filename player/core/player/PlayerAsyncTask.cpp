@@ -1,5 +1,6 @@
 #include "player/core/player/PlayerAsyncTask.h"
 
+#include "player/core/player/AsyncTaskClient.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/NetworkASyncMessageImpl.h"
 #include "player/core/player/PlayerAsyncTaskList.h"
@@ -17,6 +18,12 @@ void PlayerAsyncTask::cancel()
 {
     m_cancelled = true;
     onCancel();
+}
+
+void PlayerAsyncTask::closeClient()
+{
+    if (AsyncTaskClient* taskClient = client())
+        taskClient->close();
 }
 
 void PlayerAsyncTask::post(NetworkASyncMessageImpl* message, CorePlayer* player)

@@ -8,7 +8,9 @@
 
 namespace coreplayer {
 
+class AsyncTaskClient;
 class CorePlayer;
+class NativeTaskObject;
 class NetworkASyncMessageImpl;
 class PlayerAsyncTaskList;
 
@@ -24,11 +26,16 @@ public:
 
     virtual bool isFinished() const { return m_registered && m_cancelled; }
     virtual void onCancel() {}
+    // The script-side client with its stream; null when the task has none.
+    virtual AsyncTaskClient* client() { return nullptr; }
+    virtual NativeTaskObject* nativeObject() { return nullptr; }
     virtual void onPlayerGone() {}
     // Teardown gives a thread still inside the task the rest of its budget.
     virtual void waitForStop(int32_t remainingMs, int32_t limitMs) {}
 
     void cancel();
+    // Closes the client, when the task has one.
+    void closeClient();
     // A cancelled task discards the message; else it goes to player, or to
     // the owner when player is null.
     void post(NetworkASyncMessageImpl* message, CorePlayer* player = nullptr);
@@ -47,6 +54,7 @@ protected:
     void setRegistered(bool on) { m_registered = on; }
 
 private:
+    friend class PlayerAsyncTaskIterator;
     friend class PlayerAsyncTaskList;
 
     bool m_registered = true;

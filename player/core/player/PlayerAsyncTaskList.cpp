@@ -1,8 +1,10 @@
 #include "player/core/player/PlayerAsyncTaskList.h"
 
 #include "platform/host/runloop/Sleeper.h"
+#include "player/core/player/AsyncTaskClient.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/PlayerAsyncTask.h"
+#include "player/core/util/ArrayList.h"
 #include "player/core/util/ScopedLock.h"
 
 namespace coreplayer {
@@ -89,9 +91,65 @@ void PlayerAsyncTaskList::purge(const CorePlayer* player)
             *link = task->m_next;
             delete task;
         } else {
+            abortClientOfStoppingOwner(task);
             link = &task->m_next;
         }
     }
+}
+
+void PlayerAsyncTaskList::abortClientOfStoppingOwner(PlayerAsyncTask* task)
+{
+    CorePlayer* owner = task->m_owner;
+    if (!owner || !(owner->tearingDown() || owner->aborting()))
+        return;
+    AsyncTaskClient* client = task->client();
+    if (client && client->stream())
+        client->abort(0);
+}
+
+void PlayerAsyncTaskList::releaseClientStreams(const CorePlayer* player)
+{
+    ScopedLock hold(m_lock);
+    for (PlayerAsyncTask* task = m_head; task; task = task->m_next) {
+        AsyncTaskClient* client = task->m_owner == player ? task->client() : nullptr;
+        ClientStream* stream = client ? client->stream() : nullptr;
+        if (stream && !stream->mayStayOpen())
+            stream->close();
+    }
+}
+
+bool PlayerAsyncTaskList::boundTo(PlayerAsyncTask* task, uint64_t address, bool matchPlatformObject)
+{
+    AsyncTaskClient* client = task->client();
+    ClientStream* stream = client ? client->stream() : nullptr;
+    if (stream && stream->ownsPlatformObject(address))
+        return true;
+    return matchPlatformObject && task->m_platformObject == (address | PlayerAsyncTask::kNoPlatformObject);
+}
+
+void PlayerAsyncTaskList::stopBoundTask(PlayerAsyncTask* task)
+{
+    AsyncTaskClient* client = task->client();
+    if (ClientStream* stream = client ? client->stream() : nullptr)
+        stream->close();
+    else if (NativeTaskObject* native = task->nativeObject())
+        native->stop();
+}
+
+// Closing a stream may run the feature's own code, which must not find the
+// list locked.
+void PlayerAsyncTaskList::abortForObject(uint64_t address, bool matchPlatformObject)
+{
+    ArrayList bound;
+    {
+        ScopedLock hold(m_lock);
+        for (PlayerAsyncTask* task = m_head; task; task = task->m_next) {
+            if (boundTo(task, address, matchPlatformObject))
+                bound.add(task);
+        }
+    }
+    for (int32_t i = 0; i < bound.count(); ++i)
+        stopBoundTask(static_cast<PlayerAsyncTask*>(bound.get(i)));
 }
 
 void PlayerAsyncTaskList::cancelAll()
@@ -118,8 +176,10 @@ void PlayerAsyncTaskList::cancelWithoutWaiting(CorePlayer* player)
 {
     ScopedLock hold(m_lock);
     for (PlayerAsyncTask* task = m_head; task; task = task->m_next) {
-        if (task->m_owner == player && !task->m_cancelled)
+        if (task->m_owner == player && !task->m_cancelled) {
+            task->closeClient();
             task->cancel();
+        }
     }
 }
 
@@ -131,6 +191,7 @@ bool PlayerAsyncTaskList::detachAndAskToStop(CorePlayer* player, int32_t remaini
         if (task->m_owner != player)
             continue;
         if (!task->m_cancelled) {
+            task->closeClient();
             task->cancel();
             task->m_owner = nullptr;
         }

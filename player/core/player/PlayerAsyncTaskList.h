@@ -40,15 +40,27 @@ public:
     // (on the player's clock) for threads still inside a task.
     void stopPlayer(CorePlayer* player);
 
+    // Closes the streams of the player's clients that may not stay open.
+    void releaseClientStreams(const CorePlayer* player);
+    // Stops the tasks bound to the platform object at the address: those
+    // whose client's stream owns it, and with matchPlatformObject those whose
+    // platformObject is it. Their streams are closed, or without a stream
+    // their native objects stopped, after the list's lock is released.
+    void abortForObject(uint64_t address, bool matchPlatformObject);
+
     int32_t count();
     TVgc::TMutex& lock() { return m_lock; }
 
 private:
     friend class PlayerAsyncTask;
+    friend class PlayerAsyncTaskIterator;
 
     void link(PlayerAsyncTask* task);
     uint64_t nextId();
     PlayerAsyncTask* first(uint64_t id, bool cancelled);
+    bool boundTo(PlayerAsyncTask* task, uint64_t address, bool matchPlatformObject);
+    static void stopBoundTask(PlayerAsyncTask* task);
+    static void abortClientOfStoppingOwner(PlayerAsyncTask* task);
     bool notifyGoneTasks(CorePlayer* player);
     void cancelWithoutWaiting(CorePlayer* player);
     void cancelAndWait(CorePlayer* player);
