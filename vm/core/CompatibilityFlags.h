@@ -28,7 +28,6 @@ protected:
     explicit CompatibilityFlags(int32_t version);
 
 private:
-
     uint16_t m_word = 0;
     uint8_t m_byte = 0;
 };

@@ -140,12 +140,15 @@ void PlayerVmCore::stopWatchdog()
 {
     if (!m_watchdog.isRunning())
         return;
-    {
-        ScopedLock hold(m_watchdogWake);
-        m_watchdogWakeSignalled = true;
-        m_watchdogWake.notifyAll();
-    }
-    m_watchdog.stopAndWait(kWatchdogStopWaitMs);
+    ScopedLock hold(m_watchdogWake);
+    m_watchdogWakeSignalled = true;
+    m_watchdogWake.notifyAll();
+    m_watchdog.requestStop();
+    // The thread's own stop wait sleeps on the process's sleeper, which a
+    // virtual clock answers at once: this wait is on the real clock, so that
+    // the thread has let go of this core before it is destroyed.
+    for (uint32_t waited = 0; waited < kWatchdogStopWaitMs && m_watchdog.isRunning(); ++waited)
+        m_watchdogWake.waitFor(1);
 }
 
 void PlayerVmCore::watchdogMain(host::TSafeThread& thread, void* data)
