@@ -242,6 +242,11 @@ public:
     // when no record can be had the buffer is freed and the answer is null.
     const uint8_t* addDeadScript(uint8_t* buffer);
     const uint8_t* deadScript(int32_t newestFirst) const;
+    // The networking permission: 0 "all", 1 "internal", 2 "none".
+    int32_t allowNetworking() const { return m_allowNetworking; }
+    // False for a mode outside the three, which leaves the permission as it was.
+    bool setAllowNetworking(int32_t mode);
+    const char* allowNetworkingName() const;
 
     PlatformGlobals* globals() const { return m_globals; }
     TVgc::GC* gc() const { return m_gc; }
@@ -432,6 +437,7 @@ private:
     ExecutionScope* m_executionScope = nullptr;
     ArrayList m_streamConnections;
     DeadScriptElt* m_deadScripts = nullptr;
+    int32_t m_allowNetworking = 0;
 
     // Platform events, holds and display settings.
     bool m_movieStarted = false;

@@ -18,6 +18,24 @@ bool belowSandboxVersion(int32_t version)
 
 } // namespace
 
+namespace {
+constexpr const char* kNetworkingNames[] = {"all", "internal", "none"};
+constexpr int32_t kNetworkingModes = 3;
+} // namespace
+
+bool CorePlayer::setAllowNetworking(int32_t mode)
+{
+    if (mode < 0 || mode >= kNetworkingModes)
+        return false;
+    m_allowNetworking = mode;
+    return true;
+}
+
+const char* CorePlayer::allowNetworkingName() const
+{
+    return kNetworkingNames[m_allowNetworking];
+}
+
 bool CorePlayer::objectAccessAllowed(const AccessibleObject& object, int32_t mode) const
 {
     if (mode == kModeAllowsAll)

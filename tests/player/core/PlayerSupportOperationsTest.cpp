@@ -190,5 +190,23 @@ TEST_F(DeadScriptsTest, AreKeptNewestFirstAndFreedByTheTeardown)
     EXPECT_EQ(player->deadScript(0), nullptr);
 }
 
+class NetworkingTest : public PlayerFixture {};
+
+TEST_F(NetworkingTest, PermissionNamesAndModesOutsideTheThreeAreRefused)
+{
+    EXPECT_STREQ(player->allowNetworkingName(), "all");
+    const struct {
+        int32_t mode;
+        bool accepted;
+        const char* name;
+    } cases[] = {
+        {1, true, "internal"}, {2, true, "none"}, {3, false, "none"}, {-1, false, "none"}, {0, true, "all"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(player->setAllowNetworking(c.mode), c.accepted) << c.mode;
+        EXPECT_STREQ(player->allowNetworkingName(), c.name) << c.mode;
+    }
+}
+
 } // namespace
 } // namespace coreplayer
