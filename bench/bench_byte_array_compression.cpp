@@ -76,11 +76,12 @@ std::vector<uint8_t> zlibCompressed(const std::vector<uint8_t>& text, int window
     return out;
 }
 
-// The array holds the bytes again; outside the timed part.
+// The array holds the bytes again, in storage of their size as when they
+// arrive; outside the timed part.
 void refill(const std::vector<uint8_t>& bytes)
 {
     razuvez::ByteArray& array = g_held.bytes->byteArray();
-    array.setLength(0);
+    array.clear();
     array.setPosition(0);
     g_held.bytes->stream().write(bytes.data(), uint32_t(bytes.size()));
 }
