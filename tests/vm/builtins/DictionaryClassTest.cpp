@@ -89,6 +89,7 @@ TEST_F(DictionaryClassTest, EnumerationNamesTheKeyObjectsThemselves)
 
 TEST_F(DictionaryClassTest, WeakKeysGoWithTheirObjectsAndStrongKeysStay)
 {
+    SKIP_UNDER_COLLECTOR_STRESS("the unreferenced weak key must last until the test collects");
     DictionaryObject* weak = dictionary(true);
     DictionaryObject* strong = dictionary(false);
     VmObject* kept = newObject();

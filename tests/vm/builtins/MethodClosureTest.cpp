@@ -93,14 +93,10 @@ TEST_F(MethodClosureTest, AWeakClosureDiesWithItsReceiverAndThenRunsWithNull)
     {
         VmObject* a = objectClass->createInstance();
         receiverRef = gc->weakRefFor(a);
-        weak = closureOver(a->toAtom())->weakenedCopy();
-        // A root alone does not count: the reap of zero-count objects would
-        // take it.
-        hold(weak);
-        weak->incrementRef();
+        weak = hold(closureOver(a->toAtom())->weakenedCopy());
         EXPECT_TRUE(weak->isAlive());
     }
-    gc->collect(false);
+    collectFromRootsOnly();
     ASSERT_EQ(receiverRef->peek(), nullptr);
     EXPECT_FALSE(weak->isAlive());
     EXPECT_EQ(weak->effectiveReceiver(), nullObjectAtom);
@@ -108,7 +104,6 @@ TEST_F(MethodClosureTest, AWeakClosureDiesWithItsReceiverAndThenRunsWithNull)
     weak->call(0, argv);
     EXPECT_EQ(Entry::last().calls, 1);
     EXPECT_EQ(Entry::last().receiver, nullObjectAtom);
-    weak->decrementRef();
 }
 
 TEST_F(MethodClosureTest, DebugFormatShowsReceiverMethodAndAddress)

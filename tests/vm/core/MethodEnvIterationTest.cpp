@@ -25,7 +25,7 @@ protected:
         DispatchTable* table = tableOf("C");
         ScopeTypes* types = ScopeTypes::create(gc, table->traits(), nullptr, nullptr, 0, nullptr, nullptr);
         ScopeChain* chain = ScopeChain::create(gc, table, nullptr, types, nullptr, nullptr);
-        env = MethodEnv::create(gc, pool->methodAt(int32_t(f)), chain);
+        env = hold(MethodEnv::create(gc, pool->methodAt(int32_t(f)), chain));
     }
 
     VmObject* withProperties(std::vector<std::string> names, VmObject* delegate)

@@ -53,6 +53,7 @@ TEST_F(Amf3ByteArrayDictionaryTest, ByteArraysTravelAsTheirBytesAndAsReferences)
 
 TEST_F(Amf3ByteArrayDictionaryTest, DictionariesKeepTheirKeysAndWeakFlag)
 {
+    SKIP_UNDER_COLLECTOR_STRESS("the weak copy's decoded key must last until its entries are counted");
     VmObject* key = newObject();
     DictionaryObject* strong = dictionary(false);
     strong->setByAtom(key->toAtom(), string("object"));
