@@ -55,7 +55,8 @@ char16_t escapedUnit(uint8_t byte)
 
 } // namespace
 
-JsonParser::JsonParser(Toplevel* toplevel, String* text) : m_toplevel(toplevel), m_core(toplevel->core())
+JsonParser::JsonParser(Toplevel* toplevel, String* text)
+    : m_toplevel(toplevel), m_core(toplevel->core()), m_source(text)
 {
     // Collector memory: a refusal leaves by long jump, past any destructor.
     StringUtf8View utf8(text);
@@ -131,6 +132,8 @@ void JsonParser::scanLiteral(const char* word, char token)
 
 String* JsonParser::decoded(uint32_t start, uint32_t end) const
 {
+    if (m_asciiOnly)
+        return m_source->substring(int32_t(start), int32_t(end));
     return m_core->newStringFromUtf8(reinterpret_cast<const char*>(m_bytes + start), int32_t(end - start));
 }
 
@@ -155,6 +158,8 @@ void JsonParser::scanString()
         }
         if (byte <= 31)
             fail();
+        if (byte >= 128)
+            m_asciiOnly = false;
         if (byte != '\\') {
             ++m_position;
             continue;

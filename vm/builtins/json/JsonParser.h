@@ -39,6 +39,10 @@ private:
 
     Toplevel* const m_toplevel;
     VmCore* const m_core;
+    String* const m_source;
+    // Set while every byte so far was ASCII: byte offsets are then offsets
+    // into the source, and a token's text is a substring of it.
+    bool m_asciiOnly = true;
     const uint8_t* m_bytes = nullptr;
     uint32_t m_length = 0;
     uint32_t m_position = 0;
