@@ -8,6 +8,7 @@
 #include "player/core/player/CorePlayer.h"
 #include "player/core/util/PlatformTimer.h"
 #include "player/core/util/ScopedLock.h"
+#include "player/core/vm/PlayerCodeContext.h"
 #include "player/core/vm/PlayerCompatibilityFlags.h"
 #include "vm/builtins/BuiltinLibrary.h"
 #include "vm/core/ExceptionRecord.h"
@@ -70,6 +71,13 @@ razuvez::CompatibilityFlags* PlayerVmCore::createCompatibilityFlags(int32_t vers
 {
     return PlayerCompatibilityFlags::create(gc(), version);
 }
+
+int32_t PlayerVmCore::codeContextApiVersion(razuvez::CodeContext* context)
+{
+    return PlayerCodeContext::from(context)->apiVersion();
+}
+
+int32_t PlayerVmCore::defaultApiVersion() { return m_player->apiVersion(); }
 
 // ---- Script time limit ----------------------------------------------------------
 

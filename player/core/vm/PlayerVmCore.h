@@ -49,6 +49,10 @@ public:
     int32_t constantStringCount() const { return m_constantStrings.count(); }
 
     razuvez::CompatibilityFlags* createCompatibilityFlags(int32_t version) override;
+    // The API version of the movie whose code context it is.
+    int32_t codeContextApiVersion(razuvez::CodeContext* context) override;
+    // The player's API version, for code outside any movie's context.
+    int32_t defaultApiVersion() override;
 
     // ---- Script time limit ----------------------------------------------------
 
