@@ -205,6 +205,18 @@ TEST_F(Amf3ObjectStreamTest, AnExternalizableClassNeedsAnAliasAndAReaderNeedsThe
     EXPECT_EQ(errorOf(decodeRaised({0x0A, 0x07, 0x03, 'O'})), std::to_string(Toplevel::kArgumentErrorClass) + " #2173");
 }
 
+TEST_F(Amf3ObjectStreamTest, AMemberThatCannotBeStoredIsReportedAndReadingGoesOn)
+{
+    captureConsole();
+    toplevel->classAliases()->registerAlias(core->internLatin1("M"), blockClass("Marked"), toplevel->abcEnv()->domainEnv());
+    // Sealed traits of "M" naming "nope", which Marked lacks, then "kept".
+    const Atom back = decode({0x0A, 0x23, 0x03, 'M', 0x09, 'n', 'o', 'p', 'e', 0x09, 'k', 'e', 'p', 't', 0x04, 0x07,
+                              0x04, 0x05});
+    EXPECT_EQ(textOf(get(back, "kept")), "5");
+    EXPECT_NE(console().find("ReferenceError: Error #1056"), std::string::npos) << console();
+    EXPECT_TRUE(console().ends_with("\n")) << console();
+}
+
 TEST_F(Amf3ObjectStreamTest, TransientMembersStayBehind)
 {
     VmObject* marked = construct("Marked");

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "vm/builtins/bytes/ByteArrayScriptFixture.h"
+#include "vm/core/Domain.h"
+#include "vm/core/DomainEnv.h"
 
 namespace razuvez {
 namespace {
@@ -228,6 +230,19 @@ TEST_F(ByteArrayScriptTest, AtomicCompareAndSwapOfWordsAndLength)
     EXPECT_EQ(get(six, "length"), "6");
     EXPECT_EQ(outcome(six, "atomicCompareAndSwapLength", {integer(6), integer(100)}), "6");
     EXPECT_EQ(get(six, "length"), "100");
+}
+
+TEST_F(ByteArrayScriptTest, TheLengthSwapKeepsTheDomainMemoryMinimumWithAPlainError)
+{
+    ByteArrayObject* bytes = newByteArray(Bytes(2048));
+    DomainEnv* env = hold(DomainEnv::create(core, Domain::create(core, nullptr), nullptr));
+    ASSERT_TRUE(bytes->byteArray().addDomainMemorySubscriber(env));
+    const std::string raised = outcome(bytes, "atomicCompareAndSwapLength", {integer(2048), integer(1023)});
+    EXPECT_TRUE(raised.starts_with("Error: Error #1506")) << raised;
+    EXPECT_TRUE(assign(bytes, "length", integer(1023)).starts_with("RangeError: Error #1506"));
+    EXPECT_EQ(outcome(bytes, "atomicCompareAndSwapLength", {integer(2048), integer(1024)}), "2048");
+    EXPECT_EQ(get(bytes, "length"), "1024");
+    bytes->byteArray().removeDomainMemorySubscriber(env);
 }
 
 TEST_F(ByteArrayScriptTest, ShareableTurnsOnOnceAndNotUnderANativeThatRefusesSharing)
