@@ -37,6 +37,7 @@ enum class ErrorModule : int32_t {
     kGrowArray = 43,
     kOutlineCollector = 46,
     kScanConverter = 47,
+    kGlyphScaler = 49,
     kName = 77,
 };
 
