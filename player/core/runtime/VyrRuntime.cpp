@@ -16,6 +16,7 @@
 #include "player/core/runtime/SWFPlayer.h"
 #include "player/core/util/CStrings.h"
 #include "player/core/util/TextEncodings.h"
+#include "player/core/vm/PlayerVmCore.h"
 #include "vm/core/String.h"
 #include "vm/core/StringUtf8View.h"
 #include "vm/gc/GC.h"
@@ -225,6 +226,8 @@ void VyrRuntime::startPlayer(const char16_t* applicationFolder, bool debuggerMod
         return;
     TVgc::GCThreadScope scope(player ? player->gc() : m_gc);
     m_maxSwfVersion = kMaxSwfVersion;
+    if (player)
+        m_vmCore = new PlayerVmCore(player, debuggerMode);
     if (applicationFolder) {
         razuvez::String* folder = razuvez::String::createUtf16(m_gc, applicationFolder, utf16Length(applicationFolder));
         TVgc::GC::writeBarrierRCAtSlot(&m_applicationFolder, folder);
@@ -233,6 +236,8 @@ void VyrRuntime::startPlayer(const char16_t* applicationFolder, bool debuggerMod
 
 void VyrRuntime::reset()
 {
+    delete m_vmCore;
+    m_vmCore = nullptr;
     m_player = nullptr;
     TVgc::GC::clearRCSlot(&m_applicationFolder);
 }

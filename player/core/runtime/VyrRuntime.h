@@ -21,6 +21,7 @@ class GCRoot;
 namespace coreplayer {
 
 class CorePlayer;
+class PlayerVmCore;
 class SWFPlayer;
 
 class VyrRuntime final : public ApplicationRuntime {
@@ -49,6 +50,7 @@ public:
     TVgc::GC* gc() const { return m_gc; }
     SWFPlayer* holder() const { return m_holder; }
     CorePlayer* player() const { return m_player; }
+    PlayerVmCore* vmCore() const { return m_vmCore; }
     razuvez::String* applicationFolder() const { return m_applicationFolder; }
     bool debuggerMode() const { return m_debuggerMode; }
     int32_t maxSwfVersion() const { return m_maxSwfVersion; }
@@ -67,6 +69,8 @@ private:
     // only this root holds.
     razuvez::String* m_applicationFolder = nullptr;
     CorePlayer* m_player = nullptr;
+    // Made by startPlayer for the main player; destroyed before the player.
+    PlayerVmCore* m_vmCore = nullptr;
     SWFPlayer* m_holder = nullptr;
     int32_t m_maxSwfVersion = 0;
     bool m_allowNewerContent = false;

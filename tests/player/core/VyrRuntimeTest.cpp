@@ -11,6 +11,7 @@
 #include "player/core/runtime/ProcessCleanup.h"
 #include "player/core/runtime/SWFPlayer.h"
 #include "player/core/runtime/VyrRuntime.h"
+#include "player/core/vm/PlayerVmCore.h"
 #include "vm/core/String.h"
 #include "vm/core/StringUtf8View.h"
 #include "vm/gc/GCHeap.h"
@@ -92,6 +93,9 @@ TEST_F(VyrRuntimeTest, StartMakesTheHolderAndPlayer)
     EXPECT_EQ(runtime.player()->gc(), runtime.gc());
     EXPECT_TRUE(runtime.player()->isConstructed());
     EXPECT_EQ(runtime.maxSwfVersion(), 38);
+    ASSERT_NE(runtime.vmCore(), nullptr);
+    EXPECT_EQ(runtime.vmCore()->player(), runtime.player());
+    EXPECT_TRUE(runtime.vmCore()->watchdogRunning());
     ASSERT_NE(runtime.applicationFolder(), nullptr);
     EXPECT_STREQ(razuvez::StringUtf8View(runtime.applicationFolder()).c_str(), (folder / "app").c_str());
 }
