@@ -3,6 +3,7 @@
 // when node is installed): the goal is within 2x of Node's throughput.
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -54,7 +55,11 @@ std::string named(const char* lead, size_t megabytes, const char* tail)
     return name;
 }
 
-std::string fileFor(size_t megabytes) { return named("bench_json_", megabytes, ".json"); }
+// In the system's temporary folder, removed when the run ends.
+std::string fileFor(size_t megabytes)
+{
+    return named((std::filesystem::temp_directory_path() / "vyr_bench_json_").c_str(), megabytes, ".json");
+}
 
 void parse(benchmark::State& state, size_t megabytes)
 {
@@ -145,6 +150,13 @@ int main(int argc, char** argv)
             std::printf("  %-20s %8.1f %8.1f  %.2f\n", name.c_str(), ours->second, theirs->second,
                         theirs->second / ours->second);
     }
+    int status = 0;
+    for (size_t megabytes : {1, 10, 50}) {
+        if (std::remove(fileFor(megabytes).c_str()) != 0) {
+            std::perror(fileFor(megabytes).c_str());
+            status = 1;
+        }
+    }
     benchmark::Shutdown();
-    return 0;
+    return status;
 }
