@@ -13,8 +13,6 @@ constexpr ErrorOrigin kOrigin{ErrorModule::kGlyphScaler, 0};
 
 constexpr int32_t kMaxScale = 0x07D00000;       // 2000.0 pixels per em
 constexpr int32_t kMaxTranslation = 0x5DC00000; // 24000.0 pixels
-constexpr int64_t kMaxBitmapSide = 0x8000;
-constexpr int64_t kMaxBitmapArea = int64_t(1) << 26;
 
 int64_t magnitude(int32_t v) { return v < 0 ? -int64_t(v) : int64_t(v); }
 
@@ -54,13 +52,6 @@ void widenForLcd(ScanConverter& sc, int32_t renderFlags)
     const int32_t spread = renderFlags & GlyphScaler::kLightLcdFilter ? 1 : 2;
     sc.pixelXMin = floorToMultipleOf3(sc.pixelXMin - spread);
     sc.pixelXMax = -floorToMultipleOf3(-(sc.pixelXMax + spread));
-}
-
-bool boxFits(const ScanConverter& sc)
-{
-    const int64_t width = int64_t(sc.pixelXMax) - sc.pixelXMin;
-    const int64_t height = int64_t(sc.pixelYMax) - sc.pixelYMin;
-    return width <= kMaxBitmapSide && height <= kMaxBitmapSide && width * height <= kMaxBitmapArea;
 }
 
 bool growPixels(GlyphScaler* scaler, GlyphBitmap* bitmap, uint64_t bytes)
@@ -247,12 +238,8 @@ void finishGlyphBitmap(GlyphScaler* scaler, GlyphBitmap* bitmap, const GlyphTran
     const bool lcd = scaler->renderMode == GlyphScaler::kLcd;
     if (lcd)
         widenForLcd(sc, scaler->renderFlags);
-    // Malformed coordinates may stretch the box beyond any real glyph: the
-    // byte count must neither overflow nor ask for gigabytes.
-    if (!boxFits(sc)) {
-        raiseError(&scaler->error, kOrigin, ErrorKind::kOutOfRange);
-        return;
-    }
+    // The byte count refuses (kind 17) a box that malformed coordinates
+    // stretched beyond any real glyph, rather than overflow or ask for gigabytes.
     const uint64_t bytes = scanConverterByteCount(&sc);
     if (scaler->error)
         return;

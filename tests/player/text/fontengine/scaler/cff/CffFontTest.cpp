@@ -12,7 +12,7 @@
 namespace fontengine {
 namespace cff_font_test {
 
-using test::Bytes;
+using Bytes = test::CffBytes;
 using test::CffTableBuilder;
 
 // A 'CFF ' table opened over its bytes.

@@ -8,17 +8,17 @@
 
 namespace fontengine::test {
 
-using Bytes = std::vector<uint8_t>;
+using CffBytes = std::vector<uint8_t>;
 
 // An INDEX of the entries with the smallest offset size that holds them;
 // offSizeByte, when set, is written in place of the real offset size.
-inline Bytes cffIndex(const std::vector<Bytes>& entries, int offSizeByte = 0)
+inline CffBytes cffIndex(const std::vector<CffBytes>& entries, int offSizeByte = 0)
 {
-    Bytes out{uint8_t(entries.size() >> 8), uint8_t(entries.size())};
+    CffBytes out{uint8_t(entries.size() >> 8), uint8_t(entries.size())};
     if (entries.empty())
         return out;
     size_t total = 1;
-    for (const Bytes& e : entries)
+    for (const CffBytes& e : entries)
         total += e.size();
     const int offSize = total < 0x100 ? 1 : total < 0x10000 ? 2 : total < 0x1000000 ? 3 : 4;
     out.push_back(uint8_t(offSizeByte ? offSizeByte : offSize));
@@ -28,25 +28,25 @@ inline Bytes cffIndex(const std::vector<Bytes>& entries, int offSizeByte = 0)
             out.push_back(uint8_t(v >> (8 * i)));
     };
     putOffset(offset);
-    for (const Bytes& e : entries)
+    for (const CffBytes& e : entries)
         putOffset(offset += uint32_t(e.size()));
-    for (const Bytes& e : entries)
+    for (const CffBytes& e : entries)
         out.insert(out.end(), e.begin(), e.end());
     return out;
 }
 
 // A DICT integer in its five-byte form, so that offsets keep their size.
-inline Bytes cffLongInteger(uint32_t v)
+inline CffBytes cffLongInteger(uint32_t v)
 {
     return {29, uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
 }
 
-inline void append(Bytes& to, const Bytes& from) { to.insert(to.end(), from.begin(), from.end()); }
+inline void append(CffBytes& to, const CffBytes& from) { to.insert(to.end(), from.begin(), from.end()); }
 
 struct CffFontDict {
-    Bytes dict;          // Font DICT bytes besides Private
-    Bytes privateDict;   // Private DICT bytes besides Subrs
-    std::vector<Bytes> subrs;
+    CffBytes dict;          // Font DICT bytes besides Private
+    CffBytes privateDict;   // Private DICT bytes besides Subrs
+    std::vector<CffBytes> subrs;
 };
 
 struct CffTableBuilder {
@@ -55,19 +55,19 @@ struct CffTableBuilder {
     bool charStringsOperator = true;
     bool privateOperator = true;
     int charStringsOffSizeByte = 0;
-    Bytes topDict; // Top DICT bytes besides the offsets
-    std::vector<Bytes> globalSubrs;
-    std::vector<Bytes> charStrings{Bytes{14}};
+    CffBytes topDict; // Top DICT bytes besides the offsets
+    std::vector<CffBytes> globalSubrs;
+    std::vector<CffBytes> charStrings{CffBytes{14}};
     CffFontDict font;               // the Private DICT of a name-keyed font
     std::vector<CffFontDict> fdArray; // non-empty: CID-keyed
-    Bytes fdSelect;
+    CffBytes fdSelect;
 
-    Bytes build() const { return layOut(); }
+    CffBytes build() const { return layOut(); }
 
 private:
-    static Bytes privateWithSubrs(const CffFontDict& fd)
+    static CffBytes privateWithSubrs(const CffFontDict& fd)
     {
-        Bytes p;
+        CffBytes p;
         if (!fd.subrs.empty()) {
             p = cffLongInteger(uint32_t(fd.privateDict.size() + 6));
             p.push_back(19);
@@ -77,10 +77,10 @@ private:
     }
 
     // Private DICT then its Subrs, and the Private operator that finds them.
-    static Bytes placePrivate(const CffFontDict& fd, Bytes& table)
+    static CffBytes placePrivate(const CffFontDict& fd, CffBytes& table)
     {
-        const Bytes p = privateWithSubrs(fd);
-        Bytes op = cffLongInteger(uint32_t(p.size()));
+        const CffBytes p = privateWithSubrs(fd);
+        CffBytes op = cffLongInteger(uint32_t(p.size()));
         append(op, cffLongInteger(uint32_t(table.size())));
         op.push_back(18);
         append(table, p);
@@ -89,9 +89,9 @@ private:
         return op;
     }
 
-    Bytes topDictWith(uint32_t charStrings, const Bytes& privateOp, uint32_t fdArrayAt, uint32_t fdSelectAt) const
+    CffBytes topDictWith(uint32_t charStrings, const CffBytes& privateOp, uint32_t fdArrayAt, uint32_t fdSelectAt) const
     {
-        Bytes d;
+        CffBytes d;
         if (!fdArray.empty())
             append(d, {139, 139, 139, 12, 30});
         append(d, topDict);
@@ -114,39 +114,39 @@ private:
 
     // Offsets are five-byte integers, so that a Top DICT of zero offsets
     // sizes the real one.
-    Bytes layOut() const
+    CffBytes layOut() const
     {
-        const Bytes zeroPrivate = {29, 0, 0, 0, 0, 29, 0, 0, 0, 0, 18};
+        const CffBytes zeroPrivate = {29, 0, 0, 0, 0, 29, 0, 0, 0, 0, 18};
         const size_t topSize = topDictWith(0, zeroPrivate, 0, 0).size();
-        Bytes head{uint8_t(major), 0, 4, 4};
-        std::vector<Bytes> names(size_t(nameCount), Bytes{'T'});
+        CffBytes head{uint8_t(major), 0, 4, 4};
+        std::vector<CffBytes> names(size_t(nameCount), CffBytes{'T'});
         append(head, cffIndex(names));
-        const size_t topIndexSize = cffIndex({Bytes(topSize)}).size();
-        Bytes rest = cffIndex({});
+        const size_t topIndexSize = cffIndex({CffBytes(topSize)}).size();
+        CffBytes rest = cffIndex({});
         append(rest, cffIndex(globalSubrs));
-        Bytes table = head;
+        CffBytes table = head;
         table.resize(head.size() + topIndexSize);
         append(table, rest);
         const uint32_t charStringsAt = uint32_t(table.size());
         append(table, cffIndex(charStrings, charStringsOffSizeByte));
-        Bytes privateOp;
+        CffBytes privateOp;
         uint32_t fdArrayAt = 0, fdSelectAt = 0;
         if (fdArray.empty()) {
             privateOp = placePrivate(font, table);
         } else {
             fdSelectAt = uint32_t(table.size());
             append(table, fdSelect);
-            std::vector<Bytes> dicts;
+            std::vector<CffBytes> dicts;
             for (const CffFontDict& fd : fdArray) {
-                Bytes d = fd.dict;
+                CffBytes d = fd.dict;
                 append(d, placePrivate(fd, table));
                 dicts.push_back(d);
             }
             fdArrayAt = uint32_t(table.size());
             append(table, cffIndex(dicts));
         }
-        const Bytes top = topDictWith(charStringsAt, privateOp, fdArrayAt, fdSelectAt);
-        const Bytes topIndex = cffIndex({top});
+        const CffBytes top = topDictWith(charStringsAt, privateOp, fdArrayAt, fdSelectAt);
+        const CffBytes topIndex = cffIndex({top});
         std::copy(topIndex.begin(), topIndex.end(), table.begin() + long(head.size()));
         return table;
     }

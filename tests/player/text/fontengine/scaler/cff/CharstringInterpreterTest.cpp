@@ -8,7 +8,7 @@
 namespace fontengine {
 namespace charstring_interpreter_test {
 
-using test::Bytes;
+using Bytes = test::CffBytes;
 using Strings = std::vector<std::string>;
 
 // A one-byte number.
