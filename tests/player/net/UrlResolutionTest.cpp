@@ -1,0 +1,170 @@
+// How a URL text becomes the record the loader and the sandbox read: its
+// scheme class, authority, host, path and two ports; the loader's request
+// text; and the ".." test streams refuse URLs by.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "player/net/UrlResolution.h"
+
+namespace coreplayer {
+namespace {
+
+std::string str(const ZephylString& s)
+{
+    return s.text() ? s.text() : "<null>";
+}
+
+TEST(UrlResolution, NewAndClearedRecordsAreLocalOnPort80WithEmptyStrings)
+{
+    UrlResolution fresh;
+    UrlResolution cleared = UrlResolution::fromString("https://a.example/x", nullptr);
+    cleared.clear();
+    for (const UrlResolution* r : {&fresh, &cleared}) {
+        EXPECT_EQ(kUrlLocal, r->kind());
+        EXPECT_EQ(80, r->port());
+        EXPECT_EQ(80, r->hostPort());
+        EXPECT_FALSE(r->converted());
+        EXPECT_EQ("", str(r->url()));
+        EXPECT_EQ("", str(r->authority()));
+        EXPECT_EQ("", str(r->host()));
+        EXPECT_EQ("", str(r->path()));
+        EXPECT_EQ("", str(r->domain()));
+    }
+}
+
+struct ClassifyCase {
+    const char* url;
+    int32_t kind;
+    const char* authority;
+    const char* host;
+    const char* path;
+    int32_t port;
+    int32_t hostPort;
+};
+
+TEST(UrlResolution, ClassifiesBySchemeWithPortsAndParts)
+{
+    const ClassifyCase cases[] = {
+        {"http://a.example/m.swf", kUrlHttp, "a.example", "a.example", "/m.swf", 80, -1},
+        {"https://a.example/m.swf", kUrlHttp, "a.example", "a.example", "/m.swf", 443, -1},
+        {"HTTPS://A.example:8443/m.swf", kUrlHttp, "A.example", "A.example", "/m.swf", 8443, 8443},
+        {"http://user@a.example/x", kUrlHttp, "user@a.example", "a.example", "/x", 80, -1},
+        // The authority's split stops at the first ':', the host's after '@'.
+        {"http://user:pw@a.example:8080/x", kUrlHttp, "user", "a.example", "pw@a.example:8080/x", 0, 8080},
+        {"ftp://f.example:21/d", kUrlFtp, "f.example", "f.example", "/d", 21, 21},
+        {"rtmp://r.example/app", kUrlRtmp, "r.example", "", "/app", -1, -1},
+        {"rtmfp://r.example:1935/app", kUrlRtmp, "r.example", "", "/app", 1935, -1},
+        {"app:/m.swf", kUrlApp, "", "", "m.swf", -1, 80},
+        {"app:///m.swf", kUrlApp, "", "", "m.swf", -1, 80},
+        {"app://localhost/m.swf", kUrlApp, "", "", "m.swf", -1, 80},
+        {"app://other/m.swf", kUrlApp, "", "", "other/m.swf", -1, 80},
+        {"app-storage:/s.dat", kUrlAppStorage, "", "", "s.dat", -1, 80},
+        {"ad://slot/1", kUrlAd, "slot", "", "/1", -1, 80},
+        {"file:///var/mobile/a.swf", kUrlLocal, "", "", "var:mobile:a.swf", 80, 80},
+        {"file:///C|/a%20b.swf", kUrlLocal, "", "", "C::a b.swf", 80, 80},
+        {"file:///a%zzb", kUrlLocal, "", "", "a", 80, 80},
+        {"gopher://g.example/x", kUrlLocal, "", "", "gopher://g.example/x", 80, 80},
+        {"blob:https%3a//b.example/1", kUrlHttp, "b.example", "b.example", "/1", 443, -1},
+        {"blob:http%3a//b.example/1", kUrlHttp, "b.example", "b.example", "/1", 80, -1},
+        {"https%3a//b.example/1", kUrlLocal, "", "", "https%3a//b.example/1", 80, 80},
+        {"jar:feed:https://w.example/x", kUrlHttp, "w.example", "w.example", "/x", 443, -1},
+        {"http://[::1]:81/x", kUrlHttp, "[::1]", "[::1]", "/x", 81, 81},
+    };
+    for (const ClassifyCase& c : cases) {
+        SCOPED_TRACE(c.url);
+        const UrlResolution r = UrlResolution::fromString(c.url, nullptr);
+        EXPECT_EQ(c.url, str(r.url()));
+        EXPECT_EQ(c.kind, r.kind());
+        EXPECT_EQ(c.authority, str(r.authority()));
+        EXPECT_EQ(c.host, str(r.host()));
+        EXPECT_EQ(c.path, str(r.path()));
+        EXPECT_EQ(c.port, r.port());
+        EXPECT_EQ(c.hostPort, r.hostPort());
+    }
+}
+
+TEST(UrlResolution, DomainIsTheHostForWebAndFtpAndTheAuthorityOtherwise)
+{
+    EXPECT_EQ("a.example", str(UrlResolution::fromString("http://u@a.example/", nullptr).domain()));
+    EXPECT_EQ("r.example", str(UrlResolution::fromString("rtmp://r.example/", nullptr).domain()));
+}
+
+TEST(UrlResolution, UnknownSchemeKeepsTheBaseKind)
+{
+    const UrlResolution base = UrlResolution::fromString("rtmp://r.example/app", nullptr);
+    EXPECT_EQ(kUrlRtmp, UrlResolution::fromString("other:x", &base).kind());
+    EXPECT_EQ(kUrlHttp, UrlResolution::fromString("http://a/", &base).kind());
+}
+
+TEST(UrlResolution, CopiesAreIndependentAndSelfAssignmentKeepsTheRecord)
+{
+    UrlResolution a = UrlResolution::fromString("https://a.example:8443/x", nullptr);
+    UrlResolution b(a);
+    a.set("rtmp://r/", nullptr);
+    EXPECT_EQ("https://a.example:8443/x", str(b.url()));
+    EXPECT_EQ(8443, b.hostPort());
+    const UrlResolution& same = b;
+    b = same;
+    EXPECT_EQ("a.example", str(b.host()));
+}
+
+TEST(UrlResolution, RequestUrlStringTrimsAndEscapesInnerSpaces)
+{
+    const struct {
+        const char* url;
+        const char* request;
+    } cases[] = {
+        {" \t\r\nhttp://a/b c\td \n", "http://a/b%20c\td"},
+        {"http://a/  x", "http://a/%20%20x"},
+        {" \n ", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(c.request, str(UrlResolution::fromString(c.url, nullptr).requestUrlString()));
+    }
+}
+
+TEST(UrlHasDotDotSegment, StrictAndLooseScans)
+{
+    const struct {
+        const char* url;
+        bool strict;
+        bool loose;
+    } cases[] = {
+        {"http://a/b/c.swf", false, false},
+        {"http://a/../x", true, false},
+        {"http://a/../../x", true, true},
+        {"http://a/b/../../x", true, false},
+        {"http://a/b/../../../x", true, true},
+        {"http://a/%2e%2E/x", true, false},
+        {"http://a/%u002e%U002E/%2e./..", true, true},
+        {"http://a/%C0%AE%c0%ae", true, false},
+        {"http:%2f%2fa%2f..%5c..", true, true},
+        {"http://a\\..\\..", true, true},
+        // Another escape, three dots or a name make an ordinary segment.
+        {"http://a/%2e%41/x", false, false},
+        {"http://a/.../x", false, false},
+        {"http://a/..x/y", false, false},
+        // Empty and single-dot segments neither count nor climb.
+        {"/./../x", true, true},
+        {"a//./..", true, true},
+        // '?' ends the strict scan before the segment it closes.
+        {"http://a?/../..", false, true},
+        {"http://a/b/..?q", false, false},
+        {"..", true, true},
+        {"", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(c.strict, urlHasDotDotSegment(c.url, true));
+        EXPECT_EQ(c.loose, urlHasDotDotSegment(c.url, false));
+    }
+    EXPECT_FALSE(urlHasDotDotSegment(nullptr, true));
+}
+
+} // namespace
+} // namespace coreplayer
