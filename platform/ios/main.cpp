@@ -14,9 +14,9 @@
 #include "platform/ios/DemoProgram.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/runtime/VyrRuntime.h"
+#include "player/core/vm/PlayerVmCore.h"
 #include "vm/abc/PoolObject.h"
 #include "vm/builtins/BuiltinBindings.h"
-#include "vm/builtins/BuiltinLibrary.h"
 #include "vm/core/ExceptionRecord.h"
 #include "vm/core/MethodInfo.h"
 #include "vm/core/StringUtf8View.h"
@@ -86,17 +86,6 @@ void runWorkload(GC* gc, TVgc::GCHeap* heap)
     report("after dropping the list", gc, heap);
 }
 
-constexpr int32_t kErrScriptTimeout = 1502;
-constexpr int32_t kErrStackOverflow = 1023;
-
-// The player's side of the core, as far as a core without a player needs it.
-class ShellCore : public razuvez::VmCore {
-public:
-    explicit ShellCore(GC* gc) : VmCore(gc, 0) {}
-    void interrupt(razuvez::Toplevel* toplevel, int32_t) override { toplevel->throwError(kErrScriptTimeout); }
-    void stackOverflow(razuvez::Toplevel* toplevel) override { toplevel->throwError(kErrStackOverflow); }
-};
-
 void reportBuiltinPool(razuvez::PoolObject* pool)
 {
     int natives = 0;
@@ -113,13 +102,13 @@ void reportBuiltinPool(razuvez::PoolObject* pool)
                 razuvez::builtin::nativeMethodBindingCount(), razuvez::builtin::nativeClassBindingCount());
 }
 
-// Loads the builtin library and makes its toplevel; null when that raised.
+// Makes the toplevel over the builtin library the core loaded; null when that raised.
 razuvez::Toplevel* startBuiltins(razuvez::VmCore* core)
 {
     razuvez::TryFrame frame;
     frame.enter(core);
     if (setjmp(frame.jmpbuf()) == 0) {
-        reportBuiltinPool(razuvez::loadBuiltinAbc(core));
+        reportBuiltinPool(core->builtinPool());
         razuvez::Toplevel* toplevel = core->initBuiltinToplevel();
         frame.leave();
         return toplevel;
@@ -131,22 +120,22 @@ razuvez::Toplevel* startBuiltins(razuvez::VmCore* core)
     return nullptr;
 }
 
-bool runVm(GC* gc)
+// The demo runs on the main player's core, which the runtime's start made.
+bool runVm(coreplayer::PlayerVmCore* core)
 {
-    TVgc::GCThreadScope scope(gc);
-    ShellCore* core = new ShellCore(gc);
-    razuvez::Toplevel* toplevel = nullptr;
-    bool ran = false;
-    {
-        TVgc::GCRoot root(gc, &toplevel, sizeof toplevel);
-        toplevel = startBuiltins(core);
-        if (toplevel) {
-            std::printf("builtin toplevel up: entry script run, Error class made\n");
-            ran = vyr::runDemoProgram(core, toplevel);
-        }
+    TVgc::HeapEntryFrame frame;
+    if (setjmp(frame.jmpbuf()) != 0) {
+        std::printf("out of memory: demo abandoned\n");
+        return false;
     }
-    delete core;
-    return ran;
+    TVgc::GCThreadScope scope(core->gc());
+    razuvez::Toplevel* toplevel = nullptr;
+    TVgc::GCRoot root(core->gc(), &toplevel, sizeof toplevel);
+    toplevel = startBuiltins(core);
+    if (!toplevel)
+        return false;
+    std::printf("builtin toplevel up: entry script run, Error class made\n");
+    return vyr::runDemoProgram(core, toplevel);
 }
 
 // The folder of the program stands for the application's bundle folder.
@@ -189,12 +178,9 @@ int main()
         GC* gc = new GC(heap, TVgc::CollectorSettings());
         runWorkload(gc, heap);
         delete gc;
-        GC* vmGc = new GC(heap, TVgc::CollectorSettings());
-        const bool ran = runVm(vmGc);
-        delete vmGc;
-        if (!ran)
-            return 1;
     }
+    if (!runtime.vmCore() || !runVm(runtime.vmCore()))
+        return 1;
     std::printf("runtime torn down at exit\n");
     return 0;
 }
