@@ -1,30 +1,52 @@
 #!/usr/bin/env bash
 # Runs every libFuzzer target of a build (default build/test) for a bounded
-# time each (FUZZ_SECONDS, default 30) over its seed corpus. A target
-# `<name>_fuzzer` takes its seeds from the folder `<name>-seeds` of the build
-# tree when there is one (written at build time, or by a `make_<name>_seeds`
-# program of the build); what it finds interesting stays in `<name>-corpus`
-# for the next run. A crash leaves its input in the build folder and fails.
+# time (FUZZ_SECONDS, default 30) over its seed corpus, all targets at once:
+# each is bounded by its own clock, so the step takes that long whatever the
+# number of targets or cores. A target `<name>_fuzzer` takes its seeds from
+# the folder `<name>-seeds` of the build tree (written at build time, or by a
+# `make_<name>_seeds` program of the build); what it finds interesting stays
+# in `<name>-corpus` for the next run. A crash leaves its input in the build
+# folder and fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/test}
-seconds=${FUZZ_SECONDS:-${ABC_FUZZ_SECONDS:-30}}
+seconds=${FUZZ_SECONDS:-30}
 targets=$(find "$build/tests/fuzz" -maxdepth 1 -type f -executable -name '*_fuzzer' 2>/dev/null | sort)
 if [ -z "$targets" ]; then
   echo "fuzz: no fuzz targets in $build (a clang build with VYR_FUZZ makes them)"
   exit 0
 fi
-for target in $targets; do
+
+run_target() { # target path
+  local target=$1 name
   name=$(basename "$target" _fuzzer)
-  corpus="$build/fuzz/$name-corpus"
-  seeds="$build/fuzz/$name-seeds"
+  local corpus="$build/fuzz/$name-corpus" seeds="$build/fuzz/$name-seeds"
   mkdir -p "$corpus" "$seeds"
   if [ -x "$build/tests/fuzz/make_${name}_seeds" ]; then
     "$build/tests/fuzz/make_${name}_seeds" "$seeds"
   fi
-  echo "fuzz: $name for ${seconds}s"
   "$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 -print_final_stats=1 \
-    -artifact_prefix="$build/fuzz/$name-" "$corpus" "$seeds" 2>"$build/fuzz/$name.log" ||
-    { tail -50 "$build/fuzz/$name.log"; echo "fuzz: $name found a failing input"; exit 1; }
-  grep -E '^stat::number_of_executed_units' "$build/fuzz/$name.log" || true
+    -artifact_prefix="$build/fuzz/$name-" "$corpus" "$seeds" >"$build/fuzz/$name.log" 2>&1
+}
+
+mkdir -p "$build/fuzz"
+echo "fuzz: $(echo "$targets" | wc -l) targets for ${seconds}s each"
+pids=()
+for target in $targets; do
+  run_target "$target" &
+  pids+=("$!:$target")
 done
+failed=0
+for entry in "${pids[@]}"; do
+  pid=${entry%%:*}
+  target=${entry#*:}
+  name=$(basename "$target" _fuzzer)
+  if wait "$pid"; then
+    echo "fuzz: $name $(grep -E '^stat::number_of_executed_units' "$build/fuzz/$name.log" | awk '{print $2}') inputs, no finding"
+  else
+    tail -50 "$build/fuzz/$name.log"
+    echo "fuzz: $name found a failing input"
+    failed=1
+  fi
+done
+exit $failed
