@@ -8,6 +8,7 @@
 // player, and a stack guard that leaves room to build the overflow error.
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "platform/host/thread/TSafeThread.h"
 #include "player/core/vm/PlayerConstantStrings.h"
@@ -53,6 +54,20 @@ public:
     int32_t codeContextApiVersion(razuvez::CodeContext* context) override;
     // The player's API version, for code outside any movie's context.
     int32_t defaultApiVersion() override;
+
+    // ---- Error texts and trace ----------------------------------------------------
+
+    // Texts are kept exactly when a debugger is attached; without them a
+    // message is "Error #" and the id alone.
+    bool keepsMessageTexts() const { return debugger() != nullptr; }
+    // The player's own ids first, then the VM's.
+    razuvez::String* getErrorMessage(int32_t id) override;
+    // The message with "%1" to "%8" filled in; without texts, as it stands.
+    razuvez::String* formatErrorMessage(int32_t id, std::initializer_list<razuvez::String*> arguments);
+    [[noreturn]] void throwFormattedError(razuvez::VmObject* errorClass, int32_t id,
+                                          std::initializer_list<razuvez::String*> arguments);
+    // One line of the scripts' trace output.
+    void trace(razuvez::String* text);
 
     // ---- Script time limit ----------------------------------------------------
 

@@ -1,0 +1,116 @@
+#include "player/core/vm/PlayerErrorTexts.h"
+
+#include <iterator>
+
+#include "vm/core/TextWriter.h"
+
+namespace coreplayer {
+
+namespace {
+
+// Sorted by id: looked up by binary search. Each family of natives adds its
+// own ids as it arrives.
+constexpr razuvez::VmCore::ErrorTableRow kRows[] = {
+    {2002, 0},
+    {2003, 1},
+    {2004, 2},
+    {2005, 3},
+    {2006, 4},
+    {2007, 5},
+    {2008, 6},
+    {2010, 7},
+    {2014, 8},
+    {2022, 9},
+    {2023, 10},
+    {2030, 11},
+    {2031, 12},
+    {2037, 13},
+    {2038, 14},
+    {2039, 15},
+    {2041, 16},
+    {2048, 17},
+    {2049, 18},
+    {2085, 19},
+    {2086, 20},
+    {2087, 21},
+    {2097, 22},
+    {2127, 23},
+    {2134, 24},
+    {2136, 25},
+    {2145, 26},
+    {2146, 27},
+    {2159, 28},
+    {2174, 29},
+    {2176, 30},
+    {3205, 31},
+    {3731, 32},
+    {3800, 33},
+};
+
+constexpr const char* kEnglish[] = {
+    /* 2002 */ "Operation attempted on invalid socket.",
+    /* 2003 */ "Invalid socket port number specified.",
+    /* 2004 */ "One of the parameters is invalid.",
+    /* 2005 */ "Parameter %1 is of the incorrect type. Should be type %2.",
+    /* 2006 */ "The supplied index is out of bounds.",
+    /* 2007 */ "Parameter %1 must be non-null.",
+    /* 2008 */ "Parameter %1 must be one of the accepted values.",
+    /* 2010 */ "Local-with-filesystem SWF files are not permitted to use sockets.",
+    /* 2014 */ "Feature is not available at this time.",
+    /* 2022 */ "Class %1 must inherit from DisplayObject to link to a symbol.",
+    /* 2023 */ "Class %1 must inherit from Sprite to link to the root.",
+    /* 2030 */ "End of file was encountered.",
+    /* 2031 */ "Socket Error.",
+    /* 2037 */ "Functions called in incorrect sequence, or earlier call was unsuccessful.",
+    /* 2038 */ "File I/O Error.",
+    /* 2039 */ "Invalid remote URL protocol. The remote URL protocol must be HTTP or HTTPS.",
+    /* 2041 */ "Only one file browsing session may be performed at a time.",
+    /* 2048 */ "Security sandbox violation: %1 cannot load data from %2.",
+    /* 2049 */ "Security sandbox violation: %1 cannot upload data to %2.",
+    /* 2085 */ "Parameter %1 must be non-empty string.",
+    /* 2086 */ "A setting in the mms.cfg file prohibits this FileReference request.",
+    /* 2087 */ "The FileReference.download() file name contains prohibited characters.",
+    /* 2097 */ "The FileFilter Array is not in the correct format.",
+    /* 2127 */ "FileReference POST data cannot be type ByteArray.",
+    /* 2134 */ "Cannot create SharedObject.",
+    /* 2136 */ "The SWF file %1 contains invalid data.",
+    /* 2145 */ "Cumulative length of requestHeaders must be less than 8192 characters.",
+    /* 2146 */
+    "Security sandbox violation: %1 cannot call %2 because the HTML/container parameter allowNetworking has the value %3.",
+    /* 2159 */ "The SharedObject Object is invalid.",
+    /* 2174 */ "Only one download, upload, load or save operation can be active at a time on each FileReference.",
+    /* 2176 */
+    "Certain actions, such as those that display a pop-up window, may only be invoked upon user interaction, for example by a mouse click or button press.",
+    /* 3205 */ "Only application-sandbox content can access this feature.",
+    /* 3731 */ "This feature is not available within this context.",
+    /* 3800 */ "This call requires %1 permission.",
+};
+
+static_assert(std::size(kRows) == std::size(kEnglish));
+
+constexpr razuvez::VmCore::ErrorTable kTable = {kRows, kEnglish, int32_t(std::size(kRows)), 1};
+
+} // namespace
+
+const razuvez::VmCore::ErrorTable& playerErrorTable() { return kTable; }
+
+void writeFormattedMessage(razuvez::TextWriter& writer, const char* pattern,
+                           std::initializer_list<razuvez::String*> arguments)
+{
+    constexpr int32_t kArgumentLimit = 8;
+    const char* run = pattern;
+    const char* p = pattern;
+    for (; *p; ++p) {
+        if (*p != '%' || p[1] == '\0')
+            continue;
+        writer.writeChars(run, size_t(p - run));
+        const int32_t selector = p[1] - '1';
+        if (selector >= 0 && selector < kArgumentLimit && size_t(selector) < arguments.size())
+            writer.writeStringOrNull(arguments.begin()[selector]);
+        ++p;
+        run = p + 1;
+    }
+    writer.writeChars(run, size_t(p - run));
+}
+
+} // namespace coreplayer

@@ -1,0 +1,97 @@
+#include <string>
+
+#include "player/core/vm/PlayerErrorTexts.h"
+#include "tests/player/core/PlayerVmCoreFixture.h"
+#include "vm/core/StringOutputBuffer.h"
+#include "vm/core/TextSink.h"
+#include "vm/core/TextWriter.h"
+#include "vm/exec/VmDebugger.h"
+
+namespace coreplayer {
+namespace {
+
+class SilentDebugger : public razuvez::VmDebugger {
+public:
+    bool filterException(razuvez::ExceptionRecord*, bool) override { return false; }
+};
+
+// Collector memory: the text goes to a string the test owns.
+class CapturedConsole : public razuvez::TextSink {
+public:
+    explicit CapturedConsole(std::string* lines) : m_lines(lines) {}
+    void write(const char* text) override { *m_lines += text; }
+    void write(const char* text, size_t length) override { m_lines->append(text, length); }
+    bool gcTrace(TVgc::GC*, size_t) override { return false; }
+
+private:
+    std::string* m_lines;
+};
+
+class PlayerErrorTextsTest : public PlayerVmCoreFixture {
+protected:
+    std::string message(int32_t id, std::initializer_list<razuvez::String*> arguments)
+    {
+        return razuvez::StringUtf8View(core->formatErrorMessage(id, arguments)).c_str();
+    }
+
+    SilentDebugger debugger;
+};
+
+TEST_F(PlayerErrorTextsTest, MessagesCarryTheirTextOnlyWithADebugger)
+{
+    razuvez::String* name = core->internCString("Game");
+    struct Case {
+        bool withDebugger;
+        int32_t id;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {false, 2023, "Error #2023"},
+        {true, 2023, "Error #2023: Class Game must inherit from Sprite to link to the root."},
+        {true, 1023, "Error #1023: Stack overflow occurred."},
+        {false, 1023, "Error #1023"},
+        {true, 2999, "Error #2999"},
+    };
+    for (const Case& c : cases) {
+        core->setDebugger(c.withDebugger ? &debugger : nullptr);
+        EXPECT_EQ(message(c.id, {name}), c.expected) << c.id << " " << c.withDebugger;
+    }
+    core->setDebugger(nullptr);
+}
+
+TEST_F(PlayerErrorTextsTest, FormattingFillsEightArgumentsDropsUnknownMarksAndKeepsATrailingPercent)
+{
+    razuvez::String* x = core->internCString("X");
+    razuvez::String* eighth = core->internCString("8th");
+    struct Case {
+        const char* pattern;
+        std::initializer_list<razuvez::String*> arguments;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a%1b%9c%", {x}, "aXbc%"},
+        {"%1%2", {x}, "X"},
+        {"[%8]", {x, x, x, x, x, x, x, eighth}, "[8th]"},
+        {"100%", {}, "100%"},
+        {"%%1", {x}, "1"},
+    };
+    for (const Case& c : cases) {
+        razuvez::StringOutputBuffer buffer(gc);
+        razuvez::TextWriter writer(&buffer);
+        writeFormattedMessage(writer, c.pattern, c.arguments);
+        EXPECT_EQ(std::string(buffer.text(), size_t(buffer.length())), c.expected) << c.pattern;
+    }
+}
+
+TEST_F(PlayerErrorTextsTest, TraceWritesALineToTheConsole)
+{
+    std::string lines;
+    core->setConsoleStream(new (gc) CapturedConsole(&lines));
+    core->trace(core->internCString("first"));
+    core->trace(core->internCString("second"));
+    EXPECT_EQ(lines, "first\nsecond\n");
+    core->setConsoleStream(nullptr);
+}
+
+} // namespace
+} // namespace coreplayer
