@@ -69,6 +69,18 @@ public:
     // One line of the scripts' trace output.
     void trace(razuvez::String* text);
 
+    // ---- Uncaught errors -----------------------------------------------------------
+
+    // What the player's try frames do with an exception no script caught: a
+    // nested report and an uncatchable record say nothing; a VerifyError
+    // stops the player's scripts; the value goes to the console.
+    void reportUncaughtError(razuvez::ExceptionRecord* record, razuvez::Toplevel* toplevel);
+    bool verifyErrorSeen() const { return m_verifyErrorSeen; }
+    // Kept by the "uncaughtError" listeners' registrations.
+    bool hasUncaughtErrorListeners() const { return m_uncaughtErrorListeners > 0; }
+    void addUncaughtErrorListener() { ++m_uncaughtErrorListeners; }
+    void removeUncaughtErrorListener() { --m_uncaughtErrorListeners; }
+
     // ---- Script time limit ----------------------------------------------------
 
     ScriptTimeoutLimit& scriptTimeoutLimit() { return m_timeoutLimit; }
@@ -112,12 +124,17 @@ private:
     [[noreturn]] void raiseUncatchable(razuvez::Toplevel* toplevel, int32_t id);
     [[noreturn]] void raiseError(razuvez::Toplevel* toplevel, int32_t id, bool catchable);
     [[noreturn]] static void stopUnrecoverable(const char* why);
+    void noteVerifyError(razuvez::Atom value, razuvez::Toplevel* toplevel);
+    void writeUncaughtReport(razuvez::ExceptionRecord* record);
 
     CorePlayer* m_player;
     bool m_debuggerEnabled;
     bool m_scriptTerminated = false;
     bool m_timeoutReported = false;
     bool m_scriptStuckCheckDisabled = false;
+    bool m_verifyErrorSeen = false;
+    int32_t m_errorReportDepth = 0;
+    int32_t m_uncaughtErrorListeners = 0;
     PlayerConstantStrings m_constantStrings;
     ScriptTimeoutLimit m_timeoutLimit;
     ScriptTimeoutClock m_timeoutClock;

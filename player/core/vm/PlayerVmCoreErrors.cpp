@@ -1,8 +1,14 @@
+#include <csetjmp>
+
+#include "player/core/player/CorePlayer.h"
 #include "player/core/vm/PlayerErrorTexts.h"
 #include "player/core/vm/PlayerVmCore.h"
+#include "vm/core/ExceptionRecord.h"
 #include "vm/core/StringOutputBuffer.h"
 #include "vm/core/StringUtf8View.h"
 #include "vm/core/TextWriter.h"
+#include "vm/core/Toplevel.h"
+#include "vm/core/TryFrame.h"
 #include "vm/core/VmObject.h"
 
 namespace coreplayer {
@@ -42,6 +48,44 @@ void PlayerVmCore::throwFormattedError(razuvez::VmObject* errorClass, int32_t id
 void PlayerVmCore::trace(razuvez::String* text)
 {
     console().writeStringOrNull(text).writeChar('\n');
+}
+
+void PlayerVmCore::reportUncaughtError(razuvez::ExceptionRecord* record, razuvez::Toplevel* toplevel)
+{
+    if (m_errorReportDepth > 0 || record->hasFlag(razuvez::ExceptionRecord::kNotCatchable))
+        return;
+    ++m_errorReportDepth;
+    noteVerifyError(record->value(), toplevel);
+    writeUncaughtReport(record);
+    --m_errorReportDepth;
+}
+
+void PlayerVmCore::noteVerifyError(razuvez::Atom value, razuvez::Toplevel* toplevel)
+{
+    if (!toplevel)
+        return;
+    razuvez::VmObject* verifyError = toplevel->builtinClass(razuvez::Toplevel::kVerifyErrorClass);
+    if (toplevel->instanceOf(value, verifyError->toAtom()) != razuvez::trueAtom)
+        return;
+    m_verifyErrorSeen = true;
+    // Content that failed verification cannot go on running its scripts.
+    m_player->setAborting(true);
+}
+
+// Anything the value's conversion raises is dropped: a report never throws.
+void PlayerVmCore::writeUncaughtReport(razuvez::ExceptionRecord* record)
+{
+    if (keepsMessageTexts() && record->hasFlag(razuvez::ExceptionRecord::kSeenByDebugger))
+        return;
+    razuvez::TryFrame frame;
+    frame.enter(this);
+    if (setjmp(frame.jmpbuf()) == 0) {
+        console().writeStringOrNull(convertToString(record->value())).writeChar('\n');
+        frame.leave();
+        return;
+    }
+    frame.resumeInCatch();
+    frame.leave();
 }
 
 } // namespace coreplayer

@@ -1,0 +1,112 @@
+#include <functional>
+#include <string>
+
+#include "tests/player/core/PlayerVmCoreFixture.h"
+#include "vm/core/TextSink.h"
+#include "vm/core/VmObject.h"
+#include "vm/exec/VmDebugger.h"
+
+namespace coreplayer {
+namespace {
+
+// Collector memory: the text goes to a string the test owns; each write may
+// run a hook, as a listener that reports again would.
+class ReportConsole : public razuvez::TextSink {
+public:
+    ReportConsole(std::string* lines, std::function<void()>* onWrite) : m_lines(lines), m_onWrite(onWrite) {}
+    void write(const char* text) override { write(text, std::char_traits<char>::length(text)); }
+    void write(const char* text, size_t length) override
+    {
+        m_lines->append(text, length);
+        if (*m_onWrite)
+            (*m_onWrite)();
+    }
+    bool gcTrace(TVgc::GC*, size_t) override { return false; }
+
+private:
+    std::string* m_lines;
+    std::function<void()>* m_onWrite;
+};
+
+class ReportingDebugger : public razuvez::VmDebugger {
+public:
+    bool filterException(razuvez::ExceptionRecord*, bool) override { return true; }
+};
+
+class UncaughtErrorReportTest : public PlayerVmCoreFixture {
+protected:
+    void SetUp() override
+    {
+        PlayerVmCoreFixture::SetUp();
+        core->setConsoleStream(new (gc) ReportConsole(&lines, &onWrite));
+    }
+
+    void TearDown() override
+    {
+        core->setConsoleStream(nullptr);
+        PlayerVmCoreFixture::TearDown();
+    }
+
+    razuvez::ExceptionRecord* recordOf(razuvez::Atom value)
+    {
+        return razuvez::ExceptionRecord::create(core, value);
+    }
+
+    razuvez::Atom errorOf(int32_t classId, const char* message)
+    {
+        razuvez::Atom argv[2] = {razuvez::nullObjectAtom, core->internCString(message)->toAtom()};
+        return toplevel->builtinClass(uint32_t(classId))->construct(1, argv);
+    }
+
+    std::string lines;
+    std::function<void()> onWrite;
+};
+
+TEST_F(UncaughtErrorReportTest, ACatchableValueIsWrittenAndAnUncatchableOneIsNot)
+{
+    core->reportUncaughtError(recordOf(errorOf(razuvez::Toplevel::kErrorClass, "boom")), toplevel);
+    EXPECT_EQ(lines, "Error: boom\n");
+
+    lines.clear();
+    razuvez::ExceptionRecord* uncatchable = recordOf(errorOf(razuvez::Toplevel::kErrorClass, "stop"));
+    uncatchable->setFlag(razuvez::ExceptionRecord::kNotCatchable);
+    core->reportUncaughtError(uncatchable, toplevel);
+    EXPECT_EQ(lines, "");
+    EXPECT_FALSE(core->verifyErrorSeen());
+    EXPECT_FALSE(player->aborting());
+}
+
+TEST_F(UncaughtErrorReportTest, AVerifyErrorIsRememberedAndStopsThePlayer)
+{
+    core->reportUncaughtError(recordOf(errorOf(razuvez::Toplevel::kVerifyErrorClass, "bad code")), toplevel);
+    EXPECT_EQ(lines, "VerifyError: bad code\n");
+    EXPECT_TRUE(core->verifyErrorSeen());
+    EXPECT_TRUE(player->aborting());
+}
+
+TEST_F(UncaughtErrorReportTest, AReportDuringAReportIsDropped)
+{
+    razuvez::ExceptionRecord* inner = recordOf(core->internCString("inner")->toAtom());
+    onWrite = [&] { core->reportUncaughtError(inner, toplevel); };
+    core->reportUncaughtError(recordOf(core->internCString("outer")->toAtom()), toplevel);
+    onWrite = nullptr;
+    EXPECT_EQ(lines, "outer\n");
+    core->reportUncaughtError(inner, toplevel);
+    EXPECT_EQ(lines, "outer\ninner\n");
+}
+
+TEST_F(UncaughtErrorReportTest, WithMessageTextsARecordTheDebuggerHeardOfIsNotWrittenAgain)
+{
+    ReportingDebugger debugger;
+    core->setDebugger(&debugger);
+    razuvez::ExceptionRecord* heard = recordOf(core->internCString("heard")->toAtom());
+    heard->setFlag(razuvez::ExceptionRecord::kSeenByDebugger);
+    core->reportUncaughtError(heard, toplevel);
+    core->setDebugger(nullptr);
+    EXPECT_EQ(lines, "");
+    core->reportUncaughtError(heard, toplevel);
+    EXPECT_EQ(lines, "heard\n");
+}
+
+} // namespace
+} // namespace coreplayer
