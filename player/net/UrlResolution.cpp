@@ -154,7 +154,7 @@ ZephylString UrlResolution::requestUrlString() const
     return out;
 }
 
-const char* UrlResolution::skipWrapperPrefixes(const char* text, bool& sawBlob)
+const char* skipUrlWrapperPrefixes(const char* text, bool& sawBlob)
 {
     static const char* const kWrappers[] = {"pcast:", "feed:", "jar:", "mhtml:", "blob:"};
     sawBlob = false;
@@ -174,7 +174,7 @@ const char* UrlResolution::skipWrapperPrefixes(const char* text, bool& sawBlob)
 void UrlResolution::classify()
 {
     bool sawBlob = false;
-    const char* text = skipWrapperPrefixes(m_url.text(), sawBlob);
+    const char* text = skipUrlWrapperPrefixes(m_url.text(), sawBlob);
     const char* rest = nullptr;
     m_port = 80;
     m_hostPort = 80;
@@ -375,6 +375,73 @@ bool urlHasDotDotSegment(const char* url, bool strict)
         p += read.length > 0 ? read.length : 1;
     }
     return !segment.empty() && finishSegment();
+}
+
+namespace {
+
+constexpr int32_t kMaxDotSegmentSeparators = 98;
+
+bool isDotDotSegment(const char* begin, const char* end)
+{
+    int32_t dots = 0;
+    for (const char* p = begin; p < end;) {
+        if (*p == '.') {
+            ++p;
+        } else if (end - p >= 3 && matchesNoCase(p, "%2e")) {
+            p += 3;
+        } else {
+            return false;
+        }
+        ++dots;
+    }
+    return dots == 2;
+}
+
+} // namespace
+
+bool removeDotDotSegments(const char* url, ZephylString& out)
+{
+    const char* scheme = url ? std::strstr(url, "://") : nullptr;
+    if (!scheme)
+        return false;
+    const char* rest = scheme + 3;
+    const char* query = std::strchr(rest, '?');
+    const char* end = query ? query : rest + std::strlen(rest);
+
+    struct Segment {
+        const char* begin;
+        const char* end;
+    };
+    Segment kept[kMaxDotSegmentSeparators + 1];
+    int32_t keptCount = 0;
+    int32_t separators = 0;
+    for (const char* begin = rest;; ++separators) {
+        const char* slash = static_cast<const char*>(std::memchr(begin, '/', static_cast<size_t>(end - begin)));
+        const char* segmentEnd = slash ? slash : end;
+        if (keptCount > 0 && isDotDotSegment(begin, segmentEnd)) {
+            if (keptCount == 1)
+                return false;
+            --keptCount;
+        } else {
+            kept[keptCount++] = {begin, segmentEnd};
+        }
+        if (!slash)
+            break;
+        if (separators == kMaxDotSegmentSeparators)
+            return false;
+        begin = slash + 1;
+    }
+
+    ZephylString result;
+    result.assign(url, static_cast<int32_t>(rest - url));
+    for (int32_t i = 0; i < keptCount; ++i) {
+        if (i > 0)
+            result.appendChar('/');
+        result.appendBytes(kept[i].begin, static_cast<int32_t>(kept[i].end - kept[i].begin));
+    }
+    result.appendCString(end);
+    out = result;
+    return true;
 }
 
 } // namespace coreplayer

@@ -51,9 +51,6 @@ public:
 
 private:
     void classify();
-    // Answers the text after the wrapper prefixes; sawBlob tells whether
-    // "blob:" was among them (which admits the escaped scheme colon).
-    static const char* skipWrapperPrefixes(const char* text, bool& sawBlob);
     void classifyFileUrl(const char* afterScheme);
     void classifyHostUrl(const char* afterScheme, bool withUserInfo);
     void classifyApplicationUrl(const char* afterPrefix);
@@ -70,6 +67,11 @@ private:
     bool m_converted = false;
 };
 
+// The text after the wrapper prefixes ("pcast:", "feed:", "jar:", "mhtml:",
+// "blob:", in any order); sawBlob tells whether "blob:" was among them, which
+// admits the escaped scheme colon "%3a".
+const char* skipUrlWrapperPrefixes(const char* text, bool& sawBlob);
+
 // The host up to '/', ':' or the end (a text beginning with '[' up to its
 // ']'); port -1 when no ':' follows, 0 when no digits do. Answers the
 // position after the port, or null for a '[' without ']'.
@@ -82,5 +84,11 @@ const char* splitAuthority(const char* text, ZephylString& hostOut, int32_t& por
 // and a separator also %2f or %5c. Strict: every such segment counts and '?'
 // ends the scan. Loose: only one that would climb above the host counts.
 bool urlHasDotDotSegment(const char* url, bool strict);
+
+// The URL with each ".." path segment (dots also written %2e) removed with
+// the segment before it, up to the query. False, out untouched, for a text
+// without "://", more than 98 separators, or a ".." that would remove the
+// authority.
+bool removeDotDotSegments(const char* url, ZephylString& out);
 
 } // namespace coreplayer

@@ -1,0 +1,96 @@
+#pragma once
+
+// The sandbox of one piece of content: its URL, the SWF version of the
+// content, and the exact-domain and (below SWF 7) superdomain records. The
+// record in force, the effective record, answers every per-domain question.
+
+#include <cstdint>
+
+#include "player/net/UrlResolution.h"
+#include "player/net/security/SecurityGrantList.h"
+#include "vm/gc/GC.h"
+#include "vm/gc/GCFinalizedObject.h"
+
+namespace coreplayer {
+
+class SecurityContextTable;
+class SecurityDomainRecord;
+
+class SecurityContext : public TVgc::GCFinalizedObject {
+public:
+    enum AccessLevel : int32_t {
+        kAccessAllowed = 1,
+        kAccessDenied = 2,
+        kAccessRefusedByPolicy = 4,
+        kAccessLocalWithNetworkToLocal = 5,
+    };
+    enum RecordChoice : int32_t { kEffectiveRecord = 0, kSuperRecord = 1, kExactRecord = 2 };
+    static constexpr uint32_t kAllocFlags = TVgc::GC::Zero | TVgc::GC::ContainsPointers;
+
+    SecurityContext(SecurityContextTable* table, const UrlResolution& url, int32_t swfVersion, bool scriptVersion3, bool provisional,
+        SecurityDomainRecord* exactRecord, SecurityDomainRecord* superRecord);
+    ~SecurityContext() override;
+
+    const UrlResolution& url() const { return m_url; }
+    int32_t swfVersion() const { return m_swfVersion; }
+    void raiseVersion(int32_t swfVersion);
+    bool isScriptVersion3() const { return m_isScriptVersion3; }
+    void setScriptVersion3(bool value) { m_isScriptVersion3 = value; }
+    bool provisional() const { return m_provisional; }
+    void completeProvisional() { m_provisional = false; }
+    bool urlOnly() const { return m_urlOnly; }
+    void markUrlOnly() { m_urlOnly = true; }
+    bool hidden() const { return m_hidden; }
+    bool mayScriptApplication() const { return m_mayScriptApplication; }
+    void setMayScriptApplication(bool value) { m_mayScriptApplication = value; }
+    int32_t forcedAccessLevel() const { return m_forcedAccessLevel; }
+    void setForcedAccessLevel(int32_t level) { m_forcedAccessLevel = level; }
+
+    SecurityDomainRecord* exactRecord() const { return m_exactRecord; }
+    SecurityDomainRecord* superRecord() const { return m_superRecord; }
+    void setRecords(SecurityDomainRecord* exactRecord, SecurityDomainRecord* superRecord);
+    SecurityDomainRecord* domainFor(RecordChoice choice) const;
+    SecurityDomainRecord* effectiveRecord() const { return domainFor(kEffectiveRecord); }
+    int32_t sandboxType() const;
+    const char* sandboxTypeName() const;
+    bool usesExactDomain() const;
+    bool isTrustedDomain() const;
+
+    bool canAccess(const SecurityContext* target, bool report) const;
+    int32_t accessLevel(const SecurityContext* target) const;
+
+    bool exactSettings() const;
+    void setExactSettings(bool value);
+    bool exactSettingsLocked() const;
+    void lockExactSettings();
+
+    void addGrant(const UrlResolution& url, bool allowInsecure) { m_grants.addDomain(url, allowInsecure); }
+    void addAnyGrant(bool allowInsecure) { m_grants.addAny(allowInsecure); }
+
+    SecurityContextTable* table() const { return m_table; }
+    void detachFromTable() { m_table = nullptr; }
+
+private:
+    bool usesExactRecordsWith(const SecurityContext* target) const;
+    // Reports the pair, and offers the local-security dialog when asked.
+    bool refuse(const SecurityContext* first, const SecurityContext* second, bool offerDialog, bool report) const;
+    bool accessBetweenSandboxes(const SecurityContext* target, const SecurityDomainRecord* accessor, const SecurityDomainRecord* owner,
+        bool report) const;
+
+    UrlResolution m_url;
+    bool m_urlOnly = false;
+    bool m_hidden = false;
+    bool m_provisional;
+    int32_t m_swfVersion = 0;
+    bool m_isScriptVersion3;
+    bool m_mayScriptApplication = false;
+    int32_t m_forcedAccessLevel = 0;
+    SecurityDomainRecord* m_exactRecord = nullptr;
+    SecurityDomainRecord* m_superRecord = nullptr;
+    SecurityContextTable* m_table;
+    SecurityGrantList m_grants;
+    bool m_exactSettings = false;
+    bool m_exactSettingsLocked = false;
+};
+
+} // namespace coreplayer

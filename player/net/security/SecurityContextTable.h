@@ -1,0 +1,101 @@
+#pragma once
+
+// The player's security contexts and domain records: which context a URL or
+// a movie gets, which sandbox a new context's URL earns, and the grants of
+// the script class Security. Contexts and records are collector objects that
+// the table lists without keeping: each unlinks itself when it goes.
+
+#include <cstdint>
+
+#include "player/net/UrlResolution.h"
+#include "player/net/security/SecurityHost.h"
+
+namespace TVgc {
+class GC;
+}
+
+namespace coreplayer {
+
+class SecurityContext;
+class SecurityDomainRecord;
+
+class SecurityContextTable {
+public:
+    // The project's own addresses of the settings manager and its site.
+    static constexpr const char* kSettingsManagerUrl = "https://settings.vyr.invalid/manager/";
+    static constexpr const char* kSettingsSiteUrl = "https://settings.vyr.invalid/";
+    static constexpr int32_t kSettingsContextVersion = 7;
+    // Violation messages, traced as their names.
+    static constexpr int32_t kMessageSandbox = 2;
+    static constexpr int32_t kMessageSecurityContext = 7;
+    static constexpr int32_t kMessageSecurityNull = 8;
+    static constexpr int32_t kMessageSecurityPlayer = 9;
+    // What content asked for: 1 read local files, 2 network access; 0 looks up only.
+    enum LocalKind : int32_t { kLookupOnly = 0, kLocalWithFile = 1, kLocalWithNetwork = 2 };
+    enum SecurityCall : int32_t { kAllowDomain = 0, kAllowInsecureDomain = 1, kLoadPolicyFile = 2 };
+
+    SecurityContextTable(TVgc::GC* gc, SecurityHost* host);
+    ~SecurityContextTable();
+    SecurityContextTable(const SecurityContextTable&) = delete;
+    SecurityContextTable& operator=(const SecurityContextTable&) = delete;
+
+    // A context for data loaded from the URL; version 0 asks for 5.
+    SecurityContext* contextForUrl(const UrlResolution& url, int32_t swfVersion);
+    SecurityContext* contextForMovie(const UrlResolution& url, int32_t swfVersion, bool scriptVersion3, int32_t localKind, bool forceNew);
+    SecurityContext* contextForLoadUrl(const UrlResolution& url);
+    SecurityContext* contextForHostPage(const UrlResolution& url);
+    SecurityContext* settingsContext();
+
+    SecurityContext* findOrCreateContext(const UrlResolution& url, int32_t swfVersion, bool scriptVersion3, bool provisional,
+        int32_t localKind, bool forceNew);
+    SecurityContext* createContext(const UrlResolution& url, int32_t sandboxType, int32_t swfVersion, bool scriptVersion3,
+        bool provisional);
+    SecurityDomainRecord* domainRecordFor(const UrlResolution& url, int32_t sandboxType, bool exact);
+    int32_t classifyUrl(const UrlResolution& url, int32_t swfVersion, int32_t localKind);
+
+    // allowDomain, allowInsecureDomain and loadPolicyFile of the acting
+    // context, with the arguments' texts (null for a value without one).
+    bool securityCall(SecurityContext* acting, int32_t call, const char* const* arguments, int32_t argumentCount);
+
+    void reportViolation(int32_t messageId, const char* firstUrl, const char* secondUrl);
+    void offerLocalSecurityDialog(const SecurityContext* accessor, const SecurityContext* target);
+    SecurityHost::PolicyAnswer authorizePolicyNow(const SecurityContext* accessor, const SecurityContext* target);
+
+    void forgetContext(SecurityContext* context);
+    void forgetRecord(SecurityDomainRecord* record);
+
+private:
+    template <typename T>
+    struct ListElt {
+        T* item;
+        ListElt* previous;
+        ListElt* next;
+    };
+    template <typename T>
+    struct List {
+        ListElt<T>* head = nullptr;
+        ListElt<T>* tail = nullptr;
+        void append(T* item);
+        void remove(T* item);
+        void detachAll();
+    };
+
+    SecurityContext* newContext(const UrlResolution& url, int32_t swfVersion, bool scriptVersion3, bool provisional,
+        SecurityDomainRecord* exactRecord, SecurityDomainRecord* superRecord);
+    // Answers whether candidate answers the lookup; sets refused when the
+    // lookup must answer no context at all.
+    bool candidateAnswers(SecurityContext* candidate, const UrlResolution& url, int32_t swfVersion, bool scriptVersion3,
+        bool provisional, int32_t localKind, bool& refused);
+    void raiseCandidateVersion(SecurityContext* context, int32_t swfVersion);
+    void completeProvisional(SecurityContext* context, const UrlResolution& url, int32_t swfVersion, bool scriptVersion3,
+        int32_t localKind);
+    bool grantDomains(SecurityContext* acting, bool allowInsecureCall, const char* const* arguments, int32_t argumentCount);
+
+    TVgc::GC* m_gc;
+    SecurityHost* m_host;
+    SecurityContext* m_settingsContext = nullptr;
+    List<SecurityDomainRecord> m_records;
+    List<SecurityContext> m_contexts;
+};
+
+} // namespace coreplayer

@@ -1,0 +1,101 @@
+#include "player/net/security/SecurityDomainRecord.h"
+
+#include <cstring>
+
+#include "player/core/util/CStrings.h"
+#include "player/net/security/SecurityContextTable.h"
+#include "player/net/security/SecurityUrls.h"
+
+namespace coreplayer {
+
+const char* sandboxTypeName(int32_t sandboxType)
+{
+    static const char* const kNames[] = {"remote", "localWithFile", "localWithNetwork", "localTrusted", "runtime", "application"};
+    return sandboxType >= 0 && sandboxType <= kSandboxApplication ? kNames[sandboxType] : nullptr;
+}
+
+SecurityDomainRecord::SecurityDomainRecord(SecurityContextTable* table, int32_t sandboxType, const UrlResolution& url, bool exact)
+    : m_sandboxType(sandboxType), m_url(url), m_exact(exact), m_table(table), m_exactSettings(exact)
+{
+}
+
+SecurityDomainRecord::~SecurityDomainRecord()
+{
+    if (m_table)
+        m_table->forgetRecord(this);
+}
+
+void SecurityDomainRecord::setExactSettings(bool value)
+{
+    if (!m_exactSettingsLocked)
+        m_exactSettings = value;
+}
+
+bool SecurityDomainRecord::matchesUrl(const char* url, bool exact) const
+{
+    const char* settingsUrl = SecurityContextTable::kSettingsManagerUrl;
+    const bool isSettingsUrl = url && std::strcmp(url, settingsUrl) == 0;
+    if (isSettingsUrl || m_isPlayerSettings)
+        return isSettingsUrl && m_isPlayerSettings;
+    const UrlResolution other = UrlResolution::fromString(url, nullptr);
+    if (m_url.kind() == kUrlLocal)
+        return other.kind() == kUrlLocal;
+    static const char* const kNetworkPrefixes[] = {"http://", "https://", "ftp://", "rtmp://"};
+    bool networkUrl = other.kind() == kUrlShare;
+    for (const char* prefix : kNetworkPrefixes)
+        networkUrl = networkUrl || skipSpacesThenStartsWithNoCase(url, prefix);
+    if (!networkUrl)
+        return false;
+    return equalsNoCase(urlSecurityDomain(m_url.url().text(), exact).text(), urlSecurityDomain(url, exact).text());
+}
+
+bool SecurityDomainRecord::canAccess(const SecurityDomainRecord* target, const SecurityGrantList* const* grantLists, int32_t listCount,
+    bool report) const
+{
+    if (target == this)
+        return true;
+    if (!target) {
+        this->report(SecurityContextTable::kMessageSecurityNull, m_url.url().text(), nullptr, report);
+        return false;
+    }
+    if (m_isPlayerSettings)
+        return true;
+    if (target->m_isPlayerSettings) {
+        this->report(SecurityContextTable::kMessageSecurityPlayer, m_url.url().text(), target->m_url.url().text(), report);
+        return false;
+    }
+    const char* targetUrl = target->m_url.url().text();
+    const bool accessorHttps = m_exact && isHttpsUrl(m_url.url().text());
+    const bool targetHttps = m_exact && isHttpsUrl(targetUrl);
+    if (accessorHttps && matchesUrl(targetUrl, m_exact))
+        return true;
+    if (accessorHttps == targetHttps && matchesUrl(targetUrl, true))
+        return true;
+    // A secure grant does not open an https target to an http accessor.
+    const bool insecureAccessor = targetHttps && !accessorHttps;
+    for (int32_t i = 0; i < listCount; ++i) {
+        for (const SecurityGrant* grant = grantLists[i]->first(); grant; grant = grant->next) {
+            if (grantOpens(*grant, insecureAccessor))
+                return true;
+        }
+    }
+    this->report(SecurityContextTable::kMessageSecurityContext, m_url.url().text(), targetUrl, report);
+    return false;
+}
+
+bool SecurityDomainRecord::grantOpens(const SecurityGrant& grant, bool insecureAccessor) const
+{
+    if (insecureAccessor && !grant.allowInsecure)
+        return false;
+    if (grant.kind == SecurityGrant::kAnyDomain)
+        return true;
+    return m_sandboxType == kSandboxRemote && matchesUrl(grant.url.url().text(), m_exact);
+}
+
+void SecurityDomainRecord::report(int32_t messageId, const char* firstUrl, const char* secondUrl, bool report) const
+{
+    if (report && m_table)
+        m_table->reportViolation(messageId, firstUrl, secondUrl);
+}
+
+} // namespace coreplayer

@@ -1,0 +1,73 @@
+#pragma once
+
+// What the content of one domain shares: its sandbox type, the grants made
+// for it and, below SWF 8, its exactSettings. A record is exact (it also
+// tells http from https) or a superdomain record of content below SWF 7.
+
+#include <cstdint>
+
+#include "player/net/UrlResolution.h"
+#include "player/net/security/SecurityGrantList.h"
+#include "vm/gc/GCFinalizedObject.h"
+
+namespace coreplayer {
+
+class SecurityContextTable;
+
+enum SandboxType : int32_t {
+    kSandboxRemote = 0,
+    kSandboxLocalWithFile = 1,
+    kSandboxLocalWithNetwork = 2,
+    kSandboxLocalTrusted = 3,
+    kSandboxRuntime = 4,
+    kSandboxApplication = 5,
+};
+
+// Null above 5.
+const char* sandboxTypeName(int32_t sandboxType);
+
+class SecurityDomainRecord : public TVgc::GCFinalizedObject {
+public:
+    SecurityDomainRecord(SecurityContextTable* table, int32_t sandboxType, const UrlResolution& url, bool exact);
+    ~SecurityDomainRecord() override;
+
+    int32_t sandboxType() const { return m_sandboxType; }
+    const char* sandboxTypeName() const { return coreplayer::sandboxTypeName(m_sandboxType); }
+    bool isApplicationSandbox() const { return m_sandboxType == kSandboxApplication; }
+    const UrlResolution& url() const { return m_url; }
+    bool exact() const { return m_exact; }
+    bool isPlayerSettings() const { return m_isPlayerSettings; }
+    void markPlayerSettings() { m_isPlayerSettings = true; }
+
+    bool matchesUrl(const char* url, bool exact) const;
+    // May content of this domain script the target's; grant lists are the
+    // target context's and, for old content, its record's.
+    bool canAccess(const SecurityDomainRecord* target, const SecurityGrantList* const* grantLists, int32_t listCount, bool report) const;
+
+    void addGrant(const UrlResolution& url, bool allowInsecure) { m_grants.addDomain(url, allowInsecure); }
+    void addAnyGrant(bool allowInsecure) { m_grants.addAny(allowInsecure); }
+    const SecurityGrantList& grants() const { return m_grants; }
+
+    bool exactSettings() const { return m_exactSettings; }
+    void setExactSettings(bool value);
+    bool exactSettingsLocked() const { return m_exactSettingsLocked; }
+    void lockExactSettings() { m_exactSettingsLocked = true; }
+
+    SecurityContextTable* table() const { return m_table; }
+    void detachFromTable() { m_table = nullptr; }
+
+private:
+    bool grantOpens(const SecurityGrant& grant, bool insecureAccessor) const;
+    void report(int32_t messageId, const char* firstUrl, const char* secondUrl, bool report) const;
+
+    int32_t m_sandboxType;
+    UrlResolution m_url;
+    bool m_exact;
+    bool m_isPlayerSettings = false;
+    SecurityContextTable* m_table;
+    SecurityGrantList m_grants;
+    bool m_exactSettings;
+    bool m_exactSettingsLocked = false;
+};
+
+} // namespace coreplayer
