@@ -12,6 +12,7 @@
 #include "player/text/fontengine/font/CharacterMap.h"
 #include "player/text/fontengine/font/FontObject.h"
 #include "player/text/fontengine/font/MemoryFontSource.h"
+#include "player/text/fontengine/scaler/GlyphScaler.h"
 
 namespace fontengine {
 namespace {
@@ -107,6 +108,39 @@ void askFace(FontObject* font)
     glyphForChar(&error, font, 0x4E00);
 }
 
+// Outlines and grey, LCD and mono bitmaps of a few glyphs, so that the
+// charstrings of any input run, with hinting and darkening off and on.
+void renderGlyphs(FontEngineClientCallbacks* client, FontObject* font)
+{
+    int32_t error = 0;
+    GlyphScaler* scaler = createGlyphScaler(client, &error, font, client, GlyphScaler::kGrey, 0);
+    if (!scaler)
+        return;
+    const GlyphTransform transforms[] = {
+        {12 << 16, 0, 0, -(12 << 16), 0x8000, 20 << 16},
+        {30 << 16, 9 << 16, 5 << 16, -(28 << 16), -(3 << 16), 0x4000},
+    };
+    const uint32_t glyphs[] = {0, 1, 7, 300, getGlyphCount(scaler) - 1};
+    GlyphOutline outline;
+    GlyphBitmap bitmap;
+    for (int32_t flags : {0, 3}) {
+        setRenderFlags(scaler, &error, flags);
+        for (const GlyphTransform& transform : transforms) {
+            for (uint32_t glyph : glyphs) {
+                setCurveMode(scaler, &error, int32_t(glyph & 3));
+                renderGlyphOutline(scaler, &error, glyph, transform, &outline);
+                for (int32_t mode : {GlyphScaler::kGrey, GlyphScaler::kLcd, GlyphScaler::kMono}) {
+                    setRenderMode(scaler, &error, mode);
+                    renderGlyphBitmap(scaler, &error, glyph, transform, &bitmap);
+                }
+            }
+        }
+    }
+    client->free(client, outline.words);
+    client->free(client, bitmap.pixels);
+    destroyGlyphScaler(scaler);
+}
+
 } // namespace
 } // namespace fontengine
 
@@ -121,8 +155,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         int32_t faceError = 0;
         const FontStyleRequest style{nullptr, 0, 1, 1};
         FontObject* font = createFontObject(&client, &faceError, source, int32_t(face), &style);
-        if (font)
+        if (font) {
             askFace(font);
+            renderGlyphs(&client, font);
+        }
         destroyFontObject(font);
     }
     destroyFontSource(source);

@@ -47,7 +47,7 @@ void computeDarkening(GlyphScaler* scaler, int32_t ppemY)
     s.stemWidthX = p.stdVW > 0 ? p.stdVW : fixedDiv16(75 * kOne, emRatioX);
     if (scaler->emboldenX > 0) {
         int32_t e = scaler->emboldenX;
-        const int32_t onePixel = fixedDiv16(upem * kOne, ppem);
+        const int32_t onePixel = divideRounded64(int64_t(upem) << 32, ppem);
         if (e < onePixel)
             e = onePixel;
         s.darkenX = emRatioX > kSmallestEmRatio ? e / 2 : 0;
@@ -116,7 +116,7 @@ int32_t cffDarkening(int32_t emRatio, int32_t ppem, int32_t stemWidth, int32_t b
         return 0;
     int32_t amount = 0;
     if (requested) {
-        const int32_t f = fixedMul16(stemWidth + bolden, emRatio);
+        const int32_t f = fixedMul16(divideRounded64(int64_t(stemWidth) + bolden, 1), emRatio);
         const int32_t g = fixedMul16(f, ppem);
         int32_t perThousand = 0;
         if (g < 500 * kOne)
