@@ -79,6 +79,8 @@ int32_t PlayerVmCore::codeContextApiVersion(razuvez::CodeContext* context)
 
 int32_t PlayerVmCore::defaultApiVersion() { return m_player->apiVersion(); }
 
+void PlayerVmCore::systemExit(int32_t code) { std::exit(code); }
+
 // ---- Script time limit ----------------------------------------------------------
 
 void PlayerVmCore::armScriptTimeout() { m_timeoutClock.arm(platformGetTimerMs(), m_timeoutLimit.effectiveMs()); }

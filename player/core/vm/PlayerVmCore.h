@@ -55,6 +55,11 @@ public:
     // The player's API version, for code outside any movie's context.
     int32_t defaultApiVersion() override;
 
+    // Backs System.exit: the process's exit handlers run the runtime's
+    // orderly teardown (the player's shared objects and process-wide objects
+    // go first), then the process ends with the code.
+    [[noreturn]] static void systemExit(int32_t code);
+
     // ---- Error texts and trace ----------------------------------------------------
 
     // Texts are kept exactly when a debugger is attached; without them a

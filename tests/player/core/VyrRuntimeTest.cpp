@@ -15,6 +15,8 @@
 #include "vm/core/String.h"
 #include "vm/core/StringUtf8View.h"
 #include "vm/gc/GCHeap.h"
+#include "vm/gc/GCThreadScope.h"
+#include "vm/gc/HeapEntryFrame.h"
 
 namespace coreplayer {
 namespace {
@@ -32,6 +34,12 @@ public:
 };
 
 int CountedCleanup::deleted = 0;
+
+// Tells the death test's parent that the teardown reached it.
+class AnnouncedCleanup : public ProcessCleanup {
+public:
+    ~AnnouncedCleanup() override { std::fputs("process cleanup ran\n", stderr); }
+};
 
 // A started runtime over an application folder of the test's own.
 class VyrRuntimeTest : public ::testing::Test {
@@ -144,6 +152,25 @@ TEST_F(VyrRuntimeTest, ContentVersionLowersTheApiVersion)
     int32_t version = 0;
     EXPECT_TRUE(runtime.readContentSwfVersion("app:/v30.swf", version));
     EXPECT_EQ(version, 30);
+}
+
+using VyrRuntimeDeathTest = VyrRuntimeTest;
+
+TEST_F(VyrRuntimeDeathTest, SystemExitTearsTheRuntimeDownBeforeItExitsWithTheCode)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            startRuntime();
+            new AnnouncedCleanup;
+            // Where script code runs: inside the player's heap entry and collector scope.
+            TVgc::HeapEntryFrame frame;
+            if (setjmp(frame.jmpbuf()) == 0) {
+                TVgc::GCThreadScope scope(VyrRuntime::instance().gc());
+                VyrRuntime::instance().vmCore()->systemExit(3);
+            }
+        },
+        ::testing::ExitedWithCode(3), "process cleanup ran");
 }
 
 } // namespace
