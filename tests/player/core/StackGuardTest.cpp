@@ -57,5 +57,41 @@ TEST_F(StackGuardTest, TheFourthOverflowBeforeTheStackUnwindsIsUncatchable)
     EXPECT_FALSE(outer.raised) << outer.text;
 }
 
+using StackGuardDeathTest = PlayerVmCoreFixture;
+
+// A catch outside script code while the stack is still below the normal
+// limit: past the fourth overflow, or deeper than the handler's room.
+TEST_F(StackGuardDeathTest, APlayerCatchThatCannotRecoverStopsTheProcessWithAMessage)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        int overflows;
+        uintptr_t depthBelowLimit;
+        const char* message;
+    };
+    const Case cases[] = {
+        {4, 1024, "overflowed again before it unwound"},
+        {1, 16384, "did not unwind from an overflow"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_DEATH(
+            {
+                raised([&] {
+                    const uintptr_t limit = stackHere() + c.depthBelowLimit;
+                    core->setStackBase(reinterpret_cast<void*>(limit - PlayerVmCore::kStackMargin));
+                    for (int i = 0; i < c.overflows - 1; ++i)
+                        raised([&] { core->stackOverflow(toplevel); });
+                    razuvez::TryFrame frame;
+                    frame.enter(core);
+                    frame.setKind(razuvez::TryFrame::kCatchesAll);
+                    if (setjmp(frame.jmpbuf()) == 0)
+                        core->stackOverflow(toplevel);
+                    frame.resumeInCatch();
+                });
+            },
+            c.message);
+    }
+}
+
 } // namespace
 } // namespace coreplayer
