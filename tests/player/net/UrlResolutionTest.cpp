@@ -166,5 +166,33 @@ TEST(UrlHasDotDotSegment, StrictAndLooseScans)
     EXPECT_FALSE(urlHasDotDotSegment(nullptr, true));
 }
 
+TEST(RemoveDotDotSegments, RemovesEachWithItsPredecessorUpToTheQuery)
+{
+    const struct {
+        const char* url;
+        const char* out; // null: refused
+    } cases[] = {
+        {"http://a/b/../c.swf", "http://a/c.swf"},
+        {"http://a/b/%2E%2e/./c?x/../y", "http://a/./c?x/../y"},
+        {"http://a/b/c/..", "http://a/b"},
+        {"http://a/..", nullptr},
+        {"http://a/b/../../c", nullptr},
+        {"a/b/../c", nullptr},
+        {"http://a/b/...", "http://a/b/..."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        ZephylString out("untouched");
+        EXPECT_EQ(c.out != nullptr, removeDotDotSegments(c.url, out));
+        EXPECT_EQ(c.out ? c.out : "untouched", str(out));
+    }
+    std::string deep = "http://a";
+    for (int i = 0; i < 98; ++i)
+        deep += "/s";
+    ZephylString out;
+    EXPECT_TRUE(removeDotDotSegments(deep.c_str(), out));
+    EXPECT_FALSE(removeDotDotSegments((deep + "/s").c_str(), out));
+}
+
 } // namespace
 } // namespace coreplayer

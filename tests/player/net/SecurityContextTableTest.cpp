@@ -1,0 +1,172 @@
+// Which context a URL or a movie gets, which sandbox a new context's URL
+// earns, and how later lookups with other versions or local kinds change it.
+
+#include "SecurityFixture.h"
+
+#include "player/net/security/SecurityUrls.h"
+
+namespace coreplayer {
+namespace {
+
+using Table = SecurityContextTable;
+
+class SecurityTable : public SecurityFixture {};
+
+TEST_F(SecurityTable, OnlyTheSettingsAddressAndPathsBelowItGetTheSettingsContext)
+{
+    const std::string address = Table::kSettingsManagerUrl;
+    SecurityContext* settings = table->settingsContext();
+    ASSERT_TRUE(settings->isTrustedDomain());
+    EXPECT_EQ(7, settings->swfVersion());
+    const struct {
+        std::string url;
+        bool settings;
+    } cases[] = {
+        {address, true},
+        {address + "panel.swf", true},
+        {address + "sub/../panel.swf?x=1", true},
+        {address + "../x.swf", false},
+        {address + "%2e%2E/x.swf", false},
+        {address + "sub/../../x.swf", false},
+        {"https://settings.vyr.invalid/managerx.swf", false},
+        {"https://settings.vyr.invalid/other/manager/", false},
+        {" " + address, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(c.settings, isSettingsManagerUrl(c.url.c_str(), Table::kSettingsManagerUrl));
+        const UrlResolution url = urlOf(c.url.c_str());
+        EXPECT_EQ(c.settings, table->contextForUrl(url, 9) == settings);
+        EXPECT_EQ(c.settings, table->contextForMovie(url, 5, false, Table::kLocalWithNetwork, false) == settings);
+        EXPECT_EQ(c.settings, table->contextForUrl(url, 9)->isTrustedDomain());
+    }
+}
+
+TEST_F(SecurityTable, ALaterVersionRaisesAContextAndAnEarlierOneKeepsIt)
+{
+    SecurityContext* context = movie("http://v.example/m.swf", 7);
+    EXPECT_EQ(7, context->swfVersion());
+    EXPECT_EQ(context, movie("http://v.example/m.swf", 9));
+    EXPECT_EQ(9, context->swfVersion());
+    EXPECT_TRUE(context->exactSettings());
+    EXPECT_EQ(context, movie("http://v.example/m.swf", 6));
+    EXPECT_EQ(9, context->swfVersion());
+    EXPECT_EQ(context, table->findOrCreateContext(urlOf("http://v.example/m.swf"), 0, true, false, Table::kLookupOnly, false));
+    EXPECT_EQ(nullptr, table->findOrCreateContext(urlOf("http://w.example/m.swf"), 9, true, false, Table::kLookupOnly, false));
+}
+
+TEST_F(SecurityTable, LocalContentKeepsTheLocalKindItWasFirstGiven)
+{
+    ASSERT_NE(nullptr, movie("file:///k.swf", 9, Table::kLocalWithFile));
+    EXPECT_EQ(nullptr, movie("file:///k.swf", 9, Table::kLocalWithNetwork));
+    ASSERT_NE(nullptr, movie("file:///n.swf", 9, Table::kLocalWithNetwork));
+    EXPECT_EQ(nullptr, movie("file:///n.swf", 9, Table::kLocalWithFile));
+    ASSERT_NE(nullptr, movie("http://s.example/a.swf", 9));
+    EXPECT_EQ(nullptr, table->contextForMovie(urlOf("http://s.example/a.swf"), 9, false, Table::kLocalWithFile, false));
+}
+
+TEST_F(SecurityTable, AProvisionalLocalWithFileContextCompletedForNetworkMovesToNewRecords)
+{
+    SecurityContext* page = table->contextForHostPage(urlOf("file:///host.swf"));
+    ASSERT_TRUE(page->provisional());
+    ASSERT_EQ(kSandboxLocalWithFile, page->sandboxType());
+    SecurityDomainRecord* before = page->exactRecord();
+    EXPECT_EQ(page, table->contextForHostPage(urlOf("file:///host.swf")));
+
+    EXPECT_EQ(page, movie("file:///host.swf", 6, Table::kLocalWithNetwork));
+    EXPECT_FALSE(page->provisional());
+    EXPECT_EQ(6, page->swfVersion());
+    EXPECT_NE(before, page->exactRecord());
+    EXPECT_EQ(kSandboxLocalWithNetwork, page->exactRecord()->sandboxType());
+    ASSERT_NE(nullptr, page->superRecord());
+    EXPECT_EQ(kSandboxLocalWithNetwork, page->superRecord()->sandboxType());
+}
+
+TEST_F(SecurityTable, Swf9LocalTrustedContentIsReclassifiedWhenNoLongerTrusted)
+{
+    host.trustedUrls.insert("file:///t.swf");
+    SecurityContext* page = table->contextForHostPage(urlOf("file:///t.swf"));
+    ASSERT_EQ(kSandboxLocalTrusted, page->sandboxType());
+    host.trustedUrls.clear();
+    EXPECT_EQ(page, movie("file:///t.swf", 9));
+    EXPECT_EQ(kSandboxLocalWithFile, page->sandboxType());
+    EXPECT_EQ(nullptr, page->superRecord());
+}
+
+TEST_F(SecurityTable, ClassifiesUrlsBySchemeEnforcementAndLegacyAction)
+{
+    const struct {
+        const char* url;
+        int32_t version;
+        int32_t localKind;
+        int32_t legacyAction;
+        int32_t sandbox;
+    } cases[] = {
+        {"http://a.example/m.swf", 9, Table::kLocalWithFile, 0, kSandboxRemote},
+        {"rtmp://a.example/app", 9, Table::kLocalWithFile, 0, kSandboxRemote},
+        {"app:/m.swf", 9, Table::kLocalWithFile, 0, kSandboxApplication},
+        {"file:///a.swf", 9, Table::kLocalWithNetwork, 3, kSandboxLocalWithNetwork},
+        {"file:///a.swf", 8, Table::kLocalWithFile, 3, kSandboxLocalWithFile},
+        {"file:///a.swf", 7, Table::kLocalWithFile, 3, kSandboxLocalTrusted},
+        {"file:///a.swf", 7, Table::kLocalWithFile, 2, kSandboxLocalWithFile},
+        {"file:///a.swf", 7, Table::kLocalWithFile, 0, kSandboxLocalWithFile},
+        {"app-storage:/a.swf", 9, Table::kLocalWithFile, 0, kSandboxLocalWithFile},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.url << " " << c.version << " " << c.localKind << " " << c.legacyAction);
+        host.legacyAction = c.legacyAction;
+        EXPECT_EQ(c.sandbox, table->classifyUrl(urlOf(c.url), c.version, c.localKind));
+    }
+    host.trustedUrls.insert("file:///trusted.swf");
+    EXPECT_EQ(kSandboxLocalTrusted, table->classifyUrl(urlOf("file:///trusted.swf"), 9, Table::kLocalWithFile));
+}
+
+TEST_F(SecurityTable, LocalEnforcementFreezesAtTheFirstClassification)
+{
+    host.enforcement.set(false);
+    EXPECT_EQ(kSandboxLocalTrusted, table->classifyUrl(urlOf("file:///a.swf"), 9, Table::kLocalWithFile));
+    EXPECT_EQ(kSandboxLocalTrusted, table->classifyUrl(urlOf("app-storage:/a.swf"), 9, Table::kLocalWithFile));
+    host.enforcement.set(true);
+    EXPECT_TRUE(host.enforcement.frozen());
+    EXPECT_FALSE(host.enforcement.isEnforced());
+    EXPECT_EQ(kSandboxLocalTrusted, table->classifyUrl(urlOf("file:///b.swf"), 9, Table::kLocalWithFile));
+}
+
+TEST_F(SecurityTable, ExactRecordsTellHttpsFromHttp)
+{
+    SecurityContext* secure = movie("https://h.example/a.swf", 9);
+    SecurityContext* plain = movie("http://h.example/b.swf", 9);
+    EXPECT_NE(secure->exactRecord(), plain->exactRecord());
+    EXPECT_EQ(secure->exactRecord(), movie("HTTPS://H.example/c.swf", 9)->exactRecord());
+    const struct {
+        const char* url;
+        bool https;
+    } cases[] = {
+        {"https://h.example/", true},
+        {" HTTPS://h.example/", true},
+        {"jar:feed:https://h.example/", true},
+        {"blob:https%3a//h.example/", true},
+        {"feed:blob:https%3A//h.example/", true},
+        {"https%3a//h.example/", false},
+        {"http://h.example/", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(c.https, isHttpsUrl(c.url));
+    }
+}
+
+TEST_F(SecurityTable, ContextsAndRecordsOutliveTheTableDetached)
+{
+    SecurityContext* local = movie("file:///lwf.swf", 9);
+    SecurityContext* remote = movie("http://a.example/m.swf", 9);
+    table.reset();
+    EXPECT_EQ(nullptr, local->table());
+    EXPECT_EQ(nullptr, local->exactRecord()->table());
+    EXPECT_FALSE(local->canAccess(remote, true));
+    EXPECT_TRUE(host.traces.empty());
+    EXPECT_TRUE(host.dialogs.empty());
+}
+
+} // namespace
+} // namespace coreplayer
