@@ -75,12 +75,12 @@ constexpr const char* kEnglish[] = {
     /* 2134 */ "Cannot create SharedObject.",
     /* 2136 */ "The SWF file %1 contains invalid data.",
     /* 2145 */ "Cumulative length of requestHeaders must be less than 8192 characters.",
-    /* 2146 */
-    "Security sandbox violation: %1 cannot call %2 because the HTML/container parameter allowNetworking has the value %3.",
+    /* 2146 */ "Security sandbox violation: %1 cannot call %2 because the HTML/container parameter "
+               "allowNetworking has the value %3.",
     /* 2159 */ "The SharedObject Object is invalid.",
     /* 2174 */ "Only one download, upload, load or save operation can be active at a time on each FileReference.",
-    /* 2176 */
-    "Certain actions, such as those that display a pop-up window, may only be invoked upon user interaction, for example by a mouse click or button press.",
+    /* 2176 */ "Certain actions, such as those that display a pop-up window, may only be invoked upon user "
+               "interaction, for example by a mouse click or button press.",
     /* 3205 */ "Only application-sandbox content can access this feature.",
     /* 3731 */ "This feature is not available within this context.",
     /* 3800 */ "This call requires %1 permission.",
