@@ -15,6 +15,7 @@
 #include FT_FREETYPE_H
 
 #include "player/text/fontengine/FontTestSupport.h"
+#include "player/text/fontengine/font/BuiltinFont.h"
 #include "player/text/fontengine/scaler/GlyphScaler.h"
 
 namespace fontengine {
@@ -96,15 +97,16 @@ std::string describe(const Contours& contours)
     return s;
 }
 
-void compareAtSize(const std::string& path, int faceIndex, int ppem, uint32_t glyphStep)
+void compareBytesAtSize(const std::string& path, const std::vector<uint8_t>& bytes, int faceIndex, int ppem,
+                        uint32_t glyphStep)
 {
     FT_Library library;
     ASSERT_EQ(FT_Init_FreeType(&library), 0);
     FT_Face face;
-    ASSERT_EQ(FT_New_Face(library, path.c_str(), faceIndex, &face), 0) << path;
+    ASSERT_EQ(FT_New_Memory_Face(library, bytes.data(), FT_Long(bytes.size()), faceIndex, &face), 0) << path;
     ASSERT_EQ(FT_Set_Pixel_Sizes(face, 0, FT_UInt(ppem)), 0);
 
-    test::OpenedFont font(test::readFile(path), faceIndex);
+    test::OpenedFont font(bytes, faceIndex);
     ASSERT_NE(font.font, nullptr);
     test::TestClient memory, output;
     int32_t error = 0;
@@ -133,6 +135,11 @@ void compareAtSize(const std::string& path, int faceIndex, int ppem, uint32_t gl
     FT_Done_FreeType(library);
 }
 
+void compareAtSize(const std::string& path, int faceIndex, int ppem, uint32_t glyphStep)
+{
+    compareBytesAtSize(path, test::readFile(path), faceIndex, ppem, glyphStep);
+}
+
 std::string besideFreeSans(const char* file)
 {
     std::string path = FONTENGINE_FREESANS;
@@ -150,6 +157,12 @@ TEST(FreeTypeScaledOutlineOracle, FreeSansAndFreeSerifAtTwoSizes)
 TEST(FreeTypeScaledOutlineOracle, NotoSansCjkScGlyphs)
 {
     compareAtSize(FONTENGINE_NOTO_CJK, 2, 16, 23);
+}
+
+TEST(FreeTypeScaledOutlineOracle, TheBuiltInFontsNotdef)
+{
+    const std::vector<uint8_t> bytes(kBuiltinFontData, kBuiltinFontData + kBuiltinFontLength);
+    compareBytesAtSize("built-in font", bytes, 0, 1000, 1);
 }
 
 } // namespace freetype_scaled_outline_oracle_test

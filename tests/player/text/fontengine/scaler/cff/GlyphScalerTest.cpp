@@ -7,6 +7,7 @@
 #include FT_FREETYPE_H
 
 #include "player/text/fontengine/FontTestSupport.h"
+#include "player/text/fontengine/font/BuiltinFont.h"
 #include "player/text/fontengine/scaler/GlyphScaler.h"
 #include "player/text/fontengine/scaler/cff/CffGlyphRun.h"
 
@@ -151,6 +152,42 @@ TEST_F(ScalerFixture, MonoBitmapsPackEightPixelsABytes)
     renderGlyphBitmap(scaler, &error, 36, scaleBy(24), &bitmap);
     ASSERT_EQ(error, 0);
     EXPECT_EQ(bitmap.rowBytes, (bitmap.width + 7) / 8);
+}
+
+TEST_F(ScalerFixture, TheGlyphCachesVectorSettingsGiveQuadraticOutlines)
+{
+    setRenderMode(scaler, &error, GlyphScaler::kLcd);
+    setRenderFlags(scaler, &error, GlyphScaler::kHinting);
+    setCurveMode(scaler, &error, OutlineCollector::kQuadratic);
+    const GlyphTransform glyphMatrix{20 * kOne, 0, 3 * kOne, -20 * kOne, 0, 0};
+    renderGlyphOutline(scaler, &error, 36, glyphMatrix, &outline);
+    ASSERT_EQ(error, 0);
+    EXPECT_GT(outline.quadCount, 0);
+    EXPECT_EQ(outline.cubicCount, 0);
+    for (int32_t i = 0; i < outline.wordCount;) {
+        const int32_t type = outline.words[i];
+        ASSERT_TRUE(type >= PathElement::kMove && type <= PathElement::kQuadratic) << i;
+        i += 1 + 2 * (type == PathElement::kQuadratic ? 2 : 1);
+    }
+}
+
+TEST(BuiltinFontNotdef, IsABoxOf500By700Units)
+{
+    test::OpenedFont face(std::vector<uint8_t>(kBuiltinFontData, kBuiltinFontData + kBuiltinFontLength));
+    ASSERT_NE(face.font, nullptr);
+    test::TestClient memory, output;
+    int32_t error = 0;
+    GlyphScaler* scaler = createGlyphScaler(&memory, &error, face.font, &output, GlyphScaler::kGrey, 0);
+    ASSERT_NE(scaler, nullptr);
+    GlyphOutline outline;
+    // At 1000 ppem a font unit is a pixel.
+    renderGlyphOutline(scaler, &error, 0, {1000 * kOne, 0, 0, 1000 * kOne, 0, 0}, &outline);
+    EXPECT_EQ(error, 0);
+    EXPECT_NEAR(outline.xMax - outline.xMin, 500 * kOne, 64);
+    EXPECT_NEAR(outline.yMax - outline.yMin, 700 * kOne, 64);
+    EXPECT_EQ(outline.moveCount, 5); // the box and its four triangles
+    output.free(&output, outline.words);
+    destroyGlyphScaler(scaler);
 }
 
 TEST(TransformDecomposition, QuarterTurnsAreExact)
