@@ -3,9 +3,11 @@
 #include "vm/abc/Traits.h"
 #include "vm/builtins/ClassClosure.h"
 #include "vm/core/CompatibilityFlags.h"
+#include "vm/core/StackTrace.h"
 #include "vm/core/VmCore.h"
 #include "vm/exec/DispatchTable.h"
 #include "vm/gc/GC.h"
+#include "vm/gc/WriteBarrier.h"
 
 namespace razuvez {
 
@@ -14,8 +16,9 @@ static_assert(ErrorObject::kSlotsOffset() + sizeof(ErrorObject::Slots) == sizeof
 
 ErrorObject::ErrorObject(DispatchTable* dispatchTable, VmObject* delegate) : VmObject(dispatchTable, delegate)
 {
-    // The call stack is captured here once it records the frames of script
-    // methods; until then no error carries a trace.
+    VmCore* vm = core();
+    if (takesStackTraces(vm))
+        TVgc::GC::writeBarrier(gc(), this, &m_stackTrace, vm->captureStackTrace());
 }
 
 VmObject* ErrorObject::createInstance(ClassClosure* classObject)
@@ -55,7 +58,8 @@ String* ErrorObject::getStackTrace()
     VmCore* vm = core();
     if (!takesStackTraces(vm))
         return nullptr;
-    return vm->concatStrings(toString(), vm->oneCharString('\n'));
+    String* text = vm->concatStrings(toString(), vm->oneCharString('\n'));
+    return m_stackTrace ? vm->concatStrings(text, m_stackTrace->format(vm)) : text;
 }
 
 String* ErrorObject::nativeGetStackTrace(ErrorObject* self, MethodEnv*) { return self->getStackTrace(); }

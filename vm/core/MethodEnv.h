@@ -14,6 +14,7 @@ namespace razuvez {
 
 class AbcEnv;
 class ArrayObject;
+class CallStackEntry;
 class ClassClosure;
 class DispatchTable;
 class FunctionObject;
@@ -38,6 +39,11 @@ public:
     // Called like the method's machine entry, with unboxed arguments.
     const void* implEntry() const { return m_implEntry; }
     void setImplEntry(const void* entry) { m_implEntry = entry; }
+
+    // A frame of this method on the call stack, kept while a debugger is
+    // attached; the entry lives in the caller's frame.
+    void debugEnter(CallStackEntry* entry, Atom* frameValues, const uint8_t* frameKinds, void* extra);
+    void debugExit(CallStackEntry* entry);
 
     MethodInfo* method() const { return m_method; }
     ScopeChain* scope() const { return m_scope; }

@@ -46,6 +46,7 @@ class PoolObject;
 class ScriptEnv;
 class BoundedCache;
 class CallStackEntry;
+class StackTrace;
 class CodeContext;
 class CompatibilityFlags;
 struct ExceptionHandler;
@@ -413,6 +414,10 @@ public:
     void setCallStackTop(CallStackEntry* entry) { m_callStackTop = entry; }
     AotFrameLink* frameLinkHead() const { return m_frameLinkHead; }
     void setFrameLinkHead(AotFrameLink* link) { m_frameLinkHead = link; }
+    // From the call-stack entries while a debugger or sampler keeps them,
+    // else the methods of the frame links when the running content takes
+    // stack traces; null otherwise.
+    StackTrace* captureStackTrace();
     // Questions about the running code, answered from the frame links
     // (VmCoreFrameLinks.cpp). The innermost code context: an explicit one, or
     // that of a method's block unless natives were bound in it; null when none.

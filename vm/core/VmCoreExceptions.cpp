@@ -81,10 +81,8 @@ bool catchTypeAccepts(Traits* type, Atom value)
 void VmCore::throwValue(Atom value)
 {
     ExceptionRecord* record = ExceptionRecord::create(this, value);
-    if (const ErrorObject* error = ErrorObject::fromAtom(value))
-        record->setStackTrace(error->stackTrace());
-    // Any other value would take a trace of the throw itself; the call stack
-    // records no method frames yet, so there is none to take.
+    const ErrorObject* error = ErrorObject::fromAtom(value);
+    record->setStackTrace(error ? error->stackTrace() : captureStackTrace());
     raiseException(record);
 }
 

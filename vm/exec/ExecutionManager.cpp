@@ -11,6 +11,7 @@
 #include "vm/core/Toplevel.h"
 #include "vm/core/VmCore.h"
 #include "vm/exec/BytecodeVerifier.h"
+#include "vm/exec/DebuggerNativeWrapper.h"
 #include "vm/exec/InterpreterInvokers.h"
 #include "vm/exec/NativeArgumentBuffer.h"
 #include "vm/exec/NativeCallThunks.h"
@@ -208,7 +209,11 @@ void ExecutionManager::establishNativeEntries(MethodInfo* method, bool numberRes
     // on the declared return type, known only now.
     if (!method->abcBody())
         method->setAbcBody(numberResult ? entryOf(aotInvokeFpr) : entryOf(aotInvokeGpr));
-    method->setEntries(nativeInvoker, method->abcBody());
+    if (m_core->debugger())
+        method->setEntries(nativeInvoker,
+                           numberResult ? entryOf(debuggerNativeWrapperFpr) : entryOf(debuggerNativeWrapper));
+    else
+        method->setEntries(nativeInvoker, method->abcBody());
 }
 
 void ExecutionManager::installVerifyFirstEntries(MethodInfo* method, bool numberResult)

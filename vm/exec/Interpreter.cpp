@@ -14,6 +14,7 @@
 #include "vm/builtins/ArrayObject.h"
 #include "vm/builtins/e4x/QNameObject.h"
 #include "vm/core/AbcEnv.h"
+#include "vm/core/CallStackEntry.h"
 #include "vm/core/DomainEnv.h"
 #include "vm/core/ExceptionHandlerTable.h"
 #include "vm/core/ExceptionRecord.h"
@@ -1332,7 +1333,12 @@ Atom Interpreter::interpretMethod(MethodEnv* env, int32_t argc, Atom* argv)
     a.link.envOrContext = AotFrameLink::envWord(env);
     a.link.previous = core->frameLinkHead();
     core->setFrameLinkHead(&a.link);
+    CallStackEntry entry;
+    if (core->debugger())
+        env->debugEnter(&entry, a.locals, nullptr, &a.position);
     const Atom result = method->exceptionTable() ? dispatchProtected(a) : dispatch(a);
+    if (entry.isActive())
+        env->debugExit(&entry);
     core->setFrameLinkHead(a.link.previous);
     return result;
 }

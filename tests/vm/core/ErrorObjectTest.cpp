@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ErrorObjectFixture.h"
+#include "vm/core/StackTrace.h"
 
 namespace razuvez {
 namespace {
@@ -18,7 +19,7 @@ TEST_F(ErrorObjectTest, ErrorsAreKnownByTheirTraitsWhateverTheSubclass)
         EXPECT_EQ(ErrorObject::fromAtom(other), nullptr);
 }
 
-TEST_F(ErrorObjectTest, NewErrorHoldsNullInItsAtomSlotsAndNoTrace)
+TEST_F(ErrorObjectTest, NewErrorHoldsNullInItsAtomSlotsAndAnEmptyTraceOutsideScriptCode)
 {
     const ErrorObject* error = newError(errorTable);
     const auto* slots = reinterpret_cast<const ErrorObject::Slots*>(reinterpret_cast<const char*>(error)
@@ -26,7 +27,9 @@ TEST_F(ErrorObjectTest, NewErrorHoldsNullInItsAtomSlotsAndNoTrace)
     EXPECT_EQ(slots->message, nullObjectAtom);
     EXPECT_EQ(slots->name, nullObjectAtom);
     EXPECT_EQ(slots->errorId, 0);
-    EXPECT_EQ(error->stackTrace(), nullptr);
+    // Made outside script code: no frame to show.
+    ASSERT_NE(error->stackTrace(), nullptr);
+    EXPECT_EQ(error->stackTrace()->depth(), 0);
 }
 
 struct StackTraceCase {
@@ -43,7 +46,10 @@ TEST_P(StackTraceTextTest, NeedsTracingContentOrADebugger)
     core->contentVersion = c.contentVersion;
     if (c.debugger)
         attachDebugger();
-    String* trace = newError(errorTable)->getStackTrace();
+    ErrorObject* error = newError(errorTable);
+    if (!c.expected)
+        EXPECT_EQ(error->stackTrace(), nullptr) << "no trace is taken when none could be shown";
+    String* trace = error->getStackTrace();
     if (c.expected)
         EXPECT_EQ(text(trace), c.expected);
     else

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ExceptionTestSupport.h"
+#include "vm/core/StackTrace.h"
 
 namespace razuvez {
 namespace {
@@ -28,8 +29,9 @@ TEST_F(ThrowValueTest, PrimitiveValueArrivesInAFreshRecord)
         ASSERT_NE(record, nullptr);
         EXPECT_EQ(record->value(), value);
         EXPECT_EQ(record->flags(), 0u);
-        // No call-stack entries and no frame links: nothing to trace.
-        EXPECT_EQ(record->stackTrace(), nullptr);
+        // No call-stack entries and no frame links: a trace without frames.
+        ASSERT_NE(record->stackTrace(), nullptr);
+        EXPECT_EQ(record->stackTrace()->depth(), 0);
         EXPECT_EQ(core->currentException(), record);
     }
 }

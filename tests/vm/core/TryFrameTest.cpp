@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "ExceptionTestSupport.h"
+#include "vm/core/CallStackEntry.h"
 #include "vm/platform/PlatformOutput.h"
 #include "vm/gc/GC.h"
 
@@ -68,7 +69,10 @@ TEST_F(TryFrameTest, RaiseLandsInTheInnermostFrameAndRethrowInTheNext)
 
 TEST_F(TryFrameTest, CatchPutsBackCallStackFrameLinksAndScratchMemory)
 {
-    CallStackEntry* entryAtEntry = fakeRecord<CallStackEntry>(1);
+    // A throw captures the call stack, so the entries must be real ones.
+    CallStackEntry outerEntry;
+    CallStackEntry innerEntry;
+    CallStackEntry* entryAtEntry = &outerEntry;
     AotFrameLink* linkAtEntry = fakeRecord<AotFrameLink>(2);
     core->setCallStackTop(entryAtEntry);
     core->setFrameLinkHead(linkAtEntry);
@@ -78,7 +82,7 @@ TEST_F(TryFrameTest, CatchPutsBackCallStackFrameLinksAndScratchMemory)
     const size_t segmentsAtEntry = gc->scratchStack().segmentCount();
 
     ExceptionRecord* record = catchIn(core, TryFrame::kCatchesAll, [&] {
-        core->setCallStackTop(fakeRecord<CallStackEntry>(3));
+        core->setCallStackTop(&innerEntry);
         core->setFrameLinkHead(fakeRecord<AotFrameLink>(4));
         TVgc::ScratchMark inside;
         gc->stackAllocPush(100000, inside);

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ScriptBlockFixture.h"
+#include "vm/core/CallStackEntry.h"
+#include "vm/core/ErrorObject.h"
+#include "vm/core/ExceptionRecord.h"
+#include "vm/core/ExceptionTestSupport.h"
+#include "vm/core/StackTrace.h"
+#include "vm/core/StringOutputBuffer.h"
+#include "vm/core/TextWriter.h"
+#include "vm/exec/CompiledFrame.h"
+#include "vm/exec/DebugSourceFile.h"
+
+namespace razuvez {
+namespace {
+
+// return made() where made is interpreted
+Atom compiledCallsMade(VmObject* global, MethodEnv* env)
+{
+    CompiledFrame frame(env);
+    return frame.callProperty(frame.publicName("made"), global->toAtom());
+}
+
+// Names the file and line of its own frame, as the debugger's hooks do for
+// code with debug data, then calls made().
+Atom compiledAtALine(VmObject* global, MethodEnv* env)
+{
+    VmCore* core = env->core();
+    CallStackEntry* own = core->callStackTop();
+    own->setSourceFile(DebugSourceFile::create(core->gc(), core->newStringFromUtf8CString("C:\\src;game;Main.as")));
+    own->setLine(12);
+    CompiledFrame frame(env);
+    return frame.callProperty(frame.publicName("made"), global->toAtom());
+}
+
+class StackTraceScriptTest : public ScriptBlockFixture {
+protected:
+    // function made() { return new Error() }
+    void defineMade()
+    {
+        CodeBuilder code;
+        code.op(OP_findpropstrict, {name("Error")}).op(OP_constructprop, {name("Error"), 0}).op(OP_returnvalue);
+        function("made", {}, "", code);
+    }
+
+    // function <caller>() { return <callee>() }
+    void defineCaller(std::string_view caller, std::string_view callee)
+    {
+        CodeBuilder code;
+        code.op(OP_getlocal0).op(OP_callproperty, {name(callee), 0}).op(OP_returnvalue);
+        function(caller, {}, "", code);
+    }
+
+    std::string traceOf(Atom error)
+    {
+        ErrorObject* object = ErrorObject::fromAtom(error);
+        EXPECT_NE(object, nullptr);
+        if (!object)
+            return "";
+        String* trace = object->getStackTrace();
+        return trace ? text(trace) : "(null)";
+    }
+};
+
+TEST_F(StackTraceScriptTest, AnErrorCarriesTheInterpretedAndCompiledFramesWhereItWasMade)
+{
+    defineMade();
+    compiledFunction("middle", {}, "", &compiledCallsMade);
+    defineCaller("outer", "middle");
+    load();
+    EXPECT_EQ(traceOf(call("outer", {})), "Error\n\tat global/made()\n\tat global/middle()\n\tat global/outer()");
+    EXPECT_EQ(core->callStackTop(), nullptr) << "every frame left the call stack";
+}
+
+TEST_F(StackTraceScriptTest, AThrownErrorKeepsTheTraceOfWhereItWasMadeAndOtherValuesTakeTheThrows)
+{
+    defineMade();
+    // function thrower() { throw made() }
+    CodeBuilder throwsMade;
+    throwsMade.op(OP_getlocal0).op(OP_callproperty, {name("made"), 0}).op(OP_throw);
+    function("thrower", {}, "", throwsMade);
+    // function throwsNumber() { throw 1 }
+    CodeBuilder throwsNumber;
+    throwsNumber.pushbyte(1).op(OP_throw);
+    function("throwsNumber", {}, "", throwsNumber);
+    load();
+
+    struct Case {
+        const char* function;
+        const char* trace;
+    };
+    const Case cases[] = {
+        {"thrower", "\tat global/made()\n\tat global/thrower()"},
+        {"throwsNumber", "\tat global/throwsNumber()"},
+    };
+    for (const Case& c : cases) {
+        const Atom f = functionValue(c.function);
+        Atom argv[] = {blockGlobal()->toAtom()};
+        ExceptionRecord* record =
+            catchIn(core, TryFrame::kCatchesAll, [&] { atomObject(f)->call(0, argv); });
+        ASSERT_NE(record, nullptr) << c.function;
+        ASSERT_NE(record->stackTrace(), nullptr) << c.function;
+        EXPECT_EQ(text(record->stackTrace()->format(core)), c.trace) << c.function;
+        EXPECT_EQ(core->callStackTop(), nullptr) << "the catch cut the call stack back";
+    }
+}
+
+TEST_F(StackTraceScriptTest, TheTextShowsTheFirst64FramesOfADeeperStack)
+{
+    defineMade();
+    // function deep(n) { return n == 0 ? made() : deep(n - 1) }
+    CodeBuilder code;
+    Label recurse = code.newLabel();
+    code.op(OP_getlocal1).pushbyte(0).branch(OP_ifne, recurse);
+    code.op(OP_getlocal0).op(OP_callproperty, {name("made"), 0}).op(OP_returnvalue);
+    code.bind(recurse).op(OP_getlocal0).op(OP_getlocal1).op(OP_decrement);
+    code.op(OP_callproperty, {name("deep"), 1}).op(OP_returnvalue);
+    function("deep", {""}, "", code);
+    load();
+
+    const Atom error = call("deep", {intAtom(69)});
+    EXPECT_EQ(ErrorObject::fromAtom(error)->stackTrace()->depth(), 71);
+    const std::string trace = traceOf(error);
+    size_t frames = 0;
+    for (size_t at = trace.find("\tat "); at != std::string::npos; at = trace.find("\tat ", at + 1))
+        ++frames;
+    EXPECT_EQ(frames, 64u);
+    EXPECT_EQ(trace.substr(trace.size() - 17), "\tat global/deep()") << "no line feed after the last frame";
+}
+
+TEST_F(StackTraceScriptTest, AFrameWithASourceFileShowsItsFileAndLine)
+{
+    defineMade();
+    compiledFunction("located", {}, "", &compiledAtALine);
+    load();
+    EXPECT_EQ(traceOf(call("located", {})), "Error\n\tat global/made()\n\tat global/located()[C:\\src\\game\\Main.as:12]");
+}
+
+TEST_F(StackTraceScriptTest, SemicolonsInAFilesPathBecomeItsSeparator)
+{
+    struct Case {
+        const char* path;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"C:\\src;com\\game;Main.as", "C:\\src\\com\\game\\Main.as"},
+        {"/home/dev/src;com/game;Main.as", "/home/dev/src/com/game/Main.as"},
+        {"src;Main.as", "src/Main.as"},
+        {"C:\\src\\;Main.as", "C:\\src\\Main.as"},
+        {"src/;game;Main.as", "src/game/Main.as"},
+        {"Main.as", "Main.as"},
+    };
+    for (const Case& c : cases) {
+        StringOutputBuffer buffer(gc);
+        TextWriter writer(&buffer);
+        StackTrace::writeFileName(writer, c.path);
+        EXPECT_STREQ(buffer.text(), c.shown) << c.path;
+    }
+}
+
+} // namespace
+} // namespace razuvez

@@ -1,0 +1,44 @@
+#include "vm/core/CallStackEntry.h"
+
+#include "vm/core/MethodEnv.h"
+#include "vm/core/VmCore.h"
+
+namespace razuvez {
+
+CallStackEntry::CallStackEntry(VmCore* core, String* pseudoName) : m_pseudoName(pseudoName)
+{
+    if (core && pseudoName)
+        link(core);
+}
+
+CallStackEntry::~CallStackEntry() { leave(); }
+
+void CallStackEntry::enterMethodFrame(MethodEnv* env, Atom* frameValues, void* extra, const uint8_t* frameKinds)
+{
+    m_env = env;
+    m_method = env->method();
+    m_frameValues = frameValues;
+    m_frameKinds = frameKinds;
+    m_extra = extra;
+    m_line = 0;
+    link(env->core());
+}
+
+void CallStackEntry::leave()
+{
+    if (!m_core)
+        return;
+    m_core->setCallStackTop(m_caller);
+    m_caller = nullptr;
+    m_core = nullptr;
+}
+
+void CallStackEntry::link(VmCore* core)
+{
+    m_core = core;
+    m_caller = core->callStackTop();
+    m_depth = m_caller ? m_caller->depth() + 1 : 1;
+    core->setCallStackTop(this);
+}
+
+} // namespace razuvez

@@ -1,0 +1,26 @@
+#include <vector>
+
+#include "vm/core/CallStackEntry.h"
+#include "vm/core/CompatibilityFlags.h"
+#include "vm/core/MethodEnv.h"
+#include "vm/core/StackTrace.h"
+#include "vm/core/VmCore.h"
+#include "vm/exec/AotFrameLink.h"
+
+namespace razuvez {
+
+StackTrace* VmCore::captureStackTrace()
+{
+    if (m_callStackTop)
+        return StackTrace::fromCallStack(this, m_callStackTop);
+    if (!currentContextFlags()->hasByteFlag(CompatibilityFlags::kStackTraces))
+        return nullptr;
+    std::vector<MethodInfo*> methods;
+    for (const AotFrameLink* link = m_frameLinkHead; link; link = link->previous) {
+        if (MethodEnv* env = link->env())
+            methods.push_back(env->method());
+    }
+    return StackTrace::fromMethods(this, methods.data(), int32_t(methods.size()));
+}
+
+} // namespace razuvez
