@@ -29,6 +29,26 @@ void SecurityContext::setRecords(SecurityDomainRecord* exactRecord, SecurityDoma
     TVgc::GC::writeBarrierAtSlot(&m_superRecord, superRecord);
 }
 
+void SecurityContext::setAlternateUrl(const UrlResolution& url)
+{
+    m_alternateUrl = url;
+    m_usesAlternateUrl = true;
+}
+
+void SecurityContext::setParent(SecurityContext* parent)
+{
+    TVgc::GC::writeBarrierAtSlot(&m_parent, parent);
+    m_hasParent = parent != nullptr;
+}
+
+const UrlResolution& SecurityContext::rootUrlRecord() const
+{
+    const SecurityContext* root = this;
+    while (root->m_hasParent && root->m_parent)
+        root = root->m_parent;
+    return root->m_usesAlternateUrl ? root->m_alternateUrl : root->m_url;
+}
+
 void SecurityContext::raiseVersion(int32_t swfVersion)
 {
     m_swfVersion = swfVersion;

@@ -41,6 +41,12 @@ public:
     bool urlOnly() const { return m_urlOnly; }
     void markUrlOnly() { m_urlOnly = true; }
     bool hidden() const { return m_hidden; }
+    // Import contexts name the content by the imported URL.
+    void setAlternateUrl(const UrlResolution& url);
+    // Content made at run time answers to its parent's root URL.
+    void setParent(SecurityContext* parent);
+    SecurityContext* parent() const { return m_hasParent ? m_parent : nullptr; }
+    const UrlResolution& rootUrlRecord() const;
     bool mayScriptApplication() const { return m_mayScriptApplication; }
     void setMayScriptApplication(bool value) { m_mayScriptApplication = value; }
     int32_t forcedAccessLevel() const { return m_forcedAccessLevel; }
@@ -80,6 +86,10 @@ private:
     UrlResolution m_url;
     bool m_urlOnly = false;
     bool m_hidden = false;
+    bool m_usesAlternateUrl = false;
+    bool m_hasParent = false;
+    SecurityContext* m_parent = nullptr;
+    UrlResolution m_alternateUrl;
     bool m_provisional;
     int32_t m_swfVersion = 0;
     bool m_isScriptVersion3;

@@ -1,4 +1,7 @@
+#define PCRE2_CODE_UNIT_WIDTH 8
 #include "player/net/security/SecurityContextTable.h"
+
+#include <pcre2.h>
 
 #include <cstring>
 
@@ -241,6 +244,65 @@ SecurityContext* SecurityContextTable::newContext(const UrlResolution& url, int3
     return context;
 }
 
+int32_t SecurityContextTable::matchImportPrefix(const char* url, bool schemeEnd)
+{
+    if (!m_importPattern.code) {
+        static const char kPattern[] = "^ ( [A-Za-z0-9]+ : /* ) [^/]+ /";
+        int error = 0;
+        PCRE2_SIZE offset = 0;
+        m_importPattern.code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(kPattern), PCRE2_ZERO_TERMINATED, PCRE2_EXTENDED, &error,
+            &offset, m_importPattern.compileContext());
+        if (!m_importPattern.code)
+            return -1;
+        m_importPattern.matchData = pcre2_match_data_create_from_pattern(m_importPattern.code, m_importPattern.general());
+    }
+    if (pcre2_match(m_importPattern.code, reinterpret_cast<PCRE2_SPTR>(url), std::strlen(url), 0, 0, m_importPattern.matchData,
+            m_importPattern.matchContext())
+        < 2)
+        return -1;
+    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(m_importPattern.matchData);
+    return static_cast<int32_t>(schemeEnd ? ovector[3] : ovector[1]);
+}
+
+SecurityContext* SecurityContextTable::importContext(SecurityContext* importer, const UrlResolution& imported, bool urlOnly)
+{
+    const char* importerUrl = importer->url().url().text();
+    const char* importedUrl = imported.url().text();
+    const int32_t hostEnd = matchImportPrefix(importerUrl, false);
+    if (hostEnd < 5)
+        return nullptr;
+    const int32_t schemeEnd = matchImportPrefix(importedUrl, true);
+    if (schemeEnd < 5)
+        return nullptr;
+    ZephylString name;
+    name.assign(importerUrl, hostEnd);
+    name.appendCString("[[IMPORT]]/");
+    name.appendCString(importedUrl + schemeEnd);
+    for (ListElt<SecurityContext>* elt = m_contexts.head; elt; elt = elt->next) {
+        if (!elt->item->hidden() && elt->item->url().url().equals(name))
+            return elt->item;
+    }
+    SecurityContext* context = newContext(UrlResolution::fromString(name.text(), nullptr), importer->swfVersion(), true, false,
+        importer->exactRecord(), nullptr);
+    context->setAlternateUrl(imported);
+    if (urlOnly)
+        context->markUrlOnly();
+    return context;
+}
+
+SecurityContext* SecurityContextTable::dynamicContext(SecurityContext* parent, bool urlOnly, bool scriptVersion3)
+{
+    ZephylString name(parent->url().url());
+    name.appendCString("/[[DYNAMIC]]/");
+    name.appendInteger(m_nextDynamicId++, 10);
+    SecurityContext* context = newContext(UrlResolution::fromString(name.text(), nullptr), parent->swfVersion(), scriptVersion3, false,
+        parent->exactRecord(), nullptr);
+    context->setParent(parent);
+    if (urlOnly)
+        context->markUrlOnly();
+    return context;
+}
+
 SecurityDomainRecord* SecurityContextTable::domainRecordFor(const UrlResolution& url, int32_t sandboxType, bool exact)
 {
     const char* text = url.url().text();
@@ -335,15 +397,14 @@ void SecurityContextTable::reportViolation(int32_t messageId, const char* firstU
 void SecurityContextTable::offerLocalSecurityDialog(const SecurityContext* accessor, const SecurityContext* target)
 {
     const bool targetIsLocal = target->sandboxType() != kSandboxRemote;
-    const UrlResolution& targetUrl = target->url();
+    const UrlResolution& targetUrl = target->rootUrlRecord();
     const char* otherText = targetIsLocal ? targetUrl.path().text() : targetUrl.domain().text();
-    m_host->offerLocalSecurityDialog(accessor->url().url().text(), otherText, targetIsLocal, accessor->swfVersion(), target->swfVersion());
+    m_host->offerLocalSecurityDialog(accessor->rootUrlRecord().url().text(), otherText, targetIsLocal, accessor->swfVersion(), target->swfVersion());
 }
 
 SecurityHost::PolicyAnswer SecurityContextTable::authorizePolicyNow(const SecurityContext* accessor, const SecurityContext* target)
 {
-    const char* accessorUrl = accessor->url().url().text();
-    return m_host->authorizePolicyNow(accessorUrl, target->url().url().text(), accessorUrl);
+    return m_host->authorizePolicyNow(accessor->url().url().text(), target->url().url().text(), accessor->rootUrlRecord().url().text());
 }
 
 } // namespace coreplayer

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "player/core/util/RegexContexts.h"
 #include "player/net/UrlResolution.h"
 #include "player/net/security/SecurityHost.h"
 
@@ -50,6 +51,13 @@ public:
         int32_t localKind, bool forceNew);
     SecurityContext* createContext(const UrlResolution& url, int32_t sandboxType, int32_t swfVersion, bool scriptVersion3,
         bool provisional);
+    // Content loaded into the importer's own domain, named
+    // scheme://importerHost/[[IMPORT]]/importedHost/path; null when either URL
+    // has no host followed by a '/'.
+    SecurityContext* importContext(SecurityContext* importer, const UrlResolution& imported, bool urlOnly);
+    // Content made at run time: the parent's URL, "/[[DYNAMIC]]/" and a number
+    // that counts from 1 and never repeats.
+    SecurityContext* dynamicContext(SecurityContext* parent, bool urlOnly, bool scriptVersion3);
     SecurityDomainRecord* domainRecordFor(const UrlResolution& url, int32_t sandboxType, bool exact);
     int32_t classifyUrl(const UrlResolution& url, int32_t swfVersion, int32_t localKind);
 
@@ -89,6 +97,9 @@ private:
     void raiseCandidateVersion(SecurityContext* context, int32_t swfVersion);
     void completeProvisional(SecurityContext* context, const UrlResolution& url, int32_t swfVersion, bool scriptVersion3,
         int32_t localKind);
+    // End of the importer's host part and end of the imported URL's scheme
+    // part, or -1 when the pattern does not match.
+    int32_t matchImportPrefix(const char* url, bool schemeEnd);
     bool grantDomains(SecurityContext* acting, bool allowInsecureCall, const char* const* arguments, int32_t argumentCount);
 
     TVgc::GC* m_gc;
@@ -96,6 +107,8 @@ private:
     SecurityContext* m_settingsContext = nullptr;
     List<SecurityDomainRecord> m_records;
     List<SecurityContext> m_contexts;
+    int32_t m_nextDynamicId = 1;
+    RegexContexts m_importPattern;
 };
 
 } // namespace coreplayer

@@ -168,5 +168,57 @@ TEST_F(SecurityTable, ContextsAndRecordsOutliveTheTableDetached)
     EXPECT_TRUE(host.dialogs.empty());
 }
 
+TEST_F(SecurityTable, ImportContextsAreNamedAfterBothHosts)
+{
+    SecurityContext* importer = movie("http://hosta.example/main.swf", 9);
+    const struct {
+        const char* importerUrl;
+        const char* importedUrl;
+        const char* name; // null: no context
+    } cases[] = {
+        {"http://hosta.example/main.swf", "http://hostb.example/lib.swf", "http://hosta.example/[[IMPORT]]/hostb.example/lib.swf"},
+        {"http://hosta.example/main.swf", "rtmp:hostb/x", "http://hosta.example/[[IMPORT]]/hostb/x"},
+        {"http://hosta.example", "http://hostb.example/lib.swf", nullptr},
+        {"http://hosta.example/main.swf", "http://hostb.example", nullptr},
+        {"a:b/c", "http://hostb.example/lib.swf", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.importerUrl + std::string(" ") + c.importedUrl);
+        SecurityContext* from = movie(c.importerUrl, 9);
+        SecurityContext* context = table->importContext(from, urlOf(c.importedUrl), false);
+        if (!c.name) {
+            EXPECT_EQ(nullptr, context);
+            continue;
+        }
+        ASSERT_NE(nullptr, context);
+        EXPECT_STREQ(c.name, context->url().url().text());
+        EXPECT_STREQ(c.importedUrl, context->rootUrlRecord().url().text());
+        EXPECT_EQ(from->exactRecord(), context->exactRecord());
+        EXPECT_EQ(nullptr, context->superRecord());
+        EXPECT_TRUE(context->isScriptVersion3());
+    }
+    SecurityContext* first = table->importContext(importer, urlOf("http://hostb.example/lib.swf"), true);
+    EXPECT_EQ(first, table->importContext(importer, urlOf("http://hostb.example/lib.swf"), false));
+}
+
+TEST_F(SecurityTable, DynamicContextsCountFromOneAndLeadBackToTheirParent)
+{
+    SecurityContext* parent = movie("http://p.example/m.swf", 9);
+    const char* names[] = {"http://p.example/m.swf/[[DYNAMIC]]/1", "http://p.example/m.swf/[[DYNAMIC]]/2",
+        "http://p.example/m.swf/[[DYNAMIC]]/3"};
+    SecurityContext* last = nullptr;
+    for (const char* name : names) {
+        last = table->dynamicContext(parent, false, true);
+        EXPECT_STREQ(name, last->url().url().text());
+        EXPECT_EQ(parent, last->parent());
+        EXPECT_EQ(parent->exactRecord(), last->exactRecord());
+        EXPECT_STREQ("http://p.example/m.swf", last->rootUrlRecord().url().text());
+    }
+    SecurityContext* nested = table->dynamicContext(last, true, true);
+    EXPECT_STREQ("http://p.example/m.swf/[[DYNAMIC]]/3/[[DYNAMIC]]/4", nested->url().url().text());
+    EXPECT_TRUE(nested->urlOnly());
+    EXPECT_STREQ("http://p.example/m.swf", nested->rootUrlRecord().url().text());
+}
+
 } // namespace
 } // namespace coreplayer
