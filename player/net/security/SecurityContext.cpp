@@ -11,6 +11,7 @@ SecurityContext::SecurityContext(SecurityContextTable* table, const UrlResolutio
     : m_url(url), m_provisional(provisional), m_isScriptVersion3(scriptVersion3), m_table(table)
 {
     setRecords(exactRecord, superRecord);
+    TVgc::GC::writeBarrierAtSlot(&m_cloneSource, this);
     if (swfVersion > 6 || !exactRecord || !exactRecord->isPlayerSettings()) {
         m_swfVersion = swfVersion;
         m_exactSettings = swfVersion > 7;
@@ -19,6 +20,7 @@ SecurityContext::SecurityContext(SecurityContextTable* table, const UrlResolutio
 
 SecurityContext::~SecurityContext()
 {
+    m_cloneSource = nullptr;
     if (m_table)
         m_table->forgetContext(this);
 }
@@ -27,6 +29,13 @@ void SecurityContext::setRecords(SecurityDomainRecord* exactRecord, SecurityDoma
 {
     TVgc::GC::writeBarrierAtSlot(&m_exactRecord, exactRecord);
     TVgc::GC::writeBarrierAtSlot(&m_superRecord, superRecord);
+}
+
+void SecurityContext::makeCloneOf(SecurityContext* source)
+{
+    TVgc::GC::writeBarrierAtSlot(&m_cloneSource, source);
+    m_hidden = true;
+    m_urlOnly = false;
 }
 
 void SecurityContext::setAlternateUrl(const UrlResolution& url)

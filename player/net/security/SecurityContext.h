@@ -41,6 +41,9 @@ public:
     bool urlOnly() const { return m_urlOnly; }
     void markUrlOnly() { m_urlOnly = true; }
     bool hidden() const { return m_hidden; }
+    // A clone shares its source's records and is never found by URL.
+    void makeCloneOf(SecurityContext* source);
+    SecurityContext* cloneSource() const { return m_cloneSource; }
     // Import contexts name the content by the imported URL.
     void setAlternateUrl(const UrlResolution& url);
     // Content made at run time answers to its parent's root URL.
@@ -89,6 +92,7 @@ private:
     bool m_usesAlternateUrl = false;
     bool m_hasParent = false;
     SecurityContext* m_parent = nullptr;
+    SecurityContext* m_cloneSource = nullptr;
     UrlResolution m_alternateUrl;
     bool m_provisional;
     int32_t m_swfVersion = 0;

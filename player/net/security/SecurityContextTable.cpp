@@ -303,6 +303,22 @@ SecurityContext* SecurityContextTable::dynamicContext(SecurityContext* parent, b
     return context;
 }
 
+SecurityContext* SecurityContextTable::cloneContext(SecurityContext* source)
+{
+    SecurityContext* clone = newContext(source->url(), source->swfVersion(), source->isScriptVersion3(), source->provisional(),
+        source->exactRecord(), source->superRecord());
+    clone->makeCloneOf(source);
+    return clone;
+}
+
+SecurityDomainRecord* SecurityContextTable::policyRecordFor(const char* url)
+{
+    const UrlResolution record = UrlResolution::fromString(withUrlScheme(url ? url : "").text(), nullptr);
+    if (record.kind() != kUrlHttp && record.kind() != kUrlFtp)
+        return nullptr;
+    return domainRecordFor(record, kSandboxRemote, true);
+}
+
 SecurityDomainRecord* SecurityContextTable::domainRecordFor(const UrlResolution& url, int32_t sandboxType, bool exact)
 {
     const char* text = url.url().text();

@@ -58,6 +58,10 @@ public:
     // Content made at run time: the parent's URL, "/[[DYNAMIC]]/" and a number
     // that counts from 1 and never repeats.
     SecurityContext* dynamicContext(SecurityContext* parent, bool urlOnly, bool scriptVersion3);
+    SecurityContext* cloneContext(SecurityContext* source);
+    // The exact remote record the policy-file machinery keys a web or ftp
+    // domain on; null for other URLs.
+    SecurityDomainRecord* policyRecordFor(const char* url);
     SecurityDomainRecord* domainRecordFor(const UrlResolution& url, int32_t sandboxType, bool exact);
     int32_t classifyUrl(const UrlResolution& url, int32_t swfVersion, int32_t localKind);
 

@@ -220,5 +220,31 @@ TEST_F(SecurityTable, DynamicContextsCountFromOneAndLeadBackToTheirParent)
     EXPECT_STREQ("http://p.example/m.swf", nested->rootUrlRecord().url().text());
 }
 
+TEST_F(SecurityTable, ClonesShareTheRecordsAndAreNeverFoundByUrl)
+{
+    SecurityContext* source = movie("http://c.example/m.swf", 6);
+    SecurityContext* clone = table->cloneContext(source);
+    EXPECT_TRUE(clone->hidden());
+    EXPECT_EQ(source, clone->cloneSource());
+    EXPECT_EQ(source, source->cloneSource());
+    EXPECT_EQ(source->exactRecord(), clone->exactRecord());
+    EXPECT_EQ(source->superRecord(), clone->superRecord());
+    EXPECT_EQ(source, table->contextForUrl(urlOf("http://c.example/m.swf"), 6));
+    EXPECT_TRUE(clone->canAccess(source, false));
+}
+
+TEST_F(SecurityTable, PolicyRecordsAreExactRemoteRecordsOfWebAndFtpDomains)
+{
+    SecurityDomainRecord* web = table->policyRecordFor("p.example");
+    ASSERT_NE(nullptr, web);
+    EXPECT_TRUE(web->exact());
+    EXPECT_EQ(kSandboxRemote, web->sandboxType());
+    EXPECT_EQ(web, table->policyRecordFor("http://p.example/crossdomain.xml"));
+    EXPECT_EQ(web, movie("http://p.example/m.swf", 9)->exactRecord());
+    EXPECT_NE(nullptr, table->policyRecordFor("ftp://f.example/"));
+    EXPECT_EQ(nullptr, table->policyRecordFor("rtmp://r.example/"));
+    EXPECT_EQ(nullptr, table->policyRecordFor("file:///x"));
+}
+
 } // namespace
 } // namespace coreplayer
