@@ -33,6 +33,7 @@ class ExecutionScope;
 class MovieHost;
 class PlatformGlobals;
 class PlayerMovie;
+class PlayerVmCore;
 class RootMovieInfo;
 class StreamConnection;
 class StreamVisitor;
@@ -252,6 +253,9 @@ public:
     TVgc::GC* gc() const { return m_gc; }
     CorePlayer* rootPlayer() const { return m_rootPlayer; }
     bool isWorkerPlayer() const { return m_rootPlayer != this; }
+    // Its owner (the runtime for the main player) sets and destroys it.
+    PlayerVmCore* vmCore() const { return m_vmCore; }
+    void setVmCore(PlayerVmCore* core) { m_vmCore = core; }
     // False when the page heap refused the guarded construction steps.
     bool isConstructed() const { return m_constructed; }
 
@@ -389,6 +393,7 @@ private:
     PlatformGlobals* m_globals;
     TVgc::GC* m_gc;
     CorePlayer* m_rootPlayer;
+    PlayerVmCore* m_vmCore = nullptr;
     ComponentFactory* m_componentFactory = nullptr;
     DragManager* m_dragManager = nullptr;
     RootMovieInfo* m_rootMovie = nullptr;

@@ -3,6 +3,8 @@
 #include <csetjmp>
 
 #include "player/core/player/CorePlayer.h"
+#include "player/core/vm/PlayerVmCore.h"
+#include "vm/core/CallStackRestoreGuard.h"
 #include "vm/gc/FixedMalloc.h"
 #include "vm/gc/GCHeap.h"
 #include "vm/gc/GCThreadScope.h"
@@ -23,6 +25,7 @@ void runInside(CorePlayer& player, PlayerEntryGuard::Body body, void* context, c
     deferring = true;
     {
         TVgc::GCThreadScope collector(player.gc());
+        razuvez::CallStackRestoreGuard callbacks(player.vmCore());
         body(player, context);
     }
     deferring = false;

@@ -226,8 +226,10 @@ void VyrRuntime::startPlayer(const char16_t* applicationFolder, bool debuggerMod
         return;
     TVgc::GCThreadScope scope(player ? player->gc() : m_gc);
     m_maxSwfVersion = kMaxSwfVersion;
-    if (player)
+    if (player) {
         m_vmCore = new PlayerVmCore(player, debuggerMode);
+        player->setVmCore(m_vmCore);
+    }
     if (applicationFolder) {
         razuvez::String* folder = razuvez::String::createUtf16(m_gc, applicationFolder, utf16Length(applicationFolder));
         TVgc::GC::writeBarrierRCAtSlot(&m_applicationFolder, folder);
@@ -236,6 +238,8 @@ void VyrRuntime::startPlayer(const char16_t* applicationFolder, bool debuggerMod
 
 void VyrRuntime::reset()
 {
+    if (m_player)
+        m_player->setVmCore(nullptr);
     delete m_vmCore;
     m_vmCore = nullptr;
     m_player = nullptr;

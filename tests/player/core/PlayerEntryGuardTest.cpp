@@ -1,6 +1,7 @@
 #include "RecordingPlayer.h"
 
 #include "player/core/player/PlayerEntryGuard.h"
+#include "player/core/vm/PlayerVmCore.h"
 #include "vm/gc/GC.h"
 #include "vm/gc/GCHeap.h"
 
@@ -61,6 +62,28 @@ TEST_F(PlayerEntryGuardTest, AbortInsideAnEntryUnwindsToItsGuardAndTheNextEntryD
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "111110\n");
+}
+
+// In a child process, as above.
+TEST_F(PlayerEntryGuardTest, AnAbortInsideAnEntryPutsTheCoresCallStackBack)
+{
+    EXPECT_EXIT(
+        {
+            PlayerVmCore* core = new PlayerVmCore(player, false);
+            player->setVmCore(core);
+            heap->holdDestruction();
+            scope.reset();
+            frame.reset();
+            player->keepOnDestroy = true;
+            auto aborting = [&] {
+                core->setCallStackTop(reinterpret_cast<razuvez::CallStackEntry*>(uintptr_t(0x1000)));
+                TVgc::GCHeap::abortOutOfMemory();
+            };
+            PlayerEntryGuard::run(*player, aborting);
+            std::fprintf(stderr, "%d\n", core->callStackTop() == nullptr);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "1\n");
 }
 
 class TeardownTest : public RecordingPlayerFixture {
