@@ -394,7 +394,8 @@ public:
     TryFrame* tryFrame() const { return m_tryFrame; }
     // Written by the raise, read by the catcher after the jump.
     ExceptionRecord* currentException() const { return m_currentException; }
-    // What the debugger is told: decided by the kinds of the open try frames.
+    // What the debugger is told: decided by the kinds of the open try frames
+    // and, for script frames, by the handlers of the methods on the call stack.
     bool willExceptionBeCaught(ExceptionRecord* record);
     // The first handler of an interpreted method whose range holds the code
     // position and whose type accepts the value, and its number; null and -1
@@ -418,6 +419,9 @@ public:
     // else the methods of the frame links when the running content takes
     // stack traces; null otherwise.
     StackTrace* captureStackTrace();
+    // A line with the qualified name of each method of the frame links,
+    // innermost first.
+    void writeMethodFrames(TextWriter& writer);
     // Questions about the running code, answered from the frame links
     // (VmCoreFrameLinks.cpp). The innermost code context: an explicit one, or
     // that of a method's block unless natives were bound in it; null when none.
@@ -669,6 +673,9 @@ private:
 
     void notifyDebugger(ExceptionRecord* record);
     void reportToTelemetry(ExceptionRecord* record);
+    // Whether a method frame on the call stack has a handler for the record
+    // at the position it runs.
+    bool callStackCatches(ExceptionRecord* record);
 
     TryFrame* m_tryFrame = nullptr;
     ExceptionRecord* m_currentException = nullptr;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "vm/abc/Traits.h"
+#include "vm/core/CallStackEntry.h"
 #include "vm/core/ErrorObject.h"
 #include "vm/core/ExceptionHandlerTable.h"
 #include "vm/core/ExceptionRecord.h"
@@ -132,9 +133,8 @@ void VmCore::reportToTelemetry(ExceptionRecord* record)
         const StringUtf8View text(convertToString(value));
         writer.writeChars(text.c_str(), size_t(text.length()));
     }
-    // The methods of the active frame links would follow, one per line; no
-    // frame link names a method yet.
     writer.writeChar('\n');
+    writeMethodFrames(writer);
     m_telemetry->recordText(".as.exception", buffer.text());
 }
 
@@ -149,13 +149,31 @@ bool VmCore::willExceptionBeCaught(ExceptionRecord* record)
             return true;
         case TryFrame::kNotCaught:
             return false;
+        case TryFrame::kScriptCode:
+            if (callStackCatches(record))
+                return true;
+            break;
         default:
-            // A script frame catches when a method frame on the call stack has
-            // a matching handler. The call stack records no method frames yet,
-            // so such a frame, like a transparent one, defers to the frames
-            // outside it.
             break;
         }
+    }
+    return false;
+}
+
+bool VmCore::callStackCatches(ExceptionRecord* record)
+{
+    for (const CallStackEntry* entry = m_callStackTop; entry; entry = entry->caller()) {
+        MethodInfo* method = entry->method();
+        // The code-position slot: only frames that keep one can name a handler.
+        const auto* position = static_cast<const int32_t*>(entry->extra());
+        if (!method || !position)
+            continue;
+        if (method->flags2() & MethodInfo::kHandlerSupplied)
+            return true;
+        int32_t handlerNumber = -1;
+        if (!method->isNative() && method->exceptionTable()
+            && findExceptionHandler(method, *position, record, handlerNumber))
+            return true;
     }
     return false;
 }

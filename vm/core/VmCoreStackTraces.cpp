@@ -3,7 +3,9 @@
 #include "vm/core/CallStackEntry.h"
 #include "vm/core/CompatibilityFlags.h"
 #include "vm/core/MethodEnv.h"
+#include "vm/core/MethodInfo.h"
 #include "vm/core/StackTrace.h"
+#include "vm/core/TextWriter.h"
 #include "vm/core/VmCore.h"
 #include "vm/exec/AotFrameLink.h"
 
@@ -21,6 +23,15 @@ StackTrace* VmCore::captureStackTrace()
             methods.push_back(env->method());
     }
     return StackTrace::fromMethods(this, methods.data(), int32_t(methods.size()));
+}
+
+void VmCore::writeMethodFrames(TextWriter& writer)
+{
+    for (const AotFrameLink* link = m_frameLinkHead; link; link = link->previous) {
+        MethodEnv* env = link->env();
+        if (env && env->method())
+            writer.writeStringOrNull(env->method()->qualifiedName()).writeChar('\n');
+    }
 }
 
 } // namespace razuvez

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "ScriptBlockFixture.h"
 #include "vm/core/CallStackEntry.h"
@@ -10,8 +11,10 @@
 #include "vm/core/StackTrace.h"
 #include "vm/core/StringOutputBuffer.h"
 #include "vm/core/TextWriter.h"
+#include "vm/builtins/BuiltinIndices.h"
 #include "vm/exec/CompiledFrame.h"
 #include "vm/exec/DebugSourceFile.h"
+#include "vm/exec/VmDebugger.h"
 
 namespace razuvez {
 namespace {
@@ -53,6 +56,16 @@ protected:
         function(caller, {}, "", code);
     }
 
+    void expectTraceThroughACompiledFrame()
+    {
+        defineMade();
+        compiledFunction("middle", {}, "", &compiledCallsMade);
+        defineCaller("outer", "middle");
+        load();
+        EXPECT_EQ(traceOf(call("outer", {})), "Error\n\tat global/made()\n\tat global/middle()\n\tat global/outer()");
+        EXPECT_EQ(core->callStackTop(), nullptr) << "every frame left the call stack";
+    }
+
     std::string traceOf(Atom error)
     {
         ErrorObject* object = ErrorObject::fromAtom(error);
@@ -66,12 +79,14 @@ protected:
 
 TEST_F(StackTraceScriptTest, AnErrorCarriesTheInterpretedAndCompiledFramesWhereItWasMade)
 {
-    defineMade();
-    compiledFunction("middle", {}, "", &compiledCallsMade);
-    defineCaller("outer", "middle");
-    load();
-    EXPECT_EQ(traceOf(call("outer", {})), "Error\n\tat global/made()\n\tat global/middle()\n\tat global/outer()");
-    EXPECT_EQ(core->callStackTop(), nullptr) << "every frame left the call stack";
+    expectTraceThroughACompiledFrame();
+}
+
+// Tracing content without a debugger: the frame links give the methods.
+TEST_F(StackTraceScriptTest, WithoutADebuggerTheFrameLinksGiveTheSameTrace)
+{
+    core->setDebugger(nullptr);
+    expectTraceThroughACompiledFrame();
 }
 
 TEST_F(StackTraceScriptTest, AThrownErrorKeepsTheTraceOfWhereItWasMadeAndOtherValuesTakeTheThrows)
@@ -136,6 +151,66 @@ TEST_F(StackTraceScriptTest, AFrameWithASourceFileShowsItsFileAndLine)
     compiledFunction("located", {}, "", &compiledAtALine);
     load();
     EXPECT_EQ(traceOf(call("located", {})), "Error\n\tat global/made()\n\tat global/located()[C:\\src\\game\\Main.as:12]");
+}
+
+// Notes what the debugger was told of each raise; keeping the record seen
+// spares it the rethrow of an unmatched handler search.
+class CaughtRecordingDebugger : public VmDebugger {
+public:
+    bool filterException(ExceptionRecord*, bool willBeCaught) override
+    {
+        answers.push_back(willBeCaught);
+        return true;
+    }
+    std::vector<bool> answers;
+};
+
+// try { throw x } catch (e:TypeError) { return 1 } inside a frame that
+// catches nothing: only the interpreted method's handler can catch.
+TEST_F(StackTraceScriptTest, AHandlerOfAnInterpretedMethodOnTheCallStackDecidesWhetherARaiseWillBeCaught)
+{
+    CodeBuilder code;
+    Label from = code.newLabel();
+    Label to = code.newLabel();
+    Label handler = code.newLabel();
+    code.bind(from).op(OP_getlocal1).op(OP_throw).bind(to);
+    code.bind(handler).op(OP_pop).pushbyte(1).op(OP_returnvalue);
+    code.handler(from, to, handler, name("TypeError"));
+    function("guarded", {""}, "", code);
+    CaughtRecordingDebugger recording;
+    core->setDebugger(&recording);
+    core->setDebuggerHearsEveryException(true);
+    load();
+
+    Atom argv[1] = {nullObjectAtom};
+    const Atom typeError = builtinClass(builtin::classes::TypeError)->construct(0, argv);
+    const Atom f = functionValue("guarded");
+    for (Atom value : {typeError, str("other")}) {
+        Atom args[] = {blockGlobal()->toAtom(), value};
+        catchIn(core, TryFrame::kNotCaught, [&] { atomObject(f)->call(1, args); });
+    }
+    core->setDebuggerHearsEveryException(false);
+    core->setDebugger(&debugger);
+    EXPECT_EQ(recording.answers, (std::vector<bool>{true, false}));
+}
+
+TEST_F(StackTraceScriptTest, TelemetryOfARaiseListsTheMethodsOfTheRunningFrames)
+{
+    // function thrower() { throw "boom" }
+    CodeBuilder code;
+    code.op(OP_pushstring, {abc.string("boom")}).op(OP_throw);
+    function("thrower", {}, "", code);
+    defineCaller("outer", "thrower");
+    load();
+    RecordingTelemetry telemetry;
+    core->setTelemetry(&telemetry);
+    const Atom f = functionValue("outer");
+    Atom args[] = {blockGlobal()->toAtom()};
+    catchIn(core, TryFrame::kCatchesAll, [&] { atomObject(f)->call(0, args); });
+    core->setTelemetry(nullptr);
+    ASSERT_EQ(telemetry.records.size(), 1u);
+    EXPECT_EQ(telemetry.records[0].name, ".as.exception");
+    EXPECT_EQ(telemetry.records[0].text, "boom\nglobal/thrower\nglobal/outer\n");
 }
 
 TEST_F(StackTraceScriptTest, SemicolonsInAFilesPathBecomeItsSeparator)
