@@ -4,6 +4,7 @@
 #include "player/core/vm/PlayerErrorTexts.h"
 #include "player/core/vm/PlayerVmCore.h"
 #include "vm/core/ExceptionRecord.h"
+#include "vm/core/StackTrace.h"
 #include "vm/core/StringOutputBuffer.h"
 #include "vm/core/StringUtf8View.h"
 #include "vm/core/TextWriter.h"
@@ -81,6 +82,8 @@ void PlayerVmCore::writeUncaughtReport(razuvez::ExceptionRecord* record)
     frame.enter(this);
     if (setjmp(frame.jmpbuf()) == 0) {
         console().writeStringOrNull(convertToString(record->value())).writeChar('\n');
+        if (keepsMessageTexts() && record->stackTrace())
+            console().writeStringOrNull(record->stackTrace()->format(this)).writeChar('\n');
         frame.leave();
         return;
     }

@@ -2,6 +2,8 @@
 #include <string>
 
 #include "tests/player/core/PlayerVmCoreFixture.h"
+#include "vm/abc/PoolObject.h"
+#include "vm/core/StackTrace.h"
 #include "vm/core/TextSink.h"
 #include "vm/core/VmObject.h"
 #include "vm/exec/VmDebugger.h"
@@ -106,6 +108,23 @@ TEST_F(UncaughtErrorReportTest, WithMessageTextsARecordTheDebuggerHeardOfIsNotWr
     EXPECT_EQ(lines, "");
     core->reportUncaughtError(heard, toplevel);
     EXPECT_EQ(lines, "heard\n");
+}
+
+TEST_F(UncaughtErrorReportTest, WithMessageTextsTheStackTraceFollowsTheValue)
+{
+    razuvez::MethodInfo* methods[] = {core->builtinPool()->methodAt(0), core->builtinPool()->methodAt(1)};
+    razuvez::StackTrace* trace = razuvez::StackTrace::fromMethods(core, methods, 2);
+    razuvez::ExceptionRecord* record = recordOf(core->internCString("thrown")->toAtom());
+    record->setStackTrace(trace);
+    core->reportUncaughtError(record, toplevel);
+    EXPECT_EQ(lines, "thrown\n");
+
+    lines.clear();
+    ReportingDebugger debugger;
+    core->setDebugger(&debugger);
+    core->reportUncaughtError(record, toplevel);
+    core->setDebugger(nullptr);
+    EXPECT_EQ(lines, "thrown\n" + std::string(razuvez::StringUtf8View(trace->format(core)).c_str()) + "\n");
 }
 
 } // namespace
