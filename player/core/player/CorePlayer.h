@@ -258,6 +258,9 @@ public:
     void setVmCore(PlayerVmCore* core) { m_vmCore = core; }
     // False when the page heap refused the guarded construction steps.
     bool isConstructed() const { return m_constructed; }
+    // While the debugger holds the player, the script time limit stands still.
+    void setDebuggerHalted(bool halted);
+    bool debuggerHalted() const { return m_debuggerHalted; }
 
     // ---- Members and their small operations ----------------------------------
 
@@ -424,6 +427,9 @@ private:
     bool m_updateCheckDone = false;
     bool m_timerFlag = false;
     bool m_constructed = false;
+    bool m_debuggerHalted = false;
+    // The halt paused the time limit: only its end resumes it.
+    bool m_haltPausedScriptTimer = false;
 
     // Lifecycle and asynchronous service.
     bool m_tornDown = false;

@@ -31,12 +31,14 @@ protected:
         PlayerFixture::SetUp();
         clock.install();
         core = new PlayerVmCore(player, false);
+        player->setVmCore(core);
         toplevel = startToplevel();
         ASSERT_NE(toplevel, nullptr);
     }
 
     void TearDown() override
     {
+        player->setVmCore(nullptr);
         delete core;
         clock.uninstall();
         PlayerFixture::TearDown();

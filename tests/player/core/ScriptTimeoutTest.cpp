@@ -137,11 +137,16 @@ TEST_F(ScriptTimeoutCoreTest, ADebuggerHaltPausesTheLimitAndShiftsTheDeadline)
 {
     ScriptTimeoutGuard run(core);
     clock.advanceMs(5000);
-    core->pauseScriptTimer();
+    player->setDebuggerHalted(true);
+    player->setDebuggerHalted(true);
     clock.advanceMs(60000);
     core->watchdogStep();
     EXPECT_FALSE(core->interruptPending());
-    core->resumeScriptTimer();
+    player->setDebuggerHalted(false);
+    EXPECT_FALSE(core->scriptTimeoutClock().isPaused());
+    EXPECT_EQ(core->scriptTimeoutClock().deadline(), 1000 + 15000 + 60000);
+    // A second release has no pause to end.
+    player->setDebuggerHalted(false);
     EXPECT_EQ(core->scriptTimeoutClock().deadline(), 1000 + 15000 + 60000);
     clock.advanceMs(10000);
     core->watchdogStep();
