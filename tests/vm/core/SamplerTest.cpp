@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "ExceptionTestSupport.h"
+#include "vm/core/CallStackEntry.h"
+#include "vm/core/Sampler.h"
+
+namespace razuvez {
+namespace {
+
+uint64_t g_samplerNow = 0;
+uint64_t samplerTestClock() { return g_samplerNow; }
+
+class SamplerTest : public ExceptionFixture {
+protected:
+    void SetUp() override
+    {
+        ExceptionFixture::SetUp();
+        g_samplerNow = 10000;
+    }
+
+    std::vector<Sampler::Sample> readAll(const Sampler& sampler)
+    {
+        int32_t count = 0;
+        const uint8_t* cursor = sampler.samples(count);
+        std::vector<Sampler::Sample> read(static_cast<size_t>(count));
+        for (Sampler::Sample& sample : read)
+            sampler.readSample(cursor, sample);
+        return read;
+    }
+
+    String* name(const char* text) { return core->newStringFromUtf8CString(text); }
+};
+
+TEST_F(SamplerTest, ACheckAfterMissedMillisecondsWritesOneSamplePerMillisecondOnTheGrid)
+{
+    struct Case {
+        uint64_t elapsed;
+        size_t samples;
+        uint64_t firstTime;
+        uint64_t lastSampleTime;
+    };
+    const Case cases[] = {
+        {5400, 5, 11400, 15000},
+        {300, 1, 10300, 10000},
+        {1000, 1, 11000, 11000},
+    };
+    for (const Case& c : cases) {
+        g_samplerNow = 10000;
+        Sampler sampler(core, samplerTestClock);
+        sampler.startSampling();
+        CallStackEntry outer(core, name("[outer]"));
+        CallStackEntry inner(core, name("[inner]"));
+        g_samplerNow += c.elapsed;
+        sampler.markSampleDue();
+        sampler.takePendingSamples();
+        const std::vector<Sampler::Sample> read = readAll(sampler);
+        ASSERT_EQ(read.size(), c.samples) << c.elapsed;
+        EXPECT_EQ(read.front().time, c.firstTime) << c.elapsed;
+        EXPECT_EQ(read.back().time, g_samplerNow) << c.elapsed;
+        EXPECT_EQ(sampler.lastSampleTime(), c.lastSampleTime) << c.elapsed;
+        for (const Sampler::Sample& sample : read) {
+            EXPECT_EQ(sample.kind, Sampler::kStackSample);
+            ASSERT_EQ(sample.depth, 2);
+            EXPECT_EQ(sample.frames[0].name, inner.pseudoName()) << "innermost first";
+            EXPECT_EQ(sample.frames[1].name, outer.pseudoName());
+            EXPECT_EQ(sample.frames[0].method(), nullptr);
+        }
+    }
+}
+
+TEST_F(SamplerTest, NothingIsWrittenWithoutADueSampleAStackOrActiveSampling)
+{
+    Sampler sampler(core, samplerTestClock);
+    sampler.startSampling();
+    g_samplerNow += 3000;
+    sampler.takePendingSamples();
+    int32_t count = -1;
+    sampler.samples(count);
+    EXPECT_EQ(count, 0) << "not due";
+
+    sampler.markSampleDue();
+    sampler.takePendingSamples();
+    sampler.samples(count);
+    EXPECT_EQ(count, 0) << "no call-stack entry";
+
+    CallStackEntry frame(core, name("[frame]"));
+    sampler.pauseSampling();
+    sampler.markSampleDue();
+    sampler.takePendingSamples();
+    sampler.samples(count);
+    EXPECT_EQ(count, 0) << "paused";
+}
+
+TEST_F(SamplerTest, StoppingFreesTheBufferAndStartsANewEpochAsClearingDoes)
+{
+    Sampler sampler(core, samplerTestClock);
+    sampler.startSampling();
+    EXPECT_TRUE(sampler.isActive());
+    EXPECT_GE(sampler.bufferSize(), Sampler::kSmallestBufferSize);
+    CallStackEntry frame(core, name("[frame]"));
+    g_samplerNow += 2000;
+    sampler.markSampleDue();
+    sampler.takePendingSamples();
+
+    sampler.clearSamples();
+    int32_t count = -1;
+    sampler.samples(count);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(sampler.epoch(), 1u);
+
+    sampler.stopSampling();
+    EXPECT_FALSE(sampler.isActive());
+    EXPECT_EQ(sampler.bufferSize(), 0u);
+    EXPECT_EQ(sampler.samples(count), nullptr);
+    EXPECT_EQ(sampler.epoch(), 2u);
+}
+
+} // namespace
+} // namespace razuvez
