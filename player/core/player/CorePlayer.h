@@ -12,6 +12,7 @@
 #include "player/core/player/RasterAllocators.h"
 #include "player/core/player/ScriptAtom.h"
 #include "player/core/player/ThreadList.h"
+#include "player/core/vm/ScriptTimeoutLimit.h"
 #include "player/core/util/ArrayList.h"
 #include "player/core/util/HashTable.h"
 #include "player/core/util/StringHashTable.h"
@@ -258,6 +259,11 @@ public:
     void setVmCore(PlayerVmCore* core) { m_vmCore = core; }
     // False when the page heap refused the guarded construction steps.
     bool isConstructed() const { return m_constructed; }
+    // The script time limit: see ScriptTimeoutLimit; the platform globals'
+    // override wins.
+    int32_t effectiveScriptTimeoutMs();
+    void setScriptTimeoutMs(int32_t milliseconds);
+    void setScriptTimeoutUnclamped(int32_t milliseconds);
     // While the debugger holds the player, the script time limit stands still.
     void setDebuggerHalted(bool halted);
     bool debuggerHalted() const { return m_debuggerHalted; }
@@ -428,6 +434,7 @@ private:
     bool m_timerFlag = false;
     bool m_constructed = false;
     bool m_debuggerHalted = false;
+    ScriptTimeoutLimit m_scriptTimeoutLimit;
     // The halt paused the time limit: only its end resumes it.
     bool m_haltPausedScriptTimer = false;
 

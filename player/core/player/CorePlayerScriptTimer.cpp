@@ -1,7 +1,23 @@
 #include "player/core/player/CorePlayer.h"
+#include "player/core/player/PlatformGlobals.h"
 #include "player/core/vm/PlayerVmCore.h"
 
 namespace coreplayer {
+
+int32_t CorePlayer::effectiveScriptTimeoutMs()
+{
+    return m_scriptTimeoutLimit.effectiveMs(m_globals->scriptTimeoutOverrideMs);
+}
+
+void CorePlayer::setScriptTimeoutMs(int32_t milliseconds)
+{
+    m_scriptTimeoutLimit.setMs(milliseconds, m_globals->scriptTimeoutOverrideMs);
+}
+
+void CorePlayer::setScriptTimeoutUnclamped(int32_t milliseconds)
+{
+    m_scriptTimeoutLimit.setUnclamped(milliseconds, m_globals->scriptTimeoutOverrideMs);
+}
 
 void CorePlayer::setDebuggerHalted(bool halted)
 {

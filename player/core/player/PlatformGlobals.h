@@ -60,6 +60,8 @@ public:
     bool debuggerMode = false;
     // Copied by every new player.
     bool timerFlag = false;
+    // "ScriptStuckTimeout" in milliseconds; 0 for none.
+    int32_t scriptTimeoutOverrideMs = 0;
 
 private:
     TVgc::TMutex m_lock;

@@ -83,7 +83,7 @@ void PlayerVmCore::systemExit(int32_t code) { std::exit(code); }
 
 // ---- Script time limit ----------------------------------------------------------
 
-void PlayerVmCore::armScriptTimeout() { m_timeoutClock.arm(platformGetTimerMs(), m_timeoutLimit.effectiveMs()); }
+void PlayerVmCore::armScriptTimeout() { m_timeoutClock.arm(platformGetTimerMs(), m_player->effectiveScriptTimeoutMs()); }
 
 void PlayerVmCore::pauseScriptTimer() { m_timeoutClock.pause(platformGetTimerMs()); }
 

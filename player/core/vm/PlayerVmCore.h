@@ -13,7 +13,6 @@
 #include "platform/host/thread/TSafeThread.h"
 #include "player/core/vm/PlayerConstantStrings.h"
 #include "player/core/vm/ScriptTimeoutClock.h"
-#include "player/core/vm/ScriptTimeoutLimit.h"
 #include "vm/core/VmCore.h"
 #include "vm/gc/TMutex.h"
 
@@ -88,7 +87,6 @@ public:
 
     // ---- Script time limit ----------------------------------------------------
 
-    ScriptTimeoutLimit& scriptTimeoutLimit() { return m_timeoutLimit; }
     ScriptTimeoutClock& scriptTimeoutClock() { return m_timeoutClock; }
     // A run of script begins: its time limit starts now.
     void armScriptTimeout();
@@ -141,7 +139,6 @@ private:
     int32_t m_errorReportDepth = 0;
     int32_t m_uncaughtErrorListeners = 0;
     PlayerConstantStrings m_constantStrings;
-    ScriptTimeoutLimit m_timeoutLimit;
     ScriptTimeoutClock m_timeoutClock;
 
     uintptr_t m_stackGuardBase = 0;

@@ -2,18 +2,18 @@
 
 namespace coreplayer {
 
-int32_t ScriptTimeoutLimit::effectiveMs()
+int32_t ScriptTimeoutLimit::effectiveMs(int32_t overrideMs)
 {
     if (m_cachedMs == 0)
-        cache(clamped(kPlatformDefaultMs));
+        cache(clamped(kPlatformDefaultMs), overrideMs);
     return m_cachedMs;
 }
 
-void ScriptTimeoutLimit::setMs(int32_t milliseconds) { cache(clamped(milliseconds)); }
+void ScriptTimeoutLimit::setMs(int32_t milliseconds, int32_t overrideMs) { cache(clamped(milliseconds), overrideMs); }
 
-void ScriptTimeoutLimit::setUnclamped(int32_t milliseconds)
+void ScriptTimeoutLimit::setUnclamped(int32_t milliseconds, int32_t overrideMs)
 {
-    cache(milliseconds > 0 ? milliseconds : kPlatformDefaultMs);
+    cache(milliseconds > 0 ? milliseconds : kPlatformDefaultMs, overrideMs);
 }
 
 int32_t ScriptTimeoutLimit::clamped(int32_t milliseconds)
@@ -23,6 +23,9 @@ int32_t ScriptTimeoutLimit::clamped(int32_t milliseconds)
     return milliseconds > kMaximumMs ? kMaximumMs : milliseconds;
 }
 
-void ScriptTimeoutLimit::cache(int32_t candidate) { m_cachedMs = m_overrideMs >= 1 ? m_overrideMs : candidate; }
+void ScriptTimeoutLimit::cache(int32_t candidate, int32_t overrideMs)
+{
+    m_cachedMs = overrideMs >= 1 ? overrideMs : candidate;
+}
 
 } // namespace coreplayer

@@ -2,13 +2,14 @@
 
 #include "player/core/vm/ScriptTimeoutClock.h"
 #include "player/core/vm/ScriptTimeoutGuard.h"
-#include "player/core/vm/ScriptTimeoutLimit.h"
 #include "tests/player/core/PlayerVmCoreFixture.h"
 
 namespace coreplayer {
 namespace {
 
-TEST(ScriptTimeoutLimitTest, SettingsAreClampedAndTheOverrideWins)
+class ScriptTimeoutLimitTest : public PlayerFixture {};
+
+TEST_F(ScriptTimeoutLimitTest, SettingsAreClampedAndTheGlobalOverrideWins)
 {
     enum Setter { kClamped, kUnclamped, kNone };
     struct Case {
@@ -24,13 +25,14 @@ TEST(ScriptTimeoutLimitTest, SettingsAreClampedAndTheOverrideWins)
         {kUnclamped, 90000, 30000, 30000}, {kClamped, 0, 30000, 30000},
     };
     for (const Case& c : cases) {
-        ScriptTimeoutLimit limit;
-        limit.setOverrideMs(c.overrideMs);
+        CorePlayer* fresh = globals->createPlatformPlayer(gc);
+        globals->scriptTimeoutOverrideMs = c.overrideMs;
         if (c.setter == kClamped)
-            limit.setMs(c.value);
+            fresh->setScriptTimeoutMs(c.value);
         else if (c.setter == kUnclamped)
-            limit.setUnclamped(c.value);
-        EXPECT_EQ(limit.effectiveMs(), c.expected) << c.setter << " " << c.value << " " << c.overrideMs;
+            fresh->setScriptTimeoutUnclamped(c.value);
+        EXPECT_EQ(fresh->effectiveScriptTimeoutMs(), c.expected) << c.setter << " " << c.value << " " << c.overrideMs;
+        delete fresh;
     }
 }
 
