@@ -35,7 +35,9 @@ T take(const uint8_t*& at)
 
 } // namespace
 
-Sampler::Sampler(VmCore* core, Clock clock) : m_core(core), m_clock(clock) {}
+Sampler::Sampler(VmCore* core, Clock clock, SamplerClock::Sleep sleep) : m_core(core), m_clock(clock), m_clockThread(sleep)
+{
+}
 
 Sampler::~Sampler() { stopSampling(); }
 
@@ -55,6 +57,7 @@ void Sampler::startSampling()
     }
     m_active = true;
     m_lastSampleTime = m_clock();
+    m_clockThread.start(&m_pending);
 }
 
 void Sampler::stopSampling()
@@ -62,6 +65,7 @@ void Sampler::stopSampling()
     if (!m_enabled)
         return;
     freeBuffer();
+    m_clockThread.stop();
     m_active = false;
     m_sampleCount = 0;
     m_lastSampleTime = 0;
@@ -104,7 +108,7 @@ void Sampler::takePendingSamples()
     const uint64_t now = m_clock();
     const uint64_t elapsed = now - m_lastSampleTime;
     const CallStackEntry* innermost = m_core->callStackTop();
-    if (m_pending && innermost) {
+    if (isSampleDue() && innermost) {
         uint64_t due = elapsed / kSampleIntervalMicroseconds;
         if (due == 0)
             due = 1;
@@ -115,7 +119,7 @@ void Sampler::takePendingSamples()
             ++m_sampleCount;
         }
     }
-    m_pending = 0;
+    m_pending.store(0, std::memory_order_relaxed);
     m_lastSampleTime = now - elapsed % kSampleIntervalMicroseconds;
 }
 

@@ -6,9 +6,11 @@
 // them at its next check (method entry and exit, pseudo frames), all with
 // the stack of that moment.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
+#include "vm/core/SamplerClock.h"
 #include "vm/core/StackTrace.h"
 
 namespace razuvez {
@@ -39,7 +41,8 @@ public:
         const StackTrace::Frame* frames = nullptr;
     };
 
-    explicit Sampler(VmCore* core, Clock clock = monotonicMicroseconds);
+    explicit Sampler(VmCore* core, Clock clock = monotonicMicroseconds,
+                     SamplerClock::Sleep sleep = SamplerClock::sleepOneMillisecond);
     ~Sampler();
     Sampler(const Sampler&) = delete;
     Sampler& operator=(const Sampler&) = delete;
@@ -51,8 +54,10 @@ public:
     void stopSampling();
     void clearSamples();
 
-    // What the clock does every millisecond.
-    void markSampleDue() { m_pending = 1; }
+    // What the clock thread does every millisecond.
+    void markSampleDue() { m_pending.store(1, std::memory_order_relaxed); }
+    bool isSampleDue() const { return m_pending.load(std::memory_order_relaxed) != 0; }
+    bool isClockRunning() const { return m_clockThread.isRunning(); }
     void takePendingSamples();
 
     // The start of the records; count: how many there are.
@@ -79,7 +84,8 @@ private:
     uint8_t* m_buffer = nullptr;
     uint8_t* m_cursor = nullptr;
     uint64_t m_lastSampleTime = 0;
-    volatile int32_t m_pending = 0;
+    std::atomic<int32_t> m_pending{0};
+    SamplerClock m_clockThread;
     int32_t m_sampleCount = 0;
     size_t m_bufferSize = 0;
     bool m_active = false;

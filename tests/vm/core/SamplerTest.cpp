@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include "ExceptionTestSupport.h"
@@ -12,12 +15,49 @@ namespace {
 uint64_t g_samplerNow = 0;
 uint64_t samplerTestClock() { return g_samplerNow; }
 
+// The clock thread's interval ends when the test grants a tick, or at once
+// while the clock is open (so that stopping can join the thread).
+std::atomic<int32_t> g_clockTicks{0};
+std::atomic<bool> g_clockOpen{false};
+void samplerTestSleep()
+{
+    for (;;) {
+        if (g_clockOpen.load())
+            return;
+        int32_t ticks = g_clockTicks.load();
+        if (ticks > 0 && g_clockTicks.compare_exchange_weak(ticks, ticks - 1))
+            return;
+        std::this_thread::yield();
+    }
+}
+
 class SamplerTest : public ExceptionFixture {
 protected:
     void SetUp() override
     {
         ExceptionFixture::SetUp();
         g_samplerNow = 10000;
+        g_clockTicks = 0;
+        g_clockOpen = false;
+    }
+
+    void TearDown() override
+    {
+        dropSampler();
+        ExceptionFixture::TearDown();
+    }
+
+    Sampler& newSampler()
+    {
+        dropSampler();
+        return held.emplace(core, samplerTestClock, samplerTestSleep);
+    }
+
+    void dropSampler()
+    {
+        g_clockOpen = true;
+        held.reset();
+        g_clockOpen = false;
     }
 
     std::vector<Sampler::Sample> readAll(const Sampler& sampler)
@@ -31,6 +71,8 @@ protected:
     }
 
     String* name(const char* text) { return core->newStringFromUtf8CString(text); }
+
+    std::optional<Sampler> held;
 };
 
 TEST_F(SamplerTest, ACheckAfterMissedMillisecondsWritesOneSamplePerMillisecondOnTheGrid)
@@ -48,7 +90,7 @@ TEST_F(SamplerTest, ACheckAfterMissedMillisecondsWritesOneSamplePerMillisecondOn
     };
     for (const Case& c : cases) {
         g_samplerNow = 10000;
-        Sampler sampler(core, samplerTestClock);
+        Sampler& sampler = newSampler();
         sampler.startSampling();
         CallStackEntry outer(core, name("[outer]"));
         CallStackEntry inner(core, name("[inner]"));
@@ -72,7 +114,7 @@ TEST_F(SamplerTest, ACheckAfterMissedMillisecondsWritesOneSamplePerMillisecondOn
 
 TEST_F(SamplerTest, NothingIsWrittenWithoutADueSampleAStackOrActiveSampling)
 {
-    Sampler sampler(core, samplerTestClock);
+    Sampler& sampler = newSampler();
     sampler.startSampling();
     g_samplerNow += 3000;
     sampler.takePendingSamples();
@@ -95,9 +137,10 @@ TEST_F(SamplerTest, NothingIsWrittenWithoutADueSampleAStackOrActiveSampling)
 
 TEST_F(SamplerTest, StoppingFreesTheBufferAndStartsANewEpochAsClearingDoes)
 {
-    Sampler sampler(core, samplerTestClock);
+    Sampler& sampler = newSampler();
     sampler.startSampling();
     EXPECT_TRUE(sampler.isActive());
+    EXPECT_TRUE(sampler.isClockRunning());
     EXPECT_GE(sampler.bufferSize(), Sampler::kSmallestBufferSize);
     CallStackEntry frame(core, name("[frame]"));
     g_samplerNow += 2000;
@@ -110,11 +153,27 @@ TEST_F(SamplerTest, StoppingFreesTheBufferAndStartsANewEpochAsClearingDoes)
     EXPECT_EQ(count, 0);
     EXPECT_EQ(sampler.epoch(), 1u);
 
+    g_clockOpen = true;
     sampler.stopSampling();
+    EXPECT_FALSE(sampler.isClockRunning());
     EXPECT_FALSE(sampler.isActive());
     EXPECT_EQ(sampler.bufferSize(), 0u);
     EXPECT_EQ(sampler.samples(count), nullptr);
     EXPECT_EQ(sampler.epoch(), 2u);
+}
+
+TEST_F(SamplerTest, EachIntervalOfTheClockThreadMarksASampleDue)
+{
+    Sampler& sampler = newSampler();
+    sampler.startSampling();
+    EXPECT_FALSE(sampler.isSampleDue());
+    g_clockTicks = 1;
+    // Bounded: the thread needs only to be scheduled.
+    for (int spins = 0; !sampler.isSampleDue() && spins < 100000000; ++spins)
+        std::this_thread::yield();
+    EXPECT_TRUE(sampler.isSampleDue());
+    sampler.takePendingSamples();
+    EXPECT_FALSE(sampler.isSampleDue());
 }
 
 } // namespace
