@@ -13,6 +13,7 @@
 #include "vm/builtins/vector/VectorSpecialization.h"
 #include "vm/builtins/vector/VectorTypeName.h"
 #include "vm/core/GlobalFunctions.h"
+#include "vm/gc/GCWeakRef.h"
 
 namespace razuvez {
 namespace {
@@ -243,43 +244,73 @@ protected:
     {
         return raisedText([&] { atomObject(v)->setByAtom(n, intAtom(7)); });
     }
+
+    // The by-name table over a Vector.<int> of 10, 20, 30, with or without
+    // compatibility bit 2.
+    void checkNamesOfThreeInts(bool numbersOutOfRange);
 };
 
-TEST_F(VectorNameTest, NamesThatAreIndexesReachTheElements)
+// Numbers that are no index raise RangeError under compatibility bit 2, set
+// for the default content; without it they are missing properties, and a
+// negative one is looked up along the prototypes.
+class OldContentVectorNameTest : public VectorNameTest {
+protected:
+    void configure() override { core->defaultContentVersion = 1; }
+};
+
+void VectorNameTest::checkNamesOfThreeInts(bool numbersOutOfRange)
 {
     const Atom v = ints(3);
+    vectorOf(classes::__AS3___vec_Vector_int)->prototype()->setByAtom(name("-3"), intAtom(42));
+    const auto missing = [](const char* n) {
+        return std::string("ReferenceError: Error #1069: Property ") + n +
+               " not found on __AS3__.vec.Vector.<int> and there is no default value.";
+    };
+    const auto uncreatable = [](const char* n) {
+        return std::string("ReferenceError: Error #1056: Cannot create property ") + n + " on __AS3__.vec.Vector.<int>.";
+    };
+    const auto outOfRange = [](const char* n) {
+        return std::string("RangeError: Error #1125: The index ") + n + " is out of range 3.";
+    };
     const struct {
         Atom name;
         std::string read;
         std::string write;
+        // Without bit 2.
+        std::string oldRead;
+        std::string oldWrite;
         bool has;
     } cases[] = {
-        {name("1"), "20", "", true},
-        {name("01"), "20", "", true},
-        {intAtom(2), "30", "", true},
-        {name("1e2"), "RangeError: Error #1125: The index 100 is out of range 3.",
-         "RangeError: Error #1125: The index 100 is out of range 3.", false},
-        {name("5"), "RangeError: Error #1125: The index 5 is out of range 3.",
-         "RangeError: Error #1125: The index 5 is out of range 3.", false},
-        // Numbers that are no index, under compatibility bit 2 of the
-        // default content.
-        {name("1.5"), "RangeError: Error #1125: The index 1.5 is out of range 3.",
-         "RangeError: Error #1125: The index 1.5 is out of range 3.", false},
-        {name("-1"), "RangeError: Error #1125: The index -1 is out of range 3.",
-         "RangeError: Error #1125: The index -1 is out of range 3.", false},
-        {intAtom(-2), "RangeError: Error #1125: The index -2 is out of range 3.",
-         "RangeError: Error #1125: The index -2 is out of range 3.", false},
-        {name("foo"), "ReferenceError: Error #1069: Property foo not found on __AS3__.vec.Vector.<int> and there is no default value.",
-         "ReferenceError: Error #1056: Cannot create property foo on __AS3__.vec.Vector.<int>.", false},
+        {name("1"), "20", "", "20", "", true},
+        {name("01"), "20", "", "20", "", true},
+        {intAtom(2), "30", "", "30", "", true},
+        {name("1e2"), outOfRange("100"), outOfRange("100"), outOfRange("100"), outOfRange("100"), false},
+        {name("5"), outOfRange("5"), outOfRange("5"), outOfRange("5"), outOfRange("5"), false},
+        {name("1.5"), outOfRange("1.5"), outOfRange("1.5"), missing("1.5"), uncreatable("1.5"), false},
+        {name("4294967296"), outOfRange("4294967296"), outOfRange("4294967296"), missing("4294967296"),
+         uncreatable("4294967296"), false},
+        {name("-1"), outOfRange("-1"), outOfRange("-1"), missing("-1"), uncreatable("-1"), false},
+        {intAtom(-2), outOfRange("-2"), outOfRange("-2"), missing("-2"), uncreatable("-2"), false},
+        // The prototype has it, the vector does not.
+        {name("-3"), outOfRange("-3"), outOfRange("-3"), "42", uncreatable("-3"), false},
+        {name("foo"), missing("foo"), uncreatable("foo"), missing("foo"), uncreatable("foo"), false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(read(v, c.name), c.read) << text(core->convertToString(c.name));
-        EXPECT_EQ(atomObject(v)->hasByAtom(c.name), c.has) << text(core->convertToString(c.name));
+        const std::string label = text(core->convertToString(c.name));
+        EXPECT_EQ(read(v, c.name), numbersOutOfRange ? c.read : c.oldRead) << label;
+        EXPECT_EQ(atomObject(v)->hasByAtom(c.name), c.has) << label;
     }
-    for (const auto& c : cases)
-        EXPECT_EQ(write(v, c.name), c.write) << text(core->convertToString(c.name));
+    for (const auto& c : cases) {
+        EXPECT_EQ(write(v, c.name), numbersOutOfRange ? c.write : c.oldWrite)
+            << text(core->convertToString(c.name));
+    }
     EXPECT_EQ(read(v, name("01")), "7");
+    EXPECT_EQ(read(v, name("-3")), numbersOutOfRange ? outOfRange("-3") : "42") << "no write stored a property";
 }
+
+TEST_F(VectorNameTest, NamesThatAreIndexesReachTheElements) { checkNamesOfThreeInts(true); }
+
+TEST_F(OldContentVectorNameTest, NumbersThatAreNoIndexAreMissingProperties) { checkNamesOfThreeInts(false); }
 
 TEST_F(VectorNameTest, OtherNamesComeFromThePrototypes)
 {
@@ -401,6 +432,17 @@ protected:
     {
         return VectorClass::of(toplevel)->applyType(builtinClass(elementClassId));
     }
+
+    // Vector.<C> made and used, then let go: only a weak reference to it
+    // and its (domain-held) instance traits leave the function.
+    TVgc::GCWeakRef* appliedAndDropped(uint32_t elementClassId, Traits*& instanceTraits)
+    {
+        ClassClosure* made = applied(elementClassId);
+        std::vector<Atom> argv{nullObjectAtom, intAtom(1)};
+        as3Push(made->construct(1, argv.data()), nullObjectAtom);
+        instanceTraits = made->instanceTraits();
+        return hold(gc->weakRefFor(made));
+    }
 };
 
 TEST_F(VectorInstantiationTest, AnInstantiationIsAnObjectKindVectorOfItsOwn)
@@ -426,6 +468,27 @@ TEST_F(VectorInstantiationTest, AnInstantiationIsAnObjectKindVectorOfItsOwn)
     std::vector<Atom> callArgs{nullObjectAtom, v};
     EXPECT_EQ(vectorOf(classes::__AS3___vec_Vector_object)->call(1, callArgs.data()), v);
     EXPECT_EQ(strings->call(1, callArgs.data()), v);
+}
+
+// The stack is left out of the collection: a stale word in a test frame,
+// left by an object that died where the class object was later made, would
+// otherwise keep the class alive in some builds and not in others. Whatever
+// the test still uses is reachable from the rooted toplevel or held.
+TEST_F(VectorInstantiationTest, TheCacheHoldsAClassOnlyWhileItIsReferenced)
+{
+    ClassClosure* kept = hold(applied(classes::String));
+    Traits* droppedTraits = nullptr;
+    TVgc::GCWeakRef* dropped = appliedAndDropped(classes::Date, droppedTraits);
+    gc->collect(false);
+
+    EXPECT_EQ(applied(classes::String), kept) << "a referenced class is found again after a collection";
+    ASSERT_EQ(dropped->get(), nullptr) << "the cache kept an unreferenced class alive";
+    ClassClosure* remade = applied(classes::Date);
+    EXPECT_EQ(applied(classes::Date), remade);
+    EXPECT_EQ(remade->instanceTraits(), droppedTraits) << "its traits are found again by name";
+    EXPECT_EQ(text(core->formatTraitsName(remade->instanceTraits())), "__AS3__.vec.Vector.<Date>");
+    EXPECT_EQ(remade->prototype(), vectorOf(classes::__AS3___vec_Vector_object)->prototype());
+    EXPECT_EQ(outcome(remade, true, {intAtom(2)}), "null,null");
 }
 
 TEST_F(VectorInstantiationTest, AnElementOfTheWrongClassIsRefused)
