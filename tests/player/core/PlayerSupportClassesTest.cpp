@@ -120,8 +120,13 @@ TEST(ThreadList, ContainsIsSafeWhileOtherThreadsAddAndRemove)
     ThreadList list;
     host::TSafeThread a(100);
     host::TSafeThread b(100);
+    std::atomic<bool> reading{false};
     std::atomic<bool> done{false};
+    // The changes start only once the reader reads, so that the two overlap
+    // however the threads are scheduled.
     std::thread changer([&] {
+        while (!reading)
+            std::this_thread::yield();
         for (int i = 0; i < 20000; ++i) {
             list.add(&a);
             list.add(&b);
@@ -130,14 +135,12 @@ TEST(ThreadList, ContainsIsSafeWhileOtherThreadsAddAndRemove)
         }
         done = true;
     });
-    int reads = 0;
-    while (!done) {
+    reading = true;
+    do
         EXPECT_FALSE(list.contains(pthread_self()));
-        ++reads;
-    }
+    while (!done);
     changer.join();
     EXPECT_EQ(list.count(), 0u);
-    EXPECT_GT(reads, 0);
 }
 
 class Counted : public SharedCounted {
