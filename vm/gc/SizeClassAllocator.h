@@ -123,7 +123,6 @@ private:
     uint32_t m_bitsShift;
     uint32_t m_bitsSize;
     uint32_t m_classIndex;
-    uint32_t m_partition = 0;
     bool m_inlineBits;
     uint8_t m_tag = 0;
     uint16_t m_multiplier;
