@@ -1,20 +1,24 @@
 #include "vm/core/CallStackEntry.h"
 
 #include "vm/core/MethodEnv.h"
+#include "vm/core/Sampler.h"
 #include "vm/core/VmCore.h"
 
 namespace razuvez {
 
 CallStackEntry::CallStackEntry(VmCore* core, String* pseudoName) : m_pseudoName(pseudoName)
 {
-    if (core && pseudoName)
+    if (core && pseudoName) {
+        takeDueSamples(core);
         link(core);
+    }
 }
 
 CallStackEntry::~CallStackEntry() { leave(); }
 
 void CallStackEntry::enterMethodFrame(MethodEnv* env, Atom* frameValues, void* extra, const uint8_t* frameKinds)
 {
+    takeDueSamples(env->core());
     m_env = env;
     m_method = env->method();
     m_frameValues = frameValues;
@@ -28,9 +32,16 @@ void CallStackEntry::leave()
 {
     if (!m_core)
         return;
+    takeDueSamples(m_core);
     m_core->setCallStackTop(m_caller);
     m_caller = nullptr;
     m_core = nullptr;
+}
+
+void CallStackEntry::takeDueSamples(VmCore* core)
+{
+    if (Sampler* sampler = core->sampler())
+        sampler->takePendingSamples();
 }
 
 void CallStackEntry::link(VmCore* core)

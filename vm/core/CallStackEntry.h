@@ -50,6 +50,8 @@ public:
     int32_t depth() const { return m_depth; }
 
 private:
+    // Samples fall due between checks; each push and pop is one.
+    static void takeDueSamples(VmCore* core);
     void link(VmCore* core);
 
     String* m_explicitName = nullptr;

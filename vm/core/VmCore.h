@@ -62,6 +62,7 @@ class ExecutionManager;
 class Isolate;
 class LivePoolRecord;
 class MemorySampler;
+class Sampler;
 class String;
 class TextSink;
 class Toplevel;
@@ -422,6 +423,10 @@ public:
     // A line with the qualified name of each method of the frame links,
     // innermost first.
     void writeMethodFrames(TextWriter& writer);
+    // The core's call-stack sampler, owned by whoever made it; null when
+    // sampling is not possible.
+    Sampler* sampler() const { return m_sampler; }
+    void setSampler(Sampler* sampler) { m_sampler = sampler; }
     // Questions about the running code, answered from the frame links
     // (VmCoreFrameLinks.cpp). The innermost code context: an explicit one, or
     // that of a method's block unless natives were bound in it; null when none.
@@ -653,6 +658,7 @@ private:
     Domain* m_builtinDomain = nullptr;
     LivePoolRecord* m_livePools = nullptr;
     FixedHeapRef<Isolate> m_isolate;
+    Sampler* m_sampler = nullptr;
     MemorySampler* m_memorySampler = nullptr;
     bool m_memorySamplerAttached = false;
     int32_t m_samplingState = 0;

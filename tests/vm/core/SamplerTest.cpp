@@ -162,6 +162,27 @@ TEST_F(SamplerTest, StoppingFreesTheBufferAndStartsANewEpochAsClearingDoes)
     EXPECT_EQ(sampler.epoch(), 2u);
 }
 
+// A push samples the stack it finds; a pop samples the stack it leaves.
+TEST_F(SamplerTest, PushingAndPoppingAFrameTakeTheSamplesThatFellDue)
+{
+    Sampler& sampler = newSampler();
+    core->setSampler(&sampler);
+    sampler.startSampling();
+    CallStackEntry outer(core, name("[outer]"));
+    std::vector<int32_t> depths;
+    {
+        g_samplerNow += 1000;
+        sampler.markSampleDue();
+        CallStackEntry inner(core, name("[inner]"));
+        g_samplerNow += 1000;
+        sampler.markSampleDue();
+    }
+    for (const Sampler::Sample& sample : readAll(sampler))
+        depths.push_back(sample.depth);
+    core->setSampler(nullptr);
+    EXPECT_EQ(depths, (std::vector<int32_t>{1, 2}));
+}
+
 TEST_F(SamplerTest, EachIntervalOfTheClockThreadMarksASampleDue)
 {
     Sampler& sampler = newSampler();
