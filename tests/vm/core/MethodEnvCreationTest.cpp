@@ -104,7 +104,10 @@ TEST_F(MethodEnvCreationTest, NewClassInheritsTheInstanceFactoryOfItsBase)
 {
     prepareDefinition("Bar");
     DispatchTable* fooClassTable = classObject("Foo", objectClass->instanceTable())->dispatchTable();
-    auto* foo = static_cast<ClassClosure*>(hold(new (gc, 0) ClassClosure(fooClassTable, &countingFactory)));
+    // The whole layout of the class object, whose traits place its dynamic
+    // table after the native part.
+    auto* foo = static_cast<ClassClosure*>(hold(new (gc, fooClassTable->traits()->totalSize() - sizeof(ClassClosure))
+                                                    ClassClosure(fooClassTable, &countingFactory)));
     foo->createPrototype();
     ClassClosure* bar = define("Bar", foo);
     EXPECT_EQ(bar->savedInstanceFactory(), &countingFactory);
