@@ -154,6 +154,13 @@ void Sampler::writeStackSample(uint64_t time, const CallStackEntry* innermost)
     m_cursor = m_buffer + aligned(size_t(at - m_buffer));
 }
 
+String* Sampler::pseudoFrameName(const char* name)
+{
+    if (isSampleDue())
+        takePendingSamples();
+    return m_core->internCString(name);
+}
+
 const uint8_t* Sampler::samples(int32_t& count) const
 {
     count = m_sampleCount;

@@ -15,6 +15,7 @@
 
 namespace razuvez {
 
+class String;
 class VmCore;
 
 class Sampler {
@@ -59,6 +60,10 @@ public:
     bool isSampleDue() const { return m_pending.load(std::memory_order_relaxed) != 0; }
     bool isClockRunning() const { return m_clockThread.isRunning(); }
     void takePendingSamples();
+
+    // The interned name of a pseudo frame ("[newclass]", "Array"...); the
+    // samples due so far are taken with the stack before it.
+    String* pseudoFrameName(const char* name);
 
     // The start of the records; count: how many there are.
     const uint8_t* samples(int32_t& count) const;

@@ -168,7 +168,8 @@ TEST_F(SamplerTest, PushingAndPoppingAFrameTakeTheSamplesThatFellDue)
     Sampler& sampler = newSampler();
     core->setSampler(&sampler);
     sampler.startSampling();
-    CallStackEntry outer(core, name("[outer]"));
+    CallStackEntry outer(core, sampler.pseudoFrameName("[outer]"));
+    EXPECT_EQ(outer.pseudoName(), core->internCString("[outer]"));
     std::vector<int32_t> depths;
     {
         g_samplerNow += 1000;
