@@ -13,7 +13,12 @@
 #include "vm/builtins/bytes/ObjectStreamObject.h"
 #include "vm/builtins/ClassClosure.h"
 #include "vm/builtins/bytes/DataInput.h"
+#include "vm/builtins/date/DateClass.h"
+#include "vm/builtins/date/DateMath.h"
+#include "vm/builtins/date/DateObject.h"
 #include "vm/builtins/e4x/XmlClass.h"
+#include "vm/builtins/vector/TypedVectorClass.h"
+#include "vm/builtins/vector/VectorClass.h"
 #include "vm/core/AbcEnv.h"
 #include "vm/core/ClassAliasRegistry.h"
 #include "vm/core/ExceptionRecord.h"
@@ -102,8 +107,16 @@ Atom Amf3Reader::readComplexValue(uint8_t marker)
         return readByteArray(header);
     case Amf3Marker::kDictionary:
         return readDictionary(header);
+    case Amf3Marker::kDate:
+        return readDate(header);
+    case Amf3Marker::kVectorInt:
+    case Amf3Marker::kVectorUint:
+    case Amf3Marker::kVectorDouble:
+        return readNumericVector(marker, header);
+    case Amf3Marker::kVectorObject:
+        return readObjectVector(header);
     default:
-        // Dates, vectors and the reserved markers.
+        // The reserved markers.
         throwInvalidParameter();
     }
 }
@@ -231,6 +244,72 @@ Atom Amf3Reader::readDictionary(uint32_t header)
         atomObject(dictionary)->setByAtom(key, readValue());
     }
     return dictionary;
+}
+
+Atom Amf3Reader::readDate(uint32_t header)
+{
+    if (const Atom earlier = objectReference(header))
+        return earlier;
+    DateObject* date = DateClass::of(m_toplevel)->newDate(DateMath::timeClip(m_input.readDouble()));
+    m_session.addReadObject(date->toAtom());
+    return date->toAtom();
+}
+
+namespace {
+
+template <class Instance, typename ReadElement>
+Atom readNumbers(Toplevel* toplevel, Amf3Session& session, uint32_t classId, uint32_t length, bool fixed,
+                 ReadElement readElement)
+{
+    auto* vectorClass = static_cast<TypedVectorClass<Instance>*>(toplevel->builtinClasses()->getOrCreateClass(classId));
+    Instance* vector = vectorClass->createVector(length, fixed);
+    session.addReadObject(vector->toAtom());
+    for (uint32_t i = 0; i < length; ++i)
+        Instance::setAt(vector, i, readElement());
+    return vector->toAtom();
+}
+
+} // namespace
+
+Atom Amf3Reader::readNumericVector(uint8_t marker, uint32_t header)
+{
+    if (const Atom earlier = objectReference(header))
+        return earlier;
+    const uint32_t length = header >> 1;
+    const bool fixed = m_input.readU8() != 0;
+    // The input must hold every element before any storage is made for them.
+    const uint64_t elementSize = marker == Amf3Marker::kVectorDouble ? 8 : 4;
+    if (length * elementSize > m_input.available())
+        m_input.throwEOFError();
+    switch (marker) {
+    case Amf3Marker::kVectorInt:
+        return readNumbers<IntVectorObject>(m_toplevel, m_session, builtin::classes::__AS3___vec_Vector_int, length,
+                                            fixed, [&] { return int32_t(m_input.readU32()); });
+    case Amf3Marker::kVectorUint:
+        return readNumbers<UIntVectorObject>(m_toplevel, m_session, builtin::classes::__AS3___vec_Vector_uint, length,
+                                             fixed, [&] { return m_input.readU32(); });
+    default:
+        return readNumbers<DoubleVectorObject>(m_toplevel, m_session, builtin::classes::__AS3___vec_Vector_double,
+                                               length, fixed, [&] { return m_input.readDouble(); });
+    }
+}
+
+Atom Amf3Reader::readObjectVector(uint32_t header)
+{
+    if (const Atom earlier = objectReference(header))
+        return earlier;
+    const uint32_t length = header >> 1;
+    const bool fixed = m_input.readU8() != 0;
+    String* typeName = m_toplevel->core()->internStringObject(readStringBody());
+    // Every element takes its marker byte at least.
+    m_input.checkAvailable(length);
+    ClassClosure* element = typeName->equalsLatin1("*") ? nullptr : classForAlias(typeName);
+    VectorBaseObject* vector = VectorClass::of(m_toplevel)->newVector(element, length);
+    vector->setFixed(fixed);
+    m_session.addReadObject(vector->toAtom());
+    for (uint32_t i = 0; i < length; ++i)
+        vector->setByIndex(i, readValue());
+    return vector->toAtom();
 }
 
 Atom Amf3Reader::readObject(uint32_t header)

@@ -36,6 +36,10 @@ private:
     Atom readArray(uint32_t header);
     Atom readByteArray(uint32_t header);
     Atom readDictionary(uint32_t header);
+    Atom readDate(uint32_t header);
+    // Markers 13 to 15: elements of 4 or 8 bytes.
+    Atom readNumericVector(uint8_t marker, uint32_t header);
+    Atom readObjectVector(uint32_t header);
     // The builtin class, constructed with the arguments.
     Atom construct(uint32_t classId, int32_t argc, Atom* argv);
     Atom readObject(uint32_t header);

@@ -17,6 +17,12 @@
 #include "vm/builtins/bytes/ObjectEncodingClass.h"
 #include "vm/builtins/bytes/ObjectStreamClass.h"
 #include "vm/builtins/bytes/ObjectStreamObject.h"
+#include "vm/builtins/date/DateObject.h"
+#include "vm/builtins/vector/DoubleVectorObject.h"
+#include "vm/builtins/vector/IntVectorObject.h"
+#include "vm/builtins/vector/ObjectVectorObject.h"
+#include "vm/builtins/vector/TypedVectorClass.h"
+#include "vm/builtins/vector/UIntVectorObject.h"
 #include "vm/core/NativeClassTable.h"
 #include "vm/core/HeapHashtable.h"
 #include "vm/builtins/bytes/DataOutput.h"
@@ -133,6 +139,9 @@ void Amf3Writer::writeObjectValue(VmObject* object)
     if (object->traits()->builtinType() == BuiltinType::XML) {
         m_output.writeU8(Amf3Marker::kXml);
         writeXml(static_cast<XmlObject*>(object));
+    } else if (DateObject* date = DateObject::fromAtom(object->toAtom())) {
+        m_output.writeU8(Amf3Marker::kDate);
+        writeDate(date);
     } else if (ArrayObject* array = object->asArrayObject()) {
         m_output.writeU8(Amf3Marker::kArray);
         writeArray(array);
@@ -142,6 +151,8 @@ void Amf3Writer::writeObjectValue(VmObject* object)
     } else if (isInstanceOf(object, builtin::classes::zephyl_utils_Dictionary)) {
         m_output.writeU8(Amf3Marker::kDictionary);
         writeDictionary(static_cast<DictionaryObject*>(object));
+    } else if (const BuiltinType kind = VectorBaseObject::kindOf(object); kind != BuiltinType::None) {
+        writeVector(static_cast<VectorBaseObject*>(object), kind);
     } else {
         m_output.writeU8(Amf3Marker::kObject);
         writeObject(object);
@@ -165,6 +176,14 @@ void Amf3Writer::writeXml(XmlObject* xml)
     const StringUtf8View utf8(xml->toXMLString());
     writeInlineLength(uint32_t(utf8.length()));
     m_output.write(utf8.c_str(), uint32_t(utf8.length()));
+}
+
+void Amf3Writer::writeDate(DateObject* date)
+{
+    if (writeObjectReference(date))
+        return;
+    writeU29(1);
+    m_output.writeDouble(date->time());
 }
 
 bool Amf3Writer::isInstanceOf(VmObject* object, uint32_t classId) const
@@ -200,6 +219,55 @@ void Amf3Writer::writeDictionary(DictionaryObject* dictionary)
         writeValue(isIntAtom(key) ? core->convertToString(key)->toAtom() : key);
         writeValue(dictionary->valueAtIndex(i));
     }
+}
+
+void Amf3Writer::writeVector(VectorBaseObject* vector, BuiltinType kind)
+{
+    switch (kind) {
+    case BuiltinType::VectorInt: m_output.writeU8(Amf3Marker::kVectorInt); break;
+    case BuiltinType::VectorUint: m_output.writeU8(Amf3Marker::kVectorUint); break;
+    case BuiltinType::VectorDouble: m_output.writeU8(Amf3Marker::kVectorDouble); break;
+    default: m_output.writeU8(Amf3Marker::kVectorObject); break;
+    }
+    if (writeObjectReference(vector))
+        return;
+    const uint32_t length = vector->getLength();
+    writeInlineLength(length);
+    m_output.writeU8(vector->isFixed() ? 1 : 0);
+    switch (kind) {
+    case BuiltinType::VectorInt:
+        for (uint32_t i = 0; i < length; ++i)
+            m_output.writeU32(uint32_t(IntVectorObject::getAtUint(static_cast<IntVectorObject*>(vector), i)));
+        return;
+    case BuiltinType::VectorUint:
+        for (uint32_t i = 0; i < length; ++i)
+            m_output.writeU32(UIntVectorObject::getAtUint(static_cast<UIntVectorObject*>(vector), i));
+        return;
+    case BuiltinType::VectorDouble:
+        for (uint32_t i = 0; i < length; ++i)
+            m_output.writeDouble(DoubleVectorObject::getAtUint(static_cast<DoubleVectorObject*>(vector), i));
+        return;
+    default: {
+        writeStringBody(elementTypeName(vector));
+        // Getters run by the elements may shorten the vector: the read then
+        // raises RangeError 1125 rather than writing fewer values than counted.
+        auto* objects = static_cast<ObjectVectorObject*>(vector);
+        for (uint32_t i = 0; i < length; ++i)
+            writeValue(objects->getAt(i));
+        return;
+    }
+    }
+}
+
+String* Amf3Writer::elementTypeName(VectorBaseObject* vector)
+{
+    VmCore* core = m_toplevel->core();
+    ClassClosure* untyped = ClassClosure::builtinClass(m_toplevel, builtin::classes::__AS3___vec_Vector_object);
+    auto* vectorClass = static_cast<ObjectVectorClass*>(vector->vectorClass());
+    if (vectorClass == untyped)
+        return core->internLatin1("*");
+    String* alias = m_toplevel->classAliases()->aliasForTraits(vectorClass->elementType());
+    return alias ? alias : core->emptyString();
 }
 
 uint32_t Amf3Writer::denseCount(ArrayObject* array)

@@ -10,12 +10,15 @@
 namespace razuvez {
 
 class Amf3Session;
+enum class BuiltinType : uint8_t;
 class Traits;
 class TraitsMetadata;
 struct Amf3TraitsInfo;
 class ArrayObject;
 class ByteArrayObject;
+class DateObject;
 class DictionaryObject;
+class VectorBaseObject;
 class DataOutput;
 class String;
 class Toplevel;
@@ -42,8 +45,13 @@ private:
     // True when the object was written as a reference to an earlier one.
     bool writeObjectReference(VmObject* object);
     void writeXml(XmlObject* xml);
+    void writeDate(DateObject* date);
     void writeByteArray(ByteArrayObject* bytes);
     void writeDictionary(DictionaryObject* dictionary);
+    // The kind is the vector's builtin type: int, uint, Number or objects.
+    void writeVector(VectorBaseObject* vector, BuiltinType kind);
+    // "*" for Vector.<*>, else the element class's alias ("" for none).
+    String* elementTypeName(VectorBaseObject* vector);
     // Whether the object is an instance of the builtin class or a subclass.
     bool isInstanceOf(VmObject* object, uint32_t classId) const;
     void writeArray(ArrayObject* array);

@@ -1,5 +1,6 @@
 #include "vm/builtins/vector/VectorBaseObject.h"
 
+#include "vm/abc/Traits.h"
 #include "vm/builtins/ClassClosure.h"
 #include "vm/core/Toplevel.h"
 #include "vm/core/VmCore.h"
@@ -13,6 +14,22 @@ VectorBaseObject::VectorBaseObject(DispatchTable* dispatchTable, VmObject* deleg
 }
 
 VectorBaseObject::~VectorBaseObject() { TVgc::GC::clearRCSlot(&m_vectorClass); }
+
+BuiltinType VectorBaseObject::kindOf(const VmObject* object)
+{
+    for (const Traits* t = object->traits(); t; t = t->base()) {
+        switch (t->builtinType()) {
+        case BuiltinType::VectorInt:
+        case BuiltinType::VectorUint:
+        case BuiltinType::VectorDouble:
+        case BuiltinType::VectorObject:
+            return t->builtinType();
+        default:
+            break;
+        }
+    }
+    return BuiltinType::None;
+}
 
 bool VectorBaseObject::gcTrace(TVgc::GC* gc, size_t cursor)
 {

@@ -13,6 +13,7 @@ namespace razuvez {
 
 class ClassClosure;
 class MethodEnv;
+enum class BuiltinType : uint8_t;
 
 class VectorBaseObject : public VmObject {
 public:
@@ -24,6 +25,9 @@ public:
 
     VectorBaseObject(DispatchTable* dispatchTable, VmObject* delegate);
     ~VectorBaseObject() override;
+    // The storage kind of a vector (VectorInt, VectorUint, VectorDouble or
+    // VectorObject, which every Vector.<C> extends), None for any other object.
+    static BuiltinType kindOf(const VmObject* object);
     bool gcTrace(TVgc::GC* gc, size_t cursor) override;
 
     // Names that are indexes reach the elements; other numbers are refused
