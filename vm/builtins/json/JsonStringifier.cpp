@@ -9,6 +9,7 @@
 #include "vm/abc/TypeDescriber.h"
 #include "vm/builtins/ArrayObject.h"
 #include "vm/builtins/ClassClosure.h"
+#include "vm/builtins/vector/VectorBaseObject.h"
 #include "vm/core/ExceptionRecord.h"
 #include "vm/core/HeapHashtable.h"
 #include "vm/core/MethodEnv.h"
@@ -265,6 +266,8 @@ void JsonStringifier::writeObject(VmObject* object)
 {
     if (ArrayObject* array = object->asArrayObject())
         return writeArrayLike(array, array->getLengthProperty());
+    if (VectorBaseObject::kindOf(object) != BuiltinType::None)
+        return writeArrayLike(object, static_cast<VectorBaseObject*>(object)->getLength());
     enter(object);
     write("{");
     Place place = Place::First;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,6 +9,8 @@
 #include "vm/builtins/ArrayClass.h"
 #include "vm/builtins/ArrayObject.h"
 #include "vm/builtins/BuiltinCoreFixture.h"
+#include "vm/builtins/vector/VectorBaseObject.h"
+#include "vm/builtins/vector/VectorClass.h"
 #include "vm/core/String.h"
 
 namespace razuvez {
@@ -24,6 +27,15 @@ struct StringifyCase {
     const char* value;
     const char* space;
     const char* replacer;
+    const char* expected;
+};
+
+struct VectorCase {
+    const char* type;
+    std::vector<double> numbers;
+    const char* elements;
+    const char* space;
+    bool wrapped;
     const char* expected;
 };
 
@@ -125,6 +137,31 @@ TEST_F(JsonTest, StringifyingAgreesWithNode)
         const Atom replacer = c.replacer ? replacerArray(c.replacer) : nullObjectAtom;
         EXPECT_EQ(stringify({parse(c.value), replacer, space(c.space)}), c.expected) << c.value;
     }
+}
+
+TEST_F(JsonTest, VectorsAreWrittenAsTheArraysOfTheirElements)
+{
+    static const VectorCase cases[] = {JSON_VECTOR_CASES};
+    for (const VectorCase& c : cases) {
+        const std::string type = c.type;
+        ClassClosure* element = type == "int"      ? builtinClass(Toplevel::kIntClassId)
+                                : type == "uint"   ? builtinClass(Toplevel::kUintClassId)
+                                : type == "Number" ? builtinClass(Toplevel::kNumberClassId)
+                                                   : nullptr;
+        const Atom source = c.elements ? parse(c.elements) : nullObjectAtom;
+        const uint32_t length = c.elements ? atomObject(source)->getLengthProperty() : uint32_t(c.numbers.size());
+        VectorBaseObject* vector = VectorClass::of(toplevel)->newVector(element, length);
+        for (uint32_t i = 0; i < length; ++i)
+            vector->setByIndex(i, c.elements ? atomObject(source)->getByIndex(i) : core->atomFromDouble(c.numbers[i]));
+        VmObject* holder = builtinClass(Toplevel::kObjectClassId)->constructObject();
+        holder->setByAtom(str("v"), vector->toAtom());
+        const Atom value = c.wrapped ? holder->toAtom() : vector->toAtom();
+        EXPECT_EQ(stringify({value, nullObjectAtom, space(c.space)}), c.expected) << c.type << " " << c.expected;
+    }
+
+    VectorBaseObject* self = VectorClass::of(toplevel)->newVector(nullptr, 1);
+    self->setByIndex(0, self->toAtom());
+    EXPECT_NE(stringify({self->toAtom()}).find("TypeError: Error #1129"), std::string::npos);
 }
 
 // Where this VM parts from Node's JSON by design.
