@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+
+#include "player/text/fontengine/scaler/truetype/ScalerKey.h"
+
+namespace fontengine {
+
+// The scaler calls of the TrueType engine, in the order a client makes them.
+// Each reports through the error word with the scaler's own codes; the client
+// supplies the areas whose sizes the scaler reports.
+uint32_t scalerKeySize();
+void scalerOpenFont(int32_t* error, ScalerInput* input, ScalerOutput* output);
+void scalerNewTransformation(int32_t* error, ScalerInput* input, ScalerOutput* output);
+void scalerNewGlyph(int32_t* error, ScalerInput* input, ScalerOutput* output);
+
+} // namespace fontengine

@@ -1,0 +1,417 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "player/text/fontengine/FontTestSupport.h"
+#include "player/text/fontengine/SfntBuilder.h"
+#include "player/text/fontengine/font/FontTableReader.h"
+#include "player/text/fontengine/scaler/truetype/GlobalGraphicsState.h"
+#include "player/text/fontengine/scaler/truetype/GlyphElement.h"
+#include "player/text/fontengine/scaler/truetype/PointZone.h"
+#include "player/text/fontengine/scaler/truetype/TrueTypeScaler.h"
+
+namespace fontengine::test {
+namespace {
+
+struct MaxpFields {
+    uint16_t numGlyphs = 3, maxPoints = 10, maxContours = 2, maxCompositePoints = 0, maxCompositeContours = 0;
+    uint16_t maxZones = 2, maxTwilightPoints = 0, maxStorage = 0, maxFunctionDefs = 0, maxInstructionDefs = 0;
+    uint16_t maxStackElements = 0, maxSizeOfInstructions = 0, maxComponentElements = 0, maxComponentDepth = 0;
+};
+
+std::vector<uint8_t> maxpBytes(const MaxpFields& m, size_t length = 32)
+{
+    Bytes out;
+    out.u32(0x00010000);
+    for (uint16_t v : {m.numGlyphs, m.maxPoints, m.maxContours, m.maxCompositePoints, m.maxCompositeContours,
+                       m.maxZones, m.maxTwilightPoints, m.maxStorage, m.maxFunctionDefs, m.maxInstructionDefs,
+                       m.maxStackElements, m.maxSizeOfInstructions, m.maxComponentElements, m.maxComponentDepth})
+        out.u16(v);
+    std::vector<uint8_t> bytes = out;
+    bytes.resize(length);
+    return bytes;
+}
+
+struct FrameFont {
+    MaxpFields maxp;
+    uint32_t unitsPerEm = 1000;
+    std::optional<std::vector<uint8_t>> maxpTable; // in place of the fields
+    std::vector<uint8_t> cvt, fpgm, prep;
+    bool withMaxp = true;
+
+    std::vector<uint8_t> build() const
+    {
+        SfntBuilder font = minimalFace(cmapTable({{{3, 1}, format4({{0xFFFF, 0xFFFF, 1, 0}})}}), unitsPerEm);
+        font.add("glyf", std::vector<uint8_t>(4, 0)).add("loca", std::vector<uint8_t>(2u * (maxp.numGlyphs + 1), 0));
+        if (withMaxp)
+            font.add("maxp", maxpTable ? *maxpTable : maxpBytes(maxp));
+        for (auto [tag, bytes] : {std::pair{"cvt ", &cvt}, {"fpgm", &fpgm}, {"prep", &prep}})
+            if (!bytes->empty())
+                font.add(tag, *bytes);
+        return font.build();
+    }
+};
+
+// Hands out copies of table bytes, counts what is still out, and can refuse
+// one table.
+struct CountingTableService {
+    const FontObject* font = nullptr;
+    uint32_t refusedTag = 0;
+    int32_t served = 0;
+    std::map<const void*, std::vector<uint8_t>> outstanding;
+
+    static const void* get(uint32_t tag, uint32_t offset, uint32_t length, void* clientValue)
+    {
+        auto* self = static_cast<CountingTableService*>(clientValue);
+        FontTableReader* reader = getFontTableReader(self->font, tag);
+        if (tag == self->refusedTag || !reader)
+            return nullptr;
+        std::vector<uint8_t> bytes(length);
+        int32_t error = 0;
+        for (uint32_t i = 0; i < length; ++i)
+            bytes[i] = uint8_t(reader->readU8(&error, int64_t(offset) + i));
+        ++self->served;
+        const void* fragment = bytes.data();
+        self->outstanding.emplace(fragment, std::move(bytes));
+        return fragment;
+    }
+    static void release(const void* fragment, void* clientValue)
+    {
+        static_cast<CountingTableService*>(clientValue)->outstanding.erase(fragment);
+    }
+};
+
+// A client of the scaler calls with areas of the reported sizes.
+class ScalerFrame {
+public:
+    explicit ScalerFrame(const FrameFont& font) : opened(font.build())
+    {
+        service.font = opened.font;
+        keyArea.resize(scalerKeySize() / 8 + 1);
+        input.areas[kKeyArea] = keyArea.data();
+        input.getFragment = &CountingTableService::get;
+        input.releaseFragment = &CountingTableService::release;
+        input.clientValue = &service;
+        input.font = opened.font;
+        input.glyphIndex = 0xFFFF;
+    }
+
+    void open() { scalerOpenFont(&error, &input, &output); }
+    void allocateAreas()
+    {
+        workArea.assign(output.areaSizes[kWorkArea] / 8 + 1, 0);
+        fontArea.assign(output.areaSizes[kFontArea] / 8 + 1, 0);
+        input.areas[kWorkArea] = workArea.data();
+        input.areas[kFontArea] = fontArea.data();
+    }
+    void transform() { scalerNewTransformation(&error, &input, &output); }
+    void newGlyph(uint16_t glyph)
+    {
+        input.glyphIndex = glyph;
+        scalerNewGlyph(&error, &input, &output);
+    }
+    void openAndTransform()
+    {
+        open();
+        allocateAreas();
+        transform();
+    }
+    const ScalerKey& key() const { return *reinterpret_cast<const ScalerKey*>(keyArea.data()); }
+    const GlobalGraphicsState& globalState() const
+    {
+        return *reinterpret_cast<const GlobalGraphicsState*>(reinterpret_cast<const uint8_t*>(fontArea.data()) +
+                                                               output.globalStateOffset);
+    }
+
+    OpenedFont opened;
+    CountingTableService service;
+    std::vector<uint64_t> keyArea, workArea, fontArea;
+    ScalerInput input{};
+    ScalerOutput output{};
+    int32_t error = 0;
+};
+
+// Points in range still fail open: a zone of 65,535 points outgrows the
+// work area. Contours in range open.
+TEST(TrueTypeScalerFrame, PointAndContourMaximaAtTheirLimits)
+{
+    struct Case {
+        uint16_t MaxpFields::*field;
+        uint16_t value;
+        bool inRange;
+        int32_t expected;
+    } cases[] = {
+        {&MaxpFields::maxPoints, 65527, true, kScalerBadFontData},
+        {&MaxpFields::maxPoints, 65528, false, kScalerBadFontData},
+        {&MaxpFields::maxCompositePoints, 65527, true, kScalerBadFontData},
+        {&MaxpFields::maxCompositePoints, 65528, false, kScalerBadFontData},
+        {&MaxpFields::maxContours, 0x7FFF, true, 0},
+        {&MaxpFields::maxContours, 0x8000, false, kScalerBadFontData},
+        {&MaxpFields::maxCompositeContours, 0x7FFF, true, 0},
+        {&MaxpFields::maxCompositeContours, 0x8000, false, kScalerBadFontData},
+    };
+    for (const Case& c : cases) {
+        MaxpFields fields;
+        fields.*c.field = c.value;
+        FrameFont font;
+        font.maxpTable = maxpBytes(fields);
+        ScalerFrame frame(font);
+        frame.open();
+        EXPECT_EQ(maxpLimitsInRange(frame.key().maxp), c.inRange) << c.value;
+        EXPECT_EQ(frame.error, c.expected) << c.value;
+    }
+}
+
+TEST(TrueTypeScalerFrame, UnitsPerEmFrom16To16384)
+{
+    const std::pair<uint32_t, int32_t> cases[] = {{15, kScalerBadUnitsPerEm}, {16, 0}, {16384, 0},
+                                                  {16385, kScalerBadUnitsPerEm}};
+    for (auto [unitsPerEm, expected] : cases) {
+        FrameFont font;
+        font.unitsPerEm = unitsPerEm;
+        ScalerFrame frame(font);
+        frame.open();
+        EXPECT_EQ(frame.error, expected) << unitsPerEm;
+    }
+}
+
+// Stack elements add 4 bytes each, so a work area of exactly 512,000 bytes
+// can be reached.
+TEST(TrueTypeScalerFrame, WorkAreaAbove512000BytesRefused)
+{
+    FrameFont font;
+    font.maxp.maxPoints = 10000;
+    font.maxp.maxStackElements = 1;
+    ScalerFrame probe(font);
+    probe.open();
+    ASSERT_EQ(probe.error, 0);
+    const uint32_t base = probe.output.areaSizes[kWorkArea];
+    ASSERT_EQ((512000 - base) % 4, 0u);
+    const uint16_t fitting = uint16_t(1 + (512000 - base) / 4);
+    for (auto [stack, expected] : {std::pair{fitting, 0}, {uint16_t(fitting + 1), int32_t(kScalerBadFontData)}}) {
+        font.maxp.maxStackElements = stack;
+        ScalerFrame frame(font);
+        frame.open();
+        EXPECT_EQ(frame.error, expected) << stack;
+        if (!expected)
+            EXPECT_EQ(frame.output.areaSizes[kWorkArea], 512000u);
+    }
+}
+
+TEST(TrueTypeScalerFrame, AreaSizesFollowTheLayout)
+{
+    FrameFont font;
+    font.maxp.maxStorage = 3;
+    font.maxp.maxFunctionDefs = 2;
+    font.maxp.maxInstructionDefs = 1;
+    font.maxp.maxStackElements = 7;
+    font.cvt.assign(10, 0);
+    font.fpgm = {0xB0, 1, 0x2C, 0x2D, 0xB0};
+    font.prep = {0xB0, 0, 0x1F};
+    ScalerFrame frame(font);
+    frame.open();
+    ASSERT_EQ(frame.error, 0);
+
+    // storage 12, definitions 16 + 8, CVT 20: 56, already a multiple of 8.
+    EXPECT_EQ(frame.output.globalStateOffset, 56u);
+    const uint32_t twilight = (56 + uint32_t(sizeof(GlobalGraphicsState)) + 5 + 3 + 7) & ~7u;
+    EXPECT_EQ(frame.output.twilightZoneOffset, twilight);
+    // No twilight points: one contour's 5 bytes, kept at 4-byte alignment; the
+    // whole is then stretched to 1024 bytes past the CVT's start at 36.
+    EXPECT_EQ(frame.output.areaSizes[kFontArea], std::max(twilight + uint32_t(sizeof(PointZone)) + 8, 36u + 1024) + 4);
+
+    // Two zone headers; 18 points and 3 contours: 18 + 15 -> 36, + 24 * 18 + 18
+    // -> 488; a free list of 5 words -> 20, to 8; 5 elements; 7 stack cells.
+    const uint32_t zones = 2 * uint32_t(sizeof(PointZone));
+    const uint32_t pool = (zones + 488 + 20 + 7) & ~7u;
+    EXPECT_EQ(frame.output.areaSizes[kWorkArea], pool + 5 * uint32_t(sizeof(GlyphElement)) + 28 + 4);
+    EXPECT_EQ(frame.output.areaSizes[kKeyArea], scalerKeySize());
+}
+
+TEST(TrueTypeScalerFrame, TwilightPointsAndDeepCompositesGrowTheAreas)
+{
+    FrameFont font;
+    font.maxp.maxTwilightPoints = 40;
+    font.maxp.maxComponentDepth = 3;
+    font.maxp.maxComponentElements = 6;
+    ScalerFrame frame(font);
+    frame.open();
+    ASSERT_EQ(frame.error, 0);
+    // 40 flags + 5 contour bytes -> 48; 24 * 40 + 40 touch flags.
+    EXPECT_EQ(frame.output.areaSizes[kFontArea], frame.output.twilightZoneOffset + sizeof(PointZone) + 1048 + 4);
+    // Four zone headers; an element pool of 4 + 6.
+    const uint32_t zones = 4 * uint32_t(sizeof(PointZone));
+    const uint32_t pool = (zones + 488 + 40 + 7) & ~7u;
+    EXPECT_EQ(frame.output.areaSizes[kWorkArea], pool + 10 * uint32_t(sizeof(GlyphElement)) + 4 + 4);
+}
+
+TEST(TrueTypeScalerFrame, UnplaceableTablesCountAsAbsent)
+{
+    MaxpCopy maxp{};
+    ProgramTableLengths none{0, 0, 0};
+    const ScalerAreaLayout plain = layOutScalerAreas(maxp, none);
+    const struct {
+        ProgramTableLengths lengths;
+        ProgramTableLengths kept;
+    } cases[] = {
+        {{0x7FFFFFF, 0, 0}, {0x7FFFFFF, 0, 0}},
+        {{0x8000000, 0, 0}, {0, 0, 0}},
+        {{0, 0xFFFFFFF0u, 0}, {0, 0, 0}},
+        {{0, 0, 0xFFFFFFF0u}, {0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        ProgramTableLengths lengths = c.lengths;
+        const ScalerAreaLayout layout = layOutScalerAreas(maxp, lengths);
+        EXPECT_EQ(lengths.cvt, c.kept.cvt);
+        EXPECT_EQ(lengths.fpgm, c.kept.fpgm);
+        EXPECT_EQ(lengths.prep, c.kept.prep);
+        if (!c.kept.cvt)
+            EXPECT_EQ(layout.twilightZone, plain.twilightZone);
+    }
+}
+
+TEST(TrueTypeScalerFrame, FontWithoutCvtOrProgramsOpens)
+{
+    ScalerFrame frame{FrameFont{}};
+    frame.openAndTransform();
+    ASSERT_EQ(frame.error, 0);
+    EXPECT_EQ(frame.globalState().programLengths[0], 0);
+    EXPECT_EQ(frame.globalState().programLengths[1], 0);
+    // CVT reads below index 256 stay inside the font area.
+    EXPECT_GE(frame.output.areaSizes[kFontArea], uint32_t(frame.globalState().scaledCvt -
+                                                          reinterpret_cast<int32_t*>(frame.fontArea.data())) *
+                                                         4 + 1024);
+    EXPECT_EQ(frame.key().resultFlags, 0);
+}
+
+TEST(TrueTypeScalerFrame, CallsOutOfOrderOrWithoutAreasOrCallbacks)
+{
+    struct Case {
+        const char* name;
+        void (*run)(ScalerFrame&);
+        int32_t expected;
+    } cases[] = {
+        {"no key area", [](ScalerFrame& f) { f.input.areas[kKeyArea] = nullptr; f.open(); }, kScalerNoKeyArea},
+        {"no getFragment", [](ScalerFrame& f) { f.input.getFragment = nullptr; f.open(); }, kScalerNoGetFragment},
+        {"no releaseFragment", [](ScalerFrame& f) { f.input.releaseFragment = nullptr; f.open(); },
+         kScalerNoReleaseFragment},
+        {"transformation before open", [](ScalerFrame& f) { f.allocateAreas(); f.transform(); }, kScalerOutOfSequence},
+        {"glyph before transformation", [](ScalerFrame& f) { f.open(); f.allocateAreas(); f.newGlyph(0); },
+         kScalerOutOfSequence},
+        {"transformation without work area",
+         [](ScalerFrame& f) { f.open(); f.allocateAreas(); f.input.areas[kWorkArea] = nullptr; f.transform(); },
+         kScalerNoWorkOrFontArea},
+        {"transformation without font area",
+         [](ScalerFrame& f) { f.open(); f.allocateAreas(); f.input.areas[kFontArea] = nullptr; f.transform(); },
+         kScalerNoWorkOrFontArea},
+        {"glyph without work area",
+         [](ScalerFrame& f) { f.openAndTransform(); f.input.areas[kWorkArea] = nullptr; f.newGlyph(0); },
+         kScalerNoWorkOrFontArea},
+        {"glyph id numGlyphs", [](ScalerFrame& f) { f.openAndTransform(); f.newGlyph(3); }, kScalerGlyphOutOfRange},
+        {"last glyph", [](ScalerFrame& f) { f.openAndTransform(); f.newGlyph(2); }, 0},
+        {"transformation after a glyph", [](ScalerFrame& f) { f.openAndTransform(); f.newGlyph(1); f.transform(); },
+         0},
+    };
+    for (const Case& c : cases) {
+        ScalerFrame frame{FrameFont{}};
+        c.run(frame);
+        EXPECT_EQ(frame.error, c.expected) << c.name;
+        EXPECT_TRUE(frame.service.outstanding.empty()) << c.name;
+    }
+}
+
+TEST(TrueTypeScalerFrame, StateBitsFollowTheCalls)
+{
+    ScalerFrame frame{FrameFont{}};
+    frame.open();
+    EXPECT_EQ(frame.key().state, 2u);
+    frame.allocateAreas();
+    frame.transform();
+    EXPECT_EQ(frame.key().state, 6u);
+    frame.newGlyph(1);
+    EXPECT_EQ(frame.key().state, 14u);
+    EXPECT_EQ(frame.output.glyphIndex, 1);
+    frame.transform();
+    EXPECT_EQ(frame.key().state, 6u);
+    EXPECT_EQ(frame.error, 0);
+}
+
+TEST(TrueTypeScalerFrame, ProgramsCopiedOnceAndEveryFragmentReleased)
+{
+    FrameFont font;
+    font.fpgm = {0xB0, 1, 0x2C, 0x2D};
+    font.prep = {0xB0, 0, 0x1F};
+    ScalerFrame frame(font);
+    frame.open();
+    EXPECT_EQ(frame.service.served, 1);
+    EXPECT_TRUE(frame.service.outstanding.empty());
+    frame.allocateAreas();
+    frame.transform();
+    ASSERT_EQ(frame.error, 0);
+    EXPECT_EQ(frame.service.served, 3);
+    EXPECT_TRUE(frame.service.outstanding.empty());
+    const GlobalGraphicsState& state = frame.globalState();
+    ASSERT_EQ(state.programLengths[1], 4);
+    ASSERT_EQ(state.programLengths[0], 3);
+    EXPECT_EQ(std::memcmp(state.programs[1], font.fpgm.data(), 4), 0);
+    EXPECT_EQ(std::memcmp(state.programs[0], font.prep.data(), 3), 0);
+    frame.transform();
+    EXPECT_EQ(frame.service.served, 3);
+}
+
+// A refused program would leave its copy unfilled; it counts as absent and
+// hinting is marked as failed.
+TEST(TrueTypeScalerFrame, RefusedProgramCountsAsAbsent)
+{
+    for (uint32_t tag : {makeTag('f', 'p', 'g', 'm'), makeTag('p', 'r', 'e', 'p')}) {
+        FrameFont font;
+        font.fpgm = {0xB0, 1, 0x2C, 0x2D};
+        font.prep = {0xB0, 0, 0x1F};
+        ScalerFrame frame(font);
+        frame.service.refusedTag = tag;
+        frame.openAndTransform();
+        EXPECT_EQ(frame.error, 0);
+        const int program = tag == makeTag('p', 'r', 'e', 'p') ? 0 : 1;
+        EXPECT_EQ(frame.globalState().programLengths[program], 0);
+        EXPECT_GT(frame.globalState().programLengths[1 - program], 0);
+        EXPECT_EQ(frame.key().resultFlags, kHintingFailedFlag);
+        EXPECT_TRUE(frame.service.outstanding.empty());
+    }
+}
+
+TEST(TrueTypeScalerFrame, MaxpAccess)
+{
+    struct Case {
+        const char* name;
+        size_t length;
+        bool refused;
+        bool present;
+        int32_t expected;
+    } cases[] = {
+        {"32 bytes", 32, false, true, 0},
+        {"padded to 40", 40, false, true, 0},
+        {"31 bytes", 31, false, true, kScalerTableTooShort},
+        {"6 bytes", 6, false, true, kScalerTableTooShort},
+        {"absent", 32, false, false, kScalerTableTooShort},
+        {"refused", 32, true, true, kScalerNullFragment},
+    };
+    for (const Case& c : cases) {
+        FrameFont font;
+        font.maxpTable = maxpBytes(font.maxp, c.length);
+        font.withMaxp = c.present;
+        ScalerFrame frame(font);
+        if (c.refused)
+            frame.service.refusedTag = makeTag('m', 'a', 'x', 'p');
+        frame.open();
+        EXPECT_EQ(frame.error, c.expected) << c.name;
+        EXPECT_TRUE(frame.service.outstanding.empty()) << c.name;
+        if (!c.expected)
+            EXPECT_EQ(frame.key().maxp.maxPoints, 10) << c.name;
+    }
+}
+
+} // namespace
+} // namespace fontengine::test
