@@ -11,6 +11,7 @@
 #include "player/text/fontengine/scaler/truetype/GlobalGraphicsState.h"
 #include "player/text/fontengine/scaler/truetype/GlyphElement.h"
 #include "player/text/fontengine/scaler/truetype/PointZone.h"
+#include "player/text/fontengine/scaler/truetype/ScalerFragments.h"
 #include "player/text/fontengine/scaler/truetype/TrueTypeScaler.h"
 
 namespace fontengine::test {
@@ -410,6 +411,44 @@ TEST(TrueTypeScalerFrame, MaxpAccess)
         EXPECT_TRUE(frame.service.outstanding.empty()) << c.name;
         if (!c.expected)
             EXPECT_EQ(frame.key().maxp.maxPoints, 10) << c.name;
+    }
+}
+
+TEST(TrueTypeScalerFrame, FragmentRequests)
+{
+    struct Case {
+        const char* name;
+        ScalerTable table;
+        uint32_t offset, length;
+        bool required, refused;
+        int32_t expected;
+        bool served;
+    } cases[] = {
+        {"whole table", kFpgm, 0, 4, true, false, 0, true},
+        {"tail", kFpgm, 3, 1, false, false, 0, true},
+        {"one past the end", kFpgm, 3, 2, false, false, kScalerTableTooShort, false},
+        {"offset past the end", kFpgm, 5, 0, false, false, kScalerTableTooShort, false},
+        {"wrapping", kFpgm, 0xFFFFFFFFu, 2, false, false, kScalerTableTooShort, false},
+        {"absent, optional", kPrep, 0, 1, false, false, 0, false},
+        {"absent, required", kPrep, 0, 1, true, false, kScalerTableTooShort, false},
+        {"refused, optional", kFpgm, 0, 4, false, true, 0, false},
+        {"refused, required", kFpgm, 0, 4, true, true, kScalerNullFragment, false},
+    };
+    for (const Case& c : cases) {
+        FrameFont font;
+        font.fpgm = {0xB0, 1, 0x2C, 0x2D};
+        ScalerFrame frame(font);
+        frame.open();
+        ASSERT_EQ(frame.error, 0);
+        if (c.refused)
+            frame.service.refusedTag = makeTag('f', 'p', 'g', 'm');
+        const uint8_t* fragment = fetchScalerFragment(&frame.error, &frame.key(), c.table, c.offset, c.length, c.required);
+        EXPECT_EQ(frame.error, c.expected) << c.name;
+        EXPECT_EQ(fragment != nullptr, c.served) << c.name;
+        if (fragment)
+            EXPECT_EQ(fragment[0], font.fpgm[c.offset]) << c.name;
+        releaseScalerFragment(&frame.key(), fragment);
+        EXPECT_TRUE(frame.service.outstanding.empty()) << c.name;
     }
 }
 
