@@ -30,6 +30,11 @@ bool paletteHasAlpha(const BitmapPalette* palette)
     return false;
 }
 
+uint8_t alphaAt(const uint8_t* row32, int32_t x)
+{
+    return row32[4 * x + 3];
+}
+
 int32_t clampTo(int32_t value, int32_t limit)
 {
     return value >= limit ? limit - 1 : value < 0 ? 0 : value;
@@ -97,8 +102,10 @@ void SBitmapCore::setFormat(uint32_t format)
     m_readPixel = readerFor(format);
 }
 
-void SBitmapCore::lockBits()
+void SBitmapCore::lockBits(bool forUpload)
 {
+    if (forUpload)
+        m_borderChecked = false;
     if (m_format.get() == bmPlatform32)
         return;
     if (m_lockCount++ > 0 && m_lockedBits.get())
@@ -131,6 +138,39 @@ void SBitmapCore::releaseBits()
     m_rowBytes.set(0);
     TVgc::systemFree(bits);
     m_bits.set(nullptr);
+}
+
+void SBitmapCore::analyzeBorder()
+{
+    if (m_borderChecked)
+        return;
+    m_clearBorder = false;
+    if (m_format.get() != bmArgb32 || int64_t(m_width.get()) * m_height.get() > kMaxBorderPixels)
+        return;
+    lockBits();
+    if (m_lockedBits.get()) {
+        m_clearBorder = frameIsTransparent();
+        m_borderChecked = true;
+    }
+    unlockBits();
+}
+
+bool SBitmapCore::frameIsTransparent()
+{
+    const int32_t height = m_height.get();
+    for (int32_t y = 0; y < height; ++y) {
+        const int32_t width = m_width.get();
+        const uint8_t* row = m_lockedBits.get() + int64_t(y) * m_rowBytes.get();
+        if (y == 0 || y == height - 1) {
+            for (int32_t x = 0; x < width; ++x) {
+                if (alphaAt(row, x) != 0)
+                    return false;
+            }
+        } else if (alphaAt(row, 0) != 0 || alphaAt(row, width - 1) != 0) {
+            return false;
+        }
+    }
+    return true;
 }
 
 SBitmapCore::PixelReader SBitmapCore::readerFor(uint32_t format)
@@ -205,6 +245,11 @@ void SBitmapCore::readPixel16(SBitmapCore& core, int32_t x, int32_t y, WidePixel
 
 void SBitmapCore::readPixel32(SBitmapCore& core, int32_t x, int32_t y, WidePixel& out)
 {
+    if (core.m_clearBorder
+        && (x < 1 || y < 1 || x >= core.m_width.get() - 1 || y >= core.m_height.get() - 1)) {
+        out = WidePixel{};
+        return;
+    }
     const uint8_t* row = core.clampedRow(x, y);
     if (!row) {
         out = WidePixel{};

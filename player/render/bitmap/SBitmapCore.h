@@ -28,6 +28,7 @@ public:
     using PixelReader = void (*)(SBitmapCore& core, int32_t x, int32_t y, WidePixel& out);
 
     static constexpr int64_t kMaxByteSize = 0x7fffffff;
+    static constexpr int64_t kMaxBorderPixels = 0x40000;
 
     SBitmapCore();
     virtual ~SBitmapCore();
@@ -44,11 +45,19 @@ public:
     void setFormat(uint32_t format);
 
     bool hasBits() const { return m_bits.get() != nullptr; }
-    // Locks nest; each lock is paired with one unlock.
-    void lockBits();
+    // Locks nest; each lock is paired with one unlock. A lock for upload
+    // may change the content, so the border is analysed again.
+    void lockBits(bool forUpload = false);
     void unlockBits();
     // Drops pixels and palette; size and format stay so the core can be rebuilt.
     void releaseBits();
+
+    // Marks a small 32-bit core whose one-pixel frame is wholly transparent,
+    // so that reads there give transparent black rather than clamped
+    // neighbours; done once until the content may change.
+    void analyzeBorder();
+    bool clearBorder() const { return m_clearBorder; }
+    bool borderChecked() const { return m_borderChecked; }
 
     // The locked pixels, null while the core is not locked.
     uint8_t* pixels() { return m_lockedBits.get(); }
@@ -88,6 +97,7 @@ private:
     // clamped in place; null when there is nothing to read.
     const uint8_t* clampedRow(int32_t& x, int32_t y);
     uint32_t paletteColor(uint32_t index) const;
+    bool frameIsTransparent();
     void readIndexed(int32_t x, int32_t y, int32_t bits, WidePixel& out);
 
     HardenedField<uint8_t*> m_bits;
@@ -103,6 +113,8 @@ private:
     bool m_hasAlpha = false;
     bool m_releaseWhenShared = false;
     bool m_noMipLevels = false;
+    bool m_clearBorder = false;
+    bool m_borderChecked = false;
 };
 
 } // namespace coreplayer
