@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "player/core/player/FrameClock.h"
 #include "player/core/player/NetworkASyncMessageImpl.h"
 #include "player/core/player/RasterAllocators.h"
 #include "player/core/player/ScriptAtom.h"
@@ -231,6 +232,13 @@ public:
     void throttle();
     void unthrottle();
 
+    // ---- Frame tick (CorePlayerFrameTick.cpp) ----------------------------------
+
+    // One tick of the player; pacing: frames follow the clock rather than
+    // every call advancing one.
+    void doPlay(bool pacing);
+    FrameClock& frameClock() { return m_frameClock; }
+
     // ---- Support operations (CorePlayerSupport.cpp) ----------------------------
 
     // Mode 2 allows without asking; mode 0 allows an object that is its own root.
@@ -383,6 +391,10 @@ private:
     void reportHold(int32_t count, int32_t reportValue);
     void broadcastPlatformEvent(int32_t type);
     void restartFrameTimer(int32_t intervalMs);
+    void runTick(bool pacing);
+    bool beginFrameTick();
+    bool networkIdle(bool pacing);
+    void advanceFrame();
     // The root movie's file name for the log: after the last "/", else "Unknown".
     const char* movieFileName() const;
     void readRenderModeFromDescriptor();
@@ -466,6 +478,7 @@ private:
     double m_movieFrameInterval = 0;
     bool m_movieRunning = false;
     int32_t m_timerRunning = 0;
+    FrameClock m_frameClock;
     int32_t m_transferInterval = 0;
     int32_t m_renderMode = kRenderAuto;
     bool m_renderModeKnown = false;

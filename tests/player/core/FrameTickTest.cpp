@@ -1,0 +1,102 @@
+#include "RecordingPlayer.h"
+
+#include <algorithm>
+
+namespace coreplayer {
+namespace {
+
+constexpr double kSixtyFps = 1000.0 / 60;
+
+class FrameTickTest : public RecordingPlayerFixture {
+protected:
+    void SetUp() override
+    {
+        RecordingPlayerFixture::SetUp();
+        player->setMovieFrameInterval(kSixtyFps);
+        player->setMovieRunning(true);
+        origin = player->getTimer();
+        player->frameClock().start(origin);
+        task = newTask(player, "load");
+    }
+
+    int32_t framesAdvanced() { return player->frameClock().advanceCount(); }
+
+    int32_t origin = 0;
+    JournalTask* task = nullptr;
+};
+
+TEST_F(FrameTickTest, PacedTicksFollowTheFrameClock)
+{
+    struct Step {
+        const char* name;
+        uint64_t advanceMs;
+        int32_t frames;
+        double next;
+    };
+    const Step steps[] = {
+        {"the first tick runs the start frame", 0, 1, kSixtyFps},
+        {"before the next frame time", 10, 1, kSixtyFps},
+        {"at the rounded frame time", 7, 2, 2 * kSixtyFps},
+        {"a late tick advances one frame", 26, 3, 3 * kSixtyFps},
+        {"the next tick catches up", 7, 4, 4 * kSixtyFps},
+        {"then the clock paces again", 1, 4, 4 * kSixtyFps},
+        {"three intervals late realigns", 100, 5, 151 + (kSixtyFps - 1.0)},
+        {"and does not catch up", 1, 5, 151 + (kSixtyFps - 1.0)},
+    };
+    for (const Step& s : steps) {
+        clock.advanceMs(s.advanceMs);
+        player->doPlay(true);
+        EXPECT_EQ(framesAdvanced(), s.frames) << s.name;
+        EXPECT_NEAR(player->frameClock().nextFrameTime() - origin, s.next, 1e-9) << s.name;
+    }
+    EXPECT_EQ(player->frameClock().skipCount(), 0);
+    EXPECT_EQ(player->doPlayDepth(), 0);
+}
+
+TEST_F(FrameTickTest, WithoutPacingEveryTickAdvancesAFrame)
+{
+    for (int i = 0; i < 3; ++i)
+        player->doPlay(false);
+    EXPECT_EQ(framesAdvanced(), 3);
+}
+
+TEST_F(FrameTickTest, QueuedWorkRunsBeforeTheMovieButNoFrame)
+{
+    player->setMovieRunning(false);
+    task->post(newMessage("early"));
+    player->doPlay(true);
+    EXPECT_THAT(journal, ::testing::ElementsAre("deliver early", "discard early"));
+    EXPECT_EQ(framesAdvanced(), 0);
+}
+
+TEST_F(FrameTickTest, PausedTickDoesNoWork)
+{
+    player->setPaused(true);
+    task->post(newMessage("held"));
+    player->doPlay(true);
+    EXPECT_TRUE(journal.empty());
+    EXPECT_EQ(framesAdvanced(), 0);
+}
+
+TEST_F(FrameTickTest, QueuedWorkStopsPastAThirdOfTheFrameInterval)
+{
+    struct Case {
+        double interval;
+        size_t delivered;
+    };
+    // Each message takes 3 ms; the drain stops once the budget is exceeded.
+    const Case cases[] = {{kSixtyFps, 2}, {1000.0 / 30, 4}};
+    for (const Case& c : cases) {
+        player->setMovieFrameInterval(c.interval);
+        for (int i = 0; i < 5; ++i)
+            task->post(newMessage("m", 3));
+        journal.clear();
+        player->doPlay(true);
+        EXPECT_EQ(std::count(journal.begin(), journal.end(), "deliver m"), static_cast<long>(c.delivered))
+            << c.interval;
+        player->serviceAsync(1000);
+    }
+}
+
+} // namespace
+} // namespace coreplayer
