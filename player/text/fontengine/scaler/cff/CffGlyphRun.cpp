@@ -60,6 +60,21 @@ void computeDarkening(GlyphScaler* scaler, int32_t ppemY)
     s.reverse = 0;
 }
 
+void setUpBlueZones(GlyphScaler* scaler)
+{
+    CffSizeState& s = scaler->cff;
+    BlueZoneInputs in;
+    in.priv = &s.font->priv;
+    in.scale = scaler->transform.hintingScale;
+    if (scaler->font) {
+        in.unitsPerEm = int32_t(scaler->font->unitsPerEm);
+        getLineMetrics(scaler->font, &in.ascender, &in.descender, nullptr);
+    }
+    in.darkenY = s.darkenY;
+    in.darkeningRequested = s.darkeningRequested;
+    initBlueZones(&s.blueZones, in);
+}
+
 // Below the threshold a mono pixel stays white: thin darkened stems at
 // small sizes need a lower one to keep their pixels.
 int32_t monoThreshold(const CffSizeState& s, int32_t ppemY)
@@ -155,8 +170,10 @@ void setUpCffSize(GlyphScaler* scaler, uint32_t glyphId, const GlyphTransform& t
         s.darkeningRequested = requested;
         changed = true;
     }
-    if (changed)
+    if (changed) {
         computeDarkening(scaler, s.ppemY);
+        setUpBlueZones(scaler);
+    }
     s.monoThreshold = monoThreshold(s, s.ppemY);
 }
 

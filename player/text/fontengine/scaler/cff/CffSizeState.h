@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "player/text/fontengine/scaler/cff/BlueZones.h"
 #include "player/text/fontengine/scaler/cff/CffFont.h"
 
 namespace fontengine {
@@ -19,6 +20,7 @@ struct CffSizeState {
     int32_t reverse = 0;
     int32_t monoThreshold = 0;
     int32_t ppemY = 0; // the transform's y scale, pixels per em
+    BlueZones blueZones;
     // The last set-up, so that glyphs of one size skip it.
     int32_t setUpTransform[4] = {};
     int32_t setUpMultiplier = 0;

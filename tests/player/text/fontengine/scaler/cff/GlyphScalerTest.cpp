@@ -308,5 +308,27 @@ TEST_F(ScalerFixture, FailedCharstringsLeaveThePenWhereItWas)
     EXPECT_EQ(bitmap.penY, t.ty);
 }
 
+TEST_F(ScalerFixture, BlueZonesFollowTheSizeAndTheDarkeningRequest)
+{
+    const BlueZones& zones = scaler->cff.blueZones;
+    renderGlyphOutline(scaler, &error, 36, scaleBy(12), &outline);
+    ASSERT_EQ(error, 0);
+    EXPECT_GT(zones.count, 0);
+    EXPECT_EQ(zones.scale, scaler->transform.hintingScale);
+    EXPECT_EQ(zones.suppressOvershoot, 1);
+    EXPECT_GT(zones.boost, 0);
+
+    setRenderFlags(scaler, &error, GlyphScaler::kHinting | GlyphScaler::kStemDarkening);
+    renderGlyphOutline(scaler, &error, 36, scaleBy(12), &outline);
+    ASSERT_EQ(error, 0);
+    EXPECT_EQ(zones.suppressOvershoot, 1);
+    EXPECT_EQ(zones.boost, 0);
+
+    renderGlyphOutline(scaler, &error, 36, scaleBy(100), &outline);
+    ASSERT_EQ(error, 0);
+    EXPECT_EQ(zones.scale, scaler->transform.hintingScale);
+    EXPECT_EQ(zones.suppressOvershoot, 0);
+}
+
 } // namespace glyph_scaler_test
 } // namespace fontengine
