@@ -45,7 +45,8 @@ int32_t notificationStyleFlag(const char* name)
 
 } // namespace
 
-CTPlayer::CTPlayer(CTGlobals* globals, TVgc::GC* gc) : CorePlayer(globals, gc, nullptr), m_loop(host::RunLoop::main())
+CTPlayer::CTPlayer(CTGlobals* globals, TVgc::GC* gc)
+    : CorePlayer(globals, gc, nullptr), m_loop(host::RunLoop::main()), m_displayLink(m_loop, &CTPlayer::onDisplayLink, this)
 {
     m_loop.setWakeHandler(&CTPlayer::onWake, this);
 }
@@ -85,22 +86,20 @@ void CTPlayer::onWake(void* self)
 
 bool CTPlayer::startFrameTimer(int32_t, int32_t)
 {
-    if (m_frameTimer == 0)
-        m_frameTimer = m_loop.addTimer(kDisplayLinkMs, &CTPlayer::onDisplayLink, this);
-    return m_frameTimer != 0;
+    return m_displayLink.start();
 }
 
 void CTPlayer::stopFrameTimer()
 {
-    if (m_frameTimer == 0)
-        return;
-    m_loop.removeTimer(m_frameTimer);
-    m_frameTimer = 0;
+    m_displayLink.stop();
 }
 
 void CTPlayer::onDisplayLink(void* self)
 {
-    ++static_cast<CTPlayer*>(self)->m_displayLinkTicks;
+    auto* player = static_cast<CTPlayer*>(self);
+    ++player->m_displayLinkTicks;
+    if (player->movieStarted())
+        player->doPlay(true);
 }
 
 void CTPlayer::reportIdleTimer(int32_t state)

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "platform/ios/DisplayLink.h"
 #include "player/core/player/CorePlayer.h"
 
 namespace host {
@@ -19,8 +20,6 @@ class CTGlobals;
 
 class CTPlayer : public coreplayer::CorePlayer {
 public:
-    // The display link fires at 60 Hz whatever interval the core asks for.
-    static constexpr uint32_t kDisplayLinkMs = 16;
     static constexpr int32_t kOtherPlayerBudgetMs = 3600000;
 
     CTPlayer(CTGlobals* globals, TVgc::GC* gc);
@@ -56,7 +55,8 @@ public:
     // The budget of a wake-up's service pass: the frame interval divided by
     // 0.33 once the movie started (unlike the tick, which multiplies).
     int32_t wakeBudgetMs() const;
-    bool frameTimerRunning() const { return m_frameTimer != 0; }
+    // The display link fires at 60 Hz whatever interval the core asks for.
+    bool frameTimerRunning() const { return m_displayLink.running(); }
     uint64_t displayLinkTicks() const { return m_displayLinkTicks; }
     // Whether the device's idle timer is held off for this player.
     bool idleTimerDisabled() const { return m_idleTimerDisabled; }
@@ -66,7 +66,7 @@ private:
     static void onDisplayLink(void* self);
 
     host::RunLoop& m_loop;
-    int32_t m_frameTimer = 0;
+    DisplayLink m_displayLink;
     uint64_t m_displayLinkTicks = 0;
     bool m_idleTimerDisabled = false;
     ViewSize m_viewSize;

@@ -112,12 +112,28 @@ TEST_F(CTPlayerTest, WakeUpBudgetDividesTheFrameIntervalOnceTheMovieStarted)
 TEST_F(CTPlayerTest, FrameTimerIsASixtyHertzDisplayLinkWhateverTheInterval)
 {
     ASSERT_TRUE(player->startFrameTimer(100));
-    loop.advanceMs(160);
+    loop.advanceMs(167);
     EXPECT_EQ(player->displayLinkTicks(), 10u);
     player->stopFrameTimer();
-    loop.advanceMs(160);
+    loop.advanceMs(167);
     EXPECT_EQ(player->displayLinkTicks(), 10u);
     EXPECT_EQ(loop.timerCount(), 0);
+}
+
+TEST_F(CTPlayerTest, DisplayLinkTicksThePlayerOnceTheMovieStarted)
+{
+    player->setMovieFrameInterval(1000.0 / 30);
+    player->setMovieRunning(true);
+    ASSERT_TRUE(player->startFrameTimer(100));
+    loop.advanceMs(100);
+    EXPECT_EQ(player->frameClock().advanceCount(), 0) << "no tick before the movie starts";
+    player->setMovieStarted(true);
+    player->frameClock().start(player->getTimer());
+    loop.advanceMs(1000);
+    EXPECT_EQ(player->displayLinkTicks(), 66u);
+    EXPECT_EQ(player->frameClock().advanceCount(), 31) << "the start frame and 30 a second on a 60 Hz link";
+    EXPECT_EQ(player->frameClock().skipCount(), 0);
+    player->stopFrameTimer();
 }
 
 TEST_F(CTPlayerTest, AlertsLogLinesAndBrowserRequestsReachTheirStandIns)

@@ -1,0 +1,43 @@
+#pragma once
+
+// The stage view's display link: fires at 60 Hz on the main run loop. The
+// loop's timers count whole milliseconds, so each firing re-arms for the gap
+// to the next point of the 16.666... ms grid (17, 16, 17 ...) and the link
+// keeps the display's rate instead of drifting.
+
+#include <cstdint>
+
+#include "platform/host/runloop/RunLoop.h"
+
+namespace vyr {
+
+class DisplayLink {
+public:
+    static constexpr double kPeriodMs = 16.666666666666668;
+
+    DisplayLink(host::RunLoop& loop, host::RunLoop::Callback callback, void* context);
+    ~DisplayLink() { stop(); }
+    DisplayLink(const DisplayLink&) = delete;
+    DisplayLink& operator=(const DisplayLink&) = delete;
+
+    // True when it runs; a running link goes on unchanged.
+    bool start();
+    void stop();
+    bool running() const { return m_timer != 0; }
+
+private:
+    static void onTimer(void* self);
+    uint32_t nextGapMs() const;
+    bool arm(uint32_t gapMs);
+
+    host::RunLoop& m_loop;
+    host::RunLoop::Callback m_callback;
+    void* m_context;
+    int32_t m_timer = 0;
+    uint32_t m_gapMs = 0;
+    // Firings since the start and the milliseconds they took.
+    uint64_t m_firings = 0;
+    uint64_t m_elapsedMs = 0;
+};
+
+} // namespace vyr
