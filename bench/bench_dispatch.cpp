@@ -77,7 +77,8 @@ std::vector<uint8_t> makeBlock()
     std::vector<abcasm::Trait> declared;
     std::vector<abcasm::Trait> implemented;
     for (int i = 0; i < kMethods; ++i) {
-        const std::string name = "f" + std::to_string(i);
+        std::string name = "f";
+        name += std::to_string(i);
         declared.push_back(abcasm::Trait::method(abc.qname(interfaceNs, name), abc.addMethod({})));
         implemented.push_back(abcasm::Trait::method(abc.qname(publicNs, name), abc.addMethod({})));
     }
