@@ -86,20 +86,36 @@ void CTPlayer::onWake(void* self)
 
 bool CTPlayer::startFrameTimer(int32_t, int32_t)
 {
+    if (m_networkTimer == 0)
+        m_networkTimer = m_loop.addTimer(kNetworkTimerMs, &CTPlayer::onNetworkTimer, this);
     return m_displayLink.start();
 }
 
 void CTPlayer::stopFrameTimer()
 {
     m_displayLink.stop();
+    if (m_networkTimer != 0)
+        m_loop.removeTimer(m_networkTimer);
+    m_networkTimer = 0;
 }
 
 void CTPlayer::onDisplayLink(void* self)
 {
     auto* player = static_cast<CTPlayer*>(self);
     ++player->m_displayLinkTicks;
-    if (player->movieStarted())
-        player->doPlay(true);
+    if (player->movieStarted() && player->doPlay(true))
+        player->deliverStreamDataGuarded();
+}
+
+void CTPlayer::onNetworkTimer(void* self)
+{
+    static_cast<CTPlayer*>(self)->deliverStreamDataGuarded();
+}
+
+bool CTPlayer::deliverStreamDataGuarded()
+{
+    auto body = [this] { deliverStreamData(); };
+    return coreplayer::PlayerEntryGuard::run(*this, body);
 }
 
 void CTPlayer::reportIdleTimer(int32_t state)

@@ -21,6 +21,8 @@ class CTGlobals;
 class CTPlayer : public coreplayer::CorePlayer {
 public:
     static constexpr int32_t kOtherPlayerBudgetMs = 3600000;
+    // Stream data reaches script between frames at this pace too.
+    static constexpr uint32_t kNetworkTimerMs = 10;
 
     CTPlayer(CTGlobals* globals, TVgc::GC* gc);
     ~CTPlayer() override;
@@ -64,9 +66,13 @@ public:
 private:
     static void onWake(void* self);
     static void onDisplayLink(void* self);
+    static void onNetworkTimer(void* self);
+    // False when the player did not come through: it may be gone.
+    bool deliverStreamDataGuarded();
 
     host::RunLoop& m_loop;
     DisplayLink m_displayLink;
+    int32_t m_networkTimer = 0;
     uint64_t m_displayLinkTicks = 0;
     bool m_idleTimerDisabled = false;
     ViewSize m_viewSize;

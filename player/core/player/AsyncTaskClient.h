@@ -25,6 +25,8 @@ public:
     virtual ClientStream* stream() = 0;
     virtual void close() = 0;
     virtual void abort(int32_t code) = 0;
+    // Hands what the stream buffered, data and events, to script.
+    virtual void deliverBuffered() = 0;
 };
 
 class NativeTaskObject {

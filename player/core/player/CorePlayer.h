@@ -235,8 +235,11 @@ public:
     // ---- Frame tick (CorePlayerFrameTick.cpp) ----------------------------------
 
     // One tick of the player; pacing: frames follow the clock rather than
-    // every call advancing one.
-    void doPlay(bool pacing);
+    // every call advancing one. False when the tick did not run to its end,
+    // the player then perhaps destroyed.
+    bool doPlay(bool pacing);
+    // Hands the buffered data of this player's open streams to their consumers.
+    void deliverStreamData();
     FrameClock& frameClock() { return m_frameClock; }
 
     // ---- Support operations (CorePlayerSupport.cpp) ----------------------------

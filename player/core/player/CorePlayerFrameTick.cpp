@@ -1,12 +1,21 @@
+#include <cstdint>
+#include <vector>
+
+#include "player/core/player/AsyncTaskClient.h"
 #include "player/core/player/CorePlayer.h"
+#include "player/core/player/PlatformGlobals.h"
+#include "player/core/player/PlayerAsyncTask.h"
+#include "player/core/player/PlayerAsyncTaskIterator.h"
+#include "player/core/player/PlayerAsyncTaskList.h"
 #include "player/core/player/PlayerEntryGuard.h"
+#include "player/core/util/ScopedLock.h"
 
 namespace coreplayer {
 
-void CorePlayer::doPlay(bool pacing)
+bool CorePlayer::doPlay(bool pacing)
 {
     auto body = [this, pacing] { runTick(pacing); };
-    PlayerEntryGuard::run(*this, body);
+    return PlayerEntryGuard::run(*this, body);
 }
 
 void CorePlayer::runTick(bool pacing)
@@ -35,6 +44,26 @@ void CorePlayer::advanceFrame()
 {
     m_frameClock.scheduleNextFrame(m_movieFrameInterval);
     m_frameClock.countFrames();
+}
+
+void CorePlayer::deliverStreamData()
+{
+    PlayerAsyncTaskList& tasks = m_globals->asyncTasks();
+    ScopedLock hold(tasks.lock());
+    // Consumers run script that may purge the list: walk ids, not links.
+    std::vector<uint64_t> ids;
+    for (PlayerAsyncTaskIterator walk(tasks, this); PlayerAsyncTask* task = walk.next();)
+        ids.push_back(task->id());
+    for (const uint64_t id : ids) {
+        PlayerAsyncTask* task = tasks.find(id);
+        AsyncTaskClient* consumer = task ? task->client() : nullptr;
+        if (!consumer || !consumer->stream())
+            continue;
+        const CorePlayer* owner = task->owner();
+        if (!owner || owner->tearingDown() || owner->aborting())
+            return;
+        consumer->deliverBuffered();
+    }
 }
 
 } // namespace coreplayer

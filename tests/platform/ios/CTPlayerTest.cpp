@@ -13,6 +13,7 @@
 #include "platform/host/runloop/VirtualRunLoop.h"
 #include "platform/ios/CTGlobals.h"
 #include "platform/ios/CTPlayer.h"
+#include "player/core/player/AsyncTaskClient.h"
 #include "player/core/player/NetworkASyncMessageImpl.h"
 #include "player/core/player/PlayerAsyncTask.h"
 #include "vm/gc/GCThreadScope.h"
@@ -28,6 +29,22 @@ public:
 
 private:
     int& m_deliveries;
+};
+
+// A task whose client has an open stream and counts the deliveries of its
+// buffered data.
+class StreamingTask : public coreplayer::PlayerAsyncTask, coreplayer::AsyncTaskClient, coreplayer::ClientStream {
+public:
+    using PlayerAsyncTask::PlayerAsyncTask;
+    coreplayer::AsyncTaskClient* client() override { return this; }
+    coreplayer::ClientStream* stream() override { return this; }
+    void close() override {}
+    void abort(int32_t) override {}
+    void deliverBuffered() override { ++deliveries; }
+    bool mayStayOpen() override { return false; }
+    bool ownsPlatformObject(uint64_t) const override { return false; }
+
+    int deliveries = 0;
 };
 
 // The shell's player on a virtual clock and run loop, with recording
@@ -134,6 +151,21 @@ TEST_F(CTPlayerTest, DisplayLinkTicksThePlayerOnceTheMovieStarted)
     EXPECT_EQ(player->frameClock().advanceCount(), 31) << "the start frame and 30 a second on a 60 Hz link";
     EXPECT_EQ(player->frameClock().skipCount(), 0);
     player->stopFrameTimer();
+}
+
+TEST_F(CTPlayerTest, StreamDataIsDeliveredEveryTenMillisecondsAndAfterEachTick)
+{
+    auto* task = new StreamingTask(globals->asyncTasks(), player);
+    ASSERT_TRUE(player->startFrameTimer(100));
+    loop.advanceMs(100);
+    EXPECT_EQ(task->deliveries, 10) << "the network timer alone before the movie starts";
+    player->setMovieStarted(true);
+    task->deliveries = 0;
+    loop.advanceMs(100);
+    EXPECT_EQ(task->deliveries, 16) << "10 by the network timer, 6 after the display link's ticks";
+    player->stopFrameTimer();
+    loop.advanceMs(100);
+    EXPECT_EQ(task->deliveries, 16);
 }
 
 TEST_F(CTPlayerTest, AlertsLogLinesAndBrowserRequestsReachTheirStandIns)

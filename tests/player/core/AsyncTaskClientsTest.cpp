@@ -1,5 +1,7 @@
 #include "RecordingPlayer.h"
 
+#include <functional>
+
 #include "player/core/player/AsyncTaskClient.h"
 #include "player/core/player/PlayerAsyncTaskIterator.h"
 #include "player/core/player/PlayerAsyncTaskList.h"
@@ -32,10 +34,17 @@ public:
     ClientStream* stream() override { return clientStream.get(); }
     void close() override { journal.push_back("close client " + name); }
     void abort(int32_t code) override { journal.push_back("abort client " + name + " " + std::to_string(code)); }
+    void deliverBuffered() override
+    {
+        journal.push_back("deliver buffered " + name);
+        if (onDeliver)
+            onDeliver();
+    }
 
     Journal& journal;
     std::string name;
     std::unique_ptr<JournalStream> clientStream;
+    std::function<void()> onDeliver;
 };
 
 class JournalNative : public NativeTaskObject {
@@ -173,6 +182,59 @@ TEST_F(AsyncTaskClientsTest, IteratorWalksThePlayersTasksOrEveryTaskNewestFirst)
             seen.push_back(task);
         EXPECT_EQ(seen, c.tasks);
     }
+}
+
+TEST_F(AsyncTaskClientsTest, StreamDataGoesToThePlayersLiveConsumersWithAStream)
+{
+    RecordingPlayer* other = makePlayer(player);
+    newClientTask(player, "first")->giveStream();
+    newClientTask(player, "streamless");
+    newTask(player, "clientless");
+    newClientTask(other, "other's")->giveStream();
+    ClientTask* cancelled = newClientTask(player, "cancelled");
+    cancelled->giveStream();
+    cancelled->cancel();
+    newClientTask(player, "last")->giveStream();
+    journal.clear();
+    player->deliverStreamData();
+    EXPECT_THAT(journal, ElementsAre("deliver buffered last", "deliver buffered first"));
+}
+
+TEST_F(AsyncTaskClientsTest, ConsumerThatPurgesTheListDuringDeliveryEndsNoWalk)
+{
+    ClientTask* purged = newClientTask(player, "purged");
+    purged->giveStream();
+    newClientTask(player, "kept")->giveStream();
+    ClientTask* purging = newClientTask(player, "purging");
+    purging->giveStream();
+    purging->taskClient.onDeliver = [&] {
+        purged->cancel();
+        globals->asyncTasks().purge(nullptr);
+    };
+    journal.clear();
+    player->deliverStreamData();
+    EXPECT_THAT(journal, ElementsAre("deliver buffered purging", "cancel purged", "delete purged",
+                                     "deliver buffered kept"));
+}
+
+TEST_F(AsyncTaskClientsTest, NoStreamDataWhileThePlayerStopsOrAborts)
+{
+    const struct {
+        const char* state;
+        bool tearingDown;
+        bool aborting;
+    } cases[] = {{"tearing down", true, false}, {"aborting", false, true}};
+    newClientTask(player, "streamed")->giveStream();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        player->setTearingDown(c.tearingDown);
+        player->setAborting(c.aborting);
+        journal.clear();
+        player->deliverStreamData();
+        EXPECT_TRUE(journal.empty());
+    }
+    player->setTearingDown(false);
+    player->setAborting(false);
 }
 
 } // namespace
