@@ -226,10 +226,10 @@ bool captureBlueZone(const BlueZones& zones, HintEdge* bottom, HintEdge* top)
         const HintEdge* captured = zones.zones[i].bottomZone ? bottom : top;
         if (!capturedPosition(zones, zones.zones[i], bottom, top, &position))
             continue;
-        const int32_t move = position - captured->dsCoord;
+        const int64_t move = int64_t(position) - captured->dsCoord;
         for (HintEdge* e : {bottom, top}) {
             if (e->isValid()) {
-                e->dsCoord += move;
+                e->dsCoord = saturate(e->dsCoord + move);
                 e->flags |= HintEdge::kLocked;
             }
         }

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+
+#include "player/text/fontengine/scaler/GrowArray.h"
+#include "player/text/fontengine/scaler/cff/BlueZones.h"
+#include "player/text/fontengine/scaler/cff/CharstringInterpreter.h"
+#include "player/text/fontengine/scaler/cff/HintEdge.h"
+
+namespace fontengine {
+
+// An edge that wanted to move up but had no room in the first pass.
+struct HintMove {
+    uint64_t edgeIndex = 0;
+    int32_t move = 0;
+};
+
+// A glyph's horizontal stem edges, sorted, in character and device space: a
+// piecewise linear map from y to hinted v.
+struct HintMap {
+    static constexpr int32_t kMaxEdges = 192;
+
+    const BlueZones* zones = nullptr;
+    int32_t darkenY = 0;
+    int32_t* error = nullptr;
+    HintMap* initialMap = nullptr; // null for the initial map itself
+    GrowArray<HintMove>* moves = nullptr;
+    int32_t isValid = 0;
+    int32_t hinted = 0;
+    int32_t scale = 0;
+    int32_t count = 0;
+    int32_t lastIndex = 0;
+    HintEdge edges[kMaxEdges];
+};
+
+// The bottom or top edge of stem stemIndex; invalid when a ghost stem has no
+// such edge.
+void initHintEdge(HintEdge* edge, GrowArray<StemHint>& stems, uint64_t stemIndex, int32_t darkenY,
+                  int32_t hintOrigin, int32_t scale, bool bottom);
+
+void buildHintMap(HintMap* map, GrowArray<StemHint>& hStems, GrowArray<StemHint>& vStems, HintMask* mask,
+                  int32_t hintOrigin, bool initial);
+
+// Either edge may be invalid; edges that would break the order are dropped.
+void insertHintEdge(HintMap* map, const HintEdge& bottom, const HintEdge& top);
+
+int32_t mapHintCoordinate(HintMap* map, int32_t csCoord);
+
+} // namespace fontengine
