@@ -204,6 +204,25 @@ TEST_F(HintMapFixture, UncapturedPairMovesToThePixelNearest)
     EXPECT_TRUE(initial.isValid);
 }
 
+TEST_F(HintMapFixture, LaterMapsKeepThePlacesOfUsedStems)
+{
+    useScale(kLarge);
+    addStems({{100, 150}});
+    map.initialMap = &initial;
+    build(&map, false);
+    ASSERT_EQ(hStems.get(0).used, 1);
+    hStems.get(0).minDS = 5 * kOne; // as an earlier map might have left it
+    hStems.get(0).maxDS = 10 * kOne;
+    addStems({{300, 340}});
+    build(&map, false);
+    ASSERT_EQ(map.count, 4);
+    EXPECT_TRUE(map.edges[0].isLocked());
+    EXPECT_EQ(map.edges[0].dsCoord, 5 * kOne);
+    EXPECT_EQ(map.edges[1].dsCoord, 10 * kOne);
+    EXPECT_FALSE(map.edges[2].isLocked());
+    EXPECT_EQ(map.edges[2].dsCoord, 19 * kOne);
+}
+
 TEST_F(HintMapFixture, WithoutHintingTheMapIsLinear)
 {
     useScale(kLarge);
