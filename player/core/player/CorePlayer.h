@@ -11,6 +11,7 @@
 #include "player/core/player/FrameClock.h"
 #include "player/core/player/NetworkASyncMessageImpl.h"
 #include "player/core/player/RasterAllocators.h"
+#include "player/core/player/RenderPacer.h"
 #include "player/core/player/ScriptAtom.h"
 #include "player/core/player/ThreadList.h"
 #include "player/core/vm/ScriptTimeoutLimit.h"
@@ -241,6 +242,7 @@ public:
     // Hands the buffered data of this player's open streams to their consumers.
     void deliverStreamData();
     FrameClock& frameClock() { return m_frameClock; }
+    RenderPacer& renderPacer() { return m_renderPacer; }
 
     // ---- Support operations (CorePlayerSupport.cpp) ----------------------------
 
@@ -398,6 +400,7 @@ private:
     bool beginFrameTick();
     bool networkIdle(bool pacing);
     void advanceFrame();
+    void scheduleRender();
     // The root movie's file name for the log: after the last "/", else "Unknown".
     const char* movieFileName() const;
     void readRenderModeFromDescriptor();
@@ -482,6 +485,7 @@ private:
     bool m_movieRunning = false;
     int32_t m_timerRunning = 0;
     FrameClock m_frameClock;
+    RenderPacer m_renderPacer;
     int32_t m_transferInterval = 0;
     int32_t m_renderMode = kRenderAuto;
     bool m_renderModeKnown = false;

@@ -21,8 +21,11 @@ bool CorePlayer::doPlay(bool pacing)
 void CorePlayer::runTick(bool pacing)
 {
     ++m_doPlayDepth;
-    if (beginFrameTick() && networkIdle(pacing))
-        advanceFrame();
+    if (beginFrameTick()) {
+        if (networkIdle(pacing))
+            advanceFrame();
+        scheduleRender();
+    }
     --m_doPlayDepth;
 }
 
@@ -44,6 +47,23 @@ void CorePlayer::advanceFrame()
 {
     m_frameClock.scheduleNextFrame(m_movieFrameInterval);
     m_frameClock.countFrames();
+}
+
+// The display lists' render joins the allowed branch with the display list.
+void CorePlayer::scheduleRender()
+{
+    const int32_t start = getTimer();
+    switch (m_renderPacer.decide(start)) {
+    case RenderPacer::Decision::Held:
+        return;
+    case RenderPacer::Decision::Skipped:
+        m_frameClock.countSkippedRender();
+        break;
+    case RenderPacer::Decision::Render:
+        m_renderPacer.rendered(getTimer());
+        break;
+    }
+    m_renderPacer.addScriptTime(start - m_frameClock.tickTime());
 }
 
 void CorePlayer::deliverStreamData()

@@ -35,6 +35,8 @@ public:
     void scheduleNextFrame(double movieIntervalMs);
     // Counts the frames this tick advances, the ones beyond the first as skips.
     void countFrames();
+    // A render the pacing held back counts as a skipped frame.
+    void countSkippedRender() { ++m_skipCount; }
 
     int32_t tickTime() const { return m_tickTime; }
     int32_t framesDue() const { return m_framesDue; }

@@ -53,6 +53,26 @@ TEST_F(FrameTickTest, PacedTicksFollowTheFrameClock)
     EXPECT_EQ(player->doPlayDepth(), 0);
 }
 
+TEST_F(FrameTickTest, AdaptiveRenderIntervalSkipsRendersBetweenFrames)
+{
+    player->renderPacer().start(origin, origin);
+    player->renderPacer().setAdaptiveRenderInterval(30);
+    struct Step {
+        uint64_t advanceMs;
+        int32_t lastRender;
+        int32_t skips;
+    };
+    // The session starts with a render at the origin: the first tick is within the interval.
+    const Step steps[] = {{0, 0, 1}, {17, 0, 2}, {16, 33, 2}, {17, 33, 3}, {17, 67, 3}};
+    for (const Step& s : steps) {
+        clock.advanceMs(s.advanceMs);
+        player->doPlay(true);
+        EXPECT_EQ(player->renderPacer().lastRenderTime() - origin, s.lastRender) << s.advanceMs;
+        EXPECT_EQ(player->frameClock().skipCount(), s.skips) << s.advanceMs;
+    }
+    EXPECT_EQ(framesAdvanced(), 5);
+}
+
 TEST_F(FrameTickTest, WithoutPacingEveryTickAdvancesAFrame)
 {
     for (int i = 0; i < 3; ++i)
