@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "player/core/player/AutoQuality.h"
 #include "player/core/player/FrameClock.h"
 #include "player/core/player/NetworkASyncMessageImpl.h"
 #include "player/core/player/RasterAllocators.h"
@@ -289,7 +290,10 @@ public:
     void setBestQuality(bool on) { m_bestQuality = on; }
     // "LOW", "MEDIUM", "HIGH" ("BEST" while bestQuality), "8X8", "16X16".
     const char* qualityName() const;
-    int32_t autoQualityFrames() const { return m_autoQualityFrames; }
+    int32_t autoQualityFrames() const { return m_autoQuality.framesSinceChange(); }
+    bool autoQualityOn() const { return m_autoQualityOn; }
+    void setAutoQualityOn(bool on) { m_autoQualityOn = on; }
+    const AutoQuality& autoQuality() const { return m_autoQuality; }
     int32_t soundBufferTime() const { return m_soundBufferTime; }
     double startTime() const { return m_startTime; }
 
@@ -401,6 +405,7 @@ private:
     bool networkIdle(bool pacing);
     void advanceFrame();
     void scheduleRender();
+    void adaptQuality();
     // The root movie's file name for the log: after the last "/", else "Unknown".
     const char* movieFileName() const;
     void readRenderModeFromDescriptor();
@@ -433,7 +438,8 @@ private:
     TVgc::TMutex m_messageLock;
 
     int32_t m_quality = 1;
-    int32_t m_autoQualityFrames = 1000;
+    AutoQuality m_autoQuality;
+    bool m_autoQualityOn = false;
     int32_t m_soundBufferTime = 5;
     double m_startTime = 0;
     int32_t m_apiVersion = 66;

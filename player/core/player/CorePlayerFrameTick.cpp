@@ -22,9 +22,12 @@ void CorePlayer::runTick(bool pacing)
 {
     ++m_doPlayDepth;
     if (beginFrameTick()) {
-        if (networkIdle(pacing))
+        const bool due = networkIdle(pacing);
+        if (due)
             advanceFrame();
         scheduleRender();
+        if (due)
+            adaptQuality();
     }
     --m_doPlayDepth;
 }
@@ -64,6 +67,15 @@ void CorePlayer::scheduleRender()
         break;
     }
     m_renderPacer.addScriptTime(start - m_frameClock.tickTime());
+}
+
+// Re-applying the display lists' views on a change joins with the display list.
+void CorePlayer::adaptQuality()
+{
+    if (!m_autoQualityOn)
+        return;
+    const int32_t elapsed = getTimer() - m_frameClock.tickTime();
+    m_quality = m_autoQuality.sample(elapsed, m_movieFrameInterval, m_frameClock.framesDue(), m_quality);
 }
 
 void CorePlayer::deliverStreamData()

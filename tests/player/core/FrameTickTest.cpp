@@ -73,6 +73,26 @@ TEST_F(FrameTickTest, AdaptiveRenderIntervalSkipsRendersBetweenFrames)
     EXPECT_EQ(framesAdvanced(), 5);
 }
 
+TEST_F(FrameTickTest, AutomaticQualityAdaptsOnlyWhenOn)
+{
+    struct Case {
+        bool on;
+        int32_t quality;
+        int32_t after;
+    };
+    // Ticks that take no time are fast: low rises to medium, high stays.
+    const Case cases[] = {{false, 0, 0}, {true, 0, 1}, {true, 2, 2}};
+    for (const Case& c : cases) {
+        player->setAutoQualityOn(c.on);
+        player->setQuality(c.quality);
+        for (int i = 0; i < 5; ++i) {
+            clock.advanceMs(17);
+            player->doPlay(true);
+        }
+        EXPECT_EQ(player->quality(), c.after) << c.on << " " << c.quality;
+    }
+}
+
 TEST_F(FrameTickTest, WithoutPacingEveryTickAdvancesAFrame)
 {
     for (int i = 0; i < 3; ++i)
