@@ -1,21 +1,12 @@
 #include <functional>
 #include <map>
 #include <string>
-#include <vector>
 
-#include "tools/abc/AbcWriter.h"
-#include "tools/abc/CompiledCodeStub.h"
-#include "tools/abc/DeclAssembler.h"
-#include "tools/abc/DeclParser.h"
-#include "vm/abc/AbcByteSource.h"
-#include "vm/abc/CompiledAbcRecord.h"
 #include "vm/builtins/ArrayClass.h"
 #include "vm/builtins/ArrayObject.h"
 #include "vm/builtins/BuiltinCoreFixture.h"
+#include "vm/builtins/CompiledBlock.h"
 #include "vm/builtins/SealedArrayObject.h"
-#include "vm/core/AbcEnv.h"
-#include "vm/core/Domain.h"
-#include "vm/core/DomainEnv.h"
 #include "vm/exec/CompiledFrame.h"
 
 namespace razuvez {
@@ -58,19 +49,10 @@ Atom listsScriptInit(VmObject* global, MethodEnv* env)
 
 class ArraySubclassBlockTest : public BuiltinCoreFixture {
 protected:
-    void TearDown() override
-    {
-        kCompiledAbcRecords = {};
-        BuiltinCoreFixture::TearDown();
-    }
-
     // Loads the block as a movie's DoABC stub into a child domain and runs
     // its script.
     void loadLists()
     {
-        const abcasm::Assembly assembly =
-            abcasm::DeclAssembler::assemble({abcasm::DeclParser::parse("Lists.decl", kListsDecl)});
-        m_bytes = abcasm::AbcWriter::write(assembly.block);
         std::map<std::string, const void*> code = {
             {"SealedList_iinit", reinterpret_cast<const void*>(&listConstructor)},
             {"SealedList_cinit", reinterpret_cast<const void*>(&listClassInit)},
@@ -79,37 +61,11 @@ protected:
             {"CountedList_length_get", reinterpret_cast<const void*>(&countedLength)},
             {"Lists_init", reinterpret_cast<const void*>(&listsScriptInit)},
         };
-        m_code.assign(assembly.block.methods.size(), nullptr);
-        for (const abcasm::BlockSymbol& symbol : assembly.symbols) {
-            if (symbol.kind != abcasm::BlockSymbol::Kind::Method)
-                continue;
-            std::string joined;
-            for (const std::string& part : symbol.nameParts)
-                joined += (joined.empty() ? "" : "_") + part;
-            const auto found = code.find(joined);
-            ASSERT_NE(found, code.end()) << joined;
-            m_code.at(symbol.index) = found->second;
-        }
-        const auto identity = abcasm::CompiledCodeStub::identityOf(m_bytes);
-        std::copy(identity.begin(), identity.end(), m_record.identity);
-        m_record.abcBytes = m_bytes.data();
-        m_record.abcLength = m_bytes.size();
-        m_record.compiledMethods = m_code.data();
-        m_record.methodCount = m_code.size();
-        m_recordList = &m_record;
-        kCompiledAbcRecords = {&m_recordList, 1};
-        const auto stub = abcasm::CompiledCodeStub::forBlock(m_bytes);
-        m_stub.assign(stub.begin(), stub.end());
-
-        DomainEnv* parent = toplevel->abcEnv()->domainEnv();
-        DomainEnv* domainEnv = DomainEnv::create(core, Domain::create(core, parent->domain()), parent);
-        domainEnv->setToplevel(toplevel);
         const std::string failure = raisedText([&] {
-            AbcByteSource* source = AbcByteSource::create(gc, m_stub.data(), uint32_t(m_stub.size()));
-            m_global = core->loadAbcAndInitEntryScript(source, toplevel, domainEnv, PoolObject::kNativeApiVersion)
-                           ->initGlobal();
+            m_global = m_block.load(toplevel, "Lists.decl", kListsDecl, code, PoolObject::kNativeApiVersion);
         });
         ASSERT_EQ(failure, "");
+        ASSERT_NE(m_global, nullptr);
     }
 
     ClassClosure* listClass(const char* name)
@@ -133,11 +89,7 @@ protected:
     static Atom n(int64_t value) { return intAtom(value); }
 
 private:
-    std::vector<uint8_t> m_bytes;
-    std::vector<uint8_t> m_stub;
-    std::vector<const void*> m_code;
-    CompiledAbcRecord m_record{};
-    const CompiledAbcRecord* m_recordList = nullptr;
+    CompiledBlock m_block;
     VmObject* m_global = nullptr;
 };
 

@@ -26,15 +26,16 @@ namespace razuvez {
 // A movie's block for a test: declarations assembled by the project's
 // assembler, each method bound to the C++ code named "<Class>_<method>"
 // (`<script>_init` for the script), loaded from its DoABC stub into a child
-// domain of the builtin one at the core's default API version, the version
-// of the C++ callers' public names. Lives as long as the test.
+// domain of the builtin one. By default at the core's default API version,
+// the version of the C++ callers' public names; a test of what differs for
+// modern content names the builtin blocks' version. Lives as long as the test.
 class CompiledBlock {
 public:
     ~CompiledBlock() { kCompiledAbcRecords = {}; }
 
     // The block's global object, or null after a failure the test reports.
     VmObject* load(Toplevel* toplevel, const char* file, const char* declarations,
-                   const std::map<std::string, const void*>& code)
+                   const std::map<std::string, const void*>& code, int32_t apiVersion = 0)
     {
         const abcasm::Assembly assembly =
             abcasm::DeclAssembler::assemble({abcasm::DeclParser::parse(file, declarations)});
@@ -68,7 +69,7 @@ public:
         DomainEnv* domainEnv = DomainEnv::create(core, Domain::create(core, parent->domain()), parent);
         domainEnv->setToplevel(toplevel);
         AbcByteSource* source = AbcByteSource::create(core->gc(), m_stub.data(), uint32_t(m_stub.size()));
-        return core->loadAbcAndInitEntryScript(source, toplevel, domainEnv, 0)->initGlobal();
+        return core->loadAbcAndInitEntryScript(source, toplevel, domainEnv, apiVersion)->initGlobal();
     }
 
 private:

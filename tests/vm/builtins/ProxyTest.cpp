@@ -5,19 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "tools/abc/AbcWriter.h"
-#include "tools/abc/CompiledCodeStub.h"
-#include "tools/abc/DeclAssembler.h"
-#include "tools/abc/DeclParser.h"
-#include "vm/abc/AbcByteSource.h"
-#include "vm/abc/CompiledAbcRecord.h"
 #include "vm/builtins/BuiltinCoreFixture.h"
+#include "vm/builtins/CompiledBlock.h"
 #include "vm/builtins/ProxyClass.h"
 #include "vm/builtins/e4x/QNameClass.h"
 #include "vm/builtins/e4x/QNameObject.h"
-#include "vm/core/AbcEnv.h"
-#include "vm/core/Domain.h"
-#include "vm/core/DomainEnv.h"
 #include "vm/core/Namespace.h"
 #include "vm/core/String.h"
 #include "vm/exec/CompiledFrame.h"
@@ -138,17 +130,8 @@ protected:
         proxyLog().clear();
     }
 
-    void TearDown() override
-    {
-        kCompiledAbcRecords = {};
-        DebuggedBuiltinCoreFixture::TearDown();
-    }
-
     void loadRecorder()
     {
-        const abcasm::Assembly assembly =
-            abcasm::DeclAssembler::assemble({abcasm::DeclParser::parse("Recorders.decl", kRecorderDecl)});
-        m_bytes = abcasm::AbcWriter::write(assembly.block);
         const std::map<std::string, const void*> code = {
             {"Recorder_iinit", reinterpret_cast<const void*>(&recorderConstructor)},
             {"Recorder_cinit", reinterpret_cast<const void*>(&recorderClassInit)},
@@ -163,37 +146,11 @@ protected:
             {"Recorder_proxied_nextValue", reinterpret_cast<const void*>(&recordedNextValue)},
             {"Recorders_init", reinterpret_cast<const void*>(&recorderScriptInit)},
         };
-        m_code.assign(assembly.block.methods.size(), nullptr);
-        for (const abcasm::BlockSymbol& symbol : assembly.symbols) {
-            if (symbol.kind != abcasm::BlockSymbol::Kind::Method)
-                continue;
-            std::string joined;
-            for (const std::string& part : symbol.nameParts)
-                joined += (joined.empty() ? "" : "_") + part;
-            const auto found = code.find(joined);
-            ASSERT_NE(found, code.end()) << joined;
-            m_code.at(symbol.index) = found->second;
-        }
-        const auto identity = abcasm::CompiledCodeStub::identityOf(m_bytes);
-        std::copy(identity.begin(), identity.end(), m_record.identity);
-        m_record.abcBytes = m_bytes.data();
-        m_record.abcLength = m_bytes.size();
-        m_record.compiledMethods = m_code.data();
-        m_record.methodCount = m_code.size();
-        m_recordList = &m_record;
-        kCompiledAbcRecords = {&m_recordList, 1};
-        const auto stub = abcasm::CompiledCodeStub::forBlock(m_bytes);
-        m_stub.assign(stub.begin(), stub.end());
-
-        DomainEnv* parent = toplevel->abcEnv()->domainEnv();
-        DomainEnv* domainEnv = DomainEnv::create(core, Domain::create(core, parent->domain()), parent);
-        domainEnv->setToplevel(toplevel);
         const std::string failure = raisedText([&] {
-            AbcByteSource* source = AbcByteSource::create(gc, m_stub.data(), uint32_t(m_stub.size()));
-            m_global = core->loadAbcAndInitEntryScript(source, toplevel, domainEnv, PoolObject::kNativeApiVersion)
-                           ->initGlobal();
+            m_global = m_block.load(toplevel, "Recorders.decl", kRecorderDecl, code, PoolObject::kNativeApiVersion);
         });
         ASSERT_EQ(failure, "");
+        ASSERT_NE(m_global, nullptr);
     }
 
     VmObject* newRecorder()
@@ -213,11 +170,7 @@ protected:
     Atom s(const char* text) { return core->internCString(text)->toAtom(); }
 
 private:
-    std::vector<uint8_t> m_bytes;
-    std::vector<uint8_t> m_stub;
-    std::vector<const void*> m_code;
-    CompiledAbcRecord m_record{};
-    const CompiledAbcRecord* m_recordList = nullptr;
+    CompiledBlock m_block;
     VmObject* m_global = nullptr;
 };
 
