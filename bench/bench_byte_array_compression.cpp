@@ -15,10 +15,9 @@ extern "C" {
 #include "LzmaEnc.h"
 }
 
-#include "BenchCore.h"
 #include "BenchSupport.h"
+#include "BenchToplevel.h"
 #include "vm/builtins/BuiltinIndices.h"
-#include "vm/builtins/BuiltinLibrary.h"
 #include "vm/builtins/ClassClosure.h"
 #include "vm/builtins/bytes/ByteArrayCompressor.h"
 #include "vm/builtins/bytes/ByteArrayObject.h"
@@ -28,7 +27,6 @@ extern "C" {
 
 namespace {
 
-using bench::BenchCore;
 using razuvez::ByteArrayCompressor;
 
 struct Held {
@@ -220,10 +218,8 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     const bench::BenchCollector collector;
-    auto* core = new BenchCore(collector.gc());
     TVgc::GCRoot root(collector.gc(), &g_held, sizeof g_held);
-    razuvez::loadBuiltinAbc(core);
-    g_held.toplevel = core->initBuiltinToplevel();
+    g_held.toplevel = bench::newBuiltinToplevel(collector.gc());
     auto* byteArrayClass = static_cast<razuvez::ClassClosure*>(
         g_held.toplevel->builtinClasses()->getOrCreateClass(razuvez::builtin::classes::zephyl_utils_ByteArray));
     razuvez::Atom argv0[1] = {byteArrayClass->toAtom()};

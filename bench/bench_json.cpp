@@ -7,17 +7,14 @@
 #include <map>
 #include <string>
 
-#include "BenchCore.h"
 #include "BenchSupport.h"
-#include "vm/builtins/BuiltinLibrary.h"
+#include "BenchToplevel.h"
 #include "vm/builtins/json/JsonParser.h"
 #include "vm/core/String.h"
 #include "vm/core/Toplevel.h"
 #include "vm/gc/GCRoot.h"
 
 namespace {
-
-using bench::BenchCore;
 
 razuvez::Toplevel* g_toplevel = nullptr;
 
@@ -115,10 +112,8 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     const bench::BenchCollector collector;
-    auto* core = new BenchCore(collector.gc());
     TVgc::GCRoot root(collector.gc(), &g_toplevel, sizeof g_toplevel);
-    razuvez::loadBuiltinAbc(core);
-    g_toplevel = core->initBuiltinToplevel();
+    g_toplevel = bench::newBuiltinToplevel(collector.gc());
 
     std::string files;
     for (size_t megabytes : {1, 10, 50}) {

@@ -6,17 +6,14 @@
 
 #include <string>
 
-#include "BenchCore.h"
 #include "BenchSupport.h"
-#include "vm/builtins/BuiltinLibrary.h"
+#include "BenchToplevel.h"
 #include "vm/builtins/e4x/XmlObject.h"
 #include "vm/core/String.h"
 #include "vm/core/Toplevel.h"
 #include "vm/gc/GCRoot.h"
 
 namespace {
-
-using bench::BenchCore;
 
 constexpr size_t kDocumentBytes = 1 << 20;
 
@@ -74,10 +71,8 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     const bench::BenchCollector collector;
-    auto* core = new BenchCore(collector.gc());
     TVgc::GCRoot root(collector.gc(), &g_toplevel, sizeof g_toplevel);
-    razuvez::loadBuiltinAbc(core);
-    g_toplevel = core->initBuiltinToplevel();
+    g_toplevel = bench::newBuiltinToplevel(collector.gc());
     bench::registerPair("xml_1MiB/e4x", readAndWriteE4x, "xml_1MiB/libxml2", readAndWriteLibxml2, 0);
     bench::runWithRatios({"/e4x", "/libxml2", "Time of the E4X reader and writer over libxml2's:", false, 24,
                           nullptr});
