@@ -28,19 +28,7 @@ protected:
                             std::string_view result, F* code, uint8_t flags = 0,
                             std::vector<abcasm::ConstantValue> defaults = {})
     {
-        abcasm::MethodSpec spec;
-        spec.name = methodName;
-        spec.returnType = typeName(result);
-        spec.flags = flags;
-        const size_t firstDefault = params.size() - defaults.size();
-        for (size_t i = 0; i < params.size(); ++i) {
-            abcasm::Parameter p;
-            p.type = typeName(params[i]);
-            if (i >= firstDefault)
-                p.defaultValue = defaults[i - firstDefault];
-            spec.params.push_back(p);
-        }
-        const uint32_t index = abc.addMethod(spec);
+        const uint32_t index = abc.addMethod(methodSpec(methodName, params, result, flags, defaults));
         if (m_code.size() <= index)
             m_code.resize(index + 1);
         m_code[index] = reinterpret_cast<const void*>(code);

@@ -22,19 +22,7 @@ protected:
                                std::string_view result, const CodeBuilder& code, uint8_t flags = 0,
                                std::vector<abcasm::ConstantValue> defaults = {}, abcasm::BodyLimits limits = {})
     {
-        abcasm::MethodSpec spec;
-        spec.name = methodName;
-        spec.returnType = typeName(result);
-        spec.flags = flags;
-        const size_t firstDefault = params.size() - defaults.size();
-        for (size_t i = 0; i < params.size(); ++i) {
-            abcasm::Parameter p;
-            p.type = typeName(params[i]);
-            if (i >= firstDefault)
-                p.defaultValue = defaults[i - firstDefault];
-            spec.params.push_back(p);
-        }
-        const uint32_t index = abc.addMethod(spec);
+        const uint32_t index = abc.addMethod(methodSpec(methodName, params, result, flags, defaults));
         const bool arrayLocal = flags & (abcasm::MethodFlag::NeedRest | abcasm::MethodFlag::NeedArguments);
         limits.argumentLocals = uint32_t(1 + params.size() + (arrayLocal ? 1 : 0));
         abc.addBody(code.finish(index, limits));

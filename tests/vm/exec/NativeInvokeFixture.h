@@ -42,16 +42,15 @@ protected:
 
     uint32_t typeName(std::string_view type) { return type.empty() ? 0 : name(type); }
 
-    // A native method bound to the handler; "" stands for "*". Without a
-    // thunk, the general one of the return type.
-    uint32_t nativeMethod(std::string_view methodName, std::vector<std::string_view> params, std::string_view result,
-                          void (*handler)(), uint8_t flags = 0, std::vector<abcasm::ConstantValue> defaults = {},
-                          NativeThunk thunk = nullptr)
+    // "" stands for "*"; the defaults are those of the last parameters.
+    abcasm::MethodSpec methodSpec(std::string_view methodName, const std::vector<std::string_view>& params,
+                                  std::string_view result, uint8_t flags,
+                                  const std::vector<abcasm::ConstantValue>& defaults)
     {
         abcasm::MethodSpec spec;
         spec.name = methodName;
         spec.returnType = typeName(result);
-        spec.flags = uint8_t(abcasm::MethodFlag::Native | flags);
+        spec.flags = flags;
         const size_t firstDefault = params.size() - defaults.size();
         for (size_t i = 0; i < params.size(); ++i) {
             abcasm::Parameter p;
@@ -60,7 +59,17 @@ protected:
                 p.defaultValue = defaults[i - firstDefault];
             spec.params.push_back(p);
         }
-        const uint32_t index = abc.addMethod(spec);
+        return spec;
+    }
+
+    // A native method bound to the handler; "" stands for "*". Without a
+    // thunk, the general one of the return type.
+    uint32_t nativeMethod(std::string_view methodName, std::vector<std::string_view> params, std::string_view result,
+                          void (*handler)(), uint8_t flags = 0, std::vector<abcasm::ConstantValue> defaults = {},
+                          NativeThunk thunk = nullptr)
+    {
+        const uint32_t index =
+            abc.addMethod(methodSpec(methodName, params, result, uint8_t(abcasm::MethodFlag::Native | flags), defaults));
         if (!thunk)
             thunk = result == "Number" ? reinterpret_cast<NativeThunk>(reinterpret_cast<void (*)()>(&aotInvokeFpr)) : &aotInvokeGpr;
         bindings.push_back({handler, 0, thunk, int32_t(index), 0});
