@@ -1,5 +1,7 @@
 #include "player/text/fontengine/scaler/cff/CffDictParser.h"
 
+#include <algorithm>
+
 #include "player/text/fontengine/font/FontEngineError.h"
 #include "player/text/fontengine/scaler/cff/CffFont.h"
 #include "player/text/fontengine/scaler/cff/CffRealNumber.h"
@@ -184,11 +186,16 @@ void parseCffDict(CffFont* font, uint64_t start, uint64_t length)
     CffStream stream(font->stream.reader(), font->error);
     stream.setPosition(start);
     const uint64_t end = start + length;
-    while (stream.position() < end)
+    // Reads past the table only latch errors and give zeros, so a DICT whose
+    // length runs past the table ends with it rather than spinning through
+    // the length the font claims.
+    const uint64_t tableEnd = uint64_t(std::max<int64_t>(font->stream.reader()->length(), 0));
+    const uint64_t stop = std::min(end, tableEnd);
+    while (stream.position() < stop)
         if (!readToken(font, stream, end, *stack))
             break;
     stack->destroy();
-    if (stream.position() > end)
+    if (stream.position() > end || end > tableEnd)
         latchError(font->error, cfferror::kCutOperand);
 }
 

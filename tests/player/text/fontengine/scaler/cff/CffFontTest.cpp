@@ -83,6 +83,25 @@ TEST(CffFontOpen, OperandCutByTheEndOfItsDict)
     EXPECT_EQ(uint32_t(cff.error), 0x04422D07u);
 }
 
+// A Private DICT whose size runs far past the table (found by fuzzing: the
+// parse spun through the claimed length) ends with the table as a cut operand.
+TEST(CffFontOpen, PrivateDictClaimingToRunPastTheTableEndsWithIt)
+{
+    test::CffBytes table = CffTableBuilder{}.build();
+    // The Private operator: a five-byte size, a five-byte offset, then 18.
+    size_t at = 0;
+    while (at + 10 < table.size() && !(table[at] == 29 && table[at + 5] == 29 && table[at + 10] == 18))
+        ++at;
+    ASSERT_LT(at + 10, table.size());
+    table[at + 1] = 0x7F;
+    table[at + 2] = 0xFF;
+    table[at + 3] = 0xFF;
+    table[at + 4] = 0xFF;
+    OpenedCff cff(table);
+    EXPECT_EQ(cff.font, nullptr);
+    EXPECT_EQ(uint32_t(cff.error), 0x04422D07u);
+}
+
 TEST(CffFontOpen, GlobalSubroutineBiasFollowsTheCount)
 {
     const std::pair<size_t, int32_t> cases[] = {{0, 107}, {1239, 107}, {1240, 1131}, {33899, 1131}, {33900, 32768}};
