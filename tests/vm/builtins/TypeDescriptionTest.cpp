@@ -16,7 +16,7 @@
 namespace razuvez {
 namespace {
 
-constexpr uint32_t kFlashFlags = 1535;
+constexpr uint32_t kZephyl10Flags = 1535;
 constexpr uint32_t kHideNsUriMethods = 1;
 constexpr uint32_t kIncludeTraits = 256;
 
@@ -87,7 +87,7 @@ TEST_F(TypeDescriptionTest, QualifiedNamesOfValuesAndClasses)
 
 TEST_F(TypeDescriptionTest, AnArrayValueAndTheArrayClass)
 {
-    XmlObject* instance = describe(arrayValue(), kFlashFlags);
+    XmlObject* instance = describe(arrayValue(), kZephyl10Flags);
     EXPECT_EQ(attributeOf(instance, "name"), "Array");
     EXPECT_EQ(attributeOf(instance, "base"), "Object");
     EXPECT_EQ(attributeOf(instance, "isDynamic"), "true");
@@ -96,7 +96,7 @@ TEST_F(TypeDescriptionTest, AnArrayValueAndTheArrayClass)
     EXPECT_EQ(attributeOf(childrenNamed(instance, "extendsClass")->xmlAt(0), "type"), "Object");
     EXPECT_EQ(childrenNamed(instance, "factory")->length(), 0u);
 
-    XmlObject* arrayClass = describe(classValue(builtin::classes::Array), kFlashFlags);
+    XmlObject* arrayClass = describe(classValue(builtin::classes::Array), kZephyl10Flags);
     EXPECT_EQ(attributeOf(arrayClass, "isStatic"), "true");
     XmlListObject* all = childrenNamed(arrayClass, "*");
     XmlObject* last = all->xmlAt(all->length() - 1);
@@ -110,15 +110,15 @@ TEST_F(TypeDescriptionTest, AnArrayValueAndTheArrayClass)
 
 TEST_F(TypeDescriptionTest, ConstantsVariablesAndNumberedParameters)
 {
-    XmlObject* math = describe(classValue(builtin::classes::Math), kFlashFlags);
+    XmlObject* math = describe(classValue(builtin::classes::Math), kZephyl10Flags);
     EXPECT_GT(childrenNamed(math, "constant")->length(), 0u);
     EXPECT_EQ(childrenNamed(math, "variable")->length(), 0u);
-    XmlObject* error = describe(classValue(builtin::classes::Error), kFlashFlags);
+    XmlObject* error = describe(classValue(builtin::classes::Error), kZephyl10Flags);
     XmlListObject* factory = childrenNamed(error, "factory");
     ASSERT_EQ(factory->length(), 1u);
     EXPECT_GT(childrenNamed(factory->xmlAt(0), "variable")->length(), 0u);
 
-    XmlObject* string = describe(str("s")->toAtom(), kFlashFlags & ~kHideNsUriMethods);
+    XmlObject* string = describe(str("s")->toAtom(), kZephyl10Flags & ~kHideNsUriMethods);
     XmlListObject* methods = childrenNamed(string, "method");
     XmlObject* charAt = nullptr;
     for (uint32_t i = 0; i < methods->length(); ++i) {
@@ -136,7 +136,7 @@ TEST_F(TypeDescriptionTest, ConstantsVariablesAndNumberedParameters)
 
 TEST_F(TypeDescriptionTest, WithoutTraitsThereIsNothingToDescribe)
 {
-    EXPECT_EQ(errorId([&] { describe(arrayValue(), kFlashFlags & ~kIncludeTraits); }), "1009");
+    EXPECT_EQ(errorId([&] { describe(arrayValue(), kZephyl10Flags & ~kIncludeTraits); }), "1009");
 }
 
 } // namespace
