@@ -11,6 +11,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/test}
 seconds=${FUZZ_SECONDS:-30}
+# CI explores the same inputs on every run, so that what it finds is found
+# again and no landing depends on luck; elsewhere each run explores anew.
+if [ -n "${CI:-}" ]; then seed=${FUZZ_SEED:-1}; else seed=${FUZZ_SEED:-0}; fi
 targets=$(find "$build/tests/fuzz" -maxdepth 1 -type f -executable -name '*_fuzzer' 2>/dev/null | sort)
 if [ -z "$targets" ]; then
   echo "fuzz: no fuzz targets in $build (a clang build with VYR_FUZZ makes them)"
@@ -25,7 +28,7 @@ run_target() { # target path
   if [ -x "$build/tests/fuzz/make_${name}_seeds" ]; then
     "$build/tests/fuzz/make_${name}_seeds" "$seeds"
   fi
-  "$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 -print_final_stats=1 \
+  "$target" -seed="$seed" -max_total_time="$seconds" -max_len=4096 -timeout=10 -print_final_stats=1 \
     -artifact_prefix="$build/fuzz/$name-" "$corpus" "$seeds" >"$build/fuzz/$name.log" 2>&1
 }
 

@@ -103,14 +103,13 @@ const char* SwfStream::readString()
     const int32_t start = m_position;
     const uint8_t* bytes = m_block ? m_block->data : nullptr;
     const int32_t length = dataLength();
-    for (int32_t at = start; at < length; ++at) {
-        if (bytes[at] == 0) {
-            m_position = at + 1;
-            return reinterpret_cast<const char*>(bytes + start);
-        }
+    const void* nul = length > start ? std::memchr(bytes + start, 0, static_cast<size_t>(length - start)) : nullptr;
+    if (!nul) {
+        m_error = true;
+        return nullptr;
     }
-    m_error = true;
-    return nullptr;
+    m_position = static_cast<int32_t>(static_cast<const uint8_t*>(nul) - bytes) + 1;
+    return reinterpret_cast<const char*>(bytes + start);
 }
 
 char* SwfStream::readStringCopy()

@@ -16,7 +16,8 @@ namespace {
 // Sizes a network might deliver, cycled through when the input asks for varied chunks.
 constexpr int32_t kChunkSizes[] = {1, 2, 7, 35, 4096, 3, 64};
 // Small enough that a declared length costs little to allocate.
-constexpr int32_t kImageLimit = 16 << 20;
+constexpr int32_t kImageLimit = 1 << 20;
+constexpr int kMostTagsWalked = 1024;
 
 void feed(ScriptPlayer& movie, const uint8_t* data, size_t size)
 {
@@ -78,9 +79,13 @@ void walkTags(ScriptPlayer& movie)
         return;
     SwfStream stream;
     stream.attachBlock(movie.dataBlock(), movie.firstTagOffset(), -1);
-    for (;;) {
+    // A few bytes of compressed input inflate to a megabyte of tags, and a
+    // string read may scan to the end of the data: the walk stops after the
+    // first thousand tags, which already reach every record read, and at the
+    // End tag, as a movie's dispatch does.
+    for (int walked = 0; walked < kMostTagsWalked; ++walked) {
         const int code = stream.readTagHeader(movie.bytesLoaded(), nullptr);
-        if (code < 0)
+        if (code <= 0)
             return;
         const int32_t end = stream.tagEnd();
         readRecords(stream, code);
