@@ -84,7 +84,7 @@ XmlListObject* XmlListObject::fromText(Toplevel* toplevel, String* text)
 }
 
 XmlListObject::XmlListObject(ClassClosure* listClass, Atom targetObject, const Multiname* targetProperty)
-    : VmObject(listClass->instanceTable(), listClass->prototype()), m_items(gc(), 0)
+    : XmlNameProtocol(listClass->instanceTable(), listClass->prototype()), m_items(gc(), 0)
 {
     setTarget(targetObject, targetProperty);
 }

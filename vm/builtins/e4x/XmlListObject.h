@@ -9,6 +9,7 @@
 
 #include "vm/core/AtomList.h"
 #include "vm/core/HeapMultiname.h"
+#include "vm/builtins/e4x/XmlNameProtocol.h"
 #include "vm/core/VmObject.h"
 
 namespace razuvez {
@@ -17,7 +18,7 @@ class ClassClosure;
 class XmlNode;
 class XmlObject;
 
-class XmlListObject final : public VmObject {
+class XmlListObject final : public XmlNameProtocol<XmlListObject> {
 public:
     // An empty list of the XMLList class with the target recorded (null: no
     // target property).
@@ -35,16 +36,7 @@ public:
 
     // ---- The property protocol: index names reach the items, other names
     // the element items' properties.
-    Atom getDescendants(const Multiname* name) override;
     Atom callByName(const Multiname* name, int32_t argc, Atom* argv) override;
-    Atom getByAtom(Atom name) override;
-    void setByAtom(Atom name, Atom value) override;
-    bool deleteByAtom(Atom name) override;
-    bool hasByAtom(Atom name) override;
-    Atom getByName(const Multiname* name) override;
-    void setByName(const Multiname* name, Atom value) override;
-    bool deleteByName(const Multiname* name) override;
-    bool hasByName(const Multiname* name) override;
     Atom getByIndex(uint32_t index) override;
     void setByIndex(uint32_t index, Atom value) override;
     bool deleteByIndex(uint32_t index) override;

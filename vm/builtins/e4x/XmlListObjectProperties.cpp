@@ -351,69 +351,6 @@ XmlListObject* XmlListObject::deepCopyList()
 
 // ---- The VmObject protocol --------------------------------------------------------------------
 
-Atom XmlListObject::getDescendants(const Multiname* name)
-{
-    Multiname xmlName;
-    toplevel()->toXmlMultiname(*name, xmlName);
-    return descendants(xmlName)->toAtom();
-}
-
-Atom XmlListObject::getByAtom(Atom name)
-{
-    Multiname xmlName;
-    toplevel()->toXmlName(name, xmlName);
-    return getProperty(xmlName);
-}
-
-void XmlListObject::setByAtom(Atom name, Atom value)
-{
-    Multiname xmlName;
-    toplevel()->toXmlName(name, xmlName);
-    putProperty(xmlName, value);
-}
-
-bool XmlListObject::deleteByAtom(Atom name)
-{
-    Multiname xmlName;
-    toplevel()->toXmlName(name, xmlName);
-    return deleteProperty(xmlName);
-}
-
-bool XmlListObject::hasByAtom(Atom name)
-{
-    Multiname xmlName;
-    toplevel()->toXmlName(name, xmlName);
-    return hasProperty(xmlName);
-}
-
-Atom XmlListObject::getByName(const Multiname* name)
-{
-    Multiname xmlName;
-    toplevel()->toXmlMultiname(*name, xmlName);
-    return getProperty(xmlName);
-}
-
-void XmlListObject::setByName(const Multiname* name, Atom value)
-{
-    Multiname xmlName;
-    toplevel()->toXmlMultiname(*name, xmlName);
-    putProperty(xmlName, value);
-}
-
-bool XmlListObject::deleteByName(const Multiname* name)
-{
-    Multiname xmlName;
-    toplevel()->toXmlMultiname(*name, xmlName);
-    return deleteProperty(xmlName);
-}
-
-bool XmlListObject::hasByName(const Multiname* name)
-{
-    Multiname xmlName;
-    toplevel()->toXmlMultiname(*name, xmlName);
-    return hasProperty(xmlName);
-}
-
 Atom XmlListObject::getByIndex(uint32_t index) { return index < length() ? xmlAt(index)->toAtom() : undefinedAtom; }
 
 void XmlListObject::setByIndex(uint32_t index, Atom value) { putAt(index, value); }

@@ -68,7 +68,7 @@ XmlObject* XmlObject::deepCopyObject()
 void XmlObject::dispose() { m_node->dispose(core(), toplevel()); }
 
 XmlObject::XmlObject(DispatchTable* instanceTable, VmObject* prototype, XmlNode* node, Namespace* publicNamespace)
-    : VmObject(instanceTable, prototype)
+    : XmlNameProtocol(instanceTable, prototype)
 {
     TVgc::GC::writeBarrier(gc(), this, &m_node, node);
     TVgc::GC::writeBarrierRC(gc(), this, &m_publicNamespace, publicNamespace);

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "vm/core/CoreStrings.h"
+#include "vm/builtins/e4x/XmlNameProtocol.h"
 #include "vm/core/VmObject.h"
 
 namespace razuvez {
@@ -17,7 +18,7 @@ class Namespace;
 class XmlListObject;
 class XmlNode;
 
-class XmlObject final : public VmObject {
+class XmlObject final : public XmlNameProtocol<XmlObject> {
 public:
     // An XML object of the toplevel's XML class over the node.
     static XmlObject* create(Toplevel* toplevel, XmlNode* node);
@@ -37,16 +38,7 @@ public:
     // ---- The property protocol: names by atom go through toXmlName, names
     // from compiled code through toXmlMultiname; index names ("0", "1" ...)
     // stand for the object itself at 0 and nothing beyond.
-    Atom getDescendants(const Multiname* name) override;
     Atom callByName(const Multiname* name, int32_t argc, Atom* argv) override;
-    Atom getByAtom(Atom name) override;
-    void setByAtom(Atom name, Atom value) override;
-    bool deleteByAtom(Atom name) override;
-    bool hasByAtom(Atom name) override;
-    Atom getByName(const Multiname* name) override;
-    void setByName(const Multiname* name, Atom value) override;
-    bool deleteByName(const Multiname* name) override;
-    bool hasByName(const Multiname* name) override;
     Atom getByIndex(uint32_t index) override;
     // TypeError 1087.
     void setByIndex(uint32_t index, Atom value) override;

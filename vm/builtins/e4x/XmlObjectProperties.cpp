@@ -335,69 +335,6 @@ void XmlObject::collectDescendants(const XmlNode* node, const Multiname& name, X
 
 // ---- The VmObject protocol ------------------------------------------------------------------
 
-Atom XmlObject::getDescendants(const Multiname* name)
-{
-    Multiname xmlName;
-    toplevel()->toXmlMultiname(*name, xmlName);
-    return descendants(xmlName)->toAtom();
-}
-
-Atom XmlObject::getByAtom(Atom name)
-{
-    Multiname xmlName;
-    toplevel()->toXmlName(name, xmlName);
-    return getProperty(xmlName);
-}
-
-void XmlObject::setByAtom(Atom name, Atom value)
-{
-    Multiname xmlName;
-    toplevel()->toXmlName(name, xmlName);
-    putProperty(xmlName, value);
-}
-
-bool XmlObject::deleteByAtom(Atom name)
-{
-    Multiname xmlName;
-    toplevel()->toXmlName(name, xmlName);
-    return deleteProperty(xmlName);
-}
-
-bool XmlObject::hasByAtom(Atom name)
-{
-    Multiname xmlName;
-    toplevel()->toXmlName(name, xmlName);
-    return hasProperty(xmlName);
-}
-
-Atom XmlObject::getByName(const Multiname* name)
-{
-    Multiname xmlName;
-    toplevel()->toXmlMultiname(*name, xmlName);
-    return getProperty(xmlName);
-}
-
-void XmlObject::setByName(const Multiname* name, Atom value)
-{
-    Multiname xmlName;
-    toplevel()->toXmlMultiname(*name, xmlName);
-    putProperty(xmlName, value);
-}
-
-bool XmlObject::deleteByName(const Multiname* name)
-{
-    Multiname xmlName;
-    toplevel()->toXmlMultiname(*name, xmlName);
-    return deleteProperty(xmlName);
-}
-
-bool XmlObject::hasByName(const Multiname* name)
-{
-    Multiname xmlName;
-    toplevel()->toXmlMultiname(*name, xmlName);
-    return hasProperty(xmlName);
-}
-
 Atom XmlObject::getByIndex(uint32_t index) { return index == 0 ? toAtom() : undefinedAtom; }
 
 void XmlObject::setByIndex(uint32_t, Atom) { toplevel()->throwTypeError(kErrIndexedXmlAssignment); }
