@@ -48,6 +48,7 @@ CharstringInterpreter::CharstringInterpreter(CffFont* font, CharstringPath& path
 {
     m_hStems.init(font->client, m_error);
     m_vStems.init(font->client, m_error);
+    m_path.attachHints(m_hStems, m_vStems, m_mask);
 }
 
 void CharstringInterpreter::run(CharstringBuffer& glyph, int32_t* width)
@@ -163,19 +164,17 @@ void CharstringInterpreter::readMask(bool counterMask)
         return;
     }
     const int32_t byteCount = int32_t((bits + 7) / 8);
-    uint8_t bytes[HintMask::kMaxBits / 8];
+    HintMask read;
+    read.isValid = 1;
+    read.isNew = 1;
+    read.bitCount = int32_t(bits);
+    read.byteCount = byteCount;
     for (int32_t i = 0; i < byteCount; ++i)
-        bytes[i] = uint8_t(m_buffers[m_depth].readByte());
-    // Counter masks steer only the counter hint map, which this engine does
-    // not build: their bytes are read past.
+        read.bytes[i] = uint8_t(m_buffers[m_depth].readByte());
     if (counterMask)
-        return;
-    m_mask.isValid = 1;
-    m_mask.isNew = 1;
-    m_mask.bitCount = int32_t(bits);
-    m_mask.byteCount = byteCount;
-    for (int32_t i = 0; i < byteCount; ++i)
-        m_mask.bytes[i] = bytes[i];
+        m_path.applyCounterMask(read);
+    else
+        m_mask = read;
 }
 
 void CharstringInterpreter::callSubroutine(bool global)

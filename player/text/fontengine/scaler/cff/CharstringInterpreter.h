@@ -10,23 +10,6 @@
 
 namespace fontengine {
 
-// One stem hint: its edges in character space and, once a hint map has
-// placed it, in device space (16.16).
-struct StemHint {
-    int32_t used = 0;
-    int32_t min = 0, max = 0;
-    int32_t minDS = 0, maxDS = 0;
-};
-
-struct HintMask {
-    static constexpr int32_t kMaxBits = 96;
-    int32_t isValid = 0;
-    int32_t isNew = 0;
-    int32_t bitCount = 0;
-    int32_t byteCount = 0;
-    uint8_t bytes[kMaxBits / 8] = {};
-};
-
 // Runs one glyph's Type 2 charstring into a path and reports its advance
 // width (16.16, character space). Errors latch in the font's error word; the
 // caller releases the glyph's buffer.

@@ -25,7 +25,7 @@ int32_t shrink(int32_t d) { return int32_t((int64_t(d) + 16) >> 5); }
 } // namespace
 
 GlyphPath::GlyphPath(GlyphScaler* scaler, OutlineSink* sink, int32_t tx, int32_t ty)
-    : m_sink(sink), m_scaleX(scaler->transform.sx), m_scaleC(scaler->transform.kx),
+    : m_scaler(scaler), m_sink(sink), m_scaleX(scaler->transform.sx), m_scaleC(scaler->transform.kx),
       m_scaleY(scaler->transform.sy), m_r00(scaler->transform.r00), m_r01(scaler->transform.r01),
       m_r10(scaler->transform.r10), m_r11(scaler->transform.r11), m_tx(tx), m_ty(ty),
       m_darken(scaler->cff.darkeningActive != 0), m_reverse(scaler->cff.reverse != 0),
@@ -33,12 +33,53 @@ GlyphPath::GlyphPath(GlyphScaler* scaler, OutlineSink* sink, int32_t tx, int32_t
 {
     const int64_t larger = magnitude(m_xOffset) > magnitude(m_yOffset) ? magnitude(m_xOffset) : magnitude(m_yOffset);
     m_miterLimit = int32_t(2 * larger > INT32_MAX ? INT32_MAX : 2 * larger);
+    m_hintMoves.init(scaler->client, &scaler->error);
+    initMap(&m_initialMap, nullptr);
+    initMap(&m_currentMap, &m_initialMap);
+    initMap(&m_firstMap, &m_initialMap);
 }
 
-FixedPoint16 GlyphPath::mapPoint(FixedPoint16 p) const
+GlyphPath::~GlyphPath()
+{
+    m_hintMoves.release();
+}
+
+void GlyphPath::initMap(HintMap* map, HintMap* initial)
+{
+    map->zones = &m_scaler->cff.blueZones;
+    map->darkenY = m_scaler->cff.darkenY;
+    map->error = &m_scaler->error;
+    map->initialMap = initial;
+    map->moves = &m_hintMoves;
+    map->hinted = m_scaler->cff.hinted;
+    map->scale = m_scaleY;
+}
+
+void GlyphPath::attachHints(GrowArray<StemHint>& horizontal, GrowArray<StemHint>& vertical, HintMask& mask)
+{
+    m_hStems = &horizontal;
+    m_vStems = &vertical;
+    m_mask = &mask;
+}
+
+void GlyphPath::buildCurrentMap()
+{
+    buildHintMap(&m_currentMap, *m_hStems, *m_vStems, m_mask, 0, false);
+}
+
+// The map itself lives only for this call; the stem places it fixes stay
+// in the stem records, where later maps find them locked.
+void GlyphPath::applyCounterMask(HintMask& counterMask)
+{
+    HintMap counterMap;
+    initMap(&counterMap, &m_initialMap);
+    buildHintMap(&counterMap, *m_hStems, *m_vStems, &counterMask, 0, false);
+}
+
+FixedPoint16 GlyphPath::hintPoint(HintMap* map, FixedPoint16 p)
 {
     const int32_t u = add(fixedMul16(m_scaleX, p.x), fixedMul16(m_scaleC, p.y));
-    const int32_t v = fixedMul16(m_scaleY, p.y);
+    const int32_t v = mapHintCoordinate(map, p.y);
     return {add(add(fixedMul16(m_r00, u), fixedMul16(m_r01, v)), m_tx),
             add(add(fixedMul16(m_r10, u), fixedMul16(m_r11, v)), m_ty)};
 }
@@ -79,13 +120,18 @@ void GlyphPath::moveTo(int32_t x, int32_t y)
     closeOpenPath();
     m_start = m_currentCS = {x, y};
     m_moveIsPending = true;
-    m_mapValid = true;
+    if (!m_currentMap.isValid || m_mask->isNew)
+        buildCurrentMap();
+    copyHintMap(&m_firstMap, m_currentMap);
 }
 
 void GlyphPath::lineTo(int32_t x, int32_t y)
 {
     const FixedPoint16 to{x, y};
-    if (to == m_currentCS)
+    // A zero-length line at a hint replacement still goes out: the
+    // elements before and after it are mapped differently.
+    const bool newMap = m_mask->isNew && !m_pathIsClosing;
+    if (to == m_currentCS && !newMap)
         return;
     const FixedPoint16 o = computeOffset(m_currentCS, to);
     FixedPoint16 p0 = offsetBy(m_currentCS, o);
@@ -102,6 +148,8 @@ void GlyphPath::lineTo(int32_t x, int32_t y)
     m_prevElem[0] = p0;
     m_prevElem[1] = p1;
     m_elemIsQueued = true;
+    if (newMap)
+        buildCurrentMap();
     m_currentCS = to;
 }
 
@@ -127,6 +175,8 @@ void GlyphPath::curveTo(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t 
     m_prevElem[2] = offsetBy(c2, offset3);
     m_prevElem[3] = offsetBy(end, offset3);
     m_elemIsQueued = true;
+    if (m_mask->isNew)
+        buildCurrentMap();
     m_currentCS = end;
 }
 
@@ -145,9 +195,9 @@ void GlyphPath::closeOpenPath()
 void GlyphPath::pushMove(FixedPoint16 p)
 {
     // A charstring that draws before its first move starts at the origin.
-    if (!m_mapValid)
+    if (!m_currentMap.isValid)
         moveTo(m_start.x, m_start.y);
-    const FixedPoint16 device = mapPoint(p);
+    const FixedPoint16 device = hintPoint(&m_currentMap, p);
     sendElement(PathElement::kMove, device, {}, {});
     m_offsetStart0 = p;
 }
@@ -160,12 +210,14 @@ void GlyphPath::pushPrevElem(FixedPoint16& nextP0, FixedPoint16 nextP1, bool clo
     const bool joined = prevP1 != nextP0 && intersect(prevP0, prevP1, nextP0, nextP1, &joint);
     if (joined)
         prevP1 = joint;
+    HintMap* lineMap = closing ? &m_firstMap : &m_currentMap;
     if (m_prevElemOp == kLine)
-        sendLine(mapPoint(prevP1));
+        sendLine(hintPoint(lineMap, prevP1));
     else
-        sendElement(PathElement::kCubic, mapPoint(m_prevElem[1]), mapPoint(m_prevElem[2]), mapPoint(m_prevElem[3]));
+        sendElement(PathElement::kCubic, hintPoint(&m_currentMap, m_prevElem[1]),
+                    hintPoint(&m_currentMap, m_prevElem[2]), hintPoint(&m_currentMap, m_prevElem[3]));
     if (!joined || closing)
-        sendLine(mapPoint(nextP0));
+        sendLine(hintPoint(lineMap, nextP0));
     if (joined)
         nextP0 = joint;
 }

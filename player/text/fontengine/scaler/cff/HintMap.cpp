@@ -331,4 +331,20 @@ int32_t mapHintCoordinate(HintMap* map, int32_t csCoord)
     return saturate(int64_t(e.dsCoord) + fixedMul16(saturate(int64_t(csCoord) - e.csCoord), slope));
 }
 
+void copyHintMap(HintMap* to, const HintMap& from)
+{
+    to->zones = from.zones;
+    to->darkenY = from.darkenY;
+    to->error = from.error;
+    to->initialMap = from.initialMap;
+    to->moves = from.moves;
+    to->isValid = from.isValid;
+    to->hinted = from.hinted;
+    to->scale = from.scale;
+    to->count = from.count;
+    to->lastIndex = from.lastIndex;
+    for (int32_t i = 0; i < from.count; ++i)
+        to->edges[i] = from.edges[i];
+}
+
 } // namespace fontengine

@@ -46,4 +46,7 @@ void insertHintEdge(HintMap* map, const HintEdge& bottom, const HintEdge& top);
 
 int32_t mapHintCoordinate(HintMap* map, int32_t csCoord);
 
+// A copy of the map's state and its edges in use.
+void copyHintMap(HintMap* to, const HintMap& from);
+
 } // namespace fontengine

@@ -17,85 +17,14 @@
 #include "player/text/fontengine/FontTestSupport.h"
 #include "player/text/fontengine/font/BuiltinFont.h"
 #include "player/text/fontengine/scaler/GlyphScaler.h"
+#include "player/text/fontengine/scaler/cff/OutlineContours.h"
 
 namespace fontengine {
 namespace freetype_scaled_outline_oracle_test {
 
-struct Point {
-    int64_t x, y; // 16.16
-    bool onCurve;
-};
-using Contours = std::vector<std::vector<Point>>;
+using test::Contours;
 
 constexpr int64_t kTolerance = 2048; // 1/32 pixel
-
-Contours freeTypeContours(const FT_Outline& outline)
-{
-    Contours contours;
-    int first = 0;
-    for (int c = 0; c < outline.n_contours; ++c) {
-        std::vector<Point> contour;
-        for (int i = first; i <= outline.contours[c]; ++i)
-            contour.push_back({int64_t(outline.points[i].x) * 1024, int64_t(outline.points[i].y) * 1024,
-                               FT_CURVE_TAG(outline.tags[i]) == FT_CURVE_TAG_ON});
-        contours.push_back(contour);
-        first = outline.contours[c] + 1;
-    }
-    return contours;
-}
-
-// Path words as contours; the line that closes a contour on its start is
-// not a point of FreeType's outline.
-Contours ourContours(const GlyphOutline& outline)
-{
-    Contours contours;
-    auto finish = [&] {
-        if (contours.empty())
-            return;
-        auto& c = contours.back();
-        if (c.size() > 1 && c.back().onCurve && c.back().x == c.front().x && c.back().y == c.front().y)
-            c.pop_back();
-    };
-    for (int32_t i = 0; i < outline.wordCount;) {
-        const int32_t type = outline.words[i++];
-        const int32_t points = type == PathElement::kCubic ? 3 : type == PathElement::kQuadratic ? 2 : 1;
-        if (type == PathElement::kMove) {
-            finish();
-            contours.emplace_back();
-        }
-        for (int32_t k = 0; k < points; ++k, i += 2)
-            contours.back().push_back({outline.words[i], outline.words[i + 1], k == points - 1});
-    }
-    finish();
-    return contours;
-}
-
-bool sameOutline(const Contours& a, const Contours& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t c = 0; c < a.size(); ++c) {
-        if (a[c].size() != b[c].size())
-            return false;
-        for (size_t i = 0; i < a[c].size(); ++i)
-            if (a[c][i].onCurve != b[c][i].onCurve || std::llabs(a[c][i].x - b[c][i].x) > kTolerance ||
-                std::llabs(a[c][i].y - b[c][i].y) > kTolerance)
-                return false;
-    }
-    return true;
-}
-
-std::string describe(const Contours& contours)
-{
-    std::string s;
-    for (const auto& c : contours) {
-        s += "[";
-        for (const Point& p : c)
-            s += (p.onCurve ? " " : " ~") + std::to_string(p.x / 65536.0) + "," + std::to_string(p.y / 65536.0);
-        s += " ]";
-    }
-    return s;
-}
 
 void compareBytesAtSize(const std::string& path, const std::vector<uint8_t>& bytes, int faceIndex, int ppem,
                         uint32_t glyphStep)
@@ -120,12 +49,12 @@ void compareBytesAtSize(const std::string& path, const std::vector<uint8_t>& byt
         ASSERT_EQ(FT_Load_Glyph(face, glyph, FT_LOAD_NO_HINTING), 0);
         renderGlyphOutline(scaler, &error, glyph, transform, &outline);
         ASSERT_EQ(error, 0) << path << " glyph " << glyph;
-        const Contours expected = freeTypeContours(face->glyph->outline);
-        const Contours actual = ourContours(outline);
-        if (!sameOutline(expected, actual)) {
+        const Contours expected = test::freeTypeContours(face->glyph->outline);
+        const Contours actual = test::ourContours(outline);
+        if (!test::sameOutline(expected, actual, kTolerance)) {
             ++mismatches;
-            ADD_FAILURE() << path << " " << ppem << " ppem glyph " << glyph << "\n FreeType " << describe(expected)
-                          << "\n ours     " << describe(actual);
+            ADD_FAILURE() << path << " " << ppem << " ppem glyph " << glyph << "\n FreeType " << test::describe(expected)
+                          << "\n ours     " << test::describe(actual);
         }
         EXPECT_NEAR(outline.penX, face->glyph->linearHoriAdvance, kTolerance) << path << " glyph " << glyph;
     }
