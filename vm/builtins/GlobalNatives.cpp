@@ -5,16 +5,15 @@
 
 #include "vm/builtins/BuiltinBindings.h"
 #include "vm/builtins/BuiltinIndices.h"
-#include "vm/core/AbcEnv.h"
 #include "vm/core/CoreStrings.h"
 #include "vm/core/GlobalFunctions.h"
 #include "vm/core/MathUtils.h"
 #include "vm/core/MethodEnv.h"
 #include "vm/core/String.h"
+#include "vm/core/Toplevel.h"
 #include "vm/core/StringUtf16View.h"
 #include "vm/core/VmCore.h"
 #include "vm/core/VmObject.h"
-#include "vm/exec/AotFrameLink.h"
 
 namespace razuvez {
 
@@ -58,23 +57,14 @@ String* decodeURIComponent(VmObject*, String* s, MethodEnv* env)
 String* decodeURI(VmObject*, String* s, MethodEnv* env) { return GlobalFunctions::decodeURI(env->toplevel(), s); }
 bool compatSwitch(VmObject*, int32_t fix, MethodEnv* env) { return GlobalFunctions::compatSwitch(env->toplevel(), fix); }
 
-// The domain of the innermost running compiled code registers the alias; a
-// native called with no compiled frame around it uses the builtin domain.
-DomainEnv* callerDomain(MethodEnv* env)
-{
-    AotFrameLink* link = env->core()->frameLinkHead();
-    MethodEnv* caller = link && link->env() ? link->env() : env;
-    return caller->abcEnv()->domainEnv();
-}
-
 void registerClassAlias(VmObject*, String* alias, VmObject* classObject, MethodEnv* env)
 {
-    GlobalFunctions::registerClassAlias(env->toplevel(), alias, classObject, callerDomain(env));
+    GlobalFunctions::registerClassAlias(env->toplevel(), alias, classObject, env->toplevel()->runningDomainEnv());
 }
 
 VmObject* getClassByAlias(VmObject*, String* alias, MethodEnv* env)
 {
-    return atomObject(GlobalFunctions::getClassByAlias(env->toplevel(), alias, callerDomain(env)));
+    return atomObject(GlobalFunctions::getClassByAlias(env->toplevel(), alias, env->toplevel()->runningDomainEnv()));
 }
 
 const builtin::BuiltinBindings kGlobalBindings{{

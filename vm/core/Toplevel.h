@@ -19,7 +19,10 @@ namespace razuvez {
 
 class AbcEnv;
 class ClassAliasRegistry;
+class DataInput;
+class DataOutput;
 class DispatchTable;
+class DomainEnv;
 class Namespace;
 class NamespaceSet;
 class NativeClassTable;
@@ -96,6 +99,24 @@ public:
     Atom wrapperFor(const void* key, ScriptValueObject* object);
     // Undefined when none is held.
     Atom findWrapper(const void* key);
+
+    // ---- Class aliases and AMF ------------------------------------------------
+
+    // The key under which the running code registers class aliases: the
+    // domain environment of the innermost compiled frame, else that of the
+    // toplevel's own block.
+    virtual DomainEnv* runningDomainEnv();
+    // The alias of the class whose instances have the traits; the empty
+    // string when none.
+    String* aliasForTraits(Traits* instanceTraits);
+    // The class registered for the alias in the running code's domains, else
+    // the Object class.
+    VmObject* classForAlias(String* alias);
+    // One value in the encoding: 3 is AMF3; lower encodings raise
+    // ArgumentError 1508 naming "objectEncoding" here and belong to the
+    // player's toplevel.
+    virtual Atom readAmfObject(uint8_t encoding, DataInput& input);
+    virtual void writeAmfObject(uint8_t encoding, DataOutput& output, Atom value);
 
     // ---- Values and their types ----------------------------------------------
 

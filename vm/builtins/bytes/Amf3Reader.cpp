@@ -19,8 +19,6 @@
 #include "vm/builtins/e4x/XmlClass.h"
 #include "vm/builtins/vector/TypedVectorClass.h"
 #include "vm/builtins/vector/VectorClass.h"
-#include "vm/core/AbcEnv.h"
-#include "vm/core/ClassAliasRegistry.h"
 #include "vm/core/ExceptionRecord.h"
 #include "vm/core/NativeClassTable.h"
 #include "vm/core/String.h"
@@ -366,13 +364,7 @@ Amf3TraitsInfo Amf3Reader::readTraits(uint32_t header)
 
 ClassClosure* Amf3Reader::classForAlias(String* alias)
 {
-    AbcEnv* abcEnv = m_toplevel->abcEnv();
-    if (!alias->isEmpty() && abcEnv && abcEnv->domainEnv()) {
-        const Atom found = m_toplevel->classAliases()->lookupAlias(alias, abcEnv->domainEnv(), false);
-        if (isObjectAtom(found))
-            return static_cast<ClassClosure*>(atomObject(found));
-    }
-    return static_cast<ClassClosure*>(m_toplevel->builtinClass(Toplevel::kObjectClassId));
+    return static_cast<ClassClosure*>(m_toplevel->classForAlias(alias));
 }
 
 void Amf3Reader::readExternal(VmObject* object)

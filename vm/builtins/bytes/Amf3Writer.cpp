@@ -27,7 +27,6 @@
 #include "vm/core/HeapHashtable.h"
 #include "vm/builtins/bytes/DataOutput.h"
 #include "vm/builtins/e4x/XmlObject.h"
-#include "vm/core/ClassAliasRegistry.h"
 #include "vm/core/String.h"
 #include "vm/core/StringUtf8View.h"
 #include "vm/core/Toplevel.h"
@@ -266,8 +265,7 @@ String* Amf3Writer::elementTypeName(VectorBaseObject* vector)
     auto* vectorClass = static_cast<ObjectVectorClass*>(vector->vectorClass());
     if (vectorClass == untyped)
         return core->internLatin1("*");
-    String* alias = m_toplevel->classAliases()->aliasForTraits(vectorClass->elementType());
-    return alias ? alias : core->emptyString();
+    return m_toplevel->aliasForTraits(vectorClass->elementType());
 }
 
 uint32_t Amf3Writer::denseCount(ArrayObject* array)
@@ -360,8 +358,7 @@ Amf3TraitsInfo Amf3Writer::writeObjectTraits(VmObject* object)
         return m_session.traitsAt(uint32_t(index));
     }
     Amf3TraitsInfo info;
-    String* alias = m_toplevel->classAliases()->aliasForTraits(traits);
-    info.alias = alias ? alias : m_toplevel->core()->emptyString();
+    info.alias = m_toplevel->aliasForTraits(traits);
     info.dynamic = traits->isDynamic();
     info.externalizable = isExternalizable(traits);
     // A reader finds the class that reads itself by its alias alone.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "vm/builtins/bytes/AmfInputAdapter.h"
 #include "vm/builtins/bytes/Amf3Reader.h"
 #include "vm/builtins/bytes/Amf3Session.h"
 #include "vm/builtins/bytes/ByteArray.h"
@@ -16,7 +15,6 @@ namespace razuvez {
 namespace {
 constexpr int32_t kEndOfFileError = 2030;
 constexpr int32_t kIndexOutOfBounds = 2006;
-constexpr int32_t kInvalidArgument = 1508;
 } // namespace
 
 void DataInput::checkAvailable(uint32_t count)
@@ -120,15 +118,7 @@ double DataInput::readDouble()
     return value;
 }
 
-Atom DataInput::readObject()
-{
-    Toplevel* toplevel = streamToplevel();
-    if (objectEncoding() < kAmf3)
-        toplevel->throwArgumentErrorCString(kInvalidArgument, "objectEncoding");
-    AmfInputAdapter input(*this);
-    Amf3Session session(toplevel);
-    return input.readAmf3Value(session);
-}
+Atom DataInput::readObject() { return streamToplevel()->readAmfObject(objectEncoding(), *this); }
 
 Atom DataInput::readAmf3Value(Amf3Session& session)
 {

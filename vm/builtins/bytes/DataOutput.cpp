@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "vm/builtins/bytes/Amf3Session.h"
-#include "vm/builtins/bytes/AmfOutputAdapter.h"
 #include "vm/builtins/bytes/Amf3Writer.h"
 #include "vm/builtins/bytes/ByteArray.h"
 #include "vm/core/ErrorIds.h"
@@ -14,7 +13,6 @@
 namespace razuvez {
 
 namespace {
-constexpr int32_t kInvalidArgument = 1508;
 constexpr int32_t kIndexOutOfBounds = 2006;
 constexpr uint32_t kLongestUTF = 0xFFFF;
 } // namespace
@@ -91,15 +89,7 @@ void DataOutput::writeDouble(double value)
     writeOrdered(&value, sizeof value);
 }
 
-void DataOutput::writeObject(Atom value)
-{
-    Toplevel* toplevel = streamToplevel();
-    if (objectEncoding() < kAmf3)
-        toplevel->throwArgumentErrorCString(kInvalidArgument, "objectEncoding");
-    AmfOutputAdapter output(*this);
-    Amf3Session session(toplevel);
-    output.writeAmf3Value(session, value);
-}
+void DataOutput::writeObject(Atom value) { streamToplevel()->writeAmfObject(objectEncoding(), *this, value); }
 
 void DataOutput::writeAmf3Value(Amf3Session& session, Atom value)
 {
