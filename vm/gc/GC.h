@@ -27,6 +27,7 @@ class LargeObjectAllocator;
 class RCObject;
 class SizeClassAllocator;
 class TelemetryTarget;
+class MemoryTelemetryListener;
 struct LargeBlock;
 struct SmallBlock;
 
@@ -240,6 +241,9 @@ public:
     GCHeap* heap() const { return m_heap; }
     TelemetryTarget* telemetry() const { return m_telemetry; }
     void setTelemetry(TelemetryTarget* telemetry) { m_telemetry = telemetry; }
+    // Null while no telemetry session counts memory.
+    MemoryTelemetryListener* memoryTelemetry() const { return m_memoryTelemetry; }
+    void setMemoryTelemetry(MemoryTelemetryListener* listener) { m_memoryTelemetry = listener; }
     bool statisticsEnabled() const;
 
     // ---- Write barriers and deferred reference counting ----------------------
@@ -386,6 +390,7 @@ private:
     uint64_t m_finalMarkStartTicks = 0;
     void* m_emptyWeakRef = nullptr;
     TelemetryTarget* m_telemetry = nullptr;
+    MemoryTelemetryListener* m_memoryTelemetry = nullptr;
 
     // Bits pool
     void* m_bitsFreeLists[kNumSizeClasses] = {};
