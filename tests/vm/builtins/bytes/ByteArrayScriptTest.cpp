@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "vm/builtins/bytes/ByteArrayInUseScope.h"
 #include "vm/builtins/bytes/ByteArrayScriptFixture.h"
 #include "vm/core/Domain.h"
 #include "vm/core/DomainEnv.h"
@@ -257,6 +258,27 @@ TEST_F(ByteArrayScriptTest, ShareableTurnsOnOnceAndNotUnderANativeThatRefusesSha
     held->byteArray().setInUse(true);
     EXPECT_EQ(errorHead(assign(held, "shareable", trueAtom)), "#3735");
     EXPECT_EQ(get(held, "shareable"), "false");
+}
+
+TEST_F(ByteArrayScriptTest, AnInUseScopeRefusesShareableArraysAndHoldsOffSharingWhileItLasts)
+{
+    ByteArrayObject* bytes = newByteArray();
+    std::string inside;
+    ByteArrayInUseScope::run(bytes->byteArray(), [&] { inside = errorHead(assign(bytes, "shareable", trueAtom)); });
+    EXPECT_EQ(inside, "#3735");
+    ASSERT_EQ(assign(bytes, "shareable", trueAtom), "");
+
+    bool ran = false;
+    EXPECT_EQ(errorHead(raisedText([&] { ByteArrayInUseScope::run(bytes->byteArray(), [&] { ran = true; }); })),
+              "#3735");
+    EXPECT_FALSE(ran);
+
+    // An error raised inside the call ends the scope on its way out.
+    ByteArrayObject* other = newByteArray();
+    EXPECT_EQ(errorHead(raisedText(
+                  [&] { ByteArrayInUseScope::run(other->byteArray(), [&] { toplevel->throwRangeError(2006); }); })),
+              "#2006");
+    EXPECT_FALSE(other->byteArray().isInUse());
 }
 
 TEST_F(ByteArrayScriptTest, SingleBytesByIndex)
