@@ -1,8 +1,10 @@
 // Glyphs per second of the glyph scaler's CFF engine against FreeType
 // (FT_Load_Glyph plus FT_Render_Glyph) on the same fonts and glyphs: grey,
-// LCD and mono bitmaps, unhinted, at 12, 16, 24 and 48 pixels per em, for
-// FreeSans and the first 3000 glyphs of Noto Sans CJK SC. A last pair
-// measures a size change per glyph (the set-up), alternating 12 and 13 ppem.
+// LCD and mono bitmaps, hinted and unhinted, at 12, 16, 24 and 48 pixels per
+// em, for FreeSans and the first 3000 glyphs of Noto Sans CJK SC. FreeType
+// hints with its CFF hinter, as ours does only vertically. A last pair per
+// font measures a size change per glyph (the set-up with its blue zones),
+// alternating 12 and 13 ppem, hinted.
 
 #include <cstdlib>
 #include <string>
@@ -42,6 +44,7 @@ struct Case {
     Font* font;
     int32_t mode; // GlyphScaler render mode
     int ppem;
+    bool hinted;
     bool sizeChange;
 };
 
@@ -77,7 +80,8 @@ int ppemFor(const Case& c, uint32_t glyph) { return c.sizeChange ? 12 + int(glyp
 void ours(benchmark::State& state, const Case* c)
 {
     int32_t error = 0;
-    GlyphScaler* scaler = createGlyphScaler(&gClient, &error, c->font->object, &gClient, c->mode, 0);
+    GlyphScaler* scaler = createGlyphScaler(&gClient, &error, c->font->object, &gClient, c->mode,
+                                            c->hinted ? GlyphScaler::kHinting : 0);
     GlyphBitmap bitmap;
     for (auto _ : state) {
         for (uint32_t glyph = 0; glyph < c->font->glyphCount; ++glyph) {
@@ -103,7 +107,7 @@ void freeType(benchmark::State& state, const Case* c)
         for (uint32_t glyph = 0; glyph < c->font->glyphCount; ++glyph) {
             if (c->sizeChange)
                 FT_Set_Pixel_Sizes(face, 0, FT_UInt(ppemFor(*c, glyph)));
-            FT_Load_Glyph(face, glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP | target);
+            FT_Load_Glyph(face, glyph, (c->hinted ? 0 : FT_LOAD_NO_HINTING) | FT_LOAD_NO_BITMAP | target);
             FT_Render_Glyph(face->glyph, render);
         }
         benchmark::DoNotOptimize(face->glyph->bitmap.buffer);
@@ -129,17 +133,20 @@ int main(int argc, char** argv)
     for (const auto& [fontName, font] : fonts) {
         for (const auto& [modeName, mode] : modes) {
             for (int ppem : {12, 16, 24, 48}) {
-                const std::string name = std::string(fontName) + "/" + modeName + "/" + std::to_string(ppem) + "ppem";
-                bench::registerPair(name + "/ours", ours, name + "/freetype", freeType, 0,
-                                    new Case{font, mode, ppem, false});
+                for (bool hinted : {false, true}) {
+                    const std::string name = std::string(fontName) + "/" + modeName + "/" + std::to_string(ppem) +
+                                             "ppem/" + (hinted ? "hinted" : "unhinted");
+                    bench::registerPair(name + "/ours", ours, name + "/freetype", freeType, 0,
+                                        new Case{font, mode, ppem, hinted, false});
+                }
             }
         }
-        const std::string name = std::string(fontName) + "/grey/size-change";
+        const std::string name = std::string(fontName) + "/grey/size-change/hinted";
         bench::registerPair(name + "/ours", ours, name + "/freetype", freeType, 0,
-                            new Case{font, GlyphScaler::kGrey, 12, true});
+                            new Case{font, GlyphScaler::kGrey, 12, true, true});
     }
     bench::runWithRatios({"/ours", "/freetype", "FreeType time / our time (glyphs rendered, same fonts and glyphs)",
-                          true, 36, "Geometric mean"});
+                          true, 48, "Geometric mean"});
     benchmark::Shutdown();
     return 0;
 }
