@@ -1,8 +1,9 @@
 #pragma once
 
-// The dictionary record of a character: its id, kind and the bytes of its
-// definition. Records come from the system allocator and are freed by their
-// movie. The per-kind data arrives with the display objects and tag handlers.
+// The dictionary record of a character: its id, kind, the bytes of its
+// definition and what its definition tag read beyond them. Records come from
+// the system allocator and are freed by their movie, or by the display
+// object that owns one.
 
 #include <cstdint>
 
@@ -12,6 +13,7 @@
 
 namespace coreplayer {
 
+class SBitmapCore;
 class ScriptPlayer;
 struct SwfDataBlock;
 
@@ -34,14 +36,68 @@ struct SCharacter {
         kMovieRoot = 97,
         kStagePlaceholder = 98,
     };
-    // The id a record takes when FreeCharacter moves it aside.
+    // Ids the runtime gives the records it makes itself, at the top of the
+    // 16-bit range so that no movie's ids meet them.
     static constexpr uint16_t kRemovedId = 0xfff3;
+    static constexpr uint16_t kImageWrapperId = 0xfff4;
+    static constexpr uint16_t kStagePlaceholderId = 0xfff5;
+    static constexpr uint16_t kScriptVideoId = 0xfff7;
+    static constexpr uint16_t kEmptyClipId = 0xfffc;
+    static constexpr uint16_t kLoadedRootId = 0xfffd;
+    static constexpr uint16_t kTimelineRootId = 0xfffe;
+    static constexpr uint16_t kLegacyWrapperId = 0xffff;
+    // The tag code of records that no tag defined.
+    static constexpr uint16_t kRuntimeTagCode = 255;
+    // charFlags: the display object that shows the record owns it.
+    static constexpr uint8_t kOwnedByNode = 0x1;
+    // A video stream's flags bit that hides it from newer content's child lists.
+    static constexpr uint8_t kVideoHiddenFromChildList = 0x40;
+
+    struct ButtonParts {
+        const uint8_t* soundData = nullptr;
+        int32_t soundDataLength = 0;
+        const uint8_t* colorTransformData = nullptr;
+        int32_t colorTransformDataLength = 0;
+        uint8_t buttonFlags = 0;
+    };
+    struct TextParts {
+        const uint8_t* textSettings = nullptr;
+        int32_t textSettingsLength = 0;
+    };
+    struct SpriteParts {
+        int32_t frameCount = 0;
+        int32_t bodyLength = 0;
+        // Bit 0: its DoInitAction has run.
+        uint8_t spriteFlags = 0;
+    };
+    struct MorphParts {
+        SRECT endBounds;
+        SRECT endEdgeBounds;
+        uint8_t morphFlags = 0;
+    };
+    struct VideoParts {
+        const uint8_t** frameData = nullptr;
+        int32_t* frameLengths = nullptr;
+        uint16_t frameCount = 0;
+        int16_t lastFrame = -1;
+        uint8_t codecId = 0;
+        uint8_t videoFlags = 0;
+    };
+
+    // Frees what the record's kind allocated (video frame arrays, the
+    // bitmap core); the bytes and the record stay.
+    void releaseKindData();
+    // Records the runtime makes for its own nodes (wrappers, placeholders).
+    static SCharacter* createRuntimeRecord(ScriptPlayer* movie, uint16_t id, Kind kind, uint16_t tagCode);
+    // releaseKindData, then the record's memory.
+    static void destroyRuntimeRecord(SCharacter* record);
 
     SCharacter* hashNext = nullptr;
     ScriptPlayer* movie = nullptr;
     uint16_t id = 0;
     uint8_t kind = kShape;
     uint16_t tagCode = 0;
+    uint8_t charFlags = 0;
     SRECT bounds;
     SRECT edgeBounds;
     // The definition's bytes: in the movie image while dataBlock is held,
@@ -53,6 +109,18 @@ struct SCharacter {
     bool ownsData = false;
     // An import placeholder's record in the exporting movie (null until it arrives).
     SCharacter* importTarget = nullptr;
+    // The DefineScalingGrid body after the id.
+    const uint8_t* scalingGrid = nullptr;
+    int32_t scalingGridLength = 0;
+
+    // Per kind; only the parts of the record's kind mean anything.
+    uint8_t shapeFlags = 0;
+    SBitmapCore* bitmapCore = nullptr;
+    ButtonParts button;
+    TextParts text;
+    SpriteParts sprite;
+    MorphParts morph;
+    VideoParts video;
 };
 
 } // namespace coreplayer

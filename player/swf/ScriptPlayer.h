@@ -103,12 +103,10 @@ public:
 
     CorePlayer* player() const { return m_player; }
     LoadedDataKind payloadKind() const { return m_payloadKind; }
-    int16_t loadError() const { return m_loadError; }
     bool deliveryStopped() const { return m_deliveryStopped; }
     int32_t totalReceived() const { return m_totalReceived; }
     int32_t bytesTotal() const { return m_bytesTotal; }
     int32_t declaredLength() const { return m_declaredLength; }
-    int32_t bytesLoaded() const { return m_bytesLoaded; }
     const uint8_t* image() const { return m_stream.data(); }
     SwfDataBlock* dataBlock() const { return m_stream.block(); }
     const uint8_t* sniffBuffer() const { return m_sniffBuffer; }
@@ -134,7 +132,6 @@ public:
     const SRECT& frameRect() const { return m_frameRect; }
     double frameRate() const { return m_frameRate; }
     double frameInterval() const { return m_frameInterval; }
-    int32_t frameCount() const { return m_frameCount; }
     int32_t firstTagOffset() const { return m_firstTagOffset; }
     int32_t framesLoaded() const { return m_framesLoaded; }
     bool caseSensitive() const { return m_caseSensitive; }
@@ -192,10 +189,8 @@ protected:
     void reportProgress(int32_t count);
     void addReceived(int32_t length);
 
-    int16_t m_loadError = kNoLoadError;
     int32_t m_totalReceived = 0;
     int32_t m_bytesTotal = -1;
-    int32_t m_bytesLoaded = 0;
     uint8_t* m_sniffBuffer = nullptr;
     int32_t m_sniffLength = 0;
     int32_t m_sniffCapacity = 0;
@@ -263,7 +258,6 @@ private:
     SRECT m_frameRect;
     double m_frameRate = 0;
     double m_frameInterval = 0;
-    int32_t m_frameCount = 0;
     int32_t m_firstTagOffset = 0;
     int32_t m_scanOffset = 0;
     int32_t m_framesLoaded = -1;

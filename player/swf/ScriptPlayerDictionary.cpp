@@ -95,6 +95,7 @@ void ScriptPlayer::destroyCharacter(SCharacter* record)
         record->dataBlock->release();
     if (record->ownsData)
         TVgc::systemFree(const_cast<uint8_t*>(record->data));
+    record->releaseKindData();
     record->~SCharacter();
     TVgc::systemFree(record);
 }

@@ -1,8 +1,50 @@
 #include "player/swf/ScriptThread.h"
 
 #include "player/swf/ScriptPlayer.h"
+#include "vm/gc/WriteBarrier.h"
 
 namespace coreplayer {
+
+namespace {
+
+constexpr int32_t kCodeTagBuckets = 8;
+
+// Positions are keys of their own; one is added so that position 0 is not null.
+const void* codeTagKey(int32_t bodyStart)
+{
+    return reinterpret_cast<const void*>(static_cast<intptr_t>(bodyStart) + 1);
+}
+
+} // namespace
+
+ScriptThread::ScriptThread() : m_codeTagsDone(kCodeTagBuckets) {}
+
+void ScriptThread::setDisplayNode(SObject* node)
+{
+    TVgc::GC::writeBarrier(collector(), this, &m_displayNode, node);
+}
+
+void ScriptThread::destroySpriteTimeline()
+{
+    if (m_timelineDestroyed)
+        return;
+    m_timelineDestroyed = true;
+    setDisplayNode(nullptr);
+    m_stream.attachBlock(nullptr, 0, 0);
+    m_bytesLoaded = 0;
+    m_codeTagsDone.removeAll();
+}
+
+bool ScriptThread::codeTagDone(int32_t bodyStart) const
+{
+    void* value = nullptr;
+    return m_codeTagsDone.lookup(codeTagKey(bodyStart), &value);
+}
+
+void ScriptThread::markCodeTagDone(int32_t bodyStart)
+{
+    m_codeTagsDone.insert(codeTagKey(bodyStart), nullptr);
+}
 
 void ScriptThread::resetTimeline()
 {

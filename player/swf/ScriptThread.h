@@ -6,17 +6,26 @@
 
 #include <cstdint>
 
+#include "player/core/util/HashTable.h"
 #include "player/swf/SwfStream.h"
 #include "vm/gc/GCFinalizedObject.h"
 
 namespace coreplayer {
 
+class DisplayList;
+class SObject;
 class ScriptPlayer;
 struct SCharacter;
 
 class ScriptThread : public TVgc::GCFinalizedObject {
 public:
-    ScriptThread() = default;
+    enum Flags : uint32_t {
+        kPlaying = 0x02,
+        kEndReached = 0x10,
+        kWaitedWhileStopped = 0x2000,
+    };
+
+    ScriptThread();
     ~ScriptThread() override = default;
 
     SwfStream& stream() { return m_stream; }
@@ -37,6 +46,39 @@ public:
     // The stream back at the timeline's first tag, its error and bits cleared.
     void resetTimeline();
     void setFirstTagPosition(int32_t position) { m_firstTagPosition = position; }
+    int32_t firstTagPosition() const { return m_firstTagPosition; }
+
+    // The valid bytes of the timeline's data: what has arrived of a loading
+    // movie, the body of a sprite.
+    int32_t bytesLoaded() const { return m_bytesLoaded; }
+    void setBytesLoaded(int32_t count) { m_bytesLoaded = count; }
+    int16_t loadError() const { return m_loadError; }
+    void setLoadError(int16_t error) { m_loadError = error; }
+    int32_t frameCount() const { return m_frameCount; }
+    void setFrameCount(int32_t count) { m_frameCount = count; }
+    int32_t currentFrame() const { return m_currentFrame; }
+    void setCurrentFrame(int32_t frame) { m_currentFrame = frame; }
+    bool isPlaying() const { return m_flags & kPlaying; }
+
+    // A movie is the timeline of its own main frames.
+    bool isMainTimeline() const { return m_movie == reinterpret_cast<const ScriptPlayer*>(this); }
+    // The node the timeline runs (a sprite instance, a movie's root).
+    SObject* displayNode() const { return m_displayNode; }
+    void setDisplayNode(SObject* node);
+    DisplayList* displayList() const { return m_displayList; }
+    void setDisplayList(DisplayList* list) { m_displayList = list; }
+    // A sprite timeline's end: its stream lets its bytes go and its node is
+    // forgotten; the collector frees the rest.
+    void destroySpriteTimeline();
+    bool timelineDestroyed() const { return m_timelineDestroyed; }
+
+    // Code tags: where the current frame's first pending one starts (-1
+    // none), and the body starts of those handed over, so that a rewind
+    // hands nothing twice.
+    int32_t codeTagStart() const { return m_codeTagStart; }
+    void setCodeTagStart(int32_t position) { m_codeTagStart = position; }
+    bool codeTagDone(int32_t bodyStart) const;
+    void markCodeTagDone(int32_t bodyStart);
 
     // The export of the movie, then of the host movie.
     SCharacter* findExport(const char* name) const;
@@ -48,6 +90,15 @@ protected:
     int32_t m_fileOffset = 0;
     int32_t m_firstTagPosition = 0;
     uint32_t m_flags = 0;
+    int16_t m_loadError = 0;
+    int32_t m_bytesLoaded = 0;
+    int32_t m_frameCount = 0;
+    int32_t m_currentFrame = 0;
+    SObject* m_displayNode = nullptr;
+    DisplayList* m_displayList = nullptr;
+    bool m_timelineDestroyed = false;
+    int32_t m_codeTagStart = -1;
+    HashTable m_codeTagsDone;
 };
 
 } // namespace coreplayer

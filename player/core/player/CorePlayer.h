@@ -344,6 +344,10 @@ public:
     RootMovieInfo* rootMovie() const { return m_rootMovie; }
     // The root movie's version; 0 while tearing down or without a root movie.
     int32_t swfVersion() const;
+    // The display objects' shared record of default rarely used properties
+    // (player/display), made with the first node.
+    void* displayAuxDefaults() const { return m_displayAuxDefaults; }
+    void setDisplayAuxDefaults(void* record) { m_displayAuxDefaults = record; }
 
     // ---- Name tables (CorePlayerNames.cpp) ------------------------------------
 
@@ -429,6 +433,7 @@ private:
     ComponentFactory* m_componentFactory = nullptr;
     DragManager* m_dragManager = nullptr;
     RootMovieInfo* m_rootMovie = nullptr;
+    void* m_displayAuxDefaults = nullptr;
     CollectorHooks* m_collectorHooks = nullptr;
     HashTable* m_nativeFunctionNames = nullptr;
     EditTextTable m_editTextTable;

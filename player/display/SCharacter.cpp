@@ -1,0 +1,41 @@
+#include "player/display/SCharacter.h"
+
+#include <new>
+
+#include "player/render/bitmap/SBitmapCore.h"
+#include "vm/gc/SystemAlloc.h"
+
+namespace coreplayer {
+
+void SCharacter::releaseKindData()
+{
+    if (bitmapCore) {
+        bitmapCore->~SBitmapCore();
+        TVgc::systemFree(bitmapCore);
+        bitmapCore = nullptr;
+    }
+    TVgc::systemFree(video.frameData);
+    TVgc::systemFree(video.frameLengths);
+    video.frameData = nullptr;
+    video.frameLengths = nullptr;
+}
+
+SCharacter* SCharacter::createRuntimeRecord(ScriptPlayer* movie, uint16_t id, Kind kind, uint16_t tagCode)
+{
+    auto* record = new (TVgc::systemAlloc(sizeof(SCharacter))) SCharacter;
+    record->movie = movie;
+    record->id = id;
+    record->kind = kind;
+    record->tagCode = tagCode;
+    record->dataLength = 0x7fffffff;
+    return record;
+}
+
+void SCharacter::destroyRuntimeRecord(SCharacter* record)
+{
+    record->releaseKindData();
+    record->~SCharacter();
+    TVgc::systemFree(record);
+}
+
+} // namespace coreplayer

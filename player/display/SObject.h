@@ -1,0 +1,221 @@
+#pragma once
+
+// The node of the display list: every shape, sprite, button, text, bitmap,
+// video or morph instance on a stage, placed by a timeline or made by a
+// script. It shows one character record, keeps its transform and change
+// marks, links to its parent and children in depth order, and keeps its
+// rarely used properties in a shared-until-written auxiliary record.
+//
+// Sources: SObject.cpp (creation, marks, properties), SObjectTeardown.cpp,
+// SObjectChildList.cpp.
+//
+// Nodes are collector objects, scanned conservatively; their pointer
+// stores go through the collector's barriers, counted for the script object.
+
+#include <cstdint>
+
+#include "player/core/player/ScriptAtom.h"
+#include "player/display/SObjectAuxiliaryData.h"
+#include "player/geom/Matrix.h"
+#include "player/geom/SRect.h"
+#include "vm/gc/GCFinalizedObject.h"
+
+namespace TVgc {
+class RCObject;
+}
+
+namespace coreplayer {
+
+class CorePlayer;
+class DisplayList;
+class RenderTarget;
+class SObjectChildList;
+class ScriptThread;
+struct SCharacter;
+
+class SObject : public TVgc::GCFinalizedObject {
+public:
+    static constexpr uint32_t kAllocFlags = TVgc::GC::Zero | TVgc::GC::ContainsPointers;
+    // The version of a node that no movie runs.
+    static constexpr int32_t kNoMovieVersion = 38;
+
+    enum Flags : uint32_t {
+        kChanged = 0x1,
+        kDescendantChanged = 0x2,
+        kScriptControlled = 0x4,
+        kDrawn = 0x8,
+        kVisible = 0x10,
+        kFirstFrameDone = 0x20,
+        kBusy = 0x40,
+        kPlacementFlag7 = 0x80,
+        kIsMask = 0x200,
+        kImmediateInit = 0x400,
+        kChildListStale = 0x800,
+        kVisibleSetByPlacement = 0x1000,
+        kButtonStateMask = 0xe000,
+        kDetached = 0x20000,
+        kCacheRedraw = 0x40000,
+        kChangeMark20 = 0x100000,
+        kOwnsCharacter = 0x200000,
+        kLoadedMovieRoot = 0x400000,
+        kChangedThisFrame = 0x800000,
+        kGeometryOnlyEdges = 0x1000000,
+        kWeakScriptObject = 0x2000000,
+        kChangeMark27 = 0x8000000,
+        kBeingRemoved = 0x10000000,
+        kMaskRelationChanged = 0x20000000,
+        kThreadRunsScriptVm = 0x80000000,
+    };
+    // The change a mask relation reports.
+    static constexpr uint32_t kMaskChange = kMaskRelationChanged | kChanged;
+
+    // A new node of the player: no character, no parent, the shared
+    // auxiliary record, empty bounds.
+    static SObject* create(CorePlayer* player);
+
+    explicit SObject(CorePlayer* player);
+    ~SObject() override;
+
+    // ---- Teardown (SObjectTeardown.cpp) ---------------------------------------
+
+    // Leaves the node detached, without character, timeline, script object
+    // or own auxiliary record; a second call does nothing.
+    void destroy();
+    bool destroyed() const { return m_destroyed; }
+
+    // ---- Change marks -----------------------------------------------------------
+
+    // Marks the node changed (changeFlags, usually kChanged) and its
+    // ancestors as holding a change; textChanged, when given, reports
+    // whether a text field took the change.
+    void setDirty(uint32_t changeFlags, bool* textChanged = nullptr);
+    // Sets kDescendantChanged up to the first ancestor that has it; a mask
+    // also marks the bitmap-cached node it masks.
+    void propagateDirty();
+
+    // ---- Links and fields --------------------------------------------------------
+
+    CorePlayer* player() const { return m_player; }
+    int32_t kind() const { return m_kind; }
+    SCharacter* character() const { return m_character; }
+    // The kind follows the record, -1 without one; owned records are freed
+    // by the node (kOwnsCharacter).
+    void setCharacter(SCharacter* character);
+    SObject* parent() const { return m_parent; }
+    SObject* nextSibling() const { return m_nextSibling; }
+    SObject* firstChild() const { return m_firstChild; }
+    void setParent(SObject* parent);
+    void setNextSibling(SObject* sibling);
+    void setFirstChild(SObject* child);
+    int32_t depth() const { return m_depth; }
+    void setDepth(int32_t depth) { m_depth = depth; }
+    uint32_t flags() const { return m_flags; }
+    bool hasFlags(uint32_t bits) const { return (m_flags & bits) == bits; }
+    void setFlags(uint32_t bits) { m_flags |= bits; }
+    void clearFlags(uint32_t bits) { m_flags &= ~bits; }
+    const MATRIX& matrix() const { return m_matrix; }
+    void setMatrixField(const MATRIX& matrix) { m_matrix = matrix; }
+    const SRECT& bounds() const { return m_bounds; }
+    void setBoundsField(const SRECT& bounds) { m_bounds = bounds; }
+    ScriptAtom name() const { return m_name; }
+    // A boxed reference stores the value it refers to; an equal value is
+    // not stored again.
+    void setName(ScriptAtom name);
+
+    ScriptThread* thread() const { return m_thread; }
+    // Records whether the thread's movie runs the script VM (kThreadRunsScriptVm).
+    void setThread(ScriptThread* thread);
+    // The version of the movie that runs the node's timeline: 38 without a
+    // timeline, 0 when the timeline has no movie.
+    int32_t getSwfVersion() const;
+
+    RenderTarget* renderTarget() const { return m_renderTarget; }
+    // Counted: the node holds the new target and drops the old one.
+    void setRenderTarget(RenderTarget* target);
+    DisplayList* getTargetDisplayList() const;
+    // Draws through a bitmap cache: the cache target asks for caching.
+    bool needsBitmapCache() const;
+
+    // ---- Script object ---------------------------------------------------------
+
+    // The bound script object, read through the weak reference when the node
+    // holds one; null when none or when the weak referent is gone.
+    TVgc::RCObject* getScriptObject() const;
+    // A counted store; a weak reference held before is dropped first (the
+    // weak mark stays).
+    void setScriptObject(TVgc::RCObject* object);
+    // Binds the object weakly, so that the node does not keep it alive.
+    void setWeakScriptObject(TVgc::RCObject* object);
+
+    // ---- Child list (SObjectChildList.cpp) --------------------------------------
+
+    void markChildListStale();
+    // The children in script order, rebuilt when stale; count in countOut.
+    SObject* const* getChildList(uint64_t& countOut);
+    uint64_t childListCount() const { return m_childListCount; }
+
+    // ---- Auxiliary record -------------------------------------------------------
+
+    // The record's values, or the defaults while the node has none.
+    const AuxiliaryFields& aux() const;
+    bool ownsAuxiliaryRecord() const { return !(m_aux & 1) && m_aux >= 2; }
+    // The tagged word: the shared record carries the low bit.
+    uintptr_t auxWord() const { return m_aux; }
+    // The node's own record, made (defaults) when it still shares one.
+    AuxiliaryFields& ensureOwnAux();
+
+    // Setters compare first: a value equal to the current one allocates nothing.
+    SObject* mask() const { return aux().mask; }
+    // The two-way mask relation: this node masks `masked` (null unlinks).
+    void linkMaskedNode(SObject* masked);
+    void setTextField(RichEdit* field);
+    void setLegacyData(void* block);
+    void setCacheTarget(RenderTarget* target);
+    void setCacheAsBitmapMatrix(const MATRIX* matrix);
+    void setTabIndex(int32_t index);
+    void clearTabIndex() { setTabIndex(-1); }
+    void setColorTransform(const ColorTransform& transform);
+    void setScale9Grid(const SRECT& grid);
+    void setStreamData(void* data);
+    void setClipDepth(uint16_t depth);
+    void setBlendModeCode(uint8_t code);
+    void setMorphRatio(uint16_t ratio);
+    // The low two bits of the value: -1 stores "not set".
+    void setFocusRectSetting(int32_t setting);
+    int32_t focusRectSetting() const;
+    void setAuxFlag3(bool on);
+
+private:
+    // Teardown steps (SObjectTeardown.cpp).
+    void breakMaskRelation();
+    void leaveDisplayListSlots();
+    void detachTimeline();
+    void freeOwnedCharacter();
+    void releaseOwnedResources();
+    void dropOwnAuxiliaryRecord();
+    void setAuxWord(uintptr_t word);
+    void storeMaskField(SObject* partner);
+    void storePointer(void* slot, const void* value);
+
+    CorePlayer* m_player;
+    bool m_destroyed = false;
+    int32_t m_kind = -1;
+    SObject* m_parent = nullptr;
+    SObject* m_nextSibling = nullptr;
+    SObject* m_firstChild = nullptr;
+    ScriptAtom m_name = ScriptAtom::undefined();
+    SCharacter* m_character = nullptr;
+    int32_t m_depth = 0;
+    uint32_t m_flags = 0;
+    SObjectChildList* m_childList = nullptr;
+    MATRIX m_matrix;
+    uint64_t m_childListCount = 0;
+    SRECT m_bounds;
+    ScriptThread* m_thread = nullptr;
+    uintptr_t m_aux = 0;
+    RenderTarget* m_renderTarget = nullptr;
+    // A counted script object, or a GCWeakRef while kWeakScriptObject is set.
+    void* m_scriptObject = nullptr;
+};
+
+} // namespace coreplayer

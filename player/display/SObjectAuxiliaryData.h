@@ -1,0 +1,64 @@
+#pragma once
+
+// The rarely used properties of a display object. A node that has none of
+// them set shares its player's record of defaults; the first write of a
+// value that differs gives the node a record of its own (copy on write,
+// nothing copied: the shared record always holds the defaults).
+
+#include <cstdint>
+
+#include "player/geom/ColorTransform.h"
+#include "player/geom/Matrix.h"
+#include "player/geom/SRect.h"
+#include "vm/gc/GCFinalizedObject.h"
+
+namespace coreplayer {
+
+class CorePlayer;
+class RenderTarget;
+class RichEdit;
+class SObject;
+
+struct AuxiliaryFields {
+    // auxFlags: bits 0-1 the focus-rectangle setting (bit 1 = not set).
+    static constexpr uint32_t kFocusRectMask = 0x3;
+    static constexpr uint32_t kFocusRectUnset = 0x2;
+    static constexpr uint32_t kLegacyFlag3 = 0x8;
+    static constexpr uint8_t kBlendNormal = 1;
+
+    // On a node used as a mask, the node it masks.
+    SObject* mask = nullptr;
+    RichEdit* textField = nullptr;
+    // Freed with the node; the older engine's glue sets it.
+    void* legacyData = nullptr;
+    // Counted.
+    RenderTarget* cacheTarget = nullptr;
+    // Owned.
+    MATRIX* cacheAsBitmapMatrix = nullptr;
+    int32_t tabIndex = -1;
+    ColorTransform colorTransform;
+    SRECT scale9Grid;
+    void* streamData = nullptr;
+    uint16_t clipDepth = 0;
+    uint8_t blendMode = kBlendNormal;
+    uint16_t morphRatio = 0;
+    uint32_t auxFlags = kFocusRectUnset;
+};
+
+class SObjectAuxiliaryData : public TVgc::GCFinalizedObject {
+public:
+    static constexpr uint32_t kAllocFlags = TVgc::GC::Zero | TVgc::GC::ContainsPointers;
+
+    // What readers see of a node without a record.
+    static const AuxiliaryFields& defaults();
+    // The player's shared record, made at the first call.
+    static SObjectAuxiliaryData* sharedDefault(CorePlayer* player);
+
+    SObjectAuxiliaryData() = default;
+    // Frees what the record owns and drops its counts.
+    ~SObjectAuxiliaryData() override;
+
+    AuxiliaryFields fields;
+};
+
+} // namespace coreplayer
