@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+
+#include "player/text/fontengine/font/unicode/UnicodeTableSizes.h"
+
+namespace fontengine::unicode_tables {
+
+// Sorted entries: a range's first code point in bits 0-20, its value bits
+// above; a range runs to the next entry's start, the last starts at 0x110000.
+// Entries [0, asciiBound] cover code points below 128, [asciiBound - 1,
+// latinBound] those below 256, [latinBound - 1, count) the rest.
+struct RangeTable {
+    const uint32_t* entries;
+    uint16_t asciiBound;
+    uint16_t latinBound;
+    uint16_t count;
+};
+
+extern const RangeTable kGeneralCategory;
+extern const RangeTable kGraphemeClass;
+extern const RangeTable kScript;
+extern const RangeTable kLineAndWordBreak;
+extern const RangeTable kBidiClass;
+extern const RangeTable kEastAsianWidth;
+extern const RangeTable kJoiningType;
+extern const RangeTable kWhiteSpace;
+extern const RangeTable kIgnorable;
+extern const RangeTable kCaseKind;
+
+// Code point in bits 0-20, bracket value above.
+extern const uint32_t kBrackets[kBracketCount];
+// Each mirrored with the next code point.
+extern const uint16_t kAdjacentMirrors[kAdjacentMirrorCount];
+// Code point in the low half, its mirror in the high half.
+extern const uint32_t kOtherMirrors[kOtherMirrorCount];
+extern const uint32_t kCaseDeltas[kCaseDeltaCount];
+extern const uint32_t kSpecialCasing[kSpecialCasingCount];
+extern const uint16_t kSpecialCasingUnits[kSpecialCasingUnitCount];
+extern const uint32_t kCompositionTrie[kCompositionTrieCount];
+// The word machine's class count, then its (action, next state) pairs; the
+// line machine's directly after.
+extern const uint8_t kBreakStates[kBreakStateBytes];
+
+} // namespace fontengine::unicode_tables
