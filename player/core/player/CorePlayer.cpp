@@ -1,6 +1,7 @@
 #include "player/core/player/CorePlayer.h"
 
 #include "player/core/player/ComponentFactory.h"
+#include "player/core/player/ObjectAccess.h"
 #include "player/core/player/PlatformGlobals.h"
 #include "player/core/player/PlayerEntryGuard.h"
 #include "player/core/player/RootMovieInfo.h"
@@ -97,6 +98,14 @@ int32_t CorePlayer::swfVersion() const
     if (m_tearingDown || !m_rootMovie)
         return 0;
     return m_rootMovie->swfVersion();
+}
+
+int32_t CorePlayer::currentSwfVersion() const
+{
+    if (m_tearingDown)
+        return 0;
+    const int32_t action = m_executionScope ? m_executionScope->actionSwfVersion() : 0;
+    return action > 0 ? action : swfVersion();
 }
 
 } // namespace coreplayer

@@ -10,7 +10,9 @@
 
 #include "player/core/player/AutoQuality.h"
 #include "player/core/player/FrameClock.h"
+#include "player/core/player/IntervalMgr.h"
 #include "player/core/player/NetworkASyncMessageImpl.h"
+#include "player/core/player/PlayerBroadcasts.h"
 #include "player/core/player/RasterAllocators.h"
 #include "player/core/player/RenderPacer.h"
 #include "player/core/player/ScriptAtom.h"
@@ -31,6 +33,8 @@ class String;
 namespace coreplayer {
 
 class AccessibleObject;
+class DeferredAction;
+class IntervalTimer;
 class ComponentFactory;
 class DragManager;
 class ExecutionScope;
@@ -245,6 +249,37 @@ public:
     FrameClock& frameClock() { return m_frameClock; }
     RenderPacer& renderPacer() { return m_renderPacer; }
 
+    // ---- Timers, quit and deferred actions (CorePlayerQuit.cpp) ---------------
+
+    IntervalMgr& intervals() { return m_intervals; }
+    PlayerBroadcasts& broadcasts() { return m_broadcasts; }
+    // Timers faster than a display period run at that period.
+    bool fastTimerLimit() const { return m_fastTimerLimit; }
+    void setFastTimerLimit(bool on) { m_fastTimerLimit = on; }
+    // Set while the timers run their callbacks: the quit waits for them.
+    void setQuitSuppressed(bool on) { m_quitSuppressed = on; }
+    // True when the player is aborting; the first time, outside the timers
+    // and outside an uncaught-error report, the host is told to quit and the
+    // player resets.
+    bool checkQuitRequested();
+    bool quitSent() const { return m_quitSent; }
+    // The platform's host command; 1 when the platform acted on it.
+    virtual int32_t hostCommand(const char* command, const char* argument) { return 0; }
+    // The player takes the action; it runs when the debugger lets the player go.
+    void queueDeferredAction(DeferredAction* action);
+    // The timer goes: its deferred completions must not run.
+    void cancelDeferredTimer(const IntervalTimer* timer);
+    // The debugger let the player go: with a session still attached the
+    // actions run in order, without one they are dropped.
+    void runDeferredActions(bool sessionAttached);
+    // Empties the player of its movies and state; a player tearing down or
+    // aborting is left without a new root.
+    void resetPlayer(bool releaseSecurityState);
+    bool resetting() const { return m_resetting; }
+    // Level 0 resets the player; another level's movie unloads; a level
+    // without a movie is left alone.
+    void unloadLevel(int32_t level);
+
     // ---- Support operations (CorePlayerSupport.cpp) ----------------------------
 
     // Mode 2 allows without asking; mode 0 allows an object that is its own root.
@@ -344,6 +379,9 @@ public:
     RootMovieInfo* rootMovie() const { return m_rootMovie; }
     // The root movie's version; 0 while tearing down or without a root movie.
     int32_t swfVersion() const;
+    // The version that governs the code running now: the executing action's
+    // when it has one, else the root movie's.
+    int32_t currentSwfVersion() const;
     // The display objects' shared record of default rarely used properties
     // (player/display), made with the first node.
     void* displayAuxDefaults() const { return m_displayAuxDefaults; }
@@ -398,6 +436,7 @@ private:
     };
 
     void freeDeadScripts();
+    void deleteDeferredActions();
     void constructGuardedSteps();
     void deleteQueuedMessages();
     void drainMessages(int32_t budgetMs);
@@ -497,6 +536,12 @@ private:
     int32_t m_timerRunning = 0;
     FrameClock m_frameClock;
     RenderPacer m_renderPacer;
+    IntervalMgr m_intervals{*this};
+    PlayerBroadcasts m_broadcasts{*this};
+    bool m_fastTimerLimit = false;
+    bool m_quitSuppressed = false;
+    bool m_quitSent = false;
+    bool m_resetting = false;
     int32_t m_transferInterval = 0;
     int32_t m_renderMode = kRenderAuto;
     bool m_renderModeKnown = false;

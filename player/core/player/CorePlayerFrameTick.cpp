@@ -20,6 +20,8 @@ bool CorePlayer::doPlay(bool pacing)
 
 void CorePlayer::runTick(bool pacing)
 {
+    if (checkQuitRequested())
+        return;
     ++m_doPlayDepth;
     if (beginFrameTick()) {
         const bool due = networkIdle(pacing);
@@ -42,14 +44,28 @@ bool CorePlayer::beginFrameTick()
 
 bool CorePlayer::networkIdle(bool pacing)
 {
+    if (checkQuitRequested())
+        return false;
     m_frameClock.beginTick(getTimer(), m_paused);
-    return !pacing || m_frameClock.frameDue();
+    if (!pacing || m_frameClock.frameDue())
+        return true;
+    m_intervals.dispatchFast();
+    return false;
 }
 
 void CorePlayer::advanceFrame()
 {
     m_frameClock.scheduleNextFrame(m_movieFrameInterval);
     m_frameClock.countFrames();
+    for (int32_t due = m_frameClock.framesDue(); due > 0; --due) {
+        // Timelines, older-engine frame actions and the game-input poll join here.
+        if (m_vmCore)
+            m_broadcasts.broadcastEnterFrame();
+        m_intervals.dispatchFrame();
+        if (m_aborting)
+            return;
+        // Sound completions, the action lists and the queued actions join here.
+    }
 }
 
 // The display lists' render joins the allowed branch with the display list.

@@ -66,8 +66,10 @@ void CorePlayer::teardown()
     {
         // 5. The remaining steps hold the player's collector.
         TVgc::GCThreadScope collector(m_gc);
-        // 6. Network detector, broadcast lists, intervals, shader jobs, security atoms and contexts: with their subsystems.
-        // 7. Debugger session, doActions, debugger agent: with the debugger.
+        // 6. The timers go; network detector, broadcast lists, shader jobs, security atoms and contexts: with their subsystems.
+        m_intervals.removeAll();
+        // 7. Deferred actions; debugger session and agent: with the debugger.
+        deleteDeferredActions();
         // 8. Settings, game input, cameras, microphones, shared objects: with their subsystems.
         // 9. The VM core's shutdown notification: with the player's VM core.
         // 10. Telemetry reporter, session and transport: with telemetry.

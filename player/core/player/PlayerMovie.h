@@ -17,6 +17,8 @@ public:
     virtual void release() = 0;
 
     PlayerMovie* nextMovie = nullptr;
+    // The level the movie was loaded into; the root movie is level 0.
+    int32_t level = 0;
 };
 
 class MovieHost {

@@ -84,4 +84,13 @@ int32_t ArrayList::add(void* p)
     return insert(m_count, p) ? m_count - 1 : -1;
 }
 
+bool ArrayList::removeAt(int32_t i)
+{
+    if (i < 0 || i >= m_count)
+        return false;
+    std::memmove(m_items + i, m_items + i + 1, size_t(m_count - i - 1) * sizeof(void*));
+    --m_count;
+    return true;
+}
+
 } // namespace coreplayer

@@ -29,6 +29,8 @@ public:
     bool insert(int32_t i, void* p);
     // The new item's index, or -1.
     int32_t add(void* p);
+    // The items after i move down by one; false outside 0 to count - 1.
+    bool removeAt(int32_t i);
 
     int32_t count() const { return m_count; }
     int32_t capacity() const { return m_capacity; }

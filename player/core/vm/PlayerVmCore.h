@@ -80,6 +80,8 @@ public:
     // stops the player's scripts; the value goes to the console.
     void reportUncaughtError(razuvez::ExceptionRecord* record, razuvez::Toplevel* toplevel);
     bool verifyErrorSeen() const { return m_verifyErrorSeen; }
+    // Above 0 while an uncaught error is being reported.
+    int32_t errorReportDepth() const { return m_errorReportDepth; }
     // Kept by the "uncaughtError" listeners' registrations.
     bool hasUncaughtErrorListeners() const { return m_uncaughtErrorListeners > 0; }
     void addUncaughtErrorListener() { ++m_uncaughtErrorListeners; }

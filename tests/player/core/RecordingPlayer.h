@@ -65,6 +65,11 @@ public:
     }
     using CorePlayer::startFrameTimer;
     void stopFrameTimer() override { journal.push_back("stop timer"); }
+    int32_t hostCommand(const char* command, const char* argument) override
+    {
+        journal.push_back(std::string("host ") + command + (argument ? std::string(" ") + argument : ""));
+        return 0;
+    }
     int32_t supportedInputModes() override { return 3; }
     const char* initialWindowSetting(const char* name) override
     {

@@ -1,0 +1,116 @@
+#include "player/core/player/CorePlayer.h"
+
+#include "player/core/player/DeferredAction.h"
+#include "player/core/player/PlayerMovie.h"
+#include "player/core/vm/PlayerVmCore.h"
+
+namespace coreplayer {
+
+namespace {
+
+constexpr const char* kQuitCommand = "VXCommand:quit";
+
+} // namespace
+
+bool CorePlayer::checkQuitRequested()
+{
+    if (m_quitSuppressed)
+        return false;
+    if (m_vmCore && m_vmCore->errorReportDepth() > 0)
+        return m_aborting;
+    if (m_aborting && !m_quitSent) {
+        m_quitSent = true;
+        hostCommand(kQuitCommand, nullptr);
+        resetPlayer(true);
+    }
+    return m_aborting;
+}
+
+void CorePlayer::queueDeferredAction(DeferredAction* action)
+{
+    m_deferredActions.add(action);
+}
+
+void CorePlayer::cancelDeferredTimer(const IntervalTimer* timer)
+{
+    for (int32_t i = 0; i < m_deferredActions.count(); ++i) {
+        auto* action = static_cast<DeferredAction*>(m_deferredActions.get(i));
+        if (action && action->timer() == timer)
+            action->setDone();
+    }
+}
+
+void CorePlayer::runDeferredActions(bool sessionAttached)
+{
+    // By index: an action may queue more, which run in this pass.
+    for (int32_t i = 0; sessionAttached && i < m_deferredActions.count(); ++i) {
+        auto* action = static_cast<DeferredAction*>(m_deferredActions.get(i));
+        if (!action || action->done())
+            continue;
+        action->setDone();
+        action->run();
+    }
+    for (int32_t i = 0; i < m_deferredActions.count(); ++i) {
+        auto* action = static_cast<DeferredAction*>(m_deferredActions.get(i));
+        if (action && (action->done() || !sessionAttached)) {
+            m_deferredActions.set(i, nullptr);
+            delete action;
+        }
+    }
+    for (int32_t i = m_deferredActions.count() - 1; i >= 0; --i) {
+        if (!m_deferredActions.get(i))
+            m_deferredActions.removeAt(i);
+    }
+}
+
+void CorePlayer::deleteDeferredActions()
+{
+    for (int32_t i = m_deferredActions.count() - 1; i >= 0; --i) {
+        delete static_cast<DeferredAction*>(m_deferredActions.get(i));
+        m_deferredActions.removeAt(i);
+    }
+}
+
+// Steps over subsystems not built yet name the subsystem that brings them.
+void CorePlayer::resetPlayer(bool /*releaseSecurityState, for step 14*/)
+{
+    const bool wasResetting = m_resetting;
+    m_resetting = true;
+    // 1. The main display list's view settings: with the display list.
+    // 2. to 4. Clipboards, stage video, the debugger's hold: with their subsystems.
+    // 5. The timers go; ExternalInterface, cameras, microphones and shared objects: with them.
+    m_intervals.removeAll();
+    // 6. Net connections, settings manager, local connections, file references: with them.
+    // 7. Sounds, queued URL streams and the player's tasks: with them.
+    // 8. to 11. The stage root, the display lists' children, the worker's
+    // core and the stage's references: with the display list.
+    // 12. The broadcast registries empty and every movie unloads; pointer
+    // targets and the drag: below as they exist.
+    m_broadcasts.clear();
+    unloadAllMovies();
+    // 13. to 16. The view, the version variable, security records, script
+    // names and the new root: with the display list and the security table.
+    m_resetting = wasResetting;
+}
+
+void CorePlayer::unloadLevel(int32_t level)
+{
+    if (level == 0) {
+        resetPlayer(false);
+        return;
+    }
+    for (PlayerMovie* before = m_movies; before && before->nextMovie; before = before->nextMovie) {
+        PlayerMovie* movie = before->nextMovie;
+        if (movie->level != level)
+            continue;
+        before->nextMovie = movie->nextMovie;
+        movie->nextMovie = nullptr;
+        m_intervals.removeMovieTimers(movie);
+        if (movie->isLoaded())
+            movie->unload();
+        movie->release();
+        return;
+    }
+}
+
+} // namespace coreplayer

@@ -1,0 +1,54 @@
+#pragma once
+
+// A script event dispatcher as the player reaches it before the event API
+// exists: whether it has a listener for an event, and the dispatch of the
+// player's broadcasts to it. The event API's dispatcher implements it; its
+// dispatch builds the event object, sets the target and phase, and runs the
+// listeners. Whoever owns a receiver removes it from the registries before
+// it goes.
+
+#include <cstdint>
+
+namespace razuvez {
+class Toplevel;
+}
+
+namespace coreplayer {
+
+class AccessContext;
+
+enum class BroadcastType : int32_t {
+    EnterFrame,
+    ExitFrame,
+    FrameConstructed,
+    Render,
+    Activate,
+    Deactivate,
+    Throttle,
+    AllComplete,
+    Resize,
+};
+
+class ScriptEventReceiver;
+
+struct BroadcastEvent {
+    BroadcastType type;
+    // "throttle", "pause" or "resume" for a throttle event.
+    const char* throttleState = nullptr;
+    double targetFrameRate = 0;
+    // The event's target when it is not the receiver (allComplete).
+    ScriptEventReceiver* target = nullptr;
+};
+
+class ScriptEventReceiver {
+public:
+    virtual ~ScriptEventReceiver() = default;
+    virtual bool hasListener(BroadcastType type) const = 0;
+    virtual void dispatchBroadcast(const BroadcastEvent& event) = 0;
+    // Where an error a listener did not catch is reported; null without script.
+    virtual razuvez::Toplevel* toplevel() const { return nullptr; }
+    // A render event reaches only dispatchers on the stage.
+    virtual bool onStage() const { return true; }
+};
+
+} // namespace coreplayer
