@@ -1,10 +1,16 @@
 #include "player/render/bitmap/SBitmapCore.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
+#include "player/core/util/ScopedLock.h"
+#include "player/render/bitmap/BitmapCache.h"
 #include "player/render/bitmap/SharedCoreHandle.h"
+#include "player/render/surface/PlatformBitmap.h"
+#include "player/swf/SwfDataBlock.h"
 #include "vm/gc/SystemAlloc.h"
 #include "vm/platform/PlatformOutput.h"
 
@@ -44,25 +50,50 @@ int32_t clampTo(int32_t value, int32_t limit)
 
 SBitmapCore::SBitmapCore() = default;
 
+SBitmapCore::SBitmapCore(SwfDataBlock* sourceData, const uint8_t* sourceBytes, int32_t sourceLength)
+    : m_sourceData(sourceData), m_sourceBytes(sourceBytes), m_sourceLength(sourceLength)
+{
+    if (m_sourceData)
+        m_sourceData->addRef();
+}
+
 SBitmapCore::~SBitmapCore()
 {
     if (m_sharedHandle)
         m_sharedHandle->release(true);
-    releaseBits();
+    releaseBits(true);
+    delete m_cacheItem;
+    if (m_sourceData)
+        m_sourceData->release();
+}
+
+void SBitmapCore::setCacheItem(BitmapCacheItem* item)
+{
+    delete m_cacheItem;
+    m_cacheItem = item;
+}
+
+void SBitmapCore::adoptReaderFor(uint32_t format)
+{
+    m_readPixel = m_width.get() != 0 && m_height.get() != 0 ? readerFor(format) : readPixelBlack;
 }
 
 bool SBitmapCore::createBits(uint32_t format, int32_t width, int32_t height, const BitmapPalette* palette,
                              bool alignRowsTo32, bool noMipLevels)
 {
-    // A second creation would otherwise lose the memory of the first.
-    releaseBits();
+    // A second creation would otherwise lose the memory of the first. Not
+    // through releaseBits: a background decode creates its own bits while
+    // releases are postponed.
+    freePixelMemory();
     m_lockCount = 0;
     m_hasAlpha = paletteHasAlpha(palette);
+    m_platformBacked = false;
+    m_decodeOnDemand = false;
     m_noMipLevels = noMipLevels;
     m_format.set(format);
     m_width.set(width);
     m_height.set(height);
-    m_readPixel = width != 0 && height != 0 ? readerFor(format) : readPixelBlack;
+    adoptReaderFor(format);
     int64_t rowBytes = rowBytesFor(format, width);
     if (alignRowsTo32)
         rowBytes = (rowBytes + 31) & ~int64_t(31);
@@ -82,6 +113,7 @@ bool SBitmapCore::createBits(uint32_t format, int32_t width, int32_t height, con
     if (width < 0 || height < 0 || !rowFits || size < 1 || size > kMaxByteSize)
         return false;
     m_bits.set(static_cast<uint8_t*>(TVgc::systemAlloc(size_t(size), TVgc::kSystemAllocZero)));
+    releaseTexture(nullptr, false);
     return true;
 }
 
@@ -102,20 +134,69 @@ void SBitmapCore::setFormat(uint32_t format)
     m_readPixel = readerFor(format);
 }
 
+void SBitmapCore::setHeader(uint32_t format, int32_t width, int32_t height, int32_t rowBytes, bool hasAlpha)
+{
+    m_format.set(format);
+    m_width.set(width);
+    m_height.set(height);
+    m_rowBytes.set(rowBytes);
+    m_hasAlpha = hasAlpha;
+    m_decodeOnDemand = true;
+    adoptReaderFor(format);
+}
+
+void SBitmapCore::initFromPlatformBitmap(PlatformBitmap* bitmap, int32_t width, int32_t height)
+{
+    freePixelMemory();
+    TVgc::systemFree(m_palette);
+    m_palette = nullptr;
+    delete m_halfLevel;
+    m_halfLevel = nullptr;
+    m_parentLevel = nullptr;
+    m_noMipLevels = true;
+    m_width.set(width);
+    m_height.set(height);
+    m_lockCount = 1;
+    m_pinCount = 0;
+    m_platformBacked = true;
+    releaseTexture(nullptr, false);
+    setCacheItem(nullptr);
+    m_hasAlpha = bitmap && bitmap->format() == kPlatformPremultiplied32;
+    m_format.set(bmArgb32);
+    m_rowBytes.set(0);
+    m_lockedBits.set(nullptr);
+    adoptReaderFor(bmArgb32);
+    if (bitmap)
+        bitmap->describeBits(*this);
+}
+
+void SBitmapCore::describePixels(uint32_t format, uint8_t* pixels, int32_t rowBytes)
+{
+    m_format.set(format);
+    m_lockedBits.set(pixels);
+    m_rowBytes.set(rowBytes);
+    adoptReaderFor(format);
+}
+
 void SBitmapCore::lockBits(bool forUpload)
 {
+    if (m_platformBacked)
+        return;
     if (forUpload)
         m_borderChecked = false;
     if (m_format.get() == bmPlatform32)
         return;
     if (m_lockCount++ > 0 && m_lockedBits.get())
         return;
+    if (forUpload)
+        releaseTexture(nullptr, false);
+    ensureBits();
     m_lockedBits.set(m_bits.get());
 }
 
 void SBitmapCore::unlockBits()
 {
-    if (m_format.get() == bmPlatform32)
+    if (m_platformBacked || m_format.get() == bmPlatform32)
         return;
     // An unpaired unlock would drive the count negative, and the next lock
     // would then hand out pixels with no holder counted.
@@ -127,17 +208,102 @@ void SBitmapCore::unlockBits()
         m_lockedBits.set(nullptr);
 }
 
-void SBitmapCore::releaseBits()
+SBitmapCore* SBitmapCore::ensureBits()
 {
-    TVgc::systemFreeNonNull(m_palette);
+    if (!m_bits.get() && !m_platformBacked) {
+        if (m_cacheItem)
+            m_cacheItem->rebuild();
+        if (!m_bits.get())
+            retryBuildAfterPurge();
+    }
+    if (!m_platformBacked && m_lockCount > 0)
+        m_lockedBits.set(m_bits.get());
+    return this;
+}
+
+void SBitmapCore::retryBuildAfterPurge()
+{
+    {
+        ScopedLock hold(m_mutex);
+        while (m_decodeQueued)
+            m_mutex.wait();
+    }
+    if (!m_cacheItem)
+        return;
+    m_cacheItem->owner()->purgeBytes(m_cacheItem->byteSize());
+    m_cacheItem->rebuild();
+}
+
+uint8_t* SBitmapCore::pixels()
+{
+    if (!m_bits.get() && m_format.get() != bmPlatform32)
+        ensureBits();
+    return m_lockedBits.get();
+}
+
+const BitmapPalette* SBitmapCore::getPalette()
+{
+    if (m_format.get() != bmPlatform32 && !m_lockedBits.get())
+        ensureBits();
+    return m_palette;
+}
+
+void SBitmapCore::releaseBits(bool dropLevels)
+{
+    {
+        ScopedLock hold(m_mutex);
+        if (m_decodeRunning) {
+            m_releasePending = true;
+            m_releasePendingDropLevels = dropLevels;
+            return;
+        }
+    }
+    releaseTexture(nullptr, false);
+    TVgc::systemFree(m_palette);
     m_palette = nullptr;
+    if (m_platformBacked)
+        return;
+    freePixelMemory();
+    if (dropLevels) {
+        delete m_halfLevel;
+        m_halfLevel = nullptr;
+    }
+}
+
+void SBitmapCore::freePixelMemory()
+{
     uint8_t* bits = m_bits.get();
     if (!bits)
         return;
+    if (m_cacheItem)
+        m_cacheItem->untrack();
     m_lockedBits.set(nullptr);
     m_rowBytes.set(0);
     TVgc::systemFree(bits);
     m_bits.set(nullptr);
+}
+
+void SBitmapCore::signalDecodeDone()
+{
+    ScopedLock hold(m_mutex);
+    m_decodeRunning = false;
+    m_decodeQueued = false;
+    m_mutex.notifyAll();
+}
+
+void SBitmapCore::finishPendingReleases()
+{
+    bool release = false;
+    bool dropLevels = false;
+    {
+        ScopedLock hold(m_mutex);
+        release = m_releasePending;
+        dropLevels = m_releasePendingDropLevels;
+        m_releasePending = false;
+        m_releasePendingDropLevels = false;
+    }
+    if (release)
+        releaseBits(dropLevels);
 }
 
 void SBitmapCore::analyzeBorder()
@@ -270,6 +436,155 @@ void SBitmapCore::readPixelSource(SBitmapCore&, int32_t, int32_t, WidePixel& out
 void SBitmapCore::readPixelBlack(SBitmapCore&, int32_t, int32_t, WidePixel& out)
 {
     out = WidePixel{0, 0, 0, 255};
+}
+
+uint32_t SBitmapCore::sampleWord(int32_t x, int32_t y)
+{
+    const uint8_t* row = m_lockedBits.get() + int64_t(y) * m_rowBytes.get();
+    switch (m_format.get()) {
+    case bmIndexed8:
+        return paletteColor(row[x]);
+    case bmRgb555: {
+        uint16_t word;
+        std::memcpy(&word, row + 2 * x, sizeof word);
+        return 0xff000000u | uint32_t(kRgb555Expand[word >> 10 & 31]) << 16
+               | uint32_t(kRgb555Expand[word >> 5 & 31]) << 8 | kRgb555Expand[word & 31];
+    }
+    case bmArgb32: {
+        uint32_t word;
+        std::memcpy(&word, row + 4 * x, sizeof word);
+        return word;
+    }
+    default:
+        return 0;
+    }
+}
+
+void SBitmapCore::sampleFiltered(int32_t x, int32_t y, const BitmapSampler& sampler, WidePixel& out)
+{
+    ensureBits();
+    if (m_width.get() == 0 || m_height.get() == 0) {
+        out = WidePixel{0, 0, 0, 255};
+        return;
+    }
+    if (!m_lockedBits.get()) {
+        out = WidePixel{};
+        return;
+    }
+    const int32_t spanX = std::max(std::abs(sampler.dxX), std::abs(sampler.dyX));
+    const int32_t spanY = std::max(std::abs(sampler.dxY), std::abs(sampler.dyY));
+    if ((!sampler.opaqueFill && m_clearBorder) || (spanX <= 0x10000 && spanY <= 0x10000))
+        sampleBilinear(x, y, out);
+    else
+        sampleArea(x, y, spanX, spanY, sampler.opaqueFill, out);
+}
+
+void SBitmapCore::sampleBilinear(int32_t x, int32_t y, WidePixel& out)
+{
+    const int32_t width = m_width.get();
+    const int32_t height = m_height.get();
+    const int32_t column = clampTo(x >> 16, width);
+    const int32_t row = clampTo(y >> 16, height);
+    const int32_t right = (x >> 16) >= 0 && (x >> 16) < width - 1 ? column + 1 : column;
+    const int32_t below = (y >> 16) >= 0 && (y >> 16) < height - 1 ? row + 1 : row;
+    const uint32_t fx = uint32_t(x) >> 8 & 0xff;
+    const uint32_t fy = uint32_t(y) >> 8 & 0xff;
+    const uint32_t w00 = (256 - fy) * (256 - fx) >> 8;
+    const uint32_t w01 = (256 - fy) * fx >> 8;
+    const uint32_t w10 = (256 - fx) * fy >> 8;
+    const uint32_t w11 = 256 - w00 - w01 - w10;
+    const uint32_t c00 = sampleWord(column, row);
+    const uint32_t c01 = sampleWord(right, row);
+    const uint32_t c10 = sampleWord(column, below);
+    const uint32_t c11 = sampleWord(right, below);
+    // Two channels per word: each product stays below 16 bits.
+    const auto pair = [&](uint32_t mask, uint32_t shift) {
+        const uint32_t sum = w00 * (c00 >> shift & mask) + w01 * (c01 >> shift & mask)
+                             + w10 * (c10 >> shift & mask) + w11 * (c11 >> shift & mask);
+        return sum >> 8 & mask;
+    };
+    const uint32_t low = pair(0x00ff00ff, 0);
+    const uint32_t high = pair(0x00ff00ff, 8);
+    out = WidePixel{uint16_t(low & 0xff), uint16_t(high & 0xff), uint16_t(low >> 16), uint16_t(high >> 16)};
+}
+
+// Sums are 64-bit: an opaque white footprint of some 65,000 pixels already
+// overflows 32 bits and would come out dark.
+void SBitmapCore::sampleArea(int32_t x, int32_t y, int32_t spanX, int32_t spanY, bool opaqueFill, WidePixel& out)
+{
+    const int32_t width = m_width.get();
+    const int32_t height = m_height.get();
+    const int32_t firstColumn = x >> 16;
+    const int32_t lastColumn = int32_t((int64_t(x) + spanX) >> 16);
+    const int32_t firstRow = y >> 16;
+    const int32_t lastRow = int32_t((int64_t(y) + spanY) >> 16);
+    const uint32_t fx = uint32_t(x) >> 8 & 0xff;
+    const uint32_t fy = uint32_t(y) >> 8 & 0xff;
+    const uint32_t lastFx = uint32_t(int64_t(x) + spanX) >> 8 & 0xff;
+    const uint32_t lastFy = uint32_t(int64_t(y) + spanY) >> 8 & 0xff;
+    uint64_t sums[4] = {};
+    uint64_t weightSum = 0;
+    for (int32_t row = std::max(firstRow, 0); row <= lastRow && row < height; ++row) {
+        const uint32_t wy = row == firstRow ? 255 - fy : row == lastRow ? lastFy : 256;
+        for (int32_t column = std::max(firstColumn, 0); column <= lastColumn && column < width; ++column) {
+            const uint32_t wx = column == firstColumn ? 255 - fx : column == lastColumn ? lastFx : 256;
+            const uint32_t word = sampleWord(column, row);
+            if (opaqueFill && word >> 24 == 0)
+                continue;
+            const uint64_t weight = wx * wy >> 8;
+            for (int32_t channel = 0; channel < 4; ++channel)
+                sums[channel] += weight * (word >> (8 * channel) & 0xff);
+            weightSum += weight;
+        }
+    }
+    if (sums[3] != 0) {
+        uint16_t channels[4];
+        for (int32_t channel = 0; channel < 4; ++channel) {
+            channels[channel] = uint16_t(weightSum > 0xffff ? sums[channel] / weightSum
+                                                            : (0x1000000 / weightSum) * sums[channel] >> 24);
+        }
+        out = WidePixel{channels[0], channels[1], channels[2], channels[3]};
+        return;
+    }
+    if (weightSum != 0 && !opaqueFill) {
+        out = WidePixel{};
+        return;
+    }
+    out = WidePixel::fromWord(sampleWord(clampTo(firstColumn, width), clampTo(firstRow, height)));
+}
+
+namespace {
+
+float linearFromSrgb(float v)
+{
+    return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+}
+
+float srgbFromLinear(float v)
+{
+    return v <= 0.003130805f ? 12.92f * v : 1.055f * std::pow(v, 1.0f / 2.4f) - 0.055f;
+}
+
+} // namespace
+
+void linearizeWidePixel(WidePixel& pixel)
+{
+    const float alpha = pixel.alpha;
+    if (pixel.alpha == 0)
+        return;
+    for (uint16_t* channel : {&pixel.blue, &pixel.green, &pixel.red})
+        *channel = uint16_t(std::lrintf(linearFromSrgb(float(*channel) / alpha) * alpha));
+}
+
+void encodeWidePixelSrgb(WidePixel& pixel, int32_t shift)
+{
+    const uint32_t alpha = uint32_t(pixel.alpha) >> shift & 0xff;
+    pixel.alpha = uint16_t(alpha);
+    if (alpha == 0)
+        return;
+    const float scale = float(1u << shift) * float(alpha);
+    for (uint16_t* channel : {&pixel.blue, &pixel.green, &pixel.red})
+        *channel = uint16_t(std::lrintf(srgbFromLinear(float(*channel) / scale) * float(alpha)) & 0xff);
 }
 
 } // namespace coreplayer

@@ -1,19 +1,25 @@
 #pragma once
 
 // The pixel store of a bitmap the player draws: memory in one of seven
-// formats with an optional palette, lock holders, and single-pixel reads in
-// the wide form. Every size, format and pointer a buffer access depends on is
-// a hardened field.
+// formats with an optional palette, lock holders, single-pixel reads in the
+// wide form, and the state of a character whose pixels are decoded from the
+// movie's bytes on first use. Every size, format and pointer a buffer access
+// depends on is a hardened field.
 
 #include <cstdint>
 
 #include "player/render/bitmap/BitmapFormat.h"
+#include "player/render/bitmap/GPUTextureSource.h"
 #include "player/render/bitmap/HardenedField.h"
 #include "player/render/bitmap/WidePixel.h"
+#include "vm/gc/TMutex.h"
 
 namespace coreplayer {
 
+class BitmapCacheItem;
+class PlatformBitmap;
 class SharedCoreHandle;
+struct SwfDataBlock;
 
 // Colour words in the 32-bit pixel layout.
 struct BitmapPalette {
@@ -23,7 +29,17 @@ struct BitmapPalette {
     uint32_t colors[kMaxColors] = {};
 };
 
-class SBitmapCore {
+// How far one destination pixel steps in the core's pixel space (16.16),
+// along the destination's x and y, and whether the fill draws opaque.
+struct BitmapSampler {
+    int32_t dxX = 0x10000;
+    int32_t dxY = 0;
+    int32_t dyX = 0;
+    int32_t dyY = 0x10000;
+    bool opaqueFill = false;
+};
+
+class SBitmapCore : public GPUTextureSource {
 public:
     using PixelReader = void (*)(SBitmapCore& core, int32_t x, int32_t y, WidePixel& out);
 
@@ -31,7 +47,9 @@ public:
     static constexpr int64_t kMaxBorderPixels = 0x40000;
 
     SBitmapCore();
-    virtual ~SBitmapCore();
+    // A bitmap character's core: holds the movie's bytes of the tag.
+    SBitmapCore(SwfDataBlock* sourceData, const uint8_t* sourceBytes, int32_t sourceLength);
+    ~SBitmapCore() override;
     SBitmapCore(const SBitmapCore&) = delete;
     SBitmapCore& operator=(const SBitmapCore&) = delete;
 
@@ -43,14 +61,27 @@ public:
                                    int32_t storageWidth, int32_t storageHeight,
                                    const BitmapPalette* palette, bool alignRowsTo32, bool noMipLevels);
     void setFormat(uint32_t format);
+    // A header pass: size and alpha are final, pixels come on first use.
+    void setHeader(uint32_t format, int32_t width, int32_t height, int32_t rowBytes, bool hasAlpha);
 
-    bool hasBits() const { return m_bits.get() != nullptr; }
+    // A core that owns nothing and shows a platform surface (or nothing yet);
+    // it counts as locked from the start.
+    void initFromPlatformBitmap(PlatformBitmap* bitmap, int32_t width, int32_t height);
+    // Where a platform surface's pixels lie.
+    void describePixels(uint32_t format, uint8_t* pixels, int32_t rowBytes);
+
+    bool hasBits() const { return m_platformBacked || m_bits.get() != nullptr; }
     // Locks nest; each lock is paired with one unlock. A lock for upload
     // may change the content, so the border is analysed again.
     void lockBits(bool forUpload = false);
     void unlockBits();
-    // Drops pixels and palette; size and format stay so the core can be rebuilt.
-    void releaseBits();
+    // Builds missing pixels through the cache item, once more after purging
+    // the cache when memory was short.
+    SBitmapCore* ensureBits();
+    // Drops pixels and palette; size and format stay so the core can be
+    // rebuilt. While a background decode runs the release is postponed to
+    // its end. dropLevels also destroys the smaller levels.
+    void releaseBits(bool dropLevels = false);
 
     // Marks a small 32-bit core whose one-pixel frame is wholly transparent,
     // so that reads there give transparent black rather than clamped
@@ -59,31 +90,72 @@ public:
     bool clearBorder() const { return m_clearBorder; }
     bool borderChecked() const { return m_borderChecked; }
 
-    // The locked pixels, null while the core is not locked.
-    uint8_t* pixels() { return m_lockedBits.get(); }
-    const BitmapPalette* getPalette() const { return m_palette; }
+    // The locked pixels, built first when missing; null while not locked.
+    uint8_t* pixels();
+    // Builds the pixels first when the core is not locked.
+    const BitmapPalette* getPalette();
 
     // The core must be locked while it is read.
     void readPixel(int32_t x, int32_t y, WidePixel& out) { m_readPixel(*this, x, y, out); }
     PixelReader pixelReader() const { return m_readPixel; }
+    // x and y in 16.16 of the core's pixel space: bilinear without
+    // minification, else the average over the footprint.
+    void sampleFiltered(int32_t x, int32_t y, const BitmapSampler& sampler, WidePixel& out);
 
     uint32_t format() const { return m_format.get(); }
     int32_t width() const { return m_width.get(); }
     int32_t height() const { return m_height.get(); }
     int32_t rowBytes() const { return m_rowBytes.get(); }
     int32_t lockCount() const { return m_lockCount; }
+    int32_t pinCount() const { return m_pinCount; }
+    void pin() { ++m_pinCount; }
+    void unpin() { --m_pinCount; }
     bool hasAlpha() const { return m_hasAlpha; }
+    void setHasAlpha(bool hasAlpha) { m_hasAlpha = hasAlpha; }
     bool noMipLevels() const { return m_noMipLevels; }
+    bool platformBacked() const { return m_platformBacked; }
+    bool decodeOnDemand() const { return m_decodeOnDemand; }
+    bool purgeOnlyWhenIdle() const { return m_purgeOnlyWhenIdle; }
+    void setPurgeOnlyWhenIdle() { m_purgeOnlyWhenIdle = true; }
+    bool hasGpuTexture() const { return m_gpuTexture != nullptr; }
+    SBitmapCore* halfLevel() const { return m_halfLevel; }
 
     bool releaseWhenShared() const { return m_releaseWhenShared; }
     void setReleaseWhenShared() { m_releaseWhenShared = true; }
     SharedCoreHandle* sharedHandle() const { return m_sharedHandle; }
+
+    // The item that accounts the pixels; the core owns it.
+    BitmapCacheItem* cacheItem() const { return m_cacheItem; }
+    void setCacheItem(BitmapCacheItem* item);
+
+    SwfDataBlock* sourceData() const { return m_sourceData; }
+    const uint8_t* sourceBytes() const { return m_sourceBytes; }
+    int32_t sourceLength() const { return m_sourceLength; }
+
+    // Background decoding: the mutex guards the flags below and the
+    // done-signal.
+    TVgc::TMutexWithCondition& decodeMutex() { return m_mutex; }
+    bool decodeQueued() const { return m_decodeQueued; }
+    bool decodeRunning() const { return m_decodeRunning; }
+    void setDecodeQueued(bool queued) { m_decodeQueued = queued; }
+    void setDecodeRunning(bool running) { m_decodeRunning = running; }
+    // Under the mutex: clears both flags and wakes every waiter.
+    void signalDecodeDone();
+    // At a decode's end: carries out the releases asked for while it ran.
+    void finishPendingReleases();
+
+    int32_t textureWidth() const override { return m_width.get(); }
+    int32_t textureHeight() const override { return m_height.get(); }
 
     static void readPixelBlack(SBitmapCore& core, int32_t x, int32_t y, WidePixel& out);
 
 private:
     friend class SharedCoreHandle;
 
+    void reset();
+    void freePixelMemory();
+    void retryBuildAfterPurge();
+    void adoptReaderFor(uint32_t format);
     static PixelReader readerFor(uint32_t format);
     static void readPixel1(SBitmapCore& core, int32_t x, int32_t y, WidePixel& out);
     static void readPixel2(SBitmapCore& core, int32_t x, int32_t y, WidePixel& out);
@@ -99,7 +171,12 @@ private:
     uint32_t paletteColor(uint32_t index) const;
     bool frameIsTransparent();
     void readIndexed(int32_t x, int32_t y, int32_t bits, WidePixel& out);
+    // One pixel of a sampled format as a 0xAARRGGBB word; 0 for the others.
+    uint32_t sampleWord(int32_t x, int32_t y);
+    void sampleBilinear(int32_t x, int32_t y, WidePixel& out);
+    void sampleArea(int32_t x, int32_t y, int32_t spanX, int32_t spanY, bool opaqueFill, WidePixel& out);
 
+    void* m_gpuTexture = nullptr;
     HardenedField<uint8_t*> m_bits;
     HardenedField<uint8_t*> m_lockedBits;
     BitmapPalette* m_palette = nullptr;
@@ -108,13 +185,33 @@ private:
     HardenedField<int32_t> m_height;
     HardenedField<int32_t> m_rowBytes;
     int32_t m_lockCount = 0;
+    int32_t m_pinCount = 0;
+    BitmapCacheItem* m_cacheItem = nullptr;
+    SBitmapCore* m_parentLevel = nullptr;
+    SwfDataBlock* m_sourceData = nullptr;
+    const uint8_t* m_sourceBytes = nullptr;
+    int32_t m_sourceLength = 0;
+    bool m_hasAlpha = false;
+    bool m_platformBacked = false;
+    bool m_releaseWhenShared = false;
+    bool m_decodeOnDemand = false;
+    TVgc::TMutexWithCondition m_mutex;
+    bool m_decodeQueued = false;
+    bool m_decodeRunning = false;
+    bool m_releasePending = false;
+    bool m_releasePendingDropLevels = false;
+    bool m_noMipLevels = false;
+    bool m_purgeOnlyWhenIdle = false;
+    SBitmapCore* m_halfLevel = nullptr;
     SharedCoreHandle* m_sharedHandle = nullptr;
     PixelReader m_readPixel = readPixelBlack;
-    bool m_hasAlpha = false;
-    bool m_releaseWhenShared = false;
-    bool m_noMipLevels = false;
     bool m_clearBorder = false;
     bool m_borderChecked = false;
 };
+
+// Linear-light colour of a premultiplied pixel, and back to sRGB; shift
+// selects the bits of a widened alpha.
+void linearizeWidePixel(WidePixel& pixel);
+void encodeWidePixelSrgb(WidePixel& pixel, int32_t shift);
 
 } // namespace coreplayer

@@ -1,0 +1,187 @@
+#include "player/render/surface/PlatformBitmap.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+#include "player/render/bitmap/BitmapCacheItem.h"
+#include "player/render/bitmap/SBitmapCore.h"
+#include "vm/platform/PlatformOutput.h"
+
+namespace coreplayer {
+
+namespace {
+
+std::atomic<int32_t> g_platformBitmapSerial{0};
+
+bool isEmptyArea(const SRECT& r)
+{
+    return r.xmin >= r.xmax || r.ymin >= r.ymax;
+}
+
+bool contains(const SRECT& outer, const SRECT& inner)
+{
+    return inner.xmin >= outer.xmin && inner.xmax <= outer.xmax && inner.ymin >= outer.ymin
+           && inner.ymax <= outer.ymax;
+}
+
+SRECT wholeOf(int32_t width, int32_t height)
+{
+    return SRECT{0, width, 0, height};
+}
+
+} // namespace
+
+int32_t platformBitsPerPixel(uint32_t format)
+{
+    switch (format) {
+    case kPlatform555:
+        return 16;
+    case kPlatformOpaque32:
+    case kPlatformPremultiplied32:
+        return 32;
+    default:
+        return 0;
+    }
+}
+
+PlatformBitmap::PlatformBitmap(TVgc::SpinLock& lock, int32_t width, int32_t height, uint32_t format,
+                               uint32_t flags)
+    : m_serial(g_platformBitmapSerial.fetch_add(1, std::memory_order_relaxed))
+    , m_height(height)
+    , m_width(width)
+    , m_format(format)
+    , m_spinLock(lock)
+    , m_flags(flags)
+{
+}
+
+PlatformBitmap::~PlatformBitmap()
+{
+    delete m_accountingItem;
+}
+
+void PlatformBitmap::setAccountingItem(BitmapCacheItem* item)
+{
+    delete m_accountingItem;
+    m_accountingItem = item;
+}
+
+int64_t PlatformBitmap::byteSize() const
+{
+    return int64_t(m_height.get()) * m_rowBytes.get();
+}
+
+void PlatformBitmap::setPixels(uint8_t* pixels, int32_t rowBytes)
+{
+    m_pixels.set(pixels);
+    m_rowBytes.set(rowBytes);
+}
+
+bool PlatformBitmap::lock(const SRECT* rect, uint8_t mode)
+{
+    TVgc::SpinLock::Holder hold(m_spinLock);
+    m_lockMode = mode;
+    if (m_lockCount > 0)
+        return lockNested(rect);
+    setLockRect(rect);
+    if (isEmptyArea(m_lockRect) || !mapBits())
+        return false;
+    ++m_lockCount;
+    return true;
+}
+
+bool PlatformBitmap::lockNested(const SRECT* rect)
+{
+    if (mapsOnlyLockedRect()) {
+        const SRECT wanted = rect ? *rect : wholeOf(m_width.get(), m_height.get());
+        if (!contains(m_lockRect, wanted))
+            return false;
+    }
+    ++m_lockCount;
+    return true;
+}
+
+void PlatformBitmap::setLockRect(const SRECT* rect)
+{
+    const int32_t width = m_width.get();
+    const int32_t height = m_height.get();
+    if (!rect) {
+        m_lockRect = wholeOf(width, height);
+        return;
+    }
+    m_lockRect = SRECT{std::max(rect->xmin, 0), std::min(rect->xmax, width), std::max(rect->ymin, 0),
+                       std::min(rect->ymax, height)};
+}
+
+void PlatformBitmap::unlock(bool discard)
+{
+    TVgc::SpinLock::Holder hold(m_spinLock);
+    // An unpaired unlock would leave the count negative, and the next lock
+    // would skip the mapping while handing out pixels.
+    if (m_lockCount <= 0) {
+        TVgc::logMessage("warning: surface unlocked more often than locked\n");
+        return;
+    }
+    if (m_lockCount == 1)
+        flushBits(discard);
+    --m_lockCount;
+}
+
+uint8_t* PlatformBitmap::getBits() const
+{
+    return m_lockCount > 0 ? m_pixels.get() : nullptr;
+}
+
+void PlatformBitmap::clearRect(const SRECT& rect)
+{
+    if (!lock(&rect))
+        return;
+    const int32_t bytesPerPixel = platformBitsPerPixel(m_format.get()) / 8;
+    uint8_t* pixels = getBits();
+    if (pixels && bytesPerPixel > 0) {
+        const SRECT area{std::max(rect.xmin, m_lockRect.xmin), std::min(rect.xmax, m_lockRect.xmax),
+                         std::max(rect.ymin, m_lockRect.ymin), std::min(rect.ymax, m_lockRect.ymax)};
+        for (int32_t y = area.ymin; y < area.ymax && area.xmin < area.xmax; ++y) {
+            uint8_t* row = m_pixels.get() + int64_t(y) * m_rowBytes.get() + int64_t(area.xmin) * bytesPerPixel;
+            std::memset(row, 0, size_t(area.xmax - area.xmin) * size_t(bytesPerPixel));
+        }
+    }
+    unlock(false);
+}
+
+bool PlatformBitmap::describeBits(SBitmapCore& core)
+{
+    if (!lock(nullptr))
+        return false;
+    core.describePixels(m_format.get() != kPlatform555 ? bmArgb32 : bmRgb555, getBits(), m_rowBytes.get());
+    unlock(false);
+    return true;
+}
+
+PlatformBitmapView::PlatformBitmapView(PlatformBitmap& parent, const SRECT* rect)
+    : PlatformBitmap(parent.spinLock(), rect ? rect->xmax - rect->xmin : parent.width(),
+                     rect ? rect->ymax - rect->ymin : parent.height(), parent.format(), kSurfaceCpuAddressable)
+    , m_parent(parent)
+    , m_sourceRect(rect ? *rect : wholeOf(parent.width(), parent.height()))
+{
+    m_parent.lock(nullptr);
+}
+
+PlatformBitmapView::~PlatformBitmapView()
+{
+    m_parent.unlock(false);
+}
+
+bool PlatformBitmapView::mapBits()
+{
+    const int32_t rowBytes = m_parent.getRowBytes();
+    uint8_t* base = m_parent.getBits();
+    const int32_t bytesPerPixel = platformBitsPerPixel(format()) / 8;
+    uint8_t* pixels = base ? base + int64_t(m_sourceRect.ymin) * rowBytes + int64_t(m_sourceRect.xmin) * bytesPerPixel
+                           : nullptr;
+    setPixels(pixels, rowBytes);
+    return true;
+}
+
+} // namespace coreplayer

@@ -1,0 +1,130 @@
+#pragma once
+
+// A pixel surface the platform layer hands to the renderer: the stage's
+// back buffer, cached surfaces, filter intermediates, the pixels of script
+// bitmap data, textures. Its size, format, pixel address and stride are
+// hardened fields; CPU locks nest under the players' spin lock, the first
+// maps the pixels and the last flushes them.
+
+#include <cstdint>
+
+#include "player/geom/SRect.h"
+#include "player/render/bitmap/HardenedField.h"
+#include "vm/gc/SpinLock.h"
+
+namespace coreplayer {
+
+class BitmapCacheItem;
+class BitmapGpuDrawing;
+class SBitmapCore;
+
+enum PlatformBitmapFormat : uint32_t {
+    kPlatform555 = 0,
+    // The alpha byte carries no meaning and reads as 255 when converted.
+    kPlatformOpaque32 = 1,
+    kPlatformPremultiplied32 = 2,
+};
+
+enum PlatformBitmapFlags : uint32_t {
+    // The pixel memory belongs to someone else and is attached later.
+    kSurfaceBorrowedPixels = 0x40,
+    kSurfaceCpuAddressable = 0x100,
+    // Upload to a GL texture when the last lock is released.
+    kSurfaceUploadOnUnlock = 0x800,
+};
+
+// 0 for a code that is no format.
+int32_t platformBitsPerPixel(uint32_t format);
+
+class PlatformBitmap {
+public:
+    // lock: the players' shared spin lock, around which lock counts change.
+    PlatformBitmap(TVgc::SpinLock& lock, int32_t width, int32_t height, uint32_t format, uint32_t flags);
+    virtual ~PlatformBitmap();
+    PlatformBitmap(const PlatformBitmap&) = delete;
+    PlatformBitmap& operator=(const PlatformBitmap&) = delete;
+
+    // Height times row bytes.
+    virtual int64_t byteSize() const;
+    virtual bool isValid() const = 0;
+    // Every surface stores its rows top-down.
+    virtual bool isBottomUp() const { return false; }
+    virtual bool supportsDeviceText() const { return true; }
+    virtual void willPaint() {}
+    // Points the core at this surface's pixels: 32-bit, or 16-bit for a
+    // 1-5-5-5 surface.
+    virtual bool describeBits(SBitmapCore& core);
+    // Makes the pixels addressable; answers whether they are.
+    virtual bool mapBits() { return pixelsAddress() != nullptr; }
+    virtual void flushBits(bool discard) {}
+    virtual bool isGpuComposited() const { return false; }
+    virtual BitmapGpuDrawing* gpuDrawing() { return nullptr; }
+
+    // Maps the rectangle (the whole surface without one) clamped to the
+    // surface; a nested lock keeps the first lock's rectangle. A failed
+    // lock is not followed by an unlock.
+    bool lock(const SRECT* rect, uint8_t mode = 0);
+    // discard: the caller only read the pixels.
+    void unlock(bool discard = false);
+    // Null while not locked.
+    uint8_t* getBits() const;
+    int32_t getRowBytes() const { return m_rowBytes.get(); }
+    // Zeroes a rectangle of pixels.
+    void clearRect(const SRECT& rect);
+
+    int32_t serial() const { return m_serial; }
+    int32_t width() const { return m_width.get(); }
+    int32_t height() const { return m_height.get(); }
+    uint32_t format() const { return m_format.get(); }
+    uint32_t flags() const { return m_flags; }
+    int32_t lockCount() const { return m_lockCount; }
+    const SRECT& lockRect() const { return m_lockRect; }
+    TVgc::SpinLock& spinLock() const { return m_spinLock; }
+
+    // The surface owns its accounting item and destroys it with itself.
+    BitmapCacheItem* accountingItem() const { return m_accountingItem; }
+    void setAccountingItem(BitmapCacheItem* item);
+
+protected:
+    // Kinds that map only the locked rectangle refuse a nested lock outside
+    // it: its pixels were never mapped.
+    virtual bool mapsOnlyLockedRect() const { return false; }
+    uint8_t* pixelsAddress() const { return m_pixels.get(); }
+    void setPixels(uint8_t* pixels, int32_t rowBytes);
+
+private:
+    bool lockNested(const SRECT* rect);
+    void setLockRect(const SRECT* rect);
+
+    int32_t m_serial;
+    HardenedField<int32_t> m_height;
+    HardenedField<int32_t> m_width;
+    HardenedField<uint32_t> m_format;
+    TVgc::SpinLock& m_spinLock;
+    uint32_t m_flags;
+    HardenedField<uint8_t*> m_pixels;
+    HardenedField<int32_t> m_rowBytes;
+    SRECT m_lockRect{0, 0, 0, 0};
+    int32_t m_lockCount = 0;
+    uint8_t m_lockMode = 0;
+    BitmapCacheItem* m_accountingItem = nullptr;
+};
+
+// A rectangle of another surface, which it keeps locked for its whole life.
+class PlatformBitmapView : public PlatformBitmap {
+public:
+    PlatformBitmapView(PlatformBitmap& parent, const SRECT* rect);
+    ~PlatformBitmapView() override;
+
+    bool isValid() const override { return m_parent.isValid(); }
+    bool supportsDeviceText() const override { return false; }
+    bool mapBits() override;
+
+    const SRECT& sourceRect() const { return m_sourceRect; }
+
+private:
+    PlatformBitmap& m_parent;
+    SRECT m_sourceRect;
+};
+
+} // namespace coreplayer
