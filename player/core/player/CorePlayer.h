@@ -7,6 +7,7 @@
 // platform player derives from it and is allocated from FixedMalloc.
 
 #include <cstdint>
+#include <string>
 
 #include "player/core/player/AutoQuality.h"
 #include "player/core/player/FrameClock.h"
@@ -238,6 +239,27 @@ public:
     void throttle();
     void unthrottle();
 
+    // ---- Activation, movie session and metrics (CorePlayerActivation.cpp) ------
+
+    // The application became active or resigned: script hears "activate" or
+    // "deactivate". Nothing without a main display list or after the quit.
+    void setActive(bool active);
+    void setHasMainDisplayList(bool on) { m_hasMainDisplayList = on; }
+    // The main movie can play: the frame clock and render pacing start, the
+    // next frame one interval from now. Once per movie session.
+    void startMovie();
+    void endMovieSession();
+    bool sessionActive() const { return m_sessionActive; }
+    void stopMovieTimer();
+    // Script hears "pause"; no frames, the background threads stop at their
+    // next safe point. A second call repeats all of it.
+    void pause();
+    // The session metrics line, when profiling.
+    void writeSessionMetrics();
+    void setProfiling(bool on) { m_profiling = on; }
+    // A line of the player's log file in the category; no file without a platform.
+    virtual void writeCategoryLog(int32_t category, const char* text) {}
+
     // ---- Frame tick (CorePlayerFrameTick.cpp) ----------------------------------
 
     // One tick of the player; pacing: frames follow the clock rather than
@@ -337,6 +359,8 @@ public:
     int32_t descriptorApiVersion() const { return m_descriptorApiVersion; }
     void setDescriptorApiVersion(int32_t version) { m_descriptorApiVersion = version; }
     uint16_t maxCallDepth() const { return m_maxCallDepth; }
+    // A movie's ScriptLimits tag sets it.
+    void setMaxCallDepth(uint16_t depth) { m_maxCallDepth = depth; }
     bool updateCheckDone() const { return m_updateCheckDone; }
     bool timerFlag() const { return m_timerFlag; }
 
@@ -450,7 +474,12 @@ private:
     void scheduleRender();
     void adaptQuality();
     // The root movie's file name for the log: after the last "/", else "Unknown".
-    const char* movieFileName() const;
+    std::string movieFileName() const;
+    // A log line whose one "%s" takes the movie's file name.
+    void logMovieLine(const char* format);
+    // Frames per second of the root movie; 0 without an interval.
+    double movieFrameRate() const;
+    void updateProfile();
     void readRenderModeFromDescriptor();
     void createNameTables();
     void fillNameAtoms();
@@ -542,6 +571,16 @@ private:
     bool m_quitSuppressed = false;
     bool m_quitSent = false;
     bool m_resetting = false;
+    bool m_hasMainDisplayList = false;
+    bool m_sessionActive = false;
+    bool m_profiling = false;
+    // The profiling totals behind the session metrics line.
+    int32_t m_metricsStartTime = 0;
+    int32_t m_lastMetricsTime = 0;
+    int32_t m_lastMemorySample = 0;
+    uint64_t m_peakMemory = 0;
+    int32_t m_scriptTimeTotal = 0;
+    int32_t m_renderTimeTotal = 0;
     int32_t m_transferInterval = 0;
     int32_t m_renderMode = kRenderAuto;
     bool m_renderModeKnown = false;

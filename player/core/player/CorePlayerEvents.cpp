@@ -7,6 +7,7 @@
 #include "player/core/player/PlatformGlobals.h"
 #include "player/core/player/PlayerMovie.h"
 #include "player/core/util/ScopedLock.h"
+#include "player/core/util/UrlUserInfo.h"
 #include "vm/gc/GCHeap.h"
 
 namespace coreplayer {
@@ -19,6 +20,7 @@ constexpr int32_t kTransferInterval = 20;
 constexpr int32_t kShortestTransferFrame = 21;
 constexpr int32_t kThrottledInterval = 250;
 constexpr int32_t kPlatformTimerArgument = 400;
+constexpr double kThrottledFrameRate = 4;
 
 } // namespace
 
@@ -51,11 +53,11 @@ void CorePlayer::removeEventListener(EventListener* listener)
     m_eventListeners.set(m_eventListeners.count() - 1, nullptr);
 }
 
-const char* CorePlayer::movieFileName() const
+std::string CorePlayer::movieFileName() const
 {
-    const char* url = m_movies ? m_movies->url() : nullptr;
-    const char* slash = url ? std::strrchr(url, '/') : nullptr;
-    return slash ? slash + 1 : "Unknown";
+    const std::string url = urlWithoutUserInfo(m_movies ? m_movies->url() : nullptr);
+    const size_t slash = url.rfind('/');
+    return slash == std::string::npos ? "Unknown" : url.substr(slash + 1);
 }
 
 void CorePlayer::onPlatformEvent(int32_t type, const int32_t* data)
@@ -77,7 +79,7 @@ void CorePlayer::onPlatformEvent(int32_t type, const int32_t* data)
             break;
         if (m_paused) {
             char line[512];
-            std::snprintf(line, sizeof line, "Player kEventPlayerResume event [%s] non selective \r\n", movieFileName());
+            std::snprintf(line, sizeof line, "Player kEventPlayerResume event [%s] non selective \r\n", movieFileName().c_str());
             logLine(line);
             resume();
         }
@@ -230,12 +232,22 @@ void CorePlayer::resume()
         return;
     m_paused = false;
     startMovieTimer();
+    // The sound output's resume joins with the mixer.
+    logMovieLine("Player resumed [%s]\r\n");
+    m_broadcasts.broadcastThrottle("resume", movieFrameRate());
+    ThreadList& threads = m_backgroundThreadList;
+    ScopedLock hold(threads.mutex());
+    for (uint32_t i = 0; i < threads.count(); ++i) {
+        if (host::TSafeThread* thread = threads.at(i))
+            thread->resume();
+    }
 }
 
 void CorePlayer::throttle()
 {
     if (m_throttled)
         return;
+    m_broadcasts.broadcastThrottle("throttle", kThrottledFrameRate);
     m_throttled = true;
     restartFrameTimer(kThrottledInterval);
 }
@@ -246,6 +258,19 @@ void CorePlayer::unthrottle()
         return;
     m_throttled = false;
     restartFrameTimer(m_frameInterval);
+    m_broadcasts.broadcastThrottle("resume", movieFrameRate());
+}
+
+double CorePlayer::movieFrameRate() const
+{
+    return m_movieFrameInterval > 0 ? 1000.0 / m_movieFrameInterval : 0;
+}
+
+void CorePlayer::logMovieLine(const char* format)
+{
+    char line[512];
+    std::snprintf(line, sizeof line, format, movieFileName().c_str());
+    logLine(line);
 }
 
 } // namespace coreplayer

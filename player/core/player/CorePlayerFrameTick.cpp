@@ -83,6 +83,8 @@ void CorePlayer::scheduleRender()
         break;
     }
     m_renderPacer.addScriptTime(start - m_frameClock.tickTime());
+    if (m_profiling)
+        updateProfile();
 }
 
 // Re-applying the display lists' views on a change joins with the display list.

@@ -14,6 +14,9 @@ public:
     virtual int32_t swfVersion() const = 0;
     // Whether undefined names itself "undefined" (else the empty name).
     virtual bool namesUndefinedAsText() const = 0;
+    // The frame size in pixels, for the session metrics; a movie double has none.
+    virtual int32_t frameWidth() const { return 0; }
+    virtual int32_t frameHeight() const { return 0; }
 };
 
 } // namespace coreplayer

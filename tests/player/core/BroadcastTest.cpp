@@ -238,5 +238,24 @@ TEST_F(BroadcastTest, AllCompleteNeedsContentThatMayHearIt)
     EXPECT_EQ(log, (BroadcastLog{"l allComplete"}));
 }
 
+TEST_F(BroadcastTest, ActivationReachesScriptOnlyWithADisplayListAndBeforeTheQuit)
+{
+    LoggingReceiver& listener = receiver("l");
+    broadcasts().registry(BroadcastType::Activate).add(&listener);
+    broadcasts().registry(BroadcastType::Deactivate).add(&listener);
+    player->setActive(true);
+    EXPECT_TRUE(log.empty()) << "no display list, not even the event";
+    player->setHasMainDisplayList(true);
+    player->setActive(false);
+    player->setActive(true);
+    EXPECT_EQ(log, (BroadcastLog{"l deactivate", "l activate"}));
+    log.clear();
+    player->setAborting(true);
+    EXPECT_TRUE(player->checkQuitRequested());
+    broadcasts().registry(BroadcastType::Activate).add(&listener);
+    player->setActive(true);
+    EXPECT_TRUE(log.empty()) << "after the quit";
+}
+
 } // namespace
 } // namespace coreplayer

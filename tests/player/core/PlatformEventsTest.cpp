@@ -105,11 +105,13 @@ TEST_F(PlatformEventsTest, ResumeWithoutDataLogsTheMovieNameWhenPaused)
     struct Case {
         const char* url;
         const char* line;
+        const char* resumed;
     };
     const Case cases[] = {
-        {"app:/content/Game.swf", "Player kEventPlayerResume event [Game.swf] non selective \r\n"},
-        {"Game.swf", "Player kEventPlayerResume event [Unknown] non selective \r\n"},
-        {"", "Player kEventPlayerResume event [Unknown] non selective \r\n"},
+        {"app:/content/Game.swf", "Player kEventPlayerResume event [Game.swf] non selective \r\n",
+         "Player resumed [Game.swf]\r\n"},
+        {"Game.swf", "Player kEventPlayerResume event [Unknown] non selective \r\n", "Player resumed [Unknown]\r\n"},
+        {"", "Player kEventPlayerResume event [Unknown] non selective \r\n", "Player resumed [Unknown]\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
@@ -119,7 +121,7 @@ TEST_F(PlatformEventsTest, ResumeWithoutDataLogsTheMovieNameWhenPaused)
         player->setPaused(true);
         journal.clear();
         player->onPlatformEvent(13, nullptr);
-        EXPECT_THAT(journal, ElementsAre(c.line, "idle 0"));
+        EXPECT_THAT(journal, ElementsAre(c.line, c.resumed, "idle 0"));
         EXPECT_FALSE(player->paused());
     }
     player->setMovies(nullptr);

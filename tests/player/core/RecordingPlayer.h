@@ -57,6 +57,10 @@ public:
     }
     void reportIdleTimer(int32_t state) override { journal.push_back("idle " + std::to_string(state)); }
     void logLine(const char* text) override { journal.push_back(text); }
+    void writeCategoryLog(int32_t category, const char* text) override
+    {
+        journal.push_back("log " + std::to_string(category) + " " + text);
+    }
     void outOfMemoryHook() override { journal.push_back("outOfMemoryHook"); }
     bool startFrameTimer(int32_t intervalMs, int32_t second) override
     {

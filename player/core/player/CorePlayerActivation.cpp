@@ -1,0 +1,145 @@
+#include "player/core/player/CorePlayer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "player/core/player/PlayerEntryGuard.h"
+#include "player/core/player/PlayerMovie.h"
+#include "player/core/player/RootMovieInfo.h"
+#include "player/core/util/ScopedLock.h"
+#include "player/core/util/UrlUserInfo.h"
+#include "player/core/util/ZephylString.h"
+#include "vm/gc/GC.h"
+
+namespace coreplayer {
+
+namespace {
+
+constexpr int32_t kMetricsCategory = 0;
+constexpr int32_t kMemorySamplePeriodMs = 1000;
+constexpr int32_t kMetricsPeriodMs = 10001;
+constexpr uint64_t kPageBytes = 4096;
+// Main movies run on the script VM; the older engine's report 2 once it loads them.
+constexpr int32_t kScriptVm = 3;
+// The GPU renderer reports "gpu" once it exists.
+constexpr const char* kRenderMode = "cpu";
+
+// Frames per second over the time, rounded to hundredths; a session that
+// took no time has none.
+double averageFps(int32_t frames, int32_t timeMs)
+{
+    if (timeMs == 0)
+        return 0;
+    return std::floor((frames * 1000.0 / timeMs + 0.005) * 100) / 100;
+}
+
+} // namespace
+
+void CorePlayer::setActive(bool active)
+{
+    if (!m_hasMainDisplayList || m_quitSent)
+        return;
+    if (isTeardownPending()) {
+        teardownAfterAbort();
+        return;
+    }
+    auto body = [this, active] {
+        if (m_vmCore)
+            m_broadcasts.broadcastActivation(active);
+        // The focus to restore and its clearing on deactivation come with the display list.
+    };
+    PlayerEntryGuard::runEntered(*this, body);
+}
+
+void CorePlayer::startMovie()
+{
+    if (m_sessionActive || !startMovieTimer())
+        return;
+    m_sessionActive = true;
+    m_movieStarted = true;
+    const int32_t now = getTimer();
+    m_frameClock.start(now);
+    m_renderPacer.start(getTimer(), m_frameClock.frameBaseTime());
+    // The first frame falls one interval from now.
+    m_frameClock.setFramesDue(1);
+    m_frameClock.scheduleNextFrame(m_movieFrameInterval);
+    m_frameClock.setFramesDue(0);
+    // The movie-start telemetry joins with telemetry.
+}
+
+void CorePlayer::stopMovieTimer()
+{
+    if (m_timerRunning <= 0)
+        return;
+    stopFrameTimer();
+    --m_timerRunning;
+}
+
+// The sounds' stop joins with the mixer.
+void CorePlayer::endMovieSession()
+{
+    if (!m_sessionActive)
+        return;
+    stopMovieTimer();
+    if (m_profiling)
+        writeSessionMetrics();
+    m_sessionActive = false;
+    m_movieStarted = false;
+    m_metricsStartTime = 0;
+    m_lastMetricsTime = 0;
+    m_peakMemory = 0;
+    m_scriptTimeTotal = 0;
+    m_renderTimeTotal = 0;
+}
+
+// The refresh after a memory warning and the sound output's pause join with their subsystems.
+void CorePlayer::pause()
+{
+    m_broadcasts.broadcastThrottle("pause", 0);
+    stopMovieTimer();
+    logMovieLine("Player paused [%s]\r\n");
+    {
+        ScopedLock hold(m_backgroundThreadList.mutex());
+        for (uint32_t i = 0; i < m_backgroundThreadList.count(); ++i) {
+            if (host::TSafeThread* thread = m_backgroundThreadList.at(i))
+                thread->markForSuspend();
+        }
+    }
+    m_paused = true;
+}
+
+void CorePlayer::updateProfile()
+{
+    const int32_t tick = m_frameClock.tickTime();
+    const int32_t mark = m_renderPacer.renderMark();
+    if (m_metricsStartTime == 0)
+        m_metricsStartTime = getTimer();
+    m_renderTimeTotal += getTimer() - mark;
+    m_scriptTimeTotal += mark - tick;
+    if (tick - m_lastMemorySample > kMemorySamplePeriodMs) {
+        m_peakMemory = std::max(m_peakMemory, m_gc->ownedPages() * kPageBytes);
+        m_lastMemorySample = tick;
+    }
+    if (tick - m_lastMetricsTime >= kMetricsPeriodMs) {
+        writeSessionMetrics();
+        m_lastMetricsTime = tick;
+    }
+}
+
+void CorePlayer::writeSessionMetrics()
+{
+    const int32_t time = m_frameClock.tickTime() - m_metricsStartTime;
+    const int32_t frames = m_frameClock.advanceCount();
+    // The URL leaves out any user name and password the movie's address carried.
+    const std::string url = urlWithoutUserInfo(m_movies ? m_movies->url() : nullptr);
+    ZephylString line;
+    line.format("ver=%d,mode=%s,vm=%d,w=%d,h=%d,expfps=%f,avgfps=%f,time=%d,frames=%d,skips=%d,heap=%d,script=%d,"
+                "render=%d,url=\"%s\"\r\n",
+                currentSwfVersion(), kRenderMode, kScriptVm, m_rootMovie ? m_rootMovie->frameWidth() : 0,
+                m_rootMovie ? m_rootMovie->frameHeight() : 0, movieFrameRate(), averageFps(frames, time), time,
+                frames, m_frameClock.skipCount(), static_cast<int32_t>(m_peakMemory >> 10), m_scriptTimeTotal,
+                m_renderTimeTotal, url.c_str());
+    writeCategoryLog(kMetricsCategory, line.text() ? line.text() : "");
+}
+
+} // namespace coreplayer
