@@ -1,5 +1,8 @@
 #include "platform/ios/CTPlayer.h"
 
+#include <strings.h>
+
+#include <cctype>
 #include <cstring>
 
 #include "platform/host/alert/AlertSink.h"
@@ -126,6 +129,22 @@ void CTPlayer::reportIdleTimer(int32_t state)
 void CTPlayer::logLine(const char* text)
 {
     host::AlertSink::current().logLine(text);
+}
+
+int32_t CTPlayer::hostCommand(const char* command, const char*)
+{
+    static constexpr char kPrefix[] = "VXCommand:";
+    constexpr size_t kPrefixLength = sizeof kPrefix - 1;
+    if (!command)
+        return 0;
+    while (std::isspace(static_cast<unsigned char>(*command)))
+        ++command;
+    if (strncasecmp(command, kPrefix, kPrefixLength) != 0)
+        return 0;
+    // The view's commands come from the display list, never from the core.
+    if (strcasecmp(command + kPrefixLength, "quit") == 0)
+        m_quitRequested = true;
+    return 0;
 }
 
 void CTPlayer::showAlert(const char* title, const char* message)

@@ -34,6 +34,10 @@ public:
     void stopFrameTimer() override;
     void reportIdleTimer(int32_t state) override;
     void logLine(const char* text) override;
+    // Commands that do not begin with "VXCommand:" answer 0; "quit" marks
+    // the host's quit request, the player's own quit path doing the rest.
+    int32_t hostCommand(const char* command, const char* argument) override;
+    bool quitRequested() const { return m_quitRequested; }
     void showAlert(const char* title, const char* message) override;
     bool openUrlInBrowser(const char* url) override;
     int32_t supportedInputModes() override { return 3; }
@@ -75,6 +79,7 @@ private:
     int32_t m_networkTimer = 0;
     uint64_t m_displayLinkTicks = 0;
     bool m_idleTimerDisabled = false;
+    bool m_quitRequested = false;
     ViewSize m_viewSize;
     std::map<std::string, std::string> m_descriptorTexts;
 };

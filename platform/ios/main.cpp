@@ -1,17 +1,24 @@
 // The runtime's main program. Until the application shell exists it brings the
 // runtime up the way the application controller does (the runtime object, its
-// start with the shell's globals and player), runs a small collector workload
-// on the page heap, then starts a VM core with the builtin library, runs a
-// small compiled program on it and reports what it did. The runtime is torn
-// down at process exit.
+// start with the shell's globals and player and the content's URL), runs a
+// small collector workload on the page heap and a small compiled program on
+// the player's VM core, then starts the stage view's display link and runs
+// the main loop until the player quits, a stop signal arrives or a limit the
+// command line gave is reached; headless, on a virtual clock as fast as it
+// can. The runtime is torn down at process exit.
 #include <cinttypes>
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "platform/host/runloop/VirtualClock.h"
+#include "platform/host/runloop/VirtualRunLoop.h"
 #include "platform/ios/CTGlobals.h"
+#include "platform/ios/CTPlayer.h"
 #include "platform/ios/DemoProgram.h"
+#include "platform/ios/ShellLoop.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/runtime/VyrRuntime.h"
 #include "player/core/vm/PlayerVmCore.h"
@@ -158,14 +165,42 @@ void reportRuntime(coreplayer::VyrRuntime& runtime)
                 player->internCapacity());
 }
 
+// The frame loop's counters once the loop ended.
+void reportLoop(vyr::ShellLoop& loop, vyr::ShellLoop::Stop stop, coreplayer::CorePlayer& player)
+{
+    std::printf("main loop ended by %s: %" PRIu64 " display-link ticks, %d frames advanced, %d skipped\n",
+                vyr::ShellLoop::stopName(stop), loop.ticks(), player.frameClock().advanceCount(),
+                player.frameClock().skipCount());
+}
+
+// Headless runs keep their clock and loop until the process ends: the
+// runtime's exit handlers still use them.
+void installHeadlessLoop()
+{
+    static host::VirtualClock clock(0);
+    static host::VirtualRunLoop loop(clock);
+    clock.install();
+    host::RunLoop::installMain(&loop);
+}
+
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    const vyr::ShellOptions options = vyr::parseShellOptions(argc, argv);
+    if (!options.error.empty()) {
+        std::fprintf(stderr, "vyr: %s\nusage: vyr [--headless] [--frames N] [--seconds S] [content]\n",
+                     options.error.c_str());
+        return 2;
+    }
+    if (options.headless)
+        installHeadlessLoop();
+    vyr::ShellLoop::installStopSignals();
     vyr::CTGlobals::install();
     coreplayer::VyrRuntime& runtime = coreplayer::VyrRuntime::instance();
     const std::u16string folder = applicationFolder();
-    runtime.start(folder.c_str(), u"app:/main.swf", false, false, nullptr);
+    const std::u16string content = vyr::contentUrl(options);
+    runtime.start(folder.c_str(), content.c_str(), false, false, nullptr);
     reportRuntime(runtime);
     TVgc::GCHeap* heap = TVgc::GCHeap::instance();
     std::printf("page heap up: %" PRIu64 " pages\n", uint64_t(heap->heapSize()));
@@ -181,6 +216,19 @@ int main()
     }
     if (!runtime.vmCore() || !runVm(runtime.vmCore()))
         return 1;
+    auto* player = static_cast<vyr::CTPlayer*>(runtime.player());
+    if (!player)
+        return 1;
+    // The stage view starts the frame clock when it is made.
+    if (!player->startFrameTimer(static_cast<int32_t>(std::lround(vyr::DisplayLink::kPeriodMs)))) {
+        std::printf("the display link did not start\n");
+        return 1;
+    }
+    vyr::ShellLoop loop(*player, host::RunLoop::main());
+    const vyr::ShellLoop::Stop stop = loop.run(options);
+    // The stage view goes before the main run loop, which the process's exit destroys.
+    player->stopMovieTimer();
+    reportLoop(loop, stop, *player);
     std::printf("runtime torn down at exit\n");
-    return 0;
+    return stop == vyr::ShellLoop::Stop::LoopFailed ? 1 : 0;
 }

@@ -1,5 +1,7 @@
 #include "player/swf/ScriptPlayer.h"
 
+#include <cstring>
+
 #include "player/core/player/CorePlayer.h"
 #include "player/core/util/CStrings.h"
 #include "player/net/HttpHeaders.h"
@@ -101,6 +103,12 @@ void ScriptPlayer::setResponseHeaders(HttpHeaders* headers)
 {
     delete m_responseHeaders;
     m_responseHeaders = headers;
+}
+
+void ScriptPlayer::setDebugId(const uint8_t* id)
+{
+    std::memcpy(m_debugId, id, sizeof m_debugId);
+    m_hasDebugId = true;
 }
 
 void ScriptPlayer::setUrl(const char* url)

@@ -36,6 +36,7 @@ class LoaderLink;
 class MovieRootObject;
 class ScriptPlayerHandle;
 class SwfDecompressor;
+class TagDispatchHost;
 struct SCharacter;
 
 class ScriptPlayer : public ScriptThread {
@@ -138,6 +139,22 @@ public:
     // A movie that runs script 3 keeps its dictionary across a reset.
     bool runsScript3() const { return m_runsScript3; }
     void setRunsScript3(bool on) { m_runsScript3 = on; }
+    // The FileAttributes flags word the loader took.
+    uint32_t fileAttributes() const { return m_fileAttributes; }
+    void setFileAttributes(uint32_t flags) { m_fileAttributes = flags; }
+    // Blocked by the platform's content hook: its tags wait for ever.
+    bool contentBlocked() const { return m_contentBlocked; }
+    void setContentBlocked(bool on) { m_contentBlocked = on; }
+    // A level movie of a script Loader: runs its timeline to the end at
+    // completion and decodes its code at SymbolClass.
+    bool playToEndOnComplete() const { return m_playToEndOnComplete; }
+    void setPlayToEndOnComplete(bool on) { m_playToEndOnComplete = on; }
+    // The DebugID tag's identifier; null before one was read.
+    const uint8_t* debugId() const { return m_hasDebugId ? m_debugId : nullptr; }
+    void setDebugId(const uint8_t* id);
+    // What the tag handlers ask of the player.
+    TagDispatchHost* tagHost() const { return m_tagHost; }
+    void setTagHost(TagDispatchHost* host) { m_tagHost = host; }
 
     // ---- Movie links and versions (ScriptPlayer.cpp) --------------------------
 
@@ -280,6 +297,12 @@ private:
     int32_t m_progressBytes = 0;
     bool m_runsScript3 = false;
     bool m_released = false;
+    uint32_t m_fileAttributes = 0;
+    bool m_contentBlocked = false;
+    bool m_playToEndOnComplete = false;
+    bool m_hasDebugId = false;
+    uint8_t m_debugId[16] = {};
+    TagDispatchHost* m_tagHost = nullptr;
 };
 
 } // namespace coreplayer

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/host/alert/AlertSink.h"
 #include "platform/host/browser/BrowserOpener.h"
@@ -13,6 +14,7 @@
 #include "platform/host/runloop/VirtualRunLoop.h"
 #include "platform/ios/CTGlobals.h"
 #include "platform/ios/CTPlayer.h"
+#include "platform/ios/ShellLoop.h"
 #include "player/core/player/AsyncTaskClient.h"
 #include "player/core/player/NetworkASyncMessageImpl.h"
 #include "player/core/player/PlayerAsyncTask.h"
@@ -266,6 +268,96 @@ TEST_F(CTPlayerTest, ViewSizeIsTheStageViewsContentSize)
     player->setViewSize(1024, 768);
     EXPECT_EQ(player->viewSize().width, 1024);
     EXPECT_EQ(player->viewSize().height, 768);
+}
+
+TEST_F(CTPlayerTest, OnlyTheQuitCommandMarksTheHostsQuitRequest)
+{
+    struct Case {
+        const char* command;
+        bool quits;
+    };
+    const Case cases[] = {{"VXCommand:quit", true}, {" \tvxcommand:QUIT", true}, {"VXCommand:fullscreen", false},
+                          {"quit", false}, {"VXCommand:quit2", false}, {nullptr, false}};
+    for (const Case& c : cases) {
+        CTPlayer* fresh = static_cast<CTPlayer*>(globals->createPlatformPlayer(gc));
+        EXPECT_EQ(fresh->hostCommand(c.command, nullptr), 0);
+        EXPECT_EQ(fresh->quitRequested(), c.quits) << (c.command ? c.command : "null");
+        delete fresh;
+    }
+}
+
+TEST_F(CTPlayerTest, HeadlessLoopRunsTheTicksAskedFor)
+{
+    player->setMovieFrameInterval(1000.0 / 30);
+    player->setMovieRunning(true);
+    player->startMovie();
+    ShellOptions options;
+    options.headless = true;
+    options.frames = 120;
+    ShellLoop shell(*player, loop);
+    EXPECT_EQ(shell.run(options), ShellLoop::Stop::Frames);
+    EXPECT_EQ(shell.ticks(), 120u);
+    EXPECT_EQ(player->frameClock().advanceCount(), 60) << "two seconds of a 30 fps movie";
+    player->stopMovieTimer();
+}
+
+TEST_F(CTPlayerTest, LoopEndsWithThePlayersQuitOrTheTimeLimit)
+{
+    player->setMovieFrameInterval(1000.0 / 30);
+    player->setMovieRunning(true);
+    player->startMovie();
+    ShellOptions options;
+    options.seconds = 2;
+    ShellLoop shell(*player, loop);
+    const int32_t start = player->getTimer();
+    EXPECT_EQ(shell.run(options), ShellLoop::Stop::Time);
+    EXPECT_EQ(player->getTimer() - start, 2000);
+    player->setAborting(true);
+    EXPECT_EQ(shell.run(options), ShellLoop::Stop::Quit) << "the next tick sends the quit";
+    EXPECT_EQ(shell.ticks(), 1u);
+    player->stopMovieTimer();
+}
+
+TEST(ShellOptionsTest, CommandLineChoosesTheLoopsLimitsAndTheContent)
+{
+    struct Case {
+        std::vector<const char*> args;
+        bool headless;
+        int64_t frames;
+        int64_t seconds;
+        const char* content;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{}, false, -1, -1, "", ""},
+        {{"--headless", "--frames", "600"}, true, 600, -1, "", ""},
+        {{"--seconds", "5", "game/main.swf"}, false, -1, 5, "game/main.swf", ""},
+        {{"--headless", "--seconds", "3"}, true, -1, 3, "", ""},
+        {{"--headless"}, true, -1, -1, "", "--headless needs --frames or --seconds"},
+        {{"--frames", "10"}, false, 10, -1, "", "--frames runs only --headless"},
+        {{"--headless", "--frames", "-1"}, true, -1, -1, "", "--frames needs a whole number"},
+        {{"--headless", "--frames"}, true, -1, -1, "", "--frames needs a whole number"},
+        {{"--seconds", "2x"}, false, -1, -1, "", "--seconds needs a whole number"},
+        {{"--fast"}, false, -1, -1, "", "unknown option --fast"},
+        {{"a.swf", "b.swf"}, false, -1, -1, "a.swf", "more than one content path"},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv = {"vyr"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const ShellOptions options = parseShellOptions(static_cast<int>(argv.size()), argv.data());
+        const std::string line = c.args.empty() ? "(none)" : c.args[0];
+        EXPECT_EQ(options.error, c.error) << line;
+        if (!options.error.empty())
+            continue;
+        EXPECT_EQ(options.headless, c.headless) << line;
+        EXPECT_EQ(options.frames, c.frames) << line;
+        EXPECT_EQ(options.seconds, c.seconds) << line;
+        EXPECT_EQ(options.contentPath, c.content) << line;
+    }
+    EXPECT_EQ(contentUrl(ShellOptions{}), u"app:/main.swf");
+    ShellOptions given;
+    given.contentPath = "game/main.swf";
+    EXPECT_EQ(contentUrl(given), u"app:/game/main.swf");
 }
 
 } // namespace

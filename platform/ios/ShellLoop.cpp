@@ -1,0 +1,125 @@
+#include "platform/ios/ShellLoop.h"
+
+#include <signal.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+#include "platform/host/runloop/RunLoop.h"
+#include "platform/ios/CTPlayer.h"
+#include "player/core/util/PlatformTimer.h"
+
+namespace vyr {
+
+namespace {
+
+// The longest wait of one turn: a stop signal or the deadline is seen this soon.
+constexpr int32_t kTurnMs = 100;
+
+volatile sig_atomic_t g_stopSignalled = 0;
+
+void onStopSignal(int)
+{
+    g_stopSignalled = 1;
+}
+
+bool readCount(const char* text, int64_t& out)
+{
+    if (!text)
+        return false;
+    const char* end = text + std::strlen(text);
+    const auto [at, error] = std::from_chars(text, end, out);
+    return error == std::errc() && at == end && out >= 0;
+}
+
+int64_t nowMs()
+{
+    return coreplayer::platformGetTimerMs();
+}
+
+} // namespace
+
+ShellOptions parseShellOptions(int argc, const char* const* argv)
+{
+    ShellOptions options;
+    for (int i = 1; i < argc && options.error.empty(); ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--headless") {
+            options.headless = true;
+        } else if (arg == "--frames" || arg == "--seconds") {
+            int64_t& value = arg == "--frames" ? options.frames : options.seconds;
+            if (!readCount(i + 1 < argc ? argv[++i] : nullptr, value))
+                options.error = arg + " needs a whole number";
+        } else if (arg.rfind("--", 0) == 0) {
+            options.error = "unknown option " + arg;
+        } else if (options.contentPath.empty()) {
+            options.contentPath = arg;
+        } else {
+            options.error = "more than one content path";
+        }
+    }
+    if (options.error.empty() && options.headless && options.frames < 0 && options.seconds < 0)
+        options.error = "--headless needs --frames or --seconds";
+    if (options.error.empty() && options.frames >= 0 && !options.headless)
+        options.error = "--frames runs only --headless";
+    return options;
+}
+
+std::u16string contentUrl(const ShellOptions& options)
+{
+    const std::string path = options.contentPath.empty() ? "main.swf" : options.contentPath;
+    std::u16string url = u"app:/";
+    // Paths are bytes; the content files' names are ASCII.
+    for (const char c : path)
+        url.push_back(static_cast<unsigned char>(c));
+    return url;
+}
+
+void ShellLoop::installStopSignals()
+{
+    struct sigaction action = {};
+    action.sa_handler = &onStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+const char* ShellLoop::stopName(Stop stop)
+{
+    switch (stop) {
+    case Stop::Quit: return "the player's quit";
+    case Stop::Signal: return "a stop signal";
+    case Stop::Time: return "the time limit";
+    case Stop::Frames: return "the frame count";
+    case Stop::LoopFailed: return "a failed wait";
+    }
+    return "?";
+}
+
+bool ShellLoop::timeIsUp(int64_t deadlineMs) const
+{
+    return deadlineMs >= 0 && nowMs() >= deadlineMs;
+}
+
+ShellLoop::Stop ShellLoop::run(const ShellOptions& options)
+{
+    const uint64_t firstTick = m_player.displayLinkTicks();
+    const int64_t deadline = options.seconds >= 0 ? nowMs() + options.seconds * 1000 : -1;
+    for (;;) {
+        m_ticks = m_player.displayLinkTicks() - firstTick;
+        if (m_player.quitRequested())
+            return Stop::Quit;
+        if (g_stopSignalled)
+            return Stop::Signal;
+        if (options.frames >= 0 && m_ticks >= static_cast<uint64_t>(options.frames))
+            return Stop::Frames;
+        if (timeIsUp(deadline))
+            return Stop::Time;
+        const int64_t wait = deadline >= 0 ? std::min<int64_t>(kTurnMs, std::max<int64_t>(deadline - nowMs(), 0)) : kTurnMs;
+        if (!m_loop.runOnce(static_cast<int32_t>(wait)) && !g_stopSignalled)
+            return Stop::LoopFailed;
+    }
+}
+
+} // namespace vyr

@@ -1,0 +1,58 @@
+#pragma once
+
+// The main program's loop: the display link and the network timer run on
+// the main run loop until the player asks the host to quit, a stop signal
+// arrives, the time given is up or, headless, the number of display-link
+// ticks asked for has run. Headless, the loop runs on a virtual clock as
+// fast as it can.
+
+#include <cstdint>
+#include <string>
+
+namespace host {
+class RunLoop;
+}
+
+namespace vyr {
+
+class CTPlayer;
+
+struct ShellOptions {
+    bool headless = false;
+    // Display-link ticks to run; -1 for no limit.
+    int64_t frames = -1;
+    // Seconds of the loop's clock to run; -1 for no limit.
+    int64_t seconds = -1;
+    // The content file, relative to the application folder; empty for the default.
+    std::string contentPath;
+    // Why the arguments were refused; empty when they were taken.
+    std::string error;
+};
+
+// "vyr [--headless] [--frames N] [--seconds S] [content]".
+ShellOptions parseShellOptions(int argc, const char* const* argv);
+// The content URL the runtime starts with: the file under "app:/".
+std::u16string contentUrl(const ShellOptions& options);
+
+class ShellLoop {
+public:
+    enum class Stop { Quit, Signal, Time, Frames, LoopFailed };
+
+    ShellLoop(CTPlayer& player, host::RunLoop& loop) : m_player(player), m_loop(loop) {}
+
+    // SIGINT and SIGTERM end the loop at its next turn.
+    static void installStopSignals();
+    static const char* stopName(Stop stop);
+
+    Stop run(const ShellOptions& options);
+    uint64_t ticks() const { return m_ticks; }
+
+private:
+    bool timeIsUp(int64_t deadlineMs) const;
+
+    CTPlayer& m_player;
+    host::RunLoop& m_loop;
+    uint64_t m_ticks = 0;
+};
+
+} // namespace vyr

@@ -1,0 +1,85 @@
+#pragma once
+
+// What the tag handlers ask of their player beyond the player object's own
+// members: the script core's code seams, the debugger and telemetry, the
+// platform's content hook and its uncompiled-code alert. The player's
+// script core and platform implement the seams; the base does what a
+// player without them does.
+
+#include <cstdint>
+
+namespace coreplayer {
+
+class CorePlayer;
+class ScriptPlayer;
+struct SCharacter;
+
+class TagDispatchHost {
+public:
+    // The debugger mode a player decides at its first EnableDebugger2 tag.
+    enum DebuggerMode : int32_t { kOlderEngineDebugging = 0, kScriptDebugging = 1, kUndecided = 2 };
+    static constexpr const char* kUncompiledCodeTitle = "Uncompiled script code";
+    static constexpr const char* kUncompiledCodeMessage =
+        "Your application is attempting to run uncompiled script code, probably due to the use of an embedded SWF. "
+        "This is unsupported on iOS. The developer documentation of the runtime explains how to compile it ahead of time.";
+
+    explicit TagDispatchHost(CorePlayer* player) : m_player(player) {}
+    virtual ~TagDispatchHost() = default;
+    TagDispatchHost(const TagDispatchHost&) = delete;
+    TagDispatchHost& operator=(const TagDispatchHost&) = delete;
+
+    CorePlayer* player() const { return m_player; }
+    // The movie at the top of the player's chain.
+    ScriptPlayer* rootMovie() const { return m_rootMovie; }
+    void setRootMovie(ScriptPlayer* movie) { m_rootMovie = movie; }
+
+    // ---- Script code ---------------------------------------------------------------
+
+    // One compiled block of a movie: bound now and its entry script run
+    // (runNow) or queued for runPendingScripts.
+    virtual void handleAbcBlock(const uint8_t* data, int32_t length, ScriptPlayer* movie, bool runNow) = 0;
+    // False when the binding is refused (wrong base class or character kind).
+    virtual bool bindSymbolClass(ScriptPlayer* movie, SCharacter* record, const char* className) = 0;
+    virtual void runPendingScripts() = 0;
+    // Runs body so that a script error it raises ends it and is kept for
+    // raisePendingError, after the caller has cleaned up.
+    virtual void runGuarded(void (*body)(void* context), void* context) { body(context); }
+    virtual void raisePendingError() {}
+    // Movies that share another's code domain; they find no code tags of their own.
+    virtual bool isSecondaryMovie(const ScriptPlayer* movie) const { return false; }
+
+    // The platform setting that shows the uncompiled-code alert.
+    virtual bool uncompiledCodeAlertEnabled() const { return false; }
+    // The alert, at most once per process.
+    void showUncompiledCodeAlertOnce();
+
+    // ---- Platform --------------------------------------------------------------------
+
+    // Asked about movies whose FileAttributes name newer content; true blocks them.
+    virtual bool contentHookBlocks(ScriptPlayer* movie) { return false; }
+
+    // ---- Debugger and telemetry --------------------------------------------------------
+
+    int32_t debuggerMode() const { return m_debuggerMode; }
+    void setDebuggerMode(int32_t mode) { m_debuggerMode = mode; }
+    virtual bool debuggerEnabled() const { return false; }
+    virtual bool debuggerConnected() const { return false; }
+    virtual void armDebugger(const char* passwordHash) {}
+    virtual void debugIdRead(ScriptPlayer* movie) {}
+    virtual bool telemetryOn() const { return false; }
+    virtual bool detailedTelemetry() const { return false; }
+    virtual void reportTelemetry(const char* metric, const char* text) {}
+    // A null hash enables telemetry without a password.
+    virtual void enableTelemetry(const char* passwordHash) {}
+
+protected:
+    // Where the alert goes; the player's alert by default.
+    virtual void showAlert(const char* title, const char* message);
+
+private:
+    CorePlayer* m_player;
+    ScriptPlayer* m_rootMovie = nullptr;
+    int32_t m_debuggerMode = kUndecided;
+};
+
+} // namespace coreplayer

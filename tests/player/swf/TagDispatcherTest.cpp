@@ -1,0 +1,301 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "player/core/player/PlatformGlobals.h"
+#include "player/display/DisplayList.h"
+#include "player/swf/TagTestSupport.h"
+
+namespace coreplayer::test {
+namespace {
+
+class TagDispatcherTest : public TagFixture {};
+
+const char* const kDispatchSquare = "shape 1\n  fill solid #ff0000\n  move 0 0\n  fill0 1\n  to 40px 0\n  to 40px 40px\n  to 0 0\nend\n";
+
+TEST_F(TagDispatcherTest, WalksEveryTagToTheEndAndStaysThere)
+{
+    ScriptPlayer* movie = arrive(std::string("movie version 10\n") + kDispatchSquare + "frame\n");
+    EXPECT_EQ(dispatchAll(*movie), TagDispatcher::kEnded);
+    EXPECT_TRUE(movie->flags() & ScriptThread::kEndReached);
+    EXPECT_NE(movie->findCharacter(1), nullptr);
+    EXPECT_EQ(TagDispatcher::processSwfTag(*movie), TagDispatcher::kEnded);
+}
+
+TEST_F(TagDispatcherTest, TagCutByTheArrivedDataIsReadAgainFromItsHeader)
+{
+    const Bytes bytes = describedMovieBytes(std::string("movie version 10\n") + kDispatchSquare + "frame\n");
+    ScriptPlayer* movie = arrive(bytes, static_cast<int64_t>(bytes.size()) - 12);
+    EXPECT_EQ(dispatchAll(*movie), TagDispatcher::kWaiting);
+    EXPECT_EQ(movie->findCharacter(1), nullptr);
+    EXPECT_TRUE(movie->flags() & ScriptThread::kWaitedWhileStopped) << "waiting while stopped is recorded";
+
+    movie->receiveBytes(bytes.data() + bytes.size() - 12, 12, true);
+    EXPECT_EQ(dispatchAll(*movie), TagDispatcher::kEnded);
+    ASSERT_NE(movie->findCharacter(1), nullptr);
+    EXPECT_EQ(movie->findCharacter(1)->bounds.xmax, 800);
+}
+
+TEST_F(TagDispatcherTest, PlayingTimelineWaitsWithoutTheStoppedMark)
+{
+    const Bytes bytes = describedMovieBytes(std::string("movie version 10\n") + kDispatchSquare);
+    ScriptPlayer* movie = arrive(bytes, static_cast<int64_t>(bytes.size()) - 12);
+    movie->setFlags(ScriptThread::kPlaying);
+    EXPECT_EQ(dispatchAll(*movie), TagDispatcher::kWaiting);
+    EXPECT_FALSE(movie->flags() & ScriptThread::kWaitedWhileStopped);
+}
+
+TEST_F(TagDispatcherTest, BadHeaderAbortsAndEveryLaterCallAnswersAborting)
+{
+    ScriptPlayer* movie = arrive("movie version 10\ntag 200 hex:00 long_header tag_length 0x80000001\n");
+    EXPECT_EQ(dispatchAll(*movie), TagDispatcher::kBadHeader);
+    EXPECT_TRUE(player->aborting());
+    EXPECT_EQ(TagDispatcher::processSwfTag(*movie), TagDispatcher::kAborting);
+}
+
+TEST_F(TagDispatcherTest, ContentBlockedByThePlatformWaitsForEver)
+{
+    host->blockContent = true;
+    const Bytes bytes = describedMovieBytes(std::string("movie version 10\nfile_attributes 0x4008\n") + kDispatchSquare);
+    ScriptPlayer* movie = newMovie();
+    movie->setTagHost(host.get());
+    movie->setFileAttributes(0x4008);
+    movie->receiveBytes(bytes.data(), static_cast<int32_t>(bytes.size()), true);
+    EXPECT_EQ(dispatchAll(*movie), TagDispatcher::kWaiting);
+    EXPECT_TRUE(movie->contentBlocked());
+    EXPECT_EQ(movie->findCharacter(1), nullptr);
+}
+
+TEST_F(TagDispatcherTest, SecondDefinitionOfAnIdLeavesTheFirst)
+{
+    ScriptPlayer* movie = arrive("movie version 10\nshape 1 bounds 0 100 0 100\nend\nshape 1 bounds 0 500 0 500\nend\n");
+    EXPECT_EQ(dispatchAll(*movie), TagDispatcher::kEnded);
+    EXPECT_EQ(movie->findCharacter(1)->bounds.xmax, 100);
+}
+
+TEST_F(TagDispatcherTest, ShapesKeepTheirBoundsAndFourthFormEdgeBoundsAndFlags)
+{
+    ScriptPlayer* movie = arrive("movie version 10\n"
+                                 "shape 1 version 3 bounds 0 100 0 200\nend\n"
+                                 "shape 2 version 4 bounds 0 100 0 200 edge_bounds 10 90 20 180 flags 5\nend\n");
+    EXPECT_EQ(dispatchAll(*movie), TagDispatcher::kEnded);
+    const SCharacter* third = movie->findCharacter(1);
+    const SCharacter* fourth = movie->findCharacter(2);
+    EXPECT_EQ(third->tagCode, 32);
+    EXPECT_EQ(third->edgeBounds.ymax, 200);
+    EXPECT_EQ(third->shapeFlags, 0);
+    EXPECT_EQ(fourth->tagCode, 83);
+    EXPECT_EQ(fourth->bounds.xmax, 100);
+    EXPECT_EQ(fourth->edgeBounds.xmin, 10);
+    EXPECT_EQ(fourth->edgeBounds.ymax, 180);
+    EXPECT_EQ(fourth->shapeFlags, 5);
+}
+
+TEST_F(TagDispatcherTest, BitmapDataStartsAtTheTagsLongHeader)
+{
+    ScriptPlayer* movie = arrive("movie version 10\nbitmap 7 lossless solid 2 2 #ff0000 long_header\n");
+    EXPECT_EQ(dispatchAll(*movie), TagDispatcher::kEnded);
+    const SCharacter* bitmap = movie->findCharacter(7);
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->kind, SCharacter::kBitmap);
+    EXPECT_NE(bitmap->bitmapCore, nullptr);
+    // Long header of tag 20, its length, then the id.
+    EXPECT_EQ(bitmap->data[0], 0x3f);
+    EXPECT_EQ(bitmap->data[1], 0x05);
+    uint32_t length = 0;
+    std::memcpy(&length, bitmap->data + 2, 4);
+    EXPECT_EQ(bitmap->dataLength, static_cast<int32_t>(length) + 6);
+    EXPECT_EQ(bitmap->data[6], 7);
+    EXPECT_EQ(bitmap->filePosition, bitmap->data - movie->image());
+}
+
+TEST_F(TagDispatcherTest, BitmapWithFewerThanEightBytesAfterItsIdAborts)
+{
+    ScriptPlayer* movie = arrive("movie version 10\ntag 20 hex:0700010203\n");
+    EXPECT_EQ(dispatchAll(*movie), TagDispatcher::kAborting);
+    EXPECT_TRUE(player->aborting());
+    EXPECT_EQ(movie->loadError(), TagDispatcher::kAborting);
+}
+
+TEST_F(TagDispatcherTest, ButtonPartsAttachOnceAndOnlyToButtons)
+{
+    ScriptPlayer* movie = arrive(std::string("movie version 10\n") + kDispatchSquare
+                                 + "button_cxform 3 cxform add 1 2 3\n"
+                                   "button 3 version 2\n  record 1 depth 1 up\nend\n"
+                                   "button_cxform 3 cxform add 10 20 30\n"
+                                   "button_cxform 1 cxform add 1 1 1\n");
+    EXPECT_EQ(dispatchAll(*movie), TagDispatcher::kEnded);
+    const SCharacter* button = movie->findCharacter(3);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->tagCode, 34);
+    ASSERT_NE(button->button.colorTransformData, nullptr);
+    EXPECT_LT(button->data, button->button.colorTransformData) << "the cxform before the button is ignored";
+    EXPECT_LT(button->button.colorTransformDataLength, 6) << "the first cxform after the button stays";
+    EXPECT_EQ(button->button.soundData, nullptr);
+    EXPECT_EQ(movie->findCharacter(1)->button.colorTransformData, nullptr);
+}
+
+TEST_F(TagDispatcherTest, EditTextWithoutOutlinesMarksDeviceText)
+{
+    for (const bool outlines : {true, false}) {
+        player->setAborting(false);
+        DisplayList list;
+        const std::string text = std::string("movie version 10\nedit_text 4 bounds 0 100 0 40 text \"a\"") + (outlines ? " outlines" : "") + "\n";
+        ScriptPlayer* movie = newMovie();
+        movie->setTagHost(host.get());
+        movie->setDisplayList(&list);
+        const Bytes bytes = describedMovieBytes(text);
+        movie->receiveBytes(bytes.data(), static_cast<int32_t>(bytes.size()), true);
+        EXPECT_EQ(dispatchAll(*movie), TagDispatcher::kEnded);
+        EXPECT_EQ(movie->findCharacter(4)->kind, SCharacter::kEditText);
+        EXPECT_EQ(list.deviceTextUsed(), !outlines) << (outlines ? "outlines" : "device text");
+    }
+}
+
+TEST_F(TagDispatcherTest, VideoStreamBoundsComeFromItsPixelSize)
+{
+    ScriptPlayer* movie = arrive("movie version 10\n"
+                                 "video 1 frames 5 width 320 height 240 flags 0x41 codec 2\n"
+                                 "video 2 frames 0 width 16 height 16 codec 3\n");
+    EXPECT_EQ(dispatchAll(*movie), TagDispatcher::kEnded);
+    const SCharacter* video = movie->findCharacter(1);
+    EXPECT_EQ(video->bounds.xmin, 0);
+    EXPECT_EQ(video->bounds.xmax, 6400);
+    EXPECT_EQ(video->bounds.ymax, 4800);
+    EXPECT_EQ(video->edgeBounds.ymax, 4800);
+    EXPECT_EQ(video->video.frameCount, 5);
+    EXPECT_EQ(video->video.lastFrame, -1);
+    EXPECT_EQ(video->video.videoFlags, 0x40) << "bit 0 is cleared";
+    EXPECT_EQ(video->video.codecId, 2);
+    EXPECT_NE(video->video.frameData, nullptr);
+    EXPECT_NE(video->video.frameLengths, nullptr);
+    EXPECT_EQ(movie->findCharacter(2)->video.frameData, nullptr) << "no frames, no arrays";
+}
+
+TEST_F(TagDispatcherTest, TextSettingsAttachToStaticAndEditTextOnly)
+{
+    ScriptPlayer* movie = arrive(std::string("movie version 10\n") + kDispatchSquare
+                                 + "edit_text 4 bounds 0 100 0 40\n"
+                                   "text_settings 4 flags 0x48 thickness 1.5\n"
+                                   "text_settings 1 flags 0x48\n");
+    EXPECT_EQ(dispatchAll(*movie), TagDispatcher::kEnded);
+    EXPECT_NE(movie->findCharacter(4)->text.textSettings, nullptr);
+    EXPECT_EQ(movie->findCharacter(4)->text.textSettingsLength, 10);
+    EXPECT_EQ(movie->findCharacter(1)->text.textSettings, nullptr);
+}
+
+TEST_F(TagDispatcherTest, SpritesMorphsGridsAndBinaryDataKeepTheirParts)
+{
+    ScriptPlayer* movie = arrive(std::string("movie version 10\n") + kDispatchSquare
+                                 + "sprite 2 frames 3\n  place 1 depth 1\n  frame\n  frame\n  frame\nend\n"
+                                   "morph 3 version 2 start_bounds 0 10 0 10 end_bounds 0 20 0 20 start_edge_bounds 1 9 1 9 "
+                                   "end_edge_bounds 2 18 2 18 flags 1\n  fill solid #ff0000 to solid #00ff00\nend\n"
+                                   "scaling_grid 1 20 80 20 80\n"
+                                   "binary 5 hex:0102030405\n"
+                                   "tag 3 hex:0100\n");
+    EXPECT_EQ(dispatchAll(*movie), TagDispatcher::kEnded);
+    const SCharacter* sprite = movie->findCharacter(2);
+    EXPECT_EQ(sprite->kind, SCharacter::kSprite);
+    EXPECT_EQ(sprite->sprite.frameCount, 3);
+    EXPECT_EQ(sprite->sprite.bodyLength, sprite->dataLength);
+    const SCharacter* morph = movie->findCharacter(3);
+    EXPECT_EQ(morph->bounds.xmax, 10);
+    EXPECT_EQ(morph->edgeBounds.xmin, 1);
+    EXPECT_EQ(morph->morph.endBounds.xmax, 20);
+    EXPECT_EQ(morph->morph.endEdgeBounds.xmax, 18);
+    EXPECT_EQ(morph->morph.morphFlags, 1);
+    const SCharacter* binary = movie->findCharacter(5);
+    EXPECT_EQ(binary->kind, SCharacter::kBinaryData);
+    ASSERT_EQ(binary->dataLength, 5) << "after the 4 reserved bytes";
+    EXPECT_EQ(binary->data[4], 5);
+    EXPECT_EQ(movie->findCharacter(1), nullptr) << "FreeCharacter took the shape out";
+    ASSERT_NE(movie->removedCharacters(), nullptr);
+    EXPECT_NE(movie->removedCharacters()->scalingGrid, nullptr);
+}
+
+struct DispatchLimitsCase {
+    const char* tag;
+    int32_t overrideMs;
+    uint16_t depth;
+    int32_t timeoutMs;
+};
+
+TEST_F(TagDispatcherTest, ScriptLimitsSetDepthAndTimeout)
+{
+    const DispatchLimitsCase cases[] = {
+        {"script_limits 1000 100", 0, 1000, 60000},
+        {"script_limits 300 0", 0, 300, 15000},
+        {"script_limits 300 20", 0, 300, 20000},
+        {"script_limits 300 20", 5000, 300, 5000},
+    };
+    for (const DispatchLimitsCase& c : cases) {
+        globals->scriptTimeoutOverrideMs = c.overrideMs;
+        ScriptPlayer* movie = arrive(std::string("movie version 10\n") + c.tag + "\n");
+        EXPECT_EQ(dispatchAll(*movie), TagDispatcher::kEnded);
+        EXPECT_EQ(player->maxCallDepth(), c.depth) << c.tag;
+        EXPECT_EQ(player->effectiveScriptTimeoutMs(), c.timeoutMs) << c.tag << ", override " << c.overrideMs;
+    }
+}
+
+TEST_F(TagDispatcherTest, FirstDebuggerTagDecidesTheEngineForThePlayer)
+{
+    host->debugger = true;
+    ScriptPlayer* older = arrive("movie version 10\nenable_debugger2 \"old\"\n");
+    EXPECT_EQ(dispatchAll(*older), TagDispatcher::kEnded);
+    EXPECT_EQ(host->debuggerMode(), TagDispatchHost::kOlderEngineDebugging);
+    EXPECT_EQ(host->journal, std::vector<std::string>{"arm old"});
+
+    ScriptPlayer* script = newMovie();
+    script->setTagHost(host.get());
+    const Bytes bytes = describedMovieBytes("movie version 10\nenable_debugger2 \"new\"\n");
+    script->receiveBytes(bytes.data(), static_cast<int32_t>(bytes.size()), true);
+    script->setRunsScript3(true);
+    EXPECT_EQ(dispatchAll(*script), TagDispatcher::kEnded);
+    EXPECT_EQ(host->journal, std::vector<std::string>{"arm old"}) << "the other engine's tag is ignored";
+}
+
+TEST_F(TagDispatcherTest, TelemetryTagCountsOnlyOnTheRootMovieWithAFullHash)
+{
+    host->telemetry = true;
+    struct {
+        std::string tag;
+        bool root;
+        std::vector<std::string> journal;
+    } cases[] = {
+        {"enable_telemetry hex:" + std::string(66, 'a'), true, {}},
+        {"enable_telemetry hex:" + std::string(64, 'a'), true, {"telemetry " + std::string(32, '\xaa')}},
+        {"enable_telemetry", true, {"telemetry none"}},
+        {"enable_telemetry hex:" + std::string(32, 'a'), true, {}},
+        {"enable_telemetry hex:" + std::string(64, 'a'), false, {"report .tlm.detailedMetrics.error EnableTelemetry tag on child SWF was ignored"}},
+    };
+    for (const auto& c : cases) {
+        host->journal.clear();
+        ScriptPlayer* movie = arrive("movie version 10\n" + c.tag + "\n");
+        if (!c.root)
+            host->setRootMovie(nullptr);
+        EXPECT_EQ(dispatchAll(*movie), TagDispatcher::kEnded);
+        EXPECT_EQ(host->journal, c.journal) << c.tag;
+    }
+}
+
+TEST_F(TagDispatcherTest, SkippedAndUnknownCodesMoveToTheTagEnd)
+{
+    for (const int code : {67, 68, 80, 81, 254, 200, 1000}) {
+        ScriptPlayer* movie = arrive("movie version 10\ntag " + std::to_string(code) + " hex:0102030405\n" + kDispatchSquare);
+        EXPECT_EQ(dispatchAll(*movie), TagDispatcher::kEnded) << code;
+        EXPECT_NE(movie->findCharacter(1), nullptr) << code;
+        EXPECT_FALSE(player->aborting()) << code;
+    }
+}
+
+TEST_F(TagDispatcherTest, DebugIdIsKeptOnTheMovie)
+{
+    ScriptPlayer* movie = arrive("movie version 10\ndebug_id hex:000102030405060708090a0b0c0d0e0f\n");
+    EXPECT_EQ(movie->debugId(), nullptr);
+    EXPECT_EQ(dispatchAll(*movie), TagDispatcher::kEnded);
+    ASSERT_NE(movie->debugId(), nullptr);
+    EXPECT_EQ(movie->debugId()[15], 15);
+}
+
+} // namespace
+} // namespace coreplayer::test

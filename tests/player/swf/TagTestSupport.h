@@ -1,0 +1,103 @@
+#pragma once
+
+// Movies made from a description in the test and walked tag by tag, with a
+// host that records what the tag handlers ask of the player.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "player/display/SCharacter.h"
+#include "player/swf/MovieTestSupport.h"
+#include "player/swf/TagDispatchHost.h"
+#include "player/swf/TagDispatcher.h"
+#include "tools/swf/MovieDescription.h"
+#include "tools/swf/MovieWriter.h"
+
+namespace coreplayer::test {
+
+class RecordingTagHost : public TagDispatchHost {
+public:
+    explicit RecordingTagHost(CorePlayer* player) : TagDispatchHost(player) {}
+
+    void handleAbcBlock(const uint8_t* data, int32_t length, ScriptPlayer*, bool runNow) override
+    {
+        journal.push_back("abc " + std::to_string(length) + " bytes" + (runNow ? " now" : " later")
+                          + (length >= 5 ? " #" + std::to_string(data[4]) : ""));
+    }
+    bool bindSymbolClass(ScriptPlayer*, SCharacter* record, const char* className) override
+    {
+        journal.push_back("bind " + (record ? std::to_string(record->id) : std::string("none")) + " " + className);
+        return refusedClass != className;
+    }
+    void runPendingScripts() override { journal.push_back("run"); }
+    bool isSecondaryMovie(const ScriptPlayer*) const override { return secondary; }
+    bool uncompiledCodeAlertEnabled() const override { return alertSetting; }
+    bool debuggerEnabled() const override { return debugger; }
+    void armDebugger(const char* hash) override { journal.push_back(std::string("arm ") + (hash ? hash : "")); }
+    bool detailedTelemetry() const override { return telemetry; }
+    bool telemetryOn() const override { return telemetry; }
+    void reportTelemetry(const char* metric, const char* text) override
+    {
+        journal.push_back(std::string("report ") + metric + (text ? std::string(" ") + text : ""));
+    }
+    void enableTelemetry(const char* hash) override { journal.push_back(std::string("telemetry ") + (hash ? hash : "none")); }
+    bool contentHookBlocks(ScriptPlayer*) override { return blockContent; }
+
+    std::vector<std::string> journal;
+    std::vector<std::string> alerts;
+    std::string refusedClass;
+    bool secondary = false;
+    bool alertSetting = false;
+    bool debugger = false;
+    bool telemetry = false;
+    bool blockContent = false;
+
+protected:
+    void showAlert(const char* title, const char*) override { alerts.push_back(title); }
+};
+
+inline Bytes describedMovieBytes(const std::string& text)
+{
+    return swfbuild::MovieWriter::write(swfbuild::MovieDescription::build("t.swfd", text, SWF_PLAYER_DESCRIPTIONS).movie);
+}
+
+class TagFixture : public MovieFixture {
+protected:
+    void SetUp() override
+    {
+        MovieFixture::SetUp();
+        host = std::make_unique<RecordingTagHost>(player);
+    }
+    void TearDown() override
+    {
+        host.reset();
+        MovieFixture::TearDown();
+    }
+
+    // The movie with the first `count` bytes of its file arrived (all when negative).
+    ScriptPlayer* arrive(const Bytes& bytes, int64_t count = -1)
+    {
+        ScriptPlayer* movie = newMovie();
+        movie->setTagHost(host.get());
+        host->setRootMovie(movie);
+        const size_t n = count < 0 ? bytes.size() : static_cast<size_t>(count);
+        movie->receiveBytes(bytes.data(), static_cast<int32_t>(n), true);
+        return movie;
+    }
+    ScriptPlayer* arrive(const std::string& text) { return arrive(describedMovieBytes(text)); }
+
+    // processSwfTag until it answers other than handled.
+    static int32_t dispatchAll(ScriptThread& thread)
+    {
+        int32_t result = TagDispatcher::kHandled;
+        for (int guard = 0; guard < 10000 && result == TagDispatcher::kHandled; ++guard)
+            result = TagDispatcher::processSwfTag(thread);
+        return result;
+    }
+
+    std::unique_ptr<RecordingTagHost> host;
+};
+
+} // namespace coreplayer::test
