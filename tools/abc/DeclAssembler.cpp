@@ -85,11 +85,13 @@ Assembly DeclAssembler::assemble(const std::vector<FileDecl>& files, AbcVersion 
     DeclAssembler assembler(version, defaultApiVersion);
     for (const FileDecl& file : files)
         assembler.collect(file);
+    assembler.placeClasses();
     for (const FileDecl& file : files) {
         for (const ScriptDecl& script : file.scripts)
             assembler.lowerScript(file, script);
     }
     assembler.addScripts();
+    assembler.applyClassPins();
     assembler.applyMethodPins();
     return Assembly{std::move(assembler.m_builder.block()), std::move(assembler.m_symbols)};
 }
@@ -175,6 +177,7 @@ void DeclAssembler::collectDefinition(const Scope& scope, const Definition& defi
     if (const auto* decl = std::get_if<ClassDecl>(&definition.body)) {
         entry.what = decl->isInterface ? Entry::What::Interface : Entry::What::Class;
         entry.classIndex = m_classCount++;
+        entry.classPin = indexPin(file, definition.metadata);
     } else if (const auto* function = std::get_if<FunctionDecl>(&definition.body)) {
         entry.what = Entry::What::Function;
         entry.functionKinds = functionBit(function->kind);
@@ -269,7 +272,7 @@ void DeclAssembler::refuseIndex(const std::string& file, const std::vector<Metad
 {
     for (const MetadataDecl& entry : entries) {
         if (entry.name == "Index")
-            throw DeclError(file, entry.line, "only functions and scripts take an index");
+            throw DeclError(file, entry.line, "only functions, classes and scripts take an index");
     }
 }
 
@@ -356,11 +359,109 @@ void DeclAssembler::applyMethodPins()
     }
 }
 
+// Pinned classes take their indices and the others fill the rest in
+// declaration order, before any class is lowered, so that the checks of
+// bases and interfaces see the final order.
+void DeclAssembler::placeClasses()
+{
+    std::vector<Entry*> classes(m_classCount);
+    for (auto& [key, entry] : m_entries) {
+        if (entry.what == Entry::What::Class || entry.what == Entry::What::Interface)
+            classes[entry.classIndex] = &entry;
+    }
+    uint32_t total = m_classCount;
+    std::map<uint32_t, const Entry*> pinned;
+    for (const Entry* entry : classes) {
+        if (!entry->classPin)
+            continue;
+        const auto [it, added] = pinned.emplace(*entry->classPin, entry);
+        if (!added)
+            throw DeclError(entry->file, entry->line, "class index " + std::to_string(*entry->classPin) + " is already taken at "
+                + place(it->second->file, it->second->line));
+        total = std::max(total, *entry->classPin + 1);
+    }
+    std::vector<bool> taken(total);
+    for (const auto& [index, entry] : pinned)
+        taken[index] = true;
+    m_classIndices.assign(m_classCount, 0);
+    uint32_t next = 0;
+    for (uint32_t declared = 0; declared < m_classCount; ++declared) {
+        Entry& entry = *classes[declared];
+        if (!entry.classPin) {
+            while (taken[next])
+                ++next;
+            entry.classPin = next;
+            taken[next] = true;
+        }
+        m_classIndices[declared] = *entry.classPin;
+        entry.classIndex = *entry.classPin;
+    }
+    for (uint32_t index = 0; index < total; ++index) {
+        if (!taken[index])
+            m_fillerClasses.push_back(index);
+    }
+}
+
+namespace {
+
+void remapClassTraits(std::vector<Trait>& traits, const std::vector<uint32_t>& newIndex)
+{
+    for (Trait& trait : traits) {
+        if (trait.kind == TraitKind::Class)
+            trait.index = newIndex[trait.index];
+    }
+}
+
+}
+
+// Classes move to the indices placeClasses gave them; free indices below the
+// highest pin get private classes without members, which no script defines.
+void DeclAssembler::applyClassPins()
+{
+    if (m_fillerClasses.empty() && std::is_sorted(m_classIndices.begin(), m_classIndices.end()))
+        return;
+    AbcBlock& block = m_builder.block();
+    const size_t total = m_classIndices.size() + m_fillerClasses.size();
+    std::vector<InstanceInfo> instances(total);
+    std::vector<ClassInfo> classes(total);
+    for (size_t declared = 0; declared < m_classIndices.size(); ++declared) {
+        instances[m_classIndices[declared]] = std::move(block.instances[declared]);
+        classes[m_classIndices[declared]] = std::move(block.classes[declared]);
+    }
+    block.instances = std::move(instances);
+    block.classes = std::move(classes);
+    for (uint32_t index : m_fillerClasses)
+        addFillerClass(index);
+    for (MethodBody& body : block.bodies)
+        remapClassTraits(body.traits, m_classIndices);
+    for (ScriptInfo& script : block.scripts)
+        remapClassTraits(script.traits, m_classIndices);
+    for (BlockSymbol& symbol : m_symbols) {
+        if (symbol.kind == BlockSymbol::Kind::Class)
+            symbol.index = m_classIndices[symbol.index];
+    }
+    for (uint32_t index : m_fillerClasses)
+        addSymbol(BlockSymbol::Kind::Class, index, {}, false, "", 0);
+}
+
+void DeclAssembler::addFillerClass(uint32_t index)
+{
+    AbcBlock& block = m_builder.block();
+    const std::string name = "$filler" + std::to_string(index);
+    InstanceInfo& instance = block.instances[index];
+    instance.name = m_builder.qname(m_builder.ns(NamespaceKind::Private, "$filler"), name);
+    instance.superName = publicName("Object");
+    instance.iinit = m_builder.addMethod({});
+    block.classes[index].cinit = m_builder.addMethod({});
+    addSymbol(BlockSymbol::Kind::Method, instance.iinit, {}, false, "", 0);
+    addSymbol(BlockSymbol::Kind::Method, block.classes[index].cinit, {}, false, "", 0);
+}
+
 Trait DeclAssembler::lowerDefinition(const Scope& scope, const Definition& definition)
 {
     const auto [nsKind, nsUri] = definitionNamespace(scope, definition);
     const uint32_t qname = m_builder.qname(m_builder.ns(nsKind, nsUri), nameOf(definition));
-    if (!std::holds_alternative<FunctionDecl>(definition.body))
+    if (!std::holds_alternative<FunctionDecl>(definition.body) && !std::holds_alternative<ClassDecl>(definition.body))
         refuseIndex(scope.file, definition.metadata);
     if (const auto* decl = std::get_if<ClassDecl>(&definition.body)) {
         const uint32_t index = lowerClass(scope, definition, *decl);

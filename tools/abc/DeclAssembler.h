@@ -45,7 +45,9 @@ private:
         // The namespace of its name.
         uint8_t nsKind = 0;
         std::string nsUri;
+        // Classes: the index in the block, once every pin is placed.
         uint32_t classIndex = 0;
+        std::optional<uint32_t> classPin;
         // A namespace definition's own URI.
         std::string uri;
         std::string script;
@@ -113,6 +115,9 @@ private:
     void pinMethod(uint32_t method, const std::string& file, const std::vector<MetadataDecl>& entries);
     std::optional<uint32_t> indexPin(const std::string& file, const std::vector<MetadataDecl>& entries) const;
     void applyMethodPins();
+    void placeClasses();
+    void applyClassPins();
+    void addFillerClass(uint32_t index);
     static void refuseIndex(const std::string& file, const std::vector<MetadataDecl>& entries);
     void addClosure(const ClassContext& cls, const Definition& member, const FunctionDecl& function);
     Trait lowerDefinition(const Scope& scope, const Definition& definition);
@@ -157,6 +162,9 @@ private:
     std::vector<std::string> m_scriptNames;
     std::map<uint32_t, MethodPin> m_methodPins;
     uint32_t m_classCount = 0;
+    // Declaration order to block index, and the indices left to fillers.
+    std::vector<uint32_t> m_classIndices;
+    std::vector<uint32_t> m_fillerClasses;
     std::vector<BlockSymbol> m_symbols;
 };
 

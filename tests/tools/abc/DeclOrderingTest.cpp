@@ -116,6 +116,40 @@ TEST(DeclOrderingTest, ScriptPartsInSeveralFilesFormOneScriptAtItsPinnedIndex)
     EXPECT_EQ(block.scripts[1].init, indicesOf(assembly, BlockSymbol::Kind::Method).at("main_init"));
 }
 
+TEST(DeclOrderingTest, PinnedClassesTakeTheirIndicesAndPrivateFillersHoldTheGaps)
+{
+    const Assembly assembly = assembleText(R"(
+        package {
+            public class Base {}
+            [Index(4)] public class Pinned extends Base {}
+            public class Free {}
+            [Index(1)] public class Early {}
+        })");
+
+    const auto classes = indicesOf(assembly, BlockSymbol::Kind::Class);
+    EXPECT_EQ(classes.at("Base"), 0u);
+    EXPECT_EQ(classes.at("Early"), 1u);
+    EXPECT_EQ(classes.at("Free"), 2u);
+    EXPECT_EQ(classes.at("Pinned"), 4u);
+    const AbcBlock& block = assembly.block;
+    ASSERT_EQ(block.instances.size(), 5u);
+    ASSERT_EQ(block.classes.size(), 5u);
+    auto nameOf = [&](uint32_t multiname) { return block.pools.strings[block.pools.multinames[multiname - 1].name - 1]; };
+    EXPECT_EQ(nameOf(block.instances[4].name), "Pinned");
+    EXPECT_EQ(nameOf(block.instances[3].name), "$filler3");
+    const uint32_t fillerNs = block.pools.multinames[block.instances[3].name - 1].ns;
+    EXPECT_EQ(block.pools.namespaces[fillerNs - 1].kind, NamespaceKind::Private);
+    EXPECT_TRUE(block.instances[3].traits.empty());
+    EXPECT_NE(block.instances[3].iinit, block.classes[3].cinit);
+    for (const Trait& trait : block.scripts[0].traits) {
+        if (trait.kind == TraitKind::Class)
+            EXPECT_EQ(nameOf(block.instances[trait.index].name), nameOf(trait.name));
+    }
+    const std::string header = IndexHeaderWriter::write(assembly.symbols, "ns");
+    EXPECT_NE(header.find("kClassCount = 5;"), std::string::npos);
+    EXPECT_EQ(header.find("filler"), std::string::npos);
+}
+
 TEST(DeclOrderingTest, AClosureFunctionIsAMethodWithABodyAndNoTrait)
 {
     const Assembly assembly = assembleText(R"(
@@ -144,7 +178,10 @@ TEST(DeclOrderingTest, MisplacedFormsAreRefused)
         {{{"t.decl", "package { [Index(0)] function a();\n [Index(0)] function b(); }"}},
             "t.decl:2: method index 0 is already taken at t.decl:1"},
         {{{"t.decl", "package { [Index(x)] function a(); }"}}, "t.decl:1: Index takes one decimal number"},
-        {{{"t.decl", "package { [Index(1)] var v; }"}}, "t.decl:1: only functions and scripts take an index"},
+        {{{"t.decl", "package { [Index(1)] var v; }"}}, "t.decl:1: only functions, classes and scripts take an index"},
+        {{{"t.decl", "package { [Index(3)] class A {}\n [Index(3)] class B {} }"}}, "t.decl:2: class index 3 is already taken at t.decl:1"},
+        {{{"t.decl", "package { [Index(3)] class A {}\n class B extends A {} }"}},
+            "t.decl:2: 'A' must be declared before 'B', which extends it"},
         {{{"t.decl", "[Index(1)] script s { }"}}, "t.decl:1: script 's' has the index 1, but the block has 1 scripts"},
         {{{"t.decl", "[Index(0)] script s { }\n[Index(0)] script r { }"}}, "t.decl:2: script 'r' has the index 0 of script 's'"},
         {{{"t.decl", "[Index(0)] script s { }\n[Index(1)] script s { }"}}, "t.decl:2: script 's' already has the index 0"},
