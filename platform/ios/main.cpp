@@ -21,6 +21,7 @@
 #include "platform/ios/ShellLoop.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/runtime/VyrRuntime.h"
+#include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
 #include "vm/abc/PoolObject.h"
 #include "vm/builtins/BuiltinBindings.h"
@@ -109,14 +110,17 @@ void reportBuiltinPool(razuvez::PoolObject* pool)
                 razuvez::builtin::nativeMethodBindingCount(), razuvez::builtin::nativeClassBindingCount());
 }
 
-// Makes the toplevel over the builtin library the core loaded; null when that raised.
-razuvez::Toplevel* startBuiltins(razuvez::VmCore* core)
+// Makes the player's toplevel over the builtin and API libraries the core
+// loaded; null when that raised.
+razuvez::Toplevel* startBuiltins(coreplayer::PlayerVmCore* core)
 {
     razuvez::TryFrame frame;
     frame.enter(core);
     if (setjmp(frame.jmpbuf()) == 0) {
         reportBuiltinPool(core->builtinPool());
-        razuvez::Toplevel* toplevel = core->initBuiltinToplevel();
+        std::printf("API library: %d classes, %d methods\n", core->apiPool()->classCount(),
+                    core->apiPool()->methodCount());
+        razuvez::Toplevel* toplevel = core->initPlayerToplevel();
         frame.leave();
         return toplevel;
     }

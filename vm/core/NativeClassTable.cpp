@@ -82,13 +82,21 @@ VmObject* NativeClassTable::readClass(uint32_t id)
     Traits* traits = pool->classAt(int32_t(id))->instanceTraits();
     const Multiname definition(traits->ns(), traits->name());
     const Atom global = m_scriptEnv->findDefinition(&definition);
-    // The slot's name is public in any API version: versioned packages give
-    // their definitions the version of their declaration.
-    Namespace* ns = traits->ns();
-    const Multiname slot = ns->kind() == Namespace::kPublic ? Multiname(traits->core()->publicNamespaces(), traits->name())
-                                                            : definition;
     Toplevel* toplevel = m_scriptEnv->toplevel();
-    const Atom value = toplevel->readProperty(global, &slot, toplevel->toDispatchTable(global));
+    DispatchTable* table = toplevel->toDispatchTable(global);
+    // A library that defines its classes under their own names (the API
+    // block's) fills the definition's slot.
+    const Atom defined = toplevel->readProperty(global, &definition, table);
+    if (isObjectAtom(defined))
+        return atomObject(defined);
+    // The builtin scripts store a class under a public name of any API
+    // version: versioned packages give their definitions the version of
+    // their declaration.
+    Namespace* ns = traits->ns();
+    if (ns->kind() != Namespace::kPublic)
+        return nullptr;
+    const Multiname slot(traits->core()->publicNamespaces(), traits->name());
+    const Atom value = toplevel->readProperty(global, &slot, table);
     return isObjectAtom(value) ? atomObject(value) : nullptr;
 }
 

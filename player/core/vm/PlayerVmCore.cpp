@@ -5,12 +5,23 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "api/ApiIndices.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/util/PlatformTimer.h"
 #include "player/core/util/ScopedLock.h"
+#include "player/core/vm/ApiLibrary.h"
 #include "player/core/vm/PlayerCodeContext.h"
 #include "player/core/vm/PlayerCompatibilityFlags.h"
+#include "player/core/vm/PlayerToplevel.h"
+#include "vm/abc/NativeAbcLoader.h"
 #include "vm/builtins/BuiltinLibrary.h"
+#include "vm/builtins/ClassClosure.h"
+#include "vm/core/AbcEnv.h"
+#include "vm/core/Domain.h"
+#include "vm/core/DomainEnv.h"
+#include "vm/core/ErrorObject.h"
+#include "vm/core/NativeClassTable.h"
+#include "vm/core/ScriptEnv.h"
 #include "vm/core/ExceptionRecord.h"
 #include "vm/core/Toplevel.h"
 #include "vm/core/VmObject.h"
@@ -61,11 +72,48 @@ PlayerVmCore::PlayerVmCore(CorePlayer* player, bool debuggerEnabled)
     m_overflowRecord = razuvez::ExceptionRecord::create(this, getErrorMessage(kErrStackOverflow)->toAtom());
     m_overflowRecord->setFlag(razuvez::ExceptionRecord::kNotCatchable);
     razuvez::loadBuiltinAbc(this);
+    loadApiAbc();
     if (m_player->rootPlayer() == m_player)
         startWatchdog();
 }
 
 PlayerVmCore::~PlayerVmCore() { stopWatchdog(); }
+
+// ---- Libraries and toplevel ----------------------------------------------------------
+
+void PlayerVmCore::loadApiAbc()
+{
+    const ApiLibrary& library = registeredApiLibrary();
+    m_apiDomain = razuvez::Domain::create(this, builtinDomain());
+    razuvez::NativeAbcLoader loader(this, library.versionedUris, library.record, library.methodCount,
+                                    library.classCount);
+    loader.addClassBindings(library.classBindings());
+    loader.addMethodBindings(library.methodBindings());
+    m_apiPool = loader.parse(m_apiDomain);
+}
+
+razuvez::Toplevel* PlayerVmCore::createToplevel(razuvez::AbcEnv* abcEnv)
+{
+    PlayerToplevel* toplevel = PlayerToplevel::create(this);
+    toplevel->setAbcEnv(abcEnv);
+    return toplevel;
+}
+
+PlayerToplevel* PlayerVmCore::initPlayerToplevel()
+{
+    PlayerToplevel* toplevel = PlayerToplevel::from(initBuiltinToplevel());
+    m_playerToplevel = toplevel;
+    m_apiDomainEnv = razuvez::DomainEnv::create(this, m_apiDomain, toplevel->abcEnv()->domainEnv());
+    m_apiDomainEnv->setToplevel(toplevel);
+    razuvez::ScriptEnv* entry = prepareScripts(toplevel, razuvez::AbcEnv::create(gc(), m_apiPool, m_apiDomainEnv));
+    razuvez::NativeClassTable* apiClasses = razuvez::NativeClassTable::create(gc(), registeredApiLibrary().classCount);
+    apiClasses->setScriptEnv(entry);
+    toplevel->setApiClasses(apiClasses);
+    for (uint32_t id : {api::classes::zephyl_errors_StackOverflowError, api::classes::zephyl_errors_ScriptTimeoutError,
+                        api::classes::zephyl_errors_InvalidSWFError})
+        toplevel->apiClass(id);
+    return toplevel;
+}
 
 razuvez::CompatibilityFlags* PlayerVmCore::createCompatibilityFlags(int32_t version)
 {
@@ -116,19 +164,28 @@ void PlayerVmCore::terminateScript(razuvez::Toplevel* toplevel)
     raiseUncatchable(toplevel, kErrScriptTerminated);
 }
 
-razuvez::VmObject* PlayerVmCore::playerErrorClass(razuvez::Toplevel* toplevel)
+razuvez::VmObject* PlayerVmCore::playerErrorClass(razuvez::Toplevel* toplevel, int32_t id)
 {
-    // The API library's ScriptTimeoutError and StackOverflowError take over
-    // when its block is loaded; the ids and texts are theirs already.
-    return toplevel->builtinClass(razuvez::Toplevel::kErrorClass);
+    razuvez::NativeClassTable* apiClasses = PlayerToplevel::from(toplevel)->apiClasses();
+    if (!apiClasses)
+        return toplevel->builtinClass(razuvez::Toplevel::kErrorClass);
+    if (id == kErrStackOverflow)
+        return apiClasses->getOrCreateClass(api::classes::zephyl_errors_StackOverflowError);
+    return apiClasses->getOrCreateClass(api::classes::zephyl_errors_ScriptTimeoutError);
 }
 
 void PlayerVmCore::raiseUncatchable(razuvez::Toplevel* toplevel, int32_t id) { raiseError(toplevel, id, false); }
 
+// Filled in as the error constructors would, without running them: a stack
+// overflow builds its error in the little room the guard set aside.
 razuvez::ExceptionRecord* PlayerVmCore::newErrorRecord(razuvez::Toplevel* toplevel, int32_t id)
 {
-    razuvez::Atom argv[3] = {razuvez::nullObjectAtom, getErrorMessage(id)->toAtom(), atomFromInt32(id)};
-    return razuvez::ExceptionRecord::create(this, playerErrorClass(toplevel)->construct(2, argv));
+    auto* errorClass = static_cast<razuvez::ClassClosure*>(playerErrorClass(toplevel, id));
+    auto* error = static_cast<razuvez::ErrorObject*>(razuvez::ErrorObject::createInstance(errorClass));
+    error->setMessage(getErrorMessage(id)->toAtom());
+    error->setErrorId(id);
+    error->setName(toplevel->getPublicProperty(errorClass->prototype()->toAtom(), internLatin1("name")));
+    return razuvez::ExceptionRecord::create(this, error->toAtom());
 }
 
 void PlayerVmCore::raiseError(razuvez::Toplevel* toplevel, int32_t id, bool catchable)

@@ -17,13 +17,17 @@
 #include "vm/gc/TMutex.h"
 
 namespace razuvez {
+class Domain;
+class DomainEnv;
 class ExceptionRecord;
+class PoolObject;
 class VmObject;
 }
 
 namespace coreplayer {
 
 class CorePlayer;
+class PlayerToplevel;
 
 class PlayerVmCore : public razuvez::VmCore {
 public:
@@ -47,6 +51,21 @@ public:
 
     razuvez::String* constantString(int32_t index) const { return m_constantStrings.at(index); }
     int32_t constantStringCount() const { return m_constantStrings.count(); }
+
+    // ---- Libraries and toplevel -------------------------------------------------
+
+    // The API library's pool and domain, parsed at construction.
+    razuvez::PoolObject* apiPool() const { return m_apiPool; }
+    razuvez::Domain* apiDomain() const { return m_apiDomain; }
+    razuvez::Toplevel* createToplevel(razuvez::AbcEnv* abcEnv) override;
+    // The builtin toplevel with the API library's scripts prepared over it
+    // and its class table filled as classes are asked for; the player's
+    // error classes are made at once, so that raising them later needs no
+    // script to run. Once per core.
+    PlayerToplevel* initPlayerToplevel();
+    // Null before initPlayerToplevel.
+    PlayerToplevel* playerToplevel() const { return m_playerToplevel; }
+    razuvez::DomainEnv* apiDomainEnv() const { return m_apiDomainEnv; }
 
     razuvez::CompatibilityFlags* createCompatibilityFlags(int32_t version) override;
     // The API version of the movie whose code context it is.
@@ -123,8 +142,11 @@ private:
     void stopWatchdog();
     bool watchdogWoken();
 
-    // The class the player's time-limit and stack errors are made of.
-    razuvez::VmObject* playerErrorClass(razuvez::Toplevel* toplevel);
+    void loadApiAbc();
+    // The class of the player's time-limit and stack errors: the API
+    // library's, or Error where a toplevel has no API classes.
+    razuvez::VmObject* playerErrorClass(razuvez::Toplevel* toplevel, int32_t id);
+    bool isScriptTimeoutError(razuvez::Atom value, razuvez::Toplevel* toplevel);
     razuvez::ExceptionRecord* newErrorRecord(razuvez::Toplevel* toplevel, int32_t id);
     [[noreturn]] void raiseUncatchable(razuvez::Toplevel* toplevel, int32_t id);
     [[noreturn]] void raiseError(razuvez::Toplevel* toplevel, int32_t id, bool catchable);
@@ -134,6 +156,10 @@ private:
 
     CorePlayer* m_player;
     bool m_debuggerEnabled;
+    razuvez::PoolObject* m_apiPool = nullptr;
+    razuvez::Domain* m_apiDomain = nullptr;
+    razuvez::DomainEnv* m_apiDomainEnv = nullptr;
+    PlayerToplevel* m_playerToplevel = nullptr;
     bool m_scriptTerminated = false;
     bool m_timeoutReported = false;
     bool m_scriptStuckCheckDisabled = false;

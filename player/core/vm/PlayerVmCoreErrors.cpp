@@ -2,6 +2,7 @@
 
 #include "player/core/player/CorePlayer.h"
 #include "player/core/vm/PlayerErrorTexts.h"
+#include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
 #include "vm/core/ExceptionRecord.h"
 #include "vm/core/StackTrace.h"
@@ -13,6 +14,12 @@
 #include "vm/core/VmObject.h"
 
 namespace coreplayer {
+
+namespace {
+
+constexpr int32_t kErrScriptTimeout = 1502;
+
+} // namespace
 
 razuvez::String* PlayerVmCore::getErrorMessage(int32_t id)
 {
@@ -56,9 +63,20 @@ void PlayerVmCore::reportUncaughtError(razuvez::ExceptionRecord* record, razuvez
     if (m_errorReportDepth > 0 || record->hasFlag(razuvez::ExceptionRecord::kNotCatchable))
         return;
     ++m_errorReportDepth;
-    noteVerifyError(record->value(), toplevel);
-    writeUncaughtReport(record);
+    // A terminated script's last timeout has nothing left to tell.
+    if (!(m_scriptTerminated && isScriptTimeoutError(record->value(), toplevel))) {
+        noteVerifyError(record->value(), toplevel);
+        writeUncaughtReport(record);
+    }
     --m_errorReportDepth;
+}
+
+bool PlayerVmCore::isScriptTimeoutError(razuvez::Atom value, razuvez::Toplevel* toplevel)
+{
+    if (!toplevel || !PlayerToplevel::from(toplevel)->apiClasses())
+        return false;
+    razuvez::VmObject* timeoutError = playerErrorClass(toplevel, kErrScriptTimeout);
+    return toplevel->instanceOf(value, timeoutError->toAtom()) == razuvez::trueAtom;
 }
 
 void PlayerVmCore::noteVerifyError(razuvez::Atom value, razuvez::Toplevel* toplevel)

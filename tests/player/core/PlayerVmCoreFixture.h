@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/host/runloop/VirtualClock.h"
+#include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
 #include "tests/player/core/PlayerFixture.h"
 #include "vm/core/ExceptionRecord.h"
@@ -22,7 +23,7 @@ struct RaisedError {
     std::string text;
 };
 
-// The main player's core with its builtin toplevel, on a virtual clock that
+// The main player's core with its toplevel (builtin and API classes), on a virtual clock that
 // only the test moves.
 class PlayerVmCoreFixture : public PlayerFixture {
 protected:
@@ -44,10 +45,10 @@ protected:
         PlayerFixture::TearDown();
     }
 
-    razuvez::Toplevel* startToplevel()
+    PlayerToplevel* startToplevel()
     {
-        razuvez::Toplevel* made = nullptr;
-        const RaisedError error = raised([&] { made = core->initBuiltinToplevel(); });
+        PlayerToplevel* made = nullptr;
+        const RaisedError error = raised([&] { made = core->initPlayerToplevel(); });
         EXPECT_FALSE(error.raised) << error.text;
         return made;
     }
@@ -78,7 +79,7 @@ protected:
 
     host::VirtualClock clock{1000};
     PlayerVmCore* core = nullptr;
-    razuvez::Toplevel* toplevel = nullptr;
+    PlayerToplevel* toplevel = nullptr;
 };
 
 } // namespace coreplayer

@@ -110,7 +110,7 @@ TEST_F(ScriptTimeoutCoreTest, FirstExpiryIsCatchableAndTheNextOneTerminatesUncat
     const RaisedError first = interruptCheck();
     EXPECT_TRUE(first.raised);
     EXPECT_TRUE(first.catchable);
-    EXPECT_EQ(first.text, "Error: Error #1502");
+    EXPECT_EQ(first.text, "ScriptTimeoutError: Error #1502");
     EXPECT_TRUE(core->timeoutReported());
     // The script caught it and loops on: one more period.
     EXPECT_TRUE(core->scriptTimeoutClock().isArmed());
@@ -122,7 +122,7 @@ TEST_F(ScriptTimeoutCoreTest, FirstExpiryIsCatchableAndTheNextOneTerminatesUncat
     const RaisedError second = interruptCheck();
     EXPECT_TRUE(second.raised);
     EXPECT_FALSE(second.catchable);
-    EXPECT_EQ(second.text, "Error: Error #1503");
+    EXPECT_EQ(second.text, "ScriptTimeoutError: Error #1503");
     EXPECT_FALSE(core->scriptTimeoutClock().isArmed());
 }
 
@@ -131,7 +131,7 @@ TEST_F(ScriptTimeoutCoreTest, TerminationIsUncatchableAndMarksTheScriptTerminate
     core->raiseInterrupt(PlayerVmCore::kTermination);
     const RaisedError error = interruptCheck();
     EXPECT_FALSE(error.catchable);
-    EXPECT_EQ(error.text, "Error: Error #1503");
+    EXPECT_EQ(error.text, "ScriptTimeoutError: Error #1503");
     EXPECT_TRUE(core->scriptTerminated());
 }
 

@@ -24,7 +24,7 @@ TEST_F(StackGuardTest, DeepRecursionRaisesACatchableStackOverflowAndRoomIsGivenB
     const RaisedError error = raised([&] { descend(core, toplevel, 0); });
     EXPECT_TRUE(error.raised);
     EXPECT_TRUE(error.catchable);
-    EXPECT_EQ(error.text, "Error: Error #1023");
+    EXPECT_EQ(error.text, "StackOverflowError: Error #1023");
     // Caught far above the limit: the guard is back to normal.
     EXPECT_EQ(core->stackOverflowCount(), 0);
     EXPECT_EQ(core->stackLimit(), core->normalStackLimit());
@@ -42,7 +42,7 @@ TEST_F(StackGuardTest, TheFourthOverflowBeforeTheStackUnwindsIsUncatchable)
         for (size_t i = 0; i < std::size(catchable); ++i) {
             const RaisedError error = raised([&] { core->stackOverflow(toplevel); });
             EXPECT_EQ(error.catchable, catchable[i]) << i;
-            EXPECT_EQ(error.text, "Error: Error #1023") << i;
+            EXPECT_EQ(error.text, "StackOverflowError: Error #1023") << i;
             EXPECT_EQ(core->stackLimit(), core->normalStackLimit() - PlayerVmCore::kOverflowRaiseRoom) << i;
         }
         EXPECT_EQ(core->stackOverflowCount(), 5);

@@ -1,6 +1,7 @@
 #include <functional>
 #include <string>
 
+#include "api/ApiIndices.h"
 #include "tests/player/core/PlayerVmCoreFixture.h"
 #include "vm/abc/PoolObject.h"
 #include "vm/core/StackTrace.h"
@@ -84,6 +85,21 @@ TEST_F(UncaughtErrorReportTest, AVerifyErrorIsRememberedAndStopsThePlayer)
     EXPECT_EQ(lines, "VerifyError: bad code\n");
     EXPECT_TRUE(core->verifyErrorSeen());
     EXPECT_TRUE(player->aborting());
+}
+
+TEST_F(UncaughtErrorReportTest, AfterATerminationAScriptTimeoutErrorSaysNothing)
+{
+    razuvez::Atom argv[3] = {razuvez::nullObjectAtom, core->internCString("late")->toAtom(), razuvez::intAtom(1502)};
+    const razuvez::Atom timeout = toplevel->apiClass(api::classes::zephyl_errors_ScriptTimeoutError)->construct(2, argv);
+    core->reportUncaughtError(recordOf(timeout), toplevel);
+    EXPECT_EQ(lines, "ScriptTimeoutError: late\n");
+
+    lines.clear();
+    EXPECT_TRUE(raised([&] { core->terminateScript(toplevel); }).raised);
+    core->reportUncaughtError(recordOf(timeout), toplevel);
+    EXPECT_EQ(lines, "");
+    core->reportUncaughtError(recordOf(errorOf(razuvez::Toplevel::kErrorClass, "other")), toplevel);
+    EXPECT_EQ(lines, "Error: other\n");
 }
 
 TEST_F(UncaughtErrorReportTest, AReportDuringAReportIsDropped)

@@ -1,0 +1,55 @@
+// The script halves of Graphics and of the display object classes, as far
+// as the player reaches them today: the classes, their constructors' base
+// calls, and the shape's drawing object. The display list binds native
+// display objects to these instances when it arrives.
+
+#include "api/ApiIndices.h"
+#include "api/display/GraphicsObject.h"
+#include "api/display/ShapeObject.h"
+#include "api/library/ApiBindings.h"
+#include "api/library/ApiScriptSupport.h"
+#include "vm/builtins/ClassClosure.h"
+
+namespace coreplayer::api {
+
+namespace {
+
+using razuvez::builtin::compiled;
+
+razuvez::Atom graphicsInstanceInit(razuvez::VmObject*, razuvez::MethodEnv*) { return razuvez::undefinedAtom; }
+
+const ApiBindings kDisplayBindings{
+    {
+        razuvez::builtin::native<&ShapeObject::getGraphics>(methods::zephyl_display_Shape_graphics_get),
+    },
+    {
+        compiled<&classesScriptInit<classes::zephyl_display_Graphics>>(methods::Graphics_as_init),
+        compiled<&classesScriptInit<classes::zephyl_display_DisplayObject, classes::zephyl_display_InteractiveObject,
+                                    classes::zephyl_display_Shape, classes::zephyl_display_DisplayObjectContainer,
+                                    classes::zephyl_display_Sprite, classes::zephyl_display_Stage,
+                                    classes::zephyl_display_MovieClip>>(methods::DisplayObjects_as_init),
+        compiled<&emptyClassInit>(methods::zephyl_display_Graphics_cinit),
+        compiled<&graphicsInstanceInit>(methods::zephyl_display_Graphics_iinit),
+        compiled<&emptyClassInit>(methods::zephyl_display_DisplayObject_cinit),
+        compiled<&emptyClassInit>(methods::zephyl_display_InteractiveObject_cinit),
+        compiled<&emptyClassInit>(methods::zephyl_display_Shape_cinit),
+        compiled<&emptyClassInit>(methods::zephyl_display_DisplayObjectContainer_cinit),
+        compiled<&emptyClassInit>(methods::zephyl_display_Sprite_cinit),
+        compiled<&emptyClassInit>(methods::zephyl_display_Stage_cinit),
+        compiled<&emptyClassInit>(methods::zephyl_display_MovieClip_cinit),
+        compiled<&superOnlyInstanceInit>(methods::zephyl_display_DisplayObject_iinit),
+        compiled<&superOnlyInstanceInit>(methods::zephyl_display_InteractiveObject_iinit),
+        compiled<&superOnlyInstanceInit>(methods::zephyl_display_Shape_iinit),
+        compiled<&superOnlyInstanceInit>(methods::zephyl_display_DisplayObjectContainer_iinit),
+        compiled<&superOnlyInstanceInit>(methods::zephyl_display_Sprite_iinit),
+        compiled<&superOnlyInstanceInit>(methods::zephyl_display_Stage_iinit),
+        compiled<&superOnlyInstanceInit>(methods::zephyl_display_MovieClip_iinit),
+    },
+    {
+        razuvez::builtin::classBinding<&createClassWithInstances<&GraphicsObject::createInstance>, razuvez::ClassClosure, GraphicsObject>(classes::zephyl_display_Graphics),
+        razuvez::builtin::classBinding<&createClassWithInstances<&ShapeObject::createInstance>, razuvez::ClassClosure, ShapeObject>(classes::zephyl_display_Shape),
+    }};
+
+} // namespace
+
+} // namespace coreplayer::api

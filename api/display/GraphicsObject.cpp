@@ -1,0 +1,38 @@
+#include "api/display/GraphicsObject.h"
+
+#include "vm/abc/Traits.h"
+#include "vm/builtins/ClassClosure.h"
+#include "vm/exec/DispatchTable.h"
+#include "vm/gc/GC.h"
+#include "vm/gc/WriteBarrier.h"
+
+namespace coreplayer::api {
+
+GraphicsObject::GraphicsObject(razuvez::DispatchTable* dispatchTable, razuvez::VmObject* delegate)
+    : VmObject(dispatchTable, delegate)
+{
+}
+
+GraphicsObject::~GraphicsObject() { TVgc::GC::clearRCSlot(&m_owner); }
+
+razuvez::VmObject* GraphicsObject::createInstance(razuvez::ClassClosure* classObject)
+{
+    razuvez::DispatchTable* table = classObject->instanceTable();
+    const razuvez::Traits* traits = table->traits();
+    return new (TVgc::GC::collectorOf(table), traits->totalSize() - traits->nativeSize())
+        GraphicsObject(table, classObject->prototype());
+}
+
+bool GraphicsObject::gcTrace(TVgc::GC* gc, size_t cursor)
+{
+    VmObject::gcTrace(gc, cursor);
+    gc->markReference(m_owner);
+    return false;
+}
+
+void GraphicsObject::setOwner(razuvez::VmObject* owner)
+{
+    TVgc::GC::writeBarrierRC(TVgc::GC::collectorOf(this), this, &m_owner, owner);
+}
+
+} // namespace coreplayer::api

@@ -1,0 +1,61 @@
+#include "api/library/ApiScriptSupport.h"
+
+#include "vm/abc/PoolObject.h"
+#include "vm/abc/Traits.h"
+#include "vm/core/MethodEnv.h"
+#include "vm/core/MethodInfo.h"
+#include "vm/core/Multiname.h"
+#include "vm/exec/DispatchTable.h"
+
+namespace coreplayer::api {
+
+namespace {
+
+using razuvez::Atom;
+
+razuvez::Multiname definitionName(razuvez::Traits* traits) { return razuvez::Multiname(traits->ns(), traits->name()); }
+
+Atom lookUpClass(razuvez::CompiledFrame& frame, razuvez::Traits* traits)
+{
+    const Atom global = frame.findDefinition(definitionName(traits));
+    return frame.getProperty(definitionName(traits), global);
+}
+
+} // namespace
+
+Atom defineClass(razuvez::CompiledFrame& frame, Atom global, uint32_t classIndex)
+{
+    razuvez::Traits* traits = frame.pool()->classAt(int32_t(classIndex))->instanceTraits();
+    razuvez::Traits* base = traits->isInterface() ? nullptr : traits->base();
+    const Atom baseClass = base ? lookUpClass(frame, base) : razuvez::nullObjectAtom;
+    const Atom classObject = frame.newClass(int32_t(classIndex), baseClass);
+    frame.initProperty(definitionName(traits), global, classObject);
+    return classObject;
+}
+
+void defineClasses(razuvez::CompiledFrame& frame, Atom global, std::initializer_list<uint32_t> classIndices)
+{
+    for (uint32_t classIndex : classIndices)
+        defineClass(frame, global, classIndex);
+}
+
+void constructSuper(razuvez::MethodEnv* env, Atom receiver, std::initializer_list<Atom> arguments)
+{
+    razuvez::MethodEnv* baseInit = env->dispatchTable()->base()->initEnv();
+    Atom argv[1 + 8] = {receiver};
+    int32_t argc = 0;
+    for (Atom argument : arguments)
+        argv[++argc] = argument;
+    baseInit->method()->invoker()(baseInit, argc, argv);
+}
+
+Atom emptyClassInit(razuvez::VmObject*, razuvez::MethodEnv*) { return razuvez::undefinedAtom; }
+
+Atom superOnlyInstanceInit(razuvez::VmObject* self, razuvez::MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    constructSuper(env, self->toAtom(), {});
+    return razuvez::undefinedAtom;
+}
+
+} // namespace coreplayer::api

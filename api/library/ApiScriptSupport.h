@@ -1,0 +1,56 @@
+#pragma once
+
+// What the script halves of the API classes share: defining a class of the
+// block on its script's global object, and the super call of a constructor.
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "vm/abc/Traits.h"
+#include "vm/builtins/ClassClosure.h"
+#include "vm/core/Atom.h"
+#include "vm/core/VmObject.h"
+#include "vm/exec/CompiledFrame.h"
+
+namespace coreplayer::api {
+
+// The class object made by the class definition, stored in the global's
+// slot of the class's own name. The base class is looked up as a global
+// definition, so the script that defines it runs first when it has not.
+razuvez::Atom defineClass(razuvez::CompiledFrame& frame, razuvez::Atom global, uint32_t classIndex);
+
+// The initialiser of a script that defines the listed classes and nothing else.
+void defineClasses(razuvez::CompiledFrame& frame, razuvez::Atom global, std::initializer_list<uint32_t> classIndices);
+
+// The base class's constructor runs on the receiver with the arguments.
+void constructSuper(razuvez::MethodEnv* env, razuvez::Atom receiver, std::initializer_list<razuvez::Atom> arguments);
+
+// A class initialiser of a class without static state.
+razuvez::Atom emptyClassInit(razuvez::VmObject* self, razuvez::MethodEnv* env);
+
+// A constructor that only runs its base's.
+razuvez::Atom superOnlyInstanceInit(razuvez::VmObject* self, razuvez::MethodEnv* env);
+
+// The class factory of a class whose instances carry a native part: the
+// factory makes them, and subclasses inherit it.
+template <razuvez::InstanceFactory Factory>
+razuvez::ClassClosure* createClassWithInstances(razuvez::DispatchTable* classTable)
+{
+    classTable->instanceTable()->setInstanceFactory(Factory);
+    const razuvez::Traits* classTraits = classTable->traits();
+    auto* classObject = new (TVgc::GC::collectorOf(classTable), classTraits->totalSize() - sizeof(razuvez::ClassClosure))
+        razuvez::ClassClosure(classTable);
+    classObject->createPrototype();
+    return classObject;
+}
+
+template <uint32_t... ClassIndices>
+razuvez::Atom classesScriptInit(razuvez::VmObject* global, razuvez::MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    frame.pushScope(global->toAtom());
+    defineClasses(frame, global->toAtom(), {ClassIndices...});
+    return razuvez::undefinedAtom;
+}
+
+} // namespace coreplayer::api

@@ -1,0 +1,57 @@
+#pragma once
+
+// The native part of a script SoundChannel: its own sound transform, the
+// last position, the sound it plays and the playing channel. A channel that
+// never played keeps the neutral transform and position 0.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "vm/core/VmObject.h"
+
+namespace razuvez {
+class ClassClosure;
+}
+
+namespace coreplayer {
+struct CSoundChannel;
+}
+
+namespace coreplayer::api {
+
+// The record of the player's sound transforms: channel gains in percent
+// (left to left, right to right, left to right, right to left) and volume.
+struct SoundXform {
+    int32_t leftToLeft = 100;
+    int32_t rightToRight = 100;
+    int32_t leftToRight = 0;
+    int32_t rightToLeft = 0;
+    int32_t volume = 100;
+};
+
+class SoundChannelObject final : public razuvez::VmObject {
+public:
+    SoundChannelObject(razuvez::DispatchTable* dispatchTable, razuvez::VmObject* delegate);
+    ~SoundChannelObject() override;
+
+    // The instance factory of SoundChannel.
+    static razuvez::VmObject* createInstance(razuvez::ClassClosure* classObject);
+
+    bool gcTrace(TVgc::GC* gc, size_t cursor) override;
+    size_t approximateSize() override;
+
+    const SoundXform& soundTransform() const { return m_soundTransform; }
+    double position() const { return m_position; }
+    razuvez::VmObject* sound() const { return m_sound; }
+    CSoundChannel* channel() const { return m_channel; }
+    int64_t extraMemory() const { return m_extraMemory; }
+
+private:
+    SoundXform m_soundTransform;
+    double m_position = 0;
+    razuvez::VmObject* m_sound = nullptr;
+    CSoundChannel* m_channel = nullptr;
+    int64_t m_extraMemory = 0;
+};
+
+} // namespace coreplayer::api

@@ -1,0 +1,66 @@
+#include "player/core/vm/PlayerToplevel.h"
+
+#include "api/ApiIndices.h"
+#include "player/core/vm/PlayerCodeContext.h"
+#include "player/core/vm/PlayerVmCore.h"
+#include "vm/core/NativeClassTable.h"
+#include "vm/gc/WriteBarrier.h"
+#include "vm/platform/VmTime.h"
+
+namespace coreplayer {
+
+namespace {
+
+constexpr int32_t kErrNoSecurityContext = 2000;
+
+} // namespace
+
+PlayerToplevel* PlayerToplevel::create(PlayerVmCore* core)
+{
+    return new (core->gc(), TVgc::GC::Zero | TVgc::GC::Finalize) PlayerToplevel(core);
+}
+
+PlayerToplevel::PlayerToplevel(PlayerVmCore* core) : Toplevel(core), m_startTime(razuvez::currentTimeMillisAsDouble())
+{
+}
+
+PlayerToplevel::~PlayerToplevel() = default;
+
+bool PlayerToplevel::gcTrace(TVgc::GC* gc, size_t cursor)
+{
+    gc->markReference(m_apiClasses);
+    gc->markReference(m_codeContext);
+    return Toplevel::gcTrace(gc, cursor);
+}
+
+PlayerVmCore* PlayerToplevel::playerCore() const { return static_cast<PlayerVmCore*>(core()); }
+
+razuvez::VmObject* PlayerToplevel::apiClass(uint32_t classId) { return m_apiClasses->getOrCreateClass(classId); }
+
+void PlayerToplevel::setApiClasses(razuvez::NativeClassTable* table)
+{
+    TVgc::GC::writeBarrier(core()->gc(), this, &m_apiClasses, table);
+}
+
+razuvez::VmObject* PlayerToplevel::workerClass() { return apiClass(api::classes::zephyl_system_Worker); }
+
+razuvez::VmObject* PlayerToplevel::workerDomainClass() { return apiClass(api::classes::zephyl_system_WorkerDomain); }
+
+void PlayerToplevel::setCodeContext(PlayerCodeContext* context)
+{
+    TVgc::GC::writeBarrier(core()->gc(), this, &m_codeContext, context);
+}
+
+PlayerCodeContext* PlayerToplevel::currentCodeContext()
+{
+    razuvez::CodeContext* context = core()->findCodeContext();
+    if (!context)
+        core()->throwErrorWithClass(builtinClass(kSecurityErrorClass), kErrNoSecurityContext);
+    return PlayerCodeContext::from(context);
+}
+
+PlayerMovie* PlayerToplevel::currentMovie() { return currentCodeContext()->movie(); }
+
+razuvez::DomainEnv* PlayerToplevel::currentDomainEnv() { return currentCodeContext()->domainEnv(); }
+
+} // namespace coreplayer

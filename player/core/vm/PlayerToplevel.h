@@ -1,0 +1,71 @@
+#pragma once
+
+// The player's toplevel: the builtin toplevel with the API library's class
+// table beside it, the code context of the movie it serves, and the ways a
+// native finds the movie whose code is calling it.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "vm/core/Toplevel.h"
+
+namespace razuvez {
+class DomainEnv;
+}
+
+namespace coreplayer {
+
+class PlayerCodeContext;
+class PlayerMovie;
+class PlayerVmCore;
+
+class PlayerToplevel : public razuvez::Toplevel {
+public:
+    // Builtin class id of SecurityError.
+    static constexpr uint32_t kSecurityErrorClass = 22;
+
+    static PlayerToplevel* create(PlayerVmCore* core);
+    // Every toplevel of a player core is one.
+    static PlayerToplevel* from(razuvez::Toplevel* toplevel) { return static_cast<PlayerToplevel*>(toplevel); }
+
+    ~PlayerToplevel() override;
+    bool gcTrace(TVgc::GC* gc, size_t cursor) override;
+
+    PlayerVmCore* playerCore() const;
+
+    // The API classes by their ids, made on first use; empty until the API
+    // scripts are prepared (PlayerVmCore::initPlayerToplevel).
+    razuvez::NativeClassTable* apiClasses() const { return m_apiClasses; }
+    razuvez::VmObject* apiClass(uint32_t classId);
+    void setApiClasses(razuvez::NativeClassTable* table);
+
+    // The classes the VM makes workers and worker domains of.
+    razuvez::VmObject* workerClass();
+    razuvez::VmObject* workerDomainClass();
+
+    // The code context of the movie the toplevel was made for.
+    PlayerCodeContext* codeContext() const { return m_codeContext; }
+    void setCodeContext(PlayerCodeContext* context);
+    PlayerMovie* ownerMovie() const { return m_ownerMovie; }
+    void setOwnerMovie(PlayerMovie* movie) { m_ownerMovie = movie; }
+
+    // Of the innermost code context on the core's frame links; SecurityError
+    // 2000 when no movie's code is running.
+    PlayerCodeContext* currentCodeContext();
+    PlayerMovie* currentMovie();
+    razuvez::DomainEnv* currentDomainEnv();
+
+    // The wall-clock milliseconds getTimer counts from.
+    double startTime() const { return m_startTime; }
+
+private:
+    explicit PlayerToplevel(PlayerVmCore* core);
+
+    razuvez::NativeClassTable* m_apiClasses = nullptr;
+    PlayerCodeContext* m_codeContext = nullptr;
+    // The movie holds its toplevel's records, so it is not traced from here.
+    PlayerMovie* m_ownerMovie = nullptr;
+    double m_startTime;
+};
+
+} // namespace coreplayer

@@ -1,0 +1,58 @@
+#include "api/ApiIndices.h"
+#include "api/display/GraphicsObject.h"
+#include "tests/player/core/PlayerVmCoreFixture.h"
+#include "vm/core/VmObject.h"
+
+namespace coreplayer::api {
+namespace {
+
+using DisplayApiTest = PlayerVmCoreFixture;
+
+razuvez::Atom displayApiNew(PlayerToplevel* toplevel, uint32_t classId)
+{
+    razuvez::Atom argv[1] = {razuvez::nullObjectAtom};
+    return toplevel->apiClass(classId)->construct(0, argv);
+}
+
+TEST_F(DisplayApiTest, AShapeMakesItsGraphicsOnceAndOwnsIt)
+{
+    razuvez::Atom shape = razuvez::undefinedAtom;
+    razuvez::Atom first = razuvez::undefinedAtom;
+    razuvez::Atom second = razuvez::undefinedAtom;
+    const RaisedError error = raised([&] {
+        shape = displayApiNew(toplevel, classes::zephyl_display_Shape);
+        razuvez::String* graphics = core->internCString("graphics");
+        first = toplevel->getPublicProperty(shape, graphics);
+        second = toplevel->getPublicProperty(shape, graphics);
+    });
+    ASSERT_FALSE(error.raised) << error.text;
+    ASSERT_TRUE(razuvez::isObjectAtom(first));
+    EXPECT_EQ(first, second);
+    const razuvez::Atom graphicsClass = toplevel->apiClass(classes::zephyl_display_Graphics)->toAtom();
+    EXPECT_EQ(toplevel->instanceOf(first, graphicsClass), razuvez::trueAtom);
+    EXPECT_EQ(static_cast<GraphicsObject*>(razuvez::atomObject(first))->owner(), razuvez::atomObject(shape));
+
+    // Another shape has its own.
+    razuvez::Atom other = razuvez::undefinedAtom;
+    ASSERT_FALSE(raised([&] {
+        other = toplevel->getPublicProperty(displayApiNew(toplevel, classes::zephyl_display_Shape),
+                                            core->internCString("graphics"));
+    }).raised);
+    EXPECT_NE(other, first);
+}
+
+TEST_F(DisplayApiTest, AMovieClipIsEveryDisplayClassOfItsChain)
+{
+    razuvez::Atom clip = razuvez::undefinedAtom;
+    ASSERT_FALSE(raised([&] { clip = displayApiNew(toplevel, classes::zephyl_display_MovieClip); }).raised);
+    const uint32_t chain[] = {classes::zephyl_display_Sprite, classes::zephyl_display_DisplayObjectContainer,
+                              classes::zephyl_display_InteractiveObject, classes::zephyl_display_DisplayObject,
+                              classes::zephyl_events_EventDispatcher};
+    for (uint32_t id : chain)
+        EXPECT_EQ(toplevel->instanceOf(clip, toplevel->apiClass(id)->toAtom()), razuvez::trueAtom) << id;
+    EXPECT_EQ(toplevel->instanceOf(clip, toplevel->apiClass(classes::zephyl_display_Shape)->toAtom()),
+              razuvez::falseAtom);
+}
+
+} // namespace
+} // namespace coreplayer::api
