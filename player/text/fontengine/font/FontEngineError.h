@@ -35,6 +35,8 @@ enum class ErrorModule : int32_t {
     kVorg = 26,
     kLibraryContext = 28,
     kGrowArray = 43,
+    kFallbackRegistry = 54,
+    kDeviceFont = 60,
     kOutlineCollector = 46,
     kScanConverter = 47,
     kGlyphScaler = 49,
