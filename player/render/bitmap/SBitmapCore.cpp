@@ -134,15 +134,24 @@ void SBitmapCore::setFormat(uint32_t format)
     m_readPixel = readerFor(format);
 }
 
-void SBitmapCore::setHeader(uint32_t format, int32_t width, int32_t height, int32_t rowBytes, bool hasAlpha)
+void SBitmapCore::setHeader(uint32_t format, int32_t width, int32_t height, int32_t rowBytes, bool hasAlpha,
+                            bool decodeOnDemand)
 {
     m_format.set(format);
     m_width.set(width);
     m_height.set(height);
     m_rowBytes.set(rowBytes);
     m_hasAlpha = hasAlpha;
-    m_decodeOnDemand = true;
+    m_decodeOnDemand = decodeOnDemand;
     adoptReaderFor(format);
+}
+
+void SBitmapCore::restoreHolds(int32_t lockCount, int32_t pinCount)
+{
+    m_lockCount = lockCount;
+    m_pinCount = pinCount;
+    if (!m_platformBacked && m_lockCount > 0)
+        m_lockedBits.set(m_bits.get());
 }
 
 void SBitmapCore::initFromPlatformBitmap(PlatformBitmap* bitmap, int32_t width, int32_t height)

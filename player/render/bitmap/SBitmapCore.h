@@ -61,8 +61,12 @@ public:
                                    int32_t storageWidth, int32_t storageHeight,
                                    const BitmapPalette* palette, bool alignRowsTo32, bool noMipLevels);
     void setFormat(uint32_t format);
-    // A header pass: size and alpha are final, pixels come on first use.
-    void setHeader(uint32_t format, int32_t width, int32_t height, int32_t rowBytes, bool hasAlpha);
+    // A header pass: size and alpha are final; decodeOnDemand marks a core
+    // whose alpha is known only once it is decoded.
+    void setHeader(uint32_t format, int32_t width, int32_t height, int32_t rowBytes, bool hasAlpha,
+                   bool decodeOnDemand);
+    // Puts back the holds a rebuild found, the pixels handed out again.
+    void restoreHolds(int32_t lockCount, int32_t pinCount);
 
     // A core that owns nothing and shows a platform surface (or nothing yet);
     // it counts as locked from the start.

@@ -1,0 +1,106 @@
+#include "player/render/bitmap/decode/LosslessBits.h"
+
+#include <utility>
+
+#include "player/render/bitmap/BitsBuilder.h"
+#include "player/render/bitmap/SBitmapCore.h"
+#include "player/render/bitmap/decode/RowInflater.h"
+
+namespace coreplayer {
+
+namespace {
+
+struct LosslessHeader {
+    uint32_t format = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t colorCount = 0;
+};
+
+LosslessHeader readLosslessHeader(SwfStream& reader)
+{
+    LosslessHeader header;
+    header.format = reader.readU8();
+    header.width = reader.readU16();
+    header.height = reader.readU16();
+    if (header.format <= bmIndexed8)
+        header.colorCount = reader.readU8() + 1;
+    return header;
+}
+
+bool readPalette(RowInflater& inflater, bool withAlpha, int32_t count, BitmapPalette& palette)
+{
+    palette.count = uint32_t(count);
+    const int32_t entryBytes = withAlpha ? 4 : 3;
+    for (int32_t i = 0; i < count; ++i) {
+        uint8_t entry[4] = {0, 0, 0, 255};
+        if (!inflater.readRow(entry, entryBytes))
+            return false;
+        palette.colors[i] = uint32_t(entry[3]) << 24 | uint32_t(entry[0]) << 16 | uint32_t(entry[1]) << 8 | entry[2];
+    }
+    return true;
+}
+
+// The tag stores 16-bit pixels big-endian and 32-bit pixels as the bytes
+// alpha, red, green, blue.
+void swapRow(uint8_t* row, uint32_t format, int32_t width)
+{
+    if (format == bmRgb555) {
+        for (int32_t x = 0; x < width; ++x)
+            std::swap(row[2 * x], row[2 * x + 1]);
+    } else if (format == bmArgb32) {
+        for (int32_t x = 0; x < width; ++x) {
+            uint8_t* p = row + 4 * x;
+            std::swap(p[0], p[3]);
+            std::swap(p[1], p[2]);
+        }
+    }
+}
+
+void inflateRows(BitsBuilder& builder, RowInflater& inflater, uint32_t format)
+{
+    SBitmapCore& core = builder.core;
+    core.lockBits(true);
+    const int32_t width = core.width();
+    const int32_t rowLength = int32_t(rowBytesFor(format, width));
+    for (int32_t y = 0; y < core.height(); ++y) {
+        uint8_t* row = core.pixels() + int64_t(y) * core.rowBytes();
+        if (!inflater.readRow(row, rowLength)) {
+            builder.failed = true;
+            break;
+        }
+        swapRow(row, format, width);
+    }
+    core.unlockBits();
+}
+
+} // namespace
+
+void decodeLosslessBits(BitsBuilder& builder)
+{
+    SBitmapCore& core = builder.core;
+    const bool withAlpha = builder.tagCode == kTagLosslessWithAlpha;
+    const LosslessHeader header = readLosslessHeader(builder.reader);
+    if (header.format > bmPlatform32) {
+        builder.failed = true;
+        return;
+    }
+    const SwfStream& reader = builder.reader;
+    RowInflater inflater(reader.data() + reader.position(), reader.tagEnd() - reader.position());
+    if (builder.headerOnly) {
+        core.setHeader(header.format, header.width, header.height, 0, withAlpha, false);
+        return;
+    }
+    BitmapPalette palette;
+    if (header.format <= bmIndexed8 && !readPalette(inflater, withAlpha, header.colorCount, palette)) {
+        builder.failed = true;
+        return;
+    }
+    core.createBits(header.format, header.width, header.height, header.format <= bmIndexed8 ? &palette : nullptr,
+                    false, false);
+    core.setHasAlpha(withAlpha);
+    if (core.hasBits())
+        inflateRows(builder, inflater, header.format);
+}
+
+} // namespace coreplayer
