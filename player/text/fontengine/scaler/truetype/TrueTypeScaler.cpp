@@ -125,7 +125,7 @@ void derivePointers(ScalerKey* key, const ScalerInput* input)
     state->instructionDefinitions = font + layout.instructionDefinitions;
     state->scaledCvt = reinterpret_cast<int32_t*>(font + layout.scaledCvt);
     state->stackBase = key->stack;
-    state->stackEnd = key->stack + key->maxp.maxStackElements;
+    state->stackEnd = key->stack + (key->maxp.maxStackElements ? key->maxp.maxStackElements : 1);
     state->maxp = &key->maxp;
     state->programs[0] = font + layout.prep;
     state->programs[1] = font + layout.fpgm;

@@ -1,0 +1,51 @@
+#include "player/text/fontengine/scaler/truetype/UnitScaler.h"
+
+#include "player/text/fontengine/font/FixedPoint.h"
+
+namespace fontengine {
+
+UnitScaler makeUnitScaler(int32_t scale, int32_t unitsPerEm)
+{
+    uint32_t s = uint32_t(scale);
+    uint32_t u = uint32_t(unitsPerEm) << 16;
+    const uint32_t both = s | u;
+    const int32_t zeros = both ? __builtin_ctz(both) : 0;
+    if (zeros >= 2) {
+        s >>= zeros - 1;
+        u >>= zeros - 1;
+    }
+    if (s < 0x2000000)
+        s *= 64;
+    else
+        u /= 64;
+    UnitScaler scaler{};
+    scaler.scale = int32_t(s);
+    scaler.unitsPerEm = int32_t(u);
+    if (s > 0x7FFF || u == 0) {
+        scaler.kind = kGeneralScaler;
+        scaler.shift = u ? fixedDiv16(int32_t(s), int32_t(u)) : 0;
+    } else if ((u & (u - 1)) == 0) {
+        scaler.kind = kShiftScaler;
+        scaler.shift = __builtin_ctz(u);
+    } else {
+        scaler.kind = kDivideScaler;
+    }
+    return scaler;
+}
+
+int32_t scaleUnits(const UnitScaler& scaler, int32_t value)
+{
+    switch (scaler.kind) {
+    case kShiftScaler:
+        return int32_t((int64_t(value) * scaler.scale + (int64_t(scaler.unitsPerEm) >> 1)) >> scaler.shift);
+    case kDivideScaler: {
+        const int64_t product = int64_t(value) * scaler.scale;
+        const int64_t half = scaler.unitsPerEm / 2;
+        return int32_t((product >= 0 ? product + half : product - half) / scaler.unitsPerEm);
+    }
+    default:
+        return fixedMul16(value, scaler.shift);
+    }
+}
+
+} // namespace fontengine
