@@ -35,13 +35,22 @@ void ScriptCodeTags::decodeFrameAbcTags(ScriptThread& thread)
     if (thread.codeTagStart() == -1 || !host || !movie->runsScript3())
         return;
     Decode decode{thread, movie, *host, {}};
-    decode.stream.attachBlock(thread.stream().block(), thread.codeTagStart(), thread.bytesLoaded());
-    handBlocksOver(decode);
-    decode.stream.attachBlock(thread.stream().block(), thread.codeTagStart(), thread.bytesLoaded());
-    host->runGuarded(&bindSymbolsAndRun, &decode);
+    host->runGuarded(&decodeFrame, &decode);
     thread.setCodeTagStart(-1);
     decode.stream.attachBlock(nullptr, 0, 0);
     host->raisePendingError();
+}
+
+// Guarded as a whole: a script error of a block, a binding or an entry
+// script ends the decode, and goes on once the frame's stream is released.
+void ScriptCodeTags::decodeFrame(void* context)
+{
+    Decode& decode = *static_cast<Decode*>(context);
+    SwfStream& stream = decode.stream;
+    stream.attachBlock(decode.thread.stream().block(), decode.thread.codeTagStart(), decode.thread.bytesLoaded());
+    handBlocksOver(decode);
+    stream.attachBlock(decode.thread.stream().block(), decode.thread.codeTagStart(), decode.thread.bytesLoaded());
+    bindSymbolsAndRun(decode);
 }
 
 // Up to the frame's end (or the data's): every DoABC block not handed over yet.
@@ -79,9 +88,8 @@ void ScriptCodeTags::handBlockOver(Decode& decode, bool withFlags)
         decode.host.showUncompiledCodeAlertOnce();
 }
 
-void ScriptCodeTags::bindSymbolsAndRun(void* context)
+void ScriptCodeTags::bindSymbolsAndRun(Decode& decode)
 {
-    Decode& decode = *static_cast<Decode*>(context);
     SwfStream& stream = decode.stream;
     bool refused = false;
     for (int code = stream.readTagHeader(decode.thread.bytesLoaded(), nullptr); code > 0 && code != 1 && !stream.error();

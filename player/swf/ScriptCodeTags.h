@@ -33,9 +33,10 @@ public:
 private:
     struct Decode;
 
+    static void decodeFrame(void* context);
     static void handBlocksOver(Decode& decode);
     static void handBlockOver(Decode& decode, bool withFlags);
-    static void bindSymbolsAndRun(void* context);
+    static void bindSymbolsAndRun(Decode& decode);
     static bool bindSymbolClassTag(Decode& decode);
 };
 

@@ -42,7 +42,7 @@ public:
     virtual bool bindSymbolClass(ScriptPlayer* movie, SCharacter* record, const char* className) = 0;
     virtual void runPendingScripts() = 0;
     // Runs body so that a script error it raises ends it and is kept for
-    // raisePendingError, after the caller has cleaned up.
+    // raisePendingError, which the caller calls once it has cleaned up.
     virtual void runGuarded(void (*body)(void* context), void* context) { body(context); }
     virtual void raisePendingError() {}
     // Movies that share another's code domain; they find no code tags of their own.
