@@ -4,7 +4,9 @@
 
 #include "player/core/player/CorePlayer.h"
 #include "player/display/DisplayList.h"
+#include "player/core/vm/PlayerVmCore.h"
 #include "player/render/bitmap/SBitmapCore.h"
+#include "player/swf/SceneInfo.h"
 #include "player/swf/ScriptPlayer.h"
 #include "player/swf/TagDispatchHost.h"
 #include "vm/gc/SystemAlloc.h"
@@ -42,6 +44,7 @@ enum TagCode : int32_t {
     kDefineScalingGrid = 78,
     kDefineShape4 = 83,
     kDefineMorphShape2 = 84,
+    kDefineSceneAndFrameLabelData = 86,
     kDefineBinaryData = 87,
     kDefineBitsJpeg4 = 90,
     kEnableTelemetry = 93,
@@ -132,6 +135,9 @@ bool DefinitionTags::handle(ScriptThread& thread, int32_t code)
         return true;
     case kDefineBinaryData:
         handleBinaryData(thread);
+        return true;
+    case kDefineSceneAndFrameLabelData:
+        handleScenes(thread);
         return true;
     case kEnableTelemetry:
         handleEnableTelemetry(thread);
@@ -341,6 +347,19 @@ void DefinitionTags::handleBinaryData(ScriptThread& thread)
     constexpr int32_t kReservedBytes = 4;
     thread.stream().skip(kReservedBytes);
     thread.movie()->setCharacterData(thread, *record);
+}
+
+// The names are script strings: a player whose script core has not started
+// cannot keep them yet.
+void DefinitionTags::handleScenes(ScriptThread& thread)
+{
+    ScriptPlayer* movie = thread.movie();
+    const TagDispatchHost* host = movie->tagHost();
+    PlayerVmCore* core = movie->player()->vmCore();
+    if (!core || (host && host->isSecondaryMovie(movie)))
+        return;
+    if (SceneInfo* info = SceneInfo::read(thread, core))
+        thread.setSceneInfo(info);
 }
 
 void DefinitionTags::handleDebugId(ScriptThread& thread)

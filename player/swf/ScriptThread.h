@@ -14,6 +14,7 @@ namespace coreplayer {
 
 class DisplayList;
 class SObject;
+class SceneInfo;
 class ScriptPlayer;
 struct SCharacter;
 
@@ -72,6 +73,10 @@ public:
     void destroySpriteTimeline();
     bool timelineDestroyed() const { return m_timelineDestroyed; }
 
+    // The scenes and frame labels the movie declares; null when none.
+    SceneInfo* sceneInfo() const { return m_sceneInfo; }
+    void setSceneInfo(SceneInfo* info);
+
     // Code tags: where the current frame's first pending one starts (-1
     // none), and the body starts of those handed over, so that a rewind
     // hands nothing twice.
@@ -97,6 +102,7 @@ protected:
     SObject* m_displayNode = nullptr;
     DisplayList* m_displayList = nullptr;
     bool m_timelineDestroyed = false;
+    SceneInfo* m_sceneInfo = nullptr;
     int32_t m_codeTagStart = -1;
     HashTable m_codeTagsDone;
 };
