@@ -64,6 +64,9 @@ PlayerVmCore::PlayerVmCore(CorePlayer* player, bool debuggerEnabled)
     : VmCore(player->gc(), 0),
       m_player(player),
       m_debuggerEnabled(debuggerEnabled),
+      m_movieEnvs(player->gc(), 0),
+      m_entryContexts(player->gc(), 0),
+      m_entryScripts(player->gc(), 0),
       m_constantStrings(player->gc()),
       m_watchdog(kWatchdogThreadKind)
 {

@@ -14,20 +14,27 @@
 #include "player/core/vm/PlayerConstantStrings.h"
 #include "player/core/vm/ScriptTimeoutClock.h"
 #include "vm/core/VmCore.h"
+#include "vm/gc/GCList.h"
 #include "vm/gc/TMutex.h"
 
 namespace razuvez {
+class ClassClosure;
+class CodeContext;
 class Domain;
 class DomainEnv;
 class ExceptionRecord;
 class PoolObject;
+class ScriptEnv;
 class VmObject;
 }
 
 namespace coreplayer {
 
 class CorePlayer;
+class MovieScriptEnv;
 class PlayerToplevel;
+class ScriptMovie;
+struct SCharacter;
 
 class PlayerVmCore : public razuvez::VmCore {
 public:
@@ -66,6 +73,24 @@ public:
     // Null before initPlayerToplevel.
     PlayerToplevel* playerToplevel() const { return m_playerToplevel; }
     razuvez::DomainEnv* apiDomainEnv() const { return m_apiDomainEnv; }
+
+    // ---- Movie scripts ------------------------------------------------------------
+
+    // The movie's domain environment and code context, made on first use.
+    MovieScriptEnv* movieScriptEnv(ScriptMovie* movie);
+    // One DoABC block of the movie: a reference to a compiled-code record,
+    // parsed into the movie's domain; its entry script joins the queue when
+    // runNow (DoABC, and DoABC2 without lazy initialisation). Errors are
+    // reported as uncaught.
+    void handleAbcBlock(ScriptMovie* movie, const uint8_t* bytes, uint32_t length, bool runNow);
+    // Runs the queued entry scripts in order, each under the time limit; one
+    // that raises is reported and the next runs.
+    void runEntryScripts();
+    uint32_t queuedEntryScripts() const { return m_entryScripts.length(); }
+    // One SymbolClass entry: id 0 binds the document class to the root
+    // timeline, another id its character; an id that names no character
+    // binds nothing. False when the binding raised (reported as uncaught).
+    bool bindSymbolClass(ScriptMovie* movie, uint16_t characterId, const char* className);
 
     razuvez::CompatibilityFlags* createCompatibilityFlags(int32_t version) override;
     // The API version of the movie whose code context it is.
@@ -143,6 +168,12 @@ private:
     bool watchdogWoken();
 
     void loadApiAbc();
+    // True when the body returned; what it raised is reported as uncaught.
+    template <typename Body>
+    bool runReportingErrors(razuvez::Toplevel* toplevel, Body body);
+    razuvez::ClassClosure* classOrThrow(MovieScriptEnv* env, const char* qualifiedName);
+    void bindCharacterClass(MovieScriptEnv* env, SCharacter* character, razuvez::ClassClosure* classObject);
+    void bindDocumentClass(MovieScriptEnv* env, razuvez::ClassClosure* classObject);
     // The class of the player's time-limit and stack errors: the API
     // library's, or Error where a toplevel has no API classes.
     razuvez::VmObject* playerErrorClass(razuvez::Toplevel* toplevel, int32_t id);
@@ -160,6 +191,10 @@ private:
     razuvez::Domain* m_apiDomain = nullptr;
     razuvez::DomainEnv* m_apiDomainEnv = nullptr;
     PlayerToplevel* m_playerToplevel = nullptr;
+    TVgc::GCList<MovieScriptEnv> m_movieEnvs;
+    // The entry-script queue: each script with the code context it runs in.
+    TVgc::GCList<razuvez::CodeContext> m_entryContexts;
+    TVgc::GCList<razuvez::ScriptEnv> m_entryScripts;
     bool m_scriptTerminated = false;
     bool m_timeoutReported = false;
     bool m_scriptStuckCheckDisabled = false;

@@ -1,0 +1,202 @@
+// Binding a movie's scripts: its DoABC blocks (24-byte references to the
+// application's compiled-code records), the queue of their entry scripts,
+// and its SymbolClass entries. Every error ends inside, reported as uncaught.
+
+#include <csetjmp>
+#include <cstring>
+#include <vector>
+
+#include "api/ApiIndices.h"
+#include "player/core/player/CorePlayer.h"
+#include "player/core/vm/CodeContextScope.h"
+#include "player/core/vm/MovieScriptEnv.h"
+#include "player/core/vm/PlayerCodeContext.h"
+#include "player/core/vm/PlayerCompatibilityFlags.h"
+#include "player/core/vm/PlayerToplevel.h"
+#include "player/core/vm/PlayerVmCore.h"
+#include "player/core/vm/ScriptMovie.h"
+#include "player/core/vm/ScriptTimeoutGuard.h"
+#include "player/display/SCharacter.h"
+#include "vm/abc/AbcByteSource.h"
+#include "vm/abc/Traits.h"
+#include "vm/builtins/ClassClosure.h"
+#include "vm/core/AbcEnv.h"
+#include "vm/core/Domain.h"
+#include "vm/core/DomainEnv.h"
+#include "vm/core/ExceptionRecord.h"
+#include "vm/core/MethodEnv.h"
+#include "vm/core/Multiname.h"
+#include "vm/core/Namespace.h"
+#include "vm/core/ScriptEnv.h"
+#include "vm/core/TryFrame.h"
+#include "vm/exec/DomainLookup.h"
+#include "vm/exec/ScopeChain.h"
+
+namespace coreplayer {
+
+namespace {
+
+constexpr int32_t kErrClassNotFound = 1014;
+constexpr int32_t kErrNotASpriteSubclass = 2023;
+constexpr int32_t kErrInvalidSwf = 2136;
+constexpr uint32_t kReferenceErrorClass = 21;
+constexpr uint32_t kTypeErrorClass = 24;
+// Kinds a symbol class may be made of: 0 to 7, 9, 10, 12 and 13.
+constexpr uint32_t kClassableKinds = 0x36ff;
+constexpr uint8_t kLastClassableKind = 13;
+
+bool isClassableKind(uint8_t kind) { return kind <= kLastClassableKind && ((kClassableKinds >> kind) & 1) != 0; }
+
+} // namespace
+
+template <typename Body>
+bool PlayerVmCore::runReportingErrors(razuvez::Toplevel* toplevel, Body body)
+{
+    razuvez::TryFrame frame;
+    frame.enter(this);
+    if (setjmp(frame.jmpbuf()) == 0) {
+        body();
+        frame.leave();
+        return true;
+    }
+    razuvez::ExceptionRecord* record = currentException();
+    frame.resumeInCatch();
+    frame.leave();
+    reportUncaughtError(record, toplevel);
+    return false;
+}
+
+MovieScriptEnv* PlayerVmCore::movieScriptEnv(ScriptMovie* movie)
+{
+    for (uint32_t i = 0; i < m_movieEnvs.length(); ++i) {
+        if (m_movieEnvs.get(i)->movie() == movie)
+            return m_movieEnvs.get(i);
+    }
+    if (!m_playerToplevel)
+        initPlayerToplevel();
+    razuvez::DomainEnv* domainEnv =
+        razuvez::DomainEnv::create(this, razuvez::Domain::create(this, m_apiDomain), m_apiDomainEnv);
+    domainEnv->setToplevel(m_playerToplevel);
+    const int32_t version = movie->apiVersion();
+    PlayerCodeContext* context = PlayerCodeContext::create(gc(), domainEnv, version,
+                                                           PlayerCompatibilityFlags::create(gc(), version),
+                                                           movie->playerMovie());
+    MovieScriptEnv* env = MovieScriptEnv::create(gc(), movie, domainEnv, context);
+    m_movieEnvs.add(env);
+    return env;
+}
+
+// ---- DoABC --------------------------------------------------------------------------
+
+void PlayerVmCore::handleAbcBlock(ScriptMovie* movie, const uint8_t* bytes, uint32_t length, bool runNow)
+{
+    MovieScriptEnv* env = movieScriptEnv(movie);
+    runReportingErrors(m_playerToplevel, [&] {
+        CodeContextScope scope(this, env->codeContext());
+        razuvez::AbcByteSource* source = razuvez::AbcByteSource::create(gc(), bytes, length);
+        razuvez::ScriptEnv* entry =
+            loadAbcAndInitEntryScript(source, m_playerToplevel, env->domainEnv(), env->codeContext()->apiVersion());
+        // The block's code runs on behalf of the movie.
+        entry->scope()->abcEnv()->setCodeContext(env->codeContext());
+        if (runNow) {
+            m_entryContexts.add(env->codeContext());
+            m_entryScripts.add(entry);
+        }
+    });
+}
+
+void PlayerVmCore::runEntryScripts()
+{
+    // The queue is taken whole: scripts that run may queue more. What it
+    // held stays reachable through the movies' domain environments.
+    std::vector<razuvez::ScriptEnv*> scripts;
+    std::vector<PlayerCodeContext*> contexts;
+    for (uint32_t i = 0; i < m_entryScripts.length(); ++i) {
+        scripts.push_back(m_entryScripts.get(i));
+        contexts.push_back(PlayerCodeContext::from(m_entryContexts.get(i)));
+    }
+    m_entryScripts.clear();
+    m_entryContexts.clear();
+    for (size_t i = 0; i < scripts.size(); ++i) {
+        if (scripts[i]->global())
+            continue;
+        ScriptTimeoutGuard run(this);
+        runReportingErrors(m_playerToplevel, [&] {
+            CodeContextScope scope(this, contexts[i]);
+            scripts[i]->initGlobal();
+        });
+    }
+}
+
+// ---- SymbolClass ------------------------------------------------------------------------
+
+bool PlayerVmCore::bindSymbolClass(ScriptMovie* movie, uint16_t characterId, const char* className)
+{
+    MovieScriptEnv* env = movieScriptEnv(movie);
+    // Only id 0 names the document class; another id that names no
+    // character binds nothing.
+    SCharacter* character = characterId == 0 ? nullptr : movie->findCharacter(characterId);
+    if (characterId != 0 && !character)
+        return true;
+    return runReportingErrors(m_playerToplevel, [&] {
+        CodeContextScope scope(this, env->codeContext());
+        razuvez::ClassClosure* classObject = classOrThrow(env, className);
+        if (character)
+            bindCharacterClass(env, character, classObject);
+        else
+            bindDocumentClass(env, classObject);
+    });
+}
+
+void PlayerVmCore::bindCharacterClass(MovieScriptEnv* env, SCharacter* character, razuvez::ClassClosure* classObject)
+{
+    if (!isClassableKind(character->kind)) {
+        m_player->setAborting(true);
+        const char* url = env->movie()->url();
+        throwFormattedError(m_playerToplevel->apiClass(api::classes::zephyl_errors_InvalidSWFError), kErrInvalidSwf,
+                            {newStringFromUtf8CString(url ? url : "")});
+    }
+    env->bind(classObject->instanceTraits(), character, classObject);
+}
+
+void PlayerVmCore::bindDocumentClass(MovieScriptEnv* env, razuvez::ClassClosure* classObject)
+{
+    razuvez::Traits* traits = classObject->instanceTraits();
+    auto* sprite = static_cast<razuvez::ClassClosure*>(m_playerToplevel->apiClass(api::classes::zephyl_display_Sprite));
+    if (!traits->isSubtypeOf(sprite->instanceTraits())) {
+        m_player->setAborting(true);
+        throwFormattedError(m_playerToplevel->builtinClass(kTypeErrorClass), kErrNotASpriteSubclass,
+                            {formatTraitsName(traits)});
+    }
+    SCharacter* root = env->movie()->rootCharacter();
+    if (!env->characterHasClass(root))
+        env->bind(traits, root, classObject);
+}
+
+// The class a SymbolClass entry names ("package.Name" or "Name"), as the
+// movie's code would find it. ReferenceError 1014 when there is none.
+razuvez::ClassClosure* PlayerVmCore::classOrThrow(MovieScriptEnv* env, const char* qualifiedName)
+{
+    const char* dot = std::strrchr(qualifiedName, '.');
+    razuvez::String* package = dot ? internLatin1(qualifiedName, int32_t(dot - qualifiedName)) : emptyString();
+    razuvez::String* name = internStringObject(newStringFromUtf8CString(dot ? dot + 1 : qualifiedName));
+    razuvez::Namespace* ns = getVersionedNamespace(
+        internNamespace(newNamespace(package, razuvez::Namespace::kPublic, 0)), env->codeContext()->apiVersion());
+    const razuvez::Multiname multiname(ns, name);
+    razuvez::MethodInfo* script = razuvez::DomainLookup::lookupScriptInDomains(env->domainEnv()->domain(), name, ns, false);
+    razuvez::ScriptEnv* scriptEnv = script && script != razuvez::DomainLookup::ambiguousScript()
+                                        ? env->domainEnv()->findScriptEnv(script)
+                                        : nullptr;
+    if (scriptEnv) {
+        razuvez::VmObject* global = scriptEnv->initGlobal();
+        const razuvez::Atom value =
+            m_playerToplevel->readProperty(global->toAtom(), &multiname, m_playerToplevel->toDispatchTable(global->toAtom()));
+        if (razuvez::Toplevel::isClassOrFunction(value)
+            && razuvez::atomObject(value)->traits()->kind() == razuvez::TraitsPosType::Class)
+            return static_cast<razuvez::ClassClosure*>(razuvez::atomObject(value));
+    }
+    throwFormattedError(m_playerToplevel->builtinClass(kReferenceErrorClass), kErrClassNotFound,
+                        {newStringFromUtf8CString(qualifiedName)});
+}
+
+} // namespace coreplayer

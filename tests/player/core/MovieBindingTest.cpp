@@ -1,0 +1,315 @@
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "api/library/ApiScriptSupport.h"
+#include "player/core/vm/MovieScriptEnv.h"
+#include "player/core/vm/ScriptMovie.h"
+#include "player/display/SCharacter.h"
+#include "tests/player/core/PlayerVmCoreFixture.h"
+#include "tools/abc/AbcWriter.h"
+#include "tools/abc/CompiledCodeStub.h"
+#include "tools/abc/DeclAssembler.h"
+#include "tools/abc/DeclParser.h"
+#include "tools/abc/IndexHeaderWriter.h"
+#include "vm/abc/CompiledAbcRecord.h"
+#include "vm/abc/PoolObject.h"
+#include "vm/core/TextSink.h"
+#include "vm/exec/VmDebugger.h"
+
+namespace coreplayer {
+namespace {
+
+// What the blocks' scripts did, in order.
+std::vector<std::string> bindingScriptLog;
+
+// A script that defines the classes of its block and notes that it ran.
+razuvez::Atom bindingClassesScript(razuvez::VmObject* global, razuvez::MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    frame.pushScope(global->toAtom());
+    for (int32_t i = 0; i < frame.pool()->classCount(); ++i)
+        api::defineClass(frame, global->toAtom(), uint32_t(i));
+    bindingScriptLog.push_back("classes");
+    return razuvez::undefinedAtom;
+}
+
+razuvez::Atom bindingThrowingScript(razuvez::VmObject*, razuvez::MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    bindingScriptLog.push_back("throws");
+    frame.throwValue(frame.core()->internCString("script failed")->toAtom());
+}
+
+razuvez::Atom bindingNotingScript(razuvez::VmObject*, razuvez::MethodEnv*)
+{
+    bindingScriptLog.push_back("notes");
+    return razuvez::undefinedAtom;
+}
+
+// A block assembled from declarations, every method with the given script
+// initialiser or an empty class initialiser or constructor.
+struct BindingBlock {
+    std::vector<uint8_t> bytes;
+    std::vector<const void*> compiled;
+    razuvez::CompiledAbcRecord record{};
+
+    // A block without a single script.
+    BindingBlock() : BindingBlock(abcasm::Assembly{}, nullptr) {}
+
+    BindingBlock(const char* declarations, razuvez::Atom (*scriptInit)(razuvez::VmObject*, razuvez::MethodEnv*))
+        : BindingBlock(abcasm::DeclAssembler::assemble({abcasm::DeclParser::parse("movie.decl", declarations)}),
+                       scriptInit)
+    {
+    }
+
+    BindingBlock(const abcasm::Assembly& assembly,
+                 razuvez::Atom (*scriptInit)(razuvez::VmObject*, razuvez::MethodEnv*))
+    {
+        bytes = abcasm::AbcWriter::write(assembly.block);
+        compiled.assign(assembly.block.methods.size(), nullptr);
+        for (const abcasm::BlockSymbol& symbol : assembly.symbols) {
+            if (symbol.kind != abcasm::BlockSymbol::Kind::Method || symbol.nameParts.empty())
+                continue;
+            const std::string& last = symbol.nameParts.back();
+            if (last == "init")
+                compiled[symbol.index] = reinterpret_cast<const void*>(scriptInit);
+            else if (last == "cinit")
+                compiled[symbol.index] = reinterpret_cast<const void*>(&api::emptyClassInit);
+            else if (last == "iinit")
+                compiled[symbol.index] = reinterpret_cast<const void*>(&api::superOnlyInstanceInit);
+        }
+        const auto identity = abcasm::CompiledCodeStub::identityOf(bytes);
+        std::copy(identity.begin(), identity.end(), record.identity);
+        record.abcBytes = bytes.data();
+        record.abcLength = bytes.size();
+        record.compiledMethods = compiled.data();
+        record.methodCount = compiled.size();
+    }
+
+    std::vector<uint8_t> stub() const
+    {
+        const auto made = abcasm::CompiledCodeStub::forBlock(bytes);
+        return {made.begin(), made.end()};
+    }
+};
+
+constexpr const char* kBindingClasses = R"(
+    script movie {
+        import zephyl.display.MovieClip;
+        import zephyl.display.Shape;
+        package {
+            public class Document extends MovieClip { public function Document(); }
+            public class Outline extends Shape { public function Outline(); }
+            public class Clip extends MovieClip { public function Clip(); }
+        }
+    })";
+
+constexpr const char* kBindingScriptOnly = "script other { package { public var x; } }";
+
+class BindingMovie : public ScriptMovie {
+public:
+    PlayerMovie* playerMovie() override { return nullptr; }
+    const char* url() const override { return "http://example.invalid/game.swf"; }
+    int32_t apiVersion() const override { return razuvez::PoolObject::kNativeApiVersion; }
+    SCharacter* findCharacter(uint16_t id) override
+    {
+        auto it = characters.find(id);
+        return it == characters.end() ? nullptr : &it->second;
+    }
+    SCharacter* rootCharacter() override { return &root; }
+
+    void add(uint16_t id, uint8_t kind)
+    {
+        characters[id].id = id;
+        characters[id].kind = kind;
+    }
+
+    std::map<uint16_t, SCharacter> characters;
+    SCharacter root;
+};
+
+class BindingConsole : public razuvez::TextSink {
+public:
+    explicit BindingConsole(std::string* lines) : m_lines(lines) {}
+    void write(const char* text) override { m_lines->append(text); }
+    void write(const char* text, size_t length) override { m_lines->append(text, length); }
+    bool gcTrace(TVgc::GC*, size_t) override { return false; }
+
+private:
+    std::string* m_lines;
+};
+
+class BindingTextsDebugger : public razuvez::VmDebugger {
+public:
+    bool filterException(razuvez::ExceptionRecord*, bool) override { return false; }
+};
+
+class MovieBindingTest : public PlayerVmCoreFixture {
+protected:
+    void SetUp() override
+    {
+        PlayerVmCoreFixture::SetUp();
+        bindingScriptLog.clear();
+        core->setConsoleStream(new (gc) BindingConsole(&lines));
+        records = {&classes.record, &scripts.record, &throwing.record};
+        razuvez::kCompiledAbcRecords = {records.data(), records.size()};
+    }
+
+    void TearDown() override
+    {
+        razuvez::kCompiledAbcRecords = {};
+        core->setConsoleStream(nullptr);
+        PlayerVmCoreFixture::TearDown();
+    }
+
+    void load(const std::vector<uint8_t>& block, bool runNow = true)
+    {
+        core->handleAbcBlock(&movie, block.data(), uint32_t(block.size()), runNow);
+    }
+
+    BindingBlock classes{kBindingClasses, &bindingClassesScript};
+    BindingBlock scripts{kBindingScriptOnly, &bindingNotingScript};
+    BindingBlock throwing{"script failing { package { public var y; } }", &bindingThrowingScript};
+    // Pools made from a record note themselves in it until they die.
+    BindingBlock empty;
+    std::array<const razuvez::CompiledAbcRecord*, 3> records{};
+    BindingMovie movie;
+    std::string lines;
+};
+
+TEST_F(MovieBindingTest, AStubNamingTheSecondRecordLoadsItsBlockAndQueuesItsScript)
+{
+    load(scripts.stub());
+    EXPECT_EQ(lines, "");
+    EXPECT_EQ(core->queuedEntryScripts(), 1u);
+    core->runEntryScripts();
+    EXPECT_EQ(bindingScriptLog, std::vector<std::string>{"notes"});
+    EXPECT_EQ(core->queuedEntryScripts(), 0u);
+}
+
+TEST_F(MovieBindingTest, BlocksThatNameNoRecordAreRefused)
+{
+    std::vector<uint8_t> changed = scripts.stub();
+    changed[23] ^= 1;
+    std::vector<uint8_t> otherVersion = scripts.stub();
+    otherVersion[0] = 0x11;
+    otherVersion[2] = 0x10;
+    std::vector<uint8_t> noScripts = empty.stub();
+    // Its record is not listed: a block with no scripts needs one that is.
+    const razuvez::CompiledAbcRecord* withEmpty[] = {&empty.record};
+    const struct {
+        const char* name;
+        std::vector<uint8_t> block;
+        const char* report;
+    } cases[] = {
+        {"an identity byte changed", changed, "VerifyError: Error #1107\n"},
+        {"shorter than a version word", {0, 0, 0}, "VerifyError: Error #1107\n"},
+        {"real bytecode", scripts.bytes, "VerifyError: Error #1107\n"},
+        {"another version word", otherVersion, "VerifyError: Error #1042\n"},
+    };
+    for (const auto& entry : cases) {
+        lines.clear();
+        player->setAborting(false);
+        load(entry.block);
+        EXPECT_EQ(lines, entry.report) << entry.name;
+        EXPECT_TRUE(core->verifyErrorSeen()) << entry.name;
+        EXPECT_TRUE(player->aborting()) << entry.name;
+        EXPECT_EQ(core->queuedEntryScripts(), 0u) << entry.name;
+    }
+    lines.clear();
+    razuvez::kCompiledAbcRecords = {withEmpty, 1};
+    load(noScripts);
+    EXPECT_EQ(lines, "VerifyError: Error #1047\n");
+}
+
+TEST_F(MovieBindingTest, ALazyBlockQueuesNothing)
+{
+    load(scripts.stub(), false);
+    EXPECT_EQ(core->queuedEntryScripts(), 0u);
+    core->runEntryScripts();
+    EXPECT_TRUE(bindingScriptLog.empty());
+}
+
+TEST_F(MovieBindingTest, AThrowingEntryScriptIsReportedAndTheNextOneRuns)
+{
+    load(throwing.stub());
+    load(scripts.stub());
+    core->runEntryScripts();
+    EXPECT_EQ(bindingScriptLog, (std::vector<std::string>{"throws", "notes"}));
+    EXPECT_EQ(lines, "script failed\n");
+}
+
+TEST_F(MovieBindingTest, TheDocumentClassBindsTheRootWhenItIsASprite)
+{
+    load(classes.stub());
+    core->runEntryScripts();
+    ASSERT_TRUE(core->bindSymbolClass(&movie, 0, "Document")) << lines;
+    MovieScriptEnv* env = core->movieScriptEnv(&movie);
+    razuvez::VmObject* documentClass = env->classOfCharacter(&movie.root);
+    ASSERT_NE(documentClass, nullptr);
+    EXPECT_EQ(env->characterOfClass(static_cast<razuvez::ClassClosure*>(documentClass)->instanceTraits()), &movie.root);
+    EXPECT_FALSE(player->aborting());
+
+    EXPECT_TRUE(core->bindSymbolClass(&movie, 0, "Clip"));
+    EXPECT_EQ(env->classOfCharacter(&movie.root), documentClass) << "the first class stays";
+}
+
+TEST_F(MovieBindingTest, ADocumentClassThatIsNoSpriteAbortsThePlayer)
+{
+    load(classes.stub());
+    core->runEntryScripts();
+    BindingTextsDebugger debugger;
+    core->setDebugger(&debugger);
+    EXPECT_FALSE(core->bindSymbolClass(&movie, 0, "Outline"));
+    core->setDebugger(nullptr);
+    EXPECT_EQ(lines.substr(0, lines.find('\n')),
+              "TypeError: Error #2023: Class Outline must inherit from Sprite to link to the root.");
+    EXPECT_TRUE(player->aborting());
+    EXPECT_EQ(core->movieScriptEnv(&movie)->classOfCharacter(&movie.root), nullptr);
+}
+
+TEST_F(MovieBindingTest, CharactersTakeClassesOfTheKindsThatHaveThem)
+{
+    load(classes.stub());
+    core->runEntryScripts();
+    movie.add(5, SCharacter::kSound);
+    movie.add(8, 8);
+    movie.add(6, SCharacter::kSprite);
+    MovieScriptEnv* env = core->movieScriptEnv(&movie);
+
+    EXPECT_TRUE(core->bindSymbolClass(&movie, 5, "Clip"));
+    EXPECT_NE(env->classOfCharacter(&movie.characters[5]), nullptr);
+    EXPECT_FALSE(player->aborting());
+
+    BindingTextsDebugger debugger;
+    core->setDebugger(&debugger);
+    EXPECT_FALSE(core->bindSymbolClass(&movie, 8, "Clip"));
+    core->setDebugger(nullptr);
+    EXPECT_EQ(lines.substr(0, lines.find('\n')),
+              "InvalidSWFError: Error #2136: The SWF file http://example.invalid/game.swf contains invalid data.");
+    EXPECT_TRUE(player->aborting());
+    EXPECT_EQ(env->classOfCharacter(&movie.characters[8]), nullptr);
+}
+
+TEST_F(MovieBindingTest, AnIdThatNamesNoCharacterBindsNothing)
+{
+    load(classes.stub());
+    core->runEntryScripts();
+    EXPECT_TRUE(core->bindSymbolClass(&movie, 77, "Outline"));
+    EXPECT_EQ(lines, "");
+    EXPECT_FALSE(player->aborting());
+    EXPECT_EQ(core->movieScriptEnv(&movie)->classOfCharacter(&movie.root), nullptr);
+}
+
+TEST_F(MovieBindingTest, AMissingClassIsAReferenceError)
+{
+    load(classes.stub());
+    core->runEntryScripts();
+    EXPECT_FALSE(core->bindSymbolClass(&movie, 0, "game.Missing"));
+    EXPECT_EQ(lines, "ReferenceError: Error #1014\n");
+}
+
+} // namespace
+} // namespace coreplayer
