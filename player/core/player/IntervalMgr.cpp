@@ -32,8 +32,10 @@ int32_t IntervalMgr::add(IntervalTimer* timer)
         return 0;
     }
     const auto id = static_cast<int32_t>(m_nextId++);
-    timer->setCreationGeneration(m_generation);
-    m_timers.push_back(Slot{id, timer});
+    timer->setAdded(id, m_generation);
+    m_timers.push_back(Slot{id, timer, timer->baseTime() + timer->interval()});
+    if (timer->done())
+        m_purgeNeeded = true;
     const double frameInterval = m_player.movieFrameInterval();
     if (timer->isFastAt(frameInterval)) {
         ++m_fastCount;
@@ -43,11 +45,26 @@ int32_t IntervalMgr::add(IntervalTimer* timer)
     return id;
 }
 
-IntervalTimer* IntervalMgr::find(int32_t id) const
+IntervalMgr::Slot* IntervalMgr::findSlot(int32_t id)
 {
     const auto at = std::lower_bound(m_timers.begin(), m_timers.end(), id,
                                      [](const Slot& slot, int32_t key) { return slot.id < key; });
-    return at != m_timers.end() && at->id == id ? at->timer : nullptr;
+    return at != m_timers.end() && at->id == id ? &*at : nullptr;
+}
+
+IntervalTimer* IntervalMgr::find(int32_t id) const
+{
+    Slot* slot = const_cast<IntervalMgr*>(this)->findSlot(id);
+    return slot ? slot->timer : nullptr;
+}
+
+void IntervalMgr::noteSchedule(const IntervalTimer& timer)
+{
+    // Mostly the timer the walk stands on.
+    Slot* slot = m_walkIndex < m_timers.size() && m_timers[m_walkIndex].id == timer.id() ? &m_timers[m_walkIndex]
+                                                                                      : findSlot(timer.id());
+    if (slot)
+        slot->plainNextTime = timer.baseTime() + timer.interval();
 }
 
 void IntervalMgr::clear(int32_t id)
@@ -107,9 +124,20 @@ void IntervalMgr::walk(Mode mode)
     std::optional<ScriptTimeoutGuard> timeLimit;
     if (m_player.vmCore())
         timeLimit.emplace(m_player.vmCore());
+    // Most timers are not due. Without the fast-timer limit a timer's next
+    // time is its base plus its interval, which passes it over cheaply; the
+    // clock is read again only after a firing.
+    const bool plainDueTest = !m_player.fastTimerLimit();
+    // now < floor(t) for a whole number now is t >= now + 1.
+    double notDueFrom = m_player.getTimer() + 1.0;
     // By index: a callback may add timers, which join this walk at its end.
-    for (size_t i = 0; i < m_timers.size(); ++i)
-        dispatchOne(*m_timers[i].timer, mode);
+    for (size_t i = 0; i < m_timers.size(); ++i) {
+        if (plainDueTest && m_timers[i].plainNextTime >= notDueFrom)
+            continue;
+        m_walkIndex = i;
+        if (dispatchOne(*m_timers[i].timer, mode))
+            notDueFrom = m_player.getTimer() + 1.0;
+    }
 }
 
 bool IntervalMgr::dispatchOne(IntervalTimer& timer, Mode mode)
@@ -150,6 +178,9 @@ void IntervalMgr::recountFastTimers(double frameInterval)
 
 void IntervalMgr::purge()
 {
+    if (!m_purgeNeeded)
+        return;
+    m_purgeNeeded = false;
     const double frameInterval = m_player.movieFrameInterval();
     std::erase_if(m_timers, [&](const Slot& slot) {
         IntervalTimer* timer = slot.timer;

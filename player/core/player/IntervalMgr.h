@@ -7,6 +7,7 @@
 // that follows a frame dispatch, so a callback never frees a timer that a
 // dispatch is walking.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -38,6 +39,10 @@ public:
     // The player resets: every timer goes; ids go on from where they were.
     void removeAll();
 
+    // A timer moved its schedule or stopped: the table's copies follow.
+    void noteSchedule(const IntervalTimer& timer);
+    void noteDone() { m_purgeNeeded = true; }
+
     int32_t count() const { return static_cast<int32_t>(m_timers.size()); }
     int32_t fastCount() const { return m_fastCount; }
     int32_t generation() const { return m_generation; }
@@ -46,10 +51,17 @@ public:
 private:
     enum class Mode { Frame, BetweenFrames };
 
+    // The base plus the interval is the next time a timer fires without the
+    // fast-timer limit (at or after it with the limit): kept here, beside
+    // the id, the walk passes over the timers that are not due without
+    // touching them.
     struct Slot {
         int32_t id;
         IntervalTimer* timer;
+        double plainNextTime;
     };
+
+    Slot* findSlot(int32_t id);
 
     // Whether the timer fired.
     bool dispatchOne(IntervalTimer& timer, Mode mode);
@@ -70,6 +82,8 @@ private:
     int32_t m_generation = 0;
     bool m_dispatching = false;
     bool m_busy = false;
+    bool m_purgeNeeded = false;
+    size_t m_walkIndex = 0;
 };
 
 } // namespace coreplayer

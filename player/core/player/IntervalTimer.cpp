@@ -76,6 +76,15 @@ void IntervalTimer::schedule()
     if (isFastAt(m_player.movieFrameInterval()))
         alignToGrid();
     m_scheduled = true;
+    if (m_id != 0)
+        m_player.intervals().noteSchedule(*this);
+}
+
+void IntervalTimer::setDone()
+{
+    m_done = true;
+    if (m_id != 0)
+        m_player.intervals().noteDone();
 }
 
 void IntervalTimer::alignToGrid()

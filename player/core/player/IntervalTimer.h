@@ -42,7 +42,7 @@ public:
     double interval() const { return m_interval; }
     bool repeats() const { return m_repeat; }
     bool done() const { return m_done; }
-    void setDone() { m_done = true; }
+    void setDone();
     const PlayerMovie* ownerMovie() const { return m_ownerMovie; }
     CorePlayer& player() const { return m_player; }
     double baseTime() const { return m_baseTime; }
@@ -52,7 +52,13 @@ public:
     // 1 where the timer fires on that tick of the 60 Hz grid, for the next 32 ticks.
     uint8_t patternAt(int32_t tick) const { return m_pattern[tick]; }
     int32_t creationGeneration() const { return m_creationGeneration; }
-    void setCreationGeneration(int32_t generation) { m_creationGeneration = generation; }
+    // The manager took the timer under this id; 0 before.
+    int32_t id() const { return m_id; }
+    void setAdded(int32_t id, int32_t generation)
+    {
+        m_id = id;
+        m_creationGeneration = generation;
+    }
 
 private:
     void buildPattern();
@@ -64,6 +70,7 @@ private:
     double m_baseTime = 0;
     double m_alignedFireTime = 0;
     int32_t m_creationGeneration = 0;
+    int32_t m_id = 0;
     bool m_repeat;
     bool m_done = false;
     bool m_firesWithFrame = false;
