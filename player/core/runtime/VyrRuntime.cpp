@@ -13,6 +13,7 @@
 
 #include "player/core/player/CorePlayer.h"
 #include "player/core/runtime/ProcessCleanup.h"
+#include "player/core/runtime/RuntimeHost.h"
 #include "player/core/runtime/SWFPlayer.h"
 #include "player/core/util/CStrings.h"
 #include "player/core/util/TextEncodings.h"
@@ -234,6 +235,17 @@ void VyrRuntime::startPlayer(const char16_t* applicationFolder, bool debuggerMod
         razuvez::String* folder = razuvez::String::createUtf16(m_gc, applicationFolder, utf16Length(applicationFolder));
         TVgc::GC::writeBarrierRCAtSlot(&m_applicationFolder, folder);
     }
+    startHost();
+}
+
+// The application's storage folder belongs to the file classes, which do
+// not exist yet: until then "app-storage:" URLs map nowhere.
+void VyrRuntime::startHost()
+{
+    const std::string folder = m_applicationFolder ? razuvez::StringUtf8View(m_applicationFolder).c_str() : "";
+    m_host = std::make_unique<RuntimeHost>(folder, std::string());
+    if (m_vmCore)
+        m_vmCore->setAppHost(m_host.get());
 }
 
 void VyrRuntime::reset()
@@ -242,6 +254,7 @@ void VyrRuntime::reset()
         m_player->setVmCore(nullptr);
     delete m_vmCore;
     m_vmCore = nullptr;
+    m_host.reset();
     m_player = nullptr;
     TVgc::GC::clearRCSlot(&m_applicationFolder);
 }

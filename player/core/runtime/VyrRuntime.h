@@ -6,6 +6,7 @@
 // one in the same storage.
 
 #include <cstdint>
+#include <memory>
 
 #include "player/core/runtime/ApplicationRuntime.h"
 
@@ -22,6 +23,7 @@ namespace coreplayer {
 
 class CorePlayer;
 class PlayerVmCore;
+class RuntimeHost;
 class SWFPlayer;
 
 class VyrRuntime final : public ApplicationRuntime {
@@ -51,6 +53,8 @@ public:
     SWFPlayer* holder() const { return m_holder; }
     CorePlayer* player() const { return m_player; }
     PlayerVmCore* vmCore() const { return m_vmCore; }
+    // The host services the core asks; null before the player started.
+    RuntimeHost* host() const { return m_host.get(); }
     razuvez::String* applicationFolder() const { return m_applicationFolder; }
     bool debuggerMode() const { return m_debuggerMode; }
     int32_t maxSwfVersion() const { return m_maxSwfVersion; }
@@ -62,6 +66,7 @@ private:
     ~VyrRuntime() override;
 
     void startPlayer(const char16_t* applicationFolder, bool debuggerMode, CorePlayer* player);
+    void startHost();
 
     TVgc::GC* m_gc = nullptr;
     TVgc::GCRoot* m_root = nullptr;
@@ -71,6 +76,7 @@ private:
     CorePlayer* m_player = nullptr;
     // Made by startPlayer for the main player; destroyed before the player.
     PlayerVmCore* m_vmCore = nullptr;
+    std::unique_ptr<RuntimeHost> m_host;
     SWFPlayer* m_holder = nullptr;
     int32_t m_maxSwfVersion = 0;
     bool m_allowNewerContent = false;

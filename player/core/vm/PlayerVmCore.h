@@ -33,6 +33,7 @@ namespace coreplayer {
 class CorePlayer;
 class MovieScriptEnv;
 class PlayerToplevel;
+class RuntimeHost;
 class ScriptMovie;
 struct SCharacter;
 
@@ -73,6 +74,11 @@ public:
     // Null before initPlayerToplevel.
     PlayerToplevel* playerToplevel() const { return m_playerToplevel; }
     razuvez::DomainEnv* apiDomainEnv() const { return m_apiDomainEnv; }
+
+    // The application runtime's services (sandbox permissions, application
+    // URLs); null until the application start gives them.
+    RuntimeHost* appHost() const { return m_appHost; }
+    void setAppHost(RuntimeHost* host) { m_appHost = host; }
 
     // ---- Movie scripts ------------------------------------------------------------
 
@@ -191,6 +197,7 @@ private:
     razuvez::Domain* m_apiDomain = nullptr;
     razuvez::DomainEnv* m_apiDomainEnv = nullptr;
     PlayerToplevel* m_playerToplevel = nullptr;
+    RuntimeHost* m_appHost = nullptr;
     TVgc::GCList<MovieScriptEnv> m_movieEnvs;
     // The entry-script queue: each script with the code context it runs in.
     TVgc::GCList<razuvez::CodeContext> m_entryContexts;

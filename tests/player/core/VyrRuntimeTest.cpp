@@ -10,6 +10,7 @@
 #include "player/core/player/CorePlayer.h"
 #include "player/core/runtime/ProcessCleanup.h"
 #include "player/core/runtime/SWFPlayer.h"
+#include "player/core/runtime/RuntimeHost.h"
 #include "player/core/runtime/VyrRuntime.h"
 #include "player/core/vm/PlayerVmCore.h"
 #include "vm/core/String.h"
@@ -106,6 +107,9 @@ TEST_F(VyrRuntimeTest, StartMakesTheHolderAndPlayer)
     EXPECT_TRUE(runtime.vmCore()->watchdogRunning());
     ASSERT_NE(runtime.applicationFolder(), nullptr);
     EXPECT_STREQ(razuvez::StringUtf8View(runtime.applicationFolder()).c_str(), (folder / "app").c_str());
+    ASSERT_NE(runtime.host(), nullptr);
+    EXPECT_EQ(runtime.vmCore()->appHost(), runtime.host());
+    EXPECT_EQ(runtime.host()->toFileUrl("app:/game.swf"), "file://" + (folder / "app" / "game.swf").string());
 }
 
 TEST_F(VyrRuntimeTest, ContentVersionLowersTheApiVersion)

@@ -1,0 +1,56 @@
+#pragma once
+
+// What the VM core asks the application runtime: whether a sandbox may use
+// a permission-guarded feature, and where "app:" and "app-storage:" URLs
+// lie on disk. The application start makes one and hands it to the core.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "player/core/util/RegexContexts.h"
+#include "vm/core/Atom.h"
+
+namespace razuvez {
+class String;
+class Toplevel;
+}
+
+namespace coreplayer {
+
+class RuntimeHost {
+public:
+    // storageFolder: empty when the application has none, so "app-storage:"
+    // URLs map nowhere.
+    RuntimeHost(std::string applicationFolder, std::string storageFolder);
+    ~RuntimeHost();
+    RuntimeHost(const RuntimeHost&) = delete;
+    RuntimeHost& operator=(const RuntimeHost&) = delete;
+
+    // Null when the sandbox may use the permission, else a SecurityError
+    // whose message is the permission's name, for the caller to throw.
+    // applicationDefaultRecord: the asking domain is the application's own.
+    razuvez::Atom checkPermission(razuvez::Toplevel* toplevel, razuvez::String* permission, std::string_view sandboxType,
+                                  bool applicationDefaultRecord);
+    void setTrustApplicationDomain(bool trusted) { m_trustApplicationDomain = trusted; }
+    bool trustApplicationDomain() const { return m_trustApplicationDomain; }
+
+    // An "app:" or "app-storage:" URL, the scheme in any case.
+    bool isApplicationUrl(std::string_view url);
+    // The file URL of an application URL; none for another URL or a path
+    // that leaves its folder.
+    std::optional<std::string> toFileUrl(std::string_view url);
+    // The relative URL against an application URL base, its query kept;
+    // none when the base is no application URL, the relative URL has a
+    // scheme (any ":"), or the path leaves its folder.
+    std::optional<std::string> resolveApplicationUrl(std::string_view relative, std::string_view base);
+
+private:
+    RegexContexts m_pattern;
+    std::string m_applicationFolder;
+    std::string m_storageFolder;
+    bool m_trustApplicationDomain = false;
+};
+
+} // namespace coreplayer
