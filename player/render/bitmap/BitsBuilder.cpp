@@ -8,7 +8,10 @@
 #include "player/render/bitmap/BitmapDecodeHost.h"
 #include "player/render/bitmap/CharacterImageItem.h"
 #include "player/render/bitmap/SBitmapCore.h"
+#include "player/render/bitmap/decode/GifDecoder.h"
+#include "player/render/bitmap/decode/JpegDecoder.h"
 #include "player/render/bitmap/decode/LosslessBits.h"
+#include "player/render/bitmap/decode/PngDecoder.h"
 #include "player/render/bitmap/decode/RowInflater.h"
 #include "vm/gc/SystemAlloc.h"
 #include "vm/gc/TelemetrySpan.h"
@@ -21,7 +24,7 @@ constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0
 constexpr uint8_t kJpegXrSignature[4] = {'I', 'I', 0xbc, 0x01};
 
 ImageKindDecoder g_imageDecoders[kDecoderKindCount] = {
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, decodeLosslessBits,
+    nullptr, decodeGifBits, decodePngBits, decodeJpegBits, nullptr, nullptr, decodeLosslessBits,
 };
 
 bool startsWith(const uint8_t* data, int32_t length, const void* prefix, int32_t prefixLength)
@@ -71,7 +74,7 @@ void decodeJpegWithTables(BitsBuilder& builder)
         return;
     }
     builder.core.setPurgeOnlyWhenIdle();
-    builder.failed = true;
+    decodeJpegTablesImage(builder, *builder.movie->jpegTablesDecoder());
 }
 
 void readCharacterTag(BitsBuilder& builder)

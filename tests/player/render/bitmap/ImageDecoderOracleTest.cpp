@@ -1,0 +1,211 @@
+// PNG, GIF and JPEG images that PIL wrote, decoded through image tags and
+// compared with the pixels PIL decodes from the same files: PNG and GIF
+// exactly after premultiplication, JPEG within 2 per channel and 0.5 on
+// average, reduced JPEG decodes too.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "BitmapTagFixture.h"
+#include "player/render/bitmap/BitsBuilder.h"
+#include "player/render/bitmap/decode/JpegDecoder.h"
+
+namespace coreplayer {
+namespace {
+
+using namespace bitmaptest;
+
+Bytes oracleFile(const std::string& name)
+{
+    std::ifstream in(std::string(VYR_RENDER_TEST_IMAGES) + "/" + name, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+struct OracleImage {
+    int32_t width = 0;
+    int32_t height = 0;
+    Bytes samples;
+    const uint8_t* at(int32_t x, int32_t y, int32_t channels) const
+    {
+        return samples.data() + 8 + (size_t(y) * size_t(width) + size_t(x)) * size_t(channels);
+    }
+};
+
+OracleImage oracleImage(const std::string& name)
+{
+    OracleImage image;
+    image.samples = oracleFile(name);
+    if (image.samples.size() >= 8) {
+        std::memcpy(&image.width, image.samples.data(), 4);
+        std::memcpy(&image.height, image.samples.data() + 4, 4);
+    }
+    return image;
+}
+
+// PIL's straight pixel as the premultiplied word the decoders store.
+uint32_t premultipliedWord(const uint8_t* rgba)
+{
+    const uint32_t a = rgba[3];
+    if (a == 0)
+        return 0;
+    uint32_t r = rgba[0], g = rgba[1], b = rgba[2];
+    if (a < 255) {
+        r = r * a >> 8;
+        g = g * a >> 8;
+        b = b * a >> 8;
+    }
+    return a << 24 | r << 16 | g << 8 | b;
+}
+
+uint32_t coreWord(SBitmapCore& core, int32_t x, int32_t y)
+{
+    WidePixel pixel;
+    core.readPixel(x, y, pixel);
+    return uint32_t(pixel.alpha) << 24 | uint32_t(pixel.red) << 16 | uint32_t(pixel.green) << 8 | pixel.blue;
+}
+
+// Decodes the file through a tag 21 into a character core.
+struct OracleDecode {
+    explicit OracleDecode(const std::string& file) : character(makeTag(kTagImage, oracleFile(file)))
+    {
+        buildCharacterBits(*character.core, host, nullptr, false);
+    }
+    TestBitmapHost host;
+    CharacterCore character;
+};
+
+void expectExactly(const std::string& name, const std::string& extension)
+{
+    SCOPED_TRACE(name);
+    const OracleImage expected = oracleImage(name + ".rgba");
+    ASSERT_GT(expected.width, 0) << "no oracle pixels";
+    OracleDecode decode(name + extension);
+    SBitmapCore& core = *decode.character.core;
+    ASSERT_TRUE(core.hasBits());
+    ASSERT_EQ(core.width(), expected.width);
+    ASSERT_EQ(core.height(), expected.height);
+    EXPECT_EQ(decode.host.cache.count(1), 1u);
+    core.lockBits();
+    int mismatches = 0;
+    for (int32_t y = 0; y < expected.height; ++y) {
+        for (int32_t x = 0; x < expected.width; ++x) {
+            const uint32_t want = premultipliedWord(expected.at(x, y, 4));
+            const uint32_t got = coreWord(core, x, y);
+            if (want != got && ++mismatches <= 5)
+                ADD_FAILURE() << std::hex << "at " << std::dec << x << "," << y << std::hex << ": " << got
+                              << " instead of " << want;
+        }
+    }
+    core.unlockBits();
+}
+
+void expectClose(SBitmapCore& core, const OracleImage& expected, const char* what)
+{
+    SCOPED_TRACE(what);
+    ASSERT_EQ(core.width(), expected.width);
+    ASSERT_EQ(core.height(), expected.height);
+    core.lockBits();
+    int worst = 0;
+    double total = 0;
+    for (int32_t y = 0; y < expected.height; ++y) {
+        for (int32_t x = 0; x < expected.width; ++x) {
+            const uint8_t* want = expected.at(x, y, 4);
+            const uint32_t got = coreWord(core, x, y);
+            const int channels[3] = {int(got >> 16 & 0xff), int(got >> 8 & 0xff), int(got & 0xff)};
+            for (int c = 0; c < 3; ++c) {
+                const int difference = std::abs(channels[c] - want[c]);
+                worst = std::max(worst, difference);
+                total += difference;
+            }
+            EXPECT_EQ(got >> 24, 255u);
+        }
+    }
+    core.unlockBits();
+    EXPECT_LE(worst, 2);
+    EXPECT_LE(total / (3.0 * expected.width * expected.height), 0.5);
+}
+
+TEST(ImageDecoderOracleTest, PngColourTypesAndDepths)
+{
+    const char* const names[] = {
+        "png_rgb",      "png_rgba",     "png_gray",         "png_gray_alpha", "png_gray1",
+        "png_palette8", "png_palette4", "png_palette2",     "png_palette1",   "png_palette_trns",
+        "png_rgb_key",  "png_gray_key", "png_split_idat",
+    };
+    for (const char* name : names)
+        expectExactly(name, ".png");
+}
+
+TEST(ImageDecoderOracleTest, GifFirstImagesWithTransparencyAndInterlace)
+{
+    const char* const names[] = {"gif_plain", "gif_interlaced", "gif_transparent", "gif_animated"};
+    for (const char* name : names)
+        expectExactly(name, ".gif");
+    OracleDecode transparent("gif_transparent.gif");
+    EXPECT_TRUE(transparent.character.core->hasAlpha());
+    OracleDecode plain("gif_plain.gif");
+    EXPECT_FALSE(plain.character.core->hasAlpha());
+}
+
+TEST(ImageDecoderOracleTest, JpegBaselineProgressiveSubsampledAndGrey)
+{
+    const char* const names[] = {"jpeg_420", "jpeg_444", "jpeg_progressive", "jpeg_gray", "jpeg_blocky"};
+    for (const char* name : names) {
+        OracleDecode decode(std::string(name) + ".jpg");
+        ASSERT_TRUE(decode.character.core->hasBits()) << name;
+        expectClose(*decode.character.core, oracleImage(std::string(name) + ".rgba"), name);
+    }
+}
+
+TEST(ImageDecoderOracleTest, ReducedJpegDecodes)
+{
+    for (const char* name : {"jpeg_420", "jpeg_444", "jpeg_gray"}) {
+        for (int32_t reduction : {2, 4, 8}) {
+            const std::string what = std::string(name) + " at 1/" + std::to_string(reduction);
+            const Bytes data = oracleFile(std::string(name) + ".jpg");
+            SwfStream stream;
+            stream.attachRaw(data.data(), 0, int32_t(data.size()));
+            JpegDecoder decoder;
+            bool notJpeg = true;
+            ASSERT_TRUE(decoder.open(stream, notJpeg)) << what;
+            SBitmapCore core;
+            ASSERT_TRUE(decoder.decode(core, notJpeg, 0, reduction)) << what;
+            expectClose(core, oracleImage(std::string(name) + ".r" + std::to_string(reduction) + ".rgba"),
+                        what.c_str());
+        }
+    }
+}
+
+TEST(ImageDecoderOracleTest, CmykFromPilsSamples)
+{
+    const OracleImage cmyk = oracleImage("jpeg_cmyk.cmyk");
+    OracleDecode decode("jpeg_cmyk.jpg");
+    SBitmapCore& core = *decode.character.core;
+    ASSERT_TRUE(core.hasBits());
+    ASSERT_EQ(core.width(), cmyk.width);
+    core.lockBits();
+    int worst = 0;
+    for (int32_t y = 0; y < cmyk.height; ++y) {
+        for (int32_t x = 0; x < cmyk.width; ++x) {
+            const uint8_t* ink = cmyk.at(x, y, 4);
+            // The library hands over inverted inks: 255 means none.
+            const uint32_t black = 255u - ink[3];
+            const uint32_t got = coreWord(core, x, y);
+            for (int c = 0; c < 3; ++c) {
+                const uint32_t product = (255u - ink[c]) * black;
+                const int want = int((product + product / 256 + 1) / 256);
+                worst = std::max(worst, std::abs(int(got >> (16 - 8 * c) & 0xff) - want));
+            }
+        }
+    }
+    core.unlockBits();
+    EXPECT_LE(worst, 2);
+}
+
+} // namespace
+} // namespace coreplayer
