@@ -33,6 +33,7 @@ enum class ErrorModule : int32_t {
     kKern = 19,
     kLayoutLookups = 20,
     kVorg = 26,
+    kLayoutBuffer = 29,
     kLibraryContext = 28,
     kGrowArray = 43,
     kFallbackRegistry = 54,

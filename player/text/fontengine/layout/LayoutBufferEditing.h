@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+
+#include "player/text/fontengine/layout/LayoutBuffer.h"
+
+namespace fontengine {
+
+// One element becomes n: the new ones copy it, inside its cluster.
+void splitElement(LayoutBuffer* buffer, int32_t i, const uint32_t* codes, int32_t n);
+// Elements first to end - 1 become one; the boundaries between them live on
+// in its inner boundary list.
+void mergeElementRange(LayoutBuffer* buffer, int32_t first, int32_t end, uint32_t code);
+// The listed elements (ascending) become the first of them; those between stay.
+void mergeElementList(LayoutBuffer* buffer, const int32_t* indices, int32_t n, uint32_t code);
+void removeElement(LayoutBuffer* buffer, int32_t i);
+// Moves one element, or two when end - first is 2 or more, before the
+// element now at index to.
+void moveElements(LayoutBuffer* buffer, int32_t first, int32_t end, int32_t to);
+// Puts source's elements in place of start to end - 1 and keeps those with
+// element start, to be restored; returns the change in count.
+int32_t replaceRange(LayoutBuffer* buffer, int32_t start, int32_t end, LayoutBuffer* source, int32_t sourceStart,
+                     int32_t sourceEnd);
+int32_t restoreReplacement(LayoutBuffer* buffer, int32_t i, bool all);
+int32_t restoreReplacementsFrom(LayoutBuffer* buffer, int32_t i);
+// Elements start to end - 1 become one group element holding them.
+void groupRange(LayoutBuffer* buffer, int32_t start, int32_t end);
+
+// Caret stops (word false) or word starts (word true) after or before a
+// text offset; -1 when there is none.
+int32_t nextCaretBoundary(LayoutBuffer* buffer, int32_t offset, bool word);
+int32_t previousCaretBoundary(LayoutBuffer* buffer, int32_t offset, bool word);
+int32_t collectCaretBoundaries(const LayoutBuffer* buffer, int32_t n, uint32_t* destination, int32_t k);
+
+struct FeatureSettingSummary {
+    uint32_t words[2];
+};
+void collectFeatureSettings(const LayoutBuffer* buffer, int32_t start, int32_t end, FeatureSettingSummary* summary);
+bool testFeatureSetting(const FeatureSettingSummary& summary, int32_t selector, int32_t value);
+
+} // namespace fontengine
