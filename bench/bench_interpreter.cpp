@@ -81,7 +81,7 @@ CodeBuilder loop(uint32_t name, Writer prologue, Writer body, Writer epilogue)
     Label test = code.newLabel();
     prologue(code, name);
     code.pushbyte(0).op(OP_setlocal3).branch(OP_jump, test);
-    code.bind(top);
+    code.bind(top).op(OP_label);
     body(code, name);
     code.op(OP_inclocal_i, {3});
     code.bind(test).op(OP_getlocal3).op(OP_getlocal1).branch(OP_iflt, top);

@@ -1,5 +1,7 @@
 #include "vm/exec/ExecutionManager.h"
 
+#include <csetjmp>
+
 #include "vm/abc/AbcData.h"
 #include "vm/abc/NativeMethodBinding.h"
 #include "vm/abc/PoolObject.h"
@@ -10,7 +12,12 @@
 #include "vm/core/TextWriter.h"
 #include "vm/core/Toplevel.h"
 #include "vm/core/VmCore.h"
+#include "vm/abc/Traits.h"
+#include "vm/abc/TraitsBindings.h"
+#include "vm/core/TryFrame.h"
 #include "vm/exec/BytecodeVerifier.h"
+#include "vm/exec/VerifierListener.h"
+#include "vm/exec/VerifyAllStage.h"
 #include "vm/exec/DebuggerNativeWrapper.h"
 #include "vm/exec/InterpreterInvokers.h"
 #include "vm/exec/NativeArgumentBuffer.h"
@@ -136,30 +143,119 @@ void ExecutionManager::onSignatureResolved(MethodInfo* method, MethodSignature* 
         installVerifyFirstEntries(method, NativeMarshaller::returnsNumber(signature->returnType()));
 }
 
-// In verify-all mode every method with code in its body is verified once its
-// block is complete, and a refusal fails the load; the others get the entry
-// that establishes them at their first call, where a method without a body
-// or with an empty one fails as it would without verify-all (the builtin
-// block declares such methods). In verify-only mode a verified method
-// answers undefined instead of running.
+// In verify-all mode the block's scripts are verified when the block is
+// complete, and through them whatever their code creates; a refusal fails the
+// load. What the walk does not reach gets the entry that establishes it at
+// its first call, where a method without a body or with an empty one fails as
+// it would without verify-all (the builtin block declares such methods).
 void ExecutionManager::onAbcReady(Toplevel* toplevel, AbcEnv* abcEnv)
 {
     if (!m_core->config().verifyAll)
         return;
     PoolObject* pool = abcEnv->pool();
+    TVgc::GCList<Traits> traits(m_core->gc(), 0);
+    TVgc::GCList<MethodInfo> methods(m_core->gc(), 0);
+    VerifyQueues queues{traits, methods};
+    m_queues = &queues;
+    TryFrame frame;
+    frame.enter(m_core);
+    frame.setKind(TryFrame::kTransparent);
+    if (setjmp(frame.jmpbuf()) == 0) {
+        for (int32_t i = 0; i < pool->scriptCount(); ++i)
+            queueTraits(pool->scriptAt(i));
+        drainVerifyQueue(toplevel, abcEnv);
+        frame.leave();
+    } else {
+        ExceptionRecord* record = m_core->currentException();
+        frame.resumeInCatch();
+        m_queues = nullptr;
+        m_core->raiseException(record);
+    }
+    m_queues = nullptr;
+    installRemainingEntries(pool);
+}
+
+void ExecutionManager::queueTraits(Traits* traits)
+{
+    if (!m_queues || !traits || traits->isInterface() || m_queues->traits.indexOf(traits) >= 0)
+        return;
+    m_queues->traits.add(traits);
+}
+
+void ExecutionManager::queueMethod(MethodInfo* method)
+{
+    if (!m_queues || !method || (method->flags() & (MethodInfo::kVerified | MethodInfo::kVerifyQueued)))
+        return;
+    method->setFlags(MethodInfo::kVerifyQueued);
+    m_queues->methods.add(method);
+}
+
+// Rounds until one verifies nothing: a method whose declaring type has no
+// scope yet waits for a later round, in which the code that creates the type
+// may have been verified.
+void ExecutionManager::drainVerifyQueue(Toplevel* toplevel, AbcEnv* abcEnv)
+{
+    TVgc::GCList<MethodInfo>& queued = m_queues->methods;
+    for (;;) {
+        while (!m_queues->traits.isEmpty())
+            queueMethodsOf(m_queues->traits.removeAt(0), toplevel);
+        TVgc::GCList<MethodInfo> setAside(m_core->gc(), 0);
+        bool verifiedAny = false;
+        while (!queued.isEmpty()) {
+            MethodInfo* method = queued.removeAt(0);
+            if (method->flags() & MethodInfo::kVerified || method->isNative() || !carriesCode(method)) {
+                method->clearFlags(MethodInfo::kVerifyQueued);
+                continue;
+            }
+            if (verifyQueuedMethod(method, toplevel, abcEnv))
+                verifiedAny = true;
+            else
+                setAside.add(method);
+        }
+        for (uint32_t i = 0; i < setAside.length(); ++i)
+            queued.add(setAside.get(i));
+        if (!verifiedAny && m_queues->traits.isEmpty())
+            break;
+    }
+    for (uint32_t i = 0; i < queued.length(); ++i)
+        queued.get(i)->clearFlags(MethodInfo::kVerifyQueued);
+}
+
+void ExecutionManager::queueMethodsOf(Traits* traits, Toplevel* toplevel)
+{
+    traits->resolveTraitsSignatures(toplevel);
+    queueMethod(traits->init());
+    const TraitsBindings* bindings = traits->getBindings();
+    for (uint32_t i = 0; i < bindings->methodCount(); ++i) {
+        MethodInfo* method = bindings->method(i);
+        if (method && method->pool() == traits->pool())
+            queueMethod(method);
+    }
+}
+
+bool ExecutionManager::verifyQueuedMethod(MethodInfo* method, Toplevel* toplevel, AbcEnv* abcEnv)
+{
+    Traits* declarer = method->declaringTraits();
+    const bool hasScope = method->declaringScope() || (declarer && declarer->declaringScope());
+    if (!method->isInitializerOf(declarer) && !hasScope)
+        return false;
+    establishEntries(method, toplevel, abcEnv);
+    method->clearFlags(MethodInfo::kVerifyQueued);
+    if (m_core->config().verifyOnly)
+        method->setEntries(answerUndefined, method->machineEntry());
+    return true;
+}
+
+void ExecutionManager::installRemainingEntries(PoolObject* pool)
+{
     for (int32_t i = 0; i < pool->methodCount(); ++i) {
         MethodInfo* method = pool->methodAt(i);
         if (!method || method->invoker())
             continue;
-        if (!method->isNative() && carriesCode(method)) {
-            establishEntries(method, toplevel, abcEnv);
-            if (m_core->config().verifyOnly)
-                method->setEntries(answerUndefined, method->machineEntry());
-        } else if (method->isResolved()) {
+        if (method->isResolved())
             installVerifyFirstEntries(method, returnsNumber(method));
-        } else {
+        else
             method->setEntries(verifyFirstInvoker, nullptr);
-        }
     }
 }
 
@@ -195,12 +291,33 @@ void ExecutionManager::establishEntries(MethodInfo* method, Toplevel* toplevel, 
 // it boxes their arguments and runs the interpreter.
 void ExecutionManager::establishInterpreterEntries(MethodInfo* method, Toplevel* toplevel, AbcEnv* abcEnv)
 {
-    BytecodeVerifier verifier(method, toplevel, abcEnv);
-    verifier.verifyMethodBody();
+    NullListenerStage ignoring;
+    prepareMethodForExecution(method, toplevel, abcEnv, &ignoring);
     if (m_core->isVerbose(VmCore::kVerboseExecPolicy))
         m_core->console().writeString("execpolicy interp ").writeStringOrNull(method->qualifiedName()).writeChar('\n');
     method->setEntries(InterpreterInvokers::choose(method), InterpreterInvokers::machineEntry(returnsNumber(method)));
     method->setFlags(MethodInfo::kInterpreted);
+}
+
+// The listener hears that verification was abandoned before the error goes on.
+void ExecutionManager::prepareMethodForExecution(MethodInfo* method, Toplevel* toplevel, AbcEnv* abcEnv,
+                                                 VerifierListener* listener)
+{
+    VerifyAllStage verifyAll(listener, method->pool(), this);
+    VerifierListener* chain = m_queues ? static_cast<VerifierListener*>(&verifyAll) : listener;
+    TryFrame frame;
+    frame.enter(m_core);
+    frame.setKind(TryFrame::kTransparent);
+    if (setjmp(frame.jmpbuf()) == 0) {
+        BytecodeVerifier verifier(method, toplevel, abcEnv);
+        verifier.verifyMethodBody(chain);
+        frame.leave();
+    } else {
+        ExceptionRecord* record = m_core->currentException();
+        frame.resumeInCatch();
+        chain->onAbort();
+        m_core->raiseException(record);
+    }
 }
 
 void ExecutionManager::establishNativeEntries(MethodInfo* method, bool numberResult)

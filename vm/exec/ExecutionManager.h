@@ -8,6 +8,7 @@
 
 #include "vm/core/Atom.h"
 #include "vm/exec/FfiInterfaceCache.h"
+#include "vm/gc/GCList.h"
 
 namespace razuvez {
 
@@ -16,7 +17,10 @@ class DispatchTable;
 class MethodEnv;
 class MethodInfo;
 class MethodSignature;
+class PoolObject;
 class Toplevel;
+class Traits;
+class VerifierListener;
 class VmCore;
 struct NativeMethodBinding;
 
@@ -35,8 +39,9 @@ public:
     // whose return type decides between the two trampolines.
     virtual void setupMethodEnv(MethodEnv* env);
     virtual void onSignatureResolved(MethodInfo* method, MethodSignature* signature);
-    // Verify-all mode only: verifies every method of the block that has a
-    // body (a refusal raises its VerifyError out of the load).
+    // Verify-all mode only: verifies the block's scripts and, through what
+    // their code creates, the classes, activations and functions they reach
+    // (a refusal raises its VerifyError out of the load).
     virtual void onAbcReady(Toplevel* toplevel, AbcEnv* abcEnv);
     // argv: the arguments without the receiver.
     virtual Atom callWithArgs(MethodEnv* env, Atom receiver, int32_t argc, const Atom* argv);
@@ -45,7 +50,24 @@ public:
 
     FfiInterfaceCache& ffiInterfaces() { return m_ffiInterfaces; }
 
+    // What verify-all verifies next; nothing outside a drain of the queues.
+    // Interfaces and what is queued already are left out.
+    void queueTraits(Traits* traits);
+    void queueMethod(MethodInfo* method);
+
 private:
+    // Live only while onAbcReady drains them: the lists are on its stack.
+    struct VerifyQueues {
+        TVgc::GCList<Traits>& traits;
+        TVgc::GCList<MethodInfo>& methods;
+    };
+
+    void drainVerifyQueue(Toplevel* toplevel, AbcEnv* abcEnv);
+    void queueMethodsOf(Traits* traits, Toplevel* toplevel);
+    // Answers whether the method was verified; false when it waits for its scope.
+    bool verifyQueuedMethod(MethodInfo* method, Toplevel* toplevel, AbcEnv* abcEnv);
+    void prepareMethodForExecution(MethodInfo* method, Toplevel* toplevel, AbcEnv* abcEnv, VerifierListener* listener);
+    void installRemainingEntries(PoolObject* pool);
     uint32_t osrThreshold() const;
     void installVerifyFirstEntries(MethodInfo* method, bool returnsNumber);
     void establishNativeEntries(MethodInfo* method, bool returnsNumber);
@@ -53,6 +75,7 @@ private:
 
     VmCore* m_core;
     FfiInterfaceCache m_ffiInterfaces;
+    VerifyQueues* m_queues = nullptr;
 };
 
 } // namespace razuvez

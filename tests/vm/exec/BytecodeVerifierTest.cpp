@@ -135,7 +135,7 @@ TEST_F(BytecodeVerifierTest, AcceptsEveryPathOfAWellFormedBody)
     Label from = code.newLabel();
     Label to = code.newLabel();
     Label handler = code.newLabel();
-    code.bind(from).pushbyte(5).op(OP_pushscope).bind(loop).op(OP_getlocal1).pushbyte(0).branch(OP_ifle, done);
+    code.bind(from).pushbyte(5).op(OP_pushscope).bind(loop).op(OP_label).op(OP_getlocal1).pushbyte(0).branch(OP_ifle, done);
     code.op(OP_declocal_i, {1}).branch(OP_jump, loop).bind(done).op(OP_popscope).op(OP_getlocal1).bind(to);
     code.op(OP_returnvalue).bind(handler).op(OP_returnvalue);
     code.handler(from, to, handler);
@@ -156,11 +156,11 @@ TEST_F(BytecodeVerifierTest, AFailureRerunsVerboselyBeforeItsError)
     captureConsole();
     EXPECT_EQ(runError("popsTwice", {}), 1024);
     const std::string& out = console();
-    const size_t header = out.find("\nverify popsTwice\n");
-    const size_t failing = out.find("  3:pop  (stack 0, scope 0)\n");
+    const size_t header = out.find("\ntypecheck Object/popsTwice\n");
+    const size_t failing = out.find("[Object!] {} ()\n  3:pop\n");
     const size_t message = out.find("VerifyError: ");
     ASSERT_NE(header, std::string::npos) << out;
-    EXPECT_NE(out.find("  0:pushbyte 1  (stack 0, scope 0)\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("[Object!] {} ()\n  0:pushbyte 1\n"), std::string::npos) << out;
     ASSERT_NE(failing, std::string::npos) << out;
     ASSERT_NE(message, std::string::npos) << out;
     EXPECT_LT(header, failing);

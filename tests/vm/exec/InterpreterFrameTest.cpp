@@ -91,7 +91,7 @@ TEST_F(InterpreterFrameTest, PendingInterruptsAreTakenAtBackwardBranchesOnly)
     CodeBuilder loop;
     Label top = loop.newLabel();
     Label done = loop.newLabel();
-    loop.bind(top).op(OP_getlocal1).pushbyte(0).branch(OP_ifle, done).op(OP_declocal_i, {1}).branch(OP_jump, top);
+    loop.bind(top).op(OP_label).op(OP_getlocal1).pushbyte(0).branch(OP_ifle, done).op(OP_declocal_i, {1}).branch(OP_jump, top);
     loop.bind(done).op(OP_returnvoid);
     interpretedMethod("loop", {"int"}, "", loop);
     CodeBuilder straight;
@@ -182,12 +182,12 @@ TEST_F(InterpreterFrameTest, TheVerboseTraceShowsTheFrameBeforeEachInstruction)
     core->config().verboseFlags |= VmCore::kVerboseInterp;
     captureConsole();
     EXPECT_EQ(run("traced", {intAtom(40)}), intAtom(42));
-    const std::string expected = "interp traced\n"
+    const std::string expected = "interp Object/traced\n"
                                  "                          [null 40] {} ()\n  0:getlocal1\n"
                                  "                          [null 40] {} (40)\n  1:pushbyte 2\n"
                                  "                          [null 40] {} (40 2)\n  3:add\n"
                                  "                          [null 40] {} (42)\n  4:returnvalue\n"
-                                 "exit traced\n";
+                                 "exit Object/traced\n";
     EXPECT_EQ(console(), expected);
 }
 

@@ -193,7 +193,7 @@ TEST_F(InterpreterScriptTest, ForEachWithHasnext2VisitsEveryValue)
     Label done = code.newLabel();
     code.op(OP_pushstring, {abc.string("a")}).pushbyte(1).op(OP_pushstring, {abc.string("b")}).pushbyte(2);
     code.op(OP_newobject, {2}).op(OP_setlocal1).pushbyte(0).op(OP_setlocal2).pushbyte(0).op(OP_setlocal3);
-    code.bind(top).op(OP_hasnext2, {1, 2}).branch(OP_iffalse, done);
+    code.bind(top).op(OP_label).op(OP_hasnext2, {1, 2}).branch(OP_iffalse, done);
     code.op(OP_getlocal3).op(OP_getlocal1).op(OP_getlocal2).op(OP_nextvalue).op(OP_add).op(OP_setlocal3);
     code.branch(OP_jump, top).bind(done).op(OP_getlocal3).op(OP_returnvalue);
     function("sumValues", {}, "", code);

@@ -12,6 +12,7 @@
 #include "vm/builtins/ArrayClass.h"
 #include "vm/builtins/ArrayObject.h"
 #include "vm/builtins/BuiltinTraits.h"
+#include "vm/core/FunctionEnv.h"
 #include "vm/core/MethodEnv.h"
 #include "vm/core/MethodInfo.h"
 #include "vm/core/NativeClassTable.h"
@@ -118,7 +119,14 @@ protected:
         DispatchTable* table = hold(DispatchTable::create(core, objectTraits, nullptr, toplevel));
         ScopeTypes* types = hold(ScopeTypes::create(gc, objectTraits, nullptr, nullptr, 0, nullptr, nullptr));
         ScopeChain* chain = hold(ScopeChain::create(gc, table, nullptr, types, nullptr, nullptr));
-        return hold(MethodEnv::create(gc, methodNamed(methodName), chain));
+        MethodInfo* method = methodNamed(methodName);
+        // A method run from its body is a function of this scope, as a
+        // closure made by newfunction would be.
+        if (!method->isNative() && !method->declaringTraits())
+            method->makeFunction(toplevel, types);
+        if (method->flags() & MethodInfo::kIsFunction)
+            return hold(FunctionEnv::create(gc, method, chain));
+        return hold(MethodEnv::create(gc, method, chain));
     }
 
     VmObject* instanceOf(std::string_view className)
