@@ -14,6 +14,7 @@
 #include "player/core/player/IntervalMgr.h"
 #include "player/core/player/NetworkASyncMessageImpl.h"
 #include "player/core/player/PlayerBroadcasts.h"
+#include "player/core/player/PointerInput.h"
 #include "player/core/player/RasterAllocators.h"
 #include "player/core/player/RenderPacer.h"
 #include "player/core/player/ScriptAtom.h"
@@ -35,8 +36,10 @@ namespace coreplayer {
 
 class AccessibleObject;
 class DeferredAction;
+class DisplayNode;
 class IntervalTimer;
 class ComponentFactory;
+class DisplayList;
 class DragManager;
 class ExecutionScope;
 class MovieHost;
@@ -275,6 +278,10 @@ public:
 
     IntervalMgr& intervals() { return m_intervals; }
     PlayerBroadcasts& broadcasts() { return m_broadcasts; }
+    // Mouse, touch and dragging; nothing while paused.
+    PointerInput& pointerInput() { return m_pointerInput; }
+    // A display node goes: no pointer state names it any more.
+    void forgetDisplayNode(const DisplayNode* node) { m_pointerInput.forget(node); }
     // Timers faster than a display period run at that period.
     bool fastTimerLimit() const { return m_fastTimerLimit; }
     void setFastTimerLimit(bool on) { m_fastTimerLimit = on; }
@@ -410,6 +417,9 @@ public:
     // (player/display), made with the first node.
     void* displayAuxDefaults() const { return m_displayAuxDefaults; }
     void setDisplayAuxDefaults(void* record) { m_displayAuxDefaults = record; }
+    // The display list of the player's window (player/display).
+    DisplayList* mainDisplayList() const { return m_mainDisplayList; }
+    void setMainDisplayList(DisplayList* list) { m_mainDisplayList = list; }
 
     // ---- Name tables (CorePlayerNames.cpp) ------------------------------------
 
@@ -502,6 +512,7 @@ private:
     DragManager* m_dragManager = nullptr;
     RootMovieInfo* m_rootMovie = nullptr;
     void* m_displayAuxDefaults = nullptr;
+    DisplayList* m_mainDisplayList = nullptr;
     CollectorHooks* m_collectorHooks = nullptr;
     HashTable* m_nativeFunctionNames = nullptr;
     EditTextTable m_editTextTable;
@@ -567,6 +578,7 @@ private:
     RenderPacer m_renderPacer;
     IntervalMgr m_intervals{*this};
     PlayerBroadcasts m_broadcasts{*this};
+    PointerInput m_pointerInput{*this};
     bool m_fastTimerLimit = false;
     bool m_quitSuppressed = false;
     bool m_quitSent = false;

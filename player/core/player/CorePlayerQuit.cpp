@@ -84,8 +84,8 @@ void CorePlayer::resetPlayer(bool /*releaseSecurityState, for step 14*/)
     // 7. Sounds, queued URL streams and the player's tasks: with them.
     // 8. to 11. The stage root, the display lists' children, the worker's
     // core and the stage's references: with the display list.
-    // 12. The broadcast registries empty and every movie unloads; pointer
-    // targets and the drag: below as they exist.
+    // 12. Pointer targets, the drag and the broadcast registries empty; every movie unloads.
+    m_pointerInput.clear();
     m_broadcasts.clear();
     unloadAllMovies();
     // 13. to 16. The view, the version variable, security records, script

@@ -40,11 +40,27 @@ struct BroadcastEvent {
     ScriptEventReceiver* target = nullptr;
 };
 
+// A mouse or touch event for one target; types are the event type texts.
+struct PointerEvent {
+    const char* type;
+    bool bubbles = true;
+    ScriptEventReceiver* related = nullptr;
+    int32_t clickCount = 0;
+    int32_t stageX = 0;
+    int32_t stageY = 0;
+    bool buttonDown = false;
+    // The touch point, for a touch event.
+    int32_t touchId = 0;
+};
+
 class ScriptEventReceiver {
 public:
     virtual ~ScriptEventReceiver() = default;
     virtual bool hasListener(BroadcastType type) const = 0;
     virtual void dispatchBroadcast(const BroadcastEvent& event) = 0;
+    // True when a listener got the event; a receiver without pointer
+    // listeners answers false.
+    virtual bool dispatchPointerEvent(const PointerEvent& event) { return false; }
     // Where an error a listener did not catch is reported; null without script.
     virtual razuvez::Toplevel* toplevel() const { return nullptr; }
     // A render event reaches only dispatchers on the stage.

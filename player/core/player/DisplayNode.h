@@ -1,0 +1,49 @@
+#pragma once
+
+// A display object as pointer input, target paths and the frame's queues
+// reach it before the display list reaches the core: the display nodes
+// implement it. A node that goes tells the player (CorePlayer::forgetDisplayNode),
+// which drops every pointer state that named it.
+
+#include <cstdint>
+
+namespace coreplayer {
+
+class AccessContext;
+class ScriptEventReceiver;
+
+class DisplayNode {
+public:
+    virtual ~DisplayNode() = default;
+    // Null for the display list's root, the stage.
+    virtual DisplayNode* parent() const = 0;
+    // The root of the movie the node belongs to is the node itself.
+    virtual bool isMovieRoot() const = 0;
+    virtual bool onStage() const = 0;
+    // Null for a node without a script object.
+    virtual ScriptEventReceiver* scriptObject() const = 0;
+    virtual const AccessContext* accessContext() const = 0;
+    virtual bool doubleClickEnabled() const { return false; }
+    // A button that tracks as a menu takes the release as its own.
+    virtual bool tracksAsMenu() const { return false; }
+    // A text field that lets pointer events through to nothing.
+    virtual bool suppressesPointerEvents() const { return false; }
+
+    // Dragging: the translation in the parent's twips, and points between
+    // the stage's twips and the parent's.
+    virtual void translation(int32_t& x, int32_t& y) const = 0;
+    virtual void setTranslation(int32_t x, int32_t y) = 0;
+    virtual void parentFromStage(double& x, double& y) const = 0;
+    virtual void stageFromParent(double& x, double& y) const = 0;
+};
+
+// The display list of a stage as pointer input sees it.
+class PointerDisplayList {
+public:
+    virtual ~PointerDisplayList() = default;
+    virtual DisplayNode* stage() = 0;
+    // The topmost interactive node under the stage point (twips); null for none.
+    virtual DisplayNode* hitTest(int32_t x, int32_t y) = 0;
+};
+
+} // namespace coreplayer

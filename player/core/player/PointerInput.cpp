@@ -1,0 +1,408 @@
+#include "player/core/player/PointerInput.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "player/core/player/CorePlayer.h"
+#include "player/core/player/DisplayNode.h"
+#include "player/core/player/ObjectAccess.h"
+#include "player/core/player/ScriptEventReceiver.h"
+
+namespace coreplayer {
+
+namespace {
+
+constexpr int32_t kTwipsPerPixel = 20;
+// A second release within this many milliseconds is a double click.
+constexpr int32_t kDoubleClickMs = 499;
+// A remembered click older than this no longer counts.
+constexpr int32_t kClickMemoryMs = 500;
+// From this version a release away from the pressed object is told to it.
+constexpr int32_t kFirstReleaseOutsideVersion = 16;
+// Below this version roll events run from the far end of a chain inwards.
+constexpr int32_t kFirstOutwardRollVersion = 10;
+
+bool mutualAccess(const AccessContext* a, const AccessContext* b)
+{
+    if (a == b)
+        return true;
+    return a && b && a->mayAccess(b) && b->mayAccess(a);
+}
+
+} // namespace
+
+PointerInput::Chain PointerInput::chainOf(DisplayNode* node) const
+{
+    Chain chain;
+    if (!node)
+        return chain;
+    chain.push_back(node);
+    for (DisplayNode* at = node; at->parent() && !at->isMovieRoot();) {
+        at = at->parent();
+        chain.push_back(at);
+        if (!mutualAccess(node->accessContext(), at->accessContext()))
+            break;
+    }
+    return chain;
+}
+
+// Both chains lose their shared far end; when only one is left with
+// members, it loses its last one too, so the stage never rolls.
+void PointerInput::trimChains(Chain& older, Chain& newer)
+{
+    while (!older.empty() && !newer.empty() && older.back() == newer.back()) {
+        older.pop_back();
+        newer.pop_back();
+    }
+    if (older.empty() != newer.empty())
+        (older.empty() ? newer : older).pop_back();
+}
+
+bool PointerInput::send(DisplayNode* node, const char* type, bool bubbles, DisplayNode* related, int32_t count,
+                        bool buttonDown)
+{
+    ScriptEventReceiver* receiver = node ? node->scriptObject() : nullptr;
+    if (!receiver)
+        return false;
+    PointerEvent event{type};
+    event.bubbles = bubbles;
+    event.related = related ? related->scriptObject() : nullptr;
+    event.clickCount = count;
+    event.stageX = m_sendX;
+    event.stageY = m_sendY;
+    event.buttonDown = buttonDown;
+    event.touchId = m_sendTouchId;
+    const bool got = receiver->dispatchPointerEvent(event);
+    m_delivered = m_delivered || got;
+    return got;
+}
+
+void PointerInput::sendAlong(const Chain& chain, const char* type, DisplayNode* related, bool farEndFirst)
+{
+    if (farEndFirst) {
+        for (auto at = chain.rbegin(); at != chain.rend(); ++at)
+            send(*at, type, false, related);
+    } else {
+        for (DisplayNode* node : chain)
+            send(node, type, false, related);
+    }
+}
+
+bool PointerInput::dispatchMouseEvent(PointerDisplayList& list, int32_t kind, int32_t x, int32_t y,
+                                      int32_t clickCount, bool* handled)
+{
+    if (m_player.paused() || kind < kMove || kind > kDragMove)
+        return false;
+    m_delivered = false;
+    m_x = m_sendX = x;
+    m_y = m_sendY = y;
+    m_sendTouchId = 0;
+    DisplayNode* hit = kind == kLeft ? nullptr : list.hitTest(x, y);
+    if (hit && hit->suppressesPointerEvents())
+        return false;
+    DisplayNode* target = hit ? hit : list.stage();
+    switch (kind) {
+    case kLeftDown: leftDown(target, clickCount, handled); break;
+    case kLeftUp: leftUp(target, hit, clickCount); break;
+    case kRightDown: otherDown(m_right, target, clickCount, "rightMouseDown", false); break;
+    case kRightUp: otherUp(m_right, target, clickCount, "rightMouseUp", "rightClick", false); break;
+    case kMiddleDown: otherDown(m_middle, target, clickCount, "middleMouseDown", true); break;
+    case kMiddleUp: otherUp(m_middle, target, clickCount, "middleMouseUp", "middleClick", true); break;
+    case kPlatformDoubleClick:
+        send(target, "doubleClick", true, nullptr, 2);
+        m_left.lastClick = nullptr;
+        m_lastClickTime = 0;
+        break;
+    default: pointerMoved(hit, target, kind); break;
+    }
+    return m_delivered;
+}
+
+void PointerInput::leftDown(DisplayNode* target, int32_t clickCount, bool* handled)
+{
+    m_left.pressed = target;
+    const bool got = send(target, "mouseDown", true, nullptr, clickCount, true);
+    if (handled)
+        *handled = got;
+}
+
+bool PointerInput::releaseCountsAsClick(DisplayNode* target, DisplayNode* hit) const
+{
+    return target == m_left.pressed || (hit && hit->tracksAsMenu());
+}
+
+int32_t PointerInput::platformReleaseCount(DisplayNode* target, const ButtonState& button, int32_t clickCount) const
+{
+    if (clickCount == 0 || !target || target != button.pressed)
+        return 0;
+    return clickCount >= 2 && target == button.lastClick ? clickCount : 1;
+}
+
+int32_t PointerInput::detectedReleaseCount(DisplayNode* target, DisplayNode* hit)
+{
+    const int32_t now = m_player.getTimer();
+    if (!releaseCountsAsClick(target, hit)) {
+        m_left.lastClick = nullptr;
+        m_lastClickTime = 0;
+        return 0;
+    }
+    if (target != m_left.lastClick) {
+        m_left.lastClick = target;
+        m_lastClickTime = now;
+        return 0;
+    }
+    if (now - m_lastClickTime <= kDoubleClickMs && target->doubleClickEnabled()) {
+        m_left.lastClick = nullptr;
+        m_lastClickTime = 0;
+        return 2;
+    }
+    m_lastClickTime = now;
+    return 0;
+}
+
+void PointerInput::leftUp(DisplayNode* target, DisplayNode* hit, int32_t clickCount)
+{
+    const bool click = releaseCountsAsClick(target, hit);
+    const int32_t count = clickCount == -1 ? detectedReleaseCount(target, hit)
+                                           : platformReleaseCount(target, m_left, clickCount);
+    send(target, "mouseUp", true, nullptr, count);
+    DisplayNode* pressed = m_left.pressed;
+    if (m_player.currentSwfVersion() >= kFirstReleaseOutsideVersion && pressed && pressed->scriptObject()
+        && pressed->scriptObject() != target->scriptObject())
+        send(pressed, "releaseOutside", true, nullptr);
+    if (click) {
+        const bool doubled = count == 2 && target->doubleClickEnabled();
+        send(target, doubled ? "doubleClick" : "click", true, nullptr, count);
+        m_left.lastClick = target;
+    }
+    m_left.pressed = nullptr;
+}
+
+void PointerInput::otherDown(ButtonState& button, DisplayNode* target, int32_t clickCount, const char* type,
+                             bool keepWithoutScript)
+{
+    if (clickCount >= 2 && target != button.lastClick) {
+        button.lastClick = nullptr;
+        clickCount = 1;
+    }
+    send(target, type, true, nullptr, clickCount, true);
+    if (keepWithoutScript || target->scriptObject())
+        button.pressed = target;
+}
+
+void PointerInput::otherUp(ButtonState& button, DisplayNode* target, int32_t clickCount, const char* upType,
+                           const char* clickType, bool forgetPressed)
+{
+    send(target, upType, true, nullptr, platformReleaseCount(target, button, clickCount));
+    if (target == button.pressed) {
+        send(target, clickType, true, nullptr, 0);
+        button.lastClick = target;
+    }
+    if (forgetPressed)
+        button.pressed = nullptr;
+}
+
+void PointerInput::pointerMoved(DisplayNode* hit, DisplayNode* target, int32_t kind)
+{
+    const int32_t now = m_player.getTimer();
+    if (m_lastClickTime != 0 && m_left.lastClick && now - m_lastClickTime > kClickMemoryMs) {
+        m_left.lastClick = nullptr;
+        m_lastClickTime = 0;
+    }
+    if (kind == kMove || kind == kDragMove) {
+        send(target, "mouseMove", true, nullptr, 0, kind == kDragMove);
+        // A move between two clicks keeps them from making a double click.
+        m_lastClickTime = 0;
+    }
+    Chain older = m_under && m_under->onStage() ? chainOf(m_under) : Chain();
+    Chain newer = chainOf(target);
+    trimChains(older, newer);
+    const bool farEndFirst = m_player.currentSwfVersion() < kFirstOutwardRollVersion;
+    DisplayNode* previous = m_under;
+    if (!hit) {
+        if (!previous)
+            return;
+        m_under = nullptr;
+        if (previous->scriptObject()) {
+            send(previous, "mouseOut", true, nullptr);
+            sendAlong(older, "rollOut", nullptr, farEndFirst);
+        }
+        return;
+    }
+    if (hit == previous)
+        return;
+    m_under = hit;
+    if (previous && previous->scriptObject()) {
+        send(previous, "mouseOut", true, hit);
+        sendAlong(older, "rollOut", hit, false);
+    }
+    if (target->scriptObject()) {
+        sendAlong(newer, "rollOver", previous, previous && farEndFirst);
+        send(target, "mouseOver", true, previous);
+    }
+}
+
+bool PointerInput::dispatchTouchEvent(PointerDisplayList& list, const TouchEventData& data, bool* handled)
+{
+    if (m_player.paused())
+        return false;
+    m_delivered = false;
+    m_sendX = static_cast<int32_t>(std::lround(data.x));
+    m_sendY = static_cast<int32_t>(std::lround(data.y));
+    m_sendTouchId = data.id;
+    DisplayNode* hit = list.hitTest(m_sendX, m_sendY);
+    if (hit && hit->suppressesPointerEvents())
+        return false;
+    DisplayNode* target = hit ? hit : list.stage();
+    if (!target || !target->scriptObject())
+        return false;
+    const uint8_t flags = data.stageFlags;
+    if (flags & TouchEventData::kBegan) {
+        m_touches[data.id] = TouchState{nullptr, target, data};
+        send(target, "touchBegin", true, nullptr);
+    }
+    if (flags & TouchEventData::kMoved) {
+        const auto state = m_touches.find(data.id);
+        if (state == m_touches.end())
+            return true;
+        state->second.data = data;
+        if (flags == TouchEventData::kMoved)
+            send(target, "touchMove", true, nullptr);
+        touchOverOut(state->second, hit, target);
+    }
+    if (flags & TouchEventData::kEnded) {
+        auto state = m_touches.find(data.id);
+        if (state == m_touches.end())
+            return true;
+        send(target, "touchEnd", true, nullptr);
+        if (target == state->second.began || (hit && hit->tracksAsMenu()))
+            send(target, "touchTap", true, nullptr);
+        // A listener may have ended the point already.
+        state = m_touches.find(data.id);
+        if (state != m_touches.end()) {
+            touchEnd(state->second, hit);
+            m_touches.erase(data.id);
+        }
+    }
+    if (handled)
+        *handled = m_delivered;
+    return m_delivered;
+}
+
+void PointerInput::touchOverOut(TouchState& state, DisplayNode* hit, DisplayNode* target)
+{
+    DisplayNode* previous = state.under;
+    if (hit == previous)
+        return;
+    Chain older = previous && previous->scriptObject() && previous->onStage() ? chainOf(previous) : Chain();
+    Chain newer = chainOf(target);
+    trimChains(older, newer);
+    state.under = hit;
+    if (previous && previous->scriptObject()) {
+        send(previous, "touchOut", true, hit);
+        sendAlong(older, "touchRollOut", hit, false);
+    }
+    if (hit && target->scriptObject()) {
+        sendAlong(newer, "touchRollOver", previous, false);
+        send(target, "touchOver", true, previous);
+    }
+}
+
+void PointerInput::touchEnd(TouchState& state, DisplayNode* hit)
+{
+    DisplayNode* under = state.under;
+    if (!under || !under->scriptObject())
+        return;
+    send(under, "touchOut", true, nullptr);
+    sendAlong(under->onStage() ? chainOf(under) : Chain(), "touchRollOut", hit, false);
+}
+
+void PointerInput::startDrag(DisplayNode* node, bool lockCenter, bool hasBounds, int32_t left, int32_t top,
+                             int32_t right, int32_t bottom)
+{
+    m_dragTarget = node;
+    m_lockCenter = lockCenter;
+    m_dragStartX = m_x;
+    m_dragStartY = m_y;
+    m_bounded = hasBounds;
+    if (!hasBounds) {
+        std::fill(std::begin(m_bounds), std::end(m_bounds), kUnbounded);
+        return;
+    }
+    m_bounds[0] = std::min(left, right) * kTwipsPerPixel;
+    m_bounds[1] = std::min(top, bottom) * kTwipsPerPixel;
+    m_bounds[2] = std::max(left, right) * kTwipsPerPixel;
+    m_bounds[3] = std::max(top, bottom) * kTwipsPerPixel;
+}
+
+// The drop target joins with the older engine's target paths and the script's dropTarget.
+void PointerInput::stopDrag()
+{
+    m_dragTarget = nullptr;
+}
+
+void PointerInput::updateDrag(int32_t x, int32_t y)
+{
+    if (m_player.paused() || !m_dragTarget)
+        return;
+    double px = x;
+    double py = y;
+    m_dragTarget->parentFromStage(px, py);
+    double nx = px;
+    double ny = py;
+    if (!m_lockCenter) {
+        double sx = m_dragStartX;
+        double sy = m_dragStartY;
+        m_dragTarget->parentFromStage(sx, sy);
+        int32_t tx = 0;
+        int32_t ty = 0;
+        m_dragTarget->translation(tx, ty);
+        nx = tx - (sx - px);
+        ny = ty - (sy - py);
+    }
+    double pointX = x;
+    double pointY = y;
+    if (m_bounded) {
+        const double cx = std::clamp(nx, double(m_bounds[0]), double(m_bounds[2]));
+        const double cy = std::clamp(ny, double(m_bounds[1]), double(m_bounds[3]));
+        if (cx != nx || cy != ny) {
+            // The pointer stays where the clamped object has it.
+            pointX = px + (cx - nx);
+            pointY = py + (cy - ny);
+            m_dragTarget->stageFromParent(pointX, pointY);
+        }
+        nx = cx;
+        ny = cy;
+    }
+    m_dragTarget->setTranslation(static_cast<int32_t>(std::lround(nx)), static_cast<int32_t>(std::lround(ny)));
+    m_dragStartX = pointX;
+    m_dragStartY = pointY;
+}
+
+void PointerInput::forget(const DisplayNode* node)
+{
+    for (DisplayNode** slot : {&m_under, &m_left.pressed, &m_left.lastClick, &m_right.pressed, &m_right.lastClick,
+                               &m_middle.pressed, &m_middle.lastClick, &m_dragTarget}) {
+        if (*slot == node)
+            *slot = nullptr;
+    }
+    for (auto& [id, state] : m_touches) {
+        if (state.under == node)
+            state.under = nullptr;
+        if (state.began == node)
+            state.began = nullptr;
+    }
+}
+
+void PointerInput::clear()
+{
+    m_under = nullptr;
+    m_left = ButtonState();
+    m_right = ButtonState();
+    m_middle = ButtonState();
+    m_lastClickTime = 0;
+    m_touches.clear();
+    m_dragTarget = nullptr;
+}
+
+} // namespace coreplayer

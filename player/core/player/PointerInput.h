@@ -1,0 +1,125 @@
+#pragma once
+
+// The pointer's and the touch points' state of a player and the events it
+// derives: click and double click, release outside, roll over and out,
+// touch taps, and dragging. The events reach script through the script
+// objects of display nodes.
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+namespace coreplayer {
+
+class CorePlayer;
+class DisplayNode;
+class PointerDisplayList;
+class ScriptEventReceiver;
+
+// What the shell records of a touch point (positions in stage twips).
+struct TouchEventData {
+    static constexpr uint8_t kMoved = 1;
+    static constexpr uint8_t kBegan = 2;
+    static constexpr uint8_t kEnded = 4;
+
+    uint64_t timestamp = 0;
+    int32_t id = 0;
+    bool primaryPoint = false;
+    float x = 0;
+    float y = 0;
+    float pressure = 0;
+    uint8_t stageFlags = 0;
+};
+
+class PointerInput {
+public:
+    enum MouseKind : int32_t {
+        kMove = 1,
+        kRecheck = 2,
+        kLeftDown = 3,
+        kLeftUp = 4,
+        kLeft = 5,
+        kRightDown = 6,
+        kRightUp = 7,
+        kMiddleDown = 8,
+        kMiddleUp = 9,
+        kPlatformDoubleClick = 10,
+        kDragMove = 11,
+    };
+    // The edge of an unbounded drag.
+    static constexpr int32_t kUnbounded = 0x7ffffff;
+
+    explicit PointerInput(CorePlayer& player) : m_player(player) {}
+
+    // clickCount: the platform's count, or -1 on a release for the player's
+    // own double-click detection. True when a listener got an event.
+    bool dispatchMouseEvent(PointerDisplayList& list, int32_t kind, int32_t x, int32_t y, int32_t clickCount,
+                            bool* handled);
+    bool dispatchTouchEvent(PointerDisplayList& list, const TouchEventData& data, bool* handled);
+
+    void startDrag(DisplayNode* node, bool lockCenter, bool hasBounds, int32_t left, int32_t top, int32_t right,
+                   int32_t bottom);
+    void stopDrag();
+    // The pointer moved to the stage point while dragging.
+    void updateDrag(int32_t x, int32_t y);
+    DisplayNode* dragTarget() const { return m_dragTarget; }
+
+    // A node goes: no state may name it any more.
+    void forget(const DisplayNode* node);
+    void clear();
+    int32_t touchPointCount() const { return static_cast<int32_t>(m_touches.size()); }
+
+private:
+    struct ButtonState {
+        DisplayNode* pressed = nullptr;
+        DisplayNode* lastClick = nullptr;
+    };
+    struct TouchState {
+        DisplayNode* under = nullptr;
+        DisplayNode* began = nullptr;
+        TouchEventData data;
+    };
+    using Chain = std::vector<DisplayNode*>;
+
+    Chain chainOf(DisplayNode* node) const;
+    static void trimChains(Chain& older, Chain& newer);
+    bool send(DisplayNode* node, const char* type, bool bubbles, DisplayNode* related, int32_t count = 0,
+              bool buttonDown = false);
+    void sendAlong(const Chain& chain, const char* type, DisplayNode* related, bool farEndFirst);
+    bool releaseCountsAsClick(DisplayNode* target, DisplayNode* hit) const;
+
+    void leftDown(DisplayNode* target, int32_t clickCount, bool* handled);
+    void leftUp(DisplayNode* target, DisplayNode* hit, int32_t clickCount);
+    int32_t platformReleaseCount(DisplayNode* target, const ButtonState& button, int32_t clickCount) const;
+    int32_t detectedReleaseCount(DisplayNode* target, DisplayNode* hit);
+    void otherDown(ButtonState& button, DisplayNode* target, int32_t clickCount, const char* type, bool keepWithoutScript);
+    void otherUp(ButtonState& button, DisplayNode* target, int32_t clickCount, const char* upType, const char* clickType,
+                 bool forgetPressed);
+    void pointerMoved(DisplayNode* hit, DisplayNode* target, int32_t kind);
+
+    void touchOverOut(TouchState& state, DisplayNode* hit, DisplayNode* target);
+    void touchEnd(TouchState& state, DisplayNode* hit);
+
+    CorePlayer& m_player;
+    DisplayNode* m_under = nullptr;
+    ButtonState m_left;
+    ButtonState m_right;
+    ButtonState m_middle;
+    int32_t m_lastClickTime = 0;
+    std::map<int32_t, TouchState> m_touches;
+    int32_t m_x = 0;
+    int32_t m_y = 0;
+    int32_t m_sendX = 0;
+    int32_t m_sendY = 0;
+    int32_t m_sendTouchId = 0;
+    bool m_delivered = false;
+
+    DisplayNode* m_dragTarget = nullptr;
+    bool m_lockCenter = false;
+    double m_dragStartX = 0;
+    double m_dragStartY = 0;
+    int32_t m_bounds[4] = {kUnbounded, kUnbounded, kUnbounded, kUnbounded};
+    bool m_bounded = false;
+};
+
+} // namespace coreplayer

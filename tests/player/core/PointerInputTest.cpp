@@ -1,0 +1,251 @@
+#include "RecordingPlayer.h"
+
+#include <algorithm>
+#include <map>
+
+#include "player/core/player/DisplayNode.h"
+#include "player/core/player/PointerInput.h"
+#include "player/core/player/ScriptEventReceiver.h"
+
+namespace coreplayer {
+namespace {
+
+using PointerLog = std::vector<std::string>;
+
+// A display node with a rectangle on the stage and a script object that
+// writes "name type" (and " related" when given) for each event.
+class PointerNode : public DisplayNode, public ScriptEventReceiver {
+public:
+    PointerNode(PointerLog& log, std::string name, PointerNode* parent, int32_t x0 = 0, int32_t y0 = 0,
+                int32_t x1 = 0, int32_t y1 = 0)
+        : log(log), name(std::move(name)), up(parent), x0(x0), y0(y0), x1(x1), y1(y1)
+    {
+    }
+    DisplayNode* parent() const override { return up; }
+    bool isMovieRoot() const override { return false; }
+    bool onStage() const override { return true; }
+    ScriptEventReceiver* scriptObject() const override { return scripted ? const_cast<PointerNode*>(this) : nullptr; }
+    const AccessContext* accessContext() const override { return nullptr; }
+    bool doubleClickEnabled() const override { return doubleClicks; }
+    void translation(int32_t& x, int32_t& y) const override
+    {
+        x = tx;
+        y = ty;
+    }
+    void setTranslation(int32_t x, int32_t y) override
+    {
+        tx = x;
+        ty = y;
+    }
+    void parentFromStage(double&, double&) const override {}
+    void stageFromParent(double&, double&) const override {}
+
+    bool hasListener(BroadcastType) const override { return false; }
+    void dispatchBroadcast(const BroadcastEvent&) override {}
+    bool dispatchPointerEvent(const PointerEvent& event) override
+    {
+        std::string line = name + " " + event.type;
+        if (event.related)
+            line += " " + static_cast<PointerNode*>(event.related)->name;
+        log.push_back(line);
+        return true;
+    }
+    bool contains(int32_t x, int32_t y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
+
+    PointerLog& log;
+    std::string name;
+    PointerNode* up;
+    int32_t x0, y0, x1, y1;
+    bool scripted = true;
+    bool doubleClicks = false;
+    int32_t tx = 0;
+    int32_t ty = 0;
+};
+
+// A stage whose children hit by their rectangles, the later ones on top.
+class PointerStage : public PointerDisplayList {
+public:
+    explicit PointerStage(PointerLog& log) : root(log, "stage", nullptr) {}
+    DisplayNode* stage() override { return &root; }
+    DisplayNode* hitTest(int32_t x, int32_t y) override
+    {
+        for (auto at = nodes.rbegin(); at != nodes.rend(); ++at) {
+            if ((*at)->contains(x, y))
+                return *at;
+        }
+        return nullptr;
+    }
+    PointerNode root;
+    std::vector<PointerNode*> nodes;
+};
+
+class PointerInputTest : public RecordingPlayerFixture {
+protected:
+    void SetUp() override
+    {
+        RecordingPlayerFixture::SetUp();
+        list.nodes = {&a, &b};
+        rootInfo.version = 16;
+    }
+
+    bool mouse(int32_t kind, PointerNode& over, int32_t count = -1)
+    {
+        return input().dispatchMouseEvent(list, kind, over.x0 + 1, over.y0 + 1, count, nullptr);
+    }
+    void click(PointerNode& on)
+    {
+        mouse(PointerInput::kLeftDown, on, 1);
+        mouse(PointerInput::kLeftUp, on);
+    }
+    PointerInput& input() { return player->pointerInput(); }
+    // The lines of the log whose event type is one of these.
+    PointerLog only(std::initializer_list<std::string> types) const
+    {
+        PointerLog kept;
+        for (const std::string& line : log) {
+            const size_t start = line.find(' ') + 1;
+            const std::string type = line.substr(start, line.find(' ', start) - start);
+            if (std::find(types.begin(), types.end(), type) != types.end())
+                kept.push_back(line);
+        }
+        return kept;
+    }
+
+    PointerLog log;
+    PointerStage list{log};
+    PointerNode parentNode{log, "p", &list.root, 0, 0, 1000, 1000};
+    PointerNode a{log, "a", &parentNode, 0, 0, 100, 100};
+    PointerNode b{log, "b", &parentNode, 200, 0, 300, 100};
+};
+
+TEST_F(PointerInputTest, SecondClickSoonOnTheSameEnabledObjectIsADoubleClick)
+{
+    struct Case {
+        uint64_t gapMs;
+        bool moveBetween;
+        bool enabled;
+        PointerLog clicks;
+    };
+    const Case cases[] = {
+        {400, false, true, {"a click", "a doubleClick"}},
+        {600, false, true, {"a click", "a click"}},
+        {400, true, true, {"a click", "a click"}},
+        {400, false, false, {"a click", "a click"}},
+    };
+    for (const Case& c : cases) {
+        a.doubleClicks = c.enabled;
+        input().clear();
+        clock.advanceMs(1000);
+        log.clear();
+        click(a);
+        clock.advanceMs(c.gapMs);
+        if (c.moveBetween)
+            mouse(PointerInput::kMove, a);
+        click(a);
+        EXPECT_EQ(only({"click", "doubleClick"}), c.clicks) << c.gapMs << " " << c.moveBetween << " " << c.enabled;
+    }
+}
+
+TEST_F(PointerInputTest, ReleaseOverAnotherObjectIsNoClick)
+{
+    struct Case {
+        int32_t version;
+        PointerLog events;
+    };
+    const Case cases[] = {
+        {16, {"a mouseDown", "b mouseUp", "a releaseOutside"}},
+        {15, {"a mouseDown", "b mouseUp"}},
+    };
+    for (const Case& c : cases) {
+        rootInfo.version = c.version;
+        log.clear();
+        mouse(PointerInput::kLeftDown, a, 1);
+        mouse(PointerInput::kLeftUp, b);
+        EXPECT_EQ(only({"mouseDown", "mouseUp", "releaseOutside", "click"}), c.events) << c.version;
+    }
+}
+
+TEST_F(PointerInputTest, MovingToASiblingRollsOnlyTheChildren)
+{
+    mouse(PointerInput::kMove, a);
+    EXPECT_EQ(log, (PointerLog{"a mouseMove", "a rollOver", "p rollOver", "a mouseOver"}))
+        << "entering from nothing rolls over the chain below the stage";
+    log.clear();
+    mouse(PointerInput::kMove, b);
+    EXPECT_EQ(log, (PointerLog{"b mouseMove", "a mouseOut b", "a rollOut b", "b rollOver a", "b mouseOver a"}));
+    log.clear();
+    input().dispatchMouseEvent(list, PointerInput::kLeft, 0, 0, 0, nullptr);
+    EXPECT_EQ(log, (PointerLog{"b mouseOut", "b rollOut"})) << "leaving: the stage gets no roll event";
+}
+
+TEST_F(PointerInputTest, TouchesBeginMoveAndTapWhereTheyBegan)
+{
+    auto touch = [&](int32_t id, uint8_t flags, PointerNode& at) {
+        TouchEventData data;
+        data.id = id;
+        data.stageFlags = flags;
+        data.x = static_cast<float>(at.x0 + 1);
+        data.y = static_cast<float>(at.y0 + 1);
+        return input().dispatchTouchEvent(list, data, nullptr);
+    };
+    touch(1, TouchEventData::kBegan | TouchEventData::kMoved, a);
+    EXPECT_EQ(log, (PointerLog{"a touchBegin", "a touchRollOver", "p touchRollOver", "a touchOver"}))
+        << "a began touch gets the over step but no touchMove";
+    log.clear();
+    touch(1, TouchEventData::kMoved, b);
+    EXPECT_EQ(log, (PointerLog{"b touchMove", "a touchOut b", "a touchRollOut b", "b touchRollOver a", "b touchOver a"}));
+    log.clear();
+    touch(1, TouchEventData::kEnded, b);
+    EXPECT_EQ(log, (PointerLog{"b touchEnd", "b touchOut", "b touchRollOut b", "p touchRollOut b", "stage touchRollOut b"}))
+        << "no tap away from where the touch began; the ending point rolls out of its whole chain";
+    log.clear();
+    touch(2, TouchEventData::kBegan, a);
+    touch(2, TouchEventData::kEnded, a);
+    EXPECT_EQ(only({"touchTap"}), (PointerLog{"a touchTap"}));
+    EXPECT_EQ(input().touchPointCount(), 0);
+    log.clear();
+    EXPECT_TRUE(touch(7, TouchEventData::kEnded, a)) << "an unknown point counts as handled";
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(PointerInputTest, BoundedDragKeepsTheObjectInItsRectangle)
+{
+    struct Case {
+        int32_t x;
+        int32_t y;
+        int32_t tx;
+        int32_t ty;
+    };
+    const Case cases[] = {{0, 0, 200, 400}, {1000, 3000, 1000, 3000}, {5000, 9000, 2000, 4000}, {-50, 500, 200, 500}};
+    for (const Case& c : cases) {
+        input().startDrag(&a, true, true, 100, 200, 10, 20);
+        input().updateDrag(c.x, c.y);
+        EXPECT_EQ(a.tx, c.tx) << c.x << "," << c.y;
+        EXPECT_EQ(a.ty, c.ty) << c.x << "," << c.y;
+        input().stopDrag();
+    }
+}
+
+TEST_F(PointerInputTest, PausedPlayerDropsPointerInput)
+{
+    player->setPaused(true);
+    EXPECT_FALSE(mouse(PointerInput::kMove, a));
+    TouchEventData data;
+    data.stageFlags = TouchEventData::kBegan;
+    EXPECT_FALSE(input().dispatchTouchEvent(list, data, nullptr));
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(PointerInputTest, AForgottenNodeLeavesNoState)
+{
+    mouse(PointerInput::kMove, a);
+    mouse(PointerInput::kLeftDown, a, 1);
+    player->forgetDisplayNode(&a);
+    log.clear();
+    mouse(PointerInput::kLeftUp, b);
+    mouse(PointerInput::kMove, b);
+    EXPECT_EQ(only({"releaseOutside", "mouseOut", "click"}), PointerLog{});
+}
+
+} // namespace
+} // namespace coreplayer
