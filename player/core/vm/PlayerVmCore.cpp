@@ -70,6 +70,10 @@ PlayerVmCore::PlayerVmCore(CorePlayer* player, bool debuggerEnabled)
       m_constantStrings(player->gc()),
       m_watchdog(kWatchdogThreadKind)
 {
+    if (m_debuggerEnabled) {
+        m_debuggerAgent = std::make_unique<PlayerDebuggerAgent>();
+        setDebugger(m_debuggerAgent.get());
+    }
     m_constantStrings.internAll(this);
     gc()->policy().setThreshold(kCollectorLowerThresholdPages);
     m_overflowRecord = razuvez::ExceptionRecord::create(this, getErrorMessage(kErrStackOverflow)->toAtom());
@@ -80,7 +84,11 @@ PlayerVmCore::PlayerVmCore(CorePlayer* player, bool debuggerEnabled)
         startWatchdog();
 }
 
-PlayerVmCore::~PlayerVmCore() { stopWatchdog(); }
+PlayerVmCore::~PlayerVmCore()
+{
+    stopWatchdog();
+    setDebugger(nullptr);
+}
 
 // ---- Libraries and toplevel ----------------------------------------------------------
 

@@ -9,8 +9,10 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 
 #include "platform/host/thread/TSafeThread.h"
+#include "player/core/vm/PlayerDebuggerAgent.h"
 #include "player/core/vm/PlayerConstantStrings.h"
 #include "player/core/vm/ScriptTimeoutClock.h"
 #include "vm/core/VmCore.h"
@@ -51,6 +53,7 @@ public:
     static constexpr uint32_t kWatchdogPeriodMs = 1000;
     static constexpr uint32_t kWatchdogStopWaitMs = 2000;
 
+    // In debugger mode the core gets the player's debugger agent.
     PlayerVmCore(CorePlayer* player, bool debuggerEnabled);
     ~PlayerVmCore() override;
 
@@ -193,6 +196,7 @@ private:
 
     CorePlayer* m_player;
     bool m_debuggerEnabled;
+    std::unique_ptr<PlayerDebuggerAgent> m_debuggerAgent;
     razuvez::PoolObject* m_apiPool = nullptr;
     razuvez::Domain* m_apiDomain = nullptr;
     razuvez::DomainEnv* m_apiDomainEnv = nullptr;

@@ -70,5 +70,19 @@ TEST_F(WorkerVmCoreTest, AWorkersCoreStartsNoWatchdog)
     delete worker;
 }
 
+TEST_F(WorkerVmCoreTest, InDebuggerModeTheAgentIsTheCoresDebuggerAndMessagesCarryTheirTexts)
+{
+    CorePlayer* worker = new CorePlayer(globals.get(), gc, player);
+    for (const bool debuggerMode : {false, true}) {
+        PlayerVmCore* core = new PlayerVmCore(worker, debuggerMode);
+        EXPECT_EQ(core->debugger() != nullptr, debuggerMode);
+        EXPECT_EQ(core->keepsMessageTexts(), debuggerMode);
+        EXPECT_STREQ(razuvez::StringUtf8View(core->getErrorMessage(2136)).c_str(),
+                     debuggerMode ? "Error #2136: The SWF file %1 contains invalid data." : "Error #2136");
+        delete core;
+    }
+    delete worker;
+}
+
 } // namespace
 } // namespace coreplayer
