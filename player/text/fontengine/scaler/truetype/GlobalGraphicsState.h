@@ -17,17 +17,22 @@ struct GraphicsParameters {
     int32_t instructionControl;
     int32_t minimumDistance;
     int32_t roundFunction;
-    int32_t superRoundNegatedPeriod;
-    int32_t superRoundPeriod45;
-    int32_t superRoundPeriod;
-    int32_t superRoundPhase;
-    int32_t superRoundThreshold;
+    int16_t superRoundNegatedPeriod;
+    int16_t superRoundPeriod45;
+    int16_t superRoundPeriod;
+    int16_t superRoundPhase;
+    int16_t superRoundThreshold;
     int16_t deltaBase;
     int16_t deltaShift;
     int16_t angleWeight;
     int16_t singleWidthUnits;
     uint8_t autoFlip;
 };
+
+// A per-size cache block keeps each parameter block in a record of this
+// size.
+constexpr uint32_t kCachedParametersBytes = 56;
+static_assert(sizeof(GraphicsParameters) <= kCachedParametersBytes);
 
 // Font units to 26.6 pixels: a shift, a divide or a general 16.16 factor.
 struct UnitScaler {

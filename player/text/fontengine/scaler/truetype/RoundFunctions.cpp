@@ -112,17 +112,17 @@ void setSuperRoundState(GraphicsParameters& p, int32_t n, bool fortyFive)
 {
     const int32_t periodBits = (n >> 6) & 3;
     const int32_t period = fortyFive ? kSuperRound45Periods[periodBits] : kSuperRoundPeriods[periodBits];
-    p.superRoundPeriod = period;
-    p.superRoundNegatedPeriod = -period;
-    p.superRoundPeriod45 = fortyFive ? kSuperRound45FinePeriods[periodBits] : 0;
+    p.superRoundPeriod = int16_t(period);
+    p.superRoundNegatedPeriod = int16_t(-period);
+    p.superRoundPeriod45 = int16_t(fortyFive ? kSuperRound45FinePeriods[periodBits] : 0);
     switch ((n >> 4) & 3) {
     case 0: p.superRoundPhase = 0; break;
-    case 1: p.superRoundPhase = (period + 2) >> 2; break;
-    case 2: p.superRoundPhase = (period + 1) >> 1; break;
-    default: p.superRoundPhase = (3 * period + 2) >> 2; break;
+    case 1: p.superRoundPhase = int16_t((period + 2) >> 2); break;
+    case 2: p.superRoundPhase = int16_t((period + 1) >> 1); break;
+    default: p.superRoundPhase = int16_t((3 * period + 2) >> 2); break;
     }
     const int32_t t = n & 15;
-    p.superRoundThreshold = t == 0 ? period - 1 : (period * (t - 4) + 4) >> 3;
+    p.superRoundThreshold = int16_t(t == 0 ? period - 1 : (period * (t - 4) + 4) >> 3);
     p.roundFunction = fortyFive ? kSuperRound45 : kSuperRound;
 }
 

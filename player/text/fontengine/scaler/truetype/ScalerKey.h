@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "player/text/fontengine/font/FontEngineClientCallbacks.h"
+#include "player/text/fontengine/scaler/truetype/ProgramSetUp.h"
 #include "player/text/fontengine/scaler/truetype/ScalerAreaLayout.h"
 
 namespace fontengine {
@@ -29,6 +31,7 @@ enum ScalerArea : int32_t {
     kKeyArea = 0,
     kWorkArea = 3,
     kFontArea = 4,
+    kCacheArea = 5, // 6 for the enlarged retry
     kScalerAreaCount = 7,
 };
 
@@ -52,6 +55,12 @@ struct ScalerInput {
     int32_t pointSize;
     int32_t pixelDiameter;
     const int32_t* matrix;
+    // The allocator of the per-size cache blocks (areas 5 and 6), whose
+    // slots the client marks invalid when their contents must be made anew.
+    FontEngineClientCallbacks* client;
+    uint8_t cacheSlotInvalid[2];
+    uint8_t enlargedRetry;
+    ProgramRunSettings settings;
 };
 
 struct ScalerOutput {
@@ -72,6 +81,25 @@ struct MaxpCopy {
     uint16_t numGlyphs, maxPoints, maxContours, maxCompositePoints, maxCompositeContours, maxZones;
     uint16_t maxTwilightPoints, maxStorage, maxFunctionDefs, maxInstructionDefs, maxStackElements;
     uint16_t maxSizeOfInstructions, maxComponentElements, maxComponentDepth;
+};
+
+// Transform flags: the low byte holds the y pixels per em.
+enum TransformFlag : uint32_t {
+    kRotatedOrSkewed = 0x400,
+    kNotUniformPositiveScale = 0x1000,
+    kNotAxisAlignedScale = 0x2000,
+};
+
+// The client's matrix with the point size and resolutions applied; 16.16
+// entries but the last (2.30), x' = x·m0 + y·m3 + m6.
+struct ScalerTransform {
+    int32_t matrix[9];
+    uint32_t unitsPerEm;
+    uint32_t flags;
+    uint8_t uniformPositiveScale;
+    uint8_t nearDiagonal;
+    uint8_t roundScales;
+    int32_t pixelDiameter;
 };
 
 enum ScalerState : uint32_t {
@@ -95,6 +123,8 @@ struct ScalerKey {
     uint32_t unitsPerEm;
     void* areas[kScalerAreaCount];
     MaxpCopy maxp;
+    ScalerTransform transform;
+    uint8_t rotationClass; // 0 a positive axis-aligned scale, 1-3 other axis-aligned signs, 4 any other
     ScalerAreaLayout layout;
     uint32_t state;
     uint8_t hintingEnabled, prepPending, firstTransformation;

@@ -6,9 +6,13 @@
 #include "player/text/fontengine/font/FontObject.h"
 #include "player/text/fontengine/font/FontTableReader.h"
 #include "player/text/fontengine/scaler/truetype/GlobalGraphicsState.h"
+#include "player/text/fontengine/scaler/truetype/GlyphFinishing.h"
+#include "player/text/fontengine/scaler/truetype/GlyphLoader.h"
 #include "player/text/fontengine/scaler/truetype/GlyphElement.h"
 #include "player/text/fontengine/scaler/truetype/PointZone.h"
+#include "player/text/fontengine/scaler/truetype/ProgramRuns.h"
 #include "player/text/fontengine/scaler/truetype/ScalerFragments.h"
+#include "player/text/fontengine/scaler/truetype/ScalerTransformation.h"
 
 namespace fontengine {
 
@@ -129,6 +133,19 @@ void derivePointers(ScalerKey* key, const ScalerInput* input)
     state->maxp = &key->maxp;
     state->programs[0] = font + layout.prep;
     state->programs[1] = font + layout.fpgm;
+    state->cvtEntries = uint16_t(key->tableLength[kCvt] / 2 > 0xFFFF ? 0xFFFF : key->tableLength[kCvt] / 2);
+}
+
+bool areasMoved(const ScalerKey* key, const ScalerInput* input)
+{
+    return std::memcmp(key->areas, input->areas, sizeof key->areas) != 0;
+}
+
+// A font program or pre-program that fails leaves the size unhinted.
+void disableHinting(ScalerKey* key)
+{
+    key->hintingEnabled = 0;
+    key->resultFlags = (key->resultFlags | kHintingFailedFlag) & ~kNonOversampledMoveFlag;
 }
 
 // A program the client would not hand over is treated as absent: the copy
@@ -192,7 +209,7 @@ void scalerOpenFont(int32_t* error, ScalerInput* input, ScalerOutput* output)
     key->firstTransformation = 1;
 }
 
-void scalerNewTransformation(int32_t* error, ScalerInput* input, ScalerOutput*)
+void scalerNewTransformation(int32_t* error, ScalerInput* input, ScalerOutput* output)
 {
     ScalerKey* key = enterScalerCall(error, input, kStateOpen);
     if (!key || !hasWorkAndFontAreas(error, input))
@@ -200,12 +217,22 @@ void scalerNewTransformation(int32_t* error, ScalerInput* input, ScalerOutput*)
     derivePointers(key, input);
     key->hintingEnabled = 1;
     key->prepPending = 1;
-    if (key->firstTransformation) {
+    const bool first = key->firstTransformation != 0;
+    if (first)
         copyPrograms(error, key);
+    if (hasError(error))
+        return;
+    applyTransformation(key, input->matrix, input->pointSize, input->xResolution, input->yResolution);
+    key->transform.pixelDiameter = input->pixelDiameter;
+    if (first) {
+        if (runFontProgram(key, input)) {
+            disableHinting(key);
+            key->prepPending = 0;
+        }
         key->firstTransformation = 0;
     }
-    if (!hasError(error))
-        key->state = kStateTransformed;
+    output->zone = key->glyphZones;
+    key->state = kStateTransformed;
 }
 
 void scalerNewGlyph(int32_t* error, ScalerInput* input, ScalerOutput* output)
@@ -220,6 +247,38 @@ void scalerNewGlyph(int32_t* error, ScalerInput* input, ScalerOutput* output)
     key->glyphIndex = input->glyphIndex;
     output->glyphIndex = input->glyphIndex;
     key->state = kStateGlyph;
+}
+
+int32_t scalerFitGlyph(int32_t* error, ScalerInput* input, ScalerOutput* output, bool gridFit,
+                       const FinishRequest& request)
+{
+    ScalerKey* key = enterScalerCall(error, input, kStateGlyph);
+    if (!key || !hasWorkAndFontAreas(error, input))
+        return *error;
+    if (areasMoved(key, input))
+        derivePointers(key, input);
+    if (!key->hintingEnabled) {
+        gridFit = false;
+    } else if (key->prepPending) {
+        key->prepPending = 0;
+        const int32_t prepError = runPreProgram(key, input, output);
+        if (prepError) {
+            disableHinting(key);
+            latchError(error, prepError);
+            return prepError;
+        }
+        key->resultFlags &= ~kNonOversampledMoveFlag;
+    }
+    GlyphLoadResult load;
+    int32_t result = loadAndHintGlyph(key, input, gridFit, &load);
+    if (!result)
+        result = finishGlyph(key, input, request, load, gridFit, output);
+    if (result) {
+        latchError(error, result);
+        return result;
+    }
+    key->state = kStateFitted;
+    return 0;
 }
 
 } // namespace fontengine

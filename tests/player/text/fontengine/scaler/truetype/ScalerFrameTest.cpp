@@ -98,6 +98,10 @@ public:
         input.clientValue = &service;
         input.font = opened.font;
         input.glyphIndex = 0xFFFF;
+        input.matrix = matrix;
+        input.xResolution = input.yResolution = 1;
+        input.pointSize = 72 << 16;
+        input.pixelDiameter = 92682;
     }
 
     void open() { scalerOpenFont(&error, &input, &output); }
@@ -130,6 +134,8 @@ public:
     OpenedFont opened;
     CountingTableService service;
     std::vector<uint64_t> keyArea, workArea, fontArea;
+    // 12 pixels per em.
+    int32_t matrix[9] = {12 << 16, 0, 0, 0, 12 << 16, 0, 0, 0, 1 << 30};
     ScalerInput input{};
     ScalerOutput output{};
     int32_t error = 0;
@@ -371,6 +377,7 @@ TEST(TrueTypeScalerFrame, RefusedProgramCountsAsAbsent)
         FrameFont font;
         font.fpgm = {0xB0, 1, 0x2C, 0x2D};
         font.prep = {0xB0, 0, 0x1F};
+        font.maxp.maxFunctionDefs = 2;
         ScalerFrame frame(font);
         frame.service.refusedTag = tag;
         frame.openAndTransform();

@@ -1,0 +1,240 @@
+#include "player/text/fontengine/scaler/truetype/GlyphFinishing.h"
+
+#include "player/text/fontengine/font/FixedPoint.h"
+#include "player/text/fontengine/scaler/truetype/GlobalGraphicsState.h"
+#include "player/text/fontengine/scaler/truetype/PointZone.h"
+
+namespace fontengine {
+namespace {
+
+constexpr int32_t kPhantoms = 8;
+
+int32_t roundToPixel(int32_t v) { return int32_t((int64_t(v) + 0x8000) & ~int64_t(0xFFFF)); }
+
+struct RefitSums {
+    int64_t q = 0, r = 0, qq = 0, qr = 0;
+    int32_t minR = INT32_MAX, maxR = INT32_MIN;
+};
+
+// A least-squares fit of the hinted coordinates back onto the originals
+// along the oversampled axis, so its spacing stays that of the outline.
+void refitAxis(int32_t* current, const int32_t* original, int32_t n)
+{
+    if (n <= 0)
+        return;
+    RefitSums s;
+    for (int32_t p = 0; p < n; ++p) {
+        const int64_t q = original[p], r = current[p];
+        s.q += q;
+        s.r += r;
+        s.qq += q * q;
+        s.qr += q * r;
+        s.minR = current[p] < s.minR ? current[p] : s.minR;
+        s.maxR = current[p] > s.maxR ? current[p] : s.maxR;
+    }
+    const int64_t cov = (s.qr - s.q * s.r / n) >> 6;
+    int64_t u = 64;
+    if (cov != 0)
+        u = (s.qq - int64_t(uint64_t(s.q * s.q) / uint64_t(n))) / cov;
+    const int64_t span = int64_t(s.maxR) - s.minR;
+    const int64_t range = span >> 6;
+    const int64_t fitted = range ? (span + 64) / range : 64;
+    int64_t scale = fitted < 72 ? fitted : 72;
+    if (u <= scale)
+        scale = scale ? (u > 4096 / scale ? u : 4096 / scale) : u;
+    int64_t shift = (s.q - ((scale * s.r) >> 6)) / n;
+    shift = shift < -64 ? -64 : shift > 64 ? 64 : shift;
+    for (int32_t p = 0; p < n; ++p)
+        current[p] = int32_t((int32_t(scale) * current[p]) >> 6) + int32_t(shift);
+}
+
+int32_t contourDensity(const PointZone* z, const int32_t* axis, int32_t ppem)
+{
+    int64_t sum = 0;
+    for (int32_t c = 0; c < z->contourCount; ++c) {
+        const int32_t first = z->contourStarts[c], last = z->contourEnds[c];
+        if (last <= first)
+            continue;
+        for (int32_t p = first; p <= last; ++p) {
+            const int32_t next = p == last ? first : p + 1;
+            const int64_t d = int64_t(axis[next]) - axis[p];
+            sum += d < 0 ? -d : d;
+        }
+    }
+    return int32_t((sum / (ppem < 1 ? 1 : ppem) + 2) / 4);
+}
+
+bool densityTooHigh(ScalerKey* key, const PointZone* z, const int32_t* axis, const FinishRequest& request)
+{
+    const int32_t ppem = key->globalState->pixelsPerEm;
+    int32_t density = contourDensity(z, axis, ppem) + (key->resultFlags & 0xFF);
+    density = density > 255 ? 255 : density;
+    key->resultFlags = (key->resultFlags & ~0xFF) | density;
+    const int32_t pixels = roundToPixel(request.sizeInPixels) >> 16;
+    const int32_t limit = pixels > 5 ? pixels * pixels : 36;
+    return int32_t(request.options & 0xFF) < density * 256 / limit;
+}
+
+void applyMatrix(PointZone* z, int32_t count, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f)
+{
+    for (int32_t p = 0; p < count; ++p) {
+        const int32_t x = z->x[p], y = z->y[p];
+        z->x[p] = fixedMul16(a, x) + fixedMul16(c, y) + e;
+        z->y[p] = fixedMul16(b, x) + fixedMul16(d, y) + f;
+    }
+}
+
+// The rotation, skew or mirror that hinting in axis-aligned space left out.
+void restoreRotation(const ScalerKey* key, PointZone* z, int32_t count, int32_t factor)
+{
+    const GlobalGraphicsState& g = *key->globalState;
+    const int32_t* m = key->transform.matrix;
+    const int32_t xs = g.unroundedScale[0], ys = g.unroundedScale[1];
+    if (!xs || !ys) {
+        for (int32_t p = 0; p < count; ++p)
+            z->x[p] = z->y[p] = 0;
+        return;
+    }
+    const int32_t inverse = fixedDiv16(0x10000, factor << 16);
+    const int32_t a = fixedMul16(fixedDiv16(m[0], xs), inverse), c = fixedMul16(fixedDiv16(m[3], ys), inverse);
+    const int32_t b = fixedMul16(fixedDiv16(m[1], xs), inverse), d = fixedMul16(fixedDiv16(m[4], ys), inverse);
+    applyMatrix(z, count, a, b, c, d, 0, 0);
+}
+
+void placeOrigin(const ScalerInput* input, const FinishRequest& request, PointZone* z,
+                 int32_t n, int32_t count, bool gridFit)
+{
+    int32_t tx = int32_t(int64_t(request.originX) - (int64_t(z->x[n]) << 10));
+    int32_t ty = int32_t(int64_t(request.originY) - (int64_t(z->y[n]) << 10));
+    const int32_t m0 = request.textMatrix[0], m1 = request.textMatrix[1];
+    if (gridFit) {
+        if (input->settings.clientMode != 7) {
+            if (!m1)
+                tx = roundToPixel(tx);
+            if (!m0)
+                ty = roundToPixel(ty);
+        }
+        if (!m0)
+            tx = roundToPixel(tx);
+        if (!m1)
+            ty = roundToPixel(ty);
+    }
+    if (!tx && !ty)
+        return;
+    for (int32_t p = 0; p < n; ++p) {
+        z->x[p] += tx;
+        z->y[p] += ty;
+    }
+    const int32_t phantomX = tx >> 10, phantomY = ty >> 10;
+    for (int32_t p = n; p < count; ++p) {
+        z->x[p] += phantomX;
+        z->y[p] += phantomY;
+    }
+}
+
+struct Emitter {
+    OutlineSink* sink;
+    FixedPoint16 pen{};
+
+    void send(int32_t type, FixedPoint16 p1, FixedPoint16 p2 = {})
+    {
+        PathElement e;
+        e.type = type;
+        e.pt0 = pen;
+        e.pt1 = p1;
+        e.pt2 = p2;
+        const OutlineSinkHandlers* h = sink->handlers;
+        if (type == PathElement::kMove)
+            h->moveTo(sink, e);
+        else if (type == PathElement::kLine)
+            h->lineTo(sink, e);
+        else
+            h->quadTo(sink, e);
+        pen = type == PathElement::kQuadratic ? p2 : p1;
+    }
+};
+
+FixedPoint16 midpoint(FixedPoint16 a, FixedPoint16 b)
+{
+    return {fixedDiv16(a.x + b.x, 0x20000), fixedDiv16(a.y + b.y, 0x20000)};
+}
+
+void emitContour(Emitter& out, const PointZone* z, int32_t first, int32_t last)
+{
+    auto point = [z](int32_t p) { return FixedPoint16{z->x[p], z->y[p]}; };
+    auto on = [z](int32_t p) { return (z->onCurve[p] & 1) != 0; };
+    const bool firstOn = on(first), lastOn = on(last);
+    const FixedPoint16 start = firstOn ? point(first) : lastOn ? point(last) : midpoint(point(first), point(last));
+    out.send(PathElement::kMove, start);
+    for (int32_t p = firstOn ? first + 1 : first; p <= last; ++p) {
+        if (on(p)) {
+            out.send(PathElement::kLine, point(p));
+            continue;
+        }
+        const int32_t next = p == last ? first : p + 1;
+        if (on(next)) {
+            out.send(PathElement::kQuadratic, point(p), point(next));
+            if (next != first)
+                ++p;
+        } else {
+            out.send(PathElement::kQuadratic, point(p), midpoint(point(p), point(next)));
+        }
+    }
+    // An off-curve last point already curved back to the start.
+    if (lastOn && firstOn)
+        out.send(PathElement::kLine, point(first));
+}
+
+void emitOutline(OutlineSink* sink, const PointZone* z, int32_t contours)
+{
+    Emitter out{sink};
+    for (int32_t c = 0; c < contours; ++c) {
+        const int32_t first = z->contourStarts[c], last = z->contourEnds[c];
+        if (last > first)
+            emitContour(out, z, first, last);
+    }
+}
+
+} // namespace
+
+int32_t finishGlyph(ScalerKey* key, const ScalerInput* input, const FinishRequest& request,
+                    const GlyphLoadResult& load, bool gridFit, ScalerOutput* output)
+{
+    PointZone* z = &key->glyphZones[0];
+    const int32_t n = z->pointCount - kPhantoms;
+    const int32_t count = z->pointCount;
+    const bool oversampled = input->settings.clientMode == 7;
+    if (oversampled && (request.options & kRequireHinting) && load.hinted && !(key->resultFlags & 0x800))
+        return kHintingRequired;
+    const bool refitX = input->settings.oversampleX != 1;
+    if (oversampled) {
+        if (refitX)
+            refitAxis(z->x, z->originalX, n);
+        else
+            refitAxis(z->y, z->originalY, n);
+    }
+    if (oversampled && (request.options & kDensityCheck) && gridFit && request.gridFitRequested &&
+        request.sizeInPixels <= (32 << 16) && densityTooHigh(key, z, refitX ? z->x : z->y, request))
+        return kDensityRetry;
+    for (int32_t p = 0; p < n; ++p) {
+        z->x[p] = int32_t(uint32_t(z->x[p]) << 10);
+        z->y[p] = int32_t(uint32_t(z->y[p]) << 10);
+    }
+    if ((key->transform.flags & kNotAxisAlignedScale) || oversampled)
+        restoreRotation(key, z, count, request.enlargedFactor);
+    const int32_t* o = request.outputMatrix;
+    if (n <= 0 || uint16_t(z->contourEnds[z->contourCount - 1]) != 0xFFF7)
+        applyMatrix(z, count, o[0], o[1], o[2], o[3], o[4], o[5]);
+    placeOrigin(input, request, z, n, count, gridFit);
+    if (request.sink)
+        emitOutline(request.sink, z, z->contourCount);
+    output->advance[0] = (z->x[n + 1] - z->x[n]) << 10;
+    output->advance[1] = (z->y[n] - z->y[n + 1]) << 10;
+    output->verticalAdvance[0] = (z->x[n + 2] - z->x[n + 3]) << 10;
+    output->verticalAdvance[1] = (z->y[n + 2] - z->y[n + 3]) << 10;
+    output->outlinesExist = load.outlinesExist;
+    output->zone = z;
+    return 0;
+}
+
+} // namespace fontengine
