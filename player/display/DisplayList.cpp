@@ -1,13 +1,249 @@
 #include "player/display/DisplayList.h"
 
+#include <algorithm>
+
+#include "player/core/player/CorePlayer.h"
+#include "player/display/PlatformView.h"
+#include "player/display/RenderTarget.h"
+#include "player/display/SCharacter.h"
+#include "player/display/SObject.h"
+#include "vm/gc/WriteBarrier.h"
+
 namespace coreplayer {
+
+DisplayList* DisplayList::create(CorePlayer* player)
+{
+    return new (player->gc(), kAllocFlags) DisplayList(player);
+}
+
+DisplayList::DisplayList(CorePlayer* player) : m_player(player)
+{
+    m_stageTarget = RenderTarget::create(this, 0);
+    createRootNode();
+    MATRIX::setIdentity(m_stageMatrix, nullptr);
+}
+
+DisplayList::~DisplayList()
+{
+    if (m_stageCharacter)
+        SCharacter::destroyRuntimeRecord(m_stageCharacter);
+    m_stageCharacter = nullptr;
+    m_stageTarget->detachDisplayList();
+    m_stageTarget->release();
+    m_stageTarget = nullptr;
+}
+
+void DisplayList::storePointer(void* slot, const void* value)
+{
+    TVgc::GC::writeBarrier(collector(), this, slot, value);
+}
+
+void DisplayList::createRootNode()
+{
+    SObject* root = SObject::create(m_player);
+    MATRIX identity;
+    MATRIX::setIdentity(identity, nullptr);
+    root->setMatrixField(identity);
+    root->setFlags(SObject::kVisible);
+    root->setScales(100.0, 100.0);
+    root->setRenderTarget(m_stageTarget);
+    root->setCharacter(m_stageCharacter);
+    storePointer(&m_rootNode, root);
+}
+
+void DisplayList::setRootMovie(ScriptPlayer* movie)
+{
+    storePointer(&m_rootMovie, movie);
+}
+
+void DisplayList::setStageCharacter(SCharacter* record)
+{
+    m_stageCharacter = record;
+    m_rootNode->setCharacter(record);
+}
+
+// ---- View and queries -------------------------------------------------------------------
+
+void DisplayList::attachView(PlatformView* view)
+{
+    m_view = view;
+    m_stageTarget->setSurface(view ? view->platformBitmap() : nullptr);
+}
+
+int32_t DisplayList::getAntialiasFactor(const DisplayList* list, const CorePlayer* player)
+{
+    if (!list && player)
+        list = player->mainDisplayList();
+    return list ? list->m_stageTarget->antialiasFactor() : kDefaultAntialiasFactor;
+}
+
+GpuRenderer* DisplayList::getGPURenderer() const
+{
+    if (m_player->renderMode() == CorePlayer::kRenderCpu || !m_view)
+        return nullptr;
+    return m_view->gpuRenderer();
+}
+
+// ---- Background and invalidation --------------------------------------------------------
+
+void DisplayList::setBackgroundColor(int32_t color, int32_t priority)
+{
+    if (priority != kAnyPriority && m_backgroundPriority >= priority)
+        return;
+    if (color != m_backgroundColor) {
+        invalidateStage();
+        m_backgroundColor = color;
+        m_backgroundColorShown = color;
+    }
+    if (priority != kAnyPriority)
+        m_backgroundPriority = priority;
+}
+
+void DisplayList::invalidateStage()
+{
+    m_stageTarget->clearDirty();
+    m_stageTarget->invalidateRect(m_stageTarget->clipRect(), true);
+}
+
+void DisplayList::invalidateRegion(const SRECT& rect)
+{
+    m_stageTarget->invalidateRect(rect, true);
+}
+
+// ---- Presented rectangles ------------------------------------------------------------------
+
+void DisplayList::addPresentRect(const SRECT& rect)
+{
+    if (m_presented.count() == DirtyRects::kCapacity)
+        m_presented.mergeCheapestPair(true);
+    if (m_presented.count() > 3)
+        return;
+    SRECT clipped = rect;
+    SRECT visible;
+    if (m_view && m_view->visibleRect(visible)) {
+        clipped = SRECT{std::max(rect.xmin, visible.xmin), std::min(rect.xmax, visible.xmax), std::max(rect.ymin, visible.ymin),
+                        std::min(rect.ymax, visible.ymax)};
+        if (clipped.xmin >= clipped.xmax || clipped.ymin >= clipped.ymax)
+            clipped.setEmpty();
+    }
+    if (!clipped.isEmpty())
+        m_presented.append(clipped);
+}
+
+int32_t DisplayList::computeDirtyRects(SRECT* out)
+{
+    const DirtyRects& stage = m_stageTarget->dirtyRects();
+    for (int32_t i = 0; i < stage.count(); ++i)
+        addPresentRect(DirtyRects::dividedByFactor(stage.rect(i), m_stageTarget->antialiasFactor()));
+    m_presented.consolidate();
+    for (int32_t i = 0; i < m_presented.count(); ++i)
+        out[i] = m_presented.rect(i);
+    return m_presented.count();
+}
+
+// ---- Changed bounds ---------------------------------------------------------------------------
+
+void DisplayList::collectChangedBounds()
+{
+    m_changedBounds.clear();
+    if (!m_view || m_view->presentMode() != PlatformView::kPartialPresent)
+        return;
+    bool overflow = m_view->hasVideoOverlay();
+    if (!overflow)
+        overflow = !addChangedBounds(m_rootNode, 0);
+    if (m_changedBounds.count() == 0)
+        m_changedBounds.append(SRECT());
+    if (overflow) {
+        m_changedBounds.clear();
+        return;
+    }
+    mergeTouchingChangedBounds();
+    const int32_t factor = m_stageTarget->antialiasFactor();
+    for (int32_t i = 0; i < m_changedBounds.count(); ++i)
+        m_changedBounds.at(i) = DirtyRects::dividedByFactor(m_changedBounds.at(i), factor);
+}
+
+// A cached node stands for its whole subtree with its surface or filter
+// bounds; any other node below the root adds its own bounds.
+bool DisplayList::addChangedBounds(SObject* node, int32_t depth)
+{
+    if (m_changedBounds.count() >= kMaxChangedBounds)
+        return false;
+    const SRECT& clip = m_stageTarget->clipRect();
+    const RenderTarget* cache = node->aux().cacheTarget;
+    if (node->needsBitmapCache() && cache && cache->surface()) {
+        const SRECT surface = cache->clipRect();
+        if (surface.xmax >= surface.xmin && surface.ymax >= surface.ymin && DirtyRects::touches(surface, clip))
+            m_changedBounds.append(surface);
+        return true;
+    }
+    constexpr uint32_t kUnchangedAuxFlag = 0x20;
+    if (depth >= 1 && !(node->aux().auxFlags & kUnchangedAuxFlag) && !node->bounds().isEmpty()) {
+        const int32_t f = m_stageTarget->antialiasFactor();
+        const SRECT& b = node->bounds();
+        const SRECT widened{b.xmin - f, b.xmax + f, b.ymin - f, b.ymax + f};
+        if (widened.xmax >= widened.xmin && widened.ymax >= widened.ymin && DirtyRects::touches(widened, clip))
+            appendChangedBound(widened, true);
+    }
+    for (SObject* child = node->firstChild(); child; child = child->nextSibling()) {
+        if (child->hasFlags(SObject::kVisible) && !addChangedBounds(child, depth + 1))
+            return false;
+    }
+    return true;
+}
+
+void DisplayList::appendChangedBound(const SRECT& rect, bool mergeWithLast)
+{
+    const int32_t n = m_changedBounds.count();
+    if (mergeWithLast && n > 0) {
+        SRECT& last = m_changedBounds.at(n - 1);
+        if (!last.isEmpty() && DirtyRects::touches(last, rect)) {
+            last = DirtyRects::unionOf(last, rect);
+            return;
+        }
+    }
+    m_changedBounds.append(rect);
+}
+
+void DisplayList::mergeTouchingChangedBounds()
+{
+    for (int32_t i = 0; i < m_changedBounds.count(); ++i) {
+        for (int32_t j = i + 1; j < m_changedBounds.count(); ++j) {
+            SRECT& other = m_changedBounds.at(j);
+            if (other.isEmpty() || !DirtyRects::touches(m_changedBounds.at(i), other))
+                continue;
+            m_changedBounds.at(i) = DirtyRects::unionOf(m_changedBounds.at(i), other);
+            other.setEmpty();
+            i = -1;
+            break;
+        }
+    }
+}
+
+// ---- Focus -----------------------------------------------------------------------------------
+
+void DisplayList::setFocusNode(SObject* node)
+{
+    storePointer(&m_focusNode, node);
+}
+
+void DisplayList::setSecondFocusNode(SObject* node)
+{
+    storePointer(&m_secondFocusNode, node);
+}
+
+void DisplayList::showFocusRect(SObject* node, const SRECT& rect)
+{
+    storePointer(&m_focusRectObject, node);
+    m_focusRect = rect;
+}
 
 void DisplayList::clearFocusRect()
 {
     if (!m_focusRect.isEmpty())
-        requestRender();
+        setNeedsCalc();
     m_focusRect.setEmpty();
-    m_focusRectNode = nullptr;
+    storePointer(&m_focusRectObject, nullptr);
 }
 
 } // namespace coreplayer

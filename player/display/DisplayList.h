@@ -1,51 +1,137 @@
 #pragma once
 
-// A stage's tree of display objects. This is the least form the display
-// objects and the tag handlers need: the root node, the focus slots a torn
-// down node must leave, the render request and the device-text mark.
+// One stage: the tree of display objects under a root node, the render
+// target its pixels go to, the view that presents them, and the per-stage
+// state of background, focus and redraw bookkeeping. The player makes one
+// for its window (and one for each further window).
+//
+// A collector object, scanned conservatively; it names its player. A list
+// finalized by the sweep releases only its stage target and its own heap
+// records: the nodes may share the sweep.
 
+#include <cstdint>
+
+#include "player/display/DirtyRects.h"
+#include "player/display/RectList.h"
+#include "player/geom/ColorTransform.h"
+#include "player/geom/Matrix.h"
 #include "player/geom/SRect.h"
+#include "vm/gc/GCFinalizedObject.h"
 
 namespace coreplayer {
 
+class CorePlayer;
+class GpuRenderer;
+class PlatformView;
+class RenderTarget;
 class SObject;
+class ScriptPlayer;
+struct SCharacter;
 
-class DisplayList {
+class DisplayList : public TVgc::GCFinalizedObject {
 public:
-    SObject* root() const { return m_root; }
-    void setRoot(SObject* root) { m_root = root; }
+    static constexpr uint32_t kAllocFlags = TVgc::GC::Zero | TVgc::GC::ContainsPointers;
+    // The factor of a query that names neither a list nor a player.
+    static constexpr int32_t kDefaultAntialiasFactor = 2;
+    // setBackgroundColor's priority that always wins.
+    static constexpr int32_t kAnyPriority = -1;
+    static constexpr int32_t kMaxChangedBounds = 256;
 
-    // The next frame pass draws this list.
-    void requestRender() { m_renderRequested = true; }
-    bool renderRequested() const { return m_renderRequested; }
-    void clearRenderRequest() { m_renderRequested = false; }
+    static DisplayList* create(CorePlayer* player);
+    explicit DisplayList(CorePlayer* player);
+    ~DisplayList() override;
+
+    CorePlayer* player() const { return m_player; }
+    SObject* rootNode() const { return m_rootNode; }
+    RenderTarget* stageTarget() const { return m_stageTarget; }
+    const MATRIX& stageMatrix() const { return m_stageMatrix; }
+    const ColorTransform& stageColorTransform() const { return m_stageColorTransform; }
+    ScriptPlayer* rootMovie() const { return m_rootMovie; }
+    void setRootMovie(ScriptPlayer* movie);
+    SCharacter* stageCharacter() const { return m_stageCharacter; }
+    // The list owns the record and frees it; the root node shows it.
+    void setStageCharacter(SCharacter* record);
+
+    // ---- View and queries ----------------------------------------------------------
+
+    // The stage target draws into the view's surface (nothing without a
+    // view), all of it redrawn first.
+    void attachView(PlatformView* view);
+    PlatformView* view() const { return m_view; }
+    // F of the list's raster context; else of the player's main list; else 2.
+    static int32_t getAntialiasFactor(const DisplayList* list, const CorePlayer* player);
+    // Null under the player's software-only setting or without a view.
+    GpuRenderer* getGPURenderer() const;
+
+    // ---- Background and invalidation ---------------------------------------------
+
+    int32_t backgroundColor() const { return m_backgroundColor; }
+    int32_t backgroundPriority() const { return m_backgroundPriority; }
+    int32_t backgroundColorShown() const { return m_backgroundColorShown; }
+    // Accepted with kAnyPriority or a priority above the current one; a
+    // new colour redraws the whole stage.
+    void setBackgroundColor(int32_t color, int32_t priority);
+    void invalidateStage();
+    // Device units, widened by the anti-aliased border.
+    void invalidateRegion(const SRECT& rect);
+    bool needsCalc() const { return m_needsCalc; }
+    void setNeedsCalc() { m_needsCalc = true; }
+    void clearNeedsCalc() { m_needsCalc = false; }
+
+    // ---- Presented rectangles and changed bounds (pixels) ----------------------------
+
+    void addPresentRect(const SRECT& rect);
+    // The stage's dirty rectangles added as presented ones and consolidated.
+    int32_t computeDirtyRects(SRECT* out);
+    void clearPresentRects() { m_presented.clear(); }
+    const DirtyRects& presentRects() const { return m_presented; }
+    // Rebuilt after every calculation pass, for views that present only
+    // what changed; empty when more than 256 areas changed.
+    void collectChangedBounds();
+    const RectList& changedBounds() const { return m_changedBounds; }
+
+    // ---- Focus ----------------------------------------------------------------------
+
+    SObject* focusNode() const { return m_focusNode; }
+    void setFocusNode(SObject* node);
+    SObject* secondFocusNode() const { return m_secondFocusNode; }
+    void setSecondFocusNode(SObject* node);
+    SObject* focusRectNode() const { return m_focusRectObject; }
+    const SRECT& focusRect() const { return m_focusRect; }
+    void showFocusRect(SObject* node, const SRECT& rect);
+    // The rectangle's area is redrawn, the slot and rectangle cleared.
+    void clearFocusRect();
 
     // Some text of the list is drawn with device fonts.
     void markDeviceTextUsed() { m_deviceTextUsed = true; }
     bool deviceTextUsed() const { return m_deviceTextUsed; }
 
-    SObject* focusNode() const { return m_focusNode; }
-    void setFocusNode(SObject* node) { m_focusNode = node; }
-    SObject* secondFocusNode() const { return m_secondFocusNode; }
-    void setSecondFocusNode(SObject* node) { m_secondFocusNode = node; }
-    // The node whose focus rectangle is shown, and that rectangle.
-    SObject* focusRectNode() const { return m_focusRectNode; }
-    const SRECT& focusRect() const { return m_focusRect; }
-    void showFocusRect(SObject* node, const SRECT& rect)
-    {
-        m_focusRectNode = node;
-        m_focusRect = rect;
-    }
-    // The rectangle's area is redrawn, the slot and rectangle cleared.
-    void clearFocusRect();
-
 private:
-    SObject* m_root = nullptr;
+    void createRootNode();
+    void storePointer(void* slot, const void* value);
+    // The changed-bounds walk; false once the list overflowed.
+    bool addChangedBounds(SObject* node, int32_t depth);
+    void appendChangedBound(const SRECT& rect, bool mergeWithLast);
+    void mergeTouchingChangedBounds();
+
+    CorePlayer* m_player;
+    MATRIX m_stageMatrix;
+    ColorTransform m_stageColorTransform;
+    SObject* m_rootNode = nullptr;
+    SCharacter* m_stageCharacter = nullptr;
+    ScriptPlayer* m_rootMovie = nullptr;
+    int32_t m_backgroundColor = -1;
+    int32_t m_backgroundPriority = 0;
+    int32_t m_backgroundColorShown = -1;
+    SRECT m_focusRect;
+    DirtyRects m_presented;
+    bool m_needsCalc = false;
+    RectList m_changedBounds;
+    RenderTarget* m_stageTarget = nullptr;
+    PlatformView* m_view = nullptr;
+    SObject* m_focusRectObject = nullptr;
     SObject* m_focusNode = nullptr;
     SObject* m_secondFocusNode = nullptr;
-    SObject* m_focusRectNode = nullptr;
-    SRECT m_focusRect;
-    bool m_renderRequested = false;
     bool m_deviceTextUsed = false;
 };
 

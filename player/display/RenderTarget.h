@@ -1,16 +1,22 @@
 #pragma once
 
-// The surface a node draws into: the stage's of a display list, or the
-// bitmap cache of a cached or filtered node. Counted by the nodes that draw
-// into it; this is the least form the display objects need (the flags, the
-// redraw mark and the display list), which the renderer's cache targets
-// extend.
+// A surface that display objects are drawn into: the stage's back buffer of
+// a display list, or the bitmap cache of a cached or filtered node. It keeps
+// the dirty rectangles, in device units (pixels times the anti-aliasing
+// factor F), that must be painted again: an invalidation widened by the
+// anti-aliased border and clipped to the surface, at most three rectangles
+// between calls. Counted by the nodes that draw into it; the renderer's
+// cache targets extend it.
 
 #include <cstdint>
+
+#include "player/display/DirtyRects.h"
+#include "player/geom/SRect.h"
 
 namespace coreplayer {
 
 class DisplayList;
+class PlatformBitmap;
 
 class RenderTarget {
 public:
@@ -22,29 +28,69 @@ public:
         // Any of these asks for a bitmap cache.
         kCachingMask = 0x3e,
     };
+    // The surface a target without one is taken to have, in pixels.
+    static constexpr int32_t kDefaultSide = 2000;
+    static constexpr int32_t kNoSurfaceFormat = 3;
 
     // A new target counted once, for its creator.
     static RenderTarget* create(DisplayList* displayList, uint32_t cacheFlags);
     void addRef() { ++m_refCount; }
-    // The last release frees the target.
+    // The last release frees the target (and its surface unless borrowed).
     void release();
     int32_t refCount() const { return m_refCount; }
 
     DisplayList* displayList() const { return m_displayList; }
+    void detachDisplayList() { m_displayList = nullptr; }
     uint32_t cacheFlags() const { return m_cacheFlags; }
     void setCacheFlags(uint32_t flags) { m_cacheFlags = flags; }
     bool asksForCaching() const { return m_cacheFlags & kCachingMask; }
     bool needsRedraw() const { return m_redraw; }
     void setRedraw(bool on) { m_redraw = on; }
 
+    // ---- Surface and dirty rectangles ---------------------------------------------
+
+    int32_t antialiasFactor() const { return m_antialiasFactor; }
+    void setAntialiasFactor(int32_t factor);
+    PlatformBitmap* surface() const { return m_surface; }
+    int32_t pixelFormat() const { return m_pixelFormat; }
+    // The target draws into the (borrowed) surface from now on and records
+    // dirty rectangles, the whole surface first; without a surface it
+    // records nothing.
+    void setSurface(PlatformBitmap* surface);
+    // The whole surface in device units: the surface's size, or the default
+    // while it has none or holds no pixels.
+    void updateClip();
+    const SRECT& clipRect() const { return m_clipRect; }
+    bool tracking() const { return m_tracking; }
+    void setOffscreenDraw(bool on) { m_offscreenDraw = on; }
+
+    // widen: the rectangle grows by the anti-aliased border of 2F first.
+    void invalidateRect(const SRECT& rect, bool widen);
+    const DirtyRects& dirtyRects() const { return m_dirty; }
+    const SRECT& dirtyBounds() const { return m_dirtyBounds; }
+    // The rectangles to paint, in pixels: consolidated, divided by F, empty
+    // ones dropped. The dirty set is left as it was.
+    int32_t paintRects(SRECT* out);
+    // After painting: nothing is dirty.
+    void clearDirty();
+
 private:
-    RenderTarget(DisplayList* displayList, uint32_t cacheFlags) : m_displayList(displayList), m_cacheFlags(cacheFlags) {}
-    ~RenderTarget() = default;
+    RenderTarget(DisplayList* displayList, uint32_t cacheFlags);
+    ~RenderTarget();
 
     int32_t m_refCount = 1;
     DisplayList* m_displayList;
     uint32_t m_cacheFlags;
-    bool m_redraw = false;
+    int32_t m_antialiasFactor = 1;
+    bool m_surfaceBorrowed = false;
+    bool m_tracking = false;
+    PlatformBitmap* m_surface = nullptr;
+    int32_t m_pixelFormat = kNoSurfaceFormat;
+    SRECT m_clipRect;
+    SRECT m_dirtyBounds;
+    DirtyRects m_dirty;
+    bool m_redraw = true;
+    bool m_offscreenDraw = false;
 };
 
 } // namespace coreplayer

@@ -60,7 +60,7 @@ void SObject::setDirty(uint32_t changeFlags, bool* textChanged)
     if (m_renderTarget) {
         m_renderTarget->setRedraw(true);
         if (DisplayList* list = m_renderTarget->displayList())
-            list->requestRender();
+            list->setNeedsCalc();
     }
     m_flags |= changeFlags;
     propagateDirty();

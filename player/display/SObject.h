@@ -116,6 +116,14 @@ public:
     const MATRIX& matrix() const { return m_matrix; }
     void setMatrixField(const MATRIX& matrix) { m_matrix = matrix; }
     const SRECT& bounds() const { return m_bounds; }
+    // Percent; negative scaleY when the matrix mirrors.
+    double scaleX() const { return m_scaleX; }
+    double scaleY() const { return m_scaleY; }
+    void setScales(double scaleX, double scaleY)
+    {
+        m_scaleX = scaleX;
+        m_scaleY = scaleY;
+    }
     void setBoundsField(const SRECT& bounds) { m_bounds = bounds; }
     ScriptAtom name() const { return m_name; }
     // A boxed reference stores the value it refers to; an equal value is
@@ -210,6 +218,8 @@ private:
     SObjectChildList* m_childList = nullptr;
     MATRIX m_matrix;
     uint64_t m_childListCount = 0;
+    double m_scaleX = 0;
+    double m_scaleY = 0;
     SRECT m_bounds;
     ScriptThread* m_thread = nullptr;
     uintptr_t m_aux = 0;

@@ -18,7 +18,7 @@ void SObject::destroy()
     collector()->clearWeakRef(this, false);
     breakMaskRelation();
     DisplayList* list = getTargetDisplayList();
-    if (!list || list->root() != this) {
+    if (!list || list->rootNode() != this) {
         leaveDisplayListSlots();
         setTextField(nullptr);
         detachTimeline();

@@ -24,6 +24,11 @@ void ScriptThread::setDisplayNode(SObject* node)
     TVgc::GC::writeBarrier(collector(), this, &m_displayNode, node);
 }
 
+void ScriptThread::setDisplayList(DisplayList* list)
+{
+    TVgc::GC::writeBarrier(collector(), this, &m_displayList, list);
+}
+
 void ScriptThread::setSceneInfo(SceneInfo* info)
 {
     TVgc::GC::writeBarrier(collector(), this, &m_sceneInfo, info);

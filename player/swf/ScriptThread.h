@@ -67,7 +67,7 @@ public:
     SObject* displayNode() const { return m_displayNode; }
     void setDisplayNode(SObject* node);
     DisplayList* displayList() const { return m_displayList; }
-    void setDisplayList(DisplayList* list) { m_displayList = list; }
+    void setDisplayList(DisplayList* list);
     // A sprite timeline's end: its stream lets its bytes go and its node is
     // forgotten; the collector frees the rest.
     void destroySpriteTimeline();

@@ -114,14 +114,14 @@ TEST_F(DisplayObjectTest, DirtyMarksClimbToTheFirstAncestorAlreadyMarked)
 
 TEST_F(DisplayObjectTest, DirtyNodeAsksItsDisplayListToRender)
 {
-    DisplayList list;
-    RenderTarget* stage = RenderTarget::create(&list, 0);
+    DisplayList* list = hold(DisplayList::create(player));
+    RenderTarget* stage = list->stageTarget();
+    stage->setRedraw(false);
     SObject* n = node();
     n->setRenderTarget(stage);
-    stage->release();
     n->setDirty(SObject::kChanged);
     EXPECT_TRUE(stage->needsRedraw());
-    EXPECT_TRUE(list.renderRequested());
+    EXPECT_TRUE(list->needsCalc());
     n->destroy();
 }
 

@@ -139,16 +139,16 @@ TEST_F(TagDispatcherTest, EditTextWithoutOutlinesMarksDeviceText)
 {
     for (const bool outlines : {true, false}) {
         player->setAborting(false);
-        DisplayList list;
+        DisplayList* list = hold(DisplayList::create(player));
         const std::string text = std::string("movie version 10\nedit_text 4 bounds 0 100 0 40 text \"a\"") + (outlines ? " outlines" : "") + "\n";
         ScriptPlayer* movie = newMovie();
         movie->setTagHost(host.get());
-        movie->setDisplayList(&list);
+        movie->setDisplayList(list);
         const Bytes bytes = describedMovieBytes(text);
         movie->receiveBytes(bytes.data(), static_cast<int32_t>(bytes.size()), true);
         EXPECT_EQ(dispatchAll(*movie), TagDispatcher::kEnded);
         EXPECT_EQ(movie->findCharacter(4)->kind, SCharacter::kEditText);
-        EXPECT_EQ(list.deviceTextUsed(), !outlines) << (outlines ? "outlines" : "device text");
+        EXPECT_EQ(list->deviceTextUsed(), !outlines) << (outlines ? "outlines" : "device text");
     }
 }
 
