@@ -37,6 +37,7 @@ namespace coreplayer {
 class AccessibleObject;
 class DeferredAction;
 class DisplayNode;
+class PathTimeline;
 class IntervalTimer;
 class ComponentFactory;
 class DisplayList;
@@ -308,6 +309,10 @@ public:
     // Level 0 resets the player; another level's movie unloads; a level
     // without a movie is left alone.
     void unloadLevel(int32_t level);
+    // The older engine's path of the timeline: "/a/b" or "_level0.a.b".
+    // Flag bit 0 rebuilds without caching; any flag leaves out marked
+    // objects. False for an empty path.
+    bool buildTargetPath(std::string& out, PathTimeline* timeline, char separator, int32_t flags);
 
     // ---- Support operations (CorePlayerSupport.cpp) ----------------------------
 

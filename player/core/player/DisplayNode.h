@@ -6,6 +6,7 @@
 // which drops every pointer state that named it.
 
 #include <cstdint>
+#include <string>
 
 namespace coreplayer {
 
@@ -29,12 +30,38 @@ public:
     // A text field that lets pointer events through to nothing.
     virtual bool suppressesPointerEvents() const { return false; }
 
+    // Target paths: the node's character, its instance name (false when the
+    // name is not a string), the mark that keeps it out of paths, and the
+    // level of a level's root.
+    virtual bool hasCharacter() const = 0;
+    virtual int32_t characterKind() const = 0;
+    virtual bool instanceName(std::string& out) const = 0;
+    virtual bool excludedFromPaths() const = 0;
+    virtual int32_t level() const = 0;
+
     // Dragging: the translation in the parent's twips, and points between
     // the stage's twips and the parent's.
     virtual void translation(int32_t& x, int32_t& y) const = 0;
     virtual void setTranslation(int32_t x, int32_t y) = 0;
     virtual void parentFromStage(double& x, double& y) const = 0;
     virtual void stageFromParent(double& x, double& y) const = 0;
+};
+
+// A movie's timeline as target paths see it: its display object (null
+// for a level not shown yet), its level, and the paths it keeps.
+class PathTimeline {
+public:
+    struct Cache {
+        bool hasSlashPath = false;
+        bool hasDotPath = false;
+        std::string slashPath;
+        std::string dotPath;
+    };
+
+    virtual ~PathTimeline() = default;
+    virtual DisplayNode* displayObject() const = 0;
+    virtual int32_t level() const = 0;
+    virtual Cache& pathCache() = 0;
 };
 
 // The display list of a stage as pointer input sees it.

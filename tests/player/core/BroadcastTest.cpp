@@ -68,15 +68,23 @@ public:
     std::vector<const AccessContext*> trusted;
 };
 
+// Collector memory: the text goes to a string the test owns; each write
+// may run a hook, as code running during a report would.
 class BroadcastConsole : public razuvez::TextSink {
 public:
-    explicit BroadcastConsole(std::string* text) : m_text(text) {}
-    void write(const char* text) override { m_text->append(text); }
-    void write(const char* text, size_t length) override { m_text->append(text, length); }
+    BroadcastConsole(std::string* text, std::function<void()>* onWrite) : m_text(text), m_onWrite(onWrite) {}
+    void write(const char* text) override { write(text, std::char_traits<char>::length(text)); }
+    void write(const char* text, size_t length) override
+    {
+        m_text->append(text, length);
+        if (*m_onWrite)
+            (*m_onWrite)();
+    }
     bool gcTrace(TVgc::GC*, size_t) override { return false; }
 
 private:
     std::string* m_text;
+    std::function<void()>* m_onWrite;
 };
 
 class BroadcastTest : public PlayerVmCoreFixture {
@@ -84,7 +92,7 @@ protected:
     void SetUp() override
     {
         PlayerVmCoreFixture::SetUp();
-        core->setConsoleStream(new (gc) BroadcastConsole(&console));
+        core->setConsoleStream(new (gc) BroadcastConsole(&console, &onConsoleWrite));
     }
     void TearDown() override
     {
@@ -101,6 +109,7 @@ protected:
 
     BroadcastLog log;
     std::string console;
+    std::function<void()> onConsoleWrite;
     std::vector<std::unique_ptr<LoggingReceiver>> receivers;
 };
 
@@ -140,6 +149,29 @@ TEST_F(BroadcastTest, AListenersErrorIsReportedAndTheBroadcastGoesOn)
     broadcasts().broadcastActivation(true);
     EXPECT_EQ(log, (BroadcastLog{"thrower activate", "next activate"}));
     EXPECT_EQ(console, "Error: listener failed\n");
+}
+
+TEST_F(BroadcastTest, NoQuitWhileAnUncaughtErrorIsReported)
+{
+    LoggingReceiver& thrower = receiver("thrower");
+    broadcasts().registry(BroadcastType::ExitFrame).add(&thrower);
+    thrower.onEvent = [&] {
+        razuvez::Atom argv[2] = {razuvez::nullObjectAtom, core->internCString("fatal")->toAtom()};
+        core->throwValue(toplevel->builtinClass(razuvez::Toplevel::kErrorClass)->construct(1, argv));
+    };
+    player->setAborting(true);
+    bool answered = false;
+    bool sentDuringReport = true;
+    onConsoleWrite = [&] {
+        answered = player->checkQuitRequested();
+        sentDuringReport = player->quitSent();
+    };
+    broadcasts().broadcastExitFrame();
+    onConsoleWrite = nullptr;
+    EXPECT_TRUE(answered) << "the check answers the aborting flag";
+    EXPECT_FALSE(sentDuringReport) << "the quit and the reset wait for the report's end";
+    EXPECT_TRUE(player->checkQuitRequested());
+    EXPECT_TRUE(player->quitSent());
 }
 
 TEST_F(BroadcastTest, RenderReachesStagedListenersWhoseCodeMeetsAnInvalidator)

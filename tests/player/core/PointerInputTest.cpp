@@ -39,6 +39,15 @@ public:
     }
     void parentFromStage(double&, double&) const override {}
     void stageFromParent(double&, double&) const override {}
+    bool hasCharacter() const override { return true; }
+    int32_t characterKind() const override { return 6; }
+    bool instanceName(std::string& out) const override
+    {
+        out = name;
+        return true;
+    }
+    bool excludedFromPaths() const override { return false; }
+    int32_t level() const override { return 0; }
 
     bool hasListener(BroadcastType) const override { return false; }
     void dispatchBroadcast(const BroadcastEvent&) override {}
