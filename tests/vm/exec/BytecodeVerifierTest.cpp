@@ -92,6 +92,8 @@ TEST_F(BytecodeVerifierTest, RefusesEachMalformedBody)
          [](CodeBuilder& c, auto&) { c.op(OP_pushnull).op(OP_newclass, {999}).op(OP_returnvalue); }},
         {"callmethod with disp_id 0", 1072,
          [](CodeBuilder& c, auto&) { c.op(OP_getlocal0).op(OP_callmethod, {0, 0}).op(OP_returnvalue); }},
+        {"callmethod on a receiver of a known type", 1051,
+         [](CodeBuilder& c, auto&) { c.op(OP_getlocal0).op(OP_callmethod, {1, 0}).op(OP_returnvalue); }},
         {"a frame of 2^27 values", 1107, [](CodeBuilder& c, auto&) { c.op(OP_returnvoid); },
          stackLimit(1u << 27)},
         {"callstatic", 1107,
@@ -100,6 +102,8 @@ TEST_F(BytecodeVerifierTest, RefusesEachMalformedBody)
          [](CodeBuilder& c, auto&) { c.op(OP_newactivation).op(OP_returnvalue); }},
         {"newcatch without an exception table", 1113,
          [](CodeBuilder& c, auto&) { c.op(OP_newcatch, {0}).op(OP_returnvalue); }},
+        {"setglobalslot without a global scope", 1114,
+         [](CodeBuilder& c, auto&) { c.pushbyte(1).op(OP_setglobalslot, {1}).op(OP_returnvoid); }},
         {"hasnext2 with one register twice", 1124,
          [](CodeBuilder& c, auto&) { c.op(OP_hasnext2, {1, 1}).op(OP_returnvalue); }, locals(3)},
     };
@@ -125,6 +129,17 @@ TEST_F(BytecodeVerifierTest, ARefusalNamesTheMethodOpcodeAndOffset)
     EXPECT_EQ(runError("illegal", {}), 1011);
     EXPECT_NE(lastMessage().find("illegal"), std::string::npos) << lastMessage();
     EXPECT_NE(lastMessage().find("63 at offset 1"), std::string::npos) << lastMessage();
+}
+
+// A method of a class is verified against the scope its class was made in.
+TEST_F(BytecodeVerifierTest, AMethodOfAClassWithoutScopeIsRefused)
+{
+    CodeBuilder code;
+    code.op(OP_returnvoid);
+    interpretedMethod("unscoped", {}, "", code);
+    loadCompiled();
+    methodNamed("unscoped")->makeMethodOf(resolved("Array"));
+    EXPECT_EQ(runError("unscoped", {}), 1101);
 }
 
 TEST_F(BytecodeVerifierTest, AcceptsEveryPathOfAWellFormedBody)
