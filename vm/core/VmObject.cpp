@@ -4,10 +4,12 @@
 
 #include "vm/abc/Traits.h"
 #include "vm/abc/TraitsBindings.h"
+#include "vm/core/AbcEnv.h"
 #include "vm/core/AtomHashTable.h"
 #include "vm/core/ErrorIds.h"
 #include "vm/core/HeapHashtable.h"
 #include "vm/core/MemoryVisitor.h"
+#include "vm/core/MethodEnv.h"
 #include "vm/core/Multiname.h"
 #include "vm/core/Namespace.h"
 #include "vm/core/NamespaceSet.h"
@@ -16,6 +18,7 @@
 #include "vm/core/Toplevel.h"
 #include "vm/core/VmCore.h"
 #include "vm/exec/DispatchTable.h"
+#include "vm/exec/ScopeChain.h"
 #include "vm/gc/WriteBarrier.h"
 
 namespace razuvez {
@@ -460,7 +463,13 @@ int32_t VmObject::nextIndex(int32_t index)
 
 MethodClosure* VmObject::asMethodClosure() { return nullptr; }
 
-CodeContext* VmObject::functionCodeContext() const { return nullptr; }
+// A callable answers for the code its method belongs to.
+CodeContext* VmObject::functionCodeContext() const
+{
+    MethodEnv* env = callEnvironment();
+    const AbcEnv* abcEnv = env ? env->scope()->abcEnv() : nullptr;
+    return abcEnv ? abcEnv->codeContext() : nullptr;
+}
 
 ArrayObject* VmObject::asArrayObject() { return nullptr; }
 

@@ -5,6 +5,7 @@
 
 #include "api/library/ApiScriptSupport.h"
 #include "player/core/vm/MovieScriptEnv.h"
+#include "player/core/vm/PlayerCodeContext.h"
 #include "player/core/vm/ScriptMovie.h"
 #include "player/display/SCharacter.h"
 #include "tests/player/core/PlayerVmCoreFixture.h"
@@ -16,6 +17,7 @@
 #include "vm/abc/CompiledAbcRecord.h"
 #include "vm/abc/PoolObject.h"
 #include "vm/core/TextSink.h"
+#include "vm/exec/CodeContextQueries.h"
 #include "vm/exec/VmDebugger.h"
 
 namespace coreplayer {
@@ -100,7 +102,7 @@ constexpr const char* kBindingClasses = R"(
         import zephyl.display.MovieClip;
         import zephyl.display.Shape;
         package {
-            public class Document extends MovieClip { public function Document(); }
+            public class Document extends MovieClip { public function Document(); public function act():void; }
             public class Outline extends Shape { public function Outline(); }
             public class Clip extends MovieClip { public function Clip(); }
         }
@@ -301,6 +303,30 @@ TEST_F(MovieBindingTest, AnIdThatNamesNoCharacterBindsNothing)
     EXPECT_EQ(lines, "");
     EXPECT_FALSE(player->aborting());
     EXPECT_EQ(core->movieScriptEnv(&movie)->classOfCharacter(&movie.root), nullptr);
+}
+
+TEST_F(MovieBindingTest, CallbacksAnswerTheCodeContextOfTheMovieThatDefinedThem)
+{
+    load(classes.stub());
+    core->runEntryScripts();
+    ASSERT_TRUE(core->bindSymbolClass(&movie, 0, "Document"));
+    razuvez::CodeContext* context = core->movieScriptEnv(&movie)->codeContext();
+    auto* documentClass = static_cast<razuvez::ClassClosure*>(core->movieScriptEnv(&movie)->classOfCharacter(&movie.root));
+    razuvez::VmObject* document = documentClass->createInstance();
+    const razuvez::Atom act = toplevel->getPublicProperty(document->toAtom(), core->internCString("act"));
+    razuvez::VmObject* method = razuvez::atomObject(act);
+    razuvez::Atom noArguments[1] = {razuvez::nullObjectAtom};
+    razuvez::VmObject* shape = razuvez::atomObject(toplevel->apiClass(482)->construct(0, noArguments));
+
+    EXPECT_TRUE(razuvez::isFunctionObject(core, method));
+    EXPECT_FALSE(razuvez::isFunctionObject(core, document));
+    EXPECT_FALSE(razuvez::isFunctionObject(core, nullptr));
+    EXPECT_EQ(razuvez::functionCodeContext(core, method), context);
+    EXPECT_EQ(razuvez::functionCodeContext(core, document), nullptr);
+    EXPECT_EQ(razuvez::objectCodeContext(core, document), context);
+    EXPECT_EQ(razuvez::objectCodeContext(core, method), nullptr);
+    EXPECT_EQ(razuvez::objectCodeContext(core, shape), nullptr) << "library classes run for their caller";
+    EXPECT_EQ(razuvez::objectCodeContext(core, nullptr), nullptr);
 }
 
 TEST_F(MovieBindingTest, AMissingClassIsAReferenceError)
