@@ -43,6 +43,10 @@ public:
     int32_t supportedInputModes() override { return 3; }
     const char* initialWindowSetting(const char* name) override;
     bool canRunInBackground() override;
+    // The application controller sets it on becoming active and clears it
+    // when the application will resign.
+    bool backgroundTicks() override { return m_applicationActive; }
+    void setApplicationActive(bool active) { m_applicationActive = active; }
     CorePlayer* platformPlayer() override { return this; }
     void setViewSize(int32_t width, int32_t height) override;
     int32_t parseNotificationStyles(const char* const* names, int32_t count) override;
@@ -80,6 +84,7 @@ private:
     uint64_t m_displayLinkTicks = 0;
     bool m_idleTimerDisabled = false;
     bool m_quitRequested = false;
+    bool m_applicationActive = true;
     ViewSize m_viewSize;
     std::map<std::string, std::string> m_descriptorTexts;
 };

@@ -200,6 +200,12 @@ public:
     // Hands the URL to the system's browser; false when nothing took it.
     virtual bool openUrlInBrowser(const char* url) { return false; }
     virtual bool canRunInBackground() { return true; }
+    // Whether ticks do their work while the application is not active.
+    virtual bool backgroundTicks() { return true; }
+    // The surface kind of the main display list's view: 0 bitmap, 1 and 2
+    // the GL surfaces; -1 while the display list, its view or its context
+    // is missing.
+    virtual int32_t mainSurfaceKind() { return -1; }
     virtual bool executeInBackground() { return m_executeInBackground; }
     virtual void setExecuteInBackground(bool on) { m_executeInBackground = on; }
     // The frame timer of the platform; true when it runs.
@@ -415,6 +421,14 @@ public:
     RootMovieInfo* rootMovie() const { return m_rootMovie; }
     // The root movie's version; 0 while tearing down or without a root movie.
     int32_t swfVersion() const;
+    // While a modal section is open the tick does no frame work and stream
+    // data waits; so while the tick block count is positive.
+    void beginModal() { ++m_modalDepth; }
+    void endModal() { --m_modalDepth; }
+    int32_t modalDepth() const { return m_modalDepth; }
+    int32_t tickBlockCount() const { return m_tickBlockCount; }
+    // The media code calls into a stream.
+    void setMediaCallActive(bool on) { m_mediaCallActive = on; }
     // The version that governs the code running now: the executing action's
     // when it has one, else the root movie's.
     int32_t currentSwfVersion() const;
@@ -484,6 +498,9 @@ private:
     void restartFrameTimer(int32_t intervalMs);
     void runTick(bool pacing);
     bool beginFrameTick();
+    // Whether the tick's work runs: the application is active or may run in
+    // the background, or the view's surface is not the one that stops then.
+    bool tickWorksNow();
     bool networkIdle(bool pacing);
     void advanceFrame();
     void scheduleRender();
@@ -588,6 +605,9 @@ private:
     bool m_quitSuppressed = false;
     bool m_quitSent = false;
     bool m_resetting = false;
+    int32_t m_modalDepth = 0;
+    int32_t m_tickBlockCount = 0;
+    bool m_mediaCallActive = false;
     bool m_hasMainDisplayList = false;
     bool m_sessionActive = false;
     bool m_profiling = false;

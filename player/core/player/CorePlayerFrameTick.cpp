@@ -12,6 +12,15 @@
 
 namespace coreplayer {
 
+namespace {
+
+// From this API version content may run while the application is in the background.
+constexpr int32_t kFirstBackgroundApiVersion = 32;
+// The GL surface of rendering engine 4 stops the tick's work in the background.
+constexpr int32_t kSurfaceStoppedInBackground = 1;
+
+} // namespace
+
 bool CorePlayer::doPlay(bool pacing)
 {
     auto body = [this, pacing] { runTick(pacing); };
@@ -23,7 +32,7 @@ void CorePlayer::runTick(bool pacing)
     if (checkQuitRequested())
         return;
     ++m_doPlayDepth;
-    if (beginFrameTick()) {
+    if (tickWorksNow() && beginFrameTick()) {
         const bool due = networkIdle(pacing);
         if (due)
             advanceFrame();
@@ -34,9 +43,18 @@ void CorePlayer::runTick(bool pacing)
     --m_doPlayDepth;
 }
 
+bool CorePlayer::tickWorksNow()
+{
+    if (backgroundTicks())
+        return true;
+    if (m_apiVersion >= kFirstBackgroundApiVersion && canRunInBackground())
+        return true;
+    return mainSurfaceKind() != kSurfaceStoppedInBackground;
+}
+
 bool CorePlayer::beginFrameTick()
 {
-    if (m_paused)
+    if (m_tickBlockCount > 0 || m_paused || m_modalDepth > 0 || m_mediaCallActive)
         return false;
     serviceAsync(FrameClock::asyncBudgetMs(m_movieFrameInterval));
     return m_movieRunning;
@@ -112,6 +130,9 @@ void CorePlayer::deliverStreamData()
         const CorePlayer* owner = task->owner();
         if (!owner || owner->tearingDown() || owner->aborting())
             return;
+        // A player inside a modal section is served on a later call.
+        if (owner->modalDepth() > 0 || owner->tickBlockCount() > 0)
+            continue;
         consumer->deliverBuffered();
     }
 }

@@ -76,7 +76,8 @@ void CorePlayer::resetPlayer(bool /*releaseSecurityState, for step 14*/)
 {
     const bool wasResetting = m_resetting;
     m_resetting = true;
-    // 1. The main display list's view settings: with the display list.
+    // 1. The tick block count; the main display list's view settings: with the display list.
+    m_tickBlockCount = 0;
     // 2. to 4. Clipboards, stage video, the debugger's hold: with their subsystems.
     // 5. The timers go; ExternalInterface, cameras, microphones and shared objects: with them.
     m_intervals.removeAll();

@@ -1,5 +1,9 @@
 #include "RecordingPlayer.h"
 
+#include "player/core/player/AsyncTaskClient.h"
+#include "player/core/player/IntervalMgr.h"
+#include "player/core/player/PlayerAsyncTaskList.h"
+
 #include <algorithm>
 
 namespace coreplayer {
@@ -136,6 +140,78 @@ TEST_F(FrameTickTest, QueuedWorkStopsPastAThirdOfTheFrameInterval)
             << c.interval;
         player->serviceAsync(1000);
     }
+}
+
+TEST_F(FrameTickTest, BackgroundGateStopsWorkOnlyForTheSurfaceThatStops)
+{
+    struct Case {
+        bool active;
+        int32_t apiVersion;
+        bool runsInBackground;
+        int32_t surfaceKind;
+        bool works;
+    };
+    const Case cases[] = {
+        {false, 31, true, 1, false}, {false, 31, false, 0, true}, {false, 31, false, 2, true},
+        {false, 31, false, -1, true}, {false, 32, true, 1, true}, {false, 32, false, 1, false},
+        {true, 31, false, 1, true},
+    };
+    for (const Case& c : cases) {
+        player->active = c.active;
+        player->setApiVersion(c.apiVersion);
+        player->runsInBackground = c.runsInBackground;
+        player->surfaceKind = c.surfaceKind;
+        const int32_t before = framesAdvanced();
+        clock.advanceMs(17);
+        player->doPlay(true);
+        EXPECT_EQ(framesAdvanced() > before, c.works)
+            << c.active << " " << c.apiVersion << " " << c.runsInBackground << " " << c.surfaceKind;
+    }
+}
+
+// A task whose client's stream has buffered data; each delivery is journalled.
+class FrameTickStreamTask : public PlayerAsyncTask, AsyncTaskClient, ClientStream {
+public:
+    FrameTickStreamTask(PlayerAsyncTaskList& list, CorePlayer* owner, Journal& journal)
+        : PlayerAsyncTask(list, owner), journal(journal)
+    {
+    }
+    AsyncTaskClient* client() override { return this; }
+    ClientStream* stream() override { return this; }
+    void close() override {}
+    void abort(int32_t) override {}
+    void deliverBuffered() override { journal.push_back("stream data"); }
+    bool mayStayOpen() override { return false; }
+    bool ownsPlatformObject(uint64_t) const override { return false; }
+
+    Journal& journal;
+};
+
+TEST_F(FrameTickTest, ModalSectionStopsFrameWorkAndStreamData)
+{
+    new FrameTickStreamTask(globals->asyncTasks(), player, journal);
+    player->beginModal();
+    clock.advanceMs(17);
+    player->doPlay(true);
+    player->deliverStreamData();
+    EXPECT_EQ(framesAdvanced(), 0);
+    EXPECT_TRUE(journal.empty());
+    player->endModal();
+    player->deliverStreamData();
+    EXPECT_THAT(journal, ::testing::ElementsAre("stream data")) << "served on a later call";
+}
+
+TEST_F(FrameTickTest, TimePacingBetweenFramesRunsOnlyTheFastTimers)
+{
+    player->setMovieFrameInterval(1000.0 / 30);
+    player->frameClock().start(player->getTimer());
+    player->doPlay(true);
+    const int32_t frames = framesAdvanced();
+    EXPECT_EQ(player->intervals().generation(), 1) << "the start frame dispatched the timers";
+    clock.advanceMs(17);
+    player->doPlay(true);
+    EXPECT_EQ(framesAdvanced(), frames) << "no frame is due";
+    EXPECT_EQ(player->intervals().generation(), 1) << "no fast timer: the between-frames dispatch did nothing";
 }
 
 } // namespace

@@ -75,6 +75,9 @@ public:
         return 0;
     }
     int32_t supportedInputModes() override { return 3; }
+    bool backgroundTicks() override { return active; }
+    bool canRunInBackground() override { return runsInBackground; }
+    int32_t mainSurfaceKind() override { return surfaceKind; }
     const char* initialWindowSetting(const char* name) override
     {
         for (const auto& [key, value] : descriptor) {
@@ -94,6 +97,9 @@ public:
     int32_t wakeRequests = 0;
     int32_t serviceBudget = 100;
     bool keepOnDestroy = false;
+    bool active = true;
+    bool runsInBackground = false;
+    int32_t surfaceKind = -1;
     bool* destroyedFlag = nullptr;
     std::vector<std::pair<std::string, std::string>> descriptor;
 
