@@ -73,6 +73,11 @@ public:
     void destroySpriteTimeline();
     bool timelineDestroyed() const { return m_timelineDestroyed; }
 
+    // The index of the timeline's entry in its player's registry; 0 also
+    // when not registered.
+    int32_t registryIndex() const { return m_registryIndex; }
+    void setRegistryIndex(int32_t index) { m_registryIndex = index; }
+
     // The scenes and frame labels the movie declares; null when none.
     SceneInfo* sceneInfo() const { return m_sceneInfo; }
     void setSceneInfo(SceneInfo* info);
@@ -103,6 +108,7 @@ protected:
     DisplayList* m_displayList = nullptr;
     bool m_timelineDestroyed = false;
     SceneInfo* m_sceneInfo = nullptr;
+    int32_t m_registryIndex = 0;
     int32_t m_codeTagStart = -1;
     HashTable m_codeTagsDone;
 };
