@@ -34,6 +34,7 @@ enum class ErrorModule : int32_t {
     kLayoutLookups = 20,
     kVorg = 26,
     kLayoutBuffer = 29,
+    kTextAnalysis = 31,
     kLibraryContext = 28,
     kGrowArray = 43,
     kFallbackRegistry = 54,
