@@ -118,6 +118,10 @@ public:
     virtual Atom readAmfObject(uint8_t encoding, DataInput& input);
     virtual void writeAmfObject(uint8_t encoding, DataOutput& output, Atom value);
 
+    // Whether workers, Mutex and Condition work here: without an isolate a
+    // core has no worker to block or wake.
+    virtual bool isConcurrencySupported() const;
+
     // ---- Values and their types ----------------------------------------------
 
     // An object's own table; for a primitive, the instance table of its

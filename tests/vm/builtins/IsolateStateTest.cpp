@@ -7,6 +7,7 @@
 #include "vm/gc/HeapFixture.h"
 #include "vm/builtins/FixedHeapRef.h"
 #include "vm/builtins/Isolate.h"
+#include "vm/builtins/concurrent/WorkerTestSupport.h"
 #include "vm/gc/RecursiveMonitor.h"
 #include "vm/gc/SafepointRecord.h"
 #include "vm/gc/SafepointTask.h"
@@ -20,8 +21,8 @@ protected:
     void SetUp() override
     {
         TVgc::HeapFixture::SetUp();
-        aggregate.set(new Aggregate());
-        isolate.set(new Isolate(1, 0, aggregate.get()));
+        aggregate.set(new Aggregate(factory));
+        isolate.set(new CallbackIsolate(1, 0, aggregate.get(), nullptr));
     }
 
     void TearDown() override
@@ -31,6 +32,7 @@ protected:
         TVgc::HeapFixture::TearDown();
     }
 
+    CallbackIsolateFactory factory;
     FixedHeapRef<Aggregate> aggregate;
     FixedHeapRef<Isolate> isolate;
 };
@@ -56,7 +58,7 @@ TEST_F(IsolateStateTest, EachStateSetsTheFlagsItImplies)
         {Isolate::kAborted, false, false},  {Isolate::kException, true, false},
     };
     for (const Case& c : cases) {
-        FixedHeapRef<Isolate> fresh{new Isolate(2, 1, aggregate.get())};
+        FixedHeapRef<Isolate> fresh{new CallbackIsolate(2, 1, aggregate.get(), nullptr)};
         aggregate->setIsolateState(fresh.get(), c.state);
         EXPECT_EQ(aggregate->isolateState(fresh.get()), c.state);
         EXPECT_EQ(fresh->isInterrupted(), c.interrupted) << "state " << c.state;
@@ -71,7 +73,7 @@ TEST_F(IsolateStateTest, AConditionalChangeLeavesAnyOtherStateAlone)
     EXPECT_FALSE(aggregate->changeIsolateState(isolate.get(), Isolate::kStarting, Isolate::kRunning));
     EXPECT_EQ(aggregate->isolateState(isolate.get()), Isolate::kFinishing);
 
-    FixedHeapRef<Isolate> starting{new Isolate(2, 1, aggregate.get())};
+    FixedHeapRef<Isolate> starting{new CallbackIsolate(2, 1, aggregate.get(), nullptr)};
     aggregate->setIsolateState(starting.get(), Isolate::kStarting);
     EXPECT_TRUE(aggregate->changeIsolateState(starting.get(), Isolate::kStarting, Isolate::kRunning));
     EXPECT_EQ(aggregate->isolateState(starting.get()), Isolate::kRunning);

@@ -4,6 +4,7 @@
 #include "vm/builtins/BuiltinCoreFixture.h"
 #include "vm/builtins/FixedHeapRef.h"
 #include "vm/builtins/Isolate.h"
+#include "vm/builtins/concurrent/WorkerTestSupport.h"
 
 namespace razuvez {
 namespace {
@@ -17,8 +18,8 @@ protected:
     void configure() override
     {
         core->config().verifyOnly = verifyOnly();
-        aggregate.set(new Aggregate());
-        isolate.set(new Isolate(2, 1, aggregate.get()));
+        aggregate.set(new Aggregate(factory));
+        isolate.set(new CallbackIsolate(2, 1, aggregate.get(), nullptr));
         aggregate->setIsolateState(isolate.get(), stateBefore());
         aggregate->attachCore(core, isolate.get());
     }
@@ -34,6 +35,7 @@ protected:
         BuiltinCoreFixture::TearDown();
     }
 
+    CallbackIsolateFactory factory;
     FixedHeapRef<Aggregate> aggregate;
     FixedHeapRef<Isolate> isolate;
 };

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "vm/builtins/Aggregate.h"
+#include "vm/builtins/Isolate.h"
+
+namespace razuvez {
+
+// An isolate whose code is a C++ callback, run on the isolate's thread; it
+// records every state it is told of (under the aggregate's state lock).
+class CallbackIsolate final : public Isolate {
+public:
+    using Body = std::function<void(CallbackIsolate*)>;
+
+    CallbackIsolate(int32_t id, int32_t parentId, Aggregate* aggregate, Body body)
+        : Isolate(id, parentId, aggregate), m_body(std::move(body))
+    {
+    }
+
+    void runCode() override
+    {
+        if (m_body)
+            m_body(this);
+        aggregate()->isolateFinished(this);
+    }
+    void stateChanged(int32_t state) override { states.push_back(state); }
+
+    std::vector<int32_t> states;
+
+private:
+    Body m_body;
+};
+
+// Makes CallbackIsolates running the body set last.
+class CallbackIsolateFactory final : public IsolateFactory {
+public:
+    Isolate* newIsolate(int32_t id, int32_t parentId, Aggregate* aggregate) override
+    {
+        return new CallbackIsolate(id, parentId, aggregate, body);
+    }
+
+    CallbackIsolate::Body body;
+};
+
+// Polls until the condition holds, for at most ten seconds: a thread that
+// never gets there fails the test instead of hanging it.
+template <typename Condition>
+bool eventually(Condition condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+} // namespace razuvez

@@ -1,0 +1,159 @@
+#include "vm/builtins/concurrent/ChannelItem.h"
+
+#include <cstring>
+
+#include "vm/builtins/BuiltinIndices.h"
+#include "vm/builtins/ClassClosure.h"
+#include "vm/builtins/FixedHeapRef.h"
+#include "vm/builtins/bytes/ByteArrayBuffer.h"
+#include "vm/builtins/bytes/ByteArrayObject.h"
+#include "vm/builtins/bytes/DataIOBase.h"
+#include "vm/builtins/bytes/DataInput.h"
+#include "vm/builtins/concurrent/ConditionClass.h"
+#include "vm/builtins/concurrent/ConditionObject.h"
+#include "vm/builtins/concurrent/MutexClass.h"
+#include "vm/builtins/concurrent/MutexObject.h"
+#include "vm/core/Toplevel.h"
+#include "vm/core/VmCore.h"
+#include "vm/gc/FixedMalloc.h"
+
+namespace razuvez {
+
+namespace {
+
+constexpr int32_t kErrOutOfMemory = 1000;
+
+class IntegerItem final : public ChannelItem {
+public:
+    explicit IntegerItem(int64_t value) : m_value(value) {}
+    Atom materialize(Toplevel*) override { return intAtom(m_value); }
+
+private:
+    int64_t m_value;
+};
+
+class DoubleItem final : public ChannelItem {
+public:
+    explicit DoubleItem(double value) : m_value(value) {}
+    Atom materialize(Toplevel* toplevel) override { return toplevel->core()->atomFromDouble(m_value); }
+
+private:
+    double m_value;
+};
+
+class BooleanItem final : public ChannelItem {
+public:
+    explicit BooleanItem(bool value) : m_value(value) {}
+    Atom materialize(Toplevel*) override { return m_value ? trueAtom : falseAtom; }
+
+private:
+    bool m_value;
+};
+
+// Reads the item's bytes without copying them into a script object first.
+class ItemBytesInput final : public DataInput {
+public:
+    ItemBytesInput(Toplevel* toplevel, const uint8_t* bytes, uint32_t length)
+        : m_toplevel(toplevel), m_bytes(bytes), m_length(length)
+    {
+    }
+
+    Toplevel* streamToplevel() const override { return m_toplevel; }
+    uint32_t available() override { return m_length - m_position; }
+    void read(void* destination, uint32_t count) override
+    {
+        checkAvailable(count);
+        std::memcpy(destination, m_bytes + m_position, count);
+        m_position += count;
+    }
+
+private:
+    Toplevel* const m_toplevel;
+    const uint8_t* const m_bytes;
+    const uint32_t m_length;
+    uint32_t m_position = 0;
+};
+
+// Any other value as its AMF3 bytes: every receipt reads a new copy.
+class SerializedItem final : public ChannelItem {
+public:
+    explicit SerializedItem(ByteArrayBuffer* buffer) : m_buffer(buffer) {}
+
+    Atom materialize(Toplevel* toplevel) override
+    {
+        ItemBytesInput input(toplevel, m_buffer->data(), m_buffer->length());
+        return toplevel->readAmfObject(DataIOBase::kAmf3, input);
+    }
+
+private:
+    FixedHeapRef<ByteArrayBuffer> m_buffer;
+};
+
+class MutexItem final : public ChannelItem {
+public:
+    explicit MutexItem(WorkerMutex* mutex) : m_mutex(mutex) {}
+    Atom materialize(Toplevel* toplevel) override { return MutexClass::wrapperOf(toplevel, m_mutex.get())->toAtom(); }
+
+private:
+    FixedHeapRef<WorkerMutex> m_mutex;
+};
+
+class ConditionItem final : public ChannelItem {
+public:
+    explicit ConditionItem(WorkerCondition* condition) : m_condition(condition) {}
+    Atom materialize(Toplevel* toplevel) override
+    {
+        return ConditionClass::wrapperOf(toplevel, m_condition.get())->toAtom();
+    }
+
+private:
+    FixedHeapRef<WorkerCondition> m_condition;
+};
+
+bool isInstanceOf(Toplevel* toplevel, Atom value, uint32_t classId)
+{
+    return static_cast<ClassClosure*>(toplevel->builtinClass(classId))->isInstance(value);
+}
+
+// The value's AMF3 bytes in a buffer of their own. MemoryError 1000, with
+// nothing kept, when the copy cannot be allocated.
+ByteArrayBuffer* serialize(Toplevel* toplevel, Atom value)
+{
+    auto* byteArrayClass = static_cast<ClassClosure*>(toplevel->builtinClass(builtin::classes::zephyl_utils_ByteArray));
+    auto* written = static_cast<ByteArrayObject*>(byteArrayClass->constructObject());
+    toplevel->writeAmfObject(DataIOBase::kAmf3, written->stream(), value);
+    ByteArray& bytes = written->byteArray();
+    const uint32_t length = bytes.length();
+    auto* copy = static_cast<uint8_t*>(TVgc::FixedMalloc::instance()->alloc(length ? length : 1,
+                                                                             TVgc::FixedMalloc::kCanFail));
+    if (!copy)
+        toplevel->throwMemoryError(kErrOutOfMemory);
+    if (length)
+        std::memcpy(copy, bytes.dataPointer(), length);
+    ByteArrayBuffer* buffer = ByteArrayBuffer::create();
+    buffer->setStorage(copy, length ? length : 1, length, false);
+    return buffer;
+}
+
+} // namespace
+
+ChannelItem* ChannelItem::make(Toplevel* toplevel, Atom value)
+{
+    if (value == undefinedAtom)
+        return nullptr;
+    if (isIntAtom(value))
+        return new IntegerItem(atomInt(value));
+    if (isDoubleAtom(value))
+        return new DoubleItem(atomDouble(value));
+    if (isBooleanAtom(value))
+        return new BooleanItem(value == trueAtom);
+    if (isObjectAtom(value)) {
+        if (isInstanceOf(toplevel, value, builtin::classes::zephyl_concurrent_Mutex))
+            return new MutexItem(static_cast<MutexObject*>(atomObject(value))->workerMutex());
+        if (isInstanceOf(toplevel, value, builtin::classes::zephyl_concurrent_Condition))
+            return new ConditionItem(static_cast<ConditionObject*>(atomObject(value))->workerCondition());
+    }
+    return new SerializedItem(serialize(toplevel, value));
+}
+
+} // namespace razuvez
