@@ -330,15 +330,24 @@ bool JpegDecoder::readImageHeader(SBitmapCore& core)
     return true;
 }
 
+bool JpegDecoder::outputSizeAllowed()
+{
+    const int64_t outWidth = m_info.output_width;
+    const int64_t outHeight = m_info.output_height;
+    if (outWidth > kMaxSide || outHeight > kMaxSide
+        || (m_host && !m_host->isBitmapSizeAllowed(int32_t(outWidth), int32_t(outHeight)))) {
+        m_lastError = kErrorTooLarge;
+        jpeg_abort_decompress(&m_info);
+        m_imageHeaderRead = false;
+        return false;
+    }
+    return true;
+}
+
 bool JpegDecoder::prepareCore(SBitmapCore& core)
 {
     const int32_t outWidth = int32_t(m_info.output_width);
     const int32_t outHeight = int32_t(m_info.output_height);
-    if (outWidth > kMaxSide || outHeight > kMaxSide
-        || (m_host && !m_host->isBitmapSizeAllowed(outWidth, outHeight))) {
-        m_lastError = kErrorTooLarge;
-        return false;
-    }
     // Pixels of another size would be overrun by the rows.
     if (core.hasBits())
         return core.format() == bmArgb32 && core.width() == outWidth && core.height() == outHeight;
@@ -371,6 +380,9 @@ bool JpegDecoder::decode(SBitmapCore& core, bool& notJpeg, uint16_t deblock, int
         m_info.out_color_space = m_info.jpeg_color_space;
     else if (m_info.jpeg_color_space == JCS_YCbCr || m_info.jpeg_color_space == JCS_RGB)
         m_info.out_color_space = JCS_EXT_BGRA;
+    // The size is checked before the library allocates for the whole image.
+    if (!run([](JpegDecoder& d, void*) { jpeg_calc_output_dimensions(&d.m_info); }) || !outputSizeAllowed())
+        return false;
     if (!run([](JpegDecoder& d, void*) { jpeg_start_decompress(&d.m_info); }))
         return false;
     bool ok = prepareCore(core);

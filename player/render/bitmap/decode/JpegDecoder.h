@@ -65,6 +65,7 @@ private:
     static bool guarded(JpegDecoder& decoder, Step step, void* argument);
     bool run(Step step, void* argument = nullptr);
     bool ensureImageHeader();
+    bool outputSizeAllowed();
     bool prepareCore(SBitmapCore& core);
     bool readRows(SBitmapCore& core);
     bool readDeblockedRows(SBitmapCore& core, uint16_t strength);

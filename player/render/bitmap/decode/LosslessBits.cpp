@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "player/render/bitmap/BitmapDecodeHost.h"
 #include "player/render/bitmap/BitsBuilder.h"
 #include "player/render/bitmap/SBitmapCore.h"
 #include "player/render/bitmap/decode/RowInflater.h"
@@ -81,7 +82,9 @@ void decodeLosslessBits(BitsBuilder& builder)
     SBitmapCore& core = builder.core;
     const bool withAlpha = builder.tagCode == kTagLosslessWithAlpha;
     const LosslessHeader header = readLosslessHeader(builder.reader);
-    if (header.format > bmPlatform32) {
+    // The player's size rule bounds every other kind of image; without it a
+    // small tag could ask for two gigabytes of pixels.
+    if (header.format > bmPlatform32 || !builder.host.isBitmapSizeAllowed(header.width, header.height)) {
         builder.failed = true;
         return;
     }
