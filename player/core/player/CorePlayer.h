@@ -15,6 +15,7 @@
 #include "player/core/player/NetworkASyncMessageImpl.h"
 #include "player/core/player/PlayerBroadcasts.h"
 #include "player/core/player/PointerInput.h"
+#include "player/core/player/QueuedActions.h"
 #include "player/core/player/RasterAllocators.h"
 #include "player/core/player/RenderPacer.h"
 #include "player/core/player/ScriptAtom.h"
@@ -287,8 +288,14 @@ public:
     PlayerBroadcasts& broadcasts() { return m_broadcasts; }
     // Mouse, touch and dragging; nothing while paused.
     PointerInput& pointerInput() { return m_pointerInput; }
-    // A display node goes: no pointer state names it any more.
-    void forgetDisplayNode(const DisplayNode* node) { m_pointerInput.forget(node); }
+    // The frame's constructions and frame scripts.
+    QueuedActions& queuedActions() { return m_queuedActions; }
+    // A display node goes: no pointer state or queue names it any more.
+    void forgetDisplayNode(const DisplayNode* node)
+    {
+        m_pointerInput.forget(node);
+        m_queuedActions.forget(node);
+    }
     // Timers faster than a display period run at that period.
     bool fastTimerLimit() const { return m_fastTimerLimit; }
     void setFastTimerLimit(bool on) { m_fastTimerLimit = on; }
@@ -601,6 +608,7 @@ private:
     IntervalMgr m_intervals{*this};
     PlayerBroadcasts m_broadcasts{*this};
     PointerInput m_pointerInput{*this};
+    QueuedActions m_queuedActions{*this};
     bool m_fastTimerLimit = false;
     bool m_quitSuppressed = false;
     bool m_quitSent = false;

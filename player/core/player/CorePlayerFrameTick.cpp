@@ -82,7 +82,10 @@ void CorePlayer::advanceFrame()
         m_intervals.dispatchFrame();
         if (m_aborting)
             return;
-        // Sound completions, the action lists and the queued actions join here.
+        // Sound completions and the action lists join here.
+        if (m_vmCore)
+            m_queuedActions.execute();
+        // Load completions join here.
     }
 }
 

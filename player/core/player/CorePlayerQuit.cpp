@@ -87,6 +87,7 @@ void CorePlayer::resetPlayer(bool /*releaseSecurityState, for step 14*/)
     // core and the stage's references: with the display list.
     // 12. Pointer targets, the drag and the broadcast registries empty; every movie unloads.
     m_pointerInput.clear();
+    m_queuedActions.clear();
     m_broadcasts.clear();
     unloadAllMovies();
     // 13. to 16. The view, the version variable, security records, script

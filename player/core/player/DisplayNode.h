@@ -45,6 +45,28 @@ public:
     virtual void setTranslation(int32_t x, int32_t y) = 0;
     virtual void parentFromStage(double& x, double& y) const = 0;
     virtual void stageFromParent(double& x, double& y) const = 0;
+
+    // The frame's queued actions: the tree's order, and the script work the
+    // API classes do for a node. A construction or frame script may raise a
+    // script error, which the player's try frame takes.
+    virtual int32_t childCount() const = 0;
+    virtual DisplayNode* childAt(int32_t index) const = 0;
+    virtual bool createdByScript() const = 0;
+    // Queue order stops climbing at a node that carries this flag.
+    virtual bool sortRoot() const = 0;
+    // Makes the node's script object of its symbol's or its kind's class;
+    // false when the node gets none.
+    virtual bool constructScriptObject() = 0;
+    // A named timeline child is a property of its parent's script object.
+    virtual bool instanceNameGenerated() const = 0;
+    virtual void bindToParentProperty() = 0;
+    // A movie's root made its script object: its loader gets the content;
+    // later in the frame the movie announces it is initialised.
+    virtual void contentConstructed() = 0;
+    virtual void announceInitialised() = 0;
+    virtual bool hasFrameScriptForCurrentFrame() const = 0;
+    virtual void runFrameScript() = 0;
+    virtual void completePendingGoto() = 0;
 };
 
 // A movie's timeline as target paths see it: its display object (null

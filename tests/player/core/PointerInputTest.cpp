@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "TestDisplayNode.h"
 #include "player/core/player/DisplayNode.h"
 #include "player/core/player/PointerInput.h"
 #include "player/core/player/ScriptEventReceiver.h"
@@ -14,7 +15,7 @@ using PointerLog = std::vector<std::string>;
 
 // A display node with a rectangle on the stage and a script object that
 // writes "name type" (and " related" when given) for each event.
-class PointerNode : public DisplayNode, public ScriptEventReceiver {
+class PointerNode : public TestDisplayNode, public ScriptEventReceiver {
 public:
     PointerNode(PointerLog& log, std::string name, PointerNode* parent, int32_t x0 = 0, int32_t y0 = 0,
                 int32_t x1 = 0, int32_t y1 = 0)
@@ -22,10 +23,7 @@ public:
     {
     }
     DisplayNode* parent() const override { return up; }
-    bool isMovieRoot() const override { return false; }
-    bool onStage() const override { return true; }
     ScriptEventReceiver* scriptObject() const override { return scripted ? const_cast<PointerNode*>(this) : nullptr; }
-    const AccessContext* accessContext() const override { return nullptr; }
     bool doubleClickEnabled() const override { return doubleClicks; }
     void translation(int32_t& x, int32_t& y) const override
     {
@@ -37,17 +35,6 @@ public:
         tx = x;
         ty = y;
     }
-    void parentFromStage(double&, double&) const override {}
-    void stageFromParent(double&, double&) const override {}
-    bool hasCharacter() const override { return true; }
-    int32_t characterKind() const override { return 6; }
-    bool instanceName(std::string& out) const override
-    {
-        out = name;
-        return true;
-    }
-    bool excludedFromPaths() const override { return false; }
-    int32_t level() const override { return 0; }
 
     bool hasListener(BroadcastType) const override { return false; }
     void dispatchBroadcast(const BroadcastEvent&) override {}

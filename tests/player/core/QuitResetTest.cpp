@@ -1,5 +1,6 @@
 #include "RecordingPlayer.h"
 
+#include "TestDisplayNode.h"
 #include "player/core/player/DisplayNode.h"
 #include "player/core/player/IntervalMgr.h"
 #include "player/core/player/IntervalTimer.h"
@@ -8,19 +9,11 @@ namespace coreplayer {
 namespace {
 
 // A clip in a level for target paths; the level's main timeline has kind 98.
-class PathNode : public DisplayNode {
+class PathNode : public TestDisplayNode {
 public:
     PathNode(PathNode* parent, const char* name, int32_t kind = 6) : up(parent), name(name), kind(kind) {}
     DisplayNode* parent() const override { return up; }
     bool isMovieRoot() const override { return kind == 98; }
-    bool onStage() const override { return true; }
-    ScriptEventReceiver* scriptObject() const override { return nullptr; }
-    const AccessContext* accessContext() const override { return nullptr; }
-    void translation(int32_t&, int32_t&) const override {}
-    void setTranslation(int32_t, int32_t) override {}
-    void parentFromStage(double&, double&) const override {}
-    void stageFromParent(double&, double&) const override {}
-    bool hasCharacter() const override { return true; }
     int32_t characterKind() const override { return kind; }
     bool instanceName(std::string& out) const override
     {

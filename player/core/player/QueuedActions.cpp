@@ -1,0 +1,209 @@
+#include "player/core/player/QueuedActions.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <string>
+#include <unordered_set>
+
+#include "player/core/player/CorePlayer.h"
+#include "player/core/player/DisplayNode.h"
+#include "player/core/player/ScriptEventReceiver.h"
+#include "player/core/vm/PlayerVmCore.h"
+#include "player/core/vm/ScriptTimeoutGuard.h"
+#include "vm/core/ExceptionRecord.h"
+#include "vm/core/TryFrame.h"
+
+namespace coreplayer {
+
+namespace {
+
+bool keepAll(const DisplayNode&)
+{
+    return true;
+}
+
+bool hasDueFrameScript(const DisplayNode& clip)
+{
+    return clip.scriptObject() && clip.hasFrameScriptForCurrentFrame();
+}
+
+// Where the queue order of a node starts: a node made by script, else the
+// first ancestor that carries the sort-root flag, else the topmost one.
+DisplayNode* orderRoot(DisplayNode* node)
+{
+    if (node->createdByScript())
+        return node;
+    DisplayNode* at = node;
+    while (at->parent() && !at->sortRoot())
+        at = at->parent();
+    return at;
+}
+
+void collectMarked(DisplayNode* node, std::unordered_set<const DisplayNode*>& marked,
+                   std::vector<DisplayNode*>& out)
+{
+    if (marked.erase(node))
+        out.push_back(node);
+    for (int32_t i = 0; i < node->childCount(); ++i)
+        collectMarked(node->childAt(i), marked, out);
+}
+
+// A child named by its timeline, not by the player, under a parent with a script object.
+bool namedChildOfScript(const DisplayNode& node)
+{
+    const DisplayNode* parent = node.parent();
+    std::string name;
+    return parent && parent->scriptObject() && node.instanceName(name) && !node.instanceNameGenerated();
+}
+
+} // namespace
+
+void QueuedActions::queueConstruction(DisplayNode* node)
+{
+    m_constructions.push_back(node);
+}
+
+void QueuedActions::queueFrameScript(DisplayNode* clip)
+{
+    m_frameScripts.push_back(clip);
+}
+
+void QueuedActions::forget(const DisplayNode* node)
+{
+    for (NodeList* list : {&m_constructions, &m_frameScripts, &m_working, &m_roots})
+        std::erase(*list, node);
+}
+
+void QueuedActions::clear()
+{
+    for (NodeList* list : {&m_constructions, &m_frameScripts, &m_working, &m_roots})
+        list->clear();
+}
+
+// The queue becomes the marked nodes in pre-order under their order roots,
+// the roots in the order they were first met.
+void QueuedActions::putInTreeOrder(NodeList& queue, bool (*keep)(const DisplayNode&))
+{
+    std::unordered_set<const DisplayNode*> marked;
+    NodeList roots;
+    for (DisplayNode* node : queue) {
+        if (!keep(*node) || !marked.insert(node).second)
+            continue;
+        DisplayNode* root = orderRoot(node);
+        if (std::find(roots.begin(), roots.end(), root) == roots.end())
+            roots.push_back(root);
+    }
+    queue.clear();
+    for (DisplayNode* root : roots)
+        collectMarked(root, marked, queue);
+}
+
+void QueuedActions::execute()
+{
+    PlayerVmCore* core = m_player.vmCore();
+    if (!core || (core->debugger() && (m_player.paused() || m_player.debuggerHalted())))
+        return;
+    if (core->verifyErrorSeen())
+        return;
+    ScriptTimeoutGuard timeLimit(core);
+    m_roots.clear();
+    razuvez::TryFrame frame;
+    frame.enter(core);
+    if (setjmp(frame.jmpbuf()) == 0) {
+        runFrame();
+        frame.leave();
+        return;
+    }
+    razuvez::ExceptionRecord* record = core->currentException();
+    frame.resumeInCatch();
+    frame.leave();
+    if (core->tryFrame())
+        core->raiseException(record);
+}
+
+// Frame labels join with the movie clips' label lists.
+void QueuedActions::runFrame()
+{
+    runConstructions();
+    m_player.broadcasts().broadcastFrameConstructed();
+    runFrameScripts();
+    m_player.broadcasts().broadcastExitFrame();
+    m_working.swap(m_roots);
+    m_roots.clear();
+    for (size_t i = 0; i < m_working.size(); ++i)
+        announce(m_working[i]);
+    m_working.clear();
+}
+
+void QueuedActions::runConstructions()
+{
+    m_working.swap(m_constructions);
+    m_constructions.clear();
+    putInTreeOrder(m_working, keepAll);
+    for (size_t i = 0; i < m_working.size(); ++i)
+        construct(m_working[i]);
+    m_working.clear();
+}
+
+void QueuedActions::runFrameScripts()
+{
+    m_working.swap(m_frameScripts);
+    m_frameScripts.clear();
+    putInTreeOrder(m_working, hasDueFrameScript);
+    for (size_t i = 0; i < m_working.size(); ++i) {
+        DisplayNode* clip = m_working[i];
+        clip->runFrameScript();
+        clip->completePendingGoto();
+        // What the script placed meanwhile is made now, in the order it was queued.
+        while (!m_constructions.empty()) {
+            DisplayNode* placed = m_constructions.front();
+            m_constructions.erase(m_constructions.begin());
+            construct(placed);
+        }
+    }
+    m_working.clear();
+}
+
+void QueuedActions::construct(DisplayNode* node)
+{
+    PlayerVmCore* core = m_player.vmCore();
+    if (m_player.aborting() || node->scriptObject())
+        return;
+    razuvez::TryFrame frame;
+    frame.enter(core);
+    if (setjmp(frame.jmpbuf()) == 0) {
+        if (node->constructScriptObject()) {
+            if (node->isMovieRoot()) {
+                m_roots.push_back(node);
+                node->contentConstructed();
+            }
+            if (namedChildOfScript(*node))
+                node->bindToParentProperty();
+        }
+        frame.leave();
+        return;
+    }
+    razuvez::ExceptionRecord* record = core->currentException();
+    frame.resumeInCatch();
+    frame.leave();
+    // The movie's own toplevel arrives with the movie object.
+    core->reportUncaughtError(record, nullptr);
+}
+
+void QueuedActions::announce(DisplayNode* root)
+{
+    PlayerVmCore* core = m_player.vmCore();
+    razuvez::TryFrame frame;
+    frame.enter(core);
+    if (setjmp(frame.jmpbuf()) == 0) {
+        root->announceInitialised();
+        frame.leave();
+        return;
+    }
+    razuvez::ExceptionRecord* record = core->currentException();
+    frame.resumeInCatch();
+    frame.leave();
+    core->reportUncaughtError(record, root->scriptObject() ? root->scriptObject()->toplevel() : nullptr);
+}
+
+} // namespace coreplayer

@@ -1,0 +1,52 @@
+#pragma once
+
+// The script work of a frame after its tags: the script objects of newly
+// placed timeline objects, the frame-constructed broadcast, the clips' frame
+// scripts, the exit-frame broadcast and the init announcements of newly
+// loaded movies. Both queues run in display-tree order: parents before
+// children, children in their list's order.
+
+#include <cstdint>
+#include <vector>
+
+namespace coreplayer {
+
+class CorePlayer;
+class DisplayNode;
+
+class QueuedActions {
+public:
+    explicit QueuedActions(CorePlayer& player) : m_player(player) {}
+
+    void queueConstruction(DisplayNode* node);
+    void queueFrameScript(DisplayNode* clip);
+    // Nothing runs while the core remembers a VerifyError.
+    void execute();
+    // A node goes: the queues drop it.
+    void forget(const DisplayNode* node);
+    void clear();
+
+    int32_t pendingConstructions() const { return static_cast<int32_t>(m_constructions.size()); }
+    int32_t pendingFrameScripts() const { return static_cast<int32_t>(m_frameScripts.size()); }
+
+private:
+    using NodeList = std::vector<DisplayNode*>;
+
+    // Runs the frame's work; a script error it does not catch jumps out,
+    // so its lists are members, which a jump leaves intact.
+    void runFrame();
+    void runConstructions();
+    void runFrameScripts();
+    // In a try frame of its own: an error leaves the node without a script object.
+    void construct(DisplayNode* node);
+    void announce(DisplayNode* root);
+    static void putInTreeOrder(NodeList& queue, bool (*keep)(const DisplayNode&));
+
+    CorePlayer& m_player;
+    NodeList m_constructions;
+    NodeList m_frameScripts;
+    NodeList m_working;
+    NodeList m_roots;
+};
+
+} // namespace coreplayer

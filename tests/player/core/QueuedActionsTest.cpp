@@ -1,0 +1,186 @@
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "TestDisplayNode.h"
+#include "player/core/player/QueuedActions.h"
+#include "player/core/player/ScriptEventReceiver.h"
+#include "tests/player/core/PlayerVmCoreFixture.h"
+#include "vm/core/VmObject.h"
+
+namespace coreplayer {
+namespace {
+
+using QueueLog = std::vector<std::string>;
+
+// A timeline node that writes the script work done for it; once made, it
+// is its own script object.
+class QueueNode : public TestDisplayNode, public ScriptEventReceiver {
+public:
+    QueueNode(QueueLog& log, std::string name, QueueNode* parent = nullptr) : log(log), name(std::move(name)), up(parent)
+    {
+        if (up)
+            up->children.push_back(this);
+    }
+    DisplayNode* parent() const override { return up; }
+    ScriptEventReceiver* scriptObject() const override { return made ? const_cast<QueueNode*>(this) : nullptr; }
+    int32_t childCount() const override { return static_cast<int32_t>(children.size()); }
+    DisplayNode* childAt(int32_t index) const override { return children[static_cast<size_t>(index)]; }
+    bool createdByScript() const override { return byScript; }
+    bool instanceName(std::string& out) const override
+    {
+        out = name;
+        return named;
+    }
+    bool instanceNameGenerated() const override { return generatedName; }
+    bool constructScriptObject() override
+    {
+        log.push_back("construct " + name);
+        if (onConstruct)
+            onConstruct();
+        made = true;
+        return true;
+    }
+    void bindToParentProperty() override { log.push_back("bind " + name); }
+    bool hasFrameScriptForCurrentFrame() const override { return frameScript; }
+    void runFrameScript() override
+    {
+        log.push_back("script " + name);
+        if (onScript)
+            onScript();
+    }
+
+    bool hasListener(BroadcastType) const override { return listens; }
+    void dispatchBroadcast(const BroadcastEvent& event) override
+    {
+        log.push_back(name + (event.type == BroadcastType::ExitFrame ? " exitFrame" : " frameConstructed"));
+    }
+
+    QueueLog& log;
+    std::string name;
+    QueueNode* up;
+    std::vector<QueueNode*> children;
+    bool made = false;
+    bool byScript = false;
+    bool named = false;
+    bool generatedName = false;
+    bool frameScript = false;
+    bool listens = false;
+    std::function<void()> onConstruct;
+    std::function<void()> onScript;
+};
+
+class QueuedActionsTest : public PlayerVmCoreFixture {
+protected:
+    QueuedActions& queue() { return player->queuedActions(); }
+    void raiseError()
+    {
+        razuvez::Atom argv[2] = {razuvez::nullObjectAtom, core->internCString("no class")->toAtom()};
+        core->throwValue(toplevel->builtinClass(razuvez::Toplevel::kErrorClass)->construct(1, argv));
+    }
+
+    QueueLog log;
+    QueueNode stage{log, "stage"};
+    QueueNode root{log, "root", &stage};
+    QueueNode a{log, "a", &root};
+    QueueNode a1{log, "a1", &a};
+    QueueNode b{log, "b", &root};
+};
+
+TEST_F(QueuedActionsTest, ConstructionsThenFrameScriptsBothInTreeOrder)
+{
+    stage.made = true;
+    stage.listens = true;
+    player->broadcasts().registry(BroadcastType::FrameConstructed).add(&stage);
+    player->broadcasts().registry(BroadcastType::ExitFrame).add(&stage);
+    for (QueueNode* node : {&b, &a1, &root, &a})
+        queue().queueConstruction(node);
+    a.frameScript = true;
+    b.frameScript = true;
+    a1.frameScript = false;
+    for (QueueNode* node : {&b, &a1, &a})
+        queue().queueFrameScript(node);
+    queue().execute();
+    EXPECT_EQ(log, (QueueLog{"construct root", "construct a", "construct a1", "construct b", "stage frameConstructed",
+                             "script a", "script b", "stage exitFrame"}));
+    EXPECT_EQ(queue().pendingConstructions(), 0);
+    EXPECT_EQ(queue().pendingFrameScripts(), 0);
+}
+
+TEST_F(QueuedActionsTest, ANodeMadeByScriptStartsItsOwnOrder)
+{
+    struct Case {
+        bool byScript;
+        QueueLog order;
+    };
+    const Case cases[] = {{false, {"construct a", "construct a1", "construct b"}},
+                          {true, {"construct b", "construct a", "construct a1"}}};
+    for (const Case& c : cases) {
+        b.byScript = c.byScript;
+        for (QueueNode* node : {&a, &a1, &b})
+            node->made = false;
+        log.clear();
+        for (QueueNode* node : {&b, &a1, &a})
+            queue().queueConstruction(node);
+        queue().execute();
+        EXPECT_EQ(log, c.order) << c.byScript;
+    }
+}
+
+TEST_F(QueuedActionsTest, AFailedConstructionIsReportedAndTheQueueGoesOn)
+{
+    a.onConstruct = [&] { raiseError(); };
+    queue().queueConstruction(&a);
+    queue().queueConstruction(&b);
+    queue().execute();
+    EXPECT_EQ(log, (QueueLog{"construct a", "construct b"}));
+    EXPECT_FALSE(a.made) << "no script object after the error";
+    EXPECT_TRUE(b.made);
+}
+
+TEST_F(QueuedActionsTest, ANamedChildBecomesItsParentsProperty)
+{
+    struct Case {
+        bool parentMade;
+        bool named;
+        bool generated;
+        bool bound;
+    };
+    const Case cases[] = {{true, true, false, true}, {true, true, true, false}, {true, false, false, false},
+                          {false, true, false, false}};
+    for (const Case& c : cases) {
+        root.made = c.parentMade;
+        a.made = false;
+        a.named = c.named;
+        a.generatedName = c.generated;
+        log.clear();
+        queue().queueConstruction(&a);
+        queue().execute();
+        EXPECT_EQ(std::count(log.begin(), log.end(), "bind a"), c.bound ? 1 : 0)
+            << c.parentMade << " " << c.named << " " << c.generated;
+    }
+}
+
+TEST_F(QueuedActionsTest, ScriptsPlacingObjectsHaveThemMadeAtOnce)
+{
+    a.made = true;
+    a.frameScript = true;
+    a.onScript = [&] { queue().queueConstruction(&b); };
+    queue().queueFrameScript(&a);
+    queue().execute();
+    EXPECT_EQ(log, (QueueLog{"script a", "construct b"}));
+}
+
+TEST_F(QueuedActionsTest, NothingRunsAfterAVerifyError)
+{
+    razuvez::Atom argv[2] = {razuvez::nullObjectAtom, core->internCString("bad code")->toAtom()};
+    razuvez::Atom error = toplevel->builtinClass(razuvez::Toplevel::kVerifyErrorClass)->construct(1, argv);
+    core->reportUncaughtError(razuvez::ExceptionRecord::create(core, error), toplevel);
+    ASSERT_TRUE(core->verifyErrorSeen());
+    queue().queueConstruction(&a);
+    queue().execute();
+    EXPECT_TRUE(log.empty());
+}
+
+} // namespace
+} // namespace coreplayer
