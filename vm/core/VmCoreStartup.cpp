@@ -17,6 +17,7 @@
 #include "vm/exec/ExecutionManager.h"
 #include "vm/exec/ScopeChain.h"
 #include "vm/exec/ScopeTypes.h"
+#include "vm/exec/VmDebugger.h"
 
 namespace razuvez {
 
@@ -160,7 +161,10 @@ Toplevel* VmCore::createToplevel(AbcEnv* abcEnv)
 PoolObject* VmCore::parseAbc(AbcByteSource* source, Toplevel* toplevel, Domain* domain, NativeAbcLoader* loader,
                              int32_t apiVersion)
 {
-    return AbcReader::parse(this, source, toplevel, domain, loader, apiVersion);
+    PoolObject* pool = AbcReader::parse(this, source, toplevel, domain, loader, apiVersion);
+    if (m_debugger)
+        m_debugger->onPoolParsed(pool);
+    return pool;
 }
 
 DispatchTable* VmCore::newDispatchTable(Traits* traits, DispatchTable* base, Toplevel* toplevel)

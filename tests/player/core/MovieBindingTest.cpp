@@ -148,6 +148,14 @@ public:
     bool filterException(razuvez::ExceptionRecord*, bool) override { return false; }
 };
 
+class BindingPoolDebugger : public razuvez::VmDebugger {
+public:
+    bool filterException(razuvez::ExceptionRecord*, bool) override { return false; }
+    void onPoolParsed(razuvez::PoolObject* pool) override { pools.push_back(pool); }
+
+    std::vector<razuvez::PoolObject*> pools;
+};
+
 class MovieBindingTest : public PlayerVmCoreFixture {
 protected:
     void SetUp() override
@@ -224,6 +232,17 @@ TEST_F(MovieBindingTest, BlocksThatNameNoRecordAreRefused)
     razuvez::kCompiledAbcRecords = {withEmpty, 1};
     load(noScripts);
     EXPECT_EQ(lines, "VerifyError: Error #1047\n");
+}
+
+TEST_F(MovieBindingTest, AnAttachedDebuggerHearsOfEachBlockParsed)
+{
+    BindingPoolDebugger debugger;
+    core->setDebugger(&debugger);
+    load(scripts.stub());
+    load({0, 0, 0});
+    core->setDebugger(nullptr);
+    ASSERT_EQ(debugger.pools.size(), 1u);
+    EXPECT_EQ(debugger.pools[0]->scriptCount(), 1);
 }
 
 TEST_F(MovieBindingTest, ALazyBlockQueuesNothing)
