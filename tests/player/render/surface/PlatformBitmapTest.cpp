@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "player/render/bitmap/SBitmapCore.h"
+#include "player/render/bitmap/BitmapCache.h"
 #include "player/render/surface/PlatformBitmap.h"
+#include "player/render/surface/PlatformBitmapItem.h"
 
 namespace coreplayer {
 namespace {
@@ -216,6 +218,22 @@ TEST(PlatformBitmapTest, SurfacesDescribeThemselvesIntoPlatformBackedCores)
     empty.initFromPlatformBitmap(nullptr, 0, 5);
     EXPECT_EQ(empty.format(), uint32_t(bmArgb32));
     EXPECT_EQ(empty.pixelReader(), &SBitmapCore::readPixelBlack);
+}
+
+TEST(PlatformBitmapTest, TrackedSurfacesCountTheirBytesUntilDestroyed)
+{
+    BitmapCache cache;
+    {
+        HeapTestSurface surface(8, 4, kPlatformPremultiplied32);
+        ASSERT_TRUE(surface.lock(nullptr));
+        surface.unlock();
+        trackPlatformBitmap(cache, surface, 3);
+        EXPECT_EQ(cache.bytes(3), 128u);
+        EXPECT_EQ(cache.count(3), 1u);
+        EXPECT_EQ(cache.purgeOlderThan(BitmapCache::kPurgeAll), 0u) << "surfaces are never purged";
+    }
+    EXPECT_EQ(cache.bytes(0), 0u);
+    EXPECT_EQ(cache.head(), nullptr);
 }
 
 } // namespace
