@@ -113,6 +113,15 @@ void ByteArray::releaseStorage()
     clearCopyOnWriteOwner();
 }
 
+void ByteArray::adoptSharedBuffer(ByteArrayBuffer* buffer)
+{
+    if (m_buffer->refCount() == 1)
+        releaseStorage();
+    m_buffer.set(buffer);
+    m_position = 0;
+    m_shareable = true;
+}
+
 void ByteArray::setCopyOnWriteData(const void* owner, uint8_t* data, uint32_t length)
 {
     clear();

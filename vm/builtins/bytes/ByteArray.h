@@ -71,6 +71,10 @@ public:
     // bytes are freed: the result of a coder that worked from the old bytes.
     void adoptStorage(uint8_t* data, uint32_t capacity, uint32_t length);
 
+    // Shares the storage of a buffer that another worker's array sent: this
+    // array's own storage goes, and the array becomes shareable.
+    void adoptSharedBuffer(ByteArrayBuffer* buffer);
+
     bool isShareable() const { return m_shareable; }
     // Only from false to true; ArgumentError 3735 while a native API that
     // must not see shared arrays holds this one.

@@ -110,19 +110,51 @@ private:
     FixedHeapRef<WorkerCondition> m_condition;
 };
 
+// A ByteArray: a shareable one travels as its own buffer, which the
+// receiving worker's array then shares; any other as a copy of its bytes,
+// of which every receiving array gets a copy of its own. Each toplevel keeps
+// one array per shared buffer, so an array sent back arrives as itself. A
+// copy is recorded nowhere: the array holds the shared buffer alive, but
+// nothing holds a copy, whose address a later buffer may take.
+class ByteArrayItem final : public ChannelItem {
+public:
+    ByteArrayItem(ByteArrayBuffer* buffer, bool shareable) : m_buffer(buffer), m_shareable(shareable) {}
+
+    Atom materialize(Toplevel* toplevel) override
+    {
+        if (m_shareable) {
+            const Atom recorded = toplevel->findWrapper(m_buffer.get());
+            if (recorded != undefinedAtom)
+                return recorded;
+        }
+        auto* byteArrayClass =
+            static_cast<ClassClosure*>(toplevel->builtinClass(builtin::classes::zephyl_utils_ByteArray));
+        auto* made = static_cast<ByteArrayObject*>(byteArrayClass->constructObject());
+        if (m_shareable) {
+            made->byteArray().adoptSharedBuffer(m_buffer.get());
+            return toplevel->wrapperFor(m_buffer.get(), made);
+        }
+        if (const uint32_t length = m_buffer->length()) {
+            made->stream().write(m_buffer->data(), length);
+            made->byteArray().setPosition(0);
+        }
+        return made->toAtom();
+    }
+
+private:
+    FixedHeapRef<ByteArrayBuffer> m_buffer;
+    bool m_shareable;
+};
+
 bool isInstanceOf(Toplevel* toplevel, Atom value, uint32_t classId)
 {
     return static_cast<ClassClosure*>(toplevel->builtinClass(classId))->isInstance(value);
 }
 
-// The value's AMF3 bytes in a buffer of their own. MemoryError 1000, with
-// nothing kept, when the copy cannot be allocated.
-ByteArrayBuffer* serialize(Toplevel* toplevel, Atom value)
+// A buffer of its own holding the bytes. MemoryError 1000, with nothing
+// kept, when the copy cannot be allocated.
+ByteArrayBuffer* copyOf(Toplevel* toplevel, ByteArray& bytes)
 {
-    auto* byteArrayClass = static_cast<ClassClosure*>(toplevel->builtinClass(builtin::classes::zephyl_utils_ByteArray));
-    auto* written = static_cast<ByteArrayObject*>(byteArrayClass->constructObject());
-    toplevel->writeAmfObject(DataIOBase::kAmf3, written->stream(), value);
-    ByteArray& bytes = written->byteArray();
     const uint32_t length = bytes.length();
     auto* copy = static_cast<uint8_t*>(TVgc::FixedMalloc::instance()->alloc(length ? length : 1,
                                                                              TVgc::FixedMalloc::kCanFail));
@@ -133,6 +165,31 @@ ByteArrayBuffer* serialize(Toplevel* toplevel, Atom value)
     ByteArrayBuffer* buffer = ByteArrayBuffer::create();
     buffer->setStorage(copy, length ? length : 1, length, false);
     return buffer;
+}
+
+// The value's AMF3 bytes.
+ByteArrayBuffer* serialize(Toplevel* toplevel, Atom value)
+{
+    auto* byteArrayClass = static_cast<ClassClosure*>(toplevel->builtinClass(builtin::classes::zephyl_utils_ByteArray));
+    auto* written = static_cast<ByteArrayObject*>(byteArrayClass->constructObject());
+    toplevel->writeAmfObject(DataIOBase::kAmf3, written->stream(), value);
+    return copyOf(toplevel, written->byteArray());
+}
+
+ChannelItem* handOver(Toplevel* toplevel, ByteArrayObject* sent)
+{
+    ByteArray& bytes = sent->byteArray();
+    ByteArrayBuffer* buffer = nullptr;
+    if (bytes.isShareable()) {
+        // Borrowed bytes belong to this worker's movie: the buffer gets its own.
+        if (bytes.buffer()->isCopyOnWrite())
+            bytes.makeWritable();
+        buffer = bytes.buffer();
+        toplevel->wrapperFor(buffer, sent);
+    } else {
+        buffer = copyOf(toplevel, bytes);
+    }
+    return new ByteArrayItem(buffer, bytes.isShareable());
 }
 
 } // namespace
@@ -148,6 +205,8 @@ ChannelItem* ChannelItem::make(Toplevel* toplevel, Atom value)
     if (isBooleanAtom(value))
         return new BooleanItem(value == trueAtom);
     if (isObjectAtom(value)) {
+        if (isInstanceOf(toplevel, value, builtin::classes::zephyl_utils_ByteArray))
+            return handOver(toplevel, static_cast<ByteArrayObject*>(atomObject(value)));
         if (isInstanceOf(toplevel, value, builtin::classes::zephyl_concurrent_Mutex))
             return new MutexItem(static_cast<MutexObject*>(atomObject(value))->workerMutex());
         if (isInstanceOf(toplevel, value, builtin::classes::zephyl_concurrent_Condition))

@@ -179,6 +179,29 @@ TEST_F(MutexConditionScriptTest, ChannelItemsCarryValuesAndSharedObjectsArriveAs
     EXPECT_EQ(carried(condition->toAtom()), condition->toAtom());
 }
 
+TEST_F(MutexConditionScriptTest, ByteArraysTravelAsTheirBufferWhenShareableElseAsACopy)
+{
+    ByteArrayObject* plain = newByteArray({1, 2, 3});
+    const Atom copy = carried(plain->toAtom());
+    ASSERT_TRUE(isObjectAtom(copy));
+    auto* copied = static_cast<ByteArrayObject*>(atomObject(copy));
+    EXPECT_NE(copied, plain);
+    EXPECT_EQ(bytesOf(copied), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_NE(copied->byteArray().buffer(), plain->byteArray().buffer());
+
+    ByteArrayObject* shared = newByteArray({4, 5});
+    ASSERT_EQ(assign(shared, "shareable", trueAtom), "");
+    EXPECT_EQ(carried(shared->toAtom()), shared->toAtom());
+
+    // What a receiving worker's array does with the buffer.
+    ByteArrayObject* received = newByteArray();
+    received->byteArray().adoptSharedBuffer(shared->byteArray().buffer());
+    EXPECT_EQ(get(received, "shareable"), "true");
+    EXPECT_EQ(shared->byteArray().buffer()->refCount(), 2u);
+    received->byteArray().dataPointer()[0] = 9;
+    EXPECT_EQ(bytesOf(shared), (std::vector<uint8_t>{9, 5}));
+}
+
 TEST_F(MutexConditionScriptTest, AReceivedConditionFindsItsMutexWrapperOnce)
 {
     FixedHeapRef<WorkerMutex> shared(new WorkerMutex());
