@@ -73,6 +73,8 @@ bool CorePlayer::networkIdle(bool pacing)
 
 void CorePlayer::advanceFrame()
 {
+    m_renderPacer.adapt(m_globals->adaptRate, m_frameClock.tickTime(), m_frameClock.lastAdvanceTime(),
+                        m_frameClock.framesDue(), m_movieFrameInterval);
     m_frameClock.scheduleNextFrame(m_movieFrameInterval);
     m_frameClock.countFrames();
     for (int32_t due = m_frameClock.framesDue(); due > 0; --due) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "player/core/player/PlayerAsyncTaskList.h"
+#include "player/core/player/RenderPacer.h"
 #include "player/core/util/ArrayList.h"
 #include "player/core/util/TRandomFast.h"
 #include "vm/gc/TMutex.h"
@@ -62,6 +63,8 @@ public:
     bool timerFlag = false;
     // "ScriptStuckTimeout" in milliseconds; 0 for none.
     int32_t scriptTimeoutOverrideMs = 0;
+    // The adaptive render rate's settings; the settings files set them.
+    AdaptRateSettings adaptRate;
 
 private:
     TVgc::TMutex m_lock;

@@ -10,6 +10,15 @@
 
 namespace coreplayer {
 
+// The settings of the adaptive render rate ("AdaptRateEnable",
+// "AdaptRateMinRender", "AdaptRateTrigger", "AdaptRateMax").
+struct AdaptRateSettings {
+    bool enabled = false;
+    int32_t minRenderMs = 500;
+    int32_t triggerMs = 200;
+    int32_t maxMs = 100;
+};
+
 class RenderPacer {
 public:
     // A sample above this is an outlier.
@@ -27,6 +36,11 @@ public:
     void rendered(int32_t nowMs);
     // The tick spent this long before its render decision.
     void addScriptTime(int32_t ms) { m_scriptTime.add(ms, kSampleCap); }
+    // Before the frame schedule moves: how many of the frames to render,
+    // from the averages of frame, script and render times, at most every
+    // half second; 2 frames due in one tick lift the limit.
+    void adapt(const AdaptRateSettings& settings, int32_t tickTime, int32_t lastAdvanceTime, int32_t framesDue,
+               double frameIntervalMs);
 
     int32_t lastRenderTime() const { return m_lastRenderTime; }
     int32_t renderMark() const { return m_renderMark; }
@@ -36,6 +50,7 @@ public:
     int32_t nextAdaptationTime() const { return m_nextAdaptationTime; }
     const RunningAverage& renderTime() const { return m_renderTime; }
     const RunningAverage& scriptTime() const { return m_scriptTime; }
+    const RunningAverage& frameTime() const { return m_frameTime; }
 
 private:
     static constexpr int32_t kAdaptationDelayMs = 500;
@@ -49,8 +64,12 @@ private:
     int32_t m_adaptiveRenderInterval = 0;
     int16_t m_renderDivisor = kMaxDivisor;
     int32_t m_nextAdaptationTime = 0;
+    // The divisor that settles on n renders out of 8 frames.
+    void settle(int64_t workMs, int32_t divisor, bool dropFrames);
+
     RunningAverage m_renderTime;
     RunningAverage m_scriptTime;
+    RunningAverage m_frameTime;
 };
 
 } // namespace coreplayer

@@ -59,6 +59,7 @@ TEST_F(FrameTickTest, PacedTicksFollowTheFrameClock)
 
 TEST_F(FrameTickTest, AdaptiveRenderIntervalSkipsRendersBetweenFrames)
 {
+    globals->adaptRate.enabled = true;
     player->renderPacer().start(origin, origin);
     player->renderPacer().setAdaptiveRenderInterval(30);
     struct Step {
@@ -75,6 +76,18 @@ TEST_F(FrameTickTest, AdaptiveRenderIntervalSkipsRendersBetweenFrames)
         EXPECT_EQ(player->frameClock().skipCount(), s.skips) << s.advanceMs;
     }
     EXPECT_EQ(framesAdvanced(), 5);
+}
+
+TEST_F(FrameTickTest, WithoutTheAdaptiveRateEveryTickRenders)
+{
+    player->renderPacer().start(origin, origin);
+    player->renderPacer().setAdaptiveRenderInterval(30);
+    for (int i = 0; i < 4; ++i) {
+        clock.advanceMs(17);
+        player->doPlay(true);
+        EXPECT_EQ(player->renderPacer().lastRenderTime(), player->getTimer()) << i;
+    }
+    EXPECT_EQ(player->frameClock().skipCount(), 0);
 }
 
 TEST_F(FrameTickTest, AutomaticQualityAdaptsOnlyWhenOn)

@@ -60,5 +60,56 @@ TEST(RenderPacerTest, RenderAndScriptTimesDropOutliers)
     EXPECT_TRUE(pacer.scriptTime().empty());
 }
 
+// Eight samples of each: frames 250 ms apart, 50 ms of script and 200 ms
+// of rendering per tick.
+void fillSlowAverages(RenderPacer& pacer, const AdaptRateSettings& settings)
+{
+    for (int32_t i = 0; i < 8; ++i) {
+        const int32_t tick = 1000 + 250 * i;
+        pacer.decide(tick);
+        pacer.rendered(tick + 200);
+        pacer.addScriptTime(50);
+        pacer.adapt(settings, tick, tick - 250, 1, 1000.0 / 60);
+    }
+}
+
+TEST(RenderPacerTest, AdaptiveRateRendersFewerFramesWhenRenderingIsSlow)
+{
+    AdaptRateSettings settings;
+    settings.enabled = true;
+    RenderPacer pacer;
+    pacer.start(0, 0);
+    fillSlowAverages(pacer, settings);
+    // The search settles on 2 renders in 8 frames: 800 ms of work over 2.
+    EXPECT_EQ(pacer.adaptiveRenderInterval(), 400);
+    EXPECT_EQ(pacer.renderDivisor(), 2);
+    pacer.adapt(settings, 3500, 3400, 2, 1000.0 / 60);
+    EXPECT_EQ(pacer.adaptiveRenderInterval(), 0) << "two frames due lift the limit";
+    EXPECT_EQ(pacer.renderDivisor(), 8);
+}
+
+TEST(RenderPacerTest, AdaptiveRateOffOrFastFramesLeaveNoLimit)
+{
+    struct Case {
+        bool enabled;
+        int32_t frameGap;
+    };
+    const Case cases[] = {{false, 250}, {true, 100}};
+    for (const Case& c : cases) {
+        AdaptRateSettings settings;
+        settings.enabled = c.enabled;
+        RenderPacer pacer;
+        pacer.start(0, 0);
+        pacer.setAdaptiveRenderInterval(c.enabled ? 0 : 40);
+        for (int32_t i = 0; i < 8; ++i) {
+            const int32_t tick = 1000 + c.frameGap * i;
+            pacer.decide(tick);
+            pacer.rendered(tick + 200);
+            pacer.adapt(settings, tick, tick - c.frameGap, 1, 1000.0 / 60);
+        }
+        EXPECT_EQ(pacer.adaptiveRenderInterval(), 0) << c.enabled << " " << c.frameGap;
+    }
+}
+
 } // namespace
 } // namespace coreplayer
