@@ -5,11 +5,10 @@
 #include "player/text/fontengine/scaler/BitmapFilters.h"
 #include "player/text/fontengine/scaler/ScalerArithmetic.h"
 #include "player/text/fontengine/scaler/cff/CffGlyphRun.h"
+#include "player/text/fontengine/scaler/truetype/TrueTypeGlyphRun.h"
 
 namespace fontengine {
 namespace {
-
-constexpr ErrorOrigin kOrigin{ErrorModule::kGlyphScaler, 0};
 
 constexpr int32_t kMaxScale = 0x07D00000;       // 2000.0 pixels per em
 constexpr int32_t kMaxTranslation = 0x5DC00000; // 24000.0 pixels
@@ -96,9 +95,8 @@ GlyphScaler* createGlyphScaler(FontEngineClientCallbacks* client, int32_t* error
         scaler->engine = GlyphScaler::kCff;
         scaler->cff.font = openCffFont(client, &scaler->error, CffStream(font->cff, &scaler->error));
     } else {
-        // The TrueType engine is not part of this scaler yet.
         scaler->engine = GlyphScaler::kTrueType;
-        raiseError(&scaler->error, kOrigin, ErrorKind::kUnsupportedFormat);
+        initTrueTypeScaler(scaler, font);
     }
     if (scaler->error) {
         latchError(error, scaler->error);
@@ -117,6 +115,7 @@ void destroyGlyphScaler(GlyphScaler* scaler)
     if (!scaler)
         return;
     freeCffFont(scaler->cff.font);
+    releaseTrueTypeScaler(scaler);
     freeScanConverter(&scaler->scanConverter);
     freeOutlineCollector(&scaler->collector);
     destroyInClientMemory(scaler->client, scaler);
@@ -128,6 +127,8 @@ void setRenderMode(GlyphScaler* scaler, int32_t* error, int32_t mode)
         latchError(error, scalererror::kRenderMode);
         return;
     }
+    if (scaler->renderMode != mode)
+        scaler->truetype.sizeDirty = 1;
     scaler->renderMode = mode;
 }
 
@@ -137,6 +138,8 @@ void setRenderFlags(GlyphScaler* scaler, int32_t* error, int32_t flags)
         latchError(error, scalererror::kRenderFlags);
         return;
     }
+    if (scaler->renderFlags != flags)
+        scaler->truetype.sizeDirty = 1;
     scaler->renderFlags = flags;
 }
 
@@ -149,7 +152,10 @@ void setCurveMode(GlyphScaler* scaler, int32_t* error, int32_t mode)
     scaler->curveMode = mode;
 }
 
-uint32_t getGlyphCount(const GlyphScaler* scaler) { return scaler->cff.font->glyphCount(); }
+uint32_t getGlyphCount(const GlyphScaler* scaler)
+{
+    return scaler->engine == GlyphScaler::kCff ? scaler->cff.font->glyphCount() : scaler->truetype.maxp.numGlyphs;
+}
 
 void renderGlyphOutline(GlyphScaler* scaler, int32_t* error, uint32_t glyphId, const GlyphTransform& transform,
                         GlyphOutline* outline)
@@ -159,7 +165,10 @@ void renderGlyphOutline(GlyphScaler* scaler, int32_t* error, uint32_t glyphId, c
         failOutline(error, scalererror::kTransform, transform, outline);
         return;
     }
-    renderCffOutline(scaler, glyphId & 0xFFFF, transform, outline);
+    if (scaler->engine == GlyphScaler::kCff)
+        renderCffOutline(scaler, glyphId & 0xFFFF, transform, outline);
+    else
+        renderTrueTypeOutline(scaler, glyphId & 0xFFFF, transform, outline);
     if (scaler->error) {
         failOutline(error, scaler->error, transform, outline);
         return;
@@ -183,7 +192,10 @@ void renderGlyphBitmap(GlyphScaler* scaler, int32_t* error, uint32_t glyphId, co
         failBitmap(error, scalererror::kTransform, transform, bitmap);
         return;
     }
-    renderCffBitmap(scaler, glyphId & 0xFFFF, transform, bitmap);
+    if (scaler->engine == GlyphScaler::kCff)
+        renderCffBitmap(scaler, glyphId & 0xFFFF, transform, bitmap);
+    else
+        renderTrueTypeBitmap(scaler, glyphId & 0xFFFF, transform, bitmap);
     if (scaler->error)
         failBitmap(error, scaler->error, transform, bitmap);
 }

@@ -10,6 +10,7 @@
 #include "player/text/fontengine/scaler/OutlineCollector.h"
 #include "player/text/fontengine/scaler/ScanConverter.h"
 #include "player/text/fontengine/scaler/cff/CffSizeState.h"
+#include "player/text/fontengine/scaler/truetype/TrueTypeSizeState.h"
 
 namespace fontengine {
 
@@ -43,6 +44,7 @@ struct GlyphScaler {
     OutlineCollector collector;
     ScanConverter scanConverter;
     CffSizeState cff;
+    TrueTypeSizeState truetype;
 };
 
 GlyphScaler* createGlyphScaler(FontEngineClientCallbacks* client, int32_t* error, FontObject* font,

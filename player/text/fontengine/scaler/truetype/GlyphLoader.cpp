@@ -157,8 +157,7 @@ void readMetrics(GlyphLoad& load, GlyphElement* e)
 void attachElementZone(GlyphLoad& load, GlyphElement* e)
 {
     PointZone* zone = &load.key->glyphZones[e->depth];
-    const PointZone* base = &load.key->glyphZones[0];
-    const int32_t points = e->parent ? e->parent->pointCount + int32_t(e->parent->zone - base) * 0 : 0;
+    const int32_t points = e->parent ? e->parent->pointCount : 0;
     const int32_t contours = e->parent ? e->parent->contourCount : 0;
     const PointZone* parentZone = e->parent ? e->parent->zone : nullptr;
     *zone = parentZone ? *parentZone : PointZone{};
@@ -222,7 +221,8 @@ bool loadElement(GlyphLoad& load, GlyphElement* e)
         e->empty = 1;
         e->processingState = kElementSimple;
     } else {
-        e->contourCount = contours;
+        // A composite's contours are those its components bring.
+        e->contourCount = contours == -1 ? 0 : contours;
         e->processingState = contours == -1 ? kElementComponents : kElementSimple;
     }
     return true;
@@ -460,7 +460,7 @@ void roundAdvances(const GlyphLoad& load, PointZone* z, int32_t n)
 
 bool programsEnabled(const GlyphLoad& load)
 {
-    return load.gridFit && !(load.g->live.instructionControl & 1) && !(load.g->defaults.instructionControl & 1);
+    return load.gridFit && !(load.g->live.instructionControl & 1);
 }
 
 // The glyph program of an element on its own zone; the scan control it
@@ -696,7 +696,8 @@ void componentOffset(GlyphLoad& load, GlyphElement* child, int32_t* dx, int32_t*
         x = fixedMul16(x, rowX);
         y = fixedMul16(y, rowY);
     }
-    if (flags & kRoundToGrid) {
+    // Rounding the offset is a hint: an unhinted glyph keeps its outline.
+    if ((flags & kRoundToGrid) && programsEnabled(load)) {
         x = (x + 32) & -64;
         y = (y + 32) & -64;
     }

@@ -67,9 +67,9 @@ CacheBlockLayout cacheBlockLayout(const ScalerKey* key)
     return l;
 }
 
-// Copies the state a pre-program leaves between the font area and a cache
-// block, in either direction.
-void transferCacheBlock(ScalerKey* key, uint8_t* block, bool save)
+// Copies the state a pre-program leaves from the font area into a cache
+// block (saveTo), or back (restoreFrom).
+void transferCacheBlock(ScalerKey* key, uint8_t* saveTo, const uint8_t* restoreFrom)
 {
     GlobalGraphicsState& g = *key->globalState;
     PointZone* twilight = key->twilightZone;
@@ -91,10 +91,10 @@ void transferCacheBlock(ScalerKey* key, uint8_t* block, bool save)
         {twilight->unscaledY, l.twilightOriginal + 12 * n, 4 * n},
     };
     for (const Span& span : spans) {
-        if (save)
-            std::memcpy(block + span.offset, span.state, span.bytes);
+        if (saveTo)
+            std::memcpy(saveTo + span.offset, span.state, span.bytes);
         else
-            std::memcpy(span.state, block + span.offset, span.bytes);
+            std::memcpy(span.state, restoreFrom + span.offset, span.bytes);
     }
 }
 
@@ -119,6 +119,11 @@ int32_t executePreProgram(ScalerKey* key, const ScalerInput* input)
 } // namespace
 
 uint32_t perSizeCacheBytes(const ScalerKey* key) { return cacheBlockLayout(key).size; }
+
+void restorePerSizeCache(ScalerKey* key, const uint8_t* block)
+{
+    transferCacheBlock(key, nullptr, block);
+}
 
 void resetTwilightZone(ScalerKey* key)
 {
@@ -178,7 +183,7 @@ int32_t runPreProgram(ScalerKey* key, ScalerInput* input, ScalerOutput* output)
     if (!input->cacheSlotInvalid[slot]) {
         if (!block)
             return -1;
-        transferCacheBlock(key, block, false);
+        transferCacheBlock(key, nullptr, block);
         return 0;
     }
     GlobalGraphicsState& g = *key->globalState;
@@ -196,7 +201,7 @@ int32_t runPreProgram(ScalerKey* key, ScalerInput* input, ScalerOutput* output)
     output->areaSizes[kCacheArea + slot] = block ? size : 0;
     if (!block)
         return -4;
-    transferCacheBlock(key, block, true);
+    transferCacheBlock(key, block, nullptr);
     input->cacheSlotInvalid[slot] = 0;
     return programError;
 }

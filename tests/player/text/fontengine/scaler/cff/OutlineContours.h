@@ -10,6 +10,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 
 #include "player/text/fontengine/scaler/GlyphOutline.h"
 #include "player/text/fontengine/scaler/OutlineSink.h"
@@ -34,6 +35,46 @@ inline Contours freeTypeContours(const FT_Outline& outline)
         contours.push_back(contour);
         first = outline.contours[c] + 1;
     }
+    return contours;
+}
+
+// FreeType's outline walked as moves, lines and curves, the way a path is
+// emitted: implied on-curve points between two off-curve ones appear, and
+// the closing line back to the start does not.
+inline Contours freeTypeDecomposedContours(const FT_Outline& outline)
+{
+    Contours contours;
+    FT_Outline_Funcs funcs{};
+    funcs.move_to = [](const FT_Vector* to, void* user) {
+        auto* c = static_cast<Contours*>(user);
+        c->emplace_back();
+        c->back().push_back({int64_t(to->x) * 1024, int64_t(to->y) * 1024, true});
+        return 0;
+    };
+    funcs.line_to = [](const FT_Vector* to, void* user) {
+        static_cast<Contours*>(user)->back().push_back({int64_t(to->x) * 1024, int64_t(to->y) * 1024, true});
+        return 0;
+    };
+    funcs.conic_to = [](const FT_Vector* control, const FT_Vector* to, void* user) {
+        auto& c = static_cast<Contours*>(user)->back();
+        c.push_back({int64_t(control->x) * 1024, int64_t(control->y) * 1024, false});
+        c.push_back({int64_t(to->x) * 1024, int64_t(to->y) * 1024, true});
+        return 0;
+    };
+    funcs.cubic_to = [](const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
+        auto& c = static_cast<Contours*>(user)->back();
+        c.push_back({int64_t(c1->x) * 1024, int64_t(c1->y) * 1024, false});
+        c.push_back({int64_t(c2->x) * 1024, int64_t(c2->y) * 1024, false});
+        c.push_back({int64_t(to->x) * 1024, int64_t(to->y) * 1024, true});
+        return 0;
+    };
+    FT_Outline copy = outline;
+    FT_Outline_Decompose(&copy, &funcs, &contours);
+    for (auto& c : contours)
+        if (c.size() > 1 && c.back().onCurve && c.back().x == c.front().x && c.back().y == c.front().y)
+            c.pop_back();
+    // One-point contours draw nothing; the scaler leaves them out.
+    std::erase_if(contours, [](const std::vector<Point>& c) { return c.size() < 2; });
     return contours;
 }
 
