@@ -19,13 +19,19 @@ struct SheetFace {
     std::string path;
     int32_t faceIndex;
     const char32_t* text;
+    int32_t renderFlags;
 };
 
+// CFF faces hinted and darkened; TrueType faces hinted by their programs.
 inline std::vector<SheetFace> hintedSheetFaces()
 {
+    constexpr int32_t kHintedAndDarkened = GlyphScaler::kHinting | GlyphScaler::kStemDarkening;
     return {
-        {"FreeSans", FONTENGINE_FREESANS, 0, U"Hamburgefontsiv 0123 &@%"},
-        {"NotoSansCJKsc", FONTENGINE_NOTO_CJK, 2, U"\u6c38\u56fd\u5b57\u66f8\u9f8d\u3042\u30a2"},
+        {"FreeSans", FONTENGINE_FREESANS, 0, U"Hamburgefontsiv 0123 &@%", kHintedAndDarkened},
+        {"NotoSansCJKsc", FONTENGINE_NOTO_CJK, 2, U"\u6c38\u56fd\u5b57\u66f8\u9f8d\u3042\u30a2", kHintedAndDarkened},
+        {"DejaVuSans", FONTENGINE_DEJAVU_SANS, 0, U"Hamburgefontsiv 0123 &@% \u00c4\u00e9\u00df", GlyphScaler::kHinting},
+        {"LiberationSerif", FONTENGINE_LIBERATION_SERIF, 0, U"Hamburgefontsiv 0123 &@% \u00c4\u00e9\u00df",
+         GlyphScaler::kHinting},
     };
 }
 
@@ -53,8 +59,7 @@ inline std::vector<SheetRow> renderSheetRows(const SheetFace& face)
     for (int32_t mode : kSheetModes) {
         TestClient memory, output;
         int32_t error = 0;
-        GlyphScaler* scaler = createGlyphScaler(&memory, &error, font.font, &output, mode,
-                                                GlyphScaler::kHinting | GlyphScaler::kStemDarkening);
+        GlyphScaler* scaler = createGlyphScaler(&memory, &error, font.font, &output, mode, face.renderFlags);
         for (int32_t ppem : kSheetSizes) {
             SheetRow row;
             row.label = std::string(face.name) + " mode " + std::to_string(mode) + " " + std::to_string(ppem) + " ppem";

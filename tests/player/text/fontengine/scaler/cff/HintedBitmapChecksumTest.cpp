@@ -1,5 +1,5 @@
-// Checksums of hinted and darkened grey, LCD and mono bitmaps of a fixed
-// glyph set. The hinted outlines are judged by FreeType elsewhere; these
+// Checksums of hinted grey, LCD and mono bitmaps of a fixed glyph set, CFF
+// faces also darkened. The hinted outlines are judged by FreeType elsewhere; these
 // pin what the bitmap steps make of them. When one changes on purpose,
 // look at the sheet (build target fontengine_contact_sheet, run it with an
 // output .pgm) before taking the new value.
@@ -45,6 +45,30 @@ constexpr ExpectedRowChecksum kExpectedRows[] = {
     {"NotoSansCJKsc mode 2 12 ppem", 0x712EDB045BDD7DD5ull},
     {"NotoSansCJKsc mode 2 16 ppem", 0x4AEF59C81E1E9D6Dull},
     {"NotoSansCJKsc mode 2 24 ppem", 0xBE0E24309DBD9916ull},
+    {"DejaVuSans mode 0 10 ppem", 0x3D04A17B23689FB9ull},
+    {"DejaVuSans mode 0 12 ppem", 0x5FDD18FF0864367Full},
+    {"DejaVuSans mode 0 16 ppem", 0xC826A00D666AD164ull},
+    {"DejaVuSans mode 0 24 ppem", 0xFF7E1DACDB782B4Cull},
+    {"DejaVuSans mode 1 10 ppem", 0xD60D16B4DEF43BFAull},
+    {"DejaVuSans mode 1 12 ppem", 0x58ADDE22E4809DC7ull},
+    {"DejaVuSans mode 1 16 ppem", 0xE55091D034935901ull},
+    {"DejaVuSans mode 1 24 ppem", 0xBF602204FEF3D598ull},
+    {"DejaVuSans mode 2 10 ppem", 0xA8F84541D6B84FC4ull},
+    {"DejaVuSans mode 2 12 ppem", 0x3DDFE44F082F9070ull},
+    {"DejaVuSans mode 2 16 ppem", 0x25F2AC19B2F8C370ull},
+    {"DejaVuSans mode 2 24 ppem", 0xCF714EE89AB283E7ull},
+    {"LiberationSerif mode 0 10 ppem", 0xE84DA9EBCD002810ull},
+    {"LiberationSerif mode 0 12 ppem", 0x42F820C337587B33ull},
+    {"LiberationSerif mode 0 16 ppem", 0x2B89876651CE40F0ull},
+    {"LiberationSerif mode 0 24 ppem", 0x9598ABC487BAE7E7ull},
+    {"LiberationSerif mode 1 10 ppem", 0x8B403731A3C85161ull},
+    {"LiberationSerif mode 1 12 ppem", 0xEF4A9C600C390EFCull},
+    {"LiberationSerif mode 1 16 ppem", 0xE7431AFCE0A042E1ull},
+    {"LiberationSerif mode 1 24 ppem", 0x23EC2F283CE18FE2ull},
+    {"LiberationSerif mode 2 10 ppem", 0x1E36126F3C1632E6ull},
+    {"LiberationSerif mode 2 12 ppem", 0x8FE6D3D69437A946ull},
+    {"LiberationSerif mode 2 16 ppem", 0xE2205023FBB60B28ull},
+    {"LiberationSerif mode 2 24 ppem", 0x9EE78525FC4CC722ull},
 };
 
 uint64_t expectedFor(const std::string& label)
