@@ -109,6 +109,8 @@ struct SCharacter {
     bool ownsData = false;
     // An import placeholder's record in the exporting movie (null until it arrives).
     SCharacter* importTarget = nullptr;
+    // A bitmap wrapper's bitmap record.
+    SCharacter* wrappedBitmap = nullptr;
     // The DefineScalingGrid body after the id.
     const uint8_t* scalingGrid = nullptr;
     int32_t scalingGridLength = 0;

@@ -54,6 +54,7 @@ public:
         kVisibleSetByPlacement = 0x1000,
         kButtonStateMask = 0xe000,
         kDetached = 0x20000,
+        kMovieRootOfScriptMovie = 0x80000,
         kCacheRedraw = 0x40000,
         kChangeMark20 = 0x100000,
         kOwnsCharacter = 0x200000,

@@ -1,22 +1,45 @@
 #pragma once
 
 // The control step of a timeline: the tags that act when the timeline
-// reaches their frame. So far the frame end hands the frame's code to the
-// script core and code tags mark where the frame's code starts; placing,
-// actions and sounds join here with the timelines.
+// reaches their frame: the frame's end, placing, moving and removing
+// display objects, the background colour, labels and tab order, and the
+// marks of the frame's script code.
 
 #include <cstdint>
 
 namespace coreplayer {
 
 class ScriptThread;
+struct PlaceInfo;
 
 class ControlTags {
 public:
-    static constexpr int32_t kShowFrame = 1;
+    enum Code : int32_t {
+        kShowFrame = 1,
+        kPlaceObject = 4,
+        kRemoveObject = 5,
+        kSetBackgroundColor = 9,
+        kPlaceObject2 = 26,
+        kRemoveObject2 = 28,
+        kFrameLabel = 43,
+        kSetTabIndex = 66,
+        kPlaceObject3 = 70,
+        kPlaceObject4 = 94,
+    };
 
     // The stream stands at the tag's body.
     static void run(ScriptThread& thread, int32_t code);
+
+private:
+    static void showFrame(ScriptThread& thread);
+    static void placeObject(ScriptThread& thread);
+    static void placeObject2(ScriptThread& thread, int32_t version);
+    // False when the record names nothing that can be placed.
+    static bool readCharacter(ScriptThread& thread, PlaceInfo& info);
+    static bool readOptionalFields(ScriptThread& thread, PlaceInfo& info);
+    static void removeObject(ScriptThread& thread, int32_t code);
+    static void setBackgroundColor(ScriptThread& thread);
+    static void setTabIndex(ScriptThread& thread);
 };
 
 } // namespace coreplayer

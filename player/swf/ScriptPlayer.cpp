@@ -39,6 +39,7 @@ void ScriptPlayer::reset()
     m_exportTable.removeAll();
     m_importedMovies.removeAll();
     resetTimeline();
+    resetFrameState();
     giveByteUsersCopies();
     SwfDataBlock::replace(m_stream.blockSlot(), nullptr, 0);
     clearHeaderState();

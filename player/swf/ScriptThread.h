@@ -21,10 +21,20 @@ struct SCharacter;
 class ScriptThread : public TVgc::GCFinalizedObject {
 public:
     enum Flags : uint32_t {
+        kLoop = 0x01,
         kPlaying = 0x02,
+        kPlayingMirror = 0x04,
         kEndReached = 0x10,
+        kSkipNextAdvance = 0x20,
+        kSeeking = 0x40,
+        kStreamResync = 0x80,
+        kFramesSuppressed = 0x200,
+        kOwnRoot = 0x800,
         kWaitedWhileStopped = 0x2000,
     };
+    // seekToFrame's answers besides the dispatcher's.
+    static constexpr int32_t kNoRootObject = -2;
+    static constexpr int32_t kNoMovie = -3;
 
     ScriptThread();
     ~ScriptThread() override = default;
@@ -60,6 +70,31 @@ public:
     int32_t currentFrame() const { return m_currentFrame; }
     void setCurrentFrame(int32_t frame) { m_currentFrame = frame; }
     bool isPlaying() const { return m_flags & kPlaying; }
+    int32_t waitedFrame() const { return m_waitedFrame; }
+    // The current frame's label, in place in the data; null when none.
+    const char* frameLabel() const { return m_frameLabel; }
+    void setFrameLabel(const char* label) { m_frameLabel = label; }
+    // The depth of the display object, or the level of a level movie.
+    int32_t level() const { return m_level; }
+    void setLevel(int32_t level) { m_level = level; }
+
+    // ---- Frames (ScriptThreadFrames.cpp) -----------------------------------------
+
+    // Back to frame -1, playing and looping.
+    void resetFrameState();
+    // As resetFrameState, and without data.
+    void resetPlayback();
+    // Dispatches tags until the frame's end has been handled; the
+    // dispatcher's last answer (0 once there).
+    int32_t runToFrame(int32_t frame);
+    // exact: replayed from the first frame when going back, and frames
+    // before the target run as seeking (no frame actions, no sounds).
+    int32_t seekToFrame(int32_t frame, bool exact);
+    // The frame loop's step of n frames.
+    void advanceFrame(int32_t frames);
+    void play(bool rewindAtEnd);
+    void stop();
+    void gotoFrame(int32_t frame);
 
     // A movie is the timeline of its own main frames.
     bool isMainTimeline() const { return m_movie == reinterpret_cast<const ScriptPlayer*>(this); }
@@ -103,14 +138,23 @@ protected:
     int16_t m_loadError = 0;
     int32_t m_bytesLoaded = 0;
     int32_t m_frameCount = 0;
-    int32_t m_currentFrame = 0;
+    int32_t m_currentFrame = -1;
     SObject* m_displayNode = nullptr;
     DisplayList* m_displayList = nullptr;
     bool m_timelineDestroyed = false;
     SceneInfo* m_sceneInfo = nullptr;
     int32_t m_registryIndex = 0;
+    int32_t m_waitedFrame = 0;
+    int32_t m_level = 0;
+    const char* m_frameLabel = nullptr;
     int32_t m_codeTagStart = -1;
     HashTable m_codeTagsDone;
+
+private:
+    // The movie's own root object on its display list (script movies name it "root<n>").
+    bool makeRootObject();
+    // Exact seeks: back to the first frame with the placed objects gone.
+    void rewindForReplay();
 };
 
 } // namespace coreplayer

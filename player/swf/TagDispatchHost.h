@@ -11,6 +11,7 @@
 namespace coreplayer {
 
 class CorePlayer;
+class SObject;
 class ScriptPlayer;
 struct SCharacter;
 
@@ -45,6 +46,8 @@ public:
     // raisePendingError, which the caller calls once it has cleaned up.
     virtual void runGuarded(void (*body)(void* context), void* context) { body(context); }
     virtual void raisePendingError() {}
+    // A PlaceObject4 record's serialised properties of a script movie's object.
+    virtual void receivePlacedProperties(SObject* node, const uint8_t* data, int32_t length) {}
     // Movies that share another's code domain; they find no code tags of their own.
     virtual bool isSecondaryMovie(const ScriptPlayer* movie) const { return false; }
 
@@ -52,6 +55,10 @@ public:
     virtual bool uncompiledCodeAlertEnabled() const { return false; }
     // The alert, at most once per process.
     void showUncompiledCodeAlertOnce();
+
+    // The numbers of automatic instance names and of script movies' roots.
+    int32_t nextInstanceNumber() { return ++m_instanceCount; }
+    int32_t nextRootNumber() { return ++m_rootCount; }
 
     // ---- Platform --------------------------------------------------------------------
 
@@ -80,6 +87,8 @@ private:
     CorePlayer* m_player;
     ScriptPlayer* m_rootMovie = nullptr;
     int32_t m_debuggerMode = kUndecided;
+    int32_t m_instanceCount = 0;
+    int32_t m_rootCount = 0;
 };
 
 } // namespace coreplayer

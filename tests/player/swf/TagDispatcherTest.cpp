@@ -26,6 +26,7 @@ TEST_F(TagDispatcherTest, TagCutByTheArrivedDataIsReadAgainFromItsHeader)
 {
     const Bytes bytes = describedMovieBytes(std::string("movie version 10\n") + kDispatchSquare + "frame\n");
     ScriptPlayer* movie = arrive(bytes, static_cast<int64_t>(bytes.size()) - 12);
+    movie->stop();
     EXPECT_EQ(dispatchAll(*movie), TagDispatcher::kWaiting);
     EXPECT_EQ(movie->findCharacter(1), nullptr);
     EXPECT_TRUE(movie->flags() & ScriptThread::kWaitedWhileStopped) << "waiting while stopped is recorded";

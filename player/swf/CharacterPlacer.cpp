@@ -1,0 +1,250 @@
+#include "player/swf/CharacterPlacer.h"
+
+#include <string>
+
+#include "player/core/player/CorePlayer.h"
+#include "player/display/DisplayList.h"
+#include "player/display/RenderTarget.h"
+#include "player/display/SCharacter.h"
+#include "player/display/SObject.h"
+#include "player/swf/PlaceInfo.h"
+#include "player/swf/ScriptPlayer.h"
+#include "player/swf/TagDispatchHost.h"
+
+namespace coreplayer {
+
+namespace {
+
+constexpr int32_t kFirstVersionRefusingTakenDepth = 6;
+constexpr int32_t kFirstVersionKeepingCacheFlags = 11;
+constexpr int32_t kFirstVersionOrMovingFilters = 12;
+constexpr int32_t kFirstVersionWithVisibleField = 11;
+
+int32_t versionOf(const SCharacter* character)
+{
+    return character && character->movie ? character->movie->swfVersion() : SObject::kNoMovieVersion;
+}
+
+TagDispatchHost* hostOf(const SCharacter* character)
+{
+    return character && character->movie ? character->movie->tagHost() : nullptr;
+}
+
+} // namespace
+
+SObject* CharacterPlacer::place(CorePlayer* player, SObject* parent, const PlaceInfo& info)
+{
+    SObject* previous = nullptr;
+    SObject* next = nullptr;
+    if (!findInsertionPoint(parent, info, previous, next) || !info.character)
+        return nullptr;
+    SObject* node = SObject::create(player);
+    if (parent)
+        link(parent, node, previous, next);
+    else
+        node->setFlags(SObject::kDetached);
+    node->setCharacter(info.character);
+    node->setMatrixField(info.matrix);
+    node->setDepth(info.depth);
+    node->setMorphRatio(info.ratio);
+    if (info.flags & PlaceInfo::kImmediateInit)
+        node->setFlags(SObject::kImmediateInit);
+    if (info.scriptControlled)
+        node->setFlags(SObject::kScriptControlled);
+    node->setFlags(SObject::kVisible);
+    if (info.character->charFlags & SCharacter::kOwnedByNode)
+        node->setFlags(SObject::kOwnsCharacter);
+    if (info.character->kind == SCharacter::kMovieRoot)
+        node->setFlags(SObject::kLoadedMovieRoot);
+    node->setScales(100.0, 100.0);
+    node->setBlendModeCode(info.blendMode);
+    applyCacheSettings(player, node, info, false);
+    if ((info.flags & PlaceInfo::kHasVisible) && player->currentSwfVersion() >= kFirstVersionWithVisibleField) {
+        if (!info.visible)
+            node->clearFlags(SObject::kVisible);
+        node->setFlags(SObject::kVisibleSetByPlacement);
+    }
+    node->setColorTransform(info.colorTransform);
+    name(player, node, info);
+    node->setThread(parent ? parent->thread() : nullptr);
+    node->setClipDepth(info.flags & PlaceInfo::kHasClipDepth ? info.clipDepth : 0);
+    node->setDirty(SObject::kChanged);
+    if (info.character->kind == SCharacter::kSprite)
+        startSpriteTimeline(parent, node);
+    return node;
+}
+
+// Depths ascend along the chain; an equal depth is taken from version 6
+// on, before that the new node goes in front.
+bool CharacterPlacer::findInsertionPoint(SObject* parent, const PlaceInfo& info, SObject*& previous, SObject*& next)
+{
+    if (!parent)
+        return true;
+    for (SObject* child = parent->firstChild(); child; previous = child, child = child->nextSibling()) {
+        if (previous && child->depth() > 0 && previous->depth() > child->depth())
+            return false;
+        if (child->depth() < info.depth)
+            continue;
+        next = child;
+        return !(child->depth() == info.depth && versionOf(child->character()) >= kFirstVersionRefusingTakenDepth);
+    }
+    return true;
+}
+
+void CharacterPlacer::link(SObject* parent, SObject* node, SObject* previous, SObject* next)
+{
+    node->setParent(parent);
+    node->setNextSibling(next);
+    if (previous)
+        previous->setNextSibling(node);
+    else
+        parent->setFirstChild(node);
+    parent->markChildListStale();
+    RenderTarget* cache = parent->aux().cacheTarget;
+    node->setRenderTarget(parent->needsBitmapCache() && cache ? cache : parent->renderTarget());
+}
+
+void CharacterPlacer::applyCacheSettings(CorePlayer* player, SObject* node, const PlaceInfo& info, bool moving)
+{
+    const int32_t version = player->currentSwfVersion();
+    const bool cached = info.flags & PlaceInfo::kHasCacheAsBitmap;
+    const bool background = (info.flags & PlaceInfo::kHasBackground) && version > 10;
+    const bool filtered = info.flags & PlaceInfo::kHasFilters;
+    if (!cached && !background && !filtered)
+        return;
+    if (!node->aux().cacheTarget) {
+        RenderTarget* target = RenderTarget::create(node->getTargetDisplayList(), 0);
+        node->setCacheTarget(target);
+        target->release();
+    }
+    RenderTarget* cache = node->aux().cacheTarget;
+    uint32_t flags = cache->cacheFlags();
+    if (cached)
+        flags = info.cacheAsBitmap ? flags | RenderTarget::kCacheAsBitmap : flags & ~RenderTarget::kCacheAsBitmap;
+    if (background)
+        flags = info.opaqueBackground >> 24 ? flags | RenderTarget::kOpaqueBackground : flags & ~RenderTarget::kOpaqueBackground;
+    if (filtered) {
+        const int32_t replacingBelow = moving ? kFirstVersionOrMovingFilters : kFirstVersionKeepingCacheFlags;
+        flags = version < replacingBelow ? RenderTarget::kFilters : flags | RenderTarget::kFilters;
+    }
+    cache->setCacheFlags(flags);
+}
+
+// Sprites, buttons, loaded roots, newer edit texts and everything of a
+// script movie get an automatic name when the record gives none.
+void CharacterPlacer::name(CorePlayer* player, SObject* node, const PlaceInfo& info)
+{
+    if (info.name.bits != ScriptAtom::kUndefined) {
+        node->setName(info.name);
+        return;
+    }
+    const SCharacter* character = info.character;
+    const int32_t kind = character->kind;
+    const bool named = kind == SCharacter::kButton || kind == SCharacter::kSprite || kind == SCharacter::kMovieRoot
+        || (kind == SCharacter::kEditText && versionOf(character) >= 6) || (character->movie && character->movie->runsScript3());
+    TagDispatchHost* host = hostOf(character);
+    if (!named || !host)
+        return;
+    const std::string text = "instance" + std::to_string(host->nextInstanceNumber());
+    node->setName(player->internAtom(text.c_str()));
+}
+
+void CharacterPlacer::startSpriteTimeline(SObject* parent, SObject* node)
+{
+    SCharacter* sprite = node->character();
+    ScriptPlayer* movie = sprite->movie;
+    if (!movie)
+        return;
+    auto* thread = new (node->collector(), ScriptPlayer::kAllocFlags) ScriptThread;
+    thread->resetPlayback();
+    thread->attachToMovie(movie);
+    thread->setHostMovie(parent && parent->thread() ? parent->thread()->hostMovie() : nullptr);
+    thread->setDisplayList(parent && parent->thread() ? parent->thread()->displayList() : nullptr);
+    thread->setDisplayNode(node);
+    node->setThread(thread);
+    SwfStream& stream = thread->stream();
+    if (sprite->dataBlock) {
+        const int32_t start = static_cast<int32_t>(sprite->data - sprite->dataBlock->data);
+        stream.attachBlock(sprite->dataBlock, start, start + sprite->dataLength);
+        thread->setFileOffset(movie->fileOffset());
+    } else {
+        stream.attachRaw(sprite->data, 0, sprite->dataLength);
+        thread->setFileOffset(sprite->filePosition);
+    }
+    thread->setFirstTagPosition(stream.position());
+    thread->setBytesLoaded(stream.tagEnd());
+    thread->setFrameCount(sprite->sprite.frameCount);
+    thread->seekToFrame(0, false);
+}
+
+SObject* CharacterPlacer::move(SObject* parent, const PlaceInfo& info)
+{
+    SObject* child = parent->firstChild();
+    while (child && child->depth() < info.depth)
+        child = child->nextSibling();
+    if (!child || child->depth() != info.depth || child->hasFlags(SObject::kScriptControlled))
+        return nullptr;
+    child->setDirty(SObject::kChanged);
+    if ((info.flags & PlaceInfo::kHasCharacter) && info.character) {
+        const int32_t from = child->kind();
+        const int32_t to = info.character->kind;
+        auto textual = [](int32_t kind) { return kind == SCharacter::kEditText || kind == SCharacter::kTextObject; };
+        auto timelined = [](int32_t kind) { return kind == SCharacter::kButton || kind == SCharacter::kSprite; };
+        if (from == to || (!textual(from) && !textual(to) && !timelined(from) && !timelined(to))) {
+            child->setCharacter(info.character);
+            if (info.character->charFlags & SCharacter::kOwnedByNode)
+                child->setFlags(SObject::kOwnsCharacter);
+            else
+                child->clearFlags(SObject::kOwnsCharacter);
+        }
+    }
+    if (info.flags & PlaceInfo::kHasMatrix) {
+        child->setMatrixField(info.matrix);
+    }
+    if (info.flags & PlaceInfo::kHasColorTransform)
+        child->setColorTransform(info.colorTransform);
+    if (info.flags & PlaceInfo::kHasRatio)
+        child->setMorphRatio(info.ratio);
+    if (info.flags & PlaceInfo::kHasBlendMode)
+        child->setBlendModeCode(info.blendMode);
+    applyCacheSettings(child->player(), child, info, true);
+    if ((info.flags & PlaceInfo::kHasVisible) && child->player()->currentSwfVersion() >= kFirstVersionWithVisibleField) {
+        if (info.visible)
+            child->setFlags(SObject::kVisible);
+        else
+            child->clearFlags(SObject::kVisible);
+    }
+    return child;
+}
+
+bool CharacterPlacer::removeChildAtDepth(SObject* parent, int32_t depth)
+{
+    SObject* previous = nullptr;
+    for (SObject* child = parent->firstChild(); child; previous = child, child = child->nextSibling()) {
+        if (child->depth() == depth && !child->hasFlags(SObject::kBusy)) {
+            removeNode(parent, previous, child);
+            return true;
+        }
+    }
+    return false;
+}
+
+void CharacterPlacer::removeChildren(SObject* parent)
+{
+    while (SObject* child = parent->firstChild())
+        removeNode(parent, nullptr, child);
+}
+
+void CharacterPlacer::removeNode(SObject* parent, SObject* previous, SObject* node)
+{
+    if (previous)
+        previous->setNextSibling(node->nextSibling());
+    else
+        parent->setFirstChild(node->nextSibling());
+    parent->markChildListStale();
+    parent->setDirty(SObject::kChanged);
+    removeChildren(node);
+    node->destroy();
+}
+
+} // namespace coreplayer

@@ -1,0 +1,40 @@
+#pragma once
+
+// Placing characters: every display object a timeline, a button state or a
+// script makes comes from place(), which links a node into its parent's
+// children by depth and gives it its transform, colour, cache settings,
+// name and, for sprites, a timeline that has built its first frame. move()
+// changes the object at a depth as a move record asks. Removal is the first
+// form: unlink, redraw, destroy.
+
+#include <cstdint>
+
+namespace coreplayer {
+
+class CorePlayer;
+class SObject;
+class ScriptThread;
+class TagDispatchHost;
+struct PlaceInfo;
+
+class CharacterPlacer {
+public:
+    // Null when refused: a depth taken in SWF 6 and later content, a
+    // corrupted child order, or no character.
+    static SObject* place(CorePlayer* player, SObject* parent, const PlaceInfo& info);
+    // Null when no object is at the depth or a script controls it.
+    static SObject* move(SObject* parent, const PlaceInfo& info);
+    static bool removeChildAtDepth(SObject* parent, int32_t depth);
+    // Every child of the node, removed.
+    static void removeChildren(SObject* parent);
+
+private:
+    static bool findInsertionPoint(SObject* parent, const PlaceInfo& info, SObject*& previous, SObject*& next);
+    static void link(SObject* parent, SObject* node, SObject* previous, SObject* next);
+    static void applyCacheSettings(CorePlayer* player, SObject* node, const PlaceInfo& info, bool moving);
+    static void name(CorePlayer* player, SObject* node, const PlaceInfo& info);
+    static void startSpriteTimeline(SObject* parent, SObject* node);
+    static void removeNode(SObject* parent, SObject* previous, SObject* node);
+};
+
+} // namespace coreplayer

@@ -1,0 +1,63 @@
+#include "player/swf/FilterList.h"
+
+#include "player/swf/PlaceInfo.h"
+#include "player/swf/SwfStream.h"
+
+namespace coreplayer {
+
+bool FilterList::read(SwfStream& stream, PlaceInfo& info)
+{
+    const int32_t start = stream.position();
+    const uint8_t count = stream.readU8();
+    for (uint8_t i = 0; i < count; ++i) {
+        if (!skipFilter(stream, stream.readU8()) || stream.position() > stream.tagEnd()) {
+            stream.setError();
+            return false;
+        }
+    }
+    if (stream.error())
+        return false;
+    info.filterData = stream.data() + start;
+    info.filterDataLength = stream.position() - start;
+    info.filterCount = count;
+    return true;
+}
+
+// Sizes of the records after their id byte.
+bool FilterList::skipFilter(SwfStream& stream, uint8_t id)
+{
+    constexpr int32_t kGradientTail = 19;
+    constexpr int32_t kBytesPerGradientStop = 5;
+    switch (id) {
+    case kDropShadow:
+        stream.skip(23);
+        return true;
+    case kBlur:
+        stream.skip(9);
+        return true;
+    case kGlow:
+        stream.skip(15);
+        return true;
+    case kBevel:
+        stream.skip(27);
+        return true;
+    case kGradientGlow:
+    case kGradientBevel:
+        stream.skip(stream.readU8() * kBytesPerGradientStop + kGradientTail);
+        return true;
+    case kConvolution: {
+        const int32_t columns = stream.readU8();
+        const int32_t rows = stream.readU8();
+        constexpr int32_t kDivisorBiasColorAndFlags = 13;
+        stream.skip(columns * rows * 4 + kDivisorBiasColorAndFlags);
+        return true;
+    }
+    case kColorMatrix:
+        stream.skip(80);
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace coreplayer

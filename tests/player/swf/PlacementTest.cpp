@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "player/core/util/StringRep16.h"
+#include "vm/gc/SystemAlloc.h"
+#include "player/display/DisplayList.h"
+#include "player/display/RenderTarget.h"
+#include "player/display/SObject.h"
+#include "player/swf/CharacterPlacer.h"
+#include "player/swf/PlaceInfo.h"
+#include "player/swf/TagTestSupport.h"
+
+namespace coreplayer::test {
+namespace {
+
+const char* const kPlaceSquare = "shape 1\n  fill solid #ff0000\n  move 0 0\n  fill0 1\n  to 40px 0\n  to 40px 40px\n  to 0 0\nend\n";
+
+class RecordingPlaceHost : public RecordingTagHost {
+public:
+    using RecordingTagHost::RecordingTagHost;
+    void receivePlacedProperties(SObject*, const uint8_t*, int32_t length) override
+    {
+        journal.push_back("properties " + std::to_string(length));
+    }
+};
+
+class PlacementTest : public TagFixture {
+protected:
+    void SetUp() override
+    {
+        TagFixture::SetUp();
+        host = std::make_unique<RecordingPlaceHost>(player);
+        list = hold(DisplayList::create(player));
+    }
+
+    // A movie on the test's display list, its first frame built.
+    ScriptPlayer* start(const std::string& text, bool script3 = false)
+    {
+        ScriptPlayer* loaded = arrive(text);
+        loaded->setRunsScript3(script3);
+        loaded->setDisplayList(list);
+        loaded->setLevel(nextLevel++);
+        loaded->seekToFrame(0, false);
+        return loaded;
+    }
+
+    static std::string nameOf(const SObject* node)
+    {
+        if (node->name().kind() != ScriptAtom::kName && node->name().kind() != ScriptAtom::kString)
+            return "-";
+        auto* text = reinterpret_cast<StringRep16*>(node->name().bits & ~uint64_t(7));
+        char* copy = text->toUtf8Copy();
+        const std::string out = copy ? copy : "";
+        TVgc::systemFree(copy);
+        return out;
+    }
+
+    // depth:name@tx,ty[children] for every child, in chain order.
+    static std::string tree(const SObject* node)
+    {
+        std::string out;
+        for (const SObject* child = node->firstChild(); child; child = child->nextSibling()) {
+            out += std::to_string(child->depth()) + ":" + nameOf(child) + "@" + std::to_string(child->matrix().tx) + ","
+                + std::to_string(child->matrix().ty);
+            if (child->firstChild())
+                out += "[" + tree(child) + "]";
+            out += " ";
+        }
+        return out;
+    }
+
+    PlaceInfo infoFor(SCharacter* character, int32_t depth)
+    {
+        PlaceInfo info;
+        MATRIX::setIdentity(info.matrix, player);
+        info.flags = PlaceInfo::kHasCharacter;
+        info.character = character;
+        info.depth = depth;
+        return info;
+    }
+
+    DisplayList* list = nullptr;
+    // Levels from 1: a background colour needs a priority above the first 0.
+    int32_t nextLevel = 1;
+};
+
+TEST_F(PlacementTest, FramesOfNestedSpritesBuildTheTree)
+{
+    ScriptPlayer* movie = start(std::string("movie version 10\n") + kPlaceSquare
+                                + "sprite 2\n  place 1 depth 1 matrix translate 1px 0\n  frame\n"
+                                  "  place depth 1 move matrix translate 5px 0\n  frame\nend\n"
+                                  "place 2 depth 1 name \"clip\" matrix translate 10px 10px\n"
+                                  "place 1 depth 2\nframe\n"
+                                  "place depth 1 move matrix translate 20px 10px\nframe\n"
+                                  "remove depth 2\nframe\n");
+    const SObject* root = movie->displayNode();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(list->rootNode()->firstChild(), root);
+    EXPECT_EQ(movie->currentFrame(), 0);
+    EXPECT_EQ(tree(root), "1:clip@200,200[1:-@20,0 ] 2:-@0,0 ");
+
+    movie->advanceFrame(1);
+    EXPECT_EQ(tree(root), "1:clip@400,200[1:-@20,0 ] 2:-@0,0 ");
+    movie->advanceFrame(1);
+    EXPECT_EQ(movie->currentFrame(), 2);
+    EXPECT_EQ(tree(root), "1:clip@400,200[1:-@20,0 ] ");
+
+    movie->gotoFrame(0);
+    EXPECT_EQ(movie->currentFrame(), 0);
+    EXPECT_EQ(tree(root), "1:clip@200,200[1:-@20,0 ] 2:-@0,0 ") << "replayed from the first frame";
+    EXPECT_FALSE(movie->isPlaying());
+}
+
+TEST_F(PlacementTest, GoingBackReplaysEarlierFramesAsSeeking)
+{
+    ScriptPlayer* movie = start(std::string("movie version 10\n") + kPlaceSquare + "place 1 depth 1\nframe\nframe\n"
+                                + "place depth 1 move matrix translate 3px 0\nframe\nframe\nframe\nframe\n");
+    movie->gotoFrame(5);
+    EXPECT_EQ(movie->currentFrame(), 5);
+    movie->gotoFrame(2);
+    EXPECT_EQ(movie->currentFrame(), 2);
+    EXPECT_FALSE(movie->flags() & ScriptThread::kSeeking);
+    EXPECT_EQ(tree(movie->displayNode()), "1:-@60,0 ");
+    movie->gotoFrame(-3);
+    EXPECT_EQ(movie->currentFrame(), 0);
+}
+
+TEST_F(PlacementTest, EndOfTheTagsLoopsOrStops)
+{
+    struct Case {
+        const char* frames;
+        bool loop;
+        int32_t frameAfter;
+        bool playingAfter;
+    } cases[] = {
+        {"frame\nframe\n", true, 1, true},
+        {"frame\nframe\n", false, 1, false},
+        {"frame\n", true, 0, false},
+    };
+    for (const Case& c : cases) {
+        ScriptPlayer* movie = start(std::string("movie version 10\n") + c.frames);
+        if (!c.loop)
+            movie->setFlags(movie->flags() & ~ScriptThread::kLoop);
+        for (int i = 0; i < 3; ++i)
+            movie->advanceFrame(1);
+        EXPECT_EQ(movie->currentFrame(), c.frameAfter) << c.frames << (c.loop ? " looping" : "");
+        EXPECT_EQ(movie->isPlaying(), c.playingAfter) << c.frames << (c.loop ? " looping" : "");
+    }
+}
+
+TEST_F(PlacementTest, WaitingWhileStoppedRecordsTheFrameAskedFor)
+{
+    const Bytes bytes = describedMovieBytes(std::string("movie version 10\nframe\n") + kPlaceSquare + "frame\n");
+    ScriptPlayer* movie = arrive(bytes, static_cast<int64_t>(bytes.size()) - 10);
+    movie->setDisplayList(list);
+    movie->stop();
+    EXPECT_EQ(movie->seekToFrame(1, false), TagDispatcher::kWaiting);
+    EXPECT_EQ(movie->waitedFrame(), 1);
+}
+
+TEST_F(PlacementTest, ScriptMoviesNameTheirRootsInTurn)
+{
+    ScriptPlayer* first = start("movie version 10\nframe\n", true);
+    ScriptPlayer* second = start("movie version 10\nframe\n", true);
+    EXPECT_EQ(nameOf(first->displayNode()), "root1");
+    EXPECT_EQ(nameOf(second->displayNode()), "root2");
+    EXPECT_TRUE(first->displayNode()->hasFlags(SObject::kMovieRootOfScriptMovie));
+    EXPECT_TRUE(first->flags() & ScriptThread::kOwnRoot);
+}
+
+TEST_F(PlacementTest, TakenDepthIsRefusedFromVersion6AndGoesInFrontBefore)
+{
+    for (const int version : {5, 6}) {
+        ScriptPlayer* movie = start("movie version " + std::to_string(version) + "\n" + kPlaceSquare + "place 1 depth 3\nframe\n");
+        SObject* root = movie->displayNode();
+        SObject* placed = CharacterPlacer::place(player, root, infoFor(movie->findCharacter(1), 3));
+        if (version >= 6) {
+            EXPECT_EQ(placed, nullptr);
+        } else {
+            ASSERT_NE(placed, nullptr);
+            EXPECT_EQ(root->firstChild(), placed) << "in front of the old one";
+            EXPECT_EQ(placed->nextSibling()->depth(), 3);
+        }
+    }
+}
+
+TEST_F(PlacementTest, SpritesGetInstanceNamesAndOlderShapesNone)
+{
+    ScriptPlayer* movie = start(std::string("movie version 8\n") + kPlaceSquare + "sprite 2\n  frame\nend\n"
+                                + "place 2 depth 1\nplace 1 depth 2\nframe\n");
+    EXPECT_EQ(tree(movie->displayNode()), "1:instance1@0,0 2:-@0,0 ");
+}
+
+TEST_F(PlacementTest, CacheAndFilterFlagsFollowTheVersion)
+{
+    struct Case {
+        int32_t version;
+        uint32_t placed;
+        uint32_t moved;
+    } cases[] = {
+        {10, RenderTarget::kFilters, RenderTarget::kFilters},
+        {11, RenderTarget::kFilters | RenderTarget::kCacheAsBitmap, RenderTarget::kFilters},
+        {12, RenderTarget::kFilters | RenderTarget::kCacheAsBitmap, RenderTarget::kFilters | RenderTarget::kCacheAsBitmap},
+    };
+    for (const Case& c : cases) {
+        TestRootMovie& root = PlayerFixture::movie;
+        root.version = c.version;
+        ScriptPlayer* loaded = start(std::string("movie version 10\n") + kPlaceSquare
+                                     + "place 1 depth 1 cache 1 filter blur blur_xy 4 4 passes 1\nframe\n"
+                                       "place depth 1 move filter glow color #ff0000 blur_xy 2 2 strength 1 passes 1\nframe\n");
+        const SObject* node = loaded->displayNode()->firstChild();
+        ASSERT_NE(node, nullptr);
+        ASSERT_NE(node->aux().cacheTarget, nullptr);
+        EXPECT_EQ(node->aux().cacheTarget->cacheFlags(), c.placed) << "version " << c.version;
+        loaded->advanceFrame(1);
+        EXPECT_EQ(node->aux().cacheTarget->cacheFlags(), c.moved) << "version " << c.version << " after the move";
+    }
+}
+
+TEST_F(PlacementTest, MoveRecordsLeaveScriptControlledObjectsAlone)
+{
+    ScriptPlayer* movie = start(std::string("movie version 10\n") + kPlaceSquare + "place 1 depth 1\nframe\n"
+                                + "place depth 1 move matrix translate 9px 0\nframe\n");
+    SObject* node = movie->displayNode()->firstChild();
+    node->setFlags(SObject::kScriptControlled);
+    movie->advanceFrame(1);
+    EXPECT_EQ(node->matrix().tx, 0);
+}
+
+TEST_F(PlacementTest, RecordsThatNameNothingPlaceNothing)
+{
+    ScriptPlayer* movie = start(std::string("movie version 10\n") + kPlaceSquare
+                                + "place 9 depth 1 raw\n"
+                                  "place depth 2 flags 0x04 matrix translate 1px 1px raw\n"
+                                  "place 1 depth 3 version 3 image\n"
+                                  "frame\n");
+    EXPECT_EQ(movie->displayNode()->firstChild(), nullptr);
+    EXPECT_FALSE(player->aborting());
+}
+
+TEST_F(PlacementTest, ImageRecordOfABitmapPlacesAWrapper)
+{
+    ScriptPlayer* movie = start("movie version 10\nbitmap 4 lossless solid 2 2 #ff0000\nplace 4 depth 1 version 3 image\nframe\n");
+    const SObject* node = movie->displayNode()->firstChild();
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->kind(), SCharacter::kBitmapWrapper);
+    EXPECT_EQ(node->character()->id, SCharacter::kImageWrapperId);
+    EXPECT_EQ(node->character()->wrappedBitmap, movie->findCharacter(4));
+    EXPECT_TRUE(node->hasFlags(SObject::kOwnsCharacter));
+}
+
+TEST_F(PlacementTest, OlderMovieSkipsTheClassNameAndReadsTheId)
+{
+    ScriptPlayer* movie = start(std::string("movie version 8\n") + kPlaceSquare + "place 1 depth 1 class \"Hero\"\nframe\n");
+    ASSERT_NE(movie->displayNode()->firstChild(), nullptr);
+    EXPECT_EQ(movie->displayNode()->firstChild()->character(), movie->findCharacter(1));
+}
+
+TEST_F(PlacementTest, PlaceObject4HandsRemainingBytesToTheScriptCore)
+{
+    start(std::string("movie version 10\n") + kPlaceSquare + "place 1 depth 1 version 4\nplace 1 depth 2 version 4 properties hex:0a0b0c\nframe\n",
+          true);
+    EXPECT_EQ(host->journal, (std::vector<std::string>{"properties 3"}));
+}
+
+TEST_F(PlacementTest, ControlTagsRemoveLabelOrderAndColour)
+{
+    ScriptPlayer* movie = start(std::string("movie version 10\n") + kPlaceSquare
+                                + "place 1 depth 1\nplace 1 depth 2\ntab_index 2 7\nbackground #102030\nlabel \"intro\"\n"
+                                  "remove depth 1 id 1\nframe\n");
+    const SObject* only = movie->displayNode()->firstChild();
+    ASSERT_NE(only, nullptr);
+    EXPECT_EQ(only->depth(), 2);
+    EXPECT_EQ(only->nextSibling(), nullptr);
+    EXPECT_EQ(only->aux().tabIndex, 7);
+    EXPECT_EQ(list->backgroundColor(), 0x102030);
+    ASSERT_NE(movie->frameLabel(), nullptr);
+    EXPECT_STREQ(movie->frameLabel(), "intro");
+}
+
+} // namespace
+} // namespace coreplayer::test
