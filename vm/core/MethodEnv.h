@@ -43,7 +43,11 @@ public:
     // A frame of this method on the call stack, kept while a debugger is
     // attached; the entry lives in the caller's frame.
     void debugEnter(CallStackEntry* entry, Atom* frameValues, const uint8_t* frameKinds, void* extra);
+    // Leaves the frame; the debugger hears of the line the caller was on.
     void debugExit(CallStackEntry* entry);
+    // Tells the debugger of the entry; argv: the receiver, then the
+    // arguments (none for a frame that holds them unboxed).
+    void onEntry(int32_t argc, const Atom* argv);
 
     MethodInfo* method() const { return m_method; }
     ScopeChain* scope() const { return m_scope; }

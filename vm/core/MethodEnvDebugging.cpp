@@ -1,5 +1,7 @@
 #include "vm/core/CallStackEntry.h"
 #include "vm/core/MethodEnv.h"
+#include "vm/core/VmCore.h"
+#include "vm/exec/VmDebugger.h"
 
 namespace razuvez {
 
@@ -8,6 +10,17 @@ void MethodEnv::debugEnter(CallStackEntry* entry, Atom* frameValues, const uint8
     entry->enterMethodFrame(this, frameValues, extra, frameKinds);
 }
 
-void MethodEnv::debugExit(CallStackEntry* entry) { entry->leave(); }
+void MethodEnv::debugExit(CallStackEntry* entry)
+{
+    entry->leave();
+    if (VmDebugger* debugger = core()->debugger())
+        debugger->onReturnInto(core());
+}
+
+void MethodEnv::onEntry(int32_t argc, const Atom* argv)
+{
+    if (VmDebugger* debugger = core()->debugger())
+        debugger->onMethodEntry(this, argc, argv);
+}
 
 } // namespace razuvez

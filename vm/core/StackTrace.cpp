@@ -9,6 +9,8 @@
 #include "vm/core/StringUtf8View.h"
 #include "vm/core/TextWriter.h"
 #include "vm/core/VmCore.h"
+#include "vm/abc/PoolObject.h"
+#include "vm/exec/AbcDebugInfo.h"
 #include "vm/exec/DebugSourceFile.h"
 #include "vm/gc/WriteBarrier.h"
 
@@ -76,6 +78,9 @@ void StackTrace::writeFrame(TextWriter& writer, const Frame& frame) const
         writeFileName(writer, StringUtf8View(frame.sourceFile->name()).c_str());
         writer.writeChar(':').writeInt(frame.line).writeChar(']');
     }
+    const AbcDebugInfo* info = frame.method()->pool()->debugInfo();
+    if (const DebugSourceFile* file = info ? info->sourceOf(frame.method()) : nullptr; file && file->name())
+        writer.writeString(" <").writeStringOrNull(file->name()).writeChar('>');
 }
 
 void StackTrace::writeFileName(TextWriter& writer, const char* path)

@@ -37,6 +37,7 @@
 #include "vm/exec/NativeArgumentBuffer.h"
 #include "vm/exec/RuntimeHelpers.h"
 #include "vm/exec/ScopeChain.h"
+#include "vm/exec/VmDebugger.h"
 
 namespace razuvez {
 
@@ -317,8 +318,18 @@ bool Dispatcher::step(uint8_t opcode, Atom& result)
         m_pc += 1;
         readU30(m_pc);
         return true;
-    case OP_debugline:
-    case OP_debugfile:
+    case OP_debugline: {
+        const int32_t line = readU30(m_pc);
+        if (VmDebugger* debugger = m_a.core->debugger())
+            debugger->onLine(m_a.core, line);
+        return true;
+    }
+    case OP_debugfile: {
+        const int32_t index = readU30(m_pc);
+        if (VmDebugger* debugger = m_a.core->debugger())
+            debugger->setCurrentFile(m_a.core, m_a.pool->getString(index));
+        return true;
+    }
     case OP_bkptline:
         readU30(m_pc);
         return true;
@@ -1334,8 +1345,10 @@ Atom Interpreter::interpretMethod(MethodEnv* env, int32_t argc, Atom* argv)
     a.link.previous = core->frameLinkHead();
     core->setFrameLinkHead(&a.link);
     CallStackEntry entry;
-    if (core->debugger())
+    if (core->debugger()) {
         env->debugEnter(&entry, a.locals, nullptr, &a.position);
+        env->onEntry(argc, argv);
+    }
     const Atom result = method->exceptionTable() ? dispatchProtected(a) : dispatch(a);
     if (entry.isActive())
         env->debugExit(&entry);

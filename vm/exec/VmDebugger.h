@@ -1,24 +1,105 @@
 #pragma once
 
 // The VM half of the script debugger. The player's debugger agent derives
-// from it and decides what the VM cannot: here, whether the debugger wants
-// to hear of a raised exception.
+// from it and supplies the actions: stopping and talking to the remote
+// debugger, deciding about exceptions, watchpoints. This half keeps each
+// block's debug information, is told of every method entry and new source
+// line, steps and stops at breakpoints, shows call-stack frames, and writes
+// the " VERODA: MTHD " and " VERODA: LINE " traces.
+
+#include <cstdint>
+#include <optional>
+
+#include "vm/core/Atom.h"
+#include "vm/gc/GCRoot.h"
 
 namespace razuvez {
 
+class AbcDebugInfo;
+class CallStackEntry;
+class DebugFrame;
 class ExceptionRecord;
+class MethodEnv;
+class MethodInfo;
 class PoolObject;
+class String;
+class VmCore;
 
 class VmDebugger {
 public:
+    // Frames beyond this many are not counted.
+    static constexpr int32_t kMaxFrames = 500;
+
+    VmDebugger();
     virtual ~VmDebugger() = default;
+    VmDebugger(const VmDebugger&) = delete;
+    VmDebugger& operator=(const VmDebugger&) = delete;
 
     // Asked while an exception is raised, before the jump to its catch.
     // willBeCaught: the core's answer from the open try frames. True keeps
     // the record marked as seen, so a rethrow is not reported again.
     virtual bool filterException(ExceptionRecord* record, bool willBeCaught) = 0;
-    // After each block is parsed.
-    virtual void onPoolParsed(PoolObject* pool) {}
+    // Execution stops here until the agent returns.
+    virtual void enterDebugger() {}
+    // Told of each entry into a method with code of its own.
+    virtual void methodEntered(MethodEnv*) {}
+    // Asked at a new line where no step or breakpoint stops.
+    virtual bool watchpointHit() { return false; }
+    // After each block is parsed; gathers its debug information.
+    virtual void onPoolParsed(PoolObject* pool) { processAbc(pool); }
+
+    // ---- Hooks of the VM ------------------------------------------------------
+    // argv: the receiver, then the arguments.
+    void onMethodEntry(MethodEnv* env, int32_t argc, const Atom* argv);
+    void onLine(VmCore* core, int32_t line);
+    // Control came back into the innermost frame, which had a line.
+    void onReturnInto(VmCore* core);
+    void setCurrentFile(VmCore* core, String* name);
+    // Gathers the block's source files, lines and register names from its
+    // debug opcodes, once per pool.
+    void processAbc(PoolObject* pool);
+
+    // ---- The agent's commands -------------------------------------------------
+    void stepInto(VmCore* core);
+    void stepOver(VmCore* core);
+    void stepOut(VmCore* core);
+    void restoreStepState() { m_step = m_savedStep; }
+    int32_t frameCount(VmCore* core) const;
+    // False when n is negative or beyond the chain.
+    bool frameAt(VmCore* core, int32_t n, DebugFrame& frame);
+
+    // 0 off; above 0 methods; above 2 lines too; 2 and 4 with argument values.
+    void setConsoleTraceLevel(int32_t level) { m_consoleTraceLevel = level; }
+    void setCallbackTraceLevel(int32_t level) { m_callbackTraceLevel = level; }
+    // A script function called with (file, line, method name, arguments);
+    // what it raises is dropped.
+    void setTraceCallback(VmCore* core, Atom function);
+
+private:
+    struct StepState {
+        bool stepping = false;
+        int32_t depth = -1;
+        int32_t startDepth = -1;
+    };
+
+    void traceMethod(MethodEnv* env, int32_t argc, const Atom* argv);
+    void traceLine(VmCore* core, const CallStackEntry* entry, int32_t line);
+    void callTraceCallback(VmCore* core, String* file, int32_t line, String* method, String* arguments);
+    bool shouldStop(const CallStackEntry* entry, int32_t line, bool exited);
+    bool breakpointAt(const CallStackEntry* entry, int32_t line) const;
+    void stop();
+    void scanMethod(AbcDebugInfo* info, PoolObject* pool, MethodInfo* method);
+    int64_t elapsedMillis() const;
+
+    int32_t m_consoleTraceLevel = 0;
+    int32_t m_callbackTraceLevel = 0;
+    bool m_inTrace = false;
+    int64_t m_startTime;
+    StepState m_step;
+    StepState m_savedStep;
+    // The callback in rooted memory, made when one is set.
+    Atom m_callback = 0;
+    std::optional<TVgc::GCRoot> m_callbackRoot;
 };
 
 } // namespace razuvez

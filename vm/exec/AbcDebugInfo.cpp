@@ -1,0 +1,66 @@
+#include "vm/exec/AbcDebugInfo.h"
+
+#include "vm/abc/PoolObject.h"
+#include "vm/core/MethodInfo.h"
+#include "vm/core/String.h"
+#include "vm/exec/DebugSourceFile.h"
+#include "vm/gc/GC.h"
+
+namespace razuvez {
+
+AbcDebugInfo* AbcDebugInfo::create(TVgc::GC* gc, PoolObject* pool, uint32_t byteSize)
+{
+    return new (gc, TVgc::GC::Zero | TVgc::GC::Finalize) AbcDebugInfo(gc, pool, byteSize);
+}
+
+AbcDebugInfo::AbcDebugInfo(TVgc::GC* gc, PoolObject* pool, uint32_t byteSize)
+    : m_pool(pool), m_byteSize(byteSize), m_files(gc, 0), m_methodFiles(gc, 0)
+{
+}
+
+AbcDebugInfo::~AbcDebugInfo()
+{
+    m_files.destroy();
+    m_methodFiles.destroy();
+}
+
+bool AbcDebugInfo::gcTrace(TVgc::GC* gc, size_t)
+{
+    gc->markReference(m_pool);
+    m_files.gcTrace(gc);
+    m_methodFiles.gcTrace(gc);
+    return false;
+}
+
+DebugSourceFile* AbcDebugInfo::findSource(String* name) const
+{
+    for (uint32_t i = 0; i < m_files.length(); ++i) {
+        DebugSourceFile* file = m_files.get(i);
+        if (file->name() == name)
+            return file;
+    }
+    return nullptr;
+}
+
+DebugSourceFile* AbcDebugInfo::findOrAddSource(String* name)
+{
+    if (DebugSourceFile* file = findSource(name))
+        return file;
+    DebugSourceFile* file = DebugSourceFile::create(collector(), name);
+    m_files.add(file);
+    return file;
+}
+
+DebugSourceFile* AbcDebugInfo::sourceOf(const MethodInfo* method) const
+{
+    const int32_t id = method->methodId();
+    return id >= 0 && uint32_t(id) < m_methodFiles.length() ? m_methodFiles.get(uint32_t(id)) : nullptr;
+}
+
+void AbcDebugInfo::setSourceOf(const MethodInfo* method, DebugSourceFile* file)
+{
+    if (method->methodId() >= 0)
+        m_methodFiles.set(uint32_t(method->methodId()), file);
+}
+
+} // namespace razuvez
