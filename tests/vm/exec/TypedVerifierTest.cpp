@@ -236,7 +236,60 @@ TEST_F(TypedVerifierTest, OneFunctionMadeUnderTwoScopesIsCorrupt)
     EXPECT_NE(callError("twice", {}).find("#1107"), std::string::npos) << callError("twice", {});
 }
 
-class TypedVerifyAllTest : public TypedVerifierTest {
+class TypedClassScopeTest : public TypedVerifierTest {
+protected:
+    // class A (extends Object) with empty initialisers, defined by the script.
+    void defineClassA()
+    {
+        CodeBuilder iinit;
+        iinit.op(OP_getlocal0).op(OP_constructsuper, {0}).op(OP_returnvoid);
+        CodeBuilder cinit;
+        cinit.op(OP_returnvoid);
+        abcasm::InstanceInfo instance;
+        instance.name = name("A");
+        instance.superName = name("Object");
+        instance.iinit = bodyMethod("A", {}, "", iinit);
+        abcasm::ClassInfo classInfo;
+        classInfo.cinit = bodyMethod("A$cinit", {}, "", cinit);
+        classIndex = abc.addClass(std::move(instance), std::move(classInfo));
+        traits.push_back(abcasm::Trait::classSlot(name("A"), classIndex));
+    }
+
+    // The script makes A with `base` as its innermost scope.
+    CodeBuilder scriptMakingA(std::string_view base)
+    {
+        CodeBuilder init;
+        init.op(OP_getlocal0).op(OP_pushscope).op(OP_getscopeobject, {0});
+        init.op(OP_getlex, {name(base)}).op(OP_pushscope).op(OP_getlex, {name("Object")});
+        init.op(OP_newclass, {classIndex}).op(OP_popscope).op(OP_initproperty, {name("A")}).op(OP_returnvoid);
+        return init;
+    }
+
+    uint32_t classIndex = 0;
+};
+
+// The script's verification fixes the scopes of A's class and instances
+// before the class is made; its methods are verified against them.
+TEST_F(TypedClassScopeTest, NewclassRecordsTheClassScopes)
+{
+    defineClassA();
+    load(scriptMakingA("Object"));
+    Traits* classTraits = blockHeld.script->method()->pool()->classAt(int32_t(classIndex));
+    ASSERT_NE(classTraits->declaringScope(), nullptr);
+    ASSERT_NE(classTraits->instanceTraits()->declaringScope(), nullptr);
+    EXPECT_EQ(classTraits->instanceTraits()->declaringScope()->entryTraits(
+                  classTraits->instanceTraits()->declaringScope()->visibleCount() - 1),
+              classTraits)
+        << "the class object is the innermost scope of its instances' methods";
+}
+
+TEST_F(TypedClassScopeTest, NewclassUnderTheWrongBaseClassIsCorrupt)
+{
+    defineClassA();
+    EXPECT_NE(tryLoad(scriptMakingA("String")).find("#1107"), std::string::npos);
+}
+
+class TypedVerifyAllTest : public TypedClassScopeTest {
 protected:
     void configure() override { core->config().verifyAll = true; }
 };
@@ -253,6 +306,17 @@ TEST_F(TypedVerifyAllTest, FunctionsTheScriptsCreateAreVerifiedWithTheBlock)
     load(init);
     EXPECT_TRUE(methodAt(innerIndex)->flags() & MethodInfo::kVerified);
     EXPECT_FALSE(methodAt(innerIndex)->flags() & MethodInfo::kVerifyQueued);
+}
+
+// A's initialisers wait until the script's verification has fixed A's
+// scopes, then are verified in a later round.
+TEST_F(TypedVerifyAllTest, MethodsOfAClassTheScriptMakesAreVerifiedWithTheBlock)
+{
+    defineClassA();
+    load(scriptMakingA("Object"));
+    Traits* classTraits = blockHeld.script->method()->pool()->classAt(int32_t(classIndex));
+    EXPECT_TRUE(classTraits->init()->flags() & MethodInfo::kVerified);
+    EXPECT_TRUE(classTraits->instanceTraits()->init()->flags() & MethodInfo::kVerified);
 }
 
 TEST_F(TypedVerifyAllTest, ABadNestedFunctionFailsTheLoad)

@@ -11,7 +11,9 @@
 #include "vm/core/ErrorObject.h"
 #include "vm/core/ScriptEnv.h"
 #include "vm/core/VmCoreFixture.h"
+#include "vm/core/StringUtf8View.h"
 #include "vm/exec/AbcDebugInfo.h"
+#include "vm/exec/CompiledFrame.h"
 #include "vm/exec/DebugFrame.h"
 #include "vm/exec/DebugSourceFile.h"
 #include "vm/exec/VmDebugger.h"
@@ -52,6 +54,16 @@ public:
 private:
     VmCore* m_core;
 };
+
+std::vector<std::string> debuggerTestTracedMethods;
+
+// A trace callback that notes the method it is told of, then raises.
+Atom debuggerTestThrowingCallback(Atom, Atom, Atom, Atom method, Atom, MethodEnv* env)
+{
+    debuggerTestTracedMethods.push_back(StringUtf8View(env->core()->convertToString(method)).c_str());
+    CompiledFrame frame(env);
+    frame.throwError(Toplevel::kTypeErrorClass, 1034);
+}
 
 class VmDebuggerTest : public ScriptBlockFixture {
 protected:
@@ -171,6 +183,23 @@ TEST_F(VmDebuggerTest, AStackTraceNamesTheFileOfEachMethod)
     ErrorObject* error = ErrorObject::fromAtom(call("made", {}));
     ASSERT_NE(error, nullptr);
     EXPECT_EQ(text(error->getStackTrace()), "Error\n\tat global/made()[src/Made.as:3] <src;Made.as>");
+}
+
+// What the trace callback raises goes no further than the trace.
+TEST_F(VmDebuggerTest, TheTraceCallbacksErrorsAreDropped)
+{
+    defineOuterAndInner();
+    compiledFunction("traceCallback", {"", "", "", ""}, "", &debuggerTestThrowingCallback);
+    load();
+    debuggerTestTracedMethods.clear();
+    debugger.setCallbackTraceLevel(1);
+    debugger.setTraceCallback(core, functionValue("traceCallback"));
+    const std::string raised = callError("outer", {});
+    debugger.setTraceCallback(core, undefinedAtom);
+    debugger.setCallbackTraceLevel(0);
+    EXPECT_EQ(raised, "");
+    const std::vector<std::string> expected = {"global/outer", "global/inner"};
+    EXPECT_EQ(debuggerTestTracedMethods, expected);
 }
 
 TEST_F(VmDebuggerTest, FramesAreCountedUpTo500)
