@@ -123,7 +123,7 @@ void BidiParagraph::resolveExplicitLevels()
         int32_t override = stack[top].override;
         if (!isCharacter(u)) {
             m_initial[u] = kBidiWS;
-            m_classes[u] = override != kNoOverride ? override : kBidiWS;
+            m_classes[u] = override != kNoOverride ? override : int32_t(kBidiWS);
             m_levels[u] = stack[top].level;
             continue;
         }
@@ -143,7 +143,7 @@ void BidiParagraph::resolveExplicitLevels()
             bool odd = c == kBidiRLE || c == kBidiRLO;
             int32_t level = odd ? nextOddLevel(stack[top].level) : nextEvenLevel(stack[top].level);
             if (level <= kMaxDepth && overflowIsolate == 0 && overflowEmbedding == 0) {
-                int32_t entryOverride = c == kBidiLRO ? kBidiL : c == kBidiRLO ? kBidiR : kNoOverride;
+                int32_t entryOverride = c == kBidiLRO ? int32_t(kBidiL) : c == kBidiRLO ? int32_t(kBidiR) : kNoOverride;
                 stack[++top] = {level, entryOverride, 0, u};
             } else if (overflowIsolate == 0) {
                 ++overflowEmbedding;
@@ -200,7 +200,7 @@ void BidiParagraph::resolveExplicitLevels()
                 --validIsolate;
             }
             // And to the PDI, from the entry it returns to (X6a).
-            m_classes[u] = stack[top].override != kNoOverride ? stack[top].override : kBidiPDI;
+            m_classes[u] = stack[top].override != kNoOverride ? stack[top].override : int32_t(kBidiPDI);
             m_levels[u] = stack[top].level;
             break;
         default:
@@ -283,7 +283,7 @@ void BidiParagraph::resolveWeakTypes(int32_t length, int32_t sos)
         if (c == kBidiBN)
             continue;
         if (c == kBidiNSM)
-            c = (isIsolateInitiator(previous) || previous == kBidiPDI) ? kBidiON : previous;
+            c = (isIsolateInitiator(previous) || previous == kBidiPDI) ? int32_t(kBidiON) : previous;
         previous = c;
     }
     int32_t strong = sos;
@@ -387,7 +387,9 @@ void BidiParagraph::resolveBracketPairs(int32_t length, int32_t sos, int32_t emb
     }
     if (!paired)
         return;
-    auto strongOf = [](int32_t c) -> int32_t { return c == kBidiL ? kBidiL : isStrongRight(c) ? kBidiR : -1; };
+    auto strongOf = [](int32_t c) -> int32_t {
+        return c == kBidiL ? int32_t(kBidiL) : isStrongRight(c) ? int32_t(kBidiR) : -1;
+    };
     for (int32_t open = 0; open < length; ++open) {
         int32_t link = m_brackets[s[open]];
         if (link >= 0 || -2 - link < open)
@@ -423,7 +425,9 @@ void BidiParagraph::resolveBracketPairs(int32_t length, int32_t sos, int32_t emb
 void BidiParagraph::resolveNeutrals(int32_t length, int32_t sos, int32_t eos, int32_t embedding)
 {
     int32_t* s = m_sequence;
-    auto strongOf = [](int32_t c) -> int32_t { return c == kBidiL ? kBidiL : isStrongRight(c) ? kBidiR : -1; };
+    auto strongOf = [](int32_t c) -> int32_t {
+        return c == kBidiL ? int32_t(kBidiL) : isStrongRight(c) ? int32_t(kBidiR) : -1;
+    };
     int32_t previous = sos;
     for (int32_t k = 0; k < length;) {
         int32_t c = m_classes[s[k]];

@@ -263,12 +263,6 @@ void LayoutBuffer::setGroupBox(int32_t i, const uint8_t box[32])
     std::memcpy(element.fontOrGroupBox, box, kGroupBoxBytes);
 }
 
-LayoutBuffer* LayoutBuffer::subBuffer(int32_t i) const
-{
-    return m_elements[i].kind() == kElementGroup ? static_cast<LayoutBuffer*>(m_elements[i].languageOrContent)
-                                                 : nullptr;
-}
-
 int32_t LayoutBuffer::innerBoundaryCount(int32_t i) const
 {
     const int32_t* inner = placement(i).innerBoundaries;

@@ -181,7 +181,11 @@ public:
     void setInlineObjectBox(int32_t i, const int32_t box[4]);
     void getGroupBox(int32_t i, uint8_t box[32]) const;
     void setGroupBox(int32_t i, const uint8_t box[32]);
-    LayoutBuffer* subBuffer(int32_t i) const;
+    LayoutBuffer* subBuffer(int32_t i) const
+    {
+        return m_elements[i].kind() == kElementGroup ? static_cast<LayoutBuffer*>(m_elements[i].languageOrContent)
+                                                     : nullptr;
+    }
     int32_t innerBoundaryCount(int32_t i) const;
 
     // The template of new character elements.
