@@ -156,6 +156,16 @@ TEST_F(FontEngineHostTest, MemoryWarningsReleaseCachedTables)
     EXPECT_LE(source->cachedTableCount(), 1);
 }
 
+TEST_F(FontEngineHostTest, TeardownUnregistersTheListener)
+{
+    delete host;
+    host = nullptr;
+    // A listener left behind would be called in freed memory here.
+    TVgc::GCHeap::instance()->requestFreeMemory(0xffffffff);
+    host = new FontEngineHost(player);
+    EXPECT_EQ(host->startError(), 0);
+}
+
 TEST_F(FontEngineHostTest, TheBuiltinFontIsMadeOnceOnFirstUse)
 {
     int calls = 0;

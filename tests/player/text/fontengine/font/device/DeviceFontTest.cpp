@@ -63,7 +63,7 @@ protected:
         std::ofstream(m_bitmapFont, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                              std::streamsize(bytes.size()));
         tables.configure({folderOf(FONTENGINE_LIBERATION_SANS), FONTENGINE_DEJAVU_SANS, FONTENGINE_NOTO_THAI,
-                          m_bitmapFont});
+                          FONTENGINE_NOTO_CJK, m_bitmapFont});
         host::FontTables::install(&tables);
         context = createFontLibraryContext(&client, &error);
         ASSERT_NE(context, nullptr);
@@ -117,6 +117,7 @@ TEST_F(DeviceFontTest, FamiliesResolveThroughTheTableAndTheAliases)
         {"Courier New", 0, 0, "LiberationMono-Regular.ttf"},
         {"Arial Unicode MS", 0, 0, "DejaVuSans.ttf"},
         {"Thonburi", 0, 0, "NotoSansThai-Regular.ttf"},
+        {"Heiti TC", 0, 0, "NotoSansCJK-Regular.ttc"},
         {"LiberationSans-Bold", 0, 0, "LiberationSans-Bold.ttf"},
         {"Liberation Sans Bold", 0, 0, "LiberationSans-Bold.ttf"},
     };
@@ -126,6 +127,34 @@ TEST_F(DeviceFontTest, FamiliesResolveThroughTheTableAndTheAliases)
         ASSERT_NE(font, nullptr) << c.family;
         EXPECT_EQ(platformPath(font), c.file) << c.family;
     }
+    EXPECT_EQ(error, 0);
+}
+
+TEST_F(DeviceFontTest, FacesOfACollectionAreReadFromTheirOwnDirectory)
+{
+    FontObject* traditional = resolve("Heiti TC", 0, 0);
+    FontObject* japanese = resolve("Hiragino Kaku Gothic ProN", 0, 0);
+    ASSERT_NE(traditional, nullptr);
+    ASSERT_NE(japanese, nullptr);
+    FT_Library library;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    // The faces of the collection named as the alias list names them.
+    const std::pair<FontObject*, const char*> faces[] = {{traditional, "NotoSansCJKtc-Regular"},
+                                                         {japanese, "NotoSansCJKjp-Regular"}};
+    for (auto [font, postScriptName] : faces) {
+        FT_Face face = nullptr;
+        for (FT_Long index = 0; FT_New_Face(library, FONTENGINE_NOTO_CJK, index, &face) == 0; ++index) {
+            if (std::string(FT_Get_Postscript_Name(face)) == postScriptName)
+                break;
+            FT_Done_Face(face);
+            face = nullptr;
+        }
+        ASSERT_NE(face, nullptr) << postScriptName;
+        for (uint32_t c : {0x4E00u, 0x9AA8u, 0x3042u, uint32_t('A')})
+            EXPECT_EQ(glyphForChar(&error, font, c), FT_Get_Char_Index(face, c)) << postScriptName << " " << c;
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
     EXPECT_EQ(error, 0);
 }
 
