@@ -109,7 +109,8 @@ void askFace(FontObject* font)
 }
 
 // Outlines and grey, LCD and mono bitmaps of a few glyphs, so that the
-// charstrings of any input run, with hinting and darkening off and on.
+// charstrings and the TrueType programs of any input run, with hinting and
+// darkening off and on.
 void renderGlyphs(FontEngineClientCallbacks* client, FontObject* font)
 {
     int32_t error = 0;

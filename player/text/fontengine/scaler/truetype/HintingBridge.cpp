@@ -3,13 +3,10 @@
 #include <cstring>
 
 #include "player/text/fontengine/scaler/GlyphScaler.h"
+#include "player/text/fontengine/scaler/truetype/TrueTypeGlyphRun.h"
 #include "player/text/fontengine/scaler/truetype/TrueTypeScaler.h"
 
 namespace fontengine {
-
-const void* provideTrueTypeFragment(uint32_t tag, uint32_t offset, uint32_t length, void* clientValue);
-void releaseTrueTypeFragment(const void* fragment, void* clientValue);
-
 namespace {
 
 constexpr int32_t kPixelDiameter = 92682; // √2

@@ -12,49 +12,11 @@
 #include "player/text/fontengine/scaler/truetype/GlyphElement.h"
 #include "player/text/fontengine/scaler/truetype/PointZone.h"
 #include "player/text/fontengine/scaler/truetype/ScalerFragments.h"
+#include "player/text/fontengine/scaler/truetype/ScalerFrameFonts.h"
 #include "player/text/fontengine/scaler/truetype/TrueTypeScaler.h"
 
 namespace fontengine::test {
 namespace {
-
-struct MaxpFields {
-    uint16_t numGlyphs = 3, maxPoints = 10, maxContours = 2, maxCompositePoints = 0, maxCompositeContours = 0;
-    uint16_t maxZones = 2, maxTwilightPoints = 0, maxStorage = 0, maxFunctionDefs = 0, maxInstructionDefs = 0;
-    uint16_t maxStackElements = 0, maxSizeOfInstructions = 0, maxComponentElements = 0, maxComponentDepth = 0;
-};
-
-std::vector<uint8_t> maxpBytes(const MaxpFields& m, size_t length = 32)
-{
-    Bytes out;
-    out.u32(0x00010000);
-    for (uint16_t v : {m.numGlyphs, m.maxPoints, m.maxContours, m.maxCompositePoints, m.maxCompositeContours,
-                       m.maxZones, m.maxTwilightPoints, m.maxStorage, m.maxFunctionDefs, m.maxInstructionDefs,
-                       m.maxStackElements, m.maxSizeOfInstructions, m.maxComponentElements, m.maxComponentDepth})
-        out.u16(v);
-    std::vector<uint8_t> bytes = out;
-    bytes.resize(length);
-    return bytes;
-}
-
-struct FrameFont {
-    MaxpFields maxp;
-    uint32_t unitsPerEm = 1000;
-    std::optional<std::vector<uint8_t>> maxpTable; // in place of the fields
-    std::vector<uint8_t> cvt, fpgm, prep;
-    bool withMaxp = true;
-
-    std::vector<uint8_t> build() const
-    {
-        SfntBuilder font = minimalFace(cmapTable({{{3, 1}, format4({{0xFFFF, 0xFFFF, 1, 0}})}}), unitsPerEm);
-        font.add("glyf", std::vector<uint8_t>(4, 0)).add("loca", std::vector<uint8_t>(2u * (maxp.numGlyphs + 1), 0));
-        if (withMaxp)
-            font.add("maxp", maxpTable ? *maxpTable : maxpBytes(maxp));
-        for (auto [tag, bytes] : {std::pair{"cvt ", &cvt}, {"fpgm", &fpgm}, {"prep", &prep}})
-            if (!bytes->empty())
-                font.add(tag, *bytes);
-        return font.build();
-    }
-};
 
 // Hands out copies of table bytes, counts what is still out, and can refuse
 // one table.
@@ -460,4 +422,29 @@ TEST(TrueTypeScalerFrame, FragmentRequests)
 }
 
 } // namespace
+} // namespace fontengine::test
+
+namespace fontengine::test {
+namespace scaler_frame_size_test {
+
+// x 20 px and y 10 px: the CVT stays in x units and y reads it at half.
+TEST(TrueTypeScalerFrame, NonSquareSizeKeepsTheCvtInTheLargerAxisUnits)
+{
+    FrameFont font;
+    font.cvt = {0, 100, 0, 200};
+    ScalerFrame frame(font);
+    frame.matrix[0] = 20 << 16;
+    frame.matrix[4] = 10 << 16;
+    frame.openAndTransform();
+    ASSERT_EQ(frame.error, 0);
+    const GlobalGraphicsState& state = frame.globalState();
+    EXPECT_EQ(state.cvtAxisFactor[0], 0x10000);
+    EXPECT_EQ(state.cvtAxisFactor[1], 0x8000);
+    EXPECT_EQ(state.square, 0);
+    EXPECT_EQ(state.pixelsPerEm, 20);
+    EXPECT_EQ(state.cvtUnitScaler.scale, state.unitScaler[0].scale);
+    EXPECT_EQ(state.getInfoTransformBits, 2); // stretched, not rotated
+}
+
+} // namespace scaler_frame_size_test
 } // namespace fontengine::test
