@@ -19,6 +19,18 @@ if(VYR_SANITIZE)
   endif()
 endif()
 
+# ThreadSanitizer, for the tests of code that threads share (workers, locks,
+# safepoints), in a build of its own: it excludes the other sanitizers.
+option(VYR_TSAN "Build with ThreadSanitizer" OFF)
+if(VYR_TSAN)
+  if(VYR_SANITIZE OR VYR_FUZZ)
+    message(FATAL_ERROR "VYR_TSAN excludes VYR_SANITIZE and VYR_FUZZ")
+  endif()
+  add_compile_options(-fsanitize=thread)
+  add_link_options(-fsanitize=thread)
+  add_compile_definitions(VYR_TSAN=1)
+endif()
+
 # Test files per translation unit of a test program's unity build.
 set(VYR_TEST_UNITY_BATCH 8 CACHE STRING "Test files per unity translation unit")
 
