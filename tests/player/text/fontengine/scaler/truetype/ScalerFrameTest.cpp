@@ -165,8 +165,9 @@ TEST(TrueTypeScalerFrame, WorkAreaAbove512000BytesRefused)
         ScalerFrame frame(font);
         frame.open();
         EXPECT_EQ(frame.error, expected) << stack;
-        if (!expected)
+        if (!expected) {
             EXPECT_EQ(frame.output.areaSizes[kWorkArea], 512000u);
+        }
     }
 }
 
@@ -237,8 +238,9 @@ TEST(TrueTypeScalerFrame, UnplaceableTablesCountAsAbsent)
         EXPECT_EQ(lengths.cvt, c.kept.cvt);
         EXPECT_EQ(lengths.fpgm, c.kept.fpgm);
         EXPECT_EQ(lengths.prep, c.kept.prep);
-        if (!c.kept.cvt)
+        if (!c.kept.cvt) {
             EXPECT_EQ(layout.twilightZone, plain.twilightZone);
+        }
     }
 }
 
@@ -378,8 +380,9 @@ TEST(TrueTypeScalerFrame, MaxpAccess)
         frame.open();
         EXPECT_EQ(frame.error, c.expected) << c.name;
         EXPECT_TRUE(frame.service.outstanding.empty()) << c.name;
-        if (!c.expected)
+        if (!c.expected) {
             EXPECT_EQ(frame.key().maxp.maxPoints, 10) << c.name;
+        }
     }
 }
 
@@ -414,8 +417,9 @@ TEST(TrueTypeScalerFrame, FragmentRequests)
         const uint8_t* fragment = fetchScalerFragment(&frame.error, &frame.key(), c.table, c.offset, c.length, c.required);
         EXPECT_EQ(frame.error, c.expected) << c.name;
         EXPECT_EQ(fragment != nullptr, c.served) << c.name;
-        if (fragment)
+        if (fragment) {
             EXPECT_EQ(fragment[0], font.fpgm[c.offset]) << c.name;
+        }
         releaseScalerFragment(&frame.key(), fragment);
         EXPECT_TRUE(frame.service.outstanding.empty()) << c.name;
     }
