@@ -72,6 +72,7 @@ bool PointerInput::send(DisplayNode* node, const char* type, bool bubbles, Displ
     event.stageY = m_sendY;
     event.buttonDown = buttonDown;
     event.touchId = m_sendTouchId;
+    event.gesture = m_sendGesture;
     const bool got = receiver->dispatchPointerEvent(event);
     m_delivered = m_delivered || got;
     return got;
@@ -242,6 +243,10 @@ void PointerInput::pointerMoved(DisplayNode* hit, DisplayNode* target, int32_t k
     }
 }
 
+const PointerInput::TouchNames PointerInput::kTouchNames{"touchOut", "touchRollOut", "touchRollOver", "touchOver"};
+const PointerInput::TouchNames PointerInput::kProximityNames{"proximityOut", "proximityRollOut", "proximityRollOver",
+                                                             "proximityOver"};
+
 bool PointerInput::dispatchTouchEvent(PointerDisplayList& list, const TouchEventData& data, bool* handled)
 {
     if (m_player.paused())
@@ -256,40 +261,87 @@ bool PointerInput::dispatchTouchEvent(PointerDisplayList& list, const TouchEvent
     DisplayNode* target = hit ? hit : list.stage();
     if (!target || !target->scriptObject())
         return false;
+    // The flags are worked in this order; a point the player does not know ends the work.
     const uint8_t flags = data.stageFlags;
-    if (flags & TouchEventData::kBegan) {
-        m_touches[data.id] = TouchState{nullptr, target, data};
-        send(target, "touchBegin", true, nullptr);
-    }
-    if (flags & TouchEventData::kMoved) {
-        const auto state = m_touches.find(data.id);
-        if (state == m_touches.end())
-            return true;
-        state->second.data = data;
-        if (flags == TouchEventData::kMoved)
-            send(target, "touchMove", true, nullptr);
-        touchOverOut(state->second, hit, target);
-    }
-    if (flags & TouchEventData::kEnded) {
-        auto state = m_touches.find(data.id);
-        if (state == m_touches.end())
-            return true;
-        send(target, "touchEnd", true, nullptr);
-        if (target == state->second.began || (hit && hit->tracksAsMenu()))
-            send(target, "touchTap", true, nullptr);
-        // A listener may have ended the point already.
-        state = m_touches.find(data.id);
-        if (state != m_touches.end()) {
-            touchEnd(state->second, hit);
-            m_touches.erase(data.id);
-        }
-    }
+    const bool known = (!(flags & TouchEventData::kBegan) || touchBegan(data, target))
+                       && (!(flags & TouchEventData::kProximityBegin)
+                           || proximity(data, TouchEventData::kProximityBegin, hit, target))
+                       && (!(flags & TouchEventData::kProximityMove)
+                           || proximity(data, TouchEventData::kProximityMove, hit, target))
+                       && (!(flags & TouchEventData::kProximityEnd)
+                           || proximity(data, TouchEventData::kProximityEnd, hit, target))
+                       && (!(flags & TouchEventData::kMoved) || touchMoved(data, flags, hit, target))
+                       && (!(flags & TouchEventData::kEnded) || touchEnded(data, hit, target));
+    if (!known)
+        return true;
     if (handled)
         *handled = m_delivered;
     return m_delivered;
 }
 
-void PointerInput::touchOverOut(TouchState& state, DisplayNode* hit, DisplayNode* target)
+bool PointerInput::touchBegan(const TouchEventData& data, DisplayNode* target)
+{
+    m_touches[data.id] = TouchState{nullptr, target, data};
+    send(target, "touchBegin", true, nullptr);
+    return true;
+}
+
+bool PointerInput::touchMoved(const TouchEventData& data, uint8_t flags, DisplayNode* hit, DisplayNode* target)
+{
+    const auto state = m_touches.find(data.id);
+    if (state == m_touches.end())
+        return false;
+    state->second.data = data;
+    if (flags == TouchEventData::kMoved)
+        send(target, "touchMove", true, nullptr);
+    // A listener may have ended the point meanwhile.
+    const auto still = m_touches.find(data.id);
+    if (still != m_touches.end())
+        overOut(still->second, hit, target, kTouchNames);
+    return true;
+}
+
+bool PointerInput::touchEnded(const TouchEventData& data, DisplayNode* hit, DisplayNode* target)
+{
+    auto state = m_touches.find(data.id);
+    if (state == m_touches.end())
+        return false;
+    send(target, "touchEnd", true, nullptr);
+    state = m_touches.find(data.id);
+    if (state != m_touches.end() && (target == state->second.began || (hit && hit->tracksAsMenu())))
+        send(target, "touchTap", true, nullptr);
+    state = m_touches.find(data.id);
+    if (state != m_touches.end()) {
+        endStep(state->second, hit, kTouchNames);
+        m_touches.erase(data.id);
+    }
+    return true;
+}
+
+bool PointerInput::proximity(const TouchEventData& data, uint8_t flag, DisplayNode* hit, DisplayNode* target)
+{
+    if (flag == TouchEventData::kProximityBegin) {
+        m_proximity = TouchState{nullptr, target, data};
+        m_hasProximity = true;
+        send(target, "proximityBegin", true, nullptr);
+        return true;
+    }
+    if (!m_hasProximity)
+        return false;
+    if (flag == TouchEventData::kProximityMove) {
+        send(target, "proximityMove", true, nullptr);
+        m_proximity.data = data;
+        overOut(m_proximity, hit, target, kProximityNames);
+        return true;
+    }
+    send(target, "proximityEnd", true, nullptr);
+    endStep(m_proximity, hit, kProximityNames);
+    m_proximity = TouchState();
+    m_hasProximity = false;
+    return true;
+}
+
+void PointerInput::overOut(TouchState& state, DisplayNode* hit, DisplayNode* target, const TouchNames& names)
 {
     DisplayNode* previous = state.under;
     if (hit == previous)
@@ -299,22 +351,55 @@ void PointerInput::touchOverOut(TouchState& state, DisplayNode* hit, DisplayNode
     trimChains(older, newer);
     state.under = hit;
     if (previous && previous->scriptObject()) {
-        send(previous, "touchOut", true, hit);
-        sendAlong(older, "touchRollOut", hit, false);
+        // The primary touch lands where the pointer hovered: the hover leaves first.
+        const bool hoverLeaves = &names == &kTouchNames && state.data.primaryPoint && m_hasProximity
+                                 && m_proximity.under == previous;
+        if (hoverLeaves) {
+            send(previous, "proximityOut", true, hit);
+            m_proximity.under = nullptr;
+        }
+        send(previous, names.out, true, hit);
+        for (DisplayNode* node : older) {
+            if (hoverLeaves)
+                send(node, "proximityRollOut", false, hit);
+            send(node, names.rollOut, false, hit);
+        }
     }
     if (hit && target->scriptObject()) {
-        sendAlong(newer, "touchRollOver", previous, false);
-        send(target, "touchOver", true, previous);
+        sendAlong(newer, names.rollOver, previous, false);
+        send(target, names.over, true, previous);
     }
 }
 
-void PointerInput::touchEnd(TouchState& state, DisplayNode* hit)
+void PointerInput::endStep(TouchState& state, DisplayNode* hit, const TouchNames& names)
 {
     DisplayNode* under = state.under;
     if (!under || !under->scriptObject())
         return;
-    send(under, "touchOut", true, nullptr);
-    sendAlong(under->onStage() ? chainOf(under) : Chain(), "touchRollOut", hit, false);
+    send(under, names.out, true, nullptr);
+    sendAlong(under->onStage() ? chainOf(under) : Chain(), names.rollOut, hit, false);
+}
+
+bool PointerInput::dispatchGestureEvent(PointerDisplayList& list, const GestureEventData& data, bool* handled)
+{
+    if (m_player.paused())
+        return false;
+    m_delivered = false;
+    if (data.phase == 0)
+        m_gestureTarget = nullptr;
+    if (!m_gestureTarget) {
+        DisplayNode* hit = list.hitTest(data.x, data.y);
+        m_gestureTarget = hit ? hit : list.stage();
+    }
+    m_sendX = data.x;
+    m_sendY = data.y;
+    m_sendTouchId = 0;
+    m_sendGesture = &data;
+    send(m_gestureTarget, data.type, true, nullptr);
+    m_sendGesture = nullptr;
+    if (handled)
+        *handled = m_delivered;
+    return m_delivered;
 }
 
 void PointerInput::startDrag(DisplayNode* node, bool lockCenter, bool hasBounds, int32_t left, int32_t top,
@@ -386,12 +471,22 @@ void PointerInput::forget(const DisplayNode* node)
         if (*slot == node)
             *slot = nullptr;
     }
-    for (auto& [id, state] : m_touches) {
-        if (state.under == node)
-            state.under = nullptr;
-        if (state.began == node)
-            state.began = nullptr;
+    if (m_gestureTarget == node)
+        m_gestureTarget = nullptr;
+    for (TouchState* state : touchStates()) {
+        if (state->under == node)
+            state->under = nullptr;
+        if (state->began == node)
+            state->began = nullptr;
     }
+}
+
+std::vector<PointerInput::TouchState*> PointerInput::touchStates()
+{
+    std::vector<TouchState*> states{&m_proximity};
+    for (auto& [id, state] : m_touches)
+        states.push_back(&state);
+    return states;
 }
 
 void PointerInput::clear()
@@ -402,6 +497,9 @@ void PointerInput::clear()
     m_middle = ButtonState();
     m_lastClickTime = 0;
     m_touches.clear();
+    m_proximity = TouchState();
+    m_hasProximity = false;
+    m_gestureTarget = nullptr;
     m_dragTarget = nullptr;
 }
 

@@ -21,6 +21,9 @@ struct TouchEventData {
     static constexpr uint8_t kMoved = 1;
     static constexpr uint8_t kBegan = 2;
     static constexpr uint8_t kEnded = 4;
+    static constexpr uint8_t kProximityMove = 8;
+    static constexpr uint8_t kProximityBegin = 16;
+    static constexpr uint8_t kProximityEnd = 32;
 
     uint64_t timestamp = 0;
     int32_t id = 0;
@@ -29,6 +32,19 @@ struct TouchEventData {
     float y = 0;
     float pressure = 0;
     uint8_t stageFlags = 0;
+};
+
+// A recognised gesture; phase 0 starts a new one.
+struct GestureEventData {
+    const char* type = nullptr;
+    int32_t x = 0;
+    int32_t y = 0;
+    float scaleX = 1;
+    float scaleY = 1;
+    float rotation = 0;
+    float offsetX = 0;
+    float offsetY = 0;
+    int32_t phase = 0;
 };
 
 class PointerInput {
@@ -56,6 +72,8 @@ public:
     bool dispatchMouseEvent(PointerDisplayList& list, int32_t kind, int32_t x, int32_t y, int32_t clickCount,
                             bool* handled);
     bool dispatchTouchEvent(PointerDisplayList& list, const TouchEventData& data, bool* handled);
+    // A gesture keeps its target until a new one starts.
+    bool dispatchGestureEvent(PointerDisplayList& list, const GestureEventData& data, bool* handled);
 
     void startDrag(DisplayNode* node, bool lockCenter, bool hasBounds, int32_t left, int32_t top, int32_t right,
                    int32_t bottom);
@@ -97,8 +115,23 @@ private:
                  bool forgetPressed);
     void pointerMoved(DisplayNode* hit, DisplayNode* target, int32_t kind);
 
-    void touchOverOut(TouchState& state, DisplayNode* hit, DisplayNode* target);
-    void touchEnd(TouchState& state, DisplayNode* hit);
+    // The event names of touch points and of the hovering pointer.
+    struct TouchNames {
+        const char* out;
+        const char* rollOut;
+        const char* rollOver;
+        const char* over;
+    };
+    static const TouchNames kTouchNames;
+    std::vector<TouchState*> touchStates();
+    static const TouchNames kProximityNames;
+
+    bool touchBegan(const TouchEventData& data, DisplayNode* target);
+    bool touchMoved(const TouchEventData& data, uint8_t flags, DisplayNode* hit, DisplayNode* target);
+    bool touchEnded(const TouchEventData& data, DisplayNode* hit, DisplayNode* target);
+    bool proximity(const TouchEventData& data, uint8_t flag, DisplayNode* hit, DisplayNode* target);
+    void overOut(TouchState& state, DisplayNode* hit, DisplayNode* target, const TouchNames& names);
+    void endStep(TouchState& state, DisplayNode* hit, const TouchNames& names);
 
     CorePlayer& m_player;
     DisplayNode* m_under = nullptr;
@@ -107,6 +140,11 @@ private:
     ButtonState m_middle;
     int32_t m_lastClickTime = 0;
     std::map<int32_t, TouchState> m_touches;
+    // The hovering pointer, between its proximity begin and end.
+    TouchState m_proximity;
+    bool m_hasProximity = false;
+    DisplayNode* m_gestureTarget = nullptr;
+    const GestureEventData* m_sendGesture = nullptr;
     int32_t m_x = 0;
     int32_t m_y = 0;
     int32_t m_sendX = 0;

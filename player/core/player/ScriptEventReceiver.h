@@ -16,6 +16,7 @@ class Toplevel;
 namespace coreplayer {
 
 class AccessContext;
+struct GestureEventData;
 
 enum class BroadcastType : int32_t {
     EnterFrame,
@@ -51,6 +52,8 @@ struct PointerEvent {
     bool buttonDown = false;
     // The touch point, for a touch event.
     int32_t touchId = 0;
+    // The gesture's record, for a gesture event.
+    const GestureEventData* gesture = nullptr;
 };
 
 class ScriptEventReceiver {

@@ -204,6 +204,53 @@ TEST_F(PointerInputTest, TouchesBeginMoveAndTapWhereTheyBegan)
     EXPECT_TRUE(log.empty());
 }
 
+TEST_F(PointerInputTest, HoverRollsWithProximityEventsAndLeavesBeforeThePrimaryTouch)
+{
+    auto point = [&](int32_t id, uint8_t flags, PointerNode& at, bool primary = false) {
+        TouchEventData data;
+        data.id = id;
+        data.primaryPoint = primary;
+        data.stageFlags = flags;
+        data.x = static_cast<float>(at.x0 + 1);
+        data.y = static_cast<float>(at.y0 + 1);
+        return input().dispatchTouchEvent(list, data, nullptr);
+    };
+    EXPECT_TRUE(point(0, TouchEventData::kProximityMove, a)) << "no hover yet: taken as handled";
+    EXPECT_TRUE(log.empty());
+    point(0, TouchEventData::kProximityBegin, a);
+    point(0, TouchEventData::kProximityMove, a);
+    EXPECT_EQ(log, (PointerLog{"a proximityBegin", "a proximityMove", "a proximityRollOver", "p proximityRollOver",
+                               "a proximityOver"}));
+    point(1, TouchEventData::kBegan | TouchEventData::kMoved, a, true);
+    log.clear();
+    point(1, TouchEventData::kMoved, b, true);
+    EXPECT_EQ(log, (PointerLog{"b touchMove", "a proximityOut b", "a touchOut b", "a proximityRollOut b",
+                               "a touchRollOut b", "b touchRollOver a", "b touchOver a"}));
+    log.clear();
+    point(0, TouchEventData::kProximityEnd, b);
+    EXPECT_EQ(log, (PointerLog{"b proximityEnd"})) << "the hover already left a";
+}
+
+TEST_F(PointerInputTest, GestureKeepsItsTargetUntilANewOneStarts)
+{
+    struct Step {
+        int32_t phase;
+        PointerNode* at;
+        const char* line;
+    };
+    const Step steps[] = {{0, &a, "a gestureZoom"}, {1, &b, "a gestureZoom"}, {0, &b, "b gestureZoom"}};
+    for (const Step& s : steps) {
+        GestureEventData data;
+        data.type = "gestureZoom";
+        data.phase = s.phase;
+        data.x = s.at->x0 + 1;
+        data.y = s.at->y0 + 1;
+        log.clear();
+        EXPECT_TRUE(input().dispatchGestureEvent(list, data, nullptr));
+        EXPECT_EQ(log, PointerLog{s.line}) << s.phase;
+    }
+}
+
 TEST_F(PointerInputTest, BoundedDragKeepsTheObjectInItsRectangle)
 {
     struct Case {
