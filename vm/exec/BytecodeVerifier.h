@@ -110,6 +110,9 @@ private:
     bool applyMemoryRule(int32_t pc, uint8_t opcode);
 
     void callProperty(int32_t pc, uint8_t opcode, uint32_t nameIndex, int32_t argc);
+    MethodInfo* methodOf(Traits* type, uint32_t dispatchId);
+    // The dispatch id of the typed "_" twin that serves the call, or ~0.
+    uint32_t underscoredMethod(Traits* type, const Multiname& name, int32_t argc);
     bool bindCallToMethod(int32_t pc, uint8_t opcode, Traits* type, uint32_t dispatchId, int32_t argc);
     bool bindCallToClass(int32_t pc, uint8_t opcode, Traits* type, uint32_t slot, int32_t argc);
     void getProperty(int32_t pc, uint32_t nameIndex);

@@ -8,6 +8,7 @@
 #include "vm/core/MethodInfo.h"
 #include "vm/core/MethodSignature.h"
 #include "vm/core/Multiname.h"
+#include "vm/core/MultinameHashtable.h"
 #include "vm/core/Opcodes.h"
 #include "vm/core/String.h"
 #include "vm/core/Toplevel.h"
@@ -44,6 +45,8 @@ constexpr int32_t kErrCorruptAbc = 1107;
 constexpr int32_t kErrMissingFlag = 1113;
 constexpr int32_t kErrNoGlobalScope = 1114;
 constexpr int32_t kErrHasnext2Registers = 1124;
+
+constexpr uint32_t kNoMethod = ~uint32_t(0);
 
 bool isLoadOpcode(uint8_t opcode) { return opcode >= OP_li8 && opcode <= OP_lf64; }
 
@@ -625,7 +628,7 @@ bool BytecodeVerifier::applyCallRule(int32_t pc, uint8_t opcode, const uint32_t*
         Traits* result = nullptr;
         const Binding b = bindingOf(base, name);
         if (isMethodBinding(b)) {
-            MethodInfo* callee = base->getBindings()->method(methodIdOf(b));
+            MethodInfo* callee = methodOf(base, methodIdOf(b));
             if (!callee)
                 failVerification(kErrCorruptAbc);
             if (!callee->isResolved())
@@ -792,10 +795,15 @@ void BytecodeVerifier::callProperty(int32_t pc, uint8_t opcode, uint32_t nameInd
     const Binding b = parts == 0 ? bindingOf(objectType, name) : kBindingNone;
     Traits* result = nullptr;
     bool bound = false;
-    if (isMethodBinding(b)) {
+    const uint32_t fastId = parts == 0 ? underscoredMethod(objectType, name, argc) : kNoMethod;
+    if (fastId != kNoMethod) {
+        bound = bindCallToMethod(pc, opcode, objectType, fastId, argc);
+        if (bound)
+            result = methodOf(objectType, fastId)->getMethodSignature()->returnType();
+    } else if (isMethodBinding(b)) {
         bound = bindCallToMethod(pc, opcode, objectType, methodIdOf(b), argc);
         if (bound)
-            result = objectType->getBindings()->method(methodIdOf(b))->getMethodSignature()->returnType();
+            result = methodOf(objectType, methodIdOf(b))->getMethodSignature()->returnType();
     } else if (bindingKind(b) == BindingKind::ConstSlot && argc == 1) {
         bound = bindCallToClass(pc, opcode, objectType, slotIndexOf(b), argc);
         if (bound)
@@ -811,9 +819,18 @@ void BytecodeVerifier::callProperty(int32_t pc, uint8_t opcode, uint32_t nameInd
         push(result, resultNotNull);
 }
 
+// Only a resolved type has its methods in its bindings.
+MethodInfo* BytecodeVerifier::methodOf(Traits* type, uint32_t dispatchId)
+{
+    if (!type->isResolved())
+        return nullptr;
+    const TraitsBindings* bindings = type->getBindings();
+    return dispatchId < bindings->methodCount() ? bindings->method(dispatchId) : nullptr;
+}
+
 bool BytecodeVerifier::bindCallToMethod(int32_t pc, uint8_t opcode, Traits* type, uint32_t dispatchId, int32_t argc)
 {
-    MethodInfo* callee = type->getBindings()->method(dispatchId);
+    MethodInfo* callee = methodOf(type, dispatchId);
     if (!callee)
         return false;
     if (!callee->isResolved())
@@ -831,6 +848,44 @@ bool BytecodeVerifier::bindCallToMethod(int32_t pc, uint8_t opcode, Traits* type
     if (opcode == OP_callpropvoid)
         report(pc, OP_pop, nullptr);
     return true;
+}
+
+// Math and String keep typed twins of some methods under the name with a
+// "_" before it: a Math twin serves numeric arguments of its exact count, a
+// String twin arguments of its declared types.
+uint32_t BytecodeVerifier::underscoredMethod(Traits* type, const Multiname& name, int32_t argc)
+{
+    const bool isMath = type && type == m_core->builtinTraits().classTraits(BuiltinTraits::ClassType::Math);
+    const bool isString = type && type == m_types.string;
+    if ((!isMath && !isString) || !name.name())
+        return kNoMethod;
+    String* underscored = m_core->internStringObject(m_core->concatStrings(m_core->internCString("_"), name.name()));
+    Namespace* found = nullptr;
+    TraitsBindings* bindings = type->getBindings();
+    const Binding b = bindings->names().getName(underscored, found);
+    MethodInfo* twin = isMethodBinding(b) ? methodOf(type, methodIdOf(b)) : nullptr;
+    if (!twin)
+        return kNoMethod;
+    if (!twin->isResolved())
+        twin->resolveSignature(m_toplevel);
+    const MethodSignature* s = twin->getMethodSignature();
+    TypeFrame& f = *m_frame;
+    if (isMath) {
+        if (argc != s->paramCount())
+            return kNoMethod;
+        for (int32_t i = 1; i <= argc; ++i) {
+            if (!isNumeric(f.peek(argc - i).traits))
+                return kNoMethod;
+        }
+        return methodIdOf(b);
+    }
+    if (argc < s->requiredParamCount() || argc > s->paramCount())
+        return kNoMethod;
+    for (int32_t i = 1; i <= argc; ++i) {
+        if (f.peek(argc - i).traits != s->paramType(i))
+            return kNoMethod;
+    }
+    return methodIdOf(b);
 }
 
 // A call of a builtin class is its conversion; a call of another class
@@ -965,9 +1020,8 @@ Traits* BytecodeVerifier::staticScopeSearch(int32_t pc, uint8_t opcode, uint32_t
             return type;
         }
     }
-    const bool strict = opcode != OP_findproperty;
-    reportWithOperand(pc, dynamic ? opcode : (strict ? OP_findpropglobalstrict : OP_findpropglobal),
-                      int32_t(nameIndex), m_types.object);
+    const uint8_t globalForm = opcode == OP_findproperty ? uint8_t(OP_findpropglobal) : uint8_t(OP_findpropglobalstrict);
+    reportWithOperand(pc, dynamic ? opcode : globalForm, int32_t(nameIndex), m_types.object);
     popRuntimeParts(name);
     push(m_types.object, true);
     return m_types.object;
@@ -1085,7 +1139,7 @@ Traits* BytecodeVerifier::bindingType(Traits* type, uintptr_t binding)
     if (isSlotBinding(binding))
         return bindings->slotType(slotIndexOf(binding));
     if (hasGetter(binding)) {
-        MethodInfo* getter = bindings->method(getterIdOf(binding));
+        MethodInfo* getter = methodOf(type, getterIdOf(binding));
         if (!getter)
             return nullptr;
         if (!getter->isResolved())

@@ -304,7 +304,8 @@ void ExecutionManager::prepareMethodForExecution(MethodInfo* method, Toplevel* t
                                                  VerifierListener* listener)
 {
     VerifyAllStage verifyAll(listener, method->pool(), this);
-    VerifierListener* chain = m_queues ? static_cast<VerifierListener*>(&verifyAll) : listener;
+    // Read again after the long jump: kept in memory.
+    VerifierListener* volatile chain = m_queues ? static_cast<VerifierListener*>(&verifyAll) : listener;
     TryFrame frame;
     frame.enter(m_core);
     frame.setKind(TryFrame::kTransparent);

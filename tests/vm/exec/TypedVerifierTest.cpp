@@ -199,6 +199,28 @@ TEST_F(TypedVerifierTest, CallsAreReportedInTheirEarlyBoundForm)
     EXPECT_EQ(call("caller", {str("5")}), intAtom(12));
 }
 
+// Math and String calls whose argument types fit are bound to their typed
+// "_" twins.
+TEST_F(TypedVerifierTest, MathAndStringCallsBindTheirTypedTwins)
+{
+    CodeBuilder code;
+    code.op(OP_getlex, {name("Math")}).op(OP_getlocal1).pushbyte(2).op(OP_callproperty, {name("min"), 2}).op(OP_pop);
+    code.op(OP_pushstring, {abc.string("abc")}).op(OP_pushstring, {abc.string("b")});
+    code.op(OP_callproperty, {name("indexOf"), 1}).op(OP_returnvalue);
+    const uint32_t index = function("twins", {"Number"}, "", code);
+    load();
+    // The run makes the Math class, whose type binds only once resolved.
+    EXPECT_EQ(call("twins", {number(5)}), intAtom(1));
+
+    TypedRecordingListener listener;
+    verifyWith(index, &listener);
+    std::vector<std::string> callees;
+    for (MethodInfo* callee : listener.callees)
+        callees.push_back(text(callee->qualifiedName()));
+    const std::vector<std::string> expected = {"Math$/_min", "String/_indexOf"};
+    EXPECT_EQ(callees, expected);
+}
+
 // The scope of a function is fixed where its code creates it, before it
 // runs; the run-time chain of its closure keeps those types.
 TEST_F(TypedVerifierTest, NewfunctionRecordsTheFunctionsScopeTypes)
