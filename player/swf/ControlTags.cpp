@@ -4,6 +4,7 @@
 #include "player/display/DisplayList.h"
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
+#include "player/swf/ActionList.h"
 #include "player/swf/CharacterPlacer.h"
 #include "player/swf/FilterList.h"
 #include "player/swf/PlaceInfo.h"
@@ -81,6 +82,12 @@ void ControlTags::run(ScriptThread& thread, int32_t code)
         return;
     case kSetTabIndex:
         setTabIndex(thread);
+        return;
+    case kDoAction:
+        doAction(thread);
+        return;
+    case kDoInitAction:
+        doInitAction(thread);
         return;
     default:
         if (ScriptCodeTags::isCodeTag(code))
@@ -228,6 +235,44 @@ void ControlTags::setBackgroundColor(ScriptThread& thread)
     const uint32_t color = thread.stream().readRgb(false) & 0xffffff;
     if (DisplayList* list = thread.displayList())
         list->setBackgroundColor(static_cast<int32_t>(color), thread.level());
+}
+
+// Script movies run no older-engine actions; a seek passes over them.
+void ControlTags::doAction(ScriptThread& thread)
+{
+    ScriptPlayer* movie = thread.movie();
+    TagDispatchHost* host = movie->tagHost();
+    if ((thread.flags() & ScriptThread::kSeeking) || movie->runsScript3() || !host)
+        return;
+    host->actionHook(thread);
+    const SwfStream& stream = thread.stream();
+    ActionList::Queued body;
+    body.actions = stream.data() + stream.position();
+    body.filePosition = stream.position() + thread.fileOffset();
+    body.target = &thread;
+    body.length = stream.tagEnd() - stream.position();
+    host->frameActions()->queueActions(*host, body);
+}
+
+// Once per sprite definition, seeking or not.
+void ControlTags::doInitAction(ScriptThread& thread)
+{
+    ScriptPlayer* movie = thread.movie();
+    TagDispatchHost* host = movie->tagHost();
+    if (movie->runsScript3() || !host)
+        return;
+    SwfStream& stream = thread.stream();
+    SCharacter* sprite = movie->findCharacter(stream.readU16());
+    constexpr uint8_t kInitActionsRun = 0x1;
+    if (!sprite || sprite->kind != SCharacter::kSprite || (sprite->sprite.spriteFlags & kInitActionsRun) || !movie->player())
+        return;
+    ActionList::Queued body;
+    body.actions = stream.data() + stream.position();
+    body.filePosition = stream.position() + thread.fileOffset();
+    body.target = &thread;
+    body.length = stream.tagEnd() - stream.position();
+    host->initActions()->queueActions(*host, body);
+    sprite->sprite.spriteFlags |= kInitActionsRun;
 }
 
 void ControlTags::setTabIndex(ScriptThread& thread)

@@ -19,9 +19,11 @@ public:
         kPlaceObject = 4,
         kRemoveObject = 5,
         kSetBackgroundColor = 9,
+        kDoAction = 12,
         kPlaceObject2 = 26,
         kRemoveObject2 = 28,
         kFrameLabel = 43,
+        kDoInitAction = 59,
         kSetTabIndex = 66,
         kPlaceObject3 = 70,
         kPlaceObject4 = 94,
@@ -40,6 +42,8 @@ private:
     static void removeObject(ScriptThread& thread, int32_t code);
     static void setBackgroundColor(ScriptThread& thread);
     static void setTabIndex(ScriptThread& thread);
+    static void doAction(ScriptThread& thread);
+    static void doInitAction(ScriptThread& thread);
 };
 
 } // namespace coreplayer

@@ -12,8 +12,11 @@
 
 namespace coreplayer {
 
+class ActionList;
+class ClipActionList;
 class DisplayList;
 class SObject;
+class TimelineScriptObject;
 class SceneInfo;
 class ScriptPlayer;
 struct SCharacter;
@@ -95,6 +98,16 @@ public:
     void play(bool rewindAtEnd);
     void stop();
     void gotoFrame(int32_t frame);
+    // The frame of the first label with the name at or after fromFrame, -1
+    // when the arrived data ends first.
+    int32_t findFrameLabel(const char* name, int32_t fromFrame);
+
+    // ---- Clip events (ScriptThreadEvents.cpp) -----------------------------------
+
+    // Runs the timeline's clip actions for the event, goes to a button-style
+    // state frame and queues the script handler; whether a handler was queued.
+    bool handleClipEvent(uint32_t event, int32_t eventArg, bool upState, int32_t eventArg2, ActionList* actionList);
+    uint32_t clipEventMask() const { return m_clipEventMask; }
 
     // A movie is the timeline of its own main frames.
     bool isMainTimeline() const { return m_movie == reinterpret_cast<const ScriptPlayer*>(this); }
@@ -107,6 +120,13 @@ public:
     // forgotten; the collector frees the rest.
     void destroySpriteTimeline();
     bool timelineDestroyed() const { return m_timelineDestroyed; }
+
+    // The older engine's object of the timeline, and the clip-action list of
+    // a sprite placed with clip actions; null when none.
+    TimelineScriptObject* scriptObject() const { return m_scriptObject; }
+    void setScriptObject(TimelineScriptObject* object) { m_scriptObject = object; }
+    ClipActionList* clipActions() const { return m_clipActions; }
+    void setClipActions(ClipActionList* list) { m_clipActions = list; }
 
     // The index of the timeline's entry in its player's registry; 0 also
     // when not registered.
@@ -147,6 +167,9 @@ protected:
     int32_t m_waitedFrame = 0;
     int32_t m_level = 0;
     const char* m_frameLabel = nullptr;
+    TimelineScriptObject* m_scriptObject = nullptr;
+    ClipActionList* m_clipActions = nullptr;
+    uint32_t m_clipEventMask = 0;
     int32_t m_codeTagStart = -1;
     HashTable m_codeTagsDone;
 

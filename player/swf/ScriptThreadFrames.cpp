@@ -6,6 +6,7 @@
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
 #include "player/swf/CharacterPlacer.h"
+#include "player/swf/ClipEvents.h"
 #include "player/swf/PlaceInfo.h"
 #include "player/swf/ScriptPlayer.h"
 #include "player/swf/ScriptThread.h"
@@ -116,7 +117,10 @@ void ScriptThread::advanceFrame(int32_t frames)
         m_flags &= ~kSkipNextAdvance;
         return;
     }
-    if ((m_flags & kFramesSuppressed) || !isPlaying())
+    if (m_flags & kFramesSuppressed)
+        return;
+    handleClipEvent(ClipEvents::kEnterFrame, 0, false, 0, nullptr);
+    if (!isPlaying())
         return;
     int32_t target = m_currentFrame + frames;
     if (isMainTimeline())

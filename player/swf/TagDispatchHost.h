@@ -8,11 +8,16 @@
 
 #include <cstdint>
 
+#include "vm/gc/GCRoot.h"
+
 namespace coreplayer {
 
+class ActionList;
 class CorePlayer;
+class SecurityContext;
 class SObject;
 class ScriptPlayer;
+class ScriptThread;
 struct SCharacter;
 
 class TagDispatchHost {
@@ -24,8 +29,8 @@ public:
         "Your application is attempting to run uncompiled script code, probably due to the use of an embedded SWF. "
         "This is unsupported on iOS. The developer documentation of the runtime explains how to compile it ahead of time.";
 
-    explicit TagDispatchHost(CorePlayer* player) : m_player(player) {}
-    virtual ~TagDispatchHost() = default;
+    explicit TagDispatchHost(CorePlayer* player);
+    virtual ~TagDispatchHost();
     TagDispatchHost(const TagDispatchHost&) = delete;
     TagDispatchHost& operator=(const TagDispatchHost&) = delete;
 
@@ -60,6 +65,19 @@ public:
     int32_t nextInstanceNumber() { return ++m_instanceCount; }
     int32_t nextRootNumber() { return ++m_rootCount; }
 
+    // ---- Older-engine actions ----------------------------------------------------
+
+    // The player's four action lists, made with the host on the player's collector.
+    ActionList* initActions() const { return m_lists.init; }
+    ActionList* loadActions() const { return m_lists.load; }
+    ActionList* frameActions() const { return m_lists.frame; }
+    ActionList* earlyActions() const { return m_lists.early; }
+    // The context of the script running now; null outside script.
+    virtual SecurityContext* currentSecurityContext() const { return nullptr; }
+    virtual bool buildingGlobalObject() const { return false; }
+    // The DoAction hook of the debugger, told before a body is queued.
+    virtual void actionHook(ScriptThread& thread) {}
+
     // ---- Platform --------------------------------------------------------------------
 
     // Asked about movies whose FileAttributes name newer content; true blocks them.
@@ -88,6 +106,14 @@ private:
     ScriptPlayer* m_rootMovie = nullptr;
     int32_t m_debuggerMode = kUndecided;
     int32_t m_instanceCount = 0;
+    // The host is no collector object: a root holds the lists.
+    struct Lists {
+        ActionList* init = nullptr;
+        ActionList* load = nullptr;
+        ActionList* frame = nullptr;
+        ActionList* early = nullptr;
+    } m_lists;
+    TVgc::GCRoot m_listsRoot;
     int32_t m_rootCount = 0;
 };
 
