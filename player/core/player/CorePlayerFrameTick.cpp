@@ -37,8 +37,10 @@ void CorePlayer::runTick(bool pacing)
         if (due)
             advanceFrame();
         scheduleRender();
-        if (due)
+        if (due) {
             adaptQuality();
+            m_broadcasts.updateThrottleState(movieFrameRate());
+        }
     }
     --m_doPlayDepth;
 }

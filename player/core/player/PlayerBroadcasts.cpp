@@ -1,6 +1,7 @@
 #include "player/core/player/PlayerBroadcasts.h"
 
 #include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <cstring>
 #include <optional>
@@ -22,6 +23,8 @@ namespace {
 constexpr int32_t kLastUncountedRenderVersion = 9;
 // From the next version on a stage resize is followed by the render broadcast.
 constexpr int32_t kLastResizeWithoutRender = 11;
+constexpr int32_t kThrottled = 1;
+constexpr int32_t kRunning = 2;
 
 bool mutualAccess(const AccessContext* a, const AccessContext* b)
 {
@@ -81,6 +84,40 @@ void PlayerBroadcasts::deliver(ScriptEventReceiver* receiver, const BroadcastEve
     frame.resumeInCatch();
     frame.leave();
     core->reportUncaughtError(record, receiver->toplevel());
+}
+
+void PlayerBroadcasts::dispatchFrameLabelEvents()
+{
+    std::optional<ScriptTimeoutGuard> timeLimit;
+    if (m_player.vmCore())
+        timeLimit.emplace(m_player.vmCore());
+    for (const BroadcastRegistry::Entry& entry : m_frameLabels.snapshot()) {
+        if (!m_frameLabels.stillRegistered(entry))
+            continue;
+        auto* label = static_cast<FrameLabelReceiver*>(entry.receiver);
+        if (label->labelFrame() + label->sceneOffset() == label->clipCurrentFrame())
+            deliver(label, BroadcastEvent{BroadcastType::FrameLabel});
+    }
+}
+
+void PlayerBroadcasts::requestThrottleState(int32_t state, double frameRate)
+{
+    m_requestedThrottleState = state;
+    m_throttleFrameRate = frameRate;
+}
+
+void PlayerBroadcasts::updateThrottleState(double movieFrameRate)
+{
+    const bool haveScript = m_player.vmCore() != nullptr;
+    if (m_requestedThrottleState == kRunning) {
+        if (m_throttleState == kThrottled && haveScript)
+            broadcastThrottle("resume", movieFrameRate);
+        m_throttleState = kRunning;
+    } else if (m_requestedThrottleState == kThrottled) {
+        if (m_throttleState != kThrottled && haveScript)
+            broadcastThrottle("throttle", std::floor(m_throttleFrameRate));
+        m_throttleState = kThrottled;
+    }
 }
 
 void PlayerBroadcasts::broadcastThrottle(const char* state, double targetFrameRate)
@@ -198,7 +235,7 @@ void PlayerBroadcasts::dispatchAllComplete(ScriptEventReceiver* target)
 void PlayerBroadcasts::clear()
 {
     for (BroadcastRegistry* registry : {&m_enterFrame, &m_exitFrame, &m_frameConstructed, &m_activate, &m_deactivate,
-                                        &m_throttle, &m_allComplete})
+                                        &m_throttle, &m_allComplete, &m_frameLabels})
         registry->clear();
     m_renderRecords.clear();
     m_invalidations.clear();

@@ -30,6 +30,10 @@ public:
     void broadcastEnterFrame() { broadcast(BroadcastType::EnterFrame); }
     void broadcastExitFrame() { broadcast(BroadcastType::ExitFrame); }
     void broadcastFrameConstructed() { broadcast(BroadcastType::FrameConstructed); }
+    // "frameLabel" to each registered label whose clip stands on its frame.
+    void dispatchFrameLabelEvents();
+    void addFrameLabel(FrameLabelReceiver* label) { m_frameLabels.add(label); }
+    void removeFrameLabel(FrameLabelReceiver* label) { m_frameLabels.remove(label); }
     void broadcastActivation(bool active) { broadcast(active ? BroadcastType::Activate : BroadcastType::Deactivate); }
     // A "resume" is sent only after another state: the first one, and one
     // of two in a row.
@@ -52,6 +56,11 @@ public:
 
     // The player resets.
     void clear();
+
+    // The throttle state reported to script and the one a platform asks
+    // for: 1 throttled, 2 running. The tick reports a change.
+    void requestThrottleState(int32_t state, double frameRate);
+    void updateThrottleState(double movieFrameRate);
     int32_t renderListenerCount() const { return static_cast<int32_t>(m_renderRecords.size()); }
 
 private:
@@ -77,10 +86,14 @@ private:
     BroadcastRegistry m_deactivate;
     BroadcastRegistry m_throttle;
     BroadcastRegistry m_allComplete;
+    BroadcastRegistry m_frameLabels;
     std::vector<RenderRecord> m_renderRecords;
     std::vector<const AccessContext*> m_invalidations;
     bool m_inRenderBroadcast = false;
     bool m_throttleResumeArmed = true;
+    int32_t m_throttleState = 0;
+    int32_t m_requestedThrottleState = 0;
+    double m_throttleFrameRate = 0;
 };
 
 } // namespace coreplayer

@@ -121,11 +121,11 @@ void QueuedActions::execute()
         core->raiseException(record);
 }
 
-// Frame labels join with the movie clips' label lists.
 void QueuedActions::runFrame()
 {
     runConstructions();
     m_player.broadcasts().broadcastFrameConstructed();
+    m_player.broadcasts().dispatchFrameLabelEvents();
     runFrameScripts();
     m_player.broadcasts().broadcastExitFrame();
     m_working.swap(m_roots);

@@ -28,6 +28,7 @@ enum class BroadcastType : int32_t {
     Throttle,
     AllComplete,
     Resize,
+    FrameLabel,
 };
 
 class ScriptEventReceiver;
@@ -68,6 +69,17 @@ public:
     virtual razuvez::Toplevel* toplevel() const { return nullptr; }
     // A render event reaches only dispatchers on the stage.
     virtual bool onStage() const { return true; }
+};
+
+// A label of a clip's timeline that hears "frameLabel" when its clip
+// reaches it: its frame counted from 1 within its scene, and the scene's
+// first frame counted from 0 in the clip (0 without a scene).
+class FrameLabelReceiver : public ScriptEventReceiver {
+public:
+    virtual int32_t labelFrame() const = 0;
+    virtual int32_t sceneOffset() const = 0;
+    // The clip's current frame counted from 1; 1 when the clip is gone or has no timeline.
+    virtual int32_t clipCurrentFrame() const = 0;
 };
 
 } // namespace coreplayer

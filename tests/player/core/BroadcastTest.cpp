@@ -25,6 +25,7 @@ const char* broadcastName(BroadcastType type)
     case BroadcastType::Throttle: return "throttle";
     case BroadcastType::AllComplete: return "allComplete";
     case BroadcastType::Resize: return "resize";
+    case BroadcastType::FrameLabel: return "frameLabel";
     }
     return "?";
 }
@@ -268,6 +269,55 @@ TEST_F(BroadcastTest, AllCompleteNeedsContentThatMayHearIt)
     broadcasts().addAllCompleteListener(&listener);
     broadcasts().dispatchAllComplete(&loaded);
     EXPECT_EQ(log, (BroadcastLog{"l allComplete"}));
+}
+
+// A frame label of a clip standing on the given frame.
+class LabelReceiver : public FrameLabelReceiver {
+public:
+    LabelReceiver(BroadcastLog& log, std::string name, int32_t frame, int32_t offset, int32_t current)
+        : log(log), name(std::move(name)), frame(frame), offset(offset), current(current)
+    {
+    }
+    bool hasListener(BroadcastType) const override { return true; }
+    void dispatchBroadcast(const BroadcastEvent&) override { log.push_back(name + " frameLabel"); }
+    int32_t labelFrame() const override { return frame; }
+    int32_t sceneOffset() const override { return offset; }
+    int32_t clipCurrentFrame() const override { return current; }
+
+    BroadcastLog& log;
+    std::string name;
+    int32_t frame;
+    int32_t offset;
+    int32_t current;
+};
+
+TEST_F(BroadcastTest, FrameLabelsHearTheirFrameCountedFromTheirScene)
+{
+    LabelReceiver plain(log, "plain", 3, 0, 3);
+    LabelReceiver inScene(log, "scene", 2, 5, 7);
+    LabelReceiver goneClip(log, "gone", 1, 0, 1);
+    LabelReceiver ahead(log, "ahead", 4, 0, 3);
+    for (LabelReceiver* label : {&plain, &inScene, &goneClip, &ahead})
+        broadcasts().addFrameLabel(label);
+    broadcasts().dispatchFrameLabelEvents();
+    EXPECT_EQ(log, (BroadcastLog{"plain frameLabel", "scene frameLabel", "gone frameLabel"}));
+}
+
+TEST_F(BroadcastTest, RequestedThrottleStatesAreReportedOnChange)
+{
+    LoggingReceiver& listener = receiver("l");
+    broadcasts().registry(BroadcastType::Throttle).add(&listener);
+    struct Step {
+        int32_t requested;
+        BroadcastLog sent;
+    };
+    const Step steps[] = {{1, {"l throttle throttle 7"}}, {1, {}}, {2, {"l throttle resume 30"}}, {2, {}}, {0, {}}};
+    for (const Step& s : steps) {
+        log.clear();
+        broadcasts().requestThrottleState(s.requested, 7.9);
+        broadcasts().updateThrottleState(30);
+        EXPECT_EQ(log, s.sent) << s.requested;
+    }
 }
 
 TEST_F(BroadcastTest, ActivationReachesScriptOnlyWithADisplayListAndBeforeTheQuit)
