@@ -7,6 +7,7 @@
 #include "vm/core/ErrorIds.h"
 #include "vm/core/FunctionEnv.h"
 #include "vm/core/MethodInfo.h"
+#include "vm/core/PseudoFrame.h"
 #include "vm/core/String.h"
 #include "vm/core/Toplevel.h"
 #include "vm/core/VmCore.h"
@@ -158,6 +159,7 @@ VmObject* MethodEnv::newActivationObject() { return VmObject::create(core()->gc(
 
 VmObject* MethodEnv::newActivation()
 {
+    PseudoFrame work(core(), "[activation-object]");
     VmObject* activation = newActivationObject();
     if (MethodEnv* init = activation->dispatchTable()->initEnv()) {
         Atom argv[1] = {activation->toAtom()};

@@ -12,6 +12,7 @@
 #include "vm/core/ErrorIds.h"
 #include "vm/core/MethodEnv.h"
 #include "vm/core/MethodInfo.h"
+#include "vm/core/PseudoFrame.h"
 #include "vm/core/Toplevel.h"
 #include "vm/core/VmCore.h"
 #include "vm/core/VmObject.h"
@@ -165,6 +166,7 @@ Atom aotNewClass(MethodEnv* env, int32_t classIndex, const uintptr_t* scopeTypes
     // as one by the class creation.
     if (baseClass && !baseClass->dispatchTable()->instanceTable())
         env->toplevel()->throwVerifyError(kErrWrongBaseClass);
+    PseudoFrame work(env->core(), "[newclass]");
     recordClassScopes(env, classTraits, scopeTypes, appendedType, scopeTypeCount);
     resolveClass(env, classTraits);
     ClassClosure* base = static_cast<ClassClosure*>(baseClass);

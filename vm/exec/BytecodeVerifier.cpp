@@ -7,14 +7,13 @@
 #include "vm/abc/Traits.h"
 #include "vm/builtins/BuiltinTraits.h"
 #include "vm/core/AbcEnv.h"
-#include "vm/core/CallStackEntry.h"
 #include "vm/core/ExceptionHandlerTable.h"
 #include "vm/core/InstructionDecoder.h"
 #include "vm/core/MethodInfo.h"
 #include "vm/core/MethodSignature.h"
 #include "vm/core/Multiname.h"
 #include "vm/core/Opcodes.h"
-#include "vm/core/Sampler.h"
+#include "vm/core/PseudoFrame.h"
 #include "vm/core/String.h"
 #include "vm/core/TextWriter.h"
 #include "vm/core/Toplevel.h"
@@ -53,9 +52,6 @@ bool endsBlock(uint8_t opcode)
            opcode == OP_returnvalue;
 }
 
-// The samples taken while a method is verified are charged to "[verify]".
-Sampler* activeSampler(VmCore* core) { return core->sampler(); }
-
 } // namespace
 
 BytecodeVerifier::BytecodeVerifier(MethodInfo* method, Toplevel* toplevel, AbcEnv* abcEnv, bool failureRerun)
@@ -86,8 +82,7 @@ BytecodeVerifier::~BytecodeVerifier()
 
 void BytecodeVerifier::verifyMethodBody(VerifierListener* listener)
 {
-    Sampler* sampler = activeSampler(m_core);
-    CallStackEntry verifyFrame(sampler ? m_core : nullptr, sampler ? sampler->pseudoFrameName("[verify]") : nullptr);
+    PseudoFrame verifyFrame(m_core, "[verify]");
     if (!m_method->abcBody())
         failVerification(kErrNotImplemented, m_method->qualifiedName());
     if (!m_method->declaringTraits())

@@ -9,6 +9,7 @@
 #include "ScriptBlockFixture.h"
 #include "vm/abc/Traits.h"
 #include "vm/core/Opcodes.h"
+#include "vm/core/Sampler.h"
 #include "vm/core/ScriptEnv.h"
 #include "vm/exec/BytecodeVerifier.h"
 #include "vm/exec/ScopeTypes.h"
@@ -219,6 +220,44 @@ TEST_F(TypedVerifierTest, MathAndStringCallsBindTheirTypedTwins)
         callees.push_back(text(callee->qualifiedName()));
     const std::vector<std::string> expected = {"Math$/_min", "String/_indexOf"};
     EXPECT_EQ(callees, expected);
+}
+
+// Marks a sample due once the verification is under way.
+class TypedSampleDueListener : public NullListenerStage {
+public:
+    explicit TypedSampleDueListener(Sampler& sampler) : m_sampler(sampler) {}
+    void onPrologue(const TypeFrame&, const uint8_t*, BytecodeVerifier*) override { m_sampler.markSampleDue(); }
+
+private:
+    Sampler& m_sampler;
+};
+
+// Samples taken while a method is verified are charged to a "[verify]" frame.
+TEST_F(TypedVerifierTest, SamplesDuringVerificationShowTheVerifyFrame)
+{
+    CodeBuilder code;
+    code.op(OP_returnvoid);
+    const uint32_t index = function("quiet", {}, "", code);
+    load();
+    Sampler sampler(core);
+    core->setSampler(&sampler);
+    sampler.startSampling();
+    TypedSampleDueListener listener(sampler);
+    verifyWith(index, &listener);
+    sampler.pauseSampling();
+    core->setSampler(nullptr);
+    int32_t count = 0;
+    const uint8_t* cursor = sampler.samples(count);
+    bool verifyFrameSeen = false;
+    for (int32_t i = 0; i < count; ++i) {
+        Sampler::Sample sample;
+        sampler.readSample(cursor, sample);
+        if (sample.kind == Sampler::kStackSample && sample.depth > 0 &&
+            sample.frames[0].name == core->internCString("[verify]"))
+            verifyFrameSeen = true;
+    }
+    sampler.stopSampling();
+    EXPECT_TRUE(verifyFrameSeen) << count << " samples";
 }
 
 // The scope of a function is fixed where its code creates it, before it
