@@ -69,7 +69,10 @@ struct LevelCase {
 
 TEST_F(TextAnalysisTest, LevelsOfExplicitAndImplicitCases)
 {
-    const std::u16string deep = std::u16string(130, u'\u202B') + u"a" + std::u16string(130, u'\u202C') + u"b";
+    std::u16string deep(130, u'\u202B');
+    deep.push_back(u'a');
+    deep.append(130, u'\u202C');
+    deep.push_back(u'b');
     std::vector<int32_t> deepLevels(262, 0);
     deepLevels[130] = 126;
     const LevelCase cases[] = {
@@ -111,7 +114,11 @@ TEST_F(TextAnalysisTest, PureLatinSkipsBidiYetGetsClustersAndScripts)
 
 TEST_F(TextAnalysisTest, ManyOpenBracketsNeverOverrunTheStack)
 {
-    analyse(u"\u05D0" + std::u16string(120, u'(') + u"a" + std::u16string(120, u')'), 1);
+    std::u16string text(1, u'\u05D0');
+    text.append(120, u'(');
+    text.push_back(u'a');
+    text.append(120, u')');
+    analyse(text, 1);
     EXPECT_EQ(buffer->error(), 0);
     EXPECT_EQ(buffer->effectiveLevel(0), 1);
 }

@@ -1,0 +1,357 @@
+#include "player/text/fontengine/layout/opentype/LookupEngine.h"
+
+#include "player/text/fontengine/font/FontEngineError.h"
+#include "player/text/fontengine/font/FontObject.h"
+#include "player/text/fontengine/font/FontTableReader.h"
+#include "player/text/fontengine/font/KernPairs.h"
+#include "player/text/fontengine/layout/opentype/LookupRun.h"
+
+namespace fontengine {
+
+namespace {
+
+constexpr ErrorOrigin kOrigin{ErrorModule::kLayoutLookups, 0x400};
+constexpr uint32_t kDefaultLanguage = openTypeTag("dflt");
+constexpr uint32_t kVerticalFeature = openTypeTag("vert");
+constexpr uint32_t kUseMarkFilteringSet = 0x10;
+constexpr uint32_t kFlagBitsNeedingGdef = 0xFF1E;
+
+// A client-memory array that grows by doubling.
+template <typename T>
+struct GrowingArray {
+    FontEngineClientCallbacks* client;
+    T* items = nullptr;
+    int32_t count = 0;
+    int32_t capacity = 0;
+
+    explicit GrowingArray(FontEngineClientCallbacks* owner) : client(owner) {}
+    ~GrowingArray() { client->free(client, items); }
+    GrowingArray(const GrowingArray&) = delete;
+    GrowingArray& operator=(const GrowingArray&) = delete;
+
+    bool append(const T& item)
+    {
+        if (count == capacity) {
+            int32_t grown = capacity ? capacity * 2 : 8;
+            auto* moved = static_cast<T*>(client->reallocate(client, items, sizeof(T) * uint64_t(grown)));
+            if (!moved)
+                return false;
+            items = moved;
+            capacity = grown;
+        }
+        items[count++] = item;
+        return true;
+    }
+};
+
+struct FeatureEntry {
+    uint32_t tag;
+    int64_t offset; // of the Feature table
+};
+
+struct LookupEntry {
+    uint32_t index;
+    int32_t featurePosition;
+    int64_t offset;
+};
+
+FontTableReader* tableOf(FontObject* font, uint32_t tag)
+{
+    return tag == kGsubTag ? font->gsub : tag == kGposTag ? font->gpos : nullptr;
+}
+
+bool buildFeatureSet(FontTableReader* table, int32_t* error, uint32_t script, uint32_t language, bool vertical,
+                     GrowingArray<FeatureEntry>& set)
+{
+    int64_t scriptTable = findScript(table, error, table->readU16(error, 4), script, true);
+    int64_t featureList = table->readU16(error, 6);
+    if (scriptTable == 0 || hasError(error))
+        return !hasError(error);
+    int64_t langSys = table->readU16(error, scriptTable) ? scriptTable + table->readU16(error, scriptTable) : 0;
+    if (language != kDefaultLanguage) {
+        uint32_t records = table->readU16(error, scriptTable + 2);
+        for (uint32_t i = 0; i < records && !hasError(error); ++i) {
+            int64_t record = scriptTable + 4 + 6 * int64_t(i);
+            if (table->readU32(error, record) == language) {
+                langSys = scriptTable + table->readU16(error, record + 4);
+                break;
+            }
+        }
+    }
+    bool hasVertical = false;
+    uint32_t featureCount = langSys ? table->readU16(error, langSys + 4) : 0;
+    for (uint32_t i = 0; i < featureCount && !hasError(error); ++i) {
+        uint32_t index = table->readU16(error, langSys + 6 + 2 * int64_t(i));
+        int64_t record = featureList + 2 + 6 * int64_t(index);
+        FeatureEntry entry{table->readU32(error, record), featureList + table->readU16(error, record + 4)};
+        hasVertical = hasVertical || entry.tag == kVerticalFeature;
+        if (!set.append(entry)) {
+            raiseError(error, kOrigin, ErrorKind::kAllocation);
+            return false;
+        }
+    }
+    if (vertical && !hasVertical) {
+        uint32_t records = table->readU16(error, featureList);
+        for (uint32_t i = 0; i < records && !hasError(error); ++i) {
+            int64_t record = featureList + 2 + 6 * int64_t(i);
+            if (table->readU32(error, record) != kVerticalFeature)
+                continue;
+            if (set.count >= 0xFFFF) {
+                raiseError(error, kOrigin, ErrorKind::kMalformed);
+                return false;
+            }
+            if (!set.append(FeatureEntry{kVerticalFeature, featureList + table->readU16(error, record + 4)})) {
+                raiseError(error, kOrigin, ErrorKind::kAllocation);
+                return false;
+            }
+            break;
+        }
+    }
+    return !hasError(error);
+}
+
+bool buildLookupList(FontTableReader* table, int32_t* error, const GrowingArray<FeatureEntry>& set,
+                     const uint32_t* features, int32_t count, GrowingArray<LookupEntry>& list)
+{
+    int32_t contributors = 0;
+    for (int32_t j = 0; j < count; ++j) {
+        if (features[j] == 0)
+            continue;
+        for (int32_t f = 0; f < set.count; ++f) {
+            if (set.items[f].tag != features[j])
+                continue;
+            int64_t feature = set.items[f].offset;
+            uint32_t lookups = table->readU16(error, feature + 2);
+            contributors += lookups > 0 ? 1 : 0;
+            for (uint32_t k = 0; k < lookups && !hasError(error); ++k) {
+                if (!list.append(LookupEntry{table->readU16(error, feature + 4 + 2 * int64_t(k)), j, 0})) {
+                    raiseError(error, kOrigin, ErrorKind::kAllocation);
+                    return false;
+                }
+            }
+            break;
+        }
+    }
+    if (contributors > 1) {
+        for (int32_t i = 1; i < list.count; ++i) {
+            LookupEntry moving = list.items[i];
+            int32_t k = i - 1;
+            while (k >= 0 && list.items[k].index > moving.index) {
+                list.items[k + 1] = list.items[k];
+                --k;
+            }
+            list.items[k + 1] = moving;
+        }
+    }
+    int64_t lookupList = table->readU16(error, 8);
+    for (int32_t i = 0; i < list.count; ++i)
+        list.items[i].offset = lookupList + table->readU16(error, lookupList + 2 + 2 * int64_t(list.items[i].index));
+    return !hasError(error);
+}
+
+// Positioning lookups are not built yet: they report their format as
+// unsupported rather than pretend to have applied.
+SubtableResult applySubtable(LookupRun& run, uint32_t type, int64_t subtable, int32_t position)
+{
+    if (run.tableTag == kGsubTag)
+        return applySubstitution(run, type, subtable, position);
+    raiseError(run.error, kOrigin, ErrorKind::kUnsupportedFormat);
+    return {false, position + 1, 0};
+}
+
+bool everyElementStartsACluster(const LookupRun& run)
+{
+    for (int32_t i = run.rangeStart; i < run.rangeEnd; ++i) {
+        if (!(run.buffer->boundary(i) & boundary_bits::kClusterStart))
+            return false;
+    }
+    return true;
+}
+
+// Runs the lookup's subtables at each position of the run's range.
+void runLookup(LookupRun& run, int64_t lookup, int32_t& attachableMarks)
+{
+    FontTableReader* table = run.table;
+    uint32_t type = table->readU16(run.error, lookup);
+    run.flags = table->readU16(run.error, lookup + 2);
+    uint32_t subtables = table->readU16(run.error, lookup + 4);
+    run.markSet = (run.flags & kUseMarkFilteringSet) ? table->readU16(run.error, lookup + 6 + 2 * int64_t(subtables))
+                                                     : 0xFFFF;
+    if (hasError(run.error))
+        return;
+    if (run.tableTag == kGposTag && type >= 4 && type <= 6) {
+        if (attachableMarks < 0)
+            attachableMarks = everyElementStartsACluster(run) ? 0 : 1;
+        if (attachableMarks == 0)
+            return;
+    }
+    for (int32_t p = run.rangeStart; p < run.rangeEnd;) {
+        if (run.skips(p)) {
+            ++p;
+            continue;
+        }
+        SubtableResult result{false, p + 1, 0};
+        for (uint32_t s = 0; s < subtables && !result.applied; ++s) {
+            int64_t subtable = lookup + table->readU16(run.error, lookup + 6 + 2 * int64_t(s));
+            result = applySubtable(run, type, subtable, p);
+        }
+        if (!result.applied) {
+            ++p;
+            continue;
+        }
+        run.contextEnd += result.change;
+        run.rangeEnd += result.change;
+        if (result.change > 0 && hasError(run.error))
+            return;
+        p = result.next;
+    }
+}
+
+} // namespace
+
+bool LookupRun::skips(int32_t i) const
+{
+    if (!gdef->present() || !(flags & kFlagBitsNeedingGdef))
+        return false;
+    uint32_t glyph = glyphAt(i);
+    uint32_t cls = gdef->classOf(error, glyph);
+    if (cls == kGdefBase)
+        return flags & 0x2;
+    if (cls == kGdefLigature)
+        return flags & 0x4;
+    if (cls != kGdefMark)
+        return false;
+    if (flags & 0x8)
+        return true;
+    FontTableReader* table = gdef->table();
+    if (flags & kUseMarkFilteringSet) {
+        int64_t sets = table->readU16(error, 12);
+        if (sets == 0)
+            return true;
+        if (table->readU16(error, sets) != 1 || table->readU16(error, sets + 2) <= markSet) {
+            raiseError(error, kOrigin, ErrorKind::kMalformed);
+            return true;
+        }
+        int64_t coverage = sets + table->readU32(error, sets + 4 + 4 * int64_t(markSet));
+        if (coverageIndex(table, error, coverage, glyph) == kNotCovered)
+            return true;
+    }
+    uint32_t attachType = flags >> 8;
+    if (attachType != 0) {
+        int64_t attachClasses = table->readU16(error, 10);
+        uint32_t attachClass = attachClasses ? glyphClass(table, error, attachClasses, glyph) : 0;
+        return attachClass != attachType;
+    }
+    return false;
+}
+
+bool LookupRun::allows(const int32_t* matched, int32_t count)
+{
+    return !filter || filter->filter(filter, buffer, matched, count, featurePositions, featureCount) != 0;
+}
+
+int32_t LookupRun::nextUnskipped(int32_t i, int32_t limit) const
+{
+    for (int32_t k = i + 1; k < limit; ++k) {
+        if (!skips(k))
+            return k;
+    }
+    return -1;
+}
+
+bool hasGsub(const FontObject* font) { return font && font->gsub; }
+bool hasGpos(const FontObject* font) { return font && font->gpos; }
+bool hasKernTable(const FontObject* font) { return font && font->kernPairs; }
+bool hasVerticalMetrics(const FontObject* font) { return font && font->verticalMetrics.reader(); }
+
+bool hasScript(int32_t* error, FontObject* font, bool useGsub, uint32_t script)
+{
+    FontTableReader* table = useGsub ? font->gsub : font->gpos;
+    return table && findScript(table, error, table->readU16(error, 4), script, false) != 0;
+}
+
+int32_t hasFeatures(FontObject* font, int32_t* error, uint32_t tableTag, uint32_t script, uint32_t language,
+                    const uint32_t* features, int32_t count)
+{
+    if ((tableTag != kGsubTag && tableTag != kGposTag) || count == 0) {
+        raiseError(error, kOrigin, ErrorKind::kInvalidArgument);
+        return 0;
+    }
+    FontTableReader* table = tableOf(font, tableTag);
+    if (!table)
+        return 0;
+    GrowingArray<FeatureEntry> set(font->client);
+    GrowingArray<LookupEntry> list(font->client);
+    if (!buildFeatureSet(table, error, script, language, false, set) ||
+        !buildLookupList(table, error, set, features, count, list))
+        return 0;
+    return list.count > 0 ? 1 : 0;
+}
+
+int32_t applyFeatures(FontObject* font, uint32_t tableTag, uint32_t script, uint32_t language,
+                      const uint32_t* features, int32_t count, LayoutBuffer* buffer, int32_t contextStart,
+                      int32_t contextEnd, int32_t rangeStart, int32_t rangeEnd, LookupFilter* filter)
+{
+    int32_t* error = buffer->errorWord();
+    FontTableReader* table = tableOf(font, tableTag);
+    if (!table || hasError(error))
+        return rangeEnd;
+    bool vertical = false;
+    if (tableTag == kGsubTag && font->loca) {
+        for (int32_t j = 0; j < count; ++j)
+            vertical = vertical || features[j] == kVerticalFeature;
+    }
+    GrowingArray<FeatureEntry> set(font->client);
+    GrowingArray<LookupEntry> list(font->client);
+    if (!buildFeatureSet(table, error, script, language, vertical, set) ||
+        !buildLookupList(table, error, set, features, count, list))
+        return rangeEnd;
+    GdefClasses gdef(font->gdef, error);
+    LookupRun run{font, buffer, table, tableTag, error, &gdef, filter, nullptr, 0, 0, 0xFFFF,
+                  contextStart, contextEnd, rangeStart, rangeEnd};
+    int32_t positions[64];
+    int32_t attachableMarks = -1;
+    for (int32_t i = 0; i < list.count && !hasError(error);) {
+        int32_t group = 0;
+        int64_t lookup = list.items[i].offset;
+        while (i < list.count && list.items[i].offset == lookup) {
+            if (group < 64)
+                positions[group++] = list.items[i].featurePosition;
+            ++i;
+        }
+        run.featurePositions = positions;
+        run.featureCount = group;
+        runLookup(run, lookup, attachableMarks);
+    }
+    return run.rangeEnd;
+}
+
+int32_t getLigatureCarets(int32_t* error, FontObject* font, uint32_t glyph, int32_t* values, int32_t capacity)
+{
+    FontTableReader* gdef = font->gdef;
+    if (!gdef)
+        return 0;
+    uint32_t caretList = gdef->readU16(error, 8);
+    if (caretList == 0 || hasError(error))
+        return hasError(error) ? -1 : 0;
+    uint32_t index = coverageIndex(gdef, error, caretList + gdef->readU16(error, caretList), glyph);
+    if (index == kNotCovered)
+        return hasError(error) ? -1 : 0;
+    int64_t ligGlyph = caretList + gdef->readU16(error, caretList + 4 + 2 * int64_t(index));
+    int32_t carets = int32_t(gdef->readU16(error, ligGlyph));
+    if (values && capacity >= carets) {
+        for (int32_t k = 0; k < carets; ++k) {
+            int64_t caret = ligGlyph + gdef->readU16(error, ligGlyph + 2 + 2 * int64_t(k));
+            uint32_t format = gdef->readU16(error, caret);
+            if (format == 1 || format == 3) {
+                values[k] = gdef->readS16(error, caret + 2);
+            } else {
+                raiseError(error, kOrigin, ErrorKind::kUnsupportedFormat);
+                values[k] = 0;
+            }
+        }
+    }
+    return hasError(error) ? -1 : carets;
+}
+
+} // namespace fontengine

@@ -1,0 +1,211 @@
+#include "player/text/fontengine/font/FontEngineError.h"
+#include "player/text/fontengine/font/FontTableReader.h"
+#include "player/text/fontengine/layout/LayoutBufferEditing.h"
+#include "player/text/fontengine/layout/opentype/LookupRun.h"
+
+namespace fontengine {
+
+namespace {
+
+constexpr ErrorOrigin kOrigin{ErrorModule::kLayoutLookups, 0x800};
+constexpr int32_t kInlineIndices = 64;
+
+enum SubstitutionType : uint32_t {
+    kSingle = 1,
+    kMultiple = 2,
+    kAlternate = 3,
+    kLigature = 4,
+    kExtension = 7,
+};
+
+SubtableResult notApplied(int32_t position) { return {false, position + 1, 0}; }
+
+// Up to 64 indices on the stack, more from the client.
+class IndexArray {
+public:
+    IndexArray(FontEngineClientCallbacks* client, int32_t* error, int32_t count) : m_client(client)
+    {
+        if (count > kInlineIndices) {
+            m_items = static_cast<uint32_t*>(client->allocate(client, sizeof(uint32_t) * uint64_t(count)));
+            m_heap = m_items != nullptr;
+            if (!m_items)
+                raiseError(error, kOrigin, ErrorKind::kAllocation);
+        }
+    }
+    ~IndexArray()
+    {
+        if (m_heap)
+            m_client->free(m_client, m_items);
+    }
+    IndexArray(const IndexArray&) = delete;
+    IndexArray& operator=(const IndexArray&) = delete;
+
+    uint32_t* items() { return m_items; }
+    int32_t* asIndices() { return reinterpret_cast<int32_t*>(m_items); }
+
+private:
+    FontEngineClientCallbacks* m_client;
+    uint32_t m_inline[kInlineIndices];
+    uint32_t* m_items = m_inline;
+    bool m_heap = false;
+};
+
+SubtableResult single(LookupRun& run, int64_t subtable, uint32_t covered, int32_t p)
+{
+    uint32_t format = run.table->readU16(run.error, subtable);
+    uint32_t glyph;
+    if (format == 1)
+        glyph = (run.glyphAt(p) + run.table->readU16(run.error, subtable + 4)) & 0xFFFF;
+    else if (format == 2)
+        glyph = run.table->readU16(run.error, subtable + 6 + 2 * int64_t(covered));
+    else {
+        raiseError(run.error, kOrigin, ErrorKind::kUnsupportedFormat);
+        return notApplied(p);
+    }
+    if (hasError(run.error) || !run.allows(&p, 1))
+        return notApplied(p);
+    run.buffer->element(p).code = glyph;
+    return {true, p + 1, 0};
+}
+
+SubtableResult multiple(LookupRun& run, int64_t subtable, uint32_t covered, int32_t p)
+{
+    int64_t sequence = subtable + run.table->readU16(run.error, subtable + 6 + 2 * int64_t(covered));
+    int32_t count = int32_t(run.table->readU16(run.error, sequence));
+    if (hasError(run.error))
+        return notApplied(p);
+    if (count == 0) {
+        raiseError(run.error, kOrigin, ErrorKind::kMalformed);
+        return notApplied(p);
+    }
+    if (!run.allows(&p, 1))
+        return notApplied(p);
+    IndexArray glyphs(run.buffer->client(), run.error, count);
+    if (hasError(run.error))
+        return notApplied(p);
+    for (int32_t k = 0; k < count; ++k)
+        glyphs.items()[k] = run.table->readU16(run.error, sequence + 2 + 2 * int64_t(k));
+    if (hasError(run.error))
+        return notApplied(p);
+    splitElement(run.buffer, p, glyphs.items(), count);
+    return {true, p + count, count - 1};
+}
+
+SubtableResult alternate(LookupRun& run, int64_t subtable, uint32_t covered, int32_t p)
+{
+    int64_t set = subtable + run.table->readU16(run.error, subtable + 6 + 2 * int64_t(covered));
+    if (run.table->readU16(run.error, set) == 0 || hasError(run.error) || !run.allows(&p, 1))
+        return notApplied(p);
+    run.buffer->element(p).code = run.table->readU16(run.error, set + 2);
+    return {true, p + 1, 0};
+}
+
+// The elements of the ligature's further components, each the next element
+// the flags do not skip; false when one does not match.
+bool matchComponents(LookupRun& run, int64_t ligature, int32_t count, int32_t p, int32_t* indices, bool* adjacent)
+{
+    indices[0] = p;
+    *adjacent = true;
+    for (int32_t k = 1; k < count; ++k) {
+        int32_t next = run.nextUnskipped(indices[k - 1], run.rangeEnd);
+        if (next < 0 || run.glyphAt(next) != run.table->readU16(run.error, ligature + 4 + 2 * int64_t(k - 1)))
+            return false;
+        *adjacent = *adjacent && next == indices[k - 1] + 1;
+        indices[k] = next;
+    }
+    return !hasError(run.error);
+}
+
+// Marks skipped after each component learn which component they belong to.
+uint32_t numberSkippedMarks(LookupRun& run, const int32_t* indices, int32_t count, bool ligatureClass)
+{
+    uint32_t components = 0;
+    for (int32_t k = 0; k < count; ++k) {
+        components += run.buffer->placement(indices[k]).componentCount;
+        int32_t limit = k + 1 < count ? indices[k + 1] : run.rangeEnd;
+        for (int32_t m = indices[k] + 1; m < limit && (k + 1 < count || run.skips(m)); ++m) {
+            if (run.gdef->classOf(run.error, run.glyphAt(m)) != kGdefMark)
+                continue;
+            uint32_t value = ligatureClass ? components + run.buffer->placement(m).ligatureComponent : 0;
+            if (value <= 0xFFFE)
+                run.buffer->setPlacementField(m, &ElementPlacement::ligatureComponent, uint16_t(value));
+        }
+    }
+    return components;
+}
+
+SubtableResult ligature(LookupRun& run, int64_t subtable, uint32_t covered, int32_t p)
+{
+    int64_t set = subtable + run.table->readU16(run.error, subtable + 6 + 2 * int64_t(covered));
+    uint32_t ligatures = run.table->readU16(run.error, set);
+    for (uint32_t l = 0; l < ligatures && !hasError(run.error); ++l) {
+        int64_t lig = set + run.table->readU16(run.error, set + 2 + 2 * int64_t(l));
+        uint32_t glyph = run.table->readU16(run.error, lig);
+        int32_t count = int32_t(run.table->readU16(run.error, lig + 2));
+        if (count == 0 || hasError(run.error))
+            continue;
+        IndexArray indices(run.buffer->client(), run.error, count);
+        bool adjacent = false;
+        if (hasError(run.error) || !matchComponents(run, lig, count, p, indices.asIndices(), &adjacent) ||
+            !run.allows(indices.asIndices(), count))
+            continue;
+        const int32_t* at = indices.asIndices();
+        bool ligatureClass = run.gdef->classOf(run.error, glyph) == kGdefLigature;
+        uint32_t components = numberSkippedMarks(run, at, count, ligatureClass);
+        int32_t last = at[count - 1];
+        if (adjacent)
+            mergeElementRange(run.buffer, p, p + count, glyph);
+        else
+            mergeElementList(run.buffer, at, count, glyph);
+        uint32_t total = ligatureClass ? components : 1;
+        if (total <= 0xFFFE)
+            run.buffer->setPlacementField(p, &ElementPlacement::componentCount, uint16_t(total));
+        return {true, last + 1 - (count - 1), 1 - count};
+    }
+    return notApplied(p);
+}
+
+} // namespace
+
+SubtableResult applySubstitution(LookupRun& run, uint32_t type, int64_t subtable, int32_t position)
+{
+    if (type == kExtension) {
+        if (run.table->readU16(run.error, subtable) != 1) {
+            raiseError(run.error, kOrigin, ErrorKind::kUnsupportedFormat);
+            return notApplied(position);
+        }
+        uint32_t realType = run.table->readU16(run.error, subtable + 2);
+        int64_t real = subtable + run.table->readU32(run.error, subtable + 4);
+        if (realType == kExtension || hasError(run.error)) {
+            raiseError(run.error, kOrigin, ErrorKind::kUnsupportedFormat);
+            return notApplied(position);
+        }
+        return applySubstitution(run, realType, real, position);
+    }
+    if (type < kSingle || type > kLigature) {
+        // Context, chaining context and reverse chaining are not built here.
+        raiseError(run.error, kOrigin, ErrorKind::kUnsupportedFormat);
+        return notApplied(position);
+    }
+    uint32_t format = run.table->readU16(run.error, subtable);
+    if (type != kSingle && format != 1) {
+        raiseError(run.error, kOrigin, ErrorKind::kUnsupportedFormat);
+        return notApplied(position);
+    }
+    uint32_t covered =
+        coverageIndex(run.table, run.error, subtable + run.table->readU16(run.error, subtable + 2), run.glyphAt(position));
+    if (covered == kNotCovered)
+        return notApplied(position);
+    switch (type) {
+    case kSingle:
+        return single(run, subtable, covered, position);
+    case kMultiple:
+        return multiple(run, subtable, covered, position);
+    case kAlternate:
+        return alternate(run, subtable, covered, position);
+    default:
+        return ligature(run, subtable, covered, position);
+    }
+}
+
+} // namespace fontengine
