@@ -64,6 +64,8 @@ public:
         input.xResolution = input.yResolution = 1;
         input.pointSize = 72 << 16;
         input.pixelDiameter = 92682;
+        input.client = &cacheClient;
+        input.cacheSlotInvalid[0] = input.cacheSlotInvalid[1] = 1;
     }
 
     void open() { scalerOpenFont(&error, &input, &output); }
@@ -86,6 +88,19 @@ public:
         allocateAreas();
         transform();
     }
+    // Loads and finishes a glyph without a sink; the scaler's result code.
+    int32_t fit(uint16_t glyph, bool gridFit)
+    {
+        newGlyph(glyph);
+        FinishRequest request;
+        request.outputMatrix[0] = request.outputMatrix[3] = 0x10000;
+        return scalerFitGlyph(&error, &input, &output, gridFit, request);
+    }
+    ~ScalerFrame()
+    {
+        for (int32_t slot : {5, 6})
+            cacheClient.free(&cacheClient, input.areas[slot]);
+    }
     const ScalerKey& key() const { return *reinterpret_cast<const ScalerKey*>(keyArea.data()); }
     const GlobalGraphicsState& globalState() const
     {
@@ -94,6 +109,7 @@ public:
     }
 
     OpenedFont opened;
+    TestClient cacheClient;
     CountingTableService service;
     std::vector<uint64_t> keyArea, workArea, fontArea;
     // 12 pixels per em.
@@ -451,4 +467,106 @@ TEST(TrueTypeScalerFrame, NonSquareSizeKeepsTheCvtInTheLargerAxisUnits)
 }
 
 } // namespace scaler_frame_size_test
+} // namespace fontengine::test
+
+namespace fontengine::test {
+namespace scaler_frame_glyph_test {
+
+std::vector<GlyphPoint> square(int32_t x, int32_t y, int32_t side)
+{
+    return {{x, y}, {x, y + side}, {x + side, y + side}, {x + side, y}};
+}
+
+// Glyph data as the loader checks it, one crafted glyph per case.
+TEST(TrueTypeGlyphLoading, CraftedGlyphsAndTheirCodes)
+{
+    std::vector<uint8_t> reversedBox = simpleGlyph({square(0, 0, 10)});
+    reversedBox[6] = 0xFF; // xMax below xMin
+    std::vector<uint8_t> badContours = simpleGlyph({square(0, 0, 10)});
+    badContours[0] = 0xFF, badContours[1] = 0xFE; // -2
+    std::vector<uint8_t> cutCoordinates = simpleGlyph({square(0, 0, 10)});
+    cutCoordinates.resize(cutCoordinates.size() - 6);
+    std::vector<uint8_t> fallingEnds = simpleGlyph({square(0, 0, 10), square(20, 0, 10)});
+    fallingEnds[12] = 0, fallingEnds[13] = 2; // the second contour ends before the first
+    const struct {
+        const char* name;
+        std::vector<uint8_t> glyph;
+        int32_t code;
+    } cases[] = {
+        {"a square", simpleGlyph({square(0, 0, 10)}), 0},
+        {"shorter than its header", {0, 1, 0, 0, 0}, 5133},
+        {"contour count below -1", badContours, 5127},
+        {"reversed box", reversedBox, 5120},
+        {"end points falling", fallingEnds, 5121},
+        {"more contours than maxContours", simpleGlyph({square(0, 0, 4), square(8, 0, 4), square(16, 0, 4)}), 5123},
+        {"coordinates cut", cutCoordinates, 5133},
+        {"a composite naming itself", compositeGlyph({{1, 0, 0}}), 5131},
+    };
+    for (const auto& c : cases) {
+        FrameFont font;
+        font.glyphs = {simpleGlyph({square(0, 0, 10)}), c.glyph};
+        ScalerFrame frame(font);
+        frame.openAndTransform();
+        ASSERT_EQ(frame.error, 0) << c.name;
+        EXPECT_EQ(frame.fit(1, false), c.code) << c.name;
+        EXPECT_TRUE(frame.service.outstanding.empty()) << c.name;
+    }
+}
+
+TEST(TrueTypeGlyphLoading, AZeroLengthGlyphIsOnePointAtTheOrigin)
+{
+    FrameFont font;
+    ScalerFrame frame(font);
+    frame.openAndTransform();
+    ASSERT_EQ(frame.fit(1, false), 0);
+    EXPECT_EQ(frame.output.outlinesExist, 0);
+    const PointZone* zone = frame.output.zone;
+    EXPECT_EQ(zone->contourCount, 1);
+    EXPECT_EQ(zone->pointCount, 1 + 8);
+    EXPECT_EQ(zone->x[0], 0);
+    EXPECT_EQ(zone->y[0], 0);
+}
+
+TEST(TrueTypeGlyphLoading, ThePoolOfElementsRunsOut)
+{
+    FrameFont font;
+    font.maxp.maxComponentDepth = 2;
+    font.maxp.maxCompositePoints = 10;
+    font.maxp.maxCompositeContours = 2;
+    // Glyph 2 has three components, one of them glyph 1 with three more:
+    // seven elements live, the pool holds six.
+    font.glyphs = {simpleGlyph({square(0, 0, 10)}), compositeGlyph({{0, 0, 0}, {0, 1, 0}, {0, 2, 0}}),
+                   compositeGlyph({{1, 0, 0}, {0, 0, 0}, {0, 3, 0}})};
+    ScalerFrame frame(font);
+    frame.openAndTransform();
+    EXPECT_EQ(frame.fit(2, false), 5132);
+    EXPECT_TRUE(frame.service.outstanding.empty());
+}
+
+// Point matching past the parent's points aligns on point 0; a component
+// scaled by one half with the scaled-offset bit gets half its offset.
+TEST(TrueTypeGlyphLoading, ComponentPlacement)
+{
+    FrameFont font;
+    font.maxp.maxCompositePoints = 10;
+    font.maxp.maxCompositeContours = 2;
+    font.glyphs = {simpleGlyph({square(100, 200, 10)}), simpleGlyph({square(0, 0, 10)}),
+                   compositeGlyph({{0, 0, 0}, {1, 99, 0, 0x0}}),
+                   compositeGlyph({{1, 400, 0, 0x2 | 0x800, 0x2000}})};
+    font.maxp.numGlyphs = 4;
+    ScalerFrame frame(font);
+    frame.matrix[0] = frame.matrix[4] = 1000 << 16; // one unit a pixel
+    frame.openAndTransform();
+    ASSERT_EQ(frame.fit(2, false), 0);
+    const PointZone* zone = frame.output.zone;
+    EXPECT_EQ(zone->x[4], zone->x[0]);
+    EXPECT_EQ(zone->y[4], zone->y[0]);
+    ASSERT_EQ(frame.fit(3, false), 0);
+    zone = frame.output.zone;
+    // Square corner (10, 10) halved is (5, 5), then moved by 400 / 2 units.
+    EXPECT_EQ(zone->x[2], (200 + 5) << 16);
+    EXPECT_EQ(zone->y[2], 5 << 16);
+}
+
+} // namespace scaler_frame_glyph_test
 } // namespace fontengine::test
