@@ -570,3 +570,45 @@ TEST(TrueTypeGlyphLoading, ComponentPlacement)
 
 } // namespace scaler_frame_glyph_test
 } // namespace fontengine::test
+
+namespace fontengine::test {
+namespace scaler_frame_program_test {
+
+// The pre-program's graphics state becomes every glyph program's default
+// unless it sets instruction control bit 1.
+TEST(TrueTypePreProgram, ItsSettingsReachGlyphProgramsUnlessKeptLocal)
+{
+    const struct {
+        std::vector<uint8_t> prep;
+        int32_t cutIn;
+    } cases[] = {
+        {{0xB0, 100, 0x1D}, 100},                     // SCVTCI 100
+        {{0xB0, 100, 0x1D, 0xB1, 2, 2, 0x8E}, 68},    // and INSTCTRL bit 1
+    };
+    for (const auto& c : cases) {
+        FrameFont font;
+        font.prep = c.prep;
+        font.maxp.maxStackElements = 8;
+        ScalerFrame frame(font);
+        frame.openAndTransform();
+        ASSERT_EQ(frame.fit(1, true), 0);
+        EXPECT_EQ(frame.globalState().defaults.controlValueCutIn, c.cutIn);
+    }
+}
+
+TEST(TrueTypePreProgram, AFailingPreProgramSwitchesHintingOffForTheSize)
+{
+    FrameFont font;
+    font.prep = {0x21}; // POP on an empty stack
+    ScalerFrame frame(font);
+    frame.openAndTransform();
+    EXPECT_EQ(frame.fit(1, true), kStackUnderflow);
+    EXPECT_EQ(frame.key().hintingEnabled, 0);
+    EXPECT_EQ(frame.key().resultFlags & (kHintingFailedFlag | kProgramFailedFlag),
+              kHintingFailedFlag | kProgramFailedFlag);
+    frame.error = 0;
+    EXPECT_EQ(frame.fit(1, true), 0);
+}
+
+} // namespace scaler_frame_program_test
+} // namespace fontengine::test
