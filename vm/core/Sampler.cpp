@@ -1,11 +1,15 @@
 #include "vm/core/Sampler.h"
 
 #include <chrono>
+#include <csetjmp>
 #include <cstdlib>
 #include <cstring>
 
 #include "vm/core/CallStackEntry.h"
+#include "vm/core/TryFrame.h"
 #include "vm/core/VmCore.h"
+#include "vm/core/VmObject.h"
+#include "vm/gc/GC.h"
 
 namespace razuvez {
 
@@ -82,7 +86,7 @@ void Sampler::clearSamples()
 
 bool Sampler::allocateBuffer()
 {
-    for (size_t size = kBufferSize; size >= kSmallestBufferSize; size /= 2) {
+    for (size_t size = m_callbackRoot ? kCallbackBufferSize : kBufferSize; size >= kSmallestBufferSize; size /= 2) {
         if (void* memory = std::malloc(size)) {
             m_buffer = static_cast<uint8_t*>(memory);
             m_cursor = m_buffer;
@@ -126,10 +130,47 @@ void Sampler::takePendingSamples()
 bool Sampler::reserve(int32_t depth)
 {
     const size_t needed = kRecordOverhead + sizeof(StackTrace::Frame) * size_t(depth);
+    const TVgc::GC* gc = m_core->gc();
+    if (m_buffer && m_callbackRoot && !m_inCallback && !gc->isSweeping() && !gc->inPresweep() &&
+        size_t(m_buffer + m_bufferSize - m_cursor) < needed + m_bufferSize / 3 && !callBufferFullCallback())
+        return false;
     if (m_buffer && size_t(m_buffer + m_bufferSize - m_cursor) >= needed)
         return true;
     stopSampling();
     return false;
+}
+
+void Sampler::setBufferFullCallback(Atom function)
+{
+    m_callbackRoot.reset();
+    m_callback = function;
+    if (isObjectAtom(function) && atomObject(function))
+        m_callbackRoot.emplace(m_core->gc(), &m_callback, sizeof m_callback);
+}
+
+// The callback runs with sampling paused; whatever it raises stops sampling.
+bool Sampler::callBufferFullCallback()
+{
+    m_inCallback = true;
+    m_active = false;
+    Atom args[1] = {nullObjectAtom};
+    volatile bool goOn = false;
+    TryFrame frame;
+    frame.enter(m_core);
+    frame.setKind(TryFrame::kCatchesAll);
+    if (setjmp(frame.jmpbuf()) == 0) {
+        goOn = atomObject(m_callback)->call(0, args) != falseAtom;
+        frame.leave();
+    } else {
+        frame.resumeInCatch();
+    }
+    m_inCallback = false;
+    if (!goOn) {
+        stopSampling();
+        return false;
+    }
+    m_active = true;
+    return true;
 }
 
 void Sampler::writeStackSample(uint64_t time, const CallStackEntry* innermost)

@@ -9,9 +9,12 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "vm/core/SamplerClock.h"
+#include "vm/core/Atom.h"
 #include "vm/core/StackTrace.h"
+#include "vm/gc/GCRoot.h"
 
 namespace razuvez {
 
@@ -32,6 +35,8 @@ public:
 
     static constexpr uint64_t kSampleIntervalMicroseconds = 1000;
     static constexpr size_t kBufferSize = size_t(256) << 20;
+    // With a buffer-full callback, which can drain the buffer as it fills.
+    static constexpr size_t kCallbackBufferSize = size_t(16) << 20;
     static constexpr size_t kSmallestBufferSize = size_t(1) << 20;
 
     // A stack sample as read back; frames point into the buffer.
@@ -70,6 +75,11 @@ public:
     // Decodes the record at the cursor and moves the cursor past it.
     void readSample(const uint8_t*& cursor, Sample& sample) const;
 
+    // A script function called without arguments when the buffer is two
+    // thirds full, sampling paused meanwhile; false or an error stops
+    // sampling. undefinedAtom: none.
+    void setBufferFullCallback(Atom function);
+
     bool isEnabled() const { return m_enabled; }
     bool isActive() const { return m_active; }
     uint32_t epoch() const { return m_epoch; }
@@ -81,6 +91,8 @@ private:
     void freeBuffer();
     // Room for a record with the current stack; stops sampling when full.
     bool reserve(int32_t depth);
+    // Answers whether sampling may go on.
+    bool callBufferFullCallback();
     void writeStackSample(uint64_t time, const CallStackEntry* innermost);
 
     VmCore* const m_core;
@@ -95,6 +107,10 @@ private:
     size_t m_bufferSize = 0;
     bool m_active = false;
     bool m_enabled = true;
+    bool m_inCallback = false;
+    // The callback in rooted memory, made when one is set.
+    Atom m_callback = 0;
+    std::optional<TVgc::GCRoot> m_callbackRoot;
 };
 
 } // namespace razuvez
