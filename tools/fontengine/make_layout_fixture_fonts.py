@@ -2,9 +2,11 @@
 """Writes the fonts the lookup engine's tests read, into OUTPUT_DIR, with
 fontTools' feature-file compiler:
 
-  lookups.ttf   'GSUB' lookups of types 1 to 4, 7 and 8 under their own
-                features, lookup flags over 'GDEF' glyph and mark classes,
-                ligature carets; the glyph ids are those of GLYPHS.
+  lookups.ttf   'GSUB' lookups of types 1 to 8 under their own features,
+                lookup flags over 'GDEF' glyph and mark classes, ligature
+                carets; the glyph ids are those of GLYPHS.
+  recursive.ttf the same with the lookup of 'ss14' naming itself in its
+                record and the record of 'ss12' pointing past its input
 
     make_layout_fixture_fonts.py OUTPUT_DIR
 """
@@ -64,6 +66,24 @@ feature ss09 { lookup DELETE; } ss09;
 feature salt { lookup ALTERNATE; } salt;
 feature locl { script latn; language TRK exclude_dflt; lookup TURKISH; } locl;
 feature ss10 { rsub a' b by c; } ss10;
+
+lookup A_TO_B { sub a by b; } A_TO_B;
+lookup C_TO_D { sub c by d; } C_TO_D;
+lookup FI_LIGATURE { sub f i by f_i; } FI_LIGATURE;
+@LETTERS = [a b c d];
+feature ss11 {
+  sub x a' lookup A_TO_B c;
+  sub [b d] c' lookup C_TO_D @LETTERS';
+  sub y f' lookup FI_LIGATURE i' z;
+} ss11;
+feature ss12 {
+  sub a' lookup A_TO_B b' lookup A_TO_B;
+} ss12;
+""" + "".join("lookup DOUBLING%d { sub y by y y; sub z by %s; } DOUBLING%d;\n" % (k, " ".join(["z"] * (k + 2)), k)
+              for k in range(12)) + """
+feature ss13 {
+""" + "".join("  lookup DOUBLING%d;\n" % k for k in range(12)) + """} ss13;
+feature ss14 { sub d' lookup C_TO_D; } ss14;
 """
 
 
@@ -92,10 +112,25 @@ def lookups_font():
     return builder.font
 
 
+def recursive_font():
+    """The chaining lookup of 'ss14' names itself in its lookup record."""
+    font = lookups_font()
+    gsub = font["GSUB"].table
+    index = next(fr.Feature.LookupListIndex[0] for fr in gsub.FeatureList.FeatureRecord if fr.FeatureTag == "ss14")
+    for subtable in gsub.LookupList.Lookup[index].SubTable:
+        for record in subtable.SubstLookupRecord:
+            record.LookupListIndex = index
+    index = next(fr.Feature.LookupListIndex[0] for fr in gsub.FeatureList.FeatureRecord if fr.FeatureTag == "ss12")
+    for subtable in gsub.LookupList.Lookup[index].SubTable:
+        subtable.SubstLookupRecord[0].SequenceIndex = 7
+    return font
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
     lookups_font().save(os.path.join(out, "lookups.ttf"))
+    recursive_font().save(os.path.join(out, "recursive.ttf"))
 
 
 if __name__ == "__main__":

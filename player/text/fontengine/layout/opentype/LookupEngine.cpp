@@ -149,16 +149,6 @@ bool buildLookupList(FontTableReader* table, int32_t* error, const GrowingArray<
     return !hasError(error);
 }
 
-// Positioning lookups are not built yet: they report their format as
-// unsupported rather than pretend to have applied.
-SubtableResult applySubtable(LookupRun& run, uint32_t type, int64_t subtable, int32_t position)
-{
-    if (run.tableTag == kGsubTag)
-        return applySubstitution(run, type, subtable, position);
-    raiseError(run.error, kOrigin, ErrorKind::kUnsupportedFormat);
-    return {false, position + 1, 0};
-}
-
 bool everyElementStartsACluster(const LookupRun& run)
 {
     for (int32_t i = run.rangeStart; i < run.rangeEnd; ++i) {
@@ -208,6 +198,18 @@ void runLookup(LookupRun& run, int64_t lookup, int32_t& attachableMarks)
 }
 
 } // namespace
+
+// Positioning lookups other than the context ones are not built yet: they
+// report their format as unsupported rather than pretend to have applied.
+SubtableResult applySubtable(LookupRun& run, uint32_t type, int64_t subtable, int32_t position)
+{
+    if (run.tableTag == kGsubTag)
+        return applySubstitution(run, type, subtable, position);
+    if (type == 7 || type == 8)
+        return applyContext(run, type == 8, subtable, position);
+    raiseError(run.error, kOrigin, ErrorKind::kUnsupportedFormat);
+    return {false, position + 1, 0};
+}
 
 bool LookupRun::skips(int32_t i) const
 {
@@ -259,6 +261,32 @@ int32_t LookupRun::nextUnskipped(int32_t i, int32_t limit) const
     return -1;
 }
 
+int32_t LookupRun::previousUnskipped(int32_t i, int32_t limit) const
+{
+    for (int32_t k = i - 1; k >= limit; --k) {
+        if (!skips(k))
+            return k;
+    }
+    return -1;
+}
+
+LookupIndexArray::LookupIndexArray(FontEngineClientCallbacks* client, int32_t* error, int32_t count)
+    : m_client(client)
+{
+    if (count > kInline) {
+        m_items = static_cast<uint32_t*>(client->allocate(client, sizeof(uint32_t) * uint64_t(count)));
+        m_heap = m_items != nullptr;
+        if (!m_items)
+            raiseError(error, kOrigin, ErrorKind::kAllocation);
+    }
+}
+
+LookupIndexArray::~LookupIndexArray()
+{
+    if (m_heap)
+        m_client->free(m_client, m_items);
+}
+
 bool hasGsub(const FontObject* font) { return font && font->gsub; }
 bool hasGpos(const FontObject* font) { return font && font->gpos; }
 bool hasKernTable(const FontObject* font) { return font && font->kernPairs; }
@@ -307,8 +335,11 @@ int32_t applyFeatures(FontObject* font, uint32_t tableTag, uint32_t script, uint
         !buildLookupList(table, error, set, features, count, list))
         return rangeEnd;
     GdefClasses gdef(font->gdef, error);
-    LookupRun run{font, buffer, table, tableTag, error, &gdef, filter, nullptr, 0, 0, 0xFFFF,
-                  contextStart, contextEnd, rangeStart, rangeEnd};
+    int32_t growth = (rangeEnd - rangeStart) * 64 + 1024;
+    LookupRun run{font,       buffer,       table,      tableTag,  error,
+                  &gdef,      filter,       nullptr,    0,         0,
+                  0xFFFF,     contextStart, contextEnd, rangeStart, rangeEnd,
+                  table->readU16(error, 8), 0, buffer->count() + growth};
     int32_t positions[64];
     int32_t attachableMarks = -1;
     for (int32_t i = 0; i < list.count && !hasError(error);) {

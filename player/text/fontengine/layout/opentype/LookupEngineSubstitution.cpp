@@ -8,47 +8,18 @@ namespace fontengine {
 namespace {
 
 constexpr ErrorOrigin kOrigin{ErrorModule::kLayoutLookups, 0x800};
-constexpr int32_t kInlineIndices = 64;
 
 enum SubstitutionType : uint32_t {
     kSingle = 1,
     kMultiple = 2,
     kAlternate = 3,
     kLigature = 4,
+    kContext = 5,
+    kChainingContext = 6,
     kExtension = 7,
 };
 
 SubtableResult notApplied(int32_t position) { return {false, position + 1, 0}; }
-
-// Up to 64 indices on the stack, more from the client.
-class IndexArray {
-public:
-    IndexArray(FontEngineClientCallbacks* client, int32_t* error, int32_t count) : m_client(client)
-    {
-        if (count > kInlineIndices) {
-            m_items = static_cast<uint32_t*>(client->allocate(client, sizeof(uint32_t) * uint64_t(count)));
-            m_heap = m_items != nullptr;
-            if (!m_items)
-                raiseError(error, kOrigin, ErrorKind::kAllocation);
-        }
-    }
-    ~IndexArray()
-    {
-        if (m_heap)
-            m_client->free(m_client, m_items);
-    }
-    IndexArray(const IndexArray&) = delete;
-    IndexArray& operator=(const IndexArray&) = delete;
-
-    uint32_t* items() { return m_items; }
-    int32_t* asIndices() { return reinterpret_cast<int32_t*>(m_items); }
-
-private:
-    FontEngineClientCallbacks* m_client;
-    uint32_t m_inline[kInlineIndices];
-    uint32_t* m_items = m_inline;
-    bool m_heap = false;
-};
 
 SubtableResult single(LookupRun& run, int64_t subtable, uint32_t covered, int32_t p)
 {
@@ -78,9 +49,13 @@ SubtableResult multiple(LookupRun& run, int64_t subtable, uint32_t covered, int3
         raiseError(run.error, kOrigin, ErrorKind::kMalformed);
         return notApplied(p);
     }
+    if (run.buffer->count() + count - 1 > run.maxCount) {
+        raiseError(run.error, kOrigin, ErrorKind::kProcessingLimit);
+        return notApplied(p);
+    }
     if (!run.allows(&p, 1))
         return notApplied(p);
-    IndexArray glyphs(run.buffer->client(), run.error, count);
+    LookupIndexArray glyphs(run.buffer->client(), run.error, count);
     if (hasError(run.error))
         return notApplied(p);
     for (int32_t k = 0; k < count; ++k)
@@ -144,12 +119,12 @@ SubtableResult ligature(LookupRun& run, int64_t subtable, uint32_t covered, int3
         int32_t count = int32_t(run.table->readU16(run.error, lig + 2));
         if (count == 0 || hasError(run.error))
             continue;
-        IndexArray indices(run.buffer->client(), run.error, count);
+        LookupIndexArray indices(run.buffer->client(), run.error, count);
         bool adjacent = false;
-        if (hasError(run.error) || !matchComponents(run, lig, count, p, indices.asIndices(), &adjacent) ||
-            !run.allows(indices.asIndices(), count))
+        if (hasError(run.error) || !matchComponents(run, lig, count, p, indices.indices(), &adjacent) ||
+            !run.allows(indices.indices(), count))
             continue;
-        const int32_t* at = indices.asIndices();
+        const int32_t* at = indices.indices();
         bool ligatureClass = run.gdef->classOf(run.error, glyph) == kGdefLigature;
         uint32_t components = numberSkippedMarks(run, at, count, ligatureClass);
         int32_t last = at[count - 1];
@@ -182,8 +157,9 @@ SubtableResult applySubstitution(LookupRun& run, uint32_t type, int64_t subtable
         }
         return applySubstitution(run, realType, real, position);
     }
+    if (type == kContext || type == kChainingContext)
+        return applyContext(run, type == kChainingContext, subtable, position);
     if (type < kSingle || type > kLigature) {
-        // Context, chaining context and reverse chaining are not built here.
         raiseError(run.error, kOrigin, ErrorKind::kUnsupportedFormat);
         return notApplied(position);
     }

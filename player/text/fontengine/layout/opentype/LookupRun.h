@@ -25,12 +25,40 @@ struct LookupRun {
     uint32_t markSet;
     int32_t contextStart, contextEnd;
     int32_t rangeStart, rangeEnd;
+    int64_t lookupList;
+    // Nesting of lookup records, and the element count no substitution may
+    // pass: crafted fonts would otherwise exhaust the stack or the heap.
+    int32_t depth;
+    int32_t maxCount;
 
     uint32_t glyphAt(int32_t i) const { return buffer->element(i).code; }
     bool skips(int32_t i) const;
     bool allows(const int32_t* matched, int32_t count);
     // The next element after i that the flags do not skip, before limit; -1 when none.
     int32_t nextUnskipped(int32_t i, int32_t limit) const;
+    // The nearest element before i that the flags do not skip, not before limit; -1 when none.
+    int32_t previousUnskipped(int32_t i, int32_t limit) const;
+};
+
+// Up to 64 element indices on the stack, more from the client (kind 1 when
+// they cannot be had).
+class LookupIndexArray {
+public:
+    LookupIndexArray(FontEngineClientCallbacks* client, int32_t* error, int32_t count);
+    ~LookupIndexArray();
+    LookupIndexArray(const LookupIndexArray&) = delete;
+    LookupIndexArray& operator=(const LookupIndexArray&) = delete;
+
+    bool ok() const { return m_items != nullptr; }
+    uint32_t* items() { return m_items; }
+    int32_t* indices() { return reinterpret_cast<int32_t*>(m_items); }
+
+private:
+    static constexpr int32_t kInline = 64;
+    FontEngineClientCallbacks* m_client;
+    uint32_t m_inline[kInline];
+    uint32_t* m_items = m_inline;
+    bool m_heap = false;
 };
 
 // What a subtable did: whether it applied, where the walk goes on and the
@@ -41,6 +69,11 @@ struct SubtableResult {
     int32_t change;
 };
 
+SubtableResult applySubtable(LookupRun& run, uint32_t type, int64_t subtable, int32_t position);
 SubtableResult applySubstitution(LookupRun& run, uint32_t type, int64_t subtable, int32_t position);
+// Context (chaining false) and chaining context subtables of either table.
+SubtableResult applyContext(LookupRun& run, bool chaining, int64_t subtable, int32_t position);
+
+constexpr int32_t kMaxLookupDepth = 8;
 
 } // namespace fontengine

@@ -25,7 +25,10 @@ enum Glyph : uint32_t {
 const uint32_t kLatin = openTypeTag("latn");
 const uint32_t kDefault = openTypeTag("dflt");
 
-std::string fixture() { return std::string(FONTENGINE_LAYOUT_FIXTURE_DIR) + "/lookups.ttf"; }
+std::string fixture(const char* name = "lookups.ttf")
+{
+    return std::string(FONTENGINE_LAYOUT_FIXTURE_DIR) + "/" + name;
+}
 
 // Records what it was asked and allows every match.
 struct RecordingFilter : LookupFilter {
@@ -41,7 +44,7 @@ struct RecordingFilter : LookupFilter {
 
 class LookupEngineTest : public ::testing::Test {
 protected:
-    LookupEngineTest() : font(test::readFile(fixture())) {}
+    explicit LookupEngineTest(const char* name = "lookups.ttf") : font(test::readFile(fixture(name))) {}
     void TearDown() override { destroyLayoutBuffer(buffer); }
 
     std::vector<uint32_t> apply(const std::vector<uint32_t>& glyphs, std::vector<const char*> tags,
@@ -174,6 +177,32 @@ TEST_F(LookupEngineTest, LigatureCaretsOfTheCaretList)
     EXPECT_EQ(errorKindOf(error), ErrorKind::kUnsupportedFormat);
 }
 
+TEST_F(LookupEngineTest, GrowthStopsAtItsCap)
+{
+    apply({kY}, {"ss13"});
+    EXPECT_EQ(errorKindOf(buffer->error()), ErrorKind::kProcessingLimit);
+    EXPECT_EQ(errorModuleOf(buffer->error()), ErrorModule::kLayoutLookups);
+    EXPECT_LE(buffer->count(), 64 + 1024 + 1);
+}
+
+class RecursiveLookupTest : public LookupEngineTest {
+protected:
+    RecursiveLookupTest() : LookupEngineTest("recursive.ttf") {}
+};
+
+TEST_F(RecursiveLookupTest, NestingStopsAtEightLevels)
+{
+    EXPECT_EQ(apply({kD}, {"ss14"}), (Glyphs{kD}));
+    EXPECT_EQ(errorKindOf(buffer->error()), ErrorKind::kProcessingLimit);
+    EXPECT_EQ(errorModuleOf(buffer->error()), ErrorModule::kLayoutLookups);
+}
+
+TEST_F(RecursiveLookupTest, ASequenceIndexPastTheInputIsMalformed)
+{
+    EXPECT_EQ(apply({kA, kB}, {"ss12"}), (Glyphs{kA, kB}));
+    EXPECT_EQ(errorKindOf(buffer->error()), ErrorKind::kMalformed);
+}
+
 // HarfBuzz applies the same features of the same font.
 TEST_F(LookupEngineTest, GlyphsEqualHarfBuzzs)
 {
@@ -184,8 +213,10 @@ TEST_F(LookupEngineTest, GlyphsEqualHarfBuzzs)
         const char* text;
         std::vector<const char*> features;
     };
-    const Case cases[] = {{"ffi fi fl", {"liga"}}, {"abcd", {"smcp", "ss01"}}, {"zlx", {"ss07", "liga", "ccmp"}},
-                          {"cab", {"salt", "ss06"}}, {"bib", {"ss08", "smcp"}}};
+    const Case cases[] = {{"ffi fi fl", {"liga"}},       {"abcd", {"smcp", "ss01"}},  {"zlx", {"ss07", "liga", "ccmp"}},
+                          {"cab", {"salt", "ss06"}},     {"bib", {"ss08", "smcp"}},   {"xac", {"ss11"}},
+                          {"bcd dca bca", {"ss11"}},     {"yfiz yfi fiz", {"ss11"}},  {"ab ba abab", {"ss12"}},
+                          {"xacd", {"ss11", "ss12"}}};
     for (const Case& c : cases) {
         std::vector<uint32_t> glyphs;
         for (const char* t = c.text; *t; ++t) {
