@@ -14,11 +14,9 @@ int32_t DirtyRects::area(const SRECT& r)
 
 SRECT DirtyRects::unionOf(const SRECT& a, const SRECT& b)
 {
-    if (a.isEmpty())
-        return b;
-    if (b.isEmpty())
-        return a;
-    return SRECT{std::min(a.xmin, b.xmin), std::max(a.xmax, b.xmax), std::min(a.ymin, b.ymin), std::max(a.ymax, b.ymax)};
+    SRECT out;
+    SRECT::unionWith(out, a, b);
+    return out;
 }
 
 bool DirtyRects::touches(const SRECT& r, const SRECT& s)

@@ -145,6 +145,19 @@ public:
     // Draws through a bitmap cache: the cache target asks for caching.
     bool needsBitmapCache() const;
 
+    // ---- Bounds (SObjectBounds.cpp) ---------------------------------------------
+
+    // The character's own bounds, with or without strokes, for the kinds
+    // that draw their character; empty for the others.
+    void getLocalBounds(bool withStrokes, SRECT& out) const;
+    // The node's bounds under the matrix: from SWF 8 on padded by the
+    // transformed stroke overhang.
+    void getBounds(const MATRIX& matrix, SRECT& out) const;
+    // lineScaling: bit 0 scaling strokes, bit 1 non-scaling strokes.
+    void strokePaddedBounds(const SRECT& edge, const SRECT& full, const MATRIX& matrix, SRECT& out, uint32_t lineScaling) const;
+    // A scale-9 grid of its own, or a shape's parent's.
+    bool scale9Active() const;
+
     // ---- Script object ---------------------------------------------------------
 
     // The bound script object, read through the weak reference when the node

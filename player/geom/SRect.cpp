@@ -67,4 +67,54 @@ void SRECT::interpolate(const SRECT& r0, const SRECT& r1, int32_t ratio, SRECT& 
     out.ymax = r0.ymax + fixedMul(ratio, r1.ymax - r0.ymax);
 }
 
+void SRECT::outset(SRECT& r, int32_t amount)
+{
+    if (r.isEmpty())
+        return;
+    r.xmin -= amount;
+    r.ymin -= amount;
+    r.xmax += amount;
+    r.ymax += amount;
+    if (r.xmax < r.xmin || r.ymax < r.ymin)
+        r.setEmpty();
+}
+
+void SRECT::unionWith(SRECT& out, const SRECT& a, const SRECT& b)
+{
+    if (a.isEmpty()) {
+        out = b;
+        return;
+    }
+    if (b.isEmpty()) {
+        out = a;
+        return;
+    }
+    out = SRECT{a.xmin < b.xmin ? a.xmin : b.xmin, a.xmax > b.xmax ? a.xmax : b.xmax, a.ymin < b.ymin ? a.ymin : b.ymin,
+                a.ymax > b.ymax ? a.ymax : b.ymax};
+}
+
+bool SRECT::nearlyEqual(const SRECT& a, const SRECT& b, int32_t tolerance)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return a.isEmpty() && b.isEmpty();
+    auto near = [tolerance](int32_t x, int32_t y) { return (x > y ? int64_t(x) - y : int64_t(y) - x) <= tolerance; };
+    return near(a.xmin, b.xmin) && near(a.xmax, b.xmax) && near(a.ymin, b.ymin) && near(a.ymax, b.ymax);
+}
+
+void SRECT::includePoint(SRECT& r, const SPOINT& p)
+{
+    if (r.isEmpty()) {
+        r = SRECT{p.x, p.x, p.y, p.y};
+        return;
+    }
+    if (p.x < r.xmin)
+        r.xmin = p.x;
+    else if (p.x > r.xmax)
+        r.xmax = p.x;
+    if (p.y < r.ymin)
+        r.ymin = p.y;
+    else if (p.y > r.ymax)
+        r.ymax = p.y;
+}
+
 } // namespace coreplayer

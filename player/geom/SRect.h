@@ -28,6 +28,16 @@ struct SRECT {
     // scaled by r's size against from's.
     static void mapEdges(SRECT& r, const SRECT& from, const SRECT& to);
     static void interpolate(const SRECT& r0, const SRECT& r1, int32_t ratio, SRECT& out);
+    // Grows every edge outwards by amount (inwards for inset); an inverted
+    // result is empty, and empty stays empty.
+    static void outset(SRECT& r, int32_t amount);
+    static void inset(SRECT& r, int32_t amount) { outset(r, -amount); }
+    // An empty operand gives the other; out may be either operand.
+    static void unionWith(SRECT& out, const SRECT& a, const SRECT& b);
+    // Both empty, or neither and every edge within the tolerance.
+    static bool nearlyEqual(const SRECT& a, const SRECT& b, int32_t tolerance);
+    // Grows r to take the point in; an empty r becomes the point.
+    static void includePoint(SRECT& r, const SPOINT& p);
 };
 
 } // namespace coreplayer
