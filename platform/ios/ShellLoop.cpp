@@ -9,6 +9,7 @@
 #include "platform/host/runloop/RunLoop.h"
 #include "platform/ios/CTPlayer.h"
 #include "player/core/util/PlatformTimer.h"
+#include "player/core/util/TextEncodings.h"
 
 namespace vyr {
 
@@ -53,6 +54,8 @@ ShellOptions parseShellOptions(int argc, const char* const* argv)
                 options.error = arg + " needs a whole number";
         } else if (arg.rfind("--", 0) == 0) {
             options.error = "unknown option " + arg;
+        } else if (!coreplayer::isStrictUtf8(reinterpret_cast<const uint8_t*>(arg.data()), arg.size())) {
+            options.error = "the content path is not UTF-8";
         } else if (options.contentPath.empty()) {
             options.contentPath = arg;
         } else {
@@ -69,11 +72,10 @@ ShellOptions parseShellOptions(int argc, const char* const* argv)
 std::u16string contentUrl(const ShellOptions& options)
 {
     const std::string path = options.contentPath.empty() ? "main.swf" : options.contentPath;
-    std::u16string url = u"app:/";
-    // Paths are bytes; the content files' names are ASCII.
-    for (const char c : path)
-        url.push_back(static_cast<unsigned char>(c));
-    return url;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(path.data());
+    std::u16string units(path.size(), u'\0');
+    units.resize(static_cast<size_t>(coreplayer::decodeUtf8Strict(bytes, static_cast<int32_t>(path.size()), units.data())));
+    return u"app:/" + units;
 }
 
 void ShellLoop::installStopSignals()

@@ -340,6 +340,8 @@ TEST(ShellOptionsTest, CommandLineChoosesTheLoopsLimitsAndTheContent)
         {{"--seconds", "2x"}, false, -1, -1, "", "--seconds needs a whole number"},
         {{"--fast"}, false, -1, -1, "", "unknown option --fast"},
         {{"a.swf", "b.swf"}, false, -1, -1, "a.swf", "more than one content path"},
+        {{"caf\xc3\xa9.swf"}, false, -1, -1, "caf\xc3\xa9.swf", ""},
+        {{"caf\xc0\xa9.swf"}, false, -1, -1, "", "the content path is not UTF-8"},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv = {"vyr"};
@@ -358,6 +360,8 @@ TEST(ShellOptionsTest, CommandLineChoosesTheLoopsLimitsAndTheContent)
     ShellOptions given;
     given.contentPath = "game/main.swf";
     EXPECT_EQ(contentUrl(given), u"app:/game/main.swf");
+    given.contentPath = "caf\xc3\xa9.swf";
+    EXPECT_EQ(contentUrl(given), u"app:/caf\u00e9.swf");
 }
 
 } // namespace
