@@ -135,9 +135,12 @@ uint64_t NativeMarshaller::receiverSlot(Atom receiver, Traits* declared)
 Atom NativeMarshaller::resultAtom(VmCore* core, uint64_t word, Traits* returnType)
 {
     switch (kindOf(returnType)) {
+    case BuiltinType::Void:
+        // A handler called through libffi leaves its result register as it
+        // happens to be.
+        return undefinedAtom;
     case BuiltinType::Any:
     case BuiltinType::Object:
-    case BuiltinType::Void:
         return Atom(word);
     case BuiltinType::Number: {
         double value;

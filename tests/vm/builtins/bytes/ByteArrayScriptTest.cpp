@@ -135,7 +135,8 @@ TEST_F(ByteArrayScriptTest, BulkCopiesCheckTheirRanges)
 {
     // Reading nothing from an exhausted array still extends the target to the offset.
     ByteArrayObject* target = newByteArray();
-    outcome(newByteArray(), "readBytes", {target->toAtom(), integer(10)});
+    // A void method called with its optional arguments left out answers undefined.
+    EXPECT_EQ(outcome(newByteArray(), "readBytes", {target->toAtom(), integer(10)}), "undefined");
     EXPECT_EQ(get(target, "length"), "10");
 
     ByteArrayObject* source = newByteArray({1, 2, 3, 4});
