@@ -1,6 +1,8 @@
 #include "vm/builtins/Aggregate.h"
 
 #include "vm/builtins/Isolate.h"
+#include "vm/core/DomainEnv.h"
+#include "vm/core/DomainMemoryProvider.h"
 #include "vm/core/ExceptionRecord.h"
 #include "vm/core/Toplevel.h"
 #include "vm/core/VmCore.h"
@@ -297,6 +299,20 @@ void Aggregate::runInSafepoint(TVgc::SafepointTask* task)
 {
     TVgc::RecursiveMonitor::Locker table(m_tableLock);
     m_safepointManager.requestSafepointTask(task);
+}
+
+void Aggregate::refreshDomainMemories()
+{
+    TVgc::RecursiveMonitor::Locker table(m_tableLock);
+    m_isolates.forEach([](int32_t, Isolate* isolate) {
+        // The workers stand at their safepoints: their cores hold still.
+        if (VmCore* core = isolate->core()) {
+            core->forEachDomainEnv([](DomainEnv* env) {
+                if (DomainMemoryProvider* provider = env->provider())
+                    provider->refreshSubscribers();
+            });
+        }
+    });
 }
 
 // ---- Errors of interrupted waits ------------------------------------------------------

@@ -88,6 +88,9 @@ public:
 
     // Runs the task while every other registered thread stands at a safepoint.
     void runInSafepoint(TVgc::SafepointTask* task);
+    // From such a task: every domain memory of a worker's core that a byte
+    // array provides takes the array's storage again.
+    void refreshDomainMemories();
 
     // Error 1513, neither catchable by script nor reported to telemetry.
     [[noreturn]] static void throwTerminated(Toplevel* toplevel);

@@ -63,6 +63,7 @@ DomainEnv* DomainEnv::create(VmCore* core, Domain* domain, DomainEnv* parent)
     DomainEnv* env = new (core->gc()->allocate(size, flags)) DomainEnv(core, domain, parent, baseCount);
     env->allocateMemoryState();
     TVgc::GC::writeBarrier(core->gc(), env, &env->m_scriptEnvs, HeapHashtable::create(core->gc()));
+    core->addDomainEnv(env);
     return env;
 }
 

@@ -19,6 +19,9 @@ public:
     // subscribes the environment and hands it the buffer at once.
     virtual bool addSubscriber(DomainEnv* env) = 0;
     virtual void removeSubscriber(DomainEnv* env) = 0;
+    // Hands every subscriber the buffer again: another worker moved or
+    // resized the storage they share.
+    virtual void refreshSubscribers() = 0;
     // The counted object that owns the buffer: the environment holds a count
     // on it for as long as it reads the buffer.
     virtual TVgc::RCObject* bufferOwner() = 0;

@@ -26,6 +26,7 @@
 #include "vm/gc/AttachedCore.h"
 #include "vm/gc/GCEventListener.h"
 #include "vm/gc/GCRoot.h"
+#include "vm/gc/WeakRefList.h"
 
 namespace TVgc {
 class GC;
@@ -267,6 +268,22 @@ public:
     Isolate* isolate() const { return m_isolate.get(); }
     // Holds a counted reference until the core ends or another is set.
     void setIsolate(Isolate* isolate);
+    // Every domain environment of the core, held weakly, so that a worker
+    // that moves shared domain memory can tell each of them.
+    void addDomainEnv(DomainEnv* env) { m_domainEnvs.add(env); }
+    template <typename Visit>
+    void forEachDomainEnv(Visit visit)
+    {
+        for (uint32_t i = 0; i < m_domainEnvs.length();) {
+            DomainEnv* env = m_domainEnvs.get(i);
+            if (!env) {
+                m_domainEnvs.removeAt(i);
+                continue;
+            }
+            visit(env);
+            ++i;
+        }
+    }
 
     // ==== End of start-up =====================================================
     // The builtin types' Traits, filled while the builtin block is parsed.
@@ -658,6 +675,7 @@ private:
     Domain* m_builtinDomain = nullptr;
     LivePoolRecord* m_livePools = nullptr;
     FixedHeapRef<Isolate> m_isolate;
+    TVgc::WeakRefList<DomainEnv> m_domainEnvs{m_gc, 0};
     Sampler* m_sampler = nullptr;
     MemorySampler* m_memorySampler = nullptr;
     bool m_memorySamplerAttached = false;

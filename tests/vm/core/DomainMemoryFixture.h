@@ -37,11 +37,16 @@ public:
 
     TVgc::RCObject* bufferOwner() override { return this; }
 
+    void refreshSubscribers() override
+    {
+        for (DomainEnv* env : subscribers)
+            env->setDomainMemory(bytes.data(), uint32_t(bytes.size()));
+    }
+
     void resize(size_t length)
     {
         bytes.resize(length);
-        for (DomainEnv* env : subscribers)
-            env->setDomainMemory(bytes.data(), uint32_t(bytes.size()));
+        refreshSubscribers();
     }
 
     std::vector<uint8_t> bytes;

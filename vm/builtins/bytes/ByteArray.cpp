@@ -1,11 +1,19 @@
 #include "vm/builtins/bytes/ByteArray.h"
 
+#include <csetjmp>
+
+#include "vm/builtins/Aggregate.h"
+#include "vm/builtins/Isolate.h"
 #include "vm/builtins/bytes/ByteArrayGrower.h"
 #include "vm/core/DomainEnv.h"
+#include "vm/core/ExceptionRecord.h"
 #include "vm/core/Toplevel.h"
+#include "vm/core/TryFrame.h"
 #include "vm/core/VmCore.h"
 #include "vm/gc/FixedMalloc.h"
 #include "vm/gc/GC.h"
+#include "vm/gc/SafepointRecord.h"
+#include "vm/gc/SafepointTask.h"
 #include "vm/gc/WriteBarrier.h"
 
 namespace razuvez {
@@ -22,6 +30,42 @@ uint32_t roundedToLargeSteps(uint32_t length)
     const uint64_t rounded = (uint64_t(length) + kStep - 1) / kStep * kStep;
     return rounded >= ByteArray::kLengthLimit ? length : uint32_t(rounded);
 }
+
+// A change of storage that other workers share, run while they stand at
+// their safepoints, after which every worker's domain memory over the
+// storage takes it again. A script error cannot leave a safepoint task by
+// long jump (the manager would stay busy): it is caught here and kept.
+template <typename Change>
+class SharedStorageChange final : public TVgc::SafepointTask {
+public:
+    SharedStorageChange(VmCore* core, Aggregate* workers, Change change)
+        : m_core(core), m_workers(workers), m_change(change)
+    {
+    }
+
+    void run() override
+    {
+        TryFrame frame;
+        frame.enter(m_core);
+        frame.setKind(TryFrame::kTransparent);
+        if (setjmp(frame.jmpbuf()) == 0) {
+            m_change();
+            frame.leave();
+            m_workers->refreshDomainMemories();
+            return;
+        }
+        m_raised = m_core->currentException();
+        frame.resumeInCatch();
+    }
+
+    ExceptionRecord* raised() const { return m_raised; }
+
+private:
+    VmCore* const m_core;
+    Aggregate* const m_workers;
+    Change m_change;
+    ExceptionRecord* m_raised = nullptr;
+};
 
 } // namespace
 
@@ -70,7 +114,27 @@ void ByteArray::setLengthFromScript(uint32_t length) { changeLength(length, true
 void ByteArray::changeLength(uint32_t length, bool fromSetter)
 {
     checkLengthAllowed(length);
-    ensureByteArrayCapacity(length, fromSetter);
+    if (Aggregate* workers = sharingWorkers())
+        changeSharedStorage(workers, [&] { ensureByteArrayCapacity(length, fromSetter); });
+    else
+        ensureByteArrayCapacity(length, fromSetter);
+}
+
+Aggregate* ByteArray::sharingWorkers() const
+{
+    if (!isShared() || !TVgc::SafepointRecord::current())
+        return nullptr;
+    Isolate* isolate = m_toplevel->core()->isolate();
+    return isolate ? isolate->aggregate() : nullptr;
+}
+
+template <typename Change>
+void ByteArray::changeSharedStorage(Aggregate* workers, Change change)
+{
+    SharedStorageChange<Change> task(m_toplevel->core(), workers, change);
+    workers->runInSafepoint(&task);
+    if (ExceptionRecord* raised = task.raised())
+        m_toplevel->core()->raiseException(raised);
 }
 
 void ByteArray::ensureByteArrayCapacity(uint32_t length, bool fromSetter)
@@ -100,7 +164,11 @@ void ByteArray::clear()
 {
     if (hasSubscribers())
         m_toplevel->throwRangeError(kErrOutOfRange);
-    releaseStorage();
+    // Other workers read shared storage until they stand still.
+    if (Aggregate* workers = sharingWorkers())
+        changeSharedStorage(workers, [&] { releaseStorage(); });
+    else
+        releaseStorage();
 }
 
 void ByteArray::releaseStorage()

@@ -18,6 +18,7 @@ class GC;
 
 namespace razuvez {
 
+class Aggregate;
 class DomainEnv;
 class Toplevel;
 
@@ -98,6 +99,14 @@ private:
     friend class ByteArrayGrower;
 
     void changeLength(uint32_t length, bool fromSetter);
+    // The workers that share this array's storage when the calling thread
+    // takes part in their safepoints; else null, and changes run directly.
+    Aggregate* sharingWorkers() const;
+    // Runs the change while the sharing workers stand at their safepoints,
+    // then refreshes their domain memories; an error raised by the change
+    // is raised again after.
+    template <typename Change>
+    void changeSharedStorage(Aggregate* workers, Change change);
     void ensureByteArrayCapacity(uint32_t length, bool fromSetter);
     void checkLengthAllowed(uint32_t length);
     void releaseStorage();

@@ -40,6 +40,7 @@ public:
 
     bool addSubscriber(DomainEnv* env) override { return m_array.addDomainMemorySubscriber(env); }
     void removeSubscriber(DomainEnv* env) override { m_array.removeDomainMemorySubscriber(env); }
+    void refreshSubscribers() override { m_array.notifySubscribers(); }
     TVgc::RCObject* bufferOwner() override { return this; }
 
 private:

@@ -15,6 +15,7 @@
 #include "vm/builtins/concurrent/MemoryIntrinsics.h"
 #include "vm/builtins/concurrent/MutexClass.h"
 #include "vm/builtins/concurrent/MutexObject.h"
+#include "vm/builtins/concurrent/SafepointScope.h"
 #include "vm/builtins/concurrent/WorkerTestSupport.h"
 #include "vm/core/DomainEnv.h"
 #include "vm/gc/CollectorStress.h"
@@ -200,6 +201,32 @@ TEST_F(MutexConditionScriptTest, ByteArraysTravelAsTheirBufferWhenShareableElseA
     EXPECT_EQ(shared->byteArray().buffer()->refCount(), 2u);
     received->byteArray().dataPointer()[0] = 9;
     EXPECT_EQ(bytesOf(shared), (std::vector<uint8_t>{9, 5}));
+}
+
+TEST_F(MutexConditionScriptTest, ANewLengthOfSharedStorageReachesEveryDomainMemoryOverIt)
+{
+    ByteArrayObject* first = newByteArray(std::vector<uint8_t>(DomainEnv::kMinimumMemorySize, 1));
+    ASSERT_EQ(assign(first, "shareable", trueAtom), "");
+    ByteArrayObject* second = newByteArray();
+    second->byteArray().adoptSharedBuffer(first->byteArray().buffer());
+    DomainEnv* parent = toplevel->runningDomainEnv();
+    DomainEnv* firstEnv = hold(DomainEnv::create(core, parent->domain(), parent));
+    DomainEnv* secondEnv = hold(DomainEnv::create(core, parent->domain(), parent));
+    ASSERT_TRUE(firstEnv->setProvider(first));
+    ASSERT_TRUE(secondEnv->setProvider(second));
+
+    SafepointScope scope(core);
+    ASSERT_EQ(assign(first, "length", integer(100000)), "");
+    EXPECT_EQ(secondEnv->memorySize(), 100000u);
+    EXPECT_EQ(secondEnv->memoryBase(), first->byteArray().buffer()->data());
+    // An error inside the change comes out of the safepoint, which stays usable.
+    EXPECT_EQ(concurrentErrorId(assign(first, "length", VmCore::atomFromUint32(0xFFFFF000u))), "#1000");
+    ASSERT_EQ(assign(second, "length", integer(2048)), "");
+    EXPECT_EQ(firstEnv->memorySize(), 2048u);
+    scope.leave();
+
+    firstEnv->setProvider(nullptr);
+    secondEnv->setProvider(nullptr);
 }
 
 TEST_F(MutexConditionScriptTest, AReceivedConditionFindsItsMutexWrapperOnce)
