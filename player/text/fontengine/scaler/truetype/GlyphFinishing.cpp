@@ -2,6 +2,7 @@
 
 #include "player/text/fontengine/font/FixedPoint.h"
 #include "player/text/fontengine/scaler/truetype/GlobalGraphicsState.h"
+#include "player/text/fontengine/scaler/truetype/GlyphEmboldening.h"
 #include "player/text/fontengine/scaler/truetype/PointZone.h"
 
 namespace fontengine {
@@ -219,6 +220,12 @@ int32_t finishGlyph(ScalerKey* key, const ScalerInput* input, const FinishReques
     for (int32_t p = 0; p < n; ++p) {
         z->x[p] = int32_t(uint32_t(z->x[p]) << 10);
         z->y[p] = int32_t(uint32_t(z->y[p]) << 10);
+    }
+    if (request.momentum && (request.emboldenX || request.emboldenYBolden || request.emboldenY)) {
+        const bool hintedY = load.hinted && gridFit && request.enlargedFactor == 1;
+        const EmboldenStrength strength{request.emboldenX, hintedY ? request.emboldenYBolden : request.emboldenY,
+                                        hintedY};
+        emboldenOutline(z, z->contourCount, strength, request.momentum);
     }
     if ((key->transform.flags & kNotAxisAlignedScale) || oversampled)
         restoreRotation(key, z, count, request.enlargedFactor);

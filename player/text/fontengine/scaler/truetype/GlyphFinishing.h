@@ -18,6 +18,10 @@ struct FinishRequest {
     int32_t gridFitRequested = 0;
     int32_t enlargedFactor = 1;
     uint32_t options = 0; // bits 0-7 density threshold, 0x100 density check, 0x200 require hinting
+    // Emboldening, 16.16 pixels: x as stored (negated), y for hinted glyphs
+    // and y otherwise; the momentum receives the outline's winding.
+    int32_t emboldenX = 0, emboldenYBolden = 0, emboldenY = 0;
+    int64_t* momentum = nullptr;
 };
 
 enum FinishOption : uint32_t { kDensityCheck = 0x100, kRequireHinting = 0x200 };

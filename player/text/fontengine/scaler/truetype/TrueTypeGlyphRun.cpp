@@ -112,10 +112,10 @@ void setUpOffsets(GlyphScaler* scaler)
     const int64_t stem = int64_t(tt.stemWidth) + tt.xOffset;
     const int64_t threshold = ((255 * ((stem * sy) >> 16) / 1000) / 2 + 0x8000) >> 16;
     tt.monoThreshold = threshold > 128 ? 128 : threshold < 0 ? 0 : int32_t(threshold);
-    const int32_t toPixels = sy / 1000;
-    tt.savedXOffset = -fixedMul16(tt.xOffset, toPixels);
-    tt.savedYBoldenOffset = fixedMul16(tt.yBoldenOffset, toPixels);
-    tt.savedYOffset = fixedMul16(tt.yOffset, toPixels);
+    auto toPixels = [sy](int32_t thousandths) { return int32_t(int64_t(thousandths) * sy / (int64_t(1000) << 16)); };
+    tt.savedXOffset = -toPixels(tt.xOffset);
+    tt.savedYBoldenOffset = toPixels(tt.yBoldenOffset);
+    tt.savedYOffset = toPixels(tt.yOffset);
 }
 
 // The font area as the pre-program left it at this size, so that one
@@ -322,6 +322,33 @@ void releaseTrueTypeScaler(GlyphScaler* scaler)
     tt.mappings = nullptr;
 }
 
+// Loads the glyph into a fresh sink, and again with the emboldening
+// reversed when the outline turned out to wind the other way round.
+template <class ResetSink>
+bool loadEmboldened(GlyphScaler* scaler, uint32_t glyphId, FinishRequest& request, int32_t* advanceX,
+                    int32_t* advanceY, ResetSink resetSink)
+{
+    TrueTypeSizeState& tt = scaler->truetype;
+    request.emboldenX = tt.savedXOffset;
+    request.emboldenYBolden = tt.savedYBoldenOffset;
+    request.emboldenY = tt.savedYOffset;
+    request.momentum = &tt.momentum;
+    tt.momentum = 0;
+    resetSink();
+    if (loadTrueTypeGlyph(scaler, glyphId, request, advanceX, advanceY) || scaler->error)
+        return false;
+    if (tt.xDarkeningActive && tt.momentum > 0) {
+        request.emboldenX = -request.emboldenX;
+        request.emboldenYBolden = -request.emboldenYBolden;
+        request.emboldenY = -request.emboldenY;
+        tt.momentum = 0;
+        resetSink();
+        if (loadTrueTypeGlyph(scaler, glyphId, request, advanceX, advanceY) || scaler->error)
+            return false;
+    }
+    return true;
+}
+
 void renderTrueTypeOutline(GlyphScaler* scaler, uint32_t glyphId, const GlyphTransform& t, GlyphOutline* outline)
 {
     setUpTrueTypeSize(scaler, t, 1, glyphId);
@@ -329,10 +356,10 @@ void renderTrueTypeOutline(GlyphScaler* scaler, uint32_t glyphId, const GlyphTra
         return;
     const int32_t curveMode = scaler->curveMode ? scaler->curveMode : OutlineCollector::kQuadratic;
     OutlineCollector* collector = &scaler->collector;
-    resetOutlineCollector(collector, outline, curveMode);
     FinishRequest request = requestFor(scaler, t, collector, t.tx, t.ty);
     int32_t advanceX = 0, advanceY = 0;
-    if (loadTrueTypeGlyph(scaler, glyphId, request, &advanceX, &advanceY) || scaler->error)
+    if (!loadEmboldened(scaler, glyphId, request, &advanceX, &advanceY,
+                        [&] { resetOutlineCollector(collector, outline, curveMode); }))
         return;
     finishOutline(collector, scaler->output, outline);
     outline->penX = t.tx + advanceX;
@@ -346,10 +373,9 @@ void renderTrueTypeBitmap(GlyphScaler* scaler, uint32_t glyphId, const GlyphTran
     if (scaler->error)
         return;
     ScanConverter* converter = &scaler->scanConverter;
-    resetScanConverter(converter);
     FinishRequest request = requestFor(scaler, t, converter, (t.tx & 0xFFFF) * multiplier, t.ty & 0xFFFF);
     int32_t advanceX = 0, advanceY = 0;
-    if (loadTrueTypeGlyph(scaler, glyphId, request, &advanceX, &advanceY) || scaler->error)
+    if (!loadEmboldened(scaler, glyphId, request, &advanceX, &advanceY, [&] { resetScanConverter(converter); }))
         return;
     closeScanConverter(converter);
     finishGlyphBitmap(scaler, bitmap, t, advanceX, advanceY, scaler->truetype.monoThreshold, kBitmapGrow);

@@ -36,6 +36,7 @@ struct TrueTypeSizeState {
     ScalerInput input{};
     ScalerOutput output{};
     int32_t sizeDirty = 1;
+    int64_t momentum = 0; // the winding of the last emboldened glyph
     TableMapping* mappings = nullptr;
 
     // The bridge to the scaler calls.

@@ -105,3 +105,37 @@ TEST(TrueTypeFinishing, OversampledAdvancesAreEighthsOfAPixel)
 
 } // namespace truetype_finishing_test
 } // namespace fontengine::test
+
+namespace fontengine::test {
+namespace truetype_emboldening_test {
+
+// Synthetic emboldening of a square of 100 units at one unit a pixel: the
+// vertical edges move out by half the strength, the top by all of it, the
+// bottom stays; a square drawn the other way round comes out the same.
+TEST(TrueTypeEmboldening, ASquareGrowsOutwardWhicheverWayItWinds)
+{
+    const std::vector<GlyphPoint> clockwise = {{0, 0}, {0, 100}, {100, 100}, {100, 0}};
+    const std::vector<GlyphPoint> counterClockwise = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+    for (const auto* contour : {&clockwise, &counterClockwise}) {
+        FrameFont font;
+        font.glyphs = {simpleGlyph({*contour})};
+        OpenedFont face(font.build());
+        TestClient memory, output;
+        int32_t error = 0;
+        GlyphScaler* scaler = createGlyphScaler(&memory, &error, face.font, &output, GlyphScaler::kGrey, 0);
+        ASSERT_NE(scaler, nullptr);
+        scaler->emboldenX = scaler->emboldenY = 10 << 16;
+        GlyphOutline outline;
+        renderGlyphOutline(scaler, &error, 0, {1000 << 16, 0, 0, 1000 << 16, 0, 0}, &outline);
+        ASSERT_EQ(error, 0);
+        EXPECT_EQ(outline.xMin, -5 << 16);
+        EXPECT_EQ(outline.xMax, 105 << 16);
+        EXPECT_EQ(outline.yMin, 0);
+        EXPECT_EQ(outline.yMax, 110 << 16);
+        output.free(&output, outline.words);
+        destroyGlyphScaler(scaler);
+    }
+}
+
+} // namespace truetype_emboldening_test
+} // namespace fontengine::test
