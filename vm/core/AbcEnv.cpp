@@ -2,13 +2,14 @@
 
 #include "vm/abc/PoolObject.h"
 #include "vm/core/FinddefCache.h"
+#include "vm/core/MethodEnv.h"
 #include "vm/gc/WriteBarrier.h"
 
 namespace razuvez {
 
 AbcEnv* AbcEnv::create(TVgc::GC* gc, PoolObject* pool, DomainEnv* domainEnv)
 {
-    return new (gc, TVgc::GC::Zero) AbcEnv(pool, domainEnv);
+    return new (gc, TVgc::GC::Zero) AbcEnv(gc, pool, domainEnv);
 }
 
 FinddefCache* AbcEnv::finddefCache()
@@ -20,11 +21,23 @@ FinddefCache* AbcEnv::finddefCache()
     return m_finddefCache;
 }
 
+MethodEnv* AbcEnv::methodEnv(int32_t methodId) const
+{
+    return methodId >= 0 && uint32_t(methodId) < m_methodEnvs.length() ? m_methodEnvs.get(uint32_t(methodId)) : nullptr;
+}
+
+void AbcEnv::registerMethodEnv(int32_t methodId, MethodEnv* env)
+{
+    if (methodId >= 0 && !methodEnv(methodId))
+        m_methodEnvs.set(uint32_t(methodId), env);
+}
+
 bool AbcEnv::gcTrace(TVgc::GC* gc, size_t)
 {
     gc->markReference(m_pool);
     gc->markReference(m_domainEnv);
     gc->markReference(m_finddefCache);
+    m_methodEnvs.gcTrace(gc);
     return false;
 }
 

@@ -2,11 +2,12 @@
 
 // The environment of one loaded block: it ties the block's pool to the
 // domain environment its scripts are registered with. It also holds
-// the block's finddef cache; the method environments by id come with
-// their users.
+// the block's finddef cache and the environments of its methods by method
+// id, which callstatic calls directly.
 
 #include <cstddef>
 
+#include "vm/gc/GCList.h"
 #include "vm/gc/GCTraceableObject.h"
 
 namespace razuvez {
@@ -14,6 +15,7 @@ namespace razuvez {
 class CodeContext;
 class DomainEnv;
 class FinddefCache;
+class MethodEnv;
 class PoolObject;
 
 class AbcEnv : public TVgc::GCTraceableObject {
@@ -29,15 +31,24 @@ public:
     CodeContext* codeContext() const { return m_codeContext; }
     void setCodeContext(CodeContext* context) { m_codeContext = context; }
 
+    // The environment of the pool's method, or null while none was made.
+    MethodEnv* methodEnv(int32_t methodId) const;
+    // The first environment made for a method stays.
+    void registerMethodEnv(int32_t methodId, MethodEnv* env);
+
     bool gcTrace(TVgc::GC* gc, size_t cursor) override;
 
 private:
-    AbcEnv(PoolObject* pool, DomainEnv* domainEnv) : m_pool(pool), m_domainEnv(domainEnv) {}
+    AbcEnv(TVgc::GC* gc, PoolObject* pool, DomainEnv* domainEnv)
+        : m_pool(pool), m_domainEnv(domainEnv), m_methodEnvs(gc, 0)
+    {
+    }
 
     PoolObject* const m_pool;
     DomainEnv* const m_domainEnv;
     FinddefCache* m_finddefCache = nullptr;
     CodeContext* m_codeContext = nullptr;
+    TVgc::GCList<MethodEnv> m_methodEnvs;
 };
 
 } // namespace razuvez

@@ -3,7 +3,9 @@
 #include "vm/abc/Traits.h"
 #include "vm/abc/TraitsBindings.h"
 #include "vm/builtins/BuiltinTraits.h"
+#include "vm/core/AbcEnv.h"
 #include "vm/core/ExceptionHandlerTable.h"
+#include "vm/core/MethodEnv.h"
 #include "vm/core/InstructionDecoder.h"
 #include "vm/core/MethodInfo.h"
 #include "vm/core/MethodSignature.h"
@@ -42,6 +44,7 @@ constexpr int32_t kErrArgumentCount = 1063;
 constexpr int32_t kErrDispIdZero = 1072;
 constexpr int32_t kErrIllegalMultiname = 1078;
 constexpr int32_t kErrCorruptAbc = 1107;
+constexpr int32_t kErrUnboundFunction = 1109;
 constexpr int32_t kErrMissingFlag = 1113;
 constexpr int32_t kErrNoGlobalScope = 1114;
 constexpr int32_t kErrHasnext2Registers = 1124;
@@ -612,11 +615,25 @@ bool BytecodeVerifier::applyCallRule(int32_t pc, uint8_t opcode, const uint32_t*
         if (Traits* receiver = f.peek(argc).traits)
             failVerification(kErrIllegalEarlyBinding, typeName(receiver));
         failVerification(kErrCorruptAbc);
-    case OP_callstatic:
-        // The block's environment keeps no method environments by id, so no
-        // method can be the target of a direct call.
+    case OP_callstatic: {
         checkStack(argc + 1, 1);
-        failVerification(kErrCorruptAbc);
+        // Only a method whose environment the block already made can be
+        // called directly.
+        const int32_t index = int32_t(operands[0]);
+        MethodEnv* env = m_abcEnv && index < m_pool->methodCount() ? m_abcEnv->methodEnv(index) : nullptr;
+        if (!env)
+            failVerification(kErrCorruptAbc);
+        MethodInfo* callee = env->method();
+        if (!(callee->flags2() & MethodInfo::kBoundToDeclarer))
+            failVerification(kErrUnboundFunction, callee->qualifiedName(), m_method->qualifiedName());
+        checkCallArguments(callee, argc);
+        nullCheck(f.stackIndex(argc));
+        Traits* result = callee->getMethodSignature()->returnType();
+        m_listener->onMethodCall(f, pc, opcode, callee, index, argc, result);
+        popValues(argc + 1);
+        push(result);
+        return true;
+    }
     case OP_callsuper: case OP_callsupervoid: {
         const Multiname& name = multinameAt(operands[0]);
         if (name.isAttribute())

@@ -1,5 +1,6 @@
 #include "vm/abc/Traits.h"
 #include "vm/abc/TraitsBindings.h"
+#include "vm/core/AbcEnv.h"
 #include "vm/core/MethodEnv.h"
 #include "vm/core/MethodInfo.h"
 #include "vm/core/VmCore.h"
@@ -11,7 +12,10 @@ namespace razuvez {
 
 MethodEnv* registerGlobalMethodEnv(DispatchTable* table, MethodInfo* method, ScopeChain* scope)
 {
-    return MethodEnv::create(table->collector(), method, scope);
+    MethodEnv* env = MethodEnv::create(table->collector(), method, scope);
+    if (AbcEnv* abcEnv = scope->abcEnv(); abcEnv && abcEnv->pool() == method->pool())
+        abcEnv->registerMethodEnv(method->methodId(), env);
+    return env;
 }
 
 void DispatchTable::resolve(ScopeChain* scope)

@@ -44,7 +44,6 @@ namespace razuvez {
 namespace {
 
 constexpr uintptr_t kWithScopeBit = 1;
-constexpr int32_t kErrCorruptAbc = 1107;
 constexpr int32_t kErrFilterNotSupported = 1123;
 constexpr int64_t kLargestSteppedInteger = (int64_t(1) << 53) - 1;
 
@@ -1012,10 +1011,18 @@ bool Dispatcher::stepCalls(uint8_t opcode)
         top() = result;
         return true;
     }
-    case OP_callstatic:
-        // The block's environment keeps no method environments by id, which
-        // the verifier requires before it lets the instruction through.
-        m_a.toplevel->throwVerifyError(kErrCorruptAbc);
+    case OP_callstatic: {
+        // The verifier let the instruction through only once the block had
+        // made the callee's environment.
+        MethodEnv* callee = m_env->abcEnv()->methodEnv(readU30(m_pc));
+        const int32_t argc = readU30(m_pc);
+        Atom* args = m_sp - argc;
+        checkedReceiver(args[0]);
+        const Atom result = callee->method()->invoker()(callee, argc, args);
+        m_sp = args;
+        top() = result;
+        return true;
+    }
     case OP_constructsuper: {
         const int32_t argc = readU30(m_pc);
         Atom* args = m_sp - argc;

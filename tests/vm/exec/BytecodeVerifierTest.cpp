@@ -96,7 +96,7 @@ TEST_F(BytecodeVerifierTest, RefusesEachMalformedBody)
          [](CodeBuilder& c, auto&) { c.op(OP_getlocal0).op(OP_callmethod, {1, 0}).op(OP_returnvalue); }},
         {"a frame of 2^27 values", 1107, [](CodeBuilder& c, auto&) { c.op(OP_returnvoid); },
          stackLimit(1u << 27)},
-        {"callstatic", 1107,
+        {"callstatic of a method without an environment", 1107,
          [](CodeBuilder& c, auto&) { c.op(OP_getlocal0).op(OP_callstatic, {0, 0}).op(OP_returnvalue); }},
         {"newactivation without its flag", 1113,
          [](CodeBuilder& c, auto&) { c.op(OP_newactivation).op(OP_returnvalue); }},

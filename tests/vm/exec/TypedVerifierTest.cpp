@@ -260,6 +260,32 @@ TEST_F(TypedVerifierTest, SamplesDuringVerificationShowTheVerifyFrame)
     EXPECT_TRUE(verifyFrameSeen) << count << " samples";
 }
 
+// callstatic calls a method of the block whose environment exists already;
+// a method without one is refused.
+TEST_F(TypedVerifierTest, CallstaticCallsAMethodWithAnEnvironment)
+{
+    CodeBuilder callee;
+    callee.op(OP_getlocal1).op(OP_increment_i).op(OP_returnvalue);
+    const uint32_t calleeIndex = function("callee", {"int"}, "int", callee);
+    CodeBuilder unbound;
+    unbound.op(OP_returnvoid);
+    const uint32_t unboundIndex = bodyMethod("unbound", {}, "", unbound);
+    CodeBuilder caller;
+    caller.op(OP_getlocal0).pushbyte(5).op(OP_callstatic, {calleeIndex, 1}).op(OP_returnvalue);
+    const uint32_t callerIndex = function("caller", {}, "", caller);
+    CodeBuilder refused;
+    refused.op(OP_getlocal0).op(OP_callstatic, {unboundIndex, 0}).op(OP_returnvalue);
+    function("refused", {}, "", refused);
+    load();
+
+    EXPECT_EQ(call("caller", {}), intAtom(6));
+    TypedRecordingListener listener;
+    verifyWith(callerIndex, &listener);
+    ASSERT_EQ(listener.callees.size(), 1u);
+    EXPECT_EQ(listener.callees[0], methodAt(calleeIndex));
+    EXPECT_NE(callError("refused", {}).find("#1107"), std::string::npos) << callError("refused", {});
+}
+
 // The scope of a function is fixed where its code creates it, before it
 // runs; the run-time chain of its closure keeps those types.
 TEST_F(TypedVerifierTest, NewfunctionRecordsTheFunctionsScopeTypes)
