@@ -310,6 +310,31 @@ TEST_F(TypedVerifierTest, NewfunctionRecordsTheFunctionsScopeTypes)
     EXPECT_EQ(atomObject(closure)->call(0, receiver), intAtom(4));
 }
 
+// An activation's scope is its method's; a function made inside it sees
+// the activation as its innermost scope.
+TEST_F(TypedVerifierTest, NewactivationRecordsTheActivationsScope)
+{
+    CodeBuilder inner;
+    inner.pushbyte(2).op(OP_returnvalue);
+    const uint32_t innerIndex = bodyMethod("inner", {}, "", inner);
+    CodeBuilder outer;
+    outer.op(OP_newactivation).op(OP_pushscope).op(OP_newfunction, {innerIndex}).op(OP_returnvalue);
+    const uint32_t outerIndex = function("outer", {}, "", outer, abcasm::MethodFlag::NeedActivation);
+    load();
+
+    NullListenerStage ignoring;
+    verifyWith(outerIndex, &ignoring);
+    Traits* activation = methodAt(outerIndex)->activationTraits();
+    ASSERT_NE(activation, nullptr);
+    ASSERT_NE(activation->declaringScope(), nullptr);
+    EXPECT_EQ(activation->declaringScope()->traits(), activation);
+    const ScopeTypes* function = methodAt(innerIndex)->declaringScope();
+    ASSERT_NE(function, nullptr);
+    EXPECT_EQ(function->entryTraits(function->visibleCount() - 1), activation);
+    Atom receiver[1] = {blockGlobal()->toAtom()};
+    EXPECT_EQ(atomObject(call("outer", {}))->call(0, receiver), intAtom(2));
+}
+
 TEST_F(TypedVerifierTest, OneFunctionMadeUnderTwoScopesIsCorrupt)
 {
     CodeBuilder inner;
