@@ -89,8 +89,8 @@ bool buildColorTransformTable(int32_t swfVersion, const ColorTransform* transfor
     const bool alphaOnly = swfVersion >= kAlphaOnlyVersion && isAlphaOnly(t);
     if (alphaOnly && t.alpha.multiplier == 256)
         return false;
-    out.mode = t.alpha.multiplier < 256 || t.alpha.offset < 0 ? ColorTransformTable::kTransparent
-                                                               : uint8_t(transparent ? 1 : 0);
+    const bool lowersAlpha = t.alpha.multiplier < 256 || t.alpha.offset < 0;
+    out.mode = uint8_t(lowersAlpha || transparent ? ColorTransformTable::kTransparent : ColorTransformTable::kOpaque);
     if (alphaOnly) {
         out.mode = ColorTransformTable::kAlphaOnly;
         // A negative multiplier would wrap the two-channel products into

@@ -1,6 +1,6 @@
 #include "player/render/bitmap/decode/LosslessBits.h"
 
-#include <utility>
+#include <cstring>
 
 #include "player/render/bitmap/BitmapDecodeHost.h"
 #include "player/render/bitmap/BitsBuilder.h"
@@ -47,31 +47,37 @@ bool readPalette(RowInflater& inflater, bool withAlpha, int32_t count, BitmapPal
 void swapRow(uint8_t* row, uint32_t format, int32_t width)
 {
     if (format == bmRgb555) {
-        for (int32_t x = 0; x < width; ++x)
-            std::swap(row[2 * x], row[2 * x + 1]);
+        for (int32_t x = 0; x < width; ++x) {
+            uint16_t half;
+            std::memcpy(&half, row + 2 * x, 2);
+            half = __builtin_bswap16(half);
+            std::memcpy(row + 2 * x, &half, 2);
+        }
     } else if (format == bmArgb32) {
         for (int32_t x = 0; x < width; ++x) {
-            uint8_t* p = row + 4 * x;
-            std::swap(p[0], p[3]);
-            std::swap(p[1], p[2]);
+            uint32_t word;
+            std::memcpy(&word, row + 4 * x, 4);
+            word = __builtin_bswap32(word);
+            std::memcpy(row + 4 * x, &word, 4);
         }
     }
 }
 
+// The tag's rows have the core's own stride, so the pixels inflate in one
+// piece; after an error the rows complete before it are swapped and kept.
 void inflateRows(BitsBuilder& builder, RowInflater& inflater, uint32_t format)
 {
     SBitmapCore& core = builder.core;
     core.lockBits(true);
     const int32_t width = core.width();
-    const int32_t rowLength = int32_t(rowBytesFor(format, width));
-    for (int32_t y = 0; y < core.height(); ++y) {
-        uint8_t* row = core.pixels() + int64_t(y) * core.rowBytes();
-        if (!inflater.readRow(row, rowLength)) {
-            builder.failed = true;
-            break;
-        }
-        swapRow(row, format, width);
-    }
+    const int32_t rowBytes = core.rowBytes();
+    const int32_t height = core.height();
+    uint32_t produced = 0;
+    if (!inflater.read(core.pixels(), uint32_t(int64_t(rowBytes) * height), produced))
+        builder.failed = true;
+    const int64_t completeRows = rowBytes > 0 ? produced / uint32_t(rowBytes) : 0;
+    for (int64_t y = 0; y < completeRows; ++y)
+        swapRow(core.pixels() + y * rowBytes, format, width);
     core.unlockBits();
 }
 

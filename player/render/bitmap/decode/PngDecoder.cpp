@@ -281,26 +281,36 @@ bool PngDecoder::readTransparency(int32_t length)
 void PngDecoder::unfilterRow(uint8_t* row, const uint8_t* previous, int64_t rowBytes, int32_t bytesPerPixel)
 {
     const uint8_t filter = row[-1];
-    for (int64_t i = 0; i < rowBytes; ++i) {
-        const int32_t left = i >= bytesPerPixel ? row[i - bytesPerPixel] : 0;
-        const int32_t up = previous ? previous[i] : 0;
-        const int32_t upLeft = previous && i >= bytesPerPixel ? previous[i - bytesPerPixel] : 0;
-        switch (filter) {
-        case 1:
-            row[i] = uint8_t(row[i] + left);
-            break;
-        case 2:
-            row[i] = uint8_t(row[i] + up);
-            break;
-        case 3:
-            row[i] = uint8_t(row[i] + ((left + up) >> 1));
-            break;
-        case 4:
-            row[i] = uint8_t(row[i] + paeth(left, up, upLeft));
-            break;
-        default:
-            break;
+    const int64_t first = std::min<int64_t>(bytesPerPixel, rowBytes);
+    // One loop per filter, the first pixel (no left neighbour) apart.
+    switch (filter) {
+    case 1:
+        for (int64_t i = bytesPerPixel; i < rowBytes; ++i)
+            row[i] = uint8_t(row[i] + row[i - bytesPerPixel]);
+        break;
+    case 2:
+        if (previous) {
+            for (int64_t i = 0; i < rowBytes; ++i)
+                row[i] = uint8_t(row[i] + previous[i]);
         }
+        break;
+    case 3:
+        for (int64_t i = 0; i < first; ++i)
+            row[i] = uint8_t(row[i] + (previous ? previous[i] >> 1 : 0));
+        for (int64_t i = first; i < rowBytes; ++i)
+            row[i] = uint8_t(row[i] + ((row[i - bytesPerPixel] + (previous ? previous[i] : 0)) >> 1));
+        break;
+    case 4:
+        for (int64_t i = 0; i < first; ++i)
+            row[i] = uint8_t(row[i] + (previous ? previous[i] : 0));
+        for (int64_t i = first; i < rowBytes; ++i) {
+            const int32_t up = previous ? previous[i] : 0;
+            const int32_t upLeft = previous ? previous[i - bytesPerPixel] : 0;
+            row[i] = uint8_t(row[i] + paeth(row[i - bytesPerPixel], up, upLeft));
+        }
+        break;
+    default:
+        break;
     }
 }
 
@@ -361,6 +371,43 @@ uint32_t PngDecoder::finishPixel(uint32_t argb) const
     return alpha << 24 | red << 16 | green << 8 | blue;
 }
 
+void PngDecoder::convertRow(const uint8_t* row, uint8_t* out, int32_t count, int32_t pass) const
+{
+    for (int32_t x = 0; x < count; ++x) {
+        const uint32_t word = finishPixel(pixelAt(row, x));
+        std::memcpy(out + 4 * int64_t(kXStart[pass] + x * kXStep[pass]), &word, 4);
+    }
+}
+
+void PngDecoder::convertPlainRow(const uint8_t* row, uint8_t* out, int32_t count) const
+{
+    if (m_colorType == 2) {
+        for (int32_t x = 0; x < count; ++x, row += 3, out += 4) {
+            out[0] = row[2];
+            out[1] = row[1];
+            out[2] = row[0];
+            out[3] = 255;
+        }
+        return;
+    }
+    for (int32_t x = 0; x < count; ++x, row += 4, out += 4) {
+        const uint32_t alpha = row[3];
+        if (alpha == 255) {
+            out[0] = row[2];
+            out[1] = row[1];
+            out[2] = row[0];
+            out[3] = 255;
+        } else if (alpha == 0) {
+            std::memset(out, 0, 4);
+        } else {
+            out[0] = uint8_t(row[2] * alpha >> 8);
+            out[1] = uint8_t(row[1] * alpha >> 8);
+            out[2] = uint8_t(row[0] * alpha >> 8);
+            out[3] = uint8_t(alpha);
+        }
+    }
+}
+
 bool PngDecoder::writePixels(uint8_t* buffer)
 {
     if (!m_core->createBits(bmArgb32, m_width, m_height, nullptr, false, false))
@@ -368,6 +415,10 @@ bool PngDecoder::writePixels(uint8_t* buffer)
     m_core->setHasAlpha(m_hasAlpha);
     m_core->lockBits(true);
     const int32_t bytesPerPixel = std::max(1, bitsPerPixel() / 8);
+    // 8-bit RGB or RGBA without key or gamma: the common case, converted
+    // without the general per-pixel dispatch.
+    const bool plainColor = m_bitDepth == 8 && (m_colorType == 2 || m_colorType == 6) && !m_colorKey
+                            && m_gammaTable[255] == 0;
     uint8_t* cursor = buffer;
     for (int32_t pass = m_interlace ? 1 : 0; pass <= (m_interlace ? 7 : 0); ++pass) {
         const Pass p = passOf(pass);
@@ -376,10 +427,10 @@ bool PngDecoder::writePixels(uint8_t* buffer)
             uint8_t* row = cursor + 1;
             unfilterRow(row, previous, p.rowBytes, bytesPerPixel);
             uint8_t* out = m_core->pixels() + int64_t(kYStart[pass] + y * kYStep[pass]) * m_core->rowBytes();
-            for (int32_t x = 0; x < p.pixelsPerRow; ++x) {
-                const uint32_t word = finishPixel(pixelAt(row, x));
-                std::memcpy(out + 4 * int64_t(kXStart[pass] + x * kXStep[pass]), &word, 4);
-            }
+            if (pass == 0 && plainColor)
+                convertPlainRow(row, out, p.pixelsPerRow);
+            else
+                convertRow(row, out, p.pixelsPerRow, pass);
             previous = row;
             cursor += p.rowBytes + 1;
         }

@@ -49,6 +49,8 @@ private:
     bool writePixels(uint8_t* buffer);
     void unfilterRow(uint8_t* row, const uint8_t* previous, int64_t rowBytes, int32_t bytesPerPixel);
     uint32_t pixelAt(const uint8_t* row, int32_t x) const;
+    void convertRow(const uint8_t* row, uint8_t* out, int32_t count, int32_t pass) const;
+    void convertPlainRow(const uint8_t* row, uint8_t* out, int32_t count) const;
     uint32_t finishPixel(uint32_t argb) const;
 
     SBitmapCore* m_core;

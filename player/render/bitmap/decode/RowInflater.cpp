@@ -18,19 +18,23 @@ RowInflater::~RowInflater()
         inflateEnd(&m_stream);
 }
 
-bool RowInflater::readRow(uint8_t* row, int32_t count)
+bool RowInflater::read(uint8_t* out, uint32_t count, uint32_t& produced)
 {
+    produced = 0;
     if (!m_open)
         return false;
-    m_stream.next_out = row;
-    m_stream.avail_out = uInt(count);
+    m_stream.next_out = out;
+    m_stream.avail_out = count;
     while (!m_ended && m_stream.avail_out > 0) {
         const int result = inflate(&m_stream, Z_NO_FLUSH);
-        if (result == Z_STREAM_END)
+        if (result == Z_STREAM_END) {
             m_ended = true;
-        else if (result != Z_OK)
+        } else if (result != Z_OK) {
+            produced = count - m_stream.avail_out;
             return false;
+        }
     }
+    produced = count;
     std::memset(m_stream.next_out, 0, m_stream.avail_out);
     return true;
 }

@@ -17,8 +17,14 @@ public:
     RowInflater& operator=(const RowInflater&) = delete;
 
     bool isOpen() const { return m_open; }
-    // Exactly count bytes; false on a zlib error (a cut stream included).
-    bool readRow(uint8_t* row, int32_t count);
+    // Exactly count bytes; false on a zlib error (a cut stream included),
+    // with produced telling how many came before it.
+    bool read(uint8_t* out, uint32_t count, uint32_t& produced);
+    bool readRow(uint8_t* row, int32_t count)
+    {
+        uint32_t produced;
+        return read(row, uint32_t(count), produced);
+    }
 
 private:
     z_stream m_stream{};

@@ -44,8 +44,9 @@ TEST(ColorTransformTableTest, WhenATableIsMadeAndItsMode)
         SCOPED_TRACE(c.what);
         ColorTransformTable table{};
         EXPECT_EQ(buildColorTransformTable(c.version, c.transform, c.transparent, table), c.made);
-        if (c.made)
+        if (c.made) {
             EXPECT_EQ(table.mode, c.mode);
+        }
     }
 }
 
