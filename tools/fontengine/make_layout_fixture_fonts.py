@@ -5,7 +5,8 @@ fontTools' feature-file compiler:
   lookups.ttf   'GSUB' lookups of types 1 to 8 under their own features,
                 lookup flags over 'GDEF' glyph and mark classes, ligature
                 carets; the glyph ids are those of GLYPHS.
-  recursive.ttf the same with the lookup of 'ss14' naming itself in its
+  positions.ttf 'GPOS' lookups of types 1 to 6 and 9 over the same glyphs
+  recursive.ttf the same as lookups.ttf with the lookup of 'ss14' naming itself in its
                 record and the record of 'ss12' pointing past its input
 
     make_layout_fixture_fonts.py OUTPUT_DIR
@@ -97,10 +98,12 @@ def square_glyph():
     return pen.glyph()
 
 
-def lookups_font():
+def bare_font():
     builder = FontBuilder(1000, isTTF=True)
     builder.setupGlyphOrder(GLYPHS)
-    builder.setupCharacterMap({ord(c): c for c in "abcdfilxyz"})
+    mapping = {ord(c): c for c in "abcdfilxyz"}
+    mapping.update({0x301: "acute", 0x300: "grave", 0x323: "dotbelow"})
+    builder.setupCharacterMap(mapping)
     builder.setupGlyf({name: square_glyph() for name in GLYPHS})
     builder.setupHorizontalMetrics({name: (600, 100) for name in GLYPHS})
     builder.setupHorizontalHeader(ascent=800, descent=-200)
@@ -108,8 +111,47 @@ def lookups_font():
     builder.setupPost()
     builder.setupNameTable({"familyName": "Lookups", "styleName": "Regular"})
     builder.setupMaxp()
-    addOpenTypeFeaturesFromString(builder.font, FEATURES)
     return builder.font
+
+
+def lookups_font():
+    font = bare_font()
+    addOpenTypeFeaturesFromString(font, FEATURES)
+    return font
+
+
+POSITIONS = """
+languagesystem DFLT dflt;
+languagesystem latn dflt;
+
+markClass [acute grave] <anchor 250 700> @TOP;
+markClass [dotbelow] <anchor 250 -50> @BOTTOM;
+
+table GDEF {
+  GlyphClassDef [a b c d f i l x y z a.sc b.sc c.alt1 c.alt2], [f_f_i f_i f_l], [acute grave dotbelow], ;
+} GDEF;
+
+@LEFT = [c d];
+@RIGHT = [a b];
+feature ss01 { pos a <10 0 20 0>; pos b <5 5 0 0>; } ss01;
+feature ss02 { pos a b -50; pos b a -30; } ss02;
+feature ss03 { pos a <0 0 -10 0> c <0 0 5 0>; } ss03;
+feature ss04 { pos @LEFT @RIGHT -80; } ss04;
+lookup EXTENDED useExtension { pos z <0 0 70 0>; } EXTENDED;
+feature ss05 { lookup EXTENDED; } ss05;
+feature mark {
+  pos base [a b c] <anchor 300 650> mark @TOP <anchor 300 -100> mark @BOTTOM;
+  pos ligature f_i <anchor 150 700> mark @TOP ligComponent <anchor 450 720> mark @TOP;
+} mark;
+feature mkmk { pos mark acute <anchor 250 900> mark @TOP; } mkmk;
+feature curs { pos cursive x <anchor NULL> <anchor 600 100>; pos cursive y <anchor 10 50> <anchor NULL>; } curs;
+"""
+
+
+def positions_font():
+    font = bare_font()
+    addOpenTypeFeaturesFromString(font, POSITIONS)
+    return font
 
 
 def recursive_font():
@@ -131,6 +173,7 @@ def main():
     os.makedirs(out, exist_ok=True)
     lookups_font().save(os.path.join(out, "lookups.ttf"))
     recursive_font().save(os.path.join(out, "recursive.ttf"))
+    positions_font().save(os.path.join(out, "positions.ttf"))
 
 
 if __name__ == "__main__":

@@ -199,16 +199,10 @@ void runLookup(LookupRun& run, int64_t lookup, int32_t& attachableMarks)
 
 } // namespace
 
-// Positioning lookups other than the context ones are not built yet: they
-// report their format as unsupported rather than pretend to have applied.
 SubtableResult applySubtable(LookupRun& run, uint32_t type, int64_t subtable, int32_t position)
 {
-    if (run.tableTag == kGsubTag)
-        return applySubstitution(run, type, subtable, position);
-    if (type == 7 || type == 8)
-        return applyContext(run, type == 8, subtable, position);
-    raiseError(run.error, kOrigin, ErrorKind::kUnsupportedFormat);
-    return {false, position + 1, 0};
+    return run.tableTag == kGsubTag ? applySubstitution(run, type, subtable, position)
+                                    : applyPositioning(run, type, subtable, position);
 }
 
 bool LookupRun::skips(int32_t i) const

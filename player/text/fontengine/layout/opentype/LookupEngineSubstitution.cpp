@@ -91,12 +91,13 @@ bool matchComponents(LookupRun& run, int64_t ligature, int32_t count, int32_t p,
     return !hasError(run.error);
 }
 
-// Marks skipped after each component learn which component they belong to.
+// Marks skipped after each component learn which component they belong to:
+// the components before it, counted from 0, which mark-to-ligature
+// attachment reads as its component record.
 uint32_t numberSkippedMarks(LookupRun& run, const int32_t* indices, int32_t count, bool ligatureClass)
 {
     uint32_t components = 0;
     for (int32_t k = 0; k < count; ++k) {
-        components += run.buffer->placement(indices[k]).componentCount;
         int32_t limit = k + 1 < count ? indices[k + 1] : run.rangeEnd;
         for (int32_t m = indices[k] + 1; m < limit && (k + 1 < count || run.skips(m)); ++m) {
             if (run.gdef->classOf(run.error, run.glyphAt(m)) != kGdefMark)
@@ -105,6 +106,7 @@ uint32_t numberSkippedMarks(LookupRun& run, const int32_t* indices, int32_t coun
             if (value <= 0xFFFE)
                 run.buffer->setPlacementField(m, &ElementPlacement::ligatureComponent, uint16_t(value));
         }
+        components += run.buffer->placement(indices[k]).componentCount;
     }
     return components;
 }

@@ -71,6 +71,7 @@ struct SubtableResult {
 
 SubtableResult applySubtable(LookupRun& run, uint32_t type, int64_t subtable, int32_t position);
 SubtableResult applySubstitution(LookupRun& run, uint32_t type, int64_t subtable, int32_t position);
+SubtableResult applyPositioning(LookupRun& run, uint32_t type, int64_t subtable, int32_t position);
 // Context (chaining false) and chaining context subtables of either table.
 SubtableResult applyContext(LookupRun& run, bool chaining, int64_t subtable, int32_t position);
 

@@ -152,8 +152,8 @@ TEST_F(LookupEngineTest, LookupFlagsSkipMarksByClassAttachmentAndSet)
         EXPECT_EQ(apply(c.input, {c.feature}), c.expected) << c.name;
     apply({kF, kF, kDotBelow, kAcute, kI}, {"ss03"});
     EXPECT_EQ(buffer->placement(0).componentCount, 3);
-    EXPECT_EQ(buffer->placement(1).ligatureComponent, 2) << "marks after the second component";
-    EXPECT_EQ(buffer->placement(2).ligatureComponent, 2);
+    EXPECT_EQ(buffer->placement(1).ligatureComponent, 1) << "marks after the second component";
+    EXPECT_EQ(buffer->placement(2).ligatureComponent, 1);
 }
 
 TEST_F(LookupEngineTest, MalformedAndUnbuiltLookupsLatchTheirKinds)
