@@ -176,5 +176,43 @@ TEST(TrueTypeUnitScaler, KindsBySizeAndUnitsPerEm)
     }
 }
 
+// Fits the scaler asks to repeat: without the hinting requirement when
+// the glyph's program moved nothing along the plain axis (-20), at twice
+// the scale when the outline is too dense for the size (-19).
+TEST(TrueTypeGlyphRun, RetriesTheScalerAsksFor)
+{
+    std::vector<GlyphPoint> zigzag;
+    for (int32_t i = 0; i < 12; ++i)
+        zigzag.push_back({i % 2 ? 1000 : 0, 60 * i});
+    FrameFont font;
+    font.maxp.maxPoints = 16;
+    font.maxp.maxStackElements = 4;
+    font.glyphs = {simpleGlyph({{{0, 0}, {0, 500}, {500, 500}, {500, 0}}}, {0xB0, 0, 0x21}), simpleGlyph({zigzag})};
+    RunScaler run(font.build());
+    ASSERT_NE(run.scaler, nullptr);
+    TrueTypeSizeState& tt = run.scaler->truetype;
+    EXPECT_EQ(run.render(0, 10), 0);
+    EXPECT_EQ(tt.retryCounter, 0);
+    EXPECT_EQ(run.render(1, 10), 0);
+    EXPECT_EQ(tt.retryCounter, 1);
+    EXPECT_EQ(tt.retryFactor, 1);
+    EXPECT_EQ(tt.input.enlargedRetry, 0);
+    // The same glyph above 32 pixels is not measured.
+    EXPECT_EQ(run.render(1, 40), 0);
+    EXPECT_EQ(tt.retryCounter, 1);
+}
+
+TEST(TrueTypeGlyphRun, AFailingFontProgramLeavesGlyphsUnhinted)
+{
+    FrameFont font;
+    font.fpgm = {0x01}; // SVTCA: not allowed in the font program
+    font.glyphs = {simpleGlyph({{{0, 0}, {0, 500}, {500, 500}, {500, 0}}})};
+    RunScaler run(font.build());
+    ASSERT_NE(run.scaler, nullptr);
+    EXPECT_EQ(run.render(0, 12), 0);
+    EXPECT_EQ(run.scaler->truetype.resultFlags & kGridFittingInhibitedFlag, kGridFittingInhibitedFlag);
+    EXPECT_GT(run.bitmap.width, 0);
+}
+
 } // namespace truetype_glyph_run_test
 } // namespace fontengine::test
