@@ -19,6 +19,13 @@ class MethodInfo;
 class String;
 class VmCore;
 
+// Told of each scope object of a frame.
+class ScopeObjectVisitor {
+public:
+    virtual ~ScopeObjectVisitor() = default;
+    virtual void visit(Atom scope) = 0;
+};
+
 class CallStackEntry {
 public:
     // An inactive entry until enterMethodFrame; with a name, a pseudo frame
@@ -48,6 +55,10 @@ public:
     void setLine(int32_t line) { m_line = line; }
     // 1 for the outermost entry.
     int32_t depth() const { return m_depth; }
+    // The scopes the frame pushed (when it keeps its values as atoms), then
+    // those its environment captured, innermost first; empty slots are
+    // skipped.
+    void visitScopeObjects(ScopeObjectVisitor& visitor) const;
 
 private:
     // Samples fall due between checks; each push and pop is one.

@@ -35,6 +35,12 @@ public:
         DebugFrame frame;
         if (frameAt(m_core, 0, frame) && frame.hasValues() && frame.argumentCount() > 0)
             firstArguments.push_back(frame.argument(0));
+        struct Counter : ScopeObjectVisitor {
+            void visit(Atom) override { ++count; }
+            int32_t count = 0;
+        } counter;
+        entry->visitScopeObjects(counter);
+        scopeObjects.push_back(counter.count);
         if (!commands.empty()) {
             const auto command = commands.front();
             commands.erase(commands.begin());
@@ -49,6 +55,7 @@ public:
     };
     std::vector<Stop> stops;
     std::vector<Atom> firstArguments;
+    std::vector<int32_t> scopeObjects;
     std::vector<std::function<void(StepRecordingDebugger&)>> commands;
 
 private:
@@ -78,8 +85,8 @@ protected:
     void defineOuterAndInner()
     {
         CodeBuilder inner;
-        inner.op(OP_debugfile, {abc.string("a.as")}).op(OP_debugline, {10}).op(OP_debugline, {11});
-        inner.op(OP_returnvoid);
+        inner.op(OP_debugfile, {abc.string("a.as")}).op(OP_debugline, {10}).op(OP_getlocal0).op(OP_pushscope);
+        inner.op(OP_debugline, {11}).op(OP_popscope).op(OP_returnvoid);
         function("inner", {"int"}, "", inner);
         CodeBuilder outer;
         outer.op(OP_debugfile, {abc.string("a.as")}).op(OP_debugline, {1});
@@ -137,6 +144,8 @@ TEST_F(VmDebuggerTest, StepsIntoOverAndOutByDepth)
     EXPECT_EQ(stepper.stops, expected);
     ASSERT_EQ(stepper.firstArguments.size(), 2u) << "inner's frames show their argument";
     EXPECT_EQ(stepper.firstArguments[0], intAtom(7));
+    const std::vector<int32_t> scopeObjects = {0, 0, 1, 0};
+    EXPECT_EQ(stepper.scopeObjects, scopeObjects) << "inner's pushed scope, seen on line 11";
 }
 
 TEST_F(VmDebuggerTest, StepOverPassesDeeperLines)
