@@ -282,8 +282,9 @@ TEST_F(WorkerPrimitivesTest, TerminationWakesAWorkerBlockedInLockOrWait)
             heldAfter = mutex->ownedByCurrentThread();
             ended = true;
         };
-        if (!inWait)
+        if (!inWait) {
             ASSERT_TRUE(mutex->lock(holder));
+        }
         FixedHeapRef<Isolate> worker = aggregate->newIsolate(nullptr);
         ASSERT_TRUE(aggregate->startIsolate(worker.get()));
         ASSERT_TRUE(eventually([&] { return worker->isBlocked(); }));
