@@ -199,19 +199,6 @@ AuxiliaryFields& SObject::ensureOwnAux()
     return reinterpret_cast<SObjectAuxiliaryData*>(m_aux)->fields;
 }
 
-void SObject::linkMaskedNode(SObject* masked)
-{
-    if (aux().mask == masked)
-        return;
-    storeMaskField(masked);
-    if (masked) {
-        m_flags |= kIsMask;
-        masked->storeMaskField(this);
-    } else {
-        m_flags &= ~kIsMask;
-    }
-}
-
 void SObject::storeMaskField(SObject* partner)
 {
     AuxiliaryFields& fields = ensureOwnAux();

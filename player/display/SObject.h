@@ -125,6 +125,10 @@ public:
         m_scaleX = scaleX;
         m_scaleY = scaleY;
     }
+    // Degrees; the angles of the x and y axes in 16.16 degrees.
+    double rotation() const { return m_rotation; }
+    int32_t rotationAngle() const { return m_rotationAngle; }
+    int32_t skewAngle() const { return m_skewAngle; }
     void setBoundsField(const SRECT& bounds) { m_bounds = bounds; }
     ScriptAtom name() const { return m_name; }
     // A boxed reference stores the value it refers to; an equal value is
@@ -158,6 +162,27 @@ public:
     // A scale-9 grid of its own, or a shape's parent's.
     bool scale9Active() const;
 
+    // ---- Properties (SObjectProperties.cpp) ---------------------------------------
+
+    enum TransformProperty : int32_t { kScaleXProperty = 2, kScaleYProperty = 3, kWidthProperty = 8, kHeightProperty = 9, kRotationProperty = 10 };
+    static constexpr int32_t kBlendModeCount = 16;
+
+    // From SWF 9 on the transform cache follows the matrix at once.
+    void setMatrix(const MATRIX& matrix);
+    // Scales, rotation and axis angles from the matrix, in the player's form.
+    void updateTransformCache();
+    // The older engine's scale, size (pixels) and rotation properties.
+    void setTransformProperty(int32_t index, double value);
+    // False when the mask is the node itself.
+    bool setMask(SObject* mask);
+    // The older engine's name of the blend mode; false when the property
+    // reads as unset (code 0, or the empty code 15 for callers below SWF 6).
+    bool blendModeName(int32_t callerVersion, const char*& out) const;
+    // Codes 1 to 15 by number, the names of codes 0 to 14 by text; false
+    // when refused.
+    bool setBlendModeNumber(double value);
+    bool setBlendModeName(const char* name);
+
     // ---- Script object ---------------------------------------------------------
 
     // The bound script object, read through the weak reference when the node
@@ -188,8 +213,6 @@ public:
 
     // Setters compare first: a value equal to the current one allocates nothing.
     SObject* mask() const { return aux().mask; }
-    // The two-way mask relation: this node masks `masked` (null unlinks).
-    void linkMaskedNode(SObject* masked);
     void setTextField(RichEdit* field);
     void setLegacyData(void* block);
     void setCacheTarget(RenderTarget* target);
@@ -217,6 +240,9 @@ private:
     void dropOwnAuxiliaryRecord();
     void setAuxWord(uintptr_t word);
     void storeMaskField(SObject* partner);
+    void rebuildMatrixFromCache();
+    void acceptBlendMode(uint8_t code);
+    void dropMaskPartner();
     void storePointer(void* slot, const void* value);
 
     CorePlayer* m_player;
@@ -234,6 +260,9 @@ private:
     uint64_t m_childListCount = 0;
     double m_scaleX = 0;
     double m_scaleY = 0;
+    double m_rotation = 0;
+    int32_t m_rotationAngle = 0;
+    int32_t m_skewAngle = 0;
     SRECT m_bounds;
     ScriptThread* m_thread = nullptr;
     uintptr_t m_aux = 0;

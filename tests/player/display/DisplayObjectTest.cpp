@@ -66,7 +66,7 @@ TEST_F(DisplayObjectTest, NewNodesShareTheDefaultRecordUntilOneWritesADifferentV
         {"empty scale-9 grid", [](SObject* n) { n->setScale9Grid(SRECT()); }},
         {"focus rectangle not set", [](SObject* n) { n->setFocusRectSetting(-1); }},
         {"no cache matrix", [](SObject* n) { n->setCacheAsBitmapMatrix(nullptr); }},
-        {"no mask", [](SObject* n) { n->linkMaskedNode(nullptr); }},
+        {"no mask", [](SObject* n) { n->setMask(nullptr); }},
     };
     for (const auto& [what, write] : defaultWrites) {
         write(a);
@@ -130,7 +130,8 @@ TEST_F(DisplayObjectTest, ChangedMaskMarksTheMaskedNodeOnlyWhenItIsBitmapCached)
     for (const uint32_t cacheFlags : {0u, uint32_t(RenderTarget::kCacheAsBitmap), uint32_t(RenderTarget::kFilters)}) {
         SObject* mask = node();
         SObject* masked = node();
-        mask->linkMaskedNode(masked);
+        masked->setMask(mask);
+        masked->clearFlags(SObject::kChanged | SObject::kMaskRelationChanged);
         EXPECT_TRUE(mask->hasFlags(SObject::kIsMask));
         EXPECT_EQ(masked->mask(), mask);
         RenderTarget* cache = RenderTarget::create(nullptr, cacheFlags);
@@ -186,7 +187,8 @@ TEST_F(DisplayObjectTest, TeardownClearsTheMaskPartnerAndMarksItWhenAttached)
     for (const bool attached : {true, false}) {
         SObject* mask = node();
         SObject* masked = node();
-        mask->linkMaskedNode(masked);
+        masked->setMask(mask);
+        masked->clearFlags(SObject::kChanged | SObject::kMaskRelationChanged);
         if (!attached)
             masked->setFlags(SObject::kDetached);
         mask->destroy();

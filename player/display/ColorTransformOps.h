@@ -1,0 +1,21 @@
+#pragma once
+
+// The colour transform of a display object applied to colours.
+
+#include <cstdint>
+
+#include "player/geom/ColorTransform.h"
+
+namespace coreplayer {
+
+struct ChannelColor;
+
+class ColorTransformOps {
+public:
+    // Bit 0: some multiplier differs from 256; bit 1: some offset is not 0.
+    static void computeFlags(ColorTransform& transform);
+    // In place; channels that leave 0..255 are clamped.
+    static void apply(const ColorTransform& transform, ChannelColor* colors, int32_t count);
+};
+
+} // namespace coreplayer

@@ -1,0 +1,237 @@
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+#include "player/core/player/CorePlayer.h"
+#include "player/core/util/FixedTrig.h"
+#include "player/display/RenderTarget.h"
+#include "player/display/SCharacter.h"
+#include "player/display/SObject.h"
+
+namespace coreplayer {
+
+namespace {
+
+constexpr int32_t kFirstVersionWithMatrixCache = 9;
+constexpr int32_t kFirstVersionWithEmptyBlendName = 6;
+constexpr int32_t kTwipsPerPixel = 20;
+
+const char* const kBlendModeNames[SObject::kBlendModeCount] = {
+    "opaque", "normal", "layer",   "multiply", "screen", "lighten",  "darken",    "difference",
+    "add",    "subtract", "invert", "alpha",   "erase",  "overlay", "hardlight", nullptr,
+};
+
+int32_t fixedProduct(int32_t x, int32_t y)
+{
+    return static_cast<int32_t>((int64_t{x} * y + 0x8000) >> 16);
+}
+
+int32_t truncated(double value)
+{
+    return std::isfinite(value) ? static_cast<int32_t>(value) : 0;
+}
+
+double orZero(double value)
+{
+    return std::isnan(value) ? 0 : value;
+}
+
+} // namespace
+
+void SObject::setMatrix(const MATRIX& matrix)
+{
+    m_matrix = matrix;
+    if (getSwfVersion() < kFirstVersionWithMatrixCache)
+        return;
+    MATRIX::toFloat(m_matrix);
+    m_rotation = 0;
+    m_rotationAngle = 0;
+    m_skewAngle = 0;
+    m_scaleX = m_scaleY = 100;
+    double a = MATRIX::getA(m_matrix), b = MATRIX::getB(m_matrix), c = MATRIX::getC(m_matrix), d = MATRIX::getD(m_matrix);
+    if (b == 0 && c == 0 && d == 1) {
+        m_scaleX = a * 100;
+        return;
+    }
+    if (a == 1 && b == 0 && c == 0) {
+        m_scaleY = d * 100;
+        return;
+    }
+    m_scaleX = std::sqrt(a * a + b * b) * 100;
+    m_scaleY = std::sqrt(c * c + d * d) * 100;
+    if (a * d - b * c < 0) {
+        m_scaleY = -m_scaleY;
+        c = -c;
+        d = -d;
+    }
+    m_rotation = std::atan2(b, a) * 180 / std::numbers::pi;
+    m_rotationAngle = fixedAtan2(truncated(b * 65536), truncated(a * 65536), 16, 16);
+    m_skewAngle = fixedAtan2(truncated(c * -65536), truncated(d * 65536), 16, 16);
+}
+
+void SObject::updateTransformCache()
+{
+    if (MATRIX::playerUsesFloat(m_player)) {
+        MATRIX::toFloat(m_matrix);
+        const double a = m_matrix.fa(), b = m_matrix.fb(), c = m_matrix.fc(), d = m_matrix.fd();
+        m_scaleX = std::sqrt(a * a + b * b) * 100;
+        m_scaleY = std::sqrt(c * c + d * d) * 100;
+        m_rotationAngle = fixedAtan2(truncated(std::round(b * 65536)), truncated(std::round(a * 65536)), 16, 16);
+        m_skewAngle = fixedAtan2(truncated(std::round(c * -65536)), truncated(std::round(d * 65536)), 16, 16);
+    } else {
+        MATRIX::toFixed(m_matrix);
+        m_scaleX = SPOINT::approxLength(SPOINT{m_matrix.a, m_matrix.b}) * 100.0 / 65536;
+        m_scaleY = SPOINT::approxLength(SPOINT{m_matrix.c, m_matrix.d}) * 100.0 / 65536;
+        m_rotationAngle = fixedAtan2(m_matrix.b, m_matrix.a, 16, 16);
+        m_skewAngle = fixedAtan2(-m_matrix.c, m_matrix.d, 16, 16);
+    }
+    m_rotation = m_rotationAngle / 65536.0;
+}
+
+// Sizes are measured in the parent's space, in pixels: the scale that the
+// size asks for is found against the bounds at scale 1.
+void SObject::setTransformProperty(int32_t index, double value)
+{
+    if (index == kScaleXProperty)
+        m_scaleX = value;
+    else if (index == kScaleYProperty)
+        m_scaleY = value;
+    else if (index == kRotationProperty)
+        m_rotation = value;
+    const bool sizing = index == kWidthProperty || index == kHeightProperty;
+    if (!sizing) {
+        rebuildMatrixFromCache();
+        return;
+    }
+    SRECT before;
+    getBounds(m_matrix, before);
+    const double w0 = before.isEmpty() ? 0 : double(before.xmax - before.xmin) / kTwipsPerPixel;
+    const double h0 = before.isEmpty() ? 0 : double(before.ymax - before.ymin) / kTwipsPerPixel;
+    m_scaleX = m_scaleY = 100;
+    rebuildMatrixFromCache();
+    SRECT unit;
+    getBounds(m_matrix, unit);
+    const double w1 = unit.isEmpty() ? 0 : double(unit.xmax - unit.xmin) / kTwipsPerPixel;
+    const double h1 = unit.isEmpty() ? 0 : double(unit.ymax - unit.ymin) / kTwipsPerPixel;
+    const double width = index == kWidthProperty ? value : w0;
+    const double height = index == kHeightProperty ? value : h0;
+    m_scaleX = w1 == 0 ? 0 : width / w1 * 100;
+    m_scaleY = h1 == 0 ? 0 : height / h1 * 100;
+    rebuildMatrixFromCache();
+    SRECT after;
+    getBounds(m_matrix, after);
+    const double measured = after.isEmpty() ? 0
+        : double(index == kWidthProperty ? after.xmax - after.xmin : after.ymax - after.ymin) / kTwipsPerPixel;
+    if (measured != (index == kWidthProperty ? w0 : h0))
+        setDirty(kChanged);
+}
+
+void SObject::rebuildMatrixFromCache()
+{
+    const int32_t r = truncated(orZero(m_rotation) * 65536);
+    const int32_t k = r + m_skewAngle - m_rotationAngle;
+    const int32_t sx = truncated(orZero(m_scaleX) / 100 * 65536);
+    const int32_t sy = truncated(orZero(m_scaleY) / 100 * 65536);
+    const int32_t a = fixedProduct(fixedCos(r, 16, 16), sx);
+    const int32_t b = fixedProduct(fixedSin(r, 16, 16), sx);
+    const int32_t c = -fixedProduct(fixedSin(k, 16, 16), sy);
+    const int32_t d = fixedProduct(fixedCos(k, 16, 16), sy);
+    if (MATRIX::playerUsesFloat(m_player)) {
+        m_matrix.form = MATRIX::kFloat;
+        m_matrix.setFloats(a / 65536.0f, b / 65536.0f, c / 65536.0f, d / 65536.0f);
+    } else {
+        m_matrix.form = MATRIX::kFixed;
+        m_matrix.a = a;
+        m_matrix.b = b;
+        m_matrix.c = c;
+        m_matrix.d = d;
+    }
+}
+
+// ---- Masks ------------------------------------------------------------------------------
+
+bool SObject::setMask(SObject* mask)
+{
+    if (mask == this)
+        return false;
+    if (needsBitmapCache())
+        m_flags |= kCacheRedraw;
+    dropMaskPartner();
+    if (mask) {
+        if (SObject* previous = mask->aux().mask) {
+            previous->storeMaskField(nullptr);
+            previous->m_flags &= ~kIsMask;
+            previous->setDirty(kMaskChange);
+        }
+        mask->storeMaskField(this);
+        mask->m_flags |= kIsMask;
+        mask->setClipDepth(0);
+        mask->setDirty(kMaskChange);
+    }
+    if (mask || aux().mask)
+        storeMaskField(mask);
+    m_flags &= ~kIsMask;
+    setClipDepth(0);
+    setDirty(kMaskChange);
+    return true;
+}
+
+void SObject::dropMaskPartner()
+{
+    SObject* old = aux().mask;
+    if (!old)
+        return;
+    old->storeMaskField(nullptr);
+    old->m_flags &= ~kIsMask;
+    old->setDirty(kMaskChange);
+    if (old->needsBitmapCache())
+        old->m_flags |= kCacheRedraw;
+    storeMaskField(nullptr);
+}
+
+// ---- Blend modes ----------------------------------------------------------------------------
+
+bool SObject::blendModeName(int32_t callerVersion, const char*& out) const
+{
+    const uint8_t code = aux().blendMode;
+    if (code == 0 || code >= kBlendModeCount)
+        return false;
+    out = kBlendModeNames[code] ? kBlendModeNames[code] : "";
+    return kBlendModeNames[code] || callerVersion >= kFirstVersionWithEmptyBlendName;
+}
+
+bool SObject::setBlendModeNumber(double value)
+{
+    if (!std::isfinite(value))
+        return false;
+    const double code = std::trunc(value);
+    if (code < 1 || code >= kBlendModeCount)
+        return false;
+    acceptBlendMode(static_cast<uint8_t>(code));
+    return true;
+}
+
+bool SObject::setBlendModeName(const char* name)
+{
+    for (uint8_t code = 0; code + 1 < kBlendModeCount; ++code) {
+        if (std::strcmp(kBlendModeNames[code], name) == 0) {
+            acceptBlendMode(code);
+            return true;
+        }
+    }
+    return false;
+}
+
+void SObject::acceptBlendMode(uint8_t code)
+{
+    if (getSwfVersion() >= kFirstVersionWithMatrixCache)
+        m_flags |= kScriptControlled;
+    if (aux().blendMode == code)
+        return;
+    setBlendModeCode(code);
+    setDirty(kChanged);
+    if (needsBitmapCache())
+        m_flags |= kCacheRedraw;
+}
+
+} // namespace coreplayer

@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include "player/core/PlayerFixture.h"
+#include "player/display/ColorTransformOps.h"
+#include "player/display/SCharacter.h"
+#include "player/display/SObject.h"
+#include "player/swf/MovieRootObject.h"
+#include "player/swf/ScriptPlayer.h"
+
+namespace coreplayer {
+namespace {
+
+class PropertiesTestRoot : public MovieRootObject {
+public:
+    explicit PropertiesTestRoot(int32_t version) : m_version(version) {}
+    int32_t swfVersion() const override { return m_version; }
+    ScriptPlayer* parentMovie() const override { return nullptr; }
+
+private:
+    int32_t m_version;
+};
+
+MATRIX propertiesMatrix(float a, float b, float c, float d)
+{
+    MATRIX m;
+    m.form = MATRIX::kFloat;
+    m.setFloats(a, b, c, d);
+    return m;
+}
+
+class PropertiesTest : public PlayerFixture {
+protected:
+    // A node whose timeline's movie has the version.
+    SObject* nodeOfVersion(int32_t version)
+    {
+        roots.push_back(std::make_unique<PropertiesTestRoot>(version));
+        ScriptPlayer* movie = hold(new (gc, ScriptPlayer::kAllocFlags) ScriptPlayer(player));
+        movie->setRootObject(roots.back().get());
+        movies.push_back(movie);
+        SObject* node = hold(SObject::create(player));
+        node->setThread(movie);
+        node->setScales(100, 100);
+        return node;
+    }
+    void TearDown() override
+    {
+        for (ScriptPlayer* movie : movies)
+            movie->setRootObject(nullptr);
+        PlayerFixture::TearDown();
+    }
+
+    std::vector<std::unique_ptr<PropertiesTestRoot>> roots;
+    std::vector<ScriptPlayer*> movies;
+};
+
+TEST_F(PropertiesTest, Version9MatrixSetsScaleAndRotation)
+{
+    struct Case {
+        MATRIX matrix;
+        double scaleX, scaleY, rotation;
+    } cases[] = {
+        {propertiesMatrix(1.5f, 0, 0, 1), 150, 100, 0},
+        {propertiesMatrix(0, 1, -1, 0), 100, 100, 90},
+        {propertiesMatrix(1, 0, 0, -1), 100, -100, 0},
+    };
+    for (const Case& c : cases) {
+        SObject* node = nodeOfVersion(9);
+        node->setMatrix(c.matrix);
+        EXPECT_DOUBLE_EQ(node->scaleX(), c.scaleX);
+        EXPECT_DOUBLE_EQ(node->scaleY(), c.scaleY);
+        EXPECT_NEAR(node->rotation(), c.rotation, 1e-9);
+    }
+    SObject* older = nodeOfVersion(8);
+    older->setMatrix(propertiesMatrix(1.5f, 0, 0, 1));
+    EXPECT_EQ(older->scaleX(), 100) << "SWF 8 changes only the matrix";
+    EXPECT_FLOAT_EQ(older->matrix().fa(), 1.5f);
+}
+
+TEST_F(PropertiesTest, TransformCacheInBothForms)
+{
+    for (const int version : {6, 8}) {
+        movie.version = version;
+        SObject* node = hold(SObject::create(player));
+        MATRIX m;
+        MATRIX::setRotationFixed(90 << 16, m);
+        node->setMatrixField(m);
+        node->updateTransformCache();
+        EXPECT_NEAR(node->scaleX(), 100, 0.5) << "version " << version;
+        EXPECT_NEAR(node->rotation(), 90, 0.01) << "version " << version;
+        EXPECT_EQ(node->matrix().form, version >= 8 ? MATRIX::kFloat : MATRIX::kFixed);
+    }
+}
+
+TEST_F(PropertiesTest, WidthScalesAgainstTheUnscaledBounds)
+{
+    movie.version = 8;
+    SCharacter shape;
+    shape.kind = SCharacter::kShape;
+    shape.bounds = shape.edgeBounds = SRECT{0, 1000, 0, 600};
+    SObject* node = nodeOfVersion(7);
+    node->setCharacter(&shape);
+    MATRIX identity;
+    MATRIX::setIdentity(identity, player);
+    node->setMatrixField(identity);
+    node->updateTransformCache();
+    node->clearFlags(SObject::kChanged);
+    node->setTransformProperty(SObject::kWidthProperty, 100);
+    EXPECT_NEAR(node->scaleX(), 200, 0.01);
+    EXPECT_NEAR(node->scaleY(), 100, 0.01);
+    EXPECT_TRUE(node->hasFlags(SObject::kChanged));
+    node->clearFlags(SObject::kChanged);
+    node->setTransformProperty(SObject::kWidthProperty, 100);
+    EXPECT_FALSE(node->hasFlags(SObject::kChanged)) << "the same width marks nothing";
+    node->setCharacter(nullptr);
+}
+
+TEST_F(PropertiesTest, ColourTransformsClampTheirChannels)
+{
+    struct Case {
+        const char* what;
+        ColorTransform transform;
+        ChannelColor expected;
+    } cases[] = {
+        {"identity", ColorTransform{}, ChannelColor{30, 20, 10, 200}},
+        {"red offset 300", ColorTransform{0, {256, 0}, {256, 300}, {256, 0}, {256, 0}}, ChannelColor{30, 20, 255, 200}},
+        {"multiplier -256", ColorTransform{0, {-256, 0}, {-256, 0}, {-256, 0}, {-256, 0}}, ChannelColor{0, 0, 0, 0}},
+        {"multiplier -256 lifted", ColorTransform{0, {256, 0}, {-256, 40}, {256, 0}, {256, 0}}, ChannelColor{30, 20, 30, 200}},
+    };
+    for (Case c : cases) {
+        ColorTransformOps::computeFlags(c.transform);
+        ChannelColor color{30, 20, 10, 200};
+        ColorTransformOps::apply(c.transform, &color, 1);
+        EXPECT_EQ(color.red, c.expected.red) << c.what;
+        EXPECT_EQ(color.green, c.expected.green) << c.what;
+        EXPECT_EQ(color.blue, c.expected.blue) << c.what;
+        EXPECT_EQ(color.alpha, c.expected.alpha) << c.what;
+    }
+    ColorTransform t{0, {256, 0}, {256, 0}, {256, 0}, {256, 5}};
+    ColorTransformOps::computeFlags(t);
+    EXPECT_EQ(t.flags, 2);
+    t.red.multiplier = 100;
+    ColorTransformOps::computeFlags(t);
+    EXPECT_EQ(t.flags, 3);
+}
+
+TEST_F(PropertiesTest, BlendModesByNumberAndName)
+{
+    SObject* node = nodeOfVersion(9);
+    EXPECT_FALSE(node->setBlendModeNumber(16));
+    EXPECT_FALSE(node->setBlendModeNumber(0));
+    EXPECT_EQ(node->aux().blendMode, 1);
+    EXPECT_TRUE(node->setBlendModeNumber(15.7));
+    const char* name = nullptr;
+    EXPECT_TRUE(node->blendModeName(6, name));
+    EXPECT_STREQ(name, "");
+    EXPECT_FALSE(node->blendModeName(5, name)) << "older callers read nothing for code 15";
+    EXPECT_TRUE(node->setBlendModeName("opaque"));
+    EXPECT_EQ(node->aux().blendMode, 0);
+    EXPECT_FALSE(node->blendModeName(9, name));
+    EXPECT_TRUE(node->setBlendModeName("multiply"));
+    EXPECT_TRUE(node->blendModeName(9, name));
+    EXPECT_STREQ(name, "multiply");
+    EXPECT_FALSE(node->setBlendModeName("sparkle"));
+    EXPECT_TRUE(node->hasFlags(SObject::kScriptControlled));
+}
+
+TEST_F(PropertiesTest, MaskingWithItselfFailsAndAMaskMovesBetweenNodes)
+{
+    SObject* first = hold(SObject::create(player));
+    SObject* second = hold(SObject::create(player));
+    SObject* mask = hold(SObject::create(player));
+    EXPECT_FALSE(first->setMask(first));
+    EXPECT_TRUE(first->setMask(mask));
+    EXPECT_EQ(first->mask(), mask);
+    EXPECT_EQ(mask->mask(), first);
+    EXPECT_TRUE(mask->hasFlags(SObject::kIsMask));
+    EXPECT_TRUE(second->setMask(mask));
+    EXPECT_EQ(second->mask(), mask);
+    EXPECT_EQ(mask->mask(), second);
+    EXPECT_EQ(first->mask(), nullptr) << "the mask was taken from the first node";
+    EXPECT_TRUE(first->hasFlags(SObject::kMaskRelationChanged));
+}
+
+TEST_F(PropertiesTest, CacheAsBitmapMatrixIsKeptAsACopy)
+{
+    SObject* node = hold(SObject::create(player));
+    MATRIX m = propertiesMatrix(2, 0, 0, 2);
+    node->setCacheAsBitmapMatrix(&m);
+    ASSERT_NE(node->aux().cacheAsBitmapMatrix, nullptr);
+    EXPECT_FLOAT_EQ(node->aux().cacheAsBitmapMatrix->fa(), 2);
+    node->setCacheAsBitmapMatrix(nullptr);
+    EXPECT_EQ(node->aux().cacheAsBitmapMatrix, nullptr);
+}
+
+} // namespace
+} // namespace coreplayer
