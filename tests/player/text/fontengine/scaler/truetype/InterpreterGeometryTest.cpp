@@ -204,6 +204,9 @@ TEST(InterpreterSequences, RecognisedSequencesAreNeutralisedWhenOversampled)
     const std::vector<uint8_t> falseIf = {0x01, 0x20, 0xB0, 0x03, 0x25, 0x23, 0x4A, 0xB0, 0x40, 0x60, 0xB0,
                                           0x20, 0x63, 0x20, 0xB0, 0x00, 0x52, 0x58, 0xB0, 0x07, 0x59};
     const std::vector<uint8_t> storage22 = {0xB0, 0x16, 0x43, 0x58, 0xB0, 0x01, 0x59};
+    const std::vector<uint8_t> storage24 = {0x01, 0x18, 0xB0, 0x18, 0x43, 0x58, 0xB0, 0x01, 0x59};
+    const std::vector<uint8_t> storage24Short = {0x01, 0xB0, 0x18, 0x43, 0x58, 0xB0, 0x01, 0x59};
+    const std::vector<uint8_t> shift12 = {0x4B, 0x53, 0x23, 0x4B, 0x51, 0x5A, 0x58, 0x38, 0x1B, 0x21, 0x21, 0x59};
     std::vector<uint8_t> skippedBlock = {0xB0, 0x01, 0x58, 0xBD, 0x00, 0x0C, 0xFF, 0xFB, 0x00, 0x08, 0xFF,
                                          0xD6, 0x00, 0x02, 0xFF, 0xD6, 0x38, 0x38, 0x38, 0x59, 0x22};
     for (int32_t mode : {0, 7}) {
@@ -220,12 +223,19 @@ TEST(InterpreterSequences, RecognisedSequencesAreNeutralisedWhenOversampled)
             EXPECT_EQ(h.run(falseIf, kGlyphProgram, {1, 2}), 0);
             EXPECT_EQ(h.stackCells().size(), oversampled ? 3u : 4u);
         }
+        for (const auto& [stream, location] :
+             {std::pair{&storage22, 22}, std::pair{&storage24, 24}, std::pair{&storage24Short, 24}}) {
+            InterpreterHarness h;
+            h.settings = {mode, int16_t(oversampled ? 8 : 1), 1};
+            h.storage[size_t(location)] = 1;
+            EXPECT_EQ(h.run(*stream, kGlyphProgram), 0);
+            EXPECT_EQ(h.stackCells().size(), oversampled ? 0u : 1u) << location;
+        }
         {
             InterpreterHarness h;
             h.settings = {mode, int16_t(oversampled ? 8 : 1), 1};
-            h.storage[22] = 1;
-            EXPECT_EQ(h.run(storage22, kGlyphProgram), 0);
-            EXPECT_EQ(h.stackCells().size(), oversampled ? 0u : 1u);
+            EXPECT_EQ(h.run(shift12, kGlyphProgram, {3, 40, 12, 12}), 0);
+            EXPECT_EQ(h.glyph.x[3], oversampled ? 0 : 40);
         }
         {
             InterpreterHarness h(10, 16);
