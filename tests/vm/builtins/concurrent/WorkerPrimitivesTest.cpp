@@ -302,5 +302,25 @@ TEST_F(WorkerPrimitivesTest, TerminationWakesAWorkerBlockedInLockOrWait)
     }
 }
 
+TEST_F(WorkerPrimitivesTest, ShutdownEndsEveryWorkerAndWakesThoseThatWait)
+{
+    std::atomic<int> interrupted{0};
+    factory.body = [&](CallbackIsolate* self) {
+        mutex->lock(self);
+        if (condition->wait(InterruptibleWait::kNoTimeout, self) == WorkerCondition::WaitResult::kInterrupted)
+            ++interrupted;
+    };
+    FixedHeapRef<Isolate> waiting = aggregate->newIsolate(nullptr);
+    ASSERT_TRUE(aggregate->startIsolate(waiting.get()));
+    ASSERT_TRUE(eventually([&] { return waiting->isBlocked(); }));
+    FixedHeapRef<Isolate> unstarted = aggregate->newIsolate(waiting.get());
+    aggregate->beginShutdown();
+    aggregate->waitForAll();
+    EXPECT_EQ(interrupted, 1);
+    EXPECT_EQ(aggregate->isolateState(waiting.get()), Isolate::kTerminated);
+    EXPECT_EQ(aggregate->isolateState(unstarted.get()), Isolate::kTerminated);
+    EXPECT_EQ(aggregate->liveCount(), 0);
+}
+
 } // namespace
 } // namespace razuvez
