@@ -1,0 +1,126 @@
+#pragma once
+
+// A fill the scan converter paints: a kind, a premultiplied colour, a blend
+// byte, the kind's data and the three functions through which runs are
+// painted. Display-object code sets a fill up, prepares it against the
+// raster context that paints it, and releases what preparation made.
+
+#include <cstdint>
+
+#include "player/geom/SRect.h"
+#include "player/render/bitmap/WidePixel.h"
+
+namespace coreplayer {
+
+class RasterContext;
+struct ColorTransform;
+struct SolidColor;
+
+class RColor {
+public:
+    enum Kind : uint8_t {
+        kSolid = 0,
+        kBitmap = 1,
+        kGradient = 2,
+        kGlyphsLcd = 3,
+        kGlyphsGrey = 4,
+        kClip = 5,
+        kTriangleBitmap = 6,
+        kShader = 7,
+        kClear = 8,
+    };
+    enum Blend : uint8_t {
+        kOpaque = 0,
+        kTransparent = 1,
+        // 2 and above: a display object's blend mode.
+    };
+    // Matches no pixel: the colour field holds no pixel's colour yet.
+    static constexpr uint32_t kNoPosition = 0x80008000;
+
+    // Paints pixels x0 .. x1 - 1 of the context's row straight into it.
+    using DrawRun = void (*)(RColor& fill, int32_t x0, int32_t x1, uint32_t writerFlags);
+    // Composites the fill over a buffer of at most 256 pixels that holds
+    // what lies below.
+    using BlendRun = void (*)(RColor& fill, int32_t x0, int32_t x1, WidePixel* buffer);
+    // The fill's colour at pixel x of the row, into the colour field.
+    using PixelColor = void (*)(RColor& fill, int32_t x);
+
+    struct Bounds {
+        SRECT outer;
+        SRECT inner;
+    };
+
+    RColor();
+    virtual ~RColor();
+    RColor(const RColor&) = delete;
+    RColor& operator=(const RColor&) = delete;
+
+    // A change of kind frees the old kind's data; the clear kind remembers
+    // the kind it replaced.
+    void setKind(uint8_t kind);
+    // Channels 0..255, straight; the transform applies unless it is the
+    // identity. Below alpha 255 the colour is premultiplied by
+    // (alpha + 1) / 256 and the fill is transparent.
+    void setSolid(const ColorTransform* transform, int32_t red, int32_t green, int32_t blue, int32_t alpha);
+    // Back to the kind the clear kind replaced.
+    void restoreKind() { setKind(m_savedKind); }
+
+    // Binds the fill to the context and installs its functions; without a
+    // destination the fill stays unprepared and paints nothing. The other
+    // kinds are prepared by their own set-ups as they come.
+    void prepare(RasterContext* context);
+    void releasePrepared();
+    bool prepared() const { return m_flags & kPreparedFlag; }
+
+    // Made on first use, both rectangles empty.
+    Bounds& bounds();
+
+    void drawRun(int32_t x0, int32_t x1, uint32_t writerFlags) { m_drawRun(*this, x0, x1, writerFlags); }
+    void blendRun(int32_t x0, int32_t x1, WidePixel* buffer) { m_blendRun(*this, x0, x1, buffer); }
+    void pixelColor(int32_t x) { m_pixelColor(*this, x); }
+
+    uint8_t kind() const { return m_kind; }
+    uint8_t savedKind() const { return m_savedKind; }
+    uint8_t blend() const { return m_blend; }
+    void setBlend(uint8_t blend) { m_blend = blend; }
+    const WidePixel& color() const { return m_color; }
+    uint32_t positionKey() const { return m_positionKey; }
+    int32_t depthKey() const { return m_depthKey; }
+    void setDepthKey(int32_t key) { m_depthKey = key; }
+    RasterContext* context() const { return m_context; }
+    // The prepared 16-bit pattern or 32-bit word of a solid fill.
+    const SolidColor* solidPattern() const { return m_solid; }
+
+private:
+    static constexpr uint8_t kPreparedFlag = 0x80;
+
+    void installNothing();
+    void prepareSolid();
+    void prepareClear();
+    void freeKindData();
+
+    static void drawNothing(RColor&, int32_t, int32_t, uint32_t) {}
+    static void blendNothing(RColor&, int32_t, int32_t, WidePixel*) {}
+    static void clearPixel(RColor& fill, int32_t x);
+    static void drawSolidRun(RColor& fill, int32_t x0, int32_t x1, uint32_t writerFlags);
+    static void blendSolidRun(RColor& fill, int32_t x0, int32_t x1, WidePixel* buffer);
+    static void clearRun(RColor& fill, int32_t x0, int32_t x1, uint32_t writerFlags);
+    static void blendClearRun(RColor& fill, int32_t x0, int32_t x1, WidePixel* buffer);
+    static void clearColor(RColor& fill, int32_t x);
+
+    uint32_t m_positionKey = kNoPosition;
+    int32_t m_depthKey = 0;
+    WidePixel m_color;
+    RasterContext* m_context = nullptr;
+    uint8_t m_blend = kOpaque;
+    uint8_t m_kind = kSolid;
+    uint8_t m_flags = 0;
+    uint8_t m_savedKind = kSolid;
+    DrawRun m_drawRun = drawNothing;
+    BlendRun m_blendRun = blendNothing;
+    PixelColor m_pixelColor = clearPixel;
+    Bounds* m_bounds = nullptr;
+    SolidColor* m_solid = nullptr;
+};
+
+} // namespace coreplayer
