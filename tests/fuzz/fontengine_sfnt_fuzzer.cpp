@@ -12,6 +12,9 @@
 #include "player/text/fontengine/font/CharacterMap.h"
 #include "player/text/fontengine/font/FontObject.h"
 #include "player/text/fontengine/font/MemoryFontSource.h"
+#include "player/text/fontengine/layout/LayoutBuffer.h"
+#include "player/text/fontengine/layout/opentype/LookupEngine.h"
+#include "player/text/fontengine/layout/opentype/OpenTypeTables.h"
 #include "player/text/fontengine/scaler/GlyphScaler.h"
 
 namespace fontengine {
@@ -142,6 +145,40 @@ void renderGlyphs(FontEngineClientCallbacks* client, FontObject* font)
     destroyGlyphScaler(scaler);
 }
 
+// The face's 'GSUB', 'GPOS' and 'GDEF' applied to a run of glyphs, with the
+// features text layout asks for, in both directions.
+void applyLayoutTables(FontEngineClientCallbacks* client, FontObject* font)
+{
+    static const uint32_t kGsubFeatures[] = {openTypeTag("ccmp"), openTypeTag("locl"), openTypeTag("rlig"),
+                                             openTypeTag("liga"), openTypeTag("init"), openTypeTag("vert"),
+                                             openTypeTag("smcp")};
+    static const uint32_t kGposFeatures[] = {openTypeTag("kern"), openTypeTag("mark"), openTypeTag("mkmk"),
+                                             openTypeTag("curs"), openTypeTag("dist")};
+    static const uint32_t kScripts[] = {openTypeTag("latn"), openTypeTag("arab"), openTypeTag("zzzz")};
+    for (uint32_t script : kScripts) {
+        int32_t error = 0;
+        LayoutBuffer* buffer = createLayoutBuffer(client, &error, 0);
+        if (!buffer)
+            return;
+        uint16_t glyphs[24];
+        for (uint16_t k = 0; k < 24; ++k)
+            glyphs[k] = uint16_t((k * 37 + script) % 97 + 1);
+        buffer->appendText(glyphs, 0, 24, [](const uint16_t* text, int32_t* position, int32_t) {
+            return int32_t(text[(*position)++]);
+        }, 0);
+        for (int32_t i = 0; i < buffer->count(); ++i) {
+            buffer->setPosition(i, 0, 0, 500, 0);
+            buffer->element(i).flags |= uint32_t(i & 1) << element_flags::kLevelShift;
+        }
+        int32_t end = applyFeatures(font, kGsubTag, script, openTypeTag("dflt"), kGsubFeatures, 7, buffer, 0,
+                                    buffer->count(), 0, buffer->count(), nullptr);
+        applyFeatures(font, kGposTag, script, openTypeTag("TRK "), kGposFeatures, 5, buffer, 0, end, 0, end, nullptr);
+        int32_t carets[8];
+        getLigatureCarets(&error, font, glyphs[3], carets, 8);
+        destroyLayoutBuffer(buffer);
+    }
+}
+
 } // namespace
 } // namespace fontengine
 
@@ -159,6 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (font) {
             askFace(font);
             renderGlyphs(&client, font);
+            applyLayoutTables(&client, font);
         }
         destroyFontObject(font);
     }
