@@ -155,9 +155,12 @@ struct Emitter {
     }
 };
 
+// Half the sum, rounded as a 16.16 division by 2.0 rounds: halves up.
+int32_t halfSum(int32_t a, int32_t b) { return int32_t((int64_t(a) + b + 1) >> 1); }
+
 FixedPoint16 midpoint(FixedPoint16 a, FixedPoint16 b)
 {
-    return {fixedDiv16(a.x + b.x, 0x20000), fixedDiv16(a.y + b.y, 0x20000)};
+    return {halfSum(a.x, b.x), halfSum(a.y, b.y)};
 }
 
 void emitContour(Emitter& out, const PointZone* z, int32_t first, int32_t last)

@@ -137,7 +137,10 @@ int32_t hintingGlyph(GlyphScaler* scaler, uint16_t glyph, const FinishRequest& r
     if (key)
         key->resultFlags &= kHintingFailedFlagOnly;
     installCallbacks(scaler);
-    void* work = scaler->client->reallocate(scaler->client, in.areas[kWorkArea], tt.workAreaSize);
+    // A work area of the right size is only zeroed again.
+    void* work = in.areas[kWorkArea];
+    if (!work || tt.output.areaSizes[kWorkArea] != tt.workAreaSize)
+        work = scaler->client->reallocate(scaler->client, in.areas[kWorkArea], tt.workAreaSize);
     if (!work) {
         freeArea(scaler, kWorkArea);
         return -4;
