@@ -6,6 +6,7 @@
 
 #include "player/geom/ColorTransform.h"
 #include "player/render/raster/BlendModes.h"
+#include "player/render/raster/LayerStack.h"
 #include "player/render/raster/PixelRows.h"
 #include "player/render/raster/RasterContext.h"
 #include "vm/gc/SystemAlloc.h"
@@ -52,6 +53,7 @@ RColor::~RColor()
 {
     releasePrepared();
     freeKindData();
+    setLayerStack(nullptr);
 }
 
 void RColor::setKind(uint8_t kind)
@@ -134,6 +136,13 @@ void RColor::prepareClear()
     m_pixelColor = clearColor;
 }
 
+void RColor::setLayerStack(LayerStack* stack)
+{
+    if (stack != m_layerStack)
+        delete m_layerStack;
+    m_layerStack = stack;
+}
+
 void RColor::releasePrepared()
 {
     if (!prepared())
@@ -141,6 +150,7 @@ void RColor::releasePrepared()
     m_flags &= uint8_t(~kPreparedFlag);
     TVgc::systemFree(m_solid);
     m_solid = nullptr;
+    setLayerStack(nullptr);
     m_context = nullptr;
     installNothing();
 }
@@ -174,15 +184,19 @@ void RColor::drawSolidRun(RColor& fill, int32_t x0, int32_t x1, uint32_t writerF
         filler(row, *fill.m_solid, x0, x1, writerFlags & kWriteForceOpaque);
 }
 
-// A blend mode combines the colour with every buffer pixel; the colour
-// transforms of the fill's groups apply first once groups exist.
+// With a blend mode the colour first passes the tables of the fill's groups
+// that apply at the level being composited.
 void RColor::blendSolidRun(RColor& fill, int32_t x0, int32_t x1, WidePixel* buffer)
 {
     const int32_t count = x1 - x0;
-    if (fill.m_blend <= kTransparent)
+    if (fill.m_blend <= kTransparent) {
         blendOverConstant(fill.m_color, buffer, count);
-    else
-        blendSpanWithMode(&fill.m_color, buffer, count, fill.m_blend, true);
+        return;
+    }
+    WidePixel color = fill.m_color;
+    if (fill.m_layerStack)
+        fill.m_layerStack->applyTables(&color, 1);
+    blendSpanWithMode(&color, buffer, count, fill.m_blend, true);
 }
 
 void RColor::clearRun(RColor& fill, int32_t x0, int32_t x1, uint32_t)

@@ -14,6 +14,7 @@ namespace coreplayer {
 
 class RasterContext;
 struct ColorTransform;
+struct LayerStack;
 struct SolidColor;
 
 class RColor {
@@ -88,6 +89,9 @@ public:
     int32_t depthKey() const { return m_depthKey; }
     void setDepthKey(int32_t key) { m_depthKey = key; }
     RasterContext* context() const { return m_context; }
+    // The fill's chain of layer groups; the fill owns it until released.
+    LayerStack* layerStack() const { return m_layerStack; }
+    void setLayerStack(LayerStack* stack);
     // The prepared 16-bit pattern or 32-bit word of a solid fill.
     const SolidColor* solidPattern() const { return m_solid; }
 
@@ -121,6 +125,7 @@ private:
     PixelColor m_pixelColor = clearPixel;
     Bounds* m_bounds = nullptr;
     SolidColor* m_solid = nullptr;
+    LayerStack* m_layerStack = nullptr;
 };
 
 } // namespace coreplayer

@@ -27,6 +27,10 @@ public:
 
     int32_t swfVersion() const { return m_swfVersion; }
     void setSwfVersion(int32_t version) { m_swfVersion = version; }
+    // Alpha and erase also act on fills in no layer group: set while
+    // painting for a GPU upload.
+    bool topLevelAlphaErase() const { return m_topLevelAlphaErase; }
+    void setTopLevelAlphaErase(bool on) { m_topLevelAlphaErase = on; }
     // -1 on the main context, else the band it paints.
     int32_t bandIndex() const { return m_bandIndex; }
 
@@ -34,6 +38,7 @@ private:
     RasterRowState m_row;
     int32_t m_swfVersion = 0;
     int32_t m_bandIndex = -1;
+    bool m_topLevelAlphaErase = false;
 };
 
 } // namespace coreplayer

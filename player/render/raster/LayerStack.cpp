@@ -1,0 +1,175 @@
+#include "player/render/raster/LayerStack.h"
+
+#include <algorithm>
+#include <new>
+
+#include "player/render/raster/BlendModes.h"
+#include "player/render/raster/RColor.h"
+#include "player/render/raster/RasterContext.h"
+#include "vm/gc/SystemAlloc.h"
+
+namespace coreplayer {
+
+namespace {
+
+constexpr int32_t kSpan = 256;
+constexpr uint8_t kNormalGroupMode = 1;
+// Level tables take the alpha-only form whatever the movie's version, as
+// colour-transform tables do from this version on.
+constexpr int32_t kLevelTableVersion = 7;
+
+bool sameGroupAt(const LayerStack* a, const LayerStack* b, int32_t level)
+{
+    return a && b && a->count > level && b->count > level && a->groupIds[level] == b->groupIds[level];
+}
+
+bool hasAlphaOrEraseFrom(const LayerStack& stack, int32_t level)
+{
+    for (int32_t i = level; i < stack.count; ++i) {
+        if (stack.modes[i] == kBlendAlpha || stack.modes[i] == kBlendErase)
+            return true;
+    }
+    return false;
+}
+
+// Solid fills without a chain at the bottom merge into one colour.
+bool mergesAsSolid(const RColor& fill)
+{
+    return fill.kind() == RColor::kSolid && !fill.layerStack() && fill.blend() <= RColor::kTransparent;
+}
+
+// The bottom of the stack decides what the buffer starts from; answers how
+// many fills remain to composite above what it laid down.
+int32_t startBuffer(RasterContext& context, int32_t x0, int32_t x1, RColor* const* fills, int32_t count,
+                    WidePixel* buffer)
+{
+    const int32_t length = x1 - x0;
+    std::fill_n(buffer, length, WidePixel{});
+    RColor& bottom = *fills[count - 1];
+    if (bottom.blend() != RColor::kOpaque || bottom.layerStack()) {
+        if (bottom.kind() != RColor::kClear)
+            context.row().readRow(context.row(), x0, x1, buffer);
+        return count;
+    }
+    if (bottom.kind() != RColor::kSolid) {
+        if (bottom.kind() == RColor::kGlyphsLcd)
+            context.row().readRow(context.row(), x0, x1, buffer);
+        return count;
+    }
+    WidePixel color = bottom.color();
+    int32_t remaining = count - 1;
+    while (remaining > 0 && mergesAsSolid(*fills[remaining - 1])) {
+        WidePixel below = color;
+        blendOverConstant(fills[remaining - 1]->color(), &below, 1);
+        color = below;
+        --remaining;
+    }
+    std::fill_n(buffer, length, color);
+    return remaining;
+}
+
+} // namespace
+
+LayerStack::~LayerStack()
+{
+    for (LevelTransform* transform : transforms)
+        TVgc::systemFree(transform);
+}
+
+bool LayerStack::pushLevel(uint16_t groupId, uint8_t mode, const ColorTransform* transform)
+{
+    if (count >= kMaxLevels)
+        return false;
+    groupIds[count] = groupId;
+    modes[count] = mode;
+    if (transform) {
+        transforms[count] = new (TVgc::systemAlloc(sizeof(LevelTransform))) LevelTransform();
+        transforms[count]->transform = *transform;
+    }
+    ++count;
+    return true;
+}
+
+// Levels keep the alpha-only form whatever the movie's version; a transform
+// that changes nothing needs no table.
+const ColorTransformTable* LayerStack::levelTable(int32_t index)
+{
+    LevelTransform* level = index >= 0 && index < count ? transforms[index] : nullptr;
+    if (!level || level->transform.flags == 0)
+        return nullptr;
+    if (!level->built) {
+        level->hasTable = buildColorTransformTable(kLevelTableVersion, &level->transform, true, level->table);
+        level->built = true;
+    }
+    return level->hasTable ? &level->table : nullptr;
+}
+
+void LayerStack::applyTables(WidePixel* run, int32_t count_)
+{
+    const int32_t current = level & ~kAllInward;
+    const int32_t last = (level & kAllInward) ? count - 1 : current;
+    for (int32_t i = current; i <= last; ++i) {
+        if (const ColorTransformTable* table = levelTable(i))
+            applyColorTransformTable(*table, run, count_);
+    }
+}
+
+int32_t compositeGroupSpan(RasterContext& context, RColor* const* fills, int32_t n, int32_t x0, int32_t x1,
+                           WidePixel* out, int32_t level)
+{
+    const int32_t start = std::max(level, 0);
+    const uint16_t group = fills[n - 1]->layerStack()->groupIds[start];
+    while (n > 0) {
+        RColor& fill = *fills[n - 1];
+        LayerStack* stack = fill.layerStack();
+        if (!stack || stack->count <= start || stack->groupIds[start] != group)
+            break;
+        int32_t i = level + 1;
+        while (i < stack->count && stack->modes[i] == kNormalGroupMode)
+            ++i;
+        const int32_t mode = i < stack->count ? stack->modes[i] : kBlendNormal;
+        if (level < 0 && hasAlphaOrEraseFrom(*stack, i) && !context.topLevelAlphaErase()) {
+            --n;
+            continue;
+        }
+        if (n >= 2 && sameGroupAt(stack, fills[n - 2]->layerStack(), i)) {
+            WidePixel inner[kSpan] = {};
+            n = compositeGroupSpan(context, fills, n, x0, x1, inner, i);
+            stack->level = uint8_t(i);
+            if (const ColorTransformTable* table = stack->levelTable(i))
+                applyColorTransformTable(*table, inner, x1 - x0);
+            blendSpanWithMode(inner, out, x1 - x0, mode, false);
+            continue;
+        }
+        stack->level = uint8_t(i) | LayerStack::kAllInward;
+        const uint8_t blend = fill.blend();
+        fill.setBlend(uint8_t(mode));
+        fill.blendRun(x0, x1, out);
+        fill.setBlend(blend);
+        --n;
+    }
+    return n;
+}
+
+void compositeFillStack(RasterContext& context, int32_t x0, int32_t x1, RColor* const* fills, int32_t count)
+{
+    if (count <= 0)
+        return;
+    WidePixel buffer[kSpan];
+    for (int32_t chunk = x0; chunk < x1; chunk += kSpan) {
+        const int32_t end = std::min(x1, chunk + kSpan);
+        int32_t n = startBuffer(context, chunk, end, fills, count, buffer);
+        while (n > 0) {
+            RColor& fill = *fills[n - 1];
+            if (fill.layerStack()) {
+                n = compositeGroupSpan(context, fills, n, chunk, end, buffer, -1);
+            } else {
+                fill.blendRun(chunk, end, buffer);
+                --n;
+            }
+        }
+        context.row().writeRow(context.row(), chunk, end, buffer, 0);
+    }
+}
+
+} // namespace coreplayer

@@ -1,0 +1,59 @@
+#pragma once
+
+// The chain of layer groups a fill belongs to: per level the group number,
+// the blend mode and an optional colour transform. Where fills overlap, the
+// fills of one group are composited together, the group's transform applied
+// and the result blended onto what lies beneath, without a layer surface.
+
+#include <cstdint>
+
+#include "player/geom/ColorTransform.h"
+#include "player/render/bitmap/WidePixel.h"
+#include "player/render/raster/ColorTransformTable.h"
+
+namespace coreplayer {
+
+class RasterContext;
+class RColor;
+
+struct LayerStack {
+    static constexpr int32_t kMaxLevels = 24;
+    // Bit 7 of level: the transforms of this level and every level inside
+    // it apply.
+    static constexpr uint8_t kAllInward = 0x80;
+
+    struct LevelTransform {
+        ColorTransform transform;
+        ColorTransformTable table;
+        bool built = false;
+        bool hasTable = false;
+    };
+
+    LayerStack() = default;
+    ~LayerStack();
+    LayerStack(const LayerStack&) = delete;
+    LayerStack& operator=(const LayerStack&) = delete;
+
+    // Appends the innermost level; false past 24 levels.
+    bool pushLevel(uint16_t groupId, uint8_t mode, const ColorTransform* transform);
+    // The level's table, built on first use; null when the level has none.
+    const ColorTransformTable* levelTable(int32_t index);
+    // The tables that apply at the current level, applied to the run.
+    void applyTables(WidePixel* run, int32_t count);
+
+    uint8_t count = 0;
+    uint8_t level = 0;
+    uint16_t groupIds[kMaxLevels] = {};
+    uint8_t modes[kMaxLevels] = {};
+    LevelTransform* transforms[kMaxLevels] = {};
+};
+
+// Paints pixels x0 .. x1 - 1 of the context's row from fills[0] (top) down
+// to fills[count - 1] (bottom).
+void compositeFillStack(RasterContext& context, int32_t x0, int32_t x1, RColor* const* fills, int32_t count);
+// Composites fills[n - 1] and the fills above it that share its group inside
+// level into out; answers how many fills remain below the group's top.
+int32_t compositeGroupSpan(RasterContext& context, RColor* const* fills, int32_t n, int32_t x0, int32_t x1,
+                           WidePixel* out, int32_t level);
+
+} // namespace coreplayer

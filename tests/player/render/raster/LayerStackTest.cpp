@@ -1,0 +1,144 @@
+// Layer groups in the span compositor: the fills of one group composited
+// together before the group's blend, two groups blended one by one, alpha
+// and erase ignored outside a group unless the context asks for them, level
+// tables, and opaque solid fills merged at the bottom of a stack.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "player/render/raster/BlendModes.h"
+#include "player/render/raster/LayerStack.h"
+#include "player/render/raster/RColor.h"
+#include "player/render/raster/RasterContext.h"
+
+namespace coreplayer {
+namespace {
+
+struct GroupTarget {
+    explicit GroupTarget(uint32_t fillWord) : pixels(4, fillWord)
+    {
+        context.attachDestination(reinterpret_cast<uint8_t*>(pixels.data()), 16, 1, kDestinationAlpha32);
+    }
+    std::vector<uint32_t> pixels;
+    RasterContext context;
+};
+
+std::unique_ptr<RColor> groupFill(RasterContext& context, uint32_t argb, std::vector<std::pair<uint16_t, uint8_t>> levels)
+{
+    auto fill = std::make_unique<RColor>();
+    fill->setSolid(nullptr, argb >> 16 & 0xff, argb >> 8 & 0xff, argb & 0xff, argb >> 24);
+    fill->prepare(&context);
+    if (!levels.empty()) {
+        auto* stack = new LayerStack();
+        for (auto [group, mode] : levels)
+            stack->pushLevel(group, mode, nullptr);
+        fill->setLayerStack(stack);
+    }
+    return fill;
+}
+
+uint32_t wordOf(const WidePixel& p)
+{
+    uint32_t word;
+    argbFromWidePixels(&word, &p, 1);
+    return word;
+}
+
+TEST(LayerStackTest, OneGroupIsCompositedBeforeItsBlendAndTwoGroupsSeparately)
+{
+    const uint32_t destination = 0xffc8c8c8;
+    struct Case {
+        const char* what;
+        uint16_t topGroup;
+    } const cases[] = {{"one group", 1}, {"two groups", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GroupTarget target(destination);
+        auto bottom = groupFill(target.context, 0xffff0000, {{1, kBlendMultiply}});
+        auto top = groupFill(target.context, 0xff0000ff, {{c.topGroup, kBlendMultiply}});
+        top->setSolid(nullptr, 0, 0, 255, 128);
+        RColor* fills[] = {top.get(), bottom.get()};
+        compositeFillStack(target.context, 0, 4, fills, 2);
+
+        WidePixel expected = WidePixel::fromWord(destination);
+        if (c.topGroup == 1) {
+            WidePixel group = bottom->color();
+            blendOverConstant(top->color(), &group, 1);
+            blendPixelWithMode(group, expected, kBlendMultiply);
+        } else {
+            blendPixelWithMode(bottom->color(), expected, kBlendMultiply);
+            blendPixelWithMode(top->color(), expected, kBlendMultiply);
+        }
+        EXPECT_EQ(target.pixels[0], wordOf(expected));
+        EXPECT_EQ(target.pixels[3], wordOf(expected));
+    }
+}
+
+TEST(LayerStackTest, AlphaAndEraseNeedAnEnclosingGroupOrTheContextsConsent)
+{
+    for (bool consent : {false, true}) {
+        SCOPED_TRACE(consent);
+        GroupTarget target(0xff804020);
+        target.context.setTopLevelAlphaErase(consent);
+        auto mask = groupFill(target.context, 0x00000000, {{1, kBlendAlpha}});
+        mask->setSolid(nullptr, 0, 0, 0, 64);
+        RColor* fills[] = {mask.get()};
+        compositeFillStack(target.context, 0, 4, fills, 1);
+        WidePixel expected = WidePixel::fromWord(0xff804020);
+        if (consent)
+            blendPixelWithMode(mask->color(), expected, kBlendAlpha);
+        EXPECT_EQ(target.pixels[1], wordOf(expected));
+    }
+}
+
+TEST(LayerStackTest, OpaqueSolidFillsMergeAtTheBottom)
+{
+    GroupTarget target(0x11111111);
+    auto bottom = groupFill(target.context, 0xff204060, {});
+    auto middle = groupFill(target.context, 0, {});
+    middle->setSolid(nullptr, 255, 255, 255, 127);
+    auto top = groupFill(target.context, 0, {});
+    top->setSolid(nullptr, 0, 0, 0, 63);
+    RColor* fills[] = {top.get(), middle.get(), bottom.get()};
+    compositeFillStack(target.context, 1, 3, fills, 3);
+    WidePixel expected = bottom->color();
+    blendOverConstant(middle->color(), &expected, 1);
+    blendOverConstant(top->color(), &expected, 1);
+    EXPECT_EQ(target.pixels[0], 0x11111111u);
+    EXPECT_EQ(target.pixels[1], wordOf(expected));
+    EXPECT_EQ(target.pixels[2], wordOf(expected));
+    EXPECT_EQ(target.pixels[3], 0x11111111u);
+}
+
+TEST(LayerStackTest, LevelTablesAndTheirLimits)
+{
+    LayerStack stack;
+    ColorTransform half;
+    half.flags = 1;
+    half.alpha = {128, 0};
+    ColorTransform unflagged;
+    unflagged.red = {0, 0};
+    ASSERT_TRUE(stack.pushLevel(1, kBlendLayer, &half));
+    ASSERT_TRUE(stack.pushLevel(2, kBlendLayer, &unflagged));
+    ASSERT_TRUE(stack.pushLevel(3, kBlendLayer, nullptr));
+    ASSERT_NE(stack.levelTable(0), nullptr);
+    EXPECT_EQ(stack.levelTable(0)->mode, ColorTransformTable::kAlphaOnly);
+    EXPECT_EQ(stack.levelTable(1), nullptr) << "a transform without flags";
+    EXPECT_EQ(stack.levelTable(2), nullptr);
+    EXPECT_EQ(stack.levelTable(7), nullptr);
+    for (int i = 3; i < LayerStack::kMaxLevels; ++i)
+        EXPECT_TRUE(stack.pushLevel(uint16_t(i), kBlendLayer, nullptr));
+    EXPECT_FALSE(stack.pushLevel(99, kBlendLayer, nullptr));
+
+    WidePixel run[] = {{200, 100, 50, 250}};
+    stack.level = 0 | LayerStack::kAllInward;
+    stack.applyTables(run, 1);
+    EXPECT_EQ(run[0].alpha, 125);
+    EXPECT_EQ(run[0].blue, 100);
+}
+
+} // namespace
+} // namespace coreplayer
