@@ -22,6 +22,23 @@ struct CompiledActivationEntry {
     const void* initializerCode;
 };
 
+// The debug table of a record: one entry per method, which an attached
+// debugger reads in place of debug opcodes.
+struct CompiledDebugEntry {
+    int32_t localCount;
+    int32_t scopeDepth;
+    // String pool index of the source file's name; 0 for none.
+    int32_t fileName;
+    int32_t reserved0;
+    // One string pool index per local; 0 for an unnamed one.
+    const int32_t* localNames;
+    int32_t lineCount;
+    int32_t reserved1;
+    const int32_t* lines;
+};
+
+static_assert(sizeof(CompiledDebugEntry) == 40, "debug entries are laid out as the compiled code expects them");
+
 struct PoolCorePair {
     PoolObject* pool;
     VmCore* core;
@@ -51,7 +68,8 @@ struct CompiledAbcRecord {
     uint32_t reserved0;
     const uint8_t* abcBytes;
     uint64_t abcLength;
-    const void* debugTable;
+    // methodCount entries, or null.
+    const CompiledDebugEntry* debugTable;
     CompiledMethodTable compiledMethods;
     uint64_t methodCount;
     const uint32_t* methodFlags;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "vm/abc/AbcByteSource.h"
+#include "vm/abc/CompiledAbcRecord.h"
 #include "vm/abc/PoolObject.h"
 #include "vm/core/CallStackEntry.h"
 #include "vm/core/InstructionDecoder.h"
@@ -262,6 +263,27 @@ void VmDebugger::processAbc(PoolObject* pool)
         MethodInfo* method = pool->methodAt(i);
         if (method && method->hasAbcBody() && !method->isNative() && method->abcBody())
             scanMethod(info, pool, method);
+    }
+    if (const CompiledAbcRecord* record = pool->record(); record && record->debugTable)
+        readDebugTable(info, pool, record);
+}
+
+// Compiled code carries its lines in the record's table: each line of a
+// method counts as code of the method's file.
+void VmDebugger::readDebugTable(AbcDebugInfo* info, PoolObject* pool, const CompiledAbcRecord* record)
+{
+    const uint32_t count = uint32_t(record->methodCount) < uint32_t(pool->methodCount())
+                               ? uint32_t(record->methodCount)
+                               : uint32_t(pool->methodCount());
+    for (uint32_t i = 0; i < count; ++i) {
+        const CompiledDebugEntry& entry = record->debugTable[i];
+        MethodInfo* method = pool->methodAt(int32_t(i));
+        if (!method || entry.fileName <= 0 || entry.fileName >= pool->stringCount())
+            continue;
+        DebugSourceFile* file = info->findOrAddSource(pool->getString(entry.fileName));
+        info->setSourceOf(method, file);
+        for (int32_t j = 0; j < entry.lineCount && entry.lines; ++j)
+            file->addLine(method, entry.lines[j]);
     }
 }
 

@@ -17,6 +17,7 @@ namespace razuvez {
 
 class AbcDebugInfo;
 class CallStackEntry;
+struct CompiledAbcRecord;
 class DebugFrame;
 class ExceptionRecord;
 class MethodEnv;
@@ -55,8 +56,8 @@ public:
     // Control came back into the innermost frame, which had a line.
     void onReturnInto(VmCore* core);
     void setCurrentFile(VmCore* core, String* name);
-    // Gathers the block's source files, lines and register names from its
-    // debug opcodes, once per pool.
+    // Gathers the block's source files and lines from its debug opcodes and
+    // its compiled-code record's debug table, once per pool.
     void processAbc(PoolObject* pool);
 
     // ---- The agent's commands -------------------------------------------------
@@ -89,6 +90,7 @@ private:
     bool breakpointAt(const CallStackEntry* entry, int32_t line) const;
     void stop();
     void scanMethod(AbcDebugInfo* info, PoolObject* pool, MethodInfo* method);
+    void readDebugTable(AbcDebugInfo* info, PoolObject* pool, const CompiledAbcRecord* record);
     int64_t elapsedMillis() const;
 
     int32_t m_consoleTraceLevel = 0;

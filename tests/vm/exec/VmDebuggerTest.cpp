@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ScriptBlockFixture.h"
+#include "vm/abc/CompiledAbcRecord.h"
 #include "vm/abc/PoolObject.h"
 #include "vm/core/CallStackEntry.h"
 #include "vm/core/ErrorObject.h"
@@ -120,6 +121,29 @@ TEST_F(VmDebuggerTest, BreakpointsTakeOnlyLinesWithCode)
         EXPECT_EQ(file->setBreakpoint(c.line), c.taken) << c.line;
     file->clearBreakpoint(10);
     EXPECT_FALSE(file->hasBreakpoint(10));
+}
+
+Atom debuggerTestCompiledLined(Atom, MethodEnv*) { return undefinedAtom; }
+
+// Compiled code names its file and lines in its record's debug table.
+TEST_F(VmDebuggerTest, ACompiledRecordsDebugTableNamesFilesAndLines)
+{
+    const uint32_t index = compiledFunction("lined", {}, "", &debuggerTestCompiledLined);
+    const int32_t lines[] = {20, 21};
+    std::vector<CompiledDebugEntry> table(64, CompiledDebugEntry{});
+    table[index].fileName = int32_t(abc.string("c.as"));
+    table[index].lineCount = 2;
+    table[index].lines = lines;
+    record.debugTable = table.data();
+    load();
+    debugger.processAbc(blockHeld.script->method()->pool());
+    DebugSourceFile* file = fileNamed("c.as");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->methodCount(), 1);
+    EXPECT_EQ(file->methodAt(0), blockHeld.script->method()->pool()->methodAt(int32_t(index)));
+    EXPECT_TRUE(file->setBreakpoint(21));
+    EXPECT_FALSE(file->setBreakpoint(22));
+    record.debugTable = nullptr;
 }
 
 // Stopped at a breakpoint in outer: step into stops at inner's first line,
