@@ -29,11 +29,6 @@ bool sameRect(const SRECT& a, const SRECT& b)
     return a.xmin == b.xmin && a.xmax == b.xmax && a.ymin == b.ymin && a.ymax == b.ymax;
 }
 
-bool sameMatrix(const MATRIX& a, const MATRIX& b)
-{
-    return a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d && a.tx == b.tx && a.ty == b.ty && a.form == b.form;
-}
-
 } // namespace
 
 SObject* SObject::create(CorePlayer* player)
@@ -232,16 +227,28 @@ void SObject::setCacheTarget(RenderTarget* target)
     fields.cacheTarget = target;
 }
 
+// The record keeps a float copy; an equal linear part only takes the new
+// translation.
 void SObject::setCacheAsBitmapMatrix(const MATRIX* matrix)
 {
-    const MATRIX* current = aux().cacheAsBitmapMatrix;
-    if (!matrix ? !current : current && sameMatrix(*current, *matrix))
+    if (!matrix && !aux().cacheAsBitmapMatrix)
         return;
     AuxiliaryFields& fields = ensureOwnAux();
-    TVgc::systemFree(fields.cacheAsBitmapMatrix);
-    fields.cacheAsBitmapMatrix = nullptr;
-    if (matrix)
-        fields.cacheAsBitmapMatrix = new (TVgc::systemAlloc(sizeof(MATRIX))) MATRIX(*matrix);
+    if (!matrix) {
+        TVgc::systemFree(fields.cacheAsBitmapMatrix);
+        fields.cacheAsBitmapMatrix = nullptr;
+    } else {
+        MATRIX copy = *matrix;
+        MATRIX::toFloat(copy);
+        if (!fields.cacheAsBitmapMatrix)
+            fields.cacheAsBitmapMatrix = new (TVgc::systemAlloc(sizeof(MATRIX))) MATRIX(copy);
+        else
+            *fields.cacheAsBitmapMatrix = copy;
+    }
+    if (fields.cacheTarget) {
+        setDirty(kChanged);
+        fields.cacheTarget->setRedraw(true);
+    }
 }
 
 void SObject::setTabIndex(int32_t index)
