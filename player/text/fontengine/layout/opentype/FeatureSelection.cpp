@@ -1,0 +1,368 @@
+#include "player/text/fontengine/layout/opentype/FeatureSelection.h"
+
+#include <cstring>
+
+#include "player/text/fontengine/font/FontEngineError.h"
+#include "player/text/fontengine/font/FontObject.h"
+#include "player/text/fontengine/font/unicode/LanguageRecords.h"
+#include "player/text/fontengine/layout/opentype/OpenTypeTables.h"
+
+namespace fontengine {
+
+namespace {
+
+namespace a = element_attributes;
+
+constexpr uint32_t kScriptTags[65] = {
+    openTypeTag("DFLT"), openTypeTag("arab"), openTypeTag("armn"), openTypeTag("DFLT"), openTypeTag("bng2"),
+    openTypeTag("bopo"), openTypeTag("brai"), openTypeTag("DFLT"), openTypeTag("DFLT"), openTypeTag("cans"),
+    openTypeTag("cher"), openTypeTag("DFLT"), openTypeTag("DFLT"), openTypeTag("cyrl"), openTypeTag("dev2"),
+    openTypeTag("DFLT"), openTypeTag("ethi"), openTypeTag("geor"), openTypeTag("DFLT"), openTypeTag("DFLT"),
+    openTypeTag("grek"), openTypeTag("gjr2"), openTypeTag("gur2"), openTypeTag("hang"), openTypeTag("hani"),
+    openTypeTag("DFLT"), openTypeTag("hebr"), openTypeTag("kana"), openTypeTag("kana"), openTypeTag("DFLT"),
+    openTypeTag("kana"), openTypeTag("DFLT"), openTypeTag("khmr"), openTypeTag("knd2"), openTypeTag("lao "),
+    openTypeTag("latn"), openTypeTag("DFLT"), openTypeTag("DFLT"), openTypeTag("mlm2"), openTypeTag("mong"),
+    openTypeTag("mymr"), openTypeTag("DFLT"), openTypeTag("ogam"), openTypeTag("ory2"), openTypeTag("DFLT"),
+    openTypeTag("DFLT"), openTypeTag("DFLT"), openTypeTag("runr"), openTypeTag("DFLT"), openTypeTag("sinh"),
+    openTypeTag("DFLT"), openTypeTag("syrc"), openTypeTag("DFLT"), openTypeTag("DFLT"), openTypeTag("DFLT"),
+    openTypeTag("tml2"), openTypeTag("tel2"), openTypeTag("DFLT"), openTypeTag("DFLT"), openTypeTag("thaa"),
+    openTypeTag("thai"), openTypeTag("tibt"), openTypeTag("DFLT"), openTypeTag("DFLT"), openTypeTag("DFLT"),
+};
+
+uint32_t caseOf(const LayoutElement& e) { return (e.attributes & a::kCaseMask) >> a::kCaseShift; }
+uint32_t rotationOf(const LayoutElement& e) { return (e.flags & element_flags::kRotationMask) >> element_flags::kRotationShift; }
+
+// Every element from the first matched to the last matched one.
+template <typename Test>
+bool all(const LayoutBuffer* buffer, const int32_t* matched, int32_t count, Test test)
+{
+    for (int32_t i = matched[0]; i <= matched[count - 1]; ++i) {
+        if (!test(buffer->element(i), buffer->placement(i)))
+            return false;
+    }
+    return true;
+}
+
+// Every boundary after the first matched element up to the last matched one.
+template <typename Test>
+bool innerBoundaries(const LayoutBuffer* buffer, const int32_t* matched, int32_t count, Test test)
+{
+    for (int32_t i = matched[0] + 1; i <= matched[count - 1]; ++i) {
+        if (!test(buffer->boundary(i)))
+            return false;
+    }
+    return true;
+}
+
+bool caseOneOrTwo(const LayoutBuffer* b, const int32_t* m, int32_t n, uint32_t)
+{
+    return all(b, m, n, [](const LayoutElement& e, const ElementPlacement&) { return caseOf(e) == 1 || caseOf(e) == 2; });
+}
+bool titling(const LayoutBuffer* b, const int32_t* m, int32_t n, uint32_t)
+{
+    return all(b, m, n, [](const LayoutElement& e, const ElementPlacement&) {
+        return caseOf(e) == 1 || (e.attributes & a::kFeatureFlag5);
+    });
+}
+bool rotatedOnce(const LayoutBuffer* b, const int32_t* m, int32_t n, uint32_t)
+{
+    return all(b, m, n, [](const LayoutElement& e, const ElementPlacement&) { return rotationOf(e) == 1; });
+}
+bool digitCase(const LayoutBuffer* b, const int32_t* m, int32_t n, uint32_t arg)
+{
+    return all(b, m, n, [arg](const LayoutElement& e, const ElementPlacement&) {
+        return ((e.attributes & a::kDigitCaseMask) >> a::kDigitCaseShift) == arg;
+    });
+}
+bool digitWidth(const LayoutBuffer* b, const int32_t* m, int32_t n, uint32_t arg)
+{
+    return all(b, m, n, [arg](const LayoutElement& e, const ElementPlacement&) {
+        return ((e.attributes & a::kDigitWidthMask) >> a::kDigitWidthShift) == arg;
+    });
+}
+bool slashedZero(const LayoutBuffer* b, const int32_t* m, int32_t n, uint32_t)
+{
+    return all(b, m, n, [](const LayoutElement& e, const ElementPlacement&) { return (e.attributes & a::kFeatureFlag10) != 0; });
+}
+bool caseSelector(const LayoutBuffer* b, const int32_t* m, int32_t n, uint32_t arg)
+{
+    return all(b, m, n, [arg](const LayoutElement& e, const ElementPlacement&) { return caseOf(e) == arg; });
+}
+bool glyphForms(const LayoutBuffer* b, const int32_t* m, int32_t n, uint32_t arg)
+{
+    return all(b, m, n, [arg](const LayoutElement&, const ElementPlacement& p) { return (p.featureBits & 0xFu) == arg; });
+}
+bool kanaForms(const LayoutBuffer* b, const int32_t* m, int32_t n, uint32_t arg)
+{
+    return all(b, m, n, [arg](const LayoutElement& e, const ElementPlacement& p) {
+        return rotationOf(e) == arg && (p.featureBits & 0x10u);
+    });
+}
+bool widths(const LayoutBuffer* b, const int32_t* m, int32_t n, uint32_t arg)
+{
+    return all(b, m, n, [arg](const LayoutElement&, const ElementPlacement& p) { return ((p.featureBits >> 5) & 7u) == arg; });
+}
+bool proportionalKana(const LayoutBuffer* b, const int32_t* m, int32_t n, uint32_t)
+{
+    return all(b, m, n, [](const LayoutElement&, const ElementPlacement& p) { return (p.featureBits & 0x100u) != 0; });
+}
+bool italics(const LayoutBuffer* b, const int32_t* m, int32_t n, uint32_t)
+{
+    return all(b, m, n, [](const LayoutElement&, const ElementPlacement& p) { return (p.featureBits & 0x400u) != 0; });
+}
+bool proportionalAlternates(const LayoutBuffer* b, const int32_t* m, int32_t n, uint32_t arg)
+{
+    return all(b, m, n, [arg](const LayoutElement& e, const ElementPlacement& p) {
+        return rotationOf(e) == arg && (p.featureBits & 0x200u);
+    });
+}
+bool ligatureLevel(const LayoutBuffer* b, const int32_t* m, int32_t n, uint32_t arg)
+{
+    return innerBoundaries(b, m, n, [arg](uint64_t word) { return ((word >> boundary_bits::kLigatureShift) & arg) != 0; });
+}
+bool kerningOn(const LayoutBuffer* b, const int32_t* m, int32_t n, uint32_t)
+{
+    return innerBoundaries(b, m, n, [](uint64_t word) {
+        return ((word & boundary_bits::kKerningMask) >> boundary_bits::kKerningShift) == kKerningOn;
+    });
+}
+
+const uint32_t kSubstitutionTags[kDefaultSubstitutionFeatures] = {
+    openTypeTag("case"), openTypeTag("titl"), openTypeTag("ccmp"), openTypeTag("locl"), openTypeTag("vert"),
+    openTypeTag("lnum"), openTypeTag("onum"), openTypeTag("pnum"), openTypeTag("tnum"), openTypeTag("zero"),
+    openTypeTag("c2sc"), openTypeTag("smcp"), openTypeTag("jp78"), openTypeTag("jp83"), openTypeTag("jp90"),
+    openTypeTag("jp04"), openTypeTag("expt"), openTypeTag("hojo"), openTypeTag("nlck"), openTypeTag("trad"),
+    openTypeTag("tnam"), openTypeTag("simp"), openTypeTag("hkna"), openTypeTag("vkna"), openTypeTag("fwid"),
+    openTypeTag("hwid"), openTypeTag("qwid"), openTypeTag("twid"), openTypeTag("pwid"), openTypeTag("pkna"),
+    openTypeTag("ital"), openTypeTag("rlig"), openTypeTag("liga"), openTypeTag("clig"), openTypeTag("dlig"),
+    openTypeTag("hlig"),
+};
+
+const FeatureCondition kSubstitutionConditions[kDefaultSubstitutionFeatures] = {
+    {caseOneOrTwo, 0, 0, 0}, {titling, 1, 0, 0}, {nullptr, 0, 0, 0}, {nullptr, 0, 0, 0}, {rotatedOnce, 0, 0, 0},
+    {digitCase, 1, 3, 1}, {digitCase, 2, 3, 2}, {digitWidth, 1, 4, 1}, {digitWidth, 2, 4, 2},
+    {slashedZero, 1, 5, 1}, {caseSelector, 3, 1, 3}, {caseSelector, 4, 1, 4},
+    {glyphForms, 1, 11, 1}, {glyphForms, 2, 11, 2}, {glyphForms, 3, 11, 3}, {glyphForms, 4, 11, 4},
+    {glyphForms, 5, 11, 5}, {glyphForms, 6, 11, 6}, {glyphForms, 7, 11, 7}, {glyphForms, 8, 11, 8},
+    {glyphForms, 9, 11, 9}, {glyphForms, 10, 11, 10}, {kanaForms, 0, 12, 1}, {kanaForms, 1, 12, 1},
+    {widths, 1, 13, 1}, {widths, 2, 13, 2}, {widths, 3, 13, 3}, {widths, 4, 13, 4}, {widths, 5, 13, 5},
+    {proportionalKana, 1, 14, 1}, {italics, 1, 16, 1}, {ligatureLevel, 1, 7, 1}, {ligatureLevel, 2, 8, 1},
+    {ligatureLevel, 2, 8, 1}, {ligatureLevel, 4, 9, 1}, {ligatureLevel, 8, 10, 1},
+};
+
+const uint32_t kPositioningTags[kDefaultPositioningFeatures] = {
+    openTypeTag("cpsp"), openTypeTag("palt"), openTypeTag("vpal"), openTypeTag("mark"), openTypeTag("mkmk"),
+    openTypeTag("kern"),
+};
+
+const FeatureCondition kPositioningConditions[kDefaultPositioningFeatures] = {
+    {caseOneOrTwo, 0, 0, 0}, {proportionalAlternates, 0, 15, 1}, {proportionalAlternates, 1, 15, 1},
+    {nullptr, 0, 0, 0},      {nullptr, 0, 0, 0},                 {kerningOn, 1, 6, 1},
+};
+
+const uint32_t kKernTag = openTypeTag("kern");
+
+uint32_t languageOf(const LayoutElement& element)
+{
+    return languageSystemTag(static_cast<const LanguageRecord*>(element.languageOrContent));
+}
+
+bool hasKerningOn(const FeatureSettingSummary& summary) { return testFeatureSetting(summary, 6, kKerningOn); }
+
+void kernFromTable(LayoutBuffer* buffer, int32_t first, int32_t end, FontObject* font, uint32_t script,
+                   uint32_t language)
+{
+    int32_t probe = 0;
+    if (!hasKernTable(font) || hasFeatures(font, &probe, kGposTag, script, language, &kKernTag, 1))
+        return;
+    for (int32_t i = first; i + 1 < end; ++i) {
+        if (((buffer->boundary(i + 1) & boundary_bits::kKerningMask) >> boundary_bits::kKerningShift) != kKerningOn)
+            continue;
+        int32_t pairError = 0, horizontal = 0, vertical = 0;
+        getPairKerning(&pairError, font, buffer->element(i).code, buffer->element(i + 1).code, &horizontal, &vertical);
+        if (pairError == 0)
+            buffer->addPosition(i, 0, 0, horizontal, vertical);
+    }
+}
+
+} // namespace
+
+uint32_t scriptTagForCode(int32_t code)
+{
+    return code >= 0 && code < 65 ? kScriptTags[code] : openTypeTag("DFLT");
+}
+
+int32_t copyBounded(void* destination, int64_t destinationSize, const void* source, int64_t sourceSize)
+{
+    if (!destination || !source)
+        return -1;
+    if (destinationSize < sourceSize)
+        return -2;
+    std::memcpy(destination, source, size_t(sourceSize));
+    return 0;
+}
+
+int32_t boundedLength(const char* bytes, int32_t limit)
+{
+    int32_t n = 0;
+    while (bytes && n < limit && bytes[n] != 0)
+        ++n;
+    return n;
+}
+
+int32_t compareCounted(const char* first, int32_t firstLength, const char* second, int32_t secondLength)
+{
+    if (firstLength < secondLength)
+        return -1;
+    int result = std::memcmp(first, second, size_t(secondLength));
+    return result < 0 ? -1 : result > 0 ? 1 : 0;
+}
+
+void copyFeatureList(const FeatureSettingSummary* summary, uint32_t* tags, int32_t tagCapacityBytes,
+                     FeatureCondition* conditions, int32_t conditionCapacityBytes, const uint32_t* sourceTags,
+                     const FeatureCondition* sourceConditions, int32_t count)
+{
+    if (copyBounded(tags, tagCapacityBytes, sourceTags, int64_t(sizeof(uint32_t)) * count) != 0 ||
+        copyBounded(conditions, conditionCapacityBytes, sourceConditions, int64_t(sizeof(FeatureCondition)) * count) != 0)
+        return;
+    for (int32_t k = 0; k < count; ++k) {
+        const FeatureCondition& condition = conditions[k];
+        if (condition.presenceSelector != 0 &&
+            !testFeatureSetting(*summary, condition.presenceSelector, condition.presenceValue))
+            tags[k] = 0;
+    }
+}
+
+int32_t lookupFilter(LookupFilter* filter, LayoutBuffer* buffer, const int32_t* matched, int32_t count,
+                     const int32_t* featurePositions, int32_t featureCount)
+{
+    auto* features = static_cast<FeatureFilter*>(filter);
+    for (int32_t k = 0; k < count; ++k) {
+        uint32_t kind = buffer->element(matched[k]).kind();
+        if (kind == kElementSynthesizedGlyph || (features->substitution && kind == 2))
+            return 0;
+    }
+    for (int32_t k = 0; k < featureCount; ++k) {
+        const FeatureCondition& condition = features->conditions[featurePositions[k]];
+        if (!condition.predicate || condition.predicate(buffer, matched, count, condition.argument))
+            return 1;
+    }
+    return 0;
+}
+
+void computeGlyphAdvances(LayoutBuffer* buffer, int32_t first, int32_t end, FontObject* font,
+                          int32_t hintingResolution)
+{
+    if (first >= end)
+        return;
+    int32_t* error = buffer->errorWord();
+    uint32_t rotation = rotationOf(buffer->element(first));
+    bool vertical = rotation == 1 || rotation == 3;
+    int32_t unitsPerEm = int32_t(getUnitsPerEm(font));
+    bool pixelAdvances = hintingResolution != 0 && getFontSourceKind(font) == 1;
+    for (int32_t i = first; i < end; ++i) {
+        LayoutElement& element = buffer->element(i);
+        element.attributes |= a::kPlaced;
+        buffer->boundary(i) &= ~boundary_bits::kPositioned;
+        if (element.kind() == kElementSynthesizedGlyph)
+            continue;
+        bool zero = (element.flags & element_flags::kZeroAdvance) != 0;
+        int32_t o, m, l;
+        if (vertical) {
+            int32_t r = getVerticalOrigin(error, font, element.code);
+            l = zero ? 0 : getAdvanceHeight(error, font, element.code);
+            o = rotation == 1 ? r : l - r;
+            m = rotation == 1 ? l - r : r;
+        } else {
+            int32_t r = getAdvanceWidth(error, font, element.code);
+            if (pixelAdvances) {
+                int64_t size = int64_t(element.fontSize) * hintingResolution / (72 * kLayoutUnit);
+                int32_t ppem = int32_t((size + kLayoutUnit / 2) / kLayoutUnit);
+                if (ppem > 0) {
+                    int64_t pixels = getPixelAdvance(error, font, element.code, ppem);
+                    r = int32_t((pixels * unitsPerEm + ppem / 2) / ppem);
+                }
+            }
+            l = zero ? 0 : r;
+            o = rotation == 2 ? l : 0;
+            m = rotation == 2 ? 0 : l;
+        }
+        if (l == unitsPerEm && l != 0) {
+            switch (element.attributes & a::kHalfWidthMask) {
+            case 0:
+                o -= l / 2;
+                l /= 2;
+                break;
+            case 1:
+                o -= l / 4;
+                m -= l / 4;
+                l /= 2;
+                break;
+            case 2:
+                m -= l / 2;
+                l /= 2;
+                break;
+            default:
+                break;
+            }
+        }
+        buffer->setPosition(i, o, 0, l, 0);
+        buffer->setExtents(i, o, m);
+    }
+}
+
+int32_t applyOpenTypeFeatures(LayoutBuffer* buffer, int32_t first, int32_t end, int32_t hintingResolution,
+                              uint32_t script, FeatureExtras substitutionExtras, int32_t substitutionExtraCount,
+                              FeatureExtras positioningExtras, int32_t positioningExtraCount)
+{
+    if (first >= end)
+        return end;
+    auto* font = static_cast<FontObject*>(buffer->element(first).fontOrGroupBox);
+    uint32_t language = languageOf(buffer->element(first));
+    FeatureSettingSummary summary;
+    collectFeatureSettings(buffer, first, end, &summary);
+    if (font && hasGsub(font)) {
+        uint32_t tags[kMaxSubstitutionFeatures] = {};
+        FeatureCondition conditions[kMaxSubstitutionFeatures] = {};
+        copyFeatureList(&summary, tags, sizeof(tags), conditions, sizeof(conditions), kSubstitutionTags,
+                        kSubstitutionConditions, kDefaultSubstitutionFeatures);
+        if (!testFeatureSetting(summary, 1, 1) && !testFeatureSetting(summary, 1, 2))
+            tags[0] = 0;
+        if (!testFeatureSetting(summary, 1, 1) && !testFeatureSetting(summary, 2, 1))
+            tags[1] = 0;
+        int32_t extra = substitutionExtras && substitutionExtraCount > 0
+                            ? (substitutionExtraCount < 7 ? substitutionExtraCount : 7)
+                            : 0;
+        if (extra > 0)
+            substitutionExtras(&summary, tags + kDefaultSubstitutionFeatures, int32_t(sizeof(uint32_t)) * extra,
+                               conditions + kDefaultSubstitutionFeatures, int32_t(sizeof(FeatureCondition)) * extra);
+        FeatureFilter filter{{lookupFilter}, true, conditions};
+        end = applyFeatures(font, kGsubTag, script, language, tags, kDefaultSubstitutionFeatures + extra, buffer,
+                            first, end, first, end, &filter);
+    }
+    if (!font)
+        return end;
+    computeGlyphAdvances(buffer, first, end, font, hintingResolution);
+    if (hasKerningOn(summary))
+        kernFromTable(buffer, first, end, font, script, language);
+    if (hasGpos(font)) {
+        uint32_t tags[kMaxPositioningFeatures] = {};
+        FeatureCondition conditions[kMaxPositioningFeatures] = {};
+        copyFeatureList(&summary, tags, sizeof(tags), conditions, sizeof(conditions), kPositioningTags,
+                        kPositioningConditions, kDefaultPositioningFeatures);
+        if (!testFeatureSetting(summary, 1, 1) && !testFeatureSetting(summary, 1, 2))
+            tags[0] = 0;
+        int32_t extra = positioningExtras && positioningExtraCount > 0
+                            ? (positioningExtraCount < 3 ? positioningExtraCount : 3)
+                            : 0;
+        if (extra > 0)
+            positioningExtras(&summary, tags + kDefaultPositioningFeatures, int32_t(sizeof(uint32_t)) * extra,
+                              conditions + kDefaultPositioningFeatures, int32_t(sizeof(FeatureCondition)) * extra);
+        FeatureFilter filter{{lookupFilter}, false, conditions};
+        end = applyFeatures(font, kGposTag, script, language, tags, kDefaultPositioningFeatures + extra, buffer, first,
+                            end, first, end, &filter);
+    }
+    return end;
+}
+
+} // namespace fontengine
