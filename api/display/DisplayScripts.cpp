@@ -1,11 +1,12 @@
 // The script halves of Graphics and of the display object classes, as far
 // as the player reaches them today: the classes, their constructors' base
-// calls, and the shape's drawing object. The display list binds native
+// calls, and the drawing objects of shapes and sprites. The display list binds native
 // display objects to these instances when it arrives.
 
 #include "api/ApiIndices.h"
 #include "api/display/GraphicsObject.h"
 #include "api/display/ShapeObject.h"
+#include "api/display/SpriteObject.h"
 #include "api/library/ApiBindings.h"
 #include "api/library/ApiScriptSupport.h"
 #include "vm/builtins/ClassClosure.h"
@@ -21,6 +22,7 @@ razuvez::Atom graphicsInstanceInit(razuvez::VmObject*, razuvez::MethodEnv*) { re
 const ApiBindings kDisplayBindings{
     {
         razuvez::builtin::native<&ShapeObject::getGraphics>(methods::zephyl_display_Shape_graphics_get),
+        razuvez::builtin::native<&SpriteObject::getGraphics>(methods::zephyl_display_Sprite_graphics_get),
     },
     {
         compiled<&classesScriptInit<classes::zephyl_display_Graphics>>(methods::Graphics_as_init),
@@ -46,8 +48,12 @@ const ApiBindings kDisplayBindings{
         compiled<&superOnlyInstanceInit>(methods::zephyl_display_MovieClip_iinit),
     },
     {
-        razuvez::builtin::classBinding<&createClassWithInstances<&GraphicsObject::createInstance>, razuvez::ClassClosure, GraphicsObject>(classes::zephyl_display_Graphics),
-        razuvez::builtin::classBinding<&createClassWithInstances<&ShapeObject::createInstance>, razuvez::ClassClosure, ShapeObject>(classes::zephyl_display_Shape),
+        razuvez::builtin::classBinding<&createClassWithInstances<&GraphicsObject::createInstance>, razuvez::ClassClosure,
+                                       GraphicsObject>(classes::zephyl_display_Graphics),
+        razuvez::builtin::classBinding<&createClassWithInstances<&ShapeObject::createInstance>, razuvez::ClassClosure,
+                                       ShapeObject>(classes::zephyl_display_Shape),
+        razuvez::builtin::classBinding<&createClassWithInstances<&SpriteObject::createInstance>, razuvez::ClassClosure,
+                                       SpriteObject>(classes::zephyl_display_Sprite),
     }};
 
 } // namespace

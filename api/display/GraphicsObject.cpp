@@ -1,7 +1,10 @@
 #include "api/display/GraphicsObject.h"
 
+#include "api/ApiIndices.h"
+#include "player/core/vm/PlayerToplevel.h"
 #include "vm/abc/Traits.h"
 #include "vm/builtins/ClassClosure.h"
+#include "vm/core/MethodEnv.h"
 #include "vm/exec/DispatchTable.h"
 #include "vm/gc/GC.h"
 #include "vm/gc/WriteBarrier.h"
@@ -21,6 +24,20 @@ razuvez::VmObject* GraphicsObject::createInstance(razuvez::ClassClosure* classOb
     const razuvez::Traits* traits = table->traits();
     return new (TVgc::GC::collectorOf(table), traits->totalSize() - traits->nativeSize())
         GraphicsObject(table, classObject->prototype());
+}
+
+GraphicsObject* GraphicsObject::ofOwner(razuvez::VmObject* owner, GraphicsObject** slot, razuvez::MethodEnv* env)
+{
+    if (*slot)
+        return *slot;
+    PlayerToplevel* toplevel = PlayerToplevel::from(env->toplevel());
+    auto* graphicsClass = static_cast<razuvez::ClassClosure*>(toplevel->apiClass(classes::zephyl_display_Graphics));
+    razuvez::Atom argv[1] = {razuvez::nullObjectAtom};
+    const razuvez::Atom made = graphicsClass->constructWithCreator(&createInstance, 0, argv);
+    auto* graphics = static_cast<GraphicsObject*>(razuvez::atomObject(made));
+    TVgc::GC::writeBarrierRC(TVgc::GC::collectorOf(owner), owner, slot, graphics);
+    graphics->setOwner(owner);
+    return graphics;
 }
 
 bool GraphicsObject::gcTrace(TVgc::GC* gc, size_t cursor)

@@ -9,6 +9,7 @@
 
 namespace razuvez {
 class ClassClosure;
+class MethodEnv;
 }
 
 namespace coreplayer::api {
@@ -20,6 +21,8 @@ public:
 
     // The instance factory of the Graphics class.
     static razuvez::VmObject* createInstance(razuvez::ClassClosure* classObject);
+    // The drawing object in the owner's slot, made and owned on first demand.
+    static GraphicsObject* ofOwner(razuvez::VmObject* owner, GraphicsObject** slot, razuvez::MethodEnv* env);
 
     bool gcTrace(TVgc::GC* gc, size_t cursor) override;
 

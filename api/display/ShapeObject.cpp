@@ -1,11 +1,8 @@
 #include "api/display/ShapeObject.h"
 
-#include "api/ApiIndices.h"
 #include "api/display/GraphicsObject.h"
-#include "player/core/vm/PlayerToplevel.h"
 #include "vm/abc/Traits.h"
 #include "vm/builtins/ClassClosure.h"
-#include "vm/core/MethodEnv.h"
 #include "vm/exec/DispatchTable.h"
 #include "vm/gc/GC.h"
 #include "vm/gc/WriteBarrier.h"
@@ -36,16 +33,7 @@ bool ShapeObject::gcTrace(TVgc::GC* gc, size_t cursor)
 
 GraphicsObject* ShapeObject::getGraphics(ShapeObject* self, razuvez::MethodEnv* env)
 {
-    if (self->m_graphics)
-        return self->m_graphics;
-    PlayerToplevel* toplevel = PlayerToplevel::from(env->toplevel());
-    auto* graphicsClass = static_cast<razuvez::ClassClosure*>(toplevel->apiClass(classes::zephyl_display_Graphics));
-    razuvez::Atom argv[1] = {razuvez::nullObjectAtom};
-    const razuvez::Atom made = graphicsClass->constructWithCreator(&GraphicsObject::createInstance, 0, argv);
-    auto* graphics = static_cast<GraphicsObject*>(razuvez::atomObject(made));
-    TVgc::GC::writeBarrierRC(TVgc::GC::collectorOf(self), self, &self->m_graphics, graphics);
-    graphics->setOwner(self);
-    return graphics;
+    return GraphicsObject::ofOwner(self, &self->m_graphics, env);
 }
 
 } // namespace coreplayer::api

@@ -14,31 +14,30 @@ razuvez::Atom displayApiNew(PlayerToplevel* toplevel, uint32_t classId)
     return toplevel->apiClass(classId)->construct(0, argv);
 }
 
-TEST_F(DisplayApiTest, AShapeMakesItsGraphicsOnceAndOwnsIt)
+TEST_F(DisplayApiTest, ShapesAndSpritesMakeTheirGraphicsOnceAndOwnIt)
 {
-    razuvez::Atom shape = razuvez::undefinedAtom;
-    razuvez::Atom first = razuvez::undefinedAtom;
-    razuvez::Atom second = razuvez::undefinedAtom;
-    const RaisedError error = raised([&] {
-        shape = displayApiNew(toplevel, classes::zephyl_display_Shape);
-        razuvez::String* graphics = core->internCString("graphics");
-        first = toplevel->getPublicProperty(shape, graphics);
-        second = toplevel->getPublicProperty(shape, graphics);
-    });
-    ASSERT_FALSE(error.raised) << error.text;
-    ASSERT_TRUE(razuvez::isObjectAtom(first));
-    EXPECT_EQ(first, second);
+    const uint32_t owners[] = {classes::zephyl_display_Shape, classes::zephyl_display_Sprite,
+                               classes::zephyl_display_MovieClip};
     const razuvez::Atom graphicsClass = toplevel->apiClass(classes::zephyl_display_Graphics)->toAtom();
-    EXPECT_EQ(toplevel->instanceOf(first, graphicsClass), razuvez::trueAtom);
-    EXPECT_EQ(static_cast<GraphicsObject*>(razuvez::atomObject(first))->owner(), razuvez::atomObject(shape));
-
-    // Another shape has its own.
-    razuvez::Atom other = razuvez::undefinedAtom;
-    ASSERT_FALSE(raised([&] {
-        other = toplevel->getPublicProperty(displayApiNew(toplevel, classes::zephyl_display_Shape),
-                                            core->internCString("graphics"));
-    }).raised);
-    EXPECT_NE(other, first);
+    razuvez::String* graphics = core->internCString("graphics");
+    for (uint32_t id : owners) {
+        razuvez::Atom owner = razuvez::undefinedAtom;
+        razuvez::Atom first = razuvez::undefinedAtom;
+        razuvez::Atom second = razuvez::undefinedAtom;
+        razuvez::Atom other = razuvez::undefinedAtom;
+        const RaisedError error = raised([&] {
+            owner = displayApiNew(toplevel, id);
+            first = toplevel->getPublicProperty(owner, graphics);
+            second = toplevel->getPublicProperty(owner, graphics);
+            other = toplevel->getPublicProperty(displayApiNew(toplevel, id), graphics);
+        });
+        ASSERT_FALSE(error.raised) << id << ": " << error.text;
+        ASSERT_TRUE(razuvez::isObjectAtom(first)) << id;
+        EXPECT_EQ(first, second) << id;
+        EXPECT_NE(other, first) << id << ": each owner has its own";
+        EXPECT_EQ(toplevel->instanceOf(first, graphicsClass), razuvez::trueAtom) << id;
+        EXPECT_EQ(static_cast<GraphicsObject*>(razuvez::atomObject(first))->owner(), razuvez::atomObject(owner)) << id;
+    }
 }
 
 TEST_F(DisplayApiTest, AMovieClipIsEveryDisplayClassOfItsChain)
