@@ -25,6 +25,7 @@ FEATURES = """
 languagesystem DFLT dflt;
 languagesystem latn dflt;
 languagesystem latn TRK;
+languagesystem grek dflt;
 
 @TOP = [acute grave];
 @BOTTOM = [dotbelow];
@@ -85,6 +86,11 @@ feature ss12 {
 feature ss13 {
 """ + "".join("  lookup DOUBLING%d;\n" % k for k in range(12)) + """} ss13;
 feature ss14 { sub d' lookup C_TO_D; } ss14;
+lookup SKIP_BASES { lookupflag IgnoreBaseGlyphs; sub acute grave by dotbelow; } SKIP_BASES;
+lookup SKIP_LIGATURES { lookupflag IgnoreLigatures; sub a c by d; } SKIP_LIGATURES;
+feature ss15 { lookup SKIP_BASES; } ss15;
+feature ss16 { lookup SKIP_LIGATURES; } ss16;
+feature vert { script grek; sub a by z; } vert;
 """
 
 

@@ -111,9 +111,9 @@ TEST_F(LookupEngineTest, LanguagesAndScriptsFallBack)
 {
     EXPECT_EQ(apply({kI}, {"locl"}, kLatin, openTypeTag("TRK ")), (Glyphs{kL}));
     EXPECT_EQ(apply({kI}, {"locl"}, kLatin, openTypeTag("DEU ")), (Glyphs{kI})) << "the default LangSys";
-    EXPECT_EQ(apply({kA}, {"smcp"}, openTypeTag("grek"), kDefault), (Glyphs{kASmall})) << "'DFLT' stands in";
+    EXPECT_EQ(apply({kA}, {"smcp"}, openTypeTag("cyrl"), kDefault), (Glyphs{kASmall})) << "'DFLT' stands in";
     EXPECT_TRUE(hasScript(&error, font.font, true, kLatin));
-    EXPECT_FALSE(hasScript(&error, font.font, true, openTypeTag("grek")));
+    EXPECT_FALSE(hasScript(&error, font.font, true, openTypeTag("cyrl")));
     EXPECT_FALSE(hasScript(&error, font.font, false, kLatin)) << "no 'GPOS'";
     const uint32_t liga = openTypeTag("liga"), unknown = openTypeTag("zzzz");
     EXPECT_EQ(hasFeatures(font.font, &error, kGsubTag, kLatin, kDefault, &liga, 1), 1);
@@ -121,6 +121,14 @@ TEST_F(LookupEngineTest, LanguagesAndScriptsFallBack)
     EXPECT_EQ(error, 0);
     EXPECT_EQ(hasFeatures(font.font, &error, openTypeTag("kern"), kLatin, kDefault, &liga, 1), 0);
     EXPECT_EQ(errorKindOf(error), ErrorKind::kInvalidArgument);
+}
+
+TEST_F(LookupEngineTest, VerticalFormsComeFromTheFeatureListForTrueTypeFaces)
+{
+    EXPECT_EQ(apply({kA}, {"vert"}), (Glyphs{kZ})) << "'vert' is not in the Latin language system";
+    const uint32_t vert = openTypeTag("vert");
+    EXPECT_EQ(hasFeatures(font.font, &error, kGsubTag, kLatin, kDefault, &vert, 1), 0);
+    EXPECT_EQ(apply({kA}, {"vert"}, openTypeTag("grek")), (Glyphs{kZ}));
 }
 
 TEST_F(LookupEngineTest, ASharedLookupRunsOnceWithBothFeaturePositions)
@@ -143,6 +151,8 @@ TEST_F(LookupEngineTest, LookupFlagsSkipMarksByClassAttachmentAndSet)
         {"without flags a mark blocks", "liga", {kF, kAcute, kI}, {kF, kAcute, kI}},
         {"IgnoreMarks", "ss03", {kF, kAcute, kI}, {kFI, kAcute}},
         {"IgnoreMarks over two marks", "ss03", {kF, kF, kDotBelow, kAcute, kI}, {kFFI, kDotBelow, kAcute}},
+        {"IgnoreBaseGlyphs", "ss15", {kAcute, kB, kGrave}, {kDotBelow, kB}},
+        {"IgnoreLigatures", "ss16", {kA, kFI, kC}, {kD, kFI}},
         {"attachment type skips other marks", "ss04", {kF, kDotBelow, kI}, {kFI, kDotBelow}},
         {"attachment type keeps its own", "ss04", {kF, kAcute, kI}, {kF, kAcute, kI}},
         {"filtering set skips marks outside it", "ss05", {kF, kGrave, kI}, {kFI, kGrave}},
