@@ -127,7 +127,7 @@ int32_t compositeGroupSpan(RasterContext& context, RColor* const* fills, int32_t
         int32_t i = level + 1;
         while (i < stack->count && stack->modes[i] == kNormalGroupMode)
             ++i;
-        const int32_t mode = i < stack->count ? stack->modes[i] : kBlendNormal;
+        const int32_t mode = i < stack->count ? int32_t(stack->modes[i]) : int32_t(kBlendNormal);
         if (level < 0 && hasAlphaOrEraseFrom(*stack, i) && !context.topLevelAlphaErase()) {
             --n;
             continue;
