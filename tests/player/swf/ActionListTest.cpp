@@ -227,3 +227,74 @@ TEST_F(ActionListTest, StateLabelsAndClipEventNumbers)
 
 } // namespace
 } // namespace coreplayer::test
+
+#include "player/swf/ActionContext.h"
+#include "vm/gc/CollectorStress.h"
+
+namespace coreplayer::test {
+namespace {
+
+int g_contextTestDestroyed = 0;
+
+class ContextTestCounted : public TVgc::RCObject {
+public:
+    ~ContextTestCounted() override { ++g_contextTestDestroyed; }
+};
+
+// Counted objects that nothing refers to, their addresses hidden from the
+// stack scan.
+[[gnu::noinline]] void makeUnreferencedCounted(TVgc::GC* gc, int n)
+{
+    for (int i = 0; i < n; ++i)
+        new (gc) ContextTestCounted;
+}
+
+class ActionContextTest : public TagFixture {};
+
+TEST_F(ActionContextTest, SlotsAreReservedAndReleasedInOrder)
+{
+    ActionContextChain chain(gc);
+    auto* outer = new (gc, ActionContext::kAllocFlags) ActionContext(chain, 3);
+    chain.push(outer);
+    outer->takeRegisters(4);
+    auto* inner = new (gc, ActionContext::kAllocFlags) ActionContext(chain, 2);
+    chain.push(inner);
+    EXPECT_EQ(outer->argumentIndex(), 0);
+    EXPECT_EQ(inner->argumentIndex(), 3);
+    EXPECT_EQ(inner->previous(), outer);
+    EXPECT_EQ(chain.depth(), 2);
+    chain.arguments().at(4) = ScriptAtom::fromInt(9);
+    chain.pop(false);
+    EXPECT_EQ(chain.arguments().used(), 3);
+    EXPECT_EQ(chain.current(), outer);
+    chain.arguments().release(10);
+    EXPECT_EQ(chain.arguments().used(), 3) << "releasing more than is used changes nothing";
+    chain.pop(false);
+    EXPECT_EQ(chain.arguments().used(), 0);
+    EXPECT_EQ(chain.registers().used(), 0);
+    EXPECT_EQ(chain.depth(), 0);
+    EXPECT_EQ(chain.arguments().reserve(2), 0);
+    EXPECT_EQ(chain.arguments().at(1).bits, ScriptAtom::kUndefined) << "a released slot holds undefined again";
+}
+
+TEST_F(ActionContextTest, OnlyTheLastPopReapsZeroCountObjects)
+{
+    SKIP_UNDER_COLLECTOR_STRESS("counts the objects a reap frees");
+    ActionContextChain chain(gc);
+    chain.push(new (gc, ActionContext::kAllocFlags) ActionContext(chain, 0));
+    chain.push(new (gc, ActionContext::kAllocFlags) ActionContext(chain, 0));
+    g_contextTestDestroyed = 0;
+    makeUnreferencedCounted(gc, 200);
+    chain.pop(false);
+    EXPECT_EQ(g_contextTestDestroyed, 0) << "an inner context";
+    chain.push(new (gc, ActionContext::kAllocFlags) ActionContext(chain, 0));
+    chain.pop(true);
+    chain.pop(true);
+    EXPECT_EQ(g_contextTestDestroyed, 0) << "the debugger's gate is held";
+    chain.push(new (gc, ActionContext::kAllocFlags) ActionContext(chain, 0));
+    chain.pop(false);
+    EXPECT_GT(g_contextTestDestroyed, 100);
+}
+
+} // namespace
+} // namespace coreplayer::test

@@ -1,0 +1,74 @@
+#pragma once
+
+// The running older-engine code: its argument and register slots on the
+// player's value stacks, the actions it queues and the context it
+// interrupted. Contexts chain through the player's current context.
+
+#include <cstdint>
+
+#include "player/core/player/ScriptAtom.h"
+#include "player/swf/ScriptValueStack.h"
+#include "vm/gc/GCFinalizedObject.h"
+
+namespace coreplayer {
+
+class ActionList;
+class ActionContextChain;
+
+class ActionContext : public TVgc::GCFinalizedObject {
+public:
+    static constexpr uint32_t kAllocFlags = TVgc::GC::Zero | TVgc::GC::ContainsPointers;
+
+    // Made for the chain's current context (not yet made current), with
+    // argumentCount argument slots reserved.
+    ActionContext(ActionContextChain& chain, int32_t argumentCount);
+    ~ActionContext() override;
+
+    int32_t registerIndex() const { return m_registerIndex; }
+    int32_t argumentIndex() const { return m_argumentIndex; }
+    int32_t argumentCount() const { return m_argumentCount; }
+    int32_t registerCount() const { return m_registerCount; }
+    // The engine takes its registers before it runs.
+    void takeRegisters(int32_t count);
+    ActionContext* previous() const { return m_previous; }
+    ActionList* actionList() const { return m_actionList; }
+    void setActionList(ActionList* list, bool owned);
+
+private:
+    friend class ActionContextChain;
+
+    ActionContextChain& m_chain;
+    int32_t m_registerIndex = -1;
+    int32_t m_argumentIndex = -1;
+    ScriptAtom m_argumentsValue = ScriptAtom::undefined();
+    ActionContext* m_previous;
+    ActionList* m_actionList = nullptr;
+    int32_t m_argumentCount;
+    int32_t m_registerCount = 0;
+    bool m_ownsActionList = true;
+};
+
+// The player's chain of contexts and the value stacks they take slots on.
+class ActionContextChain {
+public:
+    explicit ActionContextChain(TVgc::GC* gc) : m_gc(gc) {}
+
+    ActionContext* current() const { return m_current; }
+    int32_t depth() const { return m_depth; }
+    ScriptValueStack& registers() { return m_registers; }
+    ScriptValueStack& arguments() { return m_arguments; }
+    void push(ActionContext* context);
+    // The context goes with its slots; the last one to go lets the collector
+    // free the objects whose counts fell to zero meanwhile, unless this
+    // thread holds the debugger's gate.
+    void pop(bool holdsDebuggerGate);
+
+private:
+    TVgc::GC* m_gc;
+    ActionContext* m_current = nullptr;
+    int32_t m_depth = 0;
+    ScriptValueStack m_registers;
+    ScriptValueStack m_arguments;
+};
+
+} // namespace coreplayer
