@@ -435,9 +435,11 @@ const uint8_t* moveIndirectOnAxis(LocalGraphicsState& gs, const uint8_t* pc, uin
     int32_t result = round ? roundToGridAlong(gs, cvt) : cvt;
     if (opcode & 8)
         result = keepMinimum(gs, d, result);
-    int32_t* currents = onX ? z1->x : z1->y;
-    currents[p] = (onX ? z0->x : z0->y)[gs.rp0] + result;
-    z1->touched[p] |= onX ? kTouchedX : kTouchedY;
+    if (!mirpHeldInPlace(gs, pc, opcode)) {
+        int32_t* currents = onX ? z1->x : z1->y;
+        currents[p] = (onX ? z0->x : z0->y)[gs.rp0] + result;
+        z1->touched[p] |= onX ? kTouchedX : kTouchedY;
+    }
     if (opcode & 16)
         gs.rp0 = p;
     return pc;

@@ -264,17 +264,21 @@ TEST(InterpreterSequences, RecognisedSequencesAreNeutralisedWhenOversampled)
 // point at 10 pixels per em or less.
 TEST(InterpreterSequences, ALongStreamsMirpHeldAtSmallSizes)
 {
-    std::vector<uint8_t> stream(171, 0x59); // EIF: nothing
-    stream.insert(stream.end(), {G_PUSHB3, 1, 0, 0, SRP0, 0x59, MIRP_ROUND});
-    stream.resize(231, 0x59);
-    ASSERT_EQ(stream[177], MIRP_ROUND);
-    for (uint16_t ppem : {10, 11}) {
-        InterpreterHarness h;
-        h.global.pixelsPerEm = ppem;
-        h.cvt[0] = 128;
-        h.glyph.setPoint(1, 120, 0);
-        EXPECT_EQ(h.run(stream, kGlyphProgram), 0);
-        EXPECT_EQ(h.glyph.x[1], ppem <= 10 ? 120 : 128) << ppem;
+    for (bool generalPath : {false, true}) {
+        for (uint16_t ppem : {10, 11}) {
+            std::vector<uint8_t> stream(171, 0x59); // EIF: nothing
+            if (generalPath) // SZPS leaves the fast axis path
+                stream[0] = G_PUSHB1, stream[1] = 1, stream[2] = SZPS;
+            stream.insert(stream.end(), {G_PUSHB3, 1, 0, 0, SRP0, 0x59, MIRP_ROUND});
+            stream.resize(231, 0x59);
+            ASSERT_EQ(stream[177], MIRP_ROUND);
+            InterpreterHarness h;
+            h.global.pixelsPerEm = ppem;
+            h.cvt[0] = 128;
+            h.glyph.setPoint(1, 120, 0);
+            EXPECT_EQ(h.run(stream, kGlyphProgram), 0);
+            EXPECT_EQ(h.glyph.x[1], ppem <= 10 ? 120 : 128) << ppem << " " << generalPath;
+        }
     }
 }
 
