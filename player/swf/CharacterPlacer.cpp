@@ -156,6 +156,8 @@ void CharacterPlacer::startSpriteTimeline(SObject* parent, SObject* node)
     if (!movie)
         return;
     auto* thread = new (node->collector(), ScriptPlayer::kAllocFlags) ScriptThread;
+    if (TagDispatchHost* host = movie->tagHost())
+        host->registerTimeline(thread);
     thread->resetPlayback();
     thread->attachToMovie(movie);
     thread->setHostMovie(parent && parent->thread() ? parent->thread()->hostMovie() : nullptr);

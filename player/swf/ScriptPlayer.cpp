@@ -8,6 +8,7 @@
 #include "player/swf/MovieRootObject.h"
 #include "player/swf/ScriptPlayerHandle.h"
 #include "player/swf/SwfDecompressor.h"
+#include "player/swf/TagDispatchHost.h"
 #include "vm/gc/SystemAlloc.h"
 
 namespace coreplayer {
@@ -104,6 +105,13 @@ void ScriptPlayer::setResponseHeaders(HttpHeaders* headers)
 {
     delete m_responseHeaders;
     m_responseHeaders = headers;
+}
+
+void ScriptPlayer::setTagHost(TagDispatchHost* host)
+{
+    m_tagHost = host;
+    if (host)
+        host->registerTimeline(this);
 }
 
 void ScriptPlayer::setDebugId(const uint8_t* id)

@@ -152,9 +152,10 @@ public:
     // The DebugID tag's identifier; null before one was read.
     const uint8_t* debugId() const { return m_hasDebugId ? m_debugId : nullptr; }
     void setDebugId(const uint8_t* id);
-    // What the tag handlers ask of the player.
+    // What the tag handlers ask of the player; the movie's timeline joins
+    // its registry (the first movie, the player's own, at index 0).
     TagDispatchHost* tagHost() const { return m_tagHost; }
-    void setTagHost(TagDispatchHost* host) { m_tagHost = host; }
+    void setTagHost(TagDispatchHost* host);
 
     // ---- Movie links and versions (ScriptPlayer.cpp) --------------------------
 

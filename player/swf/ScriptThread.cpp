@@ -1,6 +1,7 @@
 #include "player/swf/ScriptThread.h"
 
 #include "player/swf/ScriptPlayer.h"
+#include "player/swf/TagDispatchHost.h"
 #include "vm/gc/WriteBarrier.h"
 
 namespace coreplayer {
@@ -18,6 +19,15 @@ const void* codeTagKey(int32_t bodyStart)
 } // namespace
 
 ScriptThread::ScriptThread() : m_codeTagsDone(kCodeTagBuckets) {}
+
+ScriptThread::~ScriptThread()
+{
+    if (m_registryHost) {
+        m_registryHost->timelines().remove(this);
+        m_registryHost->loadTimelines().remove(this);
+        m_registryHost->streamSoundTimelines().remove(this);
+    }
+}
 
 void ScriptThread::setDisplayNode(SObject* node)
 {
@@ -39,6 +49,8 @@ void ScriptThread::destroySpriteTimeline()
     if (m_timelineDestroyed)
         return;
     m_timelineDestroyed = true;
+    if (m_registryHost)
+        m_registryHost->forgetTimeline(this);
     setDisplayNode(nullptr);
     m_stream.attachBlock(nullptr, 0, 0);
     m_bytesLoaded = 0;

@@ -16,6 +16,7 @@ class ActionList;
 class ClipActionList;
 class DisplayList;
 class SObject;
+class TagDispatchHost;
 class TimelineScriptObject;
 class SceneInfo;
 class ScriptPlayer;
@@ -40,7 +41,8 @@ public:
     static constexpr int32_t kNoMovie = -3;
 
     ScriptThread();
-    ~ScriptThread() override = default;
+    // A timeline the sweep frees leaves its player's registries.
+    ~ScriptThread() override;
 
     SwfStream& stream() { return m_stream; }
     const SwfStream& stream() const { return m_stream; }
@@ -132,6 +134,7 @@ public:
     // when not registered.
     int32_t registryIndex() const { return m_registryIndex; }
     void setRegistryIndex(int32_t index) { m_registryIndex = index; }
+    void setRegistryHost(TagDispatchHost* host) { m_registryHost = host; }
 
     // The scenes and frame labels the movie declares; null when none.
     SceneInfo* sceneInfo() const { return m_sceneInfo; }
@@ -164,6 +167,8 @@ protected:
     bool m_timelineDestroyed = false;
     SceneInfo* m_sceneInfo = nullptr;
     int32_t m_registryIndex = 0;
+    // Not a collector object: safe to reach while the sweep frees this one.
+    TagDispatchHost* m_registryHost = nullptr;
     int32_t m_waitedFrame = 0;
     int32_t m_level = 0;
     const char* m_frameLabel = nullptr;

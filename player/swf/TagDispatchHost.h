@@ -8,6 +8,9 @@
 
 #include <cstdint>
 
+#include "player/swf/ActionContext.h"
+#include "player/swf/NewScriptThreadList.h"
+#include "player/swf/ScriptThreadList.h"
 #include "vm/gc/GCRoot.h"
 
 namespace coreplayer {
@@ -78,6 +81,20 @@ public:
     // The DoAction hook of the debugger, told before a body is queued.
     virtual void actionHook(ScriptThread& thread) {}
 
+    // ---- Timelines ----------------------------------------------------------------
+
+    // Every timeline of the player, for the frame loop's walks; timelines
+    // that play streaming sound and those the URL loading code registers.
+    NewScriptThreadList& timelines() { return m_timelines; }
+    ScriptThreadList& loadTimelines() { return m_loadTimelines; }
+    ScriptThreadList& streamSoundTimelines() { return m_streamSoundTimelines; }
+    ActionContextChain& actionContexts() { return m_actionContexts; }
+    // Registers the timeline, which leaves the registry when it goes.
+    void registerTimeline(ScriptThread* thread);
+    // A timeline that goes: its queued actions neutralised everywhere, it
+    // leaves the registry and both timeline lists.
+    void forgetTimeline(ScriptThread* thread);
+
     // ---- Platform --------------------------------------------------------------------
 
     // Asked about movies whose FileAttributes name newer content; true blocks them.
@@ -114,6 +131,11 @@ private:
         ActionList* early = nullptr;
     } m_lists;
     TVgc::GCRoot m_listsRoot;
+    NewScriptThreadList m_timelines;
+    ScriptThreadList m_loadTimelines;
+    ScriptThreadList m_streamSoundTimelines;
+    ActionContextChain m_actionContexts;
+    TVgc::GCRoot m_contextsRoot;
     int32_t m_rootCount = 0;
 };
 

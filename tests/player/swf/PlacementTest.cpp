@@ -7,6 +7,8 @@
 #include "player/display/DisplayList.h"
 #include "player/display/RenderTarget.h"
 #include "player/display/SObject.h"
+#include "player/net/UrlResolution.h"
+#include "player/net/security/SecurityContext.h"
 #include "player/swf/CharacterPlacer.h"
 #include "player/swf/PlaceInfo.h"
 #include "player/swf/TagTestSupport.h"
@@ -277,6 +279,32 @@ TEST_F(PlacementTest, ControlTagsRemoveLabelOrderAndColour)
     EXPECT_EQ(list->backgroundColor(), 0x102030);
     ASSERT_NE(movie->frameLabel(), nullptr);
     EXPECT_STREQ(movie->frameLabel(), "intro");
+}
+
+} // namespace
+} // namespace coreplayer::test
+
+#include "player/swf/ActionList.h"
+
+namespace coreplayer::test {
+namespace {
+
+TEST_F(PlacementTest, RemovedSpriteTimelineLeavesTheRegistryAndItsActions)
+{
+    ScriptPlayer* movie = start(std::string("movie version 10\n") + kPlaceSquare + "sprite 2\n  place 1 depth 1\n  frame\nend\n"
+                                + "place 2 depth 1\nframe\nremove depth 1\nframe\n");
+    ScriptThread* sprite = movie->displayNode()->firstChild()->thread();
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(host->timelines().liveCount(), 2u) << "the movie and its sprite";
+    ActionList::Queued call;
+    call.target = sprite;
+    call.context = hold(new (gc, SecurityContext::kAllocFlags) SecurityContext(nullptr, UrlResolution(), 10, false, false, nullptr, nullptr));
+    host->frameActions()->queueActions(*host, call);
+    movie->advanceFrame(1);
+    EXPECT_EQ(movie->displayNode()->firstChild(), nullptr);
+    EXPECT_EQ(host->timelines().liveCount(), 1u);
+    ASSERT_EQ(host->frameActions()->count(), 1);
+    EXPECT_TRUE(host->frameActions()->head()->neutralized());
 }
 
 } // namespace
