@@ -427,7 +427,7 @@ const uint8_t* moveIndirectOnAxis(LocalGraphicsState& gs, const uint8_t* pc, uin
     if (gs.global->live.autoFlip && (cvt ^ d) < 0)
         cvt = -cvt;
     const bool round = (opcode & 4) != 0;
-    if (round || sixteenthGrid(gs)) {
+    if ((round || sixteenthGrid(gs)) && (round || !mirpCutInSkipped(gs))) {
         const int32_t difference = magnitude(cvt - d) * (sixteenthGrid(gs) ? 16 : 1);
         if (difference > gs.global->live.controlValueCutIn)
             cvt = d;
@@ -761,7 +761,7 @@ const uint8_t* moveIndirectRelative(LocalGraphicsState& gs, const uint8_t* pc, u
     if (gs.global->live.autoFlip && (cvt ^ d) < 0)
         cvt = -cvt;
     const bool round = (opcode & 4) != 0;
-    if ((round || sixteenthGrid(gs)) && !(!round && mirpCutInSkipped(gs))) {
+    if ((round || sixteenthGrid(gs)) && (round || !mirpCutInSkipped(gs))) {
         const int32_t difference = magnitude(cvt - d) * (sixteenthGrid(gs) ? 16 : 1);
         if (difference > gs.global->live.controlValueCutIn)
             cvt = d;
