@@ -76,6 +76,19 @@ LayerStack::~LayerStack()
         TVgc::systemFree(transform);
 }
 
+LayerStack* LayerStack::copyForFill(uint16_t groupId) const
+{
+    auto* copy = new LayerStack();
+    for (int32_t i = 0; i < count; ++i)
+        copy->pushLevel(groupIds[i], modes[i], transforms[i] ? &transforms[i]->transform : nullptr);
+    if (copy->count > 0) {
+        copy->groupIds[copy->count - 1] = groupId;
+        if (copy->count < kMaxLevels && copy->modes[copy->count - 1] != kNormalGroupMode)
+            copy->pushLevel(groupId, kNormalGroupMode, nullptr);
+    }
+    return copy;
+}
+
 bool LayerStack::pushLevel(uint16_t groupId, uint8_t mode, const ColorTransform* transform)
 {
     if (count >= kMaxLevels)

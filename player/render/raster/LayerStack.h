@@ -34,6 +34,10 @@ struct LayerStack {
     LayerStack(const LayerStack&) = delete;
     LayerStack& operator=(const LayerStack&) = delete;
 
+    // A fill's own copy when its shape is queued: the innermost level takes
+    // the group number, and a group that blends gets a normal level inside
+    // it, so that the fill composites within the group.
+    LayerStack* copyForFill(uint16_t groupId) const;
     // Appends the innermost level; false past 24 levels.
     bool pushLevel(uint16_t groupId, uint8_t mode, const ColorTransform* transform);
     // The level's table, built on first use; null when the level has none.

@@ -89,6 +89,13 @@ public:
     int32_t depthKey() const { return m_depthKey; }
     void setDepthKey(int32_t key) { m_depthKey = key; }
     RasterContext* context() const { return m_context; }
+    // The next fill of the same list (a shape's fills).
+    RColor* nextInList() const { return m_nextInList; }
+    void setNextInList(RColor* next) { m_nextInList = next; }
+    // The clip fills this fill is drawn inside.
+    RColor* clipChain() const { return m_clipChain; }
+    void setClipChain(RColor* chain) { m_clipChain = chain; }
+    void clearPositionKey() { m_positionKey = 0; }
     // The fill's chain of layer groups; the fill owns it until released.
     LayerStack* layerStack() const { return m_layerStack; }
     void setLayerStack(LayerStack* stack);
@@ -126,6 +133,8 @@ private:
     Bounds* m_bounds = nullptr;
     SolidColor* m_solid = nullptr;
     LayerStack* m_layerStack = nullptr;
+    RColor* m_nextInList = nullptr;
+    RColor* m_clipChain = nullptr;
 };
 
 } // namespace coreplayer

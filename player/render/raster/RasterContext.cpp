@@ -1,18 +1,244 @@
 #include "player/render/raster/RasterContext.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <new>
+
+#include "player/render/raster/LayerStack.h"
+#include "player/render/raster/RColor.h"
+#include "player/render/raster/REdge.h"
 #include "player/render/raster/RasterTables.h"
+#include "player/render/surface/PlatformBitmap.h"
+#include "vm/gc/GCHeap.h"
+#include "vm/gc/SystemAlloc.h"
 
 namespace coreplayer {
 
-RasterContext::RasterContext()
+namespace {
+
+constexpr uint32_t kActiveEdgesPerBlock = 819;
+constexpr int32_t kEmptyMin = 0x7fffffff;
+
+SRECT intersection(const SRECT& a, const SRECT& b)
+{
+    const SRECT r{std::max(a.xmin, b.xmin), std::min(a.xmax, b.xmax), std::max(a.ymin, b.ymin),
+                  std::min(a.ymax, b.ymax)};
+    return r.xmin < r.xmax && r.ymin < r.ymax ? r : SRECT{};
+}
+
+bool everyFillInvisible(RColor* fills)
+{
+    for (RColor* fill = fills; fill; fill = fill->nextInList()) {
+        if (fill->kind() != RColor::kSolid || fill->color().alpha != 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+RasterContext::RasterContext() : m_edgeAllocator(kActiveEdgesPerBlock, sizeof(RActiveEdge))
 {
     initRasterTables();
     m_row.ditherFlag = true;
 }
 
+RasterContext::~RasterContext()
+{
+    TVgc::systemFree(m_buckets);
+}
+
 void RasterContext::attachDestination(uint8_t* pixels, int32_t rowBytes, int32_t height, int32_t kind)
 {
     m_row.attach(pixels, rowBytes, height, kind);
+}
+
+void RasterContext::beginPaint(PlatformBitmap* surface, const SRECT* clip, int32_t factor)
+{
+    if (factor != 0)
+        m_factor = factor;
+    m_surface = surface;
+    m_bounds = SRECT{};
+    if (surface) {
+        const bool gpuDrawn = surface->gpuDrawing() != nullptr;
+        attachDestination(gpuDrawn ? nullptr : surface->getBits(), gpuDrawn ? 0 : surface->getRowBytes(),
+                          surface->height(), int32_t(surface->format()));
+        m_bounds = SRECT{0, surface->width(), 0, surface->height()};
+    } else {
+        attachDestination(nullptr, 0, 0, kDestinationOpaque32);
+    }
+    if (clip && !m_bounds.isEmpty())
+        m_bounds = clip->isEmpty() ? SRECT{} : intersection(m_bounds, *clip);
+    m_clip = m_bounds;
+    scaleRectByFactor(m_clip, m_factor);
+    const int64_t buckets = m_clip.isEmpty() ? 0 : int64_t(m_clip.ymax) - m_clip.ymin + 1;
+    m_bucketCount = int32_t(std::clamp<int64_t>(buckets, 0, INT32_MAX));
+}
+
+void RasterContext::resetEdges()
+{
+    if (m_bucketCount > kMaxBuckets)
+        TVgc::GCHeap::failTooLarge();
+    if (m_bucketCapacity < m_bucketCount) {
+        TVgc::systemFree(m_buckets);
+        m_buckets = static_cast<REdge**>(
+            TVgc::systemAlloc(size_t(m_bucketCount) * sizeof(REdge*), TVgc::kSystemAllocCanFail));
+        m_bucketCapacity = m_buckets ? m_bucketCount : 0;
+        if (!m_buckets)
+            return;
+    }
+    if (m_buckets)
+        std::fill_n(m_buckets, m_bucketCount, nullptr);
+    m_edgeBounds = SRECT{kEmptyMin, 0, kEmptyMin, 0};
+    m_hasEdges = false;
+    m_nothingToPaint = true;
+    m_depthCounter = 0;
+    std::fill_n(m_classCounts, 3, 0);
+    m_activeEdges = nullptr;
+    m_lastInserted = nullptr;
+    m_edgeAllocator.reset();
+}
+
+bool RasterContext::addEdges(REdge* edges, RColor* fills, RColor* clipChain, const LayerStack* layerStack)
+{
+    if (m_surface && m_surface->gpuDrawing())
+        return false;
+    if (fills && everyFillInvisible(fills))
+        return false;
+    queueEdges(edges);
+    for (RColor* fill = fills; fill; fill = fill->nextInList()) {
+        fill->setDepthKey(fill->depthKey() | m_depthCounter);
+        fill->setClipChain(clipChain);
+        fill->clearPositionKey();
+        fill->setLayerStack(nullptr);
+        if (layerStack) {
+            m_row.opaqueDestination = true;
+            fill->setLayerStack(layerStack->copyForFill(uint16_t(m_depthCounter >> 16)));
+            fill->setBlend(RColor::kTransparent);
+        }
+    }
+    m_depthCounter += 0x10000;
+    return true;
+}
+
+void RasterContext::queueEdges(REdge* edges)
+{
+    if (!m_buckets || m_bucketCount == 0)
+        return;
+    for (REdge* edge = edges; edge; edge = edge->next) {
+        if (!edge->fill0) {
+            // A shape that names no fill for an edge is broken beyond drawing.
+            m_abortRequested = true;
+            break;
+        }
+        if (edge->y1 > m_clip.ymax || edge->y2 <= m_clip.ymin)
+            continue;
+        const int32_t index = std::clamp(edge->y1 - m_clip.ymin, 0, m_bucketCount - 1);
+        m_edgeBounds.ymin = std::min(m_edgeBounds.ymin, edge->y1);
+        m_edgeBounds.ymax = std::max(m_edgeBounds.ymax, edge->y2);
+        for (int32_t x : {edge->x1, edge->x2, edge->cx}) {
+            m_edgeBounds.xmin = std::min(m_edgeBounds.xmin, x);
+            m_edgeBounds.xmax = std::max(m_edgeBounds.xmax, x);
+        }
+        edge->bucketNext = m_buckets[index];
+        m_buckets[index] = edge;
+    }
+    m_hasEdges = true;
+    m_nothingToPaint = false;
+}
+
+void RasterContext::activateEdges(int32_t y)
+{
+    for (REdge* edge = bucket(m_currentY - m_clip.ymin); edge; edge = edge->bucketNext) {
+        if (y >= edge->y2 || !edge->fill0 || !edge->fill0->context())
+            continue;
+        auto* active = new (m_edgeAllocator.allocate()) RActiveEdge();
+        active->setup(*edge, y, m_factor == 1, m_floatEdges);
+        active->edgeClass = edgeClassOf(*edge, m_factor - 1, m_clip);
+        m_classCounts[active->edgeClass] += 1;
+        insertActive(active);
+    }
+}
+
+void RasterContext::insertActive(RActiveEdge* edge)
+{
+    RActiveEdge* at = m_lastInserted ? m_lastInserted : m_activeEdges;
+    m_lastInserted = edge;
+    if (!at) {
+        m_activeEdges = edge;
+        return;
+    }
+    while (at->next && at->next->x < edge->x)
+        at = at->next;
+    while (at && at->x > edge->x)
+        at = at->prev;
+    if (!at) {
+        edge->next = m_activeEdges;
+        m_activeEdges->prev = edge;
+        m_activeEdges = edge;
+        return;
+    }
+    edge->prev = at;
+    edge->next = at->next;
+    if (at->next)
+        at->next->prev = edge;
+    at->next = edge;
+}
+
+void RasterContext::unlinkActive(RActiveEdge* edge)
+{
+    if (edge->prev)
+        edge->prev->next = edge->next;
+    else
+        m_activeEdges = edge->next;
+    if (edge->next)
+        edge->next->prev = edge->prev;
+    if (m_lastInserted == edge)
+        m_lastInserted = edge->prev ? edge->prev : edge->next;
+    m_classCounts[edge->edgeClass] -= 1;
+}
+
+void RasterContext::advanceActiveEdges(int32_t y)
+{
+    for (RActiveEdge* edge = m_activeEdges; edge;) {
+        RActiveEdge* next = edge->next;
+        if (y + 1 < edge->yEnd)
+            m_needsSort |= edge->step(y);
+        else
+            unlinkActive(edge);
+        edge = next;
+    }
+}
+
+// A stable insertion sort: the list is nearly ordered from scan line to scan
+// line.
+void RasterContext::sortActiveEdges()
+{
+    if (!m_needsSort)
+        return;
+    m_needsSort = false;
+    RActiveEdge* edge = m_activeEdges ? m_activeEdges->next : nullptr;
+    while (edge) {
+        RActiveEdge* next = edge->next;
+        RActiveEdge* at = edge->prev;
+        if (at->x > edge->x) {
+            while (at->prev && at->prev->x > edge->x)
+                at = at->prev;
+            // Out of its place, then back in before at.
+            edge->prev->next = edge->next;
+            if (edge->next)
+                edge->next->prev = edge->prev;
+            edge->prev = at->prev;
+            edge->next = at;
+            if (at->prev)
+                at->prev->next = edge;
+            else
+                m_activeEdges = edge;
+            at->prev = edge;
+        }
+        edge = next;
+    }
 }
 
 } // namespace coreplayer

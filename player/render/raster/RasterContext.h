@@ -1,19 +1,29 @@
 #pragma once
 
-// The scan converter's state for one target. For now it holds what fills
-// read when they are prepared and painted: the destination row, the movie's
-// version and the band the context paints; edges, runs and allocators join
-// it with the scan converter.
+// The scan converter's state for one target: the destination and its clip,
+// the anti-aliasing factor, the queued edges bucketed by their first
+// sub-pixel scan line, and the x-ordered list of active edges.
 
 #include <cstdint>
 
+#include "player/core/player/RasterAllocators.h"
+#include "player/geom/SRect.h"
 #include "player/render/raster/PixelRows.h"
 
 namespace coreplayer {
 
+class PlatformBitmap;
+class RColor;
+struct LayerStack;
+struct RActiveEdge;
+struct REdge;
+
 class RasterContext {
 public:
+    static constexpr int32_t kMaxBuckets = 0x1fffffff;
+
     RasterContext();
+    ~RasterContext();
     RasterContext(const RasterContext&) = delete;
     RasterContext& operator=(const RasterContext&) = delete;
 
@@ -21,12 +31,48 @@ public:
     // the caller for as long as the context paints); null detaches it.
     void attachDestination(uint8_t* pixels, int32_t rowBytes, int32_t height, int32_t kind);
     bool hasDestination() const { return m_row.pixels != nullptr; }
+    // Takes a locked surface (or none) and the pixel clip; a non-zero
+    // factor replaces the current one.
+    void beginPaint(PlatformBitmap* surface, const SRECT* clip, int32_t factor);
+
+    // Prepares an empty edge set for the clip.
+    void resetEdges();
+    // Queues a shape's edges; its fills form a list through their next
+    // pointers. False when nothing was queued.
+    bool addEdges(REdge* edges, RColor* fills, RColor* clipChain, const LayerStack* layerStack);
+    // Activates the edges of the current scan line's bucket at scan line y.
+    void activateEdges(int32_t y);
+    // Moves every active edge to scan line y + 1, dropping those that end.
+    void advanceActiveEdges(int32_t y);
+    void sortActiveEdges();
 
     RasterRowState& row() { return m_row; }
     int32_t surfaceFormat() const { return m_row.surfaceFormat; }
+    int32_t factor() const { return m_factor; }
+    const SRECT& clip() const { return m_clip; }
+    const SRECT& bounds() const { return m_bounds; }
+    int32_t bucketCount() const { return m_bucketCount; }
+    REdge* bucket(int32_t index) const { return index >= 0 && index < m_bucketCount ? m_buckets[index] : nullptr; }
+    int32_t currentY() const { return m_currentY; }
+    void setCurrentY(int32_t y) { m_currentY = y; }
+    RActiveEdge* activeEdges() const { return m_activeEdges; }
+    bool needsSort() const { return m_needsSort; }
+    int32_t classCount(int32_t edgeClass) const { return m_classCounts[edgeClass]; }
+    bool hasEdges() const { return m_hasEdges; }
+    bool nothingToPaint() const { return m_nothingToPaint; }
+    int32_t depthCounter() const { return m_depthCounter; }
+    const SRECT& edgeBounds() const { return m_edgeBounds; }
+    // Set when an edge without a fill was queued: the movie is broken and
+    // the player stops its scripts.
+    bool abortRequested() const { return m_abortRequested; }
+    bool opaqueDestination() const { return m_row.opaqueDestination; }
 
     int32_t swfVersion() const { return m_swfVersion; }
     void setSwfVersion(int32_t version) { m_swfVersion = version; }
+    // Newer movies step edges in floats.
+    bool floatEdges() const { return m_floatEdges; }
+    void setFloatEdges(bool on) { m_floatEdges = on; }
+    int32_t maxFillsPerRow() const { return m_swfVersion < 8 ? 12 : 24; }
     // Alpha and erase also act on fills in no layer group: set while
     // painting for a GPU upload.
     bool topLevelAlphaErase() const { return m_topLevelAlphaErase; }
@@ -35,10 +81,33 @@ public:
     int32_t bandIndex() const { return m_bandIndex; }
 
 private:
+    void queueEdges(REdge* edges);
+    void insertActive(RActiveEdge* edge);
+    void unlinkActive(RActiveEdge* edge);
+
     RasterRowState m_row;
+    PlatformBitmap* m_surface = nullptr;
+    int32_t m_factor = 2;
+    SRECT m_clip{0, 0, 0, 0};
+    SRECT m_bounds;
+    REdge** m_buckets = nullptr;
+    int32_t m_bucketCapacity = 0;
+    int32_t m_bucketCount = 0;
+    int32_t m_currentY = 0;
+    SRECT m_edgeBounds{0x7fffffff, 0, 0x7fffffff, 0};
+    RActiveEdge* m_activeEdges = nullptr;
+    RActiveEdge* m_lastInserted = nullptr;
+    ChunkedAllocator m_edgeAllocator;
+    int32_t m_classCounts[3] = {};
+    int32_t m_depthCounter = 0;
     int32_t m_swfVersion = 0;
     int32_t m_bandIndex = -1;
+    bool m_needsSort = false;
+    bool m_hasEdges = false;
+    bool m_nothingToPaint = true;
+    bool m_floatEdges = false;
     bool m_topLevelAlphaErase = false;
+    bool m_abortRequested = false;
 };
 
 } // namespace coreplayer
