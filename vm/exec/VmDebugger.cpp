@@ -21,6 +21,7 @@
 #include "vm/exec/DebugFrame.h"
 #include "vm/exec/DebugSourceFile.h"
 #include "vm/platform/VmTime.h"
+#include "vm/gc/RCObject.h"
 
 namespace razuvez {
 
@@ -230,10 +231,16 @@ void VmDebugger::traceLine(VmCore* core, const CallStackEntry* entry, int32_t li
 
 void VmDebugger::setTraceCallback(VmCore* core, Atom function)
 {
+    // A counted object that only a root holds would be reaped: the callback
+    // is counted while it is held.
+    if (m_callbackRoot)
+        TVgc::RCObject::decrementRef(m_callback);
     m_callbackRoot.reset();
     m_callback = function;
-    if (isObjectAtom(function) && atomObject(function))
+    if (isObjectAtom(function) && atomObject(function)) {
         m_callbackRoot.emplace(core->gc(), &m_callback, sizeof m_callback);
+        TVgc::RCObject::incrementRef(m_callback);
+    }
 }
 
 void VmDebugger::callTraceCallback(VmCore* core, String* file, int32_t line, String* method, String* arguments)
