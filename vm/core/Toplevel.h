@@ -18,6 +18,7 @@
 namespace razuvez {
 
 class AbcEnv;
+class ByteArrayObject;
 class ClassAliasRegistry;
 class DataInput;
 class DataOutput;
@@ -117,6 +118,22 @@ public:
     // player's toplevel.
     virtual Atom readAmfObject(uint8_t encoding, DataInput& input);
     virtual void writeAmfObject(uint8_t encoding, DataOutput& output, Atom value);
+
+    // ---- Byte arrays: what the player's toplevel adds -------------------------
+
+    // Every new ByteArray object; the player binds one of an embedded
+    // binary-data class to the movie's bytes. The base does nothing.
+    virtual void byteArrayCreated(ByteArrayObject* object);
+    // The code page of a character-set name; the base knows none (0).
+    virtual uint32_t charsetToCodePage(String* charSet);
+    // Bytes as text of the system code page where the player reads text so;
+    // the base answers null.
+    virtual String* decodeSystemCodePage(const uint8_t* bytes, uint32_t length);
+    // length bytes of the stream (available) as text of the code page; the
+    // base reads nothing and answers the empty string.
+    virtual String* readMultiByte(uint32_t codePage, uint32_t length, DataInput& input);
+    // The text in the code page; the base writes nothing.
+    virtual void writeMultiByte(uint32_t codePage, String* value, DataOutput& output);
 
     // Whether workers, Mutex and Condition work here: without an isolate a
     // core has no worker to block or wake.

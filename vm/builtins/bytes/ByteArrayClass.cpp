@@ -76,6 +76,7 @@ VmObject* ByteArrayClass::byteArrayInstanceFactory(ClassClosure* classObject)
     auto* byteArrayClass =
         static_cast<ByteArrayClass*>(builtinClass(object->toplevel(), builtin::classes::zephyl_utils_ByteArray));
     object->stream().setObjectEncoding(uint8_t(byteArrayClass->defaultObjectEncoding()));
+    object->toplevel()->byteArrayCreated(object);
     return object;
 }
 
@@ -145,6 +146,7 @@ void ByteArrayClass::writeMultiByte(ByteArrayObject* self, String* value, String
         toplevelOf(self)->throwTypeErrorName(kErrNullArgument, "value");
     if (!charSet)
         toplevelOf(self)->throwTypeErrorName(kErrNullArgument, "charSet");
+    self->stream().writeMultiByte(value, charSet);
 }
 
 void ByteArrayClass::writeUTF(ByteArrayObject* self, String* value, MethodEnv*) { self->stream().writeUTF(value); }
@@ -183,8 +185,7 @@ String* ByteArrayClass::readMultiByte(ByteArrayObject* self, uint32_t length, St
 {
     if (!charSet)
         toplevelOf(self)->throwTypeErrorName(kErrNullArgument, "charSet");
-    self->stream().checkAvailable(length);
-    return toplevelOf(self)->core()->emptyString();
+    return self->stream().readMultiByte(length, charSet);
 }
 
 String* ByteArrayClass::readUTF(ByteArrayObject* self, MethodEnv*) { return self->stream().readUTF(); }
@@ -245,6 +246,8 @@ String* ByteArrayClass::toString(ByteArrayObject* self, MethodEnv*)
     if (length == 0)
         return core->emptyString();
     if (String* text = textAfterByteOrderMark(core, bytes, length))
+        return text;
+    if (String* text = array.toplevel()->decodeSystemCodePage(bytes, length))
         return text;
     return core->newStringFromUtf8(reinterpret_cast<const char*>(bytes), int32_t(length));
 }

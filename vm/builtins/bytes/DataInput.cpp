@@ -118,6 +118,13 @@ double DataInput::readDouble()
     return value;
 }
 
+String* DataInput::readMultiByte(uint32_t count, String* charSet)
+{
+    checkAvailable(count);
+    Toplevel* toplevel = streamToplevel();
+    return toplevel->readMultiByte(toplevel->charsetToCodePage(charSet), count, *this);
+}
+
 Atom DataInput::readObject() { return streamToplevel()->readAmfObject(objectEncoding(), *this); }
 
 Atom DataInput::readAmf3Value(Amf3Session& session)

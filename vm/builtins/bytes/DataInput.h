@@ -34,6 +34,9 @@ public:
     // count bytes of UTF-8 after an optional byte-order mark, up to the
     // first NUL; the stream moves by count bytes in every case.
     String* readUTFBytes(uint32_t count);
+    // count bytes (EOFError 2030 when fewer are left) as text of the
+    // character set's code page, read by the toplevel.
+    String* readMultiByte(uint32_t count, String* charSet);
     // count bytes into the target at offset, which grows to reach them:
     // EOFError 2030 before RangeError 2006 for an end past 32 bits.
     void readBytes(ByteArray& target, uint32_t offset, uint32_t count);

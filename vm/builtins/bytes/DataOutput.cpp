@@ -89,6 +89,12 @@ void DataOutput::writeDouble(double value)
     writeOrdered(&value, sizeof value);
 }
 
+void DataOutput::writeMultiByte(String* value, String* charSet)
+{
+    Toplevel* toplevel = streamToplevel();
+    toplevel->writeMultiByte(toplevel->charsetToCodePage(charSet), value, *this);
+}
+
 void DataOutput::writeObject(Atom value) { streamToplevel()->writeAmfObject(objectEncoding(), *this, value); }
 
 void DataOutput::writeAmf3Value(Amf3Session& session, Atom value)

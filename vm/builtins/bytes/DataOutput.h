@@ -28,6 +28,8 @@ public:
     // bytes of UTF-8.
     void writeUTF(String* value);
     void writeUTFBytes(String* value);
+    // The text in the character set's code page, written by the toplevel.
+    void writeMultiByte(String* value, String* charSet);
     // count bytes of the source from offset (clamped to its length); 0 means
     // the rest, and more than the rest raises RangeError 2006.
     void writeBytes(ByteArray& source, uint32_t offset, uint32_t count);

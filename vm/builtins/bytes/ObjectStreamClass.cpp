@@ -102,13 +102,11 @@ double ObjectStreamClass::readFloat(ObjectStreamObject* self, MethodEnv*) { retu
 
 double ObjectStreamClass::readDouble(ObjectStreamObject* self, MethodEnv*) { return boundInput(self).readDouble(); }
 
-// The VM's own toplevel knows no code page: the bytes read as no text.
 String* ObjectStreamClass::readMultiByte(ObjectStreamObject* self, uint32_t length, String* charSet, MethodEnv*)
 {
     DataInput& input = boundInput(self);
     requireText(self, charSet, "charSet");
-    input.checkAvailable(length);
-    return self->core()->emptyString();
+    return input.readMultiByte(length, charSet);
 }
 
 String* ObjectStreamClass::readUTF(ObjectStreamObject* self, MethodEnv*) { return boundInput(self).readUTF(); }
@@ -190,12 +188,12 @@ void ObjectStreamClass::writeDouble(ObjectStreamObject* self, double value, Meth
     boundOutput(self).writeDouble(value);
 }
 
-// The VM's own toplevel knows no code page: it writes nothing.
 void ObjectStreamClass::writeMultiByte(ObjectStreamObject* self, String* value, String* charSet, MethodEnv*)
 {
-    boundOutput(self);
+    DataOutput& output = boundOutput(self);
     requireText(self, value, "value");
     requireText(self, charSet, "charSet");
+    output.writeMultiByte(value, charSet);
 }
 
 void ObjectStreamClass::writeUTF(ObjectStreamObject* self, String* value, MethodEnv*)

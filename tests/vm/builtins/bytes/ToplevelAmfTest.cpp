@@ -31,6 +31,22 @@ public:
         output.write(&marker, 1);
     }
 
+    // Code page 7 for "x-seven": each byte a character of its own value.
+    uint32_t charsetToCodePage(String* charSet) override { return charSet->equalsLatin1("x-seven") ? 7 : 0; }
+    String* readMultiByte(uint32_t codePage, uint32_t length, DataInput& input) override
+    {
+        if (codePage != 7)
+            return Toplevel::readMultiByte(codePage, length, input);
+        std::string text(length, '\0');
+        input.read(text.data(), length);
+        return core()->internLatin1(text.c_str());
+    }
+    void writeMultiByte(uint32_t codePage, String* value, DataOutput& output) override
+    {
+        if (codePage == 7)
+            output.write("7", 1);
+    }
+
     int reads = 0;
 };
 
@@ -56,6 +72,26 @@ TEST_F(ToplevelAmfTest, StreamsReadAndWriteObjectsThroughTheirToplevel)
     stream.setObjectEncoding(DataIOBase::kAmf3);
     stream.writeObject(intAtom(5));
     EXPECT_EQ(stream.readObject(), intAtom(5));
+}
+
+TEST_F(ToplevelAmfTest, StreamsTakeCodePageTextFromTheirToplevel)
+{
+    auto* own = new (core->gc(), TVgc::GC::Zero | TVgc::GC::Finalize) TopAmfOwnEncodingToplevel(core);
+    MemoryStream stream(own, {'a', 'b', 'c'});
+    EXPECT_EQ(text(stream.readMultiByte(2, core->internLatin1("x-seven"))), "ab");
+    EXPECT_EQ(text(stream.readMultiByte(1, core->internLatin1("unknown"))), "");
+    stream.writeMultiByte(core->internLatin1("z"), core->internLatin1("x-seven"));
+    stream.writeMultiByte(core->internLatin1("z"), core->internLatin1("unknown"));
+    EXPECT_EQ(stream.bytes(), (std::vector<uint8_t>{'a', 'b', 'c', '7'}));
+
+    // The base toplevel knows no code page: the bytes read as no text, and
+    // nothing is written; too few bytes still raise EOFError.
+    MemoryStream plain(toplevel, {'a'});
+    EXPECT_EQ(text(plain.readMultiByte(1, core->internLatin1("utf-8"))), "");
+    plain.writeMultiByte(core->internLatin1("z"), core->internLatin1("utf-8"));
+    EXPECT_EQ(plain.bytes().size(), 1u);
+    EXPECT_EQ(errorOf(raisedValue([&] { plain.readMultiByte(2, core->internLatin1("utf-8")); })),
+              std::to_string(Toplevel::kEOFErrorClass) + " #2030");
 }
 
 TEST_F(ToplevelAmfTest, TheBaseToplevelRefusesEncodingsBelowAmf3)
