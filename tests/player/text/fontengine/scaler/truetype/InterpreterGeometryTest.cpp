@@ -266,12 +266,12 @@ TEST(InterpreterSequences, ALongStreamsMirpHeldAtSmallSizes)
 {
     for (bool generalPath : {false, true}) {
         for (uint16_t ppem : {10, 11}) {
-            std::vector<uint8_t> stream(171, 0x59); // EIF: nothing
+            std::vector<uint8_t> stream(231, 0x59); // EIF: nothing
             if (generalPath) // SZPS leaves the fast axis path
                 stream[0] = G_PUSHB1, stream[1] = 1, stream[2] = SZPS;
-            stream.insert(stream.end(), {G_PUSHB3, 1, 0, 0, SRP0, 0x59, MIRP_ROUND});
-            stream.resize(231, 0x59);
-            ASSERT_EQ(stream[177], MIRP_ROUND);
+            const uint8_t tail[] = {G_PUSHB3, 1, 0, 0, SRP0, 0x59, MIRP_ROUND};
+            for (size_t i = 0; i < sizeof tail; ++i)
+                stream[171 + i] = tail[i];
             InterpreterHarness h;
             h.global.pixelsPerEm = ppem;
             h.cvt[0] = 128;
