@@ -257,8 +257,9 @@ TEST_F(DeviceFontTest, EveryFailedAllocationLeavesNothingBehind)
         }
         // A table reader's length drops its fetch's error: such a failure
         // leaves a font without that table rather than none.
-        if (failure != 0)
+        if (failure != 0) {
             EXPECT_EQ(errorKindOf(failure), ErrorKind::kAllocation) << n;
+        }
         EXPECT_EQ(failing.liveBlocks(), 0u) << n;
     }
 }
