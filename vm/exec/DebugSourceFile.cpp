@@ -14,12 +14,17 @@ DebugSourceFile* DebugSourceFile::create(TVgc::GC* gc, String* name)
     return new (gc, TVgc::GC::Zero | TVgc::GC::Finalize) DebugSourceFile(gc, name);
 }
 
+// The name is a counted string: the file counts its reference.
 DebugSourceFile::DebugSourceFile(TVgc::GC* gc, String* name) : m_methods(gc, 0)
 {
-    TVgc::GC::writeBarrier(collector(), this, &m_name, name);
+    TVgc::GC::writeBarrierRC(collector(), this, &m_name, name);
 }
 
-DebugSourceFile::~DebugSourceFile() { m_methods.destroy(); }
+DebugSourceFile::~DebugSourceFile()
+{
+    TVgc::GC::clearRCSlot(&m_name);
+    m_methods.destroy();
+}
 
 bool DebugSourceFile::gcTrace(TVgc::GC* gc, size_t)
 {
