@@ -5,6 +5,7 @@ fontTools' feature-file compiler:
   lookups.ttf   'GSUB' lookups of types 1 to 8 under their own features,
                 lookup flags over 'GDEF' glyph and mark classes, ligature
                 carets; the glyph ids are those of GLYPHS.
+  oldtool.ttf   lookups.ttf with a version string that passes the old-tool test
   positions.ttf 'GPOS' lookups of types 1 to 6 and 9 over the same glyphs
   recursive.ttf the same as lookups.ttf with the lookup of 'ss14' naming itself in its
                 record and the record of 'ss12' pointing past its input
@@ -91,6 +92,8 @@ lookup SKIP_LIGATURES { lookupflag IgnoreLigatures; sub a c by d; } SKIP_LIGATUR
 feature ss15 { lookup SKIP_BASES; } ss15;
 feature ss16 { lookup SKIP_LIGATURES; } ss16;
 feature vert { script grek; sub a by z; } vert;
+feature ss17 { sub a b c' lookup C_TO_D; } ss17;
+feature ss18 { sub [a x] [b y] c' lookup C_TO_D; } ss18;
 """
 
 
@@ -104,7 +107,10 @@ def square_glyph():
     return pen.glyph()
 
 
-def bare_font():
+OLD_TOOL_VERSION = "OTF 1.006;PS 001.000;Core 1.0.22;makeotf.lib1.4"
+
+
+def bare_font(version="Version 1.000"):
     builder = FontBuilder(1000, isTTF=True)
     builder.setupGlyphOrder(GLYPHS)
     mapping = {ord(c): c for c in "abcdfilxyz"}
@@ -115,13 +121,13 @@ def bare_font():
     builder.setupHorizontalHeader(ascent=800, descent=-200)
     builder.setupOS2()
     builder.setupPost()
-    builder.setupNameTable({"familyName": "Lookups", "styleName": "Regular"})
+    builder.setupNameTable({"familyName": "Lookups", "styleName": "Regular", "version": version}, mac=True)
     builder.setupMaxp()
     return builder.font
 
 
-def lookups_font():
-    font = bare_font()
+def lookups_font(version="Version 1.000"):
+    font = bare_font(version)
     addOpenTypeFeaturesFromString(font, FEATURES)
     return font
 
@@ -180,6 +186,7 @@ def main():
     lookups_font().save(os.path.join(out, "lookups.ttf"))
     recursive_font().save(os.path.join(out, "recursive.ttf"))
     positions_font().save(os.path.join(out, "positions.ttf"))
+    lookups_font(OLD_TOOL_VERSION).save(os.path.join(out, "oldtool.ttf"))
 
 
 if __name__ == "__main__":

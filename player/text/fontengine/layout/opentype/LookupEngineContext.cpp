@@ -1,4 +1,7 @@
+#include <cstring>
+
 #include "player/text/fontengine/font/FontEngineError.h"
+#include "player/text/fontengine/font/FontObject.h"
 #include "player/text/fontengine/font/FontTableReader.h"
 #include "player/text/fontengine/layout/opentype/LookupRun.h"
 
@@ -16,10 +19,13 @@ struct ValueList {
     int64_t values;   // uint16 array
     int64_t base;     // the class definition, or the subtable coverages hang from
     uint32_t count;
+    // Old tools wrote backtrack coverages in text order.
+    bool reversed = false;
 
     bool matches(LookupRun& run, uint32_t k, int32_t element) const
     {
-        uint32_t value = run.table->readU16(run.error, values + 2 * int64_t(k));
+        uint32_t index = reversed ? count - 1 - k : k;
+        uint32_t value = run.table->readU16(run.error, values + 2 * int64_t(index));
         uint32_t glyph = run.glyphAt(element);
         switch (kind) {
         case kGlyphs:
@@ -185,6 +191,79 @@ SubtableResult tryRuleSet(LookupRun& run, bool chaining, int64_t set, ValueList:
     return notApplied(p);
 }
 
+constexpr uint32_t kVersionNameId = 5;
+constexpr int32_t kMaxVersionLength = 256;
+
+const char* after(const char* text, const char* end, char c)
+{
+    const char* found = static_cast<const char*>(std::memchr(text, c, size_t(end - text)));
+    return found ? found + 1 : nullptr;
+}
+
+bool startsWith(const char* text, const char* end, const char* prefix)
+{
+    size_t n = std::strlen(prefix);
+    return text && size_t(end - text) >= n && std::memcmp(text, prefix, n) == 0;
+}
+
+// The version strings of one old font tool, whose fonts keep their backtrack
+// coverages in text order.
+bool isOldToolVersion(const char* text, int32_t length)
+{
+    const char* end = text + length;
+    if (length < 16)
+        return false;
+    if (startsWith(text, end, "OTF") && text[3] != ';') {
+        const char* ps = after(text + 4, end, ';');
+        if (startsWith(ps, end, "PS") && ps + 2 < end && ps[2] != ';') {
+            const char* core = after(ps + 2, end, ';');
+            if (startsWith(core, end, "Core 1.0.") && core + 10 < end && (core[9] == '2' || core[9] == '3') &&
+                core[10] >= '0' && core[10] <= '9')
+                return true;
+        }
+    }
+    for (const char* at = text; at + 4 <= end; ++at) {
+        if (std::memcmp(at, "Core", 4) != 0)
+            continue;
+        const char* next = after(at + 4, end, ';');
+        if (startsWith(next, end, "prenvol.lib") && next + 11 < end)
+            return true;
+        break;
+    }
+    return false;
+}
+
+bool computeOldTool(FontObject* font)
+{
+    FontTableReader* name = font->name;
+    if (!name)
+        return false;
+    int32_t error = 0;
+    uint32_t count = name->readU16(&error, 2);
+    int64_t strings = name->readU16(&error, 4);
+    for (uint32_t i = 0; i < count && error == 0; ++i) {
+        int64_t record = 6 + 12 * int64_t(i);
+        if (name->readU16(&error, record) != 1 || name->readU16(&error, record + 2) != 0 ||
+            name->readU16(&error, record + 4) != 0 || name->readU16(&error, record + 6) != kVersionNameId)
+            continue;
+        int32_t length = int32_t(name->readU16(&error, record + 8));
+        int64_t offset = strings + name->readU16(&error, record + 10);
+        char text[kMaxVersionLength];
+        int32_t kept = length < kMaxVersionLength ? length : kMaxVersionLength;
+        for (int32_t k = 0; k < kept; ++k)
+            text[k] = char(name->readU8(&error, offset + k));
+        return error == 0 && isOldToolVersion(text, kept);
+    }
+    return false;
+}
+
+bool passesOldToolTest(FontObject* font)
+{
+    if (font->oldToolFlag < 0)
+        font->oldToolFlag = computeOldTool(font) ? 1 : 0;
+    return font->oldToolFlag == 1;
+}
+
 SubtableResult coverageFormat(LookupRun& run, bool chaining, int64_t subtable, int32_t p)
 {
     FontTableReader* t = run.table;
@@ -193,6 +272,7 @@ SubtableResult coverageFormat(LookupRun& run, bool chaining, int64_t subtable, i
     if (chaining) {
         uint32_t backtrack = t->readU16(run.error, at);
         rule.backtrack = {ValueList::kCoverages, at + 2, subtable, backtrack};
+        rule.backtrack.reversed = run.tableTag == kGsubTag && backtrack >= 2 && passesOldToolTest(run.font);
         at += 2 + 2 * int64_t(backtrack);
     }
     uint32_t input = t->readU16(run.error, at);

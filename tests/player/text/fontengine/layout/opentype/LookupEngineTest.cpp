@@ -213,6 +213,29 @@ TEST_F(RecursiveLookupTest, ASequenceIndexPastTheInputIsMalformed)
     EXPECT_EQ(errorKindOf(buffer->error()), ErrorKind::kMalformed);
 }
 
+TEST_F(LookupEngineTest, BacktrackCoveragesAreReadNearestFirst)
+{
+    // ss17 compiles to chaining format 1, ss18 to format 3.
+    for (const char* feature : {"ss17", "ss18"}) {
+        EXPECT_EQ(apply({kA, kB, kC}, {feature}), (Glyphs{kA, kB, kD})) << feature;
+        EXPECT_EQ(apply({kB, kA, kC}, {feature}), (Glyphs{kB, kA, kC})) << feature;
+    }
+    EXPECT_EQ(font.font->oldToolFlag, 0);
+}
+
+class OldToolLookupTest : public LookupEngineTest {
+protected:
+    OldToolLookupTest() : LookupEngineTest("oldtool.ttf") {}
+};
+
+TEST_F(OldToolLookupTest, FontsOfTheOldToolKeepBacktrackCoveragesInTextOrder)
+{
+    EXPECT_EQ(apply({kB, kA, kC}, {"ss18"}), (Glyphs{kB, kA, kD}));
+    EXPECT_EQ(apply({kA, kB, kC}, {"ss18"}), (Glyphs{kA, kB, kC}));
+    EXPECT_EQ(font.font->oldToolFlag, 1);
+    EXPECT_EQ(apply({kA, kB, kC}, {"ss17"}), (Glyphs{kA, kB, kD})) << "format 1 is read as usual";
+}
+
 // HarfBuzz applies the same features of the same font.
 TEST_F(LookupEngineTest, GlyphsEqualHarfBuzzs)
 {
