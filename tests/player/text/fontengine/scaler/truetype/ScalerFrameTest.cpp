@@ -14,6 +14,7 @@
 #include "player/text/fontengine/scaler/truetype/ScalerFragments.h"
 #include "player/text/fontengine/scaler/truetype/ScalerFrameFonts.h"
 #include "player/text/fontengine/scaler/truetype/TrueTypeScaler.h"
+#include "player/text/fontengine/scaler/truetype/UnitScaler.h"
 
 namespace fontengine::test {
 namespace {
@@ -50,7 +51,8 @@ struct CountingTableService {
 // A client of the scaler calls with areas of the reported sizes.
 class ScalerFrame {
 public:
-    explicit ScalerFrame(const FrameFont& font) : opened(font.build())
+    explicit ScalerFrame(const FrameFont& font) : ScalerFrame(font.build()) {}
+    explicit ScalerFrame(std::vector<uint8_t> bytes) : opened(std::move(bytes))
     {
         service.font = opened.font;
         keyArea.resize(scalerKeySize() / 8 + 1);
@@ -464,6 +466,33 @@ TEST(TrueTypeScalerFrame, NonSquareSizeKeepsTheCvtInTheLargerAxisUnits)
     EXPECT_EQ(state.pixelsPerEm, 20);
     EXPECT_EQ(state.cvtUnitScaler.scale, state.unitScaler[0].scale);
     EXPECT_EQ(state.getInfoTransformBits, 2); // stretched, not rotated
+}
+
+// 'head' flags bit 3 rounds the scales to whole pixels: 12.4 pixels per em
+// hint and scale as 12.
+TEST(TrueTypeScalerFrame, RoundedScalesForFontsThatAskForThem)
+{
+    for (bool round : {false, true}) {
+        FrameFont font;
+        std::vector<uint8_t> bytes = font.build();
+        const uint32_t tables = uint32_t(bytes[4] << 8 | bytes[5]);
+        for (uint32_t t = 0; t < tables && round; ++t) {
+            const uint8_t* record = bytes.data() + 12 + 16 * t;
+            if (std::memcmp(record, "head", 4) == 0) {
+                const uint32_t offset = uint32_t(record[8]) << 24 | uint32_t(record[9]) << 16 | record[10] << 8 | record[11];
+                bytes[offset + 17] |= 0x08;
+            }
+        }
+        ScalerFrame frame(std::move(bytes));
+        frame.matrix[0] = frame.matrix[4] = 0xC6666; // 12.4
+        frame.openAndTransform();
+        ASSERT_EQ(frame.error, 0);
+        const GlobalGraphicsState& state = frame.globalState();
+        EXPECT_EQ(state.unroundedScale[1], 0xC6666);
+        EXPECT_EQ(state.scale[1], round ? 12 << 16 : 0xC6666);
+        const UnitScaler twelve = makeUnitScaler(12 << 16, 1000);
+        EXPECT_EQ(state.unitScaler[1].kind == twelve.kind && state.unitScaler[1].scale == twelve.scale, round);
+    }
 }
 
 } // namespace scaler_frame_size_test
