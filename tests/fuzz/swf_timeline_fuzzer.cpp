@@ -1,0 +1,89 @@
+// Plays arbitrary bytes as a movie on a fresh player and display list: every
+// tag goes through the dispatcher, definition handlers and control step,
+// frames are placed, stepped and replayed after a goto back. Refusals are
+// the player's aborting flag and load errors; anything that stops the
+// process (or leaks, at the collector's teardown) is a finding.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "player/core/player/CorePlayer.h"
+#include "player/core/player/PlatformGlobals.h"
+#include "player/display/DisplayList.h"
+#include "player/swf/ScriptPlayer.h"
+#include "player/swf/TagDispatchHost.h"
+#include "vm/gc/GC.h"
+#include "vm/gc/GCHeap.h"
+#include "vm/gc/GCThreadScope.h"
+#include "vm/gc/HeapEntryFrame.h"
+#include "vm/gc/HeapEntryLock.h"
+#include "vm/gc/HeapSettings.h"
+
+namespace coreplayer {
+namespace {
+
+// Small enough that a declared length costs little to allocate.
+constexpr int32_t kImageLimit = 1 << 20;
+constexpr int kFramesStepped = 12;
+
+class TimelineFuzzGlobals : public PlatformGlobals {
+public:
+    CorePlayer* createPlatformPlayer(TVgc::GC* gc) override { return new CorePlayer(this, gc, nullptr); }
+};
+
+class TimelineFuzzHost : public TagDispatchHost {
+public:
+    using TagDispatchHost::TagDispatchHost;
+    void handleAbcBlock(const uint8_t*, int32_t, ScriptPlayer*, bool) override {}
+    bool bindSymbolClass(ScriptPlayer*, SCharacter*, const char*) override { return true; }
+    void runPendingScripts() override {}
+};
+
+void startHeapOnce()
+{
+    static const bool started = [] {
+        TVgc::initEntryLock();
+        TVgc::GCHeap::init(TVgc::HeapSettings{});
+        return true;
+    }();
+    (void)started;
+}
+
+void play(CorePlayer* player, TagDispatchHost& host, const uint8_t* data, size_t size)
+{
+    auto* movie = new (player->gc(), ScriptPlayer::kAllocFlags) ScriptPlayer(player);
+    movie->setImageLimit(kImageLimit);
+    movie->setTagHost(&host);
+    movie->receiveBytes(data, static_cast<int32_t>(size), true);
+    movie->setDisplayList(DisplayList::create(player));
+    movie->setLevel(1);
+    movie->seekToFrame(0, false);
+    for (int i = 0; i < kFramesStepped && !player->aborting(); ++i)
+        movie->advanceFrame(1);
+    if (!player->aborting())
+        movie->gotoFrame(1);
+    movie->release();
+}
+
+} // namespace
+} // namespace coreplayer
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    using namespace coreplayer;
+    startHeapOnce();
+    TVgc::HeapEntryFrame entry;
+    auto* gc = new TVgc::GC(TVgc::GCHeap::instance(), TVgc::CollectorSettings());
+    {
+        TVgc::GCThreadScope scope(gc);
+        TimelineFuzzGlobals globals;
+        CorePlayer* player = globals.createPlatformPlayer(gc);
+        {
+            TimelineFuzzHost host(player);
+            play(player, host, data, size);
+        }
+        delete player;
+    }
+    delete gc;
+    return 0;
+}
