@@ -96,6 +96,8 @@ public:
     RColor* clipChain() const { return m_clipChain; }
     void setClipChain(RColor* chain) { m_clipChain = chain; }
     void clearPositionKey() { m_positionKey = 0; }
+    // The scan converter's parity or winding count of the fill.
+    uint8_t insideMark() const { return m_inside; }
     // The fill's chain of layer groups; the fill owns it until released.
     LayerStack* layerStack() const { return m_layerStack; }
     void setLayerStack(LayerStack* stack);
@@ -103,6 +105,7 @@ public:
     const SolidColor* solidPattern() const { return m_solid; }
 
 private:
+    friend class RasterContext;
     static constexpr uint8_t kPreparedFlag = 0x80;
 
     void installNothing();
@@ -135,6 +138,13 @@ private:
     LayerStack* m_layerStack = nullptr;
     RColor* m_nextInList = nullptr;
     RColor* m_clipChain = nullptr;
+    // The scan converter's active fill list, ordered by depth key from the
+    // top, with the fill's last predecessor as a hint, and its parity or
+    // winding count.
+    RColor* m_activeNext = nullptr;
+    RColor* m_activePrev = nullptr;
+    RColor* m_insertHint = nullptr;
+    uint8_t m_inside = 0;
 };
 
 } // namespace coreplayer

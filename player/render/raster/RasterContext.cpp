@@ -70,7 +70,13 @@ void RasterContext::beginPaint(PlatformBitmap* surface, const SRECT* clip, int32
     }
     if (clip && !m_bounds.isEmpty())
         m_bounds = clip->isEmpty() ? SRECT{} : intersection(m_bounds, *clip);
-    m_clip = m_bounds;
+    setPaintBounds(m_bounds);
+}
+
+void RasterContext::setPaintBounds(const SRECT& bounds)
+{
+    m_bounds = bounds;
+    m_clip = bounds;
     scaleRectByFactor(m_clip, m_factor);
     const int64_t buckets = m_clip.isEmpty() ? 0 : int64_t(m_clip.ymax) - m_clip.ymin + 1;
     m_bucketCount = int32_t(std::clamp<int64_t>(buckets, 0, INT32_MAX));

@@ -35,6 +35,9 @@ public:
     // factor replaces the current one.
     void beginPaint(PlatformBitmap* surface, const SRECT* clip, int32_t factor);
 
+    // The pixel rectangle painted when the destination was attached
+    // directly rather than through a surface.
+    void setPaintBounds(const SRECT& bounds);
     // Prepares an empty edge set for the clip.
     void resetEdges();
     // Queues a shape's edges; its fills form a list through their next
@@ -45,6 +48,13 @@ public:
     // Moves every active edge to scan line y + 1, dropping those that end.
     void advanceActiveEdges(int32_t y);
     void sortActiveEdges();
+
+    // Paints the sub-pixel scan lines [firstY, endY) at factor 1.
+    void renderRuns(int32_t firstY, int32_t endY);
+    // Crosses the active edges of the current scan line in x order and
+    // paints the spans between them.
+    void processScanLine();
+    void setRow(int32_t pixelRow) { m_row.setRow(pixelRow); }
 
     RasterRowState& row() { return m_row; }
     int32_t surfaceFormat() const { return m_row.surfaceFormat; }
@@ -84,6 +94,12 @@ private:
     void queueEdges(REdge* edges);
     void insertActive(RActiveEdge* edge);
     void unlinkActive(RActiveEdge* edge);
+    void crossFill(RColor* fill, int32_t x, uint8_t rule, uint8_t direction);
+    void insertFill(RColor* fill, int32_t x);
+    void unlinkFill(RColor* fill);
+    void emptyFillList();
+    bool walkReaches(const RColor* fill) const;
+    void paintSpan(int32_t x);
 
     RasterRowState m_row;
     PlatformBitmap* m_surface = nullptr;
@@ -96,6 +112,9 @@ private:
     int32_t m_currentY = 0;
     SRECT m_edgeBounds{0x7fffffff, 0, 0x7fffffff, 0};
     RActiveEdge* m_activeEdges = nullptr;
+    RColor* m_fillHead = nullptr;
+    RColor* m_fillTail = nullptr;
+    int32_t m_lastRunX = 0;
     RActiveEdge* m_lastInserted = nullptr;
     ChunkedAllocator m_edgeAllocator;
     int32_t m_classCounts[3] = {};
