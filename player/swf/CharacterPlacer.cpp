@@ -7,6 +7,7 @@
 #include "player/display/RenderTarget.h"
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
+#include "player/swf/ActionList.h"
 #include "player/swf/PlaceInfo.h"
 #include "player/swf/ScriptPlayer.h"
 #include "player/swf/TagDispatchHost.h"
@@ -156,7 +157,8 @@ void CharacterPlacer::startSpriteTimeline(SObject* parent, SObject* node)
     if (!movie)
         return;
     auto* thread = new (node->collector(), ScriptPlayer::kAllocFlags) ScriptThread;
-    if (TagDispatchHost* host = movie->tagHost())
+    TagDispatchHost* host = movie->tagHost();
+    if (host)
         host->registerTimeline(thread);
     thread->resetPlayback();
     thread->attachToMovie(movie);
@@ -176,6 +178,9 @@ void CharacterPlacer::startSpriteTimeline(SObject* parent, SObject* node)
     thread->setFirstTagPosition(stream.position());
     thread->setBytesLoaded(stream.tagEnd());
     thread->setFrameCount(sprite->sprite.frameCount);
+    if (host)
+        thread->setScriptObject(host->newTimelineScriptObject(*thread));
+    initializeNewObject(node);
     thread->seekToFrame(0, false);
 }
 
@@ -217,6 +222,22 @@ SObject* CharacterPlacer::move(SObject* parent, const PlaceInfo& info)
             child->clearFlags(SObject::kVisible);
     }
     return child;
+}
+
+void CharacterPlacer::initializeNewObject(SObject* node)
+{
+    constexpr int32_t kFirstVersionInitialising = 6;
+    ScriptThread* thread = node->thread();
+    ScriptPlayer* movie = thread ? thread->movie() : nullptr;
+    TagDispatchHost* host = movie ? movie->tagHost() : nullptr;
+    if (!host || movie->runsScript3() || movie->swfVersion() < kFirstVersionInitialising || node->hasFlags(SObject::kFirstFrameDone))
+        return;
+    node->setFlags(SObject::kFirstFrameDone);
+    if (node->kind() != SCharacter::kSprite && node->kind() != SCharacter::kMovieRoot)
+        return;
+    ActionList::Queued load;
+    load.target = thread;
+    host->loadActions()->queueActions(*host, load);
 }
 
 bool CharacterPlacer::removeChildAtDepth(SObject* parent, int32_t depth)

@@ -35,6 +35,9 @@ private:
     static void name(CorePlayer* player, SObject* node, const PlaceInfo& info);
     static void startSpriteTimeline(SObject* parent, SObject* node);
     static void removeNode(SObject* parent, SObject* previous, SObject* node);
+    // First-frame initialisation of an older-engine node: a sprite's Load
+    // step is queued before its first frame places its children.
+    static void initializeNewObject(SObject* node);
 };
 
 } // namespace coreplayer

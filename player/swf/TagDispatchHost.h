@@ -18,6 +18,7 @@ namespace coreplayer {
 class ActionList;
 class CorePlayer;
 class SecurityContext;
+class TimelineScriptObject;
 class SObject;
 class ScriptPlayer;
 class ScriptThread;
@@ -78,6 +79,8 @@ public:
     // The context of the script running now; null outside script.
     virtual SecurityContext* currentSecurityContext() const { return nullptr; }
     virtual bool buildingGlobalObject() const { return false; }
+    // The older engine's object of a new sprite timeline; null without the engine.
+    virtual TimelineScriptObject* newTimelineScriptObject(ScriptThread& thread) { return nullptr; }
     // The DoAction hook of the debugger, told before a body is queued.
     virtual void actionHook(ScriptThread& thread) {}
 

@@ -309,3 +309,43 @@ TEST_F(PlacementTest, RemovedSpriteTimelineLeavesTheRegistryAndItsActions)
 
 } // namespace
 } // namespace coreplayer::test
+
+#include "player/swf/TimelineScriptObject.h"
+
+namespace coreplayer::test {
+namespace {
+
+class InitOrderObject : public TimelineScriptObject {
+public:
+    explicit InitOrderObject(SecurityContext* context) : m_context(context) {}
+    SecurityContext* securityContext() const override { return m_context; }
+    uint32_t handledEvents() const override { return 0; }
+
+private:
+    SecurityContext* m_context;
+};
+
+class InitOrderHost : public RecordingPlaceHost {
+public:
+    using RecordingPlaceHost::RecordingPlaceHost;
+    TimelineScriptObject* newTimelineScriptObject(ScriptThread&) override { return &object; }
+    InitOrderObject object{nullptr};
+};
+
+TEST_F(PlacementTest, SpritesQueueTheirLoadStepBeforeTheirChildren)
+{
+    auto* orderHost = new InitOrderHost(player);
+    host.reset(orderHost);
+    orderHost->object = InitOrderObject(hold(new (gc, SecurityContext::kAllocFlags)
+                                                 SecurityContext(nullptr, UrlResolution(), 8, false, false, nullptr, nullptr)));
+    start(std::string("movie version 8\n") + kPlaceSquare + "sprite 2\n  place 1 depth 1\n  frame\nend\n"
+          + "sprite 3\n  place 2 depth 1 name \"inner\"\n  frame\nend\n"
+          + "place 3 depth 1 name \"outer\"\nplace 2 depth 2 name \"second\"\nframe\n");
+    std::vector<std::string> order;
+    for (const ActionBlock* block = host->loadActions()->head(); block; block = block->next)
+        order.push_back(nameOf(block->target->displayNode()));
+    EXPECT_EQ(order, (std::vector<std::string>{"outer", "inner", "second"}));
+}
+
+} // namespace
+} // namespace coreplayer::test
