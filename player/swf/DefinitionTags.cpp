@@ -6,6 +6,7 @@
 #include "player/display/DisplayList.h"
 #include "player/core/vm/PlayerVmCore.h"
 #include "player/render/bitmap/SBitmapCore.h"
+#include "player/render/bitmap/decode/JpegDecoder.h"
 #include "player/swf/SceneInfo.h"
 #include "player/swf/ScriptPlayer.h"
 #include "player/swf/TagDispatchHost.h"
@@ -21,6 +22,7 @@ enum TagCode : int32_t {
     kFreeCharacter = 3,
     kDefineBits = 6,
     kDefineButton = 7,
+    kJpegTables = 8,
     kDefineText = 11,
     kDefineButtonSound = 17,
     kDefineBitsLossless = 20,
@@ -89,6 +91,9 @@ bool DefinitionTags::handle(ScriptThread& thread, int32_t code)
     case kDefineBitsLossless2:
     case kDefineBitsJpeg4:
         handleBitmap(thread);
+        return true;
+    case kJpegTables:
+        handleJpegTables(thread);
         return true;
     case kDefineButton:
     case kDefineButton2:
@@ -212,6 +217,26 @@ void DefinitionTags::handleBitmap(ScriptThread& thread)
     thread.movie()->setCharacterData(thread, *record);
     stream.setPosition(afterId);
     record->bitmapCore = new (TVgc::systemAlloc(sizeof(SBitmapCore))) SBitmapCore;
+}
+
+// The movie's first tables stay; tables that do not open leave it none.
+void DefinitionTags::handleJpegTables(ScriptThread& thread)
+{
+    ScriptPlayer* movie = thread.movie();
+    if (movie->jpegTablesDecoder())
+        return;
+    auto* decoder = new (TVgc::systemAlloc(sizeof(JpegDecoder))) JpegDecoder(nullptr);
+    SwfStream& tables = movie->jpegTablesStream();
+    const SwfStream& stream = thread.stream();
+    tables.attachBlock(stream.block(), stream.position(), stream.tagEnd());
+    bool notJpeg = false;
+    if (decoder->open(tables, notJpeg)) {
+        movie->setJpegTablesDecoder(decoder);
+        return;
+    }
+    decoder->~JpegDecoder();
+    TVgc::systemFree(decoder);
+    tables.attachBlock(nullptr, 0, 0);
 }
 
 void DefinitionTags::handleButton(ScriptThread& thread, int32_t code)

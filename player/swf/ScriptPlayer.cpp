@@ -7,6 +7,7 @@
 #include "player/net/HttpHeaders.h"
 #include "player/swf/MovieRootObject.h"
 #include "player/swf/ScriptPlayerHandle.h"
+#include "player/render/bitmap/decode/JpegDecoder.h"
 #include "player/swf/SwfDecompressor.h"
 #include "player/swf/TagDispatchHost.h"
 #include "vm/gc/SystemAlloc.h"
@@ -92,7 +93,18 @@ void ScriptPlayer::release()
     m_heldLength = 0;
     TVgc::systemFree(m_url);
     m_url = nullptr;
+    freeJpegTables();
     SwfDataBlock::replace(m_stream.blockSlot(), nullptr, 0);
+}
+
+void ScriptPlayer::freeJpegTables()
+{
+    if (!m_jpegTables)
+        return;
+    m_jpegTables->~JpegDecoder();
+    TVgc::systemFree(m_jpegTables);
+    m_jpegTables = nullptr;
+    m_jpegTablesStream.attachBlock(nullptr, 0, 0);
 }
 
 void ScriptPlayer::freeDecompressor()

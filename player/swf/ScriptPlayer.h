@@ -21,6 +21,7 @@
 #include "player/geom/ColorTransform.h"
 #include "player/geom/Matrix.h"
 #include "player/geom/SRect.h"
+#include "player/render/bitmap/BitmapDecodeHost.h"
 #include "player/swf/ScriptThread.h"
 #include "vm/gc/GC.h"
 
@@ -39,7 +40,7 @@ class SwfDecompressor;
 class TagDispatchHost;
 struct SCharacter;
 
-class ScriptPlayer : public ScriptThread {
+class ScriptPlayer : public ScriptThread, public BitmapCharacterMovie {
 public:
     enum LoadedDataKind : int32_t {
         kDataUnknown = 0,
@@ -152,6 +153,12 @@ public:
     // The DebugID tag's identifier; null before one was read.
     const uint8_t* debugId() const { return m_hasDebugId ? m_debugId : nullptr; }
     void setDebugId(const uint8_t* id);
+    // The decoder that read the movie's JPEGTables tag; null without one.
+    JpegDecoder* jpegTablesDecoder() override { return m_jpegTables; }
+    // Takes the decoder; the first one stays.
+    void setJpegTablesDecoder(JpegDecoder* decoder) { m_jpegTables = decoder; }
+    // The stream the tables decoder read, kept while the decoder names it.
+    SwfStream& jpegTablesStream() { return m_jpegTablesStream; }
     // What the tag handlers ask of the player; the movie's timeline joins
     // its registry (the first movie, the player's own, at index 0).
     TagDispatchHost* tagHost() const { return m_tagHost; }
@@ -247,6 +254,7 @@ private:
     SCharacter* findExportIn(const char* name, int32_t depth) const;
 
     void clearLoadingState();
+    void freeJpegTables();
     void clearHeaderState();
 
     CorePlayer* m_player;
@@ -304,6 +312,8 @@ private:
     bool m_hasDebugId = false;
     uint8_t m_debugId[16] = {};
     TagDispatchHost* m_tagHost = nullptr;
+    JpegDecoder* m_jpegTables = nullptr;
+    SwfStream m_jpegTablesStream;
 };
 
 } // namespace coreplayer

@@ -300,3 +300,21 @@ TEST_F(TagDispatcherTest, DebugIdIsKeptOnTheMovie)
 
 } // namespace
 } // namespace coreplayer::test
+
+namespace coreplayer::test {
+namespace {
+
+TEST_F(TagDispatcherTest, JpegTablesOpenOnceAndBrokenTablesLeaveNone)
+{
+    ScriptPlayer* movie = arrive("movie version 10\njpeg_tables quality 80\ntag 8 hex:ffd8ffd9\n");
+    EXPECT_EQ(dispatchAll(*movie), TagDispatcher::kEnded);
+    EXPECT_NE(movie->jpegTablesDecoder(), nullptr);
+
+    ScriptPlayer* broken = arrive("movie version 10\ntag 8 hex:0102030405\n");
+    EXPECT_EQ(dispatchAll(*broken), TagDispatcher::kEnded);
+    EXPECT_EQ(broken->jpegTablesDecoder(), nullptr);
+    EXPECT_FALSE(player->aborting());
+}
+
+} // namespace
+} // namespace coreplayer::test
