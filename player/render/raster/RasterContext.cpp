@@ -47,6 +47,7 @@ RasterContext::RasterContext() : m_edgeAllocator(kActiveEdgesPerBlock, sizeof(RA
 RasterContext::~RasterContext()
 {
     TVgc::systemFree(m_buckets);
+    delete m_runAllocator;
 }
 
 void RasterContext::attachDestination(uint8_t* pixels, int32_t rowBytes, int32_t height, int32_t kind)

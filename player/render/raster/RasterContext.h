@@ -17,6 +17,7 @@ class RColor;
 struct LayerStack;
 struct RActiveEdge;
 struct REdge;
+struct RRun;
 
 class RasterContext {
 public:
@@ -49,7 +50,8 @@ public:
     void advanceActiveEdges(int32_t y);
     void sortActiveEdges();
 
-    // Paints the sub-pixel scan lines [firstY, endY) at factor 1.
+    // Paints the sub-pixel scan lines [firstY, endY): at factor 1 span by
+    // span, above it by recording runs per pixel row and resolving them.
     void renderRuns(int32_t firstY, int32_t endY);
     // Crosses the active edges of the current scan line in x order and
     // paints the spans between them.
@@ -87,6 +89,9 @@ public:
     // painting for a GPU upload.
     bool topLevelAlphaErase() const { return m_topLevelAlphaErase; }
     void setTopLevelAlphaErase(bool on) { m_topLevelAlphaErase = on; }
+    // Coverage is averaged in linear light at factors 8 and 16.
+    bool linearLight() const { return m_linearLight; }
+    void setLinearLight(bool on) { m_linearLight = on; }
     // -1 on the main context, else the band it paints.
     int32_t bandIndex() const { return m_bandIndex; }
 
@@ -100,6 +105,17 @@ private:
     void emptyFillList();
     bool walkReaches(const RColor* fill) const;
     void paintSpan(int32_t x);
+    void paintPixelSpan(int32_t x0, int32_t x1);
+    void recordSpan(int32_t x0, int32_t x1);
+    RRun* splitRun(RRun* run, int32_t at);
+    void receiveSubRow(RRun& run);
+    RRun* newRowRun();
+    void resolveRow();
+    void resolveRun(RRun& run, struct PixelAccumulator& accumulator, int32_t shift);
+    void sumPixel(RRun& run, int32_t x, int32_t pixelRow, uint32_t sums[4]);
+    void subRowColor(RRun& run, int32_t subRow, int32_t x, uint32_t key, WidePixel& out);
+    void writePixel(int32_t x, const WidePixel& pixel);
+    void ensureRunAllocator();
 
     RasterRowState m_row;
     PlatformBitmap* m_surface = nullptr;
@@ -112,6 +128,10 @@ private:
     int32_t m_currentY = 0;
     SRECT m_edgeBounds{0x7fffffff, 0, 0x7fffffff, 0};
     RActiveEdge* m_activeEdges = nullptr;
+    ChunkedAllocator* m_runAllocator = nullptr;
+    int32_t m_runFactor = 0;
+    RRun* m_runHead = nullptr;
+    RRun* m_runCursor = nullptr;
     RColor* m_fillHead = nullptr;
     RColor* m_fillTail = nullptr;
     int32_t m_lastRunX = 0;
@@ -126,6 +146,7 @@ private:
     bool m_nothingToPaint = true;
     bool m_floatEdges = false;
     bool m_topLevelAlphaErase = false;
+    bool m_linearLight = false;
     bool m_abortRequested = false;
 };
 

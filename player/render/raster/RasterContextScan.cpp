@@ -1,8 +1,13 @@
 #include <algorithm>
+#include <cstring>
+#include <new>
 
+#include "player/render/bitmap/SBitmapCore.h"
 #include "player/render/raster/LayerStack.h"
 #include "player/render/raster/RColor.h"
 #include "player/render/raster/REdge.h"
+#include "player/render/raster/RRun.h"
+#include "player/render/raster/BlendModes.h"
 #include "player/render/raster/RasterContext.h"
 
 namespace coreplayer {
@@ -10,6 +15,30 @@ namespace coreplayer {
 namespace {
 
 constexpr int32_t kMaxSpanFills = 255;
+constexpr int32_t kRunsPerBlock = 282;
+constexpr int32_t kChunk = 256;
+constexpr int32_t kNoPixel = -32000;
+
+int32_t log2Factor(int32_t factor)
+{
+    int32_t shift = 0;
+    while ((1 << shift) < factor)
+        ++shift;
+    return shift;
+}
+
+void addPixel(uint32_t sums[4], const WidePixel& p, uint32_t weight)
+{
+    sums[0] += p.blue * weight;
+    sums[1] += p.green * weight;
+    sums[2] += p.red * weight;
+    sums[3] += p.alpha * weight;
+}
+
+void overPixel(const WidePixel& top, WidePixel& value)
+{
+    blendOverConstant(top, &value, 1);
+}
 
 bool isSeeThrough(const RColor& fill)
 {
@@ -31,21 +60,61 @@ bool isVisible(const RColor& fill)
 
 } // namespace
 
+// The pixel row's pieces a sub-pixel wide, summed per channel.
+struct PixelAccumulator {
+    int32_t x = kNoPixel;
+    uint32_t sums[4] = {};
+};
+
+void RasterContext::ensureRunAllocator()
+{
+    if (m_runAllocator && m_runFactor == m_factor)
+        return;
+    delete m_runAllocator;
+    m_runAllocator = new ChunkedAllocator(kRunsPerBlock, RRun::sizeFor(m_factor));
+    m_runFactor = m_factor;
+}
+
 void RasterContext::renderRuns(int32_t firstY, int32_t endY)
 {
     m_needsSort = true;
+    if (m_factor > 1)
+        ensureRunAllocator();
     for (m_currentY = firstY; m_currentY < endY; ++m_currentY) {
         activateEdges(m_currentY);
         sortActiveEdges();
         processScanLine();
+        if (m_factor > 1 && ((m_currentY + 1) & (m_factor - 1)) == 0) {
+            resolveRow();
+            m_runAllocator->reset();
+        }
+    }
+    if (m_factor > 1 && m_runHead) {
+        resolveRow();
+        m_runAllocator->reset();
     }
     m_activeEdges = nullptr;
     m_lastInserted = nullptr;
 }
 
+RRun* RasterContext::newRowRun()
+{
+    auto* run = static_cast<RRun*>(m_runAllocator->allocate());
+    std::memset(static_cast<void*>(run), 0, sizeof(RRun));
+    run->start = m_clip.xmin;
+    run->end = m_clip.xmax;
+    return run;
+}
+
 void RasterContext::processScanLine()
 {
-    setRow(m_currentY);
+    if (m_factor == 1) {
+        setRow(m_currentY);
+    } else {
+        if (!m_runHead)
+            m_runHead = newRowRun();
+        m_runCursor = m_runHead;
+    }
     emptyFillList();
     for (RActiveEdge* edge = m_activeEdges; edge; edge = edge->next) {
         if (edge->rule == REdge::kTwoFill) {
@@ -158,8 +227,16 @@ void RasterContext::emptyFillList()
 
 void RasterContext::paintSpan(int32_t x)
 {
-    int32_t x0 = m_lastRunX;
+    const int32_t x0 = m_lastRunX;
     m_lastRunX = x;
+    if (m_factor == 1)
+        paintPixelSpan(x0, x);
+    else
+        recordSpan(x0, x);
+}
+
+void RasterContext::paintPixelSpan(int32_t x0, int32_t x)
+{
     x0 = std::max(x0, m_bounds.xmin);
     const int32_t x1 = std::min(x, m_bounds.xmax);
     if (x0 >= x1 || !hasDestination())
@@ -179,6 +256,254 @@ void RasterContext::paintSpan(int32_t x)
         fills[0]->drawRun(x0, x1, 0);
     else
         compositeFillStack(*this, x0, x1, fills, count);
+}
+
+// The right part of a run cut at x, sharing its sub-rows.
+RRun* RasterContext::splitRun(RRun* run, int32_t at)
+{
+    auto* right = static_cast<RRun*>(m_runAllocator->allocate());
+    std::memcpy(static_cast<void*>(right), run, RRun::sizeFor(m_factor));
+    right->start = at;
+    run->end = at;
+    run->next = right;
+    return right;
+}
+
+// Spans run left to right within a scan line; the first crossing of a line
+// closes an empty span from the previous line's last x.
+void RasterContext::recordSpan(int32_t x0, int32_t x)
+{
+    if (x0 >= x)
+        return;
+    RRun* run = m_runCursor;
+    while (run && run->start < x) {
+        if (run->end <= x0) {
+            run = run->next;
+            continue;
+        }
+        if (run->start < x0)
+            run = splitRun(run, x0);
+        if (run->end > x) {
+            RRun* right = splitRun(run, x);
+            receiveSubRow(*run);
+            run = right;
+            break;
+        }
+        receiveSubRow(*run);
+        run = run->next;
+    }
+    m_runCursor = run;
+}
+
+void RasterContext::receiveSubRow(RRun& run)
+{
+    if (run.subRows >= m_factor || run.subRows >= RRun::kMaxSubRows)
+        return;
+    RColor** row = run.subRow(run.subRows);
+    RColor** first = run.subRow(0);
+    const int32_t limit = maxFillsPerRow();
+    int32_t count = 0;
+    for (RColor* fill = m_fillHead; fill; fill = fill->m_activeNext) {
+        if (!isVisible(*fill))
+            continue;
+        const int32_t slot = count < limit ? count++ : limit - 1;
+        row[slot] = fill;
+        if (run.subRows > 0 && (slot >= run.fillCounts[0] || first[slot] != fill))
+            run.rowsDiffer = true;
+        if (fill->kind() != RColor::kSolid)
+            run.needsEval = true;
+        if (fill->blend() == RColor::kOpaque)
+            break;
+        run.translucent = true;
+        if (fill->kind() == RColor::kGlyphsLcd || fill->layerStack())
+            run.special = run.needsEval = true;
+    }
+    if (count == 0)
+        return;
+    if (run.subRows > 0 && count != run.fillCounts[0])
+        run.rowsDiffer = true;
+    run.fillCounts[run.subRows++] = uint8_t(count);
+}
+
+// One sub-row's colour at pixel x: the fills composited from the bottom up.
+void RasterContext::subRowColor(RRun& run, int32_t subRow, int32_t x, uint32_t key, WidePixel& out)
+{
+    RColor** fills = run.subRow(subRow);
+    const int32_t count = run.fillCounts[subRow];
+    const auto evaluate = [&](RColor& fill) {
+        if (fill.m_positionKey != key && fill.kind() != RColor::kSolid)
+            fill.pixelColor(x);
+        fill.m_positionKey = key;
+    };
+    if (!run.translucent) {
+        RColor& top = *fills[0];
+        evaluate(top);
+        out = top.color();
+        if (top.kind() != RColor::kSolid && top.kind() != RColor::kClear && top.blend() == RColor::kOpaque)
+            out.alpha = 255;
+        return;
+    }
+    RColor& bottom = *fills[count - 1];
+    int32_t n = count;
+    if (run.special) {
+        out = WidePixel{};
+        if (bottom.kind() != RColor::kClear)
+            m_row.readRow(m_row, x, x + 1, &out);
+    } else {
+        evaluate(bottom);
+        out = bottom.color();
+        --n;
+    }
+    while (n > 0) {
+        RColor& fill = *fills[n - 1];
+        if (fill.layerStack()) {
+            n = compositeGroupSpan(*this, fills, n, x, x + 1, &out, -1);
+            continue;
+        }
+        evaluate(fill);
+        overPixel(fill.color(), out);
+        --n;
+    }
+}
+
+// The sum of the run's recorded sub-rows at pixel x; linear light averages
+// the colours, not their encodings.
+void RasterContext::sumPixel(RRun& run, int32_t x, int32_t pixelRow, uint32_t sums[4])
+{
+    std::fill_n(sums, 4, 0u);
+    const uint32_t key = uint32_t(pixelRow) << 16 | uint32_t(x & 0xffff);
+    const bool linear = m_linearLight && m_factor >= 8;
+    const int32_t first = run.rowsDiffer ? 0 : run.subRows - 1;
+    const uint32_t weight = run.rowsDiffer ? 1 : uint32_t(run.subRows);
+    for (int32_t subRow = first; subRow < run.subRows; ++subRow) {
+        WidePixel color;
+        subRowColor(run, subRow, x, key, color);
+        if (linear)
+            linearizeWidePixel(color);
+        addPixel(sums, color, weight);
+    }
+}
+
+static WidePixel averaged(const uint32_t sums[4], int32_t shift, bool linear)
+{
+    WidePixel pixel{uint16_t(sums[0] >> shift & 0xff), uint16_t(sums[1] >> shift & 0xff),
+                    uint16_t(sums[2] >> shift & 0xff), uint16_t(sums[3] >> shift & 0xff)};
+    if (!linear || pixel.alpha == 0) {
+        if (pixel.alpha == 0)
+            pixel = WidePixel{};
+        return pixel;
+    }
+    WidePixel wide{uint16_t(std::min<uint32_t>(sums[0], 0xffff)), uint16_t(std::min<uint32_t>(sums[1], 0xffff)),
+                   uint16_t(std::min<uint32_t>(sums[2], 0xffff)), uint16_t(std::min<uint32_t>(sums[3], 0xffff))};
+    encodeWidePixelSrgb(wide, shift);
+    return wide;
+}
+
+void RasterContext::writePixel(int32_t x, const WidePixel& pixel)
+{
+    if (pixel.alpha != 255 && m_row.blendWithDestination) {
+        WidePixel below;
+        m_row.readRow(m_row, x, x + 1, &below);
+        overPixel(pixel, below);
+        m_row.writeRow(m_row, x, x + 1, &below, 0);
+        return;
+    }
+    if (m_row.surfaceFormat == kDestination555) {
+        // Direct pixels are not dithered.
+        const bool dither = m_row.ditherFlag;
+        m_row.ditherFlag = false;
+        m_row.writeRow(m_row, x, x + 1, &pixel, 0);
+        m_row.ditherFlag = dither;
+        return;
+    }
+    m_row.writeRow(m_row, x, x + 1, &pixel, 0);
+}
+
+void RasterContext::resolveRun(RRun& run, PixelAccumulator& accumulator, int32_t shift)
+{
+    const int32_t mask = m_factor - 1;
+    const int32_t pixelRow = m_currentY >> shift;
+    int32_t l = run.start >> shift;
+    const int32_t h = run.start & mask;
+    const int32_t m = run.end >> shift;
+    const int32_t g = run.end & mask;
+    const bool linear = m_linearLight && m_factor >= 8;
+    uint32_t v[4];
+    const auto accumulate = [&](int32_t x, uint32_t weight) {
+        if (accumulator.x != x) {
+            if (accumulator.x != kNoPixel) {
+                const WidePixel pixel = averaged(accumulator.sums, 2 * shift, linear);
+                if (pixel.alpha != 0 || !m_row.blendWithDestination)
+                    writePixel(accumulator.x, pixel);
+            }
+            std::fill_n(accumulator.sums, 4, 0u);
+            accumulator.x = x;
+        }
+        for (int32_t c = 0; c < 4; ++c)
+            accumulator.sums[c] += v[c] * weight;
+    };
+    if (l == m) {
+        sumPixel(run, m, pixelRow, v);
+        accumulate(m, uint32_t(g - h));
+        return;
+    }
+    bool known = false;
+    if (h != 0) {
+        sumPixel(run, l, pixelRow, v);
+        accumulate(l, uint32_t(m_factor - h));
+        ++l;
+        known = true;
+    }
+    if (l < m) {
+        const bool partial = run.rowsDiffer || run.subRows != m_factor;
+        if (partial || run.needsEval) {
+            WidePixel chunk[kChunk];
+            for (int32_t x = l; x < m; x += kChunk) {
+                const int32_t end = std::min(m, x + kChunk);
+                for (int32_t px = x; px < end; ++px) {
+                    if (run.needsEval || !known) {
+                        sumPixel(run, px, pixelRow, v);
+                        known = true;
+                    }
+                    chunk[px - x] = averaged(v, shift, linear);
+                }
+                if (run.subRows != m_factor || run.translucent)
+                    compositeRow(m_row, x, end, chunk);
+                else
+                    m_row.writeRow(m_row, x, end, chunk, 0);
+            }
+        } else if (run.translucent) {
+            compositeFillStack(*this, l, m, run.subRow(0), run.fillCounts[0]);
+            known = false;
+        } else {
+            run.subRow(0)[0]->drawRun(l, m, 0);
+            known = false;
+        }
+    }
+    if (g != 0) {
+        if (!known || run.needsEval)
+            sumPixel(run, m, pixelRow, v);
+        accumulate(m, uint32_t(g));
+    }
+}
+
+void RasterContext::resolveRow()
+{
+    const int32_t shift = log2Factor(m_factor);
+    setRow(m_currentY >> shift);
+    PixelAccumulator accumulator;
+    RRun* run = m_runHead;
+    m_runHead = nullptr;
+    m_runCursor = nullptr;
+    for (; run; run = run->next) {
+        if (run->subRows != 0 && hasDestination())
+            resolveRun(*run, accumulator, shift);
+    }
+    if (accumulator.x != kNoPixel) {
+        const WidePixel pixel = averaged(accumulator.sums, 2 * shift, m_linearLight && m_factor >= 8);
+        if (pixel.alpha != 0 || !m_row.blendWithDestination)
+            writePixel(accumulator.x, pixel);
+    }
 }
 
 } // namespace coreplayer

@@ -7,6 +7,7 @@
 
 #include <cairo.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -25,12 +26,14 @@ using ScanContour = std::vector<ScanPoint>;
 
 constexpr int32_t kScanSide = 64;
 
-std::vector<REdge> scanEdges(const std::vector<ScanContour>& contours, RColor* fill, uint8_t rule)
+std::vector<REdge> scanEdges(const std::vector<ScanContour>& contours, RColor* fill, uint8_t rule, int32_t factor = 1)
 {
     std::vector<REdge> edges;
     for (const ScanContour& contour : contours) {
         for (size_t i = 0; i < contour.size(); ++i) {
             ScanPoint a = contour[i], b = contour[(i + 1) % contour.size()];
+            a = {a.x * factor, a.y * factor};
+            b = {b.x * factor, b.y * factor};
             if (a.y == b.y)
                 continue;
             REdge edge;
@@ -53,11 +56,11 @@ std::vector<REdge> scanEdges(const std::vector<ScanContour>& contours, RColor* f
     return edges;
 }
 
-std::vector<uint32_t> scanOurs(const std::vector<ScanContour>& contours, uint8_t rule)
+std::vector<uint32_t> scanOurs(const std::vector<ScanContour>& contours, uint8_t rule, int32_t factor = 1)
 {
     std::vector<uint32_t> pixels(kScanSide * kScanSide, 0);
     RasterContext context;
-    context.beginPaint(nullptr, nullptr, 1);
+    context.beginPaint(nullptr, nullptr, factor);
     // No surface object: the pixels above are the destination.
     context.attachDestination(reinterpret_cast<uint8_t*>(pixels.data()), kScanSide * 4, kScanSide,
                               kDestinationAlpha32);
@@ -66,33 +69,51 @@ std::vector<uint32_t> scanOurs(const std::vector<ScanContour>& contours, uint8_t
     RColor fill;
     fill.setSolid(nullptr, 255, 255, 255, 255);
     fill.prepare(&context);
-    std::vector<REdge> edges = scanEdges(contours, &fill, rule);
+    std::vector<REdge> edges = scanEdges(contours, &fill, rule, factor);
     context.addEdges(edges.data(), &fill, nullptr, nullptr);
-    context.renderRuns(0, kScanSide);
+    context.renderRuns(0, kScanSide * factor);
     return pixels;
 }
 
-std::vector<uint32_t> scanCairo(const std::vector<ScanContour>& contours, uint8_t rule)
+// cairo's unaliased samples at factor times the size, half a sub-pixel
+// lower, averaged over factor x factor blocks as the converter averages.
+std::vector<uint32_t> scanCairo(const std::vector<ScanContour>& contours, uint8_t rule, int32_t factor = 1)
 {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kScanSide, kScanSide);
+    const int side = kScanSide * factor;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, side);
     cairo_t* cr = cairo_create(surface);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     cairo_set_fill_rule(cr, rule == REdge::kNonZero ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
     cairo_translate(cr, 0, 0.5);
     for (const ScanContour& contour : contours) {
-        cairo_move_to(cr, contour[0].x, contour[0].y);
+        cairo_move_to(cr, contour[0].x * factor, contour[0].y * factor);
         for (size_t i = 1; i < contour.size(); ++i)
-            cairo_line_to(cr, contour[i].x, contour[i].y);
+            cairo_line_to(cr, contour[i].x * factor, contour[i].y * factor);
         cairo_close_path(cr);
     }
     cairo_set_source_rgba(cr, 1, 1, 1, 1);
     cairo_fill(cr);
     cairo_surface_flush(surface);
-    std::vector<uint32_t> pixels(kScanSide * kScanSide);
     const uint8_t* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < kScanSide; ++y)
-        std::memcpy(pixels.data() + y * kScanSide, data + y * stride, kScanSide * 4);
+    std::vector<uint32_t> pixels(kScanSide * kScanSide);
+    int shift = 0;
+    while ((1 << shift) < factor)
+        ++shift;
+    for (int y = 0; y < kScanSide; ++y) {
+        for (int x = 0; x < kScanSide; ++x) {
+            uint32_t covered = 0;
+            for (int sy = 0; sy < factor; ++sy) {
+                for (int sx = 0; sx < factor; ++sx) {
+                    uint32_t word;
+                    std::memcpy(&word, data + (y * factor + sy) * stride + (x * factor + sx) * 4, 4);
+                    covered += word != 0;
+                }
+            }
+            const uint32_t level = (covered * 255) >> (2 * shift);
+            pixels[size_t(y * kScanSide + x)] = level * 0x01010101u;
+        }
+    }
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
     return pixels;
@@ -133,6 +154,47 @@ TEST(ScanConverterCairoTest, PolygonsAtFactorOneMatchCairosSamples)
         // Ties: a row or column boundary that falls exactly on a sample.
         EXPECT_LE(differing, std::max(3, filled / 50)) << differing << " of " << filled;
         RecordProperty(std::string("differing_") + std::to_string(&c - cases), differing);
+    }
+}
+
+TEST(ScanConverterCairoTest, AntiAliasedCoverageAtEveryFactor)
+{
+    const ScanContour star{{32, 2}, {40, 60}, {4, 22}, {60, 22}, {24, 60}};
+    const ScanContour outer{{4, 4}, {60, 4}, {60, 60}, {4, 60}};
+    const ScanContour hole{{20, 20}, {44, 21}, {43, 44}, {20, 44}};
+    struct Case {
+        const char* what;
+        std::vector<ScanContour> contours;
+        uint8_t rule;
+    } const cases[] = {
+        {"triangle", {{{3, 3}, {61, 17}, {20, 58}}}, REdge::kEvenOdd},
+        {"star, non-zero", {star}, REdge::kNonZero},
+        {"star, even-odd", {star}, REdge::kEvenOdd},
+        {"ring with a hole", {outer, hole}, REdge::kEvenOdd},
+        {"near-vertical sliver", {{{30, 0}, {31, 63}, {32, 63}, {31, 0}}}, REdge::kEvenOdd},
+        // Odd heights keep the edges off the sample centres: no ties.
+        {"crossing the clip", {{{-21, -10}, {91, 23}, {29, 101}}}, REdge::kNonZero},
+    };
+    for (int32_t factor : {2, 4, 8, 16}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << " at factor " << factor);
+            const std::vector<uint32_t> ours = scanOurs(c.contours, c.rule, factor);
+            const std::vector<uint32_t> judged = scanCairo(c.contours, c.rule, factor);
+            int worst = 0, edgePixels = 0, off = 0;
+            for (size_t i = 0; i < ours.size(); ++i) {
+                const int want = int(judged[i] & 0xff);
+                const int got = int(ours[i] >> 24);
+                edgePixels += want != 0 && want != 255;
+                const int difference = std::abs(got - want);
+                worst = std::max(worst, difference);
+                off += difference > 1;
+            }
+            // Ties: the 16.16 slope is truncated, so an edge passing within
+            // a few 1/65536 of a sample centre (over a shape's height) may
+            // land on either side of it; each such sample is one sub-pixel.
+            EXPECT_LE(off, std::max(4, edgePixels / 100)) << "worst " << worst;
+            EXPECT_LE(worst, 255 / (factor * factor) + 1) << "no more than one sub-pixel apart";
+        }
     }
 }
 
