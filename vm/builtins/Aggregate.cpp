@@ -235,7 +235,7 @@ bool Aggregate::requestTermination(int32_t id, Toplevel* caller)
         return false;
     }
     VmCore* core = isolate->core();
-    if (core && core == caller->core()) {
+    if (core && caller && core == caller->core()) {
         m_stateLock.unlock();
         isolate.set(nullptr);
         throwTerminated(caller);

@@ -80,6 +80,7 @@ public:
 
     // Ends the worker of the id: false when there is none or it has not
     // started. A worker that terminates itself gets Error 1513 at once.
+    // caller: the requesting worker's toplevel, null from outside any worker.
     bool requestTermination(int32_t id, Toplevel* caller);
     // Refuses new isolates and ends every isolate.
     void beginShutdown();

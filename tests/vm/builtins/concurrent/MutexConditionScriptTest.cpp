@@ -276,6 +276,29 @@ TEST_F(MutexConditionScriptTest, AWorkerThatTerminatesItselfGets1513)
     EXPECT_EQ(aggregate->isolateState(isolate.get()), Isolate::kFinishing);
 }
 
+TEST_F(MutexConditionScriptTest, TerminationEndsABlockedLockWith1513InTheWorkersThread)
+{
+    MutexObject* mutex = newMutex();
+    FixedHeapRef<Isolate> holder(new CallbackIsolate(99, 0, aggregate.get(), nullptr));
+    std::atomic<bool> held{false};
+    std::atomic<bool> release{false};
+    std::thread other([&] {
+        held = mutex->workerMutex()->lock(holder.get());
+        if (eventually([&] { return isolate->isBlocked(); }))
+            aggregate->requestTermination(isolate->id(), nullptr);
+        while (!release)
+            std::this_thread::yield();
+        mutex->workerMutex()->unlock();
+    });
+    ASSERT_TRUE(eventually([&] { return held.load(); }));
+    const std::string raised = result(mutex, "lock");
+    release = true;
+    other.join();
+    EXPECT_EQ(raised, "#1513");
+    EXPECT_FALSE(mutex->workerMutex()->ownedByCurrentThread());
+    EXPECT_EQ(aggregate->isolateState(isolate.get()), Isolate::kFinishing);
+}
+
 TEST_F(MutexConditionScriptTest, AScriptTimeoutEndsAWaitThroughTheCoresHandler)
 {
     MutexObject* mutex = newMutex();
