@@ -8,6 +8,8 @@
 #include "player/render/bitmap/SBitmapCore.h"
 #include "player/render/bitmap/decode/JpegDecoder.h"
 #include "player/swf/SceneInfo.h"
+#include "player/swf/CharacterPlacer.h"
+#include "player/swf/PlaceInfo.h"
 #include "player/swf/ScriptPlayer.h"
 #include "player/swf/TagDispatchHost.h"
 #include "vm/gc/SystemAlloc.h"
@@ -45,6 +47,7 @@ enum TagCode : int32_t {
     kCsmTextSettings = 74,
     kDefineScalingGrid = 78,
     kDefineShape4 = 83,
+    kPlaceBitmap = 85,
     kDefineMorphShape2 = 84,
     kDefineSceneAndFrameLabelData = 86,
     kDefineBinaryData = 87,
@@ -131,6 +134,9 @@ bool DefinitionTags::handle(ScriptThread& thread, int32_t code)
         return true;
     case kFileAttributes:
         handleFileAttributes(thread);
+        return true;
+    case kPlaceBitmap:
+        handlePlaceBitmap(thread);
         return true;
     case kCsmTextSettings:
         handleTextSettings(thread);
@@ -237,6 +243,34 @@ void DefinitionTags::handleJpegTables(ScriptThread& thread)
     decoder->~JpegDecoder();
     TVgc::systemFree(decoder);
     tables.attachBlock(nullptr, 0, 0);
+}
+
+// Written by the loader for a loaded image: a wrapper of the bitmap placed
+// at the depth the tag names.
+void DefinitionTags::handlePlaceBitmap(ScriptThread& thread)
+{
+    SwfStream& stream = thread.stream();
+    ScriptPlayer* movie = thread.movie();
+    SCharacter* bitmap = movie->findCharacter(stream.readU16());
+    if (!bitmap || bitmap->kind != SCharacter::kBitmap)
+        return;
+    PlaceInfo info;
+    info.depth = stream.readU16();
+    SRECT bounds;
+    stream.readRect(bounds);
+    if (stream.error() || !thread.displayNode())
+        return;
+    SCharacter* wrapper = SCharacter::createRuntimeRecord(movie, SCharacter::kImageWrapperId, SCharacter::kBitmapWrapper,
+                                                          SCharacter::kRuntimeTagCode);
+    wrapper->charFlags |= SCharacter::kOwnedByNode;
+    wrapper->wrappedBitmap = bitmap;
+    wrapper->bounds = wrapper->edgeBounds = bounds;
+    MATRIX::setIdentity(info.matrix, movie->player());
+    info.flags = PlaceInfo::kHasCharacter;
+    info.character = wrapper;
+    info.swfVersion = movie->swfVersion();
+    if (!CharacterPlacer::place(movie->player(), thread.displayNode(), info))
+        SCharacter::destroyRuntimeRecord(wrapper);
 }
 
 void DefinitionTags::handleButton(ScriptThread& thread, int32_t code)

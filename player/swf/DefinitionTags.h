@@ -30,6 +30,7 @@ private:
     static void handleShape(ScriptThread& thread, int32_t code);
     static void handleBitmap(ScriptThread& thread);
     static void handleJpegTables(ScriptThread& thread);
+    static void handlePlaceBitmap(ScriptThread& thread);
     static void handleButton(ScriptThread& thread, int32_t code);
     static void handleButtonPart(ScriptThread& thread, int32_t code);
     static void handleStaticText(ScriptThread& thread);

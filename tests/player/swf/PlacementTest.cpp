@@ -349,3 +349,22 @@ TEST_F(PlacementTest, SpritesQueueTheirLoadStepBeforeTheirChildren)
 
 } // namespace
 } // namespace coreplayer::test
+
+namespace coreplayer::test {
+namespace {
+
+TEST_F(PlacementTest, BitmapPlacementTagPlacesAWrapperOfItsBitmap)
+{
+    ScriptPlayer* movie = start("movie version 10\nbitmap 4 lossless solid 2 2 #ff0000\nplace_bitmap 4 depth 3 bounds 0 40 0 40\n"
+                                "tag 85 hex:0900040000\nframe\n");
+    const SObject* node = movie->displayNode()->firstChild();
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->depth(), 3);
+    EXPECT_EQ(node->kind(), SCharacter::kBitmapWrapper);
+    EXPECT_EQ(node->character()->wrappedBitmap, movie->findCharacter(4));
+    EXPECT_EQ(node->character()->bounds.xmax, 40);
+    EXPECT_EQ(node->nextSibling(), nullptr) << "an id that is no bitmap places nothing";
+}
+
+} // namespace
+} // namespace coreplayer::test
