@@ -368,3 +368,42 @@ TEST_F(PlacementTest, BitmapPlacementTagPlacesAWrapperOfItsBitmap)
 
 } // namespace
 } // namespace coreplayer::test
+
+#include "player/swf/ClipEvents.h"
+
+namespace coreplayer::test {
+namespace {
+
+class ClipEventObject : public TimelineScriptObject {
+public:
+    SecurityContext* securityContext() const override { return context; }
+    uint32_t handledEvents() const override { return ClipEvents::kKeyDown; }
+    SecurityContext* context = nullptr;
+};
+
+TEST_F(PlacementTest, ButtonStyleEventsGoToTheirStateFrames)
+{
+    for (const int version : {5, 6}) {
+        ScriptPlayer* movie = start("movie version " + std::to_string(version) + "\nframe\nframe\nlabel \"_down\"\nframe\nlabel \"_over\"\nframe\n");
+        movie->handleClipEvent(ClipEvents::kPress, 0, false, 0, nullptr);
+        EXPECT_EQ(movie->currentFrame(), version >= 6 ? 2 : 0) << "version " << version;
+        movie->handleClipEvent(ClipEvents::kRollOver, 0, false, 0, nullptr);
+        EXPECT_EQ(movie->currentFrame(), version >= 6 ? 3 : 0) << "version " << version;
+    }
+}
+
+TEST_F(PlacementTest, KeyDownGoesOnlyToTheKeyFocusNode)
+{
+    ClipEventObject object;
+    object.context = hold(new (gc, SecurityContext::kAllocFlags) SecurityContext(nullptr, UrlResolution(), 8, false, false, nullptr, nullptr));
+    ScriptPlayer* movie = start("movie version 8\nframe\n");
+    movie->setScriptObject(&object);
+    EXPECT_FALSE(movie->handleClipEvent(ClipEvents::kKeyDown, 0, false, 0, nullptr));
+    list->setFocusNode(movie->displayNode());
+    EXPECT_TRUE(movie->handleClipEvent(ClipEvents::kKeyDown, 0, false, 0, nullptr));
+    EXPECT_EQ(host->frameActions()->count(), 1);
+    movie->setScriptObject(nullptr);
+}
+
+} // namespace
+} // namespace coreplayer::test
