@@ -147,8 +147,9 @@ TEST(ScanConverterCairoTest, PolygonsAtFactorOneMatchCairosSamples)
         for (size_t i = 0; i < ours.size(); ++i) {
             filled += judged[i] != 0;
             differing += (ours[i] != 0) != (judged[i] != 0);
-            if (ours[i] != 0)
+            if (ours[i] != 0) {
                 EXPECT_EQ(ours[i], 0xffffffffu);
+            }
         }
         EXPECT_GT(filled, 0);
         // Ties: a row or column boundary that falls exactly on a sample.
