@@ -1,0 +1,175 @@
+// The scan converter at factor 4 against cairo's image backend (cairo_fill,
+// default anti-aliasing) on the same polygons, one thread, every shape of a
+// case in one paint pass: 2000 small star outlines on 1024x768, a large disc
+// and polygon opaque and at 50 % alpha, and 2000 one-pixel-wide lines given
+// as outlines. Goal: at least cairo's speed in each case.
+
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "BenchSupport.h"
+#include "player/render/raster/RColor.h"
+#include "player/render/raster/REdge.h"
+#include "player/render/raster/RasterContext.h"
+
+namespace {
+
+constexpr int32_t kWidth = 1024;
+constexpr int32_t kHeight = 1024;
+constexpr int32_t kFactor = 4;
+
+struct BenchPoint {
+    double x, y;
+};
+using BenchPolygon = std::vector<BenchPoint>;
+
+std::vector<BenchPolygon> smallStars()
+{
+    std::vector<BenchPolygon> stars;
+    uint32_t seed = 7;
+    for (int i = 0; i < 2000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const double cx = 10 + (seed >> 8) % 1000, cy = 10 + (seed >> 18) % 750;
+        BenchPolygon star;
+        for (int k = 0; k < 10; ++k) {
+            const double radius = k % 2 ? 3.5 : 8.0, angle = k * M_PI / 5;
+            star.push_back({cx + radius * std::cos(angle), cy + radius * std::sin(angle)});
+        }
+        stars.push_back(star);
+    }
+    return stars;
+}
+
+std::vector<BenchPolygon> disc()
+{
+    BenchPolygon polygon;
+    for (int k = 0; k < 256; ++k)
+        polygon.push_back({512 + 500 * std::cos(k * M_PI / 128), 512 + 500 * std::sin(k * M_PI / 128)});
+    return {polygon};
+}
+
+std::vector<BenchPolygon> thinLines()
+{
+    std::vector<BenchPolygon> lines;
+    uint32_t seed = 11;
+    for (int i = 0; i < 2000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const double x = (seed >> 8) % 1000, y = (seed >> 18) % 740;
+        lines.push_back({{x, y}, {x + 20, y + 7}, {x + 20, y + 8}, {x, y + 1}});
+    }
+    return lines;
+}
+
+// The scan converter's side: edges in sub-pixels, one fill per case.
+class ConverterScene {
+public:
+    ConverterScene(const std::vector<BenchPolygon>& polygons, int alpha) : m_pixels(size_t(kWidth) * kHeight)
+    {
+        for (const BenchPolygon& polygon : polygons) {
+            for (size_t i = 0; i < polygon.size(); ++i) {
+                BenchPoint a = polygon[i], b = polygon[(i + 1) % polygon.size()];
+                coreplayer::REdge edge;
+                edge.rule = coreplayer::REdge::kNonZero;
+                edge.direction = 1;
+                int32_t ay = int32_t(std::lrint(a.y * kFactor)), by = int32_t(std::lrint(b.y * kFactor));
+                if (ay == by)
+                    continue;
+                if (ay > by) {
+                    std::swap(a, b);
+                    std::swap(ay, by);
+                    edge.direction = 255;
+                }
+                edge.x1 = int32_t(std::lrint(a.x * kFactor));
+                edge.y1 = ay;
+                edge.x2 = int32_t(std::lrint(b.x * kFactor));
+                edge.y2 = by;
+                edge.fill0 = &m_fill;
+                m_edges.push_back(edge);
+            }
+        }
+        for (size_t i = 0; i + 1 < m_edges.size(); ++i)
+            m_edges[i].next = &m_edges[i + 1];
+        m_fill.setSolid(nullptr, 40, 90, 200, alpha);
+    }
+
+    void paint()
+    {
+        coreplayer::RasterContext context;
+        context.beginPaint(nullptr, nullptr, kFactor);
+        context.attachDestination(reinterpret_cast<uint8_t*>(m_pixels.data()), kWidth * 4, kHeight,
+                                  coreplayer::kDestinationAlpha32);
+        context.setPaintBounds(coreplayer::SRECT{0, kWidth, 0, kHeight});
+        context.resetEdges();
+        m_fill.releasePrepared();
+        m_fill.prepare(&context);
+        for (coreplayer::REdge& edge : m_edges)
+            edge.bucketNext = nullptr;
+        context.addEdges(m_edges.data(), &m_fill, nullptr, nullptr);
+        context.renderRuns(0, kHeight * kFactor);
+        m_fill.releasePrepared();
+    }
+
+private:
+    std::vector<uint32_t> m_pixels;
+    std::vector<coreplayer::REdge> m_edges;
+    coreplayer::RColor m_fill;
+};
+
+void cairoPaint(cairo_t* cr, const std::vector<BenchPolygon>& polygons, double alpha)
+{
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    for (const BenchPolygon& polygon : polygons) {
+        cairo_move_to(cr, polygon[0].x, polygon[0].y);
+        for (size_t i = 1; i < polygon.size(); ++i)
+            cairo_line_to(cr, polygon[i].x, polygon[i].y);
+        cairo_close_path(cr);
+    }
+    cairo_set_source_rgba(cr, 200 / 255.0, 90 / 255.0, 40 / 255.0, alpha);
+    cairo_fill(cr);
+}
+
+using Case = std::function<void(benchmark::State&)>;
+
+void registerCase(const char* name, const std::vector<BenchPolygon>& polygons, int alpha)
+{
+    auto scene = std::make_shared<ConverterScene>(polygons, alpha);
+    bench::registerPair(std::string(name) + "/converter",
+                        Case([scene](benchmark::State& state) {
+                            for (auto _ : state)
+                                scene->paint();
+                        }),
+                        std::string(name) + "/cairo",
+                        Case([polygons, alpha](benchmark::State& state) {
+                            cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+                            for (auto _ : state) {
+                                cairo_t* cr = cairo_create(surface);
+                                cairoPaint(cr, polygons, alpha / 255.0);
+                                cairo_destroy(cr);
+                            }
+                            cairo_surface_destroy(surface);
+                        }),
+                        0);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    registerCase("stars2000", smallStars(), 255);
+    registerCase("disc", disc(), 255);
+    registerCase("disc_half", disc(), 128);
+    registerCase("lines2000", thinLines(), 255);
+    bench::runWithRatios({"/converter", "/cairo",
+                          "Speed of the scan converter at factor 4 over cairo's anti-aliased fill (goal: at least 1.0)",
+                          true, 20, nullptr});
+    return 0;
+}
