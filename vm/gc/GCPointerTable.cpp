@@ -12,12 +12,35 @@ alignas(8) constinit uint8_t s_sharedEmptyArray[GCPointerTable::kMinCapacity * 1
 
 } // namespace
 
-GCPointerTable::GCPointerTable() : m_entries(reinterpret_cast<Entry*>(s_sharedEmptyArray)) {}
+GCPointerTable::GCPointerTable(uint32_t startCapacity) : m_startCapacity(startCapacity)
+{
+    allocateStartArray();
+}
 
 GCPointerTable::~GCPointerTable()
 {
     if (!usesSharedEmptyArray())
         systemFree(m_entries);
+}
+
+void GCPointerTable::allocateStartArray()
+{
+    m_used = 0;
+    m_deleted = 0;
+    if (m_startCapacity <= kMinCapacity) {
+        m_entries = reinterpret_cast<Entry*>(s_sharedEmptyArray);
+        m_capacity = kMinCapacity;
+        return;
+    }
+    m_entries = static_cast<Entry*>(systemAlloc(size_t(m_startCapacity) * sizeof(Entry), kSystemAllocZero));
+    m_capacity = m_startCapacity;
+}
+
+void GCPointerTable::clear()
+{
+    if (!usesSharedEmptyArray())
+        systemFree(m_entries);
+    allocateStartArray();
 }
 
 bool GCPointerTable::usesSharedEmptyArray() const

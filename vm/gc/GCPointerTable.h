@@ -8,11 +8,13 @@ namespace TVgc {
 // weak-reference table. Key 0 marks an empty entry, key 1 a deleted one, so
 // real keys are at least 8-byte aligned addresses. The table stays at most
 // three quarters used and shrinks when fewer than a fifth of its entries live.
+// The sampler keeps its object identifiers and records in tables of its own.
 class GCPointerTable {
 public:
     static constexpr uint32_t kMinCapacity = 16;
 
-    GCPointerTable();
+    // startCapacity: a power of two; above the minimum, allocated at once.
+    explicit GCPointerTable(uint32_t startCapacity = kMinCapacity);
     ~GCPointerTable();
     GCPointerTable(const GCPointerTable&) = delete;
     GCPointerTable& operator=(const GCPointerTable&) = delete;
@@ -25,6 +27,8 @@ public:
     // Rebuilds without deleted entries, at twice or half the capacity when the
     // live count asks for it. A shrink request gives way when memory is short.
     void rehash(bool shrink);
+    // Frees the entries: the table is as it was made.
+    void clear();
 
     uint32_t capacity() const { return m_capacity; }
     uint32_t usedEntries() const { return m_used; }
@@ -56,7 +60,9 @@ private:
     static uint32_t findSlotIn(const Entry* entries, uint32_t capacity, uintptr_t key);
     uint32_t nextCapacity() const;
     bool usesSharedEmptyArray() const;
+    void allocateStartArray();
 
+    const uint32_t m_startCapacity;
     Entry* m_entries;
     uint32_t m_capacity = kMinCapacity;
     uint32_t m_used = 0;

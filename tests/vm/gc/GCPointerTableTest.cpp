@@ -99,5 +99,27 @@ TEST(GCPointerTableTest, IterationVisitsEachLiveEntryOnce)
     EXPECT_EQ(seen.size(), 13u);
 }
 
+// The sampler's tables start at 1024 entries: they grow past three quarters,
+// shrink once a fifth lives, and a clear takes them back to 1024.
+TEST(GCPointerTableTest, ALargerStartCapacityGrowsShrinksAndClearsBackToItself)
+{
+    GCPointerTable table(1024);
+    EXPECT_EQ(table.capacity(), 1024u);
+    fill(table, 768);
+    EXPECT_EQ(table.capacity(), 1024u);
+    table.put(key(768), value(768));
+    EXPECT_EQ(table.capacity(), 2048u);
+    for (uintptr_t i = 0; i < 769 - 409; ++i)
+        table.remove(key(i), true);
+    EXPECT_EQ(table.capacity(), 1024u) << "409 live entries are under a fifth of 2048";
+    EXPECT_EQ(table.get(key(768)), value(768));
+    table.clear();
+    EXPECT_EQ(table.capacity(), 1024u);
+    EXPECT_EQ(table.usedEntries(), 0u);
+    EXPECT_EQ(table.get(key(768)), nullptr);
+    table.put(key(1), value(1));
+    EXPECT_EQ(table.get(key(1)), value(1));
+}
+
 } // namespace
 } // namespace TVgc
