@@ -4,7 +4,9 @@
 // buffer allocated when sampling first starts, so that recording never
 // allocates from the collector. A clock marks samples as due; the VM writes
 // them at its next check (method entry and exit, pseudo frames), all with
-// the stack of that moment.
+// the stack of that moment. As its collector's memory observer it also
+// records every allocation and free of the objects it saw made, each object
+// known by an identifier of its own.
 
 #include <atomic>
 #include <cstddef>
@@ -14,14 +16,18 @@
 #include "vm/core/SamplerClock.h"
 #include "vm/core/Atom.h"
 #include "vm/core/StackTrace.h"
+#include "vm/gc/GCEventListener.h"
+#include "vm/gc/GCPointerTable.h"
 #include "vm/gc/GCRoot.h"
+#include "vm/gc/MemoryObserver.h"
+#include "vm/gc/RCList.h"
 
 namespace razuvez {
 
 class String;
 class VmCore;
 
-class Sampler {
+class Sampler final : public TVgc::MemoryObserver {
 public:
     // Microseconds of a monotonic clock.
     using Clock = uint64_t (*)();
@@ -38,13 +44,22 @@ public:
     // With a buffer-full callback, which can drain the buffer as it fills.
     static constexpr size_t kCallbackBufferSize = size_t(16) << 20;
     static constexpr size_t kSmallestBufferSize = size_t(1) << 20;
+    static constexpr uint32_t kTableStartCapacity = 1024;
+    // The type word of an allocation whose object's type is not known.
+    static constexpr uintptr_t kUnknownType = 3;
 
-    // A stack sample as read back; frames point into the buffer.
+    // A record as read back; frames point into the buffer. The object fields
+    // belong to allocation and deallocation records; the address of an
+    // object that is no longer live reads 0.
     struct Sample {
         uint64_t time = 0;
         RecordKind kind = kStackSample;
         int32_t depth = 0;
         const StackTrace::Frame* frames = nullptr;
+        uint64_t id = 0;
+        uintptr_t address = 0;
+        uintptr_t typeWord = 0;
+        uint64_t size = 0;
     };
 
     explicit Sampler(VmCore* core, Clock clock = monotonicMicroseconds,
@@ -59,6 +74,20 @@ public:
     void pauseSampling() { m_active = false; }
     void stopSampling();
     void clearSamples();
+    // Allocations of objects that are not script objects, reported to the
+    // observer, are recorded too.
+    void setSampleInternalAllocations(bool on) { m_sampleInternalAllocations = on; }
+
+    // The memory-observer side.
+    void objectAllocated(const void* address, size_t size) override;
+    void objectFreed(const void* address, size_t size) override;
+    void scriptObjectCreated(const void* object, uintptr_t typeWord) override;
+
+    // Collector work shows as its own frame ("[mark]", "[sweep]", "[reap]"):
+    // the frame's name, or null for work it has no name for. No script runs
+    // inside such work, the buffer-full callback included.
+    String* enterCollectorWork(const char* name);
+    void leaveCollectorWork() { --m_collectorWorkDepth; }
 
     // What the clock thread does every millisecond.
     void markSampleDue() { m_pending.store(1, std::memory_order_relaxed); }
@@ -69,6 +98,10 @@ public:
     // The interned name of a pseudo frame ("[newclass]", "Array"...); the
     // samples due so far are taken with the stack before it.
     String* pseudoFrameName(const char* name);
+    // The name's index in the list of registered pseudo functions, which
+    // keeps it alive; added when new.
+    int32_t registerPseudoFunction(const char* name);
+    String* pseudoFunctionName(int32_t index) const { return m_pseudoFunctions.get(uint32_t(index)); }
 
     // The start of the records; count: how many there are.
     const uint8_t* samples(int32_t& count) const;
@@ -87,13 +120,31 @@ public:
     size_t bufferSize() const { return m_bufferSize; }
 
 private:
+    // Keeps the types of the objects recorded so far alive across the sweep.
+    class TypeKeeper : public TVgc::GCEventListener {
+    public:
+        TypeKeeper(TVgc::GC* gc, Sampler* sampler) : GCEventListener(gc), m_sampler(sampler) {}
+        void presweep() override { m_sampler->presweep(); }
+
+    private:
+        Sampler* m_sampler;
+    };
+
     bool allocateBuffer();
     void freeBuffer();
     // Room for a record with the current stack; stops sampling when full.
-    bool reserve(int32_t depth);
+    // Only stack samples outside collector work may call the buffer-full
+    // callback, which runs script.
+    bool reserve(int32_t depth, bool mayCallBack);
     // Answers whether sampling may go on.
     bool callBufferFullCallback();
     void writeStackSample(uint64_t time, const CallStackEntry* innermost);
+    void writeFrames(uint8_t*& at, const CallStackEntry* innermost);
+    bool writeAllocation(const void* address, size_t size);
+    // Where an allocation record's identifier, address, type and size start.
+    static uint8_t* objectFieldsOf(uint8_t* record);
+    uintptr_t typeWordInContext(uintptr_t typeWord) const;
+    void presweep();
 
     VmCore* const m_core;
     const Clock m_clock;
@@ -108,6 +159,19 @@ private:
     bool m_active = false;
     bool m_enabled = true;
     bool m_inCallback = false;
+    bool m_sampleInternalAllocations = false;
+    int32_t m_collectorWorkDepth = 0;
+    uint64_t m_nextObjectId = 1;
+    // Address to identifier of every object whose allocation was recorded.
+    TVgc::GCPointerTable m_identifiers{kTableStartCapacity};
+    // Address to its allocation record in the buffer.
+    TVgc::GCPointerTable m_records{kTableStartCapacity};
+    TypeKeeper m_typeKeeper;
+    bool m_observing = false;
+    // Counted names; "[mark]", "[sweep]" and "[reap]" come first, since the
+    // collector cannot make strings while it works.
+    TVgc::RCList<String> m_pseudoFunctions;
+    TVgc::GCRoot m_pseudoFunctionsRoot;
     // The callback in rooted memory, made when one is set.
     Atom m_callback = 0;
     std::optional<TVgc::GCRoot> m_callbackRoot;

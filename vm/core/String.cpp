@@ -10,6 +10,7 @@
 #include "vm/core/UnicodeUtils.h"
 #include "vm/core/VmCore.h"
 #include "vm/gc/GCHeap.h"
+#include "vm/gc/MemoryObserver.h"
 #include "vm/gc/WriteBarrier.h"
 
 namespace razuvez {
@@ -110,7 +111,9 @@ bool isDigit(char16_t unit) { return unit >= '0' && unit <= '9'; }
 
 String* String::allocate(TVgc::GC* gc, int32_t length, uint32_t flags)
 {
-    return new (gc->allocate(sizeof(String), kAllocFlags)) String(length, flags);
+    String* s = new (gc->allocate(sizeof(String), kAllocFlags)) String(length, flags);
+    TVgc::reportScriptObjectCreated(s, TVgc::kStringTypeWord);
+    return s;
 }
 
 String* String::createStatic(TVgc::GC* gc, const void* units, int32_t length, uint32_t flags)

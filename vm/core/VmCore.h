@@ -103,6 +103,11 @@ public:
     void onFirstTryFrame() override {}
     void* stackBase() const override { return nullptr; }
     void setStackBase(void* base) override {}
+    // Collector work as a pseudo frame while a sampler is attached
+    // (VmCoreSampling.cpp).
+    bool openWorkFrame(void* storage, const char* name) override;
+    void closeWorkFrame(void* storage) override;
+    void takeDueSamples() override;
     // Run when a try frame resumes in its catch (frameKind: the frame's kind).
     virtual void onCatch(int32_t frameKind) {}
     // Before and after each sweep of the core's collector.

@@ -1,9 +1,38 @@
+#include <new>
+
+#include "vm/core/CallStackEntry.h"
 #include "vm/core/MethodEnv.h"
 #include "vm/core/MethodInfo.h"
+#include "vm/core/Sampler.h"
 #include "vm/core/VmCore.h"
 #include "vm/exec/AotFrameLink.h"
 
 namespace razuvez {
+
+static_assert(sizeof(CallStackEntry) <= VmCore::kWorkFrameSize && alignof(CallStackEntry) <= alignof(void*),
+              "a collector work frame is built in the collector's storage");
+
+bool VmCore::openWorkFrame(void* storage, const char* name)
+{
+    String* frameName = m_sampler ? m_sampler->enterCollectorWork(name) : nullptr;
+    if (!frameName)
+        return false;
+    new (storage) CallStackEntry(this, frameName);
+    return true;
+}
+
+void VmCore::closeWorkFrame(void* storage)
+{
+    static_cast<CallStackEntry*>(storage)->~CallStackEntry();
+    if (m_sampler)
+        m_sampler->leaveCollectorWork();
+}
+
+void VmCore::takeDueSamples()
+{
+    if (m_sampler && m_sampler->isSampleDue())
+        m_sampler->takePendingSamples();
+}
 
 void VmCore::attachMemorySampler(MemorySampler* sampler)
 {

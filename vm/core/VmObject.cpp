@@ -19,6 +19,7 @@
 #include "vm/core/VmCore.h"
 #include "vm/exec/DispatchTable.h"
 #include "vm/exec/ScopeChain.h"
+#include "vm/gc/MemoryObserver.h"
 #include "vm/gc/WriteBarrier.h"
 
 namespace razuvez {
@@ -70,6 +71,7 @@ VmObject* VmObject::create(TVgc::GC* gc, DispatchTable* dispatchTable, VmObject*
 
 VmObject::VmObject(DispatchTable* dispatchTable, VmObject* delegate) : m_dispatchTable(dispatchTable)
 {
+    TVgc::reportScriptObjectCreated(this, reinterpret_cast<uintptr_t>(dispatchTable));
     if (delegate)
         setDelegate(delegate);
 }

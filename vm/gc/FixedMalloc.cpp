@@ -12,6 +12,7 @@
 #include "vm/gc/GC.h"
 #include "vm/gc/GCHeap.h"
 #include "vm/gc/HeapEntryFrame.h"
+#include "vm/gc/MemoryObserver.h"
 #include "vm/gc/TelemetrySpan.h"
 #include "vm/platform/RegisterArea.h"
 #include "vm/platform/ThreadStackBase.h"
@@ -180,7 +181,11 @@ void* FixedMalloc::alloc(size_t size, int flags)
 {
     if (size > kMaxSmallSize)
         return largeAlloc(size, flags);
-    return m_classes[kClassTable[(size + 7) >> 3]].alloc(flags);
+    FixedAlloc& sizeClass = m_classes[kClassTable[(size + 7) >> 3]];
+    void* item = sizeClass.alloc(flags);
+    if (item)
+        reportObjectAllocated(item, sizeClass.itemSize());
+    return item;
 }
 
 void FixedMalloc::free(void* item)
@@ -196,10 +201,13 @@ void FixedMalloc::free(void* item)
 
 void FixedMalloc::freeNow(void* item)
 {
-    if (FixedBlock::isPageAligned(item))
+    if (FixedBlock::isPageAligned(item)) {
         largeFree(item);
-    else
-        FixedAlloc::ownerOf(item)->free(item);
+        return;
+    }
+    FixedAlloc* owner = FixedAlloc::ownerOf(item);
+    reportObjectFreed(item, owner->itemSize());
+    owner->free(item);
 }
 
 void* FixedMalloc::largeAlloc(size_t size, int flags)
@@ -209,8 +217,10 @@ void* FixedMalloc::largeAlloc(size_t size, int flags)
     size_t pages = pagesFor(size);
     int pageFlags = kPageExpand | (flags & kZero ? kPageZero : 0) | (flags & kCanFail ? kPageCanFail : 0);
     void* item = m_heap->alloc(pages, pageFlags, 1);
-    if (item)
+    if (item) {
+        reportObjectAllocated(item, largeSize(item));
         addWholePages(int64_t(pages));
+    }
     return item;
 }
 
@@ -218,6 +228,7 @@ void FixedMalloc::largeFree(void* item)
 {
     size_t pages = m_heap->size(item);
     addWholePages(-int64_t(pages));
+    reportObjectFreed(item, pages * kPageSize);
     m_heap->free(item, false, true);
 }
 

@@ -7,6 +7,7 @@
 #include "vm/gc/GCHeap.h"
 #include "vm/gc/GCRoot.h"
 #include "vm/gc/LargeObjectAllocator.h"
+#include "vm/gc/MemoryObserver.h"
 #include "vm/gc/SizeClassAllocator.h"
 #include "vm/gc/TelemetrySpan.h"
 #include "vm/platform/VmClock.h"
@@ -142,9 +143,19 @@ void GC::destroyAllocators()
 
 void* GC::allocate(size_t size, uint32_t flags)
 {
-    if (size <= kMaxSmallSize)
-        return allocatorFor(sizeClassIndex(size), flags)->alloc(flags);
-    return allocateLarge(size, flags);
+    void* object = size <= kMaxSmallSize ? allocatorFor(sizeClassIndex(size), flags)->alloc(flags) : allocateLarge(size, flags);
+    if (m_memoryObserver && object) [[unlikely]]
+        m_memoryObserver->objectAllocated(object, sizeOf(object));
+    return object;
+}
+
+bool GC::setMemoryObserver(MemoryObserver* observer)
+{
+    if (observer && m_memoryObserver)
+        return false;
+    countObservedCollector(int32_t(observer != nullptr) - int32_t(m_memoryObserver != nullptr));
+    m_memoryObserver = observer;
+    return true;
 }
 
 void* GC::allocateLarge(size_t size, uint32_t flags)

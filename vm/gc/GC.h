@@ -28,6 +28,7 @@ class RCObject;
 class SizeClassAllocator;
 class TelemetryTarget;
 class MemoryTelemetryListener;
+class MemoryObserver;
 struct LargeBlock;
 struct SmallBlock;
 
@@ -244,6 +245,10 @@ public:
     // Null while no telemetry session counts memory.
     MemoryTelemetryListener* memoryTelemetry() const { return m_memoryTelemetry; }
     void setMemoryTelemetry(MemoryTelemetryListener* listener) { m_memoryTelemetry = listener; }
+    // Told of every allocation and free of this collector; null when none.
+    MemoryObserver* memoryObserver() const { return m_memoryObserver; }
+    // Null detaches; a second observer is refused while one is set.
+    bool setMemoryObserver(MemoryObserver* observer);
     bool statisticsEnabled() const;
 
     // ---- Write barriers and deferred reference counting ----------------------
@@ -391,6 +396,7 @@ private:
     void* m_emptyWeakRef = nullptr;
     TelemetryTarget* m_telemetry = nullptr;
     MemoryTelemetryListener* m_memoryTelemetry = nullptr;
+    MemoryObserver* m_memoryObserver = nullptr;
 
     // Bits pool
     void* m_bitsFreeLists[kNumSizeClasses] = {};

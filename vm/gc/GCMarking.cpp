@@ -6,6 +6,7 @@
 #include "vm/gc/GCTraceableObject.h"
 #include "vm/gc/LargeObjectAllocator.h"
 #include "vm/gc/SizeClassAllocator.h"
+#include "vm/gc/CollectorWorkFrame.h"
 #include "vm/gc/TelemetrySpan.h"
 #include "vm/platform/RegisterArea.h"
 #include "vm/platform/ThreadStackBase.h"
@@ -412,6 +413,7 @@ void GC::startIncrementalMark()
     finishLazySweep();
     if (m_incremental) {
         TelemetrySpan span(".gc.Mark", m_telemetry);
+        CollectorWorkFrame frame(this, "[mark]");
         markRoots(false, false);
     }
     m_policy.signal(CollectionPolicy::StartMarkEnd);
@@ -424,6 +426,7 @@ void GC::incrementalMarkStep()
     const int32_t budget = m_incrementalValidation ? 1 : m_policy.incrementMilliseconds();
     const uint64_t millis = budget > 0 ? uint64_t(budget) : 0;
     TelemetrySpan span(".gc.Mark", m_telemetry);
+    CollectorWorkFrame frame(this, "[mark]");
     if (m_markStack.isEmpty()) {
         if (m_barrierStack.olderSegments() > kBarrierSegmentsKeptUntilFinalMark)
             m_markStack.transferOlderSegment(m_barrierStack);
@@ -449,6 +452,7 @@ void GC::incrementalMarkStep()
         }
         const size_t pending = m_markStack.count();
         markItems(pending < kItemsBetweenClockChecks ? static_cast<uint32_t>(pending) : kItemsBetweenClockChecks);
+        frame.takeDueSamples();
     } while (razuvez::monotonicTicks() < deadline);
     m_policy.signal(CollectionPolicy::IncrementEnd);
     --m_markDepth;
@@ -468,6 +472,7 @@ void GC::reportIncrement(uint64_t startTicks, uint64_t objects, uint64_t bytes)
 void GC::finishMarking(bool scanStack)
 {
     TelemetrySpan span(".gc.Mark", m_telemetry);
+    CollectorWorkFrame frame(this, "[mark]");
     drainWithOverflowRescans();
     m_finalMarkStartTicks = razuvez::monotonicTicks();
     m_policy.signal(CollectionPolicy::FinalMarkBegin);

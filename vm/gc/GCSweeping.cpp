@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "vm/gc/CollectorWorkFrame.h"
 #include "vm/gc/GCHeap.h"
 #include "vm/gc/GCLog.h"
 #include "vm/gc/LargeObjectAllocator.h"
@@ -33,12 +34,15 @@ void GC::sweep()
     coalesceQuickLists();
     m_sweeping = true;
     m_zct.enterSweepMode();
+    CollectorWorkFrame frame(this, "[sweep]");
     ++m_sweepCount;
     const uint64_t ownedBefore = m_ownedPages;
     runPresweepHooks();
     // Marks what the presweep hooks reached.
     drainWithOverflowRescans();
+    frame.takeDueSamples();
     finalize();
+    frame.takeDueSamples();
     releaseSweptBlocks();
     if (m_heap->settings().eagerSweeping)
         finishLazySweep();

@@ -5,6 +5,7 @@
 #include "vm/gc/GC.h"
 #include "vm/gc/GCFinalizedObject.h"
 #include "vm/gc/GCHeap.h"
+#include "vm/gc/MemoryObserver.h"
 #include "vm/gc/SystemAlloc.h"
 
 namespace TVgc {
@@ -84,6 +85,7 @@ void LargeObjectAllocator::unlink(LargeBlock* block)
 void LargeObjectAllocator::free(void* object)
 {
     LargeBlock* block = LargeBlock::ofObject(object);
+    reportFreed(block);
     if (m_gc->isMarking()
         && (m_gc->isSweeping() || (block->objectBits & ObjectBits::Queued) || (block->scanFlags & LargeBlock::kBeingScanned))) {
         block->objectBits |= ObjectBits::Freed;
@@ -97,6 +99,12 @@ void LargeObjectAllocator::free(void* object)
     unlink(block);
     m_totalAllocated -= block->size;
     m_gc->freeBlock(block, block->pages());
+}
+
+void LargeObjectAllocator::reportFreed(LargeBlock* block) const
+{
+    if (MemoryObserver* observer = m_gc->memoryObserver()) [[unlikely]]
+        observer->objectFreed(block->object(), block->size);
 }
 
 void LargeObjectAllocator::clearMarks()
@@ -131,6 +139,7 @@ void LargeObjectAllocator::finalize()
             if (*static_cast<void**>(block->object()))
                 static_cast<GCFinalizedObject*>(block->object())->~GCFinalizedObject();
         }
+        reportFreed(block);
         m_totalAllocated -= block->size;
         m_gc->releaseAfterSweep(block);
     }

@@ -38,6 +38,7 @@ private:
     explicit LargeObjectAllocator(GC* gc) : m_gc(gc) {}
 
     void unlink(LargeBlock* block);
+    void reportFreed(LargeBlock* block) const;
 
     LargeBlock* m_blocks = nullptr;
     bool m_finalizing = false;

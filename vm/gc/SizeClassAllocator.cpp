@@ -5,6 +5,7 @@
 
 #include "vm/gc/GCFinalizedObject.h"
 #include "vm/gc/GCHeap.h"
+#include "vm/gc/MemoryObserver.h"
 #include "vm/gc/SystemAlloc.h"
 
 namespace TVgc {
@@ -247,6 +248,7 @@ void SizeClassAllocator::coalesceQuickList()
 
 void SizeClassAllocator::free(void* item)
 {
+    reportFreed(item);
     SmallBlock* block = blockOf(item);
     uint8_t* bits = block->bitsFor(item);
     if (m_gc->isMarking() && (m_gc->isSweeping() || (*bits & ObjectBits::Queued))) {
@@ -283,8 +285,27 @@ void SizeClassAllocator::runDestructor(void* item)
     static_cast<GCFinalizedObject*>(item)->~GCFinalizedObject();
 }
 
+void SizeClassAllocator::reportFreed(const void* item) const
+{
+    if (MemoryObserver* observer = m_gc->memoryObserver()) [[unlikely]]
+        observer->objectFreed(item, m_itemSize);
+}
+
+// The block holds only dead items; they die with it.
+void SizeClassAllocator::reportDeadItems(SmallBlock* block) const
+{
+    if (!m_gc->memoryObserver())
+        return;
+    for (uint32_t i = 0; i < m_itemsPerBlock; ++i) {
+        char* item = itemAt(block, i);
+        if ((*block->bitsFor(item) & ObjectBits::FreeItem) != ObjectBits::FreeItem)
+            reportFreed(item);
+    }
+}
+
 void SizeClassAllocator::moveToReleaseList(SmallBlock* block)
 {
+    reportDeadItems(block);
     unlinkBlock(block);
     m_bytesInUse -= uint64_t(m_itemsPerBlock - block->freeCount) * m_itemSize;
     m_gc->releaseAfterSweep(block);
@@ -378,6 +399,7 @@ uint32_t SizeClassAllocator::sweepBlockItems(SmallBlock* block)
             *bits &= static_cast<uint8_t>(~ObjectBits::FreeItem);
             continue;
         }
+        reportFreed(item);
         memset(item, 0, m_itemSize);
         *reinterpret_cast<void**>(item) = block->firstFree;
         FreedMemory::poison(item, m_itemSize);

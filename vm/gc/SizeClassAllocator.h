@@ -100,6 +100,8 @@ private:
     SmallBlock* sweepStepWithDestructors(SmallBlock* block);
     SmallBlock* sweepStepWithoutDestructors(SmallBlock* block);
     void moveToReleaseList(SmallBlock* block);
+    void reportFreed(const void* item) const;
+    void reportDeadItems(SmallBlock* block) const;
     void startWaiting(SmallBlock* block);
     uint32_t sweepBlockItems(SmallBlock* block);
     void runDestructor(void* item);

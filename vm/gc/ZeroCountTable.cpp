@@ -6,6 +6,7 @@
 #include "vm/gc/GCLog.h"
 #include "vm/gc/RCObject.h"
 #include "vm/gc/ScratchSegmentRoot.h"
+#include "vm/gc/CollectorWorkFrame.h"
 #include "vm/gc/TelemetrySpan.h"
 #include "vm/platform/RegisterArea.h"
 #include "vm/platform/ThreadStackBase.h"
@@ -206,6 +207,7 @@ void ZeroCountTable::reap(bool scanStack)
         return;
     m_reaping = true;
     TelemetrySpan span(".gc.Reap", m_gc->telemetry());
+    CollectorWorkFrame frame(m_gc, "[reap]");
     m_gc->policy().signal(CollectionPolicy::ReapBegin);
     const uint64_t startTicks = razuvez::monotonicTicks();
     const uint64_t pagesBefore = m_gc->ownedPages();
@@ -213,7 +215,7 @@ void ZeroCountTable::reap(bool scanStack)
     m_gc->runPrereapHooks();
     uint32_t objects = 0;
     uint64_t bytes = 0;
-    reapEntries(objects, bytes);
+    reapEntries(frame, objects, bytes);
     installSurvivors();
     m_gc->runPostreapHooks();
     if (objects && m_gc->statisticsEnabled())
@@ -280,10 +282,11 @@ bool ZeroCountTable::popEntry(RCObject*& object)
     return true;
 }
 
-void ZeroCountTable::reapEntries(uint32_t& objects, uint64_t& bytes)
+void ZeroCountTable::reapEntries(const CollectorWorkFrame& frame, uint32_t& objects, uint64_t& bytes)
 {
     RCObject* object;
     while (popEntry(object)) {
+        frame.takeDueSamples();
         if (!object)
             continue;
         if (object->isPinned()) {

@@ -5,6 +5,7 @@
 
 namespace TVgc {
 
+class CollectorWorkFrame;
 class GC;
 class RCObject;
 
@@ -87,7 +88,7 @@ private:
     void pinRange(const void* start, const void* end);
     void pinWord(uintptr_t word);
     bool popEntry(RCObject*& object);
-    void reapEntries(uint32_t& objects, uint64_t& bytes);
+    void reapEntries(const CollectorWorkFrame& frame, uint32_t& objects, uint64_t& bytes);
     void destroyObject(RCObject* object);
     void keepSurvivor(RCObject* object);
     bool startSurvivorBlock();

@@ -60,13 +60,19 @@ protected:
         g_clockOpen = false;
     }
 
+    // The stack samples among the records (the names the tests make are
+    // recorded as allocations too).
     std::vector<Sampler::Sample> readAll(const Sampler& sampler)
     {
         int32_t count = 0;
         const uint8_t* cursor = sampler.samples(count);
-        std::vector<Sampler::Sample> read(static_cast<size_t>(count));
-        for (Sampler::Sample& sample : read)
+        std::vector<Sampler::Sample> read;
+        for (int32_t i = 0; i < count; ++i) {
+            Sampler::Sample sample;
             sampler.readSample(cursor, sample);
+            if (sample.kind == Sampler::kStackSample)
+                read.push_back(sample);
+        }
         return read;
     }
 
@@ -118,21 +124,17 @@ TEST_F(SamplerTest, NothingIsWrittenWithoutADueSampleAStackOrActiveSampling)
     sampler.startSampling();
     g_samplerNow += 3000;
     sampler.takePendingSamples();
-    int32_t count = -1;
-    sampler.samples(count);
-    EXPECT_EQ(count, 0) << "not due";
+    EXPECT_EQ(readAll(sampler).size(), 0u) << "not due";
 
     sampler.markSampleDue();
     sampler.takePendingSamples();
-    sampler.samples(count);
-    EXPECT_EQ(count, 0) << "no call-stack entry";
+    EXPECT_EQ(readAll(sampler).size(), 0u) << "no call-stack entry";
 
     CallStackEntry frame(core, name("[frame]"));
     sampler.pauseSampling();
     sampler.markSampleDue();
     sampler.takePendingSamples();
-    sampler.samples(count);
-    EXPECT_EQ(count, 0) << "paused";
+    EXPECT_EQ(readAll(sampler).size(), 0u) << "paused";
 }
 
 TEST_F(SamplerTest, StoppingFreesTheBufferAndStartsANewEpochAsClearingDoes)
