@@ -98,6 +98,7 @@ public:
     void clearPositionKey() { m_positionKey = 0; }
     // The scan converter's parity or winding count of the fill.
     uint8_t insideMark() const { return m_inside; }
+    void setInsideMark(uint8_t mark) { m_inside = mark; }
     // The fill's chain of layer groups; the fill owns it until released.
     LayerStack* layerStack() const { return m_layerStack; }
     void setLayerStack(LayerStack* stack);

@@ -199,3 +199,71 @@ void divideRectByFactor(SRECT& rect, int32_t factor)
 }
 
 } // namespace coreplayer
+
+namespace coreplayer {
+
+bool edgeCrossesRayLeftOf(const REdge& edge, int32_t x, int32_t y)
+{
+    if (edge.isLine) {
+        // The crossing x1 + (y - y1)(x2 - x1) / (y2 - y1) <= x, without
+        // division: y2 > y1.
+        const int64_t height = int64_t(edge.y2) - edge.y1;
+        const int64_t across = (int64_t(edge.x1) - x) * height + (int64_t(y) - edge.y1) * (int64_t(edge.x2) - edge.x1);
+        return across <= 0;
+    }
+    // The parameter where the y-monotone quadratic reaches the row.
+    const double a = double(edge.y1) - 2.0 * edge.cy + edge.y2;
+    const double b = 2.0 * (double(edge.cy) - edge.y1);
+    const double c = double(edge.y1) - y;
+    double t;
+    if (std::fabs(a) < 1e-9) {
+        t = b != 0 ? -c / b : 0;
+    } else {
+        const double root = std::sqrt(std::max(b * b - 4 * a * c, 0.0));
+        // Of the two roots, the one the monotone piece reaches in [0, 1].
+        const double q = -0.5 * (b + (b >= 0 ? root : -root));
+        const double t1 = q / a;
+        const double t2 = q != 0 ? c / q : t1;
+        t = t1 >= -1e-9 && t1 <= 1 + 1e-9 ? t1 : t2;
+    }
+    t = std::clamp(t, 0.0, 1.0);
+    const double u = 1 - t;
+    const double crossing = u * u * edge.x1 + 2 * u * t * edge.cx + t * t * edge.x2;
+    return crossing <= double(x);
+}
+
+bool REdge::hitTest(const REdge* edges, RColor* fills, SPOINT point)
+{
+    bool crossed = false;
+    for (const REdge* edge = edges; edge; edge = edge->next) {
+        if (point.y < edge->y1 || point.y >= edge->y2 || !edge->fill0)
+            continue;
+        if (!edgeCrossesRayLeftOf(*edge, point.x, point.y))
+            continue;
+        crossed = true;
+        RColor& fill0 = *edge->fill0;
+        switch (edge->rule) {
+        case kNonZero:
+            fill0.setInsideMark(uint8_t(fill0.insideMark() + edge->direction));
+            break;
+        case kEvenOdd:
+            fill0.setInsideMark(fill0.insideMark() ^ 1);
+            break;
+        default:
+            fill0.setInsideMark(fill0.insideMark() ^ 1);
+            if (edge->fill1)
+                edge->fill1->setInsideMark(edge->fill1->insideMark() ^ 1);
+            break;
+        }
+    }
+    if (!crossed || !fills)
+        return false;
+    bool inside = false;
+    for (RColor* fill = fills; fill; fill = fill->nextInList()) {
+        inside |= fill->insideMark() != 0;
+        fill->setInsideMark(0);
+    }
+    return inside;
+}
+
+} // namespace coreplayer

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "player/geom/SPoint.h"
 #include "player/geom/SRect.h"
 
 namespace coreplayer {
@@ -32,7 +33,15 @@ struct REdge {
     uint8_t rule = kEvenOdd;
     // +1 or -1 (stored as 1 or 255) for the non-zero rule.
     uint8_t direction = 1;
+
+    // Whether the point lies inside any fill of the list, counting the
+    // crossings of the edges through its row at or left of it under each
+    // edge's rule. The marks of the listed fills are left at zero.
+    static bool hitTest(const REdge* edges, RColor* fills, SPOINT point);
 };
+
+// Whether the edge, on a row y1 <= y < y2, crosses that row at or left of x.
+bool edgeCrossesRayLeftOf(const REdge& edge, int32_t x, int32_t y);
 
 struct RActiveEdge {
     enum Type : uint8_t {
