@@ -82,6 +82,10 @@ public:
     // URLs); null until the application start gives them.
     RuntimeHost* appHost() const { return m_appHost; }
     void setAppHost(RuntimeHost* host) { m_appHost = host; }
+    // Returns when the calling movie's sandbox may use the permission, else
+    // throws the host's SecurityError; SecurityError 2000 when no movie's
+    // code is running or no host serves the core.
+    void checkSandboxPermission(razuvez::String* permission);
 
     // ---- Movie scripts ------------------------------------------------------------
 
@@ -96,6 +100,9 @@ public:
     // that raises is reported and the next runs.
     void runEntryScripts();
     uint32_t queuedEntryScripts() const { return m_entryScripts.length(); }
+    // Whether the player's root movie is of SWF 10 or later, noted when the
+    // root movie's first block loads.
+    bool rootMovieSwf10OrLater() const { return m_rootMovieSwf10OrLater; }
     // One SymbolClass entry: id 0 binds the document class to the root
     // timeline, another id its character; an id that names no character
     // binds nothing. False when the binding raised (reported as uncaught).
@@ -183,6 +190,9 @@ private:
     razuvez::ClassClosure* classOrThrow(MovieScriptEnv* env, const char* qualifiedName);
     void bindCharacterClass(MovieScriptEnv* env, SCharacter* character, razuvez::ClassClosure* classObject);
     void bindDocumentClass(MovieScriptEnv* env, razuvez::ClassClosure* classObject);
+    // The script side of the movie whose code is running; SecurityError 2000
+    // outside any movie's code.
+    MovieScriptEnv* callingMovieEnv();
     // The class of the player's time-limit and stack errors: the API
     // library's, or Error where a toplevel has no API classes.
     razuvez::VmObject* playerErrorClass(razuvez::Toplevel* toplevel, int32_t id);
@@ -210,6 +220,7 @@ private:
     bool m_timeoutReported = false;
     bool m_scriptStuckCheckDisabled = false;
     bool m_verifyErrorSeen = false;
+    bool m_rootMovieSwf10OrLater = false;
     int32_t m_errorReportDepth = 0;
     int32_t m_uncaughtErrorListeners = 0;
     PlayerConstantStrings m_constantStrings;

@@ -14,6 +14,7 @@
 #include "player/core/vm/PlayerCompatibilityFlags.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
+#include "player/core/runtime/RuntimeHost.h"
 #include "player/core/vm/ScriptMovie.h"
 #include "player/core/vm/ScriptTimeoutGuard.h"
 #include "player/display/SCharacter.h"
@@ -37,6 +38,8 @@ namespace coreplayer {
 namespace {
 
 constexpr int32_t kErrClassNotFound = 1014;
+constexpr int32_t kErrNoSecurityContext = 2000;
+constexpr int32_t kFirstSwfVersionOfTen = 10;
 constexpr int32_t kErrNotASpriteSubclass = 2023;
 constexpr int32_t kErrInvalidSwf = 2136;
 constexpr uint32_t kReferenceErrorClass = 21;
@@ -93,6 +96,8 @@ void PlayerVmCore::handleAbcBlock(ScriptMovie* movie, const uint8_t* bytes, uint
     MovieScriptEnv* env = movieScriptEnv(movie);
     runReportingErrors(m_playerToplevel, [&] {
         CodeContextScope scope(this, env->codeContext());
+        if (movie->isRootMovie())
+            m_rootMovieSwf10OrLater = movie->swfVersion() >= kFirstSwfVersionOfTen;
         razuvez::AbcByteSource* source = razuvez::AbcByteSource::create(gc(), bytes, length);
         razuvez::ScriptEnv* entry =
             loadAbcAndInitEntryScript(source, m_playerToplevel, env->domainEnv(), env->codeContext()->apiVersion());
@@ -126,6 +131,32 @@ void PlayerVmCore::runEntryScripts()
             scripts[i]->initGlobal();
         });
     }
+}
+
+// ---- Sandbox permissions ----------------------------------------------------------------
+
+MovieScriptEnv* PlayerVmCore::callingMovieEnv()
+{
+    razuvez::CodeContext* context = findCodeContext();
+    for (uint32_t i = 0; context && i < m_movieEnvs.length(); ++i) {
+        if (m_movieEnvs.get(i)->codeContext()->domainEnv() == context->domainEnv())
+            return m_movieEnvs.get(i);
+    }
+    throwFormattedError(m_playerToplevel->builtinClass(PlayerToplevel::kSecurityErrorClass), kErrNoSecurityContext,
+                        {});
+}
+
+void PlayerVmCore::checkSandboxPermission(razuvez::String* permission)
+{
+    ScriptMovie* movie = callingMovieEnv()->movie();
+    // Without the runtime's host nothing can grant the permission.
+    if (!m_appHost)
+        throwFormattedError(m_playerToplevel->builtinClass(PlayerToplevel::kSecurityErrorClass),
+                            kErrNoSecurityContext, {});
+    const razuvez::Atom refusal =
+        m_appHost->checkPermission(m_playerToplevel, permission, movie->sandboxType(), movie->inApplicationDefaultRecord());
+    if (refusal != razuvez::nullObjectAtom)
+        throwValue(refusal);
 }
 
 // ---- SymbolClass ------------------------------------------------------------------------

@@ -1,8 +1,9 @@
 #pragma once
 
 // What binding a movie's scripts asks of the movie before the movie object
-// reaches the core: its URL and versions, its characters by id and the
-// character of its root timeline. The movie implements it; tests use doubles.
+// reaches the core: its URL and versions, its characters by id, the
+// character of its root timeline and the sandbox its security context puts
+// it in. The movie implements it; tests use doubles.
 
 #include <cstdint>
 
@@ -20,10 +21,19 @@ public:
     virtual const char* url() const = 0;
     // The API version index its code sees names of.
     virtual int32_t apiVersion() const = 0;
+    virtual int32_t swfVersion() const = 0;
+    // The movie its player started with.
+    virtual bool isRootMovie() const = 0;
     // Null for an id that names no character; no character has id 0.
     virtual SCharacter* findCharacter(uint16_t id) = 0;
     // The record of the movie's root timeline, which its document class binds.
     virtual SCharacter* rootCharacter() = 0;
+    // The sandbox type name of its security domain's record ("remote",
+    // "application", "runtime" ...); "remote" when it has no security context.
+    virtual const char* sandboxType() const = 0;
+    // Its security domain's record is the default record of the native
+    // application's security context.
+    virtual bool inApplicationDefaultRecord() const = 0;
 };
 
 } // namespace coreplayer

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "api/library/ApiScriptSupport.h"
+#include "player/core/runtime/RuntimeHost.h"
+#include "player/core/vm/CodeContextScope.h"
 #include "player/core/vm/MovieScriptEnv.h"
 #include "player/core/vm/PlayerCodeContext.h"
 #include "player/core/vm/ScriptMovie.h"
@@ -115,12 +117,16 @@ public:
     PlayerMovie* playerMovie() override { return nullptr; }
     const char* url() const override { return "http://example.invalid/game.swf"; }
     int32_t apiVersion() const override { return razuvez::PoolObject::kNativeApiVersion; }
+    int32_t swfVersion() const override { return version; }
+    bool isRootMovie() const override { return root; }
+    const char* sandboxType() const override { return sandbox; }
+    bool inApplicationDefaultRecord() const override { return false; }
     SCharacter* findCharacter(uint16_t id) override
     {
         auto it = characters.find(id);
         return it == characters.end() ? nullptr : &it->second;
     }
-    SCharacter* rootCharacter() override { return &root; }
+    SCharacter* rootCharacter() override { return &rootRecord; }
 
     void add(uint16_t id, uint8_t kind)
     {
@@ -129,7 +135,10 @@ public:
     }
 
     std::map<uint16_t, SCharacter> characters;
-    SCharacter root;
+    SCharacter rootRecord;
+    int32_t version = 30;
+    bool root = true;
+    const char* sandbox = "application";
 };
 
 class BindingConsole : public razuvez::TextSink {
@@ -268,13 +277,13 @@ TEST_F(MovieBindingTest, TheDocumentClassBindsTheRootWhenItIsASprite)
     core->runEntryScripts();
     ASSERT_TRUE(core->bindSymbolClass(&movie, 0, "Document")) << lines;
     MovieScriptEnv* env = core->movieScriptEnv(&movie);
-    razuvez::VmObject* documentClass = env->classOfCharacter(&movie.root);
+    razuvez::VmObject* documentClass = env->classOfCharacter(&movie.rootRecord);
     ASSERT_NE(documentClass, nullptr);
-    EXPECT_EQ(env->characterOfClass(static_cast<razuvez::ClassClosure*>(documentClass)->instanceTraits()), &movie.root);
+    EXPECT_EQ(env->characterOfClass(static_cast<razuvez::ClassClosure*>(documentClass)->instanceTraits()), &movie.rootRecord);
     EXPECT_FALSE(player->aborting());
 
     EXPECT_TRUE(core->bindSymbolClass(&movie, 0, "Clip"));
-    EXPECT_EQ(env->classOfCharacter(&movie.root), documentClass) << "the first class stays";
+    EXPECT_EQ(env->classOfCharacter(&movie.rootRecord), documentClass) << "the first class stays";
 }
 
 TEST_F(MovieBindingTest, ADocumentClassThatIsNoSpriteAbortsThePlayer)
@@ -288,7 +297,7 @@ TEST_F(MovieBindingTest, ADocumentClassThatIsNoSpriteAbortsThePlayer)
     EXPECT_EQ(lines.substr(0, lines.find('\n')),
               "TypeError: Error #2023: Class Outline must inherit from Sprite to link to the root.");
     EXPECT_TRUE(player->aborting());
-    EXPECT_EQ(core->movieScriptEnv(&movie)->classOfCharacter(&movie.root), nullptr);
+    EXPECT_EQ(core->movieScriptEnv(&movie)->classOfCharacter(&movie.rootRecord), nullptr);
 }
 
 TEST_F(MovieBindingTest, CharactersTakeClassesOfTheKindsThatHaveThem)
@@ -321,7 +330,7 @@ TEST_F(MovieBindingTest, AnIdThatNamesNoCharacterBindsNothing)
     EXPECT_TRUE(core->bindSymbolClass(&movie, 77, "Outline"));
     EXPECT_EQ(lines, "");
     EXPECT_FALSE(player->aborting());
-    EXPECT_EQ(core->movieScriptEnv(&movie)->classOfCharacter(&movie.root), nullptr);
+    EXPECT_EQ(core->movieScriptEnv(&movie)->classOfCharacter(&movie.rootRecord), nullptr);
 }
 
 TEST_F(MovieBindingTest, CallbacksAnswerTheCodeContextOfTheMovieThatDefinedThem)
@@ -330,7 +339,7 @@ TEST_F(MovieBindingTest, CallbacksAnswerTheCodeContextOfTheMovieThatDefinedThem)
     core->runEntryScripts();
     ASSERT_TRUE(core->bindSymbolClass(&movie, 0, "Document"));
     razuvez::CodeContext* context = core->movieScriptEnv(&movie)->codeContext();
-    auto* documentClass = static_cast<razuvez::ClassClosure*>(core->movieScriptEnv(&movie)->classOfCharacter(&movie.root));
+    auto* documentClass = static_cast<razuvez::ClassClosure*>(core->movieScriptEnv(&movie)->classOfCharacter(&movie.rootRecord));
     razuvez::VmObject* document = documentClass->createInstance();
     const razuvez::Atom act = toplevel->getPublicProperty(document->toAtom(), core->internCString("act"));
     razuvez::VmObject* method = razuvez::atomObject(act);
@@ -354,6 +363,45 @@ TEST_F(MovieBindingTest, AMissingClassIsAReferenceError)
     core->runEntryScripts();
     EXPECT_FALSE(core->bindSymbolClass(&movie, 0, "game.Missing"));
     EXPECT_EQ(lines, "ReferenceError: Error #1014\n");
+}
+
+TEST_F(MovieBindingTest, TheRootMoviesBlockNotesWhetherItIsOfSwf10OrLater)
+{
+    struct Case {
+        int32_t version;
+        bool root;
+        bool noted;
+    };
+    // A later movie's blocks leave what the root movie noted.
+    for (const Case& step : {Case{9, true, false}, Case{10, true, true}, Case{9, false, true}, Case{38, true, true}}) {
+        movie.version = step.version;
+        movie.root = step.root;
+        load(scripts.stub(), false);
+        EXPECT_EQ(core->rootMovieSwf10OrLater(), step.noted) << "version " << step.version;
+    }
+}
+
+TEST_F(MovieBindingTest, SandboxPermissionsFollowTheCallingMoviesSandbox)
+{
+    RuntimeHost host("/app", "");
+    core->setAppHost(&host);
+    struct Case {
+        const char* sandbox;
+        const char* permission;
+        const char* raised;
+    };
+    for (const Case& check : {Case{"application", "fileRead", ""}, Case{"application", "clipboard", "SecurityError: clipboard"},
+                              Case{"runtime", "clipboard", ""}, Case{"remote", "fileRead", "SecurityError: fileRead"}}) {
+        movie.sandbox = check.sandbox;
+        const RaisedError error = raised([&] {
+            CodeContextScope scope(core, core->movieScriptEnv(&movie)->codeContext());
+            core->checkSandboxPermission(core->internCString(check.permission));
+        });
+        EXPECT_EQ(error.text, check.raised) << check.sandbox << " " << check.permission;
+    }
+    const RaisedError outside = raised([&] { core->checkSandboxPermission(core->internCString("fileRead")); });
+    EXPECT_EQ(outside.text, "SecurityError: Error #2000");
+    core->setAppHost(nullptr);
 }
 
 } // namespace
