@@ -8,6 +8,8 @@
 #include <locale.h>
 #include <strings.h>
 
+#include <cstdio>
+
 namespace host {
 
 namespace {
@@ -158,6 +160,75 @@ std::string convertThroughIconv(const char* text, const char* to, const char* fr
     return out;
 }
 
+// The code pages whose iconv names are not "CP" and the number.
+struct NamedCodePage {
+    int codePage;
+    const char* name;
+};
+
+constexpr NamedCodePage kNamedCodePages[] = {
+    {1200, "UTF-16LE"},     {1201, "UTF-16BE"},     {12000, "UTF-32LE"},   {12001, "UTF-32BE"},
+    {65000, "UTF-7"},       {65001, "UTF-8"},       {10000, "MACINTOSH"},  {10007, "MAC-CYRILLIC"},
+    {20127, "ASCII"},       {20866, "KOI8-R"},      {21866, "KOI8-U"},     {20932, "EUC-JP"},
+    {20936, "GB2312"},      {50220, "ISO-2022-JP"}, {50221, "ISO-2022-JP"}, {50222, "ISO-2022-JP"},
+    {50225, "ISO-2022-KR"}, {51932, "EUC-JP"},      {51936, "GB2312"},     {51949, "EUC-KR"},
+    {52936, "HZ"},          {54936, "GB18030"},
+};
+
+constexpr int kFirstIsoCodePage = 28591;
+constexpr int kLastIsoCodePage = 28606;
+
+// What iconv calls the code page; the name goes into the caller's buffer.
+const char* iconvNameOf(int codePage, char (&buffer)[16])
+{
+    if (codePage == 0)
+        return systemCodePageName();
+    for (const NamedCodePage& named : kNamedCodePages) {
+        if (named.codePage == codePage)
+            return named.name;
+    }
+    if (codePage >= kFirstIsoCodePage && codePage <= kLastIsoCodePage)
+        std::snprintf(buffer, sizeof buffer, "ISO-8859-%d", codePage - kFirstIsoCodePage + 1);
+    else
+        std::snprintf(buffer, sizeof buffer, "CP%d", codePage);
+    return buffer;
+}
+
+iconv_t openWindowsCodePage(int codePage, bool toCodePage)
+{
+    char buffer[16];
+    const char* name = iconvNameOf(codePage, buffer);
+    return toCodePage ? iconv_open(name, "UTF-16LE") : iconv_open("UTF-16LE", name);
+}
+
+// Runs the converter over the whole input into out; false at the first
+// input it cannot convert, with in and inLeft at that input.
+bool convertAll(iconv_t converter, char*& in, size_t& inLeft, std::string& out)
+{
+    char chunk[512];
+    while (inLeft > 0) {
+        char* outPointer = chunk;
+        size_t outLeft = sizeof chunk;
+        const size_t result = iconv(converter, &in, &inLeft, &outPointer, &outLeft);
+        out.append(chunk, size_t(outPointer - chunk));
+        if (result == size_t(-1) && errno != E2BIG)
+            return false;
+    }
+    char* outPointer = chunk;
+    size_t outLeft = sizeof chunk;
+    const size_t flushed = iconv(converter, nullptr, nullptr, &outPointer, &outLeft);
+    out.append(chunk, size_t(outPointer - chunk));
+    return flushed != size_t(-1);
+}
+
+std::u16string unitsOf(const std::string& littleEndian)
+{
+    std::u16string units(littleEndian.size() / 2, u'\0');
+    for (size_t i = 0; i < units.size(); ++i)
+        units[i] = char16_t(uint8_t(littleEndian[2 * i]) | uint8_t(littleEndian[2 * i + 1]) << 8);
+    return units;
+}
+
 std::string systemToUtf8(const char* text)
 {
     const char* name = systemCodePageName();
@@ -226,6 +297,55 @@ std::string utf8ToSystemCodePage(const char* text)
     if (isUtf8Name(name) || isAscii(text))
         return text;
     return convertThroughIconv(text, name, "UTF-8");
+}
+
+bool isKnownWindowsCodePage(int codePage)
+{
+    iconv_t converter = openWindowsCodePage(codePage, false);
+    if (converter == iconv_t(-1))
+        return false;
+    iconv_close(converter);
+    return true;
+}
+
+std::u16string windowsCodePageToUtf16(int codePage, const char* bytes, size_t length)
+{
+    iconv_t converter = openWindowsCodePage(codePage, false);
+    if (converter == iconv_t(-1))
+        return u"";
+    std::string out;
+    char* in = const_cast<char*>(bytes);
+    size_t inLeft = length;
+    while (!convertAll(converter, in, inLeft, out)) {
+        // An undefined sequence costs one byte, an unfinished one the rest.
+        const size_t skipped = errno == EINVAL ? inLeft : 1;
+        in += skipped;
+        inLeft -= skipped;
+        out += "\xFD\xFF";
+        iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    }
+    iconv_close(converter);
+    return unitsOf(out);
+}
+
+bool utf16ToWindowsCodePage(int codePage, const char16_t* units, size_t count, std::string& out)
+{
+    out.clear();
+    iconv_t converter = openWindowsCodePage(codePage, true);
+    if (converter == iconv_t(-1))
+        return false;
+    std::string littleEndian(count * 2, '\0');
+    for (size_t i = 0; i < count; ++i) {
+        littleEndian[2 * i] = char(units[i] & 0xFF);
+        littleEndian[2 * i + 1] = char(units[i] >> 8);
+    }
+    char* in = littleEndian.data();
+    size_t inLeft = littleEndian.size();
+    const bool converted = convertAll(converter, in, inLeft, out);
+    iconv_close(converter);
+    if (!converted)
+        out.clear();
+    return converted;
 }
 
 } // namespace host

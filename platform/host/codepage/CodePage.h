@@ -8,6 +8,7 @@
 // code page, or Windows Latin-1 when the flag is set. The system code page is
 // the codeset of the environment's locale (UTF-8 when it names none).
 
+#include <cstddef>
 #include <string>
 
 namespace host {
@@ -22,5 +23,15 @@ std::string utf8ToSystemCodePage(const char* text);
 bool isDoubleByteLead(unsigned char byte);
 // The name iconv knows the system code page by.
 const char* systemCodePageName();
+
+// Windows code page numbers: 0 is the system code page, 1200 and 1201 are
+// UTF-16 little- and big-endian, 65001 is UTF-8.
+bool isKnownWindowsCodePage(int codePage);
+// The bytes as UTF-16; a byte sequence the code page does not define becomes
+// U+FFFD. An unknown code page gives "".
+std::u16string windowsCodePageToUtf16(int codePage, const char* bytes, size_t length);
+// The units in the code page; false, with out cleared, when the code page is
+// unknown or holds one of the characters.
+bool utf16ToWindowsCodePage(int codePage, const char16_t* units, size_t count, std::string& out);
 
 } // namespace host

@@ -403,6 +403,11 @@ public:
     bool aborting() const { return m_aborting; }
     void setAborting(bool on) { m_aborting = on; }
 
+    // System.useCodePage: text without a byte-order mark is read in the
+    // system code page instead of UTF-8.
+    bool useCodePage() const { return m_useCodePage; }
+    void setUseCodePage(bool on) { m_useCodePage = on; }
+
     // Deletes the current factory; a null one is allowed.
     void setComponentFactory(ComponentFactory* factory);
     // Made once through the factory; null while tearing down or aborting.
@@ -567,6 +572,7 @@ private:
     bool m_paused = false;
     bool m_tearingDown = false;
     bool m_aborting = false;
+    bool m_useCodePage = false;
     bool m_updateCheckDone = false;
     bool m_timerFlag = false;
     bool m_constructed = false;

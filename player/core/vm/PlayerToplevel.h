@@ -58,6 +58,13 @@ public:
     // The wall-clock milliseconds getTimer counts from.
     double startTime() const { return m_startTime; }
 
+    // Multi-byte text in the Windows code pages of the charset registry;
+    // an unknown charset name means the system code page (0).
+    uint32_t charsetToCodePage(razuvez::String* charSet) override;
+    razuvez::String* decodeSystemCodePage(const uint8_t* bytes, uint32_t length) override;
+    razuvez::String* readMultiByte(uint32_t codePage, uint32_t length, razuvez::DataInput& input) override;
+    void writeMultiByte(uint32_t codePage, razuvez::String* value, razuvez::DataOutput& output) override;
+
 private:
     explicit PlayerToplevel(PlayerVmCore* core);
 
