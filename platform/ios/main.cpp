@@ -25,11 +25,8 @@
 #include "player/core/vm/PlayerVmCore.h"
 #include "vm/abc/PoolObject.h"
 #include "vm/builtins/BuiltinBindings.h"
-#include "vm/core/ExceptionRecord.h"
 #include "vm/core/MethodInfo.h"
-#include "vm/core/StringUtf8View.h"
 #include "vm/core/Toplevel.h"
-#include "vm/core/TryFrame.h"
 #include "vm/core/VmCore.h"
 
 #include "vm/gc/GC.h"
@@ -110,41 +107,24 @@ void reportBuiltinPool(razuvez::PoolObject* pool)
                 razuvez::builtin::nativeMethodBindingCount(), razuvez::builtin::nativeClassBindingCount());
 }
 
-// Makes the player's toplevel over the builtin and API libraries the core
-// loaded; null when that raised.
-razuvez::Toplevel* startBuiltins(coreplayer::PlayerVmCore* core)
+// The demo runs on the main player's core and the application toplevel,
+// which the runtime's start made.
+bool runVm(coreplayer::VyrRuntime& runtime)
 {
-    razuvez::TryFrame frame;
-    frame.enter(core);
-    if (setjmp(frame.jmpbuf()) == 0) {
-        reportBuiltinPool(core->builtinPool());
-        std::printf("API library: %d classes, %d methods\n", core->apiPool()->classCount(),
-                    core->apiPool()->methodCount());
-        razuvez::Toplevel* toplevel = core->initPlayerToplevel();
-        frame.leave();
-        return toplevel;
+    coreplayer::PlayerVmCore* core = runtime.vmCore();
+    razuvez::Toplevel* toplevel = runtime.applicationToplevel();
+    if (!core || !toplevel) {
+        std::printf("the runtime's start made no application toplevel\n");
+        return false;
     }
-    razuvez::ExceptionRecord* record = core->currentException();
-    frame.resumeInCatch();
-    frame.leave();
-    std::printf("builtin start-up raised %s\n", razuvez::StringUtf8View(core->convertToString(record->value())).c_str());
-    return nullptr;
-}
-
-// The demo runs on the main player's core, which the runtime's start made.
-bool runVm(coreplayer::PlayerVmCore* core)
-{
     TVgc::HeapEntryFrame frame;
     if (setjmp(frame.jmpbuf()) != 0) {
         std::printf("out of memory: demo abandoned\n");
         return false;
     }
     TVgc::GCThreadScope scope(core->gc());
-    razuvez::Toplevel* toplevel = nullptr;
-    TVgc::GCRoot root(core->gc(), &toplevel, sizeof toplevel);
-    toplevel = startBuiltins(core);
-    if (!toplevel)
-        return false;
+    reportBuiltinPool(core->builtinPool());
+    std::printf("API library: %d classes, %d methods\n", core->apiPool()->classCount(), core->apiPool()->methodCount());
     std::printf("builtin toplevel up: entry script run, Error class made\n");
     return vyr::runDemoProgram(core, toplevel);
 }
@@ -218,7 +198,7 @@ int main(int argc, char** argv)
         runWorkload(gc, heap);
         delete gc;
     }
-    if (!runtime.vmCore() || !runVm(runtime.vmCore()))
+    if (!runVm(runtime))
         return 1;
     auto* player = static_cast<vyr::CTPlayer*>(runtime.player());
     if (!player)

@@ -17,7 +17,11 @@
 #include "player/core/runtime/SWFPlayer.h"
 #include "player/core/util/CStrings.h"
 #include "player/core/util/TextEncodings.h"
+#include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
+#include "vm/core/DomainEnv.h"
+#include "vm/core/ExceptionRecord.h"
+#include "vm/core/TryFrame.h"
 #include "vm/core/String.h"
 #include "vm/core/StringUtf8View.h"
 #include "vm/gc/GC.h"
@@ -211,12 +215,13 @@ void VyrRuntime::start(const char16_t* applicationFolder, const char16_t* conten
             return;
         m_holder = SWFPlayer::instance(debuggerMode);
     }
-    startPlayer(applicationFolder, debuggerMode, m_holder->player());
+    startPlayer(applicationFolder, debuggerMode, debugBuiltin, m_holder->player());
 }
 
 void VyrRuntime::onStarted(bool, bool) {}
 
-void VyrRuntime::startPlayer(const char16_t* applicationFolder, bool debuggerMode, CorePlayer* player)
+void VyrRuntime::startPlayer(const char16_t* applicationFolder, bool debuggerMode, bool debugBuiltin,
+                             CorePlayer* player)
 {
     m_debuggerMode = debuggerMode;
     m_player = player;
@@ -230,12 +235,41 @@ void VyrRuntime::startPlayer(const char16_t* applicationFolder, bool debuggerMod
     if (player) {
         m_vmCore = new PlayerVmCore(player, debuggerMode);
         player->setVmCore(m_vmCore);
+        startApplicationToplevel();
     }
     if (applicationFolder) {
         razuvez::String* folder = razuvez::String::createUtf16(m_gc, applicationFolder, utf16Length(applicationFolder));
         TVgc::GC::writeBarrierRCAtSlot(&m_applicationFolder, folder);
     }
     startHost();
+    if (m_vmCore)
+        runReportingErrors([&] { onStarted(debuggerMode, debugBuiltin); });
+}
+
+template <typename Step>
+void VyrRuntime::runReportingErrors(Step step)
+{
+    razuvez::TryFrame frame;
+    frame.enter(m_vmCore);
+    if (setjmp(frame.jmpbuf()) == 0) {
+        step();
+        frame.leave();
+        return;
+    }
+    razuvez::ExceptionRecord* record = m_vmCore->currentException();
+    frame.resumeInCatch();
+    frame.leave();
+    m_vmCore->reportUncaughtError(record, m_applicationToplevel);
+}
+
+// Building the toplevel runs the libraries' entry scripts.
+void VyrRuntime::startApplicationToplevel()
+{
+    runReportingErrors([&] {
+        m_applicationToplevel = m_vmCore->initPlayerToplevel();
+        m_applicationDomainEnv = m_vmCore->apiDomainEnv();
+        m_applicationDomain = m_applicationDomainEnv->domain();
+    });
 }
 
 // The application's storage folder belongs to the file classes, which do
@@ -252,6 +286,9 @@ void VyrRuntime::reset()
 {
     if (m_player)
         m_player->setVmCore(nullptr);
+    m_applicationToplevel = nullptr;
+    m_applicationDomainEnv = nullptr;
+    m_applicationDomain = nullptr;
     delete m_vmCore;
     m_vmCore = nullptr;
     m_host.reset();

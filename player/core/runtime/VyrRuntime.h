@@ -11,6 +11,8 @@
 #include "player/core/runtime/ApplicationRuntime.h"
 
 namespace razuvez {
+class Domain;
+class DomainEnv;
 class String;
 }
 
@@ -22,6 +24,7 @@ class GCRoot;
 namespace coreplayer {
 
 class CorePlayer;
+class PlayerToplevel;
 class PlayerVmCore;
 class RuntimeHost;
 class SWFPlayer;
@@ -53,6 +56,11 @@ public:
     SWFPlayer* holder() const { return m_holder; }
     CorePlayer* player() const { return m_player; }
     PlayerVmCore* vmCore() const { return m_vmCore; }
+    // The root movie's toplevel, over the builtin and API libraries, and the
+    // domain it defines the API in; null when the start did not reach them.
+    PlayerToplevel* applicationToplevel() const { return m_applicationToplevel; }
+    razuvez::DomainEnv* applicationDomainEnv() const { return m_applicationDomainEnv; }
+    razuvez::Domain* applicationDomain() const { return m_applicationDomain; }
     // The host services the core asks; null before the player started.
     RuntimeHost* host() const { return m_host.get(); }
     razuvez::String* applicationFolder() const { return m_applicationFolder; }
@@ -65,8 +73,12 @@ private:
     VyrRuntime();
     ~VyrRuntime() override;
 
-    void startPlayer(const char16_t* applicationFolder, bool debuggerMode, CorePlayer* player);
+    void startPlayer(const char16_t* applicationFolder, bool debuggerMode, bool debugBuiltin, CorePlayer* player);
     void startHost();
+    void startApplicationToplevel();
+    // What start-up raises is written to the core's console and start-up goes on.
+    template <typename Step>
+    void runReportingErrors(Step step);
 
     TVgc::GC* m_gc = nullptr;
     TVgc::GCRoot* m_root = nullptr;
@@ -76,6 +88,9 @@ private:
     CorePlayer* m_player = nullptr;
     // Made by startPlayer for the main player; destroyed before the player.
     PlayerVmCore* m_vmCore = nullptr;
+    PlayerToplevel* m_applicationToplevel = nullptr;
+    razuvez::Domain* m_applicationDomain = nullptr;
+    razuvez::DomainEnv* m_applicationDomainEnv = nullptr;
     std::unique_ptr<RuntimeHost> m_host;
     SWFPlayer* m_holder = nullptr;
     int32_t m_maxSwfVersion = 0;

@@ -12,6 +12,7 @@
 #include "player/core/runtime/SWFPlayer.h"
 #include "player/core/runtime/RuntimeHost.h"
 #include "player/core/runtime/VyrRuntime.h"
+#include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
 #include "vm/core/String.h"
 #include "vm/core/StringUtf8View.h"
@@ -110,6 +111,17 @@ TEST_F(VyrRuntimeTest, StartMakesTheHolderAndPlayer)
     ASSERT_NE(runtime.host(), nullptr);
     EXPECT_EQ(runtime.vmCore()->appHost(), runtime.host());
     EXPECT_EQ(runtime.host()->toFileUrl("app:/game.swf"), "file://" + (folder / "app" / "game.swf").string());
+}
+
+TEST_F(VyrRuntimeTest, StartMakesTheApplicationToplevelOverTheApiLibrary)
+{
+    startRuntime();
+    VyrRuntime& runtime = VyrRuntime::instance();
+    ASSERT_NE(runtime.applicationToplevel(), nullptr);
+    EXPECT_EQ(runtime.applicationToplevel(), runtime.vmCore()->playerToplevel());
+    EXPECT_NE(runtime.applicationToplevel()->apiClasses(), nullptr);
+    EXPECT_EQ(runtime.applicationDomainEnv(), runtime.vmCore()->apiDomainEnv());
+    EXPECT_EQ(runtime.applicationDomain(), runtime.vmCore()->apiDomain());
 }
 
 TEST_F(VyrRuntimeTest, ContentVersionLowersTheApiVersion)
