@@ -5,7 +5,9 @@
 #include <new>
 
 #include "player/geom/ColorTransform.h"
+#include "player/render/bitmap/SBitmapCore.h"
 #include "player/render/raster/BlendModes.h"
+#include "player/render/raster/FillRecords.h"
 #include "player/render/raster/LayerStack.h"
 #include "player/render/raster/PixelRows.h"
 #include "player/render/raster/RasterContext.h"
@@ -27,6 +29,26 @@ bool isIdentityTransform(const ColorTransform& t)
             return false;
     }
     return true;
+}
+
+template <typename Record>
+void* newRecord()
+{
+    return new (TVgc::systemAlloc(sizeof(Record))) Record();
+}
+
+bool isAlphaLowering(const ColorTransform& t)
+{
+    return t.alpha.multiplier < 256 || t.alpha.offset < 0;
+}
+
+uint32_t transformStraightArgb(uint32_t argb, const ColorTransform& t)
+{
+    const uint32_t alpha = uint32_t(transformChannel(int32_t(argb >> 24), t.alpha));
+    const uint32_t red = uint32_t(transformChannel(int32_t(argb >> 16 & 0xff), t.red));
+    const uint32_t green = uint32_t(transformChannel(int32_t(argb >> 8 & 0xff), t.green));
+    const uint32_t blue = uint32_t(transformChannel(int32_t(argb & 0xff), t.blue));
+    return alpha << 24 | red << 16 | green << 8 | blue;
 }
 
 int32_t bytesPerDestinationPixel(int32_t kind)
@@ -60,9 +82,92 @@ void RColor::setKind(uint8_t kind)
 {
     if (kind == m_kind)
         return;
+    freeKindRecord();
     if (kind == kClear)
         m_savedKind = m_kind;
     m_kind = kind;
+    switch (kind) {
+    case kGradient:
+        m_kindData = newRecord<GradientFill>();
+        break;
+    case kBitmap:
+        m_kindData = newRecord<BitmapFill>();
+        break;
+    case kShader:
+        m_kindData = newRecord<ShaderFill>();
+        break;
+    default:
+        break;
+    }
+}
+
+GradientFill* RColor::gradient() const
+{
+    return m_kind == kGradient ? static_cast<GradientFill*>(m_kindData) : nullptr;
+}
+
+BitmapFill* RColor::bitmapFill() const
+{
+    return m_kind == kBitmap ? static_cast<BitmapFill*>(m_kindData) : nullptr;
+}
+
+ShaderFill* RColor::shaderFill() const
+{
+    return m_kind == kShader ? static_cast<ShaderFill*>(m_kindData) : nullptr;
+}
+
+void RColor::setGradient(const ColorTransform* transform, bool linear, uint8_t mode, int32_t focalField,
+                         const MATRIX& matrix, const GradientStops& stops)
+{
+    m_color = WidePixel{0, 0, 255, 255};
+    setKind(kGradient);
+    GradientFill& record = *gradient();
+    record.mode = mode;
+    // A signed 9-bit field.
+    record.focalPoint = int16_t(int32_t(uint32_t(focalField) << 23) >> 23);
+    if (focalField != 0 || (!linear && (mode & GradientFill::kSpreadMask) != 0))
+        record.type = GradientFill::kFocalRadial;
+    else
+        record.type = linear ? GradientFill::kLinear : GradientFill::kRadial;
+    record.cachedRamp = nullptr;
+    record.floatRamp = nullptr;
+    record.fillMatrix = matrix;
+    record.stops = stops;
+    record.stops.count = uint8_t(std::min<int32_t>(stops.count, GradientStops::kMaxStops));
+    const bool transforms = transform && !isIdentityTransform(*transform);
+    m_blend = kOpaque;
+    for (int32_t i = 0; i < record.stops.count; ++i) {
+        if (transforms)
+            record.stops.colors[i] = transformStraightArgb(record.stops.colors[i], *transform);
+        if (record.stops.colors[i] >> 24 != 255)
+            m_blend = kTransparent;
+    }
+}
+
+void RColor::setBitmap(const ColorTransform* transform, SBitmapCore* core, const MATRIX& matrix, bool clipped,
+                       bool smoothed)
+{
+    m_color = WidePixel{};
+    m_blend = kTransparent;
+    if (!core || core->width() == 0 || core->height() == 0) {
+        becomeInvisibleSolid();
+        return;
+    }
+    setKind(kBitmap);
+    BitmapFill& record = *bitmapFill();
+    record.fillMatrix = matrix;
+    record.core = core;
+    record.fillType = uint8_t(BitmapFill::kFillTypeBase | (clipped ? BitmapFill::kClipped : 0) |
+                              (smoothed ? 0 : BitmapFill::kNotSmoothed));
+    record.transform = transform ? *transform : ColorTransform{};
+    m_blend = core->hasAlpha() || (transform && isAlphaLowering(*transform)) ? kTransparent : kOpaque;
+}
+
+void RColor::becomeInvisibleSolid()
+{
+    setKind(kSolid);
+    m_color = WidePixel{};
+    m_blend = kTransparent;
 }
 
 void RColor::setSolid(const ColorTransform* transform, int32_t red, int32_t green, int32_t blue, int32_t alpha)
@@ -101,6 +206,8 @@ void RColor::prepare(RasterContext* context)
     installNothing();
     if (!context || !context->hasDestination())
         return;
+    if (m_kind == kBitmap && !prepareBitmap())
+        return;
     switch (m_kind) {
     case kSolid:
         prepareSolid();
@@ -115,6 +222,20 @@ void RColor::prepare(RasterContext* context)
     }
     m_flags |= kPreparedFlag;
     m_positionKey = kNoPosition;
+}
+
+// A bitmap without pixels, and none to be built, paints as colour 0; the
+// sampling of one with pixels comes with the bitmap fill's samplers, so
+// until then such a fill stays unprepared and paints nothing.
+bool RColor::prepareBitmap()
+{
+    BitmapFill& record = *bitmapFill();
+    record.mipCount = 0;
+    if (!record.core->hasBits() && !record.core->cacheItem()) {
+        becomeInvisibleSolid();
+        return true;
+    }
+    return false;
 }
 
 void RColor::prepareSolid()
@@ -155,8 +276,15 @@ void RColor::releasePrepared()
     installNothing();
 }
 
+void RColor::freeKindRecord()
+{
+    TVgc::systemFree(m_kindData);
+    m_kindData = nullptr;
+}
+
 void RColor::freeKindData()
 {
+    freeKindRecord();
     TVgc::systemFree(m_bounds);
     m_bounds = nullptr;
 }

@@ -13,8 +13,14 @@
 namespace coreplayer {
 
 class RasterContext;
+class SBitmapCore;
+struct BitmapFill;
 struct ColorTransform;
+struct GradientFill;
+struct GradientStops;
 struct LayerStack;
+struct MATRIX;
+struct ShaderFill;
 struct SolidColor;
 
 class RColor {
@@ -56,13 +62,22 @@ public:
     RColor(const RColor&) = delete;
     RColor& operator=(const RColor&) = delete;
 
-    // A change of kind frees the old kind's data; the clear kind remembers
-    // the kind it replaced.
+    // A change of kind frees the old kind's data and makes the new kind's
+    // record, zeroed; the clear kind remembers the kind it replaced.
     void setKind(uint8_t kind);
     // Channels 0..255, straight; the transform applies unless it is the
     // identity. Below alpha 255 the colour is premultiplied by
     // (alpha + 1) / 256 and the fill is transparent.
     void setSolid(const ColorTransform* transform, int32_t red, int32_t green, int32_t blue, int32_t alpha);
+    // Opaque red until prepared; transparent when a stop's alpha, after the
+    // transform, is below 255. A non-zero focal field, or a spread on a
+    // radial fill, makes the gradient focal.
+    void setGradient(const ColorTransform* transform, bool linear, uint8_t mode, int32_t focalField,
+                     const MATRIX& matrix, const GradientStops& stops);
+    // A core without area makes a solid fill of colour 0, which paints
+    // nothing visible.
+    void setBitmap(const ColorTransform* transform, SBitmapCore* core, const MATRIX& matrix, bool clipped,
+                   bool smoothed);
     // Back to the kind the clear kind replaced.
     void restoreKind() { setKind(m_savedKind); }
 
@@ -102,6 +117,10 @@ public:
     // The fill's chain of layer groups; the fill owns it until released.
     LayerStack* layerStack() const { return m_layerStack; }
     void setLayerStack(LayerStack* stack);
+    // The kind's record, or null when the fill is of another kind.
+    GradientFill* gradient() const;
+    BitmapFill* bitmapFill() const;
+    ShaderFill* shaderFill() const;
     // The prepared 16-bit pattern or 32-bit word of a solid fill.
     const SolidColor* solidPattern() const { return m_solid; }
 
@@ -112,6 +131,9 @@ private:
     void installNothing();
     void prepareSolid();
     void prepareClear();
+    bool prepareBitmap();
+    void becomeInvisibleSolid();
+    void freeKindRecord();
     void freeKindData();
 
     static void drawNothing(RColor&, int32_t, int32_t, uint32_t) {}
@@ -136,6 +158,8 @@ private:
     PixelColor m_pixelColor = clearPixel;
     Bounds* m_bounds = nullptr;
     SolidColor* m_solid = nullptr;
+    // The record of a gradient, bitmap or shader fill, by kind.
+    void* m_kindData = nullptr;
     LayerStack* m_layerStack = nullptr;
     RColor* m_nextInList = nullptr;
     RColor* m_clipChain = nullptr;
