@@ -153,7 +153,8 @@ bool GC::setMemoryObserver(MemoryObserver* observer)
 {
     if (observer && m_memoryObserver)
         return false;
-    countObservedCollector(int32_t(observer != nullptr) - int32_t(m_memoryObserver != nullptr));
+    observed::collectors.fetch_add(int32_t(observer != nullptr) - int32_t(m_memoryObserver != nullptr),
+                                   std::memory_order_relaxed);
     m_memoryObserver = observer;
     return true;
 }
