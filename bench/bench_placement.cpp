@@ -37,7 +37,7 @@ class PlacementHost : public coreplayer::TagDispatchHost {
 public:
     using TagDispatchHost::TagDispatchHost;
     void handleAbcBlock(const uint8_t*, int32_t, coreplayer::ScriptPlayer*, bool) override {}
-    bool bindSymbolClass(coreplayer::ScriptPlayer*, coreplayer::SCharacter*, const char*) override { return true; }
+    bool bindSymbolClass(coreplayer::ScriptPlayer*, uint16_t, const char*) override { return true; }
     void runPendingScripts() override {}
 };
 

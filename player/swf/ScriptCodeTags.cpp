@@ -119,7 +119,7 @@ bool ScriptCodeTags::bindSymbolClassTag(Decode& decode)
             decode.movie->player()->setAborting(true);
             return allBound;
         }
-        allBound &= decode.host.bindSymbolClass(decode.movie, decode.movie->findCharacter(id), className);
+        allBound &= decode.host.bindSymbolClass(decode.movie, id, className);
     }
     return allBound;
 }

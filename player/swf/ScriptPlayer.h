@@ -22,6 +22,7 @@
 #include "player/geom/Matrix.h"
 #include "player/geom/SRect.h"
 #include "player/render/bitmap/BitmapDecodeHost.h"
+#include "player/swf/MovieScriptSide.h"
 #include "player/swf/ScriptThread.h"
 #include "vm/gc/GC.h"
 
@@ -163,6 +164,8 @@ public:
     // its registry (the first movie, the player's own, at index 0).
     TagDispatchHost* tagHost() const { return m_tagHost; }
     void setTagHost(TagDispatchHost* host);
+    // What the script core binds the movie's code through.
+    MovieScriptSide& scriptSide() { return m_scriptSide; }
 
     // ---- Movie links and versions (ScriptPlayer.cpp) --------------------------
 
@@ -190,6 +193,9 @@ public:
     // Import placeholders are followed to their record; null past a missing
     // target or after kMaxImportSteps placeholders.
     SCharacter* findCharacter(uint16_t id) const;
+    // The record of the movie's own timeline, which its root display object
+    // shows and its document class binds; made on first use.
+    SCharacter* timelineRootCharacter();
     void removeCharacter(uint16_t id, bool destroy);
     SCharacter* removedCharacters() const { return m_removedCharacters; }
     // The record's bytes are those of the thread's stream from its position
@@ -312,6 +318,7 @@ private:
     bool m_hasDebugId = false;
     uint8_t m_debugId[16] = {};
     TagDispatchHost* m_tagHost = nullptr;
+    MovieScriptSide m_scriptSide{this};
     JpegDecoder* m_jpegTables = nullptr;
     SwfStream m_jpegTablesStream;
 };

@@ -52,6 +52,15 @@ SCharacter* ScriptPlayer::findCharacter(uint16_t id) const
     return record;
 }
 
+SCharacter* ScriptPlayer::timelineRootCharacter()
+{
+    if (SCharacter* record = findCharacter(SCharacter::kTimelineRootId))
+        return record;
+    SCharacter* record = createCharacter(SCharacter::kTimelineRootId);
+    record->kind = SCharacter::kStagePlaceholder;
+    return record;
+}
+
 void ScriptPlayer::removeCharacter(uint16_t id, bool destroy)
 {
     SCharacter** link = &m_dictionary[bucketOf(id)];

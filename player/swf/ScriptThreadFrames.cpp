@@ -86,11 +86,7 @@ bool ScriptThread::makeRootObject()
     TagDispatchHost* host = m_movie->tagHost();
     if (!m_displayList || !host)
         return false;
-    SCharacter* record = m_movie->findCharacter(SCharacter::kTimelineRootId);
-    if (!record) {
-        record = m_movie->createCharacter(SCharacter::kTimelineRootId);
-        record->kind = SCharacter::kStagePlaceholder;
-    }
+    SCharacter* record = m_movie->timelineRootCharacter();
     PlaceInfo info;
     MATRIX::setIdentity(info.matrix, m_movie->player());
     info.flags = PlaceInfo::kHasCharacter;

@@ -48,8 +48,9 @@ public:
     // One compiled block of a movie: bound now and its entry script run
     // (runNow) or queued for runPendingScripts.
     virtual void handleAbcBlock(const uint8_t* data, int32_t length, ScriptPlayer* movie, bool runNow) = 0;
-    // False when the binding is refused (wrong base class or character kind).
-    virtual bool bindSymbolClass(ScriptPlayer* movie, SCharacter* record, const char* className) = 0;
+    // One SymbolClass entry; id 0 names the document class. False when the
+    // binding is refused (wrong base class or character kind).
+    virtual bool bindSymbolClass(ScriptPlayer* movie, uint16_t id, const char* className) = 0;
     virtual void runPendingScripts() = 0;
     // Runs body so that a script error it raises ends it and is kept for
     // raisePendingError, which the caller calls once it has cleaned up.

@@ -35,7 +35,7 @@ class TimelineFuzzHost : public TagDispatchHost {
 public:
     using TagDispatchHost::TagDispatchHost;
     void handleAbcBlock(const uint8_t*, int32_t, ScriptPlayer*, bool) override {}
-    bool bindSymbolClass(ScriptPlayer*, SCharacter*, const char*) override { return true; }
+    bool bindSymbolClass(ScriptPlayer*, uint16_t, const char*) override { return true; }
     void runPendingScripts() override {}
 };
 

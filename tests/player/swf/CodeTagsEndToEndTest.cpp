@@ -52,7 +52,7 @@ public:
         else
             held.pending = script;
     }
-    bool bindSymbolClass(ScriptPlayer*, SCharacter*, const char*) override { return true; }
+    bool bindSymbolClass(ScriptPlayer*, uint16_t, const char*) override { return true; }
     void runPendingScripts() override
     {
         if (held.pending)

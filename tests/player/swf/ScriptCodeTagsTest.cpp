@@ -42,7 +42,7 @@ TEST_F(ScriptCodeTagsTest, FrameHandsItsBlocksThenBindsThenRunsAtItsEnd)
     const std::vector<Journal> seen = journalByTag(*movie);
     ASSERT_EQ(seen.size(), 6u) << "five tags and End";
     EXPECT_TRUE(seen[3].empty()) << "nothing before the frame's end";
-    EXPECT_EQ(seen[4], (Journal{"abc 24 bytes now #161", "abc 24 bytes now #178", "bind 1 Hero", "bind none Main", "run"}));
+    EXPECT_EQ(seen[4], (Journal{"abc 24 bytes now #161", "abc 24 bytes now #178", "bind 1 Hero", "bind 0 Main", "run"}));
 }
 
 TEST_F(ScriptCodeTagsTest, RewoundTimelineHandsNothingTwice)
@@ -52,7 +52,7 @@ TEST_F(ScriptCodeTagsTest, RewoundTimelineHandsNothingTwice)
     movie->resetTimeline();
     movie->setFlags(0);
     EXPECT_EQ(dispatchAll(*movie), TagDispatcher::kEnded);
-    EXPECT_EQ(host->journal, (Journal{"abc 24 bytes now #1", "bind none Main", "run", "run"}));
+    EXPECT_EQ(host->journal, (Journal{"abc 24 bytes now #1", "bind 0 Main", "run", "run"}));
 }
 
 TEST_F(ScriptCodeTagsTest, LazyBlocksWaitAndTheOlderFormRunsNow)
@@ -83,7 +83,7 @@ TEST_F(ScriptCodeTagsTest, LoaderLevelMovieDecodesAtItsSymbolClass)
     movie->setPlayToEndOnComplete(true);
     const std::vector<Journal> seen = journalByTag(*movie);
     ASSERT_EQ(seen.size(), 4u);
-    EXPECT_EQ(seen[1], (Journal{"abc 24 bytes now #4", "bind none Main", "run"}));
+    EXPECT_EQ(seen[1], (Journal{"abc 24 bytes now #4", "bind 0 Main", "run"}));
     EXPECT_EQ(seen[2], seen[1]) << "its frame end hands nothing more";
 }
 
@@ -92,7 +92,7 @@ TEST_F(ScriptCodeTagsTest, RefusedBindingStopsTheFramesEntryScripts)
     host->refusedClass = "Bad";
     ScriptPlayer* movie = scriptMovie("abc data " + codeStub(5) + "\nsymbol 0 \"Bad\" 2 \"Fine\"\nframe\n");
     EXPECT_EQ(dispatchAll(*movie), TagDispatcher::kEnded);
-    EXPECT_EQ(host->journal, (Journal{"abc 24 bytes now #5", "bind none Bad", "bind none Fine"}));
+    EXPECT_EQ(host->journal, (Journal{"abc 24 bytes now #5", "bind 0 Bad", "bind 2 Fine"}));
 }
 
 TEST_F(ScriptCodeTagsTest, SymbolClassRunningPastItsTagAborts)
@@ -100,7 +100,7 @@ TEST_F(ScriptCodeTagsTest, SymbolClassRunningPastItsTagAborts)
     ScriptPlayer* movie = scriptMovie("abc data " + codeStub(6) + "\ntag 76 hex:02000000414200\nframe\nshape 1\nend\n");
     EXPECT_EQ(dispatchAll(*movie), TagDispatcher::kAborting);
     EXPECT_TRUE(player->aborting());
-    EXPECT_EQ(host->journal, (Journal{"abc 24 bytes now #6", "bind none AB"}));
+    EXPECT_EQ(host->journal, (Journal{"abc 24 bytes now #6", "bind 0 AB"}));
 }
 
 TEST_F(ScriptCodeTagsTest, SecondaryMovieFindsNoCodeOfItsOwn)

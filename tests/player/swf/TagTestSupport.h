@@ -26,9 +26,9 @@ public:
         journal.push_back("abc " + std::to_string(length) + " bytes" + (runNow ? " now" : " later")
                           + (length >= 5 ? " #" + std::to_string(data[4]) : ""));
     }
-    bool bindSymbolClass(ScriptPlayer*, SCharacter* record, const char* className) override
+    bool bindSymbolClass(ScriptPlayer*, uint16_t id, const char* className) override
     {
-        journal.push_back("bind " + (record ? std::to_string(record->id) : std::string("none")) + " " + className);
+        journal.push_back("bind " + std::to_string(id) + " " + className);
         return refusedClass != className;
     }
     void runPendingScripts() override { journal.push_back("run"); }

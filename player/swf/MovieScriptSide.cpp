@@ -1,0 +1,26 @@
+#include "player/swf/MovieScriptSide.h"
+
+#include "player/core/player/CorePlayer.h"
+#include "player/display/SCharacter.h"
+#include "player/swf/ScriptPlayer.h"
+#include "player/swf/TagDispatchHost.h"
+
+namespace coreplayer {
+
+const char* MovieScriptSide::url() const { return m_movie->url(); }
+
+int32_t MovieScriptSide::apiVersion() const { return m_movie->player()->apiVersion(); }
+
+int32_t MovieScriptSide::swfVersion() const { return m_movie->swfVersion(); }
+
+bool MovieScriptSide::isRootMovie() const
+{
+    const TagDispatchHost* host = m_movie->tagHost();
+    return host && host->rootMovie() == m_movie;
+}
+
+SCharacter* MovieScriptSide::findCharacter(uint16_t id) { return id == 0 ? nullptr : m_movie->findCharacter(id); }
+
+SCharacter* MovieScriptSide::rootCharacter() { return m_movie->timelineRootCharacter(); }
+
+} // namespace coreplayer

@@ -1,0 +1,25 @@
+#include "player/swf/ScriptCoreTagHost.h"
+
+#include "player/core/player/CorePlayer.h"
+#include "player/core/vm/PlayerVmCore.h"
+#include "player/swf/ScriptPlayer.h"
+
+namespace coreplayer {
+
+ScriptCoreTagHost::ScriptCoreTagHost(CorePlayer* player) : TagDispatchHost(player) {}
+
+PlayerVmCore* ScriptCoreTagHost::core() const { return player()->vmCore(); }
+
+void ScriptCoreTagHost::handleAbcBlock(const uint8_t* data, int32_t length, ScriptPlayer* movie, bool runNow)
+{
+    core()->handleAbcBlock(&movie->scriptSide(), data, uint32_t(length), runNow);
+}
+
+bool ScriptCoreTagHost::bindSymbolClass(ScriptPlayer* movie, uint16_t id, const char* className)
+{
+    return core()->bindSymbolClass(&movie->scriptSide(), id, className);
+}
+
+void ScriptCoreTagHost::runPendingScripts() { core()->runEntryScripts(); }
+
+} // namespace coreplayer

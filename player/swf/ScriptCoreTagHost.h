@@ -1,0 +1,28 @@
+#pragma once
+
+// The tag handlers' host of a player that runs script 3: the code tags go
+// to the player's script core, which loads each movie's blocks into the
+// movie's own domain, binds its SymbolClass entries and runs the queued
+// entry scripts. The core reports the errors of each step as uncaught, so
+// no script error leaves a decode.
+
+#include "player/swf/TagDispatchHost.h"
+
+namespace coreplayer {
+
+class PlayerVmCore;
+
+class ScriptCoreTagHost : public TagDispatchHost {
+public:
+    // The player's script core must exist for as long as the host.
+    explicit ScriptCoreTagHost(CorePlayer* player);
+
+    void handleAbcBlock(const uint8_t* data, int32_t length, ScriptPlayer* movie, bool runNow) override;
+    bool bindSymbolClass(ScriptPlayer* movie, uint16_t id, const char* className) override;
+    void runPendingScripts() override;
+
+private:
+    PlayerVmCore* core() const;
+};
+
+} // namespace coreplayer

@@ -1,0 +1,194 @@
+// Movies built by the movie builder whose code tags reach the player's
+// script core: DoABC loads a compiled block into the movie's domain,
+// SymbolClass binds its document class, and the frame's entry scripts run.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "api/library/ApiScriptSupport.h"
+#include "player/core/vm/MovieScriptEnv.h"
+#include "player/display/SCharacter.h"
+#include "player/swf/MovieTestSupport.h"
+#include "player/swf/ScriptCoreTagHost.h"
+#include "player/swf/TagDispatcher.h"
+#include "tests/player/core/PlayerVmCoreFixture.h"
+#include "tools/abc/AbcWriter.h"
+#include "tools/abc/CompiledCodeStub.h"
+#include "tools/abc/DeclAssembler.h"
+#include "tools/abc/DeclParser.h"
+#include "tools/swf/MovieDescription.h"
+#include "tools/swf/MovieWriter.h"
+#include "vm/abc/CompiledAbcRecord.h"
+#include "vm/abc/PoolObject.h"
+#include "vm/builtins/ClassClosure.h"
+
+namespace coreplayer {
+namespace {
+
+int32_t coreHostScriptRuns = 0;
+
+// Defines the block's classes and counts its runs.
+razuvez::Atom coreHostClassesScript(razuvez::VmObject* global, razuvez::MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    frame.pushScope(global->toAtom());
+    for (int32_t i = 0; i < frame.pool()->classCount(); ++i)
+        api::defineClass(frame, global->toAtom(), uint32_t(i));
+    ++coreHostScriptRuns;
+    return razuvez::undefinedAtom;
+}
+
+constexpr const char* kCoreHostClasses = R"(
+    script movie {
+        import zephyl.display.MovieClip;
+        import zephyl.display.Shape;
+        package {
+            public class Document extends MovieClip { public function Document(); }
+            public class Outline extends Shape { public function Outline(); }
+        }
+    })";
+
+class ScriptCoreTagHostTest : public PlayerVmCoreFixture {
+protected:
+    void SetUp() override
+    {
+        PlayerVmCoreFixture::SetUp();
+        coreHostScriptRuns = 0;
+        assembleBlock();
+        recordList = &record;
+        razuvez::kCompiledAbcRecords = {&recordList, 1};
+        host = std::make_unique<ScriptCoreTagHost>(player);
+    }
+    void TearDown() override
+    {
+        razuvez::kCompiledAbcRecords = {};
+        host.reset();
+        PlayerVmCoreFixture::TearDown();
+    }
+
+    // The block's script initialiser is coreHostClassesScript, its classes'
+    // initialisers and constructors do nothing beyond the base's.
+    void assembleBlock()
+    {
+        const abcasm::Assembly assembly =
+            abcasm::DeclAssembler::assemble({abcasm::DeclParser::parse("movie.decl", kCoreHostClasses)});
+        block = abcasm::AbcWriter::write(assembly.block);
+        compiled.assign(assembly.block.methods.size(), nullptr);
+        for (const abcasm::BlockSymbol& symbol : assembly.symbols) {
+            if (symbol.kind != abcasm::BlockSymbol::Kind::Method || symbol.nameParts.empty())
+                continue;
+            const std::string& last = symbol.nameParts.back();
+            if (last == "init")
+                compiled[symbol.index] = reinterpret_cast<const void*>(&coreHostClassesScript);
+            else if (last == "cinit")
+                compiled[symbol.index] = reinterpret_cast<const void*>(&api::emptyClassInit);
+            else if (last == "iinit")
+                compiled[symbol.index] = reinterpret_cast<const void*>(&api::superOnlyInstanceInit);
+        }
+        const auto identity = abcasm::CompiledCodeStub::identityOf(block);
+        std::copy(identity.begin(), identity.end(), record.identity);
+        record.abcBytes = block.data();
+        record.abcLength = block.size();
+        record.compiledMethods = compiled.data();
+        record.methodCount = compiled.size();
+    }
+
+    std::string stubHex() const
+    {
+        std::string text = "hex:";
+        for (uint8_t b : abcasm::CompiledCodeStub::forBlock(block)) {
+            char pair[3];
+            std::snprintf(pair, sizeof pair, "%02x", b);
+            text += pair;
+        }
+        return text;
+    }
+
+    ScriptPlayer* movieWith(const std::string& tags)
+    {
+        const test::Bytes bytes = swfbuild::MovieWriter::write(
+            swfbuild::MovieDescription::build("t.swfd", "movie version 10\n" + tags, ".").movie);
+        ScriptPlayer* movie = hold(new (gc, ScriptPlayer::kAllocFlags) ScriptPlayer(player));
+        movie->setTagHost(host.get());
+        host->setRootMovie(movie);
+        movie->receiveBytes(bytes.data(), static_cast<int32_t>(bytes.size()), true);
+        movie->setRunsScript3(true);
+        return movie;
+    }
+
+    static int32_t playThrough(ScriptThread& thread)
+    {
+        int32_t result = TagDispatcher::kHandled;
+        while (result == TagDispatcher::kHandled)
+            result = TagDispatcher::processSwfTag(thread);
+        return result;
+    }
+
+    razuvez::VmObject* documentClassOf(ScriptPlayer* movie)
+    {
+        return core->movieScriptEnv(&movie->scriptSide())->classOfCharacter(movie->timelineRootCharacter());
+    }
+
+    std::unique_ptr<ScriptCoreTagHost> host;
+    std::vector<uint8_t> block;
+    std::vector<const void*> compiled;
+    razuvez::CompiledAbcRecord record{};
+    const razuvez::CompiledAbcRecord* recordList = nullptr;
+};
+
+TEST_F(ScriptCoreTagHostTest, AMoviesBlockRunsItsEntryScriptOnceAndBindsItsDocumentClass)
+{
+    ScriptPlayer* movie = movieWith("abc data " + stubHex() + "\nsymbol 0 \"Document\"\nframe\nframe\n");
+    const RaisedError error = raised([&] { EXPECT_EQ(playThrough(*movie), TagDispatcher::kEnded); });
+    EXPECT_FALSE(error.raised) << error.text;
+    EXPECT_EQ(coreHostScriptRuns, 1);
+    EXPECT_FALSE(player->aborting());
+    razuvez::VmObject* documentClass = documentClassOf(movie);
+    ASSERT_NE(documentClass, nullptr);
+    EXPECT_EQ(core->movieScriptEnv(&movie->scriptSide())
+                  ->characterOfClass(static_cast<razuvez::ClassClosure*>(documentClass)->instanceTraits()),
+              movie->timelineRootCharacter());
+
+    movie->resetTimeline();
+    movie->setFlags(0);
+    EXPECT_FALSE(raised([&] { playThrough(*movie); }).raised);
+    EXPECT_EQ(coreHostScriptRuns, 1) << "a rewind hands nothing twice";
+    EXPECT_EQ(documentClassOf(movie), documentClass);
+}
+
+TEST_F(ScriptCoreTagHostTest, ADocumentClassThatIsNoSpriteAbortsThePlayer)
+{
+    ScriptPlayer* movie = movieWith("abc data " + stubHex() + "\nsymbol 0 \"Outline\"\nframe\n");
+    EXPECT_FALSE(raised([&] { playThrough(*movie); }).raised) << "the core reports the error as uncaught";
+    EXPECT_TRUE(player->aborting());
+    EXPECT_EQ(documentClassOf(movie), nullptr);
+}
+
+TEST_F(ScriptCoreTagHostTest, EachMovieLoadsIntoItsOwnDomain)
+{
+    ScriptPlayer* first = movieWith("abc data " + stubHex() + "\nsymbol 0 \"Document\"\nframe\n");
+    ScriptPlayer* second = movieWith("abc data " + stubHex() + "\nframe\n");
+    EXPECT_FALSE(raised([&] { playThrough(*first); }).raised);
+    EXPECT_FALSE(raised([&] { playThrough(*second); }).raised);
+    EXPECT_EQ(coreHostScriptRuns, 2);
+    EXPECT_NE(documentClassOf(first), nullptr);
+    EXPECT_EQ(documentClassOf(second), nullptr);
+    EXPECT_NE(core->movieScriptEnv(&first->scriptSide())->domainEnv(),
+              core->movieScriptEnv(&second->scriptSide())->domainEnv());
+}
+
+TEST_F(ScriptCoreTagHostTest, TheRootMovieIsTheHostsRoot)
+{
+    ScriptPlayer* first = movieWith("frame\n");
+    ScriptPlayer* second = movieWith("frame\n");
+    host->setRootMovie(first);
+    EXPECT_TRUE(first->scriptSide().isRootMovie());
+    EXPECT_FALSE(second->scriptSide().isRootMovie());
+    EXPECT_EQ(first->scriptSide().findCharacter(0), nullptr);
+    EXPECT_EQ(first->scriptSide().swfVersion(), 10);
+}
+
+} // namespace
+} // namespace coreplayer
