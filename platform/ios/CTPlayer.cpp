@@ -4,12 +4,14 @@
 
 #include <cctype>
 #include <cstring>
+#include <string>
 
 #include "platform/host/alert/AlertSink.h"
 #include "platform/host/browser/BrowserOpener.h"
 #include "platform/host/bundle/Bundle.h"
 #include "platform/host/runloop/RunLoop.h"
 #include "platform/ios/CTGlobals.h"
+#include "platform/ios/DebuggerListener.h"
 #include "player/core/player/PlayerEntryGuard.h"
 
 namespace vyr {
@@ -197,6 +199,27 @@ bool CTPlayer::canRunInBackground()
     // The bundle does not change while the process runs.
     static const bool allowedByBundle = bundleAllowsBackground();
     return allowedByBundle || executeInBackground();
+}
+
+int CTPlayer::acceptDebuggerConnection(const char* host, int32_t port)
+{
+    DebuggerListener listener(host ? host : "", port);
+    if (!listener.listen()) {
+        const std::string message = "The Vyr application was unable to listen on the port "
+                                    + std::to_string(listener.port()) + ". Please use another port.";
+        showAlert("Kelvane Vyr: Listening for Port.", message.c_str());
+        return -1;
+    }
+    auto tellWait = [this](int32_t secondsLeft) {
+        const std::string message = "The Vyr application is waiting for the debugger to make a connection. "
+                                    "This may take upto " + std::to_string(secondsLeft) + " seconds.";
+        logLine(message.c_str());
+    };
+    tellWait(DebuggerListener::kWaitSeconds);
+    const int accepted = listener.acceptOrTimeOut(DebuggerListener::kWaitSeconds, tellWait);
+    if (accepted < 0)
+        showAlert("Kelvane Vyr", "Unable to connect to the debugger.");
+    return accepted;
 }
 
 } // namespace vyr

@@ -55,6 +55,9 @@ public:
     // shown here; both answer 1 and leave their out arguments alone.
     int32_t directoryDialog(const char*, const char*, const char**) override { return 1; }
     int32_t waitForOpenAnswer() override { return 1; }
+    // Listens on the loopback address only; the wait and its failures are
+    // told through the shell's alerts and log.
+    int acceptDebuggerConnection(const char* host, int32_t port) override;
 
     struct ViewSize {
         int32_t width = 0;

@@ -243,6 +243,10 @@ public:
     virtual int32_t waitForSaveAnswer() { return 0; }
     // The path the save dialog chose; null when none.
     virtual const char* saveTarget() { return nullptr; }
+    // Waits for a remote debugger to connect to the host and port: the
+    // accepted socket, which the caller owns, or -1 (a platform without the
+    // wait never has one).
+    virtual int acceptDebuggerConnection(const char* host, int32_t port) { return -1; }
     // The frame timer, pause and throttle of the frame loop.
     bool startFrameTimer(int32_t intervalMs);
     bool startMovieTimer();

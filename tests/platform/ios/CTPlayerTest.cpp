@@ -364,5 +364,14 @@ TEST(ShellOptionsTest, CommandLineChoosesTheLoopsLimitsAndTheContent)
     EXPECT_EQ(contentUrl(given), u"app:/caf\u00e9.swf");
 }
 
+TEST_F(CTPlayerTest, ADebuggerIsNotWaitedForOnAnAddressOtherThanTheLoopback)
+{
+    EXPECT_EQ(player->acceptDebuggerConnection("0.0.0.0", 5001), -1);
+    ASSERT_EQ(sink.alerts().size(), 1u);
+    EXPECT_EQ(sink.alerts()[0].title, "Kelvane Vyr: Listening for Port.");
+    EXPECT_EQ(sink.alerts()[0].message,
+              "The Vyr application was unable to listen on the port 5001. Please use another port.");
+}
+
 } // namespace
 } // namespace vyr
