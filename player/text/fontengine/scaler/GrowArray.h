@@ -27,13 +27,6 @@ public:
 
 protected:
     void* elementAt(uint64_t index) const { return m_data + index * m_elementSize; }
-    // Room for one more element, counted; null (latched) when growing failed.
-    void* appendSlot()
-    {
-        if (m_count == m_capacity && !grow())
-            return nullptr;
-        return elementAt(m_count++);
-    }
     // False (latched) past the count.
     bool checkGet(uint64_t index) const;
     bool grow();
@@ -56,10 +49,10 @@ public:
 
     bool append(const T& element)
     {
-        void* slot = appendSlot();
-        if (slot)
-            *static_cast<T*>(slot) = element;
-        return slot != nullptr;
+        if (m_count == m_capacity && !grow())
+            return false;
+        reinterpret_cast<T*>(m_data)[m_count++] = element;
+        return true;
     }
     bool insert(uint64_t index, const T& element) { return insertElement(index, &element); }
 

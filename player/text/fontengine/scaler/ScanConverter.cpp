@@ -80,8 +80,14 @@ void filePoint(ScanConverter* c, int64_t index)
     if (!bucket)
         return;
     c->columns[uint64_t(index)] = ScanConverter::pieceColumn(piece);
+    // A contour mostly files its points of a row in order: most land last.
+    const uint64_t count = bucket->count();
+    if (count == 0 || !filedBefore(c, index, (*bucket)[count - 1])) {
+        bucket->append(index);
+        return;
+    }
     uint64_t low = 0;
-    uint64_t high = bucket->count();
+    uint64_t high = count - 1;
     while (low < high) {
         const uint64_t mid = (low + high) / 2;
         if (filedBefore(c, index, (*bucket)[mid]))

@@ -104,43 +104,17 @@ public:
     {
     }
 
-    // The cell's area, and the height on its right edge that lies inside.
-    void run(int64_t& area, int64_t& insideHeight)
+    // The cell's area, and the height on its right edge that lies inside,
+    // for a cell of one piece.
+    void runOnePiece(const Piece& piece, int64_t& area, int64_t& insideHeight)
     {
-        if (m_c->cellPieces.count() == 1 && m_c->leftWinding.count() == 1)
-            runSinglePiece(area, insideHeight);
+        if (m_c->leftWinding.count() == 1)
+            runSinglePiece(piece, area, insideHeight);
         else
-            runStrips(area, insideHeight);
+            runOnePieceStrips(piece, area, insideHeight);
     }
 
-private:
-    // The common cell: one piece, one winding on the left. Its three strips
-    // (below, beside and above the piece) in closed form, as the strip sweep
-    // would compute them.
-    void runSinglePiece(int64_t& area, int64_t& insideHeight)
-    {
-        const Piece& piece = m_c->cellPieces[0];
-        const int32_t before = m_c->leftWinding[0].winding;
-        const int32_t beside = before + piece.direction;
-        const int64_t below = int64_t(piece.yLow) - m_bottom;
-        const int64_t height = int64_t(piece.yHigh) - piece.yLow;
-        const int64_t above = int64_t(m_top) - piece.yHigh;
-        const int64_t toRight = int64_t(m_rightEdge) - (int64_t(piece.xLow) + piece.xHigh) / 2;
-        int64_t covered = before != 0 ? kOne : 0;
-        if (before == 0)
-            covered += toRight;
-        else if (beside == 0)
-            covered -= toRight;
-        area = (before != 0 ? below + above : 0) + (covered * height >> 16);
-        insideHeight = (before != 0 ? below + above : 0) + (beside != 0 ? height : 0);
-        m_c->rightWinding.clear();
-        if (below > 0)
-            recordRightWinding(m_bottom, before);
-        recordRightWinding(piece.yLow, beside);
-        if (above > 0)
-            recordRightWinding(piece.yHigh, before);
-    }
-
+    // The same for the cell's pieces gathered in cellPieces.
     void runStrips(int64_t& area, int64_t& insideHeight)
     {
         GrowArray<Piece>& pieces = m_c->cellPieces;
@@ -169,6 +143,72 @@ private:
             yb = orderStrip(ya, yb);
             int32_t winding = left[leftStep].winding;
             area += stripCoverage(active, m_rightEdge, winding) * (int64_t(yb) - ya) >> 16;
+            if (winding != 0)
+                insideHeight += int64_t(yb) - ya;
+            recordRightWinding(ya, winding);
+            ya = yb;
+        }
+    }
+
+private:
+    // The common cell: one piece, one winding on the left. Its three strips
+    // (below, beside and above the piece) in closed form, as the strip sweep
+    // would compute them.
+    void runSinglePiece(const Piece& piece, int64_t& area, int64_t& insideHeight)
+    {
+        const int32_t before = m_c->leftWinding[0].winding;
+        const int32_t beside = before + piece.direction;
+        const int64_t below = int64_t(piece.yLow) - m_bottom;
+        const int64_t height = int64_t(piece.yHigh) - piece.yLow;
+        const int64_t above = int64_t(m_top) - piece.yHigh;
+        const int64_t toRight = int64_t(m_rightEdge) - (int64_t(piece.xLow) + piece.xHigh) / 2;
+        int64_t covered = before != 0 ? kOne : 0;
+        if (before == 0)
+            covered += toRight;
+        else if (beside == 0)
+            covered -= toRight;
+        area = (before != 0 ? below + above : 0) + (covered * height >> 16);
+        insideHeight = (before != 0 ? below + above : 0) + (beside != 0 ? height : 0);
+        m_c->rightWinding.clear();
+        if (below > 0)
+            recordRightWinding(m_bottom, before);
+        recordRightWinding(piece.yLow, beside);
+        if (above > 0)
+            recordRightWinding(piece.yHigh, before);
+    }
+
+    // The strip sweep of a lone piece against a left winding that changes
+    // inside the cell: nothing to order, so no active list.
+    void runOnePieceStrips(const Piece& piece, int64_t& area, int64_t& insideHeight)
+    {
+        const GrowArray<WindingStep>& left = m_c->leftWinding;
+        m_c->rightWinding.clear();
+        area = 0;
+        insideHeight = 0;
+        uint64_t leftStep = 0;
+        int32_t ya = m_bottom;
+        while (ya < m_top) {
+            const bool beside = piece.yLow <= ya && ya < piece.yHigh;
+            int32_t yb = m_top;
+            if (piece.yLow > ya)
+                yb = std::min(yb, piece.yLow);
+            else if (beside)
+                yb = std::min(yb, piece.yHigh);
+            while (leftStep + 1 < left.count() && left[leftStep + 1].y <= ya)
+                ++leftStep;
+            if (leftStep + 1 < left.count())
+                yb = std::min(yb, left[leftStep + 1].y);
+            int32_t winding = left[leftStep].winding;
+            int64_t covered = winding != 0 ? kOne : 0;
+            if (beside) {
+                const int64_t toRight = int64_t(m_rightEdge) - (int64_t(xAt(piece, ya)) + xAt(piece, yb)) / 2;
+                if (winding == 0)
+                    covered += toRight;
+                else if (winding + piece.direction == 0)
+                    covered -= toRight;
+                winding += piece.direction;
+            }
+            area += covered * (int64_t(yb) - ya) >> 16;
             if (winding != 0)
                 insideHeight += int64_t(yb) - ya;
             recordRightWinding(ya, winding);
@@ -241,18 +281,23 @@ void renderRow(ScanConverter* c, int32_t row, GrowArray<int64_t>* bucket, uint8_
         const int32_t column = c->columns[uint64_t((*bucket)[i])];
         if (column >= xMax)
             break;
-        c->cellPieces.clear();
-        for (; i < count; ++i) {
-            const int64_t index = (*bucket)[i];
-            if (c->columns[uint64_t(index)] != column)
-                break;
-            c->cellPieces.append(c->pieceAt(index));
-        }
+        uint64_t end = i + 1;
+        while (end < count && c->columns[uint64_t((*bucket)[end])] == column)
+            ++end;
         const uint8_t between = coverageValue(carry);
         for (; x < column; ++x)
             out[x - xMin] = between;
         int64_t area = 0;
-        CellSweep(c, row, column).run(area, carry);
+        CellSweep sweep(c, row, column);
+        if (end == i + 1) {
+            sweep.runOnePiece(c->pieceAt((*bucket)[i]), area, carry);
+        } else {
+            c->cellPieces.clear();
+            for (; i < end; ++i)
+                c->cellPieces.append(c->pieceAt((*bucket)[i]));
+            sweep.runStrips(area, carry);
+        }
+        i = end;
         if (column >= xMin) {
             out[column - xMin] = coverageValue(area);
             x = column + 1;
