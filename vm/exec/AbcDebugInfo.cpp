@@ -14,7 +14,13 @@ AbcDebugInfo* AbcDebugInfo::create(TVgc::GC* gc, PoolObject* pool, uint32_t byte
 }
 
 AbcDebugInfo::AbcDebugInfo(TVgc::GC* gc, PoolObject* pool, uint32_t byteSize)
-    : m_pool(pool), m_byteSize(byteSize), m_files(gc, 0), m_methodFiles(gc, 0)
+    : m_pool(pool),
+      m_byteSize(byteSize),
+      m_files(gc, 0),
+      m_methodFiles(gc, 0),
+      m_registerNames(gc, 0),
+      m_registerMethods(gc, 0),
+      m_registerNumbers(gc, 0)
 {
 }
 
@@ -22,6 +28,9 @@ AbcDebugInfo::~AbcDebugInfo()
 {
     m_files.destroy();
     m_methodFiles.destroy();
+    m_registerNames.destroy();
+    m_registerMethods.destroy();
+    m_registerNumbers.destroy();
 }
 
 bool AbcDebugInfo::gcTrace(TVgc::GC* gc, size_t)
@@ -29,6 +38,7 @@ bool AbcDebugInfo::gcTrace(TVgc::GC* gc, size_t)
     gc->markReference(m_pool);
     m_files.gcTrace(gc);
     m_methodFiles.gcTrace(gc);
+    m_registerNames.gcTrace(gc);
     return false;
 }
 
@@ -61,6 +71,34 @@ void AbcDebugInfo::setSourceOf(const MethodInfo* method, DebugSourceFile* file)
 {
     if (method->methodId() >= 0)
         m_methodFiles.set(uint32_t(method->methodId()), file);
+}
+
+// Few registers carry names, and only a debugger asks: a linear search.
+int32_t AbcDebugInfo::findRegister(const MethodInfo* method, int32_t reg) const
+{
+    for (uint32_t i = 0; i < m_registerNames.length(); ++i) {
+        if (m_registerMethods.get(i) == method->methodId() && m_registerNumbers.get(i) == reg)
+            return int32_t(i);
+    }
+    return -1;
+}
+
+String* AbcDebugInfo::registerName(const MethodInfo* method, int32_t reg) const
+{
+    const int32_t index = findRegister(method, reg);
+    return index >= 0 ? m_registerNames.get(uint32_t(index)) : nullptr;
+}
+
+void AbcDebugInfo::setRegisterName(const MethodInfo* method, int32_t reg, String* name)
+{
+    const int32_t index = findRegister(method, reg);
+    if (index >= 0) {
+        m_registerNames.set(uint32_t(index), name);
+        return;
+    }
+    m_registerNames.add(name);
+    m_registerMethods.add(method->methodId());
+    m_registerNumbers.add(reg);
 }
 
 } // namespace razuvez

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 
+#include "vm/gc/DataList.h"
 #include "vm/gc/GCList.h"
+#include "vm/gc/RCList.h"
 #include "vm/gc/GCTraceableObject.h"
 
 namespace razuvez {
@@ -32,6 +34,9 @@ public:
     // The file a method's code lies in, or null.
     DebugSourceFile* sourceOf(const MethodInfo* method) const;
     void setSourceOf(const MethodInfo* method, DebugSourceFile* file);
+    // The name the code gives a method's register, or null.
+    String* registerName(const MethodInfo* method, int32_t reg) const;
+    void setRegisterName(const MethodInfo* method, int32_t reg, String* name);
 
 private:
     AbcDebugInfo(TVgc::GC* gc, PoolObject* pool, uint32_t byteSize);
@@ -41,6 +46,11 @@ private:
     TVgc::GCList<DebugSourceFile> m_files;
     // By method id.
     TVgc::GCList<DebugSourceFile> m_methodFiles;
+    // Entry i names register m_registerNumbers[i] of method m_registerMethods[i].
+    TVgc::RCList<String> m_registerNames;
+    TVgc::DataList<int32_t> m_registerMethods;
+    TVgc::DataList<int32_t> m_registerNumbers;
+    int32_t findRegister(const MethodInfo* method, int32_t reg) const;
 };
 
 } // namespace razuvez

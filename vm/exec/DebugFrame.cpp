@@ -1,8 +1,10 @@
 #include "vm/exec/DebugFrame.h"
 
+#include "vm/abc/PoolObject.h"
 #include "vm/core/CallStackEntry.h"
 #include "vm/core/MethodInfo.h"
 #include "vm/core/MethodSignature.h"
+#include "vm/exec/AbcDebugInfo.h"
 #include "vm/exec/DebugSourceFile.h"
 
 namespace razuvez {
@@ -17,6 +19,13 @@ bool DebugFrame::sourceLocation(DebugSourceFile*& file, int32_t& line) const
 String* DebugFrame::methodName() const
 {
     return m_entry && m_entry->method() ? m_entry->method()->qualifiedName() : nullptr;
+}
+
+String* DebugFrame::registerName(int32_t reg) const
+{
+    const MethodInfo* method = m_entry ? m_entry->method() : nullptr;
+    const AbcDebugInfo* info = method ? method->pool()->debugInfo() : nullptr;
+    return info ? info->registerName(method, reg) : nullptr;
 }
 
 bool DebugFrame::hasValues() const

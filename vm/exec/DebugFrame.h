@@ -36,6 +36,8 @@ public:
     int32_t localCount() const;
     Atom local(int32_t index) const;
     bool setLocal(int32_t index, Atom value);
+    // The name the method's debug information gives the register, or null.
+    String* registerName(int32_t reg) const;
 
 private:
     int32_t firstLocal() const;

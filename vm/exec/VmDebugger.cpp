@@ -28,6 +28,8 @@ namespace razuvez {
 namespace {
 
 constexpr uint32_t kU30Limit = 1u << 30;
+// The kind of debug instruction that names a register.
+constexpr uint8_t kDebugRegisterName = 1;
 
 bool hasArgumentValues(int32_t level) { return level == 2 || level == 4; }
 
@@ -285,7 +287,13 @@ void VmDebugger::readDebugTable(AbcDebugInfo* info, PoolObject* pool, const Comp
     for (uint32_t i = 0; i < count; ++i) {
         const CompiledDebugEntry& entry = record->debugTable[i];
         MethodInfo* method = pool->methodAt(int32_t(i));
-        if (!method || entry.fileName <= 0 || entry.fileName >= pool->stringCount())
+        if (!method)
+            continue;
+        for (int32_t j = 0; j < entry.localCount && entry.localNames; ++j) {
+            if (entry.localNames[j] > 0 && entry.localNames[j] < pool->stringCount())
+                info->setRegisterName(method, j, pool->getString(entry.localNames[j]));
+        }
+        if (entry.fileName <= 0 || entry.fileName >= pool->stringCount())
             continue;
         DebugSourceFile* file = info->findOrAddSource(pool->getString(entry.fileName));
         info->setSourceOf(method, file);
@@ -342,6 +350,9 @@ void VmDebugger::scanMethod(AbcDebugInfo* info, PoolObject* pool, MethodInfo* me
             file->addLine(method, int32_t(insn.operand));
             if (!info->sourceOf(method))
                 info->setSourceOf(method, file);
+        } else if (opcode == OP_debug && insn.rawByte == kDebugRegisterName &&
+                   insn.operand < uint32_t(pool->stringCount())) {
+            info->setRegisterName(method, insn.offset, pool->getString(int32_t(insn.operand)));
         }
     }
 }
