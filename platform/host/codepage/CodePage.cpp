@@ -299,15 +299,6 @@ std::string utf8ToSystemCodePage(const char* text)
     return convertThroughIconv(text, name, "UTF-8");
 }
 
-bool isKnownWindowsCodePage(int codePage)
-{
-    iconv_t converter = openWindowsCodePage(codePage, false);
-    if (converter == iconv_t(-1))
-        return false;
-    iconv_close(converter);
-    return true;
-}
-
 std::u16string windowsCodePageToUtf16(int codePage, const char* bytes, size_t length)
 {
     iconv_t converter = openWindowsCodePage(codePage, false);

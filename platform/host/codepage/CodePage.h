@@ -26,12 +26,12 @@ const char* systemCodePageName();
 
 // Windows code page numbers: 0 is the system code page, 1200 and 1201 are
 // UTF-16 little- and big-endian, 65001 is UTF-8.
-bool isKnownWindowsCodePage(int codePage);
+
 // The bytes as UTF-16; a byte sequence the code page does not define becomes
 // U+FFFD. An unknown code page gives "".
 std::u16string windowsCodePageToUtf16(int codePage, const char* bytes, size_t length);
 // The units in the code page; false, with out cleared, when the code page is
-// unknown or holds one of the characters.
+// unknown or cannot hold one of the characters.
 bool utf16ToWindowsCodePage(int codePage, const char16_t* units, size_t count, std::string& out);
 
 } // namespace host
