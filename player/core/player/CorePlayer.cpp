@@ -6,6 +6,7 @@
 #include "player/core/player/PlayerEntryGuard.h"
 #include "player/core/player/RootMovieInfo.h"
 #include "player/core/util/PlatformTimer.h"
+#include "player/core/vm/PlayerIsolate.h"
 #include "vm/gc/GCHeap.h"
 #include "vm/gc/SystemAlloc.h"
 
@@ -70,6 +71,13 @@ const char* CorePlayer::qualityName() const
     default:
         return nullptr;
     }
+}
+
+void CorePlayer::setAborting(bool on)
+{
+    m_aborting = on;
+    if (on && m_vmCore)
+        finishIsolateOfAbortingPlayer(m_vmCore);
 }
 
 void CorePlayer::setHold(bool release)

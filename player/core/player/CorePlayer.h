@@ -405,7 +405,8 @@ public:
     bool tearingDown() const { return m_tearingDown; }
     void setTearingDown(bool on) { m_tearingDown = on; }
     bool aborting() const { return m_aborting; }
-    void setAborting(bool on) { m_aborting = on; }
+    // An aborting player's worker moves to finishing.
+    void setAborting(bool on);
 
     // System.useCodePage: text without a byte-order mark is read in the
     // system code page instead of UTF-8.

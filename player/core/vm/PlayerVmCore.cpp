@@ -12,6 +12,7 @@
 #include "player/core/vm/ApiLibrary.h"
 #include "player/core/vm/PlayerCodeContext.h"
 #include "player/core/vm/PlayerCompatibilityFlags.h"
+#include "player/core/vm/PlayerIsolate.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "vm/abc/NativeAbcLoader.h"
 #include "vm/builtins/BuiltinLibrary.h"
@@ -26,6 +27,7 @@
 #include "vm/core/Toplevel.h"
 #include "vm/core/VmObject.h"
 #include "vm/gc/GC.h"
+#include "vm/gc/WriteBarrier.h"
 
 namespace coreplayer {
 
@@ -80,13 +82,17 @@ PlayerVmCore::PlayerVmCore(CorePlayer* player, bool debuggerEnabled)
     m_overflowRecord->setFlag(razuvez::ExceptionRecord::kNotCatchable);
     razuvez::loadBuiltinAbc(this);
     loadApiAbc();
-    if (m_player->rootPlayer() == m_player)
+    if (m_player->rootPlayer() == m_player) {
+        startPrimordialIsolate(this);
         startWatchdog();
+    }
 }
 
 PlayerVmCore::~PlayerVmCore()
 {
     stopWatchdog();
+    TVgc::GC::clearRCSlot(&m_stage);
+    endPrimordialIsolate(this);
     setDebugger(nullptr);
 }
 
@@ -152,8 +158,13 @@ void PlayerVmCore::watchdogStep()
 {
     if (m_scriptStuckCheckDisabled)
         return;
-    if (m_timeoutClock.hasExpired(platformGetTimerMs()))
-        raiseInterrupt(kScriptTimeout);
+    if (!m_timeoutClock.hasExpired(platformGetTimerMs()))
+        return;
+    raiseInterrupt(kScriptTimeout);
+    // A worker blocked in a Mutex or Condition looks at its interrupt only
+    // when woken.
+    if (razuvez::Isolate* blocked = isolate())
+        blocked->wakeFromWait();
 }
 
 void PlayerVmCore::interrupt(razuvez::Toplevel* toplevel, int32_t reason)

@@ -1,0 +1,63 @@
+#include "player/core/vm/PlayerIsolate.h"
+
+#include "player/core/vm/PlayerVmCore.h"
+#include "vm/builtins/FixedHeapRef.h"
+#include "vm/gc/RecursiveMonitor.h"
+
+namespace coreplayer {
+
+PlayerIsolate::PlayerIsolate(int32_t id, int32_t parentId, razuvez::Aggregate* aggregate)
+    : Isolate(id, parentId, aggregate)
+{
+}
+
+void PlayerIsolate::runCode()
+{
+    aggregate()->changeIsolateState(this, kStarting, kException);
+    aggregate()->isolateFinished(this);
+}
+
+PlayerIsolateFactory& PlayerIsolateFactory::instance()
+{
+    static PlayerIsolateFactory factory;
+    return factory;
+}
+
+razuvez::Isolate* PlayerIsolateFactory::newIsolate(int32_t id, int32_t parentId, razuvez::Aggregate* aggregate)
+{
+    return new PlayerIsolate(id, parentId, aggregate);
+}
+
+void startPrimordialIsolate(PlayerVmCore* core)
+{
+    razuvez::FixedHeapRef<razuvez::Aggregate> aggregate(new razuvez::Aggregate(PlayerIsolateFactory::instance()));
+    razuvez::FixedHeapRef<razuvez::Isolate> isolate = aggregate->newIsolate(nullptr);
+    aggregate->attachCore(core, isolate.get());
+    aggregate->setIsolateState(isolate.get(), razuvez::Isolate::kStarting);
+}
+
+void endPrimordialIsolate(PlayerVmCore* core)
+{
+    razuvez::Isolate* isolate = core->isolate();
+    if (!isolate)
+        return;
+    // The last isolate to go releases the aggregate inside waitForAll.
+    razuvez::FixedHeapRef<razuvez::Aggregate> aggregate(isolate->aggregate());
+    aggregate->isolateFinished(isolate);
+    aggregate->beginShutdown();
+    aggregate->detachCore(core);
+    aggregate->waitForAll();
+}
+
+void finishIsolateOfAbortingPlayer(PlayerVmCore* core)
+{
+    razuvez::Isolate* isolate = core->isolate();
+    if (!isolate)
+        return;
+    razuvez::Aggregate* aggregate = isolate->aggregate();
+    TVgc::RecursiveMonitor::Locker state(aggregate->stateLock());
+    if (aggregate->isolateState(isolate) < razuvez::Isolate::kFinishing)
+        aggregate->setIsolateState(isolate, razuvez::Isolate::kFinishing);
+}
+
+} // namespace coreplayer

@@ -1,0 +1,42 @@
+#pragma once
+
+// The player's worker isolates. The main player's core runs the primordial
+// isolate, which never has a thread of its own: it is made with the core,
+// before the watchdog starts (starting, running once the builtin toplevel
+// is made), and ended with it, after the watchdog
+// stopped, so the watchdog reads the core's isolate without a lock. The
+// isolate holds the aggregate, and the core holds the isolate.
+
+#include <cstdint>
+
+#include "vm/builtins/Aggregate.h"
+#include "vm/builtins/Isolate.h"
+
+namespace coreplayer {
+
+class PlayerVmCore;
+
+class PlayerIsolate final : public razuvez::Isolate {
+public:
+    PlayerIsolate(int32_t id, int32_t parentId, razuvez::Aggregate* aggregate);
+
+    // A background worker plays its movie on a player of its own, which this
+    // player cannot make yet: its start ends in exception.
+    void runCode() override;
+};
+
+class PlayerIsolateFactory final : public razuvez::IsolateFactory {
+public:
+    static PlayerIsolateFactory& instance();
+    razuvez::Isolate* newIsolate(int32_t id, int32_t parentId, razuvez::Aggregate* aggregate) override;
+};
+
+// A new aggregate whose primordial isolate runs on the core.
+void startPrimordialIsolate(PlayerVmCore* core);
+// The primordial isolate terminated, every other worker ended and joined,
+// the core without an isolate.
+void endPrimordialIsolate(PlayerVmCore* core);
+// The worker of an aborting player moves to finishing unless it has ended.
+void finishIsolateOfAbortingPlayer(PlayerVmCore* core);
+
+} // namespace coreplayer
