@@ -73,7 +73,10 @@ void RActiveEdge::setupLine(const REdge& edge, int32_t y, bool floatEdges)
 }
 
 // A curve taller than the tables reach steps at most 512 times: coarser
-// steps towards the same end, rather than reading past the tables.
+// steps towards the same end, rather than reading past the tables. The
+// first difference carries half the second (q is even so that half is
+// exact): without it the k-th step lands k/n^2 of the curve's bend short,
+// and the last one a whole 1/n of it, half a sub-line on a circle's arc.
 void RActiveEdge::setupCurve(const REdge& edge, int32_t y, bool exact, bool floatEdges)
 {
     const RasterTables& tables = rasterTables();
@@ -88,6 +91,8 @@ void RActiveEdge::setupCurve(const REdge& edge, int32_t y, bool exact, bool floa
         dy.f = 2 * r * float(edge.cy - edge.y1);
         ddx.f = 2 * r * r * float(ax);
         ddy.f = 2 * r * r * float(ay);
+        dx.f += ddx.f / 2;
+        dy.f += ddy.f / 2;
         xAcc.f = float(edge.x1);
         yAcc.f = float(edge.y1);
         type = exact ? kCurveFloatExact : kCurveFloat;
@@ -98,6 +103,8 @@ void RActiveEdge::setupCurve(const REdge& edge, int32_t y, bool exact, bool floa
         const int64_t q = ((r * r + 0x800000) >> 23) & ~int64_t(1);
         ddx.i = q * ax;
         ddy.i = q * ay;
+        dx.i += ddx.i / 2;
+        dy.i += ddy.i / 2;
         xAcc.i = int64_t(edge.x1) << 16;
         yAcc.i = int64_t(edge.y1) << 16;
         type = exact ? kCurveFixedExact : kCurveFixed;

@@ -113,6 +113,8 @@ TEST(REdgeTest, CurvesFollowTheExactPath)
         curveEdge(0, 0, 60, 20, 64, 64),
         curveEdge(100, 3, 20, 10, 40, 90),
         curveEdge(-50, -20, -10, 0, 0, 30),
+        // Bent hard in y: its steps must still end where the curve ends.
+        curveEdge(0, 0, 0, 100, 100, 100),
     };
     for (const REdge& curve : curves) {
         for (bool exact : {false, true}) {
