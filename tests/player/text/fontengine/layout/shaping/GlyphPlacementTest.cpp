@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <hb.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "player/text/fontengine/font/FontObject.h"
+#include "player/text/fontengine/layout/shaping/GlyphPlacement.h"
+#include "tests/player/text/fontengine/FontTestSupport.h"
+#include "tests/player/text/fontengine/layout/shaping/ShapingFixture.h"
+
+namespace fontengine {
+namespace glyph_placement_test {
+
+namespace f = element_flags;
+
+constexpr int32_t kPlacementTestSize = 12 * kLayoutUnit;
+
+class GlyphPlacementTest : public test::ShapingFixture {
+protected:
+    int32_t place(const std::u16string& text, FontObject* font, int32_t paragraphLevel = 0)
+    {
+        analyse(text, paragraphLevel);
+        for (int32_t i = 0; i < buffer->count(); ++i) {
+            buffer->element(i).fontOrGroupBox = font;
+            buffer->element(i).fontSize = kPlacementTestSize;
+        }
+        return placeGlyphs(buffer, 0, buffer->count(), nullptr, 0);
+    }
+
+    std::vector<uint32_t> glyphs() const
+    {
+        std::vector<uint32_t> out;
+        for (int32_t i = 0; i < buffer->count(); ++i)
+            out.push_back(buffer->element(i).code);
+        return out;
+    }
+
+    uint32_t kindAt(int32_t i) const { return buffer->element(i).kind(); }
+};
+
+TEST_F(GlyphPlacementTest, SpacesTheFontLacksAreSynthesizedFromItsSpaceGlyph)
+{
+    test::OpenedFont font = test::OpenedFont::fixture("format4.ttf");
+    // The space glyph is 1, 601 units wide on a 1000-unit em.
+    struct Case {
+        char16_t code;
+        int32_t advance;
+        uint32_t kind;
+    } cases[] = {
+        {u'\u00A0', int32_t(int64_t(601) * kPlacementTestSize / 1000), kElementSynthesizedGlyph},
+        // An invisible control: a space without advance.
+        {u'\u200B', 0, kElementGlyph},
+        {u'\u2002', kPlacementTestSize / 2, kElementSynthesizedGlyph},
+        {u'\u3000', kPlacementTestSize, kElementSynthesizedGlyph},
+        {u'\u200A', (kPlacementTestSize * kLayoutUnit + 49152 / 2) / 49152, kElementSynthesizedGlyph},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(place(std::u16string(1, c.code), font.font), 1);
+        EXPECT_EQ(error, 0);
+        EXPECT_EQ(buffer->element(0).code, 1u) << std::hex << uint32_t(c.code);
+        EXPECT_EQ(kindAt(0), c.kind) << std::hex << uint32_t(c.code);
+        EXPECT_EQ(buffer->element(0).advance, c.advance) << std::hex << uint32_t(c.code);
+    }
+}
+
+TEST_F(GlyphPlacementTest, ClustersComposeOrTakeTheirVariationGlyphs)
+{
+    test::OpenedFont composing = test::OpenedFont::fixture("format4.ttf");
+    EXPECT_EQ(place(u"Ae\u0301B", composing.font), 3);
+    EXPECT_EQ(glyphs(), (std::vector<uint32_t>{2, 4, 3}));
+    EXPECT_EQ(kindAt(1), kElementGlyph);
+
+    test::OpenedFont variations = test::OpenedFont::fixture("variations.ttf");
+    struct Case {
+        const char16_t* text;
+        uint32_t glyph;
+    } cases[] = {
+        {u"\u845B\U000E0101", 7}, // the selector's own glyph
+        {u"\u845B\U000E0100", 6}, // the default form
+        {u"\u845B\U000E0102", 6}, // unknown to the font: the plain glyph
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(place(c.text, variations.font), 1);
+        EXPECT_EQ(glyphs(), std::vector<uint32_t>{c.glyph});
+    }
+}
+
+TEST_F(GlyphPlacementTest, CharactersNoFontHasTakeTheMissingGlyph)
+{
+    test::OpenedFont font = test::OpenedFont::fixture("format4.ttf");
+    EXPECT_EQ(place(u"AzB", font.font), 3);
+    EXPECT_EQ(glyphs(), (std::vector<uint32_t>{2, 0, 3}));
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(kindAt(i), kElementGlyph);
+    // 'hmtx' of the fixture gives glyph g the advance 600 + g.
+    EXPECT_EQ(buffer->element(0).advance, int32_t((int64_t(602) * kPlacementTestSize + 500) / 1000));
+    EXPECT_EQ(buffer->element(1).advance, int32_t((int64_t(600) * kPlacementTestSize + 500) / 1000));
+}
+
+TEST_F(GlyphPlacementTest, FontRunsEndWhereOnlyTheDominantBaselineChanges)
+{
+    test::OpenedFont font = test::OpenedFont::fixture("format4.ttf");
+    analyse(u"AB");
+    for (int32_t i = 0; i < 2; ++i) {
+        buffer->element(i).fontOrGroupBox = font.font;
+        buffer->element(i).fontSize = kPlacementTestSize;
+    }
+    buffer->setBaselines(1, 0, 3, 1);
+    // Different runs are scaled independently: both still get their advances.
+    EXPECT_EQ(placeGlyphs(buffer, 0, 2, nullptr, 0), 2);
+    EXPECT_EQ(glyphs(), (std::vector<uint32_t>{2, 3}));
+    EXPECT_GT(buffer->element(1).advance, 0);
+}
+
+TEST_F(GlyphPlacementTest, AutomaticRotationStandsIdeographsUpright)
+{
+    analyse(u"\u6F22a\u3042");
+    for (int32_t i = 0; i < 3; ++i)
+        buffer->element(i).flags = (buffer->element(i).flags & ~f::kRotationMask) | (4u << f::kRotationShift);
+    EXPECT_EQ(resolveAutoRotation(buffer, 0, 3, 1, 0), 3);
+    std::vector<uint32_t> rotations;
+    for (int32_t i = 0; i < 3; ++i)
+        rotations.push_back((buffer->element(i).flags & f::kRotationMask) >> f::kRotationShift);
+    EXPECT_EQ(rotations, (std::vector<uint32_t>{1, 0, 1}));
+}
+
+// Words through placeGlyphs and through hb_shape with its default features:
+// the glyph sequences agree.
+TEST_F(GlyphPlacementTest, GlyphSequencesAgreeWithHarfBuzz)
+{
+    struct Script {
+        const char* path;
+        int32_t paragraphLevel;
+        std::vector<std::u16string> words;
+        bool knownMarkOrderDifference = false;
+    } scripts[] = {
+        {FONTENGINE_DEJAVU_SANS, 0, {u"office", u"waffle", u"AVATAR", u"Type", u"fjord", u"na\u00EFve"}},
+        {FONTENGINE_NOTO_NASKHARABIC, 1,
+         {u"\u0628\u0628", u"\u0643\u062A\u0627\u0628", u"\u0633\u0644\u0627\u0645", u"\u0628\u064E\u0628",
+          u"\u0627\u0644\u0639\u0631\u0628\u064A\u0629"}},
+        {FONTENGINE_NOTO_SANSHEBREW, 1,
+         {u"\u05DC\u05B6\u05D7\u05B6\u05DD", u"\u05DE\u05B7\u05D9\u05B4\u05DD", u"\u05E9\u05C1\u05DC\u05D5\u05B9\u05DD"}},
+        {FONTENGINE_NOTO_SANSTHAI, 0,
+         {u"\u0E01\u0E34\u0E19", u"\u0E19\u0E49\u0E33", u"\u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22"}},
+        {FONTENGINE_NOTO_SANSHEBREW, 1,
+         {u"\u05E9\u05B8\u05C1\u05DC\u05D5\u05B9\u05DD",
+          u"\u05D1\u05BC\u05B0\u05E8\u05B5\u05D0\u05E9\u05B4\u05C1\u05D9\u05EA"},
+         true},
+    };
+    for (const Script& script : scripts) {
+        test::OpenedFont font(test::readFile(script.path));
+        ASSERT_NE(font.font, nullptr) << script.path;
+        hb_blob_t* blob = hb_blob_create_from_file(script.path);
+        hb_face_t* face = hb_face_create(blob, 0);
+        hb_font_t* hbFont = hb_font_create(face);
+        for (const std::u16string& word : script.words) {
+            hb_buffer_t* hbBuffer = hb_buffer_create();
+            hb_buffer_add_utf16(hbBuffer, reinterpret_cast<const uint16_t*>(word.data()), int(word.size()), 0, -1);
+            hb_buffer_guess_segment_properties(hbBuffer);
+            hb_shape(hbFont, hbBuffer, nullptr, 0);
+            unsigned count = 0;
+            hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(hbBuffer, &count);
+            std::vector<uint32_t> expected;
+            for (unsigned k = 0; k < count; ++k)
+                expected.push_back(infos[k].codepoint);
+            if (script.paragraphLevel == 1)
+                std::reverse(expected.begin(), expected.end());
+
+            place(word, font.font, script.paragraphLevel);
+            EXPECT_EQ(error, 0);
+            // Known difference: HarfBuzz puts a shin or sin dot before the
+            // vowel point that precedes it; marks here keep their text order.
+            std::vector<uint32_t> got = glyphs();
+            if (script.knownMarkOrderDifference)
+                EXPECT_TRUE(std::is_permutation(expected.begin(), expected.end(), got.begin(), got.end()))
+                    << script.path << " word " << &word - script.words.data();
+            else
+                EXPECT_EQ(got, expected) << script.path << " word " << &word - script.words.data();
+            hb_buffer_destroy(hbBuffer);
+        }
+        hb_font_destroy(hbFont);
+        hb_face_destroy(face);
+        hb_blob_destroy(blob);
+    }
+}
+
+} // namespace glyph_placement_test
+} // namespace fontengine
