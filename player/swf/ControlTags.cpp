@@ -154,19 +154,31 @@ void ControlTags::placeObject2(ScriptThread& thread, int32_t version)
 }
 
 // A class name is resolved only by script movies, whose classes are the
-// script core's; other movies skip it and read the id after it.
+// script core's, and then names the character; other movies skip it and
+// read the id after it.
 bool ControlTags::readCharacter(ScriptThread& thread, PlaceInfo& info)
 {
     SwfStream& stream = thread.stream();
     ScriptPlayer* movie = thread.movie();
     if (info.flags & PlaceInfo::kHasClassName) {
-        stream.skipString();
+        const char* className = stream.readString();
         if (movie->runsScript3())
-            return false;
+            return takeCharacter(movie, classCharacter(movie, className), info);
     }
     if (!(info.flags & PlaceInfo::kHasCharacter))
         return true;
-    SCharacter* record = movie->findCharacter(stream.readU16());
+    return takeCharacter(movie, movie->findCharacter(stream.readU16()), info);
+}
+
+SCharacter* ControlTags::classCharacter(ScriptPlayer* movie, const char* className)
+{
+    TagDispatchHost* host = movie->tagHost();
+    return host && className ? host->characterForClassName(movie, className) : nullptr;
+}
+
+// An image placement shows a bitmap record through a wrapper of its own.
+bool ControlTags::takeCharacter(ScriptPlayer* movie, SCharacter* record, PlaceInfo& info)
+{
     if (!record)
         return false;
     if (info.flags & PlaceInfo::kHasImage) {

@@ -9,7 +9,9 @@
 
 namespace coreplayer {
 
+class ScriptPlayer;
 class ScriptThread;
+struct SCharacter;
 struct PlaceInfo;
 
 class ControlTags {
@@ -38,6 +40,8 @@ private:
     static void placeObject2(ScriptThread& thread, int32_t version);
     // False when the record names nothing that can be placed.
     static bool readCharacter(ScriptThread& thread, PlaceInfo& info);
+    static SCharacter* classCharacter(ScriptPlayer* movie, const char* className);
+    static bool takeCharacter(ScriptPlayer* movie, SCharacter* record, PlaceInfo& info);
     static bool readOptionalFields(ScriptThread& thread, PlaceInfo& info);
     static void removeObject(ScriptThread& thread, int32_t code);
     static void setBackgroundColor(ScriptThread& thread);

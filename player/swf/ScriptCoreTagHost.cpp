@@ -22,4 +22,9 @@ bool ScriptCoreTagHost::bindSymbolClass(ScriptPlayer* movie, uint16_t id, const 
 
 void ScriptCoreTagHost::runPendingScripts() { core()->runEntryScripts(); }
 
+SCharacter* ScriptCoreTagHost::characterForClassName(ScriptPlayer* movie, const char* className)
+{
+    return core()->characterForClassName(&movie->scriptSide(), className);
+}
+
 } // namespace coreplayer

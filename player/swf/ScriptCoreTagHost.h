@@ -20,6 +20,7 @@ public:
     void handleAbcBlock(const uint8_t* data, int32_t length, ScriptPlayer* movie, bool runNow) override;
     bool bindSymbolClass(ScriptPlayer* movie, uint16_t id, const char* className) override;
     void runPendingScripts() override;
+    SCharacter* characterForClassName(ScriptPlayer* movie, const char* className) override;
 
 private:
     PlayerVmCore* core() const;

@@ -52,6 +52,9 @@ public:
     // binding is refused (wrong base class or character kind).
     virtual bool bindSymbolClass(ScriptPlayer* movie, uint16_t id, const char* className) = 0;
     virtual void runPendingScripts() = 0;
+    // The character a PlaceObject class name places: the one bound to the
+    // class in the movie's domain (or to a base class); null when none is.
+    virtual SCharacter* characterForClassName(ScriptPlayer* movie, const char* className) { return nullptr; }
     // Runs body so that a script error it raises ends it and is kept for
     // raisePendingError, which the caller calls once it has cleaned up.
     virtual void runGuarded(void (*body)(void* context), void* context) { body(context); }

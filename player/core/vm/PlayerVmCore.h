@@ -107,6 +107,10 @@ public:
     // timeline, another id its character; an id that names no character
     // binds nothing. False when the binding raised (reported as uncaught).
     bool bindSymbolClass(ScriptMovie* movie, uint16_t characterId, const char* className);
+    // The character bound to the class the name gives in the movie's domain,
+    // or to its nearest base class that has one, in any movie. Null when
+    // none is, or when the name gives no class (reported as uncaught).
+    SCharacter* characterForClassName(ScriptMovie* movie, const char* className);
 
     razuvez::CompatibilityFlags* createCompatibilityFlags(int32_t version) override;
     // The API version of the movie whose code context it is.
@@ -190,6 +194,7 @@ private:
     razuvez::ClassClosure* classOrThrow(MovieScriptEnv* env, const char* qualifiedName);
     void bindCharacterClass(MovieScriptEnv* env, SCharacter* character, razuvez::ClassClosure* classObject);
     void bindDocumentClass(MovieScriptEnv* env, razuvez::ClassClosure* classObject);
+    SCharacter* boundCharacterOf(razuvez::Traits* traits) const;
     // The script side of the movie whose code is running; SecurityError 2000
     // outside any movie's code.
     MovieScriptEnv* callingMovieEnv();

@@ -204,6 +204,28 @@ void PlayerVmCore::bindDocumentClass(MovieScriptEnv* env, razuvez::ClassClosure*
         env->bind(traits, root, classObject);
 }
 
+SCharacter* PlayerVmCore::characterForClassName(ScriptMovie* movie, const char* className)
+{
+    MovieScriptEnv* env = movieScriptEnv(movie);
+    SCharacter* character = nullptr;
+    runReportingErrors(m_playerToplevel, [&] {
+        CodeContextScope scope(this, env->codeContext());
+        character = boundCharacterOf(classOrThrow(env, className)->instanceTraits());
+    });
+    return character;
+}
+
+SCharacter* PlayerVmCore::boundCharacterOf(razuvez::Traits* traits) const
+{
+    for (; traits; traits = traits->base()) {
+        for (uint32_t i = 0; i < m_movieEnvs.length(); ++i) {
+            if (SCharacter* character = m_movieEnvs.get(i)->characterOfClass(traits))
+                return character;
+        }
+    }
+    return nullptr;
+}
+
 // The class a SymbolClass entry names ("package.Name" or "Name"), as the
 // movie's code would find it. ReferenceError 1014 when there is none.
 razuvez::ClassClosure* PlayerVmCore::classOrThrow(MovieScriptEnv* env, const char* qualifiedName)

@@ -9,7 +9,9 @@
 
 #include "api/library/ApiScriptSupport.h"
 #include "player/core/vm/MovieScriptEnv.h"
+#include "player/display/DisplayList.h"
 #include "player/display/SCharacter.h"
+#include "player/display/SObject.h"
 #include "player/swf/MovieTestSupport.h"
 #include "player/swf/ScriptCoreTagHost.h"
 #include "player/swf/TagDispatcher.h"
@@ -47,6 +49,8 @@ constexpr const char* kCoreHostClasses = R"(
         package {
             public class Document extends MovieClip { public function Document(); }
             public class Outline extends Shape { public function Outline(); }
+            public class Clip extends MovieClip { public function Clip(); }
+            public class Special extends Clip { public function Special(); }
         }
     })";
 
@@ -177,6 +181,22 @@ TEST_F(ScriptCoreTagHostTest, EachMovieLoadsIntoItsOwnDomain)
     EXPECT_EQ(documentClassOf(second), nullptr);
     EXPECT_NE(core->movieScriptEnv(&first->scriptSide())->domainEnv(),
               core->movieScriptEnv(&second->scriptSide())->domainEnv());
+}
+
+TEST_F(ScriptCoreTagHostTest, AClassNamePlacesTheCharacterBoundToItOrToABaseClass)
+{
+    ScriptPlayer* movie = movieWith("sprite 5\n  frame\nend\nabc data " + stubHex() + "\nsymbol 5 \"Clip\"\nframe\n"
+                                    "place depth 1 class \"Clip\"\nplace depth 2 class \"Special\"\n"
+                                    "place depth 3 class \"Missing\"\nframe\n");
+    movie->setDisplayList(hold(DisplayList::create(player)));
+    movie->setLevel(1);
+    const RaisedError error = raised([&] { movie->seekToFrame(1, false); });
+    EXPECT_FALSE(error.raised) << "an unknown class is reported as uncaught: " << error.text;
+    ASSERT_NE(movie->displayNode(), nullptr);
+    std::vector<std::pair<int32_t, uint16_t>> placed;
+    for (const SObject* child = movie->displayNode()->firstChild(); child; child = child->nextSibling())
+        placed.emplace_back(child->depth(), child->character()->id);
+    EXPECT_EQ(placed, (std::vector<std::pair<int32_t, uint16_t>>{{1, 5}, {2, 5}}));
 }
 
 TEST_F(ScriptCoreTagHostTest, TheRootMovieIsTheHostsRoot)
