@@ -7,6 +7,7 @@
 #include "vm/abc/PoolObject.h"
 #include "vm/core/CallStackEntry.h"
 #include "vm/core/Opcodes.h"
+#include "vm/core/VmCoreFixture.h"
 #include "vm/core/ScriptEnv.h"
 #include "vm/exec/AbcDebugInfo.h"
 #include "vm/exec/DebugFrame.h"
@@ -125,6 +126,36 @@ TEST_F(DebuggerScanAndFrameTest, AWatchpointStopsWhereNoStepOrBreakpointDoesAndS
     EXPECT_TRUE(inspector.lastLocalReplaced);
     EXPECT_FALSE(inspector.beyondLocalsReplaced);
     EXPECT_FALSE(inspector.beyondArgumentsReplaced);
+}
+
+// Levels above 0 trace methods, above 2 lines too; 2 and 4 show arguments.
+TEST_F(DebuggerScanAndFrameTest, ConsoleTraceLevelsChooseLinesAndArguments)
+{
+    CodeBuilder code;
+    code.op(OP_debugfile, {abc.string("t.as")}).op(OP_debugline, {6}).op(OP_returnvoid);
+    function("traced", {"int"}, "", code);
+    load();
+    debugger.processAbc(pool());
+    const struct {
+        int32_t level;
+        const char* method;
+        bool lines;
+    } cases[] = {
+        {1, " VERODA: MTHD global/traced ()\n", false},
+        {2, " VERODA: MTHD global/traced (5)\n", false},
+        {3, " VERODA: MTHD global/traced ()\n", true},
+        {4, " VERODA: MTHD global/traced (5)\n", true},
+    };
+    core->setConsoleStream(CapturingSink::create(gc));
+    for (const auto& c : cases) {
+        CapturingSink::captured().clear();
+        debugger.setConsoleTraceLevel(c.level);
+        call("traced", {intAtom(5)});
+        debugger.setConsoleTraceLevel(0);
+        const std::string out = CapturingSink::captured();
+        EXPECT_NE(out.find(c.method), std::string::npos) << c.level << ": " << out;
+        EXPECT_EQ(out.find(" VERODA: LINE    6\t\t t.as\n") != std::string::npos, c.lines) << c.level << ": " << out;
+    }
 }
 
 } // namespace
