@@ -33,7 +33,9 @@ class VmObject;
 namespace coreplayer {
 
 class CorePlayer;
+class DisplayList;
 class MovieScriptEnv;
+class PlayerCodeContext;
 class PlayerToplevel;
 class RuntimeHost;
 class ScriptMovie;
@@ -100,6 +102,12 @@ public:
     // that raises is reported and the next runs.
     void runEntryScripts();
     uint32_t queuedEntryScripts() const { return m_entryScripts.length(); }
+    // The script Stage of a display list, made in the code context and
+    // bound to the list's root node; the first one made on the core is the
+    // core's stage.
+    razuvez::VmObject* createStageObject(PlayerCodeContext* context, DisplayList* list);
+    // Null before the first Stage was made.
+    razuvez::VmObject* stage() const { return m_stage; }
     // Whether the player's root movie is of SWF 10 or later, noted when the
     // root movie's first block loads.
     bool rootMovieSwf10OrLater() const { return m_rootMovieSwf10OrLater; }
@@ -216,6 +224,8 @@ private:
     razuvez::Domain* m_apiDomain = nullptr;
     razuvez::DomainEnv* m_apiDomainEnv = nullptr;
     PlayerToplevel* m_playerToplevel = nullptr;
+    // Stored with counted stores, as the zero-count reap would free it.
+    razuvez::VmObject* m_stage = nullptr;
     RuntimeHost* m_appHost = nullptr;
     TVgc::GCList<MovieScriptEnv> m_movieEnvs;
     // The entry-script queue: each script with the code context it runs in.

@@ -17,7 +17,9 @@
 #include "player/core/runtime/RuntimeHost.h"
 #include "player/core/vm/ScriptMovie.h"
 #include "player/core/vm/ScriptTimeoutGuard.h"
+#include "player/display/DisplayList.h"
 #include "player/display/SCharacter.h"
+#include "player/display/SObject.h"
 #include "vm/abc/AbcByteSource.h"
 #include "vm/abc/Traits.h"
 #include "vm/builtins/ClassClosure.h"
@@ -32,6 +34,7 @@
 #include "vm/core/TryFrame.h"
 #include "vm/exec/DomainLookup.h"
 #include "vm/exec/ScopeChain.h"
+#include "vm/gc/WriteBarrier.h"
 
 namespace coreplayer {
 
@@ -87,6 +90,20 @@ MovieScriptEnv* PlayerVmCore::movieScriptEnv(ScriptMovie* movie)
     MovieScriptEnv* env = MovieScriptEnv::create(gc(), movie, domainEnv, context);
     m_movieEnvs.add(env);
     return env;
+}
+
+// ---- Stage ------------------------------------------------------------------------------
+
+razuvez::VmObject* PlayerVmCore::createStageObject(PlayerCodeContext* context, DisplayList* list)
+{
+    CodeContextScope scope(this, context);
+    razuvez::VmObject* stageClass = m_playerToplevel->apiClass(api::classes::zephyl_display_Stage);
+    razuvez::Atom argv[1] = {razuvez::nullObjectAtom};
+    razuvez::VmObject* stage = razuvez::atomObject(stageClass->construct(0, argv));
+    list->rootNode()->setScriptObject(stage);
+    if (!m_stage)
+        TVgc::GC::writeBarrierRCAtSlot(&m_stage, stage);
+    return stage;
 }
 
 // ---- DoABC --------------------------------------------------------------------------

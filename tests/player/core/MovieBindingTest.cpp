@@ -3,13 +3,16 @@
 #include <string>
 #include <vector>
 
+#include "api/ApiIndices.h"
 #include "api/library/ApiScriptSupport.h"
 #include "player/core/runtime/RuntimeHost.h"
 #include "player/core/vm/CodeContextScope.h"
 #include "player/core/vm/MovieScriptEnv.h"
 #include "player/core/vm/PlayerCodeContext.h"
 #include "player/core/vm/ScriptMovie.h"
+#include "player/display/DisplayList.h"
 #include "player/display/SCharacter.h"
+#include "player/display/SObject.h"
 #include "tests/player/core/PlayerVmCoreFixture.h"
 #include "tools/abc/AbcWriter.h"
 #include "tools/abc/CompiledCodeStub.h"
@@ -402,6 +405,26 @@ TEST_F(MovieBindingTest, SandboxPermissionsFollowTheCallingMoviesSandbox)
     const RaisedError outside = raised([&] { core->checkSandboxPermission(core->internCString("fileRead")); });
     EXPECT_EQ(outside.text, "SecurityError: Error #2000");
     core->setAppHost(nullptr);
+}
+
+TEST_F(MovieBindingTest, EachDisplayListGetsAStageAndTheFirstIsTheCores)
+{
+    DisplayList* first = DisplayList::create(player);
+    DisplayList* second = DisplayList::create(player);
+    razuvez::VmObject* stages[2] = {};
+    const RaisedError error = raised([&] {
+        PlayerCodeContext* context = core->movieScriptEnv(&movie)->codeContext();
+        stages[0] = core->createStageObject(context, first);
+        stages[1] = core->createStageObject(context, second);
+    });
+    ASSERT_FALSE(error.raised) << error.text;
+    razuvez::VmObject* stageClass = toplevel->apiClass(api::classes::zephyl_display_Stage);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(toplevel->instanceOf(stages[i]->toAtom(), stageClass->toAtom()), razuvez::trueAtom);
+    EXPECT_NE(stages[0], stages[1]);
+    EXPECT_EQ(first->rootNode()->getScriptObject(), stages[0]);
+    EXPECT_EQ(second->rootNode()->getScriptObject(), stages[1]);
+    EXPECT_EQ(core->stage(), stages[0]);
 }
 
 } // namespace
