@@ -12,9 +12,12 @@
 #include "player/text/fontengine/font/CharacterMap.h"
 #include "player/text/fontengine/font/FontObject.h"
 #include "player/text/fontengine/font/MemoryFontSource.h"
+#include "player/text/fontengine/font/unicode/Utf16.h"
 #include "player/text/fontengine/layout/LayoutBuffer.h"
+#include "player/text/fontengine/layout/TextAnalysis.h"
 #include "player/text/fontengine/layout/opentype/LookupEngine.h"
 #include "player/text/fontengine/layout/opentype/OpenTypeTables.h"
+#include "player/text/fontengine/layout/shaping/GlyphPlacement.h"
 #include "player/text/fontengine/scaler/GlyphScaler.h"
 
 namespace fontengine {
@@ -179,6 +182,27 @@ void applyLayoutTables(FontEngineClientCallbacks* client, FontObject* font)
     }
 }
 
+// A fixed paragraph of several scripts placed with the face, so that its
+// tables meet the shapers' features and joining forms.
+void placeMixedText(FontEngineClientCallbacks* client, FontObject* font)
+{
+    static const char16_t kText[] = u"office \u0628\u064E\u0628\u0627\u200D\u0628 \u05E9\u05B8\u05C1\u05DC\u05D5\u05B9\u05DD "
+                                    u"\u0E01\u0E48\u0E33\u0E1B\u0E34\u0E48\t\u0F40\u0F74\u0F71\u0F77 "
+                                    u"\u0915\u094D\u0937 e\u0301\u00A0\u845B\U000E0101(a)";
+    int32_t error = 0;
+    LayoutBuffer* buffer = createLayoutBuffer(client, &error, 1);
+    if (!buffer)
+        return;
+    buffer->appendText(reinterpret_cast<const uint16_t*>(kText), 0, int32_t(sizeof(kText) / 2 - 1), decodeUtf16, 0);
+    analyzeText(buffer, 0, buffer->count());
+    for (int32_t i = 0; i < buffer->count(); ++i) {
+        buffer->element(i).fontOrGroupBox = font;
+        buffer->element(i).fontSize = 12 * kLayoutUnit;
+    }
+    placeGlyphs(buffer, 0, buffer->count(), nullptr, kHintedAdvanceResolution);
+    destroyLayoutBuffer(buffer);
+}
+
 } // namespace
 } // namespace fontengine
 
@@ -197,6 +221,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             askFace(font);
             renderGlyphs(&client, font);
             applyLayoutTables(&client, font);
+            placeMixedText(&client, font);
         }
         destroyFontObject(font);
     }
