@@ -162,6 +162,15 @@ public:
     // A scale-9 grid of its own, or a shape's parent's.
     bool scale9Active() const;
 
+    // ---- Input (SObjectInput.cpp) --------------------------------------------------
+
+    // The mouse and button clip events.
+    static constexpr uint32_t kMouseAndButtonEvents = 0x3fc00;
+    // A timeline-driven sprite that must hear mouse events: a script sprite
+    // by its mouse-interest flag, an older-engine one when its placement or
+    // its class handles a mouse or button event.
+    bool wantsMouseEvents() const;
+
     // ---- Properties (SObjectProperties.cpp) ---------------------------------------
 
     enum TransformProperty : int32_t { kScaleXProperty = 2, kScaleYProperty = 3, kWidthProperty = 8, kHeightProperty = 9, kRotationProperty = 10 };

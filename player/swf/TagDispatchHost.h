@@ -59,6 +59,8 @@ public:
     // raisePendingError, which the caller calls once it has cleaned up.
     virtual void runGuarded(void (*body)(void* context), void* context) { body(context); }
     virtual void raisePendingError() {}
+    // The mouse-interest flag of the script Sprite bound to the node.
+    virtual bool scriptSpriteWantsMouse(const SObject* node) const { return false; }
     // A PlaceObject4 record's serialised properties of a script movie's object.
     virtual void receivePlacedProperties(SObject* node, const uint8_t* data, int32_t length) {}
     // Movies that share another's code domain; they find no code tags of their own.

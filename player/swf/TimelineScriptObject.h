@@ -27,6 +27,8 @@ public:
     virtual bool runEvent(uint32_t event, int32_t eventArg, int32_t eventArg2) = 0;
     // The block is one of the list's Load or Unload actions.
     virtual bool isLoadOrUnload(const ActionBlock& block) const = 0;
+    // The clip events its records handle, together.
+    virtual uint32_t eventMask() const = 0;
 };
 
 } // namespace coreplayer

@@ -29,6 +29,7 @@ public:
         return true;
     }
     bool isLoadOrUnload(const ActionBlock& block) const override { return block.actions == loadBytes; }
+    uint32_t eventMask() const override { return 0; }
     const uint8_t* loadBytes = nullptr;
     std::vector<uint32_t> ran;
 };

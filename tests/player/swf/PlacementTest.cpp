@@ -405,5 +405,54 @@ TEST_F(PlacementTest, KeyDownGoesOnlyToTheKeyFocusNode)
     movie->setScriptObject(nullptr);
 }
 
+class MouseInterestClipActions : public ClipActionList {
+public:
+    bool runEvent(uint32_t, int32_t, int32_t) override { return false; }
+    bool isLoadOrUnload(const ActionBlock&) const override { return false; }
+    uint32_t eventMask() const override { return mask; }
+    uint32_t mask = 0;
+};
+
+class MouseInterestObject : public TimelineScriptObject {
+public:
+    SecurityContext* securityContext() const override { return nullptr; }
+    uint32_t handledEvents() const override { return handled; }
+    uint32_t handled = 0;
+};
+
+TEST_F(PlacementTest, SpritesWantMouseEventsWhenTheirPlacementOrClassHandlesMouseOrButtonEvents)
+{
+    struct Case {
+        uint32_t placement;
+        uint32_t handled;
+        bool script3;
+        bool wanted;
+    };
+    const Case cases[] = {
+        {0, 0, false, false},
+        {ClipEvents::kMouseDown | ClipEvents::kKeyDown | ClipEvents::kEnterFrame, 0, false, false},
+        {ClipEvents::kPress, 0, false, true},
+        {0, ClipEvents::kKeyPress, false, true},
+        {0, ClipEvents::kConstruct, false, false},
+        {ClipEvents::kRollOver, ClipEvents::kRollOver, true, false},
+    };
+    for (const Case& c : cases) {
+        ScriptPlayer* movie = start(std::string("movie version 8\n") + kPlaceSquare + "sprite 2\n  frame\nend\nplace 2 depth 1\nplace 1 depth 2\nframe\n", c.script3);
+        SObject* sprite = movie->displayNode()->firstChild();
+        ASSERT_NE(sprite, nullptr);
+        ASSERT_NE(sprite->thread(), nullptr);
+        MouseInterestClipActions placement;
+        placement.mask = c.placement;
+        MouseInterestObject object;
+        object.handled = c.handled;
+        sprite->thread()->setClipActions(&placement);
+        sprite->thread()->setScriptObject(&object);
+        EXPECT_EQ(sprite->wantsMouseEvents(), c.wanted) << std::hex << c.placement << " " << c.handled << " " << c.script3;
+        EXPECT_FALSE(sprite->nextSibling()->wantsMouseEvents()) << "a shape has no timeline";
+        sprite->thread()->setClipActions(nullptr);
+        sprite->thread()->setScriptObject(nullptr);
+    }
+}
+
 } // namespace
 } // namespace coreplayer::test
