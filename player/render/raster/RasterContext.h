@@ -99,6 +99,9 @@ private:
     void queueEdges(REdge* edges);
     void insertActive(RActiveEdge* edge);
     void unlinkActive(RActiveEdge* edge);
+    bool paintAlignedRows(int32_t endY);
+    void processAlignedRow(bool paint, int32_t yEnd);
+    void crossEdge(const RActiveEdge& edge);
     void crossFill(RColor* fill, int32_t x, uint8_t rule, uint8_t direction);
     void insertFill(RColor* fill, int32_t x);
     void unlinkFill(RColor* fill);
@@ -138,6 +141,8 @@ private:
     RActiveEdge* m_lastInserted = nullptr;
     ChunkedAllocator m_edgeAllocator;
     int32_t m_classCounts[3] = {};
+    // log2 of the factor while the aligned-rows shortcut paints at factor 1.
+    int32_t m_rowShift = 0;
     int32_t m_depthCounter = 0;
     int32_t m_swfVersion = 0;
     int32_t m_bandIndex = -1;

@@ -82,6 +82,12 @@ void RasterContext::renderRuns(int32_t firstY, int32_t endY)
         ensureRunAllocator();
     for (m_currentY = firstY; m_currentY < endY; ++m_currentY) {
         activateEdges(m_currentY);
+        if (paintAlignedRows(endY)) {
+            // Rows up to the next queued edge are done; the loop's step is
+            // undone so that the next row starts with its own activation.
+            --m_currentY;
+            continue;
+        }
         sortActiveEdges();
         processScanLine();
         if (m_factor > 1 && ((m_currentY + 1) & (m_factor - 1)) == 0) {
@@ -95,6 +101,68 @@ void RasterContext::renderRuns(int32_t firstY, int32_t endY)
     }
     m_activeEdges = nullptr;
     m_lastInserted = nullptr;
+}
+
+// Where every active edge is a vertical line on pixel boundaries, rows
+// until the next queued edge need no sub-rows: each is painted once at
+// factor 1, with x in pixels. False when the shortcut does not apply here.
+bool RasterContext::paintAlignedRows(int32_t endY)
+{
+    const int32_t savedFactor = m_factor;
+    if (savedFactor < 2 || savedFactor > 4 || (m_currentY & (savedFactor - 1)) != 0 || m_runHead
+        || m_classCounts[2] != 0)
+        return false;
+    int32_t nextQueued = m_clip.ymin + m_bucketCount;
+    for (int32_t index = m_currentY + 1 - m_clip.ymin; index < m_bucketCount; ++index) {
+        if (index >= 0 && m_buckets[index]) {
+            nextQueued = m_clip.ymin + index;
+            break;
+        }
+    }
+    const int32_t limit = std::min(nextQueued, endY) & ~(savedFactor - 1);
+    if (limit <= m_currentY)
+        return false;
+    sortActiveEdges();
+    m_rowShift = savedFactor >> 1;
+    m_factor = 1;
+    if (m_classCounts[1] != 0) {
+        while (m_currentY < limit) {
+            processAlignedRow(true, m_currentY + savedFactor);
+            m_currentY += savedFactor;
+        }
+    } else {
+        processAlignedRow(false, limit);
+        m_currentY = limit;
+    }
+    m_rowShift = 0;
+    m_factor = savedFactor;
+    return true;
+}
+
+void RasterContext::processAlignedRow(bool paint, int32_t yEnd)
+{
+    setRow(m_currentY >> m_rowShift);
+    emptyFillList();
+    for (RActiveEdge* edge = m_activeEdges; edge;) {
+        RActiveEdge* next = edge->next;
+        if (paint)
+            crossEdge(*edge);
+        if (edge->yEnd <= yEnd)
+            unlinkActive(edge);
+        edge = next;
+    }
+    emptyFillList();
+}
+
+void RasterContext::crossEdge(const RActiveEdge& edge)
+{
+    if (edge.rule == REdge::kTwoFill) {
+        crossFill(edge.fill0, edge.x, REdge::kEvenOdd, 1);
+        if (edge.fill1)
+            crossFill(edge.fill1, edge.x, REdge::kEvenOdd, 1);
+    } else {
+        crossFill(edge.fill0, edge.x, edge.rule, edge.direction);
+    }
 }
 
 RRun* RasterContext::newRowRun()
@@ -116,15 +184,8 @@ void RasterContext::processScanLine()
         m_runCursor = m_runHead;
     }
     emptyFillList();
-    for (RActiveEdge* edge = m_activeEdges; edge; edge = edge->next) {
-        if (edge->rule == REdge::kTwoFill) {
-            crossFill(edge->fill0, edge->x, REdge::kEvenOdd, 1);
-            if (edge->fill1)
-                crossFill(edge->fill1, edge->x, REdge::kEvenOdd, 1);
-        } else {
-            crossFill(edge->fill0, edge->x, edge->rule, edge->direction);
-        }
-    }
+    for (RActiveEdge* edge = m_activeEdges; edge; edge = edge->next)
+        crossEdge(*edge);
     advanceActiveEdges(m_currentY);
     emptyFillList();
 }
@@ -237,6 +298,8 @@ void RasterContext::paintSpan(int32_t x)
 
 void RasterContext::paintPixelSpan(int32_t x0, int32_t x)
 {
+    x0 >>= m_rowShift;
+    x >>= m_rowShift;
     x0 = std::max(x0, m_bounds.xmin);
     const int32_t x1 = std::min(x, m_bounds.xmax);
     if (x0 >= x1 || !hasDestination())
