@@ -152,6 +152,31 @@ TEST_F(SamplerMemoryTest, IdentifiersRiseAndOnlyObjectsSeenMadeGetFreeRecords)
     TVgc::GC::freeObject(first);
 }
 
+// The records go with the buffer that held them: a later free must not write
+// into a freed or cleared buffer, yet the object keeps its identifier.
+TEST_F(SamplerMemoryTest, FreesAfterAStopOrClearTouchNoOldRecord)
+{
+    sampler->setSampleInternalAllocations(true);
+    for (bool stop : {true, false}) {
+        sampler->startSampling();
+        void* object = gc->allocate(64, 0);
+        const std::optional<Sampler::Sample> made = recordOf(Sampler::kAllocation, addressOf(object));
+        ASSERT_TRUE(made) << stop;
+        if (stop)
+            sampler->stopSampling();
+        else
+            sampler->clearSamples();
+        sampler->startSampling();
+        // Likely written where the old record was.
+        void* later = gc->allocate(64, 0);
+        TVgc::GC::freeObject(object);
+        EXPECT_TRUE(recordOf(Sampler::kDeallocation, made->id)) << stop;
+        EXPECT_TRUE(recordOf(Sampler::kAllocation, addressOf(later))) << stop << ": its record is intact";
+        TVgc::GC::freeObject(later);
+        sampler->stopSampling();
+    }
+}
+
 TEST_F(SamplerMemoryTest, NothingIsRecordedWhilePausedOrWithoutInternalAllocations)
 {
     sampler->startSampling();
