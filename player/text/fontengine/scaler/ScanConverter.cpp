@@ -30,18 +30,14 @@ int32_t floorPixel(int64_t v)
     return int32_t(v >> 16);
 }
 
-bool filedBefore(ScanConverter* c, int64_t a, int64_t b)
+bool filedBefore(const ScanConverter::FiledPiece& a, const ScanConverter::FiledPiece& b)
 {
-    const int32_t columnA = c->columns[uint64_t(a)];
-    const int32_t columnB = c->columns[uint64_t(b)];
-    if (columnA != columnB)
-        return columnA < columnB;
-    const FixedPoint16& pa = c->points[uint64_t(a)];
-    const FixedPoint16& pb = c->points[uint64_t(b)];
-    return pa.y != pb.y ? pa.y < pb.y : pa.x < pb.x;
+    if (a.column != b.column)
+        return a.column < b.column;
+    return a.piece.yLow != b.piece.yLow ? a.piece.yLow < b.piece.yLow : a.piece.xLow < b.piece.xLow;
 }
 
-GrowArray<int64_t>* bucketFor(ScanConverter* c, int32_t row)
+GrowArray<ScanConverter::FiledPiece>* bucketFor(ScanConverter* c, int32_t row)
 {
     // Emptied buckets of earlier glyphs serve any rows: the first row filed
     // anchors the table in its middle, so that it rarely grows at the front.
@@ -50,7 +46,7 @@ GrowArray<int64_t>* bucketFor(ScanConverter* c, int32_t row)
         c->rowsAnchored = 1;
     }
     while (row < c->topRow) {
-        GrowArray<int64_t> bucket;
+        GrowArray<ScanConverter::FiledPiece> bucket;
         bucket.init(c->client, c->error);
         // An empty bucket at the end keeps its memory by moving to the front.
         const uint64_t count = c->rows.count();
@@ -63,7 +59,7 @@ GrowArray<int64_t>* bucketFor(ScanConverter* c, int32_t row)
         --c->topRow;
     }
     while (int64_t(row) - c->topRow >= int64_t(c->rows.count())) {
-        GrowArray<int64_t> bucket;
+        GrowArray<ScanConverter::FiledPiece> bucket;
         bucket.init(c->client, c->error);
         if (!c->rows.append(bucket))
             return nullptr;
@@ -76,26 +72,20 @@ void filePoint(ScanConverter* c, int64_t index)
     const ScanConverter::Piece piece = c->pieceAt(index);
     if (piece.direction == 0)
         return;
-    GrowArray<int64_t>* bucket = bucketFor(c, floorPixel(piece.yLow));
+    GrowArray<ScanConverter::FiledPiece>* bucket = bucketFor(c, floorPixel(piece.yLow));
     if (!bucket)
         return;
-    c->columns[uint64_t(index)] = ScanConverter::pieceColumn(piece);
-    // A contour mostly files its points of a row in order: most land last.
-    const uint64_t count = bucket->count();
-    if (count == 0 || !filedBefore(c, index, (*bucket)[count - 1])) {
-        bucket->append(index);
+    const ScanConverter::FiledPiece filed{piece, ScanConverter::pieceColumn(piece)};
+    // A contour mostly files its pieces of a row in order, so a piece rarely
+    // passes more than a few others on its way from the end; ties stay
+    // behind the pieces filed before them.
+    if (!bucket->append(filed))
         return;
-    }
-    uint64_t low = 0;
-    uint64_t high = count - 1;
-    while (low < high) {
-        const uint64_t mid = (low + high) / 2;
-        if (filedBefore(c, index, (*bucket)[mid]))
-            high = mid;
-        else
-            low = mid + 1;
-    }
-    bucket->insert(low, index);
+    ScanConverter::FiledPiece* pieces = bucket->data();
+    uint64_t slot = bucket->count() - 1;
+    for (; slot > 0 && filedBefore(filed, pieces[slot - 1]); --slot)
+        pieces[slot] = pieces[slot - 1];
+    pieces[slot] = filed;
 }
 
 // The pending point now has a successor: file it, and the newest point
@@ -111,7 +101,6 @@ void fileStep(ScanConverter* c)
 void addPoint(ScanConverter* c, FixedPoint16 p)
 {
     c->points.append(p);
-    c->columns.append(0);
 }
 
 void addAndFile(ScanConverter* c, FixedPoint16 p)
@@ -261,7 +250,6 @@ void initScanConverter(ScanConverter* converter, FontEngineClientCallbacks* clie
     converter->client = client;
     converter->error = error;
     converter->points.init(client, error);
-    converter->columns.init(client, error);
     converter->rows.init(client, error);
     converter->cellPieces.init(client, error);
     converter->active.init(client, error);
@@ -275,7 +263,6 @@ void resetScanConverter(ScanConverter* c)
     for (uint64_t i = 0; i < c->rows.count(); ++i)
         c->rows[i].clear();
     c->points.clear();
-    c->columns.clear();
     c->box = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
     c->momentum = 0;
     c->pixelXMin = c->pixelYMin = c->pixelXMax = c->pixelYMax = 0;
@@ -324,7 +311,6 @@ void freeScanConverter(ScanConverter* c)
         c->rows[i].release();
     c->rows.release();
     c->points.release();
-    c->columns.release();
     c->cellPieces.release();
     c->active.release();
     c->leftWinding.release();

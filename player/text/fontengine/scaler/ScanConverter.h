@@ -19,6 +19,12 @@ struct ScanConverter : OutlineSink {
         int32_t xLow, yLow, xHigh, yHigh;
         int32_t direction;
     };
+    // A piece as its row's bucket keeps it, ordered by column, then by its
+    // lower end's y and x.
+    struct FiledPiece {
+        Piece piece;
+        int32_t column;
+    };
     struct Active {
         Piece piece;
         int32_t xA, xB;
@@ -37,10 +43,9 @@ struct ScanConverter : OutlineSink {
     FontEngineClientCallbacks* client = nullptr;
     int32_t* error = nullptr;
     GrowArray<FixedPoint16> points;
-    // The column of each filed point, beside the point list, so that keeping
-    // a bucket in order reads no neighbours.
-    GrowArray<int32_t> columns;
-    GrowArray<GrowArray<int64_t>> rows;
+    // Pieces are copied into their buckets whole, so that keeping a bucket
+    // in order and sweeping a row read no points.
+    GrowArray<GrowArray<FiledPiece>> rows;
     int32_t pixelXMin = 0, pixelYMin = 0, pixelXMax = 0, pixelYMax = 0;
     int64_t pendingIndex = 0;
     int32_t topRow = 0;

@@ -14,6 +14,7 @@ constexpr int kMaxCrossingPasses = 4;
 using Piece = ScanConverter::Piece;
 using Active = ScanConverter::Active;
 using WindingStep = ScanConverter::WindingStep;
+using FiledPiece = ScanConverter::FiledPiece;
 
 uint8_t coverageValue(int64_t w)
 {
@@ -105,13 +106,13 @@ public:
     }
 
     // The cell's area, and the height on its right edge that lies inside,
-    // for a cell of one piece.
-    void runOnePiece(const Piece& piece, int64_t& area, int64_t& insideHeight)
+    // for a cell whose pieces follow each other upwards without overlapping.
+    void runStacked(const FiledPiece* pieces, uint64_t count, int64_t& area, int64_t& insideHeight)
     {
-        if (m_c->leftWinding.count() == 1)
-            runSinglePiece(piece, area, insideHeight);
+        if (count == 1 && m_c->leftWinding.count() == 1)
+            runSinglePiece(pieces[0].piece, area, insideHeight);
         else
-            runOnePieceStrips(piece, area, insideHeight);
+            runStackedStrips(pieces, count, area, insideHeight);
     }
 
     // The same for the cell's pieces gathered in cellPieces.
@@ -177,23 +178,25 @@ private:
             recordRightWinding(piece.yHigh, before);
     }
 
-    // The strip sweep of a lone piece against a left winding that changes
-    // inside the cell: nothing to order, so no active list.
-    void runOnePieceStrips(const Piece& piece, int64_t& area, int64_t& insideHeight)
+    // The strip sweep when at most one piece is active at a time: nothing
+    // to order, so no active list.
+    void runStackedStrips(const FiledPiece* pieces, uint64_t count, int64_t& area, int64_t& insideHeight)
     {
         const GrowArray<WindingStep>& left = m_c->leftWinding;
         m_c->rightWinding.clear();
         area = 0;
         insideHeight = 0;
         uint64_t leftStep = 0;
+        uint64_t next = 0;
         int32_t ya = m_bottom;
         while (ya < m_top) {
-            const bool beside = piece.yLow <= ya && ya < piece.yHigh;
+            while (next < count && pieces[next].piece.yHigh <= ya)
+                ++next;
+            const Piece* piece = next < count ? &pieces[next].piece : nullptr;
+            const bool beside = piece && piece->yLow <= ya;
             int32_t yb = m_top;
-            if (piece.yLow > ya)
-                yb = std::min(yb, piece.yLow);
-            else if (beside)
-                yb = std::min(yb, piece.yHigh);
+            if (piece)
+                yb = std::min(yb, beside ? piece->yHigh : piece->yLow);
             while (leftStep + 1 < left.count() && left[leftStep + 1].y <= ya)
                 ++leftStep;
             if (leftStep + 1 < left.count())
@@ -201,12 +204,12 @@ private:
             int32_t winding = left[leftStep].winding;
             int64_t covered = winding != 0 ? kOne : 0;
             if (beside) {
-                const int64_t toRight = int64_t(m_rightEdge) - (int64_t(xAt(piece, ya)) + xAt(piece, yb)) / 2;
+                const int64_t toRight = int64_t(m_rightEdge) - (int64_t(xAt(*piece, ya)) + xAt(*piece, yb)) / 2;
                 if (winding == 0)
                     covered += toRight;
-                else if (winding + piece.direction == 0)
+                else if (winding + piece->direction == 0)
                     covered -= toRight;
-                winding += piece.direction;
+                winding += piece->direction;
             }
             area += covered * (int64_t(yb) - ya) >> 16;
             if (winding != 0)
@@ -266,7 +269,7 @@ private:
     int32_t m_rightEdge;
 };
 
-void renderRow(ScanConverter* c, int32_t row, GrowArray<int64_t>* bucket, uint8_t* out)
+void renderRow(ScanConverter* c, int32_t row, GrowArray<ScanConverter::FiledPiece>* bucket, uint8_t* out)
 {
     const int32_t xMin = c->pixelXMin;
     const int32_t xMax = c->pixelXMax;
@@ -278,23 +281,26 @@ void renderRow(ScanConverter* c, int32_t row, GrowArray<int64_t>* bucket, uint8_
     uint64_t i = 0;
     const uint64_t count = bucket ? bucket->count() : 0;
     while (i < count && !hasError(c->error)) {
-        const int32_t column = c->columns[uint64_t((*bucket)[i])];
+        const int32_t column = (*bucket)[i].column;
         if (column >= xMax)
             break;
+        // Pieces come in order of their lower ends: they are stacked when
+        // each ends at or below the start of the next.
+        bool stacked = true;
         uint64_t end = i + 1;
-        while (end < count && c->columns[uint64_t((*bucket)[end])] == column)
-            ++end;
+        for (; end < count && (*bucket)[end].column == column; ++end)
+            stacked = stacked && (*bucket)[end - 1].piece.yHigh <= (*bucket)[end].piece.yLow;
         const uint8_t between = coverageValue(carry);
         for (; x < column; ++x)
             out[x - xMin] = between;
         int64_t area = 0;
         CellSweep sweep(c, row, column);
-        if (end == i + 1) {
-            sweep.runOnePiece(c->pieceAt((*bucket)[i]), area, carry);
+        if (stacked) {
+            sweep.runStacked(&(*bucket)[i], end - i, area, carry);
         } else {
             c->cellPieces.clear();
             for (; i < end; ++i)
-                c->cellPieces.append(c->pieceAt((*bucket)[i]));
+                c->cellPieces.append((*bucket)[i].piece);
             sweep.runStrips(area, carry);
         }
         i = end;
@@ -324,7 +330,7 @@ void renderCoverage(ScanConverter* c, GlyphBitmap* bitmap)
     for (int32_t row = c->pixelYMin; row < c->pixelYMax && !hasError(c->error); ++row) {
         uint8_t* out = bitmap->pixels + int64_t(row - c->pixelYMin) * width;
         const int64_t index = int64_t(row) - c->topRow;
-        GrowArray<int64_t>* bucket =
+        GrowArray<ScanConverter::FiledPiece>* bucket =
             c->rowsAnchored && index >= 0 && index < int64_t(c->rows.count()) ? &c->rows[uint64_t(index)] : nullptr;
         if (!bucket || bucket->count() == 0)
             std::memset(out, 0, size_t(width));
