@@ -1,0 +1,31 @@
+#pragma once
+
+// The natives of Worker: the current worker, its state, its shared
+// properties and its termination.
+
+#include "vm/core/Atom.h"
+
+namespace razuvez {
+class ClassClosure;
+class MethodEnv;
+class String;
+class VmObject;
+} // namespace razuvez
+
+namespace coreplayer::api {
+
+class WorkerObject;
+
+class WorkerClass {
+public:
+    // Null on a core that runs no isolate.
+    static razuvez::VmObject* current(razuvez::ClassClosure* self, razuvez::MethodEnv* env);
+    static bool isPrimordial(WorkerObject* self, razuvez::MethodEnv* env);
+    static razuvez::String* state(WorkerObject* self, razuvez::MethodEnv* env);
+    static void setSharedProperty(WorkerObject* self, razuvez::String* key, razuvez::Atom value,
+                                  razuvez::MethodEnv* env);
+    static razuvez::Atom getSharedProperty(WorkerObject* self, razuvez::String* key, razuvez::MethodEnv* env);
+    static bool terminate(WorkerObject* self, razuvez::MethodEnv* env);
+};
+
+} // namespace coreplayer::api

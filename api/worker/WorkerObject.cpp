@@ -1,0 +1,35 @@
+#include "api/worker/WorkerObject.h"
+
+#include "player/core/vm/PlayerToplevel.h"
+#include "vm/abc/Traits.h"
+#include "vm/builtins/ClassClosure.h"
+#include "vm/exec/DispatchTable.h"
+
+namespace coreplayer::api {
+
+WorkerObject::WorkerObject(razuvez::DispatchTable* dispatchTable, razuvez::VmObject* delegate)
+    : VmObject(dispatchTable, delegate)
+{
+}
+
+razuvez::VmObject* WorkerObject::createInstance(razuvez::ClassClosure* classObject)
+{
+    razuvez::DispatchTable* table = classObject->instanceTable();
+    const razuvez::Traits* traits = table->traits();
+    return new (TVgc::GC::collectorOf(table), traits->totalSize() - traits->nativeSize())
+        WorkerObject(table, classObject->prototype());
+}
+
+WorkerObject* WorkerObject::wrapperOf(razuvez::Toplevel* toplevel, razuvez::Isolate* isolate)
+{
+    const razuvez::Atom held = toplevel->findWrapper(isolate);
+    if (held != razuvez::undefinedAtom)
+        return static_cast<WorkerObject*>(razuvez::atomObject(held));
+    auto* workerClass = static_cast<razuvez::ClassClosure*>(PlayerToplevel::from(toplevel)->workerClass());
+    auto* made = static_cast<WorkerObject*>(createInstance(workerClass));
+    made->m_isolate.set(isolate);
+    toplevel->wrapperFor(isolate, made);
+    return made;
+}
+
+} // namespace coreplayer::api

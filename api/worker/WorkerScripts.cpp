@@ -1,0 +1,34 @@
+// The natives of Worker and the class binding that gives its instances
+// their isolate; the class's script half stays with the API library's.
+
+#include "api/ApiIndices.h"
+#include "api/library/ApiBindings.h"
+#include "api/library/ApiScriptSupport.h"
+#include "api/worker/WorkerClass.h"
+#include "api/worker/WorkerObject.h"
+#include "vm/builtins/ClassClosure.h"
+
+namespace coreplayer::api {
+
+namespace {
+
+using razuvez::builtin::native;
+
+const ApiBindings kWorkerBindings{
+    {
+        native<&WorkerClass::current>(methods::zephyl_system_Worker_static_current_get),
+        native<&WorkerClass::isPrimordial>(methods::zephyl_system_Worker_isPrimordial_get),
+        native<&WorkerClass::state>(methods::zephyl_system_Worker_state_get),
+        native<&WorkerClass::setSharedProperty>(methods::zephyl_system_Worker_setSharedProperty),
+        native<&WorkerClass::getSharedProperty>(methods::zephyl_system_Worker_getSharedProperty),
+        native<&WorkerClass::terminate>(methods::zephyl_system_Worker_terminate),
+    },
+    {},
+    {
+        razuvez::builtin::classBinding<&createClassWithInstances<&WorkerObject::createInstance>, razuvez::ClassClosure,
+                                       WorkerObject>(classes::zephyl_system_Worker),
+    }};
+
+} // namespace
+
+} // namespace coreplayer::api

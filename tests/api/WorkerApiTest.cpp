@@ -1,0 +1,148 @@
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "api/ApiIndices.h"
+#include "api/worker/WorkerObject.h"
+#include "tests/player/core/PlayerVmCoreFixture.h"
+#include "vm/builtins/Aggregate.h"
+#include "vm/builtins/FixedHeapRef.h"
+#include "vm/builtins/Isolate.h"
+#include "vm/core/VmObject.h"
+
+namespace coreplayer::api {
+namespace {
+
+class WorkerApiTest : public PlayerVmCoreFixture {
+protected:
+    razuvez::Atom workerClassAtom() { return toplevel->apiClass(classes::zephyl_system_Worker)->toAtom(); }
+
+    razuvez::Atom get(razuvez::Atom object, const char* name)
+    {
+        return toplevel->getPublicProperty(object, core->internCString(name));
+    }
+
+    // The method of the object called with the arguments.
+    razuvez::Atom call(razuvez::Atom object, const char* name, std::initializer_list<razuvez::Atom> arguments)
+    {
+        razuvez::Atom argv[4] = {object};
+        int32_t argc = 0;
+        for (razuvez::Atom argument : arguments)
+            argv[++argc] = argument;
+        return razuvez::atomObject(get(object, name))->call(argc, argv);
+    }
+
+    std::string text(razuvez::Atom value) { return razuvez::StringUtf8View(core->convertToString(value)).c_str(); }
+
+    razuvez::Atom currentWorker() { return get(workerClassAtom(), "current"); }
+
+    razuvez::Atom constructedWorker()
+    {
+        razuvez::Atom argv[1] = {workerClassAtom()};
+        return toplevel->apiClass(classes::zephyl_system_Worker)->construct(0, argv);
+    }
+};
+
+TEST_F(WorkerApiTest, TheMainPlayerIsThePrimordialWorkerAndRuns)
+{
+    razuvez::Atom current = razuvez::undefinedAtom;
+    razuvez::Atom again = razuvez::undefinedAtom;
+    const RaisedError error = raised([&] {
+        current = currentWorker();
+        again = currentWorker();
+    });
+    ASSERT_FALSE(error.raised) << error.text;
+    ASSERT_TRUE(razuvez::isObjectAtom(current));
+    EXPECT_EQ(again, current) << "one Worker per isolate and toplevel";
+    EXPECT_EQ(static_cast<WorkerObject*>(razuvez::atomObject(current))->isolate(), core->isolate());
+    EXPECT_EQ(get(current, "isPrimordial"), razuvez::trueAtom);
+    EXPECT_EQ(text(get(current, "state")), "running");
+
+    const RaisedError terminated = raised([&] { call(current, "terminate", {}); });
+    EXPECT_TRUE(terminated.raised);
+    EXPECT_NE(terminated.text.find("#3732"), std::string::npos) << terminated.text;
+    EXPECT_EQ(text(get(current, "state")), "running");
+}
+
+TEST_F(WorkerApiTest, AWorkerMadeByItsConstructorStandsForNoIsolate)
+{
+    razuvez::Atom worker = razuvez::undefinedAtom;
+    razuvez::Atom terminated = razuvez::undefinedAtom;
+    razuvez::Atom property = razuvez::nullObjectAtom;
+    const RaisedError error = raised([&] {
+        worker = constructedWorker();
+        call(worker, "setSharedProperty", {core->internCString("k")->toAtom(), razuvez::intAtom(5)});
+        property = call(worker, "getSharedProperty", {core->internCString("k")->toAtom()});
+        terminated = call(worker, "terminate", {});
+    });
+    ASSERT_FALSE(error.raised) << error.text;
+    EXPECT_EQ(text(get(worker, "state")), "aborted");
+    EXPECT_EQ(get(worker, "isPrimordial"), razuvez::falseAtom);
+    EXPECT_EQ(property, razuvez::undefinedAtom);
+    EXPECT_EQ(terminated, razuvez::falseAtom);
+}
+
+TEST_F(WorkerApiTest, SharedPropertiesTravelAsChannelItems)
+{
+    razuvez::Atom current = razuvez::undefinedAtom;
+    razuvez::Atom number = razuvez::undefinedAtom;
+    razuvez::Atom firstCopy = razuvez::undefinedAtom;
+    razuvez::Atom secondCopy = razuvez::undefinedAtom;
+    razuvez::Atom missing = razuvez::nullObjectAtom;
+    razuvez::Atom removed = razuvez::nullObjectAtom;
+    razuvez::Atom original = razuvez::undefinedAtom;
+    const RaisedError error = raised([&] {
+        current = currentWorker();
+        razuvez::Atom n = core->internCString("n")->toAtom();
+        razuvez::Atom o = core->internCString("o")->toAtom();
+        call(current, "setSharedProperty", {n, razuvez::intAtom(5)});
+        number = call(current, "getSharedProperty", {n});
+        razuvez::VmObject* objectClass = toplevel->builtinClass(razuvez::Toplevel::kObjectClassId);
+        razuvez::Atom argv[1] = {objectClass->toAtom()};
+        original = objectClass->construct(0, argv);
+        toplevel->setPublicProperty(original, core->internCString("a"), razuvez::intAtom(7));
+        call(current, "setSharedProperty", {o, original});
+        firstCopy = call(current, "getSharedProperty", {o});
+        secondCopy = call(current, "getSharedProperty", {o});
+        missing = call(current, "getSharedProperty", {core->internCString("never")->toAtom()});
+        call(current, "setSharedProperty", {n, razuvez::undefinedAtom});
+        removed = call(current, "getSharedProperty", {n});
+    });
+    ASSERT_FALSE(error.raised) << error.text;
+    EXPECT_EQ(number, razuvez::intAtom(5));
+    ASSERT_TRUE(razuvez::isObjectAtom(firstCopy));
+    EXPECT_NE(firstCopy, original);
+    EXPECT_NE(firstCopy, secondCopy) << "a new copy at every read";
+    EXPECT_EQ(get(firstCopy, "a"), razuvez::intAtom(7));
+    EXPECT_EQ(missing, razuvez::undefinedAtom);
+    EXPECT_EQ(removed, razuvez::undefinedAtom);
+}
+
+TEST_F(WorkerApiTest, AWorkersStateReadsAsScriptSeesIt)
+{
+    razuvez::Isolate* primordial = core->isolate();
+    razuvez::Aggregate* aggregate = primordial->aggregate();
+    razuvez::FixedHeapRef<razuvez::Isolate> background = aggregate->newIsolate(primordial);
+    ASSERT_TRUE(background);
+    razuvez::Atom worker = WorkerObject::wrapperOf(toplevel, background.get())->toAtom();
+    EXPECT_EQ(get(worker, "isPrimordial"), razuvez::falseAtom);
+    const struct {
+        int32_t state;
+        const char* text;
+    } cases[] = {
+        {razuvez::Isolate::kNew, "new"},          {razuvez::Isolate::kCanStart, "new"},
+        {razuvez::Isolate::kStarting, "new"},     {razuvez::Isolate::kRunning, "running"},
+        {razuvez::Isolate::kFinishing, "running"}, {razuvez::Isolate::kTerminated, "terminated"},
+    };
+    for (const auto& c : cases) {
+        aggregate->setIsolateState(background.get(), c.state);
+        EXPECT_EQ(text(get(worker, "state")), c.text) << c.state;
+    }
+    // Neither started nor running: nothing to terminate.
+    razuvez::Atom terminated = razuvez::undefinedAtom;
+    ASSERT_FALSE(raised([&] { terminated = call(worker, "terminate", {}); }).raised);
+    EXPECT_EQ(terminated, razuvez::falseAtom);
+}
+
+} // namespace
+} // namespace coreplayer::api
