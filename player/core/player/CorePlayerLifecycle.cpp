@@ -96,7 +96,8 @@ void CorePlayer::teardown()
         // 23. The collector scope closes here.
     }
     // 24. A collector owned by the globals is deleted: with the worker players.
-    // 25. The worker aggregate: with the workers.
+    // 25. The worker aggregate ended with the main player's VM core, which
+    //     goes before the player (endPrimordialIsolate).
     // 26. No holds remain; the platform hears that the idle timer may run.
     m_idleBlockCount = 0;
     {
