@@ -345,6 +345,74 @@ void placeGroup(LayoutBuffer* buffer, int32_t i, FallbackFontRegistry* registry,
     buffer->setExtents(i, xOffset, right);
 }
 
+int32_t halfRounded(int32_t value) { return value >= 0 ? (value + 1) / 2 : -((1 - value) / 2); }
+
+// A baseline code the line has no offset for contributes none.
+int32_t linePosition(const int32_t* positions, int32_t count, int32_t code)
+{
+    return code >= 0 && code < count ? positions[code] : 0;
+}
+
+int32_t glyphBaselineOffset(LayoutBuffer* buffer, int32_t i, int32_t dominant)
+{
+    const LayoutElement& element = buffer->element(i);
+    const FontObject* font = fontOf(element);
+    if (!font || font->unitsPerEm == 0)
+        return 0;
+    int32_t error = 0;
+    int32_t offset = 0;
+    int32_t rotation = rotationOf(element);
+    if (rotation == 1 || rotation == 3) {
+        int32_t h = scaledToLayout(getAdvanceWidth(&error, font, element.code), element.fontSize,
+                                   int32_t(font->unitsPerEm));
+        offset = dominant == 1 ? -halfRounded(h) : dominant == 0 ? -h : 0;
+    } else {
+        offset = -scaledToLayout(getBaseline(&error, font, dominant, 0), element.fontSize, int32_t(font->unitsPerEm));
+    }
+    if (error)
+        buffer->recordError(error);
+    return offset;
+}
+
+int32_t inlineObjectBaselineOffset(const LayoutBuffer* buffer, int32_t i, int32_t dominant)
+{
+    int32_t box[4];
+    buffer->getInlineObjectBox(i, box);
+    rotateBoxQuarterTurns(rotationOf(buffer->element(i)), &box[0], &box[1], &box[2], &box[3]);
+    switch (dominant) {
+    case 2: case 3: case 5:
+        return -box[3];
+    case 0: case 4:
+        return -box[2];
+    case 1:
+        return -halfRounded(box[2] + box[3]);
+    default:
+        return 0;
+    }
+}
+
+void alignGroup(LayoutBuffer* buffer, int32_t i, const int32_t* positions, int32_t positionCount)
+{
+    LayoutBuffer* inner = buffer->subBuffer(i);
+    uint8_t bytes[32];
+    buffer->getGroupBox(i, bytes);
+    int32_t box[8];
+    for (int32_t k = 0; k < 8; ++k)
+        box[k] = groupBoxValue(bytes, k);
+    int32_t rotation = rotationOf(buffer->element(i));
+    int32_t offset = 0;
+    if (rotation == 1 || rotation == 3) {
+        int32_t half = halfRounded(inner ? groupAdvance(inner, 0, inner->count()) : 0);
+        offset = rotation == 1 ? -half : half;
+    } else {
+        offset = rotation == 2 ? box[1] : -box[1];
+    }
+    buffer->setPlacementField(i, &ElementPlacement::verticalBaselineOffset,
+                              offset + linePosition(positions, positionCount, 1));
+    if (inner)
+        alignBaselines(inner, 0, inner->count(), box, 8);
+}
+
 bool isUprightByWidth(uint32_t code)
 {
     uint32_t width = eastAsianWidth(code);
@@ -463,6 +531,29 @@ int32_t resolveAutoRotation(LayoutBuffer* buffer, int32_t start, int32_t end, in
         i = clusterEnd;
     }
     return end;
+}
+
+void alignBaselines(LayoutBuffer* buffer, int32_t start, int32_t end, const int32_t* positions,
+                    int32_t positionCount)
+{
+    for (int32_t i = start; i < end; ++i) {
+        const LayoutElement& element = buffer->element(i);
+        const ElementPlacement& placement = buffer->placement(i);
+        int32_t shift = placement.baselineShift;
+        int32_t alignment = placement.alignmentBaseline;
+        int32_t dominant = placement.dominantBaseline;
+        int32_t offset = 0;
+        if (element.kind() == kElementGroup) {
+            alignGroup(buffer, i, positions, positionCount);
+            continue;
+        }
+        if (element.kind() == kElementInlineObject)
+            offset = inlineObjectBaselineOffset(buffer, i, dominant);
+        else if (element.isText() && element.kind() != kElementCharacter)
+            offset = glyphBaselineOffset(buffer, i, dominant);
+        buffer->setPlacementField(i, &ElementPlacement::verticalBaselineOffset,
+                                  offset + shift + linePosition(positions, positionCount, alignment));
+    }
 }
 
 void remapSymbolCharacters(LayoutBuffer* buffer, int32_t start, int32_t end)

@@ -29,4 +29,10 @@ int32_t resolveAutoRotation(LayoutBuffer* buffer, int32_t start, int32_t end, in
                             int32_t otherRotation);
 void remapSymbolCharacters(LayoutBuffer* buffer, int32_t start, int32_t end);
 
+// Sets each element's vertical baseline offset from the line's offsets of
+// the baselines (positionCount of them; a group passes its eight box values
+// to its elements).
+void alignBaselines(LayoutBuffer* buffer, int32_t start, int32_t end, const int32_t* positions,
+                    int32_t positionCount);
+
 } // namespace fontengine

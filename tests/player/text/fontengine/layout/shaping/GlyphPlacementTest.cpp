@@ -127,6 +127,42 @@ TEST_F(GlyphPlacementTest, AutomaticRotationStandsIdeographsUpright)
     EXPECT_EQ(rotations, (std::vector<uint32_t>{1, 0, 1}));
 }
 
+TEST_F(GlyphPlacementTest, InlineObjectsArePlacedByTheirBoxesAndAlignedByTheirBaselines)
+{
+    test::OpenedFont font = test::OpenedFont::fixture("format4.ttf");
+    analyse(u"AB");
+    for (int32_t i = 0; i < 2; ++i) {
+        buffer->element(i).fontOrGroupBox = font.font;
+        buffer->element(i).fontSize = kPlacementTestSize;
+    }
+    // Element 1 becomes an object from x -100 to 300, y -50 to 700.
+    buffer->element(1).flags = kElementInlineObject;
+    buffer->element(1).languageOrContent = nullptr;
+    const int32_t box[4] = {-100, 300, -50, 700};
+    buffer->setInlineObjectBox(1, box);
+    EXPECT_EQ(placeGlyphs(buffer, 0, 2, nullptr, 0), 2);
+    EXPECT_EQ(buffer->placement(1).xOffset, 100);
+    EXPECT_EQ(buffer->element(1).advance, 400);
+    EXPECT_EQ(buffer->placement(1).leftExtent, 100);
+    EXPECT_EQ(buffer->element(1).rightExtent, 300);
+
+    // The glyph turned sideways centres on its advance (dominant baseline 1);
+    // the object sits on its top (dominant 3), shifted and moved to the
+    // line's baseline of its alignment.
+    buffer->element(0).flags = (buffer->element(0).flags & ~f::kRotationMask) | (1u << f::kRotationShift);
+    buffer->setBaselines(0, 5, 2, 1);
+    buffer->setBaselines(1, -7, 4, 3);
+    const int32_t positions[6] = {1000, 2000, 3000, 4000, 5000, 6000};
+    alignBaselines(buffer, 0, 2, positions, 6);
+    int32_t advance = int32_t((int64_t(602) * kPlacementTestSize + 500) / 1000);
+    EXPECT_EQ(buffer->placement(0).verticalBaselineOffset, -((advance + 1) / 2) + 5 + 3000);
+    EXPECT_EQ(buffer->placement(1).verticalBaselineOffset, -700 - 7 + 5000);
+    // A baseline code past the line's list adds nothing.
+    buffer->setBaselines(1, 0, 200, 3);
+    alignBaselines(buffer, 1, 2, positions, 6);
+    EXPECT_EQ(buffer->placement(1).verticalBaselineOffset, -700);
+}
+
 // Words through placeGlyphs and through hb_shape with its default features:
 // the glyph sequences agree.
 TEST_F(GlyphPlacementTest, GlyphSequencesAgreeWithHarfBuzz)
