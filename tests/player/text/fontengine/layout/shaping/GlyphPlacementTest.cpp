@@ -9,6 +9,7 @@
 #include "player/text/fontengine/font/FontObject.h"
 #include "player/text/fontengine/layout/shaping/GlyphPlacement.h"
 #include "tests/player/text/fontengine/FontTestSupport.h"
+#include "tests/player/text/fontengine/SfntBuilder.h"
 #include "tests/player/text/fontengine/layout/shaping/ShapingFixture.h"
 
 namespace fontengine {
@@ -161,6 +162,41 @@ TEST_F(GlyphPlacementTest, InlineObjectsArePlacedByTheirBoxesAndAlignedByTheirBa
     buffer->setBaselines(1, 0, 200, 3);
     alignBaselines(buffer, 1, 2, positions, 6);
     EXPECT_EQ(buffer->placement(1).verticalBaselineOffset, -700);
+}
+
+// A Thai face without 'GSUB': U+0E01 to U+0E4F are glyphs 1 to 0x4F, the
+// presentation forms U+F700 to U+F71A glyphs 0x100 to 0x11A.
+TEST_F(GlyphPlacementTest, ThaiMarksTakePresentationFormsWithoutGsub)
+{
+    using test::Segment;
+    std::vector<uint8_t> cmap = test::cmapTable(
+        {{{3, 1},
+          test::format4({{0x0E01, 0x0E4F, 1 - 0x0E01, 0}, {0xF700, 0xF71A, 0x100 - 0xF700, 0}, {0xFFFF, 0xFFFF, 1, 0}})}});
+    test::OpenedFont font(test::minimalFace(cmap).build());
+    ASSERT_NE(font.font, nullptr);
+    auto form = [](uint32_t code) { return 0x100 + code - 0xF700; };
+    struct Case {
+        const char16_t* text;
+        std::vector<uint32_t> glyphs;
+    } cases[] = {
+        // PO PLA, SARA I, MAI EK: both marks shifted left.
+        {u"\u0E1B\u0E34\u0E48", {0x1B, form(0xF701), form(0xF713)}},
+        // PO PLA, MAI EK: shifted left and lowered.
+        {u"\u0E1B\u0E48", {0x1B, form(0xF705)}},
+        // KO KAI, MAI EK: lowered.
+        {u"\u0E01\u0E48", {0x01, form(0xF70A)}},
+        // YO YING, SARA U: the consonant without its lower part.
+        {u"\u0E0D\u0E38", {form(0xF70F), 0x38}},
+        // DO CHADA, SARA U: the vowel lowered.
+        {u"\u0E0E\u0E38", {0x0E, form(0xF718)}},
+        // KO KAI, MAI EK, SARA AM: NIKHAHIT before MAI EK, which then sits
+        // above a mark and keeps its own form.
+        {u"\u0E01\u0E48\u0E33", {0x01, 0x4D, 0x48, 0x32}},
+    };
+    for (const Case& c : cases) {
+        place(c.text, font.font);
+        EXPECT_EQ(glyphs(), c.glyphs);
+    }
 }
 
 // Words through placeGlyphs and through hb_shape with its default features:
