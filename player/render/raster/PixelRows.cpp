@@ -123,6 +123,16 @@ void readRow16(RasterRowState& row, int32_t x0, int32_t x1, WidePixel* destinati
     }
 }
 
+void readWhiteRow(RasterRowState&, int32_t x0, int32_t x1, WidePixel* destination)
+{
+    std::fill_n(destination, std::max(x1 - x0, 0), WidePixel{255, 255, 255, 255});
+}
+
+void readClearRow(RasterRowState&, int32_t x0, int32_t x1, WidePixel* destination)
+{
+    std::fill_n(destination, std::max(x1 - x0, 0), WidePixel{});
+}
+
 void readRow32(RasterRowState& row, int32_t x0, int32_t x1, WidePixel* destination)
 {
     const RowSpan span = spanOf(row, x0, x1, 4);

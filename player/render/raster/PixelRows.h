@@ -63,6 +63,10 @@ void writeRow16(RasterRowState& row, int32_t x0, int32_t x1, const WidePixel* so
 void writeRow32(RasterRowState& row, int32_t x0, int32_t x1, const WidePixel* source, uint32_t flags);
 void readRow16(RasterRowState& row, int32_t x0, int32_t x1, WidePixel* destination);
 void readRow32(RasterRowState& row, int32_t x0, int32_t x1, WidePixel* destination);
+// What a pass that does not blend with the destination reads below its
+// fills: opaque white, or transparent black on surfaces drawn by the GPU.
+void readWhiteRow(RasterRowState& row, int32_t x0, int32_t x1, WidePixel* destination);
+void readClearRow(RasterRowState& row, int32_t x0, int32_t x1, WidePixel* destination);
 void fillSolid16(RasterRowState& row, const SolidColor& color, int32_t x0, int32_t x1, bool forceOpaque);
 void fillSolid32(RasterRowState& row, const SolidColor& color, int32_t x0, int32_t x1, bool forceOpaque);
 

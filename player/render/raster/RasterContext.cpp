@@ -46,6 +46,12 @@ RasterContext::RasterContext() : m_edgeAllocator(kActiveEdgesPerBlock, sizeof(RA
 
 RasterContext::~RasterContext()
 {
+    releaseBackground();
+    freeRectFills();
+    freeClearEdges();
+    delete m_backgroundFill;
+    delete m_clearFill;
+    TVgc::systemFree(m_backgroundEdges);
     TVgc::systemFree(m_buckets);
     delete m_runAllocator;
 }

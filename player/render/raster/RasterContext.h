@@ -14,6 +14,7 @@ namespace coreplayer {
 
 class PlatformBitmap;
 class RColor;
+class SBitmapCore;
 struct LayerStack;
 struct RActiveEdge;
 struct REdge;
@@ -49,6 +50,29 @@ public:
     // Moves every active edge to scan line y + 1, dropping those that end.
     void advanceActiveEdges(int32_t y);
     void sortActiveEdges();
+
+    // The lowest layer of a pass: the clip filled with an opaque colour
+    // (0xRRGGBB) with clear rectangles (pixels) above it, or cleared to
+    // transparent. The pass then paints over the background rather than
+    // blending with the surface.
+    void addBackground(uint32_t rgb, bool transparent, const SRECT* clearRects, int32_t clearCount);
+    // Rectangles in pixels cleared to transparent; replaces earlier ones.
+    void addClearRects(const SRECT* rects, int32_t count);
+    // Each destination rectangle (pixels) shows its source rectangle of the
+    // bitmap, or opaque black without one; any number per pass.
+    struct BitmapRect {
+        SRECT destination;
+        SRECT source;
+    };
+    void addBitmapRects(const BitmapRect* entries, SBitmapCore* const* bitmaps, int32_t count, bool smoothed);
+    void releaseBackground();
+    void freeRectFills();
+    // Paints the rows and columns the queued edges cover.
+    void paintDirtyBits();
+    // Paints what was queued, if anything, and starts over blending with
+    // what is already painted.
+    void flush();
+    bool blendWithDestination() const { return m_row.blendWithDestination; }
 
     // Paints the sub-pixel scan lines [firstY, endY): at factor 1 span by
     // span, above it by recording runs per pixel row and resolving them.
@@ -96,7 +120,10 @@ public:
     int32_t bandIndex() const { return m_bandIndex; }
 
 private:
+    struct RectSource;
     void queueEdges(REdge* edges);
+    void freeClearEdges();
+    RectSource* newRectSource();
     void insertActive(RActiveEdge* edge);
     void unlinkActive(RActiveEdge* edge);
     bool paintAlignedRows(int32_t endY);
@@ -153,6 +180,15 @@ private:
     bool m_topLevelAlphaErase = false;
     bool m_linearLight = false;
     bool m_abortRequested = false;
+    RColor* m_backgroundFill = nullptr;
+    REdge* m_backgroundEdges = nullptr;
+    RColor* m_clearFill = nullptr;
+    REdge* m_clearEdges = nullptr;
+    // Bitmap rectangles of the pass, each with its own fill and edges: the
+    // queued edges must not move when the list grows.
+    RectSource** m_rectSources = nullptr;
+    int32_t m_rectCount = 0;
+    int32_t m_rectCapacity = 0;
 };
 
 } // namespace coreplayer

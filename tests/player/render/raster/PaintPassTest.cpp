@@ -1,0 +1,124 @@
+// A paint pass over a 32-bit destination: the background, clear and bitmap
+// rectangles, what fills read below them, and flushing part of a pass.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "player/render/raster/PixelRows.h"
+#include "player/render/raster/RColor.h"
+#include "player/render/raster/REdge.h"
+#include "player/render/raster/RasterContext.h"
+#include "tests/player/render/raster/TestEdgeLists.h"
+
+namespace coreplayer {
+namespace {
+
+constexpr int32_t kPassSide = 40;
+
+struct PassTarget {
+    explicit PassTarget(int32_t factor, uint32_t garbage = 0x5a5a5a5a) : pixels(kPassSide * kPassSide, garbage)
+    {
+        context.beginPaint(nullptr, nullptr, factor);
+        context.attachDestination(reinterpret_cast<uint8_t*>(pixels.data()), kPassSide * 4, kPassSide,
+                                  kDestinationAlpha32);
+        context.setPaintBounds(SRECT{0, kPassSide, 0, kPassSide});
+        context.resetEdges();
+    }
+    ~PassTarget()
+    {
+        context.releaseBackground();
+        context.freeRectFills();
+    }
+    uint32_t at(int32_t x, int32_t y) const { return pixels[size_t(y * kPassSide + x)]; }
+    // A rectangle of one solid fill, queued above what came before.
+    void addRect(RColor& fill, const SRECT& rect, uint32_t argb)
+    {
+        fill.setSolid(nullptr, int32_t(argb >> 16 & 0xff), int32_t(argb >> 8 & 0xff), int32_t(argb & 0xff),
+                      int32_t(argb >> 24));
+        fill.prepare(&context);
+        const std::vector<TestSegment> path{testLine(rect.xmin, rect.ymin, rect.xmax, rect.ymin),
+                                            testLine(rect.xmax, rect.ymin, rect.xmax, rect.ymax),
+                                            testLine(rect.xmax, rect.ymax, rect.xmin, rect.ymax),
+                                            testLine(rect.xmin, rect.ymax, rect.xmin, rect.ymin)};
+        edgeLists.push_back(testEdgesFromPieces(testMonotonePieces(path, context.factor()), &fill, REdge::kNonZero));
+        context.addEdges(edgeLists.back().data(), &fill, nullptr, nullptr);
+    }
+
+    std::vector<uint32_t> pixels;
+    RasterContext context;
+    std::vector<std::vector<REdge>> edgeLists;
+};
+
+TEST(PaintPassTest, BackgroundWithClearRectanglesBelowLaterShapes)
+{
+    for (int32_t factor : {1, 4}) {
+        SCOPED_TRACE(factor);
+        PassTarget target(factor);
+        const SRECT clears[] = {{2, 10, 2, 10}, {5, 5, 0, 40}, {30, 38, 30, 38}};
+        target.context.addBackground(0x336699, false, clears, 3);
+        RColor above;
+        target.addRect(above, SRECT{8, 20, 8, 20}, 0xffff0000);
+        target.context.paintDirtyBits();
+        EXPECT_EQ(target.at(0, 0), 0xff336699u);
+        EXPECT_EQ(target.at(39, 39), 0xff336699u);
+        EXPECT_EQ(target.at(3, 3), 0u) << "cleared";
+        EXPECT_EQ(target.at(35, 35), 0u);
+        EXPECT_EQ(target.at(5, 20), 0xff336699u) << "a rectangle without width clears nothing";
+        EXPECT_EQ(target.at(9, 9), 0xffff0000u) << "later shapes lie above the clear rectangles";
+    }
+    PassTarget transparent(2);
+    const SRECT clear{2, 10, 2, 10};
+    transparent.context.addBackground(0x336699, true, &clear, 1);
+    transparent.context.paintDirtyBits();
+    for (uint32_t pixel : transparent.pixels)
+        EXPECT_EQ(pixel, 0u);
+}
+
+TEST(PaintPassTest, BitmapRectanglesWithoutBitmapsAreBlackAndAnyNumberFit)
+{
+    PassTarget target(2);
+    target.context.addBackground(0xffffff, false, nullptr, 0);
+    std::vector<RasterContext::BitmapRect> entries;
+    for (int32_t i = 0; i < 20; ++i)
+        entries.push_back({SRECT{i * 2, i * 2 + 1, i, i + 2}, SRECT{0, 4, 0, 4}});
+    entries.push_back({SRECT{30, 30, 0, 10}, SRECT{0, 4, 0, 4}});
+    target.context.addBitmapRects(entries.data(), nullptr, int32_t(entries.size()), false);
+    target.context.paintDirtyBits();
+    for (int32_t i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(target.at(i * 2, i), 0xff000000u);
+        EXPECT_EQ(target.at(i * 2, i + 1), 0xff000000u);
+        EXPECT_EQ(target.at(i * 2 + 1, i), 0xffffffffu);
+    }
+    EXPECT_EQ(target.at(30, 5), 0xffffffffu) << "an empty destination adds nothing";
+}
+
+TEST(PaintPassTest, FillsSeeWhiteBelowThemUntilAFlushThenTheSurface)
+{
+    // No background: a half-transparent fill reads opaque white below it,
+    // whatever the surface held.
+    PassTarget target(1, 0x00000000);
+    RColor first;
+    target.addRect(first, SRECT{0, 10, 0, 10}, 0x80000000);
+    EXPECT_FALSE(target.context.blendWithDestination());
+    target.context.flush();
+    EXPECT_TRUE(target.context.blendWithDestination());
+    const uint32_t overWhite = target.at(5, 5);
+    EXPECT_EQ(overWhite >> 24, 0xffu);
+    EXPECT_NEAR(int(overWhite & 0xff), 127, 1);
+    EXPECT_EQ(target.at(15, 15), 0u) << "outside the queued edges nothing is painted";
+
+    // After the flush the same fill blends over what the first step painted.
+    RColor second;
+    target.addRect(second, SRECT{0, 10, 0, 10}, 0x80000000);
+    target.context.flush();
+    EXPECT_NEAR(int(target.at(5, 5) & 0xff), 63, 1);
+    EXPECT_EQ(target.at(5, 5) >> 24, 0xffu);
+    // Nothing queued: a flush paints nothing.
+    target.context.flush();
+    EXPECT_NEAR(int(target.at(5, 5) & 0xff), 63, 1);
+}
+
+} // namespace
+} // namespace coreplayer
