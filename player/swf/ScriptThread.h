@@ -103,6 +103,9 @@ public:
     // The frame of the first label with the name at or after fromFrame, -1
     // when the arrived data ends first.
     int32_t findFrameLabel(const char* name, int32_t fromFrame);
+    // The offset just past the first End tag of an embedded tag list; 0 when
+    // the list holds none, and after a bad header, which aborts the player.
+    int32_t tagListLength(const uint8_t* data, int32_t length) const;
 
     // ---- Clip events (ScriptThreadEvents.cpp) -----------------------------------
 

@@ -15,6 +15,12 @@
 
 namespace coreplayer {
 
+namespace {
+
+constexpr int kEndTag = 0;
+
+} // namespace
+
 void ScriptThread::resetFrameState()
 {
     m_currentFrame = -1;
@@ -149,6 +155,24 @@ void ScriptThread::gotoFrame(int32_t frame)
 {
     stop();
     seekToFrame(std::max(frame, 0), true);
+}
+
+int32_t ScriptThread::tagListLength(const uint8_t* data, int32_t length) const
+{
+    SwfStream list;
+    list.attachRaw(data, 0, length);
+    for (;;) {
+        const int code = list.readTagHeader(length, nullptr);
+        if (code == SwfStream::kTagBad) {
+            m_movie->player()->setAborting(true);
+            return 0;
+        }
+        if (code == SwfStream::kTagIncomplete)
+            return 0;
+        list.setPosition(list.tagEnd());
+        if (code == kEndTag)
+            return list.position();
+    }
 }
 
 } // namespace coreplayer

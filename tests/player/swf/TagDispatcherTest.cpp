@@ -316,5 +316,30 @@ TEST_F(TagDispatcherTest, JpegTablesOpenOnceAndBrokenTablesLeaveNone)
     EXPECT_FALSE(player->aborting());
 }
 
+TEST_F(TagDispatcherTest, EmbeddedTagListEndsJustPastItsFirstEndTag)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> list;
+        int32_t length;
+        bool aborts;
+    };
+    const Case cases[] = {
+        {"end alone", {0x00, 0x00}, 2, false},
+        {"a frame, the end, more after it", {0x40, 0x00, 0x00, 0x00, 0x40, 0x00}, 4, false},
+        {"a long tag then the end", {0x7f, 0x00, 0x01, 0x00, 0x00, 0x00, 0xaa, 0x00, 0x00}, 9, false},
+        {"no end", {0x40, 0x00, 0x40, 0x00}, 0, false},
+        {"a body past the list", {0x43, 0x00, 0x01}, 0, false},
+        {"a bad header", {0x7f, 0x00, 0x01, 0x00, 0x00, 0x80, 0x00, 0x00}, 0, true},
+    };
+    for (const Case& c : cases) {
+        player->setAborting(false);
+        ScriptPlayer* movie = arrive("movie version 8\nframe\n");
+        EXPECT_EQ(movie->tagListLength(c.list.data(), static_cast<int32_t>(c.list.size())), c.length) << c.name;
+        EXPECT_EQ(player->aborting(), c.aborts) << c.name;
+    }
+    player->setAborting(false);
+}
+
 } // namespace
 } // namespace coreplayer::test
