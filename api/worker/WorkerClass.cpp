@@ -1,6 +1,9 @@
 #include "api/worker/WorkerClass.h"
 
 #include "api/worker/WorkerObject.h"
+#include "player/core/player/CorePlayer.h"
+#include "player/core/vm/PlayerToplevel.h"
+#include "player/core/vm/PlayerVmCore.h"
 #include "vm/builtins/Aggregate.h"
 #include "vm/builtins/Isolate.h"
 #include "vm/core/MethodEnv.h"
@@ -13,6 +16,7 @@ namespace coreplayer::api {
 namespace {
 
 constexpr int32_t kErrTerminatePrimordial = 3732;
+constexpr int32_t kLastApiVersionWithoutWorkers = 48;
 
 // What script sees of the isolate states: the steps before running read as
 // new, finishing still runs, and every end reads as terminated.
@@ -31,6 +35,11 @@ const char* stateText(razuvez::Isolate* isolate)
 }
 
 } // namespace
+
+bool WorkerClass::isSupported(razuvez::ClassClosure*, razuvez::MethodEnv* env)
+{
+    return PlayerToplevel::from(env->toplevel())->playerCore()->player()->apiVersion() > kLastApiVersionWithoutWorkers;
+}
 
 razuvez::VmObject* WorkerClass::current(razuvez::ClassClosure*, razuvez::MethodEnv* env)
 {

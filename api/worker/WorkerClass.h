@@ -18,6 +18,9 @@ class WorkerObject;
 
 class WorkerClass {
 public:
+    // Of Worker and WorkerDomain: whether the application's API version has
+    // workers.
+    static bool isSupported(razuvez::ClassClosure* self, razuvez::MethodEnv* env);
     // Null on a core that runs no isolate.
     static razuvez::VmObject* current(razuvez::ClassClosure* self, razuvez::MethodEnv* env);
     static bool isPrimordial(WorkerObject* self, razuvez::MethodEnv* env);

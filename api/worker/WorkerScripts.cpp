@@ -1,4 +1,4 @@
-// The natives of Worker and the class binding that gives its instances
+// The natives of Worker (and WorkerDomain's isSupported) and the class binding that gives its instances
 // their isolate; the class's script half stays with the API library's.
 
 #include "api/ApiIndices.h"
@@ -16,6 +16,8 @@ using razuvez::builtin::native;
 
 const ApiBindings kWorkerBindings{
     {
+        native<&WorkerClass::isSupported>(methods::zephyl_system_Worker_static_isSupported_get),
+        native<&WorkerClass::isSupported>(methods::zephyl_system_WorkerDomain_static_isSupported_get),
         native<&WorkerClass::current>(methods::zephyl_system_Worker_static_current_get),
         native<&WorkerClass::isPrimordial>(methods::zephyl_system_Worker_isPrimordial_get),
         native<&WorkerClass::state>(methods::zephyl_system_Worker_state_get),

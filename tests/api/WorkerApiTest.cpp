@@ -64,6 +64,20 @@ TEST_F(WorkerApiTest, TheMainPlayerIsThePrimordialWorkerAndRuns)
     EXPECT_EQ(text(get(current, "state")), "running");
 }
 
+TEST_F(WorkerApiTest, WorkersAreSupportedAboveApiVersion48)
+{
+    const razuvez::Atom domainClass = toplevel->apiClass(classes::zephyl_system_WorkerDomain)->toAtom();
+    const struct {
+        int32_t apiVersion;
+        razuvez::Atom supported;
+    } cases[] = {{66, razuvez::trueAtom}, {49, razuvez::trueAtom}, {48, razuvez::falseAtom}, {1, razuvez::falseAtom}};
+    for (const auto& c : cases) {
+        player->setApiVersion(c.apiVersion);
+        EXPECT_EQ(get(workerClassAtom(), "isSupported"), c.supported) << c.apiVersion;
+        EXPECT_EQ(get(domainClass, "isSupported"), c.supported) << c.apiVersion;
+    }
+}
+
 TEST_F(WorkerApiTest, AWorkerMadeByItsConstructorStandsForNoIsolate)
 {
     razuvez::Atom worker = razuvez::undefinedAtom;
