@@ -23,6 +23,8 @@ public:
     // Exactly n elements of room, and n elements counted.
     bool reserveExactly(uint64_t n);
     void clear() { m_count = 0; }
+    // Keeps the first count elements.
+    void truncate(uint64_t count) { m_count = count < m_count ? count : m_count; }
     void release();
 
 protected:

@@ -27,7 +27,9 @@ struct ScanConverter : OutlineSink {
     };
     struct Active {
         Piece piece;
-        int32_t xA, xB;
+        // x at the strip's bottom and top, and the y of that top: the next
+        // strip starts there and reuses it.
+        int32_t xA, xB, yB;
     };
     struct WindingStep {
         int32_t y;

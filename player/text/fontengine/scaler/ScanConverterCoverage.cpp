@@ -100,8 +100,9 @@ int64_t stripCoverage(GrowArray<Active>& active, int32_t rightEdge, int32_t& win
 
 class CellSweep {
 public:
-    CellSweep(ScanConverter* c, int32_t row, int32_t column)
-        : m_c(c), m_bottom(row << 16), m_top((row + 1) << 16), m_rightEdge((column + 1) << 16)
+    CellSweep(ScanConverter* c, GrowArray<WindingStep>& left, GrowArray<WindingStep>& right, int32_t row,
+              int32_t column)
+        : m_c(c), m_left(left), m_right(right), m_bottom(row << 16), m_top((row + 1) << 16), m_rightEdge((column + 1) << 16)
     {
     }
 
@@ -109,7 +110,7 @@ public:
     // for a cell whose pieces follow each other upwards without overlapping.
     void runStacked(const FiledPiece* pieces, uint64_t count, int64_t& area, int64_t& insideHeight)
     {
-        if (count == 1 && m_c->leftWinding.count() == 1)
+        if (count == 1 && m_left.count() == 1)
             runSinglePiece(pieces[0].piece, area, insideHeight);
         else
             runStackedStrips(pieces, count, area, insideHeight);
@@ -121,22 +122,24 @@ public:
         GrowArray<Piece>& pieces = m_c->cellPieces;
         GrowArray<Active>& active = m_c->active;
         active.clear();
-        m_c->rightWinding.clear();
+        m_right.clear();
         area = 0;
         insideHeight = 0;
         uint64_t next = 0;
         uint64_t leftStep = 0;
         int32_t ya = m_bottom;
         while (ya < m_top && !hasError(m_c->error)) {
-            while (next < pieces.count() && pieces[next].yLow <= ya)
-                active.append({pieces[next++], 0, 0});
+            while (next < pieces.count() && pieces[next].yLow <= ya) {
+                const Piece& piece = pieces[next++];
+                active.append({piece, 0, piece.xHigh, piece.yHigh});
+            }
             dropFinished(ya);
             int32_t yb = m_top;
             if (next < pieces.count())
                 yb = std::min(yb, pieces[next].yLow);
             for (uint64_t i = 0; i < active.count(); ++i)
                 yb = std::min(yb, active[i].piece.yHigh);
-            GrowArray<WindingStep>& left = m_c->leftWinding;
+            const GrowArray<WindingStep>& left = m_left;
             while (leftStep + 1 < left.count() && left[leftStep + 1].y <= ya)
                 ++leftStep;
             if (leftStep + 1 < left.count())
@@ -157,7 +160,7 @@ private:
     // would compute them.
     void runSinglePiece(const Piece& piece, int64_t& area, int64_t& insideHeight)
     {
-        const int32_t before = m_c->leftWinding[0].winding;
+        const int32_t before = m_left[0].winding;
         const int32_t beside = before + piece.direction;
         const int64_t below = int64_t(piece.yLow) - m_bottom;
         const int64_t height = int64_t(piece.yHigh) - piece.yLow;
@@ -170,7 +173,7 @@ private:
             covered -= toRight;
         area = (before != 0 ? below + above : 0) + (covered * height >> 16);
         insideHeight = (before != 0 ? below + above : 0) + (beside != 0 ? height : 0);
-        m_c->rightWinding.clear();
+        m_right.clear();
         if (below > 0)
             recordRightWinding(m_bottom, before);
         recordRightWinding(piece.yLow, beside);
@@ -182,8 +185,8 @@ private:
     // to order, so no active list.
     void runStackedStrips(const FiledPiece* pieces, uint64_t count, int64_t& area, int64_t& insideHeight)
     {
-        const GrowArray<WindingStep>& left = m_c->leftWinding;
-        m_c->rightWinding.clear();
+        const GrowArray<WindingStep>& left = m_left;
+        m_right.clear();
         area = 0;
         insideHeight = 0;
         uint64_t leftStep = 0;
@@ -222,18 +225,22 @@ private:
     void dropFinished(int32_t ya)
     {
         GrowArray<Active>& active = m_c->active;
-        for (uint64_t i = active.count(); i-- > 0;) {
-            if (active[i].piece.yHigh <= ya)
-                active.remove(i);
+        uint64_t kept = 0;
+        for (uint64_t i = 0; i < active.count(); ++i) {
+            if (active[i].piece.yHigh > ya)
+                active[kept++] = active[i];
         }
+        active.truncate(kept);
     }
 
     void interpolate(int32_t ya, int32_t yb)
     {
         GrowArray<Active>& active = m_c->active;
         for (uint64_t i = 0; i < active.count(); ++i) {
-            active[i].xA = xAt(active[i].piece, ya);
-            active[i].xB = xAt(active[i].piece, yb);
+            Active& a = active[i];
+            a.xA = a.yB == ya ? a.xB : xAt(a.piece, ya);
+            a.xB = xAt(a.piece, yb);
+            a.yB = yb;
         }
     }
 
@@ -258,12 +265,16 @@ private:
 
     void recordRightWinding(int32_t ya, int32_t winding)
     {
-        GrowArray<WindingStep>& right = m_c->rightWinding;
+        GrowArray<WindingStep>& right = m_right;
         if (ya == m_bottom || right.count() == 0 || right[right.count() - 1].winding != winding)
             right.append({ya, winding});
     }
 
     ScanConverter* m_c;
+    // The winding along the cell's left edge, and the list its right edge's
+    // winding goes into.
+    const GrowArray<WindingStep>& m_left;
+    GrowArray<WindingStep>& m_right;
     int32_t m_bottom;
     int32_t m_top;
     int32_t m_rightEdge;
@@ -273,9 +284,11 @@ void renderRow(ScanConverter* c, int32_t row, GrowArray<ScanConverter::FiledPiec
 {
     const int32_t xMin = c->pixelXMin;
     const int32_t xMax = c->pixelXMax;
-    GrowArray<WindingStep>& left = c->leftWinding;
-    left.clear();
-    left.append({row << 16, 0});
+    // The two winding lists trade places from cell to cell.
+    GrowArray<WindingStep>* left = &c->leftWinding;
+    GrowArray<WindingStep>* right = &c->rightWinding;
+    left->clear();
+    left->append({row << 16, 0});
     int64_t carry = 0;
     int32_t x = xMin;
     uint64_t i = 0;
@@ -294,7 +307,7 @@ void renderRow(ScanConverter* c, int32_t row, GrowArray<ScanConverter::FiledPiec
         for (; x < column; ++x)
             out[x - xMin] = between;
         int64_t area = 0;
-        CellSweep sweep(c, row, column);
+        CellSweep sweep(c, *left, *right, row, column);
         if (stacked) {
             sweep.runStacked(&(*bucket)[i], end - i, area, carry);
         } else {
@@ -308,7 +321,7 @@ void renderRow(ScanConverter* c, int32_t row, GrowArray<ScanConverter::FiledPiec
             out[column - xMin] = coverageValue(area);
             x = column + 1;
         }
-        std::swap(c->leftWinding, c->rightWinding);
+        std::swap(left, right);
     }
     const uint8_t rest = coverageValue(carry);
     for (; x < xMax; ++x)
