@@ -247,3 +247,55 @@ void DisplayList::clearFocusRect()
 }
 
 } // namespace coreplayer
+
+namespace coreplayer {
+
+// ---- Tracked buttons ------------------------------------------------------------------
+
+SObject* DisplayList::trackedButton(int32_t slot) const
+{
+    const TVgc::GCWeakRef* object = m_tracked[slot].object;
+    return object ? static_cast<SObject*>(object->get()) : nullptr;
+}
+
+void DisplayList::trackButton(int32_t slot, SObject* node, int32_t state)
+{
+    TrackedButton& tracked = m_tracked[slot];
+    storePointer(&tracked.object, collector()->weakRefFor(node));
+    tracked.state = state;
+    tracked.parentKey = parentKeyOf(node);
+    tracked.character = node->character();
+    tracked.depth = static_cast<uint16_t>(node->depth());
+    tracked.morphRatio = node->aux().morphRatio;
+}
+
+void DisplayList::forgetTrackedButton(int32_t slot)
+{
+    storePointer(&m_tracked[slot].object, nullptr);
+    m_tracked[slot] = TrackedButton();
+}
+
+int32_t DisplayList::takeOverTrackedButton(SObject* node)
+{
+    for (const int32_t slot : {kTrackedA, kTrackedB}) {
+        if (m_tracked[slot].object && keyMatches(m_tracked[slot], node)) {
+            const int32_t state = m_tracked[slot].state;
+            trackButton(slot, node, state);
+            return state;
+        }
+    }
+    return kButtonUp;
+}
+
+uint64_t DisplayList::parentKeyOf(const SObject* node)
+{
+    return reinterpret_cast<uint64_t>(node->parent()) ^ kNoParentKey;
+}
+
+bool DisplayList::keyMatches(const TrackedButton& slot, const SObject* node)
+{
+    return slot.parentKey == parentKeyOf(node) && slot.character == node->character()
+        && slot.depth == static_cast<uint16_t>(node->depth()) && slot.morphRatio == node->aux().morphRatio;
+}
+
+} // namespace coreplayer

@@ -17,6 +17,7 @@
 #include "player/geom/Matrix.h"
 #include "player/geom/SRect.h"
 #include "vm/gc/GCFinalizedObject.h"
+#include "vm/gc/GCWeakRef.h"
 
 namespace coreplayer {
 
@@ -102,11 +103,42 @@ public:
     // The rectangle's area is redrawn, the slot and rectangle cleared.
     void clearFocusRect();
 
+    // ---- Tracked buttons -------------------------------------------------------------
+
+    // The two slots of the button state machine: A for the mouse, B for a
+    // second pointer of newer content.
+    enum TrackedSlot : int32_t { kTrackedA = 0, kTrackedB = 1, kTrackedSlotCount = 2 };
+    static constexpr int32_t kButtonUp = 1;
+    // Null when the slot tracks nothing or its object is gone.
+    SObject* trackedButton(int32_t slot) const;
+    int32_t trackedButtonState(int32_t slot) const { return m_tracked[slot].state; }
+    // The slot tracks the node in the state, keyed by the node's identity.
+    void trackButton(int32_t slot, SObject* node, int32_t state);
+    void forgetTrackedButton(int32_t slot);
+    // A button placed again by a timeline: when its depth, parent, character
+    // and morph ratio are the key of slot A (else B), it takes that slot
+    // over and its state, so a pressed or hovered button stays so; else up.
+    int32_t takeOverTrackedButton(SObject* node);
+
     // Some text of the list is drawn with device fonts.
     void markDeviceTextUsed() { m_deviceTextUsed = true; }
     bool deviceTextUsed() const { return m_deviceTextUsed; }
 
 private:
+    struct TrackedButton {
+        TVgc::GCWeakRef* object = nullptr;
+        int32_t state = kButtonUp;
+        // The parent's address with its top bit inverted, so that the list's
+        // conservative scan keeps no parent alive; only the top bit: none.
+        uint64_t parentKey = kNoParentKey;
+        const SCharacter* character = nullptr;
+        uint16_t depth = 0;
+        uint16_t morphRatio = 0;
+    };
+    static constexpr uint64_t kNoParentKey = uint64_t(1) << 63;
+    static uint64_t parentKeyOf(const SObject* node);
+    static bool keyMatches(const TrackedButton& slot, const SObject* node);
+
     void createRootNode();
     void storePointer(void* slot, const void* value);
     // The changed-bounds walk; false once the list overflowed.
@@ -133,6 +165,7 @@ private:
     SObject* m_focusNode = nullptr;
     SObject* m_secondFocusNode = nullptr;
     bool m_deviceTextUsed = false;
+    TrackedButton m_tracked[kTrackedSlotCount];
 };
 
 } // namespace coreplayer

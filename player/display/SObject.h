@@ -164,6 +164,14 @@ public:
 
     // ---- Input (SObjectInput.cpp) --------------------------------------------------
 
+    // A button's state, 1 up to 4, kept in the flag bits of kButtonStateMask.
+    static constexpr uint32_t kButtonStateShift = 13;
+    int32_t buttonState() const { return static_cast<int32_t>((m_flags & kButtonStateMask) >> kButtonStateShift); }
+    void setButtonStateField(int32_t state)
+    {
+        m_flags = (m_flags & ~kButtonStateMask) | (static_cast<uint32_t>(state) << kButtonStateShift & kButtonStateMask);
+    }
+
     // The mouse and button clip events.
     static constexpr uint32_t kMouseAndButtonEvents = 0x3fc00;
     // A timeline-driven sprite that must hear mouse events: a script sprite

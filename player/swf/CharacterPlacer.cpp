@@ -72,7 +72,17 @@ SObject* CharacterPlacer::place(CorePlayer* player, SObject* parent, const Place
     node->setDirty(SObject::kChanged);
     if (info.character->kind == SCharacter::kSprite)
         startSpriteTimeline(parent, node);
+    else if (info.character->kind == SCharacter::kButton)
+        startButton(node);
     return node;
+}
+
+// Up, unless a timeline places again the button a tracked slot was keyed
+// to: it keeps that slot and its state.
+void CharacterPlacer::startButton(SObject* node)
+{
+    DisplayList* list = node->getTargetDisplayList();
+    node->setButtonStateField(list ? list->takeOverTrackedButton(node) : DisplayList::kButtonUp);
 }
 
 // Depths ascend along the chain; an equal depth is taken from version 6

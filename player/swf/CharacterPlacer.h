@@ -34,6 +34,7 @@ private:
     static void applyCacheSettings(CorePlayer* player, SObject* node, const PlaceInfo& info, bool moving);
     static void name(CorePlayer* player, SObject* node, const PlaceInfo& info);
     static void startSpriteTimeline(SObject* parent, SObject* node);
+    static void startButton(SObject* node);
     static void removeNode(SObject* parent, SObject* previous, SObject* node);
     // First-frame initialisation of an older-engine node: a sprite's Load
     // step is queued before its first frame places its children.

@@ -454,5 +454,33 @@ TEST_F(PlacementTest, SpritesWantMouseEventsWhenTheirPlacementOrClassHandlesMous
     }
 }
 
+TEST_F(PlacementTest, AButtonPlacedAgainKeepsItsTrackedSlotAndState)
+{
+    const std::string text = std::string("movie version 8\n") + kPlaceSquare
+        + "button 3 version 2\n  record 1 depth 1 up\nend\nplace 3 depth 1\nplace 3 depth 2\nframe\nframe\n";
+    ScriptPlayer* movie = start(text);
+    SObject* first = movie->displayNode()->firstChild();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->buttonState(), DisplayList::kButtonUp);
+    constexpr int32_t kOverDown = 3;
+    list->trackButton(DisplayList::kTrackedB, first, kOverDown);
+
+    movie->gotoFrame(1);
+    movie->gotoFrame(0);
+    SObject* again = movie->displayNode()->firstChild();
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, first) << "going back places the button anew";
+    EXPECT_EQ(again->buttonState(), kOverDown);
+    EXPECT_EQ(list->trackedButton(DisplayList::kTrackedB), again);
+    EXPECT_EQ(list->trackedButtonState(DisplayList::kTrackedB), kOverDown);
+    EXPECT_EQ(again->nextSibling()->buttonState(), DisplayList::kButtonUp) << "another depth is another button";
+    EXPECT_EQ(list->trackedButton(DisplayList::kTrackedA), nullptr);
+
+    list->forgetTrackedButton(DisplayList::kTrackedB);
+    movie->gotoFrame(1);
+    movie->gotoFrame(0);
+    EXPECT_EQ(movie->displayNode()->firstChild()->buttonState(), DisplayList::kButtonUp);
+}
+
 } // namespace
 } // namespace coreplayer::test
