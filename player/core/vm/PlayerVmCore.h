@@ -108,6 +108,9 @@ public:
     razuvez::VmObject* createStageObject(PlayerCodeContext* context, DisplayList* list);
     // Null before the first Stage was made.
     razuvez::VmObject* stage() const { return m_stage; }
+    // The AMF3 object that ends a placement tag; null when the value is no
+    // object or reading it raised (reported as uncaught).
+    razuvez::VmObject* decodePlacementMetadata(const uint8_t* bytes, uint32_t length);
     // Whether the player's root movie is of SWF 10 or later, noted when the
     // root movie's first block loads.
     bool rootMovieSwf10OrLater() const { return m_rootMovieSwf10OrLater; }

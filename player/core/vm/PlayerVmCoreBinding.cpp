@@ -3,6 +3,7 @@
 // and its SymbolClass entries. Every error ends inside, reported as uncaught.
 
 #include <csetjmp>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "player/display/SObject.h"
 #include "vm/abc/AbcByteSource.h"
 #include "vm/abc/Traits.h"
+#include "vm/builtins/bytes/DataInput.h"
 #include "vm/builtins/ClassClosure.h"
 #include "vm/core/AbcEnv.h"
 #include "vm/core/Domain.h"
@@ -52,6 +54,30 @@ constexpr uint32_t kClassableKinds = 0x36ff;
 constexpr uint8_t kLastClassableKind = 13;
 
 bool isClassableKind(uint8_t kind) { return kind <= kLastClassableKind && ((kClassableKinds >> kind) & 1) != 0; }
+
+// A tag's bytes read in place by the toplevel's AMF reader.
+class PlacementBytesInput final : public razuvez::DataInput {
+public:
+    PlacementBytesInput(razuvez::Toplevel* toplevel, const uint8_t* bytes, uint32_t length)
+        : m_toplevel(toplevel), m_bytes(bytes), m_length(length)
+    {
+    }
+
+    razuvez::Toplevel* streamToplevel() const override { return m_toplevel; }
+    uint32_t available() override { return m_length - m_position; }
+    void read(void* destination, uint32_t count) override
+    {
+        checkAvailable(count);
+        std::memcpy(destination, m_bytes + m_position, count);
+        m_position += count;
+    }
+
+private:
+    razuvez::Toplevel* const m_toplevel;
+    const uint8_t* const m_bytes;
+    const uint32_t m_length;
+    uint32_t m_position = 0;
+};
 
 } // namespace
 
@@ -104,6 +130,20 @@ razuvez::VmObject* PlayerVmCore::createStageObject(PlayerCodeContext* context, D
     if (!m_stage)
         TVgc::GC::writeBarrierRCAtSlot(&m_stage, stage);
     return stage;
+}
+
+razuvez::VmObject* PlayerVmCore::decodePlacementMetadata(const uint8_t* bytes, uint32_t length)
+{
+    if (!m_playerToplevel)
+        initPlayerToplevel();
+    razuvez::VmObject* metadata = nullptr;
+    runReportingErrors(m_playerToplevel, [&] {
+        PlacementBytesInput input(m_playerToplevel, bytes, length);
+        const razuvez::Atom value = m_playerToplevel->readAmfObject(razuvez::DataIOBase::kAmf3, input);
+        if (razuvez::isObjectAtom(value))
+            metadata = razuvez::atomObject(value);
+    });
+    return metadata;
 }
 
 // ---- DoABC --------------------------------------------------------------------------

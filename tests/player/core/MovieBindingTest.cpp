@@ -427,5 +427,20 @@ TEST_F(MovieBindingTest, EachDisplayListGetsAStageAndTheFirstIsTheCores)
     EXPECT_EQ(core->stage(), stages[0]);
 }
 
+TEST_F(MovieBindingTest, PlacementMetadataIsTheObjectThatEndsTheTag)
+{
+    // An anonymous dynamic object {a: 1}; the integer 5; an object marker cut short.
+    const std::vector<uint8_t> object = {0x0a, 0x0b, 0x01, 0x03, 'a', 0x04, 0x01, 0x01};
+    const std::vector<uint8_t> integer = {0x04, 0x05};
+    const std::vector<uint8_t> cut = {0x0a};
+    razuvez::VmObject* metadata = core->decodePlacementMetadata(object.data(), uint32_t(object.size()));
+    ASSERT_NE(metadata, nullptr);
+    EXPECT_EQ(toplevel->getPublicProperty(metadata->toAtom(), core->internCString("a")), core->atomFromInt32(1));
+    EXPECT_EQ(core->decodePlacementMetadata(integer.data(), uint32_t(integer.size())), nullptr);
+    EXPECT_EQ(lines, "");
+    EXPECT_EQ(core->decodePlacementMetadata(cut.data(), uint32_t(cut.size())), nullptr);
+    EXPECT_NE(lines.find("Error #2030"), std::string::npos) << lines;
+}
+
 } // namespace
 } // namespace coreplayer
