@@ -89,6 +89,15 @@ LayerStack* LayerStack::copyForFill(uint16_t groupId) const
     return copy;
 }
 
+LayerStack* LayerStack::clone() const
+{
+    auto* copy = new LayerStack();
+    for (int32_t i = 0; i < count; ++i)
+        copy->pushLevel(groupIds[i], modes[i], transforms[i] ? &transforms[i]->transform : nullptr);
+    copy->level = level;
+    return copy;
+}
+
 bool LayerStack::pushLevel(uint16_t groupId, uint8_t mode, const ColorTransform* transform)
 {
     if (count >= kMaxLevels)

@@ -38,6 +38,9 @@ struct LayerStack {
     // the group number, and a group that blends gets a normal level inside
     // it, so that the fill composites within the group.
     LayerStack* copyForFill(uint16_t groupId) const;
+    // The same levels for a band's copy of a fill: tables are built lazily
+    // while painting, so a band thread needs a stack of its own.
+    LayerStack* clone() const;
     // Appends the innermost level; false past 24 levels.
     bool pushLevel(uint16_t groupId, uint8_t mode, const ColorTransform* transform);
     // The level's table, built on first use; null when the level has none.

@@ -73,9 +73,54 @@ RColor::RColor() = default;
 
 RColor::~RColor()
 {
+    if (m_isBandCopy) {
+        setLayerStack(nullptr);
+        return;
+    }
     releasePrepared();
     freeKindData();
     setLayerStack(nullptr);
+}
+
+RColor* RColor::forBand(RasterContext& context)
+{
+    const int32_t band = context.bandIndex();
+    if (band < 0 || band >= kMaxBands || m_isBandCopy)
+        return this;
+    if (!m_bandCopies[band])
+        m_bandCopies[band] = makeBandCopy(context);
+    return m_bandCopies[band];
+}
+
+RColor* RColor::makeBandCopy(RasterContext& band)
+{
+    auto* copy = new RColor();
+    copy->m_isBandCopy = true;
+    copy->m_depthKey = m_depthKey;
+    // The main thread may be writing a clear fill's colour field while a
+    // band copies it; it only ever holds zero.
+    copy->m_color = m_kind == kClear ? WidePixel{} : m_color;
+    copy->m_context = &band;
+    copy->m_blend = m_blend;
+    copy->m_kind = m_kind;
+    copy->m_flags = m_flags;
+    copy->m_savedKind = m_savedKind;
+    copy->m_drawRun = m_drawRun;
+    copy->m_blendRun = m_blendRun;
+    copy->m_pixelColor = m_pixelColor;
+    copy->m_solid = m_solid;
+    copy->m_kindData = m_kindData;
+    copy->m_layerStack = m_layerStack ? m_layerStack->clone() : nullptr;
+    copy->m_clipChain = m_clipChain ? m_clipChain->forBand(band) : nullptr;
+    return copy;
+}
+
+void RColor::clearBandCopies()
+{
+    for (RColor*& copy : m_bandCopies) {
+        delete copy;
+        copy = nullptr;
+    }
 }
 
 void RColor::setKind(uint8_t kind)
@@ -269,6 +314,7 @@ void RColor::releasePrepared()
     if (!prepared())
         return;
     m_flags &= uint8_t(~kPreparedFlag);
+    clearBandCopies();
     TVgc::systemFree(m_solid);
     m_solid = nullptr;
     setLayerStack(nullptr);

@@ -41,6 +41,8 @@ public:
         kTransparent = 1,
         // 2 and above: a display object's blend mode.
     };
+    // Band contexts a main context paints with at most.
+    static constexpr int32_t kMaxBands = 15;
     // Matches no pixel: the colour field holds no pixel's colour yet.
     static constexpr uint32_t kNoPosition = 0x80008000;
 
@@ -88,6 +90,15 @@ public:
     void releasePrepared();
     bool prepared() const { return m_flags & kPreparedFlag; }
 
+    // The fill a context paints with: itself on a main context, else the
+    // band's own copy, made on first use on the band's thread. A copy has
+    // its own position key, colour, links and layer stack, and shares the
+    // prepared data of the fill.
+    RColor* forBand(RasterContext& context);
+    // Drops the band copies (on the thread that owns the fill, with no band
+    // painting).
+    void clearBandCopies();
+
     // Made on first use, both rectangles empty.
     Bounds& bounds();
 
@@ -134,6 +145,7 @@ private:
     bool prepareBitmap();
     void becomeInvisibleSolid();
     void freeKindRecord();
+    RColor* makeBandCopy(RasterContext& band);
     void freeKindData();
 
     static void drawNothing(RColor&, int32_t, int32_t, uint32_t) {}
@@ -170,6 +182,9 @@ private:
     RColor* m_activePrev = nullptr;
     RColor* m_insertHint = nullptr;
     uint8_t m_inside = 0;
+    // A band copy owns neither the pattern nor the kind's record.
+    bool m_isBandCopy = false;
+    RColor* m_bandCopies[kMaxBands] = {};
 };
 
 } // namespace coreplayer

@@ -49,6 +49,14 @@ RasterContext::~RasterContext()
     releaseBackground();
     freeRectFills();
     freeClearEdges();
+    for (RasterContext*& band : m_bandContexts) {
+        if (!band)
+            continue;
+        // The bucket table is the main context's.
+        band->m_buckets = nullptr;
+        delete band;
+        band = nullptr;
+    }
     delete m_backgroundFill;
     delete m_clearFill;
     TVgc::systemFree(m_backgroundEdges);
@@ -120,7 +128,10 @@ bool RasterContext::addEdges(REdge* edges, RColor* fills, RColor* clipChain, con
     if (fills && everyFillInvisible(fills))
         return false;
     queueEdges(edges);
+    for (RColor* clip = clipChain; clip; clip = clip->clipChain())
+        clip->clearBandCopies();
     for (RColor* fill = fills; fill; fill = fill->nextInList()) {
+        fill->clearBandCopies();
         fill->setDepthKey(fill->depthKey() | m_depthCounter);
         fill->setClipChain(clipChain);
         fill->clearPositionKey();
@@ -168,6 +179,11 @@ void RasterContext::activateEdges(int32_t y)
             continue;
         auto* active = new (m_edgeAllocator.allocate()) RActiveEdge();
         active->setup(*edge, y, m_factor == 1, m_floatEdges);
+        if (m_bandIndex >= 0) {
+            active->fill0 = active->fill0->forBand(*this);
+            if (active->fill1)
+                active->fill1 = active->fill1->forBand(*this);
+        }
         active->edgeClass = edgeClassOf(*edge, m_factor - 1, m_clip);
         m_classCounts[active->edgeClass] += 1;
         insertActive(active);

@@ -76,7 +76,18 @@ public:
 
     // Paints the sub-pixel scan lines [firstY, endY): at factor 1 span by
     // span, above it by recording runs per pixel row and resolving them.
-    void renderRuns(int32_t firstY, int32_t endY);
+    void renderRuns(int32_t firstY, int32_t endY) { renderRuns(firstY, firstY, endY); }
+    // A band's share: the edges queued on [firstY, bandFirstY) are
+    // activated at bandFirstY, then [bandFirstY, endY) is painted.
+    void renderRuns(int32_t firstY, int32_t bandFirstY, int32_t endY);
+    // Takes the main context's paint state for a band of the same pass; the
+    // queued edges are shared for reading.
+    void copyForBand(const RasterContext& main);
+    // Large passes are split into bands painted by idle background workers
+    // when the player allows background work.
+    void setAllowsBackgroundWork(bool on) { m_allowsBackgroundWork = on; }
+    // The bands the last paint pass used besides the caller's own.
+    int32_t lastBandCount() const { return m_lastBandCount; }
     // Crosses the active edges of the current scan line in x order and
     // paints the spans between them.
     void processScanLine();
@@ -123,6 +134,9 @@ private:
     struct RectSource;
     void queueEdges(REdge* edges);
     void freeClearEdges();
+    RasterContext* bandContext(int32_t index);
+    int32_t paintBands(int32_t top, int32_t bottom, int32_t left, int32_t right);
+    void resetPassAllocators();
     RectSource* newRectSource();
     void insertActive(RActiveEdge* edge);
     void unlinkActive(RActiveEdge* edge);
@@ -186,6 +200,9 @@ private:
     REdge* m_clearEdges = nullptr;
     // Bitmap rectangles of the pass, each with its own fill and edges: the
     // queued edges must not move when the list grows.
+    RasterContext* m_bandContexts[15] = {};
+    bool m_allowsBackgroundWork = true;
+    int32_t m_lastBandCount = 0;
     RectSource** m_rectSources = nullptr;
     int32_t m_rectCount = 0;
     int32_t m_rectCapacity = 0;

@@ -205,10 +205,18 @@ void RasterContext::paintDirtyBits()
     }
     const int32_t alignMask = -m_factor;
     const int32_t top = std::max(m_clip.ymin, m_edgeBounds.ymin & alignMask);
-    const int32_t bottom = std::min<int64_t>(m_clip.ymax, (int64_t(m_edgeBounds.ymax) + m_factor - 1) & alignMask);
-    if (top < bottom)
-        renderRuns(top, bottom);
-    m_edgeAllocator.reset();
+    const int32_t bottom = int32_t(
+        std::min<int64_t>(m_clip.ymax, (int64_t(m_edgeBounds.ymax) + m_factor - 1) & alignMask));
+    const int32_t left = std::max(m_clip.xmin, m_edgeBounds.xmin & alignMask);
+    const int32_t right = int32_t(
+        std::min<int64_t>(m_clip.xmax, (int64_t(m_edgeBounds.xmax) + m_factor - 1) & alignMask));
+    m_lastBandCount = 0;
+    if (top < bottom) {
+        m_lastBandCount = paintBands(top, bottom, left, right);
+        if (m_lastBandCount == 0)
+            renderRuns(top, bottom);
+    }
+    resetPassAllocators();
 }
 
 void RasterContext::flush()

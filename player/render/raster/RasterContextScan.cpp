@@ -75,12 +75,14 @@ void RasterContext::ensureRunAllocator()
     m_runFactor = m_factor;
 }
 
-void RasterContext::renderRuns(int32_t firstY, int32_t endY)
+void RasterContext::renderRuns(int32_t firstY, int32_t bandFirstY, int32_t endY)
 {
     m_needsSort = true;
     if (m_factor > 1)
         ensureRunAllocator();
-    for (m_currentY = firstY; m_currentY < endY; ++m_currentY) {
+    for (m_currentY = firstY; m_currentY < bandFirstY && m_currentY < endY; ++m_currentY)
+        activateEdges(bandFirstY);
+    for (m_currentY = bandFirstY; m_currentY < endY; ++m_currentY) {
         activateEdges(m_currentY);
         if (paintAlignedRows(endY)) {
             // Rows up to the next queued edge are done; the loop's step is

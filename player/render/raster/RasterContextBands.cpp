@@ -1,0 +1,105 @@
+// Banded painting: a large pass is split into whole pixel rows painted at
+// the same time by idle background workers, each band through its own
+// context, allocators and copies of the fills.
+
+#include <algorithm>
+
+#include "player/render/bitmap/CpuCount.h"
+#include "player/render/raster/BandWorkers.h"
+#include "player/render/raster/RasterContext.h"
+
+namespace coreplayer {
+
+namespace {
+
+constexpr int64_t kMinBandedPixels = 5000;
+constexpr int32_t kMinRowsPerCpu = 8;
+
+struct BandJob {
+    RasterContext* band;
+    int32_t start, firstRow, end;
+};
+
+void runBandJob(void* data)
+{
+    const BandJob& job = *static_cast<BandJob*>(data);
+    job.band->renderRuns(job.start, job.firstRow, job.end);
+}
+
+} // namespace
+
+RasterContext* RasterContext::bandContext(int32_t index)
+{
+    if (!m_bandContexts[index]) {
+        m_bandContexts[index] = new RasterContext();
+        m_bandContexts[index]->m_bandIndex = index;
+    }
+    return m_bandContexts[index];
+}
+
+void RasterContext::copyForBand(const RasterContext& main)
+{
+    m_factor = main.m_factor;
+    m_row = main.m_row;
+    m_depthCounter = main.m_depthCounter;
+    m_hasEdges = main.m_hasEdges;
+    m_nothingToPaint = main.m_nothingToPaint;
+    m_topLevelAlphaErase = main.m_topLevelAlphaErase;
+    m_linearLight = main.m_linearLight;
+    m_surface = main.m_surface;
+    m_clip = main.m_clip;
+    m_bounds = main.m_bounds;
+    m_buckets = main.m_buckets;
+    m_bucketCapacity = main.m_bucketCapacity;
+    m_bucketCount = main.m_bucketCount;
+    m_swfVersion = main.m_swfVersion;
+    m_floatEdges = main.m_floatEdges;
+    m_fillHead = m_fillTail = nullptr;
+    m_activeEdges = nullptr;
+    m_lastInserted = nullptr;
+    m_runHead = m_runCursor = nullptr;
+    std::fill_n(m_classCounts, 3, 0);
+    m_rowShift = 0;
+}
+
+// Answers the number of bands handed to workers; the caller paints from
+// top + that many band heights to the bottom.
+int32_t RasterContext::paintBands(int32_t top, int32_t bottom, int32_t left, int32_t right)
+{
+    const int32_t cpus = getCpuCount();
+    const int64_t pixels = int64_t((right - left) / m_factor) * ((bottom - top) / m_factor);
+    if (!m_allowsBackgroundWork || bottom - top < kMinRowsPerCpu * cpus || pixels <= kMinBandedPixels)
+        return 0;
+    BandWorker* workers[BandWorkers::kMaxWorkers];
+    const int32_t count = BandWorkers::shared().acquireIdle(std::min(cpus, BandWorkers::kMaxWorkers), workers);
+    if (count == 0)
+        return 0;
+    const int32_t height = (bottom - top) / (m_factor * (count + 1)) * m_factor;
+    BandJob jobs[BandWorkers::kMaxWorkers];
+    for (int32_t i = 0; i < count; ++i) {
+        RasterContext* band = bandContext(i);
+        band->copyForBand(*this);
+        const int32_t first = top + i * height;
+        jobs[i] = BandJob{band, top, first, first + height};
+        workers[i]->startJob(runBandJob, &jobs[i]);
+    }
+    renderRuns(top, top + count * height, bottom);
+    for (int32_t i = 0; i < count; ++i)
+        workers[i]->waitForJob();
+    BandWorkers::shared().release(workers, count);
+    return count;
+}
+
+void RasterContext::resetPassAllocators()
+{
+    m_edgeAllocator.reset();
+    if (m_runAllocator)
+        m_runAllocator->reset();
+    for (int32_t i = 0; i < m_lastBandCount; ++i) {
+        m_bandContexts[i]->m_edgeAllocator.reset();
+        if (m_bandContexts[i]->m_runAllocator)
+            m_bandContexts[i]->m_runAllocator->reset();
+    }
+}
+
+} // namespace coreplayer

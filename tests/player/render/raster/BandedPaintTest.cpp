@@ -1,0 +1,124 @@
+// Large passes painted in bands by background workers give the pixels of
+// one thread painting alone, bit for bit, and bands are chosen only where
+// the pass is tall and large enough.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "player/render/bitmap/CpuCount.h"
+#include "player/render/raster/BlendModes.h"
+#include "player/render/raster/LayerStack.h"
+#include "player/render/raster/PixelRows.h"
+#include "player/render/raster/RColor.h"
+#include "player/render/raster/REdge.h"
+#include "player/render/raster/RasterContext.h"
+#include "tests/player/render/raster/TestEdgeLists.h"
+
+namespace coreplayer {
+namespace {
+
+struct BandedScene {
+    int32_t side;
+    std::vector<uint32_t> pixels;
+    RasterContext context;
+    std::vector<std::unique_ptr<RColor>> fills;
+    std::vector<std::vector<REdge>> edges;
+
+    BandedScene(int32_t sideIn, int32_t factor, bool banded) : side(sideIn), pixels(size_t(sideIn * sideIn), 0)
+    {
+        context.setAllowsBackgroundWork(banded);
+        context.beginPaint(nullptr, nullptr, factor);
+        context.attachDestination(reinterpret_cast<uint8_t*>(pixels.data()), side * 4, side, kDestinationAlpha32);
+        context.setPaintBounds(SRECT{0, side, 0, side});
+        context.resetEdges();
+    }
+    ~BandedScene() { context.releaseBackground(); }
+
+    void add(const std::vector<TestSegment>& path, uint32_t argb, uint8_t rule, const LayerStack* stack = nullptr)
+    {
+        fills.push_back(std::make_unique<RColor>());
+        RColor& fill = *fills.back();
+        fill.setSolid(nullptr, int32_t(argb >> 16 & 0xff), int32_t(argb >> 8 & 0xff), int32_t(argb & 0xff),
+                      int32_t(argb >> 24));
+        fill.prepare(&context);
+        edges.push_back(testEdgesFromPieces(testMonotonePieces(path, context.factor()), &fill, rule));
+        context.addEdges(edges.back().data(), &fill, nullptr, stack);
+    }
+};
+
+std::vector<uint32_t> bandedPaint(int32_t factor, bool banded, bool curves, int32_t* bands = nullptr)
+{
+    BandedScene scene(120, factor, banded);
+    scene.context.addBackground(0x204060, false, nullptr, 0);
+    const std::vector<TestSegment> star{testLine(60, 3, 84, 110), testLine(84, 110, 8, 40), testLine(8, 40, 112, 40),
+                                        testLine(112, 40, 30, 110), testLine(30, 110, 60, 3)};
+    scene.add(star, 0xffe0c020, REdge::kEvenOdd);
+    if (curves) {
+        scene.add(testCircle(55.3, 62.7, 41.2), 0x90ff3040, REdge::kNonZero);
+        scene.add(testCircle(80.1, 30.4, 25.6), 0xff10a0f0, REdge::kNonZero);
+    }
+    LayerStack multiply;
+    multiply.pushLevel(0, kBlendMultiply, nullptr);
+    scene.add({testLine(10.5, 70.25, 115.5, 75.5), testLine(115.5, 75.5, 100.25, 118.5), testLine(100.25, 118.5, 10.5, 70.25)},
+              0xc0808080, REdge::kNonZero, &multiply);
+    scene.context.paintDirtyBits();
+    if (bands)
+        *bands = scene.context.lastBandCount();
+    return scene.pixels;
+}
+
+TEST(BandedPaintTest, AnyNumberOfWorkersGivesTheSingleThreadedPixels)
+{
+    struct Case {
+        int32_t factor;
+        bool curves;
+    } const cases[] = {{1, false}, {2, true}, {4, true}, {16, true}};
+    for (const Case& c : cases) {
+        const std::vector<uint32_t> alone = bandedPaint(c.factor, false, c.curves);
+        for (int32_t cpus : {1, 2, 4, 8, 15}) {
+            SCOPED_TRACE(testing::Message() << "factor " << c.factor << ", " << cpus << " CPUs");
+            overrideCpuCount(cpus);
+            int32_t bands = 0;
+            const std::vector<uint32_t> banded = bandedPaint(c.factor, true, c.curves, &bands);
+            overrideCpuCount(0);
+            EXPECT_EQ(bands, cpus);
+            int differing = 0;
+            for (size_t i = 0; i < alone.size(); ++i)
+                differing += banded[i] != alone[i];
+            EXPECT_EQ(differing, 0);
+        }
+    }
+}
+
+TEST(BandedPaintTest, BandsOnlyForTallAndLargePasses)
+{
+    struct Case {
+        int32_t side;
+        int32_t factor;
+        int32_t cpus;
+        bool allowed;
+        int32_t bands;
+    } const cases[] = {
+        {70, 4, 4, true, 0},  // 4900 pixels
+        {71, 4, 4, true, 4},  // 5041 pixels, 284 rows of at least 32
+        {71, 4, 4, false, 0}, // the player forbids background work
+        {80, 1, 15, true, 0}, // 80 rows, fewer than 8 per CPU
+        {80, 2, 10, true, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.side << " pixels at factor " << c.factor << ", " << c.cpus << " CPUs");
+        overrideCpuCount(c.cpus);
+        BandedScene scene(c.side, c.factor, c.allowed);
+        scene.context.addBackground(0x102030, false, nullptr, 0);
+        scene.context.paintDirtyBits();
+        overrideCpuCount(0);
+        EXPECT_EQ(scene.context.lastBandCount(), c.bands);
+        EXPECT_EQ(scene.pixels.back(), 0xff102030u);
+        EXPECT_EQ(scene.pixels.front(), 0xff102030u);
+    }
+}
+
+} // namespace
+} // namespace coreplayer
