@@ -155,7 +155,7 @@ void Sampler::freeBuffer()
     m_bufferSize = 0;
 }
 
-void Sampler::takePendingSamples()
+void Sampler::takePendingSamples(bool mayCallBack)
 {
     if (!m_active)
         return;
@@ -167,7 +167,7 @@ void Sampler::takePendingSamples()
         if (due == 0)
             due = 1;
         for (uint64_t i = due; i > 0; --i) {
-            if (!reserve(innermost->depth(), m_collectorWorkDepth == 0))
+            if (!reserve(innermost->depth(), mayCallBack && m_collectorWorkDepth == 0))
                 break;
             writeStackSample(now - (i - 1) * kSampleIntervalMicroseconds, innermost);
             ++m_sampleCount;

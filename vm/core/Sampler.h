@@ -93,7 +93,9 @@ public:
     void markSampleDue() { m_pending.store(1, std::memory_order_relaxed); }
     bool isSampleDue() const { return m_pending.load(std::memory_order_relaxed) != 0; }
     bool isClockRunning() const { return m_clockThread.isRunning(); }
-    void takePendingSamples();
+    // mayCallBack: false where script must not run (allocation, collector
+    // work), which keeps the buffer-full callback waiting.
+    void takePendingSamples(bool mayCallBack = true);
 
     // The interned name of a pseudo frame ("[newclass]", "Array"...); the
     // samples due so far are taken with the stack before it.

@@ -31,7 +31,7 @@ void VmCore::closeWorkFrame(void* storage)
 void VmCore::takeDueSamples()
 {
     if (m_sampler && m_sampler->isSampleDue())
-        m_sampler->takePendingSamples();
+        m_sampler->takePendingSamples(false);
 }
 
 void VmCore::attachMemorySampler(MemorySampler* sampler)

@@ -20,7 +20,8 @@ public:
     static constexpr size_t kWorkFrameSize = 96;
     virtual bool openWorkFrame(void* /*storage*/, const char* /*name*/) { return false; }
     virtual void closeWorkFrame(void* /*storage*/) {}
-    // The samples that fell due while the collector works.
+    // The samples that fell due while the collector works or allocates; no
+    // script runs from here.
     virtual void takeDueSamples() {}
 
 protected:

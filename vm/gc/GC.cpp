@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "vm/gc/AttachedCore.h"
 #include "vm/gc/FreedMemory.h"
 #include "vm/gc/GCHeap.h"
 #include "vm/gc/GCRoot.h"
@@ -143,6 +144,10 @@ void GC::destroyAllocators()
 
 void* GC::allocate(size_t size, uint32_t flags)
 {
+    // A sampler observes the collector; samples due are taken with the stack
+    // that allocates.
+    if (m_memoryObserver && m_attachedCore) [[unlikely]]
+        m_attachedCore->takeDueSamples();
     void* object = size <= kMaxSmallSize ? allocatorFor(sizeClassIndex(size), flags)->alloc(flags) : allocateLarge(size, flags);
     if (m_memoryObserver && object) [[unlikely]]
         m_memoryObserver->objectAllocated(object, sizeOf(object));

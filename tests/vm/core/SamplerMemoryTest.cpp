@@ -177,6 +177,20 @@ TEST_F(SamplerMemoryTest, FreesAfterAStopOrClearTouchNoOldRecord)
     }
 }
 
+TEST_F(SamplerMemoryTest, AnAllocationTakesTheSamplesThatFellDue)
+{
+    sampler->startSampling();
+    CallStackEntry frame(core, core->internCString("[allocating]"));
+    g_memorySamplerNow += 2000;
+    sampler->markSampleDue();
+    TVgc::GC::freeObject(gc->allocate(64, 0));
+    const std::vector<Sampler::Sample> samples = recordsOfKind(Sampler::kStackSample);
+    ASSERT_EQ(samples.size(), 2u);
+    EXPECT_EQ(samples[1].time, g_memorySamplerNow);
+    EXPECT_EQ(samples[1].frames[0].name, frame.pseudoName());
+    EXPECT_FALSE(sampler->isSampleDue());
+}
+
 TEST_F(SamplerMemoryTest, NothingIsRecordedWhilePausedOrWithoutInternalAllocations)
 {
     sampler->startSampling();
