@@ -5,6 +5,7 @@
 
 #include "player/text/fontengine/font/unicode/UnicodeProperties.h"
 #include "player/text/fontengine/layout/shaping/DefaultShapers.h"
+#include "player/text/fontengine/layout/shaping/IndicShaper.h"
 #include "player/text/fontengine/layout/shaping/ThaiLaoShaper.h"
 #include "player/text/fontengine/layout/shaping/TibetanShaper.h"
 
@@ -12,26 +13,37 @@ namespace fontengine {
 
 namespace {
 
-enum ShaperIndex : uint8_t { kPairDefault = 0, kPairArabic = 1, kPairHebrew = 2, kPairThaiLao = 5, kPairTibetan = 6 };
+enum ShaperIndex : uint8_t {
+    kPairDefault = 0,
+    kPairArabic = 1,
+    kPairHebrew = 2,
+    kPairIndic = 3,
+    kPairKhmer = 4,
+    kPairThaiLao = 5,
+    kPairTibetan = 6,
+};
 
 constexpr ShaperPair kPairs[7] = {
     {shapeDefault, positionDefault},
     {shapeArabic, positionArabic},
     {shapeHebrew, positionHebrew},
-    {shapeDefault, positionDefault},
-    {shapeDefault, positionDefault},
+    {shapeIndic, positionIndic},
+    {shapeKhmer, positionKhmer},
     {shapeThaiLao, positionThaiLao},
     {shapeTibetan, positionTibetan},
 };
 
 constexpr std::size_t kTableSize = 128;
 
-// Indic and Khmer runs take the default pair until their shapers join slots 3 and 4.
 constexpr std::array<uint8_t, kTableSize> makeScriptTable()
 {
     std::array<uint8_t, kTableSize> table{};
     table[kScriptArabic] = kPairArabic;
     table[kScriptHebrew] = kPairHebrew;
+    for (uint32_t indic : {kScriptBengali, kScriptDevanagari, kScriptGujarati, kScriptGurmukhi, kScriptKannada,
+                           kScriptMalayalam, kScriptOriya, kScriptSinhala, kScriptTamil, kScriptTelugu})
+        table[indic] = kPairIndic;
+    table[kScriptKhmer] = kPairKhmer;
     table[kScriptLao] = kPairThaiLao;
     table[kScriptThai] = kPairThaiLao;
     table[kScriptTibetan] = kPairTibetan;
