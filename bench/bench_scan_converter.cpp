@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "player/render/bitmap/CpuCount.h"
 #include "player/render/raster/RColor.h"
 #include "player/render/raster/REdge.h"
 #include "player/render/raster/RasterContext.h"
@@ -98,6 +99,27 @@ public:
         m_fill.setSolid(nullptr, 40, 90, 200, alpha);
     }
 
+    // The paint pass with its bands: cpus decides how many workers join.
+    void paintBanded(int32_t cpus)
+    {
+        coreplayer::overrideCpuCount(cpus);
+        coreplayer::RasterContext context;
+        context.setAllowsBackgroundWork(cpus > 0);
+        context.beginPaint(nullptr, nullptr, kFactor);
+        context.attachDestination(reinterpret_cast<uint8_t*>(m_pixels.data()), kWidth * 4, kHeight,
+                                  coreplayer::kDestinationAlpha32);
+        context.setPaintBounds(coreplayer::SRECT{0, kWidth, 0, kHeight});
+        context.resetEdges();
+        m_fill.releasePrepared();
+        m_fill.prepare(&context);
+        for (coreplayer::REdge& edge : m_edges)
+            edge.bucketNext = nullptr;
+        context.addEdges(m_edges.data(), &m_fill, nullptr, nullptr);
+        context.paintDirtyBits();
+        m_fill.releasePrepared();
+        coreplayer::overrideCpuCount(0);
+    }
+
     void paint()
     {
         coreplayer::RasterContext context;
@@ -157,6 +179,20 @@ void registerCase(const char* name, const std::vector<BenchPolygon>& polygons, i
                         0);
 }
 
+// Printed without a goal: how banded painting scales with workers.
+void registerBanded(const char* name, const std::vector<BenchPolygon>& polygons)
+{
+    auto scene = std::make_shared<ConverterScene>(polygons, 255);
+    for (int32_t cpus : {0, 1, 2, 4, 8}) {
+        benchmark::RegisterBenchmark((std::string(name) + "/banded/workers:" + std::to_string(cpus)).c_str(),
+                                     [scene, cpus](benchmark::State& state) {
+                                         for (auto _ : state)
+                                             scene->paintBanded(cpus);
+                                     })
+            ->Unit(benchmark::kMicrosecond);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -168,6 +204,8 @@ int main(int argc, char** argv)
     registerCase("disc", disc(), 255);
     registerCase("disc_half", disc(), 128);
     registerCase("lines2000", thinLines(), 255);
+    registerBanded("disc", disc());
+    registerBanded("stars2000", smallStars());
     bench::runWithRatios({"/converter", "/cairo",
                           "Speed of the scan converter at factor 4 over cairo's anti-aliased fill (goal: at least 1.0)",
                           true, 20, nullptr});
