@@ -190,6 +190,7 @@ void DefinitionTags::attachRest(ScriptThread& thread, const uint8_t*& data, int3
 
 void DefinitionTags::handleEnd(ScriptThread& thread)
 {
+    thread.notifyVideoChildren(false);
     thread.setFlags(thread.flags() | ScriptThread::kEndReached);
 }
 

@@ -97,6 +97,9 @@ public:
     int32_t seekToFrame(int32_t frame, bool exact);
     // The frame loop's step of n frames.
     void advanceFrame(int32_t frames);
+    // Tells the video players of the display node and its direct children
+    // that show a coded video stream.
+    void notifyVideoChildren(bool started);
     void play(bool rewindAtEnd);
     void stop();
     void gotoFrame(int32_t frame);

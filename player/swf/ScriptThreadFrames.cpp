@@ -144,11 +144,30 @@ void ScriptThread::play(bool rewindAtEnd)
     if (!(m_flags & kLoop) && rewindAtEnd && m_currentFrame >= m_frameCount - 1)
         gotoFrame(0);
     m_flags |= kPlaying | kPlayingMirror;
+    notifyVideoChildren(true);
 }
 
 void ScriptThread::stop()
 {
     m_flags &= ~(kPlaying | kPlayingMirror);
+    notifyVideoChildren(false);
+}
+
+void ScriptThread::notifyVideoChildren(bool started)
+{
+    TagDispatchHost* host = m_movie ? m_movie->tagHost() : nullptr;
+    if (!m_displayNode || !host)
+        return;
+    auto showsCodedVideo = [](const SObject* node) {
+        const SCharacter* record = node->character();
+        return record && record->kind == SCharacter::kVideo && record->video.codecId != 0;
+    };
+    if (showsCodedVideo(m_displayNode))
+        host->videoPlaybackChanged(m_displayNode, started);
+    for (SObject* child = m_displayNode->firstChild(); child; child = child->nextSibling()) {
+        if (showsCodedVideo(child))
+            host->videoPlaybackChanged(child, started);
+    }
 }
 
 void ScriptThread::gotoFrame(int32_t frame)

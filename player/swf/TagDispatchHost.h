@@ -59,6 +59,9 @@ public:
     // raisePendingError, which the caller calls once it has cleaned up.
     virtual void runGuarded(void (*body)(void* context), void* context) { body(context); }
     virtual void raisePendingError() {}
+    // The video player of a node that shows a video stream hears that its
+    // timeline started or stopped playing.
+    virtual void videoPlaybackChanged(SObject* node, bool started) {}
     // The mouse-interest flag of the script Sprite bound to the node.
     virtual bool scriptSpriteWantsMouse(const SObject* node) const { return false; }
     // A PlaceObject4 record's serialised properties of a script movie's object.

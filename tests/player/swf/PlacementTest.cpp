@@ -25,6 +25,10 @@ public:
     {
         journal.push_back("properties " + std::to_string(length));
     }
+    void videoPlaybackChanged(SObject* node, bool started) override
+    {
+        journal.push_back(std::string(started ? "video started " : "video stopped ") + std::to_string(node->depth()));
+    }
 };
 
 class PlacementTest : public TagFixture {
@@ -480,6 +484,18 @@ TEST_F(PlacementTest, AButtonPlacedAgainKeepsItsTrackedSlotAndState)
     movie->gotoFrame(1);
     movie->gotoFrame(0);
     EXPECT_EQ(movie->displayNode()->firstChild()->buttonState(), DisplayList::kButtonUp);
+}
+
+TEST_F(PlacementTest, CodedVideoChildrenHearTheirTimelineStartAndStop)
+{
+    ScriptPlayer* movie = start("movie version 10\nvideo 5 frames 2 width 16 height 16 codec 2\n"
+                                "video 6 frames 2 width 16 height 16 codec 0\nplace 5 depth 1\nplace 6 depth 2\nframe\n");
+    host->journal.clear();
+    movie->stop();
+    movie->play(false);
+    dispatchAll(*movie);
+    EXPECT_EQ(host->journal, (std::vector<std::string>{"video stopped 1", "video started 1", "video stopped 1"}))
+        << "the end tag stops it; a video without a codec hears nothing";
 }
 
 } // namespace
