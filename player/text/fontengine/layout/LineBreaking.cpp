@@ -474,7 +474,7 @@ bool tryHyphenation(const Breaker& b, Hyphenator* hyphenator, Candidate& chosen,
         it->releaseHyphenatedForm(it, error, form);
         const int32_t newWordEnd = wordEnd + change;
         const int32_t newEnd = end + change;
-        trial.state.pendingStart = trial.state.pendingEnd = u;
+        trial.state.pendingEnd = u;
         int32_t a = u;
         while (a < newEnd && buffer->error() == 0) {
             a = advanceOverRun(b, a, newEnd, trial.state);

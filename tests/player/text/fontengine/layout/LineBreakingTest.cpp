@@ -40,6 +40,62 @@ struct LbDecimal : DecimalTokenTest {
     }
 };
 
+// Characters analysed and break-analysed, then placed as glyphs of equal advance.
+LayoutBuffer* lbPlacedBuffer(test::TestClient& client, const JustifierRules* rules, const std::u16string& text,
+                             int32_t textOffset)
+{
+    LayoutBuffer* buffer = createLayoutBuffer(&client, nullptr, 0);
+    buffer->appendText(reinterpret_cast<const uint16_t*>(text.data()), 0, int32_t(text.size()), decodeUtf16,
+                       textOffset);
+    analyzeText(buffer, 0, buffer->count());
+    analyzeBreaks(buffer, 0, buffer->count(), rules);
+    for (int32_t i = 0; i < buffer->count(); ++i) {
+        LayoutElement& e = buffer->element(i);
+        e.flags = (e.flags & ~element_flags::kKindMask) | kElementGlyph;
+        e.advance = kLbAdvance;
+        e.rightExtent = kLbAdvance;
+        e.fontSize = kLbAdvance;
+    }
+    return buffer;
+}
+
+// Offers one hyphenated form of the word: its given text at the word's offset.
+struct LbHyphenator : Hyphenator, HyphenationIterator {
+    test::TestClient* client;
+    const JustifierRules* rules;
+    std::u16string form;
+    bool pending = true;
+    int32_t begun = 0;
+    int32_t ended = 0;
+    int32_t formOffset = 0;
+
+    LbHyphenator(test::TestClient* c, const JustifierRules* r, std::u16string f)
+        : Hyphenator{&begin, &end}, HyphenationIterator{&hasNext, &next, &makeForm, &release}, client(c), rules(r),
+          form(std::move(f))
+    {
+    }
+    static LbHyphenator* of(HyphenationIterator* it) { return static_cast<LbHyphenator*>(it); }
+    static HyphenationIterator* begin(Hyphenator* h, int32_t*, int32_t start, int32_t)
+    {
+        auto* self = static_cast<LbHyphenator*>(h);
+        ++self->begun;
+        self->formOffset = start;
+        return self;
+    }
+    static void end(Hyphenator* h, int32_t*, HyphenationIterator*) { ++static_cast<LbHyphenator*>(h)->ended; }
+    static bool hasNext(HyphenationIterator* it, int32_t*) { return of(it)->pending; }
+    static void next(HyphenationIterator* it, int32_t*) { of(it)->pending = false; }
+    static LayoutBuffer* makeForm(HyphenationIterator* it, int32_t*, int32_t* start, int32_t* stop)
+    {
+        LbHyphenator* self = of(it);
+        LayoutBuffer* b = lbPlacedBuffer(*self->client, self->rules, self->form, self->formOffset);
+        *start = 0;
+        *stop = b->count();
+        return b;
+    }
+    static void release(HyphenationIterator*, int32_t*, LayoutBuffer* b) { destroyLayoutBuffer(b); }
+};
+
 class LineBreakingTest : public ::testing::Test {
 protected:
     void TearDown() override
@@ -49,22 +105,11 @@ protected:
         EXPECT_EQ(client.liveBlocks(), 0u);
     }
 
-    // Characters analysed and break-analysed, then placed as glyphs of equal advance.
     void place(const std::u16string& text, int32_t justification = kUnjustified)
     {
         rules = createSpaceJustifierRules(&client, &error, parseLanguageTag("en", 2));
         setLineJustification(rules, justification);
-        buffer = createLayoutBuffer(&client, &error, 0);
-        buffer->appendText(reinterpret_cast<const uint16_t*>(text.data()), 0, int32_t(text.size()), decodeUtf16, 0);
-        analyzeText(buffer, 0, buffer->count());
-        analyzeBreaks(buffer, 0, buffer->count(), rules);
-        for (int32_t i = 0; i < buffer->count(); ++i) {
-            LayoutElement& e = buffer->element(i);
-            e.flags = (e.flags & ~element_flags::kKindMask) | kElementGlyph;
-            e.advance = kLbAdvance;
-            e.rightExtent = kLbAdvance;
-            e.fontSize = kLbAdvance;
-        }
+        buffer = lbPlacedBuffer(client, rules, text, 0);
         ASSERT_EQ(buffer->error(), 0);
     }
 
@@ -186,6 +231,36 @@ TEST_F(LineBreakingTest, JustificationModesLeaveSomeLinesNatural)
     }
     buffer = nullptr;
     rules = nullptr;
+}
+
+TEST_F(LineBreakingTest, HyphenatedFormThatFitsStaysInTheBuffer)
+{
+    place(u"xx abc\u00ADdef");
+    LbHyphenator hyphenator(&client, rules, u"abc-def");
+    LineBreakResult r{};
+    EXPECT_EQ(breakLine(buffer, 0, 10, 7500, false, 0, rules, nullptr, nullptr, &hyphenator, &r), 10);
+    EXPECT_EQ(hyphenator.begun, 1);
+    EXPECT_EQ(hyphenator.ended, 1);
+    EXPECT_EQ(r.hyphenated, 1);
+    EXPECT_EQ(r.nextLineStart, 7);
+    EXPECT_EQ(r.naturalWidth, 7000);
+    EXPECT_EQ(buffer->element(6).code, uint32_t('-'));
+    EXPECT_EQ(buffer->boundary(6) & boundary_bits::kTextOffsetMask, 6u);
+
+    const LineBreakResult next = lineFrom(7, 7500);
+    EXPECT_EQ(next.nextLineStart, 10);
+    EXPECT_EQ(next.hyphenated, 0);
+    EXPECT_EQ(buffer->element(6).code, uint32_t('-')); // nothing before the start is undone
+
+    // A form that does not fit is put back.
+    destroyLayoutBuffer(buffer);
+    destroyJustifierRules(rules);
+    place(u"xx abc\u00ADdef");
+    LbHyphenator tooLong(&client, rules, u"abc-def");
+    EXPECT_EQ(breakLine(buffer, 0, 10, 5000, false, 0, rules, nullptr, nullptr, &tooLong, &r), 10);
+    EXPECT_EQ(r.hyphenated, 0);
+    EXPECT_EQ(r.nextLineStart, 3);
+    EXPECT_EQ(buffer->element(6).code, 0xADu);
 }
 
 TEST_F(LineBreakingTest, ErrorOnEntryWritesNothing)
