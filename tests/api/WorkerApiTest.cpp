@@ -132,6 +132,36 @@ TEST_F(WorkerApiTest, SharedPropertiesTravelAsChannelItems)
     EXPECT_EQ(removed, razuvez::undefinedAtom);
 }
 
+TEST_F(WorkerApiTest, AWorkerCrossesAsItsIsolateAndArrivesAsTheToplevelsWorker)
+{
+    razuvez::Isolate* primordial = core->isolate();
+    razuvez::FixedHeapRef<razuvez::Isolate> background = primordial->aggregate()->newIsolate(primordial);
+    ASSERT_TRUE(background);
+    const razuvez::Atom worker = WorkerObject::wrapperOf(toplevel, background.get())->toAtom();
+    razuvez::Atom current = razuvez::undefinedAtom;
+    razuvez::Atom received = razuvez::undefinedAtom;
+    razuvez::Atom receivedSelf = razuvez::undefinedAtom;
+    razuvez::Atom unbound = razuvez::undefinedAtom;
+    razuvez::Atom receivedUnbound = razuvez::undefinedAtom;
+    const RaisedError error = raised([&] {
+        current = currentWorker();
+        razuvez::Atom key = core->internCString("w")->toAtom();
+        call(current, "setSharedProperty", {key, worker});
+        received = call(current, "getSharedProperty", {key});
+        call(current, "setSharedProperty", {key, current});
+        receivedSelf = call(current, "getSharedProperty", {key});
+        // Without an isolate it is an object like any other: a copy.
+        unbound = constructedWorker();
+        call(current, "setSharedProperty", {key, unbound});
+        receivedUnbound = call(current, "getSharedProperty", {key});
+    });
+    ASSERT_FALSE(error.raised) << error.text;
+    EXPECT_EQ(received, worker);
+    EXPECT_EQ(receivedSelf, current);
+    EXPECT_TRUE(razuvez::isObjectAtom(receivedUnbound));
+    EXPECT_NE(receivedUnbound, unbound);
+}
+
 TEST_F(WorkerApiTest, AWorkersStateReadsAsScriptSeesIt)
 {
     razuvez::Isolate* primordial = core->isolate();

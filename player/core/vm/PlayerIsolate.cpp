@@ -6,9 +6,26 @@
 
 namespace coreplayer {
 
+namespace {
+
+PlayerIsolate::ApiChannelItemMaker apiChannelItemMaker = nullptr;
+
+} // namespace
+
+void PlayerIsolate::setApiChannelItemMaker(ApiChannelItemMaker maker) { apiChannelItemMaker = maker; }
+
 PlayerIsolate::PlayerIsolate(int32_t id, int32_t parentId, razuvez::Aggregate* aggregate)
     : Isolate(id, parentId, aggregate)
 {
+}
+
+razuvez::ChannelItem* PlayerIsolate::makeChannelItem(razuvez::Toplevel* toplevel, razuvez::Atom value)
+{
+    if (apiChannelItemMaker) {
+        if (razuvez::ChannelItem* item = apiChannelItemMaker(toplevel, value))
+            return item;
+    }
+    return Isolate::makeChannelItem(toplevel, value);
 }
 
 void PlayerIsolate::runCode()

@@ -18,7 +18,15 @@ class PlayerVmCore;
 
 class PlayerIsolate final : public razuvez::Isolate {
 public:
+    // The API's own kinds of channel items (workers), which the player core
+    // does not know: null for a value of none of them.
+    using ApiChannelItemMaker = razuvez::ChannelItem* (*)(razuvez::Toplevel* toplevel, razuvez::Atom value);
+    static void setApiChannelItemMaker(ApiChannelItemMaker maker);
+
     PlayerIsolate(int32_t id, int32_t parentId, razuvez::Aggregate* aggregate);
+
+    // The API's kinds first, then the VM's.
+    razuvez::ChannelItem* makeChannelItem(razuvez::Toplevel* toplevel, razuvez::Atom value) override;
 
     // A background worker plays its movie on a player of its own, which this
     // player cannot make yet: its start ends in exception.
