@@ -8,6 +8,11 @@
 
 #include <cairo.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -110,6 +115,40 @@ std::vector<int> curveCairo(const std::vector<TestPiece>& pieces, uint8_t rule, 
     return coverage;
 }
 
+void curveWriteGrey(const std::vector<int>& levels, const std::string& path)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kCurveSide, kCurveSide);
+    cairo_surface_flush(surface);
+    uint8_t* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < kCurveSide; ++y) {
+        for (int x = 0; x < kCurveSide; ++x) {
+            const uint32_t level = uint32_t(std::clamp(levels[size_t(y * kCurveSide + x)], 0, 255));
+            const uint32_t word = level * 0x010101u;
+            std::memcpy(data + y * stride + x * 4, &word, 4);
+        }
+    }
+    cairo_surface_mark_dirty(surface);
+    cairo_surface_write_to_png(surface, path.c_str());
+    cairo_surface_destroy(surface);
+}
+
+// For a person to look at: both pictures and their difference, written
+// only when a case failed.
+void curveWriteFailure(const std::string& name, const std::vector<int>& ours, const std::vector<int>& judged)
+{
+    std::string base = testing::TempDir() + "curve-coverage-" + std::to_string(getpid()) + "-";
+    for (char c : name)
+        base += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    std::vector<int> difference(ours.size());
+    for (size_t i = 0; i < ours.size(); ++i)
+        difference[i] = 128 + (ours[i] - judged[i]) / 2;
+    curveWriteGrey(ours, base + "-ours.png");
+    curveWriteGrey(judged, base + "-cairo.png");
+    curveWriteGrey(difference, base + "-difference.png");
+    std::printf("pictures of the failing case: %s-*.png\n", base.c_str());
+}
+
 struct CurveCase {
     const char* what;
     std::vector<TestSegment> path;
@@ -190,6 +229,7 @@ TEST(CurveCoverageTest, CurvesMatchCairosSamplesAtEveryFactor)
                 worst = std::max(worst, difference);
                 differing += difference != 0;
             }
+            const bool failedBefore = HasFailure();
             if (factor == 1) {
                 // Ties: a curve's top or bottom lying on a sample row, where
                 // cairo takes the samples beside the extremum and this
@@ -200,6 +240,8 @@ TEST(CurveCoverageTest, CurvesMatchCairosSamplesAtEveryFactor)
                 // sub-row, 1/f of a pixel's coverage.
                 EXPECT_LE(worst, 255 / factor + 1);
             }
+            if (HasFailure() && !failedBefore)
+                curveWriteFailure(std::string(c.what) + "-f" + std::to_string(factor), ours, judged);
         }
     }
 }
@@ -233,6 +275,7 @@ TEST(CurveCoverageTest, CurvesAgainstCairosAntiAliasing)
                 }
             }
             const double mean = double(sumDifference) / std::max(edgePixels, 1);
+            const bool failedBefore = HasFailure();
             EXPECT_EQ(interiorOff, 0);
             EXPECT_LE(mean, 0.6 * 255 / factor);
             // cairo's own coverage has 15 sub-rows.
@@ -240,6 +283,8 @@ TEST(CurveCoverageTest, CurvesAgainstCairosAntiAliasing)
             if (factor >= 4 && areaExact / 255 > 1000) {
                 EXPECT_NEAR(double(areaOurs), double(areaExact), 0.01 * double(areaExact));
             }
+            if (HasFailure() && !failedBefore)
+                curveWriteFailure(std::string(c.what) + "-f" + std::to_string(factor) + "-smooth", ours, smooth);
             const std::string key = std::to_string(&c - cases.data()) + "_f" + std::to_string(factor);
             RecordProperty("max_" + key, worst);
             RecordProperty("mean_x10_" + key, int(mean * 10));
