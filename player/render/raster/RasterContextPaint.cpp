@@ -195,6 +195,8 @@ void RasterContext::paintDirtyBits()
 {
     if (!hasDestination())
         return;
+    if (m_surface)
+        m_surface->willPaint();
     if (m_row.blendWithDestination) {
         m_row.readRow = rowReaderFor(m_row.surfaceFormat);
     } else if (m_surface && m_surface->gpuDrawing()) {

@@ -9,6 +9,7 @@
 #include "player/render/raster/RColor.h"
 #include "player/render/raster/REdge.h"
 #include "player/render/raster/RasterContext.h"
+#include "player/render/surface/PlatformBitmap.h"
 #include "tests/player/render/raster/TestEdgeLists.h"
 
 namespace coreplayer {
@@ -118,6 +119,55 @@ TEST(PaintPassTest, FillsSeeWhiteBelowThemUntilAFlushThenTheSurface)
     // Nothing queued: a flush paints nothing.
     target.context.flush();
     EXPECT_NEAR(int(target.at(5, 5) & 0xff), 63, 1);
+}
+
+} // namespace
+} // namespace coreplayer
+
+namespace coreplayer {
+namespace {
+
+TVgc::SpinLock g_paintPassLock;
+
+// A 32-bit surface over heap pixels that counts the notices of painting.
+class PaintPassSurface : public PlatformBitmap {
+public:
+    PaintPassSurface(int32_t width, int32_t height)
+        : PlatformBitmap(g_paintPassLock, width, height, kPlatformPremultiplied32, 0)
+        , memory(size_t(width * height), 0x77777777)
+    {
+    }
+    bool isValid() const override { return true; }
+    bool mapBits() override
+    {
+        setPixels(reinterpret_cast<uint8_t*>(memory.data()), width() * 4);
+        return true;
+    }
+    void willPaint() override { ++paints; }
+
+    std::vector<uint32_t> memory;
+    int paints = 0;
+};
+
+TEST(PaintPassTest, APassOverALockedSurfaceKeepsToItsClip)
+{
+    PaintPassSurface surface(30, 20);
+    ASSERT_TRUE(surface.lock(nullptr));
+    RasterContext context;
+    const SRECT clip{5, 25, 4, 16};
+    context.beginPaint(&surface, &clip, 4);
+    context.resetEdges();
+    context.addBackground(0xff8000, false, nullptr, 0);
+    context.paintDirtyBits();
+    context.releaseBackground();
+    surface.unlock();
+    EXPECT_EQ(surface.paints, 1);
+    for (int32_t y = 0; y < 20; ++y) {
+        for (int32_t x = 0; x < 30; ++x) {
+            const bool inside = x >= 5 && x < 25 && y >= 4 && y < 16;
+            EXPECT_EQ(surface.memory[size_t(y * 30 + x)], inside ? 0xffff8000u : 0x77777777u) << x << "," << y;
+        }
+    }
 }
 
 } // namespace
