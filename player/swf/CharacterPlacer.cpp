@@ -73,16 +73,19 @@ SObject* CharacterPlacer::place(CorePlayer* player, SObject* parent, const Place
     if (info.character->kind == SCharacter::kSprite)
         startSpriteTimeline(parent, node);
     else if (info.character->kind == SCharacter::kButton)
-        startButton(node);
+        startButton(parent, node);
+    else if (info.character->kind == SCharacter::kEditText || info.character->kind == SCharacter::kVideo)
+        startFramelessTimeline(parent, node);
     return node;
 }
 
 // Up, unless a timeline places again the button a tracked slot was keyed
 // to: it keeps that slot and its state.
-void CharacterPlacer::startButton(SObject* node)
+void CharacterPlacer::startButton(SObject* parent, SObject* node)
 {
     DisplayList* list = node->getTargetDisplayList();
     node->setButtonStateField(list ? list->takeOverTrackedButton(node) : DisplayList::kButtonUp);
+    startFramelessTimeline(parent, node);
 }
 
 // Depths ascend along the chain; an equal depth is taken from version 6
@@ -160,15 +163,11 @@ void CharacterPlacer::name(CorePlayer* player, SObject* node, const PlaceInfo& i
     node->setName(player->internAtom(text.c_str()));
 }
 
-void CharacterPlacer::startSpriteTimeline(SObject* parent, SObject* node)
+ScriptThread* CharacterPlacer::newOwnTimeline(SObject* parent, SObject* node)
 {
-    SCharacter* sprite = node->character();
-    ScriptPlayer* movie = sprite->movie;
-    if (!movie)
-        return;
+    ScriptPlayer* movie = node->character()->movie;
     auto* thread = new (node->collector(), ScriptPlayer::kAllocFlags) ScriptThread;
-    TagDispatchHost* host = movie->tagHost();
-    if (host)
+    if (TagDispatchHost* host = movie->tagHost())
         host->registerTimeline(thread);
     thread->resetPlayback();
     thread->attachToMovie(movie);
@@ -176,6 +175,32 @@ void CharacterPlacer::startSpriteTimeline(SObject* parent, SObject* node)
     thread->setDisplayList(parent && parent->thread() ? parent->thread()->displayList() : nullptr);
     thread->setDisplayNode(node);
     node->setThread(thread);
+    return thread;
+}
+
+// Buttons and edit text from SWF 6, and video, are older-engine script
+// targets of their own: a timeline without frames.
+void CharacterPlacer::startFramelessTimeline(SObject* parent, SObject* node)
+{
+    constexpr int32_t kFirstVersionWithOwnTimeline = 6;
+    const SCharacter* character = node->character();
+    if (!character->movie || (character->kind != SCharacter::kVideo && versionOf(character) < kFirstVersionWithOwnTimeline))
+        return;
+    ScriptThread* thread = newOwnTimeline(parent, node);
+    node->updateTransformCache();
+    if (TagDispatchHost* host = character->movie->tagHost())
+        thread->setScriptObject(host->newTimelineScriptObject(*thread));
+    initializeNewObject(node);
+}
+
+void CharacterPlacer::startSpriteTimeline(SObject* parent, SObject* node)
+{
+    SCharacter* sprite = node->character();
+    ScriptPlayer* movie = sprite->movie;
+    if (!movie)
+        return;
+    ScriptThread* thread = newOwnTimeline(parent, node);
+    TagDispatchHost* host = movie->tagHost();
     SwfStream& stream = thread->stream();
     if (sprite->dataBlock) {
         const int32_t start = static_cast<int32_t>(sprite->data - sprite->dataBlock->data);

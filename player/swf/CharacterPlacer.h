@@ -33,8 +33,11 @@ private:
     static void link(SObject* parent, SObject* node, SObject* previous, SObject* next);
     static void applyCacheSettings(CorePlayer* player, SObject* node, const PlaceInfo& info, bool moving);
     static void name(CorePlayer* player, SObject* node, const PlaceInfo& info);
+    // A registered timeline of the node's character's movie on the node.
+    static ScriptThread* newOwnTimeline(SObject* parent, SObject* node);
     static void startSpriteTimeline(SObject* parent, SObject* node);
-    static void startButton(SObject* node);
+    static void startFramelessTimeline(SObject* parent, SObject* node);
+    static void startButton(SObject* parent, SObject* node);
     static void removeNode(SObject* parent, SObject* previous, SObject* node);
     // First-frame initialisation of an older-engine node: a sprite's Load
     // step is queued before its first frame places its children.

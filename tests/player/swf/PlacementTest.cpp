@@ -498,5 +498,32 @@ TEST_F(PlacementTest, CodedVideoChildrenHearTheirTimelineStartAndStop)
         << "the end tag stops it; a video without a codec hears nothing";
 }
 
+TEST_F(PlacementTest, ButtonsAndEditTextFromVersion6AndVideoGetATimelineWithoutFrames)
+{
+    struct Case {
+        int32_t version;
+        bool ownTimelines;
+    };
+    for (const Case c : {Case{5, false}, Case{6, true}, Case{10, true}}) {
+        ScriptPlayer* movie = start("movie version " + std::to_string(c.version) + "\n" + kPlaceSquare
+                                    + "button 3 version 2\n  record 1 depth 1 up\nend\nedit_text 4 bounds 0 100 0 40\n"
+                                      "video 5 frames 2 width 16 height 16 codec 2\n"
+                                      "place 3 depth 1\nplace 4 depth 2\nplace 5 depth 3\nplace 1 depth 4\nframe\n");
+        std::vector<bool> own;
+        for (const SObject* child = movie->displayNode()->firstChild(); child; child = child->nextSibling()) {
+            own.push_back(child->thread() != movie);
+            if (child->thread() != movie) {
+                EXPECT_EQ(child->thread()->displayNode(), child);
+                EXPECT_EQ(child->thread()->frameCount(), 0);
+                EXPECT_EQ(child->thread()->movie(), movie);
+            }
+        }
+        EXPECT_EQ(own, (std::vector<bool>{c.ownTimelines, c.ownTimelines, true, false})) << "version " << c.version;
+        const uint32_t registered = host->timelines().liveCount();
+        CharacterPlacer::removeChildAtDepth(movie->displayNode(), 3);
+        EXPECT_EQ(host->timelines().liveCount(), registered - 1) << "the video's timeline goes with it";
+    }
+}
+
 } // namespace
 } // namespace coreplayer::test
