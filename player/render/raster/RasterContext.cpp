@@ -93,6 +93,8 @@ void RasterContext::setPaintBounds(const SRECT& bounds)
     m_bounds = bounds;
     m_clip = bounds;
     scaleRectByFactor(m_clip, m_factor);
+    m_clipRects[0] = m_clip;
+    m_clipRectCount = 1;
     const int64_t buckets = m_clip.isEmpty() ? 0 : int64_t(m_clip.ymax) - m_clip.ymin + 1;
     m_bucketCount = int32_t(std::clamp<int64_t>(buckets, 0, INT32_MAX));
 }

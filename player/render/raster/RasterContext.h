@@ -4,9 +4,11 @@
 // the anti-aliasing factor, the queued edges bucketed by their first
 // sub-pixel scan line, and the x-ordered list of active edges.
 
+#include <atomic>
 #include <cstdint>
 
 #include "player/core/player/RasterAllocators.h"
+#include "player/geom/SPoint.h"
 #include "player/geom/SRect.h"
 #include "player/render/raster/PixelRows.h"
 
@@ -36,6 +38,20 @@ public:
     // Takes a locked surface (or none) and the pixel clip; a non-zero
     // factor replaces the current one.
     void beginPaint(PlatformBitmap* surface, const SRECT* clip, int32_t factor);
+
+    static constexpr int32_t kMaxClipRects = 3;
+    // Keeps up to three rectangles (pixels) of the dirty region, in
+    // sub-pixels; what meets none of them need not be queued.
+    void setClipRects(const SRECT* rects, int32_t count);
+    // Whether a non-empty sub-pixel rectangle overlaps a kept one.
+    bool intersectsClip(const SRECT& rect) const;
+    int32_t clipRectCount() const { return m_clipRectCount; }
+    // Pixels to sub-pixels and back (arithmetic shifts).
+    void scalePoint(SPOINT& point) const;
+    void unscalePoint(SPOINT& point) const;
+    // A busy flag for owners that share a context between callers.
+    bool tryAcquire() { return !m_busy.exchange(true, std::memory_order_acquire); }
+    void release() { m_busy.store(false, std::memory_order_release); }
 
     // The pixel rectangle painted when the destination was attached
     // directly rather than through a surface.
@@ -200,6 +216,9 @@ private:
     REdge* m_clearEdges = nullptr;
     // Bitmap rectangles of the pass, each with its own fill and edges: the
     // queued edges must not move when the list grows.
+    SRECT m_clipRects[kMaxClipRects];
+    int32_t m_clipRectCount = 0;
+    std::atomic<bool> m_busy{false};
     RasterContext* m_bandContexts[15] = {};
     bool m_allowsBackgroundWork = true;
     int32_t m_lastBandCount = 0;

@@ -2,6 +2,7 @@
 // clear rectangles, bitmap rectangles) and the painting of what is queued.
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstring>
 #include <new>
@@ -60,6 +61,44 @@ void mapRect(int32_t dstMin, int32_t dstMax, int32_t srcMin, int32_t srcMax, int
 }
 
 } // namespace
+
+void RasterContext::setClipRects(const SRECT* rects, int32_t count)
+{
+    m_clipRectCount = std::clamp(count, 0, kMaxClipRects);
+    for (int32_t i = 0; i < m_clipRectCount; ++i) {
+        m_clipRects[i] = rects[i];
+        scaleRectByFactor(m_clipRects[i], m_factor);
+    }
+}
+
+bool RasterContext::intersectsClip(const SRECT& rect) const
+{
+    if (rect.isEmpty())
+        return false;
+    for (int32_t i = 0; i < m_clipRectCount; ++i) {
+        const SRECT& clip = m_clipRects[i];
+        if (!clip.isEmpty() && rect.xmin < clip.xmax && clip.xmin < rect.xmax && rect.ymin < clip.ymax
+            && clip.ymin < rect.ymax)
+            return true;
+    }
+    return false;
+}
+
+void RasterContext::scalePoint(SPOINT& point) const
+{
+    point.x *= m_factor;
+    point.y *= m_factor;
+}
+
+// Factors other than 2, 4, 8 and 16 leave the point as it is.
+void RasterContext::unscalePoint(SPOINT& point) const
+{
+    if (m_factor < 2 || m_factor > 16 || !std::has_single_bit(uint32_t(m_factor)))
+        return;
+    const int32_t shift = std::countr_zero(uint32_t(m_factor));
+    point.x >>= shift;
+    point.y >>= shift;
+}
 
 void RasterContext::addBackground(uint32_t rgb, bool transparent, const SRECT* clearRects, int32_t clearCount)
 {

@@ -172,3 +172,50 @@ TEST(PaintPassTest, APassOverALockedSurfaceKeepsToItsClip)
 
 } // namespace
 } // namespace coreplayer
+
+namespace coreplayer {
+namespace {
+
+TEST(PaintPassTest, ClipRectanglesPointsAndTheBusyFlag)
+{
+    RasterContext context;
+    context.beginPaint(nullptr, nullptr, 4);
+    context.setPaintBounds(SRECT{0, 100, 0, 100});
+    EXPECT_EQ(context.clipRectCount(), 1);
+    EXPECT_TRUE(context.intersectsClip(SRECT{396, 420, 0, 8}));
+    const SRECT dirty[] = {{0, 10, 0, 10}, {50, 60, 50, 60}, SRECT{}, {90, 95, 0, 5}};
+    context.setClipRects(dirty, 4);
+    EXPECT_EQ(context.clipRectCount(), 3) << "three at most";
+    struct Case {
+        SRECT rect;
+        bool meets;
+    } const cases[] = {
+        {{0, 4, 0, 4}, true},
+        {{39, 41, 39, 41}, true},
+        {{40, 44, 0, 40}, false}, // touches the first rectangle's right side only
+        {{200, 240, 200, 240}, true},
+        {{360, 380, 0, 20}, false}, // the fourth rectangle was not kept
+        {SRECT{}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rect.xmin << "," << c.rect.ymin);
+        EXPECT_EQ(context.intersectsClip(c.rect), c.meets);
+    }
+
+    SPOINT point{-3, 5};
+    context.scalePoint(point);
+    EXPECT_EQ(point.x, -12);
+    EXPECT_EQ(point.y, 20);
+    point = {-3, 5};
+    context.unscalePoint(point);
+    EXPECT_EQ(point.x, -1) << "arithmetic shifts round down";
+    EXPECT_EQ(point.y, 1);
+
+    EXPECT_TRUE(context.tryAcquire());
+    EXPECT_FALSE(context.tryAcquire());
+    context.release();
+    EXPECT_TRUE(context.tryAcquire());
+}
+
+} // namespace
+} // namespace coreplayer
