@@ -195,8 +195,9 @@ TEST_F(DirtyRectsTest, ConsolidationCoversEveryPixelOfRandomSets)
         const std::vector<bool> after = coverage(rectsOf(set), 64, 0);
         for (size_t p = 0; p < before.size(); ++p)
             ASSERT_TRUE(!before[p] || after[p]) << "round " << round << ", pixel " << p;
-        if (input.size() == 2 && set.count() == 2)
+        if (input.size() == 2 && set.count() == 2) {
             EXPECT_FALSE(DirtyRects::overlapsStrictly(set.rect(0), set.rect(1))) << "round " << round;
+        }
     }
 }
 

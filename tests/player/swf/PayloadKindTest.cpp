@@ -182,8 +182,9 @@ TEST(Utf8Prefix, LeadAndContinuationBytesOnly)
         if (valid)
             valid = isValidUtf8Prefix(c.second.data(), static_cast<int32_t>(c.second.size()), pending);
         EXPECT_EQ(valid, c.valid);
-        if (valid)
+        if (valid) {
             EXPECT_EQ(pending, c.pendingAfter);
+        }
     }
 }
 
