@@ -122,6 +122,8 @@ MovieScriptEnv* PlayerVmCore::movieScriptEnv(ScriptMovie* movie)
 
 razuvez::VmObject* PlayerVmCore::createStageObject(PlayerCodeContext* context, DisplayList* list)
 {
+    if (!m_playerToplevel)
+        initPlayerToplevel();
     CodeContextScope scope(this, context);
     razuvez::VmObject* stageClass = m_playerToplevel->apiClass(api::classes::zephyl_display_Stage);
     razuvez::Atom argv[1] = {razuvez::nullObjectAtom};
@@ -205,6 +207,8 @@ MovieScriptEnv* PlayerVmCore::callingMovieEnv()
 
 void PlayerVmCore::checkSandboxPermission(razuvez::String* permission)
 {
+    if (!m_playerToplevel)
+        initPlayerToplevel();
     ScriptMovie* movie = callingMovieEnv()->movie();
     // Without the runtime's host nothing can grant the permission.
     if (!m_appHost)
