@@ -12,6 +12,10 @@
 #include "player/geom/SRect.h"
 #include "player/render/raster/PixelRows.h"
 
+namespace TVgc {
+class TelemetryTarget;
+}
+
 namespace coreplayer {
 
 class PlatformBitmap;
@@ -102,6 +106,8 @@ public:
     // Large passes are split into bands painted by idle background workers
     // when the player allows background work.
     void setAllowsBackgroundWork(bool on) { m_allowsBackgroundWork = on; }
+    // The player's telemetry, which times each paint pass.
+    void setTelemetry(TVgc::TelemetryTarget* telemetry) { m_telemetry = telemetry; }
     // The bands the last paint pass used besides the caller's own.
     int32_t lastBandCount() const { return m_lastBandCount; }
     // Crosses the active edges of the current scan line in x order and
@@ -221,6 +227,7 @@ private:
     std::atomic<bool> m_busy{false};
     RasterContext* m_bandContexts[15] = {};
     bool m_allowsBackgroundWork = true;
+    TVgc::TelemetryTarget* m_telemetry = nullptr;
     int32_t m_lastBandCount = 0;
     RectSource** m_rectSources = nullptr;
     int32_t m_rectCount = 0;

@@ -14,6 +14,7 @@
 #include "player/render/surface/PlatformBitmap.h"
 #include "vm/gc/GCHeap.h"
 #include "vm/gc/SystemAlloc.h"
+#include "vm/gc/TelemetrySpan.h"
 
 namespace coreplayer {
 
@@ -234,6 +235,7 @@ void RasterContext::paintDirtyBits()
 {
     if (!hasDestination())
         return;
+    TVgc::TelemetrySpan span(".rend.paintbits", m_telemetry);
     if (m_surface)
         m_surface->willPaint();
     if (m_row.blendWithDestination) {

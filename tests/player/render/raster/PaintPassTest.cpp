@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "player/render/raster/PixelRows.h"
@@ -11,6 +12,8 @@
 #include "player/render/raster/RasterContext.h"
 #include "player/render/surface/PlatformBitmap.h"
 #include "tests/player/render/raster/TestEdgeLists.h"
+#include "vm/gc/TelemetrySpan.h"
+#include "vm/gc/TelemetryTarget.h"
 
 namespace coreplayer {
 namespace {
@@ -215,6 +218,38 @@ TEST(PaintPassTest, ClipRectanglesPointsAndTheBusyFlag)
     EXPECT_FALSE(context.tryAcquire());
     context.release();
     EXPECT_TRUE(context.tryAcquire());
+}
+
+} // namespace
+} // namespace coreplayer
+
+namespace coreplayer {
+namespace {
+
+class PaintPassTelemetry : public TVgc::TelemetryTarget {
+public:
+    bool isActive() const override { return true; }
+    uint64_t clock() override { return ++ticks; }
+    void reportSpan(const char* name, uint64_t, uint8_t, uint64_t) override { names.push_back(name); }
+
+    uint64_t ticks = 0;
+    std::vector<std::string> names;
+};
+
+TEST(PaintPassTest, EachPassWithPixelsIsTimed)
+{
+    PaintPassTelemetry telemetry;
+    PassTarget target(2);
+    target.context.setTelemetry(&telemetry);
+    target.context.addBackground(0x010203, false, nullptr, 0);
+    target.context.paintDirtyBits();
+    EXPECT_EQ(telemetry.names, std::vector<std::string>{".rend.paintbits"});
+    EXPECT_EQ(telemetry.openSpans(), 0);
+
+    RasterContext detached;
+    detached.setTelemetry(&telemetry);
+    detached.paintDirtyBits();
+    EXPECT_EQ(telemetry.names.size(), 1u) << "no pixels, no pass";
 }
 
 } // namespace
