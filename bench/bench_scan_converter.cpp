@@ -100,10 +100,12 @@ public:
     }
 
     // The paint pass with its bands: cpus decides how many workers join.
+    // The context lives across passes, as a render target's does, so that
+    // its bands keep their allocators.
     void paintBanded(int32_t cpus)
     {
         coreplayer::overrideCpuCount(cpus);
-        coreplayer::RasterContext context;
+        coreplayer::RasterContext& context = m_bandedContext;
         context.setAllowsBackgroundWork(cpus > 0);
         context.beginPaint(nullptr, nullptr, kFactor);
         context.attachDestination(reinterpret_cast<uint8_t*>(m_pixels.data()), kWidth * 4, kHeight,
@@ -141,6 +143,7 @@ private:
     std::vector<uint32_t> m_pixels;
     std::vector<coreplayer::REdge> m_edges;
     coreplayer::RColor m_fill;
+    coreplayer::RasterContext m_bandedContext;
 };
 
 void cairoPaint(cairo_t* cr, const std::vector<BenchPolygon>& polygons, double alpha)
