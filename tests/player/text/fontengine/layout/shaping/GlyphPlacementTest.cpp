@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "player/text/fontengine/font/FontObject.h"
+#include "player/text/fontengine/font/fallback/FallbackFontRegistry.h"
+#include "player/text/fontengine/font/unicode/LanguageRecords.h"
+#include "player/text/fontengine/font/unicode/UnicodeProperties.h"
 #include "player/text/fontengine/layout/shaping/GlyphPlacement.h"
 #include "tests/player/text/fontengine/FontTestSupport.h"
 #include "tests/player/text/fontengine/SfntBuilder.h"
@@ -99,6 +102,38 @@ TEST_F(GlyphPlacementTest, CharactersNoFontHasTakeTheMissingGlyph)
     // 'hmtx' of the fixture gives glyph g the advance 600 + g.
     EXPECT_EQ(buffer->element(0).advance, int32_t((int64_t(602) * kPlacementTestSize + 500) / 1000));
     EXPECT_EQ(buffer->element(1).advance, int32_t((int64_t(600) * kPlacementTestSize + 500) / 1000));
+}
+
+// A resolver that answers every descriptor with one font.
+struct PlacementOneFontResolver : FallbackFontResolver {
+    FontObject* font;
+};
+
+TEST_F(GlyphPlacementTest, ClustersTheFontLacksComeFromTheRegistrysFonts)
+{
+    test::OpenedFont own = test::OpenedFont::fixture("variations.ttf");
+    test::OpenedFont fallback = test::OpenedFont::fixture("format4.ttf");
+    PlacementOneFontResolver resolver;
+    resolver.resolve = [](FallbackFontResolver* self, FontEngineClientCallbacks*, int32_t*, const FontStyleRequest*,
+                          const FontStyleRequest*) { return static_cast<PlacementOneFontResolver*>(self)->font; };
+    resolver.font = fallback.font;
+    FallbackFontRegistry* registry = createFallbackFontRegistry(&client, &error, &resolver);
+    const FontStyleRequest descriptor{};
+    registerScriptFallback(registry, kScriptLatin, defaultLanguageRecord(), &descriptor);
+
+    analyse(u"AB");
+    for (int32_t i = 0; i < 2; ++i) {
+        buffer->element(i).fontOrGroupBox = own.font;
+        buffer->element(i).fontSize = kPlacementTestSize;
+        buffer->element(i).languageOrContent = const_cast<LanguageRecord*>(defaultLanguageRecord());
+    }
+    EXPECT_EQ(placeGlyphs(buffer, 0, 2, registry, 0), 2);
+    EXPECT_EQ(glyphs(), (std::vector<uint32_t>{1, 3}));
+    EXPECT_FALSE(buffer->element(0).flags & f::kFromFallbackFont);
+    EXPECT_TRUE(buffer->element(1).flags & f::kFromFallbackFont);
+    EXPECT_EQ(buffer->element(0).fontOrGroupBox, own.font);
+    EXPECT_EQ(buffer->element(1).fontOrGroupBox, fallback.font);
+    destroyFallbackFontRegistry(registry, nullptr);
 }
 
 TEST_F(GlyphPlacementTest, FontRunsEndWhereOnlyTheDominantBaselineChanges)
