@@ -10,6 +10,7 @@
 #include "player/text/fontengine/layout/LineRecording.h"
 #include "player/text/fontengine/layout/TextAnalysis.h"
 #include "tests/player/text/fontengine/FontEngineTestClient.h"
+#include "tests/player/text/fontengine/FontTestSupport.h"
 
 namespace fontengine {
 namespace {
@@ -172,9 +173,9 @@ TEST_F(LineWalkTest, ZeroWidthClusterIsDeliveredAtTheNextEdge)
     EXPECT_EQ(atoms, expected);
 }
 
-TEST_F(LineWalkTest, LigatureWithoutCaretsSplitsIntoEqualAtoms)
+// The ligature "x" (three characters at offsets 0 to 2) with its inner boundaries.
+void lwMakeLigature(test::TestClient& client, LayoutBuffer* buffer)
 {
-    place(u"x");
     buffer->element(0).advance = 3000;
     buffer->element(0).rightExtent = 3000;
     buffer->boundary(1) = (buffer->boundary(1) & ~boundary_bits::kTextOffsetMask) | 3;
@@ -183,6 +184,30 @@ TEST_F(LineWalkTest, LigatureWithoutCaretsSplitsIntoEqualAtoms)
                              int32_t(boundary_bits::kClusterStart | 2), 1};
     std::copy(std::begin(list), std::end(list), inner);
     buffer->makePlacementPrivate(0)->innerBoundaries = inner;
+}
+
+TEST_F(LineWalkTest, LigatureCaretsComeFromTheFont)
+{
+    test::OpenedFont font(test::readFile(std::string(FONTENGINE_LAYOUT_FIXTURE_DIR) + "/lookups.ttf"));
+    ASSERT_NE(font.font, nullptr);
+    place(u"x");
+    lwMakeLigature(client, buffer);
+    buffer->element(0).code = 14; // f_f_i, carets at 300 and 600 units
+    buffer->element(0).fontOrGroupBox = font.font;
+    buffer->element(0).fontSize = int32_t(font.font->unitsPerEm);
+    std::vector<std::string> atoms;
+    for (const std::string& c : walk(LwCallLog::full()))
+        if (c[0] == 'A')
+            atoms.push_back(c);
+    const std::vector<std::string> expected = {"A 0 150 300 o0-1 w10 L0", "A 300 450 600 o1-2 w00 L0",
+                                               "A 600 1800 3000 o2-3 w01 L0"};
+    EXPECT_EQ(atoms, expected);
+}
+
+TEST_F(LineWalkTest, LigatureWithoutCaretsSplitsIntoEqualAtoms)
+{
+    place(u"x");
+    lwMakeLigature(client, buffer);
     const std::vector<std::string> expected = {
         "M0", "G 120 s24576 a0 0,0 r0", "M1", "A 0 500 1000 o0-1 w10 L0", "M1",
         "A 1000 1500 2000 o1-2 w00 L0", "M0", "A 2000 2500 3000 o2-3 w01 L0",
