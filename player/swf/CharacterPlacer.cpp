@@ -8,6 +8,7 @@
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
 #include "player/swf/ActionList.h"
+#include "player/swf/ClipEvents.h"
 #include "player/swf/PlaceInfo.h"
 #include "player/swf/ScriptPlayer.h"
 #include "player/swf/TagDispatchHost.h"
@@ -71,7 +72,7 @@ SObject* CharacterPlacer::place(CorePlayer* player, SObject* parent, const Place
     node->setClipDepth(info.flags & PlaceInfo::kHasClipDepth ? info.clipDepth : 0);
     node->setDirty(SObject::kChanged);
     if (info.character->kind == SCharacter::kSprite)
-        startSpriteTimeline(parent, node);
+        startSpriteTimeline(parent, node, info);
     else if (info.character->kind == SCharacter::kButton)
         startButton(parent, node);
     else if (info.character->kind == SCharacter::kEditText || info.character->kind == SCharacter::kVideo)
@@ -193,7 +194,7 @@ void CharacterPlacer::startFramelessTimeline(SObject* parent, SObject* node)
     initializeNewObject(node);
 }
 
-void CharacterPlacer::startSpriteTimeline(SObject* parent, SObject* node)
+void CharacterPlacer::startSpriteTimeline(SObject* parent, SObject* node, const PlaceInfo& info)
 {
     SCharacter* sprite = node->character();
     ScriptPlayer* movie = sprite->movie;
@@ -215,8 +216,28 @@ void CharacterPlacer::startSpriteTimeline(SObject* parent, SObject* node)
     thread->setFrameCount(sprite->sprite.frameCount);
     if (host)
         thread->setScriptObject(host->newTimelineScriptObject(*thread));
+    if (host && info.clipActions)
+        installClipActions(*thread, *host, info);
     initializeNewObject(node);
     thread->seekToFrame(0, false);
+}
+
+// The timeline hears Initialize, then Load when it has frames or is of
+// SWF 5 or below; otherwise Load waits for its first frame.
+void CharacterPlacer::installClipActions(ScriptThread& thread, TagDispatchHost& host, const PlaceInfo& info)
+{
+    constexpr int32_t kLastVersionLoadingFramelessSprites = 5;
+    ClipActionList* list = host.newClipActionList(thread, info.clipActions, info.clipActionsLength, info.clipActionsFilePosition);
+    if (!list)
+        return;
+    thread.setClipActions(list);
+    thread.handleClipEvent(ClipEvents::kInitialize, 0, false, 0, nullptr);
+    if (thread.frameCount() > 0 || versionOf(info.character) <= kLastVersionLoadingFramelessSprites) {
+        thread.handleClipEvent(ClipEvents::kLoad, 0, false, 0, nullptr);
+        thread.setFlags(thread.flags() | ScriptThread::kLoadSent);
+    } else {
+        thread.setFlags(thread.flags() & ~ScriptThread::kLoadSent);
+    }
 }
 
 SObject* CharacterPlacer::move(SObject* parent, const PlaceInfo& info)

@@ -35,7 +35,8 @@ private:
     static void name(CorePlayer* player, SObject* node, const PlaceInfo& info);
     // A registered timeline of the node's character's movie on the node.
     static ScriptThread* newOwnTimeline(SObject* parent, SObject* node);
-    static void startSpriteTimeline(SObject* parent, SObject* node);
+    static void startSpriteTimeline(SObject* parent, SObject* node, const PlaceInfo& info);
+    static void installClipActions(ScriptThread& thread, TagDispatchHost& host, const PlaceInfo& info);
     static void startFramelessTimeline(SObject* parent, SObject* node);
     static void startButton(SObject* parent, SObject* node);
     static void removeNode(SObject* parent, SObject* previous, SObject* node);

@@ -227,6 +227,7 @@ bool ControlTags::readOptionalFields(ScriptThread& thread, PlaceInfo& info)
     if ((info.flags & PlaceInfo::kHasClipActions) && !thread.movie()->runsScript3()) {
         info.clipActions = stream.data() + stream.position();
         info.clipActionsLength = stream.tagEnd() - stream.position();
+        info.clipActionsFilePosition = stream.position() + thread.fileOffset();
     }
     info.swfVersion = thread.movie()->swfVersion();
     return true;

@@ -52,6 +52,8 @@ struct PlaceInfo {
     uint32_t opaqueBackground = 0;
     const uint8_t* clipActions = nullptr;
     int32_t clipActionsLength = 0;
+    // Where the clip actions lie in the movie's bytes.
+    int32_t clipActionsFilePosition = 0;
     int32_t swfVersion = 0;
 };
 

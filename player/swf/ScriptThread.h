@@ -28,6 +28,8 @@ public:
         kLoop = 0x01,
         kPlaying = 0x02,
         kPlayingMirror = 0x04,
+        // The Load clip event went out when its clip actions were installed.
+        kLoadSent = 0x08,
         kEndReached = 0x10,
         kSkipNextAdvance = 0x20,
         kSeeking = 0x40,

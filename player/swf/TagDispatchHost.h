@@ -16,6 +16,7 @@
 namespace coreplayer {
 
 class ActionList;
+class ClipActionList;
 class CorePlayer;
 class SecurityContext;
 class TimelineScriptObject;
@@ -90,6 +91,13 @@ public:
     virtual bool buildingGlobalObject() const { return false; }
     // The older engine's object of a new sprite timeline; null without the engine.
     virtual TimelineScriptObject* newTimelineScriptObject(ScriptThread& thread) { return nullptr; }
+    // The clip-action list the older engine builds from a sprite's placement
+    // bytes, kept by the engine for the timeline's life; null without the engine.
+    virtual ClipActionList* newClipActionList(ScriptThread& thread, const uint8_t* data, int32_t length,
+                                              int32_t filePosition)
+    {
+        return nullptr;
+    }
     // The DoAction hook of the debugger, told before a body is queued.
     virtual void actionHook(ScriptThread& thread) {}
 

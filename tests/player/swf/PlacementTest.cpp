@@ -525,5 +525,59 @@ TEST_F(PlacementTest, ButtonsAndEditTextFromVersion6AndVideoGetATimelineWithoutF
     }
 }
 
+class InstallRecordingClipActions : public ClipActionList {
+public:
+    bool runEvent(uint32_t event, int32_t, int32_t) override
+    {
+        events.push_back(event);
+        return false;
+    }
+    bool isLoadOrUnload(const ActionBlock&) const override { return false; }
+    uint32_t eventMask() const override { return 0; }
+    std::vector<uint32_t> events;
+    std::vector<uint8_t> bytes;
+};
+
+class InstallRecordingHost : public RecordingPlaceHost {
+public:
+    using RecordingPlaceHost::RecordingPlaceHost;
+    ClipActionList* newClipActionList(ScriptThread&, const uint8_t* data, int32_t length, int32_t) override
+    {
+        lists.push_back(std::make_unique<InstallRecordingClipActions>());
+        lists.back()->bytes.assign(data, data + length);
+        return lists.back().get();
+    }
+    std::vector<std::unique_ptr<InstallRecordingClipActions>> lists;
+};
+
+TEST_F(PlacementTest, ClipActionsOfASpriteHearInitializeThenLoadWhenItHasFrames)
+{
+    struct Case {
+        int32_t version;
+        const char* frames;
+        std::vector<uint32_t> events;
+        bool loadSent;
+    };
+    const Case cases[] = {
+        {6, "  frame\n", {ClipEvents::kInitialize, ClipEvents::kLoad}, true},
+        {6, "", {ClipEvents::kInitialize}, false},
+        {5, "", {ClipEvents::kInitialize, ClipEvents::kLoad}, true},
+    };
+    auto* recording = new InstallRecordingHost(player);
+    host.reset(recording);
+    for (const Case& c : cases) {
+        const size_t before = recording->lists.size();
+        ScriptPlayer* movie = start("movie version " + std::to_string(c.version) + "\nsprite 2\n" + c.frames
+                                    + "end\nplace 2 depth 1 clip_actions hex:0000aabb\nframe\n");
+        ASSERT_EQ(recording->lists.size(), before + 1) << "version " << c.version;
+        const InstallRecordingClipActions* list = recording->lists.back().get();
+        EXPECT_EQ(list->bytes, (std::vector<uint8_t>{0x00, 0x00, 0xaa, 0xbb}));
+        EXPECT_EQ(list->events, c.events) << "version " << c.version;
+        const ScriptThread* sprite = movie->displayNode()->firstChild()->thread();
+        EXPECT_EQ(sprite->clipActions(), list);
+        EXPECT_EQ((sprite->flags() & ScriptThread::kLoadSent) != 0, c.loadSent) << "version " << c.version;
+    }
+}
+
 } // namespace
 } // namespace coreplayer::test
