@@ -9,6 +9,7 @@
 #include "player/text/fontengine/layout/BreakAnalysis.h"
 #include "player/text/fontengine/layout/JustifierRules.h"
 #include "player/text/fontengine/layout/LayoutBuffer.h"
+#include "player/text/fontengine/layout/LayoutBufferEditing.h"
 #include "player/text/fontengine/layout/TextAnalysis.h"
 #include "tests/player/text/fontengine/FontEngineTestClient.h"
 
@@ -261,6 +262,50 @@ TEST_F(LineBreakingTest, HyphenatedFormThatFitsStaysInTheBuffer)
     EXPECT_EQ(r.hyphenated, 0);
     EXPECT_EQ(r.nextLineStart, 3);
     EXPECT_EQ(buffer->element(6).code, 0xADu);
+}
+
+TEST_F(LineBreakingTest, NestedGroupsBreakAsOneUnjustifiedLine)
+{
+    const std::u16string text = u"ab cd ef";
+    rules = createSpaceJustifierRules(&client, &error, parseLanguageTag("en", 2));
+    setLineJustification(rules, kAllIncludingLast);
+    buffer = createLayoutBuffer(&client, &error, 0);
+    buffer->appendText(reinterpret_cast<const uint16_t*>(text.data()), 0, int32_t(text.size()), decodeUtf16, 0);
+    analyzeText(buffer, 0, buffer->count());
+    groupRange(buffer, 3, 8); // "cd ef" becomes one element
+    analyzeBreaks(buffer, 0, buffer->count(), rules);
+    LayoutBuffer* sub = buffer->subBuffer(3);
+    ASSERT_NE(sub, nullptr);
+    for (LayoutBuffer* b : {buffer, sub}) {
+        for (int32_t i = 0; i < b->count(); ++i) {
+            LayoutElement& e = b->element(i);
+            if (e.kind() == kElementCharacter)
+                e.flags = (e.flags & ~element_flags::kKindMask) | kElementGlyph;
+            e.advance = kLbAdvance;
+            e.rightExtent = kLbAdvance;
+            e.fontSize = kLbAdvance;
+        }
+    }
+    ASSERT_EQ(buffer->count(), 4);
+    const LineBreakResult r = lineFrom(0, 100000);
+    EXPECT_EQ(r.nextLineStart, 4);
+    EXPECT_TRUE(sub->boundary(sub->count()) & boundary_bits::kLineStart);
+    EXPECT_FALSE(sub->boundary(3) & boundary_bits::kLineStart) << "the group is one line";
+    EXPECT_EQ(sub->element(2).spaceAfter, 0) << "its space keeps its natural width";
+    EXPECT_EQ(getLineJustification(rules), kAllIncludingLast);
+}
+
+TEST_F(LineBreakingTest, LetterSpacingStretchesTheGapsBetweenClusters)
+{
+    place(u"ab", kAllIncludingLast);
+    setLetterSpacingLimits(rules, 0, 0, 2048);
+    const LineBreakResult r = lineFrom(0, 4000);
+    EXPECT_EQ(r.naturalWidth, 2000);
+    EXPECT_EQ(r.finalWidth, 4000);
+    EXPECT_EQ(buffer->element(0).spaceAfter, 1000);
+    EXPECT_EQ(buffer->placement(1).spaceBefore, 1000);
+    EXPECT_EQ(buffer->placement(0).spaceBefore, 0);
+    EXPECT_EQ(buffer->element(1).spaceAfter, 0);
 }
 
 TEST_F(LineBreakingTest, ErrorOnEntryWritesNothing)
