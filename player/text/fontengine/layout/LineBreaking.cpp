@@ -2,6 +2,7 @@
 
 #include "player/text/fontengine/font/FixedPoint.h"
 #include "player/text/fontengine/font/FontEngineError.h"
+#include "player/text/fontengine/font/FontObject.h"
 #include "player/text/fontengine/layout/JustifierRules.h"
 #include "player/text/fontengine/layout/LayoutBuffer.h"
 #include "player/text/fontengine/layout/LayoutBufferEditing.h"
@@ -632,6 +633,19 @@ int32_t breakLine(LayoutBuffer* buffer, int32_t start, int32_t end, int32_t widt
     breakGroups(b, start, contentEnd, hyphenator);
     // A kept hyphenated form has already moved the end by its count change.
     return end;
+}
+
+void baselinePositions(int32_t* error, const FontObject* font, int32_t size, int32_t reference, int32_t axis,
+                       int32_t positions[6])
+{
+    const int32_t unitsPerEm = int32_t(font->unitsPerEm << 11);
+    for (int32_t i = 0; i < 6; ++i) {
+        const int32_t value = getBaseline(error, font, i, axis);
+        positions[i] = value == 0 ? 0 : fixedMulDiv(int32_t(uint32_t(value) << 11), size, unitsPerEm);
+    }
+    const int32_t origin = reference >= 0 && reference < 6 ? positions[reference] : 0;
+    for (int32_t i = 0; i < 6; ++i)
+        positions[i] -= origin;
 }
 
 } // namespace fontengine

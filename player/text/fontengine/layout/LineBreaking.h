@@ -5,6 +5,7 @@
 namespace fontengine {
 
 class LayoutBuffer;
+struct FontObject;
 struct JustifierRules;
 
 enum TabAlignment : int32_t {
@@ -66,5 +67,11 @@ constexpr int32_t kUnlimitedWidth = 2147483647;
 int32_t breakLine(LayoutBuffer* buffer, int32_t start, int32_t end, int32_t width, bool fitSomething,
                   int32_t reserved, JustifierRules* rules, TabStopSource* tabs, DecimalTokenTest* decimal,
                   Hyphenator* hyphenator, LineBreakResult* result);
+
+// The six baselines (ideographic top, centre and bottom, roman, ascent,
+// descent) of a font at a size on one axis, less the reference baseline's;
+// failures go to the error word.
+void baselinePositions(int32_t* error, const FontObject* font, int32_t size, int32_t reference, int32_t axis,
+                       int32_t positions[6]);
 
 } // namespace fontengine

@@ -12,6 +12,7 @@
 #include "player/text/fontengine/layout/LayoutBufferEditing.h"
 #include "player/text/fontengine/layout/TextAnalysis.h"
 #include "tests/player/text/fontengine/FontEngineTestClient.h"
+#include "tests/player/text/fontengine/FontTestSupport.h"
 
 namespace fontengine {
 namespace {
@@ -306,6 +307,27 @@ TEST_F(LineBreakingTest, LetterSpacingStretchesTheGapsBetweenClusters)
     EXPECT_EQ(buffer->placement(1).spaceBefore, 1000);
     EXPECT_EQ(buffer->placement(0).spaceBefore, 0);
     EXPECT_EQ(buffer->element(1).spaceAfter, 0);
+}
+
+TEST_F(LineBreakingTest, BaselinesScaleToTheSizeFromTheReference)
+{
+    test::OpenedFont font(test::readFile(FONTENGINE_DEJAVU_SANS));
+    ASSERT_NE(font.font, nullptr);
+    const int32_t size = 20 * 2048;
+    const int32_t em = int32_t(font.font->unitsPerEm);
+    for (int32_t axis : {0, 1}) {
+        int32_t design[6];
+        for (int32_t i = 0; i < 6; ++i)
+            design[i] = getBaseline(&error, font.font, i, axis);
+        int32_t positions[6];
+        baselinePositions(&error, font.font, size, 3, axis, positions);
+        EXPECT_EQ(positions[3], 0);
+        for (int32_t i = 0; i < 6; ++i) {
+            const double expected = (double(design[i]) - design[3]) * size / em;
+            EXPECT_NEAR(positions[i], expected, 1.0) << axis << " " << i;
+        }
+    }
+    EXPECT_EQ(error, 0);
 }
 
 TEST_F(LineBreakingTest, ErrorOnEntryWritesNothing)
