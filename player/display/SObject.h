@@ -178,6 +178,9 @@ public:
     // by its mouse-interest flag, an older-engine one when its placement or
     // its class handles a mouse or button event.
     bool wantsMouseEvents() const;
+    // The two listener counts (touch, gesture) of the script objects bound
+    // to the node and its descendants, added to first and second.
+    void countListeners(int32_t& first, int32_t& second) const;
 
     // ---- Properties (SObjectProperties.cpp) ---------------------------------------
 

@@ -27,4 +27,14 @@ bool SObject::wantsMouseEvents() const
     return events & kMouseAndButtonEvents;
 }
 
+void SObject::countListeners(int32_t& first, int32_t& second) const
+{
+    if (getScriptObject() && m_thread) {
+        if (const TagDispatchHost* host = m_thread->movie()->tagHost())
+            host->scriptListenerCounts(this, first, second);
+    }
+    for (const SObject* child = m_firstChild; child; child = child->nextSibling())
+        child->countListeners(first, second);
+}
+
 } // namespace coreplayer

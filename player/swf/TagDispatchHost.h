@@ -63,6 +63,8 @@ public:
     // The video player of a node that shows a video stream hears that its
     // timeline started or stopped playing.
     virtual void videoPlaybackChanged(SObject* node, bool started) {}
+    // The two listener counts of a script object's event record.
+    virtual void scriptListenerCounts(const SObject* node, int32_t& first, int32_t& second) const {}
     // The mouse-interest flag of the script Sprite bound to the node.
     virtual bool scriptSpriteWantsMouse(const SObject* node) const { return false; }
     // A PlaceObject4 record's serialised properties of a script movie's object.

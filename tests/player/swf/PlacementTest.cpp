@@ -12,6 +12,7 @@
 #include "player/swf/CharacterPlacer.h"
 #include "player/swf/PlaceInfo.h"
 #include "player/swf/TagTestSupport.h"
+#include "vm/gc/RCObject.h"
 
 namespace coreplayer::test {
 namespace {
@@ -24,6 +25,12 @@ public:
     void receivePlacedProperties(SObject*, const uint8_t*, int32_t length) override
     {
         journal.push_back("properties " + std::to_string(length));
+    }
+    // Each script object's record counts its node's depth and ten times it.
+    void scriptListenerCounts(const SObject* node, int32_t& first, int32_t& second) const override
+    {
+        first += node->depth();
+        second += 10 * node->depth();
     }
     void videoPlaybackChanged(SObject* node, bool started) override
     {
@@ -577,6 +584,26 @@ TEST_F(PlacementTest, ClipActionsOfASpriteHearInitializeThenLoadWhenItHasFrames)
         EXPECT_EQ(sprite->clipActions(), list);
         EXPECT_EQ((sprite->flags() & ScriptThread::kLoadSent) != 0, c.loadSent) << "version " << c.version;
     }
+}
+
+class ListenerCountObject : public TVgc::RCObject {};
+
+TEST_F(PlacementTest, ListenerCountsAddUpOverTheSubtreesScriptObjects)
+{
+    ScriptPlayer* movie = start(std::string("movie version 10\n") + kPlaceSquare
+                                + "sprite 2\n  place 1 depth 3\n  frame\nend\nplace 2 depth 1\nplace 1 depth 2\nframe\n");
+    SObject* sprite = movie->displayNode()->firstChild();
+    ASSERT_NE(sprite, nullptr);
+    ASSERT_NE(sprite->firstChild(), nullptr);
+    sprite->setScriptObject(new (gc) ListenerCountObject);
+    sprite->firstChild()->setScriptObject(new (gc) ListenerCountObject);
+    int32_t first = 0;
+    int32_t second = 0;
+    movie->displayNode()->countListeners(first, second);
+    EXPECT_EQ(first, 1 + 3) << "the shape at depth 2 has no script object";
+    EXPECT_EQ(second, 10 + 30);
+    sprite->firstChild()->setScriptObject(nullptr);
+    sprite->setScriptObject(nullptr);
 }
 
 } // namespace
