@@ -282,6 +282,13 @@ void replayLine(const LineRecording* recording, LineSink* sink)
     CurrentValues c;
     for (;; ++codes) {
         const uint8_t code = *codes;
+        // Glyphs are most of a line: they skip the switch.
+        if (code >= kFirstGlyph) {
+            const int32_t x = fromOperand(*operand++);
+            if (sink->glyph)
+                sink->glyph(sink, c.font, uint32_t(code - kFirstGlyph), c.size, c.clientArea, x, c.y, c.rotation);
+            continue;
+        }
         switch (code) {
         case kEnd:
             return;
@@ -362,12 +369,6 @@ void replayLine(const LineRecording* recording, LineSink* sink)
             operand += 2;
             if (sink->glyph)
                 sink->glyph(sink, c.font, glyph, c.size, c.clientArea, x, c.y, c.rotation);
-            break;
-        }
-        default: {
-            const int32_t x = fromOperand(*operand++);
-            if (sink->glyph)
-                sink->glyph(sink, c.font, uint32_t(code - kFirstGlyph), c.size, c.clientArea, x, c.y, c.rotation);
             break;
         }
         }
