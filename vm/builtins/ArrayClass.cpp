@@ -6,6 +6,7 @@
 #include "vm/builtins/ArrayObject.h"
 #include "vm/builtins/SealedArrayObject.h"
 #include "vm/core/NativeClassTable.h"
+#include "vm/core/PseudoFrame.h"
 #include "vm/core/Toplevel.h"
 
 namespace razuvez {
@@ -24,6 +25,15 @@ Instance* newInstance(DispatchTable* instanceTable, VmObject* delegate, Args... 
 {
     return new (TVgc::GC::collectorOf(instanceTable), slotRoom(instanceTable))
         Instance(instanceTable, delegate, args...);
+}
+
+// Samples charge the making of an empty array to "Array"; an array made
+// from values is charged to the code that made it.
+template <typename Instance, typename... Args>
+Instance* newEmptyInstance(DispatchTable* instanceTable, VmObject* delegate, Args... args)
+{
+    PseudoFrame work(instanceTable->toplevel()->core(), "Array");
+    return newInstance<Instance>(instanceTable, delegate, args...);
 }
 
 // The class-object machinery tells Array's factories apart by address.
@@ -47,7 +57,7 @@ ArrayClass::ArrayClass(DispatchTable* classTable) : ClassClosure(classTable)
 {
     toplevel()->builtinClasses()->setClass(kArrayClassId, this);
     ClassClosure* objectClass = builtinClass(toplevel(), kObjectClassId);
-    setPrototype(newInstance<ArrayObject>(instanceTable(), objectClass ? objectClass->prototype() : nullptr, 0u));
+    setPrototype(newEmptyInstance<ArrayObject>(instanceTable(), objectClass ? objectClass->prototype() : nullptr, 0u));
 }
 
 ArrayClass* ArrayClass::of(Toplevel* toplevel)
@@ -59,7 +69,7 @@ Atom ArrayClass::call(int32_t argc, Atom* argv) { return construct(argc, argv); 
 
 ArrayObject* ArrayClass::newArray(uint32_t capacityHint)
 {
-    return newInstance<ArrayObject>(instanceTable(), prototype(), std::min(capacityHint, kLargestReservation));
+    return newEmptyInstance<ArrayObject>(instanceTable(), prototype(), std::min(capacityHint, kLargestReservation));
 }
 
 ArrayObject* ArrayClass::newArrayFromValues(const Atom* values, uint32_t count)
@@ -71,17 +81,17 @@ ArrayObject* ArrayClass::newArrayFromValues(const Atom* values, uint32_t count)
 
 VmObject* ArrayClass::arrayInstanceFactory(ClassClosure* classObject)
 {
-    return newInstance<ArrayObject>(classObject->instanceTable(), classObject->prototype(), 0u);
+    return newEmptyInstance<ArrayObject>(classObject->instanceTable(), classObject->prototype(), 0u);
 }
 
 VmObject* ArrayClass::arrayClassInstanceFactory(ClassClosure* classObject)
 {
-    return newInstance<ArrayObject>(classObject->instanceTable(), classObject->prototype(), 0u);
+    return newEmptyInstance<ArrayObject>(classObject->instanceTable(), classObject->prototype(), 0u);
 }
 
 VmObject* ArrayClass::sealedArrayInstanceFactory(ClassClosure* classObject)
 {
-    return newInstance<SealedArrayObject>(classObject->instanceTable(), classObject->prototype());
+    return newEmptyInstance<SealedArrayObject>(classObject->instanceTable(), classObject->prototype());
 }
 
 // ---- Natives ---------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "vm/builtins/date/DateMath.h"
 #include "vm/builtins/date/DateObject.h"
 #include "vm/core/NativeClassTable.h"
+#include "vm/core/PseudoFrame.h"
 #include "vm/core/String.h"
 #include "vm/core/StringUtf16View.h"
 #include "vm/core/Toplevel.h"
@@ -47,6 +48,7 @@ DateClass::DateClass(DispatchTable* classTable) : ClassClosure(classTable)
 DateObject* DateClass::createDatePrototype()
 {
     ClassClosure* objectClass = builtinClass(toplevel(), kObjectClassId);
+    PseudoFrame work(core(), "Date");
     return new (gc(), slotRoom(instanceTable()))
         DateObject(instanceTable(), objectClass ? objectClass->prototype() : nullptr);
 }

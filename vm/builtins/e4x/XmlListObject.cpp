@@ -11,6 +11,7 @@
 #include "vm/core/ErrorIds.h"
 #include "vm/core/Multiname.h"
 #include "vm/core/Namespace.h"
+#include "vm/core/PseudoFrame.h"
 #include "vm/core/String.h"
 #include "vm/core/Toplevel.h"
 #include "vm/core/VmCore.h"
@@ -26,6 +27,14 @@ size_t extraRoom(const ClassClosure* listClass)
 {
     const size_t total = listClass->instanceTraits()->totalSize();
     return total > sizeof(XmlListObject) ? total - sizeof(XmlListObject) : 0;
+}
+
+// A list's text is parsed as XML's is, and charged to the same frame.
+XmlNode* parseWithFrame(Toplevel* toplevel, String* text, Namespace* defaultNamespace)
+{
+    PseudoFrame work(toplevel->core(), "XML");
+    XmlTreeBuilder builder(toplevel, true, false);
+    return builder.parse(text, defaultNamespace);
 }
 
 } // namespace
@@ -70,8 +79,7 @@ XmlListObject* XmlListObject::fromText(Toplevel* toplevel, String* text)
     Namespace* defaultNamespace = core->dxnsOrPublic();
     if (!defaultNamespace)
         toplevel->throwTypeError(kErrNoDefaultNamespace);
-    XmlTreeBuilder builder(toplevel, true, false);
-    XmlNode* wrapper = builder.parse(text, defaultNamespace);
+    XmlNode* wrapper = parseWithFrame(toplevel, text, defaultNamespace);
     XmlListObject* list = newXmlListObject(XmlListClass::of(toplevel), nullObjectAtom, nullptr);
     Namespace* publicNamespace = core->publicNamespaceForCurrentApi();
     for (uint32_t i = 0, n = wrapper->numChildren(); i < n; ++i) {

@@ -8,6 +8,7 @@
 #include "vm/builtins/e4x/XmlTreeBuilder.h"
 #include "vm/core/ErrorIds.h"
 #include "vm/core/Namespace.h"
+#include "vm/core/PseudoFrame.h"
 #include "vm/core/String.h"
 #include "vm/core/Toplevel.h"
 #include "vm/core/VmCore.h"
@@ -40,6 +41,7 @@ XmlObject* XmlObject::create(Toplevel* toplevel, XmlNode* node)
 
 XmlObject* XmlObject::fromText(Toplevel* toplevel, String* text)
 {
+    PseudoFrame work(toplevel->core(), "XML");
     XmlTreeBuilder builder(toplevel, true, false);
     return create(toplevel, builder.parseSingleNode(text));
 }
