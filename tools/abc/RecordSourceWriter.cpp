@@ -22,11 +22,50 @@ void writeBytes(std::string& out, const uint8_t* bytes, size_t count)
     out += '\n';
 }
 
+void writeIntegers(std::string& out, const std::string& array, const std::vector<int32_t>& values)
+{
+    out += "const int32_t " + array + "[] = {";
+    for (size_t i = 0; i < values.size(); ++i)
+        out += (i ? ", " : "") + std::to_string(values[i]);
+    out += "};\n";
+}
+
+std::string arrayOrNull(const std::string& array, const std::vector<int32_t>& values)
+{
+    return values.empty() ? "nullptr" : array;
+}
+
+// The arrays of every entry, then the table that points at them.
+void writeDebugTable(std::string& out, const std::vector<DebugEntry>& table)
+{
+    for (size_t i = 0; i < table.size(); ++i) {
+        const std::string suffix = std::to_string(i);
+        if (!table[i].localNames.empty())
+            writeIntegers(out, "kLocalNames" + suffix, table[i].localNames);
+        if (!table[i].lines.empty())
+            writeIntegers(out, "kLines" + suffix, table[i].lines);
+    }
+    out += "\nconst ::razuvez::CompiledDebugEntry kDebugTable[] = {\n";
+    for (size_t i = 0; i < table.size(); ++i) {
+        const DebugEntry& entry = table[i];
+        const std::string suffix = std::to_string(i);
+        out += "    {.localCount = " + std::to_string(entry.localNames.size()) +
+               ", .scopeDepth = " + std::to_string(entry.scopeDepth) +
+               ", .fileName = " + std::to_string(entry.fileName) + ", .reserved0 = 0, .localNames = " +
+               arrayOrNull("kLocalNames" + suffix, entry.localNames) +
+               ", .lineCount = " + std::to_string(entry.lines.size()) + ", .reserved1 = 0, .lines = " +
+               arrayOrNull("kLines" + suffix, entry.lines) + "},\n";
+    }
+    out += "};\n\n";
+}
+
 }
 
 std::string RecordSourceWriter::write(const std::vector<uint8_t>& block, uint32_t methodCount, std::string_view cppNamespace,
-                                      std::string_view name)
+                                      std::string_view name, const std::vector<DebugEntry>& debugTable)
 {
+    if (!debugTable.empty() && debugTable.size() != methodCount)
+        throw std::invalid_argument("a debug table needs one entry per method");
     if (IndexHeaderWriter::identifier({std::string(name)}) != name)
         throw std::invalid_argument("'" + std::string(name) + "' is not a C++ name");
     IndexHeaderWriter::checkNamespace(cppNamespace);
@@ -40,7 +79,10 @@ std::string RecordSourceWriter::write(const std::vector<uint8_t>& block, uint32_
     out += "#include <cstdint>\n\n#include \"vm/abc/CompiledAbcRecord.h\"\n\n";
     out += "namespace " + std::string(cppNamespace) + " {\n\nnamespace {\n\nalignas(8) const uint8_t kBlock[] = {";
     writeBytes(out, block.data(), block.size());
-    out += "};\n\n}\n\n";
+    out += "};\n\n";
+    if (!debugTable.empty())
+        writeDebugTable(out, debugTable);
+    out += "}\n\n";
     out += "extern const void* " + table + "[];\n";
     out += "const void* " + table + "[" + count + "] = {};\n\n";
     out += "extern const ::razuvez::CompiledAbcRecord " + record + ";\n";
@@ -49,7 +91,7 @@ std::string RecordSourceWriter::write(const std::vector<uint8_t>& block, uint32_
     out += "    },\n";
     out += "    .reserved0 = 0,\n";
     out += "    .abcBytes = kBlock,\n    .abcLength = sizeof kBlock,\n";
-    out += "    .debugTable = nullptr,\n";
+    out += std::string("    .debugTable = ") + (debugTable.empty() ? "nullptr" : "kDebugTable") + ",\n";
     out += "    .compiledMethods = " + table + ",\n";
     out += "    .methodCount = " + std::to_string(methodCount) + ",\n";
     out += "    .methodFlags = nullptr,\n    .reserved1 = {},\n    .activations = nullptr,\n    .reserved2 = {},\n";

@@ -50,5 +50,16 @@ TEST(RecordSourceWriterTest, NamesThatAreNotCppNamesAreRefused)
     EXPECT_THROW(RecordSourceWriter::write(block, 1, "a:b", "kRecord"), std::invalid_argument);
 }
 
+// The reader indexes the table by method: a table of another length would
+// send it past its end.
+TEST(RecordSourceWriterTest, ADebugTableOfAnotherLengthThanTheMethodsIsRefused)
+{
+    const std::vector<uint8_t> block = {0};
+    const std::vector<DebugEntry> table(2);
+    EXPECT_THROW(RecordSourceWriter::write(block, 3, "a::b", "kRecord", table), std::invalid_argument);
+    EXPECT_NE(RecordSourceWriter::write(block, 2, "a::b", "kRecord", table).find(".debugTable = kDebugTable,"),
+              std::string::npos);
+}
+
 }
 }
