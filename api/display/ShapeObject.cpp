@@ -1,20 +1,11 @@
 #include "api/display/ShapeObject.h"
 
-#include "api/display/GraphicsObject.h"
 #include "vm/abc/Traits.h"
 #include "vm/builtins/ClassClosure.h"
 #include "vm/exec/DispatchTable.h"
 #include "vm/gc/GC.h"
-#include "vm/gc/WriteBarrier.h"
 
 namespace coreplayer::api {
-
-ShapeObject::ShapeObject(razuvez::DispatchTable* dispatchTable, razuvez::VmObject* delegate)
-    : VmObject(dispatchTable, delegate)
-{
-}
-
-ShapeObject::~ShapeObject() { TVgc::GC::clearRCSlot(&m_graphics); }
 
 razuvez::VmObject* ShapeObject::createInstance(razuvez::ClassClosure* classObject)
 {
@@ -22,18 +13,6 @@ razuvez::VmObject* ShapeObject::createInstance(razuvez::ClassClosure* classObjec
     const razuvez::Traits* traits = table->traits();
     return new (TVgc::GC::collectorOf(table), traits->totalSize() - traits->nativeSize())
         ShapeObject(table, classObject->prototype());
-}
-
-bool ShapeObject::gcTrace(TVgc::GC* gc, size_t cursor)
-{
-    VmObject::gcTrace(gc, cursor);
-    gc->markReference(m_graphics);
-    return false;
-}
-
-GraphicsObject* ShapeObject::getGraphics(ShapeObject* self, razuvez::MethodEnv* env)
-{
-    return GraphicsObject::ofOwner(self, &self->m_graphics, env);
 }
 
 } // namespace coreplayer::api

@@ -1,36 +1,21 @@
 #pragma once
 
-// The native part of a script Shape: its Graphics object, made the first
-// time script asks for it and owned by the shape from then on.
+// The native part of a script Shape.
 
-#include <cstddef>
-
-#include "vm/core/VmObject.h"
+#include "api/display/GraphicsOwnerObject.h"
 
 namespace razuvez {
 class ClassClosure;
-class MethodEnv;
 }
 
 namespace coreplayer::api {
 
-class GraphicsObject;
-
-class ShapeObject : public razuvez::VmObject {
+class ShapeObject : public GraphicsOwnerObject {
 public:
-    ShapeObject(razuvez::DispatchTable* dispatchTable, razuvez::VmObject* delegate);
-    ~ShapeObject() override;
+    using GraphicsOwnerObject::GraphicsOwnerObject;
 
     // The instance factory of Shape and its subclasses.
     static razuvez::VmObject* createInstance(razuvez::ClassClosure* classObject);
-
-    bool gcTrace(TVgc::GC* gc, size_t cursor) override;
-
-    // The native of the graphics getter: never null.
-    static GraphicsObject* getGraphics(ShapeObject* self, razuvez::MethodEnv* env);
-
-private:
-    GraphicsObject* m_graphics = nullptr;
 };
 
 } // namespace coreplayer::api
