@@ -11,68 +11,30 @@
 #include <vector>
 
 #include <ft2build.h>
-#include FT_FREETYPE_H
 #include FT_LCD_FILTER_H
 
 #include "BenchSupport.h"
-#include "player/text/fontengine/font/FontObject.h"
-#include "player/text/fontengine/font/MemoryFontSource.h"
-#include "player/text/fontengine/scaler/GlyphScaler.h"
+#include "FontEngineBenchSupport.h"
+#include "FreeTypeBenchSupport.h"
 
 namespace {
 
 using namespace fontengine;
 
-void* allocateBlock(FontEngineClientCallbacks*, uint64_t size) { return std::malloc(size); }
-void* reallocateBlock(FontEngineClientCallbacks*, void* block, uint64_t size) { return std::realloc(block, size); }
-void freeBlock(FontEngineClientCallbacks*, void* block) { std::free(block); }
-
-FontEngineClientCallbacks gClient = {allocateBlock, reallocateBlock, freeBlock, nullptr};
+FontEngineClientCallbacks gClient = {bench::allocateBlock, bench::reallocateBlock, bench::freeBlock, nullptr};
 FT_Library gLibrary = nullptr;
 
-struct Font {
-    std::string path;
-    int faceIndex;
-    uint32_t glyphCount;
-    std::vector<uint8_t> bytes;
-    FontSource* source = nullptr;
-    FontObject* object = nullptr;
-    FT_Face face = nullptr;
-};
-
 struct Case {
-    Font* font;
+    bench::FontPair* font;
     int32_t mode; // GlyphScaler render mode
     int ppem;
     bool hinted;
     bool sizeChange;
 };
 
-Font* openFont(const char* path, int faceIndex, uint32_t glyphLimit)
+bench::FontPair* openFont(const char* path, int faceIndex, uint32_t glyphLimit)
 {
-    Font* font = new Font{path, faceIndex, 0, {}};
-    FILE* file = std::fopen(path, "rb");
-    if (!file) {
-        std::fprintf(stderr, "cannot open %s\n", path);
-        std::exit(1);
-    }
-    std::fseek(file, 0, SEEK_END);
-    font->bytes.resize(size_t(std::ftell(file)));
-    std::fseek(file, 0, SEEK_SET);
-    if (std::fread(font->bytes.data(), 1, font->bytes.size(), file) != font->bytes.size())
-        std::exit(1);
-    std::fclose(file);
-    int32_t error = 0;
-    font->source = createMemoryFontSource(&gClient, &error, font->bytes.data(), int64_t(font->bytes.size()),
-                                          FontSource::kMemory);
-    font->object = openFontObject(&gClient, &error, font->source, faceIndex);
-    if (!font->object || FT_New_Memory_Face(gLibrary, font->bytes.data(), FT_Long(font->bytes.size()), faceIndex,
-                                            &font->face)) {
-        std::fprintf(stderr, "cannot open face %d of %s\n", faceIndex, path);
-        std::exit(1);
-    }
-    font->glyphCount = uint32_t(font->face->num_glyphs) < glyphLimit ? uint32_t(font->face->num_glyphs) : glyphLimit;
-    return font;
+    return bench::openFontPair(&gClient, gLibrary, path, faceIndex, glyphLimit);
 }
 
 int ppemFor(const Case& c, uint32_t glyph) { return c.sizeChange ? 12 + int(glyph & 1) : c.ppem; }
@@ -98,10 +60,8 @@ void ours(benchmark::State& state, const Case* c)
 void freeType(benchmark::State& state, const Case* c)
 {
     FT_Face face = c->font->face;
-    const FT_Int32 target = c->mode == GlyphScaler::kLcd ? FT_LOAD_TARGET_LCD
-                          : c->mode == GlyphScaler::kMono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL;
-    const FT_Render_Mode render = c->mode == GlyphScaler::kLcd ? FT_RENDER_MODE_LCD
-                                : c->mode == GlyphScaler::kMono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL;
+    const FT_Int32 target = bench::freeTypeLoadTarget(c->mode);
+    const FT_Render_Mode render = bench::freeTypeRenderMode(c->mode);
     FT_Set_Pixel_Sizes(face, 0, FT_UInt(c->ppem));
     for (auto _ : state) {
         for (uint32_t glyph = 0; glyph < c->font->glyphCount; ++glyph) {
@@ -124,7 +84,7 @@ int main(int argc, char** argv)
         return 1;
     FT_Init_FreeType(&gLibrary);
     FT_Library_SetLcdFilter(gLibrary, FT_LCD_FILTER_DEFAULT);
-    const std::pair<const char*, Font*> fonts[] = {
+    const std::pair<const char*, bench::FontPair*> fonts[] = {
         {"freesans", openFont(FONTENGINE_FREESANS, 0, 100000)},
         {"noto-cjk-sc", openFont(FONTENGINE_NOTO_CJK, 2, 3000)},
     };

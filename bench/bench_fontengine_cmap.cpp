@@ -12,6 +12,7 @@
 #include FT_ADVANCES_H
 
 #include "BenchSupport.h"
+#include "FontEngineBenchSupport.h"
 #include "player/text/fontengine/font/CharacterMap.h"
 #include "player/text/fontengine/font/FontObject.h"
 #include "player/text/fontengine/font/MemoryFontSource.h"
@@ -20,11 +21,7 @@ namespace {
 
 using namespace fontengine;
 
-void* allocateBlock(FontEngineClientCallbacks*, uint64_t size) { return std::malloc(size); }
-void* reallocateBlock(FontEngineClientCallbacks*, void* block, uint64_t size) { return std::realloc(block, size); }
-void freeBlock(FontEngineClientCallbacks*, void* block) { std::free(block); }
-
-FontEngineClientCallbacks gClient = {allocateBlock, reallocateBlock, freeBlock, nullptr};
+FontEngineClientCallbacks gClient = {bench::allocateBlock, bench::reallocateBlock, bench::freeBlock, nullptr};
 
 struct Font {
     std::vector<uint8_t> bytes;

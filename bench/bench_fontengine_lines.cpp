@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "FontEngineBenchSupport.h"
 #include "player/text/fontengine/font/unicode/Utf16.h"
 #include "player/text/fontengine/layout/LayoutBuffer.h"
 #include "player/text/fontengine/layout/LineRecording.h"
@@ -18,12 +19,10 @@ namespace {
 
 using namespace fontengine;
 
-void* allocateBlock(FontEngineClientCallbacks*, uint64_t size) { return std::malloc(size); }
-void* reallocateBlock(FontEngineClientCallbacks*, void* block, uint64_t size) { return std::realloc(block, size); }
-void freeBlock(FontEngineClientCallbacks*, void* block) { std::free(block); }
-int32_t wholeBlock(FontEngineClientCallbacks*, int32_t) { return 1; }
+using bench::paragraphOf;
 
-FontEngineClientCallbacks gClient = {allocateBlock, reallocateBlock, freeBlock, wholeBlock};
+FontEngineClientCallbacks gClient = {bench::allocateBlock, bench::reallocateBlock, bench::freeBlock,
+                                     bench::everyOptionOn};
 
 constexpr int32_t kLineLength = 60;
 
@@ -47,15 +46,6 @@ struct CountingSink : LineSink {
         of(s).sum += r - l;
     }
 };
-
-std::u16string paragraphOf(const std::u16string& sentence)
-{
-    std::u16string text;
-    while (text.size() < 1000)
-        text += sentence;
-    text.resize(1000);
-    return text;
-}
 
 LayoutBuffer* placedParagraph(const std::u16string& text)
 {

@@ -12,6 +12,7 @@
 #include FT_OUTLINE_H
 
 #include "BenchSupport.h"
+#include "FontEngineBenchSupport.h"
 #include "player/text/fontengine/scaler/OutlineCollector.h"
 #include "player/text/fontengine/scaler/ScanConverter.h"
 
@@ -19,11 +20,7 @@ namespace {
 
 using namespace fontengine;
 
-void* allocateBlock(FontEngineClientCallbacks*, uint64_t size) { return std::malloc(size); }
-void* reallocateBlock(FontEngineClientCallbacks*, void* block, uint64_t size) { return std::realloc(block, size); }
-void freeBlock(FontEngineClientCallbacks*, void* block) { std::free(block); }
-
-FontEngineClientCallbacks gClient = {allocateBlock, reallocateBlock, freeBlock, nullptr};
+FontEngineClientCallbacks gClient = {bench::allocateBlock, bench::reallocateBlock, bench::freeBlock, nullptr};
 FT_Library gLibrary = nullptr;
 
 struct Polygon {

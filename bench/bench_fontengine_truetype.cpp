@@ -12,13 +12,10 @@
 #include <vector>
 
 #include <ft2build.h>
-#include FT_FREETYPE_H
 #include FT_LCD_FILTER_H
 
 #include "BenchSupport.h"
-#include "player/text/fontengine/font/FontObject.h"
-#include "player/text/fontengine/font/MemoryFontSource.h"
-#include "player/text/fontengine/scaler/GlyphScaler.h"
+#include "FreeTypeBenchSupport.h"
 
 namespace {
 
@@ -71,47 +68,14 @@ CountingClient gClient{{allocateCounted, reallocateCounted, freeCounted, nullptr
 FT_Library gLibrary = nullptr;
 constexpr uint32_t kGlyphLimit = 1000;
 
-struct Font {
-    std::vector<uint8_t> bytes;
-    FontSource* source = nullptr;
-    FontObject* object = nullptr;
-    FT_Face face = nullptr;
-    uint32_t glyphCount = 0;
-};
-
 struct Case {
-    Font* font;
+    bench::FontPair* font;
     int32_t mode;
     int ppem;
     bool hinted;
 };
 
-Font* openFont(const char* path)
-{
-    Font* font = new Font;
-    FILE* file = std::fopen(path, "rb");
-    if (!file) {
-        std::fprintf(stderr, "cannot open %s\n", path);
-        std::exit(1);
-    }
-    std::fseek(file, 0, SEEK_END);
-    font->bytes.resize(size_t(std::ftell(file)));
-    std::fseek(file, 0, SEEK_SET);
-    if (std::fread(font->bytes.data(), 1, font->bytes.size(), file) != font->bytes.size())
-        std::exit(1);
-    std::fclose(file);
-    int32_t error = 0;
-    font->source =
-        createMemoryFontSource(&gClient, &error, font->bytes.data(), int64_t(font->bytes.size()), FontSource::kMemory);
-    font->object = openFontObject(&gClient, &error, font->source, 0);
-    if (!font->object ||
-        FT_New_Memory_Face(gLibrary, font->bytes.data(), FT_Long(font->bytes.size()), 0, &font->face)) {
-        std::fprintf(stderr, "cannot open %s\n", path);
-        std::exit(1);
-    }
-    font->glyphCount = uint32_t(font->face->num_glyphs) < kGlyphLimit ? uint32_t(font->face->num_glyphs) : kGlyphLimit;
-    return font;
-}
+bench::FontPair* openFont(const char* path) { return bench::openFontPair(&gClient, gLibrary, path, 0, kGlyphLimit); }
 
 GlyphTransform atPixelsPerEm(int ppem) { return {ppem << 16, 0, 0, -(ppem << 16), 0, 0}; }
 
@@ -136,10 +100,8 @@ void ours(benchmark::State& state, const Case* c)
 void freeType(benchmark::State& state, const Case* c)
 {
     FT_Face face = c->font->face;
-    const FT_Int32 target = c->mode == GlyphScaler::kLcd ? FT_LOAD_TARGET_LCD
-                          : c->mode == GlyphScaler::kMono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL;
-    const FT_Render_Mode render = c->mode == GlyphScaler::kLcd ? FT_RENDER_MODE_LCD
-                                : c->mode == GlyphScaler::kMono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL;
+    const FT_Int32 target = bench::freeTypeLoadTarget(c->mode);
+    const FT_Render_Mode render = bench::freeTypeRenderMode(c->mode);
     FT_Set_Pixel_Sizes(face, 0, FT_UInt(c->ppem));
     for (auto _ : state) {
         for (uint32_t glyph = 0; glyph < c->font->glyphCount; ++glyph) {
@@ -193,7 +155,7 @@ int main(int argc, char** argv)
         return 1;
     FT_Init_FreeType(&gLibrary);
     FT_Library_SetLcdFilter(gLibrary, FT_LCD_FILTER_DEFAULT);
-    const std::pair<const char*, Font*> fonts[] = {
+    const std::pair<const char*, bench::FontPair*> fonts[] = {
         {"dejavu-sans", openFont(FONTENGINE_DEJAVU_SANS)},
         {"liberation-sans", openFont(FONTENGINE_LIBERATION_SANS)},
     };
