@@ -1,0 +1,140 @@
+#pragma once
+
+// A display object's script drawing: a packed buffer of fixed-layout records
+// in call order, which the renderers replay in place, plus the pen and the two
+// bounding rectangles kept current on every append so that bounds queries
+// never walk the records.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "player/geom/Matrix.h"
+#include "player/geom/SRect.h"
+
+namespace coreplayer {
+
+class SObject;
+
+// The arrays that path and triangle records index into.
+struct DrawingGeometryStore {
+    std::vector<int32_t> commands;
+    std::vector<float> coordinates;
+    std::vector<float> uvs;
+};
+
+// A gradient's stops with alpha folded into each colour (0xAARRGGBB).
+struct GradientRamp {
+    static constexpr int32_t kMaxStops = 16;
+    int32_t count = 0;
+    uint8_t ratios[kMaxStops] = {};
+    uint32_t colors[kMaxStops] = {};
+};
+
+class GraphicsCommandList {
+public:
+    enum RecordType : uint8_t {
+        kSolidFill = 0,
+        kGradientFill = 1,
+        kMoveTo = 2,
+        kLineTo = 3,
+        kCurveTo = 4,
+        kCubicTo = 5,
+        kLineStyle = 6,
+        kEndFill = 7,
+        kBitmapFill = 8,
+        kShaderFill = 9,
+        kPath = 10,
+        kTriangles = 11,
+        kMarker = 12,
+        kRecordTypeCount = 13,
+    };
+    static constexpr uint8_t kRecordWords[kRecordTypeCount] = {3, 8, 3, 3, 5, 7, 4, 1, 6, 8, 7, 8, 1};
+    static constexpr int32_t kFirstCapacityWords = 280;
+    static constexpr int32_t kMaxThicknessPixels = 255;
+    static constexpr int32_t kMiterJoint = 0x20;
+    static constexpr int32_t kJointMask = 0x30;
+    static constexpr int32_t kScaleModeMask = 6;
+
+    // version: the SWF version of the drawing's content, which picks the
+    // bounds rules.
+    explicit GraphicsCommandList(int32_t version);
+    ~GraphicsCommandList();
+    GraphicsCommandList(const GraphicsCommandList&) = delete;
+    GraphicsCommandList& operator=(const GraphicsCommandList&) = delete;
+
+    // Every append marks node (when given) changed.
+    void appendFill(SObject* node, int32_t color, bool noFill, double alphaPercent);
+    // Nothing is appended for more than 16 stops or a ratio above 255.
+    void appendGradientFill(SObject* node, bool linear, int32_t count, const uint32_t* colors,
+                            const double* alphaPercents, const int32_t* ratios, const MATRIX& matrix,
+                            uint32_t gradientFlags, bool lineFill);
+    void appendMoveTo(SObject* node, double x, double y, bool internal = false);
+    void appendLineTo(SObject* node, double x, double y);
+    void appendCurveTo(SObject* node, double cx, double cy, double ax, double ay);
+    void appendCubicTo(SObject* node, double c1x, double c1y, double c2x, double c2y, double ax, double ay);
+    // miterLimit: the script's limit times 256; kept only for a miter joint.
+    void appendLineStyle(SObject* node, double thicknessPixels, uint32_t color, bool noLine, uint32_t flags,
+                         int32_t miterLimit, double alphaPercent);
+    void appendEndFill(SObject* node);
+    void appendPath(SObject* node, const int32_t* commands, int32_t commandCount, const double* coordinates,
+                    int32_t coordinateCount, int32_t winding);
+    void appendTriangles(SObject* node, const double* vertices, int32_t vertexCount, const int32_t* indices,
+                         int32_t indexCount, const double* uvt, int32_t uvtCount, int32_t culling);
+
+    // Back to empty, keeping the buffer's memory.
+    void clear(SObject* node);
+    // A list of the same records for another node, owned data duplicated.
+    GraphicsCommandList* copy(SObject* node) const;
+
+    const uint8_t* buffer() const { return reinterpret_cast<const uint8_t*>(m_buffer); }
+    int32_t capacityWords() const { return m_capacityWords; }
+    // Offset in words of the record after the last one.
+    int32_t usedWords() const { return m_recordCount ? m_lastRecord + static_cast<int32_t>(m_buffer[m_lastRecord] >> 8 & 0xff) : 0; }
+    int32_t recordCount() const { return m_recordCount; }
+    // Start of the i-th record, walking the lengths.
+    const uint8_t* record(int32_t index) const;
+    const DrawingGeometryStore* geometryStore() const { return m_geometry; }
+    const SRECT& strokeBounds() const { return m_strokeBounds; }
+    const SRECT& fillBounds() const { return m_fillBounds; }
+    int32_t penX() const { return m_penX; }
+    int32_t penY() const { return m_penY; }
+    int32_t lineWidth() const { return m_lineWidth; }
+    int32_t miterLimit() const { return m_miterLimit; }
+    int32_t maxMiterLimit() const { return m_maxMiterLimit; }
+    bool strokeBoundsInexact() const { return m_strokeBoundsInexact; }
+    bool hasNonScalingLine() const { return m_hasNonScalingLine; }
+    bool hasScalingLine() const { return m_hasScalingLine; }
+
+    static int32_t toTwips(double pixels);
+
+private:
+    // The new record's words, zeroed, or null when the buffer cannot grow.
+    uint32_t* beginRecord(RecordType type);
+    void finishAppend(SObject* node);
+    void mergeGeometry(const SRECT& geometry, bool alwaysNewRule);
+    void freeOwnedData(uint8_t* record);
+    DrawingGeometryStore& ensureGeometry();
+    void measureStored(std::size_t coordinateStart, std::size_t coordinateEnd);
+
+    const int32_t m_version;
+    DrawingGeometryStore* m_geometry = nullptr;
+    uint32_t* m_buffer = nullptr;
+    // Word offset of the most recent record.
+    int32_t m_lastRecord = 0;
+    int32_t m_capacityWords = 0;
+    int32_t m_recordCount = 0;
+    SRECT m_strokeBounds;
+    SRECT m_fillBounds;
+    int32_t m_penX = 0;
+    int32_t m_penY = 0;
+    int32_t m_lineWidth = 0;
+    int32_t m_miterLimit = 0;
+    bool m_invalidateOnAppend = true;
+    bool m_strokeBoundsInexact = false;
+    bool m_hasNonScalingLine = false;
+    bool m_hasScalingLine = false;
+    int32_t m_maxMiterLimit = 0;
+};
+
+} // namespace coreplayer
