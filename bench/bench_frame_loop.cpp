@@ -15,12 +15,11 @@
 #include <queue>
 #include <vector>
 
+#include "BenchPlayer.h"
 #include "BenchSupport.h"
 #include "platform/host/runloop/VirtualClock.h"
-#include "player/core/player/CorePlayer.h"
 #include "player/core/player/IntervalMgr.h"
 #include "player/core/player/IntervalTimer.h"
-#include "player/core/player/PlatformGlobals.h"
 
 namespace {
 
@@ -28,11 +27,6 @@ constexpr double kFrameMs = 1000.0 / 60;
 constexpr int kTimerCount = 10000;
 constexpr double kShortestIntervalMs = 10;
 constexpr double kLongestIntervalMs = 5000;
-
-class FrameLoopGlobals : public coreplayer::PlatformGlobals {
-public:
-    coreplayer::CorePlayer* createPlatformPlayer(TVgc::GC*) override { return nullptr; }
-};
 
 // The intervals of the timer set, spread evenly over the range in a fixed shuffle.
 std::vector<double> timerIntervals()
@@ -159,8 +153,8 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     const bench::BenchCollector collector;
-    FrameLoopGlobals globals;
-    g_player = new coreplayer::CorePlayer(&globals, collector.gc(), nullptr);
+    bench::BenchGlobals globals;
+    g_player = globals.createPlatformPlayer(collector.gc());
     bench::registerPair("BM_PlayerIdleTick", BM_PlayerIdleTick, "BM_YardstickIdleTick", BM_YardstickIdleTick, 0);
     bench::registerPair("BM_PlayerTimerFrames", BM_PlayerTimerFrames, "BM_YardstickTimerFrames",
                         BM_YardstickTimerFrames, 0);

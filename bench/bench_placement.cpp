@@ -10,9 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "BenchPlayer.h"
 #include "BenchSupport.h"
-#include "player/core/player/CorePlayer.h"
-#include "player/core/player/PlatformGlobals.h"
 #include "player/display/DisplayList.h"
 #include "player/display/SObject.h"
 #include "player/swf/ScriptPlayer.h"
@@ -26,11 +25,6 @@ constexpr double kDisplayFrameMs = 1000.0 / 60;
 constexpr int kAnimatedObjects = 500;
 constexpr int kAnimationFrames = 30;
 constexpr int kLongMovieFrames = 1000;
-
-class PlacementGlobals : public coreplayer::PlatformGlobals {
-public:
-    coreplayer::CorePlayer* createPlatformPlayer(TVgc::GC*) override { return nullptr; }
-};
 
 // A player without a script core: code tags load nothing.
 class PlacementHost : public coreplayer::TagDispatchHost {
@@ -129,8 +123,8 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     const bench::BenchCollector collector;
-    PlacementGlobals globals;
-    g_player = new coreplayer::CorePlayer(&globals, collector.gc(), nullptr);
+    bench::BenchGlobals globals;
+    g_player = globals.createPlatformPlayer(collector.gc());
     g_host = new PlacementHost(g_player);
     benchmark::RegisterBenchmark("BM_AnimationFrame", BM_AnimationFrame)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_BackwardGoto", BM_BackwardGoto)->Unit(benchmark::kMillisecond);

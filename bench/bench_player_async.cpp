@@ -16,10 +16,9 @@
 #include <thread>
 #include <vector>
 
+#include "BenchPlayer.h"
 #include "BenchSupport.h"
 #include "platform/host/runloop/EpollRunLoop.h"
-#include "player/core/player/CorePlayer.h"
-#include "player/core/player/PlatformGlobals.h"
 #include "player/core/player/PlayerAsyncTask.h"
 
 namespace {
@@ -49,11 +48,6 @@ public:
 private:
     static void onWake(void* self) { static_cast<LoopPlayer*>(self)->serviceAsyncWhenIdle(kBudgetMs); }
     host::RunLoop& m_loop;
-};
-
-class BenchGlobals : public coreplayer::PlatformGlobals {
-public:
-    coreplayer::CorePlayer* createPlatformPlayer(TVgc::GC*) override { return nullptr; }
 };
 
 host::EpollRunLoop* g_loop = nullptr;
@@ -188,7 +182,7 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     const bench::BenchCollector collector;
-    BenchGlobals globals;
+    bench::BenchGlobals globals;
     host::EpollRunLoop loop;
     if (!loop.valid())
         return 1;

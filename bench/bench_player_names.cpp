@@ -9,20 +9,14 @@
 #include <unordered_set>
 #include <vector>
 
+#include "BenchPlayer.h"
 #include "BenchSupport.h"
-#include "player/core/player/CorePlayer.h"
-#include "player/core/player/PlatformGlobals.h"
 #include "player/core/player/RootMovieInfo.h"
 #include "vm/gc/GCRoot.h"
 
 namespace {
 
 constexpr size_t kNames = 100000;
-
-class BenchGlobals : public coreplayer::PlatformGlobals {
-public:
-    coreplayer::CorePlayer* createPlatformPlayer(TVgc::GC* gc) override { return new coreplayer::CorePlayer(this, gc, nullptr); }
-};
 
 // Content of the current kind: names compare exactly.
 class ModernMovie : public coreplayer::RootMovieInfo {
@@ -84,7 +78,7 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     const bench::BenchCollector collector;
-    BenchGlobals globals;
+    bench::BenchGlobals globals;
     g_player = globals.createPlatformPlayer(collector.gc());
     ModernMovie movie;
     g_player->setRootMovie(&movie);

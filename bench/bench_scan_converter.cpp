@@ -107,16 +107,7 @@ public:
         coreplayer::overrideCpuCount(cpus);
         coreplayer::RasterContext& context = m_bandedContext;
         context.setAllowsBackgroundWork(cpus > 0);
-        context.beginPaint(nullptr, nullptr, kFactor);
-        context.attachDestination(reinterpret_cast<uint8_t*>(m_pixels.data()), kWidth * 4, kHeight,
-                                  coreplayer::kDestinationAlpha32);
-        context.setPaintBounds(coreplayer::SRECT{0, kWidth, 0, kHeight});
-        context.resetEdges();
-        m_fill.releasePrepared();
-        m_fill.prepare(&context);
-        for (coreplayer::REdge& edge : m_edges)
-            edge.bucketNext = nullptr;
-        context.addEdges(m_edges.data(), &m_fill, nullptr, nullptr);
+        beginScene(context);
         context.paintDirtyBits();
         m_fill.releasePrepared();
         coreplayer::overrideCpuCount(0);
@@ -125,6 +116,16 @@ public:
     void paint()
     {
         coreplayer::RasterContext context;
+        beginScene(context);
+        context.renderRuns(0, kHeight * kFactor);
+        m_fill.releasePrepared();
+    }
+
+private:
+    // The fill prepared for this context and every edge handed to it afresh:
+    // a pass leaves the edges linked into its buckets.
+    void beginScene(coreplayer::RasterContext& context)
+    {
         context.beginPaint(nullptr, nullptr, kFactor);
         context.attachDestination(reinterpret_cast<uint8_t*>(m_pixels.data()), kWidth * 4, kHeight,
                                   coreplayer::kDestinationAlpha32);
@@ -135,11 +136,8 @@ public:
         for (coreplayer::REdge& edge : m_edges)
             edge.bucketNext = nullptr;
         context.addEdges(m_edges.data(), &m_fill, nullptr, nullptr);
-        context.renderRuns(0, kHeight * kFactor);
-        m_fill.releasePrepared();
     }
 
-private:
     std::vector<uint32_t> m_pixels;
     std::vector<coreplayer::REdge> m_edges;
     coreplayer::RColor m_fill;
