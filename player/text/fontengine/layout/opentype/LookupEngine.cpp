@@ -158,6 +158,115 @@ bool everyElementStartsACluster(const LookupRun& run)
     return true;
 }
 
+// The glyphs a contextual subtable's first coverage can hold, found once per
+// lookup so that the walk passes over subtables that cannot apply without
+// entering their rules. A span is only trusted when every read the subtable
+// would make before its coverage answers succeeds, so that passing over it
+// never hides an error; otherwise it holds every glyph.
+struct GlyphSpan {
+    uint32_t first = 0, last = 0xFFFFFFFF;
+    bool holds(uint32_t glyph) const { return glyph >= first && glyph <= last; }
+};
+
+// Searching coverages larger than this costs more than the searches it saves.
+constexpr uint32_t kMaxSpannedCoverage = 512;
+constexpr int32_t kInlineSpans = 16;
+
+int64_t contextCoverage(FontTableReader* table, int32_t* error, uint32_t tableTag, uint32_t type, int64_t subtable)
+{
+    uint32_t extension = tableTag == kGsubTag ? 7 : 9;
+    uint32_t context = tableTag == kGsubTag ? 5 : 7;
+    if (type == extension) {
+        if (table->readU16(error, subtable) != 1)
+            return -1;
+        type = table->readU16(error, subtable + 2);
+        subtable += table->readU32(error, subtable + 4);
+        if (type == extension)
+            return -1;
+    }
+    if (type != context && type != context + 1)
+        return -1;
+    uint32_t format = table->readU16(error, subtable);
+    if (format == 1 || format == 2)
+        return subtable + table->readU16(error, subtable + 2);
+    if (format != 3)
+        return -1;
+    int64_t at = subtable + 2;
+    if (type == context + 1)
+        at += 2 + 2 * int64_t(table->readU16(error, at));
+    uint32_t input = table->readU16(error, at);
+    // Longer inputs take client memory before the coverage is asked.
+    if (input == 0 || input > 64)
+        return -1;
+    int64_t coverages = type == context + 1 ? at + 2 : at + 4;
+    if (type == context + 1) {
+        int64_t lookahead = at + 2 + 2 * int64_t(input);
+        table->readU16(error, lookahead + 2 + 2 * int64_t(table->readU16(error, lookahead)));
+    } else {
+        table->readU16(error, at + 2);
+    }
+    return subtable + table->readU16(error, coverages);
+}
+
+GlyphSpan spanOf(FontTableReader* table, uint32_t tableTag, uint32_t type, int64_t subtable)
+{
+    int32_t error = 0;
+    GlyphSpan span;
+    int64_t coverage = contextCoverage(table, &error, tableTag, type, subtable);
+    if (coverage < 0 || hasError(&error))
+        return {};
+    uint32_t format = table->readU16(&error, coverage);
+    uint32_t count = table->readU16(&error, coverage + 2);
+    if ((format != 1 && format != 2) || count > kMaxSpannedCoverage || hasError(&error))
+        return {};
+    span = {0xFFFFFFFF, 0};
+    // Every entry, not the ends: a search of unsorted entries may still find any of them.
+    for (uint32_t i = 0; i < count; ++i) {
+        int64_t record = coverage + 4 + (format == 1 ? 2 : 6) * int64_t(i);
+        uint32_t low = table->readU16(&error, record);
+        uint32_t high = format == 1 ? low : table->readU16(&error, record + 2);
+        if (format == 2)
+            table->readU16(&error, record + 4);
+        span.first = low < span.first ? low : span.first;
+        span.last = high > span.last ? high : span.last;
+    }
+    return hasError(&error) ? GlyphSpan{} : span;
+}
+
+// The spans of a lookup's subtables, in client memory past a few.
+class SubtableSpans {
+public:
+    SubtableSpans(FontEngineClientCallbacks* client, FontTableReader* table, uint32_t tableTag, uint32_t type,
+                  int64_t lookup, uint32_t count)
+        : m_client(client)
+    {
+        if (count > uint32_t(kInlineSpans))
+            m_spans = static_cast<GlyphSpan*>(client->allocate(client, sizeof(GlyphSpan) * uint64_t(count)));
+        if (!m_spans)
+            return;
+        int32_t error = 0;
+        for (uint32_t s = 0; s < count; ++s) {
+            int64_t subtable = lookup + table->readU16(&error, lookup + 6 + 2 * int64_t(s));
+            m_spans[s] = hasError(&error) ? GlyphSpan{} : spanOf(table, tableTag, type, subtable);
+        }
+    }
+    ~SubtableSpans()
+    {
+        if (m_spans && m_spans != m_inline)
+            m_client->free(m_client, m_spans);
+    }
+    SubtableSpans(const SubtableSpans&) = delete;
+    SubtableSpans& operator=(const SubtableSpans&) = delete;
+
+    // Without memory for the spans every subtable is tried.
+    bool mayApply(uint32_t s, uint32_t glyph) const { return !m_spans || m_spans[s].holds(glyph); }
+
+private:
+    FontEngineClientCallbacks* m_client;
+    GlyphSpan m_inline[kInlineSpans];
+    GlyphSpan* m_spans = m_inline;
+};
+
 // Runs the lookup's subtables at each position of the run's range.
 void runLookup(LookupRun& run, int64_t lookup, int32_t& attachableMarks)
 {
@@ -175,6 +284,7 @@ void runLookup(LookupRun& run, int64_t lookup, int32_t& attachableMarks)
         if (attachableMarks == 0)
             return;
     }
+    SubtableSpans spans(run.buffer->client(), table, run.tableTag, type, lookup, subtables);
     for (int32_t p = run.rangeStart; p < run.rangeEnd;) {
         if (run.skips(p)) {
             ++p;
@@ -182,6 +292,8 @@ void runLookup(LookupRun& run, int64_t lookup, int32_t& attachableMarks)
         }
         SubtableResult result{false, p + 1, 0};
         for (uint32_t s = 0; s < subtables && !result.applied; ++s) {
+            if (!spans.mayApply(s, run.glyphAt(p)))
+                continue;
             int64_t subtable = lookup + table->readU16(run.error, lookup + 6 + 2 * int64_t(s));
             result = applySubtable(run, type, subtable, p);
         }
