@@ -13,11 +13,8 @@
 #include "player/display/DisplayList.h"
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
+#include "tests/player/core/DeclaredBlock.h"
 #include "tests/player/core/PlayerVmCoreFixture.h"
-#include "tools/abc/AbcWriter.h"
-#include "tools/abc/CompiledCodeStub.h"
-#include "tools/abc/DeclAssembler.h"
-#include "tools/abc/DeclParser.h"
 #include "tools/abc/IndexHeaderWriter.h"
 #include "vm/abc/CompiledAbcRecord.h"
 #include "vm/abc/PoolObject.h"
@@ -55,52 +52,7 @@ razuvez::Atom bindingNotingScript(razuvez::VmObject*, razuvez::MethodEnv*)
     return razuvez::undefinedAtom;
 }
 
-// A block assembled from declarations, every method with the given script
-// initialiser or an empty class initialiser or constructor.
-struct BindingBlock {
-    std::vector<uint8_t> bytes;
-    std::vector<const void*> compiled;
-    razuvez::CompiledAbcRecord record{};
-
-    // A block without a single script.
-    BindingBlock() : BindingBlock(abcasm::Assembly{}, nullptr) {}
-
-    BindingBlock(const char* declarations, razuvez::Atom (*scriptInit)(razuvez::VmObject*, razuvez::MethodEnv*))
-        : BindingBlock(abcasm::DeclAssembler::assemble({abcasm::DeclParser::parse("movie.decl", declarations)}),
-                       scriptInit)
-    {
-    }
-
-    BindingBlock(const abcasm::Assembly& assembly,
-                 razuvez::Atom (*scriptInit)(razuvez::VmObject*, razuvez::MethodEnv*))
-    {
-        bytes = abcasm::AbcWriter::write(assembly.block);
-        compiled.assign(assembly.block.methods.size(), nullptr);
-        for (const abcasm::BlockSymbol& symbol : assembly.symbols) {
-            if (symbol.kind != abcasm::BlockSymbol::Kind::Method || symbol.nameParts.empty())
-                continue;
-            const std::string& last = symbol.nameParts.back();
-            if (last == "init")
-                compiled[symbol.index] = reinterpret_cast<const void*>(scriptInit);
-            else if (last == "cinit")
-                compiled[symbol.index] = reinterpret_cast<const void*>(&api::emptyClassInit);
-            else if (last == "iinit")
-                compiled[symbol.index] = reinterpret_cast<const void*>(&api::superOnlyInstanceInit);
-        }
-        const auto identity = abcasm::CompiledCodeStub::identityOf(bytes);
-        std::copy(identity.begin(), identity.end(), record.identity);
-        record.abcBytes = bytes.data();
-        record.abcLength = bytes.size();
-        record.compiledMethods = compiled.data();
-        record.methodCount = compiled.size();
-    }
-
-    std::vector<uint8_t> stub() const
-    {
-        const auto made = abcasm::CompiledCodeStub::forBlock(bytes);
-        return {made.begin(), made.end()};
-    }
-};
+using test::DeclaredBlock;
 
 constexpr const char* kBindingClasses = R"(
     script movie {
@@ -191,11 +143,11 @@ protected:
         core->handleAbcBlock(&movie, block.data(), uint32_t(block.size()), runNow);
     }
 
-    BindingBlock classes{kBindingClasses, &bindingClassesScript};
-    BindingBlock scripts{kBindingScriptOnly, &bindingNotingScript};
-    BindingBlock throwing{"script failing { package { public var y; } }", &bindingThrowingScript};
+    DeclaredBlock classes{kBindingClasses, &bindingClassesScript};
+    DeclaredBlock scripts{kBindingScriptOnly, &bindingNotingScript};
+    DeclaredBlock throwing{"script failing { package { public var y; } }", &bindingThrowingScript};
     // Pools made from a record note themselves in it until they die.
-    BindingBlock empty;
+    DeclaredBlock empty;
     std::array<const razuvez::CompiledAbcRecord*, 3> records{};
     BindingMovie movie;
     std::string lines;

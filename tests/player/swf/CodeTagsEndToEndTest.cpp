@@ -132,17 +132,6 @@ protected:
         return std::vector<uint8_t>(stub.begin(), stub.end());
     }
 
-    static std::string hexOf(const std::vector<uint8_t>& bytes)
-    {
-        std::string text = "hex:";
-        for (uint8_t b : bytes) {
-            char pair[3];
-            std::snprintf(pair, sizeof pair, "%02x", b);
-            text += pair;
-        }
-        return text;
-    }
-
     ScriptPlayer* scriptMovie(const std::string& abcTag)
     {
         const test::Bytes bytes = swfbuild::MovieWriter::write(
@@ -152,14 +141,6 @@ protected:
         movie->receiveBytes(bytes.data(), static_cast<int32_t>(bytes.size()), true);
         movie->setRunsScript3(true);
         return movie;
-    }
-
-    static int32_t playThrough(ScriptThread& thread)
-    {
-        int32_t result = TagDispatcher::kHandled;
-        while (result == TagDispatcher::kHandled)
-            result = TagDispatcher::processSwfTag(thread);
-        return result;
     }
 
     bool scriptRan()
@@ -185,8 +166,8 @@ protected:
 
 TEST_F(CodeTagsEndToEndTest, StubOfACompiledBlockRunsItsEntryScriptOnce)
 {
-    ScriptPlayer* movie = scriptMovie("abc data " + hexOf(installBlock()));
-    RaisedError error = raised([&] { EXPECT_EQ(playThrough(*movie), TagDispatcher::kEnded); });
+    ScriptPlayer* movie = scriptMovie("abc data " + test::hexOperand(installBlock()));
+    RaisedError error = raised([&] { EXPECT_EQ(test::playThrough(*movie), TagDispatcher::kEnded); });
     EXPECT_FALSE(error.raised) << error.text;
     EXPECT_EQ(codeHost->blocksLoaded, 1);
     EXPECT_NE(codeHost->held.global, nullptr);
@@ -194,15 +175,15 @@ TEST_F(CodeTagsEndToEndTest, StubOfACompiledBlockRunsItsEntryScriptOnce)
 
     movie->resetTimeline();
     movie->setFlags(0);
-    error = raised([&] { EXPECT_EQ(playThrough(*movie), TagDispatcher::kEnded); });
+    error = raised([&] { EXPECT_EQ(test::playThrough(*movie), TagDispatcher::kEnded); });
     EXPECT_FALSE(error.raised) << error.text;
     EXPECT_EQ(codeHost->blocksLoaded, 1);
 }
 
 TEST_F(CodeTagsEndToEndTest, LazyBlockRunsWithTheFramesPendingScripts)
 {
-    ScriptPlayer* movie = scriptMovie("abc lazy data " + hexOf(installBlock()));
-    const RaisedError error = raised([&] { playThrough(*movie); });
+    ScriptPlayer* movie = scriptMovie("abc lazy data " + test::hexOperand(installBlock()));
+    const RaisedError error = raised([&] { test::playThrough(*movie); });
     EXPECT_FALSE(error.raised) << error.text;
     EXPECT_TRUE(scriptRan());
 }
@@ -211,8 +192,8 @@ TEST_F(CodeTagsEndToEndTest, StubNamingNoRecordRaisesVerifyError1107AfterTheFram
 {
     std::vector<uint8_t> stub = installBlock();
     stub.back() ^= 0xff;
-    ScriptPlayer* movie = scriptMovie("abc data " + hexOf(stub));
-    const RaisedError error = raised([&] { playThrough(*movie); });
+    ScriptPlayer* movie = scriptMovie("abc data " + test::hexOperand(stub));
+    const RaisedError error = raised([&] { test::playThrough(*movie); });
     EXPECT_TRUE(error.raised);
     EXPECT_NE(error.text.find("1107"), std::string::npos) << error.text;
     EXPECT_EQ(movie->codeTagStart(), -1);

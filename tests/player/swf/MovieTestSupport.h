@@ -1,12 +1,14 @@
 #pragma once
 
 // Movies for the loading tests: the built forms of a description, images of
-// it for the tool's edits, a movie object on a test player, and the
-// chunked feed that hands bytes to receiveBytes as a network would.
+// it for the tool's edits, a movie object on a test player, the chunked
+// feed that hands bytes to receiveBytes as a network would, and the tags of
+// a movie played to their end.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -16,6 +18,7 @@
 #include "player/core/PlayerFixture.h"
 #include "player/swf/LoaderLink.h"
 #include "player/swf/ScriptPlayer.h"
+#include "player/swf/TagDispatcher.h"
 #include "tools/swf/MovieDescription.h"
 #include "tools/swf/MovieWriter.h"
 
@@ -40,6 +43,27 @@ inline swfbuild::MovieImage describedImage(const std::string& name, swfbuild::Co
     auto described = swfbuild::MovieDescription::buildFile(std::string(SWF_PLAYER_DESCRIPTIONS) + "/" + name + ".swfd");
     described.movie.header.compression = compression;
     return swfbuild::MovieWriter::pack(swfbuild::MovieWriter::writeImage(described.movie), compression);
+}
+
+// Bytes as a description's hex operand, as in "abc data hex:...".
+inline std::string hexOperand(const std::vector<uint8_t>& bytes)
+{
+    std::string text = "hex:";
+    for (uint8_t b : bytes) {
+        char pair[3];
+        std::snprintf(pair, sizeof pair, "%02x", b);
+        text += pair;
+    }
+    return text;
+}
+
+// Dispatches tags until one is not handled, and returns that result.
+inline int32_t playThrough(ScriptThread& thread)
+{
+    int32_t result = TagDispatcher::kHandled;
+    while (result == TagDispatcher::kHandled)
+        result = TagDispatcher::processSwfTag(thread);
+    return result;
 }
 
 // Chunk sizes: a fixed size repeated, or random splits from a seed.

@@ -15,11 +15,8 @@
 #include "player/swf/MovieTestSupport.h"
 #include "player/swf/ScriptCoreTagHost.h"
 #include "player/swf/TagDispatcher.h"
+#include "tests/player/core/DeclaredBlock.h"
 #include "tests/player/core/PlayerVmCoreFixture.h"
-#include "tools/abc/AbcWriter.h"
-#include "tools/abc/CompiledCodeStub.h"
-#include "tools/abc/DeclAssembler.h"
-#include "tools/abc/DeclParser.h"
 #include "tools/swf/MovieDescription.h"
 #include "tools/swf/MovieWriter.h"
 #include "vm/abc/CompiledAbcRecord.h"
@@ -60,8 +57,7 @@ protected:
     {
         PlayerVmCoreFixture::SetUp();
         coreHostScriptRuns = 0;
-        assembleBlock();
-        recordList = &record;
+        recordList = &block.record;
         razuvez::kCompiledAbcRecords = {&recordList, 1};
         host = std::make_unique<ScriptCoreTagHost>(player);
     }
@@ -70,44 +66,6 @@ protected:
         razuvez::kCompiledAbcRecords = {};
         host.reset();
         PlayerVmCoreFixture::TearDown();
-    }
-
-    // The block's script initialiser is coreHostClassesScript, its classes'
-    // initialisers and constructors do nothing beyond the base's.
-    void assembleBlock()
-    {
-        const abcasm::Assembly assembly =
-            abcasm::DeclAssembler::assemble({abcasm::DeclParser::parse("movie.decl", kCoreHostClasses)});
-        block = abcasm::AbcWriter::write(assembly.block);
-        compiled.assign(assembly.block.methods.size(), nullptr);
-        for (const abcasm::BlockSymbol& symbol : assembly.symbols) {
-            if (symbol.kind != abcasm::BlockSymbol::Kind::Method || symbol.nameParts.empty())
-                continue;
-            const std::string& last = symbol.nameParts.back();
-            if (last == "init")
-                compiled[symbol.index] = reinterpret_cast<const void*>(&coreHostClassesScript);
-            else if (last == "cinit")
-                compiled[symbol.index] = reinterpret_cast<const void*>(&api::emptyClassInit);
-            else if (last == "iinit")
-                compiled[symbol.index] = reinterpret_cast<const void*>(&api::superOnlyInstanceInit);
-        }
-        const auto identity = abcasm::CompiledCodeStub::identityOf(block);
-        std::copy(identity.begin(), identity.end(), record.identity);
-        record.abcBytes = block.data();
-        record.abcLength = block.size();
-        record.compiledMethods = compiled.data();
-        record.methodCount = compiled.size();
-    }
-
-    std::string stubHex() const
-    {
-        std::string text = "hex:";
-        for (uint8_t b : abcasm::CompiledCodeStub::forBlock(block)) {
-            char pair[3];
-            std::snprintf(pair, sizeof pair, "%02x", b);
-            text += pair;
-        }
-        return text;
     }
 
     ScriptPlayer* movieWith(const std::string& tags)
@@ -122,30 +80,21 @@ protected:
         return movie;
     }
 
-    static int32_t playThrough(ScriptThread& thread)
-    {
-        int32_t result = TagDispatcher::kHandled;
-        while (result == TagDispatcher::kHandled)
-            result = TagDispatcher::processSwfTag(thread);
-        return result;
-    }
-
     razuvez::VmObject* documentClassOf(ScriptPlayer* movie)
     {
         return core->movieScriptEnv(&movie->scriptSide())->classOfCharacter(movie->timelineRootCharacter());
     }
 
     std::unique_ptr<ScriptCoreTagHost> host;
-    std::vector<uint8_t> block;
-    std::vector<const void*> compiled;
-    razuvez::CompiledAbcRecord record{};
+    // The block's script initialiser is coreHostClassesScript.
+    const test::DeclaredBlock block{kCoreHostClasses, &coreHostClassesScript};
     const razuvez::CompiledAbcRecord* recordList = nullptr;
 };
 
 TEST_F(ScriptCoreTagHostTest, AMoviesBlockRunsItsEntryScriptOnceAndBindsItsDocumentClass)
 {
-    ScriptPlayer* movie = movieWith("abc data " + stubHex() + "\nsymbol 0 \"Document\"\nframe\nframe\n");
-    const RaisedError error = raised([&] { EXPECT_EQ(playThrough(*movie), TagDispatcher::kEnded); });
+    ScriptPlayer* movie = movieWith("abc data " + test::hexOperand(block.stub()) + "\nsymbol 0 \"Document\"\nframe\nframe\n");
+    const RaisedError error = raised([&] { EXPECT_EQ(test::playThrough(*movie), TagDispatcher::kEnded); });
     EXPECT_FALSE(error.raised) << error.text;
     EXPECT_EQ(coreHostScriptRuns, 1);
     EXPECT_FALSE(player->aborting());
@@ -157,25 +106,25 @@ TEST_F(ScriptCoreTagHostTest, AMoviesBlockRunsItsEntryScriptOnceAndBindsItsDocum
 
     movie->resetTimeline();
     movie->setFlags(0);
-    EXPECT_FALSE(raised([&] { playThrough(*movie); }).raised);
+    EXPECT_FALSE(raised([&] { test::playThrough(*movie); }).raised);
     EXPECT_EQ(coreHostScriptRuns, 1) << "a rewind hands nothing twice";
     EXPECT_EQ(documentClassOf(movie), documentClass);
 }
 
 TEST_F(ScriptCoreTagHostTest, ADocumentClassThatIsNoSpriteAbortsThePlayer)
 {
-    ScriptPlayer* movie = movieWith("abc data " + stubHex() + "\nsymbol 0 \"Outline\"\nframe\n");
-    EXPECT_FALSE(raised([&] { playThrough(*movie); }).raised) << "the core reports the error as uncaught";
+    ScriptPlayer* movie = movieWith("abc data " + test::hexOperand(block.stub()) + "\nsymbol 0 \"Outline\"\nframe\n");
+    EXPECT_FALSE(raised([&] { test::playThrough(*movie); }).raised) << "the core reports the error as uncaught";
     EXPECT_TRUE(player->aborting());
     EXPECT_EQ(documentClassOf(movie), nullptr);
 }
 
 TEST_F(ScriptCoreTagHostTest, EachMovieLoadsIntoItsOwnDomain)
 {
-    ScriptPlayer* first = movieWith("abc data " + stubHex() + "\nsymbol 0 \"Document\"\nframe\n");
-    ScriptPlayer* second = movieWith("abc data " + stubHex() + "\nframe\n");
-    EXPECT_FALSE(raised([&] { playThrough(*first); }).raised);
-    EXPECT_FALSE(raised([&] { playThrough(*second); }).raised);
+    ScriptPlayer* first = movieWith("abc data " + test::hexOperand(block.stub()) + "\nsymbol 0 \"Document\"\nframe\n");
+    ScriptPlayer* second = movieWith("abc data " + test::hexOperand(block.stub()) + "\nframe\n");
+    EXPECT_FALSE(raised([&] { test::playThrough(*first); }).raised);
+    EXPECT_FALSE(raised([&] { test::playThrough(*second); }).raised);
     EXPECT_EQ(coreHostScriptRuns, 2);
     EXPECT_NE(documentClassOf(first), nullptr);
     EXPECT_EQ(documentClassOf(second), nullptr);
@@ -185,7 +134,7 @@ TEST_F(ScriptCoreTagHostTest, EachMovieLoadsIntoItsOwnDomain)
 
 TEST_F(ScriptCoreTagHostTest, AClassNamePlacesTheCharacterBoundToItOrToABaseClass)
 {
-    ScriptPlayer* movie = movieWith("sprite 5\n  frame\nend\nabc data " + stubHex() + "\nsymbol 5 \"Clip\"\nframe\n"
+    ScriptPlayer* movie = movieWith("sprite 5\n  frame\nend\nabc data " + test::hexOperand(block.stub()) + "\nsymbol 5 \"Clip\"\nframe\n"
                                     "place depth 1 class \"Clip\"\nplace depth 2 class \"Special\"\n"
                                     "place depth 3 class \"Missing\"\nframe\n");
     movie->setDisplayList(hold(DisplayList::create(player)));
