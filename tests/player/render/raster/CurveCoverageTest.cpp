@@ -18,10 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "player/render/raster/RColor.h"
 #include "player/render/raster/REdge.h"
-#include "player/render/raster/RasterContext.h"
 #include "tests/player/render/raster/TestEdgeLists.h"
+#include "tests/player/render/raster/TestPaint.h"
 
 namespace coreplayer {
 namespace {
@@ -30,19 +29,7 @@ constexpr int32_t kCurveSide = 64;
 
 std::vector<int> curveOurs(const std::vector<TestPiece>& pieces, uint8_t rule, int32_t factor)
 {
-    std::vector<uint32_t> pixels(kCurveSide * kCurveSide, 0);
-    RasterContext context;
-    context.beginPaint(nullptr, nullptr, factor);
-    context.attachDestination(reinterpret_cast<uint8_t*>(pixels.data()), kCurveSide * 4, kCurveSide,
-                              kDestinationAlpha32);
-    context.setPaintBounds(SRECT{0, kCurveSide, 0, kCurveSide});
-    context.resetEdges();
-    RColor fill;
-    fill.setSolid(nullptr, 255, 255, 255, 255);
-    fill.prepare(&context);
-    std::vector<REdge> edges = testEdgesFromPieces(pieces, &fill, rule);
-    context.addEdges(edges.data(), &fill, nullptr, nullptr);
-    context.renderRuns(0, kCurveSide * factor);
+    const std::vector<uint32_t> pixels = testPaintWhite(pieces, rule, factor, kCurveSide);
     std::vector<int> coverage;
     for (uint32_t p : pixels)
         coverage.push_back(int(p >> 24));

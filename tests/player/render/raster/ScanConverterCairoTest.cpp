@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "player/render/raster/RColor.h"
 #include "player/render/raster/REdge.h"
-#include "player/render/raster/RasterContext.h"
+#include "tests/player/render/raster/TestEdgeLists.h"
+#include "tests/player/render/raster/TestPaint.h"
 
 namespace coreplayer {
 namespace {
@@ -26,53 +26,16 @@ using ScanContour = std::vector<ScanPoint>;
 
 constexpr int32_t kScanSide = 64;
 
-std::vector<REdge> scanEdges(const std::vector<ScanContour>& contours, RColor* fill, uint8_t rule, int32_t factor = 1)
-{
-    std::vector<REdge> edges;
-    for (const ScanContour& contour : contours) {
-        for (size_t i = 0; i < contour.size(); ++i) {
-            ScanPoint a = contour[i], b = contour[(i + 1) % contour.size()];
-            a = {a.x * factor, a.y * factor};
-            b = {b.x * factor, b.y * factor};
-            if (a.y == b.y)
-                continue;
-            REdge edge;
-            edge.direction = 1;
-            if (a.y > b.y) {
-                std::swap(a, b);
-                edge.direction = 255;
-            }
-            edge.x1 = a.x;
-            edge.y1 = a.y;
-            edge.x2 = b.x;
-            edge.y2 = b.y;
-            edge.fill0 = fill;
-            edge.rule = rule;
-            edges.push_back(edge);
-        }
-    }
-    for (size_t i = 0; i + 1 < edges.size(); ++i)
-        edges[i].next = &edges[i + 1];
-    return edges;
-}
-
 std::vector<uint32_t> scanOurs(const std::vector<ScanContour>& contours, uint8_t rule, int32_t factor = 1)
 {
-    std::vector<uint32_t> pixels(kScanSide * kScanSide, 0);
-    RasterContext context;
-    context.beginPaint(nullptr, nullptr, factor);
-    // No surface object: the pixels above are the destination.
-    context.attachDestination(reinterpret_cast<uint8_t*>(pixels.data()), kScanSide * 4, kScanSide,
-                              kDestinationAlpha32);
-    context.setPaintBounds(SRECT{0, kScanSide, 0, kScanSide});
-    context.resetEdges();
-    RColor fill;
-    fill.setSolid(nullptr, 255, 255, 255, 255);
-    fill.prepare(&context);
-    std::vector<REdge> edges = scanEdges(contours, &fill, rule, factor);
-    context.addEdges(edges.data(), &fill, nullptr, nullptr);
-    context.renderRuns(0, kScanSide * factor);
-    return pixels;
+    std::vector<TestSegment> path;
+    for (const ScanContour& contour : contours) {
+        for (size_t i = 0; i < contour.size(); ++i) {
+            const ScanPoint a = contour[i], b = contour[(i + 1) % contour.size()];
+            path.push_back(testLine(a.x, a.y, b.x, b.y));
+        }
+    }
+    return testPaintWhite(testMonotonePieces(path, factor), rule, factor, kScanSide);
 }
 
 // cairo's unaliased samples at factor times the size, half a sub-pixel
@@ -119,27 +82,30 @@ std::vector<uint32_t> scanCairo(const std::vector<ScanContour>& contours, uint8_
     return pixels;
 }
 
+struct ScanCase {
+    const char* what;
+    std::vector<ScanContour> contours;
+    uint8_t rule;
+};
+
+const ScanContour kScanStar{{32, 2}, {40, 60}, {4, 22}, {60, 22}, {24, 60}};
+const ScanContour kScanSquare{{4, 4}, {60, 4}, {60, 60}, {4, 60}};
+
 TEST(ScanConverterCairoTest, PolygonsAtFactorOneMatchCairosSamples)
 {
-    const ScanContour star{{32, 2}, {40, 60}, {4, 22}, {60, 22}, {24, 60}};
-    const ScanContour outer{{4, 4}, {60, 4}, {60, 60}, {4, 60}};
     const ScanContour hole{{20, 20}, {44, 20}, {44, 44}, {20, 44}};
     const ScanContour squareA{{5, 5}, {40, 5}, {40, 40}, {5, 40}};
     const ScanContour squareB{{25, 25}, {59, 25}, {59, 59}, {25, 59}};
-    struct Case {
-        const char* what;
-        std::vector<ScanContour> contours;
-        uint8_t rule;
-    } const cases[] = {
+    const ScanCase cases[] = {
         {"triangle", {{{3, 3}, {61, 17}, {20, 58}}}, REdge::kEvenOdd},
-        {"star, even-odd", {star}, REdge::kEvenOdd},
-        {"star, non-zero", {star}, REdge::kNonZero},
-        {"ring with a hole", {outer, hole}, REdge::kEvenOdd},
+        {"star, even-odd", {kScanStar}, REdge::kEvenOdd},
+        {"star, non-zero", {kScanStar}, REdge::kNonZero},
+        {"ring with a hole", {kScanSquare, hole}, REdge::kEvenOdd},
         {"overlapping squares of one orientation", {squareA, squareB}, REdge::kNonZero},
         {"near-horizontal sliver", {{{0, 30}, {63, 31}, {63, 33}, {0, 31}}}, REdge::kEvenOdd},
         {"crossing the clip", {{{-20, -10}, {90, 20}, {30, 100}}}, REdge::kNonZero},
     };
-    for (const Case& c : cases) {
+    for (const ScanCase& c : cases) {
         SCOPED_TRACE(c.what);
         const std::vector<uint32_t> ours = scanOurs(c.contours, c.rule);
         const std::vector<uint32_t> judged = scanCairo(c.contours, c.rule);
@@ -160,24 +126,18 @@ TEST(ScanConverterCairoTest, PolygonsAtFactorOneMatchCairosSamples)
 
 TEST(ScanConverterCairoTest, AntiAliasedCoverageAtEveryFactor)
 {
-    const ScanContour star{{32, 2}, {40, 60}, {4, 22}, {60, 22}, {24, 60}};
-    const ScanContour outer{{4, 4}, {60, 4}, {60, 60}, {4, 60}};
     const ScanContour hole{{20, 20}, {44, 21}, {43, 44}, {20, 44}};
-    struct Case {
-        const char* what;
-        std::vector<ScanContour> contours;
-        uint8_t rule;
-    } const cases[] = {
+    const ScanCase cases[] = {
         {"triangle", {{{3, 3}, {61, 17}, {20, 58}}}, REdge::kEvenOdd},
-        {"star, non-zero", {star}, REdge::kNonZero},
-        {"star, even-odd", {star}, REdge::kEvenOdd},
-        {"ring with a hole", {outer, hole}, REdge::kEvenOdd},
+        {"star, non-zero", {kScanStar}, REdge::kNonZero},
+        {"star, even-odd", {kScanStar}, REdge::kEvenOdd},
+        {"ring with a hole", {kScanSquare, hole}, REdge::kEvenOdd},
         {"near-vertical sliver", {{{30, 0}, {31, 63}, {32, 63}, {31, 0}}}, REdge::kEvenOdd},
         // Odd heights keep the edges off the sample centres: no ties.
         {"crossing the clip", {{{-21, -10}, {91, 23}, {29, 101}}}, REdge::kNonZero},
     };
     for (int32_t factor : {2, 4, 8, 16}) {
-        for (const Case& c : cases) {
+        for (const ScanCase& c : cases) {
             SCOPED_TRACE(testing::Message() << c.what << " at factor " << factor);
             const std::vector<uint32_t> ours = scanOurs(c.contours, c.rule, factor);
             const std::vector<uint32_t> judged = scanCairo(c.contours, c.rule, factor);
