@@ -4,21 +4,11 @@
 #include "player/core/PlayerFixture.h"
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
-#include "player/swf/MovieRootObject.h"
 #include "player/swf/ScriptPlayer.h"
+#include "tests/player/swf/TestMovieRoot.h"
 
 namespace coreplayer {
 namespace {
-
-class BoundsTestRoot : public MovieRootObject {
-public:
-    explicit BoundsTestRoot(int32_t version) : m_version(version) {}
-    int32_t swfVersion() const override { return m_version; }
-    ScriptPlayer* parentMovie() const override { return nullptr; }
-
-private:
-    int32_t m_version;
-};
 
 MATCHER_P4(IsBoundsRect, xmin, xmax, ymin, ymax, "")
 {
@@ -68,7 +58,7 @@ TEST_F(BoundsTest, NodeWithoutCharacterHasNoBounds)
 TEST_F(BoundsTest, OlderContentInterpolatesMorphBounds)
 {
     ScriptPlayer* movie = hold(new (gc, ScriptPlayer::kAllocFlags) ScriptPlayer(player));
-    BoundsTestRoot root(7);
+    test::TestMovieRoot root(7);
     movie->setRootObject(&root);
     SCharacter morph;
     morph.kind = SCharacter::kMorphShape;

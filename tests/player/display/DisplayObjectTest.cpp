@@ -8,24 +8,14 @@
 #include "player/display/RenderTarget.h"
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
-#include "player/swf/MovieRootObject.h"
 #include "player/swf/ScriptPlayer.h"
 #include "vm/gc/RCObject.h"
+#include "tests/player/swf/TestMovieRoot.h"
 
 namespace coreplayer {
 namespace {
 
 class DisplayTestCounted : public TVgc::RCObject {};
-
-class DisplayTestRoot : public MovieRootObject {
-public:
-    explicit DisplayTestRoot(int32_t version) : m_version(version) {}
-    int32_t swfVersion() const override { return m_version; }
-    ScriptPlayer* parentMovie() const override { return nullptr; }
-
-private:
-    int32_t m_version;
-};
 
 class DisplayObjectTest : public PlayerFixture {
 protected:
@@ -227,7 +217,7 @@ TEST_F(DisplayObjectTest, VersionComesFromTheTimelinesMovie)
     n->setThread(orphan);
     EXPECT_EQ(n->getSwfVersion(), 0) << "a timeline without a movie";
     ScriptPlayer* owner = movie();
-    DisplayTestRoot root(10);
+    test::TestMovieRoot root(10);
     owner->setRootObject(&root);
     n->setThread(owner);
     EXPECT_EQ(n->getSwfVersion(), 10);
@@ -264,7 +254,7 @@ TEST_F(DisplayObjectTest, ChildListLeavesOutHiddenVideoAboveVersion12)
 {
     for (const int32_t version : {12, 13}) {
         ScriptPlayer* owner = movie();
-        DisplayTestRoot root(version);
+        test::TestMovieRoot root(version);
         owner->setRootObject(&root);
         SObject* container = node();
         container->setThread(owner);

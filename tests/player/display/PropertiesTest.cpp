@@ -4,21 +4,11 @@
 #include "player/display/ColorTransformOps.h"
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
-#include "player/swf/MovieRootObject.h"
 #include "player/swf/ScriptPlayer.h"
+#include "tests/player/swf/TestMovieRoot.h"
 
 namespace coreplayer {
 namespace {
-
-class PropertiesTestRoot : public MovieRootObject {
-public:
-    explicit PropertiesTestRoot(int32_t version) : m_version(version) {}
-    int32_t swfVersion() const override { return m_version; }
-    ScriptPlayer* parentMovie() const override { return nullptr; }
-
-private:
-    int32_t m_version;
-};
 
 MATRIX propertiesMatrix(float a, float b, float c, float d)
 {
@@ -33,7 +23,7 @@ protected:
     // A node whose timeline's movie has the version.
     SObject* nodeOfVersion(int32_t version)
     {
-        roots.push_back(std::make_unique<PropertiesTestRoot>(version));
+        roots.push_back(std::make_unique<test::TestMovieRoot>(version));
         ScriptPlayer* movie = hold(new (gc, ScriptPlayer::kAllocFlags) ScriptPlayer(player));
         movie->setRootObject(roots.back().get());
         movies.push_back(movie);
@@ -49,7 +39,7 @@ protected:
         PlayerFixture::TearDown();
     }
 
-    std::vector<std::unique_ptr<PropertiesTestRoot>> roots;
+    std::vector<std::unique_ptr<test::TestMovieRoot>> roots;
     std::vector<ScriptPlayer*> movies;
 };
 

@@ -3,18 +3,10 @@
 
 #include "MovieTestSupport.h"
 #include "player/display/SCharacter.h"
-#include "player/swf/MovieRootObject.h"
+#include "tests/player/swf/TestMovieRoot.h"
 
 namespace coreplayer::test {
 namespace {
-
-class FixedVersionRoot : public MovieRootObject {
-public:
-    explicit FixedVersionRoot(int32_t v) : version(v) {}
-    int32_t swfVersion() const override { return version; }
-    ScriptPlayer* parentMovie() const override { return nullptr; }
-    int32_t version;
-};
 
 class DictionaryTest : public MovieFixture {};
 
@@ -85,7 +77,7 @@ TEST_F(DictionaryTest, ExportsOfImportedMoviesCountFromVersion6)
     ASSERT_TRUE(library->addExport("Ball", shape));
     for (int32_t version : {5, 6}) {
         ScriptPlayer* movie = newMovie();
-        FixedVersionRoot root(version);
+        test::TestMovieRoot root(version);
         movie->setRootObject(&root);
         movie->addImportedMovie(library);
         EXPECT_EQ(movie->findExport("Ball"), version >= 6 ? shape : nullptr) << version;

@@ -3,20 +3,11 @@
 
 #include "MovieTestSupport.h"
 #include "player/display/SCharacter.h"
-#include "player/swf/MovieRootObject.h"
 #include "player/swf/ScriptPlayerHandle.h"
+#include "tests/player/swf/TestMovieRoot.h"
 
 namespace coreplayer::test {
 namespace {
-
-class RootObject : public MovieRootObject {
-public:
-    RootObject(int32_t v, ScriptPlayer* parent) : version(v), parent(parent) {}
-    int32_t swfVersion() const override { return version; }
-    ScriptPlayer* parentMovie() const override { return parent; }
-    int32_t version;
-    ScriptPlayer* parent;
-};
 
 class MovieObjectTest : public MovieFixture {
 protected:
@@ -108,13 +99,13 @@ TEST_F(MovieObjectTest, VersionFallsBackToTheRootObjectThenToTheDefault)
     };
     for (const Case& c : std::vector<Case>{{0, 38}, {5, 0}, {6, 6}, {10, 10}}) {
         ScriptPlayer* movie = newMovie();
-        RootObject root(c.rootVersion, nullptr);
+        test::TestMovieRoot root(c.rootVersion, nullptr);
         if (c.rootVersion)
             movie->setRootObject(&root);
         EXPECT_EQ(movie->swfVersion(), c.expected) << c.rootVersion;
     }
     ScriptPlayer* loaded = loadedMovie();
-    RootObject root(5, nullptr);
+    test::TestMovieRoot root(5, nullptr);
     loaded->setRootObject(&root);
     EXPECT_EQ(loaded->swfVersion(), 13) << "the header's version comes first";
 }
@@ -124,7 +115,7 @@ TEST_F(MovieObjectTest, Version8AncestorsAreFoundUpTheParentMovies)
     ScriptPlayer* top = newMovie();
     ScriptPlayer* middle = newMovie();
     ScriptPlayer* leaf = newMovie();
-    RootObject topRoot(5, nullptr), middleRoot(7, top), leafRoot(6, middle);
+    test::TestMovieRoot topRoot(5, nullptr), middleRoot(7, top), leafRoot(6, middle);
     top->setRootObject(&topRoot);
     middle->setRootObject(&middleRoot);
     leaf->setRootObject(&leafRoot);

@@ -3,22 +3,13 @@
 
 #include "MovieTestSupport.h"
 #include "player/net/HttpHeaders.h"
-#include "player/swf/MovieRootObject.h"
 #include "player/swf/PayloadSignatures.h"
+#include "tests/player/swf/TestMovieRoot.h"
 
 namespace coreplayer::test {
 namespace {
 
 using swfbuild::Compression;
-
-class VersionedRoot : public MovieRootObject {
-public:
-    explicit VersionedRoot(int32_t v, ScriptPlayer* parent = nullptr) : version(v), parent(parent) {}
-    int32_t swfVersion() const override { return version; }
-    ScriptPlayer* parentMovie() const override { return parent; }
-    int32_t version;
-    ScriptPlayer* parent;
-};
 
 // MPEG-1 layer III, 128 kbit/s, 44.1 kHz, no padding: 417-byte frames.
 Bytes mp3Frames(int count, size_t trailing = 0)
@@ -61,7 +52,7 @@ TEST_P(PayloadKindTest, FirstBytesDecideTheKind)
 {
     const KindCase& c = GetParam();
     ScriptPlayer* movie = newMovie();
-    VersionedRoot root(c.rootVersion);
+    test::TestMovieRoot root(c.rootVersion);
     movie->setRootObject(&root);
     movie->setRequestFlags(c.requestFlags);
     movie->receiveBytes(c.bytes.data(), static_cast<int32_t>(c.bytes.size()), true);
