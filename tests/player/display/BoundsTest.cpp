@@ -5,6 +5,7 @@
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
 #include "player/swf/ScriptPlayer.h"
+#include "tests/player/display/TestMatrices.h"
 #include "tests/player/swf/TestMovieRoot.h"
 
 namespace coreplayer {
@@ -13,14 +14,6 @@ namespace {
 MATCHER_P4(IsBoundsRect, xmin, xmax, ymin, ymax, "")
 {
     return arg.xmin == xmin && arg.xmax == xmax && arg.ymin == ymin && arg.ymax == ymax;
-}
-
-MATRIX floatMatrix(float a, float b, float c, float d)
-{
-    MATRIX m;
-    m.form = MATRIX::kFloat;
-    m.setFloats(a, b, c, d);
-    return m;
 }
 
 class BoundsTest : public PlayerFixture {
@@ -51,7 +44,7 @@ TEST_F(BoundsTest, NodeWithoutCharacterHasNoBounds)
 {
     SObject* node = hold(SObject::create(player));
     SRECT out{1, 2, 3, 4};
-    node->getBounds(floatMatrix(2, 0, 0, 2), out);
+    node->getBounds(test::floatMatrix(2, 0, 0, 2), out);
     EXPECT_TRUE(out.isEmpty());
 }
 
@@ -86,9 +79,9 @@ TEST_F(BoundsTest, StrokePaddingFollowsTheTransformAndTheLineMode)
         MATRIX matrix;
         SRECT expected;
     } cases[] = {
-        {"scaling lines, a quarter turn is axis-aligned", 1, false, floatMatrix(0, 1, -1, 0), SRECT{-1040, 40, -40, 1040}},
-        {"scaling lines, wide scale", 1, false, floatMatrix(3, 0, 0, 1), SRECT{-90, 3090, -90, 1090}},
-        {"scale-9 uses the non-scaling spread", 1, true, floatMatrix(3, 0, 0, 1), SRECT{-120, 3120, -120, 1120}},
+        {"scaling lines, a quarter turn is axis-aligned", 1, false, test::floatMatrix(0, 1, -1, 0), SRECT{-1040, 40, -40, 1040}},
+        {"scaling lines, wide scale", 1, false, test::floatMatrix(3, 0, 0, 1), SRECT{-90, 3090, -90, 1090}},
+        {"scale-9 uses the non-scaling spread", 1, true, test::floatMatrix(3, 0, 0, 1), SRECT{-120, 3120, -120, 1120}},
     };
     for (const Case& c : cases) {
         SObject* node = strokedShape(c.lineFlags);
@@ -105,7 +98,7 @@ TEST_F(BoundsTest, RotatedOverhangOf40CountsAs56)
 {
     SObject* node = strokedShape(1);
     made.push_back(node);
-    const MATRIX eighthTurn = floatMatrix(0.70710677f, 0.70710677f, -0.70710677f, 0.70710677f);
+    const MATRIX eighthTurn = test::floatMatrix(0.70710677f, 0.70710677f, -0.70710677f, 0.70710677f);
     SRECT out;
     node->getBounds(eighthTurn, out);
     SRECT expected;
@@ -120,7 +113,7 @@ TEST_F(BoundsTest, EqualEdgeAndFullBoundsAreNotPaddedEvenRotated)
     made.push_back(node);
     shape.bounds = shape.edgeBounds;
     SRECT out;
-    node->getBounds(floatMatrix(0, 1, -1, 0), out);
+    node->getBounds(test::floatMatrix(0, 1, -1, 0), out);
     EXPECT_THAT(out, IsBoundsRect(-1000, 0, 0, 1000));
 }
 
@@ -130,7 +123,7 @@ TEST_F(BoundsTest, Version9ContentRoundsUpByHalfTheFactor)
     SObject* node = strokedShape(1);
     made.push_back(node);
     SRECT out;
-    node->getBounds(floatMatrix(3, 0, 0, 1), out);
+    node->getBounds(test::floatMatrix(3, 0, 0, 1), out);
     EXPECT_THAT(out, IsBoundsRect(-90, 3091, -90, 1091)) << "(2 + 1) / 2 with the default factor";
 }
 

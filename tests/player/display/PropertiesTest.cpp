@@ -5,18 +5,11 @@
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
 #include "player/swf/ScriptPlayer.h"
+#include "tests/player/display/TestMatrices.h"
 #include "tests/player/swf/TestMovieRoot.h"
 
 namespace coreplayer {
 namespace {
-
-MATRIX propertiesMatrix(float a, float b, float c, float d)
-{
-    MATRIX m;
-    m.form = MATRIX::kFloat;
-    m.setFloats(a, b, c, d);
-    return m;
-}
 
 class PropertiesTest : public PlayerFixture {
 protected:
@@ -49,9 +42,9 @@ TEST_F(PropertiesTest, Version9MatrixSetsScaleAndRotation)
         MATRIX matrix;
         double scaleX, scaleY, rotation;
     } cases[] = {
-        {propertiesMatrix(1.5f, 0, 0, 1), 150, 100, 0},
-        {propertiesMatrix(0, 1, -1, 0), 100, 100, 90},
-        {propertiesMatrix(1, 0, 0, -1), 100, -100, 0},
+        {test::floatMatrix(1.5f, 0, 0, 1), 150, 100, 0},
+        {test::floatMatrix(0, 1, -1, 0), 100, 100, 90},
+        {test::floatMatrix(1, 0, 0, -1), 100, -100, 0},
     };
     for (const Case& c : cases) {
         SObject* node = nodeOfVersion(9);
@@ -61,7 +54,7 @@ TEST_F(PropertiesTest, Version9MatrixSetsScaleAndRotation)
         EXPECT_NEAR(node->rotation(), c.rotation, 1e-9);
     }
     SObject* older = nodeOfVersion(8);
-    older->setMatrix(propertiesMatrix(1.5f, 0, 0, 1));
+    older->setMatrix(test::floatMatrix(1.5f, 0, 0, 1));
     EXPECT_EQ(older->scaleX(), 100) << "SWF 8 changes only the matrix";
     EXPECT_FLOAT_EQ(older->matrix().fa(), 1.5f);
 }
@@ -174,7 +167,7 @@ TEST_F(PropertiesTest, MaskingWithItselfFailsAndAMaskMovesBetweenNodes)
 TEST_F(PropertiesTest, CacheAsBitmapMatrixIsKeptAsACopy)
 {
     SObject* node = hold(SObject::create(player));
-    MATRIX m = propertiesMatrix(2, 0, 0, 2);
+    MATRIX m = test::floatMatrix(2, 0, 0, 2);
     node->setCacheAsBitmapMatrix(&m);
     ASSERT_NE(node->aux().cacheAsBitmapMatrix, nullptr);
     EXPECT_FLOAT_EQ(node->aux().cacheAsBitmapMatrix->fa(), 2);
