@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 #include "player/core/player/CorePlayer.h"
 #include "player/core/vm/PlayerIsolate.h"
 #include "player/core/vm/ScriptTimeoutGuard.h"
 #include "tests/player/core/PlayerVmCoreFixture.h"
+#include "tests/vm/builtins/concurrent/WorkerTestSupport.h"
 #include "vm/builtins/Aggregate.h"
 #include "vm/builtins/FixedHeapRef.h"
 #include "vm/builtins/Isolate.h"
@@ -25,19 +25,7 @@ int32_t primordialState(PlayerVmCore* core)
     return isolate->aggregate()->isolateState(isolate);
 }
 
-// Polls for at most ten seconds, so that a thread that never gets there
-// fails the test instead of hanging it.
-template <typename Condition>
-bool playerIsolateEventually(Condition condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using razuvez::eventually;
 
 TEST_F(PlayerIsolateTest, TheMainPlayersCoreRunsThePrimordialWorker)
 {
@@ -82,7 +70,7 @@ TEST_F(PlayerIsolateTest, ABackgroundWorkerWithoutAPlayerOfItsOwnEndsInException
     ASSERT_TRUE(worker);
     EXPECT_EQ(worker->parentId(), primordial->id());
     ASSERT_TRUE(aggregate->startIsolate(worker.get()));
-    ASSERT_TRUE(playerIsolateEventually([&] { return worker->hasEnded(); }));
+    ASSERT_TRUE(eventually([&] { return worker->hasEnded(); }));
     EXPECT_EQ(aggregate->isolateState(worker.get()), razuvez::Isolate::kException);
     EXPECT_EQ(aggregate->liveCount(), 1);
 }
@@ -101,12 +89,12 @@ TEST_F(PlayerIsolateTest, TheWatchdogsTimeOutEndsAWaitOfThePrimordialWorker)
         interrupted = wait.interrupted();
         ended = true;
     });
-    ASSERT_TRUE(playerIsolateEventually([&] { return monitor.waiterCount() == 1; }));
+    ASSERT_TRUE(eventually([&] { return monitor.waiterCount() == 1; }));
     {
         ScriptTimeoutGuard run(core);
         clock.advanceMs(15001);
         core->watchdogStep();
-        const bool woken = playerIsolateEventually([&] { return ended.load(); });
+        const bool woken = eventually([&] { return ended.load(); });
         if (!woken) {
             TVgc::RecursiveMonitor::Locker hold(monitor);
             monitor.notifyAllWaiters();
