@@ -347,7 +347,7 @@ void ShapeParser::readGradient(RColor& fill, uint8_t type, bool morph)
         const int32_t start = static_cast<int16_t>(m_stream.readU16());
         if (morph) {
             const int32_t end = static_cast<int16_t>(m_stream.readU16());
-            record.focalPoint = static_cast<int16_t>(start + (((end - start) * morphRatio + 0x8000) >> 16));
+            record.focalPoint = static_cast<int16_t>(start + ((int64_t(end - start) * morphRatio + 0x8000) >> 16));
         } else {
             record.focalPoint = static_cast<int16_t>(start);
         }

@@ -338,6 +338,24 @@ TEST(ShapeParser, GradientUnderAlphaMultiplierIsTransparent)
     EXPECT_EQ(h.parser.fill(1)->gradient()->stops.colors[0] >> 24, 255u * 200 >> 8);
 }
 
+TEST(ShapeParser, MorphFocalRatios)
+{
+    struct Case {
+        int32_t ratio;
+        int16_t focal;
+    };
+    for (const Case& c : {Case{0, -32768}, Case{65535, 32766}, Case{32768, 0}}) {
+        ShapeBits bits;
+        bits.u8(1).u8(0x13).identityMatrix().identityMatrix().u8(1).u8(0).u8(1).u8(2).u8(3).u8(255).u8(4).u8(5).u8(6);
+        bits.u16(0x8000).u16(0x7fff).u8(0);
+        ShapeParserHarness h(bits);
+        h.parser.morphRatio = c.ratio;
+        ASSERT_EQ(h.parser.readMorphStyleArrays(static_cast<int32_t>(h.bytes.size())), 1);
+        EXPECT_EQ(h.parser.fill(1)->gradient()->type, GradientFill::kFocalRadial);
+        EXPECT_EQ(h.parser.fill(1)->gradient()->focalPoint, c.focal) << c.ratio;
+    }
+}
+
 class ShapeParserMovieTest : public test::MovieFixture {};
 
 TEST_F(ShapeParserMovieTest, StartBeyondTheDataAborts)
