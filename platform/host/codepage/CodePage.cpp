@@ -52,8 +52,8 @@ const ByteTable& windowsLatin1()
 }
 
 // glibc's table keeps two entries of an older Mac Roman: the device reads
-// 0xC6 as INCREMENT (not GREEK CAPITAL DELTA) and 0xF0 as the Apple logo's
-// private-use point U+F8FF.
+// 0xC6 as INCREMENT (not GREEK CAPITAL DELTA) and 0xF0 as the private-use
+// point U+F8FF of the vendor's logo.
 const ByteTable& macRoman()
 {
     static const ByteTable table = [] {

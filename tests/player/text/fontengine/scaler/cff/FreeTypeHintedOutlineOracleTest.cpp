@@ -37,7 +37,8 @@ HintedOracleCounts compareHinted(const std::string& path, int faceIndex, int ppe
     HintedOracleCounts counts;
     FT_Library library;
     EXPECT_EQ(FT_Init_FreeType(&library), 0);
-    FT_UInt engine = FT_HINTING_ADOBE;
+    // 1 selects the judge's current CFF hinter rather than its legacy one.
+    FT_UInt engine = 1;
     FT_Bool noDarkening = !darkened;
     EXPECT_EQ(FT_Property_Set(library, "cff", "hinting-engine", &engine), 0);
     EXPECT_EQ(FT_Property_Set(library, "cff", "no-stem-darkening", &noDarkening), 0);
