@@ -1,48 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "player/core/player/CorePlayer.h"
 #include "tests/player/core/MultiByteCases.h"
 #include "tests/player/core/PlayerVmCoreFixture.h"
-#include "vm/builtins/bytes/DataInput.h"
-#include "vm/builtins/bytes/DataOutput.h"
+#include "tests/vm/builtins/bytes/MemoryStream.h"
 
 namespace coreplayer {
 namespace {
 
-// Bytes in memory that a toplevel reads and writes.
-class MultiByteTestStream final : public razuvez::DataInput, public razuvez::DataOutput {
-public:
-    MultiByteTestStream(razuvez::Toplevel* toplevel, std::vector<uint8_t> bytes)
-        : m_toplevel(toplevel), m_bytes(std::move(bytes))
-    {
-    }
-
-    razuvez::Toplevel* streamToplevel() const override { return m_toplevel; }
-    uint32_t available() override { return uint32_t(m_bytes.size() - m_position); }
-    void read(void* destination, uint32_t count) override
-    {
-        checkAvailable(count);
-        std::memcpy(destination, m_bytes.data() + m_position, count);
-        m_position += count;
-    }
-    void write(const void* source, uint32_t count) override
-    {
-        const auto* bytes = static_cast<const uint8_t*>(source);
-        m_bytes.insert(m_bytes.end(), bytes, bytes + count);
-    }
-
-    const std::vector<uint8_t>& bytes() const { return m_bytes; }
-    size_t position() const { return m_position; }
-
-private:
-    razuvez::Toplevel* m_toplevel;
-    std::vector<uint8_t> m_bytes;
-    size_t m_position = 0;
-};
+using razuvez::MemoryStream;
 
 class PlayerToplevelMultiByteTest : public PlayerVmCoreFixture {
 protected:
@@ -70,10 +39,10 @@ TEST_F(PlayerToplevelMultiByteTest, CharsetNamesMapToWindowsCodePagesWithoutCase
 TEST_F(PlayerToplevelMultiByteTest, TextReadsAndWritesAsPythonsCodecsEncodeIt)
 {
     for (const MultiByteCase& c : kMultiByteCases) {
-        MultiByteTestStream input(toplevel, c.bytes);
+        MemoryStream input(toplevel, c.bytes);
         EXPECT_EQ(utf8(input.readMultiByte(uint32_t(c.bytes.size()), name(c.charSet))), c.utf8) << c.charSet;
 
-        MultiByteTestStream output(toplevel, {});
+        MemoryStream output(toplevel, {});
         output.writeMultiByte(name(c.utf8), name(c.charSet));
         EXPECT_EQ(output.bytes(), c.bytes) << c.charSet;
     }
@@ -81,7 +50,7 @@ TEST_F(PlayerToplevelMultiByteTest, TextReadsAndWritesAsPythonsCodecsEncodeIt)
 
 TEST_F(PlayerToplevelMultiByteTest, ReadingStopsAtTheFirstNulAndTakesWholeUnitsOfUtf16)
 {
-    MultiByteTestStream input(toplevel, {'a', 0, 'b', 0x00, 0x41, 0x00});
+    MemoryStream input(toplevel, {'a', 0, 'b', 0x00, 0x41, 0x00});
     EXPECT_EQ(utf8(input.readMultiByte(3, name("utf-8"))), "a");
     EXPECT_EQ(input.position(), 3u);
     // Three bytes of UTF-16 read as one unit, the third byte stays.
@@ -93,14 +62,14 @@ TEST_F(PlayerToplevelMultiByteTest, UndefinedBytesReadAsReplacementCharacters)
 {
     // 0x81 is undefined in Windows-1252; a Shift-JIS lead byte at the end
     // has no second byte.
-    MultiByteTestStream input(toplevel, {'a', 0x81, 'b', 'c', 0x93});
+    MemoryStream input(toplevel, {'a', 0x81, 'b', 'c', 0x93});
     EXPECT_EQ(utf8(input.readMultiByte(3, name("windows-1252"))), "a\xEF\xBF\xBD" "b");
     EXPECT_EQ(utf8(input.readMultiByte(2, name("shift_jis"))), "c\xEF\xBF\xBD");
 }
 
 TEST_F(PlayerToplevelMultiByteTest, TextTheCodePageCannotHoldIsWrittenAsItsUtf16Units)
 {
-    MultiByteTestStream output(toplevel, {});
+    MemoryStream output(toplevel, {});
     output.writeMultiByte(name("\xE6\x97\xA5" "a"), name("iso-8859-1"));
     EXPECT_EQ(output.bytes(), (std::vector<uint8_t>{0xE5, 0x65, 'a', 0x00}));
 }
