@@ -1,5 +1,6 @@
 #include "api/worker/WorkerChannelItem.h"
 
+#include "api/worker/MessageChannelItem.h"
 #include "api/worker/WorkerObject.h"
 #include "player/core/vm/PlayerIsolate.h"
 #include "player/core/vm/PlayerToplevel.h"
@@ -9,9 +10,16 @@ namespace coreplayer::api {
 
 namespace {
 
+razuvez::ChannelItem* makeApiChannelItem(razuvez::Toplevel* toplevel, razuvez::Atom value)
+{
+    if (razuvez::ChannelItem* item = MessageChannelItem::make(toplevel, value))
+        return item;
+    return WorkerChannelItem::make(toplevel, value);
+}
+
 // The player's isolates ask this module first.
 struct WorkerChannelItemRegistration {
-    WorkerChannelItemRegistration() { PlayerIsolate::setApiChannelItemMaker(&WorkerChannelItem::make); }
+    WorkerChannelItemRegistration() { PlayerIsolate::setApiChannelItemMaker(&makeApiChannelItem); }
 } registration;
 
 } // namespace

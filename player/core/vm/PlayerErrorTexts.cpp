@@ -44,7 +44,10 @@ constexpr razuvez::VmCore::ErrorTableRow kRows[] = {
     {2176, 30},
     {3205, 31},
     {3731, 32},
-    {3800, 33},
+    {3736, 33},
+    {3737, 34},
+    {3738, 35},
+    {3800, 36},
 };
 
 constexpr const char* kEnglish[] = {
@@ -83,6 +86,9 @@ constexpr const char* kEnglish[] = {
                "interaction, for example by a mouse click or button press.",
     /* 3205 */ "Only application-sandbox content can access this feature.",
     /* 3731 */ "This feature is not available within this context.",
+    /* 3736 */ "MessageChannel is not a sender.",
+    /* 3737 */ "MessageChannel is not a receiver.",
+    /* 3738 */ "MessageChannel is closed.",
     /* 3800 */ "This call requires %1 permission.",
 };
 

@@ -1,0 +1,93 @@
+#include "api/worker/MessageChannel.h"
+
+#include <atomic>
+
+#include "vm/builtins/FixedHeapRef.h"
+#include "vm/builtins/concurrent/ChannelItem.h"
+#include "vm/builtins/concurrent/InterruptibleWait.h"
+
+namespace coreplayer::api {
+
+namespace {
+
+std::atomic<int32_t> lastChannelId{0};
+
+// The queue holds no null slots, so undefined travels as an item of its own.
+class UndefinedItem final : public razuvez::ChannelItem {
+public:
+    razuvez::Atom materialize(razuvez::Toplevel*) override { return razuvez::undefinedAtom; }
+};
+
+} // namespace
+
+MessageChannel::MessageChannel(int32_t senderId, int32_t receiverId)
+    : m_id(lastChannelId.fetch_add(1, std::memory_order_relaxed) + 1), m_senderId(senderId), m_receiverId(receiverId)
+{
+}
+
+MessageChannel::State MessageChannel::state()
+{
+    TVgc::RecursiveMonitor::Locker locked(m_monitor);
+    return m_state;
+}
+
+bool MessageChannel::hasMessages()
+{
+    TVgc::RecursiveMonitor::Locker locked(m_monitor);
+    return !m_queue.isEmpty();
+}
+
+bool MessageChannel::send(razuvez::Isolate* isolate, razuvez::ChannelItem* item, int32_t queueLimit)
+{
+    razuvez::FixedHeapRef<razuvez::ChannelItem> held(item ? item : new UndefinedItem());
+    razuvez::InterruptibleWait wait(isolate, m_monitor);
+    if (queueLimit >= 1 && !waitForRoom(wait, uint32_t(queueLimit)))
+        return false;
+    // Checked under the monitor: a close since the caller looked must not
+    // let a message in.
+    if (m_state != kOpen)
+        return false;
+    m_queue.push(held.get());
+    // Senders and the receiver share the monitor: all look again, so a
+    // wake-up meant for the receiver never stops at a sender.
+    m_monitor.notifyAllWaiters();
+    return queueLimit != 0 || waitForRoom(wait, 0);
+}
+
+bool MessageChannel::waitForRoom(razuvez::InterruptibleWait& wait, uint32_t queueLimit)
+{
+    const uint32_t limit = queueLimit == 0 ? 1 : queueLimit;
+    while (m_state == kOpen && m_queue.size() >= limit) {
+        wait.waitForWake(razuvez::InterruptibleWait::kNoTimeout);
+        if (wait.interrupted())
+            return false;
+    }
+    return m_state == kOpen;
+}
+
+razuvez::ChannelItem* MessageChannel::receive(razuvez::Isolate* isolate, bool block)
+{
+    razuvez::InterruptibleWait wait(isolate, m_monitor);
+    if (m_queue.isEmpty() && block) {
+        wait.waitForWake(razuvez::InterruptibleWait::kNoTimeout);
+        if (wait.interrupted() || m_state != kOpen)
+            return nullptr;
+    }
+    razuvez::ChannelItem* item = m_queue.pop();
+    if (!item)
+        return nullptr;
+    if (m_state == kClosing && m_queue.isEmpty())
+        m_state = kClosed;
+    m_monitor.notifyAllWaiters();
+    return item;
+}
+
+void MessageChannel::close()
+{
+    TVgc::RecursiveMonitor::Locker locked(m_monitor);
+    if (m_state == kOpen)
+        m_state = m_queue.isEmpty() ? kClosed : kClosing;
+    m_monitor.notifyAllWaiters();
+}
+
+} // namespace coreplayer::api

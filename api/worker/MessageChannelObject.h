@@ -1,0 +1,42 @@
+#pragma once
+
+// The native part of a script MessageChannel: the shared channel it stands
+// for (none for one made with its constructor) and which end of it this
+// worker is. A toplevel keeps one object per channel it sends or receives
+// on; collecting any of them closes the channel for every worker.
+
+#include "api/worker/MessageChannel.h"
+#include "vm/builtins/FixedHeapRef.h"
+#include "vm/core/VmObject.h"
+
+namespace razuvez {
+class ClassClosure;
+class Toplevel;
+} // namespace razuvez
+
+namespace coreplayer::api {
+
+class MessageChannelObject final : public razuvez::VmObject {
+public:
+    MessageChannelObject(razuvez::DispatchTable* dispatchTable, razuvez::VmObject* delegate);
+    ~MessageChannelObject() override;
+
+    // The instance factory of MessageChannel.
+    static razuvez::VmObject* createInstance(razuvez::ClassClosure* classObject);
+    // The toplevel's object for the channel, made and bound on first request.
+    static MessageChannelObject* wrapperOf(razuvez::Toplevel* toplevel, MessageChannel* channel);
+
+    MessageChannel* channel() const { return m_channel.get(); }
+    bool isSender() const { return m_isSender; }
+    bool isReceiver() const { return m_isReceiver; }
+
+private:
+    // Which end the toplevel's worker is; an end enters the toplevel's map.
+    void bind(razuvez::Toplevel* toplevel, MessageChannel* channel);
+
+    razuvez::FixedHeapRef<MessageChannel> m_channel;
+    bool m_isSender = false;
+    bool m_isReceiver = false;
+};
+
+} // namespace coreplayer::api

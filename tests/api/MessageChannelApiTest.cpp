@@ -1,0 +1,275 @@
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "api/ApiIndices.h"
+#include "api/worker/MessageChannelObject.h"
+#include "api/worker/WorkerObject.h"
+#include "player/core/vm/ScriptTimeoutGuard.h"
+#include "tests/player/core/PlayerVmCoreFixture.h"
+#include "vm/builtins/Aggregate.h"
+#include "vm/builtins/FixedHeapRef.h"
+#include "vm/builtins/Isolate.h"
+#include "vm/builtins/concurrent/ChannelItem.h"
+#include "vm/core/VmObject.h"
+
+namespace coreplayer::api {
+namespace {
+
+bool channelTestEventually(const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+class MessageChannelApiTest : public PlayerVmCoreFixture {
+protected:
+    razuvez::Atom classAtom(uint32_t id) { return toplevel->apiClass(id)->toAtom(); }
+
+    razuvez::Atom get(razuvez::Atom object, const char* name)
+    {
+        return toplevel->getPublicProperty(object, core->internCString(name));
+    }
+
+    razuvez::Atom call(razuvez::Atom object, const char* name, std::initializer_list<razuvez::Atom> arguments)
+    {
+        razuvez::Atom argv[4] = {object};
+        int32_t argc = 0;
+        for (razuvez::Atom argument : arguments)
+            argv[++argc] = argument;
+        return razuvez::atomObject(get(object, name))->call(argc, argv);
+    }
+
+    std::string text(razuvez::Atom value) { return razuvez::StringUtf8View(core->convertToString(value)).c_str(); }
+
+    // What the call gave as text, or the error's "#id" when it raised.
+    std::string outcome(razuvez::Atom object, const char* name, std::initializer_list<razuvez::Atom> arguments = {})
+    {
+        razuvez::Atom result = razuvez::undefinedAtom;
+        const RaisedError error = raised([&] { result = call(object, name, arguments); });
+        if (!error.raised)
+            return text(result);
+        const size_t mark = error.text.find('#');
+        return mark == std::string::npos ? error.text : error.text.substr(mark, 5);
+    }
+
+    razuvez::Atom current() { return get(classAtom(classes::zephyl_system_Worker), "current"); }
+
+    razuvez::Atom workerOf(razuvez::Isolate* isolate) { return WorkerObject::wrapperOf(toplevel, isolate)->toAtom(); }
+
+    razuvez::Atom channelBetween(razuvez::Atom sender, razuvez::Atom receiver)
+    {
+        razuvez::Atom channel = razuvez::undefinedAtom;
+        const RaisedError error = raised([&] { channel = call(sender, "createMessageChannel", {receiver}); });
+        EXPECT_FALSE(error.raised) << error.text;
+        return channel;
+    }
+
+    MessageChannel* shared(razuvez::Atom channel)
+    {
+        return static_cast<MessageChannelObject*>(razuvez::atomObject(channel))->channel();
+    }
+
+    razuvez::Atom newObjectWithA(int32_t a)
+    {
+        razuvez::VmObject* objectClass = toplevel->builtinClass(razuvez::Toplevel::kObjectClassId);
+        razuvez::Atom argv[1] = {objectClass->toAtom()};
+        const razuvez::Atom made = objectClass->construct(0, argv);
+        toplevel->setPublicProperty(made, core->internCString("a"), razuvez::intAtom(a));
+        return made;
+    }
+
+    razuvez::FixedHeapRef<razuvez::Isolate> backgroundIsolate()
+    {
+        razuvez::Isolate* primordial = core->isolate();
+        return primordial->aggregate()->newIsolate(primordial);
+    }
+};
+
+TEST_F(MessageChannelApiTest, ValuesArriveInOrderAsTheirChannelItemsGiveThem)
+{
+    const razuvez::Atom channel = channelBetween(current(), current());
+    EXPECT_EQ(text(get(channel, "state")), "open");
+    EXPECT_EQ(get(channel, "messageAvailable"), razuvez::falseAtom);
+    const razuvez::Atom original = newObjectWithA(7);
+    const razuvez::Atom sent[] = {razuvez::intAtom(5), core->atomFromDouble(2.5), razuvez::undefinedAtom, original,
+                                  razuvez::trueAtom, channel};
+    for (razuvez::Atom value : sent)
+        EXPECT_EQ(outcome(channel, "send", {value}), "undefined");
+    EXPECT_EQ(get(channel, "messageAvailable"), razuvez::trueAtom);
+
+    razuvez::Atom received[6] = {};
+    razuvez::Atom drained = razuvez::nullObjectAtom;
+    const RaisedError error = raised([&] {
+        for (razuvez::Atom& value : received)
+            value = call(channel, "receive", {});
+        drained = call(channel, "receive", {});
+    });
+    ASSERT_FALSE(error.raised) << error.text;
+    EXPECT_EQ(received[0], razuvez::intAtom(5));
+    EXPECT_EQ(text(received[1]), "2.5");
+    EXPECT_EQ(received[2], razuvez::undefinedAtom);
+    ASSERT_TRUE(razuvez::isObjectAtom(received[3]));
+    EXPECT_NE(received[3], original) << "any other object arrives as a copy";
+    EXPECT_EQ(get(received[3], "a"), razuvez::intAtom(7));
+    EXPECT_EQ(received[4], razuvez::trueAtom);
+    EXPECT_EQ(received[5], channel) << "a channel arrives as the worker's object for it";
+    EXPECT_EQ(drained, razuvez::undefinedAtom);
+    EXPECT_EQ(get(channel, "messageAvailable"), razuvez::falseAtom);
+}
+
+TEST_F(MessageChannelApiTest, AClosingChannelDeliversWhatRemainsThenCloses)
+{
+    const razuvez::Atom channel = channelBetween(current(), current());
+    outcome(channel, "send", {razuvez::intAtom(1)});
+    outcome(channel, "send", {razuvez::intAtom(2)});
+    EXPECT_EQ(outcome(channel, "close"), "undefined");
+    EXPECT_EQ(text(get(channel, "state")), "closing");
+    EXPECT_EQ(outcome(channel, "send", {razuvez::intAtom(3)}), "#3738");
+    EXPECT_EQ(outcome(channel, "receive"), "1");
+    EXPECT_EQ(text(get(channel, "state")), "closing");
+    EXPECT_EQ(outcome(channel, "receive", {razuvez::trueAtom}), "2");
+    EXPECT_EQ(text(get(channel, "state")), "closed");
+    EXPECT_EQ(outcome(channel, "receive"), "#3738");
+    EXPECT_EQ(outcome(channel, "close"), "undefined");
+
+    const razuvez::Atom empty = channelBetween(current(), current());
+    outcome(empty, "close");
+    EXPECT_EQ(text(get(empty, "state")), "closed");
+    EXPECT_EQ(outcome(empty, "send", {razuvez::intAtom(1)}), "#3738");
+}
+
+TEST_F(MessageChannelApiTest, OnlyTheNamedWorkersSendAndReceive)
+{
+    razuvez::FixedHeapRef<razuvez::Isolate> background = backgroundIsolate();
+    ASSERT_TRUE(background);
+    const razuvez::Atom other = workerOf(background.get());
+    const razuvez::Atom outgoing = channelBetween(current(), other);
+    const razuvez::Atom incoming = channelBetween(other, current());
+    const razuvez::Atom between = channelBetween(other, other);
+    const razuvez::Atom argv[1] = {classAtom(classes::zephyl_system_MessageChannel)};
+    razuvez::Atom unbound = razuvez::undefinedAtom;
+    ASSERT_FALSE(raised([&] {
+                     unbound = toplevel->apiClass(classes::zephyl_system_MessageChannel)->construct(0,
+                         const_cast<razuvez::Atom*>(argv));
+                 }).raised);
+    const struct {
+        razuvez::Atom channel;
+        const char* send;
+        const char* receive;
+    } cases[] = {
+        {outgoing, "undefined", "#3737"},
+        {incoming, "#3736", "undefined"},
+        {between, "#3736", "#3737"},
+        {unbound, "#3736", "#3737"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(outcome(c.channel, "send", {razuvez::intAtom(1)}), c.send);
+        EXPECT_EQ(outcome(c.channel, "receive"), c.receive);
+    }
+    EXPECT_EQ(text(get(unbound, "state")), "closed");
+    EXPECT_EQ(get(unbound, "messageAvailable"), razuvez::falseAtom);
+    EXPECT_EQ(outcome(unbound, "close"), "undefined");
+    EXPECT_EQ(outcome(current(), "createMessageChannel", {razuvez::nullObjectAtom}), "#2007");
+    EXPECT_EQ(shared(outgoing)->senderId(), core->isolate()->id());
+    EXPECT_EQ(shared(outgoing)->receiverId(), background->id());
+}
+
+TEST_F(MessageChannelApiTest, ABlockingReceiveWaitsForTheSenderOfAnotherThread)
+{
+    razuvez::FixedHeapRef<razuvez::Isolate> background = backgroundIsolate();
+    ASSERT_TRUE(background);
+    const razuvez::Atom channel = channelBetween(workerOf(background.get()), current());
+    razuvez::FixedHeapRef<razuvez::ChannelItem> item(razuvez::ChannelItem::make(toplevel, razuvez::intAtom(42)));
+    razuvez::Isolate* receiver = core->isolate();
+    std::thread sender([&] {
+        if (channelTestEventually([&] { return receiver->isBlocked(); }))
+            shared(channel)->send(background.get(), item.get(), -1);
+    });
+    const std::string received = outcome(channel, "receive", {razuvez::trueAtom});
+    sender.join();
+    EXPECT_EQ(received, "42");
+}
+
+TEST_F(MessageChannelApiTest, ASendWithAQueueLimitWaitsUntilTheReceiverTakesOne)
+{
+    razuvez::FixedHeapRef<razuvez::Isolate> background = backgroundIsolate();
+    ASSERT_TRUE(background);
+    const razuvez::Atom channel = channelBetween(current(), workerOf(background.get()));
+    outcome(channel, "send", {razuvez::intAtom(1)});
+    outcome(channel, "send", {razuvez::intAtom(2)});
+    razuvez::Isolate* senderIsolate = core->isolate();
+    std::atomic<bool> tookOne{false};
+    std::thread receiver([&] {
+        if (channelTestEventually([&] { return senderIsolate->isBlocked(); })) {
+            shared(channel)->receive(background.get(), false)->release();
+            tookOne = true;
+        }
+    });
+    const std::string sent = outcome(channel, "send", {razuvez::intAtom(3), razuvez::intAtom(2)});
+    receiver.join();
+    EXPECT_TRUE(tookOne);
+    EXPECT_EQ(sent, "undefined");
+    EXPECT_EQ(text(get(channel, "state")), "open");
+}
+
+// The watchdog's time-out ends the wait; the channel is still open, so the
+// receive gives undefined and the interrupt stops the script.
+TEST_F(MessageChannelApiTest, TheWatchdogsTimeOutEndsABlockingReceive)
+{
+    const razuvez::Atom channel = channelBetween(current(), current());
+    razuvez::Isolate* isolate = core->isolate();
+    std::atomic<bool> timedOut{false};
+    std::string received;
+    {
+        ScriptTimeoutGuard run(core);
+        std::thread watchdog([&] {
+            if (channelTestEventually([&] { return isolate->isBlocked(); })) {
+                clock.advanceMs(15001);
+                core->watchdogStep();
+                timedOut = true;
+            }
+        });
+        received = outcome(channel, "receive", {razuvez::trueAtom});
+        watchdog.join();
+        EXPECT_TRUE(interruptCheck().raised);
+    }
+    EXPECT_TRUE(timedOut);
+    EXPECT_EQ(received, "undefined");
+    EXPECT_EQ(text(get(channel, "state")), "open");
+}
+
+TEST_F(MessageChannelApiTest, TerminationEndsABlockingReceiveOfABackgroundWorker)
+{
+    razuvez::FixedHeapRef<razuvez::Isolate> background = backgroundIsolate();
+    ASSERT_TRUE(background);
+    razuvez::Aggregate* aggregate = background->aggregate();
+    const razuvez::Atom channel = channelBetween(current(), workerOf(background.get()));
+    aggregate->setIsolateState(background.get(), razuvez::Isolate::kRunning);
+    std::atomic<bool> ended{false};
+    razuvez::ChannelItem* received = nullptr;
+    std::thread worker([&] {
+        received = shared(channel)->receive(background.get(), true);
+        ended = true;
+    });
+    ASSERT_TRUE(channelTestEventually([&] { return background->isBlocked(); }));
+    EXPECT_TRUE(aggregate->requestTermination(background->id(), toplevel));
+    const bool woken = channelTestEventually([&] { return ended.load(); });
+    if (!woken)
+        shared(channel)->close();
+    worker.join();
+    EXPECT_TRUE(woken);
+    EXPECT_EQ(received, nullptr);
+    // Never started: nothing else ends it, and the core waits for it.
+    aggregate->setIsolateState(background.get(), razuvez::Isolate::kTerminated);
+}
+
+} // namespace
+} // namespace coreplayer::api
