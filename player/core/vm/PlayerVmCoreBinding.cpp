@@ -4,7 +4,6 @@
 
 #include <csetjmp>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "api/ApiIndices.h"
@@ -23,7 +22,7 @@
 #include "player/display/SObject.h"
 #include "vm/abc/AbcByteSource.h"
 #include "vm/abc/Traits.h"
-#include "vm/builtins/bytes/DataInput.h"
+#include "vm/builtins/bytes/SpanInput.h"
 #include "vm/builtins/ClassClosure.h"
 #include "vm/core/AbcEnv.h"
 #include "vm/core/Domain.h"
@@ -54,30 +53,6 @@ constexpr uint32_t kClassableKinds = 0x36ff;
 constexpr uint8_t kLastClassableKind = 13;
 
 bool isClassableKind(uint8_t kind) { return kind <= kLastClassableKind && ((kClassableKinds >> kind) & 1) != 0; }
-
-// A tag's bytes read in place by the toplevel's AMF reader.
-class PlacementBytesInput final : public razuvez::DataInput {
-public:
-    PlacementBytesInput(razuvez::Toplevel* toplevel, const uint8_t* bytes, uint32_t length)
-        : m_toplevel(toplevel), m_bytes(bytes), m_length(length)
-    {
-    }
-
-    razuvez::Toplevel* streamToplevel() const override { return m_toplevel; }
-    uint32_t available() override { return m_length - m_position; }
-    void read(void* destination, uint32_t count) override
-    {
-        checkAvailable(count);
-        std::memcpy(destination, m_bytes + m_position, count);
-        m_position += count;
-    }
-
-private:
-    razuvez::Toplevel* const m_toplevel;
-    const uint8_t* const m_bytes;
-    const uint32_t m_length;
-    uint32_t m_position = 0;
-};
 
 } // namespace
 
@@ -140,7 +115,7 @@ razuvez::VmObject* PlayerVmCore::decodePlacementMetadata(const uint8_t* bytes, u
         initPlayerToplevel();
     razuvez::VmObject* metadata = nullptr;
     runReportingErrors(m_playerToplevel, [&] {
-        PlacementBytesInput input(m_playerToplevel, bytes, length);
+        razuvez::SpanInput input(m_playerToplevel, bytes, length);
         const razuvez::Atom value = m_playerToplevel->readAmfObject(razuvez::DataIOBase::kAmf3, input);
         if (razuvez::isObjectAtom(value))
             metadata = razuvez::atomObject(value);

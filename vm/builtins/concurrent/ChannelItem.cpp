@@ -8,7 +8,7 @@
 #include "vm/builtins/bytes/ByteArrayBuffer.h"
 #include "vm/builtins/bytes/ByteArrayObject.h"
 #include "vm/builtins/bytes/DataIOBase.h"
-#include "vm/builtins/bytes/DataInput.h"
+#include "vm/builtins/bytes/SpanInput.h"
 #include "vm/builtins/concurrent/ConditionClass.h"
 #include "vm/builtins/concurrent/ConditionObject.h"
 #include "vm/builtins/concurrent/MutexClass.h"
@@ -50,30 +50,6 @@ private:
     bool m_value;
 };
 
-// Reads the item's bytes without copying them into a script object first.
-class ItemBytesInput final : public DataInput {
-public:
-    ItemBytesInput(Toplevel* toplevel, const uint8_t* bytes, uint32_t length)
-        : m_toplevel(toplevel), m_bytes(bytes), m_length(length)
-    {
-    }
-
-    Toplevel* streamToplevel() const override { return m_toplevel; }
-    uint32_t available() override { return m_length - m_position; }
-    void read(void* destination, uint32_t count) override
-    {
-        checkAvailable(count);
-        std::memcpy(destination, m_bytes + m_position, count);
-        m_position += count;
-    }
-
-private:
-    Toplevel* const m_toplevel;
-    const uint8_t* const m_bytes;
-    const uint32_t m_length;
-    uint32_t m_position = 0;
-};
-
 // Any other value as its AMF3 bytes: every receipt reads a new copy.
 class SerializedItem final : public ChannelItem {
 public:
@@ -81,7 +57,7 @@ public:
 
     Atom materialize(Toplevel* toplevel) override
     {
-        ItemBytesInput input(toplevel, m_buffer->data(), m_buffer->length());
+        SpanInput input(toplevel, m_buffer->data(), m_buffer->length());
         return toplevel->readAmfObject(DataIOBase::kAmf3, input);
     }
 
