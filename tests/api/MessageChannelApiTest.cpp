@@ -1,6 +1,4 @@
 #include <atomic>
-#include <chrono>
-#include <functional>
 #include <string>
 #include <thread>
 
@@ -8,7 +6,8 @@
 #include "api/worker/MessageChannelObject.h"
 #include "api/worker/WorkerObject.h"
 #include "player/core/vm/ScriptTimeoutGuard.h"
-#include "tests/player/core/PlayerVmCoreFixture.h"
+#include "tests/api/ApiCallFixture.h"
+#include "tests/vm/builtins/concurrent/WorkerTestSupport.h"
 #include "vm/builtins/Aggregate.h"
 #include "vm/builtins/FixedHeapRef.h"
 #include "vm/builtins/Isolate.h"
@@ -18,36 +17,11 @@
 namespace coreplayer::api {
 namespace {
 
-bool channelTestEventually(const std::function<bool()>& condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using razuvez::eventually;
 
-class MessageChannelApiTest : public PlayerVmCoreFixture {
+class MessageChannelApiTest : public ApiCallFixture {
 protected:
     razuvez::Atom classAtom(uint32_t id) { return toplevel->apiClass(id)->toAtom(); }
-
-    razuvez::Atom get(razuvez::Atom object, const char* name)
-    {
-        return toplevel->getPublicProperty(object, core->internCString(name));
-    }
-
-    razuvez::Atom call(razuvez::Atom object, const char* name, std::initializer_list<razuvez::Atom> arguments)
-    {
-        razuvez::Atom argv[4] = {object};
-        int32_t argc = 0;
-        for (razuvez::Atom argument : arguments)
-            argv[++argc] = argument;
-        return razuvez::atomObject(get(object, name))->call(argc, argv);
-    }
-
-    std::string text(razuvez::Atom value) { return razuvez::StringUtf8View(core->convertToString(value)).c_str(); }
 
     // What the call gave as text, or the error's "#id" when it raised.
     std::string outcome(razuvez::Atom object, const char* name, std::initializer_list<razuvez::Atom> arguments = {})
@@ -190,7 +164,7 @@ TEST_F(MessageChannelApiTest, ABlockingReceiveWaitsForTheSenderOfAnotherThread)
     razuvez::FixedHeapRef<razuvez::ChannelItem> item(razuvez::ChannelItem::make(toplevel, razuvez::intAtom(42)));
     razuvez::Isolate* receiver = core->isolate();
     std::thread sender([&] {
-        if (channelTestEventually([&] { return receiver->isBlocked(); }))
+        if (eventually([&] { return receiver->isBlocked(); }))
             shared(channel)->send(background.get(), item.get(), -1);
     });
     const std::string received = outcome(channel, "receive", {razuvez::trueAtom});
@@ -208,7 +182,7 @@ TEST_F(MessageChannelApiTest, ASendWithAQueueLimitWaitsUntilTheReceiverTakesOne)
     razuvez::Isolate* senderIsolate = core->isolate();
     std::atomic<bool> tookOne{false};
     std::thread receiver([&] {
-        if (channelTestEventually([&] { return senderIsolate->isBlocked(); })) {
+        if (eventually([&] { return senderIsolate->isBlocked(); })) {
             shared(channel)->receive(background.get(), false)->release();
             tookOne = true;
         }
@@ -231,7 +205,7 @@ TEST_F(MessageChannelApiTest, TheWatchdogsTimeOutEndsABlockingReceive)
     {
         ScriptTimeoutGuard run(core);
         std::thread watchdog([&] {
-            if (channelTestEventually([&] { return isolate->isBlocked(); })) {
+            if (eventually([&] { return isolate->isBlocked(); })) {
                 clock.advanceMs(15001);
                 core->watchdogStep();
                 timedOut = true;
@@ -259,9 +233,9 @@ TEST_F(MessageChannelApiTest, TerminationEndsABlockingReceiveOfABackgroundWorker
         received = shared(channel)->receive(background.get(), true);
         ended = true;
     });
-    ASSERT_TRUE(channelTestEventually([&] { return background->isBlocked(); }));
+    ASSERT_TRUE(eventually([&] { return background->isBlocked(); }));
     EXPECT_TRUE(aggregate->requestTermination(background->id(), toplevel));
-    const bool woken = channelTestEventually([&] { return ended.load(); });
+    const bool woken = eventually([&] { return ended.load(); });
     if (!woken)
         shared(channel)->close();
     worker.join();

@@ -1,10 +1,8 @@
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "api/ApiIndices.h"
 #include "api/worker/WorkerObject.h"
-#include "tests/player/core/PlayerVmCoreFixture.h"
+#include "tests/api/ApiCallFixture.h"
 #include "vm/builtins/Aggregate.h"
 #include "vm/builtins/FixedHeapRef.h"
 #include "vm/builtins/Isolate.h"
@@ -13,26 +11,9 @@
 namespace coreplayer::api {
 namespace {
 
-class WorkerApiTest : public PlayerVmCoreFixture {
+class WorkerApiTest : public ApiCallFixture {
 protected:
     razuvez::Atom workerClassAtom() { return toplevel->apiClass(classes::zephyl_system_Worker)->toAtom(); }
-
-    razuvez::Atom get(razuvez::Atom object, const char* name)
-    {
-        return toplevel->getPublicProperty(object, core->internCString(name));
-    }
-
-    // The method of the object called with the arguments.
-    razuvez::Atom call(razuvez::Atom object, const char* name, std::initializer_list<razuvez::Atom> arguments)
-    {
-        razuvez::Atom argv[4] = {object};
-        int32_t argc = 0;
-        for (razuvez::Atom argument : arguments)
-            argv[++argc] = argument;
-        return razuvez::atomObject(get(object, name))->call(argc, argv);
-    }
-
-    std::string text(razuvez::Atom value) { return razuvez::StringUtf8View(core->convertToString(value)).c_str(); }
 
     razuvez::Atom currentWorker() { return get(workerClassAtom(), "current"); }
 

@@ -1,0 +1,35 @@
+#pragma once
+
+// A started player core whose tests reach the API classes the way script
+// does: properties read by public name, methods called through them, and
+// values turned into text.
+
+#include <initializer_list>
+#include <string>
+
+#include "tests/player/core/PlayerVmCoreFixture.h"
+#include "vm/core/VmObject.h"
+
+namespace coreplayer::api {
+
+class ApiCallFixture : public PlayerVmCoreFixture {
+protected:
+    razuvez::Atom get(razuvez::Atom object, const char* name)
+    {
+        return toplevel->getPublicProperty(object, core->internCString(name));
+    }
+
+    // The method of the object called with at most three arguments.
+    razuvez::Atom call(razuvez::Atom object, const char* name, std::initializer_list<razuvez::Atom> arguments)
+    {
+        razuvez::Atom argv[4] = {object};
+        int32_t argc = 0;
+        for (razuvez::Atom argument : arguments)
+            argv[++argc] = argument;
+        return razuvez::atomObject(get(object, name))->call(argc, argv);
+    }
+
+    std::string text(razuvez::Atom value) { return razuvez::StringUtf8View(core->convertToString(value)).c_str(); }
+};
+
+} // namespace coreplayer::api
