@@ -1,11 +1,26 @@
 #include "api/worker/WorkerObject.h"
 
+#include "player/core/vm/PlayerIsolate.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "vm/abc/Traits.h"
 #include "vm/builtins/ClassClosure.h"
 #include "vm/exec/DispatchTable.h"
 
 namespace coreplayer::api {
+
+namespace {
+
+razuvez::VmObject* newWorkerObject(razuvez::Toplevel* toplevel, razuvez::Isolate* isolate)
+{
+    return WorkerObject::wrapperOf(toplevel, isolate);
+}
+
+// The player's isolates make their Worker objects here.
+struct WorkerObjectMakerRegistration {
+    WorkerObjectMakerRegistration() { PlayerIsolate::setWorkerObjectMaker(&newWorkerObject); }
+} workerObjectMakerRegistration;
+
+} // namespace
 
 WorkerObject::WorkerObject(razuvez::DispatchTable* dispatchTable, razuvez::VmObject* delegate)
     : VmObject(dispatchTable, delegate)

@@ -1,6 +1,8 @@
 #include "vm/builtins/Aggregate.h"
 
 #include "vm/builtins/Isolate.h"
+#include "vm/builtins/vector/ObjectVectorObject.h"
+#include "vm/builtins/vector/VectorClass.h"
 #include "vm/core/DomainEnv.h"
 #include "vm/core/DomainMemoryProvider.h"
 #include "vm/core/ExceptionRecord.h"
@@ -104,6 +106,33 @@ FixedHeapRef<Isolate> Aggregate::lookupIsolate(int32_t id)
     TVgc::RecursiveMonitor::Locker state(m_stateLock);
     TVgc::RecursiveMonitor::Locker table(m_tableLock);
     return FixedHeapRef<Isolate>(m_isolates.find(id));
+}
+
+VectorBaseObject* Aggregate::listRunning(Toplevel* toplevel, ClassClosure* workerClass)
+{
+    // The objects are made after the locks are free: making one may collect,
+    // and a collected Worker may drop the last reference to an ended
+    // isolate, whose going joins its thread.
+    auto* workers = static_cast<ObjectVectorObject*>(VectorClass::of(toplevel)->newVector(workerClass, 0));
+    IdTable<Isolate> running(kIsolateTableBuckets);
+    {
+        TVgc::RecursiveMonitor::Locker state(m_stateLock);
+        TVgc::RecursiveMonitor::Locker table(m_tableLock);
+        m_isolates.forEach([&running](int32_t id, Isolate* isolate) {
+            if (isolate->m_state == Isolate::kRunning) {
+                isolate->addRef();
+                running.put(id, isolate);
+            }
+        });
+    }
+    running.forEach([toplevel, workers](int32_t, Isolate* isolate) {
+        const Atom held = toplevel->findWrapper(isolate);
+        const Atom worker = held != undefinedAtom ? held : isolate->newWorkerObject(toplevel)->toAtom();
+        workers->setAt(workers->getLength(), worker);
+    });
+    running.forEach([](int32_t, Isolate* isolate) { isolate->release(); });
+    running.clear();
+    return workers;
 }
 
 int32_t Aggregate::liveCount()

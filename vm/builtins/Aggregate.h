@@ -24,8 +24,10 @@ class VmThread;
 namespace razuvez {
 
 class Aggregate;
+class ClassClosure;
 class Isolate;
 class Toplevel;
+class VectorBaseObject;
 class VmCore;
 
 // The player makes its own kind of isolate.
@@ -57,6 +59,9 @@ public:
     // refused the thread.
     bool startIsolate(Isolate* isolate);
     FixedHeapRef<Isolate> lookupIsolate(int32_t id);
+    // A new Vector.<workerClass> of the toplevel's objects of the running
+    // isolates.
+    VectorBaseObject* listRunning(Toplevel* toplevel, ClassClosure* workerClass);
     int32_t primordialId() const { return m_primordialId; }
     int32_t liveCount();
 

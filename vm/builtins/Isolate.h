@@ -23,6 +23,7 @@ class Aggregate;
 class ChannelItem;
 class Toplevel;
 class VmCore;
+class VmObject;
 class WaitNotifyMonitor;
 
 class Isolate : public AtomicRefCounted {
@@ -74,6 +75,9 @@ public:
     virtual void runCode() = 0;
     // Asked to stop the worker's script (the player interrupts its core).
     virtual void interruptScript() {}
+    // The toplevel's script object for this worker, recorded in its wrapper
+    // table; only asked when the toplevel holds none.
+    virtual VmObject* newWorkerObject(Toplevel* toplevel) = 0;
     // Told every new state, last, under the state lock.
     virtual void stateChanged(int32_t state) {}
     // Drops the shared properties, then wakes the worker from any wait.

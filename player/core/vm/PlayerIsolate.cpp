@@ -9,14 +9,22 @@ namespace coreplayer {
 namespace {
 
 PlayerIsolate::ApiChannelItemMaker apiChannelItemMaker = nullptr;
+PlayerIsolate::WorkerObjectMaker workerObjectMaker = nullptr;
 
 } // namespace
 
 void PlayerIsolate::setApiChannelItemMaker(ApiChannelItemMaker maker) { apiChannelItemMaker = maker; }
 
+void PlayerIsolate::setWorkerObjectMaker(WorkerObjectMaker maker) { workerObjectMaker = maker; }
+
 PlayerIsolate::PlayerIsolate(int32_t id, int32_t parentId, razuvez::Aggregate* aggregate)
     : Isolate(id, parentId, aggregate)
 {
+}
+
+razuvez::VmObject* PlayerIsolate::newWorkerObject(razuvez::Toplevel* toplevel)
+{
+    return workerObjectMaker(toplevel, this);
 }
 
 razuvez::ChannelItem* PlayerIsolate::makeChannelItem(razuvez::Toplevel* toplevel, razuvez::Atom value)

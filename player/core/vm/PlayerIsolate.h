@@ -22,9 +22,13 @@ public:
     // does not know: null for a value of none of them.
     using ApiChannelItemMaker = razuvez::ChannelItem* (*)(razuvez::Toplevel* toplevel, razuvez::Atom value);
     static void setApiChannelItemMaker(ApiChannelItemMaker maker);
+    // The script Worker of an isolate, a class of the API.
+    using WorkerObjectMaker = razuvez::VmObject* (*)(razuvez::Toplevel* toplevel, razuvez::Isolate* isolate);
+    static void setWorkerObjectMaker(WorkerObjectMaker maker);
 
     PlayerIsolate(int32_t id, int32_t parentId, razuvez::Aggregate* aggregate);
 
+    razuvez::VmObject* newWorkerObject(razuvez::Toplevel* toplevel) override;
     // The API's kinds first, then the VM's.
     razuvez::ChannelItem* makeChannelItem(razuvez::Toplevel* toplevel, razuvez::Atom value) override;
 

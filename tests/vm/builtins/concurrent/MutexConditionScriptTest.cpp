@@ -1,4 +1,5 @@
 #include <atomic>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "vm/builtins/concurrent/MutexObject.h"
 #include "vm/builtins/concurrent/SafepointScope.h"
 #include "vm/builtins/concurrent/WorkerTestSupport.h"
+#include "vm/builtins/vector/VectorBaseObject.h"
 #include "vm/core/DomainEnv.h"
 #include "vm/gc/CollectorStress.h"
 
@@ -267,6 +269,37 @@ TEST_F(MutexConditionScriptTest, SharedPropertiesGiveANewCopyAtEveryRead)
     EXPECT_EQ(getProperty("o"), undefinedAtom);
     isolate->stopAndWake();
     EXPECT_EQ(getProperty("n"), undefinedAtom);
+}
+
+TEST_F(MutexConditionScriptTest, TheRunningWorkersAreListedAsTheToplevelsObjects)
+{
+    const int32_t states[] = {Isolate::kNew,      Isolate::kCanStart,   Isolate::kStarting, Isolate::kRunning,
+                              Isolate::kFinishing, Isolate::kTerminated, Isolate::kRunning};
+    std::vector<FixedHeapRef<Isolate>> others;
+    for (int32_t state : states) {
+        others.push_back(aggregate->newIsolate(isolate.get()));
+        aggregate->setIsolateState(others.back().get(), state);
+    }
+    VmObject* earlier = hold(isolate->newWorkerObject(toplevel));
+    auto* element = static_cast<ClassClosure*>(toplevel->builtinClass(Toplevel::kObjectClassId));
+
+    auto listed = [&] {
+        VectorBaseObject* workers = hold(aggregate->listRunning(toplevel, element));
+        std::set<Atom> atoms;
+        for (uint32_t i = 0; i < workers->getLength(); ++i)
+            atoms.insert(workers->getByIndex(i));
+        EXPECT_EQ(atoms.size(), workers->getLength());
+        return atoms;
+    };
+    const std::set<Atom> first = listed();
+    const std::set<Atom> expected = {earlier->toAtom(), toplevel->findWrapper(others[3].get()),
+                                     toplevel->findWrapper(others[6].get())};
+    EXPECT_EQ(first, expected);
+    EXPECT_EQ(toplevel->findWrapper(others[4].get()), undefinedAtom) << "finishing is not running";
+    EXPECT_EQ(listed(), first) << "one object per isolate and toplevel";
+
+    for (FixedHeapRef<Isolate>& other : others)
+        aggregate->isolateFinished(other.get());
 }
 
 TEST_F(MutexConditionScriptTest, AWorkerThatTerminatesItselfGets1513)

@@ -7,6 +7,8 @@
 
 #include "vm/builtins/Aggregate.h"
 #include "vm/builtins/Isolate.h"
+#include "vm/core/Toplevel.h"
+#include "vm/core/VmObject.h"
 
 namespace razuvez {
 
@@ -28,6 +30,15 @@ public:
         aggregate()->isolateFinished(this);
     }
     void stateChanged(int32_t state) override { states.push_back(state); }
+    // A plain Object stands for the worker.
+    VmObject* newWorkerObject(Toplevel* toplevel) override
+    {
+        VmObject* objectClass = toplevel->builtinClass(Toplevel::kObjectClassId);
+        Atom argv[1] = {objectClass->toAtom()};
+        VmObject* made = atomObject(objectClass->construct(0, argv));
+        toplevel->wrapperFor(this, made);
+        return made;
+    }
 
     std::vector<int32_t> states;
 
