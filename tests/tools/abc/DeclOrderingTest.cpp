@@ -142,8 +142,9 @@ TEST(DeclOrderingTest, PinnedClassesTakeTheirIndicesAndPrivateFillersHoldTheGaps
     EXPECT_TRUE(block.instances[3].traits.empty());
     EXPECT_NE(block.instances[3].iinit, block.classes[3].cinit);
     for (const Trait& trait : block.scripts[0].traits) {
-        if (trait.kind == TraitKind::Class)
+        if (trait.kind == TraitKind::Class) {
             EXPECT_EQ(nameOf(block.instances[trait.index].name), nameOf(trait.name));
+        }
     }
     const std::string header = IndexHeaderWriter::write(assembly.symbols, "ns");
     EXPECT_NE(header.find("kClassCount = 5;"), std::string::npos);

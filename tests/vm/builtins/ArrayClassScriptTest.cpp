@@ -92,8 +92,9 @@ TEST_F(ArrayClassScriptTest, OneNumberIsTheLengthAnythingElseTheElements)
         EXPECT_EQ(raisedText([&] { a = arrayOf(construct(c.args.data(), c.args.size())); }), "") << c.what;
         ASSERT_NE(a, nullptr) << c.what;
         EXPECT_EQ(a->getLength(), c.length) << c.what;
-        if (c.length < 16)
+        if (c.length < 16) {
             EXPECT_EQ(elements(a), c.elements) << c.what;
+        }
     }
 }
 

@@ -47,8 +47,9 @@ TEST_P(StackTraceTextTest, NeedsTracingContentOrADebugger)
     if (c.debugger)
         attachDebugger();
     ErrorObject* error = newError(errorTable);
-    if (!c.expected)
+    if (!c.expected) {
         EXPECT_EQ(error->stackTrace(), nullptr) << "no trace is taken when none could be shown";
+    }
     String* trace = error->getStackTrace();
     if (c.expected)
         EXPECT_EQ(text(trace), c.expected);

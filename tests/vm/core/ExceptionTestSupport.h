@@ -22,7 +22,7 @@ namespace razuvez {
 // Runs the body inside a try frame of the kind, as a native catcher does;
 // answers the record that landed there, or null when the body returned.
 template <typename Body>
-ExceptionRecord* catchIn(VmCore* core, int32_t kind, Body body)
+ExceptionRecord* catchIn(VmCore* core, int32_t kind, Body&& body)
 {
     TryFrame frame;
     frame.enter(core);
