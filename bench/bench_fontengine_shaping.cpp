@@ -3,131 +3,32 @@
 // both sides: ours is filled, analysed (levels, clusters, scripts) and
 // placed; HarfBuzz's is filled, given its segment properties and shaped.
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <string>
-#include <vector>
-
-#include <hb.h>
-
-#include "BenchSupport.h"
-#include "player/text/fontengine/font/FontObject.h"
-#include "player/text/fontengine/font/MemoryFontSource.h"
-#include "player/text/fontengine/font/unicode/Utf16.h"
-#include "player/text/fontengine/layout/LayoutBuffer.h"
-#include "player/text/fontengine/layout/TextAnalysis.h"
+#include "ShapingBenchSupport.h"
 #include "player/text/fontengine/layout/shaping/GlyphPlacement.h"
 
 namespace {
 
 using namespace fontengine;
 
-// Counts the bytes a placement holds at its peak.
-struct MeasuringClient : FontEngineClientCallbacks {
-    int64_t live = 0;
-    int64_t peak = 0;
-};
-
-int64_t& sizeWord(void* block) { return *static_cast<int64_t*>(block); }
-
-void* reallocateBlock(FontEngineClientCallbacks* client, void* block, uint64_t size)
+int32_t placeOnce(bench::ShapingCase* c)
 {
-    auto* measuring = static_cast<MeasuringClient*>(client);
-    int64_t old = block ? sizeWord(static_cast<char*>(block) - 16) : 0;
-    char* base = static_cast<char*>(std::realloc(block ? static_cast<char*>(block) - 16 : nullptr, size + 16));
-    if (!base)
-        return nullptr;
-    sizeWord(base) = int64_t(size);
-    measuring->live += int64_t(size) - old;
-    if (measuring->live > measuring->peak)
-        measuring->peak = measuring->live;
-    return base + 16;
-}
-void* allocateBlock(FontEngineClientCallbacks* client, uint64_t size) { return reallocateBlock(client, nullptr, size); }
-void freeBlock(FontEngineClientCallbacks* client, void* block)
-{
-    if (!block)
-        return;
-    char* base = static_cast<char*>(block) - 16;
-    static_cast<MeasuringClient*>(client)->live -= sizeWord(base);
-    std::free(base);
-}
-int32_t wholeBlock(FontEngineClientCallbacks*, int32_t) { return 1; }
-
-struct ShapingCase {
-    const char* path;
-    int32_t face;
-    int32_t paragraphLevel;
-    std::u16string text;
-    std::vector<uint8_t> bytes;
-    MeasuringClient client;
-    FontSource* source = nullptr;
-    FontObject* font = nullptr;
-    hb_font_t* hbFont = nullptr;
-};
-
-std::u16string paragraphOf(const std::u16string& sentence)
-{
-    std::u16string text;
-    while (text.size() < 1000)
-        text += sentence;
-    text.resize(1000);
-    return text;
-}
-
-void openCase(ShapingCase* c)
-{
-    std::ifstream file(c->path, std::ios::binary);
-    c->bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    c->client = MeasuringClient{{allocateBlock, reallocateBlock, freeBlock, wholeBlock}};
-    int32_t error = 0;
-    c->source = createMemoryFontSource(&c->client, &error, c->bytes.data(), int64_t(c->bytes.size()), FontSource::kMemory);
-    c->font = c->source ? openFontObject(&c->client, &error, c->source, c->face) : nullptr;
-    if (!c->font) {
-        std::fprintf(stderr, "cannot open %s\n", c->path);
-        std::exit(1);
-    }
-    hb_blob_t* blob = hb_blob_create_from_file(c->path);
-    hb_face_t* face = hb_face_create(blob, unsigned(c->face));
-    c->hbFont = hb_font_create(face);
-    hb_face_destroy(face);
-    hb_blob_destroy(blob);
-}
-
-int32_t placeOnce(ShapingCase* c)
-{
-    int32_t error = 0;
-    LayoutBuffer* buffer = createLayoutBuffer(&c->client, &error, c->paragraphLevel);
-    buffer->appendText(reinterpret_cast<const uint16_t*>(c->text.data()), 0, int32_t(c->text.size()), decodeUtf16, 0);
-    analyzeText(buffer, 0, buffer->count());
-    for (int32_t i = 0; i < buffer->count(); ++i) {
-        buffer->element(i).fontOrGroupBox = c->font;
-        buffer->element(i).fontSize = 12 * kLayoutUnit;
-    }
-    int32_t end = placeGlyphs(buffer, 0, buffer->count(), nullptr, 0);
+    LayoutBuffer* buffer = bench::analyzedParagraph(c);
+    const int32_t end = placeGlyphs(buffer, 0, buffer->count(), nullptr, 0);
     destroyLayoutBuffer(buffer);
     return end;
 }
 
-void ours(benchmark::State& state, ShapingCase* c)
+void ours(benchmark::State& state, bench::ShapingCase* c)
 {
     for (auto _ : state)
         benchmark::DoNotOptimize(placeOnce(c));
     state.SetItemsProcessed(int64_t(state.iterations() * c->text.size()));
 }
 
-void harfBuzz(benchmark::State& state, ShapingCase* c)
+void harfBuzz(benchmark::State& state, bench::ShapingCase* c)
 {
-    for (auto _ : state) {
-        hb_buffer_t* buffer = hb_buffer_create();
-        hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(c->text.data()), int(c->text.size()), 0, -1);
-        hb_buffer_guess_segment_properties(buffer);
-        hb_shape(c->hbFont, buffer, nullptr, 0);
-        benchmark::DoNotOptimize(hb_buffer_get_length(buffer));
-        hb_buffer_destroy(buffer);
-    }
+    for (auto _ : state)
+        bench::shapeWithHarfBuzz(c);
     state.SetItemsProcessed(int64_t(state.iterations() * c->text.size()));
 }
 
@@ -138,30 +39,15 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    static ShapingCase cases[] = {
-        {FONTENGINE_DEJAVU_SANS, 0, 0, paragraphOf(u"The quick brown fox jumps over the lazy dog; office waffles. "), {}, {}},
-        {FONTENGINE_NOTO_NASKH_ARABIC, 0, 1,
-         paragraphOf(u"\u0627\u0644\u0633\u0644\u0627\u0645 \u0639\u0644\u064A\u0643\u0645 \u0643\u062A\u0627\u0628 "
-                     u"\u0627\u0644\u0639\u0631\u0628\u064A\u0629 "),
-         {}, {}},
-        {FONTENGINE_NOTO_DEVANAGARI, 0, 0,
-         paragraphOf(u"\u0928\u092E\u0938\u094D\u0924\u0947 \u0926\u0941\u0928\u093F\u092F\u093E \u0915\u093F\u0924\u093E\u092C "),
-         {}, {}},
-        {FONTENGINE_NOTO_CJK, 0, 0,
-         paragraphOf(u"\u65E5\u672C\u8A9E\u306E\u6587\u7AE0\u3092\u89E3\u6790\u3057\u307E\u3059\u3002\u30AB\u30BF\u30AB\u30CA\u3082\u3002"),
-         {}, {}},
-    };
-    const char* names[] = {"latin", "arabic", "devanagari", "japanese"};
-    for (size_t k = 0; k < std::size(cases); ++k) {
-        openCase(&cases[k]);
-        cases[k].client.peak = cases[k].client.live;
-        int64_t before = cases[k].client.live;
-        placeOnce(&cases[k]);
-        std::printf("%-12s %.1f bytes per character at the peak of a placement (HarfBuzz's buffer: %zu)\n", names[k],
-                    double(cases[k].client.peak - before) / double(cases[k].text.size()),
+    for (bench::ShapingCase& c : bench::shapingCases()) {
+        bench::openShapingCase(&c);
+        c.client.peak = c.client.live;
+        const int64_t before = c.client.live;
+        placeOnce(&c);
+        std::printf("%-12s %.1f bytes per character at the peak of a placement (HarfBuzz's buffer: %zu)\n", c.name,
+                    double(c.client.peak - before) / double(c.text.size()),
                     sizeof(hb_glyph_info_t) + sizeof(hb_glyph_position_t));
-        bench::registerPair(std::string(names[k]) + "/ours", ours, std::string(names[k]) + "/harfbuzz", harfBuzz, 0,
-                            &cases[k]);
+        bench::registerPair(std::string(c.name) + "/ours", ours, std::string(c.name) + "/harfbuzz", harfBuzz, 0, &c);
     }
     bench::runWithRatios({"/ours", "/harfbuzz", "HarfBuzz time / our time (placeGlyphs against hb_shape)", true, 20,
                           "Geometric mean"});
