@@ -317,6 +317,21 @@ SubtableResult applySubtable(LookupRun& run, uint32_t type, int64_t subtable, in
                                     : applyPositioning(run, type, subtable, position);
 }
 
+bool unwrapExtension(LookupRun& run, ErrorOrigin origin, uint32_t extensionType, uint32_t* type, int64_t* subtable)
+{
+    if (run.table->readU16(run.error, *subtable) != 1) {
+        raiseError(run.error, origin, ErrorKind::kUnsupportedFormat);
+        return false;
+    }
+    *type = run.table->readU16(run.error, *subtable + 2);
+    *subtable += run.table->readU32(run.error, *subtable + 4);
+    if (*type == extensionType || hasError(run.error)) {
+        raiseError(run.error, origin, ErrorKind::kUnsupportedFormat);
+        return false;
+    }
+    return true;
+}
+
 bool LookupRun::skips(int32_t i) const
 {
     if (!gdef->present() || !(flags & kFlagBitsNeedingGdef))

@@ -147,17 +147,9 @@ SubtableResult ligature(LookupRun& run, int64_t subtable, uint32_t covered, int3
 SubtableResult applySubstitution(LookupRun& run, uint32_t type, int64_t subtable, int32_t position)
 {
     if (type == kExtension) {
-        if (run.table->readU16(run.error, subtable) != 1) {
-            raiseError(run.error, kOrigin, ErrorKind::kUnsupportedFormat);
+        if (!unwrapExtension(run, kOrigin, kExtension, &type, &subtable))
             return notApplied(position);
-        }
-        uint32_t realType = run.table->readU16(run.error, subtable + 2);
-        int64_t real = subtable + run.table->readU32(run.error, subtable + 4);
-        if (realType == kExtension || hasError(run.error)) {
-            raiseError(run.error, kOrigin, ErrorKind::kUnsupportedFormat);
-            return notApplied(position);
-        }
-        return applySubstitution(run, realType, real, position);
+        return applySubstitution(run, type, subtable, position);
     }
     if (type == kContext || type == kChainingContext)
         return applyContext(run, type == kChainingContext, subtable, position);

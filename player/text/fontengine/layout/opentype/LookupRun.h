@@ -72,6 +72,11 @@ struct SubtableResult {
 SubtableResult applySubtable(LookupRun& run, uint32_t type, int64_t subtable, int32_t position);
 SubtableResult applySubstitution(LookupRun& run, uint32_t type, int64_t subtable, int32_t position);
 SubtableResult applyPositioning(LookupRun& run, uint32_t type, int64_t subtable, int32_t position);
+// Follows an extension subtable (type `extensionType` in its table) to the
+// subtable it wraps. A format other than 1, an unreadable header or an
+// extension of an extension raises an unsupported format from `origin` and
+// answers false.
+bool unwrapExtension(LookupRun& run, ErrorOrigin origin, uint32_t extensionType, uint32_t* type, int64_t* subtable);
 // Context (chaining false) and chaining context subtables of either table.
 SubtableResult applyContext(LookupRun& run, bool chaining, int64_t subtable, int32_t position);
 
