@@ -271,6 +271,10 @@ void destroyFontObject(FontObject* font)
         font->clientDataRelease(font->clientData, nullptr, nullptr);
     if (font->kernPairs)
         font->kernPairs->destroy();
+    for (std::atomic<DerivedLayoutTable*>& slot : font->derivedLayout) {
+        if (DerivedLayoutTable* derived = slot.load(std::memory_order_acquire))
+            derived->destroy(font->client, derived);
+    }
     font->horizontalMetrics.destroy();
     font->verticalMetrics.destroy();
     font->characterMap.destroy();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "player/text/fontengine/font/BaselineTable.h"
@@ -20,6 +21,12 @@ struct FontStyleRequest {
     int32_t nameLength = 0;
     int32_t bold = 0;
     int32_t italic = 0;
+};
+
+// What the layout code derives once from one of a font's layout tables
+// ('GSUB' or 'GPOS'); it knows how to free itself.
+struct DerivedLayoutTable {
+    void (*destroy)(FontEngineClientCallbacks* client, DerivedLayoutTable* self);
 };
 
 // Called when client data is replaced (with the new pair) or the font dies.
@@ -53,6 +60,10 @@ struct FontObject {
     FontTableReader* prep = nullptr;
     FontTableReader* fpgm = nullptr;
     FontTableReader* maxp = nullptr;
+    // Derived from 'GSUB' (0) and 'GPOS' (1) on first use and never changed
+    // after: a font may be shared between threads, so each slot is published
+    // once and read without a lock.
+    std::atomic<DerivedLayoutTable*> derivedLayout[2] = {};
 
     uint32_t headFlags = 0;
     uint32_t unitsPerEm = 0;

@@ -13,8 +13,6 @@ namespace {
 constexpr ErrorOrigin kOrigin{ErrorModule::kLayoutLookups, 0x400};
 constexpr uint32_t kDefaultLanguage = openTypeTag("dflt");
 constexpr uint32_t kVerticalFeature = openTypeTag("vert");
-constexpr uint32_t kUseMarkFilteringSet = 0x10;
-constexpr uint32_t kFlagBitsNeedingGdef = 0xFF1E;
 
 // A client-memory array that grows by doubling.
 template <typename T>
@@ -158,145 +156,30 @@ bool everyElementStartsACluster(const LookupRun& run)
     return true;
 }
 
-// The glyphs a contextual subtable's first coverage can hold, found once per
-// lookup so that the walk passes over subtables that cannot apply without
-// entering their rules. A span is only trusted when every read the subtable
-// would make before its coverage answers succeeds, so that passing over it
-// never hides an error; otherwise it holds every glyph.
-struct GlyphSpan {
-    uint32_t first = 0, last = 0xFFFFFFFF;
-    bool holds(uint32_t glyph) const { return glyph >= first && glyph <= last; }
-};
-
-// Searching coverages larger than this costs more than the searches it saves.
-constexpr uint32_t kMaxSpannedCoverage = 512;
-constexpr int32_t kInlineSpans = 16;
-
-int64_t contextCoverage(FontTableReader* table, int32_t* error, uint32_t tableTag, uint32_t type, int64_t subtable)
-{
-    uint32_t extension = tableTag == kGsubTag ? 7 : 9;
-    uint32_t context = tableTag == kGsubTag ? 5 : 7;
-    if (type == extension) {
-        if (table->readU16(error, subtable) != 1)
-            return -1;
-        type = table->readU16(error, subtable + 2);
-        subtable += table->readU32(error, subtable + 4);
-        if (type == extension)
-            return -1;
-    }
-    if (type != context && type != context + 1)
-        return -1;
-    uint32_t format = table->readU16(error, subtable);
-    if (format == 1 || format == 2)
-        return subtable + table->readU16(error, subtable + 2);
-    if (format != 3)
-        return -1;
-    int64_t at = subtable + 2;
-    if (type == context + 1)
-        at += 2 + 2 * int64_t(table->readU16(error, at));
-    uint32_t input = table->readU16(error, at);
-    // Longer inputs take client memory before the coverage is asked.
-    if (input == 0 || input > 64)
-        return -1;
-    int64_t coverages = type == context + 1 ? at + 2 : at + 4;
-    if (type == context + 1) {
-        int64_t lookahead = at + 2 + 2 * int64_t(input);
-        table->readU16(error, lookahead + 2 + 2 * int64_t(table->readU16(error, lookahead)));
-    } else {
-        table->readU16(error, at + 2);
-    }
-    return subtable + table->readU16(error, coverages);
-}
-
-GlyphSpan spanOf(FontTableReader* table, uint32_t tableTag, uint32_t type, int64_t subtable)
-{
-    int32_t error = 0;
-    GlyphSpan span;
-    int64_t coverage = contextCoverage(table, &error, tableTag, type, subtable);
-    if (coverage < 0 || hasError(&error))
-        return {};
-    uint32_t format = table->readU16(&error, coverage);
-    uint32_t count = table->readU16(&error, coverage + 2);
-    if ((format != 1 && format != 2) || count > kMaxSpannedCoverage || hasError(&error))
-        return {};
-    span = {0xFFFFFFFF, 0};
-    // Every entry, not the ends: a search of unsorted entries may still find any of them.
-    for (uint32_t i = 0; i < count; ++i) {
-        int64_t record = coverage + 4 + (format == 1 ? 2 : 6) * int64_t(i);
-        uint32_t low = table->readU16(&error, record);
-        uint32_t high = format == 1 ? low : table->readU16(&error, record + 2);
-        if (format == 2)
-            table->readU16(&error, record + 4);
-        span.first = low < span.first ? low : span.first;
-        span.last = high > span.last ? high : span.last;
-    }
-    return hasError(&error) ? GlyphSpan{} : span;
-}
-
-// The spans of a lookup's subtables, in client memory past a few.
-class SubtableSpans {
-public:
-    SubtableSpans(FontEngineClientCallbacks* client, FontTableReader* table, uint32_t tableTag, uint32_t type,
-                  int64_t lookup, uint32_t count)
-        : m_client(client)
-    {
-        if (count > uint32_t(kInlineSpans))
-            m_spans = static_cast<GlyphSpan*>(client->allocate(client, sizeof(GlyphSpan) * uint64_t(count)));
-        if (!m_spans)
-            return;
-        int32_t error = 0;
-        for (uint32_t s = 0; s < count; ++s) {
-            int64_t subtable = lookup + table->readU16(&error, lookup + 6 + 2 * int64_t(s));
-            m_spans[s] = hasError(&error) ? GlyphSpan{} : spanOf(table, tableTag, type, subtable);
-        }
-    }
-    ~SubtableSpans()
-    {
-        if (m_spans && m_spans != m_inline)
-            m_client->free(m_client, m_spans);
-    }
-    SubtableSpans(const SubtableSpans&) = delete;
-    SubtableSpans& operator=(const SubtableSpans&) = delete;
-
-    // Without memory for the spans every subtable is tried.
-    bool mayApply(uint32_t s, uint32_t glyph) const { return !m_spans || m_spans[s].holds(glyph); }
-
-private:
-    FontEngineClientCallbacks* m_client;
-    GlyphSpan m_inline[kInlineSpans];
-    GlyphSpan* m_spans = m_inline;
-};
-
 // Runs the lookup's subtables at each position of the run's range.
-void runLookup(LookupRun& run, int64_t lookup, int32_t& attachableMarks)
+void runLookup(LookupRun& run, uint32_t index, int64_t offset, int32_t& attachableMarks)
 {
-    FontTableReader* table = run.table;
-    uint32_t type = table->readU16(run.error, lookup);
-    run.flags = table->readU16(run.error, lookup + 2);
-    uint32_t subtables = table->readU16(run.error, lookup + 4);
-    run.markSet = (run.flags & kUseMarkFilteringSet) ? table->readU16(run.error, lookup + 6 + 2 * int64_t(subtables))
-                                                     : 0xFFFF;
-    if (hasError(run.error))
+    CachedLookup read;
+    const CachedLookup* lookup = findLookup(run, index, offset, &read);
+    if (!lookup)
         return;
-    if (run.tableTag == kGposTag && type >= 4 && type <= 6) {
+    run.flags = lookup->flags;
+    run.markSet = lookup->markSet;
+    if (run.tableTag == kGposTag && lookup->type >= 4 && lookup->type <= 6) {
         if (attachableMarks < 0)
             attachableMarks = everyElementStartsACluster(run) ? 0 : 1;
         if (attachableMarks == 0)
             return;
     }
-    SubtableSpans spans(run.buffer->client(), table, run.tableTag, type, lookup, subtables);
+    // A glyph no subtable starts on is passed without asking the flags when
+    // asking cannot raise an error.
+    const bool passUnstarted = lookup->flagsNeverFail;
     for (int32_t p = run.rangeStart; p < run.rangeEnd;) {
-        if (run.skips(p)) {
+        if ((passUnstarted && !lookup->firstGlyphs.mayHold(run.glyphAt(p))) || run.skips(p)) {
             ++p;
             continue;
         }
-        SubtableResult result{false, p + 1, 0};
-        for (uint32_t s = 0; s < subtables && !result.applied; ++s) {
-            if (!spans.mayApply(s, run.glyphAt(p)))
-                continue;
-            int64_t subtable = lookup + table->readU16(run.error, lookup + 6 + 2 * int64_t(s));
-            result = applySubtable(run, type, subtable, p);
-        }
+        SubtableResult result = applyLookupAt(run, *lookup, p);
         if (!result.applied) {
             ++p;
             continue;
@@ -317,6 +200,46 @@ SubtableResult applySubtable(LookupRun& run, uint32_t type, int64_t subtable, in
                                     : applyPositioning(run, type, subtable, position);
 }
 
+const CachedLookup* findLookup(LookupRun& run, uint32_t index, int64_t offset, CachedLookup* read)
+{
+    if (const CachedLookup* cached = run.cache ? run.cache->find(index, offset) : nullptr)
+        return cached;
+    FontTableReader* table = run.table;
+    *read = {};
+    read->offset = offset;
+    read->type = table->readU16(run.error, offset);
+    read->flags = table->readU16(run.error, offset + 2);
+    read->subtableCount = table->readU16(run.error, offset + 4);
+    read->markSet = (read->flags & kUseMarkFilteringSet)
+                        ? table->readU16(run.error, offset + 6 + 2 * int64_t(read->subtableCount))
+                        : 0xFFFF;
+    read->readable = true;
+    read->firstGlyphs = GlyphDigest::everyGlyph();
+    return hasError(run.error) ? nullptr : read;
+}
+
+SubtableResult applyLookupAt(LookupRun& run, const CachedLookup& lookup, int32_t position)
+{
+    uint32_t glyph = run.glyphAt(position);
+    for (uint32_t s = 0; s < lookup.subtableCount; ++s) {
+        uint32_t type = lookup.type;
+        int64_t subtable;
+        if (lookup.subtables) {
+            const CachedSubtable& cached = lookup.subtables[s];
+            if (!cached.firstGlyphs.mayHold(glyph))
+                continue;
+            type = cached.type;
+            subtable = cached.offset;
+        } else {
+            subtable = lookup.offset + run.table->readU16(run.error, lookup.offset + 6 + 2 * int64_t(s));
+        }
+        SubtableResult result = applySubtable(run, type, subtable, position);
+        if (result.applied)
+            return result;
+    }
+    return {false, position + 1, 0};
+}
+
 bool unwrapExtension(LookupRun& run, ErrorOrigin origin, uint32_t extensionType, uint32_t* type, int64_t* subtable)
 {
     if (run.table->readU16(run.error, *subtable) != 1) {
@@ -334,7 +257,7 @@ bool unwrapExtension(LookupRun& run, ErrorOrigin origin, uint32_t extensionType,
 
 bool LookupRun::skips(int32_t i) const
 {
-    if (!gdef->present() || !(flags & kFlagBitsNeedingGdef))
+    if (!gdef->present() || !(flags & kLookupFlagsNeedingGdef))
         return false;
     uint32_t glyph = glyphAt(i);
     uint32_t cls = gdef->classOf(error, glyph);
@@ -460,12 +383,13 @@ int32_t applyFeatures(FontObject* font, uint32_t tableTag, uint32_t script, uint
     LookupRun run{font,       buffer,       table,      tableTag,  error,
                   &gdef,      filter,       nullptr,    0,         0,
                   0xFFFF,     contextStart, contextEnd, rangeStart, rangeEnd,
-                  table->readU16(error, 8), 0, buffer->count() + growth};
+                  table->readU16(error, 8), lookupTableCache(font, tableTag), 0, buffer->count() + growth};
     int32_t positions[64];
     int32_t attachableMarks = -1;
     for (int32_t i = 0; i < list.count && !hasError(error);) {
         int32_t group = 0;
         int64_t lookup = list.items[i].offset;
+        uint32_t index = list.items[i].index;
         while (i < list.count && list.items[i].offset == lookup) {
             if (group < 64)
                 positions[group++] = list.items[i].featurePosition;
@@ -473,7 +397,7 @@ int32_t applyFeatures(FontObject* font, uint32_t tableTag, uint32_t script, uint
         }
         run.featurePositions = positions;
         run.featureCount = group;
-        runLookup(run, lookup, attachableMarks);
+        runLookup(run, index, lookup, attachableMarks);
     }
     return run.rangeEnd;
 }

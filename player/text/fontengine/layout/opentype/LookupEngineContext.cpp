@@ -96,27 +96,24 @@ SubtableResult runRecords(LookupRun& run, const Rule& rule, const int32_t* indic
             raiseError(run.error, kOrigin, ErrorKind::kMalformed);
             break;
         }
-        int64_t lookup = run.lookupList + run.table->readU16(run.error, run.lookupList + 2 + 2 * int64_t(index));
-        uint32_t type = run.table->readU16(run.error, lookup);
-        nested.flags = run.table->readU16(run.error, lookup + 2);
-        uint32_t subtables = run.table->readU16(run.error, lookup + 4);
-        nested.markSet =
-            (nested.flags & 0x10) ? run.table->readU16(run.error, lookup + 6 + 2 * int64_t(subtables)) : 0xFFFF;
-        int32_t position = indices[sequence];
-        if (position >= nested.rangeEnd || hasError(run.error) || nested.skips(position))
+        int64_t offset = run.lookupList + run.table->readU16(run.error, run.lookupList + 2 + 2 * int64_t(index));
+        CachedLookup read;
+        const CachedLookup* lookup = findLookup(run, index, offset, &read);
+        if (!lookup)
             continue;
-        for (uint32_t s = 0; s < subtables; ++s) {
-            int64_t subtable = lookup + run.table->readU16(run.error, lookup + 6 + 2 * int64_t(s));
-            SubtableResult result = applySubtable(nested, type, subtable, position);
-            if (!result.applied)
-                continue;
-            nested.rangeEnd += result.change;
-            nested.contextEnd += result.change;
-            total += result.change;
-            if (result.change > 0 && hasError(run.error))
-                return {true, nested.rangeEnd, total};
-            break;
-        }
+        nested.flags = lookup->flags;
+        nested.markSet = lookup->markSet;
+        int32_t position = indices[sequence];
+        if (position >= nested.rangeEnd || nested.skips(position))
+            continue;
+        SubtableResult result = applyLookupAt(nested, *lookup, position);
+        if (!result.applied)
+            continue;
+        nested.rangeEnd += result.change;
+        nested.contextEnd += result.change;
+        total += result.change;
+        if (result.change > 0 && hasError(run.error))
+            return {true, nested.rangeEnd, total};
     }
     return {true, nested.rangeEnd, total};
 }

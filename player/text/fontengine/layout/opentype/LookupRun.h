@@ -3,12 +3,16 @@
 #include <cstdint>
 
 #include "player/text/fontengine/layout/LayoutBuffer.h"
+#include "player/text/fontengine/layout/opentype/LookupCache.h"
 #include "player/text/fontengine/layout/opentype/LookupEngine.h"
 #include "player/text/fontengine/layout/opentype/OpenTypeTables.h"
 
 namespace fontengine {
 
 class FontTableReader;
+
+constexpr uint32_t kUseMarkFilteringSet = 0x10;
+constexpr uint32_t kLookupFlagsNeedingGdef = 0xFF1E;
 
 // One lookup being run over a range of a buffer; nested lookups run on a copy.
 struct LookupRun {
@@ -26,6 +30,8 @@ struct LookupRun {
     int32_t contextStart, contextEnd;
     int32_t rangeStart, rangeEnd;
     int64_t lookupList;
+    // The font's derived lookups; null when it could not be built.
+    const LookupTableCache* cache;
     // Nesting of lookup records, and the element count no substitution may
     // pass: crafted fonts would otherwise exhaust the stack or the heap.
     int32_t depth;
@@ -70,6 +76,13 @@ struct SubtableResult {
 };
 
 SubtableResult applySubtable(LookupRun& run, uint32_t type, int64_t subtable, int32_t position);
+// The lookup of list index `index` at `offset`: the cached entry, or one read
+// now with the reads' errors raised (its subtables then read as they are
+// tried). Null after an error.
+const CachedLookup* findLookup(LookupRun& run, uint32_t index, int64_t offset, CachedLookup* read);
+// The first of the lookup's subtables that applies at the position; the
+// run's flags and mark set are the lookup's.
+SubtableResult applyLookupAt(LookupRun& run, const CachedLookup& lookup, int32_t position);
 SubtableResult applySubstitution(LookupRun& run, uint32_t type, int64_t subtable, int32_t position);
 SubtableResult applyPositioning(LookupRun& run, uint32_t type, int64_t subtable, int32_t position);
 // Follows an extension subtable (type `extensionType` in its table) to the

@@ -1,0 +1,262 @@
+#include "player/text/fontengine/layout/opentype/LookupCache.h"
+
+#include <new>
+
+#include "player/text/fontengine/font/FontEngineError.h"
+#include "player/text/fontengine/font/FontTableReader.h"
+#include "player/text/fontengine/layout/opentype/LookupRun.h"
+
+namespace fontengine {
+
+namespace {
+
+constexpr int kDigestShifts[3] = {0, 4, 9};
+
+// Follows an extension the way the walk does; false where the walk would raise.
+bool followExtension(FontTableReader* table, int32_t* error, uint32_t extension, uint32_t* type, int64_t* subtable)
+{
+    if (*type != extension)
+        return true;
+    if (table->readU16(error, *subtable) != 1)
+        return false;
+    uint32_t inner = table->readU16(error, *subtable + 2);
+    int64_t at = *subtable + table->readU32(error, *subtable + 4);
+    if (inner == extension || hasError(error))
+        return false;
+    *type = inner;
+    *subtable = at;
+    return true;
+}
+
+// The coverage whose answer decides whether the subtable can start a match
+// at a glyph, reached by the reads the walk makes before asking it; -1 where
+// the walk would raise first or asks no coverage first.
+int64_t firstCoverage(FontTableReader* table, int32_t* error, uint32_t tableTag, uint32_t type, int64_t subtable)
+{
+    bool gsub = tableTag == kGsubTag;
+    uint32_t context = gsub ? 5 : 7;
+    if (type == 0 || type > context + 1)
+        return -1;
+    if (type < context) {
+        uint32_t format = gsub ? table->readU16(error, subtable) : 1;
+        if (type != 1 && format != 1)
+            return -1;
+        return subtable + table->readU16(error, subtable + 2);
+    }
+    uint32_t format = table->readU16(error, subtable);
+    if (format == 1 || format == 2)
+        return subtable + table->readU16(error, subtable + 2);
+    if (format != 3)
+        return -1;
+    bool chaining = type == context + 1;
+    int64_t at = subtable + 2;
+    if (chaining)
+        at += 2 + 2 * int64_t(table->readU16(error, at));
+    uint32_t input = table->readU16(error, at);
+    // Longer inputs take client memory before the coverage is asked.
+    if (input == 0 || input > 64)
+        return -1;
+    int64_t coverages = chaining ? at + 2 : at + 4;
+    if (chaining) {
+        int64_t lookahead = at + 2 + 2 * int64_t(input);
+        table->readU16(error, lookahead + 2 + 2 * int64_t(table->readU16(error, lookahead)));
+    } else {
+        table->readU16(error, at + 2);
+    }
+    return subtable + table->readU16(error, coverages);
+}
+
+// Every glyph of the coverage, or false when some read of its search could
+// fail. Every entry counts, not the ends: a search of unsorted entries may
+// still find any of them.
+bool digestOfCoverage(FontTableReader* table, int64_t coverage, GlyphDigest* digest)
+{
+    int32_t error = 0;
+    uint32_t format = table->readU16(&error, coverage);
+    uint32_t count = table->readU16(&error, coverage + 2);
+    if ((format != 1 && format != 2) || hasError(&error))
+        return false;
+    for (uint32_t i = 0; i < count && !hasError(&error); ++i) {
+        int64_t record = coverage + 4 + (format == 1 ? 2 : 6) * int64_t(i);
+        uint32_t low = table->readU16(&error, record);
+        uint32_t high = format == 1 ? low : table->readU16(&error, record + 2);
+        if (format == 2)
+            table->readU16(&error, record + 4);
+        if (low <= high)
+            digest->addRange(low, high);
+    }
+    return !hasError(&error);
+}
+
+// Whether every entry of a class definition can be read.
+bool classDefinitionReadable(FontTableReader* table, int64_t offset)
+{
+    int32_t error = 0;
+    uint32_t format = table->readU16(&error, offset);
+    if (format == 1) {
+        uint32_t count = table->readU16(&error, offset + 4);
+        table->readU16(&error, offset + 6 + 2 * int64_t(count) - 2);
+    } else if (format == 2) {
+        uint32_t count = table->readU16(&error, offset + 2);
+        table->readU16(&error, offset + 4 + 6 * int64_t(count) - 2);
+    } else {
+        return false;
+    }
+    return !hasError(&error);
+}
+
+// Whether asking `LookupRun::skips` about any glyph under these flags reads
+// only what can be read.
+bool flagsNeverFail(FontTableReader* gdef, uint32_t flags, uint32_t markSet)
+{
+    if (!gdef || !(flags & kLookupFlagsNeedingGdef))
+        return true;
+    int32_t error = 0;
+    uint32_t classes = gdef->readU16(&error, 4);
+    if (hasError(&error) || (classes != 0 && !classDefinitionReadable(gdef, classes)))
+        return false;
+    if (flags & kUseMarkFilteringSet) {
+        int64_t sets = gdef->readU16(&error, 12);
+        if (sets != 0) {
+            if (gdef->readU16(&error, sets) != 1 || gdef->readU16(&error, sets + 2) <= markSet)
+                return false;
+            GlyphDigest unused;
+            if (!digestOfCoverage(gdef, sets + gdef->readU32(&error, sets + 4 + 4 * int64_t(markSet)), &unused))
+                return false;
+        }
+    }
+    if (flags >> 8) {
+        uint32_t attachClasses = gdef->readU16(&error, 10);
+        if (attachClasses != 0 && !classDefinitionReadable(gdef, attachClasses))
+            return false;
+    }
+    return !hasError(&error);
+}
+
+// The lookup's subtable count, or -1 when its header or subtable offsets
+// cannot all be read.
+int64_t readableSubtableCount(FontTableReader* table, int64_t lookup)
+{
+    int32_t error = 0;
+    uint32_t count = table->readU16(&error, lookup + 4);
+    table->readU16(&error, lookup + 2);
+    table->readU16(&error, lookup);
+    if (count > 0)
+        table->readU16(&error, lookup + 6 + 2 * int64_t(count) - 2);
+    return hasError(&error) ? -1 : int64_t(count);
+}
+
+void fillSubtable(FontTableReader* table, uint32_t tableTag, uint32_t type, int64_t offset, CachedSubtable* out)
+{
+    *out = {offset, type, GlyphDigest::everyGlyph()};
+    int32_t error = 0;
+    if (!followExtension(table, &error, tableTag == kGsubTag ? 7 : 9, &type, &offset))
+        return;
+    out->type = type;
+    out->offset = offset;
+    int64_t coverage = firstCoverage(table, &error, tableTag, type, offset);
+    GlyphDigest digest;
+    if (coverage >= 0 && !hasError(&error) && digestOfCoverage(table, coverage, &digest))
+        out->firstGlyphs = digest;
+}
+
+// Fills the lookup's entry and its subtables from `next` on.
+void fillLookup(FontObject* font, FontTableReader* table, uint32_t tableTag, int64_t lookup, CachedLookup* out,
+                CachedSubtable*& next)
+{
+    *out = {};
+    out->offset = lookup;
+    int64_t count = readableSubtableCount(table, lookup);
+    if (count < 0)
+        return;
+    int32_t error = 0;
+    out->type = table->readU16(&error, lookup);
+    out->flags = table->readU16(&error, lookup + 2);
+    out->subtableCount = uint32_t(count);
+    out->markSet = (out->flags & kUseMarkFilteringSet) ? table->readU16(&error, lookup + 6 + 2 * count) : 0xFFFF;
+    out->subtables = next;
+    for (int64_t s = 0; s < count; ++s) {
+        fillSubtable(table, tableTag, out->type, lookup + table->readU16(&error, lookup + 6 + 2 * s), next);
+        out->firstGlyphs.merge(next->firstGlyphs);
+        ++next;
+    }
+    out->readable = !hasError(&error);
+    out->flagsNeverFail = flagsNeverFail(font->gdef, out->flags, out->markSet);
+}
+
+void destroyCache(FontEngineClientCallbacks* client, DerivedLayoutTable* cache)
+{
+    client->free(client, cache);
+}
+
+LookupTableCache* buildCache(FontObject* font, FontTableReader* table, uint32_t tableTag)
+{
+    int32_t error = 0;
+    int64_t lookupList = table->readU16(&error, 8);
+    uint32_t count = table->readU16(&error, lookupList);
+    if (hasError(&error))
+        count = 0;
+    uint64_t subtables = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        int64_t lookup = lookupList + table->readU16(&error, lookupList + 2 + 2 * int64_t(i));
+        int64_t n = readableSubtableCount(table, lookup);
+        subtables += n > 0 ? uint64_t(n) : 0;
+    }
+    if (hasError(&error))
+        return nullptr;
+    FontEngineClientCallbacks* client = font->client;
+    uint64_t size = sizeof(LookupTableCache) + sizeof(CachedLookup) * uint64_t(count) +
+                    sizeof(CachedSubtable) * subtables;
+    void* block = client->allocate(client, size);
+    if (!block)
+        return nullptr;
+    auto* cache = new (block) LookupTableCache{};
+    cache->destroy = destroyCache;
+    cache->lookupList = lookupList;
+    cache->lookupCount = count;
+    cache->lookups = reinterpret_cast<CachedLookup*>(cache + 1);
+    auto* next = reinterpret_cast<CachedSubtable*>(cache->lookups + count);
+    for (uint32_t i = 0; i < count; ++i) {
+        int64_t lookup = lookupList + table->readU16(&error, lookupList + 2 + 2 * int64_t(i));
+        fillLookup(font, table, tableTag, lookup, &cache->lookups[i], next);
+    }
+    return cache;
+}
+
+} // namespace
+
+void GlyphDigest::addRange(uint32_t first, uint32_t last)
+{
+    for (int k = 0; k < 3; ++k) {
+        uint32_t low = first >> kDigestShifts[k], high = last >> kDigestShifts[k];
+        if (high - low >= 63) {
+            masks[k] = ~0ull;
+            continue;
+        }
+        uint32_t a = low & 63, b = high & 63;
+        uint64_t upTo = ~0ull >> (63 - b), from = ~0ull << a;
+        masks[k] |= a <= b ? (upTo & from) : (upTo | from);
+    }
+}
+
+const LookupTableCache* lookupTableCache(FontObject* font, uint32_t tableTag)
+{
+    FontTableReader* table = tableTag == kGsubTag ? font->gsub : tableTag == kGposTag ? font->gpos : nullptr;
+    if (!table)
+        return nullptr;
+    std::atomic<DerivedLayoutTable*>& slot = font->derivedLayout[tableTag == kGsubTag ? 0 : 1];
+    if (DerivedLayoutTable* published = slot.load(std::memory_order_acquire))
+        return static_cast<LookupTableCache*>(published);
+    LookupTableCache* made = buildCache(font, table, tableTag);
+    if (!made)
+        return nullptr;
+    // Another thread may have finished first: its copy is the one kept.
+    DerivedLayoutTable* expected = nullptr;
+    if (!slot.compare_exchange_strong(expected, made, std::memory_order_acq_rel, std::memory_order_acquire)) {
+        destroyCache(font->client, made);
+        return static_cast<LookupTableCache*>(expected);
+    }
+    return made;
+}
+
+} // namespace fontengine

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+
+#include "player/text/fontengine/font/FontObject.h"
+
+namespace fontengine {
+
+// A quick superset test of a set of glyphs: one bit per group of glyphs at
+// three group sizes. A glyph whose three bits are all set may be in the set;
+// any other is certainly not.
+struct GlyphDigest {
+    uint64_t masks[3] = {0, 0, 0};
+
+    static GlyphDigest everyGlyph() { return {{~0ull, ~0ull, ~0ull}}; }
+    void addRange(uint32_t first, uint32_t last);
+    void merge(const GlyphDigest& other)
+    {
+        for (int k = 0; k < 3; ++k)
+            masks[k] |= other.masks[k];
+    }
+    bool mayHold(uint32_t glyph) const
+    {
+        return (masks[0] >> (glyph & 63) & masks[1] >> (glyph >> 4 & 63) & masks[2] >> (glyph >> 9 & 63) & 1) != 0;
+    }
+};
+
+// A subtable as the walk sees it: its type and offset with any extension
+// already followed, and the glyphs it can start a match on. A subtable that
+// would raise an error before its coverage answers is kept as written, with
+// every glyph, so that the walk still tries it and raises.
+struct CachedSubtable {
+    int64_t offset;
+    uint32_t type;
+    GlyphDigest firstGlyphs;
+};
+
+// A lookup's header as read once; not readable when some read of the header
+// failed (the walk then reads it itself and raises).
+struct CachedLookup {
+    int64_t offset;
+    uint32_t type, flags, markSet, subtableCount;
+    const CachedSubtable* subtables;
+    bool readable;
+    // Whether asking the lookup flags about any glyph can raise no error, so
+    // that a glyph no subtable starts on may be passed without asking.
+    bool flagsNeverFail;
+    GlyphDigest firstGlyphs;
+};
+
+// What is derived from one layout table of a font and kept with it: every
+// lookup of its LookupList.
+struct LookupTableCache : DerivedLayoutTable {
+    int64_t lookupList;
+    uint32_t lookupCount;
+    CachedLookup* lookups;
+
+    // The lookup of that index at that offset, null when the walk must read it.
+    const CachedLookup* find(uint32_t index, int64_t offset) const
+    {
+        const CachedLookup* lookup = index < lookupCount ? &lookups[index] : nullptr;
+        return lookup && lookup->readable && lookup->offset == offset ? lookup : nullptr;
+    }
+};
+
+// The font's cache of 'GSUB' or 'GPOS', built on first use; null when the
+// table is absent or the cache's memory cannot be had (the walk then reads
+// the table as it goes).
+const LookupTableCache* lookupTableCache(FontObject* font, uint32_t tableTag);
+
+} // namespace fontengine
