@@ -13,6 +13,7 @@
 
 #include "player/display/DirtyRects.h"
 #include "player/display/RectList.h"
+#include "player/display/StageSettings.h"
 #include "player/geom/ColorTransform.h"
 #include "player/geom/Matrix.h"
 #include "player/geom/SRect.h"
@@ -52,6 +53,19 @@ public:
     SCharacter* stageCharacter() const { return m_stageCharacter; }
     // The list owns the record and frees it; the root node shows it.
     void setStageCharacter(SCharacter* record);
+
+    // ---- Stage matrix (DisplayListStage.cpp) ------------------------------------------
+
+    StageSettings& stageSettings() { return m_stageSettings; }
+    const StageSettings& stageSettings() const { return m_stageSettings; }
+    // The stage matrix and the factor for the request; a change of either
+    // (or of the player's raster settings) redraws the whole stage, the
+    // same inputs again change and redraw nothing.
+    void computeStageMatrix(const StageMatrixRequest& request);
+    // After a new stage matrix or factor: the whole stage and every node.
+    void invalidateAll();
+    // Stage twips to pixels.
+    void deviceMatrixFromStage(MATRIX& out) const;
 
     // ---- View and queries ----------------------------------------------------------
 
@@ -140,6 +154,9 @@ private:
     static bool keyMatches(const TrackedButton& slot, const SObject* node);
 
     void createRootNode();
+    void fitIntoBackBuffer(const SRECT& pixels, int32_t shift, bool isFloat, float& fa, float& fd, int32_t& a, int32_t& d,
+                           int32_t& tx, int32_t& ty);
+    bool linearPartDiffers(const MATRIX& next);
     void storePointer(void* slot, const void* value);
     // The changed-bounds walk; false once the list overflowed.
     bool addChangedBounds(SObject* node, int32_t depth);
@@ -148,6 +165,7 @@ private:
 
     CorePlayer* m_player;
     MATRIX m_stageMatrix;
+    StageSettings m_stageSettings;
     ColorTransform m_stageColorTransform;
     SObject* m_rootNode = nullptr;
     SCharacter* m_stageCharacter = nullptr;

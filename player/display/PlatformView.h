@@ -2,7 +2,9 @@
 
 // What a display list asks of the platform view that presents it: the
 // surface to draw into, the GPU renderer when it draws with the GPU, the
-// visible part of the stage and how it presents.
+// visible part of the stage, how it presents, its size and full-screen
+// state, and the window surface's critical section. The defaults are those
+// of a view without a window.
 
 #include <cstdint>
 
@@ -26,6 +28,23 @@ public:
     virtual bool visibleRect(SRECT& out) const { return false; }
     virtual int32_t presentMode() const { return 0; }
     virtual bool hasVideoOverlay() const { return false; }
+
+    // The content size in pixels; empty while the view has none.
+    virtual SRECT contentRect() const { return SRECT(); }
+    virtual bool isFullScreen() const { return false; }
+    // The GPU back buffer in pixels; empty while there is none.
+    virtual SRECT backBufferRect() const { return SRECT(); }
+    // The display list's anti-aliasing factor became factor.
+    virtual void antialiasFactorChanged(int32_t factor) {}
+    // The view is marked dirty; now: its display is invalidated at once.
+    virtual void requestRedraw(bool now) {}
+    virtual void refreshOverlay() {}
+    // False while the window cannot take a frame.
+    virtual bool canDrawNow() const { return true; }
+    // Held from the surface's lock to its present, so that the window
+    // never shows a half-painted frame.
+    virtual void enterWindowSection() {}
+    virtual void leaveWindowSection() {}
 };
 
 } // namespace coreplayer

@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include "player/core/PlayerFixture.h"
+#include "player/display/DisplayList.h"
+#include "player/display/PlatformView.h"
+#include "player/display/RenderTarget.h"
+#include "player/display/SObject.h"
+#include "player/render/surface/PlatformBitmap.h"
+#include "vm/gc/SpinLock.h"
+
+namespace coreplayer {
+namespace {
+
+TVgc::SpinLock g_stageTestLock;
+
+class StageTestSurface : public PlatformBitmap {
+public:
+    StageTestSurface() : PlatformBitmap(g_stageTestLock, 1100, 400, kPlatformPremultiplied32, 0) {}
+    bool isValid() const override { return true; }
+};
+
+class StageTestView : public PlatformView {
+public:
+    PlatformBitmap* platformBitmap() override { return &surface; }
+    GpuRenderer* gpuRenderer() override { return renderer; }
+    bool isFullScreen() const override { return fullScreen; }
+    SRECT backBufferRect() const override { return backBuffer; }
+    void antialiasFactorChanged(int32_t factor) override { factors.push_back(factor); }
+    void requestRedraw(bool now) override { redraws += now ? 1 : 0; }
+    void refreshOverlay() override { ++overlayRefreshes; }
+
+    StageTestSurface surface;
+    GpuRenderer* renderer = nullptr;
+    bool fullScreen = false;
+    SRECT backBuffer;
+    std::vector<int32_t> factors;
+    int32_t redraws = 0;
+    int32_t overlayRefreshes = 0;
+};
+
+// A 550 by 400 pixel movie.
+constexpr SRECT kFrame{0, 11000, 0, 8000};
+
+StageMatrixRequest request(const SRECT& view, uint32_t flags, int32_t shift = 0, const SRECT& frame = kFrame)
+{
+    StageMatrixRequest r;
+    r.frame = frame;
+    r.view = view;
+    r.flags = flags;
+    r.shift = shift;
+    return r;
+}
+
+class StageMatrixTest : public PlayerFixture {
+protected:
+    void SetUp() override
+    {
+        PlayerFixture::SetUp();
+        movie.version = 10;
+        list = hold(DisplayList::create(player));
+        list->attachView(&view);
+    }
+
+    StageTestView view;
+    DisplayList* list = nullptr;
+};
+
+TEST_F(StageMatrixTest, ScaleModesAndAlignmentInFloatForm)
+{
+    using S = StageSettings;
+    struct Case {
+        const char* name;
+        SRECT view;
+        uint32_t flags;
+        int32_t shift;
+        SRECT frame;
+        float a, d;
+        int32_t tx, ty;
+    };
+    const Case cases[] = {
+        {"showAll centred letterboxes", {0, 1100, 0, 400}, S::kShowAll, 0, kFrame, 0.05f, 0.05f, 275, 0},
+        {"noBorder crops", {0, 1100, 0, 400}, S::kNoBorder, 0, kFrame, 0.1f, 0.1f, 0, -200},
+        {"exactFit stretches", {0, 1100, 0, 400}, S::kExactFit, 0, kFrame, 0.1f, 0.05f, 0, 0},
+        {"showAll within two units of the aspect stretches", {0, 1101, 0, 800}, S::kShowAll, 0, kFrame, 1101.0f / 11000.0f, 0.1f, 0, 0},
+        {"noScale at F = 4 snaps to F", {0, 1100, 0, 400}, S::kNoScale | S::kAlignLeft | S::kAlignTop, 2, {210, 11210, 100, 8100}, 0.2f,
+         0.2f, -44, -20},
+        {"left beats right", {0, 1100, 0, 400}, S::kShowAll | S::kAlignLeft | S::kAlignRight, 0, kFrame, 0.05f, 0.05f, 0, 0},
+        {"right alone", {0, 1100, 0, 400}, S::kShowAll | S::kAlignRight, 0, kFrame, 0.05f, 0.05f, 550, 0},
+        {"top beats bottom", {0, 1100, 0, 400}, S::kNoBorder | S::kAlignTop | S::kAlignBottom, 0, kFrame, 0.1f, 0.1f, 0, 0},
+        {"bottom alone", {0, 1100, 0, 400}, S::kNoBorder | S::kAlignBottom, 0, kFrame, 0.1f, 0.1f, 0, -400},
+        {"an empty view shows the frame's size", {}, S::kShowAll, 1, kFrame, 0.1f, 0.1f, 0, 0},
+        {"the full-screen source anchors at its corner", {50, 600, 40, 440}, S::kNoScale | S::kFullScreenSource, 1, kFrame, 0.1f,
+         0.1f, -100, -80},
+    };
+    for (const Case& c : cases) {
+        list->computeStageMatrix(request(c.view, c.flags, c.shift, c.frame));
+        const MATRIX& m = list->stageMatrix();
+        ASSERT_TRUE(m.isFloat()) << c.name;
+        EXPECT_FLOAT_EQ(m.fa(), c.a) << c.name;
+        EXPECT_FLOAT_EQ(m.fd(), c.d) << c.name;
+        EXPECT_EQ(m.fb(), 0.0f) << c.name;
+        EXPECT_EQ(m.tx, c.tx) << c.name;
+        EXPECT_EQ(m.ty, c.ty) << c.name;
+        EXPECT_EQ(m.tx % (1 << c.shift), 0) << c.name;
+        EXPECT_EQ(list->stageTarget()->antialiasFactor(), 1 << c.shift) << c.name;
+    }
+}
+
+TEST_F(StageMatrixTest, TranslationIsAMultipleOfTheFactor)
+{
+    for (int32_t xmin = 0; xmin < 40; xmin += 7) {
+        list->computeStageMatrix(request({0, 1100, 0, 400}, StageSettings::kShowAll, 2, {xmin, 11000 + xmin, 3, 8003}));
+        EXPECT_EQ(list->stageMatrix().tx & 3, 0) << xmin;
+        EXPECT_EQ(list->stageMatrix().ty & 3, 0) << xmin;
+    }
+}
+
+TEST_F(StageMatrixTest, FixedFormForOlderPlayers)
+{
+    movie.version = 7;
+    list->computeStageMatrix(request({0, 1100, 0, 400}, StageSettings::kShowAll));
+    MATRIX m = list->stageMatrix();
+    EXPECT_EQ(m.form, MATRIX::kFixed);
+    EXPECT_EQ(m.a, 3277) << "400 / 8000 in 16.16, the smaller scale";
+    EXPECT_EQ(m.d, 3277);
+    EXPECT_EQ(m.tx, 550 - 275);
+    EXPECT_EQ(m.ty, 0);
+
+    list->computeStageMatrix(request({0, 1100, 0, 400}, StageSettings::kExactFit));
+    EXPECT_EQ(list->stageMatrix().a, 6554);
+    EXPECT_EQ(list->stageMatrix().d, 3277);
+
+    list->computeStageMatrix(request({0, 1100, 0, 400}, StageSettings::kNoScale | StageSettings::kAlignLeft | StageSettings::kAlignTop, 2));
+    EXPECT_EQ(list->stageMatrix().a, (0x10000 << 2) / 20) << "F / 20 truncated";
+    EXPECT_EQ(list->stageMatrix().d, (0x10000 << 2) / 20);
+}
+
+TEST_F(StageMatrixTest, FullScreenGpuViewFitsTheBackBufferWithLetterboxOffsets)
+{
+    view.renderer = reinterpret_cast<GpuRenderer*>(&view);
+    view.fullScreen = true;
+    player->setRenderMode(CorePlayer::kRenderGpu);
+    struct Case {
+        const char* name;
+        SRECT backBuffer;
+        float fit;
+        int32_t offsetX, offsetY;
+        int32_t tx, ty;
+    };
+    // A 550 by 400 view at F = 2: a = d = 0.1 before the fit.
+    const Case cases[] = {
+        {"taller buffer: bars above and below", {0, 1100, 0, 1000}, 2.0f, 0, 100, 0, 200},
+        {"wider buffer: bars left and right", {0, 2000, 0, 800}, 2.0f, 450, 0, 900, 0},
+        {"an empty buffer keeps the last fit", {}, 2.0f, 450, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        view.backBuffer = c.backBuffer;
+        list->computeStageMatrix(request({0, 550, 0, 400}, StageSettings::kShowAll, 1));
+        const StageSettings& s = list->stageSettings();
+        EXPECT_FLOAT_EQ(s.gpuFitScale, c.fit) << c.name;
+        EXPECT_EQ(s.gpuFitOffsetX, c.offsetX) << c.name;
+        EXPECT_EQ(s.gpuFitOffsetY, c.offsetY) << c.name;
+        EXPECT_EQ(list->stageMatrix().tx, c.tx) << c.name;
+        EXPECT_EQ(list->stageMatrix().ty, c.ty) << c.name;
+    }
+    EXPECT_FLOAT_EQ(list->stageMatrix().fa(), 0.1f) << "an empty buffer scales nothing";
+
+    view.backBuffer = SRECT{0, 1100, 0, 1000};
+    list->computeStageMatrix(request({0, 550, 0, 400}, StageSettings::kShowAll, 1));
+    EXPECT_FLOAT_EQ(list->stageMatrix().fa(), 0.2f);
+    player->setRenderMode(CorePlayer::kRenderCpu);
+    list->computeStageMatrix(request({0, 550, 0, 400}, StageSettings::kShowAll, 1));
+    EXPECT_FLOAT_EQ(list->stageSettings().gpuFitScale, 1.0f) << "software drawing is never fitted";
+    EXPECT_EQ(list->stageSettings().gpuFitOffsetY, 0);
+    EXPECT_FLOAT_EQ(list->stageMatrix().fa(), 0.1f);
+}
+
+TEST_F(StageMatrixTest, TheSameInputsTwiceChangeAndRedrawNothing)
+{
+    const StageMatrixRequest r = request({0, 1100, 0, 400}, StageSettings::kShowAll, 2);
+    list->computeStageMatrix(r);
+    EXPECT_EQ(view.factors, std::vector<int32_t>{4});
+    EXPECT_EQ(view.redraws, 1);
+    EXPECT_EQ(view.overlayRefreshes, 1);
+    EXPECT_TRUE(list->stageSettings().rasterSettingsChanged);
+    ASSERT_GT(list->stageTarget()->dirtyRects().count(), 0);
+    EXPECT_EQ(list->stageTarget()->clipRect().xmax, 1100 * 4) << "the clip follows the factor";
+    EXPECT_TRUE(list->rootNode()->hasFlags(SObject::kChanged));
+
+    list->stageTarget()->clearDirty();
+    list->rootNode()->clearFlags(SObject::kChanged);
+    list->stageSettings().rasterSettingsChanged = false;
+    list->computeStageMatrix(r);
+    EXPECT_EQ(list->stageTarget()->dirtyRects().count(), 0);
+    EXPECT_EQ(view.redraws, 1);
+    EXPECT_EQ(view.factors.size(), 1u);
+    EXPECT_FALSE(list->rootNode()->hasFlags(SObject::kChanged));
+    EXPECT_FALSE(list->stageSettings().rasterSettingsChanged);
+
+    StageMatrixRequest settingsOnly = r;
+    settingsOnly.rasterSettings = 3;
+    list->computeStageMatrix(settingsOnly);
+    EXPECT_EQ(view.redraws, 2) << "a new raster settings byte alone redraws";
+    EXPECT_EQ(view.factors.size(), 1u) << "without a new factor";
+}
+
+TEST_F(StageMatrixTest, LockedMatrixKeepsItsFactor)
+{
+    list->computeStageMatrix(request({0, 1100, 0, 400}, StageSettings::kShowAll, 1));
+    list->stageSettings().matrixLocked = true;
+    list->computeStageMatrix(request({0, 1100, 0, 400}, StageSettings::kNoBorder, 1));
+    EXPECT_FLOAT_EQ(list->stageMatrix().fa(), 0.1f) << "unchanged: showAll at F = 2";
+    list->computeStageMatrix(request({0, 1100, 0, 400}, StageSettings::kNoBorder, 2));
+    EXPECT_FLOAT_EQ(list->stageMatrix().fa(), 0.4f) << "a new factor goes through";
+}
+
+TEST_F(StageMatrixTest, QualityFlagsFollowTheFactorAndSettings)
+{
+    StageSettings& s = list->stageSettings();
+    struct Case {
+        int32_t shift;
+        bool a, b;
+        int32_t flags;
+    };
+    const Case cases[] = {{0, false, false, 0}, {2, false, false, 1}, {2, true, false, 0}, {2, false, true, 5}, {0, true, true, 4}};
+    for (const Case& c : cases) {
+        s.qualityFlagA = c.a;
+        s.qualityFlagB = c.b;
+        list->computeStageMatrix(request({0, 1100, 0, 400}, StageSettings::kShowAll, c.shift));
+        EXPECT_EQ(s.qualityFlags, c.flags) << c.shift << c.a << c.b;
+    }
+}
+
+TEST_F(StageMatrixTest, NoScaleTakesTheContentAndScreenScales)
+{
+    list->stageSettings().contentScale = 2.0f;
+    list->stageSettings().screenScales[2] = 1.5f;
+    list->computeStageMatrix(request({0, 1100, 0, 400}, StageSettings::kNoScale | StageSettings::kAlignLeft | StageSettings::kAlignTop));
+    EXPECT_FLOAT_EQ(list->stageMatrix().fa(), 0.15f);
+
+    view.fullScreen = true;
+    StageMatrixRequest r = request({0, 1100, 0, 400}, StageSettings::kNoScale | StageSettings::kAlignLeft | StageSettings::kAlignTop);
+    r.fullScreenSource = true;
+    list->computeStageMatrix(r);
+    EXPECT_FLOAT_EQ(list->stageMatrix().fa(), 0.1f) << "full screen with a source rectangle ignores the screen scales";
+}
+
+TEST_F(StageMatrixTest, DeviceMatrixDividesByTheFactor)
+{
+    list->computeStageMatrix(request({0, 1100, 0, 400}, StageSettings::kShowAll, 2));
+    MATRIX device;
+    list->deviceMatrixFromStage(device);
+    EXPECT_FLOAT_EQ(device.fa(), 0.05f);
+    EXPECT_EQ(device.tx, 275);
+    EXPECT_EQ(device.ty, 0);
+
+    list->computeStageMatrix(request({0, 1100, 0, 400}, StageSettings::kShowAll, 0));
+    list->deviceMatrixFromStage(device);
+    EXPECT_EQ(device.a, list->stageMatrix().a) << "F = 1: a copy";
+}
+
+} // namespace
+} // namespace coreplayer
