@@ -45,6 +45,8 @@ public:
     // never shows a half-painted frame.
     virtual void enterWindowSection() {}
     virtual void leaveWindowSection() {}
+    // The painted rectangle, in pixels, is shown.
+    virtual void present(const SRECT& rect) {}
 };
 
 } // namespace coreplayer

@@ -39,9 +39,9 @@ public:
 };
 
 // A 550 by 400 pixel movie.
-constexpr SRECT kFrame{0, 11000, 0, 8000};
+constexpr SRECT kStageFrame{0, 11000, 0, 8000};
 
-StageMatrixRequest request(const SRECT& view, uint32_t flags, int32_t shift = 0, const SRECT& frame = kFrame)
+StageMatrixRequest stageRequest(const SRECT& view, uint32_t flags, int32_t shift = 0, const SRECT& frame = kStageFrame)
 {
     StageMatrixRequest r;
     r.frame = frame;
@@ -78,22 +78,22 @@ TEST_F(StageMatrixTest, ScaleModesAndAlignmentInFloatForm)
         int32_t tx, ty;
     };
     const Case cases[] = {
-        {"showAll centred letterboxes", {0, 1100, 0, 400}, S::kShowAll, 0, kFrame, 0.05f, 0.05f, 275, 0},
-        {"noBorder crops", {0, 1100, 0, 400}, S::kNoBorder, 0, kFrame, 0.1f, 0.1f, 0, -200},
-        {"exactFit stretches", {0, 1100, 0, 400}, S::kExactFit, 0, kFrame, 0.1f, 0.05f, 0, 0},
-        {"showAll within two units of the aspect stretches", {0, 1101, 0, 800}, S::kShowAll, 0, kFrame, 1101.0f / 11000.0f, 0.1f, 0, 0},
+        {"showAll centred letterboxes", {0, 1100, 0, 400}, S::kShowAll, 0, kStageFrame, 0.05f, 0.05f, 275, 0},
+        {"noBorder crops", {0, 1100, 0, 400}, S::kNoBorder, 0, kStageFrame, 0.1f, 0.1f, 0, -200},
+        {"exactFit stretches", {0, 1100, 0, 400}, S::kExactFit, 0, kStageFrame, 0.1f, 0.05f, 0, 0},
+        {"showAll within two units of the aspect stretches", {0, 1101, 0, 800}, S::kShowAll, 0, kStageFrame, 1101.0f / 11000.0f, 0.1f, 0, 0},
         {"noScale at F = 4 snaps to F", {0, 1100, 0, 400}, S::kNoScale | S::kAlignLeft | S::kAlignTop, 2, {210, 11210, 100, 8100}, 0.2f,
          0.2f, -44, -20},
-        {"left beats right", {0, 1100, 0, 400}, S::kShowAll | S::kAlignLeft | S::kAlignRight, 0, kFrame, 0.05f, 0.05f, 0, 0},
-        {"right alone", {0, 1100, 0, 400}, S::kShowAll | S::kAlignRight, 0, kFrame, 0.05f, 0.05f, 550, 0},
-        {"top beats bottom", {0, 1100, 0, 400}, S::kNoBorder | S::kAlignTop | S::kAlignBottom, 0, kFrame, 0.1f, 0.1f, 0, 0},
-        {"bottom alone", {0, 1100, 0, 400}, S::kNoBorder | S::kAlignBottom, 0, kFrame, 0.1f, 0.1f, 0, -400},
-        {"an empty view shows the frame's size", {}, S::kShowAll, 1, kFrame, 0.1f, 0.1f, 0, 0},
-        {"the full-screen source anchors at its corner", {50, 600, 40, 440}, S::kNoScale | S::kFullScreenSource, 1, kFrame, 0.1f,
+        {"left beats right", {0, 1100, 0, 400}, S::kShowAll | S::kAlignLeft | S::kAlignRight, 0, kStageFrame, 0.05f, 0.05f, 0, 0},
+        {"right alone", {0, 1100, 0, 400}, S::kShowAll | S::kAlignRight, 0, kStageFrame, 0.05f, 0.05f, 550, 0},
+        {"top beats bottom", {0, 1100, 0, 400}, S::kNoBorder | S::kAlignTop | S::kAlignBottom, 0, kStageFrame, 0.1f, 0.1f, 0, 0},
+        {"bottom alone", {0, 1100, 0, 400}, S::kNoBorder | S::kAlignBottom, 0, kStageFrame, 0.1f, 0.1f, 0, -400},
+        {"an empty view shows the frame's size", {}, S::kShowAll, 1, kStageFrame, 0.1f, 0.1f, 0, 0},
+        {"the full-screen source anchors at its corner", {50, 600, 40, 440}, S::kNoScale | S::kFullScreenSource, 1, kStageFrame, 0.1f,
          0.1f, -100, -80},
     };
     for (const Case& c : cases) {
-        list->computeStageMatrix(request(c.view, c.flags, c.shift, c.frame));
+        list->computeStageMatrix(stageRequest(c.view, c.flags, c.shift, c.frame));
         const MATRIX& m = list->stageMatrix();
         ASSERT_TRUE(m.isFloat()) << c.name;
         EXPECT_FLOAT_EQ(m.fa(), c.a) << c.name;
@@ -109,7 +109,7 @@ TEST_F(StageMatrixTest, ScaleModesAndAlignmentInFloatForm)
 TEST_F(StageMatrixTest, TranslationIsAMultipleOfTheFactor)
 {
     for (int32_t xmin = 0; xmin < 40; xmin += 7) {
-        list->computeStageMatrix(request({0, 1100, 0, 400}, StageSettings::kShowAll, 2, {xmin, 11000 + xmin, 3, 8003}));
+        list->computeStageMatrix(stageRequest({0, 1100, 0, 400}, StageSettings::kShowAll, 2, {xmin, 11000 + xmin, 3, 8003}));
         EXPECT_EQ(list->stageMatrix().tx & 3, 0) << xmin;
         EXPECT_EQ(list->stageMatrix().ty & 3, 0) << xmin;
     }
@@ -118,7 +118,7 @@ TEST_F(StageMatrixTest, TranslationIsAMultipleOfTheFactor)
 TEST_F(StageMatrixTest, FixedFormForOlderPlayers)
 {
     movie.version = 7;
-    list->computeStageMatrix(request({0, 1100, 0, 400}, StageSettings::kShowAll));
+    list->computeStageMatrix(stageRequest({0, 1100, 0, 400}, StageSettings::kShowAll));
     MATRIX m = list->stageMatrix();
     EXPECT_EQ(m.form, MATRIX::kFixed);
     EXPECT_EQ(m.a, 3277) << "400 / 8000 in 16.16, the smaller scale";
@@ -126,11 +126,11 @@ TEST_F(StageMatrixTest, FixedFormForOlderPlayers)
     EXPECT_EQ(m.tx, 550 - 275);
     EXPECT_EQ(m.ty, 0);
 
-    list->computeStageMatrix(request({0, 1100, 0, 400}, StageSettings::kExactFit));
+    list->computeStageMatrix(stageRequest({0, 1100, 0, 400}, StageSettings::kExactFit));
     EXPECT_EQ(list->stageMatrix().a, 6554);
     EXPECT_EQ(list->stageMatrix().d, 3277);
 
-    list->computeStageMatrix(request({0, 1100, 0, 400}, StageSettings::kNoScale | StageSettings::kAlignLeft | StageSettings::kAlignTop, 2));
+    list->computeStageMatrix(stageRequest({0, 1100, 0, 400}, StageSettings::kNoScale | StageSettings::kAlignLeft | StageSettings::kAlignTop, 2));
     EXPECT_EQ(list->stageMatrix().a, (0x10000 << 2) / 20) << "F / 20 truncated";
     EXPECT_EQ(list->stageMatrix().d, (0x10000 << 2) / 20);
 }
@@ -155,7 +155,7 @@ TEST_F(StageMatrixTest, FullScreenGpuViewFitsTheBackBufferWithLetterboxOffsets)
     };
     for (const Case& c : cases) {
         view.backBuffer = c.backBuffer;
-        list->computeStageMatrix(request({0, 550, 0, 400}, StageSettings::kShowAll, 1));
+        list->computeStageMatrix(stageRequest({0, 550, 0, 400}, StageSettings::kShowAll, 1));
         const StageSettings& s = list->stageSettings();
         EXPECT_FLOAT_EQ(s.gpuFitScale, c.fit) << c.name;
         EXPECT_EQ(s.gpuFitOffsetX, c.offsetX) << c.name;
@@ -166,10 +166,10 @@ TEST_F(StageMatrixTest, FullScreenGpuViewFitsTheBackBufferWithLetterboxOffsets)
     EXPECT_FLOAT_EQ(list->stageMatrix().fa(), 0.1f) << "an empty buffer scales nothing";
 
     view.backBuffer = SRECT{0, 1100, 0, 1000};
-    list->computeStageMatrix(request({0, 550, 0, 400}, StageSettings::kShowAll, 1));
+    list->computeStageMatrix(stageRequest({0, 550, 0, 400}, StageSettings::kShowAll, 1));
     EXPECT_FLOAT_EQ(list->stageMatrix().fa(), 0.2f);
     player->setRenderMode(CorePlayer::kRenderCpu);
-    list->computeStageMatrix(request({0, 550, 0, 400}, StageSettings::kShowAll, 1));
+    list->computeStageMatrix(stageRequest({0, 550, 0, 400}, StageSettings::kShowAll, 1));
     EXPECT_FLOAT_EQ(list->stageSettings().gpuFitScale, 1.0f) << "software drawing is never fitted";
     EXPECT_EQ(list->stageSettings().gpuFitOffsetY, 0);
     EXPECT_FLOAT_EQ(list->stageMatrix().fa(), 0.1f);
@@ -177,7 +177,7 @@ TEST_F(StageMatrixTest, FullScreenGpuViewFitsTheBackBufferWithLetterboxOffsets)
 
 TEST_F(StageMatrixTest, TheSameInputsTwiceChangeAndRedrawNothing)
 {
-    const StageMatrixRequest r = request({0, 1100, 0, 400}, StageSettings::kShowAll, 2);
+    const StageMatrixRequest r = stageRequest({0, 1100, 0, 400}, StageSettings::kShowAll, 2);
     list->computeStageMatrix(r);
     EXPECT_EQ(view.factors, std::vector<int32_t>{4});
     EXPECT_EQ(view.redraws, 1);
@@ -206,11 +206,11 @@ TEST_F(StageMatrixTest, TheSameInputsTwiceChangeAndRedrawNothing)
 
 TEST_F(StageMatrixTest, LockedMatrixKeepsItsFactor)
 {
-    list->computeStageMatrix(request({0, 1100, 0, 400}, StageSettings::kShowAll, 1));
+    list->computeStageMatrix(stageRequest({0, 1100, 0, 400}, StageSettings::kShowAll, 1));
     list->stageSettings().matrixLocked = true;
-    list->computeStageMatrix(request({0, 1100, 0, 400}, StageSettings::kNoBorder, 1));
+    list->computeStageMatrix(stageRequest({0, 1100, 0, 400}, StageSettings::kNoBorder, 1));
     EXPECT_FLOAT_EQ(list->stageMatrix().fa(), 0.1f) << "unchanged: showAll at F = 2";
-    list->computeStageMatrix(request({0, 1100, 0, 400}, StageSettings::kNoBorder, 2));
+    list->computeStageMatrix(stageRequest({0, 1100, 0, 400}, StageSettings::kNoBorder, 2));
     EXPECT_FLOAT_EQ(list->stageMatrix().fa(), 0.4f) << "a new factor goes through";
 }
 
@@ -226,7 +226,7 @@ TEST_F(StageMatrixTest, QualityFlagsFollowTheFactorAndSettings)
     for (const Case& c : cases) {
         s.qualityFlagA = c.a;
         s.qualityFlagB = c.b;
-        list->computeStageMatrix(request({0, 1100, 0, 400}, StageSettings::kShowAll, c.shift));
+        list->computeStageMatrix(stageRequest({0, 1100, 0, 400}, StageSettings::kShowAll, c.shift));
         EXPECT_EQ(s.qualityFlags, c.flags) << c.shift << c.a << c.b;
     }
 }
@@ -235,11 +235,11 @@ TEST_F(StageMatrixTest, NoScaleTakesTheContentAndScreenScales)
 {
     list->stageSettings().contentScale = 2.0f;
     list->stageSettings().screenScales[2] = 1.5f;
-    list->computeStageMatrix(request({0, 1100, 0, 400}, StageSettings::kNoScale | StageSettings::kAlignLeft | StageSettings::kAlignTop));
+    list->computeStageMatrix(stageRequest({0, 1100, 0, 400}, StageSettings::kNoScale | StageSettings::kAlignLeft | StageSettings::kAlignTop));
     EXPECT_FLOAT_EQ(list->stageMatrix().fa(), 0.15f);
 
     view.fullScreen = true;
-    StageMatrixRequest r = request({0, 1100, 0, 400}, StageSettings::kNoScale | StageSettings::kAlignLeft | StageSettings::kAlignTop);
+    StageMatrixRequest r = stageRequest({0, 1100, 0, 400}, StageSettings::kNoScale | StageSettings::kAlignLeft | StageSettings::kAlignTop);
     r.fullScreenSource = true;
     list->computeStageMatrix(r);
     EXPECT_FLOAT_EQ(list->stageMatrix().fa(), 0.1f) << "full screen with a source rectangle ignores the screen scales";
@@ -247,14 +247,14 @@ TEST_F(StageMatrixTest, NoScaleTakesTheContentAndScreenScales)
 
 TEST_F(StageMatrixTest, DeviceMatrixDividesByTheFactor)
 {
-    list->computeStageMatrix(request({0, 1100, 0, 400}, StageSettings::kShowAll, 2));
+    list->computeStageMatrix(stageRequest({0, 1100, 0, 400}, StageSettings::kShowAll, 2));
     MATRIX device;
     list->deviceMatrixFromStage(device);
     EXPECT_FLOAT_EQ(device.fa(), 0.05f);
     EXPECT_EQ(device.tx, 275);
     EXPECT_EQ(device.ty, 0);
 
-    list->computeStageMatrix(request({0, 1100, 0, 400}, StageSettings::kShowAll, 0));
+    list->computeStageMatrix(stageRequest({0, 1100, 0, 400}, StageSettings::kShowAll, 0));
     list->deviceMatrixFromStage(device);
     EXPECT_EQ(device.a, list->stageMatrix().a) << "F = 1: a copy";
 }

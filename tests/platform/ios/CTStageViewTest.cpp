@@ -1,0 +1,108 @@
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include "platform/host/view/HeadlessView.h"
+#include "platform/ios/CTStageView.h"
+#include "player/core/PlayerFixture.h"
+#include "player/display/DisplayList.h"
+#include "player/display/RenderTarget.h"
+#include "vm/gc/SpinLock.h"
+
+namespace vyr {
+namespace {
+
+using coreplayer::DisplayList;
+using coreplayer::SRECT;
+using coreplayer::StageMatrixRequest;
+using coreplayer::StageSettings;
+
+TVgc::SpinLock g_stageViewLock;
+
+bool sameRect(const SRECT& a, const SRECT& b)
+{
+    return a.xmin == b.xmin && a.xmax == b.xmax && a.ymin == b.ymin && a.ymax == b.ymax;
+}
+
+class CTStageViewTest : public coreplayer::PlayerFixture {
+protected:
+    void SetUp() override
+    {
+        PlayerFixture::SetUp();
+        movie.version = 10;
+        window.resize(64, 32);
+    }
+
+    host::HeadlessView window;
+};
+
+TEST_F(CTStageViewTest, SurfaceLocksTheWindowsMemory)
+{
+    CTStageView view(window, g_stageViewLock);
+    coreplayer::PlatformBitmap* surface = view.platformBitmap();
+    EXPECT_TRUE(surface->isValid()) << "valid while unlocked";
+    EXPECT_EQ(surface->width(), 64);
+    EXPECT_TRUE(sameRect(view.contentRect(), SRECT{0, 64, 0, 32}));
+
+    const SRECT area{8, 16, 4, 12};
+    ASSERT_TRUE(surface->lock(&area));
+    EXPECT_TRUE(window.surfaceLocked());
+    host::BitmapDrawingContext* context = view.surface().cgContext();
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(context->width(), 8) << "the context covers the locked rectangle";
+    cairo_set_source_rgba(context->cairo(), 1, 0, 0, 1);
+    cairo_rectangle(context->cairo(), 0, 0, 1, 1);
+    cairo_fill(context->cairo());
+    cairo_surface_flush(cairo_get_target(context->cairo()));
+    ASSERT_TRUE(surface->lock(nullptr)) << "nested";
+    uint8_t* bits = surface->getBits();
+    reinterpret_cast<uint32_t*>(bits + 5 * surface->getRowBytes())[9] = 0xff00ff00;
+    surface->unlock();
+    EXPECT_TRUE(window.surfaceLocked()) << "the outer lock still holds it";
+    surface->unlock();
+    EXPECT_FALSE(window.surfaceLocked());
+    EXPECT_EQ(window.pixel(9, 5), 0xff00ff00u);
+    EXPECT_EQ(window.pixel(8, 4), 0xffff0000u) << "device drawing lands at the rectangle's corner";
+    EXPECT_EQ(surface->getBits(), nullptr);
+
+    int32_t rowBytes = 0;
+    ASSERT_NE(window.lockSurface(rowBytes), nullptr);
+    EXPECT_FALSE(surface->lock(nullptr)) << "the window is locked elsewhere";
+    window.unlockSurface();
+    window.resize(32, 32);
+    EXPECT_FALSE(surface->lock(nullptr)) << "rows of another length";
+}
+
+TEST_F(CTStageViewTest, DisplayListDrawsIntoTheWindowAndTellsIt)
+{
+    window.setFullScreen(true);
+    window.setBackBuffer(host::HeadlessView::Rect{0, 0, 128, 64});
+    CTStageView view(window, g_stageViewLock);
+    DisplayList* list = hold(DisplayList::create(player));
+    list->attachView(&view);
+    EXPECT_TRUE(sameRect(list->stageTarget()->clipRect(), SRECT{0, 64, 0, 32}));
+    EXPECT_TRUE(view.isFullScreen());
+    EXPECT_TRUE(sameRect(view.backBufferRect(), SRECT{0, 128, 0, 64}));
+
+    StageMatrixRequest request;
+    request.frame = SRECT{0, 1280, 0, 640};
+    request.view = view.contentRect();
+    request.shift = 2;
+    list->computeStageMatrix(request);
+    EXPECT_EQ(window.factorNotices(), std::vector<int32_t>{4});
+    EXPECT_EQ(window.redrawRequests(), 1);
+    EXPECT_EQ(window.overlayRefreshes(), 1);
+
+    window.setCanDrawNow(false);
+    EXPECT_FALSE(view.canDrawNow());
+    view.enterWindowSection();
+    EXPECT_EQ(window.criticalDepth(), 1);
+    view.present(SRECT{0, 10, 0, 5});
+    view.present(SRECT());
+    view.leaveWindowSection();
+    ASSERT_EQ(window.presented().size(), 1u) << "an empty rectangle shows nothing";
+    EXPECT_EQ(window.presented()[0].width, 10);
+    EXPECT_EQ(window.criticalDepth(), 0);
+}
+
+} // namespace
+} // namespace vyr
