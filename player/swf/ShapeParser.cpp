@@ -1,14 +1,10 @@
 #include "player/swf/ShapeParser.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "player/core/player/CorePlayer.h"
-#include "player/display/ColorTransformOps.h"
-#include "player/display/DisplayList.h"
-#include "player/geom/ArgbColor.h"
-#include "player/render/raster/FillRecords.h"
 #include "player/render/raster/RColor.h"
+#include "player/swf/FillBuilder.h"
 #include "player/swf/ScriptPlayer.h"
 #include "vm/gc/SystemAlloc.h"
 
@@ -16,11 +12,6 @@ namespace coreplayer {
 
 namespace {
 
-constexpr uint8_t kGradientBit = 0x10;
-constexpr uint8_t kBitmapBit = 0x40;
-constexpr uint8_t kSolidType = 0x00;
-constexpr uint8_t kRadialType = 0x12;
-constexpr uint8_t kFocalRadialType = 0x13;
 // The anti-aliasing factor of a drawing without a display list's raster context.
 constexpr int32_t kDefaultAntialiasFactor = 4;
 constexpr int32_t kMinMiterLimit = 256;
@@ -35,29 +26,6 @@ SPOINT transformed(const MATRIX& m, int32_t x, int32_t y)
 SPOINT midpoint(const SPOINT& a, const SPOINT& b)
 {
     return SPOINT{(a.x + b.x) >> 1, (a.y + b.y) >> 1};
-}
-
-// The value at ratio between start and end, ratio a 16.16 fraction.
-int32_t morphValue(int32_t start, int32_t end, int32_t ratio)
-{
-    return start - static_cast<int32_t>((int64_t(ratio) * (start - end) + 0x7fff) >> 16);
-}
-
-ChannelColor interpolatedColor(const ChannelColor& start, const ChannelColor& end, int32_t ratio)
-{
-    uint16_t w0[4] = {start.blue, start.green, start.red, start.alpha};
-    uint16_t w1[4] = {end.blue, end.green, end.red, end.alpha};
-    uint16_t out[4];
-    interpolateWords(w0, w1, ratio, out);
-    return ChannelColor{out[0], out[1], out[2], out[3]};
-}
-
-uint32_t transformedChannel(uint32_t channel, const ColorTransform::Pair& pair)
-{
-    const uint16_t value = static_cast<uint16_t>(((int32_t(channel) * pair.multiplier) >> 8) + pair.offset);
-    if (value >> 8 == 0)
-        return value;
-    return static_cast<int16_t>(value) <= 0 ? 0 : 255;
 }
 
 } // namespace
@@ -176,10 +144,7 @@ bool ShapeParser::readFillArray(bool morph, int32_t limit)
         RColor* fill = newFill(m_fillBase + i + 1);
         m_fills[i + 1] = fill;
         m_fillCount = i + 1;
-        if (morph)
-            readMorphFillStyle(*fill);
-        else
-            readFillStyle(*fill);
+        readStyle(*fill, morph);
         if (m_stream.error())
             return false;
     }
@@ -227,7 +192,7 @@ bool ShapeParser::readLineArray(bool morph, int32_t limit)
         m_lineCount = i + 1;
         int32_t width = m_stream.readU16();
         if (morph)
-            width = static_cast<uint16_t>(morphValue(width, m_stream.readU16(), morphRatio));
+            width = static_cast<uint16_t>(FillBuilder::morphValue(width, m_stream.readU16(), morphRatio));
         if (lineStyleMode == 0) {
             entry.width = static_cast<uint16_t>(MATRIX::scaleLength(m_matrix, width));
         } else {
@@ -251,10 +216,7 @@ bool ShapeParser::readLineArray(bool morph, int32_t limit)
             if (flags & kHasFill) {
                 if (m_stream.error())
                     return false;
-                if (morph)
-                    readMorphFillStyle(*entry.fill);
-                else
-                    readFillStyle(*entry.fill);
+                readStyle(*entry.fill, morph);
                 if (m_stream.error())
                     return false;
                 continue;
@@ -265,145 +227,42 @@ bool ShapeParser::readLineArray(bool morph, int32_t limit)
         if (morph) {
             ChannelColor end;
             m_stream.readChannelColor(end, hasAlpha);
-            color = interpolatedColor(color, end, morphRatio);
+            color = FillBuilder::morphColor(color, end, morphRatio);
         }
-        storeColor(*entry.fill, color);
+        FillBuilder builder(*this);
+        builder.storeColor(*entry.fill, color);
         if (m_stream.error())
             return false;
+        builder.buildFill(*entry.fill, buildFills, nullptr, false);
     }
     return true;
 }
 
-void ShapeParser::storeColor(RColor& fill, ChannelColor color)
-{
-    ColorTransformOps::apply(colorTransform, &color, 1);
-    fill.setSolid(nullptr, color.red, color.green, color.blue, color.alpha);
-}
-
-void ShapeParser::checkPosition()
-{
-    if (m_stream.position() < 0 || m_stream.position() > m_stream.dataLength())
-        m_stream.setError();
-}
-
-void ShapeParser::transformGradientColors(const ColorTransform& transform, uint8_t& count, uint32_t* colors)
-{
-    if (!transform.flags)
-        return;
-    count = static_cast<uint8_t>(std::min<int32_t>(count, GradientStops::kMaxStops));
-    for (int32_t i = 0; i < count; ++i) {
-        const uint32_t c = colors[i];
-        colors[i] = transformedChannel(c >> 24, transform.alpha) << 24 |
-                    transformedChannel(c >> 16 & 0xff, transform.red) << 16 |
-                    transformedChannel(c >> 8 & 0xff, transform.green) << 8 |
-                    transformedChannel(c & 0xff, transform.blue);
-    }
-}
-
-void ShapeParser::readGradient(RColor& fill, uint8_t type, bool morph)
-{
-    MATRIX matrix;
-    m_stream.readMatrix(matrix);
-    if (morph) {
-        MATRIX end;
-        m_stream.readMatrix(end);
-        if (m_stream.error())
-            return;
-        MATRIX start = matrix;
-        MATRIX::interpolate(start, end, morphRatio, matrix, m_displayList ? m_displayList->player() : nullptr);
-    }
-    if (m_stream.error())
-        return;
-    const uint8_t g = m_stream.readU8();
-    fill.setKind(RColor::kGradient);
-    GradientFill& record = *fill.gradient();
-    record.type = type;
-    record.cachedRamp = nullptr;
-    record.fillMatrix = matrix;
-    record.mode = g >> 4;
-    record.stops.count = g & 0xf;
-    bool transparent = false;
-    for (int32_t i = 0; i < record.stops.count; ++i) {
-        int32_t ratio = m_stream.readU8();
-        uint32_t color = m_stream.readRgb(hasAlpha);
-        transparent |= color >> 24 != 255;
-        if (morph) {
-            const int32_t endRatio = m_stream.readU8();
-            const uint32_t endColor = m_stream.readRgb(hasAlpha);
-            transparent |= endColor >> 24 != 255;
-            ratio = morphValue(ratio, endRatio, morphRatio) & 0xff;
-            color = interpolateRgba(color, endColor, morphRatio);
-        }
-        record.stops.ratios[i] = static_cast<uint8_t>(ratio);
-        record.stops.colors[i] = color;
-    }
-    if (colorTransform.flags) {
-        transformGradientColors(colorTransform, record.stops.count, record.stops.colors);
-        if (colorTransform.alpha.multiplier < 256 || colorTransform.alpha.offset < 0)
-            transparent = true;
-    }
-    fill.setBlend(transparent ? RColor::kTransparent : RColor::kOpaque);
-    if (type == kFocalRadialType) {
-        const int32_t start = static_cast<int16_t>(m_stream.readU16());
-        if (morph) {
-            const int32_t end = static_cast<int16_t>(m_stream.readU16());
-            record.focalPoint = static_cast<int16_t>(start + ((int64_t(end - start) * morphRatio + 0x8000) >> 16));
-        } else {
-            record.focalPoint = static_cast<int16_t>(start);
-        }
-        return;
-    }
-    record.focalPoint = 0;
-    if (type == kRadialType && (record.mode & GradientFill::kSpreadMask))
-        record.type = kFocalRadialType;
-}
-
-void ShapeParser::readBitmapFill(RColor& fill, bool morph)
-{
-    m_stream.readU16();
-    MATRIX matrix;
-    m_stream.readMatrix(matrix);
-    if (morph)
-        m_stream.readMatrix(matrix);
-    if (m_stream.error())
-        return;
-    // What a fill whose id names no decodable bitmap draws.
-    fill.setSolid(nullptr, 255, 0, 0, 255);
-}
-
 void ShapeParser::readFillStyle(RColor& fill)
 {
-    const uint8_t type = m_stream.readU8();
-    if (type & kGradientBit) {
-        readGradient(fill, type, false);
-    } else if (type & kBitmapBit) {
-        readBitmapFill(fill, false);
-    } else if (type == kSolidType) {
-        ChannelColor color;
-        m_stream.readChannelColor(color, hasAlpha);
-        storeColor(fill, color);
-    } else {
-        m_stream.setError();
-        return;
-    }
-    checkPosition();
+    FillBuilder(*this).readFillStyle(fill);
 }
 
 void ShapeParser::readMorphFillStyle(RColor& fill)
 {
-    const uint8_t type = m_stream.readU8();
-    if (type & kGradientBit) {
-        readGradient(fill, type, true);
-    } else if (type & kBitmapBit) {
-        readBitmapFill(fill, true);
-    } else {
-        // A morph shape rejects no type: anything else is solid.
-        ChannelColor start, end;
-        m_stream.readChannelColor(start, hasAlpha);
-        m_stream.readChannelColor(end, hasAlpha);
-        storeColor(fill, interpolatedColor(start, end, morphRatio));
-    }
-    checkPosition();
+    FillBuilder(*this).readMorphFillStyle(fill);
+}
+
+void ShapeParser::buildFill(RColor& fill, bool prepare, const MATRIX* cellMatrix, bool cellAfter)
+{
+    FillBuilder(*this).buildFill(fill, prepare, cellMatrix, cellAfter);
+}
+
+// A fill style, or a line's fill, read and built.
+void ShapeParser::readStyle(RColor& fill, bool morph)
+{
+    FillBuilder builder(*this);
+    if (morph)
+        builder.readMorphFillStyle(fill);
+    else
+        builder.readFillStyle(fill);
+    if (!m_stream.error())
+        builder.buildFill(fill, buildFills, nullptr, false);
 }
 
 int ShapeParser::readShapeRecord(CURVE& curve)

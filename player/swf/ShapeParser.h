@@ -17,6 +17,7 @@ namespace coreplayer {
 
 class DisplayList;
 class RColor;
+class RasterContext;
 class ScriptPlayer;
 
 class ShapeParser {
@@ -65,10 +66,12 @@ public:
     int readShapeRecord(CURVE& curve);
     // 0xAARRGGBB, alpha 0xff without alpha.
     uint32_t readColor() { return m_stream.readRgb(hasAlpha); }
+    // One fill style into a fill (the fill builder's work).
     void readFillStyle(RColor& fill);
     void readMorphFillStyle(RColor& fill);
-    // Each channel through the transform, the count cut to the record's room.
-    static void transformGradientColors(const ColorTransform& transform, uint8_t& count, uint32_t* colors);
+    // The device-space matrix of a gradient or bitmap fill, then preparation
+    // when asked; cellMatrix is a scale-9 cell's mapping (see FillBuilder).
+    void buildFill(RColor& fill, bool prepare, const MATRIX* cellMatrix, bool cellAfter);
 
     SwfStream& stream() { return m_stream; }
     bool error() const { return m_stream.error(); }
@@ -82,9 +85,16 @@ public:
     int32_t penX() const { return m_penX; }
     int32_t penY() const { return m_penY; }
     RColor* fillChain() const { return m_fillChain; }
+    ScriptPlayer* movie() const { return m_movie; }
+    DisplayList* displayList() const { return m_displayList; }
+    const MATRIX& matrix() const { return m_matrix; }
 
     // Options, set before the first read.
     RColor** fillChainTarget;
+    // While null, fill matrices are not built and fills are not prepared.
+    RasterContext* rasterContext = nullptr;
+    // Fills are prepared as soon as they are read.
+    bool buildFills = true;
     ColorTransform colorTransform;
     int32_t morphRatio = 0;
     uint32_t fillBits = 0;
@@ -103,10 +113,7 @@ private:
     bool useFillArray(int32_t count, bool heap);
     bool useLineArray(int32_t count, bool heap);
     int32_t noScaleWidth(uint16_t flags, int32_t width, bool morph) const;
-    void storeColor(RColor& fill, ChannelColor color);
-    void readGradient(RColor& fill, uint8_t type, bool morph);
-    void readBitmapFill(RColor& fill, bool morph);
-    void checkPosition();
+    void readStyle(RColor& fill, bool morph);
     void freeHeapArrays();
     int32_t antialiasFactor() const;
 

@@ -8,48 +8,12 @@
 #include "player/render/raster/RColor.h"
 #include "player/swf/ShapeParser.h"
 #include "tests/player/swf/MovieTestSupport.h"
+#include "tests/player/swf/ShapeBits.h"
 
 namespace coreplayer {
 namespace {
 
-// Bytes and bit fields as shape data packs them: bits from the most
-// significant, multi-byte integers little-endian.
-class ShapeBits {
-public:
-    ShapeBits& u8(uint32_t v)
-    {
-        align();
-        bytes.push_back(static_cast<uint8_t>(v));
-        return *this;
-    }
-    ShapeBits& u16(uint32_t v) { return u8(v & 0xff).u8(v >> 8 & 0xff); }
-    ShapeBits& ub(int32_t n, uint32_t v)
-    {
-        for (int32_t i = n - 1; i >= 0; --i) {
-            if (m_bit == 0)
-                bytes.push_back(0);
-            if (v >> i & 1)
-                bytes.back() |= static_cast<uint8_t>(0x80 >> m_bit);
-            m_bit = (m_bit + 1) % 8;
-        }
-        return *this;
-    }
-    ShapeBits& sb(int32_t n, int32_t v) { return ub(n, static_cast<uint32_t>(v) & ((1u << n) - 1)); }
-    ShapeBits& align()
-    {
-        m_bit = 0;
-        return *this;
-    }
-    // An identity MATRIX record: no scale, no rotation, 0-bit translation.
-    ShapeBits& identityMatrix() { return ub(1, 0).ub(1, 0).ub(5, 0).align(); }
-    ShapeBits& solid(uint32_t rgb) { return u8(0).u8(rgb >> 16).u8(rgb >> 8 & 0xff).u8(rgb & 0xff); }
-    ShapeBits& endRecord() { return ub(1, 0).ub(5, 0); }
-
-    std::vector<uint8_t> bytes;
-
-private:
-    int32_t m_bit = 0;
-};
+using test::ShapeBits;
 
 struct ShapeParserHarness {
     explicit ShapeParserHarness(const ShapeBits& bits, int32_t start = 0)
