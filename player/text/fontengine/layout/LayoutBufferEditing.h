@@ -36,6 +36,20 @@ struct FeatureSettingSummary {
     uint32_t words[2];
 };
 void collectFeatureSettings(const LayoutBuffer* buffer, int32_t start, int32_t end, FeatureSettingSummary* summary);
-bool testFeatureSetting(const FeatureSettingSummary& summary, int32_t selector, int32_t value);
+// Inline: feature selection asks it for every feature of every run.
+inline bool testFeatureSetting(const FeatureSettingSummary& summary, int32_t selector, int32_t value)
+{
+    struct Selector {
+        int word;
+        int base;
+    };
+    static constexpr Selector kSelectors[] = {{0, 0},  {0, 0},  {0, 5},  {0, 7},  {0, 10}, {0, 13},
+                                              {0, 15}, {0, 19}, {0, 21}, {0, 23}, {0, 25}, {1, 0},
+                                              {1, 11}, {1, 13}, {1, 19}, {1, 21}, {1, 23}};
+    if (selector < 0 || selector >= int32_t(sizeof(kSelectors) / sizeof(kSelectors[0])))
+        return false;
+    int32_t bit = kSelectors[selector].base + value;
+    return bit >= 0 && bit < 32 && (summary.words[kSelectors[selector].word] >> bit) & 1;
+}
 
 } // namespace fontengine

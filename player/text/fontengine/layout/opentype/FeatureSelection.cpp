@@ -323,7 +323,8 @@ int32_t applyOpenTypeFeatures(LayoutBuffer* buffer, int32_t first, int32_t end, 
     collectFeatureSettings(buffer, first, end, &summary);
     if (font && hasGsub(font)) {
         uint32_t tags[kMaxSubstitutionFeatures] = {};
-        FeatureCondition conditions[kMaxSubstitutionFeatures] = {};
+        // Conditions are read only for features whose tag is set.
+        FeatureCondition conditions[kMaxSubstitutionFeatures];
         copyFeatureList(&summary, tags, sizeof(tags), conditions, sizeof(conditions), kSubstitutionTags,
                         kSubstitutionConditions, kDefaultSubstitutionFeatures);
         if (!testFeatureSetting(summary, 1, 1) && !testFeatureSetting(summary, 1, 2))
@@ -347,7 +348,7 @@ int32_t applyOpenTypeFeatures(LayoutBuffer* buffer, int32_t first, int32_t end, 
         kernFromTable(buffer, first, end, font, script, language);
     if (hasGpos(font)) {
         uint32_t tags[kMaxPositioningFeatures] = {};
-        FeatureCondition conditions[kMaxPositioningFeatures] = {};
+        FeatureCondition conditions[kMaxPositioningFeatures];
         copyFeatureList(&summary, tags, sizeof(tags), conditions, sizeof(conditions), kPositioningTags,
                         kPositioningConditions, kDefaultPositioningFeatures);
         if (!testFeatureSetting(summary, 1, 1) && !testFeatureSetting(summary, 1, 2))

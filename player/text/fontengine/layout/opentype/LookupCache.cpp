@@ -1,5 +1,6 @@
 #include "player/text/fontengine/layout/opentype/LookupCache.h"
 
+#include <cstring>
 #include <new>
 
 #include "player/text/fontengine/font/FontEngineError.h"
@@ -120,7 +121,7 @@ bool flagsNeverFail(FontTableReader* gdef, uint32_t flags, uint32_t markSet)
         if (sets != 0) {
             if (gdef->readU16(&error, sets) != 1 || gdef->readU16(&error, sets + 2) <= markSet)
                 return false;
-            GlyphDigest unused;
+            GlyphDigest unused = GlyphDigest::noGlyph();
             if (!digestOfCoverage(gdef, sets + gdef->readU32(&error, sets + 4 + 4 * int64_t(markSet)), &unused))
                 return false;
         }
@@ -155,7 +156,7 @@ void fillSubtable(FontTableReader* table, uint32_t tableTag, uint32_t type, int6
     out->type = type;
     out->offset = offset;
     int64_t coverage = firstCoverage(table, &error, tableTag, type, offset);
-    GlyphDigest digest;
+    GlyphDigest digest = GlyphDigest::noGlyph();
     if (coverage >= 0 && !hasError(&error) && digestOfCoverage(table, coverage, &digest))
         out->firstGlyphs = digest;
 }
@@ -184,8 +185,11 @@ void fillLookup(FontObject* font, FontTableReader* table, uint32_t tableTag, int
     out->flagsNeverFail = flagsNeverFail(font->gdef, out->flags, out->markSet);
 }
 
-void destroyCache(FontEngineClientCallbacks* client, DerivedLayoutTable* cache)
+void destroyCache(FontEngineClientCallbacks* client, DerivedLayoutTable* derived)
 {
+    auto* cache = static_cast<LookupTableCache*>(derived);
+    for (std::atomic<LookupSelection*>& slot : cache->selections)
+        client->free(client, slot.load(std::memory_order_acquire));
     client->free(client, cache);
 }
 
@@ -237,6 +241,53 @@ void GlyphDigest::addRange(uint32_t first, uint32_t last)
         uint64_t upTo = ~0ull >> (63 - b), from = ~0ull << a;
         masks[k] |= a <= b ? (upTo & from) : (upTo | from);
     }
+}
+
+bool LookupSelection::matches(const LookupSelectionKey& key) const
+{
+    return script == key.script && language == key.language && vertical == key.vertical &&
+           featureCount == key.featureCount &&
+           std::memcmp(features, key.features, sizeof(uint32_t) * size_t(featureCount)) == 0;
+}
+
+const LookupSelection* LookupTableCache::findSelection(const LookupSelectionKey& key) const
+{
+    for (const std::atomic<LookupSelection*>& slot : selections) {
+        const LookupSelection* kept = slot.load(std::memory_order_acquire);
+        if (!kept)
+            return nullptr;
+        if (kept->matches(key))
+            return kept;
+    }
+    return nullptr;
+}
+
+void LookupTableCache::keepSelection(FontEngineClientCallbacks* client, const LookupSelectionKey& key,
+                                     const SelectedLookup* lookups, int32_t count) const
+{
+    if (key.featureCount < 0 || key.featureCount > LookupSelection::kMaxFeatures)
+        return;
+    void* block = client->allocate(client, sizeof(LookupSelection) + sizeof(SelectedLookup) * uint64_t(count));
+    if (!block)
+        return;
+    auto* made = new (block) LookupSelection{};
+    made->script = key.script;
+    made->language = key.language;
+    made->vertical = key.vertical;
+    made->featureCount = key.featureCount;
+    std::memcpy(made->features, key.features, sizeof(uint32_t) * size_t(key.featureCount));
+    made->count = count;
+    made->lookups = reinterpret_cast<SelectedLookup*>(made + 1);
+    std::memcpy(made->lookups, lookups, sizeof(SelectedLookup) * size_t(count));
+    for (std::atomic<LookupSelection*>& slot : selections) {
+        LookupSelection* expected = nullptr;
+        if (slot.compare_exchange_strong(expected, made, std::memory_order_acq_rel, std::memory_order_acquire))
+            return;
+        // Another thread kept the same selection first.
+        if (expected->matches(key))
+            break;
+    }
+    client->free(client, made);
 }
 
 const LookupTableCache* lookupTableCache(FontObject* font, uint32_t tableTag)

@@ -10,8 +10,9 @@ namespace fontengine {
 // three group sizes. A glyph whose three bits are all set may be in the set;
 // any other is certainly not.
 struct GlyphDigest {
-    uint64_t masks[3] = {0, 0, 0};
+    uint64_t masks[3];
 
+    static GlyphDigest noGlyph() { return {{0, 0, 0}}; }
     static GlyphDigest everyGlyph() { return {{~0ull, ~0ull, ~0ull}}; }
     void addRange(uint32_t first, uint32_t last);
     void merge(const GlyphDigest& other)
@@ -48,12 +49,52 @@ struct CachedLookup {
     GlyphDigest firstGlyphs;
 };
 
+// A lookup a feature selection runs, with the position of its feature among
+// the requested ones.
+struct SelectedLookup {
+    uint32_t index;
+    int32_t featurePosition;
+    int64_t offset;
+};
+
+// What a selection of lookups depends on.
+struct LookupSelectionKey {
+    uint32_t script;
+    uint32_t language;
+    bool vertical;
+    const uint32_t* features;
+    int32_t featureCount;
+};
+
+// The lookups of one key in the order they run; immutable once kept.
+struct LookupSelection {
+    static constexpr int32_t kMaxFeatures = 48;
+    uint32_t script;
+    uint32_t language;
+    bool vertical;
+    int32_t featureCount;
+    uint32_t features[kMaxFeatures];
+    int32_t count;
+    SelectedLookup* lookups;
+
+    bool matches(const LookupSelectionKey& key) const;
+};
+
 // What is derived from one layout table of a font and kept with it: every
-// lookup of its LookupList.
+// lookup of its LookupList, and the lookups of the last few feature
+// selections (a text asks again and again for the same few).
 struct LookupTableCache : DerivedLayoutTable {
+    static constexpr int32_t kSelections = 16;
     int64_t lookupList;
     uint32_t lookupCount;
     CachedLookup* lookups;
+    mutable std::atomic<LookupSelection*> selections[kSelections];
+
+    const LookupSelection* findSelection(const LookupSelectionKey& key) const;
+    // Keeps a copy of the selection while a slot is free; a selection whose
+    // features are too many, or whose copy cannot be had, is not kept.
+    void keepSelection(FontEngineClientCallbacks* client, const LookupSelectionKey& key,
+                       const SelectedLookup* lookups, int32_t count) const;
 
     // The lookup of that index at that offset, null when the walk must read it.
     const CachedLookup* find(uint32_t index, int64_t offset) const

@@ -47,12 +47,6 @@ struct FeatureEntry {
     int64_t offset; // of the Feature table
 };
 
-struct LookupEntry {
-    uint32_t index;
-    int32_t featurePosition;
-    int64_t offset;
-};
-
 FontTableReader* tableOf(FontObject* font, uint32_t tag)
 {
     return tag == kGsubTag ? font->gsub : tag == kGposTag ? font->gpos : nullptr;
@@ -109,7 +103,7 @@ bool buildFeatureSet(FontTableReader* table, int32_t* error, uint32_t script, ui
 }
 
 bool buildLookupList(FontTableReader* table, int32_t* error, const GrowingArray<FeatureEntry>& set,
-                     const uint32_t* features, int32_t count, GrowingArray<LookupEntry>& list)
+                     const uint32_t* features, int32_t count, GrowingArray<SelectedLookup>& list)
 {
     int32_t contributors = 0;
     for (int32_t j = 0; j < count; ++j) {
@@ -122,7 +116,7 @@ bool buildLookupList(FontTableReader* table, int32_t* error, const GrowingArray<
             uint32_t lookups = table->readU16(error, feature + 2);
             contributors += lookups > 0 ? 1 : 0;
             for (uint32_t k = 0; k < lookups && !hasError(error); ++k) {
-                if (!list.append(LookupEntry{table->readU16(error, feature + 4 + 2 * int64_t(k)), j, 0})) {
+                if (!list.append(SelectedLookup{table->readU16(error, feature + 4 + 2 * int64_t(k)), j, 0})) {
                     raiseError(error, kOrigin, ErrorKind::kAllocation);
                     return false;
                 }
@@ -132,7 +126,7 @@ bool buildLookupList(FontTableReader* table, int32_t* error, const GrowingArray<
     }
     if (contributors > 1) {
         for (int32_t i = 1; i < list.count; ++i) {
-            LookupEntry moving = list.items[i];
+            SelectedLookup moving = list.items[i];
             int32_t k = i - 1;
             while (k >= 0 && list.items[k].index > moving.index) {
                 list.items[k + 1] = list.items[k];
@@ -145,6 +139,31 @@ bool buildLookupList(FontTableReader* table, int32_t* error, const GrowingArray<
     for (int32_t i = 0; i < list.count; ++i)
         list.items[i].offset = lookupList + table->readU16(error, lookupList + 2 + 2 * int64_t(list.items[i].index));
     return !hasError(error);
+}
+
+// The features' lookups in the order they run: those the font's cache
+// kept for the same key, else built into `list` (errors raised) and offered
+// to the cache. False after an error.
+bool selectLookups(FontObject* font, FontTableReader* table, const LookupTableCache* cache, int32_t* error,
+                   const LookupSelectionKey& key, GrowingArray<SelectedLookup>& list, const SelectedLookup** lookups,
+                   int32_t* count)
+{
+    if (cache && !hasError(error)) {
+        if (const LookupSelection* kept = cache->findSelection(key)) {
+            *lookups = kept->lookups;
+            *count = kept->count;
+            return true;
+        }
+    }
+    GrowingArray<FeatureEntry> set(font->client);
+    if (!buildFeatureSet(table, error, key.script, key.language, key.vertical, set) ||
+        !buildLookupList(table, error, set, key.features, key.featureCount, list))
+        return false;
+    if (cache)
+        cache->keepSelection(font->client, key, list.items, list.count);
+    *lookups = list.items;
+    *count = list.count;
+    return true;
 }
 
 bool everyElementStartsACluster(const LookupRun& run)
@@ -352,12 +371,13 @@ int32_t hasFeatures(FontObject* font, int32_t* error, uint32_t tableTag, uint32_
     FontTableReader* table = tableOf(font, tableTag);
     if (!table)
         return 0;
-    GrowingArray<FeatureEntry> set(font->client);
-    GrowingArray<LookupEntry> list(font->client);
-    if (!buildFeatureSet(table, error, script, language, false, set) ||
-        !buildLookupList(table, error, set, features, count, list))
+    GrowingArray<SelectedLookup> list(font->client);
+    const SelectedLookup* lookups = nullptr;
+    int32_t selected = 0;
+    if (!selectLookups(font, table, lookupTableCache(font, tableTag), error,
+                       LookupSelectionKey{script, language, false, features, count}, list, &lookups, &selected))
         return 0;
-    return list.count > 0 ? 1 : 0;
+    return selected > 0 ? 1 : 0;
 }
 
 int32_t applyFeatures(FontObject* font, uint32_t tableTag, uint32_t script, uint32_t language,
@@ -373,26 +393,28 @@ int32_t applyFeatures(FontObject* font, uint32_t tableTag, uint32_t script, uint
         for (int32_t j = 0; j < count; ++j)
             vertical = vertical || features[j] == kVerticalFeature;
     }
-    GrowingArray<FeatureEntry> set(font->client);
-    GrowingArray<LookupEntry> list(font->client);
-    if (!buildFeatureSet(table, error, script, language, vertical, set) ||
-        !buildLookupList(table, error, set, features, count, list))
+    const LookupTableCache* cache = lookupTableCache(font, tableTag);
+    GrowingArray<SelectedLookup> list(font->client);
+    const SelectedLookup* lookups = nullptr;
+    int32_t selected = 0;
+    if (!selectLookups(font, table, cache, error, LookupSelectionKey{script, language, vertical, features, count},
+                       list, &lookups, &selected))
         return rangeEnd;
     GdefClasses gdef(font->gdef, error);
     int32_t growth = (rangeEnd - rangeStart) * 64 + 1024;
     LookupRun run{font,       buffer,       table,      tableTag,  error,
                   &gdef,      filter,       nullptr,    0,         0,
                   0xFFFF,     contextStart, contextEnd, rangeStart, rangeEnd,
-                  table->readU16(error, 8), lookupTableCache(font, tableTag), 0, buffer->count() + growth};
+                  table->readU16(error, 8), cache,       0,         buffer->count() + growth};
     int32_t positions[64];
     int32_t attachableMarks = -1;
-    for (int32_t i = 0; i < list.count && !hasError(error);) {
+    for (int32_t i = 0; i < selected && !hasError(error);) {
         int32_t group = 0;
-        int64_t lookup = list.items[i].offset;
-        uint32_t index = list.items[i].index;
-        while (i < list.count && list.items[i].offset == lookup) {
+        int64_t lookup = lookups[i].offset;
+        uint32_t index = lookups[i].index;
+        while (i < selected && lookups[i].offset == lookup) {
             if (group < 64)
-                positions[group++] = list.items[i].featurePosition;
+                positions[group++] = lookups[i].featurePosition;
             ++i;
         }
         run.featurePositions = positions;
