@@ -247,7 +247,7 @@ bool LookupSelection::matches(const LookupSelectionKey& key) const
 {
     return script == key.script && language == key.language && vertical == key.vertical &&
            featureCount == key.featureCount &&
-           std::memcmp(features, key.features, sizeof(uint32_t) * size_t(featureCount)) == 0;
+           (featureCount == 0 || std::memcmp(features, key.features, sizeof(uint32_t) * size_t(featureCount)) == 0);
 }
 
 const LookupSelection* LookupTableCache::findSelection(const LookupSelectionKey& key) const
@@ -275,10 +275,12 @@ void LookupTableCache::keepSelection(FontEngineClientCallbacks* client, const Lo
     made->language = key.language;
     made->vertical = key.vertical;
     made->featureCount = key.featureCount;
-    std::memcpy(made->features, key.features, sizeof(uint32_t) * size_t(key.featureCount));
+    if (key.featureCount > 0)
+        std::memcpy(made->features, key.features, sizeof(uint32_t) * size_t(key.featureCount));
     made->count = count;
     made->lookups = reinterpret_cast<SelectedLookup*>(made + 1);
-    std::memcpy(made->lookups, lookups, sizeof(SelectedLookup) * size_t(count));
+    if (count > 0)
+        std::memcpy(made->lookups, lookups, sizeof(SelectedLookup) * size_t(count));
     for (std::atomic<LookupSelection*>& slot : selections) {
         LookupSelection* expected = nullptr;
         if (slot.compare_exchange_strong(expected, made, std::memory_order_acq_rel, std::memory_order_acquire))
