@@ -201,6 +201,15 @@ TEST_F(FillBuilderTest, BitmapFillsWithoutADrawableBitmapShowOpaqueRed)
     context.attachDestination(nullptr, 0, 0, kDestinationOpaque32);
 }
 
+TEST_F(FillBuilderTest, BitmapOfAnAbortingPlayerFailsTheStyles)
+{
+    ScriptPlayer* made = movieOf(8, 8);
+    player->setAborting(true);
+    FillHarness h(made, nullptr, staticStyle(bitmapStyle(0x40, kBitmapId, MATRIX())), MATRIX(), nullptr);
+    EXPECT_EQ(h.parser.readStyleArrays(), 0);
+    EXPECT_TRUE(h.parser.error());
+}
+
 TEST_F(FillBuilderTest, MorphBitmapMatrixFollowsThePlayersCurrentVersion)
 {
     struct Case {
