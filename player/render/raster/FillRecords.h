@@ -7,6 +7,7 @@
 
 #include "player/geom/ColorTransform.h"
 #include "player/geom/Matrix.h"
+#include "player/render/raster/BitmapSamplers.h"
 
 namespace coreplayer {
 
@@ -14,6 +15,7 @@ class CorePlayer;
 class RasterContext;
 class SBitmapCore;
 class ShaderInterpreter;
+class SharedCoreHandle;
 struct ColorTransformTable;
 struct SharedGradientRamp;
 
@@ -50,19 +52,46 @@ struct BitmapFill {
     static constexpr uint8_t kFillTypeBase = 0x40;
     static constexpr uint8_t kClipped = 1;
     static constexpr uint8_t kNotSmoothed = 2;
+    // Mode bits: chosen at preparation.
+    static constexpr uint8_t kSmoothing = 1;
+    static constexpr uint8_t kCentreOffsets = 2;
+    static constexpr uint8_t kAreaAverage = 4;
 
     uint8_t fillType;
     uint8_t modeBits;
     uint8_t mipCount;
     SBitmapCore* core;
     MATRIX fillMatrix;
-    // 16.16 steps of the bitmap per destination pixel, filled by display
-    // code.
+    // 16.16 steps of the bitmap per destination pixel (a, b along x; c, d
+    // along y) and the bitmap point of destination pixel (0, 0), filled by
+    // display code; halved once per mip level at preparation.
     int32_t a, b, c, d, tx, ty;
+    // Held while prepared.
+    SharedCoreHandle* sharedHandle;
     ColorTransform transform;
     ColorTransformTable* table;
+    WideSampler sampler;
+    DirectSampler directSampler;
+    BitmapSamplerRecord samplerRecord;
+    // Added to every mapped start point with the centre offsets.
     int32_t startX, startY;
-    RasterContext* context;
+};
+
+// A textured triangle's planes A x + B y + C (device pixels) for u * t,
+// v * t and t, with the largest u and v its samplers may reach.
+struct TriangleMapping {
+    float u[4];
+    float v[4];
+    float t[4];
+    int32_t maxU, maxV;
+    int32_t spare;
+};
+
+// The bitmap of one textured triangle: the bitmap fill's core, lock and
+// sampling with the triangle's own mapping.
+struct TriangleBitmapFill {
+    BitmapFill bitmap;
+    TriangleMapping mapping;
 };
 
 struct ShaderFill {

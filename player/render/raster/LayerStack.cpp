@@ -6,6 +6,7 @@
 #include "player/render/raster/BlendModes.h"
 #include "player/render/raster/RColor.h"
 #include "player/render/raster/RasterContext.h"
+#include "player/render/raster/TempAlloc.h"
 #include "vm/gc/SystemAlloc.h"
 
 namespace coreplayer {
@@ -89,11 +90,18 @@ LayerStack* LayerStack::copyForFill(uint16_t groupId) const
     return copy;
 }
 
-LayerStack* LayerStack::clone() const
+LayerStack* LayerStack::cloneInto(TempAlloc& memory) const
 {
-    auto* copy = new LayerStack();
-    for (int32_t i = 0; i < count; ++i)
-        copy->pushLevel(groupIds[i], modes[i], transforms[i] ? &transforms[i]->transform : nullptr);
+    auto* copy = new (memory.alloc(sizeof(LayerStack), false)) LayerStack();
+    for (int32_t i = 0; i < count; ++i) {
+        copy->groupIds[i] = groupIds[i];
+        copy->modes[i] = modes[i];
+        if (transforms[i]) {
+            copy->transforms[i] = new (memory.alloc(sizeof(LevelTransform), false)) LevelTransform();
+            copy->transforms[i]->transform = transforms[i]->transform;
+        }
+    }
+    copy->count = count;
     copy->level = level;
     return copy;
 }
@@ -136,8 +144,15 @@ void LayerStack::applyTables(WidePixel* run, int32_t count_)
     }
 }
 
-int32_t compositeGroupSpan(RasterContext& context, RColor* const* fills, int32_t n, int32_t x0, int32_t x1,
-                           WidePixel* out, int32_t level)
+namespace {
+
+// The fills from fills[n - 1] upwards that share its group inside level:
+// where the next fill up shares the working level's group too, nested
+// composites the group there and answers the new n; otherwise alone
+// composites the one fill at the working level.
+template <typename Nested, typename Alone>
+int32_t walkGroup(const RasterContext& context, RColor* const* fills, int32_t n, int32_t level, Nested nested,
+                  Alone alone)
 {
     const int32_t start = std::max(level, 0);
     const uint16_t group = fills[n - 1]->layerStack()->groupIds[start];
@@ -155,22 +170,60 @@ int32_t compositeGroupSpan(RasterContext& context, RColor* const* fills, int32_t
             continue;
         }
         if (n >= 2 && sameGroupAt(stack, fills[n - 2]->layerStack(), i)) {
-            WidePixel inner[kSpan] = {};
-            n = compositeGroupSpan(context, fills, n, x0, x1, inner, i);
-            stack->level = uint8_t(i);
-            if (const ColorTransformTable* table = stack->levelTable(i))
-                applyColorTransformTable(*table, inner, x1 - x0);
-            blendSpanWithMode(inner, out, x1 - x0, mode, false);
+            n = nested(n, i, mode, *stack);
             continue;
         }
         stack->level = uint8_t(i) | LayerStack::kAllInward;
+        alone(fill, mode);
+        --n;
+    }
+    return n;
+}
+
+} // namespace
+
+int32_t compositeGroupSpan(RasterContext& context, RColor* const* fills, int32_t n, int32_t x0, int32_t x1,
+                           WidePixel* out, int32_t level)
+{
+    const int32_t count = x1 - x0;
+    const auto nested = [&](int32_t top, int32_t inner, int32_t mode, LayerStack& stack) {
+        WidePixel group[kSpan] = {};
+        const int32_t left = compositeGroupSpan(context, fills, top, x0, x1, group, inner);
+        stack.level = uint8_t(inner);
+        if (const ColorTransformTable* table = stack.levelTable(inner))
+            applyColorTransformTable(*table, group, count);
+        blendSpanWithMode(group, out, count, mode, false);
+        return left;
+    };
+    // The fill's own run applies its chain and the blend.
+    const auto alone = [&](RColor& fill, int32_t mode) {
         const uint8_t blend = fill.blend();
         fill.setBlend(uint8_t(mode));
         fill.blendRun(x0, x1, out);
         fill.setBlend(blend);
-        --n;
-    }
-    return n;
+    };
+    return walkGroup(context, fills, n, level, nested, alone);
+}
+
+int32_t compositeGroupPixel(RasterContext& context, RColor* const* fills, int32_t n, int32_t x, uint32_t positionKey,
+                            WidePixel& out, int32_t level)
+{
+    const auto nested = [&](int32_t top, int32_t inner, int32_t mode, LayerStack& stack) {
+        WidePixel group;
+        const int32_t left = compositeGroupPixel(context, fills, top, x, positionKey, group, inner);
+        stack.level = uint8_t(inner);
+        if (const ColorTransformTable* table = stack.levelTable(inner))
+            applyColorTransformTable(*table, &group, 1);
+        blendPixelWithMode(group, out, mode);
+        return left;
+    };
+    const auto alone = [&](RColor& fill, int32_t mode) {
+        fill.evaluateAt(x, positionKey);
+        WidePixel color = fill.color();
+        fill.layerStack()->applyTables(&color, 1);
+        blendPixelWithMode(color, out, mode);
+    };
+    return walkGroup(context, fills, n, level, nested, alone);
 }
 
 void compositeFillStack(RasterContext& context, int32_t x0, int32_t x1, RColor* const* fills, int32_t count)

@@ -15,6 +15,7 @@ namespace coreplayer {
 
 class RasterContext;
 class RColor;
+class TempAlloc;
 
 struct LayerStack {
     static constexpr int32_t kMaxLevels = 24;
@@ -38,9 +39,11 @@ struct LayerStack {
     // the group number, and a group that blends gets a normal level inside
     // it, so that the fill composites within the group.
     LayerStack* copyForFill(uint16_t groupId) const;
-    // The same levels for a band's copy of a fill: tables are built lazily
-    // while painting, so a band thread needs a stack of its own.
-    LayerStack* clone() const;
+    // The same levels for a band's copy of a fill (tables are built lazily
+    // while painting, so a band thread needs a stack of its own), in the
+    // band's temporary memory: the copy is never destroyed, the memory is
+    // rewound after the pass.
+    LayerStack* cloneInto(TempAlloc& memory) const;
     // Appends the innermost level; false past 24 levels.
     bool pushLevel(uint16_t groupId, uint8_t mode, const ColorTransform* transform);
     // The level's table, built on first use; null when the level has none.
@@ -62,5 +65,10 @@ void compositeFillStack(RasterContext& context, int32_t x0, int32_t x1, RColor* 
 // level into out; answers how many fills remain below the group's top.
 int32_t compositeGroupSpan(RasterContext& context, RColor* const* fills, int32_t n, int32_t x0, int32_t x1,
                            WidePixel* out, int32_t level);
+// The same for the one pixel x of an anti-aliased row: each fill's colour
+// there (evaluated once per position key) passes every table from its
+// working level inwards and is blended pixel by pixel.
+int32_t compositeGroupPixel(RasterContext& context, RColor* const* fills, int32_t n, int32_t x, uint32_t positionKey,
+                            WidePixel& out, int32_t level);
 
 } // namespace coreplayer

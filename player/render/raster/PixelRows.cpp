@@ -12,14 +12,9 @@ namespace {
 constexpr int32_t kCompositeChunk = 256;
 constexpr uint32_t kChannelPairMask = 0x00ff00ff;
 
-// The address of pixel x of the current row, and how many pixels from x0 on
-// lie before the buffer's end; 0 when the first one does not.
-struct RowSpan {
-    uint8_t* first;
-    int32_t count;
-};
+} // namespace
 
-RowSpan spanOf(const RasterRowState& row, int32_t x0, int32_t x1, int32_t bytesPerPixel)
+RowSpan rowSpanOf(const RasterRowState& row, int32_t x0, int32_t x1, int32_t bytesPerPixel)
 {
     if (x1 <= x0 || !row.rowPointer)
         return {nullptr, 0};
@@ -30,6 +25,8 @@ RowSpan spanOf(const RasterRowState& row, int32_t x0, int32_t x1, int32_t bytesP
     const int64_t room = (end - first) / bytesPerPixel;
     return {first, int32_t(std::min<int64_t>(room, int64_t(x1) - x0))};
 }
+
+namespace {
 
 uint16_t packDithered(const RasterTables& t, uint32_t red, uint32_t green, uint32_t blue, uint32_t dither)
 {
@@ -82,7 +79,7 @@ void SolidColor::prepare(uint32_t premultipliedArgb)
 
 void writeRow16(RasterRowState& row, int32_t x0, int32_t x1, const WidePixel* source, uint32_t)
 {
-    const RowSpan span = spanOf(row, x0, x1, 2);
+    const RowSpan span = rowSpanOf(row, x0, x1, 2);
     const RasterTables& t = rasterTables();
     const uint8_t* dither = t.ditherMatrix4x4 + (row.rowY & 3) * 4;
     for (int32_t i = 0; i < span.count; ++i) {
@@ -99,7 +96,7 @@ void writeRow16(RasterRowState& row, int32_t x0, int32_t x1, const WidePixel* so
 
 void writeRow32(RasterRowState& row, int32_t x0, int32_t x1, const WidePixel* source, uint32_t flags)
 {
-    const RowSpan span = spanOf(row, x0, x1, 4);
+    const RowSpan span = rowSpanOf(row, x0, x1, 4);
     const uint32_t alphaOverride = (flags & kWriteForceOpaque) ? 0xff000000u : 0;
     for (int32_t i = 0; i < span.count; ++i) {
         const WidePixel& p = source[i];
@@ -113,7 +110,7 @@ void writeRow32(RasterRowState& row, int32_t x0, int32_t x1, const WidePixel* so
 
 void readRow16(RasterRowState& row, int32_t x0, int32_t x1, WidePixel* destination)
 {
-    const RowSpan span = spanOf(row, x0, x1, 2);
+    const RowSpan span = rowSpanOf(row, x0, x1, 2);
     const RasterTables& t = rasterTables();
     for (int32_t i = 0; i < span.count; ++i) {
         uint16_t p;
@@ -135,7 +132,7 @@ void readClearRow(RasterRowState&, int32_t x0, int32_t x1, WidePixel* destinatio
 
 void readRow32(RasterRowState& row, int32_t x0, int32_t x1, WidePixel* destination)
 {
-    const RowSpan span = spanOf(row, x0, x1, 4);
+    const RowSpan span = rowSpanOf(row, x0, x1, 4);
     const bool alphaIsOpaque = row.opaqueDestination && row.surfaceFormat != kDestinationAlpha32;
     for (int32_t i = 0; i < span.count; ++i) {
         uint32_t word;
@@ -150,7 +147,7 @@ void readRow32(RasterRowState& row, int32_t x0, int32_t x1, WidePixel* destinati
 // bounded by the buffer's end so that a stray run cannot write past it.
 void fillSolid16(RasterRowState& row, const SolidColor& color, int32_t x0, int32_t x1, bool)
 {
-    const RowSpan span = spanOf(row, x0, x1, 2);
+    const RowSpan span = rowSpanOf(row, x0, x1, 2);
     const uint16_t* pattern = color.pattern[row.rowY & 3];
     const int32_t column = row.pixelXOffset + x0;
     for (int32_t i = 0; i < span.count; ++i)
@@ -159,7 +156,7 @@ void fillSolid16(RasterRowState& row, const SolidColor& color, int32_t x0, int32
 
 void fillSolid32(RasterRowState& row, const SolidColor& color, int32_t x0, int32_t x1, bool forceOpaque)
 {
-    const RowSpan span = spanOf(row, x0, x1, 4);
+    const RowSpan span = rowSpanOf(row, x0, x1, 4);
     const uint32_t word = forceOpaque ? color.argb | 0xff000000u : color.argb;
     for (int32_t i = 0; i < span.count; ++i)
         std::memcpy(span.first + 4 * i, &word, sizeof word);

@@ -75,6 +75,14 @@ RowWriter rowWriterFor(int32_t kind);
 RowReader rowReaderFor(int32_t kind);
 SolidFiller solidFillerFor(int32_t kind);
 
+// The address of pixel x0 of the current row and how many pixels from x0 to
+// x1 lie inside the buffer; count 0 when the first does not.
+struct RowSpan {
+    uint8_t* first;
+    int32_t count;
+};
+RowSpan rowSpanOf(const RasterRowState& row, int32_t x0, int32_t x1, int32_t bytesPerPixel);
+
 // Writes the run, over what the row holds when the row state asks to blend.
 void compositeRow(RasterRowState& row, int32_t x0, int32_t x1, const WidePixel* source);
 // Premultiplied source over destination, two channels per multiplication;

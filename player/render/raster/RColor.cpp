@@ -73,10 +73,6 @@ RColor::RColor() = default;
 
 RColor::~RColor()
 {
-    if (m_isBandCopy) {
-        setLayerStack(nullptr);
-        return;
-    }
     releasePrepared();
     freeKindData();
     setLayerStack(nullptr);
@@ -94,7 +90,7 @@ RColor* RColor::forBand(RasterContext& context)
 
 RColor* RColor::makeBandCopy(RasterContext& band)
 {
-    auto* copy = new RColor();
+    auto* copy = new (band.tempAlloc().alloc(sizeof(RColor), false)) RColor();
     copy->m_isBandCopy = true;
     copy->m_depthKey = m_depthKey;
     // The main thread may be writing a clear fill's colour field while a
@@ -110,17 +106,16 @@ RColor* RColor::makeBandCopy(RasterContext& band)
     copy->m_pixelColor = m_pixelColor;
     copy->m_solid = m_solid;
     copy->m_kindData = m_kindData;
-    copy->m_layerStack = m_layerStack ? m_layerStack->clone() : nullptr;
+    copy->m_layerStack = m_layerStack ? m_layerStack->cloneInto(band.tempAlloc()) : nullptr;
     copy->m_clipChain = m_clipChain ? m_clipChain->forBand(band) : nullptr;
     return copy;
 }
 
+// The copies live in their bands' temporary memory, which owns them and
+// everything they made.
 void RColor::clearBandCopies()
 {
-    for (RColor*& copy : m_bandCopies) {
-        delete copy;
-        copy = nullptr;
-    }
+    std::fill_n(m_bandCopies, kMaxBands, nullptr);
 }
 
 void RColor::setKind(uint8_t kind)
@@ -251,8 +246,9 @@ void RColor::prepare(RasterContext* context)
     installNothing();
     if (!context || !context->hasDestination())
         return;
-    if (m_kind == kBitmap && !prepareBitmap())
-        return;
+    // A bitmap fill with nothing to sample becomes a solid fill here.
+    if (m_kind == kBitmap)
+        prepareBitmap();
     switch (m_kind) {
     case kSolid:
         prepareSolid();
@@ -260,6 +256,7 @@ void RColor::prepare(RasterContext* context)
     case kClear:
         prepareClear();
         break;
+    case kBitmap:
     case kClip:
         break;
     default:
@@ -269,18 +266,11 @@ void RColor::prepare(RasterContext* context)
     m_positionKey = kNoPosition;
 }
 
-// A bitmap without pixels, and none to be built, paints as colour 0; the
-// sampling of one with pixels comes with the bitmap fill's samplers, so
-// until then such a fill stays unprepared and paints nothing.
-bool RColor::prepareBitmap()
+void RColor::useTransparentRuns()
 {
-    BitmapFill& record = *bitmapFill();
-    record.mipCount = 0;
-    if (!record.core->hasBits() && !record.core->cacheItem()) {
-        becomeInvisibleSolid();
-        return true;
-    }
-    return false;
+    m_blend = kTransparent;
+    if (m_blendRun == bitmapSpan || m_blendRun == bitmapBlendRunUnscaled)
+        m_blendRun = bitmapBlendRun;
 }
 
 void RColor::prepareSolid()
@@ -315,6 +305,8 @@ void RColor::releasePrepared()
         return;
     m_flags &= uint8_t(~kPreparedFlag);
     clearBandCopies();
+    if (m_kind == kBitmap)
+        releaseBitmap();
     TVgc::systemFree(m_solid);
     m_solid = nullptr;
     setLayerStack(nullptr);
@@ -358,12 +350,13 @@ void RColor::drawSolidRun(RColor& fill, int32_t x0, int32_t x1, uint32_t writerF
         filler(row, *fill.m_solid, x0, x1, writerFlags & kWriteForceOpaque);
 }
 
-// With a blend mode the colour first passes the tables of the fill's groups
-// that apply at the level being composited.
+// Inside a layer group the colour first passes the tables of the fill's
+// groups that apply at the level being composited, whatever the mode: a
+// group in normal mode still has its colour transform.
 void RColor::blendSolidRun(RColor& fill, int32_t x0, int32_t x1, WidePixel* buffer)
 {
     const int32_t count = x1 - x0;
-    if (fill.m_blend <= kTransparent) {
+    if (!fill.m_layerStack && fill.m_blend <= kTransparent) {
         blendOverConstant(fill.m_color, buffer, count);
         return;
     }

@@ -54,9 +54,12 @@ public:
     // The fill's colour at pixel x of the row, into the colour field.
     using PixelColor = void (*)(RColor& fill, int32_t x);
 
+    // What the edge builder accumulates for the fill: the area of its
+    // outlines, and of its strokes or, under a scale-9 grid, of its mapped
+    // outlines.
     struct Bounds {
-        SRECT outer;
-        SRECT inner;
+        SRECT fill;
+        SRECT stroke;
     };
 
     RColor();
@@ -88,15 +91,19 @@ public:
     // kinds are prepared by their own set-ups as they come.
     void prepare(RasterContext* context);
     void releasePrepared();
+    // A fill queued inside a layer group composites over what lies below
+    // even when it is opaque on its own.
+    void useTransparentRuns();
     bool prepared() const { return m_flags & kPreparedFlag; }
 
     // The fill a context paints with: itself on a main context, else the
-    // band's own copy, made on first use on the band's thread. A copy has
-    // its own position key, colour, links and layer stack, and shares the
-    // prepared data of the fill.
+    // band's own copy, made on first use on the band's thread in the band's
+    // temporary memory. A copy has its own position key, colour, links and
+    // layer stack, shares the prepared data of the fill, and is never
+    // destroyed: the band's memory is rewound after the pass.
     RColor* forBand(RasterContext& context);
-    // Drops the band copies (on the thread that owns the fill, with no band
-    // painting).
+    // Forgets the band copies (on the thread that owns the fill, with no
+    // band painting).
     void clearBandCopies();
 
     // Made on first use, both rectangles empty.
@@ -105,6 +112,14 @@ public:
     void drawRun(int32_t x0, int32_t x1, uint32_t writerFlags) { m_drawRun(*this, x0, x1, writerFlags); }
     void blendRun(int32_t x0, int32_t x1, WidePixel* buffer) { m_blendRun(*this, x0, x1, buffer); }
     void pixelColor(int32_t x) { m_pixelColor(*this, x); }
+    // The colour field for pixel x of the row keyed by positionKey, computed
+    // only when it holds another pixel's colour.
+    void evaluateAt(int32_t x, uint32_t positionKey)
+    {
+        if (m_positionKey != positionKey && m_kind != kSolid)
+            m_pixelColor(*this, x);
+        m_positionKey = positionKey;
+    }
 
     uint8_t kind() const { return m_kind; }
     uint8_t savedKind() const { return m_savedKind; }
@@ -142,7 +157,9 @@ private:
     void installNothing();
     void prepareSolid();
     void prepareClear();
-    bool prepareBitmap();
+    void prepareBitmap();
+    void chooseBitmapSampler(BitmapFill& record);
+    void releaseBitmap();
     void becomeInvisibleSolid();
     void freeKindRecord();
     RColor* makeBandCopy(RasterContext& band);
@@ -156,6 +173,11 @@ private:
     static void clearRun(RColor& fill, int32_t x0, int32_t x1, uint32_t writerFlags);
     static void blendClearRun(RColor& fill, int32_t x0, int32_t x1, WidePixel* buffer);
     static void clearColor(RColor& fill, int32_t x);
+    static void bitmapDrawRun(RColor& fill, int32_t x0, int32_t x1, uint32_t writerFlags);
+    static void bitmapBlendRun(RColor& fill, int32_t x0, int32_t x1, WidePixel* buffer);
+    static void bitmapBlendRunUnscaled(RColor& fill, int32_t x0, int32_t x1, WidePixel* buffer);
+    static void bitmapSpan(RColor& fill, int32_t x0, int32_t x1, WidePixel* buffer);
+    static void bitmapPixel(RColor& fill, int32_t x);
 
     uint32_t m_positionKey = kNoPosition;
     int32_t m_depthKey = 0;

@@ -141,7 +141,7 @@ bool RasterContext::addEdges(REdge* edges, RColor* fills, RColor* clipChain, con
         if (layerStack) {
             m_row.opaqueDestination = true;
             fill->setLayerStack(layerStack->copyForFill(uint16_t(m_depthCounter >> 16)));
-            fill->setBlend(RColor::kTransparent);
+            fill->useTransparentRuns();
         }
     }
     m_depthCounter += 0x10000;

@@ -11,6 +11,7 @@
 #include "player/geom/SPoint.h"
 #include "player/geom/SRect.h"
 #include "player/render/raster/PixelRows.h"
+#include "player/render/raster/TempAlloc.h"
 
 namespace TVgc {
 class TelemetryTarget;
@@ -22,6 +23,7 @@ class PlatformBitmap;
 class RColor;
 class SBitmapCore;
 struct LayerStack;
+struct MATRIX;
 struct RActiveEdge;
 struct REdge;
 struct RRun;
@@ -53,6 +55,12 @@ public:
     // Pixels to sub-pixels and back (arithmetic shifts).
     void scalePoint(SPOINT& point) const;
     void unscalePoint(SPOINT& point) const;
+    // A matrix into sub-pixels made one into pixels: followed by a scale of
+    // 1 / factor, in the matrix's own form.
+    void unscaleMatrix(const MATRIX& in, MATRIX& out) const;
+    void unscaleMatrixInPlace(MATRIX& matrix) const { unscaleMatrix(matrix, matrix); }
+    // Whether the edge is queued in this pass.
+    bool containsEdge(const REdge& edge) const;
     // A busy flag for owners that share a context between callers.
     bool tryAcquire() { return !m_busy.exchange(true, std::memory_order_acquire); }
     void release() { m_busy.store(false, std::memory_order_release); }
@@ -136,6 +144,13 @@ public:
     bool abortRequested() const { return m_abortRequested; }
     bool opaqueDestination() const { return m_row.opaqueDestination; }
 
+    // Set by the display list: whether bitmaps may be smoothed, and
+    // averaged over their footprint when drawn smaller.
+    static constexpr uint32_t kSmoothBitmaps = 1;
+    static constexpr uint32_t kAverageMinifiedBitmaps = 4;
+    uint32_t renderFlags() const { return m_renderFlags; }
+    void setRenderFlags(uint32_t flags) { m_renderFlags = flags; }
+
     int32_t swfVersion() const { return m_swfVersion; }
     void setSwfVersion(int32_t version) { m_swfVersion = version; }
     // Newer movies step edges in floats.
@@ -151,6 +166,9 @@ public:
     void setLinearLight(bool on) { m_linearLight = on; }
     // -1 on the main context, else the band it paints.
     int32_t bandIndex() const { return m_bandIndex; }
+    // What a band makes for one pass (its copies of fills); rewound after
+    // the pass.
+    TempAlloc& tempAlloc() { return m_tempAlloc; }
 
 private:
     struct RectSource;
@@ -158,6 +176,7 @@ private:
     void freeClearEdges();
     RasterContext* bandContext(int32_t index);
     int32_t paintBands(int32_t top, int32_t bottom, int32_t left, int32_t right);
+    void forgetQueuedBandCopies();
     void resetPassAllocators();
     RectSource* newRectSource();
     void insertActive(RActiveEdge* edge);
@@ -203,11 +222,13 @@ private:
     int32_t m_lastRunX = 0;
     RActiveEdge* m_lastInserted = nullptr;
     ChunkedAllocator m_edgeAllocator;
+    TempAlloc m_tempAlloc;
     int32_t m_classCounts[3] = {};
     // log2 of the factor while the aligned-rows shortcut paints at factor 1.
     int32_t m_rowShift = 0;
     int32_t m_depthCounter = 0;
     int32_t m_swfVersion = 0;
+    uint32_t m_renderFlags = 0;
     int32_t m_bandIndex = -1;
     bool m_needsSort = false;
     bool m_hasEdges = false;

@@ -6,6 +6,8 @@
 
 #include "player/render/bitmap/CpuCount.h"
 #include "player/render/raster/BandWorkers.h"
+#include "player/render/raster/RColor.h"
+#include "player/render/raster/REdge.h"
 #include "player/render/raster/RasterContext.h"
 
 namespace coreplayer {
@@ -53,6 +55,7 @@ void RasterContext::copyForBand(const RasterContext& main)
     m_bucketCapacity = main.m_bucketCapacity;
     m_bucketCount = main.m_bucketCount;
     m_swfVersion = main.m_swfVersion;
+    m_renderFlags = main.m_renderFlags;
     m_floatEdges = main.m_floatEdges;
     m_fillHead = m_fillTail = nullptr;
     m_activeEdges = nullptr;
@@ -74,6 +77,7 @@ int32_t RasterContext::paintBands(int32_t top, int32_t bottom, int32_t left, int
     const int32_t count = BandWorkers::shared().acquireIdle(std::min(cpus, BandWorkers::kMaxWorkers), workers);
     if (count == 0)
         return 0;
+    forgetQueuedBandCopies();
     const int32_t height = (bottom - top) / (m_factor * (count + 1)) * m_factor;
     BandJob jobs[BandWorkers::kMaxWorkers];
     for (int32_t i = 0; i < count; ++i) {
@@ -90,6 +94,20 @@ int32_t RasterContext::paintBands(int32_t top, int32_t bottom, int32_t left, int
     return count;
 }
 
+// Copies left from an earlier pass over the same queue point into memory
+// the bands have rewound since.
+void RasterContext::forgetQueuedBandCopies()
+{
+    for (int32_t index = 0; index < m_bucketCount; ++index) {
+        for (REdge* edge = m_buckets[index]; edge; edge = edge->bucketNext) {
+            for (RColor* fill : {edge->fill0, edge->fill1}) {
+                for (; fill; fill = fill->clipChain())
+                    fill->clearBandCopies();
+            }
+        }
+    }
+}
+
 void RasterContext::resetPassAllocators()
 {
     m_edgeAllocator.reset();
@@ -97,6 +115,7 @@ void RasterContext::resetPassAllocators()
         m_runAllocator->reset();
     for (int32_t i = 0; i < m_lastBandCount; ++i) {
         m_bandContexts[i]->m_edgeAllocator.reset();
+        m_bandContexts[i]->m_tempAlloc.reset();
         if (m_bandContexts[i]->m_runAllocator)
             m_bandContexts[i]->m_runAllocator->reset();
     }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "player/geom/Matrix.h"
 #include "player/render/raster/FillRecords.h"
 #include "player/render/raster/RColor.h"
 #include "player/render/raster/REdge.h"
@@ -99,6 +100,33 @@ void RasterContext::unscalePoint(SPOINT& point) const
     const int32_t shift = std::countr_zero(uint32_t(m_factor));
     point.x >>= shift;
     point.y >>= shift;
+}
+
+void RasterContext::unscaleMatrix(const MATRIX& in, MATRIX& out) const
+{
+    MATRIX source = in;
+    if (m_factor == 1) {
+        out = source;
+        return;
+    }
+    MATRIX scale;
+    if (source.isFloat())
+        MATRIX::setScaleFloat(scale, 1.0f / float(m_factor), 1.0f / float(m_factor));
+    else
+        MATRIX::setScaleFixed(MATRIX::kOne / m_factor, MATRIX::kOne / m_factor, scale);
+    MATRIX::concat(source, scale, out);
+}
+
+bool RasterContext::containsEdge(const REdge& edge) const
+{
+    if (!m_buckets || m_bucketCount == 0)
+        return false;
+    const int32_t index = std::clamp(edge.y1 - m_clip.ymin, 0, m_bucketCount - 1);
+    for (const REdge* queued = m_buckets[index]; queued; queued = queued->bucketNext) {
+        if (queued == &edge)
+            return true;
+    }
+    return false;
 }
 
 void RasterContext::addBackground(uint32_t rgb, bool transparent, const SRECT* clearRects, int32_t clearCount)

@@ -395,14 +395,9 @@ void RasterContext::subRowColor(RRun& run, int32_t subRow, int32_t x, uint32_t k
 {
     RColor** fills = run.subRow(subRow);
     const int32_t count = run.fillCounts[subRow];
-    const auto evaluate = [&](RColor& fill) {
-        if (fill.m_positionKey != key && fill.kind() != RColor::kSolid)
-            fill.pixelColor(x);
-        fill.m_positionKey = key;
-    };
     if (!run.translucent) {
         RColor& top = *fills[0];
-        evaluate(top);
+        top.evaluateAt(x, key);
         out = top.color();
         if (top.kind() != RColor::kSolid && top.kind() != RColor::kClear && top.blend() == RColor::kOpaque)
             out.alpha = 255;
@@ -415,17 +410,17 @@ void RasterContext::subRowColor(RRun& run, int32_t subRow, int32_t x, uint32_t k
         if (bottom.kind() != RColor::kClear)
             m_row.readRow(m_row, x, x + 1, &out);
     } else {
-        evaluate(bottom);
+        bottom.evaluateAt(x, key);
         out = bottom.color();
         --n;
     }
     while (n > 0) {
         RColor& fill = *fills[n - 1];
         if (fill.layerStack()) {
-            n = compositeGroupSpan(*this, fills, n, x, x + 1, &out, -1);
+            n = compositeGroupPixel(*this, fills, n, x, key, out, -1);
             continue;
         }
-        evaluate(fill);
+        fill.evaluateAt(x, key);
         overPixel(fill.color(), out);
         --n;
     }

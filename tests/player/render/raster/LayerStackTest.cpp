@@ -140,5 +140,75 @@ TEST(LayerStackTest, LevelTablesAndTheirLimits)
     EXPECT_EQ(run[0].blue, 100);
 }
 
+struct GroupLevel {
+    uint16_t group;
+    uint8_t mode;
+    const ColorTransform* transform;
+};
+
+std::unique_ptr<RColor> transformedGroupFill(RasterContext& context, uint32_t argb, std::vector<GroupLevel> levels)
+{
+    auto fill = groupFill(context, argb, {});
+    if (!levels.empty()) {
+        auto* stack = new LayerStack();
+        for (const GroupLevel& level : levels)
+            stack->pushLevel(level.group, level.mode, level.transform);
+        fill->setLayerStack(stack);
+    }
+    return fill;
+}
+
+// Edge pixels of anti-aliased rows are composited one at a time and must
+// give what runs give; a lone fill in a group of normal mode still takes the
+// group's colour transform.
+TEST(LayerStackTest, PixelAndSpanCompositorsAgree)
+{
+    ColorTransform redHalved;
+    redHalved.flags = 1;
+    redHalved.red = {128, 0};
+    struct Case {
+        const char* what;
+        std::vector<GroupLevel> top, middle;
+    } const cases[] = {
+        {"one multiply group", {{1, kBlendMultiply, nullptr}}, {{1, kBlendMultiply, nullptr}}},
+        {"two screen groups", {{2, kBlendScreen, nullptr}}, {{1, kBlendScreen, nullptr}}},
+        {"nested groups with a transform", {{1, kBlendDifference, &redHalved}, {3, kBlendMultiply, nullptr}},
+         {{1, kBlendDifference, &redHalved}, {4, kBlendMultiply, nullptr}}},
+        {"a lone fill in a normal group", {{2, kBlendNormal, &redHalved}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GroupTarget target(0xff000000);
+        auto bottom = groupFill(target.context, 0xff30c060, {});
+        auto middle = transformedGroupFill(target.context, 0xc0a02040, c.middle);
+        middle->setSolid(nullptr, 0xe0, 0x40, 0x80, 0xc0);
+        auto top = transformedGroupFill(target.context, 0, c.top);
+        top->setSolid(nullptr, 0xff, 0xc0, 0x10, 0x90);
+        RColor* fills[] = {top.get(), middle.get(), bottom.get()};
+        compositeFillStack(target.context, 0, 4, fills, 3);
+
+        WidePixel pixel = bottom->color();
+        for (int32_t n = 2; n > 0;) {
+            if (fills[n - 1]->layerStack()) {
+                n = compositeGroupPixel(target.context, fills, n, 1, 0x10001, pixel, -1);
+            } else {
+                blendOverConstant(fills[n - 1]->color(), &pixel, 1);
+                --n;
+            }
+        }
+        EXPECT_EQ(target.pixels[1], wordOf(pixel));
+        if (c.middle.empty()) {
+            WidePixel expected = top->color();
+            ColorTransformTable table;
+            ASSERT_TRUE(buildColorTransformTable(7, &redHalved, true, table));
+            applyColorTransformTable(table, &expected, 1);
+            WidePixel below = bottom->color();
+            blendOverConstant(middle->color(), &below, 1);
+            blendOverConstant(expected, &below, 1);
+            EXPECT_EQ(target.pixels[1], wordOf(below));
+        }
+    }
+}
+
 } // namespace
 } // namespace coreplayer

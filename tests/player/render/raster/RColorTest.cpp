@@ -169,8 +169,8 @@ TEST(RColorTest, BoundsStartEmpty)
 {
     RColor fill;
     RColor::Bounds& bounds = fill.bounds();
-    EXPECT_TRUE(bounds.outer.isEmpty());
-    EXPECT_TRUE(bounds.inner.isEmpty());
+    EXPECT_TRUE(bounds.fill.isEmpty());
+    EXPECT_TRUE(bounds.stroke.isEmpty());
     EXPECT_EQ(&fill.bounds(), &bounds);
 }
 

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "player/geom/Matrix.h"
 #include "player/render/raster/LayerStack.h"
 #include "player/render/raster/RColor.h"
 #include "player/render/raster/REdge.h"
@@ -176,6 +177,42 @@ TEST_F(RasterContextEdgesTest, QueuedFillsTakeTheirGroupAndClipChain)
     EXPECT_EQ(fill.clipChain(), &clipFill);
     EXPECT_EQ(fill.depthKey() & 0xffff0000, 0x10000);
     EXPECT_TRUE(context.opaqueDestination());
+}
+
+TEST_F(RasterContextEdgesTest, QueuedEdgesAreFoundAndEdgesBelowTheClipAreNot)
+{
+    REdge queued = edgeFor(&fill, 10, 20, 12, 40);
+    REdge below = edgeFor(&fill, 10, 100, 12, 140);
+    queued.next = &below;
+    ASSERT_TRUE(context.addEdges(&queued, &fill, nullptr, nullptr));
+    EXPECT_TRUE(context.containsEdge(queued));
+    EXPECT_FALSE(context.containsEdge(below));
+}
+
+// A matrix into sub-pixels at factor 4 becomes one into pixels, in its own
+// form.
+TEST_F(RasterContextEdgesTest, MatricesAreUnscaledByTheFactor)
+{
+    MATRIX fixed;
+    fixed.a = 0x20000;
+    fixed.c = 0x8000;
+    fixed.tx = 40;
+    fixed.ty = -80;
+    MATRIX out;
+    context.unscaleMatrix(fixed, out);
+    EXPECT_FALSE(out.isFloat());
+    EXPECT_EQ(out.a, 0x8000);
+    EXPECT_EQ(out.c, 0x2000);
+    EXPECT_EQ(out.d, 0x4000);
+    EXPECT_EQ(out.tx, 10);
+    EXPECT_EQ(out.ty, -20);
+
+    MATRIX floats;
+    floats.setFloats(2.0f, 0.0f, 0.0f, 3.0f);
+    context.unscaleMatrixInPlace(floats);
+    EXPECT_TRUE(floats.isFloat());
+    EXPECT_FLOAT_EQ(floats.fa(), 0.5f);
+    EXPECT_FLOAT_EQ(floats.fd(), 0.75f);
 }
 
 } // namespace
