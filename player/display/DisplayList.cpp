@@ -275,6 +275,20 @@ void DisplayList::forgetTrackedButton(int32_t slot)
     m_tracked[slot] = TrackedButton();
 }
 
+void DisplayList::forgetNode(SObject* node)
+{
+    for (const int32_t slot : {kTrackedA, kTrackedB}) {
+        if (m_tracked[slot].object && trackedButton(slot) == node)
+            forgetTrackedButton(slot);
+    }
+}
+
+void DisplayList::invalidateFocusRect()
+{
+    if (!m_focusRect.isEmpty())
+        m_stageTarget->invalidateRect(m_focusRect, true);
+}
+
 int32_t DisplayList::takeOverTrackedButton(SObject* node)
 {
     for (const int32_t slot : {kTrackedA, kTrackedB}) {

@@ -28,6 +28,7 @@ class PlatformView;
 class RenderTarget;
 class SObject;
 class ScriptPlayer;
+class TimelineRebuild;
 struct SCharacter;
 
 class DisplayList : public TVgc::GCFinalizedObject {
@@ -134,9 +135,34 @@ public:
     // over and its state, so a pressed or hovered button stays so; else up.
     int32_t takeOverTrackedButton(SObject* node);
 
+    // ---- Removal ---------------------------------------------------------------------
+
+    // A node that leaves the list: the tracked slots naming it are forgotten.
+    void forgetNode(SObject* node);
+    // The focus rectangle's area redrawn; nothing while none is shown.
+    void invalidateFocusRect();
+    // The touch and gesture listeners of the script objects on the list.
+    int32_t touchListeners() const { return m_touchListeners; }
+    int32_t gestureListeners() const { return m_gestureListeners; }
+    void addListenerCounts(int32_t touch, int32_t gesture)
+    {
+        m_touchListeners += touch;
+        m_gestureListeners += gesture;
+    }
+    // The innermost timeline rebuild running on the list (they nest on the
+    // stack of the timelines that go back), and whether one is merging.
+    TimelineRebuild* pendingRebuild() const { return m_pendingRebuild; }
+    void setPendingRebuild(TimelineRebuild* rebuild) { m_pendingRebuild = rebuild; }
+    bool finishingRebuild() const { return m_finishingRebuild; }
+    void setFinishingRebuild(bool on) { m_finishingRebuild = on; }
+
     // Some text of the list is drawn with device fonts.
     void markDeviceTextUsed() { m_deviceTextUsed = true; }
     bool deviceTextUsed() const { return m_deviceTextUsed; }
+    // Set while a script reads a drawing back: edges are then built as the
+    // curves were drawn.
+    bool recordingDrawing() const { return m_recordingDrawing; }
+    void setRecordingDrawing(bool on) { m_recordingDrawing = on; }
 
 private:
     struct TrackedButton {
@@ -183,6 +209,11 @@ private:
     SObject* m_focusNode = nullptr;
     SObject* m_secondFocusNode = nullptr;
     bool m_deviceTextUsed = false;
+    bool m_recordingDrawing = false;
+    bool m_finishingRebuild = false;
+    int32_t m_touchListeners = 0;
+    int32_t m_gestureListeners = 0;
+    TimelineRebuild* m_pendingRebuild = nullptr;
     TrackedButton m_tracked[kTrackedSlotCount];
 };
 

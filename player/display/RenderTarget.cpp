@@ -32,6 +32,18 @@ void RenderTarget::release()
     TVgc::systemFree(this);
 }
 
+void RenderTarget::assign(RenderTarget*& slot, RenderTarget* target)
+{
+    if (slot == target)
+        return;
+    if (target)
+        target->addRef();
+    RenderTarget* old = slot;
+    slot = target;
+    if (old)
+        old->release();
+}
+
 void RenderTarget::setAntialiasFactor(int32_t factor)
 {
     m_antialiasFactor = factor;
@@ -94,6 +106,17 @@ void RenderTarget::clearDirty()
 {
     m_dirty.clear();
     m_dirtyBounds.setEmpty();
+}
+
+void RenderTarget::releaseSurface()
+{
+    if (m_surface && !m_surfaceBorrowed)
+        delete m_surface;
+    m_surface = nullptr;
+    m_pixelFormat = kNoSurfaceFormat;
+    m_tracking = false;
+    clearDirty();
+    updateClip();
 }
 
 } // namespace coreplayer

@@ -38,12 +38,19 @@ public:
     // The last release frees the target (and its surface unless borrowed).
     void release();
     int32_t refCount() const { return m_refCount; }
+    // The slot holds target: a reference taken on it, the old one's dropped;
+    // storing what the slot holds does nothing.
+    static void assign(RenderTarget*& slot, RenderTarget* target);
 
     DisplayList* displayList() const { return m_displayList; }
     void detachDisplayList() { m_displayList = nullptr; }
+    void setDisplayList(DisplayList* list) { m_displayList = list; }
     uint32_t cacheFlags() const { return m_cacheFlags; }
     void setCacheFlags(uint32_t flags) { m_cacheFlags = flags; }
     bool asksForCaching() const { return m_cacheFlags & kCachingMask; }
+    // The flags the last dirty walk saw, so that it notices caching turned off.
+    uint32_t previousCacheFlags() const { return m_previousCacheFlags; }
+    void setPreviousCacheFlags(uint32_t flags) { m_previousCacheFlags = flags; }
     bool needsRedraw() const { return m_redraw; }
     void setRedraw(bool on) { m_redraw = on; }
 
@@ -73,6 +80,9 @@ public:
     int32_t paintRects(SRECT* out);
     // After painting: nothing is dirty.
     void clearDirty();
+    // A cache that stops caching: its own surface freed, nothing dirty,
+    // nothing recorded until it gets another.
+    void releaseSurface();
 
 private:
     RenderTarget(DisplayList* displayList, uint32_t cacheFlags);
@@ -81,6 +91,7 @@ private:
     int32_t m_refCount = 1;
     DisplayList* m_displayList;
     uint32_t m_cacheFlags;
+    uint32_t m_previousCacheFlags = 0;
     int32_t m_antialiasFactor = 1;
     bool m_surfaceBorrowed = false;
     bool m_tracking = false;

@@ -131,11 +131,7 @@ int32_t SObject::getSwfVersion() const
 
 void SObject::setRenderTarget(RenderTarget* target)
 {
-    if (target)
-        target->addRef();
-    if (m_renderTarget)
-        m_renderTarget->release();
-    m_renderTarget = target;
+    RenderTarget::assign(m_renderTarget, target);
 }
 
 DisplayList* SObject::getTargetDisplayList() const

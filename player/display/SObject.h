@@ -7,7 +7,7 @@
 // rarely used properties in a shared-until-written auxiliary record.
 //
 // Sources: SObject.cpp (creation, marks, properties), SObjectTeardown.cpp,
-// SObjectChildList.cpp.
+// SObjectChildList.cpp, SObjectDirtyRegions.cpp, SObjectSubtree.cpp.
 //
 // Nodes are collector objects, scanned conservatively; their pointer
 // stores go through the collector's barriers, counted for the script object.
@@ -65,8 +65,11 @@ public:
         kChangeMark27 = 0x8000000,
         kBeingRemoved = 0x10000000,
         kMaskRelationChanged = 0x20000000,
+        kKeptByScriptGlue = 0x40000000,
         kThreadRunsScriptVm = 0x80000000,
     };
+    // Any of these is a change the dirty walk turns into rectangles.
+    static constexpr uint32_t kChangeMarks = kChanged | kChangeMark20 | kChangeMark27;
     // The change a mask relation reports.
     static constexpr uint32_t kMaskChange = kMaskRelationChanged | kChanged;
 
@@ -221,6 +224,73 @@ public:
     SObject* const* getChildList(uint64_t& countOut);
     uint64_t childListCount() const { return m_childListCount; }
 
+    // The kept list is current: entries can be read without a rebuild.
+    bool childListValid() const { return m_childList && !(m_flags & kChildListStale); }
+    SObject* childListEntry(uint64_t index) const;
+    // Another child leaves: the list is rebuilt on next use, a known count drops.
+    void noteChildRemoved();
+    // A child was linked after the last one: a valid list takes it as it is.
+    void noteChildAppended(SObject* child);
+
+    // ---- Depths ------------------------------------------------------------------
+
+    // Timeline depths; scripts of the older engine create from kFirstScriptDepth.
+    static constexpr int32_t kLastTimelineDepth = 0x3fff;
+    static constexpr int32_t kFirstScriptDepth = 0x4000;
+    // The depth of a node the script API inserted.
+    static constexpr int32_t kInsertedByScriptDepth = -61440;
+    static bool isTimelineDepth(int32_t depth) { return depth >= 0 && depth <= kLastTimelineDepth; }
+
+    // ---- Dirty regions (SObjectDirtyRegions.cpp) ------------------------------------
+
+    // Marks the dirty walk passes down with the inherited change flags; they
+    // are never stored on a node.
+    static constexpr uint32_t kInsideMaskOrClip = 0x4000000;
+    static constexpr uint32_t kHiddenAbove = 0x20000;
+    static constexpr uint32_t kCacheRedrawAbove = 0x40000;
+    static constexpr uint32_t kMaskChangedAbove = 0x20000000;
+
+    // Turns the change marks of the subtree into dirty rectangles on the
+    // targets its nodes draw into, lets the changed nodes' drawings go and
+    // recomputes their bounds; a clean subtree is not visited.
+    void collectDirtyRegions(const MATRIX& parentDeviceMatrix, uint32_t inheritedFlags);
+    // Nodes keep no built drawing until the drawing builder keeps one on
+    // them; it frees it here, so that the next render builds it again.
+    void releaseRenderData() {}
+    // The node's target, made on first use: a cache target of the player
+    // without display list.
+    RenderTarget* getRenderTarget();
+    // The target the node's children draw into: its cache when it caches.
+    RenderTarget* childTarget() const;
+    // The area a drawn node covers (its cache's when it draws through a
+    // surface of its own, else its bounds) redrawn on its target.
+    void invalidateDrawnArea();
+
+    // ---- Subtrees (SObjectSubtree.cpp) -------------------------------------------------
+
+    bool hasAncestor(const SObject* candidate) const;
+    // The node hangs under the root of the display list it draws for.
+    bool isOnStage() const;
+    // The drawn area of the node and of every descendant redrawn.
+    void invalidateSubtreeArea();
+    // Neither the node nor a descendant is held by script glue or by a
+    // script object that must stay.
+    bool isReleasable() const;
+    // Parks a child whose unload handlers must still run at depth
+    // -depth-1, in front of the timeline's children.
+    void moveToUnloadDepth(SObject* child);
+    // The children of a node that is being removed go, except sprites that
+    // must still hear their Unload event, every later sprite sibling, and
+    // edit text whose descendants stay; whether anything stayed.
+    bool removeChildrenWithUnload();
+    // Every child goes, depth first.
+    void destroyChildren();
+    // The subtree's cache targets and timelines follow the display list.
+    void setDisplayListDeep(DisplayList* list);
+    // Each node of the subtree draws into what its parent gives children;
+    // caches and the movies of root nodes record the display list.
+    void bindSubtreeToDisplayList();
+
     // ---- Auxiliary record -------------------------------------------------------
 
     // The record's values, or the defaults while the node has none.
@@ -251,6 +321,17 @@ public:
     void setAuxFlag3(bool on);
 
 private:
+    // What the dirty walk asks once per pass.
+    struct DirtyWalk {
+        bool telemetry = false;
+    };
+    void collectDirtyRegions(const DirtyWalk& walk, const MATRIX& parentDeviceMatrix, uint32_t inheritedFlags);
+    // Caching just turned off: the old cache area redrawn once.
+    bool takeCacheTurnedOff();
+    // A bitmap whose pixels alone changed redraws them; false when the node
+    // must go on as a changed one.
+    bool redrawChangedPixels(const MATRIX& deviceMatrix);
+
     // Teardown steps (SObjectTeardown.cpp).
     void breakMaskRelation();
     void leaveDisplayListSlots();

@@ -47,6 +47,31 @@ void SObject::markChildListStale()
     m_childListCount = 0;
 }
 
+SObject* SObject::childListEntry(uint64_t index) const
+{
+    return m_childList->entries()[index];
+}
+
+void SObject::noteChildRemoved()
+{
+    m_flags |= kChildListStale;
+    if (m_childListCount)
+        --m_childListCount;
+}
+
+// A list that is missing, empty or stale is rebuilt on next use instead.
+void SObject::noteChildAppended(SObject* child)
+{
+    if (child->m_nextSibling || !m_childList || !m_childList->count() || (m_flags & kChildListStale)) {
+        m_flags |= kChildListStale;
+        if (m_childListCount)
+            ++m_childListCount;
+        return;
+    }
+    m_childList->append(child);
+    ++m_childListCount;
+}
+
 SObject* const* SObject::getChildList(uint64_t& countOut)
 {
     if (!m_childList)

@@ -12,6 +12,7 @@
 #include "player/swf/PlaceInfo.h"
 #include "player/swf/ScriptPlayer.h"
 #include "player/swf/TagDispatchHost.h"
+#include "player/swf/TimelineRebuild.h"
 
 namespace coreplayer {
 
@@ -115,8 +116,7 @@ void CharacterPlacer::link(SObject* parent, SObject* node, SObject* previous, SO
     else
         parent->setFirstChild(node);
     parent->markChildListStale();
-    RenderTarget* cache = parent->aux().cacheTarget;
-    node->setRenderTarget(parent->needsBitmapCache() && cache ? cache : parent->renderTarget());
+    node->setRenderTarget(parent->childTarget());
 }
 
 void CharacterPlacer::applyCacheSettings(CorePlayer* player, SObject* node, const PlaceInfo& info, bool moving)
@@ -288,42 +288,14 @@ void CharacterPlacer::initializeNewObject(SObject* node)
     TagDispatchHost* host = movie ? movie->tagHost() : nullptr;
     if (!host || movie->runsScript3() || movie->swfVersion() < kFirstVersionInitialising || node->hasFlags(SObject::kFirstFrameDone))
         return;
+    if (node->parent() && TimelineRebuild::isPending(node->parent()))
+        return;
     node->setFlags(SObject::kFirstFrameDone);
     if (node->kind() != SCharacter::kSprite && node->kind() != SCharacter::kMovieRoot)
         return;
     ActionList::Queued load;
     load.target = thread;
     host->loadActions()->queueActions(*host, load);
-}
-
-bool CharacterPlacer::removeChildAtDepth(SObject* parent, int32_t depth)
-{
-    SObject* previous = nullptr;
-    for (SObject* child = parent->firstChild(); child; previous = child, child = child->nextSibling()) {
-        if (child->depth() == depth && !child->hasFlags(SObject::kBusy)) {
-            removeNode(parent, previous, child);
-            return true;
-        }
-    }
-    return false;
-}
-
-void CharacterPlacer::removeChildren(SObject* parent)
-{
-    while (SObject* child = parent->firstChild())
-        removeNode(parent, nullptr, child);
-}
-
-void CharacterPlacer::removeNode(SObject* parent, SObject* previous, SObject* node)
-{
-    if (previous)
-        previous->setNextSibling(node->nextSibling());
-    else
-        parent->setFirstChild(node->nextSibling());
-    parent->markChildListStale();
-    parent->setDirty(SObject::kChanged);
-    removeChildren(node);
-    node->destroy();
 }
 
 } // namespace coreplayer

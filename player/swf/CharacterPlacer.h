@@ -4,8 +4,8 @@
 // script makes comes from place(), which links a node into its parent's
 // children by depth and gives it its transform, colour, cache settings,
 // name and, for sprites, a timeline that has built its first frame. move()
-// changes the object at a depth as a move record asks. Removal is the first
-// form: unlink, redraw, destroy.
+// changes the object at a depth as a move record asks; removal is
+// ChildRemoval's.
 
 #include <cstdint>
 
@@ -24,9 +24,10 @@ public:
     static SObject* place(CorePlayer* player, SObject* parent, const PlaceInfo& info);
     // Null when no object is at the depth or a script controls it.
     static SObject* move(SObject* parent, const PlaceInfo& info);
-    static bool removeChildAtDepth(SObject* parent, int32_t depth);
-    // Every child of the node, removed.
-    static void removeChildren(SObject* parent);
+    // First-frame initialisation of an older-engine node: a sprite's Load
+    // step is queued before its first frame places its children. Children
+    // placed while their parent's timeline rebuilds wait for the merge.
+    static void initializeNewObject(SObject* node);
 
 private:
     static bool findInsertionPoint(SObject* parent, const PlaceInfo& info, SObject*& previous, SObject*& next);
@@ -39,10 +40,6 @@ private:
     static void installClipActions(ScriptThread& thread, TagDispatchHost& host, const PlaceInfo& info);
     static void startFramelessTimeline(SObject* parent, SObject* node);
     static void startButton(SObject* parent, SObject* node);
-    static void removeNode(SObject* parent, SObject* previous, SObject* node);
-    // First-frame initialisation of an older-engine node: a sprite's Load
-    // step is queued before its first frame places its children.
-    static void initializeNewObject(SObject* node);
 };
 
 } // namespace coreplayer

@@ -6,6 +6,7 @@
 #include "player/display/SObject.h"
 #include "player/swf/ActionList.h"
 #include "player/swf/CharacterPlacer.h"
+#include "player/swf/ChildRemoval.h"
 #include "player/swf/FilterList.h"
 #include "player/swf/PlaceInfo.h"
 #include "player/swf/ScriptCodeTags.h"
@@ -240,7 +241,7 @@ void ControlTags::removeObject(ScriptThread& thread, int32_t code)
         stream.readU16();
     const uint16_t depth = stream.readU16();
     if (thread.displayNode() && !stream.error())
-        CharacterPlacer::removeChildAtDepth(thread.displayNode(), depth);
+        ChildRemoval::removeChildAtDepth(thread.displayNode(), depth);
 }
 
 void ControlTags::setBackgroundColor(ScriptThread& thread)

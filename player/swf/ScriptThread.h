@@ -35,7 +35,11 @@ public:
         kSeeking = 0x40,
         kStreamResync = 0x80,
         kFramesSuppressed = 0x200,
+        // Unloading stops the timeline's frames for good.
+        kUnloadStarted = kFramesSuppressed,
         kOwnRoot = 0x800,
+        // The older engine holds the node until its unload work is done.
+        kUnloadMustWait = 0x1000,
         kWaitedWhileStopped = 0x2000,
     };
     // seekToFrame's answers besides the dispatcher's.
@@ -189,8 +193,11 @@ protected:
 private:
     // The movie's own root object on its display list (script movies name it "root<n>").
     bool makeRootObject();
-    // Exact seeks: back to the first frame with the placed objects gone.
+    // Exact seeks going back: the stream at the first frame again, while a
+    // rebuild holds the placed objects aside.
     void rewindForReplay();
+    // The frames before the target as seeking, then the target.
+    int32_t seekThrough(int32_t frame);
 };
 
 } // namespace coreplayer

@@ -12,6 +12,7 @@
 #include "player/swf/ScriptThread.h"
 #include "player/swf/TagDispatchHost.h"
 #include "player/swf/TagDispatcher.h"
+#include "player/swf/TimelineRebuild.h"
 
 namespace coreplayer {
 
@@ -68,8 +69,17 @@ int32_t ScriptThread::seekToFrame(int32_t frame, bool exact)
         return kNoRootObject;
     if (!exact)
         return runToFrame(frame);
-    if (frame < m_currentFrame)
-        rewindForReplay();
+    if (frame >= m_currentFrame)
+        return seekThrough(frame);
+    TimelineRebuild rebuild(m_displayList, m_displayNode);
+    rewindForReplay();
+    const int32_t result = seekThrough(frame);
+    rebuild.finish();
+    return result;
+}
+
+int32_t ScriptThread::seekThrough(int32_t frame)
+{
     m_flags |= kSeeking | kStreamResync;
     runToFrame(frame - 1);
     m_flags &= ~kSeeking;
@@ -84,7 +94,6 @@ void ScriptThread::rewindForReplay()
     m_currentFrame = -1;
     m_frameLabel = nullptr;
     m_flags &= ~kEndReached;
-    CharacterPlacer::removeChildren(m_displayNode);
 }
 
 bool ScriptThread::makeRootObject()

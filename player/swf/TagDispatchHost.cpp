@@ -3,7 +3,10 @@
 #include <atomic>
 
 #include "player/core/player/CorePlayer.h"
+#include "player/display/SCharacter.h"
+#include "player/display/SObject.h"
 #include "player/swf/ActionList.h"
+#include "player/swf/ScriptPlayer.h"
 #include "player/swf/ScriptThread.h"
 
 namespace coreplayer {
@@ -33,6 +36,17 @@ TagDispatchHost::~TagDispatchHost()
     }
 }
 
+TagDispatchHost* TagDispatchHost::of(const SObject* node)
+{
+    for (; node; node = node->parent()) {
+        if (const ScriptThread* thread = node->thread(); thread && thread->movie() && thread->movie()->tagHost())
+            return thread->movie()->tagHost();
+        if (const SCharacter* character = node->character(); character && character->movie && character->movie->tagHost())
+            return character->movie->tagHost();
+    }
+    return nullptr;
+}
+
 void TagDispatchHost::registerTimeline(ScriptThread* thread)
 {
     m_timelines.add(thread);
@@ -50,6 +64,7 @@ void TagDispatchHost::forgetTimeline(ScriptThread* thread)
     m_timelines.remove(thread);
     m_loadTimelines.remove(thread);
     m_streamSoundTimelines.remove(thread);
+    m_unloadingTimelines.remove(thread);
     thread->setRegistryHost(nullptr);
 }
 

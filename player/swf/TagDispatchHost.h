@@ -18,6 +18,7 @@ namespace coreplayer {
 class ActionList;
 class ClipActionList;
 class CorePlayer;
+class DisplayScriptSide;
 class SecurityContext;
 class TimelineScriptObject;
 class SObject;
@@ -38,6 +39,10 @@ public:
     virtual ~TagDispatchHost();
     TagDispatchHost(const TagDispatchHost&) = delete;
     TagDispatchHost& operator=(const TagDispatchHost&) = delete;
+
+    // The host of the movie that runs the node, or the first ancestor's;
+    // null when no movie of the chain has one.
+    static TagDispatchHost* of(const SObject* node);
 
     CorePlayer* player() const { return m_player; }
     // The movie at the top of the player's chain.
@@ -117,6 +122,19 @@ public:
     // leaves the registry and both timeline lists.
     void forgetTimeline(ScriptThread* thread);
 
+    // ---- Removal ----------------------------------------------------------------------
+
+    // The script side of script-VM movies' display objects; null without a script core.
+    virtual DisplayScriptSide* displayScriptSide() { return nullptr; }
+    // Timelines whose Unload handlers must run before their nodes go.
+    ScriptThreadList& unloadingTimelines() { return m_unloadingTimelines; }
+    // A parked node waits for its unload handlers.
+    bool unloadPending() const { return m_unloadPending; }
+    void setUnloadPending(bool on) { m_unloadPending = on; }
+    // A rebuild merge drops the new objects it replaces without unload events.
+    bool mergeInProgress() const { return m_mergeInProgress; }
+    void setMergeInProgress(bool on) { m_mergeInProgress = on; }
+
     // ---- Platform --------------------------------------------------------------------
 
     // Asked about movies whose FileAttributes name newer content; true blocks them.
@@ -128,6 +146,10 @@ public:
     void setDebuggerMode(int32_t mode) { m_debuggerMode = mode; }
     virtual bool debuggerEnabled() const { return false; }
     virtual bool debuggerConnected() const { return false; }
+    // The debugger holds the player stopped: the dirty walk waits.
+    virtual bool debuggerHoldsPlayer() const { return false; }
+    // A connected debugger hears that a display object goes away.
+    virtual void debuggerObjectRemoved(SObject* node) {}
     virtual void armDebugger(const char* passwordHash) {}
     virtual void debugIdRead(ScriptPlayer* movie) {}
     virtual bool telemetryOn() const { return false; }
@@ -156,6 +178,9 @@ private:
     NewScriptThreadList m_timelines;
     ScriptThreadList m_loadTimelines;
     ScriptThreadList m_streamSoundTimelines;
+    ScriptThreadList m_unloadingTimelines;
+    bool m_unloadPending = false;
+    bool m_mergeInProgress = false;
     ActionContextChain m_actionContexts;
     TVgc::GCRoot m_contextsRoot;
     int32_t m_rootCount = 0;

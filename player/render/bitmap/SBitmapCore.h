@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "player/geom/SRect.h"
 #include "player/render/bitmap/BitmapFormat.h"
 #include "player/render/bitmap/GPUTextureSource.h"
 #include "player/render/bitmap/HardenedField.h"
@@ -128,6 +129,12 @@ public:
     void setReleaseWhenShared() { m_releaseWhenShared = true; }
     SharedCoreHandle* sharedHandle() const { return m_sharedHandle; }
 
+    // The pixels written since the display last redrew them (pixels; empty
+    // when none), so that only they are redrawn.
+    const SRECT& changedPixels() const { return m_changedPixels; }
+    void addChangedPixels(const SRECT& rect) { SRECT::unionWith(m_changedPixels, m_changedPixels, rect); }
+    void clearChangedPixels() { m_changedPixels.setEmpty(); }
+
     // The item that accounts the pixels; the core owns it.
     BitmapCacheItem* cacheItem() const { return m_cacheItem; }
     void setCacheItem(BitmapCacheItem* item);
@@ -207,6 +214,7 @@ private:
     bool m_noMipLevels = false;
     bool m_purgeOnlyWhenIdle = false;
     SBitmapCore* m_halfLevel = nullptr;
+    SRECT m_changedPixels;
     SharedCoreHandle* m_sharedHandle = nullptr;
     PixelReader m_readPixel = readPixelBlack;
     bool m_clearBorder = false;

@@ -10,6 +10,7 @@
 #include "player/net/UrlResolution.h"
 #include "player/net/security/SecurityContext.h"
 #include "player/swf/CharacterPlacer.h"
+#include "player/swf/ChildRemoval.h"
 #include "player/swf/PlaceInfo.h"
 #include "player/swf/TagTestSupport.h"
 #include "vm/gc/RCObject.h"
@@ -465,10 +466,13 @@ TEST_F(PlacementTest, SpritesWantMouseEventsWhenTheirPlacementOrClassHandlesMous
     }
 }
 
+// Going back replaces an older button that the earlier frame placed
+// elsewhere; the new one takes over the tracked slot.
 TEST_F(PlacementTest, AButtonPlacedAgainKeepsItsTrackedSlotAndState)
 {
-    const std::string text = std::string("movie version 8\n") + kPlaceSquare
-        + "button 3 version 2\n  record 1 depth 1 up\nend\nplace 3 depth 1\nplace 3 depth 2\nframe\nframe\n";
+    const std::string text = std::string("movie version 5\n") + kPlaceSquare
+        + "button 3 version 2\n  record 1 depth 1 up\nend\nplace 3 depth 1\nplace 3 depth 2\nframe\n"
+          "place depth 1 move matrix translate 1px 0\nframe\n";
     ScriptPlayer* movie = start(text);
     SObject* first = movie->displayNode()->firstChild();
     ASSERT_NE(first, nullptr);
@@ -527,7 +531,7 @@ TEST_F(PlacementTest, ButtonsAndEditTextFromVersion6AndVideoGetATimelineWithoutF
         }
         EXPECT_EQ(own, (std::vector<bool>{c.ownTimelines, c.ownTimelines, true, false})) << "version " << c.version;
         const uint32_t registered = host->timelines().liveCount();
-        CharacterPlacer::removeChildAtDepth(movie->displayNode(), 3);
+        ChildRemoval::removeChildAtDepth(movie->displayNode(), 3);
         EXPECT_EQ(host->timelines().liveCount(), registered - 1) << "the video's timeline goes with it";
     }
 }

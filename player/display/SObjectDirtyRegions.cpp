@@ -1,0 +1,162 @@
+#include <algorithm>
+
+#include "player/display/DisplayList.h"
+#include "player/display/RenderTarget.h"
+#include "player/display/SCharacter.h"
+#include "player/display/SObject.h"
+#include "player/render/bitmap/SBitmapCore.h"
+#include "player/swf/ScriptPlayer.h"
+#include "player/swf/TagDispatchHost.h"
+
+namespace coreplayer {
+
+namespace {
+
+constexpr int32_t kTwipsPerPixel = 20;
+constexpr uint32_t kSomethingToDo = SObject::kChangeMarks | SObject::kDescendantChanged;
+// The node's own marks that its descendants inherit.
+constexpr uint32_t kInheritedMarks =
+    SObject::kChangeMarks | SObject::kCacheRedraw | SObject::kMaskRelationChanged;
+constexpr uint32_t kMarksClearedAfterChange = SObject::kChangeMarks | SObject::kDescendantChanged | SObject::kCacheRedraw
+    | SObject::kMaskRelationChanged;
+
+SBitmapCore* shownBitmap(const SCharacter* character)
+{
+    if (!character)
+        return nullptr;
+    if (character->bitmapCore)
+        return character->bitmapCore;
+    return character->wrappedBitmap ? character->wrappedBitmap->bitmapCore : nullptr;
+}
+
+TagDispatchHost* hostOfList(const DisplayList* list)
+{
+    return list && list->rootMovie() ? list->rootMovie()->tagHost() : nullptr;
+}
+
+} // namespace
+
+RenderTarget* SObject::getRenderTarget()
+{
+    if (!m_renderTarget) {
+        RenderTarget* target = RenderTarget::create(nullptr, 0);
+        setRenderTarget(target);
+        target->release();
+    }
+    return m_renderTarget;
+}
+
+// Until cache surfaces are made, a caching node draws its children uncached
+// into its own target.
+RenderTarget* SObject::childTarget() const
+{
+    RenderTarget* cache = aux().cacheTarget;
+    return needsBitmapCache() && cache->surface() ? cache : m_renderTarget;
+}
+
+void SObject::invalidateDrawnArea()
+{
+    if (!(m_flags & kDrawn) || !m_renderTarget)
+        return;
+    const RenderTarget* cache = aux().cacheTarget;
+    m_renderTarget->invalidateRect(cache && cache->surface() ? cache->clipRect() : m_bounds, true);
+}
+
+void SObject::collectDirtyRegions(const MATRIX& parentDeviceMatrix, uint32_t inheritedFlags)
+{
+    const TagDispatchHost* host = hostOfList(getTargetDisplayList());
+    if (host && host->debuggerHoldsPlayer())
+        return;
+    DirtyWalk walk;
+    walk.telemetry = host && host->telemetryOn();
+    collectDirtyRegions(walk, parentDeviceMatrix, inheritedFlags);
+}
+
+void SObject::collectDirtyRegions(const DirtyWalk& walk, const MATRIX& parentDeviceMatrix, uint32_t inheritedFlags)
+{
+    if (walk.telemetry) {
+        if (m_flags & kChangeMarks)
+            m_flags |= kChangedThisFrame;
+        else
+            m_flags &= ~kChangedThisFrame;
+    }
+    if (!inheritedFlags && !(m_flags & kSomethingToDo))
+        return;
+    MATRIX own = m_matrix;
+    MATRIX parent = parentDeviceMatrix;
+    MATRIX device;
+    MATRIX::concat(own, parent, device);
+    if (takeCacheTurnedOff())
+        inheritedFlags |= kChanged;
+    if (m_kind == SCharacter::kBitmapWrapper && !inheritedFlags && (m_flags & kSomethingToDo) == kChangeMark27
+        && redrawChangedPixels(device))
+        return;
+    uint32_t down = inheritedFlags | (m_flags & kInheritedMarks);
+    if ((m_flags & kIsMask) || aux().clipDepth)
+        down |= kInsideMaskOrClip;
+    if (!(m_flags & kVisible) && !(down & kInsideMaskOrClip))
+        down |= kHiddenAbove;
+    if (down & kChangeMarks) {
+        releaseRenderData();
+        if (m_flags & kDrawn) {
+            if (m_renderTarget)
+                m_renderTarget->invalidateRect(m_bounds, true);
+            m_flags &= ~kDrawn;
+        }
+        if (m_parent)
+            setRenderTarget(m_parent->childTarget());
+        getBounds(device, m_bounds);
+        if (!(down & kHiddenAbove) && m_renderTarget)
+            m_renderTarget->invalidateRect(m_bounds, true);
+        m_flags &= ~kMarksClearedAfterChange;
+    } else {
+        m_flags &= ~(kDescendantChanged | kCacheRedraw);
+    }
+    for (SObject* child = m_firstChild; child; child = child->m_nextSibling)
+        child->collectDirtyRegions(walk, device, down);
+}
+
+// The cache's area is where the node drew while it had a surface; without
+// one it drew uncached, within its bounds.
+bool SObject::takeCacheTurnedOff()
+{
+    RenderTarget* cache = aux().cacheTarget;
+    if (!cache)
+        return false;
+    const bool turnedOff = (cache->previousCacheFlags() & RenderTarget::kCachingMask) && !cache->asksForCaching();
+    cache->setPreviousCacheFlags(cache->cacheFlags());
+    if (!turnedOff)
+        return false;
+    if (m_renderTarget)
+        m_renderTarget->invalidateRect(cache->surface() ? cache->clipRect() : m_bounds, true);
+    cache->releaseSurface();
+    return true;
+}
+
+bool SObject::redrawChangedPixels(const MATRIX& deviceMatrix)
+{
+    SBitmapCore* bitmap = shownBitmap(m_character);
+    if (!bitmap)
+        return false;
+    const SRECT& changed = bitmap->changedPixels();
+    if (changed.isEmpty())
+        return false;
+    const SRECT pixels{std::max(changed.xmin, 0), std::min(changed.xmax, bitmap->width()), std::max(changed.ymin, 0),
+                       std::min(changed.ymax, bitmap->height())};
+    if (pixels.xmax <= pixels.xmin || pixels.ymax <= pixels.ymin)
+        return false;
+    const SRECT twips{pixels.xmin * kTwipsPerPixel, pixels.xmax * kTwipsPerPixel, pixels.ymin * kTwipsPerPixel,
+                      pixels.ymax * kTwipsPerPixel};
+    SRECT device;
+    MATRIX::transformRect(deviceMatrix, twips, device);
+    if (m_renderTarget)
+        m_renderTarget->invalidateRect(device, true);
+    bitmap->clearChangedPixels();
+    if (!bitmap->hasBits())
+        return false;
+    m_flags &= ~kChangeMark27;
+    getBounds(deviceMatrix, m_bounds);
+    return true;
+}
+
+} // namespace coreplayer

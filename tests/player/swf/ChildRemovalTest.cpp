@@ -1,0 +1,369 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "player/core/util/StringRep16.h"
+#include "player/display/DisplayList.h"
+#include "player/display/SObject.h"
+#include "player/net/UrlResolution.h"
+#include "player/net/security/SecurityContext.h"
+#include "player/swf/ActionList.h"
+#include "player/swf/ChildRemoval.h"
+#include "player/swf/ClipEvents.h"
+#include "player/swf/DisplayScriptSide.h"
+#include "player/swf/ScriptThread.h"
+#include "player/swf/TagTestSupport.h"
+#include "player/swf/TimelineRebuild.h"
+#include "player/swf/TimelineScriptObject.h"
+#include "vm/gc/RCObject.h"
+#include "vm/gc/SystemAlloc.h"
+
+namespace coreplayer::test {
+namespace {
+
+const char* const kRemovalSquare = "shape 1\n  fill solid #00ff00\n  move 0 0\n  fill0 1\n  to 20px 0\n  to 20px 20px\n  to 0 0\nend\n";
+
+std::string nodeName(const SObject* node)
+{
+    if (node->name().kind() != ScriptAtom::kName && node->name().kind() != ScriptAtom::kString)
+        return "-";
+    auto* text = reinterpret_cast<StringRep16*>(node->name().bits & ~uint64_t(7));
+    char* copy = text->toUtf8Copy();
+    const std::string out = copy ? copy : "";
+    TVgc::systemFree(copy);
+    return out;
+}
+
+// depth:name of each child in chain order.
+std::string childrenOf(const SObject* node)
+{
+    std::string out;
+    for (const SObject* child = node->firstChild(); child; child = child->nextSibling())
+        out += std::to_string(child->depth()) + ":" + nodeName(child) + " ";
+    return out;
+}
+
+SObject* childNamed(const SObject* parent, const std::string& name)
+{
+    for (SObject* child = parent->firstChild(); child; child = child->nextSibling()) {
+        if (nodeName(child) == name)
+            return child;
+    }
+    return nullptr;
+}
+
+class UnloadHandlerObject : public TimelineScriptObject {
+public:
+    SecurityContext* securityContext() const override { return context; }
+    uint32_t handledEvents() const override { return ClipEvents::kUnload; }
+    SecurityContext* context = nullptr;
+};
+
+class RemovalScriptObject : public TVgc::RCObject {};
+
+// Records what the script side is told; a node in `referenced` is held by
+// script code.
+class RecordingScriptSide : public DisplayScriptSide {
+public:
+    void dispatchDisplayEvent(SObject* node, int32_t event) override
+    {
+        journal.push_back(std::to_string(event) + " " + nodeName(node));
+        if (event == kRemoved && reenter) {
+            reenter = false;
+            ChildRemoval::removeDisplayObject(node, true);
+        }
+    }
+    void raiseError(int32_t id) override { journal.push_back("error " + std::to_string(id)); }
+    void detachFromParent(SObject* node) override { journal.push_back("detach " + nodeName(node)); }
+    bool scriptObjectReleasable(const SObject* node) const override
+    {
+        for (const SObject* held : referenced) {
+            if (held == node)
+                return false;
+        }
+        return true;
+    }
+    bool displayObjectListsEmpty() const override { return true; }
+    void removeSubtreeFromLists(SObject* node) override { journal.push_back("unlisted " + nodeName(node)); }
+    SObject* focusedNode() const override { return nullptr; }
+    void clearFocus() override {}
+    bool focusMustGo(const SObject*) const override { return true; }
+    bool isShape(const SObject*) const override { return false; }
+
+    std::vector<std::string> journal;
+    std::vector<const SObject*> referenced;
+    bool reenter = false;
+};
+
+class RemovalHost : public RecordingTagHost {
+public:
+    using RecordingTagHost::RecordingTagHost;
+    DisplayScriptSide* displayScriptSide() override { return &side; }
+    bool debuggerConnected() const override { return true; }
+    void debuggerObjectRemoved(SObject* node) override { removedNotices.push_back(nodeName(node)); }
+
+    RecordingScriptSide side;
+    std::vector<std::string> removedNotices;
+};
+
+class ChildRemovalTest : public TagFixture {
+protected:
+    void SetUp() override
+    {
+        TagFixture::SetUp();
+        auto* made = new RemovalHost(player);
+        host.reset(made);
+        removalHost = made;
+        list = hold(DisplayList::create(player));
+        unloadHandler.context =
+            hold(new (gc, SecurityContext::kAllocFlags) SecurityContext(nullptr, UrlResolution(), 8, false, false, nullptr, nullptr));
+    }
+
+    ScriptPlayer* start(const std::string& text, bool script3 = false)
+    {
+        ScriptPlayer* loaded = arrive(text);
+        loaded->setRunsScript3(script3);
+        loaded->setDisplayList(list);
+        loaded->setLevel(nextLevel++);
+        loaded->seekToFrame(0, false);
+        return loaded;
+    }
+    void holdScriptObject(SObject* node)
+    {
+        node->setScriptObject(new (gc) RemovalScriptObject);
+        scripted.push_back(hold(node));
+    }
+    void TearDown() override
+    {
+        for (SObject* node : scripted)
+            node->setScriptObject(nullptr);
+        TagFixture::TearDown();
+    }
+
+    RemovalHost* removalHost = nullptr;
+    int32_t nextLevel = 1;
+    DisplayList* list = nullptr;
+    UnloadHandlerObject unloadHandler;
+    std::vector<SObject*> scripted;
+};
+
+TEST_F(ChildRemovalTest, OlderSpriteWithAnUnloadHandlerParksUntilItRan)
+{
+    for (const bool handler : {true, false}) {
+        ScriptPlayer* movie = start(std::string("movie version 8\n") + kRemovalSquare
+                                    + "sprite 2\n  place 1 depth 1\n  frame\nend\n"
+                                      "place 2 depth 3 name \"clip\"\nframe\nremove depth 3\nframe\n");
+        SObject* root = movie->displayNode();
+        SObject* clip = hold(root->firstChild());
+        ScriptThread* timeline = clip->thread();
+        if (handler)
+            timeline->setScriptObject(&unloadHandler);
+        movie->advanceFrame(1);
+        if (!handler) {
+            EXPECT_EQ(childrenOf(root), "");
+            EXPECT_TRUE(clip->destroyed());
+            continue;
+        }
+        EXPECT_EQ(childrenOf(root), "-4:clip ") << "parked at -depth-1";
+        EXPECT_FALSE(clip->destroyed());
+        EXPECT_EQ(clip->firstChild(), nullptr) << "its shape went";
+        EXPECT_TRUE(timeline->flags() & ScriptThread::kUnloadStarted);
+        EXPECT_TRUE(host->unloadPending());
+        ASSERT_NE(host->frameActions()->head(), nullptr);
+        EXPECT_EQ(host->frameActions()->head()->target, timeline) << "the Unload handler stays queued";
+
+        EXPECT_FALSE(ChildRemoval::removeChildAtDepth(root, 3));
+        EXPECT_FALSE(ChildRemoval::unlinkChild(ChildLink{root, nullptr, nullptr}, list)) << "a second removal does nothing";
+        EXPECT_EQ(childrenOf(root), "-4:clip ");
+        timeline->setScriptObject(nullptr);
+        host->frameActions()->clear();
+        host->setUnloadPending(false);
+    }
+}
+
+TEST_F(ChildRemovalTest, RemovingAContainerKeepsUnloadingSpritesAndLaterSiblingSprites)
+{
+    ScriptPlayer* movie = start(std::string("movie version 8\n") + kRemovalSquare + "sprite 2\n  place 1 depth 1\n  frame\nend\n"
+                                + "sprite 4\n  place 1 depth 1 name \"s1\"\n  place 2 depth 2 name \"a\"\n  place 1 depth 3 name \"s3\"\n"
+                                  "  place 2 depth 4 name \"b\"\n  place 1 depth 5 name \"s5\"\n  frame\nend\n"
+                                  "place 4 depth 1 name \"box\"\nframe\n");
+    SObject* box = movie->displayNode()->firstChild();
+    ASSERT_EQ(childrenOf(box), "1:s1 2:a 3:s3 4:b 5:s5 ");
+    SObject* a = childNamed(box, "a");
+    SObject* b = childNamed(box, "b");
+    a->thread()->setScriptObject(&unloadHandler);
+
+    EXPECT_TRUE(box->removeChildrenWithUnload());
+    EXPECT_EQ(childrenOf(box), "2:a 4:b ");
+    EXPECT_TRUE(a->thread()->flags() & ScriptThread::kUnloadStarted);
+    EXPECT_TRUE(b->thread()->flags() & ScriptThread::kUnloadStarted) << "kept for the earlier sibling";
+    EXPECT_TRUE(host->unloadingTimelines().contains(a->thread()));
+    EXPECT_TRUE(host->unloadingTimelines().contains(b->thread()));
+    EXPECT_EQ(removalHost->removedNotices, std::vector<std::string>()) << "shapes are not the debugger's";
+    a->thread()->setScriptObject(nullptr);
+}
+
+TEST_F(ChildRemovalTest, ScriptSpriteStillReferencedStaysAliveDetached)
+{
+    for (const bool referenced : {true, false}) {
+        removalHost->side.journal.clear();
+        ScriptPlayer* movie = start(std::string("movie version 10\n") + kRemovalSquare + "sprite 2\n  place 1 depth 1\n  frame\nend\n"
+                                    + "place 2 depth 3 name \"clip\"\nframe\nremove depth 3\nframe\n", true);
+        SObject* clip = movie->displayNode()->firstChild();
+        holdScriptObject(clip);
+        if (referenced)
+            removalHost->side.referenced.push_back(clip);
+        movie->advanceFrame(1);
+        EXPECT_EQ(childrenOf(movie->displayNode()), "");
+        const std::vector<std::string> told{"93 clip", "94 clip", "detach clip"};
+        EXPECT_TRUE(std::equal(told.begin(), told.end(), removalHost->side.journal.begin())) << removalHost->side.journal[0];
+        EXPECT_EQ(clip->destroyed(), !referenced);
+        if (referenced) {
+            EXPECT_TRUE(clip->hasFlags(SObject::kDetached));
+            EXPECT_EQ(clip->parent(), nullptr);
+            EXPECT_NE(clip->firstChild(), nullptr) << "its subtree stays with it";
+        }
+        removalHost->side.referenced.clear();
+    }
+}
+
+TEST_F(ChildRemovalTest, ScriptRemovalReenteredRaises2094AndGoesOn)
+{
+    ScriptPlayer* movie = start(std::string("movie version 10\n") + kRemovalSquare + "place 1 depth 1 name \"a\"\nplace 1 depth 2 name \"b\"\nframe\n", true);
+    SObject* root = movie->displayNode();
+    SObject* a = childNamed(root, "a");
+    holdScriptObject(a);
+    list->trackButton(DisplayList::kTrackedA, a, 3);
+    removalHost->side.reenter = true;
+
+    ChildRemoval::removeDisplayObject(a, true);
+    EXPECT_EQ(removalHost->side.journal, (std::vector<std::string>{"93 a", "error 2094", "93 a", "94 a"}))
+        << "the outer call finds the node off the stage and gone from its parent";
+    EXPECT_EQ(childrenOf(root), "2:b ");
+    EXPECT_EQ(a->parent(), nullptr);
+    EXPECT_TRUE(a->hasFlags(SObject::kDetached | SObject::kScriptControlled));
+    EXPECT_FALSE(a->hasFlags(SObject::kBeingRemoved));
+    EXPECT_EQ(a->depth(), SObject::kInsertedByScriptDepth);
+    EXPECT_FALSE(a->destroyed());
+    EXPECT_EQ(list->trackedButton(DisplayList::kTrackedA), nullptr);
+}
+
+TEST_F(ChildRemovalTest, AddingIntoItsOwnChildRaises2150AndChangesNothing)
+{
+    ScriptPlayer* movie = start(std::string("movie version 10\n") + kRemovalSquare
+                                    + "sprite 2\n  place 1 depth 1 name \"inner\"\n  frame\nend\nplace 2 depth 1 name \"box\"\nframe\n",
+                                true);
+    SObject* root = movie->displayNode();
+    SObject* box = root->firstChild();
+    holdScriptObject(box);
+    const std::string before = childrenOf(root) + "/" + childrenOf(box);
+    ChildRemoval::addChildAt(box, box->firstChild(), 0, true);
+    ChildRemoval::addChildAt(box, box, 0, true);
+    EXPECT_EQ(removalHost->side.journal, (std::vector<std::string>{"error 2150", "error 2150"}));
+    EXPECT_EQ(childrenOf(root) + "/" + childrenOf(box), before);
+
+    ChildRemoval::removeDisplayObject(box, false);
+    removalHost->side.journal.clear();
+    ChildRemoval::addChildAt(box, box->firstChild(), 0, true);
+    EXPECT_EQ(removalHost->side.journal, std::vector<std::string>{"error 2150"}) << "a detached node too";
+    EXPECT_EQ(box->firstChild()->firstChild(), nullptr);
+}
+
+TEST_F(ChildRemovalTest, AddingAtAnIndexMovesTheNodeWithItsEvents)
+{
+    ScriptPlayer* movie = start(std::string("movie version 10\n") + kRemovalSquare
+                                    + "sprite 2\n  place 1 depth 1 name \"x\"\n  place 1 depth 2 name \"y\"\n  frame\nend\n"
+                                      "place 2 depth 1 name \"box\"\nplace 1 depth 2 name \"a\"\nframe\n",
+                                true);
+    SObject* root = movie->displayNode();
+    SObject* box = childNamed(root, "box");
+    SObject* a = childNamed(root, "a");
+    holdScriptObject(a);
+    uint64_t count = 0;
+    box->getChildList(count);
+    ChildRemoval::addChildAt(a, box, 1, true);
+    EXPECT_EQ(childrenOf(root), "1:box ");
+    EXPECT_EQ(childrenOf(box), "1:x -61440:a 2:y ");
+    EXPECT_EQ(a->parent(), box);
+    EXPECT_TRUE(a->hasFlags(SObject::kScriptControlled | SObject::kCacheRedraw | SObject::kChanged));
+    EXPECT_TRUE(box->hasFlags(SObject::kChildListStale)) << "inserted inside the list";
+    EXPECT_EQ(removalHost->side.journal, (std::vector<std::string>{"93 a", "94 a", "7 a", "8 a"}));
+
+    ChildRemoval::addChildAt(a, box, 3, false);
+    EXPECT_EQ(childrenOf(box), "1:x 2:y -61440:a ") << "past the last child: at the end";
+}
+
+TEST_F(ChildRemovalTest, SwapDepthsTradesPlacesOrMovesToAnEmptyDepth)
+{
+    struct Case {
+        int32_t from;
+        int32_t to;
+        std::string after;
+    };
+    for (const Case& c : {Case{5, 7, "5:b 7:a 9:c "}, Case{7, 5, "5:b 7:a 9:c "}, Case{5, 6, "6:a 7:b 9:c "},
+                          Case{5, 12, "7:b 9:c 12:a "}, Case{6, 7, "5:a 7:b 9:c "}}) {
+        ScriptPlayer* movie = start(std::string("movie version 8\n") + kRemovalSquare
+                                    + "place 1 depth 5 name \"a\"\nplace 1 depth 7 name \"b\"\nplace 1 depth 9 name \"c\"\nframe\n");
+        SObject* root = movie->displayNode();
+        ChildRemoval::swapDepths(root, c.from, root, c.to);
+        EXPECT_EQ(childrenOf(root), c.after) << c.from << " to " << c.to;
+        EXPECT_TRUE(root->hasFlags(SObject::kChildListStale));
+    }
+}
+
+TEST_F(ChildRemovalTest, RewindKeepsAlikePlacementsAndRemovesWhatTheEarlierFrameLacks)
+{
+    ScriptPlayer* movie = start(std::string("movie version 8\n") + kRemovalSquare
+                                + "button 3 version 2\n  record 1 depth 1 up\nend\n"
+                                  "place 3 depth 1 name \"button\"\nplace 1 depth 2\nplace 1 depth 3\nframe\n"
+                                  "place 1 depth 4\nplace depth 3 move matrix translate 3px 0\nframe\n");
+    SObject* root = movie->displayNode();
+    SObject* button = root->firstChild();
+    SObject* still = button->nextSibling();
+    SObject* moved = still->nextSibling();
+    constexpr int32_t kOverDown = 3;
+    button->setButtonStateField(kOverDown);
+    list->trackButton(DisplayList::kTrackedB, button, kOverDown);
+
+    movie->gotoFrame(1);
+    ASSERT_EQ(childrenOf(root), "1:button 2:- 3:- 4:- ");
+    ChildRemoval::swapDepths(root, 4, root, SObject::kFirstScriptDepth);
+    movie->gotoFrame(0);
+    EXPECT_EQ(childrenOf(root), "1:button 2:- 3:- 16384:- ") << "a script depth stays, the timeline's depth 4 went";
+    EXPECT_EQ(root->firstChild(), button);
+    EXPECT_EQ(button->buttonState(), kOverDown) << "its pressed state too";
+    EXPECT_EQ(list->trackedButton(DisplayList::kTrackedB), button);
+    EXPECT_EQ(button->nextSibling(), still) << "placed alike";
+    EXPECT_NE(still->nextSibling(), moved) << "placed elsewhere before: the earlier frame's object";
+    EXPECT_EQ(still->nextSibling()->matrix().tx, 0);
+    EXPECT_FALSE(list->finishingRebuild());
+    EXPECT_EQ(list->pendingRebuild(), nullptr);
+}
+
+TEST_F(ChildRemovalTest, PlacementsAreEqualOnlyWhenExactlyAlike)
+{
+    MATRIX fixed;
+    MATRIX::setTranslation(40, 20, fixed, nullptr);
+    fixed.form = MATRIX::kFixed;
+    MATRIX floating = fixed;
+    MATRIX::toFloat(floating);
+    MATRIX shifted = fixed;
+    shifted.tx += 1;
+    ColorTransform plain;
+    ColorTransform tinted;
+    tinted.red.offset = 1;
+    tinted.flags = 2;
+    struct Case {
+        const MATRIX& m1;
+        const MATRIX& m2;
+        const ColorTransform& ct2;
+        bool equal;
+    };
+    for (const Case& c : {Case{fixed, fixed, plain, true}, Case{fixed, floating, plain, true}, Case{floating, floating, plain, true},
+                          Case{fixed, shifted, plain, false}, Case{fixed, fixed, tinted, false}})
+        EXPECT_EQ(TimelineRebuild::placementsEqual(c.m1, c.m2, plain, c.ct2), c.equal);
+}
+
+} // namespace
+} // namespace coreplayer::test
