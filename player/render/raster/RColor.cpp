@@ -136,6 +136,9 @@ void RColor::setKind(uint8_t kind)
     case kShader:
         m_kindData = newRecord<ShaderFill>();
         break;
+    case kTriangleBitmap:
+        m_kindData = newRecord<TriangleBitmapFill>();
+        break;
     default:
         break;
     }
@@ -154,6 +157,22 @@ BitmapFill* RColor::bitmapFill() const
 ShaderFill* RColor::shaderFill() const
 {
     return m_kind == kShader ? static_cast<ShaderFill*>(m_kindData) : nullptr;
+}
+
+TriangleBitmapFill* RColor::triangleFill() const
+{
+    return m_kind == kTriangleBitmap ? static_cast<TriangleBitmapFill*>(m_kindData) : nullptr;
+}
+
+void RColor::setShader(const ColorTransform* transform, const MATRIX& matrix, ShaderInterpreter* interpreter)
+{
+    setKind(kShader);
+    ShaderFill& record = *shaderFill();
+    record.fillMatrix = matrix;
+    if (transform)
+        record.transform = *transform;
+    record.interpreter = interpreter;
+    m_blend = kTransparent;
 }
 
 void RColor::setGradient(const ColorTransform* transform, bool linear, uint8_t mode, int32_t focalField,

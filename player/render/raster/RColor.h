@@ -14,6 +14,7 @@ namespace coreplayer {
 
 class RasterContext;
 class SBitmapCore;
+class ShaderInterpreter;
 struct BitmapFill;
 struct ColorTransform;
 struct GradientFill;
@@ -21,6 +22,7 @@ struct GradientStops;
 struct LayerStack;
 struct MATRIX;
 struct ShaderFill;
+struct TriangleBitmapFill;
 struct SolidColor;
 
 class RColor {
@@ -83,12 +85,16 @@ public:
     // nothing visible.
     void setBitmap(const ColorTransform* transform, SBitmapCore* core, const MATRIX& matrix, bool clipped,
                    bool smoothed);
+    // Runs the interpreter's program for every pixel; always composited.
+    // The interpreter is not owned: the shader's run context keeps it.
+    void setShader(const ColorTransform* transform, const MATRIX& matrix, ShaderInterpreter* interpreter);
     // Back to the kind the clear kind replaced.
     void restoreKind() { setKind(m_savedKind); }
 
     // Binds the fill to the context and installs its functions; without a
-    // destination the fill stays unprepared and paints nothing. The other
-    // kinds are prepared by their own set-ups as they come.
+    // destination the fill stays unprepared and paints nothing. Gradient,
+    // glyph, triangle and shader fills have no run functions yet: they stay
+    // unprepared and paint nothing.
     void prepare(RasterContext* context);
     void releasePrepared();
     // A fill queued inside a layer group composites over what lies below
@@ -147,6 +153,7 @@ public:
     GradientFill* gradient() const;
     BitmapFill* bitmapFill() const;
     ShaderFill* shaderFill() const;
+    TriangleBitmapFill* triangleFill() const;
     // The prepared 16-bit pattern or 32-bit word of a solid fill.
     const SolidColor* solidPattern() const { return m_solid; }
 

@@ -50,8 +50,29 @@ TEST(FillRecordsTest, KindsOwnTheirRecordsAndAChangeOfKindReplacesThem)
     ASSERT_NE(fill.shaderFill(), nullptr) << "back from clear with a fresh record";
     fill.setKind(RColor::kBitmap);
     EXPECT_NE(fill.bitmapFill(), nullptr);
-    fill.setSolid(nullptr, 1, 2, 3, 255);
+    fill.setKind(RColor::kTriangleBitmap);
     EXPECT_EQ(fill.bitmapFill(), nullptr);
+    ASSERT_NE(fill.triangleFill(), nullptr);
+    EXPECT_EQ(fill.triangleFill()->mapping.maxU, 0);
+    fill.setSolid(nullptr, 1, 2, 3, 255);
+    EXPECT_EQ(fill.triangleFill(), nullptr);
+}
+
+TEST(FillRecordsTest, ShaderSetUpKeepsItsMatrixTransformAndInterpreter)
+{
+    RColor fill;
+    fill.setSolid(nullptr, 1, 2, 3, 255);
+    MATRIX matrix;
+    matrix.tx = 40;
+    ColorTransform redder;
+    redder.red.offset = 30;
+    auto* interpreter = reinterpret_cast<ShaderInterpreter*>(uintptr_t(0x1000));
+    fill.setShader(&redder, matrix, interpreter);
+    ASSERT_NE(fill.shaderFill(), nullptr);
+    EXPECT_EQ(fill.blend(), RColor::kTransparent);
+    EXPECT_EQ(fill.shaderFill()->fillMatrix.tx, 40);
+    EXPECT_EQ(fill.shaderFill()->transform.red.offset, 30);
+    EXPECT_EQ(fill.shaderFill()->interpreter, interpreter);
 }
 
 TEST(FillRecordsTest, GradientSetUpTypesTransformsAndTransparency)
