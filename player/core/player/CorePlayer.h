@@ -33,6 +33,10 @@ namespace razuvez {
 class String;
 }
 
+namespace TVgc {
+class FixedAlloc;
+}
+
 namespace coreplayer {
 
 class AccessibleObject;
@@ -132,6 +136,10 @@ public:
     ThreadList& threadList() { return m_threadList; }
     ThreadList& backgroundThreadList() { return m_backgroundThreadList; }
     RasterAllocatorSlots& rasterSlots() { return m_rasterSlots; }
+    // The blocks of the display objects' edge records (made by the display
+    // code on first use, with the record's size); the player deletes it.
+    TVgc::FixedAlloc* edgeBlocks() const { return m_edgeBlocks; }
+    void setEdgeBlocks(TVgc::FixedAlloc* blocks) { m_edgeBlocks = blocks; }
     void setBackgroundWork(bool on) { m_backgroundWork = on; }
 
     // ---- Asynchronous service (CorePlayerAsync.cpp) --------------------------
@@ -600,6 +608,7 @@ private:
     ThreadList m_threadList;
     ThreadList m_backgroundThreadList;
     RasterAllocatorSlots m_rasterSlots;
+    TVgc::FixedAlloc* m_edgeBlocks = nullptr;
     ExecutionScope* m_executionScope = nullptr;
     ArrayList m_streamConnections;
     DeadScriptElt* m_deadScripts = nullptr;

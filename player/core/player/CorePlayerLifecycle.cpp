@@ -7,6 +7,7 @@
 #include "player/core/player/PlayerAsyncTaskList.h"
 #include "player/core/player/PlayerMovie.h"
 #include "player/core/util/ScopedLock.h"
+#include "vm/gc/FixedAlloc.h"
 #include "vm/gc/FixedMalloc.h"
 #include "vm/gc/GC.h"
 #include "vm/gc/GCHeap.h"
@@ -175,6 +176,7 @@ CorePlayer::~CorePlayer()
     TVgc::systemFreeNonNull(m_indexNames);
     TVgc::systemFreeNonNull(m_internTable);
     m_rasterSlots.releaseAll();
+    delete m_edgeBlocks;
     // 7. Every queued message goes before messageLock, which the members'
     // destruction then destroys once.
     deleteQueuedMessages();

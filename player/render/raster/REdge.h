@@ -33,6 +33,9 @@ struct REdge {
     uint8_t rule = kEvenOdd;
     // +1 or -1 (stored as 1 or 255) for the non-zero rule.
     uint8_t direction = 1;
+    // Stamped by the builder for the drawing code (which variant of a
+    // scale-9 drawing the edge belongs to); the scan converter ignores it.
+    uint16_t tag = 0;
 
     // Whether the point lies inside any fill of the list, counting the
     // crossings of the edges through its row at or left of it under each
