@@ -5,6 +5,7 @@
 
 #include "player/display/CubicCurve.h"
 #include "player/display/GraphicsCommandList.h"
+#include "player/render/bitmap/SBitmapCore.h"
 
 namespace coreplayer {
 
@@ -80,6 +81,16 @@ std::unique_ptr<GpuFill> GpuDrawingConverter::makeFill(const uint8_t* record)
     case GraphicsCommandList::kGradientFill:
         makeGradient(record, *fill);
         break;
+    case GraphicsCommandList::kBitmapFill:
+        fill->kind = GpuFill::kBitmap;
+        fill->repeat = record[6] == 0;
+        fill->smooth = record[7] != 0;
+        fill->matrix = *field<const MATRIX*>(record, 8);
+        // The texture is made from pixels a decode may still be writing.
+        fill->bitmap = GraphicsCommandList::recordBitmap(record);
+        if (fill->bitmap)
+            fill->bitmap->ensureBits();
+        break;
     default:
         fill->argb = kShaderPlaceholder;
     }
@@ -140,6 +151,7 @@ GpuMeshList GpuDrawingConverter::run(const GraphicsCommandList& list)
             break;
         case GraphicsCommandList::kSolidFill:
         case GraphicsCommandList::kGradientFill:
+        case GraphicsCommandList::kBitmapFill:
         case GraphicsCommandList::kShaderFill:
             fill(record);
             break;

@@ -35,8 +35,7 @@ public:
 
     static GpuMeshList convert(const GraphicsCommandList& list, GpuPathSink& sink, DrawingGeometryEmitter& emitter);
 
-    // From a solid, gradient or shader fill record; shaders draw as a
-    // placeholder colour.
+    // From a fill record of any kind; shaders draw as a placeholder colour.
     static std::unique_ptr<GpuFill> makeFill(const uint8_t* fillRecord);
     // lineFillRecord, when given, fills the stroke instead of its colour.
     static std::unique_ptr<GpuStroke> makeStroke(const uint8_t* lineStyleRecord, const uint8_t* lineFillRecord);

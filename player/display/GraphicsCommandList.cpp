@@ -6,6 +6,7 @@
 #include <new>
 
 #include "player/display/SObject.h"
+#include "player/render/bitmap/SharedCoreHandle.h"
 #include "vm/gc/SystemAlloc.h"
 
 namespace coreplayer {
@@ -138,10 +139,8 @@ uint32_t* GraphicsCommandList::beginRecord(RecordType type)
         auto* fresh = static_cast<uint32_t*>(TVgc::systemAlloc(static_cast<size_t>(capacity) * 4, flags));
         if (fresh && start)
             std::memcpy(fresh, m_buffer, static_cast<size_t>(start) * 4);
-        if (!fresh) {
-            for (int32_t i = 0; i < m_recordCount; ++i)
-                freeOwnedData(const_cast<uint8_t*>(record(i)));
-        }
+        if (!fresh)
+            freeAllOwnedData();
         TVgc::systemFree(m_buffer);
         m_buffer = fresh;
         m_capacityWords = fresh ? static_cast<int32_t>(capacity) : 0;
@@ -223,6 +222,27 @@ void GraphicsCommandList::appendGradientFill(SObject* node, bool linear, int32_t
     storeAt<GradientRamp*>(words, 16, ramp);
     storeAt<uint32_t>(words, 24, gradientFlags);
     finishAppend(node);
+}
+
+void GraphicsCommandList::appendBitmapFill(SObject* node, SBitmapCore& bitmap, const MATRIX& matrix, bool clamp, bool smooth,
+                                           bool lineFill)
+{
+    uint32_t* words = beginRecord(kBitmapFill);
+    if (!words)
+        return;
+    storeAt<uint8_t>(words, 4, 1);
+    storeAt<uint8_t>(words, 5, lineFill ? 1 : 0);
+    storeAt<uint8_t>(words, 6, clamp ? 1 : 0);
+    storeAt<uint8_t>(words, 7, smooth ? 1 : 0);
+    storeAt<MATRIX*>(words, 8, new MATRIX(matrix));
+    storeAt<SharedCoreHandle*>(words, 16, SharedCoreHandle::acquire(bitmap));
+    finishAppend(node);
+}
+
+SBitmapCore* GraphicsCommandList::recordBitmap(const uint8_t* record)
+{
+    const auto* handle = loadAt<SharedCoreHandle*>(record, 16);
+    return handle ? handle->core() : nullptr;
 }
 
 void GraphicsCommandList::appendMoveTo(SObject* node, double x, double y, bool internal)
@@ -420,17 +440,42 @@ void GraphicsCommandList::appendTriangles(SObject* node, const double* vertices,
 
 void GraphicsCommandList::freeOwnedData(uint8_t* at)
 {
-    if (at[0] != kGradientFill)
+    if (at[0] == kGradientFill) {
+        delete loadAt<GradientRamp*>(at, 16);
+    } else if (at[0] == kBitmapFill) {
+        if (auto* handle = loadAt<SharedCoreHandle*>(at, 16))
+            handle->release(false);
+    } else {
         return;
+    }
     delete loadAt<MATRIX*>(at, 8);
-    delete loadAt<GradientRamp*>(at, 16);
     std::memset(at + 8, 0, 16);
+}
+
+void GraphicsCommandList::duplicateOwnedData(uint8_t* at)
+{
+    auto* words = reinterpret_cast<uint32_t*>(at);
+    if (at[0] == kGradientFill) {
+        storeAt<GradientRamp*>(words, 16, new GradientRamp(*loadAt<GradientRamp*>(at, 16)));
+    } else if (at[0] == kBitmapFill) {
+        SBitmapCore* bitmap = recordBitmap(at);
+        storeAt<SharedCoreHandle*>(words, 16, bitmap ? SharedCoreHandle::acquire(*bitmap) : nullptr);
+    } else {
+        return;
+    }
+    storeAt<MATRIX*>(words, 8, new MATRIX(*loadAt<MATRIX*>(at, 8)));
+}
+
+void GraphicsCommandList::freeAllOwnedData()
+{
+    auto* at = reinterpret_cast<uint8_t*>(m_buffer);
+    for (int32_t i = 0; i < m_recordCount; ++i, at += at[1] * 4)
+        freeOwnedData(at);
 }
 
 void GraphicsCommandList::clear(SObject* node)
 {
-    for (int32_t i = 0; i < m_recordCount; ++i)
-        freeOwnedData(const_cast<uint8_t*>(record(i)));
+    freeAllOwnedData();
     m_recordCount = 0;
     m_lastRecord = 0;
     if (m_geometry) {
@@ -462,14 +507,9 @@ GraphicsCommandList* GraphicsCommandList::copy(SObject* node) const
     }
     list->m_lastRecord = m_lastRecord;
     list->m_recordCount = m_recordCount;
-    for (int32_t i = 0; i < m_recordCount; ++i) {
-        auto* at = const_cast<uint8_t*>(list->record(i));
-        if (at[0] != kGradientFill)
-            continue;
-        auto* words = reinterpret_cast<uint32_t*>(at);
-        storeAt<MATRIX*>(words, 8, new MATRIX(*loadAt<MATRIX*>(at, 8)));
-        storeAt<GradientRamp*>(words, 16, new GradientRamp(*loadAt<GradientRamp*>(at, 16)));
-    }
+    auto* at = reinterpret_cast<uint8_t*>(list->m_buffer);
+    for (int32_t i = 0; i < m_recordCount; ++i, at += at[1] * 4)
+        duplicateOwnedData(at);
     if (m_geometry)
         list->m_geometry = new DrawingGeometryStore(*m_geometry);
     list->m_strokeBounds = m_strokeBounds;

@@ -14,6 +14,8 @@
 
 namespace coreplayer {
 
+class SBitmapCore;
+class SharedCoreHandle;
 class SObject;
 
 // The arrays that path and triangle records index into.
@@ -69,6 +71,9 @@ public:
     void appendGradientFill(SObject* node, bool linear, int32_t count, const uint32_t* colors,
                             const double* alphaPercents, const int32_t* ratios, const MATRIX& matrix,
                             uint32_t gradientFlags, bool lineFill);
+    // The list holds the bitmap while a record names it; clamp draws its
+    // edge pixels beyond it instead of repeating it.
+    void appendBitmapFill(SObject* node, SBitmapCore& bitmap, const MATRIX& matrix, bool clamp, bool smooth, bool lineFill);
     void appendMoveTo(SObject* node, double x, double y, bool internal = false);
     void appendLineTo(SObject* node, double x, double y);
     void appendCurveTo(SObject* node, double cx, double cy, double ax, double ay);
@@ -107,6 +112,8 @@ public:
     bool hasScalingLine() const { return m_hasScalingLine; }
 
     static int32_t toTwips(double pixels);
+    // The bitmap a bitmap fill record names; null once its owner let it go.
+    static SBitmapCore* recordBitmap(const uint8_t* bitmapFillRecord);
 
 private:
     // The new record's words, zeroed, or null when the buffer cannot grow.
@@ -114,6 +121,9 @@ private:
     void finishAppend(SObject* node);
     void mergeGeometry(const SRECT& geometry, bool alwaysNewRule);
     void freeOwnedData(uint8_t* record);
+    // In one walk: finding each record from the start would take quadratic time.
+    void freeAllOwnedData();
+    static void duplicateOwnedData(uint8_t* record);
     DrawingGeometryStore& ensureGeometry();
     void measureStored(std::size_t coordinateStart, std::size_t coordinateEnd);
 

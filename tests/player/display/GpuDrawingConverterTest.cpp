@@ -9,6 +9,7 @@
 #include "player/display/CubicCurve.h"
 #include "player/display/GpuDrawingConverter.h"
 #include "player/display/GraphicsCommandList.h"
+#include "player/render/bitmap/SBitmapCore.h"
 
 namespace coreplayer {
 namespace {
@@ -258,6 +259,23 @@ TEST_F(GpuDrawingConverterTest, GradientFillObjectsTakeKindSpreadFocusAndStops)
         EXPECT_EQ(fill->stopCount, 2);
         EXPECT_EQ(fill->colors[1], 0x7f0000ffu);
         EXPECT_EQ(fill->ratios[1], 255);
+    }
+}
+
+TEST_F(GpuDrawingConverterTest, BitmapFillObjectsNameTheirBitmap)
+{
+    SBitmapCore bitmap;
+    MATRIX matrix;
+    matrix.ty = 9;
+    for (const bool clamp : {false, true}) {
+        GraphicsCommandList one(10);
+        one.appendBitmapFill(nullptr, bitmap, matrix, clamp, !clamp, false);
+        const std::unique_ptr<GpuFill> fill = GpuDrawingConverter::makeFill(one.record(0));
+        EXPECT_EQ(fill->kind, GpuFill::kBitmap);
+        EXPECT_EQ(fill->bitmap, &bitmap);
+        EXPECT_EQ(fill->repeat, !clamp);
+        EXPECT_EQ(fill->smooth, !clamp);
+        EXPECT_EQ(fill->matrix.ty, 9);
     }
 }
 

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "player/display/GraphicsCommandList.h"
+#include "player/render/bitmap/SBitmapCore.h"
+#include "player/render/bitmap/SharedCoreHandle.h"
 
 namespace coreplayer {
 namespace {
@@ -269,6 +271,34 @@ TEST(GraphicsCommandList, CopyDuplicatesOwnedData)
     EXPECT_EQ(copied->penX(), 140);
     list.clear(nullptr);
     EXPECT_EQ(copiedRamp->count, 1);
+}
+
+TEST(GraphicsCommandList, BitmapFillHoldsItsBitmapWhileARecordNamesIt)
+{
+    SBitmapCore bitmap;
+    MATRIX matrix;
+    matrix.tx = 60;
+    {
+        GraphicsCommandList list(10);
+        list.appendBitmapFill(nullptr, bitmap, matrix, true, false, true);
+        ASSERT_EQ(list.recordCount(), 1);
+        const uint8_t* record = list.record(0);
+        EXPECT_EQ(record[0], GraphicsCommandList::kBitmapFill);
+        EXPECT_EQ(record[1], 6);
+        EXPECT_EQ(std::vector<uint8_t>(record + 4, record + 8), (std::vector<uint8_t>{1, 1, 1, 0}));
+        EXPECT_EQ(gclField<const MATRIX*>(record, 8)->tx, 60);
+        EXPECT_EQ(GraphicsCommandList::recordBitmap(record), &bitmap);
+        const SharedCoreHandle* handle = gclField<const SharedCoreHandle*>(record, 16);
+        EXPECT_EQ(handle->holderCount(), 2) << "the core and the record";
+
+        std::unique_ptr<GraphicsCommandList> copied(list.copy(nullptr));
+        EXPECT_EQ(handle->holderCount(), 3);
+        EXPECT_NE(gclField<const MATRIX*>(copied->record(0), 8), gclField<const MATRIX*>(record, 8));
+        list.clear(nullptr);
+        EXPECT_EQ(handle->holderCount(), 2);
+    }
+    ASSERT_NE(bitmap.sharedHandle(), nullptr);
+    EXPECT_EQ(bitmap.sharedHandle()->holderCount(), 1) << "the lists let go; the core outlives them";
 }
 
 } // namespace
