@@ -70,6 +70,21 @@ struct CurrentValues {
     int32_t wordStartAfter = 0;
     int32_t level = 0;
 
+    // A cluster's atom is delivered after the glyph of the next cluster,
+    // which usually starts where the atom ends: its x is the prediction.
+    void predictRightFromGlyph(int32_t x)
+    {
+        right = x;
+        middle = (left + right) / 2;
+    }
+
+    void unpack(uint64_t packed)
+    {
+        level = int32_t(packed & 0xFF);
+        wordStartAfter = int32_t((packed >> 8) & 0xFF);
+        wordStartBefore = int32_t((packed >> 16) & 0xFF);
+    }
+
     void advanceAfterAtom()
     {
         left = right;
@@ -189,10 +204,10 @@ void recordGlyph(LineSink* sink, FontObject* font, uint32_t glyph, int32_t size,
     if (size != r.current.size && emit(r, kSize, {asOperand(size)}))
         r.current.size = size;
     recordPlacementState(r, clientArea, y, rotation);
-    if (glyph < kWideGlyphStart)
-        emit(r, uint8_t(kFirstGlyph + glyph), {asOperand(x)});
-    else
-        emit(r, kWideGlyph, {uint64_t(glyph), asOperand(x)});
+    bool emitted = glyph < kWideGlyphStart ? emit(r, uint8_t(kFirstGlyph + glyph), {asOperand(x)})
+                                           : emit(r, kWideGlyph, {uint64_t(glyph), asOperand(x)});
+    if (emitted)
+        r.current.predictRightFromGlyph(x);
 }
 
 void recordInlineObject(LineSink* sink, uint32_t code, const uint8_t* clientArea, int32_t x, int32_t y,
@@ -280,13 +295,34 @@ void replayLine(const LineRecording* recording, LineSink* sink)
     if (!codes)
         return;
     CurrentValues c;
+    auto deliverAtom = [&] {
+        if (sink->atom)
+            sink->atom(sink, c.left, c.middle, c.right, c.offsetBefore, c.offsetAfter, c.wordStartBefore,
+                       c.wordStartAfter, c.level);
+        c.advanceAfterAtom();
+    };
     for (;; ++codes) {
         const uint8_t code = *codes;
-        // Glyphs are most of a line: they skip the switch.
+        // Most of a line is a glyph followed by the previous cluster's atom
+        // and a boundary mark: they skip the switch.
         if (code >= kFirstGlyph) {
             const int32_t x = fromOperand(*operand++);
             if (sink->glyph)
                 sink->glyph(sink, c.font, uint32_t(code - kFirstGlyph), c.size, c.clientArea, x, c.y, c.rotation);
+            c.predictRightFromGlyph(x);
+            if (codes[1] == kAtomPacked) {
+                c.unpack(*operand++);
+                ++codes;
+            }
+            if (codes[1] != kAtom)
+                continue;
+            deliverAtom();
+            ++codes;
+            if (codes[1] != kMarkCluster)
+                continue;
+            if (sink->boundaryMark)
+                sink->boundaryMark(sink, 0);
+            ++codes;
             continue;
         }
         switch (code) {
@@ -323,13 +359,9 @@ void replayLine(const LineRecording* recording, LineSink* sink)
         case kAtomOffsetAfter:
             c.offsetAfter = fromOperand(*operand++);
             break;
-        case kAtomPacked: {
-            const uint64_t packed = *operand++;
-            c.level = int32_t(packed & 0xFF);
-            c.wordStartAfter = int32_t((packed >> 8) & 0xFF);
-            c.wordStartBefore = int32_t((packed >> 16) & 0xFF);
+        case kAtomPacked:
+            c.unpack(*operand++);
             break;
-        }
         case kInlineObject: {
             const int32_t x = fromOperand(operand[0]);
             const uint32_t object = uint32_t(operand[1]);
@@ -353,10 +385,7 @@ void replayLine(const LineRecording* recording, LineSink* sink)
                 sink->groupEnd(sink);
             break;
         case kAtom:
-            if (sink->atom)
-                sink->atom(sink, c.left, c.middle, c.right, c.offsetBefore, c.offsetAfter, c.wordStartBefore,
-                           c.wordStartAfter, c.level);
-            c.advanceAfterAtom();
+            deliverAtom();
             break;
         case kMarkCluster:
         case kMarkInLigature:
@@ -369,6 +398,7 @@ void replayLine(const LineRecording* recording, LineSink* sink)
             operand += 2;
             if (sink->glyph)
                 sink->glyph(sink, c.font, glyph, c.size, c.clientArea, x, c.y, c.rotation);
+            c.predictRightFromGlyph(x);
             break;
         }
         }
