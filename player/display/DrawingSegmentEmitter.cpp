@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "player/display/CubicCurve.h"
+#include "player/display/EdgeBuilder.h"
 #include "player/display/GraphicsCommandList.h"
 #include "player/display/LineStroker.h"
 #include "player/display/Scale9Mapping.h"
@@ -35,6 +36,11 @@ FloatPoint toFloat(const SPOINT& p)
 }
 
 } // namespace
+
+void EdgeBuilderSink::addCurve(const CURVE& curve)
+{
+    m_builder.addCurve(curve);
+}
 
 DrawingSegmentEmitter::DrawingSegmentEmitter(const MATRIX& matrix, const Scale9Mapping* mapping, const Targets& targets,
                                              int32_t antialiasFactor)

@@ -16,6 +16,7 @@
 
 namespace coreplayer {
 
+class EdgeBuilder;
 class LineStroker;
 class RColor;
 struct Scale9Mapping;
@@ -25,6 +26,16 @@ class CurveSink {
 public:
     virtual ~CurveSink() = default;
     virtual void addCurve(const CURVE& curve) = 0;
+};
+
+// A fill's edge builder as a curve sink.
+class EdgeBuilderSink : public CurveSink {
+public:
+    explicit EdgeBuilderSink(EdgeBuilder& builder) : m_builder(builder) {}
+    void addCurve(const CURVE& curve) override;
+
+private:
+    EdgeBuilder& m_builder;
 };
 
 class DrawingSegmentEmitter {

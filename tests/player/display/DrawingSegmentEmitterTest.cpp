@@ -4,9 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "player/core/PlayerFixture.h"
 #include "player/display/DrawingSegmentEmitter.h"
+#include "player/display/EdgeBuilder.h"
 #include "player/display/LineStroker.h"
 #include "player/display/Scale9Mapping.h"
+#include "player/render/raster/RColor.h"
+#include "player/render/raster/REdge.h"
 #include "tests/player/display/TestMatrices.h"
 
 namespace coreplayer {
@@ -156,6 +160,46 @@ TEST_F(DrawingSegmentEmitterTest, CubicsArriveAsQuadraticsFineForTheDevice)
     EXPECT_EQ(fill.curves.size(), 32u);
     EXPECT_THAT(fill.curves.back(), ::testing::EndsWith(" 100,0"));
     EXPECT_EQ(e.pen().x, 100);
+}
+
+class DrawingIntoEdgesTest : public PlayerFixture {
+protected:
+    void TearDown() override
+    {
+        EdgeBuilder::freeEdges(*player, chain);
+        PlayerFixture::TearDown();
+    }
+
+    REdge* chain = nullptr;
+    RColor fill;
+};
+
+TEST_F(DrawingIntoEdgesTest, ClosedOutlineFillsWhatItEncloses)
+{
+    EdgeBuilder builder(player, nullptr, &chain);
+    builder.fill0 = &fill;
+    EdgeBuilderSink edges(builder);
+    DrawingSegmentEmitter e(scaledBy(2, 2, 100, 0), nullptr, DrawingSegmentEmitter::Targets{&edges, nullptr, nullptr, nullptr}, 4);
+    e.setFillActive(true);
+    e.moveTo(SPOINT{0, 0});
+    e.emitSegment(nullptr, SPOINT{100, 0}, true, false);
+    const SPOINT bulge{150, 50};
+    e.emitSegment(&bulge, SPOINT{100, 100}, true, false);
+    e.emitCubic(SPOINT{60, 140}, SPOINT{40, 60}, SPOINT{0, 100});
+    e.closeSubpath();
+    ASSERT_NE(chain, nullptr);
+    const struct {
+        SPOINT point;
+        bool inside;
+    } cases[] = {
+        // The square is 100..300 across in device units; the quadratic bulges
+        // right to 350, the cubic's S bottom reaches 222 near x 246 and
+        // rises to 178 near x 154.
+        {{200, 100}, true}, {{90, 100}, false}, {{340, 100}, true}, {{380, 100}, false},
+        {{246, 215}, true}, {{246, 230}, false}, {{154, 170}, true}, {{154, 185}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(REdge::hitTest(chain, &fill, c.point), c.inside) << c.point.x << ", " << c.point.y;
 }
 
 } // namespace
