@@ -16,7 +16,34 @@ uint16_t channel(const ColorTransform::Pair& pair, uint16_t value, bool multiply
     return static_cast<uint16_t>(result);
 }
 
+ColorTransform::Pair combined(const ColorTransform::Pair& outer, const ColorTransform::Pair& inner)
+{
+    ColorTransform::Pair p;
+    p.multiplier = static_cast<int16_t>((int32_t{outer.multiplier} * inner.multiplier) >> 8);
+    p.offset = static_cast<int16_t>(((int32_t{outer.multiplier} * inner.offset) >> 8) + outer.offset);
+    return p;
+}
+
 } // namespace
+
+void ColorTransformOps::concatTo(ColorTransform& out, const ColorTransform& outer, const ColorTransform& inner)
+{
+    if (outer.flags == 0) {
+        out = inner;
+        return;
+    }
+    if (inner.flags == 0) {
+        out = outer;
+        return;
+    }
+    ColorTransform result;
+    result.alpha = combined(outer.alpha, inner.alpha);
+    result.red = combined(outer.red, inner.red);
+    result.green = combined(outer.green, inner.green);
+    result.blue = combined(outer.blue, inner.blue);
+    computeFlags(result);
+    out = result;
+}
 
 void ColorTransformOps::computeFlags(ColorTransform& t)
 {

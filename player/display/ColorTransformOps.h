@@ -16,6 +16,9 @@ public:
     static void computeFlags(ColorTransform& transform);
     // In place; channels that leave 0..255 are clamped.
     static void apply(const ColorTransform& transform, ChannelColor* colors, int32_t count);
+    // inner applied first, then outer, per channel in 16 bits; an identity
+    // operand (flags 0) gives the other. out may be either operand.
+    static void concatTo(ColorTransform& out, const ColorTransform& outer, const ColorTransform& inner);
 };
 
 } // namespace coreplayer

@@ -15,6 +15,7 @@
 
 namespace coreplayer {
 
+class CacheSurface;
 class DisplayList;
 class PlatformBitmap;
 
@@ -51,6 +52,10 @@ public:
     // The flags the last dirty walk saw, so that it notices caching turned off.
     uint32_t previousCacheFlags() const { return m_previousCacheFlags; }
     void setPreviousCacheFlags(uint32_t flags) { m_previousCacheFlags = flags; }
+    // The surface state of a bitmap cache, set (borrowed) by the renderer's
+    // cache; null while the cache draws its node uncached.
+    const CacheSurface* cacheSurface() const { return m_cacheSurface; }
+    void setCacheSurface(const CacheSurface* surface) { m_cacheSurface = surface; }
     bool needsRedraw() const { return m_redraw; }
     void setRedraw(bool on) { m_redraw = on; }
 
@@ -92,6 +97,7 @@ private:
     DisplayList* m_displayList;
     uint32_t m_cacheFlags;
     uint32_t m_previousCacheFlags = 0;
+    const CacheSurface* m_cacheSurface = nullptr;
     int32_t m_antialiasFactor = 1;
     bool m_surfaceBorrowed = false;
     bool m_tracking = false;

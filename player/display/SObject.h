@@ -7,7 +7,8 @@
 // rarely used properties in a shared-until-written auxiliary record.
 //
 // Sources: SObject.cpp (creation, marks, properties), SObjectTeardown.cpp,
-// SObjectChildList.cpp, SObjectDirtyRegions.cpp, SObjectSubtree.cpp.
+// SObjectChildList.cpp, SObjectDirtyRegions.cpp, SObjectSubtree.cpp,
+// SObjectBounds.cpp, SObjectCoordinates.cpp.
 //
 // Nodes are collector objects, scanned conservatively; their pointer
 // stores go through the collector's barriers, counted for the script object.
@@ -26,12 +27,16 @@ class RCObject;
 
 namespace coreplayer {
 
+class CacheSurface;
 class CorePlayer;
 class DisplayList;
 class RenderTarget;
 class SObjectChildList;
 class ScriptThread;
+struct PixelRect;
+struct RenderTransform;
 struct SCharacter;
+struct ScriptMatrix;
 
 class SObject : public TVgc::GCFinalizedObject {
 public:
@@ -164,6 +169,49 @@ public:
     void strokePaddedBounds(const SRECT& edge, const SRECT& full, const MATRIX& matrix, SRECT& out, uint32_t lineScaling) const;
     // A scale-9 grid of its own, or a shape's parent's.
     bool scale9Active() const;
+
+    // ---- Coordinate spaces (SObjectCoordinates.cpp; bounds in SObjectBounds.cpp) ----
+
+    // The surface the node is drawn from in 3-D: its cache holds the node's
+    // projection and asks for caching; null for every other node.
+    const CacheSurface* cachedSurface() const;
+    // The cache's surface when the last dirty walk saw it asking for caching.
+    const CacheSurface* previousCacheSurface() const;
+    // The node's cacheAsBitmapMatrix while its cacheAsBitmap cache has no
+    // surface of its own and it masks nothing; null otherwise.
+    const MATRIX* cacheAsBitmapMatrixOf() const;
+    // The subtree's bounds in the stage's device space (toStage) or in the
+    // parent's space; an uncached 3-D ancestor's perspective is applied.
+    void computeBounds(SRECT& out, bool toStage, bool withoutStrokes, bool applyScaleFactor) const;
+    // The node's and its descendants' bounds under the node's matrix
+    // followed by matrix (identity: the matrix alone; matrixOverride:
+    // instead of both); children drawn in 3-D contribute their projection,
+    // mapped back into this space unless stopAt3D.
+    void subtreeBounds(const MATRIX& matrix, SRECT& out, bool identity, bool withoutStrokes, bool stopAt3D, bool applyScaleFactor,
+                       const MATRIX* matrixOverride) const;
+    // The transform from the parent's space to the stage, or to the nearest
+    // surface the chain is drawn from; false without a parent, or when a
+    // given stage point (twips, moved into that surface) lies outside a
+    // cache it meets.
+    bool concatenatedToParent(RenderTransform& out, SPOINT* point, bool applyScaleFactor) const;
+    // The script API's concatenated matrix: a to d unscaled, the translation
+    // in twips; false when the chain does not reach a surface.
+    bool concatenatedMatrix(ScriptMatrix& out) const;
+    ColorTransform concatenatedColorTransform() const;
+    // The script API's pixel bounds; 0, 0, 0, 0 when nothing is drawn.
+    PixelRect pixelBounds() const;
+    // From the parent's space of start (self or an ancestor) to the surface
+    // self draws into: the stage, or the first ancestor drawn from a cached
+    // surface. cacheMatrices: caches contribute their surface mappings.
+    void surfaceTransform(const SObject* start, RenderTransform& out, bool cacheMatrices, bool use3D, bool useCacheAsBitmapMatrix,
+                          bool applyScaleFactor) const;
+    // The offsets of the ancestors' active caches, up to the root or a node
+    // drawn in 3-D.
+    SPOINT surfaceOffset() const;
+    // A stage point (twips) to the pixels of the surface the node draws into.
+    void localToSurfacePixels(SPOINT& point) const;
+    // The scaling grid of the character's grid record; empty without one.
+    static void characterScalingGrid(const SCharacter* character, SRECT& out);
 
     // ---- Input (SObjectInput.cpp) --------------------------------------------------
 
@@ -321,6 +369,11 @@ public:
     void setAuxFlag3(bool on);
 
 private:
+    // Coordinate walks (SObjectCoordinates.cpp).
+    const SObject* matrixToStage(MATRIX& out) const;
+    SRECT projectionBackInto(const SRECT& projected, const MATRIX& objectMatrix) const;
+    bool appendCacheAsBitmapMatrix(const SObject* ancestor, RenderTransform& out, bool cacheMatrices) const;
+
     // What the dirty walk asks once per pass.
     struct DirtyWalk {
         bool telemetry = false;

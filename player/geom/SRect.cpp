@@ -79,6 +79,20 @@ void SRECT::outset(SRECT& r, int32_t amount)
         r.setEmpty();
 }
 
+void SRECT::intersect(SRECT& out, const SRECT& a, const SRECT& b)
+{
+    if (a.isEmpty() || b.isEmpty()) {
+        out.setEmpty();
+        return;
+    }
+    const SRECT r{a.xmin > b.xmin ? a.xmin : b.xmin, a.xmax < b.xmax ? a.xmax : b.xmax, a.ymin > b.ymin ? a.ymin : b.ymin,
+                  a.ymax < b.ymax ? a.ymax : b.ymax};
+    if (r.xmax < r.xmin || r.ymax < r.ymin)
+        out.setEmpty();
+    else
+        out = r;
+}
+
 void SRECT::unionWith(SRECT& out, const SRECT& a, const SRECT& b)
 {
     if (a.isEmpty()) {

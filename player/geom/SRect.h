@@ -34,6 +34,9 @@ struct SRECT {
     static void inset(SRECT& r, int32_t amount) { outset(r, -amount); }
     // An empty operand gives the other; out may be either operand.
     static void unionWith(SRECT& out, const SRECT& a, const SRECT& b);
+    // Empty when either operand is or they do not overlap (touching edges
+    // overlap); out may be either operand.
+    static void intersect(SRECT& out, const SRECT& a, const SRECT& b);
     // Both empty, or neither and every edge within the tolerance.
     static bool nearlyEqual(const SRECT& a, const SRECT& b, int32_t tolerance);
     // Grows r to take the point in; an empty r becomes the point.

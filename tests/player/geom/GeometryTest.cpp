@@ -99,6 +99,31 @@ TEST(SRect, MapEdgesScalesEachEdgesMove)
     EXPECT_EQ(r.ymax, 100);
 }
 
+TEST(SRect, IntersectionOverlapsTouchingEdgesAndKeepsEmpty)
+{
+    struct Case {
+        SRECT a;
+        SRECT b;
+        SRECT expected;
+    };
+    const SRECT empty;
+    const std::vector<Case> cases{
+        {{0, 50, 0, 40}, {20, 80, -10, 30}, {20, 50, 0, 30}},
+        {{0, 50, 0, 40}, {50, 80, 40, 60}, {50, 50, 40, 40}},
+        {{0, 50, 0, 40}, {51, 80, 0, 40}, empty},
+        {{0, 50, 0, 40}, empty, empty},
+        {empty, {0, 50, 0, 40}, empty},
+    };
+    for (const Case& c : cases) {
+        SRECT out = c.a;
+        SRECT::intersect(out, out, c.b);
+        EXPECT_EQ(out.xmin, c.expected.xmin) << c.a.xmin << " " << c.b.xmin;
+        EXPECT_EQ(out.xmax, c.expected.xmax);
+        EXPECT_EQ(out.ymin, c.expected.ymin);
+        EXPECT_EQ(out.ymax, c.expected.ymax);
+    }
+}
+
 TEST(Matrix, TransformRectOrdersMirroredEdgesAndKeepsEmpty)
 {
     const SRECT r{100, 300, -40, 60};
