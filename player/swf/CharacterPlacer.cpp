@@ -288,7 +288,7 @@ void CharacterPlacer::initializeNewObject(SObject* node)
     TagDispatchHost* host = movie ? movie->tagHost() : nullptr;
     if (!host || movie->runsScript3() || movie->swfVersion() < kFirstVersionInitialising || node->hasFlags(SObject::kFirstFrameDone))
         return;
-    if (node->parent() && TimelineRebuild::isPending(node->parent()))
+    if (TimelineRebuild::collecting(node))
         return;
     node->setFlags(SObject::kFirstFrameDone);
     if (node->kind() != SCharacter::kSprite && node->kind() != SCharacter::kMovieRoot)

@@ -25,8 +25,8 @@ public:
     // Null when no object is at the depth or a script controls it.
     static SObject* move(SObject* parent, const PlaceInfo& info);
     // First-frame initialisation of an older-engine node: a sprite's Load
-    // step is queued before its first frame places its children. Children
-    // placed while their parent's timeline rebuilds wait for the merge.
+    // step is queued before its first frame places its children. Nodes
+    // placed inside a timeline that rebuilds wait for its merge.
     static void initializeNewObject(SObject* node);
 
 private:

@@ -138,6 +138,23 @@ bool TimelineRebuild::isPending(const SObject* node)
     return false;
 }
 
+bool TimelineRebuild::collecting(const SObject* node)
+{
+    const DisplayList* list = node->getTargetDisplayList();
+    for (const TimelineRebuild* rebuild = list ? list->pendingRebuild() : nullptr; rebuild; rebuild = rebuild->m_outer) {
+        if (!rebuild->m_merging && node != rebuild->m_node && node->hasAncestor(rebuild->m_node))
+            return true;
+    }
+    return false;
+}
+
+void TimelineRebuild::initializeSubtree(SObject* node)
+{
+    CharacterPlacer::initializeNewObject(node);
+    for (SObject* child = node->firstChild(); child; child = child->nextSibling())
+        initializeSubtree(child);
+}
+
 bool TimelineRebuild::placementsEqual(const MATRIX& m1, const MATRIX& m2, const ColorTransform& ct1, const ColorTransform& ct2)
 {
     bool sameMatrix = false;
@@ -156,6 +173,7 @@ bool TimelineRebuild::placementsEqual(const MATRIX& m1, const MATRIX& m2, const 
 
 void TimelineRebuild::finish()
 {
+    m_merging = true;
     if (m_list)
         m_list->setFinishingRebuild(true);
     SObject* previous = nullptr;
@@ -174,7 +192,7 @@ void TimelineRebuild::finish()
             replaceNew(old, fresh, previous);
             fresh = old->nextSibling();
         } else {
-            CharacterPlacer::initializeNewObject(fresh);
+            initializeSubtree(fresh);
             if (old->depth() == fresh->depth())
                 removeOld();
             previous = fresh;
@@ -182,7 +200,7 @@ void TimelineRebuild::finish()
         }
     }
     for (; fresh; fresh = fresh->nextSibling())
-        CharacterPlacer::initializeNewObject(fresh);
+        initializeSubtree(fresh);
     m_node->markChildListStale();
     if (m_list)
         m_list->setFinishingRebuild(false);

@@ -29,9 +29,11 @@ public:
     // The old children merged into the replayed ones.
     void finish();
 
-    // A rebuild of the node is running: its new children wait for the merge
-    // before their first-frame initialisation.
+    // A rebuild of the node is running.
     static bool isPending(const SObject* node);
+    // The node was placed inside a node whose rebuild has not merged yet:
+    // its first-frame initialisation waits for the merge.
+    static bool collecting(const SObject* node);
     // Exactly equal matrices (a fixed one beside a float one compared in
     // float) and colour transforms.
     static bool placementsEqual(const MATRIX& m1, const MATRIX& m2, const ColorTransform& ct1, const ColorTransform& ct2);
@@ -44,6 +46,8 @@ private:
     // the chain) in front of next.
     void linkBefore(SObject*& previous, SObject* child, SObject* next);
     void unregister();
+    // First-frame initialisation of a new child the merge keeps, and of its subtree.
+    static void initializeSubtree(SObject* node);
 
     DisplayList* m_list;
     SObject* m_node;
@@ -51,6 +55,7 @@ private:
     SObject* m_oldChain;
     TimelineRebuild* m_outer = nullptr;
     bool m_registered = false;
+    bool m_merging = false;
 };
 
 } // namespace coreplayer

@@ -100,11 +100,13 @@ class RemovalHost : public RecordingTagHost {
 public:
     using RecordingTagHost::RecordingTagHost;
     DisplayScriptSide* displayScriptSide() override { return &side; }
+    TimelineScriptObject* newTimelineScriptObject(ScriptThread&) override { return timelineObject; }
     bool debuggerConnected() const override { return true; }
     void debuggerObjectRemoved(SObject* node) override { removedNotices.push_back(nodeName(node)); }
 
     RecordingScriptSide side;
     std::vector<std::string> removedNotices;
+    TimelineScriptObject* timelineObject = nullptr;
 };
 
 class ChildRemovalTest : public TagFixture {
@@ -163,8 +165,10 @@ TEST_F(ChildRemovalTest, OlderSpriteWithAnUnloadHandlerParksUntilItRan)
         if (!handler) {
             EXPECT_EQ(childrenOf(root), "");
             EXPECT_TRUE(clip->destroyed());
+            EXPECT_EQ(removalHost->removedNotices, std::vector<std::string>{"clip"}) << "the debugger hears of a sprite";
             continue;
         }
+        EXPECT_TRUE(removalHost->removedNotices.empty()) << "a parked sprite has not gone";
         EXPECT_EQ(childrenOf(root), "-4:clip ") << "parked at -depth-1";
         EXPECT_FALSE(clip->destroyed());
         EXPECT_EQ(clip->firstChild(), nullptr) << "its shape went";
@@ -339,6 +343,35 @@ TEST_F(ChildRemovalTest, RewindKeepsAlikePlacementsAndRemovesWhatTheEarlierFrame
     EXPECT_EQ(still->nextSibling()->matrix().tx, 0);
     EXPECT_FALSE(list->finishingRebuild());
     EXPECT_EQ(list->pendingRebuild(), nullptr);
+}
+
+class LoadQueueObject : public TimelineScriptObject {
+public:
+    SecurityContext* securityContext() const override { return context; }
+    uint32_t handledEvents() const override { return 0; }
+    SecurityContext* context = nullptr;
+};
+
+TEST_F(ChildRemovalTest, NewObjectsOfARewindInitialiseAtTheMergeParentsFirst)
+{
+    LoadQueueObject loads;
+    loads.context = unloadHandler.context;
+    removalHost->timelineObject = &loads;
+    ScriptPlayer* movie = start(std::string("movie version 8\n") + kRemovalSquare + "sprite 2\n  place 1 depth 1\n  frame\nend\n"
+                                + "sprite 4\n  place 2 depth 1 name \"inner\"\n  frame\nend\n"
+                                  "place 4 depth 1 name \"outer\"\nplace 2 depth 2 name \"kept\"\nframe\nremove depth 1\nframe\n");
+    SObject* kept = childNamed(movie->displayNode(), "kept");
+    movie->gotoFrame(1);
+    host->loadActions()->clear();
+    movie->gotoFrame(0);
+    ASSERT_EQ(host->loadActions()->count(), 2) << "nothing queued for the replayed copy of the kept sprite";
+    std::vector<std::string> order;
+    for (const ActionBlock* block = host->loadActions()->head(); block; block = block->next)
+        order.push_back(nodeName(block->target->displayNode()));
+    EXPECT_EQ(order, (std::vector<std::string>{"outer", "inner"})) << "the kept sprite is not initialised again";
+    EXPECT_EQ(childNamed(movie->displayNode(), "kept"), kept);
+    host->loadActions()->clear();
+    removalHost->timelineObject = nullptr;
 }
 
 TEST_F(ChildRemovalTest, PlacementsAreEqualOnlyWhenExactlyAlike)
