@@ -28,7 +28,10 @@ constexpr int32_t kLineLength = 60;
 
 struct CountingSink : LineSink {
     int64_t calls = 0;
-    int64_t sum = 0;
+    // Apart from the count: side by side the compiler updates both with one
+    // 16-byte load and store, which stalls behind the previous call's 8-byte
+    // store of the count and costs more than everything else in a replay.
+    alignas(64) int64_t sum = 0;
     CountingSink() : LineSink{&glyph, &object, &groupBegin, &groupEnd, &mark, &atom} {}
     static CountingSink& of(LineSink* s) { return *static_cast<CountingSink*>(s); }
     static void glyph(LineSink* s, FontObject*, uint32_t id, int32_t, const uint8_t*, int32_t x, int32_t, int32_t)

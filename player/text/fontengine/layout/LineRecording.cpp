@@ -85,12 +85,15 @@ struct CurrentValues {
         wordStartBefore = int32_t((packed >> 16) & 0xFF);
     }
 
+    // The next atom starts where this one ends and goes on through the text
+    // in the same direction (backwards in right-to-left runs).
     void advanceAfterAtom()
     {
+        const int32_t step = offsetAfter >= offsetBefore ? 1 : -1;
         left = right;
         wordStartBefore = wordStartAfter;
         offsetBefore = offsetAfter;
-        offsetAfter = offsetAfter + 1;
+        offsetAfter = offsetAfter + step;
     }
 };
 
