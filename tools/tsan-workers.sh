@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the tests of code that threads share (worker isolates, Mutex and
-# Condition, safepoints, the isolate states) under ThreadSanitizer, in a
+# Condition, safepoints, the isolate states, message channels, background
+# workers and their players) under ThreadSanitizer, in a
 # clang build of its own (build/tsan, or the folder given), configured with
 # -DVYR_TSAN=ON on first use. Only the programs that hold these tests are built.
 # Usage: tools/tsan-workers.sh [build folder]
@@ -11,7 +12,9 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DVYR_TSAN=ON -DVYR_TESTS=ON
 fi
-ninja -C "$build" test_vm_builtins
+ninja -C "$build" test_vm_builtins test_api
 # halt_on_error: a race fails the run at once, with its report.
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$build/tests/vm/builtins/test_vm_builtins" \
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
+"$build/tests/vm/builtins/test_vm_builtins" \
   --gtest_filter='WorkerPrimitives*:IsolateIdAllocator*:IsolateState*:WorkerCore*:*MutexCondition*:ConcurrencyWithoutWorkers*'
+"$build/tests/api/test_api" --gtest_filter='MessageChannelApi*:WorkerApi*:BackgroundWorker*'

@@ -15,6 +15,9 @@ namespace coreplayer::api {
 
 namespace {
 
+constexpr int32_t kErrAlreadyStarted = 1511;
+constexpr int32_t kErrStartFailed = 1512;
+constexpr int32_t kErrStartByParentOnly = 1521;
 constexpr int32_t kErrTerminatePrimordial = 3732;
 constexpr int32_t kLastApiVersionWithoutWorkers = 48;
 
@@ -77,6 +80,22 @@ razuvez::Atom WorkerClass::getSharedProperty(WorkerObject* self, razuvez::String
     // value leaves nothing behind.
     razuvez::StringUtf8View name(key);
     return isolate->getSharedProperty(name.c_str(), uint32_t(name.length()), env->toplevel());
+}
+
+void WorkerClass::start(WorkerObject* self, razuvez::MethodEnv* env)
+{
+    razuvez::Isolate* isolate = self->isolate();
+    if (!isolate)
+        return;
+    razuvez::Aggregate* aggregate = isolate->aggregate();
+    if (aggregate->isolateState(isolate) != razuvez::Isolate::kNew)
+        env->toplevel()->throwIllegalOperationError(kErrAlreadyStarted);
+    razuvez::Isolate* caller = env->core()->isolate();
+    if (!caller || caller->id() != isolate->parentId())
+        env->toplevel()->throwIllegalOperationError(kErrStartByParentOnly);
+    if (isolate->hasFailed())
+        env->toplevel()->throwIllegalOperationError(kErrStartFailed);
+    aggregate->startIsolate(isolate);
 }
 
 bool WorkerClass::terminate(WorkerObject* self, razuvez::MethodEnv* env)

@@ -28,6 +28,8 @@ public:
     static void setSharedProperty(WorkerObject* self, razuvez::String* key, razuvez::Atom value,
                                   razuvez::MethodEnv* env);
     static razuvez::Atom getSharedProperty(WorkerObject* self, razuvez::String* key, razuvez::MethodEnv* env);
+    // Only the parent starts a new worker, once (1511, 1521, 1512).
+    static void start(WorkerObject* self, razuvez::MethodEnv* env);
     static bool terminate(WorkerObject* self, razuvez::MethodEnv* env);
 };
 

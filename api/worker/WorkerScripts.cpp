@@ -1,10 +1,12 @@
-// The natives of Worker (and WorkerDomain's isSupported) and the class binding that gives its instances
-// their isolate; the class's script half stays with the API library's.
+// The natives of Worker and WorkerDomain and the class binding that gives
+// Worker's instances their isolate; the classes' script halves stay with the
+// API library's.
 
 #include "api/ApiIndices.h"
 #include "api/library/ApiBindings.h"
 #include "api/library/ApiScriptSupport.h"
 #include "api/worker/WorkerClass.h"
+#include "api/worker/WorkerDomainClass.h"
 #include "api/worker/WorkerObject.h"
 #include "vm/builtins/ClassClosure.h"
 
@@ -23,7 +25,11 @@ const ApiBindings kWorkerBindings{
         native<&WorkerClass::state>(methods::zephyl_system_Worker_state_get),
         native<&WorkerClass::setSharedProperty>(methods::zephyl_system_Worker_setSharedProperty),
         native<&WorkerClass::getSharedProperty>(methods::zephyl_system_Worker_getSharedProperty),
+        native<&WorkerClass::start>(methods::zephyl_system_Worker_start),
         native<&WorkerClass::terminate>(methods::zephyl_system_Worker_terminate),
+        native<&WorkerDomainClass::current>(methods::zephyl_system_WorkerDomain_static_current_get),
+        native<&WorkerDomainClass::createWorker>(methods::zephyl_system_WorkerDomain_createWorker),
+        native<&WorkerDomainClass::listWorkers>(methods::zephyl_system_WorkerDomain_listWorkers),
     },
     {},
     {

@@ -9,6 +9,8 @@
 #include "vm/abc/PoolStringTable.h"
 #include "vm/abc/PrecomputedMultinames.h"
 #include "vm/abc/Traits.h"
+#include "vm/builtins/BuiltinTraits.h"
+#include "vm/builtins/vector/VectorSpecialization.h"
 #include "vm/core/MethodInfo.h"
 #include "vm/core/Multiname.h"
 #include "vm/core/MultinameHashtable.h"
@@ -302,12 +304,37 @@ Traits* PoolObject::resolveTypeName(int32_t index, Toplevel* toplevel, bool allo
         indexOutOfRange(toplevel, index, multinameCount());
     Multiname name;
     parseMultiname(index, name);
-    Traits* found = name.isParameterized() ? nullptr : findTraits(toplevel, name);
+    Traits* found = name.isParameterized() ? resolveParameterizedName(toplevel, name) : findTraits(toplevel, name);
     if (!found)
         raiseAbcVerifyError(toplevel, 1014, name.name() ? name.name() : m_core->internLatin1("*"));
     if (!allowVoid && found->builtinType() == BuiltinType::Void)
         raiseAbcVerifyError(toplevel, 1022);
     return found;
+}
+
+// Vector.<T>, the only generic type: its parameter's type is resolved like
+// any type name (nested vectors recurse, so the stack is checked).
+Traits* PoolObject::resolveParameterizedName(Toplevel* toplevel, const Multiname& name)
+{
+    Traits* generic = findTraits(toplevel, name);
+    if (toplevel)
+        m_core->checkStack(toplevel);
+    Traits* parameter = name.typeParameter() ? resolveTypeName(int32_t(name.typeParameter()), toplevel) : nullptr;
+    return resolveParameterizedType(generic, parameter);
+}
+
+Traits* PoolObject::resolveParameterizedType(Traits* generic, Traits* parameter)
+{
+    if (!generic || generic->builtinType() != BuiltinType::Vector)
+        return nullptr;
+    const BuiltinTraits& builtins = m_core->builtinTraits();
+    switch (parameter ? parameter->builtinType() : BuiltinType::Any) {
+    case BuiltinType::Any: return builtins.instanceTraits(BuiltinType::VectorObject);
+    case BuiltinType::Int: return builtins.instanceTraits(BuiltinType::VectorInt);
+    case BuiltinType::Uint: return builtins.instanceTraits(BuiltinType::VectorUint);
+    case BuiltinType::Number: return builtins.instanceTraits(BuiltinType::VectorDouble);
+    default: return vectorInstanceTraitsOf(generic, parameter);
+    }
 }
 
 Traits* PoolObject::findTraits(Toplevel* toplevel, const Multiname& name)

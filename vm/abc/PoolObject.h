@@ -170,6 +170,10 @@ private:
     PoolObject(VmCore* core, AbcByteSource* source, const uint8_t* poolsStart, int32_t apiVersion);
 
     Traits* findTraits(Toplevel* toplevel, const Multiname& name);
+    Traits* resolveParameterizedName(Toplevel* toplevel, const Multiname& name);
+    // The instantiation of the generic type over the parameter (null for
+    // "*"); null when the generic is not Vector.
+    Traits* resolveParameterizedType(Traits* generic, Traits* parameter);
     Traits* voidTypeNamed(const Multiname& name) const;
     // The constant of a default value; false for a kind that names none.
     bool constantValue(Toplevel* toplevel, int32_t index, uint8_t kind, Atom& value);

@@ -1,5 +1,6 @@
 #include "player/core/vm/PlayerIsolate.h"
 
+#include "player/core/player/CorePlayer.h"
 #include "player/core/vm/PlayerVmCore.h"
 #include "vm/builtins/FixedHeapRef.h"
 #include "vm/gc/RecursiveMonitor.h"
@@ -36,11 +37,14 @@ razuvez::ChannelItem* PlayerIsolate::makeChannelItem(razuvez::Toplevel* toplevel
     return Isolate::makeChannelItem(toplevel, value);
 }
 
-void PlayerIsolate::runCode()
+void PlayerIsolate::inheritFrom(CorePlayer* parent)
 {
-    aggregate()->changeIsolateState(this, kStarting, kException);
-    aggregate()->isolateFinished(this);
+    m_globals = parent->globals();
+    m_rootPlayer = parent->rootPlayer();
+    m_apiVersion = parent->apiVersion();
 }
+
+void PlayerIsolate::interruptScript() { m_runLoop.stop(); }
 
 PlayerIsolateFactory& PlayerIsolateFactory::instance()
 {

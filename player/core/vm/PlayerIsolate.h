@@ -5,16 +5,22 @@
 // before the watchdog starts (starting, running once the builtin toplevel
 // is made), and ended with it, after the watchdog
 // stopped, so the watchdog reads the core's isolate without a lock. The
-// isolate holds the aggregate, and the core holds the isolate.
+// isolate holds the aggregate, and the core holds the isolate. Every other
+// isolate runs a player of its own on its own thread.
 
 #include <cstdint>
 
+#include "player/core/vm/WorkerRunLoop.h"
 #include "vm/builtins/Aggregate.h"
 #include "vm/builtins/Isolate.h"
 
 namespace coreplayer {
 
+class CorePlayer;
+class PlatformGlobals;
 class PlayerVmCore;
+class ScriptCoreTagHost;
+class ScriptPlayer;
 
 class PlayerIsolate final : public razuvez::Isolate {
 public:
@@ -32,9 +38,30 @@ public:
     // The API's kinds first, then the VM's.
     razuvez::ChannelItem* makeChannelItem(razuvez::Toplevel* toplevel, razuvez::Atom value) override;
 
-    // A background worker plays its movie on a player of its own, which this
-    // player cannot make yet: its start ends in exception.
+    // A background worker's player is made like its parent's: on the
+    // parent's platform globals, under the main player, at the parent's API
+    // version. Told once, before the worker starts.
+    void inheritFrom(CorePlayer* parent);
+
+    // The thread body of a background worker: a player and core of its own
+    // play the worker's movie, then tick until the worker is stopped, and go.
+    // An error raised while the movie starts ends the worker in exception.
     void runCode() override;
+    // Stops the worker's run loop, so that its thread goes on to its end.
+    void interruptScript() override;
+
+private:
+    enum MoviePlay { kPlayed, kMovieFailed, kRaised };
+
+    // Runs the worker's player; false when the heap aborted it.
+    bool runWorkerPlayer();
+    // The movie's first frame, with its code.
+    MoviePlay playMovie(PlayerVmCore* core, ScriptCoreTagHost& host, ScriptPlayer* movie);
+
+    PlatformGlobals* m_globals = nullptr;
+    CorePlayer* m_rootPlayer = nullptr;
+    int32_t m_apiVersion = 0;
+    WorkerRunLoop m_runLoop;
 };
 
 class PlayerIsolateFactory final : public razuvez::IsolateFactory {

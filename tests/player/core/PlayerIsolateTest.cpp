@@ -62,7 +62,7 @@ TEST_F(PlayerIsolateTest, AnEndedWorkerStaysEndedWhenItsPlayerAborts)
     player->setAborting(false);
 }
 
-TEST_F(PlayerIsolateTest, ABackgroundWorkerWithoutAPlayerOfItsOwnEndsInException)
+TEST_F(PlayerIsolateTest, ABackgroundWorkerNotMadeFromAPlayerEndsInException)
 {
     razuvez::Isolate* primordial = core->isolate();
     razuvez::Aggregate* aggregate = primordial->aggregate();

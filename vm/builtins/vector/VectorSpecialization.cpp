@@ -2,6 +2,7 @@
 
 #include "vm/abc/PoolObject.h"
 #include "vm/abc/Traits.h"
+#include "vm/builtins/BuiltinTraits.h"
 #include "vm/builtins/ClassClosure.h"
 #include "vm/builtins/vector/VectorTypeName.h"
 #include "vm/core/MethodEnv.h"
@@ -27,11 +28,10 @@ String* classTraitsName(VmCore* core, String* fullName)
 // New class and instance traits from Vector.<*>'s, recorded in the domain
 // of the builtin pool, which every domain descends from, so that the next
 // instantiation of the name and compiled code of any block find them.
-Traits* makeClassTraits(PoolObject* pool, Namespace* ns, DispatchTable* objectClassTable, Traits* elementTraits,
+Traits* makeClassTraits(PoolObject* pool, Namespace* ns, Traits* objectClassTraits, Traits* elementTraits,
                         String* className, String* fullName)
 {
-    Traits* objectClassTraits = objectClassTable->traits();
-    Traits* objectInstanceTraits = objectClassTable->instanceTable()->traits();
+    Traits* objectInstanceTraits = objectClassTraits->instanceTraits();
     Traits* classTraits =
         Traits::newRuntimeTraits(objectClassTraits, className, ns, objectClassTraits->base(), elementTraits);
     Traits* instanceTraits =
@@ -40,6 +40,16 @@ Traits* makeClassTraits(PoolObject* pool, Namespace* ns, DispatchTable* objectCl
     DomainLookup::defineClassInDomain(pool, className, ns, classTraits);
     DomainLookup::defineClassInDomain(pool, fullName, ns, instanceTraits);
     return classTraits;
+}
+
+// Found by name in the generic type's pool, else made there.
+Traits* vectorClassTraits(Traits* genericTraits, Traits* objectClassTraits, Traits* elementTraits, String* fullName)
+{
+    String* className = classTraitsName(elementTraits->core(), fullName);
+    if (Traits* found = DomainLookup::lookupClassInPoolCached(genericTraits->pool(), className, genericTraits->ns()))
+        return found;
+    return makeClassTraits(genericTraits->pool(), genericTraits->ns(), objectClassTraits, elementTraits, className,
+                           fullName);
 }
 
 } // namespace
@@ -56,12 +66,8 @@ DispatchTable* specializeVectorDispatchTable(DispatchTable* genericClassTable, T
     ScopeChain* instanceScope = objectInstanceTable->initEnv()->scope();
     AbcEnv* abcEnv = classScope->abcEnv();
 
-    Traits* genericTraits = genericClassTable->traits();
-    String* className = classTraitsName(core, fullName);
-    Traits* classTraits = DomainLookup::lookupClassInPoolCached(genericTraits->pool(), className, genericTraits->ns());
-    if (!classTraits)
-        classTraits = makeClassTraits(genericTraits->pool(), genericTraits->ns(), objectClassTable, elementTraits,
-                                      className, fullName);
+    Traits* classTraits =
+        vectorClassTraits(genericClassTable->traits(), objectClassTable->traits(), elementTraits, fullName);
 
     ClassClosure* classClass = ClassClosure::builtinClass(toplevel, ClassClosure::kClassClassId);
     DispatchTable* classTable = core->newDispatchTable(classTraits, classClass->instanceTable(), toplevel);
@@ -73,6 +79,23 @@ DispatchTable* specializeVectorDispatchTable(DispatchTable* genericClassTable, T
     classTable->resolve(classScope->copyFor(gc, classTable, abcEnv, nullptr));
     instanceTable->resolve(instanceScope->copyFor(gc, instanceTable, abcEnv, nullptr));
     return classTable;
+}
+
+Traits* vectorInstanceTraitsOf(Traits* genericInstanceTraits, Traits* elementTraits)
+{
+    VmCore* core = elementTraits->core();
+    String* fullName = makeVectorTypeName(core, elementTraits);
+    PoolObject* pool = genericInstanceTraits->pool();
+    if (Traits* found = DomainLookup::lookupClassInPoolCached(pool, fullName, genericInstanceTraits->ns()))
+        return found;
+    // Vector.<*>'s class traits, which carry its display name.
+    Traits* objectInstanceTraits = core->builtinTraits().instanceTraits(BuiltinType::VectorObject);
+    for (int32_t i = 0; i < pool->classCount(); ++i) {
+        Traits* classTraits = pool->classAt(i);
+        if (classTraits && classTraits->instanceTraits() == objectInstanceTraits)
+            return vectorClassTraits(genericInstanceTraits, classTraits, elementTraits, fullName)->instanceTraits();
+    }
+    return nullptr;
 }
 
 Traits* aotVectorClassOf(Traits* elementTraits, Namespace* ns)

@@ -16,6 +16,12 @@ class Traits;
 // traits "<fullName>$", instance traits "<fullName>").
 DispatchTable* specializeVectorDispatchTable(DispatchTable* genericClassTable, Traits* elementTraits, String* fullName);
 
+// The instance traits of Vector.<C> as a declared type names them, made
+// without class objects when no block has named or instantiated the type
+// yet; the same traits as the class that instantiating the type makes. Null
+// when the generic's pool holds no Vector.<*>.
+Traits* vectorInstanceTraitsOf(Traits* genericInstanceTraits, Traits* elementTraits);
+
 // The instance traits of Vector.<T> when they have been made, else null;
 // nothing is instantiated here.
 Traits* aotVectorClassOf(Traits* elementTraits, Namespace* ns);

@@ -1,0 +1,198 @@
+// Background workers made and started through WorkerDomain and Worker: each
+// plays its movie on a player and core of its own, on its own thread, until
+// it is terminated.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "api/ApiIndices.h"
+#include "api/worker/WorkerObject.h"
+#include "tests/api/ApiCallFixture.h"
+#include "tests/vm/builtins/concurrent/WorkerTestSupport.h"
+#include "tools/abc/AbcBuilder.h"
+#include "tools/abc/CodeBuilder.h"
+#include "tools/abc/CompiledCodeStub.h"
+#include "tools/swf/MovieDescription.h"
+#include "tools/swf/MovieWriter.h"
+#include "vm/abc/CompiledAbcRecord.h"
+#include "vm/builtins/BuiltinIndices.h"
+#include "vm/builtins/Aggregate.h"
+#include "vm/builtins/Isolate.h"
+#include "vm/builtins/bytes/ByteArrayObject.h"
+#include "vm/core/VmObject.h"
+
+namespace coreplayer::api {
+namespace {
+
+using razuvez::eventually;
+
+// Bytes as a movie description's hex operand.
+std::string hexOperand(const std::vector<uint8_t>& bytes)
+{
+    std::string text = "hex:";
+    for (uint8_t b : bytes) {
+        char pair[3];
+        std::snprintf(pair, sizeof pair, "%02x", b);
+        text += pair;
+    }
+    return text;
+}
+
+class BackgroundWorkerTest : public ApiCallFixture {
+protected:
+    void TearDown() override
+    {
+        razuvez::kCompiledAbcRecords = {};
+        ApiCallFixture::TearDown();
+    }
+
+    razuvez::Atom domain() { return get(toplevel->apiClass(classes::zephyl_system_WorkerDomain)->toAtom(), "current"); }
+
+    razuvez::Atom byteArrayOf(const std::vector<uint8_t>& bytes)
+    {
+        razuvez::VmObject* byteArrayClass = toplevel->builtinClass(razuvez::builtin::classes::zephyl_utils_ByteArray);
+        razuvez::Atom argv[1] = {byteArrayClass->toAtom()};
+        const razuvez::Atom made = byteArrayClass->construct(0, argv);
+        auto* array = static_cast<razuvez::ByteArrayObject*>(razuvez::atomObject(made));
+        array->byteArray().setLength(uint32_t(bytes.size()));
+        std::copy(bytes.begin(), bytes.end(), array->byteArray().dataPointer());
+        return made;
+    }
+
+    // A movie whose one block's entry script sets its worker's shared
+    // property "ran" to true, the block installed as the process's one
+    // compiled-code record.
+    std::vector<uint8_t> movieSettingRan()
+    {
+        const uint32_t systemNs = abc.ns(abcasm::NamespaceKind::Package, "zephyl.system");
+        const uint32_t publicNs = abc.ns(abcasm::NamespaceKind::Package, "");
+        abcasm::MethodSpec spec;
+        const uint32_t init = abc.addMethod(spec);
+        using namespace razuvez;
+        abcasm::CodeBuilder code;
+        code.op(OP_getlocal0)
+            .op(OP_pushscope)
+            .op(OP_getlex, {abc.qname(systemNs, "Worker")})
+            .op(OP_getproperty, {abc.qname(publicNs, "current")})
+            .op(OP_pushstring, {abc.string("ran")})
+            .op(OP_pushtrue)
+            .op(OP_callpropvoid, {abc.qname(publicNs, "setSharedProperty"), 2})
+            .op(OP_returnvoid);
+        abc.addBody(code.finish(init, {}));
+        abc.addScript(init, {});
+        block = abc.bytes();
+        const auto identity = abcasm::CompiledCodeStub::identityOf(block);
+        std::copy(identity.begin(), identity.end(), record.identity);
+        record.abcBytes = block.data();
+        record.abcLength = block.size();
+        recordList = &record;
+        razuvez::kCompiledAbcRecords = {&recordList, 1};
+        const auto stub = abcasm::CompiledCodeStub::forBlock(block);
+        return swfbuild::MovieWriter::write(
+            swfbuild::MovieDescription::build("w.swfd",
+                                              "movie version 30\nabc data "
+                                                  + hexOperand(std::vector<uint8_t>(stub.begin(), stub.end()))
+                                                  + "\nframe\n",
+                                              ".")
+                .movie);
+    }
+
+    razuvez::Isolate* isolateOf(razuvez::Atom worker)
+    {
+        return static_cast<WorkerObject*>(razuvez::atomObject(worker))->isolate();
+    }
+
+    std::string stateOf(razuvez::Atom worker) { return text(get(worker, "state")); }
+
+    abcasm::AbcBuilder abc;
+    std::vector<uint8_t> block;
+    razuvez::CompiledAbcRecord record{};
+    const razuvez::CompiledAbcRecord* recordList = nullptr;
+};
+
+TEST_F(BackgroundWorkerTest, AStartedWorkerRunsItsMovieOnItsOwnThreadUntilTerminated)
+{
+    razuvez::Atom worker = razuvez::undefinedAtom;
+    RaisedError error = raised([&] {
+        worker = call(domain(), "createWorker", {byteArrayOf(movieSettingRan())});
+        EXPECT_EQ(stateOf(worker), "new");
+        call(worker, "start", {});
+    });
+    ASSERT_FALSE(error.raised) << error.text;
+    razuvez::Isolate* isolate = isolateOf(worker);
+    ASSERT_NE(isolate, nullptr);
+    EXPECT_EQ(isolate->parentId(), core->isolate()->id());
+    const razuvez::Atom key = core->internCString("ran")->toAtom();
+    EXPECT_TRUE(eventually([&] { return call(worker, "getSharedProperty", {key}) == razuvez::trueAtom; }));
+    EXPECT_EQ(stateOf(worker), "running") << "it ticks until it is stopped";
+
+    razuvez::Atom listed = razuvez::undefinedAtom;
+    razuvez::Atom terminated = razuvez::undefinedAtom;
+    error = raised([&] {
+        listed = call(domain(), "listWorkers", {});
+        terminated = call(worker, "terminate", {});
+    });
+    ASSERT_FALSE(error.raised) << error.text;
+    EXPECT_EQ(get(listed, "length"), razuvez::intAtom(2));
+    EXPECT_EQ(terminated, razuvez::trueAtom);
+    EXPECT_TRUE(eventually([&] { return isolate->aggregate()->liveCount() == 1; }));
+    EXPECT_EQ(stateOf(worker), "terminated");
+}
+
+TEST_F(BackgroundWorkerTest, AMovieThatCannotBeReadEndsItsWorker)
+{
+    razuvez::Atom worker = razuvez::undefinedAtom;
+    const RaisedError error = raised([&] {
+        worker = call(domain(), "createWorker", {byteArrayOf({'n', 'o', 't', ' ', 'a', ' ', 'm', 'o', 'v', 'i', 'e'})});
+        call(worker, "start", {});
+    });
+    ASSERT_FALSE(error.raised) << error.text;
+    razuvez::Isolate* isolate = isolateOf(worker);
+    EXPECT_TRUE(eventually([&] { return isolate->aggregate()->liveCount() == 1; }));
+    EXPECT_EQ(stateOf(worker), "terminated");
+}
+
+TEST_F(BackgroundWorkerTest, OnlyItsParentStartsAWorkerAndOnlyOnce)
+{
+    razuvez::Aggregate* aggregate = core->isolate()->aggregate();
+    razuvez::FixedHeapRef<razuvez::Isolate> child = aggregate->newIsolate(core->isolate());
+    razuvez::FixedHeapRef<razuvez::Isolate> grandchild = aggregate->newIsolate(child.get());
+    const razuvez::Atom notOurs = WorkerObject::wrapperOf(toplevel, grandchild.get())->toAtom();
+    const razuvez::Atom started = WorkerObject::wrapperOf(toplevel, child.get())->toAtom();
+    aggregate->setIsolateState(child.get(), razuvez::Isolate::kCanStart);
+    const struct {
+        razuvez::Atom worker;
+        const char* id;
+    } cases[] = {{notOurs, "#1521"}, {started, "#1511"}};
+    for (const auto& c : cases) {
+        const RaisedError error = raised([&] { call(c.worker, "start", {}); });
+        EXPECT_TRUE(error.raised);
+        EXPECT_NE(error.text.find(c.id), std::string::npos) << error.text;
+    }
+    // Neither ever runs: they must not hold up the shutdown.
+    aggregate->setIsolateState(child.get(), razuvez::Isolate::kTerminated);
+    aggregate->setIsolateState(grandchild.get(), razuvez::Isolate::kTerminated);
+}
+
+TEST_F(BackgroundWorkerTest, TheWorkerDomainMakesNoWorkerWhereWorkersAreNotSupported)
+{
+    razuvez::Atom firstDomain = razuvez::undefinedAtom;
+    razuvez::Atom unsupported = razuvez::undefinedAtom;
+    RaisedError error = raised([&] {
+        firstDomain = domain();
+        player->setApiVersion(48);
+        unsupported = call(domain(), "createWorker", {razuvez::nullObjectAtom});
+        player->setApiVersion(66);
+    });
+    ASSERT_FALSE(error.raised) << error.text;
+    EXPECT_EQ(domain(), firstDomain) << "one WorkerDomain per toplevel";
+    EXPECT_EQ(unsupported, razuvez::nullObjectAtom);
+    error = raised([&] { call(domain(), "createWorker", {razuvez::nullObjectAtom}); });
+    EXPECT_TRUE(error.raised);
+    EXPECT_NE(error.text.find("#2007"), std::string::npos) << error.text;
+    EXPECT_EQ(core->isolate()->aggregate()->liveCount(), 1);
+}
+
+} // namespace
+} // namespace coreplayer::api
