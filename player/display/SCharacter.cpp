@@ -2,10 +2,34 @@
 
 #include <new>
 
+#include "player/display/CharacterResourceCache.h"
 #include "player/render/bitmap/SBitmapCore.h"
 #include "vm/gc/SystemAlloc.h"
 
 namespace coreplayer {
+
+SCharacter::~SCharacter()
+{
+    releaseCachedResources();
+}
+
+bool SCharacter::cacheResource(GpuResourceList& list, int32_t key, CachedGpuResource* resource)
+{
+    if (!resourceCache)
+        resourceCache = CharacterResourceCache::create();
+    return resourceCache && resourceCache->insert(list, key, resource);
+}
+
+CachedGpuResource* SCharacter::findCachedResource(int32_t key)
+{
+    return resourceCache ? resourceCache->find(key) : nullptr;
+}
+
+void SCharacter::releaseCachedResources()
+{
+    CharacterResourceCache::destroy(resourceCache);
+    resourceCache = nullptr;
+}
 
 void SCharacter::releaseKindData()
 {

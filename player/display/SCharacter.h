@@ -13,6 +13,9 @@
 
 namespace coreplayer {
 
+class CachedGpuResource;
+class CharacterResourceCache;
+class GpuResourceList;
 class SBitmapCore;
 class ScriptPlayer;
 struct SwfDataBlock;
@@ -84,9 +87,21 @@ struct SCharacter {
         uint8_t videoFlags = 0;
     };
 
+    // Releases the renderer resources cached on the record.
+    ~SCharacter();
+
     // Frees what the record's kind allocated (video frame arrays, the
     // bitmap core); the bytes and the record stay.
     void releaseKindData();
+    // Renderer resources shared by the character's instances, by a key of
+    // the caller's choosing; each also joins the front of the renderer's
+    // list. False when the resource cannot be stored: it stays the caller's
+    // when the cache cannot be made, else it is deleted.
+    bool cacheResource(GpuResourceList& list, int32_t key, CachedGpuResource* resource);
+    // Null when nothing is cached under key; else marked as just used.
+    CachedGpuResource* findCachedResource(int32_t key);
+    // Deletes every cached resource and the cache, calling nobody back.
+    void releaseCachedResources();
     // Records the runtime makes for its own nodes (wrappers, placeholders).
     static SCharacter* createRuntimeRecord(ScriptPlayer* movie, uint16_t id, Kind kind, uint16_t tagCode);
     // releaseKindData, then the record's memory.
@@ -114,6 +129,9 @@ struct SCharacter {
     // The DefineScalingGrid body after the id.
     const uint8_t* scalingGrid = nullptr;
     int32_t scalingGridLength = 0;
+
+    // Null until the first resource is cached.
+    CharacterResourceCache* resourceCache = nullptr;
 
     // Per kind; only the parts of the record's kind mean anything.
     uint8_t shapeFlags = 0;
