@@ -20,7 +20,7 @@ DisplayList::DisplayList(CorePlayer* player) : m_player(player)
 {
     m_stageTarget = RenderTarget::create(this, 0);
     createRootNode();
-    MATRIX::setIdentity(m_stageMatrix, nullptr);
+    MATRIX::setIdentity(m_stageMatrix, player);
 }
 
 DisplayList::~DisplayList()

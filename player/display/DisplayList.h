@@ -67,6 +67,9 @@ public:
     void invalidateAll();
     // Stage twips to pixels.
     void deviceMatrixFromStage(MATRIX& out) const;
+    // Pixels per stage pixel across and down; 1 and 1 for an off-screen
+    // drawing that is not at that scale already.
+    void deviceScale(double out[2]) const;
 
     // ---- View and queries ----------------------------------------------------------
 

@@ -264,4 +264,16 @@ void DisplayList::deviceMatrixFromStage(MATRIX& out) const
     MATRIX::concat(stage, toPixels, out);
 }
 
+void DisplayList::deviceScale(double out[2]) const
+{
+    MATRIX device;
+    deviceMatrixFromStage(device);
+    out[0] = MATRIX::getA(device) * 20;
+    out[1] = MATRIX::getD(device) * 20;
+    constexpr double kNear = 0.0001;
+    const auto nearOne = [](double v) { return v >= 1 - kNear && v <= 1 + kNear; };
+    if (m_stageTarget->offscreenDraw() && (!nearOne(out[0]) || !nearOne(out[1])))
+        out[0] = out[1] = 1;
+}
+
 } // namespace coreplayer

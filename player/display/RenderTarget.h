@@ -74,6 +74,7 @@ public:
     void updateClip();
     const SRECT& clipRect() const { return m_clipRect; }
     bool tracking() const { return m_tracking; }
+    bool offscreenDraw() const { return m_offscreenDraw; }
     void setOffscreenDraw(bool on) { m_offscreenDraw = on; }
 
     // widen: the rectangle grows by the anti-aliased border of 2F first.

@@ -259,5 +259,18 @@ TEST_F(StageMatrixTest, DeviceMatrixDividesByTheFactor)
     EXPECT_EQ(device.a, list->stageMatrix().a) << "F = 1: a copy";
 }
 
+TEST_F(StageMatrixTest, DeviceScaleIsPixelsPerStagePixel)
+{
+    list->computeStageMatrix(stageRequest({0, 1100, 0, 400}, StageSettings::kNoBorder, 2));
+    double scale[2];
+    list->deviceScale(scale);
+    EXPECT_NEAR(scale[0], 2.0, 1e-6);
+    EXPECT_NEAR(scale[1], 2.0, 1e-6);
+    list->stageTarget()->setOffscreenDraw(true);
+    list->deviceScale(scale);
+    EXPECT_EQ(scale[0], 1.0) << "an off-screen drawing is not scaled";
+    EXPECT_EQ(scale[1], 1.0);
+}
+
 } // namespace
 } // namespace coreplayer
