@@ -128,6 +128,15 @@ inline fontengine::LayoutBuffer* analyzedParagraph(ShapingCase* c)
     return buffer;
 }
 
+// Lays the paragraph out once so that the font derives what it keeps from
+// its layout tables; returns the bytes that stay with the font.
+inline int64_t deriveFontTables(ShapingCase* c, int32_t (*layOut)(ShapingCase*))
+{
+    const int64_t before = c->client.live;
+    layOut(c);
+    return c->client.live - before;
+}
+
 inline void shapeWithHarfBuzz(ShapingCase* c)
 {
     hb_buffer_t* buffer = hb_buffer_create();
