@@ -295,8 +295,6 @@ public:
     // are never stored on a node.
     static constexpr uint32_t kInsideMaskOrClip = 0x4000000;
     static constexpr uint32_t kHiddenAbove = 0x20000;
-    static constexpr uint32_t kCacheRedrawAbove = 0x40000;
-    static constexpr uint32_t kMaskChangedAbove = 0x20000000;
 
     // Turns the change marks of the subtree into dirty rectangles on the
     // targets its nodes draw into, lets the changed nodes' drawings go and

@@ -77,8 +77,8 @@ bool SObject::isReleasable() const
     if (m_flags & kKeptByScriptGlue)
         return false;
     if (getScriptObject()) {
-        const TagDispatchHost* host = TagDispatchHost::of(this);
-        DisplayScriptSide* side = host ? const_cast<TagDispatchHost*>(host)->displayScriptSide() : nullptr;
+        TagDispatchHost* host = TagDispatchHost::of(this);
+        const DisplayScriptSide* side = host ? host->displayScriptSide() : nullptr;
         if (side && !side->scriptObjectReleasable(this))
             return false;
     }

@@ -205,15 +205,15 @@ void ChildLink::set(SObject* next) const
         parent->setFirstChild(next);
 }
 
-bool ChildRemoval::removeChildAtDepth(SObject* parent, int32_t depth, const ScriptPlayer* movie)
+bool ChildRemoval::removeChildAtDepth(SObject* parent, int32_t depth)
 {
     SObject* previous = nullptr;
     SObject* child = parent->firstChild();
-    for (; child; previous = child, child = child->nextSibling()) {
-        if (movie ? child->thread() && child->thread()->movie() == movie : child->depth() >= depth)
-            break;
+    while (child && child->depth() < depth) {
+        previous = child;
+        child = child->nextSibling();
     }
-    if (!child || (!movie && child->depth() != depth) || child->hasFlags(SObject::kBusy))
+    if (!child || child->depth() != depth || child->hasFlags(SObject::kBusy))
         return false;
     child->setFlags(SObject::kBusy);
     if (unlinkChild(ChildLink{parent, previous, nullptr}, parent->getTargetDisplayList()))

@@ -13,7 +13,6 @@ namespace coreplayer {
 
 class DisplayList;
 class SObject;
-class ScriptPlayer;
 
 // Where a child hangs: after previous, else first among parent's children,
 // else at *head, the start of a chain a rebuild has set aside.
@@ -29,10 +28,9 @@ struct ChildLink {
 
 class ChildRemoval {
 public:
-    // The first child at or above the depth, which must be the depth, or
-    // with a movie the child whose timeline is the movie; a child being
-    // removed already is left alone. Whether it went.
-    static bool removeChildAtDepth(SObject* parent, int32_t depth, const ScriptPlayer* movie = nullptr);
+    // The first child at or above the depth, which must be the depth; a
+    // child being removed already is left alone. Whether it went.
+    static bool removeChildAtDepth(SObject* parent, int32_t depth);
     // True when the child was taken out and destroyed; false when it stays
     // alive: parked, detached, or already unloading.
     static bool unlinkChild(const ChildLink& link, DisplayList* list);
