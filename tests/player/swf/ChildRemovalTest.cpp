@@ -103,10 +103,12 @@ public:
     TimelineScriptObject* newTimelineScriptObject(ScriptThread&) override { return timelineObject; }
     bool debuggerConnected() const override { return true; }
     void debuggerObjectRemoved(SObject* node) override { removedNotices.push_back(nodeName(node)); }
+    bool debuggerHoldsPlayer() const override { return holdsPlayer; }
 
     RecordingScriptSide side;
     std::vector<std::string> removedNotices;
     TimelineScriptObject* timelineObject = nullptr;
+    bool holdsPlayer = false;
 };
 
 class ChildRemovalTest : public TagFixture {
@@ -372,6 +374,23 @@ TEST_F(ChildRemovalTest, NewObjectsOfARewindInitialiseAtTheMergeParentsFirst)
     EXPECT_EQ(childNamed(movie->displayNode(), "kept"), kept);
     host->loadActions()->clear();
     removalHost->timelineObject = nullptr;
+}
+
+TEST_F(ChildRemovalTest, DirtyWalkWaitsForTheDebuggerAndMarksChangesForTelemetry)
+{
+    ScriptPlayer* movie = start(std::string("movie version 10\n") + kRemovalSquare + "place 1 depth 1 name \"a\"\nframe\n");
+    list->setRootMovie(movie);
+    SObject* a = childNamed(movie->displayNode(), "a");
+    removalHost->telemetry = true;
+    removalHost->holdsPlayer = true;
+    list->rootNode()->collectDirtyRegions(list->stageMatrix(), 0);
+    EXPECT_TRUE(a->hasFlags(SObject::kChanged)) << "a stopped player's walk waits";
+    removalHost->holdsPlayer = false;
+    list->rootNode()->collectDirtyRegions(list->stageMatrix(), 0);
+    EXPECT_TRUE(a->hasFlags(SObject::kChangedThisFrame));
+    EXPECT_FALSE(a->hasFlags(SObject::kChanged));
+    list->rootNode()->collectDirtyRegions(list->stageMatrix(), SObject::kHiddenAbove);
+    EXPECT_FALSE(a->hasFlags(SObject::kChangedThisFrame)) << "unchanged when walked again";
 }
 
 TEST_F(ChildRemovalTest, PlacementsAreEqualOnlyWhenExactlyAlike)
