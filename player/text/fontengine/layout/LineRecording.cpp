@@ -1,5 +1,6 @@
 #include "player/text/fontengine/layout/LineRecording.h"
 
+#include <climits>
 #include <cstring>
 #include <initializer_list>
 
@@ -117,15 +118,22 @@ struct RecordingSink : LineSink {
 
 RecordingSink& self(LineSink* sink) { return *static_cast<RecordingSink*>(sink); }
 
+// Arrays start at about what a line of this length takes and then double,
+// so that a line costs a few reallocations; the recording is trimmed to what
+// it uses when it ends.
+int32_t grownCapacity(int32_t capacity, int32_t needed, int64_t first)
+{
+    int64_t grown = capacity ? int64_t(capacity) * 2 : first;
+    if (grown < needed)
+        grown = needed;
+    return grown > INT32_MAX ? INT32_MAX : int32_t(grown);
+}
+
 bool growCodes(RecordingSink& r, int32_t needed)
 {
     if (needed <= r.codesCapacity)
         return true;
-    int32_t capacity = (16 * r.lineLength - 16) / 10 + 8;
-    if (capacity < r.codesUsed + 6)
-        capacity = r.codesUsed + 6;
-    if (capacity < needed)
-        capacity = needed;
+    int32_t capacity = grownCapacity(r.codesCapacity, needed, (16 * int64_t(r.lineLength) - 16) / 10 + 8);
     auto* codes = static_cast<uint8_t*>(r.client->reallocate(r.client, r.recording->codes, uint64_t(capacity)));
     if (!codes) {
         r.buffer->recordError(kCodesFailed);
@@ -140,9 +148,7 @@ bool growOperands(RecordingSink& r, int32_t needed)
 {
     if (needed <= r.operandsCapacity)
         return true;
-    int32_t capacity = r.operandsUsed + 6 > 4 ? r.operandsUsed + 6 : 4;
-    if (capacity < needed)
-        capacity = needed;
+    int32_t capacity = grownCapacity(r.operandsCapacity, needed, int64_t(r.lineLength) + 8);
     auto* operands = static_cast<uint64_t*>(
         r.client->reallocate(r.client, r.recording->operands, sizeof(uint64_t) * uint64_t(capacity)));
     if (!operands) {
@@ -152,6 +158,16 @@ bool growOperands(RecordingSink& r, int32_t needed)
     r.recording->operands = operands;
     r.operandsCapacity = capacity;
     return true;
+}
+
+// A trim that fails keeps the larger block.
+template <typename T>
+void trim(RecordingSink& r, T*& array, int32_t used, int32_t capacity)
+{
+    if (!array || used <= 0 || used == capacity)
+        return;
+    if (auto* trimmed = static_cast<T*>(r.client->reallocate(r.client, array, sizeof(T) * uint64_t(used))))
+        array = trimmed;
 }
 
 // A code goes in only with all its operands, and a byte always stays free
@@ -265,6 +281,8 @@ void finishCodes(RecordingSink& r)
     if (r.codesCapacity == 0 && !growCodes(r, 1))
         return;
     r.recording->codes[r.codesUsed++] = kEnd;
+    trim(r, r.recording->codes, r.codesUsed, r.codesCapacity);
+    trim(r, r.recording->operands, r.operandsUsed, r.operandsCapacity);
 }
 
 } // namespace
