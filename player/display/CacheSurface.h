@@ -28,6 +28,7 @@ public:
     virtual const MATRIX& matrix() const = 0;
     // The node's 3-D mapping as the two-dimensional walks append it.
     virtual const MATRIX& matrix3D() const = 0;
+    // A power of two, at least 1.
     virtual int32_t antialiasFactor() const = 0;
     // The surface's origin and area, and an active cache's offset, in the
     // stage's device units.

@@ -197,10 +197,12 @@ void DisplayList::fitIntoBackBuffer(const SRECT& pixels, int32_t shift, bool isF
     const SRECT buffer = m_view->backBufferRect();
     const int32_t bw = buffer.isEmpty() ? 0 : buffer.xmax - buffer.xmin;
     const int32_t bh = buffer.isEmpty() ? 0 : buffer.ymax - buffer.ymin;
-    if (bw < 1 || bh < 1)
-        return;
     const int32_t vw = pixels.xmax - pixels.xmin;
     const int32_t vh = pixels.ymax - pixels.ymin;
+    // A stage without area (no view and an empty frame) has no fit: its
+    // scale would be infinite.
+    if (bw < 1 || bh < 1 || vw < 1 || vh < 1)
+        return;
     const float sx = float(bw) / float(vw);
     const float sy = float(bh) / float(vh);
     const float fit = std::min(sx, sy);

@@ -371,6 +371,7 @@ private:
     const SObject* matrixToStage(MATRIX& out) const;
     SRECT projectionBackInto(const SRECT& projected, const MATRIX& objectMatrix) const;
     bool appendCacheAsBitmapMatrix(const SObject* ancestor, RenderTransform& out, bool cacheMatrices) const;
+    int32_t rasterFactor() const;
 
     // What the dirty walk asks once per pass.
     struct DirtyWalk {

@@ -205,6 +205,12 @@ void SObject::localToSurfacePixels(SPOINT& point) const
     }
 }
 
+// The factor of the raster context the node draws with.
+int32_t SObject::rasterFactor() const
+{
+    return m_renderTarget ? m_renderTarget->antialiasFactor() : DisplayList::getAntialiasFactor(nullptr, m_player);
+}
+
 // ---- Script API -------------------------------------------------------------------------------
 
 bool SObject::concatenatedMatrix(ScriptMatrix& out) const
@@ -213,7 +219,7 @@ bool SObject::concatenatedMatrix(ScriptMatrix& out) const
     if (!concatenatedToParent(t, nullptr, true))
         return false;
     t.concat(m_matrix, nullptr);
-    const int32_t f = DisplayList::getAntialiasFactor(getTargetDisplayList(), m_player);
+    const int32_t f = rasterFactor();
     const double scale = 20.0 / f;
     out.a = MATRIX::getA(t.matrix) * scale;
     out.b = MATRIX::getB(t.matrix) * scale;
@@ -249,7 +255,7 @@ PixelRect SObject::pixelBounds() const
         return PixelRect();
     SRECT device;
     MATRIX::transformRect(t.matrix, local, device);
-    const int32_t f = DisplayList::getAntialiasFactor(getTargetDisplayList(), m_player);
+    const int32_t f = rasterFactor();
     const auto pixelsUp = [f](int32_t units) { return static_cast<int32_t>((int64_t(units) + f - 1) / f); };
     return PixelRect{device.xmin / f, device.ymin / f, pixelsUp(device.xmax - device.xmin), pixelsUp(device.ymax - device.ymin)};
 }

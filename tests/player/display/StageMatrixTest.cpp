@@ -165,6 +165,9 @@ TEST_F(StageMatrixTest, FullScreenGpuViewFitsTheBackBufferWithLetterboxOffsets)
     }
     EXPECT_FLOAT_EQ(list->stageMatrix().fa(), 0.1f) << "an empty buffer scales nothing";
 
+    list->computeStageMatrix(stageRequest({}, StageSettings::kShowAll, 1, SRECT{0, 0, 0, 0}));
+    EXPECT_FLOAT_EQ(list->stageSettings().gpuFitScale, 2.0f) << "a stage without area keeps the last fit";
+
     view.backBuffer = SRECT{0, 1100, 0, 1000};
     list->computeStageMatrix(stageRequest({0, 550, 0, 400}, StageSettings::kShowAll, 1));
     EXPECT_FLOAT_EQ(list->stageMatrix().fa(), 0.2f);
