@@ -41,11 +41,20 @@ public:
     }
     SRECT projectedBounds() const override { return projected; }
     SRECT unprojectedBounds() const override { return unprojected; }
-    bool projectThroughPerspective(SRECT&) const override { return false; }
+    // A perspective that moves everything right by 1000.
+    bool projectThroughPerspective(SRECT& rect) const override
+    {
+        if (!perspective)
+            return false;
+        rect.xmin += 1000;
+        rect.xmax += 1000;
+        return true;
+    }
     MATRIX keptCacheAsBitmapMatrix() const override { return cacheMatrix; }
     void mapIntoSurface(MATRIX&) const override {}
 
     bool projection = false;
+    bool perspective = false;
     bool isActive = false;
     MATRIX cacheMatrix;
     MATRIX cacheMatrix3D;
@@ -270,11 +279,30 @@ TEST_F(CoordinateSpacesTest, CachedSubtreesAnswerForTheirBounds)
 
     FakeCacheSurface projected;
     projected.projection = true;
-    projected.projected = SRECT{1, 2, 3, 4};
+    projected.projected = SRECT{1800, 3800, 100, 2100};
     projected.unprojected = SRECT{5, 6, 7, 8};
     cache(drawn, &projected);
     drawn->computeBounds(out, true, false, false);
-    EXPECT_THAT(out, IsSpaceRect(1, 2, 3, 4));
+    EXPECT_THAT(out, IsSpaceRect(1800, 3800, 100, 2100)) << "its projection";
+    drawn->computeBounds(out, false, false, false);
+    EXPECT_THAT(out, IsSpaceRect(0, 1000, 0, 1000)) << "the projection back through the sprite's matrix and the stage";
+
+    SObject* alone = hold(SObject::create(player));
+    alone->setRenderTarget(list->stageTarget());
+    cache(alone, &projected);
+    alone->computeBounds(out, false, false, false);
+    EXPECT_THAT(out, IsSpaceRect(5, 6, 7, 8)) << "without a parent: unprojected";
+}
+
+TEST_F(CoordinateSpacesTest, BoundsUnderA3DAncestorTakeItsPerspective)
+{
+    FakeCacheSurface surface;
+    surface.projection = true;
+    surface.perspective = true;
+    cache(sprite, &surface);
+    SRECT out;
+    drawn->computeBounds(out, true, false, false);
+    EXPECT_THAT(out, IsSpaceRect(1080, 2120, -20, 520)) << "the walk stops at the ancestor, whose perspective projects";
 }
 
 TEST_F(CoordinateSpacesTest, CacheAsBitmapMatrixOnlyWithoutASurfaceOfItsOwn)
