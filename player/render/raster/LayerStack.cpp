@@ -226,9 +226,55 @@ int32_t compositeGroupPixel(RasterContext& context, RColor* const* fills, int32_
     return walkGroup(context, fills, n, level, nested, alone);
 }
 
+namespace {
+
+bool isWordRow(const RasterRowState& row)
+{
+    return row.surfaceFormat == kDestinationOpaque32 || row.surfaceFormat == kDestinationAlpha32;
+}
+
+// Solid fills without layer groups need no run buffer on a 32-bit row: an
+// opaque bottom with such fills above it is one word, and a lone
+// translucent fill blends over the row's words in place (or over the one
+// colour a pass that does not blend with the destination reads). The
+// results are those of the buffered path.
+bool paintWordsDirectly(RasterContext& context, int32_t x0, int32_t x1, RColor* const* fills, int32_t count)
+{
+    RasterRowState& row = context.row();
+    if (!isWordRow(row))
+        return false;
+    for (int32_t i = 0; i < count; ++i) {
+        if (!mergesAsSolid(*fills[i]))
+            return false;
+    }
+    RColor& bottom = *fills[count - 1];
+    if (bottom.blend() == RColor::kOpaque || row.readRow != readRow32) {
+        WidePixel color;
+        if (bottom.blend() == RColor::kOpaque) {
+            color = bottom.color();
+        } else {
+            // The white or clear a pass reads below its fills.
+            row.readRow(row, x0, x0 + 1, &color);
+            blendOverConstant(bottom.color(), &color, 1);
+        }
+        for (int32_t i = count - 2; i >= 0; --i)
+            blendOverConstant(fills[i]->color(), &color, 1);
+        uint32_t word;
+        argbFromWidePixels(&word, &color, 1);
+        fillWords32(row, word, x0, x1);
+        return true;
+    }
+    if (count != 1)
+        return false;
+    blendWords32(row, bottom.color(), x0, x1);
+    return true;
+}
+
+} // namespace
+
 void compositeFillStack(RasterContext& context, int32_t x0, int32_t x1, RColor* const* fills, int32_t count)
 {
-    if (count <= 0)
+    if (count <= 0 || paintWordsDirectly(context, x0, x1, fills, count))
         return;
     WidePixel buffer[kSpan];
     for (int32_t chunk = x0; chunk < x1; chunk += kSpan) {

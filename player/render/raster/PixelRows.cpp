@@ -156,10 +156,51 @@ void fillSolid16(RasterRowState& row, const SolidColor& color, int32_t x0, int32
 
 void fillSolid32(RasterRowState& row, const SolidColor& color, int32_t x0, int32_t x1, bool forceOpaque)
 {
+    fillWords32(row, forceOpaque ? color.argb | 0xff000000u : color.argb, x0, x1);
+}
+
+// Rows of 32-bit surfaces are word aligned; the loop is then a plain store
+// of words the compiler writes several at a time.
+void fillWords32(RasterRowState& row, uint32_t word, int32_t x0, int32_t x1)
+{
     const RowSpan span = rowSpanOf(row, x0, x1, 4);
-    const uint32_t word = forceOpaque ? color.argb | 0xff000000u : color.argb;
+    if ((reinterpret_cast<uintptr_t>(span.first) & 3) == 0) {
+        std::fill_n(reinterpret_cast<uint32_t*>(span.first), span.count, word);
+        return;
+    }
     for (int32_t i = 0; i < span.count; ++i)
         std::memcpy(span.first + 4 * i, &word, sizeof word);
+}
+
+// The arithmetic of reading the run, blending the colour over it with
+// blendOverConstant and writing it back, on the bytes in place. Two
+// channels per word there and one per byte here agree because a
+// premultiplied colour over any byte stays within the byte: no channel
+// carries into its neighbour. The colour and the forced alpha are laid out
+// as long as a piece of the row, so that the loop is plain 16-bit lanes.
+void blendWords32(RasterRowState& row, const WidePixel& color, int32_t x0, int32_t x1)
+{
+    constexpr int32_t kPieceBytes = 256;
+    const RowSpan span = rowSpanOf(row, x0, x1, 4);
+    const uint16_t keep = uint16_t(256 - (color.alpha & 0xff));
+    const uint8_t forcedAlpha = row.opaqueDestination && row.surfaceFormat != kDestinationAlpha32 ? 0xff : 0;
+    const uint16_t channels[4] = {uint16_t(color.blue & 0xff), uint16_t(color.green & 0xff),
+                                  uint16_t(color.red & 0xff), uint16_t(color.alpha & 0xff)};
+    uint8_t* p = span.first;
+    const int64_t bytes = int64_t(span.count) * 4;
+    const int32_t laidOut = int32_t(std::min<int64_t>(kPieceBytes, bytes));
+    uint16_t source[kPieceBytes];
+    uint8_t forced[kPieceBytes];
+    for (int32_t i = 0; i < laidOut; ++i) {
+        source[i] = channels[i & 3];
+        forced[i] = (i & 3) == 3 ? forcedAlpha : 0;
+    }
+    for (int64_t start = 0; start < bytes; start += kPieceBytes) {
+        const int32_t length = int32_t(std::min<int64_t>(kPieceBytes, bytes - start));
+        uint8_t* piece = p + start;
+        for (int32_t i = 0; i < length; ++i)
+            piece[i] = uint8_t(source[i] + uint16_t(uint16_t(piece[i] | forced[i]) * keep >> 8));
+    }
 }
 
 RowWriter rowWriterFor(int32_t kind)

@@ -69,6 +69,10 @@ void readWhiteRow(RasterRowState& row, int32_t x0, int32_t x1, WidePixel* destin
 void readClearRow(RasterRowState& row, int32_t x0, int32_t x1, WidePixel* destination);
 void fillSolid16(RasterRowState& row, const SolidColor& color, int32_t x0, int32_t x1, bool forceOpaque);
 void fillSolid32(RasterRowState& row, const SolidColor& color, int32_t x0, int32_t x1, bool forceOpaque);
+// One word over a 32-bit run, and one premultiplied colour blended over
+// what a 32-bit run holds (as the row's reader sees it).
+void fillWords32(RasterRowState& row, uint32_t word, int32_t x0, int32_t x1);
+void blendWords32(RasterRowState& row, const WidePixel& color, int32_t x0, int32_t x1);
 
 // Indexed by destination kind; null for a value that is no kind.
 RowWriter rowWriterFor(int32_t kind);

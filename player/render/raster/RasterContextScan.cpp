@@ -323,11 +323,14 @@ void RasterContext::paintPixelSpan(int32_t x0, int32_t x)
         compositeFillStack(*this, x0, x1, fills, count);
 }
 
-// The right part of a run cut at x, sharing its sub-rows.
+// The right part of a run cut at x, with the same sub-rows: only the fills
+// recorded so far are copied, not the run's whole room for them.
 RRun* RasterContext::splitRun(RRun* run, int32_t at)
 {
     auto* right = static_cast<RRun*>(m_runAllocator->allocate());
-    std::memcpy(static_cast<void*>(right), run, RRun::sizeFor(m_factor));
+    std::memcpy(static_cast<void*>(right), run, sizeof(RRun));
+    for (int32_t i = 0; i < run->subRows; ++i)
+        std::memcpy(right->subRow(i), run->subRow(i), sizeof(RColor*) * run->fillCounts[i]);
     right->start = at;
     run->end = at;
     run->next = right;
@@ -341,6 +344,14 @@ void RasterContext::recordSpan(int32_t x0, int32_t x)
     if (x0 >= x)
         return;
     RRun* run = m_runCursor;
+    // Nothing to record: the runs need no cut here, a span that records
+    // something cuts them at its own ends.
+    if (!m_fillHead) {
+        while (run && run->end <= x)
+            run = run->next;
+        m_runCursor = run;
+        return;
+    }
     while (run && run->start < x) {
         if (run->end <= x0) {
             run = run->next;

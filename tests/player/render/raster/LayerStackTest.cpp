@@ -11,6 +11,7 @@
 
 #include "player/render/raster/BlendModes.h"
 #include "player/render/raster/LayerStack.h"
+#include "player/render/raster/PixelRows.h"
 #include "player/render/raster/RColor.h"
 #include "player/render/raster/RasterContext.h"
 
@@ -206,6 +207,65 @@ TEST(LayerStackTest, PixelAndSpanCompositorsAgree)
             blendOverConstant(middle->color(), &below, 1);
             blendOverConstant(expected, &below, 1);
             EXPECT_EQ(target.pixels[1], wordOf(below));
+        }
+    }
+}
+
+// Solid fills without groups on 32-bit rows are painted word by word; the
+// words are those of reading the row, blending each fill from the bottom
+// up and writing it back, whatever the destination holds.
+TEST(LayerStackTest, WordByWordPaintingMatchesTheBufferedArithmetic)
+{
+    struct Case {
+        const char* what;
+        std::vector<uint32_t> fills;
+        int32_t kind;
+        bool opaqueDestination;
+        RowReader reader;
+    } const cases[] = {
+        {"translucent over the row", {0x80402010}, kDestinationAlpha32, false, readRow32},
+        {"translucent over an opaque row", {0x40102030}, kDestinationOpaque32, true, readRow32},
+        {"translucent over white", {0x20ff0000}, kDestinationAlpha32, false, readWhiteRow},
+        {"two translucent over clear", {0x20ff0000, 0xc0336699}, kDestinationAlpha32, false, readClearRow},
+        {"translucent over opaque", {0x7f00ff00, 0xff123456}, kDestinationOpaque32, false, readRow32},
+    };
+    uint32_t seed = 27;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint32_t> words(300);
+        for (uint32_t& word : words) {
+            seed = seed * 1103515245u + 12345u;
+            word = seed ^ seed >> 13;
+        }
+        std::vector<uint32_t> pixels = words;
+        RasterContext context;
+        context.attachDestination(reinterpret_cast<uint8_t*>(pixels.data()), int32_t(pixels.size()) * 4, 1, c.kind);
+        context.row().opaqueDestination = c.opaqueDestination;
+        context.row().readRow = c.reader;
+        std::vector<std::unique_ptr<RColor>> owned;
+        std::vector<RColor*> fills;
+        for (uint32_t argb : c.fills) {
+            owned.push_back(groupFill(context, 0, {}));
+            owned.back()->setSolid(nullptr, argb >> 16 & 0xff, argb >> 8 & 0xff, argb & 0xff, argb >> 24);
+            fills.push_back(owned.back().get());
+        }
+        compositeFillStack(context, 2, 290, fills.data(), int32_t(fills.size()));
+        for (size_t x = 0; x < words.size(); ++x) {
+            if (x < 2 || x >= 290) {
+                EXPECT_EQ(pixels[x], words[x]);
+                continue;
+            }
+            WidePixel expected;
+            c.reader(context.row(), int32_t(x), int32_t(x) + 1, &expected);
+            if (c.reader == readRow32)
+                expected = WidePixel::fromWord(words[x] | (c.opaqueDestination ? 0xff000000u : 0));
+            for (size_t i = fills.size(); i-- > 0;) {
+                if (fills[i]->blend() == RColor::kOpaque)
+                    expected = fills[i]->color();
+                else
+                    blendOverConstant(fills[i]->color(), &expected, 1);
+            }
+            ASSERT_EQ(pixels[x], wordOf(expected)) << x;
         }
     }
 }
