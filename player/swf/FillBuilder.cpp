@@ -186,6 +186,38 @@ MATRIX productWithLargeTranslation(MATRIX out, MATRIX dst, bool floatForm)
     return r;
 }
 
+// out followed by dst with the translations carried as 16.16 values; those
+// that do not fit one, whichever their sign, take the float product.
+MATRIX productInSixteenths(MATRIX out, MATRIX dst, bool floatForm)
+{
+    if (std::llabs(out.tx) >= kLargeTranslation || std::llabs(out.ty) >= kLargeTranslation)
+        return productWithLargeTranslation(out, dst, floatForm);
+    out.tx = shiftedLeft(out.tx, 16);
+    out.ty = shiftedLeft(out.ty, 16);
+    dst.tx = shiftedLeft(dst.tx, 16);
+    dst.ty = shiftedLeft(dst.ty, 16);
+    MATRIX::concat(out, dst, out);
+    return out;
+}
+
+// out (16.16 translations), then a cell in device units and a scale to
+// pixels, inverted in floats.
+MATRIX cellInverseInFloats(const MATRIX& out, const MATRIX& cellMatrix, int32_t factor)
+{
+    FloatMatrix cell = FloatMatrix::fromMatrix(cellMatrix);
+    cell.tx *= kOne16;
+    cell.ty *= kOne16;
+    const float k = 1.0f / static_cast<float>(factor);
+    const FloatMatrix pixels{k, 0, 0, k, 0, 0};
+    const FloatMatrix inverse =
+        FloatMatrix::concat(FloatMatrix::concat(FloatMatrix::fromMatrix(out), cell), pixels).inverted();
+    MATRIX result;
+    result.setFloats(inverse.a, inverse.b, inverse.c, inverse.d);
+    result.tx = saturated(inverse.tx);
+    result.ty = saturated(inverse.ty);
+    return result;
+}
+
 // Gradient translations: repeating and reflecting spreads scale by 255,
 // padding by 256.
 void scaleGradientTranslation(MATRIX& m, bool spread)
@@ -446,53 +478,12 @@ void FillBuilder::buildGradientMatrix(RColor& fill, const MATRIX* cellMatrix, bo
 void FillBuilder::buildBitmapMatrix(RColor& fill, const MATRIX* cellMatrix, bool cellAfter)
 {
     BitmapFill& record = *fill.bitmapFill();
-    CorePlayer* player = moviePlayer();
-    const bool floatRules = MATRIX::playerUsesFloat(player);
-    const int32_t version = swfVersion();
     const int32_t factor = m_parser.rasterContext->factor();
     MATRIX inverse;
-    if (!cellMatrix && version >= kDoubleInverseVersion && floatRules) {
+    if (!cellMatrix && swfVersion() >= kDoubleInverseVersion && MATRIX::playerUsesFloat(moviePlayer()))
         inverse = deviceInverse(m_parser.matrix(), record.fillMatrix, factor);
-    } else {
-        const bool deviceUnits = m_parser.movie() && version >= kDeviceUnitVersion;
-        MATRIX dst = deviceUnits ? m_parser.matrix() : pixelMatrix(m_parser.matrix(), factor, player);
-        MATRIX out = record.fillMatrix;
-        if (cellMatrix && !cellAfter)
-            MATRIX::concatFloat(out, *cellMatrix, out, false);
-        // Translations carried as 16.16 values: those that do not fit one
-        // take the float product, whichever their sign.
-        if (std::llabs(out.tx) >= kLargeTranslation || std::llabs(out.ty) >= kLargeTranslation) {
-            out = productWithLargeTranslation(out, dst, floatRules);
-        } else {
-            out.tx = shiftedLeft(out.tx, 16);
-            out.ty = shiftedLeft(out.ty, 16);
-            dst.tx = shiftedLeft(dst.tx, 16);
-            dst.ty = shiftedLeft(dst.ty, 16);
-            MATRIX::concat(out, dst, out);
-        }
-        if (cellMatrix && cellAfter && version >= kFloatCellVersion) {
-            FloatMatrix cell = FloatMatrix::fromMatrix(*cellMatrix);
-            cell.tx *= kOne16;
-            cell.ty *= kOne16;
-            const float k = 1.0f / static_cast<float>(factor);
-            const FloatMatrix pixels{k, 0, 0, k, 0, 0};
-            const FloatMatrix inv =
-                FloatMatrix::concat(FloatMatrix::concat(FloatMatrix::fromMatrix(out), cell), pixels).inverted();
-            inverse.setFloats(inv.a, inv.b, inv.c, inv.d);
-            inverse.tx = saturated(inv.tx);
-            inverse.ty = saturated(inv.ty);
-        } else {
-            if (cellMatrix && cellAfter) {
-                MATRIX cell = *cellMatrix;
-                cell.tx = shiftedLeft(cell.tx, 16);
-                cell.ty = shiftedLeft(cell.ty, 16);
-                MATRIX::concatFloat(out, cell, out, false);
-            }
-            if (version >= kDeviceUnitVersion)
-                out = pixelMatrix(out, factor, player);
-            MATRIX::invert(out, inverse, player);
-        }
-    }
+    else
+        inverse = composedBitmapInverse(record.fillMatrix, cellMatrix, cellAfter);
     finishInverse(inverse);
     record.a = inverse.a;
     record.b = inverse.b;
@@ -500,6 +491,35 @@ void FillBuilder::buildBitmapMatrix(RColor& fill, const MATRIX* cellMatrix, bool
     record.d = inverse.d;
     record.tx = inverse.tx;
     record.ty = inverse.ty;
+}
+
+// The bitmap's matrix, a cell before it, the shape's matrix, a cell after
+// it and the scale to pixels, composed with 16.16 translations and
+// inverted.
+MATRIX FillBuilder::composedBitmapInverse(const MATRIX& fillMatrix, const MATRIX* cellMatrix, bool cellAfter) const
+{
+    CorePlayer* player = moviePlayer();
+    const int32_t version = swfVersion();
+    const int32_t factor = m_parser.rasterContext->factor();
+    const bool deviceUnits = m_parser.movie() && version >= kDeviceUnitVersion;
+    const MATRIX dst = deviceUnits ? m_parser.matrix() : pixelMatrix(m_parser.matrix(), factor, player);
+    MATRIX out = fillMatrix;
+    if (cellMatrix && !cellAfter)
+        MATRIX::concatFloat(out, *cellMatrix, out, false);
+    out = productInSixteenths(out, dst, MATRIX::playerUsesFloat(player));
+    if (cellMatrix && cellAfter && version >= kFloatCellVersion)
+        return cellInverseInFloats(out, *cellMatrix, factor);
+    if (cellMatrix && cellAfter) {
+        MATRIX cell = *cellMatrix;
+        cell.tx = shiftedLeft(cell.tx, 16);
+        cell.ty = shiftedLeft(cell.ty, 16);
+        MATRIX::concatFloat(out, cell, out, false);
+    }
+    if (version >= kDeviceUnitVersion)
+        out = pixelMatrix(out, factor, player);
+    MATRIX inverse;
+    MATRIX::invert(out, inverse, player);
+    return inverse;
 }
 
 } // namespace coreplayer

@@ -46,6 +46,7 @@ private:
     void readBitmapFill(RColor& fill, uint8_t type, bool morph);
     void buildGradientMatrix(RColor& fill, const MATRIX* cellMatrix, bool cellAfter);
     void buildBitmapMatrix(RColor& fill, const MATRIX* cellMatrix, bool cellAfter);
+    MATRIX composedBitmapInverse(const MATRIX& fillMatrix, const MATRIX* cellMatrix, bool cellAfter) const;
     void checkPosition();
     int32_t swfVersion() const;
     CorePlayer* moviePlayer() const;
