@@ -245,5 +245,20 @@ TEST_F(MessageChannelApiTest, TerminationEndsABlockingReceiveOfABackgroundWorker
     aggregate->setIsolateState(background.get(), razuvez::Isolate::kTerminated);
 }
 
+TEST_F(MessageChannelApiTest, WorkersAndChannelsPrintAsTheirClasses)
+{
+    const razuvez::Atom worker = current();
+    const razuvez::Atom channel = channelBetween(worker, worker);
+    std::string workerText;
+    std::string channelText;
+    const RaisedError error = raised([&] {
+        workerText = text(worker);
+        channelText = text(channel);
+    });
+    ASSERT_FALSE(error.raised) << error.text;
+    EXPECT_EQ(workerText, "[object Worker]");
+    EXPECT_EQ(channelText, "[object MessageChannel]");
+}
+
 } // namespace
 } // namespace coreplayer::api
