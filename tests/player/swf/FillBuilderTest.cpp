@@ -201,6 +201,30 @@ TEST_F(FillBuilderTest, BitmapFillsWithoutADrawableBitmapShowOpaqueRed)
     context.attachDestination(nullptr, 0, 0, kDestinationOpaque32);
 }
 
+TEST_F(FillBuilderTest, LineFillsAreBuiltAndPrepared)
+{
+    ScriptPlayer* made = movieOf(8, 8);
+    uint32_t destination[4] = {};
+    context.attachDestination(reinterpret_cast<uint8_t*>(destination), 8, 2, kDestinationOpaque32);
+    // A LINESTYLE2 whose fill is a gradient, then one with a colour.
+    ShapeBits bits;
+    bits.u8(0).u8(2).u16(40).u16(ShapeParser::kHasFill);
+    const ShapeBits gradient = gradientStyle(0x10, 0, fixedMatrix(0.8, 0, 0, 0.8, 0, 0));
+    bits.bytes.insert(bits.bytes.end(), gradient.bytes.begin(), gradient.bytes.end());
+    bits.u16(40).u16(0).u8(10).u8(20).u8(30).ub(4, 0).ub(4, 2);
+    FillHarness h(made, nullptr, bits, shapeMatrix(player), &context);
+    h.parser.lineStyleMode = 2;
+    ASSERT_EQ(h.parser.readStyleArrays(), 1);
+    ASSERT_EQ(h.parser.lineCount(), 2);
+    const GradientFill* lineGradient = h.parser.line(1).fill->gradient();
+    ASSERT_NE(lineGradient, nullptr);
+    EXPECT_EQ(lineGradient->deviceToGradient.form, MATRIX::kFixedInverting);
+    EXPECT_NE(lineGradient->deviceToGradient.a, MATRIX::kOne) << "built from the shape's matrix";
+    EXPECT_TRUE(h.parser.line(2).fill->prepared());
+    EXPECT_EQ(h.parser.line(2).fill->color().green, 20);
+    context.attachDestination(nullptr, 0, 0, kDestinationOpaque32);
+}
+
 TEST_F(FillBuilderTest, BitmapOfAnAbortingPlayerFailsTheStyles)
 {
     ScriptPlayer* made = movieOf(8, 8);
