@@ -17,6 +17,10 @@ namespace TVgc {
 class TelemetryTarget;
 }
 
+namespace razuvez {
+class VmCore;
+}
+
 namespace coreplayer {
 
 class PlatformBitmap;
@@ -116,6 +120,9 @@ public:
     void setAllowsBackgroundWork(bool on) { m_allowsBackgroundWork = on; }
     // The player's telemetry, which times each paint pass.
     void setTelemetry(TVgc::TelemetryTarget* telemetry) { m_telemetry = telemetry; }
+    // The player's script VM: while a sampler is attached to it, painting
+    // on this (main) context is charged to a "[render]" frame.
+    void setSampledCore(razuvez::VmCore* core) { m_sampledCore = core; }
     // The bands the last paint pass used besides the caller's own.
     int32_t lastBandCount() const { return m_lastBandCount; }
     // Crosses the active edges of the current scan line in x order and
@@ -249,6 +256,7 @@ private:
     RasterContext* m_bandContexts[15] = {};
     bool m_allowsBackgroundWork = true;
     TVgc::TelemetryTarget* m_telemetry = nullptr;
+    razuvez::VmCore* m_sampledCore = nullptr;
     int32_t m_lastBandCount = 0;
     RectSource** m_rectSources = nullptr;
     int32_t m_rectCount = 0;

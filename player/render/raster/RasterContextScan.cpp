@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "player/render/bitmap/SBitmapCore.h"
 #include "player/render/raster/LayerStack.h"
@@ -9,6 +10,9 @@
 #include "player/render/raster/RRun.h"
 #include "player/render/raster/BlendModes.h"
 #include "player/render/raster/RasterContext.h"
+#include "vm/core/PseudoFrame.h"
+#include "vm/core/Sampler.h"
+#include "vm/core/VmCore.h"
 
 namespace coreplayer {
 
@@ -77,12 +81,19 @@ void RasterContext::ensureRunAllocator()
 
 void RasterContext::renderRuns(int32_t firstY, int32_t bandFirstY, int32_t endY)
 {
+    // Band threads never touch the VM: only the main context samples.
+    razuvez::Sampler* sampler = m_bandIndex < 0 && m_sampledCore ? m_sampledCore->sampler() : nullptr;
+    std::optional<razuvez::PseudoFrame> frame;
+    if (sampler)
+        frame.emplace(m_sampledCore, "[render]");
     m_needsSort = true;
     if (m_factor > 1)
         ensureRunAllocator();
     for (m_currentY = firstY; m_currentY < bandFirstY && m_currentY < endY; ++m_currentY)
         activateEdges(bandFirstY);
     for (m_currentY = bandFirstY; m_currentY < endY; ++m_currentY) {
+        if (sampler && sampler->isSampleDue())
+            sampler->takePendingSamples();
         activateEdges(m_currentY);
         if (paintAlignedRows(endY)) {
             // Rows up to the next queued edge are done; the loop's step is
