@@ -225,6 +225,33 @@ TEST_F(FillBuilderTest, LineFillsAreBuiltAndPrepared)
     context.attachDestination(nullptr, 0, 0, kDestinationOpaque32);
 }
 
+TEST_F(FillBuilderTest, SolidColoursAreTransformedThenPremultiplied)
+{
+    struct Case {
+        ColorTransform::Pair alpha;
+        ColorTransform::Pair red;
+        uint16_t storedRed;
+        uint16_t storedAlpha;
+        uint8_t blend;
+    };
+    const Case cases[] = {
+        {{128, 0}, {256, 0}, (128 * 200) >> 8, 127, RColor::kTransparent},
+        {{256, 0}, {256, 100}, 255, 255, RColor::kOpaque},
+        {{256, -255}, {256, 0}, 0, 0, RColor::kTransparent},
+    };
+    for (const Case& c : cases) {
+        FillHarness h(nullptr, nullptr, staticStyle(ShapeBits().solid(0xc86432)), MATRIX(), nullptr);
+        h.parser.colorTransform.flags = 3;
+        h.parser.colorTransform.alpha = c.alpha;
+        h.parser.colorTransform.red = c.red;
+        RColor* fill = h.readStatic();
+        ASSERT_NE(fill, nullptr);
+        EXPECT_EQ(fill->color().red, c.storedRed) << c.red.offset;
+        EXPECT_EQ(fill->color().alpha, c.storedAlpha);
+        EXPECT_EQ(fill->blend(), c.blend);
+    }
+}
+
 TEST_F(FillBuilderTest, BitmapOfAnAbortingPlayerFailsTheStyles)
 {
     ScriptPlayer* made = movieOf(8, 8);
