@@ -47,13 +47,6 @@ int32_t yExtremum(const CURVE& c)
     return static_cast<int32_t>(n * 0x10000 / den);
 }
 
-void includeTransformed(SRECT& r, const MATRIX& m, const SPOINT& p)
-{
-    SPOINT out;
-    MATRIX::transformPoint(m, p, out);
-    SRECT::includePoint(r, out);
-}
-
 bool isPatternFill(const RColor* fill)
 {
     return fill->kind() == RColor::kBitmap || fill->kind() == RColor::kGradient;

@@ -286,6 +286,7 @@ int ShapeParser::readShapeRecord(CURVE& curve)
         } else {
             m_penX += m_stream.readSBits(n);
             m_penY += m_stream.readSBits(n);
+            m_shapeControl = SPOINT{m_penX, m_penY};
             curve.control = transformed(m_matrix, m_penX, m_penY);
             m_penX += m_stream.readSBits(n);
             m_penY += m_stream.readSBits(n);

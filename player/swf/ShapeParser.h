@@ -88,6 +88,12 @@ public:
     ScriptPlayer* movie() const { return m_movie; }
     DisplayList* displayList() const { return m_displayList; }
     const MATRIX& matrix() const { return m_matrix; }
+    // The control point of the last curve read, in shape units.
+    const SPOINT& shapeControl() const { return m_shapeControl; }
+    // For the edge walk: a clipping mask's fills become one clip fill and
+    // its lines lose their fills.
+    void setFill(int32_t index, RColor* fill) { m_fills[index] = fill; }
+    void setLineFill(int32_t index, RColor* fill) { m_lines[index].fill = fill; }
 
     // Options, set before the first read.
     RColor** fillChainTarget;
@@ -133,6 +139,7 @@ private:
     int32_t m_penX = 0;
     int32_t m_penY = 0;
     SPOINT m_penDevice;
+    SPOINT m_shapeControl;
     RColor* m_inlineFills[kInlineFills];
     LineStyleEntry m_inlineLines[kInlineLines];
 };

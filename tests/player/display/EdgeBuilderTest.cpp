@@ -91,8 +91,9 @@ void expectChainedDown(const std::vector<REdge>& edges, int32_t maxHeight)
         EXPECT_LE(e.y2 - e.y1, maxHeight) << i;
         EXPECT_GE(e.cy, e.y1) << i;
         EXPECT_LE(e.cy, e.y2) << i;
-        if (i > 0 && e.direction == edges[i - 1].direction && e.direction == 1)
+        if (i > 0 && e.direction == edges[i - 1].direction && e.direction == 1) {
             EXPECT_EQ(e.y1, edges[i - 1].y2) << i;
+        }
     }
 }
 
