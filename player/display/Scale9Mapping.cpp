@@ -131,11 +131,15 @@ const Scale9Mapping* Scale9Mapping::build(const SObject& node, const MATRIX& mat
 void Scale9Mapping::contentBounds(const SObject& node, SRECT& out)
 {
     out.setEmpty();
-    // Buttons and sprites that hear the mouse divide what the stage bounds
-    // walk measures of them; until the player has that walk no grid applies
-    // to them.
-    if (node.kind() == SCharacter::kButton || node.wantsMouseEvents())
+    // A button divides the bounds of its up, over and down states; until
+    // buttons keep their states no grid applies to them.
+    if (node.kind() == SCharacter::kButton)
         return;
+    // A sprite that hears the mouse divides its whole subtree, in its own space.
+    if (node.wantsMouseEvents()) {
+        node.subtreeBounds(MATRIX{}, out, true, true, false, false, nullptr);
+        return;
+    }
     ownContent(node, out);
     for (const SObject* child = node.firstChild(); child; child = child->nextSibling()) {
         SRECT part;

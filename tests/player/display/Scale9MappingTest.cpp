@@ -8,7 +8,9 @@
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
 #include "player/display/Scale9Mapping.h"
+#include "player/swf/ClipEvents.h"
 #include "player/swf/ScriptPlayer.h"
+#include "player/swf/TimelineScriptObject.h"
 #include "tests/player/display/TestMatrices.h"
 #include "tests/player/swf/TestMovieRoot.h"
 
@@ -202,6 +204,39 @@ TEST_F(Scale9MappingTest, OlderChildrenAreMeasuredWithoutTheirMatrices)
         Scale9Mapping::contentBounds(*parent, content);
         EXPECT_EQ(content.xmin, version == 11 ? 0 : 1000) << version;
         EXPECT_EQ(content.xmax, version == 11 ? 100 : 1100) << version;
+    }
+}
+
+// A timeline object with a press handler: its sprite hears the mouse.
+class PressHandlingObject : public TimelineScriptObject {
+public:
+    SecurityContext* securityContext() const override { return nullptr; }
+    uint32_t handledEvents() const override { return ClipEvents::kPress; }
+};
+
+TEST_F(Scale9MappingTest, SpriteThatHearsTheMouseDividesItsWholeSubtree)
+{
+    PressHandlingObject handler;
+    for (const bool hears : {false, true}) {
+        SObject* parent = node(sprite, MATRIX{});
+        runIn(parent, 8);
+        if (hears)
+            parent->thread()->setScriptObject(&handler);
+        SObject* middle = node(sprite, MATRIX{});
+        MATRIX moved;
+        moved.tx = 500;
+        SObject* shape = node(square, moved);
+        adopt(parent, middle);
+        adopt(middle, shape);
+        SRECT content;
+        Scale9Mapping::contentBounds(*parent, content);
+        if (hears) {
+            EXPECT_EQ(content.xmin, 500);
+            EXPECT_EQ(content.xmax, 600);
+        } else {
+            EXPECT_TRUE(content.isEmpty()) << "one level only: the middle sprite draws nothing itself";
+        }
+        parent->thread()->setScriptObject(nullptr);
     }
 }
 
