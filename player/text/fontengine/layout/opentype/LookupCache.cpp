@@ -149,7 +149,7 @@ int64_t readableSubtableCount(FontTableReader* table, int64_t lookup)
 
 void fillSubtable(FontTableReader* table, uint32_t tableTag, uint32_t type, int64_t offset, CachedSubtable* out)
 {
-    *out = {offset, type, GlyphDigest::everyGlyph()};
+    *out = {offset, type, GlyphDigest::everyGlyph(), {}};
     int32_t error = 0;
     if (!followExtension(table, &error, tableTag == kGsubTag ? 7 : 9, &type, &offset))
         return;
@@ -190,7 +190,177 @@ void destroyCache(FontEngineClientCallbacks* client, DerivedLayoutTable* derived
     auto* cache = static_cast<LookupTableCache*>(derived);
     for (std::atomic<LookupSelection*>& slot : cache->selections)
         client->free(client, slot.load(std::memory_order_acquire));
+    client->free(client, cache->denseValues);
     client->free(client, cache);
+}
+
+// Tables are unfolded smallest first, in rounds of growing span, while a
+// layout table has values left, so that a font's cache stays small; a table
+// whose span is much wider than the glyphs it names and whose search takes
+// few steps is left to its search.
+constexpr uint32_t kDenseRounds[] = {512, 2048, 8192, 65536};
+constexpr uint32_t kDenseSpanPerGlyph = 8;
+constexpr uint32_t kManyEntries = 24;
+constexpr uint32_t kMaxDenseValues = 1u << 16;
+
+// The glyphs a coverage or class definition names, first to last, when they
+// are worth unfolding; false when they are not, when it names none or when
+// some read of it fails.
+bool denseSpan(FontTableReader* table, int64_t offset, DenseGlyphTable::Kind kind, uint32_t* first, uint32_t* last)
+{
+    int32_t error = 0;
+    uint32_t format = table->readU16(&error, offset);
+    uint32_t low = 0xFFFFFFFF, high = 0;
+    uint64_t named = 0;
+    uint32_t entries = 0;
+    if (kind == DenseGlyphTable::kClasses && format == 1) {
+        uint32_t start = table->readU16(&error, offset + 2);
+        uint32_t count = table->readU16(&error, offset + 4);
+        if (count > 0) {
+            table->readU16(&error, offset + 6 + 2 * int64_t(count) - 2);
+            low = start;
+            high = start + count - 1;
+            named = count;
+        }
+    } else if (format == 1 || format == 2) {
+        entries = table->readU16(&error, offset + 2);
+        for (uint32_t i = 0; i < entries && !hasError(&error); ++i) {
+            int64_t record = offset + 4 + (format == 1 ? 2 : 6) * int64_t(i);
+            uint32_t start = table->readU16(&error, record);
+            uint32_t end = format == 1 ? start : table->readU16(&error, record + 2);
+            if (format == 2)
+                table->readU16(&error, record + 4);
+            if (start > end)
+                continue;
+            low = start < low ? start : low;
+            high = end > high ? end : high;
+            named += end - start + 1;
+        }
+    } else {
+        return false;
+    }
+    *first = low;
+    *last = high;
+    uint64_t span = uint64_t(high) - low + 1;
+    return !hasError(&error) && low <= high &&
+           (span <= kDenseRounds[0] || span <= kDenseSpanPerGlyph * named || entries >= kManyEntries);
+}
+
+// Fills the table's values with what the search answers for each glyph of
+// its span; false when an answer cannot be stored or a read fails.
+bool unfold(FontTableReader* table, const DenseGlyphTable& dense, uint16_t* values)
+{
+    int32_t error = 0;
+    for (uint32_t k = 0; k < dense.count; ++k) {
+        uint32_t glyph = dense.first + k;
+        uint32_t value = dense.kind == DenseGlyphTable::kCoverage ? coverageIndex(table, &error, dense.offset, glyph)
+                                                                 : glyphClass(table, &error, dense.offset, glyph);
+        if (value > 0xFFFF || hasError(&error))
+            return false;
+        values[k] = uint16_t(value);
+    }
+    return true;
+}
+
+// The coverages and class definitions the walk searches in a subtable, at
+// the offsets the walk computes, as many as the subtable has room for.
+void denseCandidates(FontTableReader* table, uint32_t tableTag, const CachedSubtable& cached,
+                     DenseGlyphTable (&out)[CachedSubtable::kDenseTables])
+{
+    int32_t error = 0;
+    int32_t n = 0;
+    auto add = [&](int64_t offset, DenseGlyphTable::Kind kind) {
+        if (n < CachedSubtable::kDenseTables && !hasError(&error))
+            out[n++] = {offset, kind, 0, 0, 0};
+    };
+    auto addAt = [&](int64_t field, DenseGlyphTable::Kind kind) {
+        uint32_t offset = table->readU16(&error, field);
+        if (offset != 0)
+            add(cached.offset + offset, kind);
+    };
+    const int64_t at = cached.offset;
+    const uint32_t context = tableTag == kGsubTag ? 5 : 7;
+    const uint32_t format = table->readU16(&error, at);
+    if (cached.type == 0 || cached.type > context + 1 || hasError(&error))
+        return;
+    if (cached.type < context) {
+        add(at + table->readU16(&error, at + 2), DenseGlyphTable::kCoverage);
+        if (tableTag == kGposTag && cached.type == 2 && format == 2) {
+            add(at + table->readU16(&error, at + 8), DenseGlyphTable::kClasses);
+            add(at + table->readU16(&error, at + 10), DenseGlyphTable::kClasses);
+        } else if (tableTag == kGposTag && cached.type >= 4) {
+            add(at + table->readU16(&error, at + 4), DenseGlyphTable::kCoverage);
+        }
+        return;
+    }
+    const bool chaining = cached.type == context + 1;
+    if (format == 1 || format == 2) {
+        add(at + table->readU16(&error, at + 2), DenseGlyphTable::kCoverage);
+        for (int k = 0; format == 2 && k < (chaining ? 3 : 1); ++k)
+            addAt(at + 4 + 2 * k, DenseGlyphTable::kClasses);
+        return;
+    }
+    if (format != 3)
+        return;
+    // Input coverages first, then lookahead, then backtrack.
+    int64_t backtrack = at + 2;
+    uint32_t backtrackCount = chaining ? table->readU16(&error, backtrack) : 0;
+    int64_t input = chaining ? backtrack + 2 + 2 * int64_t(backtrackCount) : at + 2;
+    uint32_t inputCount = table->readU16(&error, input);
+    int64_t inputs = chaining ? input + 2 : input + 4;
+    int64_t lookahead = input + 2 + 2 * int64_t(inputCount);
+    uint32_t lookaheadCount = chaining ? table->readU16(&error, lookahead) : 0;
+    for (uint32_t k = 0; k < inputCount; ++k)
+        add(at + table->readU16(&error, inputs + 2 * int64_t(k)), DenseGlyphTable::kCoverage);
+    for (uint32_t k = 0; k < lookaheadCount; ++k)
+        add(at + table->readU16(&error, lookahead + 2 + 2 * int64_t(k)), DenseGlyphTable::kCoverage);
+    for (uint32_t k = 0; k < backtrackCount; ++k)
+        add(at + table->readU16(&error, backtrack + 2 + 2 * int64_t(k)), DenseGlyphTable::kCoverage);
+}
+
+// One round: every candidate of a span up to `limit` not yet unfolded.
+uint32_t unfoldRound(FontTableReader* table, uint32_t tableTag, LookupTableCache* cache, uint32_t limit,
+                     uint32_t used)
+{
+    for (uint64_t s = 0; s < cache->subtableCount; ++s) {
+        CachedSubtable& cached = cache->subtables[s];
+        DenseGlyphTable candidates[CachedSubtable::kDenseTables] = {};
+        denseCandidates(table, tableTag, cached, candidates);
+        for (DenseGlyphTable& dense : candidates) {
+            uint32_t first = 0, last = 0;
+            if (dense.kind == DenseGlyphTable::kNone || cached.denseTable(dense.offset, dense.kind) ||
+                !denseSpan(table, dense.offset, dense.kind, &first, &last) || last - first >= limit ||
+                uint64_t(used) + (last - first + 1) > kMaxDenseValues)
+                continue;
+            dense.first = first;
+            dense.count = last - first + 1;
+            dense.start = used;
+            DenseGlyphTable* slot = cached.emptyDenseSlot();
+            if (!slot || !unfold(table, dense, cache->denseValues + used))
+                continue;
+            *slot = dense;
+            used += dense.count;
+        }
+    }
+    return used;
+}
+
+void unfoldTables(FontEngineClientCallbacks* client, FontTableReader* table, uint32_t tableTag,
+                  LookupTableCache* cache)
+{
+    cache->denseValues = static_cast<uint16_t*>(client->allocate(client, sizeof(uint16_t) * kMaxDenseValues));
+    if (!cache->denseValues)
+        return;
+    uint32_t used = 0;
+    for (uint32_t limit : kDenseRounds)
+        used = unfoldRound(table, tableTag, cache, limit, used);
+    if (used == 0) {
+        client->free(client, cache->denseValues);
+        cache->denseValues = nullptr;
+    } else if (auto* trimmed = static_cast<uint16_t*>(
+                   client->reallocate(client, cache->denseValues, sizeof(uint16_t) * uint64_t(used)))) {
+        cache->denseValues = trimmed;
+    }
 }
 
 LookupTableCache* buildCache(FontObject* font, FontTableReader* table, uint32_t tableTag)
@@ -219,11 +389,14 @@ LookupTableCache* buildCache(FontObject* font, FontTableReader* table, uint32_t 
     cache->lookupList = lookupList;
     cache->lookupCount = count;
     cache->lookups = reinterpret_cast<CachedLookup*>(cache + 1);
-    auto* next = reinterpret_cast<CachedSubtable*>(cache->lookups + count);
+    cache->subtables = reinterpret_cast<CachedSubtable*>(cache->lookups + count);
+    cache->subtableCount = subtables;
+    CachedSubtable* next = cache->subtables;
     for (uint32_t i = 0; i < count; ++i) {
         int64_t lookup = lookupList + table->readU16(&error, lookupList + 2 + 2 * int64_t(i));
         fillLookup(font, table, tableTag, lookup, &cache->lookups[i], next);
     }
+    unfoldTables(client, table, tableTag, cache);
     return cache;
 }
 

@@ -26,14 +26,53 @@ struct GlyphDigest {
     }
 };
 
+// A coverage or class definition of a subtable unfolded into one value per
+// glyph over the glyphs it names: what its search answers, without the
+// search. Only tables whose every read succeeds are unfolded.
+struct DenseGlyphTable {
+    enum Kind : uint32_t { kNone, kCoverage, kClasses };
+    int64_t offset;
+    Kind kind;
+    uint32_t first;
+    uint32_t count;
+    // Where its values start in the cache's block of values.
+    uint32_t start;
+
+    // The answer for a glyph; `outside` for one the table does not name.
+    uint32_t valueOf(const uint16_t* values, uint32_t glyph, uint32_t outside) const
+    {
+        return glyph - first < count ? values[start + glyph - first] : outside;
+    }
+};
+
 // A subtable as the walk sees it: its type and offset with any extension
-// already followed, and the glyphs it can start a match on. A subtable that
-// would raise an error before its coverage answers is kept as written, with
-// every glyph, so that the walk still tries it and raises.
+// already followed, the glyphs it can start a match on, and its coverages
+// and class definitions unfolded. A subtable that would raise an error
+// before its coverage answers is kept as written, with every glyph, so that
+// the walk still tries it and raises.
 struct CachedSubtable {
+    static constexpr int32_t kDenseTables = 4;
     int64_t offset;
     uint32_t type;
     GlyphDigest firstGlyphs;
+    DenseGlyphTable dense[kDenseTables];
+
+    const DenseGlyphTable* denseTable(int64_t at, DenseGlyphTable::Kind kind) const
+    {
+        for (const DenseGlyphTable& table : dense) {
+            if (table.offset == at && table.kind == kind)
+                return &table;
+        }
+        return nullptr;
+    }
+    DenseGlyphTable* emptyDenseSlot()
+    {
+        for (DenseGlyphTable& table : dense) {
+            if (table.kind == DenseGlyphTable::kNone)
+                return &table;
+        }
+        return nullptr;
+    }
 };
 
 // A lookup's header as read once; not readable when some read of the header
@@ -88,6 +127,11 @@ struct LookupTableCache : DerivedLayoutTable {
     int64_t lookupList;
     uint32_t lookupCount;
     CachedLookup* lookups;
+    // Every lookup's subtables, one after another.
+    CachedSubtable* subtables;
+    uint64_t subtableCount;
+    // The values of every unfolded table, one block.
+    uint16_t* denseValues;
     mutable std::atomic<LookupSelection*> selections[kSelections];
 
     const LookupSelection* findSelection(const LookupSelectionKey& key) const;

@@ -249,7 +249,9 @@ SubtableResult applyLookupAt(LookupRun& run, const CachedLookup& lookup, int32_t
                 continue;
             type = cached.type;
             subtable = cached.offset;
+            run.subtable = &cached;
         } else {
+            run.subtable = nullptr;
             subtable = lookup.offset + run.table->readU16(run.error, lookup.offset + 6 + 2 * int64_t(s));
         }
         SubtableResult result = applySubtable(run, type, subtable, position);
@@ -308,6 +310,21 @@ bool LookupRun::skips(int32_t i) const
         return attachClass != attachType;
     }
     return false;
+}
+
+// A search over a table that already holds an error answers nothing found.
+uint32_t LookupRun::coverageIndexAt(int64_t offset, uint32_t glyph) const
+{
+    if (const DenseGlyphTable* dense = subtable ? subtable->denseTable(offset, DenseGlyphTable::kCoverage) : nullptr)
+        return hasError(error) ? kNotCovered : dense->valueOf(cache->denseValues, glyph, kNotCovered);
+    return coverageIndex(table, error, offset, glyph);
+}
+
+uint32_t LookupRun::glyphClassAt(int64_t offset, uint32_t glyph) const
+{
+    if (const DenseGlyphTable* dense = subtable ? subtable->denseTable(offset, DenseGlyphTable::kClasses) : nullptr)
+        return hasError(error) ? 0 : dense->valueOf(cache->denseValues, glyph, 0);
+    return glyphClass(table, error, offset, glyph);
 }
 
 bool LookupRun::allows(const int32_t* matched, int32_t count)
@@ -405,7 +422,8 @@ int32_t applyFeatures(FontObject* font, uint32_t tableTag, uint32_t script, uint
     LookupRun run{font,       buffer,       table,      tableTag,  error,
                   &gdef,      filter,       nullptr,    0,         0,
                   0xFFFF,     contextStart, contextEnd, rangeStart, rangeEnd,
-                  table->readU16(error, 8), cache,       0,         buffer->count() + growth};
+                  table->readU16(error, 8), cache,       0,         buffer->count() + growth,
+                  nullptr};
     int32_t positions[64];
     int32_t attachableMarks = -1;
     for (int32_t i = 0; i < selected && !hasError(error);) {

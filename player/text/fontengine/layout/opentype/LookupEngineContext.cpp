@@ -32,9 +32,9 @@ struct ValueList {
             return glyph == value;
         case kClasses:
             // A class definition left out puts every glyph in class 0.
-            return (base ? glyphClass(run.table, run.error, base, glyph) : 0) == value;
+            return (base ? run.glyphClassAt(base, glyph) : 0) == value;
         default:
-            return coverageIndex(run.table, run.error, base + value, glyph) != kNotCovered;
+            return run.coverageIndexAt(base + value, glyph) != kNotCovered;
         }
     }
 };
@@ -309,7 +309,7 @@ SubtableResult applyContext(LookupRun& run, bool chaining, int64_t subtable, int
         raiseError(run.error, kOrigin, ErrorKind::kUnsupportedFormat);
         return notApplied(p);
     }
-    uint32_t covered = coverageIndex(t, run.error, subtable + t->readU16(run.error, subtable + 2), run.glyphAt(p));
+    uint32_t covered = run.coverageIndexAt(subtable + t->readU16(run.error, subtable + 2), run.glyphAt(p));
     if (covered == kNotCovered)
         return notApplied(p);
     int64_t classDefs[3] = {0, 0, 0};
@@ -324,7 +324,7 @@ SubtableResult applyContext(LookupRun& run, bool chaining, int64_t subtable, int
         int64_t countAt = subtable + (chaining ? 10 : 6);
         setCount = t->readU16(run.error, countAt);
         sets = countAt + 2;
-        index = classDefs[1] ? glyphClass(t, run.error, classDefs[1], run.glyphAt(p)) : 0;
+        index = classDefs[1] ? run.glyphClassAt(classDefs[1], run.glyphAt(p)) : 0;
     }
     if (index >= setCount || hasError(run.error))
         return notApplied(p);

@@ -106,8 +106,8 @@ SubtableResult pair(LookupRun& run, int64_t subtable, uint32_t covered, int32_t 
             }
         }
     } else if (format == 2) {
-        uint32_t class1 = glyphClass(t, run.error, subtable + t->readU16(run.error, subtable + 8), run.glyphAt(p));
-        uint32_t class2 = glyphClass(t, run.error, subtable + t->readU16(run.error, subtable + 10), secondGlyph);
+        uint32_t class1 = run.glyphClassAt(subtable + t->readU16(run.error, subtable + 8), run.glyphAt(p));
+        uint32_t class2 = run.glyphClassAt(subtable + t->readU16(run.error, subtable + 10), secondGlyph);
         uint32_t class2Count = t->readU16(run.error, subtable + 14);
         record = subtable + 16 + (size1 + size2) * (int64_t(class1) * class2Count + class2);
     } else {
@@ -151,7 +151,7 @@ SubtableResult cursive(LookupRun& run, int64_t subtable, uint32_t covered, int32
     int32_t next = run.nextUnskipped(p, run.rangeEnd);
     if (next < 0)
         return notApplied(p);
-    uint32_t nextCovered = coverageIndex(t, run.error, subtable + t->readU16(run.error, subtable + 2), run.glyphAt(next));
+    uint32_t nextCovered = run.coverageIndexAt(subtable + t->readU16(run.error, subtable + 2), run.glyphAt(next));
     if (nextCovered == kNotCovered)
         return notApplied(p);
     uint32_t exit = t->readU16(run.error, subtable + 8 + 4 * int64_t(covered));
@@ -213,7 +213,7 @@ SubtableResult markAttachmentHandler(LookupRun& run, uint32_t type, int64_t subt
     int32_t base = findBase(run, p, type != kMarkToMark);
     if (base < 0)
         return notApplied(p);
-    uint32_t row = coverageIndex(t, run.error, subtable + t->readU16(run.error, subtable + 4), run.glyphAt(base));
+    uint32_t row = run.coverageIndexAt(subtable + t->readU16(run.error, subtable + 4), run.glyphAt(base));
     int32_t matched[2] = {base, p};
     if (row == kNotCovered || hasError(run.error) || !run.allows(matched, 2))
         return notApplied(p);
@@ -260,8 +260,8 @@ SubtableResult applyPositioning(LookupRun& run, uint32_t type, int64_t subtable,
     }
     if (type >= kMarkToBase && (run.buffer->boundary(position) & boundary_bits::kClusterStart))
         return notApplied(position);
-    uint32_t covered = coverageIndex(run.table, run.error, subtable + run.table->readU16(run.error, subtable + 2),
-                                     run.glyphAt(position));
+    uint32_t covered =
+        run.coverageIndexAt(subtable + run.table->readU16(run.error, subtable + 2), run.glyphAt(position));
     if (covered == kNotCovered)
         return notApplied(position);
     switch (type) {

@@ -162,8 +162,7 @@ SubtableResult applySubstitution(LookupRun& run, uint32_t type, int64_t subtable
         raiseError(run.error, kOrigin, ErrorKind::kUnsupportedFormat);
         return notApplied(position);
     }
-    uint32_t covered =
-        coverageIndex(run.table, run.error, subtable + run.table->readU16(run.error, subtable + 2), run.glyphAt(position));
+    uint32_t covered = run.coverageIndexAt(subtable + run.table->readU16(run.error, subtable + 2), run.glyphAt(position));
     if (covered == kNotCovered)
         return notApplied(position);
     switch (type) {

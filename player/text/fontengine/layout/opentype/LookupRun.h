@@ -37,7 +37,15 @@ struct LookupRun {
     int32_t depth;
     int32_t maxCount;
 
+    // The cached subtable being applied, whose unfolded tables answer
+    // coverage and class questions; null when it is read as it goes.
+    const CachedSubtable* subtable;
+
     uint32_t glyphAt(int32_t i) const { return buffer->element(i).code; }
+    // coverageIndex and glyphClass over the run's table, unfolded where the
+    // subtable being applied has the table unfolded.
+    uint32_t coverageIndexAt(int64_t offset, uint32_t glyph) const;
+    uint32_t glyphClassAt(int64_t offset, uint32_t glyph) const;
     bool skips(int32_t i) const;
     bool allows(const int32_t* matched, int32_t count);
     // The next element after i that the flags do not skip, before limit; -1 when none.
