@@ -335,8 +335,11 @@ TEST_F(ChildRemovalTest, RewindKeepsAlikePlacementsAndRemovesWhatTheEarlierFrame
     movie->gotoFrame(1);
     ASSERT_EQ(childrenOf(root), "1:button 2:- 3:- 4:- ");
     ChildRemoval::swapDepths(root, 4, root, SObject::kFirstScriptDepth);
+    SObject* inserted = hold(SObject::create(player));
+    ChildRemoval::addChildAt(inserted, root, 4, false);
     movie->gotoFrame(0);
-    EXPECT_EQ(childrenOf(root), "1:button 2:- 3:- 16384:- ") << "a script depth stays, the timeline's depth 4 went";
+    EXPECT_EQ(childrenOf(root), "1:button 2:- 3:- 16384:- -61440:- ")
+        << "script depths stay, also after the last timeline child; the timeline's depth 4 went";
     EXPECT_EQ(root->firstChild(), button);
     EXPECT_EQ(button->buttonState(), kOverDown) << "its pressed state too";
     EXPECT_EQ(list->trackedButton(DisplayList::kTrackedB), button);
