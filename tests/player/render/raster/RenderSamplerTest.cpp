@@ -59,19 +59,26 @@ TEST_F(RenderSamplerTest, PaintingTakesSamplesInsideARenderFrame)
     }
     edges[0].next = &edges[1];
     context.addEdges(edges, &fill, nullptr, nullptr);
-    // The clock thread marks samples due while the rows are painted.
-    for (int32_t pass = 0; pass < 50; ++pass)
-        context.renderRuns(0, 256);
-
-    int32_t count = 0;
-    const uint8_t* cursor = sampler->samples(count);
+    // The clock thread marks samples due while the rows are painted; bounded,
+    // since the thread needs only to be scheduled.
+    const auto samplesInsideRender = [&] {
+        int32_t count = 0;
+        const uint8_t* cursor = sampler->samples(count);
+        int32_t inside = 0;
+        for (int32_t i = 0; i < count; ++i) {
+            razuvez::Sampler::Sample sample;
+            sampler->readSample(cursor, sample);
+            if (sample.kind == razuvez::Sampler::kStackSample && sample.depth == 1
+                && sample.frames[0].name == core->internCString("[render]"))
+                ++inside;
+        }
+        return inside;
+    };
     int32_t insideRender = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        razuvez::Sampler::Sample sample;
-        sampler->readSample(cursor, sample);
-        if (sample.kind == razuvez::Sampler::kStackSample && sample.depth == 1
-            && sample.frames[0].name == core->internCString("[render]"))
-            ++insideRender;
+    for (int32_t pass = 0; pass < 100000 && insideRender == 0; ++pass) {
+        context.renderRuns(0, 256);
+        if (pass % 10 == 9)
+            insideRender = samplesInsideRender();
     }
     core->setSampler(nullptr);
     sampler.reset();
