@@ -390,7 +390,7 @@ std::vector<uint8_t> morphData(WalkRecords& start, WalkRecords& end)
 
 class MorphEdgeWalkTest : public ShapeEdgeWalkTest {
 protected:
-    bool walkMorph(const std::vector<uint8_t>& data, int32_t ratio)
+    bool walkMorph(const std::vector<uint8_t>& data, int32_t ratio, const Scale9Mapping* mapping = nullptr)
     {
         bytes = data;
         ShapeParser reader(nullptr, nullptr, bytes.data(), 0, static_cast<int32_t>(bytes.size()), MATRIX());
@@ -398,9 +398,34 @@ protected:
         reader.morphRatio = ratio;
         ShapeEdgeWalk walk(player, &edges, &fills);
         walk.stroker = &stroker;
+        walk.mapping = mapping;
         return walk.buildMorph(reader);
     }
 };
+
+TEST_F(MorphEdgeWalkTest, MappedEdgesInterpolateTheMappedPointsOfBothOutlines)
+{
+    WalkRecords start;
+    start.fillBits = 1;
+    start.lineBits = 0;
+    start.indexSizes().change(0, 0, true, 1, -1, -1).line(0, 100).end();
+    WalkRecords end;
+    end.fillBits = 0;
+    end.lineBits = 0;
+    end.indexSizes().moveTo(40, 20).line(0, 300).end();
+    // Every point lands in one cell; the outer matrix doubles it.
+    MATRIX doubled;
+    MATRIX::setScaleFixed(0x20000, 0x20000, doubled);
+    Scale9Mapping mapping;
+    mapping.init(player, doubled);
+    ASSERT_TRUE(walkMorph(morphData(start, end), 65535, &mapping));
+    const std::vector<REdge> built = edgeList();
+    ASSERT_EQ(built.size(), 2u);
+    EXPECT_EQ(built[0].tag, ShapeEdgeWalk::kUnmappedTag);
+    expectEdgeEnds(built[0], 40, 20, 40, 320);
+    EXPECT_EQ(built[1].tag, ShapeEdgeWalk::kMappedTag);
+    expectEdgeEnds(built[1], 80, 40, 80, 640);
+}
 
 TEST_F(MorphEdgeWalkTest, RatiosGiveTheStartAndTheEndOutline)
 {
