@@ -13,6 +13,17 @@ namespace {
 // What a repeating fill's missing scale becomes.
 constexpr double kTinyScale = 1e-6;
 
+int32_t wrap(int64_t value)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
+}
+
+void scaleTranslation(MATRIX& m, int32_t times)
+{
+    m.tx = wrap(int64_t{m.tx} * times);
+    m.ty = wrap(int64_t{m.ty} * times);
+}
+
 struct Affine {
     double a, b, c, d, tx, ty;
 
@@ -46,6 +57,34 @@ int32_t saturatedFixed(double value)
 }
 
 } // namespace
+
+void setGradientFillMatrix(RColor& fill, const MATRIX& objectMatrix, const MATRIX* cellMatrix, int32_t factor,
+                           const CorePlayer* player)
+{
+    GradientFill* record = fill.gradient();
+    if (!record)
+        return;
+    MATRIX square = record->fillMatrix;
+    if (cellMatrix) {
+        MATRIX cell = *cellMatrix;
+        MATRIX::concat(square, cell, square);
+    }
+    scaleTranslation(square, record->mode & GradientFill::kSpreadMask ? 255 : 256);
+    MATRIX device = objectMatrix;
+    scaleTranslation(device, 256);
+    MATRIX::concat(square, device, square);
+    if (factor > 1) {
+        MATRIX pixels;
+        if (MATRIX::playerUsesFloat(player))
+            MATRIX::setScaleFloat(pixels, 1.0f / static_cast<float>(factor), 1.0f / static_cast<float>(factor));
+        else
+            MATRIX::setScaleFixed(MATRIX::kOne / factor, MATRIX::kOne / factor, pixels);
+        MATRIX::concat(square, pixels, square);
+    }
+    MATRIX::invert(square, record->deviceToGradient, player);
+    MATRIX::toFixed(record->deviceToGradient);
+    record->deviceToGradient.form = MATRIX::kFixedInverting;
+}
 
 void setBitmapFillMatrix(RColor& fill, const MATRIX& objectMatrix, const MATRIX* cellMatrix, int32_t factor)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-// Device matrices of a script drawing's bitmap fills: what the bitmap
-// sampler steps through for each device pixel.
+// Device matrices of a script drawing's gradient and bitmap fills: what the
+// samplers step through for each device pixel.
 
 #include <cstdint>
 
@@ -9,7 +9,16 @@
 
 namespace coreplayer {
 
+class CorePlayer;
 class RColor;
+
+// The gradient square (after a scale-9 cell's matrix when given) through
+// objectMatrix and a scale of 1/factor to device pixels, both sides counted
+// in 1/256 as for shape fills (a spreading gradient's own translation in
+// 1/255), inverted into the fill's device-to-gradient matrix in fixed form.
+// Nothing happens to a fill that is not a gradient fill.
+void setGradientFillMatrix(RColor& fill, const MATRIX& objectMatrix, const MATRIX* cellMatrix, int32_t factor,
+                           const CorePlayer* player);
 
 // The fill's matrix (bitmap pixels to the drawing's twips), then a scale-9
 // cell's matrix when given, then objectMatrix (the drawing to device units)
