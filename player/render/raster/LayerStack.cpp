@@ -6,6 +6,7 @@
 #include "player/render/raster/BlendModes.h"
 #include "player/render/raster/RColor.h"
 #include "player/render/raster/RasterContext.h"
+#include "player/render/raster/ScratchRun.h"
 #include "player/render/raster/TempAlloc.h"
 #include "vm/gc/SystemAlloc.h"
 
@@ -276,7 +277,8 @@ void compositeFillStack(RasterContext& context, int32_t x0, int32_t x1, RColor* 
 {
     if (count <= 0 || paintWordsDirectly(context, x0, x1, fills, count))
         return;
-    WidePixel buffer[kSpan];
+    ScratchRun<kSpan> storage;
+    WidePixel* buffer = storage.data();
     for (int32_t chunk = x0; chunk < x1; chunk += kSpan) {
         const int32_t end = std::min(x1, chunk + kSpan);
         int32_t n = startBuffer(context, chunk, end, fills, count, buffer);

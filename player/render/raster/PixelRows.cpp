@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "player/render/raster/RasterTables.h"
+#include "player/render/raster/ScratchRun.h"
 
 namespace coreplayer {
 
@@ -228,7 +229,8 @@ void compositeRow(RasterRowState& row, int32_t x0, int32_t x1, const WidePixel* 
         return;
     }
     // Longer runs than the scratch holds go through it piece by piece.
-    WidePixel scratch[kCompositeChunk];
+    ScratchRun<kCompositeChunk> storage;
+    WidePixel* scratch = storage.data();
     for (int32_t start = x0; start < x1; start += kCompositeChunk) {
         const int32_t end = std::min(x1, start + kCompositeChunk);
         const int32_t count = end - start;

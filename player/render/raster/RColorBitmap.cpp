@@ -19,6 +19,7 @@
 #include "player/render/raster/PixelRows.h"
 #include "player/render/raster/RColor.h"
 #include "player/render/raster/RasterContext.h"
+#include "player/render/raster/ScratchRun.h"
 #include "vm/gc/SystemAlloc.h"
 
 namespace coreplayer {
@@ -352,7 +353,8 @@ void RColor::bitmapSpan(RColor& fill, int32_t x0, int32_t x1, WidePixel* buffer)
 void RColor::bitmapBlendRun(RColor& fill, int32_t x0, int32_t x1, WidePixel* buffer)
 {
     const BitmapFill& r = *static_cast<const BitmapFill*>(fill.m_kindData);
-    WidePixel scratch[kPiece];
+    ScratchRun<kPiece> storage;
+    WidePixel* scratch = storage.data();
     for (int32_t start = x0; start < x1; start += kPiece) {
         const int32_t n = std::min(x1 - start, kPiece);
         WidePixel* below = buffer + (start - x0);
@@ -405,7 +407,8 @@ void RColor::bitmapDrawRun(RColor& fill, int32_t x0, int32_t x1, uint32_t writer
         }
         return;
     }
-    WidePixel scratch[kPiece];
+    ScratchRun<kPiece> storage;
+    WidePixel* scratch = storage.data();
     for (int32_t start = x0; start < x1; start += kPiece) {
         const int32_t n = std::min(x1 - start, kPiece);
         sampleRow(fill, r, start, n, scratch);

@@ -10,6 +10,7 @@
 #include "player/render/raster/RRun.h"
 #include "player/render/raster/BlendModes.h"
 #include "player/render/raster/RasterContext.h"
+#include "player/render/raster/ScratchRun.h"
 #include "vm/core/PseudoFrame.h"
 #include "vm/core/Sampler.h"
 #include "vm/core/VmCore.h"
@@ -539,7 +540,8 @@ void RasterContext::resolveRun(RRun& run, PixelAccumulator& accumulator, int32_t
     if (l < m) {
         const bool partial = run.rowsDiffer || run.subRows != m_factor;
         if (partial || run.needsEval) {
-            WidePixel chunk[kChunk];
+            ScratchRun<kChunk> storage;
+            WidePixel* chunk = storage.data();
             for (int32_t x = l; x < m; x += kChunk) {
                 const int32_t end = std::min(m, x + kChunk);
                 for (int32_t px = x; px < end; ++px) {
