@@ -64,10 +64,11 @@ struct FillPainter {
     RasterContext context;
     RColor fill;
 
-    FillPainter(int32_t version, bool smoothing, int32_t side = kFillSide)
-        : pixels(size_t(side) * size_t(side), kFillBackground)
+    FillPainter(int32_t version, bool smoothing, int32_t side = kFillSide, int32_t factor = 1,
+                uint32_t background = kFillBackground)
+        : pixels(size_t(side) * size_t(side), background)
     {
-        context.beginPaint(nullptr, nullptr, 1);
+        context.beginPaint(nullptr, nullptr, factor);
         context.attachDestination(reinterpret_cast<uint8_t*>(pixels.data()), side * 4, side, kDestinationAlpha32);
         context.setPaintBounds(SRECT{0, side, 0, side});
         context.setSwfVersion(version);
@@ -88,20 +89,22 @@ struct FillPainter {
         fill.prepare(&context);
     }
 
-    void paint()
+    // Between two vertical edges (sub-pixels), over every row.
+    void paint(int32_t left = 0, int32_t right = -1)
     {
         const int32_t side = int32_t(std::lround(std::sqrt(double(pixels.size()))));
+        const int32_t factor = context.factor();
         REdge edges[2];
         for (int32_t i = 0; i < 2; ++i) {
-            edges[i].x1 = edges[i].x2 = i == 0 ? 0 : side;
+            edges[i].x1 = edges[i].x2 = i == 0 ? left : right < 0 ? side * factor : right;
             edges[i].y1 = 0;
-            edges[i].y2 = side;
+            edges[i].y2 = side * factor;
             edges[i].rule = REdge::kEvenOdd;
             edges[i].fill0 = &fill;
         }
         edges[0].next = &edges[1];
         context.addEdges(edges, &fill, nullptr, nullptr);
-        context.renderRuns(0, side);
+        context.renderRuns(0, side * factor);
     }
 };
 
@@ -310,6 +313,36 @@ TEST(BitmapFillTest, IndexedAnd555PixelsAndUnsampledFormats)
         painter.paint();
         EXPECT_EQ(painter.pixels[0], c.first);
         EXPECT_EQ(painter.pixels[1], c.second);
+    }
+}
+
+// A pixel an edge crosses takes the bitmap's colour at that pixel, as the
+// run beside it samples it, weighted by its coverage.
+TEST(BitmapFillTest, EdgePixelsOfAntiAliasedRowsSampleAsRunsDo)
+{
+    SBitmapCore core;
+    makeTestCore(core, 19, 13, true);
+    const FillMapping mapping{0.8, 0, 0, 0.7, 1.3, 0.9};
+    FillPainter whole(8, false, 16, 1, 0);
+    whole.setUp(core, mapping, true);
+    whole.paint();
+    // Columns 2.5 to 12.25 at factor 4.
+    FillPainter edged(8, false, 16, 4, 0);
+    edged.setUp(core, mapping, true);
+    edged.paint(10, 49);
+    for (int32_t y = 0; y < 16; ++y) {
+        SCOPED_TRACE(y);
+        for (int32_t x = 3; x < 12; ++x)
+            EXPECT_EQ(edged.pixels[size_t(y * 16 + x)], whole.pixels[size_t(y * 16 + x)]) << x;
+        const auto scaled = [](uint32_t word, uint32_t covered) {
+            uint32_t out = 0;
+            for (int32_t shift = 0; shift < 32; shift += 8)
+                out |= ((word >> shift & 0xff) * covered * 4 >> 4) << shift;
+            return out;
+        };
+        EXPECT_EQ(edged.pixels[size_t(y * 16 + 2)], scaled(whole.pixels[size_t(y * 16 + 2)], 2));
+        EXPECT_EQ(edged.pixels[size_t(y * 16 + 12)], scaled(whole.pixels[size_t(y * 16 + 12)], 1));
+        EXPECT_EQ(edged.pixels[size_t(y * 16 + 13)], 0u);
     }
 }
 
