@@ -58,14 +58,14 @@ int32_t saturatedFixed(double value)
 
 } // namespace
 
-void setGradientFillMatrix(RColor& fill, const MATRIX& objectMatrix, const MATRIX* cellMatrix, int32_t factor,
+void setGradientFillMatrix(RColor& fill, const MATRIX& objectMatrix, const MATRIX* cellMatrix, bool cellAfter, int32_t factor,
                            const CorePlayer* player)
 {
     GradientFill* record = fill.gradient();
     if (!record)
         return;
     MATRIX square = record->fillMatrix;
-    if (cellMatrix) {
+    if (cellMatrix && !cellAfter) {
         MATRIX cell = *cellMatrix;
         MATRIX::concat(square, cell, square);
     }
@@ -73,6 +73,11 @@ void setGradientFillMatrix(RColor& fill, const MATRIX& objectMatrix, const MATRI
     MATRIX device = objectMatrix;
     scaleTranslation(device, 256);
     MATRIX::concat(square, device, square);
+    if (cellMatrix && cellAfter) {
+        MATRIX cell = *cellMatrix;
+        scaleTranslation(cell, 256);
+        MATRIX::concat(square, cell, square);
+    }
     if (factor > 1) {
         MATRIX pixels;
         if (MATRIX::playerUsesFloat(player))
@@ -86,15 +91,17 @@ void setGradientFillMatrix(RColor& fill, const MATRIX& objectMatrix, const MATRI
     record->deviceToGradient.form = MATRIX::kFixedInverting;
 }
 
-void setBitmapFillMatrix(RColor& fill, const MATRIX& objectMatrix, const MATRIX* cellMatrix, int32_t factor)
+void setBitmapFillMatrix(RColor& fill, const MATRIX& objectMatrix, const MATRIX* cellMatrix, bool cellAfter, int32_t factor)
 {
     BitmapFill* record = fill.bitmapFill();
     if (!record)
         return;
     Affine product = Affine::of(record->fillMatrix);
-    if (cellMatrix)
+    if (cellMatrix && !cellAfter)
         product = Affine::concat(product, Affine::of(*cellMatrix));
     product = Affine::concat(product, Affine::of(objectMatrix));
+    if (cellMatrix && cellAfter)
+        product = Affine::concat(product, Affine::of(*cellMatrix));
     const double pixels = 1.0 / factor;
     product = Affine::concat(product, Affine{pixels, 0, 0, pixels, 0, 0});
     if (product.singular()) {

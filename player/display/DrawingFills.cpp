@@ -58,13 +58,13 @@ RColor* DrawingFills::add(const uint8_t* record)
     case GraphicsCommandList::kGradientFill:
         makeGradient(*fill, record);
         if (!m_mapping)
-            setGradientFillMatrix(*fill, m_objectMatrix, nullptr, factor, m_player);
+            setGradientFillMatrix(*fill, m_objectMatrix, nullptr, false, factor, m_player);
         break;
     case GraphicsCommandList::kBitmapFill:
         fill->setBitmap(m_transform, GraphicsCommandList::recordBitmap(record), *field<const MATRIX*>(record, 8), record[6] != 0,
                         record[7] != 0);
         if (!m_mapping)
-            setBitmapFillMatrix(*fill, m_objectMatrix, nullptr, factor);
+            setBitmapFillMatrix(*fill, m_objectMatrix, nullptr, false, factor);
         break;
     default:
         fill->setSolid(m_transform, int32_t(kShaderPlaceholder >> 16 & 0xff), int32_t(kShaderPlaceholder >> 8 & 0xff),
@@ -73,6 +73,27 @@ RColor* DrawingFills::add(const uint8_t* record)
     if (!m_mapping && m_context && m_context->hasDestination())
         fill->prepare(m_context);
     return fill;
+}
+
+void DrawingFills::prepareMapped(const RColor* firstOldFill, bool boundsInDeviceUnits)
+{
+    const int32_t factor = m_context ? m_context->factor() : 1;
+    for (RColor* fill = *m_fills; fill && fill != firstOldFill; fill = fill->nextInList()) {
+        if (fill->kind() == RColor::kGradient || fill->kind() == RColor::kBitmap) {
+            const RColor::Bounds& bounds = fill->bounds();
+            if (bounds.fill.isEmpty() || bounds.stroke.isEmpty())
+                continue;
+            MATRIX cell;
+            MATRIX::mapRect(bounds.fill, bounds.stroke, cell, m_player);
+            fill->releasePrepared();
+            if (fill->kind() == RColor::kGradient)
+                setGradientFillMatrix(*fill, m_objectMatrix, &cell, boundsInDeviceUnits, factor, m_player);
+            else
+                setBitmapFillMatrix(*fill, m_objectMatrix, &cell, boundsInDeviceUnits, factor);
+        }
+        if (m_context && m_context->hasDestination())
+            fill->prepare(m_context);
+    }
 }
 
 void DrawingFills::makeGradient(RColor& fill, const uint8_t* record) const

@@ -29,6 +29,13 @@ public:
     // A solid, gradient, bitmap or shader fill record. A bitmap whose core
     // has no area paints nothing; a shader fill paints a placeholder colour.
     RColor* add(const uint8_t* record);
+    // Under a scale-9 grid, after the outline was built: every gradient and
+    // bitmap fill made since firstOldFill (the chain's head before them)
+    // whose outline's bounds (fill bounds) and mapped outline's bounds
+    // (stroke bounds) are known gets the matrices that carry the one onto
+    // the other; the bounds are in device units or in the drawing's space.
+    // Then the fills are prepared.
+    void prepareMapped(const RColor* firstOldFill, bool boundsInDeviceUnits);
     // The order number the next fill gets.
     int32_t counter() const { return m_counter; }
 

@@ -50,21 +50,28 @@ TEST_F(DrawingFillMatrixTest, StepsTakeEachDevicePixelBackToItsBitmapPixel)
     const MATRIX turned = placed(14.142136f, 14.142136f, -14.142136f, 14.142136f, 300, -40);
     const MATRIX object = placed(0.4f, 0, 0, 0.3f, 1000, 2000);
     const MATRIX cell = placed(1.5f, 0, 0, 1, -20, 0);
-    for (const MATRIX* cellMatrix : {static_cast<const MATRIX*>(nullptr), &cell}) {
+    const struct {
+        const char* what;
+        const MATRIX* cell;
+        bool after;
+    } cases[] = {{"no cell", nullptr, false}, {"cell before", &cell, false}, {"cell after", &cell, true}};
+    for (const auto& c : cases) {
         BitmapFill& record = bitmapFill(turned, false);
-        setBitmapFillMatrix(fill, object, cellMatrix, 4);
+        setBitmapFillMatrix(fill, object, c.cell, c.after, 4);
         for (const auto& [bx, by] : {std::pair{0.0, 0.0}, {7.0, 0.0}, {3.0, 5.0}, {-2.0, 9.0}}) {
             double x = bx, y = by;
             forward(turned, x, y);
-            if (cellMatrix)
-                forward(*cellMatrix, x, y);
+            if (c.cell && !c.after)
+                forward(cell, x, y);
             forward(object, x, y);
+            if (c.cell && c.after)
+                forward(cell, x, y);
             x /= 4;
             y /= 4;
             const double backX = (record.a * x + record.c * y + record.tx) / 65536.0;
             const double backY = (record.b * x + record.d * y + record.ty) / 65536.0;
-            EXPECT_NEAR(backX, bx, 1.0 / 256) << (cellMatrix ? "with the cell" : "") << " " << bx << "," << by;
-            EXPECT_NEAR(backY, by, 1.0 / 256) << (cellMatrix ? "with the cell" : "") << " " << bx << "," << by;
+            EXPECT_NEAR(backX, bx, 1.0 / 256) << c.what << " " << bx << "," << by;
+            EXPECT_NEAR(backY, by, 1.0 / 256) << c.what << " " << bx << "," << by;
         }
     }
 }
@@ -84,7 +91,7 @@ TEST_F(DrawingFillMatrixTest, ZeroVerticalScaleStillDraws)
     };
     for (const Case& c : cases) {
         BitmapFill& record = bitmapFill(flat, c.clipped);
-        setBitmapFillMatrix(fill, object, nullptr, 4);
+        setBitmapFillMatrix(fill, object, nullptr, false, 4);
         EXPECT_NEAR(record.a, 65536, 2) << c.clipped;
         EXPECT_EQ(record.b, 0);
         EXPECT_EQ(record.c, 0);
@@ -95,7 +102,7 @@ TEST_F(DrawingFillMatrixTest, ZeroVerticalScaleStillDraws)
 TEST_F(DrawingFillMatrixTest, OnlyBitmapFillsAreTouched)
 {
     fill.setSolid(nullptr, 1, 2, 3, 255);
-    setBitmapFillMatrix(fill, MATRIX{}, nullptr, 4);
+    setBitmapFillMatrix(fill, MATRIX{}, nullptr, false, 4);
     EXPECT_EQ(fill.kind(), RColor::kSolid);
     EXPECT_EQ(fill.bitmapFill(), nullptr);
 }

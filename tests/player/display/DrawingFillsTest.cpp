@@ -112,5 +112,39 @@ TEST_F(DrawingFillsTest, UnderAScale9GridMatricesWaitForTheMappedOutline)
     EXPECT_NE(fill->gradient()->deviceToGradient.form, MATRIX::kFixedInverting);
 }
 
+TEST_F(DrawingFillsTest, MappedFillsCarryTheirOutlineOntoTheMappedOne)
+{
+    const uint32_t colors[1] = {0xff0000};
+    const double alphas[1] = {100};
+    const int32_t ratios[1] = {0};
+    // The gradient square onto 0..100 of the drawing.
+    MATRIX square = test::floatMatrix(100.0f / 32768, 0, 0, 100.0f / 32768);
+    square.tx = square.ty = 50;
+    list.appendGradientFill(nullptr, true, 1, colors, alphas, ratios, square, 0, false);
+    list.appendFill(nullptr, 0, false, 100);
+    Scale9Mapping mapping;
+    mapping.init(nullptr, MATRIX{});
+    DrawingFills fills(&chain, nullptr, nullptr, test::floatMatrix(2, 0, 0, 2), &mapping, nullptr);
+    RColor* older = fills.add(list.record(0));
+    older->bounds().fill = SRECT{0, 200, 0, 200};
+    older->bounds().stroke = SRECT{0, 800, 0, 400};
+    RColor* gradient = fills.add(list.record(0));
+    fills.add(list.record(1));
+    for (const bool inDeviceUnits : {true, false}) {
+        // The outline 0..100 of the drawing is 0..200 in device units;
+        // mapped, it spans 800 by 400.
+        gradient->bounds().fill = inDeviceUnits ? SRECT{0, 200, 0, 200} : SRECT{0, 100, 0, 100};
+        gradient->bounds().stroke = inDeviceUnits ? SRECT{0, 800, 0, 400} : SRECT{0, 400, 0, 200};
+        fills.prepareMapped(older, inDeviceUnits);
+        const MATRIX& back = gradient->gradient()->deviceToGradient;
+        ASSERT_EQ(back.form, MATRIX::kFixedInverting);
+        // The square's corner (16384, 16384) lands on the mapped corner.
+        const double x = 800 * 256.0, y = 400 * 256.0;
+        EXPECT_NEAR(back.a / 65536.0 * x + back.c / 65536.0 * y + back.tx, 16384 * 256.0, 512) << inDeviceUnits;
+        EXPECT_NEAR(back.b / 65536.0 * x + back.d / 65536.0 * y + back.ty, 16384 * 256.0, 512) << inDeviceUnits;
+    }
+    EXPECT_NE(older->gradient()->deviceToGradient.form, MATRIX::kFixedInverting) << "made before: left alone";
+}
+
 } // namespace
 } // namespace coreplayer
