@@ -88,11 +88,14 @@ void LayoutBuffer::appendText(const uint16_t* text, int32_t start, int32_t end, 
     }
     if (!reserve(m_count + added))
         return;
+    // Copied per character: clearing a new element each time costs more.
+    const LayoutElement fresh = freshElement(0);
     for (int32_t position = start; position < end;) {
         int32_t from = position;
         int32_t code = decode(text, &position, end);
         m_boundaries[m_count] = (m_boundaries[m_count] & ~0xFFFFFFFFull) | characterStartWord(textOffset);
-        m_elements[m_count] = freshElement(static_cast<uint32_t>(code));
+        m_elements[m_count] = fresh;
+        m_elements[m_count].code = static_cast<uint32_t>(code);
         m_boundaries[m_count + 1] = boundary_bits::kFresh;
         ++m_count;
         textOffset += position - from;

@@ -1,5 +1,6 @@
 #include "player/text/fontengine/layout/opentype/FeatureSelection.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "player/text/fontengine/font/FontEngineError.h"
@@ -225,6 +226,12 @@ void copyFeatureList(const FeatureSettingSummary* summary, uint32_t* tags, int32
     if (copyBounded(tags, tagCapacityBytes, sourceTags, int64_t(sizeof(uint32_t)) * count) != 0 ||
         copyBounded(conditions, conditionCapacityBytes, sourceConditions, int64_t(sizeof(FeatureCondition)) * count) != 0)
         return;
+    clearAbsentFeatures(summary, tags, conditions, count);
+}
+
+void clearAbsentFeatures(const FeatureSettingSummary* summary, uint32_t* tags, const FeatureCondition* conditions,
+                         int32_t count)
+{
     for (int32_t k = 0; k < count; ++k) {
         const FeatureCondition& condition = conditions[k];
         if (condition.presenceSelector != 0 &&
@@ -243,7 +250,10 @@ int32_t lookupFilter(LookupFilter* filter, LayoutBuffer* buffer, const int32_t* 
             return 0;
     }
     for (int32_t k = 0; k < featureCount; ++k) {
-        const FeatureCondition& condition = features->conditions[featurePositions[k]];
+        const int32_t position = featurePositions[k];
+        const FeatureCondition& condition = position < features->extraFrom
+                                                 ? features->conditions[position]
+                                                 : features->extras[position - features->extraFrom];
         if (!condition.predicate || condition.predicate(buffer, matched, count, condition.argument))
             return 1;
     }
@@ -321,12 +331,12 @@ int32_t applyOpenTypeFeatures(LayoutBuffer* buffer, int32_t first, int32_t end, 
     uint32_t language = languageOf(buffer->element(first));
     FeatureSettingSummary summary;
     collectFeatureSettings(buffer, first, end, &summary);
+    // The default features keep their conditions where they are; only a
+    // shaper's extras are copied.
     if (font && hasGsub(font)) {
-        uint32_t tags[kMaxSubstitutionFeatures] = {};
-        // Conditions are read only for features whose tag is set.
-        FeatureCondition conditions[kMaxSubstitutionFeatures];
-        copyFeatureList(&summary, tags, sizeof(tags), conditions, sizeof(conditions), kSubstitutionTags,
-                        kSubstitutionConditions, kDefaultSubstitutionFeatures);
+        uint32_t tags[kMaxSubstitutionFeatures];
+        std::memcpy(tags, kSubstitutionTags, sizeof(kSubstitutionTags));
+        clearAbsentFeatures(&summary, tags, kSubstitutionConditions, kDefaultSubstitutionFeatures);
         if (!testFeatureSetting(summary, 1, 1) && !testFeatureSetting(summary, 1, 2))
             tags[0] = 0;
         if (!testFeatureSetting(summary, 1, 1) && !testFeatureSetting(summary, 2, 1))
@@ -334,10 +344,14 @@ int32_t applyOpenTypeFeatures(LayoutBuffer* buffer, int32_t first, int32_t end, 
         int32_t extra = substitutionExtras && substitutionExtraCount > 0
                             ? (substitutionExtraCount < 7 ? substitutionExtraCount : 7)
                             : 0;
-        if (extra > 0)
+        FeatureCondition extras[kMaxSubstitutionFeatures - kDefaultSubstitutionFeatures];
+        std::fill(tags + kDefaultSubstitutionFeatures, tags + kMaxSubstitutionFeatures, 0u);
+        if (extra > 0) {
+            std::fill(extras, extras + extra, FeatureCondition{});
             substitutionExtras(&summary, tags + kDefaultSubstitutionFeatures, int32_t(sizeof(uint32_t)) * extra,
-                               conditions + kDefaultSubstitutionFeatures, int32_t(sizeof(FeatureCondition)) * extra);
-        FeatureFilter filter{{lookupFilter}, true, conditions};
+                               extras, int32_t(sizeof(FeatureCondition)) * extra);
+        }
+        FeatureFilter filter{{lookupFilter}, true, kSubstitutionConditions, kDefaultSubstitutionFeatures, extras};
         end = applyFeatures(font, kGsubTag, script, language, tags, kDefaultSubstitutionFeatures + extra, buffer,
                             first, end, first, end, &filter);
     }
@@ -347,19 +361,22 @@ int32_t applyOpenTypeFeatures(LayoutBuffer* buffer, int32_t first, int32_t end, 
     if (hasKerningOn(summary))
         kernFromTable(buffer, first, end, font, script, language);
     if (hasGpos(font)) {
-        uint32_t tags[kMaxPositioningFeatures] = {};
-        FeatureCondition conditions[kMaxPositioningFeatures];
-        copyFeatureList(&summary, tags, sizeof(tags), conditions, sizeof(conditions), kPositioningTags,
-                        kPositioningConditions, kDefaultPositioningFeatures);
+        uint32_t tags[kMaxPositioningFeatures];
+        std::memcpy(tags, kPositioningTags, sizeof(kPositioningTags));
+        clearAbsentFeatures(&summary, tags, kPositioningConditions, kDefaultPositioningFeatures);
         if (!testFeatureSetting(summary, 1, 1) && !testFeatureSetting(summary, 1, 2))
             tags[0] = 0;
         int32_t extra = positioningExtras && positioningExtraCount > 0
                             ? (positioningExtraCount < 3 ? positioningExtraCount : 3)
                             : 0;
-        if (extra > 0)
+        FeatureCondition extras[kMaxPositioningFeatures - kDefaultPositioningFeatures];
+        std::fill(tags + kDefaultPositioningFeatures, tags + kMaxPositioningFeatures, 0u);
+        if (extra > 0) {
+            std::fill(extras, extras + extra, FeatureCondition{});
             positioningExtras(&summary, tags + kDefaultPositioningFeatures, int32_t(sizeof(uint32_t)) * extra,
-                              conditions + kDefaultPositioningFeatures, int32_t(sizeof(FeatureCondition)) * extra);
-        FeatureFilter filter{{lookupFilter}, false, conditions};
+                              extras, int32_t(sizeof(FeatureCondition)) * extra);
+        }
+        FeatureFilter filter{{lookupFilter}, false, kPositioningConditions, kDefaultPositioningFeatures, extras};
         end = applyFeatures(font, kGposTag, script, language, tags, kDefaultPositioningFeatures + extra, buffer, first,
                             end, first, end, &filter);
     }

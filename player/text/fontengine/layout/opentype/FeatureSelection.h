@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <cstdint>
 
 #include "player/text/fontengine/layout/LayoutBufferEditing.h"
@@ -45,10 +46,18 @@ void copyFeatureList(const FeatureSettingSummary* summary, uint32_t* tags, int32
                      FeatureCondition* conditions, int32_t conditionCapacityBytes, const uint32_t* sourceTags,
                      const FeatureCondition* sourceConditions, int32_t count);
 
-// The filter the lookup engine asks for every match of a run's features.
+// Clears the tag of each feature whose attribute value does not occur in
+// the run.
+void clearAbsentFeatures(const FeatureSettingSummary* summary, uint32_t* tags, const FeatureCondition* conditions,
+                         int32_t count);
+
+// The filter the lookup engine asks for every match of a run's features;
+// features from `extraFrom` on take their conditions from `extras`.
 struct FeatureFilter : LookupFilter {
     bool substitution;
     const FeatureCondition* conditions;
+    int32_t extraFrom = INT32_MAX;
+    const FeatureCondition* extras = nullptr;
 };
 int32_t lookupFilter(LookupFilter* filter, LayoutBuffer* buffer, const int32_t* matched, int32_t count,
                      const int32_t* featurePositions, int32_t featureCount);

@@ -419,11 +419,28 @@ int32_t applyFeatures(FontObject* font, uint32_t tableTag, uint32_t script, uint
         return rangeEnd;
     GdefClasses gdef(font->gdef, error);
     int32_t growth = (rangeEnd - rangeStart) * 64 + 1024;
-    LookupRun run{font,       buffer,       table,      tableTag,  error,
-                  &gdef,      filter,       nullptr,    0,         0,
-                  0xFFFF,     contextStart, contextEnd, rangeStart, rangeEnd,
-                  table->readU16(error, 8), cache,       0,         buffer->count() + growth,
-                  nullptr};
+    // Field by field: the compiler clears a braced run with a slow string store.
+    LookupRun run;
+    run.font = font;
+    run.buffer = buffer;
+    run.table = table;
+    run.tableTag = tableTag;
+    run.error = error;
+    run.gdef = &gdef;
+    run.filter = filter;
+    run.featurePositions = nullptr;
+    run.featureCount = 0;
+    run.flags = 0;
+    run.markSet = 0xFFFF;
+    run.contextStart = contextStart;
+    run.contextEnd = contextEnd;
+    run.rangeStart = rangeStart;
+    run.rangeEnd = rangeEnd;
+    run.lookupList = table->readU16(error, 8);
+    run.cache = cache;
+    run.depth = 0;
+    run.maxCount = buffer->count() + growth;
+    run.subtable = nullptr;
     int32_t positions[64];
     int32_t attachableMarks = -1;
     for (int32_t i = 0; i < selected && !hasError(error);) {

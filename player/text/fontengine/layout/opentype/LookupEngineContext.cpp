@@ -176,7 +176,7 @@ SubtableResult tryRuleSet(LookupRun& run, bool chaining, int64_t set, ValueList:
     uint32_t rules = run.table->readU16(run.error, set);
     for (uint32_t r = 0; r < rules && !hasError(run.error); ++r) {
         int64_t ruleOffset = set + run.table->readU16(run.error, set + 2 + 2 * int64_t(r));
-        Rule rule{};
+        Rule rule;
         bool read = chaining ? readChainingRule(run, ruleOffset, kind, classDefs, rule)
                              : readContextRule(run, ruleOffset, kind, classDefs[1], rule);
         if (!read)
@@ -264,7 +264,10 @@ bool passesOldToolTest(FontObject* font)
 SubtableResult coverageFormat(LookupRun& run, bool chaining, int64_t subtable, int32_t p)
 {
     FontTableReader* t = run.table;
-    Rule rule{};
+    // Filled field by field: clearing the whole rule costs a slow string store per try.
+    Rule rule;
+    rule.backtrack = {ValueList::kCoverages, 0, subtable, 0};
+    rule.lookahead = {ValueList::kCoverages, 0, subtable, 0};
     int64_t at = subtable + 2;
     if (chaining) {
         uint32_t backtrack = t->readU16(run.error, at);
