@@ -6,6 +6,14 @@
 #include "player/render/raster/RasterTables.h"
 #include "player/render/raster/ScratchRun.h"
 
+// Long pixel loops get a build for wider vector units too, chosen when the
+// process starts, where the compiler can make one.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define VYR_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define VYR_WIDE_VECTORS
+#endif
+
 namespace coreplayer {
 
 namespace {
@@ -179,7 +187,7 @@ void fillWords32(RasterRowState& row, uint32_t word, int32_t x0, int32_t x1)
 // premultiplied colour over any byte stays within the byte: no channel
 // carries into its neighbour. The colour and the forced alpha are laid out
 // as long as a piece of the row, so that the loop is plain 16-bit lanes.
-void blendWords32(RasterRowState& row, const WidePixel& color, int32_t x0, int32_t x1)
+VYR_WIDE_VECTORS void blendWords32(RasterRowState& row, const WidePixel& color, int32_t x0, int32_t x1)
 {
     constexpr int32_t kPieceBytes = 256;
     const RowSpan span = rowSpanOf(row, x0, x1, 4);
