@@ -38,6 +38,11 @@ public:
     // RangeError 2006 above 0x1FFFFFFF.
     void writeU29(uint32_t value);
     void writeStringBody(String* s);
+    // The public variables and read-write properties that are not
+    // Transient, the class's own first, entered in the session's names: the
+    // members an object of the traits is written with (the player's AMF0
+    // writer lists the same).
+    void collectMembers(Traits* traits, Amf3TraitsInfo& info);
 
 private:
     void writeNumber(Atom value);
@@ -58,8 +63,6 @@ private:
     void writeObject(VmObject* object);
     // The traits record of the object's class, entered or referred to.
     Amf3TraitsInfo writeObjectTraits(VmObject* object);
-    // The public variables and read-write properties, the class's own first.
-    void collectMembers(Traits* traits, Amf3TraitsInfo& info);
     bool hasMemberNamed(const Amf3TraitsInfo& info, String* name) const;
     // Carrying "Transient" metadata: on the variable, or on the getter or
     // the setter of a property.

@@ -1,0 +1,53 @@
+#pragma once
+
+// Reads one script value in the AMF0 form, as byte streams of
+// objectEncoding 0 read it: numbers, booleans, strings, objects (anonymous,
+// ECMA arrays, or of the class registered for their alias), references to
+// objects read before, strict arrays and dates. XML documents have no class
+// in this runtime: their text is read past and they give undefined, as do
+// the markers that carry no value.
+
+#include <cstdint>
+
+#include "vm/builtins/bytes/Amf3Session.h"
+#include "vm/core/Atom.h"
+
+namespace razuvez {
+class DataInput;
+class String;
+class Toplevel;
+class VmObject;
+} // namespace razuvez
+
+namespace coreplayer {
+
+class PlayerAmf0Reader {
+public:
+    PlayerAmf0Reader(razuvez::Toplevel* toplevel, razuvez::DataInput& input);
+
+    // EOFError 2030 when the bytes end early; RangeError 2006 for a
+    // reference to no object read before.
+    razuvez::Atom readValue();
+
+private:
+    razuvez::Atom readValueOf(uint8_t marker);
+    uint8_t readU8();
+    uint16_t readU16();
+    uint32_t readU32();
+    double readDouble();
+    razuvez::String* readUtf8(uint32_t length);
+    razuvez::Atom readReference();
+    razuvez::Atom readStrictArray();
+    razuvez::Atom readDate();
+    // Marker 3, 8 or 16: the object, entered in the list, then its members
+    // up to the end marker.
+    razuvez::Atom readObject(uint8_t marker);
+    razuvez::VmObject* newObjectFor(uint8_t marker);
+
+    razuvez::Toplevel* m_toplevel;
+    razuvez::DataInput& m_input;
+    // Its object list numbers the objects read.
+    razuvez::Amf3Session m_session;
+};
+
+} // namespace coreplayer

@@ -1,0 +1,58 @@
+#pragma once
+
+// The AMF0 form of script values, which byte streams of objectEncoding 0
+// write: undefined, null, booleans, numbers as doubles, strings (long ones
+// with a 32-bit length), dates, arrays as ECMA arrays and objects as
+// anonymous or aliased objects with their public members, then their
+// dynamic properties. Functions and movie clips travel as undefined; an
+// object met again in the same value is a reference to its first writing.
+
+#include <cstdint>
+
+#include "vm/builtins/bytes/Amf3Session.h"
+#include "vm/core/Atom.h"
+
+namespace razuvez {
+class ArrayObject;
+class DataOutput;
+class DateObject;
+class String;
+class Toplevel;
+class VmObject;
+} // namespace razuvez
+
+namespace coreplayer {
+
+class PlayerAmf0Writer {
+public:
+    PlayerAmf0Writer(razuvez::Toplevel* toplevel, razuvez::DataOutput& output);
+
+    void writeValue(razuvez::Atom value);
+
+private:
+    void writeU8(uint8_t value);
+    void writeU16(uint16_t value);
+    void writeU32(uint32_t value);
+    void writeDouble(double value);
+    // A member name: 16-bit length, then its UTF-8 bytes (RangeError 2006
+    // for names longer than that).
+    void writeName(razuvez::String* name);
+    void writeString(razuvez::String* value);
+    void writeObjectValue(razuvez::VmObject* object);
+    // The reference to an object written before; false after entering it.
+    bool writeReference(razuvez::VmObject* object);
+    void writeDate(razuvez::DateObject* date);
+    void writeArray(razuvez::ArrayObject* array);
+    void writeObject(razuvez::VmObject* object);
+    void writeSealedMembers(razuvez::VmObject* object);
+    void writeDynamicMembers(razuvez::VmObject* object);
+    bool isMovieClip(razuvez::VmObject* object);
+
+    razuvez::Toplevel* m_toplevel;
+    razuvez::DataOutput& m_output;
+    // Its object table numbers the objects written; its traits records
+    // keep each class's member names.
+    razuvez::Amf3Session m_session;
+};
+
+} // namespace coreplayer
