@@ -25,6 +25,9 @@ public:
     void requestRedraw(bool now) override { m_window.requestRedraw(now); }
     void refreshOverlay() override { m_window.refreshOverlay(); }
     bool canDrawNow() const override { return m_window.canDrawNow(); }
+    // The window's memory keeps its last frame: a stage without a
+    // background colour is cleared where it is painted.
+    bool clearsUnfilledBackground() const override { return true; }
     void enterWindowSection() override { m_window.enterCritical(); }
     void leaveWindowSection() override { m_window.leaveCritical(); }
     void present(const coreplayer::SRECT& rect) override;

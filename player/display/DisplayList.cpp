@@ -7,6 +7,7 @@
 #include "player/display/RenderTarget.h"
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
+#include "player/render/raster/RasterContext.h"
 #include "vm/gc/WriteBarrier.h"
 
 namespace coreplayer {
@@ -18,6 +19,7 @@ DisplayList* DisplayList::create(CorePlayer* player)
 
 DisplayList::DisplayList(CorePlayer* player) : m_player(player)
 {
+    m_rasterContext = new RasterContext();
     m_stageTarget = RenderTarget::create(this, 0);
     createRootNode();
     MATRIX::setIdentity(m_stageMatrix, player);
@@ -31,6 +33,8 @@ DisplayList::~DisplayList()
     m_stageTarget->detachDisplayList();
     m_stageTarget->release();
     m_stageTarget = nullptr;
+    delete m_rasterContext;
+    m_rasterContext = nullptr;
 }
 
 void DisplayList::storePointer(void* slot, const void* value)

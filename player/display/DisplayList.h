@@ -25,10 +25,14 @@ namespace coreplayer {
 class CorePlayer;
 class GpuRenderer;
 class PlatformView;
+class RColor;
+class RasterContext;
 class RenderTarget;
+class RenderTelemetry;
 class SObject;
 class ScriptPlayer;
 class TimelineRebuild;
+struct REdge;
 struct SCharacter;
 
 class DisplayList : public TVgc::GCFinalizedObject {
@@ -109,6 +113,38 @@ public:
     void collectChangedBounds();
     const RectList& changedBounds() const { return m_changedBounds; }
 
+    // ---- Frame render pass (DisplayListRender.cpp) -------------------------------------
+
+    static constexpr uint32_t kFocusRectColor = 0xffffff00;
+    static constexpr uint32_t kDefaultRedrawRegionColor = 0xffff0000;
+
+    // The frame: the calculation pass, then the dirty rectangles painted (one
+    // software paint each, or one GPU frame with all) and presented. A view
+    // that cannot draw, a surface that cannot be locked or a GPU frame that
+    // is refused paints nothing and leaves the whole stage to repaint.
+    void renderFrame();
+    // Change marks become dirty rectangles; the changed bounds follow.
+    void calculate();
+    // Paints the rectangles (pixels); false when nothing could be painted.
+    bool updateDisplayFrame(const SRECT* rects, int32_t count);
+    bool rendering() const { return m_rendering; }
+    // The pass's software rasterizer, made with the list.
+    RasterContext& rasterContext() { return *m_rasterContext; }
+    // Painted areas are cleared to transparent instead of filled.
+    bool transparentBackground() const { return m_transparentBackground; }
+    void setTransparentBackground(bool on) { m_transparentBackground = on; }
+    // The focus rectangle of the focused button is drawn while set.
+    bool showsFocusRect() const { return m_showsFocusRect; }
+    void setShowsFocusRect(bool on) { m_showsFocusRect = on; }
+    // Each painted area is outlined while set.
+    bool showsRedrawRegions() const { return m_showsRedrawRegions; }
+    void setShowsRedrawRegions(bool on) { m_showsRedrawRegions = on; }
+    uint32_t redrawRegionColor() const { return m_redrawRegionColor; }
+    // The session's spans and regions; none while telemetry is off.
+    RenderTelemetry* telemetry() const { return m_telemetry; }
+    // The raster context's paints are timed by it too.
+    void setTelemetry(RenderTelemetry* telemetry);
+
     // ---- Focus ----------------------------------------------------------------------
 
     SObject* focusNode() const { return m_focusNode; }
@@ -183,6 +219,20 @@ private:
     static bool keyMatches(const TrackedButton& slot, const SObject* node);
 
     void createRootNode();
+    // Render pass steps (DisplayListRender.cpp).
+    enum PaintResult { kPainted, kPaintAborted, kPaintFailed };
+    bool paintFrameRects(const SRECT* rects, int32_t count);
+    void beginRasterPaint(const SRECT* rects, int32_t count, const SRECT& area);
+    uint32_t frameBackground() const;
+    PaintResult paintInSoftware(const SRECT* rects, int32_t count, const SRECT& area);
+    PaintResult paintWithGpu(GpuRenderer& gpu, const SRECT* rects, int32_t count, const SRECT& area);
+    // The focus rectangle (device units) of the focused button drawn here.
+    bool focusRectToDraw(SRECT& out) const;
+    // Bars of the width along the inside of a device rectangle, queued on
+    // the raster context in the colour; the caller frees the edges after
+    // the paint.
+    REdge* queueBars(RColor& fill, uint32_t argb, const SRECT& rect, int32_t width);
+    void resetTelemetryRegions();
     void fitIntoBackBuffer(const SRECT& pixels, int32_t shift, bool isFloat, float& fa, float& fd, int32_t& a, int32_t& d,
                            int32_t& tx, int32_t& ty);
     bool linearPartDiffers(const MATRIX& next);
@@ -218,6 +268,13 @@ private:
     int32_t m_gestureListeners = 0;
     TimelineRebuild* m_pendingRebuild = nullptr;
     TrackedButton m_tracked[kTrackedSlotCount];
+    RasterContext* m_rasterContext = nullptr;
+    RenderTelemetry* m_telemetry = nullptr;
+    uint32_t m_redrawRegionColor = kDefaultRedrawRegionColor;
+    bool m_rendering = false;
+    bool m_transparentBackground = false;
+    bool m_showsFocusRect = false;
+    bool m_showsRedrawRegions = false;
 };
 
 } // namespace coreplayer

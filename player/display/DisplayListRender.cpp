@@ -1,0 +1,265 @@
+// The frame render pass of a display list: the calculation pass turns
+// change marks into dirty rectangles, then each rectangle (or, with the GPU,
+// all of them in one frame) is painted: surface locked, background, the
+// tree's render update, the focus rectangle and the redraw outline, paint,
+// unlock, present.
+
+#include <algorithm>
+
+#include "player/core/player/CorePlayer.h"
+#include "player/display/DisplayList.h"
+#include "player/display/EdgeBuilder.h"
+#include "player/display/PlatformView.h"
+#include "player/display/RenderTarget.h"
+#include "player/display/RenderTelemetry.h"
+#include "player/display/SObject.h"
+#include "player/geom/Curve.h"
+#include "player/gpu/GpuRenderer.h"
+#include "player/render/raster/RColor.h"
+#include "player/render/raster/REdge.h"
+#include "player/render/raster/RasterContext.h"
+#include "player/render/surface/PlatformBitmap.h"
+#include "vm/gc/TelemetrySpan.h"
+
+namespace coreplayer {
+
+namespace {
+
+// The focus rectangle's border is this many pixels wide.
+constexpr int32_t kFocusBorderPixels = 3;
+
+SRECT unionOfRects(const SRECT* rects, int32_t count)
+{
+    SRECT area = rects[0];
+    for (int32_t i = 1; i < count; ++i)
+        area = DirtyRects::unionOf(area, rects[i]);
+    return area;
+}
+
+// The four bars of width w along the inside of r, as closed outlines.
+void addBars(EdgeBuilder& builder, const SRECT& r, int32_t w)
+{
+    const SRECT bars[4] = {
+        {r.xmin, r.xmin + w, r.ymin, r.ymax},
+        {r.xmax - w, r.xmax, r.ymin, r.ymax},
+        {r.xmin, r.xmax, r.ymin, r.ymin + w},
+        {r.xmin, r.xmax, r.ymax - w, r.ymax},
+    };
+    for (const SRECT& bar : bars) {
+        const SPOINT corners[4] = {
+            {bar.xmin, bar.ymin}, {bar.xmax, bar.ymin}, {bar.xmax, bar.ymax}, {bar.xmin, bar.ymax}};
+        for (int32_t i = 0; i < 4; ++i) {
+            CURVE side;
+            CURVE::setLine(side, corners[i], corners[(i + 1) % 4]);
+            builder.addCurve(side);
+        }
+    }
+}
+
+} // namespace
+
+// ---- The frame -------------------------------------------------------------------------
+
+void DisplayList::renderFrame()
+{
+    m_rendering = true;
+    resetTelemetryRegions();
+    calculate();
+    bool repaintStage = m_view && !m_view->canDrawNow();
+    if (!repaintStage) {
+        SRECT rects[DirtyRects::kCapacity];
+        const int32_t count = m_stageTarget->surface() ? m_stageTarget->paintRects(rects) : 0;
+        if (count > 0)
+            repaintStage = !paintFrameRects(rects, count);
+        m_stageTarget->clearDirty();
+    }
+    // What could not be painted now is painted with everything else next
+    // frame: its rectangles would be lost with the dirty set.
+    if (repaintStage)
+        invalidateStage();
+    resetTelemetryRegions();
+    m_rendering = false;
+    if (GpuRenderer* gpu = getGPURenderer())
+        gpu->releaseQueuedResources();
+}
+
+bool DisplayList::paintFrameRects(const SRECT* rects, int32_t count)
+{
+    if (getGPURenderer()) {
+        const bool painted = updateDisplayFrame(rects, count);
+        for (int32_t i = 0; i < count; ++i)
+            addPresentRect(rects[i]);
+        return painted;
+    }
+    bool painted = true;
+    for (int32_t i = 0; i < count && !m_player->aborting(); ++i) {
+        painted = updateDisplayFrame(&rects[i], 1) && painted;
+        addPresentRect(rects[i]);
+    }
+    return painted;
+}
+
+void DisplayList::calculate()
+{
+    if (GpuRenderer* gpu = getGPURenderer())
+        gpu->beginCalculation();
+    TVgc::TelemetrySpan span(".rend.calc", m_telemetry);
+    if (m_needsCalc) {
+        m_rootNode->collectDirtyRegions(m_stageMatrix, 0);
+        m_needsCalc = false;
+    }
+    collectChangedBounds();
+}
+
+// ---- One paint ---------------------------------------------------------------------------
+
+bool DisplayList::updateDisplayFrame(const SRECT* rects, int32_t count)
+{
+    if (count <= 0)
+        return true;
+    const uint64_t startTime = m_telemetry && m_telemetry->tracksRegions() ? m_telemetry->clock() : 0;
+    GpuRenderer* gpu = getGPURenderer();
+    PlatformBitmap* surface = m_stageTarget->surface();
+    // The window must not show a half-painted surface: its section is held
+    // from the lock to the present.
+    if (gpu)
+        gpu->beginRender();
+    else if (m_view)
+        m_view->enterWindowSection();
+    const SRECT area = unionOfRects(rects, count);
+    PaintResult result = kPaintFailed;
+    SRECT painted;
+    if (surface && surface->lock(&area)) {
+        result = gpu ? paintWithGpu(*gpu, rects, count, area) : paintInSoftware(rects, count, area);
+        painted = m_rasterContext->bounds();
+        m_rasterContext->beginPaint(nullptr, nullptr, 0);
+        surface->unlock();
+    }
+    if (gpu) {
+        gpu->endRender(surface);
+    } else if (m_view) {
+        if (result == kPainted)
+            m_view->present(painted);
+        m_view->leaveWindowSection();
+    }
+    if (result == kPainted && startTime)
+        m_telemetry->reportRegion(".rend.update", painted, startTime);
+    return result != kPaintFailed;
+}
+
+void DisplayList::beginRasterPaint(const SRECT* rects, int32_t count, const SRECT& area)
+{
+    RasterContext& context = *m_rasterContext;
+    context.beginPaint(m_stageTarget->surface(), &area, m_stageTarget->antialiasFactor());
+    context.resetEdges();
+    context.setClipRects(rects, count);
+}
+
+uint32_t DisplayList::frameBackground() const
+{
+    return m_transparentBackground ? 0 : uint32_t(m_backgroundColor) & 0xffffff;
+}
+
+DisplayList::PaintResult DisplayList::paintInSoftware(const SRECT* rects, int32_t count, const SRECT& area)
+{
+    beginRasterPaint(rects, count, area);
+    RasterContext& context = *m_rasterContext;
+    const uint32_t background = frameBackground();
+    if (m_transparentBackground || (background == 0 && m_view && m_view->clearsUnfilledBackground()))
+        context.addBackground(0, true, nullptr, 0);
+    else if (background != 0)
+        context.addBackground(background, false, nullptr, 0);
+    else
+        context.row().blendWithDestination = true;
+    // The tree's render update queues its nodes' edges here once it lands.
+    if (m_player->aborting()) {
+        context.releaseBackground();
+        context.resetEdges();
+        return kPaintAborted;
+    }
+    RColor focusFill;
+    RColor outlineFill;
+    REdge* focusEdges = nullptr;
+    SRECT focus;
+    const int32_t factor = m_stageTarget->antialiasFactor();
+    if (focusRectToDraw(focus))
+        focusEdges = queueBars(focusFill, kFocusRectColor, focus, kFocusBorderPixels * factor);
+    REdge* outlineEdges = nullptr;
+    if (m_showsRedrawRegions) {
+        const SRECT& b = context.bounds();
+        const SRECT device{b.xmin * factor, b.xmax * factor, b.ymin * factor, b.ymax * factor};
+        outlineEdges = queueBars(outlineFill, m_redrawRegionColor, device, factor);
+    }
+    context.paintDirtyBits();
+    context.resetEdges();
+    EdgeBuilder::freeEdges(*m_player, focusEdges);
+    EdgeBuilder::freeEdges(*m_player, outlineEdges);
+    focusFill.releasePrepared();
+    outlineFill.releasePrepared();
+    context.releaseBackground();
+    return kPainted;
+}
+
+DisplayList::PaintResult DisplayList::paintWithGpu(GpuRenderer& gpu, const SRECT* rects, int32_t count,
+                                                   const SRECT& area)
+{
+    beginRasterPaint(rects, count, area);
+    const int32_t factor = m_stageTarget->antialiasFactor();
+    gpu.setAntialiasFactor(factor);
+    if (!gpu.beginFrame(m_stageTarget->surface(), rects, count, frameBackground()))
+        return kPaintFailed;
+    // The tree's render update draws its nodes here once it lands.
+    if (m_player->aborting())
+        return kPaintAborted;
+    SRECT focus;
+    if (focusRectToDraw(focus))
+        gpu.drawRectOutline(focus, kFocusRectColor, kFocusBorderPixels * factor);
+    if (m_showsRedrawRegions) {
+        const SRECT& b = m_rasterContext->bounds();
+        gpu.drawRectOutline(SRECT{b.xmin * factor, b.xmax * factor - 1, b.ymin * factor, b.ymax * factor - 1},
+                            m_redrawRegionColor, 1);
+    }
+    return kPainted;
+}
+
+// ---- Overlays --------------------------------------------------------------------------------
+
+bool DisplayList::focusRectToDraw(SRECT& out) const
+{
+    const SObject* focused = trackedButton(kTrackedA);
+    if (!m_showsFocusRect || m_focusRect.isEmpty() || !focused || focused->renderTarget() != m_stageTarget)
+        return false;
+    out = m_focusRect;
+    return true;
+}
+
+REdge* DisplayList::queueBars(RColor& fill, uint32_t argb, const SRECT& rect, int32_t width)
+{
+    RasterContext& context = *m_rasterContext;
+    fill.setSolid(nullptr, int32_t(argb >> 16 & 0xff), int32_t(argb >> 8 & 0xff), int32_t(argb & 0xff),
+                  int32_t(argb >> 24));
+    fill.prepare(&context);
+    REdge* edges = nullptr;
+    EdgeBuilder builder(m_player, this, &edges);
+    builder.fill0 = &fill;
+    builder.edgeStyle = REdge::kNonZero;
+    addBars(builder, rect, width);
+    context.addEdges(edges, &fill, nullptr, nullptr);
+    return edges;
+}
+
+// ---- Telemetry -------------------------------------------------------------------------------
+
+void DisplayList::setTelemetry(RenderTelemetry* telemetry)
+{
+    m_telemetry = telemetry;
+    m_rasterContext->setTelemetry(telemetry);
+}
+
+void DisplayList::resetTelemetryRegions()
+{
+    if (m_telemetry && m_telemetry->tracksRegions())
+        m_telemetry->resetRegions();
+}
+
+} // namespace coreplayer

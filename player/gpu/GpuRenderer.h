@@ -1,0 +1,37 @@
+#pragma once
+
+// The frame operations of the GPU renderer of a view, as the display list's
+// render pass calls them: a calculation pass, then one render with one
+// frame that takes every rectangle to paint, the outline drawing of the
+// pass's overlays, and the release of the resources the frame let go.
+// Header only until the GPU renderer arrives; tests record the calls.
+
+#include <cstdint>
+
+#include "player/geom/SRect.h"
+
+namespace coreplayer {
+
+class PlatformBitmap;
+
+class GpuRenderer {
+public:
+    virtual ~GpuRenderer() = default;
+
+    // Before the dirty walk of a frame.
+    virtual void beginCalculation() = 0;
+    // A render starts; endRender closes it whatever happened in between.
+    virtual void beginRender() = 0;
+    virtual void endRender(PlatformBitmap* surface) = 0;
+    // Device units per pixel from now on.
+    virtual void setAntialiasFactor(int32_t factor) = 0;
+    // The frame paints every rectangle (pixels) of the surface over the
+    // background (0xRRGGBB, or 0: none); false refuses the frame.
+    virtual bool beginFrame(PlatformBitmap* surface, const SRECT* rects, int32_t count, uint32_t background) = 0;
+    // The outline of a device rectangle drawn inside it, lineWidth wide.
+    virtual void drawRectOutline(const SRECT& rect, uint32_t argb, int32_t lineWidth) = 0;
+    // After the frame: what it queued for release goes.
+    virtual void releaseQueuedResources() = 0;
+};
+
+} // namespace coreplayer

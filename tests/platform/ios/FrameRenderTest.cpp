@@ -1,0 +1,379 @@
+// The display list's frame pass painting into the stage view's window: what
+// is painted where, what the window is told, and the GPU frame through a
+// recording renderer.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/host/view/HeadlessView.h"
+#include "platform/ios/CTStageView.h"
+#include "player/core/PlayerFixture.h"
+#include "player/display/DisplayList.h"
+#include "player/display/RenderTarget.h"
+#include "player/display/RenderTelemetry.h"
+#include "player/display/SObject.h"
+#include "player/gpu/GpuRenderer.h"
+#include "vm/gc/SpinLock.h"
+
+namespace vyr {
+namespace {
+
+using coreplayer::DisplayList;
+using coreplayer::SObject;
+using coreplayer::SRECT;
+
+TVgc::SpinLock g_frameRenderLock;
+
+constexpr uint32_t kMarker = 0xff010203;
+constexpr uint32_t kBackground = 0x336699;
+constexpr uint32_t kOpaqueBackground = 0xff000000 | kBackground;
+constexpr uint32_t kYellow = 0xffffff00;
+constexpr uint32_t kRed = 0xffff0000;
+
+std::string rectText(const SRECT& r)
+{
+    return std::to_string(r.xmin) + "," + std::to_string(r.xmax) + "," + std::to_string(r.ymin) + ","
+        + std::to_string(r.ymax);
+}
+
+// A window that notes the state of its critical section when it is locked
+// and shown, and can make the player abort once it is locked.
+class FrameWindow : public host::HeadlessView {
+public:
+    uint8_t* lockSurface(int32_t& rowBytes) override
+    {
+        depthAtLock.push_back(criticalDepth());
+        if (abortOnLock)
+            abortOnLock->setAborting(true);
+        return HeadlessView::lockSurface(rowBytes);
+    }
+    void present(const Rect& rect) override
+    {
+        depthAtPresent.push_back(criticalDepth());
+        HeadlessView::present(rect);
+    }
+
+    std::vector<int32_t> depthAtLock;
+    std::vector<int32_t> depthAtPresent;
+    coreplayer::CorePlayer* abortOnLock = nullptr;
+};
+
+// Spans and regions as the telemetry session would get them.
+class FrameTelemetry : public coreplayer::RenderTelemetry {
+public:
+    bool isActive() const override { return true; }
+    uint64_t clock() override { return ++now; }
+    void reportSpan(const char* name, uint64_t, uint8_t, uint64_t) override { spans.push_back(name); }
+    bool tracksRegions() const override { return true; }
+    void resetRegions() override { ++resets; }
+    void reportRegion(const char* name, const SRECT& pixels, uint64_t startTime) override
+    {
+        regions.push_back(std::string(name) + " " + rectText(pixels) + (startTime ? " timed" : ""));
+    }
+
+    uint64_t now = 0;
+    int32_t resets = 0;
+    std::vector<std::string> spans;
+    std::vector<std::string> regions;
+};
+
+class RecordingGpu : public coreplayer::GpuRenderer {
+public:
+    void beginCalculation() override { calls.push_back("calculate"); }
+    void beginRender() override { calls.push_back("begin"); }
+    void endRender(coreplayer::PlatformBitmap* surface) override
+    {
+        calls.push_back(std::string("end") + (surface && surface->lockCount() ? " locked" : ""));
+    }
+    void setAntialiasFactor(int32_t factor) override { calls.push_back("factor " + std::to_string(factor)); }
+    bool beginFrame(coreplayer::PlatformBitmap*, const SRECT* rects, int32_t count, uint32_t background) override
+    {
+        std::string call = "frame";
+        for (int32_t i = 0; i < count; ++i)
+            call += " " + rectText(rects[i]);
+        calls.push_back(call + " bg " + std::to_string(background));
+        return acceptsFrames;
+    }
+    void drawRectOutline(const SRECT& rect, uint32_t argb, int32_t lineWidth) override
+    {
+        calls.push_back("outline " + rectText(rect) + " " + std::to_string(argb) + " w" + std::to_string(lineWidth));
+    }
+    void releaseQueuedResources() override { calls.push_back("release"); }
+
+    std::vector<std::string> calls;
+    bool acceptsFrames = true;
+};
+
+class GpuStageView : public CTStageView {
+public:
+    using CTStageView::CTStageView;
+    coreplayer::GpuRenderer* gpuRenderer() override { return &gpu; }
+    RecordingGpu gpu;
+};
+
+class FrameRenderTest : public coreplayer::PlayerFixture {
+protected:
+    void SetUp() override
+    {
+        PlayerFixture::SetUp();
+        movie.version = 10;
+        window.resize(64, 32);
+    }
+
+    DisplayList* attach(coreplayer::PlatformView& view, int32_t factor = 1)
+    {
+        DisplayList* list = hold(DisplayList::create(player));
+        list->attachView(&view);
+        list->stageTarget()->setAntialiasFactor(factor);
+        list->setBackgroundColor(int32_t(kBackground), DisplayList::kAnyPriority);
+        list->renderFrame();
+        window.depthAtLock.clear();
+        window.depthAtPresent.clear();
+        fillWindow(kMarker);
+        return list;
+    }
+
+    void fillWindow(uint32_t argb)
+    {
+        int32_t rowBytes = 0;
+        uint8_t* bits = window.lockSurface(rowBytes);
+        ASSERT_NE(bits, nullptr);
+        for (int32_t y = 0; y < window.height(); ++y)
+            for (int32_t x = 0; x < window.width(); ++x)
+                reinterpret_cast<uint32_t*>(bits + y * rowBytes)[x] = argb;
+        window.unlockSurface();
+        window.depthAtLock.clear();
+    }
+
+    int32_t countPixels(uint32_t argb) const
+    {
+        int32_t n = 0;
+        for (int32_t y = 0; y < window.height(); ++y)
+            for (int32_t x = 0; x < window.width(); ++x)
+                n += window.pixel(x, y) == argb;
+        return n;
+    }
+
+    bool wholeStageDirty(DisplayList* list) const
+    {
+        const SRECT& dirty = list->stageTarget()->dirtyBounds();
+        const SRECT& clip = list->stageTarget()->clipRect();
+        return !dirty.isEmpty() && dirty.xmin <= clip.xmin && dirty.xmax >= clip.xmax && dirty.ymin <= clip.ymin
+            && dirty.ymax >= clip.ymax;
+    }
+
+    // A node drawn on the stage, tracked as the focused button.
+    void focusButton(DisplayList* list, const SRECT& rect)
+    {
+        SObject* button = hold(SObject::create(player));
+        button->setRenderTarget(list->stageTarget());
+        list->trackButton(DisplayList::kTrackedA, button, DisplayList::kButtonUp);
+        list->showFocusRect(button, rect);
+    }
+
+    FrameWindow window;
+};
+
+TEST_F(FrameRenderTest, ChangesFarApartArePaintedOneRectangleAtATime)
+{
+    CTStageView view(window, g_frameRenderLock);
+    DisplayList* list = attach(view);
+    const size_t presentedBefore = window.presented().size();
+    list->invalidateRegion(SRECT{4, 8, 4, 8});
+    list->invalidateRegion(SRECT{50, 54, 20, 24});
+    list->renderFrame();
+
+    ASSERT_EQ(window.presented().size(), presentedBefore + 2) << "one software paint per rectangle";
+    EXPECT_EQ(window.depthAtLock, (std::vector<int32_t>{1, 1})) << "the window's section is held while locked";
+    EXPECT_EQ(window.depthAtPresent, (std::vector<int32_t>{1, 1})) << "and while the paint is shown";
+    EXPECT_EQ(window.criticalDepth(), 0);
+    EXPECT_FALSE(window.surfaceLocked());
+    // Each change widened by the anti-aliased border of two pixels.
+    EXPECT_EQ(window.pixel(2, 2), kOpaqueBackground);
+    EXPECT_EQ(window.pixel(9, 9), kOpaqueBackground);
+    EXPECT_EQ(window.pixel(55, 25), kOpaqueBackground);
+    EXPECT_EQ(window.pixel(1, 1), kMarker) << "outside the change";
+    EXPECT_EQ(window.pixel(30, 15), kMarker) << "between the changes";
+    EXPECT_EQ(countPixels(kOpaqueBackground), 2 * 8 * 8);
+    EXPECT_TRUE(list->stageTarget()->dirtyBounds().isEmpty());
+
+    list->renderFrame();
+    EXPECT_EQ(window.presented().size(), presentedBefore + 2) << "nothing changed: nothing painted";
+}
+
+TEST_F(FrameRenderTest, WhatCannotBePaintedIsRepaintedWholeNextFrame)
+{
+    struct Case {
+        const char* what;
+        bool cannotDraw;
+        bool lockedElsewhere;
+    };
+    for (const Case& c : {Case{"the view cannot draw now", true, false},
+                          Case{"the window's surface cannot be locked", false, true}}) {
+        SCOPED_TRACE(c.what);
+        CTStageView view(window, g_frameRenderLock);
+        DisplayList* list = attach(view);
+        const size_t presentedBefore = window.presented().size();
+        list->invalidateRegion(SRECT{4, 8, 4, 8});
+        window.setCanDrawNow(!c.cannotDraw);
+        int32_t rowBytes = 0;
+        if (c.lockedElsewhere)
+            ASSERT_NE(window.lockSurface(rowBytes), nullptr);
+        list->renderFrame();
+        if (c.lockedElsewhere)
+            window.unlockSurface();
+        EXPECT_EQ(window.presented().size(), presentedBefore);
+        EXPECT_EQ(countPixels(kMarker), 64 * 32) << "nothing painted";
+        EXPECT_EQ(window.criticalDepth(), 0);
+        EXPECT_TRUE(wholeStageDirty(list));
+
+        window.setCanDrawNow(true);
+        list->renderFrame();
+        EXPECT_EQ(countPixels(kOpaqueBackground), 64 * 32) << "the whole stage painted";
+        EXPECT_TRUE(list->stageTarget()->dirtyBounds().isEmpty());
+    }
+}
+
+TEST_F(FrameRenderTest, BackgroundIsFilledOrClearedToTransparent)
+{
+    CTStageView view(window, g_frameRenderLock);
+    DisplayList* list = attach(view);
+    list->setTransparentBackground(true);
+    list->invalidateRegion(SRECT{10, 20, 10, 20});
+    list->renderFrame();
+    EXPECT_EQ(window.pixel(15, 15), 0u) << "cleared, not filled";
+    EXPECT_EQ(window.pixel(40, 15), kMarker);
+
+    list->setTransparentBackground(false);
+    list->setBackgroundColor(0, DisplayList::kAnyPriority);
+    fillWindow(kMarker);
+    list->renderFrame();
+    EXPECT_EQ(countPixels(0), 64 * 32) << "a black stage on a window that keeps its pixels is cleared";
+}
+
+TEST_F(FrameRenderTest, FocusedButtonGetsAYellowBorderThreeFactorsWide)
+{
+    CTStageView view(window, g_frameRenderLock);
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown ? "shown" : "not shown");
+        // Factor 4: the rectangle is pixels 10-30 across and 5-25 down.
+        DisplayList* list = attach(view, 4);
+        focusButton(list, SRECT{40, 120, 20, 100});
+        list->setShowsFocusRect(shown);
+        list->invalidateStage();
+        list->renderFrame();
+        const uint32_t border = shown ? kYellow : kOpaqueBackground;
+        for (int32_t x : {10, 12, 27, 29})
+            EXPECT_EQ(window.pixel(x, 15), border) << "column " << x;
+        for (int32_t y : {5, 7, 22, 24})
+            EXPECT_EQ(window.pixel(20, y), border) << "row " << y;
+        EXPECT_EQ(window.pixel(13, 15), kOpaqueBackground);
+        EXPECT_EQ(window.pixel(26, 15), kOpaqueBackground);
+        EXPECT_EQ(window.pixel(20, 8), kOpaqueBackground);
+        EXPECT_EQ(window.pixel(9, 15), kOpaqueBackground);
+        EXPECT_EQ(window.pixel(30, 15), kOpaqueBackground);
+        EXPECT_EQ(countPixels(kYellow), shown ? 20 * 20 - 14 * 14 : 0);
+    }
+}
+
+TEST_F(FrameRenderTest, RedrawRegionsAreOutlinedInsideThePaintedArea)
+{
+    CTStageView view(window, g_frameRenderLock);
+    DisplayList* list = attach(view);
+    list->setShowsRedrawRegions(true);
+    list->invalidateRegion(SRECT{20, 30, 10, 20});
+    list->renderFrame();
+    // Painted: 18-32 across, 8-22 down.
+    for (const auto& [x, y] : {std::pair{18, 15}, {31, 15}, {25, 8}, {25, 21}})
+        EXPECT_EQ(window.pixel(x, y), kRed) << x << "," << y;
+    EXPECT_EQ(window.pixel(25, 15), kOpaqueBackground);
+    EXPECT_EQ(window.pixel(19, 15), kOpaqueBackground);
+    EXPECT_EQ(window.pixel(17, 15), kMarker);
+    EXPECT_EQ(countPixels(kRed), 14 * 14 - 12 * 12);
+}
+
+TEST_F(FrameRenderTest, AbortDuringTheFrameEndsItUnlockedWithoutPainting)
+{
+    CTStageView view(window, g_frameRenderLock);
+    DisplayList* list = attach(view);
+    const size_t presentedBefore = window.presented().size();
+    list->invalidateRegion(SRECT{4, 8, 4, 8});
+    list->invalidateRegion(SRECT{50, 54, 20, 24});
+    window.abortOnLock = player;
+    list->renderFrame();
+    player->setAborting(false);
+    EXPECT_EQ(window.depthAtLock.size(), 1u) << "the second rectangle is not started";
+    EXPECT_FALSE(window.surfaceLocked());
+    EXPECT_EQ(window.criticalDepth(), 0);
+    EXPECT_EQ(window.presented().size(), presentedBefore);
+    EXPECT_EQ(countPixels(kMarker), 64 * 32);
+}
+
+TEST_F(FrameRenderTest, TelemetryTimesTheCalculationAndRecordsPaintedRegions)
+{
+    CTStageView view(window, g_frameRenderLock);
+    DisplayList* list = attach(view);
+    FrameTelemetry telemetry;
+    list->setTelemetry(&telemetry);
+    list->invalidateRegion(SRECT{4, 8, 4, 8});
+    list->renderFrame();
+    list->setTelemetry(nullptr);
+    EXPECT_EQ(telemetry.spans, (std::vector<std::string>{".rend.calc", ".rend.paintbits"}));
+    EXPECT_EQ(telemetry.regions, std::vector<std::string>{".rend.update 2,10,2,10 timed"});
+    EXPECT_EQ(telemetry.resets, 2) << "before and after the frame";
+}
+
+TEST_F(FrameRenderTest, GpuFrameTakesEveryRectangleAtOnce)
+{
+    GpuStageView view(window, g_frameRenderLock);
+    DisplayList* list = attach(view, 2);
+    RecordingGpu& gpu = view.gpu;
+    gpu.calls.clear();
+    list->invalidateRegion(SRECT{8, 16, 8, 16});
+    list->invalidateRegion(SRECT{100, 108, 40, 48});
+    focusButton(list, SRECT{20, 60, 10, 50});
+    list->setShowsFocusRect(true);
+    list->renderFrame();
+    EXPECT_EQ(gpu.calls, (std::vector<std::string>{"calculate", "begin", "factor 2",
+                                                   "frame 2,10,2,10 48,56,18,26 bg " + std::to_string(kBackground),
+                                                   "outline 20,60,10,50 " + std::to_string(kYellow) + " w6",
+                                                   "end", "release"}));
+    EXPECT_FALSE(window.surfaceLocked());
+    EXPECT_TRUE(list->stageTarget()->dirtyBounds().isEmpty());
+}
+
+TEST_F(FrameRenderTest, GpuFrameThatIsRefusedOrAbortedEndsItsRender)
+{
+    struct Case {
+        const char* what;
+        bool refuse;
+        bool abort;
+        bool repaintStage;
+    };
+    for (const Case& c : {Case{"refused", true, false, true}, Case{"aborted", false, true, false}}) {
+        SCOPED_TRACE(c.what);
+        GpuStageView view(window, g_frameRenderLock);
+        DisplayList* list = attach(view);
+        RecordingGpu& gpu = view.gpu;
+        gpu.calls.clear();
+        gpu.acceptsFrames = !c.refuse;
+        window.abortOnLock = c.abort ? player : nullptr;
+        focusButton(list, SRECT{20, 40, 10, 20});
+        list->setShowsFocusRect(true);
+        list->setShowsRedrawRegions(true);
+        list->invalidateRegion(SRECT{8, 16, 8, 16});
+        list->renderFrame();
+        player->setAborting(false);
+        window.abortOnLock = nullptr;
+        ASSERT_EQ(gpu.calls.size(), 6u);
+        EXPECT_EQ(gpu.calls[3].rfind("frame", 0), 0u);
+        EXPECT_EQ(gpu.calls[4], "end") << "nothing drawn after the frame's start";
+        EXPECT_FALSE(window.surfaceLocked());
+        EXPECT_EQ(wholeStageDirty(list), c.repaintStage);
+    }
+}
+
+} // namespace
+} // namespace vyr
