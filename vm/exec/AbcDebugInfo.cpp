@@ -20,7 +20,10 @@ AbcDebugInfo::AbcDebugInfo(TVgc::GC* gc, PoolObject* pool, uint32_t byteSize)
       m_methodFiles(gc, 0),
       m_registerNames(gc, 0),
       m_registerMethods(gc, 0),
-      m_registerNumbers(gc, 0)
+      m_registerNumbers(gc, 0),
+      m_firstLines(gc, 0),
+      m_lastLines(gc, 0),
+      m_lowestOffsets(gc, 0)
 {
 }
 
@@ -31,6 +34,9 @@ AbcDebugInfo::~AbcDebugInfo()
     m_registerNames.destroy();
     m_registerMethods.destroy();
     m_registerNumbers.destroy();
+    m_firstLines.destroy();
+    m_lastLines.destroy();
+    m_lowestOffsets.destroy();
 }
 
 bool AbcDebugInfo::gcTrace(TVgc::GC* gc, size_t)
@@ -71,6 +77,27 @@ void AbcDebugInfo::setSourceOf(const MethodInfo* method, DebugSourceFile* file)
 {
     if (method->methodId() >= 0)
         m_methodFiles.set(uint32_t(method->methodId()), file);
+}
+
+int32_t AbcDebugInfo::entryOf(const TVgc::DataList<int32_t>& list, const MethodInfo* method)
+{
+    const int32_t id = method->methodId();
+    return id >= 0 && uint32_t(id) < list.length() ? list.get(uint32_t(id)) : 0;
+}
+
+void AbcDebugInfo::updateLineRange(const MethodInfo* method, int32_t line, int32_t offset)
+{
+    const int32_t id = method->methodId();
+    if (id < 0)
+        return;
+    const int32_t first = firstLine(method);
+    if (first == 0 || line < first)
+        m_firstLines.set(uint32_t(id), line);
+    if (line > lastLine(method))
+        m_lastLines.set(uint32_t(id), line);
+    const int32_t lowest = lowestLineOffset(method);
+    if (lowest == 0 || offset < lowest)
+        m_lowestOffsets.set(uint32_t(id), offset);
 }
 
 // Few registers carry names, and only a debugger asks: a linear search.

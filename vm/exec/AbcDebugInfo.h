@@ -34,6 +34,13 @@ public:
     // The file a method's code lies in, or null.
     DebugSourceFile* sourceOf(const MethodInfo* method) const;
     void setSourceOf(const MethodInfo* method, DebugSourceFile* file);
+    // The lines a method's debug data names: its first and last (0 when it
+    // names none) and the lowest block offset of an instruction carrying a
+    // line. A stored 0 counts as unset.
+    int32_t firstLine(const MethodInfo* method) const { return entryOf(m_firstLines, method); }
+    int32_t lastLine(const MethodInfo* method) const { return entryOf(m_lastLines, method); }
+    int32_t lowestLineOffset(const MethodInfo* method) const { return entryOf(m_lowestOffsets, method); }
+    void updateLineRange(const MethodInfo* method, int32_t line, int32_t offset);
     // The name the code gives a method's register, or null.
     String* registerName(const MethodInfo* method, int32_t reg) const;
     void setRegisterName(const MethodInfo* method, int32_t reg, String* name);
@@ -50,7 +57,12 @@ private:
     TVgc::RCList<String> m_registerNames;
     TVgc::DataList<int32_t> m_registerMethods;
     TVgc::DataList<int32_t> m_registerNumbers;
+    // By method id.
+    TVgc::DataList<int32_t> m_firstLines;
+    TVgc::DataList<int32_t> m_lastLines;
+    TVgc::DataList<int32_t> m_lowestOffsets;
     int32_t findRegister(const MethodInfo* method, int32_t reg) const;
+    static int32_t entryOf(const TVgc::DataList<int32_t>& list, const MethodInfo* method);
 };
 
 } // namespace razuvez

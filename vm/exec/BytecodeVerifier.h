@@ -116,6 +116,7 @@ private:
     bool bindCallToMethod(int32_t pc, uint8_t opcode, Traits* type, uint32_t dispatchId, int32_t argc);
     bool bindCallToClass(int32_t pc, uint8_t opcode, Traits* type, uint32_t slot, int32_t argc);
     void getProperty(int32_t pc, uint32_t nameIndex);
+    bool indexedElementType(const FrameValue& index, const FrameValue& object, Traits*& element);
     void setProperty(int32_t pc, uint8_t opcode, uint32_t nameIndex);
     Traits* staticScopeSearch(int32_t pc, uint8_t opcode, uint32_t nameIndex);
     Traits* bindingType(Traits* type, uintptr_t binding);

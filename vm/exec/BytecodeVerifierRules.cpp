@@ -1,3 +1,4 @@
+#include "vm/abc/AbcReader.h"
 #include "vm/abc/Binding.h"
 #include "vm/abc/PoolObject.h"
 #include "vm/abc/Traits.h"
@@ -52,6 +53,9 @@ constexpr int32_t kErrHasnext2Registers = 1124;
 constexpr uint32_t kNoMethod = ~uint32_t(0);
 
 bool isLoadOpcode(uint8_t opcode) { return opcode >= OP_li8 && opcode <= OP_lf64; }
+
+// A name whose only run-time part is the name itself: what indexes a vector.
+bool isIndexName(const Multiname& name) { return name.isRuntimeName() && !name.isRuntimeNamespace(); }
 
 } // namespace
 
@@ -947,12 +951,17 @@ void BytecodeVerifier::getProperty(int32_t pc, uint32_t nameIndex)
 {
     TypeFrame& f = *m_frame;
     const Multiname& name = multinameAt(nameIndex);
+    Traits* element = nullptr;
+    const bool indexed = isIndexName(name) && indexedElementType(f.peek(0), f.peek(1), element);
     popRuntimeParts(name);
     nullCheck(f.stackIndex());
     FrameValue object = f.peek();
     const Binding b = name.isRuntime() ? kBindingNone : bindingOf(object.traits, name);
     Traits* type = nullptr;
-    if (isSlotBinding(b)) {
+    if (indexed) {
+        type = element;
+        reportWithOperand(pc, OP_getproperty, int32_t(nameIndex), type);
+    } else if (isSlotBinding(b)) {
         type = bindingType(object.traits, b);
         reportWithOperand(pc, OP_getslot, int32_t(slotIndexOf(b)) + 1, type);
     } else if (hasGetter(b)) {
@@ -977,16 +986,48 @@ void BytecodeVerifier::setProperty(int32_t pc, uint8_t opcode, uint32_t nameInde
     const bool writable = bindingKind(b) == BindingKind::VarSlot ||
                           (bindingKind(b) == BindingKind::ConstSlot && opcode == OP_initproperty &&
                            m_method->isInitializerOf(objectType));
+    Traits* element = nullptr;
     if (writable) {
         Traits* type = bindingType(objectType, b);
         coerceTop(type);
         reportWithOperand(pc, OP_setslot, int32_t(slotIndexOf(b)) + 1, type);
+    } else if (isIndexName(name) && indexedElementType(f.peek(1), f.peek(2), element) && isNumeric(element)) {
+        // Only the numeric vectors store their elements unboxed.
+        coerceTop(element);
+        reportWithOperand(pc, opcode, int32_t(nameIndex), element);
     } else {
         reportWithOperand(pc, opcode, int32_t(nameIndex), nullptr);
     }
     pop();
     popRuntimeParts(name);
     pop();
+}
+
+// An element of a vector read or written through a numeric index has the
+// vector's element type: the numeric vectors always, object vectors only in
+// code of a block of the later version, whose element reads are typed.
+// Answers false when the access is not such an indexed one.
+bool BytecodeVerifier::indexedElementType(const FrameValue& index, const FrameValue& object, Traits*& element)
+{
+    if (!isNumeric(index.traits) || !object.traits)
+        return false;
+    const BuiltinTraits& builtins = m_core->builtinTraits();
+    Traits* vector = object.traits;
+    if (vector == builtins.instanceTraits(BuiltinType::VectorInt))
+        element = m_types.intType;
+    else if (vector == builtins.instanceTraits(BuiltinType::VectorUint))
+        element = m_types.uintType;
+    else if (vector == builtins.instanceTraits(BuiltinType::VectorDouble))
+        element = m_types.number;
+    else if (m_pool->versionWord() != AbcReader::kVersion47_12)
+        return false;
+    else if (vector == builtins.instanceTraits(BuiltinType::VectorObject))
+        element = nullptr;
+    else if (vector->typeParameter() && vector->base() == builtins.instanceTraits(BuiltinType::VectorObject))
+        element = vector->typeParameter();
+    else
+        return false;
+    return true;
 }
 
 // The scope entry that binds a plain name, searched at verification time;
@@ -1135,11 +1176,11 @@ const Multiname& BytecodeVerifier::multinameAt(uint32_t index)
     return *m_pool->precomputedMultiname(int32_t(index));
 }
 
-// A parameterised name stays any: the interpreter checks its values.
+// Vector.<T> names resolve to the instantiation, made here when no code has
+// made it yet.
 Traits* BytecodeVerifier::resolveTypeName(uint32_t index)
 {
-    if (multinameAt(index).isParameterized())
-        return nullptr;
+    multinameAt(index);
     return m_pool->resolveTypeName(int32_t(index), m_toplevel);
 }
 

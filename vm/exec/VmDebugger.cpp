@@ -297,8 +297,10 @@ void VmDebugger::readDebugTable(AbcDebugInfo* info, PoolObject* pool, const Comp
             continue;
         DebugSourceFile* file = info->findOrAddSource(pool->getString(entry.fileName));
         info->setSourceOf(method, file);
-        for (int32_t j = 0; j < entry.lineCount && entry.lines; ++j)
+        for (int32_t j = 0; j < entry.lineCount && entry.lines; ++j) {
             file->addLine(method, entry.lines[j]);
+            info->updateLineRange(method, entry.lines[j], 0);
+        }
     }
 }
 
@@ -338,6 +340,7 @@ void VmDebugger::scanMethod(AbcDebugInfo* info, PoolObject* pool, MethodInfo* me
             std::memcpy(padded, p, left);
             source = padded;
         }
+        const int32_t offset = int32_t(p - pool->abcStart());
         const uint8_t* next = source;
         const DecodedInstruction insn = InstructionDecoder::readInstruction(next);
         const size_t used = size_t(next - source);
@@ -348,6 +351,7 @@ void VmDebugger::scanMethod(AbcDebugInfo* info, PoolObject* pool, MethodInfo* me
             file = info->findOrAddSource(pool->getString(int32_t(insn.operand)));
         } else if (opcode == OP_debugline && file) {
             file->addLine(method, int32_t(insn.operand));
+            info->updateLineRange(method, int32_t(insn.operand), offset);
             if (!info->sourceOf(method))
                 info->setSourceOf(method, file);
         } else if (opcode == OP_debug && insn.rawByte == kDebugRegisterName &&

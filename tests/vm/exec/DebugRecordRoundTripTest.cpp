@@ -81,6 +81,8 @@ TEST_F(DebugRecordRoundTripTest, TheWrittenDebugTableReadsBackThroughTheDebugger
     MethodInfo* traced = file->methodAt(0);
     EXPECT_EQ(info->registerName(traced, 1), core->internCString("total"));
     EXPECT_EQ(info->registerName(traced, 0), nullptr);
+    EXPECT_EQ(info->firstLine(traced), 7);
+    EXPECT_EQ(info->lastLine(traced), 8);
     const struct {
         int32_t line;
         bool taken;

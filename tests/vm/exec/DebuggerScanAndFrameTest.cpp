@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -96,6 +97,31 @@ TEST_F(DebuggerScanAndFrameTest, TheScanOfAMethodEndsAtAnInstructionItCannotWalk
         EXPECT_TRUE(file->setBreakpoint(3)) << cases[i].what;
         EXPECT_FALSE(file->setBreakpoint(4)) << cases[i].what;
     }
+}
+
+// A method's first and last line are the lowest and highest its code names,
+// in whatever order; the lowest offset is that of its first line opcode.
+TEST_F(DebuggerScanAndFrameTest, AMethodsLineRangeSpansTheLinesItsCodeNames)
+{
+    CodeBuilder code;
+    code.op(OP_debugfile, {abc.string("r.as")}).op(OP_debugline, {12}).op(OP_debugline, {9});
+    code.op(OP_debugline, {15}).op(OP_debugline, {11}).op(OP_returnvoid);
+    const uint32_t ranged = function("ranged", {}, "", code);
+    CodeBuilder plain;
+    plain.op(OP_returnvoid);
+    const uint32_t lineless = function("lineless", {}, "", plain);
+    load();
+    debugger.processAbc(pool());
+    const AbcDebugInfo* info = pool()->debugInfo();
+    MethodInfo* method = pool()->methodAt(int32_t(ranged));
+    EXPECT_EQ(info->firstLine(method), 9);
+    EXPECT_EQ(info->lastLine(method), 15);
+    const uint8_t* body = static_cast<const uint8_t*>(method->abcBody());
+    const int32_t firstLineOpcode = int32_t(std::find(body, pool()->abcEnd(), OP_debugline) - pool()->abcStart());
+    EXPECT_EQ(info->lowestLineOffset(method), firstLineOpcode);
+    MethodInfo* none = pool()->methodAt(int32_t(lineless));
+    EXPECT_EQ(info->firstLine(none), 0);
+    EXPECT_EQ(info->lastLine(none), 0);
 }
 
 // function f(n, ...) { line 1; var x = 7; line 2; line 3 }: the watchpoint

@@ -348,6 +348,81 @@ TEST_F(TypedVerifierTest, OneFunctionMadeUnderTwoScopesIsCorrupt)
     EXPECT_NE(callError("twice", {}).find("#1107"), std::string::npos) << callError("twice", {});
 }
 
+// Keeps the type reported with each getproperty and setproperty.
+class ElementTypeListener : public NullListenerStage {
+public:
+    void onInstructionWithOperand(const TypeFrame&, int32_t, uint8_t opcode, int32_t, Traits* type) override
+    {
+        if (opcode == OP_getproperty || opcode == OP_setproperty)
+            types.push_back(type && type->name() ? std::string(StringUtf8View(type->name()).c_str()) : "*");
+    }
+
+    std::vector<std::string> types;
+};
+
+class TypedVectorTest : public TypedVerifierTest {
+protected:
+    struct Row {
+        const char* element; // "" for Vector.<*>
+        std::vector<std::string> reported;
+    };
+
+    // Per row a function that takes a Vector.<element>, reads element 0,
+    // element "0", and writes a string to element 0; each verified with the
+    // block built at the given version.
+    void expectReportedTypes(abcasm::AbcVersion version, const std::vector<Row>& rows)
+    {
+        abc = abcasm::AbcBuilder(version);
+        publicNs = abc.ns(abcasm::NamespaceKind::Package, "");
+        const uint32_t vector = abc.qname(abc.ns(abcasm::NamespaceKind::Package, "__AS3__.vec"), "Vector");
+        abcasm::MultinameEntry index;
+        index.kind = abcasm::MultinameKind::MultinameL;
+        index.nsSet = abc.nsSet({publicNs});
+        const uint32_t indexName = abc.multiname(index);
+        std::vector<uint32_t> methods;
+        for (const Row& row : rows) {
+            const uint32_t type = abc.typeName(vector, typeName(row.element));
+            CodeBuilder code;
+            code.op(OP_getlocal1).op(OP_coerce, {type}).op(OP_setlocal1);
+            code.op(OP_getlocal1).pushbyte(0).op(OP_getproperty, {indexName}).op(OP_pop);
+            code.op(OP_getlocal1).op(OP_pushstring, {abc.string("0")}).op(OP_getproperty, {indexName}).op(OP_pop);
+            code.op(OP_getlocal1).pushbyte(0).op(OP_pushstring, {abc.string("3")});
+            code.op(OP_setproperty, {indexName}).op(OP_returnvoid);
+            methods.push_back(function("element" + std::to_string(methods.size()), {""}, "", code));
+        }
+        load();
+        for (size_t i = 0; i < rows.size(); ++i) {
+            ElementTypeListener listener;
+            verifyWith(methods[i], &listener);
+            EXPECT_EQ(listener.types, rows[i].reported) << "Vector.<" << rows[i].element << ">";
+        }
+    }
+};
+
+// Numeric vectors give their element type to reads through a numeric index
+// and coerce what is written; object vectors of this version stay any.
+TEST_F(TypedVectorTest, NumericVectorElementsAreTyped)
+{
+    expectReportedTypes(abcasm::AbcVersion::V46_16, {
+                                                        {"int", {"int", "*", "int"}},
+                                                        {"uint", {"uint", "*", "uint"}},
+                                                        {"Number", {"Number", "*", "Number"}},
+                                                        {"String", {"*", "*", "*"}},
+                                                        {"", {"*", "*", "*"}},
+                                                    });
+}
+
+// Code of the later version reads object vectors' elements typed; their
+// writes stay boxed.
+TEST_F(TypedVectorTest, ObjectVectorElementsAreTypedInLaterBlocks)
+{
+    expectReportedTypes(abcasm::AbcVersion::V47_12, {
+                                                        {"int", {"int", "*", "int"}},
+                                                        {"String", {"String", "*", "*"}},
+                                                        {"", {"*", "*", "*"}},
+                                                    });
+}
+
 class TypedClassScopeTest : public TypedVerifierTest {
 protected:
     // class A (extends Object) with empty initialisers, defined by the script.
