@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "player/text/fontengine/font/FontObject.h"
+#include "player/text/fontengine/font/MemoryFontSource.h"
+#include "player/text/fontengine/font/unicode/Utf16.h"
+#include "player/text/fontengine/layout/LayoutBuffer.h"
+#include "player/text/fontengine/layout/TextAnalysis.h"
+#include "player/text/fontengine/layout/opentype/LookupCache.h"
+#include "player/text/fontengine/layout/shaping/GlyphPlacement.h"
+#include "tests/player/text/fontengine/FontTestSupport.h"
+
+namespace fontengine {
+namespace lookup_cache_test {
+
+TEST(LookupCacheTest, GlyphDigestHoldsEveryGlyphOfItsRanges)
+{
+    struct Range {
+        uint32_t first, last;
+    };
+    // Single glyphs, ranges that wrap a mask's 64 groups, and one wider than every mask.
+    const std::vector<std::vector<Range>> cases = {
+        {{5, 5}}, {{60, 70}, {1000, 1000}}, {{1020, 1100}}, {{30000, 33000}}, {{0, 65535}}, {{63, 64}, {4095, 4097}}};
+    for (const std::vector<Range>& ranges : cases) {
+        GlyphDigest digest = GlyphDigest::noGlyph();
+        for (const Range& range : ranges)
+            digest.addRange(range.first, range.last);
+        for (const Range& range : ranges) {
+            for (uint32_t glyph = range.first; glyph <= range.last; ++glyph)
+                ASSERT_TRUE(digest.mayHold(glyph)) << range.first << ".." << range.last << " " << glyph;
+        }
+    }
+    GlyphDigest single = GlyphDigest::noGlyph();
+    single.addRange(5, 5);
+    EXPECT_FALSE(single.mayHold(1000));
+    EXPECT_FALSE(GlyphDigest::noGlyph().mayHold(5));
+}
+
+// Memory straight from malloc that threads may share.
+struct SharedClient : FontEngineClientCallbacks {
+    std::atomic<int64_t> live{0};
+    SharedClient() : FontEngineClientCallbacks{allocateBlock, reallocateBlock, freeBlock, nullptr} {}
+
+    static SharedClient& of(FontEngineClientCallbacks* client) { return *static_cast<SharedClient*>(client); }
+    static void* allocateBlock(FontEngineClientCallbacks* client, uint64_t size)
+    {
+        ++of(client).live;
+        return std::malloc(size ? size : 1);
+    }
+    static void* reallocateBlock(FontEngineClientCallbacks* client, void* block, uint64_t size)
+    {
+        of(client).live += block ? 0 : 1;
+        return std::realloc(block, size ? size : 1);
+    }
+    static void freeBlock(FontEngineClientCallbacks* client, void* block)
+    {
+        of(client).live -= block ? 1 : 0;
+        std::free(block);
+    }
+};
+
+// A cache that holds no lookup, put in a font's slot before its first use:
+// every walk then reads the tables as it goes.
+void destroyEmptyCache(FontEngineClientCallbacks* client, DerivedLayoutTable* derived)
+{
+    auto* cache = static_cast<LookupTableCache*>(derived);
+    for (std::atomic<LookupSelection*>& slot : cache->selections)
+        client->free(client, slot.load());
+    delete cache;
+}
+
+void withoutLookupCache(FontObject* font)
+{
+    for (std::atomic<DerivedLayoutTable*>& slot : font->derivedLayout) {
+        auto* empty = new LookupTableCache{};
+        empty->destroy = destroyEmptyCache;
+        slot.store(empty);
+    }
+}
+
+class SharedFont {
+public:
+    SharedFont(const char* path, SharedClient* client) : m_bytes(test::readFile(path))
+    {
+        int32_t error = 0;
+        m_source = createMemoryFontSource(client, &error, m_bytes.data(), int64_t(m_bytes.size()),
+                                          FontSource::kMemory);
+        font = m_source ? openFontObject(client, &error, m_source, 0) : nullptr;
+    }
+    SharedFont(const SharedFont&) = delete;
+    SharedFont& operator=(const SharedFont&) = delete;
+    ~SharedFont()
+    {
+        destroyFontObject(font);
+        destroyFontSource(m_source);
+    }
+
+    FontObject* font = nullptr;
+
+private:
+    std::vector<uint8_t> m_bytes;
+    FontSource* m_source = nullptr;
+};
+
+// Every value a placement leaves, element by element.
+std::vector<int64_t> placed(FontObject* font, FontEngineClientCallbacks* client, const std::u16string& text,
+                            int32_t level)
+{
+    int32_t error = 0;
+    LayoutBuffer* buffer = createLayoutBuffer(client, &error, level);
+    buffer->appendText(reinterpret_cast<const uint16_t*>(text.data()), 0, int32_t(text.size()), decodeUtf16, 0);
+    analyzeText(buffer, 0, buffer->count());
+    for (int32_t i = 0; i < buffer->count(); ++i) {
+        buffer->element(i).fontOrGroupBox = font;
+        buffer->element(i).fontSize = 16 * kLayoutUnit;
+    }
+    std::vector<int64_t> values{placeGlyphs(buffer, 0, buffer->count(), nullptr, 0), buffer->error()};
+    for (int32_t i = 0; i < buffer->count(); ++i) {
+        const LayoutElement& e = buffer->element(i);
+        const ElementPlacement& p = buffer->placement(i);
+        values.insert(values.end(), {e.code, e.flags, e.advance, e.rightExtent, p.xOffset, p.yOffset, p.yAdvance,
+                                     p.leftExtent, p.ligatureComponent, p.componentCount,
+                                     int64_t(buffer->boundary(i))});
+    }
+    destroyLayoutBuffer(buffer);
+    return values;
+}
+
+struct Paragraph {
+    const char* font;
+    int32_t level;
+    std::vector<std::u16string> words;
+};
+
+const std::vector<Paragraph>& paragraphs()
+{
+    static const std::vector<Paragraph> list = {
+        {FONTENGINE_DEJAVU_SANS, 0, {u"office", u"waffle", u"AVATAR", u"Type", u"j\u0301a", u"x\u0303k", u"affix"}},
+        {FONTENGINE_NOTO_NASKHARABIC,
+         1,
+         {u"\u0627\u0644\u0633\u0644\u0627\u0645", u"\u0639\u0644\u064A\u0643\u0645", u"\u0628\u064E\u0628",
+          u"\u0644\u0627", u"\u0644\u0644\u0647"}},
+        {FONTENGINE_NOTO_SANSDEVANAGARI,
+         0,
+         {u"\u0928\u092E\u0938\u094D\u0924\u0947", u"\u0930\u094D\u0915\u093F", u"\u0915\u094D\u0937",
+          u"\u0936\u094D\u0930\u0940"}},
+    };
+    return list;
+}
+
+std::u16string sentence(const Paragraph& paragraph)
+{
+    std::u16string text;
+    for (const std::u16string& word : paragraph.words)
+        text += word + u" ";
+    return text;
+}
+
+// What each font derives once only passes over what cannot match: reading
+// the tables as it goes gives the same placement.
+TEST(LookupCacheTest, CachedWalkPlacesAsTheWalkThatReadsTheTables)
+{
+    for (const Paragraph& paragraph : paragraphs()) {
+        SharedClient client;
+        SharedFont cached(paragraph.font, &client), reading(paragraph.font, &client);
+        ASSERT_TRUE(cached.font && reading.font) << paragraph.font;
+        withoutLookupCache(reading.font);
+        for (const std::u16string& word : paragraph.words) {
+            const std::vector<int64_t> expected = placed(reading.font, &client, word, paragraph.level);
+            EXPECT_EQ(expected[1], 0) << paragraph.font;
+            EXPECT_EQ(placed(cached.font, &client, word, paragraph.level), expected) << paragraph.font;
+        }
+        const auto* built = static_cast<const LookupTableCache*>(cached.font->derivedLayout[0].load());
+        ASSERT_NE(built, nullptr) << paragraph.font;
+        EXPECT_GT(built->lookupCount, 0u) << paragraph.font;
+    }
+}
+
+// Threads placing text with one font build its cache at the same time: one
+// copy is kept, every placement equals one made alone, and nothing leaks.
+TEST(LookupCacheTest, ThreadsSharingAFontPlaceAsOneAlone)
+{
+    for (const Paragraph& paragraph : paragraphs()) {
+        SharedClient client;
+        std::vector<int64_t> alone;
+        {
+            SharedFont font(paragraph.font, &client);
+            alone = placed(font.font, &client, sentence(paragraph), paragraph.level);
+        }
+        {
+            SharedFont font(paragraph.font, &client);
+            std::atomic<int> ready{0};
+            std::vector<std::vector<int64_t>> results(4);
+            std::vector<std::thread> threads;
+            for (size_t t = 0; t < results.size(); ++t) {
+                threads.emplace_back([&, t] {
+                    ++ready;
+                    while (ready < int(results.size())) {
+                    }
+                    results[t] = placed(font.font, &client, sentence(paragraph), paragraph.level);
+                });
+            }
+            for (std::thread& thread : threads)
+                thread.join();
+            for (const std::vector<int64_t>& result : results)
+                EXPECT_EQ(result, alone) << paragraph.font;
+        }
+        EXPECT_EQ(client.live, 0) << paragraph.font;
+    }
+}
+
+} // namespace lookup_cache_test
+} // namespace fontengine
