@@ -1,8 +1,12 @@
 #include "player/core/vm/PlayerToplevel.h"
 
+#include <cstring>
+
 #include "api/ApiIndices.h"
 #include "player/core/vm/PlayerCodeContext.h"
 #include "player/core/vm/PlayerVmCore.h"
+#include "player/display/SCharacter.h"
+#include "vm/builtins/bytes/ByteArrayObject.h"
 #include "vm/core/NativeClassTable.h"
 #include "vm/gc/WriteBarrier.h"
 #include "vm/platform/VmTime.h"
@@ -43,6 +47,18 @@ void PlayerToplevel::setApiClasses(razuvez::NativeClassTable* table)
 }
 
 razuvez::VmObject* PlayerToplevel::workerClass() { return apiClass(api::classes::zephyl_system_Worker); }
+
+// Copied rather than borrowed: the bytes live in the movie's image, which
+// goes when the movie unloads, and the array may outlive the movie.
+void PlayerToplevel::byteArrayCreated(razuvez::ByteArrayObject* object)
+{
+    const SCharacter* character = playerCore()->boundCharacterOf(object->traits());
+    if (!character || character->kind != SCharacter::kBinaryData || !character->data || character->dataLength <= 0)
+        return;
+    razuvez::ByteArray& array = object->byteArray();
+    array.setLength(uint32_t(character->dataLength));
+    std::memcpy(array.dataPointer(), character->data, size_t(character->dataLength));
+}
 
 razuvez::VmObject* PlayerToplevel::workerDomainClass() { return apiClass(api::classes::zephyl_system_WorkerDomain); }
 

@@ -65,6 +65,10 @@ public:
     razuvez::String* readMultiByte(uint32_t codePage, uint32_t length, razuvez::DataInput& input) override;
     void writeMultiByte(uint32_t codePage, razuvez::String* value, razuvez::DataOutput& output) override;
 
+    // An instance of a class bound to an embedded binary-data character
+    // starts with a copy of the character's bytes.
+    void byteArrayCreated(razuvez::ByteArrayObject* object) override;
+
     // Encodings below 3 read and write AMF0 (PlayerAmf0Reader,
     // PlayerAmf0Writer), the others AMF3 as the VM does.
     razuvez::Atom readAmfObject(uint8_t encoding, razuvez::DataInput& input) override;

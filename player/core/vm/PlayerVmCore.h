@@ -122,6 +122,9 @@ public:
     // or to its nearest base class that has one, in any movie. Null when
     // none is, or when the name gives no class (reported as uncaught).
     SCharacter* characterForClassName(ScriptMovie* movie, const char* className);
+    // The character bound to the class of the instance traits, or to its
+    // nearest base class that has one, in any movie; null when none is.
+    SCharacter* boundCharacterOf(razuvez::Traits* traits) const;
 
     razuvez::CompatibilityFlags* createCompatibilityFlags(int32_t version) override;
     // The API version of the movie whose code context it is.
@@ -205,7 +208,6 @@ private:
     razuvez::ClassClosure* classOrThrow(MovieScriptEnv* env, const char* qualifiedName);
     void bindCharacterClass(MovieScriptEnv* env, SCharacter* character, razuvez::ClassClosure* classObject);
     void bindDocumentClass(MovieScriptEnv* env, razuvez::ClassClosure* classObject);
-    SCharacter* boundCharacterOf(razuvez::Traits* traits) const;
     // The script side of the movie whose code is running; SecurityError 2000
     // outside any movie's code.
     MovieScriptEnv* callingMovieEnv();

@@ -18,6 +18,8 @@
 #include "tools/abc/IndexHeaderWriter.h"
 #include "vm/abc/CompiledAbcRecord.h"
 #include "vm/abc/PoolObject.h"
+#include "vm/builtins/BuiltinIndices.h"
+#include "vm/builtins/bytes/ByteArrayObject.h"
 #include "vm/core/TextSink.h"
 #include "vm/exec/CodeContextQueries.h"
 #include "vm/exec/VmDebugger.h"
@@ -62,6 +64,35 @@ constexpr const char* kBindingClasses = R"(
             public class Document extends MovieClip { public function Document(); public function act():void; }
             public class Outline extends Shape { public function Outline(); }
             public class Clip extends MovieClip { public function Clip(); }
+        }
+    })";
+
+// The global object of the embedded classes' script, which its domain keeps.
+razuvez::VmObject* embeddedGlobal = nullptr;
+
+// Defines Embedded over the builtin ByteArray class and Deeper over Embedded.
+razuvez::Atom embeddedClassesScript(razuvez::VmObject* global, razuvez::MethodEnv* env)
+{
+    embeddedGlobal = global;
+    razuvez::CompiledFrame frame(env);
+    frame.pushScope(global->toAtom());
+    const razuvez::Atom byteArrayClass =
+        frame.toplevel()->builtinClass(razuvez::builtin::classes::zephyl_utils_ByteArray)->toAtom();
+    razuvez::Atom base = byteArrayClass;
+    for (int32_t i = 0; i < frame.pool()->classCount(); ++i) {
+        razuvez::Traits* traits = frame.pool()->classAt(i)->instanceTraits();
+        base = frame.newClass(i, base);
+        frame.initProperty(razuvez::Multiname(traits->ns(), traits->name()), global->toAtom(), base);
+    }
+    return razuvez::undefinedAtom;
+}
+
+constexpr const char* kEmbeddedClasses = R"(
+    script embedded {
+        import zephyl.utils.ByteArray;
+        package {
+            public class Embedded extends ByteArray { public function Embedded(); }
+            public class Deeper extends Embedded { public function Deeper(); }
         }
     })";
 
@@ -146,6 +177,7 @@ protected:
     DeclaredBlock classes{kBindingClasses, &bindingClassesScript};
     DeclaredBlock scripts{kBindingScriptOnly, &bindingNotingScript};
     DeclaredBlock throwing{"script failing { package { public var y; } }", &bindingThrowingScript};
+    DeclaredBlock embedded{kEmbeddedClasses, &embeddedClassesScript};
     // Pools made from a record note themselves in it until they die.
     DeclaredBlock empty;
     std::array<const razuvez::CompiledAbcRecord*, 3> records{};
@@ -392,6 +424,41 @@ TEST_F(MovieBindingTest, PlacementMetadataIsTheObjectThatEndsTheTag)
     EXPECT_EQ(lines, "");
     EXPECT_EQ(core->decodePlacementMetadata(cut.data(), uint32_t(cut.size())), nullptr);
     EXPECT_NE(lines.find("Error #2030"), std::string::npos) << lines;
+}
+
+TEST_F(MovieBindingTest, InstancesOfAClassBoundToBinaryDataStartWithACopyOfItsBytes)
+{
+    const std::array<const razuvez::CompiledAbcRecord*, 1> only{&embedded.record};
+    razuvez::kCompiledAbcRecords = {only.data(), only.size()};
+    load(embedded.stub());
+    core->runEntryScripts();
+    static const uint8_t kBytes[] = {1, 2, 3, 250};
+    movie.add(9, SCharacter::kBinaryData);
+    movie.characters[9].data = kBytes;
+    movie.characters[9].dataLength = sizeof kBytes;
+    ASSERT_TRUE(core->bindSymbolClass(&movie, 9, "Embedded")) << lines;
+    MovieScriptEnv* env = core->movieScriptEnv(&movie);
+
+    std::vector<std::vector<uint8_t>> contents;
+    const RaisedError error = raised([&] {
+        razuvez::VmObject* bound = env->classOfCharacter(&movie.characters[9]);
+        razuvez::VmObject* deeper =
+            razuvez::atomObject(toplevel->getPublicProperty(embeddedGlobal->toAtom(), core->internLatin1("Deeper")));
+        razuvez::VmObject* plain = toplevel->builtinClass(razuvez::builtin::classes::zephyl_utils_ByteArray);
+        for (razuvez::VmObject* classObject : {bound, deeper, plain}) {
+            razuvez::Atom argv[1] = {classObject->toAtom()};
+            auto* made = static_cast<razuvez::ByteArrayObject*>(razuvez::atomObject(classObject->construct(0, argv)));
+            razuvez::ByteArray& array = made->byteArray();
+            const uint8_t* data = array.dataPointer();
+            contents.emplace_back(data, data + array.length());
+        }
+    });
+    ASSERT_FALSE(error.raised) << error.text;
+    const std::vector<uint8_t> expected(std::begin(kBytes), std::end(kBytes));
+    ASSERT_EQ(contents.size(), 3u);
+    EXPECT_EQ(contents[0], expected) << "the bound class";
+    EXPECT_EQ(contents[1], expected) << "a subclass of it";
+    EXPECT_TRUE(contents[2].empty()) << "ByteArray itself";
 }
 
 } // namespace
