@@ -11,6 +11,9 @@ constexpr ErrorOrigin kOrigin{ErrorModule::kCharacterMap, 2000};
 constexpr int64_t kFormat8GroupsCount = 8204;
 constexpr int64_t kFormat8Groups = 8208;
 constexpr int64_t kFormat12Groups = 16;
+// Fewer groups are searched quickly enough whole.
+constexpr int32_t kIndexedGroups = 64;
+constexpr uint32_t kLastCodePoint = 0x10FFFF;
 
 } // namespace
 
@@ -21,6 +24,7 @@ CmapSubtable::CmapSubtable(FontEngineClientCallbacks* client, FontTableReader* c
 
 CmapSubtable::~CmapSubtable()
 {
+    m_client->free(m_client, m_blockFirst);
     if (m_reader)
         m_reader->destroy();
     m_cmapReader->unlockRange(m_range);
@@ -106,7 +110,41 @@ void CmapSubtable::readFields(int32_t* error)
         m_lookup = lookupFormat12;
         m_count = int32_t(m_reader->readU32(error, 12) & 0x7FFFFFFF);
         findSearchHints(error, kFormat12Groups, 12, m_count, 4);
+        buildBlockIndex(error);
         break;
+    }
+}
+
+// Built only over groups that every read reaches, sorted and apart, so that
+// the narrowed search finds what the whole search finds; a table without
+// it, or whose index cannot be allocated, is searched whole.
+void CmapSubtable::buildBlockIndex(int32_t* error)
+{
+    if (m_count < kIndexedGroups || hasError(error))
+        return;
+    int32_t readError = 0;
+    uint32_t previousEnd = 0;
+    for (int32_t i = 0; i < m_count && readError == 0; ++i) {
+        const int64_t group = kFormat12Groups + 12 * int64_t(i);
+        const uint32_t start = m_reader->readU32(&readError, group);
+        const uint32_t end = m_reader->readU32(&readError, group + 4);
+        m_reader->readU32(&readError, group + 8);
+        if (start > end || (i > 0 && start <= previousEnd) || end > kLastCodePoint)
+            return;
+        previousEnd = end;
+    }
+    if (readError != 0)
+        return;
+    const uint32_t blocks = (previousEnd >> 8) + 1;
+    m_blockFirst = static_cast<uint32_t*>(m_client->allocate(m_client, sizeof(uint32_t) * (uint64_t(blocks) + 1)));
+    if (!m_blockFirst)
+        return;
+    m_blockCount = blocks;
+    int32_t group = 0;
+    for (uint32_t b = 0; b <= blocks; ++b) {
+        while (group < m_count && m_reader->readU32(&readError, kFormat12Groups + 12 * int64_t(group) + 4) < b << 8)
+            ++group;
+        m_blockFirst[b] = uint32_t(group);
     }
 }
 
@@ -217,6 +255,14 @@ uint32_t CmapSubtable::lookupFormat12(CmapSubtable* self, int32_t* error, uint32
     int32_t low = 0;
     int32_t high = 0;
     self->searchRange(c, low, high);
+    if (self->m_blockFirst && c > 255) {
+        const uint32_t block = c >> 8;
+        if (block >= self->m_blockCount)
+            return 0;
+        low = int32_t(self->m_blockFirst[block]);
+        high = int32_t(self->m_blockFirst[block + 1]) < self->m_count ? int32_t(self->m_blockFirst[block + 1])
+                                                                      : self->m_count - 1;
+    }
     return self->lookupGroups(error, c, kFormat12Groups, low, high);
 }
 

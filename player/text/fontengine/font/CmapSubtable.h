@@ -32,6 +32,7 @@ private:
     void readFields(int32_t* error);
     void findSearchHints(int32_t* error, int64_t firstStart, int64_t stride, int32_t count, int startSize);
     void searchRange(uint32_t codePoint, int32_t& low, int32_t& high) const;
+    void buildBlockIndex(int32_t* error);
 
     static uint32_t lookupFormat0(CmapSubtable* self, int32_t* error, uint32_t c);
     static uint32_t lookupFormat2(CmapSubtable* self, int32_t* error, uint32_t c);
@@ -56,6 +57,11 @@ private:
     int32_t m_latin1Hint = 0;
     uint32_t m_firstCode = 0;
     uint32_t m_entryCount = 0;
+    // Format 12 with many groups, sorted and apart: for each block of 256
+    // code points, the first group ending in or after it (one more entry
+    // than blocks), so that a search looks only at that block's groups.
+    uint32_t* m_blockFirst = nullptr;
+    uint32_t m_blockCount = 0;
 };
 
 } // namespace fontengine
