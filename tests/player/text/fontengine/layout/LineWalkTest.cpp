@@ -53,7 +53,7 @@ struct LwCallLog : LineSink {
         add(s, "[ " + std::to_string(x) + "," + std::to_string(y));
     }
     static void groupEndCall(LineSink* s) { add(s, "]"); }
-    static void markCall(LineSink* s, int32_t flag) { add(s, "M" + std::to_string(flag)); }
+    static void markCall(LineSink* s, int32_t flag) { add(s, std::string("M").append(std::to_string(flag))); }
     static void atomCall(LineSink* s, int32_t l, int32_t m, int32_t r, int32_t ob, int32_t oa, int32_t wb, int32_t wa,
                          int32_t level)
     {
