@@ -315,10 +315,12 @@ void replayLine(const LineRecording* recording, LineSink* sink)
     const uint64_t* operand = recording->operands;
     if (!codes)
         return;
+    // The operations are read once: a sink's table stays as it is while it is replayed to.
+    const LineSink ops = *sink;
     CurrentValues c;
     auto deliverAtom = [&] {
-        if (sink->atom)
-            sink->atom(sink, c.left, c.middle, c.right, c.offsetBefore, c.offsetAfter, c.wordStartBefore,
+        if (ops.atom)
+            ops.atom(sink, c.left, c.middle, c.right, c.offsetBefore, c.offsetAfter, c.wordStartBefore,
                        c.wordStartAfter, c.level);
         c.advanceAfterAtom();
     };
@@ -328,8 +330,8 @@ void replayLine(const LineRecording* recording, LineSink* sink)
         // and a boundary mark: they skip the switch.
         if (code >= kFirstGlyph) {
             const int32_t x = fromOperand(*operand++);
-            if (sink->glyph)
-                sink->glyph(sink, c.font, uint32_t(code - kFirstGlyph), c.size, c.clientArea, x, c.y, c.rotation);
+            if (ops.glyph)
+                ops.glyph(sink, c.font, uint32_t(code - kFirstGlyph), c.size, c.clientArea, x, c.y, c.rotation);
             c.predictRightFromGlyph(x);
             if (codes[1] == kAtomPacked) {
                 c.unpack(*operand++);
@@ -341,8 +343,8 @@ void replayLine(const LineRecording* recording, LineSink* sink)
             ++codes;
             if (codes[1] != kMarkCluster)
                 continue;
-            if (sink->boundaryMark)
-                sink->boundaryMark(sink, 0);
+            if (ops.boundaryMark)
+                ops.boundaryMark(sink, 0);
             ++codes;
             continue;
         }
@@ -387,8 +389,8 @@ void replayLine(const LineRecording* recording, LineSink* sink)
             const int32_t x = fromOperand(operand[0]);
             const uint32_t object = uint32_t(operand[1]);
             operand += 2;
-            if (sink->inlineObject)
-                sink->inlineObject(sink, object, c.clientArea, x, c.y, c.rotation);
+            if (ops.inlineObject)
+                ops.inlineObject(sink, object, c.clientArea, x, c.y, c.rotation);
             break;
         }
         case kGroupBegin: {
@@ -397,28 +399,28 @@ void replayLine(const LineRecording* recording, LineSink* sink)
             const int32_t eighth = fromOperand(operand[2]);
             const int32_t first = fromOperand(operand[3]);
             operand += 4;
-            if (sink->groupBegin)
-                sink->groupBegin(sink, first, x, c.y, c.rotation, seventh, eighth);
+            if (ops.groupBegin)
+                ops.groupBegin(sink, first, x, c.y, c.rotation, seventh, eighth);
             break;
         }
         case kGroupEnd:
-            if (sink->groupEnd)
-                sink->groupEnd(sink);
+            if (ops.groupEnd)
+                ops.groupEnd(sink);
             break;
         case kAtom:
             deliverAtom();
             break;
         case kMarkCluster:
         case kMarkInLigature:
-            if (sink->boundaryMark)
-                sink->boundaryMark(sink, code == kMarkInLigature ? 1 : 0);
+            if (ops.boundaryMark)
+                ops.boundaryMark(sink, code == kMarkInLigature ? 1 : 0);
             break;
         case kWideGlyph: {
             const uint32_t glyph = uint32_t(operand[0]);
             const int32_t x = fromOperand(operand[1]);
             operand += 2;
-            if (sink->glyph)
-                sink->glyph(sink, c.font, glyph, c.size, c.clientArea, x, c.y, c.rotation);
+            if (ops.glyph)
+                ops.glyph(sink, c.font, glyph, c.size, c.clientArea, x, c.y, c.rotation);
             c.predictRightFromGlyph(x);
             break;
         }
