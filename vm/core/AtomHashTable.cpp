@@ -6,6 +6,7 @@
 
 #include "vm/gc/GC.h"
 #include "vm/gc/GCHeap.h"
+#include "vm/gc/MemoryObserver.h"
 #include "vm/gc/GCTraceableObject.h"
 #include "vm/gc/WriteBarrier.h"
 
@@ -86,9 +87,11 @@ void AtomHashTable::initialize(TVgc::GC* gc, uint32_t entries)
 void AtomHashTable::destroy()
 {
     if (Atom* array = atoms()) {
+        TVgc::GC* gc = collector();
+        TVgc::reportDependentTable(gc, this, nullptr);
         // Inside a sweep the atoms may name objects finalised in the same
         // sweep, and the array dies with its owner anyway.
-        if (!collector()->isSweeping()) {
+        if (!gc->isSweeping()) {
             clearAtoms(array, capacity() + cacheAtoms());
             freeAtoms(array);
         }
@@ -109,6 +112,7 @@ void AtomHashTable::replaceArray(Atom* array, uint32_t capacity)
     // The owner may be a collector object that marking has blackened.
     TVgc::GC::writeBarrierAtSlot(&m_atomsAndFlags, reinterpret_cast<const void*>(word));
     m_sizeCode = std::countr_zero(capacity) + 1;
+    TVgc::reportDependentTable(gc, this, array);
 }
 
 // ---- Probing -----------------------------------------------------------------

@@ -112,6 +112,15 @@ void Sampler::startSampling()
     m_clockThread.start(&m_pending);
 }
 
+void Sampler::configure(bool enabled, bool startAtOnce)
+{
+    // Stopped while still enabled, so that the buffer and the clock go.
+    if (!enabled)
+        stopSampling();
+    m_enabled = enabled;
+    m_startAtOnce = startAtOnce;
+}
+
 void Sampler::stopSampling()
 {
     if (!m_enabled)

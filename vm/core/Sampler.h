@@ -78,7 +78,14 @@ public:
     // observer, are recorded too.
     void setSampleInternalAllocations(bool on) { m_sampleInternalAllocations = on; }
 
+    // A disabled sampler never starts; disabling stops sampling first.
+    // startAtOnce: sampling starts when the core's start-up makes the sampler
+    // (VmCore::initSampler), before any script runs.
+    void configure(bool enabled, bool startAtOnce);
+    bool startsAtOnce() const { return m_startAtOnce; }
+
     // The memory-observer side.
+    bool samplesCallStack() const override { return true; }
     void objectAllocated(const void* address, size_t size) override;
     void objectFreed(const void* address, size_t size) override;
     void scriptObjectCreated(const void* object, uintptr_t typeWord) override;
@@ -162,6 +169,7 @@ private:
     bool m_enabled = true;
     bool m_inCallback = false;
     bool m_sampleInternalAllocations = false;
+    bool m_startAtOnce = false;
     int32_t m_collectorWorkDepth = 0;
     uint64_t m_nextObjectId = 1;
     // Address to identifier of every object whose allocation was recorded.

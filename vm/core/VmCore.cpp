@@ -2,6 +2,7 @@
 
 #include "vm/builtins/Isolate.h"
 #include "vm/core/BoundedCache.h"
+#include "vm/core/Sampler.h"
 #include "vm/core/VmCoreInitialSettings.h"
 #include "vm/exec/ExecutionManager.h"
 #include "vm/gc/GC.h"
@@ -63,6 +64,12 @@ VmCore::VmCore(TVgc::GC* gc, int32_t apiSeries)
 
 VmCore::~VmCore()
 {
+    // The sampler goes first: it observes the collector and holds strings.
+    if (m_ownSampler) {
+        if (m_sampler == m_ownSampler.get())
+            m_sampler = nullptr;
+        m_ownSampler.reset();
+    }
     flushCaches();
     m_bindingsCache = m_metadataCache = m_signatureCache = nullptr;
     if (m_gc->attachedCore() == this)

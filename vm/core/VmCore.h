@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "vm/core/Atom.h"
@@ -110,6 +111,9 @@ public:
     void takeDueSamples() override;
     // Run when a try frame resumes in its catch (frameKind: the frame's kind).
     virtual void onCatch(int32_t frameKind) {}
+    // The sampler initSampler makes: the base makes a plain one; the
+    // player's core makes its own, configured.
+    virtual std::unique_ptr<Sampler> createSampler();
     // Before and after each sweep of the core's collector.
     virtual void presweep();
     virtual void postsweep() {}
@@ -449,6 +453,12 @@ public:
     // sampling is not possible.
     Sampler* sampler() const { return m_sampler; }
     void setSampler(Sampler* sampler) { m_sampler = sampler; }
+    // Start-up of a core whose content may be profiled, once the core is
+    // built (a hook cannot run from its constructor): the core makes its own
+    // sampler through createSampler, keeps it until it goes, and starts it
+    // when it is configured to start at once. A sampler observes every
+    // allocation and makes pseudo frames cost, so other cores make none.
+    void initSampler();
     // Questions about the running code, answered from the frame links
     // (VmCoreFrameLinks.cpp). The innermost code context: an explicit one, or
     // that of a method's block unless natives were bound in it; null when none.
@@ -682,6 +692,7 @@ private:
     FixedHeapRef<Isolate> m_isolate;
     TVgc::WeakRefList<DomainEnv> m_domainEnvs{m_gc, 0};
     Sampler* m_sampler = nullptr;
+    std::unique_ptr<Sampler> m_ownSampler;
     MemorySampler* m_memorySampler = nullptr;
     bool m_memorySamplerAttached = false;
     int32_t m_samplingState = 0;

@@ -28,6 +28,18 @@ void VmCore::closeWorkFrame(void* storage)
         m_sampler->leaveCollectorWork();
 }
 
+std::unique_ptr<Sampler> VmCore::createSampler() { return std::make_unique<Sampler>(this); }
+
+void VmCore::initSampler()
+{
+    if (m_ownSampler)
+        return;
+    m_ownSampler = createSampler();
+    m_sampler = m_ownSampler.get();
+    if (m_sampler && m_sampler->startsAtOnce())
+        m_sampler->startSampling();
+}
+
 void VmCore::takeDueSamples()
 {
     if (m_sampler && m_sampler->isSampleDue())

@@ -146,7 +146,7 @@ void* GC::allocate(size_t size, uint32_t flags)
 {
     // A sampler observes the collector; samples due are taken with the stack
     // that allocates.
-    if (m_memoryObserver && m_attachedCore) [[unlikely]]
+    if (m_memoryObserver && m_attachedCore && m_memoryObserver->samplesCallStack()) [[unlikely]]
         m_attachedCore->takeDueSamples();
     void* object = size <= kMaxSmallSize ? allocatorFor(sizeClassIndex(size), flags)->alloc(flags) : allocateLarge(size, flags);
     if (m_memoryObserver && object) [[unlikely]]

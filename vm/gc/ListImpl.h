@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "vm/gc/MemoryObserver.h"
+
 namespace TVgc {
 
 class GC;
@@ -60,6 +62,7 @@ public:
         writeLength(0);
         Helper::detach(m_header);
         Helper::retire(gc, old);
+        reportOwnedMemory(gc, &m_header, nullptr);
     }
 
     // Lets go of the block without touching it: for owners finalised inside
@@ -309,6 +312,7 @@ private:
         Helper::install(m_header, fresh);
         writeLength(length);
         Helper::retire(gc, old);
+        reportOwnedMemory(gc, &m_header, fresh);
     }
 
     // Room for `count` entries at min(index, length), the tail moved up. The

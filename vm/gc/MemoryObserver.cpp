@@ -38,4 +38,16 @@ void observed::scriptObjectCreated(const void* object, uintptr_t typeWord)
         observer->scriptObjectCreated(object, typeWord);
 }
 
+void observed::ownedMemory(GC* gc, const void* list, const void* block)
+{
+    if (MemoryObserver* observer = gc->memoryObserver())
+        observer->ownedMemoryReported(list, block);
+}
+
+void observed::dependentTable(GC* gc, const void* table, const void* entries)
+{
+    if (MemoryObserver* observer = gc->memoryObserver())
+        observer->dependentTableAllocated(table, entries);
+}
+
 } // namespace TVgc

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "VmCoreFixture.h"
+#include "tests/vm/gc/RecordingMemoryObserver.h"
 #include "vm/core/AtomHashTable.h"
 #include "vm/core/HeapHashtable.h"
 #include "vm/core/String.h"
@@ -69,6 +70,25 @@ TEST_F(AtomHashTableTest, GrowsWhenTheNextKeyWouldFillFourFifths)
     for (const Step& step : steps)
         EXPECT_EQ(table().get(intAtom(step.key)), intAtom(step.key * 10));
     EXPECT_EQ(table().count(), 7);
+}
+
+// Every new entry array is reported with its table; the end of the table
+// with none.
+TEST_F(AtomHashTableTest, NewArraysAndTheTablesEndAreReportedToTheObserver)
+{
+    TVgc::RecordingMemoryObserver observer;
+    ASSERT_TRUE(gc->setMemoryObserver(&observer));
+    for (int64_t key = 1; key <= 3; ++key)
+        table().put(intAtom(key), intAtom(key));
+    table().destroy();
+    gc->setMemoryObserver(nullptr);
+    ASSERT_EQ(observer.tables.size(), 3u) << "two growths, then the end";
+    for (const auto& report : observer.tables)
+        EXPECT_EQ(report.owner, &table());
+    EXPECT_NE(observer.tables[0].memory, nullptr);
+    EXPECT_NE(observer.tables[1].memory, nullptr);
+    EXPECT_EQ(observer.tables[2].memory, nullptr);
+    EXPECT_TRUE(observer.lists.empty());
 }
 
 TEST_F(AtomHashTableTest, InitialCapacityIsTwiceTheNextPowerOfTwo)

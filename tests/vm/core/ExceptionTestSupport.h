@@ -1,6 +1,7 @@
 #pragma once
 
 #include <csetjmp>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "TestPlayerVmCore.h"
 #include "vm/core/CompatibilityFlags.h"
 #include "vm/core/ExceptionRecord.h"
+#include "vm/core/Sampler.h"
 #include "vm/core/String.h"
 #include "vm/core/StringUtf8View.h"
 #include "vm/core/Telemetry.h"
@@ -90,6 +92,12 @@ public:
         TestPlayerVmCore::onCatch(frameKind);
     }
     int32_t errorMessageLanguage() override { return language; }
+    std::unique_ptr<Sampler> createSampler() override
+    {
+        std::unique_ptr<Sampler> sampler = TestPlayerVmCore::createSampler();
+        sampler->configure(true, sampleAtOnce);
+        return sampler;
+    }
     CompatibilityFlags* createCompatibilityFlags(int32_t version) override
     {
         requestedVersions.push_back(version);
@@ -101,6 +109,7 @@ public:
     int32_t language = 0;
     std::optional<int32_t> contentVersion;
     std::vector<int32_t> requestedVersions;
+    bool sampleAtOnce = false;
 };
 
 class ExceptionFixture : public TVgc::OwnedGCFixture {

@@ -164,6 +164,40 @@ TEST_F(SamplerTest, StoppingFreesTheBufferAndStartsANewEpochAsClearingDoes)
     EXPECT_EQ(sampler.epoch(), 2u);
 }
 
+// Disabling stops sampling (buffer and clock go) and keeps it from starting
+// until the sampler is enabled again.
+TEST_F(SamplerTest, ADisabledSamplerStopsAndStartsNoMore)
+{
+    Sampler& sampler = newSampler();
+    sampler.startSampling();
+    g_clockOpen = true;
+    sampler.configure(false, false);
+    EXPECT_FALSE(sampler.isEnabled());
+    EXPECT_FALSE(sampler.isActive());
+    EXPECT_FALSE(sampler.isClockRunning());
+    EXPECT_EQ(sampler.bufferSize(), 0u);
+    sampler.startSampling();
+    EXPECT_FALSE(sampler.isActive());
+    sampler.configure(true, true);
+    EXPECT_TRUE(sampler.startsAtOnce());
+    sampler.startSampling();
+    EXPECT_TRUE(sampler.isActive());
+}
+
+// The core's start-up makes its own sampler, which observes the collector,
+// starts it when it is configured to start at once, and makes it once.
+TEST_F(SamplerTest, TheCoresStartUpMakesItsOwnSamplerOnce)
+{
+    core->sampleAtOnce = true;
+    core->initSampler();
+    Sampler* own = core->sampler();
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(gc->memoryObserver(), own);
+    EXPECT_TRUE(own->isActive());
+    core->initSampler();
+    EXPECT_EQ(core->sampler(), own);
+}
+
 // A push samples the stack it finds; a pop samples the stack it leaves.
 TEST_F(SamplerTest, PushingAndPoppingAFrameTakeTheSamplesThatFellDue)
 {
