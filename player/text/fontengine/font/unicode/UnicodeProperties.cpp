@@ -98,11 +98,17 @@ uint32_t bidiMirror(uint32_t codePoint)
 {
     if (codePoint > 0xFFFF)
         return codePoint;
+    // One search finds both neighbours: the code point itself (mirrored by
+    // the next) comes before the one below it (mirrored by the previous).
     const uint16_t* end = kAdjacentMirrors + kAdjacentMirrorCount;
-    if (std::binary_search(kAdjacentMirrors, end, codePoint))
+    const uint16_t* at = std::lower_bound(kAdjacentMirrors, end, codePoint > 0 ? codePoint - 1 : 0);
+    if (at != end && *at == codePoint)
         return codePoint + 1;
-    if (codePoint > 0 && std::binary_search(kAdjacentMirrors, end, codePoint - 1))
+    if (at != end && codePoint > 0 && *at == codePoint - 1) {
+        if (at + 1 != end && at[1] == codePoint)
+            return codePoint + 1;
         return codePoint - 1;
+    }
     uint32_t other = maskedSearch(kOtherMirrors, kOtherMirrorCount, 0xFFFF, codePoint, 0);
     return other != 0 ? other >> 16 : codePoint;
 }
