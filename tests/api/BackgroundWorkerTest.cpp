@@ -60,25 +60,28 @@ protected:
         return made;
     }
 
-    // A movie whose one block's entry script sets its worker's shared
-    // property "ran" to true, the block installed as the process's one
-    // compiled-code record.
-    std::vector<uint8_t> movieSettingRan()
+    uint32_t publicName(const char* name) { return abc.qname(abc.ns(abcasm::NamespaceKind::Package, ""), name); }
+
+    // Pushes the running worker's Worker.
+    void pushCurrentWorker(abcasm::CodeBuilder& code)
     {
-        const uint32_t systemNs = abc.ns(abcasm::NamespaceKind::Package, "zephyl.system");
-        const uint32_t publicNs = abc.ns(abcasm::NamespaceKind::Package, "");
+        using namespace razuvez;
+        code.op(OP_getlex, {abc.qname(abc.ns(abcasm::NamespaceKind::Package, "zephyl.system"), "Worker")})
+            .op(OP_getproperty, {publicName("current")});
+    }
+
+    // A movie whose one block's entry script is the code the body adds, the
+    // block installed as the process's one compiled-code record.
+    template <typename Body>
+    std::vector<uint8_t> movieRunning(Body body)
+    {
         abcasm::MethodSpec spec;
         const uint32_t init = abc.addMethod(spec);
         using namespace razuvez;
         abcasm::CodeBuilder code;
-        code.op(OP_getlocal0)
-            .op(OP_pushscope)
-            .op(OP_getlex, {abc.qname(systemNs, "Worker")})
-            .op(OP_getproperty, {abc.qname(publicNs, "current")})
-            .op(OP_pushstring, {abc.string("ran")})
-            .op(OP_pushtrue)
-            .op(OP_callpropvoid, {abc.qname(publicNs, "setSharedProperty"), 2})
-            .op(OP_returnvoid);
+        code.op(OP_getlocal0).op(OP_pushscope);
+        body(code);
+        code.op(OP_returnvoid);
         abc.addBody(code.finish(init, {}));
         abc.addScript(init, {});
         block = abc.bytes();
@@ -96,6 +99,32 @@ protected:
                                                   + "\nframe\n",
                                               ".")
                 .movie);
+    }
+
+    // Worker.current.setSharedProperty("ran", true)
+    std::vector<uint8_t> movieSettingRan()
+    {
+        return movieRunning([&](abcasm::CodeBuilder& code) {
+            using namespace razuvez;
+            pushCurrentWorker(code);
+            code.op(OP_pushstring, {abc.string("ran")})
+                .op(OP_pushtrue)
+                .op(OP_callpropvoid, {publicName("setSharedProperty"), 2});
+        });
+    }
+
+    // A started worker of the movie, made and started by the main worker.
+    razuvez::Atom startedWorker(const std::vector<uint8_t>& movie, std::initializer_list<std::pair<const char*, razuvez::Atom>> shared = {})
+    {
+        razuvez::Atom worker = razuvez::undefinedAtom;
+        const RaisedError error = raised([&] {
+            worker = call(domain(), "createWorker", {byteArrayOf(movie)});
+            for (const auto& [key, value] : shared)
+                call(worker, "setSharedProperty", {core->internCString(key)->toAtom(), value});
+            call(worker, "start", {});
+        });
+        EXPECT_FALSE(error.raised) << error.text;
+        return worker;
     }
 
     razuvez::Isolate* isolateOf(razuvez::Atom worker)
@@ -192,6 +221,62 @@ TEST_F(BackgroundWorkerTest, TheWorkerDomainMakesNoWorkerWhereWorkersAreNotSuppo
     EXPECT_TRUE(error.raised);
     EXPECT_NE(error.text.find("#2007"), std::string::npos) << error.text;
     EXPECT_EQ(core->isolate()->aggregate()->liveCount(), 1);
+}
+
+// The worker blocks in receive on a channel its parent shared with it,
+// until the parent sends; then it shares what it received.
+TEST_F(BackgroundWorkerTest, AWorkerReceivesOnAChannelItsParentSharedWithIt)
+{
+    // var value = Worker.current.getSharedProperty("in").receive(true);
+    // Worker.current.setSharedProperty("got", value);
+    const std::vector<uint8_t> movie = movieRunning([&](abcasm::CodeBuilder& code) {
+        using namespace razuvez;
+        pushCurrentWorker(code);
+        code.op(OP_pushstring, {abc.string("in")})
+            .op(OP_callproperty, {publicName("getSharedProperty"), 1})
+            .op(OP_pushtrue)
+            .op(OP_callproperty, {publicName("receive"), 1})
+            .op(OP_setlocal1);
+        pushCurrentWorker(code);
+        code.op(OP_pushstring, {abc.string("got")})
+            .op(OP_getlocal1)
+            .op(OP_callpropvoid, {publicName("setSharedProperty"), 2});
+    });
+    razuvez::Atom current = razuvez::undefinedAtom;
+    razuvez::Atom worker = razuvez::undefinedAtom;
+    razuvez::Atom channel = razuvez::undefinedAtom;
+    RaisedError error = raised([&] {
+        current = get(toplevel->apiClass(classes::zephyl_system_Worker)->toAtom(), "current");
+        worker = call(domain(), "createWorker", {byteArrayOf(movie)});
+        channel = call(current, "createMessageChannel", {worker});
+        call(worker, "setSharedProperty", {core->internCString("in")->toAtom(), channel});
+        call(worker, "start", {});
+    });
+    ASSERT_FALSE(error.raised) << error.text;
+    razuvez::Isolate* isolate = isolateOf(worker);
+    // The worker waits in receive, not in its run loop: nothing shared yet.
+    const razuvez::Atom got = core->internCString("got")->toAtom();
+    EXPECT_TRUE(eventually([&] { return isolate->isBlocked(); }));
+    EXPECT_EQ(call(worker, "getSharedProperty", {got}), razuvez::undefinedAtom);
+    error = raised([&] { call(channel, "send", {razuvez::intAtom(42)}); });
+    ASSERT_FALSE(error.raised) << error.text;
+    EXPECT_TRUE(eventually([&] { return call(worker, "getSharedProperty", {got}) == razuvez::intAtom(42); }));
+    ASSERT_FALSE(raised([&] { call(worker, "terminate", {}); }).raised);
+    EXPECT_TRUE(eventually([&] { return isolate->aggregate()->liveCount() == 1; }));
+}
+
+TEST_F(BackgroundWorkerTest, AWorkerThatTerminatesItselfEnds)
+{
+    // Worker.current.terminate();
+    const std::vector<uint8_t> movie = movieRunning([&](abcasm::CodeBuilder& code) {
+        using namespace razuvez;
+        pushCurrentWorker(code);
+        code.op(OP_callpropvoid, {publicName("terminate"), 0});
+    });
+    const razuvez::Atom worker = startedWorker(movie);
+    razuvez::Isolate* isolate = isolateOf(worker);
+    EXPECT_TRUE(eventually([&] { return isolate->aggregate()->liveCount() == 1; }));
+    EXPECT_EQ(stateOf(worker), "terminated");
 }
 
 } // namespace

@@ -87,6 +87,7 @@ int32_t PlatformGlobals::idleTimerState()
 
 CharsetRegistry& PlatformGlobals::charsetRegistry()
 {
+    ScopedLock hold(m_lock);
     if (!m_charsets)
         m_charsets = CharsetRegistry::create();
     return *m_charsets;

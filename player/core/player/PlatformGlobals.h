@@ -5,6 +5,7 @@
 // registry and the flags the core reads. The platform shell derives its own
 // globals from it and supplies the player factory.
 
+#include <atomic>
 #include <cstdint>
 
 #include "player/core/player/PlayerAsyncTaskList.h"
@@ -55,6 +56,7 @@ public:
     void setAborting() { m_aborting = true; }
     bool aborting() const { return m_aborting; }
 
+    // Made on first use, by whichever worker's player asks first.
     CharsetRegistry& charsetRegistry();
     TRandomFast& random() { return m_random; }
 
@@ -69,7 +71,8 @@ public:
 private:
     TVgc::TMutex m_lock;
     ArrayList m_players;
-    int32_t m_playerCount = 0;
+    // Background workers make and delete their players on their own threads.
+    std::atomic<int32_t> m_playerCount{0};
     CharsetRegistry* m_charsets = nullptr;
     TRandomFast m_random;
     PlayerAsyncTaskList m_asyncTasks;
