@@ -189,6 +189,8 @@ private:
     void insertActive(RActiveEdge* edge);
     void unlinkActive(RActiveEdge* edge);
     bool paintAlignedRows(int32_t endY);
+    bool isOneFillRow(int32_t endY) const;
+    bool paintOneFillRow(int32_t endY);
     void processAlignedRow(bool paint, int32_t yEnd);
     void crossEdge(const RActiveEdge& edge);
     void crossFill(RColor* fill, int32_t x, uint8_t rule, uint8_t direction);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -65,6 +66,8 @@ bool isVisible(const RColor& fill)
 
 } // namespace
 
+static WidePixel averaged(const uint32_t sums[4], int32_t shift, bool linear);
+
 // The pixel row's pieces a sub-pixel wide, summed per channel.
 struct PixelAccumulator {
     int32_t x = kNoPixel;
@@ -96,7 +99,7 @@ void RasterContext::renderRuns(int32_t firstY, int32_t bandFirstY, int32_t endY)
         if (sampler && sampler->isSampleDue())
             sampler->takePendingSamples();
         activateEdges(m_currentY);
-        if (paintAlignedRows(endY)) {
+        if (paintAlignedRows(endY) || paintOneFillRow(endY)) {
             // Rows up to the next queued edge are done; the loop's step is
             // undone so that the next row starts with its own activation.
             --m_currentY;
@@ -150,6 +153,100 @@ bool RasterContext::paintAlignedRows(int32_t endY)
     }
     m_rowShift = 0;
     m_factor = savedFactor;
+    return true;
+}
+
+// Whether the pixel row starting at the current scan line is one solid fill
+// without layer groups between the same two edges on every sub-row, with
+// nothing activated inside it, on a 32-bit destination: the commonest row
+// of a large shape.
+bool RasterContext::isOneFillRow(int32_t endY) const
+{
+    const int32_t rowEnd = m_currentY + m_factor;
+    if (m_factor < 2 || (m_currentY & (m_factor - 1)) != 0 || m_runHead || rowEnd > endY
+        || (m_linearLight && m_factor >= 8) || !hasDestination()
+        || (m_row.surfaceFormat != kDestinationOpaque32 && m_row.surfaceFormat != kDestinationAlpha32))
+        return false;
+    const RActiveEdge* first = m_activeEdges;
+    const RActiveEdge* second = first ? first->next : nullptr;
+    if (!second || second->next || first->yEnd < rowEnd || second->yEnd < rowEnd || first->rule != second->rule
+        || first->rule == REdge::kTwoFill || first->fill0 != second->fill0
+        || (first->rule == REdge::kNonZero && uint8_t(first->direction + second->direction) != 0))
+        return false;
+    const RColor* fill = first->fill0;
+    if (!fill || fill->kind() != RColor::kSolid || fill->blend() > RColor::kTransparent || fill->clipChain()
+        || fill->layerStack())
+        return false;
+    for (int32_t y = m_currentY + 1; y < rowEnd; ++y) {
+        if (bucket(y - m_clip.ymin))
+            return false;
+    }
+    return true;
+}
+
+// Paints such a row from the span of each sub-row without recording runs:
+// each pixel gets what resolving the runs would give it, the fill's colour
+// times the share of its sub-pixels the spans cover.
+bool RasterContext::paintOneFillRow(int32_t endY)
+{
+    if (!isOneFillRow(endY))
+        return false;
+    const int32_t shift = log2Factor(m_factor);
+    RColor& fill = *m_activeEdges->fill0;
+    int32_t starts[RRun::kMaxSubRows];
+    int32_t ends[RRun::kMaxSubRows];
+    int32_t lowest = INT32_MAX, highest = INT32_MIN, innerStart = INT32_MIN, innerEnd = INT32_MAX;
+    for (int32_t k = 0; k < m_factor; ++k) {
+        sortActiveEdges();
+        starts[k] = std::max(m_activeEdges->x, m_clip.xmin);
+        ends[k] = std::min(m_activeEdges->next->x, m_clip.xmax);
+        m_lastRunX = m_activeEdges->next->x;
+        advanceActiveEdges(m_currentY + k);
+        if (starts[k] >= ends[k]) {
+            innerStart = INT32_MAX;
+            continue;
+        }
+        lowest = std::min(lowest, starts[k]);
+        highest = std::max(highest, ends[k]);
+        innerStart = std::max(innerStart, starts[k]);
+        innerEnd = std::min(innerEnd, ends[k]);
+    }
+    const int32_t pixelRow = m_currentY >> shift;
+    m_currentY += m_factor;
+    fill.m_insertHint = nullptr;
+    if (lowest >= highest)
+        return true;
+    setRow(pixelRow);
+    // Whole pixels inside every sub-row's span.
+    const int32_t fullFirst = innerStart == INT32_MAX ? 0 : (innerStart + m_factor - 1) >> shift;
+    const int32_t fullEnd = innerStart == INT32_MAX ? 0 : innerEnd >> shift;
+    const int32_t first = lowest >> shift;
+    const int32_t end = ((highest - 1) >> shift) + 1;
+    for (int32_t x = first; x < end; ++x) {
+        if (x == fullFirst && fullFirst < fullEnd) {
+            RColor* fills[] = {&fill};
+            if (fill.blend() == RColor::kOpaque)
+                fill.drawRun(fullFirst, fullEnd, 0);
+            else
+                compositeFillStack(*this, fullFirst, fullEnd, fills, 1);
+            x = fullEnd - 1;
+            continue;
+        }
+        uint32_t covered = 0;
+        for (int32_t k = 0; k < m_factor; ++k) {
+            const int32_t from = std::max(starts[k], x << shift);
+            const int32_t to = std::min(ends[k], (x + 1) << shift);
+            covered += uint32_t(std::max(to - from, 0));
+        }
+        if (covered == 0)
+            continue;
+        const WidePixel& color = fill.color();
+        const uint32_t sums[4] = {color.blue * covered, color.green * covered, color.red * covered,
+                                  color.alpha * covered};
+        const WidePixel pixel = averaged(sums, 2 * shift, false);
+        if (pixel.alpha != 0 || !m_row.blendWithDestination)
+            writePixel(x, pixel);
+    }
     return true;
 }
 
