@@ -48,6 +48,11 @@ ShellOptions parseShellOptions(int argc, const char* const* argv)
         const std::string arg = argv[i];
         if (arg == "--headless") {
             options.headless = true;
+        } else if (arg == "--png") {
+            if (i + 1 < argc && argv[i + 1][0] != '\0')
+                options.pngFolder = argv[++i];
+            else
+                options.error = "--png needs a folder";
         } else if (arg == "--frames" || arg == "--seconds") {
             int64_t& value = arg == "--frames" ? options.frames : options.seconds;
             if (!readCount(i + 1 < argc ? argv[++i] : nullptr, value))
@@ -66,6 +71,8 @@ ShellOptions parseShellOptions(int argc, const char* const* argv)
         options.error = "--headless needs --frames or --seconds";
     if (options.error.empty() && options.frames >= 0 && !options.headless)
         options.error = "--frames runs only --headless";
+    if (options.error.empty() && !options.pngFolder.empty() && !options.headless)
+        options.error = "--png writes frames only --headless";
     return options;
 }
 
@@ -95,6 +102,7 @@ const char* ShellLoop::stopName(Stop stop)
     case Stop::Time: return "the time limit";
     case Stop::Frames: return "the frame count";
     case Stop::LoopFailed: return "a failed wait";
+    case Stop::ObserverFailed: return "a failed frame";
     }
     return "?";
 }
@@ -109,7 +117,10 @@ ShellLoop::Stop ShellLoop::run(const ShellOptions& options)
     const uint64_t firstTick = m_player.displayLinkTicks();
     const int64_t deadline = options.seconds >= 0 ? nowMs() + options.seconds * 1000 : -1;
     for (;;) {
-        m_ticks = m_player.displayLinkTicks() - firstTick;
+        const uint64_t ticks = m_player.displayLinkTicks() - firstTick;
+        if (ticks != m_ticks && m_observer && !m_observer->afterTicks())
+            return Stop::ObserverFailed;
+        m_ticks = ticks;
         if (m_player.quitRequested())
             return Stop::Quit;
         if (g_stopSignalled)

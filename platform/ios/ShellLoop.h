@@ -25,20 +25,33 @@ struct ShellOptions {
     int64_t seconds = -1;
     // The content file, relative to the application folder; empty for the default.
     std::string contentPath;
+    // Headless: each movie frame the run reaches is written here as a PNG.
+    std::string pngFolder;
     // Why the arguments were refused; empty when they were taken.
     std::string error;
 };
 
-// "vyr [--headless] [--frames N] [--seconds S] [content]".
+// "vyr [--headless] [--frames N] [--seconds S] [--png DIR] [content]".
 ShellOptions parseShellOptions(int argc, const char* const* argv);
 // The content URL the runtime starts with: the file under "app:/".
 std::u16string contentUrl(const ShellOptions& options);
 
+// Told after each turn of the loop in which the display link ticked.
+class TickObserver {
+public:
+    virtual ~TickObserver() = default;
+    // False ends the loop; the observer keeps the reason.
+    virtual bool afterTicks() = 0;
+};
+
 class ShellLoop {
 public:
-    enum class Stop { Quit, Signal, Time, Frames, LoopFailed };
+    enum class Stop { Quit, Signal, Time, Frames, LoopFailed, ObserverFailed };
 
-    ShellLoop(CTPlayer& player, host::RunLoop& loop) : m_player(player), m_loop(loop) {}
+    ShellLoop(CTPlayer& player, host::RunLoop& loop, TickObserver* observer = nullptr)
+        : m_player(player), m_loop(loop), m_observer(observer)
+    {
+    }
 
     // SIGINT and SIGTERM end the loop at its next turn.
     static void installStopSignals();
@@ -52,6 +65,7 @@ private:
 
     CTPlayer& m_player;
     host::RunLoop& m_loop;
+    TickObserver* m_observer;
     uint64_t m_ticks = 0;
 };
 

@@ -2,15 +2,18 @@
 // runtime up the way the application controller does (the runtime object, its
 // start with the shell's globals and player and the content's URL), runs a
 // small collector workload on the page heap and a small compiled program on
-// the player's VM core, then starts the stage view's display link and runs
-// the main loop until the player quits, a stop signal arrives or a limit the
-// command line gave is reached; headless, on a virtual clock as fast as it
-// can. The runtime is torn down at process exit.
+// the player's VM core, then plays the content movie given on the command
+// line on the stage (each frame written as a PNG with --png), starts the
+// stage view's display link and runs the main loop until the player quits, a
+// stop signal arrives or a limit the command line gave is reached; headless,
+// on a virtual clock as fast as it can. The runtime is torn down at process
+// exit.
 #include <cinttypes>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "platform/host/runloop/VirtualClock.h"
@@ -18,11 +21,14 @@
 #include "platform/ios/CTGlobals.h"
 #include "platform/ios/CTPlayer.h"
 #include "platform/ios/DemoProgram.h"
+#include "platform/ios/MovieStage.h"
 #include "platform/ios/ShellLoop.h"
 #include "player/core/player/CorePlayer.h"
+#include "player/core/player/PlayerEntryGuard.h"
 #include "player/core/runtime/VyrRuntime.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
+#include "player/swf/ScriptCoreTagHost.h"
 #include "vm/abc/PoolObject.h"
 #include "vm/builtins/BuiltinBindings.h"
 #include "vm/core/MethodInfo.h"
@@ -157,6 +163,39 @@ void reportLoop(vyr::ShellLoop& loop, vyr::ShellLoop::Stop stop, coreplayer::Cor
                 player.frameClock().skipCount());
 }
 
+// Paints the movie frames each turn of the loop reached.
+class StageFrames : public vyr::TickObserver {
+public:
+    explicit StageFrames(vyr::MovieStage& stage) : m_stage(stage) {}
+    bool afterTicks() override
+    {
+        std::string error;
+        if (m_stage.catchUp(error))
+            return true;
+        std::fprintf(stderr, "vyr: %s\n", error.c_str());
+        return false;
+    }
+
+private:
+    vyr::MovieStage& m_stage;
+};
+
+// The content movie on the stage, its frames written to the PNG folder when
+// one was given; false after telling why it could not.
+bool startStage(vyr::MovieStage& stage, const vyr::ShellOptions& options)
+{
+    std::string error;
+    if (!options.pngFolder.empty() && !stage.writeFramesTo(options.pngFolder, error)) {
+        std::fprintf(stderr, "vyr: %s\n", error.c_str());
+        return false;
+    }
+    if (!stage.load(options.contentPath, error)) {
+        std::fprintf(stderr, "vyr: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
 // Headless runs keep their clock and loop until the process ends: the
 // runtime's exit handlers still use them.
 void installHeadlessLoop()
@@ -173,7 +212,7 @@ int main(int argc, char** argv)
 {
     const vyr::ShellOptions options = vyr::parseShellOptions(argc, argv);
     if (!options.error.empty()) {
-        std::fprintf(stderr, "vyr: %s\nusage: vyr [--headless] [--frames N] [--seconds S] [content]\n",
+        std::fprintf(stderr, "vyr: %s\nusage: vyr [--headless] [--frames N] [--seconds S] [--png DIR] [content]\n",
                      options.error.c_str());
         return 2;
     }
@@ -203,16 +242,28 @@ int main(int argc, char** argv)
     auto* player = static_cast<vyr::CTPlayer*>(runtime.player());
     if (!player)
         return 1;
+    // Movies' code tags go to the player's script core.
+    std::unique_ptr<coreplayer::ScriptCoreTagHost> tagHost;
+    auto makeHost = [&] { tagHost = std::make_unique<coreplayer::ScriptCoreTagHost>(player); };
+    if (!coreplayer::PlayerEntryGuard::run(*player, makeHost))
+        return 1;
+    vyr::MovieStage stage(*player, host::HeadlessView::current(), *tagHost);
+    const bool staged = !options.contentPath.empty();
+    if (staged && !startStage(stage, options))
+        return 1;
     // The stage view starts the frame clock when it is made.
     if (!player->startFrameTimer(static_cast<int32_t>(std::lround(vyr::DisplayLink::kPeriodMs)))) {
         std::printf("the display link did not start\n");
         return 1;
     }
-    vyr::ShellLoop loop(*player, host::RunLoop::main());
+    StageFrames frames(stage);
+    vyr::ShellLoop loop(*player, host::RunLoop::main(), staged ? &frames : nullptr);
     const vyr::ShellLoop::Stop stop = loop.run(options);
     // The stage view goes before the main run loop, which the process's exit destroys.
     player->stopMovieTimer();
     reportLoop(loop, stop, *player);
+    if (staged)
+        std::printf("movie frames shown: %d\n", stage.framesShown());
     std::printf("runtime torn down at exit\n");
-    return stop == vyr::ShellLoop::Stop::LoopFailed ? 1 : 0;
+    return stop == vyr::ShellLoop::Stop::LoopFailed || stop == vyr::ShellLoop::Stop::ObserverFailed ? 1 : 0;
 }

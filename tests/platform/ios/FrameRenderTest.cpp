@@ -90,10 +90,11 @@ public:
     void setAntialiasFactor(int32_t factor) override { calls.push_back("factor " + std::to_string(factor)); }
     bool beginFrame(coreplayer::PlatformBitmap*, const SRECT* rects, int32_t count, uint32_t background) override
     {
+        std::vector<SRECT> taken(rects, rects + count);
         std::string call = "frame";
-        for (int32_t i = 0; i < count; ++i)
-            call += " " + rectText(rects[i]);
-        calls.push_back(call + " bg " + std::to_string(background));
+        for (const SRECT& rect : taken)
+            call.append(" ").append(rectText(rect));
+        calls.push_back(call.append(" bg ").append(std::to_string(background)));
         return acceptsFrames;
     }
     void drawRectOutline(const SRECT& rect, uint32_t argb, int32_t lineWidth) override
@@ -219,8 +220,9 @@ TEST_F(FrameRenderTest, WhatCannotBePaintedIsRepaintedWholeNextFrame)
         list->invalidateRegion(SRECT{4, 8, 4, 8});
         window.setCanDrawNow(!c.cannotDraw);
         int32_t rowBytes = 0;
-        if (c.lockedElsewhere)
+        if (c.lockedElsewhere) {
             ASSERT_NE(window.lockSurface(rowBytes), nullptr);
+        }
         list->renderFrame();
         if (c.lockedElsewhere)
             window.unlockSurface();

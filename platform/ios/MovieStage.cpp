@@ -1,0 +1,160 @@
+#include "platform/ios/MovieStage.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "platform/ios/CTPlayer.h"
+#include "platform/ios/CTStageView.h"
+#include "platform/ios/FramePng.h"
+#include "player/core/player/PlayerEntryGuard.h"
+#include "player/display/DisplayList.h"
+#include "player/swf/ScriptPlayer.h"
+#include "vm/gc/SpinLock.h"
+
+namespace vyr {
+
+namespace {
+
+constexpr int32_t kTwipsPerPixel = 20;
+
+// The surfaces' lock until the platform globals keep one for all players.
+TVgc::SpinLock g_surfaceLock;
+
+bool readFile(const std::string& path, std::vector<uint8_t>& out, std::string& error)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    uint8_t chunk[65536];
+    size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        out.insert(out.end(), chunk, chunk + got);
+    const bool failed = std::ferror(file) != 0;
+    const int readErrno = errno;
+    if (std::fclose(file) != 0 && !failed) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    if (failed) {
+        error = path + ": " + std::strerror(readErrno);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+MovieStage::MovieStage(CTPlayer& player, host::HeadlessView& window, coreplayer::TagDispatchHost& tagHost)
+    : m_player(player), m_window(window), m_tagHost(tagHost), m_heldRoot(player.gc(), &m_held, sizeof m_held)
+{
+}
+
+MovieStage::~MovieStage()
+{
+    auto body = [this] {
+        if (m_held.list) {
+            m_held.list->attachView(nullptr);
+            if (m_player.mainDisplayList() == m_held.list)
+                m_player.setMainDisplayList(nullptr);
+        }
+        if (m_held.movie)
+            m_held.movie->release();
+        m_held = Held();
+    };
+    coreplayer::PlayerEntryGuard::run(m_player, body);
+}
+
+bool MovieStage::load(const std::string& path, std::string& error)
+{
+    std::vector<uint8_t> bytes;
+    if (!readFile(path, bytes, error))
+        return false;
+    bool loaded = false;
+    auto body = [&] {
+        auto* movie = new (m_player.gc(), coreplayer::ScriptPlayer::kAllocFlags) coreplayer::ScriptPlayer(&m_player);
+        m_held.movie = movie;
+        movie->setTagHost(&m_tagHost);
+        movie->receiveBytes(bytes.data(), int32_t(bytes.size()), true);
+        if (!movie->headerParsed() || m_player.aborting()) {
+            error = path + ": not a movie the player reads";
+            return;
+        }
+        const coreplayer::SRECT& frame = movie->frameRect();
+        if (!m_window.resize((frame.xmax - frame.xmin) / kTwipsPerPixel, (frame.ymax - frame.ymin) / kTwipsPerPixel)) {
+            error = path + ": the movie's frame does not fit a window";
+            return;
+        }
+        m_view = std::make_unique<CTStageView>(m_window, g_surfaceLock);
+        coreplayer::DisplayList* list = coreplayer::DisplayList::create(&m_player);
+        m_held.list = list;
+        m_player.setMainDisplayList(list);
+        list->attachView(m_view.get());
+        list->setRootMovie(movie);
+        coreplayer::StageMatrixRequest request;
+        request.frame = frame;
+        request.view = m_view->contentRect();
+        list->computeStageMatrix(request);
+        movie->setDisplayList(list);
+        movie->setLevel(0);
+        movie->seekToFrame(0, false);
+        m_player.setMovieFrameInterval(movie->frameInterval());
+        m_player.setMovieRunning(true);
+        m_player.startMovie();
+        m_clockFrames = m_player.frameClock().advanceCount();
+        loaded = !m_player.aborting();
+        if (!loaded)
+            error = path + ": the player stopped the movie";
+    };
+    if (!coreplayer::PlayerEntryGuard::run(m_player, body) && error.empty())
+        error = path + ": the player gave up loading the movie";
+    return loaded && showFrame(error);
+}
+
+bool MovieStage::writeFramesTo(const std::string& folder, std::string& error)
+{
+    std::error_code made;
+    std::filesystem::create_directories(folder, made);
+    if (made) {
+        error = folder + ": " + made.message();
+        return false;
+    }
+    m_folder = folder;
+    return true;
+}
+
+bool MovieStage::catchUp(std::string& error)
+{
+    const int32_t advanced = m_player.frameClock().advanceCount();
+    bool shown = true;
+    for (; m_clockFrames < advanced && shown; ++m_clockFrames) {
+        auto body = [this] { m_held.movie->advanceFrame(1); };
+        if (!coreplayer::PlayerEntryGuard::run(m_player, body) || m_player.aborting()) {
+            error = "the player stopped the movie";
+            return false;
+        }
+        shown = showFrame(error);
+    }
+    return shown;
+}
+
+bool MovieStage::showFrame(std::string& error)
+{
+    auto body = [this] { m_held.list->renderFrame(); };
+    if (!coreplayer::PlayerEntryGuard::run(m_player, body)) {
+        error = "the player stopped painting";
+        return false;
+    }
+    ++m_framesShown;
+    if (m_folder.empty())
+        return true;
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%04d.png", m_framesShown);
+    return writeFramePng(m_window, (std::filesystem::path(m_folder) / name).string(), error);
+}
+
+} // namespace vyr

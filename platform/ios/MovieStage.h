@@ -1,0 +1,69 @@
+#pragma once
+
+// A movie file played on the main player's stage in the headless window:
+// the file's bytes become the root movie on the player's main display list,
+// shown by a stage view over the window at the movie's frame size. The
+// player's frame clock runs at the movie's rate; each movie frame its ticks
+// reach is placed, painted by the display list's frame pass and, when asked,
+// written as a PNG file. Stands in for the root movie's start until the
+// player loads its content itself.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/host/view/HeadlessView.h"
+#include "vm/gc/GCRoot.h"
+
+namespace coreplayer {
+class DisplayList;
+class ScriptPlayer;
+class TagDispatchHost;
+}
+
+namespace vyr {
+
+class CTPlayer;
+class CTStageView;
+
+class MovieStage {
+public:
+    // window: resized to the movie's frame; it and the tag host (the one
+    // of the player's script core, or one without scripts) must outlive
+    // the stage.
+    MovieStage(CTPlayer& player, host::HeadlessView& window, coreplayer::TagDispatchHost& tagHost);
+    ~MovieStage();
+    MovieStage(const MovieStage&) = delete;
+    MovieStage& operator=(const MovieStage&) = delete;
+
+    // Reads the file and shows its first frame; false with the reason.
+    bool load(const std::string& path, std::string& error);
+    // PNG files frame-NNNN.png go to the folder (made when missing) from
+    // the first frame on; false with the reason when it cannot be made.
+    bool writeFramesTo(const std::string& folder, std::string& error);
+    // Places and paints the movie frames the player's clock advanced since
+    // the last call; false with the reason when a frame could not be written.
+    bool catchUp(std::string& error);
+
+    int32_t framesShown() const { return m_framesShown; }
+    coreplayer::DisplayList* displayList() const { return m_held.list; }
+
+private:
+    bool showFrame(std::string& error);
+
+    CTPlayer& m_player;
+    host::HeadlessView& m_window;
+    coreplayer::TagDispatchHost& m_tagHost;
+    std::unique_ptr<CTStageView> m_view;
+    // Collector objects held from this heap object.
+    struct Held {
+        coreplayer::ScriptPlayer* movie = nullptr;
+        coreplayer::DisplayList* list = nullptr;
+    } m_held;
+    TVgc::GCRoot m_heldRoot;
+    std::string m_folder;
+    int32_t m_framesShown = 0;
+    int32_t m_clockFrames = 0;
+};
+
+} // namespace vyr

@@ -1,0 +1,209 @@
+// A movie file played on the stage of the headless window, its frames
+// written as PNG files that libpng reads back.
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/host/runloop/VirtualRunLoop.h"
+#include "platform/host/view/HeadlessView.h"
+#include "platform/ios/CTGlobals.h"
+#include "platform/ios/CTPlayer.h"
+#include "platform/ios/MovieStage.h"
+#include "platform/ios/ShellLoop.h"
+#include "player/display/DisplayList.h"
+#include "player/swf/TagDispatchHost.h"
+#include "tools/swf/MovieDescription.h"
+#include "tools/swf/MovieWriter.h"
+#include "vm/gc/GCThreadScope.h"
+#include "vm/gc/OwnedGCFixture.h"
+
+namespace vyr {
+namespace {
+
+// Movies without script code.
+class StageTagHost : public coreplayer::TagDispatchHost {
+public:
+    using TagDispatchHost::TagDispatchHost;
+    void handleAbcBlock(const uint8_t*, int32_t, coreplayer::ScriptPlayer*, bool) override {}
+    bool bindSymbolClass(coreplayer::ScriptPlayer*, uint16_t, const char*) override { return true; }
+    void runPendingScripts() override {}
+};
+
+class StageFramesObserver : public TickObserver {
+public:
+    explicit StageFramesObserver(MovieStage& stage) : m_stage(stage) {}
+    bool afterTicks() override { return m_stage.catchUp(error); }
+    std::string error;
+
+private:
+    MovieStage& m_stage;
+};
+
+// Straight RGBA pixels of a PNG file as libpng reads them.
+struct ReadPng {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+std::optional<ReadPng> readPng(const std::filesystem::path& path)
+{
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return std::nullopt;
+    image.format = PNG_FORMAT_RGBA;
+    ReadPng out;
+    out.width = image.width;
+    out.height = image.height;
+    out.rgba.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr))
+        return std::nullopt;
+    return out;
+}
+
+class MovieStageTest : public TVgc::OwnedGCFixture {
+protected:
+    void SetUp() override
+    {
+        OwnedGCFixture::SetUp();
+        clock.install();
+        host::RunLoop::installMain(&loop);
+        folder = std::filesystem::temp_directory_path()
+                 / (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-"
+                    + std::to_string(getpid()));
+        std::filesystem::create_directories(folder);
+        scope.emplace(gc);
+        globals = new CTGlobals();
+        player = static_cast<CTPlayer*>(globals->createPlatformPlayer(gc));
+        tagHost.emplace(player);
+    }
+
+    void TearDown() override
+    {
+        tagHost.reset();
+        delete player;
+        delete globals;
+        scope.reset();
+        std::filesystem::remove_all(folder);
+        host::RunLoop::installMain(nullptr);
+        clock.uninstall();
+        OwnedGCFixture::TearDown();
+    }
+
+    std::string writeMovie(const std::string& text)
+    {
+        const std::vector<uint8_t> bytes =
+            swfbuild::MovieWriter::write(swfbuild::MovieDescription::build("stage.swfd", text, ".").movie);
+        const std::filesystem::path path = folder / "stage.swf";
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return path.string();
+    }
+
+    host::VirtualClock clock{5000};
+    host::VirtualRunLoop loop{clock};
+    host::HeadlessView window;
+    std::filesystem::path folder;
+    std::optional<TVgc::GCThreadScope> scope;
+    CTGlobals* globals = nullptr;
+    CTPlayer* player = nullptr;
+    std::optional<StageTagHost> tagHost;
+};
+
+TEST_F(MovieStageTest, EachFrameTheClockReachesIsPaintedAndWritten)
+{
+    const std::string path = writeMovie("movie version 10 size 40px 30px rate 30\nframe\nframe\n");
+    MovieStage stage(*player, window, *tagHost);
+    std::string error;
+    ASSERT_TRUE(stage.writeFramesTo((folder / "frames").string(), error)) << error;
+    ASSERT_TRUE(stage.load(path, error)) << error;
+    EXPECT_EQ(window.width(), 40);
+    EXPECT_EQ(window.height(), 30);
+    EXPECT_EQ(stage.framesShown(), 1) << "the first frame on loading";
+    EXPECT_EQ(window.pixel(0, 0), 0xffffffffu) << "white while the stage has no colour";
+    // The stage's colour as a script sets it: the next frame is painted whole.
+    stage.displayList()->setBackgroundColor(0x336699, coreplayer::DisplayList::kAnyPriority);
+
+    StageFramesObserver observer(stage);
+    ShellOptions options;
+    options.headless = true;
+    options.frames = 20;
+    ShellLoop shell(*player, loop, &observer);
+    EXPECT_EQ(shell.run(options), ShellLoop::Stop::Frames) << observer.error;
+    player->stopMovieTimer();
+    EXPECT_EQ(stage.framesShown(), 1 + player->frameClock().advanceCount());
+    EXPECT_EQ(player->frameClock().advanceCount(), 10) << "a third of a second at 30 frames a second";
+
+    int32_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder / "frames"))
+        files += entry.path().extension() == ".png";
+    EXPECT_EQ(files, stage.framesShown());
+    const std::optional<ReadPng> last = readPng(folder / "frames" / "frame-0011.png");
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->width, 40u);
+    EXPECT_EQ(last->height, 30u);
+    for (size_t at : {size_t(0), last->rgba.size() - 4})
+        EXPECT_EQ(std::vector<uint8_t>(last->rgba.begin() + long(at), last->rgba.begin() + long(at) + 4),
+                  (std::vector<uint8_t>{0x33, 0x66, 0x99, 0xff}));
+}
+
+TEST_F(MovieStageTest, WhatCannotBeLoadedOrWrittenIsToldWithItsPath)
+{
+    MovieStage stage(*player, window, *tagHost);
+    std::string error;
+    const std::string missing = (folder / "missing.swf").string();
+    EXPECT_FALSE(stage.load(missing, error));
+    EXPECT_EQ(error, missing + ": No such file or directory");
+
+    const std::string text = (folder / "notes.txt").string();
+    std::ofstream(text) << "not a movie at all";
+    error.clear();
+    EXPECT_FALSE(stage.load(text, error));
+    EXPECT_EQ(error, text + ": not a movie the player reads");
+
+    error.clear();
+    EXPECT_FALSE(stage.writeFramesTo((folder / "notes.txt" / "frames").string(), error));
+    EXPECT_NE(error.find("notes.txt/frames: "), std::string::npos) << error;
+}
+
+} // namespace
+} // namespace vyr
+
+namespace vyr {
+namespace {
+
+TEST(ShellPngOptionTest, PngFolderIsTakenOnlyHeadless)
+{
+    struct Case {
+        std::vector<const char*> args;
+        const char* folder;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"--headless", "--frames", "3", "--png", "out", "m.swf"}, "out", ""},
+        {{"--png", "out", "m.swf"}, "", "--png writes frames only --headless"},
+        {{"--headless", "--frames", "3", "--png"}, "", "--png needs a folder"},
+        {{"--headless", "--frames", "3", "--png", ""}, "", "--png needs a folder"},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv = {"vyr"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const ShellOptions options = parseShellOptions(static_cast<int>(argv.size()), argv.data());
+        EXPECT_EQ(options.error, c.error) << argv.size();
+        if (options.error.empty()) {
+            EXPECT_EQ(options.pngFolder, c.folder);
+        }
+    }
+}
+
+} // namespace
+} // namespace vyr
