@@ -98,6 +98,8 @@ bool MovieStage::load(const std::string& path, std::string& error)
         coreplayer::StageMatrixRequest request;
         request.frame = frame;
         request.view = m_view->contentRect();
+        // The quality level is the log2 of the anti-aliasing factor.
+        request.shift = m_player.quality();
         list->computeStageMatrix(request);
         movie->setDisplayList(list);
         movie->setLevel(0);
