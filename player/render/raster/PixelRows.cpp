@@ -170,7 +170,7 @@ void fillSolid32(RasterRowState& row, const SolidColor& color, int32_t x0, int32
 
 // Rows of 32-bit surfaces are word aligned; the loop is then a plain store
 // of words the compiler writes several at a time.
-void fillWords32(RasterRowState& row, uint32_t word, int32_t x0, int32_t x1)
+VYR_WIDE_VECTORS void fillWords32(RasterRowState& row, uint32_t word, int32_t x0, int32_t x1)
 {
     const RowSpan span = rowSpanOf(row, x0, x1, 4);
     if ((reinterpret_cast<uintptr_t>(span.first) & 3) == 0) {

@@ -64,9 +64,24 @@ bool isVisible(const RColor& fill)
     return true;
 }
 
-} // namespace
+// A pixel from its sub-pixels' sums; in linear light the sums are of linear
+// colours and are encoded back.
+WidePixel averaged(const uint32_t sums[4], int32_t shift, bool linear)
+{
+    WidePixel pixel{uint16_t(sums[0] >> shift & 0xff), uint16_t(sums[1] >> shift & 0xff),
+                    uint16_t(sums[2] >> shift & 0xff), uint16_t(sums[3] >> shift & 0xff)};
+    if (!linear || pixel.alpha == 0) {
+        if (pixel.alpha == 0)
+            pixel = WidePixel{};
+        return pixel;
+    }
+    WidePixel wide{uint16_t(std::min<uint32_t>(sums[0], 0xffff)), uint16_t(std::min<uint32_t>(sums[1], 0xffff)),
+                   uint16_t(std::min<uint32_t>(sums[2], 0xffff)), uint16_t(std::min<uint32_t>(sums[3], 0xffff))};
+    encodeWidePixelSrgb(wide, shift);
+    return wide;
+}
 
-static WidePixel averaged(const uint32_t sums[4], int32_t shift, bool linear);
+} // namespace
 
 // The pixel row's pieces a sub-pixel wide, summed per channel.
 struct PixelAccumulator {
@@ -222,6 +237,11 @@ bool RasterContext::paintOneFillRow(int32_t endY)
     const int32_t fullEnd = innerStart == INT32_MAX ? 0 : innerEnd >> shift;
     const int32_t first = lowest >> shift;
     const int32_t end = ((highest - 1) >> shift) + 1;
+    // Without blending, a pixel is its word: stored straight into the row.
+    const RowSpan words = m_row.blendWithDestination ? RowSpan{nullptr, 0} : rowSpanOf(m_row, first, end, 4);
+    uint32_t lastCovered = 0;
+    WidePixel pixel;
+    uint32_t word = 0;
     for (int32_t x = first; x < end; ++x) {
         if (x == fullFirst && fullFirst < fullEnd) {
             RColor* fills[] = {&fill};
@@ -240,10 +260,19 @@ bool RasterContext::paintOneFillRow(int32_t endY)
         }
         if (covered == 0)
             continue;
-        const WidePixel& color = fill.color();
-        const uint32_t sums[4] = {color.blue * covered, color.green * covered, color.red * covered,
-                                  color.alpha * covered};
-        const WidePixel pixel = averaged(sums, 2 * shift, false);
+        // Neighbours along a flat edge often share their coverage.
+        if (covered != lastCovered) {
+            const WidePixel& color = fill.color();
+            const uint32_t sums[4] = {color.blue * covered, color.green * covered, color.red * covered,
+                                      color.alpha * covered};
+            pixel = averaged(sums, 2 * shift, false);
+            argbFromWidePixels(&word, &pixel, 1);
+            lastCovered = covered;
+        }
+        if (x - first < words.count) {
+            std::memcpy(words.first + 4 * (x - first), &word, sizeof word);
+            continue;
+        }
         if (pixel.alpha != 0 || !m_row.blendWithDestination)
             writePixel(x, pixel);
     }
@@ -562,21 +591,6 @@ void RasterContext::sumPixel(RRun& run, int32_t x, int32_t pixelRow, uint32_t su
             linearizeWidePixel(color);
         addPixel(sums, color, weight);
     }
-}
-
-static WidePixel averaged(const uint32_t sums[4], int32_t shift, bool linear)
-{
-    WidePixel pixel{uint16_t(sums[0] >> shift & 0xff), uint16_t(sums[1] >> shift & 0xff),
-                    uint16_t(sums[2] >> shift & 0xff), uint16_t(sums[3] >> shift & 0xff)};
-    if (!linear || pixel.alpha == 0) {
-        if (pixel.alpha == 0)
-            pixel = WidePixel{};
-        return pixel;
-    }
-    WidePixel wide{uint16_t(std::min<uint32_t>(sums[0], 0xffff)), uint16_t(std::min<uint32_t>(sums[1], 0xffff)),
-                   uint16_t(std::min<uint32_t>(sums[2], 0xffff)), uint16_t(std::min<uint32_t>(sums[3], 0xffff))};
-    encodeWidePixelSrgb(wide, shift);
-    return wide;
 }
 
 void RasterContext::writePixel(int32_t x, const WidePixel& pixel)
