@@ -5,6 +5,7 @@
 #include "player/core/player/CorePlayer.h"
 #include "player/display/DisplayList.h"
 #include "player/core/vm/PlayerVmCore.h"
+#include "player/render/bitmap/BitsBuilder.h"
 #include "player/render/bitmap/SBitmapCore.h"
 #include "player/render/bitmap/decode/JpegDecoder.h"
 #include "player/swf/SceneInfo.h"
@@ -221,9 +222,18 @@ void DefinitionTags::handleBitmap(ScriptThread& thread)
         return;
     }
     stream.setPosition(afterId - kBitmapHeaderBytes);
-    thread.movie()->setCharacterData(thread, *record);
+    ScriptPlayer* movie = thread.movie();
+    movie->setCharacterData(thread, *record);
     stream.setPosition(afterId);
-    record->bitmapCore = new (TVgc::systemAlloc(sizeof(SBitmapCore))) SBitmapCore;
+    // The core reads the tag again from its own header, which is short in
+    // small tags: the record's bytes assume the long form.
+    const int32_t tagStart = stream.tagStart();
+    const uint8_t* tagBytes = stream.data() ? stream.data() + tagStart : nullptr;
+    record->bitmapCore = new (TVgc::systemAlloc(sizeof(SBitmapCore)))
+        SBitmapCore(stream.block(), tagBytes, stream.tagEnd() - tagStart);
+    // Only the size and alpha are read now; pixels are decoded when first drawn.
+    if (CorePlayer* player = movie->player(); player && tagBytes)
+        buildCharacterBits(*record->bitmapCore, *player, movie, true);
 }
 
 // The movie's first tables stay; tables that do not open leave it none.
@@ -232,7 +242,7 @@ void DefinitionTags::handleJpegTables(ScriptThread& thread)
     ScriptPlayer* movie = thread.movie();
     if (movie->jpegTablesDecoder())
         return;
-    auto* decoder = new (TVgc::systemAlloc(sizeof(JpegDecoder))) JpegDecoder(nullptr);
+    auto* decoder = new (TVgc::systemAlloc(sizeof(JpegDecoder))) JpegDecoder(movie->player());
     SwfStream& tables = movie->jpegTablesStream();
     const SwfStream& stream = thread.stream();
     tables.attachBlock(stream.block(), stream.position(), stream.tagEnd());

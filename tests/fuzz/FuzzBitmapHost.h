@@ -11,7 +11,7 @@ namespace coreplayer {
 class FuzzBitmapHost : public BitmapDecodeHost {
 public:
     BitmapCache& bitmapCache() override { return cache; }
-    int32_t currentSwfVersion() override { return 10; }
+    int32_t governingSwfVersion() override { return 10; }
     bool isBitmapSizeAllowed(int32_t width, int32_t height) override
     {
         return width >= 0 && height >= 0 && width < 8192 && height < 8192 && int64_t(width) * height < 16777216;

@@ -24,6 +24,8 @@
 #include "player/core/util/ArrayList.h"
 #include "player/core/util/HashTable.h"
 #include "player/core/util/StringHashTable.h"
+#include "player/render/bitmap/BitmapCache.h"
+#include "player/render/bitmap/BitmapDecodeHost.h"
 #include "vm/gc/GCEventListener.h"
 #include "vm/gc/GCRoot.h"
 #include "vm/gc/OOMListener.h"
@@ -57,7 +59,7 @@ class StreamConnection;
 class StreamVisitor;
 class StringRep16;
 
-class CorePlayer : public TVgc::GCRoot, public TVgc::OOMListener {
+class CorePlayer : public TVgc::GCRoot, public TVgc::OOMListener, public BitmapDecodeHost {
 public:
     // A registered object told of the platform events that the player
     // passes on, in list order.
@@ -194,6 +196,12 @@ public:
     virtual int32_t getTimer();
     virtual bool bitmapSizeAllowed(int32_t width, int32_t height);
     virtual int32_t maxBitmapSide();
+    // What decoding a bitmap asks of the player.
+    BitmapCache& bitmapCache() override { return m_bitmapCache; }
+    int32_t governingSwfVersion() override { return currentSwfVersion(); }
+    bool isBitmapSizeAllowed(int32_t width, int32_t height) override { return bitmapSizeAllowed(width, height); }
+    void abortExecution() override { setAborting(true); }
+    TVgc::TelemetryTarget* telemetry() override;
     virtual int32_t maxBitmapSide2() { return maxBitmapSide(); }
     virtual void setStageRect(int32_t xmin, int32_t xmax, int32_t ymin, int32_t ymax);
     const StageRect& stageRect() const { return m_stageRect; }
@@ -608,6 +616,7 @@ private:
     ThreadList m_threadList;
     ThreadList m_backgroundThreadList;
     RasterAllocatorSlots m_rasterSlots;
+    BitmapCache m_bitmapCache;
     TVgc::FixedAlloc* m_edgeBlocks = nullptr;
     ExecutionScope* m_executionScope = nullptr;
     ArrayList m_streamConnections;

@@ -80,6 +80,7 @@ void CorePlayer::advanceFrame()
     m_frameClock.scheduleNextFrame(m_movieFrameInterval);
     m_frameClock.countFrames();
     for (int32_t due = m_frameClock.framesDue(); due > 0; --due) {
+        m_bitmapCache.tick();
         // Timelines, older-engine frame actions and the game-input poll join here.
         if (m_vmCore)
             m_broadcasts.broadcastEnterFrame();

@@ -1,6 +1,7 @@
 #include "player/core/player/CorePlayer.h"
 
 #include "player/core/util/PlatformTimer.h"
+#include "vm/gc/GC.h"
 
 namespace coreplayer {
 
@@ -35,6 +36,11 @@ bool CorePlayer::bitmapSizeAllowed(int32_t width, int32_t height)
     if (version <= 9)
         return width <= kOldSideLimit && height <= kOldSideLimit;
     return withinLimits(width, height, kSideLimit, kAreaLimit);
+}
+
+TVgc::TelemetryTarget* CorePlayer::telemetry()
+{
+    return m_gc ? m_gc->telemetry() : nullptr;
 }
 
 int32_t CorePlayer::maxBitmapSide()

@@ -38,17 +38,20 @@ const char* bitmapCategoryName(int32_t category)
 
 void BitmapCacheItem::track()
 {
-    m_owner->add(this);
+    if (m_owner)
+        m_owner->add(this);
 }
 
 void BitmapCacheItem::untrack()
 {
-    m_owner->remove(this);
+    if (m_owner && m_listed)
+        m_owner->remove(this);
 }
 
 void BitmapCacheItem::touch()
 {
-    m_owner->touch(this);
+    if (m_owner)
+        m_owner->touch(this);
 }
 
 BitmapCache::BitmapCache()
@@ -56,13 +59,22 @@ BitmapCache::BitmapCache()
     getCpuCount();
 }
 
+BitmapCache::~BitmapCache()
+{
+    while (BitmapCacheItem* item = m_head) {
+        unlink(item);
+        item->m_owner = nullptr;
+    }
+}
+
 bool BitmapCache::isListed(const BitmapCacheItem* item) const
 {
-    return item->m_prev || item->m_next || m_head == item;
+    return item->m_listed;
 }
 
 void BitmapCache::linkAtHead(BitmapCacheItem* item)
 {
+    item->m_listed = true;
     item->m_prev = nullptr;
     item->m_next = m_head;
     if (m_head)
@@ -89,6 +101,7 @@ void BitmapCache::unlink(BitmapCacheItem* item)
     }
     item->m_prev = nullptr;
     item->m_next = nullptr;
+    item->m_listed = false;
 }
 
 void BitmapCache::add(BitmapCacheItem* item)

@@ -23,6 +23,9 @@ public:
     static constexpr uint32_t kPurgeAll = 0xffffffff;
 
     BitmapCache();
+    // Items that outlive the cache (their cores die with their movies,
+    // which may go after the player) are let go of.
+    ~BitmapCache();
     BitmapCache(const BitmapCache&) = delete;
     BitmapCache& operator=(const BitmapCache&) = delete;
 

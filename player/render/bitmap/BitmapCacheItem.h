@@ -43,7 +43,9 @@ private:
     uint32_t m_stamp = 0;
     BitmapCacheItem* m_prev = nullptr;
     BitmapCacheItem* m_next = nullptr;
+    // Null once the cache has gone before the item.
     BitmapCache* m_owner;
+    bool m_listed = false;
 };
 
 } // namespace coreplayer

@@ -2,8 +2,43 @@
 
 #include "player/core/util/ScopedLock.h"
 #include "player/render/bitmap/SBitmapCore.h"
+#include "vm/gc/AbortUnwindObject.h"
+#include "vm/gc/GCHeap.h"
+#include "vm/gc/HeapEntryFrame.h"
 
 namespace coreplayer {
+
+namespace {
+
+// Known to the worker's heap entry frame while the decode runs: an
+// out-of-memory abort leaves the decode by long jump, and whoever waits for
+// the core must still wake.
+class RunningDecode : public TVgc::AbortUnwindObject {
+public:
+    explicit RunningDecode(SBitmapCore& core) : m_core(core), m_frame(currentEntryFrame())
+    {
+        if (m_frame)
+            m_frame->trackLock(this);
+    }
+    ~RunningDecode() override
+    {
+        if (m_frame)
+            m_frame->forgetLock(this);
+    }
+    void unwind() override { m_core.signalDecodeDone(); }
+
+private:
+    static TVgc::HeapEntryFrame* currentEntryFrame()
+    {
+        TVgc::GCHeap* heap = TVgc::GCHeap::instance();
+        return heap ? heap->currentFrame() : nullptr;
+    }
+
+    SBitmapCore& m_core;
+    TVgc::HeapEntryFrame* m_frame;
+};
+
+} // namespace
 
 DecodeJob::DecodeJob(SBitmapCore& core, BitmapDecodeHost& host, BitmapCharacterMovie* movie, DecodeJobClient* client)
     : m_builder(core, host, movie), m_client(client)
@@ -18,8 +53,10 @@ void DecodeJob::run()
         ScopedLock hold(core.decodeMutex());
         core.setDecodeRunning(true);
     }
-    if (!cancelled())
+    if (!cancelled()) {
+        RunningDecode running(core);
         decodeBits(m_builder);
+    }
     core.signalDecodeDone();
 }
 

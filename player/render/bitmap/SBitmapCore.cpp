@@ -8,6 +8,7 @@
 
 #include "player/core/util/ScopedLock.h"
 #include "player/render/bitmap/BitmapCache.h"
+#include "player/render/bitmap/LivePixelSource.h"
 #include "player/render/bitmap/SharedCoreHandle.h"
 #include "player/render/surface/PlatformBitmap.h"
 #include "player/swf/SwfDataBlock.h"
@@ -257,6 +258,17 @@ const BitmapPalette* SBitmapCore::getPalette()
     return m_palette;
 }
 
+void SBitmapCore::setPixelSource(LivePixelSource* source)
+{
+    if (source == m_pixelSource)
+        return;
+    if (m_pixelSource)
+        m_pixelSource->detach();
+    m_pixelSource = source;
+    if (source)
+        source->attach();
+}
+
 void SBitmapCore::releaseBits(bool dropLevels)
 {
     {
@@ -268,6 +280,7 @@ void SBitmapCore::releaseBits(bool dropLevels)
         }
     }
     releaseTexture(nullptr, false);
+    setPixelSource(nullptr);
     TVgc::systemFree(m_palette);
     m_palette = nullptr;
     if (m_platformBacked)
@@ -435,11 +448,19 @@ void SBitmapCore::readPixel32(SBitmapCore& core, int32_t x, int32_t y, WidePixel
     out = WidePixel::fromWord(word);
 }
 
-// No pixel source can be attached yet, and a core without one reads as
+// A core without a source, or a source without a frame, reads as
 // transparent black.
-void SBitmapCore::readPixelSource(SBitmapCore&, int32_t, int32_t, WidePixel& out)
+void SBitmapCore::readPixelSource(SBitmapCore& core, int32_t x, int32_t y, WidePixel& out)
 {
     out = WidePixel{};
+    LivePixelSource* source = core.m_pixelSource;
+    const int32_t width = core.m_width.get();
+    const int32_t height = core.m_height.get();
+    if (!source || width <= 0 || height <= 0)
+        return;
+    uint32_t word = 0;
+    if (source->readPixel32(clampTo(x, width), clampTo(y, height), word))
+        out = WidePixel::fromWord(word);
 }
 
 void SBitmapCore::readPixelBlack(SBitmapCore&, int32_t, int32_t, WidePixel& out)

@@ -18,6 +18,7 @@
 namespace coreplayer {
 
 class BitmapCacheItem;
+class LivePixelSource;
 class PlatformBitmap;
 class SharedCoreHandle;
 struct SwfDataBlock;
@@ -74,6 +75,10 @@ public:
     void initFromPlatformBitmap(PlatformBitmap* bitmap, int32_t width, int32_t height);
     // Where a platform surface's pixels lie.
     void describePixels(uint32_t format, uint8_t* pixels, int32_t rowBytes);
+    // The live source a core of format bmPlatform32 reads; the old source
+    // is detached, the new one attached. Released bits detach it too.
+    void setPixelSource(LivePixelSource* source);
+    LivePixelSource* pixelSource() const { return m_pixelSource; }
 
     bool hasBits() const { return m_platformBacked || m_bits.get() != nullptr; }
     // Locks nest; each lock is paired with one unlock. A lock for upload
@@ -214,6 +219,7 @@ private:
     bool m_noMipLevels = false;
     bool m_purgeOnlyWhenIdle = false;
     SBitmapCore* m_halfLevel = nullptr;
+    LivePixelSource* m_pixelSource = nullptr;
     SRECT m_changedPixels;
     SharedCoreHandle* m_sharedHandle = nullptr;
     PixelReader m_readPixel = readPixelBlack;

@@ -277,6 +277,10 @@ bool JpegDecoder::run(Step step, void* argument)
 
 void JpegDecoder::setSource(SwfStream& stream)
 {
+    // A header read without a decode leaves the library inside that image;
+    // the tables read so far stay.
+    if (m_created)
+        jpeg_abort_decompress(&m_info);
     m_source.stream = &stream;
     m_source.inserted = false;
     m_source.manager.bytes_in_buffer = 0;

@@ -238,7 +238,7 @@ bool PngDecoder::readGamma(int32_t length)
         return false;
     const double gamma = readU32At(m_position) / 100000.0;
     double power = 1.0 / (gamma * 2.2);
-    const bool newRule = !m_host || m_host->currentSwfVersion() >= kNewGammaVersion;
+    const bool newRule = !m_host || m_host->governingSwfVersion() >= kNewGammaVersion;
     if (newRule && std::fabs(power - 1.0) < 0.05)
         power = 1.0;
     const double scale = newRule ? 255.0 : 256.0;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -220,6 +221,24 @@ TEST_F(BitmapCacheTest, PurgeBytesStopsOnceEnoughIsFreed)
     EXPECT_EQ(cache.purgeBytes(150), 200u);
     EXPECT_EQ(c.purges, 0);
     EXPECT_EQ(listed(), (std::vector<const BitmapCacheItem*>{&c}));
+}
+
+// Character cores die with their movies, which may outlive the player and
+// its cache.
+TEST(BitmapCacheLifetimeTest, ItemsOutlivingTheirCacheLeaveItAlone)
+{
+    auto cache = std::make_unique<BitmapCache>();
+    CacheTestItem listed(cache.get(), 1, 100);
+    CacheTestItem second(cache.get(), 1, 50);
+    CacheTestItem unlisted(cache.get(), 1, 10);
+    listed.track();
+    second.track();
+    cache.reset();
+    EXPECT_EQ(listed.owner(), nullptr);
+    EXPECT_EQ(second.prev(), nullptr);
+    listed.untrack();
+    listed.touch();
+    unlisted.untrack();
 }
 
 TEST(BitmapCacheNamesTest, CategoriesAndTheirTelemetryNames)

@@ -71,7 +71,7 @@ inline Bytes losslessBody(uint32_t format, uint32_t width, uint32_t height, int 
 class TestBitmapHost : public BitmapDecodeHost {
 public:
     BitmapCache& bitmapCache() override { return cache; }
-    int32_t currentSwfVersion() override { return swfVersion; }
+    int32_t governingSwfVersion() override { return swfVersion; }
     bool isBitmapSizeAllowed(int32_t width, int32_t height) override
     {
         if (width < 0 || height < 0)

@@ -1,7 +1,8 @@
 // Background decoding of a character: one job per core at a time, a
 // synchronous build that waits for a queued job instead of decoding again,
 // cancellation that waits for a running decode, releases postponed to the
-// job's end, and the done-signal of a dropped job. The races run in loops.
+// job's end, the done-signal of a dropped job, and an abort inside a
+// decode that still wakes waiters. The races run in loops.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,9 @@
 
 #include "BitmapTagFixture.h"
 #include "player/render/bitmap/DecodeJob.h"
+#include "vm/gc/GCHeap.h"
+#include "vm/gc/HeapEntryFrame.h"
+#include "vm/gc/HeapFixture.h"
 
 namespace coreplayer {
 namespace {
@@ -178,6 +182,49 @@ TEST_F(DecodeJobTest, ADroppedJobsDoneSignalWakesWaiters)
         EXPECT_LE(g_jobDecodes, 1) << "a waiter that came after the signal builds for itself";
         executor.jobs.clear();
     }
+}
+
+// Stands for an out-of-memory abort inside the decode: the worker's entry
+// frame undoes what it knows, as the abort does before its long jump.
+std::atomic<bool> g_abortQueuedAfterUnwind{true};
+
+void abortingDecoder(BitsBuilder& builder)
+{
+    if (builder.headerOnly)
+        return;
+    TVgc::HeapEntryFrame* frame = TVgc::GCHeap::instance()->currentFrame();
+    ASSERT_NE(frame, nullptr);
+    frame->unwindAll();
+    g_abortQueuedAfterUnwind = builder.core.decodeQueued();
+}
+
+class DecodeJobAbortTest : public TVgc::HeapFixture {
+protected:
+    void SetUp() override
+    {
+        HeapFixture::SetUp();
+        registerImageDecoder(kDecoderAtf, abortingDecoder);
+    }
+    void TearDown() override
+    {
+        registerImageDecoder(kDecoderAtf, nullptr);
+        HeapFixture::TearDown();
+    }
+};
+
+TEST_F(DecodeJobAbortTest, AnAbortInsideTheDecodeWakesWhoeverWaits)
+{
+    TestBitmapHost host;
+    HeldJobsExecutor executor;
+    CharacterCore character(makeTag(kTagImage, Bytes{'A', 'T', 'F', 0}));
+    ASSERT_NE(startBackgroundDecode(*character.core, host, nullptr, executor, nullptr), nullptr);
+    std::thread worker([&] {
+        TVgc::HeapEntryFrame frame;
+        executor.jobs[0]->run();
+    });
+    worker.join();
+    EXPECT_FALSE(g_abortQueuedAfterUnwind.load());
+    EXPECT_FALSE(character.core->decodeRunning());
 }
 
 } // namespace

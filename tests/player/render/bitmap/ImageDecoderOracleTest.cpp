@@ -12,6 +12,7 @@
 #include <string>
 
 #include "BitmapTagFixture.h"
+#include "OracleImages.h"
 #include "player/render/bitmap/BitsBuilder.h"
 #include "player/render/bitmap/decode/JpegDecoder.h"
 
@@ -19,33 +20,6 @@ namespace coreplayer {
 namespace {
 
 using namespace bitmaptest;
-
-Bytes oracleFile(const std::string& name)
-{
-    std::ifstream in(std::string(VYR_RENDER_TEST_IMAGES) + "/" + name, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-struct OracleImage {
-    int32_t width = 0;
-    int32_t height = 0;
-    Bytes samples;
-    const uint8_t* at(int32_t x, int32_t y, int32_t channels) const
-    {
-        return samples.data() + 8 + (size_t(y) * size_t(width) + size_t(x)) * size_t(channels);
-    }
-};
-
-OracleImage oracleImage(const std::string& name)
-{
-    OracleImage image;
-    image.samples = oracleFile(name);
-    if (image.samples.size() >= 8) {
-        std::memcpy(&image.width, image.samples.data(), 4);
-        std::memcpy(&image.height, image.samples.data() + 4, 4);
-    }
-    return image;
-}
 
 // PIL's straight pixel as the premultiplied word the decoders store.
 uint32_t premultipliedWord(const uint8_t* rgba)

@@ -1,12 +1,14 @@
 // Bitmap storage: row sizes, creation and its refusals, clamped pixel reads
-// in every format, nested locks and releasing.
+// in every format and from a live source, nested locks and releasing.
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
+#include "player/render/bitmap/LivePixelSource.h"
 #include "player/render/bitmap/SBitmapCore.h"
 
 namespace coreplayer {
@@ -235,6 +237,43 @@ TEST(SBitmapCoreTest, ReadsWithoutMemoryGiveTransparentBlack)
     }
     SBitmapCore empty;
     expectPixel(readAt(empty, 0, 0), {0, 0, 0, 255});
+}
+
+// A source that answers its position as colour and records its life.
+class RecordingPixelSource : public LivePixelSource {
+public:
+    void attach() override { events += "attach "; }
+    void detach() override { events += "detach "; }
+    bool readPixel32(int32_t x, int32_t y, uint32_t& out) override
+    {
+        out = 0xff000000u | uint32_t(x) << 16 | uint32_t(y);
+        return hasFrame;
+    }
+
+    std::string events;
+    bool hasFrame = true;
+};
+
+TEST(SBitmapCoreTest, PlatformFormatReadsItsLiveSourceClamped)
+{
+    SBitmapCore core;
+    ASSERT_TRUE(core.createBits(bmPlatform32, 4, 3, nullptr, false, false));
+    RecordingPixelSource first, second;
+    core.setPixelSource(&first);
+    core.setPixelSource(&first);
+    EXPECT_EQ(first.events, "attach ");
+    expectPixel(readAt(core, 2, 1), {1, 0, 2, 255});
+    expectPixel(readAt(core, -5, 9), {2, 0, 0, 255});
+    expectPixel(readAt(core, 7, -1), {0, 0, 3, 255});
+    first.hasFrame = false;
+    expectPixel(readAt(core, 1, 1), {0, 0, 0, 0});
+
+    core.setPixelSource(&second);
+    EXPECT_EQ(first.events, "attach detach ");
+    core.releaseBits();
+    EXPECT_EQ(second.events, "attach detach ");
+    EXPECT_EQ(core.pixelSource(), nullptr);
+    expectPixel(readAt(core, 1, 1), {0, 0, 0, 0});
 }
 
 TEST(SBitmapCoreTest, LocksNestAndAnUnpairedUnlockIsIgnored)

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "BitmapTagFixture.h"
+#include "OracleImages.h"
 #include "player/render/bitmap/BitsBuilder.h"
 #include "player/render/bitmap/decode/GifDecoder.h"
 #include "player/render/bitmap/decode/JpegDecoder.h"
@@ -285,12 +286,6 @@ TEST(WrittenImageDecodeTest, GifScreensOutsideTheSizeRuleAreRefused)
     EXPECT_TRUE(allowed.readHeader());
 }
 
-Bytes oracleJpeg(const char* name)
-{
-    std::ifstream in(std::string(VYR_RENDER_TEST_IMAGES) + "/" + name, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
 bool decodeJpeg(const Bytes& data, SBitmapCore& core, uint16_t deblock = 0)
 {
     SwfStream stream;
@@ -302,7 +297,7 @@ bool decodeJpeg(const Bytes& data, SBitmapCore& core, uint16_t deblock = 0)
 
 TEST(WrittenImageDecodeTest, JpegWithoutEndMarkerOrTooWide)
 {
-    const Bytes whole = oracleJpeg("jpeg_420.jpg");
+    const Bytes whole = oracleFile("jpeg_420.jpg");
     SBitmapCore plain;
     ASSERT_TRUE(decodeJpeg(whole, plain));
     const Bytes unended(whole.begin(), whole.end() - 2);
@@ -354,7 +349,7 @@ double edgeSteps(SBitmapCore& core)
 
 TEST(WrittenImageDecodeTest, DeblockingSmoothsBlockEdges)
 {
-    const Bytes blocky = oracleJpeg("jpeg_blocky.jpg");
+    const Bytes blocky = oracleFile("jpeg_blocky.jpg");
     SBitmapCore plain;
     SBitmapCore none;
     SBitmapCore strong;
@@ -375,30 +370,9 @@ public:
     JpegDecoder* tables = nullptr;
 };
 
-// Splits a JPEG into a tables-only stream (its quantisation and Huffman
-// tables) and the abbreviated image without them.
-void splitJpegTables(const Bytes& jpeg, Bytes& tables, Bytes& image)
-{
-    tables = {0xff, 0xd8};
-    image = {0xff, 0xd8};
-    size_t at = 2;
-    while (at + 4 <= jpeg.size() && jpeg[at] == 0xff) {
-        const uint8_t marker = jpeg[at + 1];
-        const size_t length = size_t(jpeg[at + 2] << 8 | jpeg[at + 3]) + 2;
-        Bytes& into = marker == 0xdb || marker == 0xc4 ? tables : image;
-        into.insert(into.end(), jpeg.begin() + long(at), jpeg.begin() + long(at + length));
-        at += length;
-        if (marker == 0xda)
-            break;
-    }
-    image.insert(image.end(), jpeg.begin() + long(at), jpeg.end());
-    tables.push_back(0xff);
-    tables.push_back(0xd9);
-}
-
 TEST(WrittenImageDecodeTest, Tag6DecodesThroughTheMoviesTables)
 {
-    const Bytes jpeg = oracleJpeg("jpeg_444.jpg");
+    const Bytes jpeg = oracleFile("jpeg_444.jpg");
     Bytes tablesOnly, abbreviated;
     splitJpegTables(jpeg, tablesOnly, abbreviated);
     SwfStream tablesStream;
@@ -411,6 +385,10 @@ TEST(WrittenImageDecodeTest, Tag6DecodesThroughTheMoviesTables)
 
     TestBitmapHost host;
     CharacterCore character(makeTag(kTagJpegWithTables, abbreviated));
+    // The header read at definition leaves the shared decoder ready for the
+    // next image.
+    buildCharacterBits(*character.core, host, &movie, true);
+    EXPECT_EQ(character.core->width(), 50);
     buildCharacterBits(*character.core, host, &movie, false);
     SBitmapCore& core = *character.core;
     ASSERT_TRUE(core.hasBits());
@@ -425,7 +403,7 @@ TEST(WrittenImageDecodeTest, Tag6DecodesThroughTheMoviesTables)
 
 TEST(WrittenImageDecodeTest, ImageTagsWithAlphaPlanes)
 {
-    const Bytes jpeg = oracleJpeg("jpeg_gray.jpg");
+    const Bytes jpeg = oracleFile("jpeg_gray.jpg");
     SBitmapCore plain;
     ASSERT_TRUE(decodeJpeg(jpeg, plain));
     const int32_t pixels = plain.width() * plain.height();
