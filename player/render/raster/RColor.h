@@ -100,6 +100,9 @@ public:
     // A fill queued inside a layer group composites over what lies below
     // even when it is opaque on its own.
     void useTransparentRuns();
+    // Marks a bitmap fill's bitmap (the level it samples) as just used in
+    // the player's bitmap cache, so that a purge spares it.
+    void touchBitmap();
     bool prepared() const { return m_flags & kPreparedFlag; }
 
     // The fill a context paints with: itself on a main context, else the
@@ -167,6 +170,7 @@ private:
     void prepareBitmap();
     void chooseBitmapSampler(BitmapFill& record);
     void releaseBitmap();
+    static void touchCacheItem(SBitmapCore& core);
     void becomeInvisibleSolid();
     void freeKindRecord();
     RColor* makeBandCopy(RasterContext& band);

@@ -260,8 +260,7 @@ void RColor::prepareBitmap()
             step = std::trunc(step / 2);
         }
     }
-    if (BitmapCacheItem* item = core->cacheItem())
-        item->touch();
+    touchCacheItem(*core);
     core->lockBits();
     if (!core->hasBits() || !core->pixels()) {
         core->unlockBits();
@@ -288,6 +287,20 @@ void RColor::prepareBitmap()
     if (m_blendRun == bitmapBlendRun && r.a == 0x10000 && r.b == 0 && !(r.modeBits & BitmapFill::kSmoothing)
         && !r.table && core->format() == bmArgb32)
         m_blendRun = bitmapBlendRunUnscaled;
+}
+
+// An item whose cache has gone has no list to move in.
+void RColor::touchCacheItem(SBitmapCore& core)
+{
+    BitmapCacheItem* item = core.cacheItem();
+    if (item && item->owner())
+        item->touch();
+}
+
+void RColor::touchBitmap()
+{
+    if (const BitmapFill* r = bitmapFill())
+        touchCacheItem(r->samplerRecord.core ? *r->samplerRecord.core : *r->core);
 }
 
 // A plain translation by (nearly) whole pixels samples nearest even when

@@ -137,6 +137,7 @@ bool RasterContext::addEdges(REdge* edges, RColor* fills, RColor* clipChain, con
         fill->setDepthKey(fill->depthKey() | m_depthCounter);
         fill->setClipChain(clipChain);
         fill->clearPositionKey();
+        fill->touchBitmap();
         fill->setLayerStack(nullptr);
         if (layerStack) {
             m_row.opaqueDestination = true;

@@ -12,8 +12,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include "player/render/bitmap/BitmapCache.h"
+#include "player/render/bitmap/BitmapCacheItem.h"
 #include "player/render/bitmap/SBitmapCore.h"
 #include "player/render/raster/FillRecords.h"
 #include "player/render/raster/RColor.h"
@@ -344,6 +347,42 @@ TEST(BitmapFillTest, EdgePixelsOfAntiAliasedRowsSampleAsRunsDo)
         EXPECT_EQ(edged.pixels[size_t(y * 16 + 12)], scaled(whole.pixels[size_t(y * 16 + 12)], 1));
         EXPECT_EQ(edged.pixels[size_t(y * 16 + 13)], 0u);
     }
+}
+
+class FillTestCacheItem : public BitmapCacheItem {
+public:
+    using BitmapCacheItem::BitmapCacheItem;
+    int32_t category() const override { return 1; }
+    uint32_t byteSize() const override { return 0; }
+    bool canPurge() const override { return false; }
+    void purge() override {}
+    void rebuild() override {}
+};
+
+// Preparing and queueing a bitmap fill mark its bitmap as just used, so that
+// the cache purges it last; an item whose cache has gone is left alone.
+TEST(BitmapFillTest, PreparingAndQueueingTouchTheBitmapsCacheItem)
+{
+    SBitmapCore core;
+    makeTestCore(core, 4, 4, false);
+    auto cache = std::make_unique<BitmapCache>();
+    auto* item = new FillTestCacheItem(cache.get());
+    core.setCacheItem(item);
+    cache->add(item);
+    cache->setClock(7);
+    {
+        FillPainter painter(8, false, 8);
+        painter.setUp(core, {1, 0, 0, 1, 0, 0}, false);
+        EXPECT_EQ(core.cacheItem()->stamp(), 7u);
+        cache->setClock(9);
+        painter.paint();
+        EXPECT_EQ(core.cacheItem()->stamp(), 9u);
+    }
+    cache.reset();
+    FillPainter painter(8, false, 8);
+    painter.setUp(core, {1, 0, 0, 1, 0, 0}, false);
+    painter.paint();
+    EXPECT_EQ(core.cacheItem()->stamp(), 9u);
 }
 
 } // namespace
