@@ -19,6 +19,19 @@ class MethodInfo;
 class String;
 class VmCore;
 
+class ExceptionRecord;
+
+// What a compiled frame inside a protected region leaves in its entry's
+// extra word: whether one of the region's handlers takes a raised record at
+// the frame's current position. (An interpreted frame leaves its position.)
+class CompiledHandlerRegion {
+public:
+    virtual bool catches(const ExceptionRecord* record) const = 0;
+
+protected:
+    ~CompiledHandlerRegion() = default;
+};
+
 // Told of each scope object of a frame.
 class ScopeObjectVisitor {
 public:
@@ -45,7 +58,10 @@ public:
     MethodInfo* method() const { return m_method; }
     CallStackEntry* caller() const { return m_caller; }
     String* pseudoName() const { return m_pseudoName; }
+    // The interpreted frame's code position, or a compiled frame's open
+    // CompiledHandlerRegion; null when the frame names neither.
     void* extra() const { return m_extra; }
+    void setExtra(void* extra) { m_extra = extra; }
     Atom* frameValues() const { return m_frameValues; }
     const uint8_t* frameKinds() const { return m_frameKinds; }
     DebugSourceFile* sourceFile() const { return m_sourceFile; }

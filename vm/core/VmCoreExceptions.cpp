@@ -165,11 +165,14 @@ bool VmCore::callStackCatches(ExceptionRecord* record)
     for (const CallStackEntry* entry = m_callStackTop; entry; entry = entry->caller()) {
         MethodInfo* method = entry->method();
         // The code-position slot: only frames that keep one can name a handler.
-        const auto* position = static_cast<const int32_t*>(entry->extra());
-        if (!method || !position)
+        if (!method || !entry->extra())
             continue;
-        if (method->flags2() & MethodInfo::kHandlerSupplied)
-            return true;
+        if (method->flags2() & MethodInfo::kHandlerSupplied) {
+            if (static_cast<const CompiledHandlerRegion*>(entry->extra())->catches(record))
+                return true;
+            continue;
+        }
+        const auto* position = static_cast<const int32_t*>(entry->extra());
         int32_t handlerNumber = -1;
         if (!method->isNative() && method->exceptionTable()
             && findExceptionHandler(method, *position, record, handlerNumber))

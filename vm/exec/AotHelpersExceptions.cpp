@@ -14,6 +14,7 @@
 #include "vm/core/TryFrame.h"
 #include "vm/core/VmCore.h"
 #include "vm/exec/AotFrameLink.h"
+#include "vm/exec/CompiledHandlerMatch.h"
 #include "vm/gc/SpinLock.h"
 #include "vm/gc/SystemAlloc.h"
 
@@ -68,17 +69,6 @@ const uint8_t* stableSlotDeclaration(const uint8_t* declaration)
     }
 }
 
-// A record marked not catchable (script timeout, worker termination) passes
-// every script handler, a catch-all or finally included: content must not
-// keep running after it.
-bool handlerMatches(VmCore* core, const AotHandlerRecord& handler, Traits* type, int32_t position,
-                    const ExceptionRecord* record)
-{
-    if (record->hasFlag(ExceptionRecord::kNotCatchable))
-        return false;
-    return handler.from <= position && position < handler.to && (!type || core->atomIsOfType(record->value(), type));
-}
-
 } // namespace
 
 void aotThrow(AotFrameLink* link, Atom value) { link->env()->core()->throwValue(value); }
@@ -99,7 +89,7 @@ int32_t aotMatchCatchHandler(MethodEnv* env, TryFrame* frame, int32_t position, 
     frame->resumeInCatch();
     ExceptionRecord* record = core->currentException();
     for (int32_t i = 0; i < handlerCount; ++i) {
-        if (handlerMatches(core, handlers[i], handlerTypes[i], position, record)) {
+        if (compiledHandlerTakes(core, handlers[i], handlerTypes[i], position, record)) {
             frame->enter(core);
             *caught = record->value();
             return i;

@@ -20,11 +20,16 @@
 // The position is a member, so it lives in memory across the long jump;
 // locals the handlers read after a jump must be volatile or live in memory.
 // A finally block is a handler of any type that ends with rethrow().
+//
+// While a debugger keeps call-stack entries, the open region is its frame's
+// code-position slot: asked whether a raised record will be caught, the
+// frame answers by its handlers at the current position.
 
 #include <csetjmp>
 #include <cstdint>
 
 #include "vm/core/Atom.h"
+#include "vm/core/CallStackEntry.h"
 #include "vm/core/TryFrame.h"
 #include "vm/exec/AotHelpers.h"
 
@@ -33,7 +38,9 @@ namespace razuvez {
 class CompiledFrame;
 class VmObject;
 
-class CompiledTry {
+class CallStackEntry;
+
+class CompiledTry final : public CompiledHandlerRegion {
 public:
     template <int32_t N>
     CompiledTry(CompiledFrame& frame, const AotHandlerRecord (&handlers)[N], Traits* const (&types)[N])
@@ -60,9 +67,15 @@ public:
     VmObject* catchScope(int32_t handler);
     [[noreturn]] void rethrow();
     // Leaving the region normally.
-    void leave() { m_tryFrame.leave(); }
+    void leave();
+
+    bool catches(const ExceptionRecord* record) const override;
 
 private:
+    // Makes this region the frame's slot again (after a jump from an inner
+    // region of the same frame, which left its own there).
+    void claimSlot();
+
     CompiledFrame& m_frame;
     const AotHandlerRecord* const m_handlers;
     Traits* const* const m_types;
@@ -70,6 +83,10 @@ private:
     int32_t m_position = -1;
     Atom m_caught = undefinedAtom;
     TryFrame m_tryFrame;
+    // The frame's call-stack entry (none without a debugger) and what its
+    // slot held before the region opened.
+    CallStackEntry* m_entry = nullptr;
+    void* m_outerSlot = nullptr;
 };
 
 } // namespace razuvez

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csetjmp>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "vm/core/TextWriter.h"
 #include "vm/builtins/BuiltinIndices.h"
 #include "vm/exec/CompiledFrame.h"
+#include "vm/exec/CompiledTry.h"
 #include "vm/exec/DebugSourceFile.h"
 #include "vm/exec/VmDebugger.h"
 
@@ -36,6 +38,31 @@ Atom compiledAtALine(VmObject* global, MethodEnv* env)
     own->setLine(12);
     CompiledFrame frame(env);
     return frame.callProperty(frame.publicName("made"), global->toAtom());
+}
+
+// The type the compiled handler below takes, and the position it raises at.
+Traits* g_guardedType = nullptr;
+int32_t g_guardedPosition = 0;
+
+// try { throw value } catch (e:<g_guardedType>) { return 1 }, the try
+// covering positions 10 to 19; `left` raises after leaving it.
+Atom compiledGuarded(VmObject*, Atom value, Atom left, MethodEnv* env)
+{
+    static const AotHandlerRecord kHandlers[] = {{10, 20, 0, 0, 0}};
+    Traits* const types[] = {g_guardedType};
+    CompiledFrame frame(env);
+    CompiledTry guard(frame, kHandlers, types);
+    if (_setjmp(guard.jmpbuf()) == 0) {
+        guard.at(g_guardedPosition);
+        if (left == trueAtom) {
+            guard.leave();
+            aotThrow(frame.link(), value);
+        }
+        aotThrow(frame.link(), value);
+    }
+    guard.matchHandler();
+    guard.leave();
+    return intAtom(1);
 }
 
 class StackTraceScriptTest : public ScriptBlockFixture {
@@ -192,6 +219,45 @@ TEST_F(StackTraceScriptTest, AHandlerOfAnInterpretedMethodOnTheCallStackDecidesW
     core->setDebuggerHearsEveryException(false);
     core->setDebugger(&debugger);
     EXPECT_EQ(recording.answers, (std::vector<bool>{true, false}));
+}
+
+// A compiled frame answers by its open try region: a handler whose range
+// holds the current position and whose type takes the value.
+TEST_F(StackTraceScriptTest, ACompiledFramesTryRegionDecidesWhetherARaiseWillBeCaught)
+{
+    compiledFunction("guarded", {"", ""}, "", &compiledGuarded);
+    CaughtRecordingDebugger recording;
+    core->setDebugger(&recording);
+    core->setDebuggerHearsEveryException(true);
+    load();
+    Atom argv[1] = {nullObjectAtom};
+    const Atom typeError = builtinClass(builtin::classes::TypeError)->construct(0, argv);
+    g_guardedType = atomObject(typeError)->traits();
+    struct Case {
+        const char* what;
+        int32_t position;
+        Atom value;
+        bool leftFirst;
+        bool caught;
+    };
+    const Case cases[] = {
+        {"in range, of the type", 12, typeError, false, true},
+        {"in range, another type", 12, str("other"), false, false},
+        {"past the range", 20, typeError, false, false},
+        {"after leaving the region", 12, typeError, true, false},
+    };
+    const Atom f = functionValue("guarded");
+    for (const Case& c : cases) {
+        g_guardedPosition = c.position;
+        Atom args[] = {blockGlobal()->toAtom(), c.value, c.leftFirst ? trueAtom : falseAtom};
+        recording.answers.clear();
+        ExceptionRecord* escaped =
+            catchIn(core, TryFrame::kNotCaught, [&] { atomObject(f)->call(2, args); });
+        EXPECT_EQ(recording.answers, std::vector<bool>{c.caught}) << c.what;
+        EXPECT_EQ(escaped == nullptr, c.caught) << c.what;
+    }
+    core->setDebuggerHearsEveryException(false);
+    core->setDebugger(&debugger);
 }
 
 TEST_F(StackTraceScriptTest, TelemetryOfARaiseListsTheMethodsOfTheRunningFrames)
