@@ -23,6 +23,9 @@ public:
     virtual bool holdsProjection() const = 0;
     // An active cache draws its node this frame, its surface moved by offset.
     virtual bool active() const = 0;
+    // The surface is being redrawn: the node's uncached children draw into
+    // it, the cached ones draw themselves.
+    virtual bool redrawInProgress() const { return false; }
 
     // From the node's space into the surface, device units.
     virtual const MATRIX& matrix() const = 0;

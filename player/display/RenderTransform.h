@@ -2,10 +2,12 @@
 
 // The state a render, hit-test or bounds walk passes down: the matrix from
 // the current object's space to the device (or to the surface it draws
-// into) and the colour transform combined so far. Appending an object's
+// into), the colour transform combined so far and, in the render update,
+// the blend layers the object is drawn into. Appending an object's
 // matrix applies it first, the transform after it; appending its colour
 // transform combines it as the inner one.
 
+#include "player/display/BlendStack.h"
 #include "player/geom/ColorTransform.h"
 #include "player/geom/Matrix.h"
 
@@ -16,6 +18,7 @@ class CorePlayer;
 struct RenderTransform {
     MATRIX matrix;
     ColorTransform colorTransform;
+    BlendStack blendStack;
 
     // The identity in the player's matrix form, no colour change.
     static RenderTransform identity(const CorePlayer* player);

@@ -78,6 +78,16 @@ struct SCharacter {
         SRECT endEdgeBounds;
         uint8_t morphFlags = 0;
     };
+    // How a bitmap wrapper draws its bitmap.
+    struct BitmapHolderParts {
+        enum Snapping : uint8_t { kSnapNever = 0, kSnapAlways = 1, kSnapAuto = 2 };
+        // Auto snaps a bitmap drawn one bitmap pixel per device pixel.
+        uint8_t pixelSnapping = kSnapAuto;
+        bool smoothing = false;
+        // Fed frame by frame by a live source (a camera): its rectangle
+        // keeps to whole device pixels.
+        bool liveSource = false;
+    };
     struct VideoParts {
         const uint8_t** frameData = nullptr;
         int32_t* frameLengths = nullptr;
@@ -140,6 +150,7 @@ struct SCharacter {
     TextParts text;
     SpriteParts sprite;
     MorphParts morph;
+    BitmapHolderParts holder;
     VideoParts video;
 };
 

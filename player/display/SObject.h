@@ -8,7 +8,8 @@
 //
 // Sources: SObject.cpp (creation, marks, properties), SObjectTeardown.cpp,
 // SObjectChildList.cpp, SObjectDirtyRegions.cpp, SObjectSubtree.cpp,
-// SObjectBounds.cpp, SObjectCoordinates.cpp.
+// SObjectBounds.cpp, SObjectCoordinates.cpp, SObjectBuild.cpp (the node's
+// drawing), SObjectUpdate.cpp (the render update), SObjectMasks.cpp.
 //
 // Nodes are collector objects, scanned conservatively; their pointer
 // stores go through the collector's barriers, counted for the script object.
@@ -30,12 +31,18 @@ namespace coreplayer {
 class CacheSurface;
 class CorePlayer;
 class DisplayList;
+class GpuDrawing;
+class PlatformCompositor;
+class RColor;
+class RasterContext;
 class RenderTarget;
 class SObjectChildList;
 class ScriptThread;
 struct PixelRect;
+struct REdge;
 struct RenderTransform;
 struct SCharacter;
+struct Scale9Mapping;
 struct ScriptMatrix;
 
 class SObject : public TVgc::GCFinalizedObject {
@@ -300,9 +307,9 @@ public:
     // targets its nodes draw into, lets the changed nodes' drawings go and
     // recomputes their bounds; a clean subtree is not visited.
     void collectDirtyRegions(const MATRIX& parentDeviceMatrix, uint32_t inheritedFlags);
-    // Nodes keep no built drawing until the drawing builder keeps one on
-    // them; it frees it here, so that the next render builds it again.
-    void releaseRenderData() {}
+    // The built drawing goes (edges back to the player's blocks, fills
+    // freed), so that the next render builds it again.
+    void releaseRenderData();
     // The node's target, made on first use: a cache target of the player
     // without display list.
     RenderTarget* getRenderTarget();
@@ -311,6 +318,64 @@ public:
     // The area a drawn node covers (its cache's when it draws through a
     // surface of its own, else its bounds) redrawn on its target.
     void invalidateDrawnArea();
+
+    // ---- Drawing (SObjectBuild.cpp) -----------------------------------------------------
+
+    // auxFlags bits the render update writes.
+    static constexpr uint32_t kAuxComposable = 0x4;
+    static constexpr uint32_t kAuxNotHandedOver = 0x20;
+
+    // The software drawing kept between frames: edges, and fills newest
+    // first; both owned by the node.
+    REdge* edges() const { return m_edges; }
+    RColor* fills() const { return m_fills; }
+    // Builds the node's drawing under the transform: in software kept on
+    // the node for context (reused until released), with the GPU drawn at
+    // once. geometryOnly builds edges without colours (hit tests),
+    // fillsOnly leaves strokes out (masks). context may be null outside a
+    // render.
+    void build(RasterContext* context, const RenderTransform& transform, const Scale9Mapping* scale9, bool geometryOnly,
+               bool fillsOnly);
+    // The GPU drawing of the player's main display list, or null when the
+    // node's display list draws in software or records a drawing.
+    GpuDrawing* gpuDrawing() const;
+
+    // ---- Render update (SObjectUpdate.cpp) -----------------------------------------------
+
+    // Draws the node (when it meets a dirty rectangle of context) and its
+    // subtree; transform maps the node's own space to the device and holds
+    // the blend layers it is drawn into. clipColor clips it (null: none).
+    // cachePass: a bitmap cache is redrawn, only children are walked.
+    void update(RasterContext& context, RenderTransform& transform, RColor* clipColor, const Scale9Mapping* scale9,
+                bool cachePass);
+    // The child's transform is made from the parent's, then the child is
+    // updated inside its mask and blend layer.
+    void updateChild(SObject* child, RasterContext& context, const RenderTransform& parentTransform, RColor* clipColor,
+                     const Scale9Mapping* parentScale9, bool cachePass);
+    // Whether the platform can compose the node's subtree itself (auxFlags
+    // bit 2 kept where it can); needsLayer is set when a blend mode needs a
+    // layer of its own.
+    bool checkPlatformComposition(bool& needsLayer, PlatformCompositor& compositor, const ColorTransform& parentColor);
+
+    // ---- Masks and clip brackets (SObjectMasks.cpp) ----------------------------------
+
+    // The mask that applies to the node: what a mask masks, or a node's mask
+    // when neither it nor an ancestor of it is inside a mask or the node.
+    SObject* getActiveMask() const;
+    // Updates this clip layer and the siblings up to its clip depth that it
+    // clips; answers the first sibling after them.
+    SObject* updateClipBracket(RasterContext& context, const RenderTransform& parentTransform, RColor* clipColor,
+                               bool cachePass);
+    // mask clips the node from now on: in software clipColor becomes the
+    // mask's clip colour, with the GPU a stencil level is pushed. transform
+    // maps the mask's parent space, or null for the mask's place on the
+    // surface.
+    void applyMask(RasterContext& context, SObject* mask, RColor*& clipColor, const RenderTransform* transform);
+    // The mask and its subtree drawn into the stencil or bound to clipColor.
+    void drawMaskSubtree(RasterContext& context, RenderTransform transform, RColor* clipColor);
+    // The subtree's bounds in device units under transform followed by the
+    // node's matrix; false when they cannot be told.
+    bool deviceBounds(const RenderTransform& transform, SRECT& out) const;
 
     // ---- Subtrees (SObjectSubtree.cpp) -------------------------------------------------
 
@@ -384,6 +449,20 @@ private:
     // must go on as a changed one.
     bool redrawChangedPixels(const MATRIX& deviceMatrix);
 
+    // Drawing steps (SObjectBuild.cpp, SObjectUpdate.cpp, SObjectMasks.cpp).
+    bool prepareForBuild(RasterContext* context, bool geometryOnly, GpuDrawing* gpu);
+    void buildShape(RasterContext* context, const RenderTransform& transform, const Scale9Mapping* scale9,
+                    bool geometryOnly, bool fillsOnly, GpuDrawing* gpu);
+    void buildBitmap(RasterContext* context, const RenderTransform& transform, const Scale9Mapping* scale9,
+                     bool geometryOnly, GpuDrawing* gpu);
+    bool meetsDirtyRect(const RasterContext& context, const Scale9Mapping* parentScale9, bool& scale9Update) const;
+    void drawVisible(RasterContext& context, RenderTransform& transform, RColor* clipColor,
+                     const Scale9Mapping* scale9);
+    void updateChildren(RasterContext& context, RenderTransform& transform, RColor* clipColor,
+                        const Scale9Mapping* scale9, bool cachePass);
+    bool registerEdges(RasterContext& context, RenderTransform& transform, RColor* clipColor);
+    void bindToClip(RColor* clipColor);
+
     // Teardown steps (SObjectTeardown.cpp).
     void breakMaskRelation();
     void leaveDisplayListSlots();
@@ -422,6 +501,8 @@ private:
     RenderTarget* m_renderTarget = nullptr;
     // A counted script object, or a GCWeakRef while kWeakScriptObject is set.
     void* m_scriptObject = nullptr;
+    REdge* m_edges = nullptr;
+    RColor* m_fills = nullptr;
 };
 
 } // namespace coreplayer

@@ -3,6 +3,7 @@
 #include "player/display/RenderTarget.h"
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
+#include "player/render/raster/RColor.h"
 #include "player/swf/ScriptThread.h"
 #include "vm/gc/GCWeakRef.h"
 #include "vm/gc/SystemAlloc.h"
@@ -23,6 +24,7 @@ void SObject::destroy()
         setTextField(nullptr);
         detachTimeline();
     }
+    releaseRenderData();
     freeOwnedCharacter();
     releaseOwnedResources();
     dropOwnAuxiliaryRecord();
@@ -42,6 +44,13 @@ SObject::~SObject()
     if (m_destroyed)
         return;
     m_destroyed = true;
+    // The edges' blocks may have gone with the player; the fills are the
+    // node's own.
+    while (m_fills) {
+        RColor* next = m_fills->nextInList();
+        delete m_fills;
+        m_fills = next;
+    }
     freeOwnedCharacter();
     if (m_renderTarget)
         m_renderTarget->release();

@@ -48,6 +48,7 @@ class PathTimeline;
 class IntervalTimer;
 class ComponentFactory;
 class DisplayList;
+class GpuDrawing;
 class DragManager;
 class ExecutionScope;
 class MovieHost;
@@ -142,6 +143,10 @@ public:
     // code on first use, with the record's size); the player deletes it.
     TVgc::FixedAlloc* edgeBlocks() const { return m_edgeBlocks; }
     void setEdgeBlocks(TVgc::FixedAlloc* blocks) { m_edgeBlocks = blocks; }
+    // The drawing side of the main display list's GPU renderer, set (borrowed)
+    // by whoever makes that renderer; null while the player draws in software.
+    GpuDrawing* gpuDrawing() const { return m_gpuDrawing; }
+    void setGpuDrawing(GpuDrawing* drawing) { m_gpuDrawing = drawing; }
     void setBackgroundWork(bool on) { m_backgroundWork = on; }
 
     // ---- Asynchronous service (CorePlayerAsync.cpp) --------------------------
@@ -618,6 +623,7 @@ private:
     RasterAllocatorSlots m_rasterSlots;
     BitmapCache m_bitmapCache;
     TVgc::FixedAlloc* m_edgeBlocks = nullptr;
+    GpuDrawing* m_gpuDrawing = nullptr;
     ExecutionScope* m_executionScope = nullptr;
     ArrayList m_streamConnections;
     DeadScriptElt* m_deadScripts = nullptr;

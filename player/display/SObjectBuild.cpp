@@ -1,0 +1,314 @@
+// Building a node's drawing: shapes and morph shapes through the shape
+// records (kept as edges and fills in software, tessellated once per
+// character and slot for the GPU) and bitmaps as rectangles with a bitmap
+// fill.
+
+#include <cmath>
+#include <new>
+
+#include "player/core/player/CorePlayer.h"
+#include "player/display/CharacterResourceCache.h"
+#include "player/display/DisplayList.h"
+#include "player/display/DrawingFillMatrix.h"
+#include "player/display/EdgeBuilder.h"
+#include "player/display/RectangleEdges.h"
+#include "player/display/RenderTransform.h"
+#include "player/display/SCharacter.h"
+#include "player/display/SObject.h"
+#include "player/display/ShapeEdgeWalk.h"
+#include "player/gpu/GpuDrawing.h"
+#include "player/gpu/GpuPathSink.h"
+#include "player/render/bitmap/SBitmapCore.h"
+#include "player/render/raster/FillRecords.h"
+#include "player/render/raster/RColor.h"
+#include "player/render/raster/REdge.h"
+#include "player/render/raster/RasterContext.h"
+#include "player/swf/ScriptPlayer.h"
+#include "player/swf/ShapeParser.h"
+
+namespace coreplayer {
+
+namespace {
+
+// From this version a matrix that flattens the drawing onto a line or a
+// point draws nothing.
+constexpr int32_t kFlatSkipVersion = 8;
+// Winding-rule shapes fill by the non-zero rule from this version.
+constexpr int32_t kWindingRuleVersion = 10;
+constexpr uint8_t kWindingRuleFlag = 0x4;
+constexpr uint16_t kDefineShape3 = 32;
+constexpr uint16_t kDefineShape4 = 83;
+constexpr uint16_t kDefineMorphShape2 = 84;
+constexpr uint16_t kExtendedLineStyles = 2;
+// Twips beyond which the GPU tessellator needs its wide coordinates.
+constexpr int32_t kShortCoordinateLimit = 32767;
+constexpr int32_t kTwipsPerPixel = 20;
+// How far a scale may be from one bitmap pixel per device pixel and still
+// count as one to one (2^-16 times 10).
+constexpr double kOneToOneTolerance = 0.000152587890625;
+
+// The cached meshes of a character: for drawing and for drawing into a
+// mask, the morph's kept apart from the shape's.
+enum MeshSlot : int32_t { kShapeMesh = 0, kShapeMaskMesh = 1, kMorphMesh = 2, kMorphMaskMesh = 3 };
+
+class CachedMesh : public CachedGpuResource {
+public:
+    explicit CachedMesh(GpuMesh* mesh) : m_mesh(mesh) {}
+    ~CachedMesh() override { delete m_mesh; }
+    uint64_t byteSize(int32_t) const override { return m_mesh->byteSize(); }
+    GpuMesh& mesh() const { return *m_mesh; }
+
+private:
+    GpuMesh* m_mesh;
+};
+
+bool flattens(const MATRIX& m)
+{
+    const double a = MATRIX::getA(m), b = MATRIX::getB(m), c = MATRIX::getC(m), d = MATRIX::getD(m);
+    return (a == 0 && b == 0) || (c == 0 && d == 0);
+}
+
+bool reachesFar(const SRECT& r)
+{
+    return !r.isEmpty()
+           && (r.xmin < -kShortCoordinateLimit || r.ymin < -kShortCoordinateLimit || r.xmax > kShortCoordinateLimit
+               || r.ymax > kShortCoordinateLimit);
+}
+
+bool fullyTransparent(const ColorTransform& t)
+{
+    return t.flags && t.alpha.multiplier + t.alpha.offset < 1;
+}
+
+SBitmapCore* wrapperBitmap(const SCharacter& character)
+{
+    return character.wrappedBitmap ? character.wrappedBitmap->bitmapCore : character.bitmapCore;
+}
+
+// tx and ty onto the nearest multiple of the factor.
+void snapTranslation(MATRIX& m, int32_t factor)
+{
+    m.tx = (m.tx + factor / 2) & ~(factor - 1);
+    m.ty = (m.ty + factor / 2) & ~(factor - 1);
+}
+
+bool oneToOne(const MATRIX& m, int32_t factor)
+{
+    const double unit = double(factor) / kTwipsPerPixel;
+    return MATRIX::isUprightScale(m) && std::fabs(MATRIX::getA(m) - unit) <= kOneToOneTolerance
+           && std::fabs(MATRIX::getD(m) - unit) <= kOneToOneTolerance;
+}
+
+// The device-to-bitmap steps of a bitmap drawn one to one: whole steps, and
+// the translation's pixel phase kept.
+void setOneToOneSteps(BitmapFill& record, const MATRIX& m, int32_t factor)
+{
+    record.a = record.d = MATRIX::kOne;
+    record.b = record.c = 0;
+    record.tx = int32_t(-(int64_t{m.tx} << 16) / factor);
+    record.ty = int32_t(-(int64_t{m.ty} << 16) / factor);
+}
+
+// Under a scale-9 grid the walk builds the outline twice; what is drawn is
+// the mapped copy.
+void keepMappedEdges(CorePlayer& player, REdge*& edges)
+{
+    REdge* unmapped = nullptr;
+    for (REdge** link = &edges; *link;) {
+        REdge* edge = *link;
+        if (edge->tag == ShapeEdgeWalk::kUnmappedTag) {
+            *link = edge->next;
+            edge->next = unmapped;
+            unmapped = edge;
+        } else {
+            link = &edge->next;
+        }
+    }
+    EdgeBuilder::freeEdges(player, unmapped);
+}
+
+} // namespace
+
+GpuDrawing* SObject::gpuDrawing() const
+{
+    GpuDrawing* gpu = m_player->gpuDrawing();
+    const DisplayList* list = getTargetDisplayList();
+    if (!gpu || (list && list->recordingDrawing()))
+        return nullptr;
+    return gpu;
+}
+
+void SObject::releaseRenderData()
+{
+    if (m_edges)
+        EdgeBuilder::freeEdges(*m_player, m_edges);
+    while (m_fills) {
+        RColor* next = m_fills->nextInList();
+        delete m_fills;
+        m_fills = next;
+    }
+    m_flags &= ~kGeometryOnlyEdges;
+}
+
+void SObject::build(RasterContext* context, const RenderTransform& transform, const Scale9Mapping* scale9,
+                    bool geometryOnly, bool fillsOnly)
+{
+    GpuDrawing* gpu = gpuDrawing();
+    if (!m_character || !prepareForBuild(context, geometryOnly, gpu))
+        return;
+    const int32_t version = m_character->movie ? m_character->movie->swfVersion() : getSwfVersion();
+    if (version >= kFlatSkipVersion && flattens(transform.matrix))
+        return;
+    switch (m_kind) {
+    case SCharacter::kShape:
+    case SCharacter::kMorphShape:
+        buildShape(context, transform, scale9, geometryOnly, fillsOnly, gpu);
+        break;
+    case SCharacter::kBitmapWrapper:
+        buildBitmap(context, transform, scale9, geometryOnly, gpu);
+        break;
+    default:
+        // Sprites draw only their children here; text, video and script
+        // drawings are drawn by their own subsystems.
+        break;
+    }
+}
+
+// The reuse rule: a kept drawing is built again only after it was
+// released, or when it was built without colours and colours are wanted.
+bool SObject::prepareForBuild(RasterContext* context, bool geometryOnly, GpuDrawing* gpu)
+{
+    if (m_fills && context && !m_fills->context())
+        releaseRenderData();
+    if (m_edges && (m_flags & kGeometryOnlyEdges) && !geometryOnly)
+        releaseRenderData();
+    if (!m_edges) {
+        if (geometryOnly)
+            m_flags |= kGeometryOnlyEdges;
+        else
+            m_flags &= ~kGeometryOnlyEdges;
+    }
+    if (gpu)
+        return true;
+    if (m_edges || m_fills)
+        return false;
+    return !(m_character->movie && m_character->movie->loadError());
+}
+
+void SObject::buildShape(RasterContext* context, const RenderTransform& transform, const Scale9Mapping* scale9,
+                         bool geometryOnly, bool fillsOnly, GpuDrawing* gpu)
+{
+    const SCharacter& character = *m_character;
+    const bool morph = m_kind == SCharacter::kMorphShape;
+    DisplayList* list = getTargetDisplayList();
+    if (!list)
+        list = m_player->mainDisplayList();
+    bool malformed = false;
+    {
+        ShapeParser parser(character.movie, list, character.data, 0, character.dataLength, transform.matrix);
+        parser.colorTransform = transform.colorTransform;
+        parser.hasAlpha = morph || character.tagCode == kDefineShape3 || character.tagCode == kDefineShape4;
+        const bool extendedLines = character.tagCode == kDefineShape4 || character.tagCode == kDefineMorphShape2;
+        parser.lineStyleMode = extendedLines ? kExtendedLineStyles : 0;
+        parser.morphRatio = aux().morphRatio;
+        parser.forceSmoothBitmaps = m_parent && (m_parent->aux().auxFlags & AuxiliaryFields::kLegacyFlag3);
+        if (gpu) {
+            if (!gpu->drawingIntoMask() && fullyTransparent(transform.colorTransform))
+                return;
+            const int32_t slot = (morph ? kMorphMesh : kShapeMesh) + (gpu->drawingIntoMask() ? 1 : 0);
+            auto* cached = static_cast<CachedMesh*>(m_character->findCachedResource(slot));
+            if (!cached) {
+                const uint32_t flags = (extendedLines ? GpuDrawing::kExtendedLines : 0)
+                                       | (reachesFar(character.edgeBounds) ? GpuDrawing::kLargeCoordinates : 0);
+                GpuMesh* mesh = morph ? gpu->tessellateMorph(parser, flags) : gpu->tessellateShape(parser, flags);
+                malformed = parser.error();
+                if (!mesh)
+                    cached = nullptr;
+                else if (cached = new CachedMesh(mesh); !m_character->cacheResource(gpu->meshList(), slot, cached)) {
+                    if (!m_character->resourceCache)
+                        delete cached;
+                    cached = nullptr;
+                }
+            }
+            if (cached)
+                gpu->drawMesh(cached->mesh(), transform, scale9, morph ? float(aux().morphRatio) / 65536.0f : 0.0f);
+        } else {
+            parser.rasterContext = geometryOnly ? nullptr : context;
+            parser.buildFills = !geometryOnly;
+            ShapeEdgeWalk walk(m_player, &m_edges, &m_fills);
+            walk.clipLayer = aux().clipDepth != 0;
+            walk.mapping = scale9;
+            walk.glyphOutlines = character.movie && character.movie->swfVersion() >= kWindingRuleVersion
+                                 && (character.shapeFlags & kWindingRuleFlag);
+            if (morph)
+                walk.buildMorph(parser);
+            else
+                walk.buildShape(parser, true, fillsOnly);
+            malformed = parser.error();
+            if (scale9 && !geometryOnly)
+                keepMappedEdges(*m_player, m_edges);
+        }
+    }
+    if (malformed)
+        m_player->setAborting(true);
+}
+
+void SObject::buildBitmap(RasterContext* context, const RenderTransform& transform, const Scale9Mapping* scale9,
+                          bool geometryOnly, GpuDrawing* gpu)
+{
+    const SCharacter& character = *m_character;
+    SBitmapCore* core = wrapperBitmap(character);
+    if (!core || !core->hasBits())
+        return;
+    const bool clipLayer = aux().clipDepth != 0;
+    const int32_t factor = context ? context->factor() : DisplayList::getAntialiasFactor(getTargetDisplayList(), m_player);
+    MATRIX matrix = transform.matrix;
+    const bool unscaled = oneToOne(matrix, factor);
+    const uint8_t snapping = character.holder.pixelSnapping;
+    if (!clipLayer && !geometryOnly && factor > 1
+        && (snapping == SCharacter::BitmapHolderParts::kSnapAlways
+            || (snapping == SCharacter::BitmapHolderParts::kSnapAuto && unscaled)))
+        snapTranslation(matrix, factor);
+    MATRIX pixelsToTwips;
+    MATRIX::setScaleFixed(kTwipsPerPixel << 16, kTwipsPerPixel << 16, pixelsToTwips);
+    if (gpu) {
+        GpuFill fill;
+        fill.kind = GpuFill::kBitmap;
+        fill.bitmap = core;
+        fill.matrix = pixelsToTwips;
+        fill.smooth = character.holder.smoothing;
+        RenderTransform snapped = transform;
+        snapped.matrix = matrix;
+        if (gpu->fillRectangle(fill, snapped, scale9)) {
+            const SRECT& b = character.bounds;
+            gpu->emitRectangle(float(b.xmin), float(b.ymin), float(b.xmax), float(b.ymax));
+        }
+        return;
+    }
+    auto* fill = new (std::nothrow) RColor();
+    if (!fill)
+        return;
+    fill->setNextInList(m_fills);
+    m_fills = fill;
+    if (clipLayer) {
+        fill->setKind(RColor::kClip);
+    } else if (!geometryOnly) {
+        fill->setBitmap(&transform.colorTransform, core, pixelsToTwips, true, character.holder.smoothing);
+        if (BitmapFill* record = fill->bitmapFill()) {
+            if (unscaled)
+                setOneToOneSteps(*record, matrix, factor);
+            else
+                setBitmapFillMatrix(*fill, matrix, nullptr, false, factor);
+        }
+    }
+    if (!geometryOnly && context)
+        fill->prepare(context);
+    DisplayList* list = getTargetDisplayList();
+    if (!list)
+        list = m_player->mainDisplayList();
+    buildRectangleEdges(character.bounds, matrix, fill, list, &m_edges, nullptr, *m_player, core);
+    if (character.holder.liveSource)
+        snapRectangleEdges(m_edges, factor);
+}
+
+} // namespace coreplayer

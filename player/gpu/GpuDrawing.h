@@ -1,0 +1,69 @@
+#pragma once
+
+// What building a display object's drawing and the render update ask of the
+// GPU renderer of the main display list: tessellated meshes of shapes and
+// morph shapes and their draw, filled rectangles, and the stencil levels
+// that masks and clip layers become. Header only until the GPU renderer
+// arrives; tests record the calls.
+
+#include <cstdint>
+
+#include "player/geom/SRect.h"
+
+namespace coreplayer {
+
+class GpuResourceList;
+class ShapeParser;
+struct GpuFill;
+struct RenderTransform;
+struct Scale9Mapping;
+
+// A tessellated outline the renderer can draw again and again.
+class GpuMesh {
+public:
+    virtual ~GpuMesh() = default;
+    // Bytes the mesh counts against the renderer's budget.
+    virtual uint64_t byteSize() const = 0;
+};
+
+class GpuDrawing {
+public:
+    enum TessellationFlags : uint32_t {
+        // Line styles in their extended form.
+        kExtendedLines = 0x1,
+        // Coordinates reach beyond the 16-bit twip range.
+        kLargeCoordinates = 0x2,
+    };
+    // The scissor of a level that limits nothing, pixels on both axes.
+    static constexpr int32_t kUnlimitedScissor = 65536;
+
+    virtual ~GpuDrawing() = default;
+
+    // The mesh of the records the parser stands at; null when the outline
+    // cannot be tessellated. The caller owns the mesh.
+    virtual GpuMesh* tessellateShape(ShapeParser& parser, uint32_t flags) = 0;
+    virtual GpuMesh* tessellateMorph(ShapeParser& parser, uint32_t flags) = 0;
+    // ratio: a morph's position between its outlines, 0 to 1.
+    virtual void drawMesh(GpuMesh& mesh, const RenderTransform& transform, const Scale9Mapping* scale9, float ratio) = 0;
+    // The list every cached mesh joins, the most recently used first.
+    virtual GpuResourceList& meshList() = 0;
+
+    // A fill for the rectangle that follows; false when the renderer
+    // refuses it, and no rectangle is emitted then.
+    virtual bool fillRectangle(const GpuFill& fill, const RenderTransform& transform, const Scale9Mapping* scale9) = 0;
+    virtual void emitRectangle(float xmin, float ymin, float xmax, float ymax) = 0;
+
+    // Stencil levels: a level is begun with its scissor (pixels), the mask
+    // drawn into it, its drawing closed for the content it clips, and
+    // popped afterwards.
+    virtual bool drawingIntoMask() const = 0;
+    virtual int32_t maskDepth() const = 0;
+    // Mask mode: what is drawn marks the stencil; kind (1, 0) for a mask
+    // object, (0, 0) for a clip layer.
+    virtual void setMaskMode(bool on, int32_t kind, int32_t subKind) = 0;
+    virtual void beginMaskLevel(const SRECT& scissor) = 0;
+    virtual void closeMaskLevel() = 0;
+    virtual void popMaskLevel() = 0;
+};
+
+} // namespace coreplayer

@@ -1,0 +1,296 @@
+// Building a node's drawing: kept and reused in software until released,
+// rebuilt with colours after a hit test, skipped under a flattening matrix
+// from version 8, meshes cached per character and slot for the GPU,
+// bitmaps snapped to device pixels, rectangle edges, broken shape records.
+
+#include <gtest/gtest.h>
+
+#include "player/display/RectangleEdges.h"
+#include "player/render/bitmap/BitmapFormat.h"
+#include "player/render/bitmap/SBitmapCore.h"
+#include "player/render/raster/FillRecords.h"
+#include "player/render/raster/REdge.h"
+#include "player/swf/ScriptPlayer.h"
+#include "tests/player/display/RenderScene.h"
+#include "tests/player/swf/TestMovieRoot.h"
+
+namespace coreplayer {
+namespace {
+
+using test::RecordingGpuDrawing;
+
+class ObjectBuildTest : public test::RenderScene {
+protected:
+    RenderTransform transformAt(int32_t tx, int32_t ty)
+    {
+        RenderTransform t = RenderTransform::identity(player);
+        t.matrix = deviceMatrix();
+        t.matrix.tx = tx;
+        t.matrix.ty = ty;
+        return t;
+    }
+    int32_t edgeCount(const SObject* node) const
+    {
+        int32_t n = 0;
+        for (const REdge* e = node->edges(); e; e = e->next)
+            ++n;
+        return n;
+    }
+    ScriptPlayer* movieOfVersion(int32_t version)
+    {
+        ScriptPlayer* movie = hold(new (gc, ScriptPlayer::kAllocFlags) ScriptPlayer(player));
+        roots.push_back(std::make_unique<test::TestMovieRoot>(version));
+        movie->setRootObject(roots.back().get());
+        return movie;
+    }
+
+    std::vector<std::unique_ptr<test::TestMovieRoot>> roots;
+};
+
+TEST_F(ObjectBuildTest, KeptDrawingIsReusedUntilReleasedAndAHitTestDrawingGetsColours)
+{
+    SObject* node = add(root(), rectShape(SRECT{0, 200, 0, 200}, 0xffff0000), 1);
+    node->build(&context, transformAt(0, 0), nullptr, true, false);
+    ASSERT_NE(node->edges(), nullptr);
+    EXPECT_TRUE(node->hasFlags(SObject::kGeometryOnlyEdges));
+    EXPECT_FALSE(node->fills()->prepared()) << "no colours for a hit test";
+
+    node->build(&context, transformAt(0, 0), nullptr, false, false);
+    EXPECT_FALSE(node->hasFlags(SObject::kGeometryOnlyEdges));
+    ASSERT_NE(node->fills(), nullptr);
+    EXPECT_EQ(node->fills()->context(), &context) << "built again with colours";
+
+    const REdge* kept = node->edges();
+    const RColor* keptFills = node->fills();
+    node->build(&context, transformAt(400, 0), nullptr, false, false);
+    EXPECT_EQ(node->edges(), kept);
+    EXPECT_EQ(node->fills(), keptFills);
+    EXPECT_EQ(node->edges()->x1 % 400, kept->x1 % 400) << "the kept drawing, not one at the new place";
+
+    node->releaseRenderData();
+    EXPECT_EQ(node->edges(), nullptr);
+    EXPECT_EQ(node->fills(), nullptr);
+    node->build(&context, transformAt(400, 0), nullptr, false, false);
+    EXPECT_EQ(edgeCount(node), 2) << "two vertical sides";
+}
+
+TEST_F(ObjectBuildTest, AFlatteningMatrixBuildsNothingFromVersion8)
+{
+    struct Case {
+        int32_t version;
+        bool built;
+    } const cases[] = {{7, true}, {8, false}, {10, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        SCharacter* shape = rectShape(SRECT{0, 200, 0, 200}, 0xff00ff00);
+        shape->movie = movieOfVersion(c.version);
+        SObject* node = add(root(), shape, 1);
+        RenderTransform flat = transformAt(0, 0);
+        flat.matrix.a = 0;
+        flat.matrix.b = 0;
+        node->build(&context, flat, nullptr, false, false);
+        EXPECT_EQ(node->fills() != nullptr, c.built);
+        node->releaseRenderData();
+    }
+}
+
+TEST_F(ObjectBuildTest, BrokenShapeRecordsAbortThePlayer)
+{
+    SCharacter* shape = rectShape(SRECT{0, 200, 0, 200}, 0xffff0000);
+    shape->dataLength = 12;
+    SObject* node = add(root(), shape, 1);
+    node->build(&context, transformAt(0, 0), nullptr, false, false);
+    EXPECT_TRUE(player->aborting());
+}
+
+class GpuBuildTest : public ObjectBuildTest {
+protected:
+    void SetUp() override
+    {
+        ObjectBuildTest::SetUp();
+        player->setGpuDrawing(&gpu);
+    }
+    void TearDown() override
+    {
+        for (auto& c : characters)
+            c->releaseCachedResources();
+        ObjectBuildTest::TearDown();
+    }
+    RecordingGpuDrawing gpu;
+};
+
+TEST_F(GpuBuildTest, OneMeshPerCharacterAndSlotUntilTheRendererDropsIt)
+{
+    SCharacter* shape = rectShape(SRECT{0, 200, 0, 200}, 0xffff0000);
+    SObject* first = add(root(), shape, 1);
+    SObject* second = add(root(), shape, 2);
+    first->build(&context, transformAt(0, 0), nullptr, false, false);
+    second->build(&context, transformAt(0, 0), nullptr, false, false);
+    EXPECT_EQ(gpu.tessellations, 1);
+    EXPECT_EQ(first->edges(), nullptr) << "nothing kept on the node";
+
+    gpu.maskMode = true;
+    first->build(&context, transformAt(0, 0), nullptr, false, false);
+    gpu.maskMode = false;
+    EXPECT_EQ(gpu.tessellations, 2) << "the mask slot has a mesh of its own";
+    EXPECT_EQ(gpu.list.count(), 2);
+
+    // The least recently used is the drawing mesh: it leaves its slot.
+    ASSERT_TRUE(gpu.list.evictLeastRecent());
+    second->build(&context, transformAt(0, 0), nullptr, false, false);
+    EXPECT_EQ(gpu.tessellations, 3);
+    gpu.maskMode = true;
+    second->build(&context, transformAt(0, 0), nullptr, false, false);
+    EXPECT_EQ(gpu.tessellations, 3) << "the mask mesh stays";
+    const std::vector<std::string> expected{"tessellate shape 0", "draw 1 0.000000", "draw 1 0.000000",
+                                            "tessellate shape 0", "draw 2 0.000000", "tessellate shape 0",
+                                            "draw 3 0.000000", "draw 2 0.000000"};
+    EXPECT_EQ(gpu.calls, expected);
+}
+
+TEST_F(GpuBuildTest, TransparentShapesAreDrawnOnlyIntoMasksAndAFailedTessellationIsTriedAgain)
+{
+    SObject* node = add(root(), rectShape(SRECT{0, 200, 0, 200}, 0xffff0000), 1);
+    RenderTransform hidden = transformAt(0, 0);
+    hidden.colorTransform.flags = 1;
+    hidden.colorTransform.alpha.multiplier = 0;
+    node->build(&context, hidden, nullptr, false, false);
+    EXPECT_TRUE(gpu.calls.empty());
+    gpu.maskMode = true;
+    gpu.failTessellation = true;
+    node->build(&context, hidden, nullptr, false, false);
+    EXPECT_EQ(gpu.calls, std::vector<std::string>{"tessellate shape 0"}) << "nothing drawn";
+    gpu.failTessellation = false;
+    node->build(&context, hidden, nullptr, false, false);
+    EXPECT_EQ(gpu.calls.back(), "draw 1 0.000000");
+}
+
+class BitmapBuildTest : public ObjectBuildTest {
+protected:
+    void SetUp() override
+    {
+        ObjectBuildTest::SetUp();
+        ASSERT_TRUE(core.createBits(bmArgb32, 10, 10, nullptr, false, true));
+        bitmap = record(SCharacter::kBitmap, 20, SRECT{0, 200, 0, 200}, {});
+        bitmap->bitmapCore = &core;
+        wrapper = record(SCharacter::kBitmapWrapper, 255, SRECT{0, 200, 0, 200}, {});
+        wrapper->wrappedBitmap = bitmap;
+    }
+    void TearDown() override
+    {
+        bitmap->bitmapCore = nullptr;
+        ObjectBuildTest::TearDown();
+    }
+    SBitmapCore core;
+    SCharacter* bitmap = nullptr;
+    SCharacter* wrapper = nullptr;
+};
+
+TEST_F(BitmapBuildTest, OneToOneBitmapsLandOnWholeDevicePixelsWhenSnapping)
+{
+    // At factor 4 a pixel of the bitmap is four device units: drawn at 41
+    // units it is one to one but a quarter pixel off.
+    struct Case {
+        uint8_t snapping;
+        int32_t left;
+        int32_t bitmapX;
+    } const cases[] = {
+        {SCharacter::BitmapHolderParts::kSnapAuto, 40, -(10 << 16)},
+        {SCharacter::BitmapHolderParts::kSnapAlways, 40, -(10 << 16)},
+        {SCharacter::BitmapHolderParts::kSnapNever, 41, -(41 << 16) / 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.snapping));
+        wrapper->holder.pixelSnapping = c.snapping;
+        SObject* node = add(root(), wrapper, 1);
+        node->build(&context, transformAt(41, 41), nullptr, false, false);
+        ASSERT_EQ(edgeCount(node), 2);
+        const REdge* left = node->edges()->x1 < node->edges()->next->x1 ? node->edges() : node->edges()->next;
+        EXPECT_EQ(left->x1, c.left);
+        EXPECT_EQ(left->y1, c.left);
+        ASSERT_NE(node->fills()->bitmapFill(), nullptr);
+        EXPECT_EQ(node->fills()->bitmapFill()->tx, c.bitmapX);
+        EXPECT_EQ(node->fills()->bitmapFill()->a, MATRIX::kOne);
+        node->releaseRenderData();
+    }
+}
+
+TEST_F(BitmapBuildTest, ScaledBitmapsKeepTheirPlaceAndClipLayersGetAClipColour)
+{
+    wrapper->holder.pixelSnapping = SCharacter::BitmapHolderParts::kSnapAuto;
+    SObject* node = add(root(), wrapper, 1);
+    RenderTransform doubled = transformAt(41, 41);
+    doubled.matrix.a = doubled.matrix.d = 2 * deviceMatrix().a;
+    node->build(&context, doubled, nullptr, false, false);
+    const REdge* e = node->edges();
+    EXPECT_EQ(std::min(e->x1, e->next->x1), 41) << "not one to one: no snapping";
+    EXPECT_NEAR(node->fills()->bitmapFill()->a, MATRIX::kOne / 2, 2) << "two device pixels per bitmap pixel";
+
+    SObject* clip = add(root(), wrapper, 2);
+    clip->setClipDepth(5);
+    clip->build(&context, transformAt(0, 0), nullptr, false, false);
+    EXPECT_EQ(clip->fills()->kind(), RColor::kClip);
+}
+
+TEST_F(BitmapBuildTest, TheGpuFillsTheCharactersRectangle)
+{
+    RecordingGpuDrawing gpu;
+    player->setGpuDrawing(&gpu);
+    SObject* node = add(root(), wrapper, 1);
+    node->build(&context, transformAt(41, 41), nullptr, false, false);
+    gpu.acceptFills = false;
+    node->build(&context, transformAt(41, 41), nullptr, false, false);
+    player->setGpuDrawing(nullptr);
+    const std::vector<std::string> expected{"fill 2", "rect 0,0 200,200", "fill 2"};
+    EXPECT_EQ(gpu.calls, expected);
+    EXPECT_EQ(gpu.lastMatrix.tx, 40) << "snapped";
+}
+
+TEST_F(ObjectBuildTest, RectangleEdgesAndTheirSnapping)
+{
+    RColor fill;
+    fill.setSolid(nullptr, 255, 0, 0, 255);
+    REdge* edges = nullptr;
+    MATRIX m;
+    MATRIX::setTranslation(3, 5, m, player);
+    buildRectangleEdges(SRECT{0, 100, 0, 50}, m, &fill, list, &edges, nullptr, *player, nullptr);
+    ASSERT_NE(edges, nullptr);
+    ASSERT_NE(edges->next, nullptr);
+    EXPECT_EQ(edges->next->next, nullptr) << "the horizontal sides make no edges";
+    // Built P2 to P1 last: the right side downwards; the left side upwards.
+    EXPECT_EQ(edges->x1, 103);
+    EXPECT_EQ(edges->direction, 1);
+    EXPECT_EQ(edges->next->x1, 3);
+    EXPECT_EQ(edges->next->direction, 255);
+    EXPECT_EQ(edges->rule, REdge::kNonZero);
+    EXPECT_EQ(edges->y1, 5);
+    EXPECT_EQ(edges->y2, 55);
+
+    snapRectangleEdges(edges, 4);
+    EXPECT_EQ(edges->next->x1, 4) << "left rounded up";
+    EXPECT_EQ(edges->x1, 100) << "right rounded down";
+    EXPECT_EQ(edges->y1, 8);
+    EXPECT_EQ(edges->y2, 52);
+    EdgeBuilder::freeEdges(*player, edges);
+
+    // Four factors or less across: left alone.
+    buildRectangleEdges(SRECT{0, 16, 0, 16}, m, &fill, list, &edges, nullptr, *player, nullptr);
+    snapRectangleEdges(edges, 4);
+    EXPECT_EQ(std::min(edges->x1, edges->next->x1), 3);
+    EXPECT_EQ(edges->y1, 5);
+    EdgeBuilder::freeEdges(*player, edges);
+
+    list->setRecordingDrawing(true);
+    movie.version = 9;
+    buildRectangleEdges(SRECT{0, 100, 0, 50}, m, &fill, list, &edges, nullptr, *player, nullptr);
+    int32_t count = 0;
+    for (const REdge* e = edges; e; e = e->next) {
+        ++count;
+        EXPECT_EQ(e->rule, REdge::kEvenOdd);
+    }
+    EXPECT_EQ(count, 4) << "a recorded drawing keeps the horizontal sides";
+    EdgeBuilder::freeEdges(*player, edges);
+}
+
+} // namespace
+} // namespace coreplayer
