@@ -27,7 +27,7 @@ namespace coreplayer {
 namespace {
 
 constexpr int32_t kPiece = 256;
-// Wider bitmaps repeat at this many pixels.
+// Wider bitmaps repeat at this many pixels; samplers reach no further.
 constexpr int32_t kMaxRepeatPixels = 32766;
 // Two bitmap pixels per destination pixel take the next smaller level.
 constexpr double kHalfLevelStep = 0x20000;
@@ -60,8 +60,12 @@ void mapPoint(const BitmapFill& r, int32_t x, int32_t row, int64_t& px, int64_t&
 }
 
 // Whether a clipped fill's sampler may read the point without clamping.
-bool safePoint(const BitmapFill& r, int64_t x, int64_t y, int32_t width, int32_t height)
+// Samplers keep positions in 32 bits, so a bitmap wider or taller than
+// 32766 pixels is sampled beyond that one point at a time.
+bool safePoint(const BitmapFill& r, int64_t x, int64_t y, int32_t fullWidth, int32_t fullHeight)
 {
+    const int32_t width = std::min(fullWidth, kMaxRepeatPixels);
+    const int32_t height = std::min(fullHeight, kMaxRepeatPixels);
     const bool smooth = r.modeBits & BitmapFill::kSmoothing;
     const int64_t column = x >> 16;
     const int64_t row = y >> 16;

@@ -248,7 +248,7 @@ TEST(BitmapFillTest, SmoothingIsSkippedForWholePixelTranslations)
 }
 
 // Repeats wrap every 4 destination pixels for a 4-pixel bitmap, and at
-// 32766 pixels for a wider one.
+// 32766 pixels for a wider one; a wider clipped bitmap is read to its end.
 TEST(BitmapFillTest, RepeatsAtTheBitmapWidthUpTo32766Pixels)
 {
     SBitmapCore narrow;
@@ -260,10 +260,10 @@ TEST(BitmapFillTest, RepeatsAtTheBitmapWidthUpTo32766Pixels)
         EXPECT_EQ(painter.pixels[size_t(x)], painter.pixels[size_t(x % 4)]) << x;
 
     SBitmapCore wide;
-    ASSERT_TRUE(wide.createBits(bmArgb32, 32768, 1, nullptr, false, true));
+    ASSERT_TRUE(wide.createBits(bmArgb32, 40000, 1, nullptr, false, true));
     wide.lockBits();
     auto* words = reinterpret_cast<uint32_t*>(wide.pixels());
-    for (int32_t x = 0; x < 32768; ++x)
+    for (int32_t x = 0; x < 40000; ++x)
         words[x] = 0xff000000u | uint32_t(x);
     wide.unlockBits();
     FillPainter widePainter(8, false, 16);
@@ -271,6 +271,14 @@ TEST(BitmapFillTest, RepeatsAtTheBitmapWidthUpTo32766Pixels)
     widePainter.paint();
     for (int32_t x = 0; x < 16; ++x)
         EXPECT_EQ(widePainter.pixels[size_t(x)], 0xff000000u | uint32_t((32760 + x) % 32766)) << x;
+
+    // Clipped and stepping 1000 columns a pixel, the same bitmap shows its
+    // columns beyond 32766 and then its last one.
+    FillPainter clippedPainter(8, false, 16);
+    clippedPainter.setUp(wide, {1000, 0, 0, 1, 30000, 0}, true);
+    clippedPainter.paint();
+    for (int32_t x = 0; x < 16; ++x)
+        EXPECT_EQ(clippedPainter.pixels[size_t(x)], 0xff000000u | uint32_t(std::min(30500 + 1000 * x, 39999))) << x;
 }
 
 TEST(BitmapFillTest, IndexedAnd555PixelsAndUnsampledFormats)
