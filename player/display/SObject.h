@@ -36,6 +36,7 @@ class PlatformCompositor;
 class RColor;
 class RasterContext;
 class RenderTarget;
+class RenderTelemetry;
 class SObjectChildList;
 class ScriptThread;
 struct PixelRect;
@@ -456,12 +457,16 @@ private:
     void buildBitmap(RasterContext* context, const RenderTransform& transform, const Scale9Mapping* scale9,
                      bool geometryOnly, GpuDrawing* gpu);
     bool meetsDirtyRect(const RasterContext& context, const Scale9Mapping* parentScale9, bool& scale9Update) const;
-    void drawVisible(RasterContext& context, RenderTransform& transform, RColor* clipColor,
+    bool drawVisible(RasterContext& context, RenderTransform& transform, RColor* clipColor,
                      const Scale9Mapping* scale9);
     void updateChildren(RasterContext& context, RenderTransform& transform, RColor* clipColor,
                         const Scale9Mapping* scale9, bool cachePass);
     bool registerEdges(RasterContext& context, RenderTransform& transform, RColor* clipColor);
     void bindToClip(RColor* clipColor);
+    // The list's telemetry while it tracks painted regions, else null.
+    RenderTelemetry* regionTelemetry() const;
+    // The node's bounds, in pixels, as the region name painted since startTime.
+    void reportRegion(RenderTelemetry& telemetry, const char* name, int32_t factor, uint64_t startTime) const;
 
     // Teardown steps (SObjectTeardown.cpp).
     void breakMaskRelation();

@@ -8,6 +8,7 @@
 #include "player/core/player/CorePlayer.h"
 #include "player/display/DisplayList.h"
 #include "player/display/RenderTarget.h"
+#include "player/display/RenderTelemetry.h"
 #include "player/display/RenderTransform.h"
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
@@ -70,6 +71,8 @@ SObject* SObject::updateClipBracket(RasterContext& context, const RenderTransfor
 {
     if (m_player->debuggerHalted())
         return nullptr;
+    RenderTelemetry* telemetry = regionTelemetry();
+    const uint64_t startTime = telemetry ? telemetry->clock() : 0;
     const RenderTarget* cache = aux().cacheTarget;
     if (needsBitmapCache() && cache && cache->cacheSurface())
         return m_nextSibling;
@@ -77,9 +80,11 @@ SObject* SObject::updateClipBracket(RasterContext& context, const RenderTransfor
     GpuDrawing* gpu = gpuDrawing();
     RColor* bracketClip = clipColor;
     bool levelPushed = false;
+    bool drawn = false;
     if (!cachePass && m_firstChild) {
         applyMask(context, this, bracketClip, &parentTransform);
         levelPushed = gpu != nullptr;
+        drawn = true;
     } else if (!cachePass) {
         if ((gpu && m_kind == SCharacter::kEditText) || m_bounds.isEmpty())
             return m_nextSibling;
@@ -122,6 +127,7 @@ SObject* SObject::updateClipBracket(RasterContext& context, const RenderTransfor
                 return m_nextSibling;
         }
         m_flags |= kDrawn;
+        drawn = true;
         if (!gpu) {
             registerClip(context, m_edges, m_fills, clipColor);
             bracketClip = m_fills;
@@ -138,6 +144,8 @@ SObject* SObject::updateClipBracket(RasterContext& context, const RenderTransfor
     }
     if (gpu && !cachePass && levelPushed)
         gpu->popMaskLevel();
+    if (telemetry && drawn)
+        reportRegion(*telemetry, ".rend.update.object.clipbracket", context.factor(), startTime);
     return sibling;
 }
 

@@ -6,8 +6,10 @@
 #include "player/core/player/CorePlayer.h"
 #include "player/display/CacheSurface.h"
 #include "player/display/ColorTransformOps.h"
+#include "player/display/DisplayList.h"
 #include "player/display/PlatformCompositor.h"
 #include "player/display/RenderTarget.h"
+#include "player/display/RenderTelemetry.h"
 #include "player/display/RenderTransform.h"
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
@@ -15,6 +17,7 @@
 #include "player/gpu/GpuDrawing.h"
 #include "player/render/raster/LayerStack.h"
 #include "player/render/raster/RColor.h"
+#include "player/render/raster/REdge.h"
 #include "player/render/raster/RasterContext.h"
 
 namespace coreplayer {
@@ -64,16 +67,33 @@ void resetLayerKeys(RColor* fills)
 
 } // namespace
 
+RenderTelemetry* SObject::regionTelemetry() const
+{
+    const DisplayList* list = getTargetDisplayList();
+    RenderTelemetry* telemetry = list ? list->telemetry() : nullptr;
+    return telemetry && telemetry->tracksRegions() ? telemetry : nullptr;
+}
+
+void SObject::reportRegion(RenderTelemetry& telemetry, const char* name, int32_t factor, uint64_t startTime) const
+{
+    SRECT pixels = m_bounds;
+    divideRectByFactor(pixels, factor);
+    telemetry.reportRegion(name, pixels, startTime);
+}
+
 void SObject::update(RasterContext& context, RenderTransform& transform, RColor* clipColor, const Scale9Mapping* scale9,
                      bool cachePass)
 {
+    RenderTelemetry* telemetry = regionTelemetry();
+    const uint64_t startTime = telemetry ? telemetry->clock() : 0;
     bool scale9Update = false;
     const bool visible = meetsDirtyRect(context, scale9, scale9Update);
     GpuDrawing* gpu = gpuDrawing();
     if (gpu && outsideAnyLayer(transform.blendStack))
         return;
+    bool drawn = false;
     if (visible && !cachePass) {
-        drawVisible(context, transform, clipColor, scale9);
+        drawn = drawVisible(context, transform, clipColor, scale9);
         if (m_player->aborting())
             return;
     } else if (!cachePass && m_firstChild && !transform.blendStack.empty() && !gpu) {
@@ -83,6 +103,10 @@ void SObject::update(RasterContext& context, RenderTransform& transform, RColor*
         context.addEdges(nullptr, nullptr, nullptr, nullptr);
     }
     updateChildren(context, transform, clipColor, scale9, cachePass);
+    const CacheSurface* cache = ownCacheSurface(*this);
+    if (telemetry && (drawn || m_bounds.isEmpty()) && !(cache && cache->active()))
+        reportRegion(*telemetry, scale9Update ? ".rend.update.object.scale9" : ".rend.update.object", context.factor(),
+                     startTime);
 }
 
 bool SObject::meetsDirtyRect(const RasterContext& context, const Scale9Mapping* scale9, bool& scale9Update) const
@@ -102,21 +126,22 @@ bool SObject::meetsDirtyRect(const RasterContext& context, const Scale9Mapping* 
     return scale9Update;
 }
 
-void SObject::drawVisible(RasterContext& context, RenderTransform& transform, RColor* clipColor,
+bool SObject::drawVisible(RasterContext& context, RenderTransform& transform, RColor* clipColor,
                           const Scale9Mapping* scale9)
 {
     if (fullyTransparent(transform.colorTransform)) {
         // A video keeps its frame decoding: it is not marked as left out.
         if (m_kind != SCharacter::kVideo)
             ensureOwnAux().auxFlags |= kAuxNotHandedOver;
-        return;
+        return false;
     }
     build(&context, transform, scale9, false, false);
     if (m_player->aborting())
-        return;
+        return false;
     if (!gpuDrawing() && !registerEdges(context, transform, clipColor))
         ensureOwnAux().auxFlags |= kAuxNotHandedOver;
     m_flags |= kDrawn;
+    return true;
 }
 
 bool SObject::registerEdges(RasterContext& context, RenderTransform& transform, RColor* clipColor)

@@ -46,17 +46,19 @@ void overPixel(const WidePixel& top, WidePixel& value)
     blendOverConstant(top, &value, 1);
 }
 
+// A clip fill only marks where the fills it clips show: it hides nothing
+// below it, nested or not.
 bool isSeeThrough(const RColor& fill)
 {
-    return fill.blend() != RColor::kOpaque || fill.clipChain() || fill.layerStack();
+    return fill.blend() != RColor::kOpaque || fill.clipChain() || fill.layerStack() || fill.kind() == RColor::kClip;
 }
 
 bool isVisible(const RColor& fill)
 {
-    if (!fill.clipChain())
-        return true;
     if (fill.kind() == RColor::kClip)
         return false;
+    if (!fill.clipChain())
+        return true;
     for (const RColor* clip = fill.clipChain(); clip; clip = clip->clipChain()) {
         if (clip->insideMark() == 0)
             return false;

@@ -18,6 +18,7 @@
 #include "player/core/PlayerFixture.h"
 #include "player/display/DisplayList.h"
 #include "player/display/EdgeBuilder.h"
+#include "player/display/RenderTelemetry.h"
 #include "player/display/RenderTransform.h"
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
@@ -108,6 +109,24 @@ private:
     }
 };
 
+// Region records of the render update, by name and pixel rectangle.
+class RecordingRegionTelemetry : public RenderTelemetry {
+public:
+    bool isActive() const override { return true; }
+    uint64_t clock() override { return ++now; }
+    void reportSpan(const char*, uint64_t, uint8_t, uint64_t) override {}
+    bool tracksRegions() const override { return true; }
+    void resetRegions() override { regions.clear(); }
+    void reportRegion(const char* name, const SRECT& pixels, uint64_t startTime) override
+    {
+        regions.push_back(std::string(name) + " " + std::to_string(pixels.xmin) + "," + std::to_string(pixels.ymin) + " " +
+                          std::to_string(pixels.xmax) + "," + std::to_string(pixels.ymax));
+        EXPECT_LE(startTime, now);
+    }
+    std::vector<std::string> regions;
+    uint64_t now = 0;
+};
+
 class RenderScene : public PlayerFixture {
 protected:
     static constexpr int32_t kSide = 40;
@@ -120,6 +139,12 @@ protected:
         player->setMainDisplayList(list);
         pixels.assign(kSide * kSide, 0);
         context.beginPaint(nullptr, nullptr, factor);
+        // The stage shows 40 pixels at F = 4: a = d = 0.2.
+        StageMatrixRequest request;
+        request.frame = SRECT{0, kSide * 20, 0, kSide * 20};
+        request.view = SRECT{0, kSide, 0, kSide};
+        request.shift = 2;
+        list->computeStageMatrix(request);
     }
     void TearDown() override
     {
@@ -128,6 +153,7 @@ protected:
             node->setCharacter(nullptr);
         }
         player->setGpuDrawing(nullptr);
+        list->setTelemetry(nullptr);
         player->setMainDisplayList(nullptr);
         PlayerFixture::TearDown();
     }
@@ -186,13 +212,8 @@ protected:
     }
     SObject* root() { return list->rootNode(); }
 
-    // Twips to device units.
-    MATRIX deviceMatrix() const
-    {
-        MATRIX m;
-        MATRIX::setScaleFixed(factor * 0x10000 / 20, factor * 0x10000 / 20, m);
-        return m;
-    }
+    // Twips to device units: the stage matrix.
+    MATRIX deviceMatrix() const { return list->stageMatrix(); }
     // The dirty walk (bounds of the changed nodes), then one paint of the
     // pixel rectangles over a white background.
     void paint(std::vector<SRECT> rects = {SRECT{0, kSide, 0, kSide}})

@@ -124,6 +124,37 @@ TEST(PaintPassTest, FillsSeeWhiteBelowThemUntilAFlushThenTheSurface)
     EXPECT_NEAR(int(target.at(5, 5) & 0xff), 63, 1);
 }
 
+TEST(PaintPassTest, AClipFillHidesNothingBelowItAndShowsWhatItClipsInsideIt)
+{
+    for (int32_t factor : {1, 4}) {
+        SCOPED_TRACE(factor);
+        PassTarget target(factor);
+        target.context.addBackground(0xffffff, false, nullptr, 0);
+        RColor below;
+        target.addRect(below, SRECT{0, 40, 0, 20}, 0xff0000ff);
+        const auto queue = [&](RColor& fill, const SRECT& r, RColor* clip, uint8_t rule = REdge::kNonZero) {
+            const std::vector<TestSegment> path{testLine(r.xmin, r.ymin, r.xmax, r.ymin), testLine(r.xmax, r.ymin, r.xmax, r.ymax),
+                                                testLine(r.xmax, r.ymax, r.xmin, r.ymax), testLine(r.xmin, r.ymax, r.xmin, r.ymin)};
+            target.edgeLists.push_back(testEdgesFromPieces(testMonotonePieces(path, factor), &fill, rule));
+            target.context.addEdges(target.edgeLists.back().data(), &fill, clip, nullptr);
+        };
+        RColor clip;
+        clip.setKind(RColor::kClip);
+        clip.prepare(&target.context);
+        queue(clip, SRECT{10, 30, 0, 40}, nullptr, REdge::kEvenOdd);
+        RColor clipped;
+        clipped.setSolid(nullptr, 255, 0, 0, 255);
+        clipped.prepare(&target.context);
+        queue(clipped, SRECT{0, 40, 10, 40}, &clip);
+        target.context.paintDirtyBits();
+        EXPECT_EQ(target.at(20, 5), 0xff0000ffu) << "the clip area alone hides nothing";
+        EXPECT_EQ(target.at(20, 15), 0xffff0000u);
+        EXPECT_EQ(target.at(20, 30), 0xffff0000u);
+        EXPECT_EQ(target.at(5, 15), 0xff0000ffu) << "clipped away";
+        EXPECT_EQ(target.at(35, 30), 0xffffffffu);
+    }
+}
+
 } // namespace
 } // namespace coreplayer
 
