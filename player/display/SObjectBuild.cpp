@@ -218,16 +218,19 @@ void SObject::buildShape(RasterContext* context, const RenderTransform& transfor
             const int32_t slot = (morph ? kMorphMesh : kShapeMesh) + (gpu->drawingIntoMask() ? 1 : 0);
             auto* cached = static_cast<CachedMesh*>(m_character->findCachedResource(slot));
             if (!cached) {
-                const uint32_t flags = (extendedLines ? GpuDrawing::kExtendedLines : 0)
-                                       | (reachesFar(character.edgeBounds) ? GpuDrawing::kLargeCoordinates : 0);
+                const uint32_t flags = (extendedLines ? uint32_t(GpuDrawing::kExtendedLines) : 0u)
+                                       | (reachesFar(character.edgeBounds) ? uint32_t(GpuDrawing::kLargeCoordinates) : 0u);
                 GpuMesh* mesh = morph ? gpu->tessellateMorph(parser, flags) : gpu->tessellateShape(parser, flags);
                 malformed = parser.error();
-                if (!mesh)
-                    cached = nullptr;
-                else if (cached = new CachedMesh(mesh); !m_character->cacheResource(gpu->meshList(), slot, cached)) {
-                    if (!m_character->resourceCache)
-                        delete cached;
-                    cached = nullptr;
+                if (mesh) {
+                    cached = new CachedMesh(mesh);
+                    // A cache that could not be made leaves the mesh with us;
+                    // one that refused the entry deleted it.
+                    if (!m_character->cacheResource(gpu->meshList(), slot, cached)) {
+                        if (!m_character->resourceCache)
+                            delete cached;
+                        cached = nullptr;
+                    }
                 }
             }
             if (cached)
