@@ -8,6 +8,7 @@
 #include "player/core/player/PlayerMovie.h"
 #include "player/core/util/ScopedLock.h"
 #include "player/core/util/UrlUserInfo.h"
+#include "vm/gc/GC.h"
 #include "vm/gc/GCHeap.h"
 
 namespace coreplayer {
@@ -29,6 +30,10 @@ void CorePlayer::memoryStatusChanged(uint32_t, uint32_t newStatus)
     if (m_tearingDown || !m_gc)
         return;
     if (newStatus == TVgc::kFreeMemoryIfPossible) {
+        // Not while a collection runs: the request may come from the
+        // collector's own allocations.
+        if (!m_gc->isMarking() && !m_gc->isSweeping())
+            m_bitmapCache.purgeOlderThan(BitmapCache::kPurgeAll);
         if (m_movieStarted && !m_paused)
             m_displayRefreshPending = true;
     } else if (newStatus == TVgc::kMemoryAbort) {

@@ -1,5 +1,6 @@
 #include "RecordingPlayer.h"
 
+#include "player/render/bitmap/BitmapCache.h"
 #include "vm/gc/GCHeap.h"
 
 namespace coreplayer {
@@ -33,6 +34,28 @@ TEST_F(PlatformEventsTest, RequestToFreeMemoryMarksARefreshOnlyForAStartedRunnin
         EXPECT_EQ(player->displayRefreshPending(), c.refresh);
     }
     player->setTearingDown(false);
+}
+
+// Stands for a decoded bitmap the cache may drop.
+class PurgeableBitmapItem : public BitmapCacheItem {
+public:
+    explicit PurgeableBitmapItem(BitmapCache* cache) : BitmapCacheItem(cache) {}
+    ~PurgeableBitmapItem() override { untrack(); }
+    int32_t category() const override { return 1; }
+    uint32_t byteSize() const override { return 64; }
+    bool canPurge() const override { return true; }
+    void purge() override { untrack(); }
+    void rebuild() override {}
+};
+
+TEST_F(PlatformEventsTest, RequestToFreeMemoryPurgesTheBitmapCache)
+{
+    PurgeableBitmapItem item(&player->bitmapCache());
+    item.track();
+    player->memoryStatusChange(TVgc::kMemoryNormal, TVgc::kMemorySoftLimitReached);
+    EXPECT_EQ(player->bitmapCache().bytes(0), 64u);
+    player->memoryStatusChange(TVgc::kMemoryNormal, TVgc::kFreeMemoryIfPossible);
+    EXPECT_EQ(player->bitmapCache().bytes(0), 0u) << "however recently used";
 }
 
 TEST_F(PlatformEventsTest, AbortStatusPutsGlobalsAndPlayerIntoAbortingAndReachesTheHook)
