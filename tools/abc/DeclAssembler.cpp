@@ -528,8 +528,8 @@ uint32_t DeclAssembler::classInitialiser(const ClassContext& cls)
     MethodSpec spec;
     spec.name = cls.decl.name + "$cinit";
     const uint32_t cinit = m_builder.addMethod(spec);
-    if (!cls.decl.isInterface)
-        m_builder.addBody(cinit);
+    // Interfaces too: their class initialiser is code that does nothing.
+    m_builder.addBody(cinit);
     addSymbol(BlockSymbol::Kind::Method, cinit, joined(cls.symbolParts, {"cinit"}), false, cls.scope.file, cls.line);
     return cinit;
 }

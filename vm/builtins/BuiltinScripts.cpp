@@ -121,7 +121,7 @@ Atom proxyScriptInit(VmObject* receiver, MethodEnv* env)
     return undefinedAtom;
 }
 
-// A class initialiser of a class without static state.
+// A class initialiser of a class without static state, or of an interface.
 Atom emptyClassInit(VmObject*, MethodEnv*) { return undefinedAtom; }
 
 Atom errorScriptInit(VmObject* receiver, MethodEnv* env)
@@ -283,6 +283,13 @@ const builtin::BuiltinBindings kScriptBindings{
         builtin::compiled<&emptyClassInit>(methods::zephyl_utils_ObjectInput_cinit),
         builtin::compiled<&emptyClassInit>(methods::zephyl_utils_ObjectOutput_cinit),
         builtin::compiled<&emptyClassInit>(methods::zephyl_net_DynamicPropertyOutput_cinit),
+        builtin::compiled<&emptyClassInit>(methods::zephyl_utils_IDataInput_cinit),
+        builtin::compiled<&emptyClassInit>(methods::zephyl_utils_IDataOutput_cinit),
+        builtin::compiled<&emptyClassInit>(methods::zephyl_net_IDynamicPropertyOutput_cinit),
+        builtin::compiled<&emptyClassInit>(methods::zephyl_net_IDynamicPropertyWriter_cinit),
+        builtin::compiled<&emptyClassInit>(methods::zephyl_utils_IExternalizable_cinit),
+        builtin::compiled<&emptyClassInit>(methods::zephyl_utils_IDataInput2_cinit),
+        builtin::compiled<&emptyClassInit>(methods::zephyl_utils_IDataOutput2_cinit),
     }};
 
 } // namespace

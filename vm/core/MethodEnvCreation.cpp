@@ -126,7 +126,8 @@ ClassClosure* MethodEnv::newClass(Traits* classTraits, ClassClosure* base, Scope
     if (instanceChain->size() > 0)
         instanceChain->setValue(c->gc(), instanceChain->size() - 1, classObject->toAtom());
     classObject->setDelegate(classClass->prototype());
-    // An interface's class initialiser has no body: nothing to run.
+    // An interface's class initialiser does nothing (the builtin ones are
+    // compiled empty code, other blocks give it an empty body): not run.
     MethodEnv* init = classTable->initEnv();
     if (init && !instanceTraits->isInterface()) {
         Atom argv[1] = {classObject->toAtom()};

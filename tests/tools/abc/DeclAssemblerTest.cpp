@@ -121,6 +121,8 @@ TEST(DeclAssemblerTest, IndicesFollowDeclarationOrder)
         EXPECT_EQ(block.bodies[i].method, i);
 }
 
+// An interface's class initialiser is the one method of an interface with a
+// body (code that does nothing).
 TEST(DeclAssemblerTest, NativeAndInterfaceMethodsHaveNoBodies)
 {
     const Assembly assembly = assembleText(R"(
@@ -133,7 +135,8 @@ TEST(DeclAssemblerTest, NativeAndInterfaceMethodsHaveNoBodies)
     for (const MethodBody& body : assembly.block.bodies)
         locals[body.method] = body.localCount;
     const std::map<uint32_t, uint32_t> expected = {
-        {methods.at("C_iinit"), 3}, {methods.at("C_cinit"), 1}, {methods.at("C_f"), 1}, {methods.at("t_init"), 1},
+        {methods.at("I_cinit"), 1}, {methods.at("C_iinit"), 3}, {methods.at("C_cinit"), 1},
+        {methods.at("C_f"), 1},     {methods.at("t_init"), 1},
     };
     EXPECT_EQ(locals, expected);
     EXPECT_EQ(assembly.block.methods[methods.at("C_n")].flags, MethodFlag::Native);

@@ -17,9 +17,38 @@ TEST_F(BuiltinStartupTest, TheBuiltinPoolHasTheBlocksCountsAndEveryMethodIsBuilt
     EXPECT_EQ(core->builtinPool(), pool);
     EXPECT_EQ(pool->classCount(), 57);
     EXPECT_EQ(pool->scriptCount(), 22);
-    EXPECT_EQ(uint32_t(pool->methodCount()), builtin::kMethodCount);
+    EXPECT_EQ(pool->methodCount(), 1104);
+    EXPECT_EQ(builtin::kMethodCount, 1104u);
     for (int32_t i = 0; i < pool->methodCount(); ++i)
         EXPECT_TRUE(pool->methodAt(i)->flags() & MethodInfo::kBuiltinPool) << "method " << i;
+}
+
+// Every method of the block is native, compiled, or without a body (the
+// methods and instance initialisers of interfaces): none is left to the
+// verifier or the interpreter.
+TEST_F(BuiltinStartupTest, EveryMethodIsNativeCompiledOrWithoutBody)
+{
+    int32_t natives = 0;
+    int32_t compiled = 0;
+    int32_t withoutBody = 0;
+    for (int32_t i = 0; i < pool->methodCount(); ++i) {
+        const MethodInfo* method = pool->methodAt(i);
+        // Compiled methods carry the native flag too.
+        if (method->isCompiled())
+            ++compiled;
+        else if (method->isNative())
+            ++natives;
+        else if (!method->abcBody())
+            ++withoutBody;
+        else
+            ADD_FAILURE() << "method " << i << " has a body but no compiled code";
+    }
+    EXPECT_EQ(natives, 429);
+    EXPECT_EQ(withoutBody, 46);
+    EXPECT_EQ(compiled, 629);
+    for (uint32_t init : {builtin::methods::zephyl_utils_IDataInput_cinit, builtin::methods::zephyl_utils_IDataInput2_cinit})
+        EXPECT_TRUE(pool->methodAt(int32_t(init))->isCompiled()) << "method " << init;
+    EXPECT_EQ(pool->methodAt(builtin::methods::zephyl_utils_IDataInput_iinit)->abcBody(), nullptr);
 }
 
 TEST_F(BuiltinStartupTest, NativesAndCompiledMethodsAreBoundByIndex)
