@@ -4,6 +4,7 @@
 // draw their nodes uncached until their surfaces exist.
 
 #include "player/core/player/CorePlayer.h"
+#include "player/core/vm/PlayerVmCore.h"
 #include "player/display/CacheSurface.h"
 #include "player/display/ColorTransformOps.h"
 #include "player/display/DisplayList.h"
@@ -19,6 +20,7 @@
 #include "player/render/raster/RColor.h"
 #include "player/render/raster/REdge.h"
 #include "player/render/raster/RasterContext.h"
+#include "vm/core/Sampler.h"
 
 namespace coreplayer {
 
@@ -186,6 +188,10 @@ void SObject::updateChildren(RasterContext& context, RenderTransform& transform,
 void SObject::updateChild(SObject* child, RasterContext& context, const RenderTransform& parentTransform,
                           RColor* clipColor, const Scale9Mapping* parentScale9, bool cachePass)
 {
+    // The walk's time is the render's in a sampled profile.
+    PlayerVmCore* core = m_player->vmCore();
+    if (razuvez::Sampler* sampler = core ? core->sampler() : nullptr; sampler && sampler->isSampleDue())
+        sampler->takePendingSamples();
     if (child->aux().auxFlags & kAuxNotHandedOver)
         child->ensureOwnAux().auxFlags &= ~kAuxNotHandedOver;
     RenderTarget* target = childTarget();
