@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "player/display/RectangleEdges.h"
 #include "player/render/bitmap/BitmapFormat.h"
 #include "player/render/bitmap/SBitmapCore.h"
@@ -165,6 +167,20 @@ TEST_F(GpuBuildTest, TransparentShapesAreDrawnOnlyIntoMasksAndAFailedTessellatio
     EXPECT_EQ(gpu.calls.back(), "draw 1 0.000000");
 }
 
+TEST_F(GpuBuildTest, MorphsHaveSlotsOfTheirOwnAndDrawAtTheirRatio)
+{
+    // The recording tessellator reads nothing: any bytes stand for records.
+    SCharacter* morph = record(SCharacter::kMorphShape, 84, SRECT{0, 200, 0, 200}, {0, 0, 0, 0});
+    morph->edgeBounds = SRECT{-40000, 200, 0, 200};
+    SObject* node = add(root(), morph, 1);
+    node->setMorphRatio(32768);
+    node->build(&context, transformAt(0, 0), nullptr, false, false);
+    const std::vector<std::string> expected{"tessellate morph 3", "draw 1 0.500000"};
+    EXPECT_EQ(gpu.calls, expected) << "extended lines, wide coordinates";
+    EXPECT_NE(morph->findCachedResource(2), nullptr);
+    EXPECT_EQ(morph->findCachedResource(0), nullptr);
+}
+
 class BitmapBuildTest : public ObjectBuildTest {
 protected:
     void SetUp() override
@@ -213,6 +229,26 @@ TEST_F(BitmapBuildTest, OneToOneBitmapsLandOnWholeDevicePixelsWhenSnapping)
         EXPECT_EQ(node->fills()->bitmapFill()->a, MATRIX::kOne);
         node->releaseRenderData();
     }
+}
+
+TEST_F(BitmapBuildTest, ABitmapDrawnOneToOneShowsEachPixelOnItsDevicePixel)
+{
+    core.lockBits();
+    for (int32_t y = 0; y < 10; ++y) {
+        for (int32_t x = 0; x < 10; ++x) {
+            const uint32_t word = 0xff000000u | uint32_t(x * 25) << 16 | uint32_t(y * 25) << 8 | 0x40;
+            std::memcpy(core.pixels() + int64_t(y) * core.rowBytes() + 4 * x, &word, 4);
+        }
+    }
+    core.unlockBits();
+    add(root(), wrapper, 1, 8 * 20, 12 * 20);
+    paint();
+    for (auto [x, y] : {std::pair{0, 0}, {9, 0}, {3, 7}, {9, 9}}) {
+        SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+        EXPECT_EQ(at(8 + x, 12 + y), 0xff000000u | uint32_t(x * 25) << 16 | uint32_t(y * 25) << 8 | 0x40);
+    }
+    EXPECT_EQ(at(7, 12), 0xffffffffu);
+    EXPECT_EQ(at(18, 21), 0xffffffffu);
 }
 
 TEST_F(BitmapBuildTest, ScaledBitmapsKeepTheirPlaceAndClipLayersGetAClipColour)
