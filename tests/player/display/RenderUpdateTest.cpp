@@ -188,8 +188,13 @@ TEST_F(RenderUpdateTest, AScale9ChildIsDrawnWhereItsMappedBoundsMeetTheDirtyArea
     grid->setScale9Grid(SRECT{2 * kPx, 8 * kPx, 2 * kPx, 8 * kPx});
     add(grid, square(0, 0, 10, 0xff00ff00), 1);
     SObject* child = add(grid, rectShape(SRECT{2 * kPx, 3 * kPx, 0, 2 * kPx}, 0xffff0000), 2);
+    test::RecordingRegionTelemetry telemetry;
+    list->setTelemetry(&telemetry);
     paint({SRECT{0, 6, 0, 2}});
     EXPECT_TRUE(child->hasFlags(SObject::kDrawn));
+    ASSERT_EQ(telemetry.regions.size(), 4u) << "backdrop, child, grid sprite, root";
+    EXPECT_EQ(telemetry.regions[1], ".rend.update.object.scale9 8,0 12,2") << "the child's own bounds";
+    EXPECT_EQ(telemetry.regions[0].rfind(".rend.update.object ", 0), 0u);
     EXPECT_EQ(at(3, 1), 0xffff0000u);
     EXPECT_EQ(at(1, 1), 0xff00ff00u) << "the stretched backdrop, drawn once";
 }
