@@ -1,7 +1,7 @@
 // The script halves of Graphics and of the display object classes, as far
 // as the player reaches them today: the classes, their constructors' base
-// calls, and the drawing objects of shapes and sprites. The display list binds native
-// display objects to these instances when it arrives.
+// calls, the binding of an object the player makes to its node, and the
+// drawing objects of shapes and sprites.
 
 #include "api/ApiIndices.h"
 #include "api/display/GraphicsObject.h"
@@ -9,6 +9,9 @@
 #include "api/display/SpriteObject.h"
 #include "api/library/ApiBindings.h"
 #include "api/library/ApiScriptSupport.h"
+#include "player/core/vm/PlayerToplevel.h"
+#include "player/core/vm/PlayerVmCore.h"
+#include "player/display/SObject.h"
 #include "vm/builtins/ClassClosure.h"
 
 namespace coreplayer::api {
@@ -18,6 +21,16 @@ namespace {
 using razuvez::builtin::compiled;
 
 razuvez::Atom graphicsInstanceInit(razuvez::VmObject*, razuvez::MethodEnv*) { return razuvez::undefinedAtom; }
+
+// A display object the player makes for a node it placed (a stage, a
+// timeline's object) binds to that node.
+razuvez::Atom displayObjectInstanceInit(razuvez::VmObject* self, razuvez::MethodEnv* env)
+{
+    constructSuper(env, self->toAtom(), {});
+    if (SObject* node = PlayerToplevel::from(env->toplevel())->playerCore()->takeConstructingObject())
+        node->setScriptObject(self);
+    return razuvez::undefinedAtom;
+}
 
 const ApiBindings kDisplayBindings{
     {
@@ -39,7 +52,7 @@ const ApiBindings kDisplayBindings{
         compiled<&emptyClassInit>(methods::zephyl_display_Sprite_cinit),
         compiled<&emptyClassInit>(methods::zephyl_display_Stage_cinit),
         compiled<&emptyClassInit>(methods::zephyl_display_MovieClip_cinit),
-        compiled<&superOnlyInstanceInit>(methods::zephyl_display_DisplayObject_iinit),
+        compiled<&displayObjectInstanceInit>(methods::zephyl_display_DisplayObject_iinit),
         compiled<&superOnlyInstanceInit>(methods::zephyl_display_InteractiveObject_iinit),
         compiled<&superOnlyInstanceInit>(methods::zephyl_display_Shape_iinit),
         compiled<&superOnlyInstanceInit>(methods::zephyl_display_DisplayObjectContainer_iinit),

@@ -2,7 +2,10 @@
 
 #include "player/core/player/CorePlayer.h"
 #include "player/display/RenderTarget.h"
+#include "vm/gc/GC.h"
+#include "vm/gc/RCObject.h"
 #include "vm/gc/SystemAlloc.h"
+#include "vm/gc/WriteBarrier.h"
 
 namespace coreplayer {
 
@@ -28,7 +31,15 @@ SObjectAuxiliaryData::~SObjectAuxiliaryData()
         fields.cacheTarget->release();
     TVgc::systemFree(fields.cacheAsBitmapMatrix);
     TVgc::systemFree(fields.legacyData);
+    // A sweep may have finalized the metadata object with the record.
+    if (fields.placementMetadata && !TVgc::GC::collectorOf(this)->isSweeping())
+        fields.placementMetadata->decrementRef();
     fields = AuxiliaryFields();
+}
+
+void SObjectAuxiliaryData::setPlacementMetadata(TVgc::RCObject* metadata)
+{
+    TVgc::GC::writeBarrierRC(TVgc::GC::collectorOf(this), this, &fields.placementMetadata, metadata);
 }
 
 } // namespace coreplayer

@@ -12,6 +12,10 @@
 #include "player/geom/SRect.h"
 #include "vm/gc/GCFinalizedObject.h"
 
+namespace TVgc {
+class RCObject;
+}
+
 namespace coreplayer {
 
 class CorePlayer;
@@ -39,6 +43,9 @@ struct AuxiliaryFields {
     ColorTransform colorTransform;
     SRECT scale9Grid;
     void* streamData = nullptr;
+    // Counted: the placement's metadata object, which the node's script
+    // object is given when it is made.
+    TVgc::RCObject* placementMetadata = nullptr;
     uint16_t clipDepth = 0;
     uint8_t blendMode = kBlendNormal;
     uint16_t morphRatio = 0;
@@ -57,6 +64,8 @@ public:
     SObjectAuxiliaryData() = default;
     // Frees what the record owns and drops its counts.
     ~SObjectAuxiliaryData() override;
+
+    void setPlacementMetadata(TVgc::RCObject* metadata);
 
     AuxiliaryFields fields;
 };

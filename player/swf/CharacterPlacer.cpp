@@ -68,6 +68,10 @@ SObject* CharacterPlacer::place(CorePlayer* player, SObject* parent, const Place
         node->setFlags(SObject::kVisibleSetByPlacement);
     }
     node->setColorTransform(info.colorTransform);
+    if (info.metadata) {
+        node->ensureOwnAux();
+        reinterpret_cast<SObjectAuxiliaryData*>(node->auxWord())->setPlacementMetadata(info.metadata);
+    }
     name(player, node, info);
     node->setThread(parent ? parent->thread() : nullptr);
     node->setClipDepth(info.flags & PlaceInfo::kHasClipDepth ? info.clipDepth : 0);

@@ -145,13 +145,14 @@ void ControlTags::placeObject2(ScriptThread& thread, int32_t version)
             SCharacter::destroyRuntimeRecord(info.character);
         return;
     }
+    if (version == 4 && movie->runsScript3() && stream.position() < stream.tagEnd() && movie->tagHost())
+        movie->tagHost()->decodePlacementMetadata(movie, info, stream.data() + stream.position(),
+                                                  stream.tagEnd() - stream.position());
     SObject* node = moving ? CharacterPlacer::move(thread.displayNode(), info)
                            : CharacterPlacer::place(movie->player(), thread.displayNode(), info);
     const bool wrapperTaken = node && node->character() == info.character;
     if (!wrapperTaken && info.character && info.character->id == SCharacter::kImageWrapperId)
         SCharacter::destroyRuntimeRecord(info.character);
-    if (version == 4 && movie->runsScript3() && node && stream.position() < stream.tagEnd() && movie->tagHost())
-        movie->tagHost()->receivePlacedProperties(node, stream.data() + stream.position(), stream.tagEnd() - stream.position());
 }
 
 // A class name is resolved only by script movies, whose classes are the

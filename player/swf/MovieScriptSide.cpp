@@ -23,4 +23,13 @@ SCharacter* MovieScriptSide::findCharacter(uint16_t id) { return id == 0 ? nullp
 
 SCharacter* MovieScriptSide::rootCharacter() { return m_movie->timelineRootCharacter(); }
 
+SCharacter* MovieScriptSide::scriptSpriteCharacter()
+{
+    if (SCharacter* record = m_movie->findCharacter(SCharacter::kScriptSpriteId))
+        return record->kind == SCharacter::kSprite ? record : nullptr;
+    SCharacter* record = m_movie->createCharacter(SCharacter::kScriptSpriteId);
+    record->kind = SCharacter::kSprite;
+    return record;
+}
+
 } // namespace coreplayer

@@ -27,6 +27,7 @@ public:
     bool isRootMovie() const override;
     SCharacter* findCharacter(uint16_t id) override;
     SCharacter* rootCharacter() override;
+    SCharacter* scriptSpriteCharacter() override;
     // Movies carry no security context yet, which reads as remote content.
     const char* sandboxType() const override { return "remote"; }
     bool inApplicationDefaultRecord() const override { return false; }

@@ -9,6 +9,10 @@
 #include "player/geom/ColorTransform.h"
 #include "player/geom/Matrix.h"
 
+namespace TVgc {
+class RCObject;
+}
+
 namespace coreplayer {
 
 struct SCharacter;
@@ -55,6 +59,9 @@ struct PlaceInfo {
     // Where the clip actions lie in the movie's bytes.
     int32_t clipActionsFilePosition = 0;
     int32_t swfVersion = 0;
+    // The script object a PlaceObject4 record's serialised properties
+    // decode to; a new node keeps it for its script object.
+    TVgc::RCObject* metadata = nullptr;
 };
 
 } // namespace coreplayer

@@ -27,4 +27,10 @@ SCharacter* ScriptCoreTagHost::characterForClassName(ScriptPlayer* movie, const 
     return core()->characterForClassName(&movie->scriptSide(), className);
 }
 
+void ScriptCoreTagHost::decodePlacementMetadata(ScriptPlayer* movie, PlaceInfo& info, const uint8_t* data,
+                                                int32_t length)
+{
+    core()->decodePlacementMetadata(&movie->scriptSide(), info, data, uint32_t(length));
+}
+
 } // namespace coreplayer

@@ -21,6 +21,7 @@ public:
     bool bindSymbolClass(ScriptPlayer* movie, uint16_t id, const char* className) override;
     void runPendingScripts() override;
     SCharacter* characterForClassName(ScriptPlayer* movie, const char* className) override;
+    void decodePlacementMetadata(ScriptPlayer* movie, PlaceInfo& info, const uint8_t* data, int32_t length) override;
 
 private:
     PlayerVmCore* core() const;

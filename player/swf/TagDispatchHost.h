@@ -24,6 +24,7 @@ class TimelineScriptObject;
 class SObject;
 class ScriptPlayer;
 class ScriptThread;
+struct PlaceInfo;
 struct SCharacter;
 
 class TagDispatchHost {
@@ -72,8 +73,9 @@ public:
     virtual void scriptListenerCounts(const SObject* node, int32_t& first, int32_t& second) const {}
     // The mouse-interest flag of the script Sprite bound to the node.
     virtual bool scriptSpriteWantsMouse(const SObject* node) const { return false; }
-    // A PlaceObject4 record's serialised properties of a script movie's object.
-    virtual void receivePlacedProperties(SObject* node, const uint8_t* data, int32_t length) {}
+    // A PlaceObject4 record's serialised properties of a script movie's
+    // object, decoded into the placement's metadata before it is placed.
+    virtual void decodePlacementMetadata(ScriptPlayer* movie, PlaceInfo& info, const uint8_t* data, int32_t length) {}
     // Movies that share another's code domain; they find no code tags of their own.
     virtual bool isSecondaryMovie(const ScriptPlayer* movie) const { return false; }
 

@@ -63,6 +63,10 @@ public:
     bool debuggerMode = false;
     // Copied by every new player.
     bool timerFlag = false;
+    // "AS3Sampling": the main player's core keeps a call-stack sampler;
+    // "AS3AutoStartSampling": it samples from start-up.
+    bool scriptSampling = false;
+    bool scriptSamplingAtStart = false;
     // "ScriptStuckTimeout" in milliseconds; 0 for none.
     int32_t scriptTimeoutOverrideMs = 0;
     // The adaptive render rate's settings; the settings files set them.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "player/core/player/CorePlayer.h"
+#include "player/core/player/PlatformGlobals.h"
 #include "player/core/runtime/ProcessCleanup.h"
 #include "player/core/runtime/RuntimeHost.h"
 #include "player/core/runtime/SWFPlayer.h"
@@ -235,6 +236,10 @@ void VyrRuntime::startPlayer(const char16_t* applicationFolder, bool debuggerMod
     if (player) {
         m_vmCore = new PlayerVmCore(player, debuggerMode);
         player->setVmCore(m_vmCore);
+        // A sampler observes every allocation: only content that asks for
+        // sampling pays for one.
+        if (player->globals() && player->globals()->scriptSampling)
+            m_vmCore->initSampler();
         startApplicationToplevel();
     }
     if (applicationFolder) {

@@ -38,7 +38,9 @@ class MovieScriptEnv;
 class PlayerCodeContext;
 class PlayerToplevel;
 class RuntimeHost;
+class SObject;
 class ScriptMovie;
+struct PlaceInfo;
 struct SCharacter;
 
 class PlayerVmCore : public razuvez::VmCore {
@@ -108,9 +110,25 @@ public:
     razuvez::VmObject* createStageObject(PlayerCodeContext* context, DisplayList* list);
     // Null before the first Stage was made.
     razuvez::VmObject* stage() const { return m_stage; }
-    // The AMF3 object that ends a placement tag; null when the value is no
-    // object or reading it raised (reported as uncaught).
-    razuvez::VmObject* decodePlacementMetadata(const uint8_t* bytes, uint32_t length);
+    // The AMF3 object that ends a placement tag of the movie, read in the
+    // movie's code context into the placement's metadata; a value that is
+    // no object leaves none, and a read that raises is reported as uncaught.
+    void decodePlacementMetadata(ScriptMovie* movie, PlaceInfo& info, const uint8_t* bytes, uint32_t length);
+    // The display object whose script object is being made: the display
+    // object constructor binds to it instead of placing a node of its own.
+    SObject* constructingObject() const { return m_constructingObject; }
+    void setConstructingObject(SObject* node) { m_constructingObject = node; }
+    // The constructor that binds to the node takes it, so that display
+    // objects its code makes get nodes of their own.
+    SObject* takeConstructingObject();
+    // The node of a display object script makes with new: the character, or
+    // the calling movie's script sprite, placed under the parent (detached
+    // without one) with the object as its script object. A sprite's timeline
+    // skips its next advance (its children's too when the calling movie is
+    // of SWF 10 or later) and is stopped unless the class is a MovieClip; a
+    // sprite without a timeline aborts the player. Null without a character
+    // or when placing refuses.
+    SObject* createDisplayObjectForClass(razuvez::VmObject* object, SCharacter* character, SObject* parent);
     // Whether the player's root movie is of SWF 10 or later, noted when the
     // root movie's first block loads.
     bool rootMovieSwf10OrLater() const { return m_rootMovieSwf10OrLater; }
@@ -125,6 +143,10 @@ public:
     // The character bound to the class of the instance traits, or to its
     // nearest base class that has one, in any movie; null when none is.
     SCharacter* boundCharacterOf(razuvez::Traits* traits) const;
+
+    // The call-stack sampler, with the player's pseudo frames registered
+    // and enabled as the platform's settings say.
+    std::unique_ptr<razuvez::Sampler> createSampler() override;
 
     razuvez::CompatibilityFlags* createCompatibilityFlags(int32_t version) override;
     // The API version of the movie whose code context it is.
@@ -211,6 +233,9 @@ private:
     // The script side of the movie whose code is running; SecurityError 2000
     // outside any movie's code.
     MovieScriptEnv* callingMovieEnv();
+    // Null outside any movie's code.
+    MovieScriptEnv* innermostMovieEnv();
+    void startScriptTimeline(SObject* node, razuvez::VmObject* object, MovieScriptEnv* env);
     // The class of the player's time-limit and stack errors: the API
     // library's, or Error where a toplevel has no API classes.
     razuvez::VmObject* playerErrorClass(razuvez::Toplevel* toplevel, int32_t id);
@@ -231,6 +256,8 @@ private:
     PlayerToplevel* m_playerToplevel = nullptr;
     // Stored with counted stores, as the zero-count reap would free it.
     razuvez::VmObject* m_stage = nullptr;
+    // Set only while a script object is made for it; the display list keeps it.
+    SObject* m_constructingObject = nullptr;
     RuntimeHost* m_appHost = nullptr;
     TVgc::GCList<MovieScriptEnv> m_movieEnvs;
     // The entry-script queue: each script with the code context it runs in.

@@ -20,6 +20,9 @@
 #include "player/display/DisplayList.h"
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
+#include "player/swf/CharacterPlacer.h"
+#include "player/swf/PlaceInfo.h"
+#include "player/swf/ScriptThread.h"
 #include "vm/abc/AbcByteSource.h"
 #include "vm/abc/Traits.h"
 #include "vm/builtins/bytes/SpanInput.h"
@@ -102,25 +105,92 @@ razuvez::VmObject* PlayerVmCore::createStageObject(PlayerCodeContext* context, D
     CodeContextScope scope(this, context);
     razuvez::VmObject* stageClass = m_playerToplevel->apiClass(api::classes::zephyl_display_Stage);
     razuvez::Atom argv[1] = {razuvez::nullObjectAtom};
+    // The constructor binds the new object to the list's root node.
+    SObject* outer = m_constructingObject;
+    m_constructingObject = list->rootNode();
     razuvez::VmObject* stage = razuvez::atomObject(stageClass->construct(0, argv));
-    list->rootNode()->setScriptObject(stage);
+    m_constructingObject = outer;
     if (!m_stage)
         TVgc::GC::writeBarrierRCAtSlot(&m_stage, stage);
     return stage;
 }
 
-razuvez::VmObject* PlayerVmCore::decodePlacementMetadata(const uint8_t* bytes, uint32_t length)
+void PlayerVmCore::decodePlacementMetadata(ScriptMovie* movie, PlaceInfo& info, const uint8_t* bytes, uint32_t length)
 {
-    if (!m_playerToplevel)
-        initPlayerToplevel();
-    razuvez::VmObject* metadata = nullptr;
+    MovieScriptEnv* env = movieScriptEnv(movie);
     runReportingErrors(m_playerToplevel, [&] {
+        CodeContextScope scope(this, env->codeContext());
         razuvez::SpanInput input(m_playerToplevel, bytes, length);
         const razuvez::Atom value = m_playerToplevel->readAmfObject(razuvez::DataIOBase::kAmf3, input);
         if (razuvez::isObjectAtom(value))
-            metadata = razuvez::atomObject(value);
+            info.metadata = razuvez::atomObject(value);
     });
-    return metadata;
+}
+
+// ---- Display objects made by script ------------------------------------------------------
+
+SObject* PlayerVmCore::takeConstructingObject()
+{
+    SObject* node = m_constructingObject;
+    m_constructingObject = nullptr;
+    return node;
+}
+
+SObject* PlayerVmCore::createDisplayObjectForClass(razuvez::VmObject* object, SCharacter* character, SObject* parent)
+{
+    MovieScriptEnv* env = innermostMovieEnv();
+    if (!character && env)
+        character = env->movie()->scriptSpriteCharacter();
+    if (!character)
+        return nullptr;
+    PlaceInfo info;
+    MATRIX::setIdentity(info.matrix, m_player);
+    info.flags = PlaceInfo::kHasCharacter | PlaceInfo::kHasMatrix;
+    info.character = character;
+    info.depth = SObject::kInsertedByScriptDepth;
+    info.scriptControlled = true;
+    SObject* node = CharacterPlacer::place(m_player, parent, info);
+    if (!node)
+        return nullptr;
+    node->setScriptObject(object);
+    if (character->kind == SCharacter::kSprite || character->kind == SCharacter::kMovieRoot)
+        startScriptTimeline(node, object, env);
+    return node;
+}
+
+namespace {
+
+bool ownsTimeline(const SObject* node) { return node->thread() && node->thread()->displayNode() == node; }
+
+void skipNextAdvance(ScriptThread* thread) { thread->setFlags(thread->flags() | ScriptThread::kSkipNextAdvance); }
+
+void skipChildrensNextAdvance(SObject* node)
+{
+    for (SObject* child = node->firstChild(); child; child = child->nextSibling()) {
+        if (ownsTimeline(child))
+            skipNextAdvance(child->thread());
+        skipChildrensNextAdvance(child);
+    }
+}
+
+} // namespace
+
+// Placing built the first frame; the frame loop's next advance must not
+// move past it before the object's constructor has run.
+void PlayerVmCore::startScriptTimeline(SObject* node, razuvez::VmObject* object, MovieScriptEnv* env)
+{
+    if (!ownsTimeline(node)) {
+        m_player->abortExecution();
+        return;
+    }
+    node->updateTransformCache();
+    skipNextAdvance(node->thread());
+    if (env && env->movie()->swfVersion() >= kFirstSwfVersionOfTen)
+        skipChildrensNextAdvance(node);
+    auto* movieClip =
+        static_cast<razuvez::ClassClosure*>(playerToplevel()->apiClass(api::classes::zephyl_display_MovieClip));
+    if (!object->traits()->isSubtypeOf(movieClip->instanceTraits()))
+        node->thread()->stop();
 }
 
 // ---- DoABC --------------------------------------------------------------------------
@@ -169,13 +239,20 @@ void PlayerVmCore::runEntryScripts()
 
 // ---- Sandbox permissions ----------------------------------------------------------------
 
-MovieScriptEnv* PlayerVmCore::callingMovieEnv()
+MovieScriptEnv* PlayerVmCore::innermostMovieEnv()
 {
     razuvez::CodeContext* context = findCodeContext();
     for (uint32_t i = 0; context && i < m_movieEnvs.length(); ++i) {
         if (m_movieEnvs.get(i)->codeContext()->domainEnv() == context->domainEnv())
             return m_movieEnvs.get(i);
     }
+    return nullptr;
+}
+
+MovieScriptEnv* PlayerVmCore::callingMovieEnv()
+{
+    if (MovieScriptEnv* env = innermostMovieEnv())
+        return env;
     throwFormattedError(m_playerToplevel->builtinClass(PlayerToplevel::kSecurityErrorClass), kErrNoSecurityContext,
                         {});
 }

@@ -28,6 +28,9 @@ public:
     virtual SCharacter* findCharacter(uint16_t id) = 0;
     // The record of the movie's root timeline, which its document class binds.
     virtual SCharacter* rootCharacter() = 0;
+    // The sprite the display objects its code makes without a character
+    // show, made on first use; null when its id holds another kind.
+    virtual SCharacter* scriptSpriteCharacter() = 0;
     // The sandbox type name of its security domain's record ("remote",
     // "application", "runtime" ...); "remote" when it has no security context.
     virtual const char* sandboxType() const = 0;

@@ -13,6 +13,9 @@
 #include "player/display/DisplayList.h"
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
+#include "player/swf/CharacterPlacer.h"
+#include "player/swf/PlaceInfo.h"
+#include "player/swf/ScriptThread.h"
 #include "tests/player/core/DeclaredBlock.h"
 #include "tests/player/core/PlayerVmCoreFixture.h"
 #include "tools/abc/IndexHeaderWriter.h"
@@ -113,6 +116,7 @@ public:
         return it == characters.end() ? nullptr : &it->second;
     }
     SCharacter* rootCharacter() override { return &rootRecord; }
+    SCharacter* scriptSpriteCharacter() override { return findCharacter(SCharacter::kScriptSpriteId); }
 
     void add(uint16_t id, uint8_t kind)
     {
@@ -411,19 +415,59 @@ TEST_F(MovieBindingTest, EachDisplayListGetsAStageAndTheFirstIsTheCores)
     EXPECT_EQ(core->stage(), stages[0]);
 }
 
-TEST_F(MovieBindingTest, PlacementMetadataIsTheObjectThatEndsTheTag)
+TEST_F(MovieBindingTest, PlacementMetadataIsTheObjectThatEndsTheTagAndANewNodeKeepsIt)
 {
     // An anonymous dynamic object {a: 1}; the integer 5; an object marker cut short.
     const std::vector<uint8_t> object = {0x0a, 0x0b, 0x01, 0x03, 'a', 0x04, 0x01, 0x01};
     const std::vector<uint8_t> integer = {0x04, 0x05};
     const std::vector<uint8_t> cut = {0x0a};
-    razuvez::VmObject* metadata = core->decodePlacementMetadata(object.data(), uint32_t(object.size()));
+    PlaceInfo info;
+    core->decodePlacementMetadata(&movie, info, object.data(), uint32_t(object.size()));
+    auto* metadata = static_cast<razuvez::VmObject*>(info.metadata);
     ASSERT_NE(metadata, nullptr);
     EXPECT_EQ(toplevel->getPublicProperty(metadata->toAtom(), core->internCString("a")), core->atomFromInt32(1));
-    EXPECT_EQ(core->decodePlacementMetadata(integer.data(), uint32_t(integer.size())), nullptr);
-    EXPECT_EQ(lines, "");
-    EXPECT_EQ(core->decodePlacementMetadata(cut.data(), uint32_t(cut.size())), nullptr);
+    movie.add(3, SCharacter::kShape);
+    MATRIX::setIdentity(info.matrix, player);
+    info.character = movie.findCharacter(3);
+    SObject* node = CharacterPlacer::place(player, nullptr, info);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->aux().placementMetadata, metadata);
+    for (const std::vector<uint8_t>* bytes : {&integer, &cut}) {
+        PlaceInfo other;
+        core->decodePlacementMetadata(&movie, other, bytes->data(), uint32_t(bytes->size()));
+        EXPECT_EQ(other.metadata, nullptr);
+    }
     EXPECT_NE(lines.find("Error #2030"), std::string::npos) << lines;
+}
+
+TEST_F(MovieBindingTest, ScriptMadeDisplayObjectsGetPlacedNodes)
+{
+    auto* spriteClass = static_cast<razuvez::ClassClosure*>(toplevel->apiClass(api::classes::zephyl_display_Sprite));
+    razuvez::VmObject* sprite = spriteClass->createInstance();
+    movie.add(3, SCharacter::kShape);
+    SObject* parent = SObject::create(player);
+    SObject* outside = core->createDisplayObjectForClass(sprite, nullptr, nullptr);
+    SObject* noSprite = nullptr;
+    SObject* shape = nullptr;
+    SObject* timelineLess = nullptr;
+    {
+        CodeContextScope scope(core, core->movieScriptEnv(&movie)->codeContext());
+        noSprite = core->createDisplayObjectForClass(sprite, nullptr, nullptr);
+        shape = core->createDisplayObjectForClass(sprite, movie.findCharacter(3), parent);
+        EXPECT_FALSE(player->aborting());
+        movie.add(SCharacter::kScriptSpriteId, SCharacter::kSprite);
+        timelineLess = core->createDisplayObjectForClass(sprite, nullptr, nullptr);
+    }
+    EXPECT_EQ(outside, nullptr) << "no movie's code runs";
+    EXPECT_EQ(noSprite, nullptr) << "the movie has no script sprite";
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->parent(), parent);
+    EXPECT_EQ(shape->getScriptObject(), sprite);
+    EXPECT_EQ(shape->depth(), SObject::kInsertedByScriptDepth);
+    // The double's records belong to no movie: the sprite gets no timeline.
+    ASSERT_NE(timelineLess, nullptr);
+    EXPECT_EQ(timelineLess->character(), movie.findCharacter(SCharacter::kScriptSpriteId));
+    EXPECT_TRUE(player->aborting());
 }
 
 TEST_F(MovieBindingTest, InstancesOfAClassBoundToBinaryDataStartWithACopyOfItsBytes)

@@ -1,5 +1,6 @@
 #include "player/core/vm/PlayerCompatibilityFlags.h"
 #include "tests/player/core/PlayerVmCoreFixture.h"
+#include "vm/core/Sampler.h"
 #include "vm/gc/GC.h"
 
 namespace coreplayer {
@@ -42,6 +43,21 @@ TEST_F(PlayerVmCoreTest, CompatibilityFlagsCarryThePlayerMaskOfTheVersion)
     }
     EXPECT_EQ(static_cast<PlayerCompatibilityFlags*>(core->currentContextFlags())->playerMask(),
               0x3fffffffffffu);
+}
+
+// 27 names with "[io]" twice: 26 entries after the sampler's own.
+TEST_F(PlayerVmCoreTest, TheSamplerKnowsThePlayersPseudoFramesOnceEachAndFollowsTheSettings)
+{
+    globals->scriptSampling = true;
+    core->initSampler();
+    razuvez::Sampler* sampler = core->sampler();
+    ASSERT_NE(sampler, nullptr);
+    EXPECT_TRUE(sampler->isEnabled());
+    EXPECT_FALSE(sampler->isActive()) << "not asked to start at once";
+    const int32_t first = sampler->registerPseudoFunction("[swf]");
+    EXPECT_EQ(sampler->registerPseudoFunction("[io]"), first + 10);
+    EXPECT_EQ(sampler->registerPseudoFunction("[connectEvent]"), first + 25);
+    EXPECT_EQ(sampler->registerPseudoFunction("[renderEvent]"), first + 26) << "not one of the player's";
 }
 
 TEST_F(PlayerVmCoreTest, CollectorLowerThresholdIs768Pages)

@@ -23,9 +23,9 @@ const char* const kPlaceSquare = "shape 1\n  fill solid #ff0000\n  move 0 0\n  f
 class RecordingPlaceHost : public RecordingTagHost {
 public:
     using RecordingTagHost::RecordingTagHost;
-    void receivePlacedProperties(SObject*, const uint8_t*, int32_t length) override
+    void decodePlacementMetadata(ScriptPlayer*, PlaceInfo& info, const uint8_t*, int32_t length) override
     {
-        journal.push_back("properties " + std::to_string(length));
+        journal.push_back("properties " + std::to_string(length) + (info.character ? " of a character" : ""));
     }
     // Each script object's record counts its node's depth and ten times it.
     void scriptListenerCounts(const SObject* node, int32_t& first, int32_t& second) const override
@@ -275,7 +275,7 @@ TEST_F(PlacementTest, PlaceObject4HandsRemainingBytesToTheScriptCore)
 {
     start(std::string("movie version 10\n") + kPlaceSquare + "place 1 depth 1 version 4\nplace 1 depth 2 version 4 properties hex:0a0b0c\nframe\n",
           true);
-    EXPECT_EQ(host->journal, (std::vector<std::string>{"properties 3"}));
+    EXPECT_EQ(host->journal, (std::vector<std::string>{"properties 3 of a character"}));
 }
 
 TEST_F(PlacementTest, ControlTagsRemoveLabelOrderAndColour)
