@@ -11,7 +11,9 @@
 #include "platform/ios/FramePng.h"
 #include "player/core/player/PlayerEntryGuard.h"
 #include "player/display/DisplayList.h"
+#include "player/swf/NewScriptThreadList.h"
 #include "player/swf/ScriptPlayer.h"
+#include "player/swf/TagDispatchHost.h"
 #include "vm/gc/SpinLock.h"
 
 namespace vyr {
@@ -134,7 +136,13 @@ bool MovieStage::catchUp(std::string& error)
     const int32_t advanced = m_player.frameClock().advanceCount();
     bool shown = true;
     for (; m_clockFrames < advanced && shown; ++m_clockFrames) {
-        auto body = [this] { m_held.movie->advanceFrame(1); };
+        // Every timeline steps a frame, the newest first; those placed by
+        // the walk start with the next frame.
+        auto body = [this] {
+            coreplayer::NewScriptThreadListIterator walk(m_tagHost.timelines());
+            while (coreplayer::ScriptThread* timeline = walk.next())
+                timeline->advanceFrame(1);
+        };
         if (!coreplayer::PlayerEntryGuard::run(m_player, body) || m_player.aborting()) {
             error = "the player stopped the movie";
             return false;

@@ -4,8 +4,8 @@
 // the file's bytes become the root movie on the player's main display list,
 // shown by a stage view over the window at the movie's frame size. The
 // player's frame clock runs at the movie's rate; each movie frame its ticks
-// reach is placed, painted by the display list's frame pass and, when asked,
-// written as a PNG file. Stands in for the root movie's start until the
+// reach steps every timeline of the tag host, is painted by the display
+// list's frame pass and, when asked, written as a PNG file. Stands in for the root movie's start until the
 // player loads its content itself.
 
 #include <cstdint>

@@ -224,6 +224,7 @@ private:
     bool paintFrameRects(const SRECT* rects, int32_t count);
     void beginRasterPaint(const SRECT* rects, int32_t count, const SRECT& area);
     uint32_t frameBackground() const;
+    void updateTree();
     PaintResult paintInSoftware(const SRECT* rects, int32_t count, const SRECT& area);
     PaintResult paintWithGpu(GpuRenderer& gpu, const SRECT* rects, int32_t count, const SRECT& area);
     // The focus rectangle (device units) of the focused button drawn here.

@@ -12,6 +12,7 @@
 #include "player/display/PlatformView.h"
 #include "player/display/RenderTarget.h"
 #include "player/display/RenderTelemetry.h"
+#include "player/display/RenderTransform.h"
 #include "player/display/SObject.h"
 #include "player/geom/Curve.h"
 #include "player/gpu/GpuRenderer.h"
@@ -171,7 +172,7 @@ DisplayList::PaintResult DisplayList::paintInSoftware(const SRECT* rects, int32_
         context.addBackground(background, false, nullptr, 0);
     else
         context.row().blendWithDestination = true;
-    // The tree's render update queues its nodes' edges here once it lands.
+    updateTree();
     if (m_player->aborting()) {
         context.releaseBackground();
         context.resetEdges();
@@ -208,7 +209,7 @@ DisplayList::PaintResult DisplayList::paintWithGpu(GpuRenderer& gpu, const SRECT
     gpu.setAntialiasFactor(factor);
     if (!gpu.beginFrame(m_stageTarget->surface(), rects, count, frameBackground()))
         return kPaintFailed;
-    // The tree's render update draws its nodes here once it lands.
+    updateTree();
     if (m_player->aborting())
         return kPaintAborted;
     SRECT focus;
@@ -220,6 +221,18 @@ DisplayList::PaintResult DisplayList::paintWithGpu(GpuRenderer& gpu, const SRECT
                             m_redrawRegionColor, 1);
     }
     return kPainted;
+}
+
+// The render update from the root, in stage coordinates: each node meeting
+// a painted rectangle is built and queued on the raster context, or drawn
+// by the GPU.
+void DisplayList::updateTree()
+{
+    RenderTransform transform = RenderTransform::identity(m_player);
+    transform.matrix = m_stageMatrix;
+    transform.colorTransform = m_stageColorTransform;
+    transform.concat(m_rootNode->matrix(), &m_rootNode->aux().colorTransform);
+    m_rootNode->update(*m_rasterContext, transform, nullptr, nullptr, false);
 }
 
 // ---- Overlays --------------------------------------------------------------------------------

@@ -156,6 +156,75 @@ TEST_F(MovieStageTest, EachFrameTheClockReachesIsPaintedAndWritten)
                   (std::vector<uint8_t>{0x33, 0x66, 0x99, 0xff}));
 }
 
+TEST_F(MovieStageTest, SpritesStepWithTheMovieAndOnlyWhatChangedIsRepainted)
+{
+    // A red square that a sprite moves 10 pixels right each frame, and a
+    // blue one that stays.
+    const std::string path = writeMovie(R"(movie version 10 size 60px 30px rate 30
+shape 1 version 3
+  fill solid #ff0000
+  move 0 0
+  fill0 1
+  to 10px 0
+  to 10px 10px
+  to 0 10px
+  to 0 0
+end
+shape 2 version 3
+  fill solid #0000ff
+  move 0 0
+  fill0 1
+  to 10px 0
+  to 10px 10px
+  to 0 10px
+  to 0 0
+end
+sprite 3 frames 3
+  place 1 depth 1
+  frame
+  place depth 1 move matrix translate 10px 0
+  frame
+  place depth 1 move matrix translate 20px 0
+  frame
+end
+place 3 depth 1 matrix translate 5px 5px
+place 2 depth 2 matrix translate 45px 15px
+frame
+)");
+    MovieStage stage(*player, window, *tagHost);
+    std::string error;
+    ASSERT_TRUE(stage.load(path, error)) << error;
+    StageFramesObserver observer(stage);
+    ShellOptions options;
+    options.headless = true;
+    options.frames = 2;
+    constexpr uint32_t kRed = 0xffff0000;
+    constexpr uint32_t kBlue = 0xff0000ff;
+    constexpr uint32_t kMarker = 0xff010203;
+    for (int32_t frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(testing::Message() << "frame " << frame);
+        if (frame > 0) {
+            // A pixel the frame does not change keeps what it held.
+            int32_t rowBytes = 0;
+            uint8_t* bits = window.lockSurface(rowBytes);
+            ASSERT_NE(bits, nullptr);
+            reinterpret_cast<uint32_t*>(bits + 25 * rowBytes)[2] = kMarker;
+            window.unlockSurface();
+            ShellLoop shell(*player, loop, &observer);
+            ASSERT_EQ(shell.run(options), ShellLoop::Stop::Frames) << observer.error;
+            EXPECT_EQ(window.pixel(2, 25), kMarker);
+        }
+        const int32_t left = 5 + 10 * frame;
+        EXPECT_EQ(window.pixel(left + 1, 6), kRed);
+        EXPECT_EQ(window.pixel(left + 8, 13), kRed);
+        EXPECT_EQ(window.pixel(left + 11, 10), 0xffffffffu) << "right of the square";
+        EXPECT_EQ(window.pixel(left - 2, 10), 0xffffffffu) << "left of the square";
+        EXPECT_EQ(window.pixel(50, 20), kBlue);
+    }
+    player->stopMovieTimer();
+    EXPECT_EQ(stage.framesShown(), 3);
+}
+
 TEST_F(MovieStageTest, WhatCannotBeLoadedOrWrittenIsToldWithItsPath)
 {
     MovieStage stage(*player, window, *tagHost);
