@@ -25,6 +25,7 @@
 #include "player/render/raster/RColor.h"
 #include "player/render/raster/REdge.h"
 #include "player/swf/ShapeParser.h"
+#include "tests/player/swf/ShapeBits.h"
 
 namespace {
 
@@ -60,34 +61,6 @@ constexpr int32_t kBits = 16;
 // Twips to device units at factor 4.
 constexpr float kScale = 4.0f / 20.0f;
 
-class Bits {
-public:
-    Bits& u8(uint32_t v)
-    {
-        m_bit = 0;
-        bytes.push_back(static_cast<uint8_t>(v));
-        return *this;
-    }
-    Bits& u16(uint32_t v) { return u8(v & 0xff).u8(v >> 8); }
-    Bits& ub(int32_t n, uint32_t v)
-    {
-        for (int32_t i = n - 1; i >= 0; --i) {
-            if (m_bit == 0)
-                bytes.push_back(0);
-            if (v >> i & 1)
-                bytes.back() |= static_cast<uint8_t>(0x80 >> m_bit);
-            m_bit = (m_bit + 1) % 8;
-        }
-        return *this;
-    }
-    Bits& sb(int32_t n, int32_t v) { return ub(n, static_cast<uint32_t>(v) & ((1u << n) - 1)); }
-
-    std::vector<uint8_t> bytes;
-
-private:
-    int32_t m_bit = 0;
-};
-
 // The shape's outline in twips: a wavy ring of curves and lines, closed.
 struct Segment {
     bool line;
@@ -111,7 +84,7 @@ std::vector<Segment> outline()
 
 std::vector<uint8_t> shapeBytes(const std::vector<Segment>& segments)
 {
-    Bits bits;
+    coreplayer::test::ShapeBits bits;
     // Fills: solid, then a linear gradient of two stops under the identity.
     bits.u8(2).u8(0x00).u8(200).u8(90).u8(40);
     bits.u8(0x10).ub(1, 0).ub(1, 0).ub(5, 0);

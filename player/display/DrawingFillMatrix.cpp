@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "player/geom/AffineMatrix.h"
 #include "player/render/raster/FillRecords.h"
 #include "player/render/raster/RColor.h"
 
@@ -13,41 +14,7 @@ namespace {
 // What a repeating fill's missing scale becomes.
 constexpr double kTinyScale = 1e-6;
 
-int32_t wrap(int64_t value)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
-}
-
-void scaleTranslation(MATRIX& m, int32_t times)
-{
-    m.tx = wrap(int64_t{m.tx} * times);
-    m.ty = wrap(int64_t{m.ty} * times);
-}
-
-struct Affine {
-    double a, b, c, d, tx, ty;
-
-    static Affine of(const MATRIX& m)
-    {
-        return Affine{MATRIX::getA(m), MATRIX::getB(m), MATRIX::getC(m), MATRIX::getD(m), double(m.tx), double(m.ty)};
-    }
-
-    // first, then second.
-    static Affine concat(const Affine& m1, const Affine& m2)
-    {
-        return Affine{m1.a * m2.a + m1.b * m2.c,          m1.a * m2.b + m1.b * m2.d,          m1.c * m2.a + m1.d * m2.c,
-                      m1.c * m2.b + m1.d * m2.d,          m1.tx * m2.a + m1.ty * m2.c + m2.tx, m1.tx * m2.b + m1.ty * m2.d + m2.ty};
-    }
-
-    bool singular() const { return a * d - b * c == 0; }
-
-    Affine inverted() const
-    {
-        const double det = a * d - b * c;
-        const double ia = d / det, ib = -b / det, ic = -c / det, id = a / det;
-        return Affine{ia, ib, ic, id, -(ia * tx + ic * ty), -(ib * tx + id * ty)};
-    }
-};
+using Affine = AffineMatrix<double>;
 
 int32_t saturatedFixed(double value)
 {
@@ -78,14 +45,7 @@ void setGradientFillMatrix(RColor& fill, const MATRIX& objectMatrix, const MATRI
         scaleTranslation(cell, 256);
         MATRIX::concat(square, cell, square);
     }
-    if (factor > 1) {
-        MATRIX pixels;
-        if (MATRIX::playerUsesFloat(player))
-            MATRIX::setScaleFloat(pixels, 1.0f / static_cast<float>(factor), 1.0f / static_cast<float>(factor));
-        else
-            MATRIX::setScaleFixed(MATRIX::kOne / factor, MATRIX::kOne / factor, pixels);
-        MATRIX::concat(square, pixels, square);
-    }
+    square = scaledToPixels(square, factor, player);
     MATRIX::invert(square, record->deviceToGradient, player);
     MATRIX::toFixed(record->deviceToGradient);
     record->deviceToGradient.form = MATRIX::kFixedInverting;
@@ -115,7 +75,7 @@ void setBitmapFillMatrix(RColor& fill, const MATRIX& objectMatrix, const MATRIX*
                 product.d = kTinyScale;
         }
     }
-    const Affine inverse = product.singular() ? Affine{1, 0, 0, 1, 0, 0} : product.inverted();
+    const Affine inverse = product.inverted();
     record->a = saturatedFixed(inverse.a);
     record->b = saturatedFixed(inverse.b);
     record->c = saturatedFixed(inverse.c);

@@ -13,20 +13,9 @@ namespace coreplayer {
 
 namespace {
 
-// What a shader fill paints without its shader.
-constexpr uint32_t kShaderPlaceholder = 0xff00ffff;
 // A drawing gradient's flags: the focal field, and above it the mode.
-constexpr uint32_t kFocalBits = 0x1ff;
 constexpr int32_t kModeShift = 9;
 constexpr uint32_t kModeBits = 0xf;
-
-template <typename T>
-T field(const uint8_t* record, int32_t offset)
-{
-    T value;
-    std::memcpy(&value, record + offset, sizeof value);
-    return value;
-}
 
 } // namespace
 
@@ -50,9 +39,9 @@ RColor* DrawingFills::add(const uint8_t* record)
     const int32_t factor = m_context ? m_context->factor() : 1;
     switch (record[0]) {
     case GraphicsCommandList::kSolidFill: {
-        const uint32_t color = field<uint32_t>(record, 8);
+        const uint32_t color = recordField<uint32_t>(record, 8);
         fill->setSolid(m_transform, int32_t(color >> 16 & 0xff), int32_t(color >> 8 & 0xff), int32_t(color & 0xff),
-                       field<uint16_t>(record, 6) / 100);
+                       recordField<uint16_t>(record, 6) / 100);
         break;
     }
     case GraphicsCommandList::kGradientFill:
@@ -61,14 +50,15 @@ RColor* DrawingFills::add(const uint8_t* record)
             setGradientFillMatrix(*fill, m_objectMatrix, nullptr, false, factor, m_player);
         break;
     case GraphicsCommandList::kBitmapFill:
-        fill->setBitmap(m_transform, GraphicsCommandList::recordBitmap(record), *field<const MATRIX*>(record, 8), record[6] != 0,
-                        record[7] != 0);
+        fill->setBitmap(m_transform, GraphicsCommandList::recordBitmap(record), *recordField<const MATRIX*>(record, 8),
+                        record[6] != 0, record[7] != 0);
         if (!m_mapping)
             setBitmapFillMatrix(*fill, m_objectMatrix, nullptr, false, factor);
         break;
     default:
-        fill->setSolid(m_transform, int32_t(kShaderPlaceholder >> 16 & 0xff), int32_t(kShaderPlaceholder >> 8 & 0xff),
-                       int32_t(kShaderPlaceholder & 0xff), int32_t(kShaderPlaceholder >> 24));
+        constexpr uint32_t placeholder = GraphicsCommandList::kShaderPlaceholder;
+        fill->setSolid(m_transform, int32_t(placeholder >> 16 & 0xff), int32_t(placeholder >> 8 & 0xff), int32_t(placeholder & 0xff),
+                       int32_t(placeholder >> 24));
     }
     if (!m_mapping && m_context && m_context->hasDestination())
         fill->prepare(m_context);
@@ -98,14 +88,15 @@ void DrawingFills::prepareMapped(const RColor* firstOldFill, bool boundsInDevice
 
 void DrawingFills::makeGradient(RColor& fill, const uint8_t* record) const
 {
-    const GradientRamp& ramp = *field<const GradientRamp*>(record, 16);
+    const GradientRamp& ramp = *recordField<const GradientRamp*>(record, 16);
     GradientStops stops;
     stops.count = static_cast<uint8_t>(std::min(ramp.count, GradientStops::kMaxStops));
     std::memcpy(stops.ratios, ramp.ratios, sizeof ramp.ratios);
     std::memcpy(stops.colors, ramp.colors, sizeof ramp.colors);
-    const uint32_t flags = field<uint32_t>(record, 24);
-    fill.setGradient(m_transform, field<uint16_t>(record, 6) == 1, static_cast<uint8_t>(flags >> kModeShift & kModeBits),
-                     static_cast<int32_t>(flags & kFocalBits), *field<const MATRIX*>(record, 8), stops);
+    const uint32_t flags = recordField<uint32_t>(record, 24);
+    fill.setGradient(m_transform, recordField<uint16_t>(record, 6) == 1, static_cast<uint8_t>(flags >> kModeShift & kModeBits),
+                     static_cast<int32_t>(flags & GraphicsCommandList::kFocalBits), *recordField<const MATRIX*>(record, 8),
+                     stops);
 }
 
 } // namespace coreplayer

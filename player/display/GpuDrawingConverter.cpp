@@ -15,21 +15,10 @@ constexpr int32_t kBatchCapacity = 128;
 // Cubics are measured a fifth of a twip per unit: 4 units there is 20 twips.
 constexpr float kCubicMeasureScale = 0.2f;
 constexpr float kCubicTolerance = 4;
-// Shader fills draw as this colour on the GPU.
-constexpr uint32_t kShaderPlaceholder = 0xff00ffff;
 // Gradient flags of a drawing list's gradient record.
-constexpr uint32_t kFocalBits = 0x1ff;
 constexpr uint32_t kLinearRgbFlag = 0x200;
 constexpr uint32_t kReflectFlag = 0x800;
 constexpr uint32_t kRepeatFlag = 0x1000;
-
-template <typename T>
-T field(const uint8_t* record, int32_t offset)
-{
-    T value;
-    std::memcpy(&value, record + offset, sizeof value);
-    return value;
-}
 
 // Alpha kept as percent times 255, colour 0xRRGGBB.
 uint32_t solidArgb(uint16_t storedAlpha, uint32_t color)
@@ -50,20 +39,20 @@ bool isNoFill(const uint8_t* record)
 void makeGradient(const uint8_t* record, GpuFill& fill)
 {
     fill.kind = GpuFill::kGradient;
-    const uint32_t flags = field<uint32_t>(record, 24);
-    const bool linear = field<uint16_t>(record, 6) == 1;
+    const uint32_t flags = recordField<uint32_t>(record, 24);
+    const bool linear = recordField<uint16_t>(record, 6) == 1;
     const bool spreads = flags & (kReflectFlag | kRepeatFlag);
     if (linear)
         fill.gradientKind = GpuFill::kLinear;
     else
-        fill.gradientKind = (flags & kFocalBits) || spreads ? GpuFill::kFocalRadial : GpuFill::kRadial;
+        fill.gradientKind = (flags & GraphicsCommandList::kFocalBits) || spreads ? GpuFill::kFocalRadial : GpuFill::kRadial;
     fill.spread = flags & kReflectFlag ? GpuFill::kReflect : flags & kRepeatFlag ? GpuFill::kRepeat : GpuFill::kPad;
     // Nine bits, signed.
-    const int32_t focal = static_cast<int32_t>((flags & kFocalBits) << 23) >> 23;
+    const int32_t focal = static_cast<int32_t>((flags & GraphicsCommandList::kFocalBits) << 23) >> 23;
     fill.focalRatio = static_cast<float>(focal) / 256;
     fill.linearRgb = flags & kLinearRgbFlag;
-    fill.matrix = *field<const MATRIX*>(record, 8);
-    const GradientRamp& ramp = *field<const GradientRamp*>(record, 16);
+    fill.matrix = *recordField<const MATRIX*>(record, 8);
+    const GradientRamp& ramp = *recordField<const GradientRamp*>(record, 16);
     fill.stopCount = ramp.count;
     std::memcpy(fill.ratios, ramp.ratios, sizeof fill.ratios);
     std::memcpy(fill.colors, ramp.colors, sizeof fill.colors);
@@ -76,7 +65,7 @@ std::unique_ptr<GpuFill> GpuDrawingConverter::makeFill(const uint8_t* record)
     auto fill = std::make_unique<GpuFill>();
     switch (record[0]) {
     case GraphicsCommandList::kSolidFill:
-        fill->argb = solidArgb(field<uint16_t>(record, 6), field<uint32_t>(record, 8));
+        fill->argb = solidArgb(recordField<uint16_t>(record, 6), recordField<uint32_t>(record, 8));
         break;
     case GraphicsCommandList::kGradientFill:
         makeGradient(record, *fill);
@@ -85,14 +74,14 @@ std::unique_ptr<GpuFill> GpuDrawingConverter::makeFill(const uint8_t* record)
         fill->kind = GpuFill::kBitmap;
         fill->repeat = record[6] == 0;
         fill->smooth = record[7] != 0;
-        fill->matrix = *field<const MATRIX*>(record, 8);
+        fill->matrix = *recordField<const MATRIX*>(record, 8);
         // The texture is made from pixels a decode may still be writing.
         fill->bitmap = GraphicsCommandList::recordBitmap(record);
         if (fill->bitmap)
             fill->bitmap->ensureBits();
         break;
     default:
-        fill->argb = kShaderPlaceholder;
+        fill->argb = GraphicsCommandList::kShaderPlaceholder;
     }
     return fill;
 }
@@ -100,9 +89,9 @@ std::unique_ptr<GpuFill> GpuDrawingConverter::makeFill(const uint8_t* record)
 std::unique_ptr<GpuStroke> GpuDrawingConverter::makeStroke(const uint8_t* lineStyle, const uint8_t* lineFill)
 {
     auto stroke = std::make_unique<GpuStroke>();
-    const uint16_t flags = field<uint16_t>(lineStyle, 6);
-    stroke->width = field<uint16_t>(lineStyle, 8);
-    stroke->miterLimit = field<uint16_t>(lineStyle, 4);
+    const uint16_t flags = recordField<uint16_t>(lineStyle, 6);
+    stroke->width = recordField<uint16_t>(lineStyle, 8);
+    stroke->miterLimit = recordField<uint16_t>(lineStyle, 4);
     stroke->joint = flags >> 4 & 3;
     stroke->startCap = flags >> 6 & 3;
     stroke->endCap = flags >> 8 & 3;
@@ -110,7 +99,7 @@ std::unique_ptr<GpuStroke> GpuDrawingConverter::makeStroke(const uint8_t* lineSt
     if (lineFill)
         stroke->fill = *makeFill(lineFill);
     else
-        stroke->fill.argb = solidArgb(field<uint16_t>(lineStyle, 10), field<uint32_t>(lineStyle, 12));
+        stroke->fill.argb = solidArgb(recordField<uint16_t>(lineStyle, 10), recordField<uint32_t>(lineStyle, 12));
     return stroke;
 }
 
@@ -180,7 +169,7 @@ void GpuDrawingConverter::moveTo(const uint8_t* record)
         }
     }
     reAddStroke();
-    m_start = m_last = Point{field<int32_t>(record, 4), field<int32_t>(record, 8)};
+    m_start = m_last = Point{recordField<int32_t>(record, 4), recordField<int32_t>(record, 8)};
     m_sink.moveTo(m_last.x, m_last.y);
 }
 
@@ -188,19 +177,20 @@ void GpuDrawingConverter::lineOrCurve(const uint8_t* record)
 {
     leaveGeometryPhase();
     if (record[0] == GraphicsCommandList::kLineTo) {
-        m_last = Point{field<int32_t>(record, 4), field<int32_t>(record, 8)};
+        m_last = Point{recordField<int32_t>(record, 4), recordField<int32_t>(record, 8)};
         m_sink.lineTo(m_last.x, m_last.y);
         return;
     }
-    m_last = Point{field<int32_t>(record, 12), field<int32_t>(record, 16)};
-    m_sink.curveTo(field<int32_t>(record, 4), field<int32_t>(record, 8), m_last.x, m_last.y);
+    m_last = Point{recordField<int32_t>(record, 12), recordField<int32_t>(record, 16)};
+    m_sink.curveTo(recordField<int32_t>(record, 4), recordField<int32_t>(record, 8), m_last.x, m_last.y);
 }
 
 void GpuDrawingConverter::cubicTo(const uint8_t* record)
 {
     leaveGeometryPhase();
     const auto point = [record](int32_t offset) {
-        return FloatPoint{static_cast<float>(field<int32_t>(record, offset)), static_cast<float>(field<int32_t>(record, offset + 4))};
+        return FloatPoint{static_cast<float>(recordField<int32_t>(record, offset)),
+                          static_cast<float>(recordField<int32_t>(record, offset + 4))};
     };
     const CubicCurve cubic{FloatPoint{static_cast<float>(m_last.x), static_cast<float>(m_last.y)}, point(4), point(12), point(20)};
     CubicApproximation pieces;
@@ -211,7 +201,7 @@ void GpuDrawingConverter::cubicTo(const uint8_t* record)
         const QuadraticPiece& piece = pieces.pieces[static_cast<size_t>(i)];
         m_sink.curveTo(round(piece.control.x), round(piece.control.y), round(piece.anchor.x), round(piece.anchor.y));
     }
-    m_last = Point{field<int32_t>(record, 20), field<int32_t>(record, 24)};
+    m_last = Point{recordField<int32_t>(record, 20), recordField<int32_t>(record, 24)};
 }
 
 void GpuDrawingConverter::lineStyle(const uint8_t* record)

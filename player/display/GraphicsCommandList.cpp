@@ -23,14 +23,6 @@ void storeAt(uint32_t* record, int32_t byteOffset, T value)
     std::memcpy(reinterpret_cast<uint8_t*>(record) + byteOffset, &value, sizeof value);
 }
 
-template <typename T>
-T loadAt(const uint8_t* record, int32_t byteOffset)
-{
-    T value;
-    std::memcpy(&value, record + byteOffset, sizeof value);
-    return value;
-}
-
 uint16_t alphaTimes255(double percent)
 {
     if (!(percent > 0))
@@ -241,7 +233,7 @@ void GraphicsCommandList::appendBitmapFill(SObject* node, SBitmapCore& bitmap, c
 
 SBitmapCore* GraphicsCommandList::recordBitmap(const uint8_t* record)
 {
-    const auto* handle = loadAt<SharedCoreHandle*>(record, 16);
+    const auto* handle = recordField<SharedCoreHandle*>(record, 16);
     return handle ? handle->core() : nullptr;
 }
 
@@ -375,7 +367,7 @@ void GraphicsCommandList::appendPath(SObject* node, const int32_t* commands, int
         return;
     DrawingGeometryStore& store = ensureGeometry();
     const bool continues = m_recordCount && m_buffer[m_lastRecord] % 256 == kPath &&
-                           loadAt<int32_t>(buffer() + m_lastRecord * 4, 20) == winding;
+                           recordField<int32_t>(buffer() + m_lastRecord * 4, 20) == winding;
     if (!continues)
         appendMoveTo(node, 0, 0, true);
     const size_t commandStart = store.commands.size();
@@ -441,14 +433,14 @@ void GraphicsCommandList::appendTriangles(SObject* node, const double* vertices,
 void GraphicsCommandList::freeOwnedData(uint8_t* at)
 {
     if (at[0] == kGradientFill) {
-        delete loadAt<GradientRamp*>(at, 16);
+        delete recordField<GradientRamp*>(at, 16);
     } else if (at[0] == kBitmapFill) {
-        if (auto* handle = loadAt<SharedCoreHandle*>(at, 16))
+        if (auto* handle = recordField<SharedCoreHandle*>(at, 16))
             handle->release(false);
     } else {
         return;
     }
-    delete loadAt<MATRIX*>(at, 8);
+    delete recordField<MATRIX*>(at, 8);
     std::memset(at + 8, 0, 16);
 }
 
@@ -456,14 +448,14 @@ void GraphicsCommandList::duplicateOwnedData(uint8_t* at)
 {
     auto* words = reinterpret_cast<uint32_t*>(at);
     if (at[0] == kGradientFill) {
-        storeAt<GradientRamp*>(words, 16, new GradientRamp(*loadAt<GradientRamp*>(at, 16)));
+        storeAt<GradientRamp*>(words, 16, new GradientRamp(*recordField<GradientRamp*>(at, 16)));
     } else if (at[0] == kBitmapFill) {
         SBitmapCore* bitmap = recordBitmap(at);
         storeAt<SharedCoreHandle*>(words, 16, bitmap ? SharedCoreHandle::acquire(*bitmap) : nullptr);
     } else {
         return;
     }
-    storeAt<MATRIX*>(words, 8, new MATRIX(*loadAt<MATRIX*>(at, 8)));
+    storeAt<MATRIX*>(words, 8, new MATRIX(*recordField<MATRIX*>(at, 8)));
 }
 
 void GraphicsCommandList::freeAllOwnedData()

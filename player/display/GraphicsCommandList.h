@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "player/geom/Matrix.h"
@@ -33,6 +34,16 @@ struct GradientRamp {
     uint32_t colors[kMaxStops] = {};
 };
 
+// The field at byteOffset of a drawing record: records are packed, so at any
+// alignment.
+template <typename T>
+T recordField(const uint8_t* record, int32_t byteOffset)
+{
+    T value;
+    std::memcpy(&value, record + byteOffset, sizeof value);
+    return value;
+}
+
 class GraphicsCommandList {
 public:
     enum RecordType : uint8_t {
@@ -57,6 +68,10 @@ public:
     static constexpr int32_t kMiterJoint = 0x20;
     static constexpr int32_t kJointMask = 0x30;
     static constexpr int32_t kScaleModeMask = 6;
+    // The focal point's bits in a gradient record's flags.
+    static constexpr uint32_t kFocalBits = 0x1ff;
+    // What a shader fill draws as (0xAARRGGBB): neither renderer runs shaders.
+    static constexpr uint32_t kShaderPlaceholder = 0xff00ffff;
 
     // version: the SWF version of the drawing's content, which picks the
     // bounds rules.

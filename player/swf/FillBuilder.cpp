@@ -8,6 +8,7 @@
 #include "player/display/ColorTransformOps.h"
 #include "player/display/DisplayList.h"
 #include "player/display/SCharacter.h"
+#include "player/geom/AffineMatrix.h"
 #include "player/geom/ArgbColor.h"
 #include "player/render/bitmap/SBitmapCore.h"
 #include "player/render/raster/FillRecords.h"
@@ -35,16 +36,6 @@ constexpr int32_t kFloatCellVersion = 9;
 constexpr int32_t kLargeTranslation = 32768;
 constexpr float kOne16 = 65536.0f;
 
-int32_t wrap(int64_t value)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
-}
-
-int32_t shiftedLeft(int32_t value, int32_t bits)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(value) << bits);
-}
-
 // A float result into 32 bits: values beyond the range stop at its ends.
 int32_t saturated(double value)
 {
@@ -64,82 +55,30 @@ bool lowersAlpha(const ColorTransform& transform)
     return transform.alpha.multiplier < 256 || transform.alpha.offset < 0;
 }
 
-// m followed by a scale of 1/factor, in the player's matrix form.
-MATRIX pixelMatrix(const MATRIX& m, int32_t factor, const CorePlayer* player)
-{
-    MATRIX out = m;
-    if (factor == 1)
-        return out;
-    MATRIX scale;
-    if (MATRIX::playerUsesFloat(player))
-        MATRIX::setScaleFloat(scale, 1.0f / static_cast<float>(factor), 1.0f / static_cast<float>(factor));
-    else
-        MATRIX::setScaleFixed(MATRIX::kOne / factor, MATRIX::kOne / factor, scale);
-    MATRIX::concat(out, scale, out);
-    return out;
-}
-
-// A 2-D matrix of plain floats, translations included.
-struct FloatMatrix {
-    float a, b, c, d, tx, ty;
-
-    static FloatMatrix fromMatrix(const MATRIX& m)
-    {
-        return FloatMatrix{static_cast<float>(MATRIX::getA(m)), static_cast<float>(MATRIX::getB(m)),
-                           static_cast<float>(MATRIX::getC(m)), static_cast<float>(MATRIX::getD(m)),
-                           static_cast<float>(m.tx), static_cast<float>(m.ty)};
-    }
-
-    // m1 first, then m2.
-    static FloatMatrix concat(const FloatMatrix& m1, const FloatMatrix& m2)
-    {
-        return FloatMatrix{m1.a * m2.a + m1.b * m2.c, m1.a * m2.b + m1.b * m2.d,    m1.c * m2.a + m1.d * m2.c,
-                           m1.c * m2.b + m1.d * m2.d, m1.tx * m2.a + m1.ty * m2.c + m2.tx,
-                           m1.tx * m2.b + m1.ty * m2.d + m2.ty};
-    }
-
-    // A singular matrix inverts to the identity.
-    FloatMatrix inverted() const
-    {
-        const float det = a * d - b * c;
-        if (det == 0)
-            return FloatMatrix{1, 0, 0, 1, 0, 0};
-        const float ia = d / det, ib = -b / det, ic = -c / det, id = a / det;
-        return FloatMatrix{ia, ib, ic, id, -(ia * tx + ic * ty), -(ib * tx + id * ty)};
-    }
-};
-
 // The fill matrix followed by the object's matrix and a scale of 1/factor,
 // inverted in doubles into 16.16 coefficients and a 16.16 translation: from
 // device pixels to fill space. The identity when the product is singular or
 // a value leaves the 32-bit range.
 MATRIX deviceInverse(const MATRIX& object, const MATRIX& fillMatrix, int32_t factor)
 {
-    const double fa = MATRIX::getA(fillMatrix), fb = MATRIX::getB(fillMatrix);
-    const double fc = MATRIX::getC(fillMatrix), fd = MATRIX::getD(fillMatrix);
-    const double oa = MATRIX::getA(object), ob = MATRIX::getB(object);
-    const double oc = MATRIX::getC(object), od = MATRIX::getD(object);
-    const double k = 1.0 / factor;
-    const double a = (fa * oa + fb * oc) * k, b = (fa * ob + fb * od) * k;
-    const double c = (fc * oa + fd * oc) * k, d = (fc * ob + fd * od) * k;
-    const double tx = (fillMatrix.tx * oa + fillMatrix.ty * oc + object.tx) * k;
-    const double ty = (fillMatrix.tx * ob + fillMatrix.ty * od + object.ty) * k;
+    using Affine = AffineMatrix<double>;
+    const Affine m = Affine::concat(Affine::of(fillMatrix), Affine::of(object)).scaledBy(1.0 / factor);
     double ia, ib = 0, ic = 0, id;
-    if (b == 0 && c == 0) {
-        if (a == 0 || d == 0)
+    if (m.b == 0 && m.c == 0) {
+        if (m.a == 0 || m.d == 0)
             return MATRIX{};
-        ia = 1 / a;
-        id = 1 / d;
+        ia = 1 / m.a;
+        id = 1 / m.d;
     } else {
-        const double det = a * d - b * c;
-        if (det == 0)
+        if (m.singular())
             return MATRIX{};
-        ia = d / det;
-        ib = -b / det;
-        ic = -c / det;
-        id = a / det;
+        const Affine inverse = m.inverted();
+        ia = inverse.a;
+        ib = inverse.b;
+        ic = inverse.c;
+        id = inverse.d;
     }
-    const double values[6] = {ia, ib, ic, id, -(ia * tx + ic * ty), -(ib * tx + id * ty)};
+    const double values[6] = {ia, ib, ic, id, -(ia * m.tx + ic * m.ty), -(ib * m.tx + id * m.ty)};
     int32_t fixed[6];
     for (int32_t i = 0; i < 6; ++i) {
         const double scaled = values[i] * 65536.0;
@@ -192,10 +131,8 @@ MATRIX productInSixteenths(MATRIX out, MATRIX dst, bool floatForm)
 {
     if (std::llabs(out.tx) >= kLargeTranslation || std::llabs(out.ty) >= kLargeTranslation)
         return productWithLargeTranslation(out, dst, floatForm);
-    out.tx = shiftedLeft(out.tx, 16);
-    out.ty = shiftedLeft(out.ty, 16);
-    dst.tx = shiftedLeft(dst.tx, 16);
-    dst.ty = shiftedLeft(dst.ty, 16);
+    scaleTranslation(out, MATRIX::kOne);
+    scaleTranslation(dst, MATRIX::kOne);
     MATRIX::concat(out, dst, out);
     return out;
 }
@@ -204,13 +141,13 @@ MATRIX productInSixteenths(MATRIX out, MATRIX dst, bool floatForm)
 // pixels, inverted in floats.
 MATRIX cellInverseInFloats(const MATRIX& out, const MATRIX& cellMatrix, int32_t factor)
 {
-    FloatMatrix cell = FloatMatrix::fromMatrix(cellMatrix);
+    using FloatMatrix = AffineMatrix<float>;
+    FloatMatrix cell = FloatMatrix::of(cellMatrix);
     cell.tx *= kOne16;
     cell.ty *= kOne16;
     const float k = 1.0f / static_cast<float>(factor);
     const FloatMatrix pixels{k, 0, 0, k, 0, 0};
-    const FloatMatrix inverse =
-        FloatMatrix::concat(FloatMatrix::concat(FloatMatrix::fromMatrix(out), cell), pixels).inverted();
+    const FloatMatrix inverse = FloatMatrix::concat(FloatMatrix::concat(FloatMatrix::of(out), cell), pixels).inverted();
     MATRIX result;
     result.setFloats(inverse.a, inverse.b, inverse.c, inverse.d);
     result.tx = saturated(inverse.tx);
@@ -222,13 +159,7 @@ MATRIX cellInverseInFloats(const MATRIX& out, const MATRIX& cellMatrix, int32_t 
 // padding by 256.
 void scaleGradientTranslation(MATRIX& m, bool spread)
 {
-    if (spread) {
-        m.tx = wrap(int64_t{m.tx} * 255);
-        m.ty = wrap(int64_t{m.ty} * 255);
-    } else {
-        m.tx = shiftedLeft(m.tx, 8);
-        m.ty = shiftedLeft(m.ty, 8);
-    }
+    scaleTranslation(m, spread ? 255 : 256);
 }
 
 // A fill's finished inverse: fixed form, marked as made here.
@@ -459,9 +390,8 @@ void FillBuilder::buildGradientMatrix(RColor& fill, const MATRIX* cellMatrix, bo
         MATRIX cell = *cellMatrix;
         MATRIX::concat(out, cell, out);
     }
-    MATRIX dst = deviceUnits ? m_parser.matrix() : pixelMatrix(m_parser.matrix(), factor, player);
-    dst.tx = shiftedLeft(dst.tx, 8);
-    dst.ty = shiftedLeft(dst.ty, 8);
+    MATRIX dst = deviceUnits ? m_parser.matrix() : scaledToPixels(m_parser.matrix(), factor, player);
+    scaleTranslation(dst, 256);
     scaleGradientTranslation(out, spread);
     MATRIX::concat(out, dst, out);
     if (cellMatrix && cellAfter) {
@@ -470,7 +400,7 @@ void FillBuilder::buildGradientMatrix(RColor& fill, const MATRIX* cellMatrix, bo
         MATRIX::concat(out, cell, out);
     }
     if (deviceUnits)
-        out = pixelMatrix(out, factor, player);
+        out = scaledToPixels(out, factor, player);
     MATRIX::invert(out, record.deviceToGradient, player);
     finishInverse(record.deviceToGradient);
 }
@@ -502,7 +432,7 @@ MATRIX FillBuilder::composedBitmapInverse(const MATRIX& fillMatrix, const MATRIX
     const int32_t version = swfVersion();
     const int32_t factor = m_parser.rasterContext->factor();
     const bool deviceUnits = m_parser.movie() && version >= kDeviceUnitVersion;
-    const MATRIX dst = deviceUnits ? m_parser.matrix() : pixelMatrix(m_parser.matrix(), factor, player);
+    const MATRIX dst = deviceUnits ? m_parser.matrix() : scaledToPixels(m_parser.matrix(), factor, player);
     MATRIX out = fillMatrix;
     if (cellMatrix && !cellAfter)
         MATRIX::concatFloat(out, *cellMatrix, out, false);
@@ -511,12 +441,11 @@ MATRIX FillBuilder::composedBitmapInverse(const MATRIX& fillMatrix, const MATRIX
         return cellInverseInFloats(out, *cellMatrix, factor);
     if (cellMatrix && cellAfter) {
         MATRIX cell = *cellMatrix;
-        cell.tx = shiftedLeft(cell.tx, 16);
-        cell.ty = shiftedLeft(cell.ty, 16);
+        scaleTranslation(cell, MATRIX::kOne);
         MATRIX::concatFloat(out, cell, out, false);
     }
     if (version >= kDeviceUnitVersion)
-        out = pixelMatrix(out, factor, player);
+        out = scaledToPixels(out, factor, player);
     MATRIX inverse;
     MATRIX::invert(out, inverse, player);
     return inverse;

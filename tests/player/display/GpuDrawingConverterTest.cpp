@@ -309,14 +309,15 @@ TEST_F(GpuDrawingConverterTest, NoFillRecordEndsTheFillInsteadOfPaintingWhite)
 
 TEST(CubicCurve, BoundsReachTheExtremesBetweenTheEnds)
 {
+    // Rows as make_cubic_bounds.py beside this file prints them: each cubic
+    // sampled at 400,001 points, the extremes rounded to the nearest twip.
     struct Case {
         CubicCurve cubic;
         SRECT expected;
     } cases[] = {
         {{{0, 0}, {0, 100}, {100, 100}, {100, 0}}, SRECT{0, 100, 0, 75}},
         {{{0, 0}, {0, 0}, {0, 0}, {10, 20}}, SRECT{0, 10, 0, 20}},
-        // Extremes inside on both axes (-8.5005, 38.5005, -6.1417, 96.1417 by
-        // sampling the curve at 400,001 points).
+        // Extremes inside on both axes (-8.5005, 38.5005, -6.1417, 96.1417).
         {{{0, 0}, {120, -40}, {-90, 130}, {30, 90}}, SRECT{-9, 39, -6, 96}},
         {{{0, 0}, {100, 0}, {-100, 100}, {0, 100}}, SRECT{-29, 29, 0, 100}},
         // The derivative's leading term vanishes: one linear root at t = 1/2.
