@@ -323,7 +323,11 @@ TEST_F(FrameRenderTest, TelemetryTimesTheCalculationAndRecordsPaintedRegions)
     list->renderFrame();
     list->setTelemetry(nullptr);
     EXPECT_EQ(telemetry.spans, (std::vector<std::string>{".rend.calc", ".rend.paintbits"}));
-    EXPECT_EQ(telemetry.regions, std::vector<std::string>{".rend.update 2,10,2,10 timed"});
+    // The root's record (it has no bounds) comes from the render update,
+    // the painted area's after the paint.
+    const std::string empty = rectText(SRECT());
+    EXPECT_EQ(telemetry.regions,
+              (std::vector<std::string>{".rend.update.object " + empty + " timed", ".rend.update 2,10,2,10 timed"}));
     EXPECT_EQ(telemetry.resets, 2) << "before and after the frame";
 }
 
