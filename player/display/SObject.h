@@ -177,6 +177,11 @@ public:
     void strokePaddedBounds(const SRECT& edge, const SRECT& full, const MATRIX& matrix, SRECT& out, uint32_t lineScaling) const;
     // A scale-9 grid of its own, or a shape's parent's.
     bool scale9Active() const;
+    // The bounds on the stage (SObjectStageBounds.cpp): a button's hit-test
+    // state, a sprite's subtree; contentOnly: the rectangle a scale-9 grid
+    // divides (a button's up, over and down states, a sprite's subtree in
+    // its parent). Empty without a display list and for other kinds.
+    void computeStageBounds(SRECT& out, bool contentOnly) const;
 
     // ---- Coordinate spaces (SObjectCoordinates.cpp; bounds in SObjectBounds.cpp) ----
 
@@ -433,6 +438,10 @@ public:
     void setAuxFlag3(bool on);
 
 private:
+    // Stage bounds steps (SObjectStageBounds.cpp).
+    void matrixFromNodeToStage(const DisplayList& list, MATRIX& out) const;
+    void scriptButtonStageBounds(const MATRIX& toStage, bool contentOnly, SRECT& out) const;
+    void buttonRecordStageBounds(const MATRIX& toStage, bool contentOnly, SRECT& out) const;
     // Coordinate walks (SObjectCoordinates.cpp).
     const SObject* matrixToStage(MATRIX& out) const;
     SRECT projectionBackInto(const SRECT& projected, const MATRIX& objectMatrix) const;

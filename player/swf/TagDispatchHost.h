@@ -71,6 +71,10 @@ public:
     virtual void videoPlaybackChanged(SObject* node, bool started) {}
     // The two listener counts of a script object's event record.
     virtual void scriptListenerCounts(const SObject* node, int32_t& first, int32_t& second) const {}
+    // The state nodes of the script button bound to the node, by the
+    // indices below; a missing state, or one without a node, stays null.
+    enum ButtonState : int32_t { kUpState = 0, kOverState = 1, kDownState = 2, kHitTestState = 3, kButtonStateCount = 4 };
+    virtual void scriptButtonStates(const SObject* node, SObject* states[kButtonStateCount]) const {}
     // The mouse-interest flag of the script Sprite bound to the node.
     virtual bool scriptSpriteWantsMouse(const SObject* node) const { return false; }
     // A PlaceObject4 record's serialised properties of a script movie's

@@ -37,6 +37,12 @@ public:
     {
         journal.push_back(std::string(started ? "video started " : "video stopped ") + std::to_string(node->depth()));
     }
+    void scriptButtonStates(const SObject*, SObject* states[kButtonStateCount]) const override
+    {
+        for (int32_t i = 0; i < kButtonStateCount; ++i)
+            states[i] = buttonStates[i];
+    }
+    SObject* buttonStates[kButtonStateCount] = {};
 };
 
 class PlacementTest : public TagFixture {
@@ -608,6 +614,97 @@ TEST_F(PlacementTest, ListenerCountsAddUpOverTheSubtreesScriptObjects)
     EXPECT_EQ(second, 10 + 30);
     sprite->firstChild()->setScriptObject(nullptr);
     sprite->setScriptObject(nullptr);
+}
+
+// A button's stage bounds come from its hit-test records alone; its content
+// rectangle from their edge bounds, text left out.
+TEST_F(PlacementTest, OlderButtonsStageBoundsFollowTheirHitTestRecords)
+{
+    for (const int32_t buttonVersion : {1, 2}) {
+        ScriptPlayer* movie = start(std::string("movie version 8\n") + kPlaceSquare + "edit_text 4 bounds 0 20px 0 40px\n"
+                                    + "button 3 version " + std::to_string(buttonVersion) + "\n"
+                                    + "  record 1 depth 1 up matrix translate 200px 0\n"
+                                      "  record 1 depth 2 hit matrix translate 10px 20px\n"
+                                      "  record 4 depth 3 hit matrix translate 0 -5px\n"
+                                      "  record 9 depth 4 hit raw\nend\n"
+                                      "place 3 depth 1 matrix translate 5px 0\nframe\n");
+        const SObject* button = movie->displayNode()->firstChild();
+        ASSERT_NE(button, nullptr);
+        SRECT out;
+        button->computeStageBounds(out, false);
+        const int32_t roundUp = player->currentSwfVersion() >= 9 ? 1 : 0;
+        EXPECT_EQ(out.xmin, 100) << "the text field at the button's x, version " << buttonVersion;
+        EXPECT_EQ(out.ymin, -100);
+        EXPECT_EQ(out.xmax, 100 + 200 + 800 + roundUp) << "the square's hit record; the up record far right left out";
+        EXPECT_EQ(out.ymax, 400 + 800 + roundUp);
+        button->computeStageBounds(out, true);
+        EXPECT_EQ(out.xmin, 0) << "the square's own edges, text left out";
+        EXPECT_EQ(out.xmax, 800);
+        EXPECT_EQ(out.ymin, 0);
+        EXPECT_EQ(out.ymax, 800);
+    }
+}
+
+TEST_F(PlacementTest, StageBoundsNeedADisplayListAndACharacterOfAKindThatHasThem)
+{
+    ScriptPlayer* movie = start(std::string("movie version 10\n") + kPlaceSquare
+                                + "sprite 2\n  place 1 depth 1 matrix translate 1px 0\n  frame\nend\n"
+                                  "place 2 depth 1 matrix translate 10px 10px\nplace 1 depth 2\nframe\n");
+    SObject* sprite = movie->displayNode()->firstChild();
+    ASSERT_NE(sprite, nullptr);
+    SRECT out;
+    sprite->computeStageBounds(out, false);
+    SRECT expected;
+    sprite->computeBounds(expected, true, false, false);
+    EXPECT_FALSE(out.isEmpty());
+    EXPECT_EQ(out.xmin, expected.xmin) << "a sprite's subtree on the stage";
+    EXPECT_EQ(out.ymax, expected.ymax);
+    sprite->computeStageBounds(out, true);
+    EXPECT_EQ(out.xmin, 200 + 20) << "in the parent's space, the child's edges";
+    EXPECT_EQ(out.ymin, 200);
+
+    sprite->nextSibling()->computeStageBounds(out, false);
+    EXPECT_TRUE(out.isEmpty()) << "a shape has none";
+    sprite->getRenderTarget()->setDisplayList(nullptr);
+    sprite->computeStageBounds(out, false);
+    EXPECT_TRUE(out.isEmpty()) << "no display list";
+    sprite->getRenderTarget()->setDisplayList(list);
+}
+
+TEST_F(PlacementTest, ScriptButtonsStageBoundsAreTheirHitTestStates)
+{
+    ScriptPlayer* movie = start(std::string("movie version 10\n") + kPlaceSquare
+                                + "button 3 version 2\n  record 1 depth 1 up\nend\n"
+                                  "sprite 2\n  place 1 depth 1 matrix translate 2px 0\n  frame\nend\n"
+                                  "place 3 depth 1 matrix translate 5px 0\nplace 1 depth 2 matrix translate 1px 1px\n"
+                                  "place 2 depth 3 matrix translate 0 3px\nframe\n",
+                                true);
+    SObject* button = movie->displayNode()->firstChild();
+    SObject* shape = button->nextSibling();
+    SObject* sprite = shape->nextSibling();
+    ASSERT_NE(sprite, nullptr);
+    auto* states = static_cast<RecordingPlaceHost*>(host.get())->buttonStates;
+    states[TagDispatchHost::kUpState] = shape;
+    SRECT out;
+    button->computeStageBounds(out, false);
+    EXPECT_TRUE(out.isEmpty()) << "no hit-test state: nothing, whatever the up state";
+    button->computeStageBounds(out, true);
+    EXPECT_TRUE(out.isEmpty());
+
+    states[TagDispatchHost::kHitTestState] = shape;
+    button->computeStageBounds(out, false);
+    EXPECT_EQ(out.xmin, 100 + 20) << "the state under its matrix and the button's";
+    EXPECT_EQ(out.ymin, 20);
+    states[TagDispatchHost::kHitTestState] = sprite;
+    button->computeStageBounds(out, false);
+    EXPECT_EQ(out.xmin, 100 + 40) << "a sprite state by its subtree";
+    EXPECT_EQ(out.ymin, 60);
+    states[TagDispatchHost::kDownState] = sprite;
+    button->computeStageBounds(out, true);
+    EXPECT_EQ(out.xmin, 0) << "the up state's own edges; a sprite has none of its own";
+    EXPECT_EQ(out.xmax, 800);
+    for (int32_t i = 0; i < TagDispatchHost::kButtonStateCount; ++i)
+        states[i] = nullptr;
 }
 
 } // namespace

@@ -1,0 +1,191 @@
+#include "player/core/player/CorePlayer.h"
+#include "player/display/CacheSurface.h"
+#include "player/display/DisplayList.h"
+#include "player/display/RenderTarget.h"
+#include "player/display/SCharacter.h"
+#include "player/display/SObject.h"
+#include "player/swf/FilterList.h"
+#include "player/swf/PlaceInfo.h"
+#include "player/swf/ScriptPlayer.h"
+#include "player/swf/SwfStream.h"
+#include "player/swf/TagDispatchHost.h"
+
+// A node's bounds on the stage as focus rectangles, tab order and scale-9
+// hit areas need them: a button's from its hit-test state, a sprite's from
+// its subtree.
+
+namespace coreplayer {
+
+namespace {
+
+// Twips to pixels: a surface drawn in 3-D has no stage matrix above it.
+constexpr float kTwipsToPixels = 0.05f;
+constexpr uint16_t kDefineButton2 = 34;
+constexpr int32_t kFirstVersionWithButtonFilters = 8;
+
+enum ButtonRecordFlags : uint8_t { kHitTestState = 0x08, kHasFilterList = 0x10, kHasBlendMode = 0x20 };
+
+bool isSpriteKind(int32_t kind)
+{
+    return kind == SCharacter::kSprite || kind == SCharacter::kMovieRoot;
+}
+
+bool contributesContent(int32_t kind)
+{
+    return kind != SCharacter::kStaticText && kind != SCharacter::kEditText && kind != SCharacter::kTextObject;
+}
+
+// One record of a button character's list, as far as bounds need it.
+struct ButtonRecord {
+    uint8_t flags = 0;
+    uint16_t id = 0;
+    uint16_t depth = 0;
+    MATRIX matrix;
+    ColorTransform colorTransform;
+};
+
+// False at the list's end or when the record cannot be read.
+bool readButtonRecord(SwfStream& stream, bool button2, int32_t version, ButtonRecord& out)
+{
+    out.flags = stream.readU8();
+    if (!out.flags || stream.error())
+        return false;
+    out.id = stream.readU16();
+    out.depth = stream.readU16();
+    stream.readMatrix(out.matrix);
+    out.colorTransform = ColorTransform();
+    if (button2)
+        stream.readColorTransform(out.colorTransform, true);
+    if (version >= kFirstVersionWithButtonFilters) {
+        PlaceInfo skipped;
+        if ((out.flags & kHasFilterList) && !FilterList::read(stream, skipped))
+            return false;
+        if (out.flags & kHasBlendMode)
+            stream.readU8();
+    }
+    return !stream.error();
+}
+
+} // namespace
+
+// The matrix from the node's space to the stage: the matrices up to the
+// list's root, through the cache mappings of cached nodes; a node drawn in
+// 3-D from its cache ends the walk in pixels.
+void SObject::matrixFromNodeToStage(const DisplayList& list, MATRIX& out) const
+{
+    MATRIX::setIdentity(out, m_player);
+    for (const SObject* n = this; n && n != list.rootNode(); n = n->m_parent) {
+        if (n->cachedSurface()) {
+            MATRIX pixels;
+            MATRIX::setScaleFloat(pixels, kTwipsToPixels, kTwipsToPixels);
+            MATRIX::concat(out, pixels, out);
+            return;
+        }
+        if (n->needsBitmapCache() && n->aux().cacheTarget->cacheSurface()) {
+            MATRIX cache = n->aux().cacheTarget->cacheSurface()->matrix3D();
+            MATRIX::concat(out, cache, out);
+        }
+        MATRIX own = n->m_matrix;
+        MATRIX::concat(out, own, out);
+    }
+    MATRIX stage = list.stageMatrix();
+    MATRIX::concat(out, stage, out);
+}
+
+void SObject::computeStageBounds(SRECT& out, bool contentOnly) const
+{
+    out.setEmpty();
+    const DisplayList* list = m_renderTarget ? m_renderTarget->displayList() : nullptr;
+    if (!list || !m_character)
+        return;
+    MATRIX toStage;
+    matrixFromNodeToStage(*list, toStage);
+    if (m_kind == SCharacter::kButton) {
+        if (m_character->movie && m_character->movie->runsScript3())
+            scriptButtonStageBounds(toStage, contentOnly, out);
+        else
+            buttonRecordStageBounds(toStage, contentOnly, out);
+    } else if (isSpriteKind(m_kind)) {
+        if (contentOnly) {
+            MATRIX identity;
+            MATRIX::setIdentity(identity, m_player);
+            subtreeBounds(identity, out, false, false, false, false, nullptr);
+        } else {
+            computeBounds(out, true, false, false);
+        }
+    }
+}
+
+// Only the hit-test state gives the stage bounds; the up, over and down
+// states give the content.
+void SObject::scriptButtonStageBounds(const MATRIX& toStage, bool contentOnly, SRECT& out) const
+{
+    const TagDispatchHost* host = m_character->movie->tagHost();
+    SObject* states[TagDispatchHost::kButtonStateCount] = {};
+    if (host)
+        host->scriptButtonStates(this, states);
+    if (!states[TagDispatchHost::kHitTestState])
+        return;
+    if (contentOnly) {
+        for (const int32_t state : {TagDispatchHost::kUpState, TagDispatchHost::kOverState, TagDispatchHost::kDownState}) {
+            SRECT local;
+            if (states[state])
+                states[state]->getLocalBounds(false, local);
+            SRECT::unionWith(out, out, local);
+        }
+        return;
+    }
+    const SObject* hit = states[TagDispatchHost::kHitTestState];
+    MATRIX stage = toStage;
+    if (isSpriteKind(hit->m_kind)) {
+        hit->subtreeBounds(stage, out, false, false, false, false, nullptr);
+        return;
+    }
+    MATRIX own = hit->m_matrix;
+    MATRIX combined;
+    MATRIX::concat(own, stage, combined);
+    hit->getBounds(combined, out);
+}
+
+// The records marked for hit testing, each shown by a node made for the
+// measurement and destroyed after it.
+void SObject::buttonRecordStageBounds(const MATRIX& toStage, bool contentOnly, SRECT& out) const
+{
+    ScriptPlayer* movie = m_character->movie;
+    if (!movie || !m_character->data || m_character->dataLength <= 0)
+        return;
+    const bool button2 = m_character->tagCode == kDefineButton2;
+    SwfStream stream;
+    stream.attachRaw(m_character->data, 0, m_character->dataLength);
+    if (button2)
+        stream.skip(2);
+    ButtonRecord record;
+    while (readButtonRecord(stream, button2, movie->swfVersion(), record)) {
+        SCharacter* shown = movie->findCharacter(record.id);
+        if (!(record.flags & kHitTestState) || !shown)
+            continue;
+        if (contentOnly && !contributesContent(shown->kind))
+            continue;
+        SObject* temporary = SObject::create(m_player);
+        temporary->setRenderTarget(m_renderTarget);
+        temporary->setCharacter(shown);
+        temporary->setDepth((record.depth + m_depth) & 0xffff);
+        temporary->setMatrixField(record.matrix);
+        temporary->setColorTransform(record.colorTransform);
+        if (shown->kind == SCharacter::kEditText)
+            temporary->setThread(m_thread);
+        SRECT bounds;
+        if (contentOnly) {
+            temporary->getLocalBounds(false, bounds);
+        } else {
+            MATRIX stage = toStage;
+            MATRIX combined;
+            MATRIX::concat(record.matrix, stage, combined);
+            temporary->getBounds(combined, bounds);
+        }
+        temporary->destroy();
+        SRECT::unionWith(out, out, bounds);
+    }
+}
+
+} // namespace coreplayer
