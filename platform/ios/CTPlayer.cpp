@@ -12,6 +12,7 @@
 #include "platform/host/runloop/RunLoop.h"
 #include "platform/ios/CTGlobals.h"
 #include "platform/ios/DebuggerListener.h"
+#include "player/core/player/DebuggerSettings.h"
 #include "player/core/player/PlayerEntryGuard.h"
 
 namespace vyr {
@@ -203,7 +204,9 @@ bool CTPlayer::canRunInBackground()
 
 int CTPlayer::acceptDebuggerConnection(const char* host, int32_t port)
 {
-    DebuggerListener listener(host ? host : "", port);
+    coreplayer::DebuggerSettings settings;
+    readDebuggerSettings(settings);
+    DebuggerListener listener(host ? host : "", port, {!settings.localHostOnly, settings.machine});
     if (!listener.listen()) {
         const std::string message = "The Vyr application was unable to listen on the port "
                                     + std::to_string(listener.port()) + ". Please use another port.";

@@ -60,6 +60,8 @@ class StreamConnection;
 class StreamVisitor;
 class StringRep16;
 
+struct DebuggerSettings;
+
 class CorePlayer : public TVgc::GCRoot, public TVgc::OOMListener, public BitmapDecodeHost {
 public:
     // A registered object told of the platform events that the player
@@ -268,6 +270,10 @@ public:
     // accepted socket, which the caller owns, or -1 (a platform without the
     // wait never has one).
     virtual int acceptDebuggerConnection(const char* host, int32_t port) { return -1; }
+    // The application descriptor's wait for a debugger: its port, and
+    // listening when it names one. False, the settings unchanged, without
+    // a descriptor.
+    virtual bool readIncomingDebugSettings(DebuggerSettings& settings) { return false; }
     // The frame timer, pause and throttle of the frame loop.
     bool startFrameTimer(int32_t intervalMs);
     bool startMovieTimer();
@@ -385,6 +391,10 @@ public:
     int32_t effectiveScriptTimeoutMs();
     void setScriptTimeoutMs(int32_t milliseconds);
     void setScriptTimeoutUnclamped(int32_t milliseconds);
+    // The debugger connection settings, kept with the platform globals
+    // until the settings manager stores them.
+    void readDebuggerSettings(DebuggerSettings& out) const;
+    void writeDebuggerSettings(const DebuggerSettings& settings);
     // While the debugger holds the player, the script time limit stands still.
     void setDebuggerHalted(bool halted);
     bool debuggerHalted() const { return m_debuggerHalted; }

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "player/core/player/DebuggerSettings.h"
 #include "player/core/player/PlayerAsyncTaskList.h"
 #include "player/core/player/RenderPacer.h"
 #include "player/core/util/ArrayList.h"
@@ -67,6 +68,8 @@ public:
     // "AS3AutoStartSampling": it samples from start-up.
     bool scriptSampling = false;
     bool scriptSamplingAtStart = false;
+    // The debugger keys, kept here until the settings manager stores them.
+    DebuggerSettings debuggerSettings;
     // "ScriptStuckTimeout" in milliseconds; 0 for none.
     int32_t scriptTimeoutOverrideMs = 0;
     // The adaptive render rate's settings; the settings files set them.

@@ -12,12 +12,14 @@
 #include <vector>
 
 #include "player/core/player/CorePlayer.h"
+#include "player/core/player/DebuggerSettings.h"
 #include "player/core/player/PlatformGlobals.h"
 #include "player/core/runtime/ProcessCleanup.h"
 #include "player/core/runtime/RuntimeHost.h"
 #include "player/core/runtime/SWFPlayer.h"
 #include "player/core/util/CStrings.h"
 #include "player/core/util/TextEncodings.h"
+#include "player/core/vm/PlayerDebuggerAgent.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
 #include "vm/core/DomainEnv.h"
@@ -216,13 +218,13 @@ void VyrRuntime::start(const char16_t* applicationFolder, const char16_t* conten
             return;
         m_holder = SWFPlayer::instance(debuggerMode);
     }
-    startPlayer(applicationFolder, debuggerMode, debugBuiltin, m_holder->player());
+    startPlayer(applicationFolder, debuggerMode, debugBuiltin, debuggerHost, m_holder->player());
 }
 
 void VyrRuntime::onStarted(bool, bool) {}
 
 void VyrRuntime::startPlayer(const char16_t* applicationFolder, bool debuggerMode, bool debugBuiltin,
-                             CorePlayer* player)
+                             const char16_t* debuggerHost, CorePlayer* player)
 {
     m_debuggerMode = debuggerMode;
     m_player = player;
@@ -247,8 +249,33 @@ void VyrRuntime::startPlayer(const char16_t* applicationFolder, bool debuggerMod
         TVgc::GC::writeBarrierRCAtSlot(&m_applicationFolder, folder);
     }
     startHost();
-    if (m_vmCore)
-        runReportingErrors([&] { onStarted(debuggerMode, debugBuiltin); });
+    if (m_vmCore) {
+        runReportingErrors([&] {
+            onStarted(debuggerMode, debugBuiltin);
+            if (debuggerMode)
+                configureDebuggerConnection(debuggerHost);
+        });
+    }
+}
+
+// A named debugger host may connect from its machine; without one, the
+// settings' own choice stands and no prompt is shown.
+void VyrRuntime::configureDebuggerConnection(const char16_t* debuggerHost)
+{
+    DebuggerSettings settings;
+    m_player->readDebuggerSettings(settings);
+    m_player->readIncomingDebugSettings(settings);
+    if (debuggerHost) {
+        settings.localHostOnly = false;
+        settings.doNotShow = false;
+        razuvez::String* host = razuvez::String::createUtf16(m_gc, debuggerHost, utf16Length(debuggerHost));
+        settings.machine = razuvez::StringUtf8View(host).c_str();
+    } else {
+        settings.doNotShow = true;
+    }
+    m_player->writeDebuggerSettings(settings);
+    if (PlayerDebuggerAgent* agent = m_vmCore->debuggerAgent())
+        agent->openSession(m_player);
 }
 
 template <typename Step>

@@ -73,9 +73,13 @@ private:
     VyrRuntime();
     ~VyrRuntime() override;
 
-    void startPlayer(const char16_t* applicationFolder, bool debuggerMode, bool debugBuiltin, CorePlayer* player);
+    void startPlayer(const char16_t* applicationFolder, bool debuggerMode, bool debugBuiltin,
+                     const char16_t* debuggerHost, CorePlayer* player);
     void startHost();
     void startApplicationToplevel();
+    // In debugger mode: the debugger settings take the descriptor's port
+    // and the debugger host, and a debugger is waited for when they listen.
+    void configureDebuggerConnection(const char16_t* debuggerHost);
     // What start-up raises is written to the core's console and start-up goes on.
     template <typename Step>
     void runReportingErrors(Step step);

@@ -1,7 +1,34 @@
 #include "player/core/vm/PlayerDebuggerAgent.h"
 
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+#include "player/core/player/CorePlayer.h"
+#include "player/core/player/DebuggerSettings.h"
+#include "vm/platform/PlatformOutput.h"
+
 namespace coreplayer {
 
+PlayerDebuggerAgent::~PlayerDebuggerAgent()
+{
+    if (m_session >= 0 && ::close(m_session) != 0)
+        TVgc::logMessage("debugger session: closing the connection failed: %s\n", std::strerror(errno));
+}
+
 bool PlayerDebuggerAgent::filterException(razuvez::ExceptionRecord*, bool) { return false; }
+
+bool PlayerDebuggerAgent::openSession(CorePlayer* player)
+{
+    if (hasSession())
+        return true;
+    DebuggerSettings settings;
+    player->readDebuggerSettings(settings);
+    if (!settings.listenForConnection)
+        return false;
+    // An empty host is the loopback address.
+    m_session = player->acceptDebuggerConnection(settings.localHostOnly ? "" : "0.0.0.0", settings.port);
+    return hasSession();
+}
 
 } // namespace coreplayer

@@ -63,6 +63,8 @@ public:
 
     CorePlayer* player() const { return m_player; }
     bool debuggerEnabled() const { return m_debuggerEnabled; }
+    // Null unless the core was made in debugger mode.
+    PlayerDebuggerAgent* debuggerAgent() const { return m_debuggerAgent.get(); }
 
     razuvez::String* constantString(int32_t index) const { return m_constantStrings.at(index); }
     int32_t constantStringCount() const { return m_constantStrings.count(); }

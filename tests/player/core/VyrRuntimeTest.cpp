@@ -5,13 +5,16 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "PlayerFixture.h"
 #include "player/core/player/CorePlayer.h"
+#include "player/core/player/DebuggerSettings.h"
 #include "player/core/runtime/ProcessCleanup.h"
 #include "player/core/runtime/SWFPlayer.h"
 #include "player/core/runtime/RuntimeHost.h"
 #include "player/core/runtime/VyrRuntime.h"
+#include "player/core/vm/PlayerDebuggerAgent.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
 #include "vm/core/String.h"
@@ -27,6 +30,41 @@ PlatformGlobals* makeTestGlobals()
 {
     return new TestGlobals();
 }
+
+// A platform whose descriptor names a debug port and whose wait for a
+// debugger notes where it listened and answers a connection at once.
+struct DebugWait {
+    int32_t descriptorPort = -1;
+    std::vector<std::string> listened;
+};
+DebugWait debugWait;
+
+class DebugWaitPlayer : public CorePlayer {
+public:
+    using CorePlayer::CorePlayer;
+    int acceptDebuggerConnection(const char* host, int32_t port) override
+    {
+        debugWait.listened.push_back(std::string(host) + " " + std::to_string(port));
+        int ends[2];
+        if (pipe(ends) != 0)
+            return -1;
+        close(ends[1]);
+        return ends[0];
+    }
+    bool readIncomingDebugSettings(DebuggerSettings& settings) override
+    {
+        settings.port = debugWait.descriptorPort;
+        settings.listenForConnection = debugWait.descriptorPort != -1;
+        return true;
+    }
+};
+
+class DebugWaitGlobals : public PlatformGlobals {
+public:
+    CorePlayer* createPlatformPlayer(TVgc::GC* gc) override { return new DebugWaitPlayer(this, gc, nullptr); }
+};
+
+PlatformGlobals* makeDebugWaitGlobals() { return new DebugWaitGlobals(); }
 
 // Counts the cleanups the runtime's destruction runs.
 class CountedCleanup : public ProcessCleanup {
@@ -111,6 +149,42 @@ TEST_F(VyrRuntimeTest, StartMakesTheHolderAndPlayer)
     ASSERT_NE(runtime.host(), nullptr);
     EXPECT_EQ(runtime.vmCore()->appHost(), runtime.host());
     EXPECT_EQ(runtime.host()->toFileUrl("app:/game.swf"), "file://" + (folder / "app" / "game.swf").string());
+}
+
+// Debugger mode: a named debugger host may connect from its machine only,
+// on the descriptor's port; without a host or port nothing listens.
+TEST_F(VyrRuntimeTest, DebuggerModeSettingsTakeTheHostAndTheDescriptorsPortAndWaitForADebugger)
+{
+    struct Case {
+        const char16_t* host;
+        int32_t port;
+        bool localHostOnly;
+        const char* machine;
+        bool doNotShow;
+        std::vector<std::string> listened;
+    };
+    const Case cases[] = {
+        {u"10.0.0.7", 7940, false, "10.0.0.7", false, {"0.0.0.0 7940"}},
+        {nullptr, 7941, true, "", true, {" 7941"}},
+        {nullptr, -1, true, "", true, {}},
+    };
+    PlatformGlobals::installFactory(makeDebugWaitGlobals);
+    const std::u16string appFolder = (folder / "app").u16string();
+    for (const Case& check : cases) {
+        debugWait = DebugWait{check.port, {}};
+        VyrRuntime::instance().start(appFolder.c_str(), u"app:/main.swf", true, false, check.host);
+        VyrRuntime& runtime = VyrRuntime::instance();
+        DebuggerSettings settings;
+        runtime.player()->readDebuggerSettings(settings);
+        EXPECT_EQ(settings.localHostOnly, check.localHostOnly) << check.port;
+        EXPECT_EQ(settings.machine, check.machine) << check.port;
+        EXPECT_EQ(settings.doNotShow, check.doNotShow) << check.port;
+        EXPECT_EQ(settings.listenForConnection, check.port != -1) << check.port;
+        EXPECT_EQ(debugWait.listened, check.listened) << check.port;
+        ASSERT_NE(runtime.vmCore()->debuggerAgent(), nullptr);
+        EXPECT_EQ(runtime.vmCore()->debuggerAgent()->hasSession(), check.port != -1) << check.port;
+        VyrRuntime::destroyInstance();
+    }
 }
 
 TEST_F(VyrRuntimeTest, StartMakesTheApplicationToplevelOverTheApiLibrary)
