@@ -343,11 +343,12 @@ void RasterContext::crossFill(RColor* fill, int32_t x, uint8_t rule, uint8_t dir
         fill->m_inside = rule == REdge::kNonZero ? direction : 1;
         return;
     }
-    if (rule == REdge::kNonZero) {
+    if (rule == REdge::kNonZero && uint8_t(fill->m_inside + direction) != 0) {
         fill->m_inside = uint8_t(fill->m_inside + direction);
-        if (fill->m_inside != 0)
-            return;
+        return;
     }
+    // The span up to here is painted while the fill still counts as
+    // inside: a clip fill's mark decides what it shows.
     if (walkReaches(fill))
         paintSpan(x);
     unlinkFill(fill);

@@ -126,8 +126,14 @@ TEST(PaintPassTest, FillsSeeWhiteBelowThemUntilAFlushThenTheSurface)
 
 TEST(PaintPassTest, AClipFillHidesNothingBelowItAndShowsWhatItClipsInsideIt)
 {
-    for (int32_t factor : {1, 4}) {
-        SCOPED_TRACE(factor);
+    struct Case {
+        int32_t factor;
+        uint8_t clipRule;
+    } const cases[] = {{1, REdge::kEvenOdd}, {4, REdge::kEvenOdd}, {1, REdge::kNonZero}, {4, REdge::kNonZero}};
+    for (const Case& c : cases) {
+        const int32_t factor = c.factor;
+        const uint8_t clipRule = c.clipRule;
+        SCOPED_TRACE(std::to_string(factor) + " rule " + std::to_string(clipRule));
         PassTarget target(factor);
         target.context.addBackground(0xffffff, false, nullptr, 0);
         RColor below;
@@ -141,7 +147,8 @@ TEST(PaintPassTest, AClipFillHidesNothingBelowItAndShowsWhatItClipsInsideIt)
         RColor clip;
         clip.setKind(RColor::kClip);
         clip.prepare(&target.context);
-        queue(clip, SRECT{10, 30, 0, 40}, nullptr, REdge::kEvenOdd);
+        // Leaving a non-zero clip paints what it showed before its mark drops.
+        queue(clip, SRECT{10, 30, 0, 40}, nullptr, clipRule);
         RColor clipped;
         clipped.setSolid(nullptr, 255, 0, 0, 255);
         clipped.prepare(&target.context);
