@@ -33,6 +33,13 @@ TagDispatchHost* hostOf(const SCharacter* character)
     return character && character->movie ? character->movie->tagHost() : nullptr;
 }
 
+// Kinds that show their character and run no timeline of their own.
+bool drawsOnly(int32_t kind)
+{
+    return kind == SCharacter::kShape || kind == SCharacter::kStaticText || kind == SCharacter::kMorphShape
+        || kind == SCharacter::kBitmapWrapper;
+}
+
 } // namespace
 
 SObject* CharacterPlacer::place(CorePlayer* player, SObject* parent, const PlaceInfo& info)
@@ -82,6 +89,8 @@ SObject* CharacterPlacer::place(CorePlayer* player, SObject* parent, const Place
         startButton(parent, node);
     else if (info.character->kind == SCharacter::kEditText || info.character->kind == SCharacter::kVideo)
         startFramelessTimeline(parent, node);
+    else if (drawsOnly(info.character->kind) && info.character->movie && info.character->movie->runsScript3())
+        initializeNewObject(node);
     return node;
 }
 
@@ -287,12 +296,18 @@ SObject* CharacterPlacer::move(SObject* parent, const PlaceInfo& info)
 void CharacterPlacer::initializeNewObject(SObject* node)
 {
     constexpr int32_t kFirstVersionInitialising = 6;
+    if (TimelineRebuild::collecting(node))
+        return;
+    const SCharacter* character = node->character();
+    if (character && character->movie && character->movie->runsScript3()) {
+        if (TagDispatchHost* scriptHost = character->movie->tagHost())
+            queueConstruction(*scriptHost, node);
+        return;
+    }
     ScriptThread* thread = node->thread();
     ScriptPlayer* movie = thread ? thread->movie() : nullptr;
     TagDispatchHost* host = movie ? movie->tagHost() : nullptr;
     if (!host || movie->runsScript3() || movie->swfVersion() < kFirstVersionInitialising || node->hasFlags(SObject::kFirstFrameDone))
-        return;
-    if (TimelineRebuild::collecting(node))
         return;
     node->setFlags(SObject::kFirstFrameDone);
     if (node->kind() != SCharacter::kSprite && node->kind() != SCharacter::kMovieRoot)
@@ -300,6 +315,12 @@ void CharacterPlacer::initializeNewObject(SObject* node)
     ActionList::Queued load;
     load.target = thread;
     host->loadActions()->queueActions(*host, load);
+}
+
+void CharacterPlacer::queueConstruction(TagDispatchHost& host, SObject* node)
+{
+    if (host.queueConstruction(node))
+        node->setFlags(SObject::kKeptByScriptGlue);
 }
 
 } // namespace coreplayer

@@ -28,6 +28,9 @@ public:
     // step is queued before its first frame places its children. Nodes
     // placed inside a timeline that rebuilds wait for its merge.
     static void initializeNewObject(SObject* node);
+    // The script core makes the node's script object later in the frame;
+    // the node stays held meanwhile.
+    static void queueConstruction(TagDispatchHost& host, SObject* node);
 
 private:
     static bool findInsertionPoint(SObject* parent, const PlaceInfo& info, SObject*& previous, SObject*& next);

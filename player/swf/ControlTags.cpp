@@ -101,6 +101,26 @@ void ControlTags::showFrame(ScriptThread& thread)
 {
     ScriptCodeTags::decodeFrameAbcTags(thread);
     thread.setCurrentFrame(thread.currentFrame() + 1);
+    queueScriptFrameWork(thread);
+}
+
+// A script movie's root gets its script object made, and runs its frame
+// scripts, from its first shown frame on; any other node whose script object
+// asks to be told of frames runs its frame scripts. Frames passed while
+// seeking count for nothing.
+void ControlTags::queueScriptFrameWork(ScriptThread& thread)
+{
+    SObject* node = thread.displayNode();
+    ScriptPlayer* movie = thread.movie();
+    TagDispatchHost* host = movie ? movie->tagHost() : nullptr;
+    if ((thread.flags() & ScriptThread::kSeeking) || !node || !host || !movie->runsScript3())
+        return;
+    if (thread.isMainTimeline() && !node->getScriptObject()) {
+        CharacterPlacer::queueConstruction(*host, node);
+        host->queueFrameScripts(node);
+    } else if (node->getScriptObject() && host->wantsFrameScripts(node)) {
+        host->queueFrameScripts(node);
+    }
 }
 
 // Without bytes after its matrix the record keeps the identity colours.

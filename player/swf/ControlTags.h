@@ -36,6 +36,7 @@ public:
 
 private:
     static void showFrame(ScriptThread& thread);
+    static void queueScriptFrameWork(ScriptThread& thread);
     static void placeObject(ScriptThread& thread);
     static void placeObject2(ScriptThread& thread, int32_t version);
     // False when the record names nothing that can be placed.

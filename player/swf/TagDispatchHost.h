@@ -75,6 +75,13 @@ public:
     // indices below; a missing state, or one without a node, stays null.
     enum ButtonState : int32_t { kUpState = 0, kOverState = 1, kDownState = 2, kHitTestState = 3, kButtonStateCount = 4 };
     virtual void scriptButtonStates(const SObject* node, SObject* states[kButtonStateCount]) const {}
+    // The script core's lists of the frame: display objects whose script
+    // objects are to be made (true when the core took the node, which it
+    // then holds until it is made) and those whose frame scripts are to run.
+    virtual bool queueConstruction(SObject* node) { return false; }
+    virtual void queueFrameScripts(SObject* node) {}
+    // The node's script object asks to be told of frames.
+    virtual bool wantsFrameScripts(const SObject* node) const { return false; }
     // The mouse-interest flag of the script Sprite bound to the node.
     virtual bool scriptSpriteWantsMouse(const SObject* node) const { return false; }
     // A PlaceObject4 record's serialised properties of a script movie's

@@ -43,6 +43,22 @@ public:
             states[i] = buttonStates[i];
     }
     SObject* buttonStates[kButtonStateCount] = {};
+    // The script core's frame lists, each node as its depth ("root" for a
+    // movie's root).
+    bool queueConstruction(SObject* node) override
+    {
+        frameWork.push_back("construct " + depthOf(node));
+        return takesConstructions;
+    }
+    void queueFrameScripts(SObject* node) override { frameWork.push_back("frames " + depthOf(node)); }
+    bool wantsFrameScripts(const SObject*) const override { return toldOfFrames; }
+    static std::string depthOf(const SObject* node)
+    {
+        return node->character() && node->character()->id == SCharacter::kTimelineRootId ? "root" : std::to_string(node->depth());
+    }
+    std::vector<std::string> frameWork;
+    bool takesConstructions = false;
+    bool toldOfFrames = false;
 };
 
 class PlacementTest : public TagFixture {
@@ -705,6 +721,50 @@ TEST_F(PlacementTest, ScriptButtonsStageBoundsAreTheirHitTestStates)
     EXPECT_EQ(out.xmax, 800);
     for (int32_t i = 0; i < TagDispatchHost::kButtonStateCount; ++i)
         states[i] = nullptr;
+}
+
+// New display objects of a script movie are handed to the script core as
+// they are placed (a sprite before its first frame places its children),
+// its root at each shown frame until its script object is made.
+TEST_F(PlacementTest, ScriptMoviesQueueTheirNodesForConstructionAndFrameScripts)
+{
+    auto* recording = static_cast<RecordingPlaceHost*>(host.get());
+    recording->takesConstructions = true;
+    ScriptPlayer* movie = start(std::string("movie version 10\n") + kPlaceSquare
+                                    + "sprite 2\n  place 1 depth 3\n  frame\nend\nplace 2 depth 1\nplace 1 depth 2\nframe\n"
+                                      "frame\nframe\n",
+                                true);
+    EXPECT_EQ(recording->frameWork,
+              (std::vector<std::string>{"construct 1", "construct 3", "construct 2", "construct root", "frames root"}));
+    const SObject* root = movie->displayNode();
+    EXPECT_TRUE(root->hasFlags(SObject::kKeptByScriptGlue)) << "held until its script object is made";
+    EXPECT_TRUE(root->firstChild()->firstChild()->hasFlags(SObject::kKeptByScriptGlue));
+
+    recording->frameWork.clear();
+    movie->gotoFrame(2);
+    EXPECT_EQ(recording->frameWork, (std::vector<std::string>{"construct root", "frames root"}))
+        << "the frame passed while seeking queues nothing";
+
+    recording->frameWork.clear();
+    movie->displayNode()->setScriptObject(new (gc) ListenerCountObject);
+    movie->gotoFrame(1);
+    movie->gotoFrame(2);
+    EXPECT_TRUE(recording->frameWork.empty()) << "a script object that does not ask for frames";
+    recording->toldOfFrames = true;
+    movie->gotoFrame(1);
+    EXPECT_EQ(recording->frameWork, (std::vector<std::string>{"frames root"}));
+    movie->displayNode()->setScriptObject(nullptr);
+    recording->takesConstructions = false;
+}
+
+TEST_F(PlacementTest, OlderEngineMoviesAndCoresThatDeclineHoldNothing)
+{
+    auto* recording = static_cast<RecordingPlaceHost*>(host.get());
+    start(std::string("movie version 10\n") + kPlaceSquare + "place 1 depth 1\nframe\n");
+    EXPECT_TRUE(recording->frameWork.empty());
+    ScriptPlayer* script = start(std::string("movie version 10\n") + kPlaceSquare + "place 1 depth 1\nframe\n", true);
+    EXPECT_EQ(recording->frameWork, (std::vector<std::string>{"construct 1", "construct root", "frames root"}));
+    EXPECT_FALSE(script->displayNode()->firstChild()->hasFlags(SObject::kKeptByScriptGlue)) << "the core did not take it";
 }
 
 } // namespace
