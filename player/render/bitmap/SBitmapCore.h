@@ -168,7 +168,6 @@ public:
 private:
     friend class SharedCoreHandle;
 
-    void reset();
     void freePixelMemory();
     void retryBuildAfterPurge();
     void adoptReaderFor(uint32_t format);
