@@ -21,6 +21,7 @@ public:
 
     uint32_t count() const { return m_count; }
     VmObject** slot(uint32_t index) { return &slots()[index]; }
+    bool holds(VmObject* const* slot) const { return slot >= slots() && slot < slots() + m_count; }
     // The index of a slot of this cache.
     uint32_t indexOf(VmObject* const* slot) const { return uint32_t(slot - slots()); }
     // Counted, so that the definition outlives the cache's reads.

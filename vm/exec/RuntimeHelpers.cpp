@@ -10,16 +10,21 @@
 #include "vm/builtins/e4x/XmlListClass.h"
 #include "vm/builtins/e4x/XmlListObject.h"
 #include "vm/core/AbcEnv.h"
+#include "vm/core/CodeContext.h"
 #include "vm/core/CompatibilityFlags.h"
+#include "vm/core/DomainEnv.h"
 #include "vm/core/ErrorIds.h"
 #include "vm/core/FinddefCache.h"
 #include "vm/core/MethodEnv.h"
+#include "vm/core/MethodInfo.h"
+#include "vm/core/ScriptEnv.h"
 #include "vm/core/String.h"
 #include "vm/core/Toplevel.h"
 #include "vm/core/VmCore.h"
 #include "vm/core/VmObject.h"
 #include "vm/exec/AotFrameLink.h"
 #include "vm/exec/DispatchTable.h"
+#include "vm/exec/DomainLookup.h"
 
 namespace razuvez {
 
@@ -208,19 +213,54 @@ Atom applyTypeToAtom(MethodEnv* env, Atom value, int32_t argc, Atom* argv)
 
 // ---- Global definitions ------------------------------------------------------------
 
+namespace {
+
+constexpr int32_t kErrUndefinedVariable = 1065;
+
+// The ABC environment whose finddef cache holds the slot: that of the
+// nearest method below the link whose block it is.
+AbcEnv* abcEnvHoldingSlot(VmObject* const* slot, const AotFrameLink* link)
+{
+    for (; link; link = link->previous) {
+        MethodEnv* env = link->env();
+        if (env && env->abcEnv() && env->abcEnv()->finddefCache()->holds(slot))
+            return env->abcEnv();
+    }
+    return nullptr;
+}
+
+// The global object that defines the name in the code context's domain.
+VmObject* findDefinitionInContext(CodeContext* context, const Multiname* name)
+{
+    DomainEnv* domainEnv = context->domainEnv();
+    Toplevel* toplevel = domainEnv->findToplevel();
+    Namespace* foundNs = nullptr;
+    MethodInfo* script = DomainLookup::lookupScriptInDomainsByMultiname(domainEnv->domain(), *name, foundNs);
+    if (script == DomainLookup::ambiguousScript())
+        toplevel->throwReferenceErrorName(kErrAmbiguousBinding, name);
+    ScriptEnv* scriptEnv = script ? domainEnv->findScriptEnv(script) : nullptr;
+    if (!scriptEnv)
+        toplevel->throwReferenceErrorName(kErrUndefinedVariable, name);
+    return scriptEnv->initGlobal();
+}
+
+} // namespace
+
+// A native entry point's code-context link stands for the code it runs on
+// behalf of: the name is that of the slot's block, looked up in the
+// context's domain.
 VmObject* aotFindDefinitionCached(VmObject** slot, AotFrameLink* link)
 {
     MethodEnv* env = link->env();
-    if (!env) {
-        // Native entry points push code-context links; they never run compiled
-        // global lookups, so reaching here means the frame chain is corrupt.
-        std::fputs("Inconsistent frame link: a definition lookup without a method environment\n", stderr);
+    AbcEnv* abcEnv = env ? env->abcEnv() : abcEnvHoldingSlot(slot, link);
+    if (!abcEnv) {
+        std::fputs("Inconsistent frame link: a definition lookup whose cache no running block owns\n", stderr);
         std::abort();
     }
-    AbcEnv* abcEnv = env->abcEnv();
     FinddefCache* cache = abcEnv->finddefCache();
     const Multiname* name = abcEnv->pool()->precomputedMultiname(int32_t(cache->indexOf(slot)));
-    VmObject* definition = atomObject(env->findDefinition(name));
+    VmObject* definition =
+        env ? atomObject(env->findDefinition(name)) : findDefinitionInContext(link->codeContext(), name);
     cache->store(slot, definition);
     return definition;
 }

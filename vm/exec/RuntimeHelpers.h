@@ -56,7 +56,9 @@ Atom applyTypeToAtom(MethodEnv* env, Atom value, int32_t argc, Atom* argv);
 
 // slot: an entry of the finddef cache of the running method's ABC
 // environment. Looks the definition of the entry's name up, stores it there
-// and answers it.
+// and answers it. Under a native entry's code-context link the slot is that
+// of the nearest method's block below it and the name is looked up in the
+// context's domain; a slot that no running block owns stops the process.
 VmObject* aotFindDefinitionCached(VmObject** slot, AotFrameLink* link);
 // The entry's object once it is filled; the lookup above before that.
 VmObject* findDefinitionCachedFast(VmObject** slot, AotFrameLink* link);

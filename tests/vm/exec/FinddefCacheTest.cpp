@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "TwoScriptFixture.h"
+#include "vm/core/CodeContext.h"
+#include "vm/core/DomainEnv.h"
 #include "vm/core/FinddefCache.h"
 #include "vm/exec/AotFrameLink.h"
 #include "vm/exec/RuntimeHelpers.h"
@@ -58,6 +60,29 @@ TEST_F(FinddefCacheTest, TheCachedDefinitionSurvivesACollection)
     gc->collect();
     EXPECT_EQ(*slot, found);
     EXPECT_EQ(found->dispatchTable()->traits(), pool->scriptAt(0));
+}
+
+class FinddefTestContext : public CodeContext {
+public:
+    FinddefTestContext(TVgc::GC* gc, DomainEnv* domainEnv) : CodeContext(gc, domainEnv, nullptr) {}
+};
+
+// A native entry's code-context link above the main script's frame: the
+// slot is the main block's, the name is looked up in the context's domain.
+TEST_F(FinddefCacheTest, ACodeContextLinkTakesTheNameOfTheSlotsBlockAndLooksInTheContextsDomain)
+{
+    DomainEnv* emptyEnv = hold(DomainEnv::create(core, hold(Domain::create(core, nullptr)), nullptr));
+    emptyEnv->setToplevel(toplevel);
+    AotFrameLink contextLink;
+    contextLink.previous = &link;
+    VmObject** slot = answerSlot();
+    contextLink.envOrContext = AotFrameLink::contextWord(hold(new (gc) FinddefTestContext(gc, emptyEnv)));
+    EXPECT_EQ(verifyErrorOf([&] { aotFindDefinitionCached(slot, &contextLink); }), 1065);
+    EXPECT_EQ(*slot, nullptr);
+    contextLink.envOrContext = AotFrameLink::contextWord(hold(new (gc) FinddefTestContext(gc, domainEnv)));
+    VmObject* found = aotFindDefinitionCached(slot, &contextLink);
+    EXPECT_EQ(found, library->global());
+    EXPECT_EQ(*slot, found);
 }
 
 } // namespace
