@@ -75,7 +75,7 @@ int32_t DisplayContext::layoutRects(SRECT* stage, SRECT* content, SRECT* bars, S
         return 0;
     int32_t count = 0;
     for (const SRECT& bar : {before, after}) {
-        if (!bar.isEmpty())
+        if (bar.xmin < bar.xmax && bar.ymin < bar.ymax)
             bars[count++] = bar;
     }
     return count;

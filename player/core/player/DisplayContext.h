@@ -7,22 +7,12 @@
 
 #include <cstdint>
 
+#include "player/geom/SRect.h"
 #include "vm/gc/TMutex.h"
 
 namespace coreplayer {
 
 class IGPUCompositing;
-
-// xmin, xmax, ymin, ymax.
-struct SRECT {
-    int32_t xmin;
-    int32_t xmax;
-    int32_t ymin;
-    int32_t ymax;
-
-    bool isEmpty() const { return xmin >= xmax || ymin >= ymax; }
-    bool operator==(const SRECT&) const = default;
-};
 
 class DisplayContext;
 

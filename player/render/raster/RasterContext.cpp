@@ -117,6 +117,7 @@ void RasterContext::resetEdges()
     m_hasEdges = false;
     m_nothingToPaint = true;
     m_depthCounter = 0;
+    m_gpuUploadFlags = 0;
     std::fill_n(m_classCounts, 3, 0);
     m_activeEdges = nullptr;
     m_lastInserted = nullptr;

@@ -104,6 +104,13 @@ public:
     // Paints what was queued, if anything, and starts over blending with
     // what is already painted.
     void flush();
+    // The same for a surface drawn on the GPU, whose memory is locked only
+    // for this paint: the queued rectangle is painted over what the memory
+    // holds, then the surface's GPU drawing is told which rectangle the CPU
+    // changed (also when the lock failed), with the upload flags.
+    void flushToGpu();
+    // Until the next resetEdges.
+    void setGpuUploadFlags(int32_t flags) { m_gpuUploadFlags = flags; }
     bool blendWithDestination() const { return m_row.blendWithDestination; }
 
     // Paints the sub-pixel scan lines [firstY, endY): at factor 1 span by
@@ -236,6 +243,7 @@ private:
     // log2 of the factor while the aligned-rows shortcut paints at factor 1.
     int32_t m_rowShift = 0;
     int32_t m_depthCounter = 0;
+    int32_t m_gpuUploadFlags = 0;
     int32_t m_swfVersion = 0;
     uint32_t m_renderFlags = 0;
     int32_t m_bandIndex = -1;

@@ -12,6 +12,7 @@
 #include "player/render/raster/RColor.h"
 #include "player/render/raster/REdge.h"
 #include "player/render/raster/RasterContext.h"
+#include "player/render/surface/BitmapGpuDrawing.h"
 #include "player/render/surface/PlatformBitmap.h"
 #include "vm/gc/GCHeap.h"
 #include "vm/gc/SystemAlloc.h"
@@ -298,6 +299,43 @@ void RasterContext::flush()
         paintDirtyBits();
     resetEdges();
     m_row.blendWithDestination = true;
+}
+
+void RasterContext::flushToGpu()
+{
+    if (!m_hasEdges)
+        return;
+    BitmapGpuDrawing* drawing = m_surface ? m_surface->gpuDrawing() : nullptr;
+    if (!drawing)
+        return;
+    if (!m_nothingToPaint) {
+        m_topLevelAlphaErase = true;
+        const bool blended = m_row.blendWithDestination;
+        m_row.blendWithDestination = true;
+        const int32_t alignMask = -m_factor;
+        const SRECT rect{
+            std::max(m_clip.xmin, m_edgeBounds.xmin & alignMask) / m_factor,
+            int32_t(std::min<int64_t>(m_clip.xmax, (int64_t(m_edgeBounds.xmax) + m_factor - 1) & alignMask) /
+                    m_factor),
+            std::max(m_clip.ymin, m_edgeBounds.ymin & alignMask) / m_factor,
+            int32_t(std::min<int64_t>(m_clip.ymax, (int64_t(m_edgeBounds.ymax) + m_factor - 1) & alignMask) /
+                    m_factor),
+        };
+        if (rect.xmin < rect.xmax && rect.ymin < rect.ymax) {
+            if (m_surface->lock(&rect)) {
+                uint8_t* attached = m_row.pixels;
+                const int32_t attachedRowBytes = m_row.rowBytes;
+                m_row.attach(m_surface->getBits(), m_surface->getRowBytes(), m_row.surfaceHeight, m_row.surfaceFormat);
+                paintDirtyBits();
+                m_surface->unlock();
+                // The memory is the surface's only while it is locked.
+                m_row.attach(attached, attachedRowBytes, m_row.surfaceHeight, m_row.surfaceFormat);
+            }
+            drawing->cpuChangedRect(rect, m_gpuUploadFlags);
+        }
+        m_row.blendWithDestination = blended;
+    }
+    resetEdges();
 }
 
 } // namespace coreplayer

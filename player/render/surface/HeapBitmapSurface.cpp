@@ -11,8 +11,9 @@ constexpr uintptr_t kPixelAlignment = 16;
 } // namespace
 
 HeapBitmapSurface::HeapBitmapSurface(TVgc::SpinLock& lock, int32_t width, int32_t height, uint32_t format,
-                                     uint32_t flags)
+                                     uint32_t flags, SurfaceTexture* texture)
     : CGBitmapSurface(lock, width, height, format, flags)
+    , m_texture(texture)
 {
 }
 
@@ -21,6 +22,16 @@ HeapBitmapSurface::~HeapBitmapSurface()
     // The drawing context points into the block.
     releaseContext();
     std::free(m_rawBlock);
+}
+
+void HeapBitmapSurface::flushBits(bool discard)
+{
+    if (discard || !(flags() & kSurfaceUploadOnUnlock) || !m_texture || !pixelsAddress())
+        return;
+    // Whole rows, whatever the lock's x range.
+    const SRECT& area = lockRect();
+    if (area.ymax > area.ymin)
+        m_texture->uploadRows(pixelsAddress(), getRowBytes(), width(), area.ymin, area.ymax - area.ymin);
 }
 
 uint8_t* HeapBitmapSurface::allocatePixels(int32_t, int32_t height, int32_t, int32_t rowBytes)

@@ -326,11 +326,11 @@ TEST(DisplayContext, LayoutFitsTheContentCentredAndReportsTheBars)
         SRECT content{};
         SRECT bars[2] = {};
         const int32_t count = surface.layoutRects(&stage, &content, bars, nullptr);
-        EXPECT_EQ(stage, c.stage);
-        EXPECT_EQ(content, c.content);
+        EXPECT_TRUE(SRECT::nearlyEqual(stage, c.stage, 0));
+        EXPECT_TRUE(SRECT::nearlyEqual(content, c.content, 0));
         ASSERT_EQ(count, static_cast<int32_t>(c.bars.size()));
         for (int32_t i = 0; i < count; ++i)
-            EXPECT_EQ(bars[i], c.bars[static_cast<size_t>(i)]);
+            EXPECT_TRUE(SRECT::nearlyEqual(bars[i], c.bars[static_cast<size_t>(i)], 0)) << "bar " << i;
     }
 }
 

@@ -1,0 +1,252 @@
+#include "platform/host/eagl/EaglContext.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+
+#include <cstring>
+#include <mutex>
+
+namespace host {
+
+namespace {
+
+thread_local EaglContext* t_current = nullptr;
+
+struct ProcessDisplay {
+    EGLDisplay display = EGL_NO_DISPLAY;
+    bool surfaceless = false;
+    GraphicsError error;
+};
+
+bool hasExtension(const char* list, const char* name)
+{
+    if (!list)
+        return false;
+    const size_t length = std::strlen(name);
+    for (const char* at = std::strstr(list, name); at; at = std::strstr(at + length, name)) {
+        if ((at == list || at[-1] == ' ') && (at[length] == ' ' || at[length] == '\0'))
+            return true;
+    }
+    return false;
+}
+
+// One display for the process, kept until it exits: Mesa's surfaceless
+// platform where the client library offers it, else the default display.
+ProcessDisplay openDisplay()
+{
+    ProcessDisplay result;
+    const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    auto getPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (getPlatformDisplay && hasExtension(clientExtensions, "EGL_MESA_platform_surfaceless"))
+        result.display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    else
+        result.display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
+    if (result.display == EGL_NO_DISPLAY) {
+        eglFailure("eglGetDisplay", &result.error);
+        return result;
+    }
+    if (!eglInitialize(result.display, nullptr, nullptr)) {
+        eglFailure("eglInitialize", &result.error);
+        result.display = EGL_NO_DISPLAY;
+        return result;
+    }
+    result.surfaceless =
+        hasExtension(eglQueryString(result.display, EGL_EXTENSIONS), "EGL_KHR_surfaceless_context");
+    return result;
+}
+
+const ProcessDisplay& processDisplay()
+{
+    static const ProcessDisplay display = openDisplay();
+    return display;
+}
+
+template <typename Function>
+bool loadEntry(Function& entry, const char* name, GraphicsError* error)
+{
+    entry = reinterpret_cast<Function>(eglGetProcAddress(name));
+    if (!entry)
+        *error = GraphicsError{name, 0};
+    return entry != nullptr;
+}
+
+bool loadExtensions(GlesExtensions& gl, GraphicsError* error)
+{
+    return loadEntry(gl.glGenFramebuffersOES, "glGenFramebuffersOES", error) &&
+           loadEntry(gl.glDeleteFramebuffersOES, "glDeleteFramebuffersOES", error) &&
+           loadEntry(gl.glBindFramebufferOES, "glBindFramebufferOES", error) &&
+           loadEntry(gl.glFramebufferRenderbufferOES, "glFramebufferRenderbufferOES", error) &&
+           loadEntry(gl.glFramebufferTexture2DOES, "glFramebufferTexture2DOES", error) &&
+           loadEntry(gl.glCheckFramebufferStatusOES, "glCheckFramebufferStatusOES", error) &&
+           loadEntry(gl.glGenRenderbuffersOES, "glGenRenderbuffersOES", error) &&
+           loadEntry(gl.glDeleteRenderbuffersOES, "glDeleteRenderbuffersOES", error) &&
+           loadEntry(gl.glBindRenderbufferOES, "glBindRenderbufferOES", error) &&
+           loadEntry(gl.glRenderbufferStorageOES, "glRenderbufferStorageOES", error) &&
+           loadEntry(gl.glGetRenderbufferParameterivOES, "glGetRenderbufferParameterivOES", error) &&
+           loadEntry(gl.glDiscardFramebufferEXT, "glDiscardFramebufferEXT", error);
+}
+
+} // namespace
+
+std::shared_ptr<EaglContext> EaglContext::create(Api api, GraphicsError* error)
+{
+    const ProcessDisplay& shared = processDisplay();
+    if (shared.display == EGL_NO_DISPLAY) {
+        *error = shared.error;
+        return nullptr;
+    }
+    if (!eglBindAPI(EGL_OPENGL_ES_API)) {
+        eglFailure("eglBindAPI", error);
+        return nullptr;
+    }
+    const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES_BIT, EGL_SURFACE_TYPE, EGL_PBUFFER_BIT,
+                                       EGL_NONE};
+    EGLConfig config = nullptr;
+    EGLint count = 0;
+    if (!eglChooseConfig(shared.display, configAttributes, &config, 1, &count)) {
+        eglFailure("eglChooseConfig", error);
+        return nullptr;
+    }
+    if (count == 0) {
+        *error = GraphicsError{"eglChooseConfig: no configuration renders OpenGL ES 1", 0};
+        return nullptr;
+    }
+    const EGLint contextAttributes[] = {EGL_CONTEXT_CLIENT_VERSION, EGLint(api), EGL_NONE};
+    EGLContext context = eglCreateContext(shared.display, config, EGL_NO_CONTEXT, contextAttributes);
+    if (context == EGL_NO_CONTEXT) {
+        eglFailure("eglCreateContext", error);
+        return nullptr;
+    }
+    EGLSurface surface = EGL_NO_SURFACE;
+    if (!shared.surfaceless) {
+        const EGLint pbufferAttributes[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
+        surface = eglCreatePbufferSurface(shared.display, config, pbufferAttributes);
+        if (surface == EGL_NO_SURFACE) {
+            eglFailure("eglCreatePbufferSurface", error);
+            eglDestroyContext(shared.display, context);
+            return nullptr;
+        }
+    }
+    GlesExtensions gl{};
+    if (!loadExtensions(gl, error)) {
+        if (surface != EGL_NO_SURFACE)
+            eglDestroySurface(shared.display, surface);
+        eglDestroyContext(shared.display, context);
+        return nullptr;
+    }
+    return std::shared_ptr<EaglContext>(new EaglContext(shared.display, context, surface, gl));
+}
+
+EaglContext::EaglContext(void* display, void* context, void* surface, const GlesExtensions& gl)
+    : m_display(display)
+    , m_context(context)
+    , m_surface(surface)
+    , m_gl(gl)
+{
+}
+
+EaglContext::~EaglContext()
+{
+    // The context's GL objects go with it.
+    if (t_current == this) {
+        GraphicsError ignored;
+        setCurrent(nullptr, &ignored);
+    }
+    if (m_surface != EGL_NO_SURFACE)
+        eglDestroySurface(m_display, m_surface);
+    eglDestroyContext(m_display, m_context);
+}
+
+bool EaglContext::setCurrent(EaglContext* context, GraphicsError* error)
+{
+    if (context == t_current)
+        return true;
+    const bool made = context
+                          ? eglMakeCurrent(context->m_display, context->m_surface, context->m_surface,
+                                           context->m_context)
+                          : eglMakeCurrent(processDisplay().display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    if (!made)
+        return eglFailure("eglMakeCurrent", error);
+    t_current = context;
+    return true;
+}
+
+EaglContext* EaglContext::current()
+{
+    return t_current;
+}
+
+bool EaglContext::renderbufferStorage(GLenum target, EaglLayer& layer, GraphicsError* error)
+{
+    GLint bound = 0;
+    glGetIntegerv(GL_RENDERBUFFER_BINDING_OES, &bound);
+    if (bound == 0) {
+        *error = GraphicsError{"renderbufferStorage: no renderbuffer is bound", 0};
+        return false;
+    }
+    const GLenum format =
+        layer.drawableProperties().colorFormat == EaglLayer::ColorFormat::kRGB565 ? GL_RGB565_OES : GL_RGBA8_OES;
+    m_gl.glRenderbufferStorageOES(target, format, layer.width(), layer.height());
+    if (!checkGl("glRenderbufferStorageOES", error))
+        return false;
+    const Drawable drawable{GLuint(bound), &layer, layer.width(), layer.height()};
+    for (Drawable& known : m_drawables) {
+        if (known.renderbuffer == drawable.renderbuffer) {
+            known = drawable;
+            return true;
+        }
+    }
+    m_drawables.push_back(drawable);
+    return true;
+}
+
+bool EaglContext::presentRenderbuffer(GLenum target, GraphicsError* error)
+{
+    GLint bound = 0;
+    glGetIntegerv(GL_RENDERBUFFER_BINDING_OES, &bound);
+    for (const Drawable& drawable : m_drawables) {
+        if (drawable.renderbuffer == GLuint(bound))
+            return readFrame(drawable, error);
+    }
+    *error = GraphicsError{"presentRenderbuffer: the bound renderbuffer has no layer's storage", 0};
+    return false;
+}
+
+bool EaglContext::readFrame(const Drawable& drawable, GraphicsError* error)
+{
+    glFinish();
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &previous);
+    if (m_readFramebuffer == 0)
+        m_gl.glGenFramebuffersOES(1, &m_readFramebuffer);
+    m_gl.glBindFramebufferOES(GL_FRAMEBUFFER_OES, m_readFramebuffer);
+    m_gl.glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES,
+                                      drawable.renderbuffer);
+    const GLenum status = m_gl.glCheckFramebufferStatusOES(GL_FRAMEBUFFER_OES);
+    const size_t pixels = size_t(drawable.width) * size_t(drawable.height);
+    bool read = false;
+    if (status != GL_FRAMEBUFFER_COMPLETE_OES) {
+        *error = GraphicsError{"glCheckFramebufferStatusOES", status};
+    } else {
+        m_readBack.resize(pixels * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(0, 0, drawable.width, drawable.height, GL_RGBA, GL_UNSIGNED_BYTE, m_readBack.data());
+        read = checkGl("glReadPixels", error);
+    }
+    m_gl.glBindFramebufferOES(GL_FRAMEBUFFER_OES, GLuint(previous));
+    if (!read || !checkGl("glBindFramebufferOES", error))
+        return false;
+    // GL's rows start at the bottom; a screen's at the top.
+    m_frame.resize(pixels);
+    for (int32_t y = 0; y < drawable.height; ++y) {
+        const uint8_t* source = m_readBack.data() + size_t(drawable.height - 1 - y) * size_t(drawable.width) * 4;
+        uint32_t* row = m_frame.data() + size_t(y) * size_t(drawable.width);
+        for (int32_t x = 0; x < drawable.width; ++x, source += 4)
+            row[x] = uint32_t(source[3]) << 24 | uint32_t(source[0]) << 16 | uint32_t(source[1]) << 8 | source[2];
+    }
+    drawable.layer->present(m_frame.data(), drawable.width, drawable.height);
+    return true;
+}
+
+} // namespace host

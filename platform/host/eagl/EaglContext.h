@@ -1,0 +1,84 @@
+#pragma once
+
+// The platform's OpenGL ES rendering context, standing in over a Mesa EGL
+// context without a window surface: drawing goes into framebuffer objects,
+// a renderbuffer takes its storage from a layer, and presenting it reads
+// the finished frame back and hands it to the layer's sink.
+
+#include <GLES/gl.h>
+#include <GLES/glext.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/host/eagl/EaglLayer.h"
+#include "platform/host/eagl/GraphicsError.h"
+
+namespace host {
+
+// The framebuffer-object and discard entry points, which the platform's
+// library exports and Mesa's reaches only through EGL.
+struct GlesExtensions {
+    PFNGLGENFRAMEBUFFERSOESPROC glGenFramebuffersOES;
+    PFNGLDELETEFRAMEBUFFERSOESPROC glDeleteFramebuffersOES;
+    PFNGLBINDFRAMEBUFFEROESPROC glBindFramebufferOES;
+    PFNGLFRAMEBUFFERRENDERBUFFEROESPROC glFramebufferRenderbufferOES;
+    PFNGLFRAMEBUFFERTEXTURE2DOESPROC glFramebufferTexture2DOES;
+    PFNGLCHECKFRAMEBUFFERSTATUSOESPROC glCheckFramebufferStatusOES;
+    PFNGLGENRENDERBUFFERSOESPROC glGenRenderbuffersOES;
+    PFNGLDELETERENDERBUFFERSOESPROC glDeleteRenderbuffersOES;
+    PFNGLBINDRENDERBUFFEROESPROC glBindRenderbufferOES;
+    PFNGLRENDERBUFFERSTORAGEOESPROC glRenderbufferStorageOES;
+    PFNGLGETRENDERBUFFERPARAMETERIVOESPROC glGetRenderbufferParameterivOES;
+    PFNGLDISCARDFRAMEBUFFEREXTPROC glDiscardFramebufferEXT;
+};
+
+class EaglContext {
+public:
+    enum class Api { kGles1 = 1 };
+
+    // Null, with the failing call in error, when EGL has no display or no
+    // context for the API, or the context lacks framebuffer objects.
+    static std::shared_ptr<EaglContext> create(Api api, GraphicsError* error);
+    ~EaglContext();
+    EaglContext(const EaglContext&) = delete;
+    EaglContext& operator=(const EaglContext&) = delete;
+
+    // The calling thread's current context; null clears it.
+    static bool setCurrent(EaglContext* context, GraphicsError* error);
+    static EaglContext* current();
+
+    const GlesExtensions& gl() const { return m_gl; }
+
+    // Storage for the bound renderbuffer of the target, of the layer's size
+    // and colour format; its presents go to the layer.
+    bool renderbufferStorage(GLenum target, EaglLayer& layer, GraphicsError* error);
+    // Finishes drawing and hands the bound renderbuffer's frame to its
+    // layer. The context must be current.
+    bool presentRenderbuffer(GLenum target, GraphicsError* error);
+
+private:
+    struct Drawable {
+        GLuint renderbuffer;
+        EaglLayer* layer;
+        int32_t width;
+        int32_t height;
+    };
+
+    EaglContext(void* display, void* context, void* surface, const GlesExtensions& gl);
+    bool readFrame(const Drawable& drawable, GraphicsError* error);
+
+    void* m_display;
+    void* m_context;
+    // A 1x1 pbuffer where EGL cannot make a context current without one.
+    void* m_surface;
+    GlesExtensions m_gl;
+    std::vector<Drawable> m_drawables;
+    // Where presented renderbuffers are read from.
+    GLuint m_readFramebuffer = 0;
+    std::vector<uint8_t> m_readBack;
+    std::vector<uint32_t> m_frame;
+};
+
+} // namespace host
