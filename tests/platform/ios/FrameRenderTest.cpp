@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,13 @@
 #include "player/display/RenderTarget.h"
 #include "player/display/RenderTelemetry.h"
 #include "player/display/SObject.h"
+#include "player/gpu/GpuDrawing.h"
 #include "player/gpu/GpuRenderer.h"
+#include "player/gpu/GpuResourceList.h"
+#include "player/swf/ScriptPlayer.h"
+#include "player/swf/TagDispatchHost.h"
+#include "tools/swf/MovieDescription.h"
+#include "tools/swf/MovieWriter.h"
 #include "vm/gc/SpinLock.h"
 
 namespace vyr {
@@ -105,6 +112,60 @@ public:
 
     std::vector<std::string> calls;
     bool acceptsFrames = true;
+};
+
+// The drawing calls of the render update, into the frame's journal.
+class JournalGpuDrawing : public coreplayer::GpuDrawing {
+public:
+    class Mesh : public coreplayer::GpuMesh {
+    public:
+        uint64_t byteSize() const override { return 64; }
+    };
+
+    explicit JournalGpuDrawing(std::vector<std::string>& journal) : m_journal(journal) {}
+    coreplayer::GpuMesh* tessellateShape(coreplayer::ShapeParser&, uint32_t) override { return new Mesh; }
+    coreplayer::GpuMesh* tessellateMorph(coreplayer::ShapeParser&, uint32_t) override { return new Mesh; }
+    void drawMesh(coreplayer::GpuMesh&, const coreplayer::RenderTransform&, const coreplayer::Scale9Mapping*,
+                  float) override
+    {
+        m_journal.push_back(m_maskMode ? "draw into mask" : "draw");
+    }
+    coreplayer::GpuResourceList& meshList() override { return m_meshes; }
+    bool fillRectangle(const coreplayer::GpuFill&, const coreplayer::RenderTransform&,
+                       const coreplayer::Scale9Mapping*) override
+    {
+        return false;
+    }
+    void emitRectangle(float, float, float, float) override {}
+    bool drawingIntoMask() const override { return m_maskMode; }
+    int32_t maskDepth() const override { return m_depth; }
+    void setMaskMode(bool on, int32_t, int32_t) override { m_maskMode = on; }
+    void beginMaskLevel(const SRECT&) override
+    {
+        ++m_depth;
+        m_journal.push_back("push");
+    }
+    void closeMaskLevel() override { m_journal.push_back("close"); }
+    void popMaskLevel() override
+    {
+        --m_depth;
+        m_journal.push_back("pop");
+    }
+
+private:
+    std::vector<std::string>& m_journal;
+    coreplayer::GpuResourceList m_meshes;
+    bool m_maskMode = false;
+    int32_t m_depth = 0;
+};
+
+// Movies without script code.
+class FrameTagHost : public coreplayer::TagDispatchHost {
+public:
+    using TagDispatchHost::TagDispatchHost;
+    void handleAbcBlock(const uint8_t*, int32_t, coreplayer::ScriptPlayer*, bool) override {}
+    bool bindSymbolClass(coreplayer::ScriptPlayer*, uint16_t, const char*) override { return true; }
+    void runPendingScripts() override {}
 };
 
 class GpuStageView : public CTStageView {
@@ -348,6 +409,61 @@ TEST_F(FrameRenderTest, GpuFrameTakesEveryRectangleAtOnce)
                                                    "end", "release"}));
     EXPECT_FALSE(window.surfaceLocked());
     EXPECT_TRUE(list->stageTarget()->dirtyBounds().isEmpty());
+}
+
+TEST_F(FrameRenderTest, GpuFrameDrawsTheMovieWithStencilLevelsInPairs)
+{
+    // A clip layer over one square, and a square above it unclipped.
+    const char* const kMovie = R"(movie version 10 size 64px 32px rate 30
+shape 1 version 3
+  fill solid #ff0000
+  move 0 0
+  fill0 1
+  to 20px 0
+  to 20px 20px
+  to 0 20px
+  to 0 0
+end
+place 1 depth 1 clip_depth 2 matrix translate 2px 2px
+place 1 depth 2 matrix translate 10px 10px
+place 1 depth 3 matrix translate 40px 5px
+frame
+)";
+    const std::vector<uint8_t> bytes =
+        swfbuild::MovieWriter::write(swfbuild::MovieDescription::build("clip.swfd", kMovie, ".").movie);
+    GpuStageView view(window, g_frameRenderLock);
+    DisplayList* list = attach(view);
+    std::vector<std::string>& journal = view.gpu.calls;
+    JournalGpuDrawing drawing(journal);
+    FrameTagHost host(player);
+    auto* loaded = hold(new (player->gc(), coreplayer::ScriptPlayer::kAllocFlags) coreplayer::ScriptPlayer(player));
+    loaded->setTagHost(&host);
+    loaded->receiveBytes(bytes.data(), int32_t(bytes.size()), true);
+    loaded->setDisplayList(list);
+    coreplayer::StageMatrixRequest request;
+    request.frame = loaded->frameRect();
+    request.view = view.contentRect();
+    list->computeStageMatrix(request);
+    list->renderFrame();
+    loaded->seekToFrame(0, false);
+    player->setGpuDrawing(&drawing);
+    journal.clear();
+    list->renderFrame();
+    player->setGpuDrawing(nullptr);
+
+    ASSERT_GE(journal.size(), 4u);
+    EXPECT_EQ(journal.front(), "calculate");
+    const auto frame = std::find_if(journal.begin(), journal.end(),
+                                    [](const std::string& call) { return call.rfind("frame", 0) == 0; });
+    const auto end = std::find(journal.begin(), journal.end(), "end");
+    ASSERT_LT(frame, end) << "one frame";
+    EXPECT_EQ(std::count_if(journal.begin(), journal.end(),
+                            [](const std::string& call) { return call.rfind("frame", 0) == 0; }),
+              1);
+    EXPECT_EQ(std::vector<std::string>(frame + 1, end),
+              (std::vector<std::string>{"push", "draw into mask", "close", "draw", "pop", "draw"}))
+        << "drawn inside the frame, the clip layer's level pushed and popped around what it clips";
+    loaded->release();
 }
 
 TEST_F(FrameRenderTest, GpuFrameThatIsRefusedOrAbortedEndsItsRender)
