@@ -1,6 +1,7 @@
 #include "player/display/DisplayList.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "player/core/player/CorePlayer.h"
 #include "player/display/PlatformView.h"
@@ -8,6 +9,7 @@
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
 #include "player/render/raster/RasterContext.h"
+#include "player/swf/TagDispatchHost.h"
 #include "vm/gc/WriteBarrier.h"
 
 namespace coreplayer {
@@ -17,7 +19,8 @@ DisplayList* DisplayList::create(CorePlayer* player)
     return new (player->gc(), kAllocFlags) DisplayList(player);
 }
 
-DisplayList::DisplayList(CorePlayer* player) : m_player(player)
+DisplayList::DisplayList(CorePlayer* player)
+    : m_player(player), m_scaleSensitive(player->gc(), 0), m_scaleSensitivePending(player->gc(), 0)
 {
     m_rasterContext = new RasterContext();
     m_stageTarget = RenderTarget::create(this, 0);
@@ -35,6 +38,11 @@ DisplayList::~DisplayList()
     m_stageTarget = nullptr;
     delete m_rasterContext;
     m_rasterContext = nullptr;
+    // Inside a sweep the lists' blocks may be gone already; they die with the list.
+    if (collector()->isSweeping()) {
+        m_scaleSensitive.forget();
+        m_scaleSensitivePending.forget();
+    }
 }
 
 void DisplayList::storePointer(void* slot, const void* value)
@@ -314,6 +322,83 @@ bool DisplayList::keyMatches(const TrackedButton& slot, const SObject* node)
 {
     return slot.parentKey == parentKeyOf(node) && slot.character == node->character()
         && slot.depth == static_cast<uint16_t>(node->depth()) && slot.morphRatio == node->aux().morphRatio;
+}
+
+// ---- Scale-sensitive objects -----------------------------------------------------------
+
+namespace {
+
+bool contains(const TVgc::WeakRefList<SObject>& list, const SObject* node)
+{
+    return list.indexOf(const_cast<SObject*>(node)) >= 0;
+}
+
+void removeFrom(TVgc::WeakRefList<SObject>& list, SObject* node)
+{
+    const int32_t index = list.indexOf(node);
+    if (index >= 0)
+        list.removeAt(uint32_t(index));
+}
+
+// An entry counts while its node lives and has its script object.
+SObject* boundEntry(const TVgc::WeakRefList<SObject>& list, uint32_t index)
+{
+    SObject* node = list.get(index);
+    return node && !node->destroyed() && node->getScriptObject() ? node : nullptr;
+}
+
+} // namespace
+
+void DisplayList::noteScaleSensitive(SObject* node)
+{
+    if (!node->getScriptObject() || isScaleSensitive(node))
+        return;
+    m_scaleSensitive.add(node);
+}
+
+void DisplayList::forgetScaleSensitive(SObject* node)
+{
+    removeFrom(m_scaleSensitive, node);
+    removeFrom(m_scaleSensitivePending, node);
+}
+
+bool DisplayList::isScaleSensitive(const SObject* node) const
+{
+    return contains(m_scaleSensitive, node) || contains(m_scaleSensitivePending, node);
+}
+
+void DisplayList::updateScaleSensitive(RasterContext& context, const MATRIX& matrix)
+{
+    double scale[2];
+    deviceScale(scale);
+    scale[0] *= context.factor();
+    scale[1] *= context.factor();
+    if (scale[0] != m_lastDeviceScale[0] || scale[1] != m_lastDeviceScale[1]) {
+        for (uint32_t i = 0; i < m_scaleSensitivePending.length(); ++i) {
+            if (SObject* node = boundEntry(m_scaleSensitivePending, i); node && !contains(m_scaleSensitive, node))
+                m_scaleSensitive.add(node);
+        }
+        m_scaleSensitivePending.clear();
+        m_lastDeviceScale[0] = scale[0];
+        m_lastDeviceScale[1] = scale[1];
+    }
+    for (uint32_t i = m_scaleSensitivePending.length(); i-- > 0;) {
+        if (!boundEntry(m_scaleSensitivePending, i))
+            m_scaleSensitivePending.removeAt(i);
+    }
+    // Laid out from a copy: a layout may note or forget nodes.
+    std::vector<SObject*> due;
+    for (uint32_t i = 0; i < m_scaleSensitive.length(); ++i) {
+        if (SObject* node = boundEntry(m_scaleSensitive, i))
+            due.push_back(node);
+    }
+    m_scaleSensitive.clear();
+    for (SObject* node : due) {
+        if (TagDispatchHost* host = TagDispatchHost::of(node))
+            host->layoutForDeviceScale(node, context, matrix);
+        if (!contains(m_scaleSensitivePending, node))
+            m_scaleSensitivePending.add(node);
+    }
 }
 
 } // namespace coreplayer

@@ -19,6 +19,7 @@
 #include "player/geom/SRect.h"
 #include "vm/gc/GCFinalizedObject.h"
 #include "vm/gc/GCWeakRef.h"
+#include "vm/gc/WeakRefList.h"
 
 namespace coreplayer {
 
@@ -195,6 +196,20 @@ public:
     bool finishingRebuild() const { return m_finishingRebuild; }
     void setFinishingRebuild(bool on) { m_finishingRebuild = on; }
 
+    // ---- Scale-sensitive objects ----------------------------------------------------
+
+    // Nodes whose script objects lay themselves out in device pixels: laid
+    // out at the next render, then again whenever the device scale changes.
+    // Held weakly; a node without a script object is not taken.
+    void noteScaleSensitive(SObject* node);
+    void forgetScaleSensitive(SObject* node);
+    // At the start of a render: the noted nodes, and all of them after a
+    // change of the device scale (times context's factor), are laid out for
+    // context and matrix through their movie's host; dead and unbound
+    // entries go.
+    void updateScaleSensitive(RasterContext& context, const MATRIX& matrix);
+    bool isScaleSensitive(const SObject* node) const;
+
     // Some text of the list is drawn with device fonts.
     void markDeviceTextUsed() { m_deviceTextUsed = true; }
     bool deviceTextUsed() const { return m_deviceTextUsed; }
@@ -269,6 +284,10 @@ private:
     int32_t m_gestureListeners = 0;
     TimelineRebuild* m_pendingRebuild = nullptr;
     TrackedButton m_tracked[kTrackedSlotCount];
+    // Waiting for their next layout, and laid out at the last device scale.
+    TVgc::WeakRefList<SObject> m_scaleSensitive;
+    TVgc::WeakRefList<SObject> m_scaleSensitivePending;
+    double m_lastDeviceScale[2] = {0, 0};
     RasterContext* m_rasterContext = nullptr;
     RenderTelemetry* m_telemetry = nullptr;
     uint32_t m_redrawRegionColor = kDefaultRedrawRegionColor;

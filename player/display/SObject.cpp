@@ -231,20 +231,38 @@ void SObject::setCacheAsBitmapMatrix(const MATRIX* matrix)
         return;
     AuxiliaryFields& fields = ensureOwnAux();
     if (!matrix) {
+        if (getScriptObject()) {
+            DisplayList* list = getTargetDisplayList();
+            if (!list)
+                list = m_player->mainDisplayList();
+            if (list)
+                list->forgetScaleSensitive(this);
+        }
         TVgc::systemFree(fields.cacheAsBitmapMatrix);
         fields.cacheAsBitmapMatrix = nullptr;
     } else {
         MATRIX copy = *matrix;
         MATRIX::toFloat(copy);
-        if (!fields.cacheAsBitmapMatrix)
+        MATRIX* kept = fields.cacheAsBitmapMatrix;
+        // A new translation alone changes nothing that is drawn.
+        if (kept && MATRIX::getA(*kept) == MATRIX::getA(copy) && MATRIX::getB(*kept) == MATRIX::getB(copy)
+            && MATRIX::getC(*kept) == MATRIX::getC(copy) && MATRIX::getD(*kept) == MATRIX::getD(copy)) {
+            *kept = copy;
+            return;
+        }
+        if (!kept)
             fields.cacheAsBitmapMatrix = new (TVgc::systemAlloc(sizeof(MATRIX))) MATRIX(copy);
         else
-            *fields.cacheAsBitmapMatrix = copy;
+            *kept = copy;
     }
     if (fields.cacheTarget) {
         setDirty(kChanged);
         fields.cacheTarget->setRedraw(true);
     }
+    // The script object lays its cache out in device pixels from now on.
+    DisplayList* list = getTargetDisplayList();
+    if (fields.cacheAsBitmapMatrix && getScriptObject() && list && !list->isScaleSensitive(this))
+        list->noteScaleSensitive(this);
 }
 
 void SObject::setTabIndex(int32_t index)

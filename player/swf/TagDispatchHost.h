@@ -19,6 +19,8 @@ class ActionList;
 class ClipActionList;
 class CorePlayer;
 class DisplayScriptSide;
+class RasterContext;
+struct MATRIX;
 class SecurityContext;
 class TimelineScriptObject;
 class SObject;
@@ -82,6 +84,9 @@ public:
     virtual void queueFrameScripts(SObject* node) {}
     // The node's script object asks to be told of frames.
     virtual bool wantsFrameScripts(const SObject* node) const { return false; }
+    // The node's script object lays itself out again in device pixels for
+    // the raster context and matrix (its display list's scale changed).
+    virtual void layoutForDeviceScale(SObject* node, RasterContext& context, const MATRIX& matrix) {}
     // The mouse-interest flag of the script Sprite bound to the node.
     virtual bool scriptSpriteWantsMouse(const SObject* node) const { return false; }
     // A PlaceObject4 record's serialised properties of a script movie's

@@ -22,6 +22,7 @@ public:
     using Impl::capacity;
     using Impl::clear;
     using Impl::destroy;
+    using Impl::forget;
     using Impl::gcTrace;
     using Impl::get;
     using Impl::indexOf;

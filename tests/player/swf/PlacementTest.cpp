@@ -56,6 +56,10 @@ public:
     {
         return node->character() && node->character()->id == SCharacter::kTimelineRootId ? "root" : std::to_string(node->depth());
     }
+    void layoutForDeviceScale(SObject* node, RasterContext&, const MATRIX&) override
+    {
+        frameWork.push_back("layout " + depthOf(node));
+    }
     std::vector<std::string> frameWork;
     bool takesConstructions = false;
     bool toldOfFrames = false;
@@ -765,6 +769,71 @@ TEST_F(PlacementTest, OlderEngineMoviesAndCoresThatDeclineHoldNothing)
     ScriptPlayer* script = start(std::string("movie version 10\n") + kPlaceSquare + "place 1 depth 1\nframe\n", true);
     EXPECT_EQ(recording->frameWork, (std::vector<std::string>{"construct 1", "construct root", "frames root"}));
     EXPECT_FALSE(script->displayNode()->firstChild()->hasFlags(SObject::kKeptByScriptGlue)) << "the core did not take it";
+}
+
+// Nodes laid out in device pixels (a cacheAsBitmapMatrix) are laid out at
+// the next render and again only when the device scale changes.
+TEST_F(PlacementTest, ScaleSensitiveNodesAreLaidOutOncePerDeviceScale)
+{
+    auto* recording = static_cast<RecordingPlaceHost*>(host.get());
+    ScriptPlayer* movie = start(std::string("movie version 10\n") + kPlaceSquare + "place 1 depth 1\nplace 1 depth 2\nframe\n");
+    SObject* first = movie->displayNode()->firstChild();
+    SObject* second = first->nextSibling();
+    ASSERT_NE(second, nullptr);
+    MATRIX scaled;
+    MATRIX::setScaleFloat(scaled, 2, 2);
+    first->setCacheAsBitmapMatrix(&scaled);
+    EXPECT_FALSE(list->isScaleSensitive(first)) << "no script object to lay out";
+    first->setScriptObject(new (gc) ListenerCountObject);
+    second->setScriptObject(new (gc) ListenerCountObject);
+    first->setCacheAsBitmapMatrix(&scaled);
+    EXPECT_FALSE(list->isScaleSensitive(first)) << "the same matrix again changes nothing";
+    MATRIX other;
+    MATRIX::setScaleFloat(other, 3, 3);
+    first->setCacheAsBitmapMatrix(&other);
+    second->setCacheAsBitmapMatrix(&other);
+    ASSERT_TRUE(list->isScaleSensitive(first));
+
+    MATRIX identity;
+    MATRIX::setIdentity(identity, player);
+    auto render = [&] {
+        recording->frameWork.clear();
+        list->updateScaleSensitive(list->rasterContext(), identity);
+        return recording->frameWork;
+    };
+    EXPECT_EQ(render(), (std::vector<std::string>{"layout 1", "layout 2"}));
+    EXPECT_TRUE(render().empty()) << "the same device scale";
+    StageMatrixRequest request;
+    request.frame = SRECT{0, 4000, 0, 4000};
+    request.view = SRECT{0, 400, 0, 400};
+    list->computeStageMatrix(request);
+    second->setScriptObject(nullptr);
+    EXPECT_EQ(render(), (std::vector<std::string>{"layout 1"})) << "a new scale; a node without its script object drops out";
+    EXPECT_FALSE(list->isScaleSensitive(second));
+    EXPECT_TRUE(render().empty());
+
+    first->setCacheAsBitmapMatrix(nullptr);
+    EXPECT_FALSE(list->isScaleSensitive(first));
+    first->setScriptObject(nullptr);
+}
+
+TEST_F(PlacementTest, ACacheAsBitmapMatrixMovedOnlyChangesNothingDrawn)
+{
+    ScriptPlayer* movie = start(std::string("movie version 10\n") + kPlaceSquare + "place 1 depth 1 cache 1\nframe\n");
+    SObject* node = movie->displayNode()->firstChild();
+    ASSERT_NE(node->aux().cacheTarget, nullptr);
+    MATRIX m;
+    MATRIX::setScaleFloat(m, 2, 2);
+    node->setCacheAsBitmapMatrix(&m);
+    EXPECT_TRUE(node->hasFlags(SObject::kChanged));
+    node->clearFlags(SObject::kChanged);
+    m.tx = 400;
+    node->setCacheAsBitmapMatrix(&m);
+    EXPECT_FALSE(node->hasFlags(SObject::kChanged));
+    EXPECT_EQ(node->aux().cacheAsBitmapMatrix->tx, 400);
+    MATRIX::setScaleFloat(m, 4, 4);
+    node->setCacheAsBitmapMatrix(&m);
+    EXPECT_TRUE(node->hasFlags(SObject::kChanged)) << "a new scale redraws the cache";
 }
 
 } // namespace
