@@ -8,19 +8,15 @@
 
 #include <cairo.h>
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cctype>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "player/render/raster/REdge.h"
 #include "tests/player/render/raster/TestEdgeLists.h"
 #include "tests/player/render/raster/TestPaint.h"
+#include "tools/scene/Scene.h"
 
 namespace coreplayer {
 namespace {
@@ -34,33 +30,6 @@ std::vector<int> curveOurs(const std::vector<TestPiece>& pieces, uint8_t rule, i
     for (uint32_t p : pixels)
         coverage.push_back(int(p >> 24));
     return coverage;
-}
-
-// cairo fills pieces that do not join into one closed path per contour: a
-// path of separate pieces, each closed back to its start, adds triangles
-// that cancel out only under the even-odd rule. So the pieces are traced
-// as one path with line_to joins, which are zero-length where pieces meet.
-void curveTracePath(cairo_t* cr, const std::vector<TestPiece>& pieces)
-{
-    bool open = false;
-    int32_t lastX = 0, lastY = 0;
-    for (const TestPiece& p : pieces) {
-        if (!open || p.x0 != lastX || p.y0 != lastY) {
-            if (open)
-                cairo_close_path(cr);
-            cairo_move_to(cr, p.x0, p.y0);
-            open = true;
-        }
-        if (p.line)
-            cairo_line_to(cr, p.x1, p.y1);
-        else
-            cairo_curve_to(cr, p.x0 + 2.0 / 3 * (p.cx - p.x0), p.y0 + 2.0 / 3 * (p.cy - p.y0),
-                           p.x1 + 2.0 / 3 * (p.cx - p.x1), p.y1 + 2.0 / 3 * (p.cy - p.y1), p.x1, p.y1);
-        lastX = p.x1;
-        lastY = p.y1;
-    }
-    if (open)
-        cairo_close_path(cr);
 }
 
 std::vector<int> curveCairo(const std::vector<TestPiece>& pieces, uint8_t rule, int32_t factor, bool exact)
@@ -77,7 +46,7 @@ std::vector<int> curveCairo(const std::vector<TestPiece>& pieces, uint8_t rule, 
         cairo_translate(cr, 0, 0.5);
     else
         cairo_scale(cr, 1.0 / factor, 1.0 / factor);
-    curveTracePath(cr, pieces);
+    scene::traceCairoPieces(cr, pieces);
     cairo_set_source_rgba(cr, 1, 1, 1, 1);
     cairo_fill(cr);
     cairo_surface_flush(surface);
@@ -102,38 +71,13 @@ std::vector<int> curveCairo(const std::vector<TestPiece>& pieces, uint8_t rule, 
     return coverage;
 }
 
-void curveWriteGrey(const std::vector<int>& levels, const std::string& path)
-{
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kCurveSide, kCurveSide);
-    cairo_surface_flush(surface);
-    uint8_t* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < kCurveSide; ++y) {
-        for (int x = 0; x < kCurveSide; ++x) {
-            const uint32_t level = uint32_t(std::clamp(levels[size_t(y * kCurveSide + x)], 0, 255));
-            const uint32_t word = level * 0x010101u;
-            std::memcpy(data + y * stride + x * 4, &word, 4);
-        }
-    }
-    cairo_surface_mark_dirty(surface);
-    cairo_surface_write_to_png(surface, path.c_str());
-    cairo_surface_destroy(surface);
-}
-
 // For a person to look at: both pictures and their difference, written
 // only when a case failed.
 void curveWriteFailure(const std::string& name, const std::vector<int>& ours, const std::vector<int>& judged)
 {
-    std::string base = testing::TempDir() + "curve-coverage-" + std::to_string(getpid()) + "-";
-    for (char c : name)
-        base += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    std::vector<int> difference(ours.size());
-    for (size_t i = 0; i < ours.size(); ++i)
-        difference[i] = 128 + (ours[i] - judged[i]) / 2;
-    curveWriteGrey(ours, base + "-ours.png");
-    curveWriteGrey(judged, base + "-cairo.png");
-    curveWriteGrey(difference, base + "-difference.png");
-    std::printf("pictures of the failing case: %s-*.png\n", base.c_str());
+    scene::writeFailureComparison(testing::TempDir(), "curve-coverage-" + name,
+                                  scene::greyPicture(ours, kCurveSide, kCurveSide),
+                                  scene::greyPicture(judged, kCurveSide, kCurveSide));
 }
 
 struct CurveCase {

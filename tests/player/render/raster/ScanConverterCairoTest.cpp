@@ -15,6 +15,7 @@
 #include "player/render/raster/REdge.h"
 #include "tests/player/render/raster/TestEdgeLists.h"
 #include "tests/player/render/raster/TestPaint.h"
+#include "tools/scene/ScenePictures.h"
 
 namespace coreplayer {
 namespace {
@@ -82,6 +83,14 @@ std::vector<uint32_t> scanCairo(const std::vector<ScanContour>& contours, uint8_
     return pixels;
 }
 
+// For a person to look at, written only when a case failed.
+void scanWriteFailure(const std::string& name, const std::vector<uint32_t>& ours, const std::vector<uint32_t>& judged)
+{
+    scene::writeFailureComparison(testing::TempDir(), "scan-coverage-" + name,
+                                  scene::Picture{kScanSide, kScanSide, ours},
+                                  scene::Picture{kScanSide, kScanSide, judged});
+}
+
 struct ScanCase {
     const char* what;
     std::vector<ScanContour> contours;
@@ -109,6 +118,7 @@ TEST(ScanConverterCairoTest, PolygonsAtFactorOneMatchCairosSamples)
         SCOPED_TRACE(c.what);
         const std::vector<uint32_t> ours = scanOurs(c.contours, c.rule);
         const std::vector<uint32_t> judged = scanCairo(c.contours, c.rule);
+        const bool failedBefore = HasFailure();
         int filled = 0, differing = 0;
         for (size_t i = 0; i < ours.size(); ++i) {
             filled += judged[i] != 0;
@@ -121,6 +131,8 @@ TEST(ScanConverterCairoTest, PolygonsAtFactorOneMatchCairosSamples)
         // Ties: a row or column boundary that falls exactly on a sample.
         EXPECT_LE(differing, std::max(3, filled / 50)) << differing << " of " << filled;
         RecordProperty(std::string("differing_") + std::to_string(&c - cases), differing);
+        if (HasFailure() && !failedBefore)
+            scanWriteFailure(c.what, ours, judged);
     }
 }
 
@@ -141,6 +153,7 @@ TEST(ScanConverterCairoTest, AntiAliasedCoverageAtEveryFactor)
             SCOPED_TRACE(testing::Message() << c.what << " at factor " << factor);
             const std::vector<uint32_t> ours = scanOurs(c.contours, c.rule, factor);
             const std::vector<uint32_t> judged = scanCairo(c.contours, c.rule, factor);
+            const bool failedBefore = HasFailure();
             int worst = 0, edgePixels = 0, off = 0;
             for (size_t i = 0; i < ours.size(); ++i) {
                 const int want = int(judged[i] & 0xff);
@@ -155,6 +168,8 @@ TEST(ScanConverterCairoTest, AntiAliasedCoverageAtEveryFactor)
             // land on either side of it; each such sample is one sub-pixel.
             EXPECT_LE(off, std::max(4, edgePixels / 100)) << "worst " << worst;
             EXPECT_LE(worst, 255 / (factor * factor) + 1) << "no more than one sub-pixel apart";
+            if (HasFailure() && !failedBefore)
+                scanWriteFailure(std::string(c.what) + "-f" + std::to_string(factor), ours, judged);
         }
     }
 }
