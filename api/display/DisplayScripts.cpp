@@ -1,7 +1,8 @@
 // The script halves of Graphics and of the display object classes, as far
 // as the player reaches them today: the classes, their constructors' base
-// calls, the binding of an object the player makes to its node, and the
-// drawing objects of shapes and sprites.
+// calls, the binding of display objects to their nodes (the node the player
+// made, or for a sprite made with new one of its own), and the drawing
+// objects of shapes and sprites.
 
 #include "api/ApiIndices.h"
 #include "api/display/GraphicsObject.h"
@@ -11,6 +12,7 @@
 #include "api/library/ApiScriptSupport.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
+#include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
 #include "vm/builtins/ClassClosure.h"
 
@@ -22,13 +24,47 @@ using razuvez::builtin::compiled;
 
 razuvez::Atom graphicsInstanceInit(razuvez::VmObject*, razuvez::MethodEnv*) { return razuvez::undefinedAtom; }
 
+bool isInstanceOf(razuvez::VmObject* object, PlayerToplevel* toplevel, uint32_t classId)
+{
+    auto* classObject = static_cast<razuvez::ClassClosure*>(toplevel->apiClass(classId));
+    return object->traits()->isSubtypeOf(classObject->instanceTraits());
+}
+
+// Shapes and sprites keep their node themselves.
+bool ownsGraphics(razuvez::VmObject* object, PlayerToplevel* toplevel)
+{
+    return isInstanceOf(object, toplevel, classes::zephyl_display_Shape)
+           || isInstanceOf(object, toplevel, classes::zephyl_display_Sprite);
+}
+
 // A display object the player makes for a node it placed (a stage, a
 // timeline's object) binds to that node.
 razuvez::Atom displayObjectInstanceInit(razuvez::VmObject* self, razuvez::MethodEnv* env)
 {
     constructSuper(env, self->toAtom(), {});
-    if (SObject* node = PlayerToplevel::from(env->toplevel())->playerCore()->takeConstructingObject())
+    PlayerToplevel* toplevel = PlayerToplevel::from(env->toplevel());
+    SObject* node = toplevel->playerCore()->takeConstructingObject();
+    if (node && ownsGraphics(self, toplevel))
+        static_cast<GraphicsOwnerObject*>(self)->bindDisplayNode(node);
+    else if (node)
         node->setScriptObject(self);
+    return razuvez::undefinedAtom;
+}
+
+// A sprite script makes with new gets a node of its own, showing the sprite
+// its class is bound to or its movie's script sprite.
+razuvez::Atom spriteInstanceInit(razuvez::VmObject* self, razuvez::MethodEnv* env)
+{
+    constructSuper(env, self->toAtom(), {});
+    auto* sprite = static_cast<SpriteObject*>(self);
+    if (sprite->displayNode())
+        return razuvez::undefinedAtom;
+    PlayerVmCore* core = PlayerToplevel::from(env->toplevel())->playerCore();
+    SCharacter* bound = core->boundCharacterOf(self->traits());
+    if (bound && bound->kind != SCharacter::kSprite)
+        bound = nullptr;
+    if (SObject* node = core->createDisplayObjectForClass(self, bound, nullptr))
+        sprite->bindDisplayNode(node);
     return razuvez::undefinedAtom;
 }
 
@@ -56,7 +92,7 @@ const ApiBindings kDisplayBindings{
         compiled<&superOnlyInstanceInit>(methods::zephyl_display_InteractiveObject_iinit),
         compiled<&superOnlyInstanceInit>(methods::zephyl_display_Shape_iinit),
         compiled<&superOnlyInstanceInit>(methods::zephyl_display_DisplayObjectContainer_iinit),
-        compiled<&superOnlyInstanceInit>(methods::zephyl_display_Sprite_iinit),
+        compiled<&spriteInstanceInit>(methods::zephyl_display_Sprite_iinit),
         compiled<&superOnlyInstanceInit>(methods::zephyl_display_Stage_iinit),
         compiled<&superOnlyInstanceInit>(methods::zephyl_display_MovieClip_iinit),
     },

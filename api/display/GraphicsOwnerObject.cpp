@@ -1,6 +1,7 @@
 #include "api/display/GraphicsOwnerObject.h"
 
 #include "api/display/GraphicsObject.h"
+#include "player/display/SObject.h"
 #include "vm/gc/GC.h"
 #include "vm/gc/WriteBarrier.h"
 
@@ -17,7 +18,14 @@ bool GraphicsOwnerObject::gcTrace(TVgc::GC* gc, size_t cursor)
 {
     VmObject::gcTrace(gc, cursor);
     gc->markReference(m_graphics);
+    gc->markReference(m_node);
     return false;
+}
+
+void GraphicsOwnerObject::bindDisplayNode(SObject* node)
+{
+    TVgc::GC::writeBarrier(TVgc::GC::collectorOf(this), this, &m_node, node);
+    node->setScriptObject(this);
 }
 
 GraphicsObject* GraphicsOwnerObject::getGraphics(GraphicsOwnerObject* self, razuvez::MethodEnv* env)

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "api/ApiIndices.h"
+#include "api/display/SpriteObject.h"
 #include "api/library/ApiScriptSupport.h"
 #include "player/core/runtime/RuntimeHost.h"
 #include "player/core/vm/CodeContextScope.h"
@@ -468,6 +469,31 @@ TEST_F(MovieBindingTest, ScriptMadeDisplayObjectsGetPlacedNodes)
     ASSERT_NE(timelineLess, nullptr);
     EXPECT_EQ(timelineLess->character(), movie.findCharacter(SCharacter::kScriptSpriteId));
     EXPECT_TRUE(player->aborting());
+}
+
+// The double's records belong to no movie, so the nodes get no timeline.
+TEST_F(MovieBindingTest, NewOfASpriteClassPlacesANodeOfItsBoundSpriteOrOfTheMoviesScriptSprite)
+{
+    load(classes.stub());
+    core->runEntryScripts();
+    movie.add(5, SCharacter::kSprite);
+    movie.add(SCharacter::kScriptSpriteId, SCharacter::kSprite);
+    ASSERT_TRUE(core->bindSymbolClass(&movie, 5, "Clip")) << lines;
+    razuvez::VmObject* classes[2] = {core->movieScriptEnv(&movie)->classOfCharacter(&movie.characters[5]),
+                                     toplevel->apiClass(api::classes::zephyl_display_Sprite)};
+    const SCharacter* shown[2] = {&movie.characters[5], &movie.characters[SCharacter::kScriptSpriteId]};
+    for (int i = 0; i < 2; ++i) {
+        api::SpriteObject* made = nullptr;
+        const RaisedError error = raised([&] {
+            CodeContextScope scope(core, core->movieScriptEnv(&movie)->codeContext());
+            razuvez::Atom argv[1] = {classes[i]->toAtom()};
+            made = static_cast<api::SpriteObject*>(razuvez::atomObject(classes[i]->construct(0, argv)));
+        });
+        ASSERT_FALSE(error.raised) << error.text;
+        ASSERT_NE(made->displayNode(), nullptr) << i;
+        EXPECT_EQ(made->displayNode()->character(), shown[i]) << i;
+        EXPECT_EQ(made->displayNode()->getScriptObject(), made) << i;
+    }
 }
 
 TEST_F(MovieBindingTest, InstancesOfAClassBoundToBinaryDataStartWithACopyOfItsBytes)
