@@ -7,13 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "api/ApiIndices.h"
+#include "api/display/SpriteObject.h"
 #include "api/library/ApiScriptSupport.h"
+#include "player/core/vm/CodeContextScope.h"
 #include "player/core/vm/MovieScriptEnv.h"
 #include "player/display/DisplayList.h"
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
 #include "player/swf/MovieTestSupport.h"
 #include "player/swf/ScriptCoreTagHost.h"
+#include "player/swf/ScriptThread.h"
 #include "player/swf/TagDispatcher.h"
 #include "tests/player/core/DeclaredBlock.h"
 #include "tests/player/core/PlayerVmCoreFixture.h"
@@ -146,6 +150,40 @@ TEST_F(ScriptCoreTagHostTest, AClassNamePlacesTheCharacterBoundToItOrToABaseClas
     for (const SObject* child = movie->displayNode()->firstChild(); child; child = child->nextSibling())
         placed.emplace_back(child->depth(), child->character()->id);
     EXPECT_EQ(placed, (std::vector<std::pair<int32_t, uint16_t>>{{1, 5}, {2, 5}}));
+}
+
+// The sprite of a class made with new has built its first frame and skips
+// the next advance; a class that is no MovieClip gets its timeline stopped.
+TEST_F(ScriptCoreTagHostTest, NewOfASpriteClassGetsATimelineThatWaitsAndPlaysOnlyForAMovieClip)
+{
+    ScriptPlayer* movie = movieWith("sprite 5\n  frame\n  frame\nend\nabc data " + test::hexOperand(block.stub())
+                                    + "\nsymbol 5 \"Clip\"\nframe\n");
+    EXPECT_FALSE(raised([&] { test::playThrough(*movie); }).raised);
+    MovieScriptEnv* env = core->movieScriptEnv(&movie->scriptSide());
+    razuvez::VmObject* classes[2] = {env->classOfCharacter(movie->findCharacter(5)),
+                                     toplevel->apiClass(api::classes::zephyl_display_Sprite)};
+    ASSERT_NE(classes[0], nullptr);
+    api::SpriteObject* made[2] = {};
+    const RaisedError error = raised([&] {
+        CodeContextScope scope(core, env->codeContext());
+        for (int i = 0; i < 2; ++i) {
+            razuvez::Atom argv[1] = {classes[i]->toAtom()};
+            made[i] = static_cast<api::SpriteObject*>(razuvez::atomObject(classes[i]->construct(0, argv)));
+        }
+    });
+    ASSERT_FALSE(error.raised) << error.text;
+    const uint16_t ids[2] = {5, SCharacter::kScriptSpriteId};
+    for (int i = 0; i < 2; ++i) {
+        SObject* node = made[i]->displayNode();
+        ASSERT_NE(node, nullptr) << i;
+        EXPECT_EQ(node->character()->id, ids[i]);
+        ASSERT_NE(node->thread(), nullptr) << i;
+        EXPECT_EQ(node->thread()->displayNode(), node);
+        EXPECT_TRUE(node->thread()->flags() & ScriptThread::kSkipNextAdvance) << i;
+        EXPECT_EQ(node->thread()->isPlaying(), i == 0) << i;
+    }
+    EXPECT_EQ(movie->findCharacter(SCharacter::kScriptSpriteId)->kind, SCharacter::kSprite);
+    EXPECT_FALSE(player->aborting());
 }
 
 TEST_F(ScriptCoreTagHostTest, TheRootMovieIsTheHostsRoot)
