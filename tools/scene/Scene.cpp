@@ -4,6 +4,8 @@
 #include <memory>
 #include <sstream>
 
+#include "player/render/raster/BlendModes.h"
+#include "player/render/raster/LayerStack.h"
 #include "player/render/raster/PixelRows.h"
 #include "player/render/raster/RColor.h"
 #include "player/render/raster/RasterContext.h"
@@ -15,6 +17,44 @@ using coreplayer::TestPiece;
 using coreplayer::TestSegment;
 
 namespace {
+
+struct GroupMode {
+    const char* name;
+    uint8_t mode;
+    cairo_operator_t judged;
+};
+
+// Subtract and invert have no cairo operator to judge them.
+constexpr GroupMode kGroupModes[] = {
+    {"normal", coreplayer::kBlendNormal, CAIRO_OPERATOR_OVER},
+    {"layer", coreplayer::kBlendLayer, CAIRO_OPERATOR_OVER},
+    {"multiply", coreplayer::kBlendMultiply, CAIRO_OPERATOR_MULTIPLY},
+    {"screen", coreplayer::kBlendScreen, CAIRO_OPERATOR_SCREEN},
+    {"lighten", coreplayer::kBlendLighten, CAIRO_OPERATOR_LIGHTEN},
+    {"darken", coreplayer::kBlendDarken, CAIRO_OPERATOR_DARKEN},
+    {"difference", coreplayer::kBlendDifference, CAIRO_OPERATOR_DIFFERENCE},
+    {"add", coreplayer::kBlendAdd, CAIRO_OPERATOR_ADD},
+    {"alpha", coreplayer::kBlendAlpha, CAIRO_OPERATOR_DEST_IN},
+    {"erase", coreplayer::kBlendErase, CAIRO_OPERATOR_DEST_OUT},
+    {"overlay", coreplayer::kBlendOverlay, CAIRO_OPERATOR_OVERLAY},
+    {"hardlight", coreplayer::kBlendHardlight, CAIRO_OPERATOR_HARD_LIGHT},
+};
+
+// Mode 1, normal: the level inside its groups that is the shape's own.
+constexpr uint8_t kShapeLevelMode = 1;
+// Group ids apart from the ones shapes get from their queueing order.
+constexpr uint16_t kFirstGroupId = 0x4000;
+// The last level of a fill's stack is its own.
+constexpr size_t kMaxGroupDepth = coreplayer::LayerStack::kMaxLevels - 1;
+
+cairo_operator_t judgedOperator(uint8_t mode)
+{
+    for (const GroupMode& entry : kGroupModes) {
+        if (entry.mode == mode)
+            return entry.judged;
+    }
+    return CAIRO_OPERATOR_OVER;
+}
 
 struct PathCursor {
     double startX = 0, startY = 0, x = 0, y = 0;
@@ -67,6 +107,27 @@ bool parseLine(std::istringstream& words, const std::string& command, Scene& sce
         return reason.empty();
     }
     std::string word;
+    if (command == "group") {
+        words >> word;
+        const GroupMode* found = nullptr;
+        for (const GroupMode& entry : kGroupModes)
+            found = word == entry.name ? &entry : found;
+        if (!found)
+            reason = "unknown blend mode " + word;
+        else if (scene.openGroups.size() == kMaxGroupDepth)
+            reason = "groups nest " + std::to_string(kMaxGroupDepth) + " deep at most";
+        else
+            scene.openGroups.push_back(GroupLevel{uint16_t(kFirstGroupId + scene.groupsMade++), found->mode});
+        return reason.empty();
+    }
+    if (command == "end") {
+        if (scene.openGroups.empty())
+            reason = "end without a group";
+        else
+            scene.openGroups.pop_back();
+        cursor.open = false;
+        return reason.empty();
+    }
     if (command == "format") {
         words >> word;
         if (word != "premultiplied" && word != "opaque")
@@ -86,6 +147,7 @@ bool parseLine(std::istringstream& words, const std::string& command, Scene& sce
             return true;
         }
         Shape shape;
+        shape.groups = scene.openGroups;
         shape.argb = colour;
         if (words >> word) {
             if (word != "nonzero" && word != "evenodd") {
@@ -151,6 +213,10 @@ bool parseScene(const std::string& text, Scene& scene, std::string& error)
         error = "the scene has no size";
         return false;
     }
+    if (!scene.openGroups.empty()) {
+        error = "a group is not ended";
+        return false;
+    }
     return true;
 }
 
@@ -176,8 +242,14 @@ Picture paintOurs(const Scene& scene)
         fill->prepare(&context);
         edgeLists.push_back(coreplayer::testEdgesFromPieces(coreplayer::testMonotonePieces(shape.path, scene.factor),
                                                             fill.get(), shape.rule));
+        // The groups' levels, and one inside them that queueing makes the
+        // shape's own.
+        coreplayer::LayerStack stack;
+        for (const GroupLevel& group : shape.groups)
+            stack.pushLevel(group.id, group.mode, nullptr);
+        stack.pushLevel(0, kShapeLevelMode, nullptr);
         if (!edgeLists.back().empty())
-            context.addEdges(edgeLists.back().data(), fill.get(), nullptr, nullptr);
+            context.addEdges(edgeLists.back().data(), fill.get(), nullptr, shape.groups.empty() ? nullptr : &stack);
         fills.push_back(std::move(fill));
     }
     context.paintDirtyBits();
@@ -225,7 +297,24 @@ Picture paintCairo(const Scene& scene)
     // cairo flattens curves to within 0.1 of its units by default.
     cairo_set_tolerance(cr, 0.001);
     cairo_scale(cr, 1.0 / scene.factor, 1.0 / scene.factor);
+    std::vector<GroupLevel> open;
+    auto endGroup = [&]() {
+        cairo_pop_group_to_source(cr);
+        cairo_set_operator(cr, judgedOperator(open.back().mode));
+        cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        open.pop_back();
+    };
     for (const Shape& shape : scene.shapes) {
+        size_t shared = 0;
+        while (shared < open.size() && shared < shape.groups.size() && open[shared].id == shape.groups[shared].id)
+            ++shared;
+        while (open.size() > shared)
+            endGroup();
+        for (size_t i = shared; i < shape.groups.size(); ++i) {
+            cairo_push_group(cr);
+            open.push_back(shape.groups[i]);
+        }
         cairo_set_fill_rule(cr, shape.rule == REdge::kNonZero ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
         cairo_new_path(cr);
         traceCairoPieces(cr, coreplayer::testMonotonePieces(shape.path, scene.factor));
@@ -233,6 +322,8 @@ Picture paintCairo(const Scene& scene)
                               (shape.argb & 0xff) / 255.0, (shape.argb >> 24) / 255.0);
         cairo_fill(cr);
     }
+    while (!open.empty())
+        endGroup();
     cairo_surface_flush(surface);
     Picture picture{scene.width, scene.height, std::vector<uint32_t>(size_t(scene.width) * size_t(scene.height))};
     const uint8_t* data = cairo_image_surface_get_data(surface);

@@ -8,6 +8,11 @@
 //   background RRGGBB             an opaque background (else transparent)
 //   fill AARRGGBB nonzero|evenodd starts a shape of that colour and rule
 //   move X Y | line X Y | curve CX CY X Y | close   the shape's outline
+//   group MODE ... end            the shapes between form a layer group,
+//                                 blended onto what lies below: normal,
+//                                 layer, multiply, screen, lighten, darken,
+//                                 difference, add, alpha, erase, overlay,
+//                                 hardlight; groups nest
 // Both painters get the same pieces: the outline split into y-monotone
 // pieces rounded to sub-pixels, each quadratic given to cairo as its exact
 // cubic.
@@ -23,7 +28,14 @@
 
 namespace scene {
 
+struct GroupLevel {
+    uint16_t id;
+    uint8_t mode;
+};
+
 struct Shape {
+    // The groups the shape lies in, outermost first.
+    std::vector<GroupLevel> groups;
     uint32_t argb = 0;
     uint8_t rule = coreplayer::REdge::kNonZero;
     std::vector<coreplayer::TestSegment> path;
@@ -37,6 +49,9 @@ struct Scene {
     bool hasBackground = false;
     uint32_t background = 0xffffff;
     std::vector<Shape> shapes;
+    // Parsing state: the groups not yet ended.
+    std::vector<GroupLevel> openGroups;
+    uint16_t groupsMade = 0;
 };
 
 // False with the line number and the reason.

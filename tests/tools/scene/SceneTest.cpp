@@ -47,6 +47,9 @@ TEST(SceneTest, DescriptionsAreReadOrRefusedAtTheirLine)
         {"fill ff000000 winding\n", "line 1: the rule is nonzero or evenodd"},
         {"blur 3\n", "line 1: unknown command blur"},
         {"factor 2\n", "the scene has no size"},
+        {"size 10 10\ngroup subtract\n", "line 2: unknown blend mode subtract"},
+        {"size 10 10\nend\n", "line 2: end without a group"},
+        {"size 10 10\ngroup multiply\n", "a group is not ended"},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.text);
@@ -54,6 +57,34 @@ TEST(SceneTest, DescriptionsAreReadOrRefusedAtTheirLine)
         std::string reason;
         EXPECT_FALSE(parseScene(c.text, scene, reason));
         EXPECT_EQ(reason, c.error);
+    }
+}
+
+TEST(SceneTest, GroupsBlendLikeCairosOperators)
+{
+    // Two overlapping shapes composited together, then blended as one.
+    const char* const modes[] = {"multiply", "screen", "difference", "hardlight"};
+    for (const char* mode : modes) {
+        SCOPED_TRACE(mode);
+        Scene described;
+        std::string error;
+        ASSERT_TRUE(parseScene(std::string("size 20 20\nfactor 4\nbackground 3080c0\nfill ffff8020\n"
+                                           "move 2 2\nline 18 2\nline 18 18\nline 2 18\nclose\ngroup ") +
+                                   mode +
+                                   "\nfill 80ffffff\nmove 0 0\nline 12 0\nline 12 20\nline 0 20\nclose\n"
+                                   "fill c0204080\nmove 8 0\nline 20 0\nline 20 20\nline 8 20\nclose\nend\n",
+                               described, error))
+            << error;
+        ASSERT_EQ(described.shapes[2].groups.size(), 1u);
+        const Picture ours = paintOurs(described);
+        const Picture judged = paintCairo(described);
+        for (int32_t x : {1, 5, 10, 15, 19}) {
+            const uint32_t a = ours.pixels[size_t(10 * 20 + x)];
+            const uint32_t b = judged.pixels[size_t(10 * 20 + x)];
+            for (int shift = 0; shift < 32; shift += 8)
+                EXPECT_NEAR(int(a >> shift & 0xff), int(b >> shift & 0xff), 2)
+                    << "x " << x << ": " << std::hex << a << " " << b;
+        }
     }
 }
 
