@@ -298,9 +298,13 @@ public:
     void pause();
     // The session metrics line, when profiling.
     void writeSessionMetrics();
-    void setProfiling(bool on) { m_profiling = on; }
-    // A line of the player's log file in the category; no file without a platform.
-    virtual void writeCategoryLog(int32_t category, const char* text) {}
+    // Profiling is log category 0 of the settings files' mask.
+    bool profiling() const;
+    // A line of the player's log file in the category, when the settings
+    // files turned the category on.
+    void writeCategoryLog(int32_t category, const char* text);
+    // Appends the text to the category's log file; no file without a platform.
+    virtual void appendCategoryLog(int32_t category, const char* text) {}
 
     // ---- Frame tick (CorePlayerFrameTick.cpp) ----------------------------------
 
@@ -555,7 +559,7 @@ private:
     void adaptQuality();
     // The root movie's file name for the log: after the last "/", else "Unknown".
     std::string movieFileName() const;
-    // A log line whose one "%s" takes the movie's file name.
+    // A line of the life-events log whose one "%s" takes the movie's file name.
     void logMovieLine(const char* format);
     // Frames per second of the root movie; 0 without an interval.
     double movieFrameRate() const;
@@ -663,7 +667,6 @@ private:
     bool m_mediaCallActive = false;
     bool m_hasMainDisplayList = false;
     bool m_sessionActive = false;
-    bool m_profiling = false;
     // The profiling totals behind the session metrics line.
     int32_t m_metricsStartTime = 0;
     int32_t m_lastMetricsTime = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "player/core/player/PlatformGlobals.h"
 #include "player/core/player/PlayerEntryGuard.h"
 #include "player/core/player/PlayerMovie.h"
 #include "player/core/player/RootMovieInfo.h"
@@ -81,7 +82,7 @@ void CorePlayer::endMovieSession()
     if (!m_sessionActive)
         return;
     stopMovieTimer();
-    if (m_profiling)
+    if (profiling())
         writeSessionMetrics();
     m_sessionActive = false;
     m_movieStarted = false;
@@ -106,6 +107,17 @@ void CorePlayer::pause()
         }
     }
     m_paused = true;
+}
+
+bool CorePlayer::profiling() const
+{
+    return m_globals && m_globals->logsCategory(kMetricsCategory);
+}
+
+void CorePlayer::writeCategoryLog(int32_t category, const char* text)
+{
+    if (m_globals && m_globals->logsCategory(category))
+        appendCategoryLog(category, text);
 }
 
 void CorePlayer::updateProfile()

@@ -22,6 +22,8 @@ constexpr int32_t kShortestTransferFrame = 21;
 constexpr int32_t kThrottledInterval = 250;
 constexpr int32_t kPlatformTimerArgument = 400;
 constexpr double kThrottledFrameRate = 4;
+// The log file of the player's life events: pauses, resumptions, threads.
+constexpr int32_t kLifeEventsCategory = 2;
 
 } // namespace
 
@@ -83,9 +85,7 @@ void CorePlayer::onPlatformEvent(int32_t type, const int32_t* data)
         if (data)
             break;
         if (m_paused) {
-            char line[512];
-            std::snprintf(line, sizeof line, "Player kEventPlayerResume event [%s] non selective \r\n", movieFileName().c_str());
-            logLine(line);
+            logMovieLine("Player kEventPlayerResume event [%s] non selective \r\n");
             resume();
         }
         reportIdleTimer(m_globals->idleTimerState());
@@ -275,7 +275,7 @@ void CorePlayer::logMovieLine(const char* format)
 {
     char line[512];
     std::snprintf(line, sizeof line, format, movieFileName().c_str());
-    logLine(line);
+    writeCategoryLog(kLifeEventsCategory, line);
 }
 
 } // namespace coreplayer

@@ -9,6 +9,7 @@
 #include "player/core/player/PlayerAsyncTaskList.h"
 #include "player/core/player/PlayerEntryGuard.h"
 #include "player/core/util/ScopedLock.h"
+#include "vm/gc/TelemetrySpan.h"
 
 namespace coreplayer {
 
@@ -18,6 +19,7 @@ namespace {
 constexpr int32_t kFirstBackgroundApiVersion = 32;
 // The GL surface of rendering engine 4 stops the tick's work in the background.
 constexpr int32_t kSurfaceStoppedInBackground = 1;
+constexpr uint8_t kTickSpanKind = 1;
 
 } // namespace
 
@@ -31,6 +33,8 @@ void CorePlayer::runTick(bool pacing)
 {
     if (checkQuitRequested())
         return;
+    // The tick's work, timed as a span of the session's second kind.
+    TVgc::TelemetrySpan exit(".exit", telemetry(), 0, kTickSpanKind);
     ++m_doPlayDepth;
     if (tickWorksNow() && beginFrameTick()) {
         const bool due = networkIdle(pacing);
@@ -109,7 +113,7 @@ void CorePlayer::scheduleRender()
         break;
     }
     m_renderPacer.addScriptTime(start - m_frameClock.tickTime());
-    if (m_profiling)
+    if (profiling())
         updateProfile();
 }
 

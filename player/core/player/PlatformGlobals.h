@@ -75,7 +75,18 @@ public:
     // The adaptive render rate's settings; the settings files set them.
     AdaptRateSettings adaptRate;
 
+    // The log categories written to files ("EnableFileLogging"): bit n
+    // turns category n on; category 8 never is. Bit 0 turns profiling on.
+    uint32_t fileLoggingMask() const { return m_fileLoggingMask; }
+    void setFileLoggingMask(uint32_t mask) { m_fileLoggingMask = mask & ~kUnloggedCategoryBit; }
+    bool logsCategory(int32_t category) const
+    {
+        return category >= 0 && category < 32 && (m_fileLoggingMask >> category & 1) != 0;
+    }
+
 private:
+    static constexpr uint32_t kUnloggedCategoryBit = 0x100;
+
     TVgc::TMutex m_lock;
     ArrayList m_players;
     // Background workers make and delete their players on their own threads.
@@ -84,6 +95,7 @@ private:
     TRandomFast m_random;
     PlayerAsyncTaskList m_asyncTasks;
     bool m_aborting = false;
+    uint32_t m_fileLoggingMask = 0;
 };
 
 } // namespace coreplayer

@@ -14,6 +14,7 @@
 #include "vm/core/CodeContext.h"
 #include "vm/core/ExceptionRecord.h"
 #include "vm/core/TryFrame.h"
+#include "vm/gc/TelemetrySpan.h"
 
 namespace coreplayer {
 
@@ -25,6 +26,19 @@ constexpr int32_t kLastUncountedRenderVersion = 9;
 constexpr int32_t kLastResizeWithoutRender = 11;
 constexpr int32_t kThrottled = 1;
 constexpr int32_t kRunning = 2;
+
+// The telemetry span timing a broadcast; null for broadcasts not timed.
+const char* spanName(BroadcastType type)
+{
+    switch (type) {
+    case BroadcastType::EnterFrame: return ".player.enterframe";
+    case BroadcastType::ExitFrame: return ".player.exitframe";
+    case BroadcastType::FrameLabel: return ".player.framelabel";
+    case BroadcastType::Render: return ".player.render";
+    case BroadcastType::Resize: return ".player.stage";
+    default: return nullptr;
+    }
+}
 
 bool mutualAccess(const AccessContext* a, const AccessContext* b)
 {
@@ -55,6 +69,8 @@ void PlayerBroadcasts::broadcast(BroadcastType type)
 
 void PlayerBroadcasts::broadcast(BroadcastRegistry& registry, const BroadcastEvent& event)
 {
+    const char* span = spanName(event.type);
+    TVgc::TelemetrySpan timing(span, span ? m_player.telemetry() : nullptr);
     std::optional<ScriptTimeoutGuard> timeLimit;
     if (m_player.vmCore())
         timeLimit.emplace(m_player.vmCore());
@@ -88,6 +104,7 @@ void PlayerBroadcasts::deliver(ScriptEventReceiver* receiver, const BroadcastEve
 
 void PlayerBroadcasts::dispatchFrameLabelEvents()
 {
+    TVgc::TelemetrySpan timing(spanName(BroadcastType::FrameLabel), m_player.telemetry());
     std::optional<ScriptTimeoutGuard> timeLimit;
     if (m_player.vmCore())
         timeLimit.emplace(m_player.vmCore());
@@ -179,6 +196,7 @@ void PlayerBroadcasts::broadcastRender()
     if (m_inRenderBroadcast || m_invalidations.empty())
         return;
     m_inRenderBroadcast = true;
+    TVgc::TelemetrySpan timing(spanName(BroadcastType::Render), m_player.telemetry());
     std::optional<ScriptTimeoutGuard> timeLimit;
     if (m_player.vmCore())
         timeLimit.emplace(m_player.vmCore());
@@ -195,6 +213,7 @@ void PlayerBroadcasts::broadcastRender()
 void PlayerBroadcasts::onStageResize(ScriptEventReceiver* stage)
 {
     {
+        TVgc::TelemetrySpan timing(spanName(BroadcastType::Resize), m_player.telemetry());
         std::optional<ScriptTimeoutGuard> timeLimit;
         if (m_player.vmCore())
             timeLimit.emplace(m_player.vmCore());

@@ -12,6 +12,7 @@
 #include "player/core/vm/ScriptTimeoutGuard.h"
 #include "vm/core/ExceptionRecord.h"
 #include "vm/core/TryFrame.h"
+#include "vm/gc/TelemetrySpan.h"
 
 namespace coreplayer {
 
@@ -103,8 +104,17 @@ void QueuedActions::execute()
     PlayerVmCore* core = m_player.vmCore();
     if (!core || (core->debugger() && (m_player.paused() || m_player.debuggerHalted())))
         return;
+    razuvez::ExceptionRecord* escaped = runTimed(core);
+    // Passed on to an enclosing try frame once the span and the time limit closed.
+    if (escaped && core->tryFrame())
+        core->raiseException(escaped);
+}
+
+razuvez::ExceptionRecord* QueuedActions::runTimed(PlayerVmCore* core)
+{
+    TVgc::TelemetrySpan timing(".as.actions", m_player.telemetry());
     if (core->verifyErrorSeen())
-        return;
+        return nullptr;
     ScriptTimeoutGuard timeLimit(core);
     m_roots.clear();
     razuvez::TryFrame frame;
@@ -112,13 +122,12 @@ void QueuedActions::execute()
     if (setjmp(frame.jmpbuf()) == 0) {
         runFrame();
         frame.leave();
-        return;
+        return nullptr;
     }
     razuvez::ExceptionRecord* record = core->currentException();
     frame.resumeInCatch();
     frame.leave();
-    if (core->tryFrame())
-        core->raiseException(record);
+    return record;
 }
 
 void QueuedActions::runFrame()

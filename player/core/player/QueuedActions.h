@@ -9,10 +9,15 @@
 #include <cstdint>
 #include <vector>
 
+namespace razuvez {
+class ExceptionRecord;
+}
+
 namespace coreplayer {
 
 class CorePlayer;
 class DisplayNode;
+class PlayerVmCore;
 
 class QueuedActions {
 public:
@@ -32,6 +37,8 @@ public:
 private:
     using NodeList = std::vector<DisplayNode*>;
 
+    // The timed run; answers the error that escaped it, null when none did.
+    razuvez::ExceptionRecord* runTimed(PlayerVmCore* core);
     // Runs the frame's work; a script error it does not catch jumps out,
     // so its lists are members, which a jump leaves intact.
     void runFrame();

@@ -14,6 +14,7 @@
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/DebuggerSettings.h"
 #include "player/core/player/PlatformGlobals.h"
+#include "player/core/player/SettingsFiles.h"
 #include "player/core/runtime/ProcessCleanup.h"
 #include "player/core/runtime/RuntimeHost.h"
 #include "player/core/runtime/SWFPlayer.h"
@@ -30,6 +31,7 @@
 #include "vm/gc/GC.h"
 #include "vm/gc/GCHeap.h"
 #include "vm/gc/GCRoot.h"
+#include "vm/gc/SystemAlloc.h"
 #include "vm/gc/GCThreadScope.h"
 #include "vm/gc/HeapEntryFrame.h"
 #include "vm/gc/HeapEntryLock.h"
@@ -217,6 +219,12 @@ void VyrRuntime::start(const char16_t* applicationFolder, const char16_t* conten
         if (setjmp(frame.jmpbuf()) != 0)
             return;
         m_holder = SWFPlayer::instance(debuggerMode);
+        if (m_holder && m_holder->globals() && applicationFolder) {
+            char* folder = utf16ToUtf8(applicationFolder, false);
+            const std::string path(folder);
+            TVgc::systemFree(folder);
+            readSettingsFiles(*m_holder->globals(), path);
+        }
     }
     startPlayer(applicationFolder, debuggerMode, debugBuiltin, debuggerHost, m_holder->player());
 }

@@ -10,6 +10,7 @@ namespace coreplayer {
 namespace {
 
 constexpr double kActivationSixtyFps = 1000.0 / 60;
+constexpr uint32_t kMetricsAndLifeEvents = 0x5;
 
 // Writes each throttle event it hears to the journal.
 class ThrottleJournal : public ScriptEventReceiver {
@@ -33,6 +34,8 @@ protected:
         player->broadcasts().registry(BroadcastType::Throttle).add(&throttleListener);
         root.urlText = "http://user:secret@example.com/games/main.swf";
         player->setMovies(&root);
+        // The metrics and the life events go to their logs.
+        globals->setFileLoggingMask(kMetricsAndLifeEvents);
     }
     void TearDown() override
     {
@@ -80,11 +83,11 @@ TEST_F(ActivationTest, PauseAndResumeStopAndRestartTheTimerAndTellScript)
     player->startMovie();
     journal.clear();
     player->pause();
-    EXPECT_THAT(journal, ::testing::ElementsAre("throttle pause 0", "stop timer", "Player paused [main.swf]\r\n"));
+    EXPECT_THAT(journal, ::testing::ElementsAre("throttle pause 0", "stop timer", "log 2 Player paused [main.swf]\r\n"));
     EXPECT_TRUE(player->paused());
     journal.clear();
     player->resume();
-    EXPECT_THAT(journal, ::testing::ElementsAre("start timer 17", "Player resumed [main.swf]\r\n", "throttle resume 60"));
+    EXPECT_THAT(journal, ::testing::ElementsAre("start timer 17", "log 2 Player resumed [main.swf]\r\n", "throttle resume 60"));
     journal.clear();
     player->resume();
     EXPECT_TRUE(journal.empty()) << "resume does nothing unless paused";
@@ -120,7 +123,37 @@ TEST_F(ActivationTest, LogLinesNameTheMovieFileWithoutItsUserInformation)
         root.urlText = c.url;
         journal.clear();
         player->pause();
-        EXPECT_EQ(journal.back(), c.line) << c.url;
+        EXPECT_EQ(journal.back(), std::string("log 2 ") + c.line) << c.url;
+    }
+}
+
+TEST_F(ActivationTest, TheFileLoggingMaskChoosesTheLogsWritten)
+{
+    struct Case {
+        uint32_t mask;
+        bool profiling;
+        bool lifeEvents;
+    };
+    // Category 8 can never be turned on.
+    const Case cases[] = {
+        {0x0, false, false}, {0x1, true, false}, {0x4, false, true}, {0x1ff, true, true}, {0x100, false, false},
+    };
+    for (const Case& c : cases) {
+        globals->setFileLoggingMask(c.mask);
+        EXPECT_EQ(globals->fileLoggingMask(), c.mask & ~0x100u) << c.mask;
+        EXPECT_FALSE(globals->logsCategory(8)) << c.mask;
+        EXPECT_EQ(player->profiling(), c.profiling) << c.mask;
+        journal.clear();
+        player->pause();
+        player->writeSessionMetrics();
+        int32_t lifeLines = 0;
+        int32_t metricLines = 0;
+        for (const std::string& line : journal) {
+            lifeLines += line.starts_with("log 2 Player paused") ? 1 : 0;
+            metricLines += line.starts_with("log 0 ver=") ? 1 : 0;
+        }
+        EXPECT_EQ(lifeLines, c.lifeEvents ? 1 : 0) << c.mask;
+        EXPECT_EQ(metricLines, c.profiling ? 1 : 0) << c.mask;
     }
 }
 

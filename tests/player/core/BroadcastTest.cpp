@@ -4,6 +4,7 @@
 
 #include "player/core/player/ObjectAccess.h"
 #include "player/core/player/PlayerBroadcasts.h"
+#include "tests/player/core/SpanJournal.h"
 #include "tests/player/core/PlayerVmCoreFixture.h"
 #include "vm/core/TextSink.h"
 #include "vm/core/VmObject.h"
@@ -337,6 +338,41 @@ TEST_F(BroadcastTest, ActivationReachesScriptOnlyWithADisplayListAndBeforeTheQui
     broadcasts().registry(BroadcastType::Activate).add(&listener);
     player->setActive(true);
     EXPECT_TRUE(log.empty()) << "after the quit";
+}
+
+TEST_F(BroadcastTest, FrameStageAndRenderBroadcastsAreTimed)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        std::vector<std::string> spans;
+    };
+    TrustingContext context;
+    LoggingReceiver& stage = receiver("stage");
+    const Case cases[] = {
+        {"enter frame", [&] { broadcasts().broadcastEnterFrame(); }, {".player.enterframe"}},
+        {"exit frame", [&] { broadcasts().broadcastExitFrame(); }, {".player.exitframe"}},
+        {"frame labels", [&] { broadcasts().dispatchFrameLabelEvents(); }, {".player.framelabel"}},
+        {"frame constructed", [&] { broadcasts().broadcastFrameConstructed(); }, {}},
+        {"activation", [&] { broadcasts().broadcastActivation(true); }, {}},
+        {"render without an invalidation", [&] { broadcasts().broadcastRender(); }, {}},
+        {"render",
+         [&] {
+             broadcasts().invalidate(&context);
+             broadcasts().broadcastRender();
+         },
+         {".player.render"}},
+        {"stage resize", [&] { broadcasts().onStageResize(&stage); }, {".player.stage"}},
+    };
+    SpanJournal telemetry;
+    gc->setTelemetry(&telemetry);
+    for (const Case& c : cases) {
+        telemetry.spans.clear();
+        c.run();
+        EXPECT_EQ(telemetry.spans, c.spans) << c.name;
+    }
+    EXPECT_EQ(telemetry.openSpans(), 0);
+    gc->setTelemetry(nullptr);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "RecordingPlayer.h"
+#include "SpanJournal.h"
 
 #include "player/core/player/AsyncTaskClient.h"
 #include "player/core/player/IntervalMgr.h"
@@ -55,6 +56,23 @@ TEST_F(FrameTickTest, PacedTicksFollowTheFrameClock)
     }
     EXPECT_EQ(player->frameClock().skipCount(), 0);
     EXPECT_EQ(player->doPlayDepth(), 0);
+}
+
+TEST_F(FrameTickTest, ATickIsTimedAfterItsQuitCheck)
+{
+    SpanJournal telemetry;
+    gc->setTelemetry(&telemetry);
+    player->doPlay(true);
+    EXPECT_EQ(telemetry.spans, std::vector<std::string>{".exit kind 1"});
+    telemetry.active = false;
+    player->doPlay(true);
+    EXPECT_EQ(telemetry.spans.size(), 1u) << "an inactive session hears nothing";
+    telemetry.active = true;
+    player->setAborting(true);
+    player->doPlay(true);
+    EXPECT_EQ(telemetry.spans.size(), 1u) << "a tick that quits is not timed";
+    EXPECT_EQ(telemetry.openSpans(), 0);
+    gc->setTelemetry(nullptr);
 }
 
 TEST_F(FrameTickTest, AdaptiveRenderIntervalSkipsRendersBetweenFrames)

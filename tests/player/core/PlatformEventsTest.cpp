@@ -131,11 +131,14 @@ TEST_F(PlatformEventsTest, ResumeWithoutDataLogsTheMovieNameWhenPaused)
         const char* resumed;
     };
     const Case cases[] = {
-        {"app:/content/Game.swf", "Player kEventPlayerResume event [Game.swf] non selective \r\n",
-         "Player resumed [Game.swf]\r\n"},
-        {"Game.swf", "Player kEventPlayerResume event [Unknown] non selective \r\n", "Player resumed [Unknown]\r\n"},
-        {"", "Player kEventPlayerResume event [Unknown] non selective \r\n", "Player resumed [Unknown]\r\n"},
+        {"app:/content/Game.swf", "log 2 Player kEventPlayerResume event [Game.swf] non selective \r\n",
+         "log 2 Player resumed [Game.swf]\r\n"},
+        {"Game.swf", "log 2 Player kEventPlayerResume event [Unknown] non selective \r\n",
+         "log 2 Player resumed [Unknown]\r\n"},
+        {"", "log 2 Player kEventPlayerResume event [Unknown] non selective \r\n", "log 2 Player resumed [Unknown]\r\n"},
     };
+    // The life-events log is on.
+    globals->setFileLoggingMask(0x4);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
         JournalMovie root(journal, "root");

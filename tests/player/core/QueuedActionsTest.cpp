@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "SpanJournal.h"
 #include "TestDisplayNode.h"
 #include "player/core/player/QueuedActions.h"
 #include "player/core/player/ScriptEventReceiver.h"
@@ -180,6 +181,24 @@ TEST_F(QueuedActionsTest, NothingRunsAfterAVerifyError)
     queue().queueConstruction(&a);
     queue().execute();
     EXPECT_TRUE(log.empty());
+}
+
+TEST_F(QueuedActionsTest, TheFramesScriptWorkIsTimedEvenWhenNothingRuns)
+{
+    SpanJournal telemetry;
+    gc->setTelemetry(&telemetry);
+    queue().queueConstruction(&a);
+    queue().execute();
+    // The frame-constructed broadcast is not timed; labels and exit frame are, inside the whole.
+    EXPECT_EQ(telemetry.spans, (std::vector<std::string>{".player.framelabel", ".player.exitframe", ".as.actions"}));
+    razuvez::Atom argv[2] = {razuvez::nullObjectAtom, core->internCString("bad code")->toAtom()};
+    razuvez::Atom error = toplevel->builtinClass(razuvez::Toplevel::kVerifyErrorClass)->construct(1, argv);
+    core->reportUncaughtError(razuvez::ExceptionRecord::create(core, error), toplevel);
+    telemetry.spans.clear();
+    queue().execute();
+    EXPECT_EQ(telemetry.spans, std::vector<std::string>{".as.actions"});
+    EXPECT_EQ(telemetry.openSpans(), 0);
+    gc->setTelemetry(nullptr);
 }
 
 } // namespace

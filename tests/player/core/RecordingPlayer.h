@@ -57,7 +57,7 @@ public:
     }
     void reportIdleTimer(int32_t state) override { journal.push_back("idle " + std::to_string(state)); }
     void logLine(const char* text) override { journal.push_back(text); }
-    void writeCategoryLog(int32_t category, const char* text) override
+    void appendCategoryLog(int32_t category, const char* text) override
     {
         journal.push_back("log " + std::to_string(category) + " " + text);
     }
