@@ -81,6 +81,7 @@ bool MovieStage::load(const std::string& path, std::string& error)
         auto* movie = new (m_player.gc(), coreplayer::ScriptPlayer::kAllocFlags) coreplayer::ScriptPlayer(&m_player);
         m_held.movie = movie;
         movie->setTagHost(&m_tagHost);
+        m_tagHost.setRootMovie(movie);
         movie->receiveBytes(bytes.data(), int32_t(bytes.size()), true);
         if (!movie->headerParsed() || m_player.aborting()) {
             error = path + ": not a movie the player reads";

@@ -424,9 +424,8 @@ void DefinitionTags::handleBinaryData(ScriptThread& thread)
 void DefinitionTags::handleScenes(ScriptThread& thread)
 {
     ScriptPlayer* movie = thread.movie();
-    const TagDispatchHost* host = movie->tagHost();
     PlayerVmCore* core = movie->player()->vmCore();
-    if (!core || (host && host->isSecondaryMovie(movie)))
+    if (!core || movie->isSecondaryMovie())
         return;
     if (SceneInfo* info = SceneInfo::read(thread, core))
         thread.setSceneInfo(info);

@@ -1,8 +1,13 @@
 #include "player/swf/ScriptCodeTags.h"
 
+#include <optional>
+
 #include "player/core/player/CorePlayer.h"
+#include "player/core/vm/PlayerVmCore.h"
 #include "player/swf/ScriptPlayer.h"
 #include "player/swf/TagDispatchHost.h"
+#include "vm/core/PseudoFrame.h"
+#include "vm/gc/TelemetrySpan.h"
 
 namespace coreplayer {
 
@@ -23,8 +28,7 @@ void ScriptCodeTags::noteAtDispatch(ScriptThread& thread, int32_t code)
 
 void ScriptCodeTags::noteControlTag(ScriptThread& thread)
 {
-    const TagDispatchHost* host = thread.movie()->tagHost();
-    if (thread.codeTagStart() == -1 && host && !host->isSecondaryMovie(thread.movie()))
+    if (thread.codeTagStart() == -1 && !thread.movie()->isSecondaryMovie())
         thread.setCodeTagStart(thread.stream().tagStart());
 }
 
@@ -34,10 +38,19 @@ void ScriptCodeTags::decodeFrameAbcTags(ScriptThread& thread)
     TagDispatchHost* host = movie->tagHost();
     if (thread.codeTagStart() == -1 || !host || !movie->runsScript3())
         return;
-    Decode decode{thread, movie, *host, {}};
-    host->runGuarded(&decodeFrame, &decode);
-    thread.setCodeTagStart(-1);
-    decode.stream.attachBlock(nullptr, 0, 0);
+    {
+        CorePlayer* player = movie->player();
+        std::optional<razuvez::PseudoFrame> sampled;
+        if (PlayerVmCore* core = player->vmCore())
+            sampled.emplace(core, kDecodeFrameName);
+        TVgc::TelemetrySpan span(kDecodeSpanName, player->telemetry());
+        Decode decode{thread, movie, *host, {}};
+        host->runGuarded(&decodeFrame, &decode);
+        thread.setCodeTagStart(-1);
+        decode.stream.attachBlock(nullptr, 0, 0);
+    }
+    // A script error leaves by a long jump: the span and the sampler's frame
+    // are closed first.
     host->raisePendingError();
 }
 

@@ -22,6 +22,9 @@ public:
     static constexpr int32_t kDoAbc2 = 82;
     // DoABC2's flags: the entry script waits until something needs the block.
     static constexpr uint32_t kLazyInitialize = 0x1;
+    // What a decode is charged to: the sampler's frame and the telemetry span.
+    static constexpr const char* kDecodeFrameName = "[abc-decode]";
+    static constexpr const char* kDecodeSpanName = ".player.abcdecode";
 
     static bool isCodeTag(int32_t code) { return code == kDoAbc || code == kSymbolClass || code == kDoAbc2; }
     // A code tag reached by a level movie's dispatch.

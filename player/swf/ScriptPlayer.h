@@ -8,7 +8,8 @@
 // Sources: ScriptPlayer.cpp (construction, reset, release, small members),
 // ScriptPlayerArrival.cpp (payload kinds and the sniff buffer),
 // ScriptPlayerImage.cpp (the container, the header and frame counting),
-// ScriptPlayerDictionary.cpp (characters and exports).
+// ScriptPlayerDictionary.cpp (characters and exports), ScriptPlayerLevels.cpp
+// (the level chain and which movies own their code).
 //
 // Movies are collector objects that hold other movies (root, host, imported
 // movies): the player allocates them scanned, new (gc, kAllocFlags).
@@ -68,6 +69,10 @@ public:
     };
     static constexpr int32_t kAllFramesLoaded = 16000;
     static constexpr int32_t kDefaultSwfVersion = 38;
+    // The reserved levels at the top of the range: movies there are not
+    // content loaded into a level.
+    static constexpr int32_t kFirstPlayerLevel = 0x7efffffd;
+    static constexpr int32_t kLastPlayerLevel = 0x7effffff;
     static constexpr int32_t kHeldDataMode = 4;
     static constexpr int32_t kBucketCount = 128;
     // Import placeholders followed before a lookup gives up: the nesting
@@ -186,6 +191,26 @@ public:
     // Teardown, once.
     void release();
 
+    // ---- Level movies and code ownership (ScriptPlayerLevels.cpp) --------------
+
+    // The player's chain of level movies starts at its root movie; whoever
+    // loads a movie into a level appends it there.
+    ScriptPlayer* nextLevelMovie() const { return m_nextLevelMovie; }
+    void appendLevelMovie(ScriptPlayer* movie);
+    // Made by a script Loader or by a worker's start-up, which bind its
+    // application domain themselves.
+    bool startedByLoaderOrWorker() const { return m_startedByLoaderOrWorker; }
+    void markStartedByLoaderOrWorker() { m_startedByLoaderOrWorker = true; }
+    // A movie of a native extension: it owns its code wherever it sits.
+    bool nativeExtensionMovie() const { return m_nativeExtensionMovie; }
+    void markNativeExtensionMovie() { m_nativeExtensionMovie = true; }
+    // The player's script core made the movie's domain.
+    bool hasApplicationDomain() const;
+    // A movie whose code is not its own: its code tags are not looked for
+    // and it keeps no scene table. While a root movie is followed by a
+    // content level every movie is one.
+    bool isSecondaryMovie() const;
+
     // ---- Dictionary (ScriptPlayerDictionary.cpp) ------------------------------
 
     // Null when the id is taken.
@@ -233,6 +258,7 @@ private:
     void examineSniffBuffer();
     bool isMp3Stream() const;
     bool isSoundRequest() const { return m_requestFlags & (kRequestStreamSound | kRequestSoundObject); }
+    bool hasScriptLoader() const;
     void pushSniffedMovie(int32_t chunkLength);
     void receiveMovieChunk(const uint8_t* data, int32_t length);
     void holdChunk(const uint8_t* data, int32_t length);
@@ -318,6 +344,9 @@ private:
     bool m_hasDebugId = false;
     uint8_t m_debugId[16] = {};
     TagDispatchHost* m_tagHost = nullptr;
+    ScriptPlayer* m_nextLevelMovie = nullptr;
+    bool m_startedByLoaderOrWorker = false;
+    bool m_nativeExtensionMovie = false;
     MovieScriptSide m_scriptSide{this};
     JpegDecoder* m_jpegTables = nullptr;
     SwfStream m_jpegTablesStream;

@@ -92,8 +92,6 @@ public:
     // A PlaceObject4 record's serialised properties of a script movie's
     // object, decoded into the placement's metadata before it is placed.
     virtual void decodePlacementMetadata(ScriptPlayer* movie, PlaceInfo& info, const uint8_t* data, int32_t length) {}
-    // Movies that share another's code domain; they find no code tags of their own.
-    virtual bool isSecondaryMovie(const ScriptPlayer* movie) const { return false; }
 
     // The platform setting that shows the uncompiled-code alert.
     virtual bool uncompiledCodeAlertEnabled() const { return false; }

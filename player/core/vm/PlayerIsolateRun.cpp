@@ -82,6 +82,7 @@ PlayerIsolate::MoviePlay PlayerIsolate::playMovie(PlayerVmCore* core, ScriptCore
         core->initPlayerToplevel();
         host.setRootMovie(movie);
         movie->setTagHost(&host);
+        movie->markStartedByLoaderOrWorker();
         // A worker's movie can only be one that runs script 3.
         movie->setRunsScript3(true);
         movie->receiveBytes(code(), int32_t(codeLength()), true);

@@ -97,6 +97,8 @@ public:
 
     // The movie's domain environment and code context, made on first use.
     MovieScriptEnv* movieScriptEnv(ScriptMovie* movie);
+    // Null while none was made for the movie.
+    MovieScriptEnv* findMovieScriptEnv(const ScriptMovie* movie) const;
     // One DoABC block of the movie: a reference to a compiled-code record,
     // parsed into the movie's domain; its entry script joins the queue when
     // runNow (DoABC, and DoABC2 without lazy initialisation). Errors are

@@ -76,12 +76,19 @@ bool PlayerVmCore::runReportingErrors(razuvez::Toplevel* toplevel, Body body)
     return false;
 }
 
-MovieScriptEnv* PlayerVmCore::movieScriptEnv(ScriptMovie* movie)
+MovieScriptEnv* PlayerVmCore::findMovieScriptEnv(const ScriptMovie* movie) const
 {
     for (uint32_t i = 0; i < m_movieEnvs.length(); ++i) {
         if (m_movieEnvs.get(i)->movie() == movie)
             return m_movieEnvs.get(i);
     }
+    return nullptr;
+}
+
+MovieScriptEnv* PlayerVmCore::movieScriptEnv(ScriptMovie* movie)
+{
+    if (MovieScriptEnv* env = findMovieScriptEnv(movie))
+        return env;
     if (!m_playerToplevel)
         initPlayerToplevel();
     razuvez::DomainEnv* domainEnv =

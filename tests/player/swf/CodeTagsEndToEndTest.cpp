@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "player/swf/MovieTestSupport.h"
 #include "player/swf/TagDispatchHost.h"
@@ -19,12 +21,14 @@
 #include "vm/abc/CompiledAbcRecord.h"
 #include "vm/abc/PoolObject.h"
 #include "vm/core/AbcEnv.h"
+#include "vm/core/CallStackEntry.h"
 #include "vm/core/Domain.h"
 #include "vm/core/DomainEnv.h"
 #include "vm/core/Multiname.h"
 #include "vm/core/ScriptEnv.h"
 #include "vm/core/VmObject.h"
 #include "vm/gc/GCRoot.h"
+#include "vm/gc/TelemetryTarget.h"
 
 namespace coreplayer {
 namespace {
@@ -41,6 +45,8 @@ public:
     void handleAbcBlock(const uint8_t* data, int32_t length, ScriptPlayer*, bool runNow) override
     {
         ++blocksLoaded;
+        const razuvez::CallStackEntry* top = m_core->callStackTop();
+        frameAtBlock = top && top->pseudoName() ? razuvez::StringUtf8View(top->pseudoName()).c_str() : "";
         razuvez::DomainEnv* parent = m_toplevel->abcEnv()->domainEnv();
         held.domainEnv = razuvez::DomainEnv::create(m_core, razuvez::Domain::create(m_core, parent->domain()), parent);
         held.domainEnv->setToplevel(m_toplevel);
@@ -86,12 +92,25 @@ public:
         razuvez::VmObject* global = nullptr;
     } held;
     int32_t blocksLoaded = 0;
+    // The innermost call-stack frame while the last block was loaded.
+    std::string frameAtBlock;
 
 private:
     PlayerVmCore* m_core;
     razuvez::Toplevel* m_toplevel;
     TVgc::GCRoot m_root;
     razuvez::ExceptionRecord* m_pendingError = nullptr;
+};
+
+// The names of the spans reported while it is installed on the collector.
+class DecodeTelemetry : public TVgc::TelemetryTarget {
+public:
+    bool isActive() const override { return true; }
+    uint64_t clock() override { return ++now; }
+    void reportSpan(const char* name, uint64_t, uint8_t, uint64_t) override { spans.emplace_back(name); }
+
+    uint64_t now = 0;
+    std::vector<std::string> spans;
 };
 
 class CodeTagsEndToEndTest : public PlayerVmCoreFixture {
@@ -138,6 +157,7 @@ protected:
             swfbuild::MovieDescription::build("t.swfd", "movie version 10\n" + abcTag + "\nframe\n", ".").movie);
         ScriptPlayer* movie = hold(new (gc, ScriptPlayer::kAllocFlags) ScriptPlayer(player));
         movie->setTagHost(codeHost.get());
+        codeHost->setRootMovie(movie);
         movie->receiveBytes(bytes.data(), static_cast<int32_t>(bytes.size()), true);
         movie->setRunsScript3(true);
         return movie;
@@ -198,6 +218,31 @@ TEST_F(CodeTagsEndToEndTest, StubNamingNoRecordRaisesVerifyError1107AfterTheFram
     EXPECT_NE(error.text.find("1107"), std::string::npos) << error.text;
     EXPECT_EQ(movie->codeTagStart(), -1);
     EXPECT_FALSE(scriptRan());
+}
+
+// A failing decode too closes its sampler frame and its span before the
+// error goes on.
+TEST_F(CodeTagsEndToEndTest, DecodeIsChargedToItsSamplerFrameAndTelemetrySpan)
+{
+    globals->scriptSampling = true;
+    core->initSampler();
+    DecodeTelemetry telemetry;
+    gc->setTelemetry(&telemetry);
+    const std::vector<uint8_t> stub = installBlock();
+    std::vector<uint8_t> unknown = stub;
+    unknown.back() ^= 0xff;
+    for (const bool fails : {false, true}) {
+        ScriptPlayer* movie = scriptMovie("abc data " + test::hexOperand(fails ? unknown : stub));
+        telemetry.spans.clear();
+        codeHost->frameAtBlock.clear();
+        const RaisedError error = raised([&] { test::playThrough(*movie); });
+        EXPECT_EQ(error.raised, fails) << error.text;
+        EXPECT_EQ(codeHost->frameAtBlock, "[abc-decode]") << (fails ? "failing" : "binding");
+        EXPECT_EQ(std::count(telemetry.spans.begin(), telemetry.spans.end(), ".player.abcdecode"), 1)
+            << (fails ? "failing" : "binding");
+        EXPECT_EQ(telemetry.openSpans(), 0);
+    }
+    gc->setTelemetry(nullptr);
 }
 
 } // namespace

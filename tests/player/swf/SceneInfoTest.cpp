@@ -16,6 +16,7 @@ protected:
     {
         const test::Bytes bytes = test::describedMovieBytes("movie version 10 frames 5\n" + tags);
         ScriptPlayer* movie = hold(new (gc, ScriptPlayer::kAllocFlags) ScriptPlayer(player));
+        movie->setRequestFlags(ScriptPlayer::kRequestRootMovie);
         movie->receiveBytes(bytes.data(), static_cast<int32_t>(bytes.size()), true);
         while (TagDispatcher::processSwfTag(*movie) == TagDispatcher::kHandled) {
         }

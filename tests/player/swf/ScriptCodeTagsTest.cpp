@@ -105,10 +105,12 @@ TEST_F(ScriptCodeTagsTest, SymbolClassRunningPastItsTagAborts)
 
 TEST_F(ScriptCodeTagsTest, SecondaryMovieFindsNoCodeOfItsOwn)
 {
-    host->secondary = true;
     ScriptPlayer* movie = scriptMovie("abc data " + codeStub(7) + "\nsymbol 0 \"Main\"\nframe\n");
+    ScriptPlayer* level = newMovie();
+    level->setLevel(1);
+    movie->appendLevelMovie(level);
     EXPECT_EQ(dispatchAll(*movie), TagDispatcher::kEnded);
-    EXPECT_TRUE(host->journal.empty());
+    EXPECT_TRUE(host->journal.empty()) << "content in a level puts the root's code under the level chain";
 }
 
 } // namespace

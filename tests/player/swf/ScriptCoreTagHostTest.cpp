@@ -126,8 +126,8 @@ TEST_F(ScriptCoreTagHostTest, ADocumentClassThatIsNoSpriteAbortsThePlayer)
 TEST_F(ScriptCoreTagHostTest, EachMovieLoadsIntoItsOwnDomain)
 {
     ScriptPlayer* first = movieWith("abc data " + test::hexOperand(block.stub()) + "\nsymbol 0 \"Document\"\nframe\n");
-    ScriptPlayer* second = movieWith("abc data " + test::hexOperand(block.stub()) + "\nframe\n");
     EXPECT_FALSE(raised([&] { test::playThrough(*first); }).raised);
+    ScriptPlayer* second = movieWith("abc data " + test::hexOperand(block.stub()) + "\nframe\n");
     EXPECT_FALSE(raised([&] { test::playThrough(*second); }).raised);
     EXPECT_EQ(coreHostScriptRuns, 2);
     EXPECT_NE(documentClassOf(first), nullptr);

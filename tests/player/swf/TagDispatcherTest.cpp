@@ -46,6 +46,49 @@ TEST_F(TagDispatcherTest, PlayingTimelineWaitsWithoutTheStoppedMark)
     EXPECT_FALSE(movie->flags() & ScriptThread::kWaitedWhileStopped);
 }
 
+// A loaded image arrives as a movie the player writes around it, ending with
+// its one frame and no End tag; only a script movie's playing image ends
+// there, any other waits for tags that never come.
+TEST_F(TagDispatcherTest, ImageMovieEndsAfterItsLastFrameWithoutAnEndTag)
+{
+    struct Case {
+        const char* name;
+        bool image;
+        bool script3;
+        bool playing;
+        int32_t frames;
+        int32_t answer;
+    };
+    const Case cases[] = {
+        {"a script movie's playing image", true, true, true, 1, TagDispatcher::kEnded},
+        {"a movie payload", false, true, true, 1, TagDispatcher::kWaiting},
+        {"an older-engine movie's image", true, false, true, 1, TagDispatcher::kWaiting},
+        {"a stopped image", true, true, false, 1, TagDispatcher::kWaiting},
+        {"an image whose header counts two frames", true, true, true, 2, TagDispatcher::kWaiting},
+    };
+    const uint8_t jpegStart[] = {0xff, 0xd8, 0xff, 0xe0};
+    for (const Case& c : cases) {
+        Bytes bytes = describedMovieBytes("movie version 10 frames " + std::to_string(c.frames) + "\nframe\n");
+        bytes.resize(bytes.size() - 2);
+        const uint32_t length = static_cast<uint32_t>(bytes.size());
+        for (int i = 0; i < 4; ++i)
+            bytes[4 + i] = static_cast<uint8_t>(length >> (8 * i));
+        ScriptPlayer* movie = newMovie();
+        movie->setTagHost(host.get());
+        if (c.image) {
+            movie->receiveBytes(jpegStart, sizeof jpegStart, true);
+            movie->pushMovieData(bytes.data(), static_cast<int32_t>(bytes.size()), nullptr, true);
+        } else {
+            movie->receiveBytes(bytes.data(), static_cast<int32_t>(bytes.size()), true);
+        }
+        movie->setRunsScript3(c.script3);
+        movie->setFlags(c.playing ? uint32_t{ScriptThread::kPlaying} : 0u);
+        EXPECT_EQ(movie->payloadKind(), c.image ? ScriptPlayer::kDataJpeg : ScriptPlayer::kDataMovie) << c.name;
+        EXPECT_EQ(dispatchAll(*movie), c.answer) << c.name;
+        EXPECT_EQ(movie->currentFrame(), 0) << c.name;
+    }
+}
+
 TEST_F(TagDispatcherTest, BadHeaderAbortsAndEveryLaterCallAnswersAborting)
 {
     ScriptPlayer* movie = arrive("movie version 10\ntag 200 hex:00 long_header tag_length 0x80000001\n");

@@ -32,7 +32,6 @@ public:
         return refusedClass != className;
     }
     void runPendingScripts() override { journal.push_back("run"); }
-    bool isSecondaryMovie(const ScriptPlayer*) const override { return secondary; }
     bool uncompiledCodeAlertEnabled() const override { return alertSetting; }
     bool debuggerEnabled() const override { return debugger; }
     void armDebugger(const char* hash) override { journal.push_back(std::string("arm ") + (hash ? hash : "")); }
@@ -48,7 +47,6 @@ public:
     std::vector<std::string> journal;
     std::vector<std::string> alerts;
     std::string refusedClass;
-    bool secondary = false;
     bool alertSetting = false;
     bool debugger = false;
     bool telemetry = false;

@@ -1,0 +1,58 @@
+#include "player/core/player/CorePlayer.h"
+#include "player/core/vm/PlayerVmCore.h"
+#include "player/swf/LoaderLink.h"
+#include "player/swf/ScriptPlayer.h"
+#include "player/swf/TagDispatchHost.h"
+
+namespace coreplayer {
+
+namespace {
+
+bool isContentLevel(int32_t level)
+{
+    return level < ScriptPlayer::kFirstPlayerLevel || level > ScriptPlayer::kLastPlayerLevel;
+}
+
+} // namespace
+
+void ScriptPlayer::appendLevelMovie(ScriptPlayer* movie)
+{
+    ScriptPlayer* last = this;
+    while (last->m_nextLevelMovie)
+        last = last->m_nextLevelMovie;
+    TVgc::GC::writeBarrier(last->collector(), last, &last->m_nextLevelMovie, movie);
+}
+
+bool ScriptPlayer::hasApplicationDomain() const
+{
+    const PlayerVmCore* core = m_player ? m_player->vmCore() : nullptr;
+    return core && core->findMovieScriptEnv(&m_scriptSide);
+}
+
+bool ScriptPlayer::hasScriptLoader() const { return m_loaderLink && m_loaderLink->hasLoader(); }
+
+// Content loaded into a level after the root movie puts every movie under
+// the level chain, the root too; past that, a movie owns its code when it is
+// the root, a Loader's or worker's with its domain bound, the player's root
+// load, a native extension's, or a Loader's content at level 0.
+bool ScriptPlayer::isSecondaryMovie() const
+{
+    const ScriptPlayer* root = m_tagHost ? m_tagHost->rootMovie() : nullptr;
+    if (root) {
+        for (const ScriptPlayer* movie = root->m_nextLevelMovie; movie; movie = movie->m_nextLevelMovie) {
+            if (isContentLevel(movie->level()))
+                return true;
+        }
+    }
+    if (this == root)
+        return false;
+    if (m_startedByLoaderOrWorker)
+        return !hasApplicationDomain();
+    if (level() != 0)
+        return true;
+    if ((m_requestFlags & kRequestRootMovie) || m_nativeExtensionMovie)
+        return false;
+    return !hasScriptLoader();
+}
+
+} // namespace coreplayer
