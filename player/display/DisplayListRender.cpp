@@ -154,6 +154,10 @@ void DisplayList::beginRasterPaint(const SRECT* rects, int32_t count, const SREC
     context.beginPaint(m_stageTarget->surface(), &area, m_stageTarget->antialiasFactor());
     context.resetEdges();
     context.setClipRects(rects, count);
+    // What lays itself out in device pixels follows a new device scale first.
+    MATRIX identity;
+    MATRIX::setIdentity(identity, m_player);
+    updateScaleSensitive(context, identity);
 }
 
 uint32_t DisplayList::frameBackground() const
