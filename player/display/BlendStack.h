@@ -23,7 +23,9 @@ struct BlendStack {
         ColorTransform transform;
     };
 
-    BlendStack() = default;
+    // Only the layers in use are ever written or read: a stack is copied
+    // for every node the render update visits, so the rest stay unset.
+    BlendStack() {}
     BlendStack(const BlendStack& other) { *this = other; }
     BlendStack& operator=(const BlendStack& other);
 
@@ -39,7 +41,9 @@ struct BlendStack {
     LayerStack* toLayerStack() const;
 
     int32_t count = 0;
-    Entry entries[kMaxEntries];
+    union {
+        Entry entries[kMaxEntries];
+    };
 };
 
 } // namespace coreplayer

@@ -3,6 +3,9 @@
 // the blend layers, masks and clip brackets of its ancestors. Bitmap caches
 // draw their nodes uncached until their surfaces exist.
 
+#include <new>
+#include <type_traits>
+
 #include "player/core/player/CorePlayer.h"
 #include "player/core/vm/PlayerVmCore.h"
 #include "player/display/CacheSurface.h"
@@ -58,6 +61,14 @@ bool fullyTransparent(const ColorTransform& t)
 {
     return t.alpha.multiplier == 0 && t.alpha.offset == 0;
 }
+
+// Room for a child's scale-9 mapping, made only when a grid applies: the
+// render update visits every node and most have none.
+union MappingSlot {
+    MappingSlot() {}
+    Scale9Mapping mapping;
+};
+static_assert(std::is_trivially_destructible_v<Scale9Mapping>);
 
 // Fills keep their order within the node in the low half of their key; the
 // context adds the registration's number above it each time.
@@ -210,9 +221,12 @@ void SObject::updateChild(SObject* child, RasterContext& context, const RenderTr
     RenderTransform transform = parentTransform;
     transform.concat(child->m_matrix, &child->aux().colorTransform);
     // The grid's cells carry the child's own matrix: the mapping ends in the
-    // parent's device space.
-    Scale9Mapping mapping;
-    const Scale9Mapping* scale9 = Scale9Mapping::build(*child, parentTransform.matrix, mapping, parentScale9);
+    // parent's device space. Without a grid here or above there is none, and
+    // no mapping is made.
+    MappingSlot slot;
+    const Scale9Mapping* scale9 = nullptr;
+    if (parentScale9 || !child->aux().scale9Grid.isEmpty())
+        scale9 = Scale9Mapping::build(*child, parentTransform.matrix, *new (&slot.mapping) Scale9Mapping, parentScale9);
 
     BlendStack& layers = transform.blendStack;
     const uint8_t mode = child->aux().blendMode;
