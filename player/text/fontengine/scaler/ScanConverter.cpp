@@ -67,12 +67,15 @@ GrowArray<ScanConverter::FiledPiece>* bucketFor(ScanConverter* c, int32_t row)
     return &c->rows[uint64_t(row - c->topRow)];
 }
 
-void filePoint(ScanConverter* c, int64_t index)
+[[gnu::always_inline]] inline void filePoint(ScanConverter* c, int64_t index)
 {
     const ScanConverter::Piece piece = c->pieceAt(index);
     if (piece.direction == 0)
         return;
-    GrowArray<ScanConverter::FiledPiece>* bucket = bucketFor(c, floorPixel(piece.yLow));
+    const int32_t row = floorPixel(piece.yLow);
+    const uint64_t slotInTable = uint64_t(int64_t(row) - c->topRow);
+    GrowArray<ScanConverter::FiledPiece>* bucket =
+        c->rowsAnchored && slotInTable < c->rows.count() ? &c->rows[slotInTable] : bucketFor(c, row);
     if (!bucket)
         return;
     const ScanConverter::FiledPiece filed{piece, ScanConverter::pieceColumn(piece)};
@@ -103,7 +106,7 @@ void addPoint(ScanConverter* c, FixedPoint16 p)
     c->points.append(p);
 }
 
-void addAndFile(ScanConverter* c, FixedPoint16 p)
+[[gnu::always_inline]] inline void addAndFile(ScanConverter* c, FixedPoint16 p)
 {
     addPoint(c, p);
     fileStep(c);
@@ -227,14 +230,13 @@ constexpr OutlineSinkHandlers kHandlers = {moveTo, lineTo, quadTo, cubicTo};
 
 ScanConverter::Piece ScanConverter::pieceAt(int64_t index) const
 {
-    const FixedPoint16& p = points[uint64_t(index)];
-    const FixedPoint16& next = points[uint64_t(index) + 1];
+    const FixedPoint16* at = &points[uint64_t(index)];
+    const FixedPoint16 p = at[0];
+    const FixedPoint16 next = at[1];
     if (next.y > p.y)
         return {p.x, p.y, next.x, next.y, 1};
-    if (index > 0 && points[uint64_t(index) - 1].y > p.y) {
-        const FixedPoint16& previous = points[uint64_t(index) - 1];
-        return {p.x, p.y, previous.x, previous.y, -1};
-    }
+    if (index > 0 && at[-1].y > p.y)
+        return {p.x, p.y, at[-1].x, at[-1].y, -1};
     return {p.x, p.y, p.x, p.y, 0};
 }
 

@@ -112,6 +112,8 @@ public:
     {
         if (count == 1 && m_left.count() == 1)
             runSinglePiece(pieces[0].piece, area, insideHeight);
+        else if (count == 1 && !leftStepsWithin(pieces[0].piece))
+            runSinglePieceOverSteps(pieces[0].piece, area, insideHeight);
         else
             runStackedStrips(pieces, count, area, insideHeight);
     }
@@ -179,6 +181,64 @@ private:
         recordRightWinding(piece.yLow, beside);
         if (above > 0)
             recordRightWinding(piece.yHigh, before);
+    }
+
+    // Whether the winding on the left changes strictly between the piece's
+    // ends, which would split it into strips of their own.
+    bool leftStepsWithin(const Piece& piece) const
+    {
+        const GrowArray<WindingStep>& left = m_left;
+        for (uint64_t k = 1; k < left.count(); ++k) {
+            if (left[k].y > piece.yLow && left[k].y < piece.yHigh)
+                return true;
+        }
+        return false;
+    }
+
+    // The left winding's strips below and above the piece, as the stacked
+    // sweep cuts them, around the one strip beside it: a strip without a
+    // piece adds its height when inside.
+    void runSinglePieceOverSteps(const Piece& piece, int64_t& area, int64_t& insideHeight)
+    {
+        const GrowArray<WindingStep>& left = m_left;
+        const uint64_t steps = left.count();
+        m_right.clear();
+        area = 0;
+        insideHeight = 0;
+        uint64_t step = 0;
+        int32_t ya = m_bottom;
+        const auto plainStrips = [&](int32_t end) {
+            while (ya < end) {
+                while (step + 1 < steps && left[step + 1].y <= ya)
+                    ++step;
+                const int32_t yb = step + 1 < steps ? std::min(end, left[step + 1].y) : end;
+                const int32_t winding = left[step].winding;
+                if (winding != 0) {
+                    area += int64_t(yb) - ya;
+                    insideHeight += int64_t(yb) - ya;
+                }
+                recordRightWinding(ya, winding);
+                ya = yb;
+            }
+        };
+        plainStrips(piece.yLow);
+        while (step + 1 < steps && left[step + 1].y <= ya)
+            ++step;
+        const int32_t before = left[step].winding;
+        const int32_t beside = before + piece.direction;
+        const int64_t height = int64_t(piece.yHigh) - piece.yLow;
+        const int64_t toRight = int64_t(m_rightEdge) - (int64_t(piece.xLow) + piece.xHigh) / 2;
+        int64_t covered = before != 0 ? kOne : 0;
+        if (before == 0)
+            covered += toRight;
+        else if (beside == 0)
+            covered -= toRight;
+        area += covered * height >> 16;
+        if (beside != 0)
+            insideHeight += height;
+        recordRightWinding(ya, beside);
+        ya = piece.yHigh;
+        plainStrips(m_top);
     }
 
     // The strip sweep when at most one piece is active at a time: nothing
