@@ -41,6 +41,8 @@ public:
     void showAlert(const char* title, const char* message) override;
     bool openUrlInBrowser(const char* url) override;
     int32_t supportedInputModes() override { return 3; }
+    // Touch screens show no pointer.
+    bool supportsCursor() override { return false; }
     const char* initialWindowSetting(const char* name) override;
     bool canRunInBackground() override;
     // The application controller sets it on becoming active and clears it

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "player/core/player/AutoQuality.h"
 #include "player/core/player/FrameClock.h"
@@ -45,6 +46,7 @@ class AccessibleObject;
 class DeferredAction;
 class DisplayNode;
 class PathTimeline;
+class PointerDisplayList;
 class IntervalTimer;
 class ComponentFactory;
 class DisplayList;
@@ -325,6 +327,14 @@ public:
     PointerInput& pointerInput() { return m_pointerInput; }
     // The frame's constructions and frame scripts.
     QueuedActions& queuedActions() { return m_queuedActions; }
+    // The display lists whose pointer states a frame rechecks; their owner
+    // removes them before they go.
+    void addPointerList(PointerDisplayList* list) { m_pointerLists.push_back(list); }
+    void removePointerList(PointerDisplayList* list) { std::erase(m_pointerLists, list); }
+    // The shell handed a press to the view and waits for its release.
+    void setDeferredPress(bool on) { m_deferredPress = on; }
+    // Whether the platform shows a pointer that rests over content.
+    virtual bool supportsCursor() { return true; }
     // A display node goes: no pointer state or queue names it any more.
     void forgetDisplayNode(const DisplayNode* node)
     {
@@ -555,6 +565,8 @@ private:
     bool tickWorksNow();
     bool networkIdle(bool pacing);
     void advanceFrame();
+    // Step 8 of a frame: roll-over states follow content that moved under a resting pointer.
+    void refreshPointers();
     void scheduleRender();
     void adaptQuality();
     // The root movie's file name for the log: after the last "/", else "Unknown".
@@ -658,6 +670,8 @@ private:
     PlayerBroadcasts m_broadcasts{*this};
     PointerInput m_pointerInput{*this};
     QueuedActions m_queuedActions{*this};
+    std::vector<PointerDisplayList*> m_pointerLists;
+    bool m_deferredPress = false;
     bool m_fastTimerLimit = false;
     bool m_quitSuppressed = false;
     bool m_quitSent = false;

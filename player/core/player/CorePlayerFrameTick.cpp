@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "player/core/player/AsyncTaskClient.h"
 #include "player/core/player/CorePlayer.h"
+#include "player/core/player/DisplayNode.h"
 #include "player/core/player/PlatformGlobals.h"
 #include "player/core/player/PlayerAsyncTask.h"
 #include "player/core/player/PlayerAsyncTaskIterator.h"
@@ -95,6 +97,28 @@ void CorePlayer::advanceFrame()
         if (m_vmCore)
             m_queuedActions.execute();
         // Load completions join here.
+    }
+    // The shared objects' flush, the connections' frame work and the URL queue join here.
+    refreshPointers();
+}
+
+void CorePlayer::refreshPointers()
+{
+    // A dispatch may add or remove lists.
+    const std::vector<PointerDisplayList*> lists = m_pointerLists;
+    for (PointerDisplayList* list : lists) {
+        if (std::find(m_pointerLists.begin(), m_pointerLists.end(), list) == m_pointerLists.end() ||
+            !list->pointerRefreshable())
+            continue;
+        TVgc::TelemetrySpan timing(".player.buttons", telemetry());
+        const int32_t state = list->lastPointerState();
+        // Without a cursor only a pointer that is down rests on the content.
+        const bool resting = supportsCursor() ? state != PointerDisplayList::kNoPointer
+                                              : state == PointerDisplayList::kPointerDown;
+        if (!resting || m_deferredPress || !list->underPointer())
+            continue;
+        list->updatePointerPosition();
+        m_pointerInput.recheckPointer(*list);
     }
 }
 

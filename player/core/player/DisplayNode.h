@@ -93,6 +93,17 @@ public:
     virtual DisplayNode* stage() = 0;
     // The topmost interactive node under the stage point (twips); null for none.
     virtual DisplayNode* hitTest(int32_t x, int32_t y) = 0;
+
+    // After a frame, what lies under a resting pointer is checked again on a
+    // list whose view exists, whose window is shown and which is not
+    // selecting text with the pointer; the view's last pointer state is
+    // kNoPointer, kPointerUp or kPointerDown; the list is under the pointer;
+    // the view takes the pointer's position anew before the check.
+    enum PointerState : int32_t { kNoPointer = -1, kPointerUp = 0, kPointerDown = 1 };
+    virtual bool pointerRefreshable() const = 0;
+    virtual int32_t lastPointerState() const = 0;
+    virtual bool underPointer() const = 0;
+    virtual void updatePointerPosition() = 0;
 };
 
 } // namespace coreplayer

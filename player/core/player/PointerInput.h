@@ -81,6 +81,9 @@ public:
     // The pointer moved to the stage point while dragging.
     void updateDrag(int32_t x, int32_t y);
     DisplayNode* dragTarget() const { return m_dragTarget; }
+    // After a frame: what is under the pointer's last position is checked
+    // again, so that roll-over states follow moving content.
+    void recheckPointer(PointerDisplayList& list) { dispatchMouseEvent(list, kRecheck, m_x, m_y, 0, nullptr); }
 
     // A node goes: no state may name it any more.
     void forget(const DisplayNode* node);

@@ -71,8 +71,17 @@ public:
         }
         return nullptr;
     }
+    bool pointerRefreshable() const override { return refreshable; }
+    int32_t lastPointerState() const override { return pointerState; }
+    bool underPointer() const override { return pointerOver; }
+    void updatePointerPosition() override { ++positionUpdates; }
+
     PointerNode root;
     std::vector<PointerNode*> nodes;
+    bool refreshable = true;
+    int32_t pointerState = kPointerUp;
+    bool pointerOver = true;
+    int32_t positionUpdates = 0;
 };
 
 class PointerInputTest : public RecordingPlayerFixture {
@@ -288,6 +297,56 @@ TEST_F(PointerInputTest, AForgottenNodeLeavesNoState)
     mouse(PointerInput::kLeftUp, b);
     mouse(PointerInput::kMove, b);
     EXPECT_EQ(only({"releaseOutside", "mouseOut", "click"}), PointerLog{});
+}
+
+TEST_F(PointerInputTest, AFrameRechecksWhatMovedUnderARestingPointer)
+{
+    struct Case {
+        const char* name;
+        bool cursor;
+        int32_t state;
+        bool refreshable;
+        bool deferredPress;
+        bool over;
+        bool rechecked;
+    };
+    const Case cases[] = {
+        {"a cursor resting up", true, PointerStage::kPointerUp, true, false, true, true},
+        {"a cursor held down", true, PointerStage::kPointerDown, true, false, true, true},
+        {"no pointer", true, PointerStage::kNoPointer, true, false, true, false},
+        {"a touch screen's lifted finger", false, PointerStage::kPointerUp, true, false, true, false},
+        {"a touch screen's finger down", false, PointerStage::kPointerDown, true, false, true, true},
+        {"a hidden window or a text selection", true, PointerStage::kPointerUp, false, false, true, false},
+        {"a press the view holds", true, PointerStage::kPointerUp, true, true, true, false},
+        {"the pointer over another list", true, PointerStage::kPointerUp, true, false, false, false},
+    };
+    player->setMovieFrameInterval(1000.0 / 60);
+    player->setMovieRunning(true);
+    player->addPointerList(&list);
+    for (const Case& c : cases) {
+        input().clear();
+        b.x0 = 200;
+        mouse(PointerInput::kMove, a);
+        // b moves under the pointer resting on a.
+        b.x0 = 0;
+        log.clear();
+        list.positionUpdates = 0;
+        player->cursor = c.cursor;
+        list.pointerState = c.state;
+        list.refreshable = c.refreshable;
+        list.pointerOver = c.over;
+        player->setDeferredPress(c.deferredPress);
+        player->frameClock().start(player->getTimer());
+        player->doPlay(true);
+        const PointerLog expected = c.rechecked ? PointerLog{"a mouseOut b", "b mouseOver a"} : PointerLog{};
+        EXPECT_EQ(only({"mouseOut", "mouseOver"}), expected) << c.name;
+        EXPECT_EQ(list.positionUpdates, c.rechecked ? 1 : 0) << c.name;
+    }
+    player->setDeferredPress(false);
+    player->removePointerList(&list);
+    log.clear();
+    player->doPlay(true);
+    EXPECT_TRUE(log.empty()) << "a removed list is not rechecked";
 }
 
 } // namespace

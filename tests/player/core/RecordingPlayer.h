@@ -62,6 +62,7 @@ public:
         journal.push_back("log " + std::to_string(category) + " " + text);
     }
     void outOfMemoryHook() override { journal.push_back("outOfMemoryHook"); }
+    bool supportsCursor() override { return cursor; }
     bool startFrameTimer(int32_t intervalMs, int32_t second) override
     {
         journal.push_back("start timer " + std::to_string(intervalMs));
@@ -94,6 +95,7 @@ public:
     }
 
     Journal& journal;
+    bool cursor = true;
     int32_t wakeRequests = 0;
     int32_t serviceBudget = 100;
     bool keepOnDestroy = false;
