@@ -13,6 +13,7 @@
 #include "player/swf/ScriptPlayer.h"
 #include "player/swf/TagDispatchHost.h"
 #include "player/swf/TimelineRebuild.h"
+#include "player/swf/TimelineScriptObject.h"
 
 namespace coreplayer {
 
@@ -231,8 +232,21 @@ void CharacterPlacer::startSpriteTimeline(SObject* parent, SObject* node, const 
         thread->setScriptObject(host->newTimelineScriptObject(*thread));
     if (host && info.clipActions)
         installClipActions(*thread, *host, info);
+    takeInitObject(*thread, info);
     initializeNewObject(node);
     thread->seekToFrame(0, false);
+}
+
+// Up to SWF 6 the instance takes the init object's variables before its
+// first frame; later ones keep the object for their construction.
+void CharacterPlacer::takeInitObject(ScriptThread& thread, const PlaceInfo& info)
+{
+    constexpr int32_t kLastVersionCopyingAtOnce = 6;
+    if (!info.initObject || !info.initObject->accessibleNow())
+        return;
+    thread.setInitObject(info.initObject);
+    if (versionOf(info.character) <= kLastVersionCopyingAtOnce)
+        thread.applyInitObject();
 }
 
 // The timeline hears Initialize, then Load when it has frames or is of

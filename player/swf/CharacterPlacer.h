@@ -41,6 +41,7 @@ private:
     static ScriptThread* newOwnTimeline(SObject* parent, SObject* node);
     static void startSpriteTimeline(SObject* parent, SObject* node, const PlaceInfo& info);
     static void installClipActions(ScriptThread& thread, TagDispatchHost& host, const PlaceInfo& info);
+    static void takeInitObject(ScriptThread& thread, const PlaceInfo& info);
     static void startFramelessTimeline(SObject* parent, SObject* node);
     static void startButton(SObject* parent, SObject* node);
 };

@@ -15,6 +15,7 @@ class RCObject;
 
 namespace coreplayer {
 
+class InitObject;
 struct SCharacter;
 
 struct PlaceInfo {
@@ -62,6 +63,9 @@ struct PlaceInfo {
     // The script object a PlaceObject4 record's serialised properties
     // decode to; a new node keeps it for its script object.
     TVgc::RCObject* metadata = nullptr;
+    // The init object of a sprite that script attaches; null when none or
+    // gone.
+    InitObject* initObject = nullptr;
 };
 
 } // namespace coreplayer

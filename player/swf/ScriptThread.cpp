@@ -2,6 +2,7 @@
 
 #include "player/swf/ScriptPlayer.h"
 #include "player/swf/TagDispatchHost.h"
+#include "player/swf/TimelineScriptObject.h"
 #include "vm/gc/WriteBarrier.h"
 
 namespace coreplayer {
@@ -34,6 +35,14 @@ void ScriptThread::setDisplayNode(SObject* node)
     TVgc::GC::writeBarrier(collector(), this, &m_displayNode, node);
 }
 
+void ScriptThread::applyInitObject()
+{
+    InitObject* object = m_initObject;
+    m_initObject = nullptr;
+    if (object)
+        object->copyVariablesTo(*this);
+}
+
 void ScriptThread::setDisplayList(DisplayList* list)
 {
     TVgc::GC::writeBarrier(collector(), this, &m_displayList, list);
@@ -52,6 +61,7 @@ void ScriptThread::destroySpriteTimeline()
     if (m_registryHost)
         m_registryHost->forgetTimeline(this);
     setDisplayNode(nullptr);
+    m_initObject = nullptr;
     m_stream.attachBlock(nullptr, 0, 0);
     m_bytesLoaded = 0;
     m_codeTagsDone.removeAll();

@@ -14,6 +14,7 @@ namespace coreplayer {
 
 class ActionList;
 class ClipActionList;
+class InitObject;
 class DisplayList;
 class SObject;
 class TagDispatchHost;
@@ -141,6 +142,11 @@ public:
     void setScriptObject(TimelineScriptObject* object) { m_scriptObject = object; }
     ClipActionList* clipActions() const { return m_clipActions; }
     void setClipActions(ClipActionList* list) { m_clipActions = list; }
+    // The init object whose variables the new instance takes; applying it
+    // copies them and lets it go.
+    InitObject* initObject() const { return m_initObject; }
+    void setInitObject(InitObject* object) { m_initObject = object; }
+    void applyInitObject();
 
     // The index of the timeline's entry in its player's registry; 0 also
     // when not registered.
@@ -186,6 +192,7 @@ protected:
     const char* m_frameLabel = nullptr;
     TimelineScriptObject* m_scriptObject = nullptr;
     ClipActionList* m_clipActions = nullptr;
+    InitObject* m_initObject = nullptr;
     uint32_t m_clipEventMask = 0;
     int32_t m_codeTagStart = -1;
     HashTable m_codeTagsDone;

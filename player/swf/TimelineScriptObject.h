@@ -1,14 +1,16 @@
 #pragma once
 
 // What the timelines ask of the older script engine's objects: the script
-// object of a timeline and the clip-action list of a sprite placed with
-// clip actions. The engine implements them.
+// object of a timeline, the init object of an attached sprite and the
+// clip-action list of a sprite placed with clip actions. The engine
+// implements them.
 
 #include <cstdint>
 
 namespace coreplayer {
 
 class ActionBlock;
+class ScriptThread;
 class SecurityContext;
 
 class TimelineScriptObject {
@@ -18,6 +20,19 @@ public:
     virtual SecurityContext* securityContext() const = 0;
     // The clip-event bits the object has script handlers for.
     virtual uint32_t handledEvents() const = 0;
+};
+
+// The init object of a sprite that script attaches: an older-engine object
+// whose variables initialise the new instance. The engine keeps it alive
+// while a timeline names it.
+class InitObject {
+public:
+    virtual ~InitObject() = default;
+    // The script running now may read the object.
+    virtual bool accessibleNow() const = 0;
+    // Each enumerable variable onto the timeline: a display property's name
+    // as that property of its node, any other as a variable of its object.
+    virtual void copyVariablesTo(ScriptThread& thread) = 0;
 };
 
 class ClipActionList {

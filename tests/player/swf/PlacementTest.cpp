@@ -836,5 +836,42 @@ TEST_F(PlacementTest, ACacheAsBitmapMatrixMovedOnlyChangesNothingDrawn)
     EXPECT_TRUE(node->hasFlags(SObject::kChanged)) << "a new scale redraws the cache";
 }
 
+// An init object that notes the frame its timeline stood at when it was copied.
+class RecordingInitObject : public InitObject {
+public:
+    bool accessibleNow() const override { return accessible; }
+    void copyVariablesTo(ScriptThread& thread) override { copiedAtFrames.push_back(thread.currentFrame()); }
+    bool accessible = true;
+    std::vector<int32_t> copiedAtFrames;
+};
+
+TEST_F(PlacementTest, AttachedSpritesTakeTheirInitObjectBeforeTheirFirstFrameUpToVersion6)
+{
+    struct Case {
+        int32_t version;
+        bool accessible;
+        bool copiedAtOnce;
+        bool kept;
+    };
+    for (const Case c : {Case{6, true, true, false}, Case{7, true, false, true}, Case{6, false, false, false}}) {
+        ScriptPlayer* movie = start("movie version " + std::to_string(c.version) + "\n" + kPlaceSquare
+                                    + "sprite 2\n  place 1 depth 1\n  frame\nend\nframe\n");
+        RecordingInitObject init;
+        init.accessible = c.accessible;
+        PlaceInfo info = infoFor(movie->findCharacter(2), 5);
+        info.initObject = &init;
+        SObject* node = CharacterPlacer::place(player, movie->displayNode(), info);
+        ASSERT_NE(node, nullptr);
+        ScriptThread* thread = node->thread();
+        EXPECT_EQ(init.copiedAtFrames, c.copiedAtOnce ? std::vector<int32_t>{-1} : std::vector<int32_t>{})
+            << "version " << c.version << ": copied before the first frame was built";
+        EXPECT_EQ(thread->initObject(), c.kept ? &init : nullptr);
+        EXPECT_EQ(thread->currentFrame(), 0);
+        thread->applyInitObject();
+        EXPECT_EQ(init.copiedAtFrames.size(), size_t(c.copiedAtOnce || c.kept ? 1 : 0)) << "applied once, then let go";
+        EXPECT_EQ(thread->initObject(), nullptr);
+    }
+}
+
 } // namespace
 } // namespace coreplayer::test
