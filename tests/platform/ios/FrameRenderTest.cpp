@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -464,6 +465,115 @@ frame
               (std::vector<std::string>{"push", "draw into mask", "close", "draw", "pop", "draw"}))
         << "drawn inside the frame, the clip layer's level pushed and popped around what it clips";
     loaded->release();
+}
+
+// Solid squares: one in a sprite, one clipped by a clip layer, and a
+// half-transparent layer holding two overlapping squares.
+const char* const kSceneMovie = R"(movie version 10 size 96px 32px rate 30
+shape 1 version 3
+  fill solid #ff0000
+  move 0 0
+  fill0 1
+  to 20px 0
+  to 20px 20px
+  to 0 20px
+  to 0 0
+end
+shape 5 version 3
+  fill solid #0000ff
+  move 0 0
+  fill0 1
+  to 20px 0
+  to 20px 20px
+  to 0 20px
+  to 0 0
+end
+sprite 2
+  place 1 depth 1
+  frame
+end
+sprite 7
+  place 1 depth 1
+  place 5 depth 2 matrix translate 10px 0
+  frame
+end
+place 2 depth 1 matrix translate 2px 2px
+place 1 depth 2 clip_depth 3 matrix translate 30px 0
+place 5 depth 3 matrix translate 25px 5px
+place 7 depth 4 blend layer cxform mult 256 256 256 128 matrix translate 60px 6px
+frame
+)";
+
+TEST_F(FrameRenderTest, MovieScenePaintsItsColoursInSoftwareAndPairsItsStencilLevelsOnTheGpu)
+{
+    const std::vector<uint8_t> bytes =
+        swfbuild::MovieWriter::write(swfbuild::MovieDescription::build("scene.swfd", kSceneMovie, ".").movie);
+    window.resize(96, 32);
+    for (const bool gpu : {false, true}) {
+        SCOPED_TRACE(gpu ? "gpu" : "software");
+        GpuStageView gpuView(window, g_frameRenderLock);
+        CTStageView softwareView(window, g_frameRenderLock);
+        CTStageView& view = gpu ? gpuView : softwareView;
+        DisplayList* list = attach(view);
+        std::vector<std::string>& journal = gpuView.gpu.calls;
+        JournalGpuDrawing drawing(journal);
+        FrameTagHost host(player);
+        auto* loaded = hold(new (player->gc(), coreplayer::ScriptPlayer::kAllocFlags) coreplayer::ScriptPlayer(player));
+        loaded->setTagHost(&host);
+        loaded->receiveBytes(bytes.data(), int32_t(bytes.size()), true);
+        loaded->setDisplayList(list);
+        coreplayer::StageMatrixRequest request;
+        request.frame = loaded->frameRect();
+        request.view = view.contentRect();
+        list->computeStageMatrix(request);
+        list->renderFrame();
+        loaded->seekToFrame(0, false);
+        if (gpu)
+            player->setGpuDrawing(&drawing);
+        journal.clear();
+        list->invalidateStage();
+        list->renderFrame();
+        player->setGpuDrawing(nullptr);
+
+        if (!gpu) {
+            EXPECT_FALSE(window.surfaceLocked());
+            const struct {
+                int32_t x, y;
+                uint32_t argb;
+            } solid[] = {
+                {12, 12, kRed},          // the sprite's square
+                {1, 1, kOpaqueBackground},
+                {40, 10, 0xff0000ffu},   // the clipped square inside the clip layer
+                {27, 10, kOpaqueBackground}, // left of the clip layer
+                {40, 23, kOpaqueBackground}, // below it
+            };
+            for (const auto& p : solid)
+                EXPECT_EQ(window.pixel(p.x, p.y), p.argb) << p.x << "," << p.y;
+            // The layer's alpha applies once to its group: where the squares
+            // overlap only the blue one shows, half over the background.
+            const auto near = [](uint32_t got, int32_t r, int32_t g, int32_t b) {
+                return std::abs(int32_t(got >> 16 & 0xff) - r) <= 2 && std::abs(int32_t(got >> 8 & 0xff) - g) <= 2
+                    && std::abs(int32_t(got & 0xff) - b) <= 2 && (got >> 24) == 0xff;
+            };
+            EXPECT_TRUE(near(window.pixel(65, 15), (255 + 0x33) / 2, 0x66 / 2, 0x99 / 2)) << std::hex << window.pixel(65, 15);
+            EXPECT_TRUE(near(window.pixel(75, 15), 0x33 / 2, 0x66 / 2, (255 + 0x99) / 2)) << std::hex << window.pixel(75, 15);
+            EXPECT_TRUE(near(window.pixel(85, 15), 0x33 / 2, 0x66 / 2, (255 + 0x99) / 2)) << std::hex << window.pixel(85, 15);
+        } else {
+            EXPECT_EQ(std::count_if(journal.begin(), journal.end(),
+                                    [](const std::string& call) { return call.rfind("frame", 0) == 0; }),
+                      1);
+            EXPECT_EQ(std::count(journal.begin(), journal.end(), "push"), 1);
+            EXPECT_EQ(std::count(journal.begin(), journal.end(), "pop"), 1);
+            int32_t level = 0;
+            for (const std::string& call : journal) {
+                level += call == "push" ? 1 : call == "pop" ? -1 : 0;
+                EXPECT_GE(level, 0);
+            }
+            EXPECT_EQ(level, 0);
+            EXPECT_EQ(journal.back(), "release");
+        }
+        loaded->release();
+    }
 }
 
 TEST_F(FrameRenderTest, GpuFrameThatIsRefusedOrAbortedEndsItsRender)

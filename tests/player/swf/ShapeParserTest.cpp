@@ -101,6 +101,9 @@ TEST(ShapeParser, EdgesMovesAndTheEnd)
     EXPECT_EQ(h.parser.penX(), 3);
     EXPECT_EQ(h.parser.penY(), 4);
     EXPECT_EQ(h.parser.readShapeRecord(curve), ShapeParser::kEndOfShape);
+    // Bits come in words: what the end record took shows once aligned.
+    h.parser.stream().alignToByte();
+    EXPECT_EQ(h.parser.stream().position(), static_cast<int32_t>(h.bytes.size()) - 1) << "the byte after the end stays unread";
     EXPECT_EQ(h.parser.penX(), 3);
     EXPECT_FALSE(h.parser.error());
 }
