@@ -266,6 +266,11 @@ public:
     // when refused.
     bool setBlendModeNumber(double value);
     bool setBlendModeName(const char* name);
+    // The older engine's cacheAsBitmap: true while the node's cache asks
+    // for caching or holds filters. Setting it gives the node a cache when
+    // it has none; a change redraws the node and its cache.
+    bool cacheAsBitmapProperty() const;
+    void setCacheAsBitmapProperty(bool on);
 
     // ---- Script object ---------------------------------------------------------
 

@@ -222,6 +222,31 @@ bool SObject::setBlendModeName(const char* name)
     return false;
 }
 
+bool SObject::cacheAsBitmapProperty() const
+{
+    const RenderTarget* cache = aux().cacheTarget;
+    return cache && (cache->cacheFlags() & (RenderTarget::kCacheAsBitmap | RenderTarget::kFilters));
+}
+
+void SObject::setCacheAsBitmapProperty(bool on)
+{
+    if (!aux().cacheTarget) {
+        RenderTarget* created = RenderTarget::create(getTargetDisplayList(), 0);
+        setCacheTarget(created);
+        created->release();
+    }
+    RenderTarget* cache = aux().cacheTarget;
+    const uint32_t before = cache->cacheFlags();
+    const uint32_t after = on ? before | RenderTarget::kCacheAsBitmap : before & ~uint32_t(RenderTarget::kCacheAsBitmap);
+    cache->setCacheFlags(after);
+    if (after != before) {
+        setDirty(kChanged);
+        cache->setRedraw(true);
+    }
+    if (getSwfVersion() >= kFirstVersionWithMatrixCache)
+        m_flags |= kScriptControlled;
+}
+
 void SObject::acceptBlendMode(uint8_t code)
 {
     if (getSwfVersion() >= kFirstVersionWithMatrixCache)

@@ -2,6 +2,7 @@
 
 #include "player/core/PlayerFixture.h"
 #include "player/display/ColorTransformOps.h"
+#include "player/display/RenderTarget.h"
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
 #include "player/swf/ScriptPlayer.h"
@@ -173,6 +174,32 @@ TEST_F(PropertiesTest, CacheAsBitmapMatrixIsKeptAsACopy)
     EXPECT_FLOAT_EQ(node->aux().cacheAsBitmapMatrix->fa(), 2);
     node->setCacheAsBitmapMatrix(nullptr);
     EXPECT_EQ(node->aux().cacheAsBitmapMatrix, nullptr);
+}
+
+TEST_F(PropertiesTest, CacheAsBitmapPropertyMakesACacheAndMarksOnlyChanges)
+{
+    struct Case {
+        int32_t version;
+        bool scriptControlled;
+    };
+    for (const Case c : {Case{8, false}, Case{9, true}}) {
+        SObject* node = nodeOfVersion(c.version);
+        EXPECT_FALSE(node->cacheAsBitmapProperty());
+        node->setCacheAsBitmapProperty(false);
+        ASSERT_NE(node->aux().cacheTarget, nullptr) << "a cache even when turned off";
+        EXPECT_FALSE(node->hasFlags(SObject::kChanged)) << "nothing changed";
+        EXPECT_EQ(node->hasFlags(SObject::kScriptControlled), c.scriptControlled) << "version " << c.version;
+        node->aux().cacheTarget->setRedraw(false);
+        node->setCacheAsBitmapProperty(false);
+        EXPECT_FALSE(node->aux().cacheTarget->needsRedraw());
+        node->setCacheAsBitmapProperty(true);
+        EXPECT_TRUE(node->cacheAsBitmapProperty());
+        EXPECT_TRUE(node->hasFlags(SObject::kChanged));
+        EXPECT_TRUE(node->aux().cacheTarget->needsRedraw());
+        node->setCacheAsBitmapProperty(false);
+        node->aux().cacheTarget->setCacheFlags(RenderTarget::kFilters);
+        EXPECT_TRUE(node->cacheAsBitmapProperty()) << "filters cache too";
+    }
 }
 
 } // namespace
