@@ -7,6 +7,8 @@
 #include "player/swf/CharacterPlacer.h"
 #include "player/swf/ChildRemoval.h"
 #include "player/swf/TagDispatchHost.h"
+#include "vm/gc/GCHeap.h"
+#include "vm/gc/HeapEntryFrame.h"
 
 namespace coreplayer {
 
@@ -111,6 +113,10 @@ TimelineRebuild::TimelineRebuild(DisplayList* list, SObject* node) : m_list(list
         m_outer = m_list->pendingRebuild();
         m_list->setPendingRebuild(this);
         m_registered = true;
+        if (TVgc::GCHeap* heap = TVgc::GCHeap::instance())
+            m_entryFrame = heap->currentFrame();
+        if (m_entryFrame)
+            m_entryFrame->trackLock(this);
     }
 }
 
@@ -124,8 +130,19 @@ void TimelineRebuild::unregister()
     if (!m_registered)
         return;
     m_registered = false;
+    if (m_entryFrame)
+        m_entryFrame->forgetLock(this);
     // Rebuilds end innermost first: the list names this one.
     m_list->setPendingRebuild(m_outer);
+}
+
+// The abort undoes the newest registration first, so inner rebuilds are
+// gone before their outer ones.
+void TimelineRebuild::unwind()
+{
+    if (m_merging && m_list)
+        m_list->setFinishingRebuild(false);
+    unregister();
 }
 
 bool TimelineRebuild::isPending(const SObject* node)

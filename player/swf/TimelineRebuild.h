@@ -6,28 +6,36 @@
 // (so a pressed button or a running sprite keeps its state), keeps what
 // scripts put there, and removes what the earlier frame does not place.
 // Rebuilds nest on the stack of the timelines that go back; each display
-// list knows its innermost one.
+// list knows its innermost one. An out-of-memory abort that jumps past a
+// rebuild gives the list back the rebuild it found.
 
 #include <cstdint>
 
 #include "player/geom/ColorTransform.h"
 #include "player/geom/Matrix.h"
+#include "vm/gc/AbortUnwindObject.h"
+
+namespace TVgc {
+class HeapEntryFrame;
+}
 
 namespace coreplayer {
 
 class DisplayList;
 class SObject;
 
-class TimelineRebuild {
+class TimelineRebuild : public TVgc::AbortUnwindObject {
 public:
     // The node's children move aside; it has none until the replay places some.
     TimelineRebuild(DisplayList* list, SObject* node);
-    ~TimelineRebuild();
+    ~TimelineRebuild() override;
     TimelineRebuild(const TimelineRebuild&) = delete;
     TimelineRebuild& operator=(const TimelineRebuild&) = delete;
 
     // The old children merged into the replayed ones.
     void finish();
+    // The abort's undo: the list names the enclosing rebuild again.
+    void unwind() override;
 
     // A rebuild of the node is running.
     static bool isPending(const SObject* node);
@@ -50,6 +58,8 @@ private:
     static void initializeSubtree(SObject* node);
 
     DisplayList* m_list;
+    // The thread's entry frame this rebuild registered with while pending.
+    TVgc::HeapEntryFrame* m_entryFrame = nullptr;
     SObject* m_node;
     // Scanned on the stack, which keeps the set-aside children alive.
     SObject* m_oldChain;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csetjmp>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "player/swf/TagTestSupport.h"
 #include "player/swf/TimelineRebuild.h"
 #include "player/swf/TimelineScriptObject.h"
+#include "vm/gc/HeapEntryFrame.h"
 #include "vm/gc/RCObject.h"
 #include "vm/gc/SystemAlloc.h"
 
@@ -347,6 +349,43 @@ TEST_F(ChildRemovalTest, RewindKeepsAlikePlacementsAndRemovesWhatTheEarlierFrame
     EXPECT_NE(still->nextSibling(), moved) << "placed elsewhere before: the earlier frame's object";
     EXPECT_EQ(still->nextSibling()->matrix().tx, 0);
     EXPECT_FALSE(list->finishingRebuild());
+    EXPECT_EQ(list->pendingRebuild(), nullptr);
+}
+
+// Two rewinds nest on the stack, then the heap's abort runs: the entry
+// frame's undo list, then the long jump past both.
+[[noreturn]] __attribute__((noinline)) void abortInsideNestedRewinds(TVgc::HeapEntryFrame& frame, DisplayList* list,
+                                                                     SObject* outerNode, SObject* innerNode)
+{
+    TimelineRebuild outer(list, outerNode);
+    TimelineRebuild inner(list, innerNode);
+    EXPECT_EQ(list->pendingRebuild(), &inner);
+    EXPECT_TRUE(frame.isTracked(&outer));
+    EXPECT_TRUE(frame.isTracked(&inner));
+    frame.unwindAll();
+    std::longjmp(frame.jmpbuf(), 1);
+}
+
+TEST_F(ChildRemovalTest, AbortJumpingPastRewindsLeavesTheListNamingNone)
+{
+    ScriptPlayer* movie = start(std::string("movie version 8\n") + kRemovalSquare + "sprite 2\n  place 1 depth 1\n  frame\nend\n"
+                                + "place 2 depth 1\nframe\n");
+    SObject* root = movie->displayNode();
+    SObject* sprite = root->firstChild();
+    ASSERT_NE(sprite, nullptr);
+    volatile bool jumped = false;
+    if (setjmp(frame->jmpbuf()) == 0)
+        abortInsideNestedRewinds(*frame, list, root, sprite);
+    else
+        jumped = true;
+    ASSERT_TRUE(jumped);
+    EXPECT_EQ(list->pendingRebuild(), nullptr) << "no pointer into the abandoned stack";
+    EXPECT_FALSE(TimelineRebuild::isPending(root));
+    {
+        TimelineRebuild later(list, root);
+        EXPECT_EQ(list->pendingRebuild(), &later);
+        later.finish();
+    }
     EXPECT_EQ(list->pendingRebuild(), nullptr);
 }
 
