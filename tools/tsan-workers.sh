@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs the tests of code that threads share (worker isolates, Mutex and
 # Condition, safepoints, the isolate states, message channels, background
-# workers and their players) under ThreadSanitizer, in a
-# clang build of its own (build/tsan, or the folder given), configured with
-# -DVYR_TSAN=ON on first use. Only the programs that hold these tests are built.
+# workers and their players, fonts shaped by several threads) under
+# ThreadSanitizer, in a clang build of its own (build/tsan, or the folder
+# given), configured with -DVYR_TSAN=ON on first use. Only the programs that
+# hold these tests are built.
 # Usage: tools/tsan-workers.sh [build folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,9 +13,10 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DVYR_TSAN=ON -DVYR_TESTS=ON
 fi
-ninja -C "$build" test_vm_builtins test_api
+ninja -C "$build" test_vm_builtins test_api test_fontengine_layout
 # halt_on_error: a race fails the run at once, with its report.
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 "$build/tests/vm/builtins/test_vm_builtins" \
   --gtest_filter='WorkerPrimitives*:IsolateIdAllocator*:IsolateState*:WorkerCore*:*MutexCondition*:ConcurrencyWithoutWorkers*'
 "$build/tests/api/test_api" --gtest_filter='MessageChannelApi*:WorkerApi*:BackgroundWorker*'
+"$build/tests/player/text/fontengine/layout/test_fontengine_layout" --gtest_filter='LookupCacheTest.Threads*'

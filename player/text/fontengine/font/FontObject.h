@@ -85,7 +85,9 @@ struct FontObject {
     int32_t fsType = 0;
     int32_t serifStyle = 0;
     int32_t glyphCount = 0;
-    int32_t oldToolFlag = -1;
+    // Whether an old tool made the font (-1 until first asked). Threads that
+    // share the font may each work it out; they store the same value.
+    std::atomic<int32_t> oldToolFlag{-1};
     BaselineTable baselines;
 
     void* clientData = nullptr;

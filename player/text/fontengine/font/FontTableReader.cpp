@@ -28,7 +28,7 @@ void FontTableReader::destroy()
 
 bool FontTableReader::fetch(int32_t* error)
 {
-    if (m_data)
+    if (m_data.load(std::memory_order_acquire))
         return true;
     if (!m_source) {
         raiseError(error, kOrigin, ErrorKind::kDataUnavailable);
@@ -43,8 +43,11 @@ bool FontTableReader::fetch(int32_t* error)
         raiseError(error, kOrigin, ErrorKind::kDataUnavailable);
         return false;
     }
-    m_data = data;
-    m_length = length;
+    m_length.store(length, std::memory_order_relaxed);
+    // A thread that fetched first keeps its bytes; this fetch's copy stays
+    // the source's.
+    const uint8_t* expected = nullptr;
+    m_data.compare_exchange_strong(expected, data, std::memory_order_release, std::memory_order_acquire);
     return true;
 }
 
@@ -52,7 +55,7 @@ uint32_t FontTableReader::readUnsignedSlowly(int32_t* error, int64_t offset, int
 {
     if (!fetch(error))
         return 0;
-    if (offset < 0 || offset + size > m_length) {
+    if (offset < 0 || offset + size > m_length.load(std::memory_order_relaxed)) {
         raiseError(error, kOrigin, ErrorKind::kDataUnavailable);
         return 0;
     }
@@ -68,18 +71,19 @@ void FontTableReader::lockRange(int32_t* error, TableRange& range)
         range.length = 0;
         return;
     }
+    const int64_t length = m_length.load(std::memory_order_relaxed);
     if (range.length == -1)
-        range.length = m_length;
-    if (range.offset < 0 || range.offset > m_length) {
+        range.length = length;
+    if (range.offset < 0 || range.offset > length) {
         raiseError(error, kOrigin, ErrorKind::kDataUnavailable);
         range.length = 0;
         return;
     }
-    if (range.length < 0 || range.length > m_length - range.offset)
-        range.length = m_length - range.offset;
+    if (range.length < 0 || range.length > length - range.offset)
+        range.length = length - range.offset;
     if (range.length == 0)
         return;
-    range.pointer = m_data + range.offset;
+    range.pointer = m_data.load(std::memory_order_acquire) + range.offset;
     range.lockToken = this;
     if (m_lockCount++ == 0 && m_source)
         m_source->holdTable(m_faceIndex, m_tag);
@@ -97,16 +101,18 @@ void FontTableReader::unlockRange(TableRange& range)
 void FontTableReader::releaseData()
 {
     if (m_source && m_lockCount == 0)
-        m_data = nullptr;
+        m_data.store(nullptr, std::memory_order_relaxed);
 }
 
 int64_t FontTableReader::length()
 {
-    if (m_length == -1 && m_source) {
+    int64_t length = m_length.load(std::memory_order_relaxed);
+    if (length == -1 && m_source) {
         int32_t privateError = 0;
-        m_length = m_source->tableLength(&privateError, m_faceIndex, m_tag);
+        length = m_source->tableLength(&privateError, m_faceIndex, m_tag);
+        m_length.store(length, std::memory_order_relaxed);
     }
-    return m_length;
+    return length;
 }
 
 FontTableReader* createMemoryTableReader(FontEngineClientCallbacks* client, int32_t* error, const uint8_t* data,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 
@@ -13,7 +14,9 @@ class FontSource;
 // Big-endian reads out of one table of one face, each checked against the
 // table's length. A source-backed reader fetches the bytes from its source on
 // first use and may give them back between uses; a memory reader works over
-// bytes that are already in memory and never fetches.
+// bytes that are already in memory and never fetches. Threads sharing a font
+// may fetch at once: the first fetch's bytes are published once, by
+// compare-and-swap, and the others read those.
 class FontTableReader {
 public:
     FontTableReader(FontEngineClientCallbacks* client, FontSource* source, int32_t faceIndex, uint32_t tag);
@@ -42,13 +45,14 @@ public:
     int32_t faceIndex() const { return m_faceIndex; }
     uint32_t tag() const { return m_tag; }
     int32_t lockCount() const { return m_lockCount; }
-    bool hasData() const { return m_data != nullptr; }
+    bool hasData() const { return m_data.load(std::memory_order_acquire) != nullptr; }
 
 private:
     uint32_t readUnsigned(int32_t* error, int64_t offset, int size)
     {
-        if (m_data && offset >= 0 && offset + size <= m_length) {
-            const uint8_t* p = m_data + offset;
+        const uint8_t* data = m_data.load(std::memory_order_acquire);
+        if (data && offset >= 0 && offset + size <= m_length.load(std::memory_order_relaxed)) {
+            const uint8_t* p = data + offset;
             switch (size) {
             case 1: return p[0];
             case 2: return uint32_t(p[0]) << 8 | p[1];
@@ -69,8 +73,10 @@ private:
     int32_t m_faceIndex;
     uint32_t m_tag;
     FontEngineClientCallbacks* m_client;
-    const uint8_t* m_data;
-    int64_t m_length;
+    // The length is stored before the bytes are published, and every fetch
+    // of the table finds the same length.
+    std::atomic<const uint8_t*> m_data;
+    std::atomic<int64_t> m_length;
     int32_t m_lockCount = 0;
 };
 

@@ -256,9 +256,12 @@ bool computeOldTool(FontObject* font)
 
 bool passesOldToolTest(FontObject* font)
 {
-    if (font->oldToolFlag < 0)
-        font->oldToolFlag = computeOldTool(font) ? 1 : 0;
-    return font->oldToolFlag == 1;
+    int32_t flag = font->oldToolFlag.load(std::memory_order_relaxed);
+    if (flag < 0) {
+        flag = computeOldTool(font) ? 1 : 0;
+        font->oldToolFlag.store(flag, std::memory_order_relaxed);
+    }
+    return flag == 1;
 }
 
 SubtableResult coverageFormat(LookupRun& run, bool chaining, int64_t subtable, int32_t p)

@@ -12,6 +12,8 @@
 #include "player/text/fontengine/layout/LayoutBuffer.h"
 #include "player/text/fontengine/layout/TextAnalysis.h"
 #include "player/text/fontengine/layout/opentype/LookupCache.h"
+#include "player/text/fontengine/layout/opentype/LookupEngine.h"
+#include "player/text/fontengine/layout/opentype/OpenTypeTables.h"
 #include "player/text/fontengine/layout/shaping/GlyphPlacement.h"
 #include "tests/player/text/fontengine/FontTestSupport.h"
 
@@ -212,6 +214,53 @@ TEST(LookupCacheTest, ThreadsSharingAFontPlaceAsOneAlone)
         }
         EXPECT_EQ(client.live, 0) << paragraph.font;
     }
+}
+
+// The glyphs one GSUB feature makes of glyph ids (latn, dflt).
+std::vector<uint32_t> substituted(FontObject* font, FontEngineClientCallbacks* client, const std::u16string& glyphs,
+                                  uint32_t feature)
+{
+    int32_t error = 0;
+    LayoutBuffer* buffer = createLayoutBuffer(client, &error, 0);
+    buffer->appendText(reinterpret_cast<const uint16_t*>(glyphs.data()), 0, int32_t(glyphs.size()), decodeUtf16, 0);
+    applyFeatures(font, kGsubTag, openTypeTag("latn"), openTypeTag("dflt"), &feature, 1, buffer, 0, buffer->count(), 0,
+                  buffer->count(), nullptr);
+    std::vector<uint32_t> out{uint32_t(buffer->error())};
+    for (int32_t i = 0; i < buffer->count(); ++i)
+        out.push_back(buffer->element(i).code);
+    destroyLayoutBuffer(buffer);
+    return out;
+}
+
+// Threads shaping with one fresh font of the old tool at once: each fetches
+// its tables and works out the tool's flag; all read backtracks in text order.
+TEST(LookupCacheTest, ThreadsSharingAnOldToolFontWorkOutItsFlagAlike)
+{
+    SharedClient client;
+    const std::string path = std::string(FONTENGINE_LAYOUT_FIXTURE_DIR) + "/oldtool.ttf";
+    const std::u16string glyphs = {2, 1, 3}; // b a c: ss18 makes the c a d
+    const std::vector<uint32_t> expected = {0, 2, 1, 4};
+    {
+        SharedFont font(path.c_str(), &client);
+        ASSERT_NE(font.font, nullptr);
+        std::atomic<int> ready{0};
+        std::vector<std::vector<uint32_t>> results(4);
+        std::vector<std::thread> threads;
+        for (size_t t = 0; t < results.size(); ++t) {
+            threads.emplace_back([&, t] {
+                ++ready;
+                while (ready < int(results.size())) {
+                }
+                results[t] = substituted(font.font, &client, glyphs, openTypeTag("ss18"));
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        for (const std::vector<uint32_t>& result : results)
+            EXPECT_EQ(result, expected);
+        EXPECT_EQ(font.font->oldToolFlag.load(), 1);
+    }
+    EXPECT_EQ(client.live, 0);
 }
 
 } // namespace lookup_cache_test

@@ -220,7 +220,7 @@ TEST_F(LookupEngineTest, BacktrackCoveragesAreReadNearestFirst)
         EXPECT_EQ(apply({kA, kB, kC}, {feature}), (Glyphs{kA, kB, kD})) << feature;
         EXPECT_EQ(apply({kB, kA, kC}, {feature}), (Glyphs{kB, kA, kC})) << feature;
     }
-    EXPECT_EQ(font.font->oldToolFlag, 0);
+    EXPECT_EQ(font.font->oldToolFlag.load(), 0);
 }
 
 class OldToolLookupTest : public LookupEngineTest {
@@ -232,7 +232,7 @@ TEST_F(OldToolLookupTest, FontsOfTheOldToolKeepBacktrackCoveragesInTextOrder)
 {
     EXPECT_EQ(apply({kB, kA, kC}, {"ss18"}), (Glyphs{kB, kA, kD}));
     EXPECT_EQ(apply({kA, kB, kC}, {"ss18"}), (Glyphs{kA, kB, kC}));
-    EXPECT_EQ(font.font->oldToolFlag, 1);
+    EXPECT_EQ(font.font->oldToolFlag.load(), 1);
     EXPECT_EQ(apply({kA, kB, kC}, {"ss17"}), (Glyphs{kA, kB, kD})) << "format 1 is read as usual";
 }
 
