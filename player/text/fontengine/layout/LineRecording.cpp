@@ -29,7 +29,7 @@ enum Code : uint8_t {
     kAtomLeft = 6,
     kAtomMiddle = 7,
     kAtomRight = 8,
-    kAtomOffsetBefore = 9,
+    kAtomOffsets = 9,
     kAtomOffsetAfter = 10,
     kAtomPacked = 11,
     kInlineObject = 12,
@@ -44,6 +44,14 @@ enum Code : uint8_t {
 
 constexpr uint32_t kWideGlyphStart = 256 - kFirstGlyph;
 
+// A glyph's x operand keeps x in its low 32 bits. Most glyphs are followed by
+// the atom their x predicts and a cluster's boundary mark: the bits above say
+// so, and carry that atom's word starts and level, so such a glyph records
+// one code and one operand and replays without further codes.
+constexpr int kPackedShift = 32;
+constexpr uint64_t kAtomFollows = uint64_t(1) << 56;
+constexpr uint64_t kMarkFollows = uint64_t(1) << 57;
+
 int32_t operandCount(uint8_t code)
 {
     if (code == kInlineObject || code == kWideGlyph)
@@ -54,6 +62,19 @@ int32_t operandCount(uint8_t code)
         return 0;
     return code == kEnd ? 0 : 1;
 }
+
+int32_t halfway(int32_t left, int32_t right) { return (left + right) / 2; }
+
+// An atom's text offsets go on in the direction they went (backwards in
+// right-to-left runs).
+int32_t offsetAfterNext(int32_t offsetBefore, int32_t offsetAfter)
+{
+    return offsetAfter >= offsetBefore ? offsetAfter + 1 : offsetAfter - 1;
+}
+
+int32_t unpackedLevel(uint64_t packed) { return int32_t(packed & 0xFF); }
+int32_t unpackedWordStartAfter(uint64_t packed) { return int32_t((packed >> 8) & 0xFF); }
+int32_t unpackedWordStartBefore(uint64_t packed) { return int32_t((packed >> 16) & 0xFF); }
 
 // The values replay keeps between codes; recording predicts from the same.
 struct CurrentValues {
@@ -76,25 +97,17 @@ struct CurrentValues {
     void predictRightFromGlyph(int32_t x)
     {
         right = x;
-        middle = (left + right) / 2;
+        middle = halfway(left, right);
     }
 
-    void unpack(uint64_t packed)
-    {
-        level = int32_t(packed & 0xFF);
-        wordStartAfter = int32_t((packed >> 8) & 0xFF);
-        wordStartBefore = int32_t((packed >> 16) & 0xFF);
-    }
-
-    // The next atom starts where this one ends and goes on through the text
-    // in the same direction (backwards in right-to-left runs).
+    // The next atom starts where this one ends.
     void advanceAfterAtom()
     {
-        const int32_t step = offsetAfter >= offsetBefore ? 1 : -1;
         left = right;
         wordStartBefore = wordStartAfter;
-        offsetBefore = offsetAfter;
-        offsetAfter = offsetAfter + step;
+        const int32_t after = offsetAfter;
+        offsetAfter = offsetAfterNext(offsetBefore, after);
+        offsetBefore = after;
     }
 };
 
@@ -114,6 +127,11 @@ struct RecordingSink : LineSink {
     int32_t operandsCapacity = 0;
     bool failed = false;
     CurrentValues current;
+    // The last glyph waits for what follows it before its code is written.
+    bool held = false;
+    uint32_t heldGlyph = 0;
+    int32_t heldX = 0;
+    uint64_t heldFollowers = 0;
 };
 
 RecordingSink& self(LineSink* sink) { return *static_cast<RecordingSink*>(sink); }
@@ -189,6 +207,10 @@ bool emit(RecordingSink& r, uint8_t code, std::initializer_list<uint64_t> operan
 
 uint64_t asOperand(int32_t value) { return uint64_t(int64_t(value)); }
 int32_t fromOperand(uint64_t operand) { return int32_t(int64_t(operand)); }
+uint64_t packOffsets(int32_t before, int32_t after)
+{
+    return uint64_t(uint32_t(before)) | uint64_t(uint32_t(after)) << 32;
+}
 
 void recordPlacementState(RecordingSink& r, const uint8_t* clientArea, int32_t y, int32_t rotation)
 {
@@ -214,25 +236,41 @@ void recordPlacementState(RecordingSink& r, const uint8_t* clientArea, int32_t y
         r.client->free(r.client, copy);
 }
 
+// Writes the waiting glyph with what has joined it.
+void releaseGlyph(RecordingSink& r)
+{
+    if (!r.held)
+        return;
+    r.held = false;
+    const uint64_t x = uint64_t(uint32_t(r.heldX)) | r.heldFollowers;
+    const bool emitted = r.heldGlyph < kWideGlyphStart ? emit(r, uint8_t(kFirstGlyph + r.heldGlyph), {x})
+                                                       : emit(r, kWideGlyph, {uint64_t(r.heldGlyph), x});
+    // A joined atom has already moved the current values on.
+    if (emitted && !(r.heldFollowers & kAtomFollows))
+        r.current.predictRightFromGlyph(r.heldX);
+}
+
 void recordGlyph(LineSink* sink, FontObject* font, uint32_t glyph, int32_t size, const uint8_t* clientArea, int32_t x,
                  int32_t y, int32_t rotation)
 {
     RecordingSink& r = self(sink);
+    releaseGlyph(r);
     if (font != r.current.font && emit(r, kFont, {uint64_t(reinterpret_cast<uintptr_t>(font))}))
         r.current.font = font;
     if (size != r.current.size && emit(r, kSize, {asOperand(size)}))
         r.current.size = size;
     recordPlacementState(r, clientArea, y, rotation);
-    bool emitted = glyph < kWideGlyphStart ? emit(r, uint8_t(kFirstGlyph + glyph), {asOperand(x)})
-                                           : emit(r, kWideGlyph, {uint64_t(glyph), asOperand(x)});
-    if (emitted)
-        r.current.predictRightFromGlyph(x);
+    r.held = true;
+    r.heldGlyph = glyph;
+    r.heldX = x;
+    r.heldFollowers = 0;
 }
 
 void recordInlineObject(LineSink* sink, uint32_t code, const uint8_t* clientArea, int32_t x, int32_t y,
                         int32_t rotation)
 {
     RecordingSink& r = self(sink);
+    releaseGlyph(r);
     recordPlacementState(r, clientArea, y, rotation);
     emit(r, kInlineObject, {asOperand(x), uint64_t(code)});
 }
@@ -241,31 +279,84 @@ void recordGroupBegin(LineSink* sink, int32_t first, int32_t x, int32_t y, int32
                       int32_t eighth)
 {
     RecordingSink& r = self(sink);
+    releaseGlyph(r);
     recordPlacementState(r, nullptr, y, rotation);
     emit(r, kGroupBegin, {asOperand(x), asOperand(seventh), asOperand(eighth), asOperand(first)});
 }
 
-void recordGroupEnd(LineSink* sink) { emit(self(sink), kGroupEnd); }
+void recordGroupEnd(LineSink* sink)
+{
+    RecordingSink& r = self(sink);
+    releaseGlyph(r);
+    emit(r, kGroupEnd);
+}
 
-void recordBoundaryMark(LineSink* sink, int32_t flag) { emit(self(sink), flag ? kMarkInLigature : kMarkCluster); }
+void recordBoundaryMark(LineSink* sink, int32_t flag)
+{
+    RecordingSink& r = self(sink);
+    if (r.held && flag == 0) {
+        r.heldFollowers |= kMarkFollows;
+        releaseGlyph(r);
+        return;
+    }
+    releaseGlyph(r);
+    emit(r, flag ? kMarkInLigature : kMarkCluster);
+}
+
+// Offsets jump where a run of the other direction begins, and the offset
+// after is then seldom the predicted one: the jump's code carries it in the
+// high half of its operand.
+void recordOffsets(RecordingSink& r, int32_t offsetBefore, int32_t offsetAfter)
+{
+    CurrentValues& c = r.current;
+    if (offsetBefore != c.offsetBefore) {
+        if (emit(r, kAtomOffsets, {packOffsets(offsetBefore, offsetAfter)})) {
+            c.offsetBefore = offsetBefore;
+            c.offsetAfter = offsetAfter;
+        }
+    } else if (offsetAfter != c.offsetAfter && emit(r, kAtomOffsetAfter, {asOperand(offsetAfter)})) {
+        c.offsetAfter = offsetAfter;
+    }
+}
+
+// The atom right after a glyph joins it when the glyph's x is its right edge
+// and its middle is halfway: its left and text offsets, when not predicted,
+// are written before the glyph's code.
+bool joinAtomToGlyph(RecordingSink& r, int32_t left, int32_t middle, int32_t right, int32_t offsetBefore,
+                     int32_t offsetAfter, int32_t wordStartBefore, int32_t wordStartAfter, int32_t level)
+{
+    if (!r.held || r.heldFollowers != 0 || right != r.heldX || middle != halfway(left, right))
+        return false;
+    CurrentValues& c = r.current;
+    if (left != c.left && emit(r, kAtomLeft, {asOperand(left)}))
+        c.left = left;
+    recordOffsets(r, offsetBefore, offsetAfter);
+    c.predictRightFromGlyph(right);
+    c.wordStartBefore = wordStartBefore;
+    c.wordStartAfter = wordStartAfter;
+    c.level = level;
+    c.advanceAfterAtom();
+    r.heldFollowers = kAtomFollows | packAtom(wordStartBefore, wordStartAfter, level) << kPackedShift;
+    return true;
+}
 
 void recordAtom(LineSink* sink, int32_t left, int32_t middle, int32_t right, int32_t offsetBefore,
                 int32_t offsetAfter, int32_t wordStartBefore, int32_t wordStartAfter, int32_t level)
 {
     RecordingSink& r = self(sink);
+    if (joinAtomToGlyph(r, left, middle, right, offsetBefore, offsetAfter, wordStartBefore, wordStartAfter, level))
+        return;
+    releaseGlyph(r);
     CurrentValues& c = r.current;
     if (left != c.left && emit(r, kAtomLeft, {asOperand(left)}))
         c.left = left;
     if (right != c.right && emit(r, kAtomRight, {asOperand(right)})) {
         c.right = right;
-        c.middle = (c.left + c.right) / 2;
+        c.middle = halfway(c.left, c.right);
     }
     if (middle != c.middle && emit(r, kAtomMiddle, {asOperand(middle)}))
         c.middle = middle;
-    if (offsetBefore != c.offsetBefore && emit(r, kAtomOffsetBefore, {asOperand(offsetBefore)}))
-        c.offsetBefore = offsetBefore;
-    if (offsetAfter != c.offsetAfter && emit(r, kAtomOffsetAfter, {asOperand(offsetAfter)}))
-        c.offsetAfter = offsetAfter;
+    recordOffsets(r, offsetBefore, offsetAfter);
     if ((wordStartBefore != c.wordStartBefore || wordStartAfter != c.wordStartAfter || level != c.level) &&
         emit(r, kAtomPacked, {packAtom(wordStartBefore, wordStartAfter, level)})) {
         c.wordStartBefore = wordStartBefore;
@@ -278,6 +369,7 @@ void recordAtom(LineSink* sink, int32_t left, int32_t middle, int32_t right, int
 
 void finishCodes(RecordingSink& r)
 {
+    releaseGlyph(r);
     if (r.codesCapacity == 0 && !growCodes(r, 1))
         return;
     r.recording->codes[r.codesUsed++] = kEnd;
@@ -317,80 +409,100 @@ void replayLine(const LineRecording* recording, LineSink* sink)
         return;
     // The operations are read once: a sink's table stays as it is while it is replayed to.
     const LineSink ops = *sink;
-    CurrentValues c;
+    // The current values live in locals rather than in a CurrentValues, which
+    // the compiler would keep in memory and update a pair of fields at a time,
+    // so that the next read of one field waits for the whole store.
+    const CurrentValues start;
+    FontObject* font = start.font;
+    int32_t size = start.size;
+    int32_t y = start.y;
+    int32_t rotation = start.rotation;
+    uint8_t* clientArea = start.clientArea;
+    int32_t left = start.left;
+    int32_t middle = start.middle;
+    int32_t right = start.right;
+    int32_t offsetBefore = start.offsetBefore;
+    int32_t offsetAfter = start.offsetAfter;
+    int32_t wordStartBefore = start.wordStartBefore;
+    int32_t wordStartAfter = start.wordStartAfter;
+    int32_t level = start.level;
+    auto unpack = [&](uint64_t packed) {
+        level = unpackedLevel(packed);
+        wordStartAfter = unpackedWordStartAfter(packed);
+        wordStartBefore = unpackedWordStartBefore(packed);
+    };
     auto deliverAtom = [&] {
         if (ops.atom)
-            ops.atom(sink, c.left, c.middle, c.right, c.offsetBefore, c.offsetAfter, c.wordStartBefore,
-                       c.wordStartAfter, c.level);
-        c.advanceAfterAtom();
+            ops.atom(sink, left, middle, right, offsetBefore, offsetAfter, wordStartBefore, wordStartAfter, level);
+        left = right;
+        wordStartBefore = wordStartAfter;
+        const int32_t after = offsetAfter;
+        offsetAfter = offsetAfterNext(offsetBefore, after);
+        offsetBefore = after;
+    };
+    // A glyph, then the atom and the boundary mark its operand says follow.
+    auto deliverGlyph = [&](uint32_t glyph, uint64_t x) {
+        if (ops.glyph)
+            ops.glyph(sink, font, glyph, size, clientArea, fromOperand(x), y, rotation);
+        right = fromOperand(x);
+        middle = halfway(left, right);
+        if (x & kAtomFollows) [[likely]] {
+            unpack(x >> kPackedShift);
+            deliverAtom();
+        }
+        if ((x & kMarkFollows) && ops.boundaryMark) [[likely]]
+            ops.boundaryMark(sink, 0);
     };
     for (;; ++codes) {
         const uint8_t code = *codes;
-        // Most of a line is a glyph followed by the previous cluster's atom
-        // and a boundary mark: they skip the switch.
-        if (code >= kFirstGlyph) {
-            const int32_t x = fromOperand(*operand++);
-            if (ops.glyph)
-                ops.glyph(sink, c.font, uint32_t(code - kFirstGlyph), c.size, c.clientArea, x, c.y, c.rotation);
-            c.predictRightFromGlyph(x);
-            if (codes[1] == kAtomPacked) {
-                c.unpack(*operand++);
-                ++codes;
-            }
-            if (codes[1] != kAtom)
-                continue;
-            deliverAtom();
-            ++codes;
-            if (codes[1] != kMarkCluster)
-                continue;
-            if (ops.boundaryMark)
-                ops.boundaryMark(sink, 0);
-            ++codes;
+        if (code >= kFirstGlyph) [[likely]] {
+            deliverGlyph(uint32_t(code - kFirstGlyph), *operand++);
             continue;
         }
         switch (code) {
         case kEnd:
             return;
         case kFont:
-            c.font = reinterpret_cast<FontObject*>(uintptr_t(*operand++));
+            font = reinterpret_cast<FontObject*>(uintptr_t(*operand++));
             break;
         case kSize:
-            c.size = fromOperand(*operand++);
+            size = fromOperand(*operand++);
             break;
         case kY:
-            c.y = fromOperand(*operand++);
+            y = fromOperand(*operand++);
             break;
         case kRotation:
-            c.rotation = fromOperand(*operand++);
+            rotation = fromOperand(*operand++);
             break;
         case kClientArea:
-            c.clientArea = reinterpret_cast<uint8_t*>(uintptr_t(*operand++));
+            clientArea = reinterpret_cast<uint8_t*>(uintptr_t(*operand++));
             break;
         case kAtomLeft:
-            c.left = fromOperand(*operand++);
+            left = fromOperand(*operand++);
             break;
         case kAtomMiddle:
-            c.middle = fromOperand(*operand++);
+            middle = fromOperand(*operand++);
             break;
         case kAtomRight:
-            c.right = fromOperand(*operand++);
-            c.middle = (c.left + c.right) / 2;
+            right = fromOperand(*operand++);
+            middle = halfway(left, right);
             break;
-        case kAtomOffsetBefore:
-            c.offsetBefore = fromOperand(*operand++);
+        case kAtomOffsets:
+            offsetBefore = fromOperand(*operand);
+            offsetAfter = fromOperand(*operand++ >> 32);
             break;
         case kAtomOffsetAfter:
-            c.offsetAfter = fromOperand(*operand++);
+            offsetAfter = fromOperand(*operand++);
             break;
         case kAtomPacked:
-            c.unpack(*operand++);
+            unpack(*operand++);
             break;
         case kInlineObject: {
             const int32_t x = fromOperand(operand[0]);
             const uint32_t object = uint32_t(operand[1]);
             operand += 2;
             if (ops.inlineObject)
-                ops.inlineObject(sink, object, c.clientArea, x, c.y, c.rotation);
+                ops.inlineObject(sink, object, clientArea, x, y, rotation);
             break;
         }
         case kGroupBegin: {
@@ -400,7 +512,7 @@ void replayLine(const LineRecording* recording, LineSink* sink)
             const int32_t first = fromOperand(operand[3]);
             operand += 4;
             if (ops.groupBegin)
-                ops.groupBegin(sink, first, x, c.y, c.rotation, seventh, eighth);
+                ops.groupBegin(sink, first, x, y, rotation, seventh, eighth);
             break;
         }
         case kGroupEnd:
@@ -415,15 +527,10 @@ void replayLine(const LineRecording* recording, LineSink* sink)
             if (ops.boundaryMark)
                 ops.boundaryMark(sink, code == kMarkInLigature ? 1 : 0);
             break;
-        case kWideGlyph: {
-            const uint32_t glyph = uint32_t(operand[0]);
-            const int32_t x = fromOperand(operand[1]);
+        case kWideGlyph:
             operand += 2;
-            if (ops.glyph)
-                ops.glyph(sink, c.font, glyph, c.size, c.clientArea, x, c.y, c.rotation);
-            c.predictRightFromGlyph(x);
+            deliverGlyph(uint32_t(operand[-2]), operand[-1]);
             break;
-        }
         }
     }
 }

@@ -11,8 +11,9 @@ struct LineSink;
 
 // A walked line as byte codes with 64-bit operands: only changes of font,
 // size, y, rotation and client area are stored, glyph ids below 237 live in
-// the code byte, and each atom stores only what its predecessor does not
-// predict. Codes end with 0.
+// the code byte, each atom stores only what its predecessor does not
+// predict, and a glyph's operand also says whether its atom and a boundary
+// mark follow it. Codes end with 0.
 struct LineRecording {
     int32_t callerValues[2];
     uint8_t* codes;

@@ -224,14 +224,28 @@ TEST_F(LineWalkTest, ReplayGivesTheWalkedCalls)
         u"abc \u05E9\u05DC\u05D5\u05DD 123 def",
         u"\u65E5\u672C\u8A9E\u306E\u6587\u7AE0\u3002\u3000",
     };
+    // Element i reshaped, so that atoms do not end where the next glyph
+    // starts, have no width, or glyph ids need an operand of their own.
+    using Reshape = void (*)(LayoutElement&, int32_t);
+    const Reshape shapes[] = {
+        [](LayoutElement&, int32_t) {},
+        [](LayoutElement& e, int32_t i) { e.rightExtent = i % 3 ? kLwAdvance : kLwAdvance + 200; },
+        [](LayoutElement& e, int32_t i) { e.advance = e.rightExtent = i % 4 == 1 ? 0 : kLwAdvance; },
+        [](LayoutElement& e, int32_t i) { e.code = 230 + uint32_t(i) * 3; },
+        [](LayoutElement& e, int32_t i) { e.spaceAfter = i % 2 ? 300 : 0; },
+    };
     for (const std::u16string& text : paragraphs) {
         for (int32_t level : {0, 1}) {
-            place(text, level);
-            const int32_t visibleEnd = buffer->count() - 1;
-            EXPECT_EQ(replay(LwCallLog::full(), visibleEnd), walk(LwCallLog::full(), visibleEnd));
-            EXPECT_EQ(replay(LwCallLog::glyphsOnly(), visibleEnd), walk(LwCallLog::glyphsOnly(), visibleEnd));
-            destroyLayoutBuffer(buffer);
-            buffer = nullptr;
+            for (Reshape reshape : shapes) {
+                place(text, level);
+                for (int32_t i = 0; i < buffer->count(); ++i)
+                    reshape(buffer->element(i), i);
+                const int32_t visibleEnd = buffer->count() - 1;
+                EXPECT_EQ(replay(LwCallLog::full(), visibleEnd), walk(LwCallLog::full(), visibleEnd));
+                EXPECT_EQ(replay(LwCallLog::glyphsOnly(), visibleEnd), walk(LwCallLog::glyphsOnly(), visibleEnd));
+                destroyLayoutBuffer(buffer);
+                buffer = nullptr;
+            }
         }
     }
 }
