@@ -266,7 +266,9 @@ private:
     SCharacter* m_stageCharacter = nullptr;
     ScriptPlayer* m_rootMovie = nullptr;
     int32_t m_backgroundColor = -1;
-    int32_t m_backgroundPriority = 0;
+    // Below every level, so that the root movie (level 0) can set the
+    // stage colour with its own tag.
+    int32_t m_backgroundPriority = kAnyPriority;
     int32_t m_backgroundColorShown = -1;
     SRECT m_focusRect;
     DirtyRects m_presented;

@@ -102,7 +102,8 @@ std::vector<uint32_t> drawScene(const DemoScene& s, int32_t width, int32_t heigh
     cairo_t* cr = cairo_create(surface);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     cairo_set_tolerance(cr, 0.001);
-    cairo_set_source_rgb(cr, 1, 1, 1);
+    // The movie's own background colour, #f0f0e0.
+    cairo_set_source_rgb(cr, 0xf0 / 255.0, 0xf0 / 255.0, 0xe0 / 255.0);
     cairo_paint(cr);
     cairo_translate(cr, 0, 0.5);
     cairo_scale(cr, factor, factor);

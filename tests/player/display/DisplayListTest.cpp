@@ -85,6 +85,8 @@ TEST_F(DisplayListTest, BackgroundColourFollowsPriority)
         bool invalidates;
     };
     const Step steps[] = {
+        {0x0000ff, 0, 0x0000ff, 0, true},
+        {0x00ff00, 0, 0x0000ff, 0, false},
         {0x112233, 5, 0x112233, 5, true},
         {0x445566, 2, 0x112233, 5, false},
         {0x445566, 5, 0x112233, 5, false},
