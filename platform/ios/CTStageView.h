@@ -1,11 +1,21 @@
 #pragma once
 
-// The shell's stage view: presents a display list in a window of the host
-// and draws in software into the window's memory surface. Its answers (may
-// it draw now, full screen, back buffer) and the notices it gets are the
-// window's, so that a test installs a window to steer it.
+// The shell's stage view: presents a display list in a window of the host.
+// Its answers (may it draw now, full screen, back buffer) and the notices it
+// gets are the window's, so that a test installs a window to steer it.
+//
+// With an OpenGL ES context the view draws in software into the screen
+// bitmap of a SoftwareDisplayContext, whose unlocks upload the painted rows;
+// each present shows the whole screen through GL on a layer of the window's
+// size, and the frame read back from the layer is copied into the window's
+// memory and presented there. Without one (EGL can make no context) the
+// view draws straight into the window's memory.
 
+#include <memory>
+
+#include "platform/host/eagl/EaglContext.h"
 #include "platform/host/view/HeadlessView.h"
+#include "platform/ios/SoftwareDisplayContext.h"
 #include "platform/ios/StageWindowSurface.h"
 #include "player/display/PlatformView.h"
 
@@ -13,11 +23,19 @@ namespace vyr {
 
 class CTStageView : public coreplayer::PlatformView {
 public:
-    // lock: the players' spin lock, taken by the surface's locks. The window
-    // must outlive the view and keep its size while the view lives.
-    CTStageView(host::HeadlessView& window, TVgc::SpinLock& lock);
+    // The OpenGL ES 1.1 context all stage views of the shell present
+    // through, made on first use and kept; null when EGL can make none (the
+    // reason is logged once).
+    static std::shared_ptr<host::EaglContext> shellContext();
 
-    coreplayer::PlatformBitmap* platformBitmap() override { return &m_surface; }
+    // lock: the players' spin lock, taken by the surfaces' locks. The window
+    // must outlive the view. Without gl, or when the display context cannot
+    // be set up on it (the error logged), the view draws into the window.
+    CTStageView(host::HeadlessView& window, TVgc::SpinLock& lock, std::shared_ptr<host::EaglContext> gl = nullptr);
+    CTStageView(const CTStageView&) = delete;
+    CTStageView& operator=(const CTStageView&) = delete;
+
+    coreplayer::PlatformBitmap* platformBitmap() override;
     coreplayer::SRECT contentRect() const override;
     bool isFullScreen() const override { return m_window.isFullScreen(); }
     coreplayer::SRECT backBufferRect() const override;
@@ -25,19 +43,58 @@ public:
     void requestRedraw(bool now) override { m_window.requestRedraw(now); }
     void refreshOverlay() override { m_window.refreshOverlay(); }
     bool canDrawNow() const override { return m_window.canDrawNow(); }
-    // The window's memory keeps its last frame: a stage without a
-    // background colour is cleared where it is painted.
+    // The surface keeps its last frame: a stage without a background colour
+    // is cleared where it is painted.
     bool clearsUnfilledBackground() const override { return true; }
     void enterWindowSection() override { m_window.enterCritical(); }
     void leaveWindowSection() override { m_window.leaveCritical(); }
+    // Through GL the whole screen is shown, whatever the rectangle; a
+    // present that fails is logged and asks for the whole stage again
+    // (takeFullRedraw).
     void present(const coreplayer::SRECT& rect) override;
 
+    // After the window was resized: the layer and the screen bitmap (or the
+    // window surface) take its size. The platform bitmap is a new one, so
+    // the owner attaches the view to its display list again. False, logged,
+    // when GL could not follow.
+    bool windowResized();
+    // Whether a present failed since the last call: the owner then
+    // invalidates the whole stage, so that the next frame paints and uploads
+    // every row.
+    bool takeFullRedraw();
+
     host::HeadlessView& window() const { return m_window; }
-    StageWindowSurface& surface() { return m_surface; }
+    // Null while the view draws into the window.
+    SoftwareDisplayContext* displayContext() const { return m_display.get(); }
+    // Null while the view presents through GL.
+    StageWindowSurface* windowSurface() const { return m_windowSurface.get(); }
 
 private:
+    // Copies each frame the layer presents into the window's memory and
+    // presents it there.
+    class WindowSink : public host::EaglFrameSink {
+    public:
+        explicit WindowSink(host::HeadlessView& window) : m_window(window) {}
+        void frameReady(const uint32_t* pixels, int32_t width, int32_t height) override;
+        // Whether the frames since the last call all reached the window.
+        bool takeDelivered();
+
+    private:
+        host::HeadlessView& m_window;
+        bool m_delivered = true;
+    };
+
+    void fullRedraw(const char* what, const char* detail);
+
     host::HeadlessView& m_window;
-    StageWindowSurface m_surface;
+    TVgc::SpinLock& m_lock;
+    WindowSink m_sink;
+    // The display context draws on the layer, which hands frames to the
+    // sink: each goes before what it uses.
+    host::EaglLayer m_layer;
+    std::unique_ptr<SoftwareDisplayContext> m_display;
+    std::unique_ptr<StageWindowSurface> m_windowSurface;
+    bool m_fullRedraw = false;
 };
 
 } // namespace vyr

@@ -92,7 +92,7 @@ bool MovieStage::load(const std::string& path, std::string& error)
             error = path + ": the movie's frame does not fit a window";
             return;
         }
-        m_view = std::make_unique<CTStageView>(m_window, g_surfaceLock);
+        m_view = std::make_unique<CTStageView>(m_window, g_surfaceLock, CTStageView::shellContext());
         coreplayer::DisplayList* list = coreplayer::DisplayList::create(&m_player);
         m_held.list = list;
         m_player.setMainDisplayList(list);
@@ -155,7 +155,12 @@ bool MovieStage::catchUp(std::string& error)
 
 bool MovieStage::showFrame(std::string& error)
 {
-    auto body = [this] { m_held.list->renderFrame(); };
+    auto body = [this] {
+        m_held.list->renderFrame();
+        // A frame the view could not present is painted whole next time.
+        if (m_view->takeFullRedraw())
+            m_held.list->invalidateStage();
+    };
     if (!coreplayer::PlayerEntryGuard::run(m_player, body)) {
         error = "the player stopped painting";
         return false;

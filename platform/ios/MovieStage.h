@@ -2,7 +2,8 @@
 
 // A movie file played on the main player's stage in the headless window:
 // the file's bytes become the root movie on the player's main display list,
-// shown by a stage view over the window at the movie's frame size. The
+// shown by a stage view over the window at the movie's frame size, which
+// presents through the shell's OpenGL ES context where EGL makes one. The
 // player's frame clock runs at the movie's rate; each movie frame its ticks
 // reach steps every timeline of the tag host, is painted by the display
 // list's frame pass and, when asked, written as a PNG file. Stands in for the root movie's start until the
@@ -47,6 +48,8 @@ public:
 
     int32_t framesShown() const { return m_framesShown; }
     coreplayer::DisplayList* displayList() const { return m_held.list; }
+    // Null until a movie is loaded.
+    CTStageView* view() const { return m_view.get(); }
 
 private:
     bool showFrame(std::string& error);

@@ -38,7 +38,9 @@ protected:
 TEST_F(CTStageViewTest, SurfaceLocksTheWindowsMemory)
 {
     CTStageView view(window, g_stageViewLock);
+    ASSERT_EQ(view.displayContext(), nullptr) << "without an OpenGL ES context";
     coreplayer::PlatformBitmap* surface = view.platformBitmap();
+    EXPECT_EQ(surface, view.windowSurface());
     EXPECT_TRUE(surface->isValid()) << "valid while unlocked";
     EXPECT_EQ(surface->width(), 64);
     EXPECT_TRUE(sameRect(view.contentRect(), SRECT{0, 64, 0, 32}));
@@ -46,7 +48,7 @@ TEST_F(CTStageViewTest, SurfaceLocksTheWindowsMemory)
     const SRECT area{8, 16, 4, 12};
     ASSERT_TRUE(surface->lock(&area));
     EXPECT_TRUE(window.surfaceLocked());
-    host::BitmapDrawingContext* context = view.surface().cgContext();
+    host::BitmapDrawingContext* context = view.windowSurface()->cgContext();
     ASSERT_NE(context, nullptr);
     EXPECT_EQ(context->width(), 8) << "the context covers the locked rectangle";
     cairo_set_source_rgba(context->cairo(), 1, 0, 0, 1);
@@ -70,6 +72,53 @@ TEST_F(CTStageViewTest, SurfaceLocksTheWindowsMemory)
     window.unlockSurface();
     window.resize(32, 32);
     EXPECT_FALSE(surface->lock(nullptr)) << "rows of another length";
+    ASSERT_TRUE(view.windowResized());
+    EXPECT_EQ(view.platformBitmap()->width(), 32) << "a new surface of the window's size";
+    ASSERT_TRUE(view.platformBitmap()->lock(nullptr));
+    view.platformBitmap()->unlock();
+}
+
+TEST_F(CTStageViewTest, PaintsTheScreenBitmapAndShowsItThroughGl)
+{
+    std::shared_ptr<host::EaglContext> gl = CTStageView::shellContext();
+    if (!gl)
+        GTEST_SKIP() << "EGL cannot make an OpenGL ES 1 context";
+    CTStageView view(window, g_stageViewLock, gl);
+    ASSERT_NE(view.displayContext(), nullptr);
+    EXPECT_EQ(view.windowSurface(), nullptr);
+    EXPECT_EQ(view.platformBitmap(), view.displayContext()->screenBitmap());
+    DisplayList* list = hold(DisplayList::create(player));
+    list->attachView(&view);
+    list->setBackgroundColor(0x336699, DisplayList::kAnyPriority);
+
+    // Each step paints the stage in a colour, after the window changed size
+    // or not; the window shows all of it, from the GL frame.
+    struct Step {
+        int32_t width, height;
+        uint32_t colour;
+    };
+    for (const Step& step : {Step{64, 32, 0x336699}, Step{24, 40, 0x993366}}) {
+        SCOPED_TRACE(step.width);
+        if (step.width != window.width()) {
+            ASSERT_TRUE(window.resize(step.width, step.height));
+            ASSERT_TRUE(view.windowResized());
+            list->attachView(&view);
+            list->invalidateAll();
+        }
+        EXPECT_TRUE(sameRect(view.contentRect(), SRECT{0, step.width, 0, step.height}));
+        list->setBackgroundColor(int32_t(step.colour), DisplayList::kAnyPriority);
+        const size_t presentedBefore = window.presented().size();
+        list->renderFrame();
+        ASSERT_EQ(window.presented().size(), presentedBefore + 1);
+        EXPECT_EQ(window.presented().back().width, step.width) << "the whole screen";
+        EXPECT_EQ(window.presented().back().height, step.height);
+        EXPECT_FALSE(window.surfaceLocked());
+        EXPECT_EQ(window.criticalDepth(), 0);
+        EXPECT_FALSE(view.takeFullRedraw());
+        const uint32_t argb = 0xff000000u | step.colour;
+        EXPECT_EQ(window.pixel(0, 0), argb);
+        EXPECT_EQ(window.pixel(step.width - 1, step.height - 1), argb);
+    }
 }
 
 TEST_F(CTStageViewTest, DisplayListDrawsIntoTheWindowAndTellsIt)

@@ -1,5 +1,6 @@
-// A movie file played on the stage of the headless window, its frames
-// written as PNG files that libpng reads back.
+// A movie file played on the stage of the headless window, presented through
+// OpenGL ES where EGL makes a context, its frames written as PNG files that
+// libpng reads back.
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -9,13 +10,16 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "platform/host/alert/AlertSink.h"
 #include "platform/host/runloop/VirtualRunLoop.h"
 #include "platform/host/view/HeadlessView.h"
 #include "platform/ios/CTGlobals.h"
 #include "platform/ios/CTPlayer.h"
+#include "platform/ios/CTStageView.h"
 #include "platform/ios/MovieStage.h"
 #include "platform/ios/ShellLoop.h"
 #include "player/display/DisplayList.h"
@@ -69,6 +73,16 @@ std::optional<ReadPng> readPng(const std::filesystem::path& path)
     if (!png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr))
         return std::nullopt;
     return out;
+}
+
+// Sets a pixel of the surface the stage view paints (the screen bitmap when
+// it presents through GL, else the window's memory); the unlock uploads it.
+void setPaintedPixel(CTStageView& view, int32_t x, int32_t y, uint32_t argb)
+{
+    coreplayer::PlatformBitmap* surface = view.platformBitmap();
+    ASSERT_TRUE(surface->lock(nullptr));
+    reinterpret_cast<uint32_t*>(surface->getBits() + int64_t(y) * surface->getRowBytes())[x] = argb;
+    surface->unlock();
 }
 
 class MovieStageTest : public TVgc::OwnedGCFixture {
@@ -205,11 +219,7 @@ frame
         SCOPED_TRACE(testing::Message() << "frame " << frame);
         if (frame > 0) {
             // A pixel the frame does not change keeps what it held.
-            int32_t rowBytes = 0;
-            uint8_t* bits = window.lockSurface(rowBytes);
-            ASSERT_NE(bits, nullptr);
-            reinterpret_cast<uint32_t*>(bits + 25 * rowBytes)[2] = kMarker;
-            window.unlockSurface();
+            setPaintedPixel(*stage.view(), 2, 25, kMarker);
             ShellLoop shell(*player, loop, &observer);
             ASSERT_EQ(shell.run(options), ShellLoop::Stop::Frames) << observer.error;
             EXPECT_EQ(window.pixel(2, 25), kMarker);
@@ -223,6 +233,133 @@ frame
     }
     player->stopMovieTimer();
     EXPECT_EQ(stage.framesShown(), 3);
+}
+
+// A red disc with anti-aliased edges, crossed by a translucent green band
+// that a sprite moves down each frame.
+const char* const kPresentMovie = R"(movie version 10 size 48px 32px rate 30
+shape 1 version 3
+  fill solid #ff0000
+  move 210 10
+  fill0 1
+  curve 410 10 410 210
+  curve 410 410 210 410
+  curve 10 410 10 210
+  curve 10 10 210 10
+end
+shape 2 version 3
+  fill solid #00ff0080
+  move 0 0
+  fill0 1
+  to 890 0
+  to 890 130
+  to 0 130
+  to 0 0
+end
+sprite 3 frames 2
+  place 2 depth 1 matrix translate 3px 5
+  frame
+  place depth 1 move matrix translate 3px 125
+  frame
+end
+place 1 depth 1 matrix translate 5px 3px
+place 3 depth 2
+frame
+frame
+)";
+
+// Every pixel the window shows (read back from the presented GL frame) is
+// the one painted into the screen bitmap; distinct colours counted.
+size_t expectWindowShowsScreen(const host::HeadlessView& window, coreplayer::HeapBitmapSurface& screen)
+{
+    std::set<uint32_t> colours;
+    EXPECT_TRUE(screen.lock(nullptr));
+    if (!screen.getBits())
+        return 0;
+    int32_t mismatches = 0;
+    for (int32_t y = 0; y < screen.height(); ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(screen.getBits() + int64_t(y) * screen.getRowBytes());
+        for (int32_t x = 0; x < screen.width(); ++x) {
+            colours.insert(row[x]);
+            if (window.pixel(x, y) != row[x] && ++mismatches <= 3)
+                ADD_FAILURE() << "at " << x << "," << y << ": window " << std::hex << window.pixel(x, y)
+                              << ", painted " << row[x];
+        }
+    }
+    // Read only: nothing is uploaded again.
+    screen.unlock(true);
+    EXPECT_EQ(mismatches, 0);
+    return colours.size();
+}
+
+TEST_F(MovieStageTest, FramesPresentedThroughGlReadBackAsPainted)
+{
+    if (!CTStageView::shellContext())
+        GTEST_SKIP() << "EGL cannot make an OpenGL ES 1 context";
+    MovieStage stage(*player, window, *tagHost);
+    std::string error;
+    ASSERT_TRUE(stage.load(writeMovie(kPresentMovie), error)) << error;
+    ASSERT_NE(stage.view()->displayContext(), nullptr) << "the view presents through GL";
+    coreplayer::HeapBitmapSurface& screen = *stage.view()->displayContext()->screenBitmap();
+    EXPECT_EQ(stage.view()->platformBitmap(), &screen) << "the list paints the screen bitmap";
+    ASSERT_EQ(window.presented().size(), 1u);
+    EXPECT_EQ(window.presented()[0].width, 48);
+    EXPECT_EQ(window.presented()[0].height, 32) << "the whole screen is shown";
+    EXPECT_GE(expectWindowShowsScreen(window, screen), 8u) << "edges, overlap and stage";
+    EXPECT_EQ(window.pixel(0, 0), 0xffffffffu);
+
+    // The second frame repaints the band's rows; the rows it leaves keep
+    // what the texture was given before.
+    StageFramesObserver observer(stage);
+    ShellOptions options;
+    options.headless = true;
+    // Two ticks: one movie frame.
+    options.frames = 2;
+    ShellLoop shell(*player, loop, &observer);
+    ASSERT_EQ(shell.run(options), ShellLoop::Stop::Frames) << observer.error;
+    player->stopMovieTimer();
+    ASSERT_EQ(stage.framesShown(), 2);
+    EXPECT_GE(expectWindowShowsScreen(window, screen), 8u);
+    EXPECT_EQ(window.pixel(10, 1), 0xffffffffu) << "the band has left the top rows";
+}
+
+TEST_F(MovieStageTest, AFrameTheWindowCouldNotTakeIsPaintedWholeNextTime)
+{
+    if (!CTStageView::shellContext())
+        GTEST_SKIP() << "EGL cannot make an OpenGL ES 1 context";
+    struct InstalledLog : host::AlertSink {
+        InstalledLog() { install(this); }
+        ~InstalledLog() override { install(nullptr); }
+    } log;
+    MovieStage stage(*player, window, *tagHost);
+    std::string error;
+    ASSERT_TRUE(stage.load(writeMovie(kPresentMovie), error)) << error;
+    // A pixel no frame changes: only a whole repaint clears it.
+    constexpr uint32_t kMarker = 0xff010203;
+    setPaintedPixel(*stage.view(), 46, 30, kMarker);
+
+    StageFramesObserver observer(stage);
+    ShellOptions options;
+    options.headless = true;
+    // Two ticks: one movie frame.
+    options.frames = 2;
+    int32_t rowBytes = 0;
+    ASSERT_NE(window.lockSurface(rowBytes), nullptr);
+    {
+        ShellLoop shell(*player, loop, &observer);
+        ASSERT_EQ(shell.run(options), ShellLoop::Stop::Frames) << observer.error;
+    }
+    window.unlockSurface();
+    ASSERT_EQ(log.logLines().size(), 1u);
+    EXPECT_NE(log.logLines()[0].find("did not reach the window"), std::string::npos) << log.logLines()[0];
+    EXPECT_EQ(window.pixel(46, 30), 0xffffffffu) << "the window kept the first frame";
+
+    ShellLoop shell(*player, loop, &observer);
+    ASSERT_EQ(shell.run(options), ShellLoop::Stop::Frames) << observer.error;
+    player->stopMovieTimer();
+    EXPECT_EQ(window.pixel(46, 30), 0xffffffffu) << "the whole stage was painted again";
+    EXPECT_EQ(log.logLines().size(), 1u);
+    EXPECT_FALSE(stage.view()->takeFullRedraw());
 }
 
 TEST_F(MovieStageTest, WhatCannotBeLoadedOrWrittenIsToldWithItsPath)
