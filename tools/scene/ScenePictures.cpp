@@ -1,30 +1,14 @@
 #include "tools/scene/ScenePictures.h"
 
-#include <png.h>
+#include "platform/host/png/PremultipliedPng.h"
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <cstring>
 
 namespace scene {
-
-namespace {
-
-// B, G, R, A bytes of a premultiplied word, each colour divided by alpha.
-void unpremultiply(uint32_t argb, uint8_t* out)
-{
-    const uint32_t alpha = argb >> 24;
-    for (int32_t i = 0; i < 3; ++i) {
-        const uint32_t channel = argb >> (8 * i) & 0xff;
-        out[i] = uint8_t(alpha == 0 ? 0 : std::min<uint32_t>(255, (channel * 255 + alpha / 2) / alpha));
-    }
-    out[3] = uint8_t(alpha);
-}
-
-} // namespace
 
 Picture greyPicture(const std::vector<int>& levels, int32_t width, int32_t height)
 {
@@ -53,20 +37,8 @@ Picture differencePicture(const Picture& ours, const Picture& judged)
 
 bool writePng(const Picture& picture, const std::string& path, std::string& error)
 {
-    std::vector<uint8_t> straight(picture.pixels.size() * 4);
-    for (size_t i = 0; i < picture.pixels.size(); ++i)
-        unpremultiply(picture.pixels[i], &straight[i * 4]);
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = png_uint_32(picture.width);
-    image.height = png_uint_32(picture.height);
-    image.format = PNG_FORMAT_BGRA;
-    if (!png_image_write_to_file(&image, path.c_str(), 0, straight.data(), picture.width * 4, nullptr)) {
-        error = path + ": " + image.message;
-        return false;
-    }
-    return true;
+    return host::writePremultipliedPng(reinterpret_cast<const uint8_t*>(picture.pixels.data()), picture.width,
+                                       picture.height, size_t(picture.width) * 4, path, error);
 }
 
 bool writeComparison(const std::string& base, const Picture& ours, const Picture& judged, std::string& error)

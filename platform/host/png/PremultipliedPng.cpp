@@ -1,0 +1,48 @@
+#include "platform/host/png/PremultipliedPng.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace host {
+
+namespace {
+
+// B, G, R, A bytes of a premultiplied word, each colour divided by alpha.
+void unpremultiply(uint32_t argb, uint8_t* out)
+{
+    const uint32_t alpha = argb >> 24;
+    for (int32_t i = 0; i < 3; ++i) {
+        const uint32_t channel = argb >> (8 * i) & 0xff;
+        out[i] = uint8_t(alpha == 0 ? 0 : std::min<uint32_t>(255, (channel * 255 + alpha / 2) / alpha));
+    }
+    out[3] = uint8_t(alpha);
+}
+
+} // namespace
+
+bool writePremultipliedPng(const uint8_t* bits, int32_t width, int32_t height, size_t rowBytes,
+                           const std::string& path, std::string& error)
+{
+    std::vector<uint8_t> straight(size_t(width) * size_t(height) * 4);
+    for (int32_t y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(bits + size_t(y) * rowBytes);
+        for (int32_t x = 0; x < width; ++x)
+            unpremultiply(row[x], &straight[(size_t(y) * size_t(width) + size_t(x)) * 4]);
+    }
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(width);
+    image.height = png_uint_32(height);
+    image.format = PNG_FORMAT_BGRA;
+    if (!png_image_write_to_file(&image, path.c_str(), 0, straight.data(), width * 4, nullptr)) {
+        error = path + ": " + image.message;
+        return false;
+    }
+    return true;
+}
+
+} // namespace host
