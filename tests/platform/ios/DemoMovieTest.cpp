@@ -29,32 +29,12 @@
 #include "player/display/DisplayList.h"
 #include "player/display/RenderTarget.h"
 #include "player/display/SObject.h"
-#include "player/swf/TagDispatchHost.h"
-#include "vm/gc/GCThreadScope.h"
-#include "vm/gc/OwnedGCFixture.h"
+#include "tests/platform/ios/StageTestSupport.h"
 
 namespace vyr {
 namespace {
 
 using coreplayer::SObject;
-
-class DemoTagHost : public coreplayer::TagDispatchHost {
-public:
-    using TagDispatchHost::TagDispatchHost;
-    void handleAbcBlock(const uint8_t*, int32_t, coreplayer::ScriptPlayer*, bool) override {}
-    bool bindSymbolClass(coreplayer::ScriptPlayer*, uint16_t, const char*) override { return true; }
-    void runPendingScripts() override {}
-};
-
-class DemoFrames : public TickObserver {
-public:
-    explicit DemoFrames(MovieStage& stage) : m_stage(stage) {}
-    bool afterTicks() override { return m_stage.catchUp(error); }
-    std::string error;
-
-private:
-    MovieStage& m_stage;
-};
 
 const SObject* childAt(const SObject* node, int32_t depth)
 {
@@ -167,30 +147,8 @@ std::vector<uint32_t> drawScene(const DemoScene& s, int32_t width, int32_t heigh
     return out;
 }
 
-class DemoMovieTest : public TVgc::OwnedGCFixture {
+class DemoMovieTest : public stagetest::StageFixture {
 protected:
-    void SetUp() override
-    {
-        OwnedGCFixture::SetUp();
-        clock.install();
-        host::RunLoop::installMain(&loop);
-        scope.emplace(gc);
-        globals = new CTGlobals();
-        player = static_cast<CTPlayer*>(globals->createPlatformPlayer(gc));
-        tagHost.emplace(player);
-    }
-
-    void TearDown() override
-    {
-        tagHost.reset();
-        delete player;
-        delete globals;
-        scope.reset();
-        host::RunLoop::installMain(nullptr);
-        clock.uninstall();
-        OwnedGCFixture::TearDown();
-    }
-
     std::optional<DemoScene> sceneOf(const MovieStage& stage) const
     {
         const SObject* root = childAt(stage.displayList()->rootNode(), 0);
@@ -210,14 +168,6 @@ protected:
         scene.ratio = morph->aux().morphRatio / 65535.0;
         return scene;
     }
-
-    host::VirtualClock clock{5000};
-    host::VirtualRunLoop loop{clock};
-    host::HeadlessView window;
-    std::optional<TVgc::GCThreadScope> scope;
-    CTGlobals* globals = nullptr;
-    CTPlayer* player = nullptr;
-    std::optional<DemoTagHost> tagHost;
 };
 
 TEST_F(DemoMovieTest, FramesMatchTheSceneDrawnByCairo)
@@ -226,16 +176,12 @@ TEST_F(DemoMovieTest, FramesMatchTheSceneDrawnByCairo)
     std::string error;
     ASSERT_TRUE(stage.load(VYR_DEMO_MOVIE, error)) << error;
     const int32_t factor = stage.displayList()->stageTarget()->antialiasFactor();
-    DemoFrames frames(stage);
-    ShellOptions options;
-    options.headless = true;
-    options.frames = 2;
+    stagetest::StageFramesObserver frames(stage);
     // Twelve frames of the loop and the first one again.
     for (int32_t turn = 0; turn <= 12; ++turn) {
         SCOPED_TRACE(testing::Message() << "frame " << stage.framesShown());
         if (turn > 0) {
-            ShellLoop shell(*player, loop, &frames);
-            ASSERT_EQ(shell.run(options), ShellLoop::Stop::Frames) << frames.error;
+            ASSERT_EQ(runTicks(frames, 2), ShellLoop::Stop::Frames) << frames.error;
         }
         const std::optional<DemoScene> scene = sceneOf(stage);
         ASSERT_TRUE(scene) << "the demo's objects are placed";

@@ -25,31 +25,13 @@
 #include "player/display/DisplayList.h"
 #include "player/swf/TagDispatchHost.h"
 #include "tools/swf/MovieDescription.h"
+#include "tests/platform/ios/StageTestSupport.h"
 #include "tools/swf/MovieWriter.h"
-#include "vm/gc/GCThreadScope.h"
-#include "vm/gc/OwnedGCFixture.h"
 
 namespace vyr {
 namespace {
 
-// Movies without script code.
-class StageTagHost : public coreplayer::TagDispatchHost {
-public:
-    using TagDispatchHost::TagDispatchHost;
-    void handleAbcBlock(const uint8_t*, int32_t, coreplayer::ScriptPlayer*, bool) override {}
-    bool bindSymbolClass(coreplayer::ScriptPlayer*, uint16_t, const char*) override { return true; }
-    void runPendingScripts() override {}
-};
-
-class StageFramesObserver : public TickObserver {
-public:
-    explicit StageFramesObserver(MovieStage& stage) : m_stage(stage) {}
-    bool afterTicks() override { return m_stage.catchUp(error); }
-    std::string error;
-
-private:
-    MovieStage& m_stage;
-};
+using stagetest::StageFramesObserver;
 
 // Straight RGBA pixels of a PNG file as libpng reads them.
 struct ReadPng {
@@ -85,33 +67,21 @@ void setPaintedPixel(CTStageView& view, int32_t x, int32_t y, uint32_t argb)
     surface->unlock();
 }
 
-class MovieStageTest : public TVgc::OwnedGCFixture {
+class MovieStageTest : public stagetest::StageFixture {
 protected:
     void SetUp() override
     {
-        OwnedGCFixture::SetUp();
-        clock.install();
-        host::RunLoop::installMain(&loop);
+        StageFixture::SetUp();
         folder = std::filesystem::temp_directory_path()
                  / (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-"
                     + std::to_string(getpid()));
         std::filesystem::create_directories(folder);
-        scope.emplace(gc);
-        globals = new CTGlobals();
-        player = static_cast<CTPlayer*>(globals->createPlatformPlayer(gc));
-        tagHost.emplace(player);
     }
 
     void TearDown() override
     {
-        tagHost.reset();
-        delete player;
-        delete globals;
-        scope.reset();
         std::filesystem::remove_all(folder);
-        host::RunLoop::installMain(nullptr);
-        clock.uninstall();
-        OwnedGCFixture::TearDown();
+        StageFixture::TearDown();
     }
 
     std::string writeMovie(const std::string& text)
@@ -123,14 +93,7 @@ protected:
         return path.string();
     }
 
-    host::VirtualClock clock{5000};
-    host::VirtualRunLoop loop{clock};
-    host::HeadlessView window;
     std::filesystem::path folder;
-    std::optional<TVgc::GCThreadScope> scope;
-    CTGlobals* globals = nullptr;
-    CTPlayer* player = nullptr;
-    std::optional<StageTagHost> tagHost;
 };
 
 TEST_F(MovieStageTest, EachFrameTheClockReachesIsPaintedAndWritten)
@@ -148,11 +111,7 @@ TEST_F(MovieStageTest, EachFrameTheClockReachesIsPaintedAndWritten)
     stage.displayList()->setBackgroundColor(0x336699, coreplayer::DisplayList::kAnyPriority);
 
     StageFramesObserver observer(stage);
-    ShellOptions options;
-    options.headless = true;
-    options.frames = 20;
-    ShellLoop shell(*player, loop, &observer);
-    EXPECT_EQ(shell.run(options), ShellLoop::Stop::Frames) << observer.error;
+    EXPECT_EQ(runTicks(observer, 20), ShellLoop::Stop::Frames) << observer.error;
     player->stopMovieTimer();
     EXPECT_EQ(stage.framesShown(), 1 + player->frameClock().advanceCount());
     EXPECT_EQ(player->frameClock().advanceCount(), 10) << "a third of a second at 30 frames a second";
@@ -209,9 +168,6 @@ frame
     std::string error;
     ASSERT_TRUE(stage.load(path, error)) << error;
     StageFramesObserver observer(stage);
-    ShellOptions options;
-    options.headless = true;
-    options.frames = 2;
     constexpr uint32_t kRed = 0xffff0000;
     constexpr uint32_t kBlue = 0xff0000ff;
     constexpr uint32_t kMarker = 0xff010203;
@@ -220,8 +176,7 @@ frame
         if (frame > 0) {
             // A pixel the frame does not change keeps what it held.
             setPaintedPixel(*stage.view(), 2, 25, kMarker);
-            ShellLoop shell(*player, loop, &observer);
-            ASSERT_EQ(shell.run(options), ShellLoop::Stop::Frames) << observer.error;
+            ASSERT_EQ(runTicks(observer, 2), ShellLoop::Stop::Frames) << observer.error;
             EXPECT_EQ(window.pixel(2, 25), kMarker);
         }
         const int32_t left = 5 + 10 * frame;
@@ -311,12 +266,7 @@ TEST_F(MovieStageTest, FramesPresentedThroughGlReadBackAsPainted)
     // The second frame repaints the band's rows; the rows it leaves keep
     // what the texture was given before.
     StageFramesObserver observer(stage);
-    ShellOptions options;
-    options.headless = true;
-    // Two ticks: one movie frame.
-    options.frames = 2;
-    ShellLoop shell(*player, loop, &observer);
-    ASSERT_EQ(shell.run(options), ShellLoop::Stop::Frames) << observer.error;
+    ASSERT_EQ(runTicks(observer, 2), ShellLoop::Stop::Frames) << observer.error;
     player->stopMovieTimer();
     ASSERT_EQ(stage.framesShown(), 2);
     EXPECT_GE(expectWindowShowsScreen(window, screen), 8u);
@@ -339,23 +289,15 @@ TEST_F(MovieStageTest, AFrameTheWindowCouldNotTakeIsPaintedWholeNextTime)
     setPaintedPixel(*stage.view(), 46, 30, kMarker);
 
     StageFramesObserver observer(stage);
-    ShellOptions options;
-    options.headless = true;
-    // Two ticks: one movie frame.
-    options.frames = 2;
     int32_t rowBytes = 0;
     ASSERT_NE(window.lockSurface(rowBytes), nullptr);
-    {
-        ShellLoop shell(*player, loop, &observer);
-        ASSERT_EQ(shell.run(options), ShellLoop::Stop::Frames) << observer.error;
-    }
+    ASSERT_EQ(runTicks(observer, 2), ShellLoop::Stop::Frames) << observer.error;
     window.unlockSurface();
     ASSERT_EQ(log.logLines().size(), 1u);
     EXPECT_NE(log.logLines()[0].find("did not reach the window"), std::string::npos) << log.logLines()[0];
     EXPECT_EQ(window.pixel(46, 30), 0xffffffffu) << "the window kept the first frame";
 
-    ShellLoop shell(*player, loop, &observer);
-    ASSERT_EQ(shell.run(options), ShellLoop::Stop::Frames) << observer.error;
+    ASSERT_EQ(runTicks(observer, 2), ShellLoop::Stop::Frames) << observer.error;
     player->stopMovieTimer();
     EXPECT_EQ(window.pixel(46, 30), 0xffffffffu) << "the whole stage was painted again";
     EXPECT_EQ(log.logLines().size(), 1u);
