@@ -21,16 +21,10 @@
 namespace coreplayer::test {
 namespace {
 
+using bitmaptest::coreWord;
 using bitmaptest::OracleImage;
 using bitmaptest::oracleFile;
 using bitmaptest::oracleImage;
-
-uint32_t lockedWord(SBitmapCore& core, int32_t x, int32_t y)
-{
-    WidePixel pixel;
-    core.readPixel(x, y, pixel);
-    return uint32_t(pixel.alpha) << 24 | uint32_t(pixel.red) << 16 | uint32_t(pixel.green) << 8 | pixel.blue;
-}
 
 uint32_t straightWord(const uint8_t* rgba, uint32_t alpha)
 {
@@ -51,7 +45,7 @@ void expectPilPixels(SBitmapCore& core, const std::string& name, bool withAlpha)
         for (int32_t x = 0; x < expected.width; ++x) {
             const uint8_t* want = expected.at(x, y, 4);
             const uint32_t mask = withAlpha ? 0xffffffffu : 0x00ffffffu;
-            const uint32_t got = lockedWord(core, x, y) & mask;
+            const uint32_t got = coreWord(core, x, y) & mask;
             if (got != (straightWord(want, want[3]) & mask) && ++mismatches <= 5)
                 ADD_FAILURE() << "at " << x << "," << y << std::hex << ": " << got;
         }
@@ -59,32 +53,13 @@ void expectPilPixels(SBitmapCore& core, const std::string& name, bool withAlpha)
     core.unlockBits();
 }
 
-// Within the decoders' JPEG tolerance of PIL: 2 per channel, 0.5 on average.
+// Within the decoders' JPEG tolerance of PIL.
 void expectPilJpegPixels(SBitmapCore& core, const std::string& name)
 {
     SCOPED_TRACE(name);
     const OracleImage expected = oracleImage(name + ".rgba");
     ASSERT_GT(expected.width, 0) << "no judge pixels";
-    ASSERT_EQ(core.width(), expected.width);
-    ASSERT_EQ(core.height(), expected.height);
-    core.lockBits();
-    int worst = 0;
-    double total = 0;
-    for (int32_t y = 0; y < expected.height; ++y) {
-        for (int32_t x = 0; x < expected.width; ++x) {
-            const uint8_t* want = expected.at(x, y, 4);
-            const uint32_t got = lockedWord(core, x, y);
-            const int channels[3] = {int(got >> 16 & 0xff), int(got >> 8 & 0xff), int(got & 0xff)};
-            for (int c = 0; c < 3; ++c) {
-                const int difference = std::abs(channels[c] - want[c]);
-                worst = std::max(worst, difference);
-                total += difference;
-            }
-        }
-    }
-    core.unlockBits();
-    EXPECT_LE(worst, 2);
-    EXPECT_LE(total / (3.0 * expected.width * expected.height), 0.5);
+    bitmaptest::expectJpegClose(core, expected, false);
 }
 
 class BitmapCharacterTest : public TagFixture {
@@ -151,7 +126,7 @@ TEST_F(BitmapCharacterTest, BitmapsDecodeLazilyThroughThePlayersCache)
     expectPilJpegPixels(coreOf(movie, 4), "jpeg_444");
     SBitmapCore& small = coreOf(movie, 5);
     small.lockBits();
-    EXPECT_EQ(lockedWord(small, 2, 1) & 0xffffff, 0xff8000u) << "a tag in the short header form";
+    EXPECT_EQ(coreWord(small, 2, 1) & 0xffffff, 0xff8000u) << "a tag in the short header form";
     small.unlockBits();
 
     // Purged by the cache, then decoded again on the next lock.

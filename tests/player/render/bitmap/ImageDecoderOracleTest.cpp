@@ -36,13 +36,6 @@ uint32_t premultipliedWord(const uint8_t* rgba)
     return a << 24 | r << 16 | g << 8 | b;
 }
 
-uint32_t coreWord(SBitmapCore& core, int32_t x, int32_t y)
-{
-    WidePixel pixel;
-    core.readPixel(x, y, pixel);
-    return uint32_t(pixel.alpha) << 24 | uint32_t(pixel.red) << 16 | uint32_t(pixel.green) << 8 | pixel.blue;
-}
-
 // Decodes the file through a tag 21 into a character core.
 struct OracleDecode {
     explicit OracleDecode(const std::string& file) : character(makeTag(kTagImage, oracleFile(file)))
@@ -81,27 +74,7 @@ void expectExactly(const std::string& name, const std::string& extension)
 void expectClose(SBitmapCore& core, const OracleImage& expected, const char* what)
 {
     SCOPED_TRACE(what);
-    ASSERT_EQ(core.width(), expected.width);
-    ASSERT_EQ(core.height(), expected.height);
-    core.lockBits();
-    int worst = 0;
-    double total = 0;
-    for (int32_t y = 0; y < expected.height; ++y) {
-        for (int32_t x = 0; x < expected.width; ++x) {
-            const uint8_t* want = expected.at(x, y, 4);
-            const uint32_t got = coreWord(core, x, y);
-            const int channels[3] = {int(got >> 16 & 0xff), int(got >> 8 & 0xff), int(got & 0xff)};
-            for (int c = 0; c < 3; ++c) {
-                const int difference = std::abs(channels[c] - want[c]);
-                worst = std::max(worst, difference);
-                total += difference;
-            }
-            EXPECT_EQ(got >> 24, 255u);
-        }
-    }
-    core.unlockBits();
-    EXPECT_LE(worst, 2);
-    EXPECT_LE(total / (3.0 * expected.width * expected.height), 0.5);
+    expectJpegClose(core, expected, true);
 }
 
 TEST(ImageDecoderOracleTest, PngColourTypesAndDepths)

@@ -2,14 +2,21 @@
 
 // The images PIL wrote at build time and the straight RGBA pixels it decoded
 // from them (name.rgba: width and height as little-endian 32-bit words, then
-// the pixels), and the split of a JPEG into the tables and image of tag 6.
+// the pixels), the split of a JPEG into the tables and image of tag 6, and
+// the comparison of a decoded core with PIL's pixels.
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "player/render/bitmap/SBitmapCore.h"
 
 namespace coreplayer::bitmaptest {
 
@@ -60,6 +67,42 @@ inline void splitJpegTables(const std::vector<uint8_t>& jpeg, std::vector<uint8_
     image.insert(image.end(), jpeg.begin() + long(at), jpeg.end());
     tables.push_back(0xff);
     tables.push_back(0xd9);
+}
+
+// A core's pixel as a premultiplied ARGB word; the core is locked.
+inline uint32_t coreWord(SBitmapCore& core, int32_t x, int32_t y)
+{
+    WidePixel pixel;
+    core.readPixel(x, y, pixel);
+    return uint32_t(pixel.alpha) << 24 | uint32_t(pixel.red) << 16 | uint32_t(pixel.green) << 8 | pixel.blue;
+}
+
+// Within the decoders' JPEG tolerance of PIL: 2 per channel, 0.5 on average;
+// opaque, where asked, in every pixel.
+inline void expectJpegClose(SBitmapCore& core, const OracleImage& expected, bool opaque)
+{
+    ASSERT_EQ(core.width(), expected.width);
+    ASSERT_EQ(core.height(), expected.height);
+    core.lockBits();
+    int worst = 0;
+    double total = 0;
+    for (int32_t y = 0; y < expected.height; ++y) {
+        for (int32_t x = 0; x < expected.width; ++x) {
+            const uint8_t* want = expected.at(x, y, 4);
+            const uint32_t got = coreWord(core, x, y);
+            const int channels[3] = {int(got >> 16 & 0xff), int(got >> 8 & 0xff), int(got & 0xff)};
+            for (int c = 0; c < 3; ++c) {
+                const int difference = std::abs(channels[c] - want[c]);
+                worst = std::max(worst, difference);
+                total += difference;
+            }
+            if (opaque)
+                EXPECT_EQ(got >> 24, 255u);
+        }
+    }
+    core.unlockBits();
+    EXPECT_LE(worst, 2);
+    EXPECT_LE(total / (3.0 * expected.width * expected.height), 0.5);
 }
 
 } // namespace coreplayer::bitmaptest
