@@ -126,15 +126,7 @@ protected:
             hold(new (gc, SecurityContext::kAllocFlags) SecurityContext(nullptr, UrlResolution(), 8, false, false, nullptr, nullptr));
     }
 
-    ScriptPlayer* start(const std::string& text, bool script3 = false)
-    {
-        ScriptPlayer* loaded = arrive(text);
-        loaded->setRunsScript3(script3);
-        loaded->setDisplayList(list);
-        loaded->setLevel(nextLevel++);
-        loaded->seekToFrame(0, false);
-        return loaded;
-    }
+    ScriptPlayer* start(const std::string& text, bool script3 = false) { return startOn(list, text, script3); }
     void holdScriptObject(SObject* node)
     {
         node->setScriptObject(new (gc) RemovalScriptObject);
@@ -148,7 +140,6 @@ protected:
     }
 
     RemovalHost* removalHost = nullptr;
-    int32_t nextLevel = 1;
     DisplayList* list = nullptr;
     UnloadHandlerObject unloadHandler;
     std::vector<SObject*> scripted;

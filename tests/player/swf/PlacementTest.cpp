@@ -75,15 +75,7 @@ protected:
     }
 
     // A movie on the test's display list, its first frame built.
-    ScriptPlayer* start(const std::string& text, bool script3 = false)
-    {
-        ScriptPlayer* loaded = arrive(text);
-        loaded->setRunsScript3(script3);
-        loaded->setDisplayList(list);
-        loaded->setLevel(nextLevel++);
-        loaded->seekToFrame(0, false);
-        return loaded;
-    }
+    ScriptPlayer* start(const std::string& text, bool script3 = false) { return startOn(list, text, script3); }
 
     static std::string nameOf(const SObject* node)
     {
@@ -122,7 +114,6 @@ protected:
 
     DisplayList* list = nullptr;
     // Levels from 1: a background colour needs a priority above the first 0.
-    int32_t nextLevel = 1;
 };
 
 TEST_F(PlacementTest, FramesOfNestedSpritesBuildTheTree)

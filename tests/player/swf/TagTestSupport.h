@@ -86,6 +86,17 @@ protected:
     }
     ScriptPlayer* arrive(const std::string& text) { return arrive(describedMovieBytes(text)); }
 
+    // A movie on `list` at the next level, its first frame built.
+    ScriptPlayer* startOn(DisplayList* list, const std::string& text, bool script3)
+    {
+        ScriptPlayer* loaded = arrive(text);
+        loaded->setRunsScript3(script3);
+        loaded->setDisplayList(list);
+        loaded->setLevel(nextLevel++);
+        loaded->seekToFrame(0, false);
+        return loaded;
+    }
+
     // processSwfTag until it answers other than handled.
     static int32_t dispatchAll(ScriptThread& thread)
     {
@@ -96,6 +107,7 @@ protected:
     }
 
     std::unique_ptr<RecordingTagHost> host;
+    int32_t nextLevel = 1;
 };
 
 } // namespace coreplayer::test
