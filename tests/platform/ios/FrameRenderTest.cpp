@@ -169,6 +169,12 @@ public:
     void runPendingScripts() override {}
 };
 
+// A journal entry that starts a GPU frame.
+bool isFrameCall(const std::string& call)
+{
+    return call.rfind("frame", 0) == 0;
+}
+
 class GpuStageView : public CTStageView {
 public:
     using CTStageView::CTStageView;
@@ -225,6 +231,24 @@ protected:
         const SRECT& clip = list->stageTarget()->clipRect();
         return !dirty.isEmpty() && dirty.xmin <= clip.xmin && dirty.xmax >= clip.xmax && dirty.ymin <= clip.ymin
             && dirty.ymax >= clip.ymax;
+    }
+
+    // A movie's bytes on `list`, fitted to the view: its first frame
+    // rendered, then the movie back on frame 0.
+    coreplayer::ScriptPlayer* loadMovie(DisplayList* list, CTStageView& view, coreplayer::TagDispatchHost& host,
+                                        const std::vector<uint8_t>& bytes)
+    {
+        auto* loaded = hold(new (player->gc(), coreplayer::ScriptPlayer::kAllocFlags) coreplayer::ScriptPlayer(player));
+        loaded->setTagHost(&host);
+        loaded->receiveBytes(bytes.data(), int32_t(bytes.size()), true);
+        loaded->setDisplayList(list);
+        coreplayer::StageMatrixRequest request;
+        request.frame = loaded->frameRect();
+        request.view = view.contentRect();
+        list->computeStageMatrix(request);
+        list->renderFrame();
+        loaded->seekToFrame(0, false);
+        return loaded;
     }
 
     // A node drawn on the stage, tracked as the focused button.
@@ -437,16 +461,7 @@ frame
     std::vector<std::string>& journal = view.gpu.calls;
     JournalGpuDrawing drawing(journal);
     FrameTagHost host(player);
-    auto* loaded = hold(new (player->gc(), coreplayer::ScriptPlayer::kAllocFlags) coreplayer::ScriptPlayer(player));
-    loaded->setTagHost(&host);
-    loaded->receiveBytes(bytes.data(), int32_t(bytes.size()), true);
-    loaded->setDisplayList(list);
-    coreplayer::StageMatrixRequest request;
-    request.frame = loaded->frameRect();
-    request.view = view.contentRect();
-    list->computeStageMatrix(request);
-    list->renderFrame();
-    loaded->seekToFrame(0, false);
+    coreplayer::ScriptPlayer* loaded = loadMovie(list, view, host, bytes);
     player->setGpuDrawing(&drawing);
     journal.clear();
     list->renderFrame();
@@ -454,13 +469,10 @@ frame
 
     ASSERT_GE(journal.size(), 4u);
     EXPECT_EQ(journal.front(), "calculate");
-    const auto frame = std::find_if(journal.begin(), journal.end(),
-                                    [](const std::string& call) { return call.rfind("frame", 0) == 0; });
+    const auto frame = std::find_if(journal.begin(), journal.end(), isFrameCall);
     const auto end = std::find(journal.begin(), journal.end(), "end");
     ASSERT_LT(frame, end) << "one frame";
-    EXPECT_EQ(std::count_if(journal.begin(), journal.end(),
-                            [](const std::string& call) { return call.rfind("frame", 0) == 0; }),
-              1);
+    EXPECT_EQ(std::count_if(journal.begin(), journal.end(), isFrameCall), 1);
     EXPECT_EQ(std::vector<std::string>(frame + 1, end),
               (std::vector<std::string>{"push", "draw into mask", "close", "draw", "pop", "draw"}))
         << "drawn inside the frame, the clip layer's level pushed and popped around what it clips";
@@ -518,16 +530,7 @@ TEST_F(FrameRenderTest, MovieScenePaintsItsColoursInSoftwareAndPairsItsStencilLe
         std::vector<std::string>& journal = gpuView.gpu.calls;
         JournalGpuDrawing drawing(journal);
         FrameTagHost host(player);
-        auto* loaded = hold(new (player->gc(), coreplayer::ScriptPlayer::kAllocFlags) coreplayer::ScriptPlayer(player));
-        loaded->setTagHost(&host);
-        loaded->receiveBytes(bytes.data(), int32_t(bytes.size()), true);
-        loaded->setDisplayList(list);
-        coreplayer::StageMatrixRequest request;
-        request.frame = loaded->frameRect();
-        request.view = view.contentRect();
-        list->computeStageMatrix(request);
-        list->renderFrame();
-        loaded->seekToFrame(0, false);
+        coreplayer::ScriptPlayer* loaded = loadMovie(list, view, host, bytes);
         if (gpu)
             player->setGpuDrawing(&drawing);
         journal.clear();
@@ -559,9 +562,7 @@ TEST_F(FrameRenderTest, MovieScenePaintsItsColoursInSoftwareAndPairsItsStencilLe
             EXPECT_TRUE(near(window.pixel(75, 15), 0x33 / 2, 0x66 / 2, (255 + 0x99) / 2)) << std::hex << window.pixel(75, 15);
             EXPECT_TRUE(near(window.pixel(85, 15), 0x33 / 2, 0x66 / 2, (255 + 0x99) / 2)) << std::hex << window.pixel(85, 15);
         } else {
-            EXPECT_EQ(std::count_if(journal.begin(), journal.end(),
-                                    [](const std::string& call) { return call.rfind("frame", 0) == 0; }),
-                      1);
+            EXPECT_EQ(std::count_if(journal.begin(), journal.end(), isFrameCall), 1);
             EXPECT_EQ(std::count(journal.begin(), journal.end(), "push"), 1);
             EXPECT_EQ(std::count(journal.begin(), journal.end(), "pop"), 1);
             int32_t level = 0;
