@@ -32,6 +32,10 @@ struct WalkRecords {
     uint32_t fillBits = 2;
     uint32_t lineBits = 2;
 
+    WalkRecords() = default;
+    // Records whose shape indices take so many bits.
+    WalkRecords(uint32_t fill, uint32_t line) : fillBits(fill), lineBits(line) {}
+
     WalkRecords& indexSizes()
     {
         bits.ub(4, fillBits).ub(4, lineBits);
@@ -405,13 +409,9 @@ protected:
 
 TEST_F(MorphEdgeWalkTest, MappedEdgesInterpolateTheMappedPointsOfBothOutlines)
 {
-    WalkRecords start;
-    start.fillBits = 1;
-    start.lineBits = 0;
+    WalkRecords start(1, 0);
     start.indexSizes().change(0, 0, true, 1, -1, -1).line(0, 100).end();
-    WalkRecords end;
-    end.fillBits = 0;
-    end.lineBits = 0;
+    WalkRecords end(0, 0);
     end.indexSizes().moveTo(40, 20).line(0, 300).end();
     // Every point lands in one cell; the outer matrix doubles it.
     MATRIX doubled;
@@ -429,13 +429,9 @@ TEST_F(MorphEdgeWalkTest, MappedEdgesInterpolateTheMappedPointsOfBothOutlines)
 
 TEST_F(MorphEdgeWalkTest, RatiosGiveTheStartAndTheEndOutline)
 {
-    WalkRecords start;
-    start.fillBits = 1;
-    start.lineBits = 1;
+    WalkRecords start(1, 1);
     start.indexSizes().change(0, 0, true, 1, -1, 1).line(0, 100).line(100, 0).end();
-    WalkRecords end;
-    end.fillBits = 0;
-    end.lineBits = 0;
+    WalkRecords end(0, 0);
     end.indexSizes().change(40, 20, true, -1, -1, -1).line(0, 300).line(100, 0).end();
     struct Case {
         int32_t ratio;
@@ -461,13 +457,9 @@ TEST_F(MorphEdgeWalkTest, RatiosGiveTheStartAndTheEndOutline)
 
 TEST_F(MorphEdgeWalkTest, StraightStartAndCurvedEndMakeACurve)
 {
-    WalkRecords start;
-    start.fillBits = 1;
-    start.lineBits = 0;
+    WalkRecords start(1, 0);
     start.indexSizes().change(0, 0, true, 1, -1, -1).line(0, 200).end();
-    WalkRecords end;
-    end.fillBits = 0;
-    end.lineBits = 0;
+    WalkRecords end(0, 0);
     end.indexSizes().curve(100, 100, -100, 100).end();
     ASSERT_TRUE(walkMorph(morphData(start, end), 32768));
     const std::vector<REdge> built = edgeList();
@@ -482,13 +474,9 @@ TEST_F(MorphEdgeWalkTest, StraightStartAndCurvedEndMakeACurve)
 
 TEST_F(MorphEdgeWalkTest, AChangeRecordInTheEndOutlinePairsWithTheNextEdge)
 {
-    WalkRecords start;
-    start.fillBits = 1;
-    start.lineBits = 0;
+    WalkRecords start(1, 0);
     start.indexSizes().change(0, 0, true, 1, -1, -1).line(0, 100).end();
-    WalkRecords end;
-    end.fillBits = 0;
-    end.lineBits = 0;
+    WalkRecords end(0, 0);
     end.indexSizes().moveTo(200, 0).line(0, 100).end();
     ASSERT_TRUE(walkMorph(morphData(start, end), 65535));
     std::vector<REdge> built = edgeList();
@@ -496,9 +484,7 @@ TEST_F(MorphEdgeWalkTest, AChangeRecordInTheEndOutlinePairsWithTheNextEdge)
     EXPECT_EQ(built[0].x1, 200);
 
     // Two change records in a row are broken data: the walk ends.
-    WalkRecords twice;
-    twice.fillBits = 0;
-    twice.lineBits = 0;
+    WalkRecords twice(0, 0);
     twice.indexSizes().moveTo(200, 0).moveTo(300, 0).line(0, 100).end();
     EdgeBuilder::freeEdges(*player, edges);
     EXPECT_FALSE(walkMorph(morphData(start, twice), 65535));
@@ -507,13 +493,9 @@ TEST_F(MorphEdgeWalkTest, AChangeRecordInTheEndOutlinePairsWithTheNextEdge)
 
 TEST_F(MorphEdgeWalkTest, BadEndOffsetsAbortThePlayer)
 {
-    WalkRecords start;
-    start.fillBits = 1;
-    start.lineBits = 0;
+    WalkRecords start(1, 0);
     start.indexSizes().change(0, 0, true, 1, -1, -1).line(0, 100).end();
-    WalkRecords end;
-    end.fillBits = 0;
-    end.lineBits = 0;
+    WalkRecords end(0, 0);
     end.indexSizes().line(0, 100).end();
     const std::vector<uint8_t> good = morphData(start, end);
     for (uint32_t offset : {0x80000010u, static_cast<uint32_t>(good.size())}) {
