@@ -157,6 +157,19 @@ public:
     }
 
 private:
+    // The covered width across the strip beside a single piece, from the
+    // windings before it and beside it.
+    int64_t besideCoverage(const Piece& piece, int32_t before, int32_t beside) const
+    {
+        const int64_t toRight = int64_t(m_rightEdge) - (int64_t(piece.xLow) + piece.xHigh) / 2;
+        int64_t covered = before != 0 ? kOne : 0;
+        if (before == 0)
+            covered += toRight;
+        else if (beside == 0)
+            covered -= toRight;
+        return covered;
+    }
+
     // The common cell: one piece, one winding on the left. Its three strips
     // (below, beside and above the piece) in closed form, as the strip sweep
     // would compute them.
@@ -167,12 +180,7 @@ private:
         const int64_t below = int64_t(piece.yLow) - m_bottom;
         const int64_t height = int64_t(piece.yHigh) - piece.yLow;
         const int64_t above = int64_t(m_top) - piece.yHigh;
-        const int64_t toRight = int64_t(m_rightEdge) - (int64_t(piece.xLow) + piece.xHigh) / 2;
-        int64_t covered = before != 0 ? kOne : 0;
-        if (before == 0)
-            covered += toRight;
-        else if (beside == 0)
-            covered -= toRight;
+        const int64_t covered = besideCoverage(piece, before, beside);
         area = (before != 0 ? below + above : 0) + (covered * height >> 16);
         insideHeight = (before != 0 ? below + above : 0) + (beside != 0 ? height : 0);
         m_right.clear();
@@ -227,12 +235,7 @@ private:
         const int32_t before = left[step].winding;
         const int32_t beside = before + piece.direction;
         const int64_t height = int64_t(piece.yHigh) - piece.yLow;
-        const int64_t toRight = int64_t(m_rightEdge) - (int64_t(piece.xLow) + piece.xHigh) / 2;
-        int64_t covered = before != 0 ? kOne : 0;
-        if (before == 0)
-            covered += toRight;
-        else if (beside == 0)
-            covered -= toRight;
+        const int64_t covered = besideCoverage(piece, before, beside);
         area += covered * height >> 16;
         if (beside != 0)
             insideHeight += height;
