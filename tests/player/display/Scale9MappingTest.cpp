@@ -64,6 +64,21 @@ protected:
         n->setScale9Grid(grid);
         return n;
     }
+
+    // The square moved across by `tx`.
+    SObject* squareAt(int32_t tx)
+    {
+        MATRIX moved;
+        moved.tx = tx;
+        return node(square, moved);
+    }
+
+    static SRECT contentOf(SObject& parent)
+    {
+        SRECT content;
+        Scale9Mapping::contentBounds(parent, content);
+        return content;
+    }
     static void adopt(SObject* parent, SObject* child)
     {
         child->setNextSibling(parent->firstChild());
@@ -195,13 +210,10 @@ TEST_F(Scale9MappingTest, OlderChildrenAreMeasuredWithoutTheirMatrices)
 {
     for (int32_t version : {11, 12}) {
         SObject* parent = node(sprite, MATRIX{});
-        MATRIX moved;
-        moved.tx = 1000;
-        SObject* shape = node(square, moved);
+        SObject* shape = squareAt(1000);
         runIn(shape, version);
         adopt(parent, shape);
-        SRECT content;
-        Scale9Mapping::contentBounds(*parent, content);
+        const SRECT content = contentOf(*parent);
         EXPECT_EQ(content.xmin, version == 11 ? 0 : 1000) << version;
         EXPECT_EQ(content.xmax, version == 11 ? 100 : 1100) << version;
     }
@@ -223,13 +235,10 @@ TEST_F(Scale9MappingTest, SpriteThatHearsTheMouseDividesItsWholeSubtree)
         if (hears)
             parent->thread()->setScriptObject(&handler);
         SObject* middle = node(sprite, MATRIX{});
-        MATRIX moved;
-        moved.tx = 500;
-        SObject* shape = node(square, moved);
+        SObject* shape = squareAt(500);
         adopt(parent, middle);
         adopt(middle, shape);
-        SRECT content;
-        Scale9Mapping::contentBounds(*parent, content);
+        const SRECT content = contentOf(*parent);
         if (hears) {
             EXPECT_EQ(content.xmin, 500);
             EXPECT_EQ(content.xmax, 600);
