@@ -5,6 +5,7 @@
 #include "vm/abc/AbcByteSource.h"
 #include "vm/abc/CompiledAbcRecord.h"
 #include "vm/builtins/BuiltinCoreFixture.h"
+#include "vm/builtins/HeroClassScript.h"
 #include "vm/core/AbcEnv.h"
 #include "vm/core/Domain.h"
 #include "vm/core/DomainEnv.h"
@@ -35,17 +36,6 @@ enum GameMethod { kHeroInit, kHeroClassInit, kRun, kScriptInit, kGameMethodCount
 Atom heroInit(VmObject*, MethodEnv*) { return undefinedAtom; }
 Atom heroClassInit(VmObject*, MethodEnv*) { return undefinedAtom; }
 int32_t run(VmObject*, MethodEnv*) { return 42; }
-
-Atom gameScriptInit(VmObject* global, MethodEnv* env)
-{
-    CompiledFrame frame(env);
-    frame.pushScope(global->toAtom());
-    const Atom objectClass = ClassClosure::builtinClass(frame.toplevel(), ClassClosure::kObjectClassId)->toAtom();
-    const Atom hero = frame.newClass(0, objectClass);
-    Traits* heroTraits = frame.pool()->classAt(0)->instanceTraits();
-    frame.initProperty(Multiname(heroTraits->ns(), heroTraits->name()), global->toAtom(), hero);
-    return undefinedAtom;
-}
 
 std::vector<uint8_t> assemble(const char* declarations)
 {
@@ -102,7 +92,7 @@ TEST_F(BlockLoadingTest, AStubLoadsTheGameBlockIntoAChildDomainWithEveryMethodCo
 {
     static const void* const code[kGameMethodCount] = {
         reinterpret_cast<const void*>(&heroInit), reinterpret_cast<const void*>(&heroClassInit),
-        reinterpret_cast<const void*>(&run), reinterpret_cast<const void*>(&gameScriptInit)};
+        reinterpret_cast<const void*>(&run), reinterpret_cast<const void*>(&heroClassScriptInit)};
     installRecord(assemble(kGameDeclarations), code, kGameMethodCount);
     DomainEnv* domainEnv = childDomainEnv();
     ScriptEnv* entry = nullptr;

@@ -16,6 +16,7 @@
 #include "vm/abc/Traits.h"
 #include "vm/builtins/BuiltinCoreFixture.h"
 #include "vm/builtins/ClassClosure.h"
+#include "vm/builtins/HeroClassScript.h"
 #include "vm/builtins/vector/VectorClass.h"
 #include "vm/core/AbcEnv.h"
 #include "vm/core/Domain.h"
@@ -41,17 +42,6 @@ constexpr const char* kRosterDeclarations = R"(
 
 Atom rosterHeroInit(VmObject*, MethodEnv*) { return undefinedAtom; }
 Atom rosterHeroClassInit(VmObject*, MethodEnv*) { return undefinedAtom; }
-
-Atom rosterScriptInit(VmObject* global, MethodEnv* env)
-{
-    CompiledFrame frame(env);
-    frame.pushScope(global->toAtom());
-    const Atom objectClass = ClassClosure::builtinClass(frame.toplevel(), ClassClosure::kObjectClassId)->toAtom();
-    const Atom hero = frame.newClass(0, objectClass);
-    Traits* heroTraits = frame.pool()->classAt(0)->instanceTraits();
-    frame.initProperty(Multiname(heroTraits->ns(), heroTraits->name()), global->toAtom(), hero);
-    return undefinedAtom;
-}
 
 class VectorTypeResolutionTest : public BuiltinCoreFixture {
 protected:
@@ -110,7 +100,7 @@ protected:
     std::vector<uint8_t> stubBytes;
     std::array<const void*, 3> code{{reinterpret_cast<const void*>(&rosterHeroInit),
                                      reinterpret_cast<const void*>(&rosterHeroClassInit),
-                                     reinterpret_cast<const void*>(&rosterScriptInit)}};
+                                     reinterpret_cast<const void*>(&heroClassScriptInit)}};
     CompiledAbcRecord record{};
     std::array<const CompiledAbcRecord*, 1> records{};
     ClassClosure* heroClass = nullptr;
