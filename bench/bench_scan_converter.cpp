@@ -55,6 +55,20 @@ std::vector<BenchPolygon> disc()
     return {polygon};
 }
 
+// A large polygon of straight edges: a 64-point star whose radii vary
+// irregularly between 380 and 500 pixels, filling most of 1024x1024.
+std::vector<BenchPolygon> largePolygon()
+{
+    BenchPolygon polygon;
+    uint32_t seed = 5;
+    for (int k = 0; k < 64; ++k) {
+        seed = seed * 1103515245u + 12345u;
+        const double radius = (k % 2 ? 380 : 440) + (seed >> 16) % 61, angle = k * M_PI / 32;
+        polygon.push_back({512 + radius * std::cos(angle), 512 + radius * std::sin(angle)});
+    }
+    return {polygon};
+}
+
 std::vector<BenchPolygon> thinLines()
 {
     std::vector<BenchPolygon> lines;
@@ -204,11 +218,13 @@ int main(int argc, char** argv)
     registerCase("stars2000", smallStars(), 255);
     registerCase("disc", disc(), 255);
     registerCase("disc_half", disc(), 128);
+    registerCase("polygon", largePolygon(), 255);
+    registerCase("polygon_half", largePolygon(), 128);
     registerCase("lines2000", thinLines(), 255);
     registerBanded("disc", disc());
     registerBanded("stars2000", smallStars());
     bench::runWithRatios({"/converter", "/cairo",
                           "Speed of the scan converter at factor 4 over cairo's anti-aliased fill (goal: at least 1.0)",
-                          true, 20, nullptr});
+                          true, 24, nullptr});
     return 0;
 }
