@@ -96,8 +96,9 @@ inline void expectJpegClose(SBitmapCore& core, const OracleImage& expected, bool
                 worst = std::max(worst, difference);
                 total += difference;
             }
-            if (opaque)
+            if (opaque) {
                 EXPECT_EQ(got >> 24, 255u);
+            }
         }
     }
     core.unlockBits();
