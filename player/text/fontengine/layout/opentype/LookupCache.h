@@ -24,6 +24,19 @@ struct GlyphDigest {
     {
         return (masks[0] >> (glyph & 63) & masks[1] >> (glyph >> 4 & 63) & masks[2] >> (glyph >> 9 & 63) & 1) != 0;
     }
+    void addGlyph(uint32_t glyph)
+    {
+        masks[0] |= 1ull << (glyph & 63);
+        masks[1] |= 1ull << (glyph >> 4 & 63);
+        masks[2] |= 1ull << (glyph >> 9 & 63);
+    }
+    // Whether a glyph of this set may also be in the other: false when some
+    // group size has no group in both, so that no glyph passes mayHold.
+    bool mayMeet(const GlyphDigest& other) const
+    {
+        return (masks[0] & other.masks[0]) != 0 && (masks[1] & other.masks[1]) != 0 &&
+               (masks[2] & other.masks[2]) != 0;
+    }
 };
 
 // A coverage or class definition of a subtable unfolded into one value per

@@ -175,8 +175,15 @@ bool everyElementStartsACluster(const LookupRun& run)
     return true;
 }
 
+// The glyphs of a run's range, gathered when first asked for and again
+// after a substitution has applied.
+struct RangeGlyphs {
+    GlyphDigest digest;
+    bool current;
+};
+
 // Runs the lookup's subtables at each position of the run's range.
-void runLookup(LookupRun& run, uint32_t index, int64_t offset, int32_t& attachableMarks)
+void runLookup(LookupRun& run, uint32_t index, int64_t offset, int32_t& attachableMarks, RangeGlyphs& range)
 {
     CachedLookup read;
     const CachedLookup* lookup = findLookup(run, index, offset, &read);
@@ -193,6 +200,19 @@ void runLookup(LookupRun& run, uint32_t index, int64_t offset, int32_t& attachab
     // A glyph no subtable starts on is passed without asking the flags when
     // asking cannot raise an error.
     const bool passUnstarted = lookup->flagsNeverFail;
+    if (passUnstarted) {
+        // When no glyph of the range may start the lookup, the walk below
+        // would pass every one: a run of a few glyphs and a lookup of other
+        // glyphs are told apart at once.
+        if (!range.current) {
+            range.digest = GlyphDigest::noGlyph();
+            for (int32_t p = run.rangeStart; p < run.rangeEnd; ++p)
+                range.digest.addGlyph(run.glyphAt(p));
+            range.current = true;
+        }
+        if (!range.digest.mayMeet(lookup->firstGlyphs))
+            return;
+    }
     for (int32_t p = run.rangeStart; p < run.rangeEnd;) {
         if ((passUnstarted && !lookup->firstGlyphs.mayHold(run.glyphAt(p))) || run.skips(p)) {
             ++p;
@@ -203,6 +223,8 @@ void runLookup(LookupRun& run, uint32_t index, int64_t offset, int32_t& attachab
             ++p;
             continue;
         }
+        if (run.tableTag == kGsubTag)
+            range.current = false;
         run.contextEnd += result.change;
         run.rangeEnd += result.change;
         if (result.change > 0 && hasError(run.error))
@@ -443,6 +465,7 @@ int32_t applyFeatures(FontObject* font, uint32_t tableTag, uint32_t script, uint
     run.subtable = nullptr;
     int32_t positions[64];
     int32_t attachableMarks = -1;
+    RangeGlyphs range{GlyphDigest::noGlyph(), false};
     for (int32_t i = 0; i < selected && !hasError(error);) {
         int32_t group = 0;
         int64_t lookup = lookups[i].offset;
@@ -454,7 +477,7 @@ int32_t applyFeatures(FontObject* font, uint32_t tableTag, uint32_t script, uint
         }
         run.featurePositions = positions;
         run.featureCount = group;
-        runLookup(run, index, lookup, attachableMarks);
+        runLookup(run, index, lookup, attachableMarks, range);
     }
     return run.rangeEnd;
 }
