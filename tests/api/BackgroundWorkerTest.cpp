@@ -9,6 +9,7 @@
 #include "api/ApiIndices.h"
 #include "api/worker/WorkerObject.h"
 #include "tests/api/ApiCallFixture.h"
+#include "tests/player/swf/InstalledCompiledBlock.h"
 #include "tests/vm/builtins/concurrent/WorkerTestSupport.h"
 #include "tools/abc/AbcBuilder.h"
 #include "tools/abc/CodeBuilder.h"
@@ -85,18 +86,10 @@ protected:
         abc.addBody(code.finish(init, {}));
         abc.addScript(init, {});
         block = abc.bytes();
-        const auto identity = abcasm::CompiledCodeStub::identityOf(block);
-        std::copy(identity.begin(), identity.end(), record.identity);
-        record.abcBytes = block.data();
-        record.abcLength = block.size();
-        recordList = &record;
-        razuvez::kCompiledAbcRecords = {&recordList, 1};
-        const auto stub = abcasm::CompiledCodeStub::forBlock(block);
+        const std::vector<uint8_t> stub = test::installCompiledBlock(block, record, recordList);
         return swfbuild::MovieWriter::write(
             swfbuild::MovieDescription::build("w.swfd",
-                                              "movie version 30\nabc data "
-                                                  + hexOperand(std::vector<uint8_t>(stub.begin(), stub.end()))
-                                                  + "\nframe\n",
+                                              "movie version 30\nabc data " + hexOperand(stub) + "\nframe\n",
                                               ".")
                 .movie);
     }

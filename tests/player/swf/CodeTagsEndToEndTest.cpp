@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "player/swf/InstalledCompiledBlock.h"
 #include "player/swf/MovieTestSupport.h"
 #include "player/swf/TagDispatchHost.h"
 #include "player/swf/TagDispatcher.h"
@@ -141,14 +142,7 @@ protected:
         abc.addBody(code.finish(init, {}));
         abc.addScript(init, {abcasm::Trait::slot(ran, 0)});
         block = abc.bytes();
-        const auto identity = abcasm::CompiledCodeStub::identityOf(block);
-        std::copy(identity.begin(), identity.end(), record.identity);
-        record.abcBytes = block.data();
-        record.abcLength = block.size();
-        recordList = &record;
-        razuvez::kCompiledAbcRecords = {&recordList, 1};
-        const auto stub = abcasm::CompiledCodeStub::forBlock(block);
-        return std::vector<uint8_t>(stub.begin(), stub.end());
+        return test::installCompiledBlock(block, record, recordList);
     }
 
     ScriptPlayer* scriptMovie(const std::string& abcTag)
