@@ -263,12 +263,17 @@ bool RasterContext::paintOneFillRow(int32_t endY)
         if (covered == 0)
             continue;
         // Neighbours along a flat edge often share their coverage.
+        // What averaged and argbFromWidePixels give, worked out in place.
         if (covered != lastCovered) {
             const WidePixel& color = fill.color();
-            const uint32_t sums[4] = {color.blue * covered, color.green * covered, color.red * covered,
-                                      color.alpha * covered};
-            pixel = averaged(sums, 2 * shift, false);
-            argbFromWidePixels(&word, &pixel, 1);
+            const int32_t sumShift = 2 * shift;
+            pixel = WidePixel{uint16_t(color.blue * covered >> sumShift & 0xff),
+                              uint16_t(color.green * covered >> sumShift & 0xff),
+                              uint16_t(color.red * covered >> sumShift & 0xff),
+                              uint16_t(color.alpha * covered >> sumShift & 0xff)};
+            if (pixel.alpha == 0)
+                pixel = WidePixel{};
+            word = uint32_t(pixel.alpha) << 24 | uint32_t(pixel.red) << 16 | uint32_t(pixel.green) << 8 | pixel.blue;
             lastCovered = covered;
         }
         if (x - first < words.count) {
