@@ -26,17 +26,6 @@ namespace {
 
 const char* const kRemovalSquare = "shape 1\n  fill solid #00ff00\n  move 0 0\n  fill0 1\n  to 20px 0\n  to 20px 20px\n  to 0 0\nend\n";
 
-std::string nodeName(const SObject* node)
-{
-    if (node->name().kind() != ScriptAtom::kName && node->name().kind() != ScriptAtom::kString)
-        return "-";
-    auto* text = reinterpret_cast<StringRep16*>(node->name().bits & ~uint64_t(7));
-    char* copy = text->toUtf8Copy();
-    const std::string out = copy ? copy : "";
-    TVgc::systemFree(copy);
-    return out;
-}
-
 // depth:name of each child in chain order.
 std::string childrenOf(const SObject* node)
 {

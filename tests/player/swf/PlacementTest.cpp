@@ -77,23 +77,12 @@ protected:
     // A movie on the test's display list, its first frame built.
     ScriptPlayer* start(const std::string& text, bool script3 = false) { return startOn(list, text, script3); }
 
-    static std::string nameOf(const SObject* node)
-    {
-        if (node->name().kind() != ScriptAtom::kName && node->name().kind() != ScriptAtom::kString)
-            return "-";
-        auto* text = reinterpret_cast<StringRep16*>(node->name().bits & ~uint64_t(7));
-        char* copy = text->toUtf8Copy();
-        const std::string out = copy ? copy : "";
-        TVgc::systemFree(copy);
-        return out;
-    }
-
     // depth:name@tx,ty[children] for every child, in chain order.
     static std::string tree(const SObject* node)
     {
         std::string out;
         for (const SObject* child = node->firstChild(); child; child = child->nextSibling()) {
-            out += std::to_string(child->depth()) + ":" + nameOf(child) + "@" + std::to_string(child->matrix().tx) + ","
+            out += std::to_string(child->depth()) + ":" + nodeName(child) + "@" + std::to_string(child->matrix().tx) + ","
                 + std::to_string(child->matrix().ty);
             if (child->firstChild())
                 out += "[" + tree(child) + "]";
@@ -194,8 +183,8 @@ TEST_F(PlacementTest, ScriptMoviesNameTheirRootsInTurn)
 {
     ScriptPlayer* first = start("movie version 10\nframe\n", true);
     ScriptPlayer* second = start("movie version 10\nframe\n", true);
-    EXPECT_EQ(nameOf(first->displayNode()), "root1");
-    EXPECT_EQ(nameOf(second->displayNode()), "root2");
+    EXPECT_EQ(nodeName(first->displayNode()), "root1");
+    EXPECT_EQ(nodeName(second->displayNode()), "root2");
     EXPECT_TRUE(first->displayNode()->hasFlags(SObject::kMovieRootOfScriptMovie));
     EXPECT_TRUE(first->flags() & ScriptThread::kOwnRoot);
 }
@@ -372,7 +361,7 @@ TEST_F(PlacementTest, SpritesQueueTheirLoadStepBeforeTheirChildren)
           + "place 3 depth 1 name \"outer\"\nplace 2 depth 2 name \"second\"\nframe\n");
     std::vector<std::string> order;
     for (const ActionBlock* block = host->loadActions()->head(); block; block = block->next)
-        order.push_back(nameOf(block->target->displayNode()));
+        order.push_back(nodeName(block->target->displayNode()));
     EXPECT_EQ(order, (std::vector<std::string>{"outer", "inner", "second"}));
 }
 

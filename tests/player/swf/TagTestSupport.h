@@ -8,12 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "player/core/util/StringRep16.h"
 #include "player/display/SCharacter.h"
+#include "player/display/SObject.h"
 #include "player/swf/MovieTestSupport.h"
 #include "player/swf/TagDispatchHost.h"
 #include "player/swf/TagDispatcher.h"
 #include "tools/swf/MovieDescription.h"
 #include "tools/swf/MovieWriter.h"
+#include "vm/gc/SystemAlloc.h"
 
 namespace coreplayer::test {
 
@@ -59,6 +62,18 @@ protected:
 inline Bytes describedMovieBytes(const std::string& text)
 {
     return swfbuild::MovieWriter::write(swfbuild::MovieDescription::build("t.swfd", text, SWF_PLAYER_DESCRIPTIONS).movie);
+}
+
+// A node's name, "-" when it has none.
+inline std::string nodeName(const SObject* node)
+{
+    if (node->name().kind() != ScriptAtom::kName && node->name().kind() != ScriptAtom::kString)
+        return "-";
+    auto* text = reinterpret_cast<StringRep16*>(node->name().bits & ~uint64_t(7));
+    char* copy = text->toUtf8Copy();
+    const std::string out = copy ? copy : "";
+    TVgc::systemFree(copy);
+    return out;
 }
 
 class TagFixture : public MovieFixture {
