@@ -21,6 +21,7 @@
 #include "player/gpu/GpuResourceList.h"
 #include "player/swf/ScriptPlayer.h"
 #include "player/swf/TagDispatchHost.h"
+#include "tests/platform/ios/StageTestSupport.h"
 #include "tools/swf/MovieDescription.h"
 #include "tools/swf/MovieWriter.h"
 #include "vm/gc/SpinLock.h"
@@ -158,15 +159,6 @@ private:
     coreplayer::GpuResourceList m_meshes;
     bool m_maskMode = false;
     int32_t m_depth = 0;
-};
-
-// Movies without script code.
-class FrameTagHost : public coreplayer::TagDispatchHost {
-public:
-    using TagDispatchHost::TagDispatchHost;
-    void handleAbcBlock(const uint8_t*, int32_t, coreplayer::ScriptPlayer*, bool) override {}
-    bool bindSymbolClass(coreplayer::ScriptPlayer*, uint16_t, const char*) override { return true; }
-    void runPendingScripts() override {}
 };
 
 // A journal entry that starts a GPU frame.
@@ -460,7 +452,7 @@ frame
     DisplayList* list = attach(view);
     std::vector<std::string>& journal = view.gpu.calls;
     JournalGpuDrawing drawing(journal);
-    FrameTagHost host(player);
+    stagetest::StageTagHost host(player);
     coreplayer::ScriptPlayer* loaded = loadMovie(list, view, host, bytes);
     player->setGpuDrawing(&drawing);
     journal.clear();
@@ -529,7 +521,7 @@ TEST_F(FrameRenderTest, MovieScenePaintsItsColoursInSoftwareAndPairsItsStencilLe
         DisplayList* list = attach(view);
         std::vector<std::string>& journal = gpuView.gpu.calls;
         JournalGpuDrawing drawing(journal);
-        FrameTagHost host(player);
+        stagetest::StageTagHost host(player);
         coreplayer::ScriptPlayer* loaded = loadMovie(list, view, host, bytes);
         if (gpu)
             player->setGpuDrawing(&drawing);
