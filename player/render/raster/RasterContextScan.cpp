@@ -523,6 +523,15 @@ void RasterContext::receiveSubRow(RRun& run)
         return;
     RColor** row = run.subRow(run.subRows);
     RColor** first = run.subRow(0);
+    // A top fill that is solid, opaque and unclipped hides all below it.
+    if (RColor* top = m_fillHead;
+        top->kind() == RColor::kSolid && top->blend() == RColor::kOpaque && !top->clipChain()) {
+        row[0] = top;
+        if (run.subRows > 0 && (run.fillCounts[0] != 1 || first[0] != top))
+            run.rowsDiffer = true;
+        run.fillCounts[run.subRows++] = 1;
+        return;
+    }
     const int32_t limit = maxFillsPerRow();
     int32_t count = 0;
     for (RColor* fill = m_fillHead; fill; fill = fill->m_activeNext) {
