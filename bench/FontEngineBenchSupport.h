@@ -30,4 +30,30 @@ inline std::u16string paragraphOf(const std::u16string& sentence)
     return text;
 }
 
+// The sample paragraphs the analysis and line benchmarks share.
+struct SampleParagraph {
+    const char* name;
+    const std::u16string* text;
+};
+
+inline const std::u16string& latinParagraph()
+{
+    static const std::u16string text = paragraphOf(u"The quick brown fox jumps over the lazy dog, 12 times. ");
+    return text;
+}
+
+inline const std::u16string& arabicAndLatinParagraph()
+{
+    static const std::u16string text =
+        paragraphOf(u"\u0627\u0644\u0633\u0644\u0627\u0645 \u0639\u0644\u064A\u0643\u0645 (hello, world) 2024 ");
+    return text;
+}
+
+inline const std::u16string& japaneseParagraph()
+{
+    static const std::u16string text = paragraphOf(
+        u"\u65E5\u672C\u8A9E\u306E\u6587\u7AE0\u3092\u89E3\u6790\u3057\u307E\u3059\u3002\u30AB\u30BF\u30AB\u30CA\u3082\u3002");
+    return text;
+}
+
 } // namespace bench

@@ -130,11 +130,23 @@ inline fontengine::LayoutBuffer* analyzedParagraph(ShapingCase* c)
 
 // Lays the paragraph out once so that the font derives what it keeps from
 // its layout tables; returns the bytes that stay with the font.
-inline int64_t deriveFontTables(ShapingCase* c, int32_t (*layOut)(ShapingCase*))
+// What one layout holds: the first one also derives what the font keeps
+// once (its lookup cache), the second is measured at its peak.
+struct LayoutFootprint {
+    int64_t derivedBytes;
+    double peakBytesPerCharacter;
+    int32_t result;
+};
+
+inline LayoutFootprint measureLayout(ShapingCase* c, int32_t (*layOut)(ShapingCase*))
 {
-    const int64_t before = c->client.live;
+    const int64_t beforeDeriving = c->client.live;
     layOut(c);
-    return c->client.live - before;
+    const int64_t derived = c->client.live - beforeDeriving;
+    c->client.peak = c->client.live;
+    const int64_t before = c->client.live;
+    const int32_t result = layOut(c);
+    return {derived, double(c->client.peak - before) / double(c->text.size()), result};
 }
 
 inline void shapeWithHarfBuzz(ShapingCase* c)

@@ -69,19 +69,14 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    static const std::u16string latin = paragraphOf(u"The quick brown fox jumps over the lazy dog, 12 times. ");
-    static const std::u16string arabic =
-        paragraphOf(u"\u0627\u0644\u0633\u0644\u0627\u0645 \u0639\u0644\u064A\u0643\u0645 (hello, world) 2024 ");
     static const std::u16string hebrew = paragraphOf(u"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD, \u05DE\u05D4 \u05E9\u05DC\u05D5\u05DE\u05DA? ");
     static const std::u16string devanagari =
         paragraphOf(u"\u0928\u092E\u0938\u094D\u0924\u0947 \u0926\u0941\u0928\u093F\u092F\u093E \u0915\u094D\u0937\u0924\u094D\u0930\u093F\u092F ");
-    static const std::u16string japanese =
-        paragraphOf(u"\u65E5\u672C\u8A9E\u306E\u6587\u7AE0\u3092\u89E3\u6790\u3057\u307E\u3059\u3002\u30AB\u30BF\u30AB\u30CA\u3082\u3002");
-    const struct {
-        const char* name;
-        const std::u16string* text;
-    } cases[] = {{"latin", &latin}, {"arabic+latin", &arabic}, {"hebrew", &hebrew}, {"devanagari", &devanagari},
-                 {"japanese", &japanese}};
+    const bench::SampleParagraph cases[] = {{"latin", &bench::latinParagraph()},
+                                            {"arabic+latin", &bench::arabicAndLatinParagraph()},
+                                            {"hebrew", &hebrew},
+                                            {"devanagari", &devanagari},
+                                            {"japanese", &bench::japaneseParagraph()}};
     for (const auto& c : cases)
         bench::registerPair(std::string(c.name) + "/ours", ours, std::string(c.name) + "/icu", icuAnalysis, 0, c.text);
     bench::runWithRatios({"/ours", "/icu",

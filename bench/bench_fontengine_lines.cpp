@@ -19,7 +19,6 @@ namespace {
 
 using namespace fontengine;
 
-using bench::paragraphOf;
 
 FontEngineClientCallbacks gClient = {bench::allocateBlock, bench::reallocateBlock, bench::freeBlock,
                                      bench::everyOptionOn};
@@ -123,15 +122,9 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    static const std::u16string latin = paragraphOf(u"The quick brown fox jumps over the lazy dog, 12 times. ");
-    static const std::u16string arabic =
-        paragraphOf(u"\u0627\u0644\u0633\u0644\u0627\u0645 \u0639\u0644\u064A\u0643\u0645 (hello, world) 2024 ");
-    static const std::u16string japanese =
-        paragraphOf(u"\u65E5\u672C\u8A9E\u306E\u6587\u7AE0\u3092\u89E3\u6790\u3057\u307E\u3059\u3002\u30AB\u30BF\u30AB\u30CA\u3082\u3002");
-    const struct {
-        const char* name;
-        const std::u16string* text;
-    } cases[] = {{"latin", &latin}, {"arabic+latin", &arabic}, {"japanese", &japanese}};
+    const bench::SampleParagraph cases[] = {{"latin", &bench::latinParagraph()},
+                                            {"arabic+latin", &bench::arabicAndLatinParagraph()},
+                                            {"japanese", &bench::japaneseParagraph()}};
     for (const auto& c : cases)
         bench::registerPair(std::string(c.name) + "/replay", replayed, std::string(c.name) + "/walk", walked, 0,
                             c.text);

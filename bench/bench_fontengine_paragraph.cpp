@@ -79,12 +79,9 @@ int main(int argc, char** argv)
         return 1;
     for (bench::ShapingCase& c : bench::shapingCases()) {
         bench::openShapingCase(&c);
-        const int64_t derived = bench::deriveFontTables(&c, placeOnce);
-        c.client.peak = c.client.live;
-        const int64_t before = c.client.live;
-        const int32_t lines = placeOnce(&c);
+        const bench::LayoutFootprint footprint = bench::measureLayout(&c, placeOnce);
         std::printf("%-12s %d lines, %.1f bytes per character at the peak; %.1f KB derived once from the font\n",
-                    c.name, lines, double(c.client.peak - before) / double(c.text.size()), double(derived) / 1024);
+                    c.name, footprint.result, footprint.peakBytesPerCharacter, double(footprint.derivedBytes) / 1024);
         bench::registerPair(std::string(c.name) + "/ours", ours, std::string(c.name) + "/hb+icu", harfBuzzAndIcu, 0,
                             &c);
     }

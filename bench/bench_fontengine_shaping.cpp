@@ -41,14 +41,11 @@ int main(int argc, char** argv)
         return 1;
     for (bench::ShapingCase& c : bench::shapingCases()) {
         bench::openShapingCase(&c);
-        const int64_t derived = bench::deriveFontTables(&c, placeOnce);
-        c.client.peak = c.client.live;
-        const int64_t before = c.client.live;
-        placeOnce(&c);
+        const bench::LayoutFootprint footprint = bench::measureLayout(&c, placeOnce);
         std::printf("%-12s %.1f bytes per character at the peak of a placement (HarfBuzz's buffer: %zu); "
                     "%.1f KB derived once from the font\n",
-                    c.name, double(c.client.peak - before) / double(c.text.size()),
-                    sizeof(hb_glyph_info_t) + sizeof(hb_glyph_position_t), double(derived) / 1024);
+                    c.name, footprint.peakBytesPerCharacter, sizeof(hb_glyph_info_t) + sizeof(hb_glyph_position_t),
+                    double(footprint.derivedBytes) / 1024);
         bench::registerPair(std::string(c.name) + "/ours", ours, std::string(c.name) + "/harfbuzz", harfBuzz, 0, &c);
     }
     bench::runWithRatios({"/ours", "/harfbuzz", "HarfBuzz time / our time (placeGlyphs against hb_shape)", true, 20,
