@@ -222,6 +222,13 @@ void mergeElementRange(LayoutBuffer* buffer, int32_t first, int32_t end, uint32_
 
 void mergeElementList(LayoutBuffer* buffer, const int32_t* indices, int32_t n, uint32_t code)
 {
+    mergeElementsLeavingGaps(buffer, indices, n, code);
+    if (n > 1)
+        removeReleasedElements(buffer, indices[1], indices[n - 1] + 1);
+}
+
+void mergeElementsLeavingGaps(LayoutBuffer* buffer, const int32_t* indices, int32_t n, uint32_t code)
+{
     int32_t first = indices[0];
     buffer->element(first).code = code;
     if (n <= 1)
@@ -231,20 +238,33 @@ void mergeElementList(LayoutBuffer* buffer, const int32_t* indices, int32_t n, u
         return;
     for (int32_t k = 1; k < n; ++k)
         buffer->releasePlacement(indices[k], true);
-    int32_t count = buffer->count();
-    int32_t to = indices[1];
-    int32_t listed = 1;
-    for (int32_t k = indices[1]; k < count; ++k) {
-        if (listed < n && k == indices[listed]) {
-            ++listed;
-            continue;
-        }
-        buffer->element(to) = buffer->element(k);
-        buffer->boundary(to) = buffer->boundary(k);
+}
+
+int32_t removeReleasedElements(LayoutBuffer* buffer, int32_t first, int32_t end)
+{
+    auto released = [buffer](int32_t k) { return buffer->element(k).placement == nullptr; };
+    int32_t to = first;
+    while (to < end && !released(to))
         ++to;
+    if (to == end)
+        return 0;
+    int32_t count = buffer->count();
+    for (int32_t k = to; k < count;) {
+        while (k < end && released(k))
+            ++k;
+        int32_t kept = k;
+        while (kept < end && !released(kept))
+            ++kept;
+        if (kept == end)
+            kept = count;
+        moveElementsRaw(buffer, k, to, kept - k);
+        moveWords(buffer, k, to, kept - k);
+        to += kept - k;
+        k = kept;
     }
     buffer->boundary(to) = buffer->boundary(count);
-    buffer->setCount(count - (n - 1));
+    buffer->setCount(to);
+    return count - to;
 }
 
 void removeElement(LayoutBuffer* buffer, int32_t i)

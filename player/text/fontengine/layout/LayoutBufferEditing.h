@@ -13,6 +13,13 @@ void splitElement(LayoutBuffer* buffer, int32_t i, const uint32_t* codes, int32_
 void mergeElementRange(LayoutBuffer* buffer, int32_t first, int32_t end, uint32_t code);
 // The listed elements (ascending) become the first of them; those between stay.
 void mergeElementList(LayoutBuffer* buffer, const int32_t* indices, int32_t n, uint32_t code);
+// As mergeElementList, but the elements merged away stay where they are,
+// released and without a placement, until removeReleasedElements: a walk
+// that merges many times over a long buffer moves its tail once.
+void mergeElementsLeavingGaps(LayoutBuffer* buffer, const int32_t* indices, int32_t n, uint32_t code);
+// Removes the released elements among first to end - 1, each element kept
+// with the boundary word before it; returns how many went.
+int32_t removeReleasedElements(LayoutBuffer* buffer, int32_t first, int32_t end);
 void removeElement(LayoutBuffer* buffer, int32_t i);
 // Moves one element, or two when end - first is 2 or more, before the
 // element now at index to.

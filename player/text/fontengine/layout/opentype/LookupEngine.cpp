@@ -4,6 +4,7 @@
 #include "player/text/fontengine/font/FontObject.h"
 #include "player/text/fontengine/font/FontTableReader.h"
 #include "player/text/fontengine/font/KernPairs.h"
+#include "player/text/fontengine/layout/LayoutBufferEditing.h"
 #include "player/text/fontengine/layout/opentype/LookupRun.h"
 
 namespace fontengine {
@@ -13,6 +14,7 @@ namespace {
 constexpr ErrorOrigin kOrigin{ErrorModule::kLayoutLookups, 0x400};
 constexpr uint32_t kDefaultLanguage = openTypeTag("dflt");
 constexpr uint32_t kVerticalFeature = openTypeTag("vert");
+constexpr uint32_t kLigatureSubstitution = 4;
 
 // A client-memory array that grows by doubling.
 template <typename T>
@@ -182,6 +184,18 @@ struct RangeGlyphs {
     bool current;
 };
 
+// Whether every subtable of the cached lookup is a ligature substitution.
+bool ligaturesOnly(const LookupRun& run, const CachedLookup& lookup)
+{
+    if (run.tableTag != kGsubTag || !lookup.subtables)
+        return false;
+    for (uint32_t s = 0; s < lookup.subtableCount; ++s) {
+        if (lookup.subtables[s].type != kLigatureSubstitution)
+            return false;
+    }
+    return true;
+}
+
 // Runs the lookup's subtables at each position of the run's range.
 void runLookup(LookupRun& run, uint32_t index, int64_t offset, int32_t& attachableMarks, RangeGlyphs& range)
 {
@@ -213,6 +227,8 @@ void runLookup(LookupRun& run, uint32_t index, int64_t offset, int32_t& attachab
         if (!range.digest.mayMeet(lookup->firstGlyphs))
             return;
     }
+    run.leaveGaps = ligaturesOnly(run, *lookup);
+    int32_t firstApplied = -1;
     for (int32_t p = run.rangeStart; p < run.rangeEnd;) {
         if ((passUnstarted && !lookup->firstGlyphs.mayHold(run.glyphAt(p))) || run.skips(p)) {
             ++p;
@@ -225,12 +241,20 @@ void runLookup(LookupRun& run, uint32_t index, int64_t offset, int32_t& attachab
         }
         if (run.tableTag == kGsubTag)
             range.current = false;
+        if (firstApplied < 0)
+            firstApplied = p;
         run.contextEnd += result.change;
         run.rangeEnd += result.change;
         if (result.change > 0 && hasError(run.error))
-            return;
+            break;
         p = result.next;
     }
+    if (run.leaveGaps && firstApplied >= 0) {
+        const int32_t removed = removeReleasedElements(run.buffer, firstApplied, run.rangeEnd);
+        run.contextEnd -= removed;
+        run.rangeEnd -= removed;
+    }
+    run.leaveGaps = false;
 }
 
 } // namespace
@@ -462,6 +486,7 @@ int32_t applyFeatures(FontObject* font, uint32_t tableTag, uint32_t script, uint
     run.cache = cache;
     run.depth = 0;
     run.maxCount = buffer->count() + growth;
+    run.leaveGaps = false;
     run.subtable = nullptr;
     int32_t positions[64];
     int32_t attachableMarks = -1;

@@ -83,6 +83,7 @@ SubtableResult runRecords(LookupRun& run, const Rule& rule, const int32_t* indic
     nested.rangeStart = p;
     nested.rangeEnd = indices[rule.inputCount - 1] + 1;
     nested.depth = run.depth + 1;
+    nested.leaveGaps = false;
     if (nested.depth > kMaxLookupDepth) {
         raiseError(run.error, kOrigin, ErrorKind::kProcessingLimit);
         return notApplied(p);

@@ -130,13 +130,17 @@ SubtableResult ligature(LookupRun& run, int64_t subtable, uint32_t covered, int3
         bool ligatureClass = run.gdef->classOf(run.error, glyph) == kGdefLigature;
         uint32_t components = numberSkippedMarks(run, at, count, ligatureClass);
         int32_t last = at[count - 1];
-        if (adjacent)
+        if (run.leaveGaps)
+            mergeElementsLeavingGaps(run.buffer, at, count, glyph);
+        else if (adjacent)
             mergeElementRange(run.buffer, p, p + count, glyph);
         else
             mergeElementList(run.buffer, at, count, glyph);
         uint32_t total = ligatureClass ? components : 1;
         if (total <= 0xFFFE)
             run.buffer->setPlacementField(p, &ElementPlacement::componentCount, uint16_t(total));
+        if (run.leaveGaps)
+            return {true, last + 1, 0};
         return {true, last + 1 - (count - 1), 1 - count};
     }
     return notApplied(p);

@@ -37,6 +37,12 @@ struct LookupRun {
     int32_t depth;
     int32_t maxCount;
 
+    // Whether a ligature leaves the elements it merges away in place for the
+    // walk to remove once the lookup is done (see mergeElementsLeavingGaps):
+    // only a walk of ligature subtables alone, which never reads behind its
+    // position.
+    bool leaveGaps;
+
     // The cached subtable being applied, whose unfolded tables answer
     // coverage and class questions; null when it is read as it goes.
     const CachedSubtable* subtable;

@@ -115,6 +115,33 @@ TEST_F(LayoutEditingTest, MergingAListSkipsTheElementsBetween)
     EXPECT_EQ(buffer->boundary(2) & b::kTextOffsetMask, 3u);
 }
 
+// Merges that leave their gaps, closed in one pass afterwards, end as the
+// same merges closed one at a time: elements, words and inner boundaries.
+TEST_F(LayoutEditingTest, MergesLeavingGapsCloseInOnePassAsOneAtATime)
+{
+    const std::u16string text = u"affix waffle ok";
+    struct Merge {
+        std::vector<int32_t> gapped; // indices before any gap closes
+        std::vector<int32_t> closed; // the same elements once earlier merges closed theirs
+        uint32_t code;
+    };
+    const Merge merges[] = {{{1, 2, 3}, {1, 2, 3}, 'F'}, {{4, 6}, {2, 4}, 'X'}, {{8, 9, 10}, {5, 6, 7}, 'L'}};
+    buffer = make(text);
+    source = make(text);
+    for (const Merge& merge : merges) {
+        mergeElementsLeavingGaps(buffer, merge.gapped.data(), int32_t(merge.gapped.size()), merge.code);
+        mergeElementList(source, merge.closed.data(), int32_t(merge.closed.size()), merge.code);
+    }
+    EXPECT_EQ(removeReleasedElements(buffer, 1, 12), 5);
+    EXPECT_EQ(removeReleasedElements(buffer, 0, buffer->count()), 0);
+    ASSERT_EQ(codes(buffer), codes(source));
+    EXPECT_EQ(codes(buffer), u"aFX aLe ok");
+    for (int32_t i = 0; i <= buffer->count(); ++i)
+        EXPECT_EQ(buffer->boundary(i), source->boundary(i)) << i;
+    for (int32_t i = 0; i < buffer->count(); ++i)
+        EXPECT_EQ(buffer->innerBoundaryCount(i), source->innerBoundaryCount(i)) << i;
+}
+
 TEST_F(LayoutEditingTest, RemovingTheFirstElementKeepsTheLeadingWord)
 {
     buffer = make(u"abc");
