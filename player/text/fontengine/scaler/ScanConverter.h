@@ -11,22 +11,21 @@ namespace fontengine {
 
 // Turns a glyph's device-space path into 8-bit coverage: every pixel holds
 // the exact area of its square that the glyph covers under the non-zero
-// winding rule. Lines are cut at every pixel boundary into pieces that are
-// filed by row as they arrive; a sweep per row then integrates each cell's
-// pieces in strips, in 16.16 fixed point.
+// winding rule. Lines are cut at every pixel boundary into pieces, one per
+// cell; the sweep groups them by row, orders each row by cell, and
+// integrates each cell's pieces in strips, in 16.16 fixed point.
 struct ScanConverter : OutlineSink {
+    // A piece of a line inside one cell, from its lower end to its upper
+    // end; direction +1 when the line runs upwards, -1 downwards.
     struct Piece {
         int32_t xLow, yLow, xHigh, yHigh;
         int32_t direction;
-    };
-    // A piece as its row's bucket keeps it, ordered by column, then by its
-    // lower end's y and x.
-    struct FiledPiece {
-        Piece piece;
         int32_t column;
+        // Order within a row: the column, then the lower end's y and x.
+        uint64_t order;
     };
     struct Active {
-        Piece piece;
+        const Piece* piece;
         // x at the strip's bottom and top, and the y of that top: the next
         // strip starts there and reuses it.
         int32_t xA, xB, yB;
@@ -36,30 +35,17 @@ struct ScanConverter : OutlineSink {
         int32_t winding;
     };
 
-    // The piece a filed point stands for: up to its successor (+1) or down
-    // from its predecessor (-1); direction 0 when the point is no lower end.
-    Piece pieceAt(int64_t index) const;
-    // The cell column a piece lies in.
-    static int32_t pieceColumn(const Piece& piece);
-
     FontEngineClientCallbacks* client = nullptr;
     int32_t* error = nullptr;
-    GrowArray<FixedPoint16> points;
-    // Pieces are copied into their buckets whole, so that keeping a bucket
-    // in order and sweeping a row read no points.
-    GrowArray<GrowArray<FiledPiece>> rows;
+    // Pieces in the order the lines made them.
+    GrowArray<Piece> pieces;
     int32_t pixelXMin = 0, pixelYMin = 0, pixelXMax = 0, pixelYMax = 0;
-    int64_t pendingIndex = 0;
-    int32_t topRow = 0;
-    int32_t rowsAnchored = 0;
-    int32_t firstPointFiled = 0;
-    int32_t direction = 0;
-    int32_t contourStartPending = 1;
     FixedPoint16 current;
-    FixedPoint16 contourStart;
-    int64_t contourFirstIndex = 0;
-    // The sweep's working lists, kept between glyphs.
-    GrowArray<Piece> cellPieces;
+    // The sweep's working memory, kept between glyphs: the pieces grouped by
+    // row, where each row ends, the active pieces of a cell, and the winding
+    // along a cell's left and right edges.
+    GrowArray<Piece> rowPieces;
+    GrowArray<uint32_t> rowEnds;
     GrowArray<Active> active;
     GrowArray<WindingStep> leftWinding;
     GrowArray<WindingStep> rightWinding;
@@ -67,7 +53,7 @@ struct ScanConverter : OutlineSink {
 
 void initScanConverter(ScanConverter* converter, FontEngineClientCallbacks* client, int32_t* error);
 void resetScanConverter(ScanConverter* converter);
-// Files the last piece and fixes the pixel box.
+// Fixes the pixel box.
 void closeScanConverter(ScanConverter* converter);
 // Bytes of the pixel box; 0 after an error, and for a box too large to
 // render (kind 17).

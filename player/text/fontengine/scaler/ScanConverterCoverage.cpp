@@ -14,7 +14,6 @@ constexpr int kMaxCrossingPasses = 4;
 using Piece = ScanConverter::Piece;
 using Active = ScanConverter::Active;
 using WindingStep = ScanConverter::WindingStep;
-using FiledPiece = ScanConverter::FiledPiece;
 
 uint8_t coverageValue(int64_t w)
 {
@@ -51,11 +50,11 @@ bool orderedBefore(const Active& a, const Active& b, int32_t tol)
     return a.xB < b.xB;
 }
 
-void sortActive(GrowArray<Active>& active, int32_t tol)
+void sortActive(Active* active, int32_t count, int32_t tol)
 {
-    for (uint64_t i = 1; i < active.count(); ++i) {
+    for (int32_t i = 1; i < count; ++i) {
         const Active moving = active[i];
-        uint64_t j = i;
+        int32_t j = i;
         while (j > 0 && orderedBefore(moving, active[j - 1], tol)) {
             active[j] = active[j - 1];
             --j;
@@ -65,10 +64,10 @@ void sortActive(GrowArray<Active>& active, int32_t tol)
 }
 
 // The lowest point above ya where two neighbours swap places, or yb.
-int32_t lowestCrossing(GrowArray<Active>& active, int32_t ya, int32_t yb, int32_t tol)
+int32_t lowestCrossing(const Active* active, int32_t count, int32_t ya, int32_t yb, int32_t tol)
 {
     int32_t lowest = yb;
-    for (uint64_t i = 1; i < active.count(); ++i) {
+    for (int32_t i = 1; i < count; ++i) {
         const Active& a = active[i - 1];
         const Active& b = active[i];
         if (int64_t(a.xB) - b.xB <= tol)
@@ -83,72 +82,76 @@ int32_t lowestCrossing(GrowArray<Active>& active, int32_t ya, int32_t yb, int32_
 
 // One strip's ordered pieces over the cell: the coverage left of the cell's
 // right edge, and the winding there.
-int64_t stripCoverage(GrowArray<Active>& active, int32_t rightEdge, int32_t& winding)
+int64_t stripCoverage(const Active* active, int32_t count, int32_t rightEdge, int32_t& winding)
 {
     int64_t covered = winding != 0 ? kOne : 0;
-    for (uint64_t i = 0; i < active.count(); ++i) {
+    for (int32_t i = 0; i < count; ++i) {
         const Active& a = active[i];
         const int64_t toRight = int64_t(rightEdge) - (int64_t(a.xA) + a.xB) / 2;
         if (winding == 0)
             covered += toRight;
-        else if (winding + a.piece.direction == 0)
+        else if (winding + a.piece->direction == 0)
             covered -= toRight;
-        winding += a.piece.direction;
+        winding += a.piece->direction;
     }
     return covered;
 }
 
+// The winding along one cell edge: where it changes, bottom first.
+struct WindingList {
+    WindingStep* steps;
+    int32_t count;
+};
+
 class CellSweep {
 public:
-    CellSweep(ScanConverter* c, GrowArray<WindingStep>& left, GrowArray<WindingStep>& right, int32_t row,
-              int32_t column)
-        : m_c(c), m_left(left), m_right(right), m_bottom(row << 16), m_top((row + 1) << 16), m_rightEdge((column + 1) << 16)
+    CellSweep(const WindingList& left, WindingList& right, Active* active, int32_t row, int32_t column)
+        : m_left(left.steps), m_leftCount(left.count), m_right(right), m_active(active), m_bottom(row << 16),
+          m_top((row + 1) << 16), m_rightEdge((column + 1) << 16)
     {
+        m_right.count = 0;
     }
 
     // The cell's area, and the height on its right edge that lies inside,
     // for a cell whose pieces follow each other upwards without overlapping.
-    void runStacked(const FiledPiece* pieces, uint64_t count, int64_t& area, int64_t& insideHeight)
+    void runStacked(const Piece* pieces, int32_t count, int64_t& area, int64_t& insideHeight)
     {
-        if (count == 1 && m_left.count() == 1)
-            runSinglePiece(pieces[0].piece, area, insideHeight);
-        else if (count == 1 && !leftStepsWithin(pieces[0].piece))
-            runSinglePieceOverSteps(pieces[0].piece, area, insideHeight);
+        if (count == 1 && m_leftCount == 1)
+            runSinglePiece(pieces[0], area, insideHeight);
+        else if (count == 1 && !leftStepsWithin(pieces[0]))
+            runSinglePieceOverSteps(pieces[0], area, insideHeight);
         else
             runStackedStrips(pieces, count, area, insideHeight);
     }
 
-    // The same for the cell's pieces gathered in cellPieces.
-    void runStrips(int64_t& area, int64_t& insideHeight)
+    // The same for pieces that overlap: active pieces are ordered by x in
+    // every strip, and strips end where two of them cross.
+    void runStrips(const Piece* pieces, int32_t count, int64_t& area, int64_t& insideHeight)
     {
-        GrowArray<Piece>& pieces = m_c->cellPieces;
-        GrowArray<Active>& active = m_c->active;
-        active.clear();
-        m_right.clear();
+        m_activeCount = 0;
         area = 0;
         insideHeight = 0;
-        uint64_t next = 0;
-        uint64_t leftStep = 0;
+        int32_t next = 0;
+        int32_t leftStep = 0;
         int32_t ya = m_bottom;
-        while (ya < m_top && !hasError(m_c->error)) {
-            while (next < pieces.count() && pieces[next].yLow <= ya) {
+        while (ya < m_top) {
+            while (next < count && pieces[next].yLow <= ya) {
                 const Piece& piece = pieces[next++];
-                active.append({piece, 0, piece.xHigh, piece.yHigh});
+                m_active[m_activeCount++] = {&piece, 0, piece.xHigh, piece.yHigh};
             }
             dropFinished(ya);
             int32_t yb = m_top;
-            if (next < pieces.count())
+            if (next < count)
                 yb = std::min(yb, pieces[next].yLow);
-            for (uint64_t i = 0; i < active.count(); ++i)
-                yb = std::min(yb, active[i].piece.yHigh);
-            const GrowArray<WindingStep>& left = m_left;
-            while (leftStep + 1 < left.count() && left[leftStep + 1].y <= ya)
+            for (int32_t i = 0; i < m_activeCount; ++i)
+                yb = std::min(yb, m_active[i].piece->yHigh);
+            while (leftStep + 1 < m_leftCount && m_left[leftStep + 1].y <= ya)
                 ++leftStep;
-            if (leftStep + 1 < left.count())
-                yb = std::min(yb, left[leftStep + 1].y);
+            if (leftStep + 1 < m_leftCount)
+                yb = std::min(yb, m_left[leftStep + 1].y);
             yb = orderStrip(ya, yb);
-            int32_t winding = left[leftStep].winding;
-            area += stripCoverage(active, m_rightEdge, winding) * (int64_t(yb) - ya) >> 16;
+            int32_t winding = m_left[leftStep].winding;
+            area += stripCoverage(m_active, m_activeCount, m_rightEdge, winding) * (int64_t(yb) - ya) >> 16;
             if (winding != 0)
                 insideHeight += int64_t(yb) - ya;
             recordRightWinding(ya, winding);
@@ -183,21 +186,23 @@ private:
         const int64_t covered = besideCoverage(piece, before, beside);
         area = (before != 0 ? below + above : 0) + (covered * height >> 16);
         insideHeight = (before != 0 ? below + above : 0) + (beside != 0 ? height : 0);
-        m_right.clear();
+        // The winding beside the piece always differs from the one around it.
+        WindingStep* right = m_right.steps;
+        int32_t n = 0;
         if (below > 0)
-            recordRightWinding(m_bottom, before);
-        recordRightWinding(piece.yLow, beside);
+            right[n++] = {m_bottom, before};
+        right[n++] = {piece.yLow, beside};
         if (above > 0)
-            recordRightWinding(piece.yHigh, before);
+            right[n++] = {piece.yHigh, before};
+        m_right.count = n;
     }
 
     // Whether the winding on the left changes strictly between the piece's
     // ends, which would split it into strips of their own.
     bool leftStepsWithin(const Piece& piece) const
     {
-        const GrowArray<WindingStep>& left = m_left;
-        for (uint64_t k = 1; k < left.count(); ++k) {
-            if (left[k].y > piece.yLow && left[k].y < piece.yHigh)
+        for (int32_t k = 1; k < m_leftCount; ++k) {
+            if (m_left[k].y > piece.yLow && m_left[k].y < piece.yHigh)
                 return true;
         }
         return false;
@@ -208,12 +213,11 @@ private:
     // piece adds its height when inside.
     void runSinglePieceOverSteps(const Piece& piece, int64_t& area, int64_t& insideHeight)
     {
-        const GrowArray<WindingStep>& left = m_left;
-        const uint64_t steps = left.count();
-        m_right.clear();
+        const WindingStep* left = m_left;
+        const int32_t steps = m_leftCount;
         area = 0;
         insideHeight = 0;
-        uint64_t step = 0;
+        int32_t step = 0;
         int32_t ya = m_bottom;
         const auto plainStrips = [&](int32_t end) {
             while (ya < end) {
@@ -246,26 +250,25 @@ private:
 
     // The strip sweep when at most one piece is active at a time: nothing
     // to order, so no active list.
-    void runStackedStrips(const FiledPiece* pieces, uint64_t count, int64_t& area, int64_t& insideHeight)
+    void runStackedStrips(const Piece* pieces, int32_t count, int64_t& area, int64_t& insideHeight)
     {
-        const GrowArray<WindingStep>& left = m_left;
-        m_right.clear();
+        const WindingStep* left = m_left;
         area = 0;
         insideHeight = 0;
-        uint64_t leftStep = 0;
-        uint64_t next = 0;
+        int32_t leftStep = 0;
+        int32_t next = 0;
         int32_t ya = m_bottom;
         while (ya < m_top) {
-            while (next < count && pieces[next].piece.yHigh <= ya)
+            while (next < count && pieces[next].yHigh <= ya)
                 ++next;
-            const Piece* piece = next < count ? &pieces[next].piece : nullptr;
+            const Piece* piece = next < count ? &pieces[next] : nullptr;
             const bool beside = piece && piece->yLow <= ya;
             int32_t yb = m_top;
             if (piece)
                 yb = std::min(yb, beside ? piece->yHigh : piece->yLow);
-            while (leftStep + 1 < left.count() && left[leftStep + 1].y <= ya)
+            while (leftStep + 1 < m_leftCount && left[leftStep + 1].y <= ya)
                 ++leftStep;
-            if (leftStep + 1 < left.count())
+            if (leftStep + 1 < m_leftCount)
                 yb = std::min(yb, left[leftStep + 1].y);
             int32_t winding = left[leftStep].winding;
             int64_t covered = winding != 0 ? kOne : 0;
@@ -287,22 +290,20 @@ private:
 
     void dropFinished(int32_t ya)
     {
-        GrowArray<Active>& active = m_c->active;
-        uint64_t kept = 0;
-        for (uint64_t i = 0; i < active.count(); ++i) {
-            if (active[i].piece.yHigh > ya)
-                active[kept++] = active[i];
+        int32_t kept = 0;
+        for (int32_t i = 0; i < m_activeCount; ++i) {
+            if (m_active[i].piece->yHigh > ya)
+                m_active[kept++] = m_active[i];
         }
-        active.truncate(kept);
+        m_activeCount = kept;
     }
 
     void interpolate(int32_t ya, int32_t yb)
     {
-        GrowArray<Active>& active = m_c->active;
-        for (uint64_t i = 0; i < active.count(); ++i) {
-            Active& a = active[i];
-            a.xA = a.yB == ya ? a.xB : xAt(a.piece, ya);
-            a.xB = xAt(a.piece, yb);
+        for (int32_t i = 0; i < m_activeCount; ++i) {
+            Active& a = m_active[i];
+            a.xA = a.yB == ya ? a.xB : xAt(*a.piece, ya);
+            a.xB = xAt(*a.piece, yb);
             a.yB = yb;
         }
     }
@@ -310,75 +311,73 @@ private:
     // Orders the pieces, lowering the strip's top to where two of them cross.
     int32_t orderStrip(int32_t ya, int32_t yb)
     {
-        GrowArray<Active>& active = m_c->active;
         interpolate(ya, yb);
-        if (active.count() < 2)
+        if (m_activeCount < 2)
             return yb;
-        sortActive(active, tolerance(yb - ya));
-        for (int pass = 0; pass < kMaxCrossingPasses && active.count() > 1; ++pass) {
-            const int32_t crossing = lowestCrossing(active, ya, yb, tolerance(yb - ya));
+        sortActive(m_active, m_activeCount, tolerance(yb - ya));
+        for (int pass = 0; pass < kMaxCrossingPasses; ++pass) {
+            const int32_t crossing = lowestCrossing(m_active, m_activeCount, ya, yb, tolerance(yb - ya));
             if (crossing >= yb)
                 break;
             yb = crossing;
             interpolate(ya, yb);
-            sortActive(active, tolerance(yb - ya));
+            sortActive(m_active, m_activeCount, tolerance(yb - ya));
         }
         return yb;
     }
 
     void recordRightWinding(int32_t ya, int32_t winding)
     {
-        GrowArray<WindingStep>& right = m_right;
-        if (ya == m_bottom || right.count() == 0 || right[right.count() - 1].winding != winding)
-            right.append({ya, winding});
+        if (m_right.count == 0 || m_right.steps[m_right.count - 1].winding != winding)
+            m_right.steps[m_right.count++] = {ya, winding};
     }
 
-    ScanConverter* m_c;
-    // The winding along the cell's left edge, and the list its right edge's
-    // winding goes into.
-    const GrowArray<WindingStep>& m_left;
-    GrowArray<WindingStep>& m_right;
+    const WindingStep* m_left;
+    int32_t m_leftCount;
+    WindingList& m_right;
+    Active* m_active;
+    int32_t m_activeCount = 0;
     int32_t m_bottom;
     int32_t m_top;
     int32_t m_rightEdge;
 };
 
-void renderRow(ScanConverter* c, int32_t row, GrowArray<ScanConverter::FiledPiece>* bucket, uint8_t* out)
+// The row's pieces, ordered by cell, become its bytes; cells without pieces
+// take the winding carried from the last cell on their left.
+void renderRow(ScanConverter* c, int32_t row, const Piece* pieces, int32_t count, uint8_t* out)
 {
     const int32_t xMin = c->pixelXMin;
     const int32_t xMax = c->pixelXMax;
-    // The two winding lists trade places from cell to cell.
-    GrowArray<WindingStep>* left = &c->leftWinding;
-    GrowArray<WindingStep>* right = &c->rightWinding;
-    left->clear();
-    left->append({row << 16, 0});
+    // The two winding lists trade places from cell to cell; each holds at
+    // most two steps per piece of the row and one more.
+    WindingList left{c->leftWinding.data(), 1};
+    WindingList right{c->rightWinding.data(), 0};
+    left.steps[0] = {row << 16, 0};
     int64_t carry = 0;
     int32_t x = xMin;
-    uint64_t i = 0;
-    const uint64_t count = bucket ? bucket->count() : 0;
-    while (i < count && !hasError(c->error)) {
-        const int32_t column = (*bucket)[i].column;
+    int32_t i = 0;
+    while (i < count) {
+        const int32_t column = pieces[i].column;
         if (column >= xMax)
             break;
         // Pieces come in order of their lower ends: they are stacked when
         // each ends at or below the start of the next.
         bool stacked = true;
-        uint64_t end = i + 1;
-        for (; end < count && (*bucket)[end].column == column; ++end)
-            stacked = stacked && (*bucket)[end - 1].piece.yHigh <= (*bucket)[end].piece.yLow;
-        const uint8_t between = coverageValue(carry);
-        for (; x < column; ++x)
-            out[x - xMin] = between;
-        int64_t area = 0;
-        CellSweep sweep(c, *left, *right, row, column);
-        if (stacked) {
-            sweep.runStacked(&(*bucket)[i], end - i, area, carry);
-        } else {
-            c->cellPieces.clear();
-            for (; i < end; ++i)
-                c->cellPieces.append((*bucket)[i].piece);
-            sweep.runStrips(area, carry);
+        int32_t end = i + 1;
+        for (; end < count && pieces[end].column == column; ++end)
+            stacked = stacked && pieces[end - 1].yHigh <= pieces[end].yLow;
+        if (x < column) {
+            const uint8_t between = coverageValue(carry);
+            const int32_t to = std::min(column, xMax);
+            std::memset(out + (x - xMin), between, size_t(to - x));
+            x = to;
         }
+        int64_t area = 0;
+        CellSweep sweep(left, right, c->active.data(), row, column);
+        if (stacked)
+            sweep.runStacked(pieces + i, end - i, area, carry);
+        else
+            sweep.runStrips(pieces + i, end - i, area, carry);
         i = end;
         if (column >= xMin) {
             out[column - xMin] = coverageValue(area);
@@ -386,9 +385,65 @@ void renderRow(ScanConverter* c, int32_t row, GrowArray<ScanConverter::FiledPiec
         }
         std::swap(left, right);
     }
-    const uint8_t rest = coverageValue(carry);
-    for (; x < xMax; ++x)
-        out[x - xMin] = rest;
+    if (x < xMax)
+        std::memset(out + (x - xMin), coverageValue(carry), size_t(xMax - x));
+}
+
+template <class T>
+bool ensureRoom(GrowArray<T>& array, uint64_t n)
+{
+    if (array.count() >= n)
+        return true;
+    return array.reserveExactly(n + n / 2);
+}
+
+// Groups the pieces by row, in the order they were filed, and returns the
+// largest row's count; -1 when memory runs out. Pieces outside the pixel
+// box's rows are dropped: no row of the bitmap needs them.
+int64_t groupRows(ScanConverter* c, uint32_t rows)
+{
+    const uint64_t total = c->pieces.count();
+    if (!ensureRoom(c->rowEnds, rows) || !ensureRoom(c->rowPieces, total))
+        return -1;
+    uint32_t* ends = c->rowEnds.data();
+    std::memset(ends, 0, rows * sizeof(uint32_t));
+    const Piece* pieces = c->pieces.data();
+    const int32_t yMin = c->pixelYMin;
+    for (uint64_t k = 0; k < total; ++k) {
+        const uint32_t r = uint32_t((pieces[k].yLow >> 16) - yMin);
+        if (r < rows)
+            ++ends[r];
+    }
+    uint32_t start = 0;
+    uint32_t largest = 0;
+    for (uint32_t r = 0; r < rows; ++r) {
+        const uint32_t n = ends[r];
+        largest = std::max(largest, n);
+        ends[r] = start;
+        start += n;
+    }
+    Piece* grouped = c->rowPieces.data();
+    for (uint64_t k = 0; k < total; ++k) {
+        const uint32_t r = uint32_t((pieces[k].yLow >> 16) - yMin);
+        if (r < rows)
+            grouped[ends[r]++] = pieces[k];
+    }
+    return largest;
+}
+
+// Orders a row's pieces by cell, then by their lower ends; pieces that tie
+// keep the order they were filed in.
+void sortRow(Piece* pieces, uint32_t count)
+{
+    for (uint32_t i = 1; i < count; ++i) {
+        if (pieces[i - 1].order <= pieces[i].order)
+            continue;
+        const Piece moving = pieces[i];
+        uint32_t j = i;
+        for (; j > 0 && moving.order < pieces[j - 1].order; --j)
+            pieces[j] = pieces[j - 1];
+        pieces[j] = moving;
+    }
 }
 
 } // namespace
@@ -402,16 +457,29 @@ void renderCoverage(ScanConverter* c, GlyphBitmap* bitmap)
         latchError(c->error, kBitmapTooSmall);
         return;
     }
+    if (byteCount == 0)
+        return;
     const int32_t width = c->pixelXMax - c->pixelXMin;
-    for (int32_t row = c->pixelYMin; row < c->pixelYMax && !hasError(c->error); ++row) {
-        uint8_t* out = bitmap->pixels + int64_t(row - c->pixelYMin) * width;
-        const int64_t index = int64_t(row) - c->topRow;
-        GrowArray<ScanConverter::FiledPiece>* bucket =
-            c->rowsAnchored && index >= 0 && index < int64_t(c->rows.count()) ? &c->rows[uint64_t(index)] : nullptr;
-        if (!bucket || bucket->count() == 0)
+    const uint32_t rows = uint32_t(c->pixelYMax - c->pixelYMin);
+    const int64_t largest = groupRows(c, rows);
+    if (largest < 0)
+        return;
+    if (!ensureRoom(c->leftWinding, uint64_t(2 * largest + 1)) ||
+        !ensureRoom(c->rightWinding, uint64_t(2 * largest + 1)) || !ensureRoom(c->active, uint64_t(largest)))
+        return;
+    Piece* grouped = c->rowPieces.data();
+    const uint32_t* ends = c->rowEnds.data();
+    uint32_t begin = 0;
+    for (uint32_t r = 0; r < rows; ++r) {
+        uint8_t* out = bitmap->pixels + int64_t(r) * width;
+        const uint32_t count = ends[r] - begin;
+        if (count == 0) {
             std::memset(out, 0, size_t(width));
-        else
-            renderRow(c, row, bucket, out);
+        } else {
+            sortRow(grouped + begin, count);
+            renderRow(c, c->pixelYMin + int32_t(r), grouped + begin, int32_t(count), out);
+        }
+        begin = ends[r];
     }
 }
 
