@@ -51,9 +51,7 @@ int32_t shiftedQuotient(int64_t p, int shift)
 
 } // namespace
 
-int32_t fixedMul16(int32_t a, int32_t b) { return saturatingProduct(a, b, 16); }
 int32_t fixedMul11(int32_t a, int32_t b) { return saturatingProduct(a, b, 11); }
-int32_t fixedDiv16(int32_t a, int32_t b) { return scaledQuotient(a, b, 16); }
 int32_t fixedDiv11(int32_t a, int32_t b) { return scaledQuotient(a, b, 11); }
 
 int32_t fixedMulDiv(int32_t a, int32_t b, int32_t c)

@@ -9,8 +9,33 @@ namespace fontengine {
 // int32 inputs through a 64-bit intermediate, rounds to nearest with halves
 // toward positive infinity and saturates instead of wrapping.
 
-int32_t fixedMul16(int32_t a, int32_t b);
-int32_t fixedDiv16(int32_t a, int32_t b);
+// The 16.16 forms are inline: outline scaling and hinting call them for
+// every point.
+inline int32_t fixedMul16(int32_t a, int32_t b)
+{
+    const int64_t p = int64_t(a) * b;
+    constexpr int64_t kBound = (int64_t(1) << 47) - 1;
+    if (p > kBound)
+        return INT32_MAX;
+    if (p < -kBound)
+        return INT32_MIN;
+    return int32_t((p + 0x8000) >> 16);
+}
+
+inline int32_t fixedDiv16(int32_t a, int32_t b)
+{
+    if (b == 0)
+        return a >= 0 ? INT32_MAX : INT32_MIN;
+    const bool negative = (a < 0) != (b < 0);
+    const uint64_t magnitude = (a < 0 ? uint64_t(0) - uint64_t(int64_t(a)) : uint64_t(a)) << 16;
+    const uint64_t divisor = b < 0 ? uint64_t(0) - uint64_t(int64_t(b)) : uint64_t(b);
+    const uint64_t half = negative ? (divisor - 1) / 2 : divisor / 2;
+    const uint64_t q = (magnitude + half) / divisor;
+    if (q >= (uint64_t(1) << 31))
+        return negative ? INT32_MIN : INT32_MAX;
+    return negative ? -int32_t(q) : int32_t(q);
+}
+
 int32_t fixedMul11(int32_t a, int32_t b);
 int32_t fixedDiv11(int32_t a, int32_t b);
 
