@@ -8,17 +8,6 @@ namespace {
 constexpr int32_t kMax = INT32_MAX;
 constexpr int32_t kMin = INT32_MIN;
 
-int32_t saturatingProduct(int32_t a, int32_t b, int shift)
-{
-    const int64_t p = int64_t(a) * b;
-    const int64_t bound = (int64_t(1) << (shift + 31)) - 1;
-    if (p > bound)
-        return kMax;
-    if (p < -bound)
-        return kMin;
-    return int32_t((p + (int64_t(1) << (shift - 1))) >> shift);
-}
-
 // |n| / |d| rounded as the sign of the result asks, then saturated.
 int32_t roundedQuotient(uint64_t magnitude, uint64_t divisor, bool negative)
 {
@@ -51,7 +40,6 @@ int32_t shiftedQuotient(int64_t p, int shift)
 
 } // namespace
 
-int32_t fixedMul11(int32_t a, int32_t b) { return saturatingProduct(a, b, 11); }
 int32_t fixedDiv11(int32_t a, int32_t b) { return scaledQuotient(a, b, 11); }
 
 int32_t fixedMulDiv(int32_t a, int32_t b, int32_t c)

@@ -36,7 +36,18 @@ inline int32_t fixedDiv16(int32_t a, int32_t b)
     return negative ? -int32_t(q) : int32_t(q);
 }
 
-int32_t fixedMul11(int32_t a, int32_t b);
+// Inline too: line measuring and justification call it for every gap.
+inline int32_t fixedMul11(int32_t a, int32_t b)
+{
+    const int64_t p = int64_t(a) * b;
+    constexpr int64_t kBound = (int64_t(1) << 42) - 1;
+    if (p > kBound)
+        return INT32_MAX;
+    if (p < -kBound)
+        return INT32_MIN;
+    return int32_t((p + 0x400) >> 11);
+}
+
 int32_t fixedDiv11(int32_t a, int32_t b);
 
 // a * b / c, rounded; the ratio scaling of glyph and layout code. Divisors of

@@ -90,12 +90,6 @@ void setLetterSpacingLimits(JustifierRules* rules, int32_t minimum, int32_t opti
     rules->spaceRecords[kLetterSpacingRecord] = SpacingRecord{2, minimum, optimum, maximum, 2, 2};
 }
 
-int32_t spacingClassOf(const LayoutBuffer* buffer, int32_t index)
-{
-    return int32_t((buffer->element(index).flags & element_flags::kSpacingClassMask) >>
-                   element_flags::kSpacingClassShift);
-}
-
 void setSpacingClass(LayoutBuffer* buffer, int32_t index, int32_t spacingClass)
 {
     uint32_t& flags = buffer->element(index).flags;

@@ -3,11 +3,11 @@
 #include <cstdint>
 
 #include "player/text/fontengine/font/FontEngineClientCallbacks.h"
+#include "player/text/fontengine/layout/LayoutBuffer.h"
 #include "player/text/fontengine/layout/LineMeasure.h"
 
 namespace fontengine {
 
-class LayoutBuffer;
 struct JustifierRules;
 struct LanguageRecord;
 
@@ -82,7 +82,11 @@ void setLetterSpacingLimits(JustifierRules* rules, int32_t minimum, int32_t opti
 int32_t eastAsianSpacingClass(uint32_t codePoint, bool sideways);
 
 // Shared by both rule sets: the element's spacing class in its flags.
-int32_t spacingClassOf(const LayoutBuffer* buffer, int32_t index);
+inline int32_t spacingClassOf(const LayoutBuffer* buffer, int32_t index)
+{
+    return int32_t((buffer->element(index).flags & element_flags::kSpacingClassMask) >>
+                   element_flags::kSpacingClassShift);
+}
 void setSpacingClass(LayoutBuffer* buffer, int32_t index, int32_t spacingClass);
 void chooseLeastAdjustment(const JustifierRules* rules, const LineMeasure* first, int32_t firstIndex,
                            const LineMeasure* second, int32_t secondIndex, int32_t width, const LayoutBuffer* buffer,

@@ -185,14 +185,6 @@ void LayoutBuffer::setExtents(int32_t i, int32_t left, int32_t right)
     m_elements[i].rightExtent = right;
 }
 
-int32_t LayoutBuffer::effectiveLevel(int32_t i) const
-{
-    uint32_t flags = m_elements[i].flags;
-    if (flags & element_flags::kUseParagraphDirection)
-        return (flags & element_flags::kParagraphDirection) ? 1 : 0;
-    return static_cast<int32_t>((flags & element_flags::kLevelMask) >> element_flags::kLevelShift);
-}
-
 int32_t LayoutBuffer::fontRunEnd(int32_t i, int32_t end) const
 {
     int32_t k = i + 1;
@@ -207,22 +199,6 @@ int32_t LayoutBuffer::sizeRunEnd(int32_t i, int32_t end) const
     while (k < end && m_elements[k].fontSize == m_elements[i].fontSize)
         ++k;
     return k < end ? k : end;
-}
-
-int32_t LayoutBuffer::clusterStartAtOrBefore(int32_t i) const
-{
-    while (i > 0 && !(m_boundaries[i] & boundary_bits::kClusterStart))
-        --i;
-    return i;
-}
-
-int32_t LayoutBuffer::nextClusterStart(int32_t i, int32_t end) const
-{
-    for (int32_t k = i + 1; k < end; ++k) {
-        if (m_boundaries[k] & boundary_bits::kClusterStart)
-            return k;
-    }
-    return end;
 }
 
 void LayoutBuffer::getInlineObjectBox(int32_t i, int32_t box[4]) const

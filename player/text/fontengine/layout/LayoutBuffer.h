@@ -97,7 +97,6 @@ struct ElementPlacement {
     int32_t yOffset = 0;
     int32_t yAdvance = 0;
     int32_t leftExtent = 0;
-    int32_t spaceBefore = 0;
     uint16_t featureBits = 0;
 };
 
@@ -117,6 +116,9 @@ struct LayoutElement {
     void* fontOrGroupBox;
     FallbackFontRegistry* fallbackRegistry;
     uint32_t attributes;
+    // Justification writes it on every element of a line: kept here, it
+    // costs no private placement.
+    int32_t spaceBefore;
 
     uint32_t kind() const { return flags & element_flags::kKindMask; }
     bool isText() const { return kind() < kElementGroup; }
@@ -171,11 +173,30 @@ public:
     void addPosition(int32_t i, int32_t dx, int32_t dy, int32_t dAdvance, int32_t dyAdvance);
     void setExtents(int32_t i, int32_t left, int32_t right);
 
-    int32_t effectiveLevel(int32_t i) const;
+    // Inline: the breaker and the line walk ask these for every cluster.
+    int32_t effectiveLevel(int32_t i) const
+    {
+        const uint32_t flags = m_elements[i].flags;
+        if (flags & element_flags::kUseParagraphDirection)
+            return (flags & element_flags::kParagraphDirection) ? 1 : 0;
+        return static_cast<int32_t>((flags & element_flags::kLevelMask) >> element_flags::kLevelShift);
+    }
     int32_t fontRunEnd(int32_t i, int32_t end) const;
     int32_t sizeRunEnd(int32_t i, int32_t end) const;
-    int32_t clusterStartAtOrBefore(int32_t i) const;
-    int32_t nextClusterStart(int32_t i, int32_t end) const;
+    int32_t clusterStartAtOrBefore(int32_t i) const
+    {
+        while (i > 0 && !(m_boundaries[i] & boundary_bits::kClusterStart))
+            --i;
+        return i;
+    }
+    int32_t nextClusterStart(int32_t i, int32_t end) const
+    {
+        for (int32_t k = i + 1; k < end; ++k) {
+            if (m_boundaries[k] & boundary_bits::kClusterStart)
+                return k;
+        }
+        return end;
+    }
 
     void getInlineObjectBox(int32_t i, int32_t box[4]) const;
     void setInlineObjectBox(int32_t i, const int32_t box[4]);

@@ -531,7 +531,7 @@ void writeSpacing(const Breaker& b, const LineState& s, const LineJustification&
             if (b.ops().pairTrackingApplies(b.rules, spacingClass, nc, 0))
                 trailing += fixedMul11(buffer->placement(k).trackingRight, size);
         }
-        buffer->setPlacementField(k, &ElementPlacement::spaceBefore, before);
+        buffer->element(k).spaceBefore = before;
         const int32_t advances = advanceSum(buffer, k, c);
         const SpacingRecord* record = b.ops().classRecord(b.rules, spacingClass);
         buffer->element(c - 1).spaceAfter =

@@ -255,7 +255,7 @@ void deliverElement(WalkState& state, int32_t i, int32_t level)
         startAtomAt(state, leading);
         state.open = false;
     }
-    const int32_t before = place.spaceBefore;
+    const int32_t before = element.spaceBefore;
     const int32_t after = element.spaceAfter;
     ElementBox box;
     box.gx = state.x + before + place.xOffset;
@@ -322,7 +322,7 @@ int32_t widthOf(const LayoutBuffer* buffer, int32_t from, int32_t to)
 {
     int32_t width = 0;
     for (int32_t i = from; i < to; ++i)
-        width += buffer->placement(i).spaceBefore + buffer->element(i).advance + buffer->element(i).spaceAfter;
+        width += buffer->element(i).spaceBefore + buffer->element(i).advance + buffer->element(i).spaceAfter;
     return width;
 }
 

@@ -506,7 +506,7 @@ int32_t groupAdvance(const LayoutBuffer* buffer, int32_t start, int32_t end)
         const LayoutElement& element = buffer->element(k);
         if (((element.flags & element_flags::kSpacingClassMask) >> element_flags::kSpacingClassShift) == 2)
             continue;
-        sum += buffer->placement(k).spaceBefore + element.advance + element.spaceAfter;
+        sum += element.spaceBefore + element.advance + element.spaceAfter;
     }
     return sum;
 }

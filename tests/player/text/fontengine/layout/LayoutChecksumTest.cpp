@@ -91,7 +91,7 @@ void lcFoldElements(LcFold& fold, const LayoutBuffer* buffer)
         const ElementPlacement& p = buffer->placement(i);
         for (int64_t v : {int64_t(e.code), int64_t(e.flags), int64_t(e.advance), int64_t(e.rightExtent),
                           int64_t(e.spaceAfter), int64_t(e.attributes), int64_t(p.xOffset), int64_t(p.yOffset),
-                          int64_t(p.yAdvance), int64_t(p.leftExtent), int64_t(p.spaceBefore),
+                          int64_t(p.yAdvance), int64_t(p.leftExtent), int64_t(e.spaceBefore),
                           int64_t(p.ligatureComponent), int64_t(p.componentCount), int64_t(p.featureBits),
                           int64_t(buffer->boundary(i))})
             fold.add(v);

@@ -304,8 +304,8 @@ TEST_F(LineBreakingTest, LetterSpacingStretchesTheGapsBetweenClusters)
     EXPECT_EQ(r.naturalWidth, 2000);
     EXPECT_EQ(r.finalWidth, 4000);
     EXPECT_EQ(buffer->element(0).spaceAfter, 1000);
-    EXPECT_EQ(buffer->placement(1).spaceBefore, 1000);
-    EXPECT_EQ(buffer->placement(0).spaceBefore, 0);
+    EXPECT_EQ(buffer->element(1).spaceBefore, 1000);
+    EXPECT_EQ(buffer->element(0).spaceBefore, 0);
     EXPECT_EQ(buffer->element(1).spaceAfter, 0);
 }
 
