@@ -329,19 +329,30 @@ class RangeTable:
             bits = 0
             for values, shift in self.fields:
                 bits |= values[c] << shift
-            # Starts at 128 and 256 keep the three search windows apart.
-            if bits != last or c in (128, 256):
+            if bits != last:
                 out.append(c | bits)
                 last = bits
         out.append(LIMIT | last)
         return out
 
 
-def bounds(entries):
+BLOCK_SHIFT = 5
+BMP_BLOCKS = 0x10000 >> BLOCK_SHIFT
+
+
+def blocks(entries):
+    """The entry covering the first code point of each block of the BMP,
+    and the one covering U+10000: a lookup searches from its block's entry
+    to the next block's."""
     starts = [e & 0x1FFFFF for e in entries]
-    ascii_bound = next(i for i, s in enumerate(starts) if s >= 128)
-    latin_bound = next(i for i, s in enumerate(starts) if s >= 256)
-    return ascii_bound, latin_bound, len(entries)
+    out = []
+    at = 0
+    for b in range(BMP_BLOCKS + 1):
+        first = b << BLOCK_SHIFT
+        while at + 1 < len(starts) and starts[at + 1] <= first:
+            at += 1
+        out.append(at)
+    return out
 
 
 # ---------------------------------------------------------------- brackets and mirrors
@@ -844,11 +855,14 @@ def main():
     out.append("")
     for table in tables:
         entries = table.entries()
-        a, b, c = bounds(entries)
-        out.append("static const uint32_t %sEntries[%d] = {" % (table.name, c))
+        out.append("static const uint32_t %sEntries[%d] = {" % (table.name, len(entries)))
         out.append(words_text(entries, 8, hex32))
         out.append("};")
-        out.append("const RangeTable %s = {%sEntries, %d, %d, %d};" % (table.name, table.name, a, b, c))
+        out.append("static const uint16_t %sBlocks[kRangeBlockCount + 1] = {" % table.name)
+        out.append(words_text(blocks(entries), 10, hex16))
+        out.append("};")
+        out.append("const RangeTable %s = {%sEntries, %sBlocks, %d};" % (table.name, table.name, table.name,
+                                                                      len(entries)))
         out.append("")
     out.append("const uint32_t kBrackets[kBracketCount] = {")
     out.append(words_text([cp | value << 21 for cp, value in bracket_rows], 8, hex32))
@@ -886,6 +900,8 @@ def main():
     out.append("")
 
     header = {
+        "kRangeBlockShift": BLOCK_SHIFT,
+        "kRangeBlockCount": BMP_BLOCKS,
         "kBracketCount": len(bracket_rows),
         "kAdjacentMirrorCount": len(adjacent),
         "kOtherMirrorCount": len(others),

@@ -26,26 +26,22 @@ bool isLvtSyllable(uint32_t codePoint)
 uint32_t rangeLookup(const RangeTable& table, uint32_t codePoint)
 {
     uint32_t lo, hi;
-    if (codePoint < 128) {
-        lo = 0;
-        hi = table.asciiBound;
-    } else if (codePoint < 256) {
-        lo = table.asciiBound - 1;
-        hi = table.latinBound;
+    if (codePoint < 0x10000) {
+        lo = table.blocks[codePoint >> kRangeBlockShift];
+        hi = table.blocks[(codePoint >> kRangeBlockShift) + 1];
     } else {
-        lo = table.latinBound - 1;
-        hi = table.count;
+        lo = table.blocks[kRangeBlockCount];
+        hi = table.count - 1u;
     }
+    // The last entry of lo to hi that starts at or before the code point.
     while (lo < hi) {
-        uint32_t mid = (lo + hi) / 2;
-        if (codePoint < rangeStart(table.entries[mid]))
-            hi = mid;
-        else if (mid + 1 == table.count || codePoint < rangeStart(table.entries[mid + 1]))
-            return table.entries[mid];
+        uint32_t mid = (lo + hi + 1) / 2;
+        if (rangeStart(table.entries[mid]) <= codePoint)
+            lo = mid;
         else
-            lo = mid + 1;
+            hi = mid - 1;
     }
-    return 0;
+    return table.entries[lo];
 }
 
 uint32_t maskedSearch(const uint32_t* entries, uint32_t count, uint32_t mask, uint32_t key, uint32_t fallback)

@@ -6,6 +6,8 @@
 
 namespace fontengine::unicode_tables {
 
+constexpr uint32_t kRangeBlockShift = 5;
+constexpr uint32_t kRangeBlockCount = 2048;
 constexpr uint32_t kBracketCount = 120;
 constexpr uint32_t kAdjacentMirrorCount = 179;
 constexpr uint32_t kOtherMirrorCount = 60;

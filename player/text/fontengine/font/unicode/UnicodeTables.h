@@ -8,12 +8,13 @@ namespace fontengine::unicode_tables {
 
 // Sorted entries: a range's first code point in bits 0-20, its value bits
 // above; a range runs to the next entry's start, the last starts at 0x110000.
-// Entries [0, asciiBound] cover code points below 128, [asciiBound - 1,
-// latinBound] those below 256, [latinBound - 1, count) the rest.
+// blocks[b] is the entry covering the first code point of the BMP's block b
+// (kRangeBlockShift bits of code point each), so a code point of that block
+// lies in entries blocks[b] to blocks[b + 1]; blocks[kRangeBlockCount]
+// covers U+10000, and those above lie in it to the last entry.
 struct RangeTable {
     const uint32_t* entries;
-    uint16_t asciiBound;
-    uint16_t latinBound;
+    const uint16_t* blocks;
     uint16_t count;
 };
 
