@@ -170,6 +170,20 @@ uint32_t languageOf(const LayoutElement& element)
 
 bool hasKerningOn(const FeatureSettingSummary& summary) { return testFeatureSetting(summary, 6, kKerningOn); }
 
+constexpr int32_t kVerticalFeature = 4;
+
+// 'vert' acts only where every matched element is rotated once: a run
+// without such an element cannot use it, and like a feature whose setting
+// no element asks for it is not requested, so its lookups are never tried.
+bool hasRotatedOnce(const LayoutBuffer* buffer, int32_t first, int32_t end)
+{
+    for (int32_t i = first; i < end; ++i) {
+        if (rotationOf(buffer->element(i)) == 1)
+            return true;
+    }
+    return false;
+}
+
 void kernFromTable(LayoutBuffer* buffer, int32_t first, int32_t end, FontObject* font, uint32_t script,
                    uint32_t language)
 {
@@ -341,6 +355,8 @@ int32_t applyOpenTypeFeatures(LayoutBuffer* buffer, int32_t first, int32_t end, 
             tags[0] = 0;
         if (!testFeatureSetting(summary, 1, 1) && !testFeatureSetting(summary, 2, 1))
             tags[1] = 0;
+        if (!hasRotatedOnce(buffer, first, end))
+            tags[kVerticalFeature] = 0;
         int32_t extra = substitutionExtras && substitutionExtraCount > 0
                             ? (substitutionExtraCount < 7 ? substitutionExtraCount : 7)
                             : 0;

@@ -225,24 +225,40 @@ int32_t scaledToLayout(int32_t value, int32_t fontSize, int32_t unitsPerEm)
     return value ? fixedMulDiv(value * kLayoutUnit, fontSize, unitsPerEm * kLayoutUnit) : 0;
 }
 
+// One font run's scaling: most glyphs of a run share their advance and
+// extent, so the last value scaled is kept and its division not repeated.
+struct RunScale {
+    int32_t size;
+    int32_t unitsPerEm;
+    int32_t lastValue = 0;
+    int32_t lastScaled = 0;
+
+    int32_t operator()(int32_t value)
+    {
+        if (value != lastValue && value != 0) {
+            lastValue = value;
+            lastScaled = scaledToLayout(value, size, unitsPerEm);
+        }
+        return value != 0 ? lastScaled : 0;
+    }
+};
+
 void scaleFontRun(LayoutBuffer* buffer, int32_t first, int32_t end)
 {
     const FontObject* font = fontOf(buffer->element(first));
     if (!font || font->unitsPerEm == 0)
         return;
-    int32_t size = buffer->element(first).fontSize;
-    int32_t unitsPerEm = int32_t(font->unitsPerEm);
+    RunScale scaled{buffer->element(first).fontSize, int32_t(font->unitsPerEm)};
     for (int32_t k = first; k < end; ++k) {
         if (buffer->element(k).kind() == kElementSynthesizedGlyph)
             continue;
         const ElementPlacement& p = buffer->placement(k);
-        int32_t xOffset = scaledToLayout(p.xOffset, size, unitsPerEm);
-        int32_t yOffset = scaledToLayout(p.yOffset, size, unitsPerEm);
-        int32_t yAdvance = scaledToLayout(p.yAdvance, size, unitsPerEm);
-        int32_t left = scaledToLayout(p.leftExtent, size, unitsPerEm);
-        buffer->setPosition(k, xOffset, yOffset, scaledToLayout(buffer->element(k).advance, size, unitsPerEm),
-                            yAdvance);
-        buffer->setExtents(k, left, scaledToLayout(buffer->element(k).rightExtent, size, unitsPerEm));
+        int32_t xOffset = scaled(p.xOffset);
+        int32_t yOffset = scaled(p.yOffset);
+        int32_t yAdvance = scaled(p.yAdvance);
+        int32_t left = scaled(p.leftExtent);
+        buffer->setPosition(k, xOffset, yOffset, scaled(buffer->element(k).advance), yAdvance);
+        buffer->setExtents(k, left, scaled(buffer->element(k).rightExtent));
     }
 }
 
