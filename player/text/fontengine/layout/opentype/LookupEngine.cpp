@@ -235,7 +235,7 @@ void runLookup(LookupRun& run, uint32_t index, int64_t offset, int32_t& attachab
             continue;
         }
         SubtableResult result = applyLookupAt(run, *lookup, p);
-        if (!result.applied) {
+        if (!result.applied()) {
             ++p;
             continue;
         }
@@ -243,11 +243,11 @@ void runLookup(LookupRun& run, uint32_t index, int64_t offset, int32_t& attachab
             range.current = false;
         if (firstApplied < 0)
             firstApplied = p;
-        run.contextEnd += result.change;
-        run.rangeEnd += result.change;
-        if (result.change > 0 && hasError(run.error))
+        run.contextEnd += result.change();
+        run.rangeEnd += result.change();
+        if (result.change() > 0 && hasError(run.error))
             break;
-        p = result.next;
+        p = result.next();
     }
     if (run.leaveGaps && firstApplied >= 0) {
         const int32_t removed = removeReleasedElements(run.buffer, firstApplied, run.rangeEnd);
@@ -301,10 +301,10 @@ SubtableResult applyLookupAt(LookupRun& run, const CachedLookup& lookup, int32_t
             subtable = lookup.offset + run.table->readU16(run.error, lookup.offset + 6 + 2 * int64_t(s));
         }
         SubtableResult result = applySubtable(run, type, subtable, position);
-        if (result.applied)
+        if (result.applied())
             return result;
     }
-    return {false, position + 1, 0};
+    return {position + 1, 0, false};
 }
 
 bool unwrapExtension(LookupRun& run, ErrorOrigin origin, uint32_t extensionType, uint32_t* type, int64_t* subtable)

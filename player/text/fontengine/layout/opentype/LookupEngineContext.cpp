@@ -11,7 +11,7 @@ namespace {
 
 constexpr ErrorOrigin kOrigin{ErrorModule::kLayoutLookups, 0xC00};
 
-SubtableResult notApplied(int32_t position) { return {false, position + 1, 0}; }
+SubtableResult notApplied(int32_t position) { return {position + 1, 0, false}; }
 
 // How the values of a rule are compared with elements.
 struct ValueList {
@@ -108,15 +108,15 @@ SubtableResult runRecords(LookupRun& run, const Rule& rule, const int32_t* indic
         if (position >= nested.rangeEnd || nested.skips(position))
             continue;
         SubtableResult result = applyLookupAt(nested, *lookup, position);
-        if (!result.applied)
+        if (!result.applied())
             continue;
-        nested.rangeEnd += result.change;
-        nested.contextEnd += result.change;
-        total += result.change;
-        if (result.change > 0 && hasError(run.error))
-            return {true, nested.rangeEnd, total};
+        nested.rangeEnd += result.change();
+        nested.contextEnd += result.change();
+        total += result.change();
+        if (result.change() > 0 && hasError(run.error))
+            return {nested.rangeEnd, total, true};
     }
-    return {true, nested.rangeEnd, total};
+    return {nested.rangeEnd, total, true};
 }
 
 SubtableResult tryRule(LookupRun& run, const Rule& rule, int32_t p)
@@ -183,7 +183,7 @@ SubtableResult tryRuleSet(LookupRun& run, bool chaining, int64_t set, ValueList:
         if (!read)
             return notApplied(p);
         SubtableResult result = tryRule(run, rule, p);
-        if (result.applied)
+        if (result.applied())
             return result;
     }
     return notApplied(p);

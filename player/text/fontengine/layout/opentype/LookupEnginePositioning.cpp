@@ -21,7 +21,7 @@ enum PositioningType : uint32_t {
     kExtension = 9,
 };
 
-SubtableResult notApplied(int32_t position) { return {false, position + 1, 0}; }
+SubtableResult notApplied(int32_t position) { return {position + 1, 0, false}; }
 
 int64_t valueRecordSize(uint32_t format) { return 2 * int64_t(__builtin_popcount(format & 0xFF)); }
 
@@ -80,7 +80,7 @@ SubtableResult single(LookupRun& run, int64_t subtable, uint32_t covered, int32_
     if (hasError(run.error) || !run.allows(&p, 1))
         return notApplied(p);
     applyValueRecord(run, valueFormat, record, p);
-    return {true, p + 1, 0};
+    return {p + 1, 0, true};
 }
 
 SubtableResult pair(LookupRun& run, int64_t subtable, uint32_t covered, int32_t p)
@@ -121,7 +121,7 @@ SubtableResult pair(LookupRun& run, int64_t subtable, uint32_t covered, int32_t 
         applyValueRecord(run, format1, record, p);
     if (format2 != 0)
         applyValueRecord(run, format2, record + size1, second);
-    return {true, second + (format2 != 0 ? 1 : 0), 0};
+    return {second + (format2 != 0 ? 1 : 0), 0, true};
 }
 
 void placeCursively(LookupRun& run, int32_t first, int32_t second, int32_t exitX, int32_t exitY, int32_t entryX,
@@ -240,7 +240,7 @@ SubtableResult markAttachmentHandler(LookupRun& run, uint32_t type, int64_t subt
         !readAnchor(run, markAnchor, &markX, &markY))
         return notApplied(p);
     placeMark(run, base, p, baseX, baseY, markX, markY);
-    return {true, p + 1, 0};
+    return {p + 1, 0, true};
 }
 
 } // namespace

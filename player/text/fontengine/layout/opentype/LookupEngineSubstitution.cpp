@@ -19,7 +19,7 @@ enum SubstitutionType : uint32_t {
     kExtension = 7,
 };
 
-SubtableResult notApplied(int32_t position) { return {false, position + 1, 0}; }
+SubtableResult notApplied(int32_t position) { return {position + 1, 0, false}; }
 
 SubtableResult single(LookupRun& run, int64_t subtable, uint32_t covered, int32_t p)
 {
@@ -36,7 +36,7 @@ SubtableResult single(LookupRun& run, int64_t subtable, uint32_t covered, int32_
     if (hasError(run.error) || !run.allows(&p, 1))
         return notApplied(p);
     run.buffer->element(p).code = glyph;
-    return {true, p + 1, 0};
+    return {p + 1, 0, true};
 }
 
 SubtableResult multiple(LookupRun& run, int64_t subtable, uint32_t covered, int32_t p)
@@ -63,7 +63,7 @@ SubtableResult multiple(LookupRun& run, int64_t subtable, uint32_t covered, int3
     if (hasError(run.error))
         return notApplied(p);
     splitElement(run.buffer, p, glyphs.items(), count);
-    return {true, p + count, count - 1};
+    return {p + count, count - 1, true};
 }
 
 SubtableResult alternate(LookupRun& run, int64_t subtable, uint32_t covered, int32_t p)
@@ -72,7 +72,7 @@ SubtableResult alternate(LookupRun& run, int64_t subtable, uint32_t covered, int
     if (run.table->readU16(run.error, set) == 0 || hasError(run.error) || !run.allows(&p, 1))
         return notApplied(p);
     run.buffer->element(p).code = run.table->readU16(run.error, set + 2);
-    return {true, p + 1, 0};
+    return {p + 1, 0, true};
 }
 
 // The elements of the ligature's further components, each the next element
@@ -140,8 +140,8 @@ SubtableResult ligature(LookupRun& run, int64_t subtable, uint32_t covered, int3
         if (total <= 0xFFFE)
             run.buffer->setPlacementField(p, &ElementPlacement::componentCount, uint16_t(total));
         if (run.leaveGaps)
-            return {true, last + 1, 0};
-        return {true, last + 1 - (count - 1), 1 - count};
+            return {last + 1, 0, true};
+        return {last + 1 - (count - 1), 1 - count, true};
     }
     return notApplied(p);
 }

@@ -82,11 +82,23 @@ private:
 };
 
 // What a subtable did: whether it applied, where the walk goes on and the
-// change in element count.
-struct SubtableResult {
-    bool applied;
-    int32_t next;
-    int32_t change;
+// change in element count. One word, so that it travels in one register: a
+// struct of three fields is spilled where return paths merge and read back
+// across two stores, which the processor cannot forward. The flag rides in
+// the top bit of the position, which is never negative.
+class SubtableResult {
+public:
+    constexpr SubtableResult(int32_t next, int32_t change, bool applied)
+        : m_word(uint64_t(uint32_t(change)) << 32 | uint32_t(next) | (applied ? kApplied : 0))
+    {
+    }
+    bool applied() const { return (m_word & kApplied) != 0; }
+    int32_t next() const { return int32_t(uint32_t(m_word) & ~kApplied); }
+    int32_t change() const { return int32_t(uint32_t(m_word >> 32)); }
+
+private:
+    static constexpr uint32_t kApplied = 0x80000000u;
+    uint64_t m_word;
 };
 
 SubtableResult applySubtable(LookupRun& run, uint32_t type, int64_t subtable, int32_t position);
