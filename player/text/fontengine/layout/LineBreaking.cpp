@@ -506,9 +506,34 @@ bool tryHyphenation(const Breaker& b, Hyphenator* hyphenator, Candidate& chosen,
     return buffer->error() == 0;
 }
 
+// The justified width of one record and amount, kept for the next gap: the
+// gaps of a line mostly repeat both, and the last resort's share divides.
+struct GapWidth {
+    const LineJustification* justification;
+    const SpacingRecord* record = nullptr;
+    int32_t amount = 0;
+    bool fixed = false;
+    int32_t width = 0;
+
+    int32_t operator()(const SpacingRecord* r, int32_t a, bool f)
+    {
+        if (!r)
+            return 0;
+        if (r != record || a != amount || f != fixed) {
+            record = r;
+            amount = a;
+            fixed = f;
+            width = justifiedWidth(justification, r, a, f);
+        }
+        return width;
+    }
+};
+
 void writeSpacing(const Breaker& b, const LineState& s, const LineJustification& justification, int32_t contentEnd)
 {
     LayoutBuffer* buffer = b.buffer;
+    GapWidth leading{&justification};
+    GapWidth trailingGap{&justification};
     for (int32_t k = s.lineStart; k < contentEnd;) {
         const int32_t c = buffer->nextClusterStart(k, contentEnd);
         const int32_t spacingClass = spacingClassOf(buffer, k);
@@ -524,10 +549,10 @@ void writeSpacing(const Breaker& b, const LineState& s, const LineJustification&
             findVisualNeighbours(buffer, s.lineStart, contentEnd, k, c, &previous, &next);
             const int32_t pc = neighbourAttributes(buffer, previous).spacingClass;
             const int32_t nc = neighbourAttributes(buffer, next).spacingClass;
-            before = justifiedWidth(&justification, b.ops().pairRecord(b.rules, spacingClass, pc, 1), size, fixed);
+            before = leading(b.ops().pairRecord(b.rules, spacingClass, pc, 1), size, fixed);
             if (b.ops().pairTrackingApplies(b.rules, spacingClass, pc, 1))
                 before += fixedMul11(buffer->placement(k).trackingLeft, size);
-            trailing = justifiedWidth(&justification, b.ops().pairRecord(b.rules, spacingClass, nc, 0), size, fixed);
+            trailing = trailingGap(b.ops().pairRecord(b.rules, spacingClass, nc, 0), size, fixed);
             if (b.ops().pairTrackingApplies(b.rules, spacingClass, nc, 0))
                 trailing += fixedMul11(buffer->placement(k).trackingRight, size);
         }

@@ -193,26 +193,8 @@ void clearAdjustments(LineMeasure* measure)
     measure->lastResortSum = 0;
 }
 
-void addFixedWidth(LineMeasure* measure, int32_t width) { measure->naturalWidth += width; }
-
-int32_t naturalWidth(const LineMeasure* measure) { return measure->naturalWidth; }
-
-int32_t lastResortLevel(const LineMeasure* measure) { return measure->lastResortLevel; }
-
-void addSpacing(LineMeasure* measure, const SpacingRecord* record, int32_t amount)
+void addSpacingCapacity(LineMeasure* measure, const SpacingRecord* record, int32_t amount)
 {
-    if (!record)
-        return;
-    measure->naturalWidth += fixedMul11(amount, record->optimum);
-    const int32_t level = record->lastResortLevel;
-    if (level != -1) {
-        if (level < measure->lastResortLevel) {
-            measure->lastResortLevel = level;
-            measure->lastResortSum = 0;
-        }
-        if (level == measure->lastResortLevel)
-            measure->lastResortSum += amount;
-    }
     if (record->maximum != record->optimum) {
         const int32_t from = record->stretchPriority * kPriorityLength;
         insertSpanCapacity(measure, &measure->stretch, from, from + kPriorityLength,

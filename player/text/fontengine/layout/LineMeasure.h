@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "player/text/fontengine/font/FixedPoint.h"
 #include "player/text/fontengine/font/FontEngineClientCallbacks.h"
 
 namespace fontengine {
@@ -57,10 +58,30 @@ LineMeasure* copyLineMeasure(LineMeasure* measure);
 LineMeasure* assignLineMeasure(LineMeasure* target, LineMeasure* source);
 void clearAdjustments(LineMeasure* measure);
 
-void addFixedWidth(LineMeasure* measure, int32_t width);
-int32_t naturalWidth(const LineMeasure* measure);
-int32_t lastResortLevel(const LineMeasure* measure);
-void addSpacing(LineMeasure* measure, const SpacingRecord* record, int32_t amount);
+// Inline, with addSpacing's width and last resort: the breaker adds a record
+// for every cluster and gap it measures.
+inline void addFixedWidth(LineMeasure* measure, int32_t width) { measure->naturalWidth += width; }
+inline int32_t naturalWidth(const LineMeasure* measure) { return measure->naturalWidth; }
+inline int32_t lastResortLevel(const LineMeasure* measure) { return measure->lastResortLevel; }
+// The record's shrink and stretch capacity, spread over its priority.
+void addSpacingCapacity(LineMeasure* measure, const SpacingRecord* record, int32_t amount);
+inline void addSpacing(LineMeasure* measure, const SpacingRecord* record, int32_t amount)
+{
+    if (!record)
+        return;
+    measure->naturalWidth += fixedMul11(amount, record->optimum);
+    const int32_t level = record->lastResortLevel;
+    if (level != -1) {
+        if (level < measure->lastResortLevel) {
+            measure->lastResortLevel = level;
+            measure->lastResortSum = 0;
+        }
+        if (level == measure->lastResortLevel)
+            measure->lastResortSum += amount;
+    }
+    if (record->maximum != record->optimum || record->optimum != record->minimum)
+        addSpacingCapacity(measure, record, amount);
+}
 // Spreads capacity over [from, to) of a list, splitting nodes at both ends.
 void insertSpanCapacity(LineMeasure* measure, MeasureSpan** list, int32_t from, int32_t to, int32_t capacity);
 
