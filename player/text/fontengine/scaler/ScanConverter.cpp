@@ -155,8 +155,12 @@ void initScanConverter(ScanConverter* converter, FontEngineClientCallbacks* clie
     converter->client = client;
     converter->error = error;
     converter->pieces.init(client, error);
-    converter->rowPieces.init(client, error);
+    converter->rowIndices.init(client, error);
     converter->rowEnds.init(client, error);
+    converter->columnHeads.init(client, error);
+    converter->pieceLinks.init(client, error);
+    converter->columnsUsed.init(client, error);
+    converter->cellPieces.init(client, error);
     converter->active.init(client, error);
     converter->leftWinding.init(client, error);
     converter->rightWinding.init(client, error);
@@ -201,8 +205,12 @@ uint64_t scanConverterByteCount(ScanConverter* c)
 void freeScanConverter(ScanConverter* c)
 {
     c->pieces.release();
-    c->rowPieces.release();
+    c->rowIndices.release();
     c->rowEnds.release();
+    c->columnHeads.release();
+    c->pieceLinks.release();
+    c->columnsUsed.release();
+    c->cellPieces.release();
     c->active.release();
     c->leftWinding.release();
     c->rightWinding.release();

@@ -41,11 +41,18 @@ struct ScanConverter : OutlineSink {
     GrowArray<Piece> pieces;
     int32_t pixelXMin = 0, pixelYMin = 0, pixelXMax = 0, pixelYMax = 0;
     FixedPoint16 current;
-    // The sweep's working memory, kept between glyphs: the pieces grouped by
-    // row, where each row ends, the active pieces of a cell, and the winding
-    // along a cell's left and right edges.
-    GrowArray<Piece> rowPieces;
+    // The sweep's working memory, kept between glyphs: the pieces' indices
+    // grouped by row and where each row ends, a list of pieces per column
+    // (its first piece, and each piece's successor) with a bit per column
+    // whose list is in use, one cell's pieces in
+    // order, the active pieces of a cell, and the winding along a cell's left
+    // and right edges.
+    GrowArray<uint32_t> rowIndices;
     GrowArray<uint32_t> rowEnds;
+    GrowArray<uint32_t> columnHeads;
+    GrowArray<uint32_t> pieceLinks;
+    GrowArray<uint64_t> columnsUsed;
+    GrowArray<Piece> cellPieces;
     GrowArray<Active> active;
     GrowArray<WindingStep> leftWinding;
     GrowArray<WindingStep> rightWinding;

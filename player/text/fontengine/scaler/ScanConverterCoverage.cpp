@@ -342,52 +342,112 @@ private:
     int32_t m_rightEdge;
 };
 
-// The row's pieces, ordered by cell, become its bytes; cells without pieces
-// take the winding carried from the last cell on their left.
-void renderRow(ScanConverter* c, int32_t row, const Piece* pieces, int32_t count, uint8_t* out)
+// Runs between cells are mostly a few pixels: too short to pay for a call.
+inline void fill(uint8_t* out, uint8_t value, int32_t count)
 {
-    const int32_t xMin = c->pixelXMin;
-    const int32_t xMax = c->pixelXMax;
-    // The two winding lists trade places from cell to cell; each holds at
-    // most two steps per piece of the row and one more.
-    WindingList left{c->leftWinding.data(), 1};
-    WindingList right{c->rightWinding.data(), 0};
-    left.steps[0] = {row << 16, 0};
-    int64_t carry = 0;
-    int32_t x = xMin;
-    int32_t i = 0;
-    while (i < count) {
-        const int32_t column = pieces[i].column;
-        if (column >= xMax)
-            break;
+    if (count > 16) {
+        std::memset(out, value, size_t(count));
+        return;
+    }
+    for (int32_t k = 0; k < count; ++k)
+        out[k] = value;
+}
+
+constexpr uint32_t kNoPiece = UINT32_MAX;
+
+// Orders pieces by cell, then by their lower ends; pieces that tie keep the
+// order they were filed in.
+void sortPieces(Piece* pieces, int32_t count)
+{
+    for (int32_t i = 1; i < count; ++i) {
+        const Piece moving = pieces[i];
+        int32_t j = i;
+        for (; j > 0 && moving.order < pieces[j - 1].order; --j)
+            pieces[j] = pieces[j - 1];
+        pieces[j] = moving;
+    }
+}
+
+// One row's sweep. Each column of the pixel box has a list of its pieces in
+// the order they were filed, and one more list gathers the pieces left of
+// the box; cells are taken left to right, each from the winding its left
+// neighbour leaves.
+class RowSweep {
+public:
+    RowSweep(ScanConverter* c, int32_t row) : m_c(c), m_row(row)
+    {
+        m_left = {c->leftWinding.data(), 1};
+        m_right = {c->rightWinding.data(), 0};
+        m_left.steps[0] = {row << 16, 0};
+    }
+
+    // Pieces of cells left of the box: their windings reach the box.
+    void runLeftOfBox(uint32_t head)
+    {
+        const int32_t count = gather(head);
+        Piece* pieces = m_c->cellPieces.data();
+        sortPieces(pieces, count);
+        for (int32_t i = 0; i < count;) {
+            int32_t end = i + 1;
+            while (end < count && pieces[end].column == pieces[i].column)
+                ++end;
+            runCell(pieces + i, end - i, pieces[i].column);
+            i = end;
+        }
+    }
+
+    // The area of the cell whose list starts at head.
+    int64_t runColumn(uint32_t head, int32_t column)
+    {
+        const Piece* pool = m_c->pieces.data();
+        const uint32_t next = m_c->pieceLinks[head];
+        if (next == kNoPiece)
+            return runCell(&pool[head], 1, column);
+        const int32_t count = gather(head);
+        Piece* pieces = m_c->cellPieces.data();
+        sortPieces(pieces, count);
+        return runCell(pieces, count, column);
+    }
+
+    int64_t carry() const { return m_carry; }
+
+private:
+    int32_t gather(uint32_t head)
+    {
+        const Piece* pool = m_c->pieces.data();
+        const uint32_t* links = m_c->pieceLinks.data();
+        Piece* out = m_c->cellPieces.data();
+        int32_t count = 0;
+        for (uint32_t k = head; k != kNoPiece; k = links[k])
+            out[count++] = pool[k];
+        return count;
+    }
+
+    int64_t runCell(const Piece* pieces, int32_t count, int32_t column)
+    {
         // Pieces come in order of their lower ends: they are stacked when
         // each ends at or below the start of the next.
         bool stacked = true;
-        int32_t end = i + 1;
-        for (; end < count && pieces[end].column == column; ++end)
-            stacked = stacked && pieces[end - 1].yHigh <= pieces[end].yLow;
-        if (x < column) {
-            const uint8_t between = coverageValue(carry);
-            const int32_t to = std::min(column, xMax);
-            std::memset(out + (x - xMin), between, size_t(to - x));
-            x = to;
-        }
+        for (int32_t k = 1; k < count; ++k)
+            stacked = stacked && pieces[k - 1].yHigh <= pieces[k].yLow;
         int64_t area = 0;
-        CellSweep sweep(left, right, c->active.data(), row, column);
+        CellSweep sweep(m_left, m_right, m_c->active.data(), m_row, column);
         if (stacked)
-            sweep.runStacked(pieces + i, end - i, area, carry);
+            sweep.runStacked(pieces, count, area, m_carry);
         else
-            sweep.runStrips(pieces + i, end - i, area, carry);
-        i = end;
-        if (column >= xMin) {
-            out[column - xMin] = coverageValue(area);
-            x = column + 1;
-        }
-        std::swap(left, right);
+            sweep.runStrips(pieces, count, area, m_carry);
+        std::swap(m_left, m_right);
+        return area;
     }
-    if (x < xMax)
-        std::memset(out + (x - xMin), coverageValue(carry), size_t(xMax - x));
-}
+
+    ScanConverter* m_c;
+    int32_t m_row;
+    // The two winding lists trade places from cell to cell; each holds at
+    // most two steps per piece of the row and one more.
+    WindingList m_left;
+    WindingList m_right;
+    int64_t m_carry = 0;
+};
 
 template <class T>
 bool ensureRoom(GrowArray<T>& array, uint64_t n)
@@ -397,13 +457,13 @@ bool ensureRoom(GrowArray<T>& array, uint64_t n)
     return array.reserveExactly(n + n / 2);
 }
 
-// Groups the pieces by row, in the order they were filed, and returns the
-// largest row's count; -1 when memory runs out. Pieces outside the pixel
-// box's rows are dropped: no row of the bitmap needs them.
+// Groups the pieces' indices by row, in the order they were filed, and
+// returns the largest row's count; -1 when memory runs out. Pieces outside
+// the pixel box's rows are dropped: no row of the bitmap needs them.
 int64_t groupRows(ScanConverter* c, uint32_t rows)
 {
     const uint64_t total = c->pieces.count();
-    if (!ensureRoom(c->rowEnds, rows) || !ensureRoom(c->rowPieces, total))
+    if (!ensureRoom(c->rowEnds, rows) || !ensureRoom(c->rowIndices, total))
         return -1;
     uint32_t* ends = c->rowEnds.data();
     std::memset(ends, 0, rows * sizeof(uint32_t));
@@ -422,28 +482,66 @@ int64_t groupRows(ScanConverter* c, uint32_t rows)
         ends[r] = start;
         start += n;
     }
-    Piece* grouped = c->rowPieces.data();
+    uint32_t* indices = c->rowIndices.data();
     for (uint64_t k = 0; k < total; ++k) {
         const uint32_t r = uint32_t((pieces[k].yLow >> 16) - yMin);
         if (r < rows)
-            grouped[ends[r]++] = pieces[k];
+            indices[ends[r]++] = uint32_t(k);
     }
     return largest;
 }
 
-// Orders a row's pieces by cell, then by their lower ends; pieces that tie
-// keep the order they were filed in.
-void sortRow(Piece* pieces, uint32_t count)
+// The list a piece joins: 0 for columns left of the box, 1 + its place in
+// the box, and width + 1 right of the box, where nothing is read.
+uint32_t columnList(int32_t column, int32_t xMin, int32_t width)
 {
-    for (uint32_t i = 1; i < count; ++i) {
-        if (pieces[i - 1].order <= pieces[i].order)
-            continue;
-        const Piece moving = pieces[i];
-        uint32_t j = i;
-        for (; j > 0 && moving.order < pieces[j - 1].order; --j)
-            pieces[j] = pieces[j - 1];
-        pieces[j] = moving;
+    const int64_t place = int64_t(column) - xMin + 1;
+    return uint32_t(std::clamp<int64_t>(place, 0, int64_t(width) + 1));
+}
+
+void renderRow(ScanConverter* c, int32_t row, const uint32_t* indices, uint32_t count, uint8_t* out)
+{
+    const Piece* pool = c->pieces.data();
+    uint32_t* heads = c->columnHeads.data();
+    uint32_t* links = c->pieceLinks.data();
+    uint64_t* used = c->columnsUsed.data();
+    const int32_t xMin = c->pixelXMin;
+    const int32_t width = c->pixelXMax - xMin;
+    // Joining the lists from the last piece backwards leaves each list in
+    // the order its pieces were filed.
+    uint32_t first = uint32_t(width) + 1;
+    uint32_t last = 0;
+    for (uint32_t k = count; k-- > 0;) {
+        const uint32_t piece = indices[k];
+        const uint32_t list = columnList(pool[piece].column, xMin, width);
+        links[piece] = heads[list];
+        heads[list] = piece;
+        used[list >> 6] |= uint64_t(1) << (list & 63);
+        first = std::min(first, list);
+        last = std::max(last, list);
     }
+    // The lists in use are taken in column order from their bits, which the
+    // walk clears together with the lists.
+    RowSweep sweep(c, row);
+    uint32_t next = 1;
+    for (uint32_t word = first >> 6; word <= last >> 6; ++word) {
+        uint64_t bits = used[word];
+        used[word] = 0;
+        for (; bits; bits &= bits - 1) {
+            const uint32_t list = word * 64 + uint32_t(__builtin_ctzll(bits));
+            const uint32_t head = heads[list];
+            heads[list] = kNoPiece;
+            if (list == 0) {
+                sweep.runLeftOfBox(head);
+            } else if (list <= uint32_t(width)) {
+                fill(out + next - 1, coverageValue(sweep.carry()), int32_t(list - next));
+                out[list - 1] = coverageValue(sweep.runColumn(head, xMin + int32_t(list) - 1));
+                next = list + 1;
+            }
+        }
+    }
+    if (next <= uint32_t(width))
+        fill(out + next - 1, coverageValue(sweep.carry()), int32_t(uint32_t(width) + 1 - next));
 }
 
 } // namespace
@@ -464,21 +562,24 @@ void renderCoverage(ScanConverter* c, GlyphBitmap* bitmap)
     const int64_t largest = groupRows(c, rows);
     if (largest < 0)
         return;
+    const uint64_t lists = uint64_t(width) + 2;
     if (!ensureRoom(c->leftWinding, uint64_t(2 * largest + 1)) ||
-        !ensureRoom(c->rightWinding, uint64_t(2 * largest + 1)) || !ensureRoom(c->active, uint64_t(largest)))
+        !ensureRoom(c->rightWinding, uint64_t(2 * largest + 1)) || !ensureRoom(c->active, uint64_t(largest)) ||
+        !ensureRoom(c->cellPieces, uint64_t(largest)) || !ensureRoom(c->columnHeads, lists) ||
+        !ensureRoom(c->pieceLinks, c->pieces.count()) || !ensureRoom(c->columnsUsed, (lists + 63) / 64))
         return;
-    Piece* grouped = c->rowPieces.data();
+    std::memset(c->columnHeads.data(), 0xFF, lists * sizeof(uint32_t));
+    std::memset(c->columnsUsed.data(), 0, (lists + 63) / 64 * sizeof(uint64_t));
+    const uint32_t* indices = c->rowIndices.data();
     const uint32_t* ends = c->rowEnds.data();
     uint32_t begin = 0;
     for (uint32_t r = 0; r < rows; ++r) {
         uint8_t* out = bitmap->pixels + int64_t(r) * width;
         const uint32_t count = ends[r] - begin;
-        if (count == 0) {
+        if (count == 0)
             std::memset(out, 0, size_t(width));
-        } else {
-            sortRow(grouped + begin, count);
-            renderRow(c, c->pixelYMin + int32_t(r), grouped + begin, int32_t(count), out);
-        }
+        else
+            renderRow(c, c->pixelYMin + int32_t(r), indices + begin, count, out);
         begin = ends[r];
     }
 }
