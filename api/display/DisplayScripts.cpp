@@ -52,7 +52,7 @@ razuvez::Atom displayObjectInstanceInit(razuvez::VmObject* self, razuvez::Method
 }
 
 // A sprite script makes with new gets a node of its own, showing the sprite
-// its class is bound to or its movie's script sprite.
+// or loaded movie root its class is bound to, or its movie's script sprite.
 razuvez::Atom spriteInstanceInit(razuvez::VmObject* self, razuvez::MethodEnv* env)
 {
     constructSuper(env, self->toAtom(), {});
@@ -61,7 +61,7 @@ razuvez::Atom spriteInstanceInit(razuvez::VmObject* self, razuvez::MethodEnv* en
         return razuvez::undefinedAtom;
     PlayerVmCore* core = PlayerToplevel::from(env->toplevel())->playerCore();
     SCharacter* bound = core->boundCharacterOf(self->traits());
-    if (bound && bound->kind != SCharacter::kSprite)
+    if (bound && bound->kind != SCharacter::kSprite && bound->kind != SCharacter::kMovieRoot)
         bound = nullptr;
     if (SObject* node = core->createDisplayObjectForClass(self, bound, nullptr))
         sprite->bindDisplayNode(node);

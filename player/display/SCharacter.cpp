@@ -55,6 +55,28 @@ SCharacter* SCharacter::createRuntimeRecord(ScriptPlayer* movie, uint16_t id, Ki
     return record;
 }
 
+SCharacter* SCharacter::createPrivateCopy(const SCharacter& source)
+{
+    SCharacter* record = createRuntimeRecord(source.movie, source.id, Kind(source.kind), source.tagCode);
+    record->charFlags = source.charFlags | kOwnedByNode;
+    record->bounds = source.bounds;
+    record->edgeBounds = source.edgeBounds;
+    record->data = source.data;
+    record->dataLength = source.dataLength;
+    record->filePosition = source.filePosition;
+    record->importTarget = source.importTarget;
+    record->wrappedBitmap = source.wrappedBitmap;
+    record->scalingGrid = source.scalingGrid;
+    record->scalingGridLength = source.scalingGridLength;
+    record->shapeFlags = source.shapeFlags;
+    record->button = source.button;
+    record->text = source.text;
+    record->sprite = source.sprite;
+    record->morph = source.morph;
+    record->holder = source.holder;
+    return record;
+}
+
 void SCharacter::destroyRuntimeRecord(SCharacter* record)
 {
     record->releaseKindData();

@@ -118,6 +118,10 @@ struct SCharacter {
     static SCharacter* createRuntimeRecord(ScriptPlayer* movie, uint16_t id, Kind kind, uint16_t tagCode);
     // releaseKindData, then the record's memory.
     static void destroyRuntimeRecord(SCharacter* record);
+    // A record of the same definition for the one display object that owns
+    // it (kOwnedByNode): it shares the source's bytes, but neither its
+    // cached resources, the kind data the source owns nor its class binding.
+    static SCharacter* createPrivateCopy(const SCharacter& source);
 
     SCharacter* hashNext = nullptr;
     ScriptPlayer* movie = nullptr;

@@ -41,10 +41,25 @@ bool drawsOnly(int32_t kind)
         || kind == SCharacter::kBitmapWrapper;
 }
 
+// A loaded movie's root record is placed as a private copy that the new
+// node owns; the copy goes again when placing refuses.
+SObject* placeOwnCopy(CorePlayer* player, SObject* parent, const PlaceInfo& info)
+{
+    PlaceInfo own = info;
+    own.character = SCharacter::createPrivateCopy(*info.character);
+    SObject* node = CharacterPlacer::place(player, parent, own);
+    if (!node)
+        SCharacter::destroyRuntimeRecord(own.character);
+    return node;
+}
+
 } // namespace
 
 SObject* CharacterPlacer::place(CorePlayer* player, SObject* parent, const PlaceInfo& info)
 {
+    if (info.character && info.character->kind == SCharacter::kMovieRoot
+        && !(info.character->charFlags & SCharacter::kOwnedByNode))
+        return placeOwnCopy(player, parent, info);
     SObject* previous = nullptr;
     SObject* next = nullptr;
     if (!findInsertionPoint(parent, info, previous, next) || !info.character)

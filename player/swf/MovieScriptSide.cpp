@@ -2,6 +2,8 @@
 
 #include "player/core/player/CorePlayer.h"
 #include "player/display/SCharacter.h"
+#include "player/net/security/SecurityContext.h"
+#include "player/net/security/SecurityDomainRecord.h"
 #include "player/swf/ScriptPlayer.h"
 #include "player/swf/TagDispatchHost.h"
 
@@ -30,6 +32,20 @@ SCharacter* MovieScriptSide::scriptSpriteCharacter()
     SCharacter* record = m_movie->createCharacter(SCharacter::kScriptSpriteId);
     record->kind = SCharacter::kSprite;
     return record;
+}
+
+const char* MovieScriptSide::sandboxType() const
+{
+    const SecurityContext* context = m_movie->securityContext();
+    const char* name = context ? context->sandboxTypeName() : nullptr;
+    return name ? name : "remote";
+}
+
+ScriptDomainSlots* MovieScriptSide::scriptDomain()
+{
+    SecurityContext* context = m_movie->securityContext();
+    SecurityDomainRecord* record = context ? context->domainFor(SecurityContext::kExactRecord) : nullptr;
+    return record ? record->scriptSlots() : nullptr;
 }
 
 } // namespace coreplayer

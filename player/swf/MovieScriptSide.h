@@ -28,9 +28,10 @@ public:
     SCharacter* findCharacter(uint16_t id) override;
     SCharacter* rootCharacter() override;
     SCharacter* scriptSpriteCharacter() override;
-    // Movies carry no security context yet, which reads as remote content.
-    const char* sandboxType() const override { return "remote"; }
+    // Of the movie's security context; a movie without one reads as remote content.
+    const char* sandboxType() const override;
     bool inApplicationDefaultRecord() const override { return false; }
+    ScriptDomainSlots* scriptDomain() override;
 
 private:
     ScriptPlayer* m_movie;

@@ -4,6 +4,7 @@
 
 #include "player/core/player/CorePlayer.h"
 #include "player/core/util/CStrings.h"
+#include "player/core/vm/PlayerVmCore.h"
 #include "player/net/HttpHeaders.h"
 #include "player/swf/MovieRootObject.h"
 #include "player/swf/ScriptPlayerHandle.h"
@@ -82,6 +83,9 @@ void ScriptPlayer::release()
     m_released = true;
     m_runsScript3 = false;
     reset();
+    // Its class bindings name characters that go with the dictionary.
+    if (PlayerVmCore* core = m_player ? m_player->vmCore() : nullptr)
+        core->forgetMovieScriptEnv(&m_scriptSide);
     clearDictionary();
     if (m_handle) {
         m_handle->detachMovie();

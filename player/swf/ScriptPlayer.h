@@ -38,6 +38,7 @@ class HttpHeaders;
 class LoaderLink;
 class MovieRootObject;
 class ScriptPlayerHandle;
+class SecurityContext;
 class SwfDecompressor;
 class TagDispatchHost;
 struct SCharacter;
@@ -171,6 +172,10 @@ public:
     void setTagHost(TagDispatchHost* host);
     // What the script core binds the movie's code through.
     MovieScriptSide& scriptSide() { return m_scriptSide; }
+    // The sandbox of the movie's content, given by whoever loads it; null
+    // until then.
+    SecurityContext* securityContext() const { return m_securityContext; }
+    void setSecurityContext(SecurityContext* context);
 
     // ---- Movie links and versions (ScriptPlayer.cpp) --------------------------
 
@@ -348,6 +353,7 @@ private:
     bool m_startedByLoaderOrWorker = false;
     bool m_nativeExtensionMovie = false;
     MovieScriptSide m_scriptSide{this};
+    SecurityContext* m_securityContext = nullptr;
     JpegDecoder* m_jpegTables = nullptr;
     SwfStream m_jpegTablesStream;
 };

@@ -23,6 +23,11 @@ void ScriptPlayer::appendLevelMovie(ScriptPlayer* movie)
     TVgc::GC::writeBarrier(last->collector(), last, &last->m_nextLevelMovie, movie);
 }
 
+void ScriptPlayer::setSecurityContext(SecurityContext* context)
+{
+    TVgc::GC::writeBarrier(collector(), this, &m_securityContext, context);
+}
+
 bool ScriptPlayer::hasApplicationDomain() const
 {
     const PlayerVmCore* core = m_player ? m_player->vmCore() : nullptr;

@@ -72,7 +72,7 @@ void CorePlayer::deleteDeferredActions()
 }
 
 // Steps over subsystems not built yet name the subsystem that brings them.
-void CorePlayer::resetPlayer(bool /*releaseSecurityState, for step 14*/)
+void CorePlayer::resetPlayer(bool releaseSecurityState)
 {
     const bool wasResetting = m_resetting;
     m_resetting = true;
@@ -90,8 +90,12 @@ void CorePlayer::resetPlayer(bool /*releaseSecurityState, for step 14*/)
     m_queuedActions.clear();
     m_broadcasts.clear();
     unloadAllMovies();
-    // 13. to 16. The view, the version variable, security records, script
-    // names and the new root: with the display list and the security table.
+    // 13. The view and the version variable: with the display list.
+    // 14. The security domains' script environments go unless kept; the
+    // rest of the security records: with the security table.
+    if (releaseSecurityState && m_vmCore)
+        m_vmCore->dropScriptDomainsOnReset();
+    // 15. and 16. Script names and the new root: with the display list.
     m_resetting = wasResetting;
 }
 

@@ -1,6 +1,7 @@
 #include "player/core/vm/MovieScriptEnv.h"
 
 #include "player/core/vm/PlayerCodeContext.h"
+#include "player/core/vm/PlayerToplevel.h"
 #include "vm/abc/Traits.h"
 #include "vm/core/DomainEnv.h"
 #include "vm/core/VmObject.h"
@@ -9,16 +10,17 @@
 
 namespace coreplayer {
 
-MovieScriptEnv* MovieScriptEnv::create(TVgc::GC* gc, ScriptMovie* movie, razuvez::DomainEnv* domainEnv,
-                                       PlayerCodeContext* codeContext)
+MovieScriptEnv* MovieScriptEnv::create(TVgc::GC* gc, ScriptMovie* movie, PlayerToplevel* toplevel,
+                                       razuvez::DomainEnv* domainEnv, PlayerCodeContext* codeContext)
 {
-    return new (gc, TVgc::GC::Zero | TVgc::GC::Finalize) MovieScriptEnv(gc, movie, domainEnv, codeContext);
+    return new (gc, TVgc::GC::Zero | TVgc::GC::Finalize) MovieScriptEnv(gc, movie, toplevel, domainEnv, codeContext);
 }
 
-MovieScriptEnv::MovieScriptEnv(TVgc::GC* gc, ScriptMovie* movie, razuvez::DomainEnv* domainEnv,
-                               PlayerCodeContext* codeContext)
+MovieScriptEnv::MovieScriptEnv(TVgc::GC* gc, ScriptMovie* movie, PlayerToplevel* toplevel,
+                               razuvez::DomainEnv* domainEnv, PlayerCodeContext* codeContext)
     : m_movie(movie), m_boundTraits(gc, 0), m_characterClasses(gc, 0)
 {
+    TVgc::GC::writeBarrier(gc, this, &m_toplevel, toplevel);
     TVgc::GC::writeBarrier(gc, this, &m_domainEnv, domainEnv);
     TVgc::GC::writeBarrier(gc, this, &m_codeContext, codeContext);
 }
@@ -27,6 +29,7 @@ MovieScriptEnv::~MovieScriptEnv() = default;
 
 bool MovieScriptEnv::gcTrace(TVgc::GC* gc, size_t)
 {
+    gc->markReference(m_toplevel);
     gc->markReference(m_domainEnv);
     gc->markReference(m_codeContext);
     m_boundTraits.gcTrace(gc);

@@ -1,7 +1,7 @@
 #pragma once
 
-// The script side of one movie: the domain environment its blocks load into
-// (a child of the API library's), the code context its code runs in, and its
+// The script side of one movie: the toplevel its code runs in, the domain
+// environment its blocks load into, the code context its code runs in, and its
 // symbol-class table: which character each bound class's instances show and
 // which class each bound character is made as. The first binding of either
 // side wins.
@@ -21,18 +21,20 @@ class VmObject;
 namespace coreplayer {
 
 class PlayerCodeContext;
+class PlayerToplevel;
 class ScriptMovie;
 struct SCharacter;
 
 class MovieScriptEnv : public TVgc::GCTraceableObject {
 public:
-    static MovieScriptEnv* create(TVgc::GC* gc, ScriptMovie* movie, razuvez::DomainEnv* domainEnv,
-                                  PlayerCodeContext* codeContext);
+    static MovieScriptEnv* create(TVgc::GC* gc, ScriptMovie* movie, PlayerToplevel* toplevel,
+                                  razuvez::DomainEnv* domainEnv, PlayerCodeContext* codeContext);
     ~MovieScriptEnv() override;
     bool gcTrace(TVgc::GC* gc, size_t cursor) override;
 
     // The movie keeps its script side for its life; it is not traced here.
     ScriptMovie* movie() const { return m_movie; }
+    PlayerToplevel* toplevel() const { return m_toplevel; }
     razuvez::DomainEnv* domainEnv() const { return m_domainEnv; }
     PlayerCodeContext* codeContext() const { return m_codeContext; }
 
@@ -45,9 +47,11 @@ public:
     void bind(razuvez::Traits* instanceTraits, SCharacter* character, razuvez::VmObject* classObject);
 
 private:
-    MovieScriptEnv(TVgc::GC* gc, ScriptMovie* movie, razuvez::DomainEnv* domainEnv, PlayerCodeContext* codeContext);
+    MovieScriptEnv(TVgc::GC* gc, ScriptMovie* movie, PlayerToplevel* toplevel, razuvez::DomainEnv* domainEnv,
+                   PlayerCodeContext* codeContext);
 
     ScriptMovie* m_movie;
+    PlayerToplevel* m_toplevel = nullptr;
     razuvez::DomainEnv* m_domainEnv = nullptr;
     PlayerCodeContext* m_codeContext = nullptr;
     // Two maps as parallel lists: classes' traits to characters, and

@@ -14,6 +14,7 @@
 #include "player/core/vm/PlayerCompatibilityFlags.h"
 #include "player/core/vm/PlayerIsolate.h"
 #include "player/core/vm/PlayerToplevel.h"
+#include "player/core/vm/ScriptDomainSlots.h"
 #include "vm/abc/NativeAbcLoader.h"
 #include "vm/builtins/BuiltinLibrary.h"
 #include "vm/builtins/ClassClosure.h"
@@ -67,6 +68,7 @@ PlayerVmCore::PlayerVmCore(CorePlayer* player, bool debuggerEnabled)
       m_player(player),
       m_debuggerEnabled(debuggerEnabled),
       m_movieEnvs(player->gc(), 0),
+      m_scriptDomains(player->gc(), 0),
       m_entryContexts(player->gc(), 0),
       m_entryScripts(player->gc(), 0),
       m_constantStrings(player->gc()),
@@ -91,6 +93,9 @@ PlayerVmCore::PlayerVmCore(CorePlayer* player, bool debuggerEnabled)
 PlayerVmCore::~PlayerVmCore()
 {
     stopWatchdog();
+    // The domains outlive the core: what they keep of it goes with it.
+    for (uint32_t i = 0; i < m_scriptDomains.length(); ++i)
+        m_scriptDomains.get(i)->drop();
     TVgc::GC::clearRCSlot(&m_stage);
     endPrimordialIsolate(this);
     setDebugger(nullptr);
@@ -116,19 +121,29 @@ razuvez::Toplevel* PlayerVmCore::createToplevel(razuvez::AbcEnv* abcEnv)
     return toplevel;
 }
 
-PlayerToplevel* PlayerVmCore::initPlayerToplevel()
+PlayerToplevel* PlayerVmCore::makePlayerToplevel(PlayerMovie* owner, int32_t apiVersion)
 {
     PlayerToplevel* toplevel = PlayerToplevel::from(initBuiltinToplevel());
-    m_playerToplevel = toplevel;
-    m_apiDomainEnv = razuvez::DomainEnv::create(this, m_apiDomain, toplevel->abcEnv()->domainEnv());
-    m_apiDomainEnv->setToplevel(toplevel);
-    razuvez::ScriptEnv* entry = prepareScripts(toplevel, razuvez::AbcEnv::create(gc(), m_apiPool, m_apiDomainEnv));
+    razuvez::DomainEnv* apiEnv = razuvez::DomainEnv::create(this, m_apiDomain, toplevel->abcEnv()->domainEnv());
+    apiEnv->setToplevel(toplevel);
+    toplevel->setOwnerMovie(owner);
+    toplevel->setCodeContext(PlayerCodeContext::create(gc(), apiEnv, apiVersion,
+                                                       PlayerCompatibilityFlags::create(gc(), apiVersion), owner));
+    razuvez::ScriptEnv* entry = prepareScripts(toplevel, razuvez::AbcEnv::create(gc(), m_apiPool, apiEnv));
     razuvez::NativeClassTable* apiClasses = razuvez::NativeClassTable::create(gc(), registeredApiLibrary().classCount);
     apiClasses->setScriptEnv(entry);
     toplevel->setApiClasses(apiClasses);
     for (uint32_t id : {api::classes::zephyl_errors_StackOverflowError, api::classes::zephyl_errors_ScriptTimeoutError,
                         api::classes::zephyl_errors_InvalidSWFError})
         toplevel->apiClass(id);
+    return toplevel;
+}
+
+PlayerToplevel* PlayerVmCore::initPlayerToplevel()
+{
+    PlayerToplevel* toplevel = makePlayerToplevel(nullptr, defaultApiVersion());
+    m_playerToplevel = toplevel;
+    m_apiDomainEnv = toplevel->codeContext()->domainEnv();
     return toplevel;
 }
 

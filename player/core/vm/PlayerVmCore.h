@@ -36,9 +36,11 @@ class CorePlayer;
 class DisplayList;
 class MovieScriptEnv;
 class PlayerCodeContext;
+class PlayerMovie;
 class PlayerToplevel;
 class RuntimeHost;
 class SObject;
+class ScriptDomainSlots;
 class ScriptMovie;
 struct PlaceInfo;
 struct SCharacter;
@@ -75,14 +77,27 @@ public:
     razuvez::PoolObject* apiPool() const { return m_apiPool; }
     razuvez::Domain* apiDomain() const { return m_apiDomain; }
     razuvez::Toplevel* createToplevel(razuvez::AbcEnv* abcEnv) override;
-    // The builtin toplevel with the API library's scripts prepared over it
-    // and its class table filled as classes are asked for; the player's
-    // error classes are made at once, so that raising them later needs no
-    // script to run. Once per core.
+    // A toplevel of its own: the builtin start-up over its own global object
+    // and classes, the API library's scripts prepared in a domain
+    // environment over its builtin one, its API class table filled as
+    // classes are asked for, and its code context (the owner movie's, in that
+    // environment). The player's error classes are made at once, so that
+    // raising them later needs no script to run.
+    PlayerToplevel* makePlayerToplevel(PlayerMovie* owner, int32_t apiVersion);
+    // The application's toplevel, which serves code outside any security
+    // domain. Once per core.
     PlayerToplevel* initPlayerToplevel();
     // Null before initPlayerToplevel.
     PlayerToplevel* playerToplevel() const { return m_playerToplevel; }
     razuvez::DomainEnv* apiDomainEnv() const { return m_apiDomainEnv; }
+    // The toplevel of the movie's security domain, made with the domain's
+    // environment (a domain under the API library's) when the domain's first
+    // movie needs it, so that every movie of one domain shares them. A movie
+    // without a security context runs in the application's toplevel.
+    PlayerToplevel* toplevelForMovie(ScriptMovie* movie);
+    // A player reset: the domains not marked to keep their script
+    // environment drop it; their next movie gets a new one.
+    void dropScriptDomainsOnReset();
 
     // The application runtime's services (sandbox permissions, application
     // URLs); null until the application start gives them.
@@ -99,6 +114,8 @@ public:
     MovieScriptEnv* movieScriptEnv(ScriptMovie* movie);
     // Null while none was made for the movie.
     MovieScriptEnv* findMovieScriptEnv(const ScriptMovie* movie) const;
+    // The movie is going: its script side and its class bindings go too.
+    void forgetMovieScriptEnv(const ScriptMovie* movie);
     // One DoABC block of the movie: a reference to a compiled-code record,
     // parsed into the movie's domain; its entry script joins the queue when
     // runNow (DoABC, and DoABC2 without lazy initialisation). Errors are
@@ -264,6 +281,8 @@ private:
     SObject* m_constructingObject = nullptr;
     RuntimeHost* m_appHost = nullptr;
     TVgc::GCList<MovieScriptEnv> m_movieEnvs;
+    // The security domains whose script environment this core made.
+    TVgc::GCList<ScriptDomainSlots> m_scriptDomains;
     // The entry-script queue: each script with the code context it runs in.
     TVgc::GCList<razuvez::CodeContext> m_entryContexts;
     TVgc::GCList<razuvez::ScriptEnv> m_entryScripts;

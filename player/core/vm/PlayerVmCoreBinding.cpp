@@ -15,6 +15,7 @@
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
 #include "player/core/runtime/RuntimeHost.h"
+#include "player/core/vm/ScriptDomainSlots.h"
 #include "player/core/vm/ScriptMovie.h"
 #include "player/core/vm/ScriptTimeoutGuard.h"
 #include "player/display/DisplayList.h"
@@ -85,20 +86,62 @@ MovieScriptEnv* PlayerVmCore::findMovieScriptEnv(const ScriptMovie* movie) const
     return nullptr;
 }
 
+void PlayerVmCore::forgetMovieScriptEnv(const ScriptMovie* movie)
+{
+    for (uint32_t i = 0; i < m_movieEnvs.length(); ++i) {
+        if (m_movieEnvs.get(i)->movie() == movie) {
+            m_movieEnvs.removeAt(i);
+            return;
+        }
+    }
+}
+
+PlayerToplevel* PlayerVmCore::toplevelForMovie(ScriptMovie* movie)
+{
+    ScriptDomainSlots* domain = movie->scriptDomain();
+    if (!domain) {
+        if (!m_playerToplevel)
+            initPlayerToplevel();
+        return m_playerToplevel;
+    }
+    if (domain->toplevel())
+        return domain->toplevel();
+    PlayerToplevel* toplevel = makePlayerToplevel(movie->playerMovie(), movie->apiVersion());
+    razuvez::DomainEnv* domainEnv = razuvez::DomainEnv::create(this, razuvez::Domain::create(this, m_apiDomain),
+                                                               toplevel->codeContext()->domainEnv());
+    domainEnv->setToplevel(toplevel);
+    domain->store(toplevel, domainEnv);
+    if (m_scriptDomains.indexOf(domain) < 0)
+        m_scriptDomains.add(domain);
+    return toplevel;
+}
+
+void PlayerVmCore::dropScriptDomainsOnReset()
+{
+    for (uint32_t i = 0; i < m_scriptDomains.length(); ++i) {
+        if (!m_scriptDomains.get(i)->keptOverReset())
+            m_scriptDomains.get(i)->drop();
+    }
+}
+
 MovieScriptEnv* PlayerVmCore::movieScriptEnv(ScriptMovie* movie)
 {
     if (MovieScriptEnv* env = findMovieScriptEnv(movie))
         return env;
-    if (!m_playerToplevel)
-        initPlayerToplevel();
-    razuvez::DomainEnv* domainEnv =
-        razuvez::DomainEnv::create(this, razuvez::Domain::create(this, m_apiDomain), m_apiDomainEnv);
-    domainEnv->setToplevel(m_playerToplevel);
+    PlayerToplevel* toplevel = toplevelForMovie(movie);
+    // Movies of one security domain load into its one domain; a movie
+    // without one into a domain of its own.
+    ScriptDomainSlots* domain = movie->scriptDomain();
+    razuvez::DomainEnv* domainEnv = domain ? domain->domainEnv() : nullptr;
+    if (!domainEnv) {
+        domainEnv = razuvez::DomainEnv::create(this, razuvez::Domain::create(this, m_apiDomain), m_apiDomainEnv);
+        domainEnv->setToplevel(toplevel);
+    }
     const int32_t version = movie->apiVersion();
     PlayerCodeContext* context = PlayerCodeContext::create(gc(), domainEnv, version,
                                                            PlayerCompatibilityFlags::create(gc(), version),
                                                            movie->playerMovie());
-    MovieScriptEnv* env = MovieScriptEnv::create(gc(), movie, domainEnv, context);
+    MovieScriptEnv* env = MovieScriptEnv::create(gc(), movie, toplevel, domainEnv, context);
     m_movieEnvs.add(env);
     return env;
 }
@@ -109,8 +152,11 @@ razuvez::VmObject* PlayerVmCore::createStageObject(PlayerCodeContext* context, D
 {
     if (!m_playerToplevel)
         initPlayerToplevel();
+    // The Stage class of the toplevel whose code the context runs.
+    razuvez::Toplevel* owner = context->domainEnv()->toplevel();
+    PlayerToplevel* toplevel = owner ? PlayerToplevel::from(owner) : m_playerToplevel;
     CodeContextScope scope(this, context);
-    razuvez::VmObject* stageClass = m_playerToplevel->apiClass(api::classes::zephyl_display_Stage);
+    razuvez::VmObject* stageClass = toplevel->apiClass(api::classes::zephyl_display_Stage);
     razuvez::Atom argv[1] = {razuvez::nullObjectAtom};
     // The constructor binds the new object to the list's root node.
     SObject* outer = m_constructingObject;
@@ -125,10 +171,11 @@ razuvez::VmObject* PlayerVmCore::createStageObject(PlayerCodeContext* context, D
 void PlayerVmCore::decodePlacementMetadata(ScriptMovie* movie, PlaceInfo& info, const uint8_t* bytes, uint32_t length)
 {
     MovieScriptEnv* env = movieScriptEnv(movie);
-    runReportingErrors(m_playerToplevel, [&] {
+    PlayerToplevel* toplevel = env->toplevel();
+    runReportingErrors(toplevel, [&] {
         CodeContextScope scope(this, env->codeContext());
-        razuvez::SpanInput input(m_playerToplevel, bytes, length);
-        const razuvez::Atom value = m_playerToplevel->readAmfObject(razuvez::DataIOBase::kAmf3, input);
+        razuvez::SpanInput input(toplevel, bytes, length);
+        const razuvez::Atom value = toplevel->readAmfObject(razuvez::DataIOBase::kAmf3, input);
         if (razuvez::isObjectAtom(value))
             info.metadata = razuvez::atomObject(value);
     });
@@ -194,8 +241,8 @@ void PlayerVmCore::startScriptTimeline(SObject* node, razuvez::VmObject* object,
     skipNextAdvance(node->thread());
     if (env && env->movie()->swfVersion() >= kFirstSwfVersionOfTen)
         skipChildrensNextAdvance(node);
-    auto* movieClip =
-        static_cast<razuvez::ClassClosure*>(playerToplevel()->apiClass(api::classes::zephyl_display_MovieClip));
+    PlayerToplevel* toplevel = PlayerToplevel::from(object->toplevel());
+    auto* movieClip = static_cast<razuvez::ClassClosure*>(toplevel->apiClass(api::classes::zephyl_display_MovieClip));
     if (!object->traits()->isSubtypeOf(movieClip->instanceTraits()))
         node->thread()->stop();
 }
@@ -205,13 +252,13 @@ void PlayerVmCore::startScriptTimeline(SObject* node, razuvez::VmObject* object,
 void PlayerVmCore::handleAbcBlock(ScriptMovie* movie, const uint8_t* bytes, uint32_t length, bool runNow)
 {
     MovieScriptEnv* env = movieScriptEnv(movie);
-    runReportingErrors(m_playerToplevel, [&] {
+    runReportingErrors(env->toplevel(), [&] {
         CodeContextScope scope(this, env->codeContext());
         if (movie->isRootMovie())
             m_rootMovieSwf10OrLater = movie->swfVersion() >= kFirstSwfVersionOfTen;
         razuvez::AbcByteSource* source = razuvez::AbcByteSource::create(gc(), bytes, length);
         razuvez::ScriptEnv* entry =
-            loadAbcAndInitEntryScript(source, m_playerToplevel, env->domainEnv(), env->codeContext()->apiVersion());
+            loadAbcAndInitEntryScript(source, env->toplevel(), env->domainEnv(), env->codeContext()->apiVersion());
         // The block's code runs on behalf of the movie.
         entry->scope()->abcEnv()->setCodeContext(env->codeContext());
         if (runNow) {
@@ -237,7 +284,7 @@ void PlayerVmCore::runEntryScripts()
         if (scripts[i]->global())
             continue;
         ScriptTimeoutGuard run(this);
-        runReportingErrors(m_playerToplevel, [&] {
+        runReportingErrors(PlayerToplevel::from(scripts[i]->toplevel()), [&] {
             CodeContextScope scope(this, contexts[i]);
             scripts[i]->initGlobal();
         });
@@ -246,14 +293,22 @@ void PlayerVmCore::runEntryScripts()
 
 // ---- Sandbox permissions ----------------------------------------------------------------
 
+// The movie whose context it is; else, as movies of one security domain
+// share their domain, the first movie of the context's domain.
 MovieScriptEnv* PlayerVmCore::innermostMovieEnv()
 {
     razuvez::CodeContext* context = findCodeContext();
-    for (uint32_t i = 0; context && i < m_movieEnvs.length(); ++i) {
-        if (m_movieEnvs.get(i)->codeContext()->domainEnv() == context->domainEnv())
-            return m_movieEnvs.get(i);
+    if (!context)
+        return nullptr;
+    MovieScriptEnv* sameDomain = nullptr;
+    for (uint32_t i = 0; i < m_movieEnvs.length(); ++i) {
+        MovieScriptEnv* env = m_movieEnvs.get(i);
+        if (env->codeContext() == context)
+            return env;
+        if (!sameDomain && env->domainEnv() == context->domainEnv())
+            sameDomain = env;
     }
-    return nullptr;
+    return sameDomain;
 }
 
 MovieScriptEnv* PlayerVmCore::callingMovieEnv()
@@ -268,13 +323,14 @@ void PlayerVmCore::checkSandboxPermission(razuvez::String* permission)
 {
     if (!m_playerToplevel)
         initPlayerToplevel();
-    ScriptMovie* movie = callingMovieEnv()->movie();
+    MovieScriptEnv* env = callingMovieEnv();
+    ScriptMovie* movie = env->movie();
     // Without the runtime's host nothing can grant the permission.
     if (!m_appHost)
-        throwFormattedError(m_playerToplevel->builtinClass(PlayerToplevel::kSecurityErrorClass),
+        throwFormattedError(env->toplevel()->builtinClass(PlayerToplevel::kSecurityErrorClass),
                             kErrNoSecurityContext, {});
     const razuvez::Atom refusal =
-        m_appHost->checkPermission(m_playerToplevel, permission, movie->sandboxType(), movie->inApplicationDefaultRecord());
+        m_appHost->checkPermission(env->toplevel(), permission, movie->sandboxType(), movie->inApplicationDefaultRecord());
     if (refusal != razuvez::nullObjectAtom)
         throwValue(refusal);
 }
@@ -289,7 +345,7 @@ bool PlayerVmCore::bindSymbolClass(ScriptMovie* movie, uint16_t characterId, con
     SCharacter* character = characterId == 0 ? nullptr : movie->findCharacter(characterId);
     if (characterId != 0 && !character)
         return true;
-    return runReportingErrors(m_playerToplevel, [&] {
+    return runReportingErrors(env->toplevel(), [&] {
         CodeContextScope scope(this, env->codeContext());
         razuvez::ClassClosure* classObject = classOrThrow(env, className);
         if (character)
@@ -304,7 +360,7 @@ void PlayerVmCore::bindCharacterClass(MovieScriptEnv* env, SCharacter* character
     if (!isClassableKind(character->kind)) {
         m_player->setAborting(true);
         const char* url = env->movie()->url();
-        throwFormattedError(m_playerToplevel->apiClass(api::classes::zephyl_errors_InvalidSWFError), kErrInvalidSwf,
+        throwFormattedError(env->toplevel()->apiClass(api::classes::zephyl_errors_InvalidSWFError), kErrInvalidSwf,
                             {newStringFromUtf8CString(url ? url : "")});
     }
     env->bind(classObject->instanceTraits(), character, classObject);
@@ -313,10 +369,10 @@ void PlayerVmCore::bindCharacterClass(MovieScriptEnv* env, SCharacter* character
 void PlayerVmCore::bindDocumentClass(MovieScriptEnv* env, razuvez::ClassClosure* classObject)
 {
     razuvez::Traits* traits = classObject->instanceTraits();
-    auto* sprite = static_cast<razuvez::ClassClosure*>(m_playerToplevel->apiClass(api::classes::zephyl_display_Sprite));
+    auto* sprite = static_cast<razuvez::ClassClosure*>(env->toplevel()->apiClass(api::classes::zephyl_display_Sprite));
     if (!traits->isSubtypeOf(sprite->instanceTraits())) {
         m_player->setAborting(true);
-        throwFormattedError(m_playerToplevel->builtinClass(kTypeErrorClass), kErrNotASpriteSubclass,
+        throwFormattedError(env->toplevel()->builtinClass(kTypeErrorClass), kErrNotASpriteSubclass,
                             {formatTraitsName(traits)});
     }
     SCharacter* root = env->movie()->rootCharacter();
@@ -328,7 +384,7 @@ SCharacter* PlayerVmCore::characterForClassName(ScriptMovie* movie, const char* 
 {
     MovieScriptEnv* env = movieScriptEnv(movie);
     SCharacter* character = nullptr;
-    runReportingErrors(m_playerToplevel, [&] {
+    runReportingErrors(env->toplevel(), [&] {
         CodeContextScope scope(this, env->codeContext());
         character = boundCharacterOf(classOrThrow(env, className)->instanceTraits());
     });
@@ -362,13 +418,14 @@ razuvez::ClassClosure* PlayerVmCore::classOrThrow(MovieScriptEnv* env, const cha
                                         : nullptr;
     if (scriptEnv) {
         razuvez::VmObject* global = scriptEnv->initGlobal();
+        PlayerToplevel* toplevel = env->toplevel();
         const razuvez::Atom value =
-            m_playerToplevel->readProperty(global->toAtom(), &multiname, m_playerToplevel->toDispatchTable(global->toAtom()));
+            toplevel->readProperty(global->toAtom(), &multiname, toplevel->toDispatchTable(global->toAtom()));
         if (razuvez::Toplevel::isClassOrFunction(value)
             && razuvez::atomObject(value)->traits()->kind() == razuvez::TraitsPosType::Class)
             return static_cast<razuvez::ClassClosure*>(razuvez::atomObject(value));
     }
-    throwFormattedError(m_playerToplevel->builtinClass(kReferenceErrorClass), kErrClassNotFound,
+    throwFormattedError(env->toplevel()->builtinClass(kReferenceErrorClass), kErrClassNotFound,
                         {newStringFromUtf8CString(qualifiedName)});
 }
 

@@ -2,14 +2,16 @@
 
 // What binding a movie's scripts asks of the movie before the movie object
 // reaches the core: its URL and versions, its characters by id, the
-// character of its root timeline and the sandbox its security context puts
-// it in. The movie implements it; tests use doubles.
+// character of its root timeline, the sandbox its security context puts it
+// in and the script slots of that context's exact domain. The movie
+// implements it; tests use doubles.
 
 #include <cstdint>
 
 namespace coreplayer {
 
 class PlayerMovie;
+class ScriptDomainSlots;
 struct SCharacter;
 
 class ScriptMovie {
@@ -37,6 +39,9 @@ public:
     // Its security domain's record is the default record of the native
     // application's security context.
     virtual bool inApplicationDefaultRecord() const = 0;
+    // The script slots of its security context's exact-domain record; null
+    // while the movie has no security context.
+    virtual ScriptDomainSlots* scriptDomain() = 0;
 };
 
 } // namespace coreplayer

@@ -3,8 +3,10 @@
 #include <cstring>
 
 #include "player/core/util/CStrings.h"
+#include "player/core/vm/ScriptDomainSlots.h"
 #include "player/net/security/SecurityContextTable.h"
 #include "player/net/security/SecurityUrls.h"
+#include "vm/gc/WriteBarrier.h"
 
 namespace coreplayer {
 
@@ -23,6 +25,15 @@ SecurityDomainRecord::~SecurityDomainRecord()
 {
     if (m_table)
         m_table->forgetRecord(this);
+}
+
+ScriptDomainSlots* SecurityDomainRecord::scriptSlots()
+{
+    if (!m_scriptSlots) {
+        TVgc::GC* gc = TVgc::GC::collectorOf(this);
+        TVgc::GC::writeBarrier(gc, this, &m_scriptSlots, ScriptDomainSlots::create(gc));
+    }
+    return m_scriptSlots;
 }
 
 void SecurityDomainRecord::setExactSettings(bool value)

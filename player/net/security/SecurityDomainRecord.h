@@ -1,8 +1,9 @@
 #pragma once
 
 // What the content of one domain shares: its sandbox type, the grants made
-// for it and, below SWF 8, its exactSettings. A record is exact (it also
-// tells http from https) or a superdomain record of content below SWF 7.
+// for it, below SWF 8 its exactSettings, and the script environment of its
+// movies. A record is exact (it also tells http from https) or a
+// superdomain record of content below SWF 7.
 
 #include <cstdint>
 
@@ -12,6 +13,7 @@
 
 namespace coreplayer {
 
+class ScriptDomainSlots;
 class SecurityContextTable;
 
 enum SandboxType : int32_t {
@@ -53,6 +55,10 @@ public:
     bool exactSettingsLocked() const { return m_exactSettingsLocked; }
     void lockExactSettings() { m_exactSettingsLocked = true; }
 
+    // The toplevel and domain environment the script core keeps for the
+    // domain's movies, and whether a player reset keeps them; made on first use.
+    ScriptDomainSlots* scriptSlots();
+
     SecurityContextTable* table() const { return m_table; }
     void detachFromTable() { m_table = nullptr; }
 
@@ -68,6 +74,7 @@ private:
     SecurityGrantList m_grants;
     bool m_exactSettings;
     bool m_exactSettingsLocked = false;
+    ScriptDomainSlots* m_scriptSlots = nullptr;
 };
 
 } // namespace coreplayer

@@ -10,6 +10,7 @@
 #include "player/core/vm/CodeContextScope.h"
 #include "player/core/vm/MovieScriptEnv.h"
 #include "player/core/vm/PlayerCodeContext.h"
+#include "player/core/vm/ScriptDomainSlots.h"
 #include "player/core/vm/ScriptMovie.h"
 #include "player/display/DisplayList.h"
 #include "player/display/SCharacter.h"
@@ -24,6 +25,7 @@
 #include "vm/abc/PoolObject.h"
 #include "vm/builtins/BuiltinIndices.h"
 #include "vm/builtins/bytes/ByteArrayObject.h"
+#include "vm/core/DomainEnv.h"
 #include "vm/core/TextSink.h"
 #include "vm/exec/CodeContextQueries.h"
 #include "vm/exec/VmDebugger.h"
@@ -111,6 +113,7 @@ public:
     bool isRootMovie() const override { return root; }
     const char* sandboxType() const override { return sandbox; }
     bool inApplicationDefaultRecord() const override { return false; }
+    ScriptDomainSlots* scriptDomain() override { return domain; }
     SCharacter* findCharacter(uint16_t id) override
     {
         auto it = characters.find(id);
@@ -130,6 +133,7 @@ public:
     int32_t version = 30;
     bool root = true;
     const char* sandbox = "application";
+    ScriptDomainSlots* domain = nullptr;
 };
 
 class BindingConsole : public razuvez::TextSink {
@@ -529,6 +533,137 @@ TEST_F(MovieBindingTest, InstancesOfAClassBoundToBinaryDataStartWithACopyOfItsBy
     EXPECT_EQ(contents[0], expected) << "the bound class";
     EXPECT_EQ(contents[1], expected) << "a subclass of it";
     EXPECT_TRUE(contents[2].empty()) << "ByteArray itself";
+}
+
+// ---- Security domains ---------------------------------------------------------------------
+
+TEST_F(MovieBindingTest, TheMoviesOfOneSecurityDomainShareItsToplevelAndDomain)
+{
+    ScriptDomainSlots* first = ScriptDomainSlots::create(gc);
+    ScriptDomainSlots* second = ScriptDomainSlots::create(gc);
+    BindingMovie sibling;
+    BindingMovie stranger;
+    BindingMovie unplaced;
+    movie.domain = sibling.domain = first;
+    stranger.domain = second;
+    sibling.root = stranger.root = unplaced.root = false;
+
+    PlayerToplevel* shared = core->toplevelForMovie(&movie);
+    PlayerToplevel* other = core->toplevelForMovie(&stranger);
+    ASSERT_NE(shared, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(core->toplevelForMovie(&sibling), shared);
+    EXPECT_EQ(first->toplevel(), shared);
+    EXPECT_NE(other, shared);
+    EXPECT_NE(shared, toplevel) << "the application's toplevel serves no domain";
+    EXPECT_EQ(core->toplevelForMovie(&unplaced), toplevel) << "a movie without a security context";
+
+    MovieScriptEnv* movieEnv = core->movieScriptEnv(&movie);
+    MovieScriptEnv* siblingEnv = core->movieScriptEnv(&sibling);
+    EXPECT_EQ(movieEnv->domainEnv(), first->domainEnv());
+    EXPECT_EQ(siblingEnv->domainEnv(), first->domainEnv());
+    EXPECT_NE(siblingEnv->codeContext(), movieEnv->codeContext());
+    EXPECT_NE(core->movieScriptEnv(&stranger)->domainEnv(), first->domainEnv());
+    EXPECT_EQ(first->domainEnv()->toplevel(), shared);
+    // Each toplevel has classes of its own.
+    EXPECT_NE(shared->apiClass(api::classes::zephyl_display_Sprite), other->apiClass(api::classes::zephyl_display_Sprite));
+    EXPECT_NE(shared->builtinClass(razuvez::Toplevel::kErrorClass), toplevel->builtinClass(razuvez::Toplevel::kErrorClass));
+}
+
+TEST_F(MovieBindingTest, AMoviesCodeRunsInItsDomainsToplevel)
+{
+    ScriptDomainSlots* first = ScriptDomainSlots::create(gc);
+    ScriptDomainSlots* second = ScriptDomainSlots::create(gc);
+    BindingMovie stranger;
+    movie.domain = first;
+    stranger.domain = second;
+    stranger.root = false;
+    load(classes.stub());
+    const std::vector<uint8_t> block = classes.stub();
+    core->handleAbcBlock(&stranger, block.data(), uint32_t(block.size()), true);
+    core->runEntryScripts();
+    ASSERT_TRUE(core->bindSymbolClass(&movie, 0, "Document")) << lines;
+    ASSERT_TRUE(core->bindSymbolClass(&stranger, 0, "Document")) << lines;
+    razuvez::VmObject* mine = core->movieScriptEnv(&movie)->classOfCharacter(&movie.rootRecord);
+    razuvez::VmObject* theirs = core->movieScriptEnv(&stranger)->classOfCharacter(&stranger.rootRecord);
+    ASSERT_NE(mine, nullptr);
+    ASSERT_NE(theirs, nullptr);
+    EXPECT_NE(mine, theirs);
+    EXPECT_EQ(mine->toplevel(), first->toplevel());
+    EXPECT_EQ(theirs->toplevel(), second->toplevel());
+}
+
+TEST_F(MovieBindingTest, AResetDropsTheScriptEnvironmentOfDomainsNotMarkedToKeepIt)
+{
+    ScriptDomainSlots* kept = ScriptDomainSlots::create(gc);
+    ScriptDomainSlots* dropped = ScriptDomainSlots::create(gc);
+    kept->setKeptOverReset(true);
+    BindingMovie keeper;
+    keeper.domain = kept;
+    movie.domain = dropped;
+    PlayerToplevel* keptToplevel = core->toplevelForMovie(&keeper);
+    PlayerToplevel* droppedToplevel = core->toplevelForMovie(&movie);
+
+    player->resetPlayer(false);
+    EXPECT_EQ(dropped->toplevel(), droppedToplevel) << "a reset that keeps the security state";
+    player->resetPlayer(true);
+    EXPECT_EQ(kept->toplevel(), keptToplevel);
+    EXPECT_EQ(dropped->toplevel(), nullptr);
+    EXPECT_EQ(dropped->domainEnv(), nullptr);
+
+    BindingMovie next;
+    next.domain = dropped;
+    PlayerToplevel* fresh = core->toplevelForMovie(&next);
+    EXPECT_NE(fresh, nullptr);
+    EXPECT_NE(fresh, droppedToplevel);
+}
+
+TEST_F(MovieBindingTest, ADestroyedCoreLeavesNothingOfItsOwnInTheDomains)
+{
+    ScriptDomainSlots* domain = ScriptDomainSlots::create(gc);
+    domain->setKeptOverReset(true);
+    movie.domain = domain;
+    ASSERT_NE(core->toplevelForMovie(&movie), nullptr);
+    core->setConsoleStream(nullptr);
+    player->setVmCore(nullptr);
+    delete core;
+    core = new PlayerVmCore(player, false);
+    player->setVmCore(core);
+    toplevel = startToplevel();
+    core->setConsoleStream(new (gc) BindingConsole(&lines));
+    EXPECT_EQ(domain->toplevel(), nullptr);
+    EXPECT_EQ(domain->domainEnv(), nullptr);
+}
+
+// A loaded movie's root record is shown through a copy that the node owns:
+// a new instance of its document class does not take the record itself.
+TEST_F(MovieBindingTest, NewOfTheDocumentClassOfALoadedMoviePlacesAPrivateCopyOfItsRoot)
+{
+    load(classes.stub());
+    core->runEntryScripts();
+    movie.rootRecord.kind = SCharacter::kMovieRoot;
+    movie.rootRecord.id = SCharacter::kLoadedRootId;
+    ASSERT_TRUE(core->bindSymbolClass(&movie, 0, "Document")) << lines;
+    MovieScriptEnv* env = core->movieScriptEnv(&movie);
+    razuvez::VmObject* clipClass = env->classOfCharacter(&movie.rootRecord);
+    ASSERT_NE(clipClass, nullptr);
+    api::SpriteObject* made = nullptr;
+    const RaisedError error = raised([&] {
+        CodeContextScope scope(core, env->codeContext());
+        razuvez::Atom argv[1] = {clipClass->toAtom()};
+        made = static_cast<api::SpriteObject*>(razuvez::atomObject(clipClass->construct(0, argv)));
+    });
+    ASSERT_FALSE(error.raised) << error.text;
+    SObject* node = made->displayNode();
+    ASSERT_NE(node, nullptr);
+    const SCharacter* shown = node->character();
+    EXPECT_NE(shown, &movie.rootRecord);
+    EXPECT_EQ(shown->kind, SCharacter::kMovieRoot);
+    EXPECT_EQ(shown->id, SCharacter::kLoadedRootId);
+    EXPECT_TRUE(shown->charFlags & SCharacter::kOwnedByNode);
+    EXPECT_TRUE(node->hasFlags(SObject::kOwnsCharacter));
+    EXPECT_FALSE(env->characterHasClass(shown));
+    EXPECT_FALSE(movie.rootRecord.charFlags & SCharacter::kOwnedByNode) << "the movie's record is untouched";
 }
 
 } // namespace
