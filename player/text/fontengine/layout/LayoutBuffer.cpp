@@ -158,14 +158,6 @@ void LayoutBuffer::setTracking(int32_t i, int32_t left, int32_t right)
         m_tracking = 1;
 }
 
-void LayoutBuffer::setPosition(int32_t i, int32_t xOffset, int32_t yOffset, int32_t advance, int32_t yAdvance)
-{
-    m_elements[i].advance = advance;
-    setPlacementField(i, &ElementPlacement::xOffset, xOffset);
-    setPlacementField(i, &ElementPlacement::yOffset, yOffset);
-    setPlacementField(i, &ElementPlacement::yAdvance, yAdvance);
-}
-
 void LayoutBuffer::addPosition(int32_t i, int32_t dx, int32_t dy, int32_t dAdvance, int32_t dyAdvance)
 {
     m_elements[i].advance += dAdvance;
@@ -177,12 +169,6 @@ void LayoutBuffer::addPosition(int32_t i, int32_t dx, int32_t dy, int32_t dAdvan
     }
     if (dyAdvance != 0)
         setPlacementField(i, &ElementPlacement::yAdvance, placement(i).yAdvance + dyAdvance);
-}
-
-void LayoutBuffer::setExtents(int32_t i, int32_t left, int32_t right)
-{
-    setPlacementField(i, &ElementPlacement::leftExtent, left);
-    m_elements[i].rightExtent = right;
 }
 
 int32_t LayoutBuffer::fontRunEnd(int32_t i, int32_t end) const

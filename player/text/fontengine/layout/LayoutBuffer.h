@@ -126,6 +126,19 @@ struct LayoutElement {
 
 using Utf16Decoder = int32_t (*)(const uint16_t* text, int32_t* position, int32_t end);
 
+// What feature selection worked out for a run, for the next run that asks
+// the same: the key as the selection reads it and the lookup selections of
+// the font's cache. Kept only while one placement runs, during which no font
+// goes away.
+struct RunFeatureMemo {
+    const void* font = nullptr;
+    uint32_t script = 0;
+    uint32_t language = 0;
+    uint32_t settings[2] = {0, 0};
+    uint32_t conditions = 0;
+    const void* selections[2] = {nullptr, nullptr};
+};
+
 // One text block's elements, one per character and later one per glyph,
 // with a boundary word before each and one after the last.
 class LayoutBuffer {
@@ -169,9 +182,20 @@ public:
     }
     void setBaselines(int32_t i, int32_t shift, uint8_t alignment, uint8_t dominant);
     void setTracking(int32_t i, int32_t left, int32_t right);
-    void setPosition(int32_t i, int32_t xOffset, int32_t yOffset, int32_t advance, int32_t yAdvance);
+    // Inline: placement sets both for every glyph twice.
+    void setPosition(int32_t i, int32_t xOffset, int32_t yOffset, int32_t advance, int32_t yAdvance)
+    {
+        m_elements[i].advance = advance;
+        setPlacementField(i, &ElementPlacement::xOffset, xOffset);
+        setPlacementField(i, &ElementPlacement::yOffset, yOffset);
+        setPlacementField(i, &ElementPlacement::yAdvance, yAdvance);
+    }
     void addPosition(int32_t i, int32_t dx, int32_t dy, int32_t dAdvance, int32_t dyAdvance);
-    void setExtents(int32_t i, int32_t left, int32_t right);
+    void setExtents(int32_t i, int32_t left, int32_t right)
+    {
+        setPlacementField(i, &ElementPlacement::leftExtent, left);
+        m_elements[i].rightExtent = right;
+    }
 
     // Inline: the breaker and the line walk ask these for every cluster.
     int32_t effectiveLevel(int32_t i) const
@@ -228,6 +252,17 @@ public:
     }
     void setTrackingFlag(bool on) { m_tracking = on ? 1 : 0; }
 
+    // The memos of the last runs placed; null outside a placement.
+    static constexpr int32_t kRunFeatureMemos = 4;
+    RunFeatureMemo* runFeatureMemos() { return m_memosActive ? m_runFeatureMemos : nullptr; }
+    void startRunFeatureMemos()
+    {
+        for (RunFeatureMemo& memo : m_runFeatureMemos)
+            memo = RunFeatureMemo{};
+        m_memosActive = true;
+    }
+    void stopRunFeatureMemos() { m_memosActive = false; }
+
 private:
     int32_t m_ownError = 0;
     int32_t* m_errorSink;
@@ -241,6 +276,8 @@ private:
     uint32_t* m_carets = nullptr;
     int32_t m_tracking = 0;
     int32_t m_lastReplaced = -1;
+    bool m_memosActive = false;
+    RunFeatureMemo m_runFeatureMemos[kRunFeatureMemos];
 };
 
 // Null, with 0x01FD1D01 through error, when the buffer cannot be allocated.

@@ -335,67 +335,150 @@ void computeGlyphAdvances(LayoutBuffer* buffer, int32_t first, int32_t end, Font
     }
 }
 
+namespace {
+
+struct RunSelection {
+    FontObject* font;
+    uint32_t script;
+    uint32_t language;
+    FeatureSettingSummary summary;
+    bool rotatedOnce;
+};
+
+int32_t substituteRun(LayoutBuffer* buffer, int32_t first, int32_t end, const RunSelection& run,
+                      FeatureExtras substitutionExtras, int32_t substitutionExtraCount, const LookupSelection* given,
+                      const LookupSelection** kept)
+{
+    FeatureCondition extras[kMaxSubstitutionFeatures - kDefaultSubstitutionFeatures];
+    if (given) {
+        FeatureFilter filter{{lookupFilter}, true, kSubstitutionConditions, kDefaultSubstitutionFeatures, extras};
+        return applyKeptSelection(run.font, kGsubTag, given, buffer, first, end, &filter);
+    }
+    const FeatureSettingSummary& summary = run.summary;
+    uint32_t tags[kMaxSubstitutionFeatures];
+    std::memcpy(tags, kSubstitutionTags, sizeof(kSubstitutionTags));
+    clearAbsentFeatures(&summary, tags, kSubstitutionConditions, kDefaultSubstitutionFeatures);
+    if (!testFeatureSetting(summary, 1, 1) && !testFeatureSetting(summary, 1, 2))
+        tags[0] = 0;
+    if (!testFeatureSetting(summary, 1, 1) && !testFeatureSetting(summary, 2, 1))
+        tags[1] = 0;
+    if (!run.rotatedOnce)
+        tags[kVerticalFeature] = 0;
+    int32_t extra = substitutionExtras && substitutionExtraCount > 0
+                        ? (substitutionExtraCount < 7 ? substitutionExtraCount : 7)
+                        : 0;
+    std::fill(tags + kDefaultSubstitutionFeatures, tags + kMaxSubstitutionFeatures, 0u);
+    if (extra > 0) {
+        std::fill(extras, extras + extra, FeatureCondition{});
+        substitutionExtras(&summary, tags + kDefaultSubstitutionFeatures, int32_t(sizeof(uint32_t)) * extra, extras,
+                           int32_t(sizeof(FeatureCondition)) * extra);
+    }
+    FeatureFilter filter{{lookupFilter}, true, kSubstitutionConditions, kDefaultSubstitutionFeatures, extras};
+    return applyFeatures(run.font, kGsubTag, run.script, run.language, tags, kDefaultSubstitutionFeatures + extra,
+                         buffer, first, end, first, end, &filter, kept);
+}
+
+int32_t positionRun(LayoutBuffer* buffer, int32_t first, int32_t end, const RunSelection& run,
+                    FeatureExtras positioningExtras, int32_t positioningExtraCount, const LookupSelection* given,
+                    const LookupSelection** kept)
+{
+    FeatureCondition extras[kMaxPositioningFeatures - kDefaultPositioningFeatures];
+    if (given) {
+        FeatureFilter filter{{lookupFilter}, false, kPositioningConditions, kDefaultPositioningFeatures, extras};
+        return applyKeptSelection(run.font, kGposTag, given, buffer, first, end, &filter);
+    }
+    const FeatureSettingSummary& summary = run.summary;
+    uint32_t tags[kMaxPositioningFeatures];
+    std::memcpy(tags, kPositioningTags, sizeof(kPositioningTags));
+    clearAbsentFeatures(&summary, tags, kPositioningConditions, kDefaultPositioningFeatures);
+    if (!testFeatureSetting(summary, 1, 1) && !testFeatureSetting(summary, 1, 2))
+        tags[0] = 0;
+    int32_t extra = positioningExtras && positioningExtraCount > 0
+                        ? (positioningExtraCount < 3 ? positioningExtraCount : 3)
+                        : 0;
+    std::fill(tags + kDefaultPositioningFeatures, tags + kMaxPositioningFeatures, 0u);
+    if (extra > 0) {
+        std::fill(extras, extras + extra, FeatureCondition{});
+        positioningExtras(&summary, tags + kDefaultPositioningFeatures, int32_t(sizeof(uint32_t)) * extra, extras,
+                          int32_t(sizeof(FeatureCondition)) * extra);
+    }
+    FeatureFilter filter{{lookupFilter}, false, kPositioningConditions, kDefaultPositioningFeatures, extras};
+    return applyFeatures(run.font, kGposTag, run.script, run.language, tags, kDefaultPositioningFeatures + extra,
+                         buffer, first, end, first, end, &filter, kept);
+}
+
+bool sameRunKey(const RunFeatureMemo& memo, const RunSelection& run)
+{
+    return memo.font == run.font && memo.script == run.script && memo.language == run.language &&
+           memo.settings[0] == run.summary.words[0] && memo.settings[1] == run.summary.words[1] &&
+           memo.conditions == uint32_t(run.rotatedOnce);
+}
+
+// The kept selections of an earlier run with the same key, or null.
+const RunFeatureMemo* findRunMemo(LayoutBuffer* buffer, const RunSelection& run)
+{
+    RunFeatureMemo* memos = buffer->runFeatureMemos();
+    if (!memos)
+        return nullptr;
+    for (int32_t k = 0; k < LayoutBuffer::kRunFeatureMemos; ++k) {
+        if (memos[k].font && sameRunKey(memos[k], run))
+            return &memos[k];
+    }
+    return nullptr;
+}
+
+// The newest memo goes first, the oldest out.
+void keepRunMemo(LayoutBuffer* buffer, const RunSelection& run, const LookupSelection* substitution,
+                 const LookupSelection* positioning)
+{
+    RunFeatureMemo* memos = buffer->runFeatureMemos();
+    if (!memos)
+        return;
+    for (int32_t k = LayoutBuffer::kRunFeatureMemos - 1; k > 0; --k)
+        memos[k] = memos[k - 1];
+    memos[0] = RunFeatureMemo{run.font,        run.script,
+                              run.language,    {run.summary.words[0], run.summary.words[1]},
+                              run.rotatedOnce, {substitution, positioning}};
+}
+
+} // namespace
+
+// A run without a shaper's extras whose font, script, language and settings
+// an earlier run of the same placement had takes that run's selections.
 int32_t applyOpenTypeFeatures(LayoutBuffer* buffer, int32_t first, int32_t end, int32_t hintingResolution,
                               uint32_t script, FeatureExtras substitutionExtras, int32_t substitutionExtraCount,
                               FeatureExtras positioningExtras, int32_t positioningExtraCount)
 {
     if (first >= end)
         return end;
-    auto* font = static_cast<FontObject*>(buffer->element(first).fontOrGroupBox);
-    uint32_t language = languageOf(buffer->element(first));
-    FeatureSettingSummary summary;
-    collectFeatureSettings(buffer, first, end, &summary);
-    // The default features keep their conditions where they are; only a
-    // shaper's extras are copied.
-    if (font && hasGsub(font)) {
-        uint32_t tags[kMaxSubstitutionFeatures];
-        std::memcpy(tags, kSubstitutionTags, sizeof(kSubstitutionTags));
-        clearAbsentFeatures(&summary, tags, kSubstitutionConditions, kDefaultSubstitutionFeatures);
-        if (!testFeatureSetting(summary, 1, 1) && !testFeatureSetting(summary, 1, 2))
-            tags[0] = 0;
-        if (!testFeatureSetting(summary, 1, 1) && !testFeatureSetting(summary, 2, 1))
-            tags[1] = 0;
-        if (!hasRotatedOnce(buffer, first, end))
-            tags[kVerticalFeature] = 0;
-        int32_t extra = substitutionExtras && substitutionExtraCount > 0
-                            ? (substitutionExtraCount < 7 ? substitutionExtraCount : 7)
-                            : 0;
-        FeatureCondition extras[kMaxSubstitutionFeatures - kDefaultSubstitutionFeatures];
-        std::fill(tags + kDefaultSubstitutionFeatures, tags + kMaxSubstitutionFeatures, 0u);
-        if (extra > 0) {
-            std::fill(extras, extras + extra, FeatureCondition{});
-            substitutionExtras(&summary, tags + kDefaultSubstitutionFeatures, int32_t(sizeof(uint32_t)) * extra,
-                               extras, int32_t(sizeof(FeatureCondition)) * extra);
-        }
-        FeatureFilter filter{{lookupFilter}, true, kSubstitutionConditions, kDefaultSubstitutionFeatures, extras};
-        end = applyFeatures(font, kGsubTag, script, language, tags, kDefaultSubstitutionFeatures + extra, buffer,
-                            first, end, first, end, &filter);
-    }
-    if (!font)
+    RunSelection run;
+    run.font = static_cast<FontObject*>(buffer->element(first).fontOrGroupBox);
+    run.script = script;
+    run.language = languageOf(buffer->element(first));
+    collectFeatureSettings(buffer, first, end, &run.summary);
+    run.rotatedOnce = hasRotatedOnce(buffer, first, end);
+    const bool memoable = run.font && !substitutionExtras && !positioningExtras;
+    const RunFeatureMemo* memo = memoable ? findRunMemo(buffer, run) : nullptr;
+    const auto* givenSubstitution = memo ? static_cast<const LookupSelection*>(memo->selections[0]) : nullptr;
+    const auto* givenPositioning = memo ? static_cast<const LookupSelection*>(memo->selections[1]) : nullptr;
+    const LookupSelection* keptSubstitution = nullptr;
+    const LookupSelection* keptPositioning = nullptr;
+    const bool substitutes = hasGsub(run.font);
+    if (substitutes)
+        end = substituteRun(buffer, first, end, run, substitutionExtras, substitutionExtraCount, givenSubstitution,
+                            &keptSubstitution);
+    if (!run.font)
         return end;
-    computeGlyphAdvances(buffer, first, end, font, hintingResolution);
-    if (hasKerningOn(summary))
-        kernFromTable(buffer, first, end, font, script, language);
-    if (hasGpos(font)) {
-        uint32_t tags[kMaxPositioningFeatures];
-        std::memcpy(tags, kPositioningTags, sizeof(kPositioningTags));
-        clearAbsentFeatures(&summary, tags, kPositioningConditions, kDefaultPositioningFeatures);
-        if (!testFeatureSetting(summary, 1, 1) && !testFeatureSetting(summary, 1, 2))
-            tags[0] = 0;
-        int32_t extra = positioningExtras && positioningExtraCount > 0
-                            ? (positioningExtraCount < 3 ? positioningExtraCount : 3)
-                            : 0;
-        FeatureCondition extras[kMaxPositioningFeatures - kDefaultPositioningFeatures];
-        std::fill(tags + kDefaultPositioningFeatures, tags + kMaxPositioningFeatures, 0u);
-        if (extra > 0) {
-            std::fill(extras, extras + extra, FeatureCondition{});
-            positioningExtras(&summary, tags + kDefaultPositioningFeatures, int32_t(sizeof(uint32_t)) * extra,
-                              extras, int32_t(sizeof(FeatureCondition)) * extra);
-        }
-        FeatureFilter filter{{lookupFilter}, false, kPositioningConditions, kDefaultPositioningFeatures, extras};
-        end = applyFeatures(font, kGposTag, script, language, tags, kDefaultPositioningFeatures + extra, buffer, first,
-                            end, first, end, &filter);
-    }
+    computeGlyphAdvances(buffer, first, end, run.font, hintingResolution);
+    if (hasKerningOn(run.summary))
+        kernFromTable(buffer, first, end, run.font, script, run.language);
+    const bool positions = hasGpos(run.font);
+    if (positions)
+        end = positionRun(buffer, first, end, run, positioningExtras, positioningExtraCount, givenPositioning,
+                          &keptPositioning);
+    const bool keptBoth = (!substitutes || keptSubstitution) && (!positions || keptPositioning);
+    if (memoable && !memo && keptBoth && (substitutes || positions))
+        keepRunMemo(buffer, run, keptSubstitution, keptPositioning);
     return end;
 }
 

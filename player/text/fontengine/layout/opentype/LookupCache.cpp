@@ -423,6 +423,17 @@ bool LookupSelection::matches(const LookupSelectionKey& key) const
            (featureCount == 0 || std::memcmp(features, key.features, sizeof(uint32_t) * size_t(featureCount)) == 0);
 }
 
+bool LookupSelection::mayStartIn(const LayoutBuffer* buffer, int32_t start, int32_t end) const
+{
+    if (!everyLookupDigested)
+        return true;
+    for (int32_t i = start; i < end; ++i) {
+        if (firstGlyphs.mayHold(buffer->element(i).code))
+            return true;
+    }
+    return false;
+}
+
 const LookupSelection* LookupTableCache::findSelection(const LookupSelectionKey& key) const
 {
     for (const std::atomic<LookupSelection*>& slot : selections) {
@@ -454,6 +465,16 @@ void LookupTableCache::keepSelection(FontEngineClientCallbacks* client, const Lo
     made->lookups = reinterpret_cast<SelectedLookup*>(made + 1);
     if (count > 0)
         std::memcpy(made->lookups, lookups, sizeof(SelectedLookup) * size_t(count));
+    made->everyLookupDigested = true;
+    made->firstGlyphs = GlyphDigest::noGlyph();
+    for (int32_t i = 0; i < count; ++i) {
+        const CachedLookup* lookup = find(lookups[i].index, lookups[i].offset);
+        if (!lookup || !lookup->flagsNeverFail) {
+            made->everyLookupDigested = false;
+            break;
+        }
+        made->firstGlyphs.merge(lookup->firstGlyphs);
+    }
     for (std::atomic<LookupSelection*>& slot : selections) {
         LookupSelection* expected = nullptr;
         if (slot.compare_exchange_strong(expected, made, std::memory_order_acq_rel, std::memory_order_acquire))

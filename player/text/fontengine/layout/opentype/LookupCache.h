@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "player/text/fontengine/font/FontObject.h"
+#include "player/text/fontengine/layout/LayoutBuffer.h"
 
 namespace fontengine {
 
@@ -128,8 +129,14 @@ struct LookupSelection {
     uint32_t features[kMaxFeatures];
     int32_t count;
     SelectedLookup* lookups;
+    // When every lookup is kept in the cache and passes the glyphs it cannot
+    // start on without asking anything: the glyphs any of them can start on.
+    // A range none of whose glyphs is among them is left as it is.
+    bool everyLookupDigested;
+    GlyphDigest firstGlyphs;
 
     bool matches(const LookupSelectionKey& key) const;
+    bool mayStartIn(const LayoutBuffer* buffer, int32_t start, int32_t end) const;
 };
 
 // What is derived from one layout table of a font and kept with it: every

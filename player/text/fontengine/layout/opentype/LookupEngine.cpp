@@ -148,12 +148,14 @@ bool buildLookupList(FontTableReader* table, int32_t* error, const GrowingArray<
 // to the cache. False after an error.
 bool selectLookups(FontObject* font, FontTableReader* table, const LookupTableCache* cache, int32_t* error,
                    const LookupSelectionKey& key, GrowingArray<SelectedLookup>& list, const SelectedLookup** lookups,
-                   int32_t* count)
+                   int32_t* count, const LookupSelection** keptSelection = nullptr)
 {
     if (cache && !hasError(error)) {
         if (const LookupSelection* kept = cache->findSelection(key)) {
             *lookups = kept->lookups;
             *count = kept->count;
+            if (keptSelection)
+                *keptSelection = kept;
             return true;
         }
     }
@@ -443,25 +445,18 @@ int32_t hasFeatures(FontObject* font, int32_t* error, uint32_t tableTag, uint32_
     return selected > 0 ? 1 : 0;
 }
 
-int32_t applyFeatures(FontObject* font, uint32_t tableTag, uint32_t script, uint32_t language,
-                      const uint32_t* features, int32_t count, LayoutBuffer* buffer, int32_t contextStart,
-                      int32_t contextEnd, int32_t rangeStart, int32_t rangeEnd, LookupFilter* filter)
+namespace {
+
+// Runs the selected lookups over the range; returns its new end.
+int32_t walkLookups(FontObject* font, FontTableReader* table, uint32_t tableTag, const LookupTableCache* cache,
+                    const SelectedLookup* lookups, int32_t selected, const LookupSelection* kept, LayoutBuffer* buffer,
+                    int32_t contextStart, int32_t contextEnd, int32_t rangeStart, int32_t rangeEnd,
+                    LookupFilter* filter)
 {
     int32_t* error = buffer->errorWord();
-    FontTableReader* table = tableOf(font, tableTag);
-    if (!table || hasError(error))
-        return rangeEnd;
-    bool vertical = false;
-    if (tableTag == kGsubTag && font->loca) {
-        for (int32_t j = 0; j < count; ++j)
-            vertical = vertical || features[j] == kVerticalFeature;
-    }
-    const LookupTableCache* cache = lookupTableCache(font, tableTag);
-    GrowingArray<SelectedLookup> list(font->client);
-    const SelectedLookup* lookups = nullptr;
-    int32_t selected = 0;
-    if (!selectLookups(font, table, cache, error, LookupSelectionKey{script, language, vertical, features, count},
-                       list, &lookups, &selected))
+    // A short run of glyphs that no lookup starts on, as most runs of
+    // ideographs and kana are, is passed without setting up the walk.
+    if (kept && !kept->mayStartIn(buffer, rangeStart, rangeEnd))
         return rangeEnd;
     GdefClasses gdef(font->gdef, error);
     int32_t growth = (rangeEnd - rangeStart) * 64 + 1024;
@@ -505,6 +500,46 @@ int32_t applyFeatures(FontObject* font, uint32_t tableTag, uint32_t script, uint
         runLookup(run, index, lookup, attachableMarks, range);
     }
     return run.rangeEnd;
+}
+
+} // namespace
+
+int32_t applyFeatures(FontObject* font, uint32_t tableTag, uint32_t script, uint32_t language,
+                      const uint32_t* features, int32_t count, LayoutBuffer* buffer, int32_t contextStart,
+                      int32_t contextEnd, int32_t rangeStart, int32_t rangeEnd, LookupFilter* filter,
+                      const LookupSelection** keptSelection)
+{
+    int32_t* error = buffer->errorWord();
+    FontTableReader* table = tableOf(font, tableTag);
+    if (!table || hasError(error))
+        return rangeEnd;
+    bool vertical = false;
+    if (tableTag == kGsubTag && font->loca) {
+        for (int32_t j = 0; j < count; ++j)
+            vertical = vertical || features[j] == kVerticalFeature;
+    }
+    const LookupTableCache* cache = lookupTableCache(font, tableTag);
+    GrowingArray<SelectedLookup> list(font->client);
+    const SelectedLookup* lookups = nullptr;
+    int32_t selected = 0;
+    const LookupSelection* kept = nullptr;
+    if (!selectLookups(font, table, cache, error, LookupSelectionKey{script, language, vertical, features, count},
+                       list, &lookups, &selected, &kept))
+        return rangeEnd;
+    if (keptSelection)
+        *keptSelection = kept;
+    return walkLookups(font, table, tableTag, cache, lookups, selected, kept, buffer, contextStart, contextEnd,
+                       rangeStart, rangeEnd, filter);
+}
+
+int32_t applyKeptSelection(FontObject* font, uint32_t tableTag, const LookupSelection* kept, LayoutBuffer* buffer,
+                           int32_t rangeStart, int32_t rangeEnd, LookupFilter* filter)
+{
+    FontTableReader* table = tableOf(font, tableTag);
+    if (!table || hasError(buffer->errorWord()))
+        return rangeEnd;
+    return walkLookups(font, table, tableTag, lookupTableCache(font, tableTag), kept->lookups, kept->count, kept,
+                       buffer, rangeStart, rangeEnd, rangeStart, rangeEnd, filter);
 }
 
 int32_t getLigatureCarets(int32_t* error, FontObject* font, uint32_t glyph, int32_t* values, int32_t capacity)

@@ -486,8 +486,26 @@ int32_t mapClusterWithFallback(LayoutBuffer* buffer, int32_t first, int32_t end,
     return n;
 }
 
+namespace {
+int32_t placeRuns(LayoutBuffer* buffer, int32_t start, int32_t end, FallbackFontRegistry* registry,
+                  int32_t hintingResolution);
+} // namespace
+
 int32_t placeGlyphs(LayoutBuffer* buffer, int32_t start, int32_t end, FallbackFontRegistry* registry,
                     int32_t hintingResolution)
+{
+    // Runs of one placement may share their feature selections: no font
+    // goes away before it returns.
+    buffer->startRunFeatureMemos();
+    end = placeRuns(buffer, start, end, registry, hintingResolution);
+    buffer->stopRunFeatureMemos();
+    return end;
+}
+
+namespace {
+
+int32_t placeRuns(LayoutBuffer* buffer, int32_t start, int32_t end, FallbackFontRegistry* registry,
+                  int32_t hintingResolution)
 {
     int32_t i = start;
     while (i < end && !buffer->error()) {
@@ -514,6 +532,8 @@ int32_t placeGlyphs(LayoutBuffer* buffer, int32_t start, int32_t end, FallbackFo
     }
     return end;
 }
+
+} // namespace
 
 int32_t groupAdvance(const LayoutBuffer* buffer, int32_t start, int32_t end)
 {

@@ -151,6 +151,12 @@ const std::vector<Paragraph>& paragraphs()
          0,
          {u"\u0928\u092E\u0938\u094D\u0924\u0947", u"\u0930\u094D\u0915\u093F", u"\u0915\u094D\u0937",
           u"\u0936\u094D\u0930\u0940"}},
+        // Short runs of ideographs and kana, most of which no lookup starts on,
+        // and a kana with a combining mark that one does.
+        {FONTENGINE_NOTO_CJK,
+         0,
+         {u"\u65E5\u672C\u8A9E\u306E\u6587\u7AE0\u3092\u89E3\u6790", u"\u30AB\u309A\u30BF\u30AB\u30CA\u3082",
+          u"\u3002\u300C\u5F15\u7528\u300D"}},
     };
     return list;
 }
