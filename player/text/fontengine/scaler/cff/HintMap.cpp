@@ -316,21 +316,6 @@ void buildHintMap(HintMap* map, GrowArray<StemHint>& hStems, GrowArray<StemHint>
     mask->isNew = 0;
 }
 
-int32_t mapHintCoordinate(HintMap* map, int32_t csCoord)
-{
-    if (map->count == 0 || !map->hinted)
-        return fixedMul16(csCoord, map->scale);
-    int32_t i = map->lastIndex < map->count ? map->lastIndex : map->count - 1;
-    while (i + 1 < map->count && map->edges[i + 1].csCoord <= csCoord)
-        ++i;
-    while (i > 0 && map->edges[i].csCoord > csCoord)
-        --i;
-    map->lastIndex = i;
-    const HintEdge& e = map->edges[i];
-    const int32_t slope = csCoord < e.csCoord ? map->scale : e.scale;
-    return saturate(int64_t(e.dsCoord) + fixedMul16(saturate(int64_t(csCoord) - e.csCoord), slope));
-}
-
 void copyHintMap(HintMap* to, const HintMap& from)
 {
     to->zones = from.zones;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "player/text/fontengine/font/FixedPoint.h"
 #include "player/text/fontengine/scaler/GrowArray.h"
 #include "player/text/fontengine/scaler/cff/BlueZones.h"
 #include "player/text/fontengine/scaler/cff/CharstringInterpreter.h"
@@ -20,6 +21,10 @@ struct HintMove {
 struct HintMap {
     static constexpr int32_t kMaxEdges = 192;
 
+    // Only edges below count are ever read, so a map leaves its 6 KB of
+    // edges unset rather than clear them for every glyph.
+    HintMap() {}
+
     const BlueZones* zones = nullptr;
     int32_t darkenY = 0;
     int32_t* error = nullptr;
@@ -30,7 +35,9 @@ struct HintMap {
     int32_t scale = 0;
     int32_t count = 0;
     int32_t lastIndex = 0;
-    HintEdge edges[kMaxEdges];
+    union {
+        HintEdge edges[kMaxEdges];
+    };
 };
 
 // The bottom or top edge of stem stemIndex; invalid when a ghost stem has no
@@ -44,7 +51,22 @@ void buildHintMap(HintMap* map, GrowArray<StemHint>& hStems, GrowArray<StemHint>
 // Either edge may be invalid; edges that would break the order are dropped.
 void insertHintEdge(HintMap* map, const HintEdge& bottom, const HintEdge& top);
 
-int32_t mapHintCoordinate(HintMap* map, int32_t csCoord);
+// Inline: every point of a glyph passes through it.
+inline int32_t mapHintCoordinate(HintMap* map, int32_t csCoord)
+{
+    if (map->count == 0 || !map->hinted)
+        return fixedMul16(csCoord, map->scale);
+    int32_t i = map->lastIndex < map->count ? map->lastIndex : map->count - 1;
+    while (i + 1 < map->count && map->edges[i + 1].csCoord <= csCoord)
+        ++i;
+    while (i > 0 && map->edges[i].csCoord > csCoord)
+        --i;
+    map->lastIndex = i;
+    const HintEdge& e = map->edges[i];
+    const int32_t slope = csCoord < e.csCoord ? map->scale : e.scale;
+    auto saturate = [](int64_t v) { return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v); };
+    return saturate(int64_t(e.dsCoord) + fixedMul16(saturate(int64_t(csCoord) - e.csCoord), slope));
+}
 
 // A copy of the map's state and its edges in use.
 void copyHintMap(HintMap* to, const HintMap& from);

@@ -11,15 +11,6 @@ OperandStack* OperandStack::create(FontEngineClientCallbacks* client, int32_t* e
 
 void OperandStack::destroy() { destroyInClientMemory(m_client, this); }
 
-void OperandStack::push(int32_t value, Kind kind, int32_t overflowCode)
-{
-    if (m_count == kCapacity) {
-        latchError(m_error, overflowCode);
-        return;
-    }
-    m_entries[m_count++] = {value, kind};
-}
-
 int32_t OperandStack::integerAt(int32_t index)
 {
     if (!isInteger(index)) {
@@ -27,20 +18,6 @@ int32_t OperandStack::integerAt(int32_t index)
         return 0;
     }
     return m_entries[index].value;
-}
-
-int32_t OperandStack::fixedAt(int32_t index)
-{
-    if (index >= m_count) {
-        latchError(m_error, kNoFixed);
-        return 0;
-    }
-    const Entry& e = m_entries[index];
-    if (e.kind == kInteger)
-        return int32_t(uint32_t(e.value) << 16);
-    if (e.kind == kFixed30)
-        return (e.value + 8192) >> 14;
-    return e.value;
 }
 
 int32_t OperandStack::fractAt(int32_t index)

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "player/text/fontengine/font/FontEngineClientCallbacks.h"
+#include "player/text/fontengine/font/FontEngineError.h"
 
 namespace fontengine {
 
@@ -28,7 +29,19 @@ public:
 
     // Entries counted from the bottom; a missing entry latches and gives 0.
     int32_t integerAt(int32_t index);
-    int32_t fixedAt(int32_t index);
+    int32_t fixedAt(int32_t index)
+    {
+        if (index >= m_count) {
+            latchError(m_error, kNoFixed);
+            return 0;
+        }
+        const Entry& e = m_entries[index];
+        if (e.kind == kInteger)
+            return int32_t(uint32_t(e.value) << 16);
+        if (e.kind == kFixed30)
+            return (e.value + 8192) >> 14;
+        return e.value;
+    }
     int32_t fractAt(int32_t index);
 
     int32_t popInteger();
@@ -47,7 +60,15 @@ private:
         int32_t kind;
     };
 
-    void push(int32_t value, Kind kind, int32_t overflowCode);
+    // Inline with fixedAt: every number of a charstring passes through them.
+    void push(int32_t value, Kind kind, int32_t overflowCode)
+    {
+        if (m_count == kCapacity) {
+            latchError(m_error, overflowCode);
+            return;
+        }
+        m_entries[m_count++] = {value, kind};
+    }
 
     FontEngineClientCallbacks* m_client;
     int32_t* m_error;
