@@ -299,52 +299,77 @@ bool parseContours(GlyphLoad& load, GlyphElement* e)
     return true;
 }
 
+// The flag and coordinate loops read through local cursors: the flags they
+// write are bytes, which the compiler must otherwise assume may change the
+// element's cursor.
 bool parseFlags(GlyphLoad& load, GlyphElement* e, uint8_t* flags)
 {
     const int32_t n = e->pointCount;
+    const uint8_t* cursor = e->dataCursor;
+    const uint8_t* const end = e->dataEnd;
+    bool ok = true;
     for (int32_t p = 0; p < n;) {
-        if (!take(load, e, 1))
-            return false;
-        const uint8_t flag = *e->dataCursor++;
+        if (cursor == end) {
+            load.error = kShortGlyphData;
+            ok = false;
+            break;
+        }
+        const uint8_t flag = *cursor++;
         flags[p++] = flag;
         if (!(flag & kRepeat))
             continue;
         if (p == n) {
             load.error = kBadEndPoints;
-            return false;
+            ok = false;
+            break;
         }
-        if (!take(load, e, 1))
-            return false;
-        const int32_t repeat = *e->dataCursor++;
+        if (cursor == end) {
+            load.error = kShortGlyphData;
+            ok = false;
+            break;
+        }
+        const int32_t repeat = *cursor++;
         if (p + repeat > n) {
             load.error = kShortGlyphData;
-            return false;
+            ok = false;
+            break;
         }
         for (int32_t r = 0; r < repeat; ++r)
             flags[p++] = flag;
     }
-    return true;
+    e->dataCursor = cursor;
+    return ok;
 }
 
 bool parseCoordinates(GlyphLoad& load, GlyphElement* e, const uint8_t* flags, int32_t* out, uint8_t shortBit,
                       uint8_t sameBit)
 {
+    const int32_t n = e->pointCount;
+    const uint8_t* cursor = e->dataCursor;
+    const uint8_t* const end = e->dataEnd;
     int16_t value = 0;
-    for (int32_t p = 0; p < e->pointCount; ++p) {
+    for (int32_t p = 0; p < n; ++p) {
         const uint8_t flag = flags[p];
         if (flag & shortBit) {
-            if (!take(load, e, 1))
+            if (end - cursor < 1) {
+                load.error = kShortGlyphData;
+                e->dataCursor = cursor;
                 return false;
-            const int32_t delta = *e->dataCursor++;
+            }
+            const int32_t delta = *cursor++;
             value = int16_t(value + ((flag & sameBit) ? delta : -delta));
         } else if (!(flag & sameBit)) {
-            if (!take(load, e, 2))
+            if (end - cursor < 2) {
+                load.error = kShortGlyphData;
+                e->dataCursor = cursor;
                 return false;
-            value = int16_t(value + int16_t(read16(e->dataCursor)));
-            e->dataCursor += 2;
+            }
+            value = int16_t(value + int16_t(read16(cursor)));
+            cursor += 2;
         }
         out[p] = value;
     }
+    e->dataCursor = cursor;
     return true;
 }
 
