@@ -115,12 +115,23 @@ SubtableResult ligature(LookupRun& run, int64_t subtable, uint32_t covered, int3
 {
     int64_t set = subtable + run.table->readU16(run.error, subtable + 6 + 2 * int64_t(covered));
     uint32_t ligatures = run.table->readU16(run.error, set);
+    // The second component of every ligature of the set is matched against
+    // the same element: it is found once, and a ligature whose second
+    // component differs is passed before anything else is read.
+    constexpr int32_t kNotYetFound = -2;
+    int32_t second = kNotYetFound;
     for (uint32_t l = 0; l < ligatures && !hasError(run.error); ++l) {
         int64_t lig = set + run.table->readU16(run.error, set + 2 + 2 * int64_t(l));
         uint32_t glyph = run.table->readU16(run.error, lig);
         int32_t count = int32_t(run.table->readU16(run.error, lig + 2));
         if (count == 0 || hasError(run.error))
             continue;
+        if (count > 1) {
+            if (second == kNotYetFound)
+                second = run.nextUnskipped(p, run.rangeEnd);
+            if (second < 0 || run.glyphAt(second) != run.table->readU16(run.error, lig + 4))
+                continue;
+        }
         LookupIndexArray indices(run.buffer->client(), run.error, count);
         bool adjacent = false;
         if (hasError(run.error) || !matchComponents(run, lig, count, p, indices.indices(), &adjacent) ||
