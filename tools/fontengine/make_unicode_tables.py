@@ -340,6 +340,18 @@ BLOCK_SHIFT = 5
 BMP_BLOCKS = 0x10000 >> BLOCK_SHIFT
 
 
+def ascii_entries(entries):
+    """The entry covering each ASCII code point, read without a search."""
+    starts = [e & 0x1FFFFF for e in entries]
+    out = []
+    at = 0
+    for c in range(128):
+        while at + 1 < len(starts) and starts[at + 1] <= c:
+            at += 1
+        out.append(entries[at])
+    return out
+
+
 def blocks(entries):
     """The entry covering the first code point of each block of the BMP,
     and the one covering U+10000: a lookup searches from its block's entry
@@ -861,8 +873,11 @@ def main():
         out.append("static const uint16_t %sBlocks[kRangeBlockCount + 1] = {" % table.name)
         out.append(words_text(blocks(entries), 10, hex16))
         out.append("};")
-        out.append("const RangeTable %s = {%sEntries, %sBlocks, %d};" % (table.name, table.name, table.name,
-                                                                      len(entries)))
+        out.append("static const uint32_t %sAscii[128] = {" % table.name)
+        out.append(words_text(ascii_entries(entries), 8, hex32))
+        out.append("};")
+        out.append("const RangeTable %s = {%sEntries, %sBlocks, %sAscii, %d};" % (
+            table.name, table.name, table.name, table.name, len(entries)))
         out.append("")
     out.append("const uint32_t kBrackets[kBracketCount] = {")
     out.append(words_text([cp | value << 21 for cp, value in bracket_rows], 8, hex32))

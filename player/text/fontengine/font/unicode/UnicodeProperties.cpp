@@ -25,6 +25,8 @@ bool isLvtSyllable(uint32_t codePoint)
 
 uint32_t rangeLookup(const RangeTable& table, uint32_t codePoint)
 {
+    if (codePoint < 128)
+        return table.ascii[codePoint];
     uint32_t lo, hi;
     if (codePoint < 0x10000) {
         lo = table.blocks[codePoint >> kRangeBlockShift];

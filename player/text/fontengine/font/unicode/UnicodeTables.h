@@ -11,10 +11,12 @@ namespace fontengine::unicode_tables {
 // blocks[b] is the entry covering the first code point of the BMP's block b
 // (kRangeBlockShift bits of code point each), so a code point of that block
 // lies in entries blocks[b] to blocks[b + 1]; blocks[kRangeBlockCount]
-// covers U+10000, and those above lie in it to the last entry.
+// covers U+10000, and those above lie in it to the last entry. ascii[c] is
+// the entry covering ASCII code point c, found without a search.
 struct RangeTable {
     const uint32_t* entries;
     const uint16_t* blocks;
+    const uint32_t* ascii;
     uint16_t count;
 };
 
