@@ -171,6 +171,18 @@ void LayoutBuffer::addPosition(int32_t i, int32_t dx, int32_t dy, int32_t dAdvan
         setPlacementField(i, &ElementPlacement::yAdvance, placement(i).yAdvance + dyAdvance);
 }
 
+void LayoutBuffer::startPlacementMemos()
+{
+    if (!m_placementMemos)
+        m_placementMemos = constructInClientMemory<PlacementMemos>(m_client);
+}
+
+void LayoutBuffer::stopPlacementMemos()
+{
+    destroyInClientMemory(m_client, m_placementMemos);
+    m_placementMemos = nullptr;
+}
+
 int32_t LayoutBuffer::fontRunEnd(int32_t i, int32_t end) const
 {
     int32_t k = i + 1;
@@ -258,6 +270,7 @@ void LayoutBuffer::destroy()
     m_client->free(m_client, m_elements);
     m_client->free(m_client, m_boundaries);
     m_client->free(m_client, m_carets);
+    stopPlacementMemos();
     destroyInClientMemory(m_client, this);
 }
 

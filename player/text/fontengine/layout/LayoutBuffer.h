@@ -128,8 +128,7 @@ using Utf16Decoder = int32_t (*)(const uint16_t* text, int32_t* position, int32_
 
 // What feature selection worked out for a run, for the next run that asks
 // the same: the key as the selection reads it and the lookup selections of
-// the font's cache. Kept only while one placement runs, during which no font
-// goes away.
+// the font's cache.
 struct RunFeatureMemo {
     const void* font = nullptr;
     uint32_t script = 0;
@@ -137,6 +136,28 @@ struct RunFeatureMemo {
     uint32_t settings[2] = {0, 0};
     uint32_t conditions = 0;
     const void* selections[2] = {nullptr, nullptr};
+};
+
+// A character's glyph in a font, as its character map answered.
+struct GlyphMemo {
+    const void* font = nullptr;
+    uint32_t code = 0;
+    uint32_t glyph = 0;
+};
+
+// What one placement learns and reuses, kept only while it runs, during
+// which no font goes away: the selections of the last runs and the glyphs
+// of the characters last mapped (a text repeats its characters).
+struct PlacementMemos {
+    static constexpr int32_t kRuns = 4;
+    static constexpr int32_t kGlyphs = 128;
+    RunFeatureMemo runs[kRuns];
+    GlyphMemo glyphs[kGlyphs];
+
+    GlyphMemo& glyphSlot(const void* font, uint32_t code)
+    {
+        return glyphs[(code ^ uint32_t(reinterpret_cast<uintptr_t>(font) >> 4)) % kGlyphs];
+    }
 };
 
 // One text block's elements, one per character and later one per glyph,
@@ -252,16 +273,11 @@ public:
     }
     void setTrackingFlag(bool on) { m_tracking = on ? 1 : 0; }
 
-    // The memos of the last runs placed; null outside a placement.
-    static constexpr int32_t kRunFeatureMemos = 4;
-    RunFeatureMemo* runFeatureMemos() { return m_memosActive ? m_runFeatureMemos : nullptr; }
-    void startRunFeatureMemos()
-    {
-        for (RunFeatureMemo& memo : m_runFeatureMemos)
-            memo = RunFeatureMemo{};
-        m_memosActive = true;
-    }
-    void stopRunFeatureMemos() { m_memosActive = false; }
+    // Null outside a placement, or when its memory could not be had (the
+    // placement then works without).
+    PlacementMemos* placementMemos() { return m_placementMemos; }
+    void startPlacementMemos();
+    void stopPlacementMemos();
 
 private:
     int32_t m_ownError = 0;
@@ -276,8 +292,7 @@ private:
     uint32_t* m_carets = nullptr;
     int32_t m_tracking = 0;
     int32_t m_lastReplaced = -1;
-    bool m_memosActive = false;
-    RunFeatureMemo m_runFeatureMemos[kRunFeatureMemos];
+    PlacementMemos* m_placementMemos = nullptr;
 };
 
 // Null, with 0x01FD1D01 through error, when the buffer cannot be allocated.

@@ -190,15 +190,23 @@ void trim(RecordingSink& r, T*& array, int32_t used, int32_t capacity)
 
 // A code goes in only with all its operands, and a byte always stays free
 // for the closing 0, so a failed growth leaves a recording replay can read.
-bool emit(RecordingSink& r, uint8_t code, std::initializer_list<uint64_t> operands = {})
+// Growth is out of line: a line's codes seldom outgrow the first arrays.
+[[gnu::noinline]] bool growFor(RecordingSink& r, int32_t count)
 {
-    if (r.failed)
-        return false;
-    const int32_t count = int32_t(operands.size());
     if (!growOperands(r, r.operandsUsed + count) || !growCodes(r, r.codesUsed + 2)) {
         r.failed = true;
         return false;
     }
+    return true;
+}
+
+inline bool emit(RecordingSink& r, uint8_t code, std::initializer_list<uint64_t> operands = {})
+{
+    if (r.failed)
+        return false;
+    const int32_t count = int32_t(operands.size());
+    if ((r.operandsUsed + count > r.operandsCapacity || r.codesUsed + 2 > r.codesCapacity) && !growFor(r, count))
+        return false;
     for (uint64_t operand : operands)
         r.recording->operands[r.operandsUsed++] = operand;
     r.recording->codes[r.codesUsed++] = code;

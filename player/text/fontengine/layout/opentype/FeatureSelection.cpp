@@ -417,10 +417,11 @@ bool sameRunKey(const RunFeatureMemo& memo, const RunSelection& run)
 // The kept selections of an earlier run with the same key, or null.
 const RunFeatureMemo* findRunMemo(LayoutBuffer* buffer, const RunSelection& run)
 {
-    RunFeatureMemo* memos = buffer->runFeatureMemos();
-    if (!memos)
+    PlacementMemos* placement = buffer->placementMemos();
+    if (!placement)
         return nullptr;
-    for (int32_t k = 0; k < LayoutBuffer::kRunFeatureMemos; ++k) {
+    RunFeatureMemo* memos = placement->runs;
+    for (int32_t k = 0; k < PlacementMemos::kRuns; ++k) {
         if (memos[k].font && sameRunKey(memos[k], run))
             return &memos[k];
     }
@@ -431,10 +432,11 @@ const RunFeatureMemo* findRunMemo(LayoutBuffer* buffer, const RunSelection& run)
 void keepRunMemo(LayoutBuffer* buffer, const RunSelection& run, const LookupSelection* substitution,
                  const LookupSelection* positioning)
 {
-    RunFeatureMemo* memos = buffer->runFeatureMemos();
-    if (!memos)
+    PlacementMemos* placement = buffer->placementMemos();
+    if (!placement)
         return;
-    for (int32_t k = LayoutBuffer::kRunFeatureMemos - 1; k > 0; --k)
+    RunFeatureMemo* memos = placement->runs;
+    for (int32_t k = PlacementMemos::kRuns - 1; k > 0; --k)
         memos[k] = memos[k - 1];
     memos[0] = RunFeatureMemo{run.font,        run.script,
                               run.language,    {run.summary.words[0], run.summary.words[1]},

@@ -94,11 +94,27 @@ uint32_t* clusterArray(LayoutBuffer* buffer, int32_t n)
     return array;
 }
 
+// The character's glyph, through the placement's memo when it has one; only
+// glyphs found without an error are kept.
+uint32_t memoizedGlyph(LayoutBuffer* buffer, int32_t* error, FontObject* font, uint32_t code)
+{
+    PlacementMemos* memos = buffer->placementMemos();
+    if (!memos)
+        return glyphForChar(error, font, code);
+    GlyphMemo& slot = memos->glyphSlot(font, code);
+    if (slot.font == font && slot.code == code)
+        return slot.glyph;
+    const uint32_t glyph = glyphForChar(error, font, code);
+    if (glyph != 0 && *error == 0)
+        slot = GlyphMemo{font, code, glyph};
+    return glyph;
+}
+
 int32_t mapSingle(LayoutBuffer* buffer, int32_t i, FontObject* font)
 {
     LayoutElement& element = buffer->element(i);
     int32_t error = 0;
-    if (uint32_t glyph = glyphForChar(&error, font, element.code)) {
+    if (uint32_t glyph = memoizedGlyph(buffer, &error, font, element.code)) {
         element.code = glyph;
         setKind(element, kElementGlyph);
         return 1;
@@ -496,9 +512,9 @@ int32_t placeGlyphs(LayoutBuffer* buffer, int32_t start, int32_t end, FallbackFo
 {
     // Runs of one placement may share their feature selections: no font
     // goes away before it returns.
-    buffer->startRunFeatureMemos();
+    buffer->startPlacementMemos();
     end = placeRuns(buffer, start, end, registry, hintingResolution);
-    buffer->stopRunFeatureMemos();
+    buffer->stopPlacementMemos();
     return end;
 }
 
