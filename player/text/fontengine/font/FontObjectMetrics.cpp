@@ -204,25 +204,24 @@ void getPairKerning(int32_t* error, const FontObject* font, uint32_t left, uint3
     put(vertical, 0);
 }
 
+// A switch, not a table built for each call: glyph loading asks for every
+// fragment it reads.
 FontTableReader* getFontTableReader(const FontObject* font, uint32_t tag)
 {
-    struct Entry {
-        uint32_t tag;
-        FontTableReader* reader;
-    };
-    const Entry entries[] = {
-        {makeTag('C', 'F', 'F', ' '), font->cff},  {makeTag('m', 'a', 'x', 'p'), font->maxp},
-        {makeTag('g', 'l', 'y', 'f'), font->glyf}, {makeTag('f', 'p', 'g', 'm'), font->fpgm},
-        {makeTag('p', 'r', 'e', 'p'), font->prep}, {makeTag('l', 'o', 'c', 'a'), font->loca},
-        {makeTag('c', 'v', 't', ' '), font->cvt},  {makeTag('h', 'd', 'm', 'x'), font->hdmx},
-        {makeTag('G', 'S', 'U', 'B'), font->gsub}, {makeTag('G', 'P', 'O', 'S'), font->gpos},
-        {makeTag('G', 'D', 'E', 'F'), font->gdef},
-    };
-    for (const Entry& entry : entries) {
-        if (entry.tag == tag)
-            return entry.reader;
+    switch (tag) {
+    case makeTag('C', 'F', 'F', ' '): return font->cff;
+    case makeTag('m', 'a', 'x', 'p'): return font->maxp;
+    case makeTag('g', 'l', 'y', 'f'): return font->glyf;
+    case makeTag('f', 'p', 'g', 'm'): return font->fpgm;
+    case makeTag('p', 'r', 'e', 'p'): return font->prep;
+    case makeTag('l', 'o', 'c', 'a'): return font->loca;
+    case makeTag('c', 'v', 't', ' '): return font->cvt;
+    case makeTag('h', 'd', 'm', 'x'): return font->hdmx;
+    case makeTag('G', 'S', 'U', 'B'): return font->gsub;
+    case makeTag('G', 'P', 'O', 'S'): return font->gpos;
+    case makeTag('G', 'D', 'E', 'F'): return font->gdef;
+    default: return nullptr;
     }
-    return nullptr;
 }
 
 } // namespace fontengine

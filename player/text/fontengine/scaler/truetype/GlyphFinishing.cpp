@@ -78,6 +78,17 @@ bool densityTooHigh(ScalerKey* key, const PointZone* z, const int32_t* axis, con
 
 void applyMatrix(PointZone* z, int32_t count, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f)
 {
+    // A product with 0 is exactly 0 and one with 1.0 the value itself: the
+    // identity changes nothing, and an axis-aligned matrix needs half the work.
+    if (b == 0 && c == 0 && a == 0x10000 && d == 0x10000 && e == 0 && f == 0)
+        return;
+    if (b == 0 && c == 0) {
+        for (int32_t p = 0; p < count; ++p) {
+            z->x[p] = fixedMul16(a, z->x[p]) + e;
+            z->y[p] = fixedMul16(d, z->y[p]) + f;
+        }
+        return;
+    }
     for (int32_t p = 0; p < count; ++p) {
         const int32_t x = z->x[p], y = z->y[p];
         z->x[p] = fixedMul16(a, x) + fixedMul16(c, y) + e;
