@@ -340,6 +340,16 @@ BLOCK_SHIFT = 5
 BMP_BLOCKS = 0x10000 >> BLOCK_SHIFT
 
 
+def mirror_blocks(adjacent, others):
+    """A bit per block of the BMP that holds a mirrored code point."""
+    bits = [0] * (BMP_BLOCKS // 8)
+    mirrored = set(adjacent) | {c + 1 for c in adjacent} | {c for c, _ in others}
+    for c in mirrored:
+        block = c >> BLOCK_SHIFT
+        bits[block // 8] |= 1 << (block % 8)
+    return bits
+
+
 def ascii_entries(entries):
     """The entry covering each ASCII code point, read without a search."""
     starts = [e & 0x1FFFFF for e in entries]
@@ -889,6 +899,10 @@ def main():
     out.append("")
     out.append("const uint32_t kOtherMirrors[kOtherMirrorCount] = {")
     out.append(words_text([c | m << 16 for c, m in others], 8, hex32))
+    out.append("};")
+    out.append("")
+    out.append("const uint8_t kMirrorBlocks[kRangeBlockCount / 8] = {")
+    out.append(words_text(mirror_blocks(adjacent, others), 16, lambda v: "0x%02X" % v))
     out.append("};")
     out.append("")
     out.append("const uint32_t kCaseDeltas[kCaseDeltaCount] = {")

@@ -96,6 +96,9 @@ uint32_t bidiMirror(uint32_t codePoint)
 {
     if (codePoint > 0xFFFF)
         return codePoint;
+    const uint32_t block = codePoint >> kRangeBlockShift;
+    if (!(kMirrorBlocks[block / 8] >> (block % 8) & 1))
+        return codePoint;
     // One search finds both neighbours: the code point itself (mirrored by
     // the next) comes before the one below it (mirrored by the previous).
     const uint16_t* end = kAdjacentMirrors + kAdjacentMirrorCount;

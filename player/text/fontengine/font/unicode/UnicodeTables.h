@@ -37,6 +37,8 @@ extern const uint32_t kBrackets[kBracketCount];
 extern const uint16_t kAdjacentMirrors[kAdjacentMirrorCount];
 // Code point in the low half, its mirror in the high half.
 extern const uint32_t kOtherMirrors[kOtherMirrorCount];
+// A bit per block of the BMP (as in RangeTable) holding a mirrored code point.
+extern const uint8_t kMirrorBlocks[kRangeBlockCount / 8];
 extern const uint32_t kCaseDeltas[kCaseDeltaCount];
 extern const uint32_t kSpecialCasing[kSpecialCasingCount];
 extern const uint16_t kSpecialCasingUnits[kSpecialCasingUnitCount];
