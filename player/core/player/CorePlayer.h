@@ -222,6 +222,9 @@ public:
     virtual void outOfMemoryHook() {}
     // A line of the system log.
     virtual void logLine(const char* text) {}
+    // Script trace output and uncaught error reports, each ending in a
+    // newline, for the platform's debug output; the phone's shows nothing.
+    virtual void traceHook(const char* text) {}
     virtual void showAlert(const char* title, const char* message) {}
     // Hands the URL to the system's browser; false when nothing took it.
     virtual bool openUrlInBrowser(const char* url) { return false; }

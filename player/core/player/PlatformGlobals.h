@@ -70,6 +70,9 @@ public:
     bool scriptSamplingAtStart = false;
     // The debugger keys, kept here until the settings manager stores them.
     DebuggerSettings debuggerSettings;
+    // "SuppressDebuggerExceptionDialogs": trace output and uncaught errors
+    // stay off the platform's trace hook.
+    bool suppressDebuggerExceptionDialogs = false;
     // "ScriptStuckTimeout" in milliseconds; 0 for none.
     int32_t scriptTimeoutOverrideMs = 0;
     // The adaptive render rate's settings; the settings files set them.

@@ -267,6 +267,8 @@ private:
     [[noreturn]] static void stopUnrecoverable(const char* why);
     void noteVerifyError(razuvez::Atom value, razuvez::Toplevel* toplevel);
     void writeUncaughtReport(razuvez::ExceptionRecord* record);
+    // Trace output and uncaught reports also go to the platform's trace hook.
+    bool tracesToPlatform() const;
 
     CorePlayer* m_player;
     bool m_debuggerEnabled;

@@ -1,6 +1,8 @@
 #include <csetjmp>
+#include <string>
 
 #include "player/core/player/CorePlayer.h"
+#include "player/core/player/PlatformGlobals.h"
 #include "player/core/vm/PlayerErrorTexts.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
@@ -56,6 +58,17 @@ void PlayerVmCore::throwFormattedError(razuvez::VmObject* errorClass, int32_t id
 void PlayerVmCore::trace(razuvez::String* text)
 {
     console().writeStringOrNull(text).writeChar('\n');
+    if (tracesToPlatform())
+        m_player->traceHook((std::string(razuvez::StringUtf8View(text).c_str()) + "\n").c_str());
+}
+
+// Debugger output: a worker's core, or the settings, keep it to the console.
+bool PlayerVmCore::tracesToPlatform() const
+{
+    if (!keepsMessageTexts() || m_player->rootPlayer() != m_player)
+        return false;
+    const PlatformGlobals* globals = m_player->globals();
+    return !(globals && globals->suppressDebuggerExceptionDialogs);
 }
 
 void PlayerVmCore::reportUncaughtError(razuvez::ExceptionRecord* record, razuvez::Toplevel* toplevel)
@@ -92,16 +105,27 @@ void PlayerVmCore::noteVerifyError(razuvez::Atom value, razuvez::Toplevel* tople
 }
 
 // Anything the value's conversion raises is dropped: a report never throws.
+// What the debugger already heard stays off the console, not off the
+// platform's trace hook.
 void PlayerVmCore::writeUncaughtReport(razuvez::ExceptionRecord* record)
 {
-    if (keepsMessageTexts() && record->hasFlag(razuvez::ExceptionRecord::kSeenByDebugger))
-        return;
     razuvez::TryFrame frame;
     frame.enter(this);
     if (setjmp(frame.jmpbuf()) == 0) {
-        console().writeStringOrNull(convertToString(record->value())).writeChar('\n');
-        if (keepsMessageTexts() && record->stackTrace())
-            console().writeStringOrNull(record->stackTrace()->format(this)).writeChar('\n');
+        razuvez::String* value = convertToString(record->value());
+        razuvez::String* stack =
+            keepsMessageTexts() && record->stackTrace() ? record->stackTrace()->format(this) : nullptr;
+        if (!(keepsMessageTexts() && record->hasFlag(razuvez::ExceptionRecord::kSeenByDebugger))) {
+            console().writeStringOrNull(value).writeChar('\n');
+            if (stack)
+                console().writeStringOrNull(stack).writeChar('\n');
+        }
+        if (tracesToPlatform()) {
+            std::string text = std::string(value ? razuvez::StringUtf8View(value).c_str() : "null") + "\n";
+            if (stack)
+                text += std::string(razuvez::StringUtf8View(stack).c_str()) + "\n";
+            m_player->traceHook(text.c_str());
+        }
         frame.leave();
         return;
     }

@@ -37,9 +37,12 @@ protected:
         OwnedGCFixture::SetUp();
         scope.emplace(gc);
         globals = std::make_unique<TestGlobals>();
-        player = globals->createPlatformPlayer(gc);
+        player = makePlayer();
         player->setRootMovie(&movie);
     }
+
+    // Fixtures that watch the platform's operations make a player of their own kind.
+    virtual CorePlayer* makePlayer() { return globals->createPlatformPlayer(gc); }
 
     void TearDown() override
     {

@@ -57,6 +57,19 @@ TEST_F(StackGuardTest, TheFourthOverflowBeforeTheStackUnwindsIsUncatchable)
     EXPECT_FALSE(outer.raised) << outer.text;
 }
 
+// Without a toplevel no error can be built: the one prepared at start-up,
+// which no script catches, is raised.
+TEST_F(StackGuardTest, AnOverflowWithNothingToBuildItsErrorFromRaisesThePreparedUncatchableOne)
+{
+    const RaisedError outer = raised([&] {
+        const RaisedError error = raised([&] { core->stackOverflow(nullptr); });
+        EXPECT_TRUE(error.raised);
+        EXPECT_FALSE(error.catchable);
+        EXPECT_EQ(error.text, "Error #1023");
+    });
+    EXPECT_FALSE(outer.raised) << outer.text;
+}
+
 using StackGuardDeathTest = PlayerVmCoreFixture;
 
 // A catch outside script code while the stack is still below the normal
