@@ -97,20 +97,17 @@ int64_t stripCoverage(const Active* active, int32_t count, int32_t rightEdge, in
     return covered;
 }
 
-// The winding along one cell edge: where it changes, bottom first.
-struct WindingList {
-    WindingStep* steps;
-    int32_t count;
-};
-
 class CellSweep {
 public:
-    CellSweep(const WindingList& left, WindingList& right, Active* active, int32_t row, int32_t column)
-        : m_left(left.steps), m_leftCount(left.count), m_right(right), m_active(active), m_bottom(row << 16),
+    CellSweep(const WindingStep* left, int32_t leftCount, WindingStep* right, Active* active, int32_t row,
+              int32_t column)
+        : m_left(left), m_leftCount(leftCount), m_right(right), m_active(active), m_bottom(row << 16),
           m_top((row + 1) << 16), m_rightEdge((column + 1) << 16)
     {
-        m_right.count = 0;
     }
+
+    // Steps of the winding along the right edge once the cell is swept.
+    int32_t rightCount() const { return m_rightCount; }
 
     // The cell's area, and the height on its right edge that lies inside,
     // for a cell whose pieces follow each other upwards without overlapping.
@@ -118,8 +115,6 @@ public:
     {
         if (count == 1 && m_leftCount == 1)
             runSinglePiece(pieces[0], area, insideHeight);
-        else if (count == 1 && !leftStepsWithin(pieces[0]))
-            runSinglePieceOverSteps(pieces[0], area, insideHeight);
         else
             runStackedStrips(pieces, count, area, insideHeight);
     }
@@ -165,17 +160,14 @@ private:
     int64_t besideCoverage(const Piece& piece, int32_t before, int32_t beside) const
     {
         const int64_t toRight = int64_t(m_rightEdge) - (int64_t(piece.xLow) + piece.xHigh) / 2;
-        int64_t covered = before != 0 ? kOne : 0;
-        if (before == 0)
-            covered += toRight;
-        else if (beside == 0)
-            covered -= toRight;
-        return covered;
+        const int64_t leaving = beside == 0 ? kOne - toRight : kOne;
+        return before == 0 ? toRight : leaving;
     }
 
     // The common cell: one piece, one winding on the left. Its three strips
     // (below, beside and above the piece) in closed form, as the strip sweep
-    // would compute them.
+    // would compute them; written without branches, as which strips exist
+    // and which windings are zero follow no pattern a predictor could learn.
     void runSinglePiece(const Piece& piece, int64_t& area, int64_t& insideHeight)
     {
         const int32_t before = m_left[0].winding;
@@ -184,34 +176,22 @@ private:
         const int64_t height = int64_t(piece.yHigh) - piece.yLow;
         const int64_t above = int64_t(m_top) - piece.yHigh;
         const int64_t covered = besideCoverage(piece, before, beside);
-        area = (before != 0 ? below + above : 0) + (covered * height >> 16);
-        insideHeight = (before != 0 ? below + above : 0) + (beside != 0 ? height : 0);
+        const int64_t outside = before != 0 ? below + above : 0;
+        area = outside + (covered * height >> 16);
+        insideHeight = outside + (beside != 0 ? height : 0);
         // The winding beside the piece always differs from the one around it.
-        WindingStep* right = m_right.steps;
-        int32_t n = 0;
-        if (below > 0)
-            right[n++] = {m_bottom, before};
-        right[n++] = {piece.yLow, beside};
-        if (above > 0)
-            right[n++] = {piece.yHigh, before};
-        m_right.count = n;
+        int32_t n = below > 0;
+        m_right[0] = {m_bottom, before};
+        m_right[n++] = {piece.yLow, beside};
+        m_right[n] = {piece.yHigh, before};
+        m_rightCount = n + (above > 0);
     }
 
-    // Whether the winding on the left changes strictly between the piece's
-    // ends, which would split it into strips of their own.
-    bool leftStepsWithin(const Piece& piece) const
-    {
-        for (int32_t k = 1; k < m_leftCount; ++k) {
-            if (m_left[k].y > piece.yLow && m_left[k].y < piece.yHigh)
-                return true;
-        }
-        return false;
-    }
-
-    // The left winding's strips below and above the piece, as the stacked
-    // sweep cuts them, around the one strip beside it: a strip without a
-    // piece adds its height when inside.
-    void runSinglePieceOverSteps(const Piece& piece, int64_t& area, int64_t& insideHeight)
+    // The strip sweep when at most one piece is active at a time, with
+    // nothing to order: strips of the left winding between the pieces add
+    // their height when inside, and each piece is cut only where the left
+    // winding steps.
+    void runStackedStrips(const Piece* pieces, int32_t count, int64_t& area, int64_t& insideHeight)
     {
         const WindingStep* left = m_left;
         const int32_t steps = m_leftCount;
@@ -219,11 +199,15 @@ private:
         insideHeight = 0;
         int32_t step = 0;
         int32_t ya = m_bottom;
+        // The step in force at ya, and the top of the strip it leaves to end.
+        const auto stripTop = [&](int32_t end) {
+            while (step + 1 < steps && left[step + 1].y <= ya)
+                ++step;
+            return step + 1 < steps ? std::min(end, left[step + 1].y) : end;
+        };
         const auto plainStrips = [&](int32_t end) {
             while (ya < end) {
-                while (step + 1 < steps && left[step + 1].y <= ya)
-                    ++step;
-                const int32_t yb = step + 1 < steps ? std::min(end, left[step + 1].y) : end;
+                const int32_t yb = stripTop(end);
                 const int32_t winding = left[step].winding;
                 if (winding != 0) {
                     area += int64_t(yb) - ya;
@@ -233,59 +217,24 @@ private:
                 ya = yb;
             }
         };
-        plainStrips(piece.yLow);
-        while (step + 1 < steps && left[step + 1].y <= ya)
-            ++step;
-        const int32_t before = left[step].winding;
-        const int32_t beside = before + piece.direction;
-        const int64_t height = int64_t(piece.yHigh) - piece.yLow;
-        const int64_t covered = besideCoverage(piece, before, beside);
-        area += covered * height >> 16;
-        if (beside != 0)
-            insideHeight += height;
-        recordRightWinding(ya, beside);
-        ya = piece.yHigh;
-        plainStrips(m_top);
-    }
-
-    // The strip sweep when at most one piece is active at a time: nothing
-    // to order, so no active list.
-    void runStackedStrips(const Piece* pieces, int32_t count, int64_t& area, int64_t& insideHeight)
-    {
-        const WindingStep* left = m_left;
-        area = 0;
-        insideHeight = 0;
-        int32_t leftStep = 0;
-        int32_t next = 0;
-        int32_t ya = m_bottom;
-        while (ya < m_top) {
-            while (next < count && pieces[next].yHigh <= ya)
-                ++next;
-            const Piece* piece = next < count ? &pieces[next] : nullptr;
-            const bool beside = piece && piece->yLow <= ya;
-            int32_t yb = m_top;
-            if (piece)
-                yb = std::min(yb, beside ? piece->yHigh : piece->yLow);
-            while (leftStep + 1 < m_leftCount && left[leftStep + 1].y <= ya)
-                ++leftStep;
-            if (leftStep + 1 < m_leftCount)
-                yb = std::min(yb, left[leftStep + 1].y);
-            int32_t winding = left[leftStep].winding;
-            int64_t covered = winding != 0 ? kOne : 0;
-            if (beside) {
-                const int64_t toRight = int64_t(m_rightEdge) - (int64_t(xAt(*piece, ya)) + xAt(*piece, yb)) / 2;
-                if (winding == 0)
-                    covered += toRight;
-                else if (winding + piece->direction == 0)
-                    covered -= toRight;
-                winding += piece->direction;
+        for (int32_t k = 0; k < count; ++k) {
+            const Piece& piece = pieces[k];
+            plainStrips(piece.yLow);
+            while (ya < piece.yHigh) {
+                const int32_t yb = stripTop(piece.yHigh);
+                const int32_t before = left[step].winding;
+                const int32_t beside = before + piece.direction;
+                const int64_t toRight = int64_t(m_rightEdge) - (int64_t(xAt(piece, ya)) + xAt(piece, yb)) / 2;
+                const int64_t leaving = beside == 0 ? kOne - toRight : kOne;
+                const int64_t covered = before == 0 ? toRight : leaving;
+                area += covered * (int64_t(yb) - ya) >> 16;
+                if (beside != 0)
+                    insideHeight += int64_t(yb) - ya;
+                recordRightWinding(ya, beside);
+                ya = yb;
             }
-            area += covered * (int64_t(yb) - ya) >> 16;
-            if (winding != 0)
-                insideHeight += int64_t(yb) - ya;
-            recordRightWinding(ya, winding);
-            ya = yb;
         }
+        plainStrips(m_top);
     }
 
     void dropFinished(int32_t ya)
@@ -328,13 +277,14 @@ private:
 
     void recordRightWinding(int32_t ya, int32_t winding)
     {
-        if (m_right.count == 0 || m_right.steps[m_right.count - 1].winding != winding)
-            m_right.steps[m_right.count++] = {ya, winding};
+        if (m_rightCount == 0 || m_right[m_rightCount - 1].winding != winding)
+            m_right[m_rightCount++] = {ya, winding};
     }
 
     const WindingStep* m_left;
     int32_t m_leftCount;
-    WindingList& m_right;
+    WindingStep* m_right;
+    int32_t m_rightCount = 0;
     Active* m_active;
     int32_t m_activeCount = 0;
     int32_t m_bottom;
@@ -353,7 +303,14 @@ inline void fill(uint8_t* out, uint8_t value, int32_t count)
         out[k] = value;
 }
 
-constexpr uint32_t kNoPiece = UINT32_MAX;
+constexpr uint32_t kNoPiece = ScanConverter::kNoPiece;
+
+bool filedBefore(const Piece& a, const Piece& b)
+{
+    if (a.column != b.column)
+        return a.column < b.column;
+    return a.yLow != b.yLow ? a.yLow < b.yLow : a.xLow < b.xLow;
+}
 
 // Orders pieces by cell, then by their lower ends; pieces that tie keep the
 // order they were filed in.
@@ -362,7 +319,7 @@ void sortPieces(Piece* pieces, int32_t count)
     for (int32_t i = 1; i < count; ++i) {
         const Piece moving = pieces[i];
         int32_t j = i;
-        for (; j > 0 && moving.order < pieces[j - 1].order; --j)
+        for (; j > 0 && filedBefore(moving, pieces[j - 1]); --j)
             pieces[j] = pieces[j - 1];
         pieces[j] = moving;
     }
@@ -374,11 +331,10 @@ void sortPieces(Piece* pieces, int32_t count)
 // neighbour leaves.
 class RowSweep {
 public:
-    RowSweep(ScanConverter* c, int32_t row) : m_c(c), m_row(row)
+    RowSweep(ScanConverter* c, int32_t row)
+        : m_c(c), m_row(row), m_left(c->leftWinding.data()), m_right(c->rightWinding.data())
     {
-        m_left = {c->leftWinding.data(), 1};
-        m_right = {c->rightWinding.data(), 0};
-        m_left.steps[0] = {row << 16, 0};
+        m_left[0] = {row << 16, 0};
     }
 
     // Pieces of cells left of the box: their windings reach the box.
@@ -431,21 +387,24 @@ private:
         for (int32_t k = 1; k < count; ++k)
             stacked = stacked && pieces[k - 1].yHigh <= pieces[k].yLow;
         int64_t area = 0;
-        CellSweep sweep(m_left, m_right, m_c->active.data(), m_row, column);
+        CellSweep sweep(m_left, m_leftCount, m_right, m_c->active.data(), m_row, column);
         if (stacked)
             sweep.runStacked(pieces, count, area, m_carry);
         else
             sweep.runStrips(pieces, count, area, m_carry);
         std::swap(m_left, m_right);
+        m_leftCount = sweep.rightCount();
         return area;
     }
 
     ScanConverter* m_c;
     int32_t m_row;
-    // The two winding lists trade places from cell to cell; each holds at
+    // The winding along the next cell's left edge, where it changes, bottom
+    // first; the two lists trade places from cell to cell, and each holds at
     // most two steps per piece of the row and one more.
-    WindingList m_left;
-    WindingList m_right;
+    WindingStep* m_left;
+    WindingStep* m_right;
+    int32_t m_leftCount = 1;
     int64_t m_carry = 0;
 };
 
@@ -457,40 +416,6 @@ bool ensureRoom(GrowArray<T>& array, uint64_t n)
     return array.reserveExactly(n + n / 2);
 }
 
-// Groups the pieces' indices by row, in the order they were filed, and
-// returns the largest row's count; -1 when memory runs out. Pieces outside
-// the pixel box's rows are dropped: no row of the bitmap needs them.
-int64_t groupRows(ScanConverter* c, uint32_t rows)
-{
-    const uint64_t total = c->pieces.count();
-    if (!ensureRoom(c->rowEnds, rows) || !ensureRoom(c->rowIndices, total))
-        return -1;
-    uint32_t* ends = c->rowEnds.data();
-    std::memset(ends, 0, rows * sizeof(uint32_t));
-    const Piece* pieces = c->pieces.data();
-    const int32_t yMin = c->pixelYMin;
-    for (uint64_t k = 0; k < total; ++k) {
-        const uint32_t r = uint32_t((pieces[k].yLow >> 16) - yMin);
-        if (r < rows)
-            ++ends[r];
-    }
-    uint32_t start = 0;
-    uint32_t largest = 0;
-    for (uint32_t r = 0; r < rows; ++r) {
-        const uint32_t n = ends[r];
-        largest = std::max(largest, n);
-        ends[r] = start;
-        start += n;
-    }
-    uint32_t* indices = c->rowIndices.data();
-    for (uint64_t k = 0; k < total; ++k) {
-        const uint32_t r = uint32_t((pieces[k].yLow >> 16) - yMin);
-        if (r < rows)
-            indices[ends[r]++] = uint32_t(k);
-    }
-    return largest;
-}
-
 // The list a piece joins: 0 for columns left of the box, 1 + its place in
 // the box, and width + 1 right of the box, where nothing is read.
 uint32_t columnList(int32_t column, int32_t xMin, int32_t width)
@@ -499,7 +424,8 @@ uint32_t columnList(int32_t column, int32_t xMin, int32_t width)
     return uint32_t(std::clamp<int64_t>(place, 0, int64_t(width) + 1));
 }
 
-void renderRow(ScanConverter* c, int32_t row, const uint32_t* indices, uint32_t count, uint8_t* out)
+// Writes one row from its list of pieces; false when memory runs out.
+bool renderRow(ScanConverter* c, int32_t row, uint32_t rowHead, uint8_t* out)
 {
     const Piece* pool = c->pieces.data();
     uint32_t* heads = c->columnHeads.data();
@@ -507,19 +433,26 @@ void renderRow(ScanConverter* c, int32_t row, const uint32_t* indices, uint32_t 
     uint64_t* used = c->columnsUsed.data();
     const int32_t xMin = c->pixelXMin;
     const int32_t width = c->pixelXMax - xMin;
-    // Joining the lists from the last piece backwards leaves each list in
-    // the order its pieces were filed.
+    // The row lists its pieces newest first: putting each at the front of
+    // its column's list leaves every column's pieces in the order they were
+    // filed.
     uint32_t first = uint32_t(width) + 1;
     uint32_t last = 0;
-    for (uint32_t k = count; k-- > 0;) {
-        const uint32_t piece = indices[k];
+    uint64_t count = 0;
+    for (uint32_t piece = rowHead; piece != kNoPiece; piece = pool[piece].nextInRow) {
         const uint32_t list = columnList(pool[piece].column, xMin, width);
         links[piece] = heads[list];
         heads[list] = piece;
         used[list >> 6] |= uint64_t(1) << (list & 63);
         first = std::min(first, list);
         last = std::max(last, list);
+        ++count;
     }
+    // Each winding list holds at most two steps per piece of the row and one
+    // more.
+    if (!ensureRoom(c->leftWinding, 2 * count + 1) || !ensureRoom(c->rightWinding, 2 * count + 1) ||
+        !ensureRoom(c->active, count) || !ensureRoom(c->cellPieces, count))
+        return false;
     // The lists in use are taken in column order from their bits, which the
     // walk clears together with the lists.
     RowSweep sweep(c, row);
@@ -542,6 +475,7 @@ void renderRow(ScanConverter* c, int32_t row, const uint32_t* indices, uint32_t 
     }
     if (next <= uint32_t(width))
         fill(out + next - 1, coverageValue(sweep.carry()), int32_t(uint32_t(width) + 1 - next));
+    return true;
 }
 
 } // namespace
@@ -558,29 +492,21 @@ void renderCoverage(ScanConverter* c, GlyphBitmap* bitmap)
     if (byteCount == 0)
         return;
     const int32_t width = c->pixelXMax - c->pixelXMin;
-    const uint32_t rows = uint32_t(c->pixelYMax - c->pixelYMin);
-    const int64_t largest = groupRows(c, rows);
-    if (largest < 0)
-        return;
     const uint64_t lists = uint64_t(width) + 2;
-    if (!ensureRoom(c->leftWinding, uint64_t(2 * largest + 1)) ||
-        !ensureRoom(c->rightWinding, uint64_t(2 * largest + 1)) || !ensureRoom(c->active, uint64_t(largest)) ||
-        !ensureRoom(c->cellPieces, uint64_t(largest)) || !ensureRoom(c->columnHeads, lists) ||
-        !ensureRoom(c->pieceLinks, c->pieces.count()) || !ensureRoom(c->columnsUsed, (lists + 63) / 64))
+    if (!ensureRoom(c->columnHeads, lists) || !ensureRoom(c->pieceLinks, c->pieces.count()) ||
+        !ensureRoom(c->columnsUsed, (lists + 63) / 64))
         return;
     std::memset(c->columnHeads.data(), 0xFF, lists * sizeof(uint32_t));
     std::memset(c->columnsUsed.data(), 0, (lists + 63) / 64 * sizeof(uint64_t));
-    const uint32_t* indices = c->rowIndices.data();
-    const uint32_t* ends = c->rowEnds.data();
-    uint32_t begin = 0;
-    for (uint32_t r = 0; r < rows; ++r) {
-        uint8_t* out = bitmap->pixels + int64_t(r) * width;
-        const uint32_t count = ends[r] - begin;
-        if (count == 0)
+    const uint32_t* rowHeads = c->rowHeads.data();
+    for (int32_t row = c->pixelYMin; row < c->pixelYMax; ++row) {
+        uint8_t* out = bitmap->pixels + int64_t(row - c->pixelYMin) * width;
+        const bool filed = row >= c->lowestRow && row <= c->highestRow;
+        const uint32_t head = filed ? rowHeads[int64_t(row) - c->rowBase] : kNoPiece;
+        if (head == kNoPiece)
             std::memset(out, 0, size_t(width));
-        else
-            renderRow(c, c->pixelYMin + int32_t(r), indices + begin, count, out);
-        begin = ends[r];
+        else if (!renderRow(c, row, head, out))
+            return;
     }
 }
 
