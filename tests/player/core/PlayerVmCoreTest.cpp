@@ -1,3 +1,4 @@
+#include "player/core/vm/ApiLibrary.h"
 #include "player/core/vm/PlayerCompatibilityFlags.h"
 #include "tests/player/core/PlayerVmCoreFixture.h"
 #include "vm/core/Sampler.h"
@@ -58,6 +59,19 @@ TEST_F(PlayerVmCoreTest, TheSamplerKnowsThePlayersPseudoFramesOnceEachAndFollows
     EXPECT_EQ(sampler->registerPseudoFunction("[io]"), first + 10);
     EXPECT_EQ(sampler->registerPseudoFunction("[connectEvent]"), first + 25);
     EXPECT_EQ(sampler->registerPseudoFunction("[renderEvent]"), first + 26) << "not one of the player's";
+}
+
+TEST_F(PlayerVmCoreTest, TheApiLibrarysVersionedPackagesAreKnownToTheCore)
+{
+    int32_t listed = 0;
+    for (const char* const* uri = registeredApiLibrary().versionedUris; *uri; ++uri)
+        ++listed;
+    EXPECT_EQ(listed, 41);
+    for (const char* uri : {"__AS3__.vec", "kelvane.utils", "vm2.intrinsics.memory", "razuvez", "zephyl.accessibility",
+                            "zephyl.display3D.textures", "zephyl.net.dns", "zephyl.text.ime", "zephyl.xml"})
+        EXPECT_TRUE(core->isVersionedUri(core->internCString(uri))) << uri;
+    for (const char* uri : {"zephyl", "zephyl.display.extra", "kelvane"})
+        EXPECT_FALSE(core->isVersionedUri(core->internCString(uri))) << uri;
 }
 
 TEST_F(PlayerVmCoreTest, CollectorLowerThresholdIs768Pages)
