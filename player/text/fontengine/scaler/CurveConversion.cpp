@@ -9,7 +9,6 @@ namespace fontengine {
 namespace {
 
 constexpr int32_t kOne = 0x10000;
-constexpr int32_t kThree = 3 * kOne;
 
 // Quadratic counts by whole-pixel deviation: 1 up to one pixel, then 10 k^3.
 constexpr int64_t kDeviationSteps[] = {1,     80,    270,   640,   1250,  2160,  3430, 5120,
@@ -26,9 +25,13 @@ int32_t clampTo32(int64_t v)
     return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
-int32_t thirdTowards(int32_t from, int32_t to)
+// A third of the way, the third rounded as the 16.16 division by 3.0
+// rounds: |v| / 3.0 in 16.16 comes out as (|v| + 1) / 3 for either sign.
+inline int32_t thirdTowards(int32_t from, int32_t to)
 {
-    return clampTo32(int64_t(from) + fixedDiv16(clampTo32(int64_t(to) - from), kThree));
+    const int64_t v = clampTo32(int64_t(to) - from);
+    const int64_t third = ((v < 0 ? -v : v) + 1) / 3;
+    return clampTo32(int64_t(from) + (v < 0 ? -third : third));
 }
 
 // 16.16 product on 64-bit operands, rounded as fixedMul16 rounds.
@@ -83,13 +86,37 @@ void splitAtHalf(const int32_t (&c)[8], int32_t (&first)[8], int32_t (&second)[8
     }
 }
 
+// splitAtHalf with the second half left in the curve's own place: each
+// axis is read whole before it is written.
+void splitInPlace(int32_t (&c)[8], int32_t (&first)[8])
+{
+    for (int axis = 0; axis < 2; ++axis) {
+        const int64_t p0 = c[axis], p1 = c[2 + axis], p2 = c[4 + axis], p3 = c[6 + axis];
+        const int64_t a = (p0 + p1) >> 1, b = (p1 + p2) >> 1, d = (p2 + p3) >> 1;
+        const int64_t e = (a + b) >> 1, f = (b + d) >> 1;
+        const int64_t m = (e + f) >> 1;
+        first[axis] = int32_t(p0);
+        first[2 + axis] = int32_t(a);
+        first[4 + axis] = int32_t(e);
+        first[6 + axis] = int32_t(m);
+        c[axis] = int32_t(m);
+        c[2 + axis] = int32_t(f);
+        c[4 + axis] = int32_t(d);
+    }
+}
+
+// Field by field: a copy through a temporary array of points stalls on
+// loads that straddle its stores.
 void toCoordinates(const PathElement& e, int32_t (&c)[8])
 {
-    const FixedPoint16 points[4] = {e.pt0, e.pt1, e.pt2, e.pt3};
-    for (int i = 0; i < 4; ++i) {
-        c[2 * i] = points[i].x;
-        c[2 * i + 1] = points[i].y;
-    }
+    c[0] = e.pt0.x;
+    c[1] = e.pt0.y;
+    c[2] = e.pt1.x;
+    c[3] = e.pt1.y;
+    c[4] = e.pt2.x;
+    c[5] = e.pt2.y;
+    c[6] = e.pt3.x;
+    c[7] = e.pt3.y;
 }
 
 PathElement cubicOf(const int32_t (&c)[8])
@@ -122,21 +149,22 @@ bool isFlat(const int32_t (&c)[8])
     return true;
 }
 
-int32_t spanOf(const int32_t (&c)[8], int axis, int32_t& low)
+struct Extent {
+    int32_t low;
+    int32_t span;
+};
+
+[[gnu::always_inline]] inline Extent extentOf(const int32_t (&c)[8], int axis)
 {
-    low = std::min({c[axis], c[2 + axis], c[4 + axis], c[6 + axis]});
+    const int32_t low = std::min({c[axis], c[2 + axis], c[4 + axis], c[6 + axis]});
     const int32_t high = std::max({c[axis], c[2 + axis], c[4 + axis], c[6 + axis]});
-    return int32_t(std::min<int64_t>(int64_t(high) - low, INT32_MAX));
+    return {low, int32_t(std::min<int64_t>(int64_t(high) - low, INT32_MAX))};
 }
 
 // A curve under 127 pixels, in 1/256 pixel from its control box's corner, on
 // a stack of at most six curves.
-int32_t flattenSmall(OutlineSink* sink, const PathElement& cubic, const int32_t (&c)[8])
+int32_t flattenSmall(OutlineSink* sink, const PathElement& cubic, const int32_t (&c)[8], int32_t minX, int32_t minY)
 {
-    int32_t minX = 0;
-    int32_t minY = 0;
-    spanOf(c, 0, minX);
-    spanOf(c, 1, minY);
     constexpr int kStackSize = kMaxSmallHalvings + 1;
     int32_t stack[kStackSize][8];
     int32_t halvings[kStackSize];
@@ -157,14 +185,10 @@ int32_t flattenSmall(OutlineSink* sink, const PathElement& cubic, const int32_t 
             --top;
             continue;
         }
-        int32_t first[8];
-        int32_t second[8];
-        splitAtHalf(curve, first, second);
         const int32_t level = halvings[top] + 1;
-        std::copy(second, second + 8, stack[top]);
+        splitInPlace(curve, stack[top + 1]);
         halvings[top] = level;
         ++top;
-        std::copy(first, first + 8, stack[top]);
         halvings[top] = level;
     }
     return 1;
@@ -217,9 +241,9 @@ int32_t flattenCubic(OutlineSink* sink, const PathElement& cubic, int32_t depth)
         return 0;
     int32_t c[8];
     toCoordinates(cubic, c);
-    int32_t low = 0;
-    if (spanOf(c, 0, low) < kWideSpan && spanOf(c, 1, low) < kWideSpan)
-        return flattenSmall(sink, cubic, c);
+    const Extent x = extentOf(c, 0), y = extentOf(c, 1);
+    if (x.span < kWideSpan && y.span < kWideSpan)
+        return flattenSmall(sink, cubic, c, x.low, y.low);
     int32_t first[8];
     int32_t second[8];
     splitAtHalf(c, first, second);
