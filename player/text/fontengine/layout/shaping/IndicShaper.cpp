@@ -1,7 +1,5 @@
 #include "player/text/fontengine/layout/shaping/IndicShaper.h"
 
-#include <cstddef>
-
 #include "player/text/fontengine/font/unicode/LanguageRecords.h"
 
 #include "player/text/fontengine/layout/LayoutBufferEditing.h"
@@ -88,6 +86,50 @@ constexpr CategoryRange kCategories[] = {
     {0x17C1, 0x17C3, 0x04}, {0x17C4, 0x17C5, 0x14}, {0x17C6, 0x17C6, 0x24}, {0x17C7, 0x17C8, 0x14}, {0x17C9, 0x17CA, 0x65},
     {0x17CB, 0x17D1, 0x26}, {0x17D2, 0x17D2, 0x02}, {0x17D3, 0x17D3, 0x26},
 };
+
+// The categories above, one byte per code point of the Indic blocks and of
+// Khmer, laid out at compile time: the shaper asks for every character
+// several times.
+constexpr uint32_t kIndicBlocksFirst = 0x0900;
+constexpr uint32_t kIndicBlocksSize = 0x0500;
+constexpr uint32_t kKhmerFirst = 0x1780;
+constexpr uint32_t kKhmerSize = 0x0080;
+
+struct CategoryTable {
+    uint8_t indic[kIndicBlocksSize];
+    uint8_t khmer[kKhmerSize];
+};
+
+// Sorted, apart, and inside the table.
+constexpr bool categoriesFitTheTable()
+{
+    uint32_t next = 0;
+    for (const CategoryRange& range : kCategories) {
+        const bool indic = range.first >= kIndicBlocksFirst && range.last < kIndicBlocksFirst + kIndicBlocksSize;
+        const bool khmer = range.first >= kKhmerFirst && range.last < kKhmerFirst + kKhmerSize;
+        if (range.first < next || range.first > range.last || !(indic || khmer))
+            return false;
+        next = range.last + 1u;
+    }
+    return true;
+}
+static_assert(categoriesFitTheTable());
+
+constexpr CategoryTable categoryTable()
+{
+    CategoryTable table{};
+    for (const CategoryRange& range : kCategories) {
+        for (uint32_t c = range.first; c <= range.last; ++c) {
+            if (c >= kKhmerFirst)
+                table.khmer[c - kKhmerFirst] = range.category;
+            else
+                table.indic[c - kIndicBlocksFirst] = range.category;
+        }
+    }
+    return table;
+}
+
+constexpr CategoryTable kCategoryTable = categoryTable();
 
 struct SplitVowel {
     uint16_t code;
@@ -532,17 +574,10 @@ uint32_t indicCategory(uint32_t code)
 {
     if (code == 0x20 || code == 0xA0 || code == 0x25CC)
         return 1;
-    std::size_t low = 0;
-    std::size_t high = sizeof(kCategories) / sizeof(kCategories[0]);
-    while (low < high) {
-        std::size_t middle = (low + high) / 2;
-        if (code < kCategories[middle].first)
-            high = middle;
-        else if (code > kCategories[middle].last)
-            low = middle + 1;
-        else
-            return kCategories[middle].category;
-    }
+    if (code - kIndicBlocksFirst < kIndicBlocksSize)
+        return kCategoryTable.indic[code - kIndicBlocksFirst];
+    if (code - kKhmerFirst < kKhmerSize)
+        return kCategoryTable.khmer[code - kKhmerFirst];
     return 0;
 }
 
