@@ -34,13 +34,55 @@ struct LineState {
     int32_t measurePairs = 0;
 };
 
+// The rule set's answers for the class and pair last asked: a line asks
+// the same few again and again, and the answers do not change while it is
+// broken.
+struct RuleAnswers {
+    int32_t spacingClass = -1;
+    bool hanging = false;
+    const SpacingRecord* record = nullptr;
+    int32_t pairClass[2] = {-1, -1};
+    int32_t pairOther[2] = {-1, -1};
+    const SpacingRecord* pairRecord[2] = {nullptr, nullptr};
+};
+
 struct Breaker {
     LayoutBuffer* buffer;
     JustifierRules* rules;
     TabStopSource* tabs;
     DecimalTokenTest* decimal;
     int32_t width;
+    mutable RuleAnswers answers{};
     const JustifierOperations& ops() const { return *rules->operations; }
+
+    void askClass(int32_t spacingClass) const
+    {
+        if (answers.spacingClass == spacingClass)
+            return;
+        answers.spacingClass = spacingClass;
+        answers.hanging = ops().isHangingClass(rules, spacingClass);
+        answers.record = ops().classRecord(rules, spacingClass);
+    }
+    bool isHanging(int32_t spacingClass) const
+    {
+        askClass(spacingClass);
+        return answers.hanging;
+    }
+    const SpacingRecord* classRecord(int32_t spacingClass) const
+    {
+        askClass(spacingClass);
+        return answers.record;
+    }
+    // side 0: the element is left of the gap; 1: right of it.
+    const SpacingRecord* pairRecord(int32_t spacingClass, int32_t other, int32_t side) const
+    {
+        if (answers.pairClass[side] != spacingClass || answers.pairOther[side] != other) {
+            answers.pairClass[side] = spacingClass;
+            answers.pairOther[side] = other;
+            answers.pairRecord[side] = ops().pairRecord(rules, spacingClass, other, side);
+        }
+        return answers.pairRecord[side];
+    }
 };
 
 uint32_t breakStatusAt(const LayoutBuffer* buffer, int32_t i)
@@ -147,7 +189,7 @@ int32_t advanceSum(const LayoutBuffer* buffer, int32_t a, int32_t c)
 void addGapShare(const Breaker& b, LineMeasure* m, int32_t spacingClass, int32_t other, int32_t side,
                  int32_t amount, int32_t tracking, int32_t trackingAmount)
 {
-    addSpacing(m, b.ops().pairRecord(b.rules, spacingClass, other, side), amount);
+    addSpacing(m, b.pairRecord(spacingClass, other, side), amount);
     if (tracking != 0 && b.ops().pairTrackingApplies(b.rules, spacingClass, other, side))
         addFixedWidth(m, fixedMul11(tracking, trackingAmount));
 }
@@ -202,7 +244,7 @@ void measureRun(const Breaker& b, LineState& s, int32_t a, int32_t c)
     if (s.measurePairs)
         measurePairs(b, s, a, c, spacingClass);
     const int32_t advances = advanceSum(buffer, a, c);
-    if (const SpacingRecord* record = b.ops().classRecord(b.rules, spacingClass))
+    if (const SpacingRecord* record = b.classRecord(spacingClass))
         addSpacing(s.measure, record, advances);
     else
         addFixedWidth(s.measure, advances);
@@ -307,7 +349,7 @@ int32_t advanceOverRun(const Breaker& b, int32_t a, int32_t end, LineState& s)
     const int32_t c = b.buffer->nextClusterStart(a, end);
     const int32_t d = spacingClassOf(b.buffer, a);
     if (d != kTabClass) {
-        if (b.ops().isHangingClass(b.rules, d)) {
+        if (b.isHanging(d)) {
             s.pendingEnd = c;
         } else {
             measurePending(b, s);
@@ -549,16 +591,16 @@ void writeSpacing(const Breaker& b, const LineState& s, const LineJustification&
             findVisualNeighbours(buffer, s.lineStart, contentEnd, k, c, &previous, &next);
             const int32_t pc = neighbourAttributes(buffer, previous).spacingClass;
             const int32_t nc = neighbourAttributes(buffer, next).spacingClass;
-            before = leading(b.ops().pairRecord(b.rules, spacingClass, pc, 1), size, fixed);
+            before = leading(b.pairRecord(spacingClass, pc, 1), size, fixed);
             if (b.ops().pairTrackingApplies(b.rules, spacingClass, pc, 1))
                 before += fixedMul11(buffer->placement(k).trackingLeft, size);
-            trailing = trailingGap(b.ops().pairRecord(b.rules, spacingClass, nc, 0), size, fixed);
+            trailing = trailingGap(b.pairRecord(spacingClass, nc, 0), size, fixed);
             if (b.ops().pairTrackingApplies(b.rules, spacingClass, nc, 0))
                 trailing += fixedMul11(buffer->placement(k).trackingRight, size);
         }
         buffer->element(k).spaceBefore = before;
         const int32_t advances = advanceSum(buffer, k, c);
-        const SpacingRecord* record = b.ops().classRecord(b.rules, spacingClass);
+        const SpacingRecord* record = b.classRecord(spacingClass);
         buffer->element(c - 1).spaceAfter =
             record ? trailing + justifiedWidth(&justification, record, advances, fixed) - advances : trailing;
         k = c;

@@ -65,6 +65,10 @@ int32_t operandCount(uint8_t code)
 
 int32_t halfway(int32_t left, int32_t right) { return (left + right) / 2; }
 
+// Edges and gaps wrap rather than overflow: recording and replay only need
+// to reach the same values.
+int32_t wrappingDifference(int32_t a, int32_t b) { return int32_t(uint32_t(a) - uint32_t(b)); }
+
 // An atom's text offsets go on in the direction they went (backwards in
 // right-to-left runs).
 int32_t offsetAfterNext(int32_t offsetBefore, int32_t offsetAfter)
@@ -91,13 +95,28 @@ struct CurrentValues {
     int32_t wordStartBefore = 1;
     int32_t wordStartAfter = 0;
     int32_t level = 0;
+    // The last glyph's x, and how far the atom's right edge last fell short
+    // of it: justified lines space every glyph away from its atom's edge by
+    // the same gap.
+    int32_t glyphX = 0;
+    int32_t gap = 0;
 
     // A cluster's atom is delivered after the glyph of the next cluster,
-    // which usually starts where the atom ends: its x is the prediction.
+    // which usually starts where the atom ends, or the last gap after it:
+    // that is the prediction.
     void predictRightFromGlyph(int32_t x)
     {
-        right = x;
+        glyphX = x;
+        right = wrappingDifference(x, gap);
         middle = halfway(left, right);
+    }
+
+    // A right edge written out corrects the prediction and the gap.
+    void setRight(int32_t value)
+    {
+        right = value;
+        middle = halfway(left, right);
+        gap = wrappingDifference(glyphX, value);
     }
 
     // The next atom starts where this one ends.
@@ -333,13 +352,13 @@ void recordOffsets(RecordingSink& r, int32_t offsetBefore, int32_t offsetAfter)
 bool joinAtomToGlyph(RecordingSink& r, int32_t left, int32_t middle, int32_t right, int32_t offsetBefore,
                      int32_t offsetAfter, int32_t wordStartBefore, int32_t wordStartAfter, int32_t level)
 {
-    if (!r.held || r.heldFollowers != 0 || right != r.heldX || middle != halfway(left, right))
+    if (!r.held || r.heldFollowers != 0 || right != wrappingDifference(r.heldX, r.current.gap) || middle != halfway(left, right))
         return false;
     CurrentValues& c = r.current;
     if (left != c.left && emit(r, kAtomLeft, {asOperand(left)}))
         c.left = left;
     recordOffsets(r, offsetBefore, offsetAfter);
-    c.predictRightFromGlyph(right);
+    c.predictRightFromGlyph(r.heldX);
     c.wordStartBefore = wordStartBefore;
     c.wordStartAfter = wordStartAfter;
     c.level = level;
@@ -358,10 +377,8 @@ void recordAtom(LineSink* sink, int32_t left, int32_t middle, int32_t right, int
     CurrentValues& c = r.current;
     if (left != c.left && emit(r, kAtomLeft, {asOperand(left)}))
         c.left = left;
-    if (right != c.right && emit(r, kAtomRight, {asOperand(right)})) {
-        c.right = right;
-        c.middle = halfway(c.left, c.right);
-    }
+    if (right != c.right && emit(r, kAtomRight, {asOperand(right)}))
+        c.setRight(right);
     if (middle != c.middle && emit(r, kAtomMiddle, {asOperand(middle)}))
         c.middle = middle;
     recordOffsets(r, offsetBefore, offsetAfter);
@@ -434,6 +451,8 @@ void replayLine(const LineRecording* recording, LineSink* sink)
     int32_t wordStartBefore = start.wordStartBefore;
     int32_t wordStartAfter = start.wordStartAfter;
     int32_t level = start.level;
+    int32_t glyphX = start.glyphX;
+    int32_t gap = start.gap;
     auto unpack = [&](uint64_t packed) {
         level = unpackedLevel(packed);
         wordStartAfter = unpackedWordStartAfter(packed);
@@ -452,7 +471,8 @@ void replayLine(const LineRecording* recording, LineSink* sink)
     auto deliverGlyph = [&](uint32_t glyph, uint64_t x) {
         if (ops.glyph)
             ops.glyph(sink, font, glyph, size, clientArea, fromOperand(x), y, rotation);
-        right = fromOperand(x);
+        glyphX = fromOperand(x);
+        right = wrappingDifference(glyphX, gap);
         middle = halfway(left, right);
         if (x & kAtomFollows) [[likely]] {
             unpack(x >> kPackedShift);
@@ -494,6 +514,7 @@ void replayLine(const LineRecording* recording, LineSink* sink)
         case kAtomRight:
             right = fromOperand(*operand++);
             middle = halfway(left, right);
+            gap = wrappingDifference(glyphX, right);
             break;
         case kAtomOffsets:
             offsetBefore = fromOperand(*operand);
