@@ -42,6 +42,7 @@ class RuntimeHost;
 class SObject;
 class ScriptDomainSlots;
 class ScriptMovie;
+class UncaughtErrorDispatch;
 struct PlaceInfo;
 struct SCharacter;
 
@@ -207,6 +208,9 @@ public:
     bool hasUncaughtErrorListeners() const { return m_uncaughtErrorListeners > 0; }
     void addUncaughtErrorListener() { ++m_uncaughtErrorListeners; }
     void removeUncaughtErrorListener() { --m_uncaughtErrorListeners; }
+    // Asked first about an uncaught error while listeners are registered;
+    // none until the events API installs one.
+    void setUncaughtErrorDispatch(UncaughtErrorDispatch* dispatch) { m_uncaughtErrorDispatch = dispatch; }
 
     // ---- Script time limit ----------------------------------------------------
 
@@ -265,6 +269,7 @@ private:
     [[noreturn]] void raiseUncatchable(razuvez::Toplevel* toplevel, int32_t id);
     [[noreturn]] void raiseError(razuvez::Toplevel* toplevel, int32_t id, bool catchable);
     [[noreturn]] static void stopUnrecoverable(const char* why);
+    bool heardByListeners(razuvez::ExceptionRecord* record, razuvez::Toplevel* toplevel);
     void noteVerifyError(razuvez::Atom value, razuvez::Toplevel* toplevel);
     void writeUncaughtReport(razuvez::ExceptionRecord* record);
     // Trace output and uncaught reports also go to the platform's trace hook.
@@ -295,6 +300,7 @@ private:
     bool m_rootMovieSwf10OrLater = false;
     int32_t m_errorReportDepth = 0;
     int32_t m_uncaughtErrorListeners = 0;
+    UncaughtErrorDispatch* m_uncaughtErrorDispatch = nullptr;
     PlayerConstantStrings m_constantStrings;
     ScriptTimeoutClock m_timeoutClock;
 

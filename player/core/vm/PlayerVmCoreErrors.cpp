@@ -6,6 +6,7 @@
 #include "player/core/vm/PlayerErrorTexts.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
+#include "player/core/vm/UncaughtErrorDispatch.h"
 #include "vm/core/ExceptionRecord.h"
 #include "vm/core/StackTrace.h"
 #include "vm/core/StringOutputBuffer.h"
@@ -77,11 +78,20 @@ void PlayerVmCore::reportUncaughtError(razuvez::ExceptionRecord* record, razuvez
         return;
     ++m_errorReportDepth;
     // A terminated script's last timeout has nothing left to tell.
-    if (!(m_scriptTerminated && isScriptTimeoutError(record->value(), toplevel))) {
+    const bool lastTimeout = m_scriptTerminated && isScriptTimeoutError(record->value(), toplevel);
+    if (!lastTimeout && !heardByListeners(record, toplevel)) {
         noteVerifyError(record->value(), toplevel);
         writeUncaughtReport(record);
     }
     --m_errorReportDepth;
+}
+
+// True when an "uncaughtError" listener took the error over.
+bool PlayerVmCore::heardByListeners(razuvez::ExceptionRecord* record, razuvez::Toplevel* toplevel)
+{
+    if (!m_uncaughtErrorDispatch || !hasUncaughtErrorListeners() || !toplevel)
+        return false;
+    return m_uncaughtErrorDispatch->dispatchUncaughtError(record->value(), toplevel);
 }
 
 bool PlayerVmCore::isScriptTimeoutError(razuvez::Atom value, razuvez::Toplevel* toplevel)

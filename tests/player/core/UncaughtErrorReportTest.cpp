@@ -1,7 +1,9 @@
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "api/ApiIndices.h"
+#include "player/core/vm/UncaughtErrorDispatch.h"
 #include "tests/player/core/PlayerVmCoreFixture.h"
 #include "vm/abc/PoolObject.h"
 #include "vm/core/StackTrace.h"
@@ -34,6 +36,19 @@ private:
 class ReportingDebugger : public razuvez::VmDebugger {
 public:
     bool filterException(razuvez::ExceptionRecord*, bool) override { return true; }
+};
+
+// Stands for the events API: keeps what it heard and may take it over.
+class ListeningDispatch : public UncaughtErrorDispatch {
+public:
+    bool dispatchUncaughtError(razuvez::Atom value, razuvez::Toplevel*) override
+    {
+        heard.push_back(value);
+        return prevent;
+    }
+
+    std::vector<razuvez::Atom> heard;
+    bool prevent = false;
 };
 
 class UncaughtErrorReportTest : public PlayerVmCoreFixture {
@@ -100,6 +115,32 @@ TEST_F(UncaughtErrorReportTest, AfterATerminationAScriptTimeoutErrorSaysNothing)
     EXPECT_EQ(lines, "");
     core->reportUncaughtError(recordOf(errorOf(razuvez::Toplevel::kErrorClass, "other")), toplevel);
     EXPECT_EQ(lines, "Error: other\n");
+}
+
+TEST_F(UncaughtErrorReportTest, ListenersHearTheErrorFirstAndMayTakeItOver)
+{
+    ListeningDispatch dispatch;
+    core->setUncaughtErrorDispatch(&dispatch);
+    const razuvez::Atom thrown = core->internCString("thrown")->toAtom();
+    core->reportUncaughtError(recordOf(thrown), toplevel);
+    EXPECT_TRUE(dispatch.heard.empty()) << "no listener is registered";
+    EXPECT_EQ(lines, "thrown\n");
+
+    core->addUncaughtErrorListener();
+    core->reportUncaughtError(recordOf(thrown), nullptr);
+    EXPECT_TRUE(dispatch.heard.empty()) << "no toplevel to dispatch in";
+    core->reportUncaughtError(recordOf(thrown), toplevel);
+    EXPECT_EQ(dispatch.heard, std::vector<razuvez::Atom>{thrown});
+    EXPECT_EQ(lines, "thrown\nthrown\nthrown\n") << "heard, not taken over";
+
+    dispatch.prevent = true;
+    lines.clear();
+    core->reportUncaughtError(recordOf(errorOf(razuvez::Toplevel::kVerifyErrorClass, "bad code")), toplevel);
+    EXPECT_EQ(lines, "");
+    EXPECT_FALSE(core->verifyErrorSeen());
+    EXPECT_FALSE(player->aborting());
+    core->removeUncaughtErrorListener();
+    core->setUncaughtErrorDispatch(nullptr);
 }
 
 TEST_F(UncaughtErrorReportTest, AReportDuringAReportIsDropped)
