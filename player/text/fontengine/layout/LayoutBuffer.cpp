@@ -79,20 +79,23 @@ void LayoutBuffer::appendText(const uint16_t* text, int32_t start, int32_t end, 
 {
     if (start >= end || error() != 0)
         return;
-    int32_t added = 0;
-    for (int32_t position = start; position < end; ++added) {
-        if (decode(text, &position, end) < 0) {
-            recordError(kMalformedText);
-            return;
-        }
-    }
-    if (!reserve(m_count + added))
+    // A unit gives at most one character: with room for every unit the text
+    // is decoded once, and malformed text is taken back out.
+    if (!reserve(m_count + (end - start)))
         return;
+    const int32_t first = m_count;
+    const uint64_t firstWord = m_boundaries[first];
     // Copied per character: clearing a new element each time costs more.
     const LayoutElement fresh = freshElement(0);
     for (int32_t position = start; position < end;) {
         int32_t from = position;
         int32_t code = decode(text, &position, end);
+        if (code < 0) {
+            m_count = first;
+            m_boundaries[first] = firstWord;
+            recordError(kMalformedText);
+            return;
+        }
         m_boundaries[m_count] = (m_boundaries[m_count] & ~0xFFFFFFFFull) | characterStartWord(textOffset);
         m_elements[m_count] = fresh;
         m_elements[m_count].code = static_cast<uint32_t>(code);

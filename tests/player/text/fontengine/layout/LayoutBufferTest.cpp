@@ -74,12 +74,14 @@ TEST_F(LayoutBufferTest, AppendedCharactersCopyTheTemplate)
 TEST_F(LayoutBufferTest, MalformedTextLeavesTheBufferAsItWas)
 {
     append(u"ab");
+    const uint64_t closing = buffer->boundary(2);
     std::u16string bad = u"c";
     bad += char16_t(0xDE00);
     append(bad);
     EXPECT_EQ(buffer->error(), 0x02291D03);
     EXPECT_EQ(buffer->count(), 2);
     EXPECT_EQ(codes(), u"ab");
+    EXPECT_EQ(buffer->boundary(2), closing);
 }
 
 TEST_F(LayoutBufferTest, PlacementsStaySharedUntilAValueChanges)
