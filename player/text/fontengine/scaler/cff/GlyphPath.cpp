@@ -76,10 +76,14 @@ void GlyphPath::applyCounterMask(HintMask& counterMask)
     buildHintMap(&counterMap, *m_hStems, *m_vStems, &counterMask, 0, false);
 }
 
+// A product with 0 is exactly 0, so an unsheared scale and an unturned
+// device map skip those products.
 FixedPoint16 GlyphPath::hintPoint(HintMap* map, FixedPoint16 p)
 {
-    const int32_t u = add(fixedMul16(m_scaleX, p.x), fixedMul16(m_scaleC, p.y));
+    const int32_t u = m_scaleC ? add(fixedMul16(m_scaleX, p.x), fixedMul16(m_scaleC, p.y)) : fixedMul16(m_scaleX, p.x);
     const int32_t v = mapHintCoordinate(map, p.y);
+    if (m_r01 == 0 && m_r10 == 0)
+        return {add(fixedMul16(m_r00, u), m_tx), add(fixedMul16(m_r11, v), m_ty)};
     return {add(add(fixedMul16(m_r00, u), fixedMul16(m_r01, v)), m_tx),
             add(add(fixedMul16(m_r10, u), fixedMul16(m_r11, v)), m_ty)};
 }
