@@ -340,11 +340,11 @@ BLOCK_SHIFT = 5
 BMP_BLOCKS = 0x10000 >> BLOCK_SHIFT
 
 
-def mirror_blocks(adjacent, others):
-    """A bit per block of the BMP that holds a mirrored code point."""
+def block_bits(code_points):
+    """A bit per block of the BMP that holds one of the code points."""
     bits = [0] * (BMP_BLOCKS // 8)
-    mirrored = set(adjacent) | {c + 1 for c in adjacent} | {c for c, _ in others}
-    for c in mirrored:
+    for c in code_points:
+        assert c < 0x10000
         block = c >> BLOCK_SHIFT
         bits[block // 8] |= 1 << (block % 8)
     return bits
@@ -893,6 +893,10 @@ def main():
     out.append(words_text([cp | value << 21 for cp, value in bracket_rows], 8, hex32))
     out.append("};")
     out.append("")
+    out.append("const uint8_t kBracketBlocks[kRangeBlockCount / 8] = {")
+    out.append(words_text(block_bits(cp for cp, _ in bracket_rows), 16, lambda v: "0x%02X" % v))
+    out.append("};")
+    out.append("")
     out.append("const uint16_t kAdjacentMirrors[kAdjacentMirrorCount] = {")
     out.append(words_text(adjacent, 10, hex16))
     out.append("};")
@@ -902,7 +906,8 @@ def main():
     out.append("};")
     out.append("")
     out.append("const uint8_t kMirrorBlocks[kRangeBlockCount / 8] = {")
-    out.append(words_text(mirror_blocks(adjacent, others), 16, lambda v: "0x%02X" % v))
+    out.append(words_text(block_bits(set(adjacent) | {c + 1 for c in adjacent} | {c for c, _ in others}), 16,
+                          lambda v: "0x%02X" % v))
     out.append("};")
     out.append("")
     out.append("const uint32_t kCaseDeltas[kCaseDeltaCount] = {")

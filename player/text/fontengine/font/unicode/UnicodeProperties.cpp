@@ -21,6 +21,13 @@ bool isLvtSyllable(uint32_t codePoint)
     return codePoint >= kHangulFirst && codePoint <= kHangulLast && (codePoint - kHangulFirst) % 28 != 0;
 }
 
+// Whether the code point's block, in a bit per block of the BMP, holds one.
+bool mayBeInBlocks(const uint8_t* blocks, uint32_t codePoint)
+{
+    const uint32_t block = codePoint >> kRangeBlockShift;
+    return codePoint <= 0xFFFF && (blocks[block / 8] >> (block % 8) & 1);
+}
+
 } // namespace
 
 uint32_t rangeLookup(const RangeTable& table, uint32_t codePoint)
@@ -89,15 +96,14 @@ uint32_t bidiClass(uint32_t codePoint) { return bits(rangeLookup(kBidiClass, cod
 
 uint32_t bracketValue(uint32_t codePoint)
 {
+    if (!mayBeInBlocks(kBracketBlocks, codePoint))
+        return 0;
     return maskedSearch(kBrackets, kBracketCount, kStartMask, codePoint, 0) >> 21;
 }
 
 uint32_t bidiMirror(uint32_t codePoint)
 {
-    if (codePoint > 0xFFFF)
-        return codePoint;
-    const uint32_t block = codePoint >> kRangeBlockShift;
-    if (!(kMirrorBlocks[block / 8] >> (block % 8) & 1))
+    if (!mayBeInBlocks(kMirrorBlocks, codePoint))
         return codePoint;
     // One search finds both neighbours: the code point itself (mirrored by
     // the next) comes before the one below it (mirrored by the previous).

@@ -33,6 +33,8 @@ extern const RangeTable kCaseKind;
 
 // Code point in bits 0-20, bracket value above.
 extern const uint32_t kBrackets[kBracketCount];
+// A bit per block of the BMP (as in RangeTable) holding a bracket.
+extern const uint8_t kBracketBlocks[kRangeBlockCount / 8];
 // Each mirrored with the next code point.
 extern const uint16_t kAdjacentMirrors[kAdjacentMirrorCount];
 // Code point in the low half, its mirror in the high half.
