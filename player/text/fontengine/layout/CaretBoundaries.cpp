@@ -119,25 +119,41 @@ int32_t previousCaretBoundary(LayoutBuffer* buffer, int32_t offset, bool word)
 void collectFeatureSettings(const LayoutBuffer* buffer, int32_t start, int32_t end, FeatureSettingSummary* summary)
 {
     namespace a = element_attributes;
+    constexpr uint32_t kSettingAttributes =
+        a::kCaseMask | a::kFeatureFlag5 | a::kDigitCaseMask | a::kDigitWidthMask | a::kFeatureFlag10;
+    constexpr uint64_t kSettingWordBits = boundary_bits::kLigatureMask | boundary_bits::kKerningMask;
     uint32_t word0 = 0, word1 = 0;
+    // Neighbours mostly share their settings, and a setting already summed
+    // adds nothing: each is worked out only where it changes.
+    uint32_t lastAttributes = ~kSettingAttributes;
+    const ElementPlacement* lastPlacement = nullptr;
+    uint64_t lastWord = ~kSettingWordBits;
     for (int32_t i = start; i < end; ++i) {
-        uint32_t attributes = buffer->element(i).attributes;
-        word0 |= 1u << ((attributes & a::kCaseMask) >> a::kCaseShift);
-        word0 |= 1u << (5 + ((attributes & a::kFeatureFlag5) ? 1 : 0));
-        word0 |= 1u << (7 + ((attributes & a::kDigitCaseMask) >> a::kDigitCaseShift));
-        word0 |= 1u << (10 + ((attributes & a::kDigitWidthMask) >> a::kDigitWidthShift));
-        word0 |= 1u << (13 + ((attributes & a::kFeatureFlag10) ? 1 : 0));
-        uint32_t features = buffer->placement(i).featureBits;
-        word1 |= 1u << (features & 0xF);
-        word1 |= 1u << (11 + ((features >> 4) & 1));
-        word1 |= 1u << (13 + ((features >> 5) & 7));
-        word1 |= 1u << (19 + ((features >> 8) & 1));
-        word1 |= 1u << (21 + ((features >> 9) & 1));
-        word1 |= 1u << (23 + ((features >> 10) & 1));
-        if (i > start) {
-            uint64_t boundary = buffer->boundary(i);
-            uint32_t ligatures = uint32_t((boundary & boundary_bits::kLigatureMask) >> boundary_bits::kLigatureShift);
-            word0 |= 1u << (15 + ((boundary & boundary_bits::kKerningMask) >> boundary_bits::kKerningShift));
+        const LayoutElement& element = buffer->element(i);
+        const uint32_t attributes = element.attributes & kSettingAttributes;
+        if (attributes != lastAttributes) {
+            lastAttributes = attributes;
+            word0 |= 1u << ((attributes & a::kCaseMask) >> a::kCaseShift);
+            word0 |= 1u << (5 + ((attributes & a::kFeatureFlag5) ? 1 : 0));
+            word0 |= 1u << (7 + ((attributes & a::kDigitCaseMask) >> a::kDigitCaseShift));
+            word0 |= 1u << (10 + ((attributes & a::kDigitWidthMask) >> a::kDigitWidthShift));
+            word0 |= 1u << (13 + ((attributes & a::kFeatureFlag10) ? 1 : 0));
+        }
+        if (element.placement != lastPlacement) {
+            lastPlacement = element.placement;
+            uint32_t features = lastPlacement->featureBits;
+            word1 |= 1u << (features & 0xF);
+            word1 |= 1u << (11 + ((features >> 4) & 1));
+            word1 |= 1u << (13 + ((features >> 5) & 7));
+            word1 |= 1u << (19 + ((features >> 8) & 1));
+            word1 |= 1u << (21 + ((features >> 9) & 1));
+            word1 |= 1u << (23 + ((features >> 10) & 1));
+        }
+        const uint64_t boundary = buffer->boundary(i) & kSettingWordBits;
+        if (i > start && boundary != lastWord) {
+            lastWord = boundary;
+            uint32_t ligatures = uint32_t(boundary >> boundary_bits::kLigatureShift) & 0xF;
+            word0 |= 1u << (15 + (boundary >> boundary_bits::kKerningShift));
             for (int bit = 0; bit < 4; ++bit)
                 word0 |= 1u << (19 + 2 * bit + ((ligatures >> bit) & 1));
         }
