@@ -1,5 +1,7 @@
 #include "player/text/fontengine/layout/LineBreaking.h"
 
+#include <utility>
+
 #include "player/text/fontengine/font/FixedPoint.h"
 #include "player/text/fontengine/font/FontEngineError.h"
 #include "player/text/fontengine/font/FontObject.h"
@@ -32,6 +34,12 @@ struct LineState {
     int32_t breakStatus = 0;
     int32_t countChange = 0;
     int32_t measurePairs = 0;
+    // The last resort the measure would hold without the gaps between
+    // clusters, and whether those gaps added nothing else: then a pass that
+    // measures the gaps also tells what one without them would measure.
+    int32_t plainLastResortLevel = kNoLastResort;
+    int32_t plainLastResortSum = 0;
+    int32_t gapsOnlyLastResort = 1;
 };
 
 // The rule set's answers for the class and pair last asked: a line asks
@@ -186,12 +194,31 @@ int32_t advanceSum(const LayoutBuffer* buffer, int32_t a, int32_t c)
 }
 
 // One side of a gap: its spacing record, and tracking when it applies there.
-void addGapShare(const Breaker& b, LineMeasure* m, int32_t spacingClass, int32_t other, int32_t side,
+void addGapShare(const Breaker& b, LineState& s, int32_t spacingClass, int32_t other, int32_t side,
                  int32_t amount, int32_t tracking, int32_t trackingAmount)
 {
-    addSpacing(m, b.pairRecord(spacingClass, other, side), amount);
-    if (tracking != 0 && b.ops().pairTrackingApplies(b.rules, spacingClass, other, side))
-        addFixedWidth(m, fixedMul11(tracking, trackingAmount));
+    const SpacingRecord* record = b.pairRecord(spacingClass, other, side);
+    if (record && (record->optimum != 0 || record->maximum != 0 || record->minimum != 0))
+        s.gapsOnlyLastResort = 0;
+    addSpacing(s.measure, record, amount);
+    if (tracking != 0 && b.ops().pairTrackingApplies(b.rules, spacingClass, other, side)) {
+        s.gapsOnlyLastResort = 0;
+        addFixedWidth(s.measure, fixedMul11(tracking, trackingAmount));
+    }
+}
+
+// What addSpacing does to the last resort, for the measure without gaps.
+void addPlainLastResort(LineState& s, const SpacingRecord* record, int32_t amount)
+{
+    const int32_t level = record->lastResortLevel;
+    if (level == -1)
+        return;
+    if (level < s.plainLastResortLevel) {
+        s.plainLastResortLevel = level;
+        s.plainLastResortSum = 0;
+    }
+    if (level == s.plainLastResortLevel)
+        s.plainLastResortSum += amount;
 }
 
 // The gaps around a new cluster replace the gap its neighbours had measured
@@ -199,7 +226,6 @@ void addGapShare(const Breaker& b, LineMeasure* m, int32_t spacingClass, int32_t
 void measurePairs(const Breaker& b, LineState& s, int32_t a, int32_t c, int32_t spacingClass)
 {
     LayoutBuffer* buffer = b.buffer;
-    LineMeasure* m = s.measure;
     const int32_t size = buffer->element(a).fontSize;
     const int32_t trackingLeft = buffer->placement(a).trackingLeft;
     const int32_t trackingRight = buffer->placement(a).trackingRight;
@@ -211,18 +237,18 @@ void measurePairs(const Breaker& b, LineState& s, int32_t a, int32_t c, int32_t 
     if (previous >= 0) {
         const bool same = p.trackingRight == trackingRight && p.spacingClass == spacingClass && p.size == size;
         if (!same)
-            addGapShare(b, m, p.spacingClass, n.spacingClass, 0, -p.size, -p.trackingRight, p.size);
-        addGapShare(b, m, p.spacingClass, spacingClass, 0, p.size, p.trackingRight, p.size);
+            addGapShare(b, s, p.spacingClass, n.spacingClass, 0, -p.size, -p.trackingRight, p.size);
+        addGapShare(b, s, p.spacingClass, spacingClass, 0, p.size, p.trackingRight, p.size);
         skipRightShare = same;
     }
     if (next >= 0) {
-        addGapShare(b, m, n.spacingClass, p.spacingClass, 1, -n.size, -n.trackingLeft, n.size);
+        addGapShare(b, s, n.spacingClass, p.spacingClass, 1, -n.size, -n.trackingLeft, n.size);
         const int32_t trackingAmount = queryClientOption(buffer->client(), 2) == 1 ? p.size : n.size;
-        addGapShare(b, m, n.spacingClass, spacingClass, 1, n.size, n.trackingLeft, trackingAmount);
+        addGapShare(b, s, n.spacingClass, spacingClass, 1, n.size, n.trackingLeft, trackingAmount);
     }
-    addGapShare(b, m, spacingClass, p.spacingClass, 1, size, trackingLeft, size);
+    addGapShare(b, s, spacingClass, p.spacingClass, 1, size, trackingLeft, size);
     if (!skipRightShare)
-        addGapShare(b, m, spacingClass, n.spacingClass, 0, size, trackingRight, size);
+        addGapShare(b, s, spacingClass, n.spacingClass, 0, size, trackingRight, size);
 }
 
 void setTabWidth(LayoutBuffer* buffer, int32_t tab, int32_t width)
@@ -244,9 +270,10 @@ void measureRun(const Breaker& b, LineState& s, int32_t a, int32_t c)
     if (s.measurePairs)
         measurePairs(b, s, a, c, spacingClass);
     const int32_t advances = advanceSum(buffer, a, c);
-    if (const SpacingRecord* record = b.classRecord(spacingClass))
+    if (const SpacingRecord* record = b.classRecord(spacingClass)) {
         addSpacing(s.measure, record, advances);
-    else
+        addPlainLastResort(s, record, advances);
+    } else
         addFixedWidth(s.measure, advances);
     s.pendingStart = c;
     if (s.pendingEnd < c)
@@ -337,6 +364,8 @@ void placeTab(const Breaker& b, LineState& s, int32_t a, int32_t c, int32_t end)
     }
     addFixedWidth(s.measure, s.tabRemaining);
     clearAdjustments(s.measure);
+    s.plainLastResortLevel = kNoLastResort;
+    s.plainLastResortSum = 0;
     setTabWidth(buffer, a, s.tabRemaining);
     if (s.tabAlignment == kTabStart)
         s.tabAlignment = 0;
@@ -470,6 +499,57 @@ void pickCandidates(Pass& pass, Candidate*& first, Candidate*& second)
     }
     first = &pass.overflow;
     second = nullptr;
+}
+
+void dropPass(Pass& pass)
+{
+    dropCandidate(pass.emergency);
+    dropCandidate(pass.lastAllowed);
+    dropCandidate(pass.overflow);
+}
+
+template <typename Visit>
+void eachCandidate(Pass& pass, Visit visit)
+{
+    for (Candidate* c : {&pass.emergency, &pass.lastAllowed, &pass.overflow}) {
+        if (c->present)
+            visit(*c);
+    }
+}
+
+bool gapsOnlyAddedLastResort(Pass& pass)
+{
+    bool only = true;
+    eachCandidate(pass, [&](Candidate& c) { only = only && c.state.gapsOnlyLastResort != 0; });
+    return only;
+}
+
+// Turns the candidates' measures into those without the gaps, and back.
+void swapPlainLastResort(Pass& pass)
+{
+    eachCandidate(pass, [](Candidate& c) {
+        std::swap(c.state.measure->lastResortLevel, c.state.plainLastResortLevel);
+        std::swap(c.state.measure->lastResortSum, c.state.plainLastResortSum);
+    });
+}
+
+void forgetGaps(Pass& pass)
+{
+    eachCandidate(pass, [](Candidate& c) { c.state.measurePairs = 0; });
+}
+
+// A line whose first clusters have no class with a last resort (no spaces)
+// will most likely want its gaps measured, and is measured with them at once.
+bool gapsLikelyMeasured(const Breaker& b, int32_t start, int32_t end)
+{
+    constexpr int32_t kReach = 64;
+    const int32_t reach = end - start > kReach ? start + kReach : end;
+    for (int32_t i = start; i < reach; ++i) {
+        const SpacingRecord* record = b.classRecord(spacingClassOf(b.buffer, i));
+        if (record && record->lastResortLevel != -1)
+            return false;
+    }
+    return true;
 }
 
 bool isJustified(int32_t mode, bool atRangeEnd, bool atMandatoryBreak)
@@ -646,17 +726,40 @@ int32_t breakLine(LayoutBuffer* buffer, int32_t start, int32_t end, int32_t widt
     Pass first;
     Pass second;
     Pass* pass = &first;
-    if (!measureLine(b, start, end, fitSomething, pairs, first))
-        return end;
     Candidate* one = nullptr;
     Candidate* two = nullptr;
-    pickCandidates(first, one, two);
-    if (!pairs && needsPairPass(b, mode, one, two, end)) {
-        pairs = true;
-        pass = &second;
+    bool measured = false;
+    if (!pairs && gapsLikelyMeasured(b, start, end)) {
+        // One pass with the gaps, read as the pass without them when the
+        // gaps gave the measure nothing but their last resort.
         if (!measureLine(b, start, end, fitSomething, true, second))
             return end;
-        pickCandidates(second, one, two);
+        if (gapsOnlyAddedLastResort(second)) {
+            swapPlainLastResort(second);
+            pickCandidates(second, one, two);
+            pass = &second;
+            measured = true;
+            if (needsPairPass(b, mode, one, two, end)) {
+                swapPlainLastResort(second);
+                pairs = true;
+            } else {
+                forgetGaps(second);
+            }
+        } else {
+            dropPass(second);
+        }
+    }
+    if (!measured) {
+        if (!measureLine(b, start, end, fitSomething, pairs, first))
+            return end;
+        pickCandidates(first, one, two);
+        if (!pairs && needsPairPass(b, mode, one, two, end)) {
+            pairs = true;
+            pass = &second;
+            if (!measureLine(b, start, end, fitSomething, true, second))
+                return end;
+            pickCandidates(second, one, two);
+        }
     }
 
     Candidate chosen;

@@ -308,10 +308,19 @@ void settleCursiveChain(LayoutBuffer* buffer, int32_t first, int32_t end, int32_
         settleChainElement(buffer, k, &sum, rtl);
 }
 
+// A root with no rise, nothing carried and no attached neighbour is a chain
+// of one that settling leaves as it is.
+bool settlesAlone(const LayoutBuffer* buffer, int32_t first, int32_t end, int32_t k)
+{
+    const ElementPlacement& p = buffer->placement(k);
+    return p.yOffset == 0 && p.yAdvance == 0 && !(k > first && attachedBefore(buffer, k)) &&
+           !(k + 1 < end && attachedBefore(buffer, k + 1));
+}
+
 void settleCursiveChains(LayoutBuffer* buffer, int32_t first, int32_t end)
 {
     for (int32_t k = first; k < end; ++k) {
-        if (buffer->element(k).attributes & element_attributes::kPlaced)
+        if ((buffer->element(k).attributes & element_attributes::kPlaced) && !settlesAlone(buffer, first, end, k))
             settleCursiveChain(buffer, first, end, k);
     }
 }
