@@ -292,15 +292,23 @@ private:
     int32_t m_rightEdge;
 };
 
-// Runs between cells are mostly a few pixels: too short to pay for a call.
+// Runs between cells are mostly a few pixels: too short to pay for a call,
+// and written a word at a time, the last word overlapping the one before.
 inline void fill(uint8_t* out, uint8_t value, int32_t count)
 {
-    if (count > 16) {
-        std::memset(out, value, size_t(count));
-        return;
+    if (count >= 8) {
+        const uint64_t word = value * 0x0101010101010101ull;
+        for (int32_t k = 0; k + 8 <= count; k += 8)
+            std::memcpy(out + k, &word, 8);
+        std::memcpy(out + count - 8, &word, 8);
+    } else if (count >= 4) {
+        const uint32_t word = value * 0x01010101u;
+        std::memcpy(out, &word, 4);
+        std::memcpy(out + count - 4, &word, 4);
+    } else {
+        for (int32_t k = 0; k < count; ++k)
+            out[k] = value;
     }
-    for (int32_t k = 0; k < count; ++k)
-        out[k] = value;
 }
 
 constexpr uint32_t kNoPiece = ScanConverter::kNoPiece;
@@ -356,9 +364,14 @@ public:
     int64_t runColumn(uint32_t head, int32_t column)
     {
         const Piece* pool = m_c->pieces.data();
-        const uint32_t next = m_c->pieceLinks[head];
+        const uint32_t* links = m_c->pieceLinks.data();
+        const uint32_t next = links[head];
         if (next == kNoPiece)
             return runCell(&pool[head], 1, column);
+        // Two pieces of one line through a corner inside the cell follow each
+        // other in the list: when they are in order they need no copy.
+        if (next == head + 1 && links[next] == kNoPiece && !filedBefore(pool[next], pool[head]))
+            return runCell(&pool[head], 2, column);
         const int32_t count = gather(head);
         Piece* pieces = m_c->cellPieces.data();
         sortPieces(pieces, count);
