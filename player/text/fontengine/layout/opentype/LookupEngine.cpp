@@ -398,21 +398,12 @@ int32_t LookupRun::previousUnskipped(int32_t i, int32_t limit) const
     return -1;
 }
 
-LookupIndexArray::LookupIndexArray(FontEngineClientCallbacks* client, int32_t* error, int32_t count)
-    : m_client(client)
+void LookupIndexArray::allocate(int32_t* error, int32_t count)
 {
-    if (count > kInline) {
-        m_items = static_cast<uint32_t*>(client->allocate(client, sizeof(uint32_t) * uint64_t(count)));
-        m_heap = m_items != nullptr;
-        if (!m_items)
-            raiseError(error, kOrigin, ErrorKind::kAllocation);
-    }
-}
-
-LookupIndexArray::~LookupIndexArray()
-{
-    if (m_heap)
-        m_client->free(m_client, m_items);
+    m_items = static_cast<uint32_t*>(m_client->allocate(m_client, sizeof(uint32_t) * uint64_t(count)));
+    m_heap = m_items != nullptr;
+    if (!m_items)
+        raiseError(error, kOrigin, ErrorKind::kAllocation);
 }
 
 bool hasGsub(const FontObject* font) { return font && font->gsub; }
@@ -454,10 +445,6 @@ int32_t walkLookups(FontObject* font, FontTableReader* table, uint32_t tableTag,
                     LookupFilter* filter)
 {
     int32_t* error = buffer->errorWord();
-    // A short run of glyphs that no lookup starts on, as most runs of
-    // ideographs and kana are, is passed without setting up the walk.
-    if (kept && !kept->mayStartIn(buffer, rangeStart, rangeEnd))
-        return rangeEnd;
     GdefClasses gdef(font->gdef, error);
     int32_t growth = (rangeEnd - rangeStart) * 64 + 1024;
     // Field by field: the compiler clears a braced run with a slow string store.
@@ -483,6 +470,11 @@ int32_t walkLookups(FontObject* font, FontTableReader* table, uint32_t tableTag,
     run.maxCount = buffer->count() + growth;
     run.leaveGaps = false;
     run.subtable = nullptr;
+    // A short run of glyphs that no lookup starts on, as most runs of
+    // ideographs and kana are, is passed after the reads every walk makes
+    // (which may raise) without visiting its lookups.
+    if (kept && !kept->mayStartIn(buffer, rangeStart, rangeEnd))
+        return run.rangeEnd;
     int32_t positions[64];
     int32_t attachableMarks = -1;
     RangeGlyphs range{GlyphDigest::noGlyph(), false};

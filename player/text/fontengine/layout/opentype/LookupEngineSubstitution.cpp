@@ -122,7 +122,8 @@ SubtableResult ligature(LookupRun& run, int64_t subtable, uint32_t covered, int3
     int32_t second = kNotYetFound;
     for (uint32_t l = 0; l < ligatures && !hasError(run.error); ++l) {
         int64_t lig = set + run.table->readU16(run.error, set + 2 + 2 * int64_t(l));
-        uint32_t glyph = run.table->readU16(run.error, lig);
+        // The ligature glyph, before its count, is read only for a match: a
+        // read that fails there fails at the count too, with the same code.
         int32_t count = int32_t(run.table->readU16(run.error, lig + 2));
         if (count == 0 || hasError(run.error))
             continue;
@@ -132,6 +133,7 @@ SubtableResult ligature(LookupRun& run, int64_t subtable, uint32_t covered, int3
             if (second < 0 || run.glyphAt(second) != run.table->readU16(run.error, lig + 4))
                 continue;
         }
+        uint32_t glyph = run.table->readU16(run.error, lig);
         LookupIndexArray indices(run.buffer->client(), run.error, count);
         bool adjacent = false;
         if (hasError(run.error) || !matchComponents(run, lig, count, p, indices.indices(), &adjacent) ||

@@ -64,8 +64,17 @@ struct LookupRun {
 // they cannot be had).
 class LookupIndexArray {
 public:
-    LookupIndexArray(FontEngineClientCallbacks* client, int32_t* error, int32_t count);
-    ~LookupIndexArray();
+    // Inline: context and ligature subtables make one for every rule tried.
+    LookupIndexArray(FontEngineClientCallbacks* client, int32_t* error, int32_t count) : m_client(client)
+    {
+        if (count > kInline)
+            allocate(error, count);
+    }
+    ~LookupIndexArray()
+    {
+        if (m_heap)
+            m_client->free(m_client, m_items);
+    }
     LookupIndexArray(const LookupIndexArray&) = delete;
     LookupIndexArray& operator=(const LookupIndexArray&) = delete;
 
@@ -74,6 +83,8 @@ public:
     int32_t* indices() { return reinterpret_cast<int32_t*>(m_items); }
 
 private:
+    void allocate(int32_t* error, int32_t count);
+
     static constexpr int32_t kInline = 64;
     FontEngineClientCallbacks* m_client;
     uint32_t m_inline[kInline];
