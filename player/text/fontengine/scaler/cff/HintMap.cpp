@@ -298,6 +298,13 @@ void buildHintMap(HintMap* map, GrowArray<StemHint>& hStems, GrowArray<StemHint>
     map->count = 0;
     map->lastIndex = 0;
     map->moves->clear();
+    // Without hinting the map stays linear: its edges and the stem places
+    // they would record are never read.
+    if (!map->hinted) {
+        map->isValid = 1;
+        mask->isNew = 0;
+        return;
+    }
     HintMask remaining = *mask;
     if (map->zones->doEmBoxHints) {
         insertHintEdge(map, map->zones->emBoxBottomEdge, HintEdge());
