@@ -1,5 +1,7 @@
 #include "player/text/fontengine/layout/opentype/LookupEngine.h"
 
+#include <cstring>
+
 #include "player/text/fontengine/font/FontEngineError.h"
 #include "player/text/fontengine/font/FontObject.h"
 #include "player/text/fontengine/font/FontTableReader.h"
@@ -179,11 +181,105 @@ bool everyElementStartsACluster(const LookupRun& run)
     return true;
 }
 
-// The glyphs of a run's range, gathered when first asked for and again
-// after a substitution has applied.
-struct RangeGlyphs {
-    GlyphDigest digest;
-    bool current;
+// The glyphs of a run's range: a dense copy of each element's glyph (its
+// low 16 bits, all a digest reads), so that a walk passes the glyphs a
+// lookup cannot start on without touching their elements, and their digest.
+// The copy follows each substitution where it applied; the digest is worked
+// out again from it before the next lookup, as a substitution may have
+// taken glyphs out. Without memory for the copy the elements are read.
+class RangeGlyphs {
+public:
+    explicit RangeGlyphs(FontEngineClientCallbacks* client) : m_client(client) {}
+    ~RangeGlyphs() { m_client->free(m_client, m_glyphs); }
+    RangeGlyphs(const RangeGlyphs&) = delete;
+    RangeGlyphs& operator=(const RangeGlyphs&) = delete;
+
+    // The digest of the range as it is now.
+    const GlyphDigest& digest(const LookupRun& run)
+    {
+        if (!m_copied)
+            copy(run);
+        if (!m_digestCurrent) {
+            m_digest = GlyphDigest::noGlyph();
+            if (m_glyphs) {
+                for (int32_t k = 0; k < m_count; ++k)
+                    m_digest.addGlyph(m_glyphs[k]);
+            } else {
+                for (int32_t p = run.rangeStart; p < run.rangeEnd; ++p)
+                    m_digest.addGlyph(run.glyphAt(p));
+            }
+            m_digestCurrent = true;
+        }
+        return m_digest;
+    }
+
+    // The copy, kept up to date, or null: then the elements are read.
+    const uint16_t* glyphs() const { return m_copied ? m_glyphs : nullptr; }
+
+    // A substitution applied at p changed elements up to next and the
+    // element count by change; the range ended at end before it.
+    void substituted(const LookupRun& run, int32_t p, int32_t next, int32_t change, int32_t end)
+    {
+        m_digestCurrent = false;
+        if (!m_copied || !m_glyphs)
+            return;
+        const int32_t count = m_count + change;
+        if (!reserve(count)) {
+            m_copied = false;
+            return;
+        }
+        if (change != 0)
+            std::memmove(m_glyphs + (next - run.rangeStart), m_glyphs + (next - change - run.rangeStart),
+                         sizeof(uint16_t) * size_t(end - (next - change)));
+        for (int32_t k = p; k < next; ++k)
+            m_glyphs[k - run.rangeStart] = uint16_t(run.glyphAt(k));
+        m_count = count;
+    }
+
+    // The elements changed in ways the copy did not follow.
+    void forget()
+    {
+        m_copied = false;
+        m_digestCurrent = false;
+    }
+
+private:
+    void copy(const LookupRun& run)
+    {
+        m_count = run.rangeEnd - run.rangeStart;
+        m_copied = true;
+        if (!reserve(m_count))
+            return;
+        for (int32_t k = 0; k < m_count; ++k)
+            m_glyphs[k] = uint16_t(run.glyphAt(run.rangeStart + k));
+    }
+
+    // False, with the copy given up, when memory for count glyphs cannot be had.
+    bool reserve(int32_t count)
+    {
+        if (count <= m_capacity && m_glyphs)
+            return true;
+        const int32_t capacity = count + count / 2 + 16;
+        auto* grown = static_cast<uint16_t*>(
+            m_client->reallocate(m_client, m_glyphs, sizeof(uint16_t) * uint64_t(capacity)));
+        if (!grown) {
+            m_client->free(m_client, m_glyphs);
+            m_glyphs = nullptr;
+            m_capacity = 0;
+            return false;
+        }
+        m_glyphs = grown;
+        m_capacity = capacity;
+        return true;
+    }
+
+    FontEngineClientCallbacks* m_client;
+    GlyphDigest m_digest = GlyphDigest::noGlyph();
+    bool m_digestCurrent = false;
+    bool m_copied = false;
+    uint16_t* m_glyphs = nullptr;
+    int32_t m_count = 0;
+    int32_t m_capacity = 0;
 };
 
 // Whether every subtable of the cached lookup is a ligature substitution.
@@ -220,19 +316,23 @@ void runLookup(LookupRun& run, uint32_t index, int64_t offset, int32_t& attachab
         // When no glyph of the range may start the lookup, the walk below
         // would pass every one: a run of a few glyphs and a lookup of other
         // glyphs are told apart at once.
-        if (!range.current) {
-            range.digest = GlyphDigest::noGlyph();
-            for (int32_t p = run.rangeStart; p < run.rangeEnd; ++p)
-                range.digest.addGlyph(run.glyphAt(p));
-            range.current = true;
-        }
-        if (!range.digest.mayMeet(lookup->firstGlyphs))
+        if (!range.digest(run).mayMeet(lookup->firstGlyphs))
             return;
     }
+    const uint16_t* copied = passUnstarted ? range.glyphs() : nullptr;
     run.leaveGaps = ligaturesOnly(run, *lookup);
     int32_t firstApplied = -1;
     for (int32_t p = run.rangeStart; p < run.rangeEnd;) {
-        if ((passUnstarted && !lookup->firstGlyphs.mayHold(run.glyphAt(p))) || run.skips(p)) {
+        if (copied) {
+            while (p < run.rangeEnd && !lookup->firstGlyphs.mayHold(copied[p - run.rangeStart]))
+                ++p;
+            if (p == run.rangeEnd)
+                break;
+        } else if (passUnstarted && !lookup->firstGlyphs.mayHold(run.glyphAt(p))) {
+            ++p;
+            continue;
+        }
+        if (run.skips(p)) {
             ++p;
             continue;
         }
@@ -241,8 +341,10 @@ void runLookup(LookupRun& run, uint32_t index, int64_t offset, int32_t& attachab
             ++p;
             continue;
         }
-        if (run.tableTag == kGsubTag)
-            range.current = false;
+        if (run.tableTag == kGsubTag) {
+            range.substituted(run, p, result.next(), result.change(), run.rangeEnd);
+            copied = passUnstarted ? range.glyphs() : nullptr;
+        }
         if (firstApplied < 0)
             firstApplied = p;
         run.contextEnd += result.change();
@@ -255,6 +357,7 @@ void runLookup(LookupRun& run, uint32_t index, int64_t offset, int32_t& attachab
         const int32_t removed = removeReleasedElements(run.buffer, firstApplied, run.rangeEnd);
         run.contextEnd -= removed;
         run.rangeEnd -= removed;
+        range.forget();
     }
     run.leaveGaps = false;
 }
@@ -477,7 +580,7 @@ int32_t walkLookups(FontObject* font, FontTableReader* table, uint32_t tableTag,
         return run.rangeEnd;
     int32_t positions[64];
     int32_t attachableMarks = -1;
-    RangeGlyphs range{GlyphDigest::noGlyph(), false};
+    RangeGlyphs range(font->client);
     for (int32_t i = 0; i < selected && !hasError(error);) {
         int32_t group = 0;
         int64_t lookup = lookups[i].offset;
