@@ -1,7 +1,6 @@
 #include "player/text/fontengine/scaler/ScanConverter.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "player/text/fontengine/font/FontEngineError.h"
 #include "player/text/fontengine/scaler/CurveConversion.h"
@@ -29,57 +28,15 @@ int32_t floorPixel(int64_t v)
     return int32_t(v >> 16);
 }
 
-constexpr uint32_t kNoPiece = ScanConverter::kNoPiece;
-
-// The head of a row's list for a row outside the table: the first row of a
-// glyph centres the emptied table of earlier glyphs on itself, later rows
-// grow it around the rows in use.
-uint32_t* rowHeadFor(ScanConverter* c, int32_t row)
-{
-    const int64_t count = int64_t(c->rowHeads.count());
-    if (c->lowestRow > c->highestRow && count > 0) {
-        c->rowBase = int64_t(row) - count / 2;
-        return &c->rowHeads[uint64_t(int64_t(row) - c->rowBase)];
-    }
-    const int64_t low = std::min<int64_t>(c->lowestRow, row);
-    const int64_t high = std::max<int64_t>(c->highestRow, row);
-    const int64_t grown = std::max({2 * (high - low + 1), int64_t(64), count});
-    if (!c->rowHeads.reserveExactly(uint64_t(grown)))
-        return nullptr;
-    uint32_t* heads = c->rowHeads.data();
-    const int64_t base = low - (grown - (high - low + 1)) / 2;
-    if (c->lowestRow <= c->highestRow) {
-        const int64_t used = int64_t(c->highestRow) - c->lowestRow + 1;
-        std::memmove(heads + (c->lowestRow - base), heads + (c->lowestRow - c->rowBase), size_t(used) * sizeof(uint32_t));
-        std::fill(heads, heads + (c->lowestRow - base), kNoPiece);
-        std::fill(heads + (c->lowestRow - base) + used, heads + grown, kNoPiece);
-    } else {
-        std::fill(heads, heads + grown, kNoPiece);
-    }
-    c->rowBase = base;
-    return &heads[int64_t(row) - base];
-}
-
 // Files the piece between two points of a line that runs up (+1) or down
-// (-1) at the front of its row's list: its column is that of its lower end,
-// or the one on the left when the piece leaves a column boundary towards
-// smaller x.
+// (-1): its column is that of its lower end, or the one on the left when the
+// piece leaves a column boundary towards smaller x.
 [[gnu::always_inline]] inline void filePiece(ScanConverter* c, FixedPoint16 low, FixedPoint16 high, int32_t direction)
 {
     int32_t column = low.x >> 16;
     if (high.x < low.x && (low.x & 0xFFFF) == 0)
         --column;
-    const int32_t row = low.y >> 16;
-    const uint64_t slot = uint64_t(int64_t(row) - c->rowBase);
-    uint32_t* head = slot < c->rowHeads.count() ? &c->rowHeads[slot] : rowHeadFor(c, row);
-    if (!head)
-        return;
-    const uint32_t index = uint32_t(c->pieces.count());
-    if (!c->pieces.append({low.x, low.y, high.x, high.y, direction, column, *head}))
-        return;
-    *head = index;
-    c->lowestRow = std::min(c->lowestRow, row);
-    c->highestRow = std::max(c->highestRow, row);
+    c->pieces.append({low.x, low.y, high.x, high.y, direction, column});
 }
 
 void widen(FixedBox& box, FixedPoint16 p)
@@ -196,10 +153,9 @@ void initScanConverter(ScanConverter* converter, FontEngineClientCallbacks* clie
     converter->client = client;
     converter->error = error;
     converter->pieces.init(client, error);
-    converter->rowHeads.init(client, error);
-    converter->columnHeads.init(client, error);
+    converter->cellHeads.init(client, error);
     converter->pieceLinks.init(client, error);
-    converter->columnsUsed.init(client, error);
+    converter->cellsUsed.init(client, error);
     converter->cellPieces.init(client, error);
     converter->active.init(client, error);
     converter->leftWinding.init(client, error);
@@ -209,12 +165,6 @@ void initScanConverter(ScanConverter* converter, FontEngineClientCallbacks* clie
 
 void resetScanConverter(ScanConverter* c)
 {
-    if (c->lowestRow <= c->highestRow) {
-        uint32_t* heads = c->rowHeads.data();
-        std::fill(heads + (c->lowestRow - c->rowBase), heads + (c->highestRow - c->rowBase) + 1, kNoPiece);
-    }
-    c->lowestRow = INT32_MAX;
-    c->highestRow = INT32_MIN;
     c->pieces.clear();
     c->box = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
     c->momentum = 0;
@@ -251,10 +201,9 @@ uint64_t scanConverterByteCount(ScanConverter* c)
 void freeScanConverter(ScanConverter* c)
 {
     c->pieces.release();
-    c->rowHeads.release();
-    c->columnHeads.release();
+    c->cellHeads.release();
     c->pieceLinks.release();
-    c->columnsUsed.release();
+    c->cellsUsed.release();
     c->cellPieces.release();
     c->active.release();
     c->leftWinding.release();

@@ -21,8 +21,6 @@ struct ScanConverter : OutlineSink {
         int32_t xLow, yLow, xHigh, yHigh;
         int32_t direction;
         int32_t column;
-        // The piece filed before it in its row.
-        uint32_t nextInRow;
     };
     // The end of a list of pieces.
     static constexpr uint32_t kNoPiece = UINT32_MAX;
@@ -39,23 +37,18 @@ struct ScanConverter : OutlineSink {
 
     FontEngineClientCallbacks* client = nullptr;
     int32_t* error = nullptr;
-    // Pieces in the order the lines made them, each row's pieces linked
-    // from the row's head, newest first; rowHeads[i] is the head of row
-    // rowBase + i, and rows lowestRow to highestRow hold this glyph's pieces.
+    // Pieces in the order the lines made them.
     GrowArray<Piece> pieces;
-    GrowArray<uint32_t> rowHeads;
-    int64_t rowBase = 0;
-    int32_t lowestRow = INT32_MAX;
-    int32_t highestRow = INT32_MIN;
     int32_t pixelXMin = 0, pixelYMin = 0, pixelXMax = 0, pixelYMax = 0;
     FixedPoint16 current;
-    // The sweep's working memory, kept between glyphs: a list of pieces per
-    // column (its first piece, and each piece's successor) with a bit per
-    // column whose list is in use, one cell's pieces in order, the active
-    // pieces of a cell, and the winding along a cell's left and right edges.
-    GrowArray<uint32_t> columnHeads;
+    // The sweep's working memory, kept between glyphs: for a band of rows, a
+    // list of pieces per cell (its first piece, and each piece's successor)
+    // and a bit per cell whose list is in use; one cell's pieces in order,
+    // the active pieces of a cell, and the winding along a cell's left and
+    // right edges.
+    GrowArray<uint32_t> cellHeads;
     GrowArray<uint32_t> pieceLinks;
-    GrowArray<uint64_t> columnsUsed;
+    GrowArray<uint64_t> cellsUsed;
     GrowArray<Piece> cellPieces;
     GrowArray<Active> active;
     GrowArray<WindingStep> leftWinding;

@@ -429,48 +429,30 @@ bool ensureRoom(GrowArray<T>& array, uint64_t n)
     return array.reserveExactly(n + n / 2);
 }
 
-// The list a piece joins: 0 for columns left of the box, 1 + its place in
-// the box, and width + 1 right of the box, where nothing is read.
+// The list a piece joins within its row: 0 for columns left of the box,
+// 1 + its place in the box, and width + 1 right of the box, where nothing is
+// read.
 uint32_t columnList(int32_t column, int32_t xMin, int32_t width)
 {
     const int64_t place = int64_t(column) - xMin + 1;
     return uint32_t(std::clamp<int64_t>(place, 0, int64_t(width) + 1));
 }
 
-// Writes one row from its list of pieces; false when memory runs out.
-bool renderRow(ScanConverter* c, int32_t row, uint32_t rowHead, uint8_t* out)
+// A bitmap larger than this many cells is swept in bands of rows, each with
+// lists for this many cells.
+constexpr uint64_t kBandCells = uint64_t(1) << 18;
+
+// Writes one row from its lists of pieces, a list per column and a bit per
+// list in use; the walk takes the lists in column order and leaves them
+// empty.
+void renderRow(ScanConverter* c, int32_t row, uint32_t* heads, uint64_t* used, uint8_t* out)
 {
-    const Piece* pool = c->pieces.data();
-    uint32_t* heads = c->columnHeads.data();
-    uint32_t* links = c->pieceLinks.data();
-    uint64_t* used = c->columnsUsed.data();
     const int32_t xMin = c->pixelXMin;
-    const int32_t width = c->pixelXMax - xMin;
-    // The row lists its pieces newest first: putting each at the front of
-    // its column's list leaves every column's pieces in the order they were
-    // filed.
-    uint32_t first = uint32_t(width) + 1;
-    uint32_t last = 0;
-    uint64_t count = 0;
-    for (uint32_t piece = rowHead; piece != kNoPiece; piece = pool[piece].nextInRow) {
-        const uint32_t list = columnList(pool[piece].column, xMin, width);
-        links[piece] = heads[list];
-        heads[list] = piece;
-        used[list >> 6] |= uint64_t(1) << (list & 63);
-        first = std::min(first, list);
-        last = std::max(last, list);
-        ++count;
-    }
-    // Each winding list holds at most two steps per piece of the row and one
-    // more.
-    if (!ensureRoom(c->leftWinding, 2 * count + 1) || !ensureRoom(c->rightWinding, 2 * count + 1) ||
-        !ensureRoom(c->active, count) || !ensureRoom(c->cellPieces, count))
-        return false;
-    // The lists in use are taken in column order from their bits, which the
-    // walk clears together with the lists.
+    const uint32_t width = uint32_t(c->pixelXMax - xMin);
+    const uint32_t words = (width + 2 + 63) / 64;
     RowSweep sweep(c, row);
     uint32_t next = 1;
-    for (uint32_t word = first >> 6; word <= last >> 6; ++word) {
+    for (uint32_t word = 0; word < words; ++word) {
         uint64_t bits = used[word];
         used[word] = 0;
         for (; bits; bits &= bits - 1) {
@@ -479,16 +461,44 @@ bool renderRow(ScanConverter* c, int32_t row, uint32_t rowHead, uint8_t* out)
             heads[list] = kNoPiece;
             if (list == 0) {
                 sweep.runLeftOfBox(head);
-            } else if (list <= uint32_t(width)) {
+            } else if (list <= width) {
                 fill(out + next - 1, coverageValue(sweep.carry()), int32_t(list - next));
                 out[list - 1] = coverageValue(sweep.runColumn(head, xMin + int32_t(list) - 1));
                 next = list + 1;
             }
         }
     }
-    if (next <= uint32_t(width))
-        fill(out + next - 1, coverageValue(sweep.carry()), int32_t(uint32_t(width) + 1 - next));
-    return true;
+    if (next <= width)
+        fill(out + next - 1, coverageValue(sweep.carry()), int32_t(width + 1 - next));
+}
+
+// Puts the pieces of rows first to first + rows - 1 (counted from the box's
+// top row) into their cells' lists: joining each list at its front from the
+// last piece backwards leaves every list in the order its pieces were filed.
+// Returns the rows that have pieces, a bit per row.
+void fileBand(ScanConverter* c, uint32_t first, uint32_t rows, uint64_t* rowsUsed)
+{
+    const Piece* pool = c->pieces.data();
+    uint32_t* heads = c->cellHeads.data();
+    uint32_t* links = c->pieceLinks.data();
+    uint64_t* used = c->cellsUsed.data();
+    const int32_t xMin = c->pixelXMin;
+    const int32_t width = c->pixelXMax - xMin;
+    const uint32_t stride = uint32_t(width) + 2;
+    const uint32_t words = (stride + 63) / 64;
+    const int64_t top = int64_t(c->pixelYMin) + first;
+    for (uint32_t k = uint32_t(c->pieces.count()); k-- > 0;) {
+        const Piece& piece = pool[k];
+        const uint32_t row = uint32_t((piece.yLow >> 16) - top);
+        if (row >= rows)
+            continue;
+        const uint32_t list = columnList(piece.column, xMin, width);
+        uint32_t& head = heads[row * stride + list];
+        links[k] = head;
+        head = k;
+        used[row * words + (list >> 6)] |= uint64_t(1) << (list & 63);
+        rowsUsed[row >> 6] |= uint64_t(1) << (row & 63);
+    }
 }
 
 } // namespace
@@ -505,21 +515,33 @@ void renderCoverage(ScanConverter* c, GlyphBitmap* bitmap)
     if (byteCount == 0)
         return;
     const int32_t width = c->pixelXMax - c->pixelXMin;
-    const uint64_t lists = uint64_t(width) + 2;
-    if (!ensureRoom(c->columnHeads, lists) || !ensureRoom(c->pieceLinks, c->pieces.count()) ||
-        !ensureRoom(c->columnsUsed, (lists + 63) / 64))
+    const uint32_t rows = uint32_t(c->pixelYMax - c->pixelYMin);
+    const uint64_t stride = uint64_t(width) + 2;
+    const uint64_t words = (stride + 63) / 64;
+    const uint32_t bandRows = uint32_t(std::clamp<uint64_t>(kBandCells / stride, 1, rows));
+    const uint64_t total = c->pieces.count();
+    // Each winding list holds at most two steps per piece of a row and one
+    // more.
+    if (!ensureRoom(c->cellHeads, bandRows * stride) || !ensureRoom(c->cellsUsed, bandRows * words + (bandRows + 63) / 64) ||
+        !ensureRoom(c->pieceLinks, total) || !ensureRoom(c->leftWinding, 2 * total + 1) ||
+        !ensureRoom(c->rightWinding, 2 * total + 1) || !ensureRoom(c->active, total) || !ensureRoom(c->cellPieces, total))
         return;
-    std::memset(c->columnHeads.data(), 0xFF, lists * sizeof(uint32_t));
-    std::memset(c->columnsUsed.data(), 0, (lists + 63) / 64 * sizeof(uint64_t));
-    const uint32_t* rowHeads = c->rowHeads.data();
-    for (int32_t row = c->pixelYMin; row < c->pixelYMax; ++row) {
-        uint8_t* out = bitmap->pixels + int64_t(row - c->pixelYMin) * width;
-        const bool filed = row >= c->lowestRow && row <= c->highestRow;
-        const uint32_t head = filed ? rowHeads[int64_t(row) - c->rowBase] : kNoPiece;
-        if (head == kNoPiece)
-            std::memset(out, 0, size_t(width));
-        else if (!renderRow(c, row, head, out))
-            return;
+    uint32_t* heads = c->cellHeads.data();
+    uint64_t* used = c->cellsUsed.data();
+    uint64_t* rowsUsed = used + bandRows * words;
+    for (uint32_t first = 0; first < rows; first += bandRows) {
+        const uint32_t band = std::min(bandRows, rows - first);
+        std::memset(heads, 0xFF, band * stride * sizeof(uint32_t));
+        std::memset(used, 0, band * words * sizeof(uint64_t));
+        std::memset(rowsUsed, 0, (band + 63) / 64 * sizeof(uint64_t));
+        fileBand(c, first, band, rowsUsed);
+        for (uint32_t r = 0; r < band; ++r) {
+            uint8_t* out = bitmap->pixels + int64_t(first + r) * width;
+            if (rowsUsed[r >> 6] >> (r & 63) & 1)
+                renderRow(c, c->pixelYMin + int32_t(first + r), heads + r * stride, used + r * words, out);
+            else
+                std::memset(out, 0, size_t(width));
+        }
     }
 }
 
