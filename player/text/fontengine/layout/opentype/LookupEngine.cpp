@@ -16,6 +16,7 @@ namespace {
 constexpr ErrorOrigin kOrigin{ErrorModule::kLayoutLookups, 0x400};
 constexpr uint32_t kDefaultLanguage = openTypeTag("dflt");
 constexpr uint32_t kVerticalFeature = openTypeTag("vert");
+constexpr uint32_t kSingleSubstitution = 1;
 constexpr uint32_t kLigatureSubstitution = 4;
 
 // A client-memory array that grows by doubling.
@@ -294,6 +295,40 @@ bool ligaturesOnly(const LookupRun& run, const CachedLookup& lookup)
     return true;
 }
 
+// Whether a glyph may be put to the filter before the lookup's subtables
+// are read: every subtable substitutes single glyphs, its coverage is
+// unfolded and each read it makes for a covered glyph succeeds, so that a
+// glyph the filter refuses, which no subtable could substitute, would have
+// raised nothing either.
+bool filterFirst(const LookupRun& run, const CachedLookup& lookup)
+{
+    if (run.tableTag != kGsubTag || !run.filter || !lookup.subtables)
+        return false;
+    for (uint32_t s = 0; s < lookup.subtableCount; ++s) {
+        const CachedSubtable& cached = lookup.subtables[s];
+        int32_t probe = 0;
+        const uint32_t format = run.table->readU16(&probe, cached.offset);
+        const int64_t coverage = cached.offset + run.table->readU16(&probe, cached.offset + 2);
+        const DenseGlyphTable* dense = cached.denseTable(coverage, DenseGlyphTable::kCoverage);
+        if (cached.type != kSingleSubstitution || probe != 0 || !dense || (format != 1 && format != 2))
+            return false;
+        uint32_t lastIndex = 0;
+        if (format == 2) {
+            const uint16_t* values = run.cache->denseValues + dense->start;
+            for (uint32_t k = 0; k < dense->count; ++k) {
+                if (values[k] != kNotCovered && values[k] > lastIndex)
+                    lastIndex = values[k];
+            }
+        }
+        // Reads are checked against the table's end: the furthest one
+        // succeeding, every one before it does.
+        run.table->readU16(&probe, format == 1 ? cached.offset + 4 : cached.offset + 6 + 2 * int64_t(lastIndex));
+        if (probe != 0)
+            return false;
+    }
+    return true;
+}
+
 // Runs the lookup's subtables at each position of the run's range.
 void runLookup(LookupRun& run, uint32_t index, int64_t offset, int32_t& attachableMarks, RangeGlyphs& range)
 {
@@ -321,6 +356,7 @@ void runLookup(LookupRun& run, uint32_t index, int64_t offset, int32_t& attachab
     }
     const uint16_t* copied = passUnstarted ? range.glyphs() : nullptr;
     run.leaveGaps = ligaturesOnly(run, *lookup);
+    const bool askFirst = filterFirst(run, *lookup);
     int32_t firstApplied = -1;
     for (int32_t p = run.rangeStart; p < run.rangeEnd;) {
         if (copied) {
@@ -332,7 +368,7 @@ void runLookup(LookupRun& run, uint32_t index, int64_t offset, int32_t& attachab
             ++p;
             continue;
         }
-        if (run.skips(p)) {
+        if (run.skips(p) || (askFirst && !run.allows(&p, 1))) {
             ++p;
             continue;
         }
