@@ -357,6 +357,7 @@ void runLookup(LookupRun& run, uint32_t index, int64_t offset, int32_t& attachab
     const uint16_t* copied = passUnstarted ? range.glyphs() : nullptr;
     run.leaveGaps = ligaturesOnly(run, *lookup);
     const bool askFirst = filterFirst(run, *lookup);
+    LookupFilter* const filter = run.filter;
     int32_t firstApplied = -1;
     for (int32_t p = run.rangeStart; p < run.rangeEnd;) {
         if (copied) {
@@ -372,7 +373,10 @@ void runLookup(LookupRun& run, uint32_t index, int64_t offset, int32_t& attachab
             ++p;
             continue;
         }
+        // A glyph the filter let through is not put to it again.
+        run.filter = askFirst ? nullptr : filter;
         SubtableResult result = applyLookupAt(run, *lookup, p);
+        run.filter = filter;
         if (!result.applied()) {
             ++p;
             continue;
