@@ -26,16 +26,19 @@ struct ValueList {
     {
         uint32_t index = reversed ? count - 1 - k : k;
         uint32_t value = run.table->readU16(run.error, values + 2 * int64_t(index));
+        if (kind != kCoverages)
+            return valueOf(run, element) == value;
+        return run.coverageIndexAt(base + value, run.glyphAt(element)) != kNotCovered;
+    }
+
+    // What a glyph or class value of the list is compared with.
+    uint32_t valueOf(LookupRun& run, int32_t element) const
+    {
         uint32_t glyph = run.glyphAt(element);
-        switch (kind) {
-        case kGlyphs:
-            return glyph == value;
-        case kClasses:
-            // A class definition left out puts every glyph in class 0.
-            return (base ? run.glyphClassAt(base, glyph) : 0) == value;
-        default:
-            return run.coverageIndexAt(base + value, glyph) != kNotCovered;
-        }
+        if (kind == kGlyphs)
+            return glyph;
+        // A class definition left out puts every glyph in class 0.
+        return base ? run.glyphClassAt(base, glyph) : 0;
     }
 };
 
@@ -175,6 +178,15 @@ SubtableResult tryRuleSet(LookupRun& run, bool chaining, int64_t set, ValueList:
                           const int64_t classDefs[3], int32_t p)
 {
     uint32_t rules = run.table->readU16(run.error, set);
+    // Every rule of more than one input compares its first value with the
+    // same element: the element and its value are found once, and a rule
+    // whose value differs is passed without setting up its match.
+    // Reads and questions keep the order of the match, so that a malformed
+    // font raises the same error first.
+    constexpr int32_t kNotYetFound = -2;
+    int32_t second = kNotYetFound;
+    bool valued = false;
+    uint32_t secondValue = 0;
     for (uint32_t r = 0; r < rules && !hasError(run.error); ++r) {
         int64_t ruleOffset = set + run.table->readU16(run.error, set + 2 + 2 * int64_t(r));
         Rule rule;
@@ -182,6 +194,19 @@ SubtableResult tryRuleSet(LookupRun& run, bool chaining, int64_t set, ValueList:
                              : readContextRule(run, ruleOffset, kind, classDefs[1], rule);
         if (!read)
             return notApplied(p);
+        if (rule.inputCount >= 2 && rule.inputCount <= kInlineIndices) {
+            if (second == kNotYetFound)
+                second = run.nextUnskipped(p, run.rangeEnd);
+            if (second < 0)
+                continue;
+            const uint32_t value = run.table->readU16(run.error, rule.input.values);
+            if (!valued) {
+                secondValue = rule.input.valueOf(run, second);
+                valued = true;
+            }
+            if (value != secondValue)
+                continue;
+        }
         SubtableResult result = tryRule(run, rule, p);
         if (result.applied())
             return result;

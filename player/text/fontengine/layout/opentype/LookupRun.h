@@ -60,6 +60,8 @@ struct LookupRun {
     int32_t previousUnskipped(int32_t i, int32_t limit) const;
 };
 
+constexpr int32_t kInlineIndices = 64;
+
 // Up to 64 element indices on the stack, more from the client (kind 1 when
 // they cannot be had).
 class LookupIndexArray {
@@ -85,7 +87,7 @@ public:
 private:
     void allocate(int32_t* error, int32_t count);
 
-    static constexpr int32_t kInline = 64;
+    static constexpr int32_t kInline = kInlineIndices;
     FontEngineClientCallbacks* m_client;
     uint32_t m_inline[kInline];
     uint32_t* m_items = m_inline;
