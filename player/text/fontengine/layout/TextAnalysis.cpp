@@ -20,6 +20,9 @@ bool isCharacter(const LayoutElement& element) { return element.kind() == kEleme
 
 bool isRightToLeftCharacter(uint32_t c)
 {
+    // Most text lies below the first right-to-left block.
+    if (c < 0x0590)
+        return false;
     return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFE) ||
            (c >= 0x10800 && c <= 0x10FFF) || (c >= 0x1E800 && c <= 0x1EFFF) || c == 0x200F ||
            (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
@@ -130,11 +133,12 @@ bool isFreeOfRightToLeft(const LayoutBuffer* buffer, int32_t start, int32_t end)
 {
     for (int32_t i = start; i < end; ++i) {
         const LayoutElement& element = buffer->element(i);
-        if (const LayoutBuffer* group = buffer->subBuffer(i)) {
+        if (isCharacter(element)) {
+            if (isRightToLeftCharacter(element.code))
+                return false;
+        } else if (const LayoutBuffer* group = buffer->subBuffer(i)) {
             if (!isFreeOfRightToLeft(group, 0, group->count()))
                 return false;
-        } else if (isCharacter(element) && isRightToLeftCharacter(element.code)) {
-            return false;
         }
     }
     return true;
