@@ -26,6 +26,7 @@ DisplayList::DisplayList(CorePlayer* player)
     m_stageTarget = RenderTarget::create(this, 0);
     createRootNode();
     MATRIX::setIdentity(m_stageMatrix, player);
+    player->addPointerList(this);
 }
 
 DisplayList::~DisplayList()
@@ -256,6 +257,20 @@ void DisplayList::clearFocusRect()
         setNeedsCalc();
     m_focusRect.setEmpty();
     storePointer(&m_focusRectObject, nullptr);
+}
+
+void DisplayList::deactivateFocus()
+{
+    storePointer(&m_restoreFocusNode, m_focusRectObject);
+    m_restoreFocusRect = m_focusRect;
+    setFocusNode(nullptr);
+    clearFocusRect();
+}
+
+void DisplayList::forgetFocusToRestore()
+{
+    storePointer(&m_restoreFocusNode, nullptr);
+    m_restoreFocusRect.setEmpty();
 }
 
 } // namespace coreplayer

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "player/core/player/DisplayNode.h"
 #include "player/display/DirtyRects.h"
 #include "player/display/RectList.h"
 #include "player/display/StageSettings.h"
@@ -34,9 +35,10 @@ class SObject;
 class ScriptPlayer;
 class TimelineRebuild;
 struct REdge;
+struct RenderTransform;
 struct SCharacter;
 
-class DisplayList : public TVgc::GCFinalizedObject {
+class DisplayList final : public TVgc::GCFinalizedObject, public PointerDisplayList {
 public:
     static constexpr uint32_t kAllocFlags = TVgc::GC::Zero | TVgc::GC::ContainsPointers;
     // The factor of a query that names neither a list nor a player.
@@ -86,6 +88,23 @@ public:
     static int32_t getAntialiasFactor(const DisplayList* list, const CorePlayer* player);
     // Null under the player's software-only setting or without a view.
     GpuRenderer* getGPURenderer() const;
+
+    // ---- Pointer (DisplayListPointer.cpp) ----------------------------------------------
+
+    // The list is one of the player's pointer lists from its making until
+    // the sweep that frees it.
+    bool collectedNow() const override;
+    DisplayNode* stage() override;
+    // The mouse target search, a first form: the deepest sprite whose
+    // drawing (shapes, morphs and bitmaps of its subtree) lies under the
+    // stage point, the topmost winning; masks are not targets. Buttons'
+    // states, text, clipping by masks and clip layers, cached surfaces and
+    // the script's mouse switches and hit areas are not looked at yet.
+    DisplayNode* hitTest(int32_t x, int32_t y) override;
+    bool pointerRefreshable() const override;
+    int32_t lastPointerState() const override;
+    bool underPointer() const override;
+    void updatePointerPosition() override;
 
     // ---- Background and invalidation ---------------------------------------------
 
@@ -157,6 +176,13 @@ public:
     void showFocusRect(SObject* node, const SRECT& rect);
     // The rectangle's area is redrawn, the slot and rectangle cleared.
     void clearFocusRect();
+    // The window stops being active: the highlighted object and its focus
+    // rectangle are kept as where keyboard navigation starts again, then
+    // the focus and the highlight are cleared.
+    void deactivateFocus();
+    SObject* focusToRestore() const { return m_restoreFocusNode; }
+    const SRECT& focusRectToRestore() const { return m_restoreFocusRect; }
+    void forgetFocusToRestore();
 
     // ---- Tracked buttons -------------------------------------------------------------
 
@@ -234,6 +260,9 @@ private:
     static bool keyMatches(const TrackedButton& slot, const SObject* node);
 
     void createRootNode();
+    // The mouse target search's steps.
+    SObject* findMouseTarget(SObject* node, const RenderTransform& parentTransform, const SPOINT& point);
+    bool subtreeDrawingContains(SObject* node, const RenderTransform& parentTransform, const SPOINT& point);
     // Render pass steps (DisplayListRender.cpp).
     enum PaintResult { kPainted, kPaintAborted, kPaintFailed };
     bool paintFrameRects(const SRECT* rects, int32_t count);
@@ -279,6 +308,8 @@ private:
     SObject* m_focusRectObject = nullptr;
     SObject* m_focusNode = nullptr;
     SObject* m_secondFocusNode = nullptr;
+    SObject* m_restoreFocusNode = nullptr;
+    SRECT m_restoreFocusRect;
     bool m_deviceTextUsed = false;
     bool m_recordingDrawing = false;
     bool m_finishingRebuild = false;

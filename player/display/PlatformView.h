@@ -50,6 +50,17 @@ public:
     virtual void leaveWindowSection() {}
     // The painted rectangle, in pixels, is shown.
     virtual void present(const SRECT& rect) {}
+
+    // The pointer as the view last saw it, for the recheck after a frame:
+    // the state (PointerDisplayList's, -1 while it has seen none), whether
+    // it is over the view, and the view taking its position anew. A view
+    // whose window is hidden, or that selects text with the pointer, has
+    // nothing to recheck.
+    virtual int32_t lastPointerState() const { return -1; }
+    virtual bool underPointer() const { return false; }
+    virtual void updatePointerPosition() {}
+    virtual bool windowShown() const { return true; }
+    virtual bool selectingTextWithPointer() const { return false; }
 };
 
 } // namespace coreplayer

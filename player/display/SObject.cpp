@@ -109,6 +109,7 @@ void SObject::setName(ScriptAtom name)
     if (name.bits == m_name.bits)
         return;
     storePointer(&m_name, reinterpret_cast<const void*>(name.bits));
+    m_flags &= ~kGeneratedName;
 }
 
 void SObject::setThread(ScriptThread* thread)

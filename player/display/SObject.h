@@ -9,13 +9,15 @@
 // Sources: SObject.cpp (creation, marks, properties), SObjectTeardown.cpp,
 // SObjectChildList.cpp, SObjectDirtyRegions.cpp, SObjectSubtree.cpp,
 // SObjectBounds.cpp, SObjectCoordinates.cpp, SObjectBuild.cpp (the node's
-// drawing), SObjectUpdate.cpp (the render update), SObjectMasks.cpp.
+// drawing), SObjectUpdate.cpp (the render update), SObjectMasks.cpp,
+// SObjectDisplayNode.cpp (the node as the frame loop and pointer input see it).
 //
 // Nodes are collector objects, scanned conservatively; their pointer
 // stores go through the collector's barriers, counted for the script object.
 
 #include <cstdint>
 
+#include "player/core/player/DisplayNode.h"
 #include "player/core/player/ScriptAtom.h"
 #include "player/display/SObjectAuxiliaryData.h"
 #include "player/geom/Matrix.h"
@@ -46,7 +48,7 @@ struct SCharacter;
 struct Scale9Mapping;
 struct ScriptMatrix;
 
-class SObject : public TVgc::GCFinalizedObject {
+class SObject final : public TVgc::GCFinalizedObject, public DisplayNode {
 public:
     static constexpr uint32_t kAllocFlags = TVgc::GC::Zero | TVgc::GC::ContainsPointers;
     // The version of a node that no movie runs.
@@ -61,11 +63,15 @@ public:
         kFirstFrameDone = 0x20,
         kBusy = 0x40,
         kPlacementFlag7 = 0x80,
+        // Made by a script's new, not by a timeline: its own queue order root.
+        kCreatedByScript = 0x100,
         kIsMask = 0x200,
         kImmediateInit = 0x400,
         kChildListStale = 0x800,
         kVisibleSetByPlacement = 0x1000,
         kButtonStateMask = 0xe000,
+        // The instance name is the player's automatic one.
+        kGeneratedName = 0x10000,
         kDetached = 0x20000,
         kMovieRootOfScriptMovie = 0x80000,
         kCacheRedraw = 0x40000,
@@ -118,7 +124,7 @@ public:
     // The kind follows the record, -1 without one; owned records are freed
     // by the node (kOwnsCharacter).
     void setCharacter(SCharacter* character);
-    SObject* parent() const { return m_parent; }
+    SObject* parent() const override { return m_parent; }
     SObject* nextSibling() const { return m_nextSibling; }
     SObject* firstChild() const { return m_firstChild; }
     void setParent(SObject* parent);
@@ -412,6 +418,40 @@ public:
     // Each node of the subtree draws into what its parent gives children;
     // caches and the movies of root nodes record the display list.
     void bindSubtreeToDisplayList();
+
+    // ---- Display node (SObjectDisplayNode.cpp) --------------------------------------
+
+    // What pointer input, target paths and the frame's queued actions ask of
+    // a node; the script work goes to the host of the node's movie.
+    bool collectedNow() const override;
+    bool isMovieRoot() const override;
+    bool onStage() const override { return isOnStage(); }
+    ScriptEventReceiver* scriptObject() const override;
+    bool hasScriptObject() const override { return getScriptObject() != nullptr; }
+    const AccessContext* accessContext() const override;
+    bool hasCharacter() const override { return m_character != nullptr; }
+    int32_t characterKind() const override { return m_kind; }
+    bool instanceName(std::string& out) const override;
+    bool excludedFromPaths() const override;
+    // A level's root sits at its level's depth.
+    int32_t level() const override { return m_depth; }
+    void translation(int32_t& x, int32_t& y) const override;
+    // The node moves and is redrawn.
+    void setTranslation(int32_t x, int32_t y) override;
+    void parentFromStage(double& x, double& y) const override;
+    void stageFromParent(double& x, double& y) const override;
+    int32_t childCount() const override;
+    DisplayNode* childAt(int32_t index) const override;
+    bool createdByScript() const override { return (m_flags & kCreatedByScript) != 0; }
+    bool sortRoot() const override;
+    bool constructScriptObject() override;
+    bool instanceNameGenerated() const override;
+    void bindToParentProperty() override;
+    void contentConstructed() override;
+    void announceInitialised() override;
+    bool hasFrameScriptForCurrentFrame() const override;
+    void runFrameScript() override;
+    void completePendingGoto() override;
 
     // ---- Auxiliary record -------------------------------------------------------
 

@@ -16,6 +16,7 @@ void SObject::destroy()
     if (m_destroyed)
         return;
     m_destroyed = true;
+    m_player->forgetDisplayNode(this);
     collector()->clearWeakRef(this, false);
     breakMaskRelation();
     DisplayList* list = getTargetDisplayList();
@@ -80,6 +81,8 @@ void SObject::leaveDisplayListSlots()
         list->clearFocusRect();
     if (list->secondFocusNode() == this)
         list->setSecondFocusNode(nullptr);
+    if (list->focusToRestore() == this)
+        list->forgetFocusToRestore();
 }
 
 void SObject::detachTimeline()

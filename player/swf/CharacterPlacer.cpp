@@ -191,6 +191,7 @@ void CharacterPlacer::name(CorePlayer* player, SObject* node, const PlaceInfo& i
         return;
     const std::string text = "instance" + std::to_string(host->nextInstanceNumber());
     node->setName(player->internAtom(text.c_str()));
+    node->setFlags(SObject::kGeneratedName);
 }
 
 ScriptThread* CharacterPlacer::newOwnTimeline(SObject* parent, SObject* node)

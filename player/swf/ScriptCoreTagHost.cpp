@@ -1,7 +1,9 @@
 #include "player/swf/ScriptCoreTagHost.h"
 
 #include "player/core/player/CorePlayer.h"
+#include "player/core/player/QueuedActions.h"
 #include "player/core/vm/PlayerVmCore.h"
+#include "player/display/SObject.h"
 #include "player/swf/ScriptPlayer.h"
 
 namespace coreplayer {
@@ -32,5 +34,20 @@ void ScriptCoreTagHost::decodePlacementMetadata(ScriptPlayer* movie, PlaceInfo& 
 {
     core()->decodePlacementMetadata(&movie->scriptSide(), info, data, uint32_t(length));
 }
+
+bool ScriptCoreTagHost::queueConstruction(SObject* node)
+{
+    player()->queuedActions().queueConstruction(node);
+    return true;
+}
+
+void ScriptCoreTagHost::queueFrameScripts(SObject* node) { player()->queuedActions().queueFrameScript(node); }
+
+bool ScriptCoreTagHost::constructScriptObject(SObject* node)
+{
+    return core()->constructTimelineObject(node, displayScriptSide());
+}
+
+void ScriptCoreTagHost::bindToParentProperty(SObject* node) { core()->bindToParentProperty(node); }
 
 } // namespace coreplayer

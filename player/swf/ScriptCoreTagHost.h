@@ -22,6 +22,11 @@ public:
     void runPendingScripts() override;
     SCharacter* characterForClassName(ScriptPlayer* movie, const char* className) override;
     void decodePlacementMetadata(ScriptPlayer* movie, PlaceInfo& info, const uint8_t* data, int32_t length) override;
+    // Placed objects and their frame scripts join the player's queued actions.
+    bool queueConstruction(SObject* node) override;
+    void queueFrameScripts(SObject* node) override;
+    bool constructScriptObject(SObject* node) override;
+    void bindToParentProperty(SObject* node) override;
 
 private:
     PlayerVmCore* core() const;

@@ -15,6 +15,7 @@
 
 namespace coreplayer {
 
+class AccessContext;
 class ActionList;
 class ClipActionList;
 class CorePlayer;
@@ -24,6 +25,7 @@ struct MATRIX;
 class SecurityContext;
 class TimelineScriptObject;
 class SObject;
+class ScriptEventReceiver;
 class ScriptPlayer;
 class ScriptThread;
 struct PlaceInfo;
@@ -84,6 +86,24 @@ public:
     virtual void queueFrameScripts(SObject* node) {}
     // The node's script object asks to be told of frames.
     virtual bool wantsFrameScripts(const SObject* node) const { return false; }
+    // The queued script work of one node, as the frame's queued actions run
+    // it. Makes the node's script object (of its symbol's class, else of its
+    // kind's); false when it gets none. A script error it raises reaches the
+    // caller's try frame.
+    virtual bool constructScriptObject(SObject* node) { return false; }
+    // The node's script object becomes its parent's property of its name.
+    virtual void bindToParentProperty(SObject* node) {}
+    // A movie's root made its script object: its loader takes the content,
+    // and later in the frame the movie announces it is initialised.
+    virtual void contentConstructed(SObject* root) {}
+    virtual void announceInitialised(SObject* root) {}
+    virtual bool hasFrameScriptForCurrentFrame(const SObject* node) const { return false; }
+    virtual void runFrameScript(SObject* node) {}
+    virtual void completePendingGoto(SObject* node) {}
+    // The script object of the node as the player's events reach it, and
+    // the security context of its code; null while there is none.
+    virtual ScriptEventReceiver* eventReceiver(const SObject* node) const { return nullptr; }
+    virtual const AccessContext* accessContext(const SObject* node) const { return nullptr; }
     // The node's script object lays itself out again in device pixels for
     // the raster context and matrix (its display list's scale changed).
     virtual void layoutForDeviceScale(SObject* node, RasterContext& context, const MATRIX& matrix) {}

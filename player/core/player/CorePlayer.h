@@ -344,6 +344,9 @@ public:
         m_pointerInput.forget(node);
         m_queuedActions.forget(node);
     }
+    // The collector's sweep begins: the display nodes and lists it frees
+    // leave the pointer state, the queues and the pointer lists.
+    void forgetCollectedDisplayObjects();
     // Timers faster than a display period run at that period.
     bool fastTimerLimit() const { return m_fastTimerLimit; }
     void setFastTimerLimit(bool on) { m_fastTimerLimit = on; }
@@ -541,7 +544,11 @@ private:
     class CollectorHooks : public TVgc::GCEventListener {
     public:
         CollectorHooks(TVgc::GC* gc, CorePlayer& player) : GCEventListener(gc), m_player(player) {}
-        void presweep() override { m_player.sweepNames(); }
+        void presweep() override
+        {
+            m_player.sweepNames();
+            m_player.forgetCollectedDisplayObjects();
+        }
         void postsweep() override { ++m_player.m_collectionCount; }
 
     private:

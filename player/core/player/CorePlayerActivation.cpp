@@ -10,6 +10,7 @@
 #include "player/core/util/ScopedLock.h"
 #include "player/core/util/UrlUserInfo.h"
 #include "player/core/util/ZephylString.h"
+#include "player/display/DisplayList.h"
 #include "vm/gc/GC.h"
 
 namespace coreplayer {
@@ -47,7 +48,8 @@ void CorePlayer::setActive(bool active)
     auto body = [this, active] {
         if (m_vmCore)
             m_broadcasts.broadcastActivation(active);
-        // The focus to restore and its clearing on deactivation come with the display list.
+        if (!active && m_mainDisplayList)
+            m_mainDisplayList->deactivateFocus();
     };
     PlayerEntryGuard::runEntered(*this, body);
 }

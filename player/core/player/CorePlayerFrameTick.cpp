@@ -102,6 +102,13 @@ void CorePlayer::advanceFrame()
     refreshPointers();
 }
 
+void CorePlayer::forgetCollectedDisplayObjects()
+{
+    m_pointerInput.forgetCollected();
+    m_queuedActions.forgetCollected();
+    std::erase_if(m_pointerLists, [](const PointerDisplayList* list) { return list->collectedNow(); });
+}
+
 void CorePlayer::refreshPointers()
 {
     // A dispatch may add or remove lists.

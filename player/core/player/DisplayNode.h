@@ -3,7 +3,8 @@
 // A display object as pointer input, target paths and the frame's queues
 // reach it before the display list reaches the core: the display nodes
 // implement it. A node that goes tells the player (CorePlayer::forgetDisplayNode),
-// which drops every pointer state that named it.
+// which drops every pointer state that named it; one the collector frees
+// unannounced is dropped when its sweep begins (collectedNow).
 
 #include <cstdint>
 #include <string>
@@ -16,6 +17,8 @@ class ScriptEventReceiver;
 class DisplayNode {
 public:
     virtual ~DisplayNode() = default;
+    // The sweep that has begun frees the node: nothing may name it after.
+    virtual bool collectedNow() const { return false; }
     // Null for the display list's root, the stage.
     virtual DisplayNode* parent() const = 0;
     // The root of the movie the node belongs to is the node itself.
@@ -23,6 +26,8 @@ public:
     virtual bool onStage() const = 0;
     // Null for a node without a script object.
     virtual ScriptEventReceiver* scriptObject() const = 0;
+    // A node may have a script object before the event API reaches it as a receiver.
+    virtual bool hasScriptObject() const { return scriptObject() != nullptr; }
     virtual const AccessContext* accessContext() const = 0;
     virtual bool doubleClickEnabled() const { return false; }
     // A button that tracks as a menu takes the release as its own.
@@ -90,6 +95,8 @@ public:
 class PointerDisplayList {
 public:
     virtual ~PointerDisplayList() = default;
+    // As a node's: the sweep that has begun frees the list.
+    virtual bool collectedNow() const { return false; }
     virtual DisplayNode* stage() = 0;
     // The topmost interactive node under the stage point (twips); null for none.
     virtual DisplayNode* hitTest(int32_t x, int32_t y) = 0;

@@ -464,6 +464,21 @@ void PointerInput::updateDrag(int32_t x, int32_t y)
     m_dragStartY = pointY;
 }
 
+void PointerInput::forgetCollected()
+{
+    std::vector<const DisplayNode*> named = {m_under,         m_left.pressed,  m_left.lastClick,
+                                             m_right.pressed, m_right.lastClick, m_middle.pressed,
+                                             m_middle.lastClick, m_dragTarget, m_gestureTarget};
+    for (TouchState* state : touchStates()) {
+        named.push_back(state->under);
+        named.push_back(state->began);
+    }
+    for (const DisplayNode* node : named) {
+        if (node && node->collectedNow())
+            forget(node);
+    }
+}
+
 void PointerInput::forget(const DisplayNode* node)
 {
     for (DisplayNode** slot : {&m_under, &m_left.pressed, &m_left.lastClick, &m_right.pressed, &m_right.lastClick,

@@ -87,6 +87,8 @@ public:
 
     // A node goes: no state may name it any more.
     void forget(const DisplayNode* node);
+    // The nodes the collector's sweep frees go.
+    void forgetCollected();
     void clear();
     int32_t touchPointCount() const { return static_cast<int32_t>(m_touches.size()); }
 

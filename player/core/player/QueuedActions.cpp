@@ -25,7 +25,7 @@ bool keepAll(const DisplayNode&)
 
 bool hasDueFrameScript(const DisplayNode& clip)
 {
-    return clip.scriptObject() && clip.hasFrameScriptForCurrentFrame();
+    return clip.hasScriptObject() && clip.hasFrameScriptForCurrentFrame();
 }
 
 // Where the queue order of a node starts: a node made by script, else the
@@ -54,7 +54,7 @@ bool namedChildOfScript(const DisplayNode& node)
 {
     const DisplayNode* parent = node.parent();
     std::string name;
-    return parent && parent->scriptObject() && node.instanceName(name) && !node.instanceNameGenerated();
+    return parent && parent->hasScriptObject() && node.instanceName(name) && !node.instanceNameGenerated();
 }
 
 } // namespace
@@ -73,6 +73,12 @@ void QueuedActions::forget(const DisplayNode* node)
 {
     for (NodeList* list : {&m_constructions, &m_frameScripts, &m_working, &m_roots})
         std::erase(*list, node);
+}
+
+void QueuedActions::forgetCollected()
+{
+    for (NodeList* list : {&m_constructions, &m_frameScripts, &m_working, &m_roots})
+        std::erase_if(*list, [](const DisplayNode* node) { return node->collectedNow(); });
 }
 
 void QueuedActions::clear()
@@ -176,7 +182,7 @@ void QueuedActions::runFrameScripts()
 void QueuedActions::construct(DisplayNode* node)
 {
     PlayerVmCore* core = m_player.vmCore();
-    if (m_player.aborting() || node->scriptObject())
+    if (m_player.aborting() || node->hasScriptObject())
         return;
     razuvez::TryFrame frame;
     frame.enter(core);

@@ -29,6 +29,8 @@ public:
     void execute();
     // A node goes: the queues drop it.
     void forget(const DisplayNode* node);
+    // The nodes the collector's sweep frees go.
+    void forgetCollected();
     void clear();
 
     int32_t pendingConstructions() const { return static_cast<int32_t>(m_constructions.size()); }

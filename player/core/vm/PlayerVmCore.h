@@ -34,6 +34,7 @@ namespace coreplayer {
 
 class CorePlayer;
 class DisplayList;
+class DisplayScriptSide;
 class MovieScriptEnv;
 class PlayerCodeContext;
 class PlayerMovie;
@@ -151,6 +152,17 @@ public:
     // sprite without a timeline aborts the player. Null without a character
     // or when placing refuses.
     SObject* createDisplayObjectForClass(razuvez::VmObject* object, SCharacter* character, SObject* parent);
+    // The script object of a timeline's display object (PlayerVmCoreConstruction.cpp):
+    // the class bound to its character, else its kind's API class (none for
+    // a kind without one), made in the code context of the movie of its
+    // nearest timeline. TypeError 2022 for a class that is no DisplayObject.
+    // events, when given, hear "added" and, on the stage, "addedToStage". A
+    // sprite whose class is no MovieClip stops its timeline. A script error
+    // reaches the caller's try frame; false when the node got no object.
+    bool constructTimelineObject(SObject* node, DisplayScriptSide* events);
+    // The node's script object becomes the property of its instance name
+    // on its parent's; an error reaches the caller's try frame.
+    void bindToParentProperty(SObject* node);
     // Whether the player's root movie is of SWF 10 or later, noted when the
     // root movie's first block loads.
     bool rootMovieSwf10OrLater() const { return m_rootMovieSwf10OrLater; }
@@ -261,6 +273,9 @@ private:
     // Null outside any movie's code.
     MovieScriptEnv* innermostMovieEnv();
     void startScriptTimeline(SObject* node, razuvez::VmObject* object, MovieScriptEnv* env);
+    // The class a timeline object is made of; null for none.
+    razuvez::ClassClosure* timelineObjectClass(const SObject* node, PlayerToplevel* toplevel);
+    razuvez::VmObject* constructBinding(SObject* node, razuvez::ClassClosure* classObject);
     // The class of the player's time-limit and stack errors: the API
     // library's, or Error where a toplevel has no API classes.
     razuvez::VmObject* playerErrorClass(razuvez::Toplevel* toplevel, int32_t id);

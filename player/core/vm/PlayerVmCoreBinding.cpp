@@ -206,6 +206,7 @@ SObject* PlayerVmCore::createDisplayObjectForClass(razuvez::VmObject* object, SC
     SObject* node = CharacterPlacer::place(m_player, parent, info);
     if (!node)
         return nullptr;
+    node->setFlags(SObject::kCreatedByScript);
     node->setScriptObject(object);
     if (character->kind == SCharacter::kSprite || character->kind == SCharacter::kMovieRoot)
         startScriptTimeline(node, object, env);

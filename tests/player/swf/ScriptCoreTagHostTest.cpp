@@ -15,6 +15,8 @@
 #include "player/display/DisplayList.h"
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
+#include "player/core/player/QueuedActions.h"
+#include "player/swf/DisplayScriptSide.h"
 #include "player/swf/MovieTestSupport.h"
 #include "player/swf/ScriptCoreTagHost.h"
 #include "player/swf/ScriptThread.h"
@@ -26,6 +28,7 @@
 #include "vm/abc/CompiledAbcRecord.h"
 #include "vm/abc/PoolObject.h"
 #include "vm/builtins/ClassClosure.h"
+#include "vm/core/TextSink.h"
 
 namespace coreplayer {
 namespace {
@@ -47,13 +50,57 @@ constexpr const char* kCoreHostClasses = R"(
     script movie {
         import zephyl.display.MovieClip;
         import zephyl.display.Shape;
+        import zephyl.display.Sprite;
         package {
             public class Document extends MovieClip { public function Document(); }
             public class Outline extends Shape { public function Outline(); }
             public class Clip extends MovieClip { public function Clip(); }
             public class Special extends Clip { public function Special(); }
+            public class Plain { public function Plain(); }
+            public class Tile extends Sprite { public function Tile(); }
         }
     })";
+
+// Writes the display events the script side is told, by node name.
+class EventJournal : public DisplayScriptSide {
+public:
+    void dispatchDisplayEvent(SObject* node, int32_t event) override
+    {
+        std::string name;
+        node->instanceName(name);
+        journal.push_back((event == kAdded ? "added " : event == kAddedToStage ? "addedToStage " : "other ") + name);
+    }
+    void raiseError(int32_t) override {}
+    void detachFromParent(SObject*) override {}
+    bool scriptObjectReleasable(const SObject*) const override { return true; }
+    bool displayObjectListsEmpty() const override { return true; }
+    void removeSubtreeFromLists(SObject*) override {}
+    SObject* focusedNode() const override { return nullptr; }
+    void clearFocus() override {}
+    bool focusMustGo(const SObject*) const override { return false; }
+    bool isShape(const SObject*) const override { return false; }
+
+    std::vector<std::string> journal;
+};
+
+class EventsCoreHost : public ScriptCoreTagHost {
+public:
+    using ScriptCoreTagHost::ScriptCoreTagHost;
+    DisplayScriptSide* displayScriptSide() override { return &events; }
+    EventJournal events;
+};
+
+// The console's text, kept in a string the test owns.
+class ConsoleText : public razuvez::TextSink {
+public:
+    explicit ConsoleText(std::string* text) : m_text(text) {}
+    void write(const char* text) override { m_text->append(text); }
+    void write(const char* text, size_t length) override { m_text->append(text, length); }
+    bool gcTrace(TVgc::GC*, size_t) override { return false; }
+
+private:
+    std::string* m_text;
+};
 
 class ScriptCoreTagHostTest : public PlayerVmCoreFixture {
 protected:
@@ -63,7 +110,7 @@ protected:
         coreHostScriptRuns = 0;
         recordList = &block.record;
         razuvez::kCompiledAbcRecords = {&recordList, 1};
-        host = std::make_unique<ScriptCoreTagHost>(player);
+        host = std::make_unique<EventsCoreHost>(player);
     }
     void TearDown() override
     {
@@ -89,7 +136,43 @@ protected:
         return core->movieScriptEnv(&movie->scriptSide())->classOfCharacter(movie->timelineRootCharacter());
     }
 
-    std::unique_ptr<ScriptCoreTagHost> host;
+    // The movie at level 0 of a list of its own, built as far as its second frame.
+    ScriptPlayer* shownMovieWith(const std::string& tags)
+    {
+        ScriptPlayer* movie = movieWith(tags);
+        movie->setDisplayList(hold(DisplayList::create(player)));
+        const RaisedError error = raised([&] { movie->seekToFrame(1, false); });
+        EXPECT_FALSE(error.raised) << error.text;
+        return movie;
+    }
+    static SObject* childNamed(SObject* parent, const char* name)
+    {
+        for (SObject* child = parent->firstChild(); child; child = child->nextSibling()) {
+            std::string text;
+            if (child->instanceName(text) && text == name)
+                return child;
+        }
+        return nullptr;
+    }
+    razuvez::VmObject* scriptObjectOf(const SObject* node) const
+    {
+        return static_cast<razuvez::VmObject*>(node->getScriptObject());
+    }
+    bool isA(const SObject* node, razuvez::VmObject* classObject) const
+    {
+        razuvez::VmObject* object = scriptObjectOf(node);
+        return object && object->traits()->isSubtypeOf(static_cast<razuvez::ClassClosure*>(classObject)->instanceTraits());
+    }
+    razuvez::Atom propertyOf(const SObject* node, const char* name)
+    {
+        razuvez::Atom value = razuvez::undefinedAtom;
+        EXPECT_FALSE(raised([&] {
+            value = toplevel->getPublicProperty(scriptObjectOf(node)->toAtom(), core->internCString(name));
+        }).raised);
+        return value;
+    }
+
+    std::unique_ptr<EventsCoreHost> host;
     // The block's script initialiser is coreHostClassesScript.
     const test::DeclaredBlock block{kCoreHostClasses, &coreHostClassesScript};
     const razuvez::CompiledAbcRecord* recordList = nullptr;
@@ -195,6 +278,88 @@ TEST_F(ScriptCoreTagHostTest, TheRootMovieIsTheHostsRoot)
     EXPECT_FALSE(second->scriptSide().isRootMovie());
     EXPECT_EQ(first->scriptSide().findCharacter(0), nullptr);
     EXPECT_EQ(first->scriptSide().swfVersion(), 10);
+}
+
+constexpr const char* kOutline = "shape 1\n  fill solid #ff0000\n  move 0 0\n  fill0 1\n  to 20px 0\n  to 20px 20px\n  to 0 0\nend\n";
+
+// The frame's queued actions make what the timeline placed, parents before
+// children and siblings by depth, whatever the placing order; each object
+// hears "added" and, on the stage, "addedToStage"; a named child is its
+// parent's property, an automatically named one is not.
+TEST_F(ScriptCoreTagHostTest, PlacedObjectsAreMadeByTheFramesQueuedActionsInTreeOrder)
+{
+    ScriptPlayer* movie = shownMovieWith(std::string(kOutline) + "sprite 5\n  frame\nend\n"
+                                         "sprite 6\n  place 1 depth 1 name \"inner\"\n  place 5 depth 2\n  frame\nend\n"
+                                         "abc data " + test::hexOperand(block.stub()) + "\nsymbol 5 \"Clip\"\nsymbol 1 \"Outline\"\nframe\n"
+                                         "place 6 depth 2 name \"holder\"\nplace 5 depth 1 name \"first\"\nframe\n");
+    SObject* root = movie->displayNode();
+    ASSERT_NE(root, nullptr);
+    SObject* first = childNamed(root, "first");
+    SObject* holder = childNamed(root, "holder");
+    ASSERT_TRUE(first && holder);
+    SObject* inner = childNamed(holder, "inner");
+    ASSERT_NE(inner, nullptr);
+    SObject* unnamed = inner->nextSibling();
+    ASSERT_NE(unnamed, nullptr);
+    EXPECT_GT(player->queuedActions().pendingConstructions(), 0);
+
+    const RaisedError error = raised([&] { player->queuedActions().execute(); });
+    ASSERT_FALSE(error.raised) << error.text;
+    std::string automatic;
+    ASSERT_TRUE(unnamed->instanceName(automatic));
+    EXPECT_EQ(host->events.journal,
+              (std::vector<std::string>{"added root1", "addedToStage root1", "added first", "addedToStage first",
+                                        "added holder", "addedToStage holder", "added inner", "addedToStage inner",
+                                        "added " + automatic, "addedToStage " + automatic}));
+    EXPECT_EQ(player->queuedActions().pendingConstructions(), 0);
+    MovieScriptEnv* env = core->movieScriptEnv(&movie->scriptSide());
+    razuvez::VmObject* movieClip = toplevel->apiClass(api::classes::zephyl_display_MovieClip);
+    EXPECT_TRUE(isA(root, movieClip));
+    EXPECT_TRUE(isA(first, env->classOfCharacter(movie->findCharacter(5))));
+    EXPECT_TRUE(isA(unnamed, env->classOfCharacter(movie->findCharacter(5))));
+    EXPECT_TRUE(isA(holder, movieClip));
+    EXPECT_TRUE(isA(inner, env->classOfCharacter(movie->findCharacter(1))));
+    for (const SObject* node : {root, first, holder, inner, unnamed})
+        EXPECT_FALSE(node->hasFlags(SObject::kKeptByScriptGlue)) << "made, so no longer held";
+    EXPECT_EQ(propertyOf(root, "first"), scriptObjectOf(first)->toAtom());
+    EXPECT_EQ(propertyOf(root, "holder"), scriptObjectOf(holder)->toAtom());
+    EXPECT_EQ(propertyOf(holder, "inner"), scriptObjectOf(inner)->toAtom());
+    EXPECT_EQ(propertyOf(holder, automatic.c_str()), razuvez::undefinedAtom) << "a generated name binds nothing";
+}
+
+// A symbol class that is no DisplayObject is TypeError 2022, reported; its
+// object gets no script object and the rest of the queue is made.
+TEST_F(ScriptCoreTagHostTest, AClassThatIsNoDisplayObjectIsTypeError2022AndTheQueueGoesOn)
+{
+    std::string console;
+    core->setConsoleStream(new (gc) ConsoleText(&console));
+    ScriptPlayer* movie = shownMovieWith("sprite 5\n  frame\nend\nsprite 6\n  frame\nend\nabc data "
+                                         + test::hexOperand(block.stub()) + "\nsymbol 5 \"Plain\"\nframe\n"
+                                         "place 5 depth 1 name \"plain\"\nplace 6 depth 2 name \"after\"\nframe\n");
+    const RaisedError error = raised([&] { player->queuedActions().execute(); });
+    core->setConsoleStream(nullptr);
+    ASSERT_FALSE(error.raised) << error.text;
+    SObject* root = movie->displayNode();
+    EXPECT_EQ(childNamed(root, "plain")->getScriptObject(), nullptr);
+    EXPECT_NE(childNamed(root, "after")->getScriptObject(), nullptr);
+    EXPECT_NE(console.find("TypeError: Error #2022"), std::string::npos) << console;
+    EXPECT_EQ(core->constructingObject(), nullptr);
+    EXPECT_EQ(host->events.journal,
+              (std::vector<std::string>{"added root1", "addedToStage root1", "added after", "addedToStage after"}));
+}
+
+// A timeline sprite of a class that is no MovieClip stops; a MovieClip plays.
+TEST_F(ScriptCoreTagHostTest, ATimelineSpriteOfASpriteClassStops)
+{
+    for (const char* className : {"Clip", "Tile"}) {
+        ScriptPlayer* movie = shownMovieWith("sprite 5\n  frame\n  frame\nend\nabc data " + test::hexOperand(block.stub())
+                                             + "\nsymbol 5 \"" + className + "\"\nframe\nplace 5 depth 1 name \"clip\"\nframe\n");
+        SObject* clip = childNamed(movie->displayNode(), "clip");
+        ASSERT_NE(clip, nullptr);
+        ASSERT_FALSE(raised([&] { player->queuedActions().execute(); }).raised);
+        ASSERT_NE(clip->getScriptObject(), nullptr) << className;
+        EXPECT_EQ(clip->thread()->isPlaying(), std::string(className) == "Clip") << className;
+    }
 }
 
 } // namespace

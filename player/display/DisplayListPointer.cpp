@@ -1,0 +1,119 @@
+// The display list as pointer input sees it: its stage, what lies under a
+// stage point, and whether its view has a resting pointer to check again
+// after a frame.
+
+#include "player/core/player/CorePlayer.h"
+#include "player/display/DisplayList.h"
+#include "player/display/PlatformView.h"
+#include "player/display/RenderTransform.h"
+#include "player/display/SCharacter.h"
+#include "player/display/SObject.h"
+#include "player/render/raster/REdge.h"
+#include "vm/gc/GC.h"
+
+namespace coreplayer {
+
+namespace {
+
+bool isSpriteLike(int32_t kind)
+{
+    return kind == SCharacter::kSprite || kind == SCharacter::kMovieRoot || kind == SCharacter::kStagePlaceholder;
+}
+
+bool drawsItself(int32_t kind)
+{
+    return kind == SCharacter::kShape || kind == SCharacter::kMorphShape || kind == SCharacter::kBitmapWrapper;
+}
+
+// A node that is not drawn as content: hidden, a mask or a clip layer.
+bool passedOver(const SObject* node)
+{
+    return !node->hasFlags(SObject::kVisible) || node->hasFlags(SObject::kIsMask) || node->aux().clipDepth != 0;
+}
+
+} // namespace
+
+bool DisplayList::collectedNow() const
+{
+    return collector()->isSweeping() && !(*TVgc::GC::bitsOf(this) & TVgc::ObjectBits::Mark);
+}
+
+DisplayNode* DisplayList::stage()
+{
+    return m_rootNode;
+}
+
+DisplayNode* DisplayList::hitTest(int32_t x, int32_t y)
+{
+    SPOINT point;
+    MATRIX::transformPoint(m_stageMatrix, SPOINT{x, y}, point);
+    RenderTransform transform = RenderTransform::identity(m_player);
+    transform.matrix = m_stageMatrix;
+    transform.concat(m_rootNode->matrix(), nullptr);
+    SObject* hit = nullptr;
+    for (SObject* child = m_rootNode->firstChild(); child; child = child->nextSibling()) {
+        if (SObject* found = findMouseTarget(child, transform, point))
+            hit = found;
+    }
+    return hit;
+}
+
+// Later siblings lie above earlier ones, so the last hit wins. A sprite
+// whose children hold no target is the target when its subtree's drawing
+// lies under the point; other nodes pass the search on to their children.
+SObject* DisplayList::findMouseTarget(SObject* node, const RenderTransform& parentTransform, const SPOINT& point)
+{
+    if (passedOver(node))
+        return nullptr;
+    RenderTransform transform = parentTransform;
+    transform.concat(node->matrix(), nullptr);
+    SObject* hit = nullptr;
+    for (SObject* child = node->firstChild(); child; child = child->nextSibling()) {
+        if (SObject* found = findMouseTarget(child, transform, point))
+            hit = found;
+    }
+    if (!hit && isSpriteLike(node->kind()) && subtreeDrawingContains(node, parentTransform, point))
+        hit = node;
+    return hit;
+}
+
+bool DisplayList::subtreeDrawingContains(SObject* node, const RenderTransform& parentTransform, const SPOINT& point)
+{
+    if (passedOver(node))
+        return false;
+    RenderTransform transform = parentTransform;
+    transform.concat(node->matrix(), nullptr);
+    if (drawsItself(node->kind())) {
+        node->build(nullptr, transform, nullptr, true, false);
+        if (node->edges() && REdge::hitTest(node->edges(), node->fills(), point))
+            return true;
+    }
+    for (SObject* child = node->firstChild(); child; child = child->nextSibling()) {
+        if (subtreeDrawingContains(child, transform, point))
+            return true;
+    }
+    return false;
+}
+
+bool DisplayList::pointerRefreshable() const
+{
+    return m_view && m_view->windowShown() && !m_view->selectingTextWithPointer();
+}
+
+int32_t DisplayList::lastPointerState() const
+{
+    return m_view ? m_view->lastPointerState() : kNoPointer;
+}
+
+bool DisplayList::underPointer() const
+{
+    return m_view && m_view->underPointer();
+}
+
+void DisplayList::updatePointerPosition()
+{
+    if (m_view)
+        m_view->updatePointerPosition();
+}
+
+} // namespace coreplayer

@@ -1,0 +1,165 @@
+// A display list built by a movie's timeline as pointer input sees it: what
+// lies under a stage point, the recheck of a resting pointer after a frame,
+// and the keyboard focus a deactivation keeps.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "TagTestSupport.h"
+#include "player/core/player/CorePlayer.h"
+#include "player/display/DisplayList.h"
+#include "player/display/PlatformView.h"
+#include "player/display/SObject.h"
+#include "player/swf/ScriptPlayer.h"
+
+namespace coreplayer::test {
+namespace {
+
+// A 20 px square; "outer" at 100 px holds "inner", a sprite of the square;
+// a bare square at 0, 100 px; "top" at 110 px above "outer"; "masked" at
+// 200 px under a clip layer of the square; "hidden" at 300 px is made
+// invisible by the test.
+constexpr const char* kTargets = "movie version 10\n"
+                                 "shape 1\n  fill solid #ff0000\n  move 0 0\n  fill0 1\n  to 20px 0\n  to 20px 20px\n"
+                                 "  to 0 20px\n  to 0 0\nend\n"
+                                 "sprite 3\n  place 1 depth 1\n  frame\nend\n"
+                                 "sprite 4\n  place 3 depth 1 name \"inner\"\n  frame\nend\n"
+                                 "place 4 depth 1 name \"outer\" matrix translate 100px 0\n"
+                                 "place 1 depth 2 matrix translate 0 100px\n"
+                                 "place 3 depth 3 name \"top\" matrix translate 110px 0\n"
+                                 "place 3 depth 4 name \"masked\" matrix translate 200px 0\n"
+                                 "place 1 depth 5 clip_depth 6 matrix translate 200px 0\n"
+                                 "place 3 depth 7 name \"hidden\" matrix translate 300px 0\n"
+                                 "frame\n";
+
+class PointerView : public PlatformView {
+public:
+    PlatformBitmap* platformBitmap() override { return nullptr; }
+    int32_t lastPointerState() const override { return state; }
+    bool underPointer() const override { return over; }
+    void updatePointerPosition() override { ++positionUpdates; }
+    bool windowShown() const override { return shown; }
+
+    int32_t state = PointerDisplayList::kPointerDown;
+    bool over = true;
+    bool shown = true;
+    int32_t positionUpdates = 0;
+};
+
+class DisplayListPointerTest : public TagFixture {
+protected:
+    void SetUp() override
+    {
+        TagFixture::SetUp();
+        list = hold(DisplayList::create(player));
+        movie = startOn(list, kTargets, true);
+        root = movie->displayNode();
+        ASSERT_NE(root, nullptr);
+    }
+
+    SObject* childNamed(SObject* parent, const char* name) const
+    {
+        for (SObject* child = parent->firstChild(); child; child = child->nextSibling()) {
+            std::string text;
+            if (child->instanceName(text) && text == name)
+                return child;
+        }
+        return nullptr;
+    }
+
+    DisplayList* list = nullptr;
+    ScriptPlayer* movie = nullptr;
+    SObject* root = nullptr;
+};
+
+// Points in stage twips; the list's stage matrix is the identity.
+TEST_F(DisplayListPointerTest, TheTargetIsTheDeepestSpriteWhoseDrawingLiesUnderThePointTheTopmostWinning)
+{
+    SObject* outer = childNamed(root, "outer");
+    ASSERT_NE(outer, nullptr);
+    SObject* hidden = childNamed(root, "hidden");
+    ASSERT_NE(hidden, nullptr);
+    hidden->clearFlags(SObject::kVisible);
+    struct Case {
+        const char* name;
+        int32_t x, y;
+        const SObject* target;
+    };
+    const Case cases[] = {
+        {"inside inner", 2000 + 100, 100, childNamed(outer, "inner")},
+        {"where top covers inner", 2000 + 300, 100, childNamed(root, "top")},
+        {"a bare shape of the movie: its root", 100, 2000 + 100, root},
+        {"beside the square's edge", 2000 + 300, 420, nullptr},
+        {"a clip layer is no target; what it clips is", 4000 + 100, 100, childNamed(root, "masked")},
+        {"a hidden sprite", 6000 + 100, 100, nullptr},
+        {"nothing there", 9000, 9000, nullptr},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(list->hitTest(c.x, c.y), static_cast<const DisplayNode*>(c.target)) << c.name;
+    EXPECT_EQ(list->stage(), list->rootNode());
+}
+
+// Every list is one of the player's pointer lists; after a frame, one whose
+// view has a pointer resting over it takes the pointer's position anew.
+TEST_F(DisplayListPointerTest, AFrameRechecksTheRestingPointerOfAListWithAView)
+{
+    struct Case {
+        const char* name;
+        bool view;
+        int32_t state;
+        bool over;
+        bool shown;
+        bool rechecked;
+    };
+    const Case cases[] = {
+        {"a finger resting down", true, PointerDisplayList::kPointerDown, true, true, true},
+        {"no view", false, PointerDisplayList::kPointerDown, true, true, false},
+        {"a view that saw no pointer", true, PointerDisplayList::kNoPointer, true, true, false},
+        {"the pointer elsewhere", true, PointerDisplayList::kPointerDown, false, true, false},
+        {"a hidden window", true, PointerDisplayList::kPointerDown, true, false, false},
+    };
+    player->setMovieFrameInterval(1000.0 / 60);
+    player->setMovieRunning(true);
+    PointerView view;
+    for (const Case& c : cases) {
+        view.state = c.state;
+        view.over = c.over;
+        view.shown = c.shown;
+        view.positionUpdates = 0;
+        list->attachView(c.view ? &view : nullptr);
+        player->frameClock().start(player->getTimer());
+        player->doPlay(true);
+        EXPECT_EQ(view.positionUpdates, c.rechecked ? 1 : 0) << c.name;
+    }
+    list->attachView(nullptr);
+}
+
+// Deactivation keeps the highlighted object and its rectangle for the next
+// keyboard navigation and clears the focus; a kept object that goes is
+// forgotten.
+TEST_F(DisplayListPointerTest, DeactivationKeepsTheHighlightToRestoreAndClearsTheFocus)
+{
+    SObject* top = childNamed(root, "top");
+    ASSERT_NE(top, nullptr);
+    const SRECT rect{2200, 2600, 0, 400};
+    list->setFocusNode(top);
+    list->showFocusRect(top, rect);
+    player->setMainDisplayList(list);
+    player->setHasMainDisplayList(true);
+    player->setActive(true);
+    EXPECT_EQ(list->focusNode(), top) << "activation keeps the focus";
+    player->setActive(false);
+    EXPECT_EQ(list->focusNode(), nullptr);
+    EXPECT_EQ(list->focusRectNode(), nullptr);
+    EXPECT_TRUE(list->focusRect().isEmpty());
+    EXPECT_EQ(list->focusToRestore(), top);
+    EXPECT_TRUE(SRECT::nearlyEqual(list->focusRectToRestore(), rect, 0));
+    top->destroy();
+    EXPECT_EQ(list->focusToRestore(), nullptr);
+    player->setMainDisplayList(nullptr);
+    player->setHasMainDisplayList(false);
+}
+
+} // namespace
+} // namespace coreplayer::test
