@@ -340,12 +340,18 @@ BLOCK_SHIFT = 5
 BMP_BLOCKS = 0x10000 >> BLOCK_SHIFT
 
 
+# Mirrored characters and brackets sit among others in small groups (the
+# ASCII ones among spaces and digits): their bits stand for 8 code points.
+BIT_BLOCK_SHIFT = 3
+BIT_BLOCKS = 0x10000 >> BIT_BLOCK_SHIFT
+
+
 def block_bits(code_points):
-    """A bit per block of the BMP that holds one of the code points."""
-    bits = [0] * (BMP_BLOCKS // 8)
+    """A bit per 8 code points of the BMP that hold one of the code points."""
+    bits = [0] * (BIT_BLOCKS // 8)
     for c in code_points:
         assert c < 0x10000
-        block = c >> BLOCK_SHIFT
+        block = c >> BIT_BLOCK_SHIFT
         bits[block // 8] |= 1 << (block % 8)
     return bits
 
@@ -893,7 +899,7 @@ def main():
     out.append(words_text([cp | value << 21 for cp, value in bracket_rows], 8, hex32))
     out.append("};")
     out.append("")
-    out.append("const uint8_t kBracketBlocks[kRangeBlockCount / 8] = {")
+    out.append("const uint8_t kBracketBlocks[kBitBlockCount / 8] = {")
     out.append(words_text(block_bits(cp for cp, _ in bracket_rows), 16, lambda v: "0x%02X" % v))
     out.append("};")
     out.append("")
@@ -905,7 +911,7 @@ def main():
     out.append(words_text([c | m << 16 for c, m in others], 8, hex32))
     out.append("};")
     out.append("")
-    out.append("const uint8_t kMirrorBlocks[kRangeBlockCount / 8] = {")
+    out.append("const uint8_t kMirrorBlocks[kBitBlockCount / 8] = {")
     out.append(words_text(block_bits(set(adjacent) | {c + 1 for c in adjacent} | {c for c, _ in others}), 16,
                           lambda v: "0x%02X" % v))
     out.append("};")
@@ -936,6 +942,8 @@ def main():
     header = {
         "kRangeBlockShift": BLOCK_SHIFT,
         "kRangeBlockCount": BMP_BLOCKS,
+        "kBitBlockShift": BIT_BLOCK_SHIFT,
+        "kBitBlockCount": BIT_BLOCKS,
         "kBracketCount": len(bracket_rows),
         "kAdjacentMirrorCount": len(adjacent),
         "kOtherMirrorCount": len(others),

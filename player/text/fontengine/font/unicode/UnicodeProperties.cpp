@@ -21,10 +21,10 @@ bool isLvtSyllable(uint32_t codePoint)
     return codePoint >= kHangulFirst && codePoint <= kHangulLast && (codePoint - kHangulFirst) % 28 != 0;
 }
 
-// Whether the code point's block, in a bit per block of the BMP, holds one.
+// Whether the code point's group, in a bit per group of the BMP, holds one.
 bool mayBeInBlocks(const uint8_t* blocks, uint32_t codePoint)
 {
-    const uint32_t block = codePoint >> kRangeBlockShift;
+    const uint32_t block = codePoint >> kBitBlockShift;
     return codePoint <= 0xFFFF && (blocks[block / 8] >> (block % 8) & 1);
 }
 

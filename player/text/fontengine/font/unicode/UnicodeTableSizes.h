@@ -8,6 +8,8 @@ namespace fontengine::unicode_tables {
 
 constexpr uint32_t kRangeBlockShift = 5;
 constexpr uint32_t kRangeBlockCount = 2048;
+constexpr uint32_t kBitBlockShift = 3;
+constexpr uint32_t kBitBlockCount = 8192;
 constexpr uint32_t kBracketCount = 120;
 constexpr uint32_t kAdjacentMirrorCount = 179;
 constexpr uint32_t kOtherMirrorCount = 60;

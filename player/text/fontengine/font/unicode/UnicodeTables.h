@@ -33,14 +33,15 @@ extern const RangeTable kCaseKind;
 
 // Code point in bits 0-20, bracket value above.
 extern const uint32_t kBrackets[kBracketCount];
-// A bit per block of the BMP (as in RangeTable) holding a bracket.
-extern const uint8_t kBracketBlocks[kRangeBlockCount / 8];
+// A bit per kBitBlockShift bits of code point of the BMP holding a bracket.
+extern const uint8_t kBracketBlocks[kBitBlockCount / 8];
 // Each mirrored with the next code point.
 extern const uint16_t kAdjacentMirrors[kAdjacentMirrorCount];
 // Code point in the low half, its mirror in the high half.
 extern const uint32_t kOtherMirrors[kOtherMirrorCount];
-// A bit per block of the BMP (as in RangeTable) holding a mirrored code point.
-extern const uint8_t kMirrorBlocks[kRangeBlockCount / 8];
+// A bit per kBitBlockShift bits of code point of the BMP holding a mirrored
+// code point.
+extern const uint8_t kMirrorBlocks[kBitBlockCount / 8];
 extern const uint32_t kCaseDeltas[kCaseDeltaCount];
 extern const uint32_t kSpecialCasing[kSpecialCasingCount];
 extern const uint16_t kSpecialCasingUnits[kSpecialCasingUnitCount];
