@@ -101,6 +101,9 @@ bool PlayerVmCore::constructTimelineObject(SObject* node, DisplayScriptSide* eve
                             {formatTraitsName(classObject->instanceTraits())});
     if (m_player->aborting() || !node->getScriptObject())
         return false;
+    // A worker told to end while the constructor ran ends here.
+    if (interruptReason() == kTermination)
+        terminateScript(toplevel);
     if (events) {
         events->dispatchDisplayEvent(node, DisplayScriptSide::kAdded);
         if (node->isOnStage())

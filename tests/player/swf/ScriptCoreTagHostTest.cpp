@@ -303,7 +303,11 @@ TEST_F(ScriptCoreTagHostTest, PlacedObjectsAreMadeByTheFramesQueuedActionsInTree
     ASSERT_NE(unnamed, nullptr);
     EXPECT_GT(player->queuedActions().pendingConstructions(), 0);
 
-    const RaisedError error = raised([&] { player->queuedActions().execute(); });
+    // One frame of the frame loop runs the queued actions.
+    player->setMovieFrameInterval(1000.0 / 60);
+    player->setMovieRunning(true);
+    player->frameClock().start(player->getTimer());
+    const RaisedError error = raised([&] { player->doPlay(true); });
     ASSERT_FALSE(error.raised) << error.text;
     std::string automatic;
     ASSERT_TRUE(unnamed->instanceName(automatic));
