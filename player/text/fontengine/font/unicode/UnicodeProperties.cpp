@@ -42,13 +42,14 @@ uint32_t rangeLookup(const RangeTable& table, uint32_t codePoint)
         lo = table.blocks[kRangeBlockCount];
         hi = table.count - 1u;
     }
-    // The last entry of lo to hi that starts at or before the code point.
-    while (lo < hi) {
-        uint32_t mid = (lo + hi + 1) / 2;
-        if (rangeStart(table.entries[mid]) <= codePoint)
-            lo = mid;
-        else
-            hi = mid - 1;
+    // The last entry of lo to hi that starts at or before the code point,
+    // halving without a branch on the comparison: neighbouring letters of
+    // a script fall in ranges of their own, in no order a predictor learns.
+    uint32_t count = hi - lo + 1;
+    while (count > 1) {
+        const uint32_t half = count / 2;
+        lo = rangeStart(table.entries[lo + half]) <= codePoint ? lo + half : lo;
+        count -= half;
     }
     return table.entries[lo];
 }
