@@ -61,6 +61,7 @@ MovieStage::~MovieStage()
     auto body = [this] {
         if (m_held.list) {
             m_held.list->attachView(nullptr);
+            m_player.displayLists().remove(m_held.list);
             if (m_player.mainDisplayList() == m_held.list)
                 m_player.setMainDisplayList(nullptr);
         }
@@ -96,6 +97,7 @@ bool MovieStage::load(const std::string& path, std::string& error)
         coreplayer::DisplayList* list = coreplayer::DisplayList::create(&m_player);
         m_held.list = list;
         m_player.setMainDisplayList(list);
+        m_player.displayLists().add(list);
         list->attachView(m_view.get());
         list->setRootMovie(movie);
         coreplayer::StageMatrixRequest request;
@@ -140,7 +142,7 @@ bool MovieStage::catchUp(std::string& error)
         // Every timeline steps a frame, the newest first; those placed by
         // the walk start with the next frame.
         auto body = [this] {
-            coreplayer::NewScriptThreadListIterator walk(m_tagHost.timelines());
+            coreplayer::NewScriptThreadListIterator walk(m_player.timelines());
             while (coreplayer::ScriptThread* timeline = walk.next())
                 timeline->advanceFrame(1);
         };

@@ -9,9 +9,11 @@
 // cache targets extend it.
 
 #include <cstdint>
+#include <utility>
 
 #include "player/display/DirtyRects.h"
 #include "player/geom/SRect.h"
+#include "player/swf/FilterList.h"
 
 namespace coreplayer {
 
@@ -58,6 +60,16 @@ public:
     void setCacheSurface(const CacheSurface* surface) { m_cacheSurface = surface; }
     bool needsRedraw() const { return m_redraw; }
     void setRedraw(bool on) { m_redraw = on; }
+    // The filters the node is drawn through; a new list marks them changed
+    // until the renderer's cache has taken them.
+    const FilterList& filters() const { return m_filters; }
+    void setFilters(FilterList filters)
+    {
+        m_filters = std::move(filters);
+        m_filtersChanged = true;
+    }
+    bool filtersChanged() const { return m_filtersChanged; }
+    void clearFiltersChanged() { m_filtersChanged = false; }
 
     // ---- Surface and dirty rectangles ---------------------------------------------
 
@@ -109,6 +121,8 @@ private:
     DirtyRects m_dirty;
     bool m_redraw = true;
     bool m_offscreenDraw = false;
+    FilterList m_filters;
+    bool m_filtersChanged = false;
 };
 
 } // namespace coreplayer

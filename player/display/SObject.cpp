@@ -4,6 +4,7 @@
 
 #include "player/core/player/CorePlayer.h"
 #include "player/display/DisplayList.h"
+#include "player/display/PerspectiveProjection.h"
 #include "player/display/RenderTarget.h"
 #include "player/display/SCharacter.h"
 #include "player/swf/ScriptPlayer.h"
@@ -201,6 +202,15 @@ void SObject::setTextField(RichEdit* field)
 {
     if (aux().textField != field)
         ensureOwnAux().textField = field;
+}
+
+void SObject::setPerspective(PerspectiveProjection* projection)
+{
+    PerspectiveProjection* old = aux().perspective;
+    if (old == projection)
+        return;
+    ensureOwnAux().perspective = projection;
+    delete old;
 }
 
 void SObject::setLegacyData(void* block)

@@ -32,6 +32,8 @@ namespace coreplayer {
 
 class CacheSurface;
 class CorePlayer;
+class FilterList;
+class PerspectiveProjection;
 class DisplayList;
 class GpuDrawing;
 class PlatformCompositor;
@@ -277,6 +279,18 @@ public:
     // it has none; a change redraws the node and its cache.
     bool cacheAsBitmapProperty() const;
     void setCacheAsBitmapProperty(bool on);
+    // The older engine's filters: the list of the node's cache, empty
+    // without one. Setting them gives the node a cache when it has none,
+    // asks for filtering while the list holds any, and redraws the node.
+    FilterList filtersProperty() const;
+    void setFiltersProperty(const FilterList& filters);
+    // The root of a loaded movie draws its 3-D content through a
+    // perspective over its movie's stage; a node without a timeline gets none.
+    void createDefaultPerspective();
+    // From the node's pixels to the device: a twip scale, the stage's device
+    // matrix (the main display list's when the node has none), the
+    // translation in device units.
+    void getPixelMatrix(MATRIX& out) const;
 
     // ---- Script object ---------------------------------------------------------
 
@@ -469,6 +483,8 @@ public:
     void setLegacyData(void* block);
     void setCacheTarget(RenderTarget* target);
     void setCacheAsBitmapMatrix(const MATRIX* matrix);
+    // The node owns the projection; the one it had before is deleted.
+    void setPerspective(PerspectiveProjection* projection);
     void setTabIndex(int32_t index);
     void clearTabIndex() { setTabIndex(-1); }
     void setColorTransform(const ColorTransform& transform);
@@ -532,7 +548,10 @@ private:
     void setAuxWord(uintptr_t word);
     void storeMaskField(SObject* partner);
     void rebuildMatrixFromCache();
+    void resizeTextField(int32_t index, double value);
     void acceptBlendMode(uint8_t code);
+    // The node's bitmap cache record, made without caching when missing.
+    RenderTarget& ensureCacheTarget();
     void dropMaskPartner();
     void storePointer(void* slot, const void* value);
 

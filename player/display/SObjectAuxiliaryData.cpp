@@ -1,6 +1,7 @@
 #include "player/display/SObjectAuxiliaryData.h"
 
 #include "player/core/player/CorePlayer.h"
+#include "player/display/PerspectiveProjection.h"
 #include "player/display/RenderTarget.h"
 #include "vm/gc/GC.h"
 #include "vm/gc/RCObject.h"
@@ -30,6 +31,7 @@ SObjectAuxiliaryData::~SObjectAuxiliaryData()
     if (fields.cacheTarget)
         fields.cacheTarget->release();
     TVgc::systemFree(fields.cacheAsBitmapMatrix);
+    delete fields.perspective;
     TVgc::systemFree(fields.legacyData);
     // A sweep may have finalized the metadata object with the record.
     if (fields.placementMetadata && !TVgc::GC::collectorOf(this)->isSweeping())

@@ -19,6 +19,7 @@ class RCObject;
 namespace coreplayer {
 
 class CorePlayer;
+class PerspectiveProjection;
 class RenderTarget;
 class RichEdit;
 class SObject;
@@ -39,6 +40,8 @@ struct AuxiliaryFields {
     RenderTarget* cacheTarget = nullptr;
     // Owned.
     MATRIX* cacheAsBitmapMatrix = nullptr;
+    // Owned: the perspective the node's 3-D content is drawn through.
+    PerspectiveProjection* perspective = nullptr;
     int32_t tabIndex = -1;
     ColorTransform colorTransform;
     SRECT scale9Grid;

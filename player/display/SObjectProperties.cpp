@@ -4,9 +4,13 @@
 
 #include "player/core/player/CorePlayer.h"
 #include "player/core/util/FixedTrig.h"
+#include "player/display/DisplayList.h"
+#include "player/display/PerspectiveProjection.h"
 #include "player/display/RenderTarget.h"
+#include "player/display/RichEdit.h"
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
+#include "player/swf/ScriptPlayer.h"
 
 namespace coreplayer {
 
@@ -99,7 +103,11 @@ void SObject::setTransformProperty(int32_t index, double value)
     else if (index == kRotationProperty)
         m_rotation = value;
     const bool sizing = index == kWidthProperty || index == kHeightProperty;
-    if (!sizing) {
+    if (sizing && m_kind == SCharacter::kEditText && value >= 0) {
+        resizeTextField(index, value);
+        return;
+    }
+    if (!sizing || m_kind == SCharacter::kEditText) {
         rebuildMatrixFromCache();
         return;
     }
@@ -126,6 +134,25 @@ void SObject::setTransformProperty(int32_t index, double value)
         setDirty(kChanged);
 }
 
+// A text field is sized by its box, not by its matrix.
+void SObject::resizeTextField(int32_t index, double value)
+{
+    RichEdit* field = aux().textField;
+    if (!field)
+        return;
+    const SRECT before = field->box();
+    SRECT box = before;
+    if (index == kWidthProperty)
+        box.xmax = box.xmin + truncated(value * kTwipsPerPixel);
+    else
+        box.ymax = box.ymin + truncated(value * kTwipsPerPixel);
+    if (SRECT::nearlyEqual(box, before, 0))
+        return;
+    field->setBox(box);
+    field->requestLayout();
+    setDirty(kChanged);
+}
+
 void SObject::rebuildMatrixFromCache()
 {
     const int32_t r = truncated(orZero(m_rotation) * 65536);
@@ -146,6 +173,38 @@ void SObject::rebuildMatrixFromCache()
         m_matrix.c = c;
         m_matrix.d = d;
     }
+}
+
+// ---- Perspective ------------------------------------------------------------------------
+
+void SObject::createDefaultPerspective()
+{
+    if (!m_thread || !m_thread->movie())
+        return;
+    MATRIX pixels;
+    getPixelMatrix(pixels);
+    const int32_t factor = m_renderTarget ? m_renderTarget->antialiasFactor() : PerspectiveProjection::kDefaultAntialiasFactor;
+    setPerspective(new PerspectiveProjection(pixels, factor, m_thread->movie()->frameRect(),
+                                             PerspectiveProjection::kDefaultFieldOfView));
+}
+
+void SObject::getPixelMatrix(MATRIX& out) const
+{
+    MATRIX toPixels;
+    MATRIX::setScaleFloat(toPixels, kTwipsPerPixel, kTwipsPerPixel);
+    const DisplayList* list = getTargetDisplayList();
+    if (!list)
+        list = m_player->mainDisplayList();
+    if (!list) {
+        out = toPixels;
+        return;
+    }
+    MATRIX device;
+    list->deviceMatrixFromStage(device);
+    MATRIX::concat(toPixels, device, out);
+    const int32_t factor = list->stageTarget()->antialiasFactor();
+    out.tx *= factor;
+    out.ty *= factor;
 }
 
 // ---- Masks ------------------------------------------------------------------------------
@@ -228,14 +287,21 @@ bool SObject::cacheAsBitmapProperty() const
     return cache && (cache->cacheFlags() & (RenderTarget::kCacheAsBitmap | RenderTarget::kFilters));
 }
 
-void SObject::setCacheAsBitmapProperty(bool on)
+RenderTarget& SObject::ensureCacheTarget()
 {
     if (!aux().cacheTarget) {
         RenderTarget* created = RenderTarget::create(getTargetDisplayList(), 0);
         setCacheTarget(created);
         created->release();
     }
-    RenderTarget* cache = aux().cacheTarget;
+    return *aux().cacheTarget;
+}
+
+void SObject::setCacheAsBitmapProperty(bool on)
+{
+    RenderTarget* cache = &ensureCacheTarget();
+    if (on)
+        m_player->noteCachesInUse();
     const uint32_t before = cache->cacheFlags();
     const uint32_t after = on ? before | RenderTarget::kCacheAsBitmap : before & ~uint32_t(RenderTarget::kCacheAsBitmap);
     cache->setCacheFlags(after);
@@ -243,6 +309,25 @@ void SObject::setCacheAsBitmapProperty(bool on)
         setDirty(kChanged);
         cache->setRedraw(true);
     }
+    if (getSwfVersion() >= kFirstVersionWithMatrixCache)
+        m_flags |= kScriptControlled;
+}
+
+FilterList SObject::filtersProperty() const
+{
+    const RenderTarget* cache = aux().cacheTarget;
+    return cache ? cache->filters() : FilterList();
+}
+
+void SObject::setFiltersProperty(const FilterList& filters)
+{
+    RenderTarget& cache = ensureCacheTarget();
+    m_player->noteCachesInUse();
+    cache.setFilters(filters);
+    const uint32_t flags = cache.cacheFlags();
+    cache.setCacheFlags(filters.empty() ? flags & ~uint32_t(RenderTarget::kFilters) : flags | RenderTarget::kFilters);
+    cache.setRedraw(true);
+    setDirty(kChanged);
     if (getSwfVersion() >= kFirstVersionWithMatrixCache)
         m_flags |= kScriptControlled;
 }

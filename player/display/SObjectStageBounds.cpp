@@ -2,6 +2,7 @@
 #include "player/display/CacheSurface.h"
 #include "player/display/DisplayList.h"
 #include "player/display/RenderTarget.h"
+#include "player/display/RichEdit.h"
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
 #include "player/swf/FilterList.h"
@@ -105,6 +106,9 @@ void SObject::computeStageBounds(SRECT& out, bool contentOnly) const
             scriptButtonStageBounds(toStage, contentOnly, out);
         else
             buttonRecordStageBounds(toStage, contentOnly, out);
+    } else if (m_kind == SCharacter::kEditText) {
+        if (const RichEdit* field = aux().textField)
+            MATRIX::transformRect(toStage, field->box(), out);
     } else if (isSpriteKind(m_kind)) {
         if (contentOnly) {
             MATRIX identity;

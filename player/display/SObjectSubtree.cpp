@@ -1,3 +1,4 @@
+#include "player/core/player/CorePlayer.h"
 #include "player/display/DisplayList.h"
 #include "player/display/RenderTarget.h"
 #include "player/display/SCharacter.h"
@@ -41,7 +42,7 @@ bool startUnloading(ScriptThread* thread, bool keptAnyway)
         return false;
     thread->setFlags(thread->flags() | ScriptThread::kUnloadStarted);
     if (TagDispatchHost* host = TagDispatchHost::of(thread->displayNode()))
-        host->unloadingTimelines().add(thread);
+        host->player()->unloadingTimelines().add(thread);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "player/swf/CharacterPlacer.h"
 
 #include <string>
+#include <utility>
 
 #include "player/core/player/CorePlayer.h"
 #include "player/display/DisplayList.h"
@@ -9,6 +10,7 @@
 #include "player/display/SObject.h"
 #include "player/swf/ActionList.h"
 #include "player/swf/ClipEvents.h"
+#include "player/swf/FilterList.h"
 #include "player/swf/PlaceInfo.h"
 #include "player/swf/ScriptPlayer.h"
 #include "player/swf/TagDispatchHost.h"
@@ -170,8 +172,18 @@ void CharacterPlacer::applyCacheSettings(CorePlayer* player, SObject* node, cons
     if (filtered) {
         const int32_t replacingBelow = moving ? kFirstVersionOrMovingFilters : kFirstVersionKeepingCacheFlags;
         flags = version < replacingBelow ? RenderTarget::kFilters : flags | RenderTarget::kFilters;
+        takeFilters(*cache, info, moving);
     }
     cache->setCacheFlags(flags);
+}
+
+// A new object takes the record's list; a move replaces a different list,
+// and one without a list drops the cache's.
+void CharacterPlacer::takeFilters(RenderTarget& cache, const PlaceInfo& info, bool moving)
+{
+    FilterList filters = FilterList::fromPlacement(info);
+    if (info.filterData ? !moving || !(filters == cache.filters()) : moving && !cache.filters().empty())
+        cache.setFilters(std::move(filters));
 }
 
 // Sprites, buttons, loaded roots, newer edit texts and everything of a
@@ -189,7 +201,7 @@ void CharacterPlacer::name(CorePlayer* player, SObject* node, const PlaceInfo& i
     TagDispatchHost* host = hostOf(character);
     if (!named || !host)
         return;
-    const std::string text = "instance" + std::to_string(host->nextInstanceNumber());
+    const std::string text = "instance" + std::to_string(host->player()->nextInstanceNumber());
     node->setName(player->internAtom(text.c_str()));
     node->setFlags(SObject::kGeneratedName);
 }
@@ -199,7 +211,7 @@ ScriptThread* CharacterPlacer::newOwnTimeline(SObject* parent, SObject* node)
     ScriptPlayer* movie = node->character()->movie;
     auto* thread = new (node->collector(), ScriptPlayer::kAllocFlags) ScriptThread;
     if (TagDispatchHost* host = movie->tagHost())
-        host->registerTimeline(thread);
+        host->player()->registerTimeline(thread);
     thread->resetPlayback();
     thread->attachToMovie(movie);
     thread->setHostMovie(parent && parent->thread() ? parent->thread()->hostMovie() : nullptr);
@@ -344,7 +356,7 @@ void CharacterPlacer::initializeNewObject(SObject* node)
         return;
     ActionList::Queued load;
     load.target = thread;
-    host->loadActions()->queueActions(*host, load);
+    host->player()->loadActions()->queueActions(*host, load);
 }
 
 void CharacterPlacer::queueConstruction(TagDispatchHost& host, SObject* node)

@@ -12,6 +12,7 @@
 namespace coreplayer {
 
 class CorePlayer;
+class RenderTarget;
 class SObject;
 class ScriptThread;
 class TagDispatchHost;
@@ -36,6 +37,7 @@ private:
     static bool findInsertionPoint(SObject* parent, const PlaceInfo& info, SObject*& previous, SObject*& next);
     static void link(SObject* parent, SObject* node, SObject* previous, SObject* next);
     static void applyCacheSettings(CorePlayer* player, SObject* node, const PlaceInfo& info, bool moving);
+    static void takeFilters(RenderTarget& cache, const PlaceInfo& info, bool moving);
     static void name(CorePlayer* player, SObject* node, const PlaceInfo& info);
     // A registered timeline of the node's character's movie on the node.
     static ScriptThread* newOwnTimeline(SObject* parent, SObject* node);

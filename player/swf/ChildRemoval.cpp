@@ -97,8 +97,8 @@ int32_t unloadFirst(const ChildLink& link, SObject* node, TagDispatchHost* host,
         return -1;
     thread->setFlags(thread->flags() | ScriptThread::kUnloadStarted);
     if (host) {
-        host->frameActions()->neutralizeBlocksOf(thread, wait);
-        host->earlyActions()->neutralizeBlocksOf(thread, wait);
+        host->player()->frameActions()->neutralizeBlocksOf(thread, wait);
+        host->player()->earlyActions()->neutralizeBlocksOf(thread, wait);
     }
     if (!wait && !(thread->flags() & ScriptThread::kUnloadMustWait))
         return -1;

@@ -5,6 +5,19 @@
 
 namespace coreplayer {
 
+FilterList::FilterList(const uint8_t* records, int32_t length, int32_t count)
+    : m_records(records, records + length), m_count(count)
+{
+}
+
+// The placement's bytes start with the count.
+FilterList FilterList::fromPlacement(const PlaceInfo& info)
+{
+    if (!info.filterData || info.filterDataLength < 1)
+        return {};
+    return FilterList(info.filterData + 1, info.filterDataLength - 1, info.filterCount);
+}
+
 bool FilterList::read(SwfStream& stream, PlaceInfo& info)
 {
     const int32_t start = stream.position();

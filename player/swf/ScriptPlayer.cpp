@@ -127,7 +127,7 @@ void ScriptPlayer::setTagHost(TagDispatchHost* host)
 {
     m_tagHost = host;
     if (host)
-        host->registerTimeline(this);
+        host->player()->registerTimeline(this);
 }
 
 void ScriptPlayer::setDebugId(const uint8_t* id)

@@ -1,5 +1,6 @@
 #include "player/swf/ScriptThread.h"
 
+#include "player/core/player/CorePlayer.h"
 #include "player/swf/ScriptPlayer.h"
 #include "player/swf/TagDispatchHost.h"
 #include "player/swf/TimelineScriptObject.h"
@@ -23,10 +24,11 @@ ScriptThread::ScriptThread() : m_codeTagsDone(kCodeTagBuckets) {}
 
 ScriptThread::~ScriptThread()
 {
-    if (m_registryHost) {
-        m_registryHost->timelines().remove(this);
-        m_registryHost->loadTimelines().remove(this);
-        m_registryHost->streamSoundTimelines().remove(this);
+    if (m_registryPlayer) {
+        m_registryPlayer->timelines().remove(this);
+        m_registryPlayer->loadTimelines().remove(this);
+        m_registryPlayer->streamSoundTimelines().remove(this);
+        m_registryPlayer->unloadingTimelines().remove(this);
     }
 }
 
@@ -58,8 +60,8 @@ void ScriptThread::destroySpriteTimeline()
     if (m_timelineDestroyed)
         return;
     m_timelineDestroyed = true;
-    if (m_registryHost)
-        m_registryHost->forgetTimeline(this);
+    if (m_registryPlayer)
+        m_registryPlayer->forgetTimeline(this);
     setDisplayNode(nullptr);
     m_initObject = nullptr;
     m_stream.attachBlock(nullptr, 0, 0);

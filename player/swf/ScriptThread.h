@@ -17,7 +17,7 @@ class ClipActionList;
 class InitObject;
 class DisplayList;
 class SObject;
-class TagDispatchHost;
+class CorePlayer;
 class TimelineScriptObject;
 class SceneInfo;
 class ScriptPlayer;
@@ -152,7 +152,7 @@ public:
     // when not registered.
     int32_t registryIndex() const { return m_registryIndex; }
     void setRegistryIndex(int32_t index) { m_registryIndex = index; }
-    void setRegistryHost(TagDispatchHost* host) { m_registryHost = host; }
+    void setRegistryPlayer(CorePlayer* player) { m_registryPlayer = player; }
 
     // The scenes and frame labels the movie declares; null when none.
     SceneInfo* sceneInfo() const { return m_sceneInfo; }
@@ -186,7 +186,7 @@ protected:
     SceneInfo* m_sceneInfo = nullptr;
     int32_t m_registryIndex = 0;
     // Not a collector object: safe to reach while the sweep frees this one.
-    TagDispatchHost* m_registryHost = nullptr;
+    CorePlayer* m_registryPlayer = nullptr;
     int32_t m_waitedFrame = 0;
     int32_t m_level = 0;
     const char* m_frameLabel = nullptr;

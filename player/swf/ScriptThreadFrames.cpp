@@ -108,7 +108,7 @@ bool ScriptThread::makeRootObject()
     info.character = record;
     info.depth = m_level;
     if (m_movie->runsScript3()) {
-        const std::string name = "root" + std::to_string(host->nextRootNumber());
+        const std::string name = "root" + std::to_string(host->player()->nextRootNumber());
         info.name = m_movie->player()->internAtom(name.c_str());
     }
     SObject* node = CharacterPlacer::place(m_movie->player(), m_displayList->rootNode(), info);

@@ -8,10 +8,6 @@
 
 #include <cstdint>
 
-#include "player/swf/ActionContext.h"
-#include "player/swf/NewScriptThreadList.h"
-#include "player/swf/ScriptThreadList.h"
-#include "vm/gc/GCRoot.h"
 
 namespace coreplayer {
 
@@ -118,17 +114,8 @@ public:
     // The alert, at most once per process.
     void showUncompiledCodeAlertOnce();
 
-    // The numbers of automatic instance names and of script movies' roots.
-    int32_t nextInstanceNumber() { return ++m_instanceCount; }
-    int32_t nextRootNumber() { return ++m_rootCount; }
-
     // ---- Older-engine actions ----------------------------------------------------
 
-    // The player's four action lists, made with the host on the player's collector.
-    ActionList* initActions() const { return m_lists.init; }
-    ActionList* loadActions() const { return m_lists.load; }
-    ActionList* frameActions() const { return m_lists.frame; }
-    ActionList* earlyActions() const { return m_lists.early; }
     // The context of the script running now; null outside script.
     virtual SecurityContext* currentSecurityContext() const { return nullptr; }
     virtual bool buildingGlobalObject() const { return false; }
@@ -144,26 +131,10 @@ public:
     // The DoAction hook of the debugger, told before a body is queued.
     virtual void actionHook(ScriptThread& thread) {}
 
-    // ---- Timelines ----------------------------------------------------------------
-
-    // Every timeline of the player, for the frame loop's walks; timelines
-    // that play streaming sound and those the URL loading code registers.
-    NewScriptThreadList& timelines() { return m_timelines; }
-    ScriptThreadList& loadTimelines() { return m_loadTimelines; }
-    ScriptThreadList& streamSoundTimelines() { return m_streamSoundTimelines; }
-    ActionContextChain& actionContexts() { return m_actionContexts; }
-    // Registers the timeline, which leaves the registry when it goes.
-    void registerTimeline(ScriptThread* thread);
-    // A timeline that goes: its queued actions neutralised everywhere, it
-    // leaves the registry and both timeline lists.
-    void forgetTimeline(ScriptThread* thread);
-
     // ---- Removal ----------------------------------------------------------------------
 
     // The script side of script-VM movies' display objects; null without a script core.
     virtual DisplayScriptSide* displayScriptSide() { return nullptr; }
-    // Timelines whose Unload handlers must run before their nodes go.
-    ScriptThreadList& unloadingTimelines() { return m_unloadingTimelines; }
     // A parked node waits for its unload handlers.
     bool unloadPending() const { return m_unloadPending; }
     void setUnloadPending(bool on) { m_unloadPending = on; }
@@ -202,24 +173,8 @@ private:
     CorePlayer* m_player;
     ScriptPlayer* m_rootMovie = nullptr;
     int32_t m_debuggerMode = kUndecided;
-    int32_t m_instanceCount = 0;
-    // The host is no collector object: a root holds the lists.
-    struct Lists {
-        ActionList* init = nullptr;
-        ActionList* load = nullptr;
-        ActionList* frame = nullptr;
-        ActionList* early = nullptr;
-    } m_lists;
-    TVgc::GCRoot m_listsRoot;
-    NewScriptThreadList m_timelines;
-    ScriptThreadList m_loadTimelines;
-    ScriptThreadList m_streamSoundTimelines;
-    ScriptThreadList m_unloadingTimelines;
     bool m_unloadPending = false;
     bool m_mergeInProgress = false;
-    ActionContextChain m_actionContexts;
-    TVgc::GCRoot m_contextsRoot;
-    int32_t m_rootCount = 0;
 };
 
 } // namespace coreplayer

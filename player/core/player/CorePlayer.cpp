@@ -24,7 +24,7 @@ constexpr uint16_t kWorkerCallDepth = 175;
 
 CorePlayer::CorePlayer(PlatformGlobals* globals, TVgc::GC* gc, CorePlayer* rootPlayer)
     : GCRoot(gc), m_globals(globals), m_gc(gc), m_rootPlayer(rootPlayer ? rootPlayer : this),
-      m_editTextTable(kTableBuckets, kEditTextMode)
+      m_editTextTable(kTableBuckets, kEditTextMode), m_displayLists(gc), m_actionContexts(gc)
 {
     m_globals->addPlayer(this);
     for (ScriptAtom& atom : m_nameAtoms)
@@ -48,6 +48,7 @@ void CorePlayer::constructGuardedSteps()
     m_nativeFunctionNames = new HashTable(kNativeTableBuckets);
     m_startTime = platformGetTimerMs();
     createNameTables();
+    createActionLists();
     m_globals->registerPlayer(this);
     TVgc::GCHeap::instance()->addOOMListener(this);
     m_globals->idleTimerState();

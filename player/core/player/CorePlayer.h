@@ -26,7 +26,11 @@
 #include "player/core/util/HashTable.h"
 #include "player/core/util/StringHashTable.h"
 #include "player/render/bitmap/BitmapCache.h"
+#include "player/display/DisplayListManager.h"
 #include "player/render/bitmap/BitmapDecodeHost.h"
+#include "player/swf/ActionContext.h"
+#include "player/swf/NewScriptThreadList.h"
+#include "player/swf/ScriptThreadList.h"
 #include "vm/gc/GCEventListener.h"
 #include "vm/gc/GCRoot.h"
 #include "vm/gc/OOMListener.h"
@@ -57,6 +61,7 @@ class MovieHost;
 class PlatformGlobals;
 class PlayerMovie;
 class PlayerVmCore;
+class ScriptThread;
 class RootMovieInfo;
 class StreamConnection;
 class StreamVisitor;
@@ -151,6 +156,10 @@ public:
     // by whoever makes that renderer; null while the player draws in software.
     GpuDrawing* gpuDrawing() const { return m_gpuDrawing; }
     void setGpuDrawing(GpuDrawing* drawing) { m_gpuDrawing = drawing; }
+    // A script asked a display object for a bitmap cache or filters: the
+    // renderer's caches have work from now on.
+    bool cachesInUse() const { return m_cachesInUse; }
+    void noteCachesInUse() { m_cachesInUse = true; }
     void setBackgroundWork(bool on) { m_backgroundWork = on; }
 
     // ---- Asynchronous service (CorePlayerAsync.cpp) --------------------------
@@ -508,6 +517,34 @@ public:
     DisplayList* mainDisplayList() const { return m_mainDisplayList; }
     void setMainDisplayList(DisplayList* list) { m_mainDisplayList = list; }
 
+    // ---- Timelines, display lists and queued actions (CorePlayerTimelines.cpp) --
+
+    // Every timeline of the player, for the frame loop's walks (the main
+    // movie's first); timelines that play streaming sound, those the URL
+    // loading code registers, and those whose Unload handlers must run
+    // before their nodes go.
+    NewScriptThreadList& timelines() { return m_timelines; }
+    ScriptThreadList& loadTimelines() { return m_loadTimelines; }
+    ScriptThreadList& streamSoundTimelines() { return m_streamSoundTimelines; }
+    ScriptThreadList& unloadingTimelines() { return m_unloadingTimelines; }
+    // Registers the timeline, which leaves the registry when it goes.
+    void registerTimeline(ScriptThread* thread);
+    // A timeline that goes: its queued actions neutralised everywhere, it
+    // leaves the registry and every timeline list.
+    void forgetTimeline(ScriptThread* thread);
+    // Every display list of the player, the newest first.
+    DisplayListManager& displayLists() { return m_displayLists; }
+    // The older engine's four action lists, and the chain of running
+    // contexts with the argument and register stacks they take slots on.
+    ActionList* initActions() const { return m_actionLists.init; }
+    ActionList* loadActions() const { return m_actionLists.load; }
+    ActionList* frameActions() const { return m_actionLists.frame; }
+    ActionList* earlyActions() const { return m_actionLists.early; }
+    ActionContextChain& actionContexts() { return m_actionContexts; }
+    // The numbers of automatic instance names and of script movies' roots.
+    int32_t nextInstanceNumber() { return ++m_instanceCount; }
+    int32_t nextRootNumber() { return ++m_rootCount; }
+
     // ---- Name tables (CorePlayerNames.cpp) ------------------------------------
 
     StringRep16* emptyString() const { return m_emptyString; }
@@ -563,6 +600,8 @@ private:
     void freeDeadScripts();
     void deleteDeferredActions();
     void constructGuardedSteps();
+    void createActionLists();
+    void releaseRegisteredTimelines();
     void deleteQueuedMessages();
     void drainMessages(int32_t budgetMs);
     void reportHold(int32_t count, int32_t reportValue);
@@ -660,6 +699,21 @@ private:
     BitmapCache m_bitmapCache;
     TVgc::FixedAlloc* m_edgeBlocks = nullptr;
     GpuDrawing* m_gpuDrawing = nullptr;
+    bool m_cachesInUse = false;
+    NewScriptThreadList m_timelines;
+    ScriptThreadList m_loadTimelines;
+    ScriptThreadList m_streamSoundTimelines;
+    ScriptThreadList m_unloadingTimelines;
+    DisplayListManager m_displayLists;
+    struct ActionLists {
+        ActionList* init = nullptr;
+        ActionList* load = nullptr;
+        ActionList* frame = nullptr;
+        ActionList* early = nullptr;
+    } m_actionLists;
+    ActionContextChain m_actionContexts;
+    int32_t m_instanceCount = 0;
+    int32_t m_rootCount = 0;
     ExecutionScope* m_executionScope = nullptr;
     ArrayList m_streamConnections;
     DeadScriptElt* m_deadScripts = nullptr;

@@ -183,6 +183,8 @@ CorePlayer::~CorePlayer()
     // 8. Leave the platform globals.
     m_globals->unregisterPlayer(this);
     m_globals->removePlayer(this);
+    // 9. Timelines still registered no longer reach the player.
+    releaseRegisteredTimelines();
 }
 
 } // namespace coreplayer

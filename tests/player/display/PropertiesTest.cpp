@@ -5,7 +5,9 @@
 #include "player/display/RenderTarget.h"
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
+#include "player/swf/FilterList.h"
 #include "player/swf/ScriptPlayer.h"
+#include "tests/player/display/RecordingRichEdit.h"
 #include "tests/player/display/TestMatrices.h"
 #include "tests/player/swf/TestMovieRoot.h"
 
@@ -95,6 +97,43 @@ TEST_F(PropertiesTest, WidthScalesAgainstTheUnscaledBounds)
     node->clearFlags(SObject::kChanged);
     node->setTransformProperty(SObject::kWidthProperty, 100);
     EXPECT_FALSE(node->hasFlags(SObject::kChanged)) << "the same width marks nothing";
+    node->setCharacter(nullptr);
+}
+
+TEST_F(PropertiesTest, TextFieldsAreSizedByTheirBox)
+{
+    movie.version = 8;
+    SCharacter text;
+    text.kind = SCharacter::kEditText;
+    test::RecordingRichEdit field(SRECT{100, 300, 40, 80});
+    SObject* node = nodeOfVersion(8);
+    node->setCharacter(&text);
+    node->setTextField(&field);
+    const MATRIX placed = test::floatMatrix(2, 0, 0, 2);
+    node->setMatrixField(placed);
+    struct Case {
+        int32_t index;
+        double value;
+        SRECT box;
+        int layouts;
+        bool changed;
+    } cases[] = {
+        {SObject::kWidthProperty, 12.5, {100, 350, 40, 80}, 1, true},
+        {SObject::kHeightProperty, 7.07, {100, 350, 40, 181}, 2, true},
+        {SObject::kHeightProperty, 7.07, {100, 350, 40, 181}, 2, false},
+    };
+    for (const Case& c : cases) {
+        node->clearFlags(SObject::kChanged);
+        node->setTransformProperty(c.index, c.value);
+        EXPECT_TRUE(SRECT::nearlyEqual(field.box(), c.box, 0)) << c.index << " " << c.value;
+        EXPECT_EQ(field.layouts, c.layouts) << c.index << " " << c.value;
+        EXPECT_EQ(node->hasFlags(SObject::kChanged), c.changed) << c.index << " " << c.value;
+    }
+    EXPECT_FLOAT_EQ(node->matrix().fa(), 2) << "a size never touches the matrix";
+    node->setTransformProperty(SObject::kWidthProperty, -1);
+    EXPECT_TRUE(SRECT::nearlyEqual(field.box(), SRECT{100, 350, 40, 181}, 0));
+    EXPECT_FLOAT_EQ(node->matrix().fa(), 1) << "a negative size rebuilds the matrix from the cache alone";
+    node->setTextField(nullptr);
     node->setCharacter(nullptr);
 }
 
@@ -199,6 +238,46 @@ TEST_F(PropertiesTest, CacheAsBitmapPropertyMakesACacheAndMarksOnlyChanges)
         node->setCacheAsBitmapProperty(false);
         node->aux().cacheTarget->setCacheFlags(RenderTarget::kFilters);
         EXPECT_TRUE(node->cacheAsBitmapProperty()) << "filters cache too";
+    }
+}
+
+TEST_F(PropertiesTest, OnlyTurningCachingOnPutsCachesInUse)
+{
+    SObject* node = nodeOfVersion(8);
+    node->setCacheAsBitmapProperty(false);
+    EXPECT_FALSE(player->cachesInUse());
+    node->setCacheAsBitmapProperty(true);
+    EXPECT_TRUE(player->cachesInUse());
+}
+
+TEST_F(PropertiesTest, FiltersPropertyKeepsTheListOnTheNodesCache)
+{
+    const uint8_t blur[] = {FilterList::kBlur, 0, 0, 4, 0, 0, 0, 4, 0, 0x20};
+    const FilterList one(blur, sizeof blur, 1);
+    struct Case {
+        int32_t version;
+        bool scriptControlled;
+    };
+    for (const Case c : {Case{8, false}, Case{9, true}}) {
+        SObject* node = nodeOfVersion(c.version);
+        EXPECT_TRUE(node->filtersProperty().empty()) << "no cache, no filters";
+        EXPECT_EQ(node->aux().cacheTarget, nullptr) << "reading makes no cache";
+        node->setFiltersProperty(one);
+        RenderTarget* cache = node->aux().cacheTarget;
+        ASSERT_NE(cache, nullptr);
+        EXPECT_TRUE(node->filtersProperty() == one);
+        EXPECT_EQ(cache->cacheFlags(), uint32_t(RenderTarget::kFilters));
+        EXPECT_TRUE(cache->filtersChanged());
+        EXPECT_TRUE(node->cacheAsBitmapProperty());
+        EXPECT_TRUE(node->hasFlags(SObject::kChanged));
+        EXPECT_TRUE(player->cachesInUse());
+        EXPECT_EQ(node->hasFlags(SObject::kScriptControlled), c.scriptControlled) << "version " << c.version;
+        cache->setCacheFlags(cache->cacheFlags() | RenderTarget::kCacheAsBitmap);
+        cache->setRedraw(false);
+        node->setFiltersProperty(FilterList());
+        EXPECT_TRUE(node->filtersProperty().empty());
+        EXPECT_EQ(cache->cacheFlags(), uint32_t(RenderTarget::kCacheAsBitmap)) << "only the filter flag goes";
+        EXPECT_TRUE(cache->needsRedraw());
     }
 }
 

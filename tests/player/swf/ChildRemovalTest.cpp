@@ -158,14 +158,14 @@ TEST_F(ChildRemovalTest, OlderSpriteWithAnUnloadHandlerParksUntilItRan)
         EXPECT_EQ(clip->firstChild(), nullptr) << "its shape went";
         EXPECT_TRUE(timeline->flags() & ScriptThread::kUnloadStarted);
         EXPECT_TRUE(host->unloadPending());
-        ASSERT_NE(host->frameActions()->head(), nullptr);
-        EXPECT_EQ(host->frameActions()->head()->target, timeline) << "the Unload handler stays queued";
+        ASSERT_NE(host->player()->frameActions()->head(), nullptr);
+        EXPECT_EQ(host->player()->frameActions()->head()->target, timeline) << "the Unload handler stays queued";
 
         EXPECT_FALSE(ChildRemoval::removeChildAtDepth(root, 3));
         EXPECT_FALSE(ChildRemoval::unlinkChild(ChildLink{root, nullptr, nullptr}, list)) << "a second removal does nothing";
         EXPECT_EQ(childrenOf(root), "-4:clip ");
         timeline->setScriptObject(nullptr);
-        host->frameActions()->clear();
+        host->player()->frameActions()->clear();
         host->setUnloadPending(false);
     }
 }
@@ -186,8 +186,8 @@ TEST_F(ChildRemovalTest, RemovingAContainerKeepsUnloadingSpritesAndLaterSiblingS
     EXPECT_EQ(childrenOf(box), "2:a 4:b ");
     EXPECT_TRUE(a->thread()->flags() & ScriptThread::kUnloadStarted);
     EXPECT_TRUE(b->thread()->flags() & ScriptThread::kUnloadStarted) << "kept for the earlier sibling";
-    EXPECT_TRUE(host->unloadingTimelines().contains(a->thread()));
-    EXPECT_TRUE(host->unloadingTimelines().contains(b->thread()));
+    EXPECT_TRUE(host->player()->unloadingTimelines().contains(a->thread()));
+    EXPECT_TRUE(host->player()->unloadingTimelines().contains(b->thread()));
     EXPECT_EQ(removalHost->removedNotices, std::vector<std::string>()) << "shapes are not the debugger's";
     a->thread()->setScriptObject(nullptr);
 }
@@ -386,15 +386,15 @@ TEST_F(ChildRemovalTest, NewObjectsOfARewindInitialiseAtTheMergeParentsFirst)
                                   "place 4 depth 1 name \"outer\"\nplace 2 depth 2 name \"kept\"\nframe\nremove depth 1\nframe\n");
     SObject* kept = childNamed(movie->displayNode(), "kept");
     movie->gotoFrame(1);
-    host->loadActions()->clear();
+    host->player()->loadActions()->clear();
     movie->gotoFrame(0);
-    ASSERT_EQ(host->loadActions()->count(), 2) << "nothing queued for the replayed copy of the kept sprite";
+    ASSERT_EQ(host->player()->loadActions()->count(), 2) << "nothing queued for the replayed copy of the kept sprite";
     std::vector<std::string> order;
-    for (const ActionBlock* block = host->loadActions()->head(); block; block = block->next)
+    for (const ActionBlock* block = host->player()->loadActions()->head(); block; block = block->next)
         order.push_back(nodeName(block->target->displayNode()));
     EXPECT_EQ(order, (std::vector<std::string>{"outer", "inner"})) << "the kept sprite is not initialised again";
     EXPECT_EQ(childNamed(movie->displayNode(), "kept"), kept);
-    host->loadActions()->clear();
+    host->player()->loadActions()->clear();
     removalHost->timelineObject = nullptr;
 }
 

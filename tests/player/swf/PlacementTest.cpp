@@ -1,18 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "player/core/util/StringRep16.h"
 #include "vm/gc/SystemAlloc.h"
 #include "player/display/DisplayList.h"
+#include "player/display/PerspectiveProjection.h"
 #include "player/display/RenderTarget.h"
 #include "player/display/SObject.h"
 #include "player/net/UrlResolution.h"
 #include "player/net/security/SecurityContext.h"
 #include "player/swf/CharacterPlacer.h"
 #include "player/swf/ChildRemoval.h"
+#include "player/swf/FilterList.h"
 #include "player/swf/PlaceInfo.h"
 #include "player/swf/TagTestSupport.h"
+#include "tests/player/display/RecordingRichEdit.h"
 #include "vm/gc/RCObject.h"
 
 namespace coreplayer::test {
@@ -228,13 +232,25 @@ TEST_F(PlacementTest, CacheAndFilterFlagsFollowTheVersion)
         root.version = c.version;
         ScriptPlayer* loaded = start(std::string("movie version 10\n") + kPlaceSquare
                                      + "place 1 depth 1 cache 1 filter blur blur_xy 4 4 passes 1\nframe\n"
+                                       "place depth 1 move filter glow color #ff0000 blur_xy 2 2 strength 1 passes 1\nframe\n"
                                        "place depth 1 move filter glow color #ff0000 blur_xy 2 2 strength 1 passes 1\nframe\n");
         const SObject* node = loaded->displayNode()->firstChild();
         ASSERT_NE(node, nullptr);
         ASSERT_NE(node->aux().cacheTarget, nullptr);
-        EXPECT_EQ(node->aux().cacheTarget->cacheFlags(), c.placed) << "version " << c.version;
+        RenderTarget* cache = node->aux().cacheTarget;
+        EXPECT_EQ(cache->cacheFlags(), c.placed) << "version " << c.version;
+        ASSERT_EQ(cache->filters().count(), 1);
+        EXPECT_EQ(cache->filters().records()[0], FilterList::kBlur);
+        EXPECT_TRUE(cache->filtersChanged());
+        cache->clearFiltersChanged();
         loaded->advanceFrame(1);
-        EXPECT_EQ(node->aux().cacheTarget->cacheFlags(), c.moved) << "version " << c.version << " after the move";
+        EXPECT_EQ(cache->cacheFlags(), c.moved) << "version " << c.version << " after the move";
+        ASSERT_EQ(cache->filters().count(), 1);
+        EXPECT_EQ(cache->filters().records()[0], FilterList::kGlow) << "the move's list replaces the placed one";
+        EXPECT_TRUE(cache->filtersChanged());
+        cache->clearFiltersChanged();
+        loaded->advanceFrame(1);
+        EXPECT_FALSE(cache->filtersChanged()) << "the same list again changes nothing";
     }
 }
 
@@ -256,6 +272,26 @@ TEST_F(PlacementTest, RecordsThatNameNothingPlaceNothing)
                                   "place 1 depth 3 version 3 image\n"
                                   "frame\n");
     EXPECT_EQ(movie->displayNode()->firstChild(), nullptr);
+    EXPECT_FALSE(player->aborting());
+}
+
+TEST_F(PlacementTest, FirstPlaceObjectFormTakesAColourTransformOnlyWhenOneFollowsItsMatrix)
+{
+    ScriptPlayer* movie = start(std::string("movie version 10\n") + kPlaceSquare
+                                + "place 1 depth 1 version 1 matrix translate 1px 0\n"
+                                  "place 1 depth 2 version 1 cxform mult 128 256 256 add 10 0 0\n"
+                                  "place 9 depth 3 version 1 raw\nframe\n");
+    EXPECT_EQ(tree(movie->displayNode()), "1:-@20,0 2:-@0,0 ") << "an unknown character places nothing";
+    const SObject* plain = movie->displayNode()->firstChild();
+    const ColorTransform& identity = plain->aux().colorTransform;
+    EXPECT_EQ(identity.flags, 0);
+    EXPECT_EQ(identity.red.multiplier, 256);
+    EXPECT_EQ(identity.red.offset, 0);
+    const ColorTransform& tinted = plain->nextSibling()->aux().colorTransform;
+    EXPECT_EQ(tinted.red.multiplier, 128);
+    EXPECT_EQ(tinted.red.offset, 10);
+    EXPECT_EQ(tinted.alpha.multiplier, 256) << "the first form has no alpha";
+    EXPECT_EQ(tinted.flags, 3);
     EXPECT_FALSE(player->aborting());
 }
 
@@ -313,16 +349,16 @@ TEST_F(PlacementTest, RemovedSpriteTimelineLeavesTheRegistryAndItsActions)
                                 + "place 2 depth 1\nframe\nremove depth 1\nframe\n");
     ScriptThread* sprite = movie->displayNode()->firstChild()->thread();
     ASSERT_NE(sprite, nullptr);
-    EXPECT_EQ(host->timelines().liveCount(), 2u) << "the movie and its sprite";
+    EXPECT_EQ(host->player()->timelines().liveCount(), 2u) << "the movie and its sprite";
     ActionList::Queued call;
     call.target = sprite;
     call.context = hold(new (gc, SecurityContext::kAllocFlags) SecurityContext(nullptr, UrlResolution(), 10, false, false, nullptr, nullptr));
-    host->frameActions()->queueActions(*host, call);
+    host->player()->frameActions()->queueActions(*host, call);
     movie->advanceFrame(1);
     EXPECT_EQ(movie->displayNode()->firstChild(), nullptr);
-    EXPECT_EQ(host->timelines().liveCount(), 1u);
-    ASSERT_EQ(host->frameActions()->count(), 1);
-    EXPECT_TRUE(host->frameActions()->head()->neutralized());
+    EXPECT_EQ(host->player()->timelines().liveCount(), 1u);
+    ASSERT_EQ(host->player()->frameActions()->count(), 1);
+    EXPECT_TRUE(host->player()->frameActions()->head()->neutralized());
 }
 
 } // namespace
@@ -360,7 +396,7 @@ TEST_F(PlacementTest, SpritesQueueTheirLoadStepBeforeTheirChildren)
           + "sprite 3\n  place 2 depth 1 name \"inner\"\n  frame\nend\n"
           + "place 3 depth 1 name \"outer\"\nplace 2 depth 2 name \"second\"\nframe\n");
     std::vector<std::string> order;
-    for (const ActionBlock* block = host->loadActions()->head(); block; block = block->next)
+    for (const ActionBlock* block = host->player()->loadActions()->head(); block; block = block->next)
         order.push_back(nodeName(block->target->displayNode()));
     EXPECT_EQ(order, (std::vector<std::string>{"outer", "inner", "second"}));
 }
@@ -419,7 +455,7 @@ TEST_F(PlacementTest, KeyDownGoesOnlyToTheKeyFocusNode)
     EXPECT_FALSE(movie->handleClipEvent(ClipEvents::kKeyDown, 0, false, 0, nullptr));
     list->setFocusNode(movie->displayNode());
     EXPECT_TRUE(movie->handleClipEvent(ClipEvents::kKeyDown, 0, false, 0, nullptr));
-    EXPECT_EQ(host->frameActions()->count(), 1);
+    EXPECT_EQ(host->player()->frameActions()->count(), 1);
     movie->setScriptObject(nullptr);
 }
 
@@ -536,9 +572,9 @@ TEST_F(PlacementTest, ButtonsAndEditTextFromVersion6AndVideoGetATimelineWithoutF
             }
         }
         EXPECT_EQ(own, (std::vector<bool>{c.ownTimelines, c.ownTimelines, true, false})) << "version " << c.version;
-        const uint32_t registered = host->timelines().liveCount();
+        const uint32_t registered = host->player()->timelines().liveCount();
         ChildRemoval::removeChildAtDepth(movie->displayNode(), 3);
-        EXPECT_EQ(host->timelines().liveCount(), registered - 1) << "the video's timeline goes with it";
+        EXPECT_EQ(host->player()->timelines().liveCount(), registered - 1) << "the video's timeline goes with it";
     }
 }
 
@@ -669,6 +705,82 @@ TEST_F(PlacementTest, StageBoundsNeedADisplayListAndACharacterOfAKindThatHasThem
     sprite->computeStageBounds(out, false);
     EXPECT_TRUE(out.isEmpty()) << "no display list";
     sprite->getRenderTarget()->setDisplayList(list);
+}
+
+TEST_F(PlacementTest, EditTextStageBoundsAreItsBoxOnTheStage)
+{
+    ScriptPlayer* movie = start(std::string("movie version 10\n") + kPlaceSquare + "place 1 depth 1\nframe\n");
+    SObject* root = movie->displayNode();
+    SCharacter text;
+    text.kind = SCharacter::kEditText;
+    RecordingRichEdit field(SRECT{0, 400, 20, 220});
+    SObject* node = hold(SObject::create(player));
+    node->setCharacter(&text);
+    node->setRenderTarget(root->childTarget());
+    MATRIX moved;
+    MATRIX::setTranslation(60, 80, moved, player);
+    node->setMatrixField(moved);
+    SRECT out;
+    for (const bool contentOnly : {false, true}) {
+        node->computeStageBounds(out, contentOnly);
+        EXPECT_TRUE(out.isEmpty()) << "no field, no box";
+    }
+    node->setTextField(&field);
+    SRECT onStage;
+    MATRIX toStage;
+    MATRIX own = node->matrix();
+    MATRIX stage = list->stageMatrix();
+    MATRIX::concat(own, stage, toStage);
+    MATRIX::transformRect(toStage, field.box(), onStage);
+    for (const bool contentOnly : {false, true}) {
+        node->computeStageBounds(out, contentOnly);
+        EXPECT_TRUE(SRECT::nearlyEqual(out, onStage, 0)) << "content only " << contentOnly;
+    }
+    EXPECT_FALSE(out.isEmpty());
+    node->setTextField(nullptr);
+    node->setCharacter(nullptr);
+}
+
+TEST_F(PlacementTest, DefaultPerspectiveLooksAtTheMiddleOfTheMoviesStage)
+{
+    ScriptPlayer* movie = start(std::string("movie version 10\n") + kPlaceSquare + "place 1 depth 1\nframe\n");
+    SObject* loose = hold(SObject::create(player));
+    loose->createDefaultPerspective();
+    EXPECT_EQ(loose->aux().perspective, nullptr) << "no timeline, no perspective";
+    loose->setThread(movie);
+    const SRECT& stage = movie->frameRect();
+    struct Case {
+        SObject* node;
+        int32_t factor;
+    } cases[] = {
+        {movie->displayNode(), movie->displayNode()->renderTarget()->antialiasFactor()},
+        {loose, PerspectiveProjection::kDefaultAntialiasFactor},
+    };
+    for (const Case& c : cases) {
+        c.node->createDefaultPerspective();
+        const PerspectiveProjection* projection = c.node->aux().perspective;
+        ASSERT_NE(projection, nullptr);
+        const int32_t width = stage.xmax - stage.xmin;
+        const int32_t height = stage.ymax - stage.ymin;
+        EXPECT_FLOAT_EQ(projection->centerX(), width / 40.0f);
+        EXPECT_FLOAT_EQ(projection->centerY(), height / 40.0f);
+        EXPECT_FLOAT_EQ(projection->deviceCenterX(), c.factor * width / 40.0f);
+        EXPECT_EQ(projection->halfWidth(), c.factor * width / 40);
+        EXPECT_EQ(projection->halfHeight(), c.factor * height / 40);
+        EXPECT_DOUBLE_EQ(projection->fieldOfView(), 0.9599310885968813);
+        const double cot = 1 / std::tan(0.9599310885968813 / 2);
+        EXPECT_NEAR(projection->focalLength(), cot * projection->halfWidth(), 1e-3 * projection->halfWidth());
+        EXPECT_FALSE(projection->computed()) << "its first user computes it again";
+        MATRIX pixels;
+        c.node->getPixelMatrix(pixels);
+        const Matrix4x4& device = projection->deviceMatrix();
+        EXPECT_NEAR(device.m[0], projection->focalLength() * pixels.fa(), 1e-2);
+        EXPECT_NEAR(device.m[8], pixels.tx + projection->deviceCenterX() * pixels.fa(), 1e-2);
+        EXPECT_EQ(device.m[10], 1);
+        EXPECT_EQ(device.m[11], 1) << "w takes z";
+        EXPECT_EQ(device.m[15], 0);
+    }
+    loose->setThread(nullptr);
 }
 
 TEST_F(PlacementTest, ScriptButtonsStageBoundsAreTheirHitTestStates)

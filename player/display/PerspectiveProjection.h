@@ -1,0 +1,64 @@
+#pragma once
+
+// The perspective through which a display object's 3-D content is drawn:
+// a field of view over the stage, its projection centre, and the matrices
+// from projection space to the device (with and without the device
+// mapping). The root of a loaded movie gets one by default, over its
+// movie's stage.
+
+#include <cstdint>
+
+#include "player/geom/Matrix.h"
+#include "player/geom/Matrix4x4.h"
+#include "player/geom/SRect.h"
+
+namespace coreplayer {
+
+class PerspectiveProjection {
+public:
+    // The default field of view, in degrees, and the anti-aliasing factor
+    // of a node drawn into no target.
+    static constexpr double kDefaultFieldOfView = 55;
+    static constexpr int32_t kDefaultAntialiasFactor = 4;
+
+    // Over the stage (twips) for a device matrix and anti-aliasing factor,
+    // the projection centre in the stage's middle. Computed once and left
+    // marked uncomputed, so that its next user computes it again.
+    PerspectiveProjection(const MATRIX& device, int32_t antialiasFactor, const SRECT& stage, double fieldOfViewDegrees);
+    virtual ~PerspectiveProjection() = default;
+
+    // The matrices for a stage of width × height twips; nothing while computed.
+    void compute(int32_t width, int32_t height, int32_t antialiasFactor, const MATRIX& device);
+
+    const Matrix4x4& deviceMatrix() const { return m_deviceMatrix; }
+    const Matrix4x4& projectionMatrix() const { return m_projectionMatrix; }
+    float antialiasFactor() const { return m_antialiasFactor; }
+    int32_t halfWidth() const { return m_halfWidth; }
+    int32_t halfHeight() const { return m_halfHeight; }
+    // Pixels, and the same in device units.
+    float centerX() const { return m_centerX; }
+    float centerY() const { return m_centerY; }
+    float deviceCenterX() const { return m_deviceCenterX; }
+    float deviceCenterY() const { return m_deviceCenterY; }
+    // Radians.
+    double fieldOfView() const { return m_fieldOfView; }
+    // Device units.
+    float focalLength() const { return m_focalLength; }
+    bool computed() const { return m_computed; }
+
+private:
+    Matrix4x4 m_deviceMatrix;
+    float m_antialiasFactor = 4;
+    int32_t m_halfWidth = 0;
+    int32_t m_halfHeight = 0;
+    float m_centerX = 0;
+    float m_centerY = 0;
+    float m_deviceCenterX = 0;
+    float m_deviceCenterY = 0;
+    double m_fieldOfView = 0;
+    float m_focalLength = 0;
+    Matrix4x4 m_projectionMatrix;
+    bool m_computed = false;
+};
+
+} // namespace coreplayer

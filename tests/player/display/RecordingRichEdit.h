@@ -1,0 +1,23 @@
+#pragma once
+
+// A text field that keeps its box and counts the layouts asked of it.
+
+#include "player/display/RichEdit.h"
+
+namespace coreplayer::test {
+
+class RecordingRichEdit : public RichEdit {
+public:
+    explicit RecordingRichEdit(const SRECT& box) : m_box(box) {}
+
+    SRECT box() const override { return m_box; }
+    void setBox(const SRECT& box) override { m_box = box; }
+    void requestLayout() override { ++layouts; }
+
+    int layouts = 0;
+
+private:
+    SRECT m_box;
+};
+
+} // namespace coreplayer::test
