@@ -135,8 +135,8 @@ int32_t mapSingle(LayoutBuffer* buffer, int32_t i, FontObject* font)
 
 // Maps characters to glyphs and reports whether any is missing; a
 // variation selector in second place is consumed by the first character.
-bool mapSequence(int32_t* error, FontObject* font, const uint32_t* characters, uint32_t* glyphs, int32_t n,
-                 bool variation)
+bool mapSequence(LayoutBuffer* buffer, int32_t* error, FontObject* font, const uint32_t* characters, uint32_t* glyphs,
+                 int32_t n, bool variation)
 {
     bool missing = false;
     for (int32_t k = 0; k < n; ++k) {
@@ -144,7 +144,7 @@ bool mapSequence(int32_t* error, FontObject* font, const uint32_t* characters, u
             continue;
         glyphs[k] = variation && k == 0 ? glyphForVariation(error, font, characters[0], characters[1]) : 0;
         if (!glyphs[k])
-            glyphs[k] = glyphForChar(error, font, characters[k]);
+            glyphs[k] = memoizedGlyph(buffer, error, font, characters[k]);
         missing = missing || glyphs[k] == 0;
     }
     return missing;
@@ -174,7 +174,7 @@ int32_t mapSeveral(LayoutBuffer* buffer, int32_t first, int32_t end, FontObject*
     bool variation = isVariationSelector(characters[1]);
     int32_t error = 0;
     int32_t result = 0;
-    if (mapSequence(&error, font, characters, glyphs, n, variation)) {
+    if (mapSequence(buffer, &error, font, characters, glyphs, n, variation)) {
         result = mapComposed(buffer, first, end, font, characters, &error);
     } else {
         int32_t from = 0;
