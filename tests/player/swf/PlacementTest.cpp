@@ -183,6 +183,20 @@ TEST_F(PlacementTest, WaitingWhileStoppedRecordsTheFrameAskedFor)
     EXPECT_EQ(movie->waitedFrame(), 1);
 }
 
+TEST_F(PlacementTest, PlayingMainTimelineAdvancesNoFurtherThanItsLoadedFrames)
+{
+    const Bytes bytes = describedMovieBytes(std::string("movie version 10\nframe\nframe\n") + kPlaceSquare + "frame\nframe\n");
+    ScriptPlayer* movie = arrive(bytes, static_cast<int64_t>(bytes.size()) - 10);
+    movie->setDisplayList(list);
+    movie->stop();
+    EXPECT_EQ(movie->seekToFrame(3, false), TagDispatcher::kWaiting);
+    ASSERT_EQ(movie->waitedFrame(), 3) << "the data ran out while stopped";
+    movie->play(false);
+    movie->advanceFrame(10);
+    EXPECT_EQ(movie->waitedFrame(), movie->framesLoaded()) << "the step asked for the last loaded frame, not ten on";
+    EXPECT_TRUE(movie->isPlaying()) << "waiting for data does not stop it";
+}
+
 TEST_F(PlacementTest, ScriptMoviesNameTheirRootsInTurn)
 {
     ScriptPlayer* first = start("movie version 10\nframe\n", true);
