@@ -1,5 +1,6 @@
 #include "player/text/fontengine/scaler/truetype/GlyphLoader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "player/text/fontengine/font/FixedPoint.h"
@@ -56,6 +57,22 @@ struct GlyphLoad {
     uint32_t pointLimit = 0, contourLimit = 0;
     uint8_t* glyphArrays = nullptr;
 };
+
+// Everything written into the glyph arrays lies below the extents noted
+// here, before the writing: the next clearing zeroes only that much.
+void noteWritten(GlyphLoad& load, const PointZone* z, int32_t points, int32_t contours)
+{
+    ScalerKey* key = load.key;
+    const ZoneArrayLayout& layout = key->layout.glyph;
+    const auto* firstX = reinterpret_cast<const int32_t*>(load.glyphArrays + layout.x);
+    const auto* firstStart = reinterpret_cast<const int16_t*>(load.glyphArrays + layout.contourStarts);
+    const uint32_t pointEnd = uint32_t(z->x - firstX) + uint32_t(points);
+    const uint32_t contourEnd = uint32_t(z->contourStarts - firstStart) + uint32_t(contours);
+    if (pointEnd > key->glyphPointsWritten)
+        key->glyphPointsWritten = pointEnd;
+    if (contourEnd > key->glyphContoursWritten)
+        key->glyphContoursWritten = contourEnd;
+}
 
 // --- the pool
 
@@ -249,9 +266,10 @@ uint32_t accumulatedContours(const GlyphElement* e)
     return e->parent ? uint32_t(e->parent->contourCount) : 0;
 }
 
-bool parseEmptyGlyph(GlyphElement* e)
+bool parseEmptyGlyph(GlyphLoad& load, GlyphElement* e)
 {
     PointZone* z = e->zone;
+    noteWritten(load, z, 1 + int32_t(kPhantoms), 1);
     e->pointCount = 1;
     e->contourCount = 1;
     z->contourStarts[0] = z->contourEnds[0] = 0;
@@ -272,6 +290,7 @@ bool parseContours(GlyphLoad& load, GlyphElement* e)
     if (!take(load, e, 2u * uint32_t(contours) + 2))
         return false;
     PointZone* z = e->zone;
+    noteWritten(load, z, 0, contours);
     int32_t previous = -1;
     for (int32_t c = 0; c < contours; ++c) {
         const int32_t end = read16(e->dataCursor + 2 * c);
@@ -289,6 +308,7 @@ bool parseContours(GlyphLoad& load, GlyphElement* e)
         load.error = kBadEndPoints;
         return false;
     }
+    noteWritten(load, z, e->pointCount + int32_t(kPhantoms), contours);
     e->dataCursor += 2 * contours;
     e->instructionLength = read16(e->dataCursor);
     e->dataCursor += 2;
@@ -376,7 +396,7 @@ bool parseCoordinates(GlyphLoad& load, GlyphElement* e, const uint8_t* flags, in
 bool parseSimpleGlyph(GlyphLoad& load, GlyphElement* e)
 {
     if (e->empty)
-        return parseEmptyGlyph(e);
+        return parseEmptyGlyph(load, e);
     if (!parseContours(load, e))
         return false;
     PointZone* z = e->zone;
@@ -392,10 +412,11 @@ bool parseSimpleGlyph(GlyphLoad& load, GlyphElement* e)
     return true;
 }
 
-void setPhantomPoints(GlyphElement* e)
+void setPhantomPoints(GlyphLoad& load, GlyphElement* e)
 {
     PointZone* z = e->zone;
     const int32_t n = e->pointCount;
+    noteWritten(load, z, n + int32_t(kPhantoms), e->contourCount);
     const int32_t originX = e->xMin - e->leftSideBearing;
     const int32_t originY = e->yMax + e->topSideBearing;
     const int32_t px[kPhantoms] = {originX, originX + e->advanceWidth, 0, 0, originX, e->xMin, 0, 0};
@@ -798,7 +819,7 @@ bool finishComposite(GlyphLoad& load, GlyphElement* e)
     PointZone* z = e->zone;
     const int32_t n = e->pointCount;
     const int32_t all = n + int32_t(kPhantoms);
-    setPhantomPoints(e);
+    setPhantomPoints(load, e);
     for (int32_t p = 0; p < n; ++p) {
         z->originalX[p] = z->x[p];
         z->originalY[p] = z->y[p];
@@ -853,7 +874,7 @@ bool processSimple(GlyphLoad& load, GlyphElement* e)
         return false;
     for (int32_t c = 0; c < e->contourCount; ++c)
         e->zone->contourFlags[c] = 0;
-    setPhantomPoints(e);
+    setPhantomPoints(load, e);
     if (!scaleAndHintSimple(load, e))
         return false;
     e->dropoutMode = dropoutFor(load);
@@ -927,6 +948,25 @@ bool scanControlTest(uint32_t scanControl, uint32_t transformFlags)
     return ((scanControl & 0x100) && (ppem <= threshold || threshold == 255)) ||
            ((scanControl & 0x200) && (transformFlags & kRotatedOrSkewed)) ||
            ((scanControl & 0x400) && (transformFlags & kNotUniformPositiveScale));
+}
+
+void clearWrittenWorkArea(ScalerKey* key, uint8_t* work)
+{
+    const ScalerAreaLayout& layout = key->layout;
+    const ZoneArrayLayout& g = layout.glyph;
+    uint8_t* arrays = work + layout.glyphArrays;
+    const size_t points = std::min<size_t>(key->glyphPointsWritten, (g.y - g.x) / 4);
+    const size_t contours = std::min<size_t>(key->glyphContoursWritten, (g.contourEnds - g.contourStarts) / 2);
+    std::memset(work, 0, layout.glyphArrays);
+    std::memset(arrays + g.onCurve, 0, points);
+    std::memset(arrays + g.touched, 0, points);
+    for (uint32_t offset : {g.x, g.y, g.originalX, g.originalY, g.unscaledX, g.unscaledY})
+        std::memset(arrays + offset, 0, 4 * points);
+    std::memset(arrays + g.contourStarts, 0, 2 * contours);
+    std::memset(arrays + g.contourEnds, 0, 2 * contours);
+    std::memset(arrays + g.contourFlags, 0, contours);
+    std::memset(work + layout.freeList, 0, size_t(layout.workAreaSize - layout.freeList));
+    key->glyphPointsWritten = key->glyphContoursWritten = 0;
 }
 
 int32_t loadAndHintGlyph(ScalerKey* key, const ScalerInput* input, bool gridFit, GlyphLoadResult* result)

@@ -19,6 +19,12 @@ struct GlyphLoadResult {
 // interpreter's error code.
 int32_t loadAndHintGlyph(ScalerKey* key, const ScalerInput* input, bool gridFit, GlyphLoadResult* result);
 
+// Zeroes a work area that was all zero before its glyphs were loaded: the
+// zone headers, the free list, element pool and stack whole, and the glyph
+// arrays only as far as loading noted writing them. Answers the work area
+// as a full clearing would leave it, for much less at small glyphs.
+void clearWrittenWorkArea(ScalerKey* key, uint8_t* work);
+
 // True when the scan-control word asks for the scan type at this size and
 // transform.
 bool scanControlTest(uint32_t scanControl, uint32_t transformFlags);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "player/text/fontengine/scaler/GlyphScaler.h"
+#include "player/text/fontengine/scaler/truetype/GlyphLoader.h"
 #include "player/text/fontengine/scaler/truetype/TrueTypeGlyphRun.h"
 #include "player/text/fontengine/scaler/truetype/TrueTypeScaler.h"
 
@@ -137,15 +138,24 @@ int32_t hintingGlyph(GlyphScaler* scaler, uint16_t glyph, const FinishRequest& r
     if (key)
         key->resultFlags &= kHintingFailedFlagOnly;
     installCallbacks(scaler);
-    // A work area of the right size is only zeroed again.
+    // A work area of the right size is only zeroed again, and only where
+    // the glyphs since its last clearing wrote.
     void* work = in.areas[kWorkArea];
-    if (!work || tt.output.areaSizes[kWorkArea] != tt.workAreaSize)
+    const bool reused = work && tt.output.areaSizes[kWorkArea] == tt.workAreaSize;
+    if (!reused)
         work = scaler->client->reallocate(scaler->client, in.areas[kWorkArea], tt.workAreaSize);
     if (!work) {
         freeArea(scaler, kWorkArea);
         return -4;
     }
-    std::memset(work, 0, tt.workAreaSize);
+    if (reused && key && tt.workAreaTracked) {
+        clearWrittenWorkArea(key, static_cast<uint8_t*>(work));
+    } else {
+        std::memset(work, 0, tt.workAreaSize);
+        if (key)
+            key->glyphPointsWritten = key->glyphContoursWritten = 0;
+        tt.workAreaTracked = key != nullptr;
+    }
     in.areas[kWorkArea] = work;
     tt.output.areaSizes[kWorkArea] = tt.workAreaSize;
     int32_t error = 0;

@@ -137,6 +137,9 @@ struct ScalerKey {
     uint32_t glyphIndex;
     uint16_t outlinesExist;
     int32_t resultFlags;
+    // How far glyph loading wrote into the glyph arrays' points and contours
+    // since the work area was last cleared (clearWrittenWorkArea).
+    uint32_t glyphPointsWritten, glyphContoursWritten;
 };
 
 } // namespace fontengine

@@ -43,6 +43,7 @@ struct TrueTypeSizeState {
     int32_t horizontalGrid = 1, verticalGrid = 1, gridUnit = 1;
     int32_t newTransformationPending = 0;
     uint32_t workAreaSize = 0;
+    int32_t workAreaTracked = 0; // clearWrittenWorkArea may clear the work area
     int32_t matrix[9] = {};
     int32_t resultFlags = 0;
     int32_t savedTransform[4] = {};
