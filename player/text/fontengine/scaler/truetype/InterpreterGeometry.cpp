@@ -329,8 +329,10 @@ void interpolateRun(const IupAxis& a, int32_t first, int32_t last, int32_t t1, i
         } else if (wide) {
             a.current[p] = a.current[lo] + fixedMul16(a.reference[p] - a.reference[lo], ratio);
         } else {
-            a.current[p] = a.current[lo] +
-                           int32_t((int64_t(a.reference[p] - a.reference[lo]) * currentSpan + span / 2) / span);
+            // A numerator that fits 32 bits takes the much cheaper 32-bit
+            // division, which truncates alike.
+            const int64_t scaled = int64_t(a.reference[p] - a.reference[lo]) * currentSpan + span / 2;
+            a.current[p] = a.current[lo] + (scaled == int32_t(scaled) ? int32_t(scaled) / span : int32_t(scaled / span));
         }
     }
 }

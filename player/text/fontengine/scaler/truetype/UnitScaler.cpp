@@ -33,19 +33,4 @@ UnitScaler makeUnitScaler(int32_t scale, int32_t unitsPerEm)
     return scaler;
 }
 
-int32_t scaleUnits(const UnitScaler& scaler, int32_t value)
-{
-    switch (scaler.kind) {
-    case kShiftScaler:
-        return int32_t((int64_t(value) * scaler.scale + (int64_t(scaler.unitsPerEm) >> 1)) >> scaler.shift);
-    case kDivideScaler: {
-        const int64_t product = int64_t(value) * scaler.scale;
-        const int64_t half = scaler.unitsPerEm / 2;
-        return int32_t((product >= 0 ? product + half : product - half) / scaler.unitsPerEm);
-    }
-    default:
-        return fixedMul16(value, scaler.shift);
-    }
-}
-
 } // namespace fontengine

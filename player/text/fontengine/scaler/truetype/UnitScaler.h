@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "player/text/fontengine/font/FixedPoint.h"
 #include "player/text/fontengine/scaler/truetype/GlobalGraphicsState.h"
 
 namespace fontengine {
@@ -14,6 +15,20 @@ enum UnitScalerKind : int32_t { kShiftScaler = 0, kDivideScaler = 1, kGeneralSca
 // shift or a divide.
 UnitScaler makeUnitScaler(int32_t scale, int32_t unitsPerEm);
 
-int32_t scaleUnits(const UnitScaler& scaler, int32_t value);
+// Inline: glyph loading scales every point through it.
+inline int32_t scaleUnits(const UnitScaler& scaler, int32_t value)
+{
+    switch (scaler.kind) {
+    case kShiftScaler:
+        return int32_t((int64_t(value) * scaler.scale + (int64_t(scaler.unitsPerEm) >> 1)) >> scaler.shift);
+    case kDivideScaler: {
+        const int64_t product = int64_t(value) * scaler.scale;
+        const int64_t half = scaler.unitsPerEm / 2;
+        return int32_t((product >= 0 ? product + half : product - half) / scaler.unitsPerEm);
+    }
+    default:
+        return fixedMul16(value, scaler.shift);
+    }
+}
 
 } // namespace fontengine
