@@ -369,7 +369,11 @@ void runLookup(LookupRun& run, uint32_t index, int64_t offset, int32_t& attachab
             ++p;
             continue;
         }
-        if (run.skips(p) || (askFirst && !run.allows(&p, 1))) {
+        // Where asking the flags cannot raise an error, the filter, which
+        // refuses more, is asked first.
+        const bool passed = askFirst && passUnstarted ? !run.allows(&p, 1) || run.skips(p)
+                                                      : run.skips(p) || (askFirst && !run.allows(&p, 1));
+        if (passed) {
             ++p;
             continue;
         }
