@@ -48,6 +48,7 @@ TEST_F(PlayerErrorTextsTest, MessagesCarryTheirTextOnlyWithADebugger)
     const Case cases[] = {
         {false, 2023, "Error #2023"},
         {true, 2023, "Error #2023: Class Game must inherit from Sprite to link to the root."},
+        {true, 2000, "Error #2000: No active security context."},
         {true, 1023, "Error #1023: Stack overflow occurred."},
         {false, 1023, "Error #1023"},
         {true, 2999, "Error #2999"},
