@@ -176,7 +176,7 @@ LineMeasure* copyLineMeasure(LineMeasure* measure)
     return copy;
 }
 
-LineMeasure* assignLineMeasure(LineMeasure* target, LineMeasure* source)
+LineMeasure* copyLineMeasureInto(LineMeasure* target, LineMeasure* source)
 {
     if (!target)
         return copyLineMeasure(source);

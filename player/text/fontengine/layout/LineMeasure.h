@@ -55,7 +55,19 @@ void destroyLineMeasure(LineMeasure* measure);
 // Failures land in the source's error word.
 LineMeasure* copyLineMeasure(LineMeasure* measure);
 // Reuses the target's nodes; a null target makes a copy. Returns the target.
-LineMeasure* assignLineMeasure(LineMeasure* target, LineMeasure* source);
+LineMeasure* copyLineMeasureInto(LineMeasure* target, LineMeasure* source);
+// Inline for measures without spans, which the breaker keeps at every
+// break opportunity of a line without spaces.
+inline LineMeasure* assignLineMeasure(LineMeasure* target, LineMeasure* source)
+{
+    if (target && !source->stretch && !source->shrink && !target->stretch && !target->shrink) {
+        target->naturalWidth = source->naturalWidth;
+        target->lastResortLevel = source->lastResortLevel;
+        target->lastResortSum = source->lastResortSum;
+        return target;
+    }
+    return copyLineMeasureInto(target, source);
+}
 void clearAdjustments(LineMeasure* measure);
 
 // Inline, with addSpacing's width and last resort: the breaker adds a record
