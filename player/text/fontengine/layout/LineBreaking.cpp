@@ -141,9 +141,9 @@ int32_t searchLower(const LayoutBuffer* buffer, int32_t lo, int32_t hi, int32_t 
     }
 }
 
-// The clusters visually left and right of cluster a..c-1 within lo..hi-1.
-void findVisualNeighbours(const LayoutBuffer* buffer, int32_t lo, int32_t hi, int32_t a, int32_t c,
-                          int32_t* previous, int32_t* next)
+// Neighbours across levels: the searches up and down the embedding.
+[[gnu::noinline]] void findMixedVisualNeighbours(const LayoutBuffer* buffer, int32_t lo, int32_t hi, int32_t a,
+                                                 int32_t c, int32_t* previous, int32_t* next)
 {
     const int32_t e = buffer->effectiveLevel(a);
     int32_t before;
@@ -164,6 +164,20 @@ void findVisualNeighbours(const LayoutBuffer* buffer, int32_t lo, int32_t hi, in
     }
     *previous = (e & 1) ? after : before;
     *next = (e & 1) ? before : after;
+}
+
+// The clusters visually left and right of cluster a..c-1 within lo..hi-1;
+// a cluster at level 0 between neighbours at level 0 has them in order.
+inline void findVisualNeighbours(const LayoutBuffer* buffer, int32_t lo, int32_t hi, int32_t a, int32_t c,
+                                 int32_t* previous, int32_t* next)
+{
+    if (buffer->effectiveLevel(a) == 0 && (a == lo || buffer->effectiveLevel(a - 1) == 0) &&
+        (c == hi || buffer->effectiveLevel(c) == 0)) {
+        *previous = a == lo ? -1 : buffer->clusterStartAtOrBefore(a - 1);
+        *next = c == hi ? -1 : c;
+        return;
+    }
+    findMixedVisualNeighbours(buffer, lo, hi, a, c, previous, next);
 }
 
 struct Neighbour {
