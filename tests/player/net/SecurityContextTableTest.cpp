@@ -3,6 +3,7 @@
 
 #include "SecurityFixture.h"
 
+#include "player/core/vm/ScriptDomainSlots.h"
 #include "player/net/security/SecurityUrls.h"
 
 namespace coreplayer {
@@ -244,6 +245,21 @@ TEST_F(SecurityTable, PolicyRecordsAreExactRemoteRecordsOfWebAndFtpDomains)
     EXPECT_NE(nullptr, table->policyRecordFor("ftp://f.example/"));
     EXPECT_EQ(nullptr, table->policyRecordFor("rtmp://r.example/"));
     EXPECT_EQ(nullptr, table->policyRecordFor("file:///x"));
+}
+
+// The script core keeps one toplevel per exact domain in the record's slots.
+TEST_F(SecurityTable, ContextsOfOneExactDomainShareTheirScriptSlots)
+{
+    SecurityContext* game = movie("http://a.example/game.swf", 10);
+    SecurityContext* level = movie("http://a.example/level.swf", 10);
+    SecurityContext* other = movie("http://b.example/game.swf", 10);
+    ScriptDomainSlots* slots = game->exactRecord()->scriptSlots();
+    ASSERT_NE(slots, nullptr);
+    EXPECT_EQ(game->exactRecord()->scriptSlots(), slots);
+    EXPECT_EQ(level->exactRecord()->scriptSlots(), slots);
+    EXPECT_NE(other->exactRecord()->scriptSlots(), slots);
+    EXPECT_EQ(slots->toplevel(), nullptr);
+    EXPECT_FALSE(slots->keptOverReset());
 }
 
 } // namespace
