@@ -243,12 +243,6 @@ void LayoutBuffer::setGroupBox(int32_t i, const uint8_t box[32])
     std::memcpy(element.fontOrGroupBox, box, kGroupBoxBytes);
 }
 
-int32_t LayoutBuffer::innerBoundaryCount(int32_t i) const
-{
-    const int32_t* inner = placement(i).innerBoundaries;
-    return inner ? inner[0] : 0;
-}
-
 void LayoutBuffer::releaseElement(int32_t i, bool deep)
 {
     LayoutElement& element = m_elements[i];

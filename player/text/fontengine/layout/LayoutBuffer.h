@@ -252,7 +252,12 @@ public:
         return m_elements[i].kind() == kElementGroup ? static_cast<LayoutBuffer*>(m_elements[i].languageOrContent)
                                                      : nullptr;
     }
-    int32_t innerBoundaryCount(int32_t i) const;
+    // Inline: the line walk asks it of every glyph.
+    int32_t innerBoundaryCount(int32_t i) const
+    {
+        const int32_t* inner = placement(i).innerBoundaries;
+        return inner ? inner[0] : 0;
+    }
 
     // The template of new character elements.
     static LayoutElement freshElement(uint32_t code);

@@ -685,12 +685,14 @@ void writeSpacing(const Breaker& b, const LineState& s, const LineJustification&
             findVisualNeighbours(buffer, s.lineStart, contentEnd, k, c, &previous, &next);
             const int32_t pc = neighbourAttributes(buffer, previous).spacingClass;
             const int32_t nc = neighbourAttributes(buffer, next).spacingClass;
+            // No tracking adds nothing, whether or not it would apply.
+            const ElementPlacement& place = buffer->placement(k);
             before = leading(b.pairRecord(spacingClass, pc, 1), size, fixed);
-            if (b.ops().pairTrackingApplies(b.rules, spacingClass, pc, 1))
-                before += fixedMul11(buffer->placement(k).trackingLeft, size);
+            if (place.trackingLeft != 0 && b.ops().pairTrackingApplies(b.rules, spacingClass, pc, 1))
+                before += fixedMul11(place.trackingLeft, size);
             trailing = trailingGap(b.pairRecord(spacingClass, nc, 0), size, fixed);
-            if (b.ops().pairTrackingApplies(b.rules, spacingClass, nc, 0))
-                trailing += fixedMul11(buffer->placement(k).trackingRight, size);
+            if (place.trackingRight != 0 && b.ops().pairTrackingApplies(b.rules, spacingClass, nc, 0))
+                trailing += fixedMul11(place.trackingRight, size);
         }
         buffer->element(k).spaceBefore = before;
         const int32_t advances = advanceSum(buffer, k, c);
