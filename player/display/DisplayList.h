@@ -101,6 +101,7 @@ public:
     // states, text, clipping by masks and clip layers, cached surfaces and
     // the script's mouse switches and hit areas are not looked at yet.
     DisplayNode* hitTest(int32_t x, int32_t y) override;
+    DisplayNode* hitTestExcluding(int32_t x, int32_t y, const DisplayNode* excluded) override;
     bool pointerRefreshable() const override;
     int32_t lastPointerState() const override;
     bool underPointer() const override;
@@ -261,8 +262,12 @@ private:
 
     void createRootNode();
     // The mouse target search's steps.
-    SObject* findMouseTarget(SObject* node, const RenderTransform& parentTransform, const SPOINT& point);
-    bool subtreeDrawingContains(SObject* node, const RenderTransform& parentTransform, const SPOINT& point);
+    struct HitQuery {
+        SPOINT point;
+        const DisplayNode* excluded;
+    };
+    SObject* findMouseTarget(SObject* node, const RenderTransform& parentTransform, const HitQuery& query);
+    bool subtreeDrawingContains(SObject* node, const RenderTransform& parentTransform, const HitQuery& query);
     // Render pass steps (DisplayListRender.cpp).
     enum PaintResult { kPainted, kPaintAborted, kPaintFailed };
     bool paintFrameRects(const SRECT* rects, int32_t count);

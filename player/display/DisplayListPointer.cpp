@@ -26,7 +26,7 @@ bool drawsItself(int32_t kind)
 }
 
 // A node that is not drawn as content: hidden, a mask or a clip layer.
-bool passedOver(const SObject* node)
+bool notContent(const SObject* node)
 {
     return !node->hasFlags(SObject::kVisible) || node->hasFlags(SObject::kIsMask) || node->aux().clipDepth != 0;
 }
@@ -45,14 +45,19 @@ DisplayNode* DisplayList::stage()
 
 DisplayNode* DisplayList::hitTest(int32_t x, int32_t y)
 {
-    SPOINT point;
-    MATRIX::transformPoint(m_stageMatrix, SPOINT{x, y}, point);
+    return hitTestExcluding(x, y, nullptr);
+}
+
+DisplayNode* DisplayList::hitTestExcluding(int32_t x, int32_t y, const DisplayNode* excluded)
+{
+    HitQuery query{SPOINT{}, excluded};
+    MATRIX::transformPoint(m_stageMatrix, SPOINT{x, y}, query.point);
     RenderTransform transform = RenderTransform::identity(m_player);
     transform.matrix = m_stageMatrix;
     transform.concat(m_rootNode->matrix(), nullptr);
     SObject* hit = nullptr;
     for (SObject* child = m_rootNode->firstChild(); child; child = child->nextSibling()) {
-        if (SObject* found = findMouseTarget(child, transform, point))
+        if (SObject* found = findMouseTarget(child, transform, query))
             hit = found;
     }
     return hit;
@@ -61,35 +66,35 @@ DisplayNode* DisplayList::hitTest(int32_t x, int32_t y)
 // Later siblings lie above earlier ones, so the last hit wins. A sprite
 // whose children hold no target is the target when its subtree's drawing
 // lies under the point; other nodes pass the search on to their children.
-SObject* DisplayList::findMouseTarget(SObject* node, const RenderTransform& parentTransform, const SPOINT& point)
+SObject* DisplayList::findMouseTarget(SObject* node, const RenderTransform& parentTransform, const HitQuery& query)
 {
-    if (passedOver(node))
+    if (notContent(node) || node == query.excluded)
         return nullptr;
     RenderTransform transform = parentTransform;
     transform.concat(node->matrix(), nullptr);
     SObject* hit = nullptr;
     for (SObject* child = node->firstChild(); child; child = child->nextSibling()) {
-        if (SObject* found = findMouseTarget(child, transform, point))
+        if (SObject* found = findMouseTarget(child, transform, query))
             hit = found;
     }
-    if (!hit && isSpriteLike(node->kind()) && subtreeDrawingContains(node, parentTransform, point))
+    if (!hit && isSpriteLike(node->kind()) && subtreeDrawingContains(node, parentTransform, query))
         hit = node;
     return hit;
 }
 
-bool DisplayList::subtreeDrawingContains(SObject* node, const RenderTransform& parentTransform, const SPOINT& point)
+bool DisplayList::subtreeDrawingContains(SObject* node, const RenderTransform& parentTransform, const HitQuery& query)
 {
-    if (passedOver(node))
+    if (notContent(node) || node == query.excluded)
         return false;
     RenderTransform transform = parentTransform;
     transform.concat(node->matrix(), nullptr);
     if (drawsItself(node->kind())) {
         node->build(nullptr, transform, nullptr, true, false);
-        if (node->edges() && REdge::hitTest(node->edges(), node->fills(), point))
+        if (node->edges() && REdge::hitTest(node->edges(), node->fills(), query.point))
             return true;
     }
     for (SObject* child = node->firstChild(); child; child = child->nextSibling()) {
-        if (subtreeDrawingContains(child, transform, point))
+        if (subtreeDrawingContains(child, transform, query))
             return true;
     }
     return false;

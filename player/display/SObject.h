@@ -440,6 +440,7 @@ public:
     bool collectedNow() const override;
     bool isMovieRoot() const override;
     bool onStage() const override { return isOnStage(); }
+    PointerDisplayList* pointerList() const override;
     ScriptEventReceiver* scriptObject() const override;
     bool hasScriptObject() const override { return getScriptObject() != nullptr; }
     const AccessContext* accessContext() const override;

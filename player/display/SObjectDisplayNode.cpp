@@ -84,6 +84,11 @@ bool SObject::isMovieRoot() const
     return m_thread && m_thread->isMainTimeline() && m_thread->displayNode() == this;
 }
 
+PointerDisplayList* SObject::pointerList() const
+{
+    return getTargetDisplayList();
+}
+
 ScriptEventReceiver* SObject::scriptObject() const
 {
     const TagDispatchHost* host = hostOf(this);

@@ -12,6 +12,7 @@
 namespace coreplayer {
 
 class AccessContext;
+class PointerDisplayList;
 class ScriptEventReceiver;
 
 class DisplayNode {
@@ -24,6 +25,8 @@ public:
     // The root of the movie the node belongs to is the node itself.
     virtual bool isMovieRoot() const = 0;
     virtual bool onStage() const = 0;
+    // The display list the node is drawn on; null for none.
+    virtual PointerDisplayList* pointerList() const { return nullptr; }
     // Null for a node without a script object.
     virtual ScriptEventReceiver* scriptObject() const = 0;
     // A node may have a script object before the event API reaches it as a receiver.
@@ -100,6 +103,9 @@ public:
     virtual DisplayNode* stage() = 0;
     // The topmost interactive node under the stage point (twips); null for none.
     virtual DisplayNode* hitTest(int32_t x, int32_t y) = 0;
+    // The same with a node and its subtree passed over: what a dragged
+    // object is dropped on.
+    virtual DisplayNode* hitTestExcluding(int32_t x, int32_t y, const DisplayNode* excluded) = 0;
 
     // After a frame, what lies under a resting pointer is checked again on a
     // list whose view exists, whose window is shown and which is not

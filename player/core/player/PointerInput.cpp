@@ -7,6 +7,7 @@
 #include "player/core/player/DisplayNode.h"
 #include "player/core/player/ObjectAccess.h"
 #include "player/core/player/ScriptEventReceiver.h"
+#include "player/display/DisplayList.h"
 
 namespace coreplayer {
 
@@ -420,10 +421,22 @@ void PointerInput::startDrag(DisplayNode* node, bool lockCenter, bool hasBounds,
     m_bounds[3] = std::max(top, bottom) * kTwipsPerPixel;
 }
 
-// The drop target joins with the older engine's target paths and the script's dropTarget.
+// The older engine's drop-target path joins with that engine's objects.
 void PointerInput::stopDrag()
 {
+    if (m_dragTarget)
+        updateDropTarget();
     m_dragTarget = nullptr;
+}
+
+void PointerInput::updateDropTarget()
+{
+    if (m_player.paused() || !m_dragTarget)
+        return;
+    PointerDisplayList* list = m_dragTarget->pointerList();
+    if (!list)
+        list = m_player.mainDisplayList();
+    m_dropTarget = list ? list->hitTestExcluding(m_x, m_y, m_dragTarget) : nullptr;
 }
 
 void PointerInput::updateDrag(int32_t x, int32_t y)
@@ -462,13 +475,14 @@ void PointerInput::updateDrag(int32_t x, int32_t y)
     m_dragTarget->setTranslation(static_cast<int32_t>(std::lround(nx)), static_cast<int32_t>(std::lround(ny)));
     m_dragStartX = pointX;
     m_dragStartY = pointY;
+    updateDropTarget();
 }
 
 void PointerInput::forgetCollected()
 {
-    std::vector<const DisplayNode*> named = {m_under,         m_left.pressed,  m_left.lastClick,
-                                             m_right.pressed, m_right.lastClick, m_middle.pressed,
-                                             m_middle.lastClick, m_dragTarget, m_gestureTarget};
+    std::vector<const DisplayNode*> named = {m_under,          m_left.pressed,     m_left.lastClick, m_right.pressed,
+                                             m_right.lastClick, m_middle.pressed,   m_middle.lastClick,
+                                             m_dragTarget,      m_dropTarget,       m_gestureTarget};
     for (TouchState* state : touchStates()) {
         named.push_back(state->under);
         named.push_back(state->began);
@@ -482,7 +496,7 @@ void PointerInput::forgetCollected()
 void PointerInput::forget(const DisplayNode* node)
 {
     for (DisplayNode** slot : {&m_under, &m_left.pressed, &m_left.lastClick, &m_right.pressed, &m_right.lastClick,
-                               &m_middle.pressed, &m_middle.lastClick, &m_dragTarget}) {
+                               &m_middle.pressed, &m_middle.lastClick, &m_dragTarget, &m_dropTarget}) {
         if (*slot == node)
             *slot = nullptr;
     }
@@ -516,6 +530,7 @@ void PointerInput::clear()
     m_hasProximity = false;
     m_gestureTarget = nullptr;
     m_dragTarget = nullptr;
+    m_dropTarget = nullptr;
 }
 
 } // namespace coreplayer

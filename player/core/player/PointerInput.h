@@ -81,6 +81,9 @@ public:
     // The pointer moved to the stage point while dragging.
     void updateDrag(int32_t x, int32_t y);
     DisplayNode* dragTarget() const { return m_dragTarget; }
+    // What lay under the pointer, the dragged node passed over, at the drag's
+    // last move or its end; kept after the drag for the node's script.
+    DisplayNode* dropTarget() const { return m_dropTarget; }
     // After a frame: what is under the pointer's last position is checked
     // again, so that roll-over states follow moving content.
     void recheckPointer(PointerDisplayList& list) { dispatchMouseEvent(list, kRecheck, m_x, m_y, 0, nullptr); }
@@ -110,6 +113,8 @@ private:
               bool buttonDown = false);
     void sendAlong(const Chain& chain, const char* type, DisplayNode* related, bool farEndFirst);
     bool releaseCountsAsClick(DisplayNode* target, DisplayNode* hit) const;
+    // Nothing while paused; the dragged node's list, else the player's main one.
+    void updateDropTarget();
 
     void leftDown(DisplayNode* target, int32_t clickCount, bool* handled);
     void leftUp(DisplayNode* target, DisplayNode* hit, int32_t clickCount);
@@ -158,6 +163,7 @@ private:
     bool m_delivered = false;
 
     DisplayNode* m_dragTarget = nullptr;
+    DisplayNode* m_dropTarget = nullptr;
     bool m_lockCenter = false;
     double m_dragStartX = 0;
     double m_dragStartY = 0;

@@ -63,10 +63,11 @@ class PointerStage : public PointerDisplayList {
 public:
     explicit PointerStage(PointerLog& log) : root(log, "stage", nullptr) {}
     DisplayNode* stage() override { return &root; }
-    DisplayNode* hitTest(int32_t x, int32_t y) override
+    DisplayNode* hitTest(int32_t x, int32_t y) override { return hitTestExcluding(x, y, nullptr); }
+    DisplayNode* hitTestExcluding(int32_t x, int32_t y, const DisplayNode* excluded) override
     {
         for (auto at = nodes.rbegin(); at != nodes.rend(); ++at) {
-            if ((*at)->contains(x, y))
+            if (*at != excluded && (*at)->contains(x, y))
                 return *at;
         }
         return nullptr;

@@ -8,6 +8,7 @@
 
 #include "TagTestSupport.h"
 #include "player/core/player/CorePlayer.h"
+#include "player/core/player/PointerInput.h"
 #include "player/display/DisplayList.h"
 #include "player/display/PlatformView.h"
 #include "player/display/SObject.h"
@@ -98,6 +99,32 @@ TEST_F(DisplayListPointerTest, TheTargetIsTheDeepestSpriteWhoseDrawingLiesUnderT
     for (const Case& c : cases)
         EXPECT_EQ(list->hitTest(c.x, c.y), static_cast<const DisplayNode*>(c.target)) << c.name;
     EXPECT_EQ(list->stage(), list->rootNode());
+}
+
+// While "top" is dragged, what lies under the pointer with "top" passed
+// over is its drop target, kept after the drag ends.
+TEST_F(DisplayListPointerTest, ADraggedSpritesDropTargetIsWhatLiesUnderThePointerBesideIt)
+{
+    SObject* top = childNamed(root, "top");
+    SObject* inner = childNamed(childNamed(root, "outer"), "inner");
+    ASSERT_TRUE(top && inner);
+    PointerInput& input = player->pointerInput();
+    const auto moveTo = [&](int32_t x, int32_t y) {
+        input.dispatchMouseEvent(*list, PointerInput::kMove, x, y, 0, nullptr);
+        input.updateDrag(x, y);
+    };
+    moveTo(2000 + 300, 100);
+    input.startDrag(top, true, false, 0, 0, 0, 0);
+    moveTo(2000 + 300, 100);
+    EXPECT_EQ(input.dropTarget(), inner) << "top itself, under the pointer, is passed over";
+    moveTo(9000, 9000);
+    EXPECT_EQ(input.dropTarget(), nullptr);
+    moveTo(2000 + 100, 100);
+    input.stopDrag();
+    EXPECT_EQ(input.dragTarget(), nullptr);
+    EXPECT_EQ(input.dropTarget(), inner);
+    inner->destroy();
+    EXPECT_EQ(input.dropTarget(), nullptr) << "a drop target that goes is forgotten";
 }
 
 // Every list is one of the player's pointer lists; after a frame, one whose
