@@ -443,8 +443,7 @@ uint32_t columnList(int32_t column, int32_t xMin, int32_t width)
 constexpr uint64_t kBandCells = uint64_t(1) << 18;
 
 // Writes one row from its lists of pieces, a list per column and a bit per
-// list in use; the walk takes the lists in column order and leaves them
-// empty.
+// list in use, taken in column order.
 void renderRow(ScanConverter* c, int32_t row, uint32_t* heads, uint64_t* used, uint8_t* out)
 {
     const int32_t xMin = c->pixelXMin;
@@ -453,12 +452,9 @@ void renderRow(ScanConverter* c, int32_t row, uint32_t* heads, uint64_t* used, u
     RowSweep sweep(c, row);
     uint32_t next = 1;
     for (uint32_t word = 0; word < words; ++word) {
-        uint64_t bits = used[word];
-        used[word] = 0;
-        for (; bits; bits &= bits - 1) {
+        for (uint64_t bits = used[word]; bits; bits &= bits - 1) {
             const uint32_t list = word * 64 + uint32_t(__builtin_ctzll(bits));
             const uint32_t head = heads[list];
-            heads[list] = kNoPiece;
             if (list == 0) {
                 sweep.runLeftOfBox(head);
             } else if (list <= width) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
 #include <vector>
 
 #include "player/text/fontengine/FontEngineTestClient.h"
@@ -167,6 +169,48 @@ TEST_F(ScanConverterTest, OversizedAndUnrepresentableInputsFail)
     bitmap.capacity = sizeof small;
     renderCoverage(&converter, &bitmap);
     EXPECT_EQ(error, 0x02D22F0F);
+}
+
+// Pins the exact bytes of self-crossing and overlapping random polygons,
+// whose cells hold pieces that cross, touch and stack in every way, and of
+// one polygon too large to sweep in one band; the glyph checksums pin real
+// outlines. A change meant to alter coverage takes the new value only after
+// the FreeType comparison still holds.
+TEST_F(ScanConverterTest, RandomPolygonsKeepTheirBitmaps)
+{
+    uint64_t hash = 0xCBF29CE484222325ull;
+    const auto mix = [&](const void* bytes, size_t size) {
+        for (size_t i = 0; i < size; ++i) {
+            hash ^= static_cast<const uint8_t*>(bytes)[i];
+            hash *= 0x100000001B3ull;
+        }
+    };
+    const auto mixRendered = [&](const Rendered& r) {
+        const int32_t fields[] = {r.left, r.top, r.width, r.height, r.error};
+        mix(fields, sizeof fields);
+        mix(r.pixels.data(), r.pixels.size());
+    };
+    std::mt19937_64 random(12345);
+    for (int n = 0; n < 2000; ++n) {
+        std::vector<Contour> contours(1 + random() % 3);
+        const double span = std::vector<double>{4, 20, 64}[random() % 3];
+        for (Contour& contour : contours) {
+            contour.resize(2 + random() % 12);
+            for (auto& [x, y] : contour) {
+                // Whole pixels, 1/64 pixel and free positions, so that
+                // pieces meet on boundaries and at shared corners.
+                const double grid = std::vector<double>{1, 1.0 / 64, 1.0 / 65536}[random() % 3];
+                x = std::floor((double(random() % 65536) / 65536 * span - span / 4) / grid) * grid;
+                y = std::floor((double(random() % 65536) / 65536 * span - span / 4) / grid) * grid;
+            }
+        }
+        mixRendered(render(contours));
+    }
+    const Contour slanted = {{0, 0}, {600, 37.5}, {590.25, 600}, {13.125, 580}};
+    const Rendered large = render({slanted, square(100.5, 99.75, 560, 560, true)});
+    ASSERT_GT(int64_t(large.width) * large.height, int64_t(1) << 18);
+    mixRendered(large);
+    EXPECT_EQ(hash, 0x28B5968A5F07713Cull);
 }
 
 } // namespace scan_converter_test
