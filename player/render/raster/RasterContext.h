@@ -196,8 +196,13 @@ private:
     void insertActive(RActiveEdge* edge);
     void unlinkActive(RActiveEdge* edge);
     bool paintAlignedRows(int32_t endY);
-    bool isOneFillRow(int32_t endY) const;
+    RColor* oneFillRowFill(int32_t endY) const;
     bool paintOneFillRow(int32_t endY);
+    bool isSingleSpanRow() const;
+    void paintSingleSpanRow(RColor& fill);
+    void paintSweptRow(RColor& fill);
+    void paintWholePixels(RColor& fill, int32_t x0, int32_t x1);
+    class CoveredPixelWriter;
     void processAlignedRow(bool paint, int32_t yEnd);
     void crossEdge(const RActiveEdge& edge);
     void crossFill(RColor* fill, int32_t x, uint8_t rule, uint8_t direction);

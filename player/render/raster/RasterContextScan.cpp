@@ -83,6 +83,108 @@ WidePixel averaged(const uint32_t sums[4], int32_t shift, bool linear)
     return wide;
 }
 
+// A row of one fill has at most this many active edges, so that no sub-row
+// has more spans: each span closes at an edge.
+constexpr int32_t kMaxOneFillSpans = 32;
+
+// The fill that every active edge enters or leaves (each edge's fills are
+// it or none), or null when there are several, none or too many edges.
+RColor* oneFillOf(const RActiveEdge* edges)
+{
+    RColor* fill = nullptr;
+    int32_t count = 0;
+    for (const RActiveEdge* edge = edges; edge; edge = edge->next) {
+        RColor* second = edge->rule == REdge::kTwoFill ? edge->fill1 : nullptr;
+        if (!fill)
+            fill = edge->fill0 ? edge->fill0 : second;
+        if ((edge->fill0 && edge->fill0 != fill) || (second && second != fill) || ++count > kMaxOneFillSpans)
+            return nullptr;
+    }
+    return fill;
+}
+
+// Where a sub-row is inside the one fill, [starts, ends) in sub-pixels, in
+// x order.
+struct SubRowSpans {
+    int32_t count;
+    int32_t starts[kMaxOneFillSpans];
+    int32_t ends[kMaxOneFillSpans];
+};
+
+// The spans of one sub-row within [xmin, xmax): each edge is crossed as
+// crossFill crosses it, and what it records on leaving the fill is a span.
+// Answers the last edge's x.
+int32_t collectSpans(const RActiveEdge* edges, int32_t xmin, int32_t xmax, SubRowSpans& spans)
+{
+    spans.count = 0;
+    uint8_t inside = 0;
+    int32_t entered = 0, lastX = 0;
+    const auto cross = [&](const RColor* fill, int32_t x, uint8_t rule, uint8_t direction) {
+        if (!fill)
+            return;
+        if (inside == 0) {
+            inside = rule == REdge::kNonZero ? direction : 1;
+            entered = x;
+            return;
+        }
+        if (rule == REdge::kNonZero && uint8_t(inside + direction) != 0) {
+            inside = uint8_t(inside + direction);
+            return;
+        }
+        inside = 0;
+        const int32_t from = std::max(entered, xmin), to = std::min(x, xmax);
+        if (from < to) {
+            spans.starts[spans.count] = from;
+            spans.ends[spans.count++] = to;
+        }
+    };
+    for (const RActiveEdge* edge = edges; edge; edge = edge->next) {
+        if (edge->rule == REdge::kTwoFill) {
+            cross(edge->fill0, edge->x, REdge::kEvenOdd, 1);
+            cross(edge->fill1, edge->x, REdge::kEvenOdd, 1);
+        } else {
+            cross(edge->fill0, edge->x, edge->rule, edge->direction);
+        }
+        lastX = edge->x;
+    }
+    return lastX;
+}
+
+// Where a sub-row enters (+1) or leaves (-1) the one fill, in sub-pixels.
+struct SpanBoundary {
+    int32_t x;
+    int32_t delta;
+};
+
+// Every sub-row's span boundaries in x order. Taken span by span across the
+// sub-rows, which mostly see the same spans a little moved, they are nearly
+// in order already, and an insertion sort moves few of them.
+int32_t orderedBoundaries(const SubRowSpans* spans, int32_t rows, SpanBoundary* boundaries)
+{
+    int32_t count = 0;
+    for (int32_t j = 0; j < kMaxOneFillSpans; ++j) {
+        const int32_t before = count;
+        for (int32_t k = 0; k < rows; ++k) {
+            if (j < spans[k].count)
+                boundaries[count++] = {spans[k].starts[j], 1};
+        }
+        if (count == before)
+            break;
+        for (int32_t k = 0; k < rows; ++k) {
+            if (j < spans[k].count)
+                boundaries[count++] = {spans[k].ends[j], -1};
+        }
+    }
+    for (int32_t i = 1; i < count; ++i) {
+        const SpanBoundary moved = boundaries[i];
+        int32_t j = i;
+        for (; j > 0 && boundaries[j - 1].x > moved.x; --j)
+            boundaries[j] = boundaries[j - 1];
+        boundaries[j] = moved;
+    }
+    return count;
+}
+
 } // namespace
 
 // The pixel row's pieces a sub-pixel wide, summed per channel.
@@ -173,43 +275,119 @@ bool RasterContext::paintAlignedRows(int32_t endY)
     return true;
 }
 
-// Whether the pixel row starting at the current scan line is one solid fill
-// without layer groups between the same two edges on every sub-row, with
-// nothing activated inside it, on a 32-bit destination: the commonest row
-// of a large shape.
-bool RasterContext::isOneFillRow(int32_t endY) const
+// The fill when the pixel row starting at the current scan line crosses the
+// edges of one solid fill without layer groups only, with nothing activated
+// inside it, on a 32-bit destination: the commonest row of a large shape.
+RColor* RasterContext::oneFillRowFill(int32_t endY) const
 {
     const int32_t rowEnd = m_currentY + m_factor;
-    if (m_factor < 2 || (m_currentY & (m_factor - 1)) != 0 || m_runHead || rowEnd > endY
+    if (m_factor < 2 || (m_currentY & (m_factor - 1)) != 0 || m_runHead || rowEnd > endY || !m_activeEdges
         || (m_linearLight && m_factor >= 8) || !hasDestination()
         || (m_row.surfaceFormat != kDestinationOpaque32 && m_row.surfaceFormat != kDestinationAlpha32))
-        return false;
-    const RActiveEdge* first = m_activeEdges;
-    const RActiveEdge* second = first ? first->next : nullptr;
-    if (!second || second->next || first->yEnd < rowEnd || second->yEnd < rowEnd || first->rule != second->rule
-        || first->rule == REdge::kTwoFill || first->fill0 != second->fill0
-        || (first->rule == REdge::kNonZero && uint8_t(first->direction + second->direction) != 0))
-        return false;
-    const RColor* fill = first->fill0;
+        return nullptr;
+    RColor* fill = oneFillOf(m_activeEdges);
     if (!fill || fill->kind() != RColor::kSolid || fill->blend() > RColor::kTransparent || fill->clipChain()
         || fill->layerStack())
-        return false;
+        return nullptr;
     for (int32_t y = m_currentY + 1; y < rowEnd; ++y) {
         if (bucket(y - m_clip.ymin))
-            return false;
+            return nullptr;
     }
-    return true;
+    return fill;
 }
 
-// Paints such a row from the span of each sub-row without recording runs:
+// Pixels that every sub-row covers whole, without a boundary inside.
+inline void RasterContext::paintWholePixels(RColor& fill, int32_t x0, int32_t x1)
+{
+    RColor* fills[] = {&fill};
+    if (fill.blend() == RColor::kOpaque)
+        fill.drawRun(x0, x1, 0);
+    else
+        compositeFillStack(*this, x0, x1, fills, 1);
+}
+
+// Stores pixels of a fill's colour times their coverage in sub-pixels into
+// the current row, within [first, end).
+class RasterContext::CoveredPixelWriter {
+public:
+    CoveredPixelWriter(RasterContext& context, const RColor& fill, int32_t first, int32_t end);
+    int32_t first() const { return m_first; }
+    int32_t end() const { return m_end; }
+    void write(int32_t x, uint32_t covered);
+
+private:
+    RasterContext& m_context;
+    WidePixel m_color;
+    int32_t m_sumShift;
+    int32_t m_first;
+    int32_t m_end;
+    RowSpan m_words;
+    uint32_t m_lastCovered = 0;
+    WidePixel m_pixel{};
+    uint32_t m_word = 0;
+};
+
+inline RasterContext::CoveredPixelWriter::CoveredPixelWriter(RasterContext& context, const RColor& fill,
+                                                             int32_t first, int32_t end)
+    : m_context(context), m_color(fill.color()), m_sumShift(2 * log2Factor(context.m_factor)), m_first(first),
+      m_end(end),
+      m_words(context.m_row.blendWithDestination ? RowSpan{nullptr, 0} : rowSpanOf(context.m_row, first, end, 4))
+{
+}
+
+inline void RasterContext::CoveredPixelWriter::write(int32_t x, uint32_t covered)
+{
+    // Neighbours along a flat edge often share their coverage.
+    // What averaged and argbFromWidePixels give, worked out in place.
+    if (covered != m_lastCovered) {
+        m_pixel = WidePixel{uint16_t(m_color.blue * covered >> m_sumShift & 0xff),
+                            uint16_t(m_color.green * covered >> m_sumShift & 0xff),
+                            uint16_t(m_color.red * covered >> m_sumShift & 0xff),
+                            uint16_t(m_color.alpha * covered >> m_sumShift & 0xff)};
+        if (m_pixel.alpha == 0)
+            m_pixel = WidePixel{};
+        m_word = uint32_t(m_pixel.alpha) << 24 | uint32_t(m_pixel.red) << 16 | uint32_t(m_pixel.green) << 8
+                 | m_pixel.blue;
+        m_lastCovered = covered;
+    }
+    if (x - m_first < m_words.count)
+        std::memcpy(m_words.first + 4 * (x - m_first), &m_word, sizeof m_word);
+    else if (m_pixel.alpha != 0 || !m_context.m_row.blendWithDestination)
+        m_context.writePixel(x, m_pixel);
+}
+
+// Paints such a row from the spans of each sub-row without recording runs:
 // each pixel gets what resolving the runs would give it, the fill's colour
 // times the share of its sub-pixels the spans cover.
 bool RasterContext::paintOneFillRow(int32_t endY)
 {
-    if (!isOneFillRow(endY))
+    RColor* fill = oneFillRowFill(endY);
+    if (!fill)
         return false;
+    if (isSingleSpanRow())
+        paintSingleSpanRow(*fill);
+    else
+        paintSweptRow(*fill);
+    m_currentY += m_factor;
+    fill->m_insertHint = nullptr;
+    return true;
+}
+
+// Whether the row is one span between the same two edges on every sub-row:
+// most rows of a large shape, painted with the least bookkeeping.
+bool RasterContext::isSingleSpanRow() const
+{
+    const RActiveEdge* first = m_activeEdges;
+    const RActiveEdge* second = first->next;
+    const int32_t rowEnd = m_currentY + m_factor;
+    return second && !second->next && first->yEnd >= rowEnd && second->yEnd >= rowEnd && first->rule == second->rule
+           && first->rule != REdge::kTwoFill && first->fill0 == second->fill0
+           && (first->rule != REdge::kNonZero || uint8_t(first->direction + second->direction) == 0);
+}
+
+void RasterContext::paintSingleSpanRow(RColor& fill)
+{
     const int32_t shift = log2Factor(m_factor);
-    RColor& fill = *m_activeEdges->fill0;
     int32_t starts[RRun::kMaxSubRows];
     int32_t ends[RRun::kMaxSubRows];
     int32_t lowest = INT32_MAX, highest = INT32_MIN, innerStart = INT32_MIN, innerEnd = INT32_MAX;
@@ -228,29 +406,16 @@ bool RasterContext::paintOneFillRow(int32_t endY)
         innerStart = std::max(innerStart, starts[k]);
         innerEnd = std::min(innerEnd, ends[k]);
     }
-    const int32_t pixelRow = m_currentY >> shift;
-    m_currentY += m_factor;
-    fill.m_insertHint = nullptr;
     if (lowest >= highest)
-        return true;
-    setRow(pixelRow);
+        return;
+    setRow(m_currentY >> shift);
     // Whole pixels inside every sub-row's span.
     const int32_t fullFirst = innerStart == INT32_MAX ? 0 : (innerStart + m_factor - 1) >> shift;
     const int32_t fullEnd = innerStart == INT32_MAX ? 0 : innerEnd >> shift;
-    const int32_t first = lowest >> shift;
-    const int32_t end = ((highest - 1) >> shift) + 1;
-    // Without blending, a pixel is its word: stored straight into the row.
-    const RowSpan words = m_row.blendWithDestination ? RowSpan{nullptr, 0} : rowSpanOf(m_row, first, end, 4);
-    uint32_t lastCovered = 0;
-    WidePixel pixel;
-    uint32_t word = 0;
-    for (int32_t x = first; x < end; ++x) {
+    CoveredPixelWriter writer(*this, fill, lowest >> shift, ((highest - 1) >> shift) + 1);
+    for (int32_t x = writer.first(); x < writer.end(); ++x) {
         if (x == fullFirst && fullFirst < fullEnd) {
-            RColor* fills[] = {&fill};
-            if (fill.blend() == RColor::kOpaque)
-                fill.drawRun(fullFirst, fullEnd, 0);
-            else
-                compositeFillStack(*this, fullFirst, fullEnd, fills, 1);
+            paintWholePixels(fill, fullFirst, fullEnd);
             x = fullEnd - 1;
             continue;
         }
@@ -260,30 +425,70 @@ bool RasterContext::paintOneFillRow(int32_t endY)
             const int32_t to = std::min(ends[k], (x + 1) << shift);
             covered += uint32_t(std::max(to - from, 0));
         }
-        if (covered == 0)
-            continue;
-        // Neighbours along a flat edge often share their coverage.
-        // What averaged and argbFromWidePixels give, worked out in place.
-        if (covered != lastCovered) {
-            const WidePixel& color = fill.color();
-            const int32_t sumShift = 2 * shift;
-            pixel = WidePixel{uint16_t(color.blue * covered >> sumShift & 0xff),
-                              uint16_t(color.green * covered >> sumShift & 0xff),
-                              uint16_t(color.red * covered >> sumShift & 0xff),
-                              uint16_t(color.alpha * covered >> sumShift & 0xff)};
-            if (pixel.alpha == 0)
-                pixel = WidePixel{};
-            word = uint32_t(pixel.alpha) << 24 | uint32_t(pixel.red) << 16 | uint32_t(pixel.green) << 8 | pixel.blue;
-            lastCovered = covered;
-        }
-        if (x - first < words.count) {
-            std::memcpy(words.first + 4 * (x - first), &word, sizeof word);
-            continue;
-        }
-        if (pixel.alpha != 0 || !m_row.blendWithDestination)
-            writePixel(x, pixel);
+        if (covered != 0)
+            writer.write(x, covered);
     }
-    return true;
+}
+
+// Any other row of one fill: the boundaries of every sub-row's spans in x
+// order. Between two of them the number of sub-rows inside is constant, so
+// pixels inside such a piece whole get that coverage and those it cuts sum
+// their parts.
+void RasterContext::paintSweptRow(RColor& fill)
+{
+    SubRowSpans spans[RRun::kMaxSubRows];
+    for (int32_t k = 0; k < m_factor; ++k) {
+        sortActiveEdges();
+        m_lastRunX = collectSpans(m_activeEdges, m_clip.xmin, m_clip.xmax, spans[k]);
+        advanceActiveEdges(m_currentY + k);
+    }
+    SpanBoundary boundaries[2 * RRun::kMaxSubRows * kMaxOneFillSpans];
+    const int32_t count = orderedBoundaries(spans, m_factor, boundaries);
+    if (count == 0)
+        return;
+    const int32_t shift = log2Factor(m_factor);
+    const int32_t mask = m_factor - 1;
+    setRow(m_currentY >> shift);
+    CoveredPixelWriter writer(*this, fill, boundaries[0].x >> shift, ((boundaries[count - 1].x - 1) >> shift) + 1);
+    // The pixel whose parts are being summed.
+    int32_t partX = kNoPixel;
+    uint32_t partCovered = 0;
+    const auto addPart = [&](int32_t x, uint32_t covered) {
+        if (x != partX) {
+            if (partCovered != 0)
+                writer.write(partX, partCovered);
+            partX = x;
+            partCovered = 0;
+        }
+        partCovered += covered;
+    };
+    int32_t rows = 0;
+    for (int32_t i = 0; i < count;) {
+        const int32_t from = boundaries[i].x;
+        for (; i < count && boundaries[i].x == from; ++i)
+            rows += boundaries[i].delta;
+        // Past the last boundary no sub-row is inside.
+        if (rows == 0)
+            continue;
+        const int32_t to = boundaries[i].x;
+        int32_t x = from >> shift;
+        if ((from & mask) != 0) {
+            const int32_t partEnd = std::min(to, (x + 1) << shift);
+            addPart(x, uint32_t(rows * (partEnd - from)));
+            if (partEnd == to)
+                continue;
+            ++x;
+        }
+        const int32_t wholeEnd = to >> shift;
+        if (rows == m_factor && x < wholeEnd)
+            paintWholePixels(fill, x, wholeEnd);
+        for (; rows != m_factor && x < wholeEnd; ++x)
+            writer.write(x, uint32_t(rows) << shift);
+        if ((to & mask) != 0)
+            addPart(wholeEnd, uint32_t(rows * (to & mask)));
+    }
+    if (partCovered != 0)
+        writer.write(partX, partCovered);
 }
 
 void RasterContext::processAlignedRow(bool paint, int32_t yEnd)
