@@ -12,8 +12,8 @@ namespace fontengine {
 // Turns a glyph's device-space path into 8-bit coverage: every pixel holds
 // the exact area of its square that the glyph covers under the non-zero
 // winding rule. Lines are cut at every pixel boundary into pieces, one per
-// cell; the sweep groups them by row, orders each row by cell, and
-// integrates each cell's pieces in strips, in 16.16 fixed point.
+// cell; the sweep lists them by cell and integrates each cell's pieces in
+// strips, row by row and left to right, in 16.16 fixed point.
 struct ScanConverter : OutlineSink {
     // A piece of a line inside one cell, from its lower end to its upper
     // end; direction +1 when the line runs upwards, -1 downwards.
@@ -22,8 +22,6 @@ struct ScanConverter : OutlineSink {
         int32_t direction;
         int32_t column;
     };
-    // The end of a list of pieces.
-    static constexpr uint32_t kNoPiece = UINT32_MAX;
     struct Active {
         const Piece* piece;
         // x at the strip's bottom and top, and the y of that top: the next

@@ -166,8 +166,7 @@ private:
 
     // The common cell: one piece, one winding on the left. Its three strips
     // (below, beside and above the piece) in closed form, as the strip sweep
-    // would compute them; written without branches, as which strips exist
-    // and which windings are zero follow no pattern a predictor could learn.
+    // would compute them.
     void runSinglePiece(const Piece& piece, int64_t& area, int64_t& insideHeight)
     {
         const int32_t before = m_left[0].winding;
@@ -179,7 +178,8 @@ private:
         const int64_t outside = before != 0 ? below + above : 0;
         area = outside + (covered * height >> 16);
         insideHeight = outside + (beside != 0 ? height : 0);
-        // The winding beside the piece always differs from the one around it.
+        // The winding beside the piece always differs from the one around it;
+        // the steps below and above it count only where those strips exist.
         int32_t n = below > 0;
         m_right[0] = {m_bottom, before};
         m_right[n++] = {piece.yLow, beside};
@@ -311,7 +311,8 @@ inline void fill(uint8_t* out, uint8_t value, int32_t count)
     }
 }
 
-constexpr uint32_t kNoPiece = ScanConverter::kNoPiece;
+// The end of a list of pieces.
+constexpr uint32_t kNoPiece = UINT32_MAX;
 
 bool filedBefore(const Piece& a, const Piece& b)
 {
