@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the tests of code that threads share (worker isolates, Mutex and
 # Condition, safepoints, the isolate states, message channels, background
-# workers and their players, fonts shaped by several threads) under
+# workers and their players, fonts shaped by several threads, device fonts
+# read while their tables are released) under
 # ThreadSanitizer, in a clang build of its own (build/tsan, or the folder
 # given), configured with -DVYR_TSAN=ON on first use. Only the programs that
 # hold these tests are built.
@@ -13,10 +14,11 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DVYR_TSAN=ON -DVYR_TESTS=ON
 fi
-ninja -C "$build" test_vm_builtins test_api test_fontengine_layout
+ninja -C "$build" test_vm_builtins test_api test_fontengine_font test_fontengine_layout
 # halt_on_error: a race fails the run at once, with its report.
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 "$build/tests/vm/builtins/test_vm_builtins" \
   --gtest_filter='WorkerPrimitives*:IsolateIdAllocator*:IsolateState*:WorkerCore*:*MutexCondition*:ConcurrencyWithoutWorkers*'
 "$build/tests/api/test_api" --gtest_filter='MessageChannelApi*:WorkerApi*:BackgroundWorker*'
+"$build/tests/player/text/fontengine/font/test_fontengine_font" --gtest_filter='DeviceFontTest.Threads*'
 "$build/tests/player/text/fontengine/layout/test_fontengine_layout" --gtest_filter='LookupCacheTest.Threads*'

@@ -1,5 +1,7 @@
 #include "player/text/fontengine/font/FontObject.h"
 
+#include <mutex>
+
 #include "player/text/fontengine/font/FixedPoint.h"
 #include "player/text/fontengine/font/FontEngineError.h"
 #include "player/text/fontengine/font/FontSource.h"
@@ -290,6 +292,9 @@ void releaseFontTableData(FontObject* font)
 {
     if (!font)
         return;
+    // No thread reads or fetches between the readers forgetting their bytes
+    // and the source freeing them.
+    std::unique_lock hold(font->source->tableBytesLock());
     for (FontTableReader* reader : {font->characterMap.reader(), font->horizontalMetrics.reader(),
                                     font->verticalMetrics.reader(), font->kernPairs ? font->kernPairs->reader() : nullptr, font->gsub, font->gpos,
                                     font->gdef, font->vorg, font->name, font->cff, font->loca, font->glyf, font->hdmx,

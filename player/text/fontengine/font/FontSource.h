@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <shared_mutex>
 
 #include "player/text/fontengine/font/FontEngineClientCallbacks.h"
 
@@ -26,12 +27,19 @@ public:
     // 0 when the table is absent.
     virtual int64_t tableLength(int32_t* error, int32_t faceIndex, uint32_t tag) = 0;
     // Lets go of table bytes the source copied or cached, except held ones.
+    // With other threads reading, the caller holds tableBytesLock whole.
     virtual void releaseTables() = 0;
 
     // A reader has locked part of the table: its bytes must outlive
     // releaseTables until the matching releaseTableHold. Holds nest.
     virtual void holdTable(int32_t faceIndex, uint32_t tag) {}
     virtual void releaseTableHold(int32_t faceIndex, uint32_t tag) {}
+
+    // A device source hands out copies that releaseTables frees: threads read
+    // them under tableBytesLock shared, and whoever releases takes it whole.
+    // Memory sources' bytes live as long as the source and need no lock.
+    bool releasesTableBytes() const { return m_kind == kDevice; }
+    std::shared_mutex& tableBytesLock() { return m_tableBytesLock; }
 
     // A new source-backed reader, or null when the table is absent.
     FontTableReader* getTableReader(FontEngineClientCallbacks* client, int32_t* error, int32_t faceIndex,
@@ -47,6 +55,7 @@ protected:
 private:
     FontEngineClientCallbacks* m_client;
     int32_t m_kind;
+    std::shared_mutex m_tableBytesLock;
 };
 
 // Null is allowed.

@@ -1,5 +1,7 @@
 #include "player/text/fontengine/font/FontTableReader.h"
 
+#include <mutex>
+
 #include "player/text/fontengine/font/FontEngineError.h"
 #include "player/text/fontengine/font/FontSource.h"
 
@@ -10,29 +12,30 @@ constexpr ErrorOrigin kOrigin{ErrorModule::kTableReader, 0};
 
 FontTableReader::FontTableReader(FontEngineClientCallbacks* client, FontSource* source, int32_t faceIndex,
                                  uint32_t tag)
-    : m_source(source), m_faceIndex(faceIndex), m_tag(tag), m_client(client), m_data(nullptr), m_length(-1)
+    : m_source(source), m_faceIndex(faceIndex), m_tag(tag), m_client(client), m_data(nullptr), m_length(-1),
+      m_guarded(source && source->releasesTableBytes())
 {
 }
 
 FontTableReader::FontTableReader(FontEngineClientCallbacks* client, const uint8_t* data, int64_t length)
-    : m_source(nullptr), m_faceIndex(0), m_tag(0), m_client(client), m_data(data), m_length(length)
+    : m_source(nullptr), m_faceIndex(0), m_tag(0), m_client(client), m_data(data), m_length(length), m_guarded(false)
 {
 }
 
 void FontTableReader::destroy()
 {
-    if (m_lockCount > 0 && m_source)
+    if (m_lockCount.load(std::memory_order_relaxed) > 0 && m_source)
         m_source->releaseTableHold(m_faceIndex, m_tag);
     destroyInClientMemory(m_client, this);
 }
 
-bool FontTableReader::fetch(int32_t* error)
+const uint8_t* FontTableReader::fetch(int32_t* error)
 {
-    if (m_data.load(std::memory_order_acquire))
-        return true;
+    if (const uint8_t* data = m_data.load(std::memory_order_acquire))
+        return data;
     if (!m_source) {
         raiseError(error, kOrigin, ErrorKind::kDataUnavailable);
-        return false;
+        return nullptr;
     }
     int32_t ownError = 0;
     int32_t* callError = error ? error : &ownError;
@@ -41,25 +44,35 @@ bool FontTableReader::fetch(int32_t* error)
     const uint8_t* data = m_source->getTableData(callError, m_faceIndex, m_tag, &length);
     if (!data || (wasClear && *callError != 0)) {
         raiseError(error, kOrigin, ErrorKind::kDataUnavailable);
-        return false;
+        return nullptr;
     }
     m_length.store(length, std::memory_order_relaxed);
     // A thread that fetched first keeps its bytes; this fetch's copy stays
     // the source's.
-    const uint8_t* expected = nullptr;
-    m_data.compare_exchange_strong(expected, data, std::memory_order_release, std::memory_order_acquire);
-    return true;
+    const uint8_t* published = nullptr;
+    if (m_data.compare_exchange_strong(published, data, std::memory_order_release, std::memory_order_acquire))
+        return data;
+    return published;
 }
 
 uint32_t FontTableReader::readUnsignedSlowly(int32_t* error, int64_t offset, int size)
 {
-    if (!fetch(error))
+    if (!m_guarded)
+        return readFetched(error, offset, size);
+    std::shared_lock hold(m_source->tableBytesLock());
+    return readFetched(error, offset, size);
+}
+
+uint32_t FontTableReader::readFetched(int32_t* error, int64_t offset, int size)
+{
+    const uint8_t* data = fetch(error);
+    if (!data)
         return 0;
     if (offset < 0 || offset + size > m_length.load(std::memory_order_relaxed)) {
         raiseError(error, kOrigin, ErrorKind::kDataUnavailable);
         return 0;
     }
-    return readUnsigned(error, offset, size);
+    return decode(data + offset, size);
 }
 
 void FontTableReader::lockRange(int32_t* error, TableRange& range)
@@ -67,7 +80,19 @@ void FontTableReader::lockRange(int32_t* error, TableRange& range)
     if (range.lockToken)
         unlockRange(range);
     range.pointer = nullptr;
-    if (!fetch(error)) {
+    if (!m_guarded) {
+        lockFetched(error, range);
+        return;
+    }
+    // Counted and held before a release can look at the count.
+    std::shared_lock hold(m_source->tableBytesLock());
+    lockFetched(error, range);
+}
+
+void FontTableReader::lockFetched(int32_t* error, TableRange& range)
+{
+    const uint8_t* data = fetch(error);
+    if (!data) {
         range.length = 0;
         return;
     }
@@ -83,9 +108,9 @@ void FontTableReader::lockRange(int32_t* error, TableRange& range)
         range.length = length - range.offset;
     if (range.length == 0)
         return;
-    range.pointer = m_data.load(std::memory_order_acquire) + range.offset;
+    range.pointer = data + range.offset;
     range.lockToken = this;
-    if (m_lockCount++ == 0 && m_source)
+    if (m_lockCount.fetch_add(1, std::memory_order_relaxed) == 0 && m_source)
         m_source->holdTable(m_faceIndex, m_tag);
 }
 
@@ -94,13 +119,13 @@ void FontTableReader::unlockRange(TableRange& range)
     if (!range.lockToken)
         return;
     range.lockToken = nullptr;
-    if (--m_lockCount == 0 && m_source)
+    if (m_lockCount.fetch_sub(1, std::memory_order_relaxed) == 1 && m_source)
         m_source->releaseTableHold(m_faceIndex, m_tag);
 }
 
 void FontTableReader::releaseData()
 {
-    if (m_source && m_lockCount == 0)
+    if (m_source && m_lockCount.load(std::memory_order_relaxed) == 0)
         m_data.store(nullptr, std::memory_order_relaxed);
 }
 

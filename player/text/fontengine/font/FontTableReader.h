@@ -16,7 +16,9 @@ class FontSource;
 // first use and may give them back between uses; a memory reader works over
 // bytes that are already in memory and never fetches. Threads sharing a font
 // may fetch at once: the first fetch's bytes are published once, by
-// compare-and-swap, and the others read those.
+// compare-and-swap, and the others read those. Over a source that frees the
+// copies it hands out, reads and locks run under the source's table bytes
+// lock, shared, so that no thread reads bytes another thread's release frees.
 class FontTableReader {
 public:
     FontTableReader(FontEngineClientCallbacks* client, FontSource* source, int32_t faceIndex, uint32_t tag);
@@ -36,7 +38,9 @@ public:
     void unlockRange(TableRange& range);
 
     // Forgets fetched bytes so that the next read fetches again. Bytes under a
-    // lock stay: whoever locked them holds a pointer into them.
+    // lock stay: whoever locked them holds a pointer into them. With other
+    // threads reading, the caller holds the source's table bytes lock whole
+    // (releaseFontTableData does).
     void releaseData();
 
     int64_t length();
@@ -44,30 +48,35 @@ public:
     FontSource* source() const { return m_source; }
     int32_t faceIndex() const { return m_faceIndex; }
     uint32_t tag() const { return m_tag; }
-    int32_t lockCount() const { return m_lockCount; }
+    int32_t lockCount() const { return m_lockCount.load(std::memory_order_relaxed); }
     bool hasData() const { return m_data.load(std::memory_order_acquire) != nullptr; }
 
 private:
     uint32_t readUnsigned(int32_t* error, int64_t offset, int size)
     {
         const uint8_t* data = m_data.load(std::memory_order_acquire);
-        if (data && offset >= 0 && offset + size <= m_length.load(std::memory_order_relaxed)) {
-            const uint8_t* p = data + offset;
-            switch (size) {
-            case 1: return p[0];
-            case 2: return uint32_t(p[0]) << 8 | p[1];
-            case 3: return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-            default: {
-                uint32_t value;
-                std::memcpy(&value, p, 4);
-                return __builtin_bswap32(value);
-            }
-            }
-        }
+        if (data && !m_guarded && offset >= 0 && offset + size <= m_length.load(std::memory_order_relaxed))
+            return decode(data + offset, size);
         return readUnsignedSlowly(error, offset, size);
     }
+    static uint32_t decode(const uint8_t* p, int size)
+    {
+        switch (size) {
+        case 1: return p[0];
+        case 2: return uint32_t(p[0]) << 8 | p[1];
+        case 3: return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+        default: {
+            uint32_t value;
+            std::memcpy(&value, p, 4);
+            return __builtin_bswap32(value);
+        }
+        }
+    }
     uint32_t readUnsignedSlowly(int32_t* error, int64_t offset, int size);
-    bool fetch(int32_t* error);
+    uint32_t readFetched(int32_t* error, int64_t offset, int size);
+    void lockFetched(int32_t* error, TableRange& range);
+    // The table's bytes, fetched when needed; null on failure.
+    const uint8_t* fetch(int32_t* error);
 
     FontSource* m_source;
     int32_t m_faceIndex;
@@ -77,7 +86,10 @@ private:
     // of the table finds the same length.
     std::atomic<const uint8_t*> m_data;
     std::atomic<int64_t> m_length;
-    int32_t m_lockCount = 0;
+    // Threads lock and unlock ranges of a shared reader at once.
+    std::atomic<int32_t> m_lockCount{0};
+    // Reads go through the source's table bytes lock.
+    const bool m_guarded;
 };
 
 // A reader over bytes already in memory (cmap subtables). A negative length

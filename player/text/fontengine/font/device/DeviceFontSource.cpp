@@ -59,6 +59,7 @@ const uint8_t* DeviceFontSource::getTableData(int32_t* error, int32_t, uint32_t 
         *length = 0;
     if (hasError(error))
         return nullptr;
+    std::lock_guard hold(m_cacheLock);
     CachedTable* node = findCached(tag);
     if (!node) {
         host::PlatformFont* font = openPlatformFont();
@@ -120,16 +121,22 @@ void DeviceFontSource::releaseCached(bool keepHeld)
     }
 }
 
-void DeviceFontSource::releaseTables() { releaseCached(true); }
+void DeviceFontSource::releaseTables()
+{
+    std::lock_guard hold(m_cacheLock);
+    releaseCached(true);
+}
 
 void DeviceFontSource::holdTable(int32_t, uint32_t tag)
 {
+    std::lock_guard hold(m_cacheLock);
     if (CachedTable* node = findCached(tag))
         ++node->holds;
 }
 
 void DeviceFontSource::releaseTableHold(int32_t, uint32_t tag)
 {
+    std::lock_guard hold(m_cacheLock);
     CachedTable* node = findCached(tag);
     if (node && node->holds > 0)
         --node->holds;
@@ -137,6 +144,7 @@ void DeviceFontSource::releaseTableHold(int32_t, uint32_t tag)
 
 int32_t DeviceFontSource::cachedTableCount() const
 {
+    std::lock_guard hold(m_cacheLock);
     int32_t count = 0;
     for (CachedTable* node = m_cache; node; node = node->next)
         ++count;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
 #include "player/text/fontengine/font/FontObject.h"
 #include "player/text/fontengine/font/FontSource.h"
@@ -14,7 +15,8 @@ namespace fontengine {
 
 // A font installed on the device, read through the platform's font tables.
 // Each table is copied out once and cached until releaseTables; the platform
-// font is opened per fetch and closed at once.
+// font is opened per fetch and closed at once. Threads sharing the source
+// fetch, hold and release under one lock over the cache.
 class DeviceFontSource final : public FontSource {
 public:
     DeviceFontSource(FontEngineClientCallbacks* client, uint16_t* name, int32_t nameLength);
@@ -45,6 +47,7 @@ private:
 
     uint16_t* m_name;
     int32_t m_nameLength;
+    mutable std::mutex m_cacheLock;
     CachedTable* m_cache = nullptr;
 };
 

@@ -3,14 +3,17 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <atomic>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "platform/host/fonttables/FontTables.h"
 #include "player/text/fontengine/font/CharacterMap.h"
 #include "player/text/fontengine/font/FontEngineError.h"
+#include "player/text/fontengine/font/FontTableReader.h"
 #include "player/text/fontengine/font/device/DeviceFontSource.h"
 #include "player/text/fontengine/font/device/FontLibraryContext.h"
 #include "tests/player/text/fontengine/FontEngineTestClient.h"
@@ -229,6 +232,75 @@ TEST_F(DeviceFontTest, LookupsAnswerAfterTheCachedTablesAreReleased)
     EXPECT_EQ(error, 0);
     FT_Done_Face(face);
     FT_Done_FreeType(library);
+}
+
+// What one thread sees of a device font: glyphs and advances of a few
+// characters, and the first bytes of two tables through locked ranges.
+struct DeviceFontView {
+    std::vector<uint32_t> glyphs;
+    std::vector<int32_t> advances;
+    std::vector<uint8_t> maxpHead, glyfHead;
+    int32_t error = 0;
+
+    bool operator==(const DeviceFontView&) const = default;
+};
+
+std::vector<uint8_t> lockedHead(FontTableReader* reader, int32_t* error)
+{
+    TableRange range;
+    range.length = 16;
+    reader->lockRange(error, range);
+    std::vector<uint8_t> head(range.pointer, range.pointer + (range.pointer ? range.length : 0));
+    reader->unlockRange(range);
+    return head;
+}
+
+DeviceFontView viewOf(FontObject* font)
+{
+    DeviceFontView view;
+    for (uint32_t c : {uint32_t('A'), uint32_t('z'), 0x00E9u, 0x20ACu, 0x0416u}) {
+        view.glyphs.push_back(glyphForChar(&view.error, font, c));
+        view.advances.push_back(getAdvanceWidth(&view.error, font, view.glyphs.back()));
+    }
+    view.maxpHead = lockedHead(getFontTableReader(font, makeTag('m', 'a', 'x', 'p')), &view.error);
+    view.glyfHead = lockedHead(getFontTableReader(font, makeTag('g', 'l', 'y', 'f')), &view.error);
+    return view;
+}
+
+// Threads read one device font while another keeps giving its tables back:
+// every read sees the bytes it would see alone, a locked range's bytes stay
+// until it is unlocked, and the locks and holds are all given back.
+TEST_F(DeviceFontTest, ThreadsReadingADeviceFontWhileItsTablesAreReleasedSeeWhatOneSeesAlone)
+{
+    FontObject* font = resolve("Arial", 0, 0);
+    ASSERT_NE(font, nullptr);
+    const DeviceFontView alone = viewOf(font);
+    ASSERT_EQ(alone.error, 0);
+    ASSERT_EQ(alone.glyfHead.size(), 16u);
+    releaseCachedTables(context);
+    constexpr int kReaders = 4;
+    constexpr int kRounds = 100;
+    std::atomic<int> readersLeft{kReaders};
+    std::vector<int> mismatches(kReaders, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kReaders; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < kRounds; ++round)
+                mismatches[size_t(t)] += viewOf(font) == alone ? 0 : 1;
+            --readersLeft;
+        });
+    }
+    threads.emplace_back([&] {
+        while (readersLeft.load() > 0)
+            releaseCachedTables(context);
+    });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(mismatches, std::vector<int>(kReaders, 0));
+    EXPECT_EQ(getFontTableReader(font, makeTag('g', 'l', 'y', 'f'))->lockCount(), 0);
+    releaseCachedTables(context);
+    // Only the character map's table, locked for the font's life, stays.
+    EXPECT_LE(static_cast<DeviceFontSource*>(font->source)->cachedTableCount(), 1);
 }
 
 TEST_F(DeviceFontTest, EveryFailedAllocationLeavesNothingBehind)
