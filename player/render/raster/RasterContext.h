@@ -196,7 +196,7 @@ private:
     void insertActive(RActiveEdge* edge);
     void unlinkActive(RActiveEdge* edge);
     bool paintAlignedRows(int32_t endY);
-    RColor* oneFillRowFill(int32_t endY) const;
+    RColor* oneFillRowFill(int32_t endY, int32_t& activated);
     bool paintOneFillRow(int32_t endY);
     bool isSingleSpanRow() const;
     void paintSingleSpanRow(RColor& fill);

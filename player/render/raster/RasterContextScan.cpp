@@ -88,11 +88,12 @@ WidePixel averaged(const uint32_t sums[4], int32_t shift, bool linear)
 constexpr int32_t kMaxOneFillSpans = 32;
 
 // The fill that every active edge enters or leaves (each edge's fills are
-// it or none), or null when there are several, none or too many edges.
-RColor* oneFillOf(const RActiveEdge* edges)
+// it or none), or null when there are several, none or too many edges;
+// count is the number of edges.
+RColor* oneFillOf(const RActiveEdge* edges, int32_t& count)
 {
     RColor* fill = nullptr;
-    int32_t count = 0;
+    count = 0;
     for (const RActiveEdge* edge = edges; edge; edge = edge->next) {
         RColor* second = edge->rule == REdge::kTwoFill ? edge->fill1 : nullptr;
         if (!fill)
@@ -158,13 +159,16 @@ struct SpanBoundary {
 
 // Every sub-row's span boundaries in x order. Taken span by span across the
 // sub-rows, which mostly see the same spans a little moved, they are nearly
-// in order already, and an insertion sort moves few of them.
+// in order already, and an insertion sort moves few of them; where spans
+// begin or end inside the row they are not, and are sorted.
 int32_t orderedBoundaries(const SubRowSpans* spans, int32_t rows, SpanBoundary* boundaries)
 {
     int32_t count = 0;
+    bool sameSpans = true;
     for (int32_t j = 0; j < kMaxOneFillSpans; ++j) {
         const int32_t before = count;
         for (int32_t k = 0; k < rows; ++k) {
+            sameSpans &= spans[k].count == spans[0].count;
             if (j < spans[k].count)
                 boundaries[count++] = {spans[k].starts[j], 1};
         }
@@ -174,6 +178,11 @@ int32_t orderedBoundaries(const SubRowSpans* spans, int32_t rows, SpanBoundary* 
             if (j < spans[k].count)
                 boundaries[count++] = {spans[k].ends[j], -1};
         }
+    }
+    if (!sameSpans) {
+        std::sort(boundaries, boundaries + count,
+                  [](const SpanBoundary& a, const SpanBoundary& b) { return a.x < b.x; });
+        return count;
     }
     for (int32_t i = 1; i < count; ++i) {
         const SpanBoundary moved = boundaries[i];
@@ -276,22 +285,32 @@ bool RasterContext::paintAlignedRows(int32_t endY)
 }
 
 // The fill when the pixel row starting at the current scan line crosses the
-// edges of one solid fill without layer groups only, with nothing activated
-// inside it, on a 32-bit destination: the commonest row of a large shape.
-RColor* RasterContext::oneFillRowFill(int32_t endY) const
+// edges of one solid fill without layer groups only, those activated inside
+// it too, on a 32-bit destination: the commonest row of a large shape.
+// activated is the number of edges activated inside the row.
+RColor* RasterContext::oneFillRowFill(int32_t endY, int32_t& activated)
 {
     const int32_t rowEnd = m_currentY + m_factor;
     if (m_factor < 2 || (m_currentY & (m_factor - 1)) != 0 || m_runHead || rowEnd > endY || !m_activeEdges
         || (m_linearLight && m_factor >= 8) || !hasDestination()
         || (m_row.surfaceFormat != kDestinationOpaque32 && m_row.surfaceFormat != kDestinationAlpha32))
         return nullptr;
-    RColor* fill = oneFillOf(m_activeEdges);
+    int32_t count = 0;
+    RColor* fill = oneFillOf(m_activeEdges, count);
     if (!fill || fill->kind() != RColor::kSolid || fill->blend() > RColor::kTransparent || fill->clipChain()
         || fill->layerStack())
         return nullptr;
+    activated = 0;
     for (int32_t y = m_currentY + 1; y < rowEnd; ++y) {
-        if (bucket(y - m_clip.ymin))
-            return nullptr;
+        for (REdge* edge = bucket(y - m_clip.ymin); edge; edge = edge->bucketNext) {
+            // Those activateEdges passes over.
+            if (y >= edge->y2 || !edge->fill0 || !edge->fill0->context())
+                continue;
+            RColor* second = edge->rule == REdge::kTwoFill ? edge->fill1 : nullptr;
+            if (edge->fill0->forBand(*this) != fill || (second && second->forBand(*this) != fill)
+                || count + ++activated > kMaxOneFillSpans)
+                return nullptr;
+        }
     }
     return fill;
 }
@@ -361,10 +380,11 @@ inline void RasterContext::CoveredPixelWriter::write(int32_t x, uint32_t covered
 // times the share of its sub-pixels the spans cover.
 bool RasterContext::paintOneFillRow(int32_t endY)
 {
-    RColor* fill = oneFillRowFill(endY);
+    int32_t activated = 0;
+    RColor* fill = oneFillRowFill(endY, activated);
     if (!fill)
         return false;
-    if (isSingleSpanRow())
+    if (activated == 0 && isSingleSpanRow())
         paintSingleSpanRow(*fill);
     else
         paintSweptRow(*fill);
@@ -437,11 +457,16 @@ void RasterContext::paintSingleSpanRow(RColor& fill)
 void RasterContext::paintSweptRow(RColor& fill)
 {
     SubRowSpans spans[RRun::kMaxSubRows];
+    const int32_t top = m_currentY;
     for (int32_t k = 0; k < m_factor; ++k) {
+        m_currentY = top + k;
+        if (k > 0)
+            activateEdges(m_currentY);
         sortActiveEdges();
         m_lastRunX = collectSpans(m_activeEdges, m_clip.xmin, m_clip.xmax, spans[k]);
-        advanceActiveEdges(m_currentY + k);
+        advanceActiveEdges(m_currentY);
     }
+    m_currentY = top;
     SpanBoundary boundaries[2 * RRun::kMaxSubRows * kMaxOneFillSpans];
     const int32_t count = orderedBoundaries(spans, m_factor, boundaries);
     if (count == 0)
