@@ -211,9 +211,13 @@ public:
 
     // What the player's try frames do with an exception no script caught: a
     // nested report and an uncatchable record say nothing; a VerifyError
-    // stops the player's scripts; the value goes to the console.
+    // stops the player's scripts unless the application keeps running; the
+    // value goes to the console.
     void reportUncaughtError(razuvez::ExceptionRecord* record, razuvez::Toplevel* toplevel);
     bool verifyErrorSeen() const { return m_verifyErrorSeen; }
+    // The native application's keep-running flag, which the application
+    // object hands the core: content that failed verification then goes on.
+    void setApplicationKeepsRunning(bool keeps) { m_applicationKeepsRunning = keeps; }
     // Above 0 while an uncaught error is being reported.
     int32_t errorReportDepth() const { return m_errorReportDepth; }
     // Kept by the "uncaughtError" listeners' registrations.
@@ -312,6 +316,7 @@ private:
     bool m_timeoutReported = false;
     bool m_scriptStuckCheckDisabled = false;
     bool m_verifyErrorSeen = false;
+    bool m_applicationKeepsRunning = false;
     bool m_rootMovieSwf10OrLater = false;
     int32_t m_errorReportDepth = 0;
     int32_t m_uncaughtErrorListeners = 0;

@@ -110,8 +110,10 @@ void PlayerVmCore::noteVerifyError(razuvez::Atom value, razuvez::Toplevel* tople
     if (toplevel->instanceOf(value, verifyError->toAtom()) != razuvez::trueAtom)
         return;
     m_verifyErrorSeen = true;
-    // Content that failed verification cannot go on running its scripts.
-    m_player->setAborting(true);
+    // Content that failed verification cannot go on running its scripts,
+    // unless the application asked to keep running whatever happens.
+    if (!m_applicationKeepsRunning)
+        m_player->setAborting(true);
 }
 
 // Anything the value's conversion raises is dropped: a report never throws.

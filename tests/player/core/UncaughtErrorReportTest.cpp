@@ -94,12 +94,17 @@ TEST_F(UncaughtErrorReportTest, ACatchableValueIsWrittenAndAnUncatchableOneIsNot
     EXPECT_FALSE(player->aborting());
 }
 
-TEST_F(UncaughtErrorReportTest, AVerifyErrorIsRememberedAndStopsThePlayer)
+TEST_F(UncaughtErrorReportTest, AVerifyErrorIsRememberedAndStopsThePlayerUnlessTheApplicationKeepsRunning)
 {
-    core->reportUncaughtError(recordOf(errorOf(razuvez::Toplevel::kVerifyErrorClass, "bad code")), toplevel);
-    EXPECT_EQ(lines, "VerifyError: bad code\n");
-    EXPECT_TRUE(core->verifyErrorSeen());
-    EXPECT_TRUE(player->aborting());
+    for (const bool keepsRunning : {true, false}) {
+        SCOPED_TRACE(keepsRunning ? "keeps running" : "stops");
+        lines.clear();
+        core->setApplicationKeepsRunning(keepsRunning);
+        core->reportUncaughtError(recordOf(errorOf(razuvez::Toplevel::kVerifyErrorClass, "bad code")), toplevel);
+        EXPECT_EQ(lines, "VerifyError: bad code\n");
+        EXPECT_TRUE(core->verifyErrorSeen());
+        EXPECT_EQ(player->aborting(), !keepsRunning);
+    }
 }
 
 TEST_F(UncaughtErrorReportTest, AfterATerminationAScriptTimeoutErrorSaysNothing)
