@@ -1,6 +1,7 @@
 #include "vm/core/AbcEnv.h"
 
 #include "vm/abc/PoolObject.h"
+#include "vm/core/CodeContext.h"
 #include "vm/core/FinddefCache.h"
 #include "vm/core/MethodEnv.h"
 #include "vm/gc/WriteBarrier.h"
@@ -21,6 +22,12 @@ FinddefCache* AbcEnv::finddefCache()
     return m_finddefCache;
 }
 
+// The builtin block's context has no other holder.
+void AbcEnv::setCodeContext(CodeContext* context)
+{
+    TVgc::GC::writeBarrier(collector(), this, &m_codeContext, context);
+}
+
 MethodEnv* AbcEnv::methodEnv(int32_t methodId) const
 {
     return methodId >= 0 && uint32_t(methodId) < m_methodEnvs.length() ? m_methodEnvs.get(uint32_t(methodId)) : nullptr;
@@ -37,6 +44,7 @@ bool AbcEnv::gcTrace(TVgc::GC* gc, size_t)
     gc->markReference(m_pool);
     gc->markReference(m_domainEnv);
     gc->markReference(m_finddefCache);
+    gc->markReference(m_codeContext);
     m_methodEnvs.gcTrace(gc);
     return false;
 }

@@ -26,10 +26,10 @@ public:
     DomainEnv* domainEnv() const { return m_domainEnv; }
     // One slot per multiname of the pool; made on first use.
     FinddefCache* finddefCache();
-    // The player's context object of the block's movie; null for blocks the
-    // VM loads itself. The movie keeps it alive as long as its blocks.
+    // The player's context object of the block's movie, or of the builtin
+    // block's toplevel; null for blocks of a core without a player.
     CodeContext* codeContext() const { return m_codeContext; }
-    void setCodeContext(CodeContext* context) { m_codeContext = context; }
+    void setCodeContext(CodeContext* context);
 
     // The environment of the pool's method, or null while none was made.
     MethodEnv* methodEnv(int32_t methodId) const;

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -243,7 +244,11 @@ public:
     // hand, the global object and the scripts' environments, the class table;
     // the entry script runs unless the verify-all or verify-only setting is
     // on (verify-all runs it after the execution manager's onAbcReady).
-    Toplevel* initBuiltinToplevel();
+    // The factory gives the builtin block its code context, made over the
+    // builtin domain's environment with the default compatibility record;
+    // without one the block has none, as in a core without a player.
+    using CodeContextFactory = std::function<CodeContext*(DomainEnv* domainEnv, CompatibilityFlags* flags)>;
+    Toplevel* initBuiltinToplevel(const CodeContextFactory& makeCodeContext = {});
     // The player makes its own kind of toplevel.
     virtual Toplevel* createToplevel(AbcEnv* abcEnv);
     // The reader's entry: a movie's block (loader null: a DoABC stub) or a
@@ -536,6 +541,8 @@ public:
     virtual CompatibilityFlags* createCompatibilityFlags(int32_t version);
     // The record of the innermost code context, or the core's default record.
     CompatibilityFlags* currentContextFlags();
+    // The record of the newest content version, made on first use.
+    CompatibilityFlags* defaultCompatibilityFlags();
 
     // ==== End of exceptions and error texts ===================================
 

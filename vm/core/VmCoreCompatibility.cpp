@@ -13,6 +13,11 @@ CompatibilityFlags* VmCore::currentContextFlags()
 {
     // Code contexts come from the frame links of running script code; none
     // carries one yet, so every question gets the default record.
+    return defaultCompatibilityFlags();
+}
+
+CompatibilityFlags* VmCore::defaultCompatibilityFlags()
+{
     if (!m_defaultCompatibilityFlags)
         m_defaultCompatibilityFlags = createCompatibilityFlags(CompatibilityFlags::kDefaultVersion);
     return m_defaultCompatibilityFlags;

@@ -209,11 +209,13 @@ ScriptEnv* VmCore::loadAbcAndInitEntryScript(AbcByteSource* source, Toplevel* to
     return prepareScripts(toplevel, AbcEnv::create(m_gc, pool, domainEnv));
 }
 
-Toplevel* VmCore::initBuiltinToplevel()
+Toplevel* VmCore::initBuiltinToplevel(const CodeContextFactory& makeCodeContext)
 {
     PoolObject* pool = m_builtinPool;
     DomainEnv* domainEnv = DomainEnv::create(this, m_builtinDomain, nullptr);
     AbcEnv* abcEnv = AbcEnv::create(m_gc, pool, domainEnv);
+    if (makeCodeContext)
+        abcEnv->setCodeContext(makeCodeContext(domainEnv, defaultCompatibilityFlags()));
     Toplevel* toplevel = createToplevel(abcEnv);
     domainEnv->setToplevel(toplevel);
 

@@ -123,7 +123,13 @@ razuvez::Toplevel* PlayerVmCore::createToplevel(razuvez::AbcEnv* abcEnv)
 
 PlayerToplevel* PlayerVmCore::makePlayerToplevel(PlayerMovie* owner, int32_t apiVersion)
 {
-    PlayerToplevel* toplevel = PlayerToplevel::from(initBuiltinToplevel());
+    // The builtin block's code answers for the owner movie over the builtin
+    // domain; its frames still run for their callers.
+    auto builtinContext = [&](razuvez::DomainEnv* builtinEnv, razuvez::CompatibilityFlags* flags) {
+        return PlayerCodeContext::create(gc(), builtinEnv, apiVersion, static_cast<PlayerCompatibilityFlags*>(flags),
+                                         owner);
+    };
+    PlayerToplevel* toplevel = PlayerToplevel::from(initBuiltinToplevel(builtinContext));
     razuvez::DomainEnv* apiEnv = razuvez::DomainEnv::create(this, m_apiDomain, toplevel->abcEnv()->domainEnv());
     apiEnv->setToplevel(toplevel);
     toplevel->setOwnerMovie(owner);

@@ -10,6 +10,7 @@
 #include "player/core/vm/CodeContextScope.h"
 #include "player/core/vm/MovieScriptEnv.h"
 #include "player/core/vm/PlayerCodeContext.h"
+#include "player/core/vm/PlayerCompatibilityFlags.h"
 #include "player/core/vm/ScriptDomainSlots.h"
 #include "player/core/vm/ScriptMovie.h"
 #include "player/display/DisplayList.h"
@@ -25,6 +26,7 @@
 #include "vm/abc/PoolObject.h"
 #include "vm/builtins/BuiltinIndices.h"
 #include "vm/builtins/bytes/ByteArrayObject.h"
+#include "vm/core/AbcEnv.h"
 #include "vm/core/DomainEnv.h"
 #include "vm/core/TextSink.h"
 #include "vm/exec/CodeContextQueries.h"
@@ -351,6 +353,29 @@ TEST_F(MovieBindingTest, CallbacksAnswerTheCodeContextOfTheMovieThatDefinedThem)
     EXPECT_EQ(razuvez::objectCodeContext(core, method), nullptr);
     EXPECT_EQ(razuvez::objectCodeContext(core, shape), nullptr) << "library classes run for their caller";
     EXPECT_EQ(razuvez::objectCodeContext(core, nullptr), nullptr);
+}
+
+TEST_F(MovieBindingTest, BuiltinObjectsAnswerTheBuiltinContextOfTheirToplevel)
+{
+    movie.domain = ScriptDomainSlots::create(gc);
+    PlayerToplevel* domainToplevel = core->toplevelForMovie(&movie);
+    ASSERT_NE(domainToplevel, toplevel);
+    razuvez::CodeContext* seen = nullptr;
+    for (PlayerToplevel* owner : {toplevel, domainToplevel}) {
+        razuvez::Atom argv[2] = {razuvez::nullObjectAtom, core->internCString("built in")->toAtom()};
+        razuvez::VmObject* error = razuvez::atomObject(owner->builtinClass(razuvez::Toplevel::kErrorClass)->construct(1, argv));
+        razuvez::VmObject* method =
+            razuvez::atomObject(owner->getPublicProperty(error->toAtom(), core->internCString("toString")));
+        razuvez::CodeContext* context = razuvez::objectCodeContext(core, error);
+        ASSERT_NE(context, nullptr);
+        EXPECT_EQ(razuvez::functionCodeContext(core, method), context);
+        EXPECT_EQ(context->domainEnv(), owner->abcEnv()->domainEnv()) << "the builtin domain's environment";
+        EXPECT_EQ(PlayerCodeContext::from(context)->movie(), owner->ownerMovie());
+        EXPECT_EQ(PlayerCodeContext::from(context)->playerFlags()->playerMask(), PlayerCompatibilityFlags::playerMaskFor(29));
+        EXPECT_NE(context, owner->codeContext());
+        EXPECT_NE(context, seen) << "each toplevel has a builtin block of its own";
+        seen = context;
+    }
 }
 
 TEST_F(MovieBindingTest, AMissingClassIsAReferenceError)
