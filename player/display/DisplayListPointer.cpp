@@ -1,10 +1,14 @@
-// The display list as pointer input sees it: its stage, what lies under a
-// stage point, and whether its view has a resting pointer to check again
+// The display list as pointer input sees it: its stage, what lies under the
+// pointer, and whether its view has a resting pointer to check again
 // after a frame.
+
+#include <algorithm>
+#include <cstdint>
 
 #include "player/core/player/CorePlayer.h"
 #include "player/display/DisplayList.h"
 #include "player/display/PlatformView.h"
+#include "player/display/RenderTarget.h"
 #include "player/display/RenderTransform.h"
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
@@ -31,6 +35,14 @@ bool notContent(const SObject* node)
     return !node->hasFlags(SObject::kVisible) || node->hasFlags(SObject::kIsMask) || node->aux().clipDepth != 0;
 }
 
+// The view's pixels times the anti-aliasing factor: the device units the
+// drawing is tested in. A position far off the stage stays far off.
+int32_t deviceUnits(int32_t pixels, int32_t factor)
+{
+    const int64_t units = int64_t(pixels) * factor;
+    return static_cast<int32_t>(std::clamp<int64_t>(units, INT32_MIN, INT32_MAX));
+}
+
 } // namespace
 
 bool DisplayList::collectedNow() const
@@ -50,8 +62,8 @@ DisplayNode* DisplayList::hitTest(int32_t x, int32_t y)
 
 DisplayNode* DisplayList::hitTestExcluding(int32_t x, int32_t y, const DisplayNode* excluded)
 {
-    HitQuery query{SPOINT{}, excluded};
-    MATRIX::transformPoint(m_stageMatrix, SPOINT{x, y}, query.point);
+    const int32_t factor = m_stageTarget->antialiasFactor();
+    HitQuery query{SPOINT{deviceUnits(x, factor), deviceUnits(y, factor)}, excluded};
     RenderTransform transform = RenderTransform::identity(m_player);
     transform.matrix = m_stageMatrix;
     transform.concat(m_rootNode->matrix(), nullptr);

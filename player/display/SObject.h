@@ -438,6 +438,7 @@ public:
     // What pointer input, target paths and the frame's queued actions ask of
     // a node; the script work goes to the host of the node's movie.
     bool collectedNow() const override;
+    const void* collectorObject() const override { return this; }
     bool isMovieRoot() const override;
     bool onStage() const override { return isOnStage(); }
     PointerDisplayList* pointerList() const override;

@@ -67,6 +67,19 @@ Affine toStage(const SObject* node)
     return map;
 }
 
+// From the node's own space to where the pointer's positions lie: the
+// stage's twips through the list's scale mode, alignment and device scale
+// to the view's pixels. A node on no list has no stage transform.
+Affine toPointer(const SObject* node, const DisplayList* list)
+{
+    Affine map = toStage(node);
+    if (!list)
+        return map;
+    MATRIX stage;
+    list->deviceMatrixFromStage(stage);
+    return map.then(Affine::of(stage));
+}
+
 TagDispatchHost* hostOf(const SObject* node)
 {
     return TagDispatchHost::of(node);
@@ -139,12 +152,12 @@ void SObject::setTranslation(int32_t x, int32_t y)
 
 void SObject::parentFromStage(double& x, double& y) const
 {
-    toStage(m_parent).applyInverse(x, y);
+    toPointer(m_parent, getTargetDisplayList()).applyInverse(x, y);
 }
 
 void SObject::stageFromParent(double& x, double& y) const
 {
-    toStage(m_parent).apply(x, y);
+    toPointer(m_parent, getTargetDisplayList()).apply(x, y);
 }
 
 // The children in the list's order: the kept child list, rebuilt when stale.

@@ -20,6 +20,9 @@ public:
     virtual ~DisplayNode() = default;
     // The sweep that has begun frees the node: nothing may name it after.
     virtual bool collectedNow() const { return false; }
+    // The collector object the node is, which pointer state holds weakly;
+    // null for a node outside the collector.
+    virtual const void* collectorObject() const { return nullptr; }
     // Null for the display list's root, the stage.
     virtual DisplayNode* parent() const = 0;
     // The root of the movie the node belongs to is the node itself.
@@ -48,7 +51,8 @@ public:
     virtual int32_t level() const = 0;
 
     // Dragging: the translation in the parent's twips, and points between
-    // the stage's twips and the parent's.
+    // the parent's twips and the pointer's positions, which lie beyond the
+    // display list's stage transform (the view's pixels).
     virtual void translation(int32_t& x, int32_t& y) const = 0;
     virtual void setTranslation(int32_t x, int32_t y) = 0;
     virtual void parentFromStage(double& x, double& y) const = 0;
@@ -101,7 +105,8 @@ public:
     // As a node's: the sweep that has begun frees the list.
     virtual bool collectedNow() const { return false; }
     virtual DisplayNode* stage() = 0;
-    // The topmost interactive node under the stage point (twips); null for none.
+    // The topmost interactive node under the pointer's position (the view's
+    // pixels); null for none.
     virtual DisplayNode* hitTest(int32_t x, int32_t y) = 0;
     // The same with a node and its subtree passed over: what a dragged
     // object is dropped on.

@@ -130,14 +130,14 @@ void PointerInput::leftDown(DisplayNode* target, int32_t clickCount, bool* handl
 
 bool PointerInput::releaseCountsAsClick(DisplayNode* target, DisplayNode* hit) const
 {
-    return target == m_left.pressed || (hit && hit->tracksAsMenu());
+    return target == m_left.pressed.get() || (hit && hit->tracksAsMenu());
 }
 
 int32_t PointerInput::platformReleaseCount(DisplayNode* target, const ButtonState& button, int32_t clickCount) const
 {
-    if (clickCount == 0 || !target || target != button.pressed)
+    if (clickCount == 0 || !target || target != button.pressed.get())
         return 0;
-    return clickCount >= 2 && target == button.lastClick ? clickCount : 1;
+    return clickCount >= 2 && target == button.lastClick.get() ? clickCount : 1;
 }
 
 int32_t PointerInput::detectedReleaseCount(DisplayNode* target, DisplayNode* hit)
@@ -148,7 +148,7 @@ int32_t PointerInput::detectedReleaseCount(DisplayNode* target, DisplayNode* hit
         m_lastClickTime = 0;
         return 0;
     }
-    if (target != m_left.lastClick) {
+    if (target != m_left.lastClick.get()) {
         m_left.lastClick = target;
         m_lastClickTime = now;
         return 0;
@@ -168,7 +168,7 @@ void PointerInput::leftUp(DisplayNode* target, DisplayNode* hit, int32_t clickCo
     const int32_t count = clickCount == -1 ? detectedReleaseCount(target, hit)
                                            : platformReleaseCount(target, m_left, clickCount);
     send(target, "mouseUp", true, nullptr, count);
-    DisplayNode* pressed = m_left.pressed;
+    DisplayNode* pressed = m_left.pressed.get();
     if (m_player.currentSwfVersion() >= kFirstReleaseOutsideVersion && pressed && pressed->scriptObject()
         && pressed->scriptObject() != target->scriptObject())
         send(pressed, "releaseOutside", true, nullptr);
@@ -183,7 +183,7 @@ void PointerInput::leftUp(DisplayNode* target, DisplayNode* hit, int32_t clickCo
 void PointerInput::otherDown(ButtonState& button, DisplayNode* target, int32_t clickCount, const char* type,
                              bool keepWithoutScript)
 {
-    if (clickCount >= 2 && target != button.lastClick) {
+    if (clickCount >= 2 && target != button.lastClick.get()) {
         button.lastClick = nullptr;
         clickCount = 1;
     }
@@ -196,7 +196,7 @@ void PointerInput::otherUp(ButtonState& button, DisplayNode* target, int32_t cli
                            const char* clickType, bool forgetPressed)
 {
     send(target, upType, true, nullptr, platformReleaseCount(target, button, clickCount));
-    if (target == button.pressed) {
+    if (target == button.pressed.get()) {
         send(target, clickType, true, nullptr, 0);
         button.lastClick = target;
     }
@@ -207,7 +207,7 @@ void PointerInput::otherUp(ButtonState& button, DisplayNode* target, int32_t cli
 void PointerInput::pointerMoved(DisplayNode* hit, DisplayNode* target, int32_t kind)
 {
     const int32_t now = m_player.getTimer();
-    if (m_lastClickTime != 0 && m_left.lastClick && now - m_lastClickTime > kClickMemoryMs) {
+    if (m_lastClickTime != 0 && m_left.lastClick.get() && now - m_lastClickTime > kClickMemoryMs) {
         m_left.lastClick = nullptr;
         m_lastClickTime = 0;
     }
@@ -216,11 +216,11 @@ void PointerInput::pointerMoved(DisplayNode* hit, DisplayNode* target, int32_t k
         // A move between two clicks keeps them from making a double click.
         m_lastClickTime = 0;
     }
-    Chain older = m_under && m_under->onStage() ? chainOf(m_under) : Chain();
+    DisplayNode* previous = m_under.get();
+    Chain older = previous && previous->onStage() ? chainOf(previous) : Chain();
     Chain newer = chainOf(target);
     trimChains(older, newer);
     const bool farEndFirst = m_player.currentSwfVersion() < kFirstOutwardRollVersion;
-    DisplayNode* previous = m_under;
     if (!hit) {
         if (!previous)
             return;
@@ -309,7 +309,7 @@ bool PointerInput::touchEnded(const TouchEventData& data, DisplayNode* hit, Disp
         return false;
     send(target, "touchEnd", true, nullptr);
     state = m_touches.find(data.id);
-    if (state != m_touches.end() && (target == state->second.began || (hit && hit->tracksAsMenu())))
+    if (state != m_touches.end() && (target == state->second.began.get() || (hit && hit->tracksAsMenu())))
         send(target, "touchTap", true, nullptr);
     state = m_touches.find(data.id);
     if (state != m_touches.end()) {
@@ -344,7 +344,7 @@ bool PointerInput::proximity(const TouchEventData& data, uint8_t flag, DisplayNo
 
 void PointerInput::overOut(TouchState& state, DisplayNode* hit, DisplayNode* target, const TouchNames& names)
 {
-    DisplayNode* previous = state.under;
+    DisplayNode* previous = state.under.get();
     if (hit == previous)
         return;
     Chain older = previous && previous->scriptObject() && previous->onStage() ? chainOf(previous) : Chain();
@@ -354,7 +354,7 @@ void PointerInput::overOut(TouchState& state, DisplayNode* hit, DisplayNode* tar
     if (previous && previous->scriptObject()) {
         // The primary touch lands where the pointer hovered: the hover leaves first.
         const bool hoverLeaves = &names == &kTouchNames && state.data.primaryPoint && m_hasProximity
-                                 && m_proximity.under == previous;
+                                 && m_proximity.under.get() == previous;
         if (hoverLeaves) {
             send(previous, "proximityOut", true, hit);
             m_proximity.under = nullptr;
@@ -374,7 +374,7 @@ void PointerInput::overOut(TouchState& state, DisplayNode* hit, DisplayNode* tar
 
 void PointerInput::endStep(TouchState& state, DisplayNode* hit, const TouchNames& names)
 {
-    DisplayNode* under = state.under;
+    DisplayNode* under = state.under.get();
     if (!under || !under->scriptObject())
         return;
     send(under, names.out, true, nullptr);
@@ -386,17 +386,17 @@ bool PointerInput::dispatchGestureEvent(PointerDisplayList& list, const GestureE
     if (m_player.paused())
         return false;
     m_delivered = false;
-    if (data.phase == 0)
-        m_gestureTarget = nullptr;
-    if (!m_gestureTarget) {
+    DisplayNode* target = data.phase == 0 ? nullptr : m_gestureTarget.get();
+    if (!target) {
         DisplayNode* hit = list.hitTest(data.x, data.y);
-        m_gestureTarget = hit ? hit : list.stage();
+        target = hit ? hit : list.stage();
+        m_gestureTarget = target;
     }
     m_sendX = data.x;
     m_sendY = data.y;
     m_sendTouchId = 0;
     m_sendGesture = &data;
-    send(m_gestureTarget, data.type, true, nullptr);
+    send(target, data.type, true, nullptr);
     m_sendGesture = nullptr;
     if (handled)
         *handled = m_delivered;
@@ -424,37 +424,39 @@ void PointerInput::startDrag(DisplayNode* node, bool lockCenter, bool hasBounds,
 // The older engine's drop-target path joins with that engine's objects.
 void PointerInput::stopDrag()
 {
-    if (m_dragTarget)
+    if (m_dragTarget.get())
         updateDropTarget();
     m_dragTarget = nullptr;
 }
 
 void PointerInput::updateDropTarget()
 {
-    if (m_player.paused() || !m_dragTarget)
+    DisplayNode* dragged = m_dragTarget.get();
+    if (m_player.paused() || !dragged)
         return;
-    PointerDisplayList* list = m_dragTarget->pointerList();
+    PointerDisplayList* list = dragged->pointerList();
     if (!list)
         list = m_player.mainDisplayList();
-    m_dropTarget = list ? list->hitTestExcluding(m_x, m_y, m_dragTarget) : nullptr;
+    m_dropTarget = list ? list->hitTestExcluding(m_x, m_y, dragged) : nullptr;
 }
 
 void PointerInput::updateDrag(int32_t x, int32_t y)
 {
-    if (m_player.paused() || !m_dragTarget)
+    DisplayNode* dragged = m_dragTarget.get();
+    if (m_player.paused() || !dragged)
         return;
     double px = x;
     double py = y;
-    m_dragTarget->parentFromStage(px, py);
+    dragged->parentFromStage(px, py);
     double nx = px;
     double ny = py;
     if (!m_lockCenter) {
         double sx = m_dragStartX;
         double sy = m_dragStartY;
-        m_dragTarget->parentFromStage(sx, sy);
+        dragged->parentFromStage(sx, sy);
         int32_t tx = 0;
         int32_t ty = 0;
-        m_dragTarget->translation(tx, ty);
+        dragged->translation(tx, ty);
         nx = tx - (sx - px);
         ny = ty - (sy - py);
     }
@@ -467,47 +469,45 @@ void PointerInput::updateDrag(int32_t x, int32_t y)
             // The pointer stays where the clamped object has it.
             pointX = px + (cx - nx);
             pointY = py + (cy - ny);
-            m_dragTarget->stageFromParent(pointX, pointY);
+            dragged->stageFromParent(pointX, pointY);
         }
         nx = cx;
         ny = cy;
     }
-    m_dragTarget->setTranslation(static_cast<int32_t>(std::lround(nx)), static_cast<int32_t>(std::lround(ny)));
+    dragged->setTranslation(static_cast<int32_t>(std::lround(nx)), static_cast<int32_t>(std::lround(ny)));
     m_dragStartX = pointX;
     m_dragStartY = pointY;
     updateDropTarget();
 }
 
+// The sweep frees the weak references of the nodes it frees: the holds on
+// them let go first.
 void PointerInput::forgetCollected()
 {
-    std::vector<const DisplayNode*> named = {m_under,          m_left.pressed,     m_left.lastClick, m_right.pressed,
-                                             m_right.lastClick, m_middle.pressed,   m_middle.lastClick,
-                                             m_dragTarget,      m_dropTarget,       m_gestureTarget};
-    for (TouchState* state : touchStates()) {
-        named.push_back(state->under);
-        named.push_back(state->began);
-    }
-    for (const DisplayNode* node : named) {
-        if (node && node->collectedNow())
-            forget(node);
+    for (DisplayNodeRef* ref : nodeRefs()) {
+        if (ref->collectedNow())
+            ref->reset();
     }
 }
 
 void PointerInput::forget(const DisplayNode* node)
 {
-    for (DisplayNode** slot : {&m_under, &m_left.pressed, &m_left.lastClick, &m_right.pressed, &m_right.lastClick,
-                               &m_middle.pressed, &m_middle.lastClick, &m_dragTarget, &m_dropTarget}) {
-        if (*slot == node)
-            *slot = nullptr;
+    for (DisplayNodeRef* ref : nodeRefs()) {
+        if (ref->holds(node))
+            ref->reset();
     }
-    if (m_gestureTarget == node)
-        m_gestureTarget = nullptr;
+}
+
+std::vector<DisplayNodeRef*> PointerInput::nodeRefs()
+{
+    std::vector<DisplayNodeRef*> refs = {&m_under,         &m_left.pressed,    &m_left.lastClick, &m_right.pressed,
+                                         &m_right.lastClick, &m_middle.pressed, &m_middle.lastClick, &m_gestureTarget,
+                                         &m_dragTarget,      &m_dropTarget};
     for (TouchState* state : touchStates()) {
-        if (state->under == node)
-            state->under = nullptr;
-        if (state->began == node)
-            state->began = nullptr;
+        refs.push_back(&state->under);
+        refs.push_back(&state->began);
     }
+    return refs;
 }
 
 std::vector<PointerInput::TouchState*> PointerInput::touchStates()

@@ -3,11 +3,14 @@
 // The pointer's and the touch points' state of a player and the events it
 // derives: click and double click, release outside, roll over and out,
 // touch taps, and dragging. The events reach script through the script
-// objects of display nodes.
+// objects of display nodes. The state holds its nodes weakly: a node that
+// nothing else keeps is freed, and the state then names nothing.
 
 #include <cstdint>
 #include <map>
 #include <vector>
+
+#include "player/core/player/DisplayNodeRef.h"
 
 namespace coreplayer {
 
@@ -80,10 +83,10 @@ public:
     void stopDrag();
     // The pointer moved to the stage point while dragging.
     void updateDrag(int32_t x, int32_t y);
-    DisplayNode* dragTarget() const { return m_dragTarget; }
+    DisplayNode* dragTarget() const { return m_dragTarget.get(); }
     // What lay under the pointer, the dragged node passed over, at the drag's
     // last move or its end; kept after the drag for the node's script.
-    DisplayNode* dropTarget() const { return m_dropTarget; }
+    DisplayNode* dropTarget() const { return m_dropTarget.get(); }
     // After a frame: what is under the pointer's last position is checked
     // again, so that roll-over states follow moving content.
     void recheckPointer(PointerDisplayList& list) { dispatchMouseEvent(list, kRecheck, m_x, m_y, 0, nullptr); }
@@ -97,12 +100,12 @@ public:
 
 private:
     struct ButtonState {
-        DisplayNode* pressed = nullptr;
-        DisplayNode* lastClick = nullptr;
+        DisplayNodeRef pressed;
+        DisplayNodeRef lastClick;
     };
     struct TouchState {
-        DisplayNode* under = nullptr;
-        DisplayNode* began = nullptr;
+        DisplayNodeRef under;
+        DisplayNodeRef began;
         TouchEventData data;
     };
     using Chain = std::vector<DisplayNode*>;
@@ -143,8 +146,11 @@ private:
     void overOut(TouchState& state, DisplayNode* hit, DisplayNode* target, const TouchNames& names);
     void endStep(TouchState& state, DisplayNode* hit, const TouchNames& names);
 
+    // Every hold on a node, for a node that goes.
+    std::vector<DisplayNodeRef*> nodeRefs();
+
     CorePlayer& m_player;
-    DisplayNode* m_under = nullptr;
+    DisplayNodeRef m_under;
     ButtonState m_left;
     ButtonState m_right;
     ButtonState m_middle;
@@ -153,7 +159,7 @@ private:
     // The hovering pointer, between its proximity begin and end.
     TouchState m_proximity;
     bool m_hasProximity = false;
-    DisplayNode* m_gestureTarget = nullptr;
+    DisplayNodeRef m_gestureTarget;
     const GestureEventData* m_sendGesture = nullptr;
     int32_t m_x = 0;
     int32_t m_y = 0;
@@ -162,8 +168,8 @@ private:
     int32_t m_sendTouchId = 0;
     bool m_delivered = false;
 
-    DisplayNode* m_dragTarget = nullptr;
-    DisplayNode* m_dropTarget = nullptr;
+    DisplayNodeRef m_dragTarget;
+    DisplayNodeRef m_dropTarget;
     bool m_lockCenter = false;
     double m_dragStartX = 0;
     double m_dragStartY = 0;

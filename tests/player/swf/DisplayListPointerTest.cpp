@@ -11,6 +11,7 @@
 #include "player/core/player/PointerInput.h"
 #include "player/display/DisplayList.h"
 #include "player/display/PlatformView.h"
+#include "player/display/StageSettings.h"
 #include "player/display/SObject.h"
 #include "player/swf/ScriptPlayer.h"
 
@@ -74,7 +75,7 @@ protected:
     SObject* root = nullptr;
 };
 
-// Points in stage twips; the list's stage matrix is the identity.
+// Under the identity stage matrix the view's pixels are the root's twips.
 TEST_F(DisplayListPointerTest, TheTargetIsTheDeepestSpriteWhoseDrawingLiesUnderThePointTheTopmostWinning)
 {
     SObject* outer = childNamed(root, "outer");
@@ -99,6 +100,23 @@ TEST_F(DisplayListPointerTest, TheTargetIsTheDeepestSpriteWhoseDrawingLiesUnderT
     for (const Case& c : cases)
         EXPECT_EQ(list->hitTest(c.x, c.y), static_cast<const DisplayNode*>(c.target)) << c.name;
     EXPECT_EQ(list->stage(), list->rootNode());
+}
+
+// The pointer's positions are the view's pixels: the stage's matrix (here
+// showing a 200 x 150 px frame at twice its size, 50 px down, at an
+// anti-aliasing factor of 4) lies between them and the drawing.
+TEST_F(DisplayListPointerTest, ThePointersPixelsReachTheDrawingThroughTheStageTransform)
+{
+    SObject* inner = childNamed(childNamed(root, "outer"), "inner");
+    ASSERT_NE(inner, nullptr);
+    StageMatrixRequest request;
+    request.frame = SRECT{0, 4000, 0, 3000};
+    request.view = SRECT{0, 400, 0, 400};
+    request.shift = 2;
+    list->computeStageMatrix(request);
+    EXPECT_EQ(list->hitTest((2000 + 100) / 10, 100 / 10 + 50), inner);
+    EXPECT_EQ(list->hitTest((2000 + 300) / 10, 420 / 10 + 50), nullptr);
+    EXPECT_EQ(list->hitTest(2000 + 100, 100), nullptr) << "the root's twips are no pixels";
 }
 
 // While "top" is dragged, what lies under the pointer with "top" passed

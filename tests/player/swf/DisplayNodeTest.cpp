@@ -1,10 +1,13 @@
 // Display nodes placed by a movie's timeline as the frame loop reaches them:
-// target paths, dragging in their parents' space, the queue order of the
-// frame's script work, and nodes that go leaving no state behind.
+// target paths, dragging in their parents' space through the stage's
+// transform, the queue order of the frame's script work, and nodes that go
+// leaving no state behind.
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TagTestSupport.h"
@@ -12,8 +15,10 @@
 #include "player/core/player/PointerInput.h"
 #include "player/core/player/QueuedActions.h"
 #include "player/display/DisplayList.h"
+#include "player/display/StageSettings.h"
 #include "player/display/SObject.h"
 #include "player/swf/ScriptPlayer.h"
+#include "vm/gc/GCWeakRef.h"
 
 namespace coreplayer::test {
 namespace {
@@ -147,6 +152,121 @@ TEST_F(DisplayNodeTest, ABoundedDragKeepsARealNodeWithinItsBoundsInItsParentsSpa
         EXPECT_TRUE(root->hasFlags(SObject::kDescendantChanged)) << "the change reaches the root";
     }
     input.stopDrag();
+}
+
+// The pointer's positions are the view's pixels: a drag takes them back
+// through the stage's scale mode, alignment and anti-aliasing factor, then
+// through "a" (scale 2, 100 px right). The stage shows a 200 x 150 px frame;
+// s is the stage's pixels per twip and t its offset in pixels.
+TEST_F(DisplayNodeTest, ADragUnderAScaledOffsetStageFollowsThePointerInItsParentsSpace)
+{
+    struct Case {
+        const char* name;
+        uint32_t flags;
+        SRECT view;
+        int32_t shift;
+        double sx, sy, tx, ty;
+    };
+    const Case cases[] = {
+        {"show all, letterboxed", StageSettings::kShowAll, SRECT{0, 400, 0, 400}, 0, 0.1, 0.1, 0, 50},
+        {"show all at factor 4", StageSettings::kShowAll, SRECT{0, 400, 0, 400}, 2, 0.1, 0.1, 0, 50},
+        {"exact fit", StageSettings::kExactFit, SRECT{0, 800, 0, 300}, 0, 0.2, 0.1, 0, 0},
+        {"no scale, top left of an offset view", StageSettings::kNoScale | StageSettings::kAlignLeft
+             | StageSettings::kAlignTop, SRECT{30, 430, 20, 420}, 0, 0.05, 0.05, 30, 20},
+    };
+    PointerInput& input = player->pointerInput();
+    const auto position = [&] {
+        int32_t x = 0;
+        int32_t y = 0;
+        b->translation(x, y);
+        return std::pair{x, y};
+    };
+    for (const Case& c : cases) {
+        StageMatrixRequest request;
+        request.frame = SRECT{0, 4000, 0, 3000};
+        request.view = c.view;
+        request.shift = c.shift;
+        request.flags = c.flags;
+        list->computeStageMatrix(request);
+
+        input.dispatchMouseEvent(*list, PointerInput::kMove, 120, 90, 0, nullptr);
+        input.startDrag(b, false, false, 0, 0, 0, 0);
+        const auto [x0, y0] = position();
+        input.updateDrag(120 + 10, 90 + 6);
+        const auto [x1, y1] = position();
+        EXPECT_NEAR(x1 - x0, 10 / c.sx / 2, 1) << c.name;
+        EXPECT_NEAR(y1 - y0, 6 / c.sy / 2, 1) << c.name;
+        input.updateDrag(120, 90);
+        EXPECT_EQ(position(), std::pair(x0, y0)) << c.name << ": back where it started";
+        input.stopDrag();
+
+        input.startDrag(b, true, false, 0, 0, 0, 0);
+        input.updateDrag(300, 200);
+        const auto [cx, cy] = position();
+        EXPECT_NEAR(cx, ((300 - c.tx) / c.sx - 2000) / 2, 1) << c.name << ": centred on the pointer";
+        EXPECT_NEAR(cy, (200 - c.ty) / c.sy / 2, 1) << c.name << ": centred on the pointer";
+        input.stopDrag();
+    }
+}
+
+// A list that finds one node under every point.
+class OneNodeList : public PointerDisplayList {
+public:
+    explicit OneNodeList(DisplayNode* stageNode) : m_stage(stageNode) {}
+    DisplayNode* stage() override { return m_stage; }
+    DisplayNode* hitTest(int32_t, int32_t) override { return node; }
+    DisplayNode* hitTestExcluding(int32_t, int32_t, const DisplayNode*) override { return nullptr; }
+    bool pointerRefreshable() const override { return false; }
+    int32_t lastPointerState() const override { return kNoPointer; }
+    bool underPointer() const override { return false; }
+    void updatePointerPosition() override {}
+
+    DisplayNode* node = nullptr;
+
+private:
+    DisplayNode* m_stage;
+};
+
+// Pointer state holds its nodes weakly: a node it alone names is freed by
+// the collector, and the state then names nothing (the sanitizer sees any
+// later read of the freed node).
+TEST_F(DisplayNodeTest, PointerStateKeepsNoNodeAlive)
+{
+    PointerInput& input = player->pointerInput();
+    OneNodeList pointerList(root);
+    GestureEventData gesture;
+    gesture.type = "gestureZoom";
+    gesture.phase = 1;
+    struct Case {
+        const char* name;
+        std::function<void(SObject*)> take;
+    };
+    const Case cases[] = {
+        {"under the pointer", [&](SObject*) { input.dispatchMouseEvent(pointerList, PointerInput::kMove, 5, 5, 0, nullptr); }},
+        {"pressed and clicked", [&](SObject*) {
+             input.dispatchMouseEvent(pointerList, PointerInput::kLeftDown, 5, 5, 1, nullptr);
+             input.dispatchMouseEvent(pointerList, PointerInput::kLeftUp, 5, 5, -1, nullptr);
+             input.dispatchMouseEvent(pointerList, PointerInput::kRightDown, 5, 5, 1, nullptr);
+         }},
+        {"a gesture's target", [&](SObject*) { input.dispatchGestureEvent(pointerList, gesture, nullptr); }},
+        {"dragged", [&](SObject* node) { input.startDrag(node, false, false, 0, 0, 0, 0); }},
+    };
+    for (const Case& c : cases) {
+        SObject* node = SObject::create(player);
+        TVgc::GCWeakRef* watch = hold(gc->weakRefFor(node));
+        pointerList.node = node;
+        c.take(node);
+        pointerList.node = nullptr;
+        node = nullptr;
+        collectNow();
+        EXPECT_EQ(watch->peek(), nullptr) << c.name << ": the node was freed";
+        EXPECT_EQ(input.dragTarget(), nullptr) << c.name;
+        input.dispatchMouseEvent(pointerList, PointerInput::kMove, 9, 9, 0, nullptr);
+        input.dispatchMouseEvent(pointerList, PointerInput::kLeftUp, 9, 9, -1, nullptr);
+        input.dispatchGestureEvent(pointerList, gesture, nullptr);
+        input.updateDrag(9, 9);
+        input.clear();
+    }
 }
 
 TEST_F(DisplayNodeTest, ANodeThatIsDestroyedLeavesTheQueuesAndThePointerState)
