@@ -453,14 +453,15 @@ void replayLine(const LineRecording* recording, LineSink* sink)
     int32_t level = start.level;
     int32_t glyphX = start.glyphX;
     int32_t gap = start.gap;
-    // One call site per operation, with no lambda holding the locals by
-    // reference: a lambda called from two places is compiled out of line, and
-    // every value it touches goes through memory.
+    // No lambda holds the locals by reference: one called from two places is
+    // compiled out of line, and every value it touches then goes through
+    // memory. A glyph delivers its atom and its mark itself and goes on, so
+    // that the common path leaves the switch alone.
     for (;; ++codes) {
         const uint8_t code = *codes;
-        uint64_t followers;
         if (code >= kFirstGlyph || code == kWideGlyph) [[likely]] {
             uint32_t glyph;
+            uint64_t followers;
             if (code >= kFirstGlyph) [[likely]] {
                 glyph = uint32_t(code - kFirstGlyph);
                 followers = *operand++;
@@ -479,93 +480,99 @@ void replayLine(const LineRecording* recording, LineSink* sink)
                 level = unpackedLevel(packed);
                 wordStartAfter = unpackedWordStartAfter(packed);
                 wordStartBefore = unpackedWordStartBefore(packed);
+                if (ops.atom)
+                    ops.atom(sink, left, middle, right, offsetBefore, offsetAfter, wordStartBefore, wordStartAfter,
+                             level);
+                left = right;
+                wordStartBefore = wordStartAfter;
+                const int32_t after = offsetAfter;
+                offsetAfter = offsetAfterNext(offsetBefore, after);
+                offsetBefore = after;
             }
-        } else if (code == kAtom) {
-            followers = kAtomFollows;
-        } else {
-            switch (code) {
-            case kEnd:
-                return;
-            case kFont:
-                font = reinterpret_cast<FontObject*>(uintptr_t(*operand++));
-                break;
-            case kSize:
-                size = fromOperand(*operand++);
-                break;
-            case kY:
-                y = fromOperand(*operand++);
-                break;
-            case kRotation:
-                rotation = fromOperand(*operand++);
-                break;
-            case kClientArea:
-                clientArea = reinterpret_cast<uint8_t*>(uintptr_t(*operand++));
-                break;
-            case kAtomLeft:
-                left = fromOperand(*operand++);
-                break;
-            case kAtomMiddle:
-                middle = fromOperand(*operand++);
-                break;
-            case kAtomRight:
-                right = fromOperand(*operand++);
-                middle = halfway(left, right);
-                gap = wrappingDifference(glyphX, right);
-                break;
-            case kAtomOffsets:
-                offsetBefore = fromOperand(*operand);
-                offsetAfter = fromOperand(*operand++ >> 32);
-                break;
-            case kAtomOffsetAfter:
-                offsetAfter = fromOperand(*operand++);
-                break;
-            case kAtomPacked:
-                level = unpackedLevel(*operand);
-                wordStartAfter = unpackedWordStartAfter(*operand);
-                wordStartBefore = unpackedWordStartBefore(*operand++);
-                break;
-            case kInlineObject: {
-                const int32_t x = fromOperand(operand[0]);
-                const uint32_t object = uint32_t(operand[1]);
-                operand += 2;
-                if (ops.inlineObject)
-                    ops.inlineObject(sink, object, clientArea, x, y, rotation);
-                break;
-            }
-            case kGroupBegin: {
-                const int32_t x = fromOperand(operand[0]);
-                const int32_t seventh = fromOperand(operand[1]);
-                const int32_t eighth = fromOperand(operand[2]);
-                const int32_t first = fromOperand(operand[3]);
-                operand += 4;
-                if (ops.groupBegin)
-                    ops.groupBegin(sink, first, x, y, rotation, seventh, eighth);
-                break;
-            }
-            case kGroupEnd:
-                if (ops.groupEnd)
-                    ops.groupEnd(sink);
-                break;
-            case kMarkCluster:
-            case kMarkInLigature:
-                if (ops.boundaryMark)
-                    ops.boundaryMark(sink, code == kMarkInLigature ? 1 : 0);
-                break;
-            }
+            if ((followers & kMarkFollows) && ops.boundaryMark) [[likely]]
+                ops.boundaryMark(sink, 0);
             continue;
         }
-        // A glyph's atom, or code 15's.
-        if (followers & kAtomFollows) [[likely]] {
+        switch (code) {
+        case kEnd:
+            return;
+        case kAtom: {
             if (ops.atom)
-                ops.atom(sink, left, middle, right, offsetBefore, offsetAfter, wordStartBefore, wordStartAfter, level);
+                ops.atom(sink, left, middle, right, offsetBefore, offsetAfter, wordStartBefore, wordStartAfter,
+                         level);
             left = right;
             wordStartBefore = wordStartAfter;
             const int32_t after = offsetAfter;
             offsetAfter = offsetAfterNext(offsetBefore, after);
             offsetBefore = after;
+            break;
         }
-        if ((followers & kMarkFollows) && ops.boundaryMark) [[likely]]
-            ops.boundaryMark(sink, 0);
+        case kFont:
+            font = reinterpret_cast<FontObject*>(uintptr_t(*operand++));
+            break;
+        case kSize:
+            size = fromOperand(*operand++);
+            break;
+        case kY:
+            y = fromOperand(*operand++);
+            break;
+        case kRotation:
+            rotation = fromOperand(*operand++);
+            break;
+        case kClientArea:
+            clientArea = reinterpret_cast<uint8_t*>(uintptr_t(*operand++));
+            break;
+        case kAtomLeft:
+            left = fromOperand(*operand++);
+            break;
+        case kAtomMiddle:
+            middle = fromOperand(*operand++);
+            break;
+        case kAtomRight:
+            right = fromOperand(*operand++);
+            middle = halfway(left, right);
+            gap = wrappingDifference(glyphX, right);
+            break;
+        case kAtomOffsets:
+            offsetBefore = fromOperand(*operand);
+            offsetAfter = fromOperand(*operand++ >> 32);
+            break;
+        case kAtomOffsetAfter:
+            offsetAfter = fromOperand(*operand++);
+            break;
+        case kAtomPacked:
+            level = unpackedLevel(*operand);
+            wordStartAfter = unpackedWordStartAfter(*operand);
+            wordStartBefore = unpackedWordStartBefore(*operand++);
+            break;
+        case kInlineObject: {
+            const int32_t x = fromOperand(operand[0]);
+            const uint32_t object = uint32_t(operand[1]);
+            operand += 2;
+            if (ops.inlineObject)
+                ops.inlineObject(sink, object, clientArea, x, y, rotation);
+            break;
+        }
+        case kGroupBegin: {
+            const int32_t x = fromOperand(operand[0]);
+            const int32_t seventh = fromOperand(operand[1]);
+            const int32_t eighth = fromOperand(operand[2]);
+            const int32_t first = fromOperand(operand[3]);
+            operand += 4;
+            if (ops.groupBegin)
+                ops.groupBegin(sink, first, x, y, rotation, seventh, eighth);
+            break;
+        }
+        case kGroupEnd:
+            if (ops.groupEnd)
+                ops.groupEnd(sink);
+            break;
+        case kMarkCluster:
+        case kMarkInLigature:
+            if (ops.boundaryMark)
+                ops.boundaryMark(sink, code == kMarkInLigature ? 1 : 0);
+            break;
+        }
     }
 }
 
