@@ -21,6 +21,8 @@ bool MovieScriptSide::isRootMovie() const
     return host && host->rootMovie() == m_movie;
 }
 
+DisplayList* MovieScriptSide::displayList() { return m_movie->displayList(); }
+
 SCharacter* MovieScriptSide::findCharacter(uint16_t id) { return id == 0 ? nullptr : m_movie->findCharacter(id); }
 
 SCharacter* MovieScriptSide::rootCharacter() { return m_movie->timelineRootCharacter(); }

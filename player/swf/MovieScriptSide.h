@@ -32,6 +32,7 @@ public:
     const char* sandboxType() const override;
     bool inApplicationDefaultRecord() const override { return false; }
     ScriptDomainSlots* scriptDomain() override;
+    DisplayList* displayList() override;
 
 private:
     ScriptPlayer* m_movie;

@@ -95,7 +95,9 @@ public:
     // The toplevel of the movie's security domain, made with the domain's
     // environment (a domain under the API library's) when the domain's first
     // movie needs it, so that every movie of one domain shares them. A movie
-    // without a security context runs in the application's toplevel.
+    // without a security context runs in the application's toplevel. While
+    // the core has no stage, a domain's movie that shows on a display list
+    // makes the list's Stage.
     PlayerToplevel* toplevelForMovie(ScriptMovie* movie);
     // A player reset: the domains not marked to keep their script
     // environment drop it; their next movie gets a new one.
@@ -265,6 +267,8 @@ private:
     bool watchdogWoken();
 
     void loadApiAbc();
+    // A code context of the movie's own in the environment.
+    PlayerCodeContext* newMovieCodeContext(ScriptMovie* movie, razuvez::DomainEnv* domainEnv);
     // True when the body returned; what it raised is reported as uncaught.
     template <typename Body>
     bool runReportingErrors(razuvez::Toplevel* toplevel, Body body);

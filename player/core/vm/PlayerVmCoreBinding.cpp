@@ -104,8 +104,14 @@ PlayerToplevel* PlayerVmCore::toplevelForMovie(ScriptMovie* movie)
             initPlayerToplevel();
         return m_playerToplevel;
     }
-    if (domain->toplevel())
-        return domain->toplevel();
+    // The core's stage is the first display list's that a security
+    // domain's movie shows on.
+    DisplayList* list = m_stage ? nullptr : movie->displayList();
+    if (PlayerToplevel* toplevel = domain->toplevel()) {
+        if (list)
+            createStageObject(newMovieCodeContext(movie, domain->domainEnv()), list);
+        return toplevel;
+    }
     PlayerToplevel* toplevel = makePlayerToplevel(movie->playerMovie(), movie->apiVersion());
     razuvez::DomainEnv* domainEnv = razuvez::DomainEnv::create(this, razuvez::Domain::create(this, m_apiDomain),
                                                                toplevel->codeContext()->domainEnv());
@@ -113,7 +119,16 @@ PlayerToplevel* PlayerVmCore::toplevelForMovie(ScriptMovie* movie)
     domain->store(toplevel, domainEnv);
     if (m_scriptDomains.indexOf(domain) < 0)
         m_scriptDomains.add(domain);
+    if (list)
+        createStageObject(toplevel->codeContext(), list);
     return toplevel;
+}
+
+PlayerCodeContext* PlayerVmCore::newMovieCodeContext(ScriptMovie* movie, razuvez::DomainEnv* domainEnv)
+{
+    const int32_t version = movie->apiVersion();
+    return PlayerCodeContext::create(gc(), domainEnv, version, PlayerCompatibilityFlags::create(gc(), version),
+                                     movie->playerMovie());
 }
 
 void PlayerVmCore::dropScriptDomainsOnReset()
@@ -137,11 +152,7 @@ MovieScriptEnv* PlayerVmCore::movieScriptEnv(ScriptMovie* movie)
         domainEnv = razuvez::DomainEnv::create(this, razuvez::Domain::create(this, m_apiDomain), m_apiDomainEnv);
         domainEnv->setToplevel(toplevel);
     }
-    const int32_t version = movie->apiVersion();
-    PlayerCodeContext* context = PlayerCodeContext::create(gc(), domainEnv, version,
-                                                           PlayerCompatibilityFlags::create(gc(), version),
-                                                           movie->playerMovie());
-    MovieScriptEnv* env = MovieScriptEnv::create(gc(), movie, toplevel, domainEnv, context);
+    MovieScriptEnv* env = MovieScriptEnv::create(gc(), movie, toplevel, domainEnv, newMovieCodeContext(movie, domainEnv));
     m_movieEnvs.add(env);
     return env;
 }

@@ -10,6 +10,7 @@
 
 namespace coreplayer {
 
+class DisplayList;
 class PlayerMovie;
 class ScriptDomainSlots;
 struct SCharacter;
@@ -42,6 +43,8 @@ public:
     // The script slots of its security context's exact-domain record; null
     // while the movie has no security context.
     virtual ScriptDomainSlots* scriptDomain() = 0;
+    // The display list it shows on; null before it has one.
+    virtual DisplayList* displayList() = 0;
 };
 
 } // namespace coreplayer

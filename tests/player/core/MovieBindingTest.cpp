@@ -116,6 +116,7 @@ public:
     const char* sandboxType() const override { return sandbox; }
     bool inApplicationDefaultRecord() const override { return false; }
     ScriptDomainSlots* scriptDomain() override { return domain; }
+    DisplayList* displayList() override { return list; }
     SCharacter* findCharacter(uint16_t id) override
     {
         auto it = characters.find(id);
@@ -136,6 +137,7 @@ public:
     bool root = true;
     const char* sandbox = "application";
     ScriptDomainSlots* domain = nullptr;
+    DisplayList* list = nullptr;
 };
 
 class BindingConsole : public razuvez::TextSink {
@@ -616,6 +618,50 @@ TEST_F(MovieBindingTest, AMoviesCodeRunsInItsDomainsToplevel)
     EXPECT_NE(mine, theirs);
     EXPECT_EQ(mine->toplevel(), first->toplevel());
     EXPECT_EQ(theirs->toplevel(), second->toplevel());
+}
+
+TEST_F(MovieBindingTest, TheFirstMovieOfADomainOnADisplayListMakesTheCoresStage)
+{
+    DisplayList* shown = DisplayList::create(player);
+    BindingMovie outside;
+    outside.list = shown;
+    movie.domain = ScriptDomainSlots::create(gc);
+    PlayerToplevel* domainToplevel = nullptr;
+    const RaisedError error = raised([&] {
+        core->toplevelForMovie(&outside);
+        EXPECT_EQ(core->stage(), nullptr) << "a movie without a security context";
+        domainToplevel = core->toplevelForMovie(&movie);
+        EXPECT_EQ(core->stage(), nullptr) << "a movie on no display list";
+        movie.list = shown;
+        EXPECT_EQ(core->toplevelForMovie(&movie), domainToplevel);
+    });
+    ASSERT_FALSE(error.raised) << error.text;
+    ASSERT_NE(core->stage(), nullptr) << "a movie of a domain whose toplevel exists";
+    EXPECT_EQ(shown->rootNode()->getScriptObject(), core->stage());
+    razuvez::VmObject* stageClass = domainToplevel->apiClass(api::classes::zephyl_display_Stage);
+    EXPECT_EQ(domainToplevel->instanceOf(core->stage()->toAtom(), stageClass->toAtom()), razuvez::trueAtom);
+}
+
+TEST_F(MovieBindingTest, AStageIsMadeWithTheDomainsToplevelAndOnlyWhileTheCoreHasNone)
+{
+    DisplayList* first = DisplayList::create(player);
+    DisplayList* second = DisplayList::create(player);
+    BindingMovie stranger;
+    movie.domain = ScriptDomainSlots::create(gc);
+    stranger.domain = ScriptDomainSlots::create(gc);
+    movie.list = first;
+    stranger.list = second;
+    stranger.root = false;
+    PlayerToplevel* domainToplevel = nullptr;
+    const RaisedError error = raised([&] {
+        domainToplevel = core->toplevelForMovie(&movie);
+        core->toplevelForMovie(&stranger);
+    });
+    ASSERT_FALSE(error.raised) << error.text;
+    ASSERT_NE(core->stage(), nullptr);
+    EXPECT_EQ(first->rootNode()->getScriptObject(), core->stage());
+    EXPECT_EQ(core->stage()->toplevel(), domainToplevel);
+    EXPECT_EQ(second->rootNode()->getScriptObject(), nullptr);
 }
 
 TEST_F(MovieBindingTest, AResetDropsTheScriptEnvironmentOfDomainsNotMarkedToKeepIt)
