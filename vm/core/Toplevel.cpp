@@ -64,8 +64,9 @@ void Toplevel::setCoreClass(CoreClass which, VmObject* classObject)
 namespace {
 
 // Keys are addresses, which the table cannot take as pointer kinds: it would
-// count and trace them.
-Atom wrapperKey(const void* key) { return reinterpret_cast<uintptr_t>(key) | kIntptrType; }
+// count and trace them. The address moves above the tag bits whole, so that
+// natives less than eight bytes apart keep keys of their own.
+Atom wrapperKey(const void* key) { return (reinterpret_cast<uintptr_t>(key) << 3) | kIntptrType; }
 
 } // namespace
 
