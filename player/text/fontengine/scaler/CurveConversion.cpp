@@ -68,26 +68,8 @@ struct PowerForm {
     }
 };
 
-void splitAtHalf(const int32_t (&c)[8], int32_t (&first)[8], int32_t (&second)[8])
-{
-    for (int axis = 0; axis < 2; ++axis) {
-        const int64_t p0 = c[axis], p1 = c[2 + axis], p2 = c[4 + axis], p3 = c[6 + axis];
-        const int64_t a = (p0 + p1) >> 1, b = (p1 + p2) >> 1, d = (p2 + p3) >> 1;
-        const int64_t e = (a + b) >> 1, f = (b + d) >> 1;
-        const int64_t m = (e + f) >> 1;
-        first[axis] = int32_t(p0);
-        first[2 + axis] = int32_t(a);
-        first[4 + axis] = int32_t(e);
-        first[6 + axis] = int32_t(m);
-        second[axis] = int32_t(m);
-        second[2 + axis] = int32_t(f);
-        second[4 + axis] = int32_t(d);
-        second[6 + axis] = int32_t(p3);
-    }
-}
-
-// splitAtHalf with the second half left in the curve's own place: each
-// axis is read whole before it is written.
+// Halves a cubic, the second half left in the curve's own place: each axis
+// is read whole before it is written.
 void splitInPlace(int32_t (&c)[8], int32_t (&first)[8])
 {
     for (int axis = 0; axis < 2; ++axis) {
@@ -245,9 +227,8 @@ int32_t flattenCubic(OutlineSink* sink, const PathElement& cubic, int32_t depth)
     if (x.span < kWideSpan && y.span < kWideSpan)
         return flattenSmall(sink, cubic, c, x.low, y.low);
     int32_t first[8];
-    int32_t second[8];
-    splitAtHalf(c, first, second);
-    return flattenCubic(sink, cubicOf(first), depth + 1) && flattenCubic(sink, cubicOf(second), depth + 1);
+    splitInPlace(c, first);
+    return flattenCubic(sink, cubicOf(first), depth + 1) && flattenCubic(sink, cubicOf(c), depth + 1);
 }
 
 } // namespace fontengine
