@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "ExceptionTestSupport.h"
@@ -18,8 +21,15 @@ namespace {
 
 uint64_t g_memorySamplerNow = 0;
 uint64_t memorySamplerClock() { return g_memorySamplerNow; }
-// The clock thread never marks a sample due by itself: the tests do.
-void memorySamplerSleep() {}
+// The clock thread never marks a sample due by itself, the tests do: its
+// interval ends only while the clock is opened for stopping, so that the
+// stop can join the thread.
+std::atomic<bool> g_memoryClockOpen{false};
+void memorySamplerSleep()
+{
+    while (!g_memoryClockOpen.load())
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+}
 
 class SamplerMemoryTest : public ExceptionFixture {
 protected:
@@ -34,8 +44,17 @@ protected:
     void TearDown() override
     {
         core->setSampler(nullptr);
+        g_memoryClockOpen = true;
         sampler.reset();
+        g_memoryClockOpen = false;
         ExceptionFixture::TearDown();
+    }
+
+    void stopSampling()
+    {
+        g_memoryClockOpen = true;
+        sampler->stopSampling();
+        g_memoryClockOpen = false;
     }
 
     std::vector<Sampler::Sample> records()
@@ -130,7 +149,7 @@ TEST_F(SamplerMemoryTest, AScriptObjectIsTypedInItsOwnAllocationRecordOrInOneOfS
         EXPECT_EQ(typed[0].size, internal ? TVgc::GC::sizeOf(text) : 0u) << internal;
         EXPECT_EQ(typed[0].time, g_memorySamplerNow) << internal;
         EXPECT_EQ(recordsOfKind(Sampler::kAllocation).size(), internal ? 1u : 0u) << internal << ": the text's buffer";
-        sampler->stopSampling();
+        stopSampling();
     }
 }
 
@@ -163,7 +182,7 @@ TEST_F(SamplerMemoryTest, FreesAfterAStopOrClearTouchNoOldRecord)
         const std::optional<Sampler::Sample> made = recordOf(Sampler::kAllocation, addressOf(object));
         ASSERT_TRUE(made) << stop;
         if (stop)
-            sampler->stopSampling();
+            stopSampling();
         else
             sampler->clearSamples();
         sampler->startSampling();
@@ -173,7 +192,7 @@ TEST_F(SamplerMemoryTest, FreesAfterAStopOrClearTouchNoOldRecord)
         EXPECT_TRUE(recordOf(Sampler::kDeallocation, made->id)) << stop;
         EXPECT_TRUE(recordOf(Sampler::kAllocation, addressOf(later))) << stop << ": its record is intact";
         TVgc::GC::freeObject(later);
-        sampler->stopSampling();
+        stopSampling();
     }
 }
 
