@@ -8,6 +8,7 @@
 #include "player/display/DisplayList.h"
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
+#include "player/geom/AffineMatrix.h"
 #include "player/swf/ScriptThread.h"
 #include "player/swf/TagDispatchHost.h"
 #include "vm/gc/GC.h"
@@ -17,53 +18,36 @@ namespace coreplayer {
 
 namespace {
 
-// An affine map in doubles: x' = a·x + c·y + tx, y' = b·x + d·y + ty.
-struct Affine {
-    double a = 1;
-    double b = 0;
-    double c = 0;
-    double d = 1;
-    double tx = 0;
-    double ty = 0;
+using Affine = AffineMatrix<double>;
 
-    static Affine of(const MATRIX& m)
-    {
-        return {MATRIX::getA(m), MATRIX::getB(m), MATRIX::getC(m), MATRIX::getD(m), double(m.tx), double(m.ty)};
-    }
-    // This map first, then outer.
-    Affine then(const Affine& outer) const
-    {
-        return {a * outer.a + b * outer.c,   a * outer.b + b * outer.d,
-                c * outer.a + d * outer.c,   c * outer.b + d * outer.d,
-                tx * outer.a + ty * outer.c + outer.tx, tx * outer.b + ty * outer.d + outer.ty};
-    }
-    void apply(double& x, double& y) const
-    {
-        const double nx = a * x + c * y + tx;
-        y = b * x + d * y + ty;
-        x = nx;
-    }
-    // False for a map that flattens the plane.
-    bool applyInverse(double& x, double& y) const
-    {
-        const double det = a * d - b * c;
-        if (det == 0 || !std::isfinite(det))
-            return false;
-        const double px = x - tx;
-        const double py = y - ty;
-        x = (d * px - c * py) / det;
-        y = (a * py - b * px) / det;
-        return true;
-    }
-};
+constexpr Affine kIdentity{1, 0, 0, 1, 0, 0};
+
+void apply(const Affine& m, double& x, double& y)
+{
+    const double nx = m.a * x + m.c * y + m.tx;
+    y = m.b * x + m.d * y + m.ty;
+    x = nx;
+}
+
+// A map that flattens the plane leaves the point where it is.
+void applyInverse(const Affine& m, double& x, double& y)
+{
+    const double det = m.a * m.d - m.b * m.c;
+    if (det == 0 || !std::isfinite(det))
+        return;
+    const double px = x - m.tx;
+    const double py = y - m.ty;
+    x = (m.d * px - m.c * py) / det;
+    y = (m.a * py - m.b * px) / det;
+}
 
 // From the node's own space to the space of its display list's root (the
 // stage's twips); a detached chain ends at its topmost node.
 Affine toStage(const SObject* node)
 {
-    Affine map;
+    Affine map = kIdentity;
     for (const SObject* at = node; at && at->parent(); at = at->parent())
-        map = map.then(Affine::of(at->matrix()));
+        map = Affine::concat(map, Affine::of(at->matrix()));
     return map;
 }
 
@@ -77,7 +61,7 @@ Affine toPointer(const SObject* node, const DisplayList* list)
         return map;
     MATRIX stage;
     list->deviceMatrixFromStage(stage);
-    return map.then(Affine::of(stage));
+    return Affine::concat(map, Affine::of(stage));
 }
 
 TagDispatchHost* hostOf(const SObject* node)
@@ -152,12 +136,12 @@ void SObject::setTranslation(int32_t x, int32_t y)
 
 void SObject::parentFromStage(double& x, double& y) const
 {
-    toPointer(m_parent, getTargetDisplayList()).applyInverse(x, y);
+    applyInverse(toPointer(m_parent, getTargetDisplayList()), x, y);
 }
 
 void SObject::stageFromParent(double& x, double& y) const
 {
-    toPointer(m_parent, getTargetDisplayList()).apply(x, y);
+    apply(toPointer(m_parent, getTargetDisplayList()), x, y);
 }
 
 // The children in the list's order: the kept child list, rebuilt when stale.

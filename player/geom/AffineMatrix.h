@@ -1,10 +1,11 @@
 #pragma once
 
-// Fill matrices on their way to the samplers. Shape fills and drawing fills
-// compose the fill's matrix, the object's matrix and the scale to device
-// pixels, and some of them invert the product in plain floats or doubles
-// rather than in MATRIX's own rounding: AffineMatrix holds such a product at
-// the precision its caller picks.
+// Matrices composed in floating point rather than in MATRIX's own rounding.
+// Shape fills and drawing fills compose the fill's matrix, the object's
+// matrix and the scale to device pixels, and some of them invert the
+// product in plain floats or doubles; a dragged node maps pointer positions
+// through its parents and the stage in doubles. AffineMatrix holds such a
+// product at the precision its caller picks.
 
 #include <cstdint>
 
