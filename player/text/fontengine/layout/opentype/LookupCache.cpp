@@ -195,9 +195,12 @@ void destroyCache(FontEngineClientCallbacks* client, DerivedLayoutTable* derived
 }
 
 // Tables are unfolded smallest first, in rounds of growing span, while a
-// layout table has values left, so that a font's cache stays small; a table
-// whose span is much wider than the glyphs it names and whose search takes
-// few steps is left to its search.
+// layout table has values left, so that a font's cache stays small. A table
+// spanning up to 2,048 glyphs is unfolded however few it names: the walk
+// searches such a table for every glyph the lookup's digest lets through,
+// most of them glyphs it does not name. A wider table whose span is much
+// wider than the glyphs it names and whose search takes few steps is left
+// to its search.
 constexpr uint32_t kDenseRounds[] = {512, 2048, 8192, 65536};
 constexpr uint32_t kDenseSpanPerGlyph = 8;
 constexpr uint32_t kManyEntries = 24;
@@ -243,7 +246,7 @@ bool denseSpan(FontTableReader* table, int64_t offset, DenseGlyphTable::Kind kin
     *last = high;
     uint64_t span = uint64_t(high) - low + 1;
     return !hasError(&error) && low <= high &&
-           (span <= kDenseRounds[0] || span <= kDenseSpanPerGlyph * named || entries >= kManyEntries);
+           (span <= kDenseRounds[1] || span <= kDenseSpanPerGlyph * named || entries >= kManyEntries);
 }
 
 // Fills the table's values with what the search answers for each glyph of
