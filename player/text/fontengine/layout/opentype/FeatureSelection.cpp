@@ -345,66 +345,61 @@ struct RunSelection {
     bool rotatedOnce;
 };
 
-int32_t substituteRun(LayoutBuffer* buffer, int32_t first, int32_t end, const RunSelection& run,
-                      FeatureExtras substitutionExtras, int32_t substitutionExtraCount, const LookupSelection* given,
-                      const LookupSelection** kept)
+// A table's default features, their conditions, and how many features a
+// shaper's extras may add to them.
+struct RunFeatureTable {
+    uint32_t table;
+    bool substitution;
+    const uint32_t* tags;
+    const FeatureCondition* conditions;
+    int32_t defaults;
+    int32_t maxExtras;
+};
+
+const RunFeatureTable kSubstitutionTable{kGsubTag,
+                                         true,
+                                         kSubstitutionTags,
+                                         kSubstitutionConditions,
+                                         kDefaultSubstitutionFeatures,
+                                         kMaxSubstitutionFeatures - kDefaultSubstitutionFeatures};
+const RunFeatureTable kPositioningTable{kGposTag,
+                                        false,
+                                        kPositioningTags,
+                                        kPositioningConditions,
+                                        kDefaultPositioningFeatures,
+                                        kMaxPositioningFeatures - kDefaultPositioningFeatures};
+
+// The run's features of one table: the kept selection when one is given,
+// else the defaults its settings leave on and the shaper's extras.
+int32_t applyRunFeatures(LayoutBuffer* buffer, int32_t first, int32_t end, const RunSelection& run,
+                         const RunFeatureTable& set, FeatureExtras shaperExtras, int32_t shaperExtraCount,
+                         const LookupSelection* given, const LookupSelection** kept)
 {
     FeatureCondition extras[kMaxSubstitutionFeatures - kDefaultSubstitutionFeatures];
-    if (given) {
-        FeatureFilter filter{{lookupFilter}, true, kSubstitutionConditions, kDefaultSubstitutionFeatures, extras};
-        return applyKeptSelection(run.font, kGsubTag, given, buffer, first, end, &filter);
-    }
+    FeatureFilter filter{{lookupFilter}, set.substitution, set.conditions, set.defaults, extras};
+    if (given)
+        return applyKeptSelection(run.font, set.table, given, buffer, first, end, &filter);
     const FeatureSettingSummary& summary = run.summary;
     uint32_t tags[kMaxSubstitutionFeatures];
-    std::memcpy(tags, kSubstitutionTags, sizeof(kSubstitutionTags));
-    clearAbsentFeatures(&summary, tags, kSubstitutionConditions, kDefaultSubstitutionFeatures);
+    std::memcpy(tags, set.tags, sizeof(uint32_t) * size_t(set.defaults));
+    clearAbsentFeatures(&summary, tags, set.conditions, set.defaults);
     if (!testFeatureSetting(summary, 1, 1) && !testFeatureSetting(summary, 1, 2))
         tags[0] = 0;
-    if (!testFeatureSetting(summary, 1, 1) && !testFeatureSetting(summary, 2, 1))
-        tags[1] = 0;
-    if (!run.rotatedOnce)
-        tags[kVerticalFeature] = 0;
-    int32_t extra = substitutionExtras && substitutionExtraCount > 0
-                        ? (substitutionExtraCount < 7 ? substitutionExtraCount : 7)
-                        : 0;
-    std::fill(tags + kDefaultSubstitutionFeatures, tags + kMaxSubstitutionFeatures, 0u);
+    if (set.substitution) {
+        if (!testFeatureSetting(summary, 1, 1) && !testFeatureSetting(summary, 2, 1))
+            tags[1] = 0;
+        if (!run.rotatedOnce)
+            tags[kVerticalFeature] = 0;
+    }
+    const int32_t extra = shaperExtras && shaperExtraCount > 0 ? std::min(shaperExtraCount, set.maxExtras) : 0;
+    std::fill(tags + set.defaults, tags + set.defaults + set.maxExtras, 0u);
     if (extra > 0) {
         std::fill(extras, extras + extra, FeatureCondition{});
-        substitutionExtras(&summary, tags + kDefaultSubstitutionFeatures, int32_t(sizeof(uint32_t)) * extra, extras,
-                           int32_t(sizeof(FeatureCondition)) * extra);
+        shaperExtras(&summary, tags + set.defaults, int32_t(sizeof(uint32_t)) * extra, extras,
+                     int32_t(sizeof(FeatureCondition)) * extra);
     }
-    FeatureFilter filter{{lookupFilter}, true, kSubstitutionConditions, kDefaultSubstitutionFeatures, extras};
-    return applyFeatures(run.font, kGsubTag, run.script, run.language, tags, kDefaultSubstitutionFeatures + extra,
-                         buffer, first, end, first, end, &filter, kept);
-}
-
-int32_t positionRun(LayoutBuffer* buffer, int32_t first, int32_t end, const RunSelection& run,
-                    FeatureExtras positioningExtras, int32_t positioningExtraCount, const LookupSelection* given,
-                    const LookupSelection** kept)
-{
-    FeatureCondition extras[kMaxPositioningFeatures - kDefaultPositioningFeatures];
-    if (given) {
-        FeatureFilter filter{{lookupFilter}, false, kPositioningConditions, kDefaultPositioningFeatures, extras};
-        return applyKeptSelection(run.font, kGposTag, given, buffer, first, end, &filter);
-    }
-    const FeatureSettingSummary& summary = run.summary;
-    uint32_t tags[kMaxPositioningFeatures];
-    std::memcpy(tags, kPositioningTags, sizeof(kPositioningTags));
-    clearAbsentFeatures(&summary, tags, kPositioningConditions, kDefaultPositioningFeatures);
-    if (!testFeatureSetting(summary, 1, 1) && !testFeatureSetting(summary, 1, 2))
-        tags[0] = 0;
-    int32_t extra = positioningExtras && positioningExtraCount > 0
-                        ? (positioningExtraCount < 3 ? positioningExtraCount : 3)
-                        : 0;
-    std::fill(tags + kDefaultPositioningFeatures, tags + kMaxPositioningFeatures, 0u);
-    if (extra > 0) {
-        std::fill(extras, extras + extra, FeatureCondition{});
-        positioningExtras(&summary, tags + kDefaultPositioningFeatures, int32_t(sizeof(uint32_t)) * extra, extras,
-                          int32_t(sizeof(FeatureCondition)) * extra);
-    }
-    FeatureFilter filter{{lookupFilter}, false, kPositioningConditions, kDefaultPositioningFeatures, extras};
-    return applyFeatures(run.font, kGposTag, run.script, run.language, tags, kDefaultPositioningFeatures + extra,
-                         buffer, first, end, first, end, &filter, kept);
+    return applyFeatures(run.font, set.table, run.script, run.language, tags, set.defaults + extra, buffer, first,
+                         end, first, end, &filter, kept);
 }
 
 bool sameRunKey(const RunFeatureMemo& memo, const RunSelection& run)
@@ -467,8 +462,8 @@ int32_t applyOpenTypeFeatures(LayoutBuffer* buffer, int32_t first, int32_t end, 
     const LookupSelection* keptPositioning = nullptr;
     const bool substitutes = hasGsub(run.font);
     if (substitutes)
-        end = substituteRun(buffer, first, end, run, substitutionExtras, substitutionExtraCount, givenSubstitution,
-                            &keptSubstitution);
+        end = applyRunFeatures(buffer, first, end, run, kSubstitutionTable, substitutionExtras, substitutionExtraCount,
+                               givenSubstitution, &keptSubstitution);
     if (!run.font)
         return end;
     computeGlyphAdvances(buffer, first, end, run.font, hintingResolution);
@@ -476,8 +471,8 @@ int32_t applyOpenTypeFeatures(LayoutBuffer* buffer, int32_t first, int32_t end, 
         kernFromTable(buffer, first, end, run.font, script, run.language);
     const bool positions = hasGpos(run.font);
     if (positions)
-        end = positionRun(buffer, first, end, run, positioningExtras, positioningExtraCount, givenPositioning,
-                          &keptPositioning);
+        end = applyRunFeatures(buffer, first, end, run, kPositioningTable, positioningExtras, positioningExtraCount,
+                               givenPositioning, &keptPositioning);
     const bool keptBoth = (!substitutes || keptSubstitution) && (!positions || keptPositioning);
     if (memoable && !memo && keptBoth && (substitutes || positions))
         keepRunMemo(buffer, run, keptSubstitution, keptPositioning);
