@@ -445,6 +445,11 @@ void PointerInput::updateDrag(int32_t x, int32_t y)
     DisplayNode* dragged = m_dragTarget.get();
     if (m_player.paused() || !dragged)
         return;
+    // An object taken off every display list has no stage to follow.
+    if (!dragged->pointerList()) {
+        m_dragTarget = nullptr;
+        return;
+    }
     double px = x;
     double py = y;
     dragged->parentFromStage(px, py);

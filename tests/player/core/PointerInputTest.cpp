@@ -25,6 +25,7 @@ public:
     DisplayNode* parent() const override { return up; }
     ScriptEventReceiver* scriptObject() const override { return scripted ? const_cast<PointerNode*>(this) : nullptr; }
     bool doubleClickEnabled() const override { return doubleClicks; }
+    PointerDisplayList* pointerList() const override { return displayList; }
     void translation(int32_t& x, int32_t& y) const override
     {
         x = tx;
@@ -54,6 +55,7 @@ public:
     int32_t x0, y0, x1, y1;
     bool scripted = true;
     bool doubleClicks = false;
+    PointerDisplayList* displayList = nullptr;
     int32_t tx = 0;
     int32_t ty = 0;
 };
@@ -91,6 +93,8 @@ protected:
     {
         RecordingPlayerFixture::SetUp();
         list.nodes = {&a, &b};
+        a.displayList = &list;
+        b.displayList = &list;
         rootInfo.version = 16;
     }
 
@@ -277,6 +281,18 @@ TEST_F(PointerInputTest, BoundedDragKeepsTheObjectInItsRectangle)
         EXPECT_EQ(a.ty, c.ty) << c.x << "," << c.y;
         input().stopDrag();
     }
+}
+
+TEST_F(PointerInputTest, ADragWhoseObjectLeftTheDisplayListEnds)
+{
+    input().startDrag(&a, true, false, 0, 0, 0, 0);
+    a.displayList = nullptr;
+    input().updateDrag(500, 600);
+    EXPECT_EQ(input().dragTarget(), nullptr);
+    EXPECT_EQ(a.tx, 0);
+    a.displayList = &list;
+    input().updateDrag(500, 600);
+    EXPECT_EQ(a.tx, 0);
 }
 
 TEST_F(PointerInputTest, PausedPlayerDropsPointerInput)
