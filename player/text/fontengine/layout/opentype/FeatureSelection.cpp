@@ -6,6 +6,7 @@
 #include "player/text/fontengine/font/FontEngineError.h"
 #include "player/text/fontengine/font/FontObject.h"
 #include "player/text/fontengine/font/unicode/LanguageRecords.h"
+#include "player/text/fontengine/layout/opentype/LookupCache.h"
 #include "player/text/fontengine/layout/opentype/OpenTypeTables.h"
 
 namespace fontengine {
@@ -375,6 +376,11 @@ int32_t applyRunFeatures(LayoutBuffer* buffer, int32_t first, int32_t end, const
                          const RunFeatureTable& set, FeatureExtras shaperExtras, int32_t shaperExtraCount,
                          const LookupSelection* given, const LookupSelection** kept)
 {
+    // An earlier run of this placement kept the selection, after the reads
+    // every walk makes over the same font had succeeded: a run none of
+    // whose glyphs any of its lookups starts on is left as it is.
+    if (given && !given->mayStartIn(buffer, first, end))
+        return end;
     FeatureCondition extras[kMaxSubstitutionFeatures - kDefaultSubstitutionFeatures];
     FeatureFilter filter{{lookupFilter}, set.substitution, set.conditions, set.defaults, extras};
     if (given)

@@ -241,13 +241,20 @@ int32_t scaledToLayout(int32_t value, int32_t fontSize, int32_t unitsPerEm)
     return value ? fixedMulDiv(value * kLayoutUnit, fontSize, unitsPerEm * kLayoutUnit) : 0;
 }
 
-// One font run's scaling: most glyphs of a run share their advance and
-// extent, so the last value scaled is kept and its division not repeated.
+// Font runs' scaling: most glyphs share their advance and extent, also
+// across the short runs of text that changes script often, so the last
+// value scaled is kept, with its size, and its division not repeated.
 struct RunScale {
-    int32_t size;
-    int32_t unitsPerEm;
+    int32_t size = 0;
+    int32_t unitsPerEm = 0;
     int32_t lastValue = 0;
     int32_t lastScaled = 0;
+
+    void use(int32_t runSize, int32_t runUnitsPerEm)
+    {
+        if (runSize != size || runUnitsPerEm != unitsPerEm)
+            *this = RunScale{runSize, runUnitsPerEm};
+    }
 
     int32_t operator()(int32_t value)
     {
@@ -259,12 +266,12 @@ struct RunScale {
     }
 };
 
-void scaleFontRun(LayoutBuffer* buffer, int32_t first, int32_t end)
+void scaleFontRun(LayoutBuffer* buffer, int32_t first, int32_t end, RunScale& scaled)
 {
     const FontObject* font = fontOf(buffer->element(first));
     if (!font || font->unitsPerEm == 0)
         return;
-    RunScale scaled{buffer->element(first).fontSize, int32_t(font->unitsPerEm)};
+    scaled.use(buffer->element(first).fontSize, int32_t(font->unitsPerEm));
     for (int32_t k = first; k < end; ++k) {
         if (buffer->element(k).kind() == kElementSynthesizedGlyph)
             continue;
@@ -327,14 +334,14 @@ void settleCursiveChains(LayoutBuffer* buffer, int32_t first, int32_t end)
 
 // Returns the script run's new end.
 int32_t positionFontRuns(LayoutBuffer* buffer, int32_t start, int32_t end, const ShaperPair& pair,
-                         int32_t hintingResolution)
+                         int32_t hintingResolution, RunScale& scale)
 {
     int32_t run = start;
     while (run < end && !buffer->error()) {
         int32_t runEnd = fontRunEnd(buffer, run, end);
         int32_t placedEnd = pair.position(buffer, run, runEnd, hintingResolution);
         settleCursiveChains(buffer, run, placedEnd);
-        scaleFontRun(buffer, run, placedEnd);
+        scaleFontRun(buffer, run, placedEnd, scale);
         end += placedEnd - runEnd;
         run = placedEnd;
     }
@@ -532,6 +539,7 @@ namespace {
 int32_t placeRuns(LayoutBuffer* buffer, int32_t start, int32_t end, FallbackFontRegistry* registry,
                   int32_t hintingResolution)
 {
+    RunScale scale;
     int32_t i = start;
     while (i < end && !buffer->error()) {
         const LayoutElement& element = buffer->element(i);
@@ -551,7 +559,7 @@ int32_t placeRuns(LayoutBuffer* buffer, int32_t start, int32_t end, FallbackFont
         int32_t runEnd = scriptRunEnd(buffer, i, end);
         int32_t shapedEnd = pair.shape(buffer, i, runEnd);
         int32_t mappedEnd = mapClusters(buffer, i, shapedEnd, registry);
-        int32_t placedEnd = positionFontRuns(buffer, i, mappedEnd, pair, hintingResolution);
+        int32_t placedEnd = positionFontRuns(buffer, i, mappedEnd, pair, hintingResolution, scale);
         end += placedEnd - runEnd;
         i = placedEnd;
     }
