@@ -113,10 +113,12 @@ public:
     // for a cell whose pieces follow each other upwards without overlapping.
     void runStacked(const Piece* pieces, int32_t count, int64_t& area, int64_t& insideHeight)
     {
-        if (count == 1 && m_leftCount == 1)
+        if (count == 1 && m_leftCount == 1) {
             runSinglePiece(pieces[0], area, insideHeight);
-        else
+        } else if (!runWholePieces(pieces, count, area, insideHeight)) {
+            m_rightCount = 0;
             runStackedStrips(pieces, count, area, insideHeight);
+        }
     }
 
     // The same for pieces that overlap: active pieces are ordered by x in
@@ -185,6 +187,57 @@ private:
         m_right[n++] = {piece.yLow, beside};
         m_right[n] = {piece.yHigh, before};
         m_rightCount = n + (above > 0);
+    }
+
+    // The strip sweep of stacked pieces when no step of the left winding
+    // falls inside a piece, so that each piece is one strip: false, with
+    // nothing computed, when one does (hardly ever: the steps come from the
+    // same lines as the pieces, which meet them at their ends).
+    bool runWholePieces(const Piece* pieces, int32_t count, int64_t& area, int64_t& insideHeight)
+    {
+        const WindingStep* left = m_left;
+        const int32_t lastStep = m_leftCount - 1;
+        int32_t step = 0;
+        int32_t ya = m_bottom;
+        int64_t plain = 0;
+        int64_t covered = 0;
+        int64_t besideInside = 0;
+        // The left winding's strips from ya up to end, the step in force
+        // moving along.
+        const auto plainStrips = [&](int32_t end) {
+            while (ya < end) {
+                const int32_t winding = left[step].winding;
+                int32_t yb = end;
+                if (step < lastStep && left[step + 1].y <= end) {
+                    yb = left[step + 1].y;
+                    ++step;
+                }
+                if (winding != 0)
+                    plain += int64_t(yb) - ya;
+                recordRightWinding(ya, winding);
+                ya = yb;
+            }
+        };
+        for (int32_t k = 0; k < count; ++k) {
+            const Piece& piece = pieces[k];
+            plainStrips(piece.yLow);
+            if (step < lastStep && left[step + 1].y < piece.yHigh)
+                return false;
+            const int32_t before = left[step].winding;
+            const int32_t beside = before + piece.direction;
+            const int64_t height = int64_t(piece.yHigh) - piece.yLow;
+            covered += besideCoverage(piece, before, beside) * height >> 16;
+            if (beside != 0)
+                besideInside += height;
+            recordRightWinding(ya, beside);
+            ya = piece.yHigh;
+            if (step < lastStep && left[step + 1].y == ya)
+                ++step;
+        }
+        plainStrips(m_top);
+        area = plain + covered;
+        insideHeight = plain + besideInside;
+        return true;
     }
 
     // The strip sweep when at most one piece is active at a time, with
