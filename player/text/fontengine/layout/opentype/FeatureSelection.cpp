@@ -370,6 +370,32 @@ const RunFeatureTable kPositioningTable{kGposTag,
                                         kDefaultPositioningFeatures,
                                         kMaxPositioningFeatures - kDefaultPositioningFeatures};
 
+// Whether a lookup of the selection may start on a glyph of the run: the
+// selection's digest joins the glyphs of all its lookups and lets through
+// many a glyph that none of them starts on, as kana do in a font whose
+// lookups start on a few glyphs each across the whole font. When every
+// lookup passes the glyphs it cannot start on, a run none of whose glyphs
+// passes any lookup's own digest is one the walk would leave as it is.
+bool someLookupMayStartIn(FontObject* font, uint32_t table, const LookupSelection& selection,
+                          const LayoutBuffer* buffer, int32_t first, int32_t end)
+{
+    if (!selection.mayStartIn(buffer, first, end))
+        return false;
+    const LookupTableCache* cache = selection.everyLookupDigested ? lookupTableCache(font, table) : nullptr;
+    if (!cache)
+        return true;
+    for (int32_t k = 0; k < selection.count; ++k) {
+        const CachedLookup* lookup = cache->find(selection.lookups[k].index, selection.lookups[k].offset);
+        if (!lookup)
+            return true;
+        for (int32_t i = first; i < end; ++i) {
+            if (lookup->firstGlyphs.mayHold(buffer->element(i).code))
+                return true;
+        }
+    }
+    return false;
+}
+
 // The run's features of one table: the kept selection when one is given,
 // else the defaults its settings leave on and the shaper's extras.
 int32_t applyRunFeatures(LayoutBuffer* buffer, int32_t first, int32_t end, const RunSelection& run,
@@ -379,7 +405,7 @@ int32_t applyRunFeatures(LayoutBuffer* buffer, int32_t first, int32_t end, const
     // An earlier run of this placement kept the selection, after the reads
     // every walk makes over the same font had succeeded: a run none of
     // whose glyphs any of its lookups starts on is left as it is.
-    if (given && !given->mayStartIn(buffer, first, end))
+    if (given && !someLookupMayStartIn(run.font, set.table, *given, buffer, first, end))
         return end;
     FeatureCondition extras[kMaxSubstitutionFeatures - kDefaultSubstitutionFeatures];
     FeatureFilter filter{{lookupFilter}, set.substitution, set.conditions, set.defaults, extras};

@@ -151,6 +151,40 @@ TEST_F(GlyphPlacementTest, FontRunsEndWhereOnlyTheDominantBaselineChanges)
     EXPECT_GT(buffer->element(1).advance, 0);
 }
 
+// Runs after the first with the same font, script and settings take the
+// first one's feature selections; the glyphs their lookups start on must
+// still be substituted: a katakana with its combining mark ligates in the
+// CJK font, f and i in DejaVu Sans, in every repetition as when alone.
+TEST_F(GlyphPlacementTest, RunsReusingAnEarlierRunsFeaturesStillApplyThem)
+{
+    struct Case {
+        const char* path;
+        std::u16string unit;
+        std::vector<uint32_t> unitGlyphs;
+    } cases[] = {
+        {FONTENGINE_NOTO_CJK, u"\u65E5\u30AB\u309A\u306E", {20220, 61886, 1505}},
+        {FONTENGINE_DEJAVU_SANS, u"fi\u0434", {}},
+    };
+    for (Case& c : cases) {
+        test::OpenedFont font(test::readFile(c.path));
+        ASSERT_NE(font.font, nullptr) << c.path;
+        const int32_t alone = place(c.unit, font.font);
+        std::vector<uint32_t> expected = glyphs();
+        std::vector<int32_t> advances;
+        for (int32_t i = 0; i < alone; ++i)
+            advances.push_back(buffer->element(i).advance);
+        if (!c.unitGlyphs.empty())
+            EXPECT_EQ(expected, c.unitGlyphs) << c.path;
+        EXPECT_LT(alone, int32_t(c.unit.size())) << c.path << ": the unit holds a ligature";
+        EXPECT_EQ(place(c.unit + c.unit + c.unit, font.font), 3 * alone) << c.path;
+        EXPECT_EQ(error, 0);
+        for (int32_t i = 0; i < 3 * alone; ++i) {
+            EXPECT_EQ(buffer->element(i).code, expected[i % alone]) << c.path << " at " << i;
+            EXPECT_EQ(buffer->element(i).advance, advances[i % alone]) << c.path << " at " << i;
+        }
+    }
+}
+
 TEST_F(GlyphPlacementTest, AutomaticRotationStandsIdeographsUpright)
 {
     analyse(u"\u6F22a\u3042");
