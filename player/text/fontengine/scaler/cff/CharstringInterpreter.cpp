@@ -73,9 +73,43 @@ CharstringInterpreter::~CharstringInterpreter()
     m_vStems.release();
 }
 
+// Numbers are most of a charstring's tokens: this loop reads them with the
+// cursor in a register for as long as the bytes left, the stack's room and
+// the token budget leave no doubt. Anything else, and the last token of the
+// budget, goes through step's careful path, with the same outcome.
+void CharstringInterpreter::readNumbers()
+{
+    CharstringBuffer& buffer = m_buffers[m_depth];
+    const uint8_t* p = buffer.cursor;
+    const uint8_t* const end = buffer.end;
+    int64_t tokens = m_tokens;
+    OperandStack* const stack = m_stack;
+    while (p < end && tokens + 1 < kTokenBudget && stack->hasRoom()) {
+        const int32_t b0 = p[0];
+        int32_t value = 0;
+        if (b0 >= 32 && b0 <= 246) {
+            value = b0 - 139;
+            p += 1;
+        } else if (b0 >= 247 && b0 <= 254 && end - p >= 2) {
+            value = b0 <= 250 ? (b0 - 247) * 256 + p[1] + 108 : -(b0 - 251) * 256 - p[1] - 108;
+            p += 2;
+        } else if (b0 == kShortInteger && end - p >= 3) {
+            value = int16_t(p[1] << 8 | p[2]);
+            p += 3;
+        } else {
+            break;
+        }
+        stack->pushInteger(value);
+        ++tokens;
+    }
+    buffer.cursor = p;
+    m_tokens = tokens;
+}
+
 // False once the glyph has ended.
 bool CharstringInterpreter::step()
 {
+    readNumbers();
     CharstringBuffer& buffer = m_buffers[m_depth];
     const bool implicit = buffer.atEnd();
     if (++m_tokens == kTokenBudget) {

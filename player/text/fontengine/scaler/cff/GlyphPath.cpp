@@ -220,7 +220,9 @@ void GlyphPath::pushPrevElem(FixedPoint16& nextP0, FixedPoint16 nextP1, bool clo
     else
         sendElement(PathElement::kCubic, hintPoint(&m_currentMap, m_prevElem[1]),
                     hintPoint(&m_currentMap, m_prevElem[2]), hintPoint(&m_currentMap, m_prevElem[3]));
-    if (!joined || closing)
+    // Where the elements meet already (no darkening offset) the line between
+    // them is empty, unless a closing line maps through another map.
+    if ((!joined && prevP1 != nextP0) || closing)
         sendLine(hintPoint(lineMap, nextP0));
     if (joined)
         nextP0 = joint;

@@ -24,6 +24,7 @@ public:
     void pushFract(int32_t value) { push(value, kFixed30, kFractOverflow); }
 
     int32_t count() const { return m_count; }
+    bool hasRoom() const { return m_count < kCapacity; }
     Kind kindAt(int32_t index) const { return Kind(m_entries[index].kind); }
     bool isInteger(int32_t index) const { return index < m_count && m_entries[index].kind == kInteger; }
 
