@@ -67,10 +67,11 @@ int64_t firstCoverage(FontTableReader* table, int32_t* error, uint32_t tableTag,
     return subtable + table->readU16(error, coverages);
 }
 
-// Every glyph of the coverage, or false when some read of its search could
-// fail. Every entry counts, not the ends: a search of unsorted entries may
-// still find any of them.
-bool digestOfCoverage(FontTableReader* table, int64_t coverage, GlyphDigest* digest)
+// Hands every range of glyphs the coverage names to `visit`, or answers
+// false when some read of its search could fail. Every entry counts, not the
+// ends: a search of unsorted entries may still find any of them.
+template <typename Visit>
+bool visitCoverage(FontTableReader* table, int64_t coverage, Visit visit)
 {
     int32_t error = 0;
     uint32_t format = table->readU16(&error, coverage);
@@ -84,9 +85,14 @@ bool digestOfCoverage(FontTableReader* table, int64_t coverage, GlyphDigest* dig
         if (format == 2)
             table->readU16(&error, record + 4);
         if (low <= high)
-            digest->addRange(low, high);
+            visit(low, high);
     }
     return !hasError(&error);
+}
+
+bool digestOfCoverage(FontTableReader* table, int64_t coverage, GlyphDigest* digest)
+{
+    return visitCoverage(table, coverage, [digest](uint32_t low, uint32_t high) { digest->addRange(low, high); });
 }
 
 // Whether every entry of a class definition can be read.
@@ -149,7 +155,7 @@ int64_t readableSubtableCount(FontTableReader* table, int64_t lookup)
 
 void fillSubtable(FontTableReader* table, uint32_t tableTag, uint32_t type, int64_t offset, CachedSubtable* out)
 {
-    *out = {offset, type, GlyphDigest::everyGlyph(), {}};
+    *out = {offset, type, GlyphDigest::everyGlyph(), -1, {}};
     int32_t error = 0;
     if (!followExtension(table, &error, tableTag == kGsubTag ? 7 : 9, &type, &offset))
         return;
@@ -157,8 +163,10 @@ void fillSubtable(FontTableReader* table, uint32_t tableTag, uint32_t type, int6
     out->offset = offset;
     int64_t coverage = firstCoverage(table, &error, tableTag, type, offset);
     GlyphDigest digest = GlyphDigest::noGlyph();
-    if (coverage >= 0 && !hasError(&error) && digestOfCoverage(table, coverage, &digest))
+    if (coverage >= 0 && !hasError(&error) && digestOfCoverage(table, coverage, &digest)) {
         out->firstGlyphs = digest;
+        out->firstCoverage = coverage;
+    }
 }
 
 // Fills the lookup's entry and its subtables from `next` on.
@@ -191,7 +199,75 @@ void destroyCache(FontEngineClientCallbacks* client, DerivedLayoutTable* derived
     for (std::atomic<LookupSelection*>& slot : cache->selections)
         client->free(client, slot.load(std::memory_order_acquire));
     client->free(client, cache->denseValues);
+    client->free(client, cache->startBits);
     client->free(client, cache);
+}
+
+// The span of the glyphs the lookup's subtables can start on; false when
+// some subtable's first coverage is not known or the span is empty.
+bool startSpan(FontTableReader* table, const CachedLookup& lookup, uint32_t* first, uint32_t* last)
+{
+    uint32_t low = 0xFFFFFFFF, high = 0;
+    for (uint32_t s = 0; s < lookup.subtableCount; ++s) {
+        const CachedSubtable& subtable = lookup.subtables[s];
+        if (subtable.firstCoverage < 0 || !visitCoverage(table, subtable.firstCoverage, [&](uint32_t a, uint32_t b) {
+                low = a < low ? a : low;
+                high = b > high ? b : high;
+            }))
+            return false;
+    }
+    *first = low;
+    *last = high;
+    return low <= high;
+}
+
+// Start bits for the lookups whose every subtable has a known first
+// coverage spanning at most 8,192 glyphs (a kilobyte), in lookup-list order
+// while a table's budget lasts; a lookup without them is walked by its
+// digest.
+constexpr uint64_t kMaxStartSpan = 8192;
+constexpr uint64_t kMaxStartWords = 8192;
+
+void buildStartBits(FontEngineClientCallbacks* client, FontTableReader* table, LookupTableCache* cache)
+{
+    uint64_t words = 0;
+    for (uint32_t i = 0; i < cache->lookupCount; ++i) {
+        CachedLookup& lookup = cache->lookups[i];
+        uint32_t first = 0, last = 0;
+        if (!lookup.readable || !lookup.subtables || !startSpan(table, lookup, &first, &last))
+            continue;
+        const uint64_t span = uint64_t(last) - first + 1;
+        if (span > kMaxStartSpan || words + (span + 63) / 64 > kMaxStartWords)
+            continue;
+        lookup.startFirst = first;
+        lookup.startCount = uint32_t(span);
+        words += (span + 63) / 64;
+    }
+    if (words == 0)
+        return;
+    auto* block = static_cast<uint64_t*>(client->allocate(client, sizeof(uint64_t) * words));
+    if (!block) {
+        for (uint32_t i = 0; i < cache->lookupCount; ++i)
+            cache->lookups[i].startCount = 0;
+        return;
+    }
+    std::memset(block, 0, sizeof(uint64_t) * words);
+    cache->startBits = block;
+    uint64_t* bits = block;
+    for (uint32_t i = 0; i < cache->lookupCount; ++i) {
+        CachedLookup& lookup = cache->lookups[i];
+        if (lookup.startCount == 0)
+            continue;
+        const uint32_t first = lookup.startFirst;
+        for (uint32_t s = 0; s < lookup.subtableCount; ++s) {
+            visitCoverage(table, lookup.subtables[s].firstCoverage, [&](uint32_t a, uint32_t b) {
+                for (uint32_t g = a - first; g <= b - first; ++g)
+                    bits[g >> 6] |= 1ull << (g & 63);
+            });
+        }
+        lookup.startBits = bits;
+        bits += (uint64_t(lookup.startCount) + 63) / 64;
+    }
 }
 
 // Tables are unfolded smallest first, in rounds of growing span, while a
@@ -400,6 +476,7 @@ LookupTableCache* buildCache(FontObject* font, FontTableReader* table, uint32_t 
         fillLookup(font, table, tableTag, lookup, &cache->lookups[i], next);
     }
     unfoldTables(client, table, tableTag, cache);
+    buildStartBits(client, table, cache);
     return cache;
 }
 

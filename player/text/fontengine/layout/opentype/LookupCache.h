@@ -69,6 +69,8 @@ struct CachedSubtable {
     int64_t offset;
     uint32_t type;
     GlyphDigest firstGlyphs;
+    // The coverage firstGlyphs was taken from; -1 when it holds every glyph.
+    int64_t firstCoverage;
     DenseGlyphTable dense[kDenseTables];
 
     const DenseGlyphTable* denseTable(int64_t at, DenseGlyphTable::Kind kind) const
@@ -100,6 +102,19 @@ struct CachedLookup {
     // that a glyph no subtable starts on may be passed without asking.
     bool flagsNeverFail;
     GlyphDigest firstGlyphs;
+    // When every subtable's first coverage could be read, the glyphs they
+    // name as one bit each from startFirst on: a digest lets through many
+    // glyphs of other groups, and each costs a try of every subtable. Null
+    // when the digest is all there is.
+    const uint64_t* startBits;
+    uint32_t startFirst;
+    uint32_t startCount;
+
+    bool mayStartOn(uint32_t glyph) const
+    {
+        const uint32_t k = glyph - startFirst;
+        return k < startCount && (startBits[k >> 6] >> (k & 63) & 1) != 0;
+    }
 };
 
 // A lookup a feature selection runs, with the position of its feature among
@@ -152,6 +167,8 @@ struct LookupTableCache : DerivedLayoutTable {
     uint64_t subtableCount;
     // The values of every unfolded table, one block.
     uint16_t* denseValues;
+    // The start bits of every lookup that has them, one block.
+    uint64_t* startBits;
     mutable std::atomic<LookupSelection*> selections[kSelections];
 
     const LookupSelection* findSelection(const LookupSelectionKey& key) const;

@@ -360,7 +360,12 @@ void runLookup(LookupRun& run, uint32_t index, int64_t offset, int32_t& attachab
     LookupFilter* const filter = run.filter;
     int32_t firstApplied = -1;
     for (int32_t p = run.rangeStart; p < run.rangeEnd;) {
-        if (copied) {
+        if (copied && lookup->startBits) {
+            while (p < run.rangeEnd && !lookup->mayStartOn(copied[p - run.rangeStart]))
+                ++p;
+            if (p == run.rangeEnd)
+                break;
+        } else if (copied) {
             while (p < run.rangeEnd && !lookup->firstGlyphs.mayHold(copied[p - run.rangeStart]))
                 ++p;
             if (p == run.rangeEnd)

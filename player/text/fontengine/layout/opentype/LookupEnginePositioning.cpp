@@ -23,7 +23,15 @@ enum PositioningType : uint32_t {
 
 SubtableResult notApplied(int32_t position) { return {position + 1, 0, false}; }
 
-int64_t valueRecordSize(uint32_t format) { return 2 * int64_t(__builtin_popcount(format & 0xFF)); }
+// The bits are added up in place: without a population count instruction
+// in the target, the builtin becomes a library call for every record.
+int64_t valueRecordSize(uint32_t format)
+{
+    uint32_t bits = format & 0xFF;
+    bits = bits - (bits >> 1 & 0x55);
+    bits = (bits & 0x33) + (bits >> 2 & 0x33);
+    return 2 * int64_t((bits + (bits >> 4)) & 0x0F);
+}
 
 // Adds the record's placement and advance values to the element.
 void applyValueRecord(LookupRun& run, uint32_t format, int64_t record, int32_t element)

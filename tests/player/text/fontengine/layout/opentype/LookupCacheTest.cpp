@@ -189,6 +189,37 @@ TEST(LookupCacheTest, CachedWalkPlacesAsTheWalkThatReadsTheTables)
     }
 }
 
+// A lookup's start bits pass only glyphs that no subtable can start on:
+// every glyph a subtable's first coverage finds has its bit.
+TEST(LookupCacheTest, StartBitsHoldEveryGlyphASubtableStartsOn)
+{
+    for (const Paragraph& paragraph : paragraphs()) {
+        SharedClient client;
+        SharedFont font(paragraph.font, &client);
+        ASSERT_TRUE(font.font) << paragraph.font;
+        int32_t withBits = 0;
+        for (uint32_t tag : {kGsubTag, kGposTag}) {
+            const LookupTableCache* cache = lookupTableCache(font.font, tag);
+            FontTableReader* table = tag == kGsubTag ? font.font->gsub : font.font->gpos;
+            for (uint32_t i = 0; cache && i < cache->lookupCount; ++i) {
+                const CachedLookup& lookup = cache->lookups[i];
+                if (!lookup.startBits)
+                    continue;
+                ++withBits;
+                for (uint32_t glyph = 0; glyph < uint32_t(font.font->glyphCount); ++glyph) {
+                    bool starts = false;
+                    for (uint32_t s = 0; s < lookup.subtableCount && !starts; ++s) {
+                        int32_t error = 0;
+                        starts = coverageIndex(table, &error, lookup.subtables[s].firstCoverage, glyph) != kNotCovered;
+                    }
+                    ASSERT_TRUE(!starts || lookup.mayStartOn(glyph)) << paragraph.font << " lookup " << i << " glyph " << glyph;
+                }
+            }
+        }
+        EXPECT_GT(withBits, 0) << paragraph.font;
+    }
+}
+
 // Threads placing text with one font build its cache at the same time: one
 // copy is kept, every placement equals one made alone, and nothing leaks.
 TEST(LookupCacheTest, ThreadsSharingAFontPlaceAsOneAlone)
