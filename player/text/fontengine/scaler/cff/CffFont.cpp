@@ -74,7 +74,8 @@ void readFontDicts(CffFont* font)
         latchError(font->error, cfferror::kFdArrayCount);
 }
 
-// Format 3: ranges of glyphs sharing a Font DICT, closed by a sentinel.
+// Format 3: ranges of glyphs sharing a Font DICT, closed by a sentinel. The
+// range found is kept: glyphs drawn one after another mostly share one.
 int32_t lookUpRanges(CffFont* font, uint32_t glyphId)
 {
     CffStream& s = font->stream;
@@ -83,8 +84,11 @@ int32_t lookUpRanges(CffFont* font, uint32_t glyphId)
     for (uint32_t i = 0; i < rangeCount && !hasError(font->error); ++i) {
         const int32_t fd = int32_t(s.readU8());
         const uint32_t next = s.readU16();
-        if (glyphId >= first && glyphId < next)
+        if (glyphId >= first && glyphId < next) {
+            if (!hasError(font->error))
+                font->fdRange = {first, next, fd};
             return fd;
+        }
         if (next >= font->glyphCount())
             break;
         first = next;
@@ -97,6 +101,8 @@ int32_t lookUpFontDict(CffFont* font, uint32_t glyphId)
 {
     if (!font->fdSelectOffset)
         return 0;
+    if (glyphId - font->fdRange.first < font->fdRange.end - font->fdRange.first && !hasError(font->error))
+        return font->fdRange.fd;
     CffStream& s = font->stream;
     s.setPosition(font->fdSelectOffset);
     const uint32_t format = s.readU8();

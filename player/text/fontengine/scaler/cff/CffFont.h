@@ -72,6 +72,11 @@ struct CffFont {
     uint64_t charStringsOffset = 0, fdSelectOffset = 0, fdArrayOffset = 0;
     uint64_t privateOffset = 0, privateSize = 0, subrsOffset = 0;
     int32_t currentFontDict = -1;
+    // The FDSelect range of glyphs (first up to end) last looked up.
+    struct {
+        uint32_t first = 0, end = 0;
+        int32_t fd = 0;
+    } fdRange;
 
     CffPrivate priv;
     uint64_t tableStart = 0;
