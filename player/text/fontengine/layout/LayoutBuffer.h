@@ -145,18 +145,33 @@ struct GlyphMemo {
     uint32_t glyph = 0;
 };
 
+// Whether one of the lookups of a kept feature selection may start on a
+// glyph, as their digests answered.
+struct StartMemo {
+    const void* selection = nullptr;
+    uint32_t glyph = 0;
+    bool mayStart = false;
+};
+
 // What one placement learns and reuses, kept only while it runs, during
-// which no font goes away: the selections of the last runs and the glyphs
-// of the characters last mapped (a text repeats its characters).
+// which no font goes away: the selections of the last runs, the glyphs of
+// the characters last mapped (a text repeats its characters) and whether
+// the selections' lookups may start on the glyphs last asked about.
 struct PlacementMemos {
     static constexpr int32_t kRuns = 4;
     static constexpr int32_t kGlyphs = 128;
+    static constexpr int32_t kStarts = 64;
     RunFeatureMemo runs[kRuns];
     GlyphMemo glyphs[kGlyphs];
+    StartMemo starts[kStarts];
 
     GlyphMemo& glyphSlot(const void* font, uint32_t code)
     {
         return glyphs[(code ^ uint32_t(reinterpret_cast<uintptr_t>(font) >> 4)) % kGlyphs];
+    }
+    StartMemo& startSlot(const void* selection, uint32_t glyph)
+    {
+        return starts[(glyph ^ uint32_t(reinterpret_cast<uintptr_t>(selection) >> 4)) % kStarts];
     }
 };
 

@@ -18,14 +18,23 @@ constexpr uint32_t kScriptKana = 28;
 
 bool isCharacter(const LayoutElement& element) { return element.kind() == kElementCharacter; }
 
+// In the order of the code points: most text lies below the first
+// right-to-left block or between the format characters and the
+// presentation forms (the scripts of East Asia).
 bool isRightToLeftCharacter(uint32_t c)
 {
-    // Most text lies below the first right-to-left block.
     if (c < 0x0590)
         return false;
-    return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFE) ||
-           (c >= 0x10800 && c <= 0x10FFF) || (c >= 0x1E800 && c <= 0x1EFFF) || c == 0x200F ||
-           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+    if (c <= 0x08FF)
+        return true;
+    if (c < 0x200F)
+        return false;
+    if (c <= 0x2069)
+        return c == 0x200F || (c >= 0x202A && c <= 0x202E) || c >= 0x2066;
+    if (c < 0xFB1D)
+        return false;
+    return c <= 0xFDFF || (c >= 0xFE70 && c <= 0xFEFE) || (c >= 0x10800 && c <= 0x10FFF) ||
+           (c >= 0x1E800 && c <= 0x1EFFF);
 }
 
 bool isViramaClass(int32_t grapheme) { return grapheme == kGraphemeSpacingVirama || grapheme == kGraphemeVirama; }

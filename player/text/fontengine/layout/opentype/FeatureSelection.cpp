@@ -370,28 +370,50 @@ const RunFeatureTable kPositioningTable{kGposTag,
                                         kDefaultPositioningFeatures,
                                         kMaxPositioningFeatures - kDefaultPositioningFeatures};
 
+// Whether one of the selection's lookups may start on the glyph, by their
+// own digests and start bits; true when one of them is not in the cache.
+bool someLookupMayStartOn(const LookupTableCache& cache, const LookupSelection& selection, uint32_t glyph)
+{
+    for (int32_t k = 0; k < selection.count; ++k) {
+        const CachedLookup* lookup = cache.find(selection.lookups[k].index, selection.lookups[k].offset);
+        if (!lookup || (lookup->firstGlyphs.mayHold(glyph) && (!lookup->startBits || lookup->mayStartOn(glyph))))
+            return true;
+    }
+    return false;
+}
+
 // Whether a lookup of the selection may start on a glyph of the run: the
 // selection's digest joins the glyphs of all its lookups and lets through
 // many a glyph that none of them starts on, as kana do in a font whose
-// lookups start on a few glyphs each across the whole font. When every
-// lookup passes the glyphs it cannot start on, a run none of whose glyphs
-// passes any lookup's own digest is one the walk would leave as it is.
-bool someLookupMayStartIn(FontObject* font, uint32_t table, const LookupSelection& selection,
-                          const LayoutBuffer* buffer, int32_t first, int32_t end)
+// lookups start on a few glyphs each across the whole font; the lookups'
+// answers for such a glyph are kept for the rest of the placement. When
+// every lookup passes the glyphs it cannot start on, a run none of whose
+// glyphs passes any lookup's own digest is one the walk would leave as it is.
+bool someLookupMayStartIn(FontObject* font, uint32_t table, const LookupSelection& selection, LayoutBuffer* buffer,
+                          int32_t first, int32_t end)
 {
-    if (!selection.mayStartIn(buffer, first, end))
-        return false;
-    const LookupTableCache* cache = selection.everyLookupDigested ? lookupTableCache(font, table) : nullptr;
-    if (!cache)
+    if (!selection.everyLookupDigested)
         return true;
-    for (int32_t k = 0; k < selection.count; ++k) {
-        const CachedLookup* lookup = cache->find(selection.lookups[k].index, selection.lookups[k].offset);
-        if (!lookup)
-            return true;
-        for (int32_t i = first; i < end; ++i) {
-            if (lookup->firstGlyphs.mayHold(buffer->element(i).code))
+    PlacementMemos* memos = buffer->placementMemos();
+    const LookupTableCache* cache = nullptr;
+    for (int32_t i = first; i < end; ++i) {
+        const uint32_t glyph = buffer->element(i).code;
+        if (!selection.firstGlyphs.mayHold(glyph))
+            continue;
+        StartMemo* slot = memos ? &memos->startSlot(&selection, glyph) : nullptr;
+        if (slot && slot->selection == &selection && slot->glyph == glyph) {
+            if (slot->mayStart)
                 return true;
+            continue;
         }
+        cache = cache ? cache : lookupTableCache(font, table);
+        if (!cache)
+            return true;
+        const bool mayStart = someLookupMayStartOn(*cache, selection, glyph);
+        if (slot)
+            *slot = StartMemo{&selection, glyph, mayStart};
+        if (mayStart)
+            return true;
     }
     return false;
 }

@@ -273,15 +273,22 @@ void scaleFontRun(LayoutBuffer* buffer, int32_t first, int32_t end, RunScale& sc
         return;
     scaled.use(buffer->element(first).fontSize, int32_t(font->unitsPerEm));
     for (int32_t k = first; k < end; ++k) {
-        if (buffer->element(k).kind() == kElementSynthesizedGlyph)
+        LayoutElement& element = buffer->element(k);
+        if (element.kind() == kElementSynthesizedGlyph)
             continue;
         const ElementPlacement& p = buffer->placement(k);
+        // Most glyphs have no offset and no left extent, which stay 0.
+        if ((p.xOffset | p.yOffset | p.yAdvance | p.leftExtent) == 0) {
+            element.advance = scaled(element.advance);
+            element.rightExtent = scaled(element.rightExtent);
+            continue;
+        }
         int32_t xOffset = scaled(p.xOffset);
         int32_t yOffset = scaled(p.yOffset);
         int32_t yAdvance = scaled(p.yAdvance);
         int32_t left = scaled(p.leftExtent);
-        buffer->setPosition(k, xOffset, yOffset, scaled(buffer->element(k).advance), yAdvance);
-        buffer->setExtents(k, left, scaled(buffer->element(k).rightExtent));
+        buffer->setPosition(k, xOffset, yOffset, scaled(element.advance), yAdvance);
+        buffer->setExtents(k, left, scaled(element.rightExtent));
     }
 }
 
