@@ -1,6 +1,7 @@
 #include "player/text/fontengine/scaler/BitmapFilters.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace fontengine {
@@ -14,7 +15,10 @@ constexpr int32_t kChunk = 512;
 template <int Radius, class Weigh>
 void filterRow(uint8_t* row, int32_t length, Weigh weigh)
 {
-    uint8_t window[kChunk + 2 * Radius] = {};
+    // Only the leading margin needs zeros: the rest is copied or cleared
+    // chunk by chunk.
+    uint8_t window[kChunk + 2 * Radius];
+    std::memset(window, 0, Radius);
     for (int32_t start = 0; start < length; start += kChunk) {
         const int32_t count = std::min(kChunk, length - start);
         const int32_t copied = std::min(count + Radius, length - start);
@@ -25,6 +29,25 @@ void filterRow(uint8_t* row, int32_t length, Weigh weigh)
             out[j] = weigh(window + j);
         std::memmove(window, window + count, Radius);
     }
+}
+
+constexpr uint64_t kHighBits = 0x8080808080808080u;
+constexpr uint64_t kOnes = 0x0101010101010101u;
+
+// Eight coverage bytes to one byte of bits, the first pixel in the most
+// significant bit, for a threshold of 0 to 128: with every byte's high bit
+// set first, subtracting the threshold borrows from no neighbour, and the
+// high bit that remains says whether a byte below 128 reached it; bytes of
+// 128 and more always do. The multiplication gathers the eight high bits
+// into the top byte in pixel order.
+uint8_t packEightPixels(const uint8_t* group, int32_t threshold)
+{
+    uint64_t bytes;
+    std::memcpy(&bytes, group, 8);
+    if constexpr (std::endian::native == std::endian::big)
+        bytes = __builtin_bswap64(bytes);
+    const uint64_t reached = (bytes | ((bytes | kHighBits) - uint64_t(threshold) * kOnes)) & kHighBits;
+    return uint8_t(((reached >> 7) * 0x8040201008040201u) >> 56);
 }
 
 } // namespace
@@ -55,13 +78,8 @@ int32_t convertToMonochrome(uint8_t* pixels, int32_t width, int32_t height, int3
         uint8_t* out = pixels + int64_t(r) * rowBytes;
         // Each byte is written after its eight inputs are read: the packed
         // row never overtakes the coverage row it is made from.
-        for (int32_t b = 0; b < wholeBytes; ++b) {
-            const uint8_t* group = in + 8 * b;
-            uint8_t bits = 0;
-            for (int32_t k = 0; k < 8; ++k)
-                bits |= uint8_t((group[k] >= threshold) << (7 - k));
-            out[b] = bits;
-        }
+        for (int32_t b = 0; b < wholeBytes; ++b)
+            out[b] = packEightPixels(in + 8 * b, threshold);
         if (wholeBytes < rowBytes) {
             uint8_t bits = 0;
             for (int32_t x = 8 * wholeBytes; x < width; ++x)

@@ -28,5 +28,24 @@ TEST(BitmapFiltersTest, MonochromeSetsBitsFromTheThresholdOn)
     EXPECT_EQ(std::vector<uint8_t>(pixels.begin(), pixels.begin() + 4), (std::vector<uint8_t>{0xA0, 0x80, 0x00, 0x40}));
 }
 
+// Eight pixels are packed at once: every coverage value, at every position
+// of its byte, against every threshold the engines use.
+TEST(BitmapFiltersTest, MonochromeBitsMatchTheThresholdRuleForEveryValue)
+{
+    for (int32_t threshold = 0; threshold <= 128; ++threshold) {
+        for (int32_t shift = 0; shift < 8; ++shift) {
+            std::vector<uint8_t> pixels(263);
+            for (int32_t x = 0; x < 263; ++x)
+                pixels[x] = uint8_t(x < shift ? 0 : x - shift);
+            const std::vector<uint8_t> coverage = pixels;
+            ASSERT_EQ(convertToMonochrome(pixels.data(), 263, 1, threshold), 33);
+            for (int32_t x = 0; x < 263; ++x) {
+                const bool set = (pixels[x / 8] >> (7 - x % 8)) & 1;
+                ASSERT_EQ(set, coverage[x] >= threshold) << "threshold " << threshold << " pixel " << x;
+            }
+        }
+    }
+}
+
 } // namespace bitmap_filters_test
 } // namespace fontengine
