@@ -155,7 +155,7 @@ int64_t readableSubtableCount(FontTableReader* table, int64_t lookup)
 
 void fillSubtable(FontTableReader* table, uint32_t tableTag, uint32_t type, int64_t offset, CachedSubtable* out)
 {
-    *out = {offset, type, GlyphDigest::everyGlyph(), -1, {}};
+    *out = {offset, type, GlyphDigest::everyGlyph(), -1, {}, {}};
     int32_t error = 0;
     if (!followExtension(table, &error, tableTag == kGsubTag ? 7 : 9, &type, &offset))
         return;
@@ -442,6 +442,40 @@ void unfoldTables(FontEngineClientCallbacks* client, FontTableReader* table, uin
     }
 }
 
+// The slot of the unfolded table, -1 when it is not unfolded.
+int8_t denseSlot(const CachedSubtable& cached, int64_t offset, DenseGlyphTable::Kind kind)
+{
+    const DenseGlyphTable* dense = cached.denseTable(offset, kind);
+    return dense ? int8_t(dense - cached.dense) : int8_t(-1);
+}
+
+void preparePairClasses(FontTableReader* table, LookupTableCache* cache)
+{
+    constexpr uint32_t kPairPositioning = 2;
+    for (uint64_t s = 0; s < cache->subtableCount; ++s) {
+        CachedSubtable& cached = cache->subtables[s];
+        if (cached.type != kPairPositioning)
+            continue;
+        int32_t error = 0;
+        const int64_t at = cached.offset;
+        const uint32_t format = table->readU16(&error, at);
+        const int64_t coverage = at + table->readU16(&error, at + 2);
+        const uint32_t format1 = table->readU16(&error, at + 4);
+        const uint32_t format2 = table->readU16(&error, at + 6);
+        const int64_t first = at + table->readU16(&error, at + 8);
+        const int64_t second = at + table->readU16(&error, at + 10);
+        const uint32_t class2Count = table->readU16(&error, at + 14);
+        CachedSubtable::PairClasses prepared{denseSlot(cached, coverage, DenseGlyphTable::kCoverage),
+                                             denseSlot(cached, first, DenseGlyphTable::kClasses),
+                                             denseSlot(cached, second, DenseGlyphTable::kClasses),
+                                             uint16_t(format1),
+                                             uint16_t(format2),
+                                             uint16_t(class2Count)};
+        if (format == 2 && !hasError(&error) && prepared.coverage >= 0 && prepared.first >= 0 && prepared.second >= 0)
+            cached.pairClasses = prepared;
+    }
+}
+
 LookupTableCache* buildCache(FontObject* font, FontTableReader* table, uint32_t tableTag)
 {
     int32_t error = 0;
@@ -477,6 +511,8 @@ LookupTableCache* buildCache(FontObject* font, FontTableReader* table, uint32_t 
     }
     unfoldTables(client, table, tableTag, cache);
     buildStartBits(client, table, cache);
+    if (tableTag == kGposTag && cache->denseValues)
+        preparePairClasses(table, cache);
     return cache;
 }
 

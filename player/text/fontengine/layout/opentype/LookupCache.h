@@ -72,6 +72,18 @@ struct CachedSubtable {
     // The coverage firstGlyphs was taken from; -1 when it holds every glyph.
     int64_t firstCoverage;
     DenseGlyphTable dense[kDenseTables];
+    // A pair subtable of classes whose header reads all succeed and whose
+    // coverage and class definitions are unfolded, taken apart once: slots
+    // of `dense` (coverage -1 when not prepared), value formats and the
+    // second class count.
+    struct PairClasses {
+        int8_t coverage = -1;
+        int8_t first = -1;
+        int8_t second = -1;
+        uint16_t format1 = 0;
+        uint16_t format2 = 0;
+        uint16_t class2Count = 0;
+    } pairClasses;
 
     const DenseGlyphTable* denseTable(int64_t at, DenseGlyphTable::Kind kind) const
     {

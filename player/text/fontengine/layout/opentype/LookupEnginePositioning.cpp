@@ -132,6 +132,33 @@ SubtableResult pair(LookupRun& run, int64_t subtable, uint32_t covered, int32_t 
     return {second + (format2 != 0 ? 1 : 0), 0, true};
 }
 
+// pair() for a prepared subtable of classes, with no error latched: the
+// same questions and value record reads, without reading the header again
+// or searching for the unfolded tables.
+SubtableResult pairOfClasses(LookupRun& run, const CachedSubtable& cached, int32_t p)
+{
+    const CachedSubtable::PairClasses& prepared = cached.pairClasses;
+    const uint16_t* values = run.cache->denseValues;
+    const uint32_t glyph = run.glyphAt(p);
+    if (cached.dense[prepared.coverage].valueOf(values, glyph, kNotCovered) == kNotCovered)
+        return notApplied(p);
+    const int64_t size1 = valueRecordSize(prepared.format1), size2 = valueRecordSize(prepared.format2);
+    const int32_t second = run.nextUnskipped(p, run.rangeEnd);
+    if (second < 0 || hasError(run.error))
+        return notApplied(p);
+    const uint32_t class1 = cached.dense[prepared.first].valueOf(values, glyph, 0);
+    const uint32_t class2 = cached.dense[prepared.second].valueOf(values, run.glyphAt(second), 0);
+    const int64_t record = cached.offset + 16 + (size1 + size2) * (int64_t(class1) * prepared.class2Count + class2);
+    int32_t matched[2] = {p, second};
+    if (!run.allows(matched, 2))
+        return notApplied(p);
+    if (prepared.format1 != 0)
+        applyValueRecord(run, prepared.format1, record, p);
+    if (prepared.format2 != 0)
+        applyValueRecord(run, prepared.format2, record + size1, second);
+    return {second + (prepared.format2 != 0 ? 1 : 0), 0, true};
+}
+
 void placeCursively(LookupRun& run, int32_t first, int32_t second, int32_t exitX, int32_t exitY, int32_t entryX,
                     int32_t entryY)
 {
@@ -262,6 +289,8 @@ SubtableResult applyPositioning(LookupRun& run, uint32_t type, int64_t subtable,
     }
     if (type == kContext || type == kChainingContext)
         return applyContext(run, type == kChainingContext, subtable, position);
+    if (type == kPair && run.subtable && run.subtable->pairClasses.coverage >= 0 && !hasError(run.error))
+        return pairOfClasses(run, *run.subtable, position);
     if (type < kSingle || type > kMarkToMark) {
         raiseError(run.error, kOrigin, ErrorKind::kUnsupportedFormat);
         return notApplied(position);
