@@ -1,9 +1,15 @@
 #pragma once
 
-// The shell's platform globals: the player core's part, and the factory
-// that makes the shell's player.
+// The shell's platform globals: the player core's part, the factory that
+// makes the shell's player, and the diagnostic files' process-wide state:
+// the log file manager, which the category logs write through, and the
+// settings lock that keeps error reports whole.
 
+#include <memory>
+
+#include "platform/ios/CTFileManager.h"
 #include "player/core/player/PlatformGlobals.h"
+#include "vm/gc/TMutex.h"
 
 namespace vyr {
 
@@ -12,7 +18,23 @@ public:
     // Makes the core's globals factory answer a CTGlobals.
     static void install();
 
+    CTGlobals();
+    // With the leak report switched on, the report is written when the
+    // runtime destroys the page heap.
+    ~CTGlobals() override;
+
     coreplayer::CorePlayer* createPlatformPlayer(TVgc::GC* gc) override;
+    void startLogs() override;
+
+    // The globals the category logs use: the oldest of those alive; null
+    // when there are none.
+    static CTGlobals* logging();
+    CTFileManager* logFileManager() const { return m_logFileManager.get(); }
+    TVgc::TMutex& settingsLock() { return m_settingsLock; }
+
+private:
+    std::unique_ptr<CTFileManager> m_logFileManager;
+    TVgc::TMutex m_settingsLock;
 };
 
 } // namespace vyr

@@ -12,6 +12,7 @@
 #include "platform/host/runloop/RunLoop.h"
 #include "platform/ios/CTGlobals.h"
 #include "platform/ios/DebuggerListener.h"
+#include "platform/ios/LogFiles.h"
 #include "player/core/player/DebuggerSettings.h"
 #include "player/core/player/PlayerEntryGuard.h"
 
@@ -132,6 +133,11 @@ void CTPlayer::reportIdleTimer(int32_t state)
 void CTPlayer::logLine(const char* text)
 {
     host::AlertSink::current().logLine(text);
+}
+
+void CTPlayer::appendCategoryLog(int32_t category, const char* text)
+{
+    vyr::writeCategoryLog(category, "%s", text);
 }
 
 int32_t CTPlayer::hostCommand(const char* command, const char*)

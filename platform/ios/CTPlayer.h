@@ -34,6 +34,8 @@ public:
     void stopFrameTimer() override;
     void reportIdleTimer(int32_t state) override;
     void logLine(const char* text) override;
+    // Into the category's file in the documents folder's Logs folder.
+    void appendCategoryLog(int32_t category, const char* text) override;
     // Commands that do not begin with "VXCommand:" answer 0; "quit" marks
     // the host's quit request, the player's own quit path doing the rest.
     int32_t hostCommand(const char* command, const char* argument) override;

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "player/core/player/DebuggerSettings.h"
+#include "player/core/player/LogSettings.h"
 #include "player/core/player/PlayerAsyncTaskList.h"
 #include "player/core/player/RenderPacer.h"
 #include "player/core/util/ArrayList.h"
@@ -77,6 +78,13 @@ public:
     int32_t scriptTimeoutOverrideMs = 0;
     // The adaptive render rate's settings; the settings files set them.
     AdaptRateSettings adaptRate;
+    // The diagnostic files' switches of the user settings file.
+    LogSettings logSettings;
+
+    // The diagnostic files' start-up, once the user settings file was read:
+    // the error output may go to the trace file, the policy-file log may
+    // start empty. A platform without files has none.
+    virtual void startLogs() {}
 
     // The log categories written to files ("EnableFileLogging"): bit n
     // turns category n on; category 8 never is. Bit 0 turns profiling on.

@@ -51,6 +51,37 @@ void applyLine(const Key* keys, size_t count, PlatformGlobals& globals, const ch
     }
 }
 
+// A trace file name stays a plain name inside the Logs folder.
+bool isPlainFileName(const std::string& name)
+{
+    if (name.empty() || name.find("..") != std::string::npos)
+        return false;
+    for (const char c : name) {
+        const bool letterOrDigit = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+        if (!letterOrDigit && c != '-' && c != '.' && c != '_')
+            return false;
+    }
+    return true;
+}
+
+// "PolicyFileLog" begins "PolicyFileLogAppend": the longer key is tried first.
+const Key kUserKeys[] = {
+    {"PolicyFileLogAppend",
+     [](PlatformGlobals& g, const char* v, const char* e) { g.logSettings.policyFileLogAppend = parseSwitch(v, e); }},
+    {"PolicyFileLog", [](PlatformGlobals& g, const char* v, const char* e) { g.logSettings.policyFileLog = parseSwitch(v, e); }},
+    {"ErrorReportingEnable",
+     [](PlatformGlobals& g, const char* v, const char* e) { g.logSettings.errorReporting = parseSwitch(v, e); }},
+    {"TraceOutputFileEnable",
+     [](PlatformGlobals& g, const char* v, const char* e) { g.logSettings.traceOutputFile = parseSwitch(v, e); }},
+    {"TraceOutputFileName",
+     [](PlatformGlobals& g, const char* v, const char* e) {
+         const std::string name = parseText(v, e);
+         if (isPlainFileName(name))
+             g.logSettings.traceFileName = name;
+     }},
+    {"EnableLeakFile", [](PlatformGlobals& g, const char* v, const char* e) { g.logSettings.leakFile = parseSwitch(v, e); }},
+};
+
 const Key kAdministratorKeys[] = {
     {"EnableFileLogging",
      [](PlatformGlobals& g, const char* v, const char* e) { g.setFileLoggingMask(static_cast<uint32_t>(parseInteger(v, e))); }},
@@ -107,6 +138,17 @@ bool parseSwitch(const char* value, const char* end)
     return beginsWith(at, end, "1") || beginsWith(at, end, "true") || beginsWith(at, end, "yes");
 }
 
+std::string parseText(const char* value, const char* end)
+{
+    const char* at = valueStart(value, end);
+    const char* stop = at;
+    while (stop < end && *stop != '\r' && *stop != '\n' && *stop != '\0')
+        ++stop;
+    while (stop > at && stop[-1] == ' ')
+        --stop;
+    return std::string(at, stop);
+}
+
 int32_t parseInteger(const char* value, const char* end)
 {
     const char* at = valueStart(value, end);
@@ -146,6 +188,11 @@ std::string decodeText(const std::string& bytes)
     return text;
 }
 
+void applyUserText(PlatformGlobals& globals, const std::string& text)
+{
+    applyText(kUserKeys, globals, text);
+}
+
 void applyAdministratorText(PlatformGlobals& globals, const std::string& text)
 {
     applyText(kAdministratorKeys, globals, text);
@@ -163,6 +210,9 @@ void readSettingsFiles(PlatformGlobals& globals, const std::string& folder)
     if (folder.empty())
         return;
     std::string bytes;
+    if (globals.debuggerMode && settings::readWholeFile(folder + "/mm.cfg", bytes))
+        settings::applyUserText(globals, settings::decodeText(bytes));
+    globals.startLogs();
     if (settings::readWholeFile(folder + "/mms.cfg", bytes))
         settings::applyAdministratorText(globals, settings::decodeText(bytes));
     if (settings::readWholeFile(folder + "/oem.cfg", bytes))

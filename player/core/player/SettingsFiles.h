@@ -1,10 +1,14 @@
 #pragma once
 
 // The settings files of the application's folder, as far as the frame loop
-// reads them: "mms.cfg" turns the log categories on ("EnableFileLogging"),
-// "oem.cfg" tunes the adaptive render rate ("AdaptRateEnable",
-// "AdaptRateMinRender", "AdaptRateTrigger", "AdaptRateMax"). The other keys
-// of both files join with the subsystems that read them.
+// and the diagnostic files read them: "mm.cfg", read only in debugger mode,
+// switches the diagnostic files ("PolicyFileLog", "PolicyFileLogAppend",
+// "ErrorReportingEnable", "TraceOutputFileEnable", "TraceOutputFileName",
+// "EnableLeakFile"); "mms.cfg" turns the log categories on
+// ("EnableFileLogging"); "oem.cfg" tunes the adaptive render rate
+// ("AdaptRateEnable", "AdaptRateMinRender", "AdaptRateTrigger",
+// "AdaptRateMax"). The other keys of the files join with the subsystems that
+// read them.
 //
 // A line is read at its first ASCII letter; a "#" before it makes the line a
 // comment. The letter must begin a known key (ASCII case ignored, nothing
@@ -44,6 +48,8 @@ void scanText(const char* text, size_t length, LineHandler line)
 size_t matchKey(const char* text, const char* end, const char* key);
 // A switch: "1", "true" or "yes" begin the value (lower case); anything else is off.
 bool parseSwitch(const char* value, const char* end);
+// A text up to the line's end, trailing spaces cut.
+std::string parseText(const char* value, const char* end);
 // A decimal integer in 32 bits; line ends before it are passed over, no digit gives 0.
 int32_t parseInteger(const char* value, const char* end);
 
@@ -51,13 +57,15 @@ int32_t parseInteger(const char* value, const char* end);
 // with either mark is converted, 8-bit text without a mark is Mac OS Roman.
 std::string decodeText(const std::string& bytes);
 
+void applyUserText(PlatformGlobals& globals, const std::string& text);
 void applyAdministratorText(PlatformGlobals& globals, const std::string& text);
 void applyOemText(PlatformGlobals& globals, const std::string& text);
 
 } // namespace settings
 
-// Reads folder + "/mms.cfg", then folder + "/oem.cfg"; a file that is
-// missing or cannot be read whole is skipped.
+// Reads folder + "/mm.cfg" in debugger mode and starts the diagnostic
+// files, then reads folder + "/mms.cfg" and folder + "/oem.cfg"; a file that
+// is missing or cannot be read whole is skipped. An empty folder reads nothing.
 void readSettingsFiles(PlatformGlobals& globals, const std::string& folder);
 
 } // namespace coreplayer

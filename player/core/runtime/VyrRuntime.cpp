@@ -1,6 +1,7 @@
 #include "player/core/runtime/VyrRuntime.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdlib>
@@ -47,6 +48,7 @@ namespace {
 alignas(VyrRuntime) unsigned char g_storage[sizeof(VyrRuntime)];
 VyrRuntime* g_runtime = nullptr;
 bool g_exitHandlerRegistered = false;
+std::atomic<VyrRuntime::LeakReporter> g_leakReporter{nullptr};
 
 constexpr const char* kAppScheme = "app:";
 
@@ -206,7 +208,15 @@ VyrRuntime::~VyrRuntime()
     }
     delete gc;
     m_gc = nullptr;
-    TVgc::GCHeap::destroy();
+    const bool heapExisted = TVgc::GCHeap::instance() != nullptr;
+    const size_t leakedBytes = TVgc::GCHeap::destroy();
+    if (const LeakReporter reporter = g_leakReporter.exchange(nullptr); reporter && heapExisted)
+        reporter(leakedBytes);
+}
+
+void VyrRuntime::installLeakReporter(LeakReporter reporter)
+{
+    g_leakReporter.store(reporter);
 }
 
 void VyrRuntime::start(const char16_t* applicationFolder, const char16_t* contentPath, bool debuggerMode,

@@ -5,6 +5,7 @@
 // tears them down when the process exits; a call after that makes a fresh
 // one in the same storage.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -37,6 +38,10 @@ public:
     // What the process-exit handler does; nothing when no runtime exists.
     static void destroyInstance();
     static bool exists();
+    // Told, once, the bytes the fixed-size allocator still held when the
+    // runtime's destruction destroyed the page heap: the shell's leak report.
+    using LeakReporter = void (*)(size_t leakedBytes);
+    static void installLeakReporter(LeakReporter reporter);
 
     void start(const char16_t* applicationFolder, const char16_t* contentPath, bool debuggerMode, bool debugBuiltin,
                const char16_t* debuggerHost) override;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "LogFilesTestSupport.h"
 #include "platform/host/alert/AlertSink.h"
 #include "platform/host/browser/BrowserOpener.h"
 #include "platform/host/bundle/Bundle.h"
@@ -18,6 +19,7 @@
 #include "player/core/player/AsyncTaskClient.h"
 #include "player/core/player/NetworkASyncMessageImpl.h"
 #include "player/core/player/PlayerAsyncTask.h"
+#include "player/core/player/SettingsFiles.h"
 #include "vm/gc/GCThreadScope.h"
 #include "vm/gc/OwnedGCFixture.h"
 
@@ -181,6 +183,26 @@ TEST_F(CTPlayerTest, AlertsLogLinesAndBrowserRequestsReachTheirStandIns)
     EXPECT_EQ(sink.alerts()[0].message, "File downloads not supported.");
     EXPECT_EQ(sink.logLines(), std::vector<std::string>{"Player paused [Game.swf]\r\n"});
     EXPECT_EQ(opener.requests(), std::vector<std::string>{"https://example.org/help"});
+}
+
+TEST_F(CTPlayerTest, PauseResumeAndMetricsLinesLandInTheLogFilesTheMaskTurnsOn)
+{
+    TemporaryDocuments documents;
+    coreplayer::settings::applyAdministratorText(*globals, "EnableFileLogging=5");
+    player->pause();
+    player->resume();
+    player->pause();
+    player->writeSessionMetrics();
+    EXPECT_EQ(documents.logText("playerlifeevents.txt"),
+              "Player paused [Unknown]\r\nPlayer resumed [Unknown]\r\nPlayer paused [Unknown]\r\n");
+    const std::string stats = documents.logText("playerstats.txt");
+    EXPECT_TRUE(stats.starts_with("ver=")) << stats;
+    EXPECT_TRUE(stats.ends_with(",url=\"\"\r\n")) << stats;
+
+    coreplayer::settings::applyAdministratorText(*globals, "EnableFileLogging=1");
+    player->resume();
+    EXPECT_EQ(documents.logText("playerlifeevents.txt"),
+              "Player paused [Unknown]\r\nPlayer resumed [Unknown]\r\nPlayer paused [Unknown]\r\n");
 }
 
 TEST_F(CTPlayerTest, DescriptorAndSettingsOfTheBundleDecideRenderModeAndBackgroundRunning)

@@ -95,6 +95,48 @@ TEST(SettingsFilesTest, FileLoggingNeverTurnsCategoryEightOn)
     }
 }
 
+TEST(SettingsFilesTest, UserFileKeysSwitchTheDiagnosticFiles)
+{
+    struct Case {
+        const char* text;
+        LogSettings expected;
+    };
+    auto with = [](auto change) {
+        LogSettings settings;
+        change(settings);
+        return settings;
+    };
+    const Case cases[] = {
+        {"PolicyFileLog=1", with([](LogSettings& s) { s.policyFileLog = true; })},
+        // The longer key is the one a line names.
+        {"PolicyFileLogAppend=1", with([](LogSettings& s) { s.policyFileLogAppend = true; })},
+        {"ErrorReportingEnable=yes", with([](LogSettings& s) { s.errorReporting = true; })},
+        {"TraceOutputFileEnable=1\nEnableLeakFile=true",
+         with([](LogSettings& s) { s.traceOutputFile = s.leakFile = true; })},
+        {"TraceOutputFileEnable=Yes", LogSettings{}},
+        {"TraceOutputFileName=trace-1.txt", with([](LogSettings& s) { s.traceFileName = "trace-1.txt"; })},
+        {"TraceOutputFileName = my_trace.log  \r\n", with([](LogSettings& s) { s.traceFileName = "my_trace.log"; })},
+        // Anything but a plain name in the Logs folder is refused; an earlier name stays.
+        {"TraceOutputFileName=a.txt\nTraceOutputFileName=../x.txt", with([](LogSettings& s) { s.traceFileName = "a.txt"; })},
+        {"TraceOutputFileName=logs/trace.txt", LogSettings{}},
+        {"TraceOutputFileName=/etc/passwd", LogSettings{}},
+        {"TraceOutputFileName=..", LogSettings{}},
+        {"TraceOutputFileName=trace log.txt", LogSettings{}},
+        {"TraceOutputFileName=\nx", LogSettings{}},
+    };
+    for (const Case& c : cases) {
+        JournalGlobals globals;
+        settings::applyUserText(globals, c.text);
+        const LogSettings& got = globals.logSettings;
+        EXPECT_EQ(got.policyFileLog, c.expected.policyFileLog) << c.text;
+        EXPECT_EQ(got.policyFileLogAppend, c.expected.policyFileLogAppend) << c.text;
+        EXPECT_EQ(got.errorReporting, c.expected.errorReporting) << c.text;
+        EXPECT_EQ(got.traceOutputFile, c.expected.traceOutputFile) << c.text;
+        EXPECT_EQ(got.traceFileName, c.expected.traceFileName) << c.text;
+        EXPECT_EQ(got.leakFile, c.expected.leakFile) << c.text;
+    }
+}
+
 TEST(SettingsFilesTest, MarkedTextDecodesToUtf8)
 {
     struct Case {
@@ -137,6 +179,31 @@ TEST(SettingsFilesTest, FilesOfTheFolderAreReadAndMissingOnesSkipped)
     readSettingsFiles(untouched, "");
     readSettingsFiles(untouched, (folder / "absent").string());
     EXPECT_FALSE(untouched.adaptRate.enabled);
+    std::filesystem::remove_all(folder);
+}
+
+class LogStartCountingGlobals : public JournalGlobals {
+public:
+    void startLogs() override { ++logStarts; }
+    int logStarts = 0;
+};
+
+TEST(SettingsFilesTest, UserFileIsReadOnlyInDebuggerModeBeforeTheLogsStart)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("vyr-user-settings-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "mm.cfg") << "TraceOutputFileEnable=1\n";
+    for (const bool debuggerMode : {false, true}) {
+        LogStartCountingGlobals globals;
+        globals.debuggerMode = debuggerMode;
+        readSettingsFiles(globals, folder.string());
+        EXPECT_EQ(globals.logSettings.traceOutputFile, debuggerMode);
+        EXPECT_EQ(globals.logStarts, 1);
+    }
+    LogStartCountingGlobals noFolder;
+    readSettingsFiles(noFolder, "");
+    EXPECT_EQ(noFolder.logStarts, 0);
     std::filesystem::remove_all(folder);
 }
 

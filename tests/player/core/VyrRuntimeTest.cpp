@@ -81,6 +81,19 @@ public:
     ~AnnouncedCleanup() override { std::fputs("process cleanup ran\n", stderr); }
 };
 
+// What the runtime's leak reporter heard.
+struct HeardLeaks {
+    int reports = 0;
+    size_t bytes = 0;
+};
+HeardLeaks g_heardLeaks;
+
+void hearLeaks(size_t leakedBytes)
+{
+    ++g_heardLeaks.reports;
+    g_heardLeaks.bytes = leakedBytes;
+}
+
 // A started runtime over an application folder of the test's own.
 class VyrRuntimeTest : public ::testing::Test {
 protected:
@@ -129,6 +142,19 @@ TEST_F(VyrRuntimeTest, InstanceIsBuiltOnceAndAfreshAfterItsExitDestruction)
     EXPECT_EQ(CountedCleanup::deleted, 2);
     EXPECT_EQ(ProcessCleanup::registeredCount(), 0);
     EXPECT_NE(VyrRuntime::instance().gc(), nullptr);
+}
+
+TEST_F(VyrRuntimeTest, TheLeakReporterHearsOnceWhatThePageHeapStillHeld)
+{
+    startRuntime();
+    VyrRuntime::installLeakReporter(hearLeaks);
+    g_heardLeaks = {};
+    VyrRuntime::destroyInstance();
+    EXPECT_EQ(g_heardLeaks.reports, 1);
+    EXPECT_EQ(g_heardLeaks.bytes, 0u) << "the runtime gives back all it took";
+    VyrRuntime::instance();
+    VyrRuntime::destroyInstance();
+    EXPECT_EQ(g_heardLeaks.reports, 1) << "installed for one destruction";
 }
 
 TEST_F(VyrRuntimeTest, StartMakesTheHolderAndPlayer)

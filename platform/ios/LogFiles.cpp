@@ -1,0 +1,184 @@
+#include "platform/ios/LogFiles.h"
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdarg>
+#include <cstring>
+#include <string>
+
+#include "platform/ios/CTFileManager.h"
+#include "platform/ios/CTGlobals.h"
+#include "player/core/player/LogSettings.h"
+#include "player/core/util/ScopedLock.h"
+#include "vm/gc/FixedMalloc.h"
+#include "vm/gc/GCHeap.h"
+#include "vm/gc/HeapEntryFrame.h"
+#include "vm/gc/HeapEntryLock.h"
+#include "vm/gc/SpinLock.h"
+#include "vm/platform/PlatformOutput.h"
+
+namespace vyr {
+
+namespace {
+
+constexpr const char* kCategoryFiles[] = {
+    "playerstats.txt",  "extvideo.txt", "playerlifeevents.txt", "playerinstancemanagement.txt",
+    "gpustats.txt",     "memorystats.txt", "reserved",          "reserved",
+    "instaback.txt",
+};
+
+constexpr char kLeakReportPrefix[] = "Leaked bytes: ";
+
+bool logFilePath(CTFileManager& files, const char* name, std::string& path)
+{
+    if (!files.logsFolder(path))
+        return false;
+    path += '/';
+    path += name;
+    return true;
+}
+
+struct CategoryLine {
+    CTFileManager* files;
+    const char* name;
+    const char* format;
+    va_list* arguments;
+};
+
+void writeCategoryLine(CategoryLine& line)
+{
+    char text[kLogLineBytes];
+    if (std::vsnprintf(text, sizeof text, line.format, *line.arguments) < 0)
+        return;
+    writeLogFile(*line.files, line.name, text, false);
+}
+
+// Inside the heap's entry frame; kept out of the function that arms the
+// jump buffer so that nothing it owns lives across the long jump.
+void writeInsideFrame(CategoryLine& line, const void* scope, volatile bool& deferring)
+{
+    TVgc::FixedMalloc::beginDeferredFrees(scope, nullptr);
+    deferring = true;
+    writeCategoryLine(line);
+    deferring = false;
+    TVgc::FixedMalloc::endDeferredFrees(scope);
+}
+
+// False when the heap refused the thread or an out-of-memory abort ended the write.
+bool writeInsideHeap(CategoryLine& line)
+{
+    TVgc::initEntryLock();
+    TVgc::entryLock().lock();
+    if (TVgc::GCHeap::entryRefused()) {
+        TVgc::entryLock().unlock();
+        return false;
+    }
+    TVgc::HeapEntryFrame frame;
+    TVgc::entryLock().unlock();
+    volatile bool deferring = false;
+    if (setjmp(frame.jmpbuf()) != 0) {
+        if (deferring)
+            TVgc::FixedMalloc::endDeferredFrees(&frame);
+        return false;
+    }
+    writeInsideFrame(line, &frame, deferring);
+    return true;
+}
+
+bool writeWhole(std::FILE* file, const char* text, size_t length)
+{
+    return std::fwrite(text, 1, length, file) == length;
+}
+
+} // namespace
+
+const char* categoryLogFileName(int32_t category)
+{
+    constexpr int32_t count = static_cast<int32_t>(sizeof kCategoryFiles / sizeof kCategoryFiles[0]);
+    return category >= 0 && category < count ? kCategoryFiles[category] : nullptr;
+}
+
+bool writeLogFile(CTFileManager& files, const char* name, const char* text, bool truncate)
+{
+    if (!truncate && !*text)
+        return false;
+    std::string path;
+    if (!logFilePath(files, name, path))
+        return false;
+    std::unique_ptr<AppendOnlyFile> file = files.openForAppend(path, truncate);
+    if (!file)
+        return false;
+    const bool written = file->appendIfSpace(text, std::strlen(text));
+    const bool closed = file->close();
+    return written && closed;
+}
+
+void writeCategoryLog(int32_t category, const char* format, ...)
+{
+    CTGlobals* globals = CTGlobals::logging();
+    const char* name = categoryLogFileName(category);
+    if (!globals || !name || !globals->logsCategory(category) || !globals->logFileManager())
+        return;
+    va_list arguments;
+    va_start(arguments, format);
+    CategoryLine line{globals->logFileManager(), name, format, &arguments};
+    writeInsideHeap(line);
+    va_end(arguments);
+}
+
+bool reportError(CTGlobals& globals, const char* format, ...)
+{
+    coreplayer::ScopedLock hold(globals.settingsLock());
+    va_list arguments;
+    va_start(arguments, format);
+    va_list measuring;
+    va_copy(measuring, arguments);
+    const int length = std::vsnprintf(nullptr, 0, format, measuring);
+    va_end(measuring);
+    std::string text;
+    if (length >= 0) {
+        text.resize(static_cast<size_t>(length) + 1);
+        std::vsnprintf(text.data(), text.size(), format, arguments);
+        text.pop_back();
+    }
+    va_end(arguments);
+    if (length < 0)
+        return false;
+    const bool written = writeWhole(stderr, text.data(), text.size());
+    return std::fflush(stderr) == 0 && written;
+}
+
+void startLogFiles(CTFileManager& files, const coreplayer::LogSettings& settings)
+{
+    if (settings.errorReporting || settings.traceOutputFile) {
+        const char* name = settings.traceFileName.empty() ? kDefaultTraceFileName : settings.traceFileName.c_str();
+        std::string path;
+        if (logFilePath(files, name, path))
+            files.redirectErrorOutput(path, true);
+    }
+    if (settings.policyFileLog && !settings.policyFileLogAppend)
+        writeLogFile(files, kPolicyFileLogName, "", true);
+}
+
+bool writeLeakReport(std::FILE* file, uint64_t leakedBytes)
+{
+    const std::string count = std::to_string(leakedBytes);
+    const bool prefixWritten = writeWhole(file, kLeakReportPrefix, sizeof kLeakReportPrefix - 1);
+    return prefixWritten && writeWhole(file, count.data(), count.size());
+}
+
+bool writeLeakReportFile(uint64_t leakedBytes)
+{
+    CTFileManager files;
+    std::string path;
+    if (!logFilePath(files, kLeakReportName, path))
+        return false;
+    std::FILE* file = std::fopen(path.c_str(), "w+");
+    if (!file)
+        return false;
+    const bool written = writeLeakReport(file, leakedBytes);
+    const bool closed = std::fclose(file) == 0;
+    return written && closed;
+}
+
+} // namespace vyr
