@@ -121,8 +121,18 @@ public:
         }
     }
 
-    // The same for pieces that overlap: active pieces are ordered by x in
-    // every strip, and strips end where two of them cross.
+    // The same for pieces that overlap. Most such cells hold two pieces
+    // meeting at a peak or a valley of the outline, which take a short way.
+    void runOverlapping(const Piece* pieces, int32_t count, int64_t& area, int64_t& insideHeight)
+    {
+        if (count == 2 && runPair(pieces[0], pieces[1], area, insideHeight))
+            return;
+        m_rightCount = 0;
+        runStrips(pieces, count, area, insideHeight);
+    }
+
+    // The general sweep of overlapping pieces: active pieces are ordered by x
+    // in every strip, and strips end where two of them cross.
     void runStrips(const Piece* pieces, int32_t count, int64_t& area, int64_t& insideHeight)
     {
         m_activeCount = 0;
@@ -202,25 +212,9 @@ private:
         int64_t plain = 0;
         int64_t covered = 0;
         int64_t besideInside = 0;
-        // The left winding's strips from ya up to end, the step in force
-        // moving along.
-        const auto plainStrips = [&](int32_t end) {
-            while (ya < end) {
-                const int32_t winding = left[step].winding;
-                int32_t yb = end;
-                if (step < lastStep && left[step + 1].y <= end) {
-                    yb = left[step + 1].y;
-                    ++step;
-                }
-                if (winding != 0)
-                    plain += int64_t(yb) - ya;
-                recordRightWinding(ya, winding);
-                ya = yb;
-            }
-        };
         for (int32_t k = 0; k < count; ++k) {
             const Piece& piece = pieces[k];
-            plainStrips(piece.yLow);
+            plain += plainStrips(ya, piece.yLow, step);
             if (step < lastStep && left[step + 1].y < piece.yHigh)
                 return false;
             const int32_t before = left[step].winding;
@@ -234,9 +228,89 @@ private:
             if (step < lastStep && left[step + 1].y == ya)
                 ++step;
         }
-        plainStrips(m_top);
+        plain += plainStrips(ya, m_top, step);
         area = plain + covered;
         insideHeight = plain + besideInside;
+        return true;
+    }
+
+    // The strips of the left winding from ya up to end, with no piece
+    // active: the height inside. step is the step in force at ya.
+    int64_t plainStrips(int32_t& ya, int32_t end, int32_t& step)
+    {
+        int64_t inside = 0;
+        while (ya < end) {
+            const int32_t winding = m_left[step].winding;
+            int32_t yb = end;
+            if (step + 1 < m_leftCount && m_left[step + 1].y <= end) {
+                yb = m_left[step + 1].y;
+                ++step;
+            }
+            if (winding != 0)
+                inside += int64_t(yb) - ya;
+            recordRightWinding(ya, winding);
+            ya = yb;
+        }
+        return inside;
+    }
+
+    // The strip sweep of two overlapping pieces, p starting no higher than q,
+    // in at most three strips: p alone, both, and the one that ends higher
+    // alone. False when the left winding steps inside one of them, or when
+    // the pieces cross: the general sweep takes those.
+    bool runPair(const Piece& p, const Piece& q, int64_t& area, int64_t& insideHeight)
+    {
+        const int32_t middle = std::min(p.yHigh, q.yHigh);
+        const int32_t high = std::max(p.yHigh, q.yHigh);
+        // Both pieces over [q.yLow, middle), ordered by x at its bottom, or
+        // by x at its top when those are too close to tell.
+        const int32_t pBottom = xAt(p, q.yLow);
+        const int32_t pTop = xAt(p, middle);
+        const int32_t qTop = xAt(q, middle);
+        const int32_t tol = tolerance(middle - q.yLow);
+        const bool qFirst = std::abs(int64_t(q.xLow) - pBottom) > tol ? q.xLow < pBottom : qTop < pTop;
+        if (int64_t(qFirst ? qTop : pTop) - (qFirst ? pTop : qTop) > tol)
+            return false;
+        int32_t ya = m_bottom;
+        int32_t step = 0;
+        const int64_t plainBelow = plainStrips(ya, p.yLow, step);
+        int64_t covered = 0;
+        int64_t inside = 0;
+        const auto strip = [&](const Active* ordered, int32_t count) {
+            const int32_t yb = ordered->yB;
+            if (step + 1 < m_leftCount && m_left[step + 1].y <= ya)
+                ++step;
+            if (step + 1 < m_leftCount && m_left[step + 1].y < yb)
+                return false;
+            int32_t winding = m_left[step].winding;
+            covered += stripCoverage(ordered, count, m_rightEdge, winding) * (int64_t(yb) - ya) >> 16;
+            if (winding != 0)
+                inside += int64_t(yb) - ya;
+            recordRightWinding(ya, winding);
+            ya = yb;
+            return true;
+        };
+        if (q.yLow > p.yLow) {
+            const Active alone{&p, p.xLow, pBottom, q.yLow};
+            if (!strip(&alone, 1))
+                return false;
+        }
+        Active ordered[2] = {{&p, pBottom, pTop, middle}, {&q, q.xLow, qTop, middle}};
+        if (qFirst)
+            std::swap(ordered[0], ordered[1]);
+        if (!strip(ordered, 2))
+            return false;
+        if (high > middle) {
+            const bool pHigher = p.yHigh > q.yHigh;
+            const Active alone{pHigher ? &p : &q, pHigher ? pTop : qTop, pHigher ? p.xHigh : q.xHigh, high};
+            if (!strip(&alone, 1))
+                return false;
+        }
+        if (step + 1 < m_leftCount && m_left[step + 1].y == ya)
+            ++step;
+        const int64_t plain = plainBelow + plainStrips(ya, m_top, step);
+        area = plain + covered;
+        insideHeight = plain + inside;
         return true;
     }
 
@@ -458,7 +532,7 @@ private:
         if (stacked)
             sweep.runStacked(pieces, count, area, m_carry);
         else
-            sweep.runStrips(pieces, count, area, m_carry);
+            sweep.runOverlapping(pieces, count, area, m_carry);
         std::swap(m_left, m_right);
         m_leftCount = sweep.rightCount();
         return area;
