@@ -15,6 +15,7 @@
 #include "platform/ios/CTGlobals.h"
 #include "platform/ios/LogFiles.h"
 #include "player/core/player/SettingsFiles.h"
+#include "player/core/runtime/VyrRuntime.h"
 #include "vm/gc/HeapFixture.h"
 
 namespace vyr {
@@ -233,6 +234,22 @@ TEST_F(LogFilesTest, StartUpSendsTheErrorOutputToTheEmptiedTraceFile)
     }
 }
 
+TEST_F(LogFilesTest, OnlyInDebuggerModeDoesTheUserSettingsFileRedirectTheErrorOutput)
+{
+    const std::filesystem::path bundle = documents.root / "bundle";
+    std::filesystem::create_directories(bundle);
+    std::ofstream(bundle / "mm.cfg") << "TraceOutputFileEnable=1\n";
+    for (const bool debuggerMode : {false, true}) {
+        CapturedErrorOutput captured;
+        const ino_t before = CapturedErrorOutput::currentFile();
+        CTGlobals started;
+        started.debuggerMode = debuggerMode;
+        coreplayer::readSettingsFiles(started, bundle.string());
+        EXPECT_EQ(CapturedErrorOutput::currentFile() != before, debuggerMode);
+        EXPECT_EQ(std::filesystem::exists(documents.logs() / "zephyllog.txt"), debuggerMode);
+    }
+}
+
 TEST_F(LogFilesTest, ErrorReportsAreWrittenWhole)
 {
     std::filesystem::create_directories(documents.logs());
@@ -260,6 +277,22 @@ TEST(LogFilesWithoutHeapTest, CategoryLogsNeedThePageHeap)
     globals.setFileLoggingMask(4);
     writeCategoryLog(2, "Player paused [a.swf]\r\n");
     EXPECT_FALSE(std::filesystem::exists(documents.logs()));
+}
+
+TEST(LogFilesWithoutHeapTest, TheLeakReportIsWrittenWhenTheRuntimeEndsIfTheGlobalsAskedForIt)
+{
+    ASSERT_EQ(TVgc::GCHeap::instance(), nullptr);
+    TemporaryDocuments documents;
+    for (const bool leakFile : {false, true}) {
+        {
+            CTGlobals globals;
+            globals.logSettings.leakFile = leakFile;
+        }
+        coreplayer::VyrRuntime::instance();
+        coreplayer::VyrRuntime::destroyInstance();
+        EXPECT_EQ(std::filesystem::exists(documents.logs() / "leaks.txt"), leakFile);
+    }
+    EXPECT_EQ(documents.logText("leaks.txt"), "Leaked bytes: 0");
 }
 
 } // namespace
