@@ -25,15 +25,6 @@ int32_t clampTo32(int64_t v)
     return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
-// A third of the way, the third rounded as the 16.16 division by 3.0
-// rounds: |v| / 3.0 in 16.16 comes out as (|v| + 1) / 3 for either sign.
-inline int32_t thirdTowards(int32_t from, int32_t to)
-{
-    const int64_t v = clampTo32(int64_t(to) - from);
-    const int64_t third = ((v < 0 ? -v : v) + 1) / 3;
-    return clampTo32(int64_t(from) + (v < 0 ? -third : third));
-}
-
 // 16.16 product on 64-bit operands, rounded as fixedMul16 rounds.
 int64_t mul16(int64_t a, int64_t b)
 {
@@ -87,31 +78,6 @@ void splitInPlace(int32_t (&c)[8], int32_t (&first)[8])
     }
 }
 
-// Field by field: a copy through a temporary array of points stalls on
-// loads that straddle its stores.
-void toCoordinates(const PathElement& e, int32_t (&c)[8])
-{
-    c[0] = e.pt0.x;
-    c[1] = e.pt0.y;
-    c[2] = e.pt1.x;
-    c[3] = e.pt1.y;
-    c[4] = e.pt2.x;
-    c[5] = e.pt2.y;
-    c[6] = e.pt3.x;
-    c[7] = e.pt3.y;
-}
-
-PathElement cubicOf(const int32_t (&c)[8])
-{
-    PathElement e;
-    e.type = PathElement::kCubic;
-    e.pt0 = {c[0], c[1]};
-    e.pt1 = {c[2], c[3]};
-    e.pt2 = {c[4], c[5]};
-    e.pt3 = {c[6], c[7]};
-    return e;
-}
-
 bool monotone(int32_t a, int32_t b, int32_t c, int32_t d)
 {
     return (a <= b && b <= c && c <= d) || (a >= b && b >= c && c >= d);
@@ -144,8 +110,9 @@ struct Extent {
 }
 
 // A curve under 127 pixels, in 1/256 pixel from its control box's corner, on
-// a stack of at most six curves.
-int32_t flattenSmall(OutlineSink* sink, const PathElement& cubic, const int32_t (&c)[8], int32_t minX, int32_t minY)
+// a stack of at most six curves. The first line starts at the exact p0, the
+// last ends at the exact p3.
+int32_t flattenSmall(OutlineSink* sink, const int32_t (&c)[8], int32_t minX, int32_t minY)
 {
     constexpr int kStackSize = kMaxSmallHalvings + 1;
     int32_t stack[kStackSize][8];
@@ -156,11 +123,11 @@ int32_t flattenSmall(OutlineSink* sink, const PathElement& cubic, const int32_t 
     int top = 0;
     PathElement line;
     line.type = PathElement::kLine;
-    line.pt0 = cubic.pt0;
+    line.pt0 = {c[0], c[1]};
     while (top >= 0) {
         int32_t(&curve)[8] = stack[top];
         if (halvings[top] >= kMaxSmallHalvings || isFlat(curve)) {
-            line.pt1 = top == 0 ? cubic.pt3 : FixedPoint16{minX + 256 * curve[6], minY + 256 * curve[7]};
+            line.pt1 = top == 0 ? FixedPoint16{c[6], c[7]} : FixedPoint16{minX + 256 * curve[6], minY + 256 * curve[7]};
             if (!sink->handlers->lineTo(sink, line))
                 return 0;
             line.pt0 = line.pt1;
@@ -177,17 +144,6 @@ int32_t flattenSmall(OutlineSink* sink, const PathElement& cubic, const int32_t 
 }
 
 } // namespace
-
-PathElement raiseQuadraticToCubic(const PathElement& quadratic)
-{
-    PathElement cubic;
-    cubic.type = PathElement::kCubic;
-    cubic.pt0 = quadratic.pt0;
-    cubic.pt1 = {thirdTowards(quadratic.pt1.x, quadratic.pt0.x), thirdTowards(quadratic.pt1.y, quadratic.pt0.y)};
-    cubic.pt2 = {thirdTowards(quadratic.pt1.x, quadratic.pt2.x), thirdTowards(quadratic.pt1.y, quadratic.pt2.y)};
-    cubic.pt3 = quadratic.pt2;
-    return cubic;
-}
 
 int32_t splitCubicToQuadratics(OutlineSink* sink, const PathElement& cubic)
 {
@@ -217,18 +173,18 @@ int32_t splitCubicToQuadratics(OutlineSink* sink, const PathElement& cubic)
     return 1;
 }
 
-int32_t flattenCubic(OutlineSink* sink, const PathElement& cubic, int32_t depth)
+int32_t curveconversion::flattenCubicCoordinates(OutlineSink* sink, const int32_t (&curve)[8], int32_t depth)
 {
     if (depth > kMaxDepth)
         return 0;
-    int32_t c[8];
-    toCoordinates(cubic, c);
-    const Extent x = extentOf(c, 0), y = extentOf(c, 1);
+    const Extent x = extentOf(curve, 0), y = extentOf(curve, 1);
     if (x.span < kWideSpan && y.span < kWideSpan)
-        return flattenSmall(sink, cubic, c, x.low, y.low);
-    int32_t first[8];
-    splitInPlace(c, first);
-    return flattenCubic(sink, cubicOf(first), depth + 1) && flattenCubic(sink, cubicOf(c), depth + 1);
+        return flattenSmall(sink, curve, x.low, y.low);
+    int32_t first[8], second[8];
+    for (int i = 0; i < 8; ++i)
+        second[i] = curve[i];
+    splitInPlace(second, first);
+    return flattenCubicCoordinates(sink, first, depth + 1) && flattenCubicCoordinates(sink, second, depth + 1);
 }
 
 } // namespace fontengine

@@ -96,25 +96,77 @@ void applyMatrix(PointZone* z, int32_t count, int32_t a, int32_t b, int32_t c, i
     }
 }
 
-// The rotation, skew or mirror that hinting in axis-aligned space left out.
-void restoreRotation(const ScalerKey* key, PointZone* z, int32_t count, int32_t factor)
+struct Matrix {
+    int32_t a, b, c, d, e, f;
+
+    bool axisAligned() const { return b == 0 && c == 0; }
+};
+
+// The rotation, skew or mirror that hinting in axis-aligned space left out;
+// false when a scale of 0 collapses the glyph to the origin.
+bool rotationToRestore(const ScalerKey* key, int32_t factor, Matrix* r)
 {
     const GlobalGraphicsState& g = *key->globalState;
     const int32_t* m = key->transform.matrix;
     const int32_t xs = g.unroundedScale[0], ys = g.unroundedScale[1];
-    if (!xs || !ys) {
+    if (!xs || !ys)
+        return false;
+    const int32_t inverse = fixedDiv16(0x10000, factor << 16);
+    r->a = fixedMul16(fixedDiv16(m[0], xs), inverse);
+    r->c = fixedMul16(fixedDiv16(m[3], ys), inverse);
+    r->b = fixedMul16(fixedDiv16(m[1], xs), inverse);
+    r->d = fixedMul16(fixedDiv16(m[4], ys), inverse);
+    r->e = r->f = 0;
+    return true;
+}
+
+void restoreRotation(const ScalerKey* key, PointZone* z, int32_t count, int32_t factor)
+{
+    Matrix r;
+    if (!rotationToRestore(key, factor, &r)) {
         for (int32_t p = 0; p < count; ++p)
             z->x[p] = z->y[p] = 0;
         return;
     }
-    const int32_t inverse = fixedDiv16(0x10000, factor << 16);
-    const int32_t a = fixedMul16(fixedDiv16(m[0], xs), inverse), c = fixedMul16(fixedDiv16(m[3], ys), inverse);
-    const int32_t b = fixedMul16(fixedDiv16(m[1], xs), inverse), d = fixedMul16(fixedDiv16(m[4], ys), inverse);
-    applyMatrix(z, count, a, b, c, d, 0, 0);
+    applyMatrix(z, count, r.a, r.b, r.c, r.d, 0, 0);
 }
 
-void placeOrigin(const ScalerInput* input, const FinishRequest& request, PointZone* z,
-                 int32_t n, int32_t count, bool gridFit)
+// fixedMul16(factor, v) with the exact factors 1.0 and -1.0 taken without
+// a product: the steps of an axis-aligned map, one axis at a time.
+struct AxisFactor {
+    enum Kind { kOne, kMinusOne, kOther };
+    int32_t factor;
+    Kind kind;
+
+    explicit AxisFactor(int32_t f = 0x10000)
+        : factor(f), kind(f == 0x10000 ? kOne : f == -0x10000 ? kMinusOne : kOther)
+    {
+    }
+    int32_t operator()(int32_t v) const
+    {
+        if (kind == kOne)
+            return v;
+        if (kind == kMinusOne)
+            return v == INT32_MIN ? INT32_MAX : -v;
+        return fixedMul16(factor, v);
+    }
+};
+
+struct AxisMap {
+    AxisFactor rotation, output;
+    int32_t offset;
+
+    int32_t operator()(int32_t v) const { return output(rotation(v)) + offset; }
+};
+
+struct Offset {
+    int32_t x, y;
+};
+
+// The move that puts phantom point 0 on the requested origin, rounded to
+// the grid where the text matrix allows.
+Offset originOffset(const ScalerInput* input, const FinishRequest& request, const PointZone* z, int32_t n,
+                    bool gridFit)
 {
     int32_t tx = int32_t(int64_t(request.originX) - (int64_t(z->x[n]) << 10));
     int32_t ty = int32_t(int64_t(request.originY) - (int64_t(z->y[n]) << 10));
@@ -131,6 +183,13 @@ void placeOrigin(const ScalerInput* input, const FinishRequest& request, PointZo
         if (!m1)
             ty = roundToPixel(ty);
     }
+    return {tx, ty};
+}
+
+void placeOrigin(const ScalerInput* input, const FinishRequest& request, PointZone* z,
+                 int32_t n, int32_t count, bool gridFit)
+{
+    const auto [tx, ty] = originOffset(input, request, z, n, gridFit);
     if (!tx && !ty)
         return;
     for (int32_t p = 0; p < n; ++p) {
@@ -142,6 +201,48 @@ void placeOrigin(const ScalerInput* input, const FinishRequest& request, PointZo
         z->x[p] += phantomX;
         z->y[p] += phantomY;
     }
+}
+
+bool outputMatrixApplies(const PointZone* z, int32_t n)
+{
+    return n <= 0 || uint16_t(z->contourEnds[z->contourCount - 1]) != 0xFFF7;
+}
+
+// The outline points' move to 16.16, the rotation left out, the output
+// matrix and the origin in one pass, when every step maps each axis by
+// itself: the same arithmetic in the same order as the steps one at a
+// time. False, with nothing changed, for a map that mixes the axes.
+bool mapAxisAligned(const ScalerKey* key, const ScalerInput* input, const FinishRequest& request, PointZone* z,
+                    int32_t n, int32_t count, bool gridFit, bool rotate)
+{
+    Matrix r{0x10000, 0, 0, 0x10000, 0, 0};
+    if (rotate && (!rotationToRestore(key, request.enlargedFactor, &r) || !r.axisAligned()))
+        return false;
+    const int32_t* o = request.outputMatrix;
+    Matrix out{0x10000, 0, 0, 0x10000, 0, 0};
+    if (outputMatrixApplies(z, n))
+        out = {o[0], o[1], o[2], o[3], o[4], o[5]};
+    if (!out.axisAligned())
+        return false;
+    AxisMap mx{AxisFactor(r.a), AxisFactor(out.a), out.e};
+    AxisMap my{AxisFactor(r.d), AxisFactor(out.d), out.f};
+    int32_t* x = z->x;
+    int32_t* y = z->y;
+    for (int32_t p = n; p < count; ++p) {
+        x[p] = mx(x[p]);
+        y[p] = my(y[p]);
+    }
+    const Offset origin = originOffset(input, request, z, n, gridFit);
+    for (int32_t p = 0; p < n; ++p) {
+        x[p] = mx(int32_t(uint32_t(x[p]) << 10)) + origin.x;
+        y[p] = my(int32_t(uint32_t(y[p]) << 10)) + origin.y;
+    }
+    const int32_t phantomX = origin.x >> 10, phantomY = origin.y >> 10;
+    for (int32_t p = n; p < count; ++p) {
+        x[p] += phantomX;
+        y[p] += phantomY;
+    }
+    return true;
 }
 
 struct Emitter {
@@ -231,22 +332,27 @@ int32_t finishGlyph(ScalerKey* key, const ScalerInput* input, const FinishReques
     if (oversampled && (request.options & kDensityCheck) && gridFit && request.gridFitRequested &&
         request.sizeInPixels <= (32 << 16) && densityTooHigh(key, z, refitX ? z->x : z->y, request))
         return kDensityRetry;
-    for (int32_t p = 0; p < n; ++p) {
-        z->x[p] = int32_t(uint32_t(z->x[p]) << 10);
-        z->y[p] = int32_t(uint32_t(z->y[p]) << 10);
+    const bool embolden =
+        request.momentum && (request.emboldenX || request.emboldenYBolden || request.emboldenY);
+    const bool rotate = (key->transform.flags & kNotAxisAlignedScale) || oversampled;
+    if (embolden || !mapAxisAligned(key, input, request, z, n, count, gridFit, rotate)) {
+        for (int32_t p = 0; p < n; ++p) {
+            z->x[p] = int32_t(uint32_t(z->x[p]) << 10);
+            z->y[p] = int32_t(uint32_t(z->y[p]) << 10);
+        }
+        if (embolden) {
+            const bool hintedY = load.hinted && gridFit && request.enlargedFactor == 1;
+            const EmboldenStrength strength{request.emboldenX,
+                                            hintedY ? request.emboldenYBolden : request.emboldenY, hintedY};
+            emboldenOutline(z, z->contourCount, strength, request.momentum);
+        }
+        if (rotate)
+            restoreRotation(key, z, count, request.enlargedFactor);
+        const int32_t* o = request.outputMatrix;
+        if (outputMatrixApplies(z, n))
+            applyMatrix(z, count, o[0], o[1], o[2], o[3], o[4], o[5]);
+        placeOrigin(input, request, z, n, count, gridFit);
     }
-    if (request.momentum && (request.emboldenX || request.emboldenYBolden || request.emboldenY)) {
-        const bool hintedY = load.hinted && gridFit && request.enlargedFactor == 1;
-        const EmboldenStrength strength{request.emboldenX, hintedY ? request.emboldenYBolden : request.emboldenY,
-                                        hintedY};
-        emboldenOutline(z, z->contourCount, strength, request.momentum);
-    }
-    if ((key->transform.flags & kNotAxisAlignedScale) || oversampled)
-        restoreRotation(key, z, count, request.enlargedFactor);
-    const int32_t* o = request.outputMatrix;
-    if (n <= 0 || uint16_t(z->contourEnds[z->contourCount - 1]) != 0xFFF7)
-        applyMatrix(z, count, o[0], o[1], o[2], o[3], o[4], o[5]);
-    placeOrigin(input, request, z, n, count, gridFit);
     if (request.sink)
         emitOutline(request.sink, z, z->contourCount);
     output->advance[0] = (z->x[n + 1] - z->x[n]) << 10;

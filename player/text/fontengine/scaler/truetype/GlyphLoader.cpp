@@ -82,6 +82,7 @@ GlyphElement* takeElement(GlyphLoad& load)
     for (uint32_t i = 0; i < key->layout.elementCount; ++i) {
         if (key->freeList[i] != 1) {
             key->freeList[i] = 1;
+            key->elementsWritten = std::max(key->elementsWritten, i + 1);
             GlyphElement* e = &key->elementPool[i];
             std::memset(e, 0, sizeof *e);
             e->dropoutMode = -1;
@@ -460,26 +461,23 @@ int32_t pixelsToUnits(const GlyphLoad& load, int32_t v, int32_t scale)
     return scale ? multiplyDivide(v, int32_t(load.key->unitsPerEm) << 16, scale) : 0;
 }
 
-void scaleOriginals(const ElementScale& s, PointZone* z, int32_t from, int32_t to)
+// The originals of points from..to scaled from their font units, x moved
+// by shiftX, and the current positions set to them.
+void scaleOriginals(const ElementScale& s, PointZone* z, int32_t from, int32_t to, int32_t shiftX = 0)
 {
-    for (int32_t p = from; p < to; ++p) {
-        z->originalX[p] = scaleUnits(s.x, z->unscaledX[p]);
-        z->originalY[p] = scaleUnits(s.y, z->unscaledY[p]);
-    }
+    if (to <= from)
+        return;
+    scaleUnitsArray(s.x, z->unscaledX + from, z->originalX + from, to - from, shiftX);
+    scaleUnitsArray(s.y, z->unscaledY + from, z->originalY + from, to - from, 0);
+    std::memcpy(z->x + from, z->originalX + from, 4 * size_t(to - from));
+    std::memcpy(z->y + from, z->originalY + from, 4 * size_t(to - from));
 }
 
-void copyOriginalsToCurrent(PointZone* z, int32_t from, int32_t to)
+// The shift that puts phantom point 0 (n) on a whole pixel.
+int32_t originShift(const ElementScale& s, const PointZone* z, int32_t n)
 {
-    for (int32_t p = from; p < to; ++p) {
-        z->x[p] = z->originalX[p];
-        z->y[p] = z->originalY[p];
-    }
-}
-
-void shiftOriginalX(PointZone* z, int32_t from, int32_t to, int32_t shift)
-{
-    for (int32_t p = from; p < to; ++p)
-        z->originalX[p] += shift;
+    const int32_t origin = scaleUnits(s.x, z->unscaledX[n]);
+    return ((origin + 32) & -64) - origin;
 }
 
 int32_t roundToRatio(const GlyphLoad& load, int32_t v, int32_t ratio)
@@ -562,17 +560,13 @@ bool scaleAndHintSimple(GlyphLoad& load, GlyphElement* e)
     if (!programsEnabled(load)) {
         if (e->unitTransform) {
             scaleOriginals(elementScale(load, e), z, 0, all);
-            copyOriginalsToCurrent(z, 0, all);
         } else {
             unitsTimes64(z, 0, all);
         }
         return true;
     }
     const ElementScale s = elementScale(load, e);
-    scaleOriginals(s, z, 0, all);
-    const int32_t shift = ((z->originalX[n] + 32) & -64) - z->originalX[n];
-    shiftOriginalX(z, 0, all, shift);
-    copyOriginalsToCurrent(z, 0, all);
+    scaleOriginals(s, z, 0, all, originShift(s, z, n));
     roundAdvances(load, z, n);
     load.g->scaledOriginalX = load.g->scaledOriginalY = uint8_t(!e->unitTransform);
     if (e->instructionLength) {
@@ -832,11 +826,9 @@ bool finishComposite(GlyphLoad& load, GlyphElement* e)
                 z->y[p] = z->originalY[p] = unitsToPixels(load, z->y[p], s.sy);
             }
         }
-        scaleOriginals(s, z, n, all);
-        const int32_t shift = ((z->originalX[n] + 32) & -64) - z->originalX[n];
-        z->originalX[n] += shift;
-        z->originalX[n + 1] += shift;
-        copyOriginalsToCurrent(z, n, all);
+        const int32_t shift = originShift(s, z, n);
+        scaleOriginals(s, z, n, n + 2, shift);
+        scaleOriginals(s, z, n + 2, all);
         roundAdvances(load, z, n);
         if (e->instructionLength) {
             load.g->scaledOriginalX = load.g->scaledOriginalY = 1;
@@ -853,7 +845,6 @@ bool finishComposite(GlyphLoad& load, GlyphElement* e)
             divideByElementScale(load, s, z, 0, all);
     } else if (e->unitTransform) {
         scaleOriginals(elementScale(load, e), z, n, all);
-        copyOriginalsToCurrent(z, n, all);
     } else {
         unitsTimes64(z, n, all);
     }
@@ -965,8 +956,17 @@ void clearWrittenWorkArea(ScalerKey* key, uint8_t* work)
     std::memset(arrays + g.contourStarts, 0, 2 * contours);
     std::memset(arrays + g.contourEnds, 0, 2 * contours);
     std::memset(arrays + g.contourFlags, 0, contours);
-    std::memset(work + layout.freeList, 0, size_t(layout.workAreaSize - layout.freeList));
-    key->glyphPointsWritten = key->glyphContoursWritten = 0;
+    std::memset(work + layout.freeList, 0, 4 * size_t(layout.elementCount));
+    std::memset(work + layout.elementPool, 0, sizeof(GlyphElement) * key->elementsWritten);
+    if (key->stackWritten)
+        std::memset(work + layout.stack, 0, size_t(layout.workAreaSize - layout.stack));
+    forgetWorkAreaWrites(key);
+}
+
+void forgetWorkAreaWrites(ScalerKey* key)
+{
+    key->glyphPointsWritten = key->glyphContoursWritten = key->elementsWritten = 0;
+    key->stackWritten = 0;
 }
 
 int32_t loadAndHintGlyph(ScalerKey* key, const ScalerInput* input, bool gridFit, GlyphLoadResult* result)

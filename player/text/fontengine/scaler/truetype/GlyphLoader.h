@@ -20,10 +20,14 @@ struct GlyphLoadResult {
 int32_t loadAndHintGlyph(ScalerKey* key, const ScalerInput* input, bool gridFit, GlyphLoadResult* result);
 
 // Zeroes a work area that was all zero before its glyphs were loaded: the
-// zone headers, the free list, element pool and stack whole, and the glyph
-// arrays only as far as loading noted writing them. Answers the work area
-// as a full clearing would leave it, for much less at small glyphs.
+// zone headers and the free list whole, the glyph arrays and the element
+// pool only as far as loading noted writing them, and the stack if a
+// program ran. Answers the work area as a full clearing would leave it, for
+// much less at small glyphs.
 void clearWrittenWorkArea(ScalerKey* key, uint8_t* work);
+
+// The work area was zeroed whole: nothing written since.
+void forgetWorkAreaWrites(ScalerKey* key);
 
 // True when the scan-control word asks for the scan type at this size and
 // transform.

@@ -153,7 +153,7 @@ int32_t hintingGlyph(GlyphScaler* scaler, uint16_t glyph, const FinishRequest& r
     } else {
         std::memset(work, 0, tt.workAreaSize);
         if (key)
-            key->glyphPointsWritten = key->glyphContoursWritten = 0;
+            forgetWorkAreaWrites(key);
         tt.workAreaTracked = key != nullptr;
     }
     in.areas[kWorkArea] = work;

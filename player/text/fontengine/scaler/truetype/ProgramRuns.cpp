@@ -120,9 +120,12 @@ int32_t executePreProgram(ScalerKey* key, const ScalerInput* input)
 
 uint32_t perSizeCacheBytes(const ScalerKey* key) { return cacheBlockLayout(key).size; }
 
-void restorePerSizeCache(ScalerKey* key, const uint8_t* block)
+void restorePerSizeCache(ScalerKey* key, const uint8_t* block, int32_t slot)
 {
+    if (key->perSizeCacheSlot == slot)
+        return;
     transferCacheBlock(key, nullptr, block);
+    key->perSizeCacheSlot = slot;
 }
 
 void resetTwilightZone(ScalerKey* key)
@@ -142,6 +145,8 @@ void resetTwilightZone(ScalerKey* key)
 bool prepareProgramRun(ScalerKey* key, const ScalerInput* input, uint8_t kind, LocalGraphicsState& gs)
 {
     GlobalGraphicsState& g = *key->globalState;
+    key->perSizeCacheSlot = -1;
+    key->stackWritten = 1;
     setBudgets(g);
     g.programKind = kind;
     if (kind != kFontProgram) {
@@ -183,7 +188,7 @@ int32_t runPreProgram(ScalerKey* key, ScalerInput* input, ScalerOutput* output)
     if (!input->cacheSlotInvalid[slot]) {
         if (!block)
             return -1;
-        transferCacheBlock(key, nullptr, block);
+        restorePerSizeCache(key, block, slot);
         return 0;
     }
     GlobalGraphicsState& g = *key->globalState;
@@ -202,6 +207,7 @@ int32_t runPreProgram(ScalerKey* key, ScalerInput* input, ScalerOutput* output)
     if (!block)
         return -4;
     transferCacheBlock(key, block, nullptr);
+    key->perSizeCacheSlot = slot;
     input->cacheSlotInvalid[slot] = 0;
     return programError;
 }

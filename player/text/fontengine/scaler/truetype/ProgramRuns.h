@@ -26,8 +26,9 @@ uint32_t perSizeCacheBytes(const ScalerKey* key);
 // this size.
 bool prepareProgramRun(ScalerKey* key, const ScalerInput* input, uint8_t kind, LocalGraphicsState& gs);
 
-// Puts a per-size cache block's state back into the font area.
-void restorePerSizeCache(ScalerKey* key, const uint8_t* block);
+// Puts the state of a per-size cache slot's block back into the font area,
+// unless the area holds it unchanged.
+void restorePerSizeCache(ScalerKey* key, const uint8_t* block, int32_t slot);
 
 // The twilight zone of maxTwilightPoints points in one contour, zeroed.
 void resetTwilightZone(ScalerKey* key);

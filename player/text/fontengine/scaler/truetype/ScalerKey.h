@@ -138,8 +138,16 @@ struct ScalerKey {
     uint16_t outlinesExist;
     int32_t resultFlags;
     // How far glyph loading wrote into the glyph arrays' points and contours
-    // since the work area was last cleared (clearWrittenWorkArea).
-    uint32_t glyphPointsWritten, glyphContoursWritten;
+    // and the element pool, and whether a program ran and so may have
+    // written the stack, since the work area was last cleared
+    // (clearWrittenWorkArea).
+    uint32_t glyphPointsWritten, glyphContoursWritten, elementsWritten;
+    uint8_t stackWritten;
+    // The per-size cache slot whose storage, CVT and parameter blocks the
+    // font area holds as they were restored or saved; -1 once a program may
+    // have changed them. (Its twilight points need no restoring: glyph
+    // loading resets them before any program reads them.)
+    int32_t perSizeCacheSlot = -1;
 };
 
 } // namespace fontengine

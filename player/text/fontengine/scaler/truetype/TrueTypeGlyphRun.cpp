@@ -127,7 +127,7 @@ void restoreSizeState(GlyphScaler* scaler)
     const int32_t slot = tt.input.enlargedRetry ? 1 : 0;
     auto* block = static_cast<uint8_t*>(tt.input.areas[kCacheArea + slot]);
     if (key && key->globalState && block && !tt.input.cacheSlotInvalid[slot] && key->state >= kStateTransformed)
-        restorePerSizeCache(key, block);
+        restorePerSizeCache(key, block, slot);
 }
 
 bool transformChanged(const TrueTypeSizeState& tt, const GlyphTransform& t, int32_t multiplier)

@@ -33,4 +33,27 @@ UnitScaler makeUnitScaler(int32_t scale, int32_t unitsPerEm)
     return scaler;
 }
 
+void scaleUnitsArray(const UnitScaler& scaler, const int32_t* in, int32_t* out, int32_t count, int32_t offset)
+{
+    // The fields are copied: stores into out could otherwise alias them and
+    // force a reload for every value.
+    const UnitScaler s = scaler;
+    switch (s.kind) {
+    case kShiftScaler: {
+        const int64_t half = int64_t(s.unitsPerEm) >> 1;
+        for (int32_t i = 0; i < count; ++i)
+            out[i] = int32_t((int64_t(in[i]) * s.scale + half) >> s.shift) + offset;
+        return;
+    }
+    case kDivideScaler:
+        for (int32_t i = 0; i < count; ++i)
+            out[i] = scaleUnits(s, in[i]) + offset;
+        return;
+    default:
+        for (int32_t i = 0; i < count; ++i)
+            out[i] = fixedMul16(in[i], s.shift) + offset;
+        return;
+    }
+}
+
 } // namespace fontengine

@@ -24,11 +24,18 @@ inline int32_t scaleUnits(const UnitScaler& scaler, int32_t value)
     case kDivideScaler: {
         const int64_t product = int64_t(value) * scaler.scale;
         const int64_t half = scaler.unitsPerEm / 2;
-        return int32_t((product >= 0 ? product + half : product - half) / scaler.unitsPerEm);
+        const int64_t rounded = product >= 0 ? product + half : product - half;
+        // The 32-bit division, much the cheaper, truncates alike.
+        return rounded == int32_t(rounded) ? int32_t(rounded) / scaler.unitsPerEm
+                                           : int32_t(rounded / scaler.unitsPerEm);
     }
     default:
         return fixedMul16(value, scaler.shift);
     }
 }
+
+// out[i] = scaleUnits(scaler, in[i]) + offset for count values, the kind
+// chosen once for the whole array.
+void scaleUnitsArray(const UnitScaler& scaler, const int32_t* in, int32_t* out, int32_t count, int32_t offset);
 
 } // namespace fontengine
