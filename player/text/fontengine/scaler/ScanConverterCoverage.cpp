@@ -496,10 +496,18 @@ public:
         const uint32_t next = links[head];
         if (next == kNoPiece)
             return runCell(&pool[head], 1, column);
-        // Two pieces of one line through a corner inside the cell follow each
-        // other in the list: when they are in order they need no copy.
-        if (next == head + 1 && links[next] == kNoPiece && !filedBefore(pool[next], pool[head]))
-            return runCell(&pool[head], 2, column);
+        if (links[next] == kNoPiece) {
+            // Two pieces of one line through a corner inside the cell follow
+            // each other in the pool: when they are in order they need no
+            // copy. A line running down files them the other way round.
+            const bool swapped = filedBefore(pool[next], pool[head]);
+            if (!swapped && next == head + 1)
+                return runCell(&pool[head], 2, column);
+            Piece* pieces = m_c->cellPieces.data();
+            pieces[0] = pool[swapped ? next : head];
+            pieces[1] = pool[swapped ? head : next];
+            return runCell(pieces, 2, column);
+        }
         const int32_t count = gather(head);
         Piece* pieces = m_c->cellPieces.data();
         sortPieces(pieces, count);
