@@ -155,7 +155,7 @@ int64_t readableSubtableCount(FontTableReader* table, int64_t lookup)
 
 void fillSubtable(FontTableReader* table, uint32_t tableTag, uint32_t type, int64_t offset, CachedSubtable* out)
 {
-    *out = {offset, type, GlyphDigest::everyGlyph(), -1, {}, {}};
+    *out = {offset, type, 0, GlyphDigest::everyGlyph(), -1, {}, {}, 0};
     int32_t error = 0;
     if (!followExtension(table, &error, tableTag == kGsubTag ? 7 : 9, &type, &offset))
         return;
@@ -200,6 +200,7 @@ void destroyCache(FontEngineClientCallbacks* client, DerivedLayoutTable* derived
         client->free(client, slot.load(std::memory_order_acquire));
     client->free(client, cache->denseValues);
     client->free(client, cache->startBits);
+    client->free(client, cache->ligatureSeconds);
     client->free(client, cache);
 }
 
@@ -476,6 +477,59 @@ void preparePairClasses(FontTableReader* table, LookupTableCache* cache)
     }
 }
 
+constexpr uint32_t kLigatureSubstitution = 4;
+
+// The sets a ligature subtable names, 0 when its header cannot be read.
+uint32_t ligatureSetCount(FontTableReader* table, const CachedSubtable& cached)
+{
+    int32_t error = 0;
+    const uint32_t format = table->readU16(&error, cached.offset);
+    const uint32_t count = table->readU16(&error, cached.offset + 4);
+    return cached.type == kLigatureSubstitution && format == 1 && !hasError(&error) ? count : 0;
+}
+
+// The second components of a set's ligatures as bits of glyph & 63, read
+// as the walk reads them.
+uint64_t secondComponents(FontTableReader* table, int64_t subtable, uint32_t index)
+{
+    int32_t error = 0;
+    const int64_t set = subtable + table->readU16(&error, subtable + 6 + 2 * int64_t(index));
+    const uint32_t ligatures = table->readU16(&error, set);
+    uint64_t bits = 0;
+    for (uint32_t l = 0; l < ligatures && !hasError(&error); ++l) {
+        const int64_t ligature = set + table->readU16(&error, set + 2 + 2 * int64_t(l));
+        const uint32_t count = table->readU16(&error, ligature + 2);
+        if (count == 1)
+            return ~0ull;
+        if (count > 1)
+            bits |= 1ull << (table->readU16(&error, ligature + 4) & 63);
+    }
+    return hasError(&error) ? ~0ull : bits;
+}
+
+void summarizeLigatureSets(FontEngineClientCallbacks* client, FontTableReader* table, LookupTableCache* cache)
+{
+    uint64_t total = 0;
+    for (uint64_t s = 0; s < cache->subtableCount; ++s)
+        total += ligatureSetCount(table, cache->subtables[s]);
+    if (total == 0 || total > 0xFFFFFFFFu)
+        return;
+    auto* block = static_cast<uint64_t*>(client->allocate(client, sizeof(uint64_t) * total));
+    if (!block)
+        return;
+    cache->ligatureSeconds = block;
+    uint32_t used = 0;
+    for (uint64_t s = 0; s < cache->subtableCount; ++s) {
+        CachedSubtable& cached = cache->subtables[s];
+        const uint32_t sets = ligatureSetCount(table, cached);
+        for (uint32_t k = 0; k < sets; ++k)
+            block[used + k] = secondComponents(table, cached.offset, k);
+        cached.secondsStart = used;
+        cached.secondsCount = sets;
+        used += sets;
+    }
+}
+
 LookupTableCache* buildCache(FontObject* font, FontTableReader* table, uint32_t tableTag)
 {
     int32_t error = 0;
@@ -513,6 +567,8 @@ LookupTableCache* buildCache(FontObject* font, FontTableReader* table, uint32_t 
     buildStartBits(client, table, cache);
     if (tableTag == kGposTag && cache->denseValues)
         preparePairClasses(table, cache);
+    if (tableTag == kGsubTag)
+        summarizeLigatureSets(client, table, cache);
     return cache;
 }
 

@@ -68,6 +68,7 @@ struct CachedSubtable {
     static constexpr int32_t kDenseTables = 4;
     int64_t offset;
     uint32_t type;
+    uint32_t secondsCount;
     GlyphDigest firstGlyphs;
     // The coverage firstGlyphs was taken from; -1 when it holds every glyph.
     int64_t firstCoverage;
@@ -84,6 +85,14 @@ struct CachedSubtable {
         uint16_t format2 = 0;
         uint16_t class2Count = 0;
     } pairClasses;
+    // A ligature subtable's sets, by coverage index from `secondsStart` in
+    // the cache's block: one bit for each glyph & 63 that is the second
+    // component of some ligature of the set, every bit where a ligature of
+    // one component or a failing read leaves no glyph out. A set whose
+    // bit for the element after the first is clear holds no ligature that
+    // can match. secondsCount (beside the type, where it takes no room of
+    // its own) is 0 when the subtable has none.
+    uint32_t secondsStart;
 
     const DenseGlyphTable* denseTable(int64_t at, DenseGlyphTable::Kind kind) const
     {
@@ -181,6 +190,8 @@ struct LookupTableCache : DerivedLayoutTable {
     uint16_t* denseValues;
     // The start bits of every lookup that has them, one block.
     uint64_t* startBits;
+    // The second components of every ligature subtable's sets, one block.
+    uint64_t* ligatureSeconds;
     mutable std::atomic<LookupSelection*> selections[kSelections];
 
     const LookupSelection* findSelection(const LookupSelectionKey& key) const;

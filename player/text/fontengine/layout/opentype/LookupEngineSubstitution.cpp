@@ -111,15 +111,35 @@ uint32_t numberSkippedMarks(LookupRun& run, const int32_t* indices, int32_t coun
     return components;
 }
 
+// Whether the cached summary of the set shows that no ligature of it can
+// match, after asking for the element after the first as the walk would
+// have; no other question the walk would ask could raise an error.
+bool noLigatureMatches(LookupRun& run, uint32_t covered, int32_t p, int32_t* second)
+{
+    const CachedSubtable* cached = run.subtable;
+    if (!cached || covered >= cached->secondsCount || hasError(run.error))
+        return false;
+    const uint64_t seconds = run.cache->ligatureSeconds[cached->secondsStart + covered];
+    if (seconds == ~0ull)
+        return false;
+    // Without a ligature of two components or more, none is looked for.
+    if (seconds == 0)
+        return true;
+    *second = run.nextUnskipped(p, run.rangeEnd);
+    return *second < 0 || (seconds >> (run.glyphAt(*second) & 63) & 1) == 0;
+}
+
 SubtableResult ligature(LookupRun& run, int64_t subtable, uint32_t covered, int32_t p)
 {
-    int64_t set = subtable + run.table->readU16(run.error, subtable + 6 + 2 * int64_t(covered));
-    uint32_t ligatures = run.table->readU16(run.error, set);
     // The second component of every ligature of the set is matched against
     // the same element: it is found once, and a ligature whose second
     // component differs is passed before anything else is read.
     constexpr int32_t kNotYetFound = -2;
     int32_t second = kNotYetFound;
+    if (noLigatureMatches(run, covered, p, &second))
+        return notApplied(p);
+    int64_t set = subtable + run.table->readU16(run.error, subtable + 6 + 2 * int64_t(covered));
+    uint32_t ligatures = run.table->readU16(run.error, set);
     for (uint32_t l = 0; l < ligatures && !hasError(run.error); ++l) {
         int64_t lig = set + run.table->readU16(run.error, set + 2 + 2 * int64_t(l));
         // The ligature glyph, before its count, is read only for a match: a
