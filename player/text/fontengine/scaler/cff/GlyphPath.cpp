@@ -22,6 +22,17 @@ bool operator!=(FixedPoint16 a, FixedPoint16 b) { return !(a == b); }
 
 int32_t shrink(int32_t d) { return int32_t((int64_t(d) + 16) >> 5); }
 
+// fixedMul16(r, v), cheaper for the unit factors of an unturned device map;
+// -1 saturates as the product does.
+int32_t scaleByFactor(int32_t r, int32_t v)
+{
+    if (r == 0x10000)
+        return v;
+    if (r == -0x10000)
+        return v == INT32_MIN ? INT32_MAX : -v;
+    return fixedMul16(r, v);
+}
+
 } // namespace
 
 GlyphPath::GlyphPath(GlyphScaler* scaler, OutlineSink* sink, int32_t tx, int32_t ty)
@@ -83,7 +94,7 @@ FixedPoint16 GlyphPath::hintPoint(HintMap* map, FixedPoint16 p)
     const int32_t u = m_scaleC ? add(fixedMul16(m_scaleX, p.x), fixedMul16(m_scaleC, p.y)) : fixedMul16(m_scaleX, p.x);
     const int32_t v = mapHintCoordinate(map, p.y);
     if (m_r01 == 0 && m_r10 == 0)
-        return {add(fixedMul16(m_r00, u), m_tx), add(fixedMul16(m_r11, v), m_ty)};
+        return {add(scaleByFactor(m_r00, u), m_tx), add(scaleByFactor(m_r11, v), m_ty)};
     return {add(add(fixedMul16(m_r00, u), fixedMul16(m_r01, v)), m_tx),
             add(add(fixedMul16(m_r10, u), fixedMul16(m_r11, v)), m_ty)};
 }

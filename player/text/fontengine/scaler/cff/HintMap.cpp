@@ -44,11 +44,6 @@ bool maskBit(const HintMask& mask, uint64_t index)
     return (mask.bytes[index >> 3] & (0x80 >> (index & 7))) != 0;
 }
 
-void clearMaskBit(HintMask* mask, uint64_t index)
-{
-    mask->bytes[index >> 3] &= uint8_t(~(0x80 >> (index & 7)));
-}
-
 // Every stem hinted; false (latched) when there are more stems than bits.
 bool fillMask(HintMask* mask, uint64_t stemCount, int32_t* error)
 {
@@ -189,55 +184,12 @@ void recordStemPlaces(HintMap* map, GrowArray<StemHint>& hStems)
     }
 }
 
-void makeEdgePair(HintMap* map, GrowArray<StemHint>& hStems, uint64_t index, int32_t origin, HintEdge* bottom,
-                  HintEdge* top)
-{
-    initHintEdge(bottom, hStems, index, map->darkenY, origin, map->scale, true);
-    initHintEdge(top, hStems, index, map->darkenY, origin, map->scale, false);
-}
-
-void insertCapturedEdges(HintMap* map, GrowArray<StemHint>& hStems, HintMask* mask, int32_t origin)
-{
-    for (uint64_t i = 0; i < hStems.count(); ++i) {
-        if (!maskBit(*mask, i))
-            continue;
-        HintEdge bottom, top;
-        makeEdgePair(map, hStems, i, origin, &bottom, &top);
-        if (bottom.isLocked() || top.isLocked() || captureBlueZone(*map->zones, &bottom, &top)) {
-            insertHintEdge(map, bottom, top);
-            clearMaskBit(mask, i);
-        }
-    }
-}
-
-void insertRemainingEdges(HintMap* map, GrowArray<StemHint>& hStems, const HintMask& mask, int32_t origin)
-{
-    for (uint64_t i = 0; i < hStems.count(); ++i) {
-        if (!maskBit(mask, i))
-            continue;
-        HintEdge bottom, top;
-        makeEdgePair(map, hStems, i, origin, &bottom, &top);
-        insertHintEdge(map, bottom, top);
-    }
-}
-
-// Holds the baseline of a glyph whose stems do not straddle it.
-void insertBaselineEdge(HintMap* map)
-{
-    if (map->count && map->edges[0].csCoord <= 0 && map->edges[map->count - 1].csCoord >= 0)
-        return;
-    HintEdge edge;
-    edge.flags = HintEdge::kGhostBottom | HintEdge::kLocked | HintEdge::kSynthetic;
-    edge.scale = map->scale;
-    insertHintEdge(map, edge, HintEdge());
-}
-
-} // namespace
-
+// The bottom or top edge of stem stemIndex; invalid when a ghost stem has no
+// such edge.
 void initHintEdge(HintEdge* edge, GrowArray<StemHint>& stems, uint64_t stemIndex, int32_t darkenY,
                   int32_t hintOrigin, int32_t scale, bool bottom)
 {
-    const StemHint& s = stems.get(stemIndex);
+    const StemHint& s = stems[stemIndex]; // callers loop below the count
     const int64_t width = int64_t(s.max) - s.min;
     const EdgePlace place = bottom ? bottomPlace(s, width) : topPlace(s, width);
     *edge = HintEdge();
@@ -254,6 +206,61 @@ void initHintEdge(HintEdge* edge, GrowArray<StemHint>& stems, uint64_t stemIndex
         edge->dsCoord = fixedMul16(edge->csCoord, scale);
     }
 }
+
+void makeEdgePair(HintMap* map, GrowArray<StemHint>& hStems, uint64_t index, int32_t origin, HintEdge* bottom,
+                  HintEdge* top)
+{
+    initHintEdge(bottom, hStems, index, map->darkenY, origin, map->scale, true);
+    initHintEdge(top, hStems, index, map->darkenY, origin, map->scale, false);
+}
+
+// The edge pairs of the stems the blue zones did not capture, in stem order,
+// for the second pass: nothing they are made from changes in between.
+struct PendingPairs {
+    struct Pair {
+        HintEdge bottom, top;
+    };
+    // Left unset: only pairs below count are read.
+    PendingPairs() {}
+    int32_t count = 0;
+    union {
+        Pair pairs[HintMask::kMaxBits];
+    };
+};
+
+void insertCapturedEdges(HintMap* map, GrowArray<StemHint>& hStems, const HintMask& mask, int32_t origin,
+                         PendingPairs* pending)
+{
+    for (uint64_t i = 0; i < hStems.count(); ++i) {
+        if (!maskBit(mask, i))
+            continue;
+        HintEdge bottom, top;
+        makeEdgePair(map, hStems, i, origin, &bottom, &top);
+        if (bottom.isLocked() || top.isLocked() || captureBlueZone(*map->zones, &bottom, &top))
+            insertHintEdge(map, bottom, top);
+        else if (pending->count < HintMask::kMaxBits)
+            pending->pairs[pending->count++] = {bottom, top};
+    }
+}
+
+void insertRemainingEdges(HintMap* map, const PendingPairs& pending)
+{
+    for (int32_t k = 0; k < pending.count; ++k)
+        insertHintEdge(map, pending.pairs[k].bottom, pending.pairs[k].top);
+}
+
+// Holds the baseline of a glyph whose stems do not straddle it.
+void insertBaselineEdge(HintMap* map)
+{
+    if (map->count && map->edges[0].csCoord <= 0 && map->edges[map->count - 1].csCoord >= 0)
+        return;
+    HintEdge edge;
+    edge.flags = HintEdge::kGhostBottom | HintEdge::kLocked | HintEdge::kSynthetic;
+    edge.scale = map->scale;
+    insertHintEdge(map, edge, HintEdge());
+}
+
+} // namespace
 
 void insertHintEdge(HintMap* map, const HintEdge& bottom, const HintEdge& top)
 {
@@ -305,16 +312,16 @@ void buildHintMap(HintMap* map, GrowArray<StemHint>& hStems, GrowArray<StemHint>
         mask->isNew = 0;
         return;
     }
-    HintMask remaining = *mask;
     if (map->zones->doEmBoxHints) {
         insertHintEdge(map, map->zones->emBoxBottomEdge, HintEdge());
         insertHintEdge(map, HintEdge(), map->zones->emBoxTopEdge);
     }
-    insertCapturedEdges(map, hStems, &remaining, hintOrigin);
+    PendingPairs remaining;
+    insertCapturedEdges(map, hStems, *mask, hintOrigin, &remaining);
     if (initial)
         insertBaselineEdge(map);
     else
-        insertRemainingEdges(map, hStems, remaining, hintOrigin);
+        insertRemainingEdges(map, remaining);
     alignEdges(map);
     applyRememberedMoves(map);
     if (!initial)

@@ -40,11 +40,6 @@ struct HintMap {
     };
 };
 
-// The bottom or top edge of stem stemIndex; invalid when a ghost stem has no
-// such edge.
-void initHintEdge(HintEdge* edge, GrowArray<StemHint>& stems, uint64_t stemIndex, int32_t darkenY,
-                  int32_t hintOrigin, int32_t scale, bool bottom);
-
 void buildHintMap(HintMap* map, GrowArray<StemHint>& hStems, GrowArray<StemHint>& vStems, HintMask* mask,
                   int32_t hintOrigin, bool initial);
 

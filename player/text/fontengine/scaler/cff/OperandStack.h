@@ -74,7 +74,9 @@ private:
     FontEngineClientCallbacks* m_client;
     int32_t* m_error;
     int32_t m_count = 0;
-    Entry m_entries[kCapacity] = {};
+    // Left unset, as a new stack is made for every glyph: entries at and
+    // above the count are never read.
+    Entry m_entries[kCapacity];
 };
 
 } // namespace fontengine
