@@ -82,9 +82,12 @@ GlyphElement* takeElement(GlyphLoad& load)
     for (uint32_t i = 0; i < key->layout.elementCount; ++i) {
         if (key->freeList[i] != 1) {
             key->freeList[i] = 1;
-            key->elementsWritten = std::max(key->elementsWritten, i + 1);
             GlyphElement* e = &key->elementPool[i];
-            std::memset(e, 0, sizeof *e);
+            // Past the elements taken since the last clearing, still zero.
+            if (i < key->elementsWritten)
+                std::memset(e, 0, sizeof *e);
+            else
+                key->elementsWritten = i + 1;
             e->dropoutMode = -1;
             return e;
         }
@@ -401,15 +404,15 @@ bool parseSimpleGlyph(GlyphLoad& load, GlyphElement* e)
     if (!parseContours(load, e))
         return false;
     PointZone* z = e->zone;
-    // The flags wait in the touch array, which is cleared before any program.
-    if (!parseFlags(load, e, z->touched) ||
-        !parseCoordinates(load, e, z->touched, z->unscaledX, kXShort, kXSame) ||
-        !parseCoordinates(load, e, z->touched, z->unscaledY, kYShort, kYSame))
+    // The flags wait in the on-curve array, which then keeps their on-curve
+    // bit; the touch flags start clear.
+    if (!parseFlags(load, e, z->onCurve) ||
+        !parseCoordinates(load, e, z->onCurve, z->unscaledX, kXShort, kXSame) ||
+        !parseCoordinates(load, e, z->onCurve, z->unscaledY, kYShort, kYSame))
         return false;
-    for (int32_t p = 0; p < e->pointCount; ++p) {
-        z->onCurve[p] = z->touched[p] & kOnCurve;
-        z->touched[p] = 0;
-    }
+    for (int32_t p = 0; p < e->pointCount; ++p)
+        z->onCurve[p] &= kOnCurve;
+    std::memset(z->touched, 0, size_t(e->pointCount));
     return true;
 }
 
