@@ -5,6 +5,7 @@
 // objects of shapes and sprites.
 
 #include "api/ApiIndices.h"
+#include "api/display/DisplayObjectObject.h"
 #include "api/display/GraphicsObject.h"
 #include "api/display/ShapeObject.h"
 #include "api/display/SpriteObject.h"
@@ -24,19 +25,6 @@ using razuvez::builtin::compiled;
 
 razuvez::Atom graphicsInstanceInit(razuvez::VmObject*, razuvez::MethodEnv*) { return razuvez::undefinedAtom; }
 
-bool isInstanceOf(razuvez::VmObject* object, PlayerToplevel* toplevel, uint32_t classId)
-{
-    auto* classObject = static_cast<razuvez::ClassClosure*>(toplevel->apiClass(classId));
-    return object->traits()->isSubtypeOf(classObject->instanceTraits());
-}
-
-// Shapes and sprites keep their node themselves.
-bool ownsGraphics(razuvez::VmObject* object, PlayerToplevel* toplevel)
-{
-    return isInstanceOf(object, toplevel, classes::zephyl_display_Shape)
-           || isInstanceOf(object, toplevel, classes::zephyl_display_Sprite);
-}
-
 // A display object the player makes for a node it placed (a stage, a
 // timeline's object) binds to that node.
 razuvez::Atom displayObjectInstanceInit(razuvez::VmObject* self, razuvez::MethodEnv* env)
@@ -44,10 +32,8 @@ razuvez::Atom displayObjectInstanceInit(razuvez::VmObject* self, razuvez::Method
     constructSuper(env, self->toAtom(), {});
     PlayerToplevel* toplevel = PlayerToplevel::from(env->toplevel());
     SObject* node = toplevel->playerCore()->takeConstructingObject();
-    if (node && ownsGraphics(self, toplevel))
-        static_cast<GraphicsOwnerObject*>(self)->bindDisplayNode(node);
-    else if (node)
-        node->setScriptObject(self);
+    if (node)
+        static_cast<DisplayObjectObject*>(self)->bindDisplayNode(node);
     return razuvez::undefinedAtom;
 }
 
@@ -97,6 +83,8 @@ const ApiBindings kDisplayBindings{
         compiled<&superOnlyInstanceInit>(methods::zephyl_display_MovieClip_iinit),
     },
     {
+        razuvez::builtin::classBinding<&createClassWithInstances<&DisplayObjectObject::createInstance>,
+                                       razuvez::ClassClosure, DisplayObjectObject>(classes::zephyl_display_DisplayObject),
         razuvez::builtin::classBinding<&createClassWithInstances<&GraphicsObject::createInstance>, razuvez::ClassClosure,
                                        GraphicsObject>(classes::zephyl_display_Graphics),
         razuvez::builtin::classBinding<&createClassWithInstances<&ShapeObject::createInstance>, razuvez::ClassClosure,

@@ -1,6 +1,6 @@
 // The script halves of the API classes whose families have no folder of
-// their own yet: EventDispatcher, Worker and WorkerDomain, as far as the
-// player reaches them (their classes and constructors).
+// their own yet: Worker and WorkerDomain, as far as the player reaches them
+// (their classes and constructors).
 
 #include "api/ApiIndices.h"
 #include "api/library/ApiBindings.h"
@@ -14,17 +14,9 @@ using razuvez::builtin::compiled;
 
 razuvez::Atom noBaseInstanceInit(razuvez::VmObject*, razuvez::MethodEnv*) { return razuvez::undefinedAtom; }
 
-razuvez::Atom eventDispatcherInstanceInit(razuvez::VmObject*, razuvez::Atom, razuvez::MethodEnv*)
-{
-    return razuvez::undefinedAtom;
-}
-
 const ApiBindings kApiScriptBindings{
     {},
     {
-        compiled<&classesScriptInit<classes::zephyl_events_EventDispatcher>>(methods::EventDispatcher_as_init),
-        compiled<&emptyClassInit>(methods::zephyl_events_EventDispatcher_cinit),
-        compiled<&eventDispatcherInstanceInit>(methods::zephyl_events_EventDispatcher_iinit),
         compiled<&classesScriptInit<classes::zephyl_system_WorkerDomain>>(methods::WorkerDomain_as_init),
         compiled<&emptyClassInit>(methods::zephyl_system_WorkerDomain_cinit),
         compiled<&noBaseInstanceInit>(methods::zephyl_system_WorkerDomain_iinit),

@@ -9,7 +9,7 @@
 namespace coreplayer::api {
 
 SoundChannelObject::SoundChannelObject(razuvez::DispatchTable* dispatchTable, razuvez::VmObject* delegate)
-    : VmObject(dispatchTable, delegate)
+    : EventDispatcherObject(dispatchTable, delegate)
 {
 }
 
@@ -25,7 +25,7 @@ razuvez::VmObject* SoundChannelObject::createInstance(razuvez::ClassClosure* cla
 
 bool SoundChannelObject::gcTrace(TVgc::GC* gc, size_t cursor)
 {
-    VmObject::gcTrace(gc, cursor);
+    EventDispatcherObject::gcTrace(gc, cursor);
     gc->markReference(m_sound);
     return false;
 }

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "vm/core/VmObject.h"
+#include "api/events/EventDispatcherObject.h"
 
 namespace razuvez {
 class ClassClosure;
@@ -29,7 +29,7 @@ struct SoundXform {
     int32_t volume = 100;
 };
 
-class SoundChannelObject final : public razuvez::VmObject {
+class SoundChannelObject final : public EventDispatcherObject {
 public:
     SoundChannelObject(razuvez::DispatchTable* dispatchTable, razuvez::VmObject* delegate);
     ~SoundChannelObject() override;

@@ -11,7 +11,7 @@
 namespace coreplayer::api {
 
 MessageChannelObject::MessageChannelObject(razuvez::DispatchTable* dispatchTable, razuvez::VmObject* delegate)
-    : VmObject(dispatchTable, delegate)
+    : EventDispatcherObject(dispatchTable, delegate)
 {
 }
 

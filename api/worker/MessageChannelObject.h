@@ -7,7 +7,7 @@
 
 #include "api/worker/MessageChannel.h"
 #include "vm/builtins/FixedHeapRef.h"
-#include "vm/core/VmObject.h"
+#include "api/events/EventDispatcherObject.h"
 
 namespace razuvez {
 class ClassClosure;
@@ -16,7 +16,7 @@ class Toplevel;
 
 namespace coreplayer::api {
 
-class MessageChannelObject final : public razuvez::VmObject {
+class MessageChannelObject final : public EventDispatcherObject {
 public:
     MessageChannelObject(razuvez::DispatchTable* dispatchTable, razuvez::VmObject* delegate);
     ~MessageChannelObject() override;

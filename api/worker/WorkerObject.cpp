@@ -23,7 +23,7 @@ struct WorkerObjectMakerRegistration {
 } // namespace
 
 WorkerObject::WorkerObject(razuvez::DispatchTable* dispatchTable, razuvez::VmObject* delegate)
-    : VmObject(dispatchTable, delegate)
+    : EventDispatcherObject(dispatchTable, delegate)
 {
 }
 

@@ -5,7 +5,7 @@
 
 #include "vm/builtins/FixedHeapRef.h"
 #include "vm/builtins/Isolate.h"
-#include "vm/core/VmObject.h"
+#include "api/events/EventDispatcherObject.h"
 
 namespace razuvez {
 class ClassClosure;
@@ -14,7 +14,7 @@ class Toplevel;
 
 namespace coreplayer::api {
 
-class WorkerObject final : public razuvez::VmObject {
+class WorkerObject final : public EventDispatcherObject {
 public:
     WorkerObject(razuvez::DispatchTable* dispatchTable, razuvez::VmObject* delegate);
 

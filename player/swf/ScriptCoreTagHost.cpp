@@ -2,9 +2,11 @@
 
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/QueuedActions.h"
+#include "player/core/vm/EventReceiverLookup.h"
 #include "player/core/vm/PlayerVmCore.h"
 #include "player/display/SObject.h"
 #include "player/swf/ScriptPlayer.h"
+#include "vm/core/VmObject.h"
 
 namespace coreplayer {
 
@@ -49,5 +51,10 @@ bool ScriptCoreTagHost::constructScriptObject(SObject* node)
 }
 
 void ScriptCoreTagHost::bindToParentProperty(SObject* node) { core()->bindToParentProperty(node); }
+
+ScriptEventReceiver* ScriptCoreTagHost::eventReceiver(const SObject* node) const
+{
+    return eventReceiverOf(static_cast<razuvez::VmObject*>(node->getScriptObject()));
+}
 
 } // namespace coreplayer

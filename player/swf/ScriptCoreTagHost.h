@@ -27,6 +27,8 @@ public:
     void queueFrameScripts(SObject* node) override;
     bool constructScriptObject(SObject* node) override;
     void bindToParentProperty(SObject* node) override;
+    // The node's script object as the events API receives the player's events.
+    ScriptEventReceiver* eventReceiver(const SObject* node) const override;
 
 private:
     PlayerVmCore* core() const;

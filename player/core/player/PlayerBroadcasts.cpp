@@ -260,4 +260,14 @@ void PlayerBroadcasts::clear()
     m_invalidations.clear();
 }
 
+void PlayerBroadcasts::forget(ScriptEventReceiver* receiver)
+{
+    for (BroadcastRegistry* registry : {&m_enterFrame, &m_exitFrame, &m_frameConstructed, &m_activate, &m_deactivate,
+                                        &m_throttle, &m_allComplete, &m_frameLabels}) {
+        while (registry->contains(receiver))
+            registry->remove(receiver);
+    }
+    std::erase_if(m_renderRecords, [receiver](const RenderRecord& record) { return record.receiver == receiver; });
+}
+
 } // namespace coreplayer

@@ -56,6 +56,8 @@ public:
 
     // The player resets.
     void clear();
+    // Every registration of a receiver that goes, whatever its count.
+    void forget(ScriptEventReceiver* receiver);
 
     // The throttle state reported to script and the one a platform asks
     // for: 1 throttled, 2 running. The tick reports a change.

@@ -1,0 +1,258 @@
+// The dispatch flow of an event: the display objects it travels through,
+// the capture, at-target and bubbling phases with their stop rules, and
+// the calling of each object's listeners in priority order.
+
+#include <csetjmp>
+#include <optional>
+
+#include "api/ApiIndices.h"
+#include "api/events/DispatcherListenerTable.h"
+#include "api/events/EventDispatcherObject.h"
+#include "api/events/EventObject.h"
+#include "api/events/ListenerEntry.h"
+#include "api/events/ListenerList.h"
+#include "api/events/PriorityBucket.h"
+#include "player/core/player/CorePlayer.h"
+#include "player/core/player/ObjectAccess.h"
+#include "player/core/vm/CodeContextScope.h"
+#include "player/core/vm/PlayerCodeContext.h"
+#include "player/core/vm/PlayerToplevel.h"
+#include "player/core/vm/PlayerVmCore.h"
+#include "player/display/SObject.h"
+#include "vm/abc/Traits.h"
+#include "vm/builtins/ClassClosure.h"
+#include "vm/core/ExceptionRecord.h"
+#include "vm/core/MethodEnv.h"
+#include "vm/core/TryFrame.h"
+#include "vm/gc/TelemetrySpan.h"
+
+namespace coreplayer::api {
+
+namespace {
+
+constexpr int32_t kErrNullArgument = 2007;
+constexpr int32_t kErrDispatchRecursion = 2094;
+bool isA(razuvez::VmObject* object, uint32_t classId)
+{
+    auto* classObject =
+        static_cast<razuvez::ClassClosure*>(PlayerToplevel::from(object->toplevel())->apiClass(classId));
+    return object->traits()->isSubtypeOf(classObject->instanceTraits());
+}
+
+razuvez::VmObject* scriptObjectOf(const SObject* node)
+{
+    return node ? static_cast<razuvez::VmObject*>(node->getScriptObject()) : nullptr;
+}
+
+// Both ways: each context's code may reach the other's objects.
+bool mutualAccess(const AccessContext* a, const AccessContext* b)
+{
+    if (a == b)
+        return true;
+    return a && b && a->mayAccess(b) && b->mayAccess(a);
+}
+
+SObject* rootOf(SObject* node)
+{
+    while (node->parent())
+        node = node->parent();
+    return node;
+}
+
+} // namespace
+
+bool EventDispatcherObject::canDispatchEvents(PlayerVmCore* core)
+{
+    CorePlayer* player = core ? core->player() : nullptr;
+    if (!player || player->tearingDown() || player->aborting())
+        return false;
+    return player->vmCore() == core && !core->gc()->isSweeping();
+}
+
+// The node of the events' target: the dispatcher's own, or that of the
+// display object it dispatches for.
+SObject* EventDispatcherObject::targetNode()
+{
+    if (!m_target)
+        return coreNode();
+    EventDispatcherObject* target = fromObject(m_target);
+    return target ? target->coreNode() : nullptr;
+}
+
+bool EventDispatcherObject::isOnStage()
+{
+    SObject* node = targetNode();
+    return node && targetIsA(classes::zephyl_display_DisplayObject) && node->onStage();
+}
+
+// The flow ends at the stage's root for an object on a stage; elsewhere at
+// the highest ancestor reached through script objects whose code shares
+// access both ways. Nodes join while their code and the target's share access.
+void EventDispatcherObject::buildEventFlow(EventFlow& flow)
+{
+    SObject* node = targetNode();
+    if (!node)
+        return;
+    const AccessContext* context = node->accessContext();
+    SObject* stop = node;
+    if (isOnStage()) {
+        stop = rootOf(node);
+    } else {
+        for (SObject* up = node->parent(); up && scriptObjectOf(up) && mutualAccess(up->accessContext(), context);
+             up = up->parent())
+            stop = up;
+    }
+    for (SObject* at = node; at; at = at->parent()) {
+        if (!scriptObjectOf(at) || !mutualAccess(at->accessContext(), context))
+            break;
+        flow.add(at);
+        if (at == stop)
+            break;
+    }
+}
+
+bool EventDispatcherObject::hasListenersOnFlow(razuvez::String* type, bool checkAccess, EventFlow& flow)
+{
+    if (!targetIsA(classes::zephyl_display_DisplayObject))
+        return hasListenersFor(type, checkAccess);
+    buildEventFlow(flow);
+    for (uint32_t i = 0; i < flow.length(); ++i) {
+        EventDispatcherObject* dispatcher = fromObject(scriptObjectOf(flow.get(i)));
+        if (dispatcher && dispatcher->hasListenersFor(type, checkAccess))
+            return true;
+    }
+    return false;
+}
+
+bool EventDispatcherObject::dispatchEventFunction(EventDispatcherObject* self, EventObject* event,
+                                                  razuvez::MethodEnv* env)
+{
+    if (!event)
+        env->toplevel()->throwTypeErrorArg(kErrNullArgument, self->core()->newStringLatin1CString("event"));
+    if (event->target() || !canDispatchEvents(self->playerCore()) || !event->type())
+        return true;
+    EventFlow flow(self->gc(), kEventFlowRoom);
+    if (!self->hasListenersOnFlow(event->type(), true, flow))
+        return true;
+    self->dispatchThroughFlow(event, flow);
+    return !event->defaultPrevented();
+}
+
+bool EventDispatcherObject::stageTarget(razuvez::VmObject* object) { return object && isA(object, classes::zephyl_display_Stage); }
+
+void EventDispatcherObject::dispatchThroughFlow(EventObject* event, EventFlow& flow)
+{
+    razuvez::VmObject* target = eventTarget();
+    event->setTarget(target);
+    if (!targetIsA(classes::zephyl_display_DisplayObject)) {
+        event->setPhase(EventObject::kAtTarget);
+        event->setCurrentTarget(target);
+        invokeListeners(event, false);
+        return;
+    }
+    if (flow.length() == 0)
+        return;
+    if (m_dispatchDepth >= player()->maxCallDepth()) {
+        if (m_recursionReported)
+            return;
+        m_recursionReported = true;
+        VmObject::toplevel()->throwError(kErrDispatchRecursion);
+    }
+    ++m_dispatchDepth;
+    event->setPhase(EventObject::kCapturing);
+    const uint32_t last = flow.length() - 1;
+    // An event at the stage reaches the stage's capture listeners first.
+    razuvez::VmObject* only = flow.length() == 1 ? scriptObjectOf(flow.get(0)) : nullptr;
+    bool stopped = false;
+    if (only && stageTarget(only) && isOnStage()) {
+        event->setCurrentTarget(only);
+        invokeListeners(event, true);
+        stopped = event->stopped();
+    }
+    if (!stopped)
+        runPhase(event, flow, last, 1, false);
+    if (!event->stopped()) {
+        event->setPhase(EventObject::kAtTarget);
+        event->setCurrentTarget(target);
+        invokeListeners(event, stageTarget(target));
+    }
+    if (!event->stopped() && event->bubbles()) {
+        event->setPhase(EventObject::kBubbling);
+        runPhase(event, flow, 1, last, true);
+    }
+    --m_dispatchDepth;
+    m_recursionReported = false;
+}
+
+// The ancestors between the two flow positions, in the phase's order;
+// nodes collected or without a script object are passed over.
+void EventDispatcherObject::runPhase(EventObject* event, EventFlow& flow, uint32_t first, uint32_t last,
+                                     bool ascending)
+{
+    if (first < 1 || last < 1)
+        return;
+    const int32_t step = ascending ? 1 : -1;
+    for (int32_t i = int32_t(first); ascending ? i <= int32_t(last) : i >= int32_t(last); i += step) {
+        EventDispatcherObject* dispatcher = fromObject(scriptObjectOf(flow.get(uint32_t(i))));
+        if (!dispatcher)
+            continue;
+        event->setCurrentTarget(dispatcher);
+        dispatcher->invokeListeners(event, stageTarget(dispatcher));
+        if (event->stopped())
+            return;
+    }
+}
+
+// At the stage, listeners of code that may not reach the target's code
+// are passed over once code contexts carry security contexts; until then
+// every listener's code may.
+void EventDispatcherObject::invokeListeners(EventObject* event, bool)
+{
+    DispatcherListenerTable* table = m_listenerTable;
+    if (!event->type() || !table)
+        return;
+    const bool capture = event->phase() == EventObject::kCapturing;
+    const uint32_t buckets = table->bucketCount(capture);
+    if (buckets == 0)
+        return;
+    TVgc::TelemetrySpan span(".as.event", player()->telemetry());
+    // Buckets inserted meanwhile shift the ones above them: each position is
+    // read when it is reached.
+    for (uint32_t position = buckets; position-- > 0;) {
+        const int32_t priority = table->bucketAt(capture, position)->priority();
+        ListenerList* list = findListenerList(event->type(), capture, priority, false, true);
+        const uint32_t length = list ? list->length() : 0;
+        for (uint32_t i = 0; i < length; ++i) {
+            if (razuvez::VmObject* listener = list->at(i)->liveListener())
+                callListener(listener, event);
+            if (event->stoppedImmediately() || m_listenerTable != table)
+                return;
+        }
+    }
+}
+
+// In its listener's code context and a try frame of its own: what the
+// listener raised is reported and the dispatch goes on.
+void EventDispatcherObject::callListener(razuvez::VmObject* listener, EventObject* event)
+{
+    PlayerVmCore* core = playerCore();
+    razuvez::CodeContext* context = listener->functionCodeContext();
+    razuvez::TryFrame frame;
+    frame.enter(core);
+    if (setjmp(frame.jmpbuf()) == 0) {
+        std::optional<CodeContextScope> scope;
+        if (context)
+            scope.emplace(core, PlayerCodeContext::from(context));
+        razuvez::Atom argv[2] = {razuvez::nullObjectAtom, event->toAtom()};
+        listener->call(1, argv);
+        scope.reset();
+        frame.leave();
+        return;
+    }
+    razuvez::ExceptionRecord* record = core->currentException();
+    frame.resumeInCatch();
+    frame.leave();
+    core->reportUncaughtError(record, VmObject::toplevel());
+}
+
+} // namespace coreplayer::api

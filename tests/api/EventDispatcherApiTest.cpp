@@ -1,0 +1,278 @@
+// The listener table as script sees it: registration by phase and
+// priority, duplicates, removal while an event is dispatched, weak
+// listeners, the player's broadcast lists, the Event object's natives and
+// the errors of misuse.
+
+#include <string>
+#include <vector>
+
+#include "player/core/player/CorePlayer.h"
+#include "player/core/player/PlayerBroadcasts.h"
+#include "tests/api/EventTestSupport.h"
+#include "vm/builtins/MethodClosure.h"
+#include "vm/core/Toplevel.h"
+
+namespace coreplayer::api {
+namespace {
+
+class EventDispatcherApiTest : public EventApiFixture {
+protected:
+    // Raises when a native does.
+    void expectEventState();
+};
+using Journal = std::vector<std::string>;
+
+TEST_F(EventDispatcherApiTest, ListenersRunByPriorityThenRegistrationOrderEachOnce)
+{
+    showTree();
+    const razuvez::Atom d = newDispatcher("d");
+    const razuvez::Atom first = listener("first");
+    add(d, "ping", first);
+    add(d, "ping", listener("high"), false, 5);
+    add(d, "ping", listener("low"), false, -1);
+    add(d, "ping", listener("second"));
+    add(d, "ping", first, false, 5);
+    add(d, "ping", first, true, 7);
+    EXPECT_EQ(dispatch(d, newEvent("ping")), "true");
+    EXPECT_EQ(journal, (Journal{"high:2@d", "first:2@d", "second:2@d", "low:2@d"}))
+        << "a second registration at another priority changes nothing; capture listeners of a plain "
+           "dispatcher never hear its events";
+    EXPECT_TRUE(has(d, "hasEventListener", "ping"));
+    EXPECT_TRUE(has(d, "willTrigger", "ping"));
+    EXPECT_FALSE(has(d, "hasEventListener", "pong"));
+
+    journal.clear();
+    remove(d, "ping", first, true);
+    remove(d, "ping", first);
+    remove(d, "ping", listener("never added"));
+    dispatch(d, newEvent("ping"));
+    EXPECT_EQ(journal, (Journal{"high:2@d", "second:2@d", "low:2@d"}));
+}
+
+TEST_F(EventDispatcherApiTest, TwoBoundMethodsOfOneMethodAndReceiverAreOneListener)
+{
+    showTree();
+    const razuvez::Atom d = newDispatcher("d");
+    const razuvez::Atom bound = listener("bound");
+    // Reading the method again gives a closure of the same method and receiver.
+    const razuvez::Atom again = get(razuvez::atomObject(bound)->asMethodClosure()->effectiveReceiver(), "on");
+    add(d, "ping", bound);
+    add(d, "ping", again);
+    add(d, "ping", listener("other receiver"));
+    dispatch(d, newEvent("ping"));
+    EXPECT_EQ(journal, (Journal{"bound:2@d", "other receiver:2@d"}));
+}
+
+// Past 50 listeners a list finds duplicates through its index.
+TEST_F(EventDispatcherApiTest, ADuplicateIsRefusedAlsoOnceAListIsIndexed)
+{
+    showTree();
+    const razuvez::Atom d = newDispatcher("d");
+    std::vector<razuvez::Atom> functions;
+    for (int i = 0; i < 52; ++i) {
+        functions.push_back(listener("l" + std::to_string(i)));
+        add(d, "ping", functions.back());
+    }
+    add(d, "ping", functions[0]);
+    add(d, "ping", functions[51]);
+    remove(d, "ping", functions[10]);
+    add(d, "ping", functions[10]);
+    dispatch(d, newEvent("ping"));
+    ASSERT_EQ(journal.size(), 52u);
+    EXPECT_EQ(journal[10], "l11:2@d");
+    EXPECT_EQ(journal.back(), "l10:2@d") << "removed and added again: at the end";
+}
+
+// The bucket being run is walked over a copy; later buckets as they stand.
+TEST_F(EventDispatcherApiTest, ChangesDuringADispatchFollowTheBucketsOrder)
+{
+    showTree();
+    const razuvez::Atom d = newDispatcher("d");
+    const razuvez::Atom sameBucket = listener("same bucket");
+    const razuvez::Atom lowerBucket = listener("lower bucket");
+    const razuvez::Atom addedHigher = listener("added higher");
+    const razuvez::Atom addedSame = listener("added same");
+    const razuvez::Atom addedLower = listener("added lower");
+    add(d, "ping", listener("changer", [&](EventObject*) {
+            remove(d, "ping", sameBucket);
+            remove(d, "ping", lowerBucket);
+            add(d, "ping", addedHigher, false, 10);
+            add(d, "ping", addedSame);
+            add(d, "ping", addedLower, false, -1);
+        }));
+    add(d, "ping", sameBucket);
+    add(d, "ping", lowerBucket, false, -1);
+    dispatch(d, newEvent("ping"));
+    EXPECT_EQ(journal, (Journal{"changer:2@d", "same bucket:2@d", "added lower:2@d"}));
+}
+
+TEST_F(EventDispatcherApiTest, AListenersErrorIsReportedAndTheOthersStillRun)
+{
+    showTree();
+    std::string console;
+    core->setConsoleStream(new (gc) EventConsoleText(&console));
+    const razuvez::Atom d = newDispatcher("d");
+    add(d, "ping", listener("thrower", [&](EventObject*) { toplevel->throwError(1001); }), false, 1);
+    add(d, "ping", listener("after"));
+    const std::string answer = dispatch(d, newEvent("ping"));
+    core->setConsoleStream(nullptr);
+    EXPECT_EQ(answer, "true");
+    EXPECT_EQ(journal, (Journal{"thrower:2@d", "after:2@d"}));
+    EXPECT_NE(console.find("Error #1001"), std::string::npos) << console;
+}
+
+// A weak listener goes with its function or receiver at the next collection.
+TEST_F(EventDispatcherApiTest, AWeakListenerNobodyElseHoldsStopsAtTheNextCollection)
+{
+    SKIP_UNDER_COLLECTOR_STRESS("counts which listeners a collection leaves");
+    showTree();
+    const razuvez::Atom d = newDispatcher("d");
+    razuvez::VmObject* functionClass = toplevel->builtinClass(razuvez::Toplevel::kFunctionClassId);
+    for (bool weak : {true, false}) {
+        razuvez::Atom argv[1] = {functionClass->toAtom()};
+        add(d, weak ? "plain weak" : "plain strong", functionClass->construct(0, argv), false, 0, weak);
+    }
+    razuvez::VmObject* listenersClass = razuvez::atomObject(listenersClassAtom);
+    for (bool weak : {true, false}) {
+        razuvez::Atom argv[1] = {listenersClassAtom};
+        razuvez::VmObject* instance = razuvez::atomObject(listenersClass->construct(0, argv));
+        behaviours[instance] = ListenerBehaviour{weak ? "weak" : "strong", {}};
+        add(d, "ping", get(instance->toAtom(), "on"), false, 0, weak);
+    }
+    EXPECT_TRUE(has(d, "hasEventListener", "plain weak"));
+    collectNow();
+    EXPECT_FALSE(has(d, "hasEventListener", "plain weak"));
+    EXPECT_TRUE(has(d, "hasEventListener", "plain strong"));
+    dispatch(d, newEvent("ping"));
+    EXPECT_EQ(journal, (Journal{"strong:2@d"}));
+}
+
+TEST_F(EventDispatcherApiTest, TheFirstFrameListenerOfADisplayObjectJoinsThePlayersListAndTheLastLeavesIt)
+{
+    showTree();
+    PlayerBroadcasts& broadcasts = player->broadcasts();
+    const razuvez::Atom sprite = atomOf(a);
+    const razuvez::Atom d = newDispatcher("d");
+    const razuvez::Atom one = listener("one");
+    const razuvez::Atom two = listener("two");
+    add(sprite, "enterFrame", one);
+    add(sprite, "enterFrame", two);
+    add(d, "enterFrame", one);
+    EXPECT_EQ(broadcasts.registry(BroadcastType::EnterFrame).count(), 1) << "counted: one registration per object";
+    broadcasts.broadcastEnterFrame();
+    EXPECT_EQ(journal, (Journal{"one:2@a", "two:2@a"})) << "a plain dispatcher never joins";
+    remove(sprite, "enterFrame", one);
+    EXPECT_EQ(broadcasts.registry(BroadcastType::EnterFrame).count(), 1);
+    remove(sprite, "enterFrame", two);
+    EXPECT_EQ(broadcasts.registry(BroadcastType::EnterFrame).count(), 0);
+
+    add(d, "activate", one);
+    EXPECT_EQ(broadcasts.registry(BroadcastType::Activate).count(), 1) << "any dispatcher hears activation";
+    EXPECT_FALSE(core->hasUncaughtErrorListeners());
+    add(d, "uncaughtError", one);
+    EXPECT_TRUE(core->hasUncaughtErrorListeners());
+    remove(d, "uncaughtError", one);
+    EXPECT_FALSE(core->hasUncaughtErrorListeners());
+}
+
+TEST_F(EventDispatcherApiTest, AFrameLabelListenerOnAnythingButAFrameLabelIsRefusedAfterItWasEntered)
+{
+    showTree();
+    const razuvez::Atom sprite = atomOf(a);
+    const RaisedError error = raised([&] {
+        call5(sprite, "addEventListener", core->internCString("frameLabel")->toAtom(), listener("label"),
+              razuvez::falseAtom, razuvez::intAtom(0), razuvez::falseAtom);
+    });
+    EXPECT_NE(error.text.find("Error #3722"), std::string::npos) << error.text;
+    EXPECT_TRUE(has(sprite, "hasEventListener", "frameLabel"));
+}
+
+TEST_F(EventDispatcherApiTest, MisuseRaisesItsErrors)
+{
+    showTree();
+    const razuvez::Atom d = newDispatcher("d");
+    const razuvez::Atom f = listener("f");
+    const razuvez::Atom type = core->internCString("ping")->toAtom();
+    const razuvez::Atom eventClass = toplevel->apiClass(classes::zephyl_events_Event)->toAtom();
+    struct Case {
+        const char* what;
+        std::function<void()> body;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"add without type", [&] { call(d, "addEventListener", {razuvez::nullObjectAtom, f}); }, "TypeError: Error #2007"},
+        {"add without listener", [&] { call(d, "addEventListener", {type, razuvez::nullObjectAtom}); },
+         "TypeError: Error #2007"},
+        {"remove without type", [&] { call(d, "removeEventListener", {razuvez::nullObjectAtom, f}); },
+         "TypeError: Error #2007"},
+        {"has without type", [&] { call(d, "hasEventListener", {razuvez::nullObjectAtom}); }, "TypeError: Error #2007"},
+        {"willTrigger without type", [&] { call(d, "willTrigger", {razuvez::nullObjectAtom}); },
+         "TypeError: Error #2007"},
+        {"dispatch of null", [&] { call(d, "dispatchEvent", {razuvez::nullObjectAtom}); }, "TypeError: Error #2007"},
+        {"event without type",
+         [&] {
+             razuvez::Atom argv[2] = {eventClass, razuvez::nullObjectAtom};
+             razuvez::atomObject(eventClass)->construct(1, argv);
+         },
+         "TypeError: Error #2007"},
+        {"listener that is no function", [&] { call(d, "addEventListener", {type, d}); }, "TypeError: Error #1034"},
+    };
+    for (const Case& c : cases) {
+        const RaisedError error = raised(c.body);
+        EXPECT_EQ(error.text.substr(0, std::string(c.error).size()), c.error) << c.what << ": " << error.text;
+    }
+}
+
+TEST_F(EventDispatcherApiTest, AnEventsStateAsItsNativesReportIt)
+{
+    showTree();
+    const RaisedError error = raised([&] { expectEventState(); });
+    EXPECT_FALSE(error.raised) << error.text;
+}
+
+void EventDispatcherApiTest::expectEventState()
+{
+    const razuvez::Atom plain = newEvent("ping");
+    EXPECT_EQ(text(get(plain, "type")), "ping");
+    EXPECT_EQ(get(plain, "eventPhase"), razuvez::intAtom(2));
+    EXPECT_EQ(get(plain, "target"), razuvez::nullObjectAtom);
+    EXPECT_EQ(get(plain, "bubbles"), razuvez::falseAtom);
+    EXPECT_EQ(text(call(plain, "toString", {})), "[Event type=\"ping\" bubbles=false cancelable=false eventPhase=2]");
+    call(plain, "preventDefault", {});
+    EXPECT_EQ(call(plain, "isDefaultPrevented", {}), razuvez::falseAtom) << "not cancelable";
+    const razuvez::Atom cancelable = newEvent("ping", true, true);
+    call(cancelable, "preventDefault", {});
+    EXPECT_EQ(call(cancelable, "isDefaultPrevented", {}), razuvez::trueAtom);
+    const razuvez::Atom copy = call(cancelable, "clone", {});
+    EXPECT_NE(copy, cancelable);
+    EXPECT_EQ(text(call(copy, "toString", {})), "[Event type=\"ping\" bubbles=true cancelable=true eventPhase=2]");
+    EXPECT_EQ(call(copy, "isDefaultPrevented", {}), razuvez::falseAtom);
+    const razuvez::Atom phases = toplevel->getPublicProperty(
+        toplevel->apiClass(classes::zephyl_events_EventPhase)->toAtom(), core->internCString("AT_TARGET"));
+    EXPECT_EQ(phases, razuvez::intAtom(2));
+    EXPECT_EQ(text(get(toplevel->apiClass(classes::zephyl_events_Event)->toAtom(), "FULLSCREEN")), "fullScreen");
+}
+
+// A cancelled event answers false; dispatched again it goes out as a copy.
+TEST_F(EventDispatcherApiTest, DispatchAnswersWhetherTheDefaultStandsAndSendsADispatchedEventAsACopy)
+{
+    showTree();
+    const razuvez::Atom d = newDispatcher("d");
+    std::vector<razuvez::VmObject*> seen;
+    add(d, "ping", listener("canceller", [&](EventObject* event) {
+            seen.push_back(event);
+            razuvez::Atom argv[1] = {event->toAtom()};
+            razuvez::atomObject(get(event->toAtom(), "preventDefault"))->call(0, argv);
+        }));
+    const razuvez::Atom event = newEvent("ping", false, true);
+    EXPECT_EQ(dispatch(d, event), "false");
+    EXPECT_EQ(get(event, "target"), d);
+    EXPECT_EQ(dispatch(d, event), "false") << "the copy is cancelled in its turn";
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], razuvez::atomObject(event));
+    EXPECT_NE(seen[1], razuvez::atomObject(event));
+    EXPECT_EQ(call(event, "isDefaultPrevented", {}), razuvez::trueAtom) << "the flags stay after the dispatch";
+}
+
+} // namespace
+} // namespace coreplayer::api
