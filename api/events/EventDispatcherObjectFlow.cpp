@@ -18,6 +18,7 @@
 #include "player/core/vm/PlayerCodeContext.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
+#include "player/core/vm/ScriptTimeoutClock.h"
 #include "player/display/SObject.h"
 #include "vm/abc/Traits.h"
 #include "vm/builtins/ClassClosure.h"
@@ -232,10 +233,14 @@ void EventDispatcherObject::invokeListeners(EventObject* event, bool)
 }
 
 // In its listener's code context and a try frame of its own: what the
-// listener raised is reported and the dispatch goes on.
+// listener raised is reported and the dispatch goes on. Each listener's
+// time limit starts with its call, inside the run of script that holds one.
 void EventDispatcherObject::callListener(razuvez::VmObject* listener, EventObject* event)
 {
     PlayerVmCore* core = playerCore();
+    ScriptTimeoutClock& timeLimit = core->scriptTimeoutClock();
+    if (timeLimit.isArmed() && !timeLimit.isPaused())
+        core->armScriptTimeout();
     razuvez::CodeContext* context = listener->functionCodeContext();
     razuvez::TryFrame frame;
     frame.enter(core);

@@ -8,6 +8,7 @@
 
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/PlayerBroadcasts.h"
+#include "player/core/vm/ScriptTimeoutGuard.h"
 #include "tests/api/EventTestSupport.h"
 #include "vm/builtins/MethodClosure.h"
 #include "vm/core/Toplevel.h"
@@ -119,6 +120,27 @@ TEST_F(EventDispatcherApiTest, AListenersErrorIsReportedAndTheOthersStillRun)
     EXPECT_EQ(answer, "true");
     EXPECT_EQ(journal, (Journal{"thrower:2@d", "after:2@d"}));
     EXPECT_NE(console.find("Error #1001"), std::string::npos) << console;
+}
+
+// Inside a run of script the player started, each listener's call starts
+// the time limit again.
+TEST_F(EventDispatcherApiTest, EachListenerStartsTheTimeLimitAgain)
+{
+    showTree();
+    const razuvez::Atom d = newDispatcher("d");
+    const int32_t limit = player->effectiveScriptTimeoutMs();
+    std::vector<bool> expired;
+    for (const char* label : {"first", "second"}) {
+        add(d, "ping", listener(label, [&](EventObject*) {
+                clock.advanceMs(uint64_t(limit) - 10);
+                expired.push_back(core->scriptTimeoutClock().hasExpired(player->getTimer()));
+            }));
+    }
+    {
+        ScriptTimeoutGuard run(core);
+        dispatch(d, newEvent("ping"));
+    }
+    EXPECT_EQ(expired, (std::vector<bool>{false, false}));
 }
 
 // A weak listener goes with its function or receiver at the next collection.
