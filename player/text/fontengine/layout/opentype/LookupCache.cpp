@@ -155,7 +155,7 @@ int64_t readableSubtableCount(FontTableReader* table, int64_t lookup)
 
 void fillSubtable(FontTableReader* table, uint32_t tableTag, uint32_t type, int64_t offset, CachedSubtable* out)
 {
-    *out = {offset, type, 0, GlyphDigest::everyGlyph(), -1, {}, {}, 0};
+    *out = {offset, type, 0, GlyphDigest::everyGlyph(), -1, {}, {}, {}, 0};
     int32_t error = 0;
     if (!followExtension(table, &error, tableTag == kGsubTag ? 7 : 9, &type, &offset))
         return;
@@ -477,7 +477,36 @@ void preparePairClasses(FontTableReader* table, LookupTableCache* cache)
     }
 }
 
+constexpr uint32_t kSingleSubstitution = 1;
 constexpr uint32_t kLigatureSubstitution = 4;
+
+// Single substitutions whose every read for a covered glyph succeeds.
+void prepareSingleGlyphs(FontTableReader* table, LookupTableCache* cache)
+{
+    for (uint64_t s = 0; s < cache->subtableCount; ++s) {
+        CachedSubtable& cached = cache->subtables[s];
+        if (cached.type != kSingleSubstitution)
+            continue;
+        int32_t error = 0;
+        const int64_t at = cached.offset;
+        const uint32_t format = table->readU16(&error, at);
+        const int8_t slot = denseSlot(cached, at + table->readU16(&error, at + 2), DenseGlyphTable::kCoverage);
+        if ((format != 1 && format != 2) || slot < 0 || hasError(&error))
+            continue;
+        const DenseGlyphTable& coverage = cached.dense[slot];
+        uint32_t lastIndex = 0;
+        for (uint32_t k = 0; k < coverage.count; ++k) {
+            const uint32_t index = cache->denseValues[coverage.start + k];
+            if (index != kNotCovered && index > lastIndex)
+                lastIndex = index;
+        }
+        // Reads are checked against the table's end: the furthest one
+        // succeeding, every one before it does.
+        const uint32_t delta = table->readU16(&error, format == 1 ? at + 4 : at + 6 + 2 * int64_t(lastIndex));
+        if (!hasError(&error))
+            cached.singleGlyphs = {slot, uint8_t(format), uint16_t(format == 1 ? delta : 0)};
+    }
+}
 
 // The sets a ligature subtable names, 0 when its header cannot be read.
 uint32_t ligatureSetCount(FontTableReader* table, const CachedSubtable& cached)
@@ -567,6 +596,8 @@ LookupTableCache* buildCache(FontObject* font, FontTableReader* table, uint32_t 
     buildStartBits(client, table, cache);
     if (tableTag == kGposTag && cache->denseValues)
         preparePairClasses(table, cache);
+    if (tableTag == kGsubTag && cache->denseValues)
+        prepareSingleGlyphs(table, cache);
     if (tableTag == kGsubTag)
         summarizeLigatureSets(client, table, cache);
     return cache;

@@ -85,6 +85,14 @@ struct CachedSubtable {
         uint16_t format2 = 0;
         uint16_t class2Count = 0;
     } pairClasses;
+    // A single substitution whose reads all succeed and whose coverage is
+    // unfolded, taken apart once: the coverage's slot of `dense` (-1 when
+    // not prepared), its format and, for format 1, the delta.
+    struct SingleGlyphs {
+        int8_t coverage = -1;
+        uint8_t format = 0;
+        uint16_t delta = 0;
+    } singleGlyphs;
     // A ligature subtable's sets, by coverage index from `secondsStart` in
     // the cache's block: one bit for each glyph & 63 that is the second
     // component of some ligature of the set, every bit where a ligature of

@@ -16,7 +16,6 @@ namespace {
 constexpr ErrorOrigin kOrigin{ErrorModule::kLayoutLookups, 0x400};
 constexpr uint32_t kDefaultLanguage = openTypeTag("dflt");
 constexpr uint32_t kVerticalFeature = openTypeTag("vert");
-constexpr uint32_t kSingleSubstitution = 1;
 constexpr uint32_t kLigatureSubstitution = 4;
 
 // A client-memory array that grows by doubling.
@@ -296,34 +295,16 @@ bool ligaturesOnly(const LookupRun& run, const CachedLookup& lookup)
 }
 
 // Whether a glyph may be put to the filter before the lookup's subtables
-// are read: every subtable substitutes single glyphs, its coverage is
-// unfolded and each read it makes for a covered glyph succeeds, so that a
-// glyph the filter refuses, which no subtable could substitute, would have
-// raised nothing either.
+// are read: every subtable is a single substitution the cache prepared (its
+// coverage unfolded and each read it makes for a covered glyph succeeding),
+// so that a glyph the filter refuses, which no subtable could substitute,
+// would have raised nothing either.
 bool filterFirst(const LookupRun& run, const CachedLookup& lookup)
 {
     if (run.tableTag != kGsubTag || !run.filter || !lookup.subtables)
         return false;
     for (uint32_t s = 0; s < lookup.subtableCount; ++s) {
-        const CachedSubtable& cached = lookup.subtables[s];
-        int32_t probe = 0;
-        const uint32_t format = run.table->readU16(&probe, cached.offset);
-        const int64_t coverage = cached.offset + run.table->readU16(&probe, cached.offset + 2);
-        const DenseGlyphTable* dense = cached.denseTable(coverage, DenseGlyphTable::kCoverage);
-        if (cached.type != kSingleSubstitution || probe != 0 || !dense || (format != 1 && format != 2))
-            return false;
-        uint32_t lastIndex = 0;
-        if (format == 2) {
-            const uint16_t* values = run.cache->denseValues + dense->start;
-            for (uint32_t k = 0; k < dense->count; ++k) {
-                if (values[k] != kNotCovered && values[k] > lastIndex)
-                    lastIndex = values[k];
-            }
-        }
-        // Reads are checked against the table's end: the furthest one
-        // succeeding, every one before it does.
-        run.table->readU16(&probe, format == 1 ? cached.offset + 4 : cached.offset + 6 + 2 * int64_t(lastIndex));
-        if (probe != 0)
+        if (lookup.subtables[s].singleGlyphs.coverage < 0)
             return false;
     }
     return true;

@@ -39,6 +39,24 @@ SubtableResult single(LookupRun& run, int64_t subtable, uint32_t covered, int32_
     return {p + 1, 0, true};
 }
 
+// single() for a prepared subtable, with no error latched: the same
+// questions, without reading the header or searching for the coverage.
+SubtableResult preparedSingle(LookupRun& run, const CachedSubtable& cached, int32_t p)
+{
+    const CachedSubtable::SingleGlyphs& prepared = cached.singleGlyphs;
+    const uint32_t glyph = run.glyphAt(p);
+    const uint32_t covered = cached.dense[prepared.coverage].valueOf(run.cache->denseValues, glyph, kNotCovered);
+    if (covered == kNotCovered)
+        return notApplied(p);
+    const uint32_t substitute = prepared.format == 1
+                                    ? (glyph + prepared.delta) & 0xFFFF
+                                    : run.table->readU16(run.error, cached.offset + 6 + 2 * int64_t(covered));
+    if (!run.allows(&p, 1))
+        return notApplied(p);
+    run.buffer->element(p).code = substitute;
+    return {p + 1, 0, true};
+}
+
 SubtableResult multiple(LookupRun& run, int64_t subtable, uint32_t covered, int32_t p)
 {
     int64_t sequence = subtable + run.table->readU16(run.error, subtable + 6 + 2 * int64_t(covered));
@@ -190,6 +208,8 @@ SubtableResult applySubstitution(LookupRun& run, uint32_t type, int64_t subtable
     }
     if (type == kContext || type == kChainingContext)
         return applyContext(run, type == kChainingContext, subtable, position);
+    if (type == kSingle && run.subtable && run.subtable->singleGlyphs.coverage >= 0 && !hasError(run.error))
+        return preparedSingle(run, *run.subtable, position);
     if (type < kSingle || type > kLigature) {
         raiseError(run.error, kOrigin, ErrorKind::kUnsupportedFormat);
         return notApplied(position);
