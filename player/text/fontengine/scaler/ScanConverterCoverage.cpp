@@ -317,8 +317,9 @@ private:
     // The strip sweep when at most one piece is active at a time, with
     // nothing to order: strips of the left winding between the pieces add
     // their height when inside, and each piece is cut only where the left
-    // winding steps.
-    void runStackedStrips(const Piece* pieces, int32_t count, int64_t& area, int64_t& insideHeight)
+    // winding steps. Hardly ever run, it stays out of line: inlined, it slows
+    // the common cells around it.
+    [[gnu::noinline]] void runStackedStrips(const Piece* pieces, int32_t count, int64_t& area, int64_t& insideHeight)
     {
         const WindingStep* left = m_left;
         const int32_t steps = m_leftCount;
