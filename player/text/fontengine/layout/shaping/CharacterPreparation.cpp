@@ -81,7 +81,9 @@ bool isSeparatorCharacter(uint32_t code)
     return code == 0x09 || code == 0x0A || code == 0x0D || code == 0x85 || code == 0x2028 || code == 0x2029;
 }
 
-bool isInvisibleControl(uint32_t code) { return code < 0x20 || isDefaultIgnorable(code); }
+// No character from the space to the end of ASCII is default ignorable:
+// most text is answered without the property search.
+bool isInvisibleControl(uint32_t code) { return code < 0x20 || (code >= 0x80 && isDefaultIgnorable(code)); }
 
 uint32_t shapingCategory(const LayoutElement& element)
 {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "player/text/fontengine/font/unicode/LanguageRecords.h"
+#include "player/text/fontengine/font/unicode/UnicodeProperties.h"
 #include "player/text/fontengine/layout/shaping/CharacterPreparation.h"
 #include "player/text/fontengine/layout/shaping/DefaultShapers.h"
 #include "tests/player/text/fontengine/layout/shaping/ShapingFixture.h"
@@ -34,6 +35,16 @@ TEST_F(CharacterPreparationTest, SeparatorsBecomeSpacesAndTheRestOfTheirClusterT
     EXPECT_EQ(codes(), U"a  b");
     EXPECT_FALSE(hasFlag(1, f::kZeroAdvance));
     EXPECT_TRUE(hasFlag(2, f::kZeroAdvance)) << "LF of the CR LF cluster";
+}
+
+// Invisible controls are the C0 controls and the default ignorables, which
+// the test of ASCII leaves to the property tables only from U+0080 on.
+TEST(InvisibleControlTest, ControlsAndDefaultIgnorablesOnly)
+{
+    for (uint32_t code = 0; code < 0x800; ++code)
+        EXPECT_EQ(isInvisibleControl(code), code < 0x20 || isDefaultIgnorable(code)) << code;
+    for (uint32_t code : {0x00ADu, 0x200Bu, 0x200Du, 0xFEFFu, 0xE0001u})
+        EXPECT_TRUE(isInvisibleControl(code)) << code;
 }
 
 TEST_F(CharacterPreparationTest, JoinerControlsSetTheLigatureLevelAfterThem)
