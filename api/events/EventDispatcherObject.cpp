@@ -420,9 +420,10 @@ void EventDispatcherObject::removeAllListeners()
     m_creationStack = nullptr;
 }
 
+// Code outside a movie registers for no movie: a null movie names none.
 void EventDispatcherObject::removeListenersOfMovie(PlayerMovie* movie)
 {
-    if (!m_listenerTable)
+    if (!m_listenerTable || !movie)
         return;
     for (bool capture : {true, false}) {
         for (uint32_t i = 0; i < m_listenerTable->bucketCount(capture); ++i) {

@@ -8,6 +8,10 @@
 
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/PlayerBroadcasts.h"
+#include "player/core/player/PlayerMovie.h"
+#include "player/core/vm/CodeContextScope.h"
+#include "player/core/vm/MovieScriptEnv.h"
+#include "player/core/vm/PlayerCodeContext.h"
 #include "player/core/vm/ScriptTimeoutGuard.h"
 #include "tests/api/EventTestSupport.h"
 #include "vm/builtins/MethodClosure.h"
@@ -71,7 +75,7 @@ TEST_F(EventDispatcherApiTest, ADuplicateIsRefusedAlsoOnceAListIsIndexed)
     const razuvez::Atom d = newDispatcher("d");
     std::vector<razuvez::Atom> functions;
     for (int i = 0; i < 52; ++i) {
-        functions.push_back(listener("l" + std::to_string(i)));
+        functions.push_back(listener(std::to_string(i)));
         add(d, "ping", functions.back());
     }
     add(d, "ping", functions[0]);
@@ -80,8 +84,8 @@ TEST_F(EventDispatcherApiTest, ADuplicateIsRefusedAlsoOnceAListIsIndexed)
     add(d, "ping", functions[10]);
     dispatch(d, newEvent("ping"));
     ASSERT_EQ(journal.size(), 52u);
-    EXPECT_EQ(journal[10], "l11:2@d");
-    EXPECT_EQ(journal.back(), "l10:2@d") << "removed and added again: at the end";
+    EXPECT_EQ(journal[10], "11:2@d");
+    EXPECT_EQ(journal.back(), "10:2@d") << "removed and added again: at the end";
 }
 
 // The bucket being run is walked over a copy; later buckets as they stand.
@@ -195,6 +199,45 @@ TEST_F(EventDispatcherApiTest, TheFirstFrameListenerOfADisplayObjectJoinsThePlay
     EXPECT_TRUE(core->hasUncaughtErrorListeners());
     remove(d, "uncaughtError", one);
     EXPECT_FALSE(core->hasUncaughtErrorListeners());
+}
+
+class UnloadingMovie : public PlayerMovie {
+public:
+    bool isLoaded() const override { return true; }
+    void unload() override {}
+    const char* url() const override { return nullptr; }
+    void release() override {}
+};
+
+// A recycled object drops every listener and leaves the player's lists; an
+// unloading movie takes the listeners its code registered and leaves the others.
+TEST_F(EventDispatcherApiTest, ListenersGoAllAtOnceOrWithTheMovieWhoseCodeRegisteredThem)
+{
+    showTree();
+    PlayerBroadcasts& broadcasts = player->broadcasts();
+    PlayerCodeContext* shown = core->movieScriptEnv(&movie->scriptSide())->codeContext();
+    UnloadingMovie unloading;
+    PlayerCodeContext* movieCode = hold(PlayerCodeContext::create(gc, shown->domainEnv(), shown->apiVersion(),
+                                                                  shown->playerFlags(), &unloading));
+    const razuvez::Atom sprite = atomOf(a);
+    add(sprite, "enterFrame", listener("frame"));
+    add(sprite, "ping", listener("outside"));
+    {
+        CodeContextScope scope(core, movieCode);
+        add(sprite, "ping", listener("movie"));
+    }
+    EventDispatcherObject* dispatcher = EventDispatcherObject::fromObject(objectOf(a));
+    ASSERT_NE(dispatcher, nullptr);
+    dispatcher->removeListenersOfMovie(movieCode->movie());
+    dispatch(sprite, newEvent("ping"));
+    EXPECT_EQ(journal, (Journal{"outside:2@a"}));
+    EXPECT_EQ(broadcasts.registry(BroadcastType::EnterFrame).count(), 1) << "lists are left as they stand";
+
+    dispatcher->removeAllListeners();
+    EXPECT_EQ(broadcasts.registry(BroadcastType::EnterFrame).count(), 0);
+    EXPECT_FALSE(has(sprite, "hasEventListener", "ping"));
+    add(sprite, "enterFrame", listener("again"));
+    EXPECT_EQ(broadcasts.registry(BroadcastType::EnterFrame).count(), 1) << "a new table counts from the start";
 }
 
 TEST_F(EventDispatcherApiTest, AFrameLabelListenerOnAnythingButAFrameLabelIsRefusedAfterItWasEntered)
