@@ -238,8 +238,6 @@ void EventDispatcherObject::addEventListener(EventDispatcherObject* self, razuve
     // A listener keeps the priority of its first registration in the phase.
     if (self->findListener(key, useCapture, listener, true, priority, position))
         return;
-    if (key == self->constantString(kUncaughtError))
-        core->addUncaughtErrorListener();
     if (!self->m_listenerTable)
         TVgc::GC::writeBarrier(self->gc(), self, &self->m_listenerTable, DispatcherListenerTable::create(self->gc()));
     ListenerList* list = self->findListenerList(key, useCapture, priority, true, false);
@@ -249,6 +247,10 @@ void EventDispatcherObject::addEventListener(EventDispatcherObject* self, razuve
     if (list->contains(entry))
         return;
     list->append(entry);
+    // Counted with the registration, so that a refused duplicate leaves no
+    // count that no removal takes back.
+    if (key == self->constantString(kUncaughtError))
+        core->addUncaughtErrorListener();
     self->updateCounters(key, Registration::kAdd);
     self->updateBroadcastRegistration(key, Registration::kAdd);
     if (key == self->constantString(kFrameLabel))

@@ -196,9 +196,10 @@ TEST_F(EventDispatcherApiTest, TheFirstFrameListenerOfADisplayObjectJoinsThePlay
     EXPECT_EQ(broadcasts.registry(BroadcastType::Activate).count(), 1) << "any dispatcher hears activation";
     EXPECT_FALSE(core->hasUncaughtErrorListeners());
     add(d, "uncaughtError", one);
+    add(d, "uncaughtError", one);
     EXPECT_TRUE(core->hasUncaughtErrorListeners());
     remove(d, "uncaughtError", one);
-    EXPECT_FALSE(core->hasUncaughtErrorListeners());
+    EXPECT_FALSE(core->hasUncaughtErrorListeners()) << "a refused duplicate is not counted";
 }
 
 class UnloadingMovie : public PlayerMovie {
