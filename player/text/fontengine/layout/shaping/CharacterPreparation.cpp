@@ -120,9 +120,10 @@ int32_t applyTypographicCase(LayoutBuffer* buffer, int32_t start, int32_t end, i
 
 void markNonspacingMarks(LayoutBuffer* buffer, int32_t start, int32_t end)
 {
+    CodePointMemo<bool, isNonspacingMark> nonspacingMark;
     for (int32_t i = start; i < end; ++i) {
         LayoutElement& element = buffer->element(i);
-        if (isCharacter(element) && isNonspacingMark(element.code))
+        if (isCharacter(element) && nonspacingMark(element.code))
             element.flags |= element_flags::kZeroAdvance;
         else
             element.flags &= ~element_flags::kZeroAdvance;

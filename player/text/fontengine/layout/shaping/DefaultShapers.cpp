@@ -43,11 +43,13 @@ void arabicPositioningExtras(const FeatureSettingSummary* summary, uint32_t* tag
 bool joinsBackward(uint32_t type) { return type == kJoiningC || type == kJoiningD || type == kJoiningR; }
 bool joinsForward(uint32_t type) { return type == kJoiningC || type == kJoiningD || type == kJoiningL; }
 
-uint32_t joiningTypeAt(const LayoutBuffer* buffer, int32_t i, int32_t end)
+using JoiningTypeMemo = CodePointMemo<uint32_t, joiningType>;
+
+uint32_t joiningTypeAt(const LayoutBuffer* buffer, int32_t i, int32_t end, JoiningTypeMemo& joining)
 {
     if (i == end || buffer->element(i).kind() != kElementCharacter)
         return kJoiningU;
-    return joiningType(buffer->element(i).code);
+    return joining(buffer->element(i).code);
 }
 
 } // namespace
@@ -76,8 +78,9 @@ void assignJoiningForms(LayoutBuffer* buffer, int32_t start, int32_t end)
     uint32_t previousType = kJoiningU;
     int32_t previous = -1;
     bool joined = false;
+    JoiningTypeMemo joining;
     for (int32_t i = start; i <= end; ++i) {
-        uint32_t type = joiningTypeAt(buffer, i, end);
+        uint32_t type = joiningTypeAt(buffer, i, end, joining);
         if (type == kJoiningT) {
             setShapingCategory(buffer->element(i), kFormTransparent);
             continue;
