@@ -173,8 +173,9 @@ TEST_F(GlyphPlacementTest, RunsReusingAnEarlierRunsFeaturesStillApplyThem)
         std::vector<int32_t> advances;
         for (int32_t i = 0; i < alone; ++i)
             advances.push_back(buffer->element(i).advance);
-        if (!c.unitGlyphs.empty())
+        if (!c.unitGlyphs.empty()) {
             EXPECT_EQ(expected, c.unitGlyphs) << c.path;
+        }
         EXPECT_LT(alone, int32_t(c.unit.size())) << c.path << ": the unit holds a ligature";
         EXPECT_EQ(place(c.unit + c.unit + c.unit, font.font), 3 * alone) << c.path;
         EXPECT_EQ(error, 0);
