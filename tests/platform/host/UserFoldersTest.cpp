@@ -47,8 +47,9 @@ TEST(UserFoldersTest, DocumentsLiveInTheUsersDataFolder)
         std::string path;
         const bool found = UserFolders::current().documentsFolder(path);
         EXPECT_EQ(found, c.documents != nullptr) << (c.dataHome ? c.dataHome : "-") << " " << (c.home ? c.home : "-");
-        if (found && c.documents)
+        if (found && c.documents) {
             EXPECT_EQ(path, c.documents);
+        }
     }
 }
 

@@ -124,8 +124,9 @@ TEST_F(LogFilesTest, AppendingAddsTruncatingReplacesAndAnEmptyAppendWritesNothin
         EXPECT_EQ(writeLogFile(files, "policyfiles.txt", s.text, s.truncate), s.result) << s.text << s.truncate;
         const bool exists = std::filesystem::exists(documents.logs() / "policyfiles.txt");
         ASSERT_EQ(exists, s.content != nullptr) << s.text << s.truncate;
-        if (exists)
+        if (exists) {
             EXPECT_EQ(documents.logText("policyfiles.txt"), s.content);
+        }
     }
 }
 
