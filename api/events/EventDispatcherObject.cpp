@@ -15,6 +15,7 @@
 #include "player/core/vm/PlayerCodeContext.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
+#include "player/display/DisplayList.h"
 #include "player/display/SObject.h"
 #include "vm/abc/Traits.h"
 #include "vm/builtins/ClassClosure.h"
@@ -316,6 +317,11 @@ void EventDispatcherObject::updateCounters(razuvez::String* type, Registration c
     const bool gesture = !touch && inRange(kGestureRange);
     if (!touch && !gesture)
         return;
+    // The display list routes touches and gestures only while its objects listen.
+    if (DisplayList* list = broadcastDisplayList()) {
+        const int32_t step = change == Registration::kAdd ? 1 : -1;
+        list->addListenerCounts(touch ? step : 0, gesture ? step : 0);
+    }
     uint32_t& count =
         m_listenerTable->counter(touch ? DispatcherListenerTable::kTouch : DispatcherListenerTable::kGesture);
     if (change == Registration::kAdd)

@@ -10,6 +10,7 @@
 #include "player/core/player/PlayerBroadcasts.h"
 #include "player/core/player/PlayerMovie.h"
 #include "player/core/vm/CodeContextScope.h"
+#include "player/display/DisplayList.h"
 #include "player/core/vm/MovieScriptEnv.h"
 #include "player/core/vm/PlayerCodeContext.h"
 #include "player/core/vm/ScriptTimeoutGuard.h"
@@ -209,6 +210,34 @@ public:
     const char* url() const override { return nullptr; }
     void release() override {}
 };
+
+// Touch and gesture routing asks the display list and the object whether
+// anyone listens.
+TEST_F(EventDispatcherApiTest, TouchAndGestureListenersAreCountedOnTheObjectAndItsDisplayList)
+{
+    showTree();
+    DisplayList* list = a->getTargetDisplayList();
+    ASSERT_NE(list, nullptr);
+    EventDispatcherObject* dispatcher = EventDispatcherObject::fromObject(objectOf(a));
+    const razuvez::Atom sprite = atomOf(a);
+    const razuvez::Atom f = listener("f");
+    for (const char* type : {"touchBegin", "proximityRollOver", "touchTap"})
+        add(sprite, type, f);
+    add(sprite, "gestureSwipe", f, true);
+    add(sprite, "touchBegin", f);
+    add(sprite, "mouseDown", f);
+    EXPECT_EQ(dispatcher->touchListenerCount(), 3u);
+    EXPECT_EQ(dispatcher->gestureListenerCount(), 1u);
+    EXPECT_EQ(list->touchListeners(), 3);
+    EXPECT_EQ(list->gestureListeners(), 1);
+    remove(sprite, "touchTap", f);
+    remove(sprite, "gestureSwipe", f, true);
+    remove(sprite, "gestureSwipe", f);
+    EXPECT_EQ(dispatcher->touchListenerCount(), 2u);
+    EXPECT_EQ(dispatcher->gestureListenerCount(), 0u);
+    EXPECT_EQ(list->touchListeners(), 2);
+    EXPECT_EQ(list->gestureListeners(), 0);
+}
 
 // A recycled object drops every listener and leaves the player's lists; an
 // unloading movie takes the listeners its code registered and leaves the others.
