@@ -421,7 +421,8 @@ private:
 };
 
 // Runs between cells are mostly a few pixels: too short to pay for a call,
-// and written a word at a time, the last word overlapping the one before.
+// and written a word at a time, the last word overlapping the one before;
+// count is at least 1.
 inline void fill(uint8_t* out, uint8_t value, int32_t count)
 {
     if (count >= 8) {
@@ -434,8 +435,9 @@ inline void fill(uint8_t* out, uint8_t value, int32_t count)
         std::memcpy(out, &word, 4);
         std::memcpy(out + count - 4, &word, 4);
     } else {
-        for (int32_t k = 0; k < count; ++k)
-            out[k] = value;
+        out[0] = value;
+        out[count / 2] = value;
+        out[count - 1] = value;
     }
 }
 
@@ -595,7 +597,8 @@ void renderRow(ScanConverter* c, int32_t row, uint32_t* heads, uint64_t* used, u
             if (list == 0) {
                 sweep.runLeftOfBox(head);
             } else if (list <= width) {
-                fill(out + next - 1, coverageValue(sweep.carry()), int32_t(list - next));
+                if (list > next)
+                    fill(out + next - 1, coverageValue(sweep.carry()), int32_t(list - next));
                 out[list - 1] = coverageValue(sweep.runColumn(head, xMin + int32_t(list) - 1));
                 next = list + 1;
             }
