@@ -15,10 +15,10 @@ using Piece = ScanConverter::Piece;
 using Active = ScanConverter::Active;
 using WindingStep = ScanConverter::WindingStep;
 
+// Nothing at or below 0, which the formula maps to 0 as well: no branch.
 uint8_t coverageValue(int64_t w)
 {
-    if (w <= 0)
-        return 0;
+    w = std::max<int64_t>(w, 0);
     return uint8_t(std::min<int64_t>((w - (w >> 8) + 128) >> 8, 255));
 }
 
