@@ -187,6 +187,11 @@ SubtableResult tryRuleSet(LookupRun& run, bool chaining, int64_t set, ValueList:
     int32_t second = kNotYetFound;
     bool valued = false;
     uint32_t secondValue = 0;
+    // So is the first lookahead value of every rule of one input and no
+    // backtrack, the first thing such a rule's match compares.
+    int32_t ahead = kNotYetFound;
+    bool aheadValued = false;
+    uint32_t aheadValue = 0;
     for (uint32_t r = 0; r < rules && !hasError(run.error); ++r) {
         int64_t ruleOffset = set + run.table->readU16(run.error, set + 2 + 2 * int64_t(r));
         Rule rule;
@@ -205,6 +210,18 @@ SubtableResult tryRuleSet(LookupRun& run, bool chaining, int64_t set, ValueList:
                 valued = true;
             }
             if (value != secondValue)
+                continue;
+        } else if (rule.inputCount == 1 && rule.backtrack.count == 0 && rule.lookahead.count > 0) {
+            if (ahead == kNotYetFound)
+                ahead = run.nextUnskipped(p, run.contextEnd);
+            if (ahead < 0)
+                continue;
+            const uint32_t value = run.table->readU16(run.error, rule.lookahead.values);
+            if (!aheadValued) {
+                aheadValue = rule.lookahead.valueOf(run, ahead);
+                aheadValued = true;
+            }
+            if (value != aheadValue)
                 continue;
         }
         SubtableResult result = tryRule(run, rule, p);
