@@ -152,7 +152,9 @@ private:
     ListenerList* findListener(razuvez::String* type, bool capture, razuvez::VmObject* function, bool skipPriority,
                                int32_t skippedPriority, int32_t& position);
     void checkFrameLabelTarget(razuvez::MethodEnv* env);
+    void reportUnhandledEvent(EventObject* event);
     void writeUnhandledEventReport(EventObject* event);
+    void writeUnhandledLine(razuvez::String* what, const char* label, razuvez::String* detail);
     bool stageTarget(razuvez::VmObject* object);
     void runPhase(EventObject* event, EventFlow& flow, uint32_t first, uint32_t last, bool ascending);
     void callListener(razuvez::VmObject* listener, EventObject* event);

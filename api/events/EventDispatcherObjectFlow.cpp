@@ -24,6 +24,8 @@
 #include "vm/builtins/ClassClosure.h"
 #include "vm/core/ExceptionRecord.h"
 #include "vm/core/MethodEnv.h"
+#include "vm/core/StackTrace.h"
+#include "vm/core/String.h"
 #include "vm/core/TryFrame.h"
 #include "vm/gc/TelemetrySpan.h"
 
@@ -32,6 +34,7 @@ namespace coreplayer::api {
 namespace {
 
 constexpr int32_t kErrNullArgument = 2007;
+constexpr int32_t kErrUnhandledEvent = 2044;
 constexpr int32_t kErrDispatchRecursion = 2094;
 bool isA(razuvez::VmObject* object, uint32_t classId)
 {
@@ -133,10 +136,76 @@ bool EventDispatcherObject::dispatchEventFunction(EventDispatcherObject* self, E
     if (event->target() || !canDispatchEvents(self->playerCore()) || !event->type())
         return true;
     EventFlow flow(self->gc(), kEventFlowRoom);
-    if (!self->hasListenersOnFlow(event->type(), true, flow))
+    if (!self->hasListenersOnFlow(event->type(), true, flow)) {
+        self->reportUnhandledEvent(event);
         return true;
+    }
     self->dispatchThroughFlow(event, flow);
     return !event->defaultPrevented();
+}
+
+// An error, or a status of level "error", that nobody on the flow hears
+// goes to the console; a script error its getters raise ends the report.
+void EventDispatcherObject::reportUnhandledEvent(EventObject* event)
+{
+    PlayerVmCore* core = playerCore();
+    razuvez::TryFrame frame;
+    frame.enter(core);
+    if (setjmp(frame.jmpbuf()) == 0) {
+        writeUnhandledEventReport(event);
+        frame.leave();
+        return;
+    }
+    frame.resumeInCatch();
+    frame.leave();
+}
+
+void EventDispatcherObject::writeUnhandledEventReport(EventObject* event)
+{
+    PlayerVmCore* core = playerCore();
+    razuvez::Toplevel* top = VmObject::toplevel();
+    auto read = [&](razuvez::Atom object, const char* name) {
+        return top->getPublicProperty(object, core->internCString(name));
+    };
+    auto isErrorLevel = [&](razuvez::Atom level) {
+        return razuvez::isStringAtom(level) && razuvez::atomString(level)->equalsLatin1("error");
+    };
+    if (isA(event, classes::zephyl_events_ErrorEvent)) {
+        const razuvez::Atom text = read(event->toAtom(), "text");
+        if (razuvez::isStringAtom(text))
+            writeUnhandledLine(event->type(), " text=", razuvez::atomString(text));
+    }
+    if (isA(event, classes::zephyl_events_StatusEvent) && isErrorLevel(read(event->toAtom(), "level"))) {
+        const razuvez::Atom code = read(event->toAtom(), "code");
+        writeUnhandledLine(core->internCString("StatusEvent"), " level=error, code=",
+                           razuvez::isStringAtom(code) ? razuvez::atomString(code) : nullptr);
+    }
+    if (isA(event, classes::zephyl_events_NetStatusEvent)) {
+        const razuvez::Atom info = read(event->toAtom(), "info");
+        if (razuvez::isObjectAtom(info) && !razuvez::isNull(info) && isErrorLevel(read(info, "level"))) {
+            const razuvez::Atom code = read(info, "code");
+            writeUnhandledLine(core->internCString("NetStatusEvent"), " level=error, code=",
+                               razuvez::isStringAtom(code) ? razuvez::atomString(code) : nullptr);
+        }
+    }
+}
+
+// Message 2044 naming what went unhandled, the detail, and the stack that
+// made the dispatcher when one was kept. Uncaught-error listeners, reached
+// through the loaders' uncaughtErrorEvents dispatchers, take the line over
+// once the loading classes exist; until then no movie has any.
+void EventDispatcherObject::writeUnhandledLine(razuvez::String* what, const char* label, razuvez::String* detail)
+{
+    PlayerVmCore* core = playerCore();
+    razuvez::String* line = core->formatErrorMessage(kErrUnhandledEvent, {what});
+    line = core->concatStrings(line, core->newStringLatin1CString(label));
+    if (detail)
+        line = core->concatStrings(line, detail);
+    if (m_creationStack) {
+        line = core->concatStrings(line, core->newStringLatin1CString("\n"));
+        line = core->concatStrings(line, m_creationStack->format(core));
+    }
+    core->trace(line);
 }
 
 bool EventDispatcherObject::stageTarget(razuvez::VmObject* object) { return object && isA(object, classes::zephyl_display_Stage); }

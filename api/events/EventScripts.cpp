@@ -2,13 +2,12 @@
 // classes, constructors, the dispatchEvent that dispatches a copy of an
 // event dispatched before, and the event's clone and text forms.
 
-#include <cctype>
 #include <iterator>
-#include <string>
 
 #include "api/ApiIndices.h"
 #include "api/events/EventDispatcherObject.h"
 #include "api/events/EventObject.h"
+#include "api/events/EventScriptSupport.h"
 #include "api/library/ApiBindings.h"
 #include "api/library/ApiScriptSupport.h"
 #include "player/core/vm/EventReceiverLookup.h"
@@ -26,59 +25,27 @@ using razuvez::Atom;
 using razuvez::builtin::compiled;
 using razuvez::builtin::native;
 
-// Event's type constants in their slot order; each one's string is its
-// name in lower camel case unless given.
-struct TypeConstant {
-    const char* name;
-    const char* text;
-};
-
+// Event's type constants in their slot order.
 constexpr TypeConstant kEventTypes[] = {
-    {"ACTIVATE", nullptr}, {"ADDED", nullptr}, {"ADDED_TO_STAGE", nullptr}, {"BROWSER_ZOOM_CHANGE", nullptr},
-    {"CANCEL", nullptr}, {"CHANGE", nullptr}, {"CLEAR", nullptr}, {"CLOSE", nullptr}, {"COMPLETE", nullptr},
-    {"CONNECT", nullptr}, {"COPY", nullptr}, {"CUT", nullptr}, {"DEACTIVATE", nullptr}, {"ENTER_FRAME", nullptr},
-    {"FRAME_CONSTRUCTED", nullptr}, {"EXIT_FRAME", nullptr}, {"FRAME_LABEL", nullptr}, {"ID3", nullptr},
-    {"INIT", nullptr}, {"MOUSE_LEAVE", nullptr}, {"OPEN", nullptr}, {"PASTE", nullptr}, {"REMOVED", nullptr},
-    {"REMOVED_FROM_STAGE", nullptr}, {"RENDER", nullptr}, {"RESIZE", nullptr}, {"SCROLL", nullptr},
-    {"TEXT_INTERACTION_MODE_CHANGE", nullptr}, {"SELECT", nullptr}, {"SELECT_ALL", nullptr},
-    {"SOUND_COMPLETE", nullptr}, {"TAB_CHILDREN_CHANGE", nullptr}, {"TAB_ENABLED_CHANGE", nullptr},
-    {"TAB_INDEX_CHANGE", nullptr}, {"UNLOAD", nullptr}, {"FULLSCREEN", "fullScreen"},
-    {"CONTEXT3D_CREATE", "context3DCreate"}, {"TEXTURE_READY", nullptr}, {"VIDEO_FRAME", nullptr},
-    {"SUSPEND", nullptr}, {"CHANNEL_MESSAGE", nullptr}, {"CHANNEL_STATE", nullptr}, {"WORKER_STATE", nullptr},
-    {"CLOSING", nullptr}, {"EXITING", nullptr}, {"DISPLAYING", nullptr}, {"PREPARING", nullptr},
-    {"NETWORK_CHANGE", nullptr}, {"USER_IDLE", nullptr}, {"USER_PRESENT", nullptr},
-    {"STANDARD_OUTPUT_CLOSE", nullptr}, {"STANDARD_ERROR_CLOSE", nullptr}, {"STANDARD_INPUT_CLOSE", nullptr},
-    {"HTML_BOUNDS_CHANGE", nullptr}, {"HTML_RENDER", nullptr}, {"HTML_DOM_INITIALIZE", "htmlDOMInitialize"},
-    {"LOCATION_CHANGE", nullptr},
+    {"ACTIVATE"}, {"ADDED"}, {"ADDED_TO_STAGE"}, {"BROWSER_ZOOM_CHANGE"}, {"CANCEL"}, {"CHANGE"}, {"CLEAR"},
+    {"CLOSE"}, {"COMPLETE"}, {"CONNECT"}, {"COPY"}, {"CUT"}, {"DEACTIVATE"}, {"ENTER_FRAME"},
+    {"FRAME_CONSTRUCTED"}, {"EXIT_FRAME"}, {"FRAME_LABEL"}, {"ID3"}, {"INIT"}, {"MOUSE_LEAVE"}, {"OPEN"},
+    {"PASTE"}, {"REMOVED"}, {"REMOVED_FROM_STAGE"}, {"RENDER"}, {"RESIZE"}, {"SCROLL"},
+    {"TEXT_INTERACTION_MODE_CHANGE"}, {"SELECT"}, {"SELECT_ALL"}, {"SOUND_COMPLETE"}, {"TAB_CHILDREN_CHANGE"},
+    {"TAB_ENABLED_CHANGE"}, {"TAB_INDEX_CHANGE"}, {"UNLOAD"}, {"FULLSCREEN", "fullScreen"},
+    {"CONTEXT3D_CREATE", "context3DCreate"}, {"TEXTURE_READY"}, {"VIDEO_FRAME"}, {"SUSPEND"},
+    {"CHANNEL_MESSAGE"}, {"CHANNEL_STATE"}, {"WORKER_STATE"}, {"CLOSING"}, {"EXITING"}, {"DISPLAYING"},
+    {"PREPARING"}, {"NETWORK_CHANGE"}, {"USER_IDLE"}, {"USER_PRESENT"}, {"STANDARD_OUTPUT_CLOSE"},
+    {"STANDARD_ERROR_CLOSE"}, {"STANDARD_INPUT_CLOSE"}, {"HTML_BOUNDS_CHANGE"}, {"HTML_RENDER"},
+    {"HTML_DOM_INITIALIZE", "htmlDOMInitialize"}, {"LOCATION_CHANGE"},
 };
 
 static_assert(std::size(kEventTypes) == 57);
 
-// "MOUSE_DOWN" is "mouseDown", "ID3" is "id3".
-std::string lowerCamelCase(const char* name)
-{
-    std::string text;
-    bool wordStart = false;
-    for (const char* p = name; *p; ++p) {
-        if (*p == '_') {
-            wordStart = true;
-            continue;
-        }
-        const char lower = char(std::tolower(static_cast<unsigned char>(*p)));
-        text += wordStart && !text.empty() ? char(std::toupper(static_cast<unsigned char>(lower))) : lower;
-        wordStart = false;
-    }
-    return text;
-}
-
 Atom eventClassInit(razuvez::VmObject* self, razuvez::MethodEnv* env)
 {
     razuvez::CompiledFrame frame(env);
-    for (const TypeConstant& constant : kEventTypes) {
-        const std::string text = constant.text ? constant.text : lowerCamelCase(constant.name);
-        frame.initProperty(frame.publicName(constant.name), self->toAtom(),
-                           frame.core()->internUtf8(text.data(), int32_t(text.size()))->toAtom());
-    }
+    storeTypeConstants(frame, self, kEventTypes, std::size(kEventTypes));
     return razuvez::undefinedAtom;
 }
 

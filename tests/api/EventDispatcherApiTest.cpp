@@ -348,6 +348,93 @@ void EventDispatcherApiTest::expectEventState()
     EXPECT_EQ(text(get(toplevel->apiClass(classes::zephyl_events_Event)->toAtom(), "FULLSCREEN")), "fullScreen");
 }
 
+razuvez::Atom newOf(PlayerToplevel* toplevel, uint32_t classId, std::vector<razuvez::Atom> arguments)
+{
+    razuvez::VmObject* classObject = toplevel->apiClass(classId);
+    arguments.insert(arguments.begin(), classObject->toAtom());
+    return classObject->construct(int32_t(arguments.size() - 1), arguments.data());
+}
+
+// Error events, and status events of level "error", that nobody listens to
+// leave one console line each; with a listener on the flow, none.
+TEST_F(EventDispatcherApiTest, AnUnheardErrorOrErrorStatusWritesOneConsoleLine)
+{
+    showTree();
+    auto str = [&](const char* text) { return core->internCString(text)->toAtom(); };
+    auto info = [&](const char* level) {
+        razuvez::VmObject* objectClass = toplevel->builtinClass(razuvez::Toplevel::kObjectClassId);
+        razuvez::Atom argv[1] = {objectClass->toAtom()};
+        const razuvez::Atom made = objectClass->construct(0, argv);
+        toplevel->setPublicProperty(made, core->internCString("level"), str(level));
+        toplevel->setPublicProperty(made, core->internCString("code"), str("Net.Code"));
+        return made;
+    };
+    const razuvez::Atom f = razuvez::falseAtom;
+    struct Case {
+        const char* what;
+        uint32_t classId;
+        std::vector<razuvez::Atom> arguments;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"error", classes::zephyl_events_ErrorEvent, {str("ioError"), f, f, str("boom"), razuvez::intAtom(5)},
+         "Error #2044 text=boom\n"},
+        {"status", classes::zephyl_events_StatusEvent, {str("status"), f, f, str("A.B"), str("status")}, ""},
+        {"error status", classes::zephyl_events_StatusEvent, {str("status"), f, f, str("A.B"), str("error")},
+         "Error #2044 level=error, code=A.B\n"},
+        {"net error status", classes::zephyl_events_NetStatusEvent, {str("netStatus"), f, f, info("error")},
+         "Error #2044 level=error, code=Net.Code\n"},
+        {"net status", classes::zephyl_events_NetStatusEvent, {str("netStatus"), f, f, info("status")}, ""},
+        {"plain", classes::zephyl_events_Event, {str("ioError")}, ""},
+    };
+    std::string console;
+    core->setConsoleStream(new (gc) EventConsoleText(&console));
+    for (const Case& c : cases) {
+        console.clear();
+        razuvez::Atom event = razuvez::undefinedAtom;
+        const RaisedError error = raised([&] { event = newOf(toplevel, c.classId, c.arguments); });
+        ASSERT_FALSE(error.raised) << c.what << ": " << error.text;
+        EXPECT_EQ(dispatch(newDispatcher("d"), event), "true") << c.what;
+        EXPECT_EQ(console, c.line) << c.what;
+    }
+    const razuvez::Atom d = newDispatcher("d");
+    add(d, "ioError", listener("heard"));
+    console.clear();
+    dispatch(d, newOf(toplevel, classes::zephyl_events_ErrorEvent, {str("ioError"), f, f, str("boom")}));
+    core->setConsoleStream(nullptr);
+    EXPECT_EQ(console, "");
+    EXPECT_EQ(journal, (Journal{"heard:2@d"}));
+}
+
+// A copy keeps its class and fields, so a redispatched error is still one.
+TEST_F(EventDispatcherApiTest, ErrorAndStatusEventsCopyAndShowTheirFields)
+{
+    showTree();
+    auto str = [&](const char* text) { return core->internCString(text)->toAtom(); };
+    const razuvez::Atom t = razuvez::trueAtom;
+    const razuvez::Atom f = razuvez::falseAtom;
+    razuvez::Atom error = razuvez::undefinedAtom;
+    razuvez::Atom status = razuvez::undefinedAtom;
+    razuvez::Atom copies[2] = {};
+    const RaisedError raisedError = raised([&] {
+        error = newOf(toplevel, classes::zephyl_events_ErrorEvent, {str("ioError"), t, f, str("boom"), razuvez::intAtom(7)});
+        status = newOf(toplevel, classes::zephyl_events_StatusEvent, {str("status"), f, t, str("A.B"), str("error")});
+        copies[0] = call(error, "clone", {});
+        copies[1] = call(status, "clone", {});
+    });
+    ASSERT_FALSE(raisedError.raised) << raisedError.text;
+    EXPECT_EQ(get(error, "errorID"), razuvez::intAtom(7));
+    EXPECT_EQ(text(call(copies[0], "toString", {})),
+              "[ErrorEvent type=\"ioError\" bubbles=true cancelable=false eventPhase=2 text=\"boom\"]");
+    EXPECT_EQ(get(copies[0], "errorID"), razuvez::intAtom(7));
+    EXPECT_EQ(text(call(copies[1], "toString", {})),
+              "[StatusEvent type=\"status\" bubbles=false cancelable=true eventPhase=2 code=\"A.B\" level=\"error\"]");
+    EXPECT_EQ(text(get(toplevel->apiClass(classes::zephyl_events_ErrorEvent)->toAtom(), "ERROR")), "error");
+    const razuvez::Atom textEventClass = toplevel->apiClass(classes::zephyl_events_TextEvent)->toAtom();
+    EXPECT_EQ(toplevel->instanceOf(copies[0], textEventClass), razuvez::trueAtom);
+    EXPECT_EQ(text(get(textEventClass, "TEXT_INPUT")), "textInput");
+}
+
 // A cancelled event answers false; dispatched again it goes out as a copy.
 TEST_F(EventDispatcherApiTest, DispatchAnswersWhetherTheDefaultStandsAndSendsADispatchedEventAsACopy)
 {
