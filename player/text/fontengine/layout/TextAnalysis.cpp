@@ -1,6 +1,7 @@
 #include "player/text/fontengine/layout/TextAnalysis.h"
 
 #include "player/text/fontengine/font/FontEngineError.h"
+#include "player/text/fontengine/font/unicode/CodePointMemo.h"
 #include "player/text/fontengine/font/unicode/BreakStateMachines.h"
 #include "player/text/fontengine/font/unicode/UnicodeProperties.h"
 #include "player/text/fontengine/layout/BidiParagraph.h"
@@ -69,14 +70,16 @@ void setScript(LayoutElement& element, uint32_t script)
                          script << element_attributes::kScriptShift;
 }
 
+using ScriptMemo = CodePointMemo<uint32_t, scriptOfChar>;
+
 // The first concrete script of the cluster's characters, or none.
-uint32_t clusterScript(const LayoutBuffer* buffer, int32_t from, int32_t to)
+uint32_t clusterScript(const LayoutBuffer* buffer, int32_t from, int32_t to, ScriptMemo& scriptOf)
 {
     for (int32_t i = from; i < to; ++i) {
         const LayoutElement& element = buffer->element(i);
         if (!isCharacter(element))
             continue;
-        uint32_t script = scriptOfChar(element.code);
+        uint32_t script = scriptOf(element.code);
         if (script != kScriptCommon && script != kScriptCommonToo)
             return script;
     }
@@ -102,10 +105,12 @@ void setGroupLevels(LayoutBuffer* buffer, int32_t start, int32_t end, int32_t pa
 
 struct WordSource {
     LayoutBuffer* buffer;
+    CodePointMemo<uint32_t, wordBreakClass> classes;
     static uint32_t classAt(void* context, int32_t position)
     {
-        const LayoutElement& element = static_cast<WordSource*>(context)->buffer->element(position);
-        return isCharacter(element) ? wordBreakClass(element.code) : kWordOther;
+        auto* source = static_cast<WordSource*>(context);
+        const LayoutElement& element = source->buffer->element(position);
+        return isCharacter(element) ? source->classes(element.code) : kWordOther;
     }
     static void recordBreak(void* context, int32_t position, int32_t)
     {
@@ -158,6 +163,7 @@ int32_t markClusters(LayoutBuffer* buffer, int32_t start, int32_t end)
     int32_t clusters = 0;
     int32_t d = -1;
     uint32_t rememberedScript = 0;
+    CodePointMemo<uint32_t, graphemeClass> classOf;
     for (int32_t i = start; i < end; ++i) {
         LayoutElement& element = buffer->element(i);
         if (!isCharacter(element)) {
@@ -168,7 +174,7 @@ int32_t markClusters(LayoutBuffer* buffer, int32_t start, int32_t end)
             d = kGraphemeControl;
             continue;
         }
-        int32_t f = static_cast<int32_t>(graphemeClass(element.code));
+        int32_t f = static_cast<int32_t>(classOf(element.code));
         int32_t next = f;
         bool starts;
         if (i == start)
@@ -208,23 +214,24 @@ void markWords(LayoutBuffer* buffer, int32_t start, int32_t end)
         if (LayoutBuffer* group = buffer->subBuffer(i))
             markWords(group, 0, group->count());
     }
-    WordSource words{buffer};
+    WordSource words{buffer, {}};
     findWordBreaks(start, end, BreakSource{&WordSource::classAt, &WordSource::recordBreak, &words});
 }
 
 void resolveScripts(LayoutBuffer* buffer, int32_t start, int32_t end)
 {
     uint32_t current = kScriptNone;
+    ScriptMemo scriptOf;
     for (int32_t i = start; i < end && current == kScriptNone;) {
         int32_t next = buffer->nextClusterStart(i, end);
-        current = clusterScript(buffer, i, next);
+        current = clusterScript(buffer, i, next, scriptOf);
         i = next;
     }
     if (current == kScriptNone)
         current = kScriptLatin;
     for (int32_t i = start; i < end;) {
         int32_t next = buffer->nextClusterStart(i, end);
-        uint32_t script = clusterScript(buffer, i, next);
+        uint32_t script = clusterScript(buffer, i, next, scriptOf);
         if (script != kScriptNone)
             current = script;
         for (int32_t k = i; k < next; ++k) {

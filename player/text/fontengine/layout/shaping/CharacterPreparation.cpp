@@ -81,9 +81,13 @@ bool isSeparatorCharacter(uint32_t code)
     return code == 0x09 || code == 0x0A || code == 0x0D || code == 0x85 || code == 0x2028 || code == 0x2029;
 }
 
-// No character from the space to the end of ASCII is default ignorable:
-// most text is answered without the property search.
-bool isInvisibleControl(uint32_t code) { return code < 0x20 || (code >= 0x80 && isDefaultIgnorable(code)); }
+// No character from the space to the end of ASCII, nor from after the
+// Hangul filler to before the byte order mark (the scripts of East Asia),
+// is default ignorable: most text is answered without the property search.
+bool isInvisibleControl(uint32_t code)
+{
+    return code < 0x20 || (code >= 0x80 && (code <= 0x3164 || code >= 0xFEFF) && isDefaultIgnorable(code));
+}
 
 uint32_t shapingCategory(const LayoutElement& element)
 {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "player/text/fontengine/font/unicode/CodePointMemo.h"
 #include "player/text/fontengine/layout/LayoutBuffer.h"
 
 namespace fontengine {
@@ -30,30 +31,6 @@ int32_t absorbControlCharacter(LayoutBuffer* buffer, int32_t i);
 // new end.
 int32_t prepareCharacters(LayoutBuffer* buffer, int32_t start, int32_t end, uint32_t joinerLevel,
                           uint32_t nonJoinerLevel);
-
-// The answers of one property for the code points of a pass over a run,
-// one per low six bits: a run repeats a few dozen letters, and checking the
-// slot costs less than the property's search.
-template <typename Value, Value (*Property)(uint32_t)>
-class CodePointMemo {
-public:
-    Value operator()(uint32_t code)
-    {
-        Entry& entry = m_entries[code & 63];
-        if (entry.code != code) {
-            entry.code = code;
-            entry.value = Property(code);
-        }
-        return entry.value;
-    }
-
-private:
-    struct Entry {
-        uint32_t code = 0xFFFFFFFF;
-        Value value{};
-    };
-    Entry m_entries[64];
-};
 
 uint32_t shapingCategory(const LayoutElement& element);
 void setShapingCategory(LayoutElement& element, uint32_t category);

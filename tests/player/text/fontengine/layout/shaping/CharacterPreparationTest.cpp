@@ -38,10 +38,11 @@ TEST_F(CharacterPreparationTest, SeparatorsBecomeSpacesAndTheRestOfTheirClusterT
 }
 
 // Invisible controls are the C0 controls and the default ignorables, which
-// the test of ASCII leaves to the property tables only from U+0080 on.
+// the test leaves to the property tables only outside ASCII and the East
+// Asian stretch of the BMP.
 TEST(InvisibleControlTest, ControlsAndDefaultIgnorablesOnly)
 {
-    for (uint32_t code = 0; code < 0x800; ++code)
+    for (uint32_t code = 0; code < 0x10000; ++code)
         EXPECT_EQ(isInvisibleControl(code), code < 0x20 || isDefaultIgnorable(code)) << code;
     for (uint32_t code : {0x00ADu, 0x200Bu, 0x200Du, 0xFEFFu, 0xE0001u})
         EXPECT_TRUE(isInvisibleControl(code)) << code;
