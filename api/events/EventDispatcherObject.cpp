@@ -375,8 +375,10 @@ void EventDispatcherObject::updateBroadcastRegistration(razuvez::String* type, R
     } else if (type == constantString(kThrottle)) {
         countBroadcast(Counter::kThrottle, BroadcastType::Throttle, change);
     } else if (type == constantString(kAllComplete)) {
-        // Never left here: the player's list ends with the load.
-        if (change == Registration::kAdd)
+        // Never left here: the player's list ends with the load. Joined once,
+        // so that a second listener does not hear the event twice.
+        BroadcastRegistry& list = player()->broadcasts().registry(BroadcastType::AllComplete);
+        if (change == Registration::kAdd && !list.contains(this))
             player()->broadcasts().addAllCompleteListener(this);
     }
 }

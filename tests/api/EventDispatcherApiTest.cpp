@@ -195,6 +195,12 @@ TEST_F(EventDispatcherApiTest, TheFirstFrameListenerOfADisplayObjectJoinsThePlay
 
     add(d, "activate", one);
     EXPECT_EQ(broadcasts.registry(BroadcastType::Activate).count(), 1) << "any dispatcher hears activation";
+    add(d, "allComplete", one);
+    add(d, "allComplete", two);
+    EXPECT_EQ(broadcasts.registry(BroadcastType::AllComplete).count(), 1);
+    journal.clear();
+    broadcasts.dispatchAllComplete(EventDispatcherObject::fromObject(razuvez::atomObject(sprite)));
+    EXPECT_EQ(journal, (Journal{"one:2@a", "two:2@a"})) << "once each, the loaded content as target";
     EXPECT_FALSE(core->hasUncaughtErrorListeners());
     add(d, "uncaughtError", one);
     add(d, "uncaughtError", one);
