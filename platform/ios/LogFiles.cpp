@@ -1,7 +1,6 @@
 #include "platform/ios/LogFiles.h"
 
 #include <cerrno>
-#include <csetjmp>
 #include <cstdarg>
 #include <cstring>
 #include <string>
@@ -9,12 +8,8 @@
 #include "platform/ios/CTFileManager.h"
 #include "platform/ios/CTGlobals.h"
 #include "player/core/player/LogSettings.h"
+#include "player/core/player/PlayerEntryGuard.h"
 #include "player/core/util/ScopedLock.h"
-#include "vm/gc/FixedMalloc.h"
-#include "vm/gc/GCHeap.h"
-#include "vm/gc/HeapEntryFrame.h"
-#include "vm/gc/HeapEntryLock.h"
-#include "vm/gc/SpinLock.h"
 #include "vm/platform/PlatformOutput.h"
 
 namespace vyr {
@@ -45,44 +40,13 @@ struct CategoryLine {
     va_list* arguments;
 };
 
-void writeCategoryLine(CategoryLine& line)
+void writeCategoryLine(void* context)
 {
+    CategoryLine& line = *static_cast<CategoryLine*>(context);
     char text[kLogLineBytes];
     if (std::vsnprintf(text, sizeof text, line.format, *line.arguments) < 0)
         return;
     writeLogFile(*line.files, line.name, text, false);
-}
-
-// Inside the heap's entry frame; kept out of the function that arms the
-// jump buffer so that nothing it owns lives across the long jump.
-void writeInsideFrame(CategoryLine& line, const void* scope, volatile bool& deferring)
-{
-    TVgc::FixedMalloc::beginDeferredFrees(scope, nullptr);
-    deferring = true;
-    writeCategoryLine(line);
-    deferring = false;
-    TVgc::FixedMalloc::endDeferredFrees(scope);
-}
-
-// False when the heap refused the thread or an out-of-memory abort ended the write.
-bool writeInsideHeap(CategoryLine& line)
-{
-    TVgc::initEntryLock();
-    TVgc::entryLock().lock();
-    if (TVgc::GCHeap::entryRefused()) {
-        TVgc::entryLock().unlock();
-        return false;
-    }
-    TVgc::HeapEntryFrame frame;
-    TVgc::entryLock().unlock();
-    volatile bool deferring = false;
-    if (setjmp(frame.jmpbuf()) != 0) {
-        if (deferring)
-            TVgc::FixedMalloc::endDeferredFrees(&frame);
-        return false;
-    }
-    writeInsideFrame(line, &frame, deferring);
-    return true;
 }
 
 bool writeWhole(std::FILE* file, const char* text, size_t length)
@@ -122,7 +86,8 @@ void writeCategoryLog(int32_t category, const char* format, ...)
     va_list arguments;
     va_start(arguments, format);
     CategoryLine line{globals->logFileManager(), name, format, &arguments};
-    writeInsideHeap(line);
+    // An out-of-memory abort while formatting or writing ends the line.
+    coreplayer::PlayerEntryGuard::runInHeap(&writeCategoryLine, &line);
     va_end(arguments);
 }
 

@@ -16,20 +16,34 @@ namespace coreplayer {
 
 namespace {
 
+struct HeapWork {
+    void (*body)(void* context);
+    void* context;
+};
+
 // Steps inside the heap entry frame; kept out of the function that arms the
 // jump buffer so that nothing it owns lives across the long jump.
-void runInside(CorePlayer& player, PlayerEntryGuard::Body body, void* context, const void* scope,
-               volatile bool& deferring)
+void runDeferringFrees(const HeapWork& work, const void* scope, volatile bool& deferring)
 {
     TVgc::FixedMalloc::beginDeferredFrees(scope, nullptr);
     deferring = true;
-    {
-        TVgc::GCThreadScope collector(player.gc());
-        razuvez::CallStackRestoreGuard callbacks(player.vmCore());
-        body(player, context);
-    }
+    work.body(work.context);
     deferring = false;
     TVgc::FixedMalloc::endDeferredFrees(scope);
+}
+
+struct PlayerWork {
+    CorePlayer& player;
+    PlayerEntryGuard::Body body;
+    void* context;
+};
+
+void runWithPlayer(void* context)
+{
+    PlayerWork& work = *static_cast<PlayerWork*>(context);
+    TVgc::GCThreadScope collector(work.player.gc());
+    razuvez::CallStackRestoreGuard callbacks(work.player.vmCore());
+    work.body(work.player, work.context);
 }
 
 } // namespace
@@ -44,6 +58,12 @@ bool PlayerEntryGuard::run(CorePlayer& player, Body body, void* context)
 }
 
 bool PlayerEntryGuard::runEntered(CorePlayer& player, Body body, void* context)
+{
+    PlayerWork work{player, body, context};
+    return runInHeap(&runWithPlayer, &work);
+}
+
+bool PlayerEntryGuard::runInHeap(void (*body)(void* context), void* context)
 {
     TVgc::initEntryLock();
     TVgc::entryLock().lock();
@@ -60,7 +80,7 @@ bool PlayerEntryGuard::runEntered(CorePlayer& player, Body body, void* context)
             TVgc::FixedMalloc::endDeferredFrees(&frame);
         return false;
     }
-    runInside(player, body, context, &frame, deferring);
+    runDeferringFrees(HeapWork{body, context}, &frame, deferring);
     return true;
 }
 

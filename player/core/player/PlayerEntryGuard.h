@@ -19,6 +19,10 @@ public:
     static bool run(CorePlayer& player, Body body, void* context);
     // The guards without the teardown check, for callers that made it.
     static bool runEntered(CorePlayer& player, Body body, void* context);
+    // Only the page heap's entry and deferred frees, for work of no player
+    // (a log line written from any thread). False when the heap refused
+    // the thread or an abort unwound the body.
+    static bool runInHeap(void (*body)(void* context), void* context);
 
     template <typename F>
     static bool run(CorePlayer& player, F& body)
