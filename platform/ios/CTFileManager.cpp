@@ -152,13 +152,6 @@ bool CTFileManager::createDirectories(const std::string& path)
 {
     if (path.empty())
         return false;
-    int error = 0;
-    if (isFolder(path, error))
-        return true;
-    if (error != ENOENT) {
-        setLastError(fileErrorForErrno(error));
-        return false;
-    }
     std::string prefix;
     size_t start = 0;
     if (path[0] == '/') {
