@@ -78,6 +78,9 @@ struct GlobalGraphicsState {
     int32_t glyphPointLimit;
     const uint8_t* programs[2];
     int32_t programLengths[2];
+    // Set when a program writes storage or the CVT, which a restore of the
+    // per-size cache must then put back.
+    uint8_t cachedStateWritten;
 };
 
 } // namespace fontengine

@@ -520,8 +520,11 @@ int32_t runGlyphProgram(GlyphLoad& load, GlyphElement* e)
         return 0;
     if (g.live.instructionControl & 1)
         return 0;
-    if (load.input->settings.clientMode == 7 && load.key->maxp.maxStorage > 8)
+    // Only a change counts as a write the per-size cache must undo.
+    if (load.input->settings.clientMode == 7 && load.key->maxp.maxStorage > 8 && g.storage[8] != 0) {
         g.storage[8] = 0;
+        g.cachedStateWritten = 1;
+    }
     std::memset(e->zone->touched, 0, size_t(e->zone->pointCount));
     gs.zp0 = gs.zp1 = gs.zp2 = gs.zones[1] = e->zone;
     const int16_t defaultScanControl = g.defaults.scanControl;

@@ -122,10 +122,16 @@ uint32_t perSizeCacheBytes(const ScalerKey* key) { return cacheBlockLayout(key).
 
 void restorePerSizeCache(ScalerKey* key, const uint8_t* block, int32_t slot)
 {
-    if (key->perSizeCacheSlot == slot)
-        return;
-    transferCacheBlock(key, nullptr, block);
-    key->perSizeCacheSlot = slot;
+    GlobalGraphicsState& g = *key->globalState;
+    if (key->perSizeCacheSlot == slot && !g.cachedStateWritten) {
+        if (key->liveParametersChanged)
+            std::memcpy(&g.live, block + cacheBlockLayout(key).parameters + kCachedParametersBytes, sizeof g.live);
+    } else {
+        transferCacheBlock(key, nullptr, block);
+        key->perSizeCacheSlot = slot;
+        g.cachedStateWritten = 0;
+    }
+    key->liveParametersChanged = 0;
 }
 
 void resetTwilightZone(ScalerKey* key)
@@ -145,7 +151,9 @@ void resetTwilightZone(ScalerKey* key)
 bool prepareProgramRun(ScalerKey* key, const ScalerInput* input, uint8_t kind, LocalGraphicsState& gs)
 {
     GlobalGraphicsState& g = *key->globalState;
-    key->perSizeCacheSlot = -1;
+    if (kind != kGlyphProgram)
+        key->perSizeCacheSlot = -1;
+    key->liveParametersChanged = 1;
     key->stackWritten = 1;
     setBudgets(g);
     g.programKind = kind;
@@ -192,6 +200,8 @@ int32_t runPreProgram(ScalerKey* key, ScalerInput* input, ScalerOutput* output)
         return 0;
     }
     GlobalGraphicsState& g = *key->globalState;
+    // From here the font area holds no slot's state until the block is saved.
+    key->perSizeCacheSlot = -1;
     writeDefaults(g, input->pixelDiameter);
     const int32_t cvtError = loadScaledCvt(key);
     if (cvtError)
@@ -208,6 +218,8 @@ int32_t runPreProgram(ScalerKey* key, ScalerInput* input, ScalerOutput* output)
         return -4;
     transferCacheBlock(key, block, nullptr);
     key->perSizeCacheSlot = slot;
+    g.cachedStateWritten = 0;
+    key->liveParametersChanged = 0;
     input->cacheSlotInvalid[slot] = 0;
     return programError;
 }

@@ -143,11 +143,14 @@ struct ScalerKey {
     // (clearWrittenWorkArea).
     uint32_t glyphPointsWritten, glyphContoursWritten, elementsWritten;
     uint8_t stackWritten;
-    // The per-size cache slot whose storage, CVT and parameter blocks the
-    // font area holds as they were restored or saved; -1 once a program may
-    // have changed them. (Its twilight points need no restoring: glyph
-    // loading resets them before any program reads them.)
+    // The per-size cache slot whose storage, CVT and default parameters the
+    // font area holds as they were restored or saved: -1 once a font program
+    // or pre-program ran, or a glyph program wrote storage or the CVT (the
+    // global state's cachedStateWritten). A glyph program changes only the
+    // live parameters, which are then restored alone. (Twilight points need
+    // no restoring: glyph loading resets them before any program reads them.)
     int32_t perSizeCacheSlot = -1;
+    uint8_t liveParametersChanged;
 };
 
 } // namespace fontengine

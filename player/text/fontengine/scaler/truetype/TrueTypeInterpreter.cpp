@@ -499,8 +499,10 @@ const uint8_t* writeStorage(LocalGraphicsState& gs, const uint8_t* pc, uint8_t)
         return gs.streamEnd;
     const int32_t value = popCell(gs);
     const int32_t location = popCell(gs);
-    if (validStorage(gs, location))
+    if (validStorage(gs, location)) {
         gs.global->storage[location] = value;
+        gs.global->cachedStateWritten = 1;
+    }
     return gs.error ? gs.streamEnd : pc;
 }
 
@@ -527,6 +529,7 @@ const uint8_t* writeCvtPixels(LocalGraphicsState& gs, const uint8_t* pc, uint8_t
     if (!gs.global->square && value != 0)
         value = fixedDiv16(value, projectionCvtFactor(gs));
     gs.global->scaledCvt[index] = value;
+    gs.global->cachedStateWritten = 1;
     return pc;
 }
 
@@ -543,6 +546,7 @@ const uint8_t* writeCvtFontUnits(LocalGraphicsState& gs, const uint8_t* pc, uint
         return failInstruction(gs, kBadCvtIndex);
     }
     gs.global->scaledCvt[index] = scaleUnits(gs.global->cvtUnitScaler, value);
+    gs.global->cachedStateWritten = 1;
     return pc;
 }
 
@@ -859,11 +863,13 @@ int32_t readCvtScaled(LocalGraphicsState& gs, int32_t index)
 void addCvtPlain(LocalGraphicsState& gs, int32_t index, int32_t amount)
 {
     gs.global->scaledCvt[index] += amount;
+    gs.global->cachedStateWritten = 1;
 }
 
 void addCvtScaled(LocalGraphicsState& gs, int32_t index, int32_t amount)
 {
     gs.global->scaledCvt[index] += fixedDiv16(amount, projectionCvtFactor(gs));
+    gs.global->cachedStateWritten = 1;
 }
 
 int32_t singleWidthPlain(LocalGraphicsState& gs) { return gs.global->live.singleWidthValue; }

@@ -135,11 +135,13 @@ TEST(TrueTypeGlyphRun, ThePreProgramRunsOncePerSizeAndAgainAfterAReopen)
     EXPECT_EQ(tt.input.cacheSlotInvalid[0], 0);
     ASSERT_NE(tt.input.areas[5], nullptr);
     // A mark in the saved storage comes back with the next glyph of the
-    // size: the slot was restored, not made anew.
+    // size once a program has written storage: the slot was restored, not
+    // made anew.
     auto* block = static_cast<int32_t*>(tt.input.areas[5]);
     block[0] = 0x5EED;
-    ASSERT_EQ(run.render(37, 12), 0);
     const auto* key = static_cast<const ScalerKey*>(tt.input.areas[0]);
+    key->globalState->cachedStateWritten = 1;
+    ASSERT_EQ(run.render(37, 12), 0);
     EXPECT_EQ(key->globalState->storage[0], 0x5EED);
     setRenderMode(run.scaler, &run.error, GlyphScaler::kMono);
     ASSERT_EQ(run.render(37, 12), 0);
