@@ -116,7 +116,8 @@ int32_t previousCaretBoundary(LayoutBuffer* buffer, int32_t offset, bool word)
     return -1;
 }
 
-void collectFeatureSettings(const LayoutBuffer* buffer, int32_t start, int32_t end, FeatureSettingSummary* summary)
+void collectFeatureSettings(const LayoutBuffer* buffer, int32_t start, int32_t end, FeatureSettingSummary* summary,
+                            bool* rotatedOnce)
 {
     namespace a = element_attributes;
     constexpr uint32_t kSettingAttributes =
@@ -128,8 +129,10 @@ void collectFeatureSettings(const LayoutBuffer* buffer, int32_t start, int32_t e
     uint32_t lastAttributes = ~kSettingAttributes;
     const ElementPlacement* lastPlacement = nullptr;
     uint64_t lastWord = ~kSettingWordBits;
+    uint32_t rotations = 0;
     for (int32_t i = start; i < end; ++i) {
         const LayoutElement& element = buffer->element(i);
+        rotations |= 1u << ((element.flags & element_flags::kRotationMask) >> element_flags::kRotationShift);
         const uint32_t attributes = element.attributes & kSettingAttributes;
         if (attributes != lastAttributes) {
             lastAttributes = attributes;
@@ -160,6 +163,8 @@ void collectFeatureSettings(const LayoutBuffer* buffer, int32_t start, int32_t e
     }
     summary->words[0] = word0;
     summary->words[1] = word1;
+    if (rotatedOnce)
+        *rotatedOnce = (rotations & 2) != 0;
 }
 
 } // namespace fontengine

@@ -42,7 +42,10 @@ int32_t collectCaretBoundaries(const LayoutBuffer* buffer, int32_t n, uint32_t* 
 struct FeatureSettingSummary {
     uint32_t words[2];
 };
-void collectFeatureSettings(const LayoutBuffer* buffer, int32_t start, int32_t end, FeatureSettingSummary* summary);
+// rotatedOnce, when given, learns whether an element of the range is
+// rotated once: feature selection asks both of every run.
+void collectFeatureSettings(const LayoutBuffer* buffer, int32_t start, int32_t end, FeatureSettingSummary* summary,
+                            bool* rotatedOnce = nullptr);
 // Inline: feature selection asks it for every feature of every run.
 inline bool testFeatureSetting(const FeatureSettingSummary& summary, int32_t selector, int32_t value)
 {

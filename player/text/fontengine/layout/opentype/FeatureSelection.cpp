@@ -173,18 +173,6 @@ bool hasKerningOn(const FeatureSettingSummary& summary) { return testFeatureSett
 
 constexpr int32_t kVerticalFeature = 4;
 
-// 'vert' acts only where every matched element is rotated once: a run
-// without such an element cannot use it, and like a feature whose setting
-// no element asks for it is not requested, so its lookups are never tried.
-bool hasRotatedOnce(const LayoutBuffer* buffer, int32_t first, int32_t end)
-{
-    for (int32_t i = first; i < end; ++i) {
-        if (rotationOf(buffer->element(i)) == 1)
-            return true;
-    }
-    return false;
-}
-
 void kernFromTable(LayoutBuffer* buffer, int32_t first, int32_t end, FontObject* font, uint32_t script,
                    uint32_t language)
 {
@@ -382,40 +370,81 @@ bool someLookupMayStartOn(const LookupTableCache& cache, const LookupSelection& 
     return false;
 }
 
-// Whether a lookup of the selection may start on a glyph of the run: the
+// Whether a lookup of a kept selection may start on a glyph: the
 // selection's digest joins the glyphs of all its lookups and lets through
 // many a glyph that none of them starts on, as kana do in a font whose
 // lookups start on a few glyphs each across the whole font; the lookups'
-// answers for such a glyph are kept for the rest of the placement. When
+// answers for such a glyph are kept for the rest of the placement.
+class StartTest {
+public:
+    StartTest(FontObject* font, uint32_t table, const LookupSelection& selection, PlacementMemos* memos)
+        : m_font(font), m_table(table), m_selection(selection), m_memos(memos)
+    {
+    }
+
+    bool mayStartOn(uint32_t glyph)
+    {
+        if (!m_selection.firstGlyphs.mayHold(glyph))
+            return false;
+        StartMemo* slot = m_memos ? &m_memos->startSlot(&m_selection, glyph) : nullptr;
+        if (slot && slot->selection == &m_selection && slot->glyph == glyph)
+            return slot->mayStart;
+        m_cache = m_cache ? m_cache : lookupTableCache(m_font, m_table);
+        if (!m_cache)
+            return true;
+        const bool mayStart = someLookupMayStartOn(*m_cache, m_selection, glyph);
+        if (slot)
+            *slot = StartMemo{&m_selection, glyph, mayStart};
+        return mayStart;
+    }
+
+private:
+    FontObject* m_font;
+    uint32_t m_table;
+    const LookupSelection& m_selection;
+    PlacementMemos* m_memos;
+    const LookupTableCache* m_cache = nullptr;
+};
+
+// Whether a lookup of the selection may start on a glyph of the run. When
 // every lookup passes the glyphs it cannot start on, a run none of whose
 // glyphs passes any lookup's own digest is one the walk would leave as it is.
-bool someLookupMayStartIn(FontObject* font, uint32_t table, const LookupSelection& selection, LayoutBuffer* buffer,
-                          int32_t first, int32_t end)
+// Both tests stay out of line: every run enters applyOpenTypeFeatures, and
+// inlined they would double it.
+[[gnu::noinline]] bool someLookupMayStartIn(FontObject* font, uint32_t table, const LookupSelection& selection,
+                                            LayoutBuffer* buffer, int32_t first, int32_t end)
 {
     if (!selection.everyLookupDigested)
         return true;
-    PlacementMemos* memos = buffer->placementMemos();
-    const LookupTableCache* cache = nullptr;
+    StartTest test(font, table, selection, buffer->placementMemos());
     for (int32_t i = first; i < end; ++i) {
-        const uint32_t glyph = buffer->element(i).code;
-        if (!selection.firstGlyphs.mayHold(glyph))
-            continue;
-        StartMemo* slot = memos ? &memos->startSlot(&selection, glyph) : nullptr;
-        if (slot && slot->selection == &selection && slot->glyph == glyph) {
-            if (slot->mayStart)
-                return true;
-            continue;
-        }
-        cache = cache ? cache : lookupTableCache(font, table);
-        if (!cache)
-            return true;
-        const bool mayStart = someLookupMayStartOn(*cache, selection, glyph);
-        if (slot)
-            *slot = StartMemo{&selection, glyph, mayStart};
-        if (mayStart)
+        if (test.mayStartOn(buffer->element(i).code))
             return true;
     }
     return false;
+}
+
+// Both tables' answers in one pass over the run: whether a lookup of the
+// kept substitutions, and one of the kept positionings, may start on its
+// glyphs as they are before the substitutions.
+struct StartAnswers {
+    bool substitution;
+    bool positioning;
+};
+
+[[gnu::noinline]] StartAnswers lookupsMayStartIn(FontObject* font, const LookupSelection& substitution,
+                                                 const LookupSelection& positioning, LayoutBuffer* buffer,
+                                                 int32_t first, int32_t end)
+{
+    StartAnswers answers{!substitution.everyLookupDigested, !positioning.everyLookupDigested};
+    StartTest substitutes(font, kGsubTag, substitution, buffer->placementMemos());
+    StartTest positions(font, kGposTag, positioning, buffer->placementMemos());
+    for (int32_t i = first; i < end && !(answers.substitution && answers.positioning); ++i) {
+        const uint32_t glyph = buffer->element(i).code;
+        answers.substitution = answers.substitution || substitutes.mayStartOn(glyph);
+        answers.positioning = answers.positioning || positions.mayStartOn(glyph);
+    }
+    return answers;
 }
 
 // The run's features of one table: the kept selection when one is given,
@@ -424,11 +453,6 @@ int32_t applyRunFeatures(LayoutBuffer* buffer, int32_t first, int32_t end, const
                          const RunFeatureTable& set, FeatureExtras shaperExtras, int32_t shaperExtraCount,
                          const LookupSelection* given, const LookupSelection** kept)
 {
-    // An earlier run of this placement kept the selection, after the reads
-    // every walk makes over the same font had succeeded: a run none of
-    // whose glyphs any of its lookups starts on is left as it is.
-    if (given && !someLookupMayStartIn(run.font, set.table, *given, buffer, first, end))
-        return end;
     FeatureCondition extras[kMaxSubstitutionFeatures - kDefaultSubstitutionFeatures];
     FeatureFilter filter{{lookupFilter}, set.substitution, set.conditions, set.defaults, extras};
     if (given)
@@ -506,16 +530,27 @@ int32_t applyOpenTypeFeatures(LayoutBuffer* buffer, int32_t first, int32_t end, 
     run.font = static_cast<FontObject*>(buffer->element(first).fontOrGroupBox);
     run.script = script;
     run.language = languageOf(buffer->element(first));
-    collectFeatureSettings(buffer, first, end, &run.summary);
-    run.rotatedOnce = hasRotatedOnce(buffer, first, end);
+    // 'vert' acts only where every matched element is rotated once: a run
+    // without such an element cannot use it, and like a feature whose
+    // setting no element asks for it is not requested.
+    collectFeatureSettings(buffer, first, end, &run.summary, &run.rotatedOnce);
     const bool memoable = run.font && !substitutionExtras && !positioningExtras;
     const RunFeatureMemo* memo = memoable ? findRunMemo(buffer, run) : nullptr;
     const auto* givenSubstitution = memo ? static_cast<const LookupSelection*>(memo->selections[0]) : nullptr;
     const auto* givenPositioning = memo ? static_cast<const LookupSelection*>(memo->selections[1]) : nullptr;
     const LookupSelection* keptSubstitution = nullptr;
     const LookupSelection* keptPositioning = nullptr;
+    // An earlier run of this placement kept the selections, after the reads
+    // every walk makes over the same font had succeeded: a table none of
+    // whose lookups starts on the run's glyphs leaves it as it is. The
+    // positionings' answer holds while the substitutions leave the glyphs.
+    StartAnswers starts{true, true};
+    if (givenSubstitution && givenPositioning)
+        starts = lookupsMayStartIn(run.font, *givenSubstitution, *givenPositioning, buffer, first, end);
+    else if (givenSubstitution)
+        starts.substitution = someLookupMayStartIn(run.font, kGsubTag, *givenSubstitution, buffer, first, end);
     const bool substitutes = hasGsub(run.font);
-    if (substitutes)
+    if (substitutes && starts.substitution)
         end = applyRunFeatures(buffer, first, end, run, kSubstitutionTable, substitutionExtras, substitutionExtraCount,
                                givenSubstitution, &keptSubstitution);
     if (!run.font)
@@ -524,7 +559,9 @@ int32_t applyOpenTypeFeatures(LayoutBuffer* buffer, int32_t first, int32_t end, 
     if (hasKerningOn(run.summary))
         kernFromTable(buffer, first, end, run.font, script, run.language);
     const bool positions = hasGpos(run.font);
-    if (positions)
+    if (givenPositioning && (!givenSubstitution || starts.substitution))
+        starts.positioning = someLookupMayStartIn(run.font, kGposTag, *givenPositioning, buffer, first, end);
+    if (positions && starts.positioning)
         end = applyRunFeatures(buffer, first, end, run, kPositioningTable, positioningExtras, positioningExtraCount,
                                givenPositioning, &keptPositioning);
     const bool keptBoth = (!substitutes || keptSubstitution) && (!positions || keptPositioning);
