@@ -81,12 +81,17 @@ bool isSeparatorCharacter(uint32_t code)
     return code == 0x09 || code == 0x0A || code == 0x0D || code == 0x85 || code == 0x2028 || code == 0x2029;
 }
 
-// No character from the space to the end of ASCII, nor from after the
-// Hangul filler to before the byte order mark (the scripts of East Asia),
-// is default ignorable: most text is answered without the property search.
+// No character from the space to the end of ASCII, nor from U+3000 to
+// before the byte order mark but the Hangul filler (the scripts of East
+// Asia), is default ignorable: most text is answered without the property
+// search.
 bool isInvisibleControl(uint32_t code)
 {
-    return code < 0x20 || (code >= 0x80 && (code <= 0x3164 || code >= 0xFEFF) && isDefaultIgnorable(code));
+    if (code < 0x80)
+        return code < 0x20;
+    if (code >= 0x3000 && code < 0xFEFF)
+        return code == 0x3164;
+    return isDefaultIgnorable(code);
 }
 
 uint32_t shapingCategory(const LayoutElement& element)
