@@ -221,7 +221,8 @@ int32_t mapClusters(LayoutBuffer* buffer, int32_t start, int32_t end, FallbackFo
         }
         int32_t m = buffer->nextClusterStart(h, end);
         FontObject* font = fontOf(buffer->element(h));
-        int32_t n = font ? mapCluster(buffer, h, m, font) : 0;
+        // Most clusters are one character: mapped here without the call.
+        int32_t n = !font ? 0 : m == h + 1 ? mapSingle(buffer, h, font) : mapCluster(buffer, h, m, font);
         if (n == 0 && buffer->element(h).fallbackRegistry)
             n = mapClusterWithFallback(buffer, h, m, buffer->element(h).fallbackRegistry);
         if (n == 0 && registry)
