@@ -1,5 +1,7 @@
 #include "api/display/DisplayObjectObject.h"
 
+#include "api/events/InputEventRaising.h"
+
 #include "player/display/SObject.h"
 #include "vm/abc/Traits.h"
 #include "vm/builtins/ClassClosure.h"
@@ -38,6 +40,11 @@ void DisplayObjectObject::bindDisplayNode(SObject* node)
 DisplayList* DisplayObjectObject::broadcastDisplayList() const
 {
     return m_node ? m_node->getTargetDisplayList() : nullptr;
+}
+
+bool DisplayObjectObject::dispatchPointerEvent(const PointerEvent& event)
+{
+    return InputEventRaising::dispatchPointerEvent(this, event);
 }
 
 } // namespace coreplayer::api

@@ -30,6 +30,8 @@ public:
 
     SObject* coreNode() const override { return m_node; }
     DisplayList* broadcastDisplayList() const override;
+    // The player's mouse, touch and gesture input hit this object.
+    bool dispatchPointerEvent(const PointerEvent& event) override;
 
 private:
     SObject* m_node = nullptr;

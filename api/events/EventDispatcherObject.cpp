@@ -7,6 +7,7 @@
 #include "api/ApiIndices.h"
 #include "api/events/DispatcherListenerTable.h"
 #include "api/events/EventObject.h"
+#include "api/events/EventRaising.h"
 #include "api/events/ListenerEntry.h"
 #include "api/events/ListenerList.h"
 #include "api/events/PriorityBucket.h"
@@ -474,16 +475,15 @@ bool EventDispatcherObject::hasListener(BroadcastType type) const
 
 void EventDispatcherObject::dispatchBroadcast(const BroadcastEvent& broadcast)
 {
-    PlayerToplevel* toplevel = PlayerToplevel::from(VmObject::toplevel());
-    razuvez::VmObject* eventClass = toplevel->apiClass(classes::zephyl_events_Event);
-    razuvez::Atom argv[2] = {eventClass->toAtom(), constantString(typeIndex(broadcast.type))->toAtom()};
-    auto* event = static_cast<EventObject*>(razuvez::atomObject(eventClass->construct(1, argv)));
     razuvez::VmObject* target =
-        broadcast.target ? static_cast<EventDispatcherObject*>(broadcast.target)->eventTarget() : eventTarget();
-    event->setTarget(target);
-    event->setCurrentTarget(target);
-    event->setPhase(EventObject::kAtTarget);
-    invokeListeners(event, false);
+        broadcast.target ? static_cast<EventDispatcherObject*>(broadcast.target)->eventTarget() : nullptr;
+    razuvez::String* type = constantString(typeIndex(broadcast.type));
+    if (broadcast.type == BroadcastType::Throttle) {
+        razuvez::String* state = broadcast.throttleState ? core()->internCString(broadcast.throttleState) : nullptr;
+        EventRaising::dispatchThrottleEvent(this, type, state, target, broadcast.targetFrameRate);
+        return;
+    }
+    EventRaising::dispatchTargetOnlyEvent(this, type, target);
 }
 
 bool EventDispatcherObject::onStage() const { return const_cast<EventDispatcherObject*>(this)->isOnStage(); }

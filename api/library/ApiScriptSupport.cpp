@@ -42,7 +42,8 @@ void defineClasses(razuvez::CompiledFrame& frame, Atom global, std::initializer_
 void constructSuper(razuvez::MethodEnv* env, Atom receiver, std::initializer_list<Atom> arguments)
 {
     razuvez::MethodEnv* baseInit = env->dispatchTable()->base()->initEnv();
-    Atom argv[1 + 8] = {receiver};
+    // The widest base constructor of the API classes takes 11 arguments.
+    Atom argv[1 + 16] = {receiver};
     int32_t argc = 0;
     for (Atom argument : arguments)
         argv[++argc] = argument;

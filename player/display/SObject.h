@@ -456,6 +456,10 @@ public:
     void setTranslation(int32_t x, int32_t y) override;
     void parentFromStage(double& x, double& y) const override;
     void stageFromParent(double& x, double& y) const override;
+    // Events: a pointer's position to the node's own twips, and the node's
+    // twips to the stage's.
+    void localFromPointer(double& x, double& y) const;
+    void stageFromLocal(double& x, double& y) const;
     int32_t childCount() const override;
     DisplayNode* childAt(int32_t index) const override;
     bool createdByScript() const override { return (m_flags & kCreatedByScript) != 0; }

@@ -144,6 +144,16 @@ void SObject::stageFromParent(double& x, double& y) const
     apply(toPointer(m_parent, getTargetDisplayList()), x, y);
 }
 
+void SObject::localFromPointer(double& x, double& y) const
+{
+    applyInverse(toPointer(this, getTargetDisplayList()), x, y);
+}
+
+void SObject::stageFromLocal(double& x, double& y) const
+{
+    apply(toStage(this), x, y);
+}
+
 // The children in the list's order: the kept child list, rebuilt when stale.
 int32_t SObject::childCount() const
 {

@@ -7,9 +7,11 @@
 // core implements it; a player without one has none (TagDispatchHost).
 
 #include <cstdint>
+#include <memory>
 
 namespace coreplayer {
 
+class CorePlayer;
 class SObject;
 
 class DisplayScriptSide {
@@ -40,5 +42,13 @@ public:
     // The node's script object is a Shape, which runs on its container's timeline.
     virtual bool isShape(const SObject* node) const = 0;
 };
+
+// The script API registers how it makes a player's side from a module
+// initialiser, as it does its event receivers; a second registration stops
+// the process.
+using DisplayScriptSideFactory = std::unique_ptr<DisplayScriptSide> (*)(CorePlayer* player);
+void registerDisplayScriptSideFactory(DisplayScriptSideFactory factory);
+// Null until the script API registered its factory.
+std::unique_ptr<DisplayScriptSide> makeDisplayScriptSide(CorePlayer* player);
 
 } // namespace coreplayer

@@ -10,7 +10,10 @@
 
 namespace coreplayer {
 
-ScriptCoreTagHost::ScriptCoreTagHost(CorePlayer* player) : TagDispatchHost(player) {}
+ScriptCoreTagHost::ScriptCoreTagHost(CorePlayer* player)
+    : TagDispatchHost(player), m_displayScriptSide(makeDisplayScriptSide(player))
+{
+}
 
 PlayerVmCore* ScriptCoreTagHost::core() const { return player()->vmCore(); }
 
@@ -56,5 +59,7 @@ ScriptEventReceiver* ScriptCoreTagHost::eventReceiver(const SObject* node) const
 {
     return eventReceiverOf(static_cast<razuvez::VmObject*>(node->getScriptObject()));
 }
+
+DisplayScriptSide* ScriptCoreTagHost::displayScriptSide() { return m_displayScriptSide.get(); }
 
 } // namespace coreplayer

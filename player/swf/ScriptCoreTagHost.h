@@ -6,6 +6,9 @@
 // entry scripts. The core reports the errors of each step as uncaught, so
 // no script error leaves a decode.
 
+#include <memory>
+
+#include "player/swf/DisplayScriptSide.h"
 #include "player/swf/TagDispatchHost.h"
 
 namespace coreplayer {
@@ -29,9 +32,13 @@ public:
     void bindToParentProperty(SObject* node) override;
     // The node's script object as the events API receives the player's events.
     ScriptEventReceiver* eventReceiver(const SObject* node) const override;
+    // The display events and errors of script objects, as the script API gives them.
+    DisplayScriptSide* displayScriptSide() override;
 
 private:
     PlayerVmCore* core() const;
+
+    std::unique_ptr<DisplayScriptSide> m_displayScriptSide;
 };
 
 } // namespace coreplayer

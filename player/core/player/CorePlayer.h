@@ -459,6 +459,11 @@ public:
 
     bool paused() const { return m_paused; }
     void setPaused(bool paused) { m_paused = paused; }
+    // Script asked, during an input or timer event, for the display to be
+    // shown after it; the event's dispatch ends the request.
+    bool updateAfterEventRequested() const { return m_updateAfterEventRequested; }
+    void requestUpdateAfterEvent() { m_updateAfterEventRequested = true; }
+    void clearUpdateAfterEvent() { m_updateAfterEventRequested = false; }
     int32_t keepAwakeCount() const { return m_keepAwakeCount; }
     int32_t idleBlockCount() const { return m_idleBlockCount; }
 
@@ -671,6 +676,7 @@ private:
     uint32_t m_collectionCount = 0;
     bool m_bestQuality = false;
     bool m_paused = false;
+    bool m_updateAfterEventRequested = false;
     bool m_tearingDown = false;
     bool m_aborting = false;
     bool m_useCodePage = false;

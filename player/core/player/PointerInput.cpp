@@ -73,6 +73,7 @@ bool PointerInput::send(DisplayNode* node, const char* type, bool bubbles, Displ
     event.stageY = m_sendY;
     event.buttonDown = buttonDown;
     event.touchId = m_sendTouchId;
+    event.touch = m_sendTouch;
     event.gesture = m_sendGesture;
     const bool got = receiver->dispatchPointerEvent(event);
     m_delivered = m_delivered || got;
@@ -99,6 +100,7 @@ bool PointerInput::dispatchMouseEvent(PointerDisplayList& list, int32_t kind, in
     m_x = m_sendX = x;
     m_y = m_sendY = y;
     m_sendTouchId = 0;
+    m_sendTouch = nullptr;
     DisplayNode* hit = kind == kLeft ? nullptr : list.hitTest(x, y);
     if (hit && hit->suppressesPointerEvents())
         return false;
@@ -256,6 +258,7 @@ bool PointerInput::dispatchTouchEvent(PointerDisplayList& list, const TouchEvent
     m_sendX = static_cast<int32_t>(std::lround(data.x));
     m_sendY = static_cast<int32_t>(std::lround(data.y));
     m_sendTouchId = data.id;
+    m_sendTouch = &data;
     DisplayNode* hit = list.hitTest(m_sendX, m_sendY);
     if (hit && hit->suppressesPointerEvents())
         return false;
@@ -395,6 +398,7 @@ bool PointerInput::dispatchGestureEvent(PointerDisplayList& list, const GestureE
     m_sendX = data.x;
     m_sendY = data.y;
     m_sendTouchId = 0;
+    m_sendTouch = nullptr;
     m_sendGesture = &data;
     send(target, data.type, true, nullptr);
     m_sendGesture = nullptr;

@@ -161,6 +161,8 @@ private:
     bool m_hasProximity = false;
     DisplayNodeRef m_gestureTarget;
     const GestureEventData* m_sendGesture = nullptr;
+    // The record of the touch being worked; null for the mouse and gestures.
+    const TouchEventData* m_sendTouch = nullptr;
     int32_t m_x = 0;
     int32_t m_y = 0;
     int32_t m_sendX = 0;

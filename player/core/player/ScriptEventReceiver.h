@@ -17,6 +17,7 @@ namespace coreplayer {
 
 class AccessContext;
 struct GestureEventData;
+struct TouchEventData;
 
 enum class BroadcastType : int32_t {
     EnterFrame,
@@ -51,8 +52,9 @@ struct PointerEvent {
     int32_t stageX = 0;
     int32_t stageY = 0;
     bool buttonDown = false;
-    // The touch point, for a touch event.
+    // The touch point, for a touch event, and the shell's record of it.
     int32_t touchId = 0;
+    const TouchEventData* touch = nullptr;
     // The gesture's record, for a gesture event.
     const GestureEventData* gesture = nullptr;
 };

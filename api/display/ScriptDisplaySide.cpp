@@ -1,0 +1,70 @@
+#include "api/display/ScriptDisplaySide.h"
+
+#include "api/ApiIndices.h"
+#include "api/events/EventDispatcherObject.h"
+#include "api/events/EventRaising.h"
+#include "player/core/player/CorePlayer.h"
+#include "player/core/vm/PlayerToplevel.h"
+#include "player/core/vm/PlayerVmCore.h"
+#include "player/display/SObject.h"
+#include "vm/abc/Traits.h"
+#include "vm/builtins/ClassClosure.h"
+
+namespace coreplayer::api {
+
+namespace {
+
+EventDispatcherObject* dispatcherOf(const SObject* node)
+{
+    return EventDispatcherObject::fromObject(static_cast<razuvez::VmObject*>(node->getScriptObject()));
+}
+
+} // namespace
+
+void ScriptDisplaySide::dispatchDisplayEvent(SObject* node, int32_t event)
+{
+    EventDispatcherObject* dispatcher = dispatcherOf(node);
+    PlayerVmCore* core = m_player->vmCore();
+    if (!dispatcher || !core)
+        return;
+    razuvez::String* type = core->constantString(event);
+    if (event == kAddedToStage || event == kRemovedFromStage)
+        EventRaising::dispatchSimpleEventToSubtree(dispatcher, type, false, false, node);
+    else
+        EventRaising::dispatchSimpleEvent(dispatcher, type, true, false);
+}
+
+void ScriptDisplaySide::raiseError(int32_t id)
+{
+    PlayerVmCore* core = m_player->vmCore();
+    PlayerToplevel* toplevel = core ? core->playerToplevel() : nullptr;
+    if (!toplevel)
+        return;
+    if (id == kAddedIntoOwnDescendant)
+        toplevel->throwArgumentError(id);
+    toplevel->throwError(id);
+}
+
+bool ScriptDisplaySide::isShape(const SObject* node) const
+{
+    auto* object = static_cast<razuvez::VmObject*>(node->getScriptObject());
+    if (!object)
+        return false;
+    auto* shapeClass = static_cast<razuvez::ClassClosure*>(
+        PlayerToplevel::from(object->toplevel())->apiClass(classes::zephyl_display_Shape));
+    return object->traits()->isSubtypeOf(shapeClass->instanceTraits());
+}
+
+namespace {
+
+std::unique_ptr<DisplayScriptSide> makeSide(CorePlayer* player) { return std::make_unique<ScriptDisplaySide>(player); }
+
+struct SideRegistration {
+    SideRegistration() { registerDisplayScriptSideFactory(&makeSide); }
+};
+
+const SideRegistration kSideRegistration;
+
+} // namespace
+
+} // namespace coreplayer::api

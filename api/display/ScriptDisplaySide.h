@@ -1,0 +1,36 @@
+#pragma once
+
+// What the display list's insertion and removal ask of a player's script
+// objects, as the script API answers: the display events ("added" and
+// "removed" bubble from the node, "addedToStage" and "removedFromStage"
+// reach its whole subtree) and the script errors of misuse. The core keeps
+// no lists of display objects and no script focus yet, and a script object
+// reads its parent through its node: those answers are those of an empty
+// state.
+
+#include "player/swf/DisplayScriptSide.h"
+
+namespace coreplayer::api {
+
+class ScriptDisplaySide : public DisplayScriptSide {
+public:
+    explicit ScriptDisplaySide(CorePlayer* player) : m_player(player) {}
+
+    void dispatchDisplayEvent(SObject* node, int32_t event) override;
+    // In the player's toplevel: the code that misused the display list runs there.
+    void raiseError(int32_t id) override;
+    void detachFromParent(SObject*) override {}
+    // The script object holds its node through the collector only.
+    bool scriptObjectReleasable(const SObject*) const override { return true; }
+    bool displayObjectListsEmpty() const override { return true; }
+    void removeSubtreeFromLists(SObject*) override {}
+    SObject* focusedNode() const override { return nullptr; }
+    void clearFocus() override {}
+    bool focusMustGo(const SObject*) const override { return false; }
+    bool isShape(const SObject* node) const override;
+
+private:
+    CorePlayer* m_player;
+};
+
+} // namespace coreplayer::api

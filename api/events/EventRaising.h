@@ -1,0 +1,63 @@
+#pragma once
+
+// How the player's own work raises script events on a dispatcher: each
+// operation gives up while the player refuses events, asks whether anybody
+// on the event's flow listens before it makes the event at all, and reports
+// every script error raised on the way (the event's constructor, a
+// listener) instead of throwing it back into the player. The answer of a
+// raise is whether a listener prevented the event's default.
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+
+#include "api/events/EventDispatcherObject.h"
+#include "vm/core/Atom.h"
+
+namespace coreplayer::api {
+
+class EventObject;
+
+// The most arguments an event class takes after type, bubbles and cancelable.
+constexpr int32_t kMostEventArguments = 20;
+
+class EventRaising {
+public:
+    // An Event of the type.
+    static bool dispatchSimpleEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
+                                    bool cancelable);
+    // The same on the dispatcher, then on the script object of each child of
+    // the node, depth first; a child without one is passed over with its subtree.
+    static void dispatchSimpleEventToSubtree(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
+                                             bool cancelable, SObject* node);
+    // The frame loop's broadcasts: no walk of the flow, the dispatcher's own
+    // listeners at the target; target null names the dispatcher's target.
+    static void dispatchTargetOnlyEvent(EventDispatcherObject* dispatcher, razuvez::String* type,
+                                        razuvez::VmObject* target);
+    static void dispatchThrottleEvent(EventDispatcherObject* dispatcher, razuvez::String* type, razuvez::String* state,
+                                      razuvez::VmObject* target, double targetFrameRate);
+    // A TimerEvent; the display update script asked for meanwhile is forgotten after it.
+    static bool dispatchTimerEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
+                                   bool cancelable);
+
+    // ---- What the raising operations share ---------------------------------------
+
+    // The player accepts events and someone on the flow listens; fills the flow.
+    static bool shouldRaise(EventDispatcherObject* dispatcher, razuvez::String* type, EventFlow& flow);
+    // A new event of the API class: type, bubbles, cancelable, then the
+    // class's own arguments. May raise a script error.
+    static EventObject* construct(EventDispatcherObject* dispatcher, uint32_t classId, razuvez::String* type,
+                                  bool bubbles, bool cancelable, std::initializer_list<razuvez::Atom> arguments);
+    // Whether the dispatch through the flow left the default prevented.
+    static bool dispatchAndReadDefault(EventDispatcherObject* dispatcher, EventObject* event, EventFlow& flow);
+    // The work runs in a try frame; what it raises is reported as the
+    // dispatcher's uncaught error. False when it raised.
+    static bool reported(EventDispatcherObject* dispatcher, const std::function<void()>& work);
+    // The pattern of a raise with nothing to add: gate, flow test, the event
+    // made and then prepared (when given), dispatched.
+    static bool raise(EventDispatcherObject* dispatcher, uint32_t classId, razuvez::String* type, bool bubbles,
+                      bool cancelable, std::initializer_list<razuvez::Atom> arguments,
+                      const std::function<void(EventObject*)>& prepare = {});
+};
+
+} // namespace coreplayer::api

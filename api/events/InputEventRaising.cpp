@@ -1,0 +1,284 @@
+#include "api/events/InputEventRaising.h"
+
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "api/ApiIndices.h"
+#include "api/events/EventRaising.h"
+#include "api/events/MouseEventObject.h"
+#include "api/events/PressAndTapGestureEventObject.h"
+#include "api/events/TouchEventObject.h"
+#include "player/core/player/CorePlayer.h"
+#include "player/core/player/ObjectAccess.h"
+#include "player/core/player/PointerInput.h"
+#include "player/core/player/ScriptEventReceiver.h"
+#include "player/core/vm/PlayerToplevel.h"
+#include "player/core/vm/PlayerVmCore.h"
+#include "player/display/SObject.h"
+#include "vm/abc/Traits.h"
+#include "vm/builtins/ClassClosure.h"
+#include "vm/core/String.h"
+
+namespace coreplayer::api {
+
+namespace {
+
+using razuvez::Atom;
+using razuvez::booleanAtom;
+
+constexpr float kTwipsPerPixel = 20;
+
+PlayerVmCore* coreOf(EventDispatcherObject* dispatcher) { return static_cast<PlayerVmCore*>(dispatcher->core()); }
+
+// The keys held with the input. This platform's key state reads every
+// key as up.
+struct ModifierKeys {
+    bool control = false;
+    bool command = false;
+    bool alt = false;
+    bool shift = false;
+
+    bool ctrl() const { return control || command; }
+};
+
+ModifierKeys readModifierKeys() { return ModifierKeys{}; }
+
+bool isInteractive(EventDispatcherObject* dispatcher)
+{
+    auto* interactive = static_cast<razuvez::ClassClosure*>(
+        PlayerToplevel::from(dispatcher->toplevel())->apiClass(classes::zephyl_display_InteractiveObject));
+    return dispatcher->eventTarget()->traits()->isSubtypeOf(interactive->instanceTraits());
+}
+
+SObject* nodeOf(EventDispatcherObject* dispatcher)
+{
+    EventDispatcherObject* target = EventDispatcherObject::fromObject(dispatcher->eventTarget());
+    return target ? target->coreNode() : nullptr;
+}
+
+const AccessContext* accessOf(EventDispatcherObject* dispatcher)
+{
+    SObject* node = nodeOf(dispatcher);
+    return node ? node->accessContext() : nullptr;
+}
+
+// The related object reaches the listeners when its code and the
+// dispatcher's may reach each other's objects.
+bool relatedVisible(EventDispatcherObject* dispatcher, EventDispatcherObject* related)
+{
+    const AccessContext* mine = accessOf(dispatcher);
+    const AccessContext* theirs = accessOf(related);
+    return mine == theirs || (mine && theirs && mine->mayAccess(theirs) && theirs->mayAccess(mine));
+}
+
+Atom relatedAtom(EventDispatcherObject* dispatcher, EventDispatcherObject* related, bool& withheld)
+{
+    withheld = related && !relatedVisible(dispatcher, related);
+    return related && !withheld ? related->eventTarget()->toAtom() : razuvez::nullObjectAtom;
+}
+
+// An event told that its related object was withheld, when its class has
+// the property; an error of the setter reaches the raise's own report.
+void markRelatedInaccessible(EventDispatcherObject* dispatcher, EventObject* event)
+{
+    razuvez::Toplevel* toplevel = dispatcher->toplevel();
+    razuvez::String* name = dispatcher->core()->internCString("isRelatedObjectInaccessible");
+    Atom value = razuvez::undefinedAtom;
+    EventRaising::reported(dispatcher, [&] { value = toplevel->getPublicProperty(event->toAtom(), name); });
+    if (value != razuvez::undefinedAtom)
+        toplevel->setPublicProperty(event->toAtom(), name, razuvez::trueAtom);
+}
+
+// A pointer's position in the target's own pixels, single precision as the
+// player keeps points.
+void localPoint(EventDispatcherObject* dispatcher, double stageX, double stageY, double& localX, double& localY)
+{
+    double x = stageX;
+    double y = stageY;
+    if (SObject* node = nodeOf(dispatcher))
+        node->localFromPointer(x, y);
+    localX = double(float(x) / kTwipsPerPixel);
+    localY = double(float(y) / kTwipsPerPixel);
+}
+
+Atom number(EventDispatcherObject* dispatcher, double value) { return coreOf(dispatcher)->atomFromDouble(value); }
+
+// After an input event: the caller learns it went out, and the display
+// update script asked for is forgotten.
+void finishInput(EventDispatcherObject* dispatcher, bool* dispatched)
+{
+    if (dispatched)
+        *dispatched = true;
+    if (CorePlayer* player = coreOf(dispatcher)->player())
+        player->clearUpdateAfterEvent();
+}
+
+} // namespace
+
+bool InputEventRaising::dispatchMouseEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
+                                           bool cancelable, EventDispatcherObject* related, int32_t delta,
+                                           int32_t clickCount, double stageX, double stageY, bool buttonDown,
+                                           bool* dispatched)
+{
+    EventFlow flow(dispatcher->gc(), kEventFlowRoom);
+    if (!EventRaising::shouldRaise(dispatcher, type, flow))
+        return false;
+    bool prevented = false;
+    EventRaising::reported(dispatcher, [&] {
+        if (!isInteractive(dispatcher))
+            return;
+        const ModifierKeys keys = readModifierKeys();
+        bool withheld = false;
+        const Atom relatedObject = relatedAtom(dispatcher, related, withheld);
+        double localX = 0;
+        double localY = 0;
+        localPoint(dispatcher, stageX, stageY, localX, localY);
+        EventObject* event = EventRaising::construct(
+            dispatcher, classes::zephyl_events_MouseEvent, type, bubbles, cancelable,
+            {number(dispatcher, localX), number(dispatcher, localY), relatedObject, booleanAtom(keys.ctrl()),
+             booleanAtom(keys.alt), booleanAtom(keys.shift), booleanAtom(buttonDown), razuvez::intAtom(delta),
+             booleanAtom(keys.command), booleanAtom(keys.control), razuvez::intAtom(clickCount)});
+        if (withheld)
+            markRelatedInaccessible(dispatcher, event);
+        prevented = EventRaising::dispatchAndReadDefault(dispatcher, event, flow);
+        finishInput(dispatcher, dispatched);
+    });
+    return prevented;
+}
+
+bool InputEventRaising::dispatchTouchEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
+                                           bool cancelable, const TouchEventData& touch,
+                                           EventDispatcherObject* related, bool* dispatched)
+{
+    EventFlow flow(dispatcher->gc(), kEventFlowRoom);
+    if (!EventRaising::shouldRaise(dispatcher, type, flow))
+        return false;
+    bool prevented = false;
+    EventRaising::reported(dispatcher, [&] {
+        if (!isInteractive(dispatcher))
+            return;
+        const ModifierKeys keys = readModifierKeys();
+        bool withheld = false;
+        const Atom relatedObject = relatedAtom(dispatcher, related, withheld);
+        double localX = 0;
+        double localY = 0;
+        localPoint(dispatcher, touch.x, touch.y, localX, localY);
+        const double timestamp =
+            double(touch.timestamp) - PlayerToplevel::from(dispatcher->toplevel())->startTime();
+        // The shell measures no contact size and tells no pen from a finger.
+        const double unmeasured = std::numeric_limits<double>::quiet_NaN();
+        EventObject* event = EventRaising::construct(
+            dispatcher, classes::zephyl_events_TouchEvent, type, bubbles, cancelable,
+            {razuvez::intAtom(touch.id), booleanAtom(touch.primaryPoint), number(dispatcher, localX),
+             number(dispatcher, localY), number(dispatcher, unmeasured), number(dispatcher, unmeasured),
+             number(dispatcher, touch.pressure), relatedObject, booleanAtom(keys.ctrl()), booleanAtom(keys.alt),
+             booleanAtom(keys.shift), booleanAtom(keys.command), booleanAtom(keys.control),
+             number(dispatcher, timestamp), dispatcher->core()->internCString("unknown")->toAtom(),
+             razuvez::nullObjectAtom, razuvez::falseAtom});
+        if (withheld)
+            markRelatedInaccessible(dispatcher, event);
+        prevented = EventRaising::dispatchAndReadDefault(dispatcher, event, flow);
+        finishInput(dispatcher, dispatched);
+    });
+    return prevented;
+}
+
+namespace {
+
+constexpr int32_t kPhaseUpdate = 1 << 0;
+constexpr int32_t kPhaseBegin = 1 << 1;
+constexpr int32_t kPhaseEnd = 1 << 2;
+constexpr int32_t kPhaseAll = 1 << 3;
+
+// The next phase the bits name, its bit cleared; "all" (or the previous
+// phase) ends the walk.
+const char* takePhase(int32_t& phases, const char* previous, bool& last)
+{
+    for (const auto& [bit, name] : {std::pair{kPhaseBegin, "begin"}, {kPhaseUpdate, "update"}, {kPhaseEnd, "end"}}) {
+        if (phases & bit) {
+            phases &= ~bit;
+            last = false;
+            return name;
+        }
+    }
+    last = true;
+    return (phases & kPhaseAll) ? "all" : previous;
+}
+
+EventObject* makeGestureEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
+                              bool cancelable, const GestureEventData& gesture, const char* phase, double localX,
+                              double localY)
+{
+    const ModifierKeys keys = readModifierKeys();
+    razuvez::VmCore* core = dispatcher->core();
+    const Atom phaseAtom = phase ? core->internCString(phase)->toAtom() : razuvez::nullObjectAtom;
+    const Atom x = number(dispatcher, localX);
+    const Atom y = number(dispatcher, localY);
+    const Atom ctrl = booleanAtom(keys.ctrl());
+    const Atom alt = booleanAtom(keys.alt);
+    const Atom shift = booleanAtom(keys.shift);
+    const Atom command = booleanAtom(keys.command);
+    const Atom control = booleanAtom(keys.control);
+    if (type == core->internCString("gesturePressAndTap"))
+        return EventRaising::construct(dispatcher, classes::zephyl_events_PressAndTapGestureEvent, type, bubbles,
+                                       cancelable,
+                                       {phaseAtom, x, y, number(dispatcher, gesture.offsetX),
+                                        number(dispatcher, gesture.offsetY), ctrl, alt, shift, command, control});
+    // Every gesture but the two-finger tap carries a transform.
+    if (type != core->internCString("gestureTwoFingerTap"))
+        return EventRaising::construct(
+            dispatcher, classes::zephyl_events_TransformGestureEvent, type, bubbles, cancelable,
+            {phaseAtom, x, y, number(dispatcher, gesture.scaleX), number(dispatcher, gesture.scaleY),
+             number(dispatcher, gesture.rotation), number(dispatcher, gesture.offsetX),
+             number(dispatcher, gesture.offsetY), ctrl, alt, shift, command, control, number(dispatcher, 0)});
+    return EventRaising::construct(dispatcher, classes::zephyl_events_GestureEvent, type, bubbles, cancelable,
+                                   {phaseAtom, x, y, ctrl, alt, shift, command, control});
+}
+
+} // namespace
+
+bool InputEventRaising::dispatchGestureEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
+                                             bool cancelable, const GestureEventData& gesture, bool* dispatched)
+{
+    EventFlow flow(dispatcher->gc(), kEventFlowRoom);
+    if (!EventRaising::shouldRaise(dispatcher, type, flow))
+        return false;
+    bool prevented = false;
+    EventRaising::reported(dispatcher, [&] {
+        if (!isInteractive(dispatcher))
+            return;
+        double localX = 0;
+        double localY = 0;
+        localPoint(dispatcher, gesture.x, gesture.y, localX, localY);
+        int32_t phases = gesture.phase;
+        const char* phase = nullptr;
+        bool last = false;
+        do {
+            phase = takePhase(phases, phase, last);
+            EventObject* event =
+                makeGestureEvent(dispatcher, type, bubbles, cancelable, gesture, phase, localX, localY);
+            prevented = EventRaising::dispatchAndReadDefault(dispatcher, event, flow);
+        } while (!last && phases != 0);
+        finishInput(dispatcher, dispatched);
+    });
+    return prevented;
+}
+
+bool InputEventRaising::dispatchPointerEvent(EventDispatcherObject* dispatcher, const PointerEvent& event)
+{
+    razuvez::String* type = dispatcher->core()->internCString(event.type);
+    // The player's receivers of script objects are dispatchers, related ones too.
+    auto* related = static_cast<EventDispatcherObject*>(event.related);
+    bool dispatched = false;
+    if (event.gesture)
+        dispatchGestureEvent(dispatcher, type, event.bubbles, false, *event.gesture, &dispatched);
+    else if (event.touch)
+        dispatchTouchEvent(dispatcher, type, event.bubbles, false, *event.touch, related, &dispatched);
+    else
+        dispatchMouseEvent(dispatcher, type, event.bubbles, false, related, 0, event.clickCount, event.stageX,
+                           event.stageY, event.buttonDown, &dispatched);
+    return dispatched;
+}
+
+} // namespace coreplayer::api

@@ -1,0 +1,180 @@
+// The player raising events on script objects: nothing is made while
+// nobody on the flow listens, a listener's error is reported and the
+// others still run, the frame loop's broadcasts reach the target alone, and
+// timers and throttling carry their own event classes.
+
+#include <string>
+#include <vector>
+
+#include "api/events/EventDispatcherObject.h"
+#include "api/events/EventRaising.h"
+#include "api/events/ThrottleEventObject.h"
+#include "player/core/player/CorePlayer.h"
+#include "player/core/player/PlayerBroadcasts.h"
+#include "tests/api/EventTestSupport.h"
+
+namespace coreplayer::api {
+namespace {
+
+class EventRaisingApiTest : public EventApiFixture {
+protected:
+    EventDispatcherObject* dispatcherOf(const SObject* node) { return EventDispatcherObject::fromObject(objectOf(node)); }
+    razuvez::String* type(const char* text) { return core->internCString(text); }
+
+    std::string console;
+
+    // As showTree, with a third frame that places a sprite "d" beside a.
+    void showTreeThenPlaceD()
+    {
+        const std::string tags = "sprite 3\n  frame\nend\nsprite 4\n  place 3 depth 1 name \"c\"\n  frame\nend\n"
+                                 "sprite 5\n  place 4 depth 1 name \"b\"\n  frame\nend\nabc data "
+                                 + hexOperand(block.stub())
+                                 + "\nframe\nplace 5 depth 1 name \"a\"\nframe\nplace 3 depth 2 name \"d\"\nframe\n";
+        const std::vector<uint8_t> bytes = swfbuild::MovieWriter::write(
+            swfbuild::MovieDescription::build("t.swfd", "movie version 10\n" + tags, ".").movie);
+        movie = hold(new (gc, ScriptPlayer::kAllocFlags) ScriptPlayer(player));
+        movie->setTagHost(host.get());
+        host->setRootMovie(movie);
+        movie->receiveBytes(bytes.data(), static_cast<int32_t>(bytes.size()), true);
+        movie->setRunsScript3(true);
+        movie->setDisplayList(hold(DisplayList::create(player)));
+        for (int32_t frame : {1, 2}) {
+            if (frame == 2) {
+                root = movie->displayNode();
+                ASSERT_NE(root, nullptr);
+                names[objectOf(root)] = "root";
+                add(atomOf(root), "added", listener("added"));
+                add(atomOf(root), "addedToStage", listener("addedToStage"), true);
+            }
+            const RaisedError seek = raised([&] { movie->seekToFrame(frame, false); });
+            ASSERT_FALSE(seek.raised) << seek.text;
+            const RaisedError made = raised([&] { player->queuedActions().execute(); });
+            ASSERT_FALSE(made.raised) << made.text;
+        }
+    }
+
+    void captureConsole() { core->setConsoleStream(new (gc) EventConsoleText(&console)); }
+    void TearDown() override
+    {
+        core->setConsoleStream(nullptr);
+        EventApiFixture::TearDown();
+    }
+};
+
+// A constructor that fails shows whether the event was made: a raise with
+// nobody listening never calls it, one with a listener reports its error.
+TEST_F(EventRaisingApiTest, AnEventIsMadeOnlyWhenSomeoneOnTheFlowListens)
+{
+    showTree();
+    captureConsole();
+    // MouseEvent's constructor takes no more than 14 arguments.
+    const std::vector<razuvez::Atom> tooMany(20, razuvez::nullObjectAtom);
+    auto raiseFailing = [&] {
+        return EventRaising::raise(dispatcherOf(c), classes::zephyl_events_MouseEvent, type("ping"), true, false,
+                                   {tooMany[0], tooMany[1], tooMany[2], tooMany[3], tooMany[4], tooMany[5],
+                                    tooMany[6], tooMany[7], tooMany[8], tooMany[9], tooMany[10], tooMany[11],
+                                    tooMany[12], tooMany[13], tooMany[14], tooMany[15], tooMany[16]});
+    };
+    EXPECT_FALSE(raiseFailing());
+    EXPECT_EQ(console, "") << "nothing listens: nothing made";
+    add(atomOf(a), "ping", listener("A"), true);
+    EXPECT_FALSE(raiseFailing());
+    EXPECT_NE(console.find("Error #1063"), std::string::npos) << console;
+    EXPECT_TRUE(journal.empty());
+}
+
+TEST_F(EventRaisingApiTest, ASimpleEventTravelsTheFlowAndAnswersWhetherItsDefaultWasPrevented)
+{
+    showTree();
+    add(atomOf(a), "ping", listener("A", [](EventObject* e) { EventObject::preventDefault(e, nullptr); }), true);
+    add(atomOf(c), "ping", listener("C"));
+    add(atomOf(root), "ping", listener("R"));
+    EXPECT_TRUE(EventRaising::dispatchSimpleEvent(dispatcherOf(c), type("ping"), true, true));
+    EXPECT_EQ(journal, (std::vector<std::string>{"A:1@a", "C:2@c", "R:3@root"}));
+    journal.clear();
+    EXPECT_FALSE(EventRaising::dispatchSimpleEvent(dispatcherOf(c), type("ping"), false, false))
+        << "not cancelable: the default stays";
+    EXPECT_EQ(journal, (std::vector<std::string>{"A:1@a", "C:2@c"}));
+    journal.clear();
+    player->setAborting(true);
+    EXPECT_FALSE(EventRaising::dispatchSimpleEvent(dispatcherOf(c), type("ping"), true, true));
+    player->setAborting(false);
+    EXPECT_TRUE(journal.empty()) << "an aborting player takes no events";
+}
+
+TEST_F(EventRaisingApiTest, AListenersErrorIsReportedAndTheNextListenerRuns)
+{
+    showTree();
+    captureConsole();
+    add(atomOf(c), "ping", listener("first", [&](EventObject*) { toplevel->throwError(2094); }), false, 1);
+    add(atomOf(c), "ping", listener("second"));
+    add(atomOf(b), "ping", listener("B"));
+    EXPECT_FALSE(EventRaising::dispatchSimpleEvent(dispatcherOf(c), type("ping"), true, false));
+    EXPECT_EQ(journal, (std::vector<std::string>{"first:2@c", "second:2@c", "B:3@b"}));
+    EXPECT_NE(console.find("Error #2094"), std::string::npos) << console;
+}
+
+TEST_F(EventRaisingApiTest, ASubtreeHearsTheEventObjectByObjectDepthFirst)
+{
+    showTree();
+    for (auto [node, label] : {std::pair{root, "R"}, {a, "A"}, {b, "B"}, {c, "C"}})
+        add(atomOf(node), "ping", listener(label));
+    EventRaising::dispatchSimpleEventToSubtree(dispatcherOf(a), type("ping"), false, false, a);
+    EXPECT_EQ(journal, (std::vector<std::string>{"A:2@a", "B:2@b", "C:2@c"}));
+}
+
+// The frame loop's broadcasts: at the target, never to ancestors, whatever
+// phase a listener asked for.
+TEST_F(EventRaisingApiTest, EnterFrameFromTheFrameLoopReachesTheListenerAtItsTarget)
+{
+    showTree();
+    add(atomOf(c), "enterFrame", listener("C"));
+    add(atomOf(b), "enterFrame", listener("B capture"), true);
+    player->broadcasts().broadcastEnterFrame();
+    EXPECT_EQ(journal, (std::vector<std::string>{"C:2@c"}));
+}
+
+// The timeline's child hears that it joined its parent and the stage when
+// its script object is made; "added" bubbles, "addedToStage" does not.
+TEST_F(EventRaisingApiTest, AChildPlacedByTheTimelineIsAddedAndAddedToTheStage)
+{
+    showTreeThenPlaceD();
+    SObject* d = childNamed(root, "d");
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(d->getScriptObject(), nullptr);
+    EXPECT_EQ(journal, (std::vector<std::string>{"added:3@root", "addedToStage:1@root"}));
+}
+
+TEST_F(EventRaisingApiTest, AThrottleBroadcastCarriesItsStateAndRate)
+{
+    showTree();
+    std::string seen;
+    add(atomOf(c), "throttle", listener("T", [&](EventObject* e) {
+            auto* event = static_cast<ThrottleEventObject*>(e);
+            seen = text(get(event->toAtom(), "state")) + " " + text(get(event->toAtom(), "targetFrameRate")) + " "
+                   + text(get(event->toAtom(), "bubbles"));
+        }));
+    BroadcastEvent throttle{BroadcastType::Throttle};
+    throttle.throttleState = "throttle";
+    throttle.targetFrameRate = 4;
+    c->scriptObject()->dispatchBroadcast(throttle);
+    EXPECT_EQ(journal, (std::vector<std::string>{"T:2@c"}));
+    EXPECT_EQ(seen, "throttle 4 false");
+}
+
+TEST_F(EventRaisingApiTest, ATimerEventForgetsTheUpdateScriptAskedForAfterItsDispatch)
+{
+    showTree();
+    bool askedDuring = false;
+    add(atomOf(c), "timer", listener("T", [&](EventObject* e) {
+            call(e->toAtom(), "updateAfterEvent", {});
+            askedDuring = player->updateAfterEventRequested();
+        }));
+    EXPECT_FALSE(EventRaising::dispatchTimerEvent(dispatcherOf(c), type("timer"), false, false));
+    EXPECT_EQ(journal, (std::vector<std::string>{"T:2@c"}));
+    EXPECT_TRUE(askedDuring);
+    EXPECT_FALSE(player->updateAfterEventRequested());
+}
+
+} // namespace
+} // namespace coreplayer::api
