@@ -132,10 +132,14 @@ void MessageChannelClass::close(MessageChannelObject* self, razuvez::MethodEnv*)
 
 razuvez::String* MessageChannelClass::state(MessageChannelObject* self, razuvez::MethodEnv* env)
 {
-    static constexpr const char* kTexts[] = {"open", "closing", "closed"};
     // One made by its constructor has no channel to be open.
-    const MessageChannel::State state = self->channel() ? self->channel()->state() : MessageChannel::kClosed;
-    return env->core()->internLatin1(kTexts[state]);
+    return stateText(env->core(), self->channel() ? self->channel()->state() : MessageChannel::kClosed);
+}
+
+razuvez::String* MessageChannelClass::stateText(razuvez::VmCore* core, MessageChannel::State state)
+{
+    static constexpr const char* kTexts[] = {"open", "closing", "closed"};
+    return core->internLatin1(kTexts[state]);
 }
 
 } // namespace coreplayer::api

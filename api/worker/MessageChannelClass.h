@@ -5,11 +5,13 @@
 
 #include <cstdint>
 
+#include "api/worker/MessageChannel.h"
 #include "vm/core/Atom.h"
 
 namespace razuvez {
 class MethodEnv;
 class String;
+class VmCore;
 } // namespace razuvez
 
 namespace coreplayer::api {
@@ -28,6 +30,9 @@ public:
     static razuvez::Atom receive(MessageChannelObject* self, bool blockUntilReceived, razuvez::MethodEnv* env);
     static void close(MessageChannelObject* self, razuvez::MethodEnv* env);
     static razuvez::String* state(MessageChannelObject* self, razuvez::MethodEnv* env);
+
+    // "open", "closing" or "closed", as the state getter and MessageChannelState's constants give it.
+    static razuvez::String* stateText(razuvez::VmCore* core, MessageChannel::State state);
 };
 
 } // namespace coreplayer::api

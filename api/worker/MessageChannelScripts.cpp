@@ -1,6 +1,7 @@
 // The natives of MessageChannel and Worker's createMessageChannel, the
 // class binding that gives channel objects their native part, and the
-// script that defines MessageChannelState and MessageChannel.
+// script that defines MessageChannelState, whose class initialiser stores its
+// state constants, and MessageChannel.
 
 #include "api/ApiIndices.h"
 #include "api/library/ApiBindings.h"
@@ -8,6 +9,7 @@
 #include "api/worker/MessageChannelClass.h"
 #include "api/worker/MessageChannelObject.h"
 #include "vm/builtins/ClassClosure.h"
+#include "vm/core/String.h"
 
 namespace coreplayer::api {
 
@@ -15,6 +17,16 @@ namespace {
 
 using razuvez::builtin::compiled;
 using razuvez::builtin::native;
+
+razuvez::Atom messageChannelStateClassInit(razuvez::VmObject* self, razuvez::MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    const char* names[] = {"OPEN", "CLOSING", "CLOSED"};
+    for (const MessageChannel::State state : {MessageChannel::kOpen, MessageChannel::kClosing, MessageChannel::kClosed})
+        frame.initProperty(frame.publicName(names[state]), self->toAtom(),
+                           MessageChannelClass::stateText(frame.core(), state)->toAtom());
+    return razuvez::undefinedAtom;
+}
 
 razuvez::Atom messageChannelStateInstanceInit(razuvez::VmObject*, razuvez::MethodEnv*)
 {
@@ -33,7 +45,7 @@ const ApiBindings kMessageChannelBindings{
     {
         compiled<&classesScriptInit<classes::zephyl_system_MessageChannelState, classes::zephyl_system_MessageChannel>>(
             methods::MessageChannel_as_init),
-        compiled<&emptyClassInit>(methods::zephyl_system_MessageChannelState_cinit),
+        compiled<&messageChannelStateClassInit>(methods::zephyl_system_MessageChannelState_cinit),
         compiled<&messageChannelStateInstanceInit>(methods::zephyl_system_MessageChannelState_iinit),
         compiled<&emptyClassInit>(methods::zephyl_system_MessageChannel_cinit),
         compiled<&superOnlyInstanceInit>(methods::zephyl_system_MessageChannel_iinit),
