@@ -214,6 +214,11 @@ public:
     // dead values must not be touched.
     void destroyInstance(VmObject* object) const;
     void traceSlots(TVgc::GC* gc, const VmObject* object) const;
+    // Stores in the object the declared value of each of this traits' own
+    // slots whose value is not all zero. An interpreted initialiser finds
+    // them stored when its body starts; compiled initialisers store their
+    // values themselves.
+    void initSlotDefaults(VmObject* object, Toplevel* toplevel);
 
     // ---- Names ---------------------------------------------------------------
 
@@ -251,6 +256,8 @@ private:
     void resolveSelf(Toplevel* toplevel);
     void computeInstanceSize(TraitsBindings* bindings);
     void synthesizeInit(Toplevel* toplevel, TraitsBindings* bindings);
+    template <typename Visit>
+    void forEachNonZeroDefault(Toplevel* toplevel, TraitsBindings* bindings, Visit visit);
     bool checkOverrideSignatures(Toplevel* toplevel, TraitsBindings* bindings);
     bool checkInterfaceImplementations(Toplevel* toplevel, TraitsBindings* bindings);
     bool checkImplementation(Toplevel* toplevel, TraitsBindings* interfaceBindings, Binding interfaceBinding,

@@ -202,24 +202,36 @@ void Traits::resolveSelf(Toplevel* toplevel)
 
 // ---- Initialiser and sizes ------------------------------------------------------------
 
-// Slots whose default is not all zero need an initialiser to store it.
-void Traits::synthesizeInit(Toplevel* toplevel, TraitsBindings* tb)
+// Each own slot or constant whose declared value is not all zero, with that
+// value, until visit answers false.
+template <typename Visit>
+void Traits::forEachNonZeroDefault(Toplevel* toplevel, TraitsBindings* tb, Visit visit)
 {
-    if (m_init)
-        return;
-    bool needed = false;
     TraitsListReader reader(this);
     TraitEntry entry;
     TraitsBuilder::TraitName name;
-    while (!needed && reader.next(entry)) {
+    while (reader.next(entry)) {
         if (entry.kind != TraitEntry::kSlot && entry.kind != TraitEntry::kConst)
             continue;
         TraitsBuilder::readTraitName(this, entry.nameIndex, toplevel, name);
         const uint32_t slot = slotIndexOf(tb->names().get(name.name, name.ns));
         Traits* type = tb->slotType(slot);
         const Atom value = m_pool->getDefaultValue(toplevel, int32_t(entry.valueIndex), entry.valueKind, type);
-        needed = !isZeroDefault(tb->slotStorage(slot), value);
+        if (!isZeroDefault(tb->slotStorage(slot), value) && !visit(slot, value))
+            return;
     }
+}
+
+// Slots whose default is not all zero need an initialiser to store it.
+void Traits::synthesizeInit(Toplevel* toplevel, TraitsBindings* tb)
+{
+    if (m_init)
+        return;
+    bool needed = false;
+    forEachNonZeroDefault(toplevel, tb, [&](uint32_t, Atom) {
+        needed = true;
+        return false;
+    });
     if (!needed)
         return;
     MethodInfo* init = MethodInfo::create(m_core->gc(), -1, m_pool, nullptr, 0, nullptr, nullptr);
@@ -227,6 +239,14 @@ void Traits::synthesizeInit(Toplevel* toplevel, TraitsBindings* tb)
     init->setFlags(MethodInfo::kResolved);
     init->makeMethodOf(this);
     setInit(init);
+}
+
+void Traits::initSlotDefaults(VmObject* object, Toplevel* toplevel)
+{
+    forEachNonZeroDefault(toplevel, getBindings(), [object](uint32_t slot, Atom value) {
+        object->writeSlot(slot, value);
+        return true;
+    });
 }
 
 // The native part plus the slots added since the nearest ancestor of another

@@ -41,7 +41,10 @@ double slotDouble(uint64_t slot)
 
 MethodInvoker InterpreterInvokers::choose(MethodInfo* method)
 {
-    return (method->flags() & MethodInfo::kAllParamsUntyped) ? &invokeUntyped : &invokeTyped;
+    const bool untyped = method->flags() & MethodInfo::kAllParamsUntyped;
+    if (method->isInitializerOf(method->declaringTraits()))
+        return untyped ? &constructUntyped : &constructTyped;
+    return untyped ? &invokeUntyped : &invokeTyped;
 }
 
 const void* InterpreterInvokers::machineEntry(bool returnsNumber)
@@ -58,6 +61,26 @@ Atom InterpreterInvokers::invokeUntyped(MethodEnv* env, int32_t argc, Atom* argv
 
 Atom InterpreterInvokers::invokeTyped(MethodEnv* env, int32_t argc, Atom* argv)
 {
+    coerceArguments(env, argc, argv);
+    return Interpreter::interpretMethod(env, argc, argv);
+}
+
+Atom InterpreterInvokers::constructUntyped(MethodEnv* env, int32_t argc, Atom* argv)
+{
+    checkArgumentCount(env, signatureOf(env), argc);
+    initSlotDefaults(env, argv[0]);
+    return Interpreter::interpretMethod(env, argc, argv);
+}
+
+Atom InterpreterInvokers::constructTyped(MethodEnv* env, int32_t argc, Atom* argv)
+{
+    coerceArguments(env, argc, argv);
+    initSlotDefaults(env, argv[0]);
+    return Interpreter::interpretMethod(env, argc, argv);
+}
+
+void InterpreterInvokers::coerceArguments(MethodEnv* env, int32_t argc, Atom* argv)
+{
     MethodSignature* signature = signatureOf(env);
     checkArgumentCount(env, signature, argc);
     Toplevel* toplevel = env->toplevel();
@@ -65,7 +88,11 @@ Atom InterpreterInvokers::invokeTyped(MethodEnv* env, int32_t argc, Atom* argv)
     const int32_t declared = argc < signature->paramCount() ? argc : signature->paramCount();
     for (int32_t i = 1; i <= declared; ++i)
         argv[i] = coerceArgument(core, argv[i], signature->paramType(i), toplevel);
-    return Interpreter::interpretMethod(env, argc, argv);
+}
+
+void InterpreterInvokers::initSlotDefaults(MethodEnv* env, Atom receiver)
+{
+    env->method()->declaringTraits()->initSlotDefaults(atomObject(receiver), env->toplevel());
 }
 
 Atom InterpreterInvokers::coerceArgument(VmCore* core, Atom value, Traits* declared, Toplevel* toplevel)

@@ -318,6 +318,64 @@ TEST_F(InterpreterScriptTest, ANewClassOfInterpretedMethodsConstructsAndCalls)
     EXPECT_EQ(atomObject(method)->call(0, callArgs), intAtom(12));
 }
 
+// var answer:int = 42
+// class Holder {
+//     static const LABEL:String = "ready"; static var LIMIT:Number = -1.5;
+//     var count:int = 7; var flag:Boolean = true; var ratio:Number = 2.5; var tag = "t"; var before:int;
+//     function Holder(r) { super(); before = count; ratio = r }
+// }
+// The declared values are in the slots before the initialisers' bodies run,
+// which may then change them.
+TEST_F(InterpreterScriptTest, InterpretedInitialisersFindTheDeclaredSlotValuesStored)
+{
+    const uint32_t holder = name("Holder");
+    const uint32_t object = name("Object");
+    CodeBuilder constructor;
+    constructor.op(OP_getlocal0).op(OP_constructsuper, {0});
+    constructor.op(OP_getlocal0).op(OP_getlocal0).op(OP_getproperty, {name("count")}).op(OP_setproperty, {name("before")});
+    constructor.op(OP_getlocal0).op(OP_getlocal1).op(OP_setproperty, {name("ratio")}).op(OP_returnvoid);
+    CodeBuilder classInit;
+    classInit.op(OP_returnvoid);
+    abcasm::InstanceInfo instance;
+    instance.name = holder;
+    instance.superName = object;
+    instance.flags = abcasm::InstanceFlag::Sealed;
+    instance.iinit = bodyMethod("Holder", {""}, "", constructor);
+    instance.traits = {abcasm::Trait::slot(name("count"), name("int"), abc.intValue(7)),
+                       abcasm::Trait::slot(name("flag"), name("Boolean"), abcasm::AbcBuilder::trueValue()),
+                       abcasm::Trait::slot(name("ratio"), name("Number"), abc.doubleValue(2.5)),
+                       abcasm::Trait::slot(name("tag"), 0, abc.stringValue("t")),
+                       abcasm::Trait::slot(name("before"), name("int"))};
+    abcasm::ClassInfo classInfo;
+    classInfo.cinit = bodyMethod("", {}, "", classInit);
+    classInfo.traits = {abcasm::Trait::constant(name("LABEL"), name("String"), abc.stringValue("ready")),
+                        abcasm::Trait::slot(name("LIMIT"), name("Number"), abc.doubleValue(-1.5))};
+    abc.addClass(instance, classInfo);
+    traits.push_back(abcasm::Trait::classSlot(holder, 0));
+    traits.push_back(abcasm::Trait::slot(name("answer"), name("int"), abc.intValue(42)));
+
+    CodeBuilder script;
+    script.op(OP_getlocal0).op(OP_pushscope).op(OP_getscopeobject, {0}).op(OP_getlex, {object}).op(OP_pushscope);
+    script.op(OP_getlex, {object}).op(OP_newclass, {0}).op(OP_popscope).op(OP_initproperty, {holder});
+    script.op(OP_returnvoid);
+    load(script);
+
+    EXPECT_EQ(property(blockGlobal()->toAtom(), "answer"), intAtom(42));
+    const Atom holderClass = functionValue("Holder");
+    ASSERT_TRUE(isObjectAtom(holderClass));
+    EXPECT_EQ(textOf(property(holderClass, "LABEL")), "ready");
+    EXPECT_EQ(textOf(property(holderClass, "LIMIT")), "-1.5");
+    Atom argv[] = {nullObjectAtom, number(0.25)};
+    const Atom h = atomObject(holderClass)->construct(1, argv);
+    ASSERT_TRUE(isObjectAtom(h));
+    const struct {
+        const char* slot;
+        const char* value;
+    } expected[] = {{"count", "7"}, {"flag", "true"}, {"tag", "t"}, {"before", "7"}, {"ratio", "0.25"}};
+    for (const auto& slot : expected)
+        EXPECT_EQ(textOf(property(h, slot.slot)), slot.value) << slot.slot;
+}
+
 // One-argument functions of the conversion and type-test instructions,
 // answered as text.
 TEST_F(InterpreterScriptTest, ConversionsAndTypeTestsOfOneValue)
