@@ -40,6 +40,23 @@ public:
     static bool dispatchTimerEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
                                    bool cancelable);
 
+    // ---- The error events (ErrorEventRaising.cpp) -----------------------------------
+    // With a listener on the flow the event goes out (an ErrorEvent only with
+    // a text); with none, a console line names what went unhandled. The
+    // console line's text leaves out the URL the event's text may carry.
+
+    static bool dispatchErrorEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
+                                   bool cancelable, razuvez::String* text, int32_t errorID);
+    // The text is the id's message.
+    static bool dispatchErrorEventById(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
+                                       bool cancelable, int32_t errorID);
+    // The id's message, followed by the URL while a debugger is attached.
+    static bool dispatchIOErrorEventWithUrl(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
+                                            bool cancelable, int32_t errorID, razuvez::String* url);
+    // A "securityError": the id's message with the arguments in its places.
+    static bool dispatchSecurityErrorEvent(EventDispatcherObject* dispatcher, int32_t errorID,
+                                           std::initializer_list<razuvez::String*> arguments);
+
     // ---- What the raising operations share ---------------------------------------
 
     // The player accepts events and someone on the flow listens; fills the flow.

@@ -1,0 +1,99 @@
+// The error events the player raises: an error nobody on the flow listens
+// to is written to the console, where it is not lost.
+
+#include "api/ApiIndices.h"
+#include "api/events/EventObject.h"
+#include "api/events/EventRaising.h"
+#include "player/core/vm/PlayerVmCore.h"
+#include "vm/core/StackTrace.h"
+#include "vm/core/String.h"
+
+namespace coreplayer::api {
+
+namespace {
+
+constexpr int32_t kErrUnhandledEvent = 2044;
+
+PlayerVmCore* coreOf(EventDispatcherObject* dispatcher) { return static_cast<PlayerVmCore*>(dispatcher->core()); }
+
+// Message 2044 naming the event's class, the text when there is one, and
+// the stack that made the dispatcher when one was kept. Uncaught-error
+// listeners, reached through the loaders, take the line over once the
+// loading classes exist; until then no movie has any.
+void writeUnhandledError(EventDispatcherObject* dispatcher, const char* className, razuvez::String* text)
+{
+    PlayerVmCore* core = coreOf(dispatcher);
+    razuvez::String* line = core->formatErrorMessage(kErrUnhandledEvent, {core->internCString(className)});
+    if (text) {
+        line = core->concatStrings(line, core->newStringLatin1CString(" text="));
+        line = core->concatStrings(line, text);
+    }
+    if (razuvez::StackTrace* stack = dispatcher->creationStack()) {
+        line = core->concatStrings(line, core->newStringLatin1CString("\n"));
+        line = core->concatStrings(line, stack->format(core));
+    }
+    core->trace(line);
+}
+
+// The flow test runs in the try frame too: a getter of an ancestor may raise.
+bool raiseError(EventDispatcherObject* dispatcher, uint32_t classId, const char* className, razuvez::String* type,
+                bool bubbles, bool cancelable, razuvez::String* text, razuvez::String* consoleText, int32_t errorID)
+{
+    if (!type || !EventDispatcherObject::canDispatchEvents(coreOf(dispatcher)))
+        return false;
+    bool prevented = false;
+    bool heard = false;
+    const bool ran = EventRaising::reported(dispatcher, [&] {
+        EventFlow flow(dispatcher->gc(), kEventFlowRoom);
+        heard = dispatcher->hasListenersOnFlow(type, false, flow);
+        if (!heard || !text)
+            return;
+        EventObject* event = EventRaising::construct(dispatcher, classId, type, bubbles, cancelable,
+                                                     {text->toAtom(), razuvez::intAtom(errorID)});
+        prevented = EventRaising::dispatchAndReadDefault(dispatcher, event, flow);
+    });
+    if (ran && !heard)
+        writeUnhandledError(dispatcher, className, consoleText);
+    return prevented;
+}
+
+} // namespace
+
+bool EventRaising::dispatchErrorEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
+                                      bool cancelable, razuvez::String* text, int32_t errorID)
+{
+    return raiseError(dispatcher, classes::zephyl_events_ErrorEvent, "ErrorEvent", type, bubbles, cancelable, text,
+                      text, errorID);
+}
+
+bool EventRaising::dispatchErrorEventById(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
+                                          bool cancelable, int32_t errorID)
+{
+    return dispatchErrorEvent(dispatcher, type, bubbles, cancelable, coreOf(dispatcher)->getErrorMessage(errorID),
+                              errorID);
+}
+
+bool EventRaising::dispatchIOErrorEventWithUrl(EventDispatcherObject* dispatcher, razuvez::String* type,
+                                               bool bubbles, bool cancelable, int32_t errorID, razuvez::String* url)
+{
+    PlayerVmCore* core = coreOf(dispatcher);
+    razuvez::String* message = core->formatErrorMessage(errorID, {});
+    razuvez::String* text = message;
+    if (message && url && url->length() > 0 && core->debugger()) {
+        text = core->concatStrings(text, core->newStringLatin1CString(" URL: "));
+        text = core->concatStrings(text, url);
+    }
+    return raiseError(dispatcher, classes::zephyl_events_IOErrorEvent, "IOErrorEvent", type, bubbles, cancelable, text,
+                      message, errorID);
+}
+
+bool EventRaising::dispatchSecurityErrorEvent(EventDispatcherObject* dispatcher, int32_t errorID,
+                                              std::initializer_list<razuvez::String*> arguments)
+{
+    PlayerVmCore* core = coreOf(dispatcher);
+    razuvez::String* text = core->formatErrorMessage(errorID, arguments);
+    return raiseError(dispatcher, classes::zephyl_events_SecurityErrorEvent, "SecurityErrorEvent",
+                      core->internCString("securityError"), false, false, text, text, errorID);
+}
+
+} // namespace coreplayer::api
