@@ -265,6 +265,56 @@ bool InputEventRaising::dispatchGestureEvent(EventDispatcherObject* dispatcher, 
     return prevented;
 }
 
+namespace {
+
+Atom directionAtom(EventDispatcherObject* dispatcher, razuvez::String* direction)
+{
+    return (direction ? direction : dispatcher->core()->internCString("none"))->toAtom();
+}
+
+} // namespace
+
+bool InputEventRaising::dispatchFocusEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
+                                           bool cancelable, EventDispatcherObject* related, uint32_t keyCode,
+                                           razuvez::String* direction)
+{
+    EventFlow flow(dispatcher->gc(), kEventFlowRoom);
+    if (!EventRaising::shouldRaise(dispatcher, type, flow))
+        return false;
+    bool prevented = false;
+    EventRaising::reported(dispatcher, [&] {
+        if (!isInteractive(dispatcher))
+            return;
+        bool withheld = false;
+        const Atom relatedObject = relatedAtom(dispatcher, related, withheld);
+        EventObject* event = EventRaising::construct(
+            dispatcher, classes::zephyl_events_FocusEvent, type, bubbles, cancelable,
+            {relatedObject, booleanAtom(readModifierKeys().shift), number(dispatcher, double(keyCode)),
+             directionAtom(dispatcher, direction)});
+        if (withheld)
+            markRelatedInaccessible(dispatcher, event);
+        prevented = EventRaising::dispatchAndReadDefault(dispatcher, event, flow);
+    });
+    return prevented;
+}
+
+bool InputEventRaising::dispatchFocusEventHidingRelated(EventDispatcherObject* dispatcher, razuvez::String* type,
+                                                        bool bubbles, bool cancelable, razuvez::String* direction)
+{
+    EventFlow flow(dispatcher->gc(), kEventFlowRoom);
+    if (!EventRaising::shouldRaise(dispatcher, type, flow))
+        return false;
+    bool prevented = false;
+    EventRaising::reported(dispatcher, [&] {
+        EventObject* event = EventRaising::construct(
+            dispatcher, classes::zephyl_events_FocusEvent, type, bubbles, cancelable,
+            {razuvez::nullObjectAtom, razuvez::falseAtom, razuvez::intAtom(0), directionAtom(dispatcher, direction)});
+        markRelatedInaccessible(dispatcher, event);
+        prevented = EventRaising::dispatchAndReadDefault(dispatcher, event, flow);
+    });
+    return prevented;
+}
+
 bool InputEventRaising::dispatchPointerEvent(EventDispatcherObject* dispatcher, const PointerEvent& event)
 {
     razuvez::String* type = dispatcher->core()->internCString(event.type);

@@ -1,7 +1,8 @@
 #pragma once
 
 // The events of the player's pointer input on the script object of the
-// display object that was hit: mouse, touch and gesture events, made with
+// display object that was hit, and of focus changes: mouse, touch, gesture
+// and focus events, made with
 // what only the player knows (the point in the target's own pixels, the
 // button state, the touch's time, the related object when the target's
 // code may see it) and sent through the target's flow. Each answers
@@ -32,6 +33,15 @@ public:
     // One event for each phase the record names, begin, update, end, or all.
     static bool dispatchGestureEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
                                      bool cancelable, const GestureEventData& gesture, bool* dispatched);
+
+    // The focus moved to or from an interactive object; direction null is "none".
+    static bool dispatchFocusEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
+                                   bool cancelable, EventDispatcherObject* related, uint32_t keyCode,
+                                   razuvez::String* direction);
+    // For the native overlays whose focus partner is native: no related
+    // object, and the event says one was withheld.
+    static bool dispatchFocusEventHidingRelated(EventDispatcherObject* dispatcher, razuvez::String* type,
+                                                bool bubbles, bool cancelable, razuvez::String* direction);
 
     // The player's pointer input as it reaches a display object: true when
     // an event went out.

@@ -1,6 +1,6 @@
 // The script halves of the events the player raises from pointer input,
-// touches, gestures, timers and throttling: their classes, type constants,
-// constructors, copies, text forms and stage points.
+// touches, gestures, focus changes, timers and throttling: their classes,
+// type constants, constructors, copies, text forms and stage points.
 
 #include <cmath>
 #include <initializer_list>
@@ -471,6 +471,46 @@ razuvez::String* throttleEventToString(razuvez::VmObject* self, razuvez::MethodE
                      {"ThrottleEvent", "type", "bubbles", "cancelable", "eventPhase", "state", "targetFrameRate"});
 }
 
+// ---- FocusEvent ----------------------------------------------------------------------
+
+Atom focusEventClassInit(razuvez::VmObject* self, razuvez::MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    storeConstants(frame, self,
+                   {{"FOCUS_IN", "focusIn"},
+                    {"FOCUS_OUT", "focusOut"},
+                    {"KEY_FOCUS_CHANGE", "keyFocusChange"},
+                    {"MOUSE_FOCUS_CHANGE", "mouseFocusChange"}});
+    return razuvez::undefinedAtom;
+}
+
+Atom focusEventInstanceInit(razuvez::VmObject* self, razuvez::String* type, bool bubbles, bool cancelable,
+                            razuvez::VmObject* relatedObject, bool shiftKey, uint32_t keyCode,
+                            razuvez::String* direction, razuvez::MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    constructEvent(env, self, type, bubbles, cancelable);
+    set(frame, self, "relatedObject", objectAtom(relatedObject));
+    set(frame, self, "shiftKey", booleanAtom(shiftKey));
+    set(frame, self, "keyCode", frame.core()->atomFromDouble(double(keyCode)));
+    set(frame, self, "direction", stringAtom(direction));
+    return razuvez::undefinedAtom;
+}
+
+Atom focusEventClone(razuvez::VmObject* self, razuvez::MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    return cloneOf(frame, self, classes::zephyl_events_FocusEvent, {"relatedObject", "shiftKey", "keyCode", "direction"});
+}
+
+razuvez::String* focusEventToString(razuvez::VmObject* self, razuvez::MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    return formatted(frame, self,
+                     {"FocusEvent", "type", "bubbles", "cancelable", "eventPhase", "relatedObject", "shiftKey",
+                      "keyCode", "direction"});
+}
+
 template <typename Instance>
 razuvez::NativeClassBinding eventClass(int32_t classId)
 {
@@ -629,6 +669,11 @@ const ApiBindings kInputEventBindings{
         compiled<&throttleEventInstanceInit>(methods::zephyl_events_ThrottleEvent_iinit),
         compiled<&throttleEventClone>(methods::zephyl_events_ThrottleEvent_clone),
         compiled<&throttleEventToString>(methods::zephyl_events_ThrottleEvent_toString),
+        compiled<&classesScriptInit<classes::zephyl_events_FocusEvent>>(methods::FocusEvent_as_init),
+        compiled<&focusEventClassInit>(methods::zephyl_events_FocusEvent_cinit),
+        compiled<&focusEventInstanceInit>(methods::zephyl_events_FocusEvent_iinit),
+        compiled<&focusEventClone>(methods::zephyl_events_FocusEvent_clone),
+        compiled<&focusEventToString>(methods::zephyl_events_FocusEvent_toString),
     },
     {
         eventClass<MouseEventObject>(classes::zephyl_events_MouseEvent),

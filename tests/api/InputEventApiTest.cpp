@@ -1,7 +1,7 @@
-// Pointer input reaching script listeners: the player's pointer state
-// decides which events go to which display object, and each event carries
-// its point in the target's own pixels and on the stage, the touch point,
-// or the gesture's phase.
+// Pointer input and focus changes reaching script listeners: the player's
+// pointer state decides which events go to which display object, and each
+// event carries its point in the target's own pixels and on the stage, the
+// touch point, the gesture's phase, or where the focus went.
 
 #include <string>
 #include <vector>
@@ -146,6 +146,28 @@ TEST_F(InputEventApiTest, AGestureRecordGivesOneEventPerPhaseItNames)
         EXPECT_EQ(seen, gestureCase.expected) << gestureCase.type << " " << gestureCase.phases;
         remove(atomOf(c), gestureCase.type, function);
     }
+}
+
+TEST_F(InputEventApiTest, AFocusChangeNamesWhereTheFocusWentUnlessThatIsNative)
+{
+    placeTree();
+    const std::vector<const char*> focus{"type", "relatedObject", "isRelatedObjectInaccessible", "keyCode", "direction"};
+    add(atomOf(root), "focusOut", recording("R", focus));
+    names[objectOf(b)] = "b";
+    auto* dispatcher = EventDispatcherObject::fromObject(objectOf(c));
+    const RaisedError error = raised([&] {
+        InputEventRaising::dispatchFocusEvent(dispatcher, core->internCString("focusOut"), true, false,
+                                              EventDispatcherObject::fromObject(objectOf(b)), 9, nullptr);
+        InputEventRaising::dispatchFocusEventHidingRelated(dispatcher, core->internCString("focusOut"), true, false,
+                                                           core->internCString("top"));
+    });
+    EXPECT_FALSE(error.raised) << error.text;
+    const std::string bText = text(atomOf(b));
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "R type=focusOut relatedObject=" + bText
+                            + " isRelatedObjectInaccessible=false keyCode=9 direction=none",
+                        "R type=focusOut relatedObject=null isRelatedObjectInaccessible=true keyCode=0 direction=top",
+                    }));
 }
 
 // Without a listener on the flow nothing is made, and the caller hears
