@@ -130,7 +130,12 @@ TEST_F(EventRaisingApiTest, EnterFrameFromTheFrameLoopReachesTheListenerAtItsTar
     showTree();
     add(atomOf(c), "enterFrame", listener("C"));
     add(atomOf(b), "enterFrame", listener("B capture"), true);
-    player->broadcasts().broadcastEnterFrame();
+    player->setMovieFrameInterval(1000.0 / 60);
+    player->setMovieRunning(true);
+    player->frameClock().start(player->getTimer());
+    clock.advanceMs(17);
+    const RaisedError error = raised([&] { player->doPlay(true); });
+    EXPECT_FALSE(error.raised) << error.text;
     EXPECT_EQ(journal, (std::vector<std::string>{"C:2@c"}));
 }
 
