@@ -1,5 +1,5 @@
-// The error events the player raises: an error nobody on the flow listens
-// to is written to the console, where it is not lost.
+// The error and status events the player raises: an error nobody on the
+// flow listens to is written to the console, where it is not lost.
 
 #include "api/ApiIndices.h"
 #include "api/events/EventObject.h"
@@ -16,23 +16,29 @@ constexpr int32_t kErrUnhandledEvent = 2044;
 
 PlayerVmCore* coreOf(EventDispatcherObject* dispatcher) { return static_cast<PlayerVmCore*>(dispatcher->core()); }
 
-// Message 2044 naming the event's class, the text when there is one, and
-// the stack that made the dispatcher when one was kept. Uncaught-error
-// listeners, reached through the loaders, take the line over once the
-// loading classes exist; until then no movie has any.
-void writeUnhandledError(EventDispatcherObject* dispatcher, const char* className, razuvez::String* text)
+// Message 2044 naming the event's class, the label and detail when there
+// is a detail, and the stack that made the dispatcher when one was kept.
+// Uncaught-error listeners, reached through the loaders, take the line over
+// once the loading classes exist; until then no movie has any.
+void writeUnhandled(EventDispatcherObject* dispatcher, const char* className, const char* label,
+                    razuvez::String* detail)
 {
     PlayerVmCore* core = coreOf(dispatcher);
     razuvez::String* line = core->formatErrorMessage(kErrUnhandledEvent, {core->internCString(className)});
-    if (text) {
-        line = core->concatStrings(line, core->newStringLatin1CString(" text="));
-        line = core->concatStrings(line, text);
+    if (detail) {
+        line = core->concatStrings(line, core->newStringLatin1CString(label));
+        line = core->concatStrings(line, detail);
     }
     if (razuvez::StackTrace* stack = dispatcher->creationStack()) {
         line = core->concatStrings(line, core->newStringLatin1CString("\n"));
         line = core->concatStrings(line, stack->format(core));
     }
     core->trace(line);
+}
+
+void writeUnhandledError(EventDispatcherObject* dispatcher, const char* className, razuvez::String* text)
+{
+    writeUnhandled(dispatcher, className, " text=", text);
 }
 
 // The flow test runs in the try frame too: a getter of an ancestor may raise.
@@ -94,6 +100,31 @@ bool EventRaising::dispatchSecurityErrorEvent(EventDispatcherObject* dispatcher,
     razuvez::String* text = core->formatErrorMessage(errorID, arguments);
     return raiseError(dispatcher, classes::zephyl_events_SecurityErrorEvent, "SecurityErrorEvent",
                       core->internCString("securityError"), false, false, text, text, errorID);
+}
+
+bool EventRaising::dispatchStatusEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
+                                       bool cancelable, razuvez::String* code, razuvez::String* level)
+{
+    if (!type || !EventDispatcherObject::canDispatchEvents(coreOf(dispatcher)))
+        return false;
+    EventFlow flow(dispatcher->gc(), kEventFlowRoom);
+    if (dispatcher->hasListenersOnFlow(type, false, flow)) {
+        bool prevented = false;
+        reported(dispatcher, [&] {
+            EventObject* event =
+                construct(dispatcher, classes::zephyl_events_StatusEvent, type, bubbles, cancelable,
+                          {code ? code->toAtom() : razuvez::nullObjectAtom, level ? level->toAtom() : razuvez::nullObjectAtom});
+            prevented = dispatchAndReadDefault(dispatcher, event, flow);
+        });
+        return prevented;
+    }
+    if (level && level->equalsLatin1("error")) {
+        // The label stands without a code too.
+        PlayerVmCore* core = coreOf(dispatcher);
+        razuvez::String* detail = code ? code : core->newStringLatin1CString("");
+        writeUnhandled(dispatcher, "StatusEvent", " level=error, code=", detail);
+    }
+    return false;
 }
 
 } // namespace coreplayer::api

@@ -20,7 +20,7 @@ PlayerVmCore* coreOf(EventDispatcherObject* dispatcher) { return static_cast<Pla
 
 } // namespace
 
-bool EventRaising::reported(EventDispatcherObject* dispatcher, const std::function<void()>& work)
+bool EventRaising::reported(EventDispatcherObject* dispatcher, const std::function<void()>& work, bool report)
 {
     PlayerVmCore* core = coreOf(dispatcher);
     razuvez::TryFrame frame;
@@ -33,7 +33,8 @@ bool EventRaising::reported(EventDispatcherObject* dispatcher, const std::functi
     razuvez::ExceptionRecord* record = core->currentException();
     frame.resumeInCatch();
     frame.leave();
-    core->reportUncaughtError(record, dispatcher->toplevel());
+    if (report)
+        core->reportUncaughtError(record, dispatcher->toplevel());
     return false;
 }
 

@@ -53,6 +53,9 @@ public:
     // The id's message, followed by the URL while a debugger is attached.
     static bool dispatchIOErrorEventWithUrl(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
                                             bool cancelable, int32_t errorID, razuvez::String* url);
+    // A StatusEvent; nobody listening to one of level "error" writes its code.
+    static bool dispatchStatusEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
+                                    bool cancelable, razuvez::String* code, razuvez::String* level);
     // A "securityError": the id's message with the arguments in its places.
     static bool dispatchSecurityErrorEvent(EventDispatcherObject* dispatcher, int32_t errorID,
                                            std::initializer_list<razuvez::String*> arguments);
@@ -68,8 +71,9 @@ public:
     // Whether the dispatch through the flow left the default prevented.
     static bool dispatchAndReadDefault(EventDispatcherObject* dispatcher, EventObject* event, EventFlow& flow);
     // The work runs in a try frame; what it raises is reported as the
-    // dispatcher's uncaught error. False when it raised.
-    static bool reported(EventDispatcherObject* dispatcher, const std::function<void()>& work);
+    // dispatcher's uncaught error, or dropped when report is false. False
+    // when it raised.
+    static bool reported(EventDispatcherObject* dispatcher, const std::function<void()>& work, bool report = true);
     // The pattern of a raise with nothing to add: gate, flow test, the event
     // made and then prepared (when given), dispatched.
     static bool raise(EventDispatcherObject* dispatcher, uint32_t classId, razuvez::String* type, bool bubbles,

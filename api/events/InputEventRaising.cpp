@@ -79,13 +79,15 @@ Atom relatedAtom(EventDispatcherObject* dispatcher, EventDispatcherObject* relat
 }
 
 // An event told that its related object was withheld, when its class has
-// the property; an error of the setter reaches the raise's own report.
+// the property: an error of the getter is dropped, one of the setter
+// reaches the raise's own report.
 void markRelatedInaccessible(EventDispatcherObject* dispatcher, EventObject* event)
 {
     razuvez::Toplevel* toplevel = dispatcher->toplevel();
     razuvez::String* name = dispatcher->core()->internCString("isRelatedObjectInaccessible");
     Atom value = razuvez::undefinedAtom;
-    EventRaising::reported(dispatcher, [&] { value = toplevel->getPublicProperty(event->toAtom(), name); });
+    EventRaising::reported(
+        dispatcher, [&] { value = toplevel->getPublicProperty(event->toAtom(), name); }, false);
     if (value != razuvez::undefinedAtom)
         toplevel->setPublicProperty(event->toAtom(), name, razuvez::trueAtom);
 }

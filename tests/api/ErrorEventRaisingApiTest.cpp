@@ -109,6 +109,29 @@ TEST_F(ErrorEventRaisingApiTest, AnErrorGoesToItsListenersOrToTheConsole)
     }
 }
 
+TEST_F(ErrorEventRaisingApiTest, OnlyAStatusOfLevelErrorNobodyHearsIsWrittenToTheConsole)
+{
+    showTree();
+    auto raiseStatus = [&](const char* level) {
+        raiseHere([&] {
+            return EventRaising::dispatchStatusEvent(target(), string("status"), false, false, string("Device.Gone"),
+                                                     string(level));
+        });
+    };
+    raiseStatus("status");
+    EXPECT_EQ(console, "");
+    raiseStatus("error");
+    EXPECT_EQ(console, "Error #2044 level=error, code=Device.Gone\n");
+    std::string seen;
+    add(atomOf(c), "status", listener("S", [&](EventObject* e) {
+            seen = text(get(e->toAtom(), "code")) + " " + text(get(e->toAtom(), "level"));
+        }));
+    console.clear();
+    raiseStatus("error");
+    EXPECT_EQ(seen, "Device.Gone error");
+    EXPECT_EQ(console, "");
+}
+
 TEST_F(ErrorEventRaisingApiTest, AListenerThatPreventsTheDefaultIsAnswered)
 {
     showTree();
