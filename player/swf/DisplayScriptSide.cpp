@@ -1,26 +1,23 @@
 #include "player/swf/DisplayScriptSide.h"
 
-#include "vm/gc/GCHeap.h"
+#include "player/core/util/RegisteredOnce.h"
 
 namespace coreplayer {
 
 namespace {
 
-// Set from a module initialiser before any script runs; read only after.
-DisplayScriptSideFactory registeredFactory = nullptr;
+constinit RegisteredOnce<DisplayScriptSideFactory> registeredFactory{"display script side registered twice"};
 
 } // namespace
 
 void registerDisplayScriptSideFactory(DisplayScriptSideFactory factory)
 {
-    if (registeredFactory)
-        TVgc::GCHeap::failInconsistentState("display script side registered twice");
-    registeredFactory = factory;
+    registeredFactory.set(factory);
 }
 
 std::unique_ptr<DisplayScriptSide> makeDisplayScriptSide(CorePlayer* player)
 {
-    return registeredFactory ? registeredFactory(player) : nullptr;
+    return registeredFactory.get() ? registeredFactory.get()(player) : nullptr;
 }
 
 } // namespace coreplayer

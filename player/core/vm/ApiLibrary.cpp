@@ -1,27 +1,26 @@
 #include "player/core/vm/ApiLibrary.h"
 
+#include "player/core/util/RegisteredOnce.h"
 #include "vm/gc/GCHeap.h"
 
 namespace coreplayer {
 
 namespace {
 
-constinit const ApiLibrary* registered = nullptr;
+constinit RegisteredOnce<const ApiLibrary*> registered{"the API library registered twice"};
 
 } // namespace
 
 void registerApiLibrary(const ApiLibrary* library)
 {
-    if (registered)
-        TVgc::GCHeap::failInconsistentState("the API library registered twice");
-    registered = library;
+    registered.set(library);
 }
 
 const ApiLibrary& registeredApiLibrary()
 {
-    if (!registered)
+    if (!registered.get())
         TVgc::GCHeap::failInconsistentState("no API library is linked with the player");
-    return *registered;
+    return *registered.get();
 }
 
 } // namespace coreplayer

@@ -1,26 +1,23 @@
 #include "player/core/vm/EventReceiverLookup.h"
 
-#include "vm/gc/GCHeap.h"
+#include "player/core/util/RegisteredOnce.h"
 
 namespace coreplayer {
 
 namespace {
 
-// Set from a module initialiser before any script runs; read only after.
-EventReceiverLookup registeredLookup = nullptr;
+constinit RegisteredOnce<EventReceiverLookup> registeredLookup{"event receiver lookup registered twice"};
 
 } // namespace
 
 void registerEventReceiverLookup(EventReceiverLookup lookup)
 {
-    if (registeredLookup)
-        TVgc::GCHeap::failInconsistentState("event receiver lookup registered twice");
-    registeredLookup = lookup;
+    registeredLookup.set(lookup);
 }
 
 ScriptEventReceiver* eventReceiverOf(razuvez::VmObject* object)
 {
-    return object && registeredLookup ? registeredLookup(object) : nullptr;
+    return object && registeredLookup.get() ? registeredLookup.get()(object) : nullptr;
 }
 
 } // namespace coreplayer
