@@ -19,7 +19,7 @@ public:
     void SetUp() override
     {
         EventApiFixture::SetUp();
-        core->setConsoleStream(new (gc) EventConsoleText(&console));
+        core->setConsoleStream(new (gc) razuvez::StringConsole(&console));
     }
     void TearDown() override
     {

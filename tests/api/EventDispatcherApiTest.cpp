@@ -116,7 +116,7 @@ TEST_F(EventDispatcherApiTest, AListenersErrorIsReportedAndTheOthersStillRun)
 {
     showTree();
     std::string console;
-    core->setConsoleStream(new (gc) EventConsoleText(&console));
+    core->setConsoleStream(new (gc) razuvez::StringConsole(&console));
     const razuvez::Atom d = newDispatcher("d");
     add(d, "ping", listener("thrower", [&](EventObject*) { toplevel->throwError(1001); }), false, 1);
     add(d, "ping", listener("after"));
@@ -394,7 +394,7 @@ TEST_F(EventDispatcherApiTest, AnUnheardErrorOrErrorStatusWritesOneConsoleLine)
         {"plain", classes::zephyl_events_Event, {str("ioError")}, ""},
     };
     std::string console;
-    core->setConsoleStream(new (gc) EventConsoleText(&console));
+    core->setConsoleStream(new (gc) razuvez::StringConsole(&console));
     for (const Case& c : cases) {
         console.clear();
         razuvez::Atom event = razuvez::undefinedAtom;

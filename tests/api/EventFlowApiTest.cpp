@@ -98,7 +98,7 @@ TEST_F(EventFlowApiTest, NestedDispatchesOnOneObjectStopAtTheRecursionLimit)
     showTree();
     player->setMaxCallDepth(3);
     std::string console;
-    core->setConsoleStream(new (gc) EventConsoleText(&console));
+    core->setConsoleStream(new (gc) razuvez::StringConsole(&console));
     int32_t depth = 0;
     add(atomOf(c), "ping", listener("again", [&](EventObject*) {
             if (++depth < 6)

@@ -53,7 +53,7 @@ protected:
         }
     }
 
-    void captureConsole() { core->setConsoleStream(new (gc) EventConsoleText(&console)); }
+    void captureConsole() { core->setConsoleStream(new (gc) razuvez::StringConsole(&console)); }
     void TearDown() override
     {
         core->setConsoleStream(nullptr);

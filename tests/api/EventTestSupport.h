@@ -32,6 +32,7 @@
 #include "tools/swf/MovieWriter.h"
 #include "vm/abc/PoolObject.h"
 #include "vm/core/TextSink.h"
+#include "tests/vm/core/StringConsole.h"
 
 namespace coreplayer::api {
 
@@ -82,18 +83,6 @@ struct EventTestBlock : test::DeclaredBlock {
                 compiled[symbol.index] = reinterpret_cast<const void*>(&eventTestListener);
         }
     }
-};
-
-// The console's text, kept in a string the test owns.
-class EventConsoleText : public razuvez::TextSink {
-public:
-    explicit EventConsoleText(std::string* text) : m_text(text) {}
-    void write(const char* text) override { m_text->append(text); }
-    void write(const char* text, size_t length) override { m_text->append(text, length); }
-    bool gcTrace(TVgc::GC*, size_t) override { return false; }
-
-private:
-    std::string* m_text;
 };
 
 class EventApiFixture : public ApiCallFixture {

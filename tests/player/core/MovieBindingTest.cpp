@@ -31,6 +31,7 @@
 #include "vm/core/TextSink.h"
 #include "vm/exec/CodeContextQueries.h"
 #include "vm/exec/VmDebugger.h"
+#include "tests/vm/core/StringConsole.h"
 
 namespace coreplayer {
 namespace {
@@ -140,17 +141,6 @@ public:
     DisplayList* list = nullptr;
 };
 
-class BindingConsole : public razuvez::TextSink {
-public:
-    explicit BindingConsole(std::string* lines) : m_lines(lines) {}
-    void write(const char* text) override { m_lines->append(text); }
-    void write(const char* text, size_t length) override { m_lines->append(text, length); }
-    bool gcTrace(TVgc::GC*, size_t) override { return false; }
-
-private:
-    std::string* m_lines;
-};
-
 class BindingTextsDebugger : public razuvez::VmDebugger {
 public:
     bool filterException(razuvez::ExceptionRecord*, bool) override { return false; }
@@ -170,7 +160,7 @@ protected:
     {
         PlayerVmCoreFixture::SetUp();
         bindingScriptLog.clear();
-        core->setConsoleStream(new (gc) BindingConsole(&lines));
+        core->setConsoleStream(new (gc) razuvez::StringConsole(&lines));
         records = {&classes.record, &scripts.record, &throwing.record};
         razuvez::kCompiledAbcRecords = {records.data(), records.size()};
     }
@@ -701,7 +691,7 @@ TEST_F(MovieBindingTest, ADestroyedCoreLeavesNothingOfItsOwnInTheDomains)
     core = new PlayerVmCore(player, false);
     player->setVmCore(core);
     toplevel = startToplevel();
-    core->setConsoleStream(new (gc) BindingConsole(&lines));
+    core->setConsoleStream(new (gc) razuvez::StringConsole(&lines));
     EXPECT_EQ(domain->toplevel(), nullptr);
     EXPECT_EQ(domain->domainEnv(), nullptr);
 }

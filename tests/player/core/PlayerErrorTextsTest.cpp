@@ -6,6 +6,7 @@
 #include "vm/core/TextSink.h"
 #include "vm/core/TextWriter.h"
 #include "vm/exec/VmDebugger.h"
+#include "tests/vm/core/StringConsole.h"
 
 namespace coreplayer {
 namespace {
@@ -13,18 +14,6 @@ namespace {
 class SilentDebugger : public razuvez::VmDebugger {
 public:
     bool filterException(razuvez::ExceptionRecord*, bool) override { return false; }
-};
-
-// Collector memory: the text goes to a string the test owns.
-class CapturedConsole : public razuvez::TextSink {
-public:
-    explicit CapturedConsole(std::string* lines) : m_lines(lines) {}
-    void write(const char* text) override { *m_lines += text; }
-    void write(const char* text, size_t length) override { m_lines->append(text, length); }
-    bool gcTrace(TVgc::GC*, size_t) override { return false; }
-
-private:
-    std::string* m_lines;
 };
 
 class PlayerErrorTextsTest : public PlayerVmCoreFixture {
@@ -87,7 +76,7 @@ TEST_F(PlayerErrorTextsTest, FormattingFillsEightArgumentsDropsUnknownMarksAndKe
 TEST_F(PlayerErrorTextsTest, TraceWritesALineToTheConsole)
 {
     std::string lines;
-    core->setConsoleStream(new (gc) CapturedConsole(&lines));
+    core->setConsoleStream(new (gc) razuvez::StringConsole(&lines));
     core->trace(core->internCString("first"));
     core->trace(core->internCString("second"));
     EXPECT_EQ(lines, "first\nsecond\n");

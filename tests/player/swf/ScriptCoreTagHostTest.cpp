@@ -29,6 +29,7 @@
 #include "vm/abc/PoolObject.h"
 #include "vm/builtins/ClassClosure.h"
 #include "vm/core/TextSink.h"
+#include "tests/vm/core/StringConsole.h"
 
 namespace coreplayer {
 namespace {
@@ -88,18 +89,6 @@ public:
     using ScriptCoreTagHost::ScriptCoreTagHost;
     DisplayScriptSide* displayScriptSide() override { return &events; }
     EventJournal events;
-};
-
-// The console's text, kept in a string the test owns.
-class ConsoleText : public razuvez::TextSink {
-public:
-    explicit ConsoleText(std::string* text) : m_text(text) {}
-    void write(const char* text) override { m_text->append(text); }
-    void write(const char* text, size_t length) override { m_text->append(text, length); }
-    bool gcTrace(TVgc::GC*, size_t) override { return false; }
-
-private:
-    std::string* m_text;
 };
 
 class ScriptCoreTagHostTest : public PlayerVmCoreFixture {
@@ -336,7 +325,7 @@ TEST_F(ScriptCoreTagHostTest, PlacedObjectsAreMadeByTheFramesQueuedActionsInTree
 TEST_F(ScriptCoreTagHostTest, AClassThatIsNoDisplayObjectIsTypeError2022AndTheQueueGoesOn)
 {
     std::string console;
-    core->setConsoleStream(new (gc) ConsoleText(&console));
+    core->setConsoleStream(new (gc) razuvez::StringConsole(&console));
     ScriptPlayer* movie = shownMovieWith("sprite 5\n  frame\nend\nsprite 6\n  frame\nend\nabc data "
                                          + test::hexOperand(block.stub()) + "\nsymbol 5 \"Plain\"\nframe\n"
                                          "place 5 depth 1 name \"plain\"\nplace 6 depth 2 name \"after\"\nframe\n");
