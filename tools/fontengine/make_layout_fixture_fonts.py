@@ -158,6 +158,7 @@ feature mark {
 feature mkmk { pos mark acute <anchor 250 900> mark @TOP; } mkmk;
 feature curs { pos cursive x <anchor NULL> <anchor 600 100>; pos cursive y <anchor 10 50> <anchor NULL>; } curs;
 feature ss06 { pos @LEFT <0 0 -20 0> @RIGHT <0 0 15 0>; pos [x y] <0 0 -5 0> @RIGHT <0 0 25 0>; } ss06;
+feature ss07 { pos [c] @RIGHT -80; pos [d] @RIGHT -60; subtable; pos @LEFT [x] -40; } ss07;
 """
 
 

@@ -469,11 +469,18 @@ void preparePairClasses(FontTableReader* table, LookupTableCache* cache)
         CachedSubtable::PairClasses prepared{denseSlot(cached, coverage, DenseGlyphTable::kCoverage),
                                              denseSlot(cached, first, DenseGlyphTable::kClasses),
                                              denseSlot(cached, second, DenseGlyphTable::kClasses),
+                                             false,
                                              uint16_t(format1),
                                              uint16_t(format2),
                                              uint16_t(class2Count)};
         if (format == 2 && !hasError(&error) && prepared.coverage >= 0 && prepared.first >= 0 && prepared.second >= 0)
             cached.pairClasses = prepared;
+    }
+    for (uint32_t i = 0; i < cache->lookupCount; ++i) {
+        const CachedLookup& lookup = cache->lookups[i];
+        if (lookup.subtables && lookup.subtableCount > 0)
+            cache->subtables[lookup.subtables - cache->subtables + lookup.subtableCount - 1].pairClasses.lastOfLookup =
+                true;
     }
 }
 

@@ -75,12 +75,14 @@ struct CachedSubtable {
     DenseGlyphTable dense[kDenseTables];
     // A pair subtable of classes whose header reads all succeed and whose
     // coverage and class definitions are unfolded, taken apart once: slots
-    // of `dense` (coverage -1 when not prepared), value formats and the
-    // second class count.
+    // of `dense` (coverage -1 when not prepared), value formats, the second
+    // class count, and whether it is the last subtable of its lookup, after
+    // which no other is tried whether it acts or not.
     struct PairClasses {
         int8_t coverage = -1;
         int8_t first = -1;
         int8_t second = -1;
+        bool lastOfLookup = false;
         uint16_t format1 = 0;
         uint16_t format2 = 0;
         uint16_t class2Count = 0;

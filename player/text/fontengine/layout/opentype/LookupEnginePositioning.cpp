@@ -132,6 +132,22 @@ SubtableResult pair(LookupRun& run, int64_t subtable, uint32_t covered, int32_t 
     return {second + (format2 != 0 ? 1 : 0), 0, true};
 }
 
+// Whether the values applyValueRecord would add are all 0, read without
+// raising: false where a read fails, so that the caller reads as before.
+bool valuesAllZero(LookupRun& run, uint32_t format, int64_t record)
+{
+    int32_t error = 0;
+    int64_t at = record;
+    for (int bit = 0; bit < 4; ++bit) {
+        if (format & (1u << bit)) {
+            if (run.table->readS16(&error, at) != 0 || hasError(&error))
+                return false;
+            at += 2;
+        }
+    }
+    return true;
+}
+
 // pair() for a prepared subtable of classes, with no error latched: the
 // same questions and value record reads, without reading the header again
 // or searching for the unfolded tables.
@@ -149,6 +165,14 @@ SubtableResult pairOfClasses(LookupRun& run, const CachedSubtable& cached, int32
     const uint32_t class1 = cached.dense[prepared.first].valueOf(values, glyph, 0);
     const uint32_t class2 = cached.dense[prepared.second].valueOf(values, run.glyphAt(second), 0);
     const int64_t record = cached.offset + 16 + (size1 + size2) * (int64_t(class1) * prepared.class2Count + class2);
+    // Most class pairs of a kerning table hold no values: such a pair
+    // without a second record changes nothing, and when the second is the
+    // element after the first and no subtable of the lookup is left to try,
+    // the walk goes on there whether it acts or not, so the filter is not
+    // asked.
+    if (prepared.format2 == 0 && second == p + 1 && prepared.lastOfLookup &&
+        valuesAllZero(run, prepared.format1, record))
+        return notApplied(p);
     int32_t matched[2] = {p, second};
     if (!run.allows(matched, 2))
         return notApplied(p);

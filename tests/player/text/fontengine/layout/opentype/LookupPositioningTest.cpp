@@ -83,6 +83,8 @@ TEST_F(LookupPositioningTest, ValueRecordsPairsAndAttachments)
          {{0, 0, 520, 0}, {0, 0, 600, 0}, {0, 0, 520, 0}, {0, 0, 600, 0}}},
         {"pair by classes with both values", {kC, kA, kX, kB}, {"ss06"},
          {{0, 0, 580, 0}, {0, 0, 615, 0}, {0, 0, 595, 0}, {0, 0, 625, 0}}},
+        {"a pair of classes without values ends its lookup", {kC, kX, kD, kX, kD, kA}, {"ss07"},
+         {{0, 0, 600, 0}, {0, 0, 600, 0}, {0, 0, 600, 0}, {0, 0, 600, 0}, {0, 0, 540, 0}, {0, 0, 600, 0}}},
         {"extension", {kZ}, {"ss05"}, {{0, 0, 670, 0}}},
         {"mark to base", {kA, kAcute}, {"mark"}, {{0, 0, 600, 0}, {-550, -50, 600, 0}}},
         {"mark below", {kA, kDotBelow}, {"mark"}, {{0, 0, 600, 0}, {-550, -50, 600, 0}}},
@@ -147,6 +149,7 @@ TEST_F(LookupPositioningTest, KerningAndMarkOffsetsEqualHarfBuzzs)
     const Case cases[] = {{"abac", {"ss02"}},
                           {"cadb", {"ss04"}},
                           {"caxb", {"ss06"}},
+                          {"cxdxda", {"ss07"}},
                           {"a\xCC\x81" "b\xCC\xA3", {"mark"}},
                           {"a\xCC\xA3\xCC\x81" "c", {"mark"}},
                           {"ab", {"ss01", "ss03"}}};
