@@ -28,17 +28,7 @@ namespace {
 
 using razuvez::eventually;
 
-// Bytes as a movie description's hex operand.
-std::string hexOperand(const std::vector<uint8_t>& bytes)
-{
-    std::string text = "hex:";
-    for (uint8_t b : bytes) {
-        char pair[3];
-        std::snprintf(pair, sizeof pair, "%02x", b);
-        text += pair;
-    }
-    return text;
-}
+using swfbuild::hexOperand;
 
 class BackgroundWorkerTest : public ApiCallFixture {
 protected:

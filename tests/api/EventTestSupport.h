@@ -36,6 +36,8 @@
 
 namespace coreplayer::api {
 
+using swfbuild::hexOperand;
+
 struct ListenerBehaviour {
     std::string label;
     std::function<void(EventObject*)> act;
@@ -109,17 +111,6 @@ protected:
         runningEventTest = nullptr;
         host.reset();
         ApiCallFixture::TearDown();
-    }
-
-    static std::string hexOperand(const std::vector<uint8_t>& bytes)
-    {
-        std::string text = "hex:";
-        for (uint8_t b : bytes) {
-            char pair[3];
-            std::snprintf(pair, sizeof pair, "%02x", b);
-            text += pair;
-        }
-        return text;
     }
 
     // The movie of the block at level 0 of a list of its own, with a > b > c

@@ -53,6 +53,17 @@ std::vector<std::pair<uint16_t, std::string>> symbolPairs(StatementReader& r)
 
 }
 
+std::string hexOperand(const std::vector<uint8_t>& bytes)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text = "hex:";
+    for (uint8_t b : bytes) {
+        text += kDigits[b >> 4];
+        text += kDigits[b & 15];
+    }
+    return text;
+}
+
 DescribedMovie MovieDescription::build(std::string_view file, std::string_view text, const std::filesystem::path& folder)
 {
     MovieDescription description(file, folder);

@@ -28,6 +28,9 @@ struct DescribedMovie {
 
 struct DescriptionPath;
 
+// Bytes as a description's hex operand, as in "abc data hex:...".
+std::string hexOperand(const std::vector<uint8_t>& bytes);
+
 class MovieDescription {
 public:
     // Relative file names in the text are found from `folder`.

@@ -45,17 +45,7 @@ inline swfbuild::MovieImage describedImage(const std::string& name, swfbuild::Co
     return swfbuild::MovieWriter::pack(swfbuild::MovieWriter::writeImage(described.movie), compression);
 }
 
-// Bytes as a description's hex operand, as in "abc data hex:...".
-inline std::string hexOperand(const std::vector<uint8_t>& bytes)
-{
-    std::string text = "hex:";
-    for (uint8_t b : bytes) {
-        char pair[3];
-        std::snprintf(pair, sizeof pair, "%02x", b);
-        text += pair;
-    }
-    return text;
-}
+using swfbuild::hexOperand;
 
 // Dispatches tags until one is not handled, and returns that result.
 inline int32_t playThrough(ScriptThread& thread)
