@@ -23,6 +23,10 @@ EventDispatcherObject* dispatcherOf(const SObject* node)
 
 void ScriptDisplaySide::dispatchDisplayEvent(SObject* node, int32_t event)
 {
+    // The added-to-stage hook: render listeners the subtree took while off
+    // every display list join the one it joined, before anyone hears of it.
+    if (event == kAddedToStage)
+        EventDispatcherObject::flushPendingRenderRegistrations(node);
     EventDispatcherObject* dispatcher = dispatcherOf(node);
     PlayerVmCore* core = m_player->vmCore();
     if (!dispatcher || !core)

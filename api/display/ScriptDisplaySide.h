@@ -3,10 +3,11 @@
 // What the display list's insertion and removal ask of a player's script
 // objects, as the script API answers: the display events ("added" and
 // "removed" bubble from the node, "addedToStage" and "removedFromStage"
-// reach its whole subtree) and the script errors of misuse. The core keeps
-// no lists of display objects and no script focus yet, and a script object
-// reads its parent through its node: those answers are those of an empty
-// state.
+// reach its whole subtree; the added-to-stage hook registers the render
+// listeners the subtree took while off the stage) and the script errors of
+// misuse. The core keeps no lists of display objects and no script focus
+// yet, and a script object reads its parent through its node: those answers
+// are those of an empty state.
 
 #include "player/swf/DisplayScriptSide.h"
 

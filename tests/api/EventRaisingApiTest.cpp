@@ -6,11 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "api/display/DisplayObjectObject.h"
 #include "api/events/EventDispatcherObject.h"
 #include "api/events/EventRaising.h"
 #include "api/events/ThrottleEventObject.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/PlayerBroadcasts.h"
+#include "player/core/vm/CodeContextScope.h"
+#include "player/core/vm/MovieScriptEnv.h"
+#include "player/swf/ChildRemoval.h"
 #include "tests/api/EventTestSupport.h"
 
 namespace coreplayer::api {
@@ -51,6 +55,27 @@ protected:
             const RaisedError made = raised([&] { player->queuedActions().execute(); });
             ASSERT_FALSE(made.raised) << made.text;
         }
+    }
+
+    // A Sprite made by the movie's code: its node is on no display list.
+    SObject* newSprite(const char* name)
+    {
+        CodeContextScope scope(core, core->movieScriptEnv(&movie->scriptSide())->codeContext());
+        razuvez::VmObject* spriteClass = toplevel->apiClass(classes::zephyl_display_Sprite);
+        razuvez::Atom argv[1] = {spriteClass->toAtom()};
+        razuvez::VmObject* made = hold(razuvez::atomObject(spriteClass->construct(0, argv)));
+        names[made] = name;
+        return static_cast<DisplayObjectObject*>(made)->displayNode();
+    }
+
+    // What a stage invalidation brings at the next render.
+    void invalidateAndRender()
+    {
+        const RaisedError error = raised([&] {
+            player->broadcasts().invalidate(nullptr);
+            player->broadcasts().broadcastRender();
+        });
+        EXPECT_FALSE(error.raised) << error.text;
     }
 
     void captureConsole() { core->setConsoleStream(new (gc) razuvez::StringConsole(&console)); }
@@ -148,6 +173,36 @@ TEST_F(EventRaisingApiTest, AChildPlacedByTheTimelineIsAddedAndAddedToTheStage)
     ASSERT_NE(d, nullptr);
     ASSERT_NE(d->getScriptObject(), nullptr);
     EXPECT_EQ(journal, (std::vector<std::string>{"added:3@root", "addedToStage:1@root"}));
+}
+
+// A render listener taken while off the stage waits for the subtree to
+// join it: then it hears the render of an invalidated stage, a child's
+// before its parent's; one removed meanwhile never joins.
+TEST_F(EventRaisingApiTest, RenderListenersTakenOffTheStageJoinWithTheirSubtree)
+{
+    showTree();
+    SObject* outer = newSprite("outer");
+    SObject* inner = newSprite("inner");
+    SObject* dropped = newSprite("dropped");
+    ASSERT_TRUE(outer && inner && dropped);
+    ChildRemoval::addChildAt(inner, outer, 0, true);
+    ChildRemoval::addChildAt(dropped, outer, 1, true);
+    add(atomOf(outer), "render", listener("O"));
+    add(atomOf(inner), "render", listener("I"));
+    const razuvez::Atom gone = listener("D");
+    add(atomOf(dropped), "render", gone);
+    remove(atomOf(dropped), "render", gone);
+    invalidateAndRender();
+    EXPECT_TRUE(journal.empty()) << "off the stage: nothing hears render";
+    EXPECT_EQ(player->broadcasts().renderListenerCount(), 0);
+
+    ChildRemoval::addChildAt(outer, a, 0, true);
+    EXPECT_EQ(player->broadcasts().renderListenerCount(), 2);
+    invalidateAndRender();
+    EXPECT_EQ(journal, (std::vector<std::string>{"I:2@inner", "O:2@outer"}));
+    journal.clear();
+    invalidateAndRender();
+    EXPECT_EQ(journal, (std::vector<std::string>{"I:2@inner", "O:2@outer"})) << "registered once, heard every time";
 }
 
 TEST_F(EventRaisingApiTest, AThrottleBroadcastCarriesItsStateAndRate)
