@@ -158,6 +158,8 @@ bool MovieStage::catchUp(std::string& error)
 bool MovieStage::showFrame(std::string& error)
 {
     auto body = [this] {
+        // Script that asked for a render event changes the stage before it is drawn.
+        m_player.broadcasts().broadcastRender();
         m_held.list->renderFrame();
         // A frame the view could not present is painted whole next time.
         if (m_view->takeFullRedraw())

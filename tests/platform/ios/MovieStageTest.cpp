@@ -22,6 +22,7 @@
 #include "platform/ios/CTStageView.h"
 #include "platform/ios/MovieStage.h"
 #include "platform/ios/ShellLoop.h"
+#include "player/core/player/ScriptEventReceiver.h"
 #include "player/display/DisplayList.h"
 #include "player/swf/TagDispatchHost.h"
 #include "tools/swf/MovieDescription.h"
@@ -127,6 +128,31 @@ TEST_F(MovieStageTest, EachFrameTheClockReachesIsPaintedAndWritten)
     for (size_t at : {size_t(0), last->rgba.size() - 4})
         EXPECT_EQ(std::vector<uint8_t>(last->rgba.begin() + long(at), last->rgba.begin() + long(at) + 4),
                   (std::vector<uint8_t>{0x33, 0x66, 0x99, 0xff}));
+}
+
+// Hears "render" and counts how often.
+class RenderCounter : public coreplayer::ScriptEventReceiver {
+public:
+    bool hasListener(coreplayer::BroadcastType type) const override { return type == coreplayer::BroadcastType::Render; }
+    void dispatchBroadcast(const coreplayer::BroadcastEvent&) override { ++renders; }
+    int32_t renders = 0;
+};
+
+TEST_F(MovieStageTest, RenderIsBroadcastBeforeAFrameIsDrawnOnlyAfterAnInvalidation)
+{
+    const std::string path = writeMovie("movie version 10 size 40px 30px rate 30\nframe\nframe\n");
+    MovieStage stage(*player, window, *tagHost);
+    RenderCounter listener;
+    player->broadcasts().addRenderListener(&listener, nullptr);
+    player->broadcasts().invalidate(nullptr);
+    std::string error;
+    ASSERT_TRUE(stage.load(path, error)) << error;
+    EXPECT_EQ(listener.renders, 1) << "the first frame drawn";
+
+    StageFramesObserver observer(stage);
+    EXPECT_EQ(runTicks(observer, 20), ShellLoop::Stop::Frames) << observer.error;
+    EXPECT_EQ(listener.renders, 1) << "frames drawn without a new invalidation";
+    player->broadcasts().removeRenderListener(&listener, nullptr);
 }
 
 TEST_F(MovieStageTest, SpritesStepWithTheMovieAndOnlyWhatChangedIsRepainted)
