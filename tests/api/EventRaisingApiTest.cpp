@@ -30,18 +30,7 @@ protected:
     // As showTree, with a third frame that places a sprite "d" beside a.
     void showTreeThenPlaceD()
     {
-        const std::string tags = "sprite 3\n  frame\nend\nsprite 4\n  place 3 depth 1 name \"c\"\n  frame\nend\n"
-                                 "sprite 5\n  place 4 depth 1 name \"b\"\n  frame\nend\nabc data "
-                                 + hexOperand(block.stub())
-                                 + "\nframe\nplace 5 depth 1 name \"a\"\nframe\nplace 3 depth 2 name \"d\"\nframe\n";
-        const std::vector<uint8_t> bytes = swfbuild::MovieWriter::write(
-            swfbuild::MovieDescription::build("t.swfd", "movie version 10\n" + tags, ".").movie);
-        movie = hold(new (gc, ScriptPlayer::kAllocFlags) ScriptPlayer(player));
-        movie->setTagHost(host.get());
-        host->setRootMovie(movie);
-        movie->receiveBytes(bytes.data(), static_cast<int32_t>(bytes.size()), true);
-        movie->setRunsScript3(true);
-        movie->setDisplayList(hold(DisplayList::create(player)));
+        loadTreeMovie("place 3 depth 2 name \"d\"\nframe\n");
         for (int32_t frame : {1, 2}) {
             if (frame == 2) {
                 root = movie->displayNode();

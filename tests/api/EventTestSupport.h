@@ -114,12 +114,12 @@ protected:
     }
 
     // The movie of the block at level 0 of a list of its own, with a > b > c
-    // placed on its second frame and their script objects made.
-    void showTree()
+    // placed on its second frame and the frames `later` describes after it.
+    void loadTreeMovie(const std::string& later = "")
     {
         const std::string tags = "sprite 3\n  frame\nend\nsprite 4\n  place 3 depth 1 name \"c\"\n  frame\nend\n"
                                  "sprite 5\n  place 4 depth 1 name \"b\"\n  frame\nend\nabc data "
-                                 + hexOperand(block.stub()) + "\nframe\nplace 5 depth 1 name \"a\"\nframe\n";
+                                 + hexOperand(block.stub()) + "\nframe\nplace 5 depth 1 name \"a\"\nframe\n" + later;
         const std::vector<uint8_t> bytes = swfbuild::MovieWriter::write(
             swfbuild::MovieDescription::build("t.swfd", "movie version 10\n" + tags, ".").movie);
         movie = hold(new (gc, ScriptPlayer::kAllocFlags) ScriptPlayer(player));
@@ -128,6 +128,12 @@ protected:
         movie->receiveBytes(bytes.data(), static_cast<int32_t>(bytes.size()), true);
         movie->setRunsScript3(true);
         movie->setDisplayList(hold(DisplayList::create(player)));
+    }
+
+    // The tree movie shown at its second frame, the script objects made.
+    void showTree()
+    {
+        loadTreeMovie();
         const RaisedError seek = raised([&] { movie->seekToFrame(1, false); });
         ASSERT_FALSE(seek.raised) << seek.text;
         const RaisedError made = raised([&] { player->queuedActions().execute(); });
