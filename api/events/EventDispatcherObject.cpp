@@ -11,6 +11,7 @@
 #include "api/events/ListenerEntry.h"
 #include "api/events/ListenerList.h"
 #include "api/events/PriorityBucket.h"
+#include "api/library/ApiScriptSupport.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/PlayerBroadcasts.h"
 #include "player/core/vm/PlayerCodeContext.h"
@@ -31,7 +32,6 @@ namespace coreplayer::api {
 namespace {
 
 constexpr int32_t kErrIncorrectType = 2005;
-constexpr int32_t kErrNullArgument = 2007;
 constexpr int32_t kErrFrameLabelTarget = 3722;
 
 // Indices of the player's constant strings.
@@ -227,10 +227,8 @@ void EventDispatcherObject::addEventListener(EventDispatcherObject* self, razuve
 {
     razuvez::Toplevel* toplevel = env->toplevel();
     PlayerVmCore* core = self->playerCore();
-    if (!type)
-        toplevel->throwTypeErrorArg(kErrNullArgument, core->newStringLatin1CString("type"));
-    if (!listener)
-        toplevel->throwTypeErrorArg(kErrNullArgument, core->newStringLatin1CString("listener"));
+    requireArgument(type, "type", env);
+    requireArgument(listener, "listener", env);
     razuvez::String* key = core->internStringObject(type);
     auto* functionClass = static_cast<razuvez::ClassClosure*>(toplevel->builtinClass(razuvez::Toplevel::kFunctionClassId));
     if (!listener->traits()->isSubtypeOf(functionClass->instanceTraits()))
@@ -263,12 +261,9 @@ void EventDispatcherObject::addEventListener(EventDispatcherObject* self, razuve
 void EventDispatcherObject::removeEventListener(EventDispatcherObject* self, razuvez::String* type,
                                                 razuvez::VmObject* listener, bool useCapture, razuvez::MethodEnv* env)
 {
-    razuvez::Toplevel* toplevel = env->toplevel();
     PlayerVmCore* core = self->playerCore();
-    if (!type)
-        toplevel->throwTypeErrorArg(kErrNullArgument, core->newStringLatin1CString("type"));
-    if (!listener)
-        toplevel->throwTypeErrorArg(kErrNullArgument, core->newStringLatin1CString("listener"));
+    requireArgument(type, "type", env);
+    requireArgument(listener, "listener", env);
     razuvez::String* key = core->internStringObject(type);
     int32_t position = -1;
     ListenerList* list = self->findListener(key, useCapture, listener, false, 0, position);
@@ -285,15 +280,13 @@ void EventDispatcherObject::removeEventListener(EventDispatcherObject* self, raz
 bool EventDispatcherObject::hasEventListener(EventDispatcherObject* self, razuvez::String* type,
                                              razuvez::MethodEnv* env)
 {
-    if (!type)
-        env->toplevel()->throwTypeErrorArg(kErrNullArgument, self->core()->newStringLatin1CString("type"));
+    requireArgument(type, "type", env);
     return self->hasListenersFor(self->core()->internStringObject(type), true);
 }
 
 bool EventDispatcherObject::willTrigger(EventDispatcherObject* self, razuvez::String* type, razuvez::MethodEnv* env)
 {
-    if (!type)
-        env->toplevel()->throwTypeErrorArg(kErrNullArgument, self->core()->newStringLatin1CString("type"));
+    requireArgument(type, "type", env);
     EventFlow flow(self->gc(), kEventFlowRoom);
     return self->hasListenersOnFlow(self->core()->internStringObject(type), true, flow);
 }

@@ -12,6 +12,7 @@
 #include "api/events/ListenerEntry.h"
 #include "api/events/ListenerList.h"
 #include "api/events/PriorityBucket.h"
+#include "api/library/ApiScriptSupport.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/ObjectAccess.h"
 #include "player/core/vm/CodeContextScope.h"
@@ -33,7 +34,6 @@ namespace coreplayer::api {
 
 namespace {
 
-constexpr int32_t kErrNullArgument = 2007;
 constexpr int32_t kErrUnhandledEvent = 2044;
 constexpr int32_t kErrDispatchRecursion = 2094;
 bool isA(razuvez::VmObject* object, uint32_t classId)
@@ -131,8 +131,7 @@ bool EventDispatcherObject::hasListenersOnFlow(razuvez::String* type, bool check
 bool EventDispatcherObject::dispatchEventFunction(EventDispatcherObject* self, EventObject* event,
                                                   razuvez::MethodEnv* env)
 {
-    if (!event)
-        env->toplevel()->throwTypeErrorArg(kErrNullArgument, self->core()->newStringLatin1CString("event"));
+    requireArgument(event, "event", env);
     if (event->target() || !canDispatchEvents(self->playerCore()) || !event->type())
         return true;
     EventFlow flow(self->gc(), kEventFlowRoom);

@@ -1,5 +1,6 @@
 #include "api/events/EventObject.h"
 
+#include "api/library/ApiScriptSupport.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "vm/abc/Traits.h"
 #include "vm/builtins/ClassClosure.h"
@@ -10,12 +11,6 @@
 #include "vm/gc/WriteBarrier.h"
 
 namespace coreplayer::api {
-
-namespace {
-
-constexpr int32_t kErrNullArgument = 2007;
-
-} // namespace
 
 EventObject::EventObject(razuvez::DispatchTable* dispatchTable, razuvez::VmObject* delegate)
     : VmObject(dispatchTable, delegate)
@@ -50,8 +45,7 @@ bool EventObject::gcTrace(TVgc::GC* gc, size_t cursor)
 
 void EventObject::initialise(razuvez::String* type, bool bubbles, bool cancelable, razuvez::MethodEnv* env)
 {
-    if (!type)
-        env->toplevel()->throwTypeErrorArg(kErrNullArgument, core()->newStringLatin1CString("type"));
+    requireArgument(type, "type", env);
     razuvez::String* interned = core()->internStringObject(type);
     if (interned != m_type)
         TVgc::GC::writeBarrierRC(gc(), this, &m_type, interned);

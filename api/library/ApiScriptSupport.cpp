@@ -5,6 +5,8 @@
 #include "vm/core/MethodEnv.h"
 #include "vm/core/MethodInfo.h"
 #include "vm/core/Multiname.h"
+#include "vm/core/Toplevel.h"
+#include "vm/core/VmCore.h"
 #include "vm/exec/DispatchTable.h"
 
 namespace coreplayer::api {
@@ -48,6 +50,13 @@ void constructSuper(razuvez::MethodEnv* env, Atom receiver, std::initializer_lis
     for (Atom argument : arguments)
         argv[++argc] = argument;
     baseInit->method()->invoker()(baseInit, argc, argv);
+}
+
+void requireArgument(const void* argument, const char* name, razuvez::MethodEnv* env)
+{
+    constexpr int32_t kErrNullArgument = 2007;
+    if (!argument)
+        env->toplevel()->throwTypeErrorArg(kErrNullArgument, env->toplevel()->core()->newStringLatin1CString(name));
 }
 
 Atom emptyClassInit(razuvez::VmObject*, razuvez::MethodEnv*) { return razuvez::undefinedAtom; }

@@ -25,6 +25,10 @@ void defineClasses(razuvez::CompiledFrame& frame, razuvez::Atom global, std::ini
 // The base class's constructor runs on the receiver with the arguments.
 void constructSuper(razuvez::MethodEnv* env, razuvez::Atom receiver, std::initializer_list<razuvez::Atom> arguments);
 
+// TypeError 2007 ("Parameter %1 must be non-null.") naming the parameter
+// when the argument is null.
+void requireArgument(const void* argument, const char* name, razuvez::MethodEnv* env);
+
 // A class initialiser of a class without static state.
 razuvez::Atom emptyClassInit(razuvez::VmObject* self, razuvez::MethodEnv* env);
 
