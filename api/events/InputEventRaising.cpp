@@ -116,6 +116,28 @@ void finishInput(EventDispatcherObject* dispatcher, bool* dispatched)
         player->clearUpdateAfterEvent();
 }
 
+// What every input raise shares: the player's gate and the flow test, then
+// `send` with the flow in the raise's report frame; `send` answers whether
+// a listener prevented the default.
+template <class Send>
+bool raiseOnFlow(EventDispatcherObject* dispatcher, razuvez::String* type, Send send)
+{
+    EventFlow flow(dispatcher->gc(), kEventFlowRoom);
+    if (!EventRaising::shouldRaise(dispatcher, type, flow))
+        return false;
+    bool prevented = false;
+    EventRaising::reported(dispatcher, [&] { prevented = send(flow); });
+    return prevented;
+}
+
+// The event over the flow, told first when its related object was withheld.
+bool dispatchTelling(EventDispatcherObject* dispatcher, EventObject* event, bool withheld, EventFlow& flow)
+{
+    if (withheld)
+        markRelatedInaccessible(dispatcher, event);
+    return EventRaising::dispatchAndReadDefault(dispatcher, event, flow);
+}
+
 } // namespace
 
 bool InputEventRaising::dispatchMouseEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
@@ -123,13 +145,9 @@ bool InputEventRaising::dispatchMouseEvent(EventDispatcherObject* dispatcher, ra
                                            int32_t clickCount, double stageX, double stageY, bool buttonDown,
                                            bool* dispatched)
 {
-    EventFlow flow(dispatcher->gc(), kEventFlowRoom);
-    if (!EventRaising::shouldRaise(dispatcher, type, flow))
-        return false;
-    bool prevented = false;
-    EventRaising::reported(dispatcher, [&] {
+    return raiseOnFlow(dispatcher, type, [&](EventFlow& flow) {
         if (!isInteractive(dispatcher))
-            return;
+            return false;
         const ModifierKeys keys = readModifierKeys();
         bool withheld = false;
         const Atom relatedObject = relatedAtom(dispatcher, related, withheld);
@@ -141,25 +159,19 @@ bool InputEventRaising::dispatchMouseEvent(EventDispatcherObject* dispatcher, ra
             {number(dispatcher, localX), number(dispatcher, localY), relatedObject, booleanAtom(keys.ctrl()),
              booleanAtom(keys.alt), booleanAtom(keys.shift), booleanAtom(buttonDown), razuvez::intAtom(delta),
              booleanAtom(keys.command), booleanAtom(keys.control), razuvez::intAtom(clickCount)});
-        if (withheld)
-            markRelatedInaccessible(dispatcher, event);
-        prevented = EventRaising::dispatchAndReadDefault(dispatcher, event, flow);
+        const bool prevented = dispatchTelling(dispatcher, event, withheld, flow);
         finishInput(dispatcher, dispatched);
+        return prevented;
     });
-    return prevented;
 }
 
 bool InputEventRaising::dispatchTouchEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
                                            bool cancelable, const TouchEventData& touch,
                                            EventDispatcherObject* related, bool* dispatched)
 {
-    EventFlow flow(dispatcher->gc(), kEventFlowRoom);
-    if (!EventRaising::shouldRaise(dispatcher, type, flow))
-        return false;
-    bool prevented = false;
-    EventRaising::reported(dispatcher, [&] {
+    return raiseOnFlow(dispatcher, type, [&](EventFlow& flow) {
         if (!isInteractive(dispatcher))
-            return;
+            return false;
         const ModifierKeys keys = readModifierKeys();
         bool withheld = false;
         const Atom relatedObject = relatedAtom(dispatcher, related, withheld);
@@ -178,12 +190,10 @@ bool InputEventRaising::dispatchTouchEvent(EventDispatcherObject* dispatcher, ra
              booleanAtom(keys.shift), booleanAtom(keys.command), booleanAtom(keys.control),
              number(dispatcher, timestamp), dispatcher->core()->internCString("unknown")->toAtom(),
              razuvez::nullObjectAtom, razuvez::falseAtom});
-        if (withheld)
-            markRelatedInaccessible(dispatcher, event);
-        prevented = EventRaising::dispatchAndReadDefault(dispatcher, event, flow);
+        const bool prevented = dispatchTelling(dispatcher, event, withheld, flow);
         finishInput(dispatcher, dispatched);
+        return prevented;
     });
-    return prevented;
 }
 
 namespace {
@@ -243,19 +253,16 @@ EventObject* makeGestureEvent(EventDispatcherObject* dispatcher, razuvez::String
 bool InputEventRaising::dispatchGestureEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
                                              bool cancelable, const GestureEventData& gesture, bool* dispatched)
 {
-    EventFlow flow(dispatcher->gc(), kEventFlowRoom);
-    if (!EventRaising::shouldRaise(dispatcher, type, flow))
-        return false;
-    bool prevented = false;
-    EventRaising::reported(dispatcher, [&] {
+    return raiseOnFlow(dispatcher, type, [&](EventFlow& flow) {
         if (!isInteractive(dispatcher))
-            return;
+            return false;
         double localX = 0;
         double localY = 0;
         localPoint(dispatcher, gesture.x, gesture.y, localX, localY);
         int32_t phases = gesture.phase;
         const char* phase = nullptr;
         bool last = false;
+        bool prevented = false;
         do {
             phase = takePhase(phases, phase, last);
             EventObject* event =
@@ -263,8 +270,8 @@ bool InputEventRaising::dispatchGestureEvent(EventDispatcherObject* dispatcher, 
             prevented = EventRaising::dispatchAndReadDefault(dispatcher, event, flow);
         } while (!last && phases != 0);
         finishInput(dispatcher, dispatched);
+        return prevented;
     });
-    return prevented;
 }
 
 namespace {
@@ -280,41 +287,28 @@ bool InputEventRaising::dispatchFocusEvent(EventDispatcherObject* dispatcher, ra
                                            bool cancelable, EventDispatcherObject* related, uint32_t keyCode,
                                            razuvez::String* direction)
 {
-    EventFlow flow(dispatcher->gc(), kEventFlowRoom);
-    if (!EventRaising::shouldRaise(dispatcher, type, flow))
-        return false;
-    bool prevented = false;
-    EventRaising::reported(dispatcher, [&] {
+    return raiseOnFlow(dispatcher, type, [&](EventFlow& flow) {
         if (!isInteractive(dispatcher))
-            return;
+            return false;
         bool withheld = false;
         const Atom relatedObject = relatedAtom(dispatcher, related, withheld);
         EventObject* event = EventRaising::construct(
             dispatcher, classes::zephyl_events_FocusEvent, type, bubbles, cancelable,
             {relatedObject, booleanAtom(readModifierKeys().shift), number(dispatcher, double(keyCode)),
              directionAtom(dispatcher, direction)});
-        if (withheld)
-            markRelatedInaccessible(dispatcher, event);
-        prevented = EventRaising::dispatchAndReadDefault(dispatcher, event, flow);
+        return dispatchTelling(dispatcher, event, withheld, flow);
     });
-    return prevented;
 }
 
 bool InputEventRaising::dispatchFocusEventHidingRelated(EventDispatcherObject* dispatcher, razuvez::String* type,
                                                         bool bubbles, bool cancelable, razuvez::String* direction)
 {
-    EventFlow flow(dispatcher->gc(), kEventFlowRoom);
-    if (!EventRaising::shouldRaise(dispatcher, type, flow))
-        return false;
-    bool prevented = false;
-    EventRaising::reported(dispatcher, [&] {
+    return raiseOnFlow(dispatcher, type, [&](EventFlow& flow) {
         EventObject* event = EventRaising::construct(
             dispatcher, classes::zephyl_events_FocusEvent, type, bubbles, cancelable,
             {razuvez::nullObjectAtom, razuvez::falseAtom, razuvez::intAtom(0), directionAtom(dispatcher, direction)});
-        markRelatedInaccessible(dispatcher, event);
-        prevented = EventRaising::dispatchAndReadDefault(dispatcher, event, flow);
+        return dispatchTelling(dispatcher, event, true, flow);
     });
-    return prevented;
 }
 
 bool InputEventRaising::dispatchPointerEvent(EventDispatcherObject* dispatcher, const PointerEvent& event)
