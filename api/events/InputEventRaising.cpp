@@ -130,6 +130,26 @@ bool raiseOnFlow(EventDispatcherObject* dispatcher, razuvez::String* type, Send 
     return prevented;
 }
 
+// What a mouse or touch event carries besides its own record: the keys
+// held, the related object as the listeners may see it, and the point in
+// the target's own pixels.
+struct PointerBasics {
+    ModifierKeys keys;
+    Atom related;
+    bool relatedWithheld;
+    double localX;
+    double localY;
+};
+
+PointerBasics pointerBasics(EventDispatcherObject* dispatcher, EventDispatcherObject* related, double stageX,
+                            double stageY)
+{
+    PointerBasics basics{readModifierKeys(), razuvez::nullObjectAtom, false, 0, 0};
+    basics.related = relatedAtom(dispatcher, related, basics.relatedWithheld);
+    localPoint(dispatcher, stageX, stageY, basics.localX, basics.localY);
+    return basics;
+}
+
 // The event over the flow, told first when its related object was withheld.
 bool dispatchTelling(EventDispatcherObject* dispatcher, EventObject* event, bool withheld, EventFlow& flow)
 {
@@ -148,18 +168,13 @@ bool InputEventRaising::dispatchMouseEvent(EventDispatcherObject* dispatcher, ra
     return raiseOnFlow(dispatcher, type, [&](EventFlow& flow) {
         if (!isInteractive(dispatcher))
             return false;
-        const ModifierKeys keys = readModifierKeys();
-        bool withheld = false;
-        const Atom relatedObject = relatedAtom(dispatcher, related, withheld);
-        double localX = 0;
-        double localY = 0;
-        localPoint(dispatcher, stageX, stageY, localX, localY);
+        const PointerBasics p = pointerBasics(dispatcher, related, stageX, stageY);
         EventObject* event = EventRaising::construct(
             dispatcher, classes::zephyl_events_MouseEvent, type, bubbles, cancelable,
-            {number(dispatcher, localX), number(dispatcher, localY), relatedObject, booleanAtom(keys.ctrl()),
-             booleanAtom(keys.alt), booleanAtom(keys.shift), booleanAtom(buttonDown), razuvez::intAtom(delta),
-             booleanAtom(keys.command), booleanAtom(keys.control), razuvez::intAtom(clickCount)});
-        const bool prevented = dispatchTelling(dispatcher, event, withheld, flow);
+            {number(dispatcher, p.localX), number(dispatcher, p.localY), p.related, booleanAtom(p.keys.ctrl()),
+             booleanAtom(p.keys.alt), booleanAtom(p.keys.shift), booleanAtom(buttonDown), razuvez::intAtom(delta),
+             booleanAtom(p.keys.command), booleanAtom(p.keys.control), razuvez::intAtom(clickCount)});
+        const bool prevented = dispatchTelling(dispatcher, event, p.relatedWithheld, flow);
         finishInput(dispatcher, dispatched);
         return prevented;
     });
@@ -172,25 +187,20 @@ bool InputEventRaising::dispatchTouchEvent(EventDispatcherObject* dispatcher, ra
     return raiseOnFlow(dispatcher, type, [&](EventFlow& flow) {
         if (!isInteractive(dispatcher))
             return false;
-        const ModifierKeys keys = readModifierKeys();
-        bool withheld = false;
-        const Atom relatedObject = relatedAtom(dispatcher, related, withheld);
-        double localX = 0;
-        double localY = 0;
-        localPoint(dispatcher, touch.x, touch.y, localX, localY);
+        const PointerBasics p = pointerBasics(dispatcher, related, touch.x, touch.y);
         const double timestamp =
             double(touch.timestamp) - PlayerToplevel::from(dispatcher->toplevel())->startTime();
         // The shell measures no contact size and tells no pen from a finger.
         const double unmeasured = std::numeric_limits<double>::quiet_NaN();
         EventObject* event = EventRaising::construct(
             dispatcher, classes::zephyl_events_TouchEvent, type, bubbles, cancelable,
-            {razuvez::intAtom(touch.id), booleanAtom(touch.primaryPoint), number(dispatcher, localX),
-             number(dispatcher, localY), number(dispatcher, unmeasured), number(dispatcher, unmeasured),
-             number(dispatcher, touch.pressure), relatedObject, booleanAtom(keys.ctrl()), booleanAtom(keys.alt),
-             booleanAtom(keys.shift), booleanAtom(keys.command), booleanAtom(keys.control),
+            {razuvez::intAtom(touch.id), booleanAtom(touch.primaryPoint), number(dispatcher, p.localX),
+             number(dispatcher, p.localY), number(dispatcher, unmeasured), number(dispatcher, unmeasured),
+             number(dispatcher, touch.pressure), p.related, booleanAtom(p.keys.ctrl()), booleanAtom(p.keys.alt),
+             booleanAtom(p.keys.shift), booleanAtom(p.keys.command), booleanAtom(p.keys.control),
              number(dispatcher, timestamp), dispatcher->core()->internCString("unknown")->toAtom(),
              razuvez::nullObjectAtom, razuvez::falseAtom});
-        const bool prevented = dispatchTelling(dispatcher, event, withheld, flow);
+        const bool prevented = dispatchTelling(dispatcher, event, p.relatedWithheld, flow);
         finishInput(dispatcher, dispatched);
         return prevented;
     });
