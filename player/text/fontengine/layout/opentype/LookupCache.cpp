@@ -155,7 +155,7 @@ int64_t readableSubtableCount(FontTableReader* table, int64_t lookup)
 
 void fillSubtable(FontTableReader* table, uint32_t tableTag, uint32_t type, int64_t offset, CachedSubtable* out)
 {
-    *out = {offset, type, 0, GlyphDigest::everyGlyph(), -1, {}, {}, {}, 0};
+    *out = {offset, type, 0, GlyphDigest::everyGlyph(), -1, {}, {}, {}, 0, -1};
     int32_t error = 0;
     if (!followExtension(table, &error, tableTag == kGsubTag ? 7 : 9, &type, &offset))
         return;
@@ -201,6 +201,7 @@ void destroyCache(FontEngineClientCallbacks* client, DerivedLayoutTable* derived
     client->free(client, cache->denseValues);
     client->free(client, cache->startBits);
     client->free(client, cache->ligatureSeconds);
+    client->free(client, cache->pairActing);
     client->free(client, cache);
 }
 
@@ -450,7 +451,51 @@ int8_t denseSlot(const CachedSubtable& cached, int64_t offset, DenseGlyphTable::
     return dense ? int8_t(dense - cached.dense) : int8_t(-1);
 }
 
-void preparePairClasses(FontTableReader* table, LookupTableCache* cache)
+// Acting bits for the prepared pair subtables of classes that add no second
+// record, while the budget lasts: most class pairs of a kerning table hold
+// no values, and the walk passes them without trying the lookup.
+constexpr uint64_t kMaxActingBits = 1u << 18;
+constexpr uint64_t kMaxActingWords = 8192;
+
+void buildPairActing(FontEngineClientCallbacks* client, FontTableReader* table, LookupTableCache* cache)
+{
+    auto wordsOf = [](const CachedSubtable::PairClasses& pair) {
+        return (uint64_t(pair.class1Count) * pair.class2Count + 63) / 64;
+    };
+    uint64_t words = 0;
+    for (uint64_t s = 0; s < cache->subtableCount; ++s) {
+        CachedSubtable::PairClasses& pair = cache->subtables[s].pairClasses;
+        const uint64_t bits = uint64_t(pair.class1Count) * pair.class2Count;
+        if (pair.coverage < 0 || pair.format2 != 0 || bits == 0 || bits > kMaxActingBits ||
+            words + wordsOf(pair) > kMaxActingWords)
+            continue;
+        pair.acting = uint32_t(words);
+        words += wordsOf(pair);
+    }
+    auto* block = words ? static_cast<uint64_t*>(client->allocate(client, sizeof(uint64_t) * words)) : nullptr;
+    if (block)
+        std::memset(block, 0, sizeof(uint64_t) * words);
+    cache->pairActing = block;
+    for (uint64_t s = 0; s < cache->subtableCount; ++s) {
+        const CachedSubtable& cached = cache->subtables[s];
+        CachedSubtable::PairClasses& pair = cache->subtables[s].pairClasses;
+        if (pair.acting == CachedSubtable::PairClasses::kNoBits)
+            continue;
+        if (!block) {
+            pair.acting = CachedSubtable::PairClasses::kNoBits;
+            continue;
+        }
+        const int64_t size = valueRecordSize(pair.format1);
+        const uint64_t pairs = uint64_t(pair.class1Count) * pair.class2Count;
+        uint64_t* bits = block + pair.acting;
+        for (uint64_t k = 0; k < pairs; ++k) {
+            if (!valuesAllZero(table, pair.format1, cached.offset + 16 + size * int64_t(k)))
+                bits[k >> 6] |= 1ull << (k & 63);
+        }
+    }
+}
+
+void preparePairClasses(FontEngineClientCallbacks* client, FontTableReader* table, LookupTableCache* cache)
 {
     constexpr uint32_t kPairPositioning = 2;
     for (uint64_t s = 0; s < cache->subtableCount; ++s) {
@@ -465,6 +510,7 @@ void preparePairClasses(FontTableReader* table, LookupTableCache* cache)
         const uint32_t format2 = table->readU16(&error, at + 6);
         const int64_t first = at + table->readU16(&error, at + 8);
         const int64_t second = at + table->readU16(&error, at + 10);
+        const uint32_t class1Count = table->readU16(&error, at + 12);
         const uint32_t class2Count = table->readU16(&error, at + 14);
         CachedSubtable::PairClasses prepared{denseSlot(cached, coverage, DenseGlyphTable::kCoverage),
                                              denseSlot(cached, first, DenseGlyphTable::kClasses),
@@ -472,7 +518,9 @@ void preparePairClasses(FontTableReader* table, LookupTableCache* cache)
                                              false,
                                              uint16_t(format1),
                                              uint16_t(format2),
-                                             uint16_t(class2Count)};
+                                             uint16_t(class1Count),
+                                             uint16_t(class2Count),
+                                             CachedSubtable::PairClasses::kNoBits};
         if (format == 2 && !hasError(&error) && prepared.coverage >= 0 && prepared.first >= 0 && prepared.second >= 0)
             cached.pairClasses = prepared;
     }
@@ -482,6 +530,7 @@ void preparePairClasses(FontTableReader* table, LookupTableCache* cache)
             cache->subtables[lookup.subtables - cache->subtables + lookup.subtableCount - 1].pairClasses.lastOfLookup =
                 true;
     }
+    buildPairActing(client, table, cache);
 }
 
 constexpr uint32_t kSingleSubstitution = 1;
@@ -562,7 +611,41 @@ void summarizeLigatureSets(FontEngineClientCallbacks* client, FontTableReader* t
             block[used + k] = secondComponents(table, cached.offset, k);
         cached.secondsStart = used;
         cached.secondsCount = sets;
+        if (sets > 0) {
+            int32_t error = 0;
+            const int64_t coverage = cached.offset + table->readU16(&error, cached.offset + 2);
+            cached.ligatureCoverage = denseSlot(cached, coverage, DenseGlyphTable::kCoverage);
+        }
         used += sets;
+    }
+}
+
+// Whether every subtable of the lookup lets the walk pass a glyph by it
+// and the glyph after it (see PairPass).
+bool everySubtable(const CachedLookup& lookup, bool (*passes)(const CachedSubtable&))
+{
+    if (!lookup.readable || !lookup.subtables || lookup.subtableCount == 0 || !lookup.startBits ||
+        (lookup.flags & kLookupFlagsNeedingGdef))
+        return false;
+    for (uint32_t s = 0; s < lookup.subtableCount; ++s) {
+        if (!passes(lookup.subtables[s]))
+            return false;
+    }
+    return true;
+}
+
+void choosePairPasses(LookupTableCache* cache)
+{
+    for (uint32_t i = 0; i < cache->lookupCount; ++i) {
+        CachedLookup& lookup = cache->lookups[i];
+        if (everySubtable(lookup, [](const CachedSubtable& s) {
+                return s.type == 2 && s.pairClasses.acting != CachedSubtable::PairClasses::kNoBits;
+            }))
+            lookup.pairPass = PairPass::kPairs;
+        else if (everySubtable(lookup, [](const CachedSubtable& s) {
+                     return s.type == kLigatureSubstitution && s.secondsCount > 0 && s.ligatureCoverage >= 0;
+                 }))
+            lookup.pairPass = PairPass::kLigatures;
     }
 }
 
@@ -602,11 +685,12 @@ LookupTableCache* buildCache(FontObject* font, FontTableReader* table, uint32_t 
     unfoldTables(client, table, tableTag, cache);
     buildStartBits(client, table, cache);
     if (tableTag == kGposTag && cache->denseValues)
-        preparePairClasses(table, cache);
+        preparePairClasses(client, table, cache);
     if (tableTag == kGsubTag && cache->denseValues)
         prepareSingleGlyphs(table, cache);
     if (tableTag == kGsubTag)
         summarizeLigatureSets(client, table, cache);
+    choosePairPasses(cache);
     return cache;
 }
 

@@ -78,14 +78,21 @@ struct CachedSubtable {
     // of `dense` (coverage -1 when not prepared), value formats, the second
     // class count, and whether it is the last subtable of its lookup, after
     // which no other is tried whether it acts or not.
+    // When the subtable adds no second record, `acting` (kNoBits when not
+    // prepared) is where its bits start in the cache's block of pair bits:
+    // one per class pair below the class counts, set where the pair's
+    // record holds a value other than 0 or a read of it fails.
     struct PairClasses {
+        static constexpr uint32_t kNoBits = 0xFFFFFFFF;
         int8_t coverage = -1;
         int8_t first = -1;
         int8_t second = -1;
         bool lastOfLookup = false;
         uint16_t format1 = 0;
         uint16_t format2 = 0;
+        uint16_t class1Count = 0;
         uint16_t class2Count = 0;
+        uint32_t acting = kNoBits;
     } pairClasses;
     // A single substitution whose reads all succeed and whose coverage is
     // unfolded, taken apart once: the coverage's slot of `dense` (-1 when
@@ -101,8 +108,10 @@ struct CachedSubtable {
     // one component or a failing read leaves no glyph out. A set whose
     // bit for the element after the first is clear holds no ligature that
     // can match. secondsCount (beside the type, where it takes no room of
-    // its own) is 0 when the subtable has none.
+    // its own) is 0 when the subtable has none. ligatureCoverage is the slot
+    // of `dense` of its coverage, -1 when that is not unfolded.
     uint32_t secondsStart;
+    int8_t ligatureCoverage;
 
     const DenseGlyphTable* denseTable(int64_t at, DenseGlyphTable::Kind kind) const
     {
@@ -122,6 +131,13 @@ struct CachedSubtable {
     }
 };
 
+// How a walk may pass a glyph its lookup can start on without trying the
+// lookup, from that glyph and the one after it alone, where its flags skip
+// no glyph: pairs, when every subtable is a pair subtable of classes with
+// acting bits; ligatures, when every subtable is a ligature subtable whose
+// coverage is unfolded and whose sets are summed up.
+enum class PairPass : uint8_t { kNone, kPairs, kLigatures };
+
 // A lookup's header as read once; not readable when some read of the header
 // failed (the walk then reads it itself and raises).
 struct CachedLookup {
@@ -140,6 +156,7 @@ struct CachedLookup {
     const uint64_t* startBits;
     uint32_t startFirst;
     uint32_t startCount;
+    PairPass pairPass;
 
     bool mayStartOn(uint32_t glyph) const
     {
@@ -202,6 +219,8 @@ struct LookupTableCache : DerivedLayoutTable {
     uint64_t* startBits;
     // The second components of every ligature subtable's sets, one block.
     uint64_t* ligatureSeconds;
+    // The acting bits of every pair subtable of classes that has them, one block.
+    uint64_t* pairActing;
     mutable std::atomic<LookupSelection*> selections[kSelections];
 
     const LookupSelection* findSelection(const LookupSelectionKey& key) const;

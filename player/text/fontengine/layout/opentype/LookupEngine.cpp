@@ -310,6 +310,46 @@ bool filterFirst(const LookupRun& run, const CachedLookup& lookup)
     return true;
 }
 
+// Whether the lookup may act on glyph k of count, by what its pair pass
+// knows of that glyph and the next: a pair whose class pair holds no value,
+// a ligature set none of whose ligatures goes on with the next glyph, and a
+// glyph without a next leave the glyph as it is and the walk goes on after
+// it, asking nothing.
+bool mayActOnPair(const LookupTableCache& cache, const CachedLookup& lookup, const uint16_t* glyphs, int32_t k,
+                  int32_t count)
+{
+    const uint32_t glyph = glyphs[k];
+    const bool last = k + 1 >= count;
+    for (uint32_t s = 0; s < lookup.subtableCount; ++s) {
+        const CachedSubtable& subtable = lookup.subtables[s];
+        if (lookup.pairPass == PairPass::kPairs) {
+            const CachedSubtable::PairClasses& pair = subtable.pairClasses;
+            if (subtable.dense[pair.coverage].valueOf(cache.denseValues, glyph, kNotCovered) == kNotCovered || last)
+                continue;
+            const uint32_t class1 = subtable.dense[pair.first].valueOf(cache.denseValues, glyph, 0);
+            const uint32_t class2 = subtable.dense[pair.second].valueOf(cache.denseValues, glyphs[k + 1], 0);
+            if (class1 >= pair.class1Count || class2 >= pair.class2Count)
+                return true;
+            const uint32_t bit = class1 * pair.class2Count + class2;
+            if (cache.pairActing[pair.acting + (bit >> 6)] >> (bit & 63) & 1)
+                return true;
+            continue;
+        }
+        const uint32_t covered =
+            subtable.dense[subtable.ligatureCoverage].valueOf(cache.denseValues, glyph, kNotCovered);
+        if (covered == kNotCovered)
+            continue;
+        if (covered >= subtable.secondsCount)
+            return true;
+        const uint64_t seconds = cache.ligatureSeconds[subtable.secondsStart + covered];
+        if (seconds == ~0ull)
+            return true;
+        if (seconds != 0 && !last && (seconds >> (glyphs[k + 1] & 63) & 1))
+            return true;
+    }
+    return false;
+}
+
 // Runs the lookup's subtables at each position of the run's range.
 void runLookup(LookupRun& run, uint32_t index, int64_t offset, int32_t& attachableMarks, RangeGlyphs& range)
 {
@@ -340,8 +380,17 @@ void runLookup(LookupRun& run, uint32_t index, int64_t offset, int32_t& attachab
     const bool askFirst = filterFirst(run, *lookup);
     LookupFilter* const filter = run.filter;
     int32_t firstApplied = -1;
+    const bool pairPass = lookup->pairPass != PairPass::kNone;
     for (int32_t p = run.rangeStart; p < run.rangeEnd;) {
-        if (copied && lookup->startBits) {
+        if (copied && pairPass) {
+            const int32_t count = run.rangeEnd - run.rangeStart;
+            int32_t k = p - run.rangeStart;
+            while (k < count && !(lookup->mayStartOn(copied[k]) && mayActOnPair(*run.cache, *lookup, copied, k, count)))
+                ++k;
+            p = run.rangeStart + k;
+            if (p == run.rangeEnd)
+                break;
+        } else if (copied && lookup->startBits) {
             while (p < run.rangeEnd && !lookup->mayStartOn(copied[p - run.rangeStart]))
                 ++p;
             if (p == run.rangeEnd)

@@ -23,16 +23,6 @@ enum PositioningType : uint32_t {
 
 SubtableResult notApplied(int32_t position) { return {position + 1, 0, false}; }
 
-// The bits are added up in place: without a population count instruction
-// in the target, the builtin becomes a library call for every record.
-int64_t valueRecordSize(uint32_t format)
-{
-    uint32_t bits = format & 0xFF;
-    bits = bits - (bits >> 1 & 0x55);
-    bits = (bits & 0x33) + (bits >> 2 & 0x33);
-    return 2 * int64_t((bits + (bits >> 4)) & 0x0F);
-}
-
 // Adds the record's placement and advance values to the element.
 void applyValueRecord(LookupRun& run, uint32_t format, int64_t record, int32_t element)
 {
@@ -132,22 +122,6 @@ SubtableResult pair(LookupRun& run, int64_t subtable, uint32_t covered, int32_t 
     return {second + (format2 != 0 ? 1 : 0), 0, true};
 }
 
-// Whether the values applyValueRecord would add are all 0, read without
-// raising: false where a read fails, so that the caller reads as before.
-bool valuesAllZero(LookupRun& run, uint32_t format, int64_t record)
-{
-    int32_t error = 0;
-    int64_t at = record;
-    for (int bit = 0; bit < 4; ++bit) {
-        if (format & (1u << bit)) {
-            if (run.table->readS16(&error, at) != 0 || hasError(&error))
-                return false;
-            at += 2;
-        }
-    }
-    return true;
-}
-
 // pair() for a prepared subtable of classes, with no error latched: the
 // same questions and value record reads, without reading the header again
 // or searching for the unfolded tables.
@@ -171,7 +145,7 @@ SubtableResult pairOfClasses(LookupRun& run, const CachedSubtable& cached, int32
     // the walk goes on there whether it acts or not, so the filter is not
     // asked.
     if (prepared.format2 == 0 && second == p + 1 && prepared.lastOfLookup &&
-        valuesAllZero(run, prepared.format1, record))
+        valuesAllZero(run.table, prepared.format1, record))
         return notApplied(p);
     int32_t matched[2] = {p, second};
     if (!run.allows(matched, 2))
@@ -303,6 +277,30 @@ SubtableResult markAttachmentHandler(LookupRun& run, uint32_t type, int64_t subt
 }
 
 } // namespace
+
+// The bits are added up in place: without a population count instruction
+// in the target, the builtin becomes a library call for every record.
+int64_t valueRecordSize(uint32_t format)
+{
+    uint32_t bits = format & 0xFF;
+    bits = bits - (bits >> 1 & 0x55);
+    bits = (bits & 0x33) + (bits >> 2 & 0x33);
+    return 2 * int64_t((bits + (bits >> 4)) & 0x0F);
+}
+
+bool valuesAllZero(FontTableReader* table, uint32_t format, int64_t record)
+{
+    int32_t error = 0;
+    int64_t at = record;
+    for (int bit = 0; bit < 4; ++bit) {
+        if (format & (1u << bit)) {
+            if (table->readS16(&error, at) != 0 || hasError(&error))
+                return false;
+            at += 2;
+        }
+    }
+    return true;
+}
 
 SubtableResult applyPositioning(LookupRun& run, uint32_t type, int64_t subtable, int32_t position)
 {

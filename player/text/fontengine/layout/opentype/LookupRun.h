@@ -131,6 +131,12 @@ SubtableResult applyPositioning(LookupRun& run, uint32_t type, int64_t subtable,
 bool unwrapExtension(LookupRun& run, ErrorOrigin origin, uint32_t extensionType, uint32_t* type, int64_t* subtable);
 // Context (chaining false) and chaining context subtables of either table.
 SubtableResult applyContext(LookupRun& run, bool chaining, int64_t subtable, int32_t position);
+// The size in bytes of a value record of this format.
+int64_t valueRecordSize(uint32_t format);
+// Whether the values of the record that positioning would add are all 0,
+// read without raising: false where a read fails, so that the caller reads
+// as before.
+bool valuesAllZero(FontTableReader* table, uint32_t format, int64_t record);
 
 constexpr int32_t kMaxLookupDepth = 8;
 

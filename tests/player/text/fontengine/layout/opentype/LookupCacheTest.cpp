@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "player/text/fontengine/font/FontObject.h"
+#include "player/text/fontengine/font/FontTableReader.h"
 #include "player/text/fontengine/font/MemoryFontSource.h"
 #include "player/text/fontengine/font/unicode/Utf16.h"
 #include "player/text/fontengine/layout/LayoutBuffer.h"
@@ -142,7 +143,9 @@ struct Paragraph {
 const std::vector<Paragraph>& paragraphs()
 {
     static const std::vector<Paragraph> list = {
-        {FONTENGINE_DEJAVU_SANS, 0, {u"office", u"waffle", u"AVATAR", u"Type", u"j\u0301a", u"x\u0303k", u"affix"}},
+        {FONTENGINE_DEJAVU_SANS,
+         0,
+         {u"office", u"waffle", u"AVATAR", u"Type", u"j\u0301a", u"x\u0303k", u"affix", u"staff", u"Wf"}},
         {FONTENGINE_NOTO_NASKHARABIC,
          1,
          {u"\u0627\u0644\u0633\u0644\u0627\u0645", u"\u0639\u0644\u064A\u0643\u0645", u"\u0628\u064E\u0628",
@@ -218,6 +221,43 @@ TEST(LookupCacheTest, StartBitsHoldEveryGlyphASubtableStartsOn)
         }
         EXPECT_GT(withBits, 0) << paragraph.font;
     }
+}
+
+// The walk passes a class pair whose acting bit is clear without trying the
+// lookup: every class pair whose record holds a value has its bit, and a
+// kerning font's lookups are passed that way.
+TEST(LookupCacheTest, ActingBitsHoldEveryClassPairWithAValue)
+{
+    SharedClient client;
+    SharedFont font(FONTENGINE_DEJAVU_SANS, &client);
+    ASSERT_TRUE(font.font);
+    const LookupTableCache* cache = lookupTableCache(font.font, kGposTag);
+    ASSERT_NE(cache, nullptr);
+    int32_t withBits = 0, clear = 0;
+    for (uint64_t s = 0; s < cache->subtableCount; ++s) {
+        const CachedSubtable& subtable = cache->subtables[s];
+        const CachedSubtable::PairClasses& pair = subtable.pairClasses;
+        if (pair.acting == CachedSubtable::PairClasses::kNoBits)
+            continue;
+        ++withBits;
+        const int32_t values = __builtin_popcount(pair.format1 & 0xFF);
+        for (uint32_t k = 0; k < uint32_t(pair.class1Count) * pair.class2Count; ++k) {
+            bool value = false;
+            for (int32_t v = 0; v < values; ++v) {
+                int32_t error = 0;
+                value = value || font.font->gpos->readS16(&error, subtable.offset + 16 + 2 * (int64_t(k) * values + v)) != 0;
+            }
+            const bool acting = (cache->pairActing[pair.acting + k / 64] >> (k % 64) & 1) != 0;
+            ASSERT_TRUE(!value || acting) << "subtable " << s << " pair " << k;
+            clear += acting ? 0 : 1;
+        }
+    }
+    EXPECT_GT(withBits, 0);
+    EXPECT_GT(clear, 0);
+    int32_t passed = 0;
+    for (uint32_t i = 0; i < cache->lookupCount; ++i)
+        passed += cache->lookups[i].pairPass == PairPass::kPairs ? 1 : 0;
+    EXPECT_GT(passed, 0);
 }
 
 // Threads placing text with one font build its cache at the same time: one
