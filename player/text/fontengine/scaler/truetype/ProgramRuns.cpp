@@ -75,6 +75,8 @@ void transferCacheBlock(ScalerKey* key, uint8_t* saveTo, const uint8_t* restoreF
     PointZone* twilight = key->twilightZone;
     const CacheBlockLayout l = cacheBlockLayout(key);
     const uint32_t n = key->maxp.maxTwilightPoints;
+    if (restoreFrom)
+        key->twilightZeroed = 0;
     struct Span {
         void* state;
         uint32_t offset, bytes;
@@ -142,6 +144,9 @@ void resetTwilightZone(ScalerKey* key)
     z->contourCount = 1;
     z->contourStarts[0] = 0;
     z->contourEnds[0] = int16_t(n - 1);
+    if (key->twilightZeroed)
+        return;
+    key->twilightZeroed = 1;
     for (int32_t* a : {z->x, z->y, z->originalX, z->originalY, z->unscaledX, z->unscaledY})
         std::memset(a, 0, 4 * n);
     std::memset(z->onCurve, 0, n);
@@ -155,6 +160,7 @@ bool prepareProgramRun(ScalerKey* key, const ScalerInput* input, uint8_t kind, L
         key->perSizeCacheSlot = -1;
     key->liveParametersChanged = 1;
     key->stackWritten = 1;
+    key->twilightZeroed = 0;
     setBudgets(g);
     g.programKind = kind;
     if (kind != kFontProgram) {

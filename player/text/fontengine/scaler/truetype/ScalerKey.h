@@ -151,6 +151,10 @@ struct ScalerKey {
     // no restoring: glyph loading resets them before any program reads them.)
     int32_t perSizeCacheSlot = -1;
     uint8_t liveParametersChanged;
+    // The twilight arrays hold the zeros of their last reset: no program ran
+    // and no cache block was restored since, so the next reset writes only
+    // the zone's counts.
+    uint8_t twilightZeroed;
 };
 
 } // namespace fontengine

@@ -123,6 +123,7 @@ void derivePointers(ScalerKey* key, const ScalerInput* input)
     key->stack = reinterpret_cast<int32_t*>(work + layout.stack);
     key->twilightZone = reinterpret_cast<PointZone*>(font + layout.twilightZone);
     attachZoneArrays(key->twilightZone, font + layout.twilightArrays, layout.twilight);
+    key->twilightZeroed = 0;
     GlobalGraphicsState* state = key->globalState = reinterpret_cast<GlobalGraphicsState*>(font + layout.globalState);
     state->storage = reinterpret_cast<int32_t*>(font + layout.storage);
     state->functionDefinitions = font + layout.functionDefinitions;
