@@ -159,17 +159,68 @@ struct AxisMap {
     int32_t operator()(int32_t v) const { return output(rotation(v)) + offset; }
 };
 
+// An AxisFactor whose kind is fixed at compile time.
+template <AxisFactor::Kind K>
+int32_t applyFactor(int32_t factor, int32_t v)
+{
+    if constexpr (K == AxisFactor::kOne)
+        return v;
+    else if constexpr (K == AxisFactor::kMinusOne)
+        return v == INT32_MIN ? INT32_MAX : -v;
+    else
+        return fixedMul16(factor, v);
+}
+
+template <AxisFactor::Kind Rotation, AxisFactor::Kind Output>
+void mapAxisPoints(const AxisMap& m, int32_t* v, int32_t n, int32_t count, int32_t origin)
+{
+    const int32_t r = m.rotation.factor, o = m.output.factor, offset = m.offset;
+    auto map = [=](int32_t value) { return applyFactor<Output>(o, applyFactor<Rotation>(r, value)) + offset; };
+    for (int32_t p = n; p < count; ++p)
+        v[p] = map(v[p]) + (origin >> 10);
+    for (int32_t p = 0; p < n; ++p)
+        v[p] = map(int32_t(uint32_t(v[p]) << 10)) + origin;
+}
+
+template <AxisFactor::Kind Rotation>
+void mapAxisPoints(const AxisMap& m, int32_t* v, int32_t n, int32_t count, int32_t origin)
+{
+    switch (m.output.kind) {
+    case AxisFactor::kOne:
+        return mapAxisPoints<Rotation, AxisFactor::kOne>(m, v, n, count, origin);
+    case AxisFactor::kMinusOne:
+        return mapAxisPoints<Rotation, AxisFactor::kMinusOne>(m, v, n, count, origin);
+    default:
+        return mapAxisPoints<Rotation, AxisFactor::kOther>(m, v, n, count, origin);
+    }
+}
+
+// One axis of the outline points moved to 16.16 and of the phantom points,
+// mapped and then offset by the origin (the phantoms by its 26.6 part).
+// The factors' kinds are chosen outside the loops, which the compiler can
+// then vectorise for the plain factors of most glyphs.
+void mapAxisPoints(const AxisMap& m, int32_t* v, int32_t n, int32_t count, int32_t origin)
+{
+    switch (m.rotation.kind) {
+    case AxisFactor::kOne:
+        return mapAxisPoints<AxisFactor::kOne>(m, v, n, count, origin);
+    case AxisFactor::kMinusOne:
+        return mapAxisPoints<AxisFactor::kMinusOne>(m, v, n, count, origin);
+    default:
+        return mapAxisPoints<AxisFactor::kOther>(m, v, n, count, origin);
+    }
+}
+
 struct Offset {
     int32_t x, y;
 };
 
-// The move that puts phantom point 0 on the requested origin, rounded to
-// the grid where the text matrix allows.
-Offset originOffset(const ScalerInput* input, const FinishRequest& request, const PointZone* z, int32_t n,
-                    bool gridFit)
+// The move that puts phantom point 0, at (x, y) in 26.6, on the requested
+// origin, rounded to the grid where the text matrix allows.
+Offset originOffset(const ScalerInput* input, const FinishRequest& request, int32_t x, int32_t y, bool gridFit)
 {
-    int32_t tx = int32_t(int64_t(request.originX) - (int64_t(z->x[n]) << 10));
-    int32_t ty = int32_t(int64_t(request.originY) - (int64_t(z->y[n]) << 10));
+    int32_t tx = int32_t(int64_t(request.originX) - (int64_t(x) << 10));
+    int32_t ty = int32_t(int64_t(request.originY) - (int64_t(y) << 10));
     const int32_t m0 = request.textMatrix[0], m1 = request.textMatrix[1];
     if (gridFit) {
         if (input->settings.clientMode != 7) {
@@ -189,7 +240,7 @@ Offset originOffset(const ScalerInput* input, const FinishRequest& request, cons
 void placeOrigin(const ScalerInput* input, const FinishRequest& request, PointZone* z,
                  int32_t n, int32_t count, bool gridFit)
 {
-    const auto [tx, ty] = originOffset(input, request, z, n, gridFit);
+    const auto [tx, ty] = originOffset(input, request, z->x[n], z->y[n], gridFit);
     if (!tx && !ty)
         return;
     for (int32_t p = 0; p < n; ++p) {
@@ -224,24 +275,11 @@ bool mapAxisAligned(const ScalerKey* key, const ScalerInput* input, const Finish
         out = {o[0], o[1], o[2], o[3], o[4], o[5]};
     if (!out.axisAligned())
         return false;
-    AxisMap mx{AxisFactor(r.a), AxisFactor(out.a), out.e};
-    AxisMap my{AxisFactor(r.d), AxisFactor(out.d), out.f};
-    int32_t* x = z->x;
-    int32_t* y = z->y;
-    for (int32_t p = n; p < count; ++p) {
-        x[p] = mx(x[p]);
-        y[p] = my(y[p]);
-    }
-    const Offset origin = originOffset(input, request, z, n, gridFit);
-    for (int32_t p = 0; p < n; ++p) {
-        x[p] = mx(int32_t(uint32_t(x[p]) << 10)) + origin.x;
-        y[p] = my(int32_t(uint32_t(y[p]) << 10)) + origin.y;
-    }
-    const int32_t phantomX = origin.x >> 10, phantomY = origin.y >> 10;
-    for (int32_t p = n; p < count; ++p) {
-        x[p] += phantomX;
-        y[p] += phantomY;
-    }
+    const AxisMap mx{AxisFactor(r.a), AxisFactor(out.a), out.e};
+    const AxisMap my{AxisFactor(r.d), AxisFactor(out.d), out.f};
+    const Offset origin = originOffset(input, request, mx(z->x[n]), my(z->y[n]), gridFit);
+    mapAxisPoints(mx, z->x, n, count, origin.x);
+    mapAxisPoints(my, z->y, n, count, origin.y);
     return true;
 }
 
