@@ -202,6 +202,7 @@ void destroyCache(FontEngineClientCallbacks* client, DerivedLayoutTable* derived
     client->free(client, cache->startBits);
     client->free(client, cache->ligatureSeconds);
     client->free(client, cache->pairActing);
+    client->free(client, cache->markBits);
     client->free(client, cache);
 }
 
@@ -620,12 +621,51 @@ void summarizeLigatureSets(FontEngineClientCallbacks* client, FontTableReader* t
     }
 }
 
+constexpr uint32_t kIgnoreMarks = 0x8;
+
+// Whether the lookup's flags skip marks alone, each glyph class readable.
+bool skipsMarksAlone(const CachedLookup& lookup)
+{
+    return (lookup.flags & kLookupFlagsNeedingGdef) == kIgnoreMarks && lookup.flagsNeverFail;
+}
+
+// Mark bits for the font's glyphs, from the glyph classes as the walk asks
+// them, when some lookup skips marks alone.
+void buildMarkBits(FontObject* font, LookupTableCache* cache)
+{
+    bool wanted = false;
+    for (uint32_t i = 0; i < cache->lookupCount && !wanted; ++i)
+        wanted = skipsMarksAlone(cache->lookups[i]);
+    if (!wanted || !font->gdef || font->glyphCount <= 0)
+        return;
+    int32_t error = 0;
+    GdefClasses gdef(font->gdef, &error);
+    const uint32_t count = uint32_t(font->glyphCount);
+    const uint64_t words = (uint64_t(count) + 63) / 64;
+    auto* bits = static_cast<uint64_t*>(font->client->allocate(font->client, sizeof(uint64_t) * words));
+    if (!bits)
+        return;
+    std::memset(bits, 0, sizeof(uint64_t) * words);
+    for (uint32_t glyph = 0; glyph < count && !hasError(&error); ++glyph) {
+        if (gdef.classOf(&error, glyph) == kGdefMark)
+            bits[glyph >> 6] |= 1ull << (glyph & 63);
+    }
+    if (hasError(&error)) {
+        font->client->free(font->client, bits);
+        return;
+    }
+    cache->markBits = bits;
+    cache->markCount = count;
+}
+
 // Whether every subtable of the lookup lets the walk pass a glyph by it
 // and the glyph after it (see PairPass).
-bool everySubtable(const CachedLookup& lookup, bool (*passes)(const CachedSubtable&))
+bool everySubtable(const FontObject* font, const LookupTableCache* cache, const CachedLookup& lookup,
+                   bool (*passes)(const CachedSubtable&))
 {
+    const bool skipsNothing = !font->gdef || !(lookup.flags & kLookupFlagsNeedingGdef);
     if (!lookup.readable || !lookup.subtables || lookup.subtableCount == 0 || !lookup.startBits ||
-        (lookup.flags & kLookupFlagsNeedingGdef))
+        (!skipsNothing && !(skipsMarksAlone(lookup) && cache->markBits)))
         return false;
     for (uint32_t s = 0; s < lookup.subtableCount; ++s) {
         if (!passes(lookup.subtables[s]))
@@ -634,18 +674,20 @@ bool everySubtable(const CachedLookup& lookup, bool (*passes)(const CachedSubtab
     return true;
 }
 
-void choosePairPasses(LookupTableCache* cache)
+void choosePairPasses(const FontObject* font, LookupTableCache* cache)
 {
     for (uint32_t i = 0; i < cache->lookupCount; ++i) {
         CachedLookup& lookup = cache->lookups[i];
-        if (everySubtable(lookup, [](const CachedSubtable& s) {
+        if (everySubtable(font, cache, lookup, [](const CachedSubtable& s) {
                 return s.type == 2 && s.pairClasses.acting != CachedSubtable::PairClasses::kNoBits;
             }))
             lookup.pairPass = PairPass::kPairs;
-        else if (everySubtable(lookup, [](const CachedSubtable& s) {
+        else if (everySubtable(font, cache, lookup, [](const CachedSubtable& s) {
                      return s.type == kLigatureSubstitution && s.secondsCount > 0 && s.ligatureCoverage >= 0;
                  }))
             lookup.pairPass = PairPass::kLigatures;
+        lookup.pairPassOverMarks = lookup.pairPass != PairPass::kNone && font->gdef &&
+                                   (lookup.flags & kLookupFlagsNeedingGdef) != 0;
     }
 }
 
@@ -690,7 +732,8 @@ LookupTableCache* buildCache(FontObject* font, FontTableReader* table, uint32_t 
         prepareSingleGlyphs(table, cache);
     if (tableTag == kGsubTag)
         summarizeLigatureSets(client, table, cache);
-    choosePairPasses(cache);
+    buildMarkBits(font, cache);
+    choosePairPasses(font, cache);
     return cache;
 }
 

@@ -133,9 +133,9 @@ struct CachedSubtable {
 
 // How a walk may pass a glyph its lookup can start on without trying the
 // lookup, from that glyph and the one after it alone, where its flags skip
-// no glyph: pairs, when every subtable is a pair subtable of classes with
-// acting bits; ligatures, when every subtable is a ligature subtable whose
-// coverage is unfolded and whose sets are summed up.
+// no glyph or only marks: pairs, when every subtable is a pair subtable of
+// classes with acting bits; ligatures, when every subtable is a ligature
+// subtable whose coverage is unfolded and whose sets are summed up.
 enum class PairPass : uint8_t { kNone, kPairs, kLigatures };
 
 // A lookup's header as read once; not readable when some read of the header
@@ -157,6 +157,9 @@ struct CachedLookup {
     uint32_t startFirst;
     uint32_t startCount;
     PairPass pairPass;
+    // Whether the flags skip marks (and nothing else), so that the glyph
+    // after is the next that is not a mark.
+    bool pairPassOverMarks;
 
     bool mayStartOn(uint32_t glyph) const
     {
@@ -221,6 +224,11 @@ struct LookupTableCache : DerivedLayoutTable {
     uint64_t* ligatureSeconds;
     // The acting bits of every pair subtable of classes that has them, one block.
     uint64_t* pairActing;
+    // One bit for each glyph below markCount that the lookup flags see as a
+    // mark, where some lookup skips marks and every glyph class can be read;
+    // null otherwise.
+    uint64_t* markBits;
+    uint32_t markCount;
     mutable std::atomic<LookupSelection*> selections[kSelections];
 
     const LookupSelection* findSelection(const LookupSelectionKey& key) const;

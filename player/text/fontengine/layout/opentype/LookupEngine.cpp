@@ -315,11 +315,34 @@ bool filterFirst(const LookupRun& run, const CachedLookup& lookup)
 // a ligature set none of whose ligatures goes on with the next glyph, and a
 // glyph without a next leave the glyph as it is and the walk goes on after
 // it, asking nothing.
+// For a lookup that skips marks: the glyph after glyph k that is not a
+// mark (count when none), kNotAMatch when glyph k is a mark itself and
+// kUnknown when a glyph lies beyond the mark bits.
+constexpr int32_t kNotAMatch = -1;
+constexpr int32_t kUnknown = -2;
+
+[[gnu::noinline]] int32_t glyphAfterMarks(const LookupTableCache& cache, const uint16_t* glyphs, int32_t k,
+                                          int32_t count)
+{
+    auto isMark = [&cache](uint32_t g) { return (cache.markBits[g >> 6] >> (g & 63) & 1) != 0; };
+    if (glyphs[k] >= cache.markCount)
+        return kUnknown;
+    if (isMark(glyphs[k]))
+        return kNotAMatch;
+    int32_t after = k + 1;
+    while (after < count && glyphs[after] < cache.markCount && isMark(glyphs[after]))
+        ++after;
+    return after < count && glyphs[after] >= cache.markCount ? kUnknown : after;
+}
+
 bool mayActOnPair(const LookupTableCache& cache, const CachedLookup& lookup, const uint16_t* glyphs, int32_t k,
                   int32_t count)
 {
     const uint32_t glyph = glyphs[k];
-    const bool last = k + 1 >= count;
+    const int32_t after = lookup.pairPassOverMarks ? glyphAfterMarks(cache, glyphs, k, count) : k + 1;
+    if (after < 0)
+        return after == kUnknown;
+    const bool last = after >= count;
     for (uint32_t s = 0; s < lookup.subtableCount; ++s) {
         const CachedSubtable& subtable = lookup.subtables[s];
         if (lookup.pairPass == PairPass::kPairs) {
@@ -327,7 +350,7 @@ bool mayActOnPair(const LookupTableCache& cache, const CachedLookup& lookup, con
             if (subtable.dense[pair.coverage].valueOf(cache.denseValues, glyph, kNotCovered) == kNotCovered || last)
                 continue;
             const uint32_t class1 = subtable.dense[pair.first].valueOf(cache.denseValues, glyph, 0);
-            const uint32_t class2 = subtable.dense[pair.second].valueOf(cache.denseValues, glyphs[k + 1], 0);
+            const uint32_t class2 = subtable.dense[pair.second].valueOf(cache.denseValues, glyphs[after], 0);
             if (class1 >= pair.class1Count || class2 >= pair.class2Count)
                 return true;
             const uint32_t bit = class1 * pair.class2Count + class2;
@@ -344,8 +367,51 @@ bool mayActOnPair(const LookupTableCache& cache, const CachedLookup& lookup, con
         const uint64_t seconds = cache.ligatureSeconds[subtable.secondsStart + covered];
         if (seconds == ~0ull)
             return true;
-        if (seconds != 0 && !last && (seconds >> (glyphs[k + 1] & 63) & 1))
+        if (seconds != 0 && !last && (seconds >> (glyphs[after] & 63) & 1))
             return true;
+    }
+    return false;
+}
+
+// The first of glyphs k to count - 1 that the lookup may start on and act
+// on by its pair pass; count when none. The start bits are scanned in a
+// loop of their own: asking the pair pass inside it costs every glyph.
+int32_t nextPairStart(const LookupTableCache& cache, const CachedLookup& lookup, const uint16_t* glyphs, int32_t k,
+                      int32_t count)
+{
+    const uint64_t* bits = lookup.startBits;
+    const uint32_t first = lookup.startFirst, span = lookup.startCount;
+    for (;; ++k) {
+        for (; k < count; ++k) {
+            const uint32_t bit = glyphs[k] - first;
+            if (bit < span && (bits[bit >> 6] >> (bit & 63) & 1))
+                break;
+        }
+        if (k == count || mayActOnPair(cache, lookup, glyphs, k, count))
+            return k;
+    }
+}
+
+// What applyLookupAt does for a lookup of prepared single substitutions
+// (see filterFirst) whose filter was asked: the first subtable that covers
+// the glyph substitutes it. False when none does; an error already latched
+// leaves every glyph uncovered.
+bool substituteSingle(LookupRun& run, const CachedLookup& lookup, int32_t p)
+{
+    if (hasError(run.error))
+        return false;
+    LayoutElement& element = run.buffer->element(p);
+    const uint32_t glyph = element.code;
+    for (uint32_t s = 0; s < lookup.subtableCount; ++s) {
+        const CachedSubtable& cached = lookup.subtables[s];
+        const CachedSubtable::SingleGlyphs& prepared = cached.singleGlyphs;
+        const uint32_t covered = cached.dense[prepared.coverage].valueOf(run.cache->denseValues, glyph, kNotCovered);
+        if (covered == kNotCovered)
+            continue;
+        element.code = prepared.format == 1
+                           ? (glyph + prepared.delta) & 0xFFFF
+                           : run.table->readU16(run.error, cached.offset + 6 + 2 * int64_t(covered));
+        return true;
     }
     return false;
 }
@@ -378,16 +444,12 @@ void runLookup(LookupRun& run, uint32_t index, int64_t offset, int32_t& attachab
     const uint16_t* copied = passUnstarted ? range.glyphs() : nullptr;
     run.leaveGaps = ligaturesOnly(run, *lookup);
     const bool askFirst = filterFirst(run, *lookup);
-    LookupFilter* const filter = run.filter;
     int32_t firstApplied = -1;
     const bool pairPass = lookup->pairPass != PairPass::kNone;
     for (int32_t p = run.rangeStart; p < run.rangeEnd;) {
         if (copied && pairPass) {
-            const int32_t count = run.rangeEnd - run.rangeStart;
-            int32_t k = p - run.rangeStart;
-            while (k < count && !(lookup->mayStartOn(copied[k]) && mayActOnPair(*run.cache, *lookup, copied, k, count)))
-                ++k;
-            p = run.rangeStart + k;
+            p = run.rangeStart +
+                nextPairStart(*run.cache, *lookup, copied, p - run.rangeStart, run.rangeEnd - run.rangeStart);
             if (p == run.rangeEnd)
                 break;
         } else if (copied && lookup->startBits) {
@@ -412,10 +474,15 @@ void runLookup(LookupRun& run, uint32_t index, int64_t offset, int32_t& attachab
             ++p;
             continue;
         }
-        // A glyph the filter let through is not put to it again.
-        run.filter = askFirst ? nullptr : filter;
+        if (askFirst) {
+            if (substituteSingle(run, *lookup, p)) {
+                range.substituted(run, p, p + 1, 0, run.rangeEnd);
+                copied = passUnstarted ? range.glyphs() : nullptr;
+            }
+            ++p;
+            continue;
+        }
         SubtableResult result = applyLookupAt(run, *lookup, p);
-        run.filter = filter;
         if (!result.applied()) {
             ++p;
             continue;
