@@ -71,7 +71,7 @@ int32_t firstEdgeAtOrAbove(const HintMap& map, int32_t cs)
 
 // Unlocked edges of a later map sit where the initial map puts them, so
 // that a hint replacement does not shift the outline.
-void placeThroughInitialMap(HintMap* initial, HintEdge* first, HintEdge* second, int32_t scale)
+void placeThroughInitialMap(const HintMap* initial, HintEdge* first, HintEdge* second, int32_t scale)
 {
     if (!second) {
         first->dsCoord = mapHintCoordinate(initial, first->csCoord);
@@ -303,7 +303,6 @@ void buildHintMap(HintMap* map, GrowArray<StemHint>& hStems, GrowArray<StemHint>
     if (!mask->isValid && !fillMask(mask, hStems.count() + vStems.count(), map->error))
         return;
     map->count = 0;
-    map->lastIndex = 0;
     map->moves->clear();
     // Without hinting the map stays linear: its edges and the stem places
     // they would record are never read.
@@ -324,6 +323,8 @@ void buildHintMap(HintMap* map, GrowArray<StemHint>& hStems, GrowArray<StemHint>
         insertRemainingEdges(map, remaining);
     alignEdges(map);
     applyRememberedMoves(map);
+    for (int32_t i = 0; i < HintMap::kCountedEdges; ++i)
+        map->countedCoords[i] = i < map->count ? map->edges[i].csCoord : INT32_MAX;
     if (!initial)
         recordStemPlaces(map, hStems);
     map->isValid = 1;
@@ -341,7 +342,8 @@ void copyHintMap(HintMap* to, const HintMap& from)
     to->hinted = from.hinted;
     to->scale = from.scale;
     to->count = from.count;
-    to->lastIndex = from.lastIndex;
+    for (int32_t i = 0; i < HintMap::kCountedEdges; ++i)
+        to->countedCoords[i] = from.countedCoords[i];
     for (int32_t i = 0; i < from.count; ++i)
         to->edges[i] = from.edges[i];
 }

@@ -34,7 +34,10 @@ struct HintMap {
     int32_t hinted = 0;
     int32_t scale = 0;
     int32_t count = 0;
-    int32_t lastIndex = 0;
+    // The first edges' character-space coordinates, padded with INT32_MAX,
+    // for the mapping's count of the edges below a point.
+    static constexpr int32_t kCountedEdges = 16;
+    int32_t countedCoords[kCountedEdges];
     union {
         HintEdge edges[kMaxEdges];
     };
@@ -46,18 +49,32 @@ void buildHintMap(HintMap* map, GrowArray<StemHint>& hStems, GrowArray<StemHint>
 // Either edge may be invalid; edges that would break the order are dropped.
 void insertHintEdge(HintMap* map, const HintEdge& bottom, const HintEdge& top);
 
-// Inline: every point of a glyph passes through it.
-inline int32_t mapHintCoordinate(HintMap* map, int32_t csCoord)
+// Inline: every point of a glyph passes through it. The segment is that of
+// the last edge at or below the coordinate, or the first edge when none is.
+// A glyph's points jump between edges too often for a walk or a branching
+// search to predict its stops: a small map counts the edges below in one
+// pass over its padded coordinates, a large one halves the edge range a
+// fixed number of times.
+inline int32_t mapHintCoordinate(const HintMap* map, int32_t csCoord)
 {
     if (map->count == 0 || !map->hinted)
         return fixedMul16(csCoord, map->scale);
-    int32_t i = map->lastIndex < map->count ? map->lastIndex : map->count - 1;
-    while (i + 1 < map->count && map->edges[i + 1].csCoord <= csCoord)
-        ++i;
-    while (i > 0 && map->edges[i].csCoord > csCoord)
-        --i;
-    map->lastIndex = i;
-    const HintEdge& e = map->edges[i];
+    int32_t base = 0;
+    if (map->count <= HintMap::kCountedEdges) {
+        int32_t atOrBelow = 0;
+        for (int32_t k = 0; k < HintMap::kCountedEdges; ++k)
+            atOrBelow += map->countedCoords[k] <= csCoord;
+        // The padding counts too for a coordinate of INT32_MAX.
+        const int32_t below = atOrBelow < map->count ? atOrBelow : map->count;
+        base = below > 0 ? below - 1 : 0;
+    } else {
+        for (int32_t n = map->count; n > 1;) {
+            const int32_t half = n / 2;
+            base = map->edges[base + half].csCoord <= csCoord ? base + half : base;
+            n -= half;
+        }
+    }
+    const HintEdge& e = map->edges[base];
     const int32_t slope = csCoord < e.csCoord ? map->scale : e.scale;
     auto saturate = [](int64_t v) { return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v); };
     return saturate(int64_t(e.dsCoord) + fixedMul16(saturate(int64_t(csCoord) - e.csCoord), slope));

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 #include "player/text/fontengine/FontEngineTestClient.h"
 #include "player/text/fontengine/font/FixedPoint.h"
@@ -221,6 +223,40 @@ TEST_F(HintMapFixture, LaterMapsKeepThePlacesOfUsedStems)
     EXPECT_EQ(map.edges[1].dsCoord, 10 * kOne);
     EXPECT_FALSE(map.edges[2].isLocked());
     EXPECT_EQ(map.edges[2].dsCoord, 19 * kOne);
+}
+
+// The map's segment search against a plain walk over its edges, for a map
+// small enough to count its edges in one pass and one past that, at every
+// edge, between and around them and at the ends of the coordinate range.
+TEST_F(HintMapFixture, PointsTakeTheSegmentOfTheLastEdgeAtOrBelow)
+{
+    auto expected = [](const HintMap& m, int32_t cs) {
+        int32_t i = 0;
+        while (i + 1 < m.count && m.edges[i + 1].csCoord <= cs)
+            ++i;
+        const HintEdge& e = m.edges[i];
+        const int64_t d = std::clamp<int64_t>(int64_t(cs) - e.csCoord, INT32_MIN, INT32_MAX);
+        const int64_t v = e.dsCoord + int64_t(fixedMul16(int32_t(d), cs < e.csCoord ? m.scale : e.scale));
+        return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+    };
+    for (int32_t stems : {3, 9}) {
+        SCOPED_TRACE(stems);
+        hStems.clear();
+        useScale(kLarge);
+        for (int32_t i = 0; i < stems; ++i)
+            addStems({{40 + 60 * i, 70 + 60 * i}});
+        map.initialMap = &initial;
+        build(&map, false);
+        ASSERT_EQ(error, 0);
+        ASSERT_GT(map.count, 2 * stems - 1);
+        std::vector<int32_t> points = {INT32_MIN, INT32_MIN + 1, INT32_MAX - 1, INT32_MAX, 0};
+        for (int32_t i = 0; i < map.count; ++i) {
+            for (int32_t d : {-kOne, -1, 0, 1, kOne})
+                points.push_back(map.edges[i].csCoord + d);
+        }
+        for (int32_t cs : points)
+            EXPECT_EQ(mapHintCoordinate(&map, cs), expected(map, cs)) << cs;
+    }
 }
 
 TEST_F(HintMapFixture, WithoutHintingTheMapIsLinear)
