@@ -155,7 +155,7 @@ int64_t readableSubtableCount(FontTableReader* table, int64_t lookup)
 
 void fillSubtable(FontTableReader* table, uint32_t tableTag, uint32_t type, int64_t offset, CachedSubtable* out)
 {
-    *out = {offset, type, 0, GlyphDigest::everyGlyph(), -1, {}, {}, {}, 0, -1};
+    *out = {offset, type, 0, GlyphDigest::everyGlyph(), -1, {}, {}, {}, 0, -1, -1, -1};
     int32_t error = 0;
     if (!followExtension(table, &error, tableTag == kGsubTag ? 7 : 9, &type, &offset))
         return;
@@ -621,6 +621,45 @@ void summarizeLigatureSets(FontEngineClientCallbacks* client, FontTableReader* t
     }
 }
 
+// The first two input coverages of context subtables of coverages, where
+// the reads of the header and of the input offsets all succeed: the walk
+// reads them before it compares the glyph after the first.
+void prepareContextInputs(FontTableReader* table, uint32_t tableTag, LookupTableCache* cache)
+{
+    const uint32_t context = tableTag == kGsubTag ? 5 : 7;
+    for (uint64_t s = 0; s < cache->subtableCount; ++s) {
+        CachedSubtable& cached = cache->subtables[s];
+        if (cached.type != context && cached.type != context + 1)
+            continue;
+        int32_t error = 0;
+        const int64_t at = cached.offset;
+        if (table->readU16(&error, at) != 3)
+            continue;
+        int64_t inputs, furthest;
+        uint32_t count;
+        if (cached.type == context) {
+            count = table->readU16(&error, at + 2);
+            inputs = at + 6;
+            furthest = inputs + 2 * int64_t(count) - 2;
+        } else {
+            const int64_t input = at + 4 + 2 * int64_t(table->readU16(&error, at + 2));
+            count = table->readU16(&error, input);
+            inputs = input + 2;
+            const int64_t lookahead = inputs + 2 * int64_t(count);
+            furthest = lookahead + 2 + 2 * int64_t(table->readU16(&error, lookahead));
+        }
+        if (count < 2 || count > uint32_t(kInlineIndices) || hasError(&error))
+            continue;
+        table->readU16(&error, furthest);
+        const int8_t first = denseSlot(cached, at + table->readU16(&error, inputs), DenseGlyphTable::kCoverage);
+        const int8_t second = denseSlot(cached, at + table->readU16(&error, inputs + 2), DenseGlyphTable::kCoverage);
+        if (!hasError(&error) && first >= 0 && second >= 0) {
+            cached.firstInput = first;
+            cached.secondInput = second;
+        }
+    }
+}
+
 constexpr uint32_t kIgnoreMarks = 0x8;
 
 // Whether the lookup's flags skip marks alone, each glyph class readable.
@@ -686,6 +725,8 @@ void choosePairPasses(const FontObject* font, LookupTableCache* cache)
                      return s.type == kLigatureSubstitution && s.secondsCount > 0 && s.ligatureCoverage >= 0;
                  }))
             lookup.pairPass = PairPass::kLigatures;
+        else if (everySubtable(font, cache, lookup, [](const CachedSubtable& s) { return s.secondInput >= 0; }))
+            lookup.pairPass = PairPass::kContexts;
         lookup.pairPassOverMarks = lookup.pairPass != PairPass::kNone && font->gdef &&
                                    (lookup.flags & kLookupFlagsNeedingGdef) != 0;
     }
@@ -732,6 +773,8 @@ LookupTableCache* buildCache(FontObject* font, FontTableReader* table, uint32_t 
         prepareSingleGlyphs(table, cache);
     if (tableTag == kGsubTag)
         summarizeLigatureSets(client, table, cache);
+    if (cache->denseValues)
+        prepareContextInputs(table, tableTag, cache);
     buildMarkBits(font, cache);
     choosePairPasses(font, cache);
     return cache;

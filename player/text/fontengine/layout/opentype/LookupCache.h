@@ -108,10 +108,15 @@ struct CachedSubtable {
     // one component or a failing read leaves no glyph out. A set whose
     // bit for the element after the first is clear holds no ligature that
     // can match. secondsCount (beside the type, where it takes no room of
-    // its own) is 0 when the subtable has none. ligatureCoverage is the slot
-    // of `dense` of its coverage, -1 when that is not unfolded.
+    // its own) is 0 when the subtable has none.
     uint32_t secondsStart;
+    // Slots of `dense` (-1 when not unfolded): the coverage of a ligature
+    // subtable; the first and second input coverages of a context subtable
+    // of coverages whose header and input reads all succeed, of 2 to 64
+    // inputs (otherwise both -1).
     int8_t ligatureCoverage;
+    int8_t firstInput;
+    int8_t secondInput;
 
     const DenseGlyphTable* denseTable(int64_t at, DenseGlyphTable::Kind kind) const
     {
@@ -135,8 +140,10 @@ struct CachedSubtable {
 // lookup, from that glyph and the one after it alone, where its flags skip
 // no glyph or only marks: pairs, when every subtable is a pair subtable of
 // classes with acting bits; ligatures, when every subtable is a ligature
-// subtable whose coverage is unfolded and whose sets are summed up.
-enum class PairPass : uint8_t { kNone, kPairs, kLigatures };
+// subtable whose coverage is unfolded and whose sets are summed up;
+// contexts, when every subtable is a context subtable of coverages with
+// both first inputs unfolded.
+enum class PairPass : uint8_t { kNone, kPairs, kLigatures, kContexts };
 
 // A lookup's header as read once; not readable when some read of the header
 // failed (the walk then reads it itself and raises).

@@ -358,6 +358,16 @@ bool mayActOnPair(const LookupTableCache& cache, const CachedLookup& lookup, con
                 return true;
             continue;
         }
+        if (lookup.pairPass == PairPass::kContexts) {
+            // No rule of one input: the input after the first decides.
+            if (subtable.dense[subtable.firstInput].valueOf(cache.denseValues, glyph, kNotCovered) == kNotCovered ||
+                last)
+                continue;
+            if (subtable.dense[subtable.secondInput].valueOf(cache.denseValues, glyphs[after], kNotCovered) !=
+                kNotCovered)
+                return true;
+            continue;
+        }
         const uint32_t covered =
             subtable.dense[subtable.ligatureCoverage].valueOf(cache.denseValues, glyph, kNotCovered);
         if (covered == kNotCovered)

@@ -149,7 +149,7 @@ const std::vector<Paragraph>& paragraphs()
         {FONTENGINE_NOTO_NASKHARABIC,
          1,
          {u"\u0627\u0644\u0633\u0644\u0627\u0645", u"\u0639\u0644\u064A\u0643\u0645", u"\u0628\u064E\u0628",
-          u"\u0644\u0627", u"\u0644\u0644\u0647"}},
+          u"\u0644\u0627", u"\u0644\u0644\u0647", u"\u0644\u064E\u0627", u"\u0633\u0644\u064E\u0627"}},
         {FONTENGINE_NOTO_SANSDEVANAGARI,
          0,
          {u"\u0928\u092E\u0938\u094D\u0924\u0947", u"\u0930\u094D\u0915\u093F", u"\u0915\u094D\u0937",
