@@ -16,8 +16,11 @@ struct HintEdge {
         kSynthetic = 0x20,
     };
 
-    uint32_t flags = 0; // 0: no edge
-    uint64_t stemIndex = 0;
+    // Sixteen bytes in all: maps copy and shift their edges as they grow.
+    // Edges come from the stems of a hint mask, of which there are at most
+    // 96.
+    uint16_t flags = 0; // 0: no edge
+    uint16_t stemIndex = 0;
     int32_t csCoord = 0;
     int32_t dsCoord = 0;
     int32_t scale = 0; // slope from this edge to the next in its map

@@ -175,7 +175,7 @@ void recordStemPlaces(HintMap* map, GrowArray<StemHint>& hStems)
         const HintEdge& e = map->edges[i];
         if (e.flags & HintEdge::kSynthetic)
             continue;
-        StemHint& stem = hStems.get(e.stemIndex);
+        StemHint& stem = hStems[e.stemIndex]; // every edge's stem is below the count
         if (e.isTop())
             stem.maxDS = e.dsCoord;
         else
@@ -193,12 +193,12 @@ void initHintEdge(HintEdge* edge, GrowArray<StemHint>& stems, uint64_t stemIndex
     const int64_t width = int64_t(s.max) - s.min;
     const EdgePlace place = bottom ? bottomPlace(s, width) : topPlace(s, width);
     *edge = HintEdge();
-    edge->flags = place.flags;
+    edge->flags = uint16_t(place.flags);
     if (!edge->isValid())
         return;
     edge->csCoord = saturate(int64_t(place.cs) + (bottom ? 0 : 2 * int64_t(darkenY)) + hintOrigin);
     edge->scale = scale;
-    edge->stemIndex = stemIndex;
+    edge->stemIndex = uint16_t(stemIndex);
     if (s.used) {
         edge->dsCoord = bottom ? s.minDS : s.maxDS;
         edge->flags |= HintEdge::kLocked;
