@@ -94,6 +94,8 @@ feature ss16 { lookup SKIP_LIGATURES; } ss16;
 feature vert { script grek; sub a by z; } vert;
 feature ss17 { sub a b c' lookup C_TO_D; } ss17;
 feature ss18 { sub [a x] [b y] c' lookup C_TO_D; } ss18;
+lookup THREE_NO_MARKS { lookupflag IgnoreMarks; sub a b c by f_f_i; } THREE_NO_MARKS;
+feature ss19 { lookup THREE_NO_MARKS; } ss19;
 """
 
 

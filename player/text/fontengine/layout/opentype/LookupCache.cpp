@@ -201,6 +201,7 @@ void destroyCache(FontEngineClientCallbacks* client, DerivedLayoutTable* derived
     client->free(client, cache->denseValues);
     client->free(client, cache->startBits);
     client->free(client, cache->ligatureSeconds);
+    client->free(client, cache->ligatureThirds);
     client->free(client, cache->pairActing);
     client->free(client, cache->markBits);
     client->free(client, cache);
@@ -574,9 +575,10 @@ uint32_t ligatureSetCount(FontTableReader* table, const CachedSubtable& cached)
     return cached.type == kLigatureSubstitution && format == 1 && !hasError(&error) ? count : 0;
 }
 
-// The second components of a set's ligatures as bits of glyph & 63, read
-// as the walk reads them.
-uint64_t secondComponents(FontTableReader* table, int64_t subtable, uint32_t index)
+// The components after the first of a set's ligatures, component
+// `component` (1 the second) as bits of glyph & 63, read as the walk reads
+// them; every bit where a ligature has no such component.
+uint64_t laterComponents(FontTableReader* table, int64_t subtable, uint32_t index, uint32_t component)
 {
     int32_t error = 0;
     const int64_t set = subtable + table->readU16(&error, subtable + 6 + 2 * int64_t(index));
@@ -585,10 +587,11 @@ uint64_t secondComponents(FontTableReader* table, int64_t subtable, uint32_t ind
     for (uint32_t l = 0; l < ligatures && !hasError(&error); ++l) {
         const int64_t ligature = set + table->readU16(&error, set + 2 + 2 * int64_t(l));
         const uint32_t count = table->readU16(&error, ligature + 2);
-        if (count == 1)
+        if (count == 0)
+            continue;
+        if (count <= component)
             return ~0ull;
-        if (count > 1)
-            bits |= 1ull << (table->readU16(&error, ligature + 4) & 63);
+        bits |= 1ull << (table->readU16(&error, ligature + 2 + 2 * int64_t(component)) & 63);
     }
     return hasError(&error) ? ~0ull : bits;
 }
@@ -601,15 +604,22 @@ void summarizeLigatureSets(FontEngineClientCallbacks* client, FontTableReader* t
     if (total == 0 || total > 0xFFFFFFFFu)
         return;
     auto* block = static_cast<uint64_t*>(client->allocate(client, sizeof(uint64_t) * total));
-    if (!block)
+    auto* thirds = static_cast<uint64_t*>(client->allocate(client, sizeof(uint64_t) * total));
+    if (!block || !thirds) {
+        client->free(client, block);
+        client->free(client, thirds);
         return;
+    }
     cache->ligatureSeconds = block;
+    cache->ligatureThirds = thirds;
     uint32_t used = 0;
     for (uint64_t s = 0; s < cache->subtableCount; ++s) {
         CachedSubtable& cached = cache->subtables[s];
         const uint32_t sets = ligatureSetCount(table, cached);
-        for (uint32_t k = 0; k < sets; ++k)
-            block[used + k] = secondComponents(table, cached.offset, k);
+        for (uint32_t k = 0; k < sets; ++k) {
+            block[used + k] = laterComponents(table, cached.offset, k, 1);
+            thirds[used + k] = laterComponents(table, cached.offset, k, 2);
+        }
         cached.secondsStart = used;
         cached.secondsCount = sets;
         if (sets > 0) {

@@ -108,7 +108,9 @@ struct CachedSubtable {
     // one component or a failing read leaves no glyph out. A set whose
     // bit for the element after the first is clear holds no ligature that
     // can match. secondsCount (beside the type, where it takes no room of
-    // its own) is 0 when the subtable has none.
+    // its own) is 0 when the subtable has none. The third components are
+    // summed up alike, from the same index in their own block, with every
+    // bit where a ligature has fewer than three components.
     uint32_t secondsStart;
     // Slots of `dense` (-1 when not unfolded): the coverage of a ligature
     // subtable; the first and second input coverages of a context subtable
@@ -229,6 +231,7 @@ struct LookupTableCache : DerivedLayoutTable {
     uint64_t* startBits;
     // The second components of every ligature subtable's sets, one block.
     uint64_t* ligatureSeconds;
+    uint64_t* ligatureThirds;
     // The acting bits of every pair subtable of classes that has them, one block.
     uint64_t* pairActing;
     // One bit for each glyph below markCount that the lookup flags see as a

@@ -377,7 +377,12 @@ bool mayActOnPair(const LookupTableCache& cache, const CachedLookup& lookup, con
         const uint64_t seconds = cache.ligatureSeconds[subtable.secondsStart + covered];
         if (seconds == ~0ull)
             return true;
-        if (seconds != 0 && !last && (seconds >> (glyphs[after] & 63) & 1))
+        if (seconds == 0 || last || !(seconds >> (glyphs[after] & 63) & 1))
+            continue;
+        // The second component may match: so may the third.
+        const uint64_t thirds = cache.ligatureThirds[subtable.secondsStart + covered];
+        const int32_t third = lookup.pairPassOverMarks ? glyphAfterMarks(cache, glyphs, after, count) : after + 1;
+        if (thirds == ~0ull || third < 0 || (third < count && (thirds >> (glyphs[third] & 63) & 1)))
             return true;
     }
     return false;

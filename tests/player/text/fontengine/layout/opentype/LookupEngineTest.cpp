@@ -151,6 +151,8 @@ TEST_F(LookupEngineTest, LookupFlagsSkipMarksByClassAttachmentAndSet)
         {"without flags a mark blocks", "liga", {kF, kAcute, kI}, {kF, kAcute, kI}},
         {"IgnoreMarks", "ss03", {kF, kAcute, kI}, {kFI, kAcute}},
         {"IgnoreMarks over two marks", "ss03", {kF, kF, kDotBelow, kAcute, kI}, {kFFI, kDotBelow, kAcute}},
+        {"IgnoreMarks before the third component", "ss19", {kA, kB, kAcute, kC}, {kFFI, kAcute}},
+        {"IgnoreMarks before a third that differs", "ss19", {kA, kB, kAcute, kD}, {kA, kB, kAcute, kD}},
         {"IgnoreBaseGlyphs", "ss15", {kAcute, kB, kGrave}, {kDotBelow, kB}},
         {"IgnoreLigatures", "ss16", {kA, kFI, kC}, {kD, kFI}},
         {"attachment type skips other marks", "ss04", {kF, kDotBelow, kI}, {kFI, kDotBelow}},
