@@ -1,7 +1,7 @@
 #pragma once
 
 // What the shaping and paragraph benchmarks share: a client that counts the
-// bytes a layout holds at its peak, four 1,000-character paragraphs with
+// bytes a layout holds at its peak, five 1,000-character paragraphs with
 // their fonts opened both by the engine and by HarfBuzz, the engine's
 // analysed buffer of a paragraph and HarfBuzz's shaping of it.
 
@@ -91,11 +91,47 @@ inline void openShapingCase(ShapingCase* c)
     hb_blob_destroy(blob);
 }
 
-// Latin, Arabic, Devanagari and Japanese; each is opened where it stays.
-inline std::array<ShapingCase, 4>& shapingCases()
+// A file of UTF-8 text as UTF-16, empty when it cannot be read.
+inline std::u16string readUtf8Text(const char* path)
 {
-    static std::array<ShapingCase, 4> cases = [] {
-        std::array<ShapingCase, 4> made{{
+    std::ifstream file(path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::u16string text;
+    for (size_t at = 0; at < bytes.size();) {
+        const auto lead = uint8_t(bytes[at]);
+        const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        uint32_t code = length == 1 ? lead : lead & (0x7Fu >> length);
+        for (int k = 1; k < length && at + size_t(k) < bytes.size(); ++k)
+            code = code << 6 | (uint8_t(bytes[at + size_t(k)]) & 0x3Fu);
+        at += size_t(length);
+        if (code == '\n')
+            continue;
+        if (code >= 0x10000) {
+            text += char16_t(0xD800 + ((code - 0x10000) >> 10));
+            code = 0xDC00 + (code & 0x3FF);
+        }
+        text += char16_t(code);
+    }
+    return text;
+}
+
+// Prose of some 1,000 characters, 368 of them distinct, against the
+// Japanese sentence repeated: runs of varied text repeat less.
+inline std::u16string japaneseProse()
+{
+    const std::u16string text = readUtf8Text(VYR_BENCH_SOURCE_DIR "/japanese_prose.txt");
+    if (text.size() < 1000) {
+        std::fprintf(stderr, "cannot read %s\n", VYR_BENCH_SOURCE_DIR "/japanese_prose.txt");
+        std::exit(1);
+    }
+    return text.substr(0, 1000);
+}
+
+// Latin, Arabic, Devanagari, Japanese and Japanese prose; each is opened where it stays.
+inline std::array<ShapingCase, 5>& shapingCases()
+{
+    static std::array<ShapingCase, 5> cases = [] {
+        std::array<ShapingCase, 5> made{{
             {"latin", FONTENGINE_DEJAVU_SANS, 0,
              paragraphOf(u"The quick brown fox jumps over the lazy dog; office waffles. "), {}, {}},
             {"arabic", FONTENGINE_NOTO_NASKH_ARABIC, 1,
@@ -107,6 +143,7 @@ inline std::array<ShapingCase, 4>& shapingCases()
             {"japanese", FONTENGINE_NOTO_CJK, 0,
              paragraphOf(u"\u65E5\u672C\u8A9E\u306E\u6587\u7AE0\u3092\u89E3\u6790\u3057\u307E\u3059\u3002"
                          u"\u30AB\u30BF\u30AB\u30CA\u3082\u3002"), {}, {}},
+            {"japanese-prose", FONTENGINE_NOTO_CJK, 0, japaneseProse(), {}, {}},
         }};
         return made;
     }();

@@ -159,7 +159,7 @@ struct StartMemo {
 // the selections' lookups may start on the glyphs last asked about.
 struct PlacementMemos {
     static constexpr int32_t kRuns = 4;
-    static constexpr int32_t kGlyphs = 128;
+    static constexpr int32_t kGlyphs = 512;
     static constexpr int32_t kStarts = 64;
     RunFeatureMemo runs[kRuns];
     GlyphMemo glyphs[kGlyphs];
