@@ -75,6 +75,11 @@ void GlyphPath::attachHints(GrowArray<StemHint>& horizontal, GrowArray<StemHint>
 
 void GlyphPath::buildCurrentMap()
 {
+    // The contour's closing line keeps the map the contour started with.
+    if (m_firstMapIsCurrent) {
+        copyHintMap(&m_firstMap, m_currentMap);
+        m_firstMapIsCurrent = false;
+    }
     buildHintMap(&m_currentMap, *m_hStems, *m_vStems, m_mask, 0, false);
 }
 
@@ -135,9 +140,10 @@ void GlyphPath::moveTo(int32_t x, int32_t y)
     closeOpenPath();
     m_start = m_currentCS = {x, y};
     m_moveIsPending = true;
+    m_firstMapIsCurrent = false;
     if (!m_currentMap.isValid || m_mask->isNew)
         buildCurrentMap();
-    copyHintMap(&m_firstMap, m_currentMap);
+    m_firstMapIsCurrent = true;
 }
 
 void GlyphPath::lineTo(int32_t x, int32_t y)
@@ -225,7 +231,7 @@ void GlyphPath::pushPrevElem(FixedPoint16& nextP0, FixedPoint16 nextP1, bool clo
     const bool joined = prevP1 != nextP0 && intersect(prevP0, prevP1, nextP0, nextP1, &joint);
     if (joined)
         prevP1 = joint;
-    HintMap* lineMap = closing ? &m_firstMap : &m_currentMap;
+    HintMap* lineMap = closing && !m_firstMapIsCurrent ? &m_firstMap : &m_currentMap;
     if (m_prevElemOp == kLine)
         sendLine(hintPoint(lineMap, prevP1));
     else

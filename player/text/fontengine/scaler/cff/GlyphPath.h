@@ -51,6 +51,9 @@ private:
     int32_t m_r00, m_r01, m_r10, m_r11;
     int32_t m_tx, m_ty;
     HintMap m_currentMap, m_firstMap, m_initialMap;
+    // Until a hint replacement inside the contour, the map it started with
+    // is the current one, and m_firstMap is not copied.
+    bool m_firstMapIsCurrent = false;
     GrowArray<HintMove> m_hintMoves;
     GrowArray<StemHint>* m_hStems = nullptr;
     GrowArray<StemHint>* m_vStems = nullptr;
