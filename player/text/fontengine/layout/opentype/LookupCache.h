@@ -157,6 +157,11 @@ struct CachedLookup {
     // Whether asking the lookup flags about any glyph can raise no error, so
     // that a glyph no subtable starts on may be passed without asking.
     bool flagsNeverFail;
+    // Beside the flags, where they take no room of their own.
+    PairPass pairPass;
+    // Whether the flags skip marks (and nothing else), so that the glyph
+    // after is the next that is not a mark.
+    bool pairPassOverMarks;
     GlyphDigest firstGlyphs;
     // When every subtable's first coverage could be read, the glyphs they
     // name as one bit each from startFirst on: a digest lets through many
@@ -165,10 +170,6 @@ struct CachedLookup {
     const uint64_t* startBits;
     uint32_t startFirst;
     uint32_t startCount;
-    PairPass pairPass;
-    // Whether the flags skip marks (and nothing else), so that the glyph
-    // after is the next that is not a mark.
-    bool pairPassOverMarks;
 
     bool mayStartOn(uint32_t glyph) const
     {
