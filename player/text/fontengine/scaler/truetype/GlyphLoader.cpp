@@ -410,9 +410,13 @@ bool parseSimpleGlyph(GlyphLoad& load, GlyphElement* e)
         !parseCoordinates(load, e, z->onCurve, z->unscaledX, kXShort, kXSame) ||
         !parseCoordinates(load, e, z->onCurve, z->unscaledY, kYShort, kYSame))
         return false;
-    for (int32_t p = 0; p < e->pointCount; ++p)
-        z->onCurve[p] &= kOnCurve;
-    std::memset(z->touched, 0, size_t(e->pointCount));
+    // A local count and array: the byte stores could otherwise change the
+    // element's count and the zone's pointer.
+    const int32_t n = e->pointCount;
+    uint8_t* const onCurve = z->onCurve;
+    for (int32_t p = 0; p < n; ++p)
+        onCurve[p] &= kOnCurve;
+    std::memset(z->touched, 0, size_t(n));
     return true;
 }
 
@@ -425,11 +429,17 @@ void setPhantomPoints(GlyphLoad& load, GlyphElement* e)
     const int32_t originY = e->yMax + e->topSideBearing;
     const int32_t px[kPhantoms] = {originX, originX + e->advanceWidth, 0, 0, originX, e->xMin, 0, 0};
     const int32_t py[kPhantoms] = {0, 0, originY, originY - e->advanceHeight, 0, 0, originY, e->yMax};
+    // Local array pointers: the byte stores could otherwise change the
+    // zone's, which would then be read again for every point.
+    int32_t* const unscaledX = z->unscaledX + n;
+    int32_t* const unscaledY = z->unscaledY + n;
+    uint8_t* const onCurve = z->onCurve + n;
+    uint8_t* const touched = z->touched + n;
     for (uint32_t i = 0; i < kPhantoms; ++i) {
-        z->unscaledX[n + i] = px[i];
-        z->unscaledY[n + i] = py[i];
-        z->onCurve[n + i] = 0;
-        z->touched[n + i] = 0;
+        unscaledX[i] = px[i];
+        unscaledY[i] = py[i];
+        onCurve[i] = 0;
+        touched[i] = 0;
     }
     z->pointCount = uint16_t(n + kPhantoms);
     z->contourCount = int16_t(e->contourCount);
