@@ -155,7 +155,7 @@ int64_t readableSubtableCount(FontTableReader* table, int64_t lookup)
 
 void fillSubtable(FontTableReader* table, uint32_t tableTag, uint32_t type, int64_t offset, CachedSubtable* out)
 {
-    *out = {offset, type, 0, GlyphDigest::everyGlyph(), -1, {}, {}, {}, 0, -1, -1, -1};
+    *out = {offset, type, 0, GlyphDigest::everyGlyph(), -1, {}, {}, {}, 0, -1, -1, -1, -1, -1, 0, 0};
     int32_t error = 0;
     if (!followExtension(table, &error, tableTag == kGsubTag ? 7 : 9, &type, &offset))
         return;
@@ -202,6 +202,7 @@ void destroyCache(FontEngineClientCallbacks* client, DerivedLayoutTable* derived
     client->free(client, cache->startBits);
     client->free(client, cache->ligatureSeconds);
     client->free(client, cache->ligatureThirds);
+    client->free(client, cache->classSets);
     client->free(client, cache->pairActing);
     client->free(client, cache->markBits);
     client->free(client, cache);
@@ -670,6 +671,123 @@ void prepareContextInputs(FontTableReader* table, uint32_t tableTag, LookupTable
     }
 }
 
+// Where a context subtable of classes keeps what the walk reads before its
+// rules, read as applyContext reads it; false where a read fails or a class
+// definition it names is not unfolded.
+struct ClassContextLayout {
+    int64_t sets;
+    uint32_t setCount;
+    bool chaining;
+    int8_t coverage, input, ahead;
+};
+
+bool readClassContextLayout(FontTableReader* table, uint32_t tableTag, const CachedSubtable& cached,
+                            ClassContextLayout* out)
+{
+    const uint32_t context = tableTag == kGsubTag ? 5 : 7;
+    if (cached.type != context && cached.type != context + 1)
+        return false;
+    int32_t error = 0;
+    const int64_t at = cached.offset;
+    if (table->readU16(&error, at) != 2)
+        return false;
+    out->chaining = cached.type == context + 1;
+    out->coverage = denseSlot(cached, at + table->readU16(&error, at + 2), DenseGlyphTable::kCoverage);
+    int64_t classDefs[3] = {0, 0, 0};
+    for (int k = 0; k < (out->chaining ? 3 : 1); ++k) {
+        const uint32_t offset = table->readU16(&error, at + 4 + 2 * k);
+        classDefs[out->chaining ? k : 1] = offset ? at + offset : 0;
+    }
+    const int64_t countAt = at + (out->chaining ? 10 : 6);
+    out->setCount = table->readU16(&error, countAt);
+    out->sets = countAt + 2;
+    if (out->setCount > 0)
+        table->readU16(&error, out->sets + 2 * int64_t(out->setCount) - 2);
+    out->input = classDefs[1] ? denseSlot(cached, classDefs[1], DenseGlyphTable::kClasses) : int8_t(-1);
+    out->ahead = classDefs[2] ? denseSlot(cached, classDefs[2], DenseGlyphTable::kClasses) : int8_t(-1);
+    return !hasError(&error) && out->coverage >= 0 && (!classDefs[1] || out->input >= 0) &&
+           (!classDefs[2] || out->ahead >= 0) && out->setCount > 0;
+}
+
+// A class set's summary, read as tryRuleSet reads its rules.
+ClassSetSummary summarizeClassSet(FontTableReader* table, const CachedSubtable& cached,
+                                  const ClassContextLayout& layout, uint32_t index)
+{
+    constexpr ClassSetSummary kEveryRule{~0ull, ~0ull};
+    int32_t error = 0;
+    const uint32_t setOffset = table->readU16(&error, layout.sets + 2 * int64_t(index));
+    if (setOffset == 0)
+        return {0, 0};
+    const int64_t set = cached.offset + setOffset;
+    const uint32_t rules = table->readU16(&error, set);
+    ClassSetSummary summary{0, 0};
+    for (uint32_t r = 0; r < rules && !hasError(&error); ++r) {
+        const int64_t rule = set + table->readU16(&error, set + 2 + 2 * int64_t(r));
+        uint32_t backtrack = 0, input, lookahead = 0;
+        int64_t inputValues, aheadValues = 0;
+        if (layout.chaining) {
+            backtrack = table->readU16(&error, rule);
+            int64_t at = rule + 2 + 2 * int64_t(backtrack);
+            input = table->readU16(&error, at);
+            inputValues = at + 2;
+            at += 2 * int64_t(input);
+            lookahead = table->readU16(&error, at);
+            aheadValues = at + 2;
+            table->readU16(&error, at + 2 + 2 * int64_t(lookahead));
+        } else {
+            input = table->readU16(&error, rule);
+            inputValues = rule + 4;
+            table->readU16(&error, rule + 2);
+        }
+        if (input == 0)
+            return kEveryRule;
+        if (input >= 2 && input <= uint32_t(kInlineIndices))
+            summary.second |= 1ull << (table->readU16(&error, inputValues) & 63);
+        else if (input == 1 && backtrack == 0 && lookahead > 0)
+            summary.ahead |= 1ull << (table->readU16(&error, aheadValues) & 63);
+        else
+            return kEveryRule;
+    }
+    return hasError(&error) ? kEveryRule : summary;
+}
+
+// Class set summaries for context subtables of classes, in subtable order
+// while the budget lasts.
+constexpr uint64_t kMaxClassSets = 4096;
+
+void prepareClassContexts(FontEngineClientCallbacks* client, FontTableReader* table, uint32_t tableTag,
+                          LookupTableCache* cache)
+{
+    uint64_t total = 0;
+    for (uint64_t s = 0; s < cache->subtableCount; ++s) {
+        ClassContextLayout layout;
+        if (readClassContextLayout(table, tableTag, cache->subtables[s], &layout) &&
+            total + layout.setCount <= kMaxClassSets)
+            total += layout.setCount;
+    }
+    if (total == 0)
+        return;
+    auto* block = static_cast<ClassSetSummary*>(client->allocate(client, sizeof(ClassSetSummary) * total));
+    if (!block)
+        return;
+    cache->classSets = block;
+    uint32_t used = 0;
+    for (uint64_t s = 0; s < cache->subtableCount; ++s) {
+        CachedSubtable& cached = cache->subtables[s];
+        ClassContextLayout layout;
+        if (!readClassContextLayout(table, tableTag, cached, &layout) || used + layout.setCount > total)
+            continue;
+        for (uint32_t k = 0; k < layout.setCount; ++k)
+            block[used + k] = summarizeClassSet(table, cached, layout, k);
+        cached.firstInput = layout.coverage;
+        cached.inputClasses = layout.input;
+        cached.aheadClasses = layout.ahead;
+        cached.classSetsStart = used;
+        cached.classSetCount = layout.setCount;
+        used += layout.setCount;
+    }
+}
+
 constexpr uint32_t kIgnoreMarks = 0x8;
 
 // Whether the lookup's flags skip marks alone, each glyph class readable.
@@ -737,6 +855,8 @@ void choosePairPasses(const FontObject* font, LookupTableCache* cache)
             lookup.pairPass = PairPass::kLigatures;
         else if (everySubtable(font, cache, lookup, [](const CachedSubtable& s) { return s.secondInput >= 0; }))
             lookup.pairPass = PairPass::kContexts;
+        else if (everySubtable(font, cache, lookup, [](const CachedSubtable& s) { return s.classSetCount > 0; }))
+            lookup.pairPass = PairPass::kClassContexts;
         lookup.pairPassOverMarks = lookup.pairPass != PairPass::kNone && font->gdef &&
                                    (lookup.flags & kLookupFlagsNeedingGdef) != 0;
     }
@@ -783,8 +903,10 @@ LookupTableCache* buildCache(FontObject* font, FontTableReader* table, uint32_t 
         prepareSingleGlyphs(table, cache);
     if (tableTag == kGsubTag)
         summarizeLigatureSets(client, table, cache);
-    if (cache->denseValues)
+    if (cache->denseValues) {
         prepareContextInputs(table, tableTag, cache);
+        prepareClassContexts(font->client, table, tableTag, cache);
+    }
     buildMarkBits(font, cache);
     choosePairPasses(font, cache);
     return cache;

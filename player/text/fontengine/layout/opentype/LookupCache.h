@@ -40,6 +40,16 @@ struct GlyphDigest {
     }
 };
 
+// The values a class set's rules compare first after the first element, as
+// bits of value & 63: the second input class of the rules of two inputs or
+// more, and the first lookahead class of the rules of one input and no
+// backtrack. Every bit of both where some rule is of neither kind.
+struct ClassSetSummary {
+    uint64_t second, ahead;
+
+    bool isEveryRule() const { return second == ~0ull && ahead == ~0ull; }
+};
+
 // A coverage or class definition of a subtable unfolded into one value per
 // glyph over the glyphs it names: what its search answers, without the
 // search. Only tables whose every read succeeds are unfolded.
@@ -119,6 +129,16 @@ struct CachedSubtable {
     int8_t ligatureCoverage;
     int8_t firstInput;
     int8_t secondInput;
+    // A context subtable of classes whose every read up to its rules' first
+    // compared values succeeds: the slots of `dense` of its input and
+    // lookahead class definitions (-1 where the subtable has none, when all
+    // glyphs are in class 0), and its class sets' summaries from
+    // `classSetsStart` in the cache's block (classSetCount 0 when not
+    // prepared; firstInput is then the slot of its coverage).
+    int8_t inputClasses;
+    int8_t aheadClasses;
+    uint32_t classSetsStart;
+    uint32_t classSetCount;
 
     const DenseGlyphTable* denseTable(int64_t at, DenseGlyphTable::Kind kind) const
     {
@@ -145,7 +165,7 @@ struct CachedSubtable {
 // subtable whose coverage is unfolded and whose sets are summed up;
 // contexts, when every subtable is a context subtable of coverages with
 // both first inputs unfolded.
-enum class PairPass : uint8_t { kNone, kPairs, kLigatures, kContexts };
+enum class PairPass : uint8_t { kNone, kPairs, kLigatures, kContexts, kClassContexts };
 
 // A lookup's header as read once; not readable when some read of the header
 // failed (the walk then reads it itself and raises).
@@ -233,6 +253,9 @@ struct LookupTableCache : DerivedLayoutTable {
     // The second components of every ligature subtable's sets, one block.
     uint64_t* ligatureSeconds;
     uint64_t* ligatureThirds;
+    // The summaries of the class sets of every prepared context subtable of
+    // classes, one block.
+    ClassSetSummary* classSets;
     // The acting bits of every pair subtable of classes that has them, one block.
     uint64_t* pairActing;
     // One bit for each glyph below markCount that the lookup flags see as a

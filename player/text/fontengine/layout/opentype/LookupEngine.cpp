@@ -310,11 +310,6 @@ bool filterFirst(const LookupRun& run, const CachedLookup& lookup)
     return true;
 }
 
-// Whether the lookup may act on glyph k of count, by what its pair pass
-// knows of that glyph and the next: a pair whose class pair holds no value,
-// a ligature set none of whose ligatures goes on with the next glyph, and a
-// glyph without a next leave the glyph as it is and the walk goes on after
-// it, asking nothing.
 // For a lookup that skips marks: the glyph after glyph k that is not a
 // mark (count when none), kNotAMatch when glyph k is a mark itself and
 // kUnknown when a glyph lies beyond the mark bits.
@@ -335,8 +330,15 @@ constexpr int32_t kUnknown = -2;
     return after < count && glyphs[after] >= cache.markCount ? kUnknown : after;
 }
 
+// Whether the lookup may act on glyph k of count, by what its pair pass
+// knows of that glyph and the next ones (contextAfter: whether the context
+// goes on after the range, as lookahead may): a pair whose class pair holds
+// no value, a ligature set none of whose ligatures goes on with the next
+// glyphs, a context set none of whose rules' first compared value is the
+// next glyph's, and a glyph without a next leave the glyph as it is and the
+// walk goes on after it, asking nothing.
 bool mayActOnPair(const LookupTableCache& cache, const CachedLookup& lookup, const uint16_t* glyphs, int32_t k,
-                  int32_t count)
+                  int32_t count, bool contextAfter)
 {
     const uint32_t glyph = glyphs[k];
     const int32_t after = lookup.pairPassOverMarks ? glyphAfterMarks(cache, glyphs, k, count) : k + 1;
@@ -355,6 +357,27 @@ bool mayActOnPair(const LookupTableCache& cache, const CachedLookup& lookup, con
                 return true;
             const uint32_t bit = class1 * pair.class2Count + class2;
             if (cache.pairActing[pair.acting + (bit >> 6)] >> (bit & 63) & 1)
+                return true;
+            continue;
+        }
+        if (lookup.pairPass == PairPass::kClassContexts) {
+            if (subtable.dense[subtable.firstInput].valueOf(cache.denseValues, glyph, kNotCovered) == kNotCovered)
+                continue;
+            auto classOf = [&](int8_t slot, uint32_t g) {
+                return slot < 0 ? 0 : subtable.dense[slot].valueOf(cache.denseValues, g, 0);
+            };
+            const uint32_t index = classOf(subtable.inputClasses, glyph);
+            if (index >= subtable.classSetCount)
+                continue;
+            // Rules of two inputs or more compare the next glyph of the
+            // range, rules looking ahead the next of the context.
+            const ClassSetSummary& summary = cache.classSets[subtable.classSetsStart + index];
+            if (summary.isEveryRule() || (summary.ahead != 0 && last && contextAfter))
+                return true;
+            if (last)
+                continue;
+            if ((summary.second >> (classOf(subtable.inputClasses, glyphs[after]) & 63) & 1) ||
+                (summary.ahead >> (classOf(subtable.aheadClasses, glyphs[after]) & 63) & 1))
                 return true;
             continue;
         }
@@ -392,7 +415,7 @@ bool mayActOnPair(const LookupTableCache& cache, const CachedLookup& lookup, con
 // on by its pair pass; count when none. The start bits are scanned in a
 // loop of their own: asking the pair pass inside it costs every glyph.
 int32_t nextPairStart(const LookupTableCache& cache, const CachedLookup& lookup, const uint16_t* glyphs, int32_t k,
-                      int32_t count)
+                      int32_t count, bool contextAfter)
 {
     const uint64_t* bits = lookup.startBits;
     const uint32_t first = lookup.startFirst, span = lookup.startCount;
@@ -402,7 +425,7 @@ int32_t nextPairStart(const LookupTableCache& cache, const CachedLookup& lookup,
             if (bit < span && (bits[bit >> 6] >> (bit & 63) & 1))
                 break;
         }
-        if (k == count || mayActOnPair(cache, lookup, glyphs, k, count))
+        if (k == count || mayActOnPair(cache, lookup, glyphs, k, count, contextAfter))
             return k;
     }
 }
@@ -464,7 +487,8 @@ void runLookup(LookupRun& run, uint32_t index, int64_t offset, int32_t& attachab
     for (int32_t p = run.rangeStart; p < run.rangeEnd;) {
         if (copied && pairPass) {
             p = run.rangeStart +
-                nextPairStart(*run.cache, *lookup, copied, p - run.rangeStart, run.rangeEnd - run.rangeStart);
+                nextPairStart(*run.cache, *lookup, copied, p - run.rangeStart, run.rangeEnd - run.rangeStart,
+                              run.contextEnd > run.rangeEnd);
             if (p == run.rangeEnd)
                 break;
         } else if (copied && lookup->startBits) {

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "player/text/fontengine/font/CharacterMap.h"
 #include "player/text/fontengine/font/FontObject.h"
 #include "player/text/fontengine/font/FontTableReader.h"
 #include "player/text/fontengine/font/MemoryFontSource.h"
@@ -190,6 +191,32 @@ TEST(LookupCacheTest, CachedWalkPlacesAsTheWalkThatReadsTheTables)
         ASSERT_NE(built, nullptr) << paragraph.font;
         EXPECT_GT(built->lookupCount, 0u) << paragraph.font;
     }
+}
+
+// A range that ends before its context does: a rule looking ahead past the
+// range's last glyph reads the context ('ccmp' of j before an acute).
+TEST(LookupCacheTest, LookaheadPastTheRangeReadsTheContext)
+{
+    SharedClient client;
+    SharedFont cached(FONTENGINE_DEJAVU_SANS, &client), reading(FONTENGINE_DEJAVU_SANS, &client);
+    ASSERT_TRUE(cached.font && reading.font);
+    withoutLookupCache(reading.font);
+    auto walked = [&client](FontObject* font, uint32_t follower) {
+        int32_t error = 0;
+        const std::vector<uint32_t> glyphs{glyphForChar(&error, font, 'j'), glyphForChar(&error, font, follower)};
+        LayoutBuffer* buffer = createLayoutBuffer(&client, &error, 0);
+        const std::u16string units(glyphs.begin(), glyphs.end());
+        buffer->appendText(reinterpret_cast<const uint16_t*>(units.data()), 0, 2, decodeUtf16, 0);
+        const uint32_t ccmp = openTypeTag("ccmp");
+        applyFeatures(font, kGsubTag, openTypeTag("latn"), openTypeTag("dflt"), &ccmp, 1, buffer, 0, 2, 0, 1,
+                      nullptr);
+        const std::vector<uint32_t> codes{buffer->element(0).code, buffer->element(1).code, uint32_t(buffer->error())};
+        destroyLayoutBuffer(buffer);
+        return codes;
+    };
+    for (uint32_t follower : {0x0301u, uint32_t('a')})
+        EXPECT_EQ(walked(cached.font, follower), walked(reading.font, follower)) << follower;
+    EXPECT_NE(walked(cached.font, 0x0301)[0], walked(cached.font, 'a')[0]);
 }
 
 // A lookup's start bits pass only glyphs that no subtable can start on:
