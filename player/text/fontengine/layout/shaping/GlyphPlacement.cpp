@@ -7,6 +7,8 @@
 #include "player/text/fontengine/font/unicode/Composition.h"
 #include "player/text/fontengine/font/unicode/UnicodeProperties.h"
 #include "player/text/fontengine/layout/LayoutBufferEditing.h"
+#include "player/text/fontengine/layout/shaping/DefaultShapers.h"
+#include "player/text/fontengine/layout/shaping/ShapedRunCache.h"
 #include "player/text/fontengine/layout/shaping/ShaperTable.h"
 
 namespace fontengine {
@@ -527,17 +529,39 @@ int32_t mapClusterWithFallback(LayoutBuffer* buffer, int32_t first, int32_t end,
 }
 
 namespace {
+
+// The bytes a placement may keep of its shaped runs, by the elements it places.
+constexpr int32_t kRunCacheBytesPerElement = 16;
+constexpr int32_t kRunCacheMaxBytes = 4096;
+constexpr int32_t kRunCacheMinBytes = 1024;
+
+int32_t runCacheBudget(int32_t elements)
+{
+    const int64_t bytes = int64_t(elements) * kRunCacheBytesPerElement;
+    return bytes < kRunCacheMinBytes ? 0 : bytes > kRunCacheMaxBytes ? kRunCacheMaxBytes : int32_t(bytes);
+}
+
 int32_t placeRuns(LayoutBuffer* buffer, int32_t start, int32_t end, FallbackFontRegistry* registry,
                   int32_t hintingResolution);
+int32_t placeRunsReusing(LayoutBuffer* buffer, int32_t start, int32_t end, FallbackFontRegistry* registry,
+                         int32_t hintingResolution, ShapedRunCache& runs);
+
 } // namespace
 
 int32_t placeGlyphs(LayoutBuffer* buffer, int32_t start, int32_t end, FallbackFontRegistry* registry,
                     int32_t hintingResolution)
 {
-    // Runs of one placement may share their feature selections: no font
-    // goes away before it returns.
+    // Runs of one placement may share their feature selections and what
+    // they were shaped into: no font goes away before it returns.
     buffer->startPlacementMemos();
-    end = placeRuns(buffer, start, end, registry, hintingResolution);
+    // Only text that repeats itself goes by the shaped-run cache; the rest
+    // is placed as if there were none.
+    if (ShapedRunCache::worthTrying(buffer, start, end)) {
+        ShapedRunCache runs(buffer->client(), runCacheBudget(end - start));
+        end = placeRunsReusing(buffer, start, end, registry, hintingResolution, runs);
+    } else {
+        end = placeRuns(buffer, start, end, registry, hintingResolution);
+    }
     buffer->stopPlacementMemos();
     return end;
 }
@@ -572,6 +596,33 @@ int32_t placeRuns(LayoutBuffer* buffer, int32_t start, int32_t end, FallbackFont
         i = placedEnd;
     }
     return end;
+}
+
+// The default shaper and positioner, the only pair whose runs the cache keeps.
+bool keepsShapedRuns(const ShaperPair& pair) { return pair.shape == shapeDefault && pair.position == positionDefault; }
+
+// Each script run of the default pair takes what an earlier run of the same
+// input made, or is placed and may be kept; every other element and run is
+// placed as placeRuns places it, and all that follows once the cache gives up.
+int32_t placeRunsReusing(LayoutBuffer* buffer, int32_t start, int32_t end, FallbackFontRegistry* registry,
+                         int32_t hintingResolution, ShapedRunCache& runs)
+{
+    int32_t i = start;
+    while (i < end && !buffer->error() && runs.active()) {
+        const LayoutElement& element = buffer->element(i);
+        const int32_t runEnd = element.isText() ? scriptRunEnd(buffer, i, end) : i + 1;
+        if (element.isText() && keepsShapedRuns(shaperPairForScript(scriptOf(element))) &&
+            runs.reuse(buffer, i, runEnd)) {
+            i = runEnd;
+            continue;
+        }
+        const int32_t placedEnd = placeRuns(buffer, i, runEnd, registry, hintingResolution);
+        if (runs.noted())
+            runs.keep(buffer, i, placedEnd);
+        end += placedEnd - runEnd;
+        i = placedEnd;
+    }
+    return placeRuns(buffer, i, end, registry, hintingResolution);
 }
 
 } // namespace
