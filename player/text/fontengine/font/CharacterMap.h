@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "player/text/fontengine/font/FontEngineClientCallbacks.h"
@@ -13,11 +14,13 @@ class FontTableReader;
 struct FontObject;
 
 // A face's character map: the subtable chosen by the preference order, the
-// variation sequences beside it and the glyphs of U+0020..U+007F.
+// variation sequences beside it, the glyphs of U+0020..U+007F and those of
+// the characters last asked about.
 class CharacterMap {
 public:
     static constexpr uint32_t kCacheFirst = 0x20;
     static constexpr uint32_t kCacheSize = 96;
+    static constexpr uint32_t kRecentSize = 2048;
 
     // Takes the 'cmap' reader (destroyed on failure too). A face without a
     // usable pair is refused (kind 7).
@@ -36,12 +39,19 @@ private:
     bool chooseSubtable(FontEngineClientCallbacks* client, int32_t* error);
     void openVariationSequences(FontEngineClientCallbacks* client, int32_t* error);
     void fillCache(int32_t* error);
+    uint32_t recentGlyph(int32_t* error, uint32_t codePoint);
 
     CmapTable* m_table = nullptr;
     CmapSubtable* m_subtable = nullptr;
     VariationSequences* m_variations = nullptr;
     bool m_symbol = false;
     uint16_t m_cache[kCacheSize] = {};
+    // Slot code point % kRecentSize holds the rest of the code point, plus
+    // one, above its glyph (0: empty). Searching a large subtable costs a
+    // dozen scattered reads per character, and text asks about a few hundred
+    // characters again and again. Threads sharing the font read and write
+    // whole words, each of which answers for itself.
+    std::atomic<uint32_t> m_recent[kRecentSize] = {};
 };
 
 // Code point to glyph id (0: none) through the face's chosen subtable.

@@ -165,7 +165,6 @@ TEST(CharacterMapTest, TheAsciiCacheAnswersWithoutTheSubtable)
 {
     OpenedFont opened = OpenedFont::fixture("format4.ttf");
     ASSERT_NE(opened.font, nullptr);
-    EXPECT_EQ(glyphForChar(&opened.error, opened.font, 0xE9), 4u);
     // Wipe the subtable's segments behind the source's back.
     std::vector<uint8_t>& bytes = opened.bytes();
     SfntBytes sfnt(bytes.data(), int64_t(bytes.size()));
@@ -174,6 +173,31 @@ TEST(CharacterMapTest, TheAsciiCacheAnswersWithoutTheSubtable)
     EXPECT_EQ(glyphForChar(&opened.error, opened.font, 0x41), 2u) << "from the cache";
     EXPECT_EQ(glyphForChar(&opened.error, opened.font, 0xE9), 0u) << "from the wiped subtable";
     EXPECT_EQ(opened.error, 0);
+}
+
+// Characters that share a slot of the memo of recent characters, absent
+// ones among them, asked in turn and again, in every plane; the first is
+// asked while the slot is empty.
+TEST(CharacterMapTest, CharactersSharingAMemoSlotKeepTheirOwnGlyphs)
+{
+    constexpr uint32_t n = CharacterMap::kRecentSize;
+    constexpr uint32_t low = 0x4E00 % n;
+    constexpr uint32_t last = 0x10FFFF - n + 1 + low;
+    OpenedFont font = faceWithSubtable(groupsSubtable(12, {{low, low, 15},
+                                                           {0x4E00, 0x4E00, 10},
+                                                           {0x4E00 + n, 0x4E00 + n, 11},
+                                                           {0x4E00 + 3 * n, 0x4E00 + 3 * n, 12},
+                                                           {0x10000 + low, 0x10000 + low, 13},
+                                                           {last, last, 14}}),
+                                       3, 10);
+    const std::initializer_list<Mapping> slotSharers = {{low, 15},          {0x4E00, 10},         {0x4E00 + n, 11},
+                                                        {0x4E00 + 2 * n, 0}, {0x4E00 + 3 * n, 12}, {0x10000 + low, 13},
+                                                        {last, 14},          {0x104E00, 0}};
+    for (int pass = 0; pass < 2; ++pass) {
+        expectMappings("in turn", font, slotSharers);
+        for (const Mapping& m : slotSharers)
+            expectMappings("twice", font, {m, m});
+    }
 }
 
 TEST(CharacterMapTest, ALookupWithASetWordGivesGlyphZero)
