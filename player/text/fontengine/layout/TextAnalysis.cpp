@@ -106,15 +106,14 @@ void setGroupLevels(LayoutBuffer* buffer, int32_t start, int32_t end, int32_t pa
 struct WordSource {
     LayoutBuffer* buffer;
     CodePointMemo<uint32_t, wordBreakClass> classes;
-    static uint32_t classAt(void* context, int32_t position)
+    uint32_t classAt(int32_t position)
     {
-        auto* source = static_cast<WordSource*>(context);
-        const LayoutElement& element = source->buffer->element(position);
-        return isCharacter(element) ? source->classes(element.code) : kWordOther;
+        const LayoutElement& element = buffer->element(position);
+        return isCharacter(element) ? classes(element.code) : kWordOther;
     }
-    static void recordBreak(void* context, int32_t position, int32_t)
+    void recordBreak(int32_t position, int32_t)
     {
-        uint64_t& word = static_cast<WordSource*>(context)->buffer->boundary(position);
+        uint64_t& word = buffer->boundary(position);
         if (word & boundary_bits::kClusterStart)
             word |= boundary_bits::kWordStart;
     }
@@ -215,7 +214,7 @@ void markWords(LayoutBuffer* buffer, int32_t start, int32_t end)
             markWords(group, 0, group->count());
     }
     WordSource words{buffer, {}};
-    findWordBreaks(start, end, BreakSource{&WordSource::classAt, &WordSource::recordBreak, &words});
+    findWordBreaksWith(start, end, words);
 }
 
 void resolveScripts(LayoutBuffer* buffer, int32_t start, int32_t end)

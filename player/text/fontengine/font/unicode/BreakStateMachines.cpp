@@ -5,16 +5,9 @@
 namespace fontengine {
 
 using namespace unicode_tables;
+using namespace break_machines;
 
 namespace {
-
-enum BreakAction : uint8_t {
-    kBreakAtCandidate = 0x80,
-    kMandatoryAtCandidate = 0x40,
-    kBreakHere = 0x20,
-    kMandatoryHere = 0x10,
-    kSetCandidate = 0x08,
-};
 
 const uint8_t* lineMachine() { return kBreakStates + 1 + kBreakStates[0] * kWordBreakStates * 2; }
 
@@ -33,46 +26,38 @@ uint32_t lineColumnClass(uint32_t lineClass)
     }
 }
 
-void runMachine(const uint8_t* machine, bool lineClasses, int32_t first, int32_t last, const BreakSource& source)
-{
-    uint32_t classCount = machine[0];
-    const uint8_t* rows = machine + 1;
-    uint32_t state = 0;
-    int32_t candidate = -1;
-    for (int32_t i = first; i <= last; ++i) {
-        uint32_t column = 0;
-        if (i != last) {
-            uint32_t value = source.classAt(source.context, i);
-            column = (lineClasses ? lineColumnClass(value) : value) + 1;
-            if (column >= classCount)
-                column = lineClasses ? kLineAL + 1 : kWordOther + 1;
-        }
-        const uint8_t* cell = rows + (state * classCount + column) * 2;
-        uint8_t action = cell[0];
-        if (action & kBreakAtCandidate)
-            source.recordBreak(source.context, candidate, kBreakOpportunity);
-        else if (action & kMandatoryAtCandidate)
-            source.recordBreak(source.context, candidate, kBreakMandatory);
-        if (action & kBreakHere)
-            source.recordBreak(source.context, i, kBreakOpportunity);
-        else if (action & kMandatoryHere)
-            source.recordBreak(source.context, i, kBreakMandatory);
-        if (action & kSetCandidate)
-            candidate = i;
-        state = cell[1];
-    }
-}
+// The line machine reads classes through their column class.
+struct LineColumns {
+    const BreakSource& source;
+    uint32_t classAt(int32_t position) { return lineColumnClass(source.classAt(source.context, position)); }
+    void recordBreak(int32_t position, int32_t kind) { source.recordBreak(source.context, position, kind); }
+};
+
+struct WordColumns {
+    const BreakSource& source;
+    uint32_t classAt(int32_t position) { return source.classAt(source.context, position); }
+    void recordBreak(int32_t position, int32_t kind) { source.recordBreak(source.context, position, kind); }
+};
 
 } // namespace
 
+namespace break_machines {
+
+const uint8_t* wordMachine() { return kBreakStates; }
+uint32_t wordFallbackClass() { return kWordOther; }
+
+} // namespace break_machines
+
 void findWordBreaks(int32_t first, int32_t last, const BreakSource& source)
 {
-    runMachine(kBreakStates, false, first, last, source);
+    WordColumns columns{source};
+    findWordBreaksWith(first, last, columns);
 }
 
 void findLineBreaks(int32_t first, int32_t last, const BreakSource& source)
 {
-    runMachine(lineMachine(), true, first, last, source);
+    LineColumns columns{source};
+    break_machines::runMachine(lineMachine(), first, last, columns, kLineAL);
 }
 
 } // namespace fontengine
