@@ -20,7 +20,6 @@ struct EncodingPair {
 // and the symbol encoding last.
 constexpr EncodingPair kPreference[] = {{3, 10}, {0, 4}, {3, 1}, {0, 3}, {0, 2}, {0, 1}, {0, 0}, {3, 0}};
 constexpr int32_t kVariationFormat = 14;
-constexpr uint32_t kLastCodePoint = 0x10FFFF;
 
 struct VariationQuery {
     uint32_t selector;
@@ -99,30 +98,15 @@ FontTableReader* CharacterMap::reader() const
     return m_table ? m_table->reader() : nullptr;
 }
 
-uint32_t CharacterMap::glyphForChar(int32_t* error, uint32_t codePoint)
-{
-    if (hasError(error))
-        return 0;
-    if (codePoint - kCacheFirst < kCacheSize)
-        return m_cache[codePoint - kCacheFirst];
-    if (!m_subtable)
-        return 0;
-    return codePoint <= kLastCodePoint ? recentGlyph(error, codePoint) : m_subtable->lookup(error, codePoint);
-}
-
 // Only answers found without an error are kept, so that a failing read
 // fails again.
-uint32_t CharacterMap::recentGlyph(int32_t* error, uint32_t codePoint)
+uint32_t CharacterMap::glyphFromSubtable(int32_t* error, uint32_t codePoint)
 {
-    constexpr uint32_t kGlyphBits = 16;
-    std::atomic<uint32_t>& slot = m_recent[codePoint % kRecentSize];
-    const uint32_t key = (codePoint / kRecentSize + 1) << kGlyphBits;
-    const uint32_t entry = slot.load(std::memory_order_relaxed);
-    if ((entry & ~0xFFFFu) == key)
-        return entry & 0xFFFFu;
+    if (!m_subtable)
+        return 0;
     const uint32_t glyph = m_subtable->lookup(error, codePoint);
-    if (!hasError(error) && glyph <= 0xFFFF)
-        slot.store(key | glyph, std::memory_order_relaxed);
+    if (codePoint <= kLastCodePoint && !hasError(error) && glyph <= kGlyphMask)
+        m_recent[codePoint % kRecentSize].store(recentKey(codePoint) | glyph, std::memory_order_relaxed);
     return glyph;
 }
 

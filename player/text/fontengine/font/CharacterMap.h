@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "player/text/fontengine/font/FontEngineClientCallbacks.h"
+#include "player/text/fontengine/font/FontEngineError.h"
 #include "player/text/fontengine/font/VariationSequences.h"
 
 namespace fontengine {
@@ -28,7 +29,20 @@ public:
     // Subtable first, then the variation sequences, then the table.
     void destroy();
 
-    uint32_t glyphForChar(int32_t* error, uint32_t codePoint);
+    // Inline up to the subtable: text asks for every character it places.
+    uint32_t glyphForChar(int32_t* error, uint32_t codePoint)
+    {
+        if (hasError(error))
+            return 0;
+        if (codePoint - kCacheFirst < kCacheSize)
+            return m_cache[codePoint - kCacheFirst];
+        if (codePoint <= kLastCodePoint) {
+            const uint32_t entry = m_recent[codePoint % kRecentSize].load(std::memory_order_relaxed);
+            if ((entry & ~kGlyphMask) == recentKey(codePoint))
+                return entry & kGlyphMask;
+        }
+        return glyphFromSubtable(error, codePoint);
+    }
     uint32_t glyphForVariation(int32_t* error, uint32_t codePoint, uint32_t selector);
     void enumerateVariations(int32_t* error, uint32_t codePoint, VariationCallback callback, void* context);
     bool hasSubtable() const { return m_subtable != nullptr; }
@@ -39,7 +53,11 @@ private:
     bool chooseSubtable(FontEngineClientCallbacks* client, int32_t* error);
     void openVariationSequences(FontEngineClientCallbacks* client, int32_t* error);
     void fillCache(int32_t* error);
-    uint32_t recentGlyph(int32_t* error, uint32_t codePoint);
+    uint32_t glyphFromSubtable(int32_t* error, uint32_t codePoint);
+    static uint32_t recentKey(uint32_t codePoint) { return (codePoint / kRecentSize + 1) << 16; }
+
+    static constexpr uint32_t kLastCodePoint = 0x10FFFF;
+    static constexpr uint32_t kGlyphMask = 0xFFFF;
 
     CmapTable* m_table = nullptr;
     CmapSubtable* m_subtable = nullptr;

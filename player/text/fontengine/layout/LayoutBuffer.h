@@ -138,13 +138,6 @@ struct RunFeatureMemo {
     const void* selections[2] = {nullptr, nullptr};
 };
 
-// A character's glyph in a font, as its character map answered.
-struct GlyphMemo {
-    const void* font = nullptr;
-    uint32_t code = 0;
-    uint32_t glyph = 0;
-};
-
 // Whether one of the lookups of a kept feature selection may start on a
 // glyph, as their digests answered.
 struct StartMemo {
@@ -154,21 +147,15 @@ struct StartMemo {
 };
 
 // What one placement learns and reuses, kept only while it runs, during
-// which no font goes away: the selections of the last runs, the glyphs of
-// the characters last mapped (a text repeats its characters) and whether
-// the selections' lookups may start on the glyphs last asked about.
+// which no font goes away: the selections of the last runs and whether the
+// selections' lookups may start on the glyphs last asked about (the glyphs
+// of the characters last mapped are the font's own memo).
 struct PlacementMemos {
     static constexpr int32_t kRuns = 4;
-    static constexpr int32_t kGlyphs = 512;
     static constexpr int32_t kStarts = 64;
     RunFeatureMemo runs[kRuns];
-    GlyphMemo glyphs[kGlyphs];
     StartMemo starts[kStarts];
 
-    GlyphMemo& glyphSlot(const void* font, uint32_t code)
-    {
-        return glyphs[(code ^ uint32_t(reinterpret_cast<uintptr_t>(font) >> 4)) % kGlyphs];
-    }
     StartMemo& startSlot(const void* selection, uint32_t glyph)
     {
         return starts[(glyph ^ uint32_t(reinterpret_cast<uintptr_t>(selection) >> 4)) % kStarts];

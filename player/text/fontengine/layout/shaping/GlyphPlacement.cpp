@@ -96,27 +96,11 @@ uint32_t* clusterArray(LayoutBuffer* buffer, int32_t n)
     return array;
 }
 
-// The character's glyph, through the placement's memo when it has one; only
-// glyphs found without an error are kept.
-uint32_t memoizedGlyph(LayoutBuffer* buffer, int32_t* error, FontObject* font, uint32_t code)
-{
-    PlacementMemos* memos = buffer->placementMemos();
-    if (!memos)
-        return glyphForChar(error, font, code);
-    GlyphMemo& slot = memos->glyphSlot(font, code);
-    if (slot.font == font && slot.code == code)
-        return slot.glyph;
-    const uint32_t glyph = glyphForChar(error, font, code);
-    if (glyph != 0 && *error == 0)
-        slot = GlyphMemo{font, code, glyph};
-    return glyph;
-}
-
 int32_t mapSingle(LayoutBuffer* buffer, int32_t i, FontObject* font)
 {
     LayoutElement& element = buffer->element(i);
     int32_t error = 0;
-    if (uint32_t glyph = memoizedGlyph(buffer, &error, font, element.code)) {
+    if (uint32_t glyph = font->characterMap.glyphForChar(&error, element.code)) {
         element.code = glyph;
         setKind(element, kElementGlyph);
         return 1;
@@ -137,8 +121,8 @@ int32_t mapSingle(LayoutBuffer* buffer, int32_t i, FontObject* font)
 
 // Maps characters to glyphs and reports whether any is missing; a
 // variation selector in second place is consumed by the first character.
-bool mapSequence(LayoutBuffer* buffer, int32_t* error, FontObject* font, const uint32_t* characters, uint32_t* glyphs,
-                 int32_t n, bool variation)
+bool mapSequence(int32_t* error, FontObject* font, const uint32_t* characters, uint32_t* glyphs, int32_t n,
+                 bool variation)
 {
     bool missing = false;
     for (int32_t k = 0; k < n; ++k) {
@@ -146,7 +130,7 @@ bool mapSequence(LayoutBuffer* buffer, int32_t* error, FontObject* font, const u
             continue;
         glyphs[k] = variation && k == 0 ? glyphForVariation(error, font, characters[0], characters[1]) : 0;
         if (!glyphs[k])
-            glyphs[k] = memoizedGlyph(buffer, error, font, characters[k]);
+            glyphs[k] = font->characterMap.glyphForChar(error, characters[k]);
         missing = missing || glyphs[k] == 0;
     }
     return missing;
@@ -176,7 +160,7 @@ int32_t mapSeveral(LayoutBuffer* buffer, int32_t first, int32_t end, FontObject*
     bool variation = isVariationSelector(characters[1]);
     int32_t error = 0;
     int32_t result = 0;
-    if (mapSequence(buffer, &error, font, characters, glyphs, n, variation)) {
+    if (mapSequence(&error, font, characters, glyphs, n, variation)) {
         result = mapComposed(buffer, first, end, font, characters, &error);
     } else {
         int32_t from = 0;
@@ -205,7 +189,7 @@ void showMissing(LayoutBuffer* buffer, int32_t first, int32_t end)
     for (int32_t k = first; k < end; ++k) {
         LayoutElement& element = buffer->element(k);
         FontObject* font = fontOf(element);
-        element.code = font ? glyphForChar(&error, font, element.code) : 0;
+        element.code = font ? font->characterMap.glyphForChar(&error, element.code) : 0;
         setKind(element, kElementGlyph);
     }
     if (error)
