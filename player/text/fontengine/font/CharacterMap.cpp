@@ -106,8 +106,16 @@ uint32_t CharacterMap::glyphFromSubtable(int32_t* error, uint32_t codePoint)
         return 0;
     const uint32_t glyph = m_subtable->lookup(error, codePoint);
     if (codePoint <= kLastCodePoint && !hasError(error) && glyph <= kGlyphMask)
-        m_recent[codePoint % kRecentSize].store(recentKey(codePoint) | glyph, std::memory_order_relaxed);
+        keepRecent(codePoint, glyph);
     return glyph;
+}
+
+// The newest answer of a pair goes first, the older one second.
+void CharacterMap::keepRecent(uint32_t codePoint, uint32_t glyph)
+{
+    std::atomic<uint32_t>* pair = m_recent + codePoint % (kRecentSize / 2) * 2;
+    pair[1].store(pair[0].load(std::memory_order_relaxed), std::memory_order_relaxed);
+    pair[0].store(recentKey(codePoint) | glyph, std::memory_order_relaxed);
 }
 
 void CharacterMap::enumerateVariations(int32_t* error, uint32_t codePoint, VariationCallback callback, void* context)

@@ -37,9 +37,14 @@ public:
         if (codePoint - kCacheFirst < kCacheSize)
             return m_cache[codePoint - kCacheFirst];
         if (codePoint <= kLastCodePoint) {
-            const uint32_t entry = m_recent[codePoint % kRecentSize].load(std::memory_order_relaxed);
-            if ((entry & ~kGlyphMask) == recentKey(codePoint))
-                return entry & kGlyphMask;
+            const std::atomic<uint32_t>* pair = m_recent + codePoint % (kRecentSize / 2) * 2;
+            const uint32_t key = recentKey(codePoint);
+            const uint32_t first = pair[0].load(std::memory_order_relaxed);
+            if ((first & ~kGlyphMask) == key)
+                return first & kGlyphMask;
+            const uint32_t second = pair[1].load(std::memory_order_relaxed);
+            if ((second & ~kGlyphMask) == key)
+                return second & kGlyphMask;
         }
         return glyphFromSubtable(error, codePoint);
     }
@@ -54,7 +59,8 @@ private:
     void openVariationSequences(FontEngineClientCallbacks* client, int32_t* error);
     void fillCache(int32_t* error);
     uint32_t glyphFromSubtable(int32_t* error, uint32_t codePoint);
-    static uint32_t recentKey(uint32_t codePoint) { return (codePoint / kRecentSize + 1) << 16; }
+    void keepRecent(uint32_t codePoint, uint32_t glyph);
+    static uint32_t recentKey(uint32_t codePoint) { return (codePoint / (kRecentSize / 2) + 1) << 16; }
 
     static constexpr uint32_t kLastCodePoint = 0x10FFFF;
     static constexpr uint32_t kGlyphMask = 0xFFFF;
@@ -64,11 +70,12 @@ private:
     VariationSequences* m_variations = nullptr;
     bool m_symbol = false;
     uint16_t m_cache[kCacheSize] = {};
-    // Slot code point % kRecentSize holds the rest of the code point, plus
-    // one, above its glyph (0: empty). Searching a large subtable costs a
-    // dozen scattered reads per character, and text asks about a few hundred
-    // characters again and again. Threads sharing the font read and write
-    // whole words, each of which answers for itself.
+    // Pair code point % (kRecentSize / 2) holds two code points, the newest
+    // first, each word the rest of its code point, plus one, above its glyph
+    // (0: empty). Searching a large subtable costs a dozen scattered reads per
+    // character, and text asks about a few hundred characters again and
+    // again. Threads sharing the font read and write whole words, each of
+    // which answers for itself.
     std::atomic<uint32_t> m_recent[kRecentSize] = {};
 };
 

@@ -175,27 +175,29 @@ TEST(CharacterMapTest, TheAsciiCacheAnswersWithoutTheSubtable)
     EXPECT_EQ(opened.error, 0);
 }
 
-// Characters that share a slot of the memo of recent characters, absent
-// ones among them, asked in turn and again, in every plane; the first is
-// asked while the slot is empty.
-TEST(CharacterMapTest, CharactersSharingAMemoSlotKeepTheirOwnGlyphs)
+// Characters that share a pair of the memo of recent characters (code
+// points apart by multiples of half its size), absent ones among them,
+// asked in turn and again, in every plane, with the neighbour of the
+// first, which is asked while its pair is empty.
+TEST(CharacterMapTest, CharactersSharingAMemoPairKeepTheirOwnGlyphs)
 {
-    constexpr uint32_t n = CharacterMap::kRecentSize;
-    constexpr uint32_t low = 0x4E00 % n;
-    constexpr uint32_t last = 0x10FFFF - n + 1 + low;
+    constexpr uint32_t h = CharacterMap::kRecentSize / 2;
+    constexpr uint32_t low = 0x4E00 % h;
+    constexpr uint32_t last = 0x10FFFF - h + 1 + low;
     OpenedFont font = faceWithSubtable(groupsSubtable(12, {{low, low, 15},
+                                                           {low + 1, low + 1, 16},
                                                            {0x4E00, 0x4E00, 10},
-                                                           {0x4E00 + n, 0x4E00 + n, 11},
-                                                           {0x4E00 + 3 * n, 0x4E00 + 3 * n, 12},
+                                                           {0x4E00 + h, 0x4E00 + h, 11},
+                                                           {0x4E00 + 3 * h, 0x4E00 + 3 * h, 12},
                                                            {0x10000 + low, 0x10000 + low, 13},
                                                            {last, last, 14}}),
                                        3, 10);
-    const std::initializer_list<Mapping> slotSharers = {{low, 15},          {0x4E00, 10},         {0x4E00 + n, 11},
-                                                        {0x4E00 + 2 * n, 0}, {0x4E00 + 3 * n, 12}, {0x10000 + low, 13},
-                                                        {last, 14},          {0x104E00, 0}};
+    const std::initializer_list<Mapping> pairSharers = {
+        {low, 15},           {low + 1, 16},       {0x4E00, 10}, {0x4E00 + h, 11}, {0x4E00 + 2 * h, 0},
+        {0x4E00 + 3 * h, 12}, {0x10000 + low, 13}, {last, 14},   {0x104E00, 0}};
     for (int pass = 0; pass < 2; ++pass) {
-        expectMappings("in turn", font, slotSharers);
-        for (const Mapping& m : slotSharers)
+        expectMappings("in turn", font, pairSharers);
+        for (const Mapping& m : pairSharers)
             expectMappings("twice", font, {m, m});
     }
 }
