@@ -55,6 +55,18 @@ SObject* placeOwnCopy(CorePlayer* player, SObject* parent, const PlaceInfo& info
     return node;
 }
 
+// A sprite placed inside an instance of itself would build that instance's
+// first frame again while building it, without end: no authoring tool makes
+// such a symbol, only a damaged or hostile movie.
+bool nestsInItself(const SObject* parent, const SCharacter* sprite)
+{
+    for (const SObject* above = parent; above; above = above->parent()) {
+        if (above->character() == sprite)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 SObject* CharacterPlacer::place(CorePlayer* player, SObject* parent, const PlaceInfo& info)
@@ -65,6 +77,8 @@ SObject* CharacterPlacer::place(CorePlayer* player, SObject* parent, const Place
     SObject* previous = nullptr;
     SObject* next = nullptr;
     if (!findInsertionPoint(parent, info, previous, next) || !info.character)
+        return nullptr;
+    if (info.character->kind == SCharacter::kSprite && nestsInItself(parent, info.character))
         return nullptr;
     SObject* node = SObject::create(player);
     if (parent)

@@ -289,6 +289,21 @@ TEST_F(PlacementTest, RecordsThatNameNothingPlaceNothing)
     EXPECT_FALSE(player->aborting());
 }
 
+// A damaged movie's sprite that places itself, directly or through
+// another, would build its first frame inside itself without end.
+TEST_F(PlacementTest, SpritesAreNotPlacedInsideAnInstanceOfThemselves)
+{
+    ScriptPlayer* movie = start(std::string("movie version 10\n") + kPlaceSquare
+                                + "sprite 2\n  place 1 depth 1\n  place 2 depth 2\n  frame\nend\n"
+                                  "sprite 3\n  place 4 depth 1 raw\n  frame\nend\n"
+                                  "sprite 4\n  place 3 depth 1\n  place 1 depth 2\n  frame\nend\n"
+                                  "place 2 depth 1 name \"self\"\n"
+                                  "place 3 depth 2 name \"pair\"\n"
+                                  "frame\n");
+    EXPECT_EQ(tree(movie->displayNode()), "1:self@0,0[1:-@0,0 ] 2:pair@0,0[1:instance1@0,0[2:-@0,0 ] ] ");
+    EXPECT_FALSE(player->aborting());
+}
+
 TEST_F(PlacementTest, FirstPlaceObjectFormTakesAColourTransformOnlyWhenOneFollowsItsMatrix)
 {
     ScriptPlayer* movie = start(std::string("movie version 10\n") + kPlaceSquare
