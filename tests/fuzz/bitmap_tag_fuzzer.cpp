@@ -17,9 +17,11 @@
 namespace {
 
 // A movie whose JPEG tables are those of a minimal baseline stream: none,
-// so that tag 6 decodes only what its own data holds.
+// so that tag 6 decodes only what its own data holds. Its decoder asks the
+// host about sizes, as a movie's does.
 class FuzzTablesMovie : public coreplayer::BitmapCharacterMovie {
 public:
+    explicit FuzzTablesMovie(coreplayer::BitmapDecodeHost* host) : decoder(host) {}
     coreplayer::JpegDecoder* jpegTablesDecoder() override { return &decoder; }
     coreplayer::JpegDecoder decoder;
 };
@@ -44,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     tag.insert(tag.end(), data + 1, data + size);
 
     coreplayer::FuzzBitmapHost host;
-    FuzzTablesMovie movie;
+    FuzzTablesMovie movie(&host);
     coreplayer::SwfStream noTables;
     bool notJpeg = false;
     const uint8_t emptyJpeg[] = {0xff, 0xd8, 0xff, 0xd9};
