@@ -25,6 +25,7 @@
 #include "player/swf/ScriptPlayer.h"
 #include "player/swf/TagDispatcher.h"
 #include "tests/api/ApiCallFixture.h"
+#include "tests/player/display/NodeLookup.h"
 #include "tests/player/core/DeclaredBlock.h"
 #include "tools/abc/DeclAssembler.h"
 #include "tools/abc/DeclParser.h"
@@ -228,16 +229,6 @@ protected:
         return static_cast<razuvez::VmObject*>(node->getScriptObject());
     }
     razuvez::Atom atomOf(const SObject* node) const { return objectOf(node)->toAtom(); }
-
-    static SObject* childNamed(SObject* parent, const char* name)
-    {
-        for (SObject* child = parent->firstChild(); child; child = child->nextSibling()) {
-            std::string text;
-            if (child->instanceName(text) && text == name)
-                return child;
-        }
-        return nullptr;
-    }
 
     std::unique_ptr<ScriptCoreTagHost> host;
     const EventTestBlock block{eventTestAssembly()};

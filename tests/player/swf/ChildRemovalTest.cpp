@@ -20,6 +20,7 @@
 #include "vm/gc/HeapEntryFrame.h"
 #include "vm/gc/RCObject.h"
 #include "vm/gc/SystemAlloc.h"
+#include "tests/player/display/NodeLookup.h"
 
 namespace coreplayer::test {
 namespace {
@@ -33,15 +34,6 @@ std::string childrenOf(const SObject* node)
     for (const SObject* child = node->firstChild(); child; child = child->nextSibling())
         out += std::to_string(child->depth()) + ":" + nodeName(child) + " ";
     return out;
-}
-
-SObject* childNamed(const SObject* parent, const std::string& name)
-{
-    for (SObject* child = parent->firstChild(); child; child = child->nextSibling()) {
-        if (nodeName(child) == name)
-            return child;
-    }
-    return nullptr;
 }
 
 class UnloadHandlerObject : public TimelineScriptObject {

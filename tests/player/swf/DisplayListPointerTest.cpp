@@ -14,6 +14,7 @@
 #include "player/display/StageSettings.h"
 #include "player/display/SObject.h"
 #include "player/swf/ScriptPlayer.h"
+#include "tests/player/display/NodeLookup.h"
 
 namespace coreplayer::test {
 namespace {
@@ -58,16 +59,6 @@ protected:
         movie = startOn(list, kTargets, true);
         root = movie->displayNode();
         ASSERT_NE(root, nullptr);
-    }
-
-    SObject* childNamed(SObject* parent, const char* name) const
-    {
-        for (SObject* child = parent->firstChild(); child; child = child->nextSibling()) {
-            std::string text;
-            if (child->instanceName(text) && text == name)
-                return child;
-        }
-        return nullptr;
     }
 
     DisplayList* list = nullptr;

@@ -23,6 +23,7 @@
 #include "player/swf/TagDispatcher.h"
 #include "tests/player/core/DeclaredBlock.h"
 #include "tests/player/core/PlayerVmCoreFixture.h"
+#include "tests/player/display/NodeLookup.h"
 #include "tools/swf/MovieDescription.h"
 #include "tools/swf/MovieWriter.h"
 #include "vm/abc/CompiledAbcRecord.h"
@@ -133,15 +134,6 @@ protected:
         const RaisedError error = raised([&] { movie->seekToFrame(1, false); });
         EXPECT_FALSE(error.raised) << error.text;
         return movie;
-    }
-    static SObject* childNamed(SObject* parent, const char* name)
-    {
-        for (SObject* child = parent->firstChild(); child; child = child->nextSibling()) {
-            std::string text;
-            if (child->instanceName(text) && text == name)
-                return child;
-        }
-        return nullptr;
     }
     razuvez::VmObject* scriptObjectOf(const SObject* node) const
     {
