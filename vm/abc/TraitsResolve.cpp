@@ -164,8 +164,12 @@ void Traits::resolveTraitsSignatures(Toplevel* toplevel)
         return;
     if (m_base)
         m_base->resolveTraitsSignatures(toplevel);
-    for (Traits* const* p = m_secondarySupertypes; *p; ++p)
-        (*p)->resolveTraitsSignatures(toplevel);
+    // A secondary class's list begins with the class itself once a subclass
+    // shares it.
+    for (Traits* const* p = m_secondarySupertypes; *p; ++p) {
+        if (*p != this)
+            (*p)->resolveTraitsSignatures(toplevel);
+    }
     resolveSelf(toplevel);
 }
 

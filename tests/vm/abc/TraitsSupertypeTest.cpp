@@ -46,6 +46,16 @@ TEST_F(TraitsSupertypeTest, EightLevelsFitTheDisplayAndTheNinthIsSecondary)
     EXPECT_FALSE(chain(3)->isSubtypeOf(chain(4)));
 }
 
+// The secondary class's list, which its subclass shares, holds the class
+// itself: resolving it must not resolve itself again.
+TEST_F(TraitsSupertypeTest, ASecondaryClassAndItsSubclassResolve)
+{
+    addChain(9);
+    loadBlock();
+    EXPECT_TRUE(resolved("C8")->isResolved());
+    EXPECT_TRUE(resolved("C9")->isResolved());
+}
+
 TEST_F(TraitsSupertypeTest, AnswersStayTheSameOnceCached)
 {
     addChain(9);
