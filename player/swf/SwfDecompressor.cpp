@@ -142,8 +142,16 @@ bool SwfDecompressor::lzmaChunk(const uint8_t* input, int32_t n, uint8_t* output
         SizeT outLength = roomLeft;
         SizeT inLength = left;
         ELzmaStatus status = LZMA_STATUS_NOT_SPECIFIED;
+        const unsigned heldAhead = m_lzma.tempBufSize;
         const SRes result = LzmaDec_DecodeToBuf(&m_lzma, output, &outLength, input, &inLength,
                                                 finishing ? LZMA_FINISH_END : LZMA_FINISH_ANY, &status);
+        // Looking for the end marker, the decoder copies input into the
+        // bytes it holds ahead before it finds the marker missing, and
+        // answers the error without counting them as used. The probe below
+        // hands it those bytes again; held twice, they make the decoder
+        // miscount its input and read past it.
+        if (result != SZ_OK && m_lzma.tempBufSize > heldAhead)
+            m_lzma.tempBufSize = heldAhead;
         produced += static_cast<int32_t>(outLength);
         m_lzmaConsumed += static_cast<int64_t>(inLength);
         output += outLength;
