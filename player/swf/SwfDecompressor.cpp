@@ -22,7 +22,8 @@ void lzmaFree(void*, void* address)
 
 // The end marker takes at most this many bytes of the compressed length.
 constexpr int64_t kLzmaEndMarkerSlack = 6;
-constexpr size_t kLzmaProbeBytes = 32;
+// How far past a full image a stream may run before its end marker.
+constexpr size_t kLzmaLateEndBytes = 32;
 constexpr uint32_t kLzmaSmallestDictionary = 4096;
 
 } // namespace
@@ -117,57 +118,72 @@ bool SwfDecompressor::startLzma(int32_t imageLength)
     return true;
 }
 
-bool SwfDecompressor::lzmaEndsSoon(const uint8_t* input, size_t left)
-{
-    uint8_t scratch[kLzmaProbeBytes];
-    SizeT scratchLength = sizeof scratch;
-    SizeT inputLength = left;
-    ELzmaStatus status = LZMA_STATUS_NOT_SPECIFIED;
-    LzmaDec_DecodeToBuf(&m_lzma, scratch, &scratchLength, input, &inputLength, LZMA_FINISH_ANY, &status);
-    return status == LZMA_STATUS_FINISHED_WITH_MARK;
-}
-
 bool SwfDecompressor::lzmaChunk(const uint8_t* input, int32_t n, uint8_t* output, int32_t room, int32_t imageLength, int32_t& produced)
 {
     produced = 0;
+    // After an error the decoder's state is spent: its model may have moved
+    // on mid-symbol without its position, so it is never called again.
+    if (m_lzmaFailed)
+        return false;
     if (!m_lzmaStarted && !startLzma(imageLength))
         return false;
-    const int64_t compressedLength = lzmaCompressedLength();
-    if (m_lzmaConsumed >= compressedLength)
+    if (m_lzmaConsumed >= lzmaCompressedLength())
         return false;
-    size_t left = static_cast<size_t>(n);
-    size_t roomLeft = static_cast<size_t>(room);
+    if (m_lzmaFinished)
+        return true;
+    m_lzmaFailed = !decodeLzma(input, static_cast<size_t>(n), output, static_cast<size_t>(room), produced);
+    return !m_lzmaFailed;
+}
+
+ELzmaStatus SwfDecompressor::lzmaStep(const uint8_t*& input, size_t& left, uint8_t* output, size_t& outLength)
+{
+    SizeT inLength = left;
+    ELzmaStatus status = LZMA_STATUS_NOT_SPECIFIED;
+    // A full output is never declared the stream's end: asked to find the
+    // marker there, the decoder fails partway through any other match and
+    // its state is spent. Unfinished is its answer instead, and the marker
+    // is looked for past the image (lookForLateEnd).
+    const SRes result = LzmaDec_DecodeToBuf(&m_lzma, output, &outLength, input, &inLength, LZMA_FINISH_ANY, &status);
+    m_lzmaConsumed += static_cast<int64_t>(inLength);
+    input += inLength;
+    left -= inLength;
+    if (result != SZ_OK)
+        return LZMA_STATUS_NOT_SPECIFIED;
+    m_lzmaFinished = status == LZMA_STATUS_FINISHED_WITH_MARK;
+    return status;
+}
+
+bool SwfDecompressor::decodeLzma(const uint8_t* input, size_t left, uint8_t* output, size_t roomLeft, int32_t& produced)
+{
+    const int64_t compressedLength = lzmaCompressedLength();
     while (left > 0) {
         const bool finishing = m_lzmaConsumed + static_cast<int64_t>(left) >= compressedLength - kLzmaEndMarkerSlack;
+        if (roomLeft == 0)
+            return finishing && lookForLateEnd(input, left);
         SizeT outLength = roomLeft;
-        SizeT inLength = left;
-        ELzmaStatus status = LZMA_STATUS_NOT_SPECIFIED;
-        const unsigned heldAhead = m_lzma.tempBufSize;
-        const SRes result = LzmaDec_DecodeToBuf(&m_lzma, output, &outLength, input, &inLength,
-                                                finishing ? LZMA_FINISH_END : LZMA_FINISH_ANY, &status);
-        // Looking for the end marker, the decoder copies input into the
-        // bytes it holds ahead before it finds the marker missing, and
-        // answers the error without counting them as used. The probe below
-        // hands it those bytes again; held twice, they make the decoder
-        // miscount its input and read past it.
-        if (result != SZ_OK && m_lzma.tempBufSize > heldAhead)
-            m_lzma.tempBufSize = heldAhead;
+        const ELzmaStatus status = lzmaStep(input, left, output, outLength);
         produced += static_cast<int32_t>(outLength);
-        m_lzmaConsumed += static_cast<int64_t>(inLength);
         output += outLength;
         roomLeft -= outLength;
-        input += inLength;
-        left -= inLength;
-        if (result != SZ_OK)
-            return roomLeft == 0 && status != LZMA_STATUS_FINISHED_WITH_MARK && lzmaEndsSoon(input, left);
         if (status == LZMA_STATUS_FINISHED_WITH_MARK)
             return true;
-        if (status != LZMA_STATUS_NEEDS_MORE_INPUT)
-            return false;
-        if (finishing && left > 0)
+        // The decoder asks for more only once it holds all it was given.
+        if (status == LZMA_STATUS_NEEDS_MORE_INPUT)
+            return left == 0;
+        if (status != LZMA_STATUS_NOT_FINISHED || roomLeft != 0 || !finishing)
             return false;
     }
     return true;
+}
+
+bool SwfDecompressor::lookForLateEnd(const uint8_t* input, size_t left)
+{
+    uint8_t scratch[kLzmaLateEndBytes];
+    SizeT scratchLength = sizeof scratch;
+    const ELzmaStatus status = lzmaStep(input, left, scratch, scratchLength);
+    // Only the first symbol past the image may wait for the next chunk; the
+    // marker must follow within the chunk that holds it.
+    return status == LZMA_STATUS_FINISHED_WITH_MARK || (status == LZMA_STATUS_NEEDS_MORE_INPUT && scratchLength == 0);
 }
 
 } // namespace coreplayer

@@ -42,9 +42,13 @@ private:
     ~SwfDecompressor();
     bool startLzma(int32_t imageLength);
     uint32_t lzmaCompressedLength() const;
-    // After an error with the room used up: whether the stream ends within a
-    // few more bytes.
-    bool lzmaEndsSoon(const uint8_t* input, size_t left);
+    bool decodeLzma(const uint8_t* input, size_t left, uint8_t* output, size_t roomLeft, int32_t& produced);
+    // One call of the decoder; moves input on by what it took and shrinks
+    // outLength to what it wrote. An error answers "not specified".
+    ELzmaStatus lzmaStep(const uint8_t*& input, size_t& left, uint8_t* output, size_t& outLength);
+    // With the image full near the stream's end: whether the stream ends
+    // with its marker a few bytes further, decoded into scratch.
+    bool lookForLateEnd(const uint8_t* input, size_t left);
 
     Mode m_mode;
     int32_t m_zlibLeftover = 0;
@@ -54,6 +58,8 @@ private:
     int64_t m_lzmaHeaderCount = 0;
     int64_t m_lzmaConsumed = 0;
     bool m_lzmaStarted = false;
+    bool m_lzmaFinished = false;
+    bool m_lzmaFailed = false;
     ISzAlloc m_lzmaAlloc;
     CLzmaDec m_lzma;
     z_stream m_zlib;

@@ -120,10 +120,10 @@ TEST_F(MovieAttachmentTest, AttachmentsAreRefusedThroughTheLoaderOrAsAWarning)
 class LzmaEndMarkerTest : public MovieFixture {};
 
 // A stream (found by fuzzing) that overruns its declared image with no end
-// marker, arriving in chunks of 26 bytes: the decoder holds bytes ahead when
-// it finds the marker missing, and the look for a marker a few bytes on must
-// not hand it those bytes a second time (the decoder then miscounts its input
-// and reads past it).
+// marker, arriving in chunks of 26 bytes: the look for a marker a few bytes on
+// decodes from where the image ended, each byte once, and the chunk ends
+// before any marker (a byte handed twice made the decoder miscount its input
+// and read past it).
 TEST_F(LzmaEndMarkerTest, TheLookForALateMarkerDoesNotFeedTheDecoderTwice)
 {
     const Bytes file = {
@@ -141,6 +141,57 @@ TEST_F(LzmaEndMarkerTest, TheLookForALateMarkerDoesNotFeedTheDecoderTwice)
     ScriptPlayer* movie = newMovie();
     feedChunks(*movie, file, ChunkPlan{26, 0});
     EXPECT_EQ(movie->loadError(), ScriptPlayer::kDecompressionFailed);
+}
+
+// Another stream found by fuzzing, in chunks of 26 bytes, whose image fills
+// just before a match reaching back past the stream's start: the decoder fails
+// on that match partway through, its model moved on but not its position, and
+// is never called again (a look for the marker from that state read past its
+// input).
+TEST_F(LzmaEndMarkerTest, TheDecoderIsNotCalledAgainAfterItFailsAtTheFullImage)
+{
+    const Bytes file = {
+        0x5A, 0x57, 0x53, 0x7A, 0x62, 0x00, 0x00, 0x00, 0x5C, 0x00, 0x00, 0x00,
+        0x5D, 0x00, 0x00, 0x10, 0x00, 0x00, 0x33, 0xFF, 0xFF, 0xE3, 0x46, 0xFF,
+        0x95, 0x25, 0xA9, 0x4A, 0x6D, 0xA4, 0xE3, 0x83, 0x5D, 0x34, 0x08, 0x0F,
+        0x3E, 0xB2, 0x4D, 0x7B, 0xE8, 0xEE, 0x93, 0x2F, 0x02, 0xF7, 0x3F, 0xB4,
+        0xD4, 0xDD, 0xE6, 0x63, 0x40, 0xB8, 0xA9, 0x35, 0x59, 0x71, 0xF0, 0xD7,
+        0x1F, 0xAA, 0xAF, 0x54, 0x8D, 0xCD, 0x28, 0x81, 0xC3, 0x3F, 0xB3, 0x67,
+        0x8A, 0xC0, 0x1F, 0xDC, 0x24, 0xC3, 0x73, 0xD2, 0x36, 0x81, 0x0F, 0x53,
+        0x5B, 0x42, 0x2A, 0xD4, 0x00, 0x00, 0xAC, 0xB7, 0x7E, 0xF5, 0xCB, 0xDE,
+        0x00, 0x00, 0x5C, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xDA,
+        0xF0, 0x60, 0x00,
+    };
+    ScriptPlayer* movie = newMovie();
+    feedChunks(*movie, file, ChunkPlan{26, 0});
+    EXPECT_EQ(movie->loadError(), ScriptPlayer::kDecompressionFailed);
+    EXPECT_EQ(movie->bytesLoaded(), movie->declaredLength());
+}
+
+// A stream may run on past its image when its end marker follows within 32
+// bytes. Declaring the image shorter, cut by cut, puts every kind of symbol
+// (literals and matches) first past the image; a match there is where the
+// decoder, asked to find the marker at the image's end, failed partway, and
+// the look further on began from the spent state.
+TEST_F(LzmaEndMarkerTest, AStreamLoadsWhenItsMarkerFollowsTheFullImageWithin32Bytes)
+{
+    const Bytes intact = builtMovie("three-frames", "fws");
+    for (int32_t past = 1; past <= 32; ++past) {
+        SCOPED_TRACE("image ends " + std::to_string(past) + " bytes before the stream");
+        const auto declared = static_cast<int32_t>(intact.size()) - past;
+        MovieImage image = describedImage("three-frames", Compression::Lzma);
+        image.patchU32("header.length", static_cast<uint32_t>(declared));
+        ScriptPlayer* movie = newMovie();
+        feedChunks(*movie, image.bytes(), ChunkPlan{4096, 0});
+        if (past == 32) {
+            EXPECT_EQ(movie->loadError(), ScriptPlayer::kDecompressionFailed);
+            continue;
+        }
+        EXPECT_EQ(movie->loadError(), 0);
+        ASSERT_EQ(movie->bytesLoaded(), declared);
+        EXPECT_EQ(Bytes(movie->image() + 8, movie->image() + declared), Bytes(intact.begin() + 8, intact.begin() + declared));
+    }
 }
 
 class LzmaDictionaryTest : public MovieFixture {};
