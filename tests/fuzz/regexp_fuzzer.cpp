@@ -189,6 +189,20 @@ void stringMethods(ScriptCalls& calls, Atom regexp, const Texts& texts, const Fi
     calls.callMethod(regexp, "toString", {}, result);
 }
 
+// RegExp(r) answers r itself, new RegExp(r) a copy with r's source, and
+// flags beside a RegExp are refused.
+void checkClassCalls(ScriptCalls& calls, VmObject* regExpClass, Atom regexp, const Texts& texts)
+{
+    Atom result = undefinedAtom;
+    failUnless(calls.callFunction(regExpClass->toAtom(), nullObjectAtom, {regexp}, result) && result == regexp);
+    Atom copyArgv[2] = {nullObjectAtom, regexp};
+    failUnless(calls.completes([&] { result = regExpClass->construct(1, copyArgv); }));
+    failUnless(result != regexp && isStringAtom(calls.property(result, "source"))
+               && atomString(calls.property(result, "source"))->equals(texts.pattern));
+    Atom flagsArgv[3] = {nullObjectAtom, regexp, texts.flags->toAtom()};
+    failUnless(!calls.completes([&] { regExpClass->construct(2, flagsArgv); }));
+}
+
 } // namespace
 } // namespace razuvez
 
@@ -205,6 +219,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Atom argv[3] = {nullObjectAtom, texts.pattern->toAtom(), texts.flags->toAtom()};
         if (!calls.completes([&] { regexp = regExpClass->construct(2, argv); }) || !isObjectAtom(regexp))
             return;
+        checkClassCalls(calls, regExpClass, regexp, texts);
         const FirstMatch first = firstMatch(calls, regExpClass->toAtom(), texts);
         execAll(calls, regexp, texts);
         stringMethods(calls, regexp, texts, first);
