@@ -2,9 +2,9 @@
 // marker the reader knows, references and traits among them.
 
 #include <cstdint>
-#include <cstdio>
-#include <string>
 #include <vector>
+
+#include "SeedFolder.h"
 
 namespace {
 
@@ -32,18 +32,13 @@ const std::vector<std::vector<uint8_t>> kSeeds = {
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <seed folder>\n", argv[0]);
+    const char* folder = fuzzseeds::seedFolder(argc, argv);
+    if (!folder)
         return 2;
-    }
     for (size_t i = 0; i < kSeeds.size(); ++i) {
-        const std::string path = std::string(argv[1]) + "/seed" + std::to_string(i);
-        std::FILE* file = std::fopen(path.c_str(), "wb");
-        if (!file || std::fwrite(kSeeds[i].data(), 1, kSeeds[i].size(), file) != kSeeds[i].size()
-            || std::fclose(file) != 0) {
-            std::perror(path.c_str());
+        const std::string_view bytes(reinterpret_cast<const char*>(kSeeds[i].data()), kSeeds[i].size());
+        if (!fuzzseeds::writeSeed(folder, int(i), bytes))
             return 1;
-        }
     }
     return 0;
 }

@@ -1,7 +1,6 @@
 // Writes the seed corpus of the JSON parser's fuzzer.
 
-#include <cstdio>
-#include <string>
+#include "SeedFolder.h"
 
 namespace {
 
@@ -14,19 +13,13 @@ const char* const kSeeds[] = {
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <seed folder>\n", argv[0]);
+    const char* folder = fuzzseeds::seedFolder(argc, argv);
+    if (!folder)
         return 2;
-    }
     int index = 0;
     for (const char* seed : kSeeds) {
-        const std::string path = std::string(argv[1]) + "/seed" + std::to_string(index++);
-        std::FILE* file = std::fopen(path.c_str(), "wb");
-        const size_t length = std::string(seed).size();
-        if (!file || std::fwrite(seed, 1, length, file) != length || std::fclose(file) != 0) {
-            std::perror(path.c_str());
+        if (!fuzzseeds::writeSeed(folder, index++, seed))
             return 1;
-        }
     }
     return 0;
 }

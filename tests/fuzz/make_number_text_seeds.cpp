@@ -2,8 +2,9 @@
 // count byte, then the text. Seed i takes radix (5i mod 38) and digit byte
 // (i mod 24), so the seeds cover the valid ranges and one past each end.
 
-#include <cstdio>
 #include <string>
+
+#include "SeedFolder.h"
 
 namespace {
 
@@ -26,33 +27,26 @@ std::string longTexts(int which)
     }
 }
 
+// The radix and digit count bytes go before the text.
 bool writeSeed(const std::string& folder, int index, const std::string& text)
 {
-    const std::string seed = std::string{char(index * 5 % 38), char(index % 24)} + text;
-    const std::string path = folder + "/seed" + std::to_string(index);
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file || std::fwrite(seed.data(), 1, seed.size(), file) != seed.size() || std::fclose(file) != 0) {
-        std::perror(path.c_str());
-        return false;
-    }
-    return true;
+    return fuzzseeds::writeSeed(folder, index, std::string{char(index * 5 % 38), char(index % 24)} + text);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <seed folder>\n", argv[0]);
+    const char* folder = fuzzseeds::seedFolder(argc, argv);
+    if (!folder)
         return 2;
-    }
     int index = 0;
     for (const char* text : kTexts) {
-        if (!writeSeed(argv[1], index++, text))
+        if (!writeSeed(folder, index++, text))
             return 1;
     }
     for (int which = 0; which < 3; ++which) {
-        if (!writeSeed(argv[1], index++, longTexts(which)))
+        if (!writeSeed(folder, index++, longTexts(which)))
             return 1;
     }
     return 0;

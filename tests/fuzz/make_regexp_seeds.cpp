@@ -3,9 +3,10 @@
 // first lastIndex (seed i starts at (3i mod 7) - 1), then pattern, 0,
 // subject and optionally 0 and the replacement.
 
-#include <cstdio>
 #include <string>
 #include <string_view>
+
+#include "SeedFolder.h"
 
 using namespace std::string_view_literals;
 
@@ -34,19 +35,14 @@ const std::string_view kSeeds[] = {
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <seed folder>\n", argv[0]);
+    const char* folder = fuzzseeds::seedFolder(argc, argv);
+    if (!folder)
         return 2;
-    }
     int index = 0;
     for (std::string_view text : kSeeds) {
         const std::string seed = std::string(text.substr(0, 1)) + char(index * 3 % 7 - 1) + std::string(text.substr(1));
-        const std::string path = std::string(argv[1]) + "/seed" + std::to_string(index++);
-        std::FILE* file = std::fopen(path.c_str(), "wb");
-        if (!file || std::fwrite(seed.data(), 1, seed.size(), file) != seed.size() || std::fclose(file) != 0) {
-            std::perror(path.c_str());
+        if (!fuzzseeds::writeSeed(folder, index++, seed))
             return 1;
-        }
     }
     return 0;
 }
