@@ -1,5 +1,7 @@
 #include "player/text/fontengine/scaler/cff/CharstringInterpreter.h"
 
+#include <array>
+
 #include "player/text/fontengine/font/FontEngineError.h"
 
 namespace fontengine {
@@ -30,6 +32,30 @@ constexpr int8_t kHflex1Rule[12] = {kDelta, kDelta, kDelta, kDelta, kDelta, kKee
                                     kDelta, kKeep, kDelta, kDelta, kDelta, kStart};
 constexpr int8_t kFlex1Rule[12] = {kDelta, kDelta, kDelta, kDelta, kDelta, kDelta,
                                    kDelta, kDelta, kDelta, kDelta, kEitherWay, kEitherWay};
+
+// How an integer's first byte reads: the value is base + sign times the
+// next byte, and the integer takes length bytes. A short integer (28) is
+// length 3; bytes that start no integer are length 0.
+struct NumberStart {
+    int16_t base = 0;
+    int8_t sign = 0;
+    uint8_t length = 0;
+};
+
+constexpr std::array<NumberStart, 256> numberStarts()
+{
+    std::array<NumberStart, 256> starts{};
+    for (int32_t b0 = 32; b0 <= 246; ++b0)
+        starts[size_t(b0)] = {int16_t(b0 - 139), 0, 1};
+    for (int32_t b0 = 247; b0 <= 250; ++b0)
+        starts[size_t(b0)] = {int16_t((b0 - 247) * 256 + 108), 1, 2};
+    for (int32_t b0 = 251; b0 <= 254; ++b0)
+        starts[size_t(b0)] = {int16_t(-(b0 - 251) * 256 - 108), -1, 2};
+    starts[kShortInteger] = {0, 0, 3};
+    return starts;
+}
+
+constexpr std::array<NumberStart, 256> kNumberStarts = numberStarts();
 
 int32_t add(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
 
@@ -75,35 +101,29 @@ CharstringInterpreter::~CharstringInterpreter()
 
 // Numbers are most of a charstring's tokens: this loop reads them with the
 // cursor in a register for as long as the bytes left, the stack's room and
-// the token budget leave no doubt. Anything else, and the last token of the
+// the token budget leave no doubt. Three bytes left hold any integer, so one
+// check per token covers its bytes. Anything else, and the last token of the
 // budget, goes through step's careful path, with the same outcome.
 void CharstringInterpreter::readNumbers()
 {
     CharstringBuffer& buffer = m_buffers[m_depth];
     const uint8_t* p = buffer.cursor;
     const uint8_t* const end = buffer.end;
-    int64_t tokens = m_tokens;
     OperandStack* const stack = m_stack;
-    while (p < end && tokens + 1 < kTokenBudget && stack->hasRoom()) {
-        const int32_t b0 = p[0];
-        int32_t value = 0;
-        if (b0 >= 32 && b0 <= 246) {
-            value = b0 - 139;
-            p += 1;
-        } else if (b0 >= 247 && b0 <= 254 && end - p >= 2) {
-            value = b0 <= 250 ? (b0 - 247) * 256 + p[1] + 108 : -(b0 - 251) * 256 - p[1] - 108;
-            p += 2;
-        } else if (b0 == kShortInteger && end - p >= 3) {
-            value = int16_t(p[1] << 8 | p[2]);
-            p += 3;
-        } else {
+    const int64_t budgetLeft = kTokenBudget - 1 - m_tokens;
+    const int32_t room = budgetLeft < stack->room() ? int32_t(budgetLeft) : stack->room();
+    int32_t pushed = 0;
+    while (pushed < room && end - p >= 3) {
+        const NumberStart start = kNumberStarts[p[0]];
+        if (start.length == 0)
             break;
-        }
-        stack->pushInteger(value);
-        ++tokens;
+        const int32_t value = start.length == 3 ? int16_t(p[1] << 8 | p[2]) : start.base + start.sign * p[1];
+        p += start.length;
+        stack->pushIntegerWithRoom(value);
+        ++pushed;
     }
     buffer.cursor = p;
-    m_tokens = tokens;
+    m_tokens += pushed;
 }
 
 // False once the glyph has ended.

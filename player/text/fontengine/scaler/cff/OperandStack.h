@@ -24,7 +24,9 @@ public:
     void pushFract(int32_t value) { push(value, kFixed30, kFractOverflow); }
 
     int32_t count() const { return m_count; }
-    bool hasRoom() const { return m_count < kCapacity; }
+    int32_t room() const { return kCapacity - m_count; }
+    // For a caller that has made sure of the room.
+    void pushIntegerWithRoom(int32_t value) { m_entries[m_count++] = {value, kInteger}; }
     Kind kindAt(int32_t index) const { return Kind(m_entries[index].kind); }
     bool isInteger(int32_t index) const { return index < m_count && m_entries[index].kind == kInteger; }
 
