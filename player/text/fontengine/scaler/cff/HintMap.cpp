@@ -324,7 +324,7 @@ void buildHintMap(HintMap* map, GrowArray<StemHint>& hStems, GrowArray<StemHint>
     alignEdges(map);
     applyRememberedMoves(map);
     for (int32_t i = 0; i < HintMap::kCountedEdges; ++i)
-        map->countedCoords[i] = i < map->count ? map->edges[i].csCoord : INT32_MAX;
+        map->countedCoords[i] = i + 1 < map->count ? map->edges[i + 1].csCoord : INT32_MAX;
     if (!initial)
         recordStemPlaces(map, hStems);
     map->isValid = 1;

@@ -34,8 +34,8 @@ struct HintMap {
     int32_t hinted = 0;
     int32_t scale = 0;
     int32_t count = 0;
-    // The first edges' character-space coordinates, padded with INT32_MAX,
-    // for the mapping's count of the edges below a point.
+    // The character-space coordinates of the edges after the first, padded
+    // with INT32_MAX: those at or below a point count up to its segment.
     static constexpr int32_t kCountedEdges = 16;
     int32_t countedCoords[kCountedEdges];
     union {
@@ -49,24 +49,32 @@ void buildHintMap(HintMap* map, GrowArray<StemHint>& hStems, GrowArray<StemHint>
 // Either edge may be invalid; edges that would break the order are dropped.
 void insertHintEdge(HintMap* map, const HintEdge& bottom, const HintEdge& top);
 
+// The coordinates among the first n at or below csCoord.
+template <int32_t n>
+inline int32_t countCoordsAtOrBelow(const int32_t* coords, int32_t csCoord)
+{
+    int32_t atOrBelow = 0;
+    for (int32_t k = 0; k < n; ++k)
+        atOrBelow += coords[k] <= csCoord;
+    return atOrBelow;
+}
+
 // Inline: every point of a glyph passes through it. The segment is that of
 // the last edge at or below the coordinate, or the first edge when none is.
 // A glyph's points jump between edges too often for a walk or a branching
-// search to predict its stops: a small map counts the edges below in one
-// pass over its padded coordinates, a large one halves the edge range a
-// fixed number of times.
+// search to predict its stops: a small map counts the edges at or below in
+// one pass over its padded coordinates (half of them when the map is that
+// small), a large one halves the edge range a fixed number of times.
 inline int32_t mapHintCoordinate(const HintMap* map, int32_t csCoord)
 {
     if (map->count == 0 || !map->hinted)
         return fixedMul16(csCoord, map->scale);
+    const int32_t last = map->count - 1;
     int32_t base = 0;
-    if (map->count <= HintMap::kCountedEdges) {
-        int32_t atOrBelow = 0;
-        for (int32_t k = 0; k < HintMap::kCountedEdges; ++k)
-            atOrBelow += map->countedCoords[k] <= csCoord;
-        // The padding counts too for a coordinate of INT32_MAX.
-        const int32_t below = atOrBelow < map->count ? atOrBelow : map->count;
-        base = below > 0 ? below - 1 : 0;
+    if (last <= HintMap::kCountedEdges / 2) {
+        base = countCoordsAtOrBelow<HintMap::kCountedEdges / 2>(map->countedCoords, csCoord);
+    } else if (last <= HintMap::kCountedEdges) {
+        base = countCoordsAtOrBelow<HintMap::kCountedEdges>(map->countedCoords, csCoord);
     } else {
         for (int32_t n = map->count; n > 1;) {
             const int32_t half = n / 2;
@@ -74,6 +82,8 @@ inline int32_t mapHintCoordinate(const HintMap* map, int32_t csCoord)
             n -= half;
         }
     }
+    // The padding counts too for a coordinate of INT32_MAX.
+    base = base < last ? base : last;
     const HintEdge& e = map->edges[base];
     const int32_t slope = csCoord < e.csCoord ? map->scale : e.scale;
     auto saturate = [](int64_t v) { return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v); };

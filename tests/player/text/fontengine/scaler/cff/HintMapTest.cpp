@@ -239,7 +239,7 @@ TEST_F(HintMapFixture, PointsTakeTheSegmentOfTheLastEdgeAtOrBelow)
         const int64_t v = e.dsCoord + int64_t(fixedMul16(int32_t(d), cs < e.csCoord ? m.scale : e.scale));
         return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
     };
-    for (int32_t stems : {3, 9}) {
+    for (int32_t stems : {3, 6, 9}) {
         SCOPED_TRACE(stems);
         hStems.clear();
         useScale(kLarge);
