@@ -39,6 +39,7 @@ GlyphPath::GlyphPath(GlyphScaler* scaler, OutlineSink* sink, int32_t tx, int32_t
     : m_scaler(scaler), m_sink(sink), m_scaleX(scaler->transform.sx), m_scaleC(scaler->transform.kx),
       m_scaleY(scaler->transform.sy), m_r00(scaler->transform.r00), m_r01(scaler->transform.r01),
       m_r10(scaler->transform.r10), m_r11(scaler->transform.r11), m_tx(tx), m_ty(ty),
+      m_hinted(scaler->cff.hinted != 0), m_upright(m_scaleC == 0 && m_r01 == 0 && m_r10 == 0),
       m_darken(scaler->cff.darkeningActive != 0), m_reverse(scaler->cff.reverse != 0),
       m_xOffset(scaler->cff.darkenX), m_yOffset(scaler->cff.darkenY)
 {
@@ -92,14 +93,14 @@ void GlyphPath::applyCounterMask(HintMask& counterMask)
     buildHintMap(&counterMap, *m_hStems, *m_vStems, &counterMask, 0, false);
 }
 
-// A product with 0 is exactly 0, so an unsheared scale and an unturned
-// device map skip those products.
-FixedPoint16 GlyphPath::hintPoint(HintMap* map, FixedPoint16 p)
+// A product with 0 is exactly 0, so an upright map (no shear, unturned)
+// skips those products, and without hinting y maps linearly.
+[[gnu::always_inline]] inline FixedPoint16 GlyphPath::hintPoint(const HintMap* map, FixedPoint16 p) const
 {
-    const int32_t u = m_scaleC ? add(fixedMul16(m_scaleX, p.x), fixedMul16(m_scaleC, p.y)) : fixedMul16(m_scaleX, p.x);
-    const int32_t v = mapHintCoordinate(map, p.y);
-    if (m_r01 == 0 && m_r10 == 0)
-        return {add(scaleByFactor(m_r00, u), m_tx), add(scaleByFactor(m_r11, v), m_ty)};
+    const int32_t v = m_hinted ? mapHintCoordinate(map, p.y) : fixedMul16(p.y, m_scaleY);
+    if (m_upright)
+        return {add(scaleByFactor(m_r00, fixedMul16(m_scaleX, p.x)), m_tx), add(scaleByFactor(m_r11, v), m_ty)};
+    const int32_t u = add(fixedMul16(m_scaleX, p.x), fixedMul16(m_scaleC, p.y));
     return {add(add(fixedMul16(m_r00, u), fixedMul16(m_r01, v)), m_tx),
             add(add(fixedMul16(m_r10, u), fixedMul16(m_r11, v)), m_ty)};
 }

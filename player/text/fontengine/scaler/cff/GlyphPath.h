@@ -36,7 +36,7 @@ private:
 
     void initMap(HintMap* map, HintMap* initial);
     void buildCurrentMap();
-    FixedPoint16 hintPoint(HintMap* map, FixedPoint16 p);
+    FixedPoint16 hintPoint(const HintMap* map, FixedPoint16 p) const;
     FixedPoint16 computeOffset(FixedPoint16 from, FixedPoint16 to);
     void pushMove(FixedPoint16 p);
     void pushPrevElem(FixedPoint16& nextP0, FixedPoint16 nextP1, bool closing);
@@ -50,6 +50,8 @@ private:
     int32_t m_scaleX, m_scaleC, m_scaleY;
     int32_t m_r00, m_r01, m_r10, m_r11;
     int32_t m_tx, m_ty;
+    bool m_hinted;
+    bool m_upright;
     HintMap m_currentMap, m_firstMap, m_initialMap;
     // Until a hint replacement inside the contour, the map it started with
     // is the current one, and m_firstMap is not copied.
