@@ -59,88 +59,127 @@ struct PowerForm {
     }
 };
 
-// Halves a cubic, the second half left in the curve's own place: each axis
-// is read whole before it is written.
-void splitInPlace(int32_t (&c)[8], int32_t (&first)[8])
-{
-    for (int axis = 0; axis < 2; ++axis) {
-        const int64_t p0 = c[axis], p1 = c[2 + axis], p2 = c[4 + axis], p3 = c[6 + axis];
-        const int64_t a = (p0 + p1) >> 1, b = (p1 + p2) >> 1, d = (p2 + p3) >> 1;
-        const int64_t e = (a + b) >> 1, f = (b + d) >> 1;
-        const int64_t m = (e + f) >> 1;
-        first[axis] = int32_t(p0);
-        first[2 + axis] = int32_t(a);
-        first[4 + axis] = int32_t(e);
-        first[6 + axis] = int32_t(m);
-        c[axis] = int32_t(m);
-        c[2 + axis] = int32_t(f);
-        c[4 + axis] = int32_t(d);
-    }
-}
+// Two points of a curve, one coordinate a lane: x, y of the first, x, y of
+// the second. Both axes go through the same arithmetic, so a curve's
+// halving and flatness test take a few vector operations each, without
+// branches.
+using PointPair = int32_t __attribute__((vector_size(16)));
+using UnsignedPointPair = uint32_t __attribute__((vector_size(16)));
 
-bool monotone(int32_t a, int32_t b, int32_t c, int32_t d)
-{
-    return (a <= b && b <= c && c <= d) || (a >= b && b >= c && c >= d);
-}
-
-bool isFlat(const int32_t (&c)[8])
-{
-    for (int axis = 0; axis < 2; ++axis) {
-        const int32_t p0 = c[axis], p1 = c[2 + axis], p2 = c[4 + axis], p3 = c[6 + axis];
-        if (!monotone(p0, p1, p2, p3))
-            return false;
-        const int32_t span = std::abs(p3 - p0);
-        if (std::abs(span - 3 * std::abs(p1 - p0)) > kFlatTolerance ||
-            std::abs(2 * span - 3 * std::abs(p2 - p0)) > kFlatTolerance)
-            return false;
-    }
-    return true;
-}
-
-struct Extent {
-    int32_t low;
-    int32_t span;
+// A cubic as its points p0, p1 and p2, p3.
+struct CurvePoints {
+    PointPair p01, p23;
 };
 
-[[gnu::always_inline]] inline Extent extentOf(const int32_t (&c)[8], int axis)
+[[gnu::always_inline]] inline PointPair innerPoints(const CurvePoints& c)
 {
-    const int32_t low = std::min({c[axis], c[2 + axis], c[4 + axis], c[6 + axis]});
-    const int32_t high = std::max({c[axis], c[2 + axis], c[4 + axis], c[6 + axis]});
-    return {low, int32_t(std::min<int64_t>(int64_t(high) - low, INT32_MAX))};
+    return __builtin_shufflevector(c.p01, c.p23, 2, 3, 4, 5);
 }
 
-// A curve under 127 pixels, in 1/256 pixel from its control box's corner, on
-// a stack of at most six curves. The first line starts at the exact p0, the
-// last ends at the exact p3.
-int32_t flattenSmall(OutlineSink* sink, const int32_t (&c)[8], int32_t minX, int32_t minY)
+[[gnu::always_inline]] inline PointPair swapPoints(PointPair p)
 {
-    constexpr int kStackSize = kMaxSmallHalvings + 1;
-    int32_t stack[kStackSize][8];
-    int32_t halvings[kStackSize];
-    for (int i = 0; i < 8; ++i)
-        stack[0][i] = (c[i] - (i % 2 ? minY : minX)) >> 8;
-    halvings[0] = 0;
-    int top = 0;
+    return __builtin_shufflevector(p, p, 2, 3, 0, 1);
+}
+
+// floor((a + b) / 2) without overflow.
+[[gnu::always_inline]] inline PointPair floorAverage(PointPair a, PointPair b)
+{
+    return (a & b) + ((a ^ b) >> 1);
+}
+
+[[gnu::always_inline]] inline PointPair lower(PointPair a, PointPair b)
+{
+    return a < b ? a : b;
+}
+
+[[gnu::always_inline]] inline PointPair higher(PointPair a, PointPair b)
+{
+    return a > b ? a : b;
+}
+
+// Halves a cubic: the curve becomes its first half.
+[[gnu::always_inline]] inline void splitInPlace(CurvePoints& c, CurvePoints& second)
+{
+    const PointPair p12 = innerPoints(c);
+    const PointPair ab = floorAverage(c.p01, p12);
+    const PointPair bd = floorAverage(p12, c.p23);
+    const PointPair ef = floorAverage(ab, bd);
+    const PointPair m = floorAverage(ef, swapPoints(ef));
+    second.p01 = __builtin_shufflevector(m, ef, 0, 1, 6, 7);
+    second.p23 = __builtin_shufflevector(bd, c.p23, 2, 3, 6, 7);
+    c.p01 = __builtin_shufflevector(c.p01, ab, 0, 1, 4, 5);
+    c.p23 = __builtin_shufflevector(ef, m, 0, 1, 4, 5);
+}
+
+// Flat when on both axes the points run one way and the inner ones lie
+// within the tolerance of the chord's thirds. On an axis that runs one way,
+// |span - 3 |p1 - p0|| is |p3 - 3 p1 + 2 p0| and |2 span - 3 |p2 - p0|| is
+// |2 p3 - 3 p2 + p0|, whichever the way; with steps d1, d2, d3 between the
+// points they are |d2 + d3 - 2 d1| and |2 d3 - d1 - d2|. Each condition is a
+// value whose sign bit is clear when it holds (coordinates under 2^15 cannot
+// overflow it), so one sign test decides them all.
+[[gnu::always_inline]] inline bool isFlat(const CurvePoints& c)
+{
+    const PointPair p12 = innerPoints(c);
+    const PointPair d12 = p12 - c.p01, d23 = c.p23 - p12;
+    const PointPair someFall = d12 | d23, someRise = -d12 | -d23;
+    const PointPair turns = (someFall | swapPoints(someFall)) & (someRise | swapPoints(someRise));
+    const PointPair sums = d12 + d23;
+    const PointPair thirds =
+        __builtin_shufflevector(sums, d23 + d23, 2, 3, 6, 7) - __builtin_shufflevector(d12 + d12, sums, 0, 1, 4, 5);
+    const PointPair failed = turns | (kFlatTolerance - thirds) | (kFlatTolerance + thirds);
+    const PointPair folded = failed | swapPoints(failed);
+    return (folded[0] | folded[1]) >= 0;
+}
+
+// A curve under 127 pixels, in 1/256 pixel from its control box's corner
+// low, halved at most five times: the first halves are taken at once, the
+// second ones wait on a stack. The first line starts at the exact p0, the
+// last ends at the exact p3.
+int32_t flattenSmall(OutlineSink* sink, const CurvePoints& c, PointPair low)
+{
+    CurvePoints waiting[kMaxSmallHalvings];
+    int32_t waitingHalvings[kMaxSmallHalvings];
+    int pending = 0;
+    CurvePoints curve = {(c.p01 - low) >> 8, (c.p23 - low) >> 8};
+    int32_t halvings = 0;
+    const auto lineTo = sink->handlers->lineTo;
     PathElement line;
     line.type = PathElement::kLine;
-    line.pt0 = {c[0], c[1]};
-    while (top >= 0) {
-        int32_t(&curve)[8] = stack[top];
-        if (halvings[top] >= kMaxSmallHalvings || isFlat(curve)) {
-            line.pt1 = top == 0 ? FixedPoint16{c[6], c[7]} : FixedPoint16{minX + 256 * curve[6], minY + 256 * curve[7]};
-            if (!sink->handlers->lineTo(sink, line))
-                return 0;
-            line.pt0 = line.pt1;
-            --top;
+    line.pt0 = {c.p01[0], c.p01[1]};
+    for (;;) {
+        if (halvings < kMaxSmallHalvings && !isFlat(curve)) {
+            ++halvings;
+            splitInPlace(curve, waiting[pending]);
+            waitingHalvings[pending++] = halvings;
             continue;
         }
-        const int32_t level = halvings[top] + 1;
-        splitInPlace(curve, stack[top + 1]);
-        halvings[top] = level;
-        ++top;
-        halvings[top] = level;
+        const PointPair end = pending == 0 ? c.p23 : low + (curve.p23 << 8);
+        line.pt1 = {end[2], end[3]};
+        if (!lineTo(sink, line))
+            return 0;
+        if (pending == 0)
+            return 1;
+        line.pt0 = line.pt1;
+        --pending;
+        curve = waiting[pending];
+        halvings = waitingHalvings[pending];
     }
-    return 1;
+}
+
+int32_t flattenPoints(OutlineSink* sink, const CurvePoints& curve, int32_t depth)
+{
+    if (depth > kMaxDepth)
+        return 0;
+    const PointPair low2 = lower(curve.p01, curve.p23), high2 = higher(curve.p01, curve.p23);
+    const PointPair low = lower(low2, swapPoints(low2)), high = higher(high2, swapPoints(high2));
+    // The difference as unsigned is exact: high is never below low.
+    const UnsignedPointPair span = UnsignedPointPair(high) - UnsignedPointPair(low);
+    if (span[0] < uint32_t(kWideSpan) && span[1] < uint32_t(kWideSpan))
+        return flattenSmall(sink, curve, low);
+    CurvePoints first = curve, second;
+    splitInPlace(first, second);
+    return flattenPoints(sink, first, depth + 1) && flattenPoints(sink, second, depth + 1);
 }
 
 } // namespace
@@ -173,18 +212,9 @@ int32_t splitCubicToQuadratics(OutlineSink* sink, const PathElement& cubic)
     return 1;
 }
 
-int32_t curveconversion::flattenCubicCoordinates(OutlineSink* sink, const int32_t (&curve)[8], int32_t depth)
+int32_t curveconversion::flattenCubicCoordinates(OutlineSink* sink, const int32_t (&c)[8], int32_t depth)
 {
-    if (depth > kMaxDepth)
-        return 0;
-    const Extent x = extentOf(curve, 0), y = extentOf(curve, 1);
-    if (x.span < kWideSpan && y.span < kWideSpan)
-        return flattenSmall(sink, curve, x.low, y.low);
-    int32_t first[8], second[8];
-    for (int i = 0; i < 8; ++i)
-        second[i] = curve[i];
-    splitInPlace(second, first);
-    return flattenCubicCoordinates(sink, first, depth + 1) && flattenCubicCoordinates(sink, second, depth + 1);
+    return flattenPoints(sink, {PointPair{c[0], c[1], c[2], c[3]}, PointPair{c[4], c[5], c[6], c[7]}}, depth);
 }
 
 } // namespace fontengine

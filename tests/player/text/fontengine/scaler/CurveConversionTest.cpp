@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <random>
 #include <vector>
 
 #include "player/text/fontengine/scaler/CurveConversion.h"
@@ -119,6 +121,115 @@ TEST(CurveConversionTest, AWideCurveIsHalvedInSixteenSixteenFirst)
     for (const PathElement& e : sink.elements)
         EXPECT_EQ(e.type, PathElement::kLine);
     EXPECT_TRUE(samePoint(sink.elements.back().pt1, wide.pt3));
+}
+
+// The flattening rule written plainly: halve in 16.16 until both sides are
+// under 127 pixels, then work in 1/256 pixel from the control box's corner,
+// halving (at most five times) until both axes run one way with the inner
+// points within 150/256 pixel of the chord's thirds.
+struct PlainFlattening {
+    std::vector<FixedPoint16> ends;
+
+    static bool monotone(int64_t a, int64_t b, int64_t c, int64_t d)
+    {
+        return (a <= b && b <= c && c <= d) || (a >= b && b >= c && c >= d);
+    }
+    static bool flat(const int64_t (&c)[8])
+    {
+        for (int axis = 0; axis < 2; ++axis) {
+            const int64_t p0 = c[axis], p1 = c[2 + axis], p2 = c[4 + axis], p3 = c[6 + axis];
+            const int64_t span = std::llabs(p3 - p0);
+            if (!monotone(p0, p1, p2, p3) || std::llabs(span - 3 * std::llabs(p1 - p0)) > 150 ||
+                std::llabs(2 * span - 3 * std::llabs(p2 - p0)) > 150)
+                return false;
+        }
+        return true;
+    }
+    static void halve(const int64_t (&c)[8], int64_t (&first)[8], int64_t (&second)[8])
+    {
+        for (int axis = 0; axis < 2; ++axis) {
+            const int64_t a = (c[axis] + c[2 + axis]) >> 1, b = (c[2 + axis] + c[4 + axis]) >> 1;
+            const int64_t d = (c[4 + axis] + c[6 + axis]) >> 1, e = (a + b) >> 1, f = (b + d) >> 1;
+            const int64_t m = (e + f) >> 1;
+            const int64_t firstAxis[4] = {c[axis], a, e, m}, secondAxis[4] = {m, f, d, c[6 + axis]};
+            for (int i = 0; i < 4; ++i) {
+                first[2 * i + axis] = firstAxis[i];
+                second[2 * i + axis] = secondAxis[i];
+            }
+        }
+    }
+    void small(const int64_t (&c)[8], int halvings, int64_t minX, int64_t minY, bool last)
+    {
+        if (halvings < 5 && !flat(c)) {
+            int64_t first[8], second[8];
+            halve(c, first, second);
+            small(first, halvings + 1, minX, minY, false);
+            small(second, halvings + 1, minX, minY, last);
+        } else if (!last) {
+            ends.push_back({int32_t(minX + 256 * c[6]), int32_t(minY + 256 * c[7])});
+        }
+    }
+    bool flatten(const int64_t (&c)[8], int depth)
+    {
+        if (depth > 10)
+            return false;
+        const int64_t minX = std::min({c[0], c[2], c[4], c[6]}), minY = std::min({c[1], c[3], c[5], c[7]});
+        const int64_t maxX = std::max({c[0], c[2], c[4], c[6]}), maxY = std::max({c[1], c[3], c[5], c[7]});
+        if (maxX - minX < 0x7F0000 && maxY - minY < 0x7F0000) {
+            int64_t local[8];
+            for (int i = 0; i < 8; ++i)
+                local[i] = (c[i] - (i % 2 ? minY : minX)) >> 8;
+            small(local, 0, minX, minY, true);
+            ends.push_back({int32_t(c[6]), int32_t(c[7])});
+            return true;
+        }
+        int64_t first[8], second[8];
+        halve(c, first, second);
+        return flatten(first, depth + 1) && flatten(second, depth + 1);
+    }
+};
+
+TEST(CurveConversionTest, FlatteningFollowsThePlainRule)
+{
+    // Random cubics of each reach around a random origin; every other one
+    // shares a control point with an end, where flatness tests meet zero steps.
+    struct Case {
+        const char* what;
+        int64_t reach;
+        int64_t origin;
+    };
+    const Case cases[] = {
+        {"under a pixel", 0xC000, 0x100000},
+        {"a few pixels", 0x60000, 0x7FFFFF},
+        {"glyph sized", 0x400000, 0x10000000},
+        {"wider than 127 pixels", 0x2000000, 0x10000000},
+        {"near the 16.16 limits", 0x7FFFFFFF, 0},
+    };
+    std::mt19937_64 random(2024);
+    for (const Case& c : cases) {
+        for (int n = 0; n < 2000; ++n) {
+            const int64_t origin = int64_t(random() % uint64_t(2 * c.origin + 1)) - c.origin;
+            int64_t points[8];
+            for (int64_t& v : points)
+                v = std::clamp<int64_t>(origin + int64_t(random() % uint64_t(2 * c.reach + 1)) - c.reach, INT32_MIN,
+                                        INT32_MAX);
+            if (n % 2) {
+                points[2] = points[0];
+                points[3] = points[1];
+            }
+            PathElement curve;
+            curve.pt0 = {int32_t(points[0]), int32_t(points[1])};
+            curve.pt1 = {int32_t(points[2]), int32_t(points[3])};
+            curve.pt2 = {int32_t(points[4]), int32_t(points[5])};
+            curve.pt3 = {int32_t(points[6]), int32_t(points[7])};
+            PlainFlattening plain;
+            RecordingSink sink;
+            ASSERT_EQ(flattenCubic(&sink, curve, 0), int32_t(plain.flatten(points, 0))) << c.what;
+            ASSERT_EQ(sink.elements.size(), plain.ends.size()) << c.what << " curve " << n;
+            for (size_t i = 0; i < plain.ends.size(); ++i)
+                ASSERT_TRUE(samePoint(sink.elements[i].pt1, plain.ends[i])) << c.what << " curve " << n << " line " << i;
+        }
+    }
 }
 
 } // namespace curve_conversion_test
