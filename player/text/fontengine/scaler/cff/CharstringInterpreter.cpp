@@ -1,7 +1,5 @@
 #include "player/text/fontengine/scaler/cff/CharstringInterpreter.h"
 
-#include <array>
-
 #include "player/text/fontengine/font/FontEngineError.h"
 
 namespace fontengine {
@@ -32,30 +30,6 @@ constexpr int8_t kHflex1Rule[12] = {kDelta, kDelta, kDelta, kDelta, kDelta, kKee
                                     kDelta, kKeep, kDelta, kDelta, kDelta, kStart};
 constexpr int8_t kFlex1Rule[12] = {kDelta, kDelta, kDelta, kDelta, kDelta, kDelta,
                                    kDelta, kDelta, kDelta, kDelta, kEitherWay, kEitherWay};
-
-// How an integer's first byte reads: the value is base + sign times the
-// next byte, and the integer takes length bytes. A short integer (28) is
-// length 3; bytes that start no integer are length 0.
-struct NumberStart {
-    int16_t base = 0;
-    int8_t sign = 0;
-    uint8_t length = 0;
-};
-
-constexpr std::array<NumberStart, 256> numberStarts()
-{
-    std::array<NumberStart, 256> starts{};
-    for (int32_t b0 = 32; b0 <= 246; ++b0)
-        starts[size_t(b0)] = {int16_t(b0 - 139), 0, 1};
-    for (int32_t b0 = 247; b0 <= 250; ++b0)
-        starts[size_t(b0)] = {int16_t((b0 - 247) * 256 + 108), 1, 2};
-    for (int32_t b0 = 251; b0 <= 254; ++b0)
-        starts[size_t(b0)] = {int16_t(-(b0 - 251) * 256 - 108), -1, 2};
-    starts[kShortInteger] = {0, 0, 3};
-    return starts;
-}
-
-constexpr std::array<NumberStart, 256> kNumberStarts = numberStarts();
 
 int32_t add(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
 
@@ -104,48 +78,63 @@ CharstringInterpreter::~CharstringInterpreter()
 // the token budget leave no doubt. Three bytes left hold any integer, so one
 // check per token covers its bytes. Anything else, and the last token of the
 // budget, goes through step's careful path, with the same outcome.
-void CharstringInterpreter::readNumbers()
+inline void CharstringInterpreter::readNumbers()
 {
     CharstringBuffer& buffer = m_buffers[m_depth];
     const uint8_t* p = buffer.cursor;
-    const uint8_t* const end = buffer.end;
-    OperandStack* const stack = m_stack;
+    const uint8_t* const last = buffer.end - p >= 3 ? buffer.end - 2 : p;
     const int64_t budgetLeft = kTokenBudget - 1 - m_tokens;
-    const int32_t room = budgetLeft < stack->room() ? int32_t(budgetLeft) : stack->room();
-    int32_t pushed = 0;
-    while (pushed < room && end - p >= 3) {
-        const NumberStart start = kNumberStarts[p[0]];
-        if (start.length == 0)
-            break;
-        const int32_t value = start.length == 3 ? int16_t(p[1] << 8 | p[2]) : start.base + start.sign * p[1];
-        p += start.length;
-        stack->pushIntegerWithRoom(value);
-        ++pushed;
-    }
+    const int32_t room = m_stack->room();
+    const int32_t limit = budgetLeft < room ? int32_t(budgetLeft) : room;
+    m_tokens += m_stack->pushIntegers(limit, [&p, last](int32_t& value) {
+        if (p >= last)
+            return false;
+        const int32_t b0 = p[0];
+        if (b0 >= 32 && b0 <= 246) {
+            value = b0 - 139;
+            p += 1;
+        } else if (b0 >= 247 && b0 <= 250) {
+            value = (b0 - 247) * 256 + p[1] + 108;
+            p += 2;
+        } else if (b0 >= 251 && b0 <= 254) {
+            value = -(b0 - 251) * 256 - p[1] - 108;
+            p += 2;
+        } else if (b0 == kShortInteger) {
+            value = int16_t(p[1] << 8 | p[2]);
+            p += 3;
+        } else {
+            return false;
+        }
+        return true;
+    });
     buffer.cursor = p;
-    m_tokens += pushed;
 }
 
 // False once the glyph has ended.
-bool CharstringInterpreter::step()
+inline bool CharstringInterpreter::step()
 {
     readNumbers();
-    CharstringBuffer& buffer = m_buffers[m_depth];
-    const bool implicit = buffer.atEnd();
     if (++m_tokens == kTokenBudget) {
         latchError(m_error, charstringerror::kTokenBudget);
         return false;
     }
-    if (implicit) {
+    CharstringBuffer& buffer = m_buffers[m_depth];
+    if (buffer.atEnd()) {
         if (m_depth == 0)
             return endChar();
         endSubroutine();
         return true;
     }
-    return readNumberOrOperator(buffer.readByte());
+    const uint32_t b0 = *buffer.cursor++;
+    if (b0 < 32 && b0 != kShortInteger)
+        return applyOperator(b0);
+    readNumber(b0);
+    return true;
 }
 
-bool CharstringInterpreter::readNumberOrOperator(uint32_t b0)
+// The careful reading of a number that readNumbers left: one cut short by
+// the end of its buffer latches and pushes what it read.
+void CharstringInterpreter::readNumber(uint32_t b0)
 {
     CharstringBuffer& buffer = m_buffers[m_depth];
     if (b0 >= 32 && b0 <= 246) {
@@ -157,12 +146,9 @@ bool CharstringInterpreter::readNumberOrOperator(uint32_t b0)
     } else if (b0 == kShortInteger) {
         const uint32_t high = buffer.readByte();
         m_stack->pushInteger(int16_t(high << 8 | buffer.readByte()));
-    } else if (b0 == kFixedNumber) {
-        pushFixedNumber();
     } else {
-        return applyOperator(b0);
+        pushFixedNumber();
     }
-    return true;
 }
 
 void CharstringInterpreter::pushFixedNumber()

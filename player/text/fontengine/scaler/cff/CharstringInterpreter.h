@@ -48,7 +48,7 @@ public:
 private:
     bool step();
     void readNumbers();
-    bool readNumberOrOperator(uint32_t b0);
+    void readNumber(uint32_t b0);
     void pushFixedNumber();
     bool applyOperator(uint32_t op);
     bool applyEscape(uint32_t op);

@@ -25,8 +25,20 @@ public:
 
     int32_t count() const { return m_count; }
     int32_t room() const { return kCapacity - m_count; }
-    // For a caller that has made sure of the room.
-    void pushIntegerWithRoom(int32_t value) { m_entries[m_count++] = {value, kInteger}; }
+    // Pushes the integers `read` gives until it gives none or `limit` are
+    // pushed, and returns how many it pushed. The caller keeps the limit
+    // within the room.
+    template <class Read>
+    int32_t pushIntegers(int32_t limit, Read read)
+    {
+        Entry* const top = m_entries + m_count;
+        int32_t pushed = 0;
+        int32_t value = 0;
+        while (pushed < limit && read(value))
+            top[pushed++] = {value, kInteger};
+        m_count += pushed;
+        return pushed;
+    }
     Kind kindAt(int32_t index) const { return Kind(m_entries[index].kind); }
     bool isInteger(int32_t index) const { return index < m_count && m_entries[index].kind == kInteger; }
 
