@@ -40,14 +40,30 @@ constexpr uint64_t kOnes = 0x0101010101010101u;
 // high bit that remains says whether a byte below 128 reached it; bytes of
 // 128 and more always do. The multiplication gathers the eight high bits
 // into the top byte in pixel order.
-uint8_t packEightPixels(const uint8_t* group, int32_t threshold)
+uint8_t packEightPixels(uint64_t bytes, int32_t threshold)
 {
-    uint64_t bytes;
-    std::memcpy(&bytes, group, 8);
     if constexpr (std::endian::native == std::endian::big)
         bytes = __builtin_bswap64(bytes);
     const uint64_t reached = (bytes | ((bytes | kHighBits) - uint64_t(threshold) * kOnes)) & kHighBits;
     return uint8_t(((reached >> 7) * 0x8040201008040201u) >> 56);
+}
+
+uint8_t packEightPixels(const uint8_t* group, int32_t threshold)
+{
+    uint64_t bytes;
+    std::memcpy(&bytes, group, 8);
+    return packEightPixels(bytes, threshold);
+}
+
+// A row's last count (1 to 7) pixels. The group still reads eight bytes:
+// those past the row's end are the next row's coverage, not yet
+// overwritten, and their bits are dropped; only the bitmap's last group
+// stops at its end.
+uint8_t packLastPixels(const uint8_t* group, int32_t count, const uint8_t* end, int32_t threshold)
+{
+    uint64_t bytes = 0;
+    std::memcpy(&bytes, group, std::min<size_t>(8, size_t(end - group)));
+    return uint8_t(packEightPixels(bytes, threshold) & (0xFF00 >> count));
 }
 
 } // namespace
@@ -73,6 +89,7 @@ int32_t convertToMonochrome(uint8_t* pixels, int32_t width, int32_t height, int3
 {
     const int32_t rowBytes = (width + 7) / 8;
     const int32_t wholeBytes = width / 8;
+    const uint8_t* end = pixels + int64_t(width) * height;
     for (int32_t r = 0; r < height; ++r) {
         const uint8_t* in = pixels + int64_t(r) * width;
         uint8_t* out = pixels + int64_t(r) * rowBytes;
@@ -80,12 +97,8 @@ int32_t convertToMonochrome(uint8_t* pixels, int32_t width, int32_t height, int3
         // row never overtakes the coverage row it is made from.
         for (int32_t b = 0; b < wholeBytes; ++b)
             out[b] = packEightPixels(in + 8 * b, threshold);
-        if (wholeBytes < rowBytes) {
-            uint8_t bits = 0;
-            for (int32_t x = 8 * wholeBytes; x < width; ++x)
-                bits |= uint8_t((in[x] >= threshold) << (7 - (x & 7)));
-            out[wholeBytes] = bits;
-        }
+        if (wholeBytes < rowBytes)
+            out[wholeBytes] = packLastPixels(in + 8 * wholeBytes, width % 8, end, threshold);
     }
     return rowBytes;
 }

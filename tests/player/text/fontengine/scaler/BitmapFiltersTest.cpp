@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "player/text/fontengine/scaler/BitmapFilters.h"
@@ -42,6 +43,32 @@ TEST(BitmapFiltersTest, MonochromeBitsMatchTheThresholdRuleForEveryValue)
             for (int32_t x = 0; x < 263; ++x) {
                 const bool set = (pixels[x / 8] >> (7 - x % 8)) & 1;
                 ASSERT_EQ(set, coverage[x] >= threshold) << "threshold " << threshold << " pixel " << x;
+            }
+        }
+    }
+}
+
+// A row's last pixels are packed from eight bytes that run on into the next
+// row: rows of every tail length, under thresholds that a stray byte of the
+// next row would pass.
+TEST(BitmapFiltersTest, MonochromeRowsEndAtTheirWidth)
+{
+    std::mt19937 random(5);
+    for (int32_t width = 1; width <= 19; ++width) {
+        for (int32_t threshold : {0, 1, 128}) {
+            const int32_t height = 3;
+            std::vector<uint8_t> pixels(size_t(width * height));
+            for (uint8_t& p : pixels)
+                p = random() % 3 ? uint8_t(random()) : 255;
+            const std::vector<uint8_t> coverage = pixels;
+            const int32_t rowBytes = convertToMonochrome(pixels.data(), width, height, threshold);
+            ASSERT_EQ(rowBytes, (width + 7) / 8);
+            for (int32_t y = 0; y < height; ++y) {
+                for (int32_t x = 0; x < 8 * rowBytes; ++x) {
+                    const bool set = (pixels[size_t(y * rowBytes + x / 8)] >> (7 - x % 8)) & 1;
+                    ASSERT_EQ(set, x < width && coverage[size_t(y * width + x)] >= threshold)
+                        << "width " << width << " threshold " << threshold << " row " << y << " pixel " << x;
+                }
             }
         }
     }
