@@ -2,12 +2,17 @@
 
 namespace fontengine {
 
+// One read for the whole offset: a subroutine call reads two of them. Past
+// the table's end the read latches, as a byte-by-byte one would, and its
+// value is never used.
 uint32_t CffStream::readUnsigned(int32_t size)
 {
-    uint32_t value = 0;
-    for (int32_t i = 0; i < size; ++i)
-        value = value << 8 | readU8();
-    return value;
+    switch (size) {
+    case 1: return readU8();
+    case 2: return readU16();
+    case 3: return m_reader->readU24(m_error, int64_t(advance(3)));
+    default: return readU32();
+    }
 }
 
 } // namespace fontengine

@@ -16,7 +16,7 @@ public:
     uint32_t readU8() { return m_reader->readU8(m_error, int64_t(advance(1))); }
     uint32_t readU16() { return m_reader->readU16(m_error, int64_t(advance(2))); }
     uint32_t readU32() { return m_reader->readU32(m_error, int64_t(advance(4))); }
-    // An offset of 1 to 4 bytes, as INDEX offset arrays and DICT operands hold them.
+    // An offset of 1 to 4 bytes, as INDEX offset arrays hold them.
     uint32_t readUnsigned(int32_t size);
 
     uint64_t position() const { return m_position; }
