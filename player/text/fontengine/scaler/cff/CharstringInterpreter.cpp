@@ -165,7 +165,20 @@ int32_t CharstringInterpreter::operand(int32_t index)
         latchError(m_error, charstringerror::kMissingOperand);
         return 0;
     }
-    return m_stack->fixedAt(index);
+    return m_stack->fixedBelowCount(index);
+}
+
+// For operators that have checked their operands are there.
+int32_t CharstringInterpreter::present(int32_t index) const { return m_stack->fixedBelowCount(index); }
+
+// Whether the operator's group of operands starting at `first` is whole;
+// when it is not, the run fails for a missing operand.
+bool CharstringInterpreter::haveOperands(int32_t first, int32_t groupSize)
+{
+    if (first + groupSize <= m_stack->count())
+        return true;
+    latchError(m_error, charstringerror::kMissingOperand);
+    return false;
 }
 
 // The bottom operand at `index`, when there is one, is the advance width;
@@ -185,8 +198,8 @@ void CharstringInterpreter::addStems(GrowArray<StemHint>& stems)
     int32_t sum = 0;
     for (int32_t i = first; i + 1 < count; i += 2) {
         StemHint stem;
-        stem.min = add(sum, operand(i));
-        stem.max = add(stem.min, operand(i + 1));
+        stem.min = add(sum, present(i));
+        stem.max = add(stem.min, present(i + 1));
         sum = stem.max;
         stems.append(stem);
     }
@@ -351,31 +364,23 @@ void CharstringInterpreter::hvmoveto(bool horizontal)
 
 void CharstringInterpreter::rlineto(int32_t from, int32_t to)
 {
-    for (int32_t i = from; i < to && !hasError(m_error); i += 2) {
-        const int32_t dx = operand(i), dy = operand(i + 1);
-        if (!hasError(m_error))
-            line(dx, dy);
-    }
+    for (int32_t i = from; i < to && !hasError(m_error) && haveOperands(i, 2); i += 2)
+        line(present(i), present(i + 1));
 }
 
 void CharstringInterpreter::alternatingLines(bool horizontal)
 {
     const int32_t count = m_stack->count();
     for (int32_t i = 0; i < count; ++i, horizontal = !horizontal) {
-        const int32_t d = operand(i);
+        const int32_t d = present(i);
         line(horizontal ? d : 0, horizontal ? 0 : d);
     }
 }
 
 void CharstringInterpreter::rrcurveto(int32_t from, int32_t to)
 {
-    for (int32_t i = from; i < to && !hasError(m_error); i += 6) {
-        int32_t d[6];
-        for (int32_t k = 0; k < 6; ++k)
-            d[k] = operand(i + k);
-        if (!hasError(m_error))
-            curve(d[0], d[1], d[2], d[3], d[4], d[5]);
-    }
+    for (int32_t i = from; i < to && !hasError(m_error) && haveOperands(i, 6); i += 6)
+        curve(present(i), present(i + 1), present(i + 2), present(i + 3), present(i + 4), present(i + 5));
 }
 
 void CharstringInterpreter::rcurveline()
@@ -406,11 +411,11 @@ void CharstringInterpreter::vvhhcurveto(bool horizontal)
     int32_t i = 0;
     int32_t across = 0;
     if (count & 1)
-        across = operand(i++);
+        across = present(i++);
     do {
-        const int32_t a = operand(i), bx = operand(i + 1), by = operand(i + 2), c = operand(i + 3);
-        if (hasError(m_error))
+        if (!haveOperands(i, 4) || hasError(m_error))
             return;
+        const int32_t a = present(i), bx = present(i + 1), by = present(i + 2), c = present(i + 3);
         if (horizontal)
             curve(a, across, bx, by, c, 0);
         else
@@ -427,10 +432,10 @@ void CharstringInterpreter::alternatingCurves(bool horizontal)
     const int32_t count = m_stack->count();
     int32_t i = 0;
     do {
-        const int32_t a = operand(i), bx = operand(i + 1), by = operand(i + 2), c = operand(i + 3);
-        const int32_t last = count - i == 5 ? operand(i + 4) : 0;
-        if (hasError(m_error))
+        if (!haveOperands(i, 4) || hasError(m_error))
             return;
+        const int32_t a = present(i), bx = present(i + 1), by = present(i + 2), c = present(i + 3);
+        const int32_t last = count - i == 5 ? present(i + 4) : 0;
         if (horizontal)
             curve(a, 0, bx, by, last, c);
         else

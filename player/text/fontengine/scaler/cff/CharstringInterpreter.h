@@ -54,6 +54,8 @@ private:
     bool applyEscape(uint32_t op);
 
     int32_t operand(int32_t index);
+    int32_t present(int32_t index) const;
+    bool haveOperands(int32_t first, int32_t groupSize);
     void takeWidth(int32_t index);
     void addStems(GrowArray<StemHint>& stems);
     void readMask(bool counterMask);

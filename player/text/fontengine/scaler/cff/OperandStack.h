@@ -50,6 +50,11 @@ public:
             latchError(m_error, kNoFixed);
             return 0;
         }
+        return fixedBelowCount(index);
+    }
+    // For an index the caller knows is below the count.
+    int32_t fixedBelowCount(int32_t index) const
+    {
         const Entry& e = m_entries[index];
         if (e.kind == kInteger)
             return int32_t(uint32_t(e.value) << 16);
