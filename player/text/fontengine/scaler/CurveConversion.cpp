@@ -59,12 +59,10 @@ struct PowerForm {
     }
 };
 
-// Two points of a curve, one coordinate a lane: x, y of the first, x, y of
-// the second. Both axes go through the same arithmetic, so a curve's
-// halving and flatness test take a few vector operations each, without
-// branches.
-using PointPair = int32_t __attribute__((vector_size(16)));
-using UnsignedPointPair = uint32_t __attribute__((vector_size(16)));
+// Both axes of a curve go through the same arithmetic, so its halving and
+// flatness test take a few vector operations each, without branches.
+using curveconversion::PointPair;
+using curveconversion::UnsignedPointPair;
 
 // A cubic as its points p0, p1 and p2, p3.
 struct CurvePoints {

@@ -8,14 +8,23 @@ namespace fontengine {
 
 namespace curveconversion {
 
-// A third of the way, the third rounded as the 16.16 division by 3.0
-// rounds: |v| / 3.0 in 16.16 comes out as (|v| + 1) / 3 for either sign.
-inline int32_t thirdTowards(int32_t from, int32_t to)
+// Two points, one coordinate a lane: x, y of the first, x, y of the second.
+using PointPair = int32_t __attribute__((vector_size(16)));
+using UnsignedPointPair = uint32_t __attribute__((vector_size(16)));
+
+// A third of the way from each point to its target, the third rounded as
+// the 16.16 division by 3.0 rounds: |v| / 3.0 in 16.16 comes out as
+// (|v| + 1) / 3 for either sign. The leg saturates to 32 bits as a 16.16
+// difference does; a third of it then lands between the two points, so the
+// sum cannot overflow.
+inline PointPair thirdsTowards(PointPair from, PointPair to)
 {
-    auto clamp = [](int64_t v) { return int32_t(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v); };
-    const int64_t v = clamp(int64_t(to) - from);
-    const int64_t third = ((v < 0 ? -v : v) + 1) / 3;
-    return clamp(int64_t(from) + (v < 0 ? -third : third));
+    const PointPair difference = PointPair(UnsignedPointPair(to) - UnsignedPointPair(from));
+    const PointPair overflowed = ((to ^ from) & (to ^ difference)) >> 31;
+    const PointPair leg = (overflowed & ((to >> 31) ^ INT32_MAX)) | (~overflowed & difference);
+    const UnsignedPointPair negative = UnsignedPointPair(leg >> 31);
+    const UnsignedPointPair third = (((UnsignedPointPair(leg) ^ negative) - negative) + 1) / 3;
+    return PointPair(UnsignedPointPair(from) + ((third ^ negative) - negative));
 }
 
 // flattenCubic on the curve's coordinates: p0 x, y, p1 x, y, p2..., p3...
@@ -28,12 +37,15 @@ int32_t flattenCubicCoordinates(OutlineSink* sink, const int32_t (&c)[8], int32_
 // curve then keeps the coordinates out of memory it has just written.
 inline PathElement raiseQuadraticToCubic(const PathElement& quadratic)
 {
-    using curveconversion::thirdTowards;
+    using curveconversion::PointPair;
+    const PointPair control = {quadratic.pt1.x, quadratic.pt1.y, quadratic.pt1.x, quadratic.pt1.y};
+    const PointPair ends = {quadratic.pt0.x, quadratic.pt0.y, quadratic.pt2.x, quadratic.pt2.y};
+    const PointPair inner = curveconversion::thirdsTowards(control, ends);
     PathElement cubic;
     cubic.type = PathElement::kCubic;
     cubic.pt0 = quadratic.pt0;
-    cubic.pt1 = {thirdTowards(quadratic.pt1.x, quadratic.pt0.x), thirdTowards(quadratic.pt1.y, quadratic.pt0.y)};
-    cubic.pt2 = {thirdTowards(quadratic.pt1.x, quadratic.pt2.x), thirdTowards(quadratic.pt1.y, quadratic.pt2.y)};
+    cubic.pt1 = {inner[0], inner[1]};
+    cubic.pt2 = {inner[2], inner[3]};
     cubic.pt3 = quadratic.pt2;
     return cubic;
 }

@@ -80,6 +80,40 @@ TEST(CurveConversionTest, ARaisedQuadraticSplitsBackIntoItself)
     EXPECT_NEAR(sink.elements[0].pt1.y, quadratic.pt1.y, 2);
 }
 
+// Each raised control point lies a third of the way from the quadratic's
+// control point to an end: (|leg| + 1) / 3 towards it, the leg saturated to
+// 32 bits first.
+TEST(CurveConversionTest, RaisingTakesAThirdOfEachLeg)
+{
+    struct Case {
+        const char* what;
+        int32_t control, end, third;
+    };
+    const Case cases[] = {
+        {"rounds up from two thirds", 0, 2, 1},
+        {"rounds down from one third", 0, 4, 1},
+        {"the same either way", 0, -2, -1},
+        {"from a negative control point", -10, 20, 0},
+        {"no leg", 7, 7, 7},
+        {"the longest leg that fits", 0, INT32_MAX, 715827882},
+        {"the longest leg that fits backwards", 0, INT32_MIN, -715827883},
+        {"a leg past 32 bits saturates", INT32_MIN, INT32_MAX, INT32_MIN + 715827882},
+        {"and backwards", INT32_MAX, INT32_MIN, INT32_MAX - 715827883},
+        {"one unit past the limit", -1, INT32_MAX, 715827881},
+    };
+    for (const Case& c : cases) {
+        PathElement quadratic;
+        quadratic.type = PathElement::kQuadratic;
+        quadratic.pt0 = {c.end, 0};
+        quadratic.pt1 = {c.control, c.control};
+        quadratic.pt2 = {0, c.end};
+        const PathElement raised = raiseQuadraticToCubic(quadratic);
+        EXPECT_EQ(raised.pt1.x, c.third) << c.what;
+        EXPECT_EQ(raised.pt2.y, c.third) << c.what;
+        EXPECT_TRUE(samePoint(raised.pt0, quadratic.pt0) && samePoint(raised.pt3, quadratic.pt2)) << c.what;
+    }
+}
+
 TEST(CurveConversionTest, FlatteningStartsAndEndsExactly)
 {
     struct Case {
