@@ -86,8 +86,15 @@ inline int32_t mapHintCoordinate(const HintMap* map, int32_t csCoord)
     base = base < last ? base : last;
     const HintEdge& e = map->edges[base];
     const int32_t slope = csCoord < e.csCoord ? map->scale : e.scale;
-    auto saturate = [](int64_t v) { return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v); };
-    return saturate(int64_t(e.dsCoord) + fixedMul16(saturate(int64_t(csCoord) - e.csCoord), slope));
+    // Saturating, where a difference or sum leaves the 32 bits.
+    int32_t offset = 0;
+    if (__builtin_sub_overflow(csCoord, e.csCoord, &offset))
+        offset = csCoord < e.csCoord ? INT32_MIN : INT32_MAX;
+    const int32_t step = fixedMul16(offset, slope);
+    int32_t v = 0;
+    if (__builtin_add_overflow(e.dsCoord, step, &v))
+        v = step < 0 ? INT32_MIN : INT32_MAX;
+    return v;
 }
 
 // A copy of the map's state and its edges in use.
