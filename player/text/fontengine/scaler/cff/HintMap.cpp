@@ -185,9 +185,9 @@ void recordStemPlaces(HintMap* map, GrowArray<StemHint>& hStems)
 }
 
 // The bottom or top edge of stem stemIndex; invalid when a ghost stem has no
-// such edge.
-void initHintEdge(HintEdge* edge, GrowArray<StemHint>& stems, uint64_t stemIndex, int32_t darkenY,
-                  int32_t hintOrigin, int32_t scale, bool bottom)
+// such edge. Inline, so that each side drops the other's steps.
+[[gnu::always_inline]] inline void initHintEdge(HintEdge* edge, GrowArray<StemHint>& stems, uint64_t stemIndex,
+                                                int32_t darkenY, int32_t hintOrigin, int32_t scale, bool bottom)
 {
     const StemHint& s = stems[stemIndex]; // callers loop below the count
     const int64_t width = int64_t(s.max) - s.min;
