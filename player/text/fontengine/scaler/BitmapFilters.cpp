@@ -13,21 +13,51 @@ constexpr int32_t kChunk = 512;
 // time into a window with Radius zeros or carried values on either side, so
 // that each output is a plain weighted sum the compiler can vectorise.
 template <int Radius, class Weigh>
-void filterRow(uint8_t* row, int32_t length, Weigh weigh)
+void filterRow(uint8_t* row, int64_t length, Weigh weigh)
 {
     // Only the leading margin needs zeros: the rest is copied or cleared
     // chunk by chunk.
     uint8_t window[kChunk + 2 * Radius];
     std::memset(window, 0, Radius);
-    for (int32_t start = 0; start < length; start += kChunk) {
-        const int32_t count = std::min(kChunk, length - start);
-        const int32_t copied = std::min(count + Radius, length - start);
+    for (int64_t start = 0; start < length; start += kChunk) {
+        const int32_t count = int32_t(std::min<int64_t>(kChunk, length - start));
+        const int32_t copied = int32_t(std::min<int64_t>(count + Radius, length - start));
         std::memcpy(window + Radius, row + start, size_t(copied));
         std::memset(window + Radius + copied, 0, size_t(count + Radius - copied));
         uint8_t* out = row + start;
         for (int32_t j = 0; j < count; ++j)
             out[j] = weigh(window + j);
         std::memmove(window, window + count, Radius);
+    }
+}
+
+// Whether the filter may run on from one row into the next: with Radius
+// empty subpixels on either side of the boundary, each row reads only zeros
+// of the other, as it would past its own end. Shorter rows are not joined,
+// so that the test looks at the two rows only.
+template <int Radius>
+bool rowsJoin(const uint8_t* boundary, int32_t rowBytes)
+{
+    if (rowBytes < Radius)
+        return false;
+    for (int i = -Radius; i < Radius; ++i) {
+        if (boundary[i])
+            return false;
+    }
+    return true;
+}
+
+// Rows that join are filtered as one run: a glyph's rows, which start and
+// end with empty subpixels, then take one pass instead of one each.
+template <int Radius, class Weigh>
+void filterRows(uint8_t* pixels, int32_t rowBytes, int32_t height, Weigh weigh)
+{
+    int32_t first = 0;
+    for (int32_t r = 1; r <= height; ++r) {
+        if (r < height && rowsJoin<Radius>(pixels + int64_t(r) * rowBytes, rowBytes))
+            continue;
+        filterRow<Radius>(pixels + int64_t(first) * rowBytes, int64_t(r - first) * rowBytes, weigh);
+        first = r;
     }
 }
 
@@ -62,7 +92,10 @@ uint8_t packEightPixels(const uint8_t* group, int32_t threshold)
 uint8_t packLastPixels(const uint8_t* group, int32_t count, const uint8_t* end, int32_t threshold)
 {
     uint64_t bytes = 0;
-    std::memcpy(&bytes, group, std::min<size_t>(8, size_t(end - group)));
+    if (end - group >= 8)
+        std::memcpy(&bytes, group, 8);
+    else
+        std::memcpy(&bytes, group, size_t(end - group));
     return uint8_t(packEightPixels(bytes, threshold) & (0xFF00 >> count));
 }
 
@@ -70,19 +103,15 @@ uint8_t packLastPixels(const uint8_t* group, int32_t count, const uint8_t* end, 
 
 void applyDefaultLcdFilter(uint8_t* pixels, int32_t rowBytes, int32_t height)
 {
-    for (int32_t r = 0; r < height; ++r) {
-        filterRow<2>(pixels + int64_t(r) * rowBytes, rowBytes, [](const uint8_t* w) {
-            return uint8_t(uint16_t(w[0] + 11 * w[1] + 12 * w[2] + 11 * w[3] + w[4] + 18) / 36);
-        });
-    }
+    filterRows<2>(pixels, rowBytes, height, [](const uint8_t* w) {
+        return uint8_t(uint16_t(w[0] + 11 * w[1] + 12 * w[2] + 11 * w[3] + w[4] + 18) / 36);
+    });
 }
 
 void applyLightLcdFilter(uint8_t* pixels, int32_t rowBytes, int32_t height)
 {
-    for (int32_t r = 0; r < height; ++r) {
-        filterRow<1>(pixels + int64_t(r) * rowBytes, rowBytes,
-                     [](const uint8_t* w) { return uint8_t(uint16_t(2 * (w[0] + w[1] + w[2]) + 3) / 6); });
-    }
+    filterRows<1>(pixels, rowBytes, height,
+                  [](const uint8_t* w) { return uint8_t(uint16_t(2 * (w[0] + w[1] + w[2]) + 3) / 6); });
 }
 
 int32_t convertToMonochrome(uint8_t* pixels, int32_t width, int32_t height, int32_t threshold)

@@ -21,6 +21,44 @@ TEST(BitmapFiltersTest, LcdFiltersSpreadOneSubpixel)
     EXPECT_EQ(edges, (std::vector<uint8_t>{163, 163, 85, 85, 163, 163})) << "rows filter apart; outside counts 0";
 }
 
+// Rows whose ends are empty are filtered as one run; the result must be
+// that of filtering each row alone, whichever ends are empty.
+TEST(BitmapFiltersTest, LcdFiltersKeepRowsApartWhenRunningThemTogether)
+{
+    struct Case {
+        const char* what;
+        int32_t rowBytes;
+        int32_t emptyLeft, emptyRight; // subpixels left empty at each row's ends
+    };
+    const Case cases[] = {
+        {"wide empty ends", 30, 3, 3},
+        {"ends as wide as the filter", 12, 2, 2},
+        {"one empty subpixel each side", 9, 1, 1},
+        {"empty on the left only", 9, 2, 0},
+        {"empty on the right only", 9, 0, 2},
+        {"no empty ends", 6, 0, 0},
+        {"rows shorter than the filter", 1, 0, 0},
+        {"a long row", 1200, 2, 2},
+    };
+    using Filter = void (*)(uint8_t*, int32_t, int32_t);
+    std::mt19937 random(11);
+    for (const Case& c : cases) {
+        for (Filter filter : {Filter(applyDefaultLcdFilter), Filter(applyLightLcdFilter)}) {
+            const int32_t height = 5;
+            std::vector<uint8_t> pixels(size_t(c.rowBytes * height));
+            for (int32_t y = 0; y < height; ++y) {
+                for (int32_t x = c.emptyLeft; x < c.rowBytes - c.emptyRight; ++x)
+                    pixels[size_t(y * c.rowBytes + x)] = uint8_t(y == 2 ? 0 : random());
+            }
+            std::vector<uint8_t> rowByRow = pixels;
+            for (int32_t y = 0; y < height; ++y)
+                filter(rowByRow.data() + y * c.rowBytes, c.rowBytes, 1);
+            filter(pixels.data(), c.rowBytes, height);
+            EXPECT_EQ(pixels, rowByRow) << c.what;
+        }
+    }
+}
+
 TEST(BitmapFiltersTest, MonochromeSetsBitsFromTheThresholdOn)
 {
     std::vector<uint8_t> pixels = {128, 127, 255, 0, 0, 0, 0, 0, 200, 1,
