@@ -26,35 +26,48 @@ void widen(FixedBox& box, FixedPoint16 p)
     box.yMax = std::max(box.yMax, p.y);
 }
 
-void writeWord(OutlineCollector* c, int32_t word)
+// One element's words, written in the caller's buffer while every element
+// so far had room there, in the overflow array from the first that did not.
+template <int WordCount>
+void writeWords(OutlineCollector* c, const int32_t (&words)[WordCount])
 {
-    if (c->overflowing)
-        c->overflow.append(word);
-    else
-        *c->cursor++ = word;
+    if (!c->overflowing && c->bufferEnd - c->cursor < kWordsPerElement)
+        c->overflowing = 1;
+    if (c->overflowing) {
+        for (int32_t word : words)
+            c->overflow.append(word);
+        return;
+    }
+    for (int i = 0; i < WordCount; ++i)
+        c->cursor[i] = words[i];
+    c->cursor += WordCount;
 }
 
+template <int32_t Type>
+constexpr int kPointCount = Type == PathElement::kQuadratic ? 2 : Type == PathElement::kCubic ? 3 : 1;
+
+template <int32_t Type>
+constexpr int32_t GlyphOutline::*kElementCount = Type == PathElement::kMove      ? &GlyphOutline::moveCount
+                                               : Type == PathElement::kLine      ? &GlyphOutline::lineCount
+                                               : Type == PathElement::kQuadratic ? &GlyphOutline::quadCount
+                                                                                 : &GlyphOutline::cubicCount;
+
+// A handler per element type: the sink's handler table says what kind of
+// element each call brings.
+template <int32_t Type>
 int32_t store(OutlineSink* sink, const PathElement& e)
 {
     OutlineCollector* c = collectorOf(sink);
-    if (!c->overflowing && c->bufferEnd - c->cursor < kWordsPerElement)
-        c->overflowing = 1;
-    const int pointCount = e.type == PathElement::kQuadratic ? 2 : e.type == PathElement::kCubic ? 3 : 1;
     const FixedPoint16 points[3] = {e.pt1, e.pt2, e.pt3};
-    writeWord(c, e.type);
-    for (int i = 0; i < pointCount; ++i) {
-        writeWord(c, points[i].x);
-        writeWord(c, points[i].y);
-        if (e.type != PathElement::kMove)
+    int32_t words[1 + 2 * kPointCount<Type>] = {Type};
+    for (int i = 0; i < kPointCount<Type>; ++i) {
+        words[1 + 2 * i] = points[i].x;
+        words[2 + 2 * i] = points[i].y;
+        if (Type != PathElement::kMove)
             widen(c->box, points[i]);
     }
-    GlyphOutline* outline = c->outline;
-    switch (e.type) {
-    case PathElement::kMove: ++outline->moveCount; break;
-    case PathElement::kLine: ++outline->lineCount; break;
-    case PathElement::kQuadratic: ++outline->quadCount; break;
-    default: ++outline->cubicCount; break;
-    }
+    writeWords(c, words);
+    ++(c->outline->*kElementCount<Type>);
     return !hasError(c->error);
 }
 
@@ -65,7 +78,7 @@ int32_t splitThenStore(OutlineSink* sink, const PathElement& e)
 
 int32_t raiseThenStore(OutlineSink* sink, const PathElement& e)
 {
-    return store(sink, raiseQuadraticToCubic(e));
+    return store<PathElement::kCubic>(sink, raiseQuadraticToCubic(e));
 }
 
 int32_t flattenCubicToLines(OutlineSink* sink, const PathElement& e)
@@ -81,9 +94,12 @@ int32_t raiseThenFlatten(OutlineSink* sink, const PathElement& e)
     return flattenCubicToLines(sink, raiseQuadraticToCubic(e));
 }
 
-constexpr OutlineSinkHandlers kQuadraticHandlers = {store, store, store, splitThenStore};
-constexpr OutlineSinkHandlers kCubicHandlers = {store, store, raiseThenStore, store};
-constexpr OutlineSinkHandlers kLineHandlers = {store, store, raiseThenFlatten, flattenCubicToLines};
+constexpr auto storeMove = store<PathElement::kMove>;
+constexpr auto storeLine = store<PathElement::kLine>;
+constexpr OutlineSinkHandlers kQuadraticHandlers = {storeMove, storeLine, store<PathElement::kQuadratic>,
+                                                    splitThenStore};
+constexpr OutlineSinkHandlers kCubicHandlers = {storeMove, storeLine, raiseThenStore, store<PathElement::kCubic>};
+constexpr OutlineSinkHandlers kLineHandlers = {storeMove, storeLine, raiseThenFlatten, flattenCubicToLines};
 
 const OutlineSinkHandlers* handlersFor(int32_t curveMode)
 {
