@@ -75,9 +75,10 @@ CharstringInterpreter::~CharstringInterpreter()
 
 // Numbers are most of a charstring's tokens: this loop reads them with the
 // cursor in a register for as long as the bytes left, the stack's room and
-// the token budget leave no doubt. Three bytes left hold any integer, so one
-// check per token covers its bytes. Anything else, and the last token of the
-// budget, goes through step's careful path, with the same outcome.
+// the token budget leave no doubt. It reads while three bytes are left, the
+// most an integer takes, so one check per token covers its bytes. Anything
+// else, a number in the last two bytes and the last token of the budget go
+// through step's careful path, with the same outcome.
 inline void CharstringInterpreter::readNumbers()
 {
     CharstringBuffer& buffer = m_buffers[m_depth];
