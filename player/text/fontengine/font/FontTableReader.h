@@ -36,6 +36,21 @@ public:
 
     void lockRange(int32_t* error, TableRange& range);
     void unlockRange(TableRange& range);
+    // Locks a range through `held`, a range of this table already locked,
+    // taking no lock of its own: the held lock keeps the whole table's bytes,
+    // so the range is good for as long as `held` stays locked, and unlocking
+    // it does nothing. Charstring subroutines read this way under their
+    // glyph's lock, with no atomic count per call. A range that needs more
+    // than pointing into the table locks as lockRange does.
+    void lockRangeUnder(int32_t* error, const TableRange& held, TableRange& range)
+    {
+        if (held.lockToken == this && !range.lockToken && range.offset >= 0 && range.length > 0 &&
+            range.length <= m_length.load(std::memory_order_relaxed) - range.offset) {
+            range.pointer = held.pointer - held.offset + range.offset;
+            return;
+        }
+        lockRange(error, range);
+    }
 
     // Forgets fetched bytes so that the next read fetches again. Bytes under a
     // lock stay: whoever locked them holds a pointer into them. With other

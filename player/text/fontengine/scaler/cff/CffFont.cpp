@@ -116,7 +116,8 @@ int32_t lookUpFontDict(CffFont* font, uint32_t glyphId)
     return 0;
 }
 
-int32_t openIndexEntry(CffFont* font, const CffIndex& index, int64_t entry, CharstringBuffer& buffer)
+int32_t openIndexEntry(CffFont* font, const CffIndex& index, int64_t entry, CharstringBuffer& buffer,
+                       const TableRange* glyphLock = nullptr)
 {
     if (hasError(font->error))
         return 1;
@@ -127,7 +128,7 @@ int32_t openIndexEntry(CffFont* font, const CffIndex& index, int64_t entry, Char
     }
     if (!index.entry(font->stream, uint32_t(entry), &start, &length))
         return 1;
-    return buffer.open(font->stream.reader(), font->error, start, length);
+    return buffer.open(font->stream.reader(), font->error, start, length, glyphLock);
 }
 
 } // namespace
@@ -190,14 +191,14 @@ int32_t openGlyphCharstring(CffFont* font, uint32_t glyphId, CharstringBuffer& b
     return openIndexEntry(font, font->charStrings, glyphId, buffer);
 }
 
-int32_t openGlobalSubroutine(CffFont* font, int32_t number, CharstringBuffer& buffer)
+int32_t openGlobalSubroutine(CffFont* font, int32_t number, CharstringBuffer& buffer, const TableRange* glyphLock)
 {
-    return openIndexEntry(font, font->globalSubrs, int64_t(number) + font->globalSubrsBias, buffer);
+    return openIndexEntry(font, font->globalSubrs, int64_t(number) + font->globalSubrsBias, buffer, glyphLock);
 }
 
-int32_t openLocalSubroutine(CffFont* font, int32_t number, CharstringBuffer& buffer)
+int32_t openLocalSubroutine(CffFont* font, int32_t number, CharstringBuffer& buffer, const TableRange* glyphLock)
 {
-    return openIndexEntry(font, font->priv.subrs, int64_t(number) + font->priv.subrsBias, buffer);
+    return openIndexEntry(font, font->priv.subrs, int64_t(number) + font->priv.subrsBias, buffer, glyphLock);
 }
 
 } // namespace fontengine

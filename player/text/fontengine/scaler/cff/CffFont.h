@@ -96,10 +96,13 @@ void freeCffFont(CffFont* font);
 // one was loaded (hinting values must be recomputed), else 0.
 int32_t selectFontDict(CffFont* font, uint32_t glyphId);
 
-// 0 on success, 1 on failure (latched).
+// 0 on success, 1 on failure (latched). A subroutine given its glyph's
+// locked range reads under that lock (FontTableReader::lockRangeUnder).
 int32_t openGlyphCharstring(CffFont* font, uint32_t glyphId, CharstringBuffer& buffer);
-int32_t openGlobalSubroutine(CffFont* font, int32_t number, CharstringBuffer& buffer);
-int32_t openLocalSubroutine(CffFont* font, int32_t number, CharstringBuffer& buffer);
+int32_t openGlobalSubroutine(CffFont* font, int32_t number, CharstringBuffer& buffer,
+                             const TableRange* glyphLock = nullptr);
+int32_t openLocalSubroutine(CffFont* font, int32_t number, CharstringBuffer& buffer,
+                            const TableRange* glyphLock = nullptr);
 
 namespace cfferror {
 constexpr int32_t kFontAllocation = 0x00B02D01;

@@ -4,7 +4,8 @@
 
 namespace fontengine {
 
-int32_t CharstringBuffer::open(FontTableReader* tableReader, int32_t* errorWord, uint64_t offset, uint64_t length)
+int32_t CharstringBuffer::open(FontTableReader* tableReader, int32_t* errorWord, uint64_t offset, uint64_t length,
+                               const TableRange* heldLock)
 {
     reader = tableReader;
     error = errorWord;
@@ -17,7 +18,10 @@ int32_t CharstringBuffer::open(FontTableReader* tableReader, int32_t* errorWord,
     // An empty charstring locks nothing: it reads as an implicit end.
     if (length == 0)
         return 0;
-    reader->lockRange(error, range);
+    if (heldLock)
+        reader->lockRangeUnder(error, *heldLock, range);
+    else
+        reader->lockRange(error, range);
     if (range.length != int64_t(length) || !range.pointer) {
         reader->unlockRange(range);
         latchError(kLengthMismatch);

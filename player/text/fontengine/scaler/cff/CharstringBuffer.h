@@ -16,8 +16,10 @@ struct CharstringBuffer {
     const uint8_t* end = nullptr;
     const uint8_t* cursor = nullptr;
 
-    // 0 on success, 1 on failure (latched).
-    int32_t open(FontTableReader* tableReader, int32_t* errorWord, uint64_t offset, uint64_t length);
+    // 0 on success, 1 on failure (latched). Under a held lock of the same
+    // table the bytes are read through that lock.
+    int32_t open(FontTableReader* tableReader, int32_t* errorWord, uint64_t offset, uint64_t length,
+                 const TableRange* heldLock = nullptr);
     void release();
 
     bool atEnd() const { return cursor >= end; }

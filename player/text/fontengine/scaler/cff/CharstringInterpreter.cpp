@@ -239,8 +239,9 @@ void CharstringInterpreter::callSubroutine(bool global)
     }
     const int32_t number = m_stack->popInteger();
     CharstringBuffer& callee = m_buffers[m_depth + 1];
-    const int32_t failed = global ? openGlobalSubroutine(m_font, number, callee)
-                                  : openLocalSubroutine(m_font, number, callee);
+    const TableRange* glyphLock = &m_buffers[0].range;
+    const int32_t failed = global ? openGlobalSubroutine(m_font, number, callee, glyphLock)
+                                  : openLocalSubroutine(m_font, number, callee, glyphLock);
     if (failed) {
         latchError(m_error, global ? charstringerror::kGlobalSubroutine : charstringerror::kLocalSubroutine);
         return;

@@ -96,6 +96,52 @@ TEST_F(FontTableReaderTest, LockedRangesAreClampedToTheTable)
     }
 }
 
+// Under a held range a range inside the table borrows its lock; anything
+// else (no held lock, a range past the end, a range to the table's end)
+// locks, and is clamped, as lockRange does.
+TEST_F(FontTableReaderTest, RangesUnderAHeldLockBorrowItOrLockAsUsual)
+{
+    readerOver(Bytes().u8(1).u8(2).u8(3).u8(4).u8(5).u8(6).u8(7).u8(8).u8(9).u8(10));
+    TableRange held;
+    held.offset = 2;
+    held.length = 3;
+    reader->lockRange(&error, held);
+    ASSERT_EQ(reader->lockCount(), 1);
+    TableRange unlocked;
+    struct Lock {
+        const char* what;
+        bool underHeld;
+        int64_t offset, wanted, locked;
+        int32_t count; // locks held while the range is locked
+        bool fails;
+    };
+    const Lock locks[] = {
+        {"inside, before the held range", true, 0, 2, 2, 1, false},
+        {"up to the table's end", true, 6, 4, 4, 1, false},
+        {"without a held lock", false, 6, 4, 4, 2, false},
+        {"past the table's end", true, 8, 4, 2, 2, false},
+        {"to the table's end", true, 7, -1, 3, 2, false},
+        {"starting past the table", true, 12, 1, 0, 1, true},
+    };
+    for (const Lock& l : locks) {
+        int32_t word = 0;
+        TableRange range;
+        range.offset = l.offset;
+        range.length = l.wanted;
+        reader->lockRangeUnder(&word, l.underHeld ? held : unlocked, range);
+        EXPECT_EQ(range.length, l.locked) << l.what;
+        EXPECT_EQ(word != 0, l.fails) << l.what;
+        EXPECT_EQ(reader->lockCount(), l.count) << l.what;
+        if (l.locked > 0)
+            EXPECT_EQ(range.pointer[0], l.offset + 1) << l.what;
+        reader->unlockRange(range);
+        EXPECT_EQ(reader->lockCount(), 1) << l.what;
+    }
+    reader->unlockRange(held);
+    EXPECT_EQ(reader->lockCount(), 0);
+    EXPECT_EQ(error, 0);
+}
+
 TEST_F(FontTableReaderTest, LockingARangeTwiceHoldsOneLock)
 {
     readerOver(Bytes().zeros(10));
