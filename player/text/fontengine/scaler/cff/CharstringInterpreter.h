@@ -81,7 +81,11 @@ private:
     int32_t* m_error;
     CharstringPath& m_path;
     OperandStack* m_stack = nullptr;
-    CharstringBuffer m_buffers[kMaxDepth + 1];
+    // Each buffer is set whole by the call that opens it: left unset here
+    // rather than cleared for every glyph.
+    union {
+        CharstringBuffer m_buffers[kMaxDepth + 1];
+    };
     int32_t m_depth = 0;
     GrowArray<StemHint> m_hStems;
     GrowArray<StemHint> m_vStems;
