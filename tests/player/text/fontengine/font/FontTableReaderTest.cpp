@@ -132,8 +132,9 @@ TEST_F(FontTableReaderTest, RangesUnderAHeldLockBorrowItOrLockAsUsual)
         EXPECT_EQ(range.length, l.locked) << l.what;
         EXPECT_EQ(word != 0, l.fails) << l.what;
         EXPECT_EQ(reader->lockCount(), l.count) << l.what;
-        if (l.locked > 0)
+        if (l.locked > 0) {
             EXPECT_EQ(range.pointer[0], l.offset + 1) << l.what;
+        }
         reader->unlockRange(range);
         EXPECT_EQ(reader->lockCount(), 1) << l.what;
     }
