@@ -136,6 +136,8 @@ int32_t openIndexEntry(CffFont* font, const CffIndex& index, int64_t entry, Char
 CffFont::CffFont(FontEngineClientCallbacks* clientTable, int32_t* errorWord, const CffStream& tableStream)
     : client(clientTable), error(errorWord), stream(tableStream), tableStart(tableStream.position())
 {
+    horizontalStems.init(client, error);
+    verticalStems.init(client, error);
 }
 
 CffFont* openCffFont(FontEngineClientCallbacks* client, int32_t* error, const CffStream& stream)
@@ -159,8 +161,11 @@ CffFont* openCffFont(FontEngineClientCallbacks* client, int32_t* error, const Cf
 
 void freeCffFont(CffFont* font)
 {
-    if (font)
-        destroyInClientMemory(font->client, font);
+    if (!font)
+        return;
+    font->horizontalStems.release();
+    font->verticalStems.release();
+    destroyInClientMemory(font->client, font);
 }
 
 int32_t selectFontDict(CffFont* font, uint32_t glyphId)

@@ -3,9 +3,11 @@
 #include <cstdint>
 
 #include "player/text/fontengine/font/FontEngineClientCallbacks.h"
+#include "player/text/fontengine/scaler/GrowArray.h"
 #include "player/text/fontengine/scaler/cff/CffIndex.h"
 #include "player/text/fontengine/scaler/cff/CffStream.h"
 #include "player/text/fontengine/scaler/cff/CharstringBuffer.h"
+#include "player/text/fontengine/scaler/cff/StemHints.h"
 
 namespace fontengine {
 
@@ -80,6 +82,10 @@ struct CffFont {
 
     CffPrivate priv;
     uint64_t tableStart = 0;
+
+    // The stem hints of the glyph being run, kept with the font so that a
+    // glyph reuses the room the glyphs before it grew.
+    GrowArray<StemHint> horizontalStems, verticalStems;
 
     uint32_t glyphCount() const { return charStrings.count; }
     // The horizontal stem estimate may stand on StdHW only when it is

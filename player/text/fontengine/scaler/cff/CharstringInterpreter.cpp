@@ -44,10 +44,11 @@ void runCharstring(CffFont* font, CharstringBuffer& glyph, CharstringPath& path,
 }
 
 CharstringInterpreter::CharstringInterpreter(CffFont* font, CharstringPath& path)
-    : m_font(font), m_error(font->error), m_path(path), m_width(font->priv.defaultWidthX)
+    : m_font(font), m_error(font->error), m_path(path), m_hStems(font->horizontalStems),
+      m_vStems(font->verticalStems), m_width(font->priv.defaultWidthX)
 {
-    m_hStems.init(font->client, m_error);
-    m_vStems.init(font->client, m_error);
+    m_hStems.clear();
+    m_vStems.clear();
     m_path.attachHints(m_hStems, m_vStems, m_mask);
 }
 
@@ -65,12 +66,6 @@ void CharstringInterpreter::run(CharstringBuffer& glyph, int32_t* width)
     for (; m_depth >= 1; --m_depth)
         m_buffers[m_depth].release();
     *width = m_width;
-}
-
-CharstringInterpreter::~CharstringInterpreter()
-{
-    m_hStems.release();
-    m_vStems.release();
 }
 
 // Numbers are most of a charstring's tokens: this loop reads them with the

@@ -34,7 +34,6 @@ public:
     static constexpr int64_t kTokenBudget = 20000000;
 
     CharstringInterpreter(CffFont* font, CharstringPath& path);
-    ~CharstringInterpreter();
     CharstringInterpreter(const CharstringInterpreter&) = delete;
     CharstringInterpreter& operator=(const CharstringInterpreter&) = delete;
 
@@ -87,8 +86,8 @@ private:
         CharstringBuffer m_buffers[kMaxDepth + 1];
     };
     int32_t m_depth = 0;
-    GrowArray<StemHint> m_hStems;
-    GrowArray<StemHint> m_vStems;
+    GrowArray<StemHint>& m_hStems;
+    GrowArray<StemHint>& m_vStems;
     HintMask m_mask;
     int32_t m_x = 0, m_y = 0;
     int32_t m_width = 0;
