@@ -165,6 +165,8 @@ void freeCffFont(CffFont* font)
         return;
     font->horizontalStems.release();
     font->verticalStems.release();
+    if (font->runStack)
+        font->runStack->destroy();
     destroyInClientMemory(font->client, font);
 }
 

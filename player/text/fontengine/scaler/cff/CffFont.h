@@ -7,6 +7,7 @@
 #include "player/text/fontengine/scaler/cff/CffIndex.h"
 #include "player/text/fontengine/scaler/cff/CffStream.h"
 #include "player/text/fontengine/scaler/cff/CharstringBuffer.h"
+#include "player/text/fontengine/scaler/cff/OperandStack.h"
 #include "player/text/fontengine/scaler/cff/StemHints.h"
 
 namespace fontengine {
@@ -86,6 +87,8 @@ struct CffFont {
     // The stem hints of the glyph being run, kept with the font so that a
     // glyph reuses the room the glyphs before it grew.
     GrowArray<StemHint> horizontalStems, verticalStems;
+    // The charstring runs' operand stack, made by the first run and kept.
+    OperandStack* runStack = nullptr;
 
     uint32_t glyphCount() const { return charStrings.count; }
     // The horizontal stem estimate may stand on StdHW only when it is

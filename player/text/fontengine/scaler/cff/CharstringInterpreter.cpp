@@ -54,14 +54,16 @@ CharstringInterpreter::CharstringInterpreter(CffFont* font, CharstringPath& path
 
 void CharstringInterpreter::run(CharstringBuffer& glyph, int32_t* width)
 {
-    m_stack = OperandStack::create(m_font->client, m_error);
+    if (!m_font->runStack)
+        m_font->runStack = OperandStack::create(m_font->client, m_error);
+    m_stack = m_font->runStack;
     if (!m_stack) {
         latchError(m_error, charstringerror::kStackAllocation);
     } else {
+        m_stack->clear();
         m_buffers[0] = glyph;
         while (!hasError(m_error) && step()) {
         }
-        m_stack->destroy();
     }
     for (; m_depth >= 1; --m_depth)
         m_buffers[m_depth].release();
