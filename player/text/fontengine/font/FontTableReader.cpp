@@ -119,21 +119,8 @@ void FontTableReader::unlockRange(TableRange& range)
     if (!range.lockToken)
         return;
     range.lockToken = nullptr;
-    if (!m_guarded) {
-        dropLock();
-        return;
-    }
-    // The last lock's count and the source's hold go together: a release
-    // between them would keep the bytes for the reader but free them at the
-    // source, and the next lock would point into freed bytes.
-    std::shared_lock hold(m_source->tableBytesLock());
-    dropLock();
-}
-
-void FontTableReader::dropLock()
-{
-    if (m_lockCount.fetch_sub(1, std::memory_order_relaxed) == 1 && m_source)
-        m_source->releaseTableHold(m_faceIndex, m_tag);
+    // Given back as it was taken: under the table bytes lock where bytes go.
+    m_guarded ? dropLockGuarded() : dropLock();
 }
 
 void FontTableReader::releaseData()
@@ -166,6 +153,21 @@ FontTableReader* createMemoryTableReader(FontEngineClientCallbacks* client, int3
     if (!reader)
         raiseError(error, kOrigin, ErrorKind::kAllocation);
     return reader;
+}
+
+// The last lock's count and the source's hold go together: a release between
+// them would keep the bytes for the reader but free them at the source, and
+// the next lock would point into freed bytes.
+void FontTableReader::dropLockGuarded()
+{
+    std::shared_lock hold(m_source->tableBytesLock());
+    dropLock();
+}
+
+void FontTableReader::dropLock()
+{
+    if (m_lockCount.fetch_sub(1, std::memory_order_relaxed) == 1 && m_source)
+        m_source->releaseTableHold(m_faceIndex, m_tag);
 }
 
 } // namespace fontengine

@@ -90,6 +90,7 @@ private:
     uint32_t readUnsignedSlowly(int32_t* error, int64_t offset, int size);
     uint32_t readFetched(int32_t* error, int64_t offset, int size);
     void dropLock();
+    void dropLockGuarded();
     void lockFetched(int32_t* error, TableRange& range);
     // The table's bytes, fetched when needed; null on failure.
     const uint8_t* fetch(int32_t* error);
