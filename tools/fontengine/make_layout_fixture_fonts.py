@@ -9,6 +9,8 @@ fontTools' feature-file compiler:
   positions.ttf 'GPOS' lookups of types 1 to 6 and 9 over the same glyphs
   recursive.ttf the same as lookups.ttf with the lookup of 'ss14' naming itself in its
                 record and the record of 'ss12' pointing past its input
+  lookuporder.ttf one feature whose lookups 0 to 2 (a to b, b to c, c to d) it lists
+                as 2, 0, 1: run in that order they give other glyphs
 
     make_layout_fixture_fonts.py OUTPUT_DIR
 """
@@ -184,6 +186,26 @@ def recursive_font():
     return font
 
 
+LOOKUP_ORDER = """
+languagesystem DFLT dflt;
+languagesystem latn dflt;
+
+lookup A_TO_B { sub a by b; } A_TO_B;
+lookup B_TO_C { sub b by c; } B_TO_C;
+lookup C_TO_D { sub c by d; } C_TO_D;
+feature ss01 { lookup A_TO_B; lookup B_TO_C; lookup C_TO_D; } ss01;
+"""
+
+
+def lookup_order_font():
+    """The feature lists its lookups out of the lookup list's order."""
+    font = bare_font()
+    addOpenTypeFeaturesFromString(font, LOOKUP_ORDER)
+    for record in font["GSUB"].table.FeatureList.FeatureRecord:
+        record.Feature.LookupListIndex = [2, 0, 1]
+    return font
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
@@ -191,6 +213,7 @@ def main():
     recursive_font().save(os.path.join(out, "recursive.ttf"))
     positions_font().save(os.path.join(out, "positions.ttf"))
     lookups_font(OLD_TOOL_VERSION).save(os.path.join(out, "oldtool.ttf"))
+    lookup_order_font().save(os.path.join(out, "lookuporder.ttf"))
 
 
 if __name__ == "__main__":

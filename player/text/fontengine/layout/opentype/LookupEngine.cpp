@@ -109,7 +109,8 @@ bool buildFeatureSet(FontTableReader* table, int32_t* error, uint32_t script, ui
 bool buildLookupList(FontTableReader* table, int32_t* error, const GrowingArray<FeatureEntry>& set,
                      const uint32_t* features, int32_t count, GrowingArray<SelectedLookup>& list)
 {
-    int32_t contributors = 0;
+    // The requested features' lookups as listed, then sorted stably, so that
+    // a lookup two features share keeps the order they were requested in.
     for (int32_t j = 0; j < count; ++j) {
         if (features[j] == 0)
             continue;
@@ -118,7 +119,6 @@ bool buildLookupList(FontTableReader* table, int32_t* error, const GrowingArray<
                 continue;
             int64_t feature = set.items[f].offset;
             uint32_t lookups = table->readU16(error, feature + 2);
-            contributors += lookups > 0 ? 1 : 0;
             for (uint32_t k = 0; k < lookups && !hasError(error); ++k) {
                 if (!list.append(SelectedLookup{table->readU16(error, feature + 4 + 2 * int64_t(k)), j, 0})) {
                     raiseError(error, kOrigin, ErrorKind::kAllocation);
@@ -128,16 +128,16 @@ bool buildLookupList(FontTableReader* table, int32_t* error, const GrowingArray<
             break;
         }
     }
-    if (contributors > 1) {
-        for (int32_t i = 1; i < list.count; ++i) {
-            SelectedLookup moving = list.items[i];
-            int32_t k = i - 1;
-            while (k >= 0 && list.items[k].index > moving.index) {
-                list.items[k + 1] = list.items[k];
-                --k;
-            }
-            list.items[k + 1] = moving;
+    // Lookups run in lookup-list order, even those of one feature that
+    // lists them out of order: each sees what the ones before it did.
+    for (int32_t i = 1; i < list.count; ++i) {
+        SelectedLookup moving = list.items[i];
+        int32_t k = i - 1;
+        while (k >= 0 && list.items[k].index > moving.index) {
+            list.items[k + 1] = list.items[k];
+            --k;
         }
+        list.items[k + 1] = moving;
     }
     int64_t lookupList = table->readU16(error, 8);
     for (int32_t i = 0; i < list.count; ++i)

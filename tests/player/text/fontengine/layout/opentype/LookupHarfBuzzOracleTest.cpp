@@ -83,5 +83,52 @@ TEST(LookupHarfBuzzOracleTest, DejaVuSansWordsShapeAsInHarfBuzz)
     hb_blob_destroy(blob);
 }
 
+// The fixture's one feature lists its lookups (a to b, b to c, c to d) as
+// 2, 0, 1; they run in lookup-list order, so every letter ends as d, where
+// the stored order would leave a as c and b as d.
+TEST(LookupHarfBuzzOracleTest, AFeatureListingItsLookupsOutOfOrderRunsThemInLookupOrder)
+{
+    const std::string path = std::string(FONTENGINE_LAYOUT_FIXTURE_DIR) + "/lookuporder.ttf";
+    test::OpenedFont font(test::readFile(path));
+    ASSERT_EQ(font.error, 0);
+    hb_blob_t* blob = hb_blob_create_from_file(path.c_str());
+    hb_face_t* face = hb_face_create(blob, 0);
+    hb_font_t* hbFont = hb_font_create(face);
+    hb_feature_t feature;
+    ASSERT_TRUE(hb_feature_from_string("ss01", -1, &feature));
+    const uint32_t features[] = {openTypeTag("ss01")};
+    for (const char* word : {"abcd", "dcba", "a"}) {
+        hb_buffer_t* hbBuffer = hb_buffer_create();
+        hb_buffer_add_utf8(hbBuffer, word, -1, 0, -1);
+        hb_buffer_guess_segment_properties(hbBuffer);
+        hb_shape(hbFont, hbBuffer, &feature, 1);
+        unsigned count = 0;
+        hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(hbBuffer, &count);
+
+        std::u16string units;
+        for (const char* at = word; *at; ++at) {
+            hb_codepoint_t glyph = 0;
+            hb_font_get_nominal_glyph(hbFont, uint8_t(*at), &glyph);
+            units += char16_t(glyph);
+        }
+        int32_t error = 0;
+        LayoutBuffer* buffer = createLayoutBuffer(&font.client, &error, 0);
+        buffer->appendText(reinterpret_cast<const uint16_t*>(units.data()), 0, int32_t(units.size()), decodeUtf16, 0);
+        applyFeatures(font.font, kGsubTag, openTypeTag("latn"), openTypeTag("dflt"), features, 1, buffer, 0,
+                      buffer->count(), 0, buffer->count(), nullptr);
+        EXPECT_EQ(buffer->error(), 0) << word;
+        ASSERT_EQ(unsigned(buffer->count()), count) << word;
+        for (unsigned k = 0; k < count; ++k) {
+            EXPECT_EQ(infos[k].codepoint, 4u) << word << " " << k; // d
+            EXPECT_EQ(buffer->element(int32_t(k)).code, infos[k].codepoint) << word << " " << k;
+        }
+        destroyLayoutBuffer(buffer);
+        hb_buffer_destroy(hbBuffer);
+    }
+    hb_font_destroy(hbFont);
+    hb_face_destroy(face);
+    hb_blob_destroy(blob);
+}
+
 } // namespace lookup_harfbuzz_oracle_test
 } // namespace fontengine
