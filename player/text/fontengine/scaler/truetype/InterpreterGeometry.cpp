@@ -147,14 +147,28 @@ int32_t isqrt64(uint64_t v)
     return int32_t(r);
 }
 
+int64_t magnitude64(int64_t v) { return v < 0 ? -v : v; }
+
 // (dx, dy) as a 2.14 unit vector; a null vector points along x.
 UnitVector normalise(int64_t dx, int64_t dy)
 {
     if (dx == 0 && dy == 0)
         return {kUnit, 0};
-    while ((dx < 0 ? -dx : dx) < 0x1FFFFFFF && (dy < 0 ? -dy : dy) < 0x1FFFFFFF) {
-        dx *= 2;
-        dy *= 2;
+    // The components are brought near 2.30 before squaring. Differences of
+    // 32-bit coordinates reach 2^32, whose squares pass 64 bits: those are
+    // halved into the range the small ones are doubled up to. Halving
+    // towards zero keeps a reversed line's vector the exact opposite.
+    constexpr int64_t kRange = 0x1FFFFFFF;
+    if (magnitude64(dx) > kRange || magnitude64(dy) > kRange) {
+        while (magnitude64(dx) > kRange || magnitude64(dy) > kRange) {
+            dx /= 2;
+            dy /= 2;
+        }
+    } else {
+        while (magnitude64(dx) < kRange && magnitude64(dy) < kRange) {
+            dx *= 2;
+            dy *= 2;
+        }
     }
     const uint64_t length = uint64_t(isqrt64(uint64_t(dx * dx) + uint64_t(dy * dy)));
     auto component = [length](int64_t d) {

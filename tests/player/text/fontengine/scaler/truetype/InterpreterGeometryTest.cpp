@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "player/text/fontengine/scaler/truetype/InterpreterHarness.h"
@@ -92,6 +94,34 @@ TEST(InterpreterVectors, LinesBetweenPoints)
     // SPVTL[1] turns the line a quarter counter-clockwise.
     EXPECT_EQ(h.run({G_PUSHB2, 2, 0, SPVTL + 1, GPV}, kGlyphProgram), 0);
     EXPECT_EQ(h.stackCells(), (std::vector<int32_t>{-0x4000, 0}));
+}
+
+// Points as far apart as 26.6 coordinates allow: the line's vector is the
+// unit vector that floating point gives, to within one 2.14 step.
+TEST(InterpreterVectors, LinesBetweenFarApartPointsGiveUnitVectors)
+{
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    const struct {
+        int32_t x1, y1, x2, y2;
+    } cases[] = {
+        {kMin, 0, kMax, 0},       {kMax, kMax, kMin, kMin}, {kMin, kMax, kMax, kMin}, {kMin, 0, kMax, 1},
+        {0, kMin, 5, kMax},       {kMin, kMin, kMax, 0},    {-0x40000000, 0, 0x40000000, 0x20000000},
+        {0, 0, 0x20000000, 1},    {0, 0, -3, 4},
+    };
+    for (const auto& c : cases) {
+        InterpreterHarness h;
+        h.glyph.setPoint(0, c.x1, c.y1);
+        h.glyph.setPoint(1, c.x2, c.y2);
+        EXPECT_EQ(h.run({G_PUSHB2, 1, 0, SPVTL, GPV}, kGlyphProgram), 0);
+        const double dx = double(c.x2) - double(c.x1);
+        const double dy = double(c.y2) - double(c.y1);
+        const double length = std::hypot(dx, dy);
+        const std::vector<int32_t> cells = h.stackCells();
+        ASSERT_EQ(cells.size(), 2u);
+        EXPECT_NEAR(cells[0], 16384 * dx / length, 1.0) << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
+        EXPECT_NEAR(cells[1], 16384 * dy / length, 1.0) << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
+    }
 }
 
 TEST(InterpreterMoves, MirpCutInChoosesTheDistanceOnlyWhenRounding)
