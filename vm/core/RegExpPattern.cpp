@@ -279,6 +279,10 @@ void RegExpPattern::split(String* subject, uint32_t limit, AtomList& out)
         int32_t pieceEnd = match.byteStart;
         int32_t next = match.byteStart + match.byteLength;
         if (match.byteLength == 0) {
+            // An empty subject that the pattern matches has no pieces at all,
+            // not one empty piece.
+            if (length == 0)
+                return;
             if (!m_source->isEmpty())
                 break;
             pieceEnd = position < length ? position + sequenceLength(text, position, length) : position + 1;

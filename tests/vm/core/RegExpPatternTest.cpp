@@ -225,6 +225,10 @@ TEST_F(RegExpPatternTest, SplitByPattern)
         {"a", "", 0xFFFFFFFF, {""}},
         {"", "", 0xFFFFFFFF, {}},
         {"", "abc", 0xFFFFFFFF, {"a", "b", "c"}},
+        // An empty subject that the pattern matches gives no piece at all.
+        {"(?:)", "", 0xFFFFFFFF, {}},
+        {"x*", "", 0xFFFFFFFF, {}},
+        {"(x)?", "", 0xFFFFFFFF, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.source) + " on " + c.subject);

@@ -7,7 +7,8 @@
 const splits = [
     ['', 'aüc'], [',', 'a,b,c'], [',', 'a,b,c', 2], [',', 'a,b', 0], ['(,)|(;)', 'a,b;c'], ['(,)', 'a,b', 2],
     ['é', 'aébéc'], ['a', 'banana'], [',', 'a,'], [',', ','], [',|$', 'a,'], ['(,)', 'a,b,'],
-    [',', 'a,b,', 3], [',', 'a,b,', 2], ['a', ''], ['', ''], ['', 'abc'],
+    [',', 'a,b,', 3], [',', 'a,b,', 2], ['a', ''], ['', ''], ['', 'abc'], ['(?:)', ''], ['x*', ''],
+    ['(x)?', ''],
 ];
 for (const [source, subject, limit] of splits)
     console.log(`split /${source}/ "${subject}" ${limit ?? ''} =>`, JSON.stringify(subject.split(new RegExp(source), limit)));
