@@ -51,8 +51,9 @@ RecognisedIf recognisedIfSequence(const LocalGraphicsState& gs, const uint8_t* p
 {
     if (!oversampledGlyphProgram(gs))
         return RecognisedIf::kNone;
-    if (streamLength(gs) > 18 && streamStartsWith(gs, kFalseIfPrefix) &&
-        pcAfterOpcode == gs.streamStart + sizeof kFalseIfPrefix)
+    // The start marks the stream: its every IF is false, not only the one
+    // that ends the start.
+    if (streamLength(gs) > 18 && streamStartsWith(gs, kFalseIfPrefix))
         return RecognisedIf::kConditionFalse;
     if (gs.streamEnd - pcAfterOpcode > 17 && std::memcmp(pcAfterOpcode, kSkippedIfBlock, sizeof kSkippedIfBlock) == 0)
         return RecognisedIf::kSkipBlock;

@@ -231,8 +231,11 @@ TEST(InterpreterMoves, FlipRangesSetAndClearTheOnCurveBit)
 TEST(InterpreterSequences, RecognisedSequencesAreNeutralisedWhenOversampled)
 {
     const std::vector<uint8_t> shift8 = {0x4B, 0x54, 0x58, 0x38, 0x1B, 0x21, 0x21, 0x59};
-    const std::vector<uint8_t> falseIf = {0x01, 0x20, 0xB0, 0x03, 0x25, 0x23, 0x4A, 0xB0, 0x40, 0x60, 0xB0,
-                                          0x20, 0x63, 0x20, 0xB0, 0x00, 0x52, 0x58, 0xB0, 0x07, 0x59};
+    // Every IF of a stream with this start is false, the one ending it and
+    // one further on alike.
+    const std::vector<uint8_t> falseIf = {0x01, 0x20, 0xB0, 0x03, 0x25, 0x23, 0x4A, 0xB0, 0x40, 0x60, 0xB0, 0x20, 0x63,
+                                          0x20, 0xB0, 0x00, 0x52, 0x58, 0xB0, 0x07, 0x59, 0xB0, 0x01, 0x58, 0xB0, 0x08,
+                                          0x59};
     const std::vector<uint8_t> storage22 = {0xB0, 0x16, 0x43, 0x58, 0xB0, 0x01, 0x59};
     const std::vector<uint8_t> storage24 = {0x01, 0x18, 0xB0, 0x18, 0x43, 0x58, 0xB0, 0x01, 0x59};
     const std::vector<uint8_t> storage24Short = {0x01, 0xB0, 0x18, 0x43, 0x58, 0xB0, 0x01, 0x59};
@@ -251,7 +254,7 @@ TEST(InterpreterSequences, RecognisedSequencesAreNeutralisedWhenOversampled)
             InterpreterHarness h;
             h.settings = {mode, int16_t(oversampled ? 8 : 1), 1};
             EXPECT_EQ(h.run(falseIf, kGlyphProgram, {1, 2}), 0);
-            EXPECT_EQ(h.stackCells().size(), oversampled ? 3u : 4u);
+            EXPECT_EQ(h.stackCells().size(), oversampled ? 3u : 5u);
         }
         for (const auto& [stream, location] :
              {std::pair{&storage22, 22}, std::pair{&storage24, 24}, std::pair{&storage24Short, 24}}) {
