@@ -137,12 +137,12 @@ bool ScriptPlayer::takeZlibBody(const uint8_t* data, int32_t n)
 {
     uint8_t* image = m_stream.block()->data;
     int32_t produced = 0;
-    const bool inflated = m_decompressor->inflateChunk(data, n, image + m_bytesLoaded, m_declaredLength - m_bytesLoaded, produced);
-    m_bytesLoaded += produced;
-    if (!inflated) {
+    // What a failing step wrote is not trusted: it stays outside the image.
+    if (!m_decompressor->inflateChunk(data, n, image + m_bytesLoaded, m_declaredLength - m_bytesLoaded, produced)) {
         m_loadError = kDecompressionFailed;
         return true;
     }
+    m_bytesLoaded += produced;
     image[0] = 'F';
     return !sniffCwsText(data, n - m_decompressor->leftover());
 }
@@ -164,13 +164,12 @@ void ScriptPlayer::takeLzmaBody(const uint8_t* data, int32_t n)
         n -= used;
     }
     int32_t produced = 0;
-    const bool decoded =
-        m_decompressor->lzmaChunk(data, n, image + m_bytesLoaded, m_declaredLength - m_bytesLoaded, m_declaredLength, produced);
-    m_bytesLoaded += produced;
-    if (!decoded) {
+    if (!m_decompressor->lzmaChunk(data, n, image + m_bytesLoaded, m_declaredLength - m_bytesLoaded, m_declaredLength,
+                                   produced)) {
         m_loadError = kDecompressionFailed;
         return;
     }
+    m_bytesLoaded += produced;
     image[0] = 'F';
 }
 

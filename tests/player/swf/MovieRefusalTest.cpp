@@ -87,10 +87,63 @@ INSTANTIATE_TEST_SUITE_P(
                         m.replace("lzma.data", bytes);
                     },
                     {4096, 0}, ScriptPlayer::kDecompressionFailed, 0},
-        // The declared image fills up where the stream has no end marker.
+        // The declared image fills up where the stream has no end marker:
+        // the step that fills it fails, and what it wrote does not count.
         RefusalCase{"LzmaWithoutItsEndAtTheDeclaredLength", Compression::Lzma,
-                    [](MovieImage& m) { m.patchU32("header.length", 60); }, {4096, 0}, ScriptPlayer::kDecompressionFailed, 52}),
+                    [](MovieImage& m) { m.patchU32("header.length", 60); }, {4096, 0}, ScriptPlayer::kDecompressionFailed, 0}),
     [](const auto& info) { return info.param.name; });
+
+// A compressed stream that fails part-way: the step that fails may have
+// written bytes, but they are not counted as loaded (its output is not
+// trusted: a garbled stream's last bytes are wrong before zlib notices).
+class FailingStepTest : public MovieFixture {};
+
+TEST_F(FailingStepTest, TheStepThatFailsCountsNothingItWrote)
+{
+    struct Case {
+        const char* name;
+        Compression compression;
+        void (*edit)(MovieImage&);
+    };
+    const Case cases[] = {
+        {"one byte of the zlib stream flipped half-way", Compression::Zlib,
+         [](MovieImage& m) {
+             auto bytes = m.bytesOf("zlib");
+             bytes[bytes.size() / 2] ^= 0x5a;
+             m.replace("zlib", bytes);
+         }},
+        // The decoder fills the image without reaching the length's end.
+        {"an LZMA compressed length too large", Compression::Lzma,
+         [](MovieImage& m) {
+             const auto bytes = m.bytesOf("lzma.data");
+             m.patchU32("lzma.compressed_length", static_cast<uint32_t>(bytes.size() + 1000));
+         }},
+    };
+    for (const Case& c : cases) {
+        for (const ChunkPlan plan : {ChunkPlan{1 << 20, 0}, ChunkPlan{64, 0}, ChunkPlan{0, 7}}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + describe(plan));
+            MovieImage image = describedImage("bitmaps", c.compression);
+            c.edit(image);
+            const Bytes& bytes = image.bytes();
+            ScriptPlayer* movie = newMovie();
+            movie->receiveBytes(bytes.data(), 8, true);
+            size_t at = 8;
+            for (int32_t n : plan.sizesFor(bytes.size() - at)) {
+                const int32_t loadedBefore = movie->bytesLoaded();
+                movie->receiveBytes(&bytes[at], n, true);
+                at += static_cast<size_t>(n);
+                if (movie->loadError()) {
+                    EXPECT_EQ(movie->bytesLoaded(), loadedBefore);
+                    break;
+                }
+            }
+            EXPECT_EQ(movie->loadError(), ScriptPlayer::kDecompressionFailed);
+            EXPECT_LT(movie->bytesLoaded(), movie->declaredLength());
+            if (plan.size == 1 << 20)
+                EXPECT_EQ(movie->bytesLoaded(), 8) << "the whole body was one failing step";
+        }
+    }
+}
 
 class MovieAttachmentTest : public MovieFixture {};
 
