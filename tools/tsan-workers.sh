@@ -2,7 +2,8 @@
 # Runs the tests of code that threads share (worker isolates, Mutex and
 # Condition, safepoints, the isolate states, message channels, background
 # workers and their players, fonts shaped by several threads, device fonts
-# read while their tables are released) under
+# read while their tables are released, background posts to a player that
+# drains its messages or tears down) under
 # ThreadSanitizer, in a clang build of its own (build/tsan, or the folder
 # given), configured with -DVYR_TSAN=ON on first use. Only the programs that
 # hold these tests are built.
@@ -14,7 +15,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DVYR_TSAN=ON -DVYR_TESTS=ON
 fi
-ninja -C "$build" test_vm_builtins test_api test_fontengine_font test_fontengine_layout
+ninja -C "$build" test_vm_builtins test_api test_fontengine_font test_fontengine_layout test_player_core
 # halt_on_error: a race fails the run at once, with its report.
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 "$build/tests/vm/builtins/test_vm_builtins" \
@@ -22,3 +23,5 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 "$build/tests/api/test_api" --gtest_filter='MessageChannelApi*:WorkerApi*:BackgroundWorker*'
 "$build/tests/player/text/fontengine/font/test_fontengine_font" --gtest_filter='DeviceFontTest.Threads*'
 "$build/tests/player/text/fontengine/layout/test_fontengine_layout" --gtest_filter='LookupCacheTest.Threads*'
+"$build/tests/player/core/test_player_core" \
+  --gtest_filter='AsyncServiceRaceTest.*:AsyncTaskListTest.AThreadInsideATask*:AsyncTaskListTest.APurgeWhileTeardown*'

@@ -11,6 +11,9 @@ namespace coreplayer {
 
 void CorePlayer::postNetworkMessage(NetworkASyncMessageImpl* message)
 {
+    // Once queued the message is the player thread's, which may deliver and
+    // delete it before this thread looks at it again.
+    const uint64_t taskId = message->taskId;
     bool wasEmpty;
     {
         ScopedLock hold(m_messageLock);
@@ -24,7 +27,7 @@ void CorePlayer::postNetworkMessage(NetworkASyncMessageImpl* message)
     }
     // The first message of an empty queue wakes the main thread; later ones
     // ride on that wake-up.
-    if (wasEmpty && m_globals->asyncTasks().find(message->taskId))
+    if (wasEmpty && m_globals->asyncTasks().find(taskId))
         requestAsyncService();
 }
 
@@ -52,6 +55,7 @@ void CorePlayer::drainMessages(int32_t budgetMs)
     bool firstPass = true;
     for (;;) {
         NetworkASyncMessageImpl* message;
+        bool overBudget = false;
         {
             ScopedLock hold(m_messageLock);
             // A drain further up the stack owns the queue.
@@ -64,15 +68,22 @@ void CorePlayer::drainMessages(int32_t budgetMs)
                 return;
             }
             if (elapsed > budgetMs) {
-                if (tasks.hasTaskOf(this))
-                    requestAsyncService();
                 m_messages.draining = false;
-                return;
+                overBudget = true;
+            } else {
+                m_messages.head = message->next;
+                if (!m_messages.head)
+                    m_messages.tail = nullptr;
+                firstPass = false;
             }
-            m_messages.head = message->next;
-            if (!m_messages.head)
-                m_messages.tail = nullptr;
-            firstPass = false;
+        }
+        // The task list's lock comes before the message lock (a background
+        // post holds the first while it appends), so the list is asked only
+        // once the queue is let go.
+        if (overBudget) {
+            if (tasks.hasTaskOf(this))
+                requestAsyncService();
+            return;
         }
         if (PlayerAsyncTask* task = tasks.find(message->taskId)) {
             if (isTeardownPending()) {

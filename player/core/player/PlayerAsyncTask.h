@@ -64,6 +64,9 @@ private:
     CorePlayer* m_owner;
     bool m_hasOwner;
     uint64_t m_platformObject = kNoPlatformObject;
+    // Teardown waits, with the list let go, for the thread inside the task:
+    // purges leave the task alone meanwhile.
+    int32_t m_stopWaits = 0;
 };
 
 } // namespace coreplayer

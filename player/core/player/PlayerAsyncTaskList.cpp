@@ -87,7 +87,7 @@ void PlayerAsyncTaskList::purge(const CorePlayer* player)
     PlayerAsyncTask** link = &m_head;
     while (PlayerAsyncTask* task = *link) {
         const bool ownedElsewhere = task->m_owner && player && task->m_owner != player;
-        if (task->isFinished() && !ownedElsewhere) {
+        if (task->isFinished() && !ownedElsewhere && task->m_stopWaits == 0) {
             *link = task->m_next;
             delete task;
         } else {
@@ -183,10 +183,9 @@ void PlayerAsyncTaskList::cancelWithoutWaiting(CorePlayer* player)
     }
 }
 
-bool PlayerAsyncTaskList::detachAndAskToStop(CorePlayer* player, int32_t remainingMs)
+void PlayerAsyncTaskList::detachWorkingTasks(CorePlayer* player, ArrayList& working)
 {
     ScopedLock hold(m_lock);
-    bool working = false;
     for (PlayerAsyncTask* task = m_head; task; task = task->m_next) {
         if (task->m_owner != player)
             continue;
@@ -196,11 +195,22 @@ bool PlayerAsyncTaskList::detachAndAskToStop(CorePlayer* player, int32_t remaini
             task->m_owner = nullptr;
         }
         if (!task->m_registered) {
-            task->waitForStop(remainingMs, kStopBudgetMs);
-            working = true;
+            ++task->m_stopWaits;
+            working.add(task);
         }
     }
-    return working;
+}
+
+// The thread inside a task may need the list to finish (a last post goes
+// through it): it is waited for with the list let go, the task kept from
+// purges meanwhile.
+void PlayerAsyncTaskList::askToStop(ArrayList& working, int32_t remainingMs)
+{
+    for (int32_t i = 0; i < working.count(); ++i)
+        static_cast<PlayerAsyncTask*>(working.get(i))->waitForStop(remainingMs, kStopBudgetMs);
+    ScopedLock hold(m_lock);
+    for (int32_t i = 0; i < working.count(); ++i)
+        --static_cast<PlayerAsyncTask*>(working.get(i))->m_stopWaits;
 }
 
 void PlayerAsyncTaskList::cancelAndWait(CorePlayer* player)
@@ -208,8 +218,11 @@ void PlayerAsyncTaskList::cancelAndWait(CorePlayer* player)
     const int32_t deadline = player->getTimer() + kStopBudgetMs;
     int32_t remaining = kStopBudgetMs;
     while (remaining > 0) {
-        if (!detachAndAskToStop(player, remaining))
+        ArrayList working;
+        detachWorkingTasks(player, working);
+        if (working.count() == 0)
             return;
+        askToStop(working, remaining);
         host::Sleeper::current().sleepMs(kStopPollMs);
         remaining = deadline - player->getTimer();
     }

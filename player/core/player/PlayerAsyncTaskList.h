@@ -1,7 +1,9 @@
 #pragma once
 
 // The process's one list of asynchronous tasks, shared by every player and
-// its background threads; every walk and every id runs under its lock.
+// its background threads; every walk and every id runs under its lock. A
+// thread that holds this lock may take a player's message lock (a post),
+// never the other way round.
 
 #include <cstdint>
 
@@ -9,6 +11,7 @@
 
 namespace coreplayer {
 
+class ArrayList;
 class CorePlayer;
 class NetworkASyncMessageImpl;
 class PlayerAsyncTask;
@@ -64,9 +67,10 @@ private:
     bool notifyGoneTasks(CorePlayer* player);
     void cancelWithoutWaiting(CorePlayer* player);
     void cancelAndWait(CorePlayer* player);
-    // One pass of the wait: cancels and detaches the player's tasks; true
-    // when a thread still works inside one of them.
-    bool detachAndAskToStop(CorePlayer* player, int32_t remainingMs);
+    // One pass of the wait: cancels and detaches the player's tasks and
+    // collects those a thread still works inside.
+    void detachWorkingTasks(CorePlayer* player, ArrayList& working);
+    void askToStop(ArrayList& working, int32_t remainingMs);
 
     TVgc::TMutex m_lock;
     PlayerAsyncTask* m_head = nullptr;

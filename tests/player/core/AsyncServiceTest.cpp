@@ -1,6 +1,11 @@
 #include "RecordingPlayer.h"
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include "player/core/player/PlayerAsyncTaskList.h"
+#include "player/core/util/ScopedLock.h"
 
 namespace coreplayer {
 namespace {
@@ -113,6 +118,81 @@ TEST_F(AsyncServiceTest, DrainAtTeardownRequeuesOnlyOtherPlayersLiveTasksMessage
     EXPECT_THAT(journal, ElementsAre("deliver for worker", "discard for worker"));
 }
 
+// Background threads post while the player thread drains: the task list's
+// lock is always taken before a player's message lock.
+class AsyncServiceRaceTest : public RecordingPlayerFixture {
+protected:
+    void SetUp() override
+    {
+        RecordingPlayerFixture::SetUp();
+        // A player that no run loop wakes: its drains are the test's.
+        drained = makePlayer(player);
+        task = newTask(drained, "load");
+    }
+
+    bool postFromThread(const std::string& name)
+    {
+        return globals->asyncTasks().postIfAlive(newMessage(name), drained, task->id());
+    }
+
+    RecordingPlayer* drained = nullptr;
+    JournalTask* task = nullptr;
+};
+
+TEST_F(AsyncServiceRaceTest, APostHoldingTheListWhileADrainRunsOverBudgetGoesThrough)
+{
+    std::promise<void> listHeld;
+    std::thread poster;
+    JournalMessage* first = newMessage("first", 1);
+    first->onDeliver = [&] {
+        poster = std::thread([&] {
+            // As a post does: the list's lock first, the message lock inside it.
+            ScopedLock hold(globals->asyncTasks().lock());
+            listHeld.set_value();
+            // Time for the drain to take the queue for its budget check.
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            EXPECT_TRUE(postFromThread("from thread"));
+        });
+        listHeld.get_future().wait();
+    };
+    task->post(first);
+    task->post(newMessage("second"));
+    drained->wakeRequests = 0;
+    drained->serviceAsync(0);
+    poster.join();
+    EXPECT_THAT(journal, ElementsAre("deliver first", "discard first"));
+    EXPECT_EQ(drained->wakeRequests, 1) << "the drain ran over its budget with the task alive";
+    drained->serviceAsync(100);
+    EXPECT_THAT(journal, ElementsAre("deliver first", "discard first", "deliver second", "discard second",
+                                     "deliver from thread", "discard from thread"));
+}
+
+TEST_F(AsyncServiceRaceTest, EveryMessageAThreadPostsDuringDrainsIsDeliveredOnceInOrder)
+{
+    constexpr int32_t kMessages = 200;
+    // Through the list, and straight through the task.
+    std::thread poster([&] {
+        for (int32_t i = 0; i < kMessages; ++i) {
+            if (i % 2)
+                task->post(newMessage(std::to_string(i)));
+            else
+                EXPECT_TRUE(postFromThread(std::to_string(i)));
+        }
+    });
+    Journal expected;
+    for (int32_t i = 0; i < kMessages; ++i) {
+        expected.push_back("deliver " + std::to_string(i));
+        expected.push_back("discard " + std::to_string(i));
+    }
+    // Budget 0: each drain delivers one message and then asks the task list.
+    while (journal.size() < expected.size()) {
+        drained->serviceAsync(0);
+        std::this_thread::yield();
+    }
+    poster.join();
+    EXPECT_EQ(journal, expected);
+}
+
 class AsyncTaskListTest : public RecordingPlayerFixture {};
 
 TEST_F(AsyncTaskListTest, IdsStartAtOneAndAreNeverReused)
@@ -186,6 +266,38 @@ TEST_F(AsyncTaskListTest, StopPlayerGivesAWorkingThreadTheRestOfTheBudgetMeasure
     EXPECT_THAT(journal, ElementsAre("player gone working", "cancel idle", "wait 60000", "wait 59980", "wait 59960",
                                      "delete idle", "delete working"));
     EXPECT_EQ(clock.nowMs(), 1000u + 3 * 20);
+}
+
+TEST_F(AsyncTaskListTest, AThreadInsideATaskMayUseTheListWhileTeardownWaitsForIt)
+{
+    JournalTask* working = newTask(player, "working");
+    working->cancel();
+    working->startWorking();
+    bool lastResultPosted = true;
+    working->onWait = [&] {
+        std::thread last([&] {
+            std::unique_ptr<JournalMessage> result(newMessage("last result"));
+            lastResultPosted = globals->asyncTasks().postIfAlive(result.get(), player, working->id());
+            if (lastResultPosted)
+                result.release();
+        });
+        last.join();
+    };
+    globals->asyncTasks().stopPlayer(player);
+    EXPECT_FALSE(lastResultPosted) << "the task was cancelled: the result stays with its thread";
+}
+
+TEST_F(AsyncTaskListTest, APurgeWhileTeardownWaitsLeavesTheAwaitedTaskToTheTeardown)
+{
+    JournalTask* working = newTask(player, "working");
+    working->cancel();
+    working->startWorking();
+    // The thread leaves the task, and another player's tick purges the list
+    // before teardown's wait returns.
+    working->onWait = [&] { globals->asyncTasks().purge(nullptr); };
+    journal.clear();
+    globals->asyncTasks().stopPlayer(player);
+    EXPECT_THAT(journal, ElementsAre("player gone working", "wait 60000", "delete working"));
 }
 
 TEST_F(AsyncTaskListTest, AThreadThatNeverLeavesIsAbandonedAfterTheBudget)

@@ -130,8 +130,9 @@ TEST_F(AsyncTaskClientsTest, StoppingThePlayerClosesEachClientBeforeItsTaskIsCan
     working->startWorking();
     journal.clear();
     globals->asyncTasks().stopPlayer(player);
-    EXPECT_THAT(journal, ElementsAre("player gone working", "close client working", "cancel working", "wait 60000",
-                                     "close client idle", "cancel idle", "delete working", "delete idle"));
+    // Every task is cancelled before teardown waits for the working one.
+    EXPECT_THAT(journal, ElementsAre("player gone working", "close client working", "cancel working",
+                                     "close client idle", "cancel idle", "wait 60000", "delete working", "delete idle"));
 }
 
 TEST_F(AsyncTaskClientsTest, PurgeAbortsTheStreamsOfKeptTasksWhoseOwnerStopsOrAborts)

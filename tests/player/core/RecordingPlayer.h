@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -96,7 +97,8 @@ public:
 
     Journal& journal;
     bool cursor = true;
-    int32_t wakeRequests = 0;
+    // Counted from whichever thread posts.
+    std::atomic<int32_t> wakeRequests = 0;
     int32_t serviceBudget = 100;
     bool keepOnDestroy = false;
     bool active = true;
@@ -189,6 +191,8 @@ public:
         journal.push_back("wait " + std::to_string(remainingMs));
         if (static_cast<int32_t>(waits.size()) == stopsAfterWaits)
             setRegistered(true);
+        if (onWait)
+            onWait();
     }
     // A thread that works inside the task: the list no longer holds it as done.
     void startWorking() { setRegistered(false); }
@@ -197,6 +201,8 @@ public:
     std::string name;
     std::vector<int32_t> waits;
     int32_t stopsAfterWaits = 1;
+    // What the thread inside the task does while teardown waits for it.
+    std::function<void()> onWait;
 };
 
 // A message that records its delivery and its deletion; its delivery may
