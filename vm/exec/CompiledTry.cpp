@@ -34,6 +34,7 @@ void CompiledTry::leave()
 
 int32_t CompiledTry::matchHandler()
 {
+    m_record = m_frame.core()->currentException();
     const int32_t handler =
         aotMatchCatchHandler(m_frame.env(), &m_tryFrame, m_position, m_count, m_handlers, m_types, &m_caught);
     claimSlot();
@@ -64,6 +65,6 @@ VmObject* CompiledTry::catchScope(int32_t handler)
     return scope;
 }
 
-void CompiledTry::rethrow() { aotThrow(m_frame.link(), m_caught); }
+void CompiledTry::rethrow() { m_frame.core()->raiseException(m_record); }
 
 } // namespace razuvez

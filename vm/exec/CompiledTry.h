@@ -19,7 +19,8 @@
 //
 // The position is a member, so it lives in memory across the long jump;
 // locals the handlers read after a jump must be volatile or live in memory.
-// A finally block is a handler of any type that ends with rethrow().
+// A finally block is a handler of any type that ends with rethrow(), which
+// raises the record it caught, not a new one of the same value.
 //
 // While a debugger keeps call-stack entries, the open region is its frame's
 // code-position slot: asked whether a raised record will be caught, the
@@ -65,6 +66,8 @@ public:
     // The scope object of the handler, the caught value in its variable
     // (the handler's own plain Object when it names no variable).
     VmObject* catchScope(int32_t handler);
+    // Raises the caught record again, as a finally block ends: its flags
+    // and stack trace travel on with it.
     [[noreturn]] void rethrow();
     // Leaving the region normally.
     void leave();
@@ -82,6 +85,7 @@ private:
     const int32_t m_count;
     int32_t m_position = -1;
     Atom m_caught = undefinedAtom;
+    ExceptionRecord* m_record = nullptr;
     TryFrame m_tryFrame;
     // The frame's call-stack entry (none without a debugger) and what its
     // slot held before the region opened.

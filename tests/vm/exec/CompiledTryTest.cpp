@@ -19,6 +19,8 @@ namespace {
 struct Program {
     MethodEnv* thrower = nullptr;
     MethodEnv* middle = nullptr;
+    MethodEnv* nestedFinally = nullptr;
+    ExceptionRecord* raised = nullptr;
     std::vector<AotHandlerRecord> handlers;
     std::vector<Traits*> types;
     AotFrameLink* outerLink = nullptr;
@@ -49,6 +51,7 @@ Atom thrower(Atom, Atom value, MethodEnv* env)
     if (const uint32_t flags = Program::the().throwFlags) {
         ExceptionRecord* record = ExceptionRecord::create(env->core(), value);
         record->setFlag(ExceptionRecord::Flags(flags));
+        Program::the().raised = record;
         env->core()->raiseException(record);
     }
     aotThrow(frame.link(), value);
@@ -118,6 +121,29 @@ Atom withFinally(Atom, Atom value, MethodEnv* env)
     guard.rethrow();
 }
 
+// depth 0: thrower(value); else try { nestedFinally(depth - 1, value) }
+// finally { ++finallyRuns }
+Atom nestedFinally(Atom, int32_t depth, Atom value, MethodEnv* env)
+{
+    static const AotHandlerRecord kHandlers[] = {{0, 10, 0, 0, 0}};
+    static Traits* const kTypes[] = {nullptr};
+    CompiledFrame frame(env);
+    if (depth == 0)
+        return callWith(Program::the().thrower, value);
+    CompiledTry guard(frame, kHandlers, kTypes);
+    if (_setjmp(guard.jmpbuf()) == 0) {
+        guard.at(1);
+        Atom argv[3] = {nullObjectAtom, intAtom(depth - 1), value};
+        MethodEnv* inner = Program::the().nestedFinally;
+        inner->method()->invoker()(inner, 2, argv);
+        guard.leave();
+        return undefinedAtom;
+    }
+    guard.matchHandler();
+    ++Program::the().finallyRuns;
+    guard.rethrow();
+}
+
 // try { throw value } catch (e) { return e, read from the catch scope }
 Atom catchIntoVariable(Atom, Atom value, MethodEnv* env)
 {
@@ -150,10 +176,12 @@ protected:
         compiledMethod("catchAt", {"int", ""}, "", &catchAt);
         compiledMethod("withFinally", {""}, "", &withFinally);
         compiledMethod("catchIntoVariable", {""}, "", &catchIntoVariable);
+        compiledMethod("nestedFinally", {"int", ""}, "", &nestedFinally);
         Program::the().variableName = int32_t(name("e"));
         loadCompiled();
         Program::the().thrower = envFor("thrower");
         Program::the().middle = envFor("middle");
+        Program::the().nestedFinally = envFor("nestedFinally");
         catchAtEnv = envFor("catchAt");
     }
 
@@ -285,6 +313,47 @@ TEST_F(CompiledTryTest, ARecordMarkedNotCatchablePassesCatchAllAndFinallyHandler
             EXPECT_EQ(escaped->hasFlag(ExceptionRecord::kNotCatchable), c.flags != 0);
         }
         EXPECT_EQ(Program::the().handlerRuns, c.handlerRuns);
+        EXPECT_EQ(core->frameLinkHead(), nullptr);
+    }
+}
+
+// A finally block raises the record it caught again: through any number of
+// them the record keeps its flags (a not-catchable one passes them all
+// without running them; a catchable one runs each once).
+TEST_F(CompiledTryTest, NestedFinallyBlocksPassOnTheRecordTheyCaughtWithItsFlags)
+{
+    const struct Case {
+        uint32_t flags;
+        int finallyRuns;
+    } cases[] = {
+        {ExceptionRecord::kNotCatchable, 0},
+        {ExceptionRecord::kNotCatchable | ExceptionRecord::kNotReportedToTelemetry, 0},
+        {ExceptionRecord::kSeenByDebugger | ExceptionRecord::kNotReportedToTelemetry, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        Program::the().finallyRuns = 0;
+        Program::the().throwFlags = c.flags;
+        Program::the().raised = nullptr;
+        MethodEnv* env = envFor("nestedFinally");
+        Atom argv[3] = {nullObjectAtom, intAtom(3), intAtom(13)};
+        MethodInvoker invoker = env->method()->invoker();
+        ExceptionRecord* volatile escaped = nullptr;
+        TryFrame frame;
+        frame.enter(core);
+        if (setjmp(frame.jmpbuf()) == 0) {
+            invoker(env, 2, argv);
+            frame.leave();
+        } else {
+            escaped = core->currentException();
+            frame.resumeInCatch();
+            frame.leave();
+        }
+        ASSERT_NE(escaped, nullptr);
+        EXPECT_EQ(escaped, Program::the().raised);
+        EXPECT_EQ(escaped->flags(), c.flags);
+        EXPECT_EQ(escaped->value(), intAtom(13));
+        EXPECT_EQ(Program::the().finallyRuns, c.finallyRuns);
         EXPECT_EQ(core->frameLinkHead(), nullptr);
     }
 }
