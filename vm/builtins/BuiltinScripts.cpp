@@ -275,7 +275,6 @@ const builtin::BuiltinBindings kScriptBindings{
         builtin::compiled<&entryScriptInit>(methods::builtin_as_0_init),
 
         builtin::compiled<&emptyClassInit>(methods::__AS3___vec_Vector_cinit),
-        builtin::compiled<&emptyClassInit>(methods::JSON_cinit),
         builtin::compiled<&emptyClassInit>(methods::Walker_cinit),
         builtin::compiled<&emptyClassInit>(methods::zephyl_utils_Proxy_cinit),
         builtin::compiled<&emptyClassInit>(methods::zephyl_concurrent_Mutex_cinit),

@@ -1,9 +1,14 @@
 #include "vm/builtins/json/JsonClass.h"
 
+#include "vm/abc/Binding.h"
+#include "vm/abc/Traits.h"
+#include "vm/abc/TraitsBindings.h"
 #include "vm/builtins/BuiltinIndices.h"
+#include "vm/builtins/ClassClosure.h"
 #include "vm/builtins/json/JsonParser.h"
 #include "vm/builtins/json/JsonStringifier.h"
 #include "vm/core/MethodEnv.h"
+#include "vm/core/MultinameHashtable.h"
 #include "vm/core/NativeClassTable.h"
 #include "vm/core/Toplevel.h"
 #include "vm/core/VmCore.h"
@@ -11,8 +16,22 @@
 namespace razuvez {
 
 namespace {
+
 constexpr int32_t kErrInvalidJson = 1132;
+
+uint32_t as3nsSlot(ClassClosure* self)
+{
+    Namespace* declaredIn = nullptr;
+    const Binding binding =
+        self->traits()->getBindings()->names().getName(self->core()->internLatin1("as3ns"), declaredIn);
+    return slotIndexOf(binding);
 }
+
+} // namespace
+
+Namespace* JsonClass::as3Namespace(ClassClosure* self) { return atomNamespace(self->readSlot(as3nsSlot(self))); }
+
+void JsonClass::setAs3Namespace(ClassClosure* self, Atom ns) { self->writeSlot(as3nsSlot(self), ns); }
 
 Atom JsonClass::parseCore(ClassClosure*, String* text, MethodEnv* env)
 {
@@ -22,10 +41,10 @@ Atom JsonClass::parseCore(ClassClosure*, String* text, MethodEnv* env)
     return JsonParser(env->toplevel(), text).parseText();
 }
 
-String* JsonClass::stringifySpecializedToString(ClassClosure*, Atom value, ArrayObject* propertyList,
+String* JsonClass::stringifySpecializedToString(ClassClosure* self, Atom value, ArrayObject* propertyList,
                                                 VmObject* replacer, String* gap, MethodEnv* env)
 {
-    return JsonStringifier(env, propertyList, replacer, gap).run(value);
+    return JsonStringifier(env, as3Namespace(self), propertyList, replacer, gap).run(value);
 }
 
 } // namespace razuvez

@@ -9,11 +9,17 @@ namespace razuvez {
 class ArrayObject;
 class ClassClosure;
 class MethodEnv;
+class Namespace;
 class String;
 class VmObject;
 
 class JsonClass {
 public:
+    // The namespace whose toJSON a value's public one gives way to: the
+    // class's private static as3ns, which its class initialiser sets once.
+    static Namespace* as3Namespace(ClassClosure* self);
+    static void setAs3Namespace(ClassClosure* self, Atom ns);
+
     // SyntaxError 1132 for anything but one JSON value.
     static Atom parseCore(ClassClosure* self, String* text, MethodEnv* env);
     // Null when the value itself is skipped.

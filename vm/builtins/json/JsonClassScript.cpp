@@ -43,6 +43,15 @@ Atom newWalker(CompiledFrame& frame, VmObject* reviver)
     return frame.construct(frame.getLex(frame.publicName("Walker")), reviver->toAtom());
 }
 
+// The AS3 namespace is looked up once, here, rather than for every value
+// written.
+Atom jsonClassInit(ClassClosure* self, MethodEnv* env)
+{
+    CompiledFrame frame(env);
+    JsonClass::setAs3Namespace(self, frame.getLex(frame.publicName("AS3")));
+    return undefinedAtom;
+}
+
 Atom jsonConstructor(VmObject* self, MethodEnv* env)
 {
     ClassClosure::runBaseInitialiser(env, self->toAtom());
@@ -183,6 +192,7 @@ const builtin::BuiltinBindings kJsonBindings{
         builtin::native<&JsonClass::stringifySpecializedToString>(methods::JSON_static_private_stringifySpecializedToString),
     },
     {
+        builtin::compiled<&jsonClassInit>(methods::JSON_cinit),
         builtin::compiled<&jsonConstructor>(methods::JSON_iinit),
         builtin::compiled<&jsonParse>(methods::JSON_static_parse),
         builtin::compiled<&jsonStringify>(methods::JSON_static_stringify),

@@ -51,10 +51,21 @@ bool isFunctionObject(Atom value)
 
 } // namespace
 
-JsonStringifier::JsonStringifier(MethodEnv* env, ArrayObject* propertyList, VmObject* replacer, String* gap)
+// One block of the allocator's 4096-byte size class: a link, a count and text.
+struct JsonStringifier::Chunk {
+    static constexpr uint32_t kTextSize = 4080;
+
+    Chunk* next;
+    uint32_t used;
+    char text[kTextSize];
+};
+
+JsonStringifier::JsonStringifier(MethodEnv* env, Namespace* as3, ArrayObject* propertyList, VmObject* replacer,
+                                 String* gap)
     : m_env(env)
     , m_toplevel(env->toplevel())
     , m_core(env->core())
+    , m_as3(as3)
     , m_propertyList(propertyList)
     , m_replacer(replacer)
     , m_gap(gap)
@@ -78,8 +89,8 @@ String* JsonStringifier::run(Atom value)
     frame.enter(m_core);
     if (setjmp(frame.jmpbuf()) == 0) {
         const bool written = writeProperty(stored, m_core->emptyString()->toAtom(), holder->toAtom(), Place::Alone, false);
+        String* result = written ? joinedText() : nullptr;
         frame.leave();
-        String* result = written ? m_core->newStringFromUtf8(m_text ? m_text : "", int32_t(m_length)) : nullptr;
         freeText();
         return result;
     }
@@ -92,38 +103,66 @@ String* JsonStringifier::run(Atom value)
 
 // ---- Output ------------------------------------------------------------------------------
 
-void JsonStringifier::reserve(uint64_t count)
+void JsonStringifier::appendChunk()
 {
-    const uint64_t needed = uint64_t(m_length) + count;
-    if (needed <= m_capacity)
-        return;
-    if (needed > kLongestText)
+    static_assert(sizeof(Chunk) == 4096, "a chunk is one 4 KiB block");
+    auto* chunk = static_cast<Chunk*>(TVgc::FixedMalloc::instance()->alloc(sizeof(Chunk), TVgc::FixedMalloc::kCanFail));
+    if (!chunk)
         m_toplevel->throwMemoryError(kErrOutOfMemory);
-    const uint64_t capacity = std::max<uint64_t>(std::min<uint64_t>(uint64_t(m_capacity) * 2, kLongestText), needed);
-    auto* text = static_cast<char*>(
-        TVgc::FixedMalloc::instance()->alloc(size_t(std::max<uint64_t>(capacity, 64)), TVgc::FixedMalloc::kCanFail));
-    if (!text)
+    chunk->next = nullptr;
+    chunk->used = 0;
+    (m_last ? m_last->next : m_first) = chunk;
+    m_last = chunk;
+}
+
+String* JsonStringifier::joinedText()
+{
+    if (!m_first)
+        return m_core->emptyString();
+    if (m_first == m_last)
+        return m_core->newStringFromUtf8(m_first->text, int32_t(m_length));
+    m_joined = static_cast<char*>(TVgc::FixedMalloc::instance()->alloc(m_length, TVgc::FixedMalloc::kCanFail));
+    if (!m_joined)
         m_toplevel->throwMemoryError(kErrOutOfMemory);
-    if (m_text)
-        std::memcpy(text, m_text, m_length);
-    freeText();
-    m_text = text;
-    m_capacity = uint32_t(std::max<uint64_t>(capacity, 64));
+    char* at = m_joined;
+    for (const Chunk* chunk = m_first; chunk; chunk = chunk->next) {
+        std::memcpy(at, chunk->text, chunk->used);
+        at += chunk->used;
+    }
+    String* text = m_core->newStringFromUtf8(m_joined, int32_t(m_length));
+    TVgc::FixedMalloc::instance()->free(m_joined);
+    m_joined = nullptr;
+    return text;
 }
 
 void JsonStringifier::freeText()
 {
-    if (m_text)
-        TVgc::FixedMalloc::instance()->free(m_text);
-    m_text = nullptr;
-    m_capacity = 0;
+    while (m_first) {
+        Chunk* next = m_first->next;
+        TVgc::FixedMalloc::instance()->free(m_first);
+        m_first = next;
+    }
+    m_last = nullptr;
+    m_length = 0;
+    if (m_joined)
+        TVgc::FixedMalloc::instance()->free(m_joined);
+    m_joined = nullptr;
 }
 
 void JsonStringifier::write(const char* bytes, uint32_t count)
 {
-    reserve(count);
-    std::memcpy(m_text + m_length, bytes, count);
-    m_length += count;
+    if (uint64_t(m_length) + count > kLongestText)
+        m_toplevel->throwMemoryError(kErrOutOfMemory);
+    while (count > 0) {
+        if (!m_last || m_last->used == Chunk::kTextSize)
+            appendChunk();
+        const uint32_t part = std::min(count, Chunk::kTextSize - m_last->used);
+        std::memcpy(m_last->text + m_last->used, bytes, part);
+        m_last->used += part;
+        m_length += part;
+        bytes += part;
+        count -= part;
+    }
 }
 
 void JsonStringifier::write(const char* text) { write(text, uint32_t(std::strlen(text))); }
@@ -155,9 +194,16 @@ void JsonStringifier::writeQuoted(String* s)
     static const char kHex[] = "0123456789abcdef";
     StringUtf8View utf8(s);
     write("\"");
-    const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.c_str());
+    const char* text = utf8.c_str();
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text);
+    // Bytes that need no escape go out in runs.
+    int32_t run = 0;
     for (int32_t i = 0; i < utf8.length(); ++i) {
         const uint8_t byte = bytes[i];
+        if (byte >= 32 && byte != '"' && byte != '\\')
+            continue;
+        write(text + run, uint32_t(i - run));
+        run = i + 1;
         switch (byte) {
         case '\b': write("\\b"); continue;
         case '\t': write("\\t"); continue;
@@ -169,13 +215,10 @@ void JsonStringifier::writeQuoted(String* s)
         default:
             break;
         }
-        if (byte < 32) {
-            const char escape[6] = {'\\', 'u', '0', '0', kHex[byte >> 4], kHex[byte & 15]};
-            write(escape, 6);
-        } else {
-            write(reinterpret_cast<const char*>(&byte), 1);
-        }
+        const char escape[6] = {'\\', 'u', '0', '0', kHex[byte >> 4], kHex[byte & 15]};
+        write(escape, 6);
     }
+    write(text + run, uint32_t(utf8.length() - run));
     write("\"");
 }
 
@@ -198,9 +241,7 @@ void JsonStringifier::writeKeyPart(Atom key)
 Atom JsonStringifier::toJsonMethod(Atom value)
 {
     DispatchTable* table = m_toplevel->toDispatchTable(value);
-    const Atom as3 = m_toplevel->getPublicProperty(m_toplevel->scriptEnv()->global()->toAtom(), m_core->internLatin1("AS3"));
-    const Multiname names[2] = {Multiname(atomNamespace(as3), m_toJsonName),
-                                Multiname(m_core->publicNamespaces(), m_toJsonName)};
+    const Multiname names[2] = {Multiname(m_as3, m_toJsonName), Multiname(m_core->publicNamespaces(), m_toJsonName)};
     for (const Multiname& name : names) {
         if (m_toplevel->hasPropertyByMultiname(value, &name, table))
             return m_toplevel->readProperty(value, &name, table);

@@ -1,9 +1,10 @@
 #pragma once
 
 // Writes a script value as JSON text: one stringifier per JSON.stringify
-// call. The text grows in storage outside the collector, which every way out
-// of the call frees: the end, a skipped value, a cycle (TypeError 1129) and
-// any error raised by toJSON, the replacer or a getter, which travels on.
+// call. The text grows in 4 KiB chunks outside the collector, joined once at
+// the end, so that a long text is never copied while it grows; every way out
+// of the call frees them: the end, a skipped value, a cycle (TypeError 1129)
+// and any error raised by toJSON, the replacer or a getter, which travels on.
 
 #include <cstdint>
 
@@ -15,6 +16,7 @@ class ArrayObject;
 class HeapHashtable;
 class MethodEnv;
 class Multiname;
+class Namespace;
 class String;
 class Toplevel;
 class VmCore;
@@ -22,9 +24,12 @@ class VmObject;
 
 class JsonStringifier {
 public:
+    // as3: where toJSON is looked for before the public namespace;
     // propertyList: the names an object writes, or null for every member;
     // replacer: a Function or null; gap: the indentation step, maybe empty.
-    JsonStringifier(MethodEnv* env, ArrayObject* propertyList, VmObject* replacer, String* gap);
+    JsonStringifier(MethodEnv* env, Namespace* as3, ArrayObject* propertyList, VmObject* replacer, String* gap);
+    JsonStringifier(const JsonStringifier&) = delete;
+    JsonStringifier& operator=(const JsonStringifier&) = delete;
 
     // The text, or null when the value itself is skipped.
     String* run(Atom value);
@@ -55,16 +60,21 @@ private:
     void writeQuoted(String* s);
     void writeNumber(Atom value);
 
+    // MemoryError 1000 when a chunk cannot be had or the text would reach
+    // 2^31 bytes.
     void write(const char* text);
     void write(const char* bytes, uint32_t count);
-    // Frees the text; MemoryError 1000 when it cannot be had or would reach
-    // 2^31 bytes.
-    void reserve(uint64_t count);
+    void appendChunk();
+    // The chunks as one String.
+    String* joinedText();
     void freeText();
+
+    struct Chunk;
 
     MethodEnv* const m_env;
     Toplevel* const m_toplevel;
     VmCore* const m_core;
+    Namespace* const m_as3;
     ArrayObject* const m_propertyList;
     VmObject* const m_replacer;
     String* const m_gap;
@@ -74,9 +84,11 @@ private:
     uint32_t m_depth = 0;
     HeapHashtable* m_writing;
     String* m_toJsonName;
-    char* m_text = nullptr;
+    Chunk* m_first = nullptr;
+    Chunk* m_last = nullptr;
+    // The chunks' text in one piece, only while it is decoded.
+    char* m_joined = nullptr;
     uint32_t m_length = 0;
-    uint32_t m_capacity = 0;
 };
 
 } // namespace razuvez

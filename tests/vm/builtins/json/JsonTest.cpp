@@ -223,6 +223,40 @@ TEST_F(JsonTest, ToJsonOfTheClassAnswersForTheValue)
     EXPECT_EQ(stringify({bytes}), "\"ByteArray\"");
 }
 
+// XML's toJSON is bound in the AS3 namespace, where it is looked for first.
+TEST_F(JsonTest, ToJsonIsFoundInTheAs3Namespace)
+{
+    ClassClosure* xmlClass = builtinClass(builtin::classes::XML);
+    Atom argv[2] = {xmlClass->toAtom(), str("<a/>")};
+    EXPECT_EQ(stringify({xmlClass->construct(1, argv)}), "\"XML\"");
+}
+
+// Output grows in chunks of 4080 bytes: a text whose characters of several
+// bytes and escapes fall across a chunk's end comes out whole.
+TEST_F(JsonTest, TextsAcrossOutputChunksComeOutWhole)
+{
+    // e acute, the euro sign and an emoji: two, three and four bytes.
+    const std::string wide = "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80";
+    std::vector<size_t> counts;
+    for (size_t count = 4068; count <= 4080; ++count)
+        counts.push_back(count);
+    for (size_t count = 8148; count <= 8160; ++count)
+        counts.push_back(count);
+    counts.push_back(20000);
+    for (size_t count : counts) {
+        const std::string plain(count, 'a');
+        EXPECT_EQ(stringify({str(plain + wide + "\x01\"")}), "\"" + plain + wide + "\\u0001\\\"\"") << count;
+    }
+    ArrayObject* array = ArrayClass::of(toplevel)->newArray(0);
+    std::string expected = "[";
+    for (int32_t i = 0; i < 3000; ++i) {
+        const Atom element = intAtom(i);
+        array->push(&element, 1);
+        expected += (i ? ",\n  " : "\n  ") + std::to_string(i);
+    }
+    EXPECT_EQ(stringify({array->toAtom(), nullObjectAtom, intAtom(2)}), expected + "\n]");
+}
+
 TEST_F(JsonTest, SealedMembersComeBeforeDynamicOnes)
 {
     ClassClosure* errorClass = builtinClass(Toplevel::kErrorClass);
