@@ -3,9 +3,9 @@
 // the same random doubles. Two sets: random bit patterns (every exponent) and
 // uniform values in [0, 1) (what Math.random gives scripts); parsing also
 // reads the bit patterns written to 25 digits, past what any double needs,
-// which only exact big-integer arithmetic rounds. The last lines
-// give VM time / library time per case (below 1: the VM is faster; the goal
-// for printing is at most 2).
+// which the VM rounds from the first 19 unless those leave the rounding open.
+// The last lines give VM time / library time per case (below 1: the VM is
+// faster; the goal for printing is at most 2, for parsing at most 1).
 
 #include <benchmark/benchmark.h>
 

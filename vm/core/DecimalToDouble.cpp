@@ -11,13 +11,6 @@ namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-// Up to 10^22 the powers of ten are exact doubles, and so is a product or
-// quotient of one with an integer below 2^53 once rounded.
-constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr int64_t kLargestExactPowerOfTen = 22;
-constexpr int32_t kExactIntegerBits = 53;
-
 // A value of n digits times 10^scale lies in [10^(n + scale - 1), 10^(n + scale)):
 // from 10^309 on it is beyond the largest double, below 10^-324 under half
 // the smallest one.
@@ -154,7 +147,7 @@ bool DecimalToDouble::convert(int64_t exponent, double& out)
         out = 0;
         return true;
     }
-    if (convertInDoubles(scale, out) || convertInTwoWords(scale, out))
+    if (convertInTwoWords(scale, out))
         return true;
     return scale >= 0 ? multiplyByPowerOfFive(scale, out) : divideByPowerOfFive(scale, out);
 }
@@ -174,15 +167,6 @@ void DecimalToDouble::flushChunk()
         m_value.multAndIncrementBy(kChunkScales[m_chunkDigits], m_chunk);
     m_chunk = 0;
     m_chunkDigits = 0;
-}
-
-bool DecimalToDouble::convertInDoubles(int64_t scale, double& out)
-{
-    if (m_value.bitLength() > kExactIntegerBits || scale < -kLargestExactPowerOfTen || scale > kLargestExactPowerOfTen)
-        return false;
-    const double value = double(lowTwoWords(m_value));
-    out = scale >= 0 ? value * kExactPowersOfTen[scale] : value / kExactPowersOfTen[-scale];
-    return true;
 }
 
 // Digits and a power of five of 64 bits each: the product, or the quotient

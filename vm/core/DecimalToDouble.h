@@ -31,7 +31,6 @@ public:
 private:
     void appendDigit(uint32_t digit);
     void flushChunk();
-    bool convertInDoubles(int64_t scale, double& out);
     bool convertInTwoWords(int64_t scale, double& out);
     bool multiplyByPowerOfFive(int64_t scale, double& out);
     bool divideByPowerOfFive(int64_t scale, double& out);

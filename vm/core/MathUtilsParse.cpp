@@ -1,5 +1,6 @@
 #include "vm/core/MathUtils.h"
 
+#include "vm/core/DecimalApproximation.h"
 #include "vm/core/DecimalToDouble.h"
 
 #include <algorithm>
@@ -102,12 +103,18 @@ int64_t forEachDigit(const Char* chars, size_t from, size_t to, AddDigit addDigi
     return fractionDigits;
 }
 
+// The digits are read a second time, into big integers, only for the rare
+// value too close to a halfway point for the approximation to round.
 template <typename Char>
 bool valueOfDigits(const Char* chars, size_t from, size_t to, int64_t exponent, double& out)
 {
-    DecimalToDouble conversion;
+    DecimalApproximation approximation;
     const int64_t fractionDigits =
-        forEachDigit(chars, from, to, [&conversion](uint32_t digit) { conversion.addDigit(digit); });
+        forEachDigit(chars, from, to, [&approximation](uint32_t digit) { approximation.addDigit(digit); });
+    if (approximation.convert(exponent - fractionDigits, out))
+        return true;
+    DecimalToDouble conversion;
+    forEachDigit(chars, from, to, [&conversion](uint32_t digit) { conversion.addDigit(digit); });
     return conversion.convert(exponent - fractionDigits, out);
 }
 

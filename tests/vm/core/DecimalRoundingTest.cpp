@@ -10,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <random>
@@ -180,6 +182,29 @@ TEST(DecimalRounding, ShortLiteralsAgreeWithStrtod)
     StrtodJudge judge;
     for (int i = 0; i < 1500000; ++i)
         judge.check(randomLiteral(random, 1 + int(random() % 19), -345, 330));
+}
+
+// What scripts mostly read: the shortest text of a double, and the same
+// double to 25 significant digits, past what any double needs. The doubles
+// have every exponent, with the subnormals and the top binade, whose
+// roundings meet the ends of the range, drawn as often as the rest.
+TEST(DecimalRounding, ShortestAndTwentyFiveDigitTextsAgreeWithStrtod)
+{
+    std::mt19937_64 random(20261218);
+    StrtodJudge judge;
+    constexpr uint64_t kBinade = uint64_t(1) << 52;
+    const uint64_t kTopBinade = number_test::bitsOf(std::numeric_limits<double>::max()) & ~(kBinade - 1);
+    for (int i = 0; i < 300000; ++i) {
+        double x = randomDouble(random);
+        if (i % 3 == 1)
+            x = std::bit_cast<double>(random() % kBinade);
+        else if (i % 3 == 2)
+            x = std::bit_cast<double>(kTopBinade | random() % kBinade);
+        char text[40];
+        judge.check(std::string(text, std::to_chars(text, text + sizeof text, x).ptr));
+        std::snprintf(text, sizeof text, "%.24e", x);
+        judge.check(text);
+    }
 }
 
 TEST(DecimalRounding, LongLiteralsAgreeWithStrtod)
