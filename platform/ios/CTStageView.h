@@ -43,9 +43,6 @@ public:
     void requestRedraw(bool now) override { m_window.requestRedraw(now); }
     void refreshOverlay() override { m_window.refreshOverlay(); }
     bool canDrawNow() const override { return m_window.canDrawNow(); }
-    // The surface keeps its last frame: a stage without a background colour
-    // is cleared where it is painted.
-    bool clearsUnfilledBackground() const override { return true; }
     void enterWindowSection() override { m_window.enterCritical(); }
     void leaveWindowSection() override { m_window.leaveCritical(); }
     // Through GL the whole screen is shown, whatever the rectangle; a

@@ -160,22 +160,18 @@ void DisplayList::beginRasterPaint(const SRECT* rects, int32_t count, const SREC
     updateScaleSensitive(context, identity);
 }
 
+// Black is a colour like any other: only a transparent stage has no
+// background, so the colour goes out opaque.
 uint32_t DisplayList::frameBackground() const
 {
-    return m_transparentBackground ? 0 : uint32_t(m_backgroundColor) & 0xffffff;
+    return m_transparentBackground ? 0 : 0xff000000 | (uint32_t(m_backgroundColor) & 0xffffff);
 }
 
 DisplayList::PaintResult DisplayList::paintInSoftware(const SRECT* rects, int32_t count, const SRECT& area)
 {
     beginRasterPaint(rects, count, area);
     RasterContext& context = *m_rasterContext;
-    const uint32_t background = frameBackground();
-    if (m_transparentBackground || (background == 0 && m_view && m_view->clearsUnfilledBackground()))
-        context.addBackground(0, true, nullptr, 0);
-    else if (background != 0)
-        context.addBackground(background, false, nullptr, 0);
-    else
-        context.row().blendWithDestination = true;
+    context.addBackground(frameBackground(), m_transparentBackground, nullptr, 0);
     updateTree();
     if (m_player->aborting()) {
         context.releaseBackground();

@@ -41,9 +41,6 @@ public:
     virtual void refreshOverlay() {}
     // False while the window cannot take a frame.
     virtual bool canDrawNow() const { return true; }
-    // Painted areas without a background colour are cleared to transparent
-    // rather than left as they were.
-    virtual bool clearsUnfilledBackground() const { return false; }
     // Held from the surface's lock to its present, so that the window
     // never shows a half-painted frame.
     virtual void enterWindowSection() {}

@@ -26,7 +26,8 @@ public:
     // Device units per pixel from now on.
     virtual void setAntialiasFactor(int32_t factor) = 0;
     // The frame paints every rectangle (pixels) of the surface over the
-    // background (0xRRGGBB, or 0: none); false refuses the frame.
+    // background: an opaque colour (0xFFRRGGBB), or 0 for a transparent
+    // stage; false refuses the frame.
     virtual bool beginFrame(PlatformBitmap* surface, const SRECT* rects, int32_t count, uint32_t background) = 0;
     // The outline of a device rectangle drawn inside it, lineWidth wide.
     virtual void drawRectOutline(const SRECT& rect, uint32_t argb, int32_t lineWidth) = 0;

@@ -330,7 +330,7 @@ TEST_F(FrameRenderTest, BackgroundIsFilledOrClearedToTransparent)
     list->setBackgroundColor(0, DisplayList::kAnyPriority);
     fillWindow(kMarker);
     list->renderFrame();
-    EXPECT_EQ(countPixels(0), 64 * 32) << "a black stage on a window that keeps its pixels is cleared";
+    EXPECT_EQ(countPixels(0xff000000), 64 * 32) << "a black stage is painted opaque black";
 }
 
 TEST_F(FrameRenderTest, FocusedButtonGetsAYellowBorderThreeFactorsWide)
@@ -421,7 +421,7 @@ TEST_F(FrameRenderTest, GpuFrameTakesEveryRectangleAtOnce)
     list->setShowsFocusRect(true);
     list->renderFrame();
     EXPECT_EQ(gpu.calls, (std::vector<std::string>{"calculate", "begin", "factor 2",
-                                                   "frame 2,10,2,10 48,56,18,26 bg " + std::to_string(kBackground),
+                                                   "frame 2,10,2,10 48,56,18,26 bg " + std::to_string(kOpaqueBackground),
                                                    "outline 20,60,10,50 " + std::to_string(kYellow) + " w6",
                                                    "end", "release"}));
     EXPECT_FALSE(window.surfaceLocked());

@@ -130,6 +130,26 @@ TEST_F(MovieStageTest, EachFrameTheClockReachesIsPaintedAndWritten)
                   (std::vector<uint8_t>{0x33, 0x66, 0x99, 0xff}));
 }
 
+TEST_F(MovieStageTest, TheMoviesBackgroundColourFillsTheStageOpaqueBlackIncluded)
+{
+    const struct {
+        const char* colour;
+        uint32_t pixel;
+    } cases[] = {{"#000000", 0xff000000}, {"#000001", 0xff000001}, {"#336699", 0xff336699}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.colour);
+        const std::string path = writeMovie(std::string("movie version 10 size 40px 30px rate 30\nbackground ") + c.colour
+                                            + "\nframe\n");
+        MovieStage stage(*player, window, *tagHost);
+        std::string error;
+        ASSERT_TRUE(stage.load(path, error)) << error;
+        ASSERT_EQ(stage.framesShown(), 1);
+        EXPECT_EQ(uint32_t(stage.displayList()->backgroundColor()), c.pixel & 0xffffff);
+        EXPECT_EQ(window.pixel(0, 0), c.pixel);
+        EXPECT_EQ(window.pixel(39, 29), c.pixel);
+    }
+}
+
 // Hears "render" and counts how often.
 class RenderCounter : public coreplayer::ScriptEventReceiver {
 public:
