@@ -22,20 +22,12 @@ protected:
 
     VmObject* newObject() { return hold(builtinClass(Toplevel::kObjectClassId)->constructObject()); }
 
-    // A key object that nothing but the dictionary refers to, made in a frame
-    // of its own whose stack words are scrubbed before the collection.
-    [[gnu::noinline]] TVgc::GCWeakRef* addUnreferencedKey(DictionaryObject* d)
+    // A key object that nothing but the dictionary refers to.
+    TVgc::GCWeakRef* addUnreferencedKey(DictionaryObject* d)
     {
         VmObject* key = builtinClass(Toplevel::kObjectClassId)->constructObject();
         d->setByAtom(key->toAtom(), intAtom(1));
         return hold(gc->weakRefFor(key));
-    }
-
-    [[gnu::noinline]] static void scrubStack()
-    {
-        volatile char words[16384];
-        for (char& c : const_cast<char(&)[16384]>(words))
-            c = 0;
     }
 
     int entries(DictionaryObject* d)
@@ -87,6 +79,9 @@ TEST_F(DictionaryClassTest, EnumerationNamesTheKeyObjectsThemselves)
     }
 }
 
+// The stack is left out of the collection: a stale word of the key in a
+// test frame would keep it alive in some builds and not in others. The
+// dictionaries and the kept key are held.
 TEST_F(DictionaryClassTest, WeakKeysGoWithTheirObjectsAndStrongKeysStay)
 {
     SKIP_UNDER_COLLECTOR_STRESS("the unreferenced weak key must last until the test collects");
@@ -97,8 +92,7 @@ TEST_F(DictionaryClassTest, WeakKeysGoWithTheirObjectsAndStrongKeysStay)
     TVgc::GCWeakRef* gone = addUnreferencedKey(weak);
     addUnreferencedKey(strong);
     ASSERT_EQ(entries(weak), 2);
-    scrubStack();
-    gc->collect();
+    gc->collect(false);
     ASSERT_EQ(gone->get(), nullptr) << "the key object outlived the collection";
     EXPECT_EQ(entries(weak), 1);
     EXPECT_EQ(weak->nameAtIndex(weak->nextIndex(0)), kept->toAtom());
