@@ -114,11 +114,16 @@ TEST_F(CorePlayerTest, CapabilityBitsAreSeparateSwitches)
     EXPECT_FALSE(player->hasCapabilityFlags());
 }
 
+// Counted against the collector's own sweeps, which a stress mode adds to.
 TEST_F(CorePlayerTest, CollectorHooksRunAroundEverySweep)
 {
+    const uint32_t sweepsBefore = gc->sweepCount();
+    const uint32_t countBefore = player->collectionCount();
     collectFromRootsOnly();
     collectFromRootsOnly();
-    EXPECT_EQ(player->collectionCount(), 2u);
+    const uint32_t sweeps = gc->sweepCount() - sweepsBefore;
+    EXPECT_GE(sweeps, 2u);
+    EXPECT_EQ(player->collectionCount() - countBefore, sweeps);
 }
 
 TEST_F(CorePlayerTest, IdleTimerReportFollowsRunningPlayers)

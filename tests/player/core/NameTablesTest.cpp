@@ -94,6 +94,8 @@ TEST_F(NameTablesTest, NumberAtomsBoxWhatAnIntegerAtomCannotHold)
 
 TEST_F(NameTablesTest, AnUnmarkedNameIsDeletedAndLaterProbesPassOverIt)
 {
+    const uint32_t sweepsBefore = gc->sweepCount();
+    const uint32_t collectionsBefore = player->collectionCount();
     const uint32_t countBefore = player->internCount();
     StringRep16* kept = player->internAtom("kept-name").asText();
     TVgc::GCRoot keptRoot(gc, &kept, sizeof kept);
@@ -110,7 +112,8 @@ TEST_F(NameTablesTest, AnUnmarkedNameIsDeletedAndLaterProbesPassOverIt)
     EXPECT_EQ(player->internDeleted(), 1u);
     EXPECT_EQ(player->internCount(), countBefore + 1);
     EXPECT_EQ(player->internAtom("kept-name").asText(), kept) << "probes pass over the deleted word";
-    EXPECT_EQ(player->collectionCount(), 1u);
+    EXPECT_EQ(player->collectionCount() - collectionsBefore, gc->sweepCount() - sweepsBefore)
+        << "the names were swept by the player's hook of each sweep";
 }
 
 TEST_F(NameTablesTest, TheTableGrowsAndKeepsEveryName)

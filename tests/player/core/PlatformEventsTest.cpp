@@ -54,6 +54,11 @@ TEST_F(PlatformEventsTest, RequestToFreeMemoryPurgesTheBitmapCache)
     item.track();
     player->memoryStatusChange(TVgc::kMemoryNormal, TVgc::kMemorySoftLimitReached);
     EXPECT_EQ(player->bitmapCache().bytes(0), 64u);
+    // A request that comes while a collection runs leaves the cache alone;
+    // a stress mode's mark is finished first, so that this one comes between
+    // collections.
+    collectFromRootsOnly();
+    ASSERT_FALSE(gc->isMarking() || gc->isSweeping());
     player->memoryStatusChange(TVgc::kMemoryNormal, TVgc::kFreeMemoryIfPossible);
     EXPECT_EQ(player->bitmapCache().bytes(0), 0u) << "however recently used";
 }
