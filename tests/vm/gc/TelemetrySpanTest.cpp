@@ -83,9 +83,28 @@ TEST(TelemetrySpanNesting, OpenSpanCountFollowsNestingAndNeverGoesNegative)
     EXPECT_EQ(telemetry.reports, 2);
 }
 
+// Where telemetry is off a site's span gets no target: it counts no open
+// span and reports nothing, so a target whose spans enclose it sees neither
+// an extra span nor an early close of its own.
 TEST(TelemetrySpanNesting, SpanWithoutTargetDoesNothing)
 {
-    TelemetrySpan span(".memprotect.Sweep", nullptr);
+    FakeTelemetry telemetry;
+    telemetry.active = true;
+    telemetry.now = 1234;
+    {
+        TelemetrySpan outer(".gc.Collect", &telemetry, 3);
+        {
+            TelemetrySpan inner(".memprotect.Sweep", nullptr);
+            EXPECT_EQ(telemetry.openSpans(), 1);
+        }
+        EXPECT_EQ(telemetry.openSpans(), 1);
+        EXPECT_EQ(telemetry.reports, 0);
+    }
+    EXPECT_EQ(telemetry.openSpans(), 0);
+    ASSERT_EQ(telemetry.reports, 1);
+    EXPECT_EQ(telemetry.lastName, ".gc.Collect");
+    EXPECT_EQ(telemetry.lastStart, 1234u);
+    EXPECT_EQ(telemetry.lastValue, 3u);
 }
 
 } // namespace
