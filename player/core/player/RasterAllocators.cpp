@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "vm/gc/GCHeap.h"
+#include "vm/platform/PlatformMemory.h"
 
 namespace coreplayer {
 
@@ -17,6 +18,21 @@ void* allocateOrAbort(size_t bytes)
     return block;
 }
 
+constexpr size_t kPageBytes = 4096;
+
+// Null when the system refuses the address space or the pages.
+uint8_t* mapChunk(size_t bytes)
+{
+    void* chunk = TVgc::reserveMemory(nullptr, bytes);
+    if (!chunk)
+        return nullptr;
+    if (TVgc::commitMemory(chunk, bytes))
+        return static_cast<uint8_t*>(chunk);
+    // A range that cannot even be given back is lost to the process either way.
+    TVgc::releaseMemory(chunk, bytes);
+    return nullptr;
+}
+
 } // namespace
 
 ChunkedAllocator::ChunkedAllocator(uint32_t itemsPerChunk, uint32_t itemSize)
@@ -27,31 +43,51 @@ ChunkedAllocator::ChunkedAllocator(uint32_t itemsPerChunk, uint32_t itemSize)
 
 ChunkedAllocator::~ChunkedAllocator()
 {
+    // Pages that cannot be given back stay lost to the process either way.
     for (uint32_t i = 0; i < m_chunkCount; ++i)
-        std::free(m_chunks[i]);
+        TVgc::releaseMemory(m_chunks[i], mappedChunkBytes());
     std::free(m_chunks);
 }
 
-void ChunkedAllocator::growChunkTable()
+size_t ChunkedAllocator::mappedChunkBytes() const
+{
+    return (size_t(m_chunkBytes) + kPageBytes - 1) & ~(kPageBytes - 1);
+}
+
+bool ChunkedAllocator::growChunkTable()
 {
     const uint64_t size = m_tableSize * 2;
     if (size > kMaxChunkTable)
-        TVgc::GCHeap::abortOutOfMemory();
-    auto* table = static_cast<uint8_t**>(allocateOrAbort(size * sizeof(uint8_t*)));
+        return false;
+    auto* table = static_cast<uint8_t**>(std::calloc(size, sizeof(uint8_t*)));
+    if (!table)
+        return false;
     std::memcpy(table, m_chunks, m_tableSize * sizeof(uint8_t*));
     std::free(m_chunks);
     m_chunks = table;
     m_tableSize = size;
+    return true;
 }
 
 void* ChunkedAllocator::allocate()
 {
+    void* item = tryAllocate();
+    if (!item)
+        TVgc::GCHeap::abortOutOfMemory();
+    return item;
+}
+
+void* ChunkedAllocator::tryAllocate()
+{
     if (m_currentChunk < 0 || m_usedInChunk == m_itemsPerChunk) {
         const uint32_t next = static_cast<uint32_t>(m_currentChunk + 1);
         if (next == m_chunkCount) {
-            if (m_chunkCount == m_tableSize)
-                growChunkTable();
-            m_chunks[m_chunkCount++] = static_cast<uint8_t*>(allocateOrAbort(m_chunkBytes));
+            if (m_chunkCount == m_tableSize && !growChunkTable())
+                return nullptr;
+            uint8_t* chunk = mapChunk(mappedChunkBytes());
+            if (!chunk)
+                return nullptr;
+            m_chunks[m_chunkCount++] = chunk;
         }
         m_currentChunk = static_cast<int32_t>(next);
         m_usedInChunk = 0;

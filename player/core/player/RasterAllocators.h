@@ -2,8 +2,11 @@
 
 // The rasterizer's chunked allocators, one set per slot of the player: runs,
 // active edges and temporary bytes. A slot's run allocator depends on the
-// run-size parameter the painter asks with; the other two do not.
+// run-size parameter the painter asks with; the other two do not. Chunks are
+// whole pages from the memory primitives under the page heap, so that a
+// chunk the system refuses is an answer a painter can act on.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace coreplayer {
@@ -18,8 +21,12 @@ public:
     ChunkedAllocator(const ChunkedAllocator&) = delete;
     ChunkedAllocator& operator=(const ChunkedAllocator&) = delete;
 
-    // An item of the allocator's size; chunks are kept until the allocator goes.
+    // An item of the allocator's size; chunks are kept until the allocator
+    // goes. A refused chunk ends the process for out of memory.
     void* allocate();
+    // The same, or null when the system refuses a chunk or a larger chunk
+    // table; the allocator is then as it was.
+    void* tryAllocate();
     // Starts again at the first chunk, keeping the chunks.
     void reset();
 
@@ -30,7 +37,8 @@ public:
     uint32_t chunkCount() const { return m_chunkCount; }
 
 private:
-    void growChunkTable();
+    bool growChunkTable();
+    size_t mappedChunkBytes() const;
 
     uint32_t m_itemsPerChunk;
     uint32_t m_itemSize;

@@ -27,6 +27,14 @@ SRECT intersection(const SRECT& a, const SRECT& b)
     return r.xmin < r.xmax && r.ymin < r.ymax ? r : SRECT{};
 }
 
+void clearBandCopiesOf(const REdge& edge)
+{
+    for (RColor* fill : {edge.fill0, edge.fill1}) {
+        for (; fill; fill = fill->clipChain())
+            fill->clearBandCopies();
+    }
+}
+
 bool everyFillInvisible(RColor* fills)
 {
     for (RColor* fill = fills; fill; fill = fill->nextInList()) {
@@ -130,7 +138,9 @@ bool RasterContext::addEdges(REdge* edges, RColor* fills, RColor* clipChain, con
         return false;
     if (fills && everyFillInvisible(fills))
         return false;
-    queueEdges(edges);
+    // Edges queued without their fills still lead the bands to those fills,
+    // whose copies from an earlier pass lie in rewound band memory.
+    queueEdges(edges, !fills);
     for (RColor* clip = clipChain; clip; clip = clip->clipChain())
         clip->clearBandCopies();
     for (RColor* fill = fills; fill; fill = fill->nextInList()) {
@@ -150,7 +160,7 @@ bool RasterContext::addEdges(REdge* edges, RColor* fills, RColor* clipChain, con
     return true;
 }
 
-void RasterContext::queueEdges(REdge* edges)
+void RasterContext::queueEdges(REdge* edges, bool clearBandCopies)
 {
     if (!m_buckets || m_bucketCount == 0)
         return;
@@ -160,6 +170,8 @@ void RasterContext::queueEdges(REdge* edges)
             m_abortRequested = true;
             break;
         }
+        if (clearBandCopies)
+            clearBandCopiesOf(*edge);
         if (edge->y1 > m_clip.ymax || edge->y2 <= m_clip.ymin)
             continue;
         const int32_t index = std::clamp(edge->y1 - m_clip.ymin, 0, m_bucketCount - 1);
@@ -181,7 +193,11 @@ void RasterContext::activateEdges(int32_t y)
     for (REdge* edge = bucket(m_currentY - m_clip.ymin); edge; edge = edge->bucketNext) {
         if (y >= edge->y2 || !edge->fill0 || !edge->fill0->context())
             continue;
-        auto* active = new (m_edgeAllocator.allocate()) RActiveEdge();
+        void* memory = m_edgeAllocator.tryAllocate();
+        // The rest of the bucket goes unpainted rather than the process down.
+        if (!memory)
+            return;
+        auto* active = new (memory) RActiveEdge();
         active->setup(*edge, y, m_factor == 1, m_floatEdges);
         if (m_bandIndex >= 0) {
             active->fill0 = active->fill0->forBand(*this);

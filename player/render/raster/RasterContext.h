@@ -186,11 +186,10 @@ public:
 
 private:
     struct RectSource;
-    void queueEdges(REdge* edges);
+    void queueEdges(REdge* edges, bool clearBandCopies);
     void freeClearEdges();
     RasterContext* bandContext(int32_t index);
     int32_t paintBands(int32_t top, int32_t bottom, int32_t left, int32_t right);
-    void forgetQueuedBandCopies();
     void resetPassAllocators();
     RectSource* newRectSource();
     void insertActive(RActiveEdge* edge);

@@ -77,7 +77,6 @@ int32_t RasterContext::paintBands(int32_t top, int32_t bottom, int32_t left, int
     const int32_t count = BandWorkers::shared().acquireIdle(std::min(cpus, BandWorkers::kMaxWorkers), workers);
     if (count == 0)
         return 0;
-    forgetQueuedBandCopies();
     const int32_t height = (bottom - top) / (m_factor * (count + 1)) * m_factor;
     BandJob jobs[BandWorkers::kMaxWorkers];
     for (int32_t i = 0; i < count; ++i) {
@@ -92,20 +91,6 @@ int32_t RasterContext::paintBands(int32_t top, int32_t bottom, int32_t left, int
         workers[i]->waitForJob();
     BandWorkers::shared().release(workers, count);
     return count;
-}
-
-// Copies left from an earlier pass over the same queue point into memory
-// the bands have rewound since.
-void RasterContext::forgetQueuedBandCopies()
-{
-    for (int32_t index = 0; index < m_bucketCount; ++index) {
-        for (REdge* edge = m_buckets[index]; edge; edge = edge->bucketNext) {
-            for (RColor* fill : {edge->fill0, edge->fill1}) {
-                for (; fill; fill = fill->clipChain())
-                    fill->clearBandCopies();
-            }
-        }
-    }
 }
 
 void RasterContext::resetPassAllocators()

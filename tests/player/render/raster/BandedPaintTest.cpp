@@ -120,5 +120,30 @@ TEST(BandedPaintTest, BandsOnlyForTallAndLargePasses)
     }
 }
 
+// Edges queued without their fills, as a mask's are, still lead the bands to
+// those fills: copies the bands made in an earlier pass lie in memory rewound
+// since, where the copies of this pass now live.
+TEST(BandedPaintTest, EdgesQueuedWithoutFillsGetFreshBandCopies)
+{
+    overrideCpuCount(2);
+    BandedScene scene(120, 4, true);
+    scene.add({testLine(60, 4, 120, 4), testLine(120, 4, 120, 120), testLine(120, 120, 60, 120), testLine(60, 120, 60, 4)},
+              0xffc02020, REdge::kEvenOdd);
+    scene.context.paintDirtyBits();
+    ASSERT_EQ(scene.context.lastBandCount(), 2);
+
+    // Activated first in every band, the left fill's copy takes the place
+    // of the right fill's copy of the first pass.
+    scene.context.resetEdges();
+    scene.add({testLine(0, 0, 60, 0), testLine(60, 0, 60, 120), testLine(60, 120, 0, 120), testLine(0, 120, 0, 0)},
+              0xff2020c0, REdge::kEvenOdd);
+    scene.context.addEdges(scene.edges[0].data(), nullptr, nullptr, nullptr);
+    scene.context.paintDirtyBits();
+    overrideCpuCount(0);
+    ASSERT_EQ(scene.context.lastBandCount(), 2);
+    for (int32_t y = 4; y < 120; ++y)
+        ASSERT_EQ(scene.pixels[size_t(y * 120 + 90)], 0xffc02020u) << "row " << y;
+}
+
 } // namespace
 } // namespace coreplayer

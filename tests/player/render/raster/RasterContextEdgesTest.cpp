@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "platform/host/FaultyVirtualMemory.h"
 #include "player/geom/Matrix.h"
 #include "player/render/raster/LayerStack.h"
 #include "player/render/raster/RColor.h"
@@ -144,6 +145,37 @@ TEST_F(RasterContextEdgesTest, ActiveEdgesStayOrderedByX)
     }
     EXPECT_EQ(activeXs(context), (std::vector<int32_t>{20, 35, 50}));
     EXPECT_FALSE(context.needsSort());
+}
+
+// One block holds 819 active edges: with the second block refused, the
+// edges of the bucket after the 819th stay unpainted, and the process goes on.
+TEST_F(RasterContextEdgesTest, ARefusedActiveEdgeBlockLeavesTheRestOfTheBucket)
+{
+    constexpr int32_t kBlockEdges = 819;
+    std::vector<REdge> crowded;
+    for (int32_t i = 0; i <= kBlockEdges; ++i)
+        crowded.push_back(edgeFor(&fill, 8 + i, 20, 8 + i, 40));
+    for (size_t i = 0; i + 1 < crowded.size(); ++i)
+        crowded[i].next = &crowded[i + 1];
+    REdge later = edgeFor(&fill, 50, 21, 50, 40);
+    ASSERT_TRUE(context.addEdges(crowded.data(), &fill, nullptr, nullptr));
+    ASSERT_TRUE(context.addEdges(&later, &fill, nullptr, nullptr));
+    {
+        host::FaultyVirtualMemory refusing;
+        refusing.commitsBeforeFailure = 1;
+        context.setCurrentY(20);
+        context.activateEdges(20);
+        EXPECT_EQ(refusing.commits, 2);
+    }
+    // A bucket is pushed in front: the list's first edge comes last.
+    const std::vector<int32_t> xs = activeXs(context);
+    ASSERT_EQ(xs.size(), size_t(kBlockEdges));
+    EXPECT_EQ(xs.front(), 9);
+    EXPECT_EQ(context.classCount(0) + context.classCount(1) + context.classCount(2), kBlockEdges);
+
+    context.setCurrentY(21);
+    context.activateEdges(21);
+    EXPECT_EQ(activeXs(context).size(), size_t(kBlockEdges + 1)) << "the next scan line gets a block again";
 }
 
 TEST_F(RasterContextEdgesTest, InvisibleShapesAndEdgesWithoutFills)
