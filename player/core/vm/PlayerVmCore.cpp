@@ -1,7 +1,5 @@
 #include "player/core/vm/PlayerVmCore.h"
 
-#include <pthread.h>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -29,6 +27,7 @@
 #include "vm/core/VmObject.h"
 #include "vm/gc/GC.h"
 #include "vm/gc/WriteBarrier.h"
+#include "vm/platform/ThreadStackBase.h"
 
 namespace coreplayer {
 
@@ -40,18 +39,6 @@ constexpr int32_t kErrScriptTerminated = 1503;
 constexpr int32_t kWatchdogThreadKind = 0;
 // Catch frames of these kinds may sit deep on the stack by design.
 constexpr int32_t kFrameKindsExemptFromRecovery[] = {3, 4};
-
-uintptr_t lowestStackAddressOfThread()
-{
-    pthread_attr_t attributes;
-    void* low = nullptr;
-    size_t size = 0;
-    if (pthread_getattr_np(pthread_self(), &attributes) != 0)
-        return 0;
-    const int status = pthread_attr_getstack(&attributes, &low, &size);
-    pthread_attr_destroy(&attributes);
-    return status == 0 ? reinterpret_cast<uintptr_t>(low) : 0;
-}
 
 bool exemptFromRecovery(int32_t frameKind)
 {
@@ -286,7 +273,7 @@ bool PlayerVmCore::watchdogWoken()
 
 // ---- Stack guard ----------------------------------------------------------------
 
-void PlayerVmCore::onFirstTryFrame() { setStackBase(reinterpret_cast<void*>(lowestStackAddressOfThread())); }
+void PlayerVmCore::onFirstTryFrame() { setStackBase(TVgc::threadStackLowest()); }
 
 void PlayerVmCore::setStackBase(void* base)
 {

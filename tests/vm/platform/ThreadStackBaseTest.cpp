@@ -7,26 +7,30 @@
 namespace TVgc {
 namespace {
 
-bool localLiesJustBelowTheBase()
+bool localLiesWithinTheStack()
 {
     int local = 0;
+    char* lowest = static_cast<char*>(threadStackLowest());
     char* base = static_cast<char*>(threadStackBase());
     char* here = reinterpret_cast<char*>(&local);
-    return base && here < base && base - here < 64 * 1024 * 1024;
+    return lowest && base && lowest < here && here < base && base - here < 64 * 1024 * 1024;
 }
 
-TEST(ThreadStackBaseTest, TheCallersLocalsLieBelowItsStackBase)
+TEST(ThreadStackBaseTest, TheCallersLocalsLieWithinItsOwnStack)
 {
-    EXPECT_TRUE(localLiesJustBelowTheBase());
+    EXPECT_TRUE(localLiesWithinTheStack());
     bool onOtherThread = false;
     void* otherBase = nullptr;
+    void* otherLowest = nullptr;
     std::thread other([&] {
-        onOtherThread = localLiesJustBelowTheBase();
+        onOtherThread = localLiesWithinTheStack();
         otherBase = threadStackBase();
+        otherLowest = threadStackLowest();
     });
     other.join();
     EXPECT_TRUE(onOtherThread);
     EXPECT_NE(otherBase, threadStackBase());
+    EXPECT_NE(otherLowest, threadStackLowest());
 }
 
 } // namespace
