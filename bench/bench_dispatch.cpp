@@ -54,6 +54,8 @@ private:
 struct Setup {
     VmObject* receiver = nullptr;
     std::array<uintptr_t, kMethods> iids = {};
+    TestPlayerVmCore* core = nullptr;
+    NativeAbcLoader* loader = nullptr;
 };
 
 std::vector<uint8_t> makeBlock()
@@ -104,7 +106,8 @@ uintptr_t iidAt(Traits* interface, int32_t quadIndex)
     return reinterpret_cast<uintptr_t>(tb->method(bindingIndex(tb->names().quadAt(quadIndex).value)));
 }
 
-// Everything made here lives until the program exits.
+// The collector's objects made here live until the program exits; the core
+// and the loader go after the runs.
 Setup makeSetup(TVgc::GC* gc)
 {
     static std::vector<uint8_t> block = makeBlock();
@@ -133,6 +136,8 @@ Setup makeSetup(TVgc::GC* gc)
     InterfaceDispatch::installInterfaceStubs(table);
 
     Setup setup;
+    setup.core = core;
+    setup.loader = loader;
     setup.receiver = VmObject::create(gc, table, nullptr);
     held[3] = setup.receiver;
     Traits* interface = classNamed(pool, "I");
@@ -197,5 +202,9 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     bench::runWithRatios({"interface", "virtual", "Interface dispatch time over virtual call time:", false, 20,
                           nullptr});
+    // The core's own tables live outside the collector: it goes as a test
+    // fixture's core goes, after the loader that reads from it.
+    delete setup.loader;
+    delete setup.core;
     return 0;
 }

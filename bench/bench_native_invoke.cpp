@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "BenchSupport.h"
@@ -90,9 +91,12 @@ Traits* classNamed(PoolObject* pool, const char* name)
 struct Envs {
     MethodEnv* typed;
     MethodEnv* ffi;
+    TestPlayerVmCore* core;
+    NativeAbcLoader* loader;
 };
 
-// Everything made here lives until the program exits.
+// The collector's objects made here live until the program exits; the core
+// and the loader go after the runs.
 Envs makeEnvs(TVgc::GC* gc)
 {
     static Block block = makeBlock();
@@ -129,6 +133,8 @@ Envs makeEnvs(TVgc::GC* gc)
     ScopeChain* chain = ScopeChain::create(gc, table, nullptr, types, nullptr, nullptr);
     held[4] = chain;
     Envs envs;
+    envs.core = core;
+    envs.loader = loader;
     envs.typed = MethodEnv::create(gc, pool->methodAt(int32_t(block.addMethod)), chain);
     held[5] = envs.typed;
     envs.ffi = MethodEnv::create(gc, pool->methodAt(int32_t(block.ffiAddMethod)), chain);
@@ -142,7 +148,10 @@ void invokeAdd(benchmark::State& state, MethodEnv* env)
 {
     Atom argv[] = {nullObjectAtom, intAtom(3), intAtom(4)};
     for (auto _ : state) {
-        benchmark::DoNotOptimize(argv);
+        // Read-only on purpose: gcc miscompiles the in-out operand that
+        // DoNotOptimize gives a writable value. Its memory clobber still
+        // makes every call read the arguments afresh.
+        benchmark::DoNotOptimize(std::as_const(argv));
         benchmark::DoNotOptimize(env->method()->invoker()(env, 2, argv));
     }
 }
@@ -165,12 +174,16 @@ struct PlainAdder : Adder {
 void virtualCall(benchmark::State& state)
 {
     static PlainAdder adder;
-    Adder* callee = &adder;
-    int32_t a = 3;
-    int32_t b = 4;
+    // Read through volatile slots in every round, so that the compiler
+    // neither calls the known target directly nor folds the addition,
+    // without handing DoNotOptimize a writable value (whose in-out operand
+    // gcc miscompiles).
+    Adder* volatile calleeSlot = &adder;
+    volatile int32_t aSlot = 3;
+    const int32_t b = 4;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(callee);
-        benchmark::DoNotOptimize(a);
+        Adder* const callee = calleeSlot;
+        const int32_t a = aSlot;
         benchmark::DoNotOptimize(callee->add(a, b));
     }
 }
@@ -185,5 +198,9 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("ffi/native", &ffiNativeInvoke)->Repetitions(3)->DisplayAggregatesOnly(true);
     benchmark::Initialize(&argc, argv);
     bench::runWithRatios({"native", "virtual", "Native invoke time over virtual call time:", false, 20, nullptr});
+    // The core's own tables live outside the collector: it goes as a test
+    // fixture's core goes, after the loader that reads from it.
+    delete g_envs.loader;
+    delete g_envs.core;
     return 0;
 }

@@ -54,7 +54,10 @@ void BM_CountedStoreSwappingTargets(benchmark::State& state)
         GC::writeBarrierRC(gc, holder, &holder->link, targets[i & 1]);
         ++i;
     }
-    benchmark::DoNotOptimize(holder->link);
+    // Read-only on purpose: gcc miscompiles the in-out operand that
+    // DoNotOptimize gives a writable value.
+    Counted* const last = holder->link;
+    benchmark::DoNotOptimize(last);
 }
 BENCHMARK(BM_CountedStoreSwappingTargets);
 
