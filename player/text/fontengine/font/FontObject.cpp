@@ -129,7 +129,7 @@ void readOs2(int32_t* error, FontObject* font, FontTableReader* os2)
         }
         font->strikeoutSize = os2->readS16(error, 26);
         font->strikeoutPosition = os2->readS16(error, 28);
-        if (os2->readU16(error, 0) >= 2 && os2->length() >= 96) {
+        if (os2->readU16(error, 0) >= 2 && os2->length(error) >= 96) {
             font->xHeight = os2->readS16(error, 86);
             font->capHeight = os2->readS16(error, 88);
         }
@@ -172,7 +172,7 @@ void readKerning(int32_t* error, FontObject* font)
     FontTableReader* kern = fetch(error, font, makeTag('k', 'e', 'r', 'n'));
     if (!kern)
         return;
-    if (kern->length() != 0)
+    if (kern->length(error) != 0)
         font->kernPairs = KernPairs::create(font->client, error, kern);
     if (!font->kernPairs)
         kern->destroy();

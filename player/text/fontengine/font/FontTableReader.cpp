@@ -129,14 +129,14 @@ void FontTableReader::releaseData()
         m_data.store(nullptr, std::memory_order_relaxed);
 }
 
-int64_t FontTableReader::length()
+// Only a length the source gave without an error is kept (see
+// lengthFromSource): a failure, such as a refused allocation in a source that
+// copies the table to learn its length, reaches the caller.
+int64_t FontTableReader::length(int32_t* error)
 {
-    int64_t length = m_length.load(std::memory_order_relaxed);
-    if (length == -1 && m_source) {
-        int32_t privateError = 0;
-        length = m_source->tableLength(&privateError, m_faceIndex, m_tag);
-        m_length.store(length, std::memory_order_relaxed);
-    }
+    const int64_t length = m_length.load(std::memory_order_relaxed);
+    if (length == -1 && m_source)
+        return lengthFromSource(error);
     return length;
 }
 
@@ -168,6 +168,19 @@ void FontTableReader::dropLock()
 {
     if (m_lockCount.fetch_sub(1, std::memory_order_relaxed) == 1 && m_source)
         m_source->releaseTableHold(m_faceIndex, m_tag);
+}
+
+// The source's own error travels as it is; the next call asks again.
+int64_t FontTableReader::lengthFromSource(int32_t* error)
+{
+    int32_t sourceError = 0;
+    const int64_t length = m_source->tableLength(&sourceError, m_faceIndex, m_tag);
+    if (sourceError != 0) {
+        latchError(error, sourceError);
+        return 0;
+    }
+    m_length.store(length, std::memory_order_relaxed);
+    return length;
 }
 
 } // namespace fontengine

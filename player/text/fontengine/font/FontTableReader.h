@@ -58,7 +58,9 @@ public:
     // (releaseFontTableData does).
     void releaseData();
 
-    int64_t length();
+    // The table's length; 0 with the source's error latched when the source
+    // cannot tell it.
+    int64_t length(int32_t* error);
 
     FontSource* source() const { return m_source; }
     int32_t faceIndex() const { return m_faceIndex; }
@@ -91,6 +93,7 @@ private:
     uint32_t readFetched(int32_t* error, int64_t offset, int size);
     void dropLock();
     void dropLockGuarded();
+    int64_t lengthFromSource(int32_t* error);
     void lockFetched(int32_t* error, TableRange& range);
     // The table's bytes, fetched when needed; null on failure.
     const uint8_t* fetch(int32_t* error);

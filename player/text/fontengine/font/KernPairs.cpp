@@ -52,7 +52,7 @@ bool KernPairs::readSubtables(int32_t* error)
     }
     m_count = extended ? m_reader->readU32(error, 4) : m_reader->readU16(error, 2);
     // Every subtable needs at least its header: a count beyond that is a lie.
-    const int64_t limit = m_reader->length() / 6;
+    const int64_t limit = m_reader->length(error) / 6;
     if (m_count == 0 || hasError(error) || m_count > limit)
         return false;
     m_subtables = static_cast<Subtable*>(m_client->allocate(m_client, sizeof(Subtable) * m_count));

@@ -189,7 +189,7 @@ void parseCffDict(CffFont* font, uint64_t start, uint64_t length)
     // Reads past the table only latch errors and give zeros, so a DICT whose
     // length runs past the table ends with it rather than spinning through
     // the length the font claims.
-    const uint64_t tableEnd = uint64_t(std::max<int64_t>(font->stream.reader()->length(), 0));
+    const uint64_t tableEnd = uint64_t(std::max<int64_t>(font->stream.reader()->length(font->error), 0));
     const uint64_t stop = std::min(end, tableEnd);
     while (stream.position() < stop)
         if (!readToken(font, stream, end, *stack))

@@ -57,11 +57,11 @@ bool hasWorkAndFontAreas(int32_t* error, const ScalerInput* input)
     return false;
 }
 
-void setUpHinting(ScalerKey* key)
+void setUpHinting(int32_t* error, ScalerKey* key)
 {
     for (int32_t table = 0; table < kScalerTableCount; ++table) {
         FontTableReader* reader = getFontTableReader(key->font, kTableTags[table]);
-        const int64_t length = reader ? reader->length() : 0;
+        const int64_t length = reader ? reader->length(error) : 0;
         key->tableLength[table] = length > 0 && length <= int64_t(UINT32_MAX) ? uint32_t(length) : 0;
         key->tableTag[table] = kTableTags[table];
     }
@@ -186,7 +186,9 @@ void scalerOpenFont(int32_t* error, ScalerInput* input, ScalerOutput* output)
     if (!key)
         return;
     key->font = input->font;
-    setUpHinting(key);
+    setUpHinting(error, key);
+    if (hasError(error))
+        return;
     key->unitsPerEm = getUnitsPerEm(key->font);
     if (key->unitsPerEm < kLeastUnitsPerEm || key->unitsPerEm > kMostUnitsPerEm) {
         latchError(error, kScalerBadUnitsPerEm);

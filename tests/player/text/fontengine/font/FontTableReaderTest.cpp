@@ -168,7 +168,7 @@ TEST_F(FontTableReaderTest, ReleasedDataIsFetchedAgainUnlessLocked)
     EXPECT_TRUE(reader->hasData()) << "a locked range points into the bytes";
     reader->unlockRange(range);
     EXPECT_EQ(reader->readU32(&error, 0), 7u);
-    EXPECT_EQ(reader->length(), 4);
+    EXPECT_EQ(reader->length(&error), 4);
     EXPECT_EQ(error, 0);
 }
 

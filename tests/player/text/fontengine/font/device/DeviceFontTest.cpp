@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -45,14 +46,21 @@ std::vector<uint8_t> outlineFreeFont(const std::string& postScriptName)
 }
 
 // Font tables over the Debian fonts of the tests and one generated font;
-// they record every name asked for.
+// they record every name asked for, and tell each table copy to a watcher.
 class DeviceFontTables : public host::FontTables {
 public:
     std::vector<std::u16string> names;
+    std::function<void(uint32_t)> copying;
     host::PlatformFont* createFont(const uint16_t* name, int32_t length) override
     {
         names.emplace_back(reinterpret_cast<const char16_t*>(name), static_cast<size_t>(length));
         return host::FontTables::createFont(name, length);
+    }
+    host::FontTableData* copyTableForTag(host::PlatformFont* font, uint32_t tag) override
+    {
+        if (copying)
+            copying(tag);
+        return host::FontTables::copyTableForTag(font, tag);
     }
 };
 
@@ -327,13 +335,33 @@ TEST_F(DeviceFontTest, EveryFailedAllocationLeavesNothingBehind)
             EXPECT_EQ(font == nullptr, failure != 0) << n;
             destroyFontLibraryContext(failed);
         }
-        // A table reader's length drops its fetch's error: such a failure
-        // leaves a font without that table rather than none.
-        if (failure != 0) {
-            EXPECT_EQ(errorKindOf(failure), ErrorKind::kAllocation) << n;
-        }
+        EXPECT_EQ(errorKindOf(failure), ErrorKind::kAllocation) << n;
         EXPECT_EQ(failing.liveBlocks(), 0u) << n;
     }
+}
+
+// A device source copies 'kern' to learn its length, when the font is made;
+// a refused allocation filing that copy fails the font with that error
+// instead of leaving it without kerning.
+TEST_F(DeviceFontTest, ARefusedAllocationLearningTheKernLengthFailsTheFont)
+{
+    test::TestClient failing;
+    tables.copying = [&failing](uint32_t tag) {
+        if (tag == makeTag('k', 'e', 'r', 'n'))
+            failing.failRequest(failing.requests() + 1);
+    };
+    int32_t failure = 0;
+    FontLibraryContext* failed = createFontLibraryContext(&failing, &failure);
+    ASSERT_NE(failed, nullptr);
+    std::u16string name = utf16("Arial");
+    EXPECT_EQ(resolveDeviceFont(&failure, failed, requestFor(name, 1, 0)), nullptr);
+    EXPECT_EQ(errorKindOf(failure), ErrorKind::kAllocation);
+    destroyFontLibraryContext(failed);
+    EXPECT_EQ(failing.liveBlocks(), 0u);
+    tables.copying = nullptr;
+    FontObject* font = resolve("Arial", 1, 0);
+    ASSERT_NE(font, nullptr);
+    EXPECT_NE(font->kernPairs, nullptr);
 }
 
 } // namespace device_font_test

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/host/fonttables/FontTables.h"
 #include "player/text/fontengine/FontTestSupport.h"
+#include "player/text/fontengine/font/device/FontLibraryContext.h"
 #include "player/text/fontengine/font/FontTableReader.h"
 #include "player/text/fontengine/scaler/GlyphScaler.h"
 #include "player/text/fontengine/scaler/truetype/GlobalGraphicsState.h"
@@ -146,6 +149,56 @@ TEST(TrueTypeGlyphRun, ThePreProgramRunsOncePerSizeAndAgainAfterAReopen)
     setRenderMode(run.scaler, &run.error, GlyphScaler::kMono);
     ASSERT_EQ(run.render(37, 12), 0);
     EXPECT_NE(key->globalState->storage[0], 0x5EED);
+}
+
+// Device font tables that tell each table copy to a watcher.
+struct WatchedFontTables : host::FontTables {
+    std::function<void(uint32_t)> copying;
+    host::FontTableData* copyTableForTag(host::PlatformFont* font, uint32_t tag) override
+    {
+        if (copying)
+            copying(tag);
+        return host::FontTables::copyTableForTag(font, tag);
+    }
+};
+
+// A device source copies a table to learn its length. When the copy of
+// 'prep' cannot be filed, the glyph fails at opening the hinting rather than
+// being hinted without its pre-program; the next glyph asks again.
+TEST(TrueTypeGlyphRun, ARefusedAllocationLearningAProgramsLengthFailsTheGlyph)
+{
+    WatchedFontTables tables;
+    tables.configure({FONTENGINE_LIBERATION_SANS});
+    host::FontTables::install(&tables);
+    TestClient client, memory, output;
+    int32_t error = 0;
+    FontLibraryContext* context = createFontLibraryContext(&client, &error);
+    const std::u16string name = u"Arial";
+    FontObject* font = resolveDeviceFont(
+        &error, context, {reinterpret_cast<const uint16_t*>(name.data()), int32_t(name.size()), 0, 0});
+    ASSERT_NE(font, nullptr);
+    GlyphScaler* scaler = createGlyphScaler(&memory, &error, font, &output, GlyphScaler::kGrey, GlyphScaler::kHinting);
+    ASSERT_NE(scaler, nullptr);
+    tables.copying = [&client](uint32_t tag) {
+        if (tag == makeTag('p', 'r', 'e', 'p'))
+            client.failRequest(client.requests() + 1);
+    };
+    GlyphBitmap bitmap;
+    int32_t renderError = 0;
+    renderGlyphBitmap(scaler, &renderError, 36, pixelsPerEm(12), &bitmap);
+    EXPECT_EQ(uint32_t(renderError), uint32_t(truetyperunerror::kHintingOpen));
+    tables.copying = nullptr;
+    renderError = 0;
+    renderGlyphBitmap(scaler, &renderError, 36, pixelsPerEm(12), &bitmap);
+    EXPECT_EQ(renderError, 0);
+    const auto* key = static_cast<const ScalerKey*>(scaler->truetype.input.areas[0]);
+    EXPECT_GT(key->globalState->programLengths[0], 0);
+    output.free(&output, bitmap.pixels);
+    destroyGlyphScaler(scaler);
+    destroyFontLibraryContext(context);
+    host::FontTables::install(nullptr);
+    EXPECT_EQ(memory.liveBlocks(), 0u);
+    EXPECT_EQ(client.liveBlocks(), 0u);
 }
 
 TEST(TrueTypeGlyphRun, AtOnePixelPerEmNoProgramRuns)
