@@ -14,7 +14,11 @@ namespace coreplayer {
 
 namespace {
 
-constexpr int64_t kMinBandedPixels = 5000;
+// Up to 240 x 240 pixels the workers' wake-ups and the waits for them cost
+// about as much processor time as the painting they share, and a frame of
+// that size is painted within a fraction of a millisecond by one thread
+// (bench_banded_paint); such a pass stays on the calling thread.
+constexpr int64_t kMinBandedPixels = 240 * 240;
 constexpr int32_t kMinRowsPerCpu = 8;
 
 struct BandJob {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -48,20 +49,34 @@ struct BandedScene {
     }
 };
 
+// Passes of at most 240 x 240 pixels stay on the calling thread.
+constexpr int32_t kBandedSide = 241;
+
+// The scenes are drawn on 120 x 120 and painted twice that size.
+std::vector<TestSegment> doubled(std::vector<TestSegment> path)
+{
+    for (TestSegment& s : path) {
+        for (double* v : {&s.x0, &s.y0, &s.cx, &s.cy, &s.x1, &s.y1})
+            *v *= 2;
+    }
+    return path;
+}
+
 std::vector<uint32_t> bandedPaint(int32_t factor, bool banded, bool curves, int32_t* bands = nullptr)
 {
-    BandedScene scene(120, factor, banded);
+    BandedScene scene(kBandedSide, factor, banded);
     scene.context.addBackground(0x204060, false, nullptr, 0);
     const std::vector<TestSegment> star{testLine(60, 3, 84, 110), testLine(84, 110, 8, 40), testLine(8, 40, 112, 40),
                                         testLine(112, 40, 30, 110), testLine(30, 110, 60, 3)};
-    scene.add(star, 0xffe0c020, REdge::kEvenOdd);
+    scene.add(doubled(star), 0xffe0c020, REdge::kEvenOdd);
     if (curves) {
-        scene.add(testCircle(55.3, 62.7, 41.2), 0x90ff3040, REdge::kNonZero);
-        scene.add(testCircle(80.1, 30.4, 25.6), 0xff10a0f0, REdge::kNonZero);
+        scene.add(doubled(testCircle(55.3, 62.7, 41.2)), 0x90ff3040, REdge::kNonZero);
+        scene.add(doubled(testCircle(80.1, 30.4, 25.6)), 0xff10a0f0, REdge::kNonZero);
     }
     LayerStack multiply;
     multiply.pushLevel(0, kBlendMultiply, nullptr);
-    scene.add({testLine(10.5, 70.25, 115.5, 75.5), testLine(115.5, 75.5, 100.25, 118.5), testLine(100.25, 118.5, 10.5, 70.25)},
+    scene.add(doubled({testLine(10.5, 70.25, 115.5, 75.5), testLine(115.5, 75.5, 100.25, 118.5),
+                       testLine(100.25, 118.5, 10.5, 70.25)}),
               0xc0808080, REdge::kNonZero, &multiply);
     scene.context.paintDirtyBits();
     if (bands)
@@ -101,11 +116,11 @@ TEST(BandedPaintTest, BandsOnlyForTallAndLargePasses)
         bool allowed;
         int32_t bands;
     } const cases[] = {
-        {70, 4, 4, true, 0},  // 4900 pixels
-        {71, 4, 4, true, 4},  // 5041 pixels, 284 rows of at least 32
-        {71, 4, 4, false, 0}, // the player forbids background work
-        {80, 1, 15, true, 0}, // 80 rows, fewer than 8 per CPU
-        {80, 2, 10, true, 10},
+        {240, 4, 4, true, 0},   // 57600 pixels
+        {241, 4, 4, true, 4},   // 58081 pixels, 964 rows of at least 32
+        {241, 4, 4, false, 0},  // the player forbids background work
+        {241, 1, 31, true, 0},  // 241 rows, fewer than 8 per CPU
+        {241, 2, 10, true, 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.side << " pixels at factor " << c.factor << ", " << c.cpus << " CPUs");
@@ -125,24 +140,31 @@ TEST(BandedPaintTest, BandsOnlyForTallAndLargePasses)
 // since, where the copies of this pass now live.
 TEST(BandedPaintTest, EdgesQueuedWithoutFillsGetFreshBandCopies)
 {
+    constexpr double kSide = kBandedSide;
+    constexpr double kHalf = kSide / 2;
     overrideCpuCount(2);
-    BandedScene scene(120, 4, true);
-    scene.add({testLine(60, 4, 120, 4), testLine(120, 4, 120, 120), testLine(120, 120, 60, 120), testLine(60, 120, 60, 4)},
+    BandedScene scene(kBandedSide, 4, true);
+    scene.context.addBackground(0x204060, false, nullptr, 0);
+    scene.add({testLine(kHalf, 4, kSide, 4), testLine(kSide, 4, kSide, kSide), testLine(kSide, kSide, kHalf, kSide),
+               testLine(kHalf, kSide, kHalf, 4)},
               0xffc02020, REdge::kEvenOdd);
     scene.context.paintDirtyBits();
     ASSERT_EQ(scene.context.lastBandCount(), 2);
 
-    // Activated first in every band, the left fill's copy takes the place
-    // of the right fill's copy of the first pass.
+    // Activated first in every band, the background's and the left fill's
+    // copies take the places of the copies of the first pass.
+    std::fill(scene.pixels.begin(), scene.pixels.end(), 0u);
     scene.context.resetEdges();
-    scene.add({testLine(0, 0, 60, 0), testLine(60, 0, 60, 120), testLine(60, 120, 0, 120), testLine(0, 120, 0, 0)},
+    scene.context.addBackground(0x204060, false, nullptr, 0);
+    scene.add({testLine(0, 0, kHalf, 0), testLine(kHalf, 0, kHalf, kSide), testLine(kHalf, kSide, 0, kSide),
+               testLine(0, kSide, 0, 0)},
               0xff2020c0, REdge::kEvenOdd);
     scene.context.addEdges(scene.edges[0].data(), nullptr, nullptr, nullptr);
     scene.context.paintDirtyBits();
     overrideCpuCount(0);
     ASSERT_EQ(scene.context.lastBandCount(), 2);
-    for (int32_t y = 4; y < 120; ++y)
-        ASSERT_EQ(scene.pixels[size_t(y * 120 + 90)], 0xffc02020u) << "row " << y;
+    for (int32_t y = 4; y < kBandedSide; ++y)
+        ASSERT_EQ(scene.pixels[size_t(y * kBandedSide + kBandedSide * 3 / 4)], 0xffc02020u) << "row " << y;
 }
 
 } // namespace
