@@ -122,13 +122,7 @@ bool PoolObject::gcTrace(TVgc::GC* gc, size_t)
     gc->markReference(m_precomputedMultinames);
     gc->markReference(m_loadedTraits);
     gc->markReference(m_cachedTraits);
-    gc->markReference(m_debugInfo);
     return false;
-}
-
-void PoolObject::setDebugInfo(AbcDebugInfo* info)
-{
-    TVgc::GC::writeBarrier(collector(), this, &m_debugInfo, info);
 }
 
 const uint8_t* PoolObject::abcStart() const

@@ -33,7 +33,6 @@ class VmCore;
 enum class BuiltinType : uint8_t;
 struct CompiledAbcRecord;
 
-class AbcDebugInfo;
 
 class PoolObject : public TVgc::GCTraceableObject {
 public:
@@ -58,9 +57,6 @@ public:
     // The record the block came from; the pool joins its list of pools.
     const CompiledAbcRecord* record() const { return m_record; }
     void setRecord(const CompiledAbcRecord* record);
-    // What a debugger gathered from the block's debug data; null without one.
-    AbcDebugInfo* debugInfo() const { return m_debugInfo; }
-    void setDebugInfo(AbcDebugInfo* info);
     // The loader bound at least one native method.
     bool isNative() const { return m_native; }
     void setNative(bool native) { m_native = native; }
@@ -197,7 +193,6 @@ private:
     int32_t m_namespaceCount = 0;
     int32_t m_namespaceSetCount = 0;
     PrecomputedMultinames* m_precomputedMultinames = nullptr;
-    AbcDebugInfo* m_debugInfo = nullptr;
     uint32_t m_versionWord;
     AbcByteSource* const m_source;
     const uint8_t* const m_poolsStart;

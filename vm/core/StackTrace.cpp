@@ -12,6 +12,7 @@
 #include "vm/abc/PoolObject.h"
 #include "vm/exec/AbcDebugInfo.h"
 #include "vm/exec/DebugSourceFile.h"
+#include "vm/exec/VmDebugger.h"
 #include "vm/gc/WriteBarrier.h"
 
 namespace razuvez {
@@ -78,7 +79,9 @@ void StackTrace::writeFrame(TextWriter& writer, const Frame& frame) const
         writeFileName(writer, StringUtf8View(frame.sourceFile->name()).c_str());
         writer.writeChar(':').writeInt(frame.line).writeChar(']');
     }
-    const AbcDebugInfo* info = frame.method()->pool()->debugInfo();
+    PoolObject* pool = frame.method()->pool();
+    const VmDebugger* debugger = pool->core()->debugger();
+    const AbcDebugInfo* info = debugger ? debugger->debugInfoFor(pool) : nullptr;
     if (const DebugSourceFile* file = info ? info->sourceOf(frame.method()) : nullptr; file && file->name())
         writer.writeString(" <").writeStringOrNull(file->name()).writeChar('>');
 }

@@ -2,7 +2,8 @@
 
 // The debug information of one loaded block, gathered by the debugger from
 // the block's debug opcodes: its source files by name, and which file each
-// method's code lies in. Kept with the block's pool.
+// method's code lies in. The debugger keeps it, and it keeps the block's
+// pool, so that a pool's record is never mistaken for another's.
 
 #include <cstdint>
 

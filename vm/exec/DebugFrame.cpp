@@ -6,6 +6,7 @@
 #include "vm/core/MethodSignature.h"
 #include "vm/exec/AbcDebugInfo.h"
 #include "vm/exec/DebugSourceFile.h"
+#include "vm/exec/VmDebugger.h"
 
 namespace razuvez {
 
@@ -24,7 +25,7 @@ String* DebugFrame::methodName() const
 String* DebugFrame::registerName(int32_t reg) const
 {
     const MethodInfo* method = m_entry ? m_entry->method() : nullptr;
-    const AbcDebugInfo* info = method ? method->pool()->debugInfo() : nullptr;
+    const AbcDebugInfo* info = method ? m_debugger->debugInfoFor(method->pool()) : nullptr;
     return info ? info->registerName(method, reg) : nullptr;
 }
 

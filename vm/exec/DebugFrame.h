@@ -13,11 +13,15 @@ namespace razuvez {
 class CallStackEntry;
 class DebugSourceFile;
 class String;
+class VmDebugger;
 
 class DebugFrame {
 public:
     DebugFrame() = default;
-    DebugFrame(CallStackEntry* entry, int32_t number) : m_entry(entry), m_number(number) {}
+    DebugFrame(const VmDebugger* debugger, CallStackEntry* entry, int32_t number)
+        : m_debugger(debugger), m_entry(entry), m_number(number)
+    {
+    }
 
     int32_t number() const { return m_number; }
     // False unless a file is known and the line is positive.
@@ -43,6 +47,7 @@ private:
     int32_t firstLocal() const;
     bool hasArrayLocal() const;
 
+    const VmDebugger* m_debugger = nullptr;
     CallStackEntry* m_entry = nullptr;
     int32_t m_number = 0;
 };

@@ -47,7 +47,15 @@ private:
 
 } // namespace
 
-VmDebugger::VmDebugger() : m_startTime(currentTimeMillis()) {}
+VmDebugger::VmDebugger(VmCore* core)
+    : m_core(core),
+      m_startTime(currentTimeMillis()),
+      m_records(core->gc(), 0),
+      m_recordsRoot(core->gc(), &m_records, sizeof m_records)
+{
+}
+
+VmDebugger::~VmDebugger() { releaseTraceCallback(); }
 
 int64_t VmDebugger::elapsedMillis() const { return currentTimeMillis() - m_startTime; }
 
@@ -92,10 +100,7 @@ void VmDebugger::setCurrentFile(VmCore* core, String* name)
     CallStackEntry* entry = core->callStackTop();
     if (!entry || !entry->method())
         return;
-    PoolObject* pool = entry->method()->pool();
-    if (!pool->debugInfo())
-        processAbc(pool);
-    entry->setSourceFile(pool->debugInfo()->findOrAddSource(name));
+    entry->setSourceFile(processAbc(entry->method()->pool())->findOrAddSource(name));
 }
 
 bool VmDebugger::shouldStop(const CallStackEntry* entry, int32_t line, bool exited)
@@ -116,7 +121,7 @@ bool VmDebugger::breakpointAt(const CallStackEntry* entry, int32_t line) const
     MethodInfo* method = entry->method();
     if (!method || !entry->sourceFile() || (method->isNative() && !method->isCompiled()))
         return false;
-    AbcDebugInfo* info = method->pool()->debugInfo();
+    AbcDebugInfo* info = debugInfoFor(method->pool());
     DebugSourceFile* file = info ? info->findSource(entry->sourceFile()->name()) : nullptr;
     return file && file->hasBreakpoint(line);
 }
@@ -170,7 +175,7 @@ bool VmDebugger::frameAt(VmCore* core, int32_t n, DebugFrame& frame)
     CallStackEntry* entry = core->callStackTop();
     for (int32_t i = 0; i < n; ++i)
         entry = entry->caller();
-    frame = DebugFrame(entry, n);
+    frame = DebugFrame(this, entry, n);
     return true;
 }
 
@@ -231,13 +236,19 @@ void VmDebugger::traceLine(VmCore* core, const CallStackEntry* entry, int32_t li
         out.writeString("\t\t ??? \n");
 }
 
-void VmDebugger::setTraceCallback(VmCore* core, Atom function)
+// A counted object that only a root holds would be reaped: the callback is
+// counted while it is held.
+void VmDebugger::releaseTraceCallback()
 {
-    // A counted object that only a root holds would be reaped: the callback
-    // is counted while it is held.
     if (m_callbackRoot)
         TVgc::RCObject::decrementRef(m_callback);
     m_callbackRoot.reset();
+    m_callback = 0;
+}
+
+void VmDebugger::setTraceCallback(VmCore* core, Atom function)
+{
+    releaseTraceCallback();
     m_callback = function;
     if (isObjectAtom(function) && atomObject(function)) {
         m_callbackRoot.emplace(core->gc(), &m_callback, sizeof m_callback);
@@ -262,12 +273,17 @@ void VmDebugger::callTraceCallback(VmCore* core, String* file, int32_t line, Str
 
 // ---- Debug information ----------------------------------------------------------------------
 
-void VmDebugger::processAbc(PoolObject* pool)
+AbcDebugInfo* VmDebugger::debugInfoFor(const PoolObject* pool) const
 {
-    if (pool->debugInfo())
-        return;
-    AbcDebugInfo* info = AbcDebugInfo::create(pool->core()->gc(), pool, pool->abcEnd() - pool->abcStart());
-    pool->setDebugInfo(info);
+    const auto index = reinterpret_cast<uintptr_t>(m_poolIndex.get(pool));
+    return index ? m_records.get(uint32_t(index - 1)) : nullptr;
+}
+
+AbcDebugInfo* VmDebugger::processAbc(PoolObject* pool)
+{
+    if (AbcDebugInfo* known = debugInfoFor(pool))
+        return known;
+    AbcDebugInfo* info = AbcDebugInfo::create(m_core->gc(), pool, pool->abcEnd() - pool->abcStart());
     for (int32_t i = 0; i < pool->methodCount(); ++i) {
         MethodInfo* method = pool->methodAt(i);
         if (method && method->hasAbcBody() && !method->isNative() && method->abcBody())
@@ -275,6 +291,9 @@ void VmDebugger::processAbc(PoolObject* pool)
     }
     if (const CompiledAbcRecord* record = pool->record(); record && record->debugTable)
         readDebugTable(info, pool, record);
+    m_records.add(info);
+    m_poolIndex.put(pool, reinterpret_cast<void*>(uintptr_t(m_records.length())));
+    return info;
 }
 
 // Compiled code carries its lines in the record's table: each line of a

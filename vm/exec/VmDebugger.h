@@ -11,6 +11,8 @@
 #include <optional>
 
 #include "vm/core/Atom.h"
+#include "vm/gc/GCList.h"
+#include "vm/gc/GCPointerTable.h"
 #include "vm/gc/GCRoot.h"
 
 namespace razuvez {
@@ -31,8 +33,10 @@ public:
     // Frames beyond this many are not counted.
     static constexpr int32_t kMaxFrames = 500;
 
-    VmDebugger();
-    virtual ~VmDebugger() = default;
+    // The debugger keeps collector memory of the core's: it goes before
+    // the core does.
+    explicit VmDebugger(VmCore* core);
+    virtual ~VmDebugger();
     VmDebugger(const VmDebugger&) = delete;
     VmDebugger& operator=(const VmDebugger&) = delete;
 
@@ -49,6 +53,8 @@ public:
     // After each block is parsed; gathers its debug information.
     virtual void onPoolParsed(PoolObject* pool) { processAbc(pool); }
 
+    VmCore* core() const { return m_core; }
+
     // ---- Hooks of the VM ------------------------------------------------------
     // argv: the receiver, then the arguments.
     void onMethodEntry(MethodEnv* env, int32_t argc, const Atom* argv);
@@ -57,8 +63,17 @@ public:
     void onReturnInto(VmCore* core);
     void setCurrentFile(VmCore* core, String* name);
     // Gathers the block's source files and lines from its debug opcodes and
-    // its compiled-code record's debug table, once per pool.
-    void processAbc(PoolObject* pool);
+    // its compiled-code record's debug table, once per pool; answers the
+    // pool's record.
+    AbcDebugInfo* processAbc(PoolObject* pool);
+
+    // ---- Debug records --------------------------------------------------------
+    // One per pool seen, in the order they were made. They live as long as
+    // the debugger, and each keeps its pool.
+    int32_t debugRecordCount() const { return int32_t(m_records.length()); }
+    AbcDebugInfo* debugRecordAt(int32_t index) const { return m_records.get(uint32_t(index)); }
+    // Null until processAbc has seen the pool.
+    AbcDebugInfo* debugInfoFor(const PoolObject* pool) const;
 
     // ---- The agent's commands -------------------------------------------------
     void stepInto(VmCore* core);
@@ -77,12 +92,15 @@ public:
     void setTraceCallback(VmCore* core, Atom function);
 
 private:
+    static constexpr uint32_t kPoolIndexCapacity = 16;
+
     struct StepState {
         bool stepping = false;
         int32_t depth = -1;
         int32_t startDepth = -1;
     };
 
+    void releaseTraceCallback();
     void traceMethod(MethodEnv* env, int32_t argc, const Atom* argv);
     void traceLine(VmCore* core, const CallStackEntry* entry, int32_t line);
     void callTraceCallback(VmCore* core, String* file, int32_t line, String* method, String* arguments);
@@ -93,6 +111,7 @@ private:
     void readDebugTable(AbcDebugInfo* info, PoolObject* pool, const CompiledAbcRecord* record);
     int64_t elapsedMillis() const;
 
+    VmCore* const m_core;
     int32_t m_consoleTraceLevel = 0;
     int32_t m_callbackTraceLevel = 0;
     bool m_inTrace = false;
@@ -102,6 +121,10 @@ private:
     // The callback in rooted memory, made when one is set.
     Atom m_callback = 0;
     std::optional<TVgc::GCRoot> m_callbackRoot;
+    TVgc::GCList<AbcDebugInfo> m_records;
+    TVgc::GCRoot m_recordsRoot;
+    // Pool to its record's index in m_records, plus one.
+    TVgc::GCPointerTable m_poolIndex{kPoolIndexCapacity};
 };
 
 } // namespace razuvez

@@ -15,7 +15,7 @@ class CorePlayer;
 
 class PlayerDebuggerAgent final : public razuvez::VmDebugger {
 public:
-    PlayerDebuggerAgent() = default;
+    explicit PlayerDebuggerAgent(razuvez::VmCore* core) : razuvez::VmDebugger(core) {}
     ~PlayerDebuggerAgent() override;
     PlayerDebuggerAgent(const PlayerDebuggerAgent&) = delete;
     PlayerDebuggerAgent& operator=(const PlayerDebuggerAgent&) = delete;

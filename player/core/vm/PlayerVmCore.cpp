@@ -62,7 +62,7 @@ PlayerVmCore::PlayerVmCore(CorePlayer* player, bool debuggerEnabled)
       m_watchdog(kWatchdogThreadKind)
 {
     if (m_debuggerEnabled) {
-        m_debuggerAgent = std::make_unique<PlayerDebuggerAgent>();
+        m_debuggerAgent = std::make_unique<PlayerDebuggerAgent>(this);
         setDebugger(m_debuggerAgent.get());
     }
     m_constantStrings.internAll(this);

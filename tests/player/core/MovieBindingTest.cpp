@@ -143,11 +143,15 @@ public:
 
 class BindingTextsDebugger : public razuvez::VmDebugger {
 public:
+    using razuvez::VmDebugger::VmDebugger;
+
     bool filterException(razuvez::ExceptionRecord*, bool) override { return false; }
 };
 
 class BindingPoolDebugger : public razuvez::VmDebugger {
 public:
+    using razuvez::VmDebugger::VmDebugger;
+
     bool filterException(razuvez::ExceptionRecord*, bool) override { return false; }
     void onPoolParsed(razuvez::PoolObject* pool) override { pools.push_back(pool); }
 
@@ -235,7 +239,7 @@ TEST_F(MovieBindingTest, BlocksThatNameNoRecordAreRefused)
 
 TEST_F(MovieBindingTest, AnAttachedDebuggerHearsOfEachBlockParsed)
 {
-    BindingPoolDebugger debugger;
+    BindingPoolDebugger debugger(core);
     core->setDebugger(&debugger);
     load(scripts.stub());
     load({0, 0, 0});
@@ -280,7 +284,7 @@ TEST_F(MovieBindingTest, ADocumentClassThatIsNoSpriteAbortsThePlayer)
 {
     load(classes.stub());
     core->runEntryScripts();
-    BindingTextsDebugger debugger;
+    BindingTextsDebugger debugger(core);
     core->setDebugger(&debugger);
     EXPECT_FALSE(core->bindSymbolClass(&movie, 0, "Outline"));
     core->setDebugger(nullptr);
@@ -303,7 +307,7 @@ TEST_F(MovieBindingTest, CharactersTakeClassesOfTheKindsThatHaveThem)
     EXPECT_NE(env->classOfCharacter(&movie.characters[5]), nullptr);
     EXPECT_FALSE(player->aborting());
 
-    BindingTextsDebugger debugger;
+    BindingTextsDebugger debugger(core);
     core->setDebugger(&debugger);
     EXPECT_FALSE(core->bindSymbolClass(&movie, 8, "Clip"));
     core->setDebugger(nullptr);

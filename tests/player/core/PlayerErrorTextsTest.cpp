@@ -13,6 +13,8 @@ namespace {
 
 class SilentDebugger : public razuvez::VmDebugger {
 public:
+    using razuvez::VmDebugger::VmDebugger;
+
     bool filterException(razuvez::ExceptionRecord*, bool) override { return false; }
 };
 
@@ -22,12 +24,11 @@ protected:
     {
         return razuvez::StringUtf8View(core->formatErrorMessage(id, arguments)).c_str();
     }
-
-    SilentDebugger debugger;
 };
 
 TEST_F(PlayerErrorTextsTest, MessagesCarryTheirTextOnlyWithADebugger)
 {
+    SilentDebugger debugger(core);
     razuvez::String* name = core->internCString("Game");
     struct Case {
         bool withDebugger;

@@ -1,3 +1,4 @@
+#include <optional>
 #include <string>
 
 #include "player/core/player/PlatformGlobals.h"
@@ -26,6 +27,8 @@ public:
 
 class TextsDebugger : public razuvez::VmDebugger {
 public:
+    using razuvez::VmDebugger::VmDebugger;
+
     bool filterException(razuvez::ExceptionRecord*, bool) override { return false; }
 };
 
@@ -37,11 +40,13 @@ protected:
     {
         PlayerVmCoreFixture::SetUp();
         core->setConsoleStream(new (gc) QuietConsole);
+        debugger.emplace(core);
     }
 
     void TearDown() override
     {
         core->setDebugger(nullptr);
+        debugger.reset();
         core->setConsoleStream(nullptr);
         PlayerVmCoreFixture::TearDown();
     }
@@ -57,13 +62,14 @@ protected:
         return hooked->hooked;
     }
 
-    TextsDebugger debugger;
+    // Made with the core and gone before it.
+    std::optional<TextsDebugger> debugger;
 };
 
 TEST_F(TraceHookTest, TheHookHearsTracesAndUncaughtErrorsOnlyWithMessageTexts)
 {
     EXPECT_EQ(traceAndReport(), "");
-    core->setDebugger(&debugger);
+    core->setDebugger(&*debugger);
     EXPECT_EQ(traceAndReport(), "traced\nthrown\n");
     player->globals()->suppressDebuggerExceptionDialogs = true;
     EXPECT_EQ(traceAndReport(), "") << "the settings suppress it";
@@ -71,7 +77,7 @@ TEST_F(TraceHookTest, TheHookHearsTracesAndUncaughtErrorsOnlyWithMessageTexts)
 
 TEST_F(TraceHookTest, ARecordTheDebuggerHeardOfStillReachesTheHook)
 {
-    core->setDebugger(&debugger);
+    core->setDebugger(&*debugger);
     razuvez::ExceptionRecord* heard = razuvez::ExceptionRecord::create(core, core->internCString("heard")->toAtom());
     heard->setFlag(razuvez::ExceptionRecord::kSeenByDebugger);
     core->reportUncaughtError(heard, toplevel);

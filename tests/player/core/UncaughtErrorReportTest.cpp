@@ -35,6 +35,8 @@ private:
 
 class ReportingDebugger : public razuvez::VmDebugger {
 public:
+    using razuvez::VmDebugger::VmDebugger;
+
     bool filterException(razuvez::ExceptionRecord*, bool) override { return true; }
 };
 
@@ -161,7 +163,7 @@ TEST_F(UncaughtErrorReportTest, AReportDuringAReportIsDropped)
 
 TEST_F(UncaughtErrorReportTest, WithMessageTextsARecordTheDebuggerHeardOfIsNotWrittenAgain)
 {
-    ReportingDebugger debugger;
+    ReportingDebugger debugger(core);
     core->setDebugger(&debugger);
     razuvez::ExceptionRecord* heard = recordOf(core->internCString("heard")->toAtom());
     heard->setFlag(razuvez::ExceptionRecord::kSeenByDebugger);
@@ -182,7 +184,7 @@ TEST_F(UncaughtErrorReportTest, WithMessageTextsTheStackTraceFollowsTheValue)
     EXPECT_EQ(lines, "thrown\n");
 
     lines.clear();
-    ReportingDebugger debugger;
+    ReportingDebugger debugger(core);
     core->setDebugger(&debugger);
     core->reportUncaughtError(record, toplevel);
     core->setDebugger(nullptr);

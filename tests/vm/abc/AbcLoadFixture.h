@@ -33,6 +33,7 @@ using Bytes = std::vector<uint8_t>;
 // With a debugger attached, error messages carry their texts.
 class SilentDebugger : public VmDebugger {
 public:
+    using VmDebugger::VmDebugger;
     bool filterException(ExceptionRecord*, bool) override { return false; }
 };
 
@@ -46,6 +47,7 @@ protected:
         TVgc::OwnedGCFixture::SetUp();
         scope.emplace(gc);
         core = new TestPlayerVmCore(gc);
+        debugger.emplace(core);
         held.toplevel = Toplevel::create(core);
         root.emplace(gc, &held, sizeof held);
         held.toplevel->builtinClasses()->setClass(Toplevel::kVerifyErrorClass, new (gc) IdErrorClass());
@@ -58,6 +60,7 @@ protected:
         releaseHeldObjects();
         root.reset();
         core->setDebugger(nullptr);
+        debugger.reset();
         delete core;
         scope.reset();
         TVgc::OwnedGCFixture::TearDown();
@@ -137,7 +140,7 @@ protected:
     {
         return IdErrorClass::lastMessage();
     }
-    void attachDebugger() { core->setDebugger(&debugger); }
+    void attachDebugger() { core->setDebugger(&*debugger); }
 
     void captureConsole()
     {
@@ -159,7 +162,8 @@ protected:
     std::list<std::vector<const void*>> codeTables;
     std::list<CompiledAbcRecord> records;
     std::vector<const CompiledAbcRecord*> stubTargets;
-    SilentDebugger debugger;
+    // Made with the core and gone before it.
+    std::optional<SilentDebugger> debugger;
 };
 
 } // namespace razuvez

@@ -103,6 +103,7 @@ protected:
 // With a debugger attached, error messages carry their texts.
 class QuietDebugger : public VmDebugger {
 public:
+    using VmDebugger::VmDebugger;
     bool filterException(ExceptionRecord*, bool) override { return false; }
 };
 
@@ -112,16 +113,19 @@ protected:
     void SetUp() override
     {
         BuiltinCoreFixture::SetUp();
-        core->setDebugger(&debugger);
+        debugger.emplace(core);
+        core->setDebugger(&*debugger);
     }
 
     void TearDown() override
     {
         core->setDebugger(nullptr);
+        debugger.reset();
         BuiltinCoreFixture::TearDown();
     }
 
-    QuietDebugger debugger;
+    // Made with the core and gone before it.
+    std::optional<QuietDebugger> debugger;
 };
 
 } // namespace razuvez

@@ -118,7 +118,7 @@ TEST_F(ErrorClassTest, ThrowErrorConstructsTheClassWithTheMessageAndId)
     auto* recording = hold(new (gc, classes->traits()->totalSize() - sizeof(RecordingErrorClass))
                                RecordingErrorClass(classes));
     for (const Case& c : cases) {
-        core->setDebugger(c.debugger ? &debugger : nullptr);
+        core->setDebugger(c.debugger ? &*debugger : nullptr);
         String* args[3] = {};
         for (int i = 0; i < 3; ++i)
             args[i] = c.args[i] ? core->newStringLatin1CString(c.args[i]) : nullptr;

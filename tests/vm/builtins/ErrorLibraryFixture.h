@@ -1,6 +1,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,13 +16,20 @@ namespace razuvez {
 // calls of classes, methods and properties, and what a body throws.
 class ErrorLibraryFixture : public BuiltinCoreFixture {
 protected:
+    void SetUp() override
+    {
+        BuiltinCoreFixture::SetUp();
+        debugger.emplace(core);
+    }
+
     void TearDown() override
     {
         core->setDebugger(nullptr);
+        debugger.reset();
         BuiltinCoreFixture::TearDown();
     }
 
-    void attachDebugger() { core->setDebugger(&debugger); }
+    void attachDebugger() { core->setDebugger(&*debugger); }
 
     Atom str(std::string_view s) { return core->internLatin1(s.data(), int32_t(s.size()))->toAtom(); }
     Atom classAtom(uint32_t classId) { return builtinClass(classId)->toAtom(); }
@@ -99,7 +107,7 @@ protected:
         return isObjectAtom(value) && atomObject(value)->traits() == builtinClass(classId)->instanceTraits();
     }
 
-    QuietDebugger debugger;
+    std::optional<QuietDebugger> debugger;
 
 private:
     struct Arguments {

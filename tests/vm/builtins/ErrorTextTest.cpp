@@ -86,7 +86,7 @@ TEST_F(ErrorTextTest, ThrowErrorFillsTheTemplateOnlyUnderADebugger)
         {true, classes::Error, 1000, 0, {}, "Error #1000: The system is out of memory."},
     };
     for (const Case& c : cases) {
-        core->setDebugger(c.debugger ? &debugger : nullptr);
+        core->setDebugger(c.debugger ? &*debugger : nullptr);
         const ErrorObject* thrown = thrownByThrowError(c.typeId, c.index, c.extra, c.count);
         ASSERT_NE(thrown, nullptr);
         EXPECT_EQ(textOf(thrown->message()), c.message);

@@ -43,6 +43,8 @@ ExceptionRecord* catchIn(VmCore* core, int32_t kind, Body&& body)
 // A debugger agent that notes what it is told and answers as asked.
 class RecordingDebugger : public VmDebugger {
 public:
+    using VmDebugger::VmDebugger;
+
     struct Notice {
         ExceptionRecord* record;
         bool willBeCaught;
@@ -119,24 +121,28 @@ protected:
         TVgc::OwnedGCFixture::SetUp();
         scope.emplace(gc);
         core = new RecordingCore(gc);
+        debugger.emplace(core);
     }
 
     void TearDown() override
     {
         releaseHeldObjects();
+        core->setDebugger(nullptr);
+        debugger.reset();
         delete core;
         scope.reset();
         TVgc::OwnedGCFixture::TearDown();
     }
 
-    void attachDebugger() { core->setDebugger(&debugger); }
+    void attachDebugger() { core->setDebugger(&*debugger); }
 
     static std::string text(String* s) { return s ? StringUtf8View(s).c_str() : "(null)"; }
     Atom stringAtom(const char* text) { return core->newStringFromUtf8CString(text)->toAtom(); }
 
     std::optional<TVgc::GCThreadScope> scope;
     RecordingCore* core = nullptr;
-    RecordingDebugger debugger;
+    // Made with the core and gone before it.
+    std::optional<RecordingDebugger> debugger;
 };
 
 } // namespace razuvez

@@ -80,16 +80,16 @@ TEST_F(WillExceptionBeCaughtTest, DebuggerHearsOfExceptionsThatWillNotBeCaught)
     };
     attachDebugger();
     for (const Case& c : cases) {
-        debugger.notices.clear();
-        debugger.answer = c.answer;
+        debugger->notices.clear();
+        debugger->answer = c.answer;
         core->setDebuggerHearsEveryException(c.hearsEvery);
         ExceptionRecord* record = ExceptionRecord::create(core, falseAtom);
         raiseInside(core, c.innerKind, record);
 
-        ASSERT_EQ(debugger.notices.size(), c.told ? 1u : 0u) << c.innerKind << c.hearsEvery << c.answer;
+        ASSERT_EQ(debugger->notices.size(), c.told ? 1u : 0u) << c.innerKind << c.hearsEvery << c.answer;
         if (c.told) {
-            EXPECT_EQ(debugger.notices[0].record, record);
-            EXPECT_EQ(debugger.notices[0].willBeCaught, c.toldCaught);
+            EXPECT_EQ(debugger->notices[0].record, record);
+            EXPECT_EQ(debugger->notices[0].willBeCaught, c.toldCaught);
         }
         EXPECT_EQ(record->hasFlag(ExceptionRecord::kSeenByDebugger), c.seenAfter);
     }
@@ -104,7 +104,7 @@ TEST_F(WillExceptionBeCaughtTest, RethrownRecordTheDebuggerSawIsNotReportedAgain
         core->raiseException(first);
     });
     EXPECT_EQ(landed, record);
-    EXPECT_EQ(debugger.notices.size(), 1u);
+    EXPECT_EQ(debugger->notices.size(), 1u);
 }
 
 TEST_F(WillExceptionBeCaughtTest, WithoutADebuggerTheRecordIsNeverMarkedSeen)

@@ -72,8 +72,8 @@ TEST_F(DebugRecordRoundTripTest, TheWrittenDebugTableReadsBackThroughTheDebugger
 {
     PoolObject* pool = loaded.script->method()->pool();
     ASSERT_EQ(pool->record(), &debugrecord::kDebugRecord);
-    debugger.processAbc(pool);
-    AbcDebugInfo* info = pool->debugInfo();
+    debugger->processAbc(pool);
+    AbcDebugInfo* info = debugger->debugInfoFor(pool);
     ASSERT_NE(info, nullptr);
     DebugSourceFile* file = info->findSource(core->internCString("generated.as"));
     ASSERT_NE(file, nullptr);

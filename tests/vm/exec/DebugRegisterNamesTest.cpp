@@ -19,7 +19,7 @@ namespace {
 // Notes the names of the innermost frame's first registers at each stop.
 class RegisterNamingDebugger : public VmDebugger {
 public:
-    explicit RegisterNamingDebugger(VmCore* core) : m_core(core) {}
+    explicit RegisterNamingDebugger(VmCore* core) : VmDebugger(core), m_core(core) {}
 
     bool filterException(ExceptionRecord*, bool) override { return false; }
     void enterDebugger() override
@@ -45,7 +45,7 @@ protected:
 
     std::string registerName(uint32_t methodIndex, int32_t reg)
     {
-        String* name = pool()->debugInfo()->registerName(pool()->methodAt(int32_t(methodIndex)), reg);
+        String* name = core->debugger()->debugInfoFor(pool())->registerName(pool()->methodAt(int32_t(methodIndex)), reg);
         return name ? StringUtf8View(name).c_str() : "-";
     }
 };
@@ -64,9 +64,9 @@ TEST_F(DebugRegisterNamesTest, DebugInstructionsNameTheRegistersAFrameShows)
     RegisterNamingDebugger namer(core);
     core->setDebugger(&namer);
     namer.processAbc(pool());
-    ASSERT_TRUE(pool()->debugInfo()->findSource(core->internCString("r.as"))->setBreakpoint(5));
+    ASSERT_TRUE(namer.debugInfoFor(pool())->findSource(core->internCString("r.as"))->setBreakpoint(5));
     call("named", {intAtom(4)});
-    core->setDebugger(&debugger);
+    core->setDebugger(&*debugger);
     const std::vector<std::string> expected = {"-", "count", "total", "-"};
     EXPECT_EQ(namer.names, expected);
 }

@@ -21,7 +21,7 @@ namespace {
 // Stops where its watchpoint line is reached and looks at the frame there.
 class FrameInspectingDebugger : public VmDebugger {
 public:
-    explicit FrameInspectingDebugger(VmCore* core) : m_core(core) {}
+    explicit FrameInspectingDebugger(VmCore* core) : VmDebugger(core), m_core(core) {}
 
     bool filterException(ExceptionRecord*, bool) override { return false; }
     bool watchpointHit() override { return m_core->callStackTop()->line() == watchedLine; }
@@ -65,7 +65,7 @@ protected:
     PoolObject* pool() { return blockHeld.script->method()->pool(); }
     DebugSourceFile* fileNamed(const char* name)
     {
-        return pool()->debugInfo()->findSource(core->internCString(name));
+        return core->debugger()->debugInfoFor(pool())->findSource(core->internCString(name));
     }
 };
 
@@ -90,7 +90,7 @@ TEST_F(DebuggerScanAndFrameTest, TheScanOfAMethodEndsAtAnInstructionItCannotWalk
         function(files[i], {}, "", code);
     }
     load();
-    debugger.processAbc(pool());
+    debugger->processAbc(pool());
     for (size_t i = 0; i < std::size(cases); ++i) {
         DebugSourceFile* file = fileNamed(files[i]);
         ASSERT_NE(file, nullptr) << cases[i].what;
@@ -111,8 +111,8 @@ TEST_F(DebuggerScanAndFrameTest, AMethodsLineRangeSpansTheLinesItsCodeNames)
     plain.op(OP_returnvoid);
     const uint32_t lineless = function("lineless", {}, "", plain);
     load();
-    debugger.processAbc(pool());
-    const AbcDebugInfo* info = pool()->debugInfo();
+    debugger->processAbc(pool());
+    const AbcDebugInfo* info = debugger->debugInfoFor(pool());
     MethodInfo* method = pool()->methodAt(int32_t(ranged));
     EXPECT_EQ(info->firstLine(method), 9);
     EXPECT_EQ(info->lastLine(method), 15);
@@ -140,7 +140,7 @@ TEST_F(DebuggerScanAndFrameTest, AWatchpointStopsWhereNoStepOrBreakpointDoesAndS
     core->setDebugger(&inspector);
     inspector.processAbc(pool());
     call("watched", {intAtom(9)});
-    core->setDebugger(&debugger);
+    core->setDebugger(&*debugger);
     EXPECT_EQ(inspector.stoppedLines, std::vector<int32_t>{2});
     EXPECT_TRUE(inspector.thisIsObject);
     EXPECT_EQ(inspector.argumentCount, 1);
@@ -161,7 +161,7 @@ TEST_F(DebuggerScanAndFrameTest, ConsoleTraceLevelsChooseLinesAndArguments)
     code.op(OP_debugfile, {abc.string("t.as")}).op(OP_debugline, {6}).op(OP_returnvoid);
     function("traced", {"int"}, "", code);
     load();
-    debugger.processAbc(pool());
+    debugger->processAbc(pool());
     const struct {
         int32_t level;
         const char* method;
@@ -175,9 +175,9 @@ TEST_F(DebuggerScanAndFrameTest, ConsoleTraceLevelsChooseLinesAndArguments)
     core->setConsoleStream(CapturingSink::create(gc));
     for (const auto& c : cases) {
         CapturingSink::captured().clear();
-        debugger.setConsoleTraceLevel(c.level);
+        debugger->setConsoleTraceLevel(c.level);
         call("traced", {intAtom(5)});
-        debugger.setConsoleTraceLevel(0);
+        debugger->setConsoleTraceLevel(0);
         const std::string out = CapturingSink::captured();
         EXPECT_NE(out.find(c.method), std::string::npos) << c.level << ": " << out;
         EXPECT_EQ(out.find(" VERODA: LINE    6\t\t t.as\n") != std::string::npos, c.lines) << c.level << ": " << out;

@@ -184,6 +184,8 @@ TEST_F(StackTraceScriptTest, AFrameWithASourceFileShowsItsFileAndLine)
 // spares it the rethrow of an unmatched handler search.
 class CaughtRecordingDebugger : public VmDebugger {
 public:
+    using VmDebugger::VmDebugger;
+
     bool filterException(ExceptionRecord*, bool willBeCaught) override
     {
         answers.push_back(willBeCaught);
@@ -204,7 +206,7 @@ TEST_F(StackTraceScriptTest, AHandlerOfAnInterpretedMethodOnTheCallStackDecidesW
     code.bind(handler).op(OP_pop).pushbyte(1).op(OP_returnvalue);
     code.handler(from, to, handler, name("TypeError"));
     function("guarded", {""}, "", code);
-    CaughtRecordingDebugger recording;
+    CaughtRecordingDebugger recording(core);
     core->setDebugger(&recording);
     core->setDebuggerHearsEveryException(true);
     load();
@@ -217,7 +219,7 @@ TEST_F(StackTraceScriptTest, AHandlerOfAnInterpretedMethodOnTheCallStackDecidesW
         catchIn(core, TryFrame::kNotCaught, [&] { atomObject(f)->call(1, args); });
     }
     core->setDebuggerHearsEveryException(false);
-    core->setDebugger(&debugger);
+    core->setDebugger(&*debugger);
     EXPECT_EQ(recording.answers, (std::vector<bool>{true, false}));
 }
 
@@ -226,7 +228,7 @@ TEST_F(StackTraceScriptTest, AHandlerOfAnInterpretedMethodOnTheCallStackDecidesW
 TEST_F(StackTraceScriptTest, ACompiledFramesTryRegionDecidesWhetherARaiseWillBeCaught)
 {
     compiledFunction("guarded", {"", ""}, "", &compiledGuarded);
-    CaughtRecordingDebugger recording;
+    CaughtRecordingDebugger recording(core);
     core->setDebugger(&recording);
     core->setDebuggerHearsEveryException(true);
     load();
@@ -257,7 +259,7 @@ TEST_F(StackTraceScriptTest, ACompiledFramesTryRegionDecidesWhetherARaiseWillBeC
         EXPECT_EQ(escaped == nullptr, c.caught) << c.what;
     }
     core->setDebuggerHearsEveryException(false);
-    core->setDebugger(&debugger);
+    core->setDebugger(&*debugger);
 }
 
 TEST_F(StackTraceScriptTest, TelemetryOfARaiseListsTheMethodsOfTheRunningFrames)

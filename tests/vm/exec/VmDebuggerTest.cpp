@@ -26,7 +26,7 @@ namespace {
 // answers each stop with the next command of its script.
 class StepRecordingDebugger : public VmDebugger {
 public:
-    explicit StepRecordingDebugger(VmCore* core) : m_core(core) {}
+    explicit StepRecordingDebugger(VmCore* core) : VmDebugger(core), m_core(core) {}
 
     bool filterException(ExceptionRecord*, bool) override { return false; }
     void enterDebugger() override
@@ -77,7 +77,7 @@ class VmDebuggerTest : public ScriptBlockFixture {
 protected:
     void TearDown() override
     {
-        core->setDebugger(&debugger);
+        core->setDebugger(&*debugger);
         ScriptBlockFixture::TearDown();
     }
 
@@ -98,7 +98,7 @@ protected:
 
     DebugSourceFile* fileNamed(const char* fileName)
     {
-        AbcDebugInfo* info = blockHeld.script->method()->pool()->debugInfo();
+        AbcDebugInfo* info = core->debugger()->debugInfoFor(blockHeld.script->method()->pool());
         return info ? info->findSource(core->internCString(fileName)) : nullptr;
     }
 };
@@ -109,7 +109,7 @@ TEST_F(VmDebuggerTest, BreakpointsTakeOnlyLinesWithCode)
 {
     defineOuterAndInner();
     load();
-    debugger.processAbc(blockHeld.script->method()->pool());
+    debugger->processAbc(blockHeld.script->method()->pool());
     DebugSourceFile* file = fileNamed("a.as");
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->methodCount(), 2);
@@ -136,7 +136,7 @@ TEST_F(VmDebuggerTest, ACompiledRecordsDebugTableNamesFilesAndLines)
     table[index].lines = lines;
     record.debugTable = table.data();
     load();
-    debugger.processAbc(blockHeld.script->method()->pool());
+    debugger->processAbc(blockHeld.script->method()->pool());
     DebugSourceFile* file = fileNamed("c.as");
     ASSERT_NE(file, nullptr);
     ASSERT_EQ(file->methodCount(), 1);
@@ -192,11 +192,11 @@ TEST_F(VmDebuggerTest, TracesMethodsAndLines)
 {
     defineOuterAndInner();
     load();
-    debugger.setConsoleTraceLevel(4);
+    debugger->setConsoleTraceLevel(4);
     CapturingSink::captured().clear();
     core->setConsoleStream(CapturingSink::create(gc));
     call("outer", {});
-    debugger.setConsoleTraceLevel(0);
+    debugger->setConsoleTraceLevel(0);
     const std::string& out = CapturingSink::captured();
     EXPECT_NE(out.find(" VERODA: MTHD global/outer ()\n"), std::string::npos) << out;
     EXPECT_NE(out.find(" VERODA: MTHD global/inner (7)\n"), std::string::npos) << out;
@@ -212,7 +212,7 @@ TEST_F(VmDebuggerTest, AStackTraceNamesTheFileOfEachMethod)
     made.op(OP_findpropstrict, {name("Error")}).op(OP_constructprop, {name("Error"), 0}).op(OP_returnvalue);
     function("made", {}, "", made);
     load();
-    debugger.processAbc(blockHeld.script->method()->pool());
+    debugger->processAbc(blockHeld.script->method()->pool());
     ErrorObject* error = ErrorObject::fromAtom(call("made", {}));
     ASSERT_NE(error, nullptr);
     EXPECT_EQ(text(error->getStackTrace()), "Error\n\tat global/made()[src/Made.as:3] <src;Made.as>");
@@ -225,14 +225,56 @@ TEST_F(VmDebuggerTest, TheTraceCallbacksErrorsAreDropped)
     compiledFunction("traceCallback", {"", "", "", ""}, "", &debuggerTestThrowingCallback);
     load();
     debuggerTestTracedMethods.clear();
-    debugger.setCallbackTraceLevel(1);
-    debugger.setTraceCallback(core, functionValue("traceCallback"));
+    debugger->setCallbackTraceLevel(1);
+    debugger->setTraceCallback(core, functionValue("traceCallback"));
     const std::string raised = callError("outer", {});
-    debugger.setTraceCallback(core, undefinedAtom);
-    debugger.setCallbackTraceLevel(0);
+    debugger->setTraceCallback(core, undefinedAtom);
+    debugger->setCallbackTraceLevel(0);
     EXPECT_EQ(raised, "");
     const std::vector<std::string> expected = {"global/outer", "global/inner"};
     EXPECT_EQ(debuggerTestTracedMethods, expected);
+}
+
+// The debugger keeps one record per pool it has seen, which the agent reads
+// by index; another debugger keeps records of its own.
+TEST_F(VmDebuggerTest, DebugRecordsBelongToTheDebuggerOnePerPool)
+{
+    defineOuterAndInner();
+    load();
+    PoolObject* pool = blockHeld.script->method()->pool();
+    AbcDebugInfo* info = debugger->debugInfoFor(pool);
+    ASSERT_NE(info, nullptr) << "the load told the attached debugger";
+    const int32_t count = debugger->debugRecordCount();
+    EXPECT_EQ(debugger->processAbc(pool), info);
+    EXPECT_EQ(debugger->debugRecordCount(), count);
+    EXPECT_EQ(debugger->debugRecordAt(count - 1), info);
+    EXPECT_NE(info->findSource(core->internCString("a.as")), nullptr);
+
+    QuietDebugger other(core);
+    EXPECT_EQ(other.debugRecordCount(), 0);
+    EXPECT_EQ(other.debugInfoFor(pool), nullptr);
+    AbcDebugInfo* own = other.processAbc(pool);
+    EXPECT_NE(own, info);
+    EXPECT_EQ(other.debugRecordCount(), 1);
+    EXPECT_EQ(other.debugRecordAt(0), own);
+    EXPECT_EQ(debugger->debugInfoFor(pool), info);
+}
+
+// The debugger counts the trace callback while it holds it and gives the
+// count back when it goes.
+TEST_F(VmDebuggerTest, TheTraceCallbacksCountIsGivenBackWithTheDebugger)
+{
+    compiledFunction("traceCallback", {"", "", "", ""}, "", &debuggerTestThrowingCallback);
+    load();
+    const Atom callback = functionValue("traceCallback");
+    auto count = [&] { return atomObject(callback)->countWord() & TVgc::RCObject::kCountMask; };
+    const uint32_t before = count();
+    {
+        QuietDebugger holder(core);
+        holder.setTraceCallback(core, callback);
+        EXPECT_EQ(count(), before + 1);
+    }
+    EXPECT_EQ(count(), before);
 }
 
 TEST_F(VmDebuggerTest, FramesAreCountedUpTo500)
@@ -240,11 +282,11 @@ TEST_F(VmDebuggerTest, FramesAreCountedUpTo500)
     std::vector<std::unique_ptr<CallStackEntry>> entries;
     for (int i = 0; i < 510; ++i)
         entries.push_back(std::make_unique<CallStackEntry>(core, core->internCString("[frame]")));
-    EXPECT_EQ(debugger.frameCount(core), VmDebugger::kMaxFrames);
+    EXPECT_EQ(debugger->frameCount(core), VmDebugger::kMaxFrames);
     DebugFrame frame;
-    EXPECT_TRUE(debugger.frameAt(core, 499, frame));
-    EXPECT_FALSE(debugger.frameAt(core, 500, frame));
-    EXPECT_FALSE(debugger.frameAt(core, -1, frame));
+    EXPECT_TRUE(debugger->frameAt(core, 499, frame));
+    EXPECT_FALSE(debugger->frameAt(core, 500, frame));
+    EXPECT_FALSE(debugger->frameAt(core, -1, frame));
     while (!entries.empty())
         entries.pop_back();
 }

@@ -1,4 +1,5 @@
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -103,13 +104,15 @@ protected:
     void SetUp() override
     {
         Amf3Fixture::SetUp();
-        core->setDebugger(&m_debugger);
+        m_debugger.emplace(core);
+        core->setDebugger(&*m_debugger);
         loadStreams();
     }
 
     void TearDown() override
     {
         core->setDebugger(nullptr);
+        m_debugger.reset();
         Amf3Fixture::TearDown();
     }
 
@@ -159,7 +162,7 @@ private:
 
     CompiledBlock m_block;
     VmObject* m_global = nullptr;
-    QuietDebugger m_debugger;
+    std::optional<QuietDebugger> m_debugger;
 };
 
 TEST_F(Amf3ObjectStreamTest, ExternalizableClassesWriteAndReadThemselvesThroughTheSession)

@@ -52,6 +52,7 @@ protected:
         aggregate->beginShutdown();
         aggregate->isolateFinished(isolate.get());
         core->setDebugger(nullptr);
+        debugger.reset();
         root.reset();
         releaseHeldObjects();
         delete core;

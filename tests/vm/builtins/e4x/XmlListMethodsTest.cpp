@@ -39,7 +39,7 @@ TEST_F(XmlListMethodsTest, OneItemMethodsNameThemselvesWhenTheListHasAnotherLeng
         {"setChildren", [&](XmlListObject* l) { XmlListMethods::setChildren(l, s("x"), nullptr); }},
         {"childIndex", [&](XmlListObject* l) { XmlListMethods::childIndex(l, nullptr); }},
     };
-    QuietDebugger debugger;
+    QuietDebugger debugger(core);
     core->setDebugger(&debugger);
     for (const Case& c : cases) {
         for (XmlListObject* l : {empty(), two()}) {
