@@ -5,6 +5,7 @@
 #include "vm/core/MethodEnv.h"
 #include "vm/core/MethodInfo.h"
 #include "vm/core/Multiname.h"
+#include "vm/core/Namespace.h"
 #include "vm/core/Toplevel.h"
 #include "vm/core/VmCore.h"
 #include "vm/exec/DispatchTable.h"
@@ -17,10 +18,18 @@ using razuvez::Atom;
 
 razuvez::Multiname definitionName(razuvez::Traits* traits) { return razuvez::Multiname(traits->ns(), traits->name()); }
 
+// The class object of a base class, from the global of the script that
+// defines it: the API scripts fill the slot of the definition's own name,
+// the builtin scripts store their classes under a public name of any API
+// version, which is all a class of a builtin package (ByteArray, Dictionary)
+// can be found by.
 Atom lookUpClass(razuvez::CompiledFrame& frame, razuvez::Traits* traits)
 {
     const Atom global = frame.findDefinition(definitionName(traits));
-    return frame.getProperty(definitionName(traits), global);
+    const Atom defined = frame.getProperty(definitionName(traits), global);
+    if (razuvez::isObjectAtom(defined) || traits->ns()->kind() != razuvez::Namespace::kPublic)
+        return defined;
+    return frame.getProperty(razuvez::Multiname(frame.core()->publicNamespaces(), traits->name()), global);
 }
 
 } // namespace

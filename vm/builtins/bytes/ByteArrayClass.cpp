@@ -73,8 +73,10 @@ VmObject* ByteArrayClass::byteArrayInstanceFactory(ClassClosure* classObject)
     DispatchTable* table = classObject->instanceTable();
     auto* object = new (TVgc::GC::collectorOf(table), slotRoom(table))
         ByteArrayObject(table, classObject->prototype());
+    // Through the class table, which reads the class from its script when a
+    // subclass's instance comes first: nothing else may have asked for it yet.
     auto* byteArrayClass =
-        static_cast<ByteArrayClass*>(builtinClass(object->toplevel(), builtin::classes::zephyl_utils_ByteArray));
+        static_cast<ByteArrayClass*>(object->toplevel()->builtinClass(builtin::classes::zephyl_utils_ByteArray));
     object->stream().setObjectEncoding(uint8_t(byteArrayClass->defaultObjectEncoding()));
     object->toplevel()->byteArrayCreated(object);
     return object;
