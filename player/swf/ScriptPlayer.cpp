@@ -43,6 +43,8 @@ void ScriptPlayer::reset()
     m_importedMovies.removeAll();
     resetTimeline();
     resetFrameState();
+    // The tables belong to the old load, and their stream holds its image.
+    freeJpegTables();
     giveByteUsersCopies();
     SwfDataBlock::replace(m_stream.blockSlot(), nullptr, 0);
     clearHeaderState();
@@ -97,7 +99,6 @@ void ScriptPlayer::release()
     m_heldLength = 0;
     TVgc::systemFree(m_url);
     m_url = nullptr;
-    freeJpegTables();
     SwfDataBlock::replace(m_stream.blockSlot(), nullptr, 0);
 }
 

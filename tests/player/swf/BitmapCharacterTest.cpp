@@ -159,5 +159,32 @@ TEST_F(BitmapCharacterTest, Tag6WithoutTablesFailsWithoutStoppingTheMovie)
     movie->release();
 }
 
+// A movie loaded again in place reads its own tables: a reset drops the old
+// ones, and with them the old image they were read from.
+TEST_F(BitmapCharacterTest, AMovieReloadedInPlaceDecodesTag6WithItsOwnTables)
+{
+    const auto movieOf = [](const std::string& image) {
+        Bytes tables, abbreviated;
+        bitmaptest::splitJpegTables(oracleFile(image + ".jpg"), tables, abbreviated);
+        abbreviated.insert(abbreviated.begin(), {4, 0});
+        return describedMovieBytes("movie version 10\ntag 8 " + hexOperand(tables) + "\ntag 6 " + hexOperand(abbreviated) + "\n");
+    };
+    const uint64_t charged = gc->dependentMemory(1);
+    ScriptPlayer* movie = arrive(movieOf("jpeg_444"));
+    dispatchAll(*movie);
+    ASSERT_NE(movie->jpegTablesDecoder(), nullptr);
+
+    movie->reset();
+    EXPECT_EQ(movie->jpegTablesDecoder(), nullptr);
+    EXPECT_EQ(gc->dependentMemory(1), charged) << "nothing holds the old image";
+
+    const Bytes second = movieOf("jpeg_420");
+    movie->receiveBytes(second.data(), static_cast<int32_t>(second.size()), true);
+    dispatchAll(*movie);
+    ASSERT_FALSE(player->aborting());
+    expectPilJpegPixels(coreOf(movie, 4), "jpeg_420");
+    movie->release();
+}
+
 } // namespace
 } // namespace coreplayer::test
