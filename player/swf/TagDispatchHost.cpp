@@ -6,6 +6,7 @@
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
 #include "player/swf/ScriptPlayer.h"
+#include "player/swf/ScriptPlayerHandle.h"
 #include "player/swf/ScriptThread.h"
 
 namespace coreplayer {
@@ -16,7 +17,26 @@ std::atomic<bool> uncompiledCodeAlertShown{false};
 
 TagDispatchHost::TagDispatchHost(CorePlayer* player) : m_player(player) {}
 
-TagDispatchHost::~TagDispatchHost() = default;
+TagDispatchHost::~TagDispatchHost()
+{
+    if (m_rootMovie)
+        m_rootMovie->release();
+}
+
+ScriptPlayer* TagDispatchHost::rootMovie() const
+{
+    return m_rootMovie ? m_rootMovie->movie() : nullptr;
+}
+
+void TagDispatchHost::setRootMovie(ScriptPlayer* movie)
+{
+    ScriptPlayerHandle* handle = movie ? movie->getHandle() : nullptr;
+    if (handle)
+        handle->addRef();
+    if (m_rootMovie)
+        m_rootMovie->release();
+    m_rootMovie = handle;
+}
 
 TagDispatchHost* TagDispatchHost::of(const SObject* node)
 {

@@ -23,6 +23,7 @@ class TimelineScriptObject;
 class SObject;
 class ScriptEventReceiver;
 class ScriptPlayer;
+class ScriptPlayerHandle;
 class ScriptThread;
 struct PlaceInfo;
 struct SCharacter;
@@ -46,9 +47,10 @@ public:
     static TagDispatchHost* of(const SObject* node);
 
     CorePlayer* player() const { return m_player; }
-    // The movie at the top of the player's chain.
-    ScriptPlayer* rootMovie() const { return m_rootMovie; }
-    void setRootMovie(ScriptPlayer* movie) { m_rootMovie = movie; }
+    // The movie at the top of the player's chain; null once that movie is
+    // released or collected (the host holds it through its handle).
+    ScriptPlayer* rootMovie() const;
+    void setRootMovie(ScriptPlayer* movie);
 
     // ---- Script code ---------------------------------------------------------------
 
@@ -171,7 +173,7 @@ protected:
 
 private:
     CorePlayer* m_player;
-    ScriptPlayer* m_rootMovie = nullptr;
+    ScriptPlayerHandle* m_rootMovie = nullptr;
     int32_t m_debuggerMode = kUndecided;
     bool m_unloadPending = false;
     bool m_mergeInProgress = false;

@@ -4,6 +4,7 @@
 #include "MovieTestSupport.h"
 #include "player/display/SCharacter.h"
 #include "player/swf/ScriptPlayerHandle.h"
+#include "player/swf/TagTestSupport.h"
 #include "tests/player/swf/TestMovieRoot.h"
 
 namespace coreplayer::test {
@@ -89,6 +90,23 @@ TEST_F(MovieObjectTest, HandlesReadNullOnceTheMovieIsReleased)
     movie->release();
     EXPECT_EQ(handle->count(), 1) << "release runs once";
     handle->release();
+}
+
+// The player's reference to its root movie must not outlive that movie,
+// whether the movie is released or collected.
+TEST_F(MovieObjectTest, ThePlayersRootMovieReadsNullOnceThatMovieGoes)
+{
+    RecordingTagHost host(player);
+    ScriptPlayer* root = loadedMovie();
+    host.setRootMovie(root);
+    loadedMovie()->release();
+    EXPECT_EQ(host.rootMovie(), root) << "another movie's release leaves it";
+    root->release();
+    EXPECT_EQ(host.rootMovie(), nullptr);
+
+    host.setRootMovie(new (gc, ScriptPlayer::kAllocFlags) ScriptPlayer(player));
+    collectNow();
+    EXPECT_EQ(host.rootMovie(), nullptr) << "collected";
 }
 
 TEST_F(MovieObjectTest, VersionFallsBackToTheRootObjectThenToTheDefault)
