@@ -165,7 +165,8 @@ private:
     SamplerClock m_clockThread;
     int32_t m_sampleCount = 0;
     size_t m_bufferSize = 0;
-    bool m_active = false;
+    // Also read by the player's watchdog thread.
+    std::atomic<bool> m_active = false;
     bool m_enabled = true;
     bool m_inCallback = false;
     bool m_sampleInternalAllocations = false;

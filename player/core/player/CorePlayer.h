@@ -504,9 +504,10 @@ public:
     // The root movie's version; 0 while tearing down or without a root movie.
     int32_t swfVersion() const;
     // While a modal section is open the tick does no frame work and stream
-    // data waits; so while the tick block count is positive.
-    void beginModal() { ++m_modalDepth; }
-    void endModal() { --m_modalDepth; }
+    // data waits; so while the tick block count is positive. The outermost
+    // section stops the script time limit's clock while it lasts.
+    void beginModal();
+    void endModal();
     int32_t modalDepth() const { return m_modalDepth; }
     int32_t tickBlockCount() const { return m_tickBlockCount; }
     // The media code calls into a stream.

@@ -19,6 +19,18 @@ void CorePlayer::setScriptTimeoutUnclamped(int32_t milliseconds)
     m_scriptTimeoutLimit.setUnclamped(milliseconds, m_globals->scriptTimeoutOverrideMs);
 }
 
+void CorePlayer::beginModal()
+{
+    if (m_modalDepth++ == 0 && m_vmCore)
+        m_vmCore->pauseScriptTimer();
+}
+
+void CorePlayer::endModal()
+{
+    if (--m_modalDepth == 0 && m_vmCore)
+        m_vmCore->resumeScriptTimer();
+}
+
 void CorePlayer::setDebuggerHalted(bool halted)
 {
     m_debuggerHalted = halted;

@@ -13,6 +13,7 @@
 #include "player/core/vm/PlayerIsolate.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/ScriptDomainSlots.h"
+#include "vm/core/Sampler.h"
 #include "vm/abc/NativeAbcLoader.h"
 #include "vm/builtins/BuiltinLibrary.h"
 #include "vm/builtins/ClassClosure.h"
@@ -165,6 +166,11 @@ void PlayerVmCore::resumeScriptTimer() { m_timeoutClock.resume(platformGetTimerM
 void PlayerVmCore::watchdogStep()
 {
     if (m_scriptStuckCheckDisabled)
+        return;
+    // A sampled script runs slower by what the sampler records: its time
+    // is not held against it.
+    const razuvez::Sampler* sampler = m_watchedSampler.load(std::memory_order_acquire);
+    if (sampler && sampler->isActive())
         return;
     if (!m_timeoutClock.hasExpired(platformGetTimerMs()))
         return;

@@ -7,6 +7,7 @@
 // promises: a time limit watched by the "ScriptTimeout" thread of the main
 // player, and a stack guard that leaves room to build the overflow error.
 
+#include <atomic>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -240,7 +241,8 @@ public:
     void resumeScriptTimer();
     // The debugger's "disable_script_stuck" option.
     void setScriptStuckCheckDisabled(bool disabled) { m_scriptStuckCheckDisabled = disabled; }
-    // One look of the watchdog: interrupts the script when its time is up.
+    // One look of the watchdog: interrupts the script when its time is up,
+    // unless the core's sampler is sampling.
     void watchdogStep();
     bool watchdogRunning() const { return m_watchdog.isRunning(); }
     bool timeoutReported() const { return m_timeoutReported; }
@@ -318,7 +320,10 @@ private:
     TVgc::GCList<razuvez::ScriptEnv> m_entryScripts;
     bool m_scriptTerminated = false;
     bool m_timeoutReported = false;
-    bool m_scriptStuckCheckDisabled = false;
+    // Read by the watchdog thread, as is the sampler the core made (the
+    // core's own pointer to it is the player thread's).
+    std::atomic<bool> m_scriptStuckCheckDisabled = false;
+    std::atomic<razuvez::Sampler*> m_watchedSampler = nullptr;
     bool m_verifyErrorSeen = false;
     bool m_applicationKeepsRunning = false;
     bool m_rootMovieSwf10OrLater = false;

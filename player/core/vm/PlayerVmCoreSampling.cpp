@@ -29,6 +29,7 @@ std::unique_ptr<razuvez::Sampler> PlayerVmCore::createSampler()
         sampler->registerPseudoFunction(name);
     const PlatformGlobals* globals = m_player->globals();
     sampler->configure(globals && globals->scriptSampling, globals && globals->scriptSamplingAtStart);
+    m_watchedSampler.store(sampler.get(), std::memory_order_release);
     return sampler;
 }
 

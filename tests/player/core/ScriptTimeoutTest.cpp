@@ -3,6 +3,7 @@
 #include "player/core/vm/ScriptTimeoutClock.h"
 #include "player/core/vm/ScriptTimeoutGuard.h"
 #include "tests/player/core/PlayerVmCoreFixture.h"
+#include "vm/core/Sampler.h"
 
 namespace coreplayer {
 namespace {
@@ -156,6 +157,47 @@ TEST_F(ScriptTimeoutCoreTest, ADebuggerHaltPausesTheLimitAndShiftsTheDeadline)
     clock.advanceMs(1);
     core->watchdogStep();
     EXPECT_TRUE(core->interruptPending());
+    core->clearInterrupt();
+}
+
+TEST_F(ScriptTimeoutCoreTest, NestedModalSectionsPauseTheLimitOnceAndTheLastEndResumesIt)
+{
+    ScriptTimeoutGuard run(core);
+    clock.advanceMs(5000);
+    player->beginModal();
+    player->beginModal();
+    clock.advanceMs(60000);
+    core->watchdogStep();
+    EXPECT_FALSE(core->interruptPending());
+    player->endModal();
+    EXPECT_TRUE(core->scriptTimeoutClock().isPaused()) << "an inner section's end resumes nothing";
+    player->endModal();
+    EXPECT_FALSE(core->scriptTimeoutClock().isPaused());
+    EXPECT_EQ(core->scriptTimeoutClock().deadline(), 1000 + 15000 + 60000);
+    clock.advanceMs(10000);
+    core->watchdogStep();
+    EXPECT_FALSE(core->interruptPending());
+    clock.advanceMs(1);
+    core->watchdogStep();
+    EXPECT_TRUE(core->interruptPending());
+    core->clearInterrupt();
+}
+
+TEST_F(ScriptTimeoutCoreTest, TheWatchdogHoldsOffWhileTheSamplerSamples)
+{
+    globals->scriptSampling = true;
+    core->initSampler();
+    razuvez::Sampler* sampler = core->sampler();
+    ASSERT_NE(sampler, nullptr);
+    ScriptTimeoutGuard run(core);
+    sampler->startSampling();
+    ASSERT_TRUE(sampler->isActive());
+    clock.advanceMs(20000);
+    core->watchdogStep();
+    EXPECT_FALSE(core->interruptPending());
+    sampler->stopSampling();
+    core->watchdogStep();
+    EXPECT_TRUE(core->interruptPending()) << "the limit ran on while sampling; it holds once sampling ends";
     core->clearInterrupt();
 }
 
