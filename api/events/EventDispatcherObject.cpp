@@ -19,6 +19,7 @@
 #include "player/core/vm/PlayerVmCore.h"
 #include "player/display/DisplayList.h"
 #include "player/display/SObject.h"
+#include "player/swf/ScriptPlayer.h"
 #include "vm/abc/Traits.h"
 #include "vm/builtins/ClassClosure.h"
 #include "vm/core/MethodEnv.h"
@@ -422,6 +423,15 @@ void EventDispatcherObject::removeAllListeners()
         leaveBroadcastLists();
     m_listenerTable = nullptr;
     m_creationStack = nullptr;
+}
+
+PlayerMovie* EventDispatcherObject::owningMovie() const
+{
+    for (SObject* node = coreNode(); node; node = node->parent()) {
+        if (ScriptThread* timeline = node->thread(); timeline && timeline->movie())
+            return &timeline->movie()->scriptSide();
+    }
+    return nullptr;
 }
 
 // Code outside a movie registers for no movie: a null movie names none.

@@ -132,6 +132,9 @@ public:
     void dispatchBroadcast(const BroadcastEvent& event) override;
     razuvez::Toplevel* toplevel() const override { return VmObject::toplevel(); }
     bool onStage() const override;
+    // The movie of the timeline that shows the node, or of its nearest
+    // ancestor's; null for other dispatchers.
+    PlayerMovie* owningMovie() const override;
 
 private:
     enum class Registration { kAdd, kRemove };

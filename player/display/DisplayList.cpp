@@ -9,6 +9,8 @@
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
 #include "player/render/raster/RasterContext.h"
+#include "player/swf/ChildRemoval.h"
+#include "player/swf/ScriptPlayer.h"
 #include "player/swf/TagDispatchHost.h"
 #include "vm/gc/WriteBarrier.h"
 
@@ -309,6 +311,21 @@ void DisplayList::forgetNode(SObject* node)
             forgetTrackedButton(slot);
     }
 }
+
+void DisplayList::dropMovieNodes(const PlayerMovie* movie)
+{
+    // A removal changes the child chain: the depths are taken first.
+    std::vector<int32_t> depths;
+    for (SObject* level = m_rootNode->firstChild(); level; level = level->nextSibling()) {
+        ScriptThread* timeline = level->thread();
+        if (timeline && timeline->movie() && &timeline->movie()->scriptSide() == movie)
+            depths.push_back(level->depth());
+    }
+    for (const int32_t depth : depths)
+        ChildRemoval::removeChildAtDepth(m_rootNode, depth);
+}
+
+void DisplayList::destroyContents() { m_rootNode->destroyChildren(); }
 
 void DisplayList::invalidateFocusRect()
 {

@@ -27,6 +27,7 @@ namespace coreplayer {
 class CorePlayer;
 class GpuRenderer;
 class PlatformView;
+class PlayerMovie;
 class RColor;
 class RasterContext;
 class RenderTarget;
@@ -161,6 +162,7 @@ public:
     bool showsRedrawRegions() const { return m_showsRedrawRegions; }
     void setShowsRedrawRegions(bool on) { m_showsRedrawRegions = on; }
     uint32_t redrawRegionColor() const { return m_redrawRegionColor; }
+    void setRedrawRegionColor(uint32_t color) { m_redrawRegionColor = color; }
     // The session's spans and regions; none while telemetry is off.
     RenderTelemetry* telemetry() const { return m_telemetry; }
     // The raster context's paints are timed by it too.
@@ -206,6 +208,11 @@ public:
 
     // A node that leaves the list: the tracked slots naming it are forgotten.
     void forgetNode(SObject* node);
+    // The movie goes: the nodes of its levels under the stage's root leave
+    // the list (older sprites that must still hear Unload park instead).
+    void dropMovieNodes(const PlayerMovie* movie);
+    // The list leaves its player: every node under the stage's root is destroyed.
+    void destroyContents();
     // The focus rectangle's area redrawn; nothing while none is shown.
     void invalidateFocusRect();
     // The touch and gesture listeners of the script objects on the list.

@@ -11,6 +11,12 @@ namespace coreplayer {
 
 const char* MovieScriptSide::url() const { return m_movie->url(); }
 
+bool MovieScriptSide::isLoaded() const { return m_movie->headerParsed(); }
+
+void MovieScriptSide::unload() { m_movie->reset(); }
+
+void MovieScriptSide::release() { m_movie->release(); }
+
 int32_t MovieScriptSide::apiVersion() const { return m_movie->player()->apiVersion(); }
 
 int32_t MovieScriptSide::swfVersion() const { return m_movie->swfVersion(); }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "player/core/player/ScriptEventReceiver.h"
+
 namespace coreplayer {
 
 void BroadcastRegistry::add(ScriptEventReceiver* receiver)
@@ -15,6 +17,14 @@ void BroadcastRegistry::remove(ScriptEventReceiver* receiver)
                                  [receiver](const Entry& entry) { return entry.receiver == receiver; });
     if (at != m_entries.end())
         m_entries.erase(at);
+}
+
+void BroadcastRegistry::removeMovie(const PlayerMovie* movie)
+{
+    for (size_t i = m_entries.size(); i-- > 0;) {
+        if (m_entries[i].receiver->owningMovie() == movie)
+            m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(i));
+    }
 }
 
 bool BroadcastRegistry::contains(const ScriptEventReceiver* receiver) const

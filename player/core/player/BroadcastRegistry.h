@@ -10,6 +10,7 @@
 
 namespace coreplayer {
 
+class PlayerMovie;
 class ScriptEventReceiver;
 
 class BroadcastRegistry {
@@ -23,6 +24,8 @@ public:
     void add(ScriptEventReceiver* receiver);
     // Drops the receiver's first registration.
     void remove(ScriptEventReceiver* receiver);
+    // Drops every registration of the movie's dispatchers, the last first.
+    void removeMovie(const PlayerMovie* movie);
     void clear() { m_entries.clear(); }
     bool contains(const ScriptEventReceiver* receiver) const;
     int32_t count() const { return static_cast<int32_t>(m_entries.size()); }

@@ -63,6 +63,7 @@ class PlayerMovie;
 class PlayerVmCore;
 class ScriptThread;
 class RootMovieInfo;
+class SecurityContext;
 class StreamConnection;
 class StreamVisitor;
 class StringRep16;
@@ -405,6 +406,21 @@ public:
     // False for a mode outside the three, which leaves the permission as it was.
     bool setAllowNetworking(int32_t mode);
     const char* allowNetworkingName() const;
+    // The security context of the code that runs now, and the one the
+    // security scopes chose among the current and the previous one.
+    SecurityContext* currentSecurityContext() const { return m_currentSecurityContext; }
+    SecurityContext* activeSecurityContext() const { return m_activeSecurityContext; }
+    void setCurrentSecurityContext(SecurityContext* context) { m_currentSecurityContext = context; }
+    void setActiveSecurityContext(SecurityContext* context) { m_activeSecurityContext = context; }
+    // The main movie's: the root movie of the main display list; null without one.
+    SecurityContext* rootSecurityContext() const;
+    // IllegalOperationError 3731 in the main movie's toplevel, for a feature
+    // a worker's player does not offer.
+    [[noreturn]] void throwWorkerRestriction();
+    // The system's browser opens the URL; only the URL reaches it here, the
+    // target, post data and headers go no further. The platform's answer.
+    bool navigateToUrl(const char* url, const char* target, const uint8_t* postData, int32_t postDataLength,
+                       const char* headers);
 
     PlatformGlobals* globals() const { return m_globals; }
     TVgc::GC* gc() const { return m_gc; }
@@ -540,6 +556,21 @@ public:
     void forgetTimeline(ScriptThread* thread);
     // Every display list of the player, the newest first.
     DisplayListManager& displayLists() { return m_displayLists; }
+    // The display list the frame advance used last; null once it is removed.
+    DisplayList* activeDisplayList() const { return m_activeDisplayList; }
+    void setActiveDisplayList(DisplayList* list) { m_activeDisplayList = list; }
+    // The list leaves the player (and its active slot), and its nodes are destroyed.
+    void removeDisplayList(DisplayList* list);
+    // The outline colour of the redraw regions of every display list.
+    void setDisplayListValue(uint32_t color);
+    // Whether every display list outlines its redraw regions; turning it
+    // off redraws every stage, so that the outlines go.
+    void setDisplayListRefresh(bool on);
+    bool displayListRefresh() const { return m_refreshDisplayLists; }
+    // The movie goes: its timers, its nodes on every display list, its
+    // dispatchers' broadcast registrations, and every streaming connection
+    // is told.
+    void movieUnloaded(PlayerMovie* movie);
     // The older engine's four action lists, and the chain of running
     // contexts with the argument and register stacks they take slots on.
     ActionList* initActions() const { return m_actionLists.init; }
@@ -712,6 +743,10 @@ private:
     ScriptThreadList m_streamSoundTimelines;
     ScriptThreadList m_unloadingTimelines;
     DisplayListManager m_displayLists;
+    DisplayList* m_activeDisplayList = nullptr;
+    bool m_refreshDisplayLists = false;
+    SecurityContext* m_currentSecurityContext = nullptr;
+    SecurityContext* m_activeSecurityContext = nullptr;
     struct ActionLists {
         ActionList* init = nullptr;
         ActionList* load = nullptr;

@@ -111,7 +111,7 @@ void CorePlayer::unloadLevel(int32_t level)
             continue;
         before->nextMovie = movie->nextMovie;
         movie->nextMovie = nullptr;
-        m_intervals.removeMovieTimers(movie);
+        movieUnloaded(movie);
         if (movie->isLoaded())
             movie->unload();
         movie->release();

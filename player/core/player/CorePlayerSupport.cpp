@@ -1,9 +1,19 @@
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/ObjectAccess.h"
 #include "player/core/player/StreamVisits.h"
+#include "player/core/vm/PlayerToplevel.h"
+#include "player/core/vm/PlayerVmCore.h"
+#include "player/display/DisplayList.h"
+#include "player/swf/ScriptPlayer.h"
 #include "vm/gc/SystemAlloc.h"
 
 namespace coreplayer {
+
+namespace {
+
+constexpr int32_t kErrWorkerRestriction = 3731;
+
+} // namespace
 
 namespace {
 
@@ -102,6 +112,25 @@ void CorePlayer::freeDeadScripts()
         TVgc::systemFree(record->buffer);
         TVgc::systemFreeNonNull(record);
     }
+}
+
+SecurityContext* CorePlayer::rootSecurityContext() const
+{
+    ScriptPlayer* root = m_mainDisplayList ? m_mainDisplayList->rootMovie() : nullptr;
+    return root ? root->securityContext() : nullptr;
+}
+
+void CorePlayer::throwWorkerRestriction()
+{
+    ScriptPlayer* root = m_mainDisplayList ? m_mainDisplayList->rootMovie() : nullptr;
+    PlayerToplevel* toplevel = root ? m_vmCore->toplevelForMovie(&root->scriptSide()) : m_vmCore->playerToplevel();
+    toplevel->throwIllegalOperationError(kErrWorkerRestriction);
+}
+
+bool CorePlayer::navigateToUrl(const char* url, const char* target, const uint8_t* postData, int32_t postDataLength,
+                               const char* headers)
+{
+    return openUrlInBrowser(url);
 }
 
 } // namespace coreplayer

@@ -270,4 +270,12 @@ void PlayerBroadcasts::forget(ScriptEventReceiver* receiver)
     std::erase_if(m_renderRecords, [receiver](const RenderRecord& record) { return record.receiver == receiver; });
 }
 
+void PlayerBroadcasts::forgetMovie(const PlayerMovie* movie)
+{
+    for (BroadcastRegistry* registry : {&m_enterFrame, &m_exitFrame, &m_frameConstructed, &m_activate, &m_deactivate,
+                                        &m_throttle, &m_allComplete, &m_frameLabels})
+        registry->removeMovie(movie);
+    std::erase_if(m_renderRecords, [movie](const RenderRecord& record) { return record.receiver->owningMovie() == movie; });
+}
+
 } // namespace coreplayer

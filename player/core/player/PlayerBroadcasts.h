@@ -58,6 +58,8 @@ public:
     void clear();
     // Every registration of a receiver that goes, whatever its count.
     void forget(ScriptEventReceiver* receiver);
+    // Every registration of the movie's dispatchers.
+    void forgetMovie(const PlayerMovie* movie);
 
     // The throttle state reported to script and the one a platform asks
     // for: 1 throttled, 2 running. The tick reports a change.

@@ -4,6 +4,8 @@
 // reaches it directly: the movie implements PlayerMovie, the movie layer
 // MovieHost.
 
+#include <cstdint>
+
 namespace coreplayer {
 
 class PlayerMovie {

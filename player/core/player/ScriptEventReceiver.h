@@ -16,6 +16,7 @@ class Toplevel;
 namespace coreplayer {
 
 class AccessContext;
+class PlayerMovie;
 struct GestureEventData;
 struct TouchEventData;
 
@@ -71,6 +72,8 @@ public:
     virtual razuvez::Toplevel* toplevel() const { return nullptr; }
     // A render event reaches only dispatchers on the stage.
     virtual bool onStage() const { return true; }
+    // The movie whose display object the dispatcher is; null when none.
+    virtual PlayerMovie* owningMovie() const { return nullptr; }
 };
 
 // A label of a clip's timeline that hears "frameLabel" when its clip

@@ -12,11 +12,15 @@ public:
     virtual ~MediaStream() = default;
 };
 
+class PlayerMovie;
+
 class StreamConnection {
 public:
     virtual ~StreamConnection() = default;
     virtual int32_t streamCount() const = 0;
     virtual MediaStream& streamAt(int32_t index) = 0;
+    // The movie went: what the connection keeps of it must go.
+    virtual void movieUnloaded(PlayerMovie* movie) = 0;
 };
 
 class StreamVisitor {

@@ -50,6 +50,23 @@ TEST_F(PlayerErrorTextsTest, MessagesCarryTheirTextOnlyWithADebugger)
     core->setDebugger(nullptr);
 }
 
+TEST_F(PlayerErrorTextsTest, AWorkersRestrictionIsACatchableIllegalOperationError3731)
+{
+    SilentDebugger debugger(core);
+    for (const bool withDebugger : {false, true}) {
+        core->setDebugger(withDebugger ? &debugger : nullptr);
+        const RaisedError error = raised([&] { player->throwWorkerRestriction(); });
+        EXPECT_TRUE(error.raised);
+        EXPECT_TRUE(error.catchable);
+        // The class's own name is left out: a native raise of a builtin
+        // error class whose script has not run yet shows as "Error".
+        EXPECT_THAT(error.text, ::testing::EndsWith(withDebugger
+                                                        ? "Error #3731: This feature is not available within this context."
+                                                        : "Error #3731"));
+    }
+    core->setDebugger(nullptr);
+}
+
 TEST_F(PlayerErrorTextsTest, FormattingFillsEightArgumentsDropsUnknownMarksAndKeepsATrailingPercent)
 {
     razuvez::String* x = core->internCString("X");

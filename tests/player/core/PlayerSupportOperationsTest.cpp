@@ -113,6 +113,7 @@ public:
     StubConnection(bool accepted, std::vector<NamedStream> streams) : accepted(accepted), m_streams(std::move(streams)) {}
     int32_t streamCount() const override { return static_cast<int32_t>(m_streams.size()); }
     MediaStream& streamAt(int32_t index) override { return m_streams[static_cast<size_t>(index)]; }
+    void movieUnloaded(PlayerMovie*) override {}
     bool accepted;
 
 private:
