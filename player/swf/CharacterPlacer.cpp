@@ -49,7 +49,7 @@ SObject* placeOwnCopy(CorePlayer* player, SObject* parent, const PlaceInfo& info
 {
     PlaceInfo own = info;
     own.character = SCharacter::createPrivateCopy(*info.character);
-    SObject* node = CharacterPlacer::place(player, parent, own);
+    SObject* node = CharacterPlacer::placeCharacter(player, parent, own);
     if (!node)
         SCharacter::destroyRuntimeRecord(own.character);
     return node;
@@ -69,7 +69,7 @@ bool nestsInItself(const SObject* parent, const SCharacter* sprite)
 
 } // namespace
 
-SObject* CharacterPlacer::place(CorePlayer* player, SObject* parent, const PlaceInfo& info)
+SObject* CharacterPlacer::placeCharacter(CorePlayer* player, SObject* parent, const PlaceInfo& info)
 {
     if (info.character && info.character->kind == SCharacter::kMovieRoot
         && !(info.character->charFlags & SCharacter::kOwnedByNode))
@@ -309,7 +309,7 @@ void CharacterPlacer::installClipActions(ScriptThread& thread, TagDispatchHost& 
     }
 }
 
-SObject* CharacterPlacer::move(SObject* parent, const PlaceInfo& info)
+SObject* CharacterPlacer::moveCharacter(SObject* parent, const PlaceInfo& info)
 {
     SObject* child = parent->firstChild();
     while (child && child->depth() < info.depth)

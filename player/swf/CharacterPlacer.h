@@ -1,11 +1,11 @@
 #pragma once
 
 // Placing characters: every display object a timeline, a button state or a
-// script makes comes from place(), which links a node into its parent's
-// children by depth and gives it its transform, colour, cache settings,
-// name and, for sprites, a timeline that has built its first frame. move()
-// changes the object at a depth as a move record asks; removal is
-// ChildRemoval's.
+// script makes comes from placeCharacter(), which links a node into its
+// parent's children by depth and gives it its transform, colour, cache
+// settings, name and, for sprites, a timeline that has built its first
+// frame. moveCharacter() changes the object at a depth as a move record
+// asks; removal is ChildRemoval's.
 
 #include <cstdint>
 
@@ -22,9 +22,9 @@ class CharacterPlacer {
 public:
     // Null when refused: a depth taken in SWF 6 and later content, a
     // corrupted child order, or no character.
-    static SObject* place(CorePlayer* player, SObject* parent, const PlaceInfo& info);
+    static SObject* placeCharacter(CorePlayer* player, SObject* parent, const PlaceInfo& info);
     // Null when no object is at the depth or a script controls it.
-    static SObject* move(SObject* parent, const PlaceInfo& info);
+    static SObject* moveCharacter(SObject* parent, const PlaceInfo& info);
     // First-frame initialisation of an older-engine node: a sprite's Load
     // step is queued before its first frame places its children. Nodes
     // placed inside a timeline that rebuilds wait for its merge.

@@ -141,7 +141,7 @@ void ControlTags::placeObject(ScriptThread& thread)
     }
     info.swfVersion = thread.movie()->swfVersion();
     if (!stream.error())
-        CharacterPlacer::place(thread.movie()->player(), thread.displayNode(), info);
+        CharacterPlacer::placeCharacter(thread.movie()->player(), thread.displayNode(), info);
 }
 
 void ControlTags::placeObject2(ScriptThread& thread, int32_t version)
@@ -168,8 +168,8 @@ void ControlTags::placeObject2(ScriptThread& thread, int32_t version)
     if (version == 4 && movie->runsScript3() && stream.position() < stream.tagEnd() && movie->tagHost())
         movie->tagHost()->decodePlacementMetadata(movie, info, stream.data() + stream.position(),
                                                   stream.tagEnd() - stream.position());
-    SObject* node = moving ? CharacterPlacer::move(thread.displayNode(), info)
-                           : CharacterPlacer::place(movie->player(), thread.displayNode(), info);
+    SObject* node = moving ? CharacterPlacer::moveCharacter(thread.displayNode(), info)
+                           : CharacterPlacer::placeCharacter(movie->player(), thread.displayNode(), info);
     const bool wrapperTaken = node && node->character() == info.character;
     if (!wrapperTaken && info.character && info.character->id == SCharacter::kImageWrapperId)
         SCharacter::destroyRuntimeRecord(info.character);

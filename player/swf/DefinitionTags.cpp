@@ -280,7 +280,7 @@ void DefinitionTags::handlePlaceBitmap(ScriptThread& thread)
     info.flags = PlaceInfo::kHasCharacter;
     info.character = wrapper;
     info.swfVersion = movie->swfVersion();
-    if (!CharacterPlacer::place(movie->player(), thread.displayNode(), info))
+    if (!CharacterPlacer::placeCharacter(movie->player(), thread.displayNode(), info))
         SCharacter::destroyRuntimeRecord(wrapper);
 }
 

@@ -111,7 +111,7 @@ bool ScriptThread::makeRootObject()
         const std::string name = "root" + std::to_string(host->player()->nextRootNumber());
         info.name = m_movie->player()->internAtom(name.c_str());
     }
-    SObject* node = CharacterPlacer::place(m_movie->player(), m_displayList->rootNode(), info);
+    SObject* node = CharacterPlacer::placeCharacter(m_movie->player(), m_displayList->rootNode(), info);
     if (!node)
         return false;
     setDisplayNode(node);

@@ -214,7 +214,7 @@ SObject* PlayerVmCore::createDisplayObjectForClass(razuvez::VmObject* object, SC
     info.character = character;
     info.depth = SObject::kInsertedByScriptDepth;
     info.scriptControlled = true;
-    SObject* node = CharacterPlacer::place(m_player, parent, info);
+    SObject* node = CharacterPlacer::placeCharacter(m_player, parent, info);
     if (!node)
         return nullptr;
     node->setFlags(SObject::kCreatedByScript);

@@ -455,7 +455,7 @@ TEST_F(MovieBindingTest, PlacementMetadataIsTheObjectThatEndsTheTagAndANewNodeKe
     movie.add(3, SCharacter::kShape);
     MATRIX::setIdentity(info.matrix, player);
     info.character = movie.findCharacter(3);
-    SObject* node = CharacterPlacer::place(player, nullptr, info);
+    SObject* node = CharacterPlacer::placeCharacter(player, nullptr, info);
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->aux().placementMetadata, metadata);
     for (const std::vector<uint8_t>* bytes : {&integer, &cut}) {

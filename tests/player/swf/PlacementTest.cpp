@@ -212,7 +212,7 @@ TEST_F(PlacementTest, TakenDepthIsRefusedFromVersion6AndGoesInFrontBefore)
     for (const int version : {5, 6}) {
         ScriptPlayer* movie = start("movie version " + std::to_string(version) + "\n" + kPlaceSquare + "place 1 depth 3\nframe\n");
         SObject* root = movie->displayNode();
-        SObject* placed = CharacterPlacer::place(player, root, infoFor(movie->findCharacter(1), 3));
+        SObject* placed = CharacterPlacer::placeCharacter(player, root, infoFor(movie->findCharacter(1), 3));
         if (version >= 6) {
             EXPECT_EQ(placed, nullptr);
         } else {
@@ -981,7 +981,7 @@ TEST_F(PlacementTest, AttachedSpritesTakeTheirInitObjectBeforeTheirFirstFrameUpT
         init.accessible = c.accessible;
         PlaceInfo info = infoFor(movie->findCharacter(2), 5);
         info.initObject = &init;
-        SObject* node = CharacterPlacer::place(player, movie->displayNode(), info);
+        SObject* node = CharacterPlacer::placeCharacter(player, movie->displayNode(), info);
         ASSERT_NE(node, nullptr);
         ScriptThread* thread = node->thread();
         EXPECT_EQ(init.copiedAtFrames, c.copiedAtOnce ? std::vector<int32_t>{-1} : std::vector<int32_t>{})
