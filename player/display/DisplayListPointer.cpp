@@ -101,7 +101,7 @@ bool DisplayList::subtreeDrawingContains(SObject* node, const RenderTransform& p
     RenderTransform transform = parentTransform;
     transform.concat(node->matrix(), nullptr);
     if (drawsItself(node->kind())) {
-        node->build(nullptr, transform, nullptr, true, false);
+        node->buildObjectDisplay(nullptr, transform, nullptr, true, false);
         if (node->edges() && REdge::hitTest(node->edges(), node->fills(), query.point))
             return true;
     }

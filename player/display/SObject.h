@@ -365,8 +365,8 @@ public:
     // once. geometryOnly builds edges without colours (hit tests),
     // fillsOnly leaves strokes out (masks). context may be null outside a
     // render.
-    void build(RasterContext* context, const RenderTransform& transform, const Scale9Mapping* scale9, bool geometryOnly,
-               bool fillsOnly);
+    void buildObjectDisplay(RasterContext* context, const RenderTransform& transform, const Scale9Mapping* scale9,
+                            bool geometryOnly, bool fillsOnly);
     // The GPU drawing of the player's main display list, or null when the
     // node's display list draws in software or records a drawing.
     GpuDrawing* gpuDrawing() const;

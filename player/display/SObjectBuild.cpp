@@ -150,8 +150,8 @@ void SObject::releaseRenderData()
     m_flags &= ~kGeometryOnlyEdges;
 }
 
-void SObject::build(RasterContext* context, const RenderTransform& transform, const Scale9Mapping* scale9,
-                    bool geometryOnly, bool fillsOnly)
+void SObject::buildObjectDisplay(RasterContext* context, const RenderTransform& transform, const Scale9Mapping* scale9,
+                                 bool geometryOnly, bool fillsOnly)
 {
     GpuDrawing* gpu = gpuDrawing();
     if (!m_character || !prepareForBuild(context, geometryOnly, gpu))

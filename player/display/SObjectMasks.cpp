@@ -114,14 +114,14 @@ SObject* SObject::updateClipBracket(RasterContext& context, const RenderTransfor
             transform.prependMatrix(m_matrix);
             gpu->setMaskMode(true, 0, 0);
             gpu->beginMaskLevel(scissor);
-            build(&context, transform, nullptr, false, false);
+            buildObjectDisplay(&context, transform, nullptr, false, false);
             gpu->closeMaskLevel();
             gpu->setMaskMode(false, 0, 0);
             levelPushed = true;
         } else {
             RenderTransform transform = parentTransform;
             transform.concat(m_matrix, &aux().colorTransform);
-            build(&context, transform, nullptr, false, false);
+            buildObjectDisplay(&context, transform, nullptr, false, false);
             // A clip layer that yields no clip area (a text field) clips nothing.
             if (!m_fills || m_fills->kind() != RColor::kClip)
                 return m_nextSibling;
@@ -204,7 +204,7 @@ void SObject::drawMaskSubtree(RasterContext& context, RenderTransform transform,
 {
     m_flags |= kDrawn;
     transform.concat(m_matrix, &aux().colorTransform);
-    build(&context, transform, nullptr, false, true);
+    buildObjectDisplay(&context, transform, nullptr, false, true);
     if (clipColor) {
         bindToClip(clipColor);
         context.addEdges(m_edges, nullptr, nullptr, nullptr);

@@ -148,7 +148,7 @@ bool SObject::drawVisible(RasterContext& context, RenderTransform& transform, RC
             ensureOwnAux().auxFlags |= kAuxNotHandedOver;
         return false;
     }
-    build(&context, transform, scale9, false, false);
+    buildObjectDisplay(&context, transform, scale9, false, false);
     if (m_player->aborting())
         return false;
     if (!gpuDrawing() && !registerEdges(context, transform, clipColor))

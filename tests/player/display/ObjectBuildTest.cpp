@@ -52,19 +52,19 @@ protected:
 TEST_F(ObjectBuildTest, KeptDrawingIsReusedUntilReleasedAndAHitTestDrawingGetsColours)
 {
     SObject* node = add(root(), rectShape(SRECT{0, 200, 0, 200}, 0xffff0000), 1);
-    node->build(&context, transformAt(0, 0), nullptr, true, false);
+    node->buildObjectDisplay(&context, transformAt(0, 0), nullptr, true, false);
     ASSERT_NE(node->edges(), nullptr);
     EXPECT_TRUE(node->hasFlags(SObject::kGeometryOnlyEdges));
     EXPECT_FALSE(node->fills()->prepared()) << "no colours for a hit test";
 
-    node->build(&context, transformAt(0, 0), nullptr, false, false);
+    node->buildObjectDisplay(&context, transformAt(0, 0), nullptr, false, false);
     EXPECT_FALSE(node->hasFlags(SObject::kGeometryOnlyEdges));
     ASSERT_NE(node->fills(), nullptr);
     EXPECT_EQ(node->fills()->context(), &context) << "built again with colours";
 
     const REdge* kept = node->edges();
     const RColor* keptFills = node->fills();
-    node->build(&context, transformAt(400, 0), nullptr, false, false);
+    node->buildObjectDisplay(&context, transformAt(400, 0), nullptr, false, false);
     EXPECT_EQ(node->edges(), kept);
     EXPECT_EQ(node->fills(), keptFills);
     EXPECT_EQ(node->edges()->x1 % 400, kept->x1 % 400) << "the kept drawing, not one at the new place";
@@ -72,7 +72,7 @@ TEST_F(ObjectBuildTest, KeptDrawingIsReusedUntilReleasedAndAHitTestDrawingGetsCo
     node->releaseRenderData();
     EXPECT_EQ(node->edges(), nullptr);
     EXPECT_EQ(node->fills(), nullptr);
-    node->build(&context, transformAt(400, 0), nullptr, false, false);
+    node->buildObjectDisplay(&context, transformAt(400, 0), nullptr, false, false);
     EXPECT_EQ(edgeCount(node), 2) << "two vertical sides";
 }
 
@@ -90,7 +90,7 @@ TEST_F(ObjectBuildTest, AFlatteningMatrixBuildsNothingFromVersion8)
         RenderTransform flat = transformAt(0, 0);
         flat.matrix.a = 0;
         flat.matrix.b = 0;
-        node->build(&context, flat, nullptr, false, false);
+        node->buildObjectDisplay(&context, flat, nullptr, false, false);
         EXPECT_EQ(node->fills() != nullptr, c.built);
         node->releaseRenderData();
     }
@@ -101,7 +101,7 @@ TEST_F(ObjectBuildTest, BrokenShapeRecordsAbortThePlayer)
     SCharacter* shape = rectShape(SRECT{0, 200, 0, 200}, 0xffff0000);
     shape->dataLength = 12;
     SObject* node = add(root(), shape, 1);
-    node->build(&context, transformAt(0, 0), nullptr, false, false);
+    node->buildObjectDisplay(&context, transformAt(0, 0), nullptr, false, false);
     EXPECT_TRUE(player->aborting());
 }
 
@@ -126,23 +126,23 @@ TEST_F(GpuBuildTest, OneMeshPerCharacterAndSlotUntilTheRendererDropsIt)
     SCharacter* shape = rectShape(SRECT{0, 200, 0, 200}, 0xffff0000);
     SObject* first = add(root(), shape, 1);
     SObject* second = add(root(), shape, 2);
-    first->build(&context, transformAt(0, 0), nullptr, false, false);
-    second->build(&context, transformAt(0, 0), nullptr, false, false);
+    first->buildObjectDisplay(&context, transformAt(0, 0), nullptr, false, false);
+    second->buildObjectDisplay(&context, transformAt(0, 0), nullptr, false, false);
     EXPECT_EQ(gpu.tessellations, 1);
     EXPECT_EQ(first->edges(), nullptr) << "nothing kept on the node";
 
     gpu.maskMode = true;
-    first->build(&context, transformAt(0, 0), nullptr, false, false);
+    first->buildObjectDisplay(&context, transformAt(0, 0), nullptr, false, false);
     gpu.maskMode = false;
     EXPECT_EQ(gpu.tessellations, 2) << "the mask slot has a mesh of its own";
     EXPECT_EQ(gpu.list.count(), 2);
 
     // The least recently used is the drawing mesh: it leaves its slot.
     ASSERT_TRUE(gpu.list.evictLeastRecent());
-    second->build(&context, transformAt(0, 0), nullptr, false, false);
+    second->buildObjectDisplay(&context, transformAt(0, 0), nullptr, false, false);
     EXPECT_EQ(gpu.tessellations, 3);
     gpu.maskMode = true;
-    second->build(&context, transformAt(0, 0), nullptr, false, false);
+    second->buildObjectDisplay(&context, transformAt(0, 0), nullptr, false, false);
     EXPECT_EQ(gpu.tessellations, 3) << "the mask mesh stays";
     const std::vector<std::string> expected{"tessellate shape 0", "draw 1 0.000000", "draw 1 0.000000",
                                             "tessellate shape 0", "draw 2 0.000000", "tessellate shape 0",
@@ -156,14 +156,14 @@ TEST_F(GpuBuildTest, TransparentShapesAreDrawnOnlyIntoMasksAndAFailedTessellatio
     RenderTransform hidden = transformAt(0, 0);
     hidden.colorTransform.flags = 1;
     hidden.colorTransform.alpha.multiplier = 0;
-    node->build(&context, hidden, nullptr, false, false);
+    node->buildObjectDisplay(&context, hidden, nullptr, false, false);
     EXPECT_TRUE(gpu.calls.empty());
     gpu.maskMode = true;
     gpu.failTessellation = true;
-    node->build(&context, hidden, nullptr, false, false);
+    node->buildObjectDisplay(&context, hidden, nullptr, false, false);
     EXPECT_EQ(gpu.calls, std::vector<std::string>{"tessellate shape 0"}) << "nothing drawn";
     gpu.failTessellation = false;
-    node->build(&context, hidden, nullptr, false, false);
+    node->buildObjectDisplay(&context, hidden, nullptr, false, false);
     EXPECT_EQ(gpu.calls.back(), "draw 1 0.000000");
 }
 
@@ -174,7 +174,7 @@ TEST_F(GpuBuildTest, MorphsHaveSlotsOfTheirOwnAndDrawAtTheirRatio)
     morph->edgeBounds = SRECT{-40000, 200, 0, 200};
     SObject* node = add(root(), morph, 1);
     node->setMorphRatio(32768);
-    node->build(&context, transformAt(0, 0), nullptr, false, false);
+    node->buildObjectDisplay(&context, transformAt(0, 0), nullptr, false, false);
     const std::vector<std::string> expected{"tessellate morph 3", "draw 1 0.500000"};
     EXPECT_EQ(gpu.calls, expected) << "extended lines, wide coordinates";
     EXPECT_NE(morph->findCachedResource(2), nullptr);
@@ -219,7 +219,7 @@ TEST_F(BitmapBuildTest, OneToOneBitmapsLandOnWholeDevicePixelsWhenSnapping)
         SCOPED_TRACE(int(c.snapping));
         wrapper->holder.pixelSnapping = c.snapping;
         SObject* node = add(root(), wrapper, 1);
-        node->build(&context, transformAt(41, 41), nullptr, false, false);
+        node->buildObjectDisplay(&context, transformAt(41, 41), nullptr, false, false);
         ASSERT_EQ(edgeCount(node), 2);
         const REdge* left = node->edges()->x1 < node->edges()->next->x1 ? node->edges() : node->edges()->next;
         EXPECT_EQ(left->x1, c.left);
@@ -257,14 +257,14 @@ TEST_F(BitmapBuildTest, ScaledBitmapsKeepTheirPlaceAndClipLayersGetAClipColour)
     SObject* node = add(root(), wrapper, 1);
     RenderTransform doubled = transformAt(41, 41);
     doubled.matrix.a = doubled.matrix.d = 2 * deviceMatrix().a;
-    node->build(&context, doubled, nullptr, false, false);
+    node->buildObjectDisplay(&context, doubled, nullptr, false, false);
     const REdge* e = node->edges();
     EXPECT_EQ(std::min(e->x1, e->next->x1), 41) << "not one to one: no snapping";
     EXPECT_NEAR(node->fills()->bitmapFill()->a, MATRIX::kOne / 2, 2) << "two device pixels per bitmap pixel";
 
     SObject* clip = add(root(), wrapper, 2);
     clip->setClipDepth(5);
-    clip->build(&context, transformAt(0, 0), nullptr, false, false);
+    clip->buildObjectDisplay(&context, transformAt(0, 0), nullptr, false, false);
     EXPECT_EQ(clip->fills()->kind(), RColor::kClip);
 }
 
@@ -273,9 +273,9 @@ TEST_F(BitmapBuildTest, TheGpuFillsTheCharactersRectangle)
     RecordingGpuDrawing gpu;
     player->setGpuDrawing(&gpu);
     SObject* node = add(root(), wrapper, 1);
-    node->build(&context, transformAt(41, 41), nullptr, false, false);
+    node->buildObjectDisplay(&context, transformAt(41, 41), nullptr, false, false);
     gpu.acceptFills = false;
-    node->build(&context, transformAt(41, 41), nullptr, false, false);
+    node->buildObjectDisplay(&context, transformAt(41, 41), nullptr, false, false);
     player->setGpuDrawing(nullptr);
     const std::vector<std::string> expected{"fill 2", "rect 0,0 200,200", "fill 2"};
     EXPECT_EQ(gpu.calls, expected);
