@@ -59,7 +59,7 @@ bool lowersAlpha(const ColorTransform& transform)
 // inverted in doubles into 16.16 coefficients and a 16.16 translation: from
 // device pixels to fill space. The identity when the product is singular or
 // a value leaves the 32-bit range.
-MATRIX deviceInverse(const MATRIX& object, const MATRIX& fillMatrix, int32_t factor)
+MATRIX gradientDeviceMatrix(const MATRIX& object, const MATRIX& fillMatrix, int32_t factor)
 {
     using Affine = AffineMatrix<double>;
     const Affine m = Affine::concat(Affine::of(fillMatrix), Affine::of(object)).scaledBy(1.0 / factor);
@@ -411,7 +411,7 @@ void FillBuilder::buildBitmapMatrix(RColor& fill, const MATRIX* cellMatrix, bool
     const int32_t factor = m_parser.rasterContext->factor();
     MATRIX inverse;
     if (!cellMatrix && swfVersion() >= kDoubleInverseVersion && MATRIX::playerUsesFloat(moviePlayer()))
-        inverse = deviceInverse(m_parser.matrix(), record.fillMatrix, factor);
+        inverse = gradientDeviceMatrix(m_parser.matrix(), record.fillMatrix, factor);
     else
         inverse = composedBitmapInverse(record.fillMatrix, cellMatrix, cellAfter);
     finishInverse(inverse);
