@@ -41,7 +41,7 @@ protected:
             }
             const RaisedError seek = raised([&] { movie->seekToFrame(frame, false); });
             ASSERT_FALSE(seek.raised) << seek.text;
-            const RaisedError made = raised([&] { player->queuedActions().execute(); });
+            const RaisedError made = raised([&] { player->queuedActions().executeQueuedActions(); });
             ASSERT_FALSE(made.raised) << made.text;
         }
     }

@@ -137,7 +137,7 @@ protected:
         loadTreeMovie();
         const RaisedError seek = raised([&] { movie->seekToFrame(1, false); });
         ASSERT_FALSE(seek.raised) << seek.text;
-        const RaisedError made = raised([&] { player->queuedActions().execute(); });
+        const RaisedError made = raised([&] { player->queuedActions().executeQueuedActions(); });
         ASSERT_FALSE(made.raised) << made.text;
         root = movie->displayNode();
         ASSERT_NE(root, nullptr);

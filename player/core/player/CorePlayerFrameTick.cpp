@@ -95,7 +95,7 @@ void CorePlayer::advanceFrame()
             return;
         // Sound completions and the action lists join here.
         if (m_vmCore)
-            m_queuedActions.execute();
+            m_queuedActions.executeQueuedActions();
         // Load completions join here.
     }
     // The shared objects' flush, the connections' frame work and the URL queue join here.

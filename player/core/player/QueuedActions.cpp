@@ -105,7 +105,7 @@ void QueuedActions::putInTreeOrder(NodeList& queue, bool (*keep)(const DisplayNo
         collectMarked(root, marked, queue);
 }
 
-void QueuedActions::execute()
+void QueuedActions::executeQueuedActions()
 {
     PlayerVmCore* core = m_player.vmCore();
     if (!core || (core->debugger() && (m_player.paused() || m_player.debuggerHalted())))

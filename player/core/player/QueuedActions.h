@@ -26,7 +26,7 @@ public:
     void queueConstruction(DisplayNode* node);
     void queueFrameScript(DisplayNode* clip);
     // Nothing runs while the core remembers a VerifyError.
-    void execute();
+    void executeQueuedActions();
     // A node goes: the queues drop it.
     void forget(const DisplayNode* node);
     // The nodes the collector's sweep frees go.

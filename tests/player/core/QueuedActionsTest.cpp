@@ -101,7 +101,7 @@ TEST_F(QueuedActionsTest, ConstructionsThenFrameScriptsBothInTreeOrder)
     a1.frameScript = false;
     for (QueueNode* node : {&b, &a1, &a})
         queue().queueFrameScript(node);
-    queue().execute();
+    queue().executeQueuedActions();
     EXPECT_EQ(log, (QueueLog{"construct root", "construct a", "construct a1", "construct b", "stage frameConstructed",
                              "script a", "script b", "stage exitFrame"}));
     EXPECT_EQ(queue().pendingConstructions(), 0);
@@ -123,7 +123,7 @@ TEST_F(QueuedActionsTest, ANodeMadeByScriptStartsItsOwnOrder)
         log.clear();
         for (QueueNode* node : {&b, &a1, &a})
             queue().queueConstruction(node);
-        queue().execute();
+        queue().executeQueuedActions();
         EXPECT_EQ(log, c.order) << c.byScript;
     }
 }
@@ -133,7 +133,7 @@ TEST_F(QueuedActionsTest, AFailedConstructionIsReportedAndTheQueueGoesOn)
     a.onConstruct = [&] { raiseError(); };
     queue().queueConstruction(&a);
     queue().queueConstruction(&b);
-    queue().execute();
+    queue().executeQueuedActions();
     EXPECT_EQ(log, (QueueLog{"construct a", "construct b"}));
     EXPECT_FALSE(a.made) << "no script object after the error";
     EXPECT_TRUE(b.made);
@@ -156,7 +156,7 @@ TEST_F(QueuedActionsTest, ANamedChildBecomesItsParentsProperty)
         a.generatedName = c.generated;
         log.clear();
         queue().queueConstruction(&a);
-        queue().execute();
+        queue().executeQueuedActions();
         EXPECT_EQ(std::count(log.begin(), log.end(), "bind a"), c.bound ? 1 : 0)
             << c.parentMade << " " << c.named << " " << c.generated;
     }
@@ -168,7 +168,7 @@ TEST_F(QueuedActionsTest, ScriptsPlacingObjectsHaveThemMadeAtOnce)
     a.frameScript = true;
     a.onScript = [&] { queue().queueConstruction(&b); };
     queue().queueFrameScript(&a);
-    queue().execute();
+    queue().executeQueuedActions();
     EXPECT_EQ(log, (QueueLog{"script a", "construct b"}));
 }
 
@@ -179,7 +179,7 @@ TEST_F(QueuedActionsTest, NothingRunsAfterAVerifyError)
     core->reportUncaughtError(razuvez::ExceptionRecord::create(core, error), toplevel);
     ASSERT_TRUE(core->verifyErrorSeen());
     queue().queueConstruction(&a);
-    queue().execute();
+    queue().executeQueuedActions();
     EXPECT_TRUE(log.empty());
 }
 
@@ -188,14 +188,14 @@ TEST_F(QueuedActionsTest, TheFramesScriptWorkIsTimedEvenWhenNothingRuns)
     SpanJournal telemetry;
     gc->setTelemetry(&telemetry);
     queue().queueConstruction(&a);
-    queue().execute();
+    queue().executeQueuedActions();
     // The frame-constructed broadcast is not timed; labels and exit frame are, inside the whole.
     EXPECT_EQ(telemetry.spans, (std::vector<std::string>{".player.framelabel", ".player.exitframe", ".as.actions"}));
     razuvez::Atom argv[2] = {razuvez::nullObjectAtom, core->internCString("bad code")->toAtom()};
     razuvez::Atom error = toplevel->builtinClass(razuvez::Toplevel::kVerifyErrorClass)->construct(1, argv);
     core->reportUncaughtError(razuvez::ExceptionRecord::create(core, error), toplevel);
     telemetry.spans.clear();
-    queue().execute();
+    queue().executeQueuedActions();
     EXPECT_EQ(telemetry.spans, std::vector<std::string>{".as.actions"});
     EXPECT_EQ(telemetry.openSpans(), 0);
     gc->setTelemetry(nullptr);

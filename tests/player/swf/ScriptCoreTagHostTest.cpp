@@ -321,7 +321,7 @@ TEST_F(ScriptCoreTagHostTest, AClassThatIsNoDisplayObjectIsTypeError2022AndTheQu
     ScriptPlayer* movie = shownMovieWith("sprite 5\n  frame\nend\nsprite 6\n  frame\nend\nabc data "
                                          + test::hexOperand(block.stub()) + "\nsymbol 5 \"Plain\"\nframe\n"
                                          "place 5 depth 1 name \"plain\"\nplace 6 depth 2 name \"after\"\nframe\n");
-    const RaisedError error = raised([&] { player->queuedActions().execute(); });
+    const RaisedError error = raised([&] { player->queuedActions().executeQueuedActions(); });
     core->setConsoleStream(nullptr);
     ASSERT_FALSE(error.raised) << error.text;
     SObject* root = movie->displayNode();
@@ -341,7 +341,7 @@ TEST_F(ScriptCoreTagHostTest, ATimelineSpriteOfASpriteClassStops)
                                              + "\nsymbol 5 \"" + className + "\"\nframe\nplace 5 depth 1 name \"clip\"\nframe\n");
         SObject* clip = childNamed(movie->displayNode(), "clip");
         ASSERT_NE(clip, nullptr);
-        ASSERT_FALSE(raised([&] { player->queuedActions().execute(); }).raised);
+        ASSERT_FALSE(raised([&] { player->queuedActions().executeQueuedActions(); }).raised);
         ASSERT_NE(clip->getScriptObject(), nullptr) << className;
         EXPECT_EQ(clip->thread()->isPlaying(), std::string(className) == "Clip") << className;
     }
