@@ -3,8 +3,7 @@
 #include <csetjmp>
 
 #include "player/core/player/CorePlayer.h"
-#include "player/core/vm/PlayerVmCore.h"
-#include "vm/core/CallStackRestoreGuard.h"
+#include "player/core/vm/PlayerCallbackScope.h"
 #include "vm/gc/FixedMalloc.h"
 #include "vm/gc/GCHeap.h"
 #include "vm/gc/GCThreadScope.h"
@@ -42,7 +41,7 @@ void runWithPlayer(void* context)
 {
     PlayerWork& work = *static_cast<PlayerWork*>(context);
     TVgc::GCThreadScope collector(work.player.gc());
-    razuvez::CallStackRestoreGuard callbacks(work.player.vmCore());
+    PlayerCallbackScope callbacks(work.player.vmCore());
     work.body(work.player, work.context);
 }
 
