@@ -17,7 +17,7 @@
 #include "vm/core/Atom.h"
 #include "vm/core/StackTrace.h"
 #include "vm/gc/GCEventListener.h"
-#include "vm/gc/GCPointerTable.h"
+#include "vm/gc/PointerTable.h"
 #include "vm/gc/GCRoot.h"
 #include "vm/gc/MemoryObserver.h"
 #include "vm/gc/RCList.h"
@@ -174,9 +174,9 @@ private:
     int32_t m_collectorWorkDepth = 0;
     uint64_t m_nextObjectId = 1;
     // Address to identifier of every object whose allocation was recorded.
-    TVgc::GCPointerTable m_identifiers{kTableStartCapacity};
+    TVgc::PointerTable m_identifiers{kTableStartCapacity};
     // Address to its allocation record in the buffer.
-    TVgc::GCPointerTable m_records{kTableStartCapacity};
+    TVgc::PointerTable m_records{kTableStartCapacity};
     TypeKeeper m_typeKeeper;
     bool m_observing = false;
     // Counted names; "[mark]", "[sweep]" and "[reap]" come first, since the

@@ -19,13 +19,13 @@ void* value(uintptr_t i)
     return reinterpret_cast<void*>(0x900000 + i * 8);
 }
 
-void fill(GCPointerTable& table, uintptr_t count)
+void fill(PointerTable& table, uintptr_t count)
 {
     for (uintptr_t i = 0; i < count; ++i)
         table.put(key(i), value(i));
 }
 
-TEST(GCPointerTableTest, TwelveEntriesFitInSixteenAndTheThirteenthGrowsTheTable)
+TEST(PointerTableTest, TwelveEntriesFitInSixteenAndTheThirteenthGrowsTheTable)
 {
     GCPointerTable table;
     fill(table, 12);
@@ -37,7 +37,7 @@ TEST(GCPointerTableTest, TwelveEntriesFitInSixteenAndTheThirteenthGrowsTheTable)
         EXPECT_EQ(table.get(key(i)), value(i)) << i;
 }
 
-TEST(GCPointerTableTest, RemovalsShrinkTheTableButNeverBelowSixteen)
+TEST(PointerTableTest, RemovalsShrinkTheTableButNeverBelowSixteen)
 {
     GCPointerTable table;
     fill(table, 16);
@@ -51,7 +51,7 @@ TEST(GCPointerTableTest, RemovalsShrinkTheTableButNeverBelowSixteen)
     EXPECT_EQ(table.liveEntries(), 0u);
 }
 
-TEST(GCPointerTableTest, RemovalWithoutShrinkKeepsTheCapacityUntilARehash)
+TEST(PointerTableTest, RemovalWithoutShrinkKeepsTheCapacityUntilARehash)
 {
     GCPointerTable table;
     fill(table, 16);
@@ -65,7 +65,7 @@ TEST(GCPointerTableTest, RemovalWithoutShrinkKeepsTheCapacityUntilARehash)
     EXPECT_EQ(table.get(key(15)), value(15));
 }
 
-TEST(GCPointerTableTest, PutReplacesAndDeletedEntriesAreReused)
+TEST(PointerTableTest, PutReplacesAndDeletedEntriesAreReused)
 {
     GCPointerTable table;
     fill(table, 5);
@@ -81,14 +81,14 @@ TEST(GCPointerTableTest, PutReplacesAndDeletedEntriesAreReused)
     EXPECT_EQ(table.deletedEntries(), 0u);
 }
 
-TEST(GCPointerTableTest, IterationVisitsEachLiveEntryOnce)
+TEST(PointerTableTest, IterationVisitsEachLiveEntryOnce)
 {
     GCPointerTable table;
     fill(table, 20);
     for (uintptr_t i = 0; i < 20; i += 3)
         table.remove(key(i), false);
     std::set<const void*> seen;
-    GCPointerTable::Iterator entries(table);
+    PointerTable::Iterator entries(table);
     const void* k;
     void* v;
     while (entries.next(k, v)) {
@@ -101,9 +101,9 @@ TEST(GCPointerTableTest, IterationVisitsEachLiveEntryOnce)
 
 // The sampler's tables start at 1024 entries: they grow past three quarters,
 // shrink once a fifth lives, and a clear takes them back to 1024.
-TEST(GCPointerTableTest, ALargerStartCapacityGrowsShrinksAndClearsBackToItself)
+TEST(PointerTableTest, ALargerStartCapacityGrowsShrinksAndClearsBackToItself)
 {
-    GCPointerTable table(1024);
+    PointerTable table(1024);
     EXPECT_EQ(table.capacity(), 1024u);
     fill(table, 768);
     EXPECT_EQ(table.capacity(), 1024u);

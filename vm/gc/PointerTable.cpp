@@ -1,4 +1,4 @@
-#include "vm/gc/GCPointerTable.h"
+#include "vm/gc/PointerTable.h"
 
 #include "vm/gc/GCHeap.h"
 #include "vm/gc/SystemAlloc.h"
@@ -8,22 +8,22 @@ namespace TVgc {
 namespace {
 
 // Serves every table until its first insertion; never written, never freed.
-alignas(8) constinit uint8_t s_sharedEmptyArray[GCPointerTable::kMinCapacity * 16] = {};
+alignas(8) constinit uint8_t s_sharedEmptyArray[PointerTable::kMinCapacity * 16] = {};
 
 } // namespace
 
-GCPointerTable::GCPointerTable(uint32_t startCapacity) : m_startCapacity(startCapacity)
+PointerTable::PointerTable(uint32_t startCapacity) : m_startCapacity(startCapacity)
 {
     allocateStartArray();
 }
 
-GCPointerTable::~GCPointerTable()
+PointerTable::~PointerTable()
 {
     if (!usesSharedEmptyArray())
         systemFree(m_entries);
 }
 
-void GCPointerTable::allocateStartArray()
+void PointerTable::allocateStartArray()
 {
     m_used = 0;
     m_deleted = 0;
@@ -36,19 +36,19 @@ void GCPointerTable::allocateStartArray()
     m_capacity = m_startCapacity;
 }
 
-void GCPointerTable::clear()
+void PointerTable::clear()
 {
     if (!usesSharedEmptyArray())
         systemFree(m_entries);
     allocateStartArray();
 }
 
-bool GCPointerTable::usesSharedEmptyArray() const
+bool PointerTable::usesSharedEmptyArray() const
 {
     return m_entries == reinterpret_cast<const Entry*>(s_sharedEmptyArray);
 }
 
-uint32_t GCPointerTable::findSlotIn(const Entry* entries, uint32_t capacity, uintptr_t key)
+uint32_t PointerTable::findSlotIn(const Entry* entries, uint32_t capacity, uintptr_t key)
 {
     const uint32_t mask = capacity - 1;
     uint32_t index = static_cast<uint32_t>((key << 29) ^ (key >> 3)) & mask;
@@ -57,18 +57,18 @@ uint32_t GCPointerTable::findSlotIn(const Entry* entries, uint32_t capacity, uin
     return index;
 }
 
-uint32_t GCPointerTable::findSlot(uintptr_t key) const
+uint32_t PointerTable::findSlot(uintptr_t key) const
 {
     return findSlotIn(m_entries, m_capacity, key);
 }
 
-void* GCPointerTable::get(const void* key) const
+void* PointerTable::get(const void* key) const
 {
     const Entry& entry = m_entries[findSlot(reinterpret_cast<uintptr_t>(key))];
     return entry.key == kEmptyKey ? nullptr : entry.value;
 }
 
-void GCPointerTable::put(const void* key, void* value)
+void PointerTable::put(const void* key, void* value)
 {
     const uintptr_t word = reinterpret_cast<uintptr_t>(key);
     const uint32_t mask = m_capacity - 1;
@@ -98,7 +98,7 @@ void GCPointerTable::put(const void* key, void* value)
     target->value = value;
 }
 
-void* GCPointerTable::remove(const void* key, bool allowShrink)
+void* PointerTable::remove(const void* key, bool allowShrink)
 {
     Entry& entry = m_entries[findSlot(reinterpret_cast<uintptr_t>(key))];
     if (entry.key == kEmptyKey)
@@ -112,7 +112,7 @@ void* GCPointerTable::remove(const void* key, bool allowShrink)
     return value;
 }
 
-uint32_t GCPointerTable::nextCapacity() const
+uint32_t PointerTable::nextCapacity() const
 {
     const uint64_t live = liveEntries();
     if (m_capacity < 2 * live)
@@ -122,7 +122,7 @@ uint32_t GCPointerTable::nextCapacity() const
     return m_capacity;
 }
 
-void GCPointerTable::rehash(bool shrink)
+void PointerTable::rehash(bool shrink)
 {
     if (shrink) {
         // Memory is going away under an abort; the old array still works.
@@ -148,7 +148,7 @@ void GCPointerTable::rehash(bool shrink)
     m_deleted = 0;
 }
 
-bool GCPointerTable::Iterator::next(const void*& key, void*& value)
+bool PointerTable::Iterator::next(const void*& key, void*& value)
 {
     while (m_index < m_table.m_capacity) {
         const Entry& entry = m_table.m_entries[m_index++];
