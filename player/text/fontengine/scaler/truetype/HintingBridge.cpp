@@ -37,8 +37,8 @@ bool gridSupported(const Grid& g)
 void installCallbacks(GlyphScaler* scaler)
 {
     ScalerInput& in = scaler->truetype.input;
-    in.getFragment = provideTrueTypeFragment;
-    in.releaseFragment = releaseTrueTypeFragment;
+    in.getFragment = provideTrueTypeTable;
+    in.releaseFragment = releaseTrueTypeTable;
     in.clientValue = scaler;
     in.font = scaler->font;
     in.client = scaler->client;

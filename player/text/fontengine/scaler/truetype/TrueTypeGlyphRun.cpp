@@ -241,7 +241,7 @@ FinishRequest requestFor(GlyphScaler* scaler, const GlyphTransform& t, OutlineSi
 
 } // namespace
 
-const void* provideTrueTypeFragment(uint32_t tag, uint32_t offset, uint32_t length, void* clientValue)
+const void* provideTrueTypeTable(uint32_t tag, uint32_t offset, uint32_t length, void* clientValue)
 {
     auto* scaler = static_cast<GlyphScaler*>(clientValue);
     FontTableReader* reader = servedTable(tag) ? getFontTableReader(scaler->font, tag) : nullptr;
@@ -268,7 +268,7 @@ const void* provideTrueTypeFragment(uint32_t tag, uint32_t offset, uint32_t leng
     return node->range.pointer;
 }
 
-void releaseTrueTypeFragment(const void* fragment, void* clientValue)
+void releaseTrueTypeTable(const void* fragment, void* clientValue)
 {
     auto* scaler = static_cast<GlyphScaler*>(clientValue);
     for (TableMapping* node = scaler->truetype.mappings; node; node = node->next) {

@@ -24,8 +24,8 @@ void renderTrueTypeBitmap(GlyphScaler* scaler, uint32_t glyphId, const GlyphTran
 // The table service behind the scaler's fragment callbacks: a locked range
 // of 'cvt ', 'fpgm', 'glyf', 'hdmx', 'loca', 'maxp' or 'prep' per mapping
 // node, held until released. The client value is the glyph scaler.
-const void* provideTrueTypeFragment(uint32_t tag, uint32_t offset, uint32_t length, void* clientValue);
-void releaseTrueTypeFragment(const void* fragment, void* clientValue);
+const void* provideTrueTypeTable(uint32_t tag, uint32_t offset, uint32_t length, void* clientValue);
+void releaseTrueTypeTable(const void* fragment, void* clientValue);
 
 // The darkening of a stem in thousandths of an em (16.16).
 int32_t trueTypeDarkening(int32_t ppem, int32_t stemWidth);
