@@ -1,6 +1,6 @@
 #include "vm/core/Toplevel.h"
 
-#include "vm/builtins/bytes/Amf3Reader.h"
+#include "vm/builtins/bytes/Amf3ReadSession.h"
 #include "vm/builtins/bytes/Amf3Session.h"
 #include "vm/builtins/bytes/Amf3Writer.h"
 #include "vm/builtins/bytes/AmfInputAdapter.h"
@@ -51,7 +51,7 @@ Atom Toplevel::readAmfObject(uint8_t encoding, DataInput& input)
         throwArgumentErrorCString(kErrInvalidArgument, "objectEncoding");
     AmfInputAdapter adapter(input);
     Amf3Session session(this);
-    return Amf3Reader(session, adapter).readValue();
+    return Amf3ReadSession(session, adapter).readValue();
 }
 
 void Toplevel::writeAmfObject(uint8_t encoding, DataOutput& output, Atom value)

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "vm/builtins/bytes/Amf3Reader.h"
+#include "vm/builtins/bytes/Amf3ReadSession.h"
 #include "vm/builtins/bytes/Amf3Session.h"
 #include "vm/builtins/bytes/ByteArray.h"
 #include "vm/core/Toplevel.h"
@@ -129,7 +129,7 @@ Atom DataInput::readObject() { return streamToplevel()->readAmfObject(objectEnco
 
 Atom DataInput::readAmf3Value(Amf3Session& session)
 {
-    return Amf3Reader(session, *this).readValue();
+    return Amf3ReadSession(session, *this).readValue();
 }
 
 } // namespace razuvez

@@ -1,4 +1,4 @@
-#include "vm/builtins/bytes/Amf3Reader.h"
+#include "vm/builtins/bytes/Amf3ReadSession.h"
 
 #include <csetjmp>
 
@@ -40,27 +40,27 @@ constexpr int32_t kNotExternalizable = 2173;
 constexpr uint32_t kU29SignBit = 0x10000000;
 } // namespace
 
-Amf3Reader::Amf3Reader(Amf3Session& session, DataInput& input)
+Amf3ReadSession::Amf3ReadSession(Amf3Session& session, DataInput& input)
     : m_session(session), m_input(input), m_toplevel(session.toplevel())
 {
 }
 
-void Amf3Reader::throwOutOfBounds()
+void Amf3ReadSession::throwOutOfBounds()
 {
     m_toplevel->throwRangeError(kIndexOutOfBounds);
 }
 
-void Amf3Reader::throwInvalidParameter()
+void Amf3ReadSession::throwInvalidParameter()
 {
     m_toplevel->throwArgumentError(kInvalidParameter);
 }
 
-Atom Amf3Reader::readValue()
+Atom Amf3ReadSession::readValue()
 {
     return readMarkedValue(m_input.readU8());
 }
 
-Atom Amf3Reader::readMarkedValue(uint8_t marker)
+Atom Amf3ReadSession::readMarkedValue(uint8_t marker)
 {
     switch (marker) {
     case Amf3Marker::kUndefined:
@@ -90,7 +90,7 @@ Atom Amf3Reader::readMarkedValue(uint8_t marker)
     }
 }
 
-Atom Amf3Reader::readComplexValue(uint8_t marker)
+Atom Amf3ReadSession::readComplexValue(uint8_t marker)
 {
     const uint32_t header = readU29();
     switch (marker) {
@@ -119,7 +119,7 @@ Atom Amf3Reader::readComplexValue(uint8_t marker)
     }
 }
 
-uint32_t Amf3Reader::readU29()
+uint32_t Amf3ReadSession::readU29()
 {
     uint32_t value = 0;
     for (int i = 0; i < 3; ++i) {
@@ -131,7 +131,7 @@ uint32_t Amf3Reader::readU29()
     return value << 8 | m_input.readU8();
 }
 
-String* Amf3Reader::readUtf8(uint32_t byteCount)
+String* Amf3ReadSession::readUtf8(uint32_t byteCount)
 {
     VmCore* core = m_toplevel->core();
     if (byteCount == 0)
@@ -146,7 +146,7 @@ String* Amf3Reader::readUtf8(uint32_t byteCount)
     return text;
 }
 
-String* Amf3Reader::readStringBody()
+String* Amf3ReadSession::readStringBody()
 {
     const uint32_t header = readU29();
     if (!(header & 1)) {
@@ -161,7 +161,7 @@ String* Amf3Reader::readStringBody()
     return s;
 }
 
-Atom Amf3Reader::objectReference(uint32_t header)
+Atom Amf3ReadSession::objectReference(uint32_t header)
 {
     if (header & 1)
         return 0;
@@ -171,7 +171,7 @@ Atom Amf3Reader::objectReference(uint32_t header)
     return earlier;
 }
 
-Atom Amf3Reader::readXml(uint32_t header)
+Atom Amf3ReadSession::readXml(uint32_t header)
 {
     if (const Atom earlier = objectReference(header))
         return earlier;
@@ -181,7 +181,7 @@ Atom Amf3Reader::readXml(uint32_t header)
     return xml;
 }
 
-Atom Amf3Reader::readArray(uint32_t header)
+Atom Amf3ReadSession::readArray(uint32_t header)
 {
     if (const Atom earlier = objectReference(header))
         return earlier;
@@ -195,14 +195,14 @@ Atom Amf3Reader::readArray(uint32_t header)
     return array->toAtom();
 }
 
-Atom Amf3Reader::construct(uint32_t classId, int32_t argc, Atom* argv)
+Atom Amf3ReadSession::construct(uint32_t classId, int32_t argc, Atom* argv)
 {
     auto* classObject = static_cast<ClassClosure*>(m_toplevel->builtinClasses()->getOrCreateClass(classId));
     argv[0] = classObject->toAtom();
     return classObject->construct(argc, argv);
 }
 
-Atom Amf3Reader::readByteArray(uint32_t header)
+Atom Amf3ReadSession::readByteArray(uint32_t header)
 {
     if (const Atom earlier = objectReference(header))
         return earlier;
@@ -219,7 +219,7 @@ Atom Amf3Reader::readByteArray(uint32_t header)
     return bytes;
 }
 
-Atom Amf3Reader::readDictionary(uint32_t header)
+Atom Amf3ReadSession::readDictionary(uint32_t header)
 {
     if (const Atom earlier = objectReference(header))
         return earlier;
@@ -244,7 +244,7 @@ Atom Amf3Reader::readDictionary(uint32_t header)
     return dictionary;
 }
 
-Atom Amf3Reader::readDate(uint32_t header)
+Atom Amf3ReadSession::readDate(uint32_t header)
 {
     if (const Atom earlier = objectReference(header))
         return earlier;
@@ -269,7 +269,7 @@ Atom readNumbers(Toplevel* toplevel, Amf3Session& session, uint32_t classId, uin
 
 } // namespace
 
-Atom Amf3Reader::readNumericVector(uint8_t marker, uint32_t header)
+Atom Amf3ReadSession::readNumericVector(uint8_t marker, uint32_t header)
 {
     if (const Atom earlier = objectReference(header))
         return earlier;
@@ -292,7 +292,7 @@ Atom Amf3Reader::readNumericVector(uint8_t marker, uint32_t header)
     }
 }
 
-Atom Amf3Reader::readObjectVector(uint32_t header)
+Atom Amf3ReadSession::readObjectVector(uint32_t header)
 {
     if (const Atom earlier = objectReference(header))
         return earlier;
@@ -310,7 +310,7 @@ Atom Amf3Reader::readObjectVector(uint32_t header)
     return vector->toAtom();
 }
 
-Atom Amf3Reader::readObject(uint32_t header)
+Atom Amf3ReadSession::readObject(uint32_t header)
 {
     if (const Atom earlier = objectReference(header))
         return earlier;
@@ -332,7 +332,7 @@ Atom Amf3Reader::readObject(uint32_t header)
     return object->toAtom();
 }
 
-Amf3TraitsInfo Amf3Reader::readTraits(uint32_t header)
+Amf3TraitsInfo Amf3ReadSession::readTraits(uint32_t header)
 {
     if ((header & 3) == 1) {
         if ((header >> 2) >= m_session.traitsCount())
@@ -362,12 +362,12 @@ Amf3TraitsInfo Amf3Reader::readTraits(uint32_t header)
     return info;
 }
 
-ClassClosure* Amf3Reader::classForAlias(String* alias)
+ClassClosure* Amf3ReadSession::classForAlias(String* alias)
 {
     return static_cast<ClassClosure*>(m_toplevel->classForAlias(alias));
 }
 
-void Amf3Reader::readExternal(VmObject* object)
+void Amf3ReadSession::readExternal(VmObject* object)
 {
     VmCore* core = m_toplevel->core();
     const Atom method = m_toplevel->getPublicProperty(object->toAtom(), core->internLatin1("readExternal"));
@@ -377,7 +377,7 @@ void Amf3Reader::readExternal(VmObject* object)
     input->callWhileBound(method, 1, argv);
 }
 
-void Amf3Reader::storeProperty(VmObject* object, String* name, Atom value)
+void Amf3ReadSession::storeProperty(VmObject* object, String* name, Atom value)
 {
     VmCore* core = m_toplevel->core();
     TryFrame frame;

@@ -1,8 +1,9 @@
 #pragma once
 
-// Reads one AMF3 value from an input stream, resolving references through
-// the session's lists. The input comes from outside: every length, index and
-// nesting level is checked before it is used.
+// The reading side of one AMF3 readObject call: reads a value from an input
+// stream, resolving references through the lists of the Amf3Session it
+// shares with the writer. The input comes from outside: every length, index
+// and nesting level is checked before it is used.
 
 #include <cstdint>
 
@@ -18,9 +19,9 @@ class Toplevel;
 class VmObject;
 struct Amf3TraitsInfo;
 
-class Amf3Reader {
+class Amf3ReadSession {
 public:
-    Amf3Reader(Amf3Session& session, DataInput& input);
+    Amf3ReadSession(Amf3Session& session, DataInput& input);
 
     Atom readValue();
     uint32_t readU29();
