@@ -92,9 +92,9 @@ private:
 // one array per shared buffer, so an array sent back arrives as itself. A
 // copy is recorded nowhere: the array holds the shared buffer alive, but
 // nothing holds a copy, whose address a later buffer may take.
-class ByteArrayItem final : public ChannelItem {
+class ByteArrayTransferItem final : public ChannelItem {
 public:
-    ByteArrayItem(ByteArrayBuffer* buffer, bool shareable) : m_buffer(buffer), m_shareable(shareable) {}
+    ByteArrayTransferItem(ByteArrayBuffer* buffer, bool shareable) : m_buffer(buffer), m_shareable(shareable) {}
 
     Atom materialize(Toplevel* toplevel) override
     {
@@ -165,7 +165,7 @@ ChannelItem* handOver(Toplevel* toplevel, ByteArrayObject* sent)
     } else {
         buffer = copyOf(toplevel, bytes);
     }
-    return new ByteArrayItem(buffer, bytes.isShareable());
+    return new ByteArrayTransferItem(buffer, bytes.isShareable());
 }
 
 } // namespace
