@@ -1,7 +1,7 @@
 #include "vm/builtins/ProxyClass.h"
 
 #include "vm/abc/Traits.h"
-#include "vm/builtins/ProxyObject.h"
+#include "vm/builtins/ProxyInstance.h"
 #include "vm/builtins/e4x/QNameObject.h"
 #include "vm/core/Multiname.h"
 #include "vm/core/Namespace.h"
@@ -49,7 +49,7 @@ VmObject* ProxyClass::proxyInstanceFactory(ClassClosure* classObject)
     DispatchTable* table = classObject->instanceTable();
     const Traits* traits = table->traits();
     return new (TVgc::GC::collectorOf(table), traits->totalSize() - traits->nativeSize())
-        ProxyObject(table, classObject->prototype());
+        ProxyInstance(table, classObject->prototype());
 }
 
 ProxyClass* ProxyClass::of(Toplevel* toplevel)
@@ -70,7 +70,7 @@ void ProxyClass::initProxyMethodNames()
     }
 }
 
-bool ProxyClass::isAttribute(ProxyObject*, Atom name, MethodEnv*)
+bool ProxyClass::isAttribute(ProxyInstance*, Atom name, MethodEnv*)
 {
     const QNameObject* qname = QNameObject::fromAtom(name);
     return qname && qname->multiname().isAttribute();

@@ -12,7 +12,7 @@
 
 namespace razuvez {
 
-class ProxyObject;
+class ProxyInstance;
 
 class ProxyClass final : public ClassClosure {
 public:
@@ -41,7 +41,7 @@ public:
     Binding binding(Method method) const { return m_bindings[method]; }
 
     // The native of isAttribute: a QName naming an attribute.
-    static bool isAttribute(ProxyObject* self, Atom name, MethodEnv* env);
+    static bool isAttribute(ProxyInstance* self, Atom name, MethodEnv* env);
 
 private:
     void initProxyMethodNames();

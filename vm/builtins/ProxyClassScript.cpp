@@ -5,7 +5,7 @@
 #include "vm/builtins/BuiltinBindings.h"
 #include "vm/builtins/BuiltinIndices.h"
 #include "vm/builtins/ProxyClass.h"
-#include "vm/builtins/ProxyObject.h"
+#include "vm/builtins/ProxyInstance.h"
 #include "vm/core/Toplevel.h"
 #include "vm/exec/CompiledFrame.h"
 
@@ -37,15 +37,15 @@ Atom proxyConstructor(Atom self, MethodEnv* env)
     frame.throwError(Toplevel::kIllegalOperationErrorClass, id);
 }
 
-Atom getProperty(ProxyObject*, Atom, MethodEnv* env) { notImplemented(env, kErrGetProperty); }
-Atom setProperty(ProxyObject*, Atom, Atom, MethodEnv* env) { notImplemented(env, kErrSetProperty); }
-Atom callProperty(ProxyObject*, Atom, const Atom*, int32_t, MethodEnv* env) { notImplemented(env, kErrCallProperty); }
-bool hasProperty(ProxyObject*, Atom, MethodEnv* env) { notImplemented(env, kErrHasProperty); }
-bool deleteProperty(ProxyObject*, Atom, MethodEnv* env) { notImplemented(env, kErrDeleteProperty); }
-Atom getDescendants(ProxyObject*, Atom, MethodEnv* env) { notImplemented(env, kErrGetDescendants); }
-int32_t nextNameIndex(ProxyObject*, int32_t, MethodEnv* env) { notImplemented(env, kErrNextNameIndex); }
-String* nextName(ProxyObject*, int32_t, MethodEnv* env) { notImplemented(env, kErrNextName); }
-Atom nextValue(ProxyObject*, int32_t, MethodEnv* env) { notImplemented(env, kErrNextValue); }
+Atom getProperty(ProxyInstance*, Atom, MethodEnv* env) { notImplemented(env, kErrGetProperty); }
+Atom setProperty(ProxyInstance*, Atom, Atom, MethodEnv* env) { notImplemented(env, kErrSetProperty); }
+Atom callProperty(ProxyInstance*, Atom, const Atom*, int32_t, MethodEnv* env) { notImplemented(env, kErrCallProperty); }
+bool hasProperty(ProxyInstance*, Atom, MethodEnv* env) { notImplemented(env, kErrHasProperty); }
+bool deleteProperty(ProxyInstance*, Atom, MethodEnv* env) { notImplemented(env, kErrDeleteProperty); }
+Atom getDescendants(ProxyInstance*, Atom, MethodEnv* env) { notImplemented(env, kErrGetDescendants); }
+int32_t nextNameIndex(ProxyInstance*, int32_t, MethodEnv* env) { notImplemented(env, kErrNextNameIndex); }
+String* nextName(ProxyInstance*, int32_t, MethodEnv* env) { notImplemented(env, kErrNextName); }
+Atom nextValue(ProxyInstance*, int32_t, MethodEnv* env) { notImplemented(env, kErrNextValue); }
 
 const builtin::BuiltinBindings kProxyBindings{
     {builtin::native<&ProxyClass::isAttribute>(methods::zephyl_utils_Proxy_zephyl_proxy_isAttribute)},
@@ -61,7 +61,7 @@ const builtin::BuiltinBindings kProxyBindings{
         builtin::compiled<&nextName>(methods::zephyl_utils_Proxy_zephyl_proxy_nextName),
         builtin::compiled<&nextValue>(methods::zephyl_utils_Proxy_zephyl_proxy_nextValue),
     },
-    {builtin::classBinding<&ProxyClass::createClass, ProxyClass, ProxyObject>(builtin::classes::zephyl_utils_Proxy)}};
+    {builtin::classBinding<&ProxyClass::createClass, ProxyClass, ProxyInstance>(builtin::classes::zephyl_utils_Proxy)}};
 
 } // namespace
 

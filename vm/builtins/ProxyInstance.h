@@ -11,9 +11,9 @@
 
 namespace razuvez {
 
-class ProxyObject final : public VmObject {
+class ProxyInstance final : public VmObject {
 public:
-    ProxyObject(DispatchTable* dispatchTable, VmObject* delegate) : VmObject(dispatchTable, delegate) {}
+    ProxyInstance(DispatchTable* dispatchTable, VmObject* delegate) : VmObject(dispatchTable, delegate) {}
 
     Atom getDescendants(const Multiname* name) override;
     Atom callByName(const Multiname* name, int32_t argc, Atom* argv) override;

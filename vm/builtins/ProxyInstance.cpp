@@ -1,4 +1,4 @@
-#include "vm/builtins/ProxyObject.h"
+#include "vm/builtins/ProxyInstance.h"
 
 #include "vm/builtins/e4x/QNameClass.h"
 #include "vm/builtins/e4x/QNameObject.h"
@@ -39,7 +39,7 @@ private:
 
 } // namespace
 
-Atom ProxyObject::route(ProxyClass::Method method, int32_t argc, Atom* argv)
+Atom ProxyInstance::route(ProxyClass::Method method, int32_t argc, Atom* argv)
 {
     const Binding binding = ProxyClass::of(toplevel())->binding(method);
     MethodEnv* env = dispatchTable()->methodEnv(methodIdOf(binding));
@@ -47,17 +47,17 @@ Atom ProxyObject::route(ProxyClass::Method method, int32_t argc, Atom* argv)
     return env->method()->invoker()(env, argc, argv);
 }
 
-Atom ProxyObject::route(ProxyClass::Method method, Atom name)
+Atom ProxyInstance::route(ProxyClass::Method method, Atom name)
 {
     Atom argv[] = {toAtom(), name};
     return route(method, 1, argv);
 }
 
-Atom ProxyObject::qname(const Multiname* name) { return QNameClass::of(toplevel())->fromMultiname(*name)->toAtom(); }
+Atom ProxyInstance::qname(const Multiname* name) { return QNameClass::of(toplevel())->fromMultiname(*name)->toAtom(); }
 
 // Indices below 2^31 come from the core's integer strings; larger ones are
 // printed as Numbers and interned.
-Atom ProxyObject::indexName(uint32_t index)
+Atom ProxyInstance::indexName(uint32_t index)
 {
     VmCore* core = this->core();
     if (index <= uint32_t(INT32_MAX))
@@ -65,9 +65,9 @@ Atom ProxyObject::indexName(uint32_t index)
     return core->internDouble(double(index))->toAtom();
 }
 
-Atom ProxyObject::getDescendants(const Multiname* name) { return route(ProxyClass::kGetDescendants, qname(name)); }
+Atom ProxyInstance::getDescendants(const Multiname* name) { return route(ProxyClass::kGetDescendants, qname(name)); }
 
-Atom ProxyObject::callByName(const Multiname* name, int32_t argc, Atom* argv)
+Atom ProxyInstance::callByName(const Multiname* name, int32_t argc, Atom* argv)
 {
     const uint64_t count = uint64_t(argc) + 2;
     if (count * sizeof(Atom) > UINT32_MAX)
@@ -85,7 +85,7 @@ Atom ProxyObject::callByName(const Multiname* name, int32_t argc, Atom* argv)
 }
 
 // area: room for the receiver, the name and the call's arguments.
-Atom ProxyObject::callPropertyWith(Atom* area, Atom propertyName, int32_t argc, const Atom* argv)
+Atom ProxyInstance::callPropertyWith(Atom* area, Atom propertyName, int32_t argc, const Atom* argv)
 {
     area[1] = propertyName;
     for (int32_t i = 1; i <= argc; ++i)
@@ -93,39 +93,39 @@ Atom ProxyObject::callPropertyWith(Atom* area, Atom propertyName, int32_t argc, 
     return route(ProxyClass::kCallProperty, argc + 1, area);
 }
 
-Atom ProxyObject::getByAtom(Atom name) { return route(ProxyClass::kGetProperty, name); }
+Atom ProxyInstance::getByAtom(Atom name) { return route(ProxyClass::kGetProperty, name); }
 
-void ProxyObject::setByAtom(Atom name, Atom value)
+void ProxyInstance::setByAtom(Atom name, Atom value)
 {
     Atom argv[] = {toAtom(), name, value};
     route(ProxyClass::kSetProperty, 2, argv);
 }
 
-bool ProxyObject::deleteByAtom(Atom name) { return notFalse(route(ProxyClass::kDeleteProperty, name)); }
+bool ProxyInstance::deleteByAtom(Atom name) { return notFalse(route(ProxyClass::kDeleteProperty, name)); }
 
-bool ProxyObject::hasByAtom(Atom name) { return notFalse(route(ProxyClass::kHasProperty, name)); }
+bool ProxyInstance::hasByAtom(Atom name) { return notFalse(route(ProxyClass::kHasProperty, name)); }
 
-Atom ProxyObject::getByName(const Multiname* name) { return getByAtom(qname(name)); }
+Atom ProxyInstance::getByName(const Multiname* name) { return getByAtom(qname(name)); }
 
-void ProxyObject::setByName(const Multiname* name, Atom value) { setByAtom(qname(name), value); }
+void ProxyInstance::setByName(const Multiname* name, Atom value) { setByAtom(qname(name), value); }
 
-bool ProxyObject::deleteByName(const Multiname* name) { return deleteByAtom(qname(name)); }
+bool ProxyInstance::deleteByName(const Multiname* name) { return deleteByAtom(qname(name)); }
 
-bool ProxyObject::hasByName(const Multiname* name) { return hasByAtom(qname(name)); }
+bool ProxyInstance::hasByName(const Multiname* name) { return hasByAtom(qname(name)); }
 
-Atom ProxyObject::getByIndex(uint32_t index) { return getByAtom(indexName(index)); }
+Atom ProxyInstance::getByIndex(uint32_t index) { return getByAtom(indexName(index)); }
 
-void ProxyObject::setByIndex(uint32_t index, Atom value) { setByAtom(indexName(index), value); }
+void ProxyInstance::setByIndex(uint32_t index, Atom value) { setByAtom(indexName(index), value); }
 
-bool ProxyObject::deleteByIndex(uint32_t index) { return deleteByAtom(indexName(index)); }
+bool ProxyInstance::deleteByIndex(uint32_t index) { return deleteByAtom(indexName(index)); }
 
-bool ProxyObject::hasByIndex(uint32_t index) { return hasByAtom(indexName(index)); }
+bool ProxyInstance::hasByIndex(uint32_t index) { return hasByAtom(indexName(index)); }
 
-Atom ProxyObject::nameAtIndex(int32_t index) { return route(ProxyClass::kNextName, intAtom(index)); }
+Atom ProxyInstance::nameAtIndex(int32_t index) { return route(ProxyClass::kNextName, intAtom(index)); }
 
-Atom ProxyObject::valueAtIndex(int32_t index) { return route(ProxyClass::kNextValue, intAtom(index)); }
+Atom ProxyInstance::valueAtIndex(int32_t index) { return route(ProxyClass::kNextValue, intAtom(index)); }
 
-int32_t ProxyObject::nextIndex(int32_t index)
+int32_t ProxyInstance::nextIndex(int32_t index)
 {
     return int32_t(core()->convertToUint32(route(ProxyClass::kNextNameIndex, intAtom(index))));
 }
