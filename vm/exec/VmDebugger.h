@@ -12,8 +12,8 @@
 
 #include "vm/core/Atom.h"
 #include "vm/gc/GCList.h"
-#include "vm/gc/GCPointerTable.h"
 #include "vm/gc/GCRoot.h"
+#include "vm/gc/PointerTable.h"
 
 namespace razuvez {
 
@@ -124,7 +124,7 @@ private:
     TVgc::GCList<AbcDebugInfo> m_records;
     TVgc::GCRoot m_recordsRoot;
     // Pool to its record's index in m_records, plus one.
-    TVgc::GCPointerTable m_poolIndex{kPoolIndexCapacity};
+    TVgc::PointerTable m_poolIndex{kPoolIndexCapacity};
 };
 
 } // namespace razuvez
