@@ -1,5 +1,4 @@
 find_package(GTest REQUIRED)
-include(GoogleTest)
 
 # A precompiled header must not carry its build time, or ccache never reuses it.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
@@ -14,10 +13,42 @@ target_include_directories(vyr_test_pch PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_
 target_link_libraries(vyr_test_pch PRIVATE GTest::gtest GTest::gmock)
 target_precompile_headers(vyr_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
 
+# vyr_add_suite_tests(<program> <prefix> <labels> <environment>)
+# Adds one CTest entry per test suite of the program, found when CTest starts
+# (as GoogleTest's own discovery does before the tests, so a build never runs
+# a test program): the program lists its cases again only when it is newer
+# than the list made last time. A case that needs a process of its own
+# (a crash it expects, a signal handler) says so with a death test, which
+# GoogleTest runs in a child process.
+function(vyr_add_suite_tests program prefix labels environment)
+  set(program_file "$<TARGET_FILE:${program}>")
+  set(base "${CMAKE_CURRENT_BINARY_DIR}/${program}")
+  if(labels)
+    string(APPEND base "_${labels}")
+  endif()
+  set(suites "${base}_suites.cmake")
+  file(GENERATE OUTPUT "${base}_include.cmake" CONTENT
+"if(NOT EXISTS [==[${program_file}]==])
+  add_test([==[${prefix}${program}_NOT_BUILT]==] [==[${program}_NOT_BUILT]==])
+  return()
+endif()
+if(NOT EXISTS [==[${suites}]==] OR [==[${program_file}]==] IS_NEWER_THAN [==[${suites}]==])
+  set(VYR_PROGRAM [==[${program_file}]==])
+  set(VYR_OUTPUT [==[${suites}]==])
+  set(VYR_PREFIX [==[${prefix}]==])
+  set(VYR_LABELS [==[${labels}]==])
+  set(VYR_ENVIRONMENT [==[${environment}]==])
+  include([==[${PROJECT_SOURCE_DIR}/cmake/TestSuiteDiscovery.cmake]==])
+endif()
+include([==[${suites}]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${base}_include.cmake")
+endfunction()
+
 # vyr_test_suite(<name> DEPS <targets>...)
 # One test program per test folder, from the .cpp files of the folder and of
-# its family sub-folders; every test case is its own CTest entry so that CTest
-# runs them in parallel. The program compiles as a unity build (a few test
+# its family sub-folders; every test suite is its own CTest entry (its cases
+# run in one process) so that CTest runs the suites in parallel. The program compiles as a unity build (a few test
 # files per translation unit), so names local to a test file must not repeat
 # in another file of the folder.
 function(vyr_test_suite name)
@@ -31,8 +62,8 @@ function(vyr_test_suite name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   target_precompile_headers(${name} REUSE_FROM vyr_test_pch)
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VYR_TEST_UNITY_BATCH})
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "ASAN_OPTIONS=allocator_may_return_null=1;UBSAN_OPTIONS=print_stacktrace=1")
+  vyr_add_suite_tests(${name} "" ""
+    "ASAN_OPTIONS=allocator_may_return_null=1;UBSAN_OPTIONS=print_stacktrace=1")
 endfunction()
 
 # vyr_gc_stress_run(<name>)
@@ -42,7 +73,6 @@ endfunction()
 # tests/vm/gc/CollectorStress.h). tools/gc-stress.sh runs the same programs in
 # any mode on demand.
 function(vyr_gc_stress_run name)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "gc-stress/"
-    PROPERTIES LABELS gc-stress
-    ENVIRONMENT "VYR_GC_STRESS=incremental;ASAN_OPTIONS=allocator_may_return_null=1;UBSAN_OPTIONS=print_stacktrace=1")
+  vyr_add_suite_tests(${name} "gc-stress/" gc-stress
+    "VYR_GC_STRESS=incremental;ASAN_OPTIONS=allocator_may_return_null=1;UBSAN_OPTIONS=print_stacktrace=1")
 endfunction()
