@@ -2,10 +2,15 @@
 # Prints the wall and processor time of `.ci/run` on a fresh clone of the
 # committed tree: once cold (ccache off, empty build folder) and once warm
 # (a second fresh clone over the ccache the first run did not touch, filled
-# by a priming build). Usage: tools/ci-times.sh [cold|warm|both]
+# by a priming build). With a number of cores, the runs are held to that many
+# (CI may get two). Usage: tools/ci-times.sh [cold|warm|both] [cores]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 which=${1:-both}
+pin=()
+if [ -n "${2:-}" ]; then
+  pin=(taskset -c "0-$(($2 - 1))")
+fi
 work=$(mktemp -d /tmp/vyr-ci-times.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
@@ -14,7 +19,7 @@ timed_run() { # label, clone folder, extra environment...
   shift 2
   git clone -q . "$dir"
   local log="$work/$label.log"
-  if ! env "$@" /usr/bin/time -f "%e %U %S" -o "$work/$label.time" bash "$dir/.ci/run" >"$log" 2>&1; then
+  if ! env "$@" "${pin[@]}" /usr/bin/time -f "%e %U %S" -o "$work/$label.time" bash "$dir/.ci/run" >"$log" 2>&1; then
     tail -20 "$log"
     echo "$label: .ci/run failed"
     exit 1
