@@ -273,7 +273,7 @@ void GpuDrawingConverter::geometry(const GraphicsCommandList& list, const uint8_
         reAddFill();
         reAddStroke();
     }
-    if (const DrawingGeometryStore* store = list.geometryStore()) {
+    if (const PathStorage* store = list.geometryStore()) {
         if (record[0] == GraphicsCommandList::kPath)
             m_emitter.emitPath(*store, record, m_sink);
         else

@@ -15,15 +15,15 @@
 namespace coreplayer {
 
 class GraphicsCommandList;
-struct DrawingGeometryStore;
+class PathStorage;
 
 // Draws the stored arrays of a path or triangles record into the sink with
 // the fill and stroke the sink has.
 class DrawingGeometryEmitter {
 public:
     virtual ~DrawingGeometryEmitter() = default;
-    virtual void emitPath(const DrawingGeometryStore& store, const uint8_t* pathRecord, GpuPathSink& sink) = 0;
-    virtual void emitTriangles(const DrawingGeometryStore& store, const uint8_t* trianglesRecord, GpuPathSink& sink) = 0;
+    virtual void emitPath(const PathStorage& store, const uint8_t* pathRecord, GpuPathSink& sink) = 0;
+    virtual void emitTriangles(const PathStorage& store, const uint8_t* trianglesRecord, GpuPathSink& sink) = 0;
 };
 
 class GpuDrawingConverter {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "player/display/PathStorage.h"
 #include "player/display/SObject.h"
 #include "player/render/bitmap/SharedCoreHandle.h"
 #include "vm/gc/SystemAlloc.h"
@@ -93,7 +94,7 @@ void includeCubicExtremes(int32_t& low, int32_t& high, double p0, double p1, dou
 
 } // namespace
 
-GraphicsCommandList::GraphicsCommandList(int32_t version) : m_version(version) {}
+GraphicsCommandList::GraphicsCommandList(int32_t version, TVgc::GC* collector) : m_version(version), m_collector(collector) {}
 
 GraphicsCommandList::~GraphicsCommandList()
 {
@@ -343,18 +344,18 @@ void GraphicsCommandList::appendEndFill(SObject* node)
         finishAppend(node);
 }
 
-DrawingGeometryStore& GraphicsCommandList::ensureGeometry()
+PathStorage& GraphicsCommandList::ensureGeometry()
 {
     if (!m_geometry)
-        m_geometry = new DrawingGeometryStore;
+        m_geometry = new PathStorage(m_collector);
     return *m_geometry;
 }
 
-void GraphicsCommandList::measureStored(size_t coordinateStart, size_t coordinateEnd)
+void GraphicsCommandList::measureStored(uint32_t coordinateStart, uint32_t coordinateEnd)
 {
     SRECT geometry;
-    const std::vector<float>& xy = m_geometry->coordinates;
-    for (size_t i = coordinateStart; i + 1 < coordinateEnd; i += 2)
+    const float* xy = m_geometry->data();
+    for (uint32_t i = coordinateStart; i + 1 < coordinateEnd; i += 2)
         SRECT::includePoint(geometry, SPOINT{roundedTwips(xy[i]), roundedTwips(xy[i + 1])});
     if (!geometry.isEmpty())
         mergeGeometry(geometry, true);
@@ -365,33 +366,37 @@ void GraphicsCommandList::appendPath(SObject* node, const int32_t* commands, int
 {
     if (commandCount < 1 || coordinateCount < 2)
         return;
-    DrawingGeometryStore& store = ensureGeometry();
+    PathStorage& store = ensureGeometry();
     const bool continues = m_recordCount && m_buffer[m_lastRecord] % 256 == kPath &&
                            recordField<int32_t>(buffer() + m_lastRecord * 4, 20) == winding;
     if (!continues)
         appendMoveTo(node, 0, 0, true);
-    const size_t commandStart = store.commands.size();
-    const size_t coordinateStart = store.coordinates.size();
-    store.commands.insert(store.commands.end(), commands, commands + commandCount);
-    store.commands.push_back(1);
+    // Each path ends with a move to (0, 0), which closes its last fill.
+    uint32_t commandStart = 0, commandEnd = 0, coordinateStart = 0, coordinateEnd = 0;
+    int32_t* storedCommands = store.appendCommands(static_cast<uint32_t>(commandCount) + 1, commandStart, commandEnd);
+    std::memcpy(storedCommands, commands, static_cast<size_t>(commandCount) * sizeof *commands);
+    storedCommands[commandCount] = 1;
+    float* xy = store.appendData(static_cast<uint32_t>(coordinateCount) + 2, coordinateStart, coordinateEnd);
     for (int32_t i = 0; i < coordinateCount; ++i)
-        store.coordinates.push_back(static_cast<float>(coordinates[i] * 20));
+        xy[i] = static_cast<float>(coordinates[i] * 20);
+    xy[coordinateCount] = 0;
+    xy[coordinateCount + 1] = 0;
     // The point the script drew last, before the closing move to (0, 0).
-    const size_t lastPoint = coordinateStart + static_cast<size_t>(coordinateCount & ~1) - 2;
-    store.coordinates.push_back(0);
-    store.coordinates.push_back(0);
+    const int32_t lastPoint = (coordinateCount & ~1) - 2;
+    const int32_t penX = roundedTwips(xy[lastPoint]);
+    const int32_t penY = roundedTwips(xy[lastPoint + 1]);
     uint32_t* words = beginRecord(kPath);
     if (!words)
         return;
     storeAt<int32_t>(words, 4, static_cast<int32_t>(commandStart));
-    storeAt<int32_t>(words, 8, static_cast<int32_t>(store.commands.size()));
+    storeAt<int32_t>(words, 8, static_cast<int32_t>(commandEnd));
     storeAt<int32_t>(words, 12, static_cast<int32_t>(coordinateStart));
-    storeAt<int32_t>(words, 16, static_cast<int32_t>(store.coordinates.size()));
+    storeAt<int32_t>(words, 16, static_cast<int32_t>(coordinateEnd));
     storeAt<int32_t>(words, 20, winding);
     storeAt<uint8_t>(words, 24, continues ? 1 : 0);
-    measureStored(coordinateStart, coordinateStart + (coordinateCount & ~1));
-    m_penX = roundedTwips(store.coordinates[lastPoint]);
-    m_penY = roundedTwips(store.coordinates[lastPoint + 1]);
+    measureStored(coordinateStart, coordinateStart + static_cast<uint32_t>(coordinateCount & ~1));
+    m_penX = penX;
+    m_penY = penY;
     finishAppend(node);
 }
 
@@ -399,34 +404,32 @@ void GraphicsCommandList::appendTriangles(SObject* node, const double* vertices,
                                           const int32_t* indices, int32_t indexCount, const double* uvt,
                                           int32_t uvtCount, int32_t culling)
 {
-    DrawingGeometryStore& store = ensureGeometry();
+    PathStorage& store = ensureGeometry();
     appendMoveTo(node, 0, 0, true);
-    const size_t vertexStart = store.coordinates.size();
+    uint32_t vertexStart = 0, vertexEnd = 0, indexStart = 0, indexEnd = 0, uvStart = 0, uvEnd = 0;
+    float* xy = store.appendData(static_cast<uint32_t>(vertexCount), vertexStart, vertexEnd);
     for (int32_t i = 0; i < vertexCount; ++i)
-        store.coordinates.push_back(static_cast<float>(vertices[i] * 20));
-    size_t indexStart = 0, indexEnd = 0, uvStart = 0, uvEnd = 0;
+        xy[i] = static_cast<float>(vertices[i] * 20);
     if (indexCount) {
-        indexStart = store.commands.size();
-        store.commands.insert(store.commands.end(), indices, indices + indexCount);
-        indexEnd = store.commands.size();
+        int32_t* stored = store.appendCommands(static_cast<uint32_t>(indexCount), indexStart, indexEnd);
+        std::memcpy(stored, indices, static_cast<size_t>(indexCount) * sizeof *indices);
     }
     if (uvtCount) {
-        uvStart = store.uvs.size();
+        float* stored = store.appendExtra(static_cast<uint32_t>(uvtCount), uvStart, uvEnd);
         for (int32_t i = 0; i < uvtCount; ++i)
-            store.uvs.push_back(static_cast<float>(uvt[i]));
-        uvEnd = store.uvs.size();
+            stored[i] = static_cast<float>(uvt[i]);
     }
     uint32_t* words = beginRecord(kTriangles);
     if (!words)
         return;
     storeAt<int32_t>(words, 4, static_cast<int32_t>(vertexStart));
-    storeAt<int32_t>(words, 8, static_cast<int32_t>(store.coordinates.size()));
+    storeAt<int32_t>(words, 8, static_cast<int32_t>(vertexEnd));
     storeAt<int32_t>(words, 12, static_cast<int32_t>(indexStart));
     storeAt<int32_t>(words, 16, static_cast<int32_t>(indexEnd));
     storeAt<int32_t>(words, 20, static_cast<int32_t>(uvStart));
     storeAt<int32_t>(words, 24, static_cast<int32_t>(uvEnd));
     storeAt<int32_t>(words, 28, culling);
-    measureStored(vertexStart, store.coordinates.size());
+    measureStored(vertexStart, vertexEnd);
     finishAppend(node);
 }
 
@@ -470,11 +473,8 @@ void GraphicsCommandList::clear(SObject* node)
     freeAllOwnedData();
     m_recordCount = 0;
     m_lastRecord = 0;
-    if (m_geometry) {
-        m_geometry->commands.clear();
-        m_geometry->coordinates.clear();
-        m_geometry->uvs.clear();
-    }
+    if (m_geometry)
+        m_geometry->clear();
     m_strokeBounds.setEmpty();
     m_fillBounds.setEmpty();
     m_strokeBoundsInexact = false;
@@ -490,7 +490,7 @@ void GraphicsCommandList::clear(SObject* node)
 
 GraphicsCommandList* GraphicsCommandList::copy(SObject* node) const
 {
-    auto* list = new GraphicsCommandList(m_version);
+    auto* list = new GraphicsCommandList(m_version, m_collector);
     const int32_t used = usedWords();
     if (used) {
         list->m_buffer = static_cast<uint32_t*>(TVgc::systemAlloc(static_cast<size_t>(m_capacityWords) * 4));
@@ -503,7 +503,7 @@ GraphicsCommandList* GraphicsCommandList::copy(SObject* node) const
     for (int32_t i = 0; i < m_recordCount; ++i, at += at[1] * 4)
         duplicateOwnedData(at);
     if (m_geometry)
-        list->m_geometry = new DrawingGeometryStore(*m_geometry);
+        list->m_geometry = m_geometry->clone();
     list->m_strokeBounds = m_strokeBounds;
     list->m_fillBounds = m_fillBounds;
     list->m_penX = m_penX;

@@ -8,23 +8,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 #include "player/geom/Matrix.h"
 #include "player/geom/SRect.h"
 
+namespace TVgc {
+class GC;
+}
+
 namespace coreplayer {
 
+class PathStorage;
 class SBitmapCore;
 class SharedCoreHandle;
 class SObject;
-
-// The arrays that path and triangle records index into.
-struct DrawingGeometryStore {
-    std::vector<int32_t> commands;
-    std::vector<float> coordinates;
-    std::vector<float> uvs;
-};
 
 // A gradient's stops with alpha folded into each colour (0xAARRGGBB).
 struct GradientRamp {
@@ -74,8 +71,9 @@ public:
     static constexpr uint32_t kShaderPlaceholder = 0xff00ffff;
 
     // version: the SWF version of the drawing's content, which picks the
-    // bounds rules.
-    explicit GraphicsCommandList(int32_t version);
+    // bounds rules; collector: charged with the path arrays, none for
+    // nobody.
+    explicit GraphicsCommandList(int32_t version, TVgc::GC* collector = nullptr);
     ~GraphicsCommandList();
     GraphicsCommandList(const GraphicsCommandList&) = delete;
     GraphicsCommandList& operator=(const GraphicsCommandList&) = delete;
@@ -114,7 +112,7 @@ public:
     int32_t recordCount() const { return m_recordCount; }
     // Start of the i-th record, walking the lengths.
     const uint8_t* record(int32_t index) const;
-    const DrawingGeometryStore* geometryStore() const { return m_geometry; }
+    const PathStorage* geometryStore() const { return m_geometry; }
     const SRECT& strokeBounds() const { return m_strokeBounds; }
     const SRECT& fillBounds() const { return m_fillBounds; }
     int32_t penX() const { return m_penX; }
@@ -139,11 +137,12 @@ private:
     // In one walk: finding each record from the start would take quadratic time.
     void freeAllOwnedData();
     static void duplicateOwnedData(uint8_t* record);
-    DrawingGeometryStore& ensureGeometry();
-    void measureStored(std::size_t coordinateStart, std::size_t coordinateEnd);
+    PathStorage& ensureGeometry();
+    void measureStored(uint32_t coordinateStart, uint32_t coordinateEnd);
 
     const int32_t m_version;
-    DrawingGeometryStore* m_geometry = nullptr;
+    TVgc::GC* const m_collector;
+    PathStorage* m_geometry = nullptr;
     uint32_t* m_buffer = nullptr;
     // Word offset of the most recent record.
     int32_t m_lastRecord = 0;

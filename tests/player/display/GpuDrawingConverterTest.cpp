@@ -82,8 +82,8 @@ public:
 
 class RecordingEmitter : public DrawingGeometryEmitter {
 public:
-    void emitPath(const DrawingGeometryStore&, const uint8_t*, GpuPathSink& sink) override { sink.lineTo(-1, -1); }
-    void emitTriangles(const DrawingGeometryStore&, const uint8_t*, GpuPathSink& sink) override { sink.lineTo(-2, -2); }
+    void emitPath(const PathStorage&, const uint8_t*, GpuPathSink& sink) override { sink.lineTo(-1, -1); }
+    void emitTriangles(const PathStorage&, const uint8_t*, GpuPathSink& sink) override { sink.lineTo(-2, -2); }
 };
 
 class GpuDrawingConverterTest : public ::testing::Test {

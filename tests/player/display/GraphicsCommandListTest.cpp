@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "player/display/GraphicsCommandList.h"
+#include "player/display/PathStorage.h"
 #include "player/render/bitmap/SBitmapCore.h"
 #include "player/render/bitmap/SharedCoreHandle.h"
 
@@ -198,9 +199,11 @@ TEST(GraphicsCommandList, PathsShareOneMoveTrianglesEachTheirOwn)
     EXPECT_EQ(list.record(2)[24], 1);
     EXPECT_EQ(list.penX(), 60);
     EXPECT_EQ(list.penY(), 80);
-    const DrawingGeometryStore* store = list.geometryStore();
-    EXPECT_EQ(store->commands, (std::vector<int32_t>{1, 2, 1, 1, 2, 1}));
-    EXPECT_EQ(store->coordinates, (std::vector<float>{20, 40, 60, 80, 0, 0, 20, 40, 60, 80, 0, 0}));
+    const PathStorage* store = list.geometryStore();
+    EXPECT_EQ(std::vector<int32_t>(store->commands(), store->commands() + store->commandCount()),
+              (std::vector<int32_t>{1, 2, 1, 1, 2, 1}));
+    EXPECT_EQ(std::vector<float>(store->data(), store->data() + store->dataCount()),
+              (std::vector<float>{20, 40, 60, 80, 0, 0, 20, 40, 60, 80, 0, 0}));
     EXPECT_EQ(gclField<int32_t>(list.record(2), 12), 6);
     EXPECT_EQ(gclField<int32_t>(list.record(2), 16), 12);
 
@@ -266,7 +269,8 @@ TEST(GraphicsCommandList, CopyDuplicatesOwnedData)
     EXPECT_EQ(copiedRamp->colors[0], sourceRamp->colors[0]);
     EXPECT_NE(gclField<const MATRIX*>(list.record(0), 8), gclField<const MATRIX*>(copied->record(0), 8));
     EXPECT_NE(copied->geometryStore(), list.geometryStore());
-    EXPECT_EQ(copied->geometryStore()->coordinates, list.geometryStore()->coordinates);
+    ASSERT_EQ(copied->geometryStore()->dataCount(), list.geometryStore()->dataCount());
+    EXPECT_EQ(copied->geometryStore()->data()[1], list.geometryStore()->data()[1]);
     EXPECT_EQ(gclBytes(*copied, 2), gclBytes(list, 2));
     EXPECT_EQ(copied->penX(), 140);
     list.clear(nullptr);
