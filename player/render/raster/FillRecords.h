@@ -78,13 +78,15 @@ struct BitmapFill {
 };
 
 // A textured triangle's planes A x + B y + C (device pixels) for u * t,
-// v * t and t, with the largest u and v its samplers may reach.
+// v * t and t, with the largest u and v its samplers may reach: a clipped
+// fill's in 16.16 bitmap pixels, a repeated fill's in whole pixels, which
+// scale its normalised position.
 struct TriangleMapping {
-    float u[4];
-    float v[4];
-    float t[4];
-    int32_t maxU, maxV;
-    int32_t spare;
+    float u[3];
+    float v[3];
+    float t[3];
+    int64_t maxU, maxV;
+    bool normalised;
 };
 
 // The bitmap of one textured triangle: the bitmap fill's core, lock and

@@ -268,6 +268,8 @@ void RColor::prepare(RasterContext* context)
     // A bitmap fill with nothing to sample becomes a solid fill here.
     if (m_kind == kBitmap)
         prepareBitmap();
+    else if (m_kind == kTriangleBitmap)
+        prepareTriangle();
     switch (m_kind) {
     case kSolid:
         prepareSolid();
@@ -276,6 +278,7 @@ void RColor::prepare(RasterContext* context)
         prepareClear();
         break;
     case kBitmap:
+    case kTriangleBitmap:
     case kClip:
         break;
     default:
@@ -290,6 +293,8 @@ void RColor::useTransparentRuns()
     m_blend = kTransparent;
     if (m_blendRun == bitmapSpan || m_blendRun == bitmapBlendRunUnscaled)
         m_blendRun = bitmapBlendRun;
+    else if (m_blendRun == triangleSpan)
+        m_blendRun = triangleBlendRun;
 }
 
 void RColor::prepareSolid()
@@ -326,6 +331,8 @@ void RColor::releasePrepared()
     clearBandCopies();
     if (m_kind == kBitmap)
         releaseBitmap();
+    else if (m_kind == kTriangleBitmap)
+        releaseTriangle();
     TVgc::systemFree(m_solid);
     m_solid = nullptr;
     setLayerStack(nullptr);

@@ -23,6 +23,8 @@ struct LayerStack;
 struct MATRIX;
 struct ShaderFill;
 struct TriangleBitmapFill;
+struct TrianglePoint;
+struct TriangleTexel;
 struct SolidColor;
 
 class RColor {
@@ -85,6 +87,10 @@ public:
     // nothing visible.
     void setBitmap(const ColorTransform* transform, SBitmapCore* core, const MATRIX& matrix, bool clipped,
                    bool smoothed);
+    // One textured triangle of a list drawn with listFill, a bitmap fill:
+    // its bitmap, edge mode, colour transform and transparency, mapped by
+    // the triangle's vertices (device pixels) and their texture values.
+    void setTriangleBitmap(const RColor& listFill, const TrianglePoint points[3], const TriangleTexel texels[3]);
     // Runs the interpreter's program for every pixel; always composited.
     // The interpreter is not owned: the shader's run context keeps it.
     void setShader(const ColorTransform* transform, const MATRIX& matrix, ShaderInterpreter* interpreter);
@@ -93,7 +99,7 @@ public:
 
     // Binds the fill to the context and installs its functions; without a
     // destination the fill stays unprepared and paints nothing. Gradient,
-    // glyph, triangle and shader fills have no run functions yet: they stay
+    // glyph and shader fills have no run functions yet: they stay
     // unprepared and paint nothing.
     void prepare(RasterContext* context);
     void releasePrepared();
@@ -189,6 +195,12 @@ private:
     static void bitmapBlendRunUnscaled(RColor& fill, int32_t x0, int32_t x1, WidePixel* buffer);
     static void bitmapSpan(RColor& fill, int32_t x0, int32_t x1, WidePixel* buffer);
     static void bitmapPixel(RColor& fill, int32_t x);
+    void prepareTriangle();
+    void releaseTriangle();
+    static void triangleDrawRun(RColor& fill, int32_t x0, int32_t x1, uint32_t writerFlags);
+    static void triangleBlendRun(RColor& fill, int32_t x0, int32_t x1, WidePixel* buffer);
+    static void triangleSpan(RColor& fill, int32_t x0, int32_t x1, WidePixel* buffer);
+    static void trianglePixel(RColor& fill, int32_t x);
 
     uint32_t m_positionKey = kNoPosition;
     int32_t m_depthKey = 0;
