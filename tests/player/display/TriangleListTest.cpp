@@ -1,0 +1,260 @@
+// Triangle lists drawn in software: which triangles reach the edge builder
+// and the stroker, with which fills, and what the list's fill is afterwards.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "player/core/PlayerFixture.h"
+#include "player/display/EdgeBuilder.h"
+#include "player/display/LineStroker.h"
+#include "player/display/PathStorage.h"
+#include "player/display/TriangleList.h"
+#include "player/display/TriangleListDrawing.h"
+#include "player/render/bitmap/SBitmapCore.h"
+#include "player/render/raster/FillRecords.h"
+#include "player/render/raster/RColor.h"
+#include "player/render/raster/REdge.h"
+#include "player/render/raster/RasterContext.h"
+
+namespace coreplayer {
+namespace {
+
+std::string triangleSide(const CURVE& c)
+{
+    return std::to_string(c.anchor1.x) + "," + std::to_string(c.anchor1.y) + ">" + std::to_string(c.anchor2.x) + ","
+           + std::to_string(c.anchor2.y);
+}
+
+// Each stroke as its sides, with the width it was started with.
+class TriangleStrokes : public LineStroker {
+public:
+    void setLineFlags(uint32_t, int32_t) override {}
+    void setLineStyle(int32_t width, RColor*) override { strokes.push_back(std::to_string(width) + ":"); }
+    void addSegment(const CURVE& segment) override { strokes.back() += " " + triangleSide(segment); }
+    void finishStroke() override { strokes.back() += " ."; }
+    std::vector<std::string> strokes;
+};
+
+// Untextured triangles get solid copies of the list's colour.
+class TestTriangleOwner : public TriangleFillOwner {
+public:
+    ~TestTriangleOwner() override
+    {
+        while (chain) {
+            RColor* next = chain->nextInList();
+            delete chain;
+            chain = next;
+        }
+    }
+    RasterContext* rasterContext() override { return context; }
+    RColor* copyFill(RColor&) override
+    {
+        auto* fill = new RColor;
+        fill->setSolid(nullptr, 10, 20, 30, 255);
+        fill->setNextInList(chain);
+        chain = fill;
+        fill->setDepthKey(counter++);
+        ++copies;
+        return fill;
+    }
+    RColor*& fillChain() override { return chain; }
+    int32_t& ordinal() override { return counter; }
+
+    RasterContext* context = nullptr;
+    RColor* chain = nullptr;
+    int32_t counter = 0;
+    int32_t copies = 0;
+};
+
+class TriangleListTest : public PlayerFixture {
+protected:
+    void SetUp() override
+    {
+        PlayerFixture::SetUp();
+        listFill.setSolid(nullptr, 200, 100, 50, 255);
+        context.beginPaint(nullptr, nullptr, 4);
+        context.attachDestination(reinterpret_cast<uint8_t*>(destination.data()), 64, 16, kDestinationAlpha32);
+        owner.context = &context;
+    }
+
+    void TearDown() override
+    {
+        EdgeBuilder::freeEdges(*player, chain);
+        PlayerFixture::TearDown();
+    }
+
+    // Vertices and indices as the drawing API stores them (twips), texture
+    // values as given.
+    TriangleRange store(const std::vector<float>& vertices, const std::vector<int32_t>& indices = {},
+                        const std::vector<float>& uvt = {}, int32_t culling = 0)
+    {
+        TriangleRange range;
+        range.culling = culling;
+        std::memcpy(storage.appendData(uint32_t(vertices.size()), range.vertexFirst, range.vertexEnd),
+                    vertices.data(), vertices.size() * sizeof(float));
+        if (!indices.empty()) {
+            std::memcpy(storage.appendCommands(uint32_t(indices.size()), range.indexFirst, range.indexEnd),
+                        indices.data(), indices.size() * sizeof(int32_t));
+        }
+        if (!uvt.empty()) {
+            std::memcpy(storage.appendExtra(uint32_t(uvt.size()), range.uvtFirst, range.uvtEnd), uvt.data(),
+                        uvt.size() * sizeof(float));
+        }
+        return range;
+    }
+
+    void draw(const TriangleRange& range, const VertexProjection* projection = nullptr)
+    {
+        EdgeBuilder builder(player, nullptr, &chain);
+        builder.fill0 = &listFill;
+        TriangleTargets targets;
+        targets.fill = &builder;
+        targets.stroker = &strokes;
+        targets.strokeWidth = 3;
+        EdgeBuilder second(player, nullptr, &secondChain);
+        second.fill0 = &listFill;
+        if (projection) {
+            targets.secondFill = &second;
+            targets.secondStroker = &secondStrokes;
+            targets.secondStrokeWidth = 5;
+        }
+        drawTriangleList(storage, range, MATRIX{}, projection, targets, owner);
+        EXPECT_EQ(builder.fill0, &listFill) << "the list's fill is the builder's again";
+        EXPECT_EQ(second.fill0, &listFill);
+        EdgeBuilder::freeEdges(*player, secondChain);
+    }
+
+    std::set<const RColor*> edgeFills() const
+    {
+        std::set<const RColor*> fills;
+        for (const REdge* edge = chain; edge; edge = edge->next)
+            fills.insert(edge->fill0);
+        return fills;
+    }
+
+    std::vector<uint32_t> destination = std::vector<uint32_t>(256, 0);
+    RasterContext context;
+    PathStorage storage{nullptr};
+    RColor listFill;
+    TestTriangleOwner owner;
+    TriangleStrokes strokes;
+    TriangleStrokes secondStrokes;
+    REdge* chain = nullptr;
+    REdge* secondChain = nullptr;
+};
+
+TEST_F(TriangleListTest, SevenVerticesWithoutIndicesDrawTwoTriangles)
+{
+    draw(store({0, 0, 40, 0, 0, 40, 80, 0, 120, 0, 80, 40, 200, 200}));
+    EXPECT_EQ(strokes.strokes, (std::vector<std::string>{"3: 0,0>40,0 40,0>0,40 0,40>0,0 .",
+                                                         "3: 80,0>120,0 120,0>80,40 80,40>80,0 ."}));
+    EXPECT_EQ(owner.copies, 2);
+    EXPECT_EQ(edgeFills().size(), 2u) << "each triangle fills with its own copy";
+    EXPECT_EQ(edgeFills().count(&listFill), 0u);
+}
+
+TEST_F(TriangleListTest, AnIndexNamingNoVertexEndsTheList)
+{
+    const std::vector<float> square{0, 0, 40, 0, 40, 40, 0, 40};
+    draw(store(square, {0, 1, 2, 0, 2, 3, 0, 4, 1, 1, 2, 3}));
+    ASSERT_EQ(strokes.strokes.size(), 2u) << "index 4 of 4 vertices stops the list there";
+    EXPECT_EQ(strokes.strokes[1], "3: 0,0>40,40 40,40>0,40 0,40>0,0 .");
+    strokes.strokes.clear();
+    draw(store(square, {0, 1, -1, 0, 2, 3}));
+    EXPECT_TRUE(strokes.strokes.empty()) << "nor does a negative index";
+}
+
+TEST_F(TriangleListTest, CullingKeepsTrianglesTurningOneWay)
+{
+    // (0,0), (0,1), (1,1) turns -1 under the cross product, (0,0), (1,0),
+    // (1,1) turns 1.
+    const std::vector<float> vertices{0, 0, 0, 20, 20, 20, 0, 0, 20, 0, 20, 20};
+    const std::string first = "3: 0,0>0,20 0,20>20,20 20,20>0,0 .";
+    const std::string second = "3: 0,0>20,0 20,0>20,20 20,20>0,0 .";
+    const struct {
+        int32_t culling;
+        std::vector<std::string> drawn;
+    } cases[] = {{1, {first}}, {-1, {second}}, {0, {first, second}}};
+    for (const auto& c : cases) {
+        strokes.strokes.clear();
+        draw(store(vertices, {}, {}, c.culling));
+        EXPECT_EQ(strokes.strokes, c.drawn) << c.culling;
+    }
+}
+
+TEST_F(TriangleListTest, TextureValuesOfAnotherCountAreIgnored)
+{
+    SBitmapCore core;
+    ASSERT_TRUE(core.createBits(bmArgb32, 4, 4, nullptr, false, true));
+    listFill.setBitmap(nullptr, &core, MATRIX{}, true, false);
+    const TriangleRange range = store({0, 0, 40, 0, 0, 40}, {}, {0, 0, 1, 0, 0});
+    EXPECT_EQ(TriangleWalk(storage, range).uvtComponents(), 0);
+    draw(range);
+    EXPECT_EQ(owner.copies, 1) << "drawn as an untextured triangle";
+    EXPECT_EQ(strokes.strokes.size(), 1u);
+    listFill.releasePrepared();
+}
+
+TEST_F(TriangleListTest, TexturedListOverASolidFillDrawsNothing)
+{
+    draw(store({0, 0, 40, 0, 0, 40}, {}, {0, 0, 1, 0, 0, 1}));
+    EXPECT_TRUE(strokes.strokes.empty());
+    EXPECT_EQ(chain, nullptr);
+    EXPECT_EQ(owner.copies, 0);
+}
+
+TEST_F(TriangleListTest, TexturedTrianglesGetTheirOwnMappedBitmapFills)
+{
+    SBitmapCore core;
+    ASSERT_TRUE(core.createBits(bmArgb32, 5, 3, nullptr, false, true));
+    listFill.setBitmap(nullptr, &core, MATRIX{}, false, false);
+    owner.counter = 7;
+    // Device units at factor 4: the first triangle spans 10 x 10 pixels.
+    draw(store({0, 0, 40, 0, 0, 40, 40, 40}, {0, 1, 2, 1, 3, 2}, {0, 0, 2, 1, 0, 1, 0, 1, 1, 1, 1, 1}));
+    ASSERT_NE(owner.chain, nullptr);
+    const RColor* newest = owner.chain;
+    const RColor* oldest = newest->nextInList();
+    ASSERT_NE(oldest, nullptr);
+    EXPECT_EQ(oldest->nextInList(), nullptr);
+    EXPECT_EQ(edgeFills(), (std::set<const RColor*>{newest, oldest}));
+    for (const RColor* fill : {newest, oldest}) {
+        EXPECT_EQ(fill->kind(), RColor::kTriangleBitmap);
+        EXPECT_TRUE(fill->prepared());
+    }
+    EXPECT_EQ(oldest->depthKey(), 7);
+    EXPECT_EQ(newest->depthKey(), 8);
+    EXPECT_EQ(owner.counter, 9);
+    // u * t runs from 0 to 1 across 10 pixels, with t from 2 to 1: the
+    // repeated layout keeps u * t in 1/65536 of the bitmap.
+    const TriangleMapping& mapping = oldest->triangleFill()->mapping;
+    EXPECT_FLOAT_EQ(mapping.u[0], 65536.0f / 10);
+    EXPECT_FLOAT_EQ(mapping.t[0], -1.0f / 10);
+    EXPECT_FLOAT_EQ(mapping.t[2], 2.0f);
+    EXPECT_EQ(mapping.maxU, 4);
+    EXPECT_EQ(mapping.maxV, 2);
+    EXPECT_TRUE(mapping.normalised);
+    for (RColor* fill = owner.chain; fill; fill = fill->nextInList())
+        fill->releasePrepared();
+    listFill.releasePrepared();
+}
+
+// Projects by doubling, so that the second outline shows where it came from.
+class DoublingProjection : public VertexProjection {
+public:
+    FloatPoint project(const FloatPoint& p) const override { return {2 * p.x, 2 * p.y}; }
+};
+
+TEST_F(TriangleListTest, AProjectionDrawsTheSecondOutline)
+{
+    const DoublingProjection projection;
+    draw(store({0, 0, 40, 0, 0, 40}), &projection);
+    EXPECT_EQ(strokes.strokes, std::vector<std::string>{"3: 0,0>40,0 40,0>0,40 0,40>0,0 ."});
+    EXPECT_EQ(secondStrokes.strokes, std::vector<std::string>{"5: 0,0>80,0 80,0>0,80 0,80>0,0 ."});
+}
+
+} // namespace
+} // namespace coreplayer
