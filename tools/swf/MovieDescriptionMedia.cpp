@@ -73,8 +73,15 @@ Pixels MovieDescription::pixelSource(StatementReader& r)
     Pixels pixels;
     pixels.width = r.u16();
     pixels.height = r.u16();
+    const uint32_t cell = kind == "checker" ? static_cast<uint32_t>(r.integer(1, 0xffff)) : 1;
     const uint32_t from = argbOf(r.color());
-    if (kind == "solid") {
+    if (kind == "checker") {
+        const uint32_t other = argbOf(r.color());
+        for (uint32_t y = 0; y < pixels.height; ++y) {
+            for (uint32_t x = 0; x < pixels.width; ++x)
+                pixels.argb.push_back((x / cell + y / cell) % 2 ? other : from);
+        }
+    } else if (kind == "solid") {
         pixels.argb.assign(size_t{pixels.width} * pixels.height, from);
     } else if (kind == "gradient") {
         const uint32_t to = argbOf(r.color());

@@ -60,6 +60,18 @@ TEST(MovieDescriptionTest, SpritesCountTheirFramesAndNameTheirTags)
     EXPECT_EQ(image.bytesOf("header.frame_count"), hexBytes("00 00"));
 }
 
+TEST(MovieDescriptionTest, CheckerPixelsAlternateTheirColoursByCell)
+{
+    const MovieImage image = describe("bitmap 1 lossless version 2 checker 3 3 2 #ff0000 #0000ff80\n");
+    const uint32_t red = 0xffff0000, blue = 0x800000ff;
+    Pixels expected;
+    expected.width = 3;
+    expected.height = 3;
+    expected.argb = {red, red, blue, red, red, blue, blue, blue, red};
+    MovieBuilder builder;
+    EXPECT_EQ(image.bytesOf("bitmap(1).body"), builder.defineBitsLossless({.id = 1, .version = 2, .pixels = expected}).body);
+}
+
 struct ErrorCase {
     const char* text;
     const char* error;
@@ -83,6 +95,7 @@ const ErrorCase kErrorCases[] = {
     {"metadata \"open\n", "t.swfd:1: a string without its closing quote"},
     {"bitmap 1 lossless png \"missing.png\"\n", "t.swfd:1: "},
     {"bitmap 1 lossless format 3 gradient 600 1 #000000 #ff8000\n", "t.swfd:1: a palette bitmap holds at most 256 colours"},
+    {"bitmap 1 lossless checker 4 4 0 #000000 #ffffff\n", "t.swfd:1: "},
 };
 
 TEST(MovieDescriptionTest, ErrorsNameTheFileAndLine)
