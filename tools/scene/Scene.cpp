@@ -1,10 +1,15 @@
 #include "tools/scene/Scene.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstring>
 #include <memory>
 #include <sstream>
 
+#include "player/render/bitmap/SBitmapCore.h"
 #include "player/render/raster/BlendModes.h"
+#include "player/render/raster/FillRecords.h"
 #include "player/render/raster/LayerStack.h"
 #include "player/render/raster/PixelRows.h"
 #include "player/render/raster/RColor.h"
@@ -47,13 +52,113 @@ constexpr uint16_t kFirstGroupId = 0x4000;
 // The last level of a fill's stack is its own.
 constexpr size_t kMaxGroupDepth = coreplayer::LayerStack::kMaxLevels - 1;
 
-cairo_operator_t judgedOperator(uint8_t mode)
+
+// The movie version the scan converter paints scenes as.
+constexpr int32_t kMovieVersion = 10;
+
+int32_t fixed16(double value)
 {
-    for (const GroupMode& entry : kGroupModes) {
-        if (entry.mode == mode)
-            return entry.judged;
+    return int32_t(std::lrint(std::clamp(value * 65536.0, double(INT32_MIN), double(INT32_MAX))));
+}
+
+Mapping inverted(const Mapping& m)
+{
+    const double det = m.a * m.d - m.b * m.c;
+    Mapping out{m.d / det, -m.b / det, -m.c / det, m.a / det, 0, 0};
+    out.tx = -(out.a * m.tx + out.c * m.ty);
+    out.ty = -(out.b * m.tx + out.d * m.ty);
+    return out;
+}
+
+coreplayer::ColorTransform rasterTransform(const ColourTransform& t)
+{
+    coreplayer::ColorTransform out;
+    coreplayer::ColorTransform::Pair* pairs[4] = {&out.red, &out.green, &out.blue, &out.alpha};
+    for (int i = 0; i < 4; ++i) {
+        pairs[i]->multiplier = int16_t(t.multipliers[i]);
+        pairs[i]->offset = int16_t(t.offsets[i]);
+        out.flags |= (t.multipliers[i] != 256 ? 1 : 0) | (t.offsets[i] != 0 ? 2 : 0);
     }
-    return CAIRO_OPERATOR_OVER;
+    return out;
+}
+
+std::unique_ptr<coreplayer::SBitmapCore> makeCore(const Bitmap& bitmap)
+{
+    auto core = std::make_unique<coreplayer::SBitmapCore>();
+    if (!core->createBits(coreplayer::bmArgb32, bitmap.width, bitmap.height, nullptr, false, true))
+        return core;
+    bool translucent = false;
+    core->lockBits();
+    uint8_t* pixels = core->pixels();
+    for (int32_t y = 0; y < bitmap.height; ++y) {
+        for (int32_t x = 0; x < bitmap.width; ++x) {
+            const uint32_t word = premultiplied(bitmap.argb[size_t(y) * size_t(bitmap.width) + size_t(x)]);
+            translucent |= word >> 24 != 0xff;
+            std::memcpy(pixels + int64_t(y) * core->rowBytes() + 4 * x, &word, 4);
+        }
+    }
+    core->unlockBits();
+    core->setHasAlpha(translucent);
+    return core;
+}
+
+void setGradientPaint(coreplayer::RColor& fill, const Paint& paint, const coreplayer::ColorTransform* transform)
+{
+    coreplayer::GradientStops stops;
+    stops.count = uint8_t(paint.stops.size());
+    for (size_t i = 0; i < paint.stops.size(); ++i) {
+        stops.ratios[i] = paint.stops[i].ratio;
+        stops.colors[i] = paint.stops[i].argb;
+    }
+    const uint8_t mode = uint8_t((paint.linearRgb ? coreplayer::GradientFill::kLinearRgb : 0) | paint.spread << 2);
+    const int32_t focal = paint.gradient == Paint::kFocal ? std::clamp(int32_t(std::lrint(paint.focus * 256)), -256, 255) : 0;
+    fill.setGradient(transform, paint.gradient == Paint::kLinear, mode, focal, coreplayer::MATRIX{}, stops);
+    coreplayer::GradientFill* record = fill.gradient();
+    if (!record)
+        return;
+    // Pixels times 256 into the square scaled to +-2^22.
+    const Mapping inverse = inverted(paint.matrix);
+    constexpr double kSquare = 1 << 22;
+    coreplayer::MATRIX& m = record->deviceToGradient;
+    m.a = fixed16(inverse.a * kSquare / 256);
+    m.b = fixed16(inverse.b * kSquare / 256);
+    m.c = fixed16(inverse.c * kSquare / 256);
+    m.d = fixed16(inverse.d * kSquare / 256);
+    m.tx = int32_t(std::lrint(std::clamp(inverse.tx * kSquare, double(INT32_MIN), double(INT32_MAX))));
+    m.ty = int32_t(std::lrint(std::clamp(inverse.ty * kSquare, double(INT32_MIN), double(INT32_MAX))));
+    m.form = coreplayer::MATRIX::kFixedInverting;
+}
+
+void setBitmapPaint(coreplayer::RColor& fill, const Paint& paint, coreplayer::SBitmapCore* core,
+                    const coreplayer::ColorTransform* transform)
+{
+    fill.setBitmap(transform, core, coreplayer::MATRIX{}, paint.clipped, paint.smooth);
+    coreplayer::BitmapFill* record = fill.bitmapFill();
+    if (!record)
+        return;
+    const Mapping inverse = inverted(paint.matrix);
+    record->a = fixed16(inverse.a);
+    record->b = fixed16(inverse.b);
+    record->c = fixed16(inverse.c);
+    record->d = fixed16(inverse.d);
+    record->tx = fixed16(inverse.tx);
+    record->ty = fixed16(inverse.ty);
+}
+
+void setPaint(coreplayer::RColor& fill, const Paint& paint,
+              const std::vector<std::unique_ptr<coreplayer::SBitmapCore>>& cores)
+{
+    const std::optional<coreplayer::ColorTransform> transform =
+        paint.transform ? std::optional(rasterTransform(*paint.transform)) : std::nullopt;
+    const coreplayer::ColorTransform* given = transform ? &*transform : nullptr;
+    if (paint.kind == Paint::kGradient) {
+        setGradientPaint(fill, paint, given);
+    } else if (paint.kind == Paint::kBitmap) {
+        setBitmapPaint(fill, paint, cores[paint.bitmap].get(), given);
+    } else {
+        fill.setSolid(given, int32_t(paint.argb >> 16 & 0xff), int32_t(paint.argb >> 8 & 0xff),
+                      int32_t(paint.argb & 0xff), int32_t(paint.argb >> 24));
+    }
 }
 
 struct PathCursor {
@@ -70,29 +175,297 @@ bool parseHex(const std::string& word, uint32_t& value)
     return result.ec == std::errc() && result.ptr == end;
 }
 
-// One command; false with the reason.
-bool parseLine(std::istringstream& words, const std::string& command, Scene& scene, PathCursor& cursor,
-               std::string& reason)
+// The rest of a command's words, read in order.
+class Words {
+public:
+    explicit Words(std::istringstream& stream)
+    {
+        for (std::string word; stream >> word;)
+            m_words.push_back(word);
+    }
+    bool done() const { return m_next == m_words.size(); }
+    const std::string& peek() const { return m_words[m_next]; }
+    bool next(std::string& word)
+    {
+        if (done())
+            return false;
+        word = m_words[m_next++];
+        return true;
+    }
+    bool number(double& value)
+    {
+        if (done())
+            return false;
+        const std::string& word = m_words[m_next];
+        const char* end = word.data() + word.size();
+        const std::from_chars_result result = std::from_chars(word.data(), end, value);
+        if (result.ec != std::errc() || result.ptr != end)
+            return false;
+        ++m_next;
+        return true;
+    }
+    bool colour(uint32_t& value) { return !done() && parseHex(m_words[m_next++], value); }
+    bool accept(const char* word)
+    {
+        if (done() || m_words[m_next] != word)
+            return false;
+        ++m_next;
+        return true;
+    }
+
+private:
+    std::vector<std::string> m_words;
+    size_t m_next = 0;
+};
+
+bool numbers(Words& words, double* out, int count, const std::string& what, std::string& reason)
 {
-    auto numbers = [&](double* out, int count) {
-        for (int i = 0; i < count; ++i) {
-            if (!(words >> out[i])) {
-                reason = command + " needs " + std::to_string(count) + " numbers";
+    for (int i = 0; i < count; ++i) {
+        if (!words.number(out[i])) {
+            reason = what + " needs " + std::to_string(count) + " numbers";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool parseMatrix(Words& words, Mapping& matrix, std::string& reason)
+{
+    double v[6];
+    if (!words.accept("matrix")) {
+        reason = "the paint needs its matrix";
+        return false;
+    }
+    if (!numbers(words, v, 6, "matrix", reason))
+        return false;
+    matrix = Mapping{v[0], v[1], v[2], v[3], v[4], v[5]};
+    return true;
+}
+
+bool parseGradient(Words& words, Paint& paint, std::string& reason)
+{
+    for (bool more = true; more && !words.done();) {
+        const std::string& option = words.peek();
+        if (option == "focus") {
+            words.accept("focus");
+            if (!words.number(paint.focus) || paint.focus < -1 || paint.focus > 1) {
+                reason = "the focus lies from -1 to 1";
                 return false;
             }
+        } else if (option == "pad" || option == "reflect" || option == "repeat") {
+            paint.spread = option == "pad" ? Paint::kPad : option == "reflect" ? Paint::kReflect : Paint::kRepeat;
+            words.accept(option.c_str());
+        } else if (option == "linearrgb") {
+            paint.linearRgb = true;
+            words.accept("linearrgb");
+        } else {
+            more = false;
         }
-        return true;
-    };
-    auto needShape = [&]() {
-        if (scene.shapes.empty())
-            reason = command + " before any fill";
-        else if (command != "move" && !cursor.open)
-            reason = command + " before a move";
-        return reason.empty();
-    };
+    }
+    if (!parseMatrix(words, paint.matrix, reason))
+        return false;
+    while (words.accept("stop")) {
+        double ratio = 0;
+        GradientStop stop{};
+        if (!words.number(ratio) || ratio < 0 || ratio > 255 || ratio != double(int(ratio)) || !words.colour(stop.argb)) {
+            reason = "a stop needs a ratio from 0 to 255 and a colour";
+            return false;
+        }
+        stop.ratio = uint8_t(ratio);
+        if (!paint.stops.empty() && stop.ratio < paint.stops.back().ratio) {
+            reason = "stops come in the order of their ratios";
+            return false;
+        }
+        paint.stops.push_back(stop);
+    }
+    if (paint.stops.empty() || paint.stops.size() > 15) {
+        reason = "a gradient has 1 to 15 stops";
+        return false;
+    }
+    return true;
+}
+
+bool parseBitmapPaint(Words& words, const Scene& scene, Paint& paint, std::string& reason)
+{
+    double id = 0;
+    if (!words.number(id)) {
+        reason = "a bitmap paint needs the bitmap's id";
+        return false;
+    }
+    paint.bitmap = scene.bitmaps.size();
+    for (size_t i = 0; i < scene.bitmaps.size(); ++i)
+        paint.bitmap = scene.bitmaps[i].id == id ? i : paint.bitmap;
+    if (paint.bitmap == scene.bitmaps.size()) {
+        reason = "no bitmap " + std::to_string(int64_t(id));
+        return false;
+    }
+    paint.clipped = words.accept("clipped");
+    paint.smooth = words.accept("smooth");
+    return parseMatrix(words, paint.matrix, reason);
+}
+
+bool parsePaint(Words& words, const Scene& scene, Paint& paint, std::string& reason)
+{
+    std::string kind;
+    if (!words.next(kind)) {
+        reason = "a paint is a colour, a gradient or a bitmap";
+        return false;
+    }
+    bool read = true;
+    if (kind == "linear" || kind == "radial" || kind == "focal") {
+        paint.kind = Paint::kGradient;
+        paint.gradient = kind == "linear" ? Paint::kLinear : kind == "radial" ? Paint::kRadial : Paint::kFocal;
+        read = parseGradient(words, paint, reason);
+    } else if (kind == "bitmap") {
+        paint.kind = Paint::kBitmap;
+        read = parseBitmapPaint(words, scene, paint, reason);
+    } else if (!parseHex(kind, paint.argb)) {
+        reason = "a paint is a colour, a gradient or a bitmap";
+        return false;
+    }
+    if (!read || !words.accept("cxform"))
+        return read;
+    double v[8];
+    if (!numbers(words, v, 8, "cxform", reason))
+        return false;
+    ColourTransform transform;
+    for (int i = 0; i < 4; ++i) {
+        transform.multipliers[i] = int32_t(v[i]);
+        transform.offsets[i] = int32_t(v[4 + i]);
+    }
+    paint.transform = transform;
+    return true;
+}
+
+bool parseStrokeStyle(Words& words, StrokeStyle& style, std::string& reason)
+{
+    if (!words.number(style.width) || style.width < 0) {
+        reason = "stroke needs a width";
+        return false;
+    }
+    std::string word;
+    for (bool more = true; more && !words.done();) {
+        if (words.accept("cap")) {
+            words.next(word);
+            if (word != "round" && word != "none" && word != "square") {
+                reason = "the cap is round, none or square";
+                return false;
+            }
+            style.cap = word == "round" ? StrokeStyle::kRoundCap
+                        : word == "none" ? StrokeStyle::kNoCap
+                                         : StrokeStyle::kSquareCap;
+        } else if (words.accept("join")) {
+            words.next(word);
+            if (word != "round" && word != "bevel" && word != "miter") {
+                reason = "the join is round, bevel or miter";
+                return false;
+            }
+            style.join = word == "round" ? StrokeStyle::kRoundJoin
+                         : word == "bevel" ? StrokeStyle::kBevelJoin
+                                           : StrokeStyle::kMiterJoin;
+        } else if (words.accept("miter")) {
+            if (!words.number(style.miterLimit) || style.miterLimit < 1) {
+                reason = "the miter limit is 1 or more";
+                return false;
+            }
+        } else if (words.accept("hinting")) {
+            style.hinting = true;
+        } else {
+            more = false;
+        }
+    }
+    return true;
+}
+
+bool parseBitmap(Words& words, Scene& scene, std::string& reason)
+{
     double v[4];
+    uint32_t colours[2];
+    if (!words.number(v[0]) || !words.accept("checker") || !numbers(words, v + 1, 3, "checker", reason) ||
+        !words.colour(colours[0]) || !words.colour(colours[1])) {
+        if (reason.empty())
+            reason = "bitmap needs an id, checker, its size, its cell and two colours";
+        return false;
+    }
+    Bitmap bitmap{int32_t(v[0]), int32_t(v[1]), int32_t(v[2]), {}};
+    const int32_t cell = int32_t(v[3]);
+    if (bitmap.width <= 0 || bitmap.height <= 0 || bitmap.width > 4096 || bitmap.height > 4096 || cell <= 0) {
+        reason = "a bitmap's sides and cell are 1 to 4096";
+        return false;
+    }
+    for (int32_t y = 0; y < bitmap.height; ++y) {
+        for (int32_t x = 0; x < bitmap.width; ++x)
+            bitmap.argb.push_back(colours[(x / cell + y / cell) % 2]);
+    }
+    scene.bitmaps.push_back(std::move(bitmap));
+    return true;
+}
+
+bool parseShapeStart(Words& words, const std::string& command, Scene& scene, std::string& reason)
+{
+    Shape shape;
+    shape.groups = scene.openGroups;
+    if (command == "stroke") {
+        shape.stroke.emplace();
+        if (!parseStrokeStyle(words, *shape.stroke, reason))
+            return false;
+    }
+    if (!parsePaint(words, scene, shape.paint, reason))
+        return false;
+    std::string word;
+    if (command == "fill" && words.next(word)) {
+        if (word != "nonzero" && word != "evenodd") {
+            reason = "the rule is nonzero or evenodd";
+            return false;
+        }
+        shape.rule = word == "evenodd" ? REdge::kEvenOdd : REdge::kNonZero;
+    }
+    if (!words.done()) {
+        reason = "unknown element " + words.peek();
+        return false;
+    }
+    scene.shapes.push_back(std::move(shape));
+    return true;
+}
+
+bool parsePathCommand(Words& words, const std::string& command, Shape& shape, PathCursor& cursor,
+                      std::string& reason)
+{
+    std::vector<TestSegment>& path = shape.path;
+    if (command == "close") {
+        if (cursor.x != cursor.startX || cursor.y != cursor.startY)
+            path.push_back(coreplayer::testLine(cursor.x, cursor.y, cursor.startX, cursor.startY));
+        shape.commands.push_back(PathCommand{PathCommand::kClose, {}});
+        cursor.x = cursor.startX;
+        cursor.y = cursor.startY;
+        return true;
+    }
+    double v[4];
+    if (!numbers(words, v, command == "curve" ? 4 : 2, command, reason))
+        return false;
+    if (command == "move") {
+        cursor = PathCursor{v[0], v[1], v[0], v[1], true};
+        shape.commands.push_back(PathCommand{PathCommand::kMove, {v[0], v[1]}});
+    } else if (command == "line") {
+        path.push_back(coreplayer::testLine(cursor.x, cursor.y, v[0], v[1]));
+        shape.commands.push_back(PathCommand{PathCommand::kLine, {v[0], v[1]}});
+        cursor.x = v[0];
+        cursor.y = v[1];
+    } else {
+        path.push_back(coreplayer::testCurve(cursor.x, cursor.y, v[0], v[1], v[2], v[3]));
+        shape.commands.push_back(PathCommand{PathCommand::kCurve, {v[0], v[1], v[2], v[3]}});
+        cursor.x = v[2];
+        cursor.y = v[3];
+    }
+    return true;
+}
+
+// One command; false with the reason.
+bool parseLine(Words& words, const std::string& command, Scene& scene, PathCursor& cursor, std::string& reason)
+{
+    double v[2];
     if (command == "size" || command == "factor") {
-        if (!numbers(v, command == "size" ? 2 : 1))
+        if (!numbers(words, v, command == "size" ? 2 : 1, command, reason))
             return false;
         if (command == "factor") {
             scene.factor = int32_t(v[0]);
@@ -108,7 +481,7 @@ bool parseLine(std::istringstream& words, const std::string& command, Scene& sce
     }
     std::string word;
     if (command == "group") {
-        words >> word;
+        words.next(word);
         const GroupMode* found = nullptr;
         for (const GroupMode& entry : kGroupModes)
             found = word == entry.name ? &entry : found;
@@ -129,68 +502,58 @@ bool parseLine(std::istringstream& words, const std::string& command, Scene& sce
         return reason.empty();
     }
     if (command == "format") {
-        words >> word;
+        words.next(word);
         if (word != "premultiplied" && word != "opaque")
             reason = "the format is premultiplied or opaque";
         scene.opaque = word == "opaque";
         return reason.empty();
     }
-    if (command == "background" || command == "fill") {
+    if (command == "background") {
         uint32_t colour = 0;
-        if (!(words >> word) || !parseHex(word, colour)) {
-            reason = command + " needs a colour in hexadecimal";
+        if (!words.colour(colour)) {
+            reason = "background needs a colour in hexadecimal";
             return false;
         }
-        if (command == "background") {
-            scene.hasBackground = true;
-            scene.background = colour & 0xffffff;
-            return true;
-        }
-        Shape shape;
-        shape.groups = scene.openGroups;
-        shape.argb = colour;
-        if (words >> word) {
-            if (word != "nonzero" && word != "evenodd") {
-                reason = "the rule is nonzero or evenodd";
-                return false;
-            }
-            shape.rule = word == "evenodd" ? REdge::kEvenOdd : REdge::kNonZero;
-        }
-        scene.shapes.push_back(shape);
-        cursor.open = false;
+        scene.hasBackground = true;
+        scene.background = colour & 0xffffff;
         return true;
     }
+    if (command == "bitmap")
+        return parseBitmap(words, scene, reason);
+    if (command == "fill" || command == "stroke") {
+        cursor.open = false;
+        return parseShapeStart(words, command, scene, reason);
+    }
     if (command == "move" || command == "line" || command == "curve" || command == "close") {
-        if (!needShape())
-            return false;
-        std::vector<TestSegment>& path = scene.shapes.back().path;
-        if (command == "close") {
-            if (cursor.x != cursor.startX || cursor.y != cursor.startY)
-                path.push_back(coreplayer::testLine(cursor.x, cursor.y, cursor.startX, cursor.startY));
-            cursor.x = cursor.startX;
-            cursor.y = cursor.startY;
-            return true;
-        }
-        if (!numbers(v, command == "curve" ? 4 : 2))
-            return false;
-        if (command == "move") {
-            cursor = PathCursor{v[0], v[1], v[0], v[1], true};
-        } else if (command == "line") {
-            path.push_back(coreplayer::testLine(cursor.x, cursor.y, v[0], v[1]));
-            cursor.x = v[0];
-            cursor.y = v[1];
-        } else {
-            path.push_back(coreplayer::testCurve(cursor.x, cursor.y, v[0], v[1], v[2], v[3]));
-            cursor.x = v[2];
-            cursor.y = v[3];
-        }
-        return true;
+        if (scene.shapes.empty())
+            reason = command + " before any fill";
+        else if (command != "move" && !cursor.open)
+            reason = command + " before a move";
+        return reason.empty() && parsePathCommand(words, command, scene.shapes.back(), cursor, reason);
     }
     reason = "unknown command " + command;
     return false;
 }
 
 } // namespace
+
+cairo_operator_t judgedOperator(uint8_t mode)
+{
+    for (const GroupMode& entry : kGroupModes) {
+        if (entry.mode == mode)
+            return entry.judged;
+    }
+    return CAIRO_OPERATOR_OVER;
+}
+
+uint32_t premultiplied(uint32_t argb)
+{
+    const uint32_t alpha = argb >> 24;
+    uint32_t out = alpha << 24;
+    for (int shift = 0; shift < 24; shift += 8)
+        out |= ((argb >> shift & 0xff) * alpha + 127) / 255 << shift;
+    return out;
+}
 
 bool parseScene(const std::string& text, Scene& scene, std::string& error)
 {
@@ -199,10 +562,11 @@ bool parseScene(const std::string& text, Scene& scene, std::string& error)
     PathCursor cursor;
     for (int number = 1; std::getline(lines, line); ++number) {
         line = line.substr(0, line.find('#'));
-        std::istringstream words(line);
+        std::istringstream stream(line);
         std::string command;
-        if (!(words >> command))
+        if (!(stream >> command))
             continue;
+        Words words(stream);
         std::string reason;
         if (!parseLine(words, command, scene, cursor, reason)) {
             error = "line " + std::to_string(number) + ": " + reason;
@@ -229,16 +593,24 @@ Picture paintOurs(const Scene& scene)
     context.attachDestination(reinterpret_cast<uint8_t*>(picture.pixels.data()), scene.width * 4, scene.height,
                               scene.opaque ? coreplayer::kDestinationOpaque32 : coreplayer::kDestinationAlpha32);
     context.setPaintBounds(coreplayer::SRECT{0, scene.width, 0, scene.height});
+    // As a version 10 movie paints from the medium quality up.
+    context.setSwfVersion(kMovieVersion);
+    context.setRenderFlags(coreplayer::RasterContext::kSmoothBitmaps |
+                           coreplayer::RasterContext::kAverageMinifiedBitmaps);
     context.resetEdges();
     // As the display list paints, over a background: fills never see the
     // destination's old pixels.
     context.addBackground(scene.background, !scene.hasBackground, nullptr, 0);
+    std::vector<std::unique_ptr<coreplayer::SBitmapCore>> cores;
+    for (const Bitmap& bitmap : scene.bitmaps)
+        cores.push_back(makeCore(bitmap));
     std::vector<std::unique_ptr<coreplayer::RColor>> fills;
     std::vector<std::vector<REdge>> edgeLists;
     for (const Shape& shape : scene.shapes) {
+        if (shape.stroke)
+            continue;
         auto fill = std::make_unique<coreplayer::RColor>();
-        fill->setSolid(nullptr, int32_t(shape.argb >> 16 & 0xff), int32_t(shape.argb >> 8 & 0xff),
-                       int32_t(shape.argb & 0xff), int32_t(shape.argb >> 24));
+        setPaint(*fill, shape.paint, cores);
         fill->prepare(&context);
         edgeLists.push_back(coreplayer::testEdgesFromPieces(coreplayer::testMonotonePieces(shape.path, scene.factor),
                                                             fill.get(), shape.rule));
@@ -254,87 +626,12 @@ Picture paintOurs(const Scene& scene)
     }
     context.paintDirtyBits();
     context.releaseBackground();
+    for (auto& fill : fills)
+        fill->releasePrepared();
     if (scene.opaque) {
         for (uint32_t& pixel : picture.pixels)
             pixel |= 0xff000000u;
     }
-    return picture;
-}
-
-void traceCairoPieces(cairo_t* cr, const std::vector<TestPiece>& pieces)
-{
-    bool open = false;
-    int32_t lastX = 0, lastY = 0;
-    for (const TestPiece& p : pieces) {
-        if (!open || p.x0 != lastX || p.y0 != lastY) {
-            if (open)
-                cairo_close_path(cr);
-            cairo_move_to(cr, p.x0, p.y0);
-            open = true;
-        }
-        if (p.line)
-            cairo_line_to(cr, p.x1, p.y1);
-        else
-            cairo_curve_to(cr, p.x0 + 2.0 / 3 * (p.cx - p.x0), p.y0 + 2.0 / 3 * (p.cy - p.y0),
-                           p.x1 + 2.0 / 3 * (p.cx - p.x1), p.y1 + 2.0 / 3 * (p.cy - p.y1), p.x1, p.y1);
-        lastX = p.x1;
-        lastY = p.y1;
-    }
-    if (open)
-        cairo_close_path(cr);
-}
-
-Picture paintCairo(const Scene& scene)
-{
-    cairo_surface_t* surface = cairo_image_surface_create(scene.opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32,
-                                                          scene.width, scene.height);
-    cairo_t* cr = cairo_create(surface);
-    if (scene.hasBackground) {
-        const uint32_t below = scene.background;
-        cairo_set_source_rgb(cr, (below >> 16 & 0xff) / 255.0, (below >> 8 & 0xff) / 255.0, (below & 0xff) / 255.0);
-        cairo_paint(cr);
-    }
-    // cairo flattens curves to within 0.1 of its units by default.
-    cairo_set_tolerance(cr, 0.001);
-    cairo_scale(cr, 1.0 / scene.factor, 1.0 / scene.factor);
-    std::vector<GroupLevel> open;
-    auto endGroup = [&]() {
-        cairo_pop_group_to_source(cr);
-        cairo_set_operator(cr, judgedOperator(open.back().mode));
-        cairo_paint(cr);
-        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-        open.pop_back();
-    };
-    for (const Shape& shape : scene.shapes) {
-        size_t shared = 0;
-        while (shared < open.size() && shared < shape.groups.size() && open[shared].id == shape.groups[shared].id)
-            ++shared;
-        while (open.size() > shared)
-            endGroup();
-        for (size_t i = shared; i < shape.groups.size(); ++i) {
-            cairo_push_group(cr);
-            open.push_back(shape.groups[i]);
-        }
-        cairo_set_fill_rule(cr, shape.rule == REdge::kNonZero ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
-        cairo_new_path(cr);
-        traceCairoPieces(cr, coreplayer::testMonotonePieces(shape.path, scene.factor));
-        cairo_set_source_rgba(cr, (shape.argb >> 16 & 0xff) / 255.0, (shape.argb >> 8 & 0xff) / 255.0,
-                              (shape.argb & 0xff) / 255.0, (shape.argb >> 24) / 255.0);
-        cairo_fill(cr);
-    }
-    while (!open.empty())
-        endGroup();
-    cairo_surface_flush(surface);
-    Picture picture{scene.width, scene.height, std::vector<uint32_t>(size_t(scene.width) * size_t(scene.height))};
-    const uint8_t* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    for (int32_t y = 0; y < scene.height; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(data + y * stride);
-        for (int32_t x = 0; x < scene.width; ++x)
-            picture.pixels[size_t(y) * size_t(scene.width) + size_t(x)] = scene.opaque ? row[x] | 0xff000000u : row[x];
-    }
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
     return picture;
 }
 

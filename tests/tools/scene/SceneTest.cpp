@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <string>
 
 #include "tools/scene/Scene.h"
@@ -29,7 +31,7 @@ TEST(SceneTest, DescriptionsAreReadOrRefusedAtTheirLine)
     EXPECT_TRUE(read.opaque);
     EXPECT_EQ(read.background, 0x336699u);
     ASSERT_EQ(read.shapes.size(), 1u);
-    EXPECT_EQ(read.shapes[0].argb, 0x80ff0000u);
+    EXPECT_EQ(read.shapes[0].paint.argb, 0x80ff0000u);
     EXPECT_EQ(read.shapes[0].rule, coreplayer::REdge::kEvenOdd);
     // Two given pieces and the closing line.
     EXPECT_EQ(read.shapes[0].path.size(), 3u);
@@ -41,7 +43,7 @@ TEST(SceneTest, DescriptionsAreReadOrRefusedAtTheirLine)
         {"size 10 10\nfactor 3\n", "line 2: the factor is 1, 2, 4, 8 or 16"},
         {"size 10 10\nmove 1 1\n", "line 2: move before any fill"},
         {"size 10 10\nfill ff000000\nline 1 1\n", "line 3: line before a move"},
-        {"size 10 10\nfill ffzz0000\n", "line 2: fill needs a colour in hexadecimal"},
+        {"size 10 10\nfill ffzz0000\n", "line 2: a paint is a colour, a gradient or a bitmap"},
         {"size 10\n", "line 1: size needs 2 numbers"},
         {"size 0 10\n", "line 1: sides from 1 to 4096"},
         {"fill ff000000 winding\n", "line 1: the rule is nonzero or evenodd"},
@@ -57,6 +59,174 @@ TEST(SceneTest, DescriptionsAreReadOrRefusedAtTheirLine)
         std::string reason;
         EXPECT_FALSE(parseScene(c.text, scene, reason));
         EXPECT_EQ(reason, c.error);
+    }
+}
+
+TEST(SceneTest, GradientsBitmapsAndStrokesAreRead)
+{
+    Scene read;
+    std::string error;
+    ASSERT_TRUE(parseScene("size 40 30\nbitmap 7 checker 4 2 1 ffff0000 800000ff\n"
+                           "fill focal focus -0.5 reflect linearrgb matrix 10 0 0 10 20 15 stop 0 ff000000 "
+                           "stop 255 ffffffff cxform 256 128 256 256 10 0 -5 0 evenodd\nmove 0 0\nline 40 0\nline 40 30\nclose\n"
+                           "stroke 2.5 cap square join miter miter 1.5 hinting bitmap 7 clipped smooth matrix 2 0 0 2 1 1\n"
+                           "move 5 5\ncurve 20 0 35 5\n",
+                           read, error))
+        << error;
+    ASSERT_EQ(read.bitmaps.size(), 1u);
+    EXPECT_EQ(read.bitmaps[0].argb, (std::vector<uint32_t>{0xffff0000, 0x800000ff, 0xffff0000, 0x800000ff,
+                                                           0x800000ff, 0xffff0000, 0x800000ff, 0xffff0000}));
+    ASSERT_EQ(read.shapes.size(), 2u);
+    const Paint& gradient = read.shapes[0].paint;
+    EXPECT_EQ(gradient.kind, Paint::kGradient);
+    EXPECT_EQ(gradient.gradient, Paint::kFocal);
+    EXPECT_EQ(gradient.focus, -0.5);
+    EXPECT_EQ(gradient.spread, Paint::kReflect);
+    EXPECT_TRUE(gradient.linearRgb);
+    EXPECT_EQ(gradient.matrix.tx, 20);
+    ASSERT_EQ(gradient.stops.size(), 2u);
+    EXPECT_EQ(gradient.stops[1].ratio, 255);
+    ASSERT_TRUE(gradient.transform);
+    EXPECT_EQ(gradient.transform->multipliers[1], 128);
+    EXPECT_EQ(gradient.transform->offsets[2], -5);
+    EXPECT_EQ(read.shapes[0].rule, coreplayer::REdge::kEvenOdd);
+    EXPECT_FALSE(read.shapes[0].stroke);
+
+    const Shape& stroked = read.shapes[1];
+    ASSERT_TRUE(stroked.stroke);
+    EXPECT_EQ(stroked.stroke->width, 2.5);
+    EXPECT_EQ(stroked.stroke->cap, StrokeStyle::kSquareCap);
+    EXPECT_EQ(stroked.stroke->join, StrokeStyle::kMiterJoin);
+    EXPECT_EQ(stroked.stroke->miterLimit, 1.5);
+    EXPECT_TRUE(stroked.stroke->hinting);
+    EXPECT_EQ(stroked.paint.kind, Paint::kBitmap);
+    EXPECT_EQ(stroked.paint.bitmap, 0u);
+    EXPECT_TRUE(stroked.paint.clipped);
+    EXPECT_TRUE(stroked.paint.smooth);
+    ASSERT_EQ(stroked.commands.size(), 2u);
+    EXPECT_EQ(stroked.commands[1].op, PathCommand::kCurve);
+    EXPECT_EQ(stroked.commands[1].v[3], 5);
+
+    const struct {
+        const char* text;
+        const char* error;
+    } refused[] = {
+        {"size 10 10\nfill linear stop 0 ff000000\n", "line 2: the paint needs its matrix"},
+        {"size 10 10\nfill radial matrix 1 0 0 1 0 0\n", "line 2: a gradient has 1 to 15 stops"},
+        {"size 10 10\nfill linear matrix 1 0 0 1 0 0 stop 9 ff000000 stop 3 ffffffff\n",
+         "line 2: stops come in the order of their ratios"},
+        {"size 10 10\nfill linear matrix 1 0 0 1 0 0 stop 256 ff000000\n",
+         "line 2: a stop needs a ratio from 0 to 255 and a colour"},
+        {"size 10 10\nfill focal focus 2 matrix 1 0 0 1 0 0 stop 0 ff000000\n", "line 2: the focus lies from -1 to 1"},
+        {"size 10 10\nfill bitmap 3 matrix 1 0 0 1 0 0\n", "line 2: no bitmap 3"},
+        {"size 10 10\nbitmap 1 checker 0 4 1 ff000000 ffffffff\n", "line 2: a bitmap's sides and cell are 1 to 4096"},
+        {"size 10 10\nstroke 2 cap butt ff000000\n", "line 2: the cap is round, none or square"},
+        {"size 10 10\nstroke 2 join sharp ff000000\n", "line 2: the join is round, bevel or miter"},
+        {"size 10 10\nstroke 2 miter 0.5 ff000000\n", "line 2: the miter limit is 1 or more"},
+        {"size 10 10\nstroke ff000000\n", "line 2: stroke needs a width"},
+        {"size 10 10\nstroke 1 ff000000 evenodd\n", "line 2: unknown element evenodd"},
+        {"size 10 10\nfill ff000000 cxform 256 256\n", "line 2: cxform needs 8 numbers"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.text);
+        Scene scene;
+        std::string reason;
+        EXPECT_FALSE(parseScene(c.text, scene, reason));
+        EXPECT_EQ(reason, c.error);
+    }
+}
+
+TEST(SceneTest, GradientStepsFollowTheRatiosInTheirColourSpace)
+{
+    Paint paint;
+    paint.kind = Paint::kGradient;
+    paint.stops = {{0, 0xff000000}, {255, 0xffffffff}};
+    std::vector<std::vector<double>> steps = gradientSteps(paint);
+    ASSERT_EQ(steps.size(), 257u);
+    EXPECT_DOUBLE_EQ(steps[128][0], 128);
+    EXPECT_DOUBLE_EQ(steps[256][2], 255) << "past the last ratio, the last colour";
+    EXPECT_EQ(rampStep(paint), 1);
+    // Halfway in linear light is far lighter than halfway in the bytes.
+    paint.linearRgb = true;
+    steps = gradientSteps(paint);
+    EXPECT_NEAR(steps[128][1], 187.5, 1);
+    EXPECT_DOUBLE_EQ(steps[0][1], 0);
+    EXPECT_GE(rampStep(paint), 12) << "the first step out of black";
+    // Stops after the first ratio and translucent ones, transformed.
+    paint.linearRgb = false;
+    paint.stops = {{64, 0x00ff0000}, {192, 0xffff0000}};
+    ColourTransform half;
+    half.multipliers[0] = 128;
+    paint.transform = half;
+    steps = gradientSteps(paint);
+    EXPECT_EQ(steps[10], (std::vector<double>{127, 0, 0, 0}));
+    EXPECT_DOUBLE_EQ(steps[128][3], 127.5);
+    EXPECT_EQ(rampStep(paint), 2) << "alpha rises by 255 over 128 steps";
+}
+
+// At the right-angled corner of a stroke 8 pixels wide, pixel (21, 30)
+// lies between the bevel and the cut of a miter limited to 1, pixel
+// (23, 31) beyond the cut, inside the sharp corner.
+TEST(SceneTest, CutMitersAreFilledUpToTheCutAsTheRasterizerCutsThem)
+{
+    const struct {
+        const char* join;
+        int32_t betweenBevelAndCut, beyondCut;
+    } cases[] = {
+        {"join bevel", 128, 0},
+        {"join miter miter 1", 255, 0},
+        {"join miter miter 3", 255, 255},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.join);
+        Scene described;
+        std::string error;
+        ASSERT_TRUE(parseScene(std::string("size 40 40\nstroke 8 ") + c.join + " ff000000\nmove 4 28\nline 20 28\nline 20 4\n",
+                               described, error))
+            << error;
+        const Picture judged = paintCairo(described);
+        EXPECT_NEAR(int32_t(judged.pixels[30 * 40 + 21] >> 24), c.betweenBevelAndCut, 40);
+        EXPECT_NEAR(int32_t(judged.pixels[31 * 40 + 23] >> 24), c.beyondCut, 2);
+    }
+}
+
+TEST(SceneTest, TranslucentStrokesCoverTheirOverlapsOnce)
+{
+    Scene described;
+    std::string error;
+    ASSERT_TRUE(parseScene("size 20 20\nstroke 4 cap none 80ff0000\nmove 2 10\nline 18 10\nmove 10 2\nline 10 18\n"
+                           "stroke 0 ff0000ff\nmove 0 19.5\nline 20 19.5\n",
+                           described, error))
+        << error;
+    const Picture judged = paintCairo(described);
+    EXPECT_EQ(judged.pixels[10 * 20 + 10], judged.pixels[10 * 20 + 4]) << "the crossing as one bar";
+    EXPECT_NEAR(int32_t(judged.pixels[10 * 20 + 4] >> 24), 128, 1);
+    EXPECT_EQ(judged.pixels[19 * 20 + 10], 0xff0000ffu) << "a hairline is a pixel wide";
+    EXPECT_EQ(paintOurs(described).pixels[10 * 20 + 4], 0u) << "the scan converter does not stroke";
+}
+
+TEST(SceneTest, BitmapPaintsAgreeAwayFromEdges)
+{
+    const char* const paints[] = {"bitmap 1 matrix 4 0 0 4 2 2", "bitmap 1 clipped matrix 4 0 0 4 2 2",
+                                  "bitmap 1 smooth matrix 3.5 0 0 3.5 0.25 0"};
+    for (const char* paint : paints) {
+        SCOPED_TRACE(paint);
+        Scene described;
+        std::string error;
+        ASSERT_TRUE(parseScene(std::string("size 32 32\nfactor 4\nformat opaque\nbackground ffffff\n"
+                                           "bitmap 1 checker 4 4 1 ffe03020 ff2040d0\nfill ") +
+                                   paint + "\nmove 0 0\nline 32 0\nline 32 32\nline 0 32\nclose\n",
+                               described, error))
+            << error;
+        const Picture ours = paintOurs(described);
+        const Picture judged = paintCairo(described);
+        int32_t worst = 0;
+        for (size_t i = 0; i < ours.pixels.size(); ++i) {
+            for (int shift = 0; shift < 24; shift += 8)
+                worst = std::max(worst, std::abs(int32_t(ours.pixels[i] >> shift & 0xff) -
+                                                 int32_t(judged.pixels[i] >> shift & 0xff)));
+        }
+        EXPECT_LE(worst, 3);
     }
 }
 
