@@ -35,6 +35,11 @@ struct GpuFill {
     SBitmapCore* bitmap = nullptr;
     bool repeat = false;
     bool smooth = false;
+    // A textured triangle's bitmap is placed by uvtMatrix instead of
+    // matrix: rows of four taking (x, y, 0, 1) in twips to (u * t, v * t,
+    // 0, t), u and v across the bitmap from 0 to 1.
+    bool perspective = false;
+    float uvtMatrix[16] = {};
 };
 
 struct GpuStroke {

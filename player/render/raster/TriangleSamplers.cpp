@@ -14,22 +14,12 @@ namespace {
 constexpr int64_t kUnit = 65536;
 constexpr int64_t kHalf = 0x7fff;
 
-// The plane through the three values at the three points; a triangle
-// without area has nothing to interpolate and keeps its first value.
-void planeOf(const TrianglePoint p[3], double v0, double v1, double v2, double scale, float out[3])
+void scaledPlane(const TrianglePoint p[3], double v0, double v1, double v2, double scale, float out[3])
 {
-    const double dx1 = p[1].x - p[0].x, dy1 = p[1].y - p[0].y;
-    const double dx2 = p[2].x - p[0].x, dy2 = p[2].y - p[0].y;
-    const double area = dx1 * dy2 - dy1 * dx2;
-    double a = 0, b = 0;
-    if (area != 0) {
-        a = (dy2 * (v1 - v0) - dy1 * (v2 - v0)) / area;
-        b = (dx1 * (v2 - v0) - dx2 * (v1 - v0)) / area;
-    }
-    const double c = v0 - a * p[0].x - b * p[0].y;
-    out[0] = float(a * scale);
-    out[1] = float(b * scale);
-    out[2] = float(c * scale);
+    double plane[3];
+    trianglePlane(p, v0, v1, v2, plane);
+    for (int32_t i = 0; i < 3; ++i)
+        out[i] = float(plane[i] * scale);
 }
 
 // One coordinate of a sample: the pixel and the weight of the next one.
@@ -145,6 +135,19 @@ void nearestSpan(TriangleSpanState& s, const TriangleTexture& t, int32_t count, 
 
 } // namespace
 
+void trianglePlane(const TrianglePoint p[3], double v0, double v1, double v2, double out[3])
+{
+    const double dx1 = p[1].x - p[0].x, dy1 = p[1].y - p[0].y;
+    const double dx2 = p[2].x - p[0].x, dy2 = p[2].y - p[0].y;
+    const double area = dx1 * dy2 - dy1 * dx2;
+    out[0] = out[1] = 0;
+    if (area != 0) {
+        out[0] = (dy2 * (v1 - v0) - dy1 * (v2 - v0)) / area;
+        out[1] = (dx1 * (v2 - v0) - dx2 * (v1 - v0)) / area;
+    }
+    out[2] = v0 - out[0] * p[0].x - out[1] * p[0].y;
+}
+
 void triangleMapping(const TrianglePoint points[3], const TriangleTexel texels[3], int32_t width, int32_t height,
                      bool repeated, TriangleMapping& out)
 {
@@ -155,9 +158,9 @@ void triangleMapping(const TrianglePoint points[3], const TriangleTexel texels[3
     };
     const int64_t scaleU = scaleOf(width);
     const int64_t scaleV = scaleOf(height);
-    planeOf(points, texels[0].u, texels[1].u, texels[2].u, double(scaleU), out.u);
-    planeOf(points, texels[0].v, texels[1].v, texels[2].v, double(scaleV), out.v);
-    planeOf(points, texels[0].t, texels[1].t, texels[2].t, 1, out.t);
+    scaledPlane(points, texels[0].u, texels[1].u, texels[2].u, double(scaleU), out.u);
+    scaledPlane(points, texels[0].v, texels[1].v, texels[2].v, double(scaleV), out.v);
+    scaledPlane(points, texels[0].t, texels[1].t, texels[2].t, 1, out.t);
     out.normalised = repeated;
     if (repeated) {
         out.maxU = width >= 2 ? width - 1 : 0;

@@ -28,6 +28,10 @@ struct TriangleTexel {
     double t = 1;
 };
 
+// The plane A x + B y + C through the three values at the three points; a
+// triangle without area keeps the first value everywhere.
+void trianglePlane(const TrianglePoint points[3], double v0, double v1, double v2, double out[3]);
+
 // The planes of one triangle for a bitmap of the size, which evaluated at a
 // pixel's top-left corner give what the samplers divide.
 void triangleMapping(const TrianglePoint points[3], const TriangleTexel texels[3], int32_t width, int32_t height,
