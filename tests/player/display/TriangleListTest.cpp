@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
@@ -237,6 +238,56 @@ TEST_F(TriangleListTest, TexturedTrianglesGetTheirOwnMappedBitmapFills)
     EXPECT_EQ(mapping.maxU, 4);
     EXPECT_EQ(mapping.maxV, 2);
     EXPECT_TRUE(mapping.normalised);
+    for (RColor* fill = owner.chain; fill; fill = fill->nextInList())
+        fill->releasePrepared();
+    listFill.releasePrepared();
+}
+
+// A square of two textured triangles painted at factor 4: away from the
+// diagonal, where the two triangles share pixels, every pixel shows the
+// column and row its u and v (x / 32 and y / 32 across 32 pixels) pick
+// from a repeated 4 x 4 bitmap.
+TEST_F(TriangleListTest, TexturedSquarePaintsTheBitmapAcrossIt)
+{
+    constexpr int32_t kSide = 32;
+    SBitmapCore core;
+    ASSERT_TRUE(core.createBits(bmArgb32, 4, 4, nullptr, false, true));
+    core.lockBits();
+    for (int32_t y = 0; y < 4; ++y) {
+        for (int32_t x = 0; x < 4; ++x) {
+            const uint32_t word = 0xff000000u | uint32_t(x) << 4 | uint32_t(y);
+            std::memcpy(core.pixels() + y * core.rowBytes() + 4 * x, &word, 4);
+        }
+    }
+    core.unlockBits();
+    std::vector<uint32_t> pixels(kSide * kSide, 0xffffffffu);
+    RasterContext square;
+    square.beginPaint(nullptr, nullptr, 4);
+    square.attachDestination(reinterpret_cast<uint8_t*>(pixels.data()), kSide * 4, kSide, kDestinationAlpha32);
+    square.setPaintBounds(SRECT{0, kSide, 0, kSide});
+    square.setSwfVersion(10);
+    square.resetEdges();
+    owner.context = &square;
+    listFill.setBitmap(nullptr, &core, MATRIX{}, false, false);
+    {
+        EdgeBuilder builder(player, nullptr, &chain);
+        builder.fill0 = &listFill;
+        builder.edgeStyle = REdge::kEvenOdd;
+        TriangleTargets targets;
+        targets.fill = &builder;
+        drawTriangleList(storage, store({0, 0, 128, 0, 128, 128, 0, 128}, {0, 1, 2, 0, 2, 3}, {0, 0, 1, 0, 1, 1, 0, 1}),
+                         MATRIX{}, nullptr, targets, owner);
+    }
+    square.addEdges(chain, owner.chain, nullptr, nullptr);
+    square.renderRuns(0, kSide * 4);
+    for (int32_t y = 0; y < kSide; ++y) {
+        for (int32_t x = 0; x < kSide; ++x) {
+            if (std::abs(x - y) <= 1)
+                continue;
+            const auto index = [](int32_t p) { return uint32_t((3 * (p * 2048) + 0x7fff) >> 16); };
+            EXPECT_EQ(pixels[size_t(y * kSide + x)], 0xff000000u | index(x) << 4 | index(y)) << x << ", " << y;
+        }
+    }
     for (RColor* fill = owner.chain; fill; fill = fill->nextInList())
         fill->releasePrepared();
     listFill.releasePrepared();
