@@ -49,6 +49,21 @@ bool readFile(const std::string& path, std::vector<uint8_t>& out, std::string& e
     return true;
 }
 
+// Newer movies turn anti-aliasing and bitmap smoothing off only at the
+// lowest quality; older ones with a timeline of their own keep them off
+// unless the best quality was asked for.
+void chooseQualityFlags(coreplayer::StageSettings& settings, const coreplayer::ScriptPlayer& movie,
+                        const coreplayer::CorePlayer& player)
+{
+    if (movie.swfVersion() > 7) {
+        settings.qualityFlagA = player.quality() == 0;
+        settings.qualityFlagB = player.bestQuality();
+    } else {
+        settings.qualityFlagA = movie.frameCount() >= 2 && !player.bestQuality();
+        settings.qualityFlagB = false;
+    }
+}
+
 } // namespace
 
 MovieStage::MovieStage(CTPlayer& player, host::HeadlessView& window, coreplayer::TagDispatchHost& tagHost)
@@ -105,6 +120,7 @@ bool MovieStage::load(const std::string& path, std::string& error)
         request.view = m_view->contentRect();
         // The quality level is the log2 of the anti-aliasing factor.
         request.shift = m_player.quality();
+        chooseQualityFlags(list->stageSettings(), *movie, m_player);
         list->computeStageMatrix(request);
         movie->setDisplayList(list);
         movie->setLevel(0);

@@ -279,6 +279,8 @@ private:
     enum PaintResult { kPainted, kPaintAborted, kPaintFailed };
     bool paintFrameRects(const SRECT* rects, int32_t count);
     void beginRasterPaint(const SRECT* rects, int32_t count, const SRECT& area);
+    int32_t governingSwfVersion() const;
+    void takeRasterSettings(RasterContext& context);
     uint32_t frameBackground() const;
     void updateTree();
     PaintResult paintInSoftware(const SRECT* rects, int32_t count, const SRECT& area);

@@ -20,6 +20,7 @@
 #include "player/render/raster/REdge.h"
 #include "player/render/raster/RasterContext.h"
 #include "player/render/surface/PlatformBitmap.h"
+#include "player/swf/ScriptPlayer.h"
 #include "vm/gc/TelemetrySpan.h"
 
 namespace coreplayer {
@@ -152,12 +153,35 @@ void DisplayList::beginRasterPaint(const SRECT* rects, int32_t count, const SREC
 {
     RasterContext& context = *m_rasterContext;
     context.beginPaint(m_stageTarget->surface(), &area, m_stageTarget->antialiasFactor());
+    context.setSwfVersion(governingSwfVersion());
+    takeRasterSettings(context);
     context.resetEdges();
     context.setClipRects(rects, count);
     // What lays itself out in device pixels follows a new device scale first.
     MATRIX identity;
     MATRIX::setIdentity(identity, m_player);
     updateScaleSensitive(context, identity);
+}
+
+// Fills sample bitmaps by the rules of the version that governs now, from
+// 8 on at pixel centres. A player not told of its main movie still draws
+// by the version of the movie this list shows.
+int32_t DisplayList::governingSwfVersion() const
+{
+    const int32_t version = m_player->currentSwfVersion();
+    if (version != 0 || !m_rootMovie)
+        return version;
+    return m_rootMovie->swfVersion();
+}
+
+// The quality flags the stage matrix was computed with decide whether
+// bitmaps are smoothed, and averaged when drawn smaller.
+void DisplayList::takeRasterSettings(RasterContext& context)
+{
+    if (!m_stageSettings.rasterSettingsChanged)
+        return;
+    context.setRenderFlags(uint32_t(m_stageSettings.qualityFlags));
+    m_stageSettings.rasterSettingsChanged = false;
 }
 
 // Black is a colour like any other: only a transparent stage has no

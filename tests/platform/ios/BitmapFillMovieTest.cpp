@@ -1,0 +1,129 @@
+// Bitmap fills of movies played on the headless stage: which quality
+// smooths them, and where a magnified bitmap's pixels fall.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/ios/MovieStage.h"
+#include "tests/platform/ios/StageTestSupport.h"
+#include "tools/swf/MovieDescription.h"
+#include "tools/swf/MovieWriter.h"
+
+namespace vyr {
+namespace {
+
+constexpr uint32_t kWhiteStage = 0xffffffff;
+
+class BitmapFillMovieTest : public stagetest::StageFixture {
+protected:
+    void SetUp() override
+    {
+        StageFixture::SetUp();
+        folder = std::filesystem::temp_directory_path()
+                 / (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-"
+                    + std::to_string(getpid()));
+        std::filesystem::create_directories(folder);
+    }
+
+    void TearDown() override
+    {
+        std::filesystem::remove_all(folder);
+        StageFixture::TearDown();
+    }
+
+    // The first frame of a movie whose one shape, the rectangle from 40 px
+    // to 64 px across and 0 to 8 px down, is filled with bitmap 1 drawn
+    // eight times its size from x = 40 px.
+    void showMovie(int32_t version, const std::string& bitmap, const std::string& fillOptions, int32_t frames = 1)
+    {
+        std::string text = "movie version " + std::to_string(version) + " size 80px 16px rate 30\n"
+                           "background #ffffff\n"
+                           "bitmap 1 lossless " + bitmap + "\n"
+                           "shape 2\n"
+                           "  fill bitmap 1 " + fillOptions + " matrix scale 160 160 translate 40px 0\n"
+                           "  move 40px 0\n  fill0 1\n  to 64px 0\n  to 64px 8px\n  to 40px 8px\n  to 40px 0\n"
+                           "end\n"
+                           "place 2 depth 1\n";
+        for (int32_t i = 0; i < frames; ++i)
+            text += "frame\n";
+        const std::vector<uint8_t> bytes =
+            swfbuild::MovieWriter::write(swfbuild::MovieDescription::build("fill.swfd", text, ".").movie);
+        const std::filesystem::path path = folder / "fill.swf";
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        stage.emplace(*player, window, *tagHost);
+        std::string error;
+        ASSERT_TRUE(stage->load(path.string(), error)) << error;
+    }
+
+    // The colours of row 4 across the shape.
+    std::set<uint32_t> coloursAcross() const
+    {
+        std::set<uint32_t> colours;
+        for (int32_t x = 40; x < 64; ++x)
+            colours.insert(window.pixel(x, 4));
+        return colours;
+    }
+
+    std::filesystem::path folder;
+    std::optional<MovieStage> stage;
+};
+
+// A bitmap of a black and a white pixel (palette entries, opaque),
+// clipped: nearest shows the two colours, smoothing the shades between.
+TEST_F(BitmapFillMovieTest, SmoothedFillsAreBilinearFromMediumQualityInNewerMovies)
+{
+    struct Case {
+        const char* name;
+        int32_t version;
+        int32_t quality;
+        const char* options;
+        int32_t frames;
+        bool smoothed;
+    } const cases[] = {
+        {"version 10 at medium", 10, 1, "clipped", 1, true},
+        {"version 10 at high", 10, 2, "clipped", 1, true},
+        {"version 10 at low", 10, 0, "clipped", 1, false},
+        {"version 10, not smoothed", 10, 1, "clipped hard", 1, false},
+        {"version 7 of one frame at medium", 7, 1, "clipped", 1, true},
+        {"version 7 of two frames at medium", 7, 1, "clipped", 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        player->setQuality(c.quality);
+        showMovie(c.version, "format 3 gradient 2 1 #000000 #ffffff", c.options, c.frames);
+        const std::set<uint32_t> colours = coloursAcross();
+        if (c.smoothed) {
+            EXPECT_GT(colours.size(), 4u);
+        } else {
+            EXPECT_EQ(colours, (std::set<uint32_t>{0xff000000, 0xffffffff}));
+        }
+        EXPECT_EQ(window.pixel(39, 4), kWhiteStage);
+        stage.reset();
+    }
+}
+
+// Each bitmap pixel covers eight device pixels from the shape's left edge:
+// columns 40-47, 48-55 and 56-63, at every quality.
+TEST_F(BitmapFillMovieTest, MagnifiedPixelsStartAtTheirOwnColumns)
+{
+    for (const int32_t quality : {0, 1, 2}) {
+        SCOPED_TRACE(quality);
+        player->setQuality(quality);
+        showMovie(10, "gradient 3 1 #ff0000 #0000ff", "hard");
+        for (int32_t x = 40; x < 64; ++x) {
+            const uint32_t expected = x < 48 ? 0xffff0000 : x < 56 ? 0xff80007f : 0xff0000ff;
+            EXPECT_EQ(window.pixel(x, 4), expected) << "column " << x;
+        }
+        stage.reset();
+    }
+}
+
+} // namespace
+} // namespace vyr
