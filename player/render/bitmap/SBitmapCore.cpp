@@ -490,9 +490,10 @@ uint32_t SBitmapCore::sampleWord(int32_t x, int32_t y)
     }
 }
 
+// Band threads sample one core at once: what the fill's lock made is only
+// read here, never built or stored again.
 void SBitmapCore::sampleFiltered(int32_t x, int32_t y, const BitmapSampler& sampler, WidePixel& out)
 {
-    ensureBits();
     if (m_width.get() == 0 || m_height.get() == 0) {
         out = WidePixel{0, 0, 0, 255};
         return;

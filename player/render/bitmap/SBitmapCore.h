@@ -109,7 +109,8 @@ public:
     void readPixel(int32_t x, int32_t y, WidePixel& out) { m_readPixel(*this, x, y, out); }
     PixelReader pixelReader() const { return m_readPixel; }
     // x and y in 16.16 of the core's pixel space: bilinear without
-    // minification, else the average over the footprint.
+    // minification, else the average over the footprint. Reads the locked
+    // pixels only: an unlocked core samples transparent black.
     void sampleFiltered(int32_t x, int32_t y, const BitmapSampler& sampler, WidePixel& out);
 
     uint32_t format() const { return m_format.get(); }

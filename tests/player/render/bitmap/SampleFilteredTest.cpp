@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "player/render/bitmap/BitmapCache.h"
+#include "player/render/bitmap/BitmapCacheItem.h"
 #include "player/render/bitmap/SBitmapCore.h"
 
 namespace coreplayer {
@@ -119,6 +121,38 @@ TEST(SampleFilteredTest, TransparentFootprintsAndEmptyCores)
     empty.sampleFiltered(0, 0, BitmapSampler{}, sample);
     EXPECT_EQ(sample.alpha, 255) << "opaque black";
     EXPECT_EQ(sample.red, 0);
+}
+
+class CountingCacheItem : public BitmapCacheItem {
+public:
+    using BitmapCacheItem::BitmapCacheItem;
+    int32_t category() const override { return 1; }
+    uint32_t byteSize() const override { return 0; }
+    bool canPurge() const override { return false; }
+    void purge() override {}
+    void rebuild() override { ++rebuilds; }
+    int32_t rebuilds = 0;
+};
+
+// Band threads sample one core at once, so sampling builds nothing: a core
+// whose pixels are gone samples transparent black until a lock builds them.
+TEST(SampleFilteredTest, SamplingReadsOnlyWhatTheLockMade)
+{
+    BitmapCache cache;
+    SBitmapCore core;
+    ASSERT_TRUE(core.createBits(bmArgb32, 4, 4, nullptr, false, true));
+    auto* item = new CountingCacheItem(&cache);
+    core.setCacheItem(item);
+    core.releaseBits();
+    for (const int32_t step : {0x10000, 0x30000}) {
+        BitmapSampler sampler;
+        sampler.dxX = sampler.dyY = step;
+        WidePixel sample{1, 1, 1, 1};
+        core.sampleFiltered(0x8000, 0x8000, sampler, sample);
+        EXPECT_EQ(sample.alpha, 0) << step;
+        EXPECT_EQ(sample.red, 0) << step;
+    }
+    EXPECT_EQ(item->rebuilds, 0);
 }
 
 TEST(ColorSpaceTest, LinearizeAndEncodeFollowTheSrgbCurves)
