@@ -12,6 +12,7 @@
 #include "player/render/bitmap/BitmapCacheItem.h"
 #include "player/render/bitmap/SBitmapCore.h"
 #include "player/render/bitmap/SharedCoreHandle.h"
+#include "player/render/raster/AreaAverageSampler.h"
 #include "player/render/raster/BlendModes.h"
 #include "player/render/raster/ColorTransformTable.h"
 #include "player/render/raster/FillRecords.h"
@@ -99,13 +100,6 @@ void readClamped(const BitmapFill& r, bool opaque, int64_t x, int64_t y, WidePix
         core.readPixel(clampTo32(x >> 16), clampTo32(y >> 16), out);
 }
 
-bool averagesArea(const BitmapFill& r)
-{
-    return (r.modeBits & BitmapFill::kAreaAverage)
-           && (std::max(std::abs(int64_t(r.a)), std::abs(int64_t(r.c))) > 0x10000
-               || std::max(std::abs(int64_t(r.b)), std::abs(int64_t(r.d))) > 0x10000);
-}
-
 // Cuts the chunk so that the coordinate, brought into its period first,
 // does not cross it.
 void limitChunk(int64_t& value, int32_t step, int64_t period, int64_t& count)
@@ -186,15 +180,6 @@ struct WideSink {
     void edge(int32_t i, int64_t x, int64_t y) { readClamped(r, opaque, x, y, out[i]); }
     void chunk(int32_t i, int32_t count, int32_t x, int32_t y)
     {
-        if (averagesArea(r)) {
-            const BitmapSampler steps = filterSteps(r, opaque);
-            for (int32_t k = 0; k < count; ++k) {
-                r.samplerRecord.core->sampleFiltered(int32_t(uint32_t(x) + uint32_t(r.a) * uint32_t(k)),
-                                                     int32_t(uint32_t(y) + uint32_t(r.b) * uint32_t(k)), steps,
-                                                     out[i + k]);
-            }
-            return;
-        }
         int32_t position[2] = {x, y};
         r.sampler(r.samplerRecord, position, count, out + i);
     }
@@ -332,7 +317,8 @@ void RColor::chooseBitmapSampler(BitmapFill& r)
         return;
     }
     r.modeBits |= BitmapFill::kSmoothing;
-    r.sampler = bilinearSamplerFor(format);
+    const bool averaged = (r.modeBits & BitmapFill::kAreaAverage) && minifies(r.samplerRecord);
+    r.sampler = averaged ? areaAverageSpan : bilinearSamplerFor(format);
     r.directSampler = nullptr;
     if (centred) {
         r.startX -= int32_t(std::lrint((65536 - spanX) / 2));
