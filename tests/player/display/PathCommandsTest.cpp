@@ -21,6 +21,7 @@
 #include "player/display/PathEdges.h"
 #include "player/display/PathReplay.h"
 #include "player/display/PathStorage.h"
+#include "player/display/StrokeBuilder.h"
 #include "player/gpu/GpuPathSink.h"
 #include "player/render/raster/RColor.h"
 #include "player/render/raster/REdge.h"
@@ -430,6 +431,116 @@ TEST_F(PathEdgesPaintTest, FilledSubpathsPaintAsCairoFillsThem)
         // A sub-pixel per sub-row for the curves' chords, one more for
         // rounded points.
         EXPECT_LE(worst, 2 * 255 / factor + 1);
+    }
+}
+
+// cairo's unaliased round-joined, round-capped stroke of the path in device
+// units at factor 4, a subpath ending on its start closed.
+std::vector<int> cairoStrokeCoverage(const std::vector<int32_t>& commands, const std::vector<float>& xy, double width)
+{
+    constexpr int32_t factor = 4;
+    const int side = kSide * factor;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, side, side);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_set_tolerance(cr, 0.01);
+    cairo_translate(cr, 0, 0.5);
+    cairo_scale(cr, factor / 20.0, factor / 20.0);
+    size_t at = 0;
+    double startX = 0, startY = 0, x = 0, y = 0;
+    const auto closeIfBack = [&] {
+        if (cairo_has_current_point(cr)) {
+            cairo_get_current_point(cr, &x, &y);
+            if (x == startX && y == startY)
+                cairo_close_path(cr);
+        }
+    };
+    for (int32_t command : commands) {
+        const float* p = xy.data() + at;
+        if (command == 1) {
+            closeIfBack();
+            cairo_move_to(cr, p[0], p[1]);
+            startX = p[0];
+            startY = p[1];
+            at += 2;
+        } else if (command == 2) {
+            cairo_line_to(cr, p[0], p[1]);
+            at += 2;
+        } else {
+            cairo_get_current_point(cr, &x, &y);
+            cairo_curve_to(cr, x + 2.0 / 3 * (p[0] - x), y + 2.0 / 3 * (p[1] - y), p[2] + 2.0 / 3 * (p[0] - p[2]),
+                           p[3] + 2.0 / 3 * (p[1] - p[3]), p[2], p[3]);
+            at += 4;
+        }
+    }
+    closeIfBack();
+    cairo_identity_matrix(cr);
+    cairo_translate(cr, 0, 0.5);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_width(cr, width);
+    cairo_set_source_rgba(cr, 1, 1, 1, 1);
+    cairo_stroke(cr);
+    cairo_surface_flush(surface);
+    const uint8_t* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    std::vector<int> coverage(size_t(kSide) * kSide);
+    for (int py = 0; py < kSide; ++py) {
+        for (int px = 0; px < kSide; ++px) {
+            int covered = 0;
+            for (int sy = 0; sy < factor; ++sy)
+                for (int sx = 0; sx < factor; ++sx)
+                    covered += data[(py * factor + sy) * stride + px * factor + sx] != 0;
+            coverage[size_t(py * kSide + px)] = covered * 255 / (factor * factor);
+        }
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return coverage;
+}
+
+TEST_F(PathEdgesPaintTest, StrokedSubpathsPaintAsCairoStrokesThem)
+{
+    // Twips: an open polyline ending in a curve (two caps), a triangle back
+    // on its start (joined all round) and a lone line; upright and level
+    // sides on pixel centres, where one-pixel lines stay.
+    const std::vector<int32_t> commands{1, 2, 2, 3, 1, 2, 2, 2, 1, 2};
+    const std::vector<float> xy{170, 210, 810, 210, 810, 610,  1010, 1010, 410, 1110, 210,  410,
+                                610, 510, 310, 910, 210, 410,  910,  110,  1170, 410};
+    constexpr int32_t factor = 4;
+    movie.version = 13;
+    for (int32_t width : {4, 10, 40}) {
+        SCOPED_TRACE(width);
+        StoredPath path(commands, xy);
+        REdge* chain = nullptr;
+        RColor white;
+        white.setSolid(nullptr, 255, 255, 255, 255);
+        StrokeBuilder stroker(player, nullptr, &chain, factor);
+        stroker.setLineFlags(0, 0);
+        PathEdgeSettings settings;
+        MATRIX::setScaleFloat(settings.matrix, factor / 20.0f, factor / 20.0f);
+        settings.swfVersion = 13;
+        settings.antialiasFactor = factor;
+        PathEdgeTargets targets;
+        targets.stroker = &stroker;
+        targets.strokeWidth = width;
+        targets.lineFill = &white;
+        SPOINT last, secondLast;
+        drawPathEdges(path.storage, path.range, settings, targets, last, secondLast);
+        const std::vector<int> ours = paintedCoverage(chain, white, factor);
+        EdgeBuilder::freeEdges(*player, chain);
+        const std::vector<int> judged = cairoStrokeCoverage(commands, xy, width);
+        int worst = 0, area = 0;
+        int64_t total = 0;
+        for (size_t i = 0; i < ours.size(); ++i) {
+            const int difference = std::abs(ours[i] - judged[i]);
+            worst = std::max(worst, difference);
+            total += difference;
+            area += ours[i] || judged[i];
+        }
+        EXPECT_GT(area, 100);
+        EXPECT_LE(worst, 2 * 255 / factor + 1);
+        EXPECT_LE(double(total) / area, 32);
     }
 }
 
