@@ -12,6 +12,7 @@
 
 #include "player/core/player/AutoQuality.h"
 #include "player/core/player/FrameClock.h"
+#include "player/core/player/GradRampHashTable.h"
 #include "player/core/player/IntervalMgr.h"
 #include "player/core/player/NetworkASyncMessageImpl.h"
 #include "player/core/player/PlayerBroadcasts.h"
@@ -149,6 +150,8 @@ public:
     ThreadList& threadList() { return m_threadList; }
     ThreadList& backgroundThreadList() { return m_backgroundThreadList; }
     RasterAllocatorSlots& rasterSlots() { return m_rasterSlots; }
+    // The ramps of the gradient fills prepared for painting.
+    GradRampHashTable& gradientRamps() { return m_gradientRamps; }
     // The blocks of the display objects' edge records (made by the display
     // code on first use, with the record's size); the player deletes it.
     TVgc::FixedAlloc* edgeBlocks() const { return m_edgeBlocks; }
@@ -734,6 +737,7 @@ private:
     ThreadList m_threadList;
     ThreadList m_backgroundThreadList;
     RasterAllocatorSlots m_rasterSlots;
+    GradRampHashTable m_gradientRamps;
     BitmapCache m_bitmapCache;
     TVgc::FixedAlloc* m_edgeBlocks = nullptr;
     GpuDrawing* m_gpuDrawing = nullptr;

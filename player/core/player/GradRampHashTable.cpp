@@ -6,7 +6,7 @@
 
 namespace coreplayer {
 
-GradRampHashTable::GradRampHashTable(RampBuilder builder) : HashTable(kBuckets), m_builder(builder) {}
+GradRampHashTable::GradRampHashTable() : HashTable(kBuckets) {}
 
 GradRampHashTable::~GradRampHashTable()
 {
@@ -44,12 +44,42 @@ bool GradRampHashTable::keysEqual(const void* entryKey, const void* key) const
     return rampKeysEqual(*static_cast<const GradientRecord*>(entryKey), *static_cast<const GradientRecord*>(key));
 }
 
+// Fills still holding an entry when the cache goes keep it: it leaves the
+// cache and is freed by its last release.
 void GradRampHashTable::releaseEntry(const void*, void* value)
 {
-    delete static_cast<RampEntry*>(value);
+    auto* entry = static_cast<RampEntry*>(value);
+    if (entry->refCount > 0)
+        entry->owner = nullptr;
+    else
+        delete entry;
 }
 
-RampEntry* GradRampHashTable::acquireRamp(const GradientRecord& record)
+RampEntry* GradRampHashTable::makeUncachedRamp(const GradientRecord& record, RampBuilder build)
+{
+    auto* entry = new (std::nothrow) RampEntry{};
+    if (!entry)
+        TVgc::GCHeap::abortOutOfMemory();
+    entry->refCount = 1;
+    entry->key = record;
+    entry->owner = nullptr;
+    build(record, entry->ramp);
+    return entry;
+}
+
+void GradRampHashTable::release(RampEntry* entry)
+{
+    if (!entry)
+        return;
+    if (entry->owner) {
+        entry->owner->releaseRamp(entry);
+        return;
+    }
+    if (--entry->refCount <= 0)
+        delete entry;
+}
+
+RampEntry* GradRampHashTable::acquireRamp(const GradientRecord& record, RampBuilder build)
 {
     void* found = nullptr;
     if (lookup(&record, &found)) {
@@ -57,12 +87,8 @@ RampEntry* GradRampHashTable::acquireRamp(const GradientRecord& record)
         ++entry->refCount;
         return entry;
     }
-    auto* entry = new (std::nothrow) RampEntry{};
-    if (!entry)
-        TVgc::GCHeap::abortOutOfMemory();
-    entry->refCount = 1;
-    entry->key = record;
-    m_builder(record, entry->ramp);
+    RampEntry* entry = makeUncachedRamp(record, build);
+    entry->owner = this;
     if (!insert(&entry->key, entry)) {
         delete entry;
         TVgc::GCHeap::abortOutOfMemory();

@@ -11,13 +11,12 @@
 
 namespace coreplayer {
 
-class CorePlayer;
 class RasterContext;
 class SBitmapCore;
 class ShaderInterpreter;
 class SharedCoreHandle;
 struct ColorTransformTable;
-struct SharedGradientRamp;
+struct RampEntry;
 
 // Up to 16 stops: ratios 0..255 and straight (not premultiplied) ARGB words.
 struct GradientStops {
@@ -34,14 +33,16 @@ struct GradientFill {
     static constexpr uint8_t kLinearRgb = 1;
     static constexpr uint8_t kSpreadMask = 0x0c;
 
-    CorePlayer* player;
     int32_t type;
     MATRIX fillMatrix;
     // Device pixels times 256 into the gradient square, filled by display
     // code.
     MATRIX deviceToGradient;
     GradientStops stops;
-    SharedGradientRamp* cachedRamp;
+    // Taken from the painting context's ramp cache while prepared.
+    RampEntry* cachedRamp;
+    // 257 entries of red, green, blue and alpha, prepared at factors of 8
+    // and more.
     float* floatRamp;
     uint8_t mode;
     // 1/256 units.

@@ -274,6 +274,9 @@ void RColor::prepare(RasterContext* context)
     case kSolid:
         prepareSolid();
         break;
+    case kGradient:
+        prepareGradient();
+        break;
     case kClear:
         prepareClear();
         break;
@@ -295,6 +298,8 @@ void RColor::useTransparentRuns()
         m_blendRun = bitmapBlendRun;
     else if (m_blendRun == triangleSpan)
         m_blendRun = triangleBlendRun;
+    else if (m_blendRun == gradientSpan)
+        m_blendRun = gradientBlendRun;
 }
 
 void RColor::prepareSolid()
@@ -333,6 +338,8 @@ void RColor::releasePrepared()
         releaseBitmap();
     else if (m_kind == kTriangleBitmap)
         releaseTriangle();
+    else if (m_kind == kGradient)
+        releaseGradient();
     TVgc::systemFree(m_solid);
     m_solid = nullptr;
     setLayerStack(nullptr);
@@ -340,8 +347,11 @@ void RColor::releasePrepared()
     installNothing();
 }
 
+// A gradient set up anew while prepared gives its ramp back first.
 void RColor::freeKindRecord()
 {
+    if (!m_isBandCopy)
+        releaseGradient();
     TVgc::systemFree(m_kindData);
     m_kindData = nullptr;
 }

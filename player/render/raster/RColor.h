@@ -98,8 +98,8 @@ public:
     void restoreKind() { setKind(m_savedKind); }
 
     // Binds the fill to the context and installs its functions; without a
-    // destination the fill stays unprepared and paints nothing. Gradient,
-    // glyph and shader fills have no run functions yet: they stay
+    // destination the fill stays unprepared and paints nothing. Glyph and
+    // shader fills have no run functions yet: they stay
     // unprepared and paint nothing.
     void prepare(RasterContext* context);
     void releasePrepared();
@@ -176,6 +176,8 @@ private:
     void prepareBitmap();
     void chooseBitmapSampler(BitmapFill& record);
     void releaseBitmap();
+    void prepareGradient();
+    void releaseGradient();
     static void touchCacheItem(SBitmapCore& core);
     void becomeInvisibleSolid();
     void freeKindRecord();
@@ -201,6 +203,17 @@ private:
     static void triangleBlendRun(RColor& fill, int32_t x0, int32_t x1, WidePixel* buffer);
     static void triangleSpan(RColor& fill, int32_t x0, int32_t x1, WidePixel* buffer);
     static void trianglePixel(RColor& fill, int32_t x);
+
+public:
+    // Gradient fills: runs generated in pieces of 256 pixels by the span
+    // generator of the gradient's type and the context's factor.
+    static void gradientDrawRun(RColor& fill, int32_t x0, int32_t x1, uint32_t writerFlags);
+    static void gradientBlendRun(RColor& fill, int32_t x0, int32_t x1, WidePixel* buffer);
+    static void gradientSpan(RColor& fill, int32_t x0, int32_t x1, WidePixel* buffer);
+    static void gradientPixel(RColor& fill, int32_t x);
+    static void gradientPixelFloat(RColor& fill, int32_t x);
+
+private:
 
     uint32_t m_positionKey = kNoPosition;
     int32_t m_depthKey = 0;

@@ -23,6 +23,7 @@ class VmCore;
 
 namespace coreplayer {
 
+class GradRampHashTable;
 class PlatformBitmap;
 class RColor;
 class SBitmapCore;
@@ -130,6 +131,10 @@ public:
     // The player's script VM: while a sampler is attached to it, painting
     // on this (main) context is charged to a "[render]" frame.
     void setSampledCore(razuvez::VmCore* core) { m_sampledCore = core; }
+    // The player's ramp cache, from which gradient fills take their ramps;
+    // without one each fill builds its own.
+    void setGradientRamps(GradRampHashTable* ramps) { m_gradientRamps = ramps; }
+    GradRampHashTable* gradientRamps() const { return m_gradientRamps; }
     // The bands the last paint pass used besides the caller's own.
     int32_t lastBandCount() const { return m_lastBandCount; }
     // Crosses the active edges of the current scan line in x order and
@@ -271,6 +276,7 @@ private:
     bool m_allowsBackgroundWork = true;
     TVgc::TelemetryTarget* m_telemetry = nullptr;
     razuvez::VmCore* m_sampledCore = nullptr;
+    GradRampHashTable* m_gradientRamps = nullptr;
     int32_t m_lastBandCount = 0;
     RectSource** m_rectSources = nullptr;
     int32_t m_rectCount = 0;

@@ -19,7 +19,7 @@ using ::testing::ElementsAre;
 
 void fillRampWithFirstColour(const GradientRecord& record, uint32_t* ramp)
 {
-    for (int i = 0; i < 256; ++i)
+    for (int i = 0; i < RampEntry::kSize; ++i)
         ramp[i] = record.colors[0];
 }
 
@@ -37,19 +37,34 @@ GradientRecord twoStops(uint32_t from, uint32_t to, uint8_t mode = 0)
 
 TEST(GradRampHashTable, FillsWithTheSameStopsShareOneRampUntilBothRelease)
 {
-    GradRampHashTable ramps(fillRampWithFirstColour);
-    RampEntry* first = ramps.acquireRamp(twoStops(0xff0000ff, 0xff00ff00));
-    RampEntry* second = ramps.acquireRamp(twoStops(0xff0000ff, 0xff00ff00));
-    RampEntry* otherMode = ramps.acquireRamp(twoStops(0xff0000ff, 0xff00ff00, 1));
+    GradRampHashTable ramps;
+    RampEntry* first = ramps.acquireRamp(twoStops(0xff0000ff, 0xff00ff00), fillRampWithFirstColour);
+    RampEntry* second = ramps.acquireRamp(twoStops(0xff0000ff, 0xff00ff00), fillRampWithFirstColour);
+    RampEntry* otherMode = ramps.acquireRamp(twoStops(0xff0000ff, 0xff00ff00, 1), fillRampWithFirstColour);
     EXPECT_EQ(first, second);
     EXPECT_NE(first, otherMode);
     EXPECT_EQ(first->refCount, 2);
-    EXPECT_EQ(first->ramp[255], 0xff0000ffu);
+    EXPECT_EQ(first->ramp[256], 0xff0000ffu);
     EXPECT_EQ(ramps.entryCount(), 2);
     ramps.releaseRamp(first);
     EXPECT_EQ(ramps.entryCount(), 2);
     ramps.releaseRamp(second);
     EXPECT_EQ(ramps.entryCount(), 1);
+    ramps.releaseRamp(otherMode);
+    EXPECT_EQ(ramps.entryCount(), 0);
+}
+
+TEST(GradRampHashTable, AnEntryHeldWhenTheCacheGoesIsFreedByItsLastRelease)
+{
+    RampEntry* held;
+    {
+        GradRampHashTable ramps;
+        held = ramps.acquireRamp(twoStops(0xff0000ff, 0xff00ff00), fillRampWithFirstColour);
+        GradRampHashTable::release(ramps.acquireRamp(twoStops(0xff0000ff, 0xff00ff00), fillRampWithFirstColour));
+    }
+    EXPECT_EQ(held->owner, nullptr);
+    EXPECT_EQ(held->ramp[0], 0xff0000ffu);
+    GradRampHashTable::release(held);
 }
 
 TEST(GradRampHashTable, HashMixesCountModeAndTheOuterColours)
