@@ -5,6 +5,7 @@
 
 #include "player/display/EdgeBuilder.h"
 #include "player/display/LineStroker.h"
+#include "player/display/PathEdges.h"
 #include "player/display/TriangleList.h"
 #include "player/geom/Curve.h"
 #include "player/render/raster/RColor.h"
@@ -50,7 +51,7 @@ struct MappedVertices {
     std::vector<FloatPoint> device;
     std::vector<FloatPoint> second;
 
-    MappedVertices(const TriangleWalk& walk, const MATRIX& matrix, const VertexProjection* projection, bool textured)
+    MappedVertices(const TriangleWalk& walk, const MATRIX& matrix, const PathProjection* projection, bool textured)
     {
         MATRIX floatMatrix = matrix;
         MATRIX::toFloat(floatMatrix);
@@ -92,7 +93,7 @@ void drawTriangleEdges(const SPOINT points[3], const SPOINT* second, const Trian
 }
 
 void drawTriangleList(const PathStorage& storage, const TriangleRange& range, const MATRIX& matrix,
-                      const VertexProjection* projection, const TriangleTargets& targets, TriangleFillOwner& owner)
+                      const PathProjection* projection, const TriangleTargets& targets, TriangleFillOwner& owner)
 {
     TriangleWalk walk(storage, range);
     RColor* listFill = targets.fill ? targets.fill->fill0 : nullptr;

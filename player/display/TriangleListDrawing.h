@@ -18,6 +18,7 @@ namespace coreplayer {
 
 class EdgeBuilder;
 class LineStroker;
+class PathProjection;
 class PathStorage;
 class RColor;
 class RasterContext;
@@ -35,13 +36,6 @@ struct TriangleTargets {
     LineStroker* secondStroker = nullptr;
     int32_t secondStrokeWidth = 0;
     RColor* secondStrokeFill = nullptr;
-};
-
-// A drawing's point (twips) in device units through a 3-D projection.
-class VertexProjection {
-public:
-    virtual ~VertexProjection() = default;
-    virtual FloatPoint project(const FloatPoint& point) const = 0;
 };
 
 // The display object the list belongs to, whose fills the triangles' fills
@@ -62,7 +56,7 @@ public:
 
 // The edge builders' first fill is theirs again afterwards.
 void drawTriangleList(const PathStorage& storage, const TriangleRange& range, const MATRIX& matrix,
-                      const VertexProjection* projection, const TriangleTargets& targets, TriangleFillOwner& owner);
+                      const PathProjection* projection, const TriangleTargets& targets, TriangleFillOwner& owner);
 
 // One triangle's outline (device units), and, when second is given, the
 // same triangle projected for the second targets.

@@ -12,6 +12,7 @@
 #include "player/core/PlayerFixture.h"
 #include "player/display/EdgeBuilder.h"
 #include "player/display/LineStroker.h"
+#include "player/display/PathEdges.h"
 #include "player/display/PathStorage.h"
 #include "player/display/TriangleList.h"
 #include "player/display/TriangleListDrawing.h"
@@ -108,7 +109,7 @@ protected:
         return range;
     }
 
-    void draw(const TriangleRange& range, const VertexProjection* projection = nullptr)
+    void draw(const TriangleRange& range, const PathProjection* projection = nullptr)
     {
         EdgeBuilder builder(player, nullptr, &chain);
         builder.fill0 = &listFill;
@@ -294,7 +295,7 @@ TEST_F(TriangleListTest, TexturedSquarePaintsTheBitmapAcrossIt)
 }
 
 // Projects by doubling, so that the second outline shows where it came from.
-class DoublingProjection : public VertexProjection {
+class DoublingProjection : public PathProjection {
 public:
     FloatPoint project(const FloatPoint& p) const override { return {2 * p.x, 2 * p.y}; }
 };
