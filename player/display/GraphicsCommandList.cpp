@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "player/display/PathBounds.h"
 #include "player/display/PathStorage.h"
 #include "player/display/SObject.h"
 #include "player/render/bitmap/SharedCoreHandle.h"
@@ -351,14 +352,10 @@ PathStorage& GraphicsCommandList::ensureGeometry()
     return *m_geometry;
 }
 
-void GraphicsCommandList::measureStored(uint32_t coordinateStart, uint32_t coordinateEnd)
+void GraphicsCommandList::mergeMeasured(const SRECT& fill, const SRECT& stroke)
 {
-    SRECT geometry;
-    const float* xy = m_geometry->data();
-    for (uint32_t i = coordinateStart; i + 1 < coordinateEnd; i += 2)
-        SRECT::includePoint(geometry, SPOINT{roundedTwips(xy[i]), roundedTwips(xy[i + 1])});
-    if (!geometry.isEmpty())
-        mergeGeometry(geometry, true);
+    SRECT::unionWith(m_fillBounds, m_fillBounds, fill);
+    SRECT::unionWith(m_strokeBounds, m_strokeBounds, stroke);
 }
 
 void GraphicsCommandList::appendPath(SObject* node, const int32_t* commands, int32_t commandCount,
@@ -394,7 +391,13 @@ void GraphicsCommandList::appendPath(SObject* node, const int32_t* commands, int
     storeAt<int32_t>(words, 16, static_cast<int32_t>(coordinateEnd));
     storeAt<int32_t>(words, 20, winding);
     storeAt<uint8_t>(words, 24, continues ? 1 : 0);
-    measureStored(coordinateStart, coordinateStart + static_cast<uint32_t>(coordinateCount & ~1));
+    // Only what is drawn counts: a curve by its extremes, not its control
+    // point, and nothing after a command that ends the path.
+    SRECT fill, stroke;
+    SPOINT origin;
+    pathBounds(store, PathRange{commandStart, commandEnd, coordinateStart, coordinateEnd}, m_version, m_lineWidth,
+               m_miterLimit, fill, stroke, origin);
+    mergeMeasured(fill, stroke);
     m_penX = penX;
     m_penY = penY;
     finishAppend(node);
@@ -429,7 +432,9 @@ void GraphicsCommandList::appendTriangles(SObject* node, const double* vertices,
     storeAt<int32_t>(words, 20, static_cast<int32_t>(uvStart));
     storeAt<int32_t>(words, 24, static_cast<int32_t>(uvEnd));
     storeAt<int32_t>(words, 28, culling);
-    measureStored(vertexStart, vertexEnd);
+    SRECT fill, stroke;
+    triangleBounds(store, vertexStart, vertexEnd, m_lineWidth, m_miterLimit, fill, stroke);
+    mergeMeasured(fill, stroke);
     finishAppend(node);
 }
 

@@ -138,7 +138,7 @@ private:
     void freeAllOwnedData();
     static void duplicateOwnedData(uint8_t* record);
     PathStorage& ensureGeometry();
-    void measureStored(uint32_t coordinateStart, uint32_t coordinateEnd);
+    void mergeMeasured(const SRECT& fill, const SRECT& stroke);
 
     const int32_t m_version;
     TVgc::GC* const m_collector;

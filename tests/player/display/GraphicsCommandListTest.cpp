@@ -165,6 +165,21 @@ TEST(GraphicsCommandList, CurveBoundsTakeTheExtremes)
     EXPECT_EQ(cubic.penX(), 200);
 }
 
+// A stored path is measured as it draws: its curves by their extremes, and
+// nothing after a command that ends it; the stroke widens by its half width.
+TEST(GraphicsCommandList, PathBoundsCoverWhatThePathDraws)
+{
+    GraphicsCommandList list(10);
+    list.appendLineStyle(nullptr, 2, 0, false, 0, 0, 100);
+    const int32_t commands[4] = {1, 3, 7, 2};
+    const double xy[8] = {0, 0, 5, 10, 10, 0, 50, 50};
+    list.appendPath(nullptr, commands, 4, xy, 8, 0);
+    EXPECT_EQ(list.fillBounds().ymax, 100);
+    EXPECT_EQ(list.fillBounds().xmax, 200);
+    EXPECT_EQ(list.strokeBounds().ymax, 120);
+    EXPECT_EQ(list.strokeBounds().xmin, -20);
+}
+
 TEST(GraphicsCommandList, ClearKeepsTheBuffer)
 {
     GraphicsCommandList list(10);
