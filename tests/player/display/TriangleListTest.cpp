@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -14,6 +17,7 @@
 #include "player/display/LineStroker.h"
 #include "player/display/PathEdges.h"
 #include "player/display/PathStorage.h"
+#include "player/display/StrokeBuilder.h"
 #include "player/display/TriangleList.h"
 #include "player/display/TriangleListDrawing.h"
 #include "player/render/bitmap/SBitmapCore.h"
@@ -292,6 +296,99 @@ TEST_F(TriangleListTest, TexturedSquarePaintsTheBitmapAcrossIt)
     for (RColor* fill = owner.chain; fill; fill = fill->nextInList())
         fill->releasePrepared();
     listFill.releasePrepared();
+}
+
+constexpr int32_t kStrokeSide = 64;
+constexpr int32_t kStrokeFactor = 4;
+
+// cairo's unaliased bevel-joined stroke of the closed triangles (twips),
+// at the factor, half a sub-pixel lower, averaged per pixel.
+std::vector<int> cairoTriangleStrokes(const std::vector<float>& xy, double width)
+{
+    const int side = kStrokeSide * kStrokeFactor;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, side, side);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_translate(cr, 0, 0.5);
+    cairo_scale(cr, kStrokeFactor / 20.0, kStrokeFactor / 20.0);
+    for (size_t i = 0; i + 5 < xy.size(); i += 6) {
+        cairo_move_to(cr, xy[i], xy[i + 1]);
+        cairo_line_to(cr, xy[i + 2], xy[i + 3]);
+        cairo_line_to(cr, xy[i + 4], xy[i + 5]);
+        cairo_close_path(cr);
+    }
+    cairo_identity_matrix(cr);
+    cairo_translate(cr, 0, 0.5);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_BEVEL);
+    cairo_set_line_width(cr, width);
+    cairo_set_source_rgba(cr, 1, 1, 1, 1);
+    cairo_stroke(cr);
+    cairo_surface_flush(surface);
+    const uint8_t* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    std::vector<int> coverage(size_t(kStrokeSide) * kStrokeSide);
+    for (int py = 0; py < kStrokeSide; ++py) {
+        for (int px = 0; px < kStrokeSide; ++px) {
+            int covered = 0;
+            for (int sy = 0; sy < kStrokeFactor; ++sy) {
+                for (int sx = 0; sx < kStrokeFactor; ++sx)
+                    covered += data[(py * kStrokeFactor + sy) * stride + px * kStrokeFactor + sx] != 0;
+            }
+            coverage[size_t(py * kStrokeSide + px)] = covered * 255 / (kStrokeFactor * kStrokeFactor);
+        }
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return coverage;
+}
+
+// Each triangle's stroke is closed: its first corner is joined like the
+// others, with no caps left open there.
+TEST_F(TriangleListTest, TriangleStrokesCloseAsCairosClosedStrokes)
+{
+    const std::vector<float> xy{200, 200, 1000, 300, 400, 1000, 1100, 600, 1200, 1200, 700, 1100};
+    RColor white;
+    white.setSolid(nullptr, 255, 255, 255, 255);
+    for (int32_t width : {8, 40}) {
+        SCOPED_TRACE(width);
+        REdge* strokeEdges = nullptr;
+        StrokeBuilder stroker(player, nullptr, &strokeEdges, kStrokeFactor);
+        stroker.setLineFlags(StrokeBuilder::kBevelJoin | StrokeBuilder::kNoCap << StrokeBuilder::kStartCapShift
+                                 | StrokeBuilder::kNoCap << StrokeBuilder::kEndCapShift,
+                             0);
+        TriangleTargets targets;
+        targets.stroker = &stroker;
+        targets.strokeWidth = width;
+        targets.strokeFill = &white;
+        MATRIX matrix;
+        MATRIX::setScaleFloat(matrix, kStrokeFactor / 20.0f, kStrokeFactor / 20.0f);
+        drawTriangleList(storage, store(xy), matrix, nullptr, targets, owner);
+        std::vector<uint32_t> pixels(size_t(kStrokeSide) * kStrokeSide, 0);
+        RasterContext paint;
+        paint.beginPaint(nullptr, nullptr, kStrokeFactor);
+        paint.attachDestination(reinterpret_cast<uint8_t*>(pixels.data()), kStrokeSide * 4, kStrokeSide,
+                                kDestinationAlpha32);
+        paint.setPaintBounds(SRECT{0, kStrokeSide, 0, kStrokeSide});
+        paint.resetEdges();
+        white.prepare(&paint);
+        paint.addEdges(strokeEdges, &white, nullptr, nullptr);
+        paint.renderRuns(0, kStrokeSide * kStrokeFactor);
+        white.releasePrepared();
+        EdgeBuilder::freeEdges(*player, strokeEdges);
+        const std::vector<int> judged = cairoTriangleStrokes(xy, width);
+        int worst = 0, area = 0;
+        int64_t total = 0;
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            const int ours = int(pixels[i] >> 24);
+            const int difference = std::abs(ours - judged[i]);
+            worst = std::max(worst, difference);
+            total += difference;
+            area += ours || judged[i];
+        }
+        EXPECT_GT(area, 100);
+        EXPECT_LE(worst, 2 * 255 / kStrokeFactor + 1);
+        EXPECT_LE(double(total) / area, 32);
+    }
 }
 
 // Projects by doubling, so that the second outline shows where it came from.
