@@ -179,8 +179,10 @@ struct Oracle {
 
 // Paints the triangle's fill over every pixel of the destination at
 // factor 1: the planes reach beyond the triangle, so the square shows the
-// bitmap's clamping or repetition as well.
-std::vector<uint32_t> paintTriangleFill(SBitmapCore& core, const TriangleCase& c)
+// bitmap's clamping or repetition as well. singles, when given, gets each
+// pixel's colour as the fill gives it one pixel at a time.
+std::vector<uint32_t> paintTriangleFill(SBitmapCore& core, const TriangleCase& c,
+                                        std::vector<uint32_t>* singles = nullptr)
 {
     std::vector<uint32_t> pixels(size_t(kTriangleSide) * kTriangleSide, kTriangleBackground);
     RasterContext context;
@@ -207,6 +209,15 @@ std::vector<uint32_t> paintTriangleFill(SBitmapCore& core, const TriangleCase& c
     edges[0].next = &edges[1];
     context.addEdges(edges, &fill, nullptr, nullptr);
     context.renderRuns(0, kTriangleSide);
+    for (int32_t y = 0; singles && y < kTriangleSide; ++y) {
+        context.row().rowY = y;
+        for (int32_t x = 0; x < kTriangleSide; ++x) {
+            fill.pixelColor(x);
+            const WidePixel& color = fill.color();
+            singles->push_back(uint32_t(color.alpha) << 24 | uint32_t(color.red) << 16 | uint32_t(color.green) << 8
+                               | color.blue);
+        }
+    }
     return pixels;
 }
 
@@ -250,6 +261,16 @@ TEST_P(TriangleFillOracleTest, EveryPixelSamplesThePlanesPoint)
 
 INSTANTIATE_TEST_SUITE_P(Cases, TriangleFillOracleTest, testing::ValuesIn(kTriangleCases),
                          [](const testing::TestParamInfo<TriangleCase>& info) { return info.param.name; });
+
+TEST(TriangleFillOracleTest, SinglePixelsSampleAsTheRuns)
+{
+    for (const TriangleCase& c : kTriangleCases) {
+        SBitmapCore core;
+        makeTriangleCore(core, c.format, 7, 5);
+        std::vector<uint32_t> singles;
+        EXPECT_EQ(paintTriangleFill(core, c, &singles), singles) << c.name;
+    }
+}
 
 TEST(TriangleFillOracleTest, SmoothingAskedOfA555BitmapSamplesNearest)
 {
