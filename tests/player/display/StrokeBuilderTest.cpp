@@ -21,7 +21,7 @@
 #include "player/render/raster/RasterContext.h"
 #include "tests/player/render/raster/TestEdgeLists.h"
 
-namespace coreplayer {
+namespace coreplayer::stroketest {
 namespace {
 
 constexpr uint32_t kHinted = StrokeBuilder::kPixelHinting;
@@ -556,4 +556,4 @@ TEST_F(StrokeBuilderTest, CapsJoinsAndWidthsPaintAsCairoStrokesThem)
 }
 
 } // namespace
-} // namespace coreplayer
+} // namespace coreplayer::stroketest
