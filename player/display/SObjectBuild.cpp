@@ -16,6 +16,7 @@
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
 #include "player/display/ShapeEdgeWalk.h"
+#include "player/display/StrokeBuilder.h"
 #include "player/gpu/GpuDrawing.h"
 #include "player/gpu/GpuPathSink.h"
 #include "player/render/bitmap/SBitmapCore.h"
@@ -241,6 +242,15 @@ void SObject::buildShape(RasterContext* context, const RenderTransform& transfor
             ShapeEdgeWalk walk(m_player, &m_edges, &m_fills);
             walk.clipLayer = aux().clipDepth != 0;
             walk.mapping = scale9;
+            const int32_t factor = context ? context->factor() : DisplayList::getAntialiasFactor(list, m_player);
+            StrokeBuilder stroker(m_player, list, &m_edges, factor);
+            StrokeBuilder mappedStroker(m_player, list, &m_edges, factor);
+            if (scale9) {
+                stroker.edgeWord = ShapeEdgeWalk::kUnmappedTag;
+                mappedStroker.edgeWord = ShapeEdgeWalk::kMappedTag;
+            }
+            walk.stroker = &stroker;
+            walk.mappedStroker = &mappedStroker;
             walk.glyphOutlines = character.movie && character.movie->swfVersion() >= kWindingRuleVersion
                                  && (character.shapeFlags & kWindingRuleFlag);
             if (morph)

@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "player/display/RectangleEdges.h"
+#include "player/display/Scale9Mapping.h"
+#include "player/display/ShapeEdgeWalk.h"
 #include "player/render/bitmap/BitmapFormat.h"
 #include "player/render/bitmap/SBitmapCore.h"
 #include "player/render/raster/FillRecords.h"
@@ -280,6 +282,54 @@ TEST_F(BitmapBuildTest, TheGpuFillsTheCharactersRectangle)
     const std::vector<std::string> expected{"fill 2", "rect 0,0 200,200", "fill 2"};
     EXPECT_EQ(gpu.calls, expected);
     EXPECT_EQ(gpu.lastMatrix.tx, 40) << "snapped";
+}
+
+// A DefineShape3 of one 80-twip red line from (100, 0) down to (100, 400).
+std::vector<uint8_t> lineShapeBytes()
+{
+    test::ShapeBits bits;
+    bits.u8(0).u8(1).u16(80).u8(255).u8(0).u8(0).u8(255);
+    bits.ub(4, 0).ub(4, 1);
+    bits.ub(1, 0).ub(5, ShapeParser::kMoveTo | ShapeParser::kLine).ub(5, 17).sb(17, 100).sb(17, 0).ub(1, 1);
+    bits.ub(1, 1).ub(1, 1).ub(4, 15).ub(1, 1).sb(17, 0).sb(17, 400);
+    bits.endRecord().align();
+    return bits.bytes;
+}
+
+TEST_F(ObjectBuildTest, LinesAreStrokedKeepingTheMappedOutlineAndLeftOutOfMasks)
+{
+    SCharacter* shape = record(SCharacter::kShape, 32, SRECT{60, 140, -40, 440}, lineShapeBytes());
+    SObject* node = add(root(), shape, 1);
+    node->buildObjectDisplay(&context, transformAt(0, 0), nullptr, false, false);
+    const int32_t stroked = edgeCount(node);
+    // Two sides and the round caps' pieces, filled with the line's colour
+    // by the non-zero rule.
+    EXPECT_GT(stroked, 2);
+    for (const REdge* e = node->edges(); e; e = e->next) {
+        EXPECT_EQ(e->fill0, node->fills());
+        EXPECT_EQ(e->rule, REdge::kNonZero);
+    }
+    // 80 twips are 16 units at factor 4, either side of x = 20.
+    int32_t left = INT32_MAX, right = INT32_MIN;
+    for (const REdge* e = node->edges(); e; e = e->next) {
+        left = std::min({left, e->x1, e->x2});
+        right = std::max({right, e->x1, e->x2});
+    }
+    EXPECT_EQ(left, 12);
+    EXPECT_EQ(right, 28);
+    node->releaseRenderData();
+
+    Scale9Mapping mapping;
+    mapping.init(player, deviceMatrix());
+    node->buildObjectDisplay(&context, transformAt(0, 0), &mapping, false, false);
+    EXPECT_EQ(edgeCount(node), stroked) << "the mapped stroke only";
+    for (const REdge* e = node->edges(); e; e = e->next)
+        EXPECT_EQ(e->tag, ShapeEdgeWalk::kMappedTag);
+    node->releaseRenderData();
+
+    node->setClipDepth(2);
+    node->buildObjectDisplay(&context, transformAt(0, 0), nullptr, false, false);
+    EXPECT_EQ(node->edges(), nullptr) << "a clipping mask has no lines";
 }
 
 TEST_F(ObjectBuildTest, RectangleEdgesAndTheirSnapping)
