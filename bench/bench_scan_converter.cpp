@@ -1,8 +1,8 @@
 // The scan converter at factor 4 against cairo's image backend (cairo_fill,
 // default anti-aliasing) on the same polygons, one thread, every shape of a
 // case in one paint pass: 2000 small star outlines on 1024x768, a large disc
-// and polygon opaque and at 50 % alpha, and 2000 one-pixel-wide lines given
-// as outlines. Goal: at least cairo's speed in each case.
+// and polygon opaque and at 50 % alpha (lines are stroked in
+// bench_strokes). Goal: at least cairo's speed in each case.
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -67,18 +67,6 @@ std::vector<BenchPolygon> largePolygon()
         polygon.push_back({512 + radius * std::cos(angle), 512 + radius * std::sin(angle)});
     }
     return {polygon};
-}
-
-std::vector<BenchPolygon> thinLines()
-{
-    std::vector<BenchPolygon> lines;
-    uint32_t seed = 11;
-    for (int i = 0; i < 2000; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        const double x = (seed >> 8) % 1000, y = (seed >> 18) % 740;
-        lines.push_back({{x, y}, {x + 20, y + 7}, {x + 20, y + 8}, {x, y + 1}});
-    }
-    return lines;
 }
 
 // The scan converter's side: edges in sub-pixels, one fill per case.
@@ -220,7 +208,6 @@ int main(int argc, char** argv)
     registerCase("disc_half", disc(), 128);
     registerCase("polygon", largePolygon(), 255);
     registerCase("polygon_half", largePolygon(), 128);
-    registerCase("lines2000", thinLines(), 255);
     registerBanded("disc", disc());
     registerBanded("stars2000", smallStars());
     bench::runWithRatios({"/converter", "/cairo",
