@@ -274,10 +274,13 @@ void GpuDrawingConverter::geometry(const GraphicsCommandList& list, const uint8_
         reAddStroke();
     }
     if (const PathStorage* store = list.geometryStore()) {
+        const DrawingGeometryStyle style{m_fillIndex, m_strokeIndex,
+                                         m_fillIndex ? m_fills[static_cast<size_t>(m_fillIndex - 1)].get() : nullptr,
+                                         &m_fills};
         if (record[0] == GraphicsCommandList::kPath)
-            m_emitter.emitPath(*store, record, m_sink);
+            m_emitter.emitPath(*store, record, m_sink, style);
         else
-            m_emitter.emitTriangles(*store, record, m_sink);
+            m_emitter.emitTriangles(*store, record, m_sink, style);
     }
     m_afterGeometry = true;
     m_counter = 0;

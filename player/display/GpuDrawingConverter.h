@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "player/gpu/GpuPathSink.h"
 
@@ -17,13 +18,24 @@ namespace coreplayer {
 class GraphicsCommandList;
 class PathStorage;
 
-// Draws the stored arrays of a path or triangles record into the sink with
-// the fill and stroke the sink has.
+// What a path or triangles record is drawn with: the batch's fill and
+// stroke by their index (0 for none), the fill itself, and the batch's
+// fills, to which textured triangles add their own.
+struct DrawingGeometryStyle {
+    int32_t fillIndex = 0;
+    int32_t strokeIndex = 0;
+    const GpuFill* fill = nullptr;
+    std::vector<std::unique_ptr<GpuFill>>* fills = nullptr;
+};
+
+// Draws the stored arrays of a path or triangles record into the sink.
 class DrawingGeometryEmitter {
 public:
     virtual ~DrawingGeometryEmitter() = default;
-    virtual void emitPath(const PathStorage& store, const uint8_t* pathRecord, GpuPathSink& sink) = 0;
-    virtual void emitTriangles(const PathStorage& store, const uint8_t* trianglesRecord, GpuPathSink& sink) = 0;
+    virtual void emitPath(const PathStorage& store, const uint8_t* pathRecord, GpuPathSink& sink,
+                          const DrawingGeometryStyle& style) = 0;
+    virtual void emitTriangles(const PathStorage& store, const uint8_t* trianglesRecord, GpuPathSink& sink,
+                               const DrawingGeometryStyle& style) = 0;
 };
 
 class GpuDrawingConverter {

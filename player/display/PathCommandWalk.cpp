@@ -2,9 +2,16 @@
 
 #include <algorithm>
 
+#include "player/display/GraphicsCommandList.h"
 #include "player/display/PathStorage.h"
 
 namespace coreplayer {
+
+PathRange PathRange::ofRecord(const uint8_t* record)
+{
+    return PathRange{recordField<uint32_t>(record, 4), recordField<uint32_t>(record, 8), recordField<uint32_t>(record, 12),
+                     recordField<uint32_t>(record, 16)};
+}
 
 PathCommandWalk::PathCommandWalk(const PathStorage& storage, const PathRange& range, int32_t swfVersion)
     : m_commands(storage.commands()),

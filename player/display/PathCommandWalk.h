@@ -29,6 +29,9 @@ struct PathRange {
     uint32_t commandEnd = 0;
     uint32_t dataStart = 0;
     uint32_t dataEnd = 0;
+
+    // The ranges a drawing list's path record names.
+    static PathRange ofRecord(const uint8_t* pathRecord);
 };
 
 class PathCommandWalk {

@@ -79,8 +79,9 @@ public:
     // The batch's mesh; null or empty when it drew nothing.
     virtual std::unique_ptr<GpuMeshHolder> finishPath() = 0;
     // The fill of the segments that follow by its index in the batch, 0 for
-    // none; ended is set when the drawing ended the fill itself.
-    virtual void setFill(int32_t index, bool ended) = 0;
+    // none, filled by the even-odd rule when evenOdd is set (else non-zero);
+    // a fill is turned off with evenOdd set.
+    virtual void setFill(int32_t index, bool evenOdd) = 0;
     // The stroke of the segments that follow, 0 for none.
     virtual void setStroke(int32_t index) = 0;
     virtual void moveTo(int32_t x, int32_t y) = 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "player/display/CubicCurve.h"
+#include "player/display/DrawingGeometryReplay.h"
 #include "player/display/GpuDrawingConverter.h"
 #include "player/display/GraphicsCommandList.h"
 #include "player/render/bitmap/SBitmapCore.h"
@@ -52,7 +53,10 @@ public:
         log("finish");
         return std::make_unique<RecordedMesh>(segments);
     }
-    void setFill(int32_t index, bool ended) override { log("fill " + std::to_string(index) + (ended ? " ended" : "")); }
+    void setFill(int32_t index, bool evenOdd) override
+    {
+        log("fill " + std::to_string(index) + (evenOdd ? " evenodd" : ""));
+    }
     void setStroke(int32_t index) override { log("stroke " + std::to_string(index)); }
     void moveTo(int32_t x, int32_t y) override { log("move " + xy(x, y)); }
     void lineTo(int32_t x, int32_t y) override
@@ -82,8 +86,14 @@ public:
 
 class RecordingEmitter : public DrawingGeometryEmitter {
 public:
-    void emitPath(const PathStorage&, const uint8_t*, GpuPathSink& sink) override { sink.lineTo(-1, -1); }
-    void emitTriangles(const PathStorage&, const uint8_t*, GpuPathSink& sink) override { sink.lineTo(-2, -2); }
+    void emitPath(const PathStorage&, const uint8_t*, GpuPathSink& sink, const DrawingGeometryStyle&) override
+    {
+        sink.lineTo(-1, -1);
+    }
+    void emitTriangles(const PathStorage&, const uint8_t*, GpuPathSink& sink, const DrawingGeometryStyle&) override
+    {
+        sink.lineTo(-2, -2);
+    }
 };
 
 class GpuDrawingConverterTest : public ::testing::Test {
@@ -109,7 +119,7 @@ TEST_F(GpuDrawingConverterTest, OpenFillIsClosedBeforeEndFillAndBeforeTheNextFil
     const GpuMeshList meshes = convert();
     EXPECT_THAT(sink.calls, ElementsAre("begin 1 1", "move 0,0", "fill 1", "move 0,0", "line 20,0", "line 20,20", "line 0,0",
                                         "move 20,20", "fill 2", "move 40,0", "line 60,0", "line 60,20", "line 40,0",
-                                        "fill 0 ended", "move 60,20", "finish"));
+                                        "fill 0 evenodd", "move 60,20", "finish"));
     ASSERT_EQ(meshes.size(), 1u);
     const auto& mesh = static_cast<const RecordedMesh&>(*meshes[0]);
     EXPECT_THAT(mesh.fillIndices, ElementsAre(1, 2));
@@ -225,6 +235,43 @@ TEST_F(GpuDrawingConverterTest, PathRecordsGetBatchesOfTheirOwnWithTheFillAndStr
     EXPECT_EQ(meshes.size(), 3u) << "batches that drew nothing are dropped";
 }
 
+// Path records replayed for real: the fill goes on for the triangle left
+// open, whose closing line leaves the stroke, and off for the lone line
+// and the move to (0, 0) that ends every stored path.
+TEST_F(GpuDrawingConverterTest, PathRecordsReplayWithTheBatchesFillAndStroke)
+{
+    const int32_t commands[] = {1, 2, 2, 1, 2};
+    const double coordinates[] = {0, 0, 5, 0, 5, 5, 9, 9, 9, 1};
+    list.appendFill(nullptr, 0, false, 100);
+    list.appendLineStyle(nullptr, 1, 0, false, 0, 0, 100);
+    list.appendPath(nullptr, commands, 5, coordinates, 10, 1);
+    DrawingGeometryReplay replay(10);
+    GpuDrawingConverter::convert(list, sink, replay);
+    EXPECT_THAT(sink.calls,
+                ElementsAre("begin 1 1", "move 0,0", "fill 1", "stroke 1", "finish", "begin 1 1", "fill 1", "stroke 1",
+                            "move 0,0", "fill 1 evenodd", "line 100,0", "line 100,100", "stroke 0", "line 0,0", "stroke 1",
+                            "move 180,180", "fill 0 evenodd", "line 180,20", "move 0,0", "finish"));
+}
+
+// Each textured triangle's fill joins the batch's fills after the list's
+// own, and the batch's mesh takes them all.
+TEST_F(GpuDrawingConverterTest, TexturedTrianglesAddTheirFillsToTheBatch)
+{
+    SBitmapCore bitmap;
+    list.appendBitmapFill(nullptr, bitmap, MATRIX(), false, false, false);
+    const double vertices[] = {0, 0, 1, 0, 0, 1, 1, 1, 2, 1, 1, 2};
+    const double uvs[] = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
+    list.appendTriangles(nullptr, vertices, 12, nullptr, 0, uvs, 12, 0);
+    DrawingGeometryReplay replay(10);
+    const GpuMeshList meshes = GpuDrawingConverter::convert(list, sink, replay);
+    EXPECT_EQ(sink.count("fill 2"), 1);
+    EXPECT_EQ(sink.count("fill 3"), 1);
+    ASSERT_EQ(meshes.size(), 1u);
+    const auto& mesh = static_cast<const RecordedMesh&>(*meshes[0]);
+    EXPECT_THAT(mesh.fillIndices, ElementsAre(1, 2, 3));
+    EXPECT_TRUE(mesh.fills[2]->perspective);
+}
+
 TEST_F(GpuDrawingConverterTest, GradientFillObjectsTakeKindSpreadFocusAndStops)
 {
     const uint32_t colors[2] = {0xff0000, 0x0000ff};
@@ -302,7 +349,7 @@ TEST_F(GpuDrawingConverterTest, NoFillRecordEndsTheFillInsteadOfPaintingWhite)
     list.appendFill(nullptr, -1, true, 100);
     list.appendLineTo(nullptr, 1, 1);
     const GpuMeshList meshes = convert();
-    EXPECT_THAT(sink.calls, ElementsAre("begin 1 1", "move 0,0", "fill 1", "move 0,0", "line 20,0", "line 0,0", "fill 0 ended",
+    EXPECT_THAT(sink.calls, ElementsAre("begin 1 1", "move 0,0", "fill 1", "move 0,0", "line 20,0", "line 0,0", "fill 0 evenodd",
                                         "move 20,0", "line 20,20", "finish"));
     EXPECT_EQ(static_cast<const RecordedMesh&>(*meshes.at(0)).fills.size(), 1u);
 }
