@@ -593,10 +593,9 @@ Picture paintOurs(const Scene& scene)
     context.attachDestination(reinterpret_cast<uint8_t*>(picture.pixels.data()), scene.width * 4, scene.height,
                               scene.opaque ? coreplayer::kDestinationOpaque32 : coreplayer::kDestinationAlpha32);
     context.setPaintBounds(coreplayer::SRECT{0, scene.width, 0, scene.height});
-    // As a version 10 movie paints from the medium quality up.
+    // As a version 10 movie paints at the medium and high qualities.
     context.setSwfVersion(kMovieVersion);
-    context.setRenderFlags(coreplayer::RasterContext::kSmoothBitmaps |
-                           coreplayer::RasterContext::kAverageMinifiedBitmaps);
+    context.setRenderFlags(coreplayer::RasterContext::kSmoothBitmaps);
     context.resetEdges();
     // As the display list paints, over a background: fills never see the
     // destination's old pixels.

@@ -33,7 +33,10 @@
 // Both painters get the same fill outlines: split into y-monotone pieces
 // rounded to sub-pixels, each quadratic given to cairo as its exact cubic.
 // Strokes are drawn by cairo from the outline as described, a cut miter
-// corner filled as the rasterizer cuts it.
+// corner filled as the rasterizer cuts it, a hinted line's points and width
+// moved onto the pixel grid as hinting moves them. cairo reads gradients at
+// the pixel's top-left corner, as the rasterizer does, and bitmaps at its
+// centre.
 
 #include <cairo.h>
 
@@ -149,11 +152,18 @@ struct PixelBox {
 // False with the line number and the reason.
 bool parseScene(const std::string& text, Scene& scene, std::string& error);
 
-// What the scan converter paints of the scene, and what cairo paints with
-// its default anti-aliasing. The scan converter does not stroke outlines:
-// stroked shapes are left out of its picture.
+// How cairo covers the pixels its shapes cross: with its own
+// anti-aliasing, or as the rasterizer samples, unaliased at the factor times
+// the size, half a sub-pixel lower, each pixel the average of its factor x
+// factor samples, so that a thin line reaches the coverage the rasterizer's
+// samples give it.
+enum class CairoCoverage { kAntialiased, kSampledAtFactor };
+
+// What the scan converter paints of the scene, and what cairo paints. The
+// scan converter does not stroke outlines: stroked shapes are left out of
+// its picture.
 Picture paintOurs(const Scene& scene);
-Picture paintCairo(const Scene& scene);
+Picture paintCairo(const Scene& scene, CairoCoverage coverage = CairoCoverage::kAntialiased);
 
 // cairo's operator for a group's blend mode.
 cairo_operator_t judgedOperator(uint8_t mode);

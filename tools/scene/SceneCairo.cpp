@@ -106,7 +106,12 @@ cairo_pattern_t* gradientPattern(const Paint& paint)
     cairo_pattern_set_extend(pattern, paint.spread == Paint::kPad       ? CAIRO_EXTEND_PAD
                                       : paint.spread == Paint::kReflect ? CAIRO_EXTEND_REFLECT
                                                                         : CAIRO_EXTEND_REPEAT);
-    setPatternMapping(pattern, paint.matrix);
+    // The rasterizer reads a gradient at the pixel's top-left corner, where
+    // cairo reads it at the centre.
+    Mapping cornerToCentre = paint.matrix;
+    cornerToCentre.tx += 0.5;
+    cornerToCentre.ty += 0.5;
+    setPatternMapping(pattern, cornerToCentre);
     return pattern;
 }
 
@@ -198,6 +203,27 @@ std::vector<Contour> contoursOf(const std::vector<PathCommand>& commands)
     return contours;
 }
 
+// Hinting moves a line's points onto the pixel grid, to pixel centres when
+// the width is an odd number of pixels and to pixel edges when it is even,
+// and rounds the width down to whole pixels; at factor 1 it changes nothing.
+double hintedWidth(const StrokeStyle& style, int32_t factor)
+{
+    const double width = std::max(style.width, 1.0);
+    return style.hinting && factor > 1 ? std::floor(width) : width;
+}
+
+Contour hinted(const Contour& contour, double width)
+{
+    const bool odd = int64_t(width) % 2 == 1;
+    auto snap = [odd](double c) { return odd ? std::floor(c) + 0.5 : std::floor(c + 0.5); };
+    Contour out = contour;
+    for (size_t i = 0; i < out.points.size(); ++i) {
+        out.points[i] = Point{snap(out.points[i].x), snap(out.points[i].y)};
+        out.controls[i] = Point{snap(out.controls[i].x), snap(out.controls[i].y)};
+    }
+    return out;
+}
+
 void traceContour(cairo_t* cr, const Contour& contour)
 {
     cairo_move_to(cr, contour.points[0].x, contour.points[0].y);
@@ -277,7 +303,7 @@ void strokeShape(cairo_t* cr, const Scene& scene, const Shape& shape)
 {
     const StrokeStyle& style = *shape.stroke;
     // Hairlines and thinner lines draw a pixel wide.
-    const double width = std::max(style.width, 1.0);
+    const double width = hintedWidth(style, scene.factor);
     cairo_push_group_with_content(cr, CAIRO_CONTENT_ALPHA);
     cairo_set_source_rgba(cr, 0, 0, 0, 1);
     cairo_set_line_width(cr, width);
@@ -288,7 +314,11 @@ void strokeShape(cairo_t* cr, const Scene& scene, const Shape& shape)
                             : style.join == StrokeStyle::kBevelJoin ? CAIRO_LINE_JOIN_BEVEL
                                                                     : CAIRO_LINE_JOIN_MITER);
     cairo_set_miter_limit(cr, style.miterLimit);
-    const std::vector<Contour> contours = contoursOf(shape.commands);
+    std::vector<Contour> contours = contoursOf(shape.commands);
+    if (style.hinting && scene.factor > 1) {
+        for (Contour& contour : contours)
+            contour = hinted(contour, width);
+    }
     cairo_new_path(cr);
     for (const Contour& contour : contours)
         traceContour(cr, contour);
@@ -316,6 +346,30 @@ void fillShape(cairo_t* cr, const Scene& scene, const Shape& shape)
     traceCairoPieces(cr, coreplayer::testMonotonePieces(shape.path, scene.factor));
     cairo_fill(cr);
     cairo_restore(cr);
+}
+
+// Each pixel the rounded average of its factor x factor samples.
+std::vector<uint32_t> averagedBlocks(const uint8_t* data, int stride, int32_t width, int32_t height, int32_t factor)
+{
+    std::vector<uint32_t> out(size_t(width) * size_t(height));
+    const uint32_t samples = uint32_t(factor * factor);
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            uint32_t sums[4] = {};
+            for (int32_t sy = 0; sy < factor; ++sy) {
+                const auto* row = reinterpret_cast<const uint32_t*>(data + (y * factor + sy) * stride);
+                for (int32_t sx = 0; sx < factor; ++sx) {
+                    for (int c = 0; c < 4; ++c)
+                        sums[c] += row[x * factor + sx] >> (8 * c) & 0xff;
+                }
+            }
+            uint32_t word = 0;
+            for (int c = 0; c < 4; ++c)
+                word |= (sums[c] + samples / 2) / samples << (8 * c);
+            out[size_t(y) * size_t(width) + size_t(x)] = word;
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -422,10 +476,11 @@ PixelBox shapeBox(const Scene& scene, const Shape& shape)
                     std::clamp(int32_t(std::ceil(y1 + reach)) + 1, 0, scene.height)};
 }
 
-Picture paintCairo(const Scene& scene)
+Picture paintCairo(const Scene& scene, CairoCoverage coverage)
 {
+    const int32_t scale = coverage == CairoCoverage::kSampledAtFactor ? scene.factor : 1;
     cairo_surface_t* surface = cairo_image_surface_create(scene.opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32,
-                                                          scene.width, scene.height);
+                                                          scene.width * scale, scene.height * scale);
     cairo_t* cr = cairo_create(surface);
     if (scene.hasBackground) {
         const uint32_t below = scene.background;
@@ -434,6 +489,11 @@ Picture paintCairo(const Scene& scene)
     }
     // cairo flattens curves to within 0.1 of its units by default.
     cairo_set_tolerance(cr, 0.001);
+    if (coverage == CairoCoverage::kSampledAtFactor) {
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+        cairo_translate(cr, 0, 0.5);
+        cairo_scale(cr, scale, scale);
+    }
     std::vector<GroupLevel> open;
     auto endGroup = [&]() {
         cairo_pop_group_to_source(cr);
@@ -460,13 +520,12 @@ Picture paintCairo(const Scene& scene)
     while (!open.empty())
         endGroup();
     cairo_surface_flush(surface);
-    Picture picture{scene.width, scene.height, std::vector<uint32_t>(size_t(scene.width) * size_t(scene.height))};
-    const uint8_t* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    for (int32_t y = 0; y < scene.height; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(data + y * stride);
-        for (int32_t x = 0; x < scene.width; ++x)
-            picture.pixels[size_t(y) * size_t(scene.width) + size_t(x)] = scene.opaque ? row[x] | 0xff000000u : row[x];
+    Picture picture{scene.width, scene.height,
+                    averagedBlocks(cairo_image_surface_get_data(surface), cairo_image_surface_get_stride(surface),
+                                   scene.width, scene.height, scale)};
+    if (scene.opaque) {
+        for (uint32_t& pixel : picture.pixels)
+            pixel |= 0xff000000u;
     }
     cairo_destroy(cr);
     cairo_surface_destroy(surface);

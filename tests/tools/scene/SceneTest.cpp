@@ -205,6 +205,50 @@ TEST(SceneTest, TranslucentStrokesCoverTheirOverlapsOnce)
     EXPECT_EQ(paintOurs(described).pixels[10 * 20 + 4], 0u) << "the scan converter does not stroke";
 }
 
+// A hinted line of 1.5 pixels at x = 10.3 is drawn a pixel wide on pixel
+// column 10 from the factor 2 up, and as described at factor 1.
+TEST(SceneTest, HintedLinesAreJudgedOnThePixelGrid)
+{
+    for (int32_t factor : {1, 2, 8}) {
+        SCOPED_TRACE(factor);
+        Scene described;
+        std::string error;
+        ASSERT_TRUE(parseScene("size 20 20\nfactor " + std::to_string(factor) +
+                                   "\nstroke 1.5 cap none hinting ff000000\nmove 10.3 2\nline 10.3 18\n",
+                               described, error))
+            << error;
+        const Picture judged = paintCairo(described);
+        const int32_t left = int32_t(judged.pixels[10 * 20 + 9] >> 24);
+        const int32_t middle = int32_t(judged.pixels[10 * 20 + 10] >> 24);
+        const int32_t right = int32_t(judged.pixels[10 * 20 + 11] >> 24);
+        if (factor == 1) {
+            EXPECT_NEAR(middle, 255, 1);
+            EXPECT_NEAR(left + right, 128, 2) << "half a pixel more, shared";
+        } else {
+            EXPECT_EQ(middle, 255);
+            EXPECT_EQ(left + right, 0);
+        }
+    }
+}
+
+// A line from x = 2.3 to 3.3 covers 0.7 of pixel 2; sampled at factor 2,
+// one of the pixel's two samples a row (at 2.25 and 2.75). A gradient from black
+// at x = 0 to white at x = 256 is read at the pixels' left edges.
+TEST(SceneTest, CairoCoversAsTheRasterizerSamplesWhenAsked)
+{
+    Scene described;
+    std::string error;
+    ASSERT_TRUE(parseScene("size 8 4\nfactor 2\nstroke 1 cap none ff000000\nmove 2.8 -1\nline 2.8 5\n"
+                           "fill linear matrix 128 0 0 128 128 0 stop 0 ff000000 stop 255 ffffffff\n"
+                           "move 4 0\nline 8 0\nline 8 4\nline 4 4\nclose\n",
+                           described, error))
+        << error;
+    EXPECT_NEAR(int32_t(paintCairo(described).pixels[2] >> 24), 179, 2);
+    const Picture sampled = paintCairo(described, CairoCoverage::kSampledAtFactor);
+    EXPECT_NEAR(int32_t(sampled.pixels[2] >> 24), 128, 1);
+    EXPECT_NEAR(int32_t(paintCairo(described).pixels[6] & 0xff), 6, 1) << "ramp step 6 at x = 6";
+}
+
 TEST(SceneTest, BitmapPaintsAgreeAwayFromEdges)
 {
     const char* const paints[] = {"bitmap 1 matrix 4 0 0 4 2 2", "bitmap 1 clipped matrix 4 0 0 4 2 2",
