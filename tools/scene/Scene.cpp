@@ -7,6 +7,7 @@
 #include <memory>
 #include <sstream>
 
+#include "player/display/StrokeBuilder.h"
 #include "player/render/bitmap/SBitmapCore.h"
 #include "player/render/raster/BlendModes.h"
 #include "player/render/raster/FillRecords.h"
@@ -14,6 +15,7 @@
 #include "player/render/raster/PixelRows.h"
 #include "player/render/raster/RColor.h"
 #include "player/render/raster/RasterContext.h"
+#include "tools/scene/ScenePlayer.h"
 
 namespace scene {
 
@@ -159,6 +161,78 @@ void setPaint(coreplayer::RColor& fill, const Paint& paint,
         fill.setSolid(given, int32_t(paint.argb >> 16 & 0xff), int32_t(paint.argb >> 8 & 0xff),
                       int32_t(paint.argb & 0xff), int32_t(paint.argb >> 24));
     }
+}
+
+
+coreplayer::SPOINT devicePoint(double x, double y, int32_t factor)
+{
+    return coreplayer::SPOINT{int32_t(std::lrint(x * factor)), int32_t(std::lrint(y * factor))};
+}
+
+uint32_t lineFlags(const StrokeStyle& style)
+{
+    using coreplayer::StrokeBuilder;
+    const uint32_t join = style.join == StrokeStyle::kRoundJoin   ? StrokeBuilder::kRoundJoin
+                          : style.join == StrokeStyle::kBevelJoin ? StrokeBuilder::kBevelJoin
+                                                                  : StrokeBuilder::kMiterJoin;
+    const uint32_t cap = style.cap == StrokeStyle::kRoundCap ? StrokeBuilder::kRoundCap
+                         : style.cap == StrokeStyle::kNoCap  ? StrokeBuilder::kNoCap
+                                                             : StrokeBuilder::kSquareCap;
+    return (style.hinting ? StrokeBuilder::kPixelHinting : 0) | join | cap << StrokeBuilder::kStartCapShift |
+           cap << StrokeBuilder::kEndCapShift;
+}
+
+// The stroke's outline edges, each subpath begun and finished as the
+// drawing builders do.
+void strokeEdges(coreplayer::CorePlayer& player, const Shape& shape, coreplayer::RColor& fill, int32_t factor,
+                 REdge** chain)
+{
+    coreplayer::StrokeBuilder builder(&player, nullptr, chain, factor);
+    const StrokeStyle& style = *shape.stroke;
+    builder.setLineFlags(lineFlags(style), int32_t(std::lrint(style.miterLimit * 256)));
+    const int32_t width = int32_t(std::lrint(style.width * factor));
+    coreplayer::SPOINT start{}, at{};
+    bool open = false;
+    auto finish = [&]() {
+        if (open)
+            builder.finishStroke();
+        open = false;
+    };
+    auto begin = [&]() {
+        if (!open)
+            builder.setLineStyle(width, &fill);
+        open = true;
+    };
+    for (const PathCommand& command : shape.commands) {
+        coreplayer::CURVE segment;
+        if (command.op == PathCommand::kMove) {
+            finish();
+            start = at = devicePoint(command.v[0], command.v[1], factor);
+            continue;
+        }
+        if (command.op == PathCommand::kClose) {
+            if (at.x != start.x || at.y != start.y) {
+                begin();
+                coreplayer::CURVE::setLine(segment, at, start);
+                builder.addSegment(segment);
+            }
+            finish();
+            at = start;
+            continue;
+        }
+        begin();
+        if (command.op == PathCommand::kLine) {
+            const coreplayer::SPOINT end = devicePoint(command.v[0], command.v[1], factor);
+            coreplayer::CURVE::setLine(segment, at, end);
+            at = end;
+        } else {
+            const coreplayer::SPOINT end = devicePoint(command.v[2], command.v[3], factor);
+            coreplayer::CURVE::set(segment, at, devicePoint(command.v[0], command.v[1], factor), end);
+            at = end;
+        }
+        builder.addSegment(segment);
+    }
+    finish();
 }
 
 struct PathCursor {
@@ -603,30 +677,40 @@ Picture paintOurs(const Scene& scene)
     std::vector<std::unique_ptr<coreplayer::SBitmapCore>> cores;
     for (const Bitmap& bitmap : scene.bitmaps)
         cores.push_back(makeCore(bitmap));
+    ScenePlayer strokes;
     std::vector<std::unique_ptr<coreplayer::RColor>> fills;
     std::vector<std::vector<REdge>> edgeLists;
+    std::vector<REdge*> strokeChains;
     for (const Shape& shape : scene.shapes) {
-        if (shape.stroke)
-            continue;
         auto fill = std::make_unique<coreplayer::RColor>();
         setPaint(*fill, shape.paint, cores);
         fill->prepare(&context);
-        edgeLists.push_back(coreplayer::testEdgesFromPieces(coreplayer::testMonotonePieces(shape.path, scene.factor),
-                                                            fill.get(), shape.rule));
+        REdge* edges = nullptr;
+        if (shape.stroke) {
+            strokeChains.push_back(nullptr);
+            strokeEdges(*strokes.player(), shape, *fill, scene.factor, &strokeChains.back());
+            edges = strokeChains.back();
+        } else {
+            edgeLists.push_back(coreplayer::testEdgesFromPieces(
+                coreplayer::testMonotonePieces(shape.path, scene.factor), fill.get(), shape.rule));
+            edges = edgeLists.back().empty() ? nullptr : edgeLists.back().data();
+        }
         // The groups' levels, and one inside them that queueing makes the
         // shape's own.
         coreplayer::LayerStack stack;
         for (const GroupLevel& group : shape.groups)
             stack.pushLevel(group.id, group.mode, nullptr);
         stack.pushLevel(0, kShapeLevelMode, nullptr);
-        if (!edgeLists.back().empty())
-            context.addEdges(edgeLists.back().data(), fill.get(), nullptr, shape.groups.empty() ? nullptr : &stack);
+        if (edges)
+            context.addEdges(edges, fill.get(), nullptr, shape.groups.empty() ? nullptr : &stack);
         fills.push_back(std::move(fill));
     }
     context.paintDirtyBits();
     context.releaseBackground();
     for (auto& fill : fills)
         fill->releasePrepared();
+    for (REdge*& chain : strokeChains)
+        coreplayer::EdgeBuilder::freeEdges(*strokes.player(), chain);
     if (scene.opaque) {
         for (uint32_t& pixel : picture.pixels)
             pixel |= 0xff000000u;

@@ -159,9 +159,8 @@ bool parseScene(const std::string& text, Scene& scene, std::string& error);
 // samples give it.
 enum class CairoCoverage { kAntialiased, kSampledAtFactor };
 
-// What the scan converter paints of the scene, and what cairo paints. The
-// scan converter does not stroke outlines: stroked shapes are left out of
-// its picture.
+// What the scan converter paints of the scene (strokes through the
+// rasterizer's stroker, on a player of their own), and what cairo paints.
 Picture paintOurs(const Scene& scene);
 Picture paintCairo(const Scene& scene, CairoCoverage coverage = CairoCoverage::kAntialiased);
 

@@ -190,7 +190,7 @@ TEST(SceneTest, CutMitersAreFilledUpToTheCutAsTheRasterizerCutsThem)
     }
 }
 
-TEST(SceneTest, TranslucentStrokesCoverTheirOverlapsOnce)
+TEST(SceneTest, TranslucentStrokesCoverTheirOverlapsOnceInBothPictures)
 {
     Scene described;
     std::string error;
@@ -202,7 +202,11 @@ TEST(SceneTest, TranslucentStrokesCoverTheirOverlapsOnce)
     EXPECT_EQ(judged.pixels[10 * 20 + 10], judged.pixels[10 * 20 + 4]) << "the crossing as one bar";
     EXPECT_NEAR(int32_t(judged.pixels[10 * 20 + 4] >> 24), 128, 1);
     EXPECT_EQ(judged.pixels[19 * 20 + 10], 0xff0000ffu) << "a hairline is a pixel wide";
-    EXPECT_EQ(paintOurs(described).pixels[10 * 20 + 4], 0u) << "the scan converter does not stroke";
+    // The stroker's outlines fill by the non-zero rule: the crossing once too.
+    const Picture ours = paintOurs(described);
+    EXPECT_EQ(ours.pixels[10 * 20 + 10], ours.pixels[10 * 20 + 4]);
+    EXPECT_NEAR(int32_t(ours.pixels[10 * 20 + 4] >> 24), 128, 1);
+    EXPECT_EQ(ours.pixels[19 * 20 + 10], 0xff0000ffu);
 }
 
 // A hinted line of 1.5 pixels at x = 10.3 is drawn a pixel wide on pixel
@@ -247,6 +251,32 @@ TEST(SceneTest, CairoCoversAsTheRasterizerSamplesWhenAsked)
     const Picture sampled = paintCairo(described, CairoCoverage::kSampledAtFactor);
     EXPECT_NEAR(int32_t(sampled.pixels[2] >> 24), 128, 1);
     EXPECT_NEAR(int32_t(paintCairo(described).pixels[6] & 0xff), 6, 1) << "ramp step 6 at x = 6";
+}
+
+TEST(SceneTest, GradientPaintsAgreeWithinARampStep)
+{
+    const char* const paints[] = {"linear matrix 32 0 0 32 32 16 stop 0 ff000000 stop 255 ffffffff",
+                                  "radial reflect matrix 24 0 0 24 32 16 stop 0 ff2040e0 stop 255 ffe0c020",
+                                  "linear linearrgb matrix 32 0 0 32 32 16 stop 0 ff000000 stop 255 ffffffff"};
+    for (const char* paint : paints) {
+        SCOPED_TRACE(paint);
+        Scene described;
+        std::string error;
+        ASSERT_TRUE(parseScene(std::string("size 64 32\nfactor 4\nformat opaque\nfill ") + paint +
+                                   "\nmove 0 0\nline 64 0\nline 64 32\nline 0 32\nclose\n",
+                               described, error))
+            << error;
+        const Picture ours = paintOurs(described);
+        const Picture judged = paintCairo(described);
+        const int32_t allowed = rampStep(described.shapes[0].paint) + 2;
+        int32_t worst = 0;
+        for (size_t i = 0; i < ours.pixels.size(); ++i) {
+            for (int shift = 0; shift < 24; shift += 8)
+                worst = std::max(worst, std::abs(int32_t(ours.pixels[i] >> shift & 0xff) -
+                                                 int32_t(judged.pixels[i] >> shift & 0xff)));
+        }
+        EXPECT_LE(worst, allowed);
+    }
 }
 
 TEST(SceneTest, BitmapPaintsAgreeAwayFromEdges)
