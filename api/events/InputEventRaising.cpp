@@ -200,6 +200,7 @@ bool InputEventRaising::dispatchTouchEvent(EventDispatcherObject* dispatcher, ra
              booleanAtom(p.keys.shift), booleanAtom(p.keys.command), booleanAtom(p.keys.control),
              number(dispatcher, timestamp), dispatcher->core()->internCString("unknown")->toAtom(),
              razuvez::nullObjectAtom, razuvez::falseAtom});
+        static_cast<TouchEventObject*>(event)->toolButtons = touch.buttonsDown;
         const bool prevented = dispatchTelling(dispatcher, event, p.relatedWithheld, flow);
         finishInput(dispatcher, dispatched);
         return prevented;

@@ -18,6 +18,8 @@
 #include "api/library/ApiBindings.h"
 #include "api/library/ApiScriptSupport.h"
 #include "player/core/vm/PlayerToplevel.h"
+#include "vm/builtins/BuiltinIndices.h"
+#include "vm/builtins/bytes/ByteArrayObject.h"
 #include "vm/core/MethodEnv.h"
 #include "vm/core/String.h"
 #include "vm/core/VmCore.h"
@@ -208,13 +210,11 @@ Atom touchEventClassInit(razuvez::VmObject* self, razuvez::MethodEnv* env)
     return razuvez::undefinedAtom;
 }
 
-// The samples of a touch stay with the shell, which keeps none yet: the
-// argument is taken and not stored.
 Atom touchEventInstanceInit(razuvez::VmObject* self, razuvez::String* type, bool bubbles, bool cancelable,
                             int32_t touchPointID, bool isPrimaryTouchPoint, double localX, double localY,
                             double sizeX, double sizeY, double pressure, razuvez::VmObject* relatedObject,
                             bool ctrlKey, bool altKey, bool shiftKey, bool commandKey, bool controlKey,
-                            double timestamp, razuvez::String* touchIntent, razuvez::VmObject* samples,
+                            double timestamp, razuvez::String* touchIntent, razuvez::ByteArrayObject* samples,
                             bool isTouchPointCanceled, razuvez::MethodEnv* env)
 {
     razuvez::CompiledFrame frame(env);
@@ -234,14 +234,27 @@ Atom touchEventInstanceInit(razuvez::VmObject* self, razuvez::String* type, bool
     set(frame, self, "timestamp", number(frame, timestamp));
     set(frame, self, "touchIntent", stringAtom(touchIntent));
     set(frame, self, "isTouchPointCanceled", booleanAtom(isTouchPointCanceled));
+    if (samples)
+        TouchEventObject::setSamples(static_cast<TouchEventObject*>(self), samples, env);
     return razuvez::undefinedAtom;
 }
 
-// The samples are not carried: the shell keeps none.
+// The receiver's samples, in a buffer of their own, read again from its
+// start by the copy's constructor.
+Atom samplesCopy(razuvez::CompiledFrame& frame, TouchEventObject* event, razuvez::MethodEnv* env)
+{
+    razuvez::VmObject* bytesClass = frame.toplevel()->builtinClass(razuvez::builtin::classes::zephyl_utils_ByteArray);
+    auto* bytes = static_cast<razuvez::ByteArrayObject*>(razuvez::atomObject(frame.construct(bytesClass->toAtom())));
+    TouchEventObject::privateGetSamples(event, bytes, env);
+    bytes->byteArray().setPosition(0);
+    return bytes->toAtom();
+}
+
 Atom touchEventClone(razuvez::VmObject* self, razuvez::MethodEnv* env)
 {
     razuvez::CompiledFrame frame(env);
-    auto* event = static_cast<EventObject*>(self);
+    auto* event = static_cast<TouchEventObject*>(self);
+    const Atom samples = samplesCopy(frame, event, env);
     razuvez::VmObject* eventClass = PlayerToplevel::from(frame.toplevel())->apiClass(classes::zephyl_events_TouchEvent);
     Arguments argv;
     for (Atom value : {eventClass->toAtom(), typeAtom(event), booleanAtom(event->bubbles()),
@@ -251,7 +264,7 @@ Atom touchEventClone(razuvez::VmObject* self, razuvez::MethodEnv* env)
                              "relatedObject", "ctrlKey", "altKey", "shiftKey", "commandKey", "controlKey", "timestamp",
                              "touchIntent"})
         argv.add(get(frame, self, name));
-    argv.add(razuvez::nullObjectAtom);
+    argv.add(samples);
     argv.add(get(frame, self, "isTouchPointCanceled"));
     return razuvez::aotConstruct(frame.link(), eventClass->toAtom(), argv.count, argv.values);
 }
@@ -556,6 +569,9 @@ const ApiBindings kInputEventBindings{
         native<&PointerEventObject::setLocalY>(methods::zephyl_events_TouchEvent_localY_set),
         native<&PointerEventObject::updateAfterEvent>(methods::zephyl_events_TouchEvent_updateAfterEvent),
         native<&TouchEventObject::isToolButtonDown>(methods::zephyl_events_TouchEvent_isToolButtonDown),
+        native<&TouchEventObject::getSamples>(methods::zephyl_events_TouchEvent_getSamples),
+        native<&TouchEventObject::privateGetSamples>(methods::zephyl_events_TouchEvent_private_privateGetSamples),
+        native<&TouchEventObject::setSamples>(methods::zephyl_events_TouchEvent_private_setSamples),
         native<&getInt<TouchEventObject, &TouchEventObject::touchPointID>>(methods::zephyl_events_TouchEvent_touchPointID_get),
         native<&setInt<TouchEventObject, &TouchEventObject::touchPointID>>(methods::zephyl_events_TouchEvent_touchPointID_set),
         native<&getFlag<TouchEventObject, &TouchEventObject::isPrimaryTouchPoint>>(methods::zephyl_events_TouchEvent_isPrimaryTouchPoint_get),

@@ -35,6 +35,8 @@ struct TouchEventData {
     float y = 0;
     float pressure = 0;
     uint8_t stageFlags = 0;
+    // The tool's buttons held, one bit each.
+    uint8_t buttonsDown = 0;
 };
 
 // A recognised gesture; phase 0 starts a new one.
