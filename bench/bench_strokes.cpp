@@ -129,7 +129,7 @@ public:
                 stroker.finishStroke();
             }
         }
-        coreplayer::RasterContext context;
+        coreplayer::RasterContext& context = m_context;
         context.beginPaint(nullptr, nullptr, kFactor);
         context.attachDestination(reinterpret_cast<uint8_t*>(m_pixels.data()), kWidth * 4, kHeight,
                                   coreplayer::kDestinationAlpha32);
@@ -154,6 +154,9 @@ private:
     std::vector<std::vector<CURVE>> m_paths;
     std::vector<uint32_t> m_pixels;
     coreplayer::RColor m_fill;
+    // Lives across passes, as a render target's does, keeping its
+    // allocators.
+    coreplayer::RasterContext m_context;
 };
 
 void cairoStroke(benchmark::State& state, const std::vector<Polyline>& lines, double width, const Style& style)
