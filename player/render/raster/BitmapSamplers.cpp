@@ -152,6 +152,16 @@ void bilinearSampler(const BitmapSamplerRecord& record, int32_t position[2], int
          [&](int32_t i, uint32_t x, uint32_t y) { out[i] = WidePixel::fromWord(bilinearWord<Format>(view, x, y)); });
 }
 
+// A core whose pixels went while its fill was prepared paints transparent
+// black, not whatever the destination held.
+void clearDestination(const BitmapSamplerRecord& record, int32_t position[2], int32_t count, void* out,
+                      size_t bytesPerPixel)
+{
+    std::memset(out, 0, size_t(count) * bytesPerPixel);
+    position[0] = int32_t(uint32_t(position[0]) + uint32_t(record.a) * uint32_t(count));
+    position[1] = int32_t(uint32_t(position[1]) + uint32_t(record.b) * uint32_t(count));
+}
+
 // An unscaled row of 32-bit pixels is a copy.
 bool copiesConsecutive(const BitmapSamplerRecord& record)
 {
@@ -163,8 +173,10 @@ void directSampler32(const BitmapSamplerRecord& record, int32_t position[2], int
 {
     SourceView view;
     auto* words = static_cast<uint32_t*>(out);
-    if (!viewOf(record, view))
+    if (!viewOf(record, view)) {
+        clearDestination(record, position, count, out, 4);
         return;
+    }
     if (Format == bmArgb32 && copiesConsecutive(record)) {
         const uint8_t* row = rowAt(view, uint32_t(position[1]));
         std::memcpy(words, row + 4 * columnOf(uint32_t(position[0])), size_t(count) * 4);
@@ -183,8 +195,10 @@ void directSampler16(const BitmapSamplerRecord& record, int32_t position[2], int
 {
     SourceView view;
     auto* pixels = static_cast<uint8_t*>(out);
-    if (!viewOf(record, view))
+    if (!viewOf(record, view)) {
+        clearDestination(record, position, count, out, 2);
         return;
+    }
     walk(record, position, count, [&](int32_t i, uint32_t x, uint32_t y) {
         const uint8_t* row = rowAt(view, y);
         uint16_t pixel;
@@ -200,8 +214,10 @@ void directBilinearSampler32(const BitmapSamplerRecord& record, int32_t position
 {
     SourceView view;
     auto* words = static_cast<uint32_t*>(out);
-    if (!viewOf(record, view))
+    if (!viewOf(record, view)) {
+        clearDestination(record, position, count, out, 4);
         return;
+    }
     walk(record, position, count, [&](int32_t i, uint32_t x, uint32_t y) {
         words[i] = bilinearWord<bmArgb32>(view, x, y) | kOpaqueAlpha;
     });

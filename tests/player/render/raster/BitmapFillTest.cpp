@@ -327,6 +327,29 @@ TEST(BitmapFillTest, IndexedAnd555PixelsAndUnsampledFormats)
     }
 }
 
+// Pixels that go while the fill is prepared paint transparent black, over
+// the destination as through the scratch run.
+TEST(BitmapFillTest, PixelsGoneAfterPreparationPaintTransparentBlack)
+{
+    ColorTransform dim;
+    dim.red.multiplier = 128;
+    dim.flags = 1;
+    const ColorTransform* const transforms[] = {nullptr, &dim};
+    for (const ColorTransform* transform : transforms) {
+        SCOPED_TRACE(transform ? "through a table" : "straight into the row");
+        SBitmapCore core;
+        makeTestCore(core, 4, 4, false);
+        FillPainter painter(8, false, 8);
+        painter.setUp(core, {1, 0, 0, 1, 0, 0}, false, transform);
+        ASSERT_TRUE(painter.fill.prepared());
+        core.releaseBits();
+        painter.paint();
+        for (const uint32_t pixel : painter.pixels)
+            ASSERT_EQ(pixel, 0u);
+        painter.fill.releasePrepared();
+    }
+}
+
 // A pixel an edge crosses takes the bitmap's colour at that pixel, as the
 // run beside it samples it, weighted by its coverage.
 TEST(BitmapFillTest, EdgePixelsOfAntiAliasedRowsSampleAsRunsDo)
