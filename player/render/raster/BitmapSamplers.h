@@ -12,6 +12,7 @@
 
 namespace coreplayer {
 
+class LivePixelSource;
 class RColor;
 class SBitmapCore;
 
@@ -21,6 +22,8 @@ struct BitmapSamplerRecord {
     SBitmapCore* core = nullptr;
     int32_t a = 0, b = 0;
     int32_t c = 0, d = 0;
+    // What a platform-backed core shows; null for cores with pixels.
+    LivePixelSource* source = nullptr;
 };
 
 // position: (x, y) in 16.16, advanced by count steps on return.

@@ -10,6 +10,7 @@
 #include <new>
 
 #include "player/render/bitmap/BitmapCacheItem.h"
+#include "player/render/bitmap/LivePixelSource.h"
 #include "player/render/bitmap/SBitmapCore.h"
 #include "player/render/bitmap/SharedCoreHandle.h"
 #include "player/render/raster/AreaAverageSampler.h"
@@ -17,6 +18,7 @@
 #include "player/render/raster/ColorTransformTable.h"
 #include "player/render/raster/FillRecords.h"
 #include "player/render/raster/LayerStack.h"
+#include "player/render/raster/LiveSourceSamplers.h"
 #include "player/render/raster/PixelRows.h"
 #include "player/render/raster/RColor.h"
 #include "player/render/raster/RasterContext.h"
@@ -175,13 +177,17 @@ void walkRow(const BitmapFill& r, int32_t x0, int32_t row, int32_t n, Sink& sink
 struct WideSink {
     const BitmapFill& r;
     bool opaque;
+    int32_t rowSlot;
     WidePixel* out;
 
     void edge(int32_t i, int64_t x, int64_t y) { readClamped(r, opaque, x, y, out[i]); }
     void chunk(int32_t i, int32_t count, int32_t x, int32_t y)
     {
         int32_t position[2] = {x, y};
-        r.sampler(r.samplerRecord, position, count, out + i);
+        if (r.samplerRecord.source)
+            sampleLiveWide(r.samplerRecord, rowSlot, position, count, out + i);
+        else
+            r.sampler(r.samplerRecord, position, count, out + i);
     }
 };
 
@@ -192,6 +198,7 @@ struct DirectSink {
     int32_t x0;
     int32_t bytesPerPixel;
     uint32_t writerFlags;
+    int32_t rowSlot;
 
     void edge(int32_t i, int64_t x, int64_t y)
     {
@@ -205,14 +212,19 @@ struct DirectSink {
         if (span.count == 0)
             return;
         int32_t position[2] = {x, y};
-        r.directSampler(r.samplerRecord, position, span.count, span.first);
+        if (!r.samplerRecord.source)
+            r.directSampler(r.samplerRecord, position, span.count, span.first);
+        else if (bytesPerPixel == 4)
+            sampleLiveDirect32(r.samplerRecord, rowSlot, position, span.count, reinterpret_cast<uint32_t*>(span.first));
+        else
+            sampleLiveDirect16(r.samplerRecord, rowSlot, position, span.count, span.first);
     }
 };
 
 // At most 256 pixels from column x0 of the fill's row, through the table.
 void sampleRow(RColor& fill, const BitmapFill& r, int32_t x0, int32_t n, WidePixel* out)
 {
-    WideSink sink{r, fill.blend() == RColor::kOpaque, out};
+    WideSink sink{r, fill.blend() == RColor::kOpaque, liveRowSlot(*fill.context()), out};
     std::fill_n(out, n, WidePixel{});
     walkRow(r, x0, fill.context()->row().rowY, n, sink);
     if (r.table)
@@ -221,15 +233,16 @@ void sampleRow(RColor& fill, const BitmapFill& r, int32_t x0, int32_t n, WidePix
 
 } // namespace
 
-// A platform-backed core has no pixel source to sample yet, and a core
-// without pixels and nothing to build them from has nothing to show: both
-// paint as colour 0.
+// A platform-backed core without a live source, or whose source's frames
+// software cannot read, and a core without pixels and nothing to build
+// them from have nothing to show: they paint as colour 0.
 void RColor::prepareBitmap()
 {
     BitmapFill& r = *bitmapFill();
     r.mipCount = 0;
     SBitmapCore* core = r.core;
-    if (core->format() == bmPlatform32 || (!core->hasBits() && !core->cacheItem())) {
+    LivePixelSource* source = core->format() == bmPlatform32 ? core->pixelSource() : nullptr;
+    if (core->format() == bmPlatform32 ? !source : !core->hasBits() && !core->cacheItem()) {
         becomeInvisibleSolid();
         return;
     }
@@ -251,13 +264,16 @@ void RColor::prepareBitmap()
     }
     touchCacheItem(*core);
     core->lockBits();
-    if (!core->hasBits() || !core->pixels()) {
+    if (source ? !source->readableInSoftware() : !core->hasBits() || !core->pixels()) {
         core->unlockBits();
         becomeInvisibleSolid();
         return;
     }
+    // The frame may have changed since the last paint.
+    if (source)
+        source->forgetRows();
     r.sharedHandle = SharedCoreHandle::acquire(*core);
-    r.samplerRecord = BitmapSamplerRecord{this, core, r.a, r.b, r.c, r.d};
+    r.samplerRecord = BitmapSamplerRecord{this, core, r.a, r.b, r.c, r.d, source};
     r.table = static_cast<ColorTransformTable*>(TVgc::systemAlloc(sizeof(ColorTransformTable)));
     if (!buildColorTransformTable(m_context->swfVersion(), &r.transform, m_blend != kOpaque, *r.table)) {
         TVgc::systemFree(r.table);
@@ -296,6 +312,14 @@ void RColor::touchBitmap()
 // smoothing was asked for: filtering would only blur it.
 void RColor::chooseBitmapSampler(BitmapFill& r)
 {
+    if (r.samplerRecord.source) {
+        // Live sources are sampled nearest at pixel corners.
+        r.modeBits = 0;
+        r.startX = r.startY = 0;
+        r.sampler = sampleLivePixels;
+        r.directSampler = nullptr;
+        return;
+    }
     const RasterContext& context = *m_context;
     const bool centred = r.modeBits & BitmapFill::kCentreOffsets;
     const int64_t stepX = std::abs(int64_t(r.a));
@@ -401,11 +425,12 @@ void RColor::bitmapDrawRun(RColor& fill, int32_t x0, int32_t x1, uint32_t writer
 {
     const BitmapFill& r = *static_cast<const BitmapFill*>(fill.m_kindData);
     RasterRowState& row = fill.m_context->row();
-    if (r.directSampler) {
+    if (r.directSampler || (r.samplerRecord.source && !r.table)) {
         const int32_t bytes = row.surfaceFormat == kDestination555 ? 2 : 4;
+        const int32_t slot = liveRowSlot(*fill.m_context);
         for (int32_t start = x0; start < x1; start += kPiece) {
             const int32_t n = std::min(x1 - start, kPiece);
-            DirectSink sink{r, row, start, bytes, writerFlags};
+            DirectSink sink{r, row, start, bytes, writerFlags, slot};
             walkRow(r, start, row.rowY, n, sink);
         }
         return;

@@ -249,6 +249,13 @@ public:
         out = 0xff000000u | uint32_t(x) << 16 | uint32_t(y);
         return hasFrame;
     }
+    bool readRow32(int32_t x, int32_t y, int32_t count, uint32_t* out) override
+    {
+        for (int32_t i = 0; i < count; ++i)
+            readPixel32(x + i, y, out[i]);
+        return hasFrame;
+    }
+    bool readableInSoftware() const override { return true; }
 
     std::string events;
     bool hasFrame = true;
