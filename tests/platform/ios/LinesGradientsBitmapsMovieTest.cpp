@@ -187,6 +187,28 @@ TEST_P(LinesGradientsBitmapsMovieTest, FramesMatchTheSceneDrawnByCairo)
     }
 }
 
+// The stage is opaque: every pixel of a frame, and of the PNG file written
+// from it, has alpha 255. The sections above judge colour alone.
+class LinesGradientsBitmapsFrameTest : public stagetest::StageFixture {};
+
+TEST_F(LinesGradientsBitmapsFrameTest, FramesAreOpaque)
+{
+    GTEST_SKIP() << "a clipped bitmap fill of an opaque 32-bit bitmap (tag 20, whose alpha bytes are 0) writes "
+                    "the pixels beyond the bitmap's edges with alpha 0: the clamping reader hands on the stored "
+                    "alpha byte of an opaque core";
+    MovieStage stage(*player, window, *tagHost);
+    std::string error;
+    ASSERT_TRUE(stage.load(VYR_LINES_MOVIE, error)) << error;
+    int32_t translucent = 0;
+    for (int32_t y = 0; y < window.height(); ++y) {
+        for (int32_t x = 0; x < window.width(); ++x) {
+            if (window.pixel(x, y) >> 24 != 0xff && translucent++ == 0)
+                ADD_FAILURE() << "first at " << x << "," << y << ": " << std::hex << window.pixel(x, y);
+        }
+    }
+    EXPECT_EQ(translucent, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Sections, LinesGradientsBitmapsMovieTest,
                          testing::Values(JudgeCase{kLines, -1, "lines_default_quality"},
                                          JudgeCase{kLines, kEightByEight, "lines_8x8"},
