@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
 #include "player/geom/ColorTransform.h"
+#include "player/render/bitmap/CpuCount.h"
 #include "player/render/bitmap/LivePixelSource.h"
 #include "player/render/bitmap/SBitmapCore.h"
 #include "player/render/raster/FillRecords.h"
@@ -51,8 +53,9 @@ public:
     bool hasFrame = true;
     bool readable = true;
     bool stripes = false;
-    int32_t pixelReads = 0;
-    int32_t rowReads = 0;
+    // Bands read at once.
+    std::atomic<int32_t> pixelReads{0};
+    std::atomic<int32_t> rowReads{0};
 };
 
 struct LiveMapping {
@@ -143,6 +146,47 @@ TEST(LiveSourceFillTest, FillsShowTheSourcesPixels)
     }
 }
 
+// A 1-5-5-5 destination keeps the top five bits of each channel.
+TEST(LiveSourceFillTest, SixteenBitDestinationsTakeTheTopFiveBits)
+{
+    GridSource source;
+    SBitmapCore core;
+    makeLiveCore(core, source, 8, 4);
+    std::vector<uint16_t> pixels(size_t(kLiveSide) * 4, 0x1234);
+    RasterContext context;
+    context.beginPaint(nullptr, nullptr, 1);
+    context.attachDestination(reinterpret_cast<uint8_t*>(pixels.data()), kLiveSide * 2, 4, kDestination555);
+    context.setPaintBounds(SRECT{0, kLiveSide, 0, 4});
+    context.setSwfVersion(10);
+    context.resetEdges();
+    RColor fill;
+    fill.setBitmap(nullptr, &core, MATRIX{}, false, true);
+    BitmapFill& record = *fill.bitmapFill();
+    record.a = record.d = 0x10000;
+    record.b = record.c = record.tx = record.ty = 0;
+    fill.prepare(&context);
+    REdge edges[2];
+    for (int32_t i = 0; i < 2; ++i) {
+        edges[i].x1 = edges[i].x2 = i == 0 ? 0 : kLiveSide;
+        edges[i].y1 = 0;
+        edges[i].y2 = 4;
+        edges[i].rule = REdge::kEvenOdd;
+        edges[i].fill0 = &fill;
+    }
+    edges[0].next = &edges[1];
+    context.addEdges(edges, &fill, nullptr, nullptr);
+    context.renderRuns(0, 4);
+    for (int32_t y = 0; y < 4; ++y) {
+        for (int32_t x = 0; x < kLiveSide; ++x) {
+            const uint32_t word = source.colourAt(x % 8, y);
+            const auto expected =
+                uint16_t((word >> 19 & 31) << 10 | (word >> 11 & 31) << 5 | (word >> 3 & 31));
+            ASSERT_EQ(pixels[size_t(y * kLiveSide + x)], expected) << x << "," << y;
+        }
+    }
+    core.setPixelSource(nullptr);
+}
+
 // Four destination rows share each source row: a band reads it once.
 TEST(LiveSourceFillTest, EachSourceRowIsReadOncePerBand)
 {
@@ -150,8 +194,52 @@ TEST(LiveSourceFillTest, EachSourceRowIsReadOncePerBand)
     SBitmapCore core;
     makeLiveCore(core, source, 8, 8);
     paintLive(core, {0x4000, 0, 0, 0x4000, 0, 0}, nullptr);
-    EXPECT_EQ(source.rowReads, 4);
-    EXPECT_EQ(source.pixelReads, 0);
+    EXPECT_EQ(source.rowReads.load(), 4);
+    EXPECT_EQ(source.pixelReads.load(), 0);
+    core.setPixelSource(nullptr);
+}
+
+// Band threads keep rows of their own: each band shows the rows it maps.
+TEST(LiveSourceFillTest, BandsPaintTheRowsTheyMap)
+{
+    constexpr int32_t kSide = 241;
+    GridSource source;
+    SBitmapCore core;
+    makeLiveCore(core, source, 64, 64);
+    std::vector<uint32_t> pixels(size_t(kSide) * kSide, 0);
+    overrideCpuCount(4);
+    {
+        RasterContext context;
+        context.beginPaint(nullptr, nullptr, 4);
+        context.attachDestination(reinterpret_cast<uint8_t*>(pixels.data()), kSide * 4, kSide, kDestinationAlpha32);
+        context.setPaintBounds(SRECT{0, kSide, 0, kSide});
+        context.setSwfVersion(10);
+        context.resetEdges();
+        RColor fill;
+        fill.setBitmap(nullptr, &core, MATRIX{}, false, true);
+        BitmapFill& record = *fill.bitmapFill();
+        record.a = record.d = 0x4000;
+        record.b = record.c = record.tx = record.ty = 0;
+        fill.prepare(&context);
+        REdge edges[2];
+        for (int32_t i = 0; i < 2; ++i) {
+            edges[i].x1 = edges[i].x2 = i == 0 ? 0 : kSide * 4;
+            edges[i].y1 = 0;
+            edges[i].y2 = kSide * 4;
+            edges[i].rule = REdge::kEvenOdd;
+            edges[i].fill0 = &fill;
+        }
+        edges[0].next = &edges[1];
+        context.addEdges(edges, &fill, nullptr, nullptr);
+        context.paintDirtyBits();
+        EXPECT_EQ(context.lastBandCount(), 4);
+        context.resetEdges();
+    }
+    overrideCpuCount(0);
+    for (int32_t y = 0; y < kSide; ++y) {
+        for (int32_t x = 0; x < kSide; ++x)
+            ASSERT_EQ(pixels[size_t(y * kSide + x)], source.colourAt(x / 4, y / 4)) << x << "," << y;
+    }
     core.setPixelSource(nullptr);
 }
 
