@@ -5,13 +5,13 @@
 
 #include <cstdint>
 
-#include "api/events/EventObject.h"
+#include "api/events/TextEventObject.h"
 
 namespace coreplayer::api {
 
-class ErrorEventObject : public EventObject {
+class ErrorEventObject : public TextEventObject {
 public:
-    using EventObject::EventObject;
+    using TextEventObject::TextEventObject;
 
     // The instance factory of ErrorEvent and its subclasses.
     static razuvez::VmObject* createInstance(razuvez::ClassClosure* classObject);

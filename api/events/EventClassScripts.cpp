@@ -3,6 +3,7 @@
 
 #include "api/ApiIndices.h"
 #include "api/events/ErrorEventObject.h"
+#include "api/events/EventFieldNatives.h"
 #include "api/events/EventObject.h"
 #include "api/events/EventScriptSupport.h"
 #include "api/library/ApiBindings.h"
@@ -65,13 +66,16 @@ Atom textEventInstanceInit(razuvez::VmObject* self, razuvez::String* type, bool 
     return razuvez::undefinedAtom;
 }
 
+// The copy carries a copy of the key-press record.
 Atom textEventClone(razuvez::VmObject* self, razuvez::MethodEnv* env)
 {
     razuvez::CompiledFrame frame(env);
-    auto* event = static_cast<EventObject*>(self);
-    return frame.construct(apiClassAtom(frame, classes::zephyl_events_TextEvent), typeAtom(event),
-                           razuvez::booleanAtom(event->bubbles()), razuvez::booleanAtom(event->cancelable()),
-                           property(frame, self, "text"));
+    auto* event = static_cast<TextEventObject*>(self);
+    const Atom copy = frame.construct(apiClassAtom(frame, classes::zephyl_events_TextEvent), typeAtom(event),
+                                      razuvez::booleanAtom(event->bubbles()),
+                                      razuvez::booleanAtom(event->cancelable()), property(frame, self, "text"));
+    TextEventObject::copyNativeData(static_cast<TextEventObject*>(razuvez::atomObject(copy)), event, env);
+    return copy;
 }
 
 razuvez::String* textEventToString(razuvez::VmObject* self, razuvez::MethodEnv* env)
@@ -188,6 +192,9 @@ razuvez::String* netStatusEventToString(razuvez::VmObject* self, razuvez::Method
 
 const ApiBindings kEventClassBindings{
     {
+        native<&getText<TextEventObject, &TextEventObject::text>>(methods::zephyl_events_TextEvent_text_get),
+        native<&setText<TextEventObject, &TextEventObject::text>>(methods::zephyl_events_TextEvent_text_set),
+        native<&TextEventObject::copyNativeData>(methods::zephyl_events_TextEvent_private_copyNativeData),
         native<&ErrorEventObject::getErrorID>(methods::zephyl_events_ErrorEvent_errorID_get),
     },
     {
@@ -213,6 +220,8 @@ const ApiBindings kEventClassBindings{
         compiled<&netStatusEventToString>(methods::zephyl_events_NetStatusEvent_toString),
     },
     {
+        razuvez::builtin::classBinding<&createClassWithInstances<&TextEventObject::createInstance>,
+                                       razuvez::ClassClosure, TextEventObject>(classes::zephyl_events_TextEvent),
         razuvez::builtin::classBinding<&createClassWithInstances<&ErrorEventObject::createInstance>,
                                        razuvez::ClassClosure, ErrorEventObject>(classes::zephyl_events_ErrorEvent),
     }};

@@ -1,0 +1,68 @@
+// The native parts of the keyboard and text events: the key-press record a
+// text event carries to its copies.
+
+#include <string>
+
+#include "api/ApiIndices.h"
+#include "api/events/TextEventObject.h"
+#include "tests/api/ApiCallFixture.h"
+#include "vm/builtins/MethodClosure.h"
+
+namespace coreplayer::api {
+namespace {
+
+using razuvez::Atom;
+
+class InputEventNativesApiTest : public ApiCallFixture {
+protected:
+    TextEventObject* newTextEvent(const char* text)
+    {
+        razuvez::VmObject* textClass = toplevel->apiClass(classes::zephyl_events_TextEvent);
+        Atom argv[5] = {textClass->toAtom(), core->internCString("textInput")->toAtom(), razuvez::trueAtom,
+                        razuvez::trueAtom, core->internCString(text)->toAtom()};
+        return static_cast<TextEventObject*>(hold(razuvez::atomObject(textClass->construct(4, argv))));
+    }
+
+    TextEventObject* cloneOf(TextEventObject* event)
+    {
+        return static_cast<TextEventObject*>(hold(razuvez::atomObject(call(event->toAtom(), "clone", {}))));
+    }
+
+    // The environment a native of the event's class runs in.
+    razuvez::MethodEnv* envOf(razuvez::VmObject* event, const char* method)
+    {
+        return static_cast<razuvez::MethodClosure*>(razuvez::atomObject(get(event->toAtom(), method)))
+            ->callEnvironment();
+    }
+};
+
+TEST_F(InputEventNativesApiTest, ATextEventsCopyCarriesAnEqualButSeparateKeyPressRecord)
+{
+    uint8_t keyPress[40];
+    for (uint8_t i = 0; i < 40; ++i)
+        keyPress[i] = uint8_t(i + 1);
+    const RaisedError error = raised([&] {
+        TextEventObject* typed = newTextEvent("a");
+        typed->setNativeData(keyPress);
+        TextEventObject* copy = cloneOf(typed);
+        ASSERT_NE(copy->nativeData(), nullptr);
+        EXPECT_NE(copy->nativeData(), typed->nativeData());
+        EXPECT_EQ(*copy->nativeData(), *typed->nativeData());
+        TextEventObject::NativeRecord expected{};
+        for (size_t i = 0; i < TextEventObject::kCopiedRecordSize; ++i)
+            expected[i] = keyPress[i];
+        EXPECT_EQ(*copy->nativeData(), expected) << "24 bytes of the record, the rest cleared";
+        EXPECT_EQ(text(get(copy->toAtom(), "text")), "a");
+
+        TextEventObject* scripted = newTextEvent("b");
+        EXPECT_EQ(cloneOf(scripted)->nativeData(), nullptr);
+        // A source without a record leaves the receiver's own.
+        TextEventObject::copyNativeData(copy, scripted, envOf(copy, "toString"));
+        ASSERT_NE(copy->nativeData(), nullptr);
+        EXPECT_EQ(*copy->nativeData(), expected);
+    });
+    EXPECT_FALSE(error.raised) << error.text;
+}
+
+} // namespace
+} // namespace coreplayer::api
