@@ -173,6 +173,21 @@ void walkRow(const BitmapFill& r, int32_t x0, int32_t row, int32_t n, Sink& sink
     }
 }
 
+// An opaque fill's bitmap has no alpha of its own, whatever its memory
+// holds there (32-bit pixels of lossless tags without alpha keep a zero
+// byte): its samples are opaque, as the direct samplers write them. Cores
+// whose pixels went, and formats that are not sampled, stay transparent
+// black.
+void makeOpaque(const RColor& fill, const BitmapFill& r, WidePixel* pixels, int32_t n)
+{
+    const SBitmapCore& core = *r.samplerRecord.core;
+    if (fill.blend() != RColor::kOpaque || r.samplerRecord.source || !isSampledFormat(core.format())
+        || !core.hasBits())
+        return;
+    for (int32_t i = 0; i < n; ++i)
+        pixels[i].alpha = 255;
+}
+
 // Samples into wide pixels.
 struct WideSink {
     const BitmapFill& r;
@@ -204,6 +219,7 @@ struct DirectSink {
     {
         WidePixel pixel;
         readClamped(r, true, x, y, pixel);
+        makeOpaque(*r.samplerRecord.owner, r, &pixel, 1);
         row.writeRow(row, x0 + i, x0 + i + 1, &pixel, writerFlags);
     }
     void chunk(int32_t i, int32_t count, int32_t x, int32_t y)
@@ -227,6 +243,7 @@ void sampleRow(RColor& fill, const BitmapFill& r, int32_t x0, int32_t n, WidePix
     WideSink sink{r, fill.blend() == RColor::kOpaque, liveRowSlot(*fill.context()), out};
     std::fill_n(out, n, WidePixel{});
     walkRow(r, x0, fill.context()->row().rowY, n, sink);
+    makeOpaque(fill, r, out, n);
     if (r.table)
         applyColorTransformTable(*r.table, out, n);
 }
@@ -459,6 +476,7 @@ void RColor::bitmapPixel(RColor& fill, int32_t x)
             int32_t(wrapInto(py, int64_t(std::min(core.height(), kMaxRepeatPixels)) * 65536))};
         r.sampler(r.samplerRecord, position, 1, &pixel);
     }
+    makeOpaque(fill, r, &pixel, 1);
     if (r.table)
         applyColorTransformTable(*r.table, &pixel, 1);
     fill.m_color = pixel;

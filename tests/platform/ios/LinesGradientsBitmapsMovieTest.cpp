@@ -193,9 +193,6 @@ class LinesGradientsBitmapsFrameTest : public stagetest::StageFixture {};
 
 TEST_F(LinesGradientsBitmapsFrameTest, FramesAreOpaque)
 {
-    GTEST_SKIP() << "a clipped bitmap fill of an opaque 32-bit bitmap (tag 20, whose alpha bytes are 0) writes "
-                    "the pixels beyond the bitmap's edges with alpha 0: the clamping reader hands on the stored "
-                    "alpha byte of an opaque core";
     MovieStage stage(*player, window, *tagHost);
     std::string error;
     ASSERT_TRUE(stage.load(VYR_LINES_MOVIE, error)) << error;

@@ -350,6 +350,49 @@ TEST(BitmapFillTest, PixelsGoneAfterPreparationPaintTransparentBlack)
     }
 }
 
+// Lossless tags without alpha store 32-bit pixels with a zero alpha byte:
+// the bitmap is opaque all the same, sampled straight into the row, beyond
+// a clipped edge, smoothed, through a table, or under an anti-aliased edge.
+TEST(BitmapFillTest, OpaqueBitmapsPaintOpaqueWhateverTheirAlphaBytes)
+{
+    ColorTransform dim;
+    dim.red.multiplier = 128;
+    dim.flags = 1;
+    struct Case {
+        const char* name;
+        bool smooth;
+        FillMapping mapping;
+        const ColorTransform* transform;
+        int32_t factor;
+        int32_t left;
+    } const cases[] = {
+        {"nearest, past the clipped edge", false, {1, 0, 0, 1, -2, -2}, nullptr, 1, 0},
+        {"smoothed", true, {0.5, 0, 0, 0.5, 0.25, 0.25}, nullptr, 1, 0},
+        {"through a colour transform", false, {1, 0, 0, 1, -2, -2}, &dim, 1, 0},
+        {"under an anti-aliased edge", false, {1, 0, 0, 1, -2, -2}, nullptr, 4, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SBitmapCore core;
+        ASSERT_TRUE(core.createBits(bmArgb32, 4, 4, nullptr, false, true));
+        core.lockBits();
+        for (int32_t i = 0; i < 16; ++i) {
+            const uint32_t word = 0x00204060u + uint32_t(i) * 0x0a0000u;
+            std::memcpy(core.pixels() + 4 * i, &word, 4);
+        }
+        core.unlockBits();
+        FillPainter painter(8, c.smooth, 8, c.factor, 0);
+        painter.setUp(core, c.mapping, true, c.transform);
+        painter.paint(c.left);
+        for (int32_t y = 0; y < 8; ++y) {
+            EXPECT_EQ(painter.pixels[size_t(y * 8 + 1)] >> 24, 255u) << y;
+            EXPECT_EQ(painter.pixels[size_t(y * 8 + 7)] >> 24, 255u) << y;
+            const uint32_t first = painter.pixels[size_t(y * 8)] >> 24;
+            EXPECT_EQ(first, c.left ? 127u : 255u) << y;
+        }
+    }
+}
+
 // A pixel an edge crosses takes the bitmap's colour at that pixel, as the
 // run beside it samples it, weighted by its coverage.
 TEST(BitmapFillTest, EdgePixelsOfAntiAliasedRowsSampleAsRunsDo)
