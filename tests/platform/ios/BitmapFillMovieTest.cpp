@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -39,14 +41,15 @@ protected:
 
     // The first frame of a movie whose one shape, the rectangle from 40 px
     // to 64 px across and 0 to 8 px down, is filled with bitmap 1 drawn
-    // eight times its size from x = 40 px.
-    void showMovie(int32_t version, const std::string& bitmap, const std::string& fillOptions, int32_t frames = 1)
+    // through the matrix, by default eight times its size from x = 40 px.
+    void showMovie(int32_t version, const std::string& bitmap, const std::string& fillOptions, int32_t frames = 1,
+                   const std::string& matrix = "scale 160 160 translate 40px 0")
     {
         std::string text = "movie version " + std::to_string(version) + " size 80px 16px rate 30\n"
                            "background #ffffff\n"
                            "bitmap 1 lossless " + bitmap + "\n"
                            "shape 2\n"
-                           "  fill bitmap 1 " + fillOptions + " matrix scale 160 160 translate 40px 0\n"
+                           "  fill bitmap 1 " + fillOptions + " matrix " + matrix + "\n"
                            "  move 40px 0\n  fill0 1\n  to 64px 0\n  to 64px 8px\n  to 40px 8px\n  to 40px 0\n"
                            "end\n"
                            "place 2 depth 1\n";
@@ -107,6 +110,35 @@ TEST_F(BitmapFillMovieTest, SmoothedFillsAreBilinearFromMediumQualityInNewerMovi
         EXPECT_EQ(window.pixel(39, 4), kWhiteStage);
         stage.reset();
     }
+}
+
+// A checkerboard of single black and white pixels drawn at 1 / 1.9 of its
+// size: sampled bilinear its pixels range from nearly black to nearly
+// white, averaged over each pixel's footprint (at the best quality only)
+// they stay near mid grey.
+TEST_F(BitmapFillMovieTest, MinifiedFillsAreAveragedAtTheBestQuality)
+{
+    for (const bool best : {false, true}) {
+        SCOPED_TRACE(best ? "best" : "high");
+        player->setQuality(2);
+        player->setBestQuality(best);
+        showMovie(10, "format 3 checker 40 40 1 #000000 #ffffff", "", 1, "scale 10.526316 10.526316 translate 40px 0");
+        int32_t darkest = 255, lightest = 0;
+        for (int32_t x = 41; x < 63; ++x) {
+            const int32_t green = int32_t(window.pixel(x, 4) >> 8 & 0xff);
+            darkest = std::min(darkest, green);
+            lightest = std::max(lightest, green);
+        }
+        if (best) {
+            EXPECT_GE(darkest, 90);
+            EXPECT_LE(lightest, 170);
+        } else {
+            EXPECT_LT(darkest, 60);
+            EXPECT_GT(lightest, 195);
+        }
+        stage.reset();
+    }
+    player->setBestQuality(false);
 }
 
 // Each bitmap pixel covers eight device pixels from the shape's left edge:
