@@ -155,14 +155,15 @@ WidePixel floatRampPixel(const float* ramp, double s, float dither)
     // A position lost to overflow reads the first entry.
     if (!(s >= 0))
         s = 0;
+    // Every term is at least 0 from here: truncation is the floor.
     const double u = s >= 1 ? double(kLastPosition) : s * 256;
-    const int32_t k = std::clamp(int32_t(std::floor(u)), 0, 255);
+    const int32_t k = std::min(int32_t(u), 255);
     const float w = float(u - k);
     const float* e0 = ramp + k * 4;
     const float* e1 = e0 + 4;
     uint16_t channel[4];
     for (int32_t c = 0; c < 4; ++c)
-        channel[c] = uint16_t(int32_t(std::floor(dither + e0[c] + w * (e1[c] - e0[c]))) & 255);
+        channel[c] = uint16_t(int32_t(dither + e0[c] + w * (e1[c] - e0[c])) & 255);
     return WidePixel{channel[2], channel[1], channel[0], channel[3]};
 }
 
