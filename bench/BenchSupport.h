@@ -92,29 +92,32 @@ public:
             recordTime(run);
     }
 
-    void printRatios() const
+    void printRatios() const { printRatios(m_format); }
+
+    // The ratios of another pairing of the same runs.
+    void printRatios(const RatioFormat& format) const
     {
         double logSum = 0;
         int count = 0;
-        std::printf("\n%s\n", m_format.heading);
-        const std::string subjectTag = m_format.subjectTag;
+        std::printf("\n%s\n", format.heading);
+        const std::string subjectTag = format.subjectTag;
         for (const auto& [name, subjectTime] : m_times) {
             const size_t at = name.find(subjectTag);
             if (at == std::string::npos)
                 continue;
             std::string other = name;
-            other.replace(at, subjectTag.size(), m_format.yardstickTag);
+            other.replace(at, subjectTag.size(), format.yardstickTag);
             const auto yardstick = m_times.find(other);
             if (yardstick == m_times.end() || subjectTime <= 0 || yardstick->second <= 0)
                 continue;
-            const double ratio = m_format.yardstickOverSubject ? yardstick->second / subjectTime
-                                                               : subjectTime / yardstick->second;
-            std::printf("  %-*s %.2f\n", m_format.nameWidth, name.c_str(), ratio);
+            const double ratio = format.yardstickOverSubject ? yardstick->second / subjectTime
+                                                             : subjectTime / yardstick->second;
+            std::printf("  %-*s %.2f\n", format.nameWidth, name.c_str(), ratio);
             logSum += std::log(ratio);
             ++count;
         }
-        if (count && m_format.meanLabel)
-            std::printf("%s, geometric mean of %d cases: %.2f\n", m_format.meanLabel, count, std::exp(logSum / count));
+        if (count && format.meanLabel)
+            std::printf("%s, geometric mean of %d cases: %.2f\n", format.meanLabel, count, std::exp(logSum / count));
     }
 
 private:
@@ -140,6 +143,16 @@ inline void runWithRatios(const RatioFormat& format)
     RatioReporter reporter(format);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatios();
+}
+
+// The same for programs that pair their cases in several ways: each format
+// prints the ratios of the pairs its tags name.
+inline void runWithRatios(const std::vector<RatioFormat>& formats)
+{
+    RatioReporter reporter(formats.front());
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const RatioFormat& format : formats)
+        reporter.printRatios(format);
 }
 
 } // namespace bench

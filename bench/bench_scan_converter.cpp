@@ -3,9 +3,16 @@
 // case in one paint pass: 2000 small star outlines on 1024x768, a large disc
 // and polygon opaque and at 50 % alpha (lines are stroked in
 // bench_strokes). Goal: at least cairo's speed in each case.
+//
+// Gradient fills: a 1024x1024 rectangle filled with a linear, radial or focal
+// gradient, padded or repeated, at factor 4 (and, printed without a goal, at
+// factor 8, whose spans dither a float ramp), against pixman compositing the
+// same gradient over an a8r8g8b8 image. Goal: at least pixman's speed for
+// linear and radial gradients, 0.7 of it for focal ones.
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
+#include <pixman.h>
 
 #include <cmath>
 #include <cstdint>
@@ -15,6 +22,7 @@
 
 #include "BenchSupport.h"
 #include "player/render/bitmap/CpuCount.h"
+#include "player/render/raster/FillRecords.h"
 #include "player/render/raster/RColor.h"
 #include "player/render/raster/REdge.h"
 #include "player/render/raster/RasterContext.h"
@@ -196,6 +204,169 @@ void registerBanded(const char* name, const std::vector<BenchPolygon>& polygons)
     }
 }
 
+enum class GradientKind { kLinear, kRadial, kFocal };
+
+struct GradientCase {
+    const char* name;
+    GradientKind kind;
+    bool repeat;
+};
+
+constexpr GradientCase kGradientCases[] = {
+    {"linear_pad", GradientKind::kLinear, false}, {"linear_repeat", GradientKind::kLinear, true},
+    {"radial_pad", GradientKind::kRadial, false}, {"radial_repeat", GradientKind::kRadial, true},
+    {"focal_pad", GradientKind::kFocal, false},   {"focal_repeat", GradientKind::kFocal, true},
+};
+
+// Opaque stops: orange, a dark blue and a pale green.
+constexpr uint8_t kStopRatios[] = {0, 128, 255};
+constexpr uint32_t kStopColors[] = {0xffff8020, 0xff102060, 0xffa0f0b0};
+constexpr double kFocus = 0.5;
+// Gradients are turned by 30 degrees: pixman paints a horizontal linear
+// gradient by computing one row and copying it, which measures no
+// gradient.
+constexpr double kAngle = M_PI / 6;
+// A padded gradient spans the rectangle; a repeated one a quarter of it.
+double gradientSpanPixels(const GradientCase& c)
+{
+    return c.repeat ? kWidth / 4.0 : double(kWidth);
+}
+
+// The rectangle's four edges and a gradient fill whose square is centred on
+// it, mapped as display code maps it: pixels times 256 into +-2^22.
+class GradientScene {
+public:
+    GradientScene(const GradientCase& c, int32_t factor) : m_pixels(size_t(kWidth) * kHeight), m_factor(factor)
+    {
+        const int32_t right = kWidth * factor;
+        const int32_t bottom = kHeight * factor;
+        for (const int32_t x : {0, right}) {
+            coreplayer::REdge edge;
+            edge.rule = coreplayer::REdge::kNonZero;
+            edge.direction = x == 0 ? 1 : 255;
+            edge.x1 = edge.x2 = x;
+            edge.y1 = 0;
+            edge.y2 = bottom;
+            edge.fill0 = &m_fill;
+            m_edges.push_back(edge);
+        }
+        m_edges[0].next = &m_edges[1];
+        coreplayer::GradientStops stops;
+        stops.count = 3;
+        for (int32_t i = 0; i < 3; ++i) {
+            stops.ratios[i] = kStopRatios[i];
+            stops.colors[i] = kStopColors[i];
+        }
+        const uint8_t spread = c.repeat ? 8 : 0;
+        const int32_t focal = c.kind == GradientKind::kFocal ? int32_t(kFocus * 256) : 0;
+        m_fill.setGradient(nullptr, c.kind == GradientKind::kLinear, spread, focal, coreplayer::MATRIX{}, stops);
+        coreplayer::MATRIX& m = m_fill.gradient()->deviceToGradient;
+        const double step = double(1 << 23) / gradientSpanPixels(c) * 256;
+        m.a = m.d = int32_t(std::lrint(step * std::cos(kAngle)));
+        m.c = int32_t(std::lrint(step * std::sin(kAngle)));
+        m.b = -m.c;
+        // The rectangle's centre maps to the square's.
+        m.tx = -(m.a + m.c) * (kWidth / 2) / 256;
+        m.ty = -(m.b + m.d) * (kWidth / 2) / 256;
+        m.form = coreplayer::MATRIX::kFixedInverting;
+    }
+
+    void paint()
+    {
+        coreplayer::RasterContext context;
+        context.beginPaint(nullptr, nullptr, m_factor);
+        context.attachDestination(reinterpret_cast<uint8_t*>(m_pixels.data()), kWidth * 4, kHeight,
+                                  coreplayer::kDestinationAlpha32);
+        context.setPaintBounds(coreplayer::SRECT{0, kWidth, 0, kHeight});
+        context.resetEdges();
+        m_fill.prepare(&context);
+        for (coreplayer::REdge& edge : m_edges)
+            edge.bucketNext = nullptr;
+        context.addEdges(m_edges.data(), &m_fill, nullptr, nullptr);
+        context.renderRuns(0, kHeight * m_factor);
+        m_fill.releasePrepared();
+    }
+
+private:
+    std::vector<uint32_t> m_pixels;
+    std::vector<coreplayer::REdge> m_edges;
+    coreplayer::RColor m_fill;
+    int32_t m_factor;
+};
+
+pixman_fixed_t pixmanFixed(double value)
+{
+    return pixman_double_to_fixed(value);
+}
+
+// The same gradient as a pixman source image.
+pixman_image_t* pixmanGradient(const GradientCase& c)
+{
+    pixman_gradient_stop_t stops[3];
+    for (int32_t i = 0; i < 3; ++i) {
+        const uint32_t argb = kStopColors[i];
+        stops[i].x = pixmanFixed(kStopRatios[i] / 255.0);
+        stops[i].color = pixman_color_t{uint16_t((argb >> 16 & 0xff) * 257), uint16_t((argb >> 8 & 0xff) * 257),
+                                        uint16_t((argb & 0xff) * 257), uint16_t((argb >> 24) * 257)};
+    }
+    const double centre = kWidth / 2.0;
+    const double radius = gradientSpanPixels(c) / 2;
+    const double cosine = std::cos(kAngle);
+    const double sine = std::sin(kAngle);
+    pixman_image_t* image;
+    if (c.kind == GradientKind::kLinear) {
+        const pixman_point_fixed_t p1{pixmanFixed(centre - radius * cosine), pixmanFixed(centre - radius * sine)};
+        const pixman_point_fixed_t p2{pixmanFixed(centre + radius * cosine), pixmanFixed(centre + radius * sine)};
+        image = pixman_image_create_linear_gradient(&p1, &p2, stops, 3);
+    } else {
+        const double focus = c.kind == GradientKind::kFocal ? kFocus * radius : 0;
+        const pixman_point_fixed_t inner{pixmanFixed(centre + focus * cosine), pixmanFixed(centre + focus * sine)};
+        const pixman_point_fixed_t outer{pixmanFixed(centre), pixmanFixed(centre)};
+        image = pixman_image_create_radial_gradient(&inner, &outer, 0, pixmanFixed(radius), stops, 3);
+    }
+    pixman_image_set_repeat(image, c.repeat ? PIXMAN_REPEAT_NORMAL : PIXMAN_REPEAT_PAD);
+    return image;
+}
+
+double megapixels(benchmark::State& state)
+{
+    return double(state.iterations()) * kWidth * kHeight;
+}
+
+void registerGradientCase(const GradientCase& c)
+{
+    const std::string name = std::string("gradient/") + c.name;
+    for (const int32_t factor : {4, 8}) {
+        auto scene = std::make_shared<GradientScene>(c, factor);
+        benchmark::RegisterBenchmark((name + "/f" + std::to_string(factor) + "/converter").c_str(),
+                                     [scene](benchmark::State& state) {
+                                         for (auto _ : state)
+                                             scene->paint();
+                                         state.counters["Mpixel/s"] = benchmark::Counter(
+                                             megapixels(state) / 1e6, benchmark::Counter::kIsRate);
+                                     })
+            ->Repetitions(3)
+            ->DisplayAggregatesOnly(true);
+    }
+    benchmark::RegisterBenchmark((name + "/pixman").c_str(),
+                                 [c](benchmark::State& state) {
+                                     std::vector<uint32_t> pixels(size_t(kWidth) * kHeight, 0xff808080);
+                                     pixman_image_t* target = pixman_image_create_bits(
+                                         PIXMAN_a8r8g8b8, kWidth, kHeight, pixels.data(), kWidth * 4);
+                                     pixman_image_t* source = pixmanGradient(c);
+                                     for (auto _ : state) {
+                                         pixman_image_composite32(PIXMAN_OP_OVER, source, nullptr, target, 0, 0, 0,
+                                                                  0, 0, 0, kWidth, kHeight);
+                                     }
+                                     state.counters["Mpixel/s"] =
+                                         benchmark::Counter(megapixels(state) / 1e6, benchmark::Counter::kIsRate);
+                                     pixman_image_unref(source);
+                                     pixman_image_unref(target);
+                                 })
+        ->Repetitions(3)
+        ->DisplayAggregatesOnly(true);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -210,8 +381,17 @@ int main(int argc, char** argv)
     registerCase("polygon_half", largePolygon(), 128);
     registerBanded("disc", disc());
     registerBanded("stars2000", smallStars());
-    bench::runWithRatios({"/converter", "/cairo",
-                          "Speed of the scan converter at factor 4 over cairo's anti-aliased fill (goal: at least 1.0)",
-                          true, 24, nullptr});
+    for (const GradientCase& c : kGradientCases)
+        registerGradientCase(c);
+    bench::runWithRatios(std::vector<bench::RatioFormat>{
+        {"/converter", "/cairo",
+         "Speed of the scan converter at factor 4 over cairo's anti-aliased fill (goal: at least 1.0)", true, 24,
+         nullptr},
+        {"/f4/converter", "/pixman",
+         "Speed of gradient fills at factor 4 over pixman's gradients composited over an image (goal: at least 1.0 "
+         "linear and radial, 0.7 focal)",
+         true, 36, nullptr},
+        {"/f8/converter", "/pixman", "The same at factor 8, dithered from a float ramp (no goal)", true, 36,
+         nullptr}});
     return 0;
 }
