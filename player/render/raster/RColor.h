@@ -203,8 +203,6 @@ private:
     static void triangleBlendRun(RColor& fill, int32_t x0, int32_t x1, WidePixel* buffer);
     static void triangleSpan(RColor& fill, int32_t x0, int32_t x1, WidePixel* buffer);
     static void trianglePixel(RColor& fill, int32_t x);
-
-public:
     // Gradient fills: runs generated in pieces of 256 pixels by the span
     // generator of the gradient's type and the context's factor.
     static void gradientDrawRun(RColor& fill, int32_t x0, int32_t x1, uint32_t writerFlags);
@@ -212,8 +210,6 @@ public:
     static void gradientSpan(RColor& fill, int32_t x0, int32_t x1, WidePixel* buffer);
     static void gradientPixel(RColor& fill, int32_t x);
     static void gradientPixelFloat(RColor& fill, int32_t x);
-
-private:
 
     uint32_t m_positionKey = kNoPosition;
     int32_t m_depthKey = 0;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "player/render/raster/GradientRamps.h"
-#include "tests/player/render/raster/GradientTestFill.h"
+#include "tests/player/render/raster/GradientTestContext.h"
 
 namespace coreplayer {
 namespace {

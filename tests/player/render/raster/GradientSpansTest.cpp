@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "player/render/raster/GradientSpans.h"
-#include "tests/player/render/raster/GradientTestFill.h"
+#include "tests/player/render/raster/GradientTestContext.h"
 
 namespace coreplayer {
 namespace {
