@@ -36,9 +36,19 @@ int32_t add32(int32_t a, int32_t b)
     return int32_t(uint32_t(a) + uint32_t(b));
 }
 
+// lrint within the 32-bit range without a call: adding and taking away
+// 1.5 x 2^52 leaves the double rounded to an integer by the current
+// rounding mode, as lrint rounds. NaN takes the low end, as lrint's answer
+// for it does.
 int32_t toIndexRange(double position)
 {
-    return int32_t(std::clamp<long>(std::lrint(position), INT_MIN, INT_MAX));
+    constexpr double kRounder = 6755399441055744.0;
+    constexpr double kLimit = 2147483647.0;
+    if (!(position > -kLimit))
+        return INT32_MIN;
+    if (position >= kLimit)
+        return INT32_MAX;
+    return int32_t(position + kRounder - kRounder);
 }
 
 // The focal radial quantities at the start of a span, forward-differenced
@@ -75,18 +85,41 @@ WidePixel pixelOf(uint32_t word)
 }
 
 template <uint8_t Spread>
+int32_t spreadIndex(int32_t t)
+{
+    if constexpr (Spread == kReflect)
+        return (t & 0x100 ? t ^ 0xff : t) & 255;
+    else if constexpr (Spread == kRepeat)
+        return t & 255;
+    else
+        return std::clamp(t, 0, 256);
+}
+
+template <uint8_t Spread>
 void linearIndices(const uint32_t* ramp, int32_t gx, int32_t step, int32_t n, WidePixel* out)
 {
     for (int32_t i = 0; i < n; ++i) {
-        int32_t t = (gx >> 15) + 128;
-        if constexpr (Spread == kReflect)
-            t = (t & 0x100 ? t ^ 0xff : t) & 255;
-        else if constexpr (Spread == kRepeat)
-            t &= 255;
-        else
-            t = std::clamp(t, 0, 256);
-        out[i] = pixelOf(ramp[t]);
+        out[i] = pixelOf(ramp[spreadIndex<Spread>((gx >> 15) + 128)]);
         gx = add32(gx, step);
+    }
+}
+
+// An exact root every other block of 16 pixels, Newton steps from the last
+// root in between. A root of 0 (the focal point itself) cannot be refined.
+template <uint8_t Spread>
+void focalIndices(const uint32_t* ramp, FocalWalk walk, int32_t n, WidePixel* out)
+{
+    double D = std::sqrt(std::max(walk.C, 0.0));
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t left = n - i;
+        if ((left & 16) || D == 0) {
+            D = std::sqrt(std::max(walk.C, 0.0));
+        } else {
+            D = (D + walk.C / D) / 2;
+            D = (D + walk.C / D) / 2;
+        }
+        out[i] = pixelOf(ramp[spreadIndex<Spread>(toIndexRange((walk.G + D) * 256))]);
+        walk.step();
     }
 }
 
@@ -223,28 +256,23 @@ void radialGradientSpan(RColor& fill, int32_t x0, int32_t x1, WidePixel* out)
     }
 }
 
-// An exact root every other block of 16 pixels, Newton steps from the last
-// root in between. A root of 0 (the focal point itself) cannot be refined.
 void focalGradientSpan(RColor& fill, int32_t x0, int32_t x1, WidePixel* out)
 {
     const GradientFill& record = *fill.gradient();
     if (!record.cachedRamp)
         return;
     const uint32_t* ramp = record.cachedRamp->ramp;
-    FocalWalk walk(record, gradientPoint(record, x0, fill.context()->row().rowY), gradientFocus(record));
-    const int32_t n = x1 - x0;
-    double D = std::sqrt(std::max(walk.C, 0.0));
-    for (int32_t i = 0; i < n; ++i) {
-        const int32_t left = n - i;
-        if ((left & 16) || D == 0) {
-            D = std::sqrt(std::max(walk.C, 0.0));
-        } else {
-            D = (D + walk.C / D) / 2;
-            D = (D + walk.C / D) / 2;
-        }
-        const int32_t r = toIndexRange((walk.G + D) * 256);
-        out[i] = pixelOf(ramp[spreadGradientIndex(r, record.mode)]);
-        walk.step();
+    const FocalWalk walk(record, gradientPoint(record, x0, fill.context()->row().rowY), gradientFocus(record));
+    switch (record.mode & kSpreadBits) {
+    case kReflect:
+        focalIndices<kReflect>(ramp, walk, x1 - x0, out);
+        break;
+    case kRepeat:
+        focalIndices<kRepeat>(ramp, walk, x1 - x0, out);
+        break;
+    default:
+        focalIndices<0>(ramp, walk, x1 - x0, out);
+        break;
     }
 }
 
