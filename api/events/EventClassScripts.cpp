@@ -116,7 +116,7 @@ Atom errorEventClone(razuvez::VmObject* self, razuvez::MethodEnv* env)
 razuvez::String* errorEventToString(razuvez::VmObject* self, razuvez::MethodEnv* env)
 {
     razuvez::CompiledFrame frame(env);
-    return formatted(frame, self, {"ErrorEvent", "type", "bubbles", "cancelable", "eventPhase", "text"});
+    return formatted(frame, self, {"ErrorEvent", "type", "bubbles", "cancelable", "eventPhase", "text", "errorID"});
 }
 
 // ---- StatusEvent ---------------------------------------------------------------------

@@ -40,6 +40,18 @@ void setInt(Object* self, int32_t value, razuvez::MethodEnv*)
     self->*Field = value;
 }
 
+template <typename Object, uint32_t Object::*Field>
+uint32_t getUint(Object* self, razuvez::MethodEnv*)
+{
+    return self->*Field;
+}
+
+template <typename Object, uint32_t Object::*Field>
+void setUint(Object* self, uint32_t value, razuvez::MethodEnv*)
+{
+    self->*Field = value;
+}
+
 template <typename Object, double Object::*Field>
 double getNumber(Object* self, razuvez::MethodEnv*)
 {

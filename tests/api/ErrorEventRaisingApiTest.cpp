@@ -61,7 +61,7 @@ TEST_F(ErrorEventRaisingApiTest, AnErrorGoesToItsListenersOrToTheConsole)
                                                          t.string("it broke"), 7);
              });
          },
-         "[ErrorEvent type=\"error\" bubbles=false cancelable=false eventPhase=1 text=\"it broke\"] 7",
+         "[ErrorEvent type=\"error\" bubbles=false cancelable=false eventPhase=1 text=\"it broke\" errorID=7] 7",
          "Error #2044 text=it broke"},
         {"an ErrorEvent without a text goes nowhere", "error",
          [](ErrorEventRaisingApiTest& t) {

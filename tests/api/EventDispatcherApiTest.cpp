@@ -431,7 +431,7 @@ TEST_F(EventDispatcherApiTest, ErrorAndStatusEventsCopyAndShowTheirFields)
     ASSERT_FALSE(raisedError.raised) << raisedError.text;
     EXPECT_EQ(get(error, "errorID"), razuvez::intAtom(7));
     EXPECT_EQ(text(call(copies[0], "toString", {})),
-              "[ErrorEvent type=\"ioError\" bubbles=true cancelable=false eventPhase=2 text=\"boom\"]");
+              "[ErrorEvent type=\"ioError\" bubbles=true cancelable=false eventPhase=2 text=\"boom\" errorID=7]");
     EXPECT_EQ(get(copies[0], "errorID"), razuvez::intAtom(7));
     EXPECT_EQ(text(call(copies[1], "toString", {})),
               "[StatusEvent type=\"status\" bubbles=false cancelable=true eventPhase=2 code=\"A.B\" level=\"error\"]");
