@@ -197,6 +197,11 @@ WidePixel floatRampPixel(const float* ramp, double s, float dither)
     uint16_t channel[4];
     for (int32_t c = 0; c < 4; ++c)
         channel[c] = uint16_t(int32_t(dither + e0[c] + w * (e1[c] - e0[c])) & 255);
+    // The ramp premultiplies by (alpha + 1) / 256, which leaves a colour up
+    // to a level above its alpha once dithered; composited over a light
+    // background such a channel sums past 255 and wraps.
+    for (int32_t c = 0; c < 3; ++c)
+        channel[c] = std::min(channel[c], channel[3]);
     return WidePixel{channel[2], channel[1], channel[0], channel[3]};
 }
 

@@ -210,10 +210,7 @@ INSTANTIATE_TEST_SUITE_P(Sections, LinesGradientsBitmapsMovieTest,
                          testing::Values(JudgeCase{kLines, -1, "lines_default_quality"},
                                          JudgeCase{kLines, kEightByEight, "lines_8x8"},
                                          JudgeCase{kGradients, -1, "gradients_default_quality"},
-                                         JudgeCase{kGradients, kEightByEight, "gradients_8x8",
-                                                   "at 8X8 the dithered colour of a translucent gradient can exceed "
-                                                   "its alpha, and over white its channel wraps to 0: the cells of "
-                                                   "translucent stops and of the colour transform"},
+                                         JudgeCase{kGradients, kEightByEight, "gradients_8x8"},
                                          JudgeCase{kBitmaps, -1, "bitmaps_default_quality"},
                                          JudgeCase{kBitmaps, kEightByEight, "bitmaps_8x8"}),
                          [](const testing::TestParamInfo<JudgeCase>& info) { return std::string(info.param.name); });

@@ -221,6 +221,48 @@ TEST(GradientSpansTest, SpansMatchTheSinglePixelForms)
     }
 }
 
+// A float ramp premultiplies by (alpha + 1) / 256 and the dither lifts
+// colour and alpha alike, so a colour channel can come out a level above its
+// alpha: over white it would then sum past 255 and wrap to black. White from
+// alpha 0 to 255 across the row, over all eight dither rows.
+TEST(GradientSpansTest, FloatSpansKeepEveryColourChannelWithinItsAlpha)
+{
+    const GradientStops fading = gradientStops({{0, 0x00ffffff}, {255, 0xffffffff}});
+    MATRIX m;
+    m.a = 1 << 25;
+    m.d = 1 << 25;
+    m.tx = -(1 << 22);
+    m.ty = -(1 << 22);
+    const struct {
+        const char* name;
+        int32_t type;
+        SpanGenerator generator;
+    } cases[] = {
+        {"linear", GradientFill::kLinear, linearGradientSpanFloat},
+        {"radial", GradientFill::kRadial, radialGradientSpanFloat},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GradientTestContext test(8);
+        RColor fill;
+        test.setUp(fill, c.type, kPad, 0, m, fading);
+        for (int32_t y = 0; y < 8; ++y) {
+            test.context().setRow(y);
+            std::vector<WidePixel> span(GradientTestContext::kSide);
+            c.generator(fill, 0, GradientTestContext::kSide, span.data());
+            const std::vector<WidePixel> pixels = pixelsOf(fill, SpanRun{y, 0, GradientTestContext::kSide});
+            for (int32_t x = 0; x < GradientTestContext::kSide; ++x) {
+                for (const WidePixel& p : {span[size_t(x)], pixels[size_t(x)]}) {
+                    ASSERT_LE(std::max({p.red, p.green, p.blue}), p.alpha) << "pixel " << x << " row " << y;
+                    WidePixel white = WidePixel::fromWord(0xffffffff);
+                    blendOverRow(&p, &white, 1);
+                    EXPECT_GE(white.red, 254) << "over white, pixel " << x << " row " << y;
+                }
+            }
+        }
+    }
+}
+
 // The exact root of a span that meets the focal point is 0, from which no
 // Newton step can start.
 TEST(GradientSpansTest, AFocalSpanThroughItsFocalPointStaysOnTheRamp)
