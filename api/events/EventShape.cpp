@@ -68,6 +68,17 @@ void constructShaped(razuvez::CompiledFrame& frame, razuvez::VmObject* self, con
     }
 }
 
+void constructThroughSetters(razuvez::CompiledFrame& frame, razuvez::VmObject* self, const EventShape& shape,
+                             const Atom* values, uint32_t count)
+{
+    const uint32_t first = firstOwnSlot(frame, shape);
+    for (uint8_t slot : shape.emptyTexts)
+        self->writeSlot(first + slot, frame.core()->internCString("")->toAtom());
+    constructShaped(frame, self, shape, values, 3 + shape.baseValues);
+    for (uint32_t i = 3 + shape.baseValues; i < count; ++i)
+        frame.setProperty(frame.publicName(shape.setters[i - 3 - shape.baseValues]), self->toAtom(), values[i]);
+}
+
 Atom readOwnSlot(razuvez::CompiledFrame& frame, razuvez::VmObject* self, const EventShape& shape, uint32_t slot)
 {
     return self->readSlot(firstOwnSlot(frame, shape) + slot);

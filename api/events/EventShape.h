@@ -47,6 +47,11 @@ struct EventShape {
     std::span<const CloneValue> cloneValues = {};
     // Property names toString prints after the class name.
     std::span<const char* const> printed = {};
+    // Set: the constructor assigns its values to these properties, in
+    // parameter order, through the receiver's setters (a subclass's
+    // override runs), after giving the own slots listed in emptyTexts "".
+    std::span<const char* const> setters = {};
+    std::span<const uint8_t> emptyTexts = {};
 };
 
 inline constexpr const char* kEventPrinted[] = {"type", "bubbles", "cancelable", "eventPhase"};
@@ -68,6 +73,11 @@ uint32_t firstOwnSlot(razuvez::CompiledFrame& frame, const EventShape& shape);
 // values, then the other values into the own slots.
 void constructShaped(razuvez::CompiledFrame& frame, razuvez::VmObject* self, const EventShape& shape,
                      const razuvez::Atom* values, uint32_t count);
+
+// The own text slots their "", the base constructor with type, bubbles
+// and cancelable, then each value through the shape's setter of it.
+void constructThroughSetters(razuvez::CompiledFrame& frame, razuvez::VmObject* self, const EventShape& shape,
+                             const razuvez::Atom* values, uint32_t count);
 
 // A new instance of the class from the receiver's type, bubbles, cancelable
 // and the shape's clone values.
@@ -119,6 +129,17 @@ razuvez::Atom shapedInstanceInit(razuvez::VmObject* self, razuvez::String* type,
     return razuvez::undefinedAtom;
 }
 
+template <const EventShape& Shape, typename... Values>
+razuvez::Atom settersInstanceInit(razuvez::VmObject* self, razuvez::String* type, bool bubbles, bool cancelable,
+                                  Values... values, razuvez::MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    const razuvez::Atom atoms[] = {valueAtom(frame, type), valueAtom(frame, bubbles), valueAtom(frame, cancelable),
+                                   valueAtom(frame, values)...};
+    constructThroughSetters(frame, self, Shape, atoms, uint32_t(sizeof...(Values) + 3));
+    return razuvez::undefinedAtom;
+}
+
 template <const EventShape& Shape>
 razuvez::Atom shapedClone(razuvez::VmObject* self, razuvez::MethodEnv* env)
 {
@@ -138,6 +159,14 @@ T shapedField(razuvez::VmObject* self, razuvez::MethodEnv* env)
 {
     razuvez::CompiledFrame frame(env);
     return machineValue<T>(frame, readOwnSlot(frame, self, Shape, Slot));
+}
+
+// The setter of an own slot; the value arrives coerced by the call.
+template <const EventShape& Shape, uint32_t Slot, typename T>
+void shapedSetField(razuvez::VmObject* self, T value, razuvez::MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    self->writeSlot(firstOwnSlot(frame, Shape) + Slot, valueAtom(frame, value));
 }
 
 } // namespace coreplayer::api

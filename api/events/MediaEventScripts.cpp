@@ -24,12 +24,13 @@ constexpr TypeConstant kSqlTypes[] = {{"ANALYZE"},   {"ATTACH"},  {"BEGIN"},    
                                       {"CLOSE"},     {"COMMIT"},  {"DEANALYZE"}, {"DETACH"},  {"OPEN"},
                                       {"REENCRYPT"}, {"ROLLBACK"}, {"RESULT"},  {"RELEASE_SAVEPOINT"},
                                       {"ROLLBACK_TO_SAVEPOINT"}, {"SCHEMA"}, {"SET_SAVEPOINT"}};
-constexpr EventShape kSql{classes::zephyl_events_SQLEvent, "SQLEvent", kSqlTypes, 0, 0, {}, {}, kEventPrinted};
+// Printed as an Event.
+constexpr EventShape kSql{classes::zephyl_events_SQLEvent, "SQLEvent", kSqlTypes, 0, 0};
 
 constexpr TypeConstant kSqlUpdateTypes[] = {{"UPDATE"}, {"INSERT"}, {"DELETE"}};
-constexpr const char* kSqlUpdatePrinted[] = {"type", "bubbles", "cancelable", "eventPhase", "table", "rowID"};
+// Printed as an Event.
 constexpr EventShape kSqlUpdate{classes::zephyl_events_SQLUpdateEvent, "SQLUpdateEvent", kSqlUpdateTypes, 2, 0, {},
-                                kTwoSlots, kSqlUpdatePrinted};
+                                kTwoSlots};
 
 constexpr TypeConstant kSampleDataTypes[] = {{"SAMPLE_DATA"}};
 constexpr const char* kSampleDataPrinted[] = {"type", "bubbles", "cancelable", "eventPhase", "position", "data"};
@@ -43,38 +44,33 @@ constexpr EventShape kShader{classes::zephyl_events_ShaderEvent, "ShaderEvent", 
                              kShaderPrinted};
 
 constexpr TypeConstant kMediaTypes[] = {{"COMPLETE"}, {"SELECT"}};
-constexpr const char* kMediaPrinted[] = {"type", "bubbles", "cancelable", "eventPhase", "data"};
+constexpr const char* kMediaPrinted[] = {"type", "bubbles", "cancelable", "data"};
 constexpr EventShape kMedia{classes::zephyl_events_MediaEvent, "MediaEvent", kMediaTypes, 1, 0, {}, kOneSlot,
                             kMediaPrinted};
 
 constexpr TypeConstant kAudioOutputTypes[] = {{"AUDIO_OUTPUT_CHANGE"}};
-constexpr const char* kAudioOutputPrinted[] = {"type", "bubbles", "cancelable", "eventPhase", "reason"};
+// This class and the four video classes copy and print as an Event.
 constexpr EventShape kAudioOutput{classes::zephyl_events_AudioOutputChangeEvent, "AudioOutputChangeEvent",
-                                  kAudioOutputTypes, 1, 0, {}, kOneSlot, kAudioOutputPrinted};
+                                  kAudioOutputTypes, 1, 0};
 
 constexpr TypeConstant kVideoTypes[] = {{"RENDER_STATE"},
                                         {"RENDER_STATUS_UNAVAILABLE", "unavailable"},
                                         {"RENDER_STATUS_SOFTWARE", "software"},
                                         {"RENDER_STATUS_ACCELERATED", "accelerated"}};
-constexpr const char* kStageVideoPrinted[] = {"type", "bubbles", "cancelable", "eventPhase", "status", "colorSpace"};
 // Slots: m_status, m_colorSpace, codecInfo.
-constexpr EventShape kStageVideo{classes::zephyl_events_StageVideoEvent, "StageVideoEvent", kVideoTypes, 3, 0, {},
-                                 kTwoSlots, kStageVideoPrinted};
+constexpr EventShape kStageVideo{classes::zephyl_events_StageVideoEvent, "StageVideoEvent", kVideoTypes, 3, 0};
 
 constexpr TypeConstant kAvailabilityTypes[] = {{"STAGE_VIDEO_AVAILABILITY"}};
-constexpr const char* kAvailabilityPrinted[] = {"type", "bubbles", "cancelable", "eventPhase", "availability"};
 // Slots: m_availability, reason, driver.
 constexpr EventShape kAvailability{classes::zephyl_events_StageVideoAvailabilityEvent, "StageVideoAvailabilityEvent",
-                                   kAvailabilityTypes, 3, 0, {}, kOneSlot, kAvailabilityPrinted};
+                                   kAvailabilityTypes, 3, 0};
 
-constexpr const char* kVideoPrinted[] = {"type", "bubbles", "cancelable", "eventPhase", "status"};
 // Slots: m_status, codecInfo.
-constexpr EventShape kVideo{classes::zephyl_events_VideoEvent, "VideoEvent", kVideoTypes, 2, 0, {}, kOneSlot,
-                            kVideoPrinted};
+constexpr EventShape kVideo{classes::zephyl_events_VideoEvent, "VideoEvent", kVideoTypes, 2, 0};
 
 constexpr TypeConstant kVideoTextureTypes[] = {{"RENDER_STATE"}};
 constexpr EventShape kVideoTexture{classes::zephyl_events_VideoTextureEvent, "VideoTextureEvent", kVideoTextureTypes,
-                                   3, 0, {}, kTwoSlots, kStageVideoPrinted};
+                                   3, 0};
 
 const ApiBindings kMediaEventBindings{
     {},
@@ -83,7 +79,6 @@ const ApiBindings kMediaEventBindings{
         compiled<&shapedClassInit<kSql>>(methods::zephyl_events_SQLEvent_cinit),
         compiled<&shapedInstanceInit<kSql>>(methods::zephyl_events_SQLEvent_iinit),
         compiled<&shapedClone<kSql>>(methods::zephyl_events_SQLEvent_clone),
-        compiled<&shapedToString<kSql>>(methods::zephyl_events_SQLEvent_toString),
 
         compiled<&classesScriptInit<classes::zephyl_events_SQLUpdateEvent>>(methods::SQLUpdateEvent_as_init),
         compiled<&shapedClassInit<kSqlUpdate>>(methods::zephyl_events_SQLUpdateEvent_cinit),
@@ -91,7 +86,6 @@ const ApiBindings kMediaEventBindings{
         compiled<&shapedField<kSqlUpdate, 0, String*>>(methods::zephyl_events_SQLUpdateEvent_table_get),
         compiled<&shapedField<kSqlUpdate, 1, double>>(methods::zephyl_events_SQLUpdateEvent_rowID_get),
         compiled<&shapedClone<kSqlUpdate>>(methods::zephyl_events_SQLUpdateEvent_clone),
-        compiled<&shapedToString<kSqlUpdate>>(methods::zephyl_events_SQLUpdateEvent_toString),
 
         compiled<&classesScriptInit<classes::zephyl_events_SampleDataEvent>>(methods::SampleDataEvent_as_init),
         compiled<&shapedClassInit<kSampleData>>(methods::zephyl_events_SampleDataEvent_cinit),
@@ -117,16 +111,12 @@ const ApiBindings kMediaEventBindings{
         compiled<&shapedClassInit<kAudioOutput>>(methods::zephyl_events_AudioOutputChangeEvent_cinit),
         compiled<&shapedInstanceInit<kAudioOutput, String*>>(methods::zephyl_events_AudioOutputChangeEvent_iinit),
         compiled<&shapedField<kAudioOutput, 0, String*>>(methods::zephyl_events_AudioOutputChangeEvent_reason_get),
-        compiled<&shapedClone<kAudioOutput>>(methods::zephyl_events_AudioOutputChangeEvent_clone),
-        compiled<&shapedToString<kAudioOutput>>(methods::zephyl_events_AudioOutputChangeEvent_toString),
 
         compiled<&classesScriptInit<classes::zephyl_events_StageVideoEvent>>(methods::StageVideoEvent_as_init),
         compiled<&shapedClassInit<kStageVideo>>(methods::zephyl_events_StageVideoEvent_cinit),
         compiled<&shapedInstanceInit<kStageVideo, String*, String*>>(methods::zephyl_events_StageVideoEvent_iinit),
         compiled<&shapedField<kStageVideo, 0, String*>>(methods::zephyl_events_StageVideoEvent_status_get),
         compiled<&shapedField<kStageVideo, 1, String*>>(methods::zephyl_events_StageVideoEvent_colorSpace_get),
-        compiled<&shapedClone<kStageVideo>>(methods::zephyl_events_StageVideoEvent_clone),
-        compiled<&shapedToString<kStageVideo>>(methods::zephyl_events_StageVideoEvent_toString),
 
         compiled<&classesScriptInit<classes::zephyl_events_StageVideoAvailabilityEvent>>(
             methods::StageVideoAvailabilityEvent_as_init),
@@ -134,23 +124,17 @@ const ApiBindings kMediaEventBindings{
         compiled<&shapedInstanceInit<kAvailability, String*>>(methods::zephyl_events_StageVideoAvailabilityEvent_iinit),
         compiled<&shapedField<kAvailability, 0, String*>>(
             methods::zephyl_events_StageVideoAvailabilityEvent_availability_get),
-        compiled<&shapedClone<kAvailability>>(methods::zephyl_events_StageVideoAvailabilityEvent_clone),
-        compiled<&shapedToString<kAvailability>>(methods::zephyl_events_StageVideoAvailabilityEvent_toString),
 
         compiled<&classesScriptInit<classes::zephyl_events_VideoEvent>>(methods::VideoEvent_as_init),
         compiled<&shapedClassInit<kVideo>>(methods::zephyl_events_VideoEvent_cinit),
         compiled<&shapedInstanceInit<kVideo, String*>>(methods::zephyl_events_VideoEvent_iinit),
         compiled<&shapedField<kVideo, 0, String*>>(methods::zephyl_events_VideoEvent_status_get),
-        compiled<&shapedClone<kVideo>>(methods::zephyl_events_VideoEvent_clone),
-        compiled<&shapedToString<kVideo>>(methods::zephyl_events_VideoEvent_toString),
 
         compiled<&classesScriptInit<classes::zephyl_events_VideoTextureEvent>>(methods::VideoTextureEvent_as_init),
         compiled<&shapedClassInit<kVideoTexture>>(methods::zephyl_events_VideoTextureEvent_cinit),
         compiled<&shapedInstanceInit<kVideoTexture, String*, String*>>(methods::zephyl_events_VideoTextureEvent_iinit),
         compiled<&shapedField<kVideoTexture, 0, String*>>(methods::zephyl_events_VideoTextureEvent_status_get),
         compiled<&shapedField<kVideoTexture, 1, String*>>(methods::zephyl_events_VideoTextureEvent_colorSpace_get),
-        compiled<&shapedClone<kVideoTexture>>(methods::zephyl_events_VideoTextureEvent_clone),
-        compiled<&shapedToString<kVideoTexture>>(methods::zephyl_events_VideoTextureEvent_toString),
     }};
 
 } // namespace

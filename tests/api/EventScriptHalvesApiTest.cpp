@@ -33,8 +33,9 @@ struct HalfCase {
     // toString of the event, then of its clone ("" when it prints the same).
     std::string printed;
     std::string clonePrinted;
-    // Properties read by name, as "name=value".
+    // Properties read by name, as "name=value", of the event and its clone.
     std::vector<std::string> properties = {};
+    std::vector<std::string> cloneProperties = {};
 };
 
 class EventScriptHalvesApiTest : public ApiCallFixture {
@@ -66,18 +67,24 @@ protected:
 
     std::string printedOf(Atom event) { return text(call(event, "toString", {})); }
 
+    void expectProperties(Atom event, const std::vector<std::string>& properties, const std::string& label)
+    {
+        for (const std::string& property : properties) {
+            const std::string name = property.substr(0, property.find('='));
+            EXPECT_EQ(name + "=" + text(get(event, name.c_str())), property) << label;
+        }
+    }
+
     void check(const HalfCase& halfCase)
     {
         const RaisedError error = raised([&] {
             const Atom event = construct(halfCase.classId, halfCase.arguments);
             EXPECT_EQ(printedOf(event), halfCase.printed) << halfCase.label;
-            for (const std::string& property : halfCase.properties) {
-                const std::string name = property.substr(0, property.find('='));
-                EXPECT_EQ(name + "=" + text(get(event, name.c_str())), property) << halfCase.label;
-            }
+            expectProperties(event, halfCase.properties, halfCase.label);
             const Atom copy = hold(razuvez::atomObject(call(event, "clone", {})))->toAtom();
             EXPECT_EQ(printedOf(copy), halfCase.clonePrinted.empty() ? halfCase.printed : halfCase.clonePrinted)
                 << halfCase.label << " (clone)";
+            expectProperties(copy, halfCase.cloneProperties, halfCase.label + std::string(" (clone)"));
         });
         EXPECT_FALSE(error.raised) << halfCase.label << ": " << error.text;
     }
@@ -146,6 +153,160 @@ TEST_F(EventScriptHalvesApiTest, TouchAndGestureEvents)
          "controlKey=false]",
          "",
          {"tapStageX=NaN", "tapStageY=NaN", "stageX=0"}},
+    };
+    for (const HalfCase& halfCase : cases)
+        check(halfCase);
+}
+
+TEST_F(EventScriptHalvesApiTest, DesktopMouseEvents)
+{
+    const std::string drag = " bubbles=false cancelable=true localX=NaN localY=NaN stageX=NaN stageY=NaN "
+                             "relatedObject=null clipboard=null allowedActions=null dropAction=null controlKey=false "
+                             "altKey=false shiftKey=false commandKey=false]";
+    const HalfCase cases[] = {
+        {"a screen event's local point is (0, 0)", classes::zephyl_events_ScreenMouseEvent, {s("click")},
+         "[ScreenMouseEvent type=\"click\" bubbles=false cancelable=false screenX=NaN screenY=NaN ctrlKey=false "
+         "altKey=false shiftKey=false buttonDown=false commandKey=false controlKey=false]",
+         "",
+         {"localX=0", "localY=0"}},
+        {"a screen event's values", classes::zephyl_events_ScreenMouseEvent,
+         {s("rightClick"), b(true), b(false), n(4), n(5), b(true), b(false), b(true), b(true), b(false), b(true)},
+         "[ScreenMouseEvent type=\"rightClick\" bubbles=true cancelable=false screenX=4 screenY=5 ctrlKey=true "
+         "altKey=false shiftKey=true buttonDown=true commandKey=false controlKey=true]",
+         ""},
+        {"a drop", classes::zephyl_events_NativeDragEvent, {s("nativeDragDrop")},
+         "[NativeDragEvent type=\"nativeDragDrop\"" + drag, "", {"buttonDown=false", "ctrlKey=false"},
+         {"buttonDown=false"}},
+        {"a drag's end", classes::zephyl_events_NativeDragEvent, {s("nativeDragComplete")},
+         "[NativeDragEvent type=\"nativeDragComplete\"" + drag, "", {"buttonDown=false"}, {"buttonDown=false"}},
+        {"a drag going on", classes::zephyl_events_NativeDragEvent, {s("nativeDragOver")},
+         "[NativeDragEvent type=\"nativeDragOver\"" + drag, "", {"buttonDown=true"}, {"buttonDown=true"}},
+    };
+    for (const HalfCase& halfCase : cases)
+        check(halfCase);
+}
+
+TEST_F(EventScriptHalvesApiTest, SensorEvents)
+{
+    const HalfCase cases[] = {
+        {"the rotation's timestamp comes first", classes::zephyl_events_DeviceRotationEvent,
+         {s("update"), b(false), b(false), n(5), n(1), n(2), n(3)},
+         "[DeviceRotationEvent type=\"update\" bubbles=false cancelable=false timestamp=5 roll=1 pitch=2 yaw=3 "
+         "quaternion=null]",
+         "",
+         {"timestamp=5", "roll=1", "pitch=2", "yaw=3"}},
+        {"the acceleration's too", classes::zephyl_events_AccelerometerEvent,
+         {s("update"), b(false), b(false), n(5), n(1), n(2), n(3)},
+         "[AccelerometerEvent type=\"update\" bubbles=false cancelable=false timestamp=5 accelerationX=1 "
+         "accelerationY=2 accelerationZ=3]",
+         ""},
+        {"a location of its type alone", classes::zephyl_events_GeolocationEvent, {s("update")},
+         "[GeolocationEvent type=\"update\" bubbles=false cancelable=false latitude=0 longitude=0 altitude=0 "
+         "horizontalAccuracy=0 verticalAccuracy=0 speed=0 heading=0 timestamp=0]",
+         ""},
+        {"an orientation change", classes::zephyl_events_StageOrientationEvent,
+         {s("orientationChange"), b(false), b(false), s("default"), s("rotatedLeft")},
+         "[StageOrientationEvent type=\"orientationChange\" bubbles=false cancelable=false "
+         "beforeOrientation=\"default\" afterOrientation=\"rotatedLeft\"]",
+         ""},
+    };
+    for (const HalfCase& halfCase : cases)
+        check(halfCase);
+}
+
+TEST_F(EventScriptHalvesApiTest, InvocationFileStorageAndWebEvents)
+{
+    const HalfCase cases[] = {
+        {"a file list copies as a plain event", classes::zephyl_events_FileListEvent, {s("selectMultiple")},
+         "[Event type=\"selectMultiple\" bubbles=false cancelable=false eventPhase=2]", "", {"files=null"}},
+        {"an invocation prints as an event", classes::zephyl_events_InvokeEvent, {s("invoke")},
+         "[Event type=\"invoke\" bubbles=false cancelable=false eventPhase=2]", "", {"reason=standard"}},
+        {"a storage volume prints no phase", classes::zephyl_events_StorageVolumeChangeEvent,
+         {s("storageVolumeMount")},
+         "[StorageVolumeChangeEvent type=\"storageVolumeMount\" bubbles=false cancelable=false rootDirectory=null "
+         "storageVolume=null]",
+         ""},
+        {"a location change", classes::zephyl_events_LocationChangeEvent,
+         {s("locationChanging"), b(false), b(false), s("http://a/")},
+         "[LocationChangeEvent type=\"locationChanging\" bubbles=false cancelable=false eventPhase=2 "
+         "location=\"http://a/\"]",
+         ""},
+    };
+    for (const HalfCase& halfCase : cases)
+        check(halfCase);
+}
+
+TEST_F(EventScriptHalvesApiTest, DatabaseTimerMediaAndVideoEvents)
+{
+    const HalfCase cases[] = {
+        {"a database result prints as an event", classes::zephyl_events_SQLEvent, {s("result")},
+         "[Event type=\"result\" bubbles=false cancelable=false eventPhase=2]", ""},
+        {"a row change keeps its values in its copy", classes::zephyl_events_SQLUpdateEvent,
+         {s("update"), b(false), b(false), s("t"), n(NAN)},
+         "[Event type=\"update\" bubbles=false cancelable=false eventPhase=2]", "", {"table=t", "rowID=NaN"},
+         {"table=t", "rowID=NaN"}},
+        {"a row change of its type alone", classes::zephyl_events_SQLUpdateEvent, {s("insert")},
+         "[Event type=\"insert\" bubbles=false cancelable=false eventPhase=2]", "", {"table=null", "rowID=0"}},
+        {"sample data", classes::zephyl_events_SampleDataEvent, {s("sampleData"), b(false), b(false), n(2)},
+         "[SampleDataEvent type=\"sampleData\" bubbles=false cancelable=false eventPhase=2 position=2 data=null]", ""},
+        {"a shader's completion", classes::zephyl_events_ShaderEvent, {s("complete")},
+         "[ShaderEvent type=\"complete\" bubbles=false cancelable=false eventPhase=2 bitmapData=null byteArray=null "
+         "vector=null]",
+         ""},
+        {"a media event prints no phase", classes::zephyl_events_MediaEvent, {s("select")},
+         "[MediaEvent type=\"select\" bubbles=false cancelable=false data=null]", ""},
+        {"an audio output change", classes::zephyl_events_AudioOutputChangeEvent,
+         {s("audioOutputChange"), b(false), b(false), s("deviceChange")},
+         "[Event type=\"audioOutputChange\" bubbles=false cancelable=false eventPhase=2]", "",
+         {"reason=deviceChange"}},
+        {"a stage video's copy is a plain event", classes::zephyl_events_StageVideoEvent,
+         {s("renderState"), b(false), b(false), s("software"), s("BT.709")},
+         "[Event type=\"renderState\" bubbles=false cancelable=false eventPhase=2]", "",
+         {"status=software", "colorSpace=BT.709", "codecInfo=null"}},
+        {"stage video availability", classes::zephyl_events_StageVideoAvailabilityEvent,
+         {s("stageVideoAvailability"), b(false), b(false), s("available")},
+         "[Event type=\"stageVideoAvailability\" bubbles=false cancelable=false eventPhase=2]", "",
+         {"availability=available", "reason=null", "driver=null"}},
+        {"a video event", classes::zephyl_events_VideoEvent, {s("renderState")},
+         "[Event type=\"renderState\" bubbles=false cancelable=false eventPhase=2]", "",
+         {"status=null", "codecInfo=null"}},
+        {"a video texture event", classes::zephyl_events_VideoTextureEvent, {s("renderState")},
+         "[Event type=\"renderState\" bubbles=false cancelable=false eventPhase=2]", "",
+         {"status=null", "colorSpace=null", "codecInfo=null"}},
+    };
+    for (const HalfCase& halfCase : cases)
+        check(halfCase);
+}
+
+TEST_F(EventScriptHalvesApiTest, NetworkWindowProcessAndDeviceEvents)
+{
+    const HalfCase cases[] = {
+        {"a datagram of its type alone", classes::zephyl_events_DatagramSocketDataEvent, {s("data")},
+         "[DatagramSocketDataEvent type=\"data\" bubbles=false cancelable=false srcAddress=\"\" srcPort=0 "
+         "dstAddress=\"\" dstPort=0 data=null]",
+         ""},
+        {"an accepted connection", classes::zephyl_events_ServerSocketConnectEvent, {s("connect")},
+         "[ServerSocketConnectEvent type=\"connect\" bubbles=false cancelable=false socket=null]", ""},
+        {"a name look-up", classes::zephyl_events_DNSResolverEvent, {s("lookup")},
+         "[DNSResolverEvent type=\"lookup\" bubbles=false cancelable=false host=\"\" resourceRecords=null]", ""},
+        {"a process's exit", classes::zephyl_events_NativeProcessExitEvent, {s("exit")},
+         "[NativeProcessExitEvent type=\"exit\" bubbles=false cancelable=false exitCode=NaN]", ""},
+        {"a window's bounds", classes::zephyl_events_NativeWindowBoundsEvent, {s("move")},
+         "[NativeWindowBoundsEvent type=\"move\" bubbles=false cancelable=false beforeBounds=null afterBounds=null]",
+         ""},
+        {"a window's display state bubbles", classes::zephyl_events_NativeWindowDisplayStateEvent,
+         {s("displayStateChange")},
+         "[NativeWindowDisplayStateEvent type=\"displayStateChange\" bubbles=true cancelable=false "
+         "beforeDisplayState=\"\" afterDisplayState=\"\"]",
+         ""},
+        {"a game device prints and copies as an event", classes::zephyl_events_GameInputEvent, {s("deviceAdded")},
+         "[Event type=\"deviceAdded\" bubbles=false cancelable=false eventPhase=2]", "", {"device=null"}},
+        {"a notification prints and copies as an event", classes::zephyl_events_RemoteNotificationEvent,
+         {s("token"), b(false), b(false), n(7), s("abc")},
+         "[Event type=\"token\" bubbles=false cancelable=false eventPhase=2]", "", {"data=7", "tokenId=abc"}},
+        {"a permission is denied unless told", classes::zephyl_events_PermissionEvent, {s("permissionStatus")},
+         "[PermissionEvent type=\"permissionStatus\" bubbles=false cancelable=false status=\"denied\"]", "",
+         {"status=denied"}},
     };
     for (const HalfCase& halfCase : cases)
         check(halfCase);
