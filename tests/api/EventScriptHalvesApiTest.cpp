@@ -2,12 +2,15 @@
 // events as script sees them: what a constructor stores, what toString
 // prints, and what a clone carries, one table per family.
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "api/ApiIndices.h"
+#include "api/library/ApiScriptSupport.h"
 #include "tests/api/ApiCallFixture.h"
+#include "tests/vm/builtins/CompiledBlock.h"
 
 namespace coreplayer::api {
 namespace {
@@ -310,6 +313,70 @@ TEST_F(EventScriptHalvesApiTest, NetworkWindowProcessAndDeviceEvents)
     };
     for (const HalfCase& halfCase : cases)
         check(halfCase);
+}
+
+// A movie's subclass whose srcPort setter only counts its calls.
+constexpr const char* kCountingDatagram = R"(
+import zephyl.events.DatagramSocketDataEvent;
+package {
+    public class CountingDatagram extends DatagramSocketDataEvent {
+        public function CountingDatagram(type:String, srcPort:int);
+        public override function set srcPort(value:int);
+    }
+}
+)";
+
+std::vector<int32_t> portsSet;
+
+razuvez::Atom countingDatagramScript(razuvez::VmObject* global, razuvez::MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    frame.pushScope(global->toAtom());
+    defineClass(frame, global->toAtom(), 0);
+    return razuvez::undefinedAtom;
+}
+
+razuvez::Atom countingDatagramInit(razuvez::VmObject* self, razuvez::String* type, int32_t srcPort,
+                                   razuvez::MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    constructSuper(env, self->toAtom(),
+                   {type->toAtom(), razuvez::falseAtom, razuvez::falseAtom, frame.core()->internCString("a")->toAtom(),
+                    razuvez::intAtom(srcPort)});
+    return razuvez::undefinedAtom;
+}
+
+void countingDatagramSetSrcPort(razuvez::VmObject*, int32_t value, razuvez::MethodEnv*) { portsSet.push_back(value); }
+
+class EventSubclassApiTest : public EventScriptHalvesApiTest {
+protected:
+    // The block's classes see every version's names.
+    static constexpr int32_t kLatestApi = 66;
+
+    razuvez::CompiledBlock block;
+};
+
+TEST_F(EventSubclassApiTest, ASocketEventsConstructorAssignsThroughASubclassesSetter)
+{
+    portsSet.clear();
+    const std::map<std::string, const void*> code = {
+        {"CountingDatagram_init", reinterpret_cast<const void*>(&countingDatagramScript)},
+        {"CountingDatagram_cinit", reinterpret_cast<const void*>(&emptyClassInit)},
+        {"CountingDatagram_iinit", reinterpret_cast<const void*>(&countingDatagramInit)},
+        {"CountingDatagram_srcPort_set", reinterpret_cast<const void*>(&countingDatagramSetSrcPort)},
+    };
+    const RaisedError error = raised([&] {
+        razuvez::VmObject* global = block.load(toplevel, "CountingDatagram.decl", kCountingDatagram, code, kLatestApi,
+                                                core->apiDomainEnv());
+        ASSERT_NE(global, nullptr);
+        razuvez::VmObject* datagramClass = razuvez::atomObject(get(global->toAtom(), "CountingDatagram"));
+        Atom argv[3] = {datagramClass->toAtom(), core->internCString("data")->toAtom(), razuvez::intAtom(53)};
+        const Atom event = hold(razuvez::atomObject(datagramClass->construct(2, argv)))->toAtom();
+        EXPECT_EQ(portsSet, std::vector<int32_t>{53});
+        EXPECT_EQ(text(get(event, "srcPort")), "0") << "the override kept nothing";
+        EXPECT_EQ(text(get(event, "srcAddress")), "a");
+    });
+    EXPECT_FALSE(error.raised) << error.text;
 }
 
 } // namespace

@@ -34,8 +34,10 @@ public:
     ~CompiledBlock() { kCompiledAbcRecords = {}; }
 
     // The block's global object, or null after a failure the test reports.
+    // Its domain is a child of the parent's, by default the toplevel's.
     VmObject* load(Toplevel* toplevel, const char* file, const char* declarations,
-                   const std::map<std::string, const void*>& code, int32_t apiVersion = 0)
+                   const std::map<std::string, const void*>& code, int32_t apiVersion = 0,
+                   DomainEnv* parentDomainEnv = nullptr)
     {
         const abcasm::Assembly assembly =
             abcasm::DeclAssembler::assemble({abcasm::DeclParser::parse(file, declarations)});
@@ -65,7 +67,7 @@ public:
         m_stub.assign(stub.begin(), stub.end());
 
         VmCore* core = toplevel->core();
-        DomainEnv* parent = toplevel->abcEnv()->domainEnv();
+        DomainEnv* parent = parentDomainEnv ? parentDomainEnv : toplevel->abcEnv()->domainEnv();
         DomainEnv* domainEnv = DomainEnv::create(core, Domain::create(core, parent->domain()), parent);
         domainEnv->setToplevel(toplevel);
         AbcByteSource* source = AbcByteSource::create(core->gc(), m_stub.data(), uint32_t(m_stub.size()));
