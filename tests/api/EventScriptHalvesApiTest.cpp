@@ -11,6 +11,7 @@
 #include "api/library/ApiScriptSupport.h"
 #include "tests/api/ApiCallFixture.h"
 #include "tests/vm/builtins/CompiledBlock.h"
+#include "vm/builtins/BuiltinIndices.h"
 
 namespace coreplayer::api {
 namespace {
@@ -313,6 +314,57 @@ TEST_F(EventScriptHalvesApiTest, NetworkWindowProcessAndDeviceEvents)
     };
     for (const HalfCase& halfCase : cases)
         check(halfCase);
+}
+
+TEST_F(EventScriptHalvesApiTest, AnUncaughtScriptExceptionCopiesItsStackTraceWhenFirstRead)
+{
+    razuvez::VmObject* arrayClass = toplevel->builtinClass(razuvez::builtin::classes::Array);
+    razuvez::VmObject* objectClass = toplevel->builtinClass(razuvez::builtin::classes::Object);
+    razuvez::VmObject* eventClass = toplevel->apiClass(classes::zephyl_events_HTMLUncaughtScriptExceptionEvent);
+    auto array = [&](std::initializer_list<int32_t> values) {
+        Atom argv[4] = {arrayClass->toAtom()};
+        int32_t argc = 0;
+        for (int32_t value : values)
+            argv[++argc] = razuvez::intAtom(value);
+        return hold(razuvez::atomObject(arrayClass->construct(argc, argv)))->toAtom();
+    };
+    auto exceptionWith = [&](Atom trace) {
+        Atom argv[1] = {objectClass->toAtom()};
+        const Atom exception = hold(razuvez::atomObject(objectClass->construct(0, argv)))->toAtom();
+        toplevel->setPublicProperty(exception, core->internCString("stackTrace"), trace);
+        return exception;
+    };
+    auto event = [&](Atom exceptionValue) {
+        Atom argv[2] = {eventClass->toAtom(), exceptionValue};
+        return hold(razuvez::atomObject(eventClass->construct(1, argv)))->toAtom();
+    };
+    RaisedError error = raised([&] {
+        const Atom trace = array({1, 2, 3});
+        const Atom thrown = event(exceptionWith(trace));
+        EXPECT_EQ(text(get(thrown, "type")) + " " + text(get(thrown, "bubbles")) + " " + text(get(thrown, "cancelable")),
+                  "uncaughtScriptException false true");
+        const Atom copy = get(thrown, "stackTrace");
+        EXPECT_NE(copy, trace);
+        EXPECT_EQ(text(copy), "1,2,3");
+        toplevel->setPublicProperty(trace, core->internCString("0"), razuvez::intAtom(9));
+        EXPECT_EQ(get(thrown, "stackTrace"), copy) << "read once";
+        EXPECT_EQ(text(copy), "1,2,3");
+
+        const Atom assigned = array({7});
+        const Atom pending = event(exceptionWith(trace));
+        toplevel->setPublicProperty(pending, core->internCString("stackTrace"), assigned);
+        EXPECT_EQ(get(pending, "stackTrace"), assigned) << "the pending copy dropped";
+
+        EXPECT_EQ(text(get(event(core->internCString("oops")->toAtom()), "stackTrace")), "null");
+    });
+    EXPECT_FALSE(error.raised) << error.text;
+    const std::pair<Atom, const char*> refused[] = {
+        {razuvez::nullObjectAtom, "TypeError: Error #1009"},
+        {razuvez::undefinedAtom, "TypeError: Error #1010"},
+    };
+    for (const auto& refusal : refused)
+        EXPECT_EQ(raised([&] { event(refusal.first); }).text, refusal.second);
+    EXPECT_EQ(raised([&] { event(exceptionWith(razuvez::intAtom(5))); }).text, "TypeError: Error #1034");
 }
 
 // A movie's subclass whose srcPort setter only counts its calls.
