@@ -281,10 +281,8 @@ void FillBuilder::readGradient(RColor& fill, uint8_t type, bool morph)
     if (stream.error())
         return;
     const uint8_t g = stream.readU8();
-    fill.setKind(RColor::kGradient);
-    GradientFill& record = *fill.gradient();
+    GradientFill& record = fill.gradientForSetUp();
     record.type = type;
-    record.cachedRamp = nullptr;
     record.fillMatrix = matrix;
     record.mode = g >> 4;
     record.stops.count = g & 0xf;

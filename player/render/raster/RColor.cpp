@@ -179,8 +179,7 @@ void RColor::setGradient(const ColorTransform* transform, bool linear, uint8_t m
                          const MATRIX& matrix, const GradientStops& stops)
 {
     m_color = WidePixel{0, 0, 255, 255};
-    setKind(kGradient);
-    GradientFill& record = *gradient();
+    GradientFill& record = gradientForSetUp();
     record.mode = mode;
     // A signed 9-bit field.
     record.focalPoint = int16_t(int32_t(uint32_t(focalField) << 23) >> 23);
@@ -188,8 +187,6 @@ void RColor::setGradient(const ColorTransform* transform, bool linear, uint8_t m
         record.type = GradientFill::kFocalRadial;
     else
         record.type = linear ? GradientFill::kLinear : GradientFill::kRadial;
-    record.cachedRamp = nullptr;
-    record.floatRamp = nullptr;
     record.fillMatrix = matrix;
     record.stops = stops;
     record.stops.count = uint8_t(std::min<int32_t>(stops.count, GradientStops::kMaxStops));
@@ -201,6 +198,13 @@ void RColor::setGradient(const ColorTransform* transform, bool linear, uint8_t m
         if (record.stops.colors[i] >> 24 != 255)
             m_blend = kTransparent;
     }
+}
+
+GradientFill& RColor::gradientForSetUp()
+{
+    setKind(kGradient);
+    releaseGradient();
+    return *gradient();
 }
 
 void RColor::setBitmap(const ColorTransform* transform, SBitmapCore* core, const MATRIX& matrix, bool clipped,

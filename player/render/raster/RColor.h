@@ -94,6 +94,9 @@ public:
     // Runs the interpreter's program for every pixel; always composited.
     // The interpreter is not owned: the shader's run context keeps it.
     void setShader(const ColorTransform* transform, const MATRIX& matrix, ShaderInterpreter* interpreter);
+    // The fill as a gradient whose record is about to be set up again: a
+    // ramp it holds from an earlier preparation goes back to the cache.
+    GradientFill& gradientForSetUp();
     // Back to the kind the clear kind replaced.
     void restoreKind() { setKind(m_savedKind); }
 

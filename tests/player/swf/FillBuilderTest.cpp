@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "player/core/player/CorePlayer.h"
+#include "player/core/player/GradRampHashTable.h"
 #include "player/display/DisplayList.h"
 #include "player/display/SCharacter.h"
 #include "player/render/bitmap/SBitmapCore.h"
@@ -222,6 +223,35 @@ TEST_F(FillBuilderTest, LineFillsAreBuiltAndPrepared)
     EXPECT_NE(lineGradient->deviceToGradient.a, MATRIX::kOne) << "built from the shape's matrix";
     EXPECT_TRUE(h.parser.line(2).fill->prepared());
     EXPECT_EQ(h.parser.line(2).fill->color().green, 20);
+    context.attachDestination(nullptr, 0, 0, kDestinationOpaque32);
+}
+
+// A prepared gradient read again, as a shape's styles are when it is
+// parsed anew, gives the ramp it held back to the context's cache.
+TEST_F(FillBuilderTest, AGradientReadAgainWhilePreparedGivesItsRampBack)
+{
+    ScriptPlayer* made = movieOf(8, 8);
+    uint32_t destination[4] = {};
+    context.attachDestination(reinterpret_cast<uint8_t*>(destination), 8, 2, kDestinationOpaque32);
+    GradRampHashTable ramps;
+    context.setGradientRamps(&ramps);
+    const ShapeBits style = staticStyle(gradientStyle(0x10, 0, MATRIX()));
+    FillHarness first(made, nullptr, style, shapeMatrix(player), &context);
+    RColor* fill = first.readStatic();
+    ASSERT_NE(fill, nullptr);
+    ASSERT_TRUE(fill->prepared());
+    const RampEntry* held = fill->gradient()->cachedRamp;
+    ASSERT_NE(held, nullptr);
+    ASSERT_EQ(held->refCount, 1);
+    FillHarness again(made, nullptr, style, shapeMatrix(player), &context);
+    // Past the style count, at the gradient's fill style.
+    again.parser.stream().readU8();
+    again.parser.readFillStyle(*fill);
+    EXPECT_FALSE(again.parser.error());
+    EXPECT_EQ(fill->gradient()->cachedRamp, nullptr);
+    EXPECT_EQ(ramps.entryCount(), 0);
+    fill->releasePrepared();
+    context.setGradientRamps(nullptr);
     context.attachDestination(nullptr, 0, 0, kDestinationOpaque32);
 }
 

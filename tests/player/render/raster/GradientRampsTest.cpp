@@ -124,6 +124,26 @@ TEST(GradientRampsTest, FillsShareCachedRampsByStopsAndInterpolation)
     EXPECT_EQ(test.ramps().entryCount(), 0) << "a prepared fill set up anew gives its ramp back";
 }
 
+// Set up again as a gradient while prepared, a fill gives back the ramp it
+// held, whether the stops change or not.
+TEST(GradientRampsTest, AGradientSetUpAgainWhilePreparedGivesItsRampBack)
+{
+    GradientTestContext test(8);
+    const GradientStops stops = gradientStops({{0, kRed}, {255, kBlue}});
+    MATRIX identity;
+    RColor kept, fill;
+    test.setUp(kept, GradientFill::kLinear, 0, 0, identity, stops);
+    test.setUp(fill, GradientFill::kLinear, 0, 0, identity, stops);
+    const RampEntry* shared = kept.gradient()->cachedRamp;
+    ASSERT_EQ(shared->refCount, 2);
+    fill.setGradient(nullptr, true, 0, 0, identity, stops);
+    EXPECT_EQ(shared->refCount, 1);
+    EXPECT_EQ(fill.gradient()->cachedRamp, nullptr);
+    EXPECT_EQ(fill.gradient()->floatRamp, nullptr);
+    kept.setGradient(nullptr, true, 0, 0, identity, gradientStops({{0, kBlue}}));
+    EXPECT_EQ(test.ramps().entryCount(), 0);
+}
+
 TEST(GradientRampsTest, AFloatRampIsMadeFromFactorEightOnly)
 {
     const GradientStops stops = gradientStops({{0, kRed}, {255, kBlue}});
