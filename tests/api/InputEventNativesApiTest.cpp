@@ -1,5 +1,6 @@
-// The native parts of the keyboard and text events: the key-press record a
-// text event carries to its copies.
+// The native parts of the keyboard and text events: a keyboard event's
+// character and keys, and the key-press record a text event carries to its
+// copies.
 
 #include <string>
 
@@ -60,6 +61,26 @@ TEST_F(InputEventNativesApiTest, ATextEventsCopyCarriesAnEqualButSeparateKeyPres
         TextEventObject::copyNativeData(copy, scripted, envOf(copy, "toString"));
         ASSERT_NE(copy->nativeData(), nullptr);
         EXPECT_EQ(*copy->nativeData(), expected);
+    });
+    EXPECT_FALSE(error.raised) << error.text;
+}
+
+TEST_F(InputEventNativesApiTest, AKeyboardEventKeepsItsCharacterAndKeysInItsNativePart)
+{
+    razuvez::VmObject* keyClass = toplevel->apiClass(classes::zephyl_events_KeyboardEvent);
+    const RaisedError error = raised([&] {
+        Atom argv[2] = {keyClass->toAtom(), core->internCString("keyUp")->toAtom()};
+        const Atom plain = hold(razuvez::atomObject(keyClass->construct(1, argv)))->toAtom();
+        EXPECT_EQ(text(call(plain, "toString", {})),
+                  "[KeyboardEvent type=\"keyUp\" bubbles=true cancelable=false eventPhase=2 charCode=0 keyCode=0 "
+                  "keyLocation=0 ctrlKey=false altKey=false shiftKey=false controlKey=false commandKey=false]");
+        for (const char* name : {"ctrlKey", "altKey", "shiftKey", "commandKey"}) {
+            toplevel->setPublicProperty(plain, core->internCString(name), razuvez::trueAtom);
+            EXPECT_EQ(text(get(plain, name)), "true") << name;
+        }
+        toplevel->setPublicProperty(plain, core->internCString("charCode"), razuvez::intAtom(97));
+        EXPECT_EQ(text(get(plain, "charCode")), "97");
+        EXPECT_EQ(text(get(call(plain, "clone", {}), "charCode")), "97");
     });
     EXPECT_FALSE(error.raised) << error.text;
 }
