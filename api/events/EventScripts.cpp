@@ -71,12 +71,24 @@ Atom eventDispatcherInstanceInit(razuvez::VmObject* self, Atom target, razuvez::
 bool dispatchEvent(razuvez::VmObject* self, EventObject* event, razuvez::MethodEnv* env)
 {
     razuvez::CompiledFrame frame(env);
-    if (event && event->target()) {
+    if (!event)
+        razuvez::aotThrowNullReference(env);
+    if (event->target()) {
         const Atom copy = frame.callProperty(frame.publicName("clone"), event->toAtom());
         event = razuvez::isObjectAtom(copy) && !razuvez::isNull(copy) ? static_cast<EventObject*>(razuvez::atomObject(copy))
                                                                       : nullptr;
     }
     return EventDispatcherObject::dispatchEventFunction(static_cast<EventDispatcherObject*>(self), event, env);
+}
+
+// "[object " and the receiver's class name, as Object's prototype writes it.
+razuvez::String* eventDispatcherToString(razuvez::VmObject* self, razuvez::MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    razuvez::VmObject* objectClass = frame.toplevel()->builtinClass(razuvez::Toplevel::kObjectClassId);
+    const Atom prototype = frame.getProperty(frame.publicName("prototype"), objectClass->toAtom());
+    const Atom toString = frame.getProperty(frame.publicName("toString"), prototype);
+    return frame.coerceToString(frame.call(toString, self->toAtom()));
 }
 
 Atom eventInstanceInit(razuvez::VmObject* self, razuvez::String* type, bool bubbles, bool cancelable,
@@ -157,6 +169,7 @@ const ApiBindings kEventBindings{
         compiled<&emptyClassInit>(methods::zephyl_events_EventDispatcher_cinit),
         compiled<&eventDispatcherInstanceInit>(methods::zephyl_events_EventDispatcher_iinit),
         compiled<&dispatchEvent>(methods::zephyl_events_EventDispatcher_dispatchEvent),
+        compiled<&eventDispatcherToString>(methods::zephyl_events_EventDispatcher_toString),
         compiled<&classesScriptInit<classes::zephyl_events_Event>>(methods::Event_as_init),
         compiled<&eventClassInit>(methods::zephyl_events_Event_cinit),
         compiled<&eventInstanceInit>(methods::zephyl_events_Event_iinit),

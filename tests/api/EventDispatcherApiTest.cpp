@@ -309,7 +309,7 @@ TEST_F(EventDispatcherApiTest, MisuseRaisesItsErrors)
         {"has without type", [&] { call(d, "hasEventListener", {razuvez::nullObjectAtom}); }, "TypeError: Error #2007"},
         {"willTrigger without type", [&] { call(d, "willTrigger", {razuvez::nullObjectAtom}); },
          "TypeError: Error #2007"},
-        {"dispatch of null", [&] { call(d, "dispatchEvent", {razuvez::nullObjectAtom}); }, "TypeError: Error #2007"},
+        {"dispatch of null", [&] { call(d, "dispatchEvent", {razuvez::nullObjectAtom}); }, "TypeError: Error #1009"},
         {"event without type",
          [&] {
              razuvez::Atom argv[2] = {eventClass, razuvez::nullObjectAtom};
@@ -322,6 +322,13 @@ TEST_F(EventDispatcherApiTest, MisuseRaisesItsErrors)
         const RaisedError error = raised(c.body);
         EXPECT_EQ(error.text.substr(0, std::string(c.error).size()), c.error) << c.what << ": " << error.text;
     }
+}
+
+TEST_F(EventDispatcherApiTest, ADispatcherWritesItselfAsAnObjectOfItsOwnClass)
+{
+    showTree();
+    EXPECT_EQ(text(call(newDispatcher("d"), "toString", {})), "[object EventDispatcher]");
+    EXPECT_EQ(text(call(atomOf(a), "toString", {})), "[object MovieClip]");
 }
 
 TEST_F(EventDispatcherApiTest, AnEventsStateAsItsNativesReportIt)
