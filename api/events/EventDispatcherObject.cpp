@@ -235,6 +235,10 @@ void EventDispatcherObject::addEventListener(EventDispatcherObject* self, razuve
     if (!listener->traits()->isSubtypeOf(functionClass->instanceTraits()))
         toplevel->throwArgumentErrorArgs(kErrIncorrectType, core->internInt(1),
                                          core->newStringLatin1CString("Function"));
+    // Refused before anything is entered, so that the refused listener
+    // leaves no registration behind.
+    if (key == self->constantString(kFrameLabel))
+        self->checkFrameLabelTarget(env);
     int32_t position = -1;
     // A listener keeps the priority of its first registration in the phase.
     if (self->findListener(key, useCapture, listener, true, priority, position))
@@ -254,8 +258,6 @@ void EventDispatcherObject::addEventListener(EventDispatcherObject* self, razuve
         core->addUncaughtErrorListener();
     self->updateCounters(key, Registration::kAdd);
     self->updateBroadcastRegistration(key, Registration::kAdd);
-    if (key == self->constantString(kFrameLabel))
-        self->checkFrameLabelTarget(env);
     self->listenerAdded(type);
 }
 
@@ -292,8 +294,7 @@ bool EventDispatcherObject::willTrigger(EventDispatcherObject* self, razuvez::St
     return self->hasListenersOnFlow(self->core()->internStringObject(type), true, flow);
 }
 
-// No script class of frame labels exists yet, so no dispatcher is one: the
-// listener stays registered and the error is raised.
+// No script class of frame labels exists yet, so no dispatcher is one.
 void EventDispatcherObject::checkFrameLabelTarget(razuvez::MethodEnv* env)
 {
     env->toplevel()->throwTypeError(kErrFrameLabelTarget);

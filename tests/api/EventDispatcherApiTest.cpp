@@ -276,7 +276,7 @@ TEST_F(EventDispatcherApiTest, ListenersGoAllAtOnceOrWithTheMovieWhoseCodeRegist
     EXPECT_EQ(broadcasts.registry(BroadcastType::EnterFrame).count(), 1) << "a new table counts from the start";
 }
 
-TEST_F(EventDispatcherApiTest, AFrameLabelListenerOnAnythingButAFrameLabelIsRefusedAfterItWasEntered)
+TEST_F(EventDispatcherApiTest, AFrameLabelListenerOnAnythingButAFrameLabelIsRefusedAndNotEntered)
 {
     showTree();
     const razuvez::Atom sprite = atomOf(a);
@@ -285,7 +285,8 @@ TEST_F(EventDispatcherApiTest, AFrameLabelListenerOnAnythingButAFrameLabelIsRefu
               razuvez::falseAtom, razuvez::intAtom(0), razuvez::falseAtom);
     });
     EXPECT_NE(error.text.find("Error #3722"), std::string::npos) << error.text;
-    EXPECT_TRUE(has(sprite, "hasEventListener", "frameLabel"));
+    EXPECT_FALSE(has(sprite, "hasEventListener", "frameLabel"));
+    EXPECT_EQ(player->broadcasts().registry(BroadcastType::FrameLabel).count(), 0);
 }
 
 TEST_F(EventDispatcherApiTest, MisuseRaisesItsErrors)
