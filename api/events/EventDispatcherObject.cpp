@@ -455,18 +455,43 @@ void EventDispatcherObject::removeListenersOfMovie(PlayerMovie* movie)
     }
 }
 
-void EventDispatcherObject::flushPendingRenderRegistrations(SObject* node)
+void EventDispatcherObject::registerPendingRenderContexts(SObject* node)
 {
-    for (SObject* child = node->firstChild(); child; child = child->nextSibling()) {
-        if (child->getScriptObject())
-            flushPendingRenderRegistrations(child);
-    }
     EventDispatcherObject* self = fromObject(static_cast<razuvez::VmObject*>(node->getScriptObject()));
     if (!self || !self->m_listenerTable || !self->broadcastDisplayList())
         return;
     for (const AccessContext* context : self->m_listenerTable->pendingRenderContexts())
         self->player()->broadcasts().addRenderListener(self, context);
     self->m_listenerTable->pendingRenderContexts().clear();
+}
+
+// Children before their parent, walked with a list of the nodes whose
+// children are being walked, not the machine stack: a subtree may be as
+// deep as its content makes it.
+void EventDispatcherObject::flushPendingRenderRegistrations(SObject* node)
+{
+    EventFlow path(TVgc::GC::collectorOf(node), kEventFlowRoom);
+    SObject* next = node->firstChild();
+    for (;;) {
+        if (next) {
+            if (next->getScriptObject()) {
+                path.add(next);
+                next = next->firstChild();
+            } else {
+                next = next->nextSibling();
+            }
+            continue;
+        }
+        if (path.isEmpty())
+            break;
+        SObject* done = path.last();
+        path.removeLast();
+        if (!done)
+            continue;
+        registerPendingRenderContexts(done);
+        next = done->nextSibling();
+    }
+    registerPendingRenderContexts(node);
 }
 
 // ---- ScriptEventReceiver ---------------------------------------------------------------

@@ -151,6 +151,9 @@ private:
     void countBroadcast(int32_t counter, BroadcastType list, Registration change);
     void updateRenderRegistration(Registration change, const AccessContext* context);
     void leaveBroadcastLists();
+    // The render listeners taken while off every display list join the one
+    // the dispatcher is on now.
+    static void registerPendingRenderContexts(SObject* node);
     // The listener's registration in the phase, skipping one priority.
     ListenerList* findListener(razuvez::String* type, bool capture, razuvez::VmObject* function, bool skipPriority,
                                int32_t skippedPriority, int32_t& position);

@@ -92,16 +92,36 @@ bool EventRaising::dispatchSimpleEvent(EventDispatcherObject* dispatcher, razuve
     return raise(dispatcher, classes::zephyl_events_Event, type, bubbles, cancelable, {});
 }
 
+// The children of a node are walked with a list of the nodes being walked
+// at each depth, not the machine stack: a subtree may be as deep as its
+// content makes it. Each next sibling is read once the subtree before it
+// has heard the event, as listeners may change the tree.
 void EventRaising::dispatchSimpleEventToSubtree(EventDispatcherObject* dispatcher, razuvez::String* type,
                                                 bool bubbles, bool cancelable, SObject* node)
 {
     dispatchSimpleEvent(dispatcher, type, bubbles, cancelable);
     if (!node)
         return;
-    for (SObject* child = node->firstChild(); child; child = child->nextSibling()) {
-        auto* object = static_cast<razuvez::VmObject*>(child->getScriptObject());
-        if (EventDispatcherObject* childDispatcher = EventDispatcherObject::fromObject(object))
-            dispatchSimpleEventToSubtree(childDispatcher, type, bubbles, cancelable, child);
+    EventFlow path(dispatcher->gc(), kEventFlowRoom);
+    SObject* next = node->firstChild();
+    for (;;) {
+        if (next) {
+            auto* object = static_cast<razuvez::VmObject*>(next->getScriptObject());
+            if (EventDispatcherObject* childDispatcher = EventDispatcherObject::fromObject(object)) {
+                dispatchSimpleEvent(childDispatcher, type, bubbles, cancelable);
+                path.add(next);
+                next = next->firstChild();
+            } else {
+                next = next->nextSibling();
+            }
+            continue;
+        }
+        if (path.isEmpty())
+            break;
+        // A node collected meanwhile ends the walk of its siblings.
+        SObject* done = path.last();
+        path.removeLast();
+        next = done ? done->nextSibling() : nullptr;
     }
 }
 

@@ -194,6 +194,47 @@ TEST_F(EventRaisingApiTest, RenderListenersTakenOffTheStageJoinWithTheirSubtree)
     EXPECT_EQ(journal, (std::vector<std::string>{"I:2@inner", "O:2@outer"})) << "registered once, heard every time";
 }
 
+// A chain of sprites as deep as content may make one: the walks of a
+// subtree take no machine stack per level.
+class DeepChainTest : public EventRaisingApiTest {
+protected:
+    // Each sprite added under the one before, off every display list:
+    // nothing asks a flow. The deepest is last.
+    std::vector<SObject*> chain(int32_t depth)
+    {
+        std::vector<SObject*> nodes{newSprite("top")};
+        for (int32_t level = 1; level < depth; ++level) {
+            nodes.push_back(newSprite(level + 1 == depth ? "deepest" : ""));
+            ChildRemoval::addChildAt(nodes.back(), nodes[nodes.size() - 2], 0, false);
+        }
+        return nodes;
+    }
+};
+
+TEST_F(DeepChainTest, RenderListenersDeepInASubtreeJoinItsDisplayList)
+{
+    showTree();
+    const std::vector<SObject*> nodes = chain(50000);
+    add(atomOf(nodes.back()), "render", listener("R"));
+    SObject* top = nodes.front();
+    ChildRemoval::addChildAt(top, a, 0, false);
+    EXPECT_EQ(player->broadcasts().renderListenerCount(), 0);
+    EventDispatcherObject::flushPendingRenderRegistrations(top);
+    EXPECT_EQ(player->broadcasts().renderListenerCount(), 1);
+}
+
+// Each object of the subtree asks its whole flow whether anyone listens, so
+// the walk costs the square of the depth: a shallower chain shows it.
+TEST_F(DeepChainTest, EveryObjectOfADeepSubtreeHearsItsEvent)
+{
+    showTree();
+    const std::vector<SObject*> nodes = chain(2000);
+    add(atomOf(nodes.back()), "ping", listener("P"));
+    add(atomOf(nodes.front()), "ping", listener("T"));
+    EventRaising::dispatchSimpleEventToSubtree(dispatcherOf(nodes.front()), type("ping"), false, false, nodes.front());
+    EXPECT_EQ(journal, (std::vector<std::string>{"T:2@top", "P:2@deepest"}));
+}
+
 TEST_F(EventRaisingApiTest, AThrottleBroadcastCarriesItsStateAndRate)
 {
     showTree();
