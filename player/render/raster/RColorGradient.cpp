@@ -36,6 +36,14 @@ GradientRecord rampKey(const GradientFill& record)
     return key;
 }
 
+// The ramp the spans read at this factor. A fill set up again while
+// prepared, or whose ramp could not be made, has none and paints nothing
+// rather than whatever its scratch run held.
+bool hasSpanRamp(const GradientFill& record, int32_t factor)
+{
+    return factor >= kFloatSpanFactor ? record.floatRamp != nullptr : record.cachedRamp != nullptr;
+}
+
 } // namespace
 
 void RColor::prepareGradient()
@@ -85,7 +93,7 @@ void RColor::gradientSpan(RColor& fill, int32_t x0, int32_t x1, WidePixel* buffe
 void RColor::gradientDrawRun(RColor& fill, int32_t x0, int32_t x1, uint32_t writerFlags)
 {
     RasterRowState& row = fill.m_context->row();
-    if (!row.rowPointer)
+    if (!row.rowPointer || !hasSpanRamp(*fill.gradient(), fill.m_context->factor()))
         return;
     ScratchRun<kPiece> storage;
     WidePixel* scratch = storage.data();
@@ -98,6 +106,8 @@ void RColor::gradientDrawRun(RColor& fill, int32_t x0, int32_t x1, uint32_t writ
 
 void RColor::gradientBlendRun(RColor& fill, int32_t x0, int32_t x1, WidePixel* buffer)
 {
+    if (!hasSpanRamp(*fill.gradient(), fill.m_context->factor()))
+        return;
     ScratchRun<kPiece> storage;
     WidePixel* scratch = storage.data();
     for (int32_t start = x0; start < x1; start += kPiece) {

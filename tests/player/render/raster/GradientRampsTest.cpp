@@ -144,6 +144,32 @@ TEST(GradientRampsTest, AGradientSetUpAgainWhilePreparedGivesItsRampBack)
     EXPECT_EQ(test.ramps().entryCount(), 0);
 }
 
+// Its runs leave the destination and the run buffer as they were instead of
+// writing a scratch run no span filled.
+TEST(GradientRampsTest, AFillSetUpAgainWhilePreparedPaintsNothing)
+{
+    constexpr uint32_t kBelow = 0xff102030;
+    const GradientStops translucent = gradientStops({{0, 0x80ff0000}, {255, 0x800000ff}});
+    MATRIX identity;
+    for (int32_t factor : {4, 8}) {
+        GradientTestContext test(factor);
+        test.fillPixels(kBelow);
+        RColor fill;
+        test.setUp(fill, GradientFill::kLinear, 0, 0, identity, translucent);
+        fill.setGradient(nullptr, true, 0, 0, identity, translucent);
+        test.context().row().setRow(0);
+        fill.drawRun(0, GradientTestContext::kSide, 0);
+        std::vector<WidePixel> run(GradientTestContext::kSide, WidePixel::fromWord(kBelow));
+        fill.blendRun(0, GradientTestContext::kSide, run.data());
+        for (int32_t x = 0; x < GradientTestContext::kSide; ++x) {
+            ASSERT_EQ(test.pixel(x, 0), kBelow) << "factor " << factor << " x " << x;
+            const WidePixel& p = run[size_t(x)];
+            ASSERT_EQ(uint32_t(p.alpha) << 24 | uint32_t(p.red) << 16 | uint32_t(p.green) << 8 | p.blue, kBelow)
+                << "factor " << factor << " x " << x;
+        }
+    }
+}
+
 TEST(GradientRampsTest, AFloatRampIsMadeFromFactorEightOnly)
 {
     const GradientStops stops = gradientStops({{0, kRed}, {255, kBlue}});

@@ -3,6 +3,7 @@
 // A gradient fill prepared on a small 32-bit destination, with its own ramp
 // cache, for tests that read its ramps, spans and pixels.
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <utility>
@@ -55,6 +56,8 @@ public:
     }
 
     RasterContext& context() { return m_context; }
+    uint32_t pixel(int32_t x, int32_t y) const { return m_pixels[size_t(y) * kSide + size_t(x)]; }
+    void fillPixels(uint32_t word) { std::fill(m_pixels.begin(), m_pixels.end(), word); }
     GradRampHashTable& ramps() { return m_ramps; }
 
 private:
