@@ -2,7 +2,9 @@
 // character and keys, and the key-press record a text event carries to its
 // copies.
 
+#include <cmath>
 #include <string>
+#include <utility>
 
 #include "api/ApiIndices.h"
 #include "api/events/TextEventObject.h"
@@ -83,6 +85,57 @@ TEST_F(InputEventNativesApiTest, AKeyboardEventKeepsItsCharacterAndKeysInItsNati
         EXPECT_EQ(text(get(call(plain, "clone", {}), "charCode")), "97");
     });
     EXPECT_FALSE(error.raised) << error.text;
+}
+
+TEST_F(InputEventNativesApiTest, ACursorsHotSpotIsCopiedBothWaysAndItsFrameRateIsNeverNegative)
+{
+    razuvez::VmObject* cursorClass = toplevel->apiClass(classes::zephyl_ui_MouseCursorData);
+    razuvez::VmObject* pointClass = toplevel->apiClass(classes::zephyl_geom_Point);
+    const RaisedError error = raised([&] {
+        Atom argv[3] = {cursorClass->toAtom()};
+        const Atom cursor = hold(razuvez::atomObject(cursorClass->construct(0, argv)))->toAtom();
+        razuvez::String* frameRate = core->internCString("frameRate");
+        const std::pair<double, const char*> rates[] = {{-5, "0"}, {0.5, "0.5"}, {0, "0"}, {NAN, "0"}, {30, "30"}};
+        for (const auto& [rate, readBack] : rates) {
+            toplevel->setPublicProperty(cursor, frameRate, core->atomFromDouble(rate));
+            EXPECT_EQ(text(get(cursor, "frameRate")), readBack) << rate;
+        }
+
+        EXPECT_EQ(text(get(get(cursor, "hotSpot"), "x")), "0");
+        argv[0] = pointClass->toAtom();
+        argv[1] = razuvez::intAtom(3);
+        argv[2] = razuvez::intAtom(4);
+        const Atom point = hold(razuvez::atomObject(pointClass->construct(2, argv)))->toAtom();
+        razuvez::String* hotSpot = core->internCString("hotSpot");
+        toplevel->setPublicProperty(cursor, hotSpot, point);
+        toplevel->setPublicProperty(point, core->internCString("x"), razuvez::intAtom(8));
+        const Atom read = get(cursor, "hotSpot");
+        EXPECT_NE(read, point);
+        EXPECT_NE(get(cursor, "hotSpot"), read) << "a new Point each read";
+        toplevel->setPublicProperty(read, core->internCString("y"), razuvez::intAtom(9));
+        EXPECT_EQ(text(get(get(cursor, "hotSpot"), "x")) + "," + text(get(get(cursor, "hotSpot"), "y")), "3,4");
+    });
+    EXPECT_FALSE(error.raised) << error.text;
+}
+
+TEST_F(InputEventNativesApiTest, ANullHotSpotIsRefusedAndChangesNothing)
+{
+    razuvez::VmObject* cursorClass = toplevel->apiClass(classes::zephyl_ui_MouseCursorData);
+    razuvez::VmObject* pointClass = toplevel->apiClass(classes::zephyl_geom_Point);
+    razuvez::String* hotSpot = core->internCString("hotSpot");
+    Atom cursor = razuvez::undefinedAtom;
+    const RaisedError made = raised([&] {
+        Atom argv[3] = {cursorClass->toAtom()};
+        cursor = hold(razuvez::atomObject(cursorClass->construct(0, argv)))->toAtom();
+        argv[0] = pointClass->toAtom();
+        argv[1] = razuvez::intAtom(3);
+        argv[2] = razuvez::intAtom(4);
+        toplevel->setPublicProperty(cursor, hotSpot, pointClass->construct(2, argv));
+    });
+    ASSERT_FALSE(made.raised) << made.text;
+    const RaisedError refused = raised([&] { toplevel->setPublicProperty(cursor, hotSpot, razuvez::nullObjectAtom); });
+    EXPECT_EQ(refused.text, "TypeError: Error #2007");
+    EXPECT_EQ(text(get(get(cursor, "hotSpot"), "x")) + "," + text(get(get(cursor, "hotSpot"), "y")), "3,4");
 }
 
 } // namespace
