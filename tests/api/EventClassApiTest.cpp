@@ -313,7 +313,8 @@ TEST_F(EventClassApiTest, ClassesOfLaterVersionsAreHiddenFromEarlierContent)
         {"zephyl.events", "GesturePhase", 7},     {"zephyl.events", "ThrottleType", 16},
         {"zephyl.geom", "Orientation3D", 2},      {"zephyl.events", "UncaughtErrorEvent", 7},
         {"zephyl.events", "SQLErrorEvent", 1},    {"zephyl.events", "TouchEventIntent", 0},
-        {"zephyl.events", "IEventDispatcher", 0},
+        {"zephyl.events", "IEventDispatcher", 0},  {"zephyl.events", "TouchEvent", 7},
+        {"zephyl.events", "TransformGestureEvent", 7}, {"zephyl.events", "ThrottleEvent", 16},
     };
     for (const auto& c : cases) {
         if (c.firstIndex > 0)
