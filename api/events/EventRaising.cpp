@@ -1,13 +1,22 @@
 #include "api/events/EventRaising.h"
 
 #include <csetjmp>
+#include <string_view>
 
 #include "api/ApiIndices.h"
 #include "api/events/EventObject.h"
+#include "api/events/ResponseHeaderScripts.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
 #include "player/display/SObject.h"
+#include "vm/builtins/ClassClosure.h"
+#include "vm/core/MethodEnv.h"
+#include "vm/core/MethodInfo.h"
+#include "vm/core/StringUtf8View.h"
+#include "vm/abc/PoolObject.h"
+#include "vm/abc/Traits.h"
+#include "vm/exec/DispatchTable.h"
 #include "vm/core/ExceptionRecord.h"
 #include "vm/core/TryFrame.h"
 #include "vm/gc/GCHeap.h"
@@ -18,7 +27,47 @@ namespace {
 
 PlayerVmCore* coreOf(EventDispatcherObject* dispatcher) { return static_cast<PlayerVmCore*>(dispatcher->core()); }
 
+std::string_view beforeQuery(std::string_view url) { return url.substr(0, url.find('?')); }
+
+// The environment EventDispatcher's instances run the private method in.
+razuvez::MethodEnv* httpStatusMethodEnv(EventDispatcherObject* dispatcher)
+{
+    auto* dispatcherClass = static_cast<razuvez::ClassClosure*>(
+        PlayerToplevel::from(dispatcher->toplevel())->apiClass(classes::zephyl_events_EventDispatcher));
+    razuvez::DispatchTable* table = dispatcherClass->instanceTable();
+    const razuvez::MethodInfo* wanted =
+        table->traits()->pool()->methodAt(int32_t(methods::zephyl_events_EventDispatcher_private_dispatchHttpStatusEvent));
+    for (uint32_t i = 0; i < table->methodCount(); ++i) {
+        razuvez::MethodEnv* env = table->methodEnv(i);
+        if (env && env->method() == wanted)
+            return env;
+    }
+    TVgc::GCHeap::failInconsistentState("EventDispatcher's instances lack the method of their own class");
+}
+
 } // namespace
+
+bool EventRaising::redirected(razuvez::String* requestUrl, razuvez::String* responseUrl)
+{
+    if (!requestUrl || !responseUrl)
+        return false;
+    const razuvez::StringUtf8View request(requestUrl);
+    const razuvez::StringUtf8View response(responseUrl);
+    return beforeQuery({request.c_str(), size_t(request.length())})
+           != beforeQuery({response.c_str(), size_t(response.length())});
+}
+
+void EventRaising::dispatchHttpStatusEventThroughScript(EventDispatcherObject* dispatcher, int32_t status,
+                                                        razuvez::String* requestUrl, razuvez::String* responseUrl,
+                                                        razuvez::String* headers)
+{
+    razuvez::MethodEnv* env = httpStatusMethodEnv(dispatcher);
+    const bool wasRedirected = redirected(requestUrl, responseUrl);
+    reported(dispatcher, [&] {
+        ResponseHeaderScripts::dispatchHttpStatusEvent(dispatcher, uint32_t(status), wasRedirected, responseUrl,
+                                                       headers, env);
+    }, false);
+}
 
 bool EventRaising::reported(EventDispatcherObject* dispatcher, const std::function<void()>& work, bool report)
 {

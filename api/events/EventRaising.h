@@ -40,6 +40,16 @@ public:
     static bool dispatchTimerEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
                                    bool cancelable);
 
+    // The status of an HTTP response with its raw header text, built and
+    // sent by the dispatcher's script half; redirected when both URLs are
+    // given and differ before their queries. Whatever the script raises is
+    // dropped.
+    static void dispatchHttpStatusEventThroughScript(EventDispatcherObject* dispatcher, int32_t status,
+                                                     razuvez::String* requestUrl, razuvez::String* responseUrl,
+                                                     razuvez::String* headers);
+    // Both URLs given and different once each is cut at its first "?".
+    static bool redirected(razuvez::String* requestUrl, razuvez::String* responseUrl);
+
     // ---- The error events (ErrorEventRaising.cpp) -----------------------------------
     // With a listener on the flow the event goes out (an ErrorEvent only with
     // a text); with none, a console line names what went unhandled. The
