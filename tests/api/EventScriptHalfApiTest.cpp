@@ -226,6 +226,26 @@ TEST_F(EventScriptHalfApiTest, EachEventPrintsItsPropertiesAndItsCloneCarriesThe
     }
 }
 
+// Properties no constructor takes are not carried into a copy.
+TEST_F(EventScriptHalfApiTest, ClonesDropWhatTheirConstructorsDoNotTake)
+{
+    const struct {
+        uint32_t classId;
+        const char* type;
+        const char* property;
+    } cases[] = {
+        {zephyl_events_ContextMenuEvent, "menuSelect", "isMouseTargetInaccessible"},
+        {zephyl_events_FullScreenEvent, "fullScreen", "activating"},
+        {zephyl_events_FocusEvent, "focusIn", "isRelatedObjectInaccessible"},
+    };
+    for (const auto& c : cases) {
+        const Atom event = make(c.classId, {string(c.type)});
+        ASSERT_FALSE(write(event, c.property, razuvez::trueAtom).raised) << c.property;
+        EXPECT_EQ(read(event, c.property), "true");
+        EXPECT_EQ(read(call(event, "clone", {}), c.property), "false") << c.property;
+    }
+}
+
 TEST_F(EventScriptHalfApiTest, AnHttpStatusEventsCloneSharesItsHeaderArrayAndItsStatusStaysAsMade)
 {
     const Atom event = make(zephyl_events_HTTPStatusEvent, {string("httpResponseStatus")});
