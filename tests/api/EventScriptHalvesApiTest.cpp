@@ -316,6 +316,23 @@ TEST_F(EventScriptHalvesApiTest, NetworkWindowProcessAndDeviceEvents)
         check(halfCase);
 }
 
+TEST_F(EventScriptHalvesApiTest, SampleDataAssignedReachesLaterReadersAndIsSharedWithACopy)
+{
+    const RaisedError error = raised([&] {
+        const Atom event = construct(classes::zephyl_events_SampleDataEvent, {s("sampleData")});
+        razuvez::VmObject* bytesClass = toplevel->builtinClass(razuvez::builtin::classes::zephyl_utils_ByteArray);
+        Atom argv[1] = {bytesClass->toAtom()};
+        const Atom bytes = hold(razuvez::atomObject(bytesClass->construct(0, argv)))->toAtom();
+        toplevel->setPublicProperty(event, core->internCString("data"), bytes);
+        toplevel->setPublicProperty(event, core->internCString("position"), core->atomFromDouble(4096));
+        EXPECT_EQ(get(event, "data"), bytes);
+        const Atom copy = call(event, "clone", {});
+        EXPECT_EQ(get(copy, "data"), bytes);
+        EXPECT_EQ(text(get(copy, "position")), "4096");
+    });
+    EXPECT_FALSE(error.raised) << error.text;
+}
+
 TEST_F(EventScriptHalvesApiTest, AnUncaughtScriptExceptionCopiesItsStackTraceWhenFirstRead)
 {
     razuvez::VmObject* arrayClass = toplevel->builtinClass(razuvez::builtin::classes::Array);
