@@ -154,9 +154,10 @@ const ApiBindings kNetworkDeviceEventBindings{
         compiled<&classesScriptInit<classes::zephyl_events_NativeWindowBoundsEvent>>(
             methods::NativeWindowBoundsEvent_as_init),
         compiled<&shapedClassInit<kBounds>>(methods::zephyl_events_NativeWindowBoundsEvent_cinit),
-        compiled<&shapedInstanceInit<kBounds, Atom, Atom>>(methods::zephyl_events_NativeWindowBoundsEvent_iinit),
-        compiled<&shapedField<kBounds, 0, Atom>>(methods::zephyl_events_NativeWindowBoundsEvent_beforeBounds_get),
-        compiled<&shapedField<kBounds, 1, Atom>>(methods::zephyl_events_NativeWindowBoundsEvent_afterBounds_get),
+        compiled<&shapedInstanceInit<kBounds, VmObject*, VmObject*>>(
+            methods::zephyl_events_NativeWindowBoundsEvent_iinit),
+        compiled<&shapedField<kBounds, 0, VmObject*>>(methods::zephyl_events_NativeWindowBoundsEvent_beforeBounds_get),
+        compiled<&shapedField<kBounds, 1, VmObject*>>(methods::zephyl_events_NativeWindowBoundsEvent_afterBounds_get),
         compiled<&shapedClone<kBounds>>(methods::zephyl_events_NativeWindowBoundsEvent_clone),
         compiled<&shapedToString<kBounds>>(methods::zephyl_events_NativeWindowBoundsEvent_toString),
 

@@ -333,6 +333,26 @@ TEST_F(EventScriptHalvesApiTest, SampleDataAssignedReachesLaterReadersAndIsShare
     EXPECT_FALSE(error.raised) << error.text;
 }
 
+TEST_F(EventScriptHalvesApiTest, AWindowBoundsEventsCopySharesItsRectangles)
+{
+    const RaisedError error = raised([&] {
+        razuvez::VmObject* rectangleClass = toplevel->apiClass(classes::zephyl_geom_Rectangle);
+        Atom argv[5] = {rectangleClass->toAtom(), razuvez::intAtom(1), razuvez::intAtom(2), razuvez::intAtom(3),
+                        razuvez::intAtom(4)};
+        const Atom before = hold(razuvez::atomObject(rectangleClass->construct(4, argv)))->toAtom();
+        razuvez::VmObject* boundsClass = toplevel->apiClass(classes::zephyl_events_NativeWindowBoundsEvent);
+        Atom eventArgv[6] = {boundsClass->toAtom(), core->internCString("resize")->toAtom(), razuvez::falseAtom,
+                             razuvez::falseAtom, before, razuvez::nullObjectAtom};
+        const Atom event = hold(razuvez::atomObject(boundsClass->construct(5, eventArgv)))->toAtom();
+        const Atom copy = call(event, "clone", {});
+        toplevel->setPublicProperty(before, core->internCString("width"), razuvez::intAtom(30));
+        EXPECT_EQ(get(copy, "beforeBounds"), before);
+        EXPECT_EQ(text(get(get(copy, "beforeBounds"), "width")), "30");
+        EXPECT_EQ(text(get(copy, "afterBounds")), "null");
+    });
+    EXPECT_FALSE(error.raised) << error.text;
+}
+
 TEST_F(EventScriptHalvesApiTest, AnUncaughtScriptExceptionCopiesItsStackTraceWhenFirstRead)
 {
     razuvez::VmObject* arrayClass = toplevel->builtinClass(razuvez::builtin::classes::Array);
