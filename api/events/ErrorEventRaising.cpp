@@ -4,6 +4,7 @@
 #include "api/ApiIndices.h"
 #include "api/events/EventObject.h"
 #include "api/events/EventRaising.h"
+#include "api/events/UncaughtErrorRouting.h"
 #include "player/core/vm/PlayerVmCore.h"
 #include "vm/core/StackTrace.h"
 #include "vm/core/String.h"
@@ -16,10 +17,25 @@ constexpr int32_t kErrUnhandledEvent = 2044;
 
 PlayerVmCore* coreOf(EventDispatcherObject* dispatcher) { return static_cast<PlayerVmCore*>(dispatcher->core()); }
 
+// The event of the row, made only while uncaught-error listeners exist,
+// goes through the loaders; true when the console line should be written.
+bool unheardDefaultStands(EventDispatcherObject* dispatcher, uint32_t classId, razuvez::String* type, bool bubbles,
+                          bool cancelable, std::initializer_list<razuvez::Atom> arguments)
+{
+    if (!coreOf(dispatcher)->hasUncaughtErrorListeners())
+        return true;
+    EventObject* event = nullptr;
+    if (!EventRaising::reported(dispatcher, [&] {
+            event = EventRaising::construct(dispatcher, classId, type, bubbles, cancelable, arguments);
+        }))
+        return true;
+    return UncaughtErrorRouting::dispatchUncaughtErrorEvent(dispatcher, event->toAtom());
+}
+
+razuvez::Atom stringAtom(razuvez::String* text) { return text ? text->toAtom() : razuvez::nullObjectAtom; }
+
 // Message 2044 naming the event's class, the label and detail when there
 // is a detail, and the stack that made the dispatcher when one was kept.
-// Uncaught-error listeners, reached through the loaders, take the line over
-// once the loading classes exist; until then no movie has any.
 void writeUnhandled(EventDispatcherObject* dispatcher, const char* className, const char* label,
                     razuvez::String* detail)
 {
@@ -58,7 +74,9 @@ bool raiseError(EventDispatcherObject* dispatcher, uint32_t classId, const char*
                                                      {text->toAtom(), razuvez::intAtom(errorID)});
         prevented = EventRaising::dispatchAndReadDefault(dispatcher, event, flow);
     });
-    if (ran && !heard)
+    if (ran && !heard
+        && unheardDefaultStands(dispatcher, classId, type, bubbles, cancelable,
+                                {stringAtom(text), razuvez::intAtom(errorID)}))
         writeUnhandledError(dispatcher, className, consoleText);
     return prevented;
 }
@@ -118,7 +136,9 @@ bool EventRaising::dispatchStatusEvent(EventDispatcherObject* dispatcher, razuve
         });
         return prevented;
     }
-    if (level && level->equalsLatin1("error")) {
+    if (level && level->equalsLatin1("error")
+        && unheardDefaultStands(dispatcher, classes::zephyl_events_StatusEvent, type, bubbles, cancelable,
+                                {stringAtom(code), stringAtom(level)})) {
         // The label stands without a code too.
         PlayerVmCore* core = coreOf(dispatcher);
         razuvez::String* detail = code ? code : core->newStringLatin1CString("");

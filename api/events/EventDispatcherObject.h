@@ -76,6 +76,9 @@ public:
     // The listeners of the event's phase on this object, highest priority
     // first; each call in a try frame of its own, its error reported.
     virtual void invokeListeners(EventObject* event, bool currentTargetIsStage);
+    // The listeners of an uncaught-error event for its phase; what they
+    // raise is dropped.
+    void invokeUncaughtErrorListeners(EventObject* event);
     // The phases of the event over the flow.
     virtual void dispatchThroughFlow(EventObject* event, EventFlow& flow);
     // A platform source starts with the first listener and stops with the last.
@@ -160,10 +163,12 @@ private:
     void checkFrameLabelTarget(razuvez::MethodEnv* env);
     void reportUnhandledEvent(EventObject* event);
     void writeUnhandledEventReport(EventObject* event);
-    void writeUnhandledLine(razuvez::String* what, const char* label, razuvez::String* detail);
+    void writeUnhandledLine(EventObject* event, razuvez::String* what, const char* label, razuvez::String* detail);
     bool stageTarget(razuvez::VmObject* object);
     void runPhase(EventObject* event, EventFlow& flow, uint32_t first, uint32_t last, bool ascending);
-    void callListener(razuvez::VmObject* listener, EventObject* event);
+    enum class ListenerErrors { kReport, kDiscard };
+    void callListeners(EventObject* event, const char* spanName, ListenerErrors errors);
+    void callListener(razuvez::VmObject* listener, EventObject* event, ListenerErrors errors);
 
     razuvez::VmObject* m_target = nullptr;
     DispatcherListenerTable* m_listenerTable = nullptr;

@@ -12,6 +12,7 @@
 #include "api/events/ListenerEntry.h"
 #include "api/events/ListenerList.h"
 #include "api/events/PriorityBucket.h"
+#include "api/events/UncaughtErrorRouting.h"
 #include "api/library/ApiScriptSupport.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/ObjectAccess.h"
@@ -172,29 +173,31 @@ void EventDispatcherObject::writeUnhandledEventReport(EventObject* event)
     if (isA(event, classes::zephyl_events_ErrorEvent)) {
         const razuvez::Atom text = read(event->toAtom(), "text");
         if (razuvez::isStringAtom(text))
-            writeUnhandledLine(event->type(), " text=", razuvez::atomString(text));
+            writeUnhandledLine(event, event->type(), " text=", razuvez::atomString(text));
     }
     if (isA(event, classes::zephyl_events_StatusEvent) && isErrorLevel(read(event->toAtom(), "level"))) {
         const razuvez::Atom code = read(event->toAtom(), "code");
-        writeUnhandledLine(core->internCString("StatusEvent"), " level=error, code=",
+        writeUnhandledLine(event, core->internCString("StatusEvent"), " level=error, code=",
                            razuvez::isStringAtom(code) ? razuvez::atomString(code) : nullptr);
     }
     if (isA(event, classes::zephyl_events_NetStatusEvent)) {
         const razuvez::Atom info = read(event->toAtom(), "info");
         if (razuvez::isObjectAtom(info) && !razuvez::isNull(info) && isErrorLevel(read(info, "level"))) {
             const razuvez::Atom code = read(info, "code");
-            writeUnhandledLine(core->internCString("NetStatusEvent"), " level=error, code=",
+            writeUnhandledLine(event, core->internCString("NetStatusEvent"), " level=error, code=",
                                razuvez::isStringAtom(code) ? razuvez::atomString(code) : nullptr);
         }
     }
 }
 
 // Message 2044 naming what went unhandled, the detail, and the stack that
-// made the dispatcher when one was kept. Uncaught-error listeners, reached
-// through the loaders' uncaughtErrorEvents dispatchers, take the line over
-// once the loading classes exist; until then no movie has any.
-void EventDispatcherObject::writeUnhandledLine(razuvez::String* what, const char* label, razuvez::String* detail)
+// made the dispatcher when one was kept; an uncaught-error listener of the
+// loaders that prevents the event's default takes the line over.
+void EventDispatcherObject::writeUnhandledLine(EventObject* event, razuvez::String* what, const char* label,
+                                               razuvez::String* detail)
 {
+    if (!UncaughtErrorRouting::dispatchUncaughtErrorEvent(this, event->toAtom()))
+        return;
     PlayerVmCore* core = playerCore();
     razuvez::String* line = core->formatErrorMessage(kErrUnhandledEvent, {what});
     line = core->concatStrings(line, core->newStringLatin1CString(label));
@@ -277,6 +280,18 @@ void EventDispatcherObject::runPhase(EventObject* event, EventFlow& flow, uint32
 // every listener's code may.
 void EventDispatcherObject::invokeListeners(EventObject* event, bool)
 {
+    callListeners(event, ".as.event", ListenerErrors::kReport);
+}
+
+// What they raise is dropped: an error of an uncaught-error listener would
+// only come back to them.
+void EventDispatcherObject::invokeUncaughtErrorListeners(EventObject* event)
+{
+    callListeners(event, ".as.eventdispatcheruncaughterror", ListenerErrors::kDiscard);
+}
+
+void EventDispatcherObject::callListeners(EventObject* event, const char* spanName, ListenerErrors errors)
+{
     DispatcherListenerTable* table = m_listenerTable;
     if (!event->type() || !table)
         return;
@@ -284,7 +299,7 @@ void EventDispatcherObject::invokeListeners(EventObject* event, bool)
     const uint32_t buckets = table->bucketCount(capture);
     if (buckets == 0)
         return;
-    TVgc::TelemetrySpan span(".as.event", player()->telemetry());
+    TVgc::TelemetrySpan span(spanName, player()->telemetry());
     // Buckets inserted meanwhile shift the ones above them: each position is
     // read when it is reached.
     for (uint32_t position = buckets; position-- > 0;) {
@@ -293,7 +308,7 @@ void EventDispatcherObject::invokeListeners(EventObject* event, bool)
         const uint32_t length = list ? list->length() : 0;
         for (uint32_t i = 0; i < length; ++i) {
             if (razuvez::VmObject* listener = list->at(i)->liveListener())
-                callListener(listener, event);
+                callListener(listener, event, errors);
             if (event->stoppedImmediately() || m_listenerTable != table)
                 return;
         }
@@ -303,7 +318,7 @@ void EventDispatcherObject::invokeListeners(EventObject* event, bool)
 // In its listener's code context and a try frame of its own: what the
 // listener raised is reported and the dispatch goes on. Each listener's
 // time limit starts with its call, inside the run of script that holds one.
-void EventDispatcherObject::callListener(razuvez::VmObject* listener, EventObject* event)
+void EventDispatcherObject::callListener(razuvez::VmObject* listener, EventObject* event, ListenerErrors errors)
 {
     PlayerVmCore* core = playerCore();
     ScriptTimeoutClock& timeLimit = core->scriptTimeoutClock();
@@ -325,6 +340,12 @@ void EventDispatcherObject::callListener(razuvez::VmObject* listener, EventObjec
     razuvez::ExceptionRecord* record = core->currentException();
     frame.resumeInCatch();
     frame.leave();
+    if (errors == ListenerErrors::kDiscard)
+        return;
+    // An uncaught error of the dispatcher's movie: its loaders hear of it.
+    std::optional<CodeContextScope> reporting;
+    if (m_codeContext)
+        reporting.emplace(core, m_codeContext);
     core->reportUncaughtError(record, VmObject::toplevel());
 }
 

@@ -89,9 +89,10 @@ void PlayerVmCore::reportUncaughtError(razuvez::ExceptionRecord* record, razuvez
 // True when an "uncaughtError" listener took the error over.
 bool PlayerVmCore::heardByListeners(razuvez::ExceptionRecord* record, razuvez::Toplevel* toplevel)
 {
-    if (!m_uncaughtErrorDispatch || !hasUncaughtErrorListeners() || !toplevel)
+    UncaughtErrorDispatch* dispatch = m_uncaughtErrorDispatch ? m_uncaughtErrorDispatch : registeredUncaughtErrorDispatch();
+    if (!dispatch || !hasUncaughtErrorListeners() || !toplevel)
         return false;
-    return m_uncaughtErrorDispatch->dispatchUncaughtError(record->value(), toplevel);
+    return dispatch->dispatchUncaughtError(record->value(), toplevel);
 }
 
 bool PlayerVmCore::isScriptTimeoutError(razuvez::Atom value, razuvez::Toplevel* toplevel)

@@ -2,7 +2,8 @@
 
 // Who hears an error no script caught before the player reports it: the
 // "uncaughtError" listeners of the failing code's movie. The events API
-// implements it; the core asks it only while listeners are registered.
+// implements it and registers it from a module initialiser; a core may be
+// given its own. The core asks it only while listeners are registered.
 
 #include "vm/core/Atom.h"
 
@@ -19,5 +20,10 @@ public:
     // nothing more.
     virtual bool dispatchUncaughtError(razuvez::Atom value, razuvez::Toplevel* toplevel) = 0;
 };
+
+// A second registration stops the process: one events API serves the process.
+void registerUncaughtErrorDispatch(UncaughtErrorDispatch* dispatch);
+// Null until one is registered.
+UncaughtErrorDispatch* registeredUncaughtErrorDispatch();
 
 } // namespace coreplayer
