@@ -8,12 +8,14 @@
 #include "player/core/vm/PlayerVmCore.h"
 #include "vm/core/StackTrace.h"
 #include "vm/core/String.h"
+#include "vm/core/Toplevel.h"
 
 namespace coreplayer::api {
 
 namespace {
 
 constexpr int32_t kErrUnhandledEvent = 2044;
+constexpr int32_t kErrUnableToInvokeCallback = 2095;
 
 PlayerVmCore* coreOf(EventDispatcherObject* dispatcher) { return static_cast<PlayerVmCore*>(dispatcher->core()); }
 
@@ -81,7 +83,103 @@ bool raiseError(EventDispatcherObject* dispatcher, uint32_t classId, const char*
     return prevented;
 }
 
+// The error an AsyncErrorEvent carries: an object as it stands, any other
+// value in an Error that carries its text.
+razuvez::Atom asError(EventDispatcherObject* dispatcher, razuvez::Atom value)
+{
+    if (razuvez::isObjectAtom(value) && !razuvez::isNull(value))
+        return value;
+    razuvez::VmObject* errorClass = dispatcher->toplevel()->builtinClass(razuvez::Toplevel::kErrorClass);
+    razuvez::Atom argv[2] = {errorClass->toAtom(), coreOf(dispatcher)->convertToString(value)->toAtom()};
+    return errorClass->construct(1, argv);
+}
+
+razuvez::String* asyncErrorText(EventDispatcherObject* dispatcher, int32_t errorID, razuvez::String* argument)
+{
+    PlayerVmCore* core = coreOf(dispatcher);
+    razuvez::String* given = argument ? argument : core->newStringLatin1CString("");
+    if (errorID == kErrUnableToInvokeCallback)
+        return core->formatErrorMessage(errorID, {core->formatTraitsName(dispatcher->traits()), given});
+    return core->formatErrorMessage(errorID, {given});
+}
+
+// " text=" and the text when there is one, " error=" and the error's text.
+void writeUnhandledAsyncError(EventDispatcherObject* dispatcher, razuvez::String* text, razuvez::Atom error)
+{
+    PlayerVmCore* core = coreOf(dispatcher);
+    razuvez::String* errorText = core->concatStrings(core->newStringLatin1CString(" error="), core->convertToString(error));
+    if (!text) {
+        writeUnhandled(dispatcher, "AsyncErrorEvent", "", errorText);
+        return;
+    }
+    writeUnhandled(dispatcher, "AsyncErrorEvent", " text=", core->concatStrings(text, errorText));
+}
+
 } // namespace
+
+bool EventRaising::dispatchAsyncErrorEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
+                                           bool cancelable, int32_t errorID, razuvez::String* argument,
+                                           std::optional<razuvez::Atom> error)
+{
+    if (!type || !EventDispatcherObject::canDispatchEvents(coreOf(dispatcher)))
+        return false;
+    razuvez::String* text = asyncErrorText(dispatcher, errorID, argument);
+    bool prevented = false;
+    bool heard = false;
+    const bool ran = reported(dispatcher, [&] {
+        EventFlow flow(dispatcher->gc(), kEventFlowRoom);
+        heard = dispatcher->hasListenersOnFlow(type, false, flow);
+        if (!heard || !error)
+            return;
+        EventObject* event = construct(dispatcher, classes::zephyl_events_AsyncErrorEvent, type, bubbles, cancelable,
+                                       {stringAtom(text), asError(dispatcher, *error)});
+        prevented = dispatchAndReadDefault(dispatcher, event, flow);
+    });
+    if (!ran || heard || !error)
+        return prevented;
+    razuvez::Atom carried = razuvez::nullObjectAtom;
+    if (!reported(dispatcher, [&] { carried = asError(dispatcher, *error); }))
+        return false;
+    if (unheardDefaultStands(dispatcher, classes::zephyl_events_AsyncErrorEvent, type, bubbles, cancelable,
+                             {stringAtom(text), carried}))
+        writeUnhandledAsyncError(dispatcher, text, *error);
+    return false;
+}
+
+bool EventRaising::dispatchNetStatusEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
+                                          bool cancelable, razuvez::Atom info)
+{
+    if (!type || !EventDispatcherObject::canDispatchEvents(coreOf(dispatcher)))
+        return false;
+    EventFlow flow(dispatcher->gc(), kEventFlowRoom);
+    if (dispatcher->hasListenersOnFlow(type, false, flow)) {
+        bool prevented = false;
+        reported(dispatcher, [&] {
+            EventObject* event = construct(dispatcher, classes::zephyl_events_NetStatusEvent, type, bubbles,
+                                           cancelable, {info});
+            prevented = dispatchAndReadDefault(dispatcher, event, flow);
+        });
+        return prevented;
+    }
+    if (!razuvez::isObjectAtom(info) || razuvez::isNull(info))
+        return false;
+    // The info's getters may raise: that ends the report.
+    PlayerVmCore* core = coreOf(dispatcher);
+    razuvez::Toplevel* toplevel = dispatcher->toplevel();
+    bool errorLevel = false;
+    razuvez::String* code = core->newStringLatin1CString("");
+    reported(dispatcher, [&] {
+        const razuvez::Atom level = toplevel->getPublicProperty(info, core->internCString("level"));
+        errorLevel = razuvez::isStringAtom(level) && razuvez::atomString(level)->equalsLatin1("error");
+        const razuvez::Atom given = toplevel->getPublicProperty(info, core->internCString("code"));
+        if (razuvez::isStringAtom(given))
+            code = razuvez::atomString(given);
+    }, false);
+    if (errorLevel
+        && unheardDefaultStands(dispatcher, classes::zephyl_events_NetStatusEvent, type, bubbles, cancelable, {info}))
+        writeUnhandled(dispatcher, "NetStatusEvent", " level=error, code=", code);
+    return false;
+}
 
 bool EventRaising::dispatchErrorEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
                                       bool cancelable, razuvez::String* text, int32_t errorID)

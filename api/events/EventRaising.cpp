@@ -14,6 +14,7 @@
 #include "vm/core/MethodEnv.h"
 #include "vm/core/MethodInfo.h"
 #include "vm/core/StringUtf8View.h"
+#include "vm/core/VmCore.h"
 #include "vm/abc/PoolObject.h"
 #include "vm/abc/Traits.h"
 #include "vm/exec/DispatchTable.h"
@@ -212,6 +213,43 @@ void EventRaising::dispatchThrottleEvent(EventDispatcherObject* dispatcher, razu
                       {state ? state->toAtom() : razuvez::nullObjectAtom, coreOf(dispatcher)->atomFromDouble(targetFrameRate)});
         dispatchAtTarget(dispatcher, event, target);
     });
+}
+
+bool EventRaising::dispatchProgressEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
+                                         bool cancelable, uint64_t bytesLoaded, uint64_t bytesTotal)
+{
+    PlayerVmCore* core = coreOf(dispatcher);
+    const bool output = type && type->equalsLatin1("outputProgress");
+    return raise(dispatcher, output ? classes::zephyl_events_OutputProgressEvent : classes::zephyl_events_ProgressEvent,
+                 type, bubbles, cancelable,
+                 {core->atomFromDouble(double(bytesLoaded)), core->atomFromDouble(double(bytesTotal))});
+}
+
+bool EventRaising::dispatchHTTPStatusEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
+                                           bool cancelable, int32_t status, razuvez::String* requestUrl,
+                                           razuvez::String* responseUrl)
+{
+    return raise(dispatcher, classes::zephyl_events_HTTPStatusEvent, type, bubbles, cancelable,
+                 {razuvez::VmCore::atomFromInt32(status), razuvez::booleanAtom(redirected(requestUrl, responseUrl))});
+}
+
+bool EventRaising::dispatchAccelerometerEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
+                                              bool cancelable, double x, double y, double z, double timestamp)
+{
+    PlayerVmCore* core = coreOf(dispatcher);
+    return raise(dispatcher, classes::zephyl_events_AccelerometerEvent, type, bubbles, cancelable,
+                 {core->atomFromDouble(timestamp), core->atomFromDouble(x), core->atomFromDouble(y),
+                  core->atomFromDouble(z)});
+}
+
+bool EventRaising::dispatchDeviceRotationEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
+                                               bool cancelable, razuvez::VmObject* quaternion, double roll,
+                                               double pitch, double yaw, double timestamp)
+{
+    PlayerVmCore* core = coreOf(dispatcher);
+    return raise(dispatcher, classes::zephyl_events_DeviceRotationEvent, type, bubbles, cancelable,
+                 {core->atomFromDouble(timestamp), core->atomFromDouble(roll), core->atomFromDouble(pitch),
+                  core->atomFromDouble(yaw), quaternion ? quaternion->toAtom() : razuvez::nullObjectAtom});
 }
 
 bool EventRaising::dispatchTimerEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 
 #include "api/events/EventDispatcherObject.h"
 #include "vm/core/Atom.h"
@@ -50,6 +51,23 @@ public:
     // Both URLs given and different once each is cut at its first "?".
     static bool redirected(razuvez::String* requestUrl, razuvez::String* responseUrl);
 
+    // A ProgressEvent, or an OutputProgressEvent for "outputProgress"; the
+    // counts keep their magnitude as Numbers.
+    static bool dispatchProgressEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
+                                      bool cancelable, uint64_t bytesLoaded, uint64_t bytesTotal);
+    // An HTTPStatusEvent, redirected as redirected() tells.
+    static bool dispatchHTTPStatusEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
+                                        bool cancelable, int32_t status, razuvez::String* requestUrl,
+                                        razuvez::String* responseUrl);
+    // The timestamp comes last here and first to the event.
+    static bool dispatchAccelerometerEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
+                                           bool cancelable, double x, double y, double z, double timestamp);
+    // The quaternion comes first here and last to the event, the timestamp
+    // last here and first to it.
+    static bool dispatchDeviceRotationEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
+                                            bool cancelable, razuvez::VmObject* quaternion, double roll, double pitch,
+                                            double yaw, double timestamp);
+
     // ---- The error events (ErrorEventRaising.cpp) -----------------------------------
     // With a listener on the flow the event goes out (an ErrorEvent only with
     // a text); with none, a console line names what went unhandled. The
@@ -66,6 +84,17 @@ public:
     // A StatusEvent; nobody listening to one of level "error" writes its code.
     static bool dispatchStatusEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
                                     bool cancelable, razuvez::String* code, razuvez::String* level);
+    // An AsyncErrorEvent with the id's message (for 2095 naming the
+    // dispatcher's class and the argument); the error, when given, is
+    // dispatched as an Error, a value of another kind wrapped in one that
+    // carries its text. Without an error nothing goes out.
+    static bool dispatchAsyncErrorEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
+                                        bool cancelable, int32_t errorID, razuvez::String* argument,
+                                        std::optional<razuvez::Atom> error);
+    // A NetStatusEvent; nobody listening to one whose info has level
+    // "error" writes info's code.
+    static bool dispatchNetStatusEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
+                                       bool cancelable, razuvez::Atom info);
     // A "securityError": the id's message with the arguments in its places.
     static bool dispatchSecurityErrorEvent(EventDispatcherObject* dispatcher, int32_t errorID,
                                            std::initializer_list<razuvez::String*> arguments);

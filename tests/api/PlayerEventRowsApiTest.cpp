@@ -1,0 +1,174 @@
+// Raises of the player's event rows, each by a direct call as its subsystem
+// will make it: the event class each row builds, its arguments in the
+// order of the class's constructor, and what an error row nobody hears
+// writes to the console. The test core has no message texts: a message is
+// its number.
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "api/events/EventDispatcherObject.h"
+#include "api/events/EventRaising.h"
+#include "tests/api/EventTestSupport.h"
+#include "vm/builtins/BuiltinIndices.h"
+
+namespace coreplayer::api {
+namespace {
+
+class PlayerEventRowsApiTest : public EventApiFixture {
+protected:
+    void SetUp() override
+    {
+        EventApiFixture::SetUp();
+        core->setConsoleStream(new (gc) razuvez::StringConsole(&console));
+        showTree();
+    }
+    void TearDown() override
+    {
+        core->setConsoleStream(nullptr);
+        EventApiFixture::TearDown();
+    }
+
+    EventDispatcherObject* target() { return EventDispatcherObject::fromObject(objectOf(c)); }
+    razuvez::String* string(const char* text) { return text ? core->internCString(text) : nullptr; }
+
+    // The named properties of the event the listener of the type heard.
+    std::vector<std::string> heardFields(const char* type, std::vector<const char*> names,
+                                         const std::function<void()>& raise)
+    {
+        std::vector<std::string> fields;
+        const razuvez::Atom f = listener("l", [&](EventObject* event) {
+            for (const char* name : names)
+                fields.push_back(text(get(event->toAtom(), name)));
+        });
+        add(atomOf(c), type, f);
+        const RaisedError error = raised(raise);
+        EXPECT_FALSE(error.raised) << error.text;
+        remove(atomOf(c), type, f);
+        return fields;
+    }
+
+    bool isInstanceOf(razuvez::Atom value, uint32_t classId)
+    {
+        return toplevel->instanceOf(value, toplevel->apiClass(classId)->toAtom()) == razuvez::trueAtom;
+    }
+
+    razuvez::Atom plainObject(std::vector<std::pair<const char*, const char*>> properties)
+    {
+        razuvez::VmObject* objectClass = toplevel->builtinClass(razuvez::Toplevel::kObjectClassId);
+        razuvez::Atom argv[1] = {objectClass->toAtom()};
+        razuvez::Atom made = hold(razuvez::atomObject(objectClass->construct(0, argv)))->toAtom();
+        for (auto [name, value] : properties)
+            toplevel->setPublicProperty(made, core->internCString(name), core->internCString(value)->toAtom());
+        return made;
+    }
+
+    std::string console;
+};
+
+TEST_F(PlayerEventRowsApiTest, EachRowBuildsItsClassWithTheConstructorsOrder)
+{
+    const uint64_t above53 = (uint64_t(1) << 53) + 2;
+    bool output = false;
+    add(atomOf(c), "outputProgress", listener("o", [&](EventObject* event) {
+            output = isInstanceOf(event->toAtom(), classes::zephyl_events_OutputProgressEvent);
+        }));
+    EXPECT_EQ(heardFields("outputProgress", {"bytesPending", "bytesTotal"},
+                          [&] { EventRaising::dispatchProgressEvent(target(), string("outputProgress"), false, false,
+                                                                    above53, uint64_t(1) << 60); }),
+              (std::vector<std::string>{"9007199254740994", "1152921504606847000"}));
+    EXPECT_TRUE(output);
+    EXPECT_EQ(heardFields("progress", {"bytesLoaded", "bytesTotal"},
+                          [&] { EventRaising::dispatchProgressEvent(target(), string("progress"), false, false, 3, 4); }),
+              (std::vector<std::string>{"3", "4"}));
+
+    struct Redirection {
+        const char* request;
+        const char* response;
+        const char* redirected;
+    };
+    for (const Redirection& r : {Redirection{"http://a.test/x?1", "http://a.test/x?2", "false"},
+                                 Redirection{"http://a.test/x", "http://a.test/y", "true"},
+                                 Redirection{"http://a.test/x", nullptr, "false"}}) {
+        EXPECT_EQ(heardFields("httpStatus", {"status", "redirected"},
+                              [&] { EventRaising::dispatchHTTPStatusEvent(target(), string("httpStatus"), false, false,
+                                                                          404, string(r.request), string(r.response)); }),
+                  (std::vector<std::string>{"404", r.redirected}))
+            << r.request;
+    }
+
+    EXPECT_EQ(heardFields("update", {"timestamp", "accelerationX", "accelerationY", "accelerationZ"},
+                          [&] { EventRaising::dispatchAccelerometerEvent(target(), string("update"), false, false, 1.5,
+                                                                         2.5, 3.5, 99); }),
+              (std::vector<std::string>{"99", "1.5", "2.5", "3.5"}));
+    razuvez::VmObject* arrayClass = toplevel->builtinClass(razuvez::builtin::classes::Array);
+    razuvez::Atom argv[2] = {arrayClass->toAtom(), razuvez::intAtom(4)};
+    razuvez::VmObject* quaternion = hold(razuvez::atomObject(arrayClass->construct(1, argv)));
+    EXPECT_EQ(heardFields("rotate", {"timestamp", "roll", "pitch", "yaw", "quaternion"},
+                          [&] { EventRaising::dispatchDeviceRotationEvent(target(), string("rotate"), false, false,
+                                                                          quaternion, 10, 20, 30, 77); }),
+              (std::vector<std::string>{"77", "10", "20", "30", ",,,"}));
+}
+
+// A value that is no object reaches the listeners in an Error carrying its
+// text, where it once stopped the player.
+TEST_F(PlayerEventRowsApiTest, AnAsyncErrorCarriesAnErrorAlsoForAValueOfAnotherKind)
+{
+    std::vector<std::string> seen;
+    add(atomOf(c), "asyncError", listener("l", [&](EventObject* event) {
+            const razuvez::Atom error = get(event->toAtom(), "error");
+            seen.push_back(text(get(event->toAtom(), "text")));
+            seen.push_back(isInstanceOf(error, 0) ? "" : text(get(error, "message")));
+        }));
+    const RaisedError error = raised([&] {
+        EventRaising::dispatchAsyncErrorEvent(target(), string("asyncError"), false, false, 2095, string("onData"),
+                                              core->internCString("boom")->toAtom());
+    });
+    ASSERT_FALSE(error.raised) << error.text;
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_NE(seen[0].find("2095"), std::string::npos) << seen[0];
+    EXPECT_EQ(seen[1], "boom");
+}
+
+TEST_F(PlayerEventRowsApiTest, AnAsyncErrorOrAnErrorNetStatusNobodyHearsIsWrittenWithItsDetail)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> raise;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"an async error with its error",
+         [&] { EventRaising::dispatchAsyncErrorEvent(target(), string("asyncError"), false, false, 2095,
+                                                     string("onData"), core->internCString("boom")->toAtom()); },
+         " error=boom"},
+        {"an async error without one", [&] {
+             EventRaising::dispatchAsyncErrorEvent(target(), string("asyncError"), false, false, 2095,
+                                                   string("onData"), std::nullopt);
+         }, ""},
+        {"a net status of level error",
+         [&] { EventRaising::dispatchNetStatusEvent(target(), string("netStatus"), false, false,
+                                                    plainObject({{"level", "error"}, {"code", "NetStream.Failed"}})); },
+         "level=error, code=NetStream.Failed"},
+        {"a net status of level status",
+         [&] { EventRaising::dispatchNetStatusEvent(target(), string("netStatus"), false, false,
+                                                    plainObject({{"level", "status"}, {"code", "NetStream.Ok"}})); },
+         ""},
+    };
+    for (const Case& c : cases) {
+        console.clear();
+        const RaisedError error = raised(c.raise);
+        ASSERT_FALSE(error.raised) << c.what << ": " << error.text;
+        if (c.line.empty()) {
+            EXPECT_EQ(console, "") << c.what;
+            continue;
+        }
+        EXPECT_NE(console.find("Error #2044"), std::string::npos) << c.what << ": " << console;
+        EXPECT_NE(console.find(c.line), std::string::npos) << c.what << ": " << console;
+    }
+}
+
+} // namespace
+} // namespace coreplayer::api
