@@ -68,6 +68,25 @@ public:
                                             bool cancelable, razuvez::VmObject* quaternion, double roll, double pitch,
                                             double yaw, double timestamp);
 
+    // ---- The video events: fields stored after construction, by the root
+    // movie's SWF version (VideoEventRaising.cpp) ---------------------------------
+
+    // reason from version 20 on, driver above 25, each when given.
+    static bool dispatchStageVideoAvailabilityEvent(EventDispatcherObject* dispatcher, razuvez::String* type,
+                                                    bool bubbles, bool cancelable, razuvez::String* availability,
+                                                    razuvez::String* reason, razuvez::String* driver);
+    // codecInfo, a UTF-8 text, when given and the version is above 12.
+    static bool dispatchStageVideoEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
+                                        bool cancelable, razuvez::String* status, razuvez::String* colorSpace,
+                                        const char* codecInfo);
+    // codecInfo whenever given.
+    static bool dispatchVideoTextureEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
+                                          bool cancelable, razuvez::String* status, razuvez::String* colorSpace,
+                                          const char* codecInfo);
+    // codecInfo when given and the version is above 12.
+    static bool dispatchVideoEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
+                                   bool cancelable, razuvez::String* status, const char* codecInfo);
+
     // ---- The error events (ErrorEventRaising.cpp) -----------------------------------
     // With a listener on the flow the event goes out (an ErrorEvent only with
     // a text); with none, a console line names what went unhandled. The

@@ -11,6 +11,7 @@
 
 #include "api/events/EventDispatcherObject.h"
 #include "api/events/EventRaising.h"
+#include "player/core/player/RootMovieInfo.h"
 #include "tests/api/EventTestSupport.h"
 #include "vm/builtins/BuiltinIndices.h"
 
@@ -168,6 +169,61 @@ TEST_F(PlayerEventRowsApiTest, AnAsyncErrorOrAnErrorNetStatusNobodyHearsIsWritte
         EXPECT_NE(console.find("Error #2044"), std::string::npos) << c.what << ": " << console;
         EXPECT_NE(console.find(c.line), std::string::npos) << c.what << ": " << console;
     }
+}
+
+class VersionedRoot : public RootMovieInfo {
+public:
+    int32_t version = 0;
+    int32_t swfVersion() const override { return version; }
+    bool namesUndefinedAsText() const override { return true; }
+};
+
+// Fields the constructors do not take appear from the root movie's version
+// that knows them on.
+TEST_F(PlayerEventRowsApiTest, VideoEventsCarryTheFieldsTheRootMoviesVersionKnows)
+{
+    RootMovieInfo* shown = player->rootMovie();
+    VersionedRoot root;
+    player->setRootMovie(&root);
+    struct Case {
+        int32_t version;
+        std::vector<std::string> availability;
+        std::string stageCodec;
+        std::string textureCodec;
+        std::string videoCodec;
+    };
+    const Case cases[] = {
+        {12, {"available", "null", "null"}, "null", "h264", "null"},
+        {13, {"available", "null", "null"}, "h264", "h264", "h264"},
+        {19, {"available", "null", "null"}, "h264", "h264", "h264"},
+        {20, {"available", "why", "null"}, "h264", "h264", "h264"},
+        {26, {"available", "why", "gl"}, "h264", "h264", "h264"},
+    };
+    for (const Case& c : cases) {
+        root.version = c.version;
+        EXPECT_EQ(heardFields("a", {"availability", "reason", "driver"},
+                              [&] { EventRaising::dispatchStageVideoAvailabilityEvent(target(), string("a"), false,
+                                                                                      false, string("available"),
+                                                                                      string("why"), string("gl")); }),
+                  c.availability)
+            << c.version;
+        EXPECT_EQ(heardFields("s", {"codecInfo"},
+                              [&] { EventRaising::dispatchStageVideoEvent(target(), string("s"), false, false,
+                                                                          string("on"), string("sRGB"), "h264"); }),
+                  std::vector<std::string>{c.stageCodec})
+            << c.version;
+        EXPECT_EQ(heardFields("t", {"codecInfo"},
+                              [&] { EventRaising::dispatchVideoTextureEvent(target(), string("t"), false, false,
+                                                                            string("on"), string("sRGB"), "h264"); }),
+                  std::vector<std::string>{c.textureCodec})
+            << c.version;
+        EXPECT_EQ(heardFields("v", {"codecInfo"},
+                              [&] { EventRaising::dispatchVideoEvent(target(), string("v"), false, false, string("on"),
+                                                                     "h264"); }),
+                  std::vector<std::string>{c.videoCodec})
+            << c.version;
+    }
+    player->setRootMovie(shown);
 }
 
 } // namespace
