@@ -209,6 +209,37 @@ bool EventRaising::dispatchIOErrorEventWithUrl(EventDispatcherObject* dispatcher
                       message, errorID);
 }
 
+bool EventRaising::dispatchIOErrorEventWithFile(EventDispatcherObject* dispatcher, razuvez::String* type,
+                                                bool bubbles, bool cancelable, int32_t errorID, razuvez::String* path)
+{
+    if (!type || !acceptsEventsReduced(dispatcher))
+        return false;
+    PlayerVmCore* core = coreOf(dispatcher);
+    razuvez::String* message = core->formatErrorMessage(errorID, {});
+    razuvez::String* text = message;
+    if (message && path && path->length() > 0 && core->debugger()) {
+        text = core->concatStrings(text, core->newStringLatin1CString(" file: "));
+        text = core->concatStrings(text, path);
+    }
+    bool prevented = false;
+    bool heard = false;
+    const bool ran = reported(dispatcher, [&] {
+        EventFlow flow(dispatcher->gc(), kEventFlowRoom);
+        heard = dispatcher->hasListenersOnFlow(type, false, flow);
+        if (!heard)
+            return;
+        EventObject* event = construct(dispatcher, classes::zephyl_events_IOErrorEvent, type, bubbles, cancelable,
+                                       {stringAtom(text), razuvez::intAtom(errorID)});
+        dispatcher->dispatchThroughFlow(event, flow);
+        prevented = event->defaultPrevented();
+    });
+    if (ran && !heard
+        && unheardDefaultStands(dispatcher, classes::zephyl_events_IOErrorEvent, type, bubbles, cancelable,
+                                {stringAtom(text), razuvez::intAtom(errorID)}))
+        writeUnhandledError(dispatcher, "IOErrorEvent", message);
+    return prevented;
+}
+
 bool EventRaising::dispatchSecurityErrorEvent(EventDispatcherObject* dispatcher, int32_t errorID,
                                               std::initializer_list<razuvez::String*> arguments)
 {

@@ -252,6 +252,50 @@ bool EventRaising::dispatchDeviceRotationEvent(EventDispatcherObject* dispatcher
                   core->atomFromDouble(yaw), quaternion ? quaternion->toAtom() : razuvez::nullObjectAtom});
 }
 
+bool EventRaising::acceptsEventsReduced(EventDispatcherObject* dispatcher)
+{
+    CorePlayer* player = coreOf(dispatcher)->player();
+    return player && !player->tearingDown() && !player->aborting();
+}
+
+bool EventRaising::dispatchStageOrientationEvent(EventDispatcherObject* dispatcher, razuvez::String* type,
+                                                 bool bubbles, bool cancelable, razuvez::String* beforeOrientation,
+                                                 razuvez::String* afterOrientation)
+{
+    if (!type || !acceptsEventsReduced(dispatcher))
+        return false;
+    EventFlow flow(dispatcher->gc(), kEventFlowRoom);
+    if (!dispatcher->hasListenersOnFlow(type, false, flow))
+        return false;
+    bool prevented = false;
+    reported(dispatcher, [&] {
+        EventObject* event = construct(dispatcher, classes::zephyl_events_StageOrientationEvent, type, bubbles,
+                                       cancelable,
+                                       {beforeOrientation ? beforeOrientation->toAtom() : razuvez::nullObjectAtom,
+                                        afterOrientation ? afterOrientation->toAtom() : razuvez::nullObjectAtom});
+        dispatcher->dispatchThroughFlow(event, flow);
+        prevented = event->defaultPrevented();
+    });
+    return prevented;
+}
+
+bool EventRaising::dispatchPermissionEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
+                                           bool cancelable, razuvez::String* status)
+{
+    if (!type || !EventDispatcherObject::canDispatchEvents(coreOf(dispatcher)))
+        return false;
+    bool prevented = false;
+    reported(dispatcher, [&] {
+        EventFlow flow(dispatcher->gc(), kEventFlowRoom);
+        if (!dispatcher->hasListenersOnFlow(type, false, flow))
+            return;
+        EventObject* event = construct(dispatcher, classes::zephyl_events_PermissionEvent, type, bubbles, cancelable,
+                                       {status ? status->toAtom() : razuvez::nullObjectAtom});
+        prevented = dispatchAndReadDefault(dispatcher, event, flow);
+    });
+    return prevented;
+}
+
 bool EventRaising::dispatchTimerEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
                                       bool cancelable)
 {

@@ -68,6 +68,17 @@ public:
                                             bool cancelable, razuvez::VmObject* quaternion, double roll, double pitch,
                                             double yaw, double timestamp);
 
+    // The player accepts events in the reduced sense of the orientation and
+    // file rows: it is neither going down nor aborting.
+    static bool acceptsEventsReduced(EventDispatcherObject* dispatcher);
+    // Under the reduced gate; dispatched through the flow, the event kept.
+    static bool dispatchStageOrientationEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
+                                              bool cancelable, razuvez::String* beforeOrientation,
+                                              razuvez::String* afterOrientation);
+    // The flow test runs in the try frame with the construction.
+    static bool dispatchPermissionEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
+                                        bool cancelable, razuvez::String* status);
+
     // ---- The video events: fields stored after construction, by the root
     // movie's SWF version (VideoEventRaising.cpp) ---------------------------------
 
@@ -100,6 +111,10 @@ public:
     // The id's message, followed by the URL while a debugger is attached.
     static bool dispatchIOErrorEventWithUrl(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
                                             bool cancelable, int32_t errorID, razuvez::String* url);
+    // Under the reduced gate: the id's message, followed by the path while a
+    // debugger is attached; dispatched through the flow, the event kept.
+    static bool dispatchIOErrorEventWithFile(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
+                                             bool cancelable, int32_t errorID, razuvez::String* path);
     // A StatusEvent; nobody listening to one of level "error" writes its code.
     static bool dispatchStatusEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
                                     bool cancelable, razuvez::String* code, razuvez::String* level);

@@ -171,6 +171,31 @@ TEST_F(PlayerEventRowsApiTest, AnAsyncErrorOrAnErrorNetStatusNobodyHearsIsWritte
     }
 }
 
+TEST_F(PlayerEventRowsApiTest, OrientationPermissionAndFileErrorRows)
+{
+    EXPECT_EQ(heardFields("orientationChange", {"beforeOrientation", "afterOrientation"},
+                          [&] { EventRaising::dispatchStageOrientationEvent(target(), string("orientationChange"), false,
+                                                                            false, string("default"),
+                                                                            string("rotatedLeft")); }),
+              (std::vector<std::string>{"default", "rotatedLeft"}));
+    EXPECT_EQ(heardFields("permissionStatus", {"status"},
+                          [&] { EventRaising::dispatchPermissionEvent(target(), string("permissionStatus"), false,
+                                                                      false, string("granted")); }),
+              std::vector<std::string>{"granted"});
+    // Without a debugger the path stays out of the text.
+    EXPECT_EQ(heardFields("ioError", {"text", "errorID"},
+                          [&] { EventRaising::dispatchIOErrorEventWithFile(target(), string("ioError"), false, false,
+                                                                           2038, string("/tmp/x")); }),
+              (std::vector<std::string>{"Error #2038", "2038"}));
+    console.clear();
+    const RaisedError error = raised([&] {
+        EventRaising::dispatchIOErrorEventWithFile(target(), string("ioError"), false, false, 2038, string("/tmp/x"));
+    });
+    ASSERT_FALSE(error.raised) << error.text;
+    EXPECT_NE(console.find("Error #2044"), std::string::npos) << console;
+    EXPECT_NE(console.find("text=Error #2038"), std::string::npos) << console;
+}
+
 class VersionedRoot : public RootMovieInfo {
 public:
     int32_t version = 0;
