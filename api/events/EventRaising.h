@@ -68,6 +68,33 @@ public:
                                             bool cancelable, razuvez::VmObject* quaternion, double roll, double pitch,
                                             double yaw, double timestamp);
 
+    // ---- Rows with nothing to add to the pattern (PlainEventRaising.cpp);
+    // objects of classes not built yet (sockets, streams, devices) come as
+    // any object --------------------------------------------------------------------
+
+    static bool dispatchActivityEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
+                                      bool cancelable, bool activating);
+    static bool dispatchFullScreenEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
+                                        bool cancelable, bool fullScreen, bool interactive);
+    static bool dispatchDataEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
+                                  bool cancelable, razuvez::String* data);
+    static bool dispatchLocationChangeEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
+                                            bool cancelable, razuvez::String* location);
+    static bool dispatchSyncEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
+                                  bool cancelable, razuvez::Atom changeList);
+    // The timestamp comes last here and first to the event.
+    static bool dispatchNetDataEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
+                                     bool cancelable, razuvez::Atom info, double timestamp);
+    static bool dispatchNetMonitorEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
+                                        bool cancelable, razuvez::Atom netStream);
+    static bool dispatchGameInputEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
+                                       bool cancelable, razuvez::Atom device);
+    static bool dispatchServerSocketConnectEvent(EventDispatcherObject* dispatcher, razuvez::String* type,
+                                                 bool bubbles, bool cancelable, razuvez::Atom socket);
+    // The data comes first here and last to the event.
+    static bool dispatchSampleDataEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
+                                        bool cancelable, razuvez::Atom data, double position);
+
     // The player accepts events in the reduced sense of the orientation and
     // file rows: it is neither going down nor aborting.
     static bool acceptsEventsReduced(EventDispatcherObject* dispatcher);

@@ -196,6 +196,49 @@ TEST_F(PlayerEventRowsApiTest, OrientationPermissionAndFileErrorRows)
     EXPECT_NE(console.find("text=Error #2038"), std::string::npos) << console;
 }
 
+// Objects of classes not built yet are taken as any object.
+TEST_F(PlayerEventRowsApiTest, PlainRowsPassTheirValuesInTheConstructorsOrder)
+{
+    const razuvez::Atom thing = plainObject({{"name", "thing"}});
+    struct Case {
+        const char* type;
+        std::vector<const char*> fields;
+        std::function<void()> raise;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"activity", {"activating"},
+         [&] { EventRaising::dispatchActivityEvent(target(), string("activity"), false, false, true); }, {"true"}},
+        {"fullScreen", {"fullScreen", "interactive"},
+         [&] { EventRaising::dispatchFullScreenEvent(target(), string("fullScreen"), false, false, true, false); },
+         {"true", "false"}},
+        {"data", {"data"}, [&] { EventRaising::dispatchDataEvent(target(), string("data"), false, false, string("d")); },
+         {"d"}},
+        {"locationChange", {"location"},
+         [&] { EventRaising::dispatchLocationChangeEvent(target(), string("locationChange"), false, false,
+                                                         string("http://a.test/")); },
+         {"http://a.test/"}},
+        {"netData", {"timestamp", "info"},
+         [&] { EventRaising::dispatchNetDataEvent(target(), string("netData"), false, false, thing, 4.5); },
+         {"4.5", "[object Object]"}},
+        {"netMonitor", {"netStream"},
+         [&] { EventRaising::dispatchNetMonitorEvent(target(), string("netMonitor"), false, false, thing); },
+         {"[object Object]"}},
+        {"device", {"device"},
+         [&] { EventRaising::dispatchGameInputEvent(target(), string("device"), false, false, thing); },
+         {"[object Object]"}},
+        {"connect", {"socket"},
+         [&] { EventRaising::dispatchServerSocketConnectEvent(target(), string("connect"), false, false, thing); },
+         {"[object Object]"}},
+        {"sampleData", {"position", "data"},
+         [&] { EventRaising::dispatchSampleDataEvent(target(), string("sampleData"), false, false,
+                                                     razuvez::nullObjectAtom, 8192); },
+         {"8192", "null"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(heardFields(c.type, c.fields, c.raise), c.expected) << c.type;
+}
+
 class VersionedRoot : public RootMovieInfo {
 public:
     int32_t version = 0;
