@@ -91,6 +91,17 @@ public:
                                        bool cancelable, razuvez::Atom device);
     static bool dispatchServerSocketConnectEvent(EventDispatcherObject* dispatcher, razuvez::String* type,
                                                  bool bubbles, bool cancelable, razuvez::Atom socket);
+    // Eight Numbers: latitude, longitude, altitude, horizontal and vertical
+    // accuracy, speed, heading, timestamp.
+    static bool dispatchGeolocationEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
+                                         bool cancelable, const double (&values)[8]);
+    static bool dispatchDatagramSocketDataEvent(EventDispatcherObject* dispatcher, razuvez::String* type,
+                                                bool bubbles, bool cancelable, razuvez::String* srcAddress,
+                                                int32_t srcPort, razuvez::String* dstAddress, int32_t dstPort,
+                                                razuvez::Atom data);
+    static bool dispatchShaderEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
+                                    bool cancelable, razuvez::Atom bitmapData, razuvez::Atom byteArray,
+                                    razuvez::Atom vector);
     // The data comes first here and last to the event.
     static bool dispatchSampleDataEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
                                         bool cancelable, razuvez::Atom data, double position);

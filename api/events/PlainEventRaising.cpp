@@ -77,6 +77,33 @@ bool EventRaising::dispatchServerSocketConnectEvent(EventDispatcherObject* dispa
     return raise(dispatcher, classes::zephyl_events_ServerSocketConnectEvent, type, bubbles, cancelable, {socket});
 }
 
+bool EventRaising::dispatchGeolocationEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
+                                            bool cancelable, const double (&values)[8])
+{
+    return raise(dispatcher, classes::zephyl_events_GeolocationEvent, type, bubbles, cancelable,
+                 {numberAtom(dispatcher, values[0]), numberAtom(dispatcher, values[1]), numberAtom(dispatcher, values[2]),
+                  numberAtom(dispatcher, values[3]), numberAtom(dispatcher, values[4]), numberAtom(dispatcher, values[5]),
+                  numberAtom(dispatcher, values[6]), numberAtom(dispatcher, values[7])});
+}
+
+bool EventRaising::dispatchDatagramSocketDataEvent(EventDispatcherObject* dispatcher, razuvez::String* type,
+                                                   bool bubbles, bool cancelable, razuvez::String* srcAddress,
+                                                   int32_t srcPort, razuvez::String* dstAddress, int32_t dstPort,
+                                                   razuvez::Atom data)
+{
+    return raise(dispatcher, classes::zephyl_events_DatagramSocketDataEvent, type, bubbles, cancelable,
+                 {stringAtom(srcAddress), razuvez::intAtom(srcPort), stringAtom(dstAddress), razuvez::intAtom(dstPort),
+                  data});
+}
+
+bool EventRaising::dispatchShaderEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
+                                       bool cancelable, razuvez::Atom bitmapData, razuvez::Atom byteArray,
+                                       razuvez::Atom vector)
+{
+    return raise(dispatcher, classes::zephyl_events_ShaderEvent, type, bubbles, cancelable,
+                 {bitmapData, byteArray, vector});
+}
+
 bool EventRaising::dispatchSampleDataEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
                                            bool cancelable, razuvez::Atom data, double position)
 {
