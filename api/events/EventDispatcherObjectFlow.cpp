@@ -121,6 +121,9 @@ bool EventDispatcherObject::hasListenersOnFlow(razuvez::String* type, bool check
     if (!targetIsA(classes::zephyl_display_DisplayObject))
         return hasListenersFor(type, checkAccess);
     buildEventFlow(flow);
+    if (EventDispatcherObject* application = fromObject(playerCore()->applicationObject());
+        application && application->hasListenersFor(type, checkAccess))
+        return true;
     for (uint32_t i = 0; i < flow.length(); ++i) {
         EventDispatcherObject* dispatcher = fromObject(scriptObjectOf(flow.get(i)));
         if (dispatcher && dispatcher->hasListenersFor(type, checkAccess))
@@ -233,10 +236,19 @@ void EventDispatcherObject::dispatchThroughFlow(EventObject* event, EventFlow& f
     ++m_dispatchDepth;
     event->setPhase(EventObject::kCapturing);
     const uint32_t last = flow.length() - 1;
+    // A keyboard event reaches the application first and last.
+    EventDispatcherObject* application = fromObject(playerCore()->applicationObject());
+    if (!isA(event, classes::zephyl_events_KeyboardEvent))
+        application = nullptr;
+    bool stopped = false;
+    if (application) {
+        event->setCurrentTarget(application->eventTarget());
+        application->invokeListeners(event, false);
+        stopped = event->stopped();
+    }
     // An event at the stage reaches the stage's capture listeners first.
     razuvez::VmObject* only = flow.length() == 1 ? scriptObjectOf(flow.get(0)) : nullptr;
-    bool stopped = false;
-    if (only && stageTarget(only) && isOnStage()) {
+    if (!stopped && only && stageTarget(only) && isOnStage()) {
         event->setCurrentTarget(only);
         invokeListeners(event, true);
         stopped = event->stopped();
@@ -251,6 +263,11 @@ void EventDispatcherObject::dispatchThroughFlow(EventObject* event, EventFlow& f
     if (!event->stopped() && event->bubbles()) {
         event->setPhase(EventObject::kBubbling);
         runPhase(event, flow, 1, last, true);
+    }
+    // The phase stays: the application's own listeners hear the end.
+    if (application && !event->stopped()) {
+        event->setCurrentTarget(application->eventTarget());
+        application->invokeListeners(event, false);
     }
     --m_dispatchDepth;
     m_recursionReported = false;

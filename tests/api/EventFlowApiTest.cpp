@@ -142,5 +142,33 @@ TEST_F(EventFlowApiTest, NothingIsDispatchedWhileThePlayerAborts)
     EXPECT_TRUE(journal.empty());
 }
 
+// A stand-in for the shell's application object: a keyboard event on the
+// display list reaches its capture listeners before the root's and its own
+// listeners after the last bubbling one; other events pass it by.
+TEST_F(EventFlowApiTest, AKeyboardEventReachesTheApplicationFirstAndLast)
+{
+    showTree();
+    const razuvez::Atom application = newDispatcher("app");
+    core->setApplicationObject(razuvez::atomObject(application));
+    for (const char* type : {"keyDown", "ping"}) {
+        add(application, type, listener("app capture"), true);
+        add(application, type, listener("app"));
+        add(atomOf(root), type, listener("root capture"), true);
+        add(atomOf(root), type, listener("root"));
+        add(atomOf(c), type, listener("c"));
+    }
+    razuvez::VmObject* keyboardClass = toplevel->apiClass(classes::zephyl_events_KeyboardEvent);
+    razuvez::Atom argv[4] = {keyboardClass->toAtom(), core->internCString("keyDown")->toAtom(), razuvez::trueAtom,
+                             razuvez::falseAtom};
+    const razuvez::Atom key = keyboardClass->construct(3, argv);
+    EXPECT_EQ(dispatch(atomOf(c), key), "true");
+    EXPECT_EQ(journal, (std::vector<std::string>{"app capture:1@app", "root capture:1@root", "c:2@c", "root:3@root",
+                                                 "app:3@app"}));
+    journal.clear();
+    EXPECT_EQ(dispatch(atomOf(c), newEvent("ping", true)), "true");
+    EXPECT_EQ(journal, (std::vector<std::string>{"root capture:1@root", "c:2@c", "root:3@root"}));
+    core->setApplicationObject(nullptr);
+}
+
 } // namespace
 } // namespace coreplayer::api

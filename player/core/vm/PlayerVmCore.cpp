@@ -85,8 +85,14 @@ PlayerVmCore::~PlayerVmCore()
     for (uint32_t i = 0; i < m_scriptDomains.length(); ++i)
         m_scriptDomains.get(i)->drop();
     TVgc::GC::clearRCSlot(&m_stage);
+    TVgc::GC::clearRCSlot(&m_applicationObject);
     endPrimordialIsolate(this);
     setDebugger(nullptr);
+}
+
+void PlayerVmCore::setApplicationObject(razuvez::VmObject* application)
+{
+    TVgc::GC::writeBarrierRCAtSlot(&m_applicationObject, application);
 }
 
 // ---- Libraries and toplevel ----------------------------------------------------------

@@ -136,6 +136,10 @@ public:
     razuvez::VmObject* createStageObject(PlayerCodeContext* context, DisplayList* list);
     // Null before the first Stage was made.
     razuvez::VmObject* stage() const { return m_stage; }
+    // The application's own script object, which hears keyboard events
+    // before and after the display list; null until the shell makes it.
+    razuvez::VmObject* applicationObject() const { return m_applicationObject; }
+    void setApplicationObject(razuvez::VmObject* application);
     // The AMF3 object that ends a placement tag of the movie, read in the
     // movie's code context into the placement's metadata; a value that is
     // no object leaves none, and a read that raises is reported as uncaught.
@@ -309,6 +313,7 @@ private:
     PlayerToplevel* m_playerToplevel = nullptr;
     // Stored with counted stores, as the zero-count reap would free it.
     razuvez::VmObject* m_stage = nullptr;
+    razuvez::VmObject* m_applicationObject = nullptr;
     // Set only while a script object is made for it; the display list keeps it.
     SObject* m_constructingObject = nullptr;
     RuntimeHost* m_appHost = nullptr;
