@@ -69,8 +69,8 @@ public:
                                             double yaw, double timestamp);
 
     // ---- Rows with nothing to add to the pattern (PlainEventRaising.cpp);
-    // objects of classes not built yet (sockets, streams, devices) come as
-    // any object --------------------------------------------------------------------
+    // objects of classes not built yet (sockets, streams, devices, media
+    // promises) come as any object --------------------------------------------------------------------
 
     static bool dispatchActivityEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
                                       bool cancelable, bool activating);
@@ -105,6 +105,14 @@ public:
     // The data comes first here and last to the event.
     static bool dispatchSampleDataEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
                                         bool cancelable, razuvez::Atom data, double position);
+    // A MediaEvent about a picked or captured file, and one about media held
+    // in a stream. Until MediaPromise exists its caller makes the promise and
+    // fills it (the file's URI, media type and relative path, or the stream
+    // and media type); the event carries it as its data.
+    static bool dispatchMediaEventWithPaths(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
+                                            bool cancelable, razuvez::Atom promise);
+    static bool dispatchMediaEventWithStream(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
+                                             bool cancelable, razuvez::Atom promise);
 
     // The player accepts events in the reduced sense of the orientation and
     // file rows: it is neither going down nor aborting.

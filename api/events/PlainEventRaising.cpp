@@ -111,4 +111,16 @@ bool EventRaising::dispatchSampleDataEvent(EventDispatcherObject* dispatcher, ra
                  {numberAtom(dispatcher, position), data});
 }
 
+bool EventRaising::dispatchMediaEventWithPaths(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
+                                               bool cancelable, razuvez::Atom promise)
+{
+    return raise(dispatcher, classes::zephyl_events_MediaEvent, type, bubbles, cancelable, {promise});
+}
+
+bool EventRaising::dispatchMediaEventWithStream(EventDispatcherObject* dispatcher, razuvez::String* type,
+                                                bool bubbles, bool cancelable, razuvez::Atom promise)
+{
+    return raise(dispatcher, classes::zephyl_events_MediaEvent, type, bubbles, cancelable, {promise});
+}
+
 } // namespace coreplayer::api

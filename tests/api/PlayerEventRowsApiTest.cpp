@@ -249,6 +249,40 @@ TEST_F(PlayerEventRowsApiTest, PlainRowsPassTheirValuesInTheConstructorsOrder)
         EXPECT_EQ(heardFields(c.type, c.fields, c.raise), c.expected) << c.type;
 }
 
+// Until MediaPromise exists the caller's promise is any object: the file
+// row and the stream row each send a MediaEvent carrying that very object.
+TEST_F(PlayerEventRowsApiTest, MediaRowsSendAMediaEventCarryingTheCallersPromise)
+{
+    const razuvez::Atom promise = plainObject({{"mediaType", "image"}});
+    struct Row {
+        const char* what;
+        std::function<bool(razuvez::String*)> raise;
+    };
+    const Row rows[] = {
+        {"file", [&](razuvez::String* type) {
+             return EventRaising::dispatchMediaEventWithPaths(target(), type, false, false, promise);
+         }},
+        {"stream", [&](razuvez::String* type) {
+             return EventRaising::dispatchMediaEventWithStream(target(), type, false, false, promise);
+         }},
+    };
+    for (const Row& row : rows) {
+        bool media = false;
+        razuvez::Atom data = razuvez::undefinedAtom;
+        const razuvez::Atom f = listener("l", [&](EventObject* event) {
+            media = isInstanceOf(event->toAtom(), classes::zephyl_events_MediaEvent);
+            data = get(event->toAtom(), "data");
+        });
+        add(atomOf(c), "select", f);
+        const RaisedError error = raised([&] { row.raise(string("select")); });
+        remove(atomOf(c), "select", f);
+        ASSERT_FALSE(error.raised) << row.what << ": " << error.text;
+        EXPECT_TRUE(media) << row.what;
+        EXPECT_EQ(data, promise) << row.what;
+        EXPECT_FALSE(row.raise(string("complete"))) << row.what << ": nobody hears it";
+    }
+}
+
 class VersionedRoot : public RootMovieInfo {
 public:
     int32_t version = 0;
