@@ -10,6 +10,7 @@
 #include "player/render/bitmap/BitmapCache.h"
 #include "player/render/bitmap/LivePixelSource.h"
 #include "player/render/bitmap/SharedCoreHandle.h"
+#include "player/render/bitmap/WeightedPixelSum.h"
 #include "player/render/surface/PlatformBitmap.h"
 #include "player/swf/SwfDataBlock.h"
 #include "vm/gc/SystemAlloc.h"
@@ -539,8 +540,6 @@ void SBitmapCore::sampleBilinear(int32_t x, int32_t y, WidePixel& out)
     out = WidePixel{uint16_t(low & 0xff), uint16_t(high & 0xff), uint16_t(low >> 16), uint16_t(high >> 16)};
 }
 
-// Sums are 64-bit: an opaque white footprint of some 65,000 pixels already
-// overflows 32 bits and would come out dark.
 void SBitmapCore::sampleArea(int32_t x, int32_t y, int32_t spanX, int32_t spanY, bool opaqueFill, WidePixel& out)
 {
     const int32_t width = m_width.get();
@@ -553,8 +552,7 @@ void SBitmapCore::sampleArea(int32_t x, int32_t y, int32_t spanX, int32_t spanY,
     const uint32_t fy = uint32_t(y) >> 8 & 0xff;
     const uint32_t lastFx = uint32_t(int64_t(x) + spanX) >> 8 & 0xff;
     const uint32_t lastFy = uint32_t(int64_t(y) + spanY) >> 8 & 0xff;
-    uint64_t sums[4] = {};
-    uint64_t weightSum = 0;
+    WeightedPixelSum sum;
     for (int32_t row = std::max(firstRow, 0); row <= lastRow && row < height; ++row) {
         const uint32_t wy = row == firstRow ? 255 - fy : row == lastRow ? lastFy : 256;
         for (int32_t column = std::max(firstColumn, 0); column <= lastColumn && column < width; ++column) {
@@ -563,21 +561,14 @@ void SBitmapCore::sampleArea(int32_t x, int32_t y, int32_t spanX, int32_t spanY,
             if (opaqueFill && word >> 24 == 0)
                 continue;
             const uint64_t weight = wx * wy >> 8;
-            for (int32_t channel = 0; channel < 4; ++channel)
-                sums[channel] += weight * (word >> (8 * channel) & 0xff);
-            weightSum += weight;
+            sum.add(word, weight);
         }
     }
-    if (sums[3] != 0) {
-        uint16_t channels[4];
-        for (int32_t channel = 0; channel < 4; ++channel) {
-            channels[channel] = uint16_t(weightSum > 0xffff ? sums[channel] / weightSum
-                                                            : (0x1000000 / weightSum) * sums[channel] >> 24);
-        }
-        out = WidePixel{channels[0], channels[1], channels[2], channels[3]};
+    if (sum.hasAlpha()) {
+        out = sum.average();
         return;
     }
-    if (weightSum != 0 && !opaqueFill) {
+    if (sum.weightSum != 0 && !opaqueFill) {
         out = WidePixel{};
         return;
     }

@@ -6,6 +6,7 @@
 
 #include "player/render/bitmap/BitmapFormat.h"
 #include "player/render/bitmap/SBitmapCore.h"
+#include "player/render/bitmap/WeightedPixelSum.h"
 #include "player/render/raster/FillRecords.h"
 #include "player/render/raster/RColor.h"
 #include "player/render/raster/RasterTables.h"
@@ -93,14 +94,11 @@ uint32_t cellWeight(int64_t index, int64_t first, int64_t last, int64_t start, i
     return 256;
 }
 
-// Sums are 64-bit: an opaque white footprint of some 65,000 pixels already
-// overflows 32 bits and would come out dark.
 WidePixel averageAt(const AreaSource& source, int64_t x, int64_t y, int64_t spanX, int64_t spanY)
 {
     const int64_t firstColumn = x >> 16, lastColumn = (x + spanX) >> 16;
     const int64_t firstRow = y >> 16, lastRow = (y + spanY) >> 16;
-    uint64_t sums[4] = {};
-    uint64_t weightSum = 0;
+    WeightedPixelSum sum;
     for (int64_t r = firstRow; r <= lastRow; ++r) {
         const uint32_t rowWeight = cellWeight(r, firstRow, lastRow, y, y + spanY);
         const int32_t row = source.row(r);
@@ -109,23 +107,15 @@ WidePixel averageAt(const AreaSource& source, int64_t x, int64_t y, int64_t span
             if (!source.transparentFill && word >> 24 == 0)
                 continue;
             const uint64_t weight = rowWeight * cellWeight(c, firstColumn, lastColumn, x, x + spanX) >> 8;
-            for (int32_t channel = 0; channel < 4; ++channel)
-                sums[channel] += weight * (word >> (8 * channel) & 0xff);
-            weightSum += weight;
+            sum.add(word, weight);
         }
     }
-    if (sums[3] != 0) {
-        uint16_t channels[4];
-        for (int32_t channel = 0; channel < 4; ++channel) {
-            channels[channel] = uint16_t(weightSum > 0xffff ? sums[channel] / weightSum
-                                                            : (0x1000000 / weightSum) * sums[channel] >> 24);
-        }
-        return WidePixel{channels[0], channels[1], channels[2], channels[3]};
-    }
+    if (sum.hasAlpha())
+        return sum.average();
     // Formats that are not sampled paint transparent black rather than
     // leave whatever the run held.
     const bool sampled = source.format == bmIndexed8 || source.format == bmRgb555 || source.format == bmArgb32;
-    if ((weightSum != 0 && source.transparentFill) || !sampled)
+    if ((sum.weightSum != 0 && source.transparentFill) || !sampled)
         return WidePixel{};
     const auto nearest = [](int64_t index, int32_t size) { return int32_t(std::clamp<int64_t>(index, 0, size - 1)); };
     return WidePixel::fromWord(source.word(nearest(firstColumn, source.width), nearest(firstRow, source.height)));

@@ -179,6 +179,7 @@ private:
     void prepareBitmap();
     void chooseBitmapSampler(BitmapFill& record);
     void releaseBitmap();
+    static void releaseBitmapRecord(BitmapFill& record);
     void prepareGradient();
     void releaseGradient();
     static void touchCacheItem(SBitmapCore& core);

@@ -369,11 +369,15 @@ void RColor::chooseBitmapSampler(BitmapFill& r)
     }
 }
 
-// The core may have gone while the fill held it: the handle then no longer
-// names it, and only the handle is let go.
 void RColor::releaseBitmap()
 {
-    BitmapFill& r = *bitmapFill();
+    releaseBitmapRecord(*bitmapFill());
+}
+
+// The core may have gone while the fill held it: the handle then no longer
+// names it, and only the handle is let go.
+void RColor::releaseBitmapRecord(BitmapFill& r)
+{
     if (r.sharedHandle) {
         if (SBitmapCore* core = r.sharedHandle->core())
             core->unlockBits();

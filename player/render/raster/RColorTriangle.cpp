@@ -136,20 +136,9 @@ void RColor::prepareTriangle()
     m_pixelColor = trianglePixel;
 }
 
-// The core may have gone while the fill held it: the handle then no longer
-// names it, and only the handle is let go.
 void RColor::releaseTriangle()
 {
-    BitmapFill& r = triangleFill()->bitmap;
-    if (r.sharedHandle) {
-        if (SBitmapCore* core = r.sharedHandle->core())
-            core->unlockBits();
-        r.sharedHandle->release(false);
-        r.sharedHandle = nullptr;
-    }
-    TVgc::systemFree(r.table);
-    r.table = nullptr;
-    r.samplerRecord = BitmapSamplerRecord{};
+    releaseBitmapRecord(triangleFill()->bitmap);
 }
 
 void RColor::triangleSpan(RColor& fill, int32_t x0, int32_t x1, WidePixel* buffer)
