@@ -42,6 +42,8 @@ SCharacter* MovieScriptSide::scriptSpriteCharacter()
     return record;
 }
 
+SecurityContext* MovieScriptSide::securityContext() const { return m_movie->securityContext(); }
+
 const char* MovieScriptSide::sandboxType() const
 {
     const SecurityContext* context = m_movie->securityContext();

@@ -22,6 +22,7 @@ public:
 
     PlayerMovie* playerMovie() override { return this; }
     const char* url() const override;
+    SecurityContext* securityContext() const override;
     // Loaded while its header has arrived; unloading resets the movie to a
     // new one's state, releasing it lets go of all it holds, once.
     bool isLoaded() const override;

@@ -214,6 +214,7 @@ public:
     bool isLoaded() const override { return true; }
     void unload() override {}
     const char* url() const override { return nullptr; }
+    SecurityContext* securityContext() const override { return nullptr; }
     void release() override {}
 };
 

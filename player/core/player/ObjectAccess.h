@@ -7,11 +7,15 @@
 
 namespace coreplayer {
 
+class SecurityContext;
+
 class AccessContext {
 public:
     virtual ~AccessContext() = default;
     // target: null for an object without a context.
     virtual bool mayAccess(const AccessContext* target) const = 0;
+    // The sandbox behind the context; null for one of no sandbox.
+    virtual const SecurityContext* asSecurityContext() const { return nullptr; }
 };
 
 class AccessibleObject {

@@ -8,6 +8,8 @@
 
 namespace coreplayer {
 
+class SecurityContext;
+
 class PlayerMovie {
 public:
     virtual ~PlayerMovie() = default;
@@ -15,6 +17,8 @@ public:
     virtual void unload() = 0;
     // The movie's URL; null when it has none.
     virtual const char* url() const = 0;
+    // The sandbox its code runs in; null before the movie has one.
+    virtual SecurityContext* securityContext() const = 0;
     // Drops the player's reference.
     virtual void release() = 0;
 

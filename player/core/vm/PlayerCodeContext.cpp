@@ -1,5 +1,6 @@
 #include "player/core/vm/PlayerCodeContext.h"
 
+#include "player/core/player/PlayerMovie.h"
 #include "player/core/vm/PlayerCompatibilityFlags.h"
 
 namespace coreplayer {
@@ -19,6 +20,11 @@ PlayerCodeContext::PlayerCodeContext(TVgc::GC* gc, razuvez::DomainEnv* domainEnv
 PlayerCompatibilityFlags* PlayerCodeContext::playerFlags() const
 {
     return static_cast<PlayerCompatibilityFlags*>(compatibilityFlags());
+}
+
+SecurityContext* PlayerCodeContext::securityContext() const
+{
+    return m_movie ? m_movie->securityContext() : nullptr;
 }
 
 } // namespace coreplayer

@@ -16,6 +16,7 @@ namespace coreplayer {
 
 class PlayerCompatibilityFlags;
 class PlayerMovie;
+class SecurityContext;
 
 class PlayerCodeContext : public razuvez::CodeContext {
 public:
@@ -29,6 +30,9 @@ public:
     PlayerCompatibilityFlags* playerFlags() const;
     // The movie holds its code contexts, so it outlives them.
     PlayerMovie* movie() const { return m_movie; }
+    // The movie's, asked each time: a movie's sandbox may come after its code.
+    // Null for code of no movie.
+    SecurityContext* securityContext() const;
 
 private:
     PlayerCodeContext(TVgc::GC* gc, razuvez::DomainEnv* domainEnv, int32_t apiVersion,

@@ -170,6 +170,11 @@ bool SecurityContext::refuse(const SecurityContext* first, const SecurityContext
     return false;
 }
 
+bool SecurityContext::mayAccess(const AccessContext* target) const
+{
+    return canAccess(target ? target->asSecurityContext() : nullptr, false);
+}
+
 int32_t SecurityContext::accessLevel(const SecurityContext* target) const
 {
     if (!target)

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "player/core/player/ObjectAccess.h"
 #include "player/net/UrlResolution.h"
 #include "player/net/security/SecurityGrantList.h"
 #include "vm/gc/GC.h"
@@ -16,7 +17,7 @@ namespace coreplayer {
 class SecurityContextTable;
 class SecurityDomainRecord;
 
-class SecurityContext : public TVgc::GCFinalizedObject {
+class SecurityContext : public TVgc::GCFinalizedObject, public AccessContext {
 public:
     enum AccessLevel : int32_t {
         kAccessAllowed = 1,
@@ -67,6 +68,10 @@ public:
 
     bool canAccess(const SecurityContext* target, bool report) const;
     int32_t accessLevel(const SecurityContext* target) const;
+    // The core's probes (event flows, render broadcasts) ask often and
+    // report nothing; a target of no security context is refused.
+    bool mayAccess(const AccessContext* target) const override;
+    const SecurityContext* asSecurityContext() const override { return this; }
 
     bool exactSettings() const;
     void setExactSettings(bool value);

@@ -130,6 +130,7 @@ public:
         loaded = false;
     }
     const char* url() const override { return urlText.empty() ? nullptr : urlText.c_str(); }
+    SecurityContext* securityContext() const override { return nullptr; }
     void release() override { journal.push_back("release " + name); }
 
     Journal& journal;

@@ -173,6 +173,29 @@ TEST_F(SecurityAccess, ViolationsAreTracedOnlyWhileReporting)
     EXPECT_EQ(traces, host.traces);
 }
 
+// The core's probes see a security context as an access context: the same
+// decision, never reported, and nothing granted to a context of no sandbox.
+TEST_F(SecurityAccess, TheCoresAccessProbeDecidesAsCanAccessWithoutReporting)
+{
+    class NoSandbox : public AccessContext {
+    public:
+        bool mayAccess(const AccessContext*) const override { return true; }
+    } plain;
+    SecurityContext* first = movie("http://127.0.0.1/a.swf", 10);
+    SecurityContext* sibling = movie("http://127.0.0.1/b.swf", 10);
+    SecurityContext* other = movie("http://127.0.0.2/c.swf", 10);
+    const AccessContext* probe = first;
+    EXPECT_TRUE(probe->mayAccess(first));
+    EXPECT_TRUE(probe->mayAccess(sibling));
+    EXPECT_FALSE(probe->mayAccess(other));
+    EXPECT_FALSE(static_cast<const AccessContext*>(other)->mayAccess(first));
+    EXPECT_FALSE(probe->mayAccess(&plain));
+    EXPECT_FALSE(probe->mayAccess(nullptr));
+    EXPECT_TRUE(host.traces.empty());
+    EXPECT_EQ(probe->asSecurityContext(), first);
+    EXPECT_EQ(plain.asSecurityContext(), nullptr);
+}
+
 TEST_F(SecurityAccess, LevelTowardsUrlOnlyContent)
 {
     SecurityContext* withNetwork = movie("file:///lwn.swf", 9, Table::kLocalWithNetwork);

@@ -1,3 +1,4 @@
+#include "player/core/vm/PlayerCodeContext.h"
 #include "player/core/vm/ScriptDomainSlots.h"
 #include "player/net/security/SecurityContext.h"
 #include "player/net/security/SecurityContextTable.h"
@@ -26,6 +27,23 @@ TEST_F(MovieScriptSideTest, AMovieAnswersTheScriptSlotsAndSandboxOfItsSecurityCo
     EXPECT_EQ(movie->securityContext(), context);
     EXPECT_EQ(movie->scriptSide().scriptDomain(), context->exactRecord()->scriptSlots());
     EXPECT_STREQ(movie->scriptSide().sandboxType(), "localWithFile");
+}
+
+// A movie gets its sandbox after its code may already run: the code context
+// asks the movie each time.
+TEST_F(MovieScriptSideTest, ACodeContextAnswersTheSecurityContextItsMovieHasNow)
+{
+    RecordingSecurityHost host;
+    SecurityContextTable table(gc, &host);
+    ScriptPlayer* movie = newMovie();
+    PlayerCodeContext* code = PlayerCodeContext::create(gc, nullptr, 0, nullptr, movie->scriptSide().playerMovie());
+    PlayerCodeContext* noMovie = PlayerCodeContext::create(gc, nullptr, 0, nullptr, nullptr);
+    EXPECT_EQ(code->securityContext(), nullptr);
+    SecurityContext* context = table.contextForMovie(UrlResolution::fromString("http://127.0.0.1/game.swf", nullptr),
+                                                     10, true, SecurityContextTable::kLocalWithFile, false);
+    movie->setSecurityContext(context);
+    EXPECT_EQ(code->securityContext(), context);
+    EXPECT_EQ(noMovie->securityContext(), nullptr);
 }
 
 } // namespace
