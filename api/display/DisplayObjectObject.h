@@ -29,12 +29,17 @@ public:
     void bindDisplayNode(SObject* node);
 
     SObject* coreNode() const override { return m_node; }
+    // Set by the runtime on the sprites that host its native text-input and
+    // web views.
+    void markInternalView() { m_internalView = true; }
+    bool isInternalView() const override { return m_internalView; }
     DisplayList* broadcastDisplayList() const override;
     // The player's mouse, touch and gesture input hit this object.
     bool dispatchPointerEvent(const PointerEvent& event) override;
 
 private:
     SObject* m_node = nullptr;
+    bool m_internalView = false;
 };
 
 } // namespace coreplayer::api

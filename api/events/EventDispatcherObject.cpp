@@ -19,6 +19,7 @@
 #include "player/core/vm/PlayerVmCore.h"
 #include "player/display/DisplayList.h"
 #include "player/display/SObject.h"
+#include "player/net/security/SecurityContext.h"
 #include "player/swf/ScriptPlayer.h"
 #include "vm/abc/Traits.h"
 #include "vm/builtins/ClassClosure.h"
@@ -69,9 +70,12 @@ int32_t typeIndex(BroadcastType type)
     return kEnterFrame;
 }
 
-// Code contexts carry no security context until the sandbox reaches them:
-// every registration's code is then of one (absent) context.
-const AccessContext* callingAccessContext() { return nullptr; }
+// The sandbox of the code that calls now; null for code of none.
+const AccessContext* callingAccessContext(PlayerVmCore* core)
+{
+    razuvez::CodeContext* code = core->findCodeContext();
+    return code ? static_cast<const AccessContext*>(PlayerCodeContext::from(code)->securityContext()) : nullptr;
+}
 
 } // namespace
 
@@ -82,6 +86,11 @@ EventDispatcherObject::EventDispatcherObject(razuvez::DispatchTable* dispatchTab
     m_player = core->player();
     if (razuvez::CodeContext* context = core->findCodeContext())
         TVgc::GC::writeBarrier(gc(), this, &m_codeContext, PlayerCodeContext::from(context));
+}
+
+SecurityContext* EventDispatcherObject::securityContext() const
+{
+    return m_codeContext ? m_codeContext->securityContext() : nullptr;
 }
 
 // The player's lists name the dispatcher until it goes; a collector that
@@ -367,7 +376,7 @@ void EventDispatcherObject::updateBroadcastRegistration(razuvez::String* type, R
         countBroadcast(Counter::kDeactivate, BroadcastType::Deactivate, change);
     } else if (type == constantString(kRender)) {
         if (isDisplay)
-            updateRenderRegistration(change, callingAccessContext());
+            updateRenderRegistration(change, callingAccessContext(playerCore()));
     } else if (type == constantString(kThrottle)) {
         countBroadcast(Counter::kThrottle, BroadcastType::Throttle, change);
     } else if (type == constantString(kAllComplete)) {
@@ -414,7 +423,7 @@ void EventDispatcherObject::leaveBroadcastLists()
         m_listenerTable->counter(counter) = 0;
     }
     if (broadcastDisplayList())
-        broadcasts.removeRenderListener(this, callingAccessContext());
+        broadcasts.removeRenderListener(this, callingAccessContext(playerCore()));
     m_listenerTable->pendingRenderContexts().clear();
 }
 

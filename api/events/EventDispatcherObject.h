@@ -28,6 +28,7 @@ class DisplayList;
 class PlayerCodeContext;
 class PlayerMovie;
 class PlayerVmCore;
+class SecurityContext;
 class SObject;
 }
 
@@ -65,6 +66,8 @@ public:
     razuvez::VmObject* eventTarget() { return m_target ? m_target : this; }
     // The code that made the dispatcher; null outside a movie's code.
     PlayerCodeContext* codeContext() const { return m_codeContext; }
+    // The sandbox of that code; null when it runs in none.
+    SecurityContext* securityContext() const;
     // The script stack at construction, kept while a debugger is attached.
     razuvez::StackTrace* creationStack() const { return m_creationStack; }
     void captureCreationStack();
@@ -88,6 +91,8 @@ public:
     virtual DisplayList* broadcastDisplayList() const { return nullptr; }
     // The node a display object shows; null for other dispatchers.
     virtual SObject* coreNode() const { return nullptr; }
+    // The runtime's own hosts of native views: a flow through one ends there.
+    virtual bool isInternalView() const { return false; }
 
     // ---- The listener table ----------------------------------------------------------
 
@@ -167,7 +172,9 @@ private:
     bool stageTarget(razuvez::VmObject* object);
     void runPhase(EventObject* event, EventFlow& flow, uint32_t first, uint32_t last, bool ascending);
     enum class ListenerErrors { kReport, kDiscard };
-    void callListeners(EventObject* event, const char* spanName, ListenerErrors errors);
+    // With a target context, only listeners whose code may reach it are called.
+    void callListeners(EventObject* event, const char* spanName, ListenerErrors errors, bool filtered,
+                       const AccessContext* targetContext);
     void callListener(razuvez::VmObject* listener, EventObject* event, ListenerErrors errors);
 
     razuvez::VmObject* m_target = nullptr;

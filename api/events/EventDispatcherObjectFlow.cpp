@@ -22,6 +22,7 @@
 #include "player/core/vm/PlayerVmCore.h"
 #include "player/core/vm/ScriptTimeoutClock.h"
 #include "player/display/SObject.h"
+#include "player/net/security/SecurityContext.h"
 #include "vm/abc/Traits.h"
 #include "vm/builtins/ClassClosure.h"
 #include "vm/core/ExceptionRecord.h"
@@ -55,6 +56,29 @@ bool mutualAccess(const AccessContext* a, const AccessContext* b)
     if (a == b)
         return true;
     return a && b && a->mayAccess(b) && b->mayAccess(a);
+}
+
+const AccessContext* accessOf(const SecurityContext* context) { return context; }
+
+// The sandbox of the code that made the node's script object.
+const AccessContext* accessOf(const SObject* node)
+{
+    EventDispatcherObject* dispatcher = EventDispatcherObject::fromObject(scriptObjectOf(node));
+    return dispatcher ? accessOf(dispatcher->securityContext()) : nullptr;
+}
+
+bool hostsNativeView(const SObject* node)
+{
+    EventDispatcherObject* dispatcher = EventDispatcherObject::fromObject(scriptObjectOf(node));
+    return dispatcher && dispatcher->isInternalView();
+}
+
+// A listener's code reaches what its own sandbox may script.
+bool mayReach(const ListenerEntry* entry, const AccessContext* target)
+{
+    PlayerCodeContext* code = entry->codeContext();
+    const AccessContext* own = code ? accessOf(code->securityContext()) : nullptr;
+    return own == target || (own && own->mayAccess(target));
 }
 
 SObject* rootOf(SObject* node)
@@ -92,26 +116,28 @@ bool EventDispatcherObject::isOnStage()
 
 // The flow ends at the stage's root for an object on a stage; elsewhere at
 // the highest ancestor reached through script objects whose code shares
-// access both ways. Nodes join while their code and the target's share access.
+// access both ways. Nodes join while their code and the target's share
+// access; a host of a native view is the last to join, so that the runtime's
+// own objects keep what happens in the view to themselves.
 void EventDispatcherObject::buildEventFlow(EventFlow& flow)
 {
     SObject* node = targetNode();
     if (!node)
         return;
-    const AccessContext* context = node->accessContext();
+    const AccessContext* context = accessOf(node);
     SObject* stop = node;
     if (isOnStage()) {
         stop = rootOf(node);
     } else {
-        for (SObject* up = node->parent(); up && scriptObjectOf(up) && mutualAccess(up->accessContext(), context);
+        for (SObject* up = node->parent(); up && scriptObjectOf(up) && mutualAccess(accessOf(up), context);
              up = up->parent())
             stop = up;
     }
     for (SObject* at = node; at; at = at->parent()) {
-        if (!scriptObjectOf(at) || !mutualAccess(at->accessContext(), context))
+        if (!scriptObjectOf(at) || !mutualAccess(accessOf(at), context))
             break;
         flow.add(at);
-        if (at == stop)
+        if (at == stop || hostsNativeView(at))
             break;
     }
 }
@@ -236,9 +262,10 @@ void EventDispatcherObject::dispatchThroughFlow(EventObject* event, EventFlow& f
     ++m_dispatchDepth;
     event->setPhase(EventObject::kCapturing);
     const uint32_t last = flow.length() - 1;
-    // A keyboard event reaches the application first and last.
+    // A keyboard event reaches the application first and last, unless a
+    // native view's host took it.
     EventDispatcherObject* application = fromObject(playerCore()->applicationObject());
-    if (!isA(event, classes::zephyl_events_KeyboardEvent))
+    if (!isA(event, classes::zephyl_events_KeyboardEvent) || hostsNativeView(flow.get(last)))
         application = nullptr;
     bool stopped = false;
     if (application) {
@@ -292,22 +319,25 @@ void EventDispatcherObject::runPhase(EventObject* event, EventFlow& flow, uint32
     }
 }
 
-// At the stage, listeners of code that may not reach the target's code
-// are passed over once code contexts carry security contexts; until then
-// every listener's code may.
-void EventDispatcherObject::invokeListeners(EventObject* event, bool)
+// At the stage, an event of another object reaches only the listeners whose
+// code may reach the target's code: the stage hears every sandbox's events.
+void EventDispatcherObject::invokeListeners(EventObject* event, bool currentTargetIsStage)
 {
-    callListeners(event, ".as.event", ListenerErrors::kReport);
+    const bool filtered = currentTargetIsStage && event->target() != event->currentTarget();
+    EventDispatcherObject* target = filtered ? fromObject(event->target()) : nullptr;
+    callListeners(event, ".as.event", ListenerErrors::kReport, filtered,
+                  target ? accessOf(target->securityContext()) : nullptr);
 }
 
 // What they raise is dropped: an error of an uncaught-error listener would
 // only come back to them.
 void EventDispatcherObject::invokeUncaughtErrorListeners(EventObject* event)
 {
-    callListeners(event, ".as.eventdispatcheruncaughterror", ListenerErrors::kDiscard);
+    callListeners(event, ".as.eventdispatcheruncaughterror", ListenerErrors::kDiscard, false, nullptr);
 }
 
-void EventDispatcherObject::callListeners(EventObject* event, const char* spanName, ListenerErrors errors)
+void EventDispatcherObject::callListeners(EventObject* event, const char* spanName, ListenerErrors errors,
+                                          bool filtered, const AccessContext* targetContext)
 {
     DispatcherListenerTable* table = m_listenerTable;
     if (!event->type() || !table)
@@ -324,7 +354,10 @@ void EventDispatcherObject::callListeners(EventObject* event, const char* spanNa
         ListenerList* list = findListenerList(event->type(), capture, priority, false, true);
         const uint32_t length = list ? list->length() : 0;
         for (uint32_t i = 0; i < length; ++i) {
-            if (razuvez::VmObject* listener = list->at(i)->liveListener())
+            ListenerEntry* entry = list->at(i);
+            if (filtered && !mayReach(entry, targetContext))
+                continue;
+            if (razuvez::VmObject* listener = entry->liveListener())
                 callListener(listener, event, errors);
             if (event->stoppedImmediately() || m_listenerTable != table)
                 return;

@@ -6,8 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "api/display/DisplayObjectObject.h"
 #include "player/core/player/CorePlayer.h"
+#include "player/core/player/PlayerBroadcasts.h"
+#include "player/core/player/PlayerMovie.h"
+#include "player/core/vm/CodeContextScope.h"
+#include "player/core/vm/MovieScriptEnv.h"
+#include "player/core/vm/PlayerCodeContext.h"
+#include "player/net/security/SecurityContextTable.h"
+#include "player/swf/ChildRemoval.h"
 #include "tests/api/EventTestSupport.h"
+#include "tests/player/net/SecurityFixture.h"
 
 namespace coreplayer::api {
 namespace {
@@ -167,6 +176,168 @@ TEST_F(EventFlowApiTest, AKeyboardEventReachesTheApplicationFirstAndLast)
     journal.clear();
     EXPECT_EQ(dispatch(atomOf(c), newEvent("ping", true)), "true");
     EXPECT_EQ(journal, (std::vector<std::string>{"root capture:1@root", "c:2@c", "root:3@root"}));
+    core->setApplicationObject(nullptr);
+}
+
+// A movie of another sandbox whose code makes display objects.
+class SandboxedMovie : public PlayerMovie {
+public:
+    explicit SandboxedMovie(SecurityContext* context) : context(context) {}
+    bool isLoaded() const override { return true; }
+    void unload() override {}
+    const char* url() const override { return nullptr; }
+    SecurityContext* securityContext() const override { return context; }
+    void release() override {}
+
+    SecurityContext* context;
+};
+
+class SandboxedFlowTest : public EventApiFixture {
+protected:
+    void TearDown() override
+    {
+        if (movie)
+            movie->setSecurityContext(nullptr);
+        table.reset();
+        EventApiFixture::TearDown();
+    }
+
+    SecurityContext* sandbox(const char* url)
+    {
+        if (!table)
+            table = std::make_unique<SecurityContextTable>(gc, &host);
+        return table->contextForMovie(UrlResolution::fromString(url, nullptr), 10, true,
+                                      SecurityContextTable::kLocalWithFile, false);
+    }
+
+    // Code of the other movie over the tree's domain.
+    PlayerCodeContext* codeOf(SandboxedMovie& other)
+    {
+        PlayerCodeContext* treeCode = core->movieScriptEnv(&movie->scriptSide())->codeContext();
+        return PlayerCodeContext::create(gc, treeCode->domainEnv(), treeCode->apiVersion(), treeCode->playerFlags(),
+                                         &other);
+    }
+
+    // A sprite that code of the other movie made, placed as c's first child.
+    razuvez::VmObject* spriteUnderC(SandboxedMovie& other, const char* name)
+    {
+        CodeContextScope scope(core, codeOf(other));
+        razuvez::VmObject* spriteClass = toplevel->apiClass(classes::zephyl_display_Sprite);
+        razuvez::Atom argv[1] = {spriteClass->toAtom()};
+        razuvez::VmObject* made = hold(razuvez::atomObject(spriteClass->construct(0, argv)));
+        names[made] = name;
+        ChildRemoval::addChildAt(static_cast<DisplayObjectObject*>(made)->displayNode(), c, 0, true);
+        return made;
+    }
+
+    RecordingSecurityHost host;
+    std::unique_ptr<SecurityContextTable> table;
+};
+
+// The tree's movie comes from 127.0.0.1: an object that code of the same
+// domain made shares its flow; one of 127.0.0.2's code keeps its events
+// to itself, and its ancestors' capture listeners never see them either.
+TEST_F(SandboxedFlowTest, AFlowEndsBelowTheFirstAncestorWhoseCodeSharesNoAccessBothWays)
+{
+    struct Case {
+        const char* url;
+        FlowJournal expected;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1/other.swf", {"root capture:1@root", "x:2@x", "c:3@c", "root:3@root"}},
+        {"http://127.0.0.2/other.swf", {"x:2@x"}},
+    };
+    showTree();
+    movie->setSecurityContext(sandbox("http://127.0.0.1/tree.swf"));
+    add(atomOf(root), "ping", listener("root capture"), true);
+    add(atomOf(root), "ping", listener("root"));
+    add(atomOf(c), "ping", listener("c"));
+    for (const Case& each : cases) {
+        SandboxedMovie other(sandbox(each.url));
+        razuvez::VmObject* x = spriteUnderC(other, "x");
+        add(x->toAtom(), "ping", listener("x"));
+        journal.clear();
+        EXPECT_EQ(dispatch(x->toAtom(), newEvent("ping", true)), "true") << each.url;
+        EXPECT_EQ(journal, each.expected) << each.url;
+    }
+    EXPECT_TRUE(host.traces.empty()) << "a flow is built without violation reports";
+}
+
+// A render listener is registered for the sandbox of the code that added
+// it: only an invalidation by code that shares access with it both ways
+// brings it the render.
+TEST_F(SandboxedFlowTest, RenderIsHeardAfterAnInvalidationByCodeOfTheRegisteringSandbox)
+{
+    showTree();
+    SecurityContext* tree = sandbox("http://127.0.0.1/tree.swf");
+    movie->setSecurityContext(tree);
+    SandboxedMovie other(sandbox("http://127.0.0.2/other.swf"));
+    {
+        CodeContextScope scope(core, codeOf(other));
+        add(atomOf(a), "render", listener("A"));
+    }
+    const std::pair<SecurityContext*, FlowJournal> invalidations[] = {{tree, {}}, {other.context, {"A:2@a"}}};
+    for (const auto& [by, expected] : invalidations) {
+        journal.clear();
+        SecurityContext* invalidator = by;
+        const RaisedError error = raised([&] {
+            player->broadcasts().invalidate(invalidator);
+            player->broadcasts().broadcastRender();
+        });
+        EXPECT_FALSE(error.raised) << error.text;
+        EXPECT_EQ(journal, expected);
+    }
+}
+
+// The stage hears the events of every sandbox's objects: of those, only
+// listeners whose code may reach the target's are called; its own events
+// reach all of its listeners.
+TEST_F(SandboxedFlowTest, TheStageCallsOnlyListenersWhoseCodeMayReachTheTarget)
+{
+    showTree();
+    movie->setSecurityContext(sandbox("http://127.0.0.1/tree.swf"));
+    SandboxedMovie other(sandbox("http://127.0.0.2/other.swf"));
+    PlayerCodeContext* treeCode = core->movieScriptEnv(&movie->scriptSide())->codeContext();
+    razuvez::VmObject* stage = hold(core->createStageObject(treeCode, movie->displayList()));
+    ASSERT_NE(stage, nullptr);
+    names[stage] = "stage";
+    {
+        CodeContextScope scope(core, treeCode);
+        add(stage->toAtom(), "ping", listener("tree's"));
+    }
+    {
+        CodeContextScope scope(core, codeOf(other));
+        add(stage->toAtom(), "ping", listener("other's"));
+    }
+    EXPECT_EQ(dispatch(atomOf(c), newEvent("ping", true)), "true");
+    EXPECT_EQ(journal, (FlowJournal{"tree's:3@stage"}));
+    journal.clear();
+    EXPECT_EQ(dispatch(stage->toAtom(), newEvent("ping", true)), "true");
+    EXPECT_EQ(journal, (FlowJournal{"tree's:2@stage", "other's:2@stage"}));
+}
+
+// A host of a native view is the last object of every flow through it; a
+// keyboard event it takes does not reach the application object.
+TEST_F(EventFlowApiTest, AFlowEndsAtAHostOfANativeView)
+{
+    showTree();
+    static_cast<DisplayObjectObject*>(objectOf(b))->markInternalView();
+    const razuvez::Atom application = newDispatcher("app");
+    core->setApplicationObject(razuvez::atomObject(application));
+    for (const char* type : {"keyDown", "ping"}) {
+        add(application, type, listener("app"), true);
+        add(atomOf(root), type, listener("root"), true);
+        add(atomOf(b), type, listener("b"));
+        add(atomOf(c), type, listener("c"));
+    }
+    EXPECT_EQ(dispatch(atomOf(c), newEvent("ping", true)), "true");
+    EXPECT_EQ(journal, (FlowJournal{"c:2@c", "b:3@b"}));
+    journal.clear();
+    razuvez::VmObject* keyboardClass = toplevel->apiClass(classes::zephyl_events_KeyboardEvent);
+    razuvez::Atom argv[4] = {keyboardClass->toAtom(), core->internCString("keyDown")->toAtom(), razuvez::trueAtom,
+                             razuvez::falseAtom};
+    EXPECT_EQ(dispatch(atomOf(c), keyboardClass->construct(3, argv)), "true");
+    EXPECT_EQ(journal, (FlowJournal{"c:2@c", "b:3@b"}));
     core->setApplicationObject(nullptr);
 }
 
