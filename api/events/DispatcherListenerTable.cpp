@@ -1,6 +1,7 @@
 #include "api/events/DispatcherListenerTable.h"
 
 #include "api/events/PriorityBucket.h"
+#include "player/net/security/SecurityContext.h"
 #include "vm/gc/GC.h"
 
 namespace coreplayer::api {
@@ -11,7 +12,8 @@ DispatcherListenerTable* DispatcherListenerTable::create(TVgc::GC* gc)
 }
 
 DispatcherListenerTable::DispatcherListenerTable()
-    : m_capture(TVgc::GC::collectorOf(this), 1), m_target(TVgc::GC::collectorOf(this), 1)
+    : m_capture(TVgc::GC::collectorOf(this), 1), m_target(TVgc::GC::collectorOf(this), 1),
+      m_renderContexts(TVgc::GC::collectorOf(this), 0)
 {
 }
 
@@ -21,7 +23,14 @@ bool DispatcherListenerTable::gcTrace(TVgc::GC* gc, size_t)
 {
     m_capture.gcTrace(gc);
     m_target.gcTrace(gc);
+    m_renderContexts.gcTrace(gc);
     return false;
+}
+
+void DispatcherListenerTable::holdRenderContext(SecurityContext* context)
+{
+    if (context && m_renderContexts.indexOf(context) < 0)
+        m_renderContexts.add(context);
 }
 
 PriorityBucket* DispatcherListenerTable::findBucket(bool capture, int32_t priority, bool create)

@@ -18,6 +18,7 @@ class String;
 
 namespace coreplayer {
 class AccessContext;
+class SecurityContext;
 }
 
 namespace coreplayer::api {
@@ -56,6 +57,9 @@ public:
     // Contexts of code that asked for render events while the dispatcher
     // was on no display list.
     std::vector<const AccessContext*>& pendingRenderContexts() { return m_pendingRenderContexts; }
+    // The player's render records and the pending list name sandboxes
+    // without keeping them: the table holds each one named for it while it lives.
+    void holdRenderContext(SecurityContext* context);
 
 private:
     DispatcherListenerTable();
@@ -65,6 +69,7 @@ private:
     TVgc::GCList<PriorityBucket> m_target;
     uint32_t m_counters[kCounterCount] = {};
     std::vector<const AccessContext*> m_pendingRenderContexts;
+    TVgc::GCList<SecurityContext> m_renderContexts;
 };
 
 } // namespace coreplayer::api

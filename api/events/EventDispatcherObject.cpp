@@ -71,11 +71,13 @@ int32_t typeIndex(BroadcastType type)
 }
 
 // The sandbox of the code that calls now; null for code of none.
-const AccessContext* callingAccessContext(PlayerVmCore* core)
+SecurityContext* callingSecurityContext(PlayerVmCore* core)
 {
     razuvez::CodeContext* code = core->findCodeContext();
-    return code ? static_cast<const AccessContext*>(PlayerCodeContext::from(code)->securityContext()) : nullptr;
+    return code ? PlayerCodeContext::from(code)->securityContext() : nullptr;
 }
+
+const AccessContext* callingAccessContext(PlayerVmCore* core) { return callingSecurityContext(core); }
 
 } // namespace
 
@@ -376,7 +378,7 @@ void EventDispatcherObject::updateBroadcastRegistration(razuvez::String* type, R
         countBroadcast(Counter::kDeactivate, BroadcastType::Deactivate, change);
     } else if (type == constantString(kRender)) {
         if (isDisplay)
-            updateRenderRegistration(change, callingAccessContext(playerCore()));
+            updateRenderRegistration(change, callingSecurityContext(playerCore()));
     } else if (type == constantString(kThrottle)) {
         countBroadcast(Counter::kThrottle, BroadcastType::Throttle, change);
     } else if (type == constantString(kAllComplete)) {
@@ -388,8 +390,11 @@ void EventDispatcherObject::updateBroadcastRegistration(razuvez::String* type, R
     }
 }
 
-void EventDispatcherObject::updateRenderRegistration(Registration change, const AccessContext* context)
+void EventDispatcherObject::updateRenderRegistration(Registration change, SecurityContext* sandbox)
 {
+    const AccessContext* context = sandbox;
+    if (change == Registration::kAdd)
+        m_listenerTable->holdRenderContext(sandbox);
     if (broadcastDisplayList()) {
         if (change == Registration::kAdd)
             player()->broadcasts().addRenderListener(this, context);

@@ -157,7 +157,7 @@ private:
     void updateBroadcastRegistration(razuvez::String* type, Registration change);
     // A counter's first registration joins the list, its last leaves it.
     void countBroadcast(int32_t counter, BroadcastType list, Registration change);
-    void updateRenderRegistration(Registration change, const AccessContext* context);
+    void updateRenderRegistration(Registration change, SecurityContext* sandbox);
     void leaveBroadcastLists();
     // The render listeners taken while off every display list join the one
     // the dispatcher is on now.

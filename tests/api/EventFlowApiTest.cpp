@@ -17,6 +17,7 @@
 #include "player/swf/ChildRemoval.h"
 #include "tests/api/EventTestSupport.h"
 #include "tests/player/net/SecurityFixture.h"
+#include "vm/gc/GCWeakRef.h"
 
 namespace coreplayer::api {
 namespace {
@@ -264,8 +265,8 @@ TEST_F(SandboxedFlowTest, AFlowEndsBelowTheFirstAncestorWhoseCodeSharesNoAccessB
 }
 
 // A render listener is registered for the sandbox of the code that added
-// it: only an invalidation by code that shares access with it both ways
-// brings it the render.
+// it, and keeps it: only an invalidation by code that shares access with it
+// both ways brings it the render.
 TEST_F(SandboxedFlowTest, RenderIsHeardAfterAnInvalidationByCodeOfTheRegisteringSandbox)
 {
     showTree();
@@ -276,6 +277,10 @@ TEST_F(SandboxedFlowTest, RenderIsHeardAfterAnInvalidationByCodeOfTheRegistering
         CodeContextScope scope(core, codeOf(other));
         add(atomOf(a), "render", listener("A"));
     }
+    // Nothing else keeps the other movie's sandbox: the registration does.
+    TVgc::GCWeakRef* kept = gc->weakRefFor(other.context);
+    gc->collect(false);
+    ASSERT_EQ(kept->peek(), other.context);
     const std::pair<SecurityContext*, FlowJournal> invalidations[] = {{tree, {}}, {other.context, {"A:2@a"}}};
     for (const auto& [by, expected] : invalidations) {
         journal.clear();
