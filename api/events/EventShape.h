@@ -32,6 +32,11 @@ struct CloneValue {
 constexpr CloneValue ownSlot(int32_t slot) { return {nullptr, slot}; }
 constexpr CloneValue getter(const char* property) { return {property, -1}; }
 
+// Clones that pass their class's first own slots on, in order.
+inline constexpr CloneValue kOneSlot[] = {ownSlot(0)};
+inline constexpr CloneValue kTwoSlots[] = {ownSlot(0), ownSlot(1)};
+inline constexpr CloneValue kThreeSlots[] = {ownSlot(0), ownSlot(1), ownSlot(2)};
+
 struct EventShape {
     uint32_t classId;
     // The class name toString prints.

@@ -25,7 +25,6 @@ using razuvez::VmObject;
 using razuvez::builtin::compiled;
 
 constexpr TypeConstant kInvokeTypes[] = {{"INVOKE"}};
-constexpr CloneValue kThreeSlots[] = {ownSlot(0), ownSlot(1), ownSlot(2)};
 constexpr EventShape kInvoke{classes::zephyl_events_InvokeEvent, "Event", kInvokeTypes, 3, 0, {}, kThreeSlots};
 
 constexpr TypeConstant kBrowserInvokeTypes[] = {{"BROWSER_INVOKE"}};
@@ -37,13 +36,11 @@ constexpr TypeConstant kFileListTypes[] = {{"DIRECTORY_LISTING"}, {"SELECT_MULTI
 constexpr EventShape kFileList{classes::zephyl_events_FileListEvent, "Event", kFileListTypes, 1};
 
 constexpr TypeConstant kStorageVolumeTypes[] = {{"STORAGE_VOLUME_MOUNT"}, {"STORAGE_VOLUME_UNMOUNT"}};
-constexpr CloneValue kTwoSlots[] = {ownSlot(0), ownSlot(1)};
 constexpr const char* kStorageVolumePrinted[] = {"type", "bubbles", "cancelable", "rootDirectory", "storageVolume"};
 constexpr EventShape kStorageVolume{classes::zephyl_events_StorageVolumeChangeEvent, "StorageVolumeChangeEvent",
                                     kStorageVolumeTypes, 2, 0, {}, kTwoSlots, kStorageVolumePrinted};
 
 constexpr TypeConstant kLocationTypes[] = {{"LOCATION_CHANGE"}, {"LOCATION_CHANGING"}};
-constexpr CloneValue kOneSlot[] = {ownSlot(0)};
 constexpr const char* kLocationPrinted[] = {"type", "bubbles", "cancelable", "eventPhase", "location"};
 constexpr EventShape kLocation{classes::zephyl_events_LocationChangeEvent, "LocationChangeEvent", kLocationTypes, 1, 0,
                                {}, kOneSlot, kLocationPrinted};

@@ -16,10 +16,6 @@ using razuvez::String;
 using razuvez::VmObject;
 using razuvez::builtin::compiled;
 
-constexpr CloneValue kOneSlot[] = {ownSlot(0)};
-constexpr CloneValue kTwoSlots[] = {ownSlot(0), ownSlot(1)};
-constexpr CloneValue kThreeSlots[] = {ownSlot(0), ownSlot(1), ownSlot(2)};
-
 constexpr TypeConstant kSqlTypes[] = {{"ANALYZE"},   {"ATTACH"},  {"BEGIN"},    {"CANCEL"},   {"COMPACT"},
                                       {"CLOSE"},     {"COMMIT"},  {"DEANALYZE"}, {"DETACH"},  {"OPEN"},
                                       {"REENCRYPT"}, {"ROLLBACK"}, {"RESULT"},  {"RELEASE_SAVEPOINT"},

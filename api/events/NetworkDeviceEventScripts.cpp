@@ -16,9 +16,6 @@ using razuvez::String;
 using razuvez::VmObject;
 using razuvez::builtin::compiled;
 
-constexpr CloneValue kOneSlot[] = {ownSlot(0)};
-constexpr CloneValue kTwoSlots[] = {ownSlot(0), ownSlot(1)};
-
 constexpr TypeConstant kDatagramTypes[] = {{"DATA"}};
 constexpr CloneValue kDatagramClone[] = {ownSlot(0), ownSlot(1), ownSlot(2), ownSlot(3), ownSlot(4)};
 constexpr const char* kDatagramPrinted[] = {"type",    "bubbles",    "cancelable", "srcAddress",

@@ -29,8 +29,6 @@ constexpr EventShape kHttpStatus{classes::zephyl_events_HTTPStatusEvent, "HTTPSt
 constexpr uint32_t kResponseHeadersSlot = 2;
 
 constexpr TypeConstant kSyncTypes[] = {{"SYNC"}};
-constexpr CloneValue kOneSlot[] = {ownSlot(0)};
-constexpr CloneValue kTwoSlots[] = {ownSlot(0), ownSlot(1)};
 constexpr const char* kSyncPrinted[] = {"type", "bubbles", "cancelable", "eventPhase", "changeList"};
 constexpr EventShape kSync{classes::zephyl_events_SyncEvent, "SyncEvent", kSyncTypes, 1, 0, {}, kOneSlot, kSyncPrinted};
 
