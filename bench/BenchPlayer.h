@@ -5,6 +5,7 @@
 
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/PlatformGlobals.h"
+#include "player/core/player/RootMovieInfo.h"
 
 namespace bench {
 
@@ -14,6 +15,13 @@ public:
     {
         return new coreplayer::CorePlayer(this, gc, nullptr);
     }
+};
+
+// The root movie of a player whose shapes are built by the newest rules.
+class Version13Movie : public coreplayer::RootMovieInfo {
+public:
+    int32_t swfVersion() const override { return 13; }
+    bool namesUndefinedAsText() const override { return false; }
 };
 
 } // namespace bench

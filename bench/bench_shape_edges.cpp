@@ -18,7 +18,6 @@
 
 #include "BenchPlayer.h"
 #include "BenchSupport.h"
-#include "player/core/player/RootMovieInfo.h"
 #include "player/display/EdgeBuilder.h"
 #include "player/display/LineStroker.h"
 #include "player/display/ShapeEdgeWalk.h"
@@ -110,12 +109,6 @@ std::vector<uint8_t> shapeBytes(const std::vector<Segment>& segments)
     return bits.bytes;
 }
 
-class Version13 : public coreplayer::RootMovieInfo {
-public:
-    int32_t swfVersion() const override { return 13; }
-    bool namesUndefinedAsText() const override { return false; }
-};
-
 // Stands where the line stroker will be: takes the segments.
 class CountingStroker : public coreplayer::LineStroker {
 public:
@@ -204,7 +197,7 @@ int main(int argc, char** argv)
         return 1;
     const bench::BenchCollector collector;
     bench::BenchGlobals globals;
-    Version13 root;
+    bench::Version13Movie root;
     coreplayer::CorePlayer* player = globals.createPlatformPlayer(collector.gc());
     player->setRootMovie(&root);
     const std::vector<Segment> segments = outline();

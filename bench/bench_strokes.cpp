@@ -18,7 +18,6 @@
 
 #include "BenchPlayer.h"
 #include "BenchSupport.h"
-#include "player/core/player/RootMovieInfo.h"
 #include "player/display/StrokeBuilder.h"
 #include "player/render/raster/RColor.h"
 #include "player/render/raster/REdge.h"
@@ -90,12 +89,6 @@ constexpr uint32_t kFlatCaps = StrokeBuilder::kNoCap << StrokeBuilder::kStartCap
 // Miters within twice the width; cairo's default limit is larger, but
 // the sharper corners would be cut by us and bevelled by cairo alike.
 constexpr int32_t kMiterLimit = 2 * 256;
-
-class Version13 : public coreplayer::RootMovieInfo {
-public:
-    int32_t swfVersion() const override { return 13; }
-    bool namesUndefinedAsText() const override { return false; }
-};
 
 // Our side: every stroke built into edges and painted in one pass.
 class StrokeScene {
@@ -205,7 +198,7 @@ int main(int argc, char** argv)
         return 1;
     const bench::BenchCollector collector;
     bench::BenchGlobals globals;
-    Version13 root;
+    bench::Version13Movie root;
     coreplayer::CorePlayer* player = globals.createPlatformPlayer(collector.gc());
     player->setRootMovie(&root);
     const Style styles[] = {
