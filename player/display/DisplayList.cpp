@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/host/ime/ImeState.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/display/PlatformView.h"
 #include "player/display/RenderTarget.h"
@@ -303,6 +304,20 @@ void DisplayList::forgetTrackedButton(int32_t slot)
 {
     storePointer(&m_tracked[slot].object, nullptr);
     m_tracked[slot] = TrackedButton();
+}
+
+void DisplayList::resetMouseState()
+{
+    forgetTrackedButton(kTrackedA);
+    forgetTrackedButton(kTrackedB);
+}
+
+void DisplayList::attachImeClient(void* client)
+{
+    if (!m_imeState)
+        return;
+    storePointer(&m_imeClient, client);
+    m_imeState->attachClient(client);
 }
 
 void DisplayList::forgetNode(SObject* node)

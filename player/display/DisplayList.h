@@ -22,6 +22,10 @@
 #include "vm/gc/GCWeakRef.h"
 #include "vm/gc/WeakRefList.h"
 
+namespace host {
+class ImeState;
+}
+
 namespace coreplayer {
 
 class CorePlayer;
@@ -187,6 +191,15 @@ public:
     const SRECT& focusRectToRestore() const { return m_restoreFocusRect; }
     void forgetFocusToRestore();
 
+    // ---- Input method ------------------------------------------------------------------
+
+    // The platform's input-method state of the stage; null when it has none.
+    host::ImeState* imeState() const { return m_imeState; }
+    void setImeState(host::ImeState* state) { m_imeState = state; }
+    // The state's client from now on (null detaches), kept alive here while
+    // attached: the state holds it only as an opaque pointer.
+    void attachImeClient(void* client);
+
     // ---- Tracked buttons -------------------------------------------------------------
 
     // The two slots of the button state machine: A for the mouse, B for a
@@ -199,6 +212,9 @@ public:
     // The slot tracks the node in the state, keyed by the node's identity.
     void trackButton(int32_t slot, SObject* node, int32_t state);
     void forgetTrackedButton(int32_t slot);
+    // What the mouse was over and pressed is taken anew at its next event
+    // (an object stopped or started taking the mouse).
+    void resetMouseState();
     // A button placed again by a timeline: when its depth, parent, character
     // and morph ratio are the key of slot A (else B), it takes that slot
     // over and its state, so a pressed or hovered button stays so; else up.
@@ -336,6 +352,8 @@ private:
     TVgc::WeakRefList<SObject> m_scaleSensitivePending;
     double m_lastDeviceScale[2] = {0, 0};
     RasterContext* m_rasterContext = nullptr;
+    host::ImeState* m_imeState = nullptr;
+    void* m_imeClient = nullptr;
     RenderTelemetry* m_telemetry = nullptr;
     uint32_t m_redrawRegionColor = kDefaultRedrawRegionColor;
     bool m_rendering = false;

@@ -333,6 +333,23 @@ int32_t SObject::focusRectSetting() const
     return bits & AuxiliaryFields::kFocusRectUnset ? -1 : static_cast<int32_t>(bits & 1);
 }
 
+void SObject::setScriptBoolProperty(ScriptBool which, bool value)
+{
+    const uint8_t bit = uint8_t(1u << static_cast<uint8_t>(which));
+    const uint8_t values = value ? aux().scriptBoolValues | bit : aux().scriptBoolValues & ~bit;
+    if ((aux().scriptBoolsStored & bit) && values == aux().scriptBoolValues)
+        return;
+    AuxiliaryFields& fields = ensureOwnAux();
+    fields.scriptBoolsStored |= bit;
+    fields.scriptBoolValues = values;
+}
+
+bool SObject::getScriptBoolProperty(ScriptBool which, bool fallback) const
+{
+    const uint8_t bit = uint8_t(1u << static_cast<uint8_t>(which));
+    return aux().scriptBoolsStored & bit ? (aux().scriptBoolValues & bit) != 0 : fallback;
+}
+
 void SObject::setAuxFlag3(bool on)
 {
     AuxiliaryFields& fields = ensureOwnAux();

@@ -503,6 +503,13 @@ public:
     void setFocusRectSetting(int32_t setting);
     int32_t focusRectSetting() const;
     void setAuxFlag3(bool on);
+    // The older engine's named booleans of the node's timeline object that
+    // the player's button and focus logic read. The node keeps them until
+    // that engine's objects exist to hold them.
+    enum class ScriptBool : uint8_t { kUseHandCursor, kEnabled, kTrackAsMenu, kTabEnabled, kTabChildren };
+    void setScriptBoolProperty(ScriptBool which, bool value);
+    // The fallback while the variable was never stored.
+    bool getScriptBoolProperty(ScriptBool which, bool fallback) const;
 
 private:
     // Stage bounds steps (SObjectStageBounds.cpp).

@@ -53,6 +53,9 @@ struct AuxiliaryFields {
     uint8_t blendMode = kBlendNormal;
     uint16_t morphRatio = 0;
     uint32_t auxFlags = kFocusRectUnset;
+    // One bit per SObject::ScriptBool: stored at all, and its value.
+    uint8_t scriptBoolsStored = 0;
+    uint8_t scriptBoolValues = 0;
 };
 
 class SObjectAuxiliaryData : public TVgc::GCFinalizedObject {

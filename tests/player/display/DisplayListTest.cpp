@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
+#include "platform/host/ime/ImeState.h"
 #include "player/core/PlayerFixture.h"
 #include "player/display/DisplayList.h"
 #include "player/display/PlatformView.h"
@@ -70,6 +71,33 @@ TEST_F(DisplayListTest, NewListHasAVisibleRootOnItsStageTarget)
     EXPECT_EQ(list->stageMatrix().d, MATRIX::kOne);
     EXPECT_EQ(list->backgroundColor(), -1);
     EXPECT_EQ(list->backgroundColorShown(), -1);
+}
+
+TEST_F(DisplayListTest, ResettingTheMouseStateForgetsTheButtonsItTracked)
+{
+    DisplayList* list = newList();
+    SObject* a = child(list->rootNode(), SRECT{0, 20, 0, 20});
+    SObject* b = child(list->rootNode(), SRECT{0, 20, 0, 20});
+    list->trackButton(DisplayList::kTrackedA, a, 3);
+    list->trackButton(DisplayList::kTrackedB, b, 2);
+    list->resetMouseState();
+    EXPECT_EQ(list->trackedButton(DisplayList::kTrackedA), nullptr);
+    EXPECT_EQ(list->trackedButton(DisplayList::kTrackedB), nullptr);
+    EXPECT_EQ(list->trackedButtonState(DisplayList::kTrackedA), DisplayList::kButtonUp);
+}
+
+TEST_F(DisplayListTest, AnInputMethodClientReachesTheStateOnlyWhereTheListHasOne)
+{
+    DisplayList* list = newList();
+    SObject* client = hold(SObject::create(player));
+    list->attachImeClient(client);
+    host::ImeState state;
+    list->setImeState(&state);
+    list->attachImeClient(client);
+    EXPECT_EQ(state.client(), client);
+    list->attachImeClient(nullptr);
+    EXPECT_EQ(state.client(), nullptr);
+    EXPECT_EQ(state.clientChanges().size(), 2u);
 }
 
 TEST_F(DisplayListTest, BackgroundColourFollowsPriority)

@@ -83,6 +83,22 @@ TEST_F(DisplayObjectTest, FocusRectangleSettingKeepsTwoBits)
     EXPECT_EQ(n->focusRectSetting(), -1);
 }
 
+TEST_F(DisplayObjectTest, ScriptBooleansReadTheirFallbackUntilStoredAndKeepApart)
+{
+    using Bool = SObject::ScriptBool;
+    SObject* n = node();
+    EXPECT_TRUE(n->getScriptBoolProperty(Bool::kTabChildren, true));
+    EXPECT_FALSE(n->getScriptBoolProperty(Bool::kTabEnabled, false));
+    n->setScriptBoolProperty(Bool::kTabEnabled, false);
+    EXPECT_TRUE(n->ownsAuxiliaryRecord()) << "a stored false is not the same as none";
+    EXPECT_FALSE(n->getScriptBoolProperty(Bool::kTabEnabled, true));
+    n->setScriptBoolProperty(Bool::kEnabled, true);
+    EXPECT_TRUE(n->getScriptBoolProperty(Bool::kEnabled, false));
+    EXPECT_FALSE(n->getScriptBoolProperty(Bool::kTabEnabled, true));
+    EXPECT_TRUE(n->getScriptBoolProperty(Bool::kUseHandCursor, true));
+    EXPECT_FALSE(node()->getScriptBoolProperty(Bool::kEnabled, false)) << "the shared record stays untouched";
+}
+
 TEST_F(DisplayObjectTest, DirtyMarksClimbToTheFirstAncestorAlreadyMarked)
 {
     SObject* top = node();

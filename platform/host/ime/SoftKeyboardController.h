@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+
+namespace host {
+
+// The device's soft keyboard as the input-method state drives it: whether
+// the device has one, bringing it up, and the kind of keys it shows. A
+// headless run has no keyboard to show, so the answers are set by whoever
+// installs it, and every request is recorded.
+class SoftKeyboardController {
+public:
+    explicit SoftKeyboardController(bool supported) : m_supported(supported) {}
+    virtual ~SoftKeyboardController() = default;
+    SoftKeyboardController(const SoftKeyboardController&) = delete;
+    SoftKeyboardController& operator=(const SoftKeyboardController&) = delete;
+
+    virtual bool supported() const { return m_supported; }
+    void setSupported(bool on) { m_supported = on; }
+
+    // Whether the keyboard came up; never without support.
+    virtual bool show();
+    void setShowAnswer(bool shown) { m_showAnswer = shown; }
+    int32_t showRequests() const { return m_showRequests; }
+
+    // The code of the keys shown: 0 default, 1 punctuation, 2 URL, 3 number,
+    // 4 contact, 5 e-mail.
+    virtual void setKeyboardType(int32_t type);
+    int32_t keyboardType() const { return m_keyboardType; }
+    int32_t typeUpdates() const { return m_typeUpdates; }
+
+private:
+    bool m_supported;
+    bool m_showAnswer = true;
+    int32_t m_showRequests = 0;
+    int32_t m_keyboardType = 0;
+    int32_t m_typeUpdates = 0;
+};
+
+} // namespace host
