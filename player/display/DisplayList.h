@@ -107,6 +107,10 @@ public:
     // the script's mouse switches and hit areas are not looked at yet.
     DisplayNode* hitTest(int32_t x, int32_t y) override;
     DisplayNode* hitTestExcluding(int32_t x, int32_t y, const DisplayNode* excluded) override;
+    // Whether the drawing of the node's subtree (shapes, morphs and bitmaps;
+    // hidden nodes, masks and clip layers left out) covers the device point;
+    // parentTransform maps the node's parent space to the device.
+    static bool drawingCovers(SObject* node, const RenderTransform& parentTransform, const SPOINT& point);
     bool pointerRefreshable() const override;
     int32_t lastPointerState() const override;
     bool underPointer() const override;
@@ -290,7 +294,7 @@ private:
         const DisplayNode* excluded;
     };
     SObject* findMouseTarget(SObject* node, const RenderTransform& parentTransform, const HitQuery& query);
-    bool subtreeDrawingContains(SObject* node, const RenderTransform& parentTransform, const HitQuery& query);
+    static bool subtreeDrawingContains(SObject* node, const RenderTransform& parentTransform, const HitQuery& query);
     // Render pass steps (DisplayListRender.cpp).
     enum PaintResult { kPainted, kPaintAborted, kPaintFailed };
     bool paintFrameRects(const SRECT* rects, int32_t count);

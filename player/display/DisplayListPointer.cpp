@@ -94,6 +94,11 @@ SObject* DisplayList::findMouseTarget(SObject* node, const RenderTransform& pare
     return hit;
 }
 
+bool DisplayList::drawingCovers(SObject* node, const RenderTransform& parentTransform, const SPOINT& point)
+{
+    return subtreeDrawingContains(node, parentTransform, HitQuery{point, nullptr});
+}
+
 bool DisplayList::subtreeDrawingContains(SObject* node, const RenderTransform& parentTransform, const HitQuery& query)
 {
     if (notContent(node) || node == query.excluded)

@@ -64,12 +64,16 @@ class PlayerMovie;
 class PlayerVmCore;
 class ScriptThread;
 class RootMovieInfo;
+class SObject;
 class SecurityContext;
 class StreamConnection;
 class StreamVisitor;
 class StringRep16;
 
 struct DebuggerSettings;
+struct FloatPoint;
+struct SPOINT;
+struct SRECT;
 
 class CorePlayer : public TVgc::GCRoot, public TVgc::OOMListener, public BitmapDecodeHost {
 public:
@@ -541,6 +545,24 @@ public:
     // The display list of the player's window (player/display).
     DisplayList* mainDisplayList() const { return m_mainDisplayList; }
     void setMainDisplayList(DisplayList* list) { m_mainDisplayList = list; }
+
+    // ---- Coordinate maps (CorePlayerCoordinates.cpp) ------------------------------
+
+    // Bit 0 of the maps' flags: the view's device pixels (in twips) instead
+    // of the stage's twips.
+    static constexpr uint32_t kToDevice = 1;
+    // A point in the node's twips to the stage's twips (or the device's),
+    // along the parent chain up to the display list's root; a node on no
+    // list goes up to its topmost ancestor.
+    void localToGlobal(const SObject* node, SPOINT& point, uint32_t flags) const;
+    void localToGlobalFloat(const SObject* node, FloatPoint& point, uint32_t flags) const;
+    // A stage point in twips (with includeStage a point of the view's
+    // pixels) into the node's twips; a chain that flattens the plane
+    // leaves the point as it is.
+    void globalToLocal(const SObject* node, SPOINT& point, bool includeStage) const;
+    // The subtree's bounds in the stage's twips (or the device's); empty
+    // when nothing is drawn.
+    void getObjectBounds(const SObject* node, SRECT& out, uint32_t flags) const;
 
     // ---- Timelines, display lists and queued actions (CorePlayerTimelines.cpp) --
 
