@@ -14,6 +14,12 @@ namespace coreplayer::api {
 
 class DisplayObjectObject : public EventDispatcherObject {
 public:
+    // The switches of displayFlags that input and containers use.
+    static constexpr uint32_t kMouseEnabled = 1u << 0;
+    static constexpr uint32_t kMouseChildren = 1u << 1;
+    static constexpr uint32_t kDoubleClickEnabled = 1u << 4;
+    static constexpr uint32_t kNeedsSoftKeyboard = 1u << 5;
+
     DisplayObjectObject(razuvez::DispatchTable* dispatchTable, razuvez::VmObject* delegate);
 
     // The instance factory of DisplayObject and of its subclasses without a
@@ -37,8 +43,13 @@ public:
     // The player's mouse, touch and gesture input hit this object.
     bool dispatchPointerEvent(const PointerEvent& event) override;
 
+    bool hasDisplayFlag(uint32_t flag) const { return (m_displayFlags & flag) != 0; }
+    void setDisplayFlag(uint32_t flag, bool on) { m_displayFlags = on ? m_displayFlags | flag : m_displayFlags & ~flag; }
+    bool doubleClickEnabled() const override { return hasDisplayFlag(kDoubleClickEnabled); }
+
 private:
     SObject* m_node = nullptr;
+    uint32_t m_displayFlags = kMouseEnabled | kMouseChildren;
     bool m_internalView = false;
 };
 

@@ -2,6 +2,7 @@
 
 // The native part of a script Shape.
 
+#include "api/display/DisplayObjectObject.h"
 #include "api/display/GraphicsOwnerObject.h"
 
 namespace razuvez {
@@ -10,9 +11,9 @@ class ClassClosure;
 
 namespace coreplayer::api {
 
-class ShapeObject : public GraphicsOwnerObject {
+class ShapeObject : public GraphicsOwnerObject<DisplayObjectObject> {
 public:
-    using GraphicsOwnerObject::GraphicsOwnerObject;
+    using GraphicsOwnerObject<DisplayObjectObject>::GraphicsOwnerObject;
 
     // The instance factory of Shape and its subclasses.
     static razuvez::VmObject* createInstance(razuvez::ClassClosure* classObject);

@@ -4,6 +4,7 @@
 // subclasses.
 
 #include "api/display/GraphicsOwnerObject.h"
+#include "api/display/InteractiveObjectObject.h"
 
 namespace razuvez {
 class ClassClosure;
@@ -11,9 +12,9 @@ class ClassClosure;
 
 namespace coreplayer::api {
 
-class SpriteObject : public GraphicsOwnerObject {
+class SpriteObject : public GraphicsOwnerObject<InteractiveObjectObject> {
 public:
-    using GraphicsOwnerObject::GraphicsOwnerObject;
+    using GraphicsOwnerObject<InteractiveObjectObject>::GraphicsOwnerObject;
 
     // The instance factory of Sprite and its subclasses.
     static razuvez::VmObject* createInstance(razuvez::ClassClosure* classObject);

@@ -1,8 +1,10 @@
 #pragma once
 
 // What the display object asks of the text field of an edit-text node: its
-// box and a new layout. The text engine's field implements it and is set on
+// box, a new layout and the soft keyboard it wants. The text engine's field implements it and is set on
 // the node when the node is placed.
+
+#include <cstdint>
 
 #include "player/geom/SRect.h"
 
@@ -17,6 +19,10 @@ public:
     virtual void setBox(const SRECT& box) = 0;
     // The text is laid out again before the field is next drawn.
     virtual void requestLayout() = 0;
+    // The keys the soft keyboard shows for the field: 0 default,
+    // 1 punctuation, 2 URL, 3 number, 4 contact, 5 e-mail.
+    virtual int32_t softKeyboardType() const = 0;
+    virtual void setSoftKeyboardType(int32_t type) = 0;
 };
 
 } // namespace coreplayer

@@ -443,6 +443,8 @@ public:
     bool onStage() const override { return isOnStage(); }
     PointerDisplayList* pointerList() const override;
     ScriptEventReceiver* scriptObject() const override;
+    // The script object's switch; off without one.
+    bool doubleClickEnabled() const override;
     bool hasScriptObject() const override { return getScriptObject() != nullptr; }
     const AccessContext* accessContext() const override;
     bool hasCharacter() const override { return m_character != nullptr; }

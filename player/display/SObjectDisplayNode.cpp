@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "player/core/player/ScriptEventReceiver.h"
 #include "player/core/util/StringRep16.h"
 #include "player/display/DisplayList.h"
 #include "player/display/SCharacter.h"
@@ -90,6 +91,12 @@ ScriptEventReceiver* SObject::scriptObject() const
 {
     const TagDispatchHost* host = hostOf(this);
     return host && getScriptObject() ? host->eventReceiver(this) : nullptr;
+}
+
+bool SObject::doubleClickEnabled() const
+{
+    const ScriptEventReceiver* receiver = scriptObject();
+    return receiver && receiver->doubleClickEnabled();
 }
 
 const AccessContext* SObject::accessContext() const

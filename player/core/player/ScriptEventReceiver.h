@@ -74,6 +74,8 @@ public:
     virtual bool onStage() const { return true; }
     // The movie whose display object the dispatcher is; null when none.
     virtual PlayerMovie* owningMovie() const { return nullptr; }
+    // Two clicks in a row count as a double click on this object.
+    virtual bool doubleClickEnabled() const { return false; }
 };
 
 // A label of a clip's timeline that hears "frameLabel" when its clip

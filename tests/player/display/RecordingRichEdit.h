@@ -1,6 +1,7 @@
 #pragma once
 
-// A text field that keeps its box and counts the layouts asked of it.
+// A text field that keeps its box and keyboard type and counts the layouts
+// asked of it.
 
 #include "player/display/RichEdit.h"
 
@@ -13,8 +14,11 @@ public:
     SRECT box() const override { return m_box; }
     void setBox(const SRECT& box) override { m_box = box; }
     void requestLayout() override { ++layouts; }
+    int32_t softKeyboardType() const override { return keyboardType; }
+    void setSoftKeyboardType(int32_t type) override { keyboardType = type; }
 
     int layouts = 0;
+    int32_t keyboardType = 0;
 
 private:
     SRECT m_box;
