@@ -12,6 +12,8 @@ class ClassClosure;
 
 namespace coreplayer::api {
 
+class PointObject;
+
 class DisplayObjectObject : public EventDispatcherObject {
 public:
     // The switches of displayFlags that input and containers use.
@@ -46,6 +48,24 @@ public:
     bool hasDisplayFlag(uint32_t flag) const { return (m_displayFlags & flag) != 0; }
     void setDisplayFlag(uint32_t flag, bool on) { m_displayFlags = on ? m_displayFlags | flag : m_displayFlags & ~flag; }
     bool doubleClickEnabled() const override { return hasDisplayFlag(kDoubleClickEnabled); }
+
+    // ---- Coordinates and hit tests (DisplayObjectCoordinates.cpp) ----------------
+
+    static razuvez::VmObject* globalToLocal(DisplayObjectObject* self, PointObject* point, razuvez::MethodEnv* env);
+    static razuvez::VmObject* localToGlobal(DisplayObjectObject* self, PointObject* point, razuvez::MethodEnv* env);
+    // Strokes included.
+    static razuvez::VmObject* getBounds(DisplayObjectObject* self, DisplayObjectObject* targetCoordinateSpace,
+                                        razuvez::MethodEnv* env);
+    // Strokes left out.
+    static razuvez::VmObject* getRect(DisplayObjectObject* self, DisplayObjectObject* targetCoordinateSpace,
+                                      razuvez::MethodEnv* env);
+    static razuvez::Atom globalToLocal3D(DisplayObjectObject* self, PointObject* point, razuvez::MethodEnv* env);
+    static razuvez::VmObject* local3DToGlobal(DisplayObjectObject* self, razuvez::Atom position, razuvez::MethodEnv* env);
+    // The point (pixels of the main movie's root) against the stage bounds
+    // or, with shapeFlag, the drawing; without usePoint, obj's stage bounds
+    // against this object's.
+    static bool hitTest(DisplayObjectObject* self, bool usePoint, double x, double y, bool shapeFlag,
+                        DisplayObjectObject* obj, razuvez::MethodEnv* env);
 
 private:
     SObject* m_node = nullptr;
