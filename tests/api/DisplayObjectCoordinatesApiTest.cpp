@@ -173,6 +173,20 @@ TEST_F(DisplayObjectCoordinatesApiTest, APointHitsTheStageBoundsOrWithTheShapeFl
     }
 }
 
+// With the movie shown as the player's main one, its root 100 px to the
+// right: "square" covers 100 to 110 px of the stage, which the root's
+// (5, 5) reaches.
+TEST_F(DisplayObjectCoordinatesApiTest, APointIsGivenInTheMainMoviesRootSpace)
+{
+    player->setMainDisplayList(movie->displayList());
+    movie->displayList()->setRootMovie(movie);
+    root->setTranslation(2000, 0);
+    EXPECT_TRUE(hits("square", 5, 5, false));
+    EXPECT_FALSE(hits("square", 105, 5, false));
+    player->setMainDisplayList(nullptr);
+    EXPECT_TRUE(hits("square", 105, 5, false)) << "without a main movie the point is the stage's";
+}
+
 TEST_F(DisplayObjectCoordinatesApiTest, ObjectsHitWhenTheirStageBoundsMeetEdgesIncluded)
 {
     struct Case {
