@@ -17,7 +17,7 @@ namespace {
 // A 10 px square; a 100 px ring whose hole is 25 to 75 px; a 10 px square
 // drawn with a 2 px line; each in a sprite. "other" shows the square too,
 // "empty" nothing.
-constexpr const char* kShapes
+constexpr const char* kCoordinateShapes
     = "shape 1\n  fill solid #ff0000\n  move 0 0\n  fill0 1\n  to 10px 0\n  to 10px 10px\n  to 0 10px\n  to 0 0\nend\n"
       "shape 2\n  fill solid #ff0000\n  move 0 0\n  fill0 1\n  to 100px 0\n  to 100px 100px\n  to 0 100px\n  to 0 0\n"
       "  move 25px 25px\n  fill0 0\n  fill1 1\n  to 75px 25px\n  to 75px 75px\n  to 25px 75px\n  to 25px 25px\nend\n"
@@ -33,7 +33,7 @@ protected:
     void SetUp() override
     {
         EventApiFixture::SetUp();
-        const std::string tags = std::string(kShapes) + "abc data " + hexOperand(block.stub())
+        const std::string tags = std::string(kCoordinateShapes) + "abc data " + hexOperand(block.stub())
                                  + "\nframe\nplace 3 depth 1 name \"square\"\nplace 4 depth 2 name \"ring\"\n"
                                    "place 5 depth 3 name \"empty\"\nplace 7 depth 4 name \"stroked\"\n"
                                    "place 3 depth 5 name \"other\"\nframe\n";

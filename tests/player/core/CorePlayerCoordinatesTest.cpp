@@ -12,7 +12,7 @@
 namespace coreplayer {
 namespace {
 
-MATRIX placed(float scale, int32_t tx, int32_t ty)
+MATRIX placedScaled(float scale, int32_t tx, int32_t ty)
 {
     MATRIX m;
     m.form = MATRIX::kFloat;
@@ -40,8 +40,8 @@ protected:
         shape.kind = SCharacter::kShape;
         shape.edgeBounds = SRECT{0, 1000, 0, 500};
         shape.bounds = SRECT{0, 1000, 0, 500};
-        sprite = node(list->rootNode(), nullptr, placed(2, 200, 100));
-        drawn = node(sprite, &shape, placed(1, 100, 0));
+        sprite = node(list->rootNode(), nullptr, placedScaled(2, 200, 100));
+        drawn = node(sprite, &shape, placedScaled(1, 100, 0));
     }
     void TearDown() override
     {
@@ -81,20 +81,20 @@ protected:
     SObject* drawn = nullptr;
 };
 
-MATCHER_P2(IsPoint, x, y, "") { return arg.x == x && arg.y == y; }
-MATCHER_P4(IsRect, xmin, xmax, ymin, ymax, "")
+MATCHER_P2(IsTwipPoint, x, y, "") { return arg.x == x && arg.y == y; }
+MATCHER_P4(IsTwipRect, xmin, xmax, ymin, ymax, "")
 {
     return arg.xmin == xmin && arg.xmax == xmax && arg.ymin == ymin && arg.ymax == ymax;
 }
 
 TEST_F(CorePlayerCoordinatesTest, PointsGoUpTheChainToTheStageAndBack)
 {
-    EXPECT_THAT(toGlobal(drawn, {10, 4}), IsPoint(420, 108)) << "(10 + 100) x 2 + 200, 4 x 2 + 100";
-    EXPECT_THAT(toLocal(drawn, {420, 108}), IsPoint(10, 4));
-    EXPECT_THAT(toGlobal(list->rootNode(), {7, 9}), IsPoint(7, 9)) << "the stage's own space";
-    EXPECT_THAT(toGlobal(drawn, {10, 4}, CorePlayer::kToDevice), IsPoint(2525, 135))
+    EXPECT_THAT(toGlobal(drawn, {10, 4}), IsTwipPoint(420, 108)) << "(10 + 100) x 2 + 200, 4 x 2 + 100";
+    EXPECT_THAT(toLocal(drawn, {420, 108}), IsTwipPoint(10, 4));
+    EXPECT_THAT(toGlobal(list->rootNode(), {7, 9}), IsTwipPoint(7, 9)) << "the stage's own space";
+    EXPECT_THAT(toGlobal(drawn, {10, 4}, CorePlayer::kToDevice), IsTwipPoint(2525, 135))
         << "the view's pixels, (420 + 1600) / 16 and 108 / 16, in twips";
-    EXPECT_THAT(toLocal(drawn, {130, 7}, true), IsPoint(40, 6)) << "from the view's pixels: the stage's (480, 112)";
+    EXPECT_THAT(toLocal(drawn, {130, 7}, true), IsTwipPoint(40, 6)) << "from the view's pixels: the stage's (480, 112)";
 
     FloatPoint f{10.5f, 4};
     player->localToGlobalFloat(drawn, f, 0);
@@ -104,17 +104,17 @@ TEST_F(CorePlayerCoordinatesTest, PointsGoUpTheChainToTheStageAndBack)
 
 TEST_F(CorePlayerCoordinatesTest, AChainOffTheListsEndsAtItsTopmostNode)
 {
-    SObject* top = node(nullptr, nullptr, placed(1, 1000, 0), false);
-    SObject* child = node(top, nullptr, placed(1, 0, 500), false);
-    EXPECT_THAT(toGlobal(child, {1, 1}), IsPoint(1001, 501));
-    EXPECT_THAT(toGlobal(child, {1, 1}, CorePlayer::kToDevice), IsPoint(1001, 501)) << "no view";
-    EXPECT_THAT(toLocal(child, {1001, 501}), IsPoint(1, 1));
+    SObject* top = node(nullptr, nullptr, placedScaled(1, 1000, 0), false);
+    SObject* child = node(top, nullptr, placedScaled(1, 0, 500), false);
+    EXPECT_THAT(toGlobal(child, {1, 1}), IsTwipPoint(1001, 501));
+    EXPECT_THAT(toGlobal(child, {1, 1}, CorePlayer::kToDevice), IsTwipPoint(1001, 501)) << "no view";
+    EXPECT_THAT(toLocal(child, {1001, 501}), IsTwipPoint(1, 1));
 }
 
 TEST_F(CorePlayerCoordinatesTest, AFlattenedChainLeavesAStagePointAsItIs)
 {
-    sprite->setMatrixField(placed(0, 200, 100));
-    EXPECT_THAT(toLocal(drawn, {420, 108}), IsPoint(420, 108));
+    sprite->setMatrixField(placedScaled(0, 200, 100));
+    EXPECT_THAT(toLocal(drawn, {420, 108}), IsTwipPoint(420, 108));
 }
 
 // The render walk's device units come back as whole pixels of the stage.
@@ -122,21 +122,21 @@ TEST_F(CorePlayerCoordinatesTest, BoundsOnTheStageAreTheDrawnPixels)
 {
     SRECT device;
     sprite->computeBounds(device, true, false, false);
-    ASSERT_THAT(device, IsRect(1600 + 400, 1600 + 2400, 100, 1100));
+    ASSERT_THAT(device, IsTwipRect(1600 + 400, 1600 + 2400, 100, 1100));
     SRECT out;
     player->getObjectBounds(sprite, out, 0);
-    EXPECT_THAT(out, IsRect(400, 2400, 96, 1088)) << "100 / 16 and 1100 / 16 pixels truncated";
+    EXPECT_THAT(out, IsTwipRect(400, 2400, 96, 1088)) << "100 / 16 and 1100 / 16 pixels truncated";
     player->getObjectBounds(sprite, out, CorePlayer::kToDevice);
-    EXPECT_THAT(out, IsRect(2000 * 20 / 16, 4000 * 20 / 16, 100 * 20 / 16, 1100 * 20 / 16));
+    EXPECT_THAT(out, IsTwipRect(2000 * 20 / 16, 4000 * 20 / 16, 100 * 20 / 16, 1100 * 20 / 16));
 
-    SObject* empty = node(list->rootNode(), nullptr, placed(1, 500, 500));
+    SObject* empty = node(list->rootNode(), nullptr, placedScaled(1, 500, 500));
     player->getObjectBounds(empty, out, 0);
     EXPECT_TRUE(out.isEmpty());
 
-    SObject* detached = node(nullptr, nullptr, placed(1, 0, 0), false);
-    SObject* shown = node(detached, &shape, placed(1, 40, 0), false);
+    SObject* detached = node(nullptr, nullptr, placedScaled(1, 0, 0), false);
+    SObject* shown = node(detached, &shape, placedScaled(1, 40, 0), false);
     player->getObjectBounds(detached, out, 0);
-    EXPECT_THAT(out, IsRect(40, 1040, 0, 500)) << "off the stage: the topmost node's twips";
+    EXPECT_THAT(out, IsTwipRect(40, 1040, 0, 500)) << "off the stage: the topmost node's twips";
     shown->setCharacter(nullptr);
 }
 
