@@ -506,6 +506,7 @@ void InteractiveObjectObject::imeSelectRange(int32_t anchor, int32_t active)
 
 bool InteractiveObjectObject::imeGetTextInRange(int32_t start, int32_t end, std::u16string& text)
 {
+    text.clear();
     razuvez::VmObject* client = imeClient();
     if (!client)
         return false;

@@ -437,6 +437,20 @@ TEST_F(InteractiveObjectApiTest, SoftKeyboardNamesTheFieldsKeysWhereTheDeviceHas
     player->setMainDisplayList(nullptr);
 }
 
+TEST_F(InteractiveObjectApiTest, TheKeyboardKeepsTheAreaOfInterestInViewInWholePixels)
+{
+    SRECT area;
+    EXPECT_FALSE(sprite->softKeyboardAreaInPixels(area)) << "an empty sprite and no area";
+    razuvez::VmObject* rectangleClass = toplevel->apiClass(classes::zephyl_geom_Rectangle);
+    Atom argv[5] = {rectangleClass->toAtom(), core->atomFromDouble(1.4), core->atomFromDouble(2.6), razuvez::intAtom(10),
+                    core->atomFromDouble(5.0)};
+    const Atom rectangle = rectangleClass->construct(4, argv);
+    EXPECT_EQ(write("softKeyboardInputAreaOfInterest", rectangle), "");
+    EXPECT_EQ(get(sprite->toAtom(), "softKeyboardInputAreaOfInterest"), rectangle);
+    ASSERT_TRUE(sprite->softKeyboardAreaInPixels(area));
+    EXPECT_EQ(std::tuple(area.xmin, area.xmax, area.ymin, area.ymax), std::tuple(1, 11, 3, 8));
+}
+
 TEST_F(InteractiveObjectApiTest, EachBridgeOperationAsksTheClientByName)
 {
     razuvez::VmObject* client = attachedClient();
@@ -510,7 +524,7 @@ TEST_F(InteractiveObjectApiTest, ATextInRangeThatIsEmptyDetachesTheClient)
     for (Atom answer : {str(""), razuvez::nullObjectAtom, razuvez::intAtom(5)}) {
         razuvez::VmObject* client = attachedClient();
         scripts[client].textInRange = answer;
-        std::u16string range;
+        std::u16string range = u"stale";
         EXPECT_FALSE(sprite->imeGetTextInRange(0, 1, range)) << text(answer);
         EXPECT_EQ(ime.client(), nullptr) << text(answer);
         ASSERT_FALSE(ime.clientChanges().empty());
