@@ -30,7 +30,7 @@
 #include "vm/core/MethodEnv.h"
 #include "vm/core/Toplevel.h"
 
-namespace coreplayer::api {
+namespace coreplayer::api::interactive_object_test {
 namespace {
 
 using razuvez::Atom;
@@ -586,4 +586,4 @@ TEST_F(InteractiveObjectApiTest, AContextMenuBringsItsListenerWhichAListenerBefo
 }
 
 } // namespace
-} // namespace coreplayer::api
+} // namespace coreplayer::api::interactive_object_test
