@@ -86,6 +86,7 @@ PlayerVmCore::~PlayerVmCore()
         m_scriptDomains.get(i)->drop();
     TVgc::GC::clearRCSlot(&m_stage);
     TVgc::GC::clearRCSlot(&m_applicationObject);
+    TVgc::GC::clearRCSlot(&m_initialWindow);
     endPrimordialIsolate(this);
     setDebugger(nullptr);
 }
@@ -93,6 +94,11 @@ PlayerVmCore::~PlayerVmCore()
 void PlayerVmCore::setApplicationObject(razuvez::VmObject* application)
 {
     TVgc::GC::writeBarrierRCAtSlot(&m_applicationObject, application);
+}
+
+void PlayerVmCore::setInitialWindow(razuvez::VmObject* window)
+{
+    TVgc::GC::writeBarrierRCAtSlot(&m_initialWindow, window);
 }
 
 // ---- Libraries and toplevel ----------------------------------------------------------

@@ -140,6 +140,10 @@ public:
     // before and after the display list; null until the shell makes it.
     razuvez::VmObject* applicationObject() const { return m_applicationObject; }
     void setApplicationObject(razuvez::VmObject* application);
+    // The application's first native window: later windows get display
+    // lists of their own. Null until one is made.
+    razuvez::VmObject* initialWindow() const { return m_initialWindow; }
+    void setInitialWindow(razuvez::VmObject* window);
     // The AMF3 object that ends a placement tag of the movie, read in the
     // movie's code context into the placement's metadata; a value that is
     // no object leaves none, and a read that raises is reported as uncaught.
@@ -314,6 +318,7 @@ private:
     // Stored with counted stores, as the zero-count reap would free it.
     razuvez::VmObject* m_stage = nullptr;
     razuvez::VmObject* m_applicationObject = nullptr;
+    razuvez::VmObject* m_initialWindow = nullptr;
     // Set only while a script object is made for it; the display list keeps it.
     SObject* m_constructingObject = nullptr;
     RuntimeHost* m_appHost = nullptr;
