@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "api/events/EventDispatcherObject.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/PlayerBroadcasts.h"
 #include "player/core/player/PlayerMovie.h"
