@@ -5,6 +5,7 @@
 // objects of shapes and sprites.
 
 #include "api/ApiIndices.h"
+#include "api/display/DisplayObjectContainer.h"
 #include "api/display/DisplayObjectObject.h"
 #include "api/display/GraphicsObject.h"
 #include "api/display/ShapeObject.h"
@@ -58,6 +59,29 @@ const ApiBindings kDisplayBindings{
     {
         razuvez::builtin::native<&ShapeObject::getGraphics>(methods::zephyl_display_Shape_graphics_get),
         razuvez::builtin::native<&SpriteObject::getGraphics>(methods::zephyl_display_Sprite_graphics_get),
+        razuvez::builtin::native<&DisplayObjectContainer::addChild>(methods::zephyl_display_DisplayObjectContainer_addChild),
+        razuvez::builtin::native<&DisplayObjectContainer::addChildAt>(methods::zephyl_display_DisplayObjectContainer_addChildAt),
+        razuvez::builtin::native<&DisplayObjectContainer::removeChild>(methods::zephyl_display_DisplayObjectContainer_removeChild),
+        razuvez::builtin::native<&DisplayObjectContainer::removeChildAt>(
+            methods::zephyl_display_DisplayObjectContainer_removeChildAt),
+        razuvez::builtin::native<&DisplayObjectContainer::removeChildren>(
+            methods::zephyl_display_DisplayObjectContainer_removeChildren),
+        razuvez::builtin::native<&DisplayObjectContainer::getChildAt>(methods::zephyl_display_DisplayObjectContainer_getChildAt),
+        razuvez::builtin::native<&DisplayObjectContainer::getChildIndex>(
+            methods::zephyl_display_DisplayObjectContainer_getChildIndex),
+        razuvez::builtin::native<&DisplayObjectContainer::setChildIndex>(
+            methods::zephyl_display_DisplayObjectContainer_setChildIndex),
+        razuvez::builtin::native<&DisplayObjectContainer::getChildByName>(
+            methods::zephyl_display_DisplayObjectContainer_getChildByName),
+        razuvez::builtin::native<&DisplayObjectContainer::numChildren>(
+            methods::zephyl_display_DisplayObjectContainer_numChildren_get),
+        razuvez::builtin::native<&DisplayObjectContainer::contains>(methods::zephyl_display_DisplayObjectContainer_contains),
+        razuvez::builtin::native<&DisplayObjectContainer::swapChildrenAt>(
+            methods::zephyl_display_DisplayObjectContainer_swapChildrenAt),
+        razuvez::builtin::native<&DisplayObjectContainer::swapChildren>(
+            methods::zephyl_display_DisplayObjectContainer_swapChildren),
+        razuvez::builtin::native<&DisplayObjectContainer::stopAllMovieClips>(
+            methods::zephyl_display_DisplayObjectContainer_stopAllMovieClips),
     },
     {
         compiled<&classesScriptInit<classes::zephyl_display_Graphics>>(methods::Graphics_as_init),

@@ -177,6 +177,15 @@ void takeOutOfChain(SObject* node)
         unlinkFromChain(node->parent(), previous, node);
 }
 
+bool refusedAsLoop(DisplayScriptSide* side, SObject* node, SObject* container)
+{
+    if (!container->hasAncestor(node))
+        return false;
+    if (side)
+        side->raiseError(DisplayScriptSide::kAddedIntoOwnDescendant);
+    return true;
+}
+
 void moveToDepth(SObject* node, int32_t depth)
 {
     node->setDirty(SObject::kChanged);
@@ -314,25 +323,26 @@ void ChildRemoval::removeDisplayObject(SObject* node, bool dispatchEvents)
 }
 
 // A node added into itself or a descendant would close a loop in the tree:
-// refused before anything is announced or moved, detached nodes too.
+// refused before anything is announced or moved, detached nodes too, and
+// again after the old parent's listeners, which may have moved either.
 void ChildRemoval::addChildAt(SObject* node, SObject* container, uint64_t index, bool dispatchEvents)
 {
     DisplayScriptSide* side = scriptSideOf(node);
     if (!side)
         side = scriptSideOf(container);
-    if (container->hasAncestor(node)) {
-        if (side)
-            side->raiseError(DisplayScriptSide::kAddedIntoOwnDescendant);
+    if (refusedAsLoop(side, node, container))
         return;
-    }
     DisplayList* oldList = node->getTargetDisplayList();
     const bool wasDetached = !node->parent() || node->hasFlags(SObject::kDetached);
+    // A move within one container is no news to anyone.
+    if (node->parent() == container)
+        dispatchEvents = false;
+    if (node->parent() && dispatchEvents) {
+        sendRemovedEvents(side, node);
+        if (node->player()->aborting() || refusedAsLoop(side, node, container))
+            return;
+    }
     if (SObject* oldParent = node->parent()) {
-        if (dispatchEvents && oldParent != container) {
-            sendRemovedEvents(side, node);
-            if (node->player()->aborting())
-                return;
-        }
         bool found = false;
         SObject* previous = previousInChain(oldParent, node, found);
         if (!found) {

@@ -55,6 +55,12 @@ public:
     PlayerMovie* currentMovie();
     razuvez::DomainEnv* currentDomainEnv();
 
+    // A refused access as the SecurityError of its verdict (the sandbox's
+    // and the URL rules' codes 2 to 7 and 11), naming the operation, the
+    // caller's URL and the target's; an allowed verdict, or one of another
+    // kind, throws nothing and returns.
+    void throwSecurityError(int32_t verdict, const char* operation, const char* callerUrl, const char* targetUrl);
+
     // The wall-clock milliseconds getTimer counts from.
     double startTime() const { return m_startTime; }
 
