@@ -216,17 +216,20 @@ uint32_t EventDispatcherObject::gestureListenerCount() const
 
 bool EventDispatcherObject::hasListenersFor(razuvez::String* type, bool)
 {
+    return hasPhaseListenersFor(type, true) || hasPhaseListenersFor(type, false);
+}
+
+bool EventDispatcherObject::hasPhaseListenersFor(razuvez::String* type, bool capture)
+{
     if (!m_listenerTable)
         return false;
-    for (bool capture : {true, false}) {
-        for (uint32_t i = 0; i < m_listenerTable->bucketCount(capture); ++i) {
-            ListenerList* list = m_listenerTable->bucketAt(capture, i)->find(type);
-            if (!list)
-                continue;
-            list->purge(gc()->sweepCount());
-            if (list->length() > 0)
-                return true;
-        }
+    for (uint32_t i = 0; i < m_listenerTable->bucketCount(capture); ++i) {
+        ListenerList* list = m_listenerTable->bucketAt(capture, i)->find(type);
+        if (!list)
+            continue;
+        list->purge(gc()->sweepCount());
+        if (list->length() > 0)
+            return true;
     }
     return false;
 }

@@ -76,6 +76,8 @@ public:
 
     // Listeners for the type in either phase (capture ones count first).
     virtual bool hasListenersFor(razuvez::String* type, bool checkAccess);
+    // Listeners of one phase only: capture, or target and bubbling.
+    bool hasPhaseListenersFor(razuvez::String* type, bool capture);
     // The listeners of the event's phase on this object, highest priority
     // first; each call in a try frame of its own, its error reported.
     virtual void invokeListeners(EventObject* event, bool currentTargetIsStage);

@@ -2,6 +2,7 @@
 
 #include <csetjmp>
 #include <string_view>
+#include <vector>
 
 #include "api/ApiIndices.h"
 #include "api/events/EventObject.h"
@@ -142,6 +143,66 @@ bool EventRaising::dispatchSimpleEvent(EventDispatcherObject* dispatcher, razuve
     return raise(dispatcher, classes::zephyl_events_Event, type, bubbles, cancelable, {});
 }
 
+namespace {
+
+EventDispatcherObject* dispatcherOfNode(const SObject* node)
+{
+    return EventDispatcherObject::fromObject(static_cast<razuvez::VmObject*>(node->getScriptObject()));
+}
+
+// Who could hear an event of one type that a subtree's nodes are sent: a
+// node's own listeners, an ancestor's capture listeners, and for a bubbling
+// event any listener of an ancestor, or the application object's. Deep
+// subtrees would otherwise build each node's whole flow only to find it
+// silent.
+class SubtreeHearing {
+public:
+    SubtreeHearing(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles) : m_type(type), m_bubbles(bubbles)
+    {
+        EventDispatcherObject* application = EventDispatcherObject::fromObject(coreOf(dispatcher)->applicationObject());
+        m_applicationListens = application && application->hasListenersFor(type, false);
+    }
+
+    // Whether an event passing through the node on its way down is heard there.
+    bool heardPassing(const SObject* node) const
+    {
+        EventDispatcherObject* dispatcher = dispatcherOfNode(node);
+        return dispatcher
+            && (dispatcher->hasPhaseListenersFor(m_type, true) || (m_bubbles && dispatcher->hasPhaseListenersFor(m_type, false)));
+    }
+
+    bool heardAboveChildrenOf(const SObject* parent) const
+    {
+        if (m_applicationListens)
+            return true;
+        for (const SObject* at = parent; at; at = at->parent()) {
+            if (heardPassing(at))
+                return true;
+        }
+        return false;
+    }
+
+    bool heardByItself(const SObject* node) const
+    {
+        EventDispatcherObject* dispatcher = dispatcherOfNode(node);
+        return dispatcher && dispatcher->hasListenersFor(m_type, false);
+    }
+
+private:
+    razuvez::String* m_type;
+    bool m_bubbles;
+    bool m_applicationListens = false;
+};
+
+// Whether anything above one level of the walk hears its nodes' events,
+// as of the sending that ran last: a listener may register others anywhere.
+struct LevelHearing {
+    bool heard;
+    uint32_t sending;
+};
+
+} // namespace
+
 // The children of a node are walked with a list of the nodes being walked
 // at each depth, not the machine stack: a subtree may be as deep as its
 // content makes it. Each next sibling is read once the subtree before it
@@ -152,13 +213,27 @@ void EventRaising::dispatchSimpleEventToSubtree(EventDispatcherObject* dispatche
     dispatchSimpleEvent(dispatcher, type, bubbles, cancelable);
     if (!node)
         return;
+    const SubtreeHearing hearing(dispatcher, type, bubbles);
+    uint32_t sendings = 1;
     EventFlow path(dispatcher->gc(), kEventFlowRoom);
+    // For the children of node, then of each node on the path.
+    std::vector<LevelHearing> levels{{false, 0}};
     SObject* next = node->firstChild();
     for (;;) {
         if (next) {
-            auto* object = static_cast<razuvez::VmObject*>(next->getScriptObject());
-            if (EventDispatcherObject* childDispatcher = EventDispatcherObject::fromObject(object)) {
-                dispatchSimpleEvent(childDispatcher, type, bubbles, cancelable);
+            if (EventDispatcherObject* childDispatcher = dispatcherOfNode(next)) {
+                LevelHearing& level = levels.back();
+                if (level.sending != sendings)
+                    level = {hearing.heardAboveChildrenOf(next->parent()), sendings};
+                if (level.heard || hearing.heardByItself(next)) {
+                    dispatchSimpleEvent(childDispatcher, type, bubbles, cancelable);
+                    ++sendings;
+                    // Worked out again, after what the listeners did.
+                    levels.push_back({false, 0});
+                } else {
+                    // Silent above and silent here: silent for the children.
+                    levels.push_back({false, sendings});
+                }
                 path.add(next);
                 next = next->firstChild();
             } else {
@@ -171,6 +246,7 @@ void EventRaising::dispatchSimpleEventToSubtree(EventDispatcherObject* dispatche
         // A node collected meanwhile ends the walk of its siblings.
         SObject* done = path.last();
         path.removeLast();
+        levels.pop_back();
         next = done ? done->nextSibling() : nullptr;
     }
 }

@@ -553,6 +553,11 @@ private:
     // The node's bounds, in pixels, as the region name painted since startTime.
     void reportRegion(RenderTelemetry& telemetry, const char* name, int32_t factor, uint64_t startTime) const;
 
+    // One node's part of isReleasable, setDisplayListDeep and bindSubtreeToDisplayList.
+    void moveToDisplayList(DisplayList* list);
+    void bindToParentTarget();
+    bool releasableItself() const;
+
     // Teardown steps (SObjectTeardown.cpp).
     void breakMaskRelation();
     void leaveDisplayListSlots();

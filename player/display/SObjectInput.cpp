@@ -1,5 +1,6 @@
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
+#include "player/display/SubtreeWalk.h"
 #include "player/swf/ScriptPlayer.h"
 #include "player/swf/TagDispatchHost.h"
 #include "player/swf/TimelineScriptObject.h"
@@ -29,12 +30,12 @@ bool SObject::wantsMouseEvents() const
 
 void SObject::countListeners(int32_t& first, int32_t& second) const
 {
-    if (getScriptObject() && m_thread) {
-        if (const TagDispatchHost* host = m_thread->movie()->tagHost())
-            host->scriptListenerCounts(this, first, second);
-    }
-    for (const SObject* child = m_firstChild; child; child = child->nextSibling())
-        child->countListeners(first, second);
+    walkSubtreeParentsFirst(this, [&](const SObject* node) {
+        if (node->getScriptObject() && node->m_thread) {
+            if (const TagDispatchHost* host = node->m_thread->movie()->tagHost())
+                host->scriptListenerCounts(node, first, second);
+        }
+    });
 }
 
 } // namespace coreplayer

@@ -3,6 +3,7 @@
 #include "player/display/RenderTarget.h"
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
+#include "player/display/SubtreeWalk.h"
 #include "player/swf/ClipEvents.h"
 #include "player/swf/DisplayScriptSide.h"
 #include "player/swf/ScriptThread.h"
@@ -68,26 +69,25 @@ bool SObject::isOnStage() const
 
 void SObject::invalidateSubtreeArea()
 {
-    invalidateDrawnArea();
-    for (SObject* child = m_firstChild; child; child = child->m_nextSibling)
-        child->invalidateSubtreeArea();
+    walkSubtreeParentsFirst(this, [](SObject* node) { node->invalidateDrawnArea(); });
 }
 
 bool SObject::isReleasable() const
 {
+    bool releasable = true;
+    walkSubtreeParentsFirst(this, [&](const SObject* node) { releasable = releasable && node->releasableItself(); });
+    return releasable;
+}
+
+bool SObject::releasableItself() const
+{
     if (m_flags & kKeptByScriptGlue)
         return false;
-    if (getScriptObject()) {
-        TagDispatchHost* host = TagDispatchHost::of(this);
-        const DisplayScriptSide* side = host ? host->displayScriptSide() : nullptr;
-        if (side && !side->scriptObjectReleasable(this))
-            return false;
-    }
-    for (const SObject* child = m_firstChild; child; child = child->m_nextSibling) {
-        if (!child->isReleasable())
-            return false;
-    }
-    return true;
+    if (!getScriptObject())
+        return true;
+    TagDispatchHost* host = TagDispatchHost::of(this);
+    const DisplayScriptSide* side = host ? host->displayScriptSide() : nullptr;
+    return !side || side->scriptObjectReleasable(this);
 }
 
 void SObject::moveToUnloadDepth(SObject* child)
@@ -157,24 +157,25 @@ bool SObject::removeChildrenWithUnload()
 
 void SObject::destroyChildren()
 {
-    SObject* child = m_firstChild;
-    setFirstChild(nullptr);
-    while (child) {
-        SObject* next = child->m_nextSibling;
-        child->destroyChildren();
-        child->invalidateDrawnArea();
-        if (DisplayList* list = child->getTargetDisplayList())
-            list->forgetNode(child);
-        child->destroy();
-        child = next;
-    }
-    markChildListStale();
+    walkSubtreeChildrenFirst(this, [this](SObject* node) {
+        node->setFirstChild(nullptr);
+        node->markChildListStale();
+        if (node == this)
+            return;
+        node->invalidateDrawnArea();
+        if (DisplayList* list = node->getTargetDisplayList())
+            list->forgetNode(node);
+        node->destroy();
+    });
 }
 
 void SObject::setDisplayListDeep(DisplayList* list)
 {
-    for (SObject* child = m_firstChild; child; child = child->m_nextSibling)
-        child->setDisplayListDeep(list);
+    walkSubtreeChildrenFirst(this, [list](SObject* node) { node->moveToDisplayList(list); });
+}
+
+void SObject::moveToDisplayList(DisplayList* list)
+{
     bool rebound = false;
     if (RenderTarget* cache = aux().cacheTarget; cache && cache->displayList() != list) {
         cache->setDisplayList(list);
@@ -190,6 +191,11 @@ void SObject::setDisplayListDeep(DisplayList* list)
 
 void SObject::bindSubtreeToDisplayList()
 {
+    walkSubtreeParentsFirst(this, [](SObject* node) { node->bindToParentTarget(); });
+}
+
+void SObject::bindToParentTarget()
+{
     if (m_parent)
         setRenderTarget(m_parent->childTarget());
     DisplayList* list = getTargetDisplayList();
@@ -197,8 +203,6 @@ void SObject::bindSubtreeToDisplayList()
         cache->setDisplayList(list);
     if (ScriptThread* thread = ownTimeline(this); thread && thread->isMainTimeline())
         thread->setDisplayList(list);
-    for (SObject* child = m_firstChild; child; child = child->m_nextSibling)
-        child->bindSubtreeToDisplayList();
 }
 
 } // namespace coreplayer

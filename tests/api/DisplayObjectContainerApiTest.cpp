@@ -1,7 +1,7 @@
 // A container's child list as script sees it, on the tree root > a > b > c
 // of a movie shown on a display list: the errors of each operation in their
 // order before anything moves, the events of moves, the index bounds, the
-// sandbox of the code that made a child.
+// sandbox of the code that made a child, and chains deeper than any stack.
 
 #include <functional>
 #include <memory>
@@ -383,6 +383,44 @@ TEST_F(ContainerApiTest, ChildrenOfAnotherSandboxAreRefusedByNameOfTheOperation)
             }
         }
     }
+}
+
+// A chain of 50,000 sprites joined by addChild goes onto the stage and off
+// it again; its ends hear their events and nothing walks it on the
+// machine stack.
+TEST_F(ContainerApiTest, AChainDeeperThanAnyStackGoesOntoTheStageAndOffWithItsEvents)
+{
+    constexpr int32_t kDepth = 50000;
+    showSandboxedTree();
+    std::vector<Atom> chain;
+    chain.reserve(kDepth);
+    for (int32_t i = 0; i < kDepth; ++i)
+        chain.push_back(sprite(i == 0 ? "top" : i + 1 == kDepth ? "deepest" : ""));
+    // Halves joined end to end: each join walks its own length once.
+    std::function<void(int32_t, int32_t)> join = [&](int32_t first, int32_t end) {
+        if (end - first < 2)
+            return;
+        const int32_t middle = first + (end - first) / 2;
+        join(first, middle);
+        join(middle, end);
+        invoke(chain[size_t(middle - 1)], "addChild", {chain[size_t(middle)]});
+    };
+    ASSERT_EQ(outcome([&] { join(0, kDepth); }), "ok");
+    const Atom top = chain.front(), deepest = chain.back();
+    ASSERT_EQ(outcome([&] { invoke(top, "contains", {deepest}); }), "ok");
+    for (const char* type : {"added", "addedToStage", "removed", "removedFromStage"})
+        add(top, type, listener(std::string("top ") + type));
+    for (const char* type : {"addedToStage", "removedFromStage"})
+        add(deepest, type, listener(std::string("deepest ") + type));
+    names[razuvez::atomObject(top)] = "top";
+    names[razuvez::atomObject(deepest)] = "deepest";
+    ASSERT_EQ(outcome([&] { invoke(atomOf(a), "addChild", {top}); }), "ok");
+    EXPECT_TRUE(nodeOf(deepest)->isOnStage());
+    ASSERT_EQ(outcome([&] { invoke(atomOf(a), "removeChild", {top}); }), "ok");
+    EXPECT_FALSE(nodeOf(deepest)->isOnStage());
+    EXPECT_EQ(journal, (std::vector<std::string>{"top added:2@top", "top addedToStage:2@top",
+                                                 "deepest addedToStage:2@deepest", "top removed:2@top",
+                                                 "top removedFromStage:2@top", "deepest removedFromStage:2@deepest"}));
 }
 
 } // namespace
