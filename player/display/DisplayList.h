@@ -39,6 +39,7 @@ class RenderTelemetry;
 class SObject;
 class ScriptPlayer;
 class TimelineRebuild;
+struct NearestHit;
 struct REdge;
 struct RenderTransform;
 struct SCharacter;
@@ -100,16 +101,16 @@ public:
     // the sweep that frees it.
     bool collectedNow() const override;
     DisplayNode* stage() override;
-    // The mouse target search, a first form: the deepest sprite whose
-    // drawing (shapes, morphs and bitmaps of its subtree) lies under the
-    // stage point, the topmost winning; masks are not targets. Buttons'
-    // states, text, clipping by masks and clip layers, cached surfaces and
-    // the script's mouse switches and hit areas are not looked at yet.
+    // The mouse target search: the interactive object under the view's
+    // pixel, or, when nothing was hit, the one whose drawing passes within
+    // 40 device units of it on the stage. A small object nearly hit beats a
+    // large one hit when it lies inside it.
     DisplayNode* hitTest(int32_t x, int32_t y) override;
     DisplayNode* hitTestExcluding(int32_t x, int32_t y, const DisplayNode* excluded) override;
-    // Whether the drawing of the node's subtree (shapes, morphs and bitmaps;
-    // hidden nodes, masks and clip layers left out) covers the device point;
-    // parentTransform maps the node's parent space to the device.
+    // Whether the drawing of the node's subtree covers the device point:
+    // hidden nodes left out, masks and clip layers cutting it as they cut
+    // the drawing; parentTransform maps the node's parent space to the
+    // device.
     static bool drawingCovers(SObject* node, const RenderTransform& parentTransform, const SPOINT& point);
     bool pointerRefreshable() const override;
     int32_t lastPointerState() const override;
@@ -289,12 +290,8 @@ private:
 
     void createRootNode();
     // The mouse target search's steps.
-    struct HitQuery {
-        SPOINT point;
-        const DisplayNode* excluded;
-    };
-    SObject* findMouseTarget(SObject* node, const RenderTransform& parentTransform, const HitQuery& query);
-    static bool subtreeDrawingContains(SObject* node, const RenderTransform& parentTransform, const HitQuery& query);
+    SObject* nearMissChoice(SObject* hit, const NearestHit& nearest) const;
+    bool nearMissInsideHit(const SObject* hit, const SObject* near, int32_t distance) const;
     // Render pass steps (DisplayListRender.cpp).
     enum PaintResult { kPainted, kPaintAborted, kPaintFailed };
     bool paintFrameRects(const SRECT* rects, int32_t count);

@@ -7,33 +7,26 @@
 
 #include "player/core/player/CorePlayer.h"
 #include "player/display/DisplayList.h"
+#include "player/display/NearestHit.h"
+#include "player/display/PointHitQuery.h"
 #include "player/display/PlatformView.h"
 #include "player/display/RenderTarget.h"
 #include "player/display/RenderTransform.h"
-#include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
-#include "player/render/raster/REdge.h"
 #include "vm/gc/GC.h"
 
 namespace coreplayer {
 
 namespace {
 
-bool isSpriteLike(int32_t kind)
-{
-    return kind == SCharacter::kSprite || kind == SCharacter::kMovieRoot || kind == SCharacter::kStagePlaceholder;
-}
-
-bool drawsItself(int32_t kind)
-{
-    return kind == SCharacter::kShape || kind == SCharacter::kMorphShape || kind == SCharacter::kBitmapWrapper;
-}
-
-// A node that is not drawn as content: hidden, a mask or a clip layer.
-bool notContent(const SObject* node)
-{
-    return !node->hasFlags(SObject::kVisible) || node->hasFlags(SObject::kIsMask) || node->aux().clipDepth != 0;
-}
+// Pixels of the view around the pointer within which a near miss counts,
+// and the largest distance (device units) at which a near object inside a
+// hit one is taken over it, when it is at most a twentieth of its area.
+constexpr int32_t kNearMissPixels = 40;
+constexpr int32_t kNearMissTakeover = 20;
+constexpr double kNearMissAreaRatio = 20.0;
+// Content up to this version takes a nearby object whatever the tree order.
+constexpr int32_t kLastVersionWithoutOrderTest = 16;
 
 // The view's pixels times the anti-aliasing factor: the device units the
 // drawing is tested in. A position far off the stage stays far off.
@@ -41,6 +34,38 @@ int32_t deviceUnits(int32_t pixels, int32_t factor)
 {
     const int64_t units = int64_t(pixels) * factor;
     return static_cast<int32_t>(std::clamp<int64_t>(units, INT32_MIN, INT32_MAX));
+}
+
+uint32_t areaOf(const SRECT& r)
+{
+    return uint32_t(r.xmax - r.xmin) * uint32_t(r.ymax - r.ymin);
+}
+
+// The near object may stand in for the hit one when it lies beside the
+// hit's branch: the hit hangs straight under the top and the near branch
+// follows it there, or the near object lies outside the subtree of the
+// hit's parent.
+bool nearComesAfterHit(const SObject* hit, const SObject* near)
+{
+    bool after = true;
+    const SObject* c = near;
+    for (const SObject* n = hit; n; n = n->parent()) {
+        while (c && c->parent() != n->parent())
+            c = c->parent();
+        if (!c || !n->parent())
+            continue;
+        for (const SObject* s = n->parent()->firstChild(); s; s = s->nextSibling()) {
+            if (s == c) {
+                after = false;
+                break;
+            }
+            if (s == n) {
+                after = true;
+                break;
+            }
+        }
+    }
+    return after;
 }
 
 } // namespace
@@ -63,58 +88,55 @@ DisplayNode* DisplayList::hitTest(int32_t x, int32_t y)
 DisplayNode* DisplayList::hitTestExcluding(int32_t x, int32_t y, const DisplayNode* excluded)
 {
     const int32_t factor = m_stageTarget->antialiasFactor();
-    HitQuery query{SPOINT{deviceUnits(x, factor), deviceUnits(y, factor)}, excluded};
+    const SPOINT point{deviceUnits(x, factor), deviceUnits(y, factor)};
+    NearestHit nearest;
+    nearest.init(point, kNearMissPixels * factor, kNearMissPixels * factor, m_stageTarget->clipRect());
+    PointHitQuery query;
+    query.point = point;
+    query.stagePoint = point;
+    query.nearest = &nearest;
+    // Every node of a list is an SObject.
+    query.excluded = static_cast<const SObject*>(excluded);
     RenderTransform transform = RenderTransform::identity(m_player);
     transform.matrix = m_stageMatrix;
-    transform.concat(m_rootNode->matrix(), nullptr);
+    transform.colorTransform = m_stageColorTransform;
     SObject* hit = nullptr;
-    for (SObject* child = m_rootNode->firstChild(); child; child = child->nextSibling()) {
-        if (SObject* found = findMouseTarget(child, transform, query))
-            hit = found;
-    }
-    return hit;
+    m_rootNode->findMouseTarget(hit, transform, nullptr, query);
+    return nearMissChoice(hit, nearest);
 }
 
-// Later siblings lie above earlier ones, so the last hit wins. A sprite
-// whose children hold no target is the target when its subtree's drawing
-// lies under the point; other nodes pass the search on to their children.
-SObject* DisplayList::findMouseTarget(SObject* node, const RenderTransform& parentTransform, const HitQuery& query)
+SObject* DisplayList::nearMissChoice(SObject* hit, const NearestHit& nearest) const
 {
-    if (notContent(node) || node == query.excluded)
-        return nullptr;
-    RenderTransform transform = parentTransform;
-    transform.concat(node->matrix(), nullptr);
-    SObject* hit = nullptr;
-    for (SObject* child = node->firstChild(); child; child = child->nextSibling()) {
-        if (SObject* found = findMouseTarget(child, transform, query))
-            hit = found;
-    }
-    if (!hit && isSpriteLike(node->kind()) && subtreeDrawingContains(node, parentTransform, query))
-        hit = node;
-    return hit;
+    if (!hit || !nearest.owner)
+        return hit ? hit : nearest.owner;
+    if (m_player->currentSwfVersion() > kLastVersionWithoutOrderTest && !nearComesAfterHit(hit, nearest.owner))
+        return hit;
+    return nearMissInsideHit(hit, nearest.owner, nearest.bestDistance) ? nearest.owner : hit;
 }
 
 bool DisplayList::drawingCovers(SObject* node, const RenderTransform& parentTransform, const SPOINT& point)
 {
-    return subtreeDrawingContains(node, parentTransform, HitQuery{point, nullptr});
+    PointHitQuery query;
+    query.point = point;
+    query.stagePoint = point;
+    SObject* hit = nullptr;
+    node->hitTestPoint(hit, parentTransform, nullptr, query);
+    return hit != nullptr;
 }
 
-bool DisplayList::subtreeDrawingContains(SObject* node, const RenderTransform& parentTransform, const HitQuery& query)
+bool DisplayList::nearMissInsideHit(const SObject* hit, const SObject* near, int32_t distance) const
 {
-    if (notContent(node) || node == query.excluded)
+    SRECT r, b;
+    hit->computeBounds(r, false, false, false);
+    near->computeBounds(b, false, false, false);
+    if (r.isEmpty() || b.isEmpty())
         return false;
-    RenderTransform transform = parentTransform;
-    transform.concat(node->matrix(), nullptr);
-    if (drawsItself(node->kind())) {
-        node->buildObjectDisplay(nullptr, transform, nullptr, true, false);
-        if (node->edges() && REdge::hitTest(node->edges(), node->fills(), query.point))
-            return true;
-    }
-    for (SObject* child = node->firstChild(); child; child = child->nextSibling()) {
-        if (subtreeDrawingContains(child, transform, query))
-            return true;
-    }
-    return false;
+    if (b.xmin < r.xmin || b.xmax > r.xmax || b.ymin < r.ymin || b.ymax > r.ymax)
+        return false;
+    const uint32_t hitArea = areaOf(r);
+    const uint32_t nearArea = areaOf(b);
+    const bool farLarger = nearArea == 0 ? hitArea != 0 : double(hitArea) / double(nearArea) > kNearMissAreaRatio;
+    return farLarger && distance < kNearMissTakeover;
 }
 
 bool DisplayList::pointerRefreshable() const

@@ -10,12 +10,14 @@
 // SObjectChildList.cpp, SObjectDirtyRegions.cpp, SObjectSubtree.cpp,
 // SObjectBounds.cpp, SObjectCoordinates.cpp, SObjectBuild.cpp (the node's
 // drawing), SObjectUpdate.cpp (the render update), SObjectMasks.cpp,
+// SObjectHitTest.cpp and SObjectMouseTarget.cpp (point tests),
 // SObjectDisplayNode.cpp (the node as the frame loop and pointer input see it).
 //
 // Nodes are collector objects, scanned conservatively; their pointer
 // stores go through the collector's barriers, counted for the script object.
 
 #include <cstdint>
+#include <vector>
 
 #include "player/core/player/DisplayNode.h"
 #include "player/core/player/ScriptAtom.h"
@@ -43,7 +45,9 @@ class RenderTarget;
 class RenderTelemetry;
 class SObjectChildList;
 class ScriptThread;
+struct HitCandidate;
 struct PixelRect;
+struct PointHitQuery;
 struct REdge;
 struct RenderTransform;
 struct SCharacter;
@@ -253,6 +257,47 @@ public:
     // The two listener counts (touch, gesture) of the script objects bound
     // to the node and its descendants, added to first and second.
     void countListeners(int32_t& first, int32_t& second) const;
+
+    // ---- Point hit tests (SObjectHitTest.cpp) ------------------------------------------
+
+    // The topmost node of the subtree whose drawing lies under the query's
+    // point is written to hit (left as it was when none); parentTransform
+    // maps the parent's space to the device. Masks and clip layers cut the
+    // test as they cut the drawing; a near miss is offered to the query's
+    // record.
+    void hitTestPoint(SObject*& hit, const RenderTransform& parentTransform, const Scale9Mapping* scale9,
+                      const PointHitQuery& query);
+    // The node's own drawing under transform (its own space to the device)
+    // against the point; candidate, when given, takes the node's nearest
+    // point. shapeOnly: only a node that hears the mouse, by its fills.
+    bool hitTestShape(const RenderTransform& transform, const Scale9Mapping* scale9, const SPOINT& point,
+                      HitCandidate* candidate, bool shapeOnly);
+    // The winding count of the subtree's edges at the point, added to count
+    // (a count of its own when null). fillsOnly: the node when the count is
+    // not 0, else null. A clip layer answers the sibling the walk goes on
+    // with: the next one when the point lies inside it, else the first one
+    // it does not clip.
+    SObject* windingAt(const RenderTransform& parentTransform, const Scale9Mapping* scale9, const SPOINT& point,
+                       bool fillsOnly, int32_t* count);
+    // The subtree's drawing at a point in device units of the node's display
+    // list; found, when given, gets every node under it that has a script
+    // object.
+    bool hitTestShapes(const SPOINT& devicePoint, std::vector<SObject*>* found);
+
+    // ---- Mouse targets (SObjectMouseTarget.cpp) -------------------------------------------
+
+    // The script's mouseEnabled and mouseChildren: whether the node itself,
+    // and its children, can be mouse targets. Both hold for a new node.
+    bool mouseEnabled() const { return !(m_mouseSwitchesOff & kMouseSelfOff); }
+    bool mouseChildren() const { return !(m_mouseSwitchesOff & kMouseChildrenOff); }
+    void setMouseEnabled(bool on) { setMouseSwitch(kMouseSelfOff, on); }
+    void setMouseChildren(bool on) { setMouseSwitch(kMouseChildrenOff, on); }
+    // The interactive object under the query's point is written to hit;
+    // parentTransform maps the parent's space to the device.
+    void findMouseTarget(SObject*& hit, const RenderTransform& parentTransform, const Scale9Mapping* scale9,
+                         const PointHitQuery& query);
+    // The parent is a button.
+    bool isInsideButton() const;
 
     // ---- Properties (SObjectProperties.cpp) ---------------------------------------
 
@@ -514,6 +559,26 @@ public:
     bool getScriptBoolProperty(ScriptBool which, bool fallback) const;
 
 private:
+    enum MouseSwitchOff : uint8_t { kMouseSelfOff = 0x1, kMouseChildrenOff = 0x2 };
+    void setMouseSwitch(uint8_t bit, bool on)
+    {
+        m_mouseSwitchesOff = on ? uint8_t(m_mouseSwitchesOff & ~bit) : uint8_t(m_mouseSwitchesOff | bit);
+    }
+    // Point test steps (SObjectHitTest.cpp, SObjectMouseTarget.cpp).
+    bool hitTestText(const RenderTransform& transform, const SPOINT& point, HitCandidate* candidate) const;
+    void offerNearestEdgeEnd(HitCandidate& candidate) const;
+    SObject* windingOf(const RenderTransform& ownTransform, const SPOINT& point, bool fillsOnly, int32_t* count);
+    bool insideMask(const SObject* mask, const SPOINT& point) const;
+    void hitTestChildren(SObject*& hit, const RenderTransform& transform, const Scale9Mapping* scale9,
+                         const PointHitQuery& query);
+    void searchChildren(SObject*& hit, const RenderTransform& transform, const Scale9Mapping* scale9,
+                        const PointHitQuery& query);
+    bool spriteMouseTarget(SObject*& hit, const RenderTransform& parentTransform, const RenderTransform& transform,
+                           const Scale9Mapping* scale9, const PointHitQuery& query);
+    bool scriptButtonMouseTarget(const RenderTransform& transform, const PointHitQuery& query);
+    bool buttonRecordMouseTarget(const RenderTransform& transform, const PointHitQuery& query);
+    bool childSwitchesAllow() const;
+
     // Stage bounds steps (SObjectStageBounds.cpp).
     void matrixFromNodeToStage(const DisplayList& list, MATRIX& out) const;
     void scriptButtonStageBounds(const MATRIX& toStage, bool contentOnly, SRECT& out) const;
@@ -601,6 +666,7 @@ private:
     void* m_scriptObject = nullptr;
     REdge* m_edges = nullptr;
     RColor* m_fills = nullptr;
+    uint8_t m_mouseSwitchesOff = 0;
 };
 
 } // namespace coreplayer

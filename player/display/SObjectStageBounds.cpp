@@ -1,12 +1,11 @@
 #include "player/core/player/CorePlayer.h"
+#include "player/display/ButtonRecord.h"
 #include "player/display/CacheSurface.h"
 #include "player/display/DisplayList.h"
 #include "player/display/RenderTarget.h"
 #include "player/display/RichEdit.h"
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
-#include "player/swf/FilterList.h"
-#include "player/swf/PlaceInfo.h"
 #include "player/swf/ScriptPlayer.h"
 #include "player/swf/SwfStream.h"
 #include "player/swf/TagDispatchHost.h"
@@ -21,10 +20,6 @@ namespace {
 
 // Twips to pixels: a surface drawn in 3-D has no stage matrix above it.
 constexpr float kTwipsToPixels = 0.05f;
-constexpr uint16_t kDefineButton2 = 34;
-constexpr int32_t kFirstVersionWithButtonFilters = 8;
-
-enum ButtonRecordFlags : uint8_t { kHitTestState = 0x08, kHasFilterList = 0x10, kHasBlendMode = 0x20 };
 
 bool isSpriteKind(int32_t kind)
 {
@@ -34,37 +29,6 @@ bool isSpriteKind(int32_t kind)
 bool contributesContent(int32_t kind)
 {
     return kind != SCharacter::kStaticText && kind != SCharacter::kEditText && kind != SCharacter::kTextObject;
-}
-
-// One record of a button character's list, as far as bounds need it.
-struct ButtonRecord {
-    uint8_t flags = 0;
-    uint16_t id = 0;
-    uint16_t depth = 0;
-    MATRIX matrix;
-    ColorTransform colorTransform;
-};
-
-// False at the list's end or when the record cannot be read.
-bool readButtonRecord(SwfStream& stream, bool button2, int32_t version, ButtonRecord& out)
-{
-    out.flags = stream.readU8();
-    if (!out.flags || stream.error())
-        return false;
-    out.id = stream.readU16();
-    out.depth = stream.readU16();
-    stream.readMatrix(out.matrix);
-    out.colorTransform = ColorTransform();
-    if (button2)
-        stream.readColorTransform(out.colorTransform, true);
-    if (version >= kFirstVersionWithButtonFilters) {
-        PlaceInfo skipped;
-        if ((out.flags & kHasFilterList) && !FilterList::read(stream, skipped))
-            return false;
-        if (out.flags & kHasBlendMode)
-            stream.readU8();
-    }
-    return !stream.error();
 }
 
 } // namespace
@@ -158,15 +122,13 @@ void SObject::buttonRecordStageBounds(const MATRIX& toStage, bool contentOnly, S
     ScriptPlayer* movie = m_character->movie;
     if (!movie || !m_character->data || m_character->dataLength <= 0)
         return;
-    const bool button2 = m_character->tagCode == kDefineButton2;
+    const bool button2 = ButtonRecord::isButton2(*m_character);
     SwfStream stream;
-    stream.attachRaw(m_character->data, 0, m_character->dataLength);
-    if (button2)
-        stream.skip(2);
+    ButtonRecord::startList(*m_character, stream);
     ButtonRecord record;
-    while (readButtonRecord(stream, button2, movie->swfVersion(), record)) {
+    while (record.read(stream, button2, movie->swfVersion())) {
         SCharacter* shown = movie->findCharacter(record.id);
-        if (!(record.flags & kHitTestState) || !shown)
+        if (!(record.flags & ButtonRecord::kHitTestState) || !shown)
             continue;
         if (contentOnly && !contributesContent(shown->kind))
             continue;

@@ -14,6 +14,7 @@
 #include "player/display/StageSettings.h"
 #include "player/display/SObject.h"
 #include "player/swf/ScriptPlayer.h"
+#include "player/swf/TimelineScriptObject.h"
 #include "tests/player/display/NodeLookup.h"
 
 namespace coreplayer::test {
@@ -106,8 +107,157 @@ TEST_F(DisplayListPointerTest, ThePointersPixelsReachTheDrawingThroughTheStageTr
     request.shift = 2;
     list->computeStageMatrix(request);
     EXPECT_EQ(list->hitTest((2000 + 100) / 10, 100 / 10 + 50), inner);
-    EXPECT_EQ(list->hitTest((2000 + 300) / 10, 420 / 10 + 50), nullptr);
+    EXPECT_EQ(list->hitTest((2000 + 300) / 10, 1000 / 10 + 50), nullptr) << "well beside the square";
     EXPECT_EQ(list->hitTest(2000 + 100, 100), nullptr) << "the root's twips are no pixels";
+}
+
+// A touch that misses every drawing still finds the small object whose
+// drawing passes nearest within 40 view pixels of it: at 128 px across,
+// 1 px below the squares (2 view pixels, 8 device units at F = 4), "top"'s
+// corner is nearer than "inner"'s; 21 px below, nothing is near.
+TEST_F(DisplayListPointerTest, ANearMissFindsTheSmallObjectBesideThePoint)
+{
+    SObject* top = childNamed(root, "top");
+    ASSERT_NE(top, nullptr);
+    StageMatrixRequest request;
+    request.frame = SRECT{0, 4000, 0, 3000};
+    request.view = SRECT{0, 400, 0, 400};
+    request.shift = 2;
+    list->computeStageMatrix(request);
+    EXPECT_EQ(list->hitTest(2 * 128, 2 * 21 + 50), top);
+    EXPECT_EQ(list->hitTest(2 * 128, 2 * 41 + 50), nullptr);
+}
+
+// The script's mouse switches: a sprite whose children are switched off is
+// a target only as a whole, one switched off itself leaves its children
+// targets and passes its own drawing to what lies below, and the stage's
+// children switch turns every target off.
+TEST_F(DisplayListPointerTest, TheMouseSwitchesDecideWhichNestedSpriteIsTheTarget)
+{
+    SObject* outer = childNamed(root, "outer");
+    ASSERT_NE(outer, nullptr);
+    SObject* inner = childNamed(outer, "inner");
+    ASSERT_NE(inner, nullptr);
+    struct Case {
+        const char* name;
+        bool outerSelf, outerChildren, innerSelf, stageChildren;
+        const SObject* target;
+    };
+    const Case cases[] = {
+        {"all on", true, true, true, true, inner},
+        {"outer's children off", true, false, true, true, outer},
+        {"inner off", true, true, false, true, outer},
+        {"outer off, its children on", false, true, true, true, inner},
+        {"outer and its children off", false, false, true, true, root},
+        {"the stage's children off", true, true, true, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        outer->setMouseEnabled(c.outerSelf);
+        outer->setMouseChildren(c.outerChildren);
+        inner->setMouseEnabled(c.innerSelf);
+        list->rootNode()->setMouseChildren(c.stageChildren);
+        EXPECT_EQ(list->hitTest(2000 + 100, 100), static_cast<const DisplayNode*>(c.target)) << c.name;
+    }
+}
+
+// A small object nearly hit (within 20 device units) stands in for the
+// large object that was hit, when it lies inside it: a finger meant it.
+TEST_F(TagFixture, ASmallObjectNearlyHitInsideALargeHitOneIsTheTarget)
+{
+    DisplayList* list = hold(DisplayList::create(player));
+    ScriptPlayer* movie = startOn(list,
+                                  "movie version 10\n"
+                                  "shape 1\n  fill solid #ff0000\n  move 0 0\n  fill0 1\n  to 200px 0\n  to 200px 200px\n"
+                                  "  to 0 200px\n  to 0 0\nend\n"
+                                  "shape 2\n  fill solid #00ff00\n  move 0 0\n  fill0 1\n  to 2px 0\n  to 2px 2px\n"
+                                  "  to 0 2px\n  to 0 0\nend\n"
+                                  "sprite 3\n  place 1 depth 1\n  frame\nend\n"
+                                  "sprite 4\n  place 2 depth 1\n  frame\nend\n"
+                                  "place 3 depth 1 name \"big\"\n"
+                                  "place 4 depth 2 name \"small\" matrix translate 50px 50px\n"
+                                  "frame\n",
+                                  true);
+    SObject* big = childNamed(movie->displayNode(), "big");
+    SObject* small = childNamed(movie->displayNode(), "small");
+    ASSERT_TRUE(big && small);
+    struct Case {
+        const char* name;
+        int32_t x, y;
+        const SObject* target;
+    };
+    // The small square's corner is at 1040, 1040 twips (device units here).
+    const Case cases[] = {
+        {"7 units off its corner", 1045, 1045, small},
+        {"21 units off its corner", 1055, 1055, big},
+        {"inside it", 1020, 1020, small},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(list->hitTest(c.x, c.y), static_cast<const DisplayNode*>(c.target)) << c.name;
+}
+
+// An older movie whose sprites hear the mouse: clip layers cut the search,
+// and after the search the clip layers themselves are tried by their
+// fills, the later winning, including a clip layer right after another
+// one's bracket.
+class ClipLayerTargetTest : public TagFixture {
+protected:
+    class MouseHearing : public TimelineScriptObject {
+    public:
+        SecurityContext* securityContext() const override { return nullptr; }
+        uint32_t handledEvents() const override { return SObject::kMouseAndButtonEvents; }
+    };
+    class MouseHearingHost : public RecordingTagHost {
+    public:
+        using RecordingTagHost::RecordingTagHost;
+        TimelineScriptObject* newTimelineScriptObject(ScriptThread&) override { return &object; }
+        MouseHearing object;
+    };
+
+    void SetUp() override
+    {
+        TagFixture::SetUp();
+        host = std::make_unique<MouseHearingHost>(player);
+        list = hold(DisplayList::create(player));
+        // "first" clips "clipped" (a 40 px square) to 20 px; "second" opens
+        // the next bracket at 100 px.
+        movie = startOn(list,
+                        "movie version 10\n"
+                        "shape 1\n  fill solid #ff0000\n  move 0 0\n  fill0 1\n  to 20px 0\n  to 20px 20px\n"
+                        "  to 0 20px\n  to 0 0\nend\n"
+                        "shape 2\n  fill solid #00ff00\n  move 0 0\n  fill0 1\n  to 40px 0\n  to 40px 20px\n"
+                        "  to 0 20px\n  to 0 0\nend\n"
+                        "sprite 3\n  place 1 depth 1\n  frame\nend\n"
+                        "sprite 4\n  place 2 depth 1\n  frame\nend\n"
+                        "place 3 depth 1 name \"first\" clip_depth 2\n"
+                        "place 4 depth 2 name \"clipped\"\n"
+                        "place 3 depth 3 name \"second\" clip_depth 4 matrix translate 100px 0\n"
+                        "frame\n",
+                        false);
+    }
+
+    DisplayList* list = nullptr;
+    ScriptPlayer* movie = nullptr;
+};
+
+TEST_F(ClipLayerTargetTest, ClipLayersCutTheSearchAndAreTriedThemselvesAfterIt)
+{
+    SObject* root = movie->displayNode();
+    struct Case {
+        const char* name;
+        int32_t x, y;
+        const char* target;
+    };
+    const Case cases[] = {
+        {"inside the first clip: the clip layer over what it clips", 200, 200, "first"},
+        {"clipped away by the first", 600, 200, nullptr},
+        {"the clip layer after the first bracket", 2200, 200, "second"},
+        {"nothing there", 1500, 200, nullptr},
+    };
+    for (const Case& c : cases) {
+        const SObject* expected = c.target ? childNamed(root, c.target) : nullptr;
+        ASSERT_TRUE(!c.target || expected) << c.target;
+        EXPECT_EQ(list->hitTest(c.x, c.y), static_cast<const DisplayNode*>(expected)) << c.name;
+    }
 }
 
 // While "top" is dragged, what lies under the pointer with "top" passed

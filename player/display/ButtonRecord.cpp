@@ -1,0 +1,51 @@
+#include "player/display/ButtonRecord.h"
+
+#include "player/display/SCharacter.h"
+#include "player/swf/FilterList.h"
+#include "player/swf/PlaceInfo.h"
+#include "player/swf/SwfStream.h"
+
+namespace coreplayer {
+
+namespace {
+
+constexpr uint16_t kDefineButton2 = 34;
+constexpr int32_t kFirstVersionWithButtonFilters = 8;
+
+} // namespace
+
+bool ButtonRecord::isButton2(const SCharacter& button)
+{
+    return button.tagCode == kDefineButton2;
+}
+
+// A DefineButton2 list starts after its action offset.
+void ButtonRecord::startList(const SCharacter& button, SwfStream& stream)
+{
+    stream.attachRaw(button.data, 0, button.dataLength);
+    if (isButton2(button))
+        stream.skip(2);
+}
+
+bool ButtonRecord::read(SwfStream& stream, bool button2, int32_t version)
+{
+    flags = stream.readU8();
+    if (!flags || stream.error())
+        return false;
+    id = stream.readU16();
+    depth = stream.readU16();
+    stream.readMatrix(matrix);
+    colorTransform = ColorTransform();
+    if (button2)
+        stream.readColorTransform(colorTransform, true);
+    if (version >= kFirstVersionWithButtonFilters) {
+        PlaceInfo skipped;
+        if ((flags & kHasFilterList) && !FilterList::read(stream, skipped))
+            return false;
+        if (flags & kHasBlendMode)
+            stream.readU8();
+    }
+    return !stream.error();
+}
+
+} // namespace coreplayer
