@@ -263,6 +263,21 @@ void DisplayList::clearFocusRect()
     storePointer(&m_focusRectObject, nullptr);
 }
 
+void DisplayList::refreshFocusRect(SObject* changed)
+{
+    if (!changed || changed != m_focusNode || m_focusRect.isEmpty())
+        return;
+    const int32_t own = changed->focusRectSetting();
+    if (own < 0 ? !m_showsFocusRect : own == 0)
+        return;
+    invalidateFocusRect();
+    SRECT bounds;
+    changed->computeBounds(bounds, true, false, false);
+    showFocusRect(m_focusRectObject, bounds);
+    invalidateFocusRect();
+    setNeedsCalc();
+}
+
 void DisplayList::deactivateFocus()
 {
     storePointer(&m_restoreFocusNode, m_focusRectObject);

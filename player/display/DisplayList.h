@@ -188,6 +188,9 @@ public:
     void showFocusRect(SObject* node, const SRECT& rect);
     // The rectangle's area is redrawn, the slot and rectangle cleared.
     void clearFocusRect();
+    // A shown rectangle of the focused object follows the object's change,
+    // when the object asks for one.
+    void refreshFocusRect(SObject* changed);
     // The window stops being active: the highlighted object and its focus
     // rectangle are kept as where keyboard navigation starts again, then
     // the focus and the highlight are cleared.

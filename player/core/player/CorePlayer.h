@@ -464,6 +464,8 @@ public:
     void setAutoQualityOn(bool on) { m_autoQualityOn = on; }
     const AutoQuality& autoQuality() const { return m_autoQuality; }
     int32_t soundBufferTime() const { return m_soundBufferTime; }
+    // Quality words of the named settings carry it in bit 5.
+    bool linearQuality() const { return m_linearQuality; }
     double startTime() const { return m_startTime; }
 
     int32_t apiVersion() const { return m_apiVersion; }
@@ -564,6 +566,40 @@ public:
     // when nothing is drawn.
     void getObjectBounds(const SObject* node, SRECT& out, uint32_t flags) const;
 
+    // ---- Display properties (CorePlayerProperties.cpp) -------------------------
+
+    // The property model both script engines read and write display objects
+    // through, by the older engine's property numbers.
+    enum DisplayProperty : int32_t {
+        kPropertyX = 0,
+        kPropertyY = 1,
+        kPropertyXScale = 2,
+        kPropertyYScale = 3,
+        kPropertyAlpha = 6,
+        kPropertyVisible = 7,
+        kPropertyWidth = 8,
+        kPropertyHeight = 9,
+        kPropertyRotation = 10,
+        kPropertyHighQuality = 16,
+        kPropertyFocusRect = 17,
+        kPropertySoundBufferTime = 18,
+        kPropertyMouseX = 20,
+        kPropertyMouseY = 21,
+        // The depth properties of objects without a depth transform read
+        // 0 up to the last of these, 1 from the next.
+        kPropertyLastZeroDepth = 25,
+    };
+    // Pixels, percent and degrees as the older engine sees them.
+    double getNumericProperty(SObject* node, int32_t index);
+    // A write that changes the object marks it as modified by script.
+    void setPropertyByIndex(SObject* node, int32_t index, double value);
+    // The names of the quality settings, case ignored; false for a name
+    // that is none of them, which changes nothing.
+    bool setQualityByName(const char* name);
+    // Set by every read of the mouse position in an object's space.
+    bool mousePositionQueried() const { return m_mousePositionQueried; }
+    void clearMousePositionQueried() { m_mousePositionQueried = false; }
+
     // ---- Timelines, display lists and queued actions (CorePlayerTimelines.cpp) --
 
     // Every timeline of the player, for the frame loop's walks (the main
@@ -639,6 +675,16 @@ public:
     StringRep16* cachedIndexName(int32_t n) const { return m_indexNames[n]; }
 
 private:
+    // The writes of setPropertyByIndex.
+    double mouseInNodeSpace(SObject* node, int32_t index);
+    void setPosition(SObject* node, int32_t index, double value);
+    void setScale(SObject* node, int32_t index, double value);
+    void setAlpha(SObject* node, double value);
+    void setVisible(SObject* node, bool visible);
+    void setHighQuality(SObject* node, double value);
+    void setDisplayListFocusRect(SObject* node, bool shown);
+    void setSoundBufferTime(double seconds);
+
     // Hooks of the player around its collector's sweeps.
     class CollectorHooks : public TVgc::GCEventListener {
     public:
@@ -732,6 +778,8 @@ private:
     uint32_t m_capabilityFlags = 0;
     uint32_t m_collectionCount = 0;
     bool m_bestQuality = false;
+    bool m_linearQuality = false;
+    bool m_mousePositionQueried = false;
     bool m_paused = false;
     bool m_updateAfterEventRequested = false;
     bool m_tearingDown = false;

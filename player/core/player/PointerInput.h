@@ -92,6 +92,9 @@ public:
     // After a frame: what is under the pointer's last position is checked
     // again, so that roll-over states follow moving content.
     void recheckPointer(PointerDisplayList& list) { dispatchMouseEvent(list, kRecheck, m_x, m_y, 0, nullptr); }
+    // The mouse's last position on the stage.
+    int32_t mouseX() const { return m_x; }
+    int32_t mouseY() const { return m_y; }
 
     // A node goes: no state may name it any more.
     void forget(const DisplayNode* node);
