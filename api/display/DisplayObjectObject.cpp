@@ -1,23 +1,96 @@
 #include "api/display/DisplayObjectObject.h"
 
-#include "api/events/InputEventRaising.h"
+#include <string>
 
+#include "api/ApiIndices.h"
+#include "api/events/InputEventRaising.h"
+#include "player/core/player/CorePlayer.h"
+#include "player/core/vm/PlayerCodeContext.h"
+#include "player/core/vm/PlayerToplevel.h"
+#include "player/core/vm/PlayerVmCore.h"
+#include "player/display/DisplayList.h"
+#include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
+#include "player/net/security/SecurityContext.h"
 #include "vm/abc/Traits.h"
 #include "vm/builtins/ClassClosure.h"
+#include "vm/core/ErrorIds.h"
 #include "vm/exec/DispatchTable.h"
+#include "vm/core/MethodEnv.h"
 #include "vm/gc/GC.h"
 #include "vm/gc/WriteBarrier.h"
 
 namespace coreplayer::api {
 
+namespace {
+
+constexpr int32_t kErrInvalidParameter = 2004;
+constexpr int32_t kErrNullParameter = 2007;
+constexpr int32_t kErrSandboxViolation = 2047;
+constexpr int32_t kErrTimelineName = 2078;
+
+bool isInstanceOfApiClass(const razuvez::VmObject* object, uint32_t classId)
+{
+    auto* classObject = static_cast<razuvez::ClassClosure*>(PlayerToplevel::from(object->toplevel())->apiClass(classId));
+    return classObject && object->traits()->isSubtypeOf(classObject->instanceTraits());
+}
+
+// The sandbox of the code that calls now; null for code of none.
+SecurityContext* callingSecurityContext(PlayerVmCore* core)
+{
+    razuvez::CodeContext* code = core->findCodeContext();
+    return code ? PlayerCodeContext::from(code)->securityContext() : nullptr;
+}
+
+// A movie's root, a loaded movie's root, or the stage: the nodes a root
+// search stops at.
+bool endsRootSearch(const SObject* node)
+{
+    return node->isMovieRoot() || node->kind() == SCharacter::kMovieRoot || node->kind() == SCharacter::kStagePlaceholder;
+}
+
+razuvez::String* urlString(razuvez::VmCore* core, const SecurityContext* context)
+{
+    const char* text = context ? context->url().url().text() : nullptr;
+    return core->newStringFromUtf8CString(text ? text : "");
+}
+
+} // namespace
+
 DisplayObjectObject::DisplayObjectObject(razuvez::DispatchTable* dispatchTable, razuvez::VmObject* delegate)
     : EventDispatcherObject(dispatchTable, delegate)
 {
+    setCreatorContext(callingSecurityContext(PlayerToplevel::from(toplevel())->playerCore()));
+    m_displayFlags = kMouseEnabled | kMouseChildren;
+    if (isInstanceOfApiClass(this, classes::zephyl_display_MovieClip))
+        m_displayFlags |= kIsMovieClip;
+}
+
+// In a sweep the node either goes too or holds this object weakly, which
+// the collector clears; outside one a node still bound must forget it.
+DisplayObjectObject::~DisplayObjectObject()
+{
+    if (m_node && !gc()->isSweeping() && m_node->getScriptObject() == this)
+        m_node->setScriptObject(nullptr);
+    m_node = nullptr;
+    m_creatorContext = nullptr;
+    TVgc::GC::clearRCSlot(&m_metaData);
+    TVgc::GC::clearRCSlot(&m_accessibilityProperties);
+}
+
+void DisplayObjectObject::refuseAbstractClass(razuvez::ClassClosure* classObject)
+{
+    PlayerToplevel* toplevel = PlayerToplevel::from(classObject->toplevel());
+    for (uint32_t abstractClass : {classes::zephyl_display_DisplayObject, classes::zephyl_display_InteractiveObject,
+                                   classes::zephyl_display_DisplayObjectContainer}) {
+        if (toplevel->apiClass(abstractClass) == classObject)
+            razuvez::ClassClosure::refuseInstanceFactory(classObject);
+    }
 }
 
 razuvez::VmObject* DisplayObjectObject::createInstance(razuvez::ClassClosure* classObject)
 {
+    refuseAbstractClass(classObject);
     razuvez::DispatchTable* table = classObject->instanceTable();
     const razuvez::Traits* traits = table->traits();
     return new (TVgc::GC::collectorOf(table), traits->totalSize() - traits->nativeSize())
@@ -28,6 +101,9 @@ bool DisplayObjectObject::gcTrace(TVgc::GC* gc, size_t cursor)
 {
     EventDispatcherObject::gcTrace(gc, cursor);
     gc->markReference(m_node);
+    gc->markReference(m_creatorContext);
+    gc->markReference(m_metaData);
+    gc->markReference(m_accessibilityProperties);
     return false;
 }
 
@@ -35,6 +111,19 @@ void DisplayObjectObject::bindDisplayNode(SObject* node)
 {
     TVgc::GC::writeBarrier(TVgc::GC::collectorOf(this), this, &m_node, node);
     node->setScriptObject(this);
+}
+
+void DisplayObjectObject::bindExistingNode(SObject* node)
+{
+    bindDisplayNode(node);
+    setDisplayFlag(kBoundToExistingNode, true);
+    if (TVgc::RCObject* metadata = node->aux().placementMetadata)
+        TVgc::GC::writeBarrierRC(gc(), this, &m_metaData, static_cast<razuvez::VmObject*>(metadata));
+}
+
+void DisplayObjectObject::setCreatorContext(SecurityContext* context)
+{
+    TVgc::GC::writeBarrier(gc(), this, &m_creatorContext, context);
 }
 
 DisplayList* DisplayObjectObject::broadcastDisplayList() const
@@ -46,5 +135,149 @@ bool DisplayObjectObject::dispatchPointerEvent(const PointerEvent& event)
 {
     return InputEventRaising::dispatchPointerEvent(this, event);
 }
+
+DisplayObjectObject* DisplayObjectObject::displayObjectOf(const SObject* node)
+{
+    auto* object = static_cast<razuvez::VmObject*>(node ? node->getScriptObject() : nullptr);
+    if (!object || !isInstanceOfApiClass(object, classes::zephyl_display_DisplayObject))
+        return nullptr;
+    return static_cast<DisplayObjectObject*>(object);
+}
+
+// ---- Geometry ---------------------------------------------------------------------
+
+double DisplayObjectObject::numberProperty(int32_t index) const
+{
+    return m_node ? m_node->player()->getNumericProperty(m_node, index) : 0;
+}
+
+void DisplayObjectObject::setNumberProperty(int32_t index, double value)
+{
+    if (m_node)
+        m_node->player()->setPropertyByIndex(m_node, index, value);
+}
+
+bool DisplayObjectObject::getVisible(DisplayObjectObject* self, razuvez::MethodEnv*)
+{
+    return self->numberProperty(CorePlayer::kPropertyVisible) != 0;
+}
+
+void DisplayObjectObject::setVisible(DisplayObjectObject* self, bool visible, razuvez::MethodEnv*)
+{
+    self->setNumberProperty(CorePlayer::kPropertyVisible, visible ? 1 : 0);
+}
+
+// ---- Names and relations ----------------------------------------------------------------
+
+razuvez::String* DisplayObjectObject::getName(DisplayObjectObject* self, razuvez::MethodEnv* env)
+{
+    std::string name;
+    if (!self->m_node || !self->m_node->instanceName(name))
+        return nullptr;
+    return env->core()->newStringFromUtf8CString(name.c_str());
+}
+
+// A timeline names what it places, and finds it again by that name.
+void DisplayObjectObject::setName(DisplayObjectObject* self, razuvez::String* name, razuvez::MethodEnv* env)
+{
+    if (!name)
+        env->toplevel()->throwTypeErrorName(kErrNullParameter, "name");
+    if (!self->m_node)
+        return;
+    if (self->hasDisplayFlag(kBoundToExistingNode))
+        env->toplevel()->throwIllegalOperationError(kErrTimelineName);
+    self->m_node->setName(self->m_node->player()->internString(name));
+}
+
+razuvez::VmObject* DisplayObjectObject::getRoot(DisplayObjectObject* self, razuvez::MethodEnv*)
+{
+    for (const SObject* node = self->m_node; node; node = node->parent()) {
+        if (endsRootSearch(node))
+            return displayObjectOf(node);
+    }
+    return nullptr;
+}
+
+razuvez::VmObject* DisplayObjectObject::getStage(DisplayObjectObject* self, razuvez::MethodEnv*)
+{
+    const DisplayList* list = self->m_node ? self->m_node->getTargetDisplayList() : nullptr;
+    const SObject* stageNode = list ? list->rootNode() : nullptr;
+    if (!stageNode)
+        return nullptr;
+    for (const SObject* node = self->m_node; node; node = node->parent()) {
+        if (node == stageNode)
+            return displayObjectOf(stageNode);
+    }
+    return nullptr;
+}
+
+// The stage is everyone's parent; another container only for code of a
+// sandbox that may script the one that made it.
+razuvez::VmObject* DisplayObjectObject::getParent(DisplayObjectObject* self, razuvez::MethodEnv* env)
+{
+    SecurityContext* caller = callingSecurityContext(PlayerToplevel::from(env->toplevel())->playerCore());
+    SObject* parentNode = self->m_node ? self->m_node->parent() : nullptr;
+    if (!caller || !parentNode)
+        return nullptr;
+    DisplayObjectObject* parent = displayObjectOf(parentNode);
+    if (!parent || !isInstanceOfApiClass(parent, classes::zephyl_display_DisplayObjectContainer))
+        return nullptr;
+    const DisplayList* list = parentNode->getTargetDisplayList();
+    if (list && list->rootNode() == parentNode)
+        return parent;
+    SecurityContext* owner = parent->m_creatorContext;
+    if (!owner)
+        return nullptr;
+    if (owner == caller || caller->canAccess(owner, false))
+        return parent;
+    throwParentAccessError(env, caller, owner);
+}
+
+void DisplayObjectObject::throwParentAccessError(razuvez::MethodEnv* env, SecurityContext* caller, SecurityContext* owner)
+{
+    PlayerVmCore* core = PlayerToplevel::from(env->toplevel())->playerCore();
+    core->throwFormattedError(env->toplevel()->builtinClass(PlayerToplevel::kSecurityErrorClass), kErrSandboxViolation,
+                              {core->newStringFromUtf8CString("parent"), urlString(core, caller), urlString(core, owner)});
+}
+
+razuvez::VmObject* DisplayObjectObject::getMask(DisplayObjectObject* self, razuvez::MethodEnv*)
+{
+    if (!self->m_node || self->m_node->hasFlags(SObject::kIsMask))
+        return nullptr;
+    return displayObjectOf(self->m_node->aux().mask);
+}
+
+void DisplayObjectObject::setMask(DisplayObjectObject* self, razuvez::VmObject* mask, razuvez::MethodEnv*)
+{
+    if (!self->m_node)
+        return;
+    self->m_node->setMask(mask ? static_cast<DisplayObjectObject*>(mask)->m_node : nullptr);
+}
+
+// ---- Stored values ------------------------------------------------------------------
+
+razuvez::Atom DisplayObjectObject::getMetaData(DisplayObjectObject* self, razuvez::MethodEnv*)
+{
+    return self->m_metaData ? self->m_metaData->toAtom() : razuvez::nullObjectAtom;
+}
+
+void DisplayObjectObject::setMetaData(DisplayObjectObject* self, razuvez::Atom value, razuvez::MethodEnv* env)
+{
+    if (!razuvez::isObjectAtom(value) || value == razuvez::nullObjectAtom)
+        env->toplevel()->throwTypeError(kErrInvalidParameter);
+    TVgc::GC::writeBarrierRC(self->gc(), self, &self->m_metaData, razuvez::atomObject(value));
+}
+
+razuvez::VmObject* DisplayObjectObject::getAccessibilityProperties(DisplayObjectObject* self, razuvez::MethodEnv*)
+{
+    return self->m_accessibilityProperties;
+}
+
+void DisplayObjectObject::setAccessibilityProperties(DisplayObjectObject* self, razuvez::VmObject* value, razuvez::MethodEnv*)
+{
+    TVgc::GC::writeBarrierRC(self->gc(), self, &self->m_accessibilityProperties, value);
+}
+
+razuvez::Atom DisplayObjectObject::getLoaderInfo(DisplayObjectObject*, razuvez::MethodEnv*) { return razuvez::nullObjectAtom; }
 
 } // namespace coreplayer::api

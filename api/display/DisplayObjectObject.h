@@ -3,11 +3,22 @@
 // The native part of a script DisplayObject and of every display class: the
 // node that shows it, bound both ways. Its events travel through the
 // node's ancestors, and its frame broadcasts come from the node's display list.
+// The geometry natives go through the player's property model, so that both
+// script engines see one set of rules; an object without a node reads 0,
+// false or null and ignores writes.
+
+#include <cstdint>
 
 #include "api/events/EventDispatcherObject.h"
 
 namespace razuvez {
 class ClassClosure;
+class MethodEnv;
+class String;
+}
+
+namespace coreplayer {
+class SecurityContext;
 }
 
 namespace coreplayer::api {
@@ -16,17 +27,26 @@ class PointObject;
 
 class DisplayObjectObject : public EventDispatcherObject {
 public:
-    // The switches of displayFlags that input and containers use.
+    // The switches of displayFlags.
     static constexpr uint32_t kMouseEnabled = 1u << 0;
     static constexpr uint32_t kMouseChildren = 1u << 1;
+    static constexpr uint32_t kIsMovieClip = 1u << 2;
+    static constexpr uint32_t kBoundToExistingNode = 1u << 3;
     static constexpr uint32_t kDoubleClickEnabled = 1u << 4;
     static constexpr uint32_t kNeedsSoftKeyboard = 1u << 5;
+    static constexpr uint32_t kButtonMode = 1u << 6;
+    static constexpr uint32_t kNamedChildrenBound = 1u << 7;
+    static constexpr uint32_t kIsInternalView = 1u << 8;
 
     DisplayObjectObject(razuvez::DispatchTable* dispatchTable, razuvez::VmObject* delegate);
+    ~DisplayObjectObject() override;
 
     // The instance factory of DisplayObject and of its subclasses without a
-    // native part of their own.
+    // native part of their own; the three abstract display classes refuse.
     static razuvez::VmObject* createInstance(razuvez::ClassClosure* classObject);
+    // ArgumentError 2012 for DisplayObject, InteractiveObject and
+    // DisplayObjectContainer themselves: only their subclasses show anything.
+    static void refuseAbstractClass(razuvez::ClassClosure* classObject);
 
     bool gcTrace(TVgc::GC* gc, size_t cursor) override;
 
@@ -35,18 +55,27 @@ public:
     // The node shows this object from now on, and this object is the node's
     // script object.
     void bindDisplayNode(SObject* node);
+    // The node the player made this object for: its name stays the
+    // timeline's, and its placement's metadata becomes the object's.
+    void bindExistingNode(SObject* node);
+
+    bool hasDisplayFlag(uint32_t flag) const { return (m_displayFlags & flag) != 0; }
+    void setDisplayFlag(uint32_t flag, bool on) { m_displayFlags = on ? m_displayFlags | flag : m_displayFlags & ~flag; }
+
+    // The sandbox of the code that made the object; the movie reader gives
+    // the stage its movie's.
+    SecurityContext* creatorContext() const { return m_creatorContext; }
+    void setCreatorContext(SecurityContext* context);
 
     SObject* coreNode() const override { return m_node; }
     // Set by the runtime on the sprites that host its native text-input and
     // web views.
-    void markInternalView() { m_internalView = true; }
-    bool isInternalView() const override { return m_internalView; }
+    void markInternalView() { setDisplayFlag(kIsInternalView, true); }
+    bool isInternalView() const override { return hasDisplayFlag(kIsInternalView); }
     DisplayList* broadcastDisplayList() const override;
     // The player's mouse, touch and gesture input hit this object.
     bool dispatchPointerEvent(const PointerEvent& event) override;
 
-    bool hasDisplayFlag(uint32_t flag) const { return (m_displayFlags & flag) != 0; }
-    void setDisplayFlag(uint32_t flag, bool on) { m_displayFlags = on ? m_displayFlags | flag : m_displayFlags & ~flag; }
     bool doubleClickEnabled() const override { return hasDisplayFlag(kDoubleClickEnabled); }
 
     // ---- Coordinates and hit tests (DisplayObjectCoordinates.cpp) ----------------
@@ -67,10 +96,67 @@ public:
     static bool hitTest(DisplayObjectObject* self, bool usePoint, double x, double y, bool shapeFlag,
                         DisplayObjectObject* obj, razuvez::MethodEnv* env);
 
+    // ---- Natives ------------------------------------------------------------------
+
+    // The player's property numbers, read and written in pixels and degrees.
+    template <int32_t Index>
+    static double getNumber(DisplayObjectObject* self, razuvez::MethodEnv*)
+    {
+        return self->numberProperty(Index);
+    }
+    template <int32_t Index>
+    static void setNumber(DisplayObjectObject* self, double value, razuvez::MethodEnv*)
+    {
+        self->setNumberProperty(Index, value);
+    }
+    // Scales and alpha as fractions of the player's percent.
+    template <int32_t Index>
+    static double getScale(DisplayObjectObject* self, razuvez::MethodEnv*)
+    {
+        return self->numberProperty(Index) / 100;
+    }
+    template <int32_t Index>
+    static void setScale(DisplayObjectObject* self, double value, razuvez::MethodEnv*)
+    {
+        self->setNumberProperty(Index, value * 100);
+    }
+    // The depth properties read as their flat values; writing them would
+    // need the depth transform, which the player does not keep yet.
+    template <int32_t Index>
+    static void ignoreDepthWrite(DisplayObjectObject*, double, razuvez::MethodEnv*)
+    {
+    }
+    static bool getVisible(DisplayObjectObject* self, razuvez::MethodEnv* env);
+    static void setVisible(DisplayObjectObject* self, bool visible, razuvez::MethodEnv* env);
+
+    static razuvez::String* getName(DisplayObjectObject* self, razuvez::MethodEnv* env);
+    static void setName(DisplayObjectObject* self, razuvez::String* name, razuvez::MethodEnv* env);
+    static razuvez::VmObject* getRoot(DisplayObjectObject* self, razuvez::MethodEnv* env);
+    static razuvez::VmObject* getStage(DisplayObjectObject* self, razuvez::MethodEnv* env);
+    static razuvez::VmObject* getParent(DisplayObjectObject* self, razuvez::MethodEnv* env);
+    static razuvez::VmObject* getMask(DisplayObjectObject* self, razuvez::MethodEnv* env);
+    static void setMask(DisplayObjectObject* self, razuvez::VmObject* mask, razuvez::MethodEnv* env);
+    static razuvez::Atom getMetaData(DisplayObjectObject* self, razuvez::MethodEnv* env);
+    static void setMetaData(DisplayObjectObject* self, razuvez::Atom value, razuvez::MethodEnv* env);
+    static razuvez::VmObject* getAccessibilityProperties(DisplayObjectObject* self, razuvez::MethodEnv* env);
+    static void setAccessibilityProperties(DisplayObjectObject* self, razuvez::VmObject* value, razuvez::MethodEnv* env);
+    // Null until movies are given their LoaderInfo objects.
+    static razuvez::Atom getLoaderInfo(DisplayObjectObject* self, razuvez::MethodEnv* env);
+
 private:
+    double numberProperty(int32_t index) const;
+    void setNumberProperty(int32_t index, double value);
+    // The display object a node shows, when it shows one.
+    static DisplayObjectObject* displayObjectOf(const SObject* node);
+    [[noreturn]] static void throwParentAccessError(razuvez::MethodEnv* env, SecurityContext* caller,
+                                                    SecurityContext* owner);
+
     SObject* m_node = nullptr;
+    SecurityContext* m_creatorContext = nullptr;
+    // Counted.
+    razuvez::VmObject* m_metaData = nullptr;
+    razuvez::VmObject* m_accessibilityProperties = nullptr;
     uint32_t m_displayFlags = kMouseEnabled | kMouseChildren;
-    bool m_internalView = false;
 };
 
 } // namespace coreplayer::api

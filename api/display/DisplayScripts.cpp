@@ -34,7 +34,7 @@ razuvez::Atom displayObjectInstanceInit(razuvez::VmObject* self, razuvez::Method
     PlayerToplevel* toplevel = PlayerToplevel::from(env->toplevel());
     SObject* node = toplevel->playerCore()->takeConstructingObject();
     if (node)
-        static_cast<DisplayObjectObject*>(self)->bindDisplayNode(node);
+        static_cast<DisplayObjectObject*>(self)->bindExistingNode(node);
     return razuvez::undefinedAtom;
 }
 

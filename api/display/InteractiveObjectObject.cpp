@@ -86,6 +86,7 @@ InteractiveObjectObject::InteractiveObjectObject(razuvez::DispatchTable* dispatc
 
 razuvez::VmObject* InteractiveObjectObject::createInstance(razuvez::ClassClosure* classObject)
 {
+    refuseAbstractClass(classObject);
     razuvez::DispatchTable* table = classObject->instanceTable();
     const razuvez::Traits* traits = table->traits();
     return new (TVgc::GC::collectorOf(table), traits->totalSize() - traits->nativeSize())

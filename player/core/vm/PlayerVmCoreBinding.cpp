@@ -167,13 +167,9 @@ razuvez::VmObject* PlayerVmCore::createStageObject(PlayerCodeContext* context, D
     razuvez::Toplevel* owner = context->domainEnv()->toplevel();
     PlayerToplevel* toplevel = owner ? PlayerToplevel::from(owner) : m_playerToplevel;
     CodeContextScope scope(this, context);
-    razuvez::VmObject* stageClass = toplevel->apiClass(api::classes::zephyl_display_Stage);
-    razuvez::Atom argv[1] = {razuvez::nullObjectAtom};
+    auto* stageClass = static_cast<razuvez::ClassClosure*>(toplevel->apiClass(api::classes::zephyl_display_Stage));
     // The constructor binds the new object to the list's root node.
-    SObject* outer = m_constructingObject;
-    m_constructingObject = list->rootNode();
-    razuvez::VmObject* stage = razuvez::atomObject(stageClass->construct(0, argv));
-    m_constructingObject = outer;
+    razuvez::VmObject* stage = constructBinding(list->rootNode(), stageClass);
     if (!m_stage)
         TVgc::GC::writeBarrierRCAtSlot(&m_stage, stage);
     return stage;

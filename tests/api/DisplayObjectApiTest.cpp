@@ -1,0 +1,339 @@
+// DisplayObject as script sees it: the classes that cannot be made, the
+// geometry through the player's property model, names, relations and
+// stored values.
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "api/display/DisplayObjectObject.h"
+#include "player/core/player/CorePlayer.h"
+#include "player/core/player/PlayerMovie.h"
+#include "player/core/vm/CodeContextScope.h"
+#include "player/core/vm/MovieScriptEnv.h"
+#include "player/core/vm/PlayerCodeContext.h"
+#include "player/display/SObjectAuxiliaryData.h"
+#include "player/net/security/SecurityContextTable.h"
+#include "tests/api/EventTestSupport.h"
+#include "tests/player/net/SecurityFixture.h"
+
+namespace coreplayer::api {
+namespace {
+
+// A movie of a sandbox whose code reads display objects.
+class SandboxMovie : public PlayerMovie {
+public:
+    explicit SandboxMovie(SecurityContext* context) : context(context) {}
+    bool isLoaded() const override { return true; }
+    void unload() override {}
+    const char* url() const override { return nullptr; }
+    SecurityContext* securityContext() const override { return context; }
+    void release() override {}
+
+    SecurityContext* context;
+};
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+class DisplayObjectApiTest : public EventApiFixture {
+protected:
+    void TearDown() override
+    {
+        if (movie)
+            movie->setSecurityContext(nullptr);
+        table.reset();
+        EventApiFixture::TearDown();
+    }
+
+    // The tree a > b > c of a movie from 127.0.0.1, with a 20-pixel square
+    // "s" in c, the script objects made by the movie's code.
+    void showSquareTree()
+    {
+        const std::string tags = "shape 1\n  fill solid #ff0000\n  move 0 0\n  fill0 1\n  to 20px 0\n  to 20px 20px\n"
+                                 "  to 0 20px\n  to 0 0\nend\n"
+                                 "sprite 3\n  place 1 depth 1 name \"s\"\n  frame\nend\n"
+                                 "sprite 4\n  place 3 depth 1 name \"c\"\n  frame\nend\n"
+                                 "sprite 5\n  place 4 depth 1 name \"b\"\n  frame\nend\nabc data "
+                                 + hexOperand(block.stub()) + "\nframe\nplace 5 depth 1 name \"a\"\nframe\n";
+        const std::vector<uint8_t> bytes = swfbuild::MovieWriter::write(
+            swfbuild::MovieDescription::build("t.swfd", "movie version 10\n" + tags, ".").movie);
+        movie = hold(new (gc, ScriptPlayer::kAllocFlags) ScriptPlayer(player));
+        movie->setTagHost(host.get());
+        host->setRootMovie(movie);
+        movie->receiveBytes(bytes.data(), static_cast<int32_t>(bytes.size()), true);
+        movie->setRunsScript3(true);
+        movie->setDisplayList(hold(DisplayList::create(player)));
+        movie->setSecurityContext(sandbox("http://127.0.0.1/tree.swf"));
+        const RaisedError seek = raised([&] { movie->seekToFrame(1, false); });
+        ASSERT_FALSE(seek.raised) << seek.text;
+        const RaisedError made = raised([&] { player->queuedActions().executeQueuedActions(); });
+        ASSERT_FALSE(made.raised) << made.text;
+        root = movie->displayNode();
+        ASSERT_NE(root, nullptr);
+        a = childNamed(root, "a");
+        ASSERT_NE(a, nullptr);
+        b = childNamed(a, "b");
+        ASSERT_NE(b, nullptr);
+        c = childNamed(b, "c");
+        ASSERT_NE(c, nullptr);
+        square = childNamed(c, "s");
+        ASSERT_NE(square, nullptr);
+        ASSERT_NE(square->getScriptObject(), nullptr);
+    }
+
+    SecurityContext* sandbox(const char* url)
+    {
+        if (!table)
+            table = std::make_unique<SecurityContextTable>(gc, &securityHost);
+        return table->contextForMovie(UrlResolution::fromString(url, nullptr), 10, true,
+                                      SecurityContextTable::kLocalWithFile, false);
+    }
+
+    // Code of a movie of the sandbox over the tree's domain.
+    PlayerCodeContext* codeOf(SandboxMovie& other)
+    {
+        PlayerCodeContext* treeCode = core->movieScriptEnv(&movie->scriptSide())->codeContext();
+        return PlayerCodeContext::create(gc, treeCode->domainEnv(), treeCode->apiVersion(), treeCode->playerFlags(),
+                                         &other);
+    }
+
+    razuvez::Atom number(double value) { return core->atomFromDouble(value); }
+    double readNumber(razuvez::Atom object, const char* name) { return core->convertToNumber(get(object, name)); }
+    void set(razuvez::Atom object, const char* name, razuvez::Atom value)
+    {
+        toplevel->setPublicProperty(object, core->internCString(name), value);
+    }
+    // What the read gives, or the text of what it raised.
+    std::string readText(razuvez::Atom object, const char* name)
+    {
+        razuvez::Atom value = razuvez::undefinedAtom;
+        const RaisedError error = raised([&] { value = get(object, name); });
+        return error.raised ? error.text : text(value);
+    }
+    std::string writeText(razuvez::Atom object, const char* name, razuvez::Atom value)
+    {
+        const RaisedError error = raised([&] { set(object, name, value); });
+        return error.raised ? error.text : "";
+    }
+    razuvez::Atom newRecord()
+    {
+        razuvez::VmObject* objectClass = toplevel->builtinClass(razuvez::Toplevel::kObjectClassId);
+        razuvez::Atom argv[1] = {objectClass->toAtom()};
+        return objectClass->construct(0, argv);
+    }
+    razuvez::Atom construct(uint32_t classId)
+    {
+        razuvez::VmObject* classObject = toplevel->apiClass(classId);
+        razuvez::Atom argv[1] = {classObject->toAtom()};
+        return classObject->construct(0, argv);
+    }
+
+    RecordingSecurityHost securityHost;
+    std::unique_ptr<SecurityContextTable> table;
+    SObject* square = nullptr;
+};
+
+TEST_F(DisplayObjectApiTest, OnlyConcreteDisplayClassesCanBeMade)
+{
+    struct Case {
+        uint32_t classId;
+        const char* raised;
+    };
+    const Case cases[] = {
+        {classes::zephyl_display_DisplayObject, "ArgumentError: Error #2012"},
+        {classes::zephyl_display_InteractiveObject, "ArgumentError: Error #2012"},
+        {classes::zephyl_display_DisplayObjectContainer, "ArgumentError: Error #2012"},
+        {classes::zephyl_display_Shape, ""},
+        {classes::zephyl_display_Sprite, ""},
+    };
+    for (const Case& each : cases) {
+        const RaisedError error = raised([&] { construct(each.classId); });
+        EXPECT_EQ(error.raised ? error.text : "", each.raised) << each.classId;
+    }
+}
+
+// A sprite made outside any movie's code gets no node: it reads as empty
+// and takes no writes.
+TEST_F(DisplayObjectApiTest, AnObjectWithoutANodeReadsEmptyAndIgnoresWrites)
+{
+    razuvez::Atom sprite = razuvez::undefinedAtom;
+    ASSERT_FALSE(raised([&] { sprite = construct(classes::zephyl_display_Sprite); }).raised);
+    ASSERT_EQ(static_cast<DisplayObjectObject*>(razuvez::atomObject(sprite))->displayNode(), nullptr);
+    for (const char* property : {"x", "y", "rotation", "alpha", "width", "scaleX"}) {
+        EXPECT_EQ(writeText(sprite, property, number(5)), "") << property;
+        EXPECT_EQ(readText(sprite, property), "0") << property;
+    }
+    EXPECT_EQ(readText(sprite, "mouseX"), "0");
+    for (const auto& [property, reads] : {std::pair{"visible", "false"}, {"name", "null"}, {"parent", "null"},
+                                          {"root", "null"}, {"stage", "null"}, {"mask", "null"}, {"loaderInfo", "null"}})
+        EXPECT_EQ(readText(sprite, property), reads) << property;
+}
+
+TEST_F(DisplayObjectApiTest, GeometryGoesThroughThePlayersPropertyModel)
+{
+    showSquareTree();
+    const razuvez::Atom s = atomOf(square);
+    auto tx = [](const SObject* n) { return double(n->matrix().tx); };
+    auto alphaMultiplier = [](const SObject* n) { return double(n->aux().colorTransform.alpha.multiplier); };
+    auto scaleX = [](const SObject* n) { return n->scaleX(); };
+    struct Case {
+        const char* property;
+        double written;
+        double reads;
+        double (*stored)(const SObject*);
+        double storedValue;
+        bool changes;
+    };
+    const Case cases[] = {
+        {"x", 10.07, 10.05, tx, 201, true},
+        {"x", 10.05, 10.05, tx, 201, false},
+        {"x", -0.04, 0, tx, 0, true},
+        {"x", kNaN, 0, tx, 0, false},
+        {"x", 1e300, 2147483647 / 20.0, tx, 2147483647, true},
+        {"x", 0, 0, tx, 0, true},
+        {"rotation", 270, -90, nullptr, 0, true},
+        {"rotation", -540, -180, nullptr, 0, true},
+        {"alpha", 0.5, 0.5, alphaMultiplier, 128, true},
+        {"alpha", kNaN, 0, alphaMultiplier, 0, true},
+        {"width", -1, 20, scaleX, 100, false},
+        {"width", 40, 40, scaleX, 200, true},
+        {"scaleX", 0.5, 0.5, scaleX, 50, true},
+        {"scaleZ", 3, 1, nullptr, 0, false},
+        {"z", 7, 0, nullptr, 0, false},
+        {"rotationX", 7, 0, nullptr, 0, false},
+    };
+    for (const Case& each : cases) {
+        square->clearFlags(SObject::kChanged);
+        ASSERT_FALSE(raised([&] { set(s, each.property, number(each.written)); }).raised) << each.property;
+        EXPECT_DOUBLE_EQ(readNumber(s, each.property), each.reads) << each.property << " " << each.written;
+        if (each.stored)
+            EXPECT_DOUBLE_EQ(each.stored(square), each.storedValue) << each.property << " " << each.written;
+        EXPECT_EQ(square->hasFlags(SObject::kChanged), each.changes) << each.property << " " << each.written;
+    }
+    player->clearMousePositionQueried();
+    for (const char* property : {"mouseX", "mouseY"}) {
+        readNumber(s, property);
+        EXPECT_TRUE(player->mousePositionQueried()) << property;
+        player->clearMousePositionQueried();
+    }
+}
+
+// Hiding an object takes the keyboard's focus and highlight from it and
+// from what it holds; a focused object's rectangle follows its moves.
+TEST_F(DisplayObjectApiTest, VisibilityAndMovesReachTheFocus)
+{
+    showSquareTree();
+    DisplayList* list = square->getTargetDisplayList();
+    ASSERT_NE(list, nullptr);
+    list->setFocusNode(square);
+    square->setFocusRectSetting(1);
+    list->showFocusRect(square, SRECT{0, 400, 0, 400});
+    set(atomOf(square), "x", number(10));
+    EXPECT_EQ(list->focusRect().xmin, 200) << "the rectangle moved with the object";
+    EXPECT_EQ(list->focusRect().xmax, 600);
+
+    set(atomOf(a), "visible", razuvez::falseAtom);
+    EXPECT_EQ(readText(atomOf(a), "visible"), "false");
+    EXPECT_EQ(list->focusNode(), nullptr);
+    EXPECT_TRUE(list->focusRect().isEmpty());
+    EXPECT_EQ(list->focusRectNode(), nullptr);
+}
+
+TEST_F(DisplayObjectApiTest, ATimelinesObjectsKeepTheirNames)
+{
+    showSquareTree();
+    EXPECT_EQ(readText(atomOf(a), "name"), "a");
+    const std::string renamed = writeText(atomOf(a), "name", core->internCString("z")->toAtom());
+    EXPECT_NE(renamed.find("Error #2078"), std::string::npos) << renamed;
+    EXPECT_EQ(writeText(atomOf(a), "name", razuvez::nullObjectAtom),
+              "TypeError: Error #2007");
+    EXPECT_EQ(readText(atomOf(a), "name"), "a");
+
+    SandboxMovie own(movie->securityContext());
+    razuvez::Atom made = razuvez::undefinedAtom;
+    {
+        CodeContextScope scope(core, codeOf(own));
+        ASSERT_FALSE(raised([&] { made = construct(classes::zephyl_display_Sprite); }).raised);
+    }
+    EXPECT_EQ(writeText(made, "name", core->internCString("hero")->toAtom()), "");
+    EXPECT_EQ(readText(made, "name"), "hero");
+}
+
+TEST_F(DisplayObjectApiTest, RootAndStageFollowTheNodesAncestors)
+{
+    showSquareTree();
+    for (SObject* node : {root, a, c, square})
+        EXPECT_EQ(get(atomOf(node), "root"), atomOf(root)) << node->depth();
+    DisplayList* list = root->getTargetDisplayList();
+    ASSERT_NE(list, nullptr);
+    razuvez::Atom stage = list->rootNode()->getScriptObject() ? atomOf(list->rootNode()) : razuvez::nullObjectAtom;
+    EXPECT_EQ(get(atomOf(c), "stage"), stage);
+    razuvez::Atom loose = razuvez::undefinedAtom;
+    SandboxMovie own(movie->securityContext());
+    {
+        CodeContextScope scope(core, codeOf(own));
+        ASSERT_FALSE(raised([&] { loose = construct(classes::zephyl_display_Sprite); }).raised);
+    }
+    EXPECT_EQ(get(loose, "stage"), razuvez::nullObjectAtom) << "off every display list";
+}
+
+// A parent is given to code that may script the code that made it.
+TEST_F(DisplayObjectApiTest, AParentIsGuardedByItsMakersSandbox)
+{
+    showSquareTree();
+    SandboxMovie same(sandbox("http://127.0.0.1/other.swf"));
+    SandboxMovie foreign(sandbox("http://127.0.0.2/other.swf"));
+    EXPECT_EQ(get(atomOf(c), "parent"), razuvez::nullObjectAtom) << "no code runs";
+    {
+        CodeContextScope scope(core, codeOf(same));
+        EXPECT_EQ(get(atomOf(c), "parent"), atomOf(b));
+        EXPECT_EQ(get(atomOf(square), "parent"), atomOf(c));
+    }
+    {
+        CodeContextScope scope(core, codeOf(foreign));
+        EXPECT_EQ(readText(atomOf(c), "parent"), "SecurityError: Error #2047");
+    }
+}
+
+TEST_F(DisplayObjectApiTest, MaskAndStoredValues)
+{
+    showSquareTree();
+    set(atomOf(a), "mask", atomOf(square));
+    EXPECT_EQ(get(atomOf(a), "mask"), atomOf(square));
+    EXPECT_EQ(get(atomOf(square), "mask"), razuvez::nullObjectAtom) << "a mask has none of its own";
+    set(atomOf(a), "mask", razuvez::nullObjectAtom);
+    EXPECT_EQ(get(atomOf(a), "mask"), razuvez::nullObjectAtom);
+
+    for (razuvez::Atom refused : {razuvez::nullObjectAtom, number(3), core->internCString("m")->toAtom()})
+        EXPECT_EQ(writeText(atomOf(a), "metaData", refused), "TypeError: Error #2004");
+    const razuvez::Atom record = newRecord();
+    set(atomOf(a), "metaData", record);
+    EXPECT_EQ(get(atomOf(a), "metaData"), record);
+
+    EXPECT_EQ(get(atomOf(a), "accessibilityProperties"), razuvez::nullObjectAtom);
+    const razuvez::Atom description = construct(classes::zephyl_accessibility_AccessibilityProperties);
+    set(atomOf(a), "accessibilityProperties", description);
+    EXPECT_EQ(get(atomOf(a), "accessibilityProperties"), description);
+    EXPECT_NE(writeText(atomOf(a), "accessibilityProperties", record), "") << "only a description is taken";
+}
+
+// The object a placement carried is the metadata of the object made for
+// the placed node.
+TEST_F(DisplayObjectApiTest, APlacementsMetadataIsTheObjectsMetaData)
+{
+    showSquareTree();
+    const razuvez::Atom record = newRecord();
+    SObject* node = hold(SObject::create(player));
+    node->ensureOwnAux();
+    reinterpret_cast<SObjectAuxiliaryData*>(node->auxWord())->setPlacementMetadata(razuvez::atomObject(record));
+    core->setConstructingObject(node);
+    razuvez::Atom shape = razuvez::undefinedAtom;
+    ASSERT_FALSE(raised([&] { shape = construct(classes::zephyl_display_Shape); }).raised);
+    EXPECT_EQ(core->constructingObject(), nullptr);
+    EXPECT_EQ(get(shape, "metaData"), record);
+    EXPECT_EQ(node->getScriptObject(), razuvez::atomObject(shape));
+}
+
+} // namespace
+} // namespace coreplayer::api
