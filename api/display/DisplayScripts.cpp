@@ -5,7 +5,7 @@
 // objects of shapes and sprites.
 
 #include "api/ApiIndices.h"
-#include "api/display/DisplayObjectContainer.h"
+#include "api/display/DisplayObjectContainerObject.h"
 #include "api/display/DisplayObjectObject.h"
 #include "api/display/GraphicsObject.h"
 #include "api/display/ShapeObject.h"
@@ -59,29 +59,44 @@ const ApiBindings kDisplayBindings{
     {
         razuvez::builtin::native<&ShapeObject::getGraphics>(methods::zephyl_display_Shape_graphics_get),
         razuvez::builtin::native<&SpriteObject::getGraphics>(methods::zephyl_display_Sprite_graphics_get),
-        razuvez::builtin::native<&DisplayObjectContainer::addChild>(methods::zephyl_display_DisplayObjectContainer_addChild),
-        razuvez::builtin::native<&DisplayObjectContainer::addChildAt>(methods::zephyl_display_DisplayObjectContainer_addChildAt),
-        razuvez::builtin::native<&DisplayObjectContainer::removeChild>(methods::zephyl_display_DisplayObjectContainer_removeChild),
-        razuvez::builtin::native<&DisplayObjectContainer::removeChildAt>(
+        razuvez::builtin::native<&DisplayObjectContainerObject::addChild>(
+            methods::zephyl_display_DisplayObjectContainer_addChild),
+        razuvez::builtin::native<&DisplayObjectContainerObject::addChildAt>(
+            methods::zephyl_display_DisplayObjectContainer_addChildAt),
+        razuvez::builtin::native<&DisplayObjectContainerObject::removeChild>(
+            methods::zephyl_display_DisplayObjectContainer_removeChild),
+        razuvez::builtin::native<&DisplayObjectContainerObject::removeChildAt>(
             methods::zephyl_display_DisplayObjectContainer_removeChildAt),
-        razuvez::builtin::native<&DisplayObjectContainer::removeChildren>(
+        razuvez::builtin::native<&DisplayObjectContainerObject::removeChildren>(
             methods::zephyl_display_DisplayObjectContainer_removeChildren),
-        razuvez::builtin::native<&DisplayObjectContainer::getChildAt>(methods::zephyl_display_DisplayObjectContainer_getChildAt),
-        razuvez::builtin::native<&DisplayObjectContainer::getChildIndex>(
+        razuvez::builtin::native<&DisplayObjectContainerObject::getChildAt>(
+            methods::zephyl_display_DisplayObjectContainer_getChildAt),
+        razuvez::builtin::native<&DisplayObjectContainerObject::getChildIndex>(
             methods::zephyl_display_DisplayObjectContainer_getChildIndex),
-        razuvez::builtin::native<&DisplayObjectContainer::setChildIndex>(
+        razuvez::builtin::native<&DisplayObjectContainerObject::setChildIndex>(
             methods::zephyl_display_DisplayObjectContainer_setChildIndex),
-        razuvez::builtin::native<&DisplayObjectContainer::getChildByName>(
+        razuvez::builtin::native<&DisplayObjectContainerObject::getChildByName>(
             methods::zephyl_display_DisplayObjectContainer_getChildByName),
-        razuvez::builtin::native<&DisplayObjectContainer::numChildren>(
+        razuvez::builtin::native<&DisplayObjectContainerObject::numChildren>(
             methods::zephyl_display_DisplayObjectContainer_numChildren_get),
-        razuvez::builtin::native<&DisplayObjectContainer::contains>(methods::zephyl_display_DisplayObjectContainer_contains),
-        razuvez::builtin::native<&DisplayObjectContainer::swapChildrenAt>(
+        razuvez::builtin::native<&DisplayObjectContainerObject::contains>(
+            methods::zephyl_display_DisplayObjectContainer_contains),
+        razuvez::builtin::native<&DisplayObjectContainerObject::swapChildrenAt>(
             methods::zephyl_display_DisplayObjectContainer_swapChildrenAt),
-        razuvez::builtin::native<&DisplayObjectContainer::swapChildren>(
+        razuvez::builtin::native<&DisplayObjectContainerObject::swapChildren>(
             methods::zephyl_display_DisplayObjectContainer_swapChildren),
-        razuvez::builtin::native<&DisplayObjectContainer::stopAllMovieClips>(
+        razuvez::builtin::native<&DisplayObjectContainerObject::stopAllMovieClips>(
             methods::zephyl_display_DisplayObjectContainer_stopAllMovieClips),
+        razuvez::builtin::native<&DisplayObjectContainerObject::getMouseChildren>(
+            methods::zephyl_display_DisplayObjectContainer_mouseChildren_get),
+        razuvez::builtin::native<&DisplayObjectContainerObject::setMouseChildren>(
+            methods::zephyl_display_DisplayObjectContainer_mouseChildren_set),
+        razuvez::builtin::native<&DisplayObjectContainerObject::getTabChildren>(
+            methods::zephyl_display_DisplayObjectContainer_tabChildren_get),
+        razuvez::builtin::native<&DisplayObjectContainerObject::setTabChildren>(
+            methods::zephyl_display_DisplayObjectContainer_tabChildren_set),
+        razuvez::builtin::native<&DisplayObjectContainerObject::getTextSnapshot>(
+            methods::zephyl_display_DisplayObjectContainer_textSnapshot_get),
     },
     {
         compiled<&classesScriptInit<classes::zephyl_display_Graphics>>(methods::Graphics_as_init),
@@ -107,13 +122,17 @@ const ApiBindings kDisplayBindings{
     },
     {
         razuvez::builtin::classBinding<&createClassWithInstances<&DisplayObjectObject::createInstance>,
-                                       razuvez::ClassClosure, DisplayObjectObject>(classes::zephyl_display_DisplayObject),
-        razuvez::builtin::classBinding<&createClassWithInstances<&GraphicsObject::createInstance>, razuvez::ClassClosure,
-                                       GraphicsObject>(classes::zephyl_display_Graphics),
+                                       razuvez::ClassClosure, DisplayObjectObject>(
+            classes::zephyl_display_DisplayObject),
+        razuvez::builtin::classBinding<&createClassWithInstances<&GraphicsObject::createInstance>,
+                                       razuvez::ClassClosure, GraphicsObject>(classes::zephyl_display_Graphics),
         razuvez::builtin::classBinding<&createClassWithInstances<&ShapeObject::createInstance>, razuvez::ClassClosure,
                                        ShapeObject>(classes::zephyl_display_Shape),
         razuvez::builtin::classBinding<&createClassWithInstances<&SpriteObject::createInstance>, razuvez::ClassClosure,
                                        SpriteObject>(classes::zephyl_display_Sprite),
+        razuvez::builtin::classBinding<&createClassWithInstances<&DisplayObjectContainerObject::createInstance>,
+                                       razuvez::ClassClosure, DisplayObjectContainerObject>(
+            classes::zephyl_display_DisplayObjectContainer),
     }};
 
 } // namespace

@@ -4,7 +4,7 @@
 // subclasses.
 
 #include "api/display/GraphicsOwnerObject.h"
-#include "api/display/InteractiveObjectObject.h"
+#include "api/display/DisplayObjectContainerObject.h"
 
 namespace razuvez {
 class ClassClosure;
@@ -12,9 +12,9 @@ class ClassClosure;
 
 namespace coreplayer::api {
 
-class SpriteObject : public GraphicsOwnerObject<InteractiveObjectObject> {
+class SpriteObject : public GraphicsOwnerObject<DisplayObjectContainerObject> {
 public:
-    using GraphicsOwnerObject<InteractiveObjectObject>::GraphicsOwnerObject;
+    using GraphicsOwnerObject<DisplayObjectContainerObject>::GraphicsOwnerObject;
 
     // The instance factory of Sprite and its subclasses.
     static razuvez::VmObject* createInstance(razuvez::ClassClosure* classObject);

@@ -63,11 +63,21 @@ protected:
         EventApiFixture::TearDown();
     }
 
-    // The tree shown, its movie in a sandbox of its own.
+    // The tree shown, its movie in a sandbox of its own before its objects
+    // are made.
     void showSandboxedTree()
     {
-        showTree();
+        loadTreeMovie();
         movie->setSecurityContext(sandbox("http://127.0.0.1/tree.swf"));
+        ASSERT_FALSE(raised([&] { movie->seekToFrame(1, false); }).raised);
+        ASSERT_FALSE(raised([&] { player->queuedActions().executeQueuedActions(); }).raised);
+        root = movie->displayNode();
+        ASSERT_NE(root, nullptr);
+        a = childNamed(root, "a");
+        b = childNamed(a, "b");
+        c = childNamed(b, "c");
+        for (auto [node, name] : {std::pair{root, "root"}, {a, "a"}, {b, "b"}, {c, "c"}})
+            names[objectOf(node)] = name;
     }
 
     SecurityContext* sandbox(const char* url)
@@ -76,6 +86,13 @@ protected:
             table = std::make_unique<SecurityContextTable>(gc, &host);
         return table->contextForMovie(UrlResolution::fromString(url, nullptr), 10, true,
                                       SecurityContextTable::kLocalWithFile, false);
+    }
+
+    // The core's stage: the tree's list made it when the tree showed.
+    Atom stageObject()
+    {
+        razuvez::VmObject* stage = core->stage();
+        return (stage ? stage : hold(core->createStageObject(treeCode(), movie->displayList())))->toAtom();
     }
 
     PlayerCodeContext* treeCode() { return core->movieScriptEnv(&movie->scriptSide())->codeContext(); }
@@ -141,7 +158,7 @@ Atom intArg(int32_t n) { return razuvez::intAtom(n); }
 TEST_F(ContainerApiTest, EachOperationRaisesItsFirstErrorAndLeavesTheTreeAsItWas)
 {
     showSandboxedTree();
-    const Atom stage = hold(core->createStageObject(treeCode(), movie->displayList()))->toAtom();
+    const Atom stage = stageObject();
     const Atom A = atomOf(a), B = atomOf(b), C = atomOf(c), R = atomOf(root);
     struct Case {
         const char* label;
@@ -330,6 +347,46 @@ TEST_F(ContainerApiTest, ReadsFindChildrenByIndexNameAndAncestry)
         ASSERT_FALSE(error.raised) << each.label << ": " << error.text;
         EXPECT_EQ(got, each.expected) << each.label << ": " << text(got);
     }
+}
+
+// b's switches, heard by a: a change of tabChildren bubbles, a write of the
+// same value tells nobody; mouseChildren is the container's alone.
+TEST_F(ContainerApiTest, TabChildrenAnnouncesItsChangesAndMouseChildrenKeepsItsValue)
+{
+    showSandboxedTree();
+    const Atom B = atomOf(b);
+    add(atomOf(a), "tabChildrenChange", listener("changed"));
+    struct Case {
+        const char* property;
+        Atom written;
+        Atom read;
+        size_t heard;
+    };
+    const Case cases[] = {
+        {"tabChildren", razuvez::falseAtom, razuvez::falseAtom, 1},
+        {"tabChildren", razuvez::falseAtom, razuvez::falseAtom, 1},
+        {"tabChildren", razuvez::trueAtom, razuvez::trueAtom, 2},
+        {"mouseChildren", razuvez::falseAtom, razuvez::falseAtom, 2},
+        {"mouseChildren", razuvez::trueAtom, razuvez::trueAtom, 2},
+    };
+    for (const char* property : {"tabChildren", "mouseChildren"})
+        EXPECT_EQ(get(B, property), razuvez::trueAtom) << property << " of a fresh container";
+    for (const Case& each : cases) {
+        ASSERT_EQ(outcome([&] { toplevel->setPublicProperty(B, core->internCString(each.property), each.written); }), "ok");
+        EXPECT_EQ(get(B, each.property), each.read) << each.property;
+        EXPECT_EQ(journal.size(), each.heard) << each.property;
+    }
+    EXPECT_EQ(journal.front(), "changed:3@a");
+    EXPECT_EQ(get(B, "textSnapshot"), razuvez::nullObjectAtom);
+}
+
+TEST_F(ContainerApiTest, TheStageIsAContainerOfTheMoviesRoot)
+{
+    showSandboxedTree();
+    const Atom stage = stageObject();
+    EXPECT_EQ(get(stage, "numChildren"), intArg(1));
+    EXPECT_EQ(invoke(stage, "getChildAt", {intArg(0)}), atomOf(root));
+    EXPECT_EQ(invoke(stage, "contains", {atomOf(c)}), razuvez::trueAtom);
 }
 
 // c holds y, made by the tree's code, then x, made by other code: reads and

@@ -1,19 +1,22 @@
-#include "api/display/DisplayObjectContainer.h"
+#include "api/display/DisplayObjectContainerObject.h"
 
 #include <algorithm>
 
 #include "api/ApiIndices.h"
 #include "api/display/DisplayObjectObject.h"
+#include "api/events/EventRaising.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/vm/PlayerCodeContext.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
+#include "player/display/DisplayList.h"
 #include "player/display/SObject.h"
 #include "player/net/security/SecurityContext.h"
 #include "player/swf/ChildRemoval.h"
 #include "vm/abc/Traits.h"
 #include "vm/builtins/ClassClosure.h"
 #include "vm/core/MethodEnv.h"
+#include "vm/exec/DispatchTable.h"
 #include "vm/gc/GC.h"
 #include "vm/gc/GCList.h"
 
@@ -54,16 +57,14 @@ SecurityContext* callerContext(razuvez::MethodEnv* env)
     return code ? PlayerCodeContext::from(code)->securityContext() : nullptr;
 }
 
-// The sandbox of the code that made the object.
-SecurityContext* creatorContext(const DisplayObjectObject* object) { return object->securityContext(); }
-
 const char* urlOf(const SecurityContext* context) { return context ? context->url().url().text() : ""; }
 
 // Raises the refusal of the operation on the child as the caller's sandbox
 // verdict gives it.
-void checkSandbox(razuvez::MethodEnv* env, SecurityContext* caller, const DisplayObjectObject* child, const char* operation)
+void checkSandbox(razuvez::MethodEnv* env, SecurityContext* caller, const DisplayObjectObject* child,
+                  const char* operation)
 {
-    SecurityContext* target = creatorContext(child);
+    SecurityContext* target = child->creatorContext();
     if (caller == target)
         return;
     const int32_t verdict = caller->accessLevel(target);
@@ -182,10 +183,16 @@ bool isContainer(PlayerToplevel* toplevel, const DisplayObjectObject* object)
     return isInstanceOf(toplevel, object, classes::zephyl_display_DisplayObjectContainer);
 }
 
+// Every instance of a container class has the container's native level.
+DisplayObjectContainerObject* asContainer(DisplayObjectObject* object)
+{
+    return static_cast<DisplayObjectContainerObject*>(object);
+}
+
 // What the sandbox test lets through, without raising.
 bool mayAccess(SecurityContext* caller, const DisplayObjectObject* object)
 {
-    SecurityContext* target = creatorContext(object);
+    SecurityContext* target = object->creatorContext();
     return caller == target || (caller && caller->accessLevel(target) == SecurityContext::kAccessAllowed);
 }
 
@@ -206,7 +213,16 @@ void stopIfMovieClip(PlayerToplevel* toplevel, DisplayObjectObject* object)
 
 } // namespace
 
-razuvez::VmObject* DisplayObjectContainer::addChild(DisplayObjectObject* self, razuvez::VmObject* child,
+razuvez::VmObject* DisplayObjectContainerObject::createInstance(razuvez::ClassClosure* classObject)
+{
+    refuseAbstractClass(classObject);
+    razuvez::DispatchTable* table = classObject->instanceTable();
+    const razuvez::Traits* traits = table->traits();
+    return new (TVgc::GC::collectorOf(table), traits->totalSize() - traits->nativeSize())
+        DisplayObjectContainerObject(table, classObject->prototype());
+}
+
+razuvez::VmObject* DisplayObjectContainerObject::addChild(DisplayObjectContainerObject* self, razuvez::VmObject* child,
                                                     razuvez::MethodEnv* env)
 {
     checkAddable(env, self, child);
@@ -220,8 +236,9 @@ razuvez::VmObject* DisplayObjectContainer::addChild(DisplayObjectObject* self, r
     return child;
 }
 
-razuvez::VmObject* DisplayObjectContainer::addChildAt(DisplayObjectObject* self, razuvez::VmObject* child, int32_t index,
-                                                      razuvez::MethodEnv* env)
+razuvez::VmObject* DisplayObjectContainerObject::addChildAt(DisplayObjectContainerObject* self,
+                                                            razuvez::VmObject* child, int32_t index,
+                                                            razuvez::MethodEnv* env)
 {
     checkAddable(env, self, child);
     SObject* container = self->displayNode();
@@ -235,8 +252,8 @@ razuvez::VmObject* DisplayObjectContainer::addChildAt(DisplayObjectObject* self,
     return child;
 }
 
-razuvez::VmObject* DisplayObjectContainer::removeChild(DisplayObjectObject* self, razuvez::VmObject* child,
-                                                       razuvez::MethodEnv* env)
+razuvez::VmObject* DisplayObjectContainerObject::removeChild(DisplayObjectContainerObject* self,
+                                                             razuvez::VmObject* child, razuvez::MethodEnv* env)
 {
     checkNotNull(env, child, "child");
     SObject* container = self->displayNode();
@@ -247,7 +264,8 @@ razuvez::VmObject* DisplayObjectContainer::removeChild(DisplayObjectObject* self
     return child;
 }
 
-razuvez::VmObject* DisplayObjectContainer::removeChildAt(DisplayObjectObject* self, int32_t index, razuvez::MethodEnv* env)
+razuvez::VmObject* DisplayObjectContainerObject::removeChildAt(DisplayObjectContainerObject* self, int32_t index,
+                                                               razuvez::MethodEnv* env)
 {
     SObject* container = self->displayNode();
     if (!container)
@@ -256,7 +274,7 @@ razuvez::VmObject* DisplayObjectContainer::removeChildAt(DisplayObjectObject* se
     SObject* node = childAt(container, index);
     SecurityContext* caller = callerContext(env);
     DisplayObjectObject* object = node ? scriptObjectOf(node) : nullptr;
-    if (!caller || !object || !creatorContext(object))
+    if (!caller || !object || !object->creatorContext())
         return nullptr;
     checkSandbox(env, caller, object, "removeChildAt");
     ChildRemoval::removeDisplayObject(node, true);
@@ -265,8 +283,8 @@ razuvez::VmObject* DisplayObjectContainer::removeChildAt(DisplayObjectObject* se
 
 // Every child of the range passes removeChildAt's sandbox test before any
 // goes: code must not take away what another sandbox's code placed.
-void DisplayObjectContainer::removeChildren(DisplayObjectObject* self, int32_t beginIndex, int32_t endIndex,
-                                            razuvez::MethodEnv* env)
+void DisplayObjectContainerObject::removeChildren(DisplayObjectContainerObject* self, int32_t beginIndex,
+                                                  int32_t endIndex, razuvez::MethodEnv* env)
 {
     SObject* container = self->displayNode();
     if (!container)
@@ -277,21 +295,23 @@ void DisplayObjectContainer::removeChildren(DisplayObjectObject* self, int32_t b
     // In collector memory: a refusal or a listener's error leaves through this frame.
     TVgc::GCList<SObject> doomed(container->collector(), 0);
     int32_t position = 0;
-    for (SObject* node = container->firstChild(); node && position <= endIndex; node = node->nextSibling(), ++position) {
+    for (SObject* node = container->firstChild(); node && position <= endIndex;
+         node = node->nextSibling(), ++position) {
         if (position >= beginIndex)
             doomed.add(node);
     }
     SecurityContext* caller = callerContext(env);
     for (uint32_t i = 0; i < doomed.length(); ++i) {
         const DisplayObjectObject* object = scriptObjectOf(doomed.get(i));
-        if (caller && object && creatorContext(object))
+        if (caller && object && object->creatorContext())
             checkSandbox(env, caller, object, "removeChildAt");
     }
     for (uint32_t i = 0; i < doomed.length(); ++i)
         ChildRemoval::removeDisplayObject(doomed.get(i), true);
 }
 
-razuvez::VmObject* DisplayObjectContainer::getChildAt(DisplayObjectObject* self, int32_t index, razuvez::MethodEnv* env)
+razuvez::VmObject* DisplayObjectContainerObject::getChildAt(DisplayObjectContainerObject* self, int32_t index,
+                                                            razuvez::MethodEnv* env)
 {
     SObject* container = self->displayNode();
     SecurityContext* caller = callerContext(env);
@@ -299,21 +319,22 @@ razuvez::VmObject* DisplayObjectContainer::getChildAt(DisplayObjectObject* self,
         return nullptr;
     checkIndex(env, index, childCount(container));
     DisplayObjectObject* object = scriptObjectOf(childAt(container, index));
-    if (!object || !creatorContext(object))
+    if (!object || !object->creatorContext())
         return nullptr;
     checkSandbox(env, caller, object, "getChildAt");
     return object;
 }
 
-int32_t DisplayObjectContainer::getChildIndex(DisplayObjectObject* self, razuvez::VmObject* child, razuvez::MethodEnv* env)
+int32_t DisplayObjectContainerObject::getChildIndex(DisplayObjectContainerObject* self, razuvez::VmObject* child,
+                                                    razuvez::MethodEnv* env)
 {
     checkNotNull(env, child, "child");
     SObject* container = self->displayNode();
     return container ? childIndexOrRaise(env, container, child) : 0;
 }
 
-void DisplayObjectContainer::setChildIndex(DisplayObjectObject* self, razuvez::VmObject* child, int32_t index,
-                                           razuvez::MethodEnv* env)
+void DisplayObjectContainerObject::setChildIndex(DisplayObjectContainerObject* self, razuvez::VmObject* child,
+                                                 int32_t index, razuvez::MethodEnv* env)
 {
     checkNotNull(env, child, "child");
     SObject* container = self->displayNode();
@@ -327,8 +348,8 @@ void DisplayObjectContainer::setChildIndex(DisplayObjectObject* self, razuvez::V
 
 // Names are compared as the calling movie's version interns them: exactly
 // from version 7 on, without case before.
-razuvez::VmObject* DisplayObjectContainer::getChildByName(DisplayObjectObject* self, razuvez::String* name,
-                                                          razuvez::MethodEnv* env)
+razuvez::VmObject* DisplayObjectContainerObject::getChildByName(DisplayObjectContainerObject* self,
+                                                                razuvez::String* name, razuvez::MethodEnv* env)
 {
     checkNotNull(env, name, "name");
     SObject* container = self->displayNode();
@@ -342,19 +363,20 @@ razuvez::VmObject* DisplayObjectContainer::getChildByName(DisplayObjectObject* s
     }
     SecurityContext* caller = callerContext(env);
     DisplayObjectObject* object = match ? scriptObjectOf(match) : nullptr;
-    if (!caller || !object || !creatorContext(object))
+    if (!caller || !object || !object->creatorContext())
         return nullptr;
     checkSandbox(env, caller, object, "getChildByName");
     return object;
 }
 
-int32_t DisplayObjectContainer::numChildren(DisplayObjectObject* self, razuvez::MethodEnv*)
+int32_t DisplayObjectContainerObject::numChildren(DisplayObjectContainerObject* self, razuvez::MethodEnv*)
 {
     SObject* container = self->displayNode();
     return container ? childCount(container) : 0;
 }
 
-bool DisplayObjectContainer::contains(DisplayObjectObject* self, razuvez::VmObject* child, razuvez::MethodEnv* env)
+bool DisplayObjectContainerObject::contains(DisplayObjectContainerObject* self, razuvez::VmObject* child,
+                                            razuvez::MethodEnv* env)
 {
     checkNotNull(env, child, "child");
     const SObject* container = self->displayNode();
@@ -362,7 +384,7 @@ bool DisplayObjectContainer::contains(DisplayObjectObject* self, razuvez::VmObje
     return container && node && node->hasAncestor(container);
 }
 
-void DisplayObjectContainer::swapChildrenAt(DisplayObjectObject* self, int32_t index1, int32_t index2,
+void DisplayObjectContainerObject::swapChildrenAt(DisplayObjectContainerObject* self, int32_t index1, int32_t index2,
                                             razuvez::MethodEnv* env)
 {
     SObject* container = self->displayNode();
@@ -379,8 +401,8 @@ void DisplayObjectContainer::swapChildrenAt(DisplayObjectObject* self, int32_t i
     moveTo(container, second, index1);
 }
 
-void DisplayObjectContainer::swapChildren(DisplayObjectObject* self, razuvez::VmObject* child1, razuvez::VmObject* child2,
-                                          razuvez::MethodEnv* env)
+void DisplayObjectContainerObject::swapChildren(DisplayObjectContainerObject* self, razuvez::VmObject* child1,
+                                                razuvez::VmObject* child2, razuvez::MethodEnv* env)
 {
     checkNotNull(env, child1, "child");
     checkNotNull(env, child2, "child");
@@ -395,32 +417,70 @@ void DisplayObjectContainer::swapChildren(DisplayObjectObject* self, razuvez::Vm
 
 // Children before their parents, on a stack of positions rather than the
 // machine's: a script can nest containers as deep as it likes.
-void DisplayObjectContainer::stopAllMovieClips(DisplayObjectObject* self, razuvez::MethodEnv* env)
+void DisplayObjectContainerObject::stopAllMovieClips(DisplayObjectContainerObject* self, razuvez::MethodEnv* env)
 {
     PlayerToplevel* toplevel = toplevelOf(env);
     SecurityContext* caller = callerContext(env);
     PositionStack positions(self->gc());
     positions.push(0);
-    DisplayObjectObject* current = self;
-    while (!positions.empty() && current) {
+    DisplayObjectContainerObject* current = self;
+    while (current) {
         const int32_t position = positions.pop();
-        const SObject* node = current->displayNode();
-        if (!node || position >= childCount(current->displayNode())) {
+        SObject* node = current->displayNode();
+        if (!node || position >= childCount(node)) {
             stopIfMovieClip(toplevel, current);
-            current = node && node->parent() ? scriptObjectOf(node->parent()) : nullptr;
+            // Each container but this one was entered from its parent.
+            current = current == self || !node->parent() ? nullptr : asContainer(scriptObjectOf(node->parent()));
             continue;
         }
         DisplayObjectObject* child = childAtIndex(current, position, env);
         positions.push(position + 1);
         if (child && isContainer(toplevel, child) && mayAccess(caller, child)) {
             positions.push(0);
-            current = child;
+            current = asContainer(child);
         }
     }
 }
 
-DisplayObjectObject* DisplayObjectContainer::childAtIndex(DisplayObjectObject* container, int32_t index,
-                                                          razuvez::MethodEnv* env)
+bool DisplayObjectContainerObject::getMouseChildren(DisplayObjectContainerObject* self, razuvez::MethodEnv*)
+{
+    return self->hasDisplayFlag(kMouseChildren);
+}
+
+void DisplayObjectContainerObject::setMouseChildren(DisplayObjectContainerObject* self, bool value, razuvez::MethodEnv*)
+{
+    if (self->hasDisplayFlag(kMouseChildren) == value)
+        return;
+    self->setDisplayFlag(kMouseChildren, value);
+    if (DisplayList* list = self->broadcastDisplayList())
+        list->resetMouseState();
+}
+
+bool DisplayObjectContainerObject::getTabChildren(DisplayObjectContainerObject* self, razuvez::MethodEnv*)
+{
+    const SObject* node = self->displayNode();
+    return node && node->getScriptBoolProperty(SObject::ScriptBool::kTabChildren, true);
+}
+
+void DisplayObjectContainerObject::setTabChildren(DisplayObjectContainerObject* self, bool value,
+                                                  razuvez::MethodEnv* env)
+{
+    SObject* node = self->displayNode();
+    if (!node)
+        return;
+    const bool before = getTabChildren(self, env);
+    node->setScriptBoolProperty(SObject::ScriptBool::kTabChildren, value);
+    if (before != value)
+        EventRaising::dispatchSimpleEvent(self, self->core()->internCString("tabChildrenChange"), true, false);
+}
+
+razuvez::Atom DisplayObjectContainerObject::getTextSnapshot(DisplayObjectContainerObject*, razuvez::MethodEnv*)
+{
+    return razuvez::nullObjectAtom;
+}
+
+DisplayObjectObject* DisplayObjectContainerObject::childAtIndex(DisplayObjectContainerObject* container, int32_t index,
+                                                               razuvez::MethodEnv* env)
 {
     SObject* node = container->displayNode();
     if (!node)
