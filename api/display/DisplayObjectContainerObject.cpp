@@ -1,20 +1,26 @@
 #include "api/display/DisplayObjectContainerObject.h"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "api/ApiIndices.h"
 #include "api/display/DisplayObjectObject.h"
 #include "api/events/EventRaising.h"
+#include "api/geom/PointObject.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/vm/PlayerCodeContext.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
 #include "player/display/DisplayList.h"
+#include "player/display/RenderTarget.h"
 #include "player/display/SObject.h"
 #include "player/net/security/SecurityContext.h"
 #include "player/swf/ChildRemoval.h"
 #include "vm/abc/Traits.h"
 #include "vm/builtins/ClassClosure.h"
+#include "vm/builtins/ArrayClass.h"
+#include "vm/builtins/ArrayObject.h"
 #include "vm/core/MethodEnv.h"
 #include "vm/exec/DispatchTable.h"
 #include "vm/gc/GC.h"
@@ -194,6 +200,33 @@ bool mayAccess(SecurityContext* caller, const DisplayObjectObject* object)
 {
     SecurityContext* target = object->creatorContext();
     return caller == target || (caller && caller->accessLevel(target) == SecurityContext::kAccessAllowed);
+}
+
+// Whole pixels of the point, as twips; NaN and what lies past the twips'
+// range as the nearest of them.
+int32_t wholePixelTwips(double pixels)
+{
+    constexpr double kLargestPixels = double(INT32_MAX / 20);
+    if (std::isnan(pixels))
+        return 0;
+    return int32_t(std::trunc(std::clamp(pixels, -kLargestPixels, kLargestPixels))) * 20;
+}
+
+// The nodes of the container's subtree with a script object whose drawing
+// lies under the point, lowest first; none off every display list. No
+// script runs while they are gathered.
+std::vector<SObject*> nodesUnderPoint(DisplayObjectContainerObject* self, const PointObject* point)
+{
+    std::vector<SObject*> found;
+    SObject* node = self->displayNode();
+    const DisplayList* list = node ? node->getTargetDisplayList() : nullptr;
+    if (!list)
+        return found;
+    SPOINT at{wholePixelTwips(point->x()), wholePixelTwips(point->y())};
+    node->player()->localToGlobal(list->rootNode(), at, 0);
+    const int32_t factor = list->stageTarget() ? list->stageTarget()->antialiasFactor() : 1;
+    node->hitTestShapes(SPOINT{at.x * factor, at.y * factor}, &found);
+    return found;
 }
 
 // A movie clip stops through its own stop, which a subclass may override.
@@ -440,6 +473,35 @@ void DisplayObjectContainerObject::stopAllMovieClips(DisplayObjectContainerObjec
             current = asContainer(child);
         }
     }
+}
+
+razuvez::ArrayObject* DisplayObjectContainerObject::getObjectsUnderPoint(DisplayObjectContainerObject* self,
+                                                                          razuvez::VmObject* point,
+                                                                          razuvez::MethodEnv* env)
+{
+    checkNotNull(env, point, "point");
+    razuvez::ArrayObject* result = razuvez::ArrayClass::of(env->toplevel())->newArray(0);
+    SecurityContext* caller = callerContext(env);
+    for (SObject* node : nodesUnderPoint(self, static_cast<PointObject*>(point))) {
+        DisplayObjectObject* object = scriptObjectOf(node);
+        if (mayAccess(caller, object)) {
+            const razuvez::Atom value = object->toAtom();
+            result->push(&value, 1);
+        }
+    }
+    return result;
+}
+
+bool DisplayObjectContainerObject::areInaccessibleObjectsUnderPoint(DisplayObjectContainerObject* self,
+                                                                    razuvez::VmObject* point, razuvez::MethodEnv* env)
+{
+    checkNotNull(env, point, "point");
+    SecurityContext* caller = callerContext(env);
+    for (SObject* node : nodesUnderPoint(self, static_cast<PointObject*>(point))) {
+        if (!mayAccess(caller, scriptObjectOf(node)))
+            return true;
+    }
+    return false;
 }
 
 bool DisplayObjectContainerObject::getMouseChildren(DisplayObjectContainerObject* self, razuvez::MethodEnv*)

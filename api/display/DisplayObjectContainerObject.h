@@ -11,6 +11,7 @@
 #include "api/display/InteractiveObjectObject.h"
 
 namespace razuvez {
+class ArrayObject;
 class ClassClosure;
 class MethodEnv;
 class String;
@@ -49,6 +50,13 @@ public:
     static void swapChildren(DisplayObjectContainerObject* self, razuvez::VmObject* child1, razuvez::VmObject* child2,
                              razuvez::MethodEnv* env);
     static void stopAllMovieClips(DisplayObjectContainerObject* self, razuvez::MethodEnv* env);
+    // The display objects of the subtree whose drawing lies under the
+    // point (root space of the container's display list, whole pixels),
+    // lowest first, those the caller may not access left out.
+    static razuvez::ArrayObject* getObjectsUnderPoint(DisplayObjectContainerObject* self, razuvez::VmObject* point,
+                                                      razuvez::MethodEnv* env);
+    static bool areInaccessibleObjectsUnderPoint(DisplayObjectContainerObject* self, razuvez::VmObject* point,
+                                                 razuvez::MethodEnv* env);
     static bool getMouseChildren(DisplayObjectContainerObject* self, razuvez::MethodEnv* env);
     // A change resets the mouse state of the container's display list.
     static void setMouseChildren(DisplayObjectContainerObject* self, bool value, razuvez::MethodEnv* env);

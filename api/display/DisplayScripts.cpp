@@ -97,6 +97,10 @@ const ApiBindings kDisplayBindings{
             methods::zephyl_display_DisplayObjectContainer_tabChildren_set),
         razuvez::builtin::native<&DisplayObjectContainerObject::getTextSnapshot>(
             methods::zephyl_display_DisplayObjectContainer_textSnapshot_get),
+        razuvez::builtin::native<&DisplayObjectContainerObject::getObjectsUnderPoint>(
+            methods::zephyl_display_DisplayObjectContainer_getObjectsUnderPoint),
+        razuvez::builtin::native<&DisplayObjectContainerObject::areInaccessibleObjectsUnderPoint>(
+            methods::zephyl_display_DisplayObjectContainer_areInaccessibleObjectsUnderPoint),
     },
     {
         compiled<&classesScriptInit<classes::zephyl_display_Graphics>>(methods::Graphics_as_init),

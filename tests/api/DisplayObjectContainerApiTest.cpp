@@ -389,6 +389,49 @@ TEST_F(ContainerApiTest, TheStageIsAContainerOfTheMoviesRoot)
     EXPECT_EQ(invoke(stage, "contains", {atomOf(c)}), razuvez::trueAtom);
 }
 
+// A square 10.5 px wide beside the tree: the point's pixels are truncated
+// before they become twips, so 10.9 px is column 10 and falls inside; what
+// the caller may not reach is left out and reported as there.
+TEST_F(ContainerApiTest, ObjectsUnderAPointAreFoundByWholePixelsAndOnlyWhereTheCallerMayReach)
+{
+    loadTreeMovie("shape 9\n  fill solid #ff0000\n  move 0 0\n  fill0 1\n  to 210 0\n  to 210 200\n  to 0 200\n"
+                  "  to 0 0\nend\nplace 9 depth 5 name \"square\"\nframe\n");
+    movie->setSecurityContext(sandbox("http://127.0.0.1/tree.swf"));
+    ASSERT_FALSE(raised([&] { movie->seekToFrame(2, false); }).raised);
+    ASSERT_FALSE(raised([&] { player->queuedActions().executeQueuedActions(); }).raised);
+    root = movie->displayNode();
+    SObject* square = childNamed(root, "square");
+    ASSERT_NE(square, nullptr);
+    ASSERT_NE(square->getScriptObject(), nullptr);
+    names[objectOf(square)] = "square";
+    const auto under = [&](double x, double y) {
+        std::string out;
+        const RaisedError error = raised([&] {
+            CodeContextScope scope(core, treeCode());
+            Atom argv[3] = {toplevel->apiClass(classes::zephyl_geom_Point)->toAtom(), core->atomFromDouble(x),
+                            core->atomFromDouble(y)};
+            const Atom point = toplevel->apiClass(classes::zephyl_geom_Point)->construct(2, argv);
+            const Atom found = call(atomOf(root), "getObjectsUnderPoint", {point});
+            const Atom hidden = call(atomOf(root), "areInaccessibleObjectsUnderPoint", {point});
+            const int32_t length = std::stoi(text(get(found, "length")));
+            for (int32_t i = 0; i < length; ++i)
+                out += names[razuvez::atomObject(toplevel->getPublicProperty(found, core->internInt(i)))] + ",";
+            out += hidden == razuvez::trueAtom ? "hidden" : "";
+        });
+        return error.raised ? error.text : out;
+    };
+    struct Case {
+        double x;
+        const char* expected;
+    };
+    const Case cases[] = {{10.9, "square,"}, {10.6, "square,"}, {11, ""}, {5, "square,"}, {-1, ""}};
+    for (const Case& each : cases)
+        EXPECT_EQ(under(each.x, 5), each.expected) << each.x;
+    ChildMakerMovie other(sandbox("http://127.0.0.2/other.swf"));
+    static_cast<DisplayObjectObject*>(objectOf(square))->setCreatorContext(other.context);
+    EXPECT_EQ(under(5, 5), "hidden");
+}
+
 // c holds y, made by the tree's code, then x, made by other code: reads and
 // removals by the tree's code reach x only when its sandbox lets them, and
 // a refused removeChildren takes nothing away.
