@@ -1,7 +1,5 @@
 #include "api/events/InputEventRaising.h"
 
-#include <cmath>
-#include <limits>
 #include <utility>
 
 #include "api/ApiIndices.h"
@@ -15,9 +13,13 @@
 #include "player/core/player/ScriptEventReceiver.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
+#include "player/display/DisplayList.h"
+#include "player/display/PlatformView.h"
 #include "player/display/SObject.h"
+#include "player/net/security/SecurityContext.h"
 #include "vm/abc/Traits.h"
 #include "vm/builtins/ClassClosure.h"
+#include "vm/core/PseudoFrame.h"
 #include "vm/core/String.h"
 
 namespace coreplayer::api {
@@ -31,8 +33,7 @@ constexpr float kTwipsPerPixel = 20;
 
 PlayerVmCore* coreOf(EventDispatcherObject* dispatcher) { return static_cast<PlayerVmCore*>(dispatcher->core()); }
 
-// The keys held with the input. This platform's key state reads every
-// key as up.
+// The keys held with the input, as the player's key state tells them now.
 struct ModifierKeys {
     bool control = false;
     bool command = false;
@@ -42,7 +43,25 @@ struct ModifierKeys {
     bool ctrl() const { return control || command; }
 };
 
-ModifierKeys readModifierKeys() { return ModifierKeys{}; }
+constexpr int32_t kCommandKey = 15;
+constexpr int32_t kShiftKey = 16;
+constexpr int32_t kControlKey = 17;
+constexpr int32_t kAltKey = 18;
+
+bool keyIsDown(EventDispatcherObject* dispatcher, int32_t keyCode)
+{
+    CorePlayer* player = coreOf(dispatcher)->player();
+    return player && player->keyIsDown(keyCode);
+}
+
+ModifierKeys readModifierKeys(EventDispatcherObject* dispatcher)
+{
+    return ModifierKeys{keyIsDown(dispatcher, kControlKey), keyIsDown(dispatcher, kCommandKey),
+                        keyIsDown(dispatcher, kAltKey), keyIsDown(dispatcher, kShiftKey)};
+}
+
+// Input came: the application learns when, whatever becomes of the event.
+void noteUserInput(EventDispatcherObject* dispatcher) { coreOf(dispatcher)->noteUserInput(); }
 
 bool isInteractive(EventDispatcherObject* dispatcher)
 {
@@ -57,14 +76,15 @@ SObject* nodeOf(EventDispatcherObject* dispatcher)
     return target ? target->coreNode() : nullptr;
 }
 
+// The sandbox of the code that made the dispatcher.
 const AccessContext* accessOf(EventDispatcherObject* dispatcher)
 {
-    SObject* node = nodeOf(dispatcher);
-    return node ? node->accessContext() : nullptr;
+    EventDispatcherObject* target = EventDispatcherObject::fromObject(dispatcher->eventTarget());
+    return (target ? target : dispatcher)->securityContext();
 }
 
-// The related object reaches the listeners when its code and the
-// dispatcher's may reach each other's objects.
+// The related object reaches the listeners when the code that made it and
+// the code that made the dispatcher may reach each other's objects.
 bool relatedVisible(EventDispatcherObject* dispatcher, EventDispatcherObject* related)
 {
     const AccessContext* mine = accessOf(dispatcher);
@@ -90,6 +110,14 @@ void markRelatedInaccessible(EventDispatcherObject* dispatcher, EventObject* eve
         dispatcher, [&] { value = toplevel->getPublicProperty(event->toAtom(), name); }, false);
     if (value != razuvez::undefinedAtom)
         toplevel->setPublicProperty(event->toAtom(), name, razuvez::trueAtom);
+}
+
+// A locked pointer has no position, only movement.
+bool pointerLocked(EventDispatcherObject* dispatcher)
+{
+    DisplayList* list = dispatcher->broadcastDisplayList();
+    PlatformView* view = list ? list->view() : nullptr;
+    return view && view->mouseLocked();
 }
 
 // A pointer's position in the target's own pixels, single precision as the
@@ -144,7 +172,7 @@ struct PointerBasics {
 PointerBasics pointerBasics(EventDispatcherObject* dispatcher, EventDispatcherObject* related, double stageX,
                             double stageY)
 {
-    PointerBasics basics{readModifierKeys(), razuvez::nullObjectAtom, false, 0, 0};
+    PointerBasics basics{readModifierKeys(dispatcher), razuvez::nullObjectAtom, false, 0, 0};
     basics.related = relatedAtom(dispatcher, related, basics.relatedWithheld);
     localPoint(dispatcher, stageX, stageY, basics.localX, basics.localY);
     return basics;
@@ -163,44 +191,63 @@ bool dispatchTelling(EventDispatcherObject* dispatcher, EventObject* event, bool
 bool InputEventRaising::dispatchMouseEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
                                            bool cancelable, EventDispatcherObject* related, int32_t delta,
                                            int32_t clickCount, double stageX, double stageY, bool buttonDown,
-                                           bool* dispatched)
+                                           bool* dispatched, bool relative)
 {
+    noteUserInput(dispatcher);
     return raiseOnFlow(dispatcher, type, [&](EventFlow& flow) {
         if (!isInteractive(dispatcher))
             return false;
-        const PointerBasics p = pointerBasics(dispatcher, related, stageX, stageY);
+        PointerBasics p = pointerBasics(dispatcher, related, stageX, stageY);
+        if (pointerLocked(dispatcher))
+            p.localX = p.localY = 0;
         EventObject* event = EventRaising::construct(
             dispatcher, classes::zephyl_events_MouseEvent, type, bubbles, cancelable,
             {number(dispatcher, p.localX), number(dispatcher, p.localY), p.related, booleanAtom(p.keys.ctrl()),
              booleanAtom(p.keys.alt), booleanAtom(p.keys.shift), booleanAtom(buttonDown), razuvez::intAtom(delta),
              booleanAtom(p.keys.command), booleanAtom(p.keys.control), razuvez::intAtom(clickCount)});
+        auto* mouse = static_cast<MouseEventObject*>(event);
+        mouse->movementX = relative ? stageX : 0;
+        mouse->movementY = relative ? stageY : 0;
         const bool prevented = dispatchTelling(dispatcher, event, p.relatedWithheld, flow);
         finishInput(dispatcher, dispatched);
         return prevented;
     });
 }
 
-bool InputEventRaising::dispatchTouchEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
-                                           bool cancelable, const TouchEventData& touch,
-                                           EventDispatcherObject* related, bool* dispatched)
+namespace {
+
+razuvez::String* touchIntent(EventDispatcherObject* dispatcher, uint8_t toolFlags)
 {
+    const char* intent = (toolFlags & TouchEventData::kPen)      ? "pen"
+                         : (toolFlags & TouchEventData::kEraser) ? "eraser"
+                                                                 : "unknown";
+    return dispatcher->core()->internCString(intent);
+}
+
+} // namespace
+
+bool InputEventRaising::dispatchTouchEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
+                                           bool cancelable, TouchEventData& touch, EventDispatcherObject* related,
+                                           bool* dispatched)
+{
+    noteUserInput(dispatcher);
     return raiseOnFlow(dispatcher, type, [&](EventFlow& flow) {
         if (!isInteractive(dispatcher))
             return false;
         const PointerBasics p = pointerBasics(dispatcher, related, touch.x, touch.y);
         const double timestamp =
             double(touch.timestamp) - PlayerToplevel::from(dispatcher->toplevel())->startTime();
-        // The shell measures no contact size and tells no pen from a finger.
-        const double unmeasured = std::numeric_limits<double>::quiet_NaN();
         EventObject* event = EventRaising::construct(
             dispatcher, classes::zephyl_events_TouchEvent, type, bubbles, cancelable,
             {razuvez::intAtom(touch.id), booleanAtom(touch.primaryPoint), number(dispatcher, p.localX),
-             number(dispatcher, p.localY), number(dispatcher, unmeasured), number(dispatcher, unmeasured),
+             number(dispatcher, p.localY), number(dispatcher, touch.sizeX), number(dispatcher, touch.sizeY),
              number(dispatcher, touch.pressure), p.related, booleanAtom(p.keys.ctrl()), booleanAtom(p.keys.alt),
              booleanAtom(p.keys.shift), booleanAtom(p.keys.command), booleanAtom(p.keys.control),
-             number(dispatcher, timestamp), dispatcher->core()->internCString("unknown")->toAtom(),
-             razuvez::nullObjectAtom, razuvez::falseAtom});
-        static_cast<TouchEventObject*>(event)->toolButtons = touch.buttonsDown;
+             number(dispatcher, timestamp), touchIntent(dispatcher, touch.toolFlags)->toAtom(),
+             razuvez::nullObjectAtom, booleanAtom((touch.toolFlags & TouchEventData::kCanceled) != 0)});
+        auto* touchEvent = static_cast<TouchEventObject*>(event);
+        touchEvent->takePlayerSamples(std::exchange(touch.samples, {}));
+        touchEvent->toolButtons = touch.buttonsDown;
         const bool prevented = dispatchTelling(dispatcher, event, p.relatedWithheld, flow);
         finishInput(dispatcher, dispatched);
         return prevented;
@@ -233,7 +280,7 @@ EventObject* makeGestureEvent(EventDispatcherObject* dispatcher, razuvez::String
                               bool cancelable, const GestureEventData& gesture, const char* phase, double localX,
                               double localY)
 {
-    const ModifierKeys keys = readModifierKeys();
+    const ModifierKeys keys = readModifierKeys(dispatcher);
     razuvez::VmCore* core = dispatcher->core();
     const Atom phaseAtom = phase ? core->internCString(phase)->toAtom() : razuvez::nullObjectAtom;
     const Atom x = number(dispatcher, localX);
@@ -264,6 +311,7 @@ EventObject* makeGestureEvent(EventDispatcherObject* dispatcher, razuvez::String
 bool InputEventRaising::dispatchGestureEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
                                              bool cancelable, const GestureEventData& gesture, bool* dispatched)
 {
+    noteUserInput(dispatcher);
     return raiseOnFlow(dispatcher, type, [&](EventFlow& flow) {
         if (!isInteractive(dispatcher))
             return false;
@@ -285,6 +333,55 @@ bool InputEventRaising::dispatchGestureEvent(EventDispatcherObject* dispatcher, 
     });
 }
 
+bool InputEventRaising::dispatchKeyboardEvent(EventDispatcherObject* dispatcher, razuvez::String* type,
+                                              bool bubbles, bool cancelable, uint32_t charCode, uint32_t keyCode,
+                                              uint32_t keyLocation, bool* dispatched)
+{
+    razuvez::PseudoFrame frame(dispatcher->core(), "[keyboardEvent]");
+    noteUserInput(dispatcher);
+    const ModifierKeys keys = readModifierKeys(dispatcher);
+    return raiseOnFlow(dispatcher, type, [&](EventFlow& flow) {
+        if (!isInteractive(dispatcher))
+            return false;
+        EventObject* event = EventRaising::construct(
+            dispatcher, classes::zephyl_events_KeyboardEvent, type, bubbles, cancelable,
+            {razuvez::VmCore::atomFromUint32(charCode), razuvez::VmCore::atomFromUint32(keyCode), razuvez::VmCore::atomFromUint32(keyLocation),
+             booleanAtom(keys.ctrl()), booleanAtom(keys.alt), booleanAtom(keys.shift), booleanAtom(keys.control),
+             booleanAtom(keys.command)});
+        const bool prevented = EventRaising::dispatchAndReadDefault(dispatcher, event, flow);
+        finishInput(dispatcher, dispatched);
+        return prevented;
+    });
+}
+
+bool InputEventRaising::dispatchTextEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
+                                          bool cancelable, razuvez::String* text,
+                                          const TextEventObject::NativeRecord* keyPress)
+{
+    razuvez::PseudoFrame frame(dispatcher->core(), "[textEvent]");
+    return raiseOnFlow(dispatcher, type, [&](EventFlow& flow) {
+        EventObject* event = EventRaising::construct(dispatcher, classes::zephyl_events_TextEvent, type, bubbles,
+                                                     cancelable, {text ? text->toAtom() : razuvez::nullStringAtom});
+        if (keyPress)
+            static_cast<TextEventObject*>(event)->setNativeData(keyPress->data());
+        return EventRaising::dispatchAndReadDefault(dispatcher, event, flow);
+    });
+}
+
+bool InputEventRaising::dispatchSoftKeyboardEvent(EventDispatcherObject* dispatcher, razuvez::String* type,
+                                                  bool bubbles, bool cancelable, EventDispatcherObject* related,
+                                                  razuvez::String* triggerType)
+{
+    razuvez::PseudoFrame frame(dispatcher->core(), "[softKeyboardEvent]");
+    return raiseOnFlow(dispatcher, type, [&](EventFlow& flow) {
+        EventObject* event = EventRaising::construct(
+            dispatcher, classes::zephyl_events_SoftKeyboardEvent, type, bubbles, cancelable,
+            {related ? related->eventTarget()->toAtom() : razuvez::nullObjectAtom,
+             triggerType ? triggerType->toAtom() : razuvez::nullStringAtom});
+        return EventRaising::dispatchAndReadDefault(dispatcher, event, flow);
+    });
+}
+
 namespace {
 
 Atom directionAtom(EventDispatcherObject* dispatcher, razuvez::String* direction)
@@ -298,6 +395,7 @@ bool InputEventRaising::dispatchFocusEvent(EventDispatcherObject* dispatcher, ra
                                            bool cancelable, EventDispatcherObject* related, uint32_t keyCode,
                                            razuvez::String* direction)
 {
+    razuvez::PseudoFrame frame(dispatcher->core(), "[focusEvent]");
     return raiseOnFlow(dispatcher, type, [&](EventFlow& flow) {
         if (!isInteractive(dispatcher))
             return false;
@@ -305,7 +403,7 @@ bool InputEventRaising::dispatchFocusEvent(EventDispatcherObject* dispatcher, ra
         const Atom relatedObject = relatedAtom(dispatcher, related, withheld);
         EventObject* event = EventRaising::construct(
             dispatcher, classes::zephyl_events_FocusEvent, type, bubbles, cancelable,
-            {relatedObject, booleanAtom(readModifierKeys().shift), number(dispatcher, double(keyCode)),
+            {relatedObject, booleanAtom(keyIsDown(dispatcher, kShiftKey)), number(dispatcher, double(keyCode)),
              directionAtom(dispatcher, direction)});
         return dispatchTelling(dispatcher, event, withheld, flow);
     });
@@ -314,6 +412,7 @@ bool InputEventRaising::dispatchFocusEvent(EventDispatcherObject* dispatcher, ra
 bool InputEventRaising::dispatchFocusEventHidingRelated(EventDispatcherObject* dispatcher, razuvez::String* type,
                                                         bool bubbles, bool cancelable, razuvez::String* direction)
 {
+    razuvez::PseudoFrame frame(dispatcher->core(), "[focusEvent]");
     return raiseOnFlow(dispatcher, type, [&](EventFlow& flow) {
         EventObject* event = EventRaising::construct(
             dispatcher, classes::zephyl_events_FocusEvent, type, bubbles, cancelable,
@@ -334,7 +433,7 @@ bool InputEventRaising::dispatchPointerEvent(EventDispatcherObject* dispatcher, 
         dispatchTouchEvent(dispatcher, type, event.bubbles, false, *event.touch, related, &dispatched);
     else
         dispatchMouseEvent(dispatcher, type, event.bubbles, false, related, 0, event.clickCount, event.stageX,
-                           event.stageY, event.buttonDown, &dispatched);
+                           event.stageY, event.buttonDown, &dispatched, event.relative);
     return dispatched;
 }
 

@@ -1,5 +1,7 @@
 #include "api/events/TouchEventObject.h"
 
+#include <utility>
+
 #include "api/library/ApiScriptSupport.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/vm/PlayerVmCore.h"
@@ -39,9 +41,9 @@ bool TouchEventObject::gcTrace(TVgc::GC* gc, size_t cursor)
     return false;
 }
 
-void TouchEventObject::takePlayerSamples(const float* floats, uint32_t count)
+void TouchEventObject::takePlayerSamples(std::vector<float> samples)
 {
-    m_samples.assign(floats, floats + count);
+    m_samples = std::move(samples);
     m_samplesNeedMapping = true;
 }
 

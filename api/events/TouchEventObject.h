@@ -27,7 +27,7 @@ public:
 
     // The player's samples are in its pointer coordinates until the first
     // read maps them to the stage root's pixels.
-    void takePlayerSamples(const float* floats, uint32_t count);
+    void takePlayerSamples(std::vector<float> samples);
 
     // ---- Natives ---------------------------------------------------------------------
 

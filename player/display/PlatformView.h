@@ -58,6 +58,10 @@ public:
     virtual void updatePointerPosition() {}
     virtual bool windowShown() const { return true; }
     virtual bool selectingTextWithPointer() const { return false; }
+    // The pointer is locked to the view and reports movement only. The view
+    // drops the lock once its conditions (full screen among them) no
+    // longer hold.
+    virtual bool mouseLocked() { return false; }
 };
 
 } // namespace coreplayer

@@ -144,8 +144,7 @@ TEST_F(TouchEventSamplesApiTest, ThePlayersSamplesAreMappedToTheStageRootOnce)
     player->setMainDisplayList(list);
     RaisedError error = raised([&] {
         TouchEventObject* event = newTouch(nullptr);
-        const float floats[] = {2000, 1010, 0.5f, -40, 0, 1};
-        event->takePlayerSamples(floats, 6);
+        event->takePlayerSamples({2000, 1010, 0.5f, -40, 0, 1});
         EXPECT_EQ(samplesOf(event), "2: 100 50.5 0.5 -2 0 1");
         EXPECT_EQ(samplesOf(event), "2: 100 50.5 0.5 -2 0 1");
     });

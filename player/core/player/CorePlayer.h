@@ -235,6 +235,9 @@ public:
     virtual int32_t supportedInputModes() { return 0; }
     virtual int32_t inputMode() { return m_inputMode; }
     virtual bool setInputMode(int32_t mode);
+    // Whether the key of the code is held, asked afresh each time. The
+    // phone's key state reads every key as up.
+    virtual bool keyIsDown(int32_t keyCode) const { return false; }
     virtual bool filterDepthAndStencil(bool value) { return value; }
     virtual void outOfMemoryHook() {}
     // A line of the system log.

@@ -250,7 +250,7 @@ const PointerInput::TouchNames PointerInput::kTouchNames{"touchOut", "touchRollO
 const PointerInput::TouchNames PointerInput::kProximityNames{"proximityOut", "proximityRollOut", "proximityRollOver",
                                                              "proximityOver"};
 
-bool PointerInput::dispatchTouchEvent(PointerDisplayList& list, const TouchEventData& data, bool* handled)
+bool PointerInput::dispatchTouchEvent(PointerDisplayList& list, TouchEventData& data, bool* handled)
 {
     if (m_player.paused())
         return false;
@@ -283,9 +283,21 @@ bool PointerInput::dispatchTouchEvent(PointerDisplayList& list, const TouchEvent
     return m_delivered;
 }
 
+namespace {
+
+// What the states keep of a record: its samples go to the events only.
+TouchEventData keptOf(const TouchEventData& data)
+{
+    TouchEventData kept = data;
+    kept.samples = {};
+    return kept;
+}
+
+} // namespace
+
 bool PointerInput::touchBegan(const TouchEventData& data, DisplayNode* target)
 {
-    m_touches[data.id] = TouchState{nullptr, target, data};
+    m_touches[data.id] = TouchState{nullptr, target, keptOf(data)};
     send(target, "touchBegin", true, nullptr);
     return true;
 }
@@ -295,7 +307,7 @@ bool PointerInput::touchMoved(const TouchEventData& data, uint8_t flags, Display
     const auto state = m_touches.find(data.id);
     if (state == m_touches.end())
         return false;
-    state->second.data = data;
+    state->second.data = keptOf(data);
     if (flags == TouchEventData::kMoved)
         send(target, "touchMove", true, nullptr);
     // A listener may have ended the point meanwhile.
@@ -325,7 +337,7 @@ bool PointerInput::touchEnded(const TouchEventData& data, DisplayNode* hit, Disp
 bool PointerInput::proximity(const TouchEventData& data, uint8_t flag, DisplayNode* hit, DisplayNode* target)
 {
     if (flag == TouchEventData::kProximityBegin) {
-        m_proximity = TouchState{nullptr, target, data};
+        m_proximity = TouchState{nullptr, target, keptOf(data)};
         m_hasProximity = true;
         send(target, "proximityBegin", true, nullptr);
         return true;
@@ -334,7 +346,7 @@ bool PointerInput::proximity(const TouchEventData& data, uint8_t flag, DisplayNo
         return false;
     if (flag == TouchEventData::kProximityMove) {
         send(target, "proximityMove", true, nullptr);
-        m_proximity.data = data;
+        m_proximity.data = keptOf(data);
         overOut(m_proximity, hit, target, kProximityNames);
         return true;
     }

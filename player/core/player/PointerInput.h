@@ -7,6 +7,7 @@
 // nothing else keeps is freed, and the state then names nothing.
 
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -28,15 +29,28 @@ struct TouchEventData {
     static constexpr uint8_t kProximityBegin = 16;
     static constexpr uint8_t kProximityEnd = 32;
 
+    // The tool that touches, and whether the system took the touch back.
+    static constexpr uint8_t kPen = 1;
+    static constexpr uint8_t kEraser = 2;
+    static constexpr uint8_t kCanceled = 4;
+
     uint64_t timestamp = 0;
     int32_t id = 0;
     bool primaryPoint = false;
     float x = 0;
     float y = 0;
+    // The contact's size; NaN while the shell measures none.
+    float sizeX = std::numeric_limits<float>::quiet_NaN();
+    float sizeY = std::numeric_limits<float>::quiet_NaN();
     float pressure = 0;
     uint8_t stageFlags = 0;
+    uint8_t toolFlags = 0;
     // The tool's buttons held, one bit each.
     uint8_t buttonsDown = 0;
+    // The positions the point passed since its last record: x, y (pointer
+    // twips) and pressure for each. The first event made from the record
+    // takes them.
+    std::vector<float> samples;
 };
 
 // A recognised gesture; phase 0 starts a new one.
@@ -76,7 +90,7 @@ public:
     // own double-click detection. True when a listener got an event.
     bool dispatchMouseEvent(PointerDisplayList& list, int32_t kind, int32_t x, int32_t y, int32_t clickCount,
                             bool* handled);
-    bool dispatchTouchEvent(PointerDisplayList& list, const TouchEventData& data, bool* handled);
+    bool dispatchTouchEvent(PointerDisplayList& list, TouchEventData& data, bool* handled);
     // A gesture keeps its target until a new one starts.
     bool dispatchGestureEvent(PointerDisplayList& list, const GestureEventData& data, bool* handled);
 
@@ -167,7 +181,7 @@ private:
     DisplayNodeRef m_gestureTarget;
     const GestureEventData* m_sendGesture = nullptr;
     // The record of the touch being worked; null for the mouse and gestures.
-    const TouchEventData* m_sendTouch = nullptr;
+    TouchEventData* m_sendTouch = nullptr;
     int32_t m_x = 0;
     int32_t m_y = 0;
     int32_t m_sendX = 0;

@@ -53,9 +53,12 @@ struct PointerEvent {
     int32_t stageX = 0;
     int32_t stageY = 0;
     bool buttonDown = false;
-    // The touch point, for a touch event, and the shell's record of it.
+    // A locked pointer's event: stageX and stageY are its movement.
+    bool relative = false;
+    // The touch point, for a touch event, and the shell's record of it,
+    // whose samples the event takes.
     int32_t touchId = 0;
-    const TouchEventData* touch = nullptr;
+    TouchEventData* touch = nullptr;
     // The gesture's record, for a gesture event.
     const GestureEventData* gesture = nullptr;
 };

@@ -29,6 +29,7 @@
 #include "vm/gc/GC.h"
 #include "vm/gc/WriteBarrier.h"
 #include "vm/platform/ThreadStackBase.h"
+#include "vm/platform/VmTime.h"
 
 namespace coreplayer {
 
@@ -99,6 +100,12 @@ void PlayerVmCore::setApplicationObject(razuvez::VmObject* application)
 void PlayerVmCore::setInitialWindow(razuvez::VmObject* window)
 {
     TVgc::GC::writeBarrierRCAtSlot(&m_initialWindow, window);
+}
+
+void PlayerVmCore::noteUserInput()
+{
+    if (m_applicationObject)
+        m_lastUserInputTime = razuvez::currentTimeMillisAsDouble() / 1000;
 }
 
 // ---- Libraries and toplevel ----------------------------------------------------------

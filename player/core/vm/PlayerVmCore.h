@@ -144,6 +144,11 @@ public:
     // lists of their own. Null until one is made.
     razuvez::VmObject* initialWindow() const { return m_initialWindow; }
     void setInitialWindow(razuvez::VmObject* window);
+    // When the user last gave input, in seconds since 1970, as the
+    // application object keeps it; 0 until input came while one existed.
+    double lastUserInputTime() const { return m_lastUserInputTime; }
+    // Input arrived now: the application object, when there is one, learns the time.
+    void noteUserInput();
     // The AMF3 object that ends a placement tag of the movie, read in the
     // movie's code context into the placement's metadata; a value that is
     // no object leaves none, and a read that raises is reported as uncaught.
@@ -319,6 +324,7 @@ private:
     razuvez::VmObject* m_stage = nullptr;
     razuvez::VmObject* m_applicationObject = nullptr;
     razuvez::VmObject* m_initialWindow = nullptr;
+    double m_lastUserInputTime = 0;
     // Set only while a script object is made for it; the display list keeps it.
     SObject* m_constructingObject = nullptr;
     RuntimeHost* m_appHost = nullptr;
