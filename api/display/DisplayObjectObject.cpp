@@ -55,6 +55,10 @@ razuvez::String* urlString(razuvez::VmCore* core, const SecurityContext* context
     return core->newStringFromUtf8CString(text ? text : "");
 }
 
+// Indices of the player's constant strings.
+constexpr int32_t kFocusInEvent = 25;
+constexpr int32_t kFocusOutEvent = 26;
+
 } // namespace
 
 DisplayObjectObject::DisplayObjectObject(razuvez::DispatchTable* dispatchTable, razuvez::VmObject* delegate)
@@ -279,5 +283,14 @@ void DisplayObjectObject::setAccessibilityProperties(DisplayObjectObject* self, 
 }
 
 razuvez::Atom DisplayObjectObject::getLoaderInfo(DisplayObjectObject*, razuvez::MethodEnv*) { return razuvez::nullObjectAtom; }
+
+bool DisplayObjectObject::dispatchFocusChange(bool focusIn, ScriptEventReceiver* related, uint32_t keyCode)
+{
+    auto* core = static_cast<PlayerVmCore*>(this->core());
+    razuvez::String* type = core->constantString(focusIn ? kFocusInEvent : kFocusOutEvent);
+    // The player's receivers of script objects are dispatchers, related ones too.
+    return InputEventRaising::dispatchFocusEvent(this, type, true, false, static_cast<EventDispatcherObject*>(related),
+                                                 keyCode, nullptr);
+}
 
 } // namespace coreplayer::api

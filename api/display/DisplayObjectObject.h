@@ -75,6 +75,7 @@ public:
     DisplayList* broadcastDisplayList() const override;
     // The player's mouse, touch and gesture input hit this object.
     bool dispatchPointerEvent(const PointerEvent& event) override;
+    bool dispatchFocusChange(bool focusIn, ScriptEventReceiver* related, uint32_t keyCode) override;
 
     bool doubleClickEnabled() const override { return hasDisplayFlag(kDoubleClickEnabled); }
 

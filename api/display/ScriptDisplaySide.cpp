@@ -6,6 +6,8 @@
 #include "player/core/player/CorePlayer.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
+#include "player/core/player/QueuedActions.h"
+#include "player/display/DisplayList.h"
 #include "player/display/SObject.h"
 #include "vm/abc/Traits.h"
 #include "vm/builtins/ClassClosure.h"
@@ -47,6 +49,22 @@ void ScriptDisplaySide::raiseError(int32_t id)
     if (id == kAddedIntoOwnDescendant)
         toplevel->throwArgumentError(id);
     toplevel->throwError(id);
+}
+
+bool ScriptDisplaySide::displayObjectListsEmpty() const { return m_player->queuedActions().empty(); }
+
+void ScriptDisplaySide::removeSubtreeFromLists(SObject* node) { m_player->queuedActions().forgetSubtree(node); }
+
+SObject* ScriptDisplaySide::focusedNode() const
+{
+    const DisplayList* list = m_player->mainDisplayList();
+    return list ? list->focusNode() : nullptr;
+}
+
+void ScriptDisplaySide::clearFocus()
+{
+    if (DisplayList* list = m_player->mainDisplayList())
+        list->applyFocus(nullptr, false);
 }
 
 bool ScriptDisplaySide::isShape(const SObject* node) const

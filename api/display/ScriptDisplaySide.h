@@ -4,10 +4,11 @@
 // objects, as the script API answers: the display events ("added" and
 // "removed" bubble from the node, "addedToStage" and "removedFromStage"
 // reach its whole subtree; the added-to-stage hook registers the render
-// listeners the subtree took while off the stage) and the script errors of
-// misuse. The core keeps no lists of display objects and no script focus
-// yet, and a script object reads its parent through its node: those answers
-// are those of an empty state.
+// listeners the subtree took while off the stage), the script errors of
+// misuse, the player's queues of script work (a node they name stays
+// alive) and the focus of the player's main display list, which goes with
+// a removed node. A script object reads its parent through its node, so
+// there is no link of its own to cut.
 
 #include "player/swf/DisplayScriptSide.h"
 
@@ -23,11 +24,12 @@ public:
     void detachFromParent(SObject*) override {}
     // The script object holds its node through the collector only.
     bool scriptObjectReleasable(const SObject*) const override { return true; }
-    bool displayObjectListsEmpty() const override { return true; }
-    void removeSubtreeFromLists(SObject*) override {}
-    SObject* focusedNode() const override { return nullptr; }
-    void clearFocus() override {}
-    bool focusMustGo(const SObject*) const override { return false; }
+    bool displayObjectListsEmpty() const override;
+    void removeSubtreeFromLists(SObject* node) override;
+    SObject* focusedNode() const override;
+    // The text focus and the highlight go, without focus events.
+    void clearFocus() override;
+    bool focusMustGo(const SObject*) const override { return true; }
     bool isShape(const SObject* node) const override;
 
 private:

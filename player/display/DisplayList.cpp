@@ -244,9 +244,9 @@ void DisplayList::setFocusNode(SObject* node)
     storePointer(&m_focusNode, node);
 }
 
-void DisplayList::setSecondFocusNode(SObject* node)
+void DisplayList::setTextFocusNode(SObject* node)
 {
-    storePointer(&m_secondFocusNode, node);
+    storePointer(&m_textFocusNode, node);
 }
 
 void DisplayList::showFocusRect(SObject* node, const SRECT& rect)

@@ -179,10 +179,12 @@ public:
 
     // ---- Focus ----------------------------------------------------------------------
 
+    // The focused object, which hears the focus events.
     SObject* focusNode() const { return m_focusNode; }
     void setFocusNode(SObject* node);
-    SObject* secondFocusNode() const { return m_secondFocusNode; }
-    void setSecondFocusNode(SObject* node);
+    // The object that holds the focus for text input.
+    SObject* textFocusNode() const { return m_textFocusNode; }
+    void setTextFocusNode(SObject* node);
     SObject* focusRectNode() const { return m_focusRectObject; }
     const SRECT& focusRect() const { return m_focusRect; }
     void showFocusRect(SObject* node, const SRECT& rect);
@@ -198,6 +200,19 @@ public:
     SObject* focusToRestore() const { return m_restoreFocusNode; }
     const SRECT& focusRectToRestore() const { return m_restoreFocusRect; }
     void forgetFocusToRestore();
+
+    // ---- Focus change (DisplayListFocus.cpp) ------------------------------------------
+
+    // The focus moves to the node (null: nowhere). With notify the focus
+    // events go out first. The node, unless a listener destroyed it, takes
+    // the text focus and the highlight, whose rectangle is its stage bounds.
+    void applyFocus(SObject* node, bool notify);
+    // The focused object becomes the node: the old one's script object
+    // hears "focusOut" naming the new one's, then the new one's hears
+    // "focusIn" naming the old one's and the key that moved the focus.
+    void changeFocus(SObject* node, uint32_t keyCode);
+    // The node's own setting, or the list's when the node inherits it.
+    bool asksForFocusRect(const SObject* node) const;
 
     // ---- Input method ------------------------------------------------------------------
 
@@ -341,7 +356,7 @@ private:
     PlatformView* m_view = nullptr;
     SObject* m_focusRectObject = nullptr;
     SObject* m_focusNode = nullptr;
-    SObject* m_secondFocusNode = nullptr;
+    SObject* m_textFocusNode = nullptr;
     SObject* m_restoreFocusNode = nullptr;
     SRECT m_restoreFocusRect;
     bool m_deviceTextUsed = false;

@@ -79,8 +79,8 @@ void SObject::leaveDisplayListSlots()
         list->setFocusNode(nullptr);
     if (list->focusRectNode() == this)
         list->clearFocusRect();
-    if (list->secondFocusNode() == this)
-        list->setSecondFocusNode(nullptr);
+    if (list->textFocusNode() == this)
+        list->setTextFocusNode(nullptr);
     if (list->focusToRestore() == this)
         list->forgetFocusToRestore();
 }

@@ -115,10 +115,13 @@ protected:
     }
 
     // The movie of the block at level 0 of a list of its own, with a > b > c
-    // placed on its second frame and the frames `later` describes after it.
-    void loadTreeMovie(const std::string& later = "")
+    // placed on its second frame and the frames `later` describes after it;
+    // c holds what `inC` places of the characters `definitions` define.
+    void loadTreeMovie(const std::string& later = "", const std::string& definitions = "",
+                       const std::string& inC = "")
     {
-        const std::string tags = "sprite 3\n  frame\nend\nsprite 4\n  place 3 depth 1 name \"c\"\n  frame\nend\n"
+        const std::string tags = definitions + "sprite 3\n" + inC
+                                 + "  frame\nend\nsprite 4\n  place 3 depth 1 name \"c\"\n  frame\nend\n"
                                  "sprite 5\n  place 4 depth 1 name \"b\"\n  frame\nend\nabc data "
                                  + hexOperand(block.stub()) + "\nframe\nplace 5 depth 1 name \"a\"\nframe\n" + later;
         const std::vector<uint8_t> bytes = swfbuild::MovieWriter::write(
@@ -132,9 +135,9 @@ protected:
     }
 
     // The tree movie shown at its second frame, the script objects made.
-    void showTree()
+    void showTree(const std::string& definitions = "", const std::string& inC = "")
     {
-        loadTreeMovie();
+        loadTreeMovie("", definitions, inC);
         const RaisedError seek = raised([&] { movie->seekToFrame(1, false); });
         ASSERT_FALSE(seek.raised) << seek.text;
         const RaisedError made = raised([&] { player->queuedActions().executeQueuedActions(); });

@@ -96,7 +96,7 @@ protected:
 };
 
 // A view whose pointer is locked.
-class LockedView : public PlatformView {
+class PointerLockedView : public PlatformView {
 public:
     PlatformBitmap* platformBitmap() override { return nullptr; }
     bool mouseLocked() override { return true; }
@@ -246,7 +246,7 @@ TEST_F(InputEventApiTest, ALockedPointerReportsMovementAtTheOrigin)
 {
     placeTree();
     add(atomOf(c), "mouseMove", recording("C", {"localX", "localY", "movementX", "movementY"}));
-    LockedView locked;
+    PointerLockedView locked;
     struct Case {
         PlatformView* view;
         bool relative;

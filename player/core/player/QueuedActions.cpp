@@ -75,6 +75,19 @@ void QueuedActions::forget(const DisplayNode* node)
         std::erase(*list, node);
 }
 
+void QueuedActions::forgetSubtree(const DisplayNode* root)
+{
+    const auto inside = [root](const DisplayNode* node) {
+        for (const DisplayNode* at = node; at; at = at->parent()) {
+            if (at == root)
+                return true;
+        }
+        return false;
+    };
+    for (NodeList* list : {&m_constructions, &m_frameScripts, &m_working, &m_roots})
+        std::erase_if(*list, inside);
+}
+
 void QueuedActions::forgetCollected()
 {
     for (NodeList* list : {&m_constructions, &m_frameScripts, &m_working, &m_roots})

@@ -29,6 +29,10 @@ public:
     void executeQueuedActions();
     // A node goes: the queues drop it.
     void forget(const DisplayNode* node);
+    // The queues drop the node and every node under it.
+    void forgetSubtree(const DisplayNode* root);
+    // No node waits for its script object or its frame script.
+    bool empty() const { return m_constructions.empty() && m_frameScripts.empty(); }
     // The nodes the collector's sweep frees go.
     void forgetCollected();
     void clear();

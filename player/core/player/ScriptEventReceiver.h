@@ -71,6 +71,10 @@ public:
     // True when a listener got the event; a receiver without pointer
     // listeners answers false.
     virtual bool dispatchPointerEvent(const PointerEvent& event) { return false; }
+    // The focus came to the receiver (focusIn) or left it; related is the
+    // receiver on the other side, null when none. True when a listener
+    // prevented the default.
+    virtual bool dispatchFocusChange(bool focusIn, ScriptEventReceiver* related, uint32_t keyCode) { return false; }
     // Where an error a listener did not catch is reported; null without script.
     virtual razuvez::Toplevel* toplevel() const { return nullptr; }
     // A render event reaches only dispatchers on the stage.

@@ -1,0 +1,146 @@
+// The focus of a display list moving between display objects: the object
+// that loses it hears "focusOut" naming the one that gains it, which then
+// hears "focusIn" naming the other; the gaining object takes the text
+// focus and the highlight, whose rectangle is its stage bounds; removing the
+// focused object or an ancestor takes the focus away with it.
+
+#include <string>
+#include <vector>
+
+#include "api/events/EventObject.h"
+#include "player/core/player/CorePlayer.h"
+#include "player/core/player/QueuedActions.h"
+#include "player/swf/ChildRemoval.h"
+#include "player/swf/DisplayScriptSide.h"
+#include "tests/api/EventTestSupport.h"
+
+namespace coreplayer::api {
+namespace {
+
+// A 20-pixel square in c.
+const char* const kFocusSquare = "shape 9\n  fill solid #00ff00\n  move 0 0\n  fill0 1\n  to 20px 0\n  to 20px 20px\n"
+                            "  to 0 0\nend\n";
+const char* const kFocusSquareInC = "  place 9 depth 1\n";
+
+class FocusChangeApiTest : public EventApiFixture {
+protected:
+    void SetUp() override
+    {
+        EventApiFixture::SetUp();
+        showTree(kFocusSquare, kFocusSquareInC);
+        list = movie->displayList();
+        player->setMainDisplayList(list);
+        names[objectOf(b)] = "b";
+        for (const char* type : {"focusIn", "focusOut"}) {
+            add(atomOf(root), type, listener("R", [this](EventObject* e) {
+                const razuvez::Atom related = get(e->toAtom(), "relatedObject");
+                const auto named = razuvez::isObjectAtom(related) ? names.find(razuvez::atomObject(related))
+                                                                  : names.end();
+                seen.push_back(text(get(e->toAtom(), "type")) + " at " + names[e->target()] + " from "
+                               + (named == names.end() ? text(related) : named->second) + " key "
+                               + text(get(e->toAtom(), "keyCode")));
+            }));
+        }
+    }
+
+    void TearDown() override
+    {
+        player->setMainDisplayList(nullptr);
+        EventApiFixture::TearDown();
+    }
+
+    void focus(SObject* node, uint32_t keyCode = 0)
+    {
+        const RaisedError error = raised([&] {
+            if (keyCode)
+                list->changeFocus(node, keyCode);
+            else
+                list->applyFocus(node, true);
+        });
+        EXPECT_FALSE(error.raised) << error.text;
+    }
+
+    DisplayList* list = nullptr;
+    std::vector<std::string> seen;
+};
+
+TEST_F(FocusChangeApiTest, TheLosingObjectHearsFirstAndEachNamesTheOther)
+{
+    struct Step {
+        SObject* to;
+        uint32_t keyCode;
+        std::vector<std::string> heard;
+    };
+    const Step steps[] = {
+        {b, 0, {"focusIn at b from null key 0"}},
+        {c, 0, {"focusOut at b from c key 0", "focusIn at c from b key 0"}},
+        {c, 0, {}},
+        {b, 9, {"focusOut at c from b key 0", "focusIn at b from c key 9"}},
+        {nullptr, 0, {"focusOut at b from null key 0"}},
+    };
+    for (const Step& step : steps) {
+        seen.clear();
+        focus(step.to, step.keyCode);
+        EXPECT_EQ(seen, step.heard);
+        EXPECT_EQ(list->focusNode(), step.to);
+    }
+}
+
+// The highlight's rectangle is the gaining object's stage bounds, drawn
+// only when the object asks for it (or inherits the list's wish).
+TEST_F(FocusChangeApiTest, TheFocusedObjectTakesTheTextFocusAndTheHighlight)
+{
+    a->setTranslation(2000, 1000);
+    focus(c);
+    SRECT expected;
+    c->computeStageBounds(expected, false);
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_EQ(list->textFocusNode(), c);
+    EXPECT_EQ(list->focusRectNode(), c);
+    EXPECT_EQ(list->focusRect().xmin, expected.xmin);
+    EXPECT_EQ(list->focusRect().ymax, expected.ymax);
+    const std::pair<int32_t, bool> settings[] = {{-1, false}, {1, true}, {0, false}};
+    for (const auto& [setting, asks] : settings) {
+        c->setFocusRectSetting(setting);
+        EXPECT_EQ(list->asksForFocusRect(c), asks) << setting;
+    }
+    focus(nullptr);
+    EXPECT_EQ(list->textFocusNode(), nullptr);
+    EXPECT_EQ(list->focusRectNode(), nullptr);
+    EXPECT_TRUE(list->focusRect().isEmpty());
+}
+
+// Removing an ancestor of the focused object takes the text focus and
+// the highlight without a focus event; removing the focused object itself
+// takes the focus too.
+TEST_F(FocusChangeApiTest, RemovingTheFocusedObjectOrAnAncestorTakesTheFocus)
+{
+    focus(c);
+    seen.clear();
+    const RaisedError error = raised([&] { ChildRemoval::removeDisplayObject(b, false); });
+    EXPECT_FALSE(error.raised) << error.text;
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(list->textFocusNode(), nullptr);
+    EXPECT_TRUE(list->focusRect().isEmpty());
+    ChildRemoval::addChildAt(b, a, 0, false);
+    focus(b);
+    const RaisedError again = raised([&] { ChildRemoval::removeDisplayObject(b, false); });
+    EXPECT_FALSE(again.raised) << again.text;
+    EXPECT_EQ(list->focusNode(), nullptr);
+}
+
+// A node the player's queues name for script work stays alive when it is
+// removed; the side drops a removed subtree from them.
+TEST_F(FocusChangeApiTest, TheQueuesOfScriptWorkAreTheSidesListsOfDisplayObjects)
+{
+    DisplayScriptSide* side = host->displayScriptSide();
+    ASSERT_NE(side, nullptr);
+    EXPECT_TRUE(side->displayObjectListsEmpty());
+    player->queuedActions().queueFrameScript(c);
+    EXPECT_FALSE(side->displayObjectListsEmpty());
+    side->removeSubtreeFromLists(a);
+    EXPECT_TRUE(side->displayObjectListsEmpty()) << "c lies under a";
+}
+
+} // namespace
+} // namespace coreplayer::api
