@@ -211,6 +211,9 @@ public:
     // hears "focusOut" naming the new one's, then the new one's hears
     // "focusIn" naming the old one's and the key that moved the focus.
     void changeFocus(SObject* node, uint32_t keyCode);
+    // The focus goes nowhere: the focused object hears "focusOut", and the
+    // text focus and the highlight go too, whoever held them.
+    void dropFocus();
     // The node's own setting, or the list's when the node inherits it.
     bool asksForFocusRect(const SObject* node) const;
 

@@ -49,6 +49,13 @@ void DisplayList::changeFocus(SObject* node, uint32_t keyCode)
     }
 }
 
+void DisplayList::dropFocus()
+{
+    changeFocus(nullptr, 0);
+    setTextFocusNode(nullptr);
+    clearFocusRect();
+}
+
 bool DisplayList::asksForFocusRect(const SObject* node) const
 {
     const int32_t own = node->focusRectSetting();

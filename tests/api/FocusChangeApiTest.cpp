@@ -129,6 +129,29 @@ TEST_F(FocusChangeApiTest, RemovingTheFocusedObjectOrAnAncestorTakesTheFocus)
     EXPECT_EQ(list->focusNode(), nullptr);
 }
 
+// Hiding the focused object or an ancestor takes the focus with its
+// event; while it is shown, the highlight follows the object's moves.
+TEST_F(FocusChangeApiTest, HidingTakesTheFocusAndMovingCarriesTheHighlight)
+{
+    for (SObject* hidden : {c, b}) {
+        focus(c);
+        c->setFocusRectSetting(1);
+        player->setPropertyByIndex(c, CorePlayer::kPropertyX, 50);
+        SRECT moved;
+        c->computeStageBounds(moved, false);
+        EXPECT_EQ(list->focusRect().xmin, moved.xmin);
+        seen.clear();
+        const RaisedError error = raised([&] { player->setPropertyByIndex(hidden, CorePlayer::kPropertyVisible, 0); });
+        EXPECT_FALSE(error.raised) << error.text;
+        EXPECT_EQ(seen, (std::vector<std::string>{"focusOut at c from null key 0"}));
+        EXPECT_EQ(list->focusNode(), nullptr);
+        EXPECT_EQ(list->textFocusNode(), nullptr);
+        EXPECT_TRUE(list->focusRect().isEmpty());
+        player->setPropertyByIndex(hidden, CorePlayer::kPropertyVisible, 1);
+        player->setPropertyByIndex(c, CorePlayer::kPropertyX, 0);
+    }
+}
+
 // A node the player's queues name for script work stays alive when it is
 // removed; the side drops a removed subtree from them.
 TEST_F(FocusChangeApiTest, TheQueuesOfScriptWorkAreTheSidesListsOfDisplayObjects)

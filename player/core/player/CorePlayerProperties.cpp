@@ -249,7 +249,7 @@ void CorePlayer::setVisible(SObject* node, bool visible)
     if (visible || !list)
         return;
     if (list->focusNode() && isWithin(list->focusNode(), node))
-        list->setFocusNode(nullptr);
+        list->dropFocus();
     if (list->focusRectNode() && isWithin(list->focusRectNode(), node))
         list->clearFocusRect();
 }
