@@ -6,6 +6,7 @@
 #include "api/ApiIndices.h"
 #include "api/events/EventObject.h"
 #include "api/events/EventRaising.h"
+#include "api/events/InputEventRaising.h"
 #include "api/geom/RectangleObject.h"
 #include "platform/host/ime/ImeState.h"
 #include "platform/host/ime/SoftKeyboardController.h"
@@ -254,9 +255,9 @@ bool InteractiveObjectObject::requestSoftKeyboard(InteractiveObjectObject* self,
         return false;
     // Focus first, so the keyboard comes up for this object; again after,
     // as showing it may move the focus.
-    list->setFocusNode(node);
+    list->changeFocus(node, 0);
     const bool shown = keyboard->supported() && state->showSoftKeyboard();
-    list->setFocusNode(node);
+    list->changeFocus(node, 0);
     return shown;
 }
 
@@ -352,8 +353,7 @@ razuvez::String* InteractiveObjectObject::newString(const std::u16string& text)
 
 bool InteractiveObjectObject::dispatchTextInput(razuvez::String* text)
 {
-    return EventRaising::raise(this, classes::zephyl_events_TextEvent, core()->internCString("textInput"), true,
-                               true, {text->toAtom()});
+    return InputEventRaising::dispatchTextEvent(this, core()->internCString("textInput"), true, true, text);
 }
 
 razuvez::VmObject* InteractiveObjectObject::startComposition(host::ImeState* state)

@@ -398,7 +398,10 @@ TEST_F(InteractiveObjectApiTest, RequestingTheSoftKeyboardFocusesAndAnswersWhatT
                           {true, false, false, "false", false, 0},
                           {true, true, false, "false", true, 0},
                           {true, true, true, "true", true, 1}};
+    int32_t focusIns = 0;
+    listen("focusIn", [&focusIns](EventObject*) { ++focusIns; });
     for (const Case& c : cases) {
+        focusIns = 0;
         SCOPED_TRACE(testing::Message() << c.needs << c.controller << c.supported);
         host::SoftKeyboardController keyboard(c.supported);
         ime.setKeyboardController(c.controller ? &keyboard : nullptr);
@@ -408,6 +411,7 @@ TEST_F(InteractiveObjectApiTest, RequestingTheSoftKeyboardFocusesAndAnswersWhatT
         ASSERT_FALSE(raised([&] { result = call(sprite->toAtom(), "requestSoftKeyboard", {}); }).raised);
         EXPECT_EQ(text(result), c.answer);
         EXPECT_EQ(list->focusNode() == node, c.focused);
+        EXPECT_EQ(focusIns, c.focused ? 1 : 0) << "the object hears its focus come once";
         EXPECT_EQ(keyboard.showRequests(), c.shows);
     }
     ime.setKeyboardController(nullptr);
