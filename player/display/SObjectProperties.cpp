@@ -92,8 +92,8 @@ void SObject::updateTransformCache()
     m_rotation = m_rotationAngle / 65536.0;
 }
 
-// Sizes are measured in the parent's space, in pixels: the scale that the
-// size asks for is found against the bounds at scale 1.
+// Sizes are measured in the parent's space, in pixels, children included:
+// the scale that the size asks for is found against the bounds at scale 1.
 void SObject::setTransformProperty(int32_t index, double value)
 {
     if (index == kScaleXProperty)
@@ -112,13 +112,13 @@ void SObject::setTransformProperty(int32_t index, double value)
         return;
     }
     SRECT before;
-    getBounds(m_matrix, before);
+    computeBounds(before, false, false, false);
     const double w0 = before.isEmpty() ? 0 : double(before.xmax - before.xmin) / kTwipsPerPixel;
     const double h0 = before.isEmpty() ? 0 : double(before.ymax - before.ymin) / kTwipsPerPixel;
     m_scaleX = m_scaleY = 100;
     rebuildMatrixFromCache();
     SRECT unit;
-    getBounds(m_matrix, unit);
+    computeBounds(unit, false, false, false);
     const double w1 = unit.isEmpty() ? 0 : double(unit.xmax - unit.xmin) / kTwipsPerPixel;
     const double h1 = unit.isEmpty() ? 0 : double(unit.ymax - unit.ymin) / kTwipsPerPixel;
     const double width = index == kWidthProperty ? value : w0;
@@ -127,7 +127,7 @@ void SObject::setTransformProperty(int32_t index, double value)
     m_scaleY = h1 == 0 ? 0 : height / h1 * 100;
     rebuildMatrixFromCache();
     SRECT after;
-    getBounds(m_matrix, after);
+    computeBounds(after, false, false, false);
     const double measured = after.isEmpty() ? 0
         : double(index == kWidthProperty ? after.xmax - after.xmin : after.ymax - after.ymin) / kTwipsPerPixel;
     if (measured != (index == kWidthProperty ? w0 : h0))

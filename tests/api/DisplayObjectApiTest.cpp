@@ -240,6 +240,20 @@ TEST_F(DisplayObjectApiTest, VisibilityAndMovesReachTheFocus)
     EXPECT_EQ(list->focusRectNode(), nullptr);
 }
 
+// A container has no drawing of its own: its size is its children's.
+TEST_F(DisplayObjectApiTest, AContainersSizeIsItsChildrens)
+{
+    showSquareTree();
+    const Atom container = atomOf(a);
+    EXPECT_DOUBLE_EQ(readNumber(container, "width"), 20);
+    set(container, "width", number(60));
+    EXPECT_DOUBLE_EQ(readNumber(container, "width"), 60);
+    EXPECT_DOUBLE_EQ(readNumber(container, "scaleX"), 3);
+    set(container, "height", number(10));
+    EXPECT_DOUBLE_EQ(readNumber(container, "height"), 10);
+    EXPECT_DOUBLE_EQ(readNumber(container, "width"), 60) << "the other size stays";
+}
+
 TEST_F(DisplayObjectApiTest, ATimelinesObjectsKeepTheirNames)
 {
     showSquareTree();
