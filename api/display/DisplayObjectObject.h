@@ -78,6 +78,8 @@ public:
     bool dispatchFocusChange(bool focusIn, ScriptEventReceiver* related, uint32_t keyCode) override;
 
     bool doubleClickEnabled() const override { return hasDisplayFlag(kDoubleClickEnabled); }
+    bool mouseEnabled() const override { return hasDisplayFlag(kMouseEnabled); }
+    bool mouseChildren() const override { return hasDisplayFlag(kMouseChildren); }
 
     // ---- Coordinates and hit tests (DisplayObjectCoordinates.cpp) ----------------
 

@@ -286,10 +286,11 @@ public:
 
     // ---- Mouse targets (SObjectMouseTarget.cpp) -------------------------------------------
 
-    // The script's mouseEnabled and mouseChildren: whether the node itself,
-    // and its children, can be mouse targets. Both hold for a new node.
-    bool mouseEnabled() const { return !(m_mouseSwitchesOff & kMouseSelfOff); }
-    bool mouseChildren() const { return !(m_mouseSwitchesOff & kMouseChildrenOff); }
+    // Whether the node itself, and its children, can be mouse targets: the
+    // node's own switches and its script object's mouseEnabled and
+    // mouseChildren must all allow it. Both hold for a new node.
+    bool mouseEnabled() const;
+    bool mouseChildren() const;
     void setMouseEnabled(bool on) { setMouseSwitch(kMouseSelfOff, on); }
     void setMouseChildren(bool on) { setMouseSwitch(kMouseChildrenOff, on); }
     // The interactive object under the query's point is written to hit;

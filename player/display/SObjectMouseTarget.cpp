@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "player/core/player/CorePlayer.h"
+#include "player/core/player/ScriptEventReceiver.h"
 #include "player/display/ButtonRecord.h"
 #include "player/display/DisplayList.h"
 #include "player/display/HitCandidate.h"
@@ -67,6 +68,18 @@ bool subtreeHit(SObject& node, const RenderTransform& parentTransform, const Sca
 }
 
 } // namespace
+
+bool SObject::mouseEnabled() const
+{
+    const ScriptEventReceiver* receiver = scriptObject();
+    return !(m_mouseSwitchesOff & kMouseSelfOff) && (!receiver || receiver->mouseEnabled());
+}
+
+bool SObject::mouseChildren() const
+{
+    const ScriptEventReceiver* receiver = scriptObject();
+    return !(m_mouseSwitchesOff & kMouseChildrenOff) && (!receiver || receiver->mouseChildren());
+}
 
 bool SObject::isInsideButton() const
 {

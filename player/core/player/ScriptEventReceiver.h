@@ -83,6 +83,9 @@ public:
     virtual PlayerMovie* owningMovie() const { return nullptr; }
     // Two clicks in a row count as a double click on this object.
     virtual bool doubleClickEnabled() const { return false; }
+    // The object itself, and its children, can be mouse targets.
+    virtual bool mouseEnabled() const { return true; }
+    virtual bool mouseChildren() const { return true; }
 };
 
 // A label of a clip's timeline that hears "frameLabel" when its clip
