@@ -17,6 +17,7 @@
 // stores go through the collector's barriers, counted for the script object.
 
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "player/core/player/DisplayNode.h"
@@ -570,8 +571,9 @@ private:
     void offerNearestEdgeEnd(HitCandidate& candidate) const;
     SObject* windingOf(const RenderTransform& ownTransform, const SPOINT& point, bool fillsOnly, int32_t* count);
     bool insideMask(const SObject* mask, const SPOINT& point) const;
-    void hitTestChildren(SObject*& hit, const RenderTransform& transform, const Scale9Mapping* scale9,
-                         const PointHitQuery& query);
+    struct HitTestStep;
+    void enterHitTest(std::deque<HitTestStep>& path, SObject*& hit, const RenderTransform& parentTransform,
+                      const Scale9Mapping* scale9, const PointHitQuery& query);
     void searchChildren(SObject*& hit, const RenderTransform& transform, const Scale9Mapping* scale9,
                         const PointHitQuery& query);
     bool spriteMouseTarget(SObject*& hit, const RenderTransform& parentTransform, const RenderTransform& transform,

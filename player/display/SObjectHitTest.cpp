@@ -3,6 +3,7 @@
 // the drawing, and the nearest drawing a touch nearly hit.
 
 #include <algorithm>
+#include <deque>
 #include <optional>
 
 #include "player/core/player/CorePlayer.h"
@@ -207,8 +208,65 @@ bool SObject::insideMask(const SObject* mask, const SPOINT& point) const
     return const_cast<SObject*>(mask)->windingAt(transform, nullptr, point, true, nullptr) != nullptr;
 }
 
+// One node of the walk below: its space, its query, and where its children's
+// two passes have got to.
+struct SObject::HitTestStep {
+    SObject* node;
+    RenderTransform transform;
+    const Scale9Mapping* scale9;
+    PointHitQuery query;
+    SObject* next;
+    bool byFills = false;
+    // The mapping of the child being walked, when it has one of its own.
+    std::optional<Scale9Mapping> childScale9;
+};
+
+// Script builds chains of any depth, so the walk keeps its path on the heap
+// (a deque, whose steps stay put while it grows: a child's mapping may live
+// in its parent's step). Later hits overwrite earlier ones, so the topmost
+// node wins. Among a node's children a clip layer that misses the point
+// hides what it clips; the clip layers themselves are then tried as targets
+// by their fills, and the sibling after a bracket, which may open the next
+// one, is examined, not stepped over.
 void SObject::hitTestPoint(SObject*& hit, const RenderTransform& parentTransform, const Scale9Mapping* scale9,
                            const PointHitQuery& query)
+{
+    std::deque<HitTestStep> path;
+    enterHitTest(path, hit, parentTransform, scale9, query);
+    while (!path.empty()) {
+        HitTestStep& step = path.back();
+        SObject* child = step.next;
+        if (!child && !step.byFills) {
+            step.byFills = true;
+            step.next = step.node->m_firstChild;
+            continue;
+        }
+        if (!child) {
+            path.pop_back();
+            continue;
+        }
+        const int32_t clipDepth = child->aux().clipDepth;
+        if (!step.byFills && clipDepth) {
+            step.next = child->windingAt(step.transform, nullptr, step.query.point, false, nullptr);
+        } else if (!step.byFills) {
+            step.next = child->m_nextSibling;
+            const Scale9Mapping* mapping = childMapping(*child, step.transform.matrix, step.scale9, step.childScale9);
+            child->enterHitTest(path, hit, step.transform, mapping, step.query);
+        } else if (clipDepth) {
+            step.next = firstSiblingAbove(child->m_nextSibling, clipDepth);
+            PointHitQuery byFills = step.query;
+            byFills.shapeOnly = true;
+            child->enterHitTest(path, hit, step.transform, nullptr, byFills);
+        } else {
+            step.next = child->m_nextSibling;
+        }
+    }
+}
+
+// The node's own test; its children are walked when it passes the query's
+// and its mask's tests.
+void SObject::enterHitTest(std::deque<HitTestStep>& path, SObject*& hit, const RenderTransform& parentTransform,
+                           const Scale9Mapping* scale9, const PointHitQuery& query)
 {
     if (m_player->debuggerHalted() || this == query.excluded)
         return;
@@ -234,37 +292,7 @@ void SObject::hitTestPoint(SObject*& hit, const RenderTransform& parentTransform
     m_bounds = kept;
     if (query.nearest && candidate.found())
         query.nearest->offer(this, candidate);
-    hitTestChildren(hit, transform, scale9, own);
-}
-
-// Later hits overwrite earlier ones, so the topmost node wins. A clip layer
-// that misses the point hides what it clips; the clip layers themselves
-// are then tried as targets by their fills.
-void SObject::hitTestChildren(SObject*& hit, const RenderTransform& transform, const Scale9Mapping* scale9,
-                              const PointHitQuery& query)
-{
-    for (SObject* child = m_firstChild; child;) {
-        if (child->aux().clipDepth) {
-            child = child->windingAt(transform, nullptr, query.point, false, nullptr);
-            continue;
-        }
-        std::optional<Scale9Mapping> slot;
-        child->hitTestPoint(hit, transform, childMapping(*child, transform.matrix, scale9, slot), query);
-        child = child->m_nextSibling;
-    }
-    PointHitQuery byFills = query;
-    byFills.shapeOnly = true;
-    // The sibling after a bracket may open the next one: it is examined, not
-    // stepped over.
-    for (SObject* child = m_firstChild; child;) {
-        const int32_t clipDepth = child->aux().clipDepth;
-        if (!clipDepth) {
-            child = child->m_nextSibling;
-            continue;
-        }
-        child->hitTestPoint(hit, transform, nullptr, byFills);
-        child = firstSiblingAbove(child->m_nextSibling, clipDepth);
-    }
+    path.push_back(HitTestStep{this, transform, scale9, own, m_firstChild, false, std::nullopt});
 }
 
 bool SObject::hitTestShapes(const SPOINT& devicePoint, std::vector<SObject*>* found)

@@ -486,8 +486,8 @@ TEST_F(ContainerApiTest, ChildrenOfAnotherSandboxAreRefusedByNameOfTheOperation)
 }
 
 // A chain of 50,000 sprites joined by addChild goes onto the stage and off
-// it again; its ends hear their events and nothing walks it on the
-// machine stack.
+// it again; its ends hear their events, and neither that nor a point test
+// walks it on the machine stack.
 TEST_F(ContainerApiTest, AChainDeeperThanAnyStackGoesOntoTheStageAndOffWithItsEvents)
 {
     constexpr int32_t kDepth = 50000;
@@ -516,6 +516,11 @@ TEST_F(ContainerApiTest, AChainDeeperThanAnyStackGoesOntoTheStageAndOffWithItsEv
     names[razuvez::atomObject(deepest)] = "deepest";
     ASSERT_EQ(outcome([&] { invoke(atomOf(a), "addChild", {top}); }), "ok");
     EXPECT_TRUE(nodeOf(deepest)->isOnStage());
+    ASSERT_EQ(outcome([&] {
+        Atom argv[3] = {toplevel->apiClass(classes::zephyl_geom_Point)->toAtom(), core->atomFromDouble(5),
+                        core->atomFromDouble(5)};
+        invoke(top, "getObjectsUnderPoint", {toplevel->apiClass(classes::zephyl_geom_Point)->construct(2, argv)});
+    }), "ok") << "the point test walks the chain on the heap too";
     ASSERT_EQ(outcome([&] { invoke(atomOf(a), "removeChild", {top}); }), "ok");
     EXPECT_FALSE(nodeOf(deepest)->isOnStage());
     EXPECT_EQ(journal, (std::vector<std::string>{"top added:2@top", "top addedToStage:2@top",
