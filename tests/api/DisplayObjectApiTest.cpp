@@ -15,87 +15,28 @@
 #include "player/core/vm/PlayerCodeContext.h"
 #include "player/display/SObjectAuxiliaryData.h"
 #include "player/net/security/SecurityContextTable.h"
-#include "tests/api/EventTestSupport.h"
-#include "tests/player/net/SecurityFixture.h"
+#include "tests/api/SandboxedTreeFixture.h"
 
 namespace coreplayer::api {
 namespace {
 
-// A movie of a sandbox whose code reads display objects.
-class SandboxMovie : public PlayerMovie {
-public:
-    explicit SandboxMovie(SecurityContext* context) : context(context) {}
-    bool isLoaded() const override { return true; }
-    void unload() override {}
-    const char* url() const override { return nullptr; }
-    SecurityContext* securityContext() const override { return context; }
-    void release() override {}
-
-    SecurityContext* context;
-};
-
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-class DisplayObjectApiTest : public EventApiFixture {
+class DisplayObjectApiTest : public SandboxedTreeFixture {
 protected:
-    void TearDown() override
-    {
-        if (movie)
-            movie->setSecurityContext(nullptr);
-        table.reset();
-        EventApiFixture::TearDown();
-    }
-
     // The tree a > b > c of a movie from 127.0.0.1, with a 20-pixel square
     // "s" in c, the script objects made by the movie's code.
     void showSquareTree()
     {
-        const std::string tags = "shape 1\n  fill solid #ff0000\n  move 0 0\n  fill0 1\n  to 20px 0\n  to 20px 20px\n"
-                                 "  to 0 20px\n  to 0 0\nend\n"
-                                 "sprite 3\n  place 1 depth 1 name \"s\"\n  frame\nend\n"
-                                 "sprite 4\n  place 3 depth 1 name \"c\"\n  frame\nend\n"
-                                 "sprite 5\n  place 4 depth 1 name \"b\"\n  frame\nend\nabc data "
-                                 + hexOperand(block.stub()) + "\nframe\nplace 5 depth 1 name \"a\"\nframe\n";
-        const std::vector<uint8_t> bytes = swfbuild::MovieWriter::write(
-            swfbuild::MovieDescription::build("t.swfd", "movie version 10\n" + tags, ".").movie);
-        movie = hold(new (gc, ScriptPlayer::kAllocFlags) ScriptPlayer(player));
-        movie->setTagHost(host.get());
-        host->setRootMovie(movie);
-        movie->receiveBytes(bytes.data(), static_cast<int32_t>(bytes.size()), true);
-        movie->setRunsScript3(true);
-        movie->setDisplayList(hold(DisplayList::create(player)));
+        loadTreeMovie("",
+                      "shape 1\n  fill solid #ff0000\n  move 0 0\n  fill0 1\n  to 20px 0\n  to 20px 20px\n"
+                      "  to 0 20px\n  to 0 0\nend\n",
+                      "  place 1 depth 1 name \"s\"\n");
         movie->setSecurityContext(sandbox("http://127.0.0.1/tree.swf"));
-        const RaisedError seek = raised([&] { movie->seekToFrame(1, false); });
-        ASSERT_FALSE(seek.raised) << seek.text;
-        const RaisedError made = raised([&] { player->queuedActions().executeQueuedActions(); });
-        ASSERT_FALSE(made.raised) << made.text;
-        root = movie->displayNode();
-        ASSERT_NE(root, nullptr);
-        a = childNamed(root, "a");
-        ASSERT_NE(a, nullptr);
-        b = childNamed(a, "b");
-        ASSERT_NE(b, nullptr);
-        c = childNamed(b, "c");
-        ASSERT_NE(c, nullptr);
+        ASSERT_NO_FATAL_FAILURE(showLoadedTree());
         square = childNamed(c, "s");
         ASSERT_NE(square, nullptr);
         ASSERT_NE(square->getScriptObject(), nullptr);
-    }
-
-    SecurityContext* sandbox(const char* url)
-    {
-        if (!table)
-            table = std::make_unique<SecurityContextTable>(gc, &securityHost);
-        return table->contextForMovie(UrlResolution::fromString(url, nullptr), 10, true,
-                                      SecurityContextTable::kLocalWithFile, false);
-    }
-
-    // Code of a movie of the sandbox over the tree's domain.
-    PlayerCodeContext* codeOf(SandboxMovie& other)
-    {
-        PlayerCodeContext* treeCode = core->movieScriptEnv(&movie->scriptSide())->codeContext();
-        return PlayerCodeContext::create(gc, treeCode->domainEnv(), treeCode->apiVersion(), treeCode->playerFlags(),
-                                         &other);
     }
 
     razuvez::Atom number(double value) { return core->atomFromDouble(value); }
@@ -129,8 +70,6 @@ protected:
         return classObject->construct(0, argv);
     }
 
-    RecordingSecurityHost securityHost;
-    std::unique_ptr<SecurityContextTable> table;
     SObject* square = nullptr;
 };
 
@@ -264,7 +203,7 @@ TEST_F(DisplayObjectApiTest, ATimelinesObjectsKeepTheirNames)
               "TypeError: Error #2007");
     EXPECT_EQ(readText(atomOf(a), "name"), "a");
 
-    SandboxMovie own(movie->securityContext());
+    SandboxedMovie own(movie->securityContext());
     razuvez::Atom made = razuvez::undefinedAtom;
     {
         CodeContextScope scope(core, codeOf(own));
@@ -284,7 +223,7 @@ TEST_F(DisplayObjectApiTest, RootAndStageFollowTheNodesAncestors)
     razuvez::Atom stage = list->rootNode()->getScriptObject() ? atomOf(list->rootNode()) : razuvez::nullObjectAtom;
     EXPECT_EQ(get(atomOf(c), "stage"), stage);
     razuvez::Atom loose = razuvez::undefinedAtom;
-    SandboxMovie own(movie->securityContext());
+    SandboxedMovie own(movie->securityContext());
     {
         CodeContextScope scope(core, codeOf(own));
         ASSERT_FALSE(raised([&] { loose = construct(classes::zephyl_display_Sprite); }).raised);
@@ -296,8 +235,8 @@ TEST_F(DisplayObjectApiTest, RootAndStageFollowTheNodesAncestors)
 TEST_F(DisplayObjectApiTest, AParentIsGuardedByItsMakersSandbox)
 {
     showSquareTree();
-    SandboxMovie same(sandbox("http://127.0.0.1/other.swf"));
-    SandboxMovie foreign(sandbox("http://127.0.0.2/other.swf"));
+    SandboxedMovie same(sandbox("http://127.0.0.1/other.swf"));
+    SandboxedMovie foreign(sandbox("http://127.0.0.2/other.swf"));
     EXPECT_EQ(get(atomOf(c), "parent"), razuvez::nullObjectAtom) << "no code runs";
     {
         CodeContextScope scope(core, codeOf(same));

@@ -14,8 +14,7 @@
 #include "player/core/vm/MovieScriptEnv.h"
 #include "player/core/vm/PlayerCodeContext.h"
 #include "player/net/security/SecurityContextTable.h"
-#include "tests/api/EventTestSupport.h"
-#include "tests/player/net/SecurityFixture.h"
+#include "tests/api/SandboxedTreeFixture.h"
 #include "vm/exec/VmDebugger.h"
 
 namespace coreplayer::api {
@@ -29,26 +28,13 @@ public:
     bool filterException(razuvez::ExceptionRecord*, bool) override { return false; }
 };
 
-// A movie of its own sandbox whose code makes display objects.
-class ChildMakerMovie : public PlayerMovie {
-public:
-    explicit ChildMakerMovie(SecurityContext* context) : context(context) {}
-    bool isLoaded() const override { return true; }
-    void unload() override {}
-    const char* url() const override { return nullptr; }
-    SecurityContext* securityContext() const override { return context; }
-    void release() override {}
-
-    SecurityContext* context;
-};
-
 using razuvez::Atom;
 
-class ContainerApiTest : public EventApiFixture {
+class ContainerApiTest : public SandboxedTreeFixture {
 protected:
     void SetUp() override
     {
-        EventApiFixture::SetUp();
+        SandboxedTreeFixture::SetUp();
         debugger = std::make_unique<MessageKeepingDebugger>(core);
         core->setDebugger(debugger.get());
     }
@@ -57,10 +43,7 @@ protected:
     {
         core->setDebugger(nullptr);
         debugger.reset();
-        if (movie)
-            movie->setSecurityContext(nullptr);
-        table.reset();
-        EventApiFixture::TearDown();
+        SandboxedTreeFixture::TearDown();
     }
 
     // The tree shown, its movie in a sandbox of its own before its objects
@@ -69,23 +52,7 @@ protected:
     {
         loadTreeMovie();
         movie->setSecurityContext(sandbox("http://127.0.0.1/tree.swf"));
-        ASSERT_FALSE(raised([&] { movie->seekToFrame(1, false); }).raised);
-        ASSERT_FALSE(raised([&] { player->queuedActions().executeQueuedActions(); }).raised);
-        root = movie->displayNode();
-        ASSERT_NE(root, nullptr);
-        a = childNamed(root, "a");
-        b = childNamed(a, "b");
-        c = childNamed(b, "c");
-        for (auto [node, name] : {std::pair{root, "root"}, {a, "a"}, {b, "b"}, {c, "c"}})
-            names[objectOf(node)] = name;
-    }
-
-    SecurityContext* sandbox(const char* url)
-    {
-        if (!table)
-            table = std::make_unique<SecurityContextTable>(gc, &host);
-        return table->contextForMovie(UrlResolution::fromString(url, nullptr), 10, true,
-                                      SecurityContextTable::kLocalWithFile, false);
+        showLoadedTree();
     }
 
     // The core's stage: the tree's list made it when the tree showed.
@@ -96,12 +63,6 @@ protected:
     }
 
     PlayerCodeContext* treeCode() { return core->movieScriptEnv(&movie->scriptSide())->codeContext(); }
-
-    PlayerCodeContext* codeOf(ChildMakerMovie& other)
-    {
-        PlayerCodeContext* tree = treeCode();
-        return PlayerCodeContext::create(gc, tree->domainEnv(), tree->apiVersion(), tree->playerFlags(), &other);
-    }
 
     // A Sprite that the code made; its node is on no display list.
     Atom sprite(const char* name, PlayerCodeContext* code = nullptr)
@@ -147,8 +108,6 @@ protected:
     }
 
     std::unique_ptr<MessageKeepingDebugger> debugger;
-    RecordingSecurityHost host;
-    std::unique_ptr<SecurityContextTable> table;
 };
 
 Atom intArg(int32_t n) { return razuvez::intAtom(n); }
@@ -427,7 +386,7 @@ TEST_F(ContainerApiTest, ObjectsUnderAPointAreFoundByWholePixelsAndOnlyWhereTheC
     const Case cases[] = {{10.9, "square,"}, {10.6, "square,"}, {11, ""}, {5, "square,"}, {-1, ""}};
     for (const Case& each : cases)
         EXPECT_EQ(under(each.x, 5), each.expected) << each.x;
-    ChildMakerMovie other(sandbox("http://127.0.0.2/other.swf"));
+    SandboxedMovie other(sandbox("http://127.0.0.2/other.swf"));
     static_cast<DisplayObjectObject*>(objectOf(square))->setCreatorContext(other.context);
     EXPECT_EQ(under(5, 5), "hidden");
 }
@@ -451,7 +410,7 @@ TEST_F(ContainerApiTest, ChildrenOfAnotherSandboxAreRefusedByNameOfTheOperation)
         {"removeChildAt", "removeChildren", {}},
     };
     for (const char* url : {"http://127.0.0.2/other.swf", "http://127.0.0.1/other.swf"}) {
-        ChildMakerMovie other(sandbox(url));
+        SandboxedMovie other(sandbox(url));
         const bool refused = std::string(url).find(".2/") != std::string::npos;
         for (const Case& each : cases) {
             const Atom C = atomOf(c);

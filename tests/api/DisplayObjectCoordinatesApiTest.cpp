@@ -37,21 +37,8 @@ protected:
                                  + "\nframe\nplace 3 depth 1 name \"square\"\nplace 4 depth 2 name \"ring\"\n"
                                    "place 5 depth 3 name \"empty\"\nplace 7 depth 4 name \"stroked\"\n"
                                    "place 3 depth 5 name \"other\"\nframe\n";
-        const std::vector<uint8_t> bytes = swfbuild::MovieWriter::write(
-            swfbuild::MovieDescription::build("t.swfd", "movie version 10\n" + tags, ".").movie);
-        movie = hold(new (gc, ScriptPlayer::kAllocFlags) ScriptPlayer(player));
-        movie->setTagHost(host.get());
-        host->setRootMovie(movie);
-        movie->receiveBytes(bytes.data(), static_cast<int32_t>(bytes.size()), true);
-        movie->setRunsScript3(true);
-        movie->setDisplayList(hold(DisplayList::create(player)));
-        const RaisedError shown = raised([&] {
-            movie->seekToFrame(1, false);
-            player->queuedActions().executeQueuedActions();
-        });
-        ASSERT_FALSE(shown.raised) << shown.text;
-        root = movie->displayNode();
-        ASSERT_NE(root, nullptr);
+        loadMovie(tags);
+        ASSERT_NO_FATAL_FAILURE(showSecondFrame());
         for (const char* name : {"square", "ring", "empty", "stroked", "other"}) {
             SObject* node = childNamed(root, name);
             ASSERT_NE(node, nullptr) << name;

@@ -88,6 +88,21 @@ struct EventTestBlock : test::DeclaredBlock {
     }
 };
 
+// The root movie of `host`, read from a version 10 movie of `tags` and
+// shown on `list`; the caller holds both from the collector.
+inline ScriptPlayer* startScriptMovie(ScriptPlayer* movie, ScriptCoreTagHost& host, const std::string& tags,
+                                      DisplayList* list)
+{
+    const std::vector<uint8_t> bytes = swfbuild::MovieWriter::write(
+        swfbuild::MovieDescription::build("t.swfd", "movie version 10\n" + tags, ".").movie);
+    movie->setTagHost(&host);
+    host.setRootMovie(movie);
+    movie->receiveBytes(bytes.data(), static_cast<int32_t>(bytes.size()), true);
+    movie->setRunsScript3(true);
+    movie->setDisplayList(list);
+    return movie;
+}
+
 class EventApiFixture : public ApiCallFixture {
 public:
     // label:phase@currentTarget, for each listener call in order.
@@ -124,26 +139,28 @@ protected:
                                  + "  frame\nend\nsprite 4\n  place 3 depth 1 name \"c\"\n  frame\nend\n"
                                  "sprite 5\n  place 4 depth 1 name \"b\"\n  frame\nend\nabc data "
                                  + hexOperand(block.stub()) + "\nframe\nplace 5 depth 1 name \"a\"\nframe\n" + later;
-        const std::vector<uint8_t> bytes = swfbuild::MovieWriter::write(
-            swfbuild::MovieDescription::build("t.swfd", "movie version 10\n" + tags, ".").movie);
-        movie = hold(new (gc, ScriptPlayer::kAllocFlags) ScriptPlayer(player));
-        movie->setTagHost(host.get());
-        host->setRootMovie(movie);
-        movie->receiveBytes(bytes.data(), static_cast<int32_t>(bytes.size()), true);
-        movie->setRunsScript3(true);
-        movie->setDisplayList(hold(DisplayList::create(player)));
+        loadMovie(tags);
+    }
+
+    // The movie of `tags` at level 0 of a list of its own.
+    void loadMovie(const std::string& tags)
+    {
+        movie = startScriptMovie(hold(new (gc, ScriptPlayer::kAllocFlags) ScriptPlayer(player)), *host, tags,
+                                 hold(DisplayList::create(player)));
     }
 
     // The tree movie shown at its second frame, the script objects made.
     void showTree(const std::string& definitions = "", const std::string& inC = "")
     {
         loadTreeMovie("", definitions, inC);
-        const RaisedError seek = raised([&] { movie->seekToFrame(1, false); });
-        ASSERT_FALSE(seek.raised) << seek.text;
-        const RaisedError made = raised([&] { player->queuedActions().executeQueuedActions(); });
-        ASSERT_FALSE(made.raised) << made.text;
-        root = movie->displayNode();
-        ASSERT_NE(root, nullptr);
+        showLoadedTree();
+    }
+
+    // The loaded tree movie brought to its second frame, the script objects
+    // made and named.
+    void showLoadedTree()
+    {
+        ASSERT_NO_FATAL_FAILURE(showSecondFrame());
         a = childNamed(root, "a");
         ASSERT_NE(a, nullptr);
         b = childNamed(a, "b");
@@ -154,6 +171,19 @@ protected:
             ASSERT_NE(node->getScriptObject(), nullptr) << name;
             names[objectOf(node)] = name;
         }
+    }
+
+    // The loaded movie at its second frame, the script objects of its
+    // timeline made.
+    void showSecondFrame()
+    {
+        const RaisedError shown = raised([&] {
+            movie->seekToFrame(1, false);
+            player->queuedActions().executeQueuedActions();
+        });
+        ASSERT_FALSE(shown.raised) << shown.text;
+        root = movie->displayNode();
+        ASSERT_NE(root, nullptr);
     }
 
     // A plain EventDispatcher made by script.

@@ -21,6 +21,7 @@
 #include "player/swf/ScriptCoreTagHost.h"
 #include "player/swf/ScriptPlayer.h"
 #include "tests/api/ApiCallFixture.h"
+#include "tests/api/EventTestSupport.h"
 #include "tests/player/core/DeclaredBlock.h"
 #include "tests/player/display/NodeLookup.h"
 #include "tests/player/display/RecordingRichEdit.h"
@@ -245,15 +246,8 @@ protected:
     {
         const std::string tags = "sprite 3\n  frame\nend\nabc data " + swfbuild::hexOperand(block.stub())
                                  + "\nframe\nplace 3 depth 1 name \"a\"\nframe\n";
-        const std::vector<uint8_t> bytes = swfbuild::MovieWriter::write(
-            swfbuild::MovieDescription::build("t.swfd", "movie version 10\n" + tags, ".").movie);
-        movie = hold(new (gc, ScriptPlayer::kAllocFlags) ScriptPlayer(player));
-        movie->setTagHost(host.get());
-        host->setRootMovie(movie);
-        movie->receiveBytes(bytes.data(), static_cast<int32_t>(bytes.size()), true);
-        movie->setRunsScript3(true);
         list = hold(DisplayList::create(player));
-        movie->setDisplayList(list);
+        movie = startScriptMovie(hold(new (gc, ScriptPlayer::kAllocFlags) ScriptPlayer(player)), *host, tags, list);
         ASSERT_FALSE(raised([&] { movie->seekToFrame(1, false); }).raised);
         ASSERT_FALSE(raised([&] { player->queuedActions().executeQueuedActions(); }).raised);
         node = childNamed(movie->displayNode(), "a");

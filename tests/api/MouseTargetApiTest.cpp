@@ -20,22 +20,9 @@ protected:
             = "shape 1\n  fill solid #ff0000\n  move 0 0\n  fill0 1\n  to 10px 0\n  to 10px 10px\n  to 0 10px\n  to 0 0\nend\n"
               "sprite 3\n  place 1 depth 1\n  frame\nend\nabc data "
               + hexOperand(block.stub()) + "\nframe\nplace 3 depth 1 name \"square\"\nframe\n";
-        const std::vector<uint8_t> bytes = swfbuild::MovieWriter::write(
-            swfbuild::MovieDescription::build("t.swfd", "movie version 10\n" + tags, ".").movie);
-        movie = hold(new (gc, ScriptPlayer::kAllocFlags) ScriptPlayer(player));
-        movie->setTagHost(host.get());
-        host->setRootMovie(movie);
-        movie->receiveBytes(bytes.data(), static_cast<int32_t>(bytes.size()), true);
-        movie->setRunsScript3(true);
-        list = hold(DisplayList::create(player));
-        movie->setDisplayList(list);
-        const RaisedError shown = raised([&] {
-            movie->seekToFrame(1, false);
-            player->queuedActions().executeQueuedActions();
-        });
-        ASSERT_FALSE(shown.raised) << shown.text;
-        root = movie->displayNode();
-        ASSERT_NE(root, nullptr);
+        loadMovie(tags);
+        list = movie->displayList();
+        ASSERT_NO_FATAL_FAILURE(showSecondFrame());
         square = childNamed(root, "square");
         ASSERT_NE(square, nullptr);
         ASSERT_NE(square->getScriptObject(), nullptr);
