@@ -2,67 +2,22 @@
 
 #include <gtest/gtest.h>
 
-#include "player/core/PlayerFixture.h"
 #include "player/display/DisplayList.h"
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
 #include "player/geom/Matrix.h"
 #include "player/geom/SRect.h"
+#include "tests/player/display/CentredStageFixture.h"
 
 namespace coreplayer {
 namespace {
 
-MATRIX placedScaled(float scale, int32_t tx, int32_t ty)
-{
-    MATRIX m;
-    m.form = MATRIX::kFloat;
-    m.setFloats(scale, 0, 0, scale);
-    m.tx = tx;
-    m.ty = ty;
-    return m;
-}
+using test::placedMatrix;
 
-// A 640 by 480 movie centred in a 1000 by 600 view at F = 16: a stage twip
-// is a device unit, 1600 units from the view's left edge. "sprite" at
-// (200, 100) twice its size holds "drawn" at (100, 0), a 1000 by 500 shape.
-class CorePlayerCoordinatesTest : public PlayerFixture {
+// The centred stage, the shape's lines inside its edges.
+class CorePlayerCoordinatesTest : public test::CentredStageFixture {
 protected:
-    void SetUp() override
-    {
-        PlayerFixture::SetUp();
-        movie.version = 10;
-        list = hold(DisplayList::create(player));
-        StageMatrixRequest request;
-        request.frame = SRECT{0, 12800, 0, 9600};
-        request.view = SRECT{0, 1000, 0, 600};
-        request.shift = 4;
-        list->computeStageMatrix(request);
-        shape.kind = SCharacter::kShape;
-        shape.edgeBounds = SRECT{0, 1000, 0, 500};
-        shape.bounds = SRECT{0, 1000, 0, 500};
-        sprite = node(list->rootNode(), nullptr, placedScaled(2, 200, 100));
-        drawn = node(sprite, &shape, placedScaled(1, 100, 0));
-    }
-    void TearDown() override
-    {
-        drawn->setCharacter(nullptr);
-        PlayerFixture::TearDown();
-    }
-
-    SObject* node(SObject* parent, SCharacter* character, const MATRIX& matrix, bool onList = true)
-    {
-        SObject* n = hold(SObject::create(player));
-        n->setCharacter(character);
-        n->setMatrixField(matrix);
-        if (onList)
-            n->setRenderTarget(list->stageTarget());
-        if (parent) {
-            n->setParent(parent);
-            n->setNextSibling(parent->firstChild());
-            parent->setFirstChild(n);
-        }
-        return n;
-    }
+    CorePlayerCoordinatesTest() : CentredStageFixture(SRECT{0, 1000, 0, 500}) {}
 
     SPOINT toGlobal(const SObject* n, SPOINT p, uint32_t flags = 0)
     {
@@ -74,11 +29,6 @@ protected:
         player->globalToLocal(n, p, includeStage);
         return p;
     }
-
-    DisplayList* list = nullptr;
-    SCharacter shape;
-    SObject* sprite = nullptr;
-    SObject* drawn = nullptr;
 };
 
 MATCHER_P2(IsTwipPoint, x, y, "") { return arg.x == x && arg.y == y; }
@@ -104,8 +54,8 @@ TEST_F(CorePlayerCoordinatesTest, PointsGoUpTheChainToTheStageAndBack)
 
 TEST_F(CorePlayerCoordinatesTest, AChainOffTheListsEndsAtItsTopmostNode)
 {
-    SObject* top = node(nullptr, nullptr, placedScaled(1, 1000, 0), false);
-    SObject* child = node(top, nullptr, placedScaled(1, 0, 500), false);
+    SObject* top = node(nullptr, nullptr, placedMatrix(1, 1000, 0), false);
+    SObject* child = node(top, nullptr, placedMatrix(1, 0, 500), false);
     EXPECT_THAT(toGlobal(child, {1, 1}), IsTwipPoint(1001, 501));
     EXPECT_THAT(toGlobal(child, {1, 1}, CorePlayer::kToDevice), IsTwipPoint(1001, 501)) << "no view";
     EXPECT_THAT(toLocal(child, {1001, 501}), IsTwipPoint(1, 1));
@@ -113,7 +63,7 @@ TEST_F(CorePlayerCoordinatesTest, AChainOffTheListsEndsAtItsTopmostNode)
 
 TEST_F(CorePlayerCoordinatesTest, AFlattenedChainLeavesAStagePointAsItIs)
 {
-    sprite->setMatrixField(placedScaled(0, 200, 100));
+    sprite->setMatrixField(placedMatrix(0, 200, 100));
     EXPECT_THAT(toLocal(drawn, {420, 108}), IsTwipPoint(420, 108));
 }
 
@@ -129,12 +79,12 @@ TEST_F(CorePlayerCoordinatesTest, BoundsOnTheStageAreTheDrawnPixels)
     player->getObjectBounds(sprite, out, CorePlayer::kToDevice);
     EXPECT_THAT(out, IsTwipRect(2000 * 20 / 16, 4000 * 20 / 16, 100 * 20 / 16, 1100 * 20 / 16));
 
-    SObject* empty = node(list->rootNode(), nullptr, placedScaled(1, 500, 500));
+    SObject* empty = node(list->rootNode(), nullptr, placedMatrix(1, 500, 500));
     player->getObjectBounds(empty, out, 0);
     EXPECT_TRUE(out.isEmpty());
 
-    SObject* detached = node(nullptr, nullptr, placedScaled(1, 0, 0), false);
-    SObject* shown = node(detached, &shape, placedScaled(1, 40, 0), false);
+    SObject* detached = node(nullptr, nullptr, placedMatrix(1, 0, 0), false);
+    SObject* shown = node(detached, &shape, placedMatrix(1, 40, 0), false);
     player->getObjectBounds(detached, out, 0);
     EXPECT_THAT(out, IsTwipRect(40, 1040, 0, 500)) << "off the stage: the topmost node's twips";
     shown->setCharacter(nullptr);

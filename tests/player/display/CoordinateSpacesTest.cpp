@@ -3,7 +3,6 @@
 
 #include <vector>
 
-#include "player/core/PlayerFixture.h"
 #include "player/display/CacheSurface.h"
 #include "player/display/ColorTransformOps.h"
 #include "player/display/DisplayList.h"
@@ -12,6 +11,7 @@
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
 #include "player/swf/ScriptPlayer.h"
+#include "tests/player/display/CentredStageFixture.h"
 #include "tests/player/swf/TestMovieRoot.h"
 
 namespace coreplayer {
@@ -67,54 +67,19 @@ public:
     SRECT unprojected;
 };
 
-MATRIX placed(float scale, int32_t tx, int32_t ty)
-{
-    MATRIX m;
-    m.form = MATRIX::kFloat;
-    m.setFloats(scale, 0, 0, scale);
-    m.tx = tx;
-    m.ty = ty;
-    return m;
-}
+using test::placedMatrix;
 
-// The stage at F = 16 with twips mapping one to one onto device units,
-// shifted right by 1600: a 640 by 480 movie centred in a 1000 by 600 view.
-class CoordinateSpacesTest : public PlayerFixture {
+// The centred stage, the shape's lines 20 twips past its edges.
+class CoordinateSpacesTest : public test::CentredStageFixture {
 protected:
-    void SetUp() override
-    {
-        PlayerFixture::SetUp();
-        movie.version = 10;
-        list = hold(DisplayList::create(player));
-        StageMatrixRequest request;
-        request.frame = SRECT{0, 12800, 0, 9600};
-        request.view = SRECT{0, 1000, 0, 600};
-        request.shift = 4;
-        list->computeStageMatrix(request);
-        shape.kind = SCharacter::kShape;
-        shape.edgeBounds = SRECT{0, 1000, 0, 500};
-        shape.bounds = SRECT{-20, 1020, -20, 520};
-        sprite = node(list->rootNode(), nullptr, placed(2, 200, 100));
-        drawn = node(sprite, &shape, placed(1, 100, 0));
-    }
+    CoordinateSpacesTest() : CentredStageFixture(SRECT{-20, 1020, -20, 520}) {}
+
     void TearDown() override
     {
-        drawn->setCharacter(nullptr);
         drawn->setThread(nullptr);
-        PlayerFixture::TearDown();
+        CentredStageFixture::TearDown();
     }
 
-    SObject* node(SObject* parent, SCharacter* character, const MATRIX& matrix)
-    {
-        SObject* n = hold(SObject::create(player));
-        n->setCharacter(character);
-        n->setMatrixField(matrix);
-        n->setRenderTarget(list->stageTarget());
-        n->setParent(parent);
-        n->setNextSibling(parent->firstChild());
-        parent->setFirstChild(n);
-        return n;
-    }
     // The node's cache target, carrying the surface.
     void cache(SObject* n, FakeCacheSurface* surface, uint32_t previousFlags = 0)
     {
@@ -125,10 +90,6 @@ protected:
         target->release();
     }
 
-    DisplayList* list = nullptr;
-    SCharacter shape;
-    SObject* sprite = nullptr;
-    SObject* drawn = nullptr;
 };
 
 TEST_F(CoordinateSpacesTest, BoundsToTheParentAndToTheStage)
@@ -196,7 +157,7 @@ TEST_F(CoordinateSpacesTest, PixelBoundsInDevicePixels)
     EXPECT_EQ(p.width, 130) << "2080 / 16";
     EXPECT_EQ(p.height, 68) << "1080 / 16 rounded up";
 
-    SObject* empty = node(list->rootNode(), nullptr, placed(3, 500, 500));
+    SObject* empty = node(list->rootNode(), nullptr, placedMatrix(3, 500, 500));
     const PixelRect none = empty->pixelBounds();
     EXPECT_EQ(none.x, 0);
     EXPECT_EQ(none.y, 0);
@@ -208,7 +169,7 @@ TEST_F(CoordinateSpacesTest, PointOutsideACachedSurfaceFailsTheComposedTransform
 {
     FakeCacheSurface surface;
     surface.projection = true;
-    surface.cacheMatrix = placed(0.5f, 0, 0);
+    surface.cacheMatrix = placedMatrix(0.5f, 0, 0);
     cache(sprite, &surface);
     ASSERT_NE(sprite->cachedSurface(), nullptr);
 
@@ -234,7 +195,7 @@ TEST_F(CoordinateSpacesTest, PreviousCacheAreaBoundsThePoint)
     surface.surfaceArea = SRECT{0, 500, 0, 500};
     surface.isActive = true;
     surface.cacheOffset = SPOINT{30, 20};
-    SObject* inner = node(drawn, nullptr, placed(1, 0, 0));
+    SObject* inner = node(drawn, nullptr, placedMatrix(1, 0, 0));
     cache(drawn, &surface, RenderTarget::kCacheAsBitmap);
     RenderTransform t;
     SPOINT outside{600, 10};
@@ -247,8 +208,8 @@ TEST_F(CoordinateSpacesTest, PreviousCacheAreaBoundsThePoint)
 
 TEST_F(CoordinateSpacesTest, SurfaceTransformStopsAtCachedAncestors)
 {
-    SObject* middle = node(sprite, nullptr, placed(1, 300, 0));
-    SObject* leaf = node(middle, nullptr, placed(1, 0, 0));
+    SObject* middle = node(sprite, nullptr, placedMatrix(1, 300, 0));
+    SObject* leaf = node(middle, nullptr, placedMatrix(1, 0, 0));
     RenderTransform t;
     leaf->surfaceTransform(leaf, t, false, false, false, false);
     EXPECT_FLOAT_EQ(t.matrix.fa(), 2.0f) << "up to the stage";
@@ -307,7 +268,7 @@ TEST_F(CoordinateSpacesTest, BoundsUnderA3DAncestorTakeItsPerspective)
 
 TEST_F(CoordinateSpacesTest, CacheAsBitmapMatrixOnlyWithoutASurfaceOfItsOwn)
 {
-    const MATRIX m = placed(2, 0, 0);
+    const MATRIX m = placedMatrix(2, 0, 0);
     EXPECT_EQ(drawn->cacheAsBitmapMatrixOf(), nullptr) << "no own record";
     drawn->setCacheAsBitmapMatrix(&m);
     EXPECT_EQ(drawn->cacheAsBitmapMatrixOf(), nullptr) << "no cache";
