@@ -15,17 +15,16 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "ApiSceneBenchSupport.h"
 #include "BenchSupport.h"
 #include "api/display/DisplayObjectObject.h"
 #include "player/core/vm/CodeContextScope.h"
 #include "player/core/vm/MovieScriptEnv.h"
 #include "player/net/security/SecurityContextTable.h"
-#include "tests/api/EventTestSupport.h"
 #include "tests/player/net/SecurityFixture.h"
 #include "vm/abc/Binding.h"
 #include "vm/core/MethodEnv.h"
@@ -40,21 +39,10 @@ using namespace coreplayer::api;
 
 constexpr int32_t kChildren = 10000;
 
-class ChildrenScene : public EventApiFixture {
+class ChildrenScene : public bench::ApplicationHeapScene<EventApiFixture> {
 public:
     using EventApiFixture::core;
     using EventApiFixture::raised;
-
-    void TestBody() override {}
-
-    TVgc::HeapSettings settings() const override
-    {
-        TVgc::HeapSettings heapSettings;
-        heapSettings.initialSize = 4096;
-        heapSettings.returnMemory = false;
-        return heapSettings;
-    }
-    TVgc::CollectorSettings collectorSettings() const override { return TVgc::CollectorSettings{}; }
 
     bool start()
     {
@@ -118,28 +106,21 @@ razuvez::Atom enter(razuvez::MethodEnv* env, int32_t argc, razuvez::Atom* argv)
     return env->method()->invoker()(env, argc, argv);
 }
 
-void stableGetChildAt(benchmark::State& state)
+// The receiver's method, or its getter, entered again and again; a method
+// is given each index in turn, a getter gets no argument.
+Case enterRepeatedly(razuvez::Atom receiver, const char* name, bool getter)
 {
-    CodeContextScope scope(g_scene->core, g_scene->code);
-    razuvez::MethodEnv* env = g_scene->envOf(g_scene->container, "getChildAt", false);
-    int32_t index = 0;
-    for (auto _ : state) {
-        razuvez::Atom argv[2] = {g_scene->container, razuvez::intAtom(index)};
-        benchmark::DoNotOptimize(enter(env, 1, argv));
-        index = index + 1 == kChildren ? 0 : index + 1;
-    }
-}
-
-void bubblesGetter(benchmark::State& state)
-{
-    CodeContextScope scope(g_scene->core, g_scene->code);
-    razuvez::MethodEnv* env = g_scene->envOf(g_scene->event, "bubbles", true);
-    int32_t index = 0;
-    for (auto _ : state) {
-        razuvez::Atom argv[2] = {g_scene->event, razuvez::intAtom(index)};
-        benchmark::DoNotOptimize(enter(env, 0, argv));
-        index = index + 1 == kChildren ? 0 : index + 1;
-    }
+    return [receiver, name, getter](benchmark::State& state) {
+        CodeContextScope scope(g_scene->core, g_scene->code);
+        razuvez::MethodEnv* env = g_scene->envOf(receiver, name, getter);
+        const int32_t argc = getter ? 0 : 1;
+        int32_t index = 0;
+        for (auto _ : state) {
+            razuvez::Atom argv[2] = {receiver, razuvez::intAtom(index)};
+            benchmark::DoNotOptimize(enter(env, argc, argv));
+            index = index + 1 == kChildren ? 0 : index + 1;
+        }
+    };
 }
 
 // The last child moves to the front, then a child is read: the read pays
@@ -164,19 +145,9 @@ void movesThenReads(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    ChildrenScene scene;
-    if (!scene.start()) {
-        std::fprintf(stderr, "the 10,000-child scene did not start\n");
-        return 1;
-    }
-    g_scene = &scene;
-    int status = 0;
-    const RaisedError error = scene.raised([&] {
-        bench::registerPair("children10000/getChildAt", Case(&stableGetChildAt), "children10000/bubbles",
-                            Case(&bubblesGetter), 0);
+    return bench::runInScene(argc, argv, g_scene, "10,000-child", [] {
+        bench::registerPair("children10000/getChildAt", enterRepeatedly(g_scene->container, "getChildAt", false),
+                            "children10000/bubbles", enterRepeatedly(g_scene->event, "bubbles", true), 0);
         benchmark::RegisterBenchmark("children10000/addChildAt0ThenGetChildAt", &movesThenReads)
             ->Repetitions(3)
             ->DisplayAggregatesOnly(true);
@@ -184,12 +155,4 @@ int main(int argc, char** argv)
                               "getChildAt over the Event.bubbles getter entered the same way (goal: at most 2.0)",
                               false, 32, nullptr});
     });
-    if (error.raised) {
-        std::fprintf(stderr, "a case raised: %s\n", error.text.c_str());
-        status = 1;
-    }
-    benchmark::Shutdown();
-    g_scene = nullptr;
-    scene.stop();
-    return status;
 }

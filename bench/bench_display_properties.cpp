@@ -15,34 +15,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "ApiSceneBenchSupport.h"
 #include "BenchSupport.h"
-#include "tests/api/EventTestSupport.h"
-
-// Heap allocations of the whole program, for the allocation-free reads.
-namespace {
-std::atomic<uint64_t> g_heapAllocations{0};
-}
-
-// Out of line, so that the compiler does not pair a visible malloc with a
-// visible free across the replacement and warn of a mismatch.
-[[gnu::noinline]] void* operator new(std::size_t size)
-{
-    g_heapAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size ? size : 1))
-        return memory;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* memory) noexcept { std::free(memory); }
-[[gnu::noinline]] void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+#include "HeapAllocationCount.h"
 
 namespace {
 
@@ -51,8 +31,6 @@ using namespace coreplayer::api;
 
 constexpr int32_t kSprites = 10000;
 constexpr int32_t kAccessesPerCall = 1000;
-// Garbage the runs leave is collected, outside the timing, past this much.
-constexpr uint64_t kCollectAbove = 64u << 20;
 
 using Case = std::function<void(benchmark::State&)>;
 
@@ -103,53 +81,26 @@ razuvez::Atom accessLoop(razuvez::VmObject*, razuvez::VmObject* event, razuvez::
     return razuvez::undefinedAtom;
 }
 
-// The tests' block of Listeners with `on` compiled to accessLoop.
-struct LoopBlock : test::DeclaredBlock {
-    explicit LoopBlock(const abcasm::Assembly& assembly) : DeclaredBlock(assembly, &eventTestClassesScript)
-    {
-        for (const abcasm::BlockSymbol& symbol : assembly.symbols) {
-            if (symbol.kind == abcasm::BlockSymbol::Kind::Method && !symbol.nameParts.empty()
-                && symbol.nameParts.back() == "on")
-                compiled[symbol.index] = reinterpret_cast<const void*>(&accessLoop);
-        }
-    }
-};
-
-class PropertyScene : public ApiCallFixture {
+class PropertyScene : public bench::ListenersMovieScene {
 public:
     using ApiCallFixture::core;
     using ApiCallFixture::gc;
     using ApiCallFixture::player;
     using ApiCallFixture::raised;
 
-    void TestBody() override {}
-
-    // The application's heap and collector, not the tests'.
-    TVgc::HeapSettings settings() const override
-    {
-        TVgc::HeapSettings heapSettings;
-        heapSettings.initialSize = 4096;
-        heapSettings.returnMemory = false;
-        return heapSettings;
-    }
-    TVgc::CollectorSettings collectorSettings() const override { return TVgc::CollectorSettings{}; }
+    PropertyScene() : ListenersMovieScene(&accessLoop) {}
 
     bool start()
     {
-        SetUp();
-        recordList = &block.record;
-        razuvez::kCompiledAbcRecords = {&recordList, 1};
-        host = std::make_unique<ScriptCoreTagHost>(player);
-        return loadSprites() && showSprites() && makeMethod();
+        startScript();
+        loadSprites();
+        return showSprites() && makeMethod();
     }
 
     void stop()
     {
         g_sprites.clear();
-        player->setMainDisplayList(nullptr);
-        razuvez::kCompiledAbcRecords = {};
-        host.reset();
-        TearDown();
+        stopScript();
     }
 
     // The compiled method run once with the plan; the event it is given is
@@ -158,18 +109,6 @@ public:
     {
         razuvez::Atom argv[2] = {methodReceiver, event};
         method->call(1, argv);
-    }
-
-    void collectIfLarge()
-    {
-        if (gc->allocatorBytesInUse() > kCollectAbove)
-            settle();
-    }
-
-    void settle()
-    {
-        gc->collect(false, true);
-        gc->finishLazySweep();
     }
 
     // A number atom kept for the whole run.
@@ -182,30 +121,18 @@ public:
 
 private:
     // The root places 10,000 empty sprites of one id.
-    bool loadSprites()
+    void loadSprites()
     {
         std::string tags = "sprite 3\n  frame\nend\nabc data " + swfbuild::hexOperand(block.stub()) + "\nframe\n";
         for (int32_t depth = 1; depth <= kSprites; ++depth)
             tags += "place 3 depth " + std::to_string(depth) + "\n";
         tags += "frame\n";
-        const std::vector<uint8_t> bytes = swfbuild::MovieWriter::write(
-            swfbuild::MovieDescription::build("sprites.swfd", "movie version 10\n" + tags, ".").movie);
-        movie = ApiCallFixture::hold(new (gc, ScriptPlayer::kAllocFlags) ScriptPlayer(player));
-        movie->setTagHost(host.get());
-        host->setRootMovie(movie);
-        movie->receiveBytes(bytes.data(), static_cast<int32_t>(bytes.size()), true);
-        movie->setRunsScript3(true);
-        DisplayList* list = ApiCallFixture::hold(DisplayList::create(player));
-        movie->setDisplayList(list);
-        if (!player->mainDisplayList())
-            player->setMainDisplayList(list);
-        return true;
+        loadMovie("sprites.swfd", tags);
     }
 
     bool showSprites()
     {
-        if (raised([&] { movie->seekToFrame(1, false); }).raised
-            || raised([&] { player->queuedActions().executeQueuedActions(); }).raised)
+        if (!showFirstFrame())
             return false;
         SObject* root = movie->displayNode();
         for (SObject* child = root ? root->firstChild() : nullptr; child; child = child->nextSibling()) {
@@ -231,10 +158,6 @@ private:
                 }).raised;
     }
 
-    std::unique_ptr<ScriptCoreTagHost> host;
-    const LoopBlock block{eventTestAssembly()};
-    const razuvez::CompiledAbcRecord* recordList = nullptr;
-    ScriptPlayer* movie = nullptr;
     razuvez::Atom methodReceiver = razuvez::undefinedAtom;
     razuvez::VmObject* method = nullptr;
     razuvez::Atom event = razuvez::undefinedAtom;
@@ -251,13 +174,13 @@ bool measureAllocations(benchmark::State& state)
     TVgc::GC* gc = g_scene->gc;
     const uint32_t sweeps = gc->sweepCount();
     const uint64_t bytes = gc->allocatorBytesInUse();
-    const uint64_t allocations = g_heapAllocations.load();
+    const uint64_t allocations = bench::heapAllocations();
     const uint64_t accesses = g_accesses;
     for (int32_t i = 0; i < kBatch; ++i)
         g_scene->run();
     const double count = double(g_accesses - accesses);
     state.counters["gcBytesKept"] = double(gc->allocatorBytesInUse() - bytes) / count;
-    state.counters["mallocs"] = double(g_heapAllocations.load() - allocations) / count;
+    state.counters["mallocs"] = double(bench::heapAllocations() - allocations) / count;
     if (gc->sweepCount() == sweeps)
         return true;
     state.SkipWithError("the collector swept during the measure of allocations");
@@ -328,17 +251,7 @@ void registerMoveAll()
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    PropertyScene scene;
-    if (!scene.start()) {
-        std::fprintf(stderr, "the 10,000-sprite scene did not start\n");
-        return 1;
-    }
-    g_scene = &scene;
-    int status = 0;
-    const RaisedError error = scene.raised([&] {
+    return bench::runInScene(argc, argv, g_scene, "10,000-sprite", [] {
         registerReads();
         registerWrites();
         registerMoveAll();
@@ -346,12 +259,4 @@ int main(int argc, char** argv)
                               "Geometry reads over Event.bubbles read the same way (goal: at most 2.0)", false, 32,
                               nullptr});
     });
-    if (error.raised) {
-        std::fprintf(stderr, "a case raised: %s\n", error.text.c_str());
-        status = 1;
-    }
-    benchmark::Shutdown();
-    g_scene = nullptr;
-    scene.stop();
-    return status;
 }

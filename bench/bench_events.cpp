@@ -19,36 +19,16 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "ApiSceneBenchSupport.h"
 #include "BenchSupport.h"
+#include "HeapAllocationCount.h"
 #include "api/events/EventRaising.h"
 #include "player/core/player/PlayerBroadcasts.h"
-#include "tests/api/EventTestSupport.h"
-
-// Heap allocations of the whole program, for the allocation-free raise.
-namespace {
-std::atomic<uint64_t> g_heapAllocations{0};
-}
-
-// Out of line, so that the compiler does not pair a visible malloc with a
-// visible free across the replacement and warn of a mismatch.
-[[gnu::noinline]] void* operator new(std::size_t size)
-{
-    g_heapAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size ? size : 1))
-        return memory;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* memory) noexcept { std::free(memory); }
-[[gnu::noinline]] void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 
 namespace {
 
@@ -57,8 +37,6 @@ using namespace coreplayer::api;
 
 constexpr int32_t kFlowDepth = 10;
 constexpr int32_t kFrameObjects = 10000;
-// Garbage the runs leave is collected, outside the timing, past this much.
-constexpr uint64_t kCollectAbove = 64u << 20;
 
 using Case = std::function<void(benchmark::State&)>;
 
@@ -79,54 +57,23 @@ razuvez::Atom countingListener(razuvez::VmObject*, razuvez::VmObject*, razuvez::
     return razuvez::undefinedAtom;
 }
 
-// The tests' block of Listeners with `on` compiled to countingListener.
-struct CountingBlock : test::DeclaredBlock {
-    explicit CountingBlock(const abcasm::Assembly& assembly) : DeclaredBlock(assembly, &eventTestClassesScript)
-    {
-        for (const abcasm::BlockSymbol& symbol : assembly.symbols) {
-            if (symbol.kind == abcasm::BlockSymbol::Kind::Method && !symbol.nameParts.empty()
-                && symbol.nameParts.back() == "on")
-                compiled[symbol.index] = reinterpret_cast<const void*>(&countingListener);
-        }
-    }
-};
-
-class EventScene : public ApiCallFixture {
+class EventScene : public bench::ListenersMovieScene {
 public:
     using ApiCallFixture::core;
     using ApiCallFixture::gc;
     using ApiCallFixture::player;
     using ApiCallFixture::raised;
 
-    void TestBody() override {}
-
-    // The application's heap and collector, not the tests': pages stay with
-    // the heap, so a run measures the allocator and not the system's page calls.
-    TVgc::HeapSettings settings() const override
-    {
-        TVgc::HeapSettings heapSettings;
-        heapSettings.initialSize = 4096;
-        heapSettings.returnMemory = false;
-        return heapSettings;
-    }
-    TVgc::CollectorSettings collectorSettings() const override { return TVgc::CollectorSettings{}; }
+    EventScene() : ListenersMovieScene(&countingListener) {}
 
     bool start()
     {
-        SetUp();
-        recordList = &block.record;
-        razuvez::kCompiledAbcRecords = {&recordList, 1};
-        host = std::make_unique<ScriptCoreTagHost>(player);
-        return loadChain() && showChain();
+        startScript();
+        loadChain();
+        return showChain();
     }
 
-    void stop()
-    {
-        player->setMainDisplayList(nullptr);
-        razuvez::kCompiledAbcRecords = {};
-        host.reset();
-        TearDown();
-    }
+    void stop() { stopScript(); }
 
     // Listeners of their own instances: a bound method each.
     std::vector<razuvez::VmObject*> makeListeners(int32_t count)
@@ -177,28 +124,13 @@ public:
     }
     razuvez::Atom atomOf(const SObject* node) const { return objectOf(node)->toAtom(); }
 
-    // Collects the runs' garbage once it has grown past the bound; the caller
-    // pauses its timing around this.
-    void collectIfLarge()
-    {
-        if (gc->allocatorBytesInUse() > kCollectAbove)
-            settle();
-    }
-
-    // A whole collection with its sweep done, so that none is left to allocations.
-    void settle()
-    {
-        gc->collect(false, true);
-        gc->finishLazySweep();
-    }
-
     std::vector<SObject*> chain; // the root first, the leaf last
     std::vector<SObject*> frameObjects;
 
 private:
     // Sprite 3 is the leaf; sprite k places sprite k - 1; the root places the
     // outermost, then the frame objects, empty sprites of their own id, beside it.
-    bool loadChain()
+    void loadChain()
     {
         std::string tags = "sprite 3\n  frame\nend\n";
         const int32_t outermost = 2 + kFlowDepth - 1;
@@ -212,24 +144,12 @@ private:
         for (int32_t depth = 2; depth <= kFrameObjects + 1; ++depth)
             tags += "place " + frameObject + " depth " + std::to_string(depth) + "\n";
         tags += "frame\n";
-        const std::vector<uint8_t> bytes = swfbuild::MovieWriter::write(
-            swfbuild::MovieDescription::build("chain.swfd", "movie version 10\n" + tags, ".").movie);
-        movie = hold(new (gc, ScriptPlayer::kAllocFlags) ScriptPlayer(player));
-        movie->setTagHost(host.get());
-        host->setRootMovie(movie);
-        movie->receiveBytes(bytes.data(), static_cast<int32_t>(bytes.size()), true);
-        movie->setRunsScript3(true);
-        DisplayList* list = hold(DisplayList::create(player));
-        movie->setDisplayList(list);
-        if (!player->mainDisplayList())
-            player->setMainDisplayList(list);
-        return true;
+        loadMovie("chain.swfd", tags);
     }
 
     bool showChain()
     {
-        if (raised([&] { movie->seekToFrame(1, false); }).raised
-            || raised([&] { player->queuedActions().executeQueuedActions(); }).raised)
+        if (!showFirstFrame())
             return false;
         SObject* node = movie->displayNode();
         for (SObject* child = node ? node->firstChild() : nullptr; child; child = child->nextSibling()) {
@@ -246,11 +166,6 @@ private:
         return int32_t(chain.size()) == kFlowDepth && int32_t(frameObjects.size()) == kFrameObjects
                && razuvez::isObjectAtom(listenersClassAtom);
     }
-
-    std::unique_ptr<ScriptCoreTagHost> host;
-    const CountingBlock block{eventTestAssembly()};
-    const razuvez::CompiledAbcRecord* recordList = nullptr;
-    ScriptPlayer* movie = nullptr;
 };
 
 EventScene* g_scene = nullptr;
@@ -370,11 +285,11 @@ bool measureAllocations(benchmark::State& state, Body body)
     TVgc::GC* gc = g_scene->gc;
     const uint32_t sweeps = gc->sweepCount();
     const uint64_t bytes = gc->allocatorBytesInUse();
-    const uint64_t allocations = g_heapAllocations.load();
+    const uint64_t allocations = bench::heapAllocations();
     for (int32_t i = 0; i < kBatch; ++i)
         body();
     const double kept = double(gc->allocatorBytesInUse() - bytes) / kBatch;
-    const double made = double(g_heapAllocations.load() - allocations) / kBatch;
+    const double made = double(bench::heapAllocations() - allocations) / kBatch;
     state.counters["gcBytesKept"] = kept;
     state.counters["mallocs"] = made;
     if (gc->sweepCount() == sweeps)
@@ -419,17 +334,7 @@ void registerConstruction(const char* name, uint32_t classId, const char* typeNa
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    EventScene scene;
-    if (!scene.start()) {
-        std::fprintf(stderr, "the 10-deep scene did not start\n");
-        return 1;
-    }
-    g_scene = &scene;
-    int status = 0;
-    const RaisedError error = scene.raised([&] {
+    return bench::runInScene(argc, argv, g_scene, "10-deep", [] {
         for (int32_t perNode : {1, 5, 50})
             registerFlowCases(perNode);
         registerEnterFrameCases();
@@ -443,12 +348,4 @@ int main(int argc, char** argv)
                                "enterFrame broadcast over Events made and listeners called (goal: at most 1.5)", false,
                                32, nullptr}});
     });
-    if (error.raised) {
-        std::fprintf(stderr, "a case raised: %s\n", error.text.c_str());
-        status = 1;
-    }
-    benchmark::Shutdown();
-    g_scene = nullptr;
-    scene.stop();
-    return status;
 }

@@ -71,19 +71,23 @@ constexpr const char* kEventTestClasses = R"(
         }
     })";
 
-// The block of Listeners, its method `on` bound to eventTestListener.
 inline abcasm::Assembly eventTestAssembly()
 {
     return abcasm::DeclAssembler::assemble({abcasm::DeclParser::parse("movie.decl", kEventTestClasses)});
 }
 
+// The block of Listeners, its method `on` bound to eventTestListener or, for
+// a program that only needs a compiled method to call, to a function of its own.
 struct EventTestBlock : test::DeclaredBlock {
-    explicit EventTestBlock(const abcasm::Assembly& assembly) : DeclaredBlock(assembly, &eventTestClassesScript)
+    using Listener = razuvez::Atom (*)(razuvez::VmObject*, razuvez::VmObject*, razuvez::MethodEnv*);
+
+    explicit EventTestBlock(const abcasm::Assembly& assembly, Listener on = &eventTestListener)
+        : DeclaredBlock(assembly, &eventTestClassesScript)
     {
         for (const abcasm::BlockSymbol& symbol : assembly.symbols) {
             if (symbol.kind == abcasm::BlockSymbol::Kind::Method && !symbol.nameParts.empty()
                 && symbol.nameParts.back() == "on")
-                compiled[symbol.index] = reinterpret_cast<const void*>(&eventTestListener);
+                compiled[symbol.index] = reinterpret_cast<const void*>(on);
         }
     }
 };
