@@ -75,13 +75,6 @@ protected:
 
     Atom apiClassAtom(uint32_t classId) { return toplevel->apiClass(classId)->toAtom(); }
 
-    std::string outcome(const std::function<Atom()>& body)
-    {
-        Atom answer = razuvez::undefinedAtom;
-        const RaisedError error = raised([&] { answer = body(); });
-        return error.raised ? error.text : text(answer);
-    }
-
     razuvez::CompiledBlock block;
     razuvez::VmObject* global = nullptr;
 };

@@ -4,6 +4,7 @@
 // does: properties read by public name, methods called through them, and
 // values turned into text.
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 
@@ -30,6 +31,14 @@ protected:
     }
 
     std::string text(razuvez::Atom value) { return razuvez::StringUtf8View(core->convertToString(value)).c_str(); }
+
+    // The text of what the body answers, or the error it raised.
+    std::string outcome(const std::function<razuvez::Atom()>& body)
+    {
+        razuvez::Atom answer = razuvez::undefinedAtom;
+        const RaisedError error = raised([&] { answer = body(); });
+        return error.raised ? error.text : text(answer);
+    }
 };
 
 } // namespace coreplayer::api

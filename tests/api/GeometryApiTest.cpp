@@ -130,14 +130,6 @@ protected:
         toplevel->setPublicProperty(object, core->internCString(name), value);
     }
 
-    // The text of what the body answers, or the error it raised.
-    std::string outcome(const std::function<Atom()>& body)
-    {
-        Atom answer = razuvez::undefinedAtom;
-        const RaisedError error = raised([&] { answer = body(); });
-        return error.raised ? error.text : text(answer);
-    }
-
     razuvez::CompiledBlock block;
     razuvez::VmObject* global = nullptr;
 };
