@@ -4,6 +4,7 @@
 
 #include "player/core/player/CorePlayer.h"
 #include "player/display/DisplayList.h"
+#include "player/display/GraphicsCommandList.h"
 #include "player/display/PerspectiveProjection.h"
 #include "player/display/RenderTarget.h"
 #include "player/display/SCharacter.h"
@@ -210,6 +211,22 @@ void SObject::setPerspective(PerspectiveProjection* projection)
     if (old == projection)
         return;
     ensureOwnAux().perspective = projection;
+    delete old;
+}
+
+GraphicsCommandList* SObject::ensureGraphics()
+{
+    if (!aux().graphics)
+        ensureOwnAux().graphics = new GraphicsCommandList(getSwfVersion(), collector());
+    return aux().graphics;
+}
+
+void SObject::setGraphics(GraphicsCommandList* list)
+{
+    GraphicsCommandList* old = aux().graphics;
+    if (old == list)
+        return;
+    ensureOwnAux().graphics = list;
     delete old;
 }
 

@@ -540,6 +540,12 @@ public:
     void setCacheAsBitmapMatrix(const MATRIX* matrix);
     // The node owns the projection; the one it had before is deleted.
     void setPerspective(PerspectiveProjection* projection);
+    // What script drew into the node: null until the first drawing call,
+    // which makes it empty.
+    GraphicsCommandList* graphics() const { return aux().graphics; }
+    GraphicsCommandList* ensureGraphics();
+    // The node owns the list; the one it had before is deleted.
+    void setGraphics(GraphicsCommandList* list);
     void setTabIndex(int32_t index);
     void clearTabIndex() { setTabIndex(-1); }
     void setColorTransform(const ColorTransform& transform);

@@ -1,6 +1,7 @@
 #include "player/display/SObjectAuxiliaryData.h"
 
 #include "player/core/player/CorePlayer.h"
+#include "player/display/GraphicsCommandList.h"
 #include "player/display/PerspectiveProjection.h"
 #include "player/display/RenderTarget.h"
 #include "vm/gc/GC.h"
@@ -32,6 +33,7 @@ SObjectAuxiliaryData::~SObjectAuxiliaryData()
         fields.cacheTarget->release();
     TVgc::systemFree(fields.cacheAsBitmapMatrix);
     delete fields.perspective;
+    delete fields.graphics;
     TVgc::systemFree(fields.legacyData);
     // A sweep may have finalized the metadata object with the record.
     if (fields.placementMetadata && !TVgc::GC::collectorOf(this)->isSweeping())

@@ -19,6 +19,7 @@ class RCObject;
 namespace coreplayer {
 
 class CorePlayer;
+class GraphicsCommandList;
 class PerspectiveProjection;
 class RenderTarget;
 class RichEdit;
@@ -42,6 +43,8 @@ struct AuxiliaryFields {
     MATRIX* cacheAsBitmapMatrix = nullptr;
     // Owned: the perspective the node's 3-D content is drawn through.
     PerspectiveProjection* perspective = nullptr;
+    // Owned: what script drew into the node.
+    GraphicsCommandList* graphics = nullptr;
     int32_t tabIndex = -1;
     ColorTransform colorTransform;
     SRECT scale9Grid;

@@ -5,6 +5,7 @@
 
 #include "player/core/PlayerFixture.h"
 #include "player/display/DisplayList.h"
+#include "player/display/GraphicsCommandList.h"
 #include "player/display/RenderTarget.h"
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
@@ -69,6 +70,25 @@ TEST_F(DisplayObjectTest, NewNodesShareTheDefaultRecordUntilOneWritesADifferentV
     EXPECT_EQ(a->aux().blendMode, 1) << "a new record holds the defaults";
     EXPECT_FALSE(b->ownsAuxiliaryRecord());
     EXPECT_EQ(b->aux().tabIndex, -1);
+}
+
+TEST_F(DisplayObjectTest, DrawingIsMadeOnceOnDemandAndReplacingItTakesTheNewOne)
+{
+    SObject* n = node();
+    EXPECT_EQ(n->graphics(), nullptr);
+    EXPECT_FALSE(n->ownsAuxiliaryRecord()) << "asking does not make a record";
+    GraphicsCommandList* made = n->ensureGraphics();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->recordCount(), 0);
+    EXPECT_EQ(n->ensureGraphics(), made);
+    EXPECT_EQ(n->graphics(), made);
+    EXPECT_EQ(node()->graphics(), nullptr) << "the shared record stays without a drawing";
+
+    auto* replacement = new GraphicsCommandList(n->getSwfVersion());
+    n->setGraphics(replacement);
+    EXPECT_EQ(n->graphics(), replacement);
+    n->setGraphics(nullptr);
+    EXPECT_EQ(n->graphics(), nullptr);
 }
 
 TEST_F(DisplayObjectTest, FocusRectangleSettingKeepsTwoBits)
