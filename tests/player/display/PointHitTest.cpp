@@ -11,14 +11,14 @@
 namespace coreplayer {
 namespace {
 
-constexpr int32_t kPixel = 20;
-constexpr uint32_t kRed = 0xffff0000;
+constexpr int32_t kHitPixel = 20;
+constexpr uint32_t kHitRed = 0xffff0000;
 
 class PointHitTest : public test::RenderScene {
 protected:
     SCharacter* box(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
     {
-        return rectShape(SRECT{x0 * kPixel, x1 * kPixel, y0 * kPixel, y1 * kPixel}, kRed);
+        return rectShape(SRECT{x0 * kHitPixel, x1 * kHitPixel, y0 * kHitPixel, y1 * kHitPixel}, kHitRed);
     }
     // Two clockwise outlines of one fill: the inner one is a hole.
     SCharacter* ring(const SRECT& outer, const SRECT& inner)
@@ -30,16 +30,16 @@ protected:
         bool first = true;
         for (const SRECT& r : {outer, inner}) {
             const int32_t flags = ShapeParser::kMoveTo | (first ? ShapeParser::kFill1 : 0);
-            bits.ub(1, 0).ub(5, flags).ub(5, 17).sb(17, r.xmin * kPixel).sb(17, r.ymin * kPixel);
+            bits.ub(1, 0).ub(5, flags).ub(5, 17).sb(17, r.xmin * kHitPixel).sb(17, r.ymin * kHitPixel);
             if (first)
                 bits.ub(1, 1);
             first = false;
-            const int32_t w = (r.xmax - r.xmin) * kPixel, h = (r.ymax - r.ymin) * kPixel;
+            const int32_t w = (r.xmax - r.xmin) * kHitPixel, h = (r.ymax - r.ymin) * kHitPixel;
             for (auto [dx, dy] : {std::pair{w, 0}, {0, h}, {-w, 0}, {0, -h}})
                 bits.ub(1, 1).ub(1, 1).ub(4, 15).ub(1, 1).sb(17, dx).sb(17, dy);
         }
         bits.endRecord().align();
-        const SRECT bounds{outer.xmin * kPixel, outer.xmax * kPixel, outer.ymin * kPixel, outer.ymax * kPixel};
+        const SRECT bounds{outer.xmin * kHitPixel, outer.xmax * kHitPixel, outer.ymin * kHitPixel, outer.ymax * kHitPixel};
         return record(SCharacter::kShape, 32, bounds, std::move(bits.bytes));
     }
     SCharacter* container() { return record(SCharacter::kSprite, 39, SRECT(), {}); }
@@ -73,7 +73,7 @@ TEST_F(PointHitTest, TheTopmostDrawingUnderThePointIsHitAsMasksAndClipLayersCutI
     SObject* mask = add(root(), box(26, 0, 31, 10), 6);
     ASSERT_TRUE(masked->setMask(mask));
     add(root(), box(26, 20, 36, 30), 7)->clearFlags(SObject::kVisible);
-    SObject* holder = add(root(), container(), 8, 30 * kPixel, 30 * kPixel);
+    SObject* holder = add(root(), container(), 8, 30 * kHitPixel, 30 * kHitPixel);
     SObject* held = add(holder, box(0, 0, 5, 5), 1);
     SObject* cover = add(root(), box(2, 2, 4, 4), 9);
     paint();
