@@ -30,20 +30,40 @@ DrawingFills::DrawingFills(RColor** fills, RasterContext* context, const ColorTr
 {
 }
 
-RColor* DrawingFills::add(const uint8_t* record)
+RColor* DrawingFills::prepend()
 {
     auto* fill = new RColor;
     fill->setNextInList(*m_fills);
     *m_fills = fill;
     fill->setDepthKey(m_counter++);
+    return fill;
+}
+
+RColor* DrawingFills::addSolid(uint32_t rgb, int32_t alpha)
+{
+    RColor* fill = prepend();
+    fill->setSolid(m_transform, int32_t(rgb >> 16 & 0xff), int32_t(rgb >> 8 & 0xff), int32_t(rgb & 0xff), alpha);
+    if (!m_mapping && m_context && m_context->hasDestination())
+        fill->prepare(m_context);
+    return fill;
+}
+
+RColor* DrawingFills::addClip()
+{
+    RColor* fill = prepend();
+    fill->setKind(RColor::kClip);
+    if (m_context && m_context->hasDestination())
+        fill->prepare(m_context);
+    return fill;
+}
+
+RColor* DrawingFills::add(const uint8_t* record)
+{
+    if (record[0] == GraphicsCommandList::kSolidFill)
+        return addSolid(recordField<uint32_t>(record, 8), recordField<uint16_t>(record, 6) / 100);
+    RColor* fill = prepend();
     const int32_t factor = m_context ? m_context->factor() : 1;
     switch (record[0]) {
-    case GraphicsCommandList::kSolidFill: {
-        const uint32_t color = recordField<uint32_t>(record, 8);
-        fill->setSolid(m_transform, int32_t(color >> 16 & 0xff), int32_t(color >> 8 & 0xff), int32_t(color & 0xff),
-                       recordField<uint16_t>(record, 6) / 100);
-        break;
-    }
     case GraphicsCommandList::kGradientFill:
         makeGradient(*fill, record);
         if (!m_mapping)

@@ -29,6 +29,10 @@ public:
     // A solid, gradient, bitmap or shader fill record. A bitmap whose core
     // has no area paints nothing; a shader fill paints a placeholder colour.
     RColor* add(const uint8_t* record);
+    // A solid fill of the colour (0xRRGGBB) at alpha 0..255, as a line's.
+    RColor* addSolid(uint32_t rgb, int32_t alpha);
+    // A clip layer's one fill: what it covers clips, nothing is painted.
+    RColor* addClip();
     // Under a scale-9 grid, after the outline was built: every gradient and
     // bitmap fill made since firstOldFill (the chain's head before them)
     // whose outline's bounds (fill bounds) and mapped outline's bounds
@@ -36,10 +40,13 @@ public:
     // the other; the bounds are in device units or in the drawing's space.
     // Then the fills are prepared.
     void prepareMapped(const RColor* firstOldFill, bool boundsInDeviceUnits);
-    // The order number the next fill gets.
+    // The order number the next fill gets; fills made elsewhere for the
+    // same chain take theirs from it too.
     int32_t counter() const { return m_counter; }
+    int32_t& ordinal() { return m_counter; }
 
 private:
+    RColor* prepend();
     void makeGradient(RColor& fill, const uint8_t* record) const;
 
     RColor** m_fills;

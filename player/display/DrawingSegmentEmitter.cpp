@@ -16,8 +16,6 @@ namespace {
 constexpr uint32_t kScaleNormal = 0;
 constexpr uint32_t kScaleVertical = 2;
 constexpr uint32_t kScaleHorizontal = 4;
-// The flag the stroker must not see from a drawing's line style.
-constexpr uint32_t kStrokerReservedFlag = 0x8;
 constexpr int32_t kTwipsPerPixel = 20;
 
 int32_t midpoint(int32_t a, int32_t b)

@@ -40,6 +40,9 @@ private:
 
 class DrawingSegmentEmitter {
 public:
+    // The line flag the stroker must not see from a drawing's line style.
+    static constexpr uint32_t kStrokerReservedFlag = 0x8;
+
     // The mapped pair is used only with a scale-9 mapping.
     struct Targets {
         CurveSink* fill = nullptr;

@@ -155,7 +155,7 @@ void GraphicsCommandList::finishAppend(SObject* node)
 {
     ++m_recordCount;
     if (m_invalidateOnAppend && node)
-        node->setDirty(1);
+        markChanged(*node);
     if (m_version < kFirstVersionWithHalfWidthPadding)
         m_fillBounds = m_strokeBounds;
     if (m_maxMiterLimit >= 1)
@@ -490,7 +490,15 @@ void GraphicsCommandList::clear(SObject* node)
     m_lineWidth = 0;
     m_miterLimit = 0;
     if (node)
-        node->setDirty(1);
+        markChanged(*node);
+}
+
+// A drawing kept from before the change, which a hit test would find before
+// the next frame lets it go, goes now.
+void GraphicsCommandList::markChanged(SObject& node)
+{
+    node.setDirty(1);
+    node.releaseRenderData();
 }
 
 GraphicsCommandList* GraphicsCommandList::copy(SObject* node) const

@@ -132,6 +132,7 @@ private:
     // The new record's words, zeroed, or null when the buffer cannot grow.
     uint32_t* beginRecord(RecordType type);
     void finishAppend(SObject* node);
+    static void markChanged(SObject& node);
     void mergeGeometry(const SRECT& geometry, bool alwaysNewRule);
     void freeOwnedData(uint8_t* record);
     // In one walk: finding each record from the start would take quadratic time.

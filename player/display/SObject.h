@@ -611,6 +611,11 @@ private:
 
     // Drawing steps (SObjectBuild.cpp, SObjectUpdate.cpp, SObjectMasks.cpp).
     bool prepareForBuild(RasterContext* context, bool geometryOnly, GpuDrawing* gpu);
+    // The script drawing the node shows: a shape's, a sprite's or a root's
+    // list; null for other kinds.
+    const GraphicsCommandList* shownDrawing() const;
+    void buildDrawing(const GraphicsCommandList& drawing, RasterContext* context, const RenderTransform& transform,
+                      const Scale9Mapping* scale9, bool geometryOnly, bool fillsOnly, int32_t version);
     void buildShape(RasterContext* context, const RenderTransform& transform, const Scale9Mapping* scale9,
                     bool geometryOnly, bool fillsOnly, GpuDrawing* gpu);
     void buildBitmap(RasterContext* context, const RenderTransform& transform, const Scale9Mapping* scale9,

@@ -3,6 +3,7 @@
 #include "player/core/player/CorePlayer.h"
 #include "player/display/CacheSurface.h"
 #include "player/display/DisplayList.h"
+#include "player/display/GraphicsCommandList.h"
 #include "player/display/RenderTarget.h"
 #include "player/display/RenderTransform.h"
 #include "player/display/SCharacter.h"
@@ -28,6 +29,12 @@ bool drawsItsCharacterBounds(int32_t kind)
         || kind == SCharacter::kEditText || kind == SCharacter::kVideo || kind == SCharacter::kBitmapWrapper;
 }
 
+// The line kinds a drawing holds, as a shape's flags tell them.
+uint32_t drawingLineScaling(const GraphicsCommandList& drawing)
+{
+    return (drawing.hasScalingLine() ? 1u : 0u) | (drawing.hasNonScalingLine() ? 2u : 0u);
+}
+
 void mapRectBack(const MATRIX& forward, const SRECT& in, SRECT& out, const CorePlayer* player)
 {
     MATRIX inverse;
@@ -43,7 +50,9 @@ void SObject::getLocalBounds(bool withStrokes, SRECT& out) const
     // Content before SWF 8 knows only the bounds with strokes.
     if (getSwfVersion() < kFirstVersionWithStrokePadding)
         withStrokes = true;
-    if (m_character && drawsItsCharacterBounds(m_kind))
+    if (const GraphicsCommandList* drawing = shownDrawing())
+        out = withStrokes ? drawing->strokeBounds() : drawing->fillBounds();
+    else if (m_character && drawsItsCharacterBounds(m_kind))
         out = withStrokes ? m_character->bounds : m_character->edgeBounds;
 }
 
@@ -72,13 +81,15 @@ void SObject::getBounds(const MATRIX& matrix, SRECT& out) const
     } else {
         getLocalBounds(false, edge);
         getLocalBounds(true, full);
-        lineScaling = m_character->shapeFlags;
+        const GraphicsCommandList* drawing = shownDrawing();
+        lineScaling = drawing ? drawingLineScaling(*drawing) : m_character->shapeFlags;
         if (m_kind != SCharacter::kShape) {
             if (SRECT::nearlyEqual(edge, full, 0) || MATRIX::isNearIdentity(matrix)) {
                 MATRIX::transformRect(matrix, full, out);
                 return;
             }
-            lineScaling = kNoDrawingSummary;
+            if (!drawing)
+                lineScaling = kNoDrawingSummary;
         }
     }
     strokePaddedBounds(edge, full, matrix, out, lineScaling);

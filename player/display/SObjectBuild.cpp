@@ -1,7 +1,7 @@
 // Building a node's drawing: shapes and morph shapes through the shape
 // records (kept as edges and fills in software, tessellated once per
-// character and slot for the GPU) and bitmaps as rectangles with a bitmap
-// fill.
+// character and slot for the GPU), script drawings by replaying their
+// records, and bitmaps as rectangles with a bitmap fill.
 
 #include <cmath>
 #include <new>
@@ -9,8 +9,10 @@
 #include "player/core/player/CorePlayer.h"
 #include "player/display/CharacterResourceCache.h"
 #include "player/display/DisplayList.h"
+#include "player/display/DrawingEdgeReplay.h"
 #include "player/display/DrawingFillMatrix.h"
 #include "player/display/EdgeBuilder.h"
+#include "player/display/GraphicsCommandList.h"
 #include "player/display/RectangleEdges.h"
 #include "player/display/RenderTransform.h"
 #include "player/display/SCharacter.h"
@@ -160,6 +162,12 @@ void SObject::buildObjectDisplay(RasterContext* context, const RenderTransform& 
     const int32_t version = m_character->movie ? m_character->movie->swfVersion() : getSwfVersion();
     if (version >= kFlatSkipVersion && flattens(transform.matrix))
         return;
+    // A shape that a script drew into shows the drawing instead of its records.
+    if (const GraphicsCommandList* drawing = shownDrawing()) {
+        if (!gpu)
+            buildDrawing(*drawing, context, transform, scale9, geometryOnly, fillsOnly, version);
+        return;
+    }
     switch (m_kind) {
     case SCharacter::kShape:
     case SCharacter::kMorphShape:
@@ -169,10 +177,45 @@ void SObject::buildObjectDisplay(RasterContext* context, const RenderTransform& 
         buildBitmap(context, transform, scale9, geometryOnly, gpu);
         break;
     default:
-        // Sprites draw only their children here; text, video and script
-        // drawings are drawn by their own subsystems.
+        // Sprites without a drawing draw only their children here; text and
+        // video are drawn by their own subsystems.
         break;
     }
+}
+
+const GraphicsCommandList* SObject::shownDrawing() const
+{
+    switch (m_kind) {
+    case SCharacter::kShape:
+    case SCharacter::kSprite:
+    case SCharacter::kMovieRoot:
+    case SCharacter::kStagePlaceholder:
+        return aux().graphics;
+    default:
+        return nullptr;
+    }
+}
+
+void SObject::buildDrawing(const GraphicsCommandList& drawing, RasterContext* context, const RenderTransform& transform,
+                           const Scale9Mapping* scale9, bool geometryOnly, bool fillsOnly, int32_t version)
+{
+    DisplayList* list = getTargetDisplayList();
+    if (!list)
+        list = m_player->mainDisplayList();
+    DrawingEdgeReplay::Settings settings;
+    settings.matrix = transform.matrix;
+    settings.colorTransform = &transform.colorTransform;
+    settings.mapping = scale9;
+    settings.context = geometryOnly ? nullptr : context;
+    settings.displayList = list;
+    settings.antialiasFactor = context ? context->factor() : DisplayList::getAntialiasFactor(list, m_player);
+    settings.swfVersion = version;
+    settings.fillsOnly = fillsOnly;
+    settings.clipLayer = aux().clipDepth != 0;
+    settings.recording = list && list->recordingDrawing();
+    DrawingEdgeReplay(m_player, &m_edges, &m_fills, settings).replay(drawing);
+    if (scale9 && !geometryOnly)
+        keepMappedEdges(*m_player, m_edges);
 }
 
 // The reuse rule: a kept drawing is built again only after it was

@@ -9,6 +9,7 @@
 
 #include "player/core/vm/MovieScriptEnv.h"
 #include "player/core/vm/PlayerCodeContext.h"
+#include "player/display/GraphicsCommandList.h"
 #include "tests/api/EventTestSupport.h"
 
 namespace coreplayer::api {
@@ -157,6 +158,38 @@ TEST_F(DisplayObjectCoordinatesApiTest, APointHitsTheStageBoundsOrWithTheShapeFl
         const RaisedError error = raised([&] { hit = hits(c.object, c.x, c.y, c.shapeFlag); });
         ASSERT_FALSE(error.raised) << error.text;
         EXPECT_EQ(hit, c.hit) << c.object << " at (" << c.x << ", " << c.y << ")" << (c.shapeFlag ? " shapes" : "");
+    }
+}
+
+// "empty" drawn by script: a 40 px square around a 20 px hole, at 400 px.
+TEST_F(DisplayObjectCoordinatesApiTest, ASpriteDrawnByScriptIsHitByItsDrawing)
+{
+    SObject* drawn = nodes.at("empty");
+    GraphicsCommandList* list = drawn->ensureGraphics();
+    list->appendFill(drawn, 0x00ff00, false, 100);
+    for (auto [low, high] : {std::pair{0.0, 40.0}, {10.0, 30.0}}) {
+        list->appendMoveTo(drawn, low, low);
+        list->appendLineTo(drawn, high, low);
+        list->appendLineTo(drawn, high, high);
+        list->appendLineTo(drawn, low, high);
+    }
+    list->appendEndFill(drawn);
+    moveTo("empty", 8000, 0);
+    ASSERT_NE(hold(core->createStageObject(core->movieScriptEnv(&movie->scriptSide())->codeContext(), movie->displayList())),
+              nullptr);
+    struct Case {
+        double x, y;
+        bool shapeFlag;
+        bool hit;
+    };
+    const Case cases[] = {
+        {405, 5, true, true}, {420, 20, true, false}, {420, 20, false, true}, {445, 5, false, false}, {435, 35, true, true},
+    };
+    for (const Case& c : cases) {
+        bool hit = false;
+        const RaisedError error = raised([&] { hit = hits("empty", c.x, c.y, c.shapeFlag); });
+        ASSERT_FALSE(error.raised) << error.text;
+        EXPECT_EQ(hit, c.hit) << "(" << c.x << ", " << c.y << ")" << (c.shapeFlag ? " shapes" : "");
     }
 }
 

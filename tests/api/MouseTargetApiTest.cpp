@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "player/display/DisplayList.h"
+#include "player/display/GraphicsCommandList.h"
 #include "tests/api/EventTestSupport.h"
 
 namespace coreplayer::api {
@@ -15,11 +16,13 @@ protected:
     void SetUp() override
     {
         EventApiFixture::SetUp();
-        // "square", a sprite of a 10 px square, on the movie's root.
+        // "square", a sprite of a 10 px square, and "pad", an empty sprite,
+        // on the movie's root.
         const std::string tags
             = "shape 1\n  fill solid #ff0000\n  move 0 0\n  fill0 1\n  to 10px 0\n  to 10px 10px\n  to 0 10px\n  to 0 0\nend\n"
-              "sprite 3\n  place 1 depth 1\n  frame\nend\nabc data "
-              + hexOperand(block.stub()) + "\nframe\nplace 3 depth 1 name \"square\"\nframe\n";
+              "sprite 3\n  place 1 depth 1\n  frame\nend\nsprite 4\n  frame\nend\nabc data "
+              + hexOperand(block.stub())
+              + "\nframe\nplace 3 depth 1 name \"square\"\nplace 4 depth 2 name \"pad\"\nframe\n";
         loadMovie(tags);
         list = movie->displayList();
         ASSERT_NO_FATAL_FAILURE(showSecondFrame());
@@ -60,6 +63,22 @@ TEST_F(MouseTargetApiTest, TheScriptsSwitchesDecideTheTarget)
         scriptOf(root)->setDisplayFlag(DisplayObjectObject::kMouseChildren, c.rootChildren);
         EXPECT_EQ(list->hitTest(100, 100), static_cast<const DisplayNode*>(c.target)) << c.name;
     }
+}
+
+// What script draws into a sprite makes it a target where the drawing
+// covers the point.
+TEST_F(MouseTargetApiTest, ASpriteDrawnByScriptIsATargetWhereItsDrawingIs)
+{
+    SObject* pad = childNamed(root, "pad");
+    ASSERT_NE(pad, nullptr);
+    GraphicsCommandList* drawing = pad->ensureGraphics();
+    drawing->appendFill(pad, 0x0000ff, false, 100);
+    drawing->appendMoveTo(pad, 20, 20);
+    drawing->appendLineTo(pad, 30, 20);
+    drawing->appendLineTo(pad, 20, 30);
+    EXPECT_EQ(list->hitTest(450, 450), static_cast<const DisplayNode*>(pad));
+    EXPECT_EQ(list->hitTest(550, 550), nullptr) << "beside the triangle, inside its bounds";
+    EXPECT_EQ(list->hitTest(100, 100), static_cast<const DisplayNode*>(square));
 }
 
 } // namespace
