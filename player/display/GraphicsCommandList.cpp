@@ -8,6 +8,8 @@
 #include "player/display/PathBounds.h"
 #include "player/display/PathStorage.h"
 #include "player/display/SObject.h"
+#include "player/gpu/GpuDrawing.h"
+#include "player/gpu/GpuResourceList.h"
 #include "player/render/bitmap/SharedCoreHandle.h"
 #include "vm/gc/SystemAlloc.h"
 
@@ -95,6 +97,16 @@ void includeCubicExtremes(int32_t& low, int32_t& high, double p0, double p1, dou
 
 } // namespace
 
+// One slot's mesh as a node of the renderer's resource list.
+class GraphicsCommandList::GpuCopy : public GpuResourceNode {
+public:
+    GpuCopy(GpuMesh* mesh, GpuSlot slot) : mesh(mesh), slot(slot) {}
+    ~GpuCopy() override { delete mesh; }
+
+    GpuMesh* const mesh;
+    const GpuSlot slot;
+};
+
 GraphicsCommandList::GraphicsCommandList(int32_t version, TVgc::GC* collector) : m_version(version), m_collector(collector) {}
 
 GraphicsCommandList::~GraphicsCommandList()
@@ -151,9 +163,46 @@ uint32_t* GraphicsCommandList::beginRecord(RecordType type)
     return words;
 }
 
+GpuMesh* GraphicsCommandList::useGpuMesh(GpuSlot slot) const
+{
+    GpuCopy* copy = m_gpuCopies[slot];
+    if (!copy)
+        return nullptr;
+    if (GpuResourceList* list = copy->list())
+        list->moveToFront(*copy);
+    return copy->mesh;
+}
+
+void GraphicsCommandList::keepGpuMesh(GpuSlot slot, GpuMesh* mesh, GpuResourceList& rendererList) const
+{
+    delete m_gpuCopies[slot];
+    auto* copy = new GpuCopy(mesh, slot);
+    copy->size = mesh->byteSize();
+    copy->removalCallback = gpuCopyEvicted;
+    copy->user = const_cast<GraphicsCommandList*>(this);
+    m_gpuCopies[slot] = copy;
+    rendererList.addToFront(*copy);
+}
+
+void GraphicsCommandList::gpuCopyEvicted(GpuResourceNode& node, void* list)
+{
+    auto& copy = static_cast<GpuCopy&>(node);
+    static_cast<GraphicsCommandList*>(list)->m_gpuCopies[copy.slot] = nullptr;
+    delete &copy;
+}
+
+void GraphicsCommandList::releaseGpuCopy() const
+{
+    for (GpuCopy*& copy : m_gpuCopies) {
+        delete copy;
+        copy = nullptr;
+    }
+}
+
 void GraphicsCommandList::finishAppend(SObject* node)
 {
     ++m_recordCount;
+    releaseGpuCopy();
     if (m_invalidateOnAppend && node)
         markChanged(*node);
     if (m_version < kFirstVersionWithHalfWidthPadding)
@@ -489,6 +538,7 @@ void GraphicsCommandList::clear(SObject* node)
     m_penX = m_penY = 0;
     m_lineWidth = 0;
     m_miterLimit = 0;
+    releaseGpuCopy();
     if (node)
         markChanged(*node);
 }

@@ -18,6 +18,9 @@ class GC;
 
 namespace coreplayer {
 
+class GpuMesh;
+class GpuResourceList;
+class GpuResourceNode;
 class PathStorage;
 class SBitmapCore;
 class SharedCoreHandle;
@@ -100,6 +103,18 @@ public:
     void appendTriangles(SObject* node, const double* vertices, int32_t vertexCount, const int32_t* indices,
                          int32_t indexCount, const double* uvt, int32_t uvtCount, int32_t culling);
 
+    // The GPU's tessellated copies of the list: for drawing, and for
+    // drawing into a mask.
+    enum GpuSlot : int32_t { kGpuDrawSlot = 0, kGpuMaskSlot = 1, kGpuSlotCount = 2 };
+    // The slot's mesh, marked as just used; null when it has none.
+    GpuMesh* useGpuMesh(GpuSlot slot) const;
+    // The list keeps the mesh in the slot, at the front of the renderer's
+    // list; the renderer evicting it empties the slot.
+    void keepGpuMesh(GpuSlot slot, GpuMesh* mesh, GpuResourceList& rendererList) const;
+    bool gpuCopyPresent() const { return m_gpuCopies[kGpuDrawSlot] || m_gpuCopies[kGpuMaskSlot]; }
+    // Every append and clear drops both copies: what they show is gone.
+    void releaseGpuCopy() const;
+
     // Back to empty, keeping the buffer's memory.
     void clear(SObject* node);
     // A list of the same records for another node, owned data duplicated.
@@ -141,8 +156,13 @@ private:
     PathStorage& ensureGeometry();
     void mergeMeasured(const SRECT& fill, const SRECT& stroke);
 
+    class GpuCopy;
+    static void gpuCopyEvicted(GpuResourceNode& node, void* list);
+
     const int32_t m_version;
     TVgc::GC* const m_collector;
+    // A cache of what the list draws, so kept even by a list read as const.
+    mutable GpuCopy* m_gpuCopies[kGpuSlotCount] = {};
     PathStorage* m_geometry = nullptr;
     uint32_t* m_buffer = nullptr;
     // Word offset of the most recent record.

@@ -616,6 +616,10 @@ private:
     const GraphicsCommandList* shownDrawing() const;
     void buildDrawing(const GraphicsCommandList& drawing, RasterContext* context, const RenderTransform& transform,
                       const Scale9Mapping* scale9, bool geometryOnly, bool fillsOnly, int32_t version);
+    // The drawing's mesh for the slot the GPU draws into, tessellated once
+    // until the drawing changes or the renderer drops it.
+    void drawDrawingOnGpu(const GraphicsCommandList& drawing, const RenderTransform& transform, const Scale9Mapping* scale9,
+                          GpuDrawing& gpu);
     void buildShape(RasterContext* context, const RenderTransform& transform, const Scale9Mapping* scale9,
                     bool geometryOnly, bool fillsOnly, GpuDrawing* gpu);
     void buildBitmap(RasterContext* context, const RenderTransform& transform, const Scale9Mapping* scale9,

@@ -164,7 +164,9 @@ void SObject::buildObjectDisplay(RasterContext* context, const RenderTransform& 
         return;
     // A shape that a script drew into shows the drawing instead of its records.
     if (const GraphicsCommandList* drawing = shownDrawing()) {
-        if (!gpu)
+        if (gpu)
+            drawDrawingOnGpu(*drawing, transform, scale9, *gpu);
+        else
             buildDrawing(*drawing, context, transform, scale9, geometryOnly, fillsOnly, version);
         return;
     }
@@ -194,6 +196,20 @@ const GraphicsCommandList* SObject::shownDrawing() const
     default:
         return nullptr;
     }
+}
+
+void SObject::drawDrawingOnGpu(const GraphicsCommandList& drawing, const RenderTransform& transform,
+                               const Scale9Mapping* scale9, GpuDrawing& gpu)
+{
+    const auto slot = gpu.drawingIntoMask() ? GraphicsCommandList::kGpuMaskSlot : GraphicsCommandList::kGpuDrawSlot;
+    GpuMesh* mesh = drawing.useGpuMesh(slot);
+    if (!mesh) {
+        mesh = gpu.tessellateDrawing(drawing);
+        if (!mesh)
+            return;
+        drawing.keepGpuMesh(slot, mesh, gpu.meshList());
+    }
+    gpu.drawMesh(*mesh, transform, scale9, 0);
 }
 
 void SObject::buildDrawing(const GraphicsCommandList& drawing, RasterContext* context, const RenderTransform& transform,

@@ -13,6 +13,7 @@
 namespace coreplayer {
 
 class GpuResourceList;
+class GraphicsCommandList;
 class ShapeParser;
 struct GpuFill;
 struct RenderTransform;
@@ -43,6 +44,9 @@ public:
     // cannot be tessellated. The caller owns the mesh.
     virtual GpuMesh* tessellateShape(ShapeParser& parser, uint32_t flags) = 0;
     virtual GpuMesh* tessellateMorph(ShapeParser& parser, uint32_t flags) = 0;
+    // The mesh of a script drawing (the renderer's sink takes the list's
+    // batches); null when it cannot be tessellated. The caller owns the mesh.
+    virtual GpuMesh* tessellateDrawing(const GraphicsCommandList& drawing) = 0;
     // ratio: a morph's position between its outlines, 0 to 1.
     virtual void drawMesh(GpuMesh& mesh, const RenderTransform& transform, const Scale9Mapping* scale9, float ratio) = 0;
     // The list every cached mesh joins, the most recently used first.

@@ -127,6 +127,7 @@ public:
     explicit JournalGpuDrawing(std::vector<std::string>& journal) : m_journal(journal) {}
     coreplayer::GpuMesh* tessellateShape(coreplayer::ShapeParser&, uint32_t) override { return new Mesh; }
     coreplayer::GpuMesh* tessellateMorph(coreplayer::ShapeParser&, uint32_t) override { return new Mesh; }
+    coreplayer::GpuMesh* tessellateDrawing(const coreplayer::GraphicsCommandList&) override { return new Mesh; }
     void drawMesh(coreplayer::GpuMesh&, const coreplayer::RenderTransform&, const coreplayer::Scale9Mapping*,
                   float) override
     {

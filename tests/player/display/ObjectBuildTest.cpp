@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "player/display/GraphicsCommandList.h"
 #include "player/display/RectangleEdges.h"
 #include "player/display/Scale9Mapping.h"
 #include "player/display/ShapeEdgeWalk.h"
@@ -167,6 +168,38 @@ TEST_F(GpuBuildTest, TransparentShapesAreDrawnOnlyIntoMasksAndAFailedTessellatio
     gpu.failTessellation = false;
     node->buildObjectDisplay(&context, hidden, nullptr, false, false);
     EXPECT_EQ(gpu.calls.back(), "draw 1 0.000000");
+}
+
+TEST_F(GpuBuildTest, ADrawingIsTessellatedOncePerSlotUntilItChangesOrTheRendererDropsIt)
+{
+    SObject* node = add(root(), record(SCharacter::kSprite, 39, SRECT(), {}), 1);
+    GraphicsCommandList* drawing = node->ensureGraphics();
+    drawing->appendFill(node, 0xff0000, false, 100);
+    drawing->appendLineTo(node, 10, 10);
+    auto build = [&] { node->buildObjectDisplay(&context, transformAt(0, 0), nullptr, false, false); };
+    build();
+    build();
+    gpu.maskMode = true;
+    build();
+    gpu.maskMode = false;
+    EXPECT_EQ(gpu.list.count(), 2) << "the mask slot has a mesh of its own";
+    EXPECT_EQ(node->edges(), nullptr) << "nothing kept on the node";
+
+    drawing->appendLineTo(node, 0, 10);
+    EXPECT_FALSE(drawing->gpuCopyPresent());
+    EXPECT_EQ(gpu.list.count(), 0) << "a change drops both meshes";
+    build();
+    ASSERT_TRUE(gpu.list.evictLeastRecent());
+    EXPECT_FALSE(drawing->gpuCopyPresent()) << "the renderer dropped it";
+    gpu.failTessellation = true;
+    build();
+    gpu.failTessellation = false;
+    build();
+    const std::vector<std::string> expected{"tessellate drawing", "draw 1 0.000000",    "draw 1 0.000000",
+                                            "tessellate drawing", "draw 2 0.000000",    "tessellate drawing",
+                                            "draw 3 0.000000",    "tessellate drawing", "tessellate drawing",
+                                            "draw 4 0.000000"};
+    EXPECT_EQ(gpu.calls, expected);
 }
 
 TEST_F(GpuBuildTest, MorphsHaveSlotsOfTheirOwnAndDrawAtTheirRatio)

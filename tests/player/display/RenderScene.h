@@ -51,6 +51,11 @@ public:
     {
         return tessellate("morph", parser, flags);
     }
+    GpuMesh* tessellateDrawing(const GraphicsCommandList&) override
+    {
+        calls.push_back("tessellate drawing");
+        return failTessellation ? nullptr : new Mesh(++tessellations);
+    }
     void drawMesh(GpuMesh& mesh, const RenderTransform& transform, const Scale9Mapping*, float ratio) override
     {
         blendCounts.push_back(transform.blendStack.count);
