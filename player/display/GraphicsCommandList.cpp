@@ -388,6 +388,13 @@ void GraphicsCommandList::appendLineStyle(SObject* node, double thicknessPixels,
     finishAppend(node);
 }
 
+void GraphicsCommandList::setExactStrokeBounds(const SRECT& measured)
+{
+    if (!measured.isEmpty())
+        m_strokeBounds = measured;
+    m_strokeBoundsInexact = false;
+}
+
 void GraphicsCommandList::appendEndFill(SObject* node)
 {
     if (beginRecord(kEndFill))

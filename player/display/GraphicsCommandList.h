@@ -136,6 +136,9 @@ public:
     int32_t miterLimit() const { return m_miterLimit; }
     int32_t maxMiterLimit() const { return m_maxMiterLimit; }
     bool strokeBoundsInexact() const { return m_strokeBoundsInexact; }
+    // The stroke bounds measured on the strokes as built, in place of the
+    // reach a miter limit allows; an empty measure keeps the reckoned ones.
+    void setExactStrokeBounds(const SRECT& measured);
     bool hasNonScalingLine() const { return m_hasNonScalingLine; }
     bool hasScalingLine() const { return m_hasScalingLine; }
 

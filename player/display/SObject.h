@@ -616,6 +616,9 @@ private:
     const GraphicsCommandList* shownDrawing() const;
     void buildDrawing(const GraphicsCommandList& drawing, RasterContext* context, const RenderTransform& transform,
                       const Scale9Mapping* scale9, bool geometryOnly, bool fillsOnly, int32_t version);
+    // Miter joints make a drawing's reckoned stroke bounds reach as far as
+    // the limit allows; these are measured on its outline built unscaled.
+    void measureDrawingStrokeBounds(GraphicsCommandList& drawing) const;
     // The drawing's mesh for the slot the GPU draws into, tessellated once
     // until the drawing changes or the renderer drops it.
     void drawDrawingOnGpu(const GraphicsCommandList& drawing, const RenderTransform& transform, const Scale9Mapping* scale9,

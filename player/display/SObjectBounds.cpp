@@ -50,8 +50,11 @@ void SObject::getLocalBounds(bool withStrokes, SRECT& out) const
     // Content before SWF 8 knows only the bounds with strokes.
     if (getSwfVersion() < kFirstVersionWithStrokePadding)
         withStrokes = true;
-    if (const GraphicsCommandList* drawing = shownDrawing())
+    if (const GraphicsCommandList* drawing = shownDrawing()) {
+        if (withStrokes && drawing->strokeBoundsInexact())
+            measureDrawingStrokeBounds(*aux().graphics);
         out = withStrokes ? drawing->strokeBounds() : drawing->fillBounds();
+    }
     else if (m_character && drawsItsCharacterBounds(m_kind))
         out = withStrokes ? m_character->bounds : m_character->edgeBounds;
 }

@@ -198,6 +198,34 @@ const GraphicsCommandList* SObject::shownDrawing() const
     }
 }
 
+void SObject::measureDrawingStrokeBounds(GraphicsCommandList& drawing) const
+{
+    REdge* edges = nullptr;
+    RColor* fills = nullptr;
+    DrawingEdgeReplay::Settings settings;
+    MATRIX::setIdentity(settings.matrix, m_player);
+    settings.displayList = getTargetDisplayList();
+    if (!settings.displayList)
+        settings.displayList = m_player->mainDisplayList();
+    settings.swfVersion = getSwfVersion();
+    DrawingEdgeReplay(m_player, &edges, &fills, settings).replay(drawing);
+    SRECT measured;
+    for (const REdge* edge = edges; edge; edge = edge->next) {
+        CURVE curve;
+        if (edge->isLine)
+            CURVE::setLine(curve, SPOINT{edge->x1, edge->y1}, SPOINT{edge->x2, edge->y2});
+        else
+            CURVE::set(curve, SPOINT{edge->x1, edge->y1}, SPOINT{edge->cx, edge->cy}, SPOINT{edge->x2, edge->y2});
+        SRECT::unionWith(measured, measured, CURVE::tightBounds(curve));
+    }
+    EdgeBuilder::freeEdges(*m_player, edges);
+    while (RColor* fill = fills) {
+        fills = fill->nextInList();
+        delete fill;
+    }
+    drawing.setExactStrokeBounds(measured);
+}
+
 void SObject::drawDrawingOnGpu(const GraphicsCommandList& drawing, const RenderTransform& transform,
                                const Scale9Mapping* scale9, GpuDrawing& gpu)
 {

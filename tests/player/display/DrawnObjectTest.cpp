@@ -9,6 +9,7 @@
 
 #include "player/display/GraphicsCommandList.h"
 #include "player/display/PointHitQuery.h"
+#include "player/display/StrokeBuilder.h"
 #include "tests/player/display/RenderScene.h"
 
 namespace coreplayer {
@@ -238,6 +239,29 @@ TEST_F(DrawnObjectTest, DrawnSpritesAndShapesAreHitByTheirDrawing)
     EXPECT_TRUE(sprite->hitTestShapes(SPOINT{int32_t(30.5 * factor), int32_t(5.5 * factor)}, nullptr));
     sprite->graphics()->clear(sprite);
     EXPECT_EQ(drawnTopAt(3.5, 10.5), nullptr) << "cleared";
+}
+
+// A 10 px square stroked 10 px wide with miter joints of limit 3: a joint
+// may reach 20 px out, the square's reach 5 px, as its round caps do.
+TEST_F(DrawnObjectTest, MiterJointsBoundADrawingWhereTheyReach)
+{
+    SObject* node = add(root(), emptySprite(), 1);
+    GraphicsCommandList* list = node->ensureGraphics();
+    list->appendLineStyle(node, 10, 0, false, StrokeBuilder::kMiterJoin, 3 * 256, 100);
+    list->appendMoveTo(node, 10, 10);
+    for (auto [x, y] : {std::pair{20, 10}, {20, 20}, {10, 20}, {10, 10}})
+        list->appendLineTo(node, x, y);
+    ASSERT_TRUE(list->strokeBoundsInexact());
+    EXPECT_EQ(list->strokeBounds().xmin, 200 - 400) << "reckoned from the limit";
+
+    SRECT bounds;
+    node->getLocalBounds(true, bounds);
+    EXPECT_FALSE(list->strokeBoundsInexact());
+    for (auto [edge, expected] : {std::pair{bounds.xmin, 100}, {bounds.ymin, 100}, {bounds.xmax, 500}, {bounds.ymax, 500}})
+        EXPECT_NEAR(edge, expected, 2);
+    node->getLocalBounds(false, bounds);
+    EXPECT_EQ(bounds.xmin, 200) << "the outline alone";
+    EXPECT_EQ(bounds.xmax, 400);
 }
 
 } // namespace
