@@ -245,7 +245,10 @@ PixelRect SObject::pixelBounds() const
     if (!concatenatedToParent(t, nullptr, true))
         return PixelRect();
     t.concat(m_matrix, nullptr);
+    // What script drew counts with its strokes; a timeline's shapes count as children.
     SRECT local;
+    if (shownDrawing())
+        getLocalBounds(true, local);
     for (const SObject* child = m_firstChild; child; child = child->m_nextSibling) {
         SRECT childBounds;
         child->computeBounds(childBounds, false, false, true);

@@ -6,6 +6,7 @@
 #include "player/display/CacheSurface.h"
 #include "player/display/ColorTransformOps.h"
 #include "player/display/DisplayList.h"
+#include "player/display/GraphicsCommandList.h"
 #include "player/display/RenderTarget.h"
 #include "player/display/RenderTransform.h"
 #include "player/display/SCharacter.h"
@@ -163,6 +164,22 @@ TEST_F(CoordinateSpacesTest, PixelBoundsInDevicePixels)
     EXPECT_EQ(none.y, 0);
     EXPECT_EQ(none.width, 0);
     EXPECT_EQ(none.height, 0);
+
+    // A 10 px square drawn by script into it: 600 twips across at scale 3.
+    SCharacter spriteRecord;
+    spriteRecord.kind = SCharacter::kSprite;
+    empty->setCharacter(&spriteRecord);
+    GraphicsCommandList* drawing = empty->ensureGraphics();
+    drawing->appendFill(empty, 0xff0000, false, 100);
+    drawing->appendMoveTo(empty, 0, 0);
+    for (auto [x, y] : {std::pair{10, 0}, {10, 10}, {0, 10}})
+        drawing->appendLineTo(empty, x, y);
+    const PixelRect square = empty->pixelBounds();
+    empty->setCharacter(nullptr);
+    EXPECT_EQ(square.x, (1600 + 500) / 16);
+    EXPECT_EQ(square.y, 500 / 16);
+    EXPECT_EQ(square.width, 38) << "600 / 16 rounded up";
+    EXPECT_EQ(square.height, 38);
 }
 
 TEST_F(CoordinateSpacesTest, PointOutsideACachedSurfaceFailsTheComposedTransform)
