@@ -1,0 +1,53 @@
+#include "api/geom/ColorTransformObject.h"
+
+#include "api/ApiIndices.h"
+#include "player/core/vm/PlayerToplevel.h"
+#include "vm/abc/Traits.h"
+#include "vm/builtins/ClassClosure.h"
+#include "vm/exec/DispatchTable.h"
+
+namespace coreplayer::api {
+
+ColorTransformObject::ColorTransformObject(razuvez::DispatchTable* dispatchTable, razuvez::VmObject* delegate)
+    : VmObject(dispatchTable, delegate)
+{
+}
+
+razuvez::VmObject* ColorTransformObject::createInstance(razuvez::ClassClosure* classObject)
+{
+    razuvez::DispatchTable* table = classObject->instanceTable();
+    const razuvez::Traits* traits = table->traits();
+    return new (TVgc::GC::collectorOf(table), traits->totalSize() - traits->nativeSize())
+        ColorTransformObject(table, classObject->prototype());
+}
+
+razuvez::Atom ColorTransformObject::construct(razuvez::CompiledFrame& frame, const Values& values)
+{
+    const razuvez::Atom transformClass
+        = PlayerToplevel::from(frame.toplevel())->apiClass(classes::zephyl_geom_ColorTransform)->toAtom();
+    const double* m = values.multipliers;
+    const double* o = values.offsets;
+    return frame.construct(transformClass, frame.toAtom(m[kRed]), frame.toAtom(m[kGreen]), frame.toAtom(m[kBlue]),
+                           frame.toAtom(m[kAlpha]), frame.toAtom(o[kRed]), frame.toAtom(o[kGreen]),
+                           frame.toAtom(o[kBlue]), frame.toAtom(o[kAlpha]));
+}
+
+ColorTransformObject::Values ColorTransformObject::values() const
+{
+    Values values{};
+    for (int channel = kRed; channel <= kAlpha; ++channel) {
+        values.multipliers[channel] = fields()[channel];
+        values.offsets[channel] = fields()[4 + channel];
+    }
+    return values;
+}
+
+void ColorTransformObject::set(const Values& values)
+{
+    for (int channel = kRed; channel <= kAlpha; ++channel) {
+        fields()[channel] = values.multipliers[channel];
+        fields()[4 + channel] = values.offsets[channel];
+    }
+}
+
+} // namespace coreplayer::api

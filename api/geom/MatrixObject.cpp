@@ -1,0 +1,42 @@
+#include "api/geom/MatrixObject.h"
+
+#include "api/ApiIndices.h"
+#include "player/core/vm/PlayerToplevel.h"
+#include "vm/abc/Traits.h"
+#include "vm/builtins/ClassClosure.h"
+#include "vm/exec/DispatchTable.h"
+
+namespace coreplayer::api {
+
+MatrixObject::MatrixObject(razuvez::DispatchTable* dispatchTable, razuvez::VmObject* delegate)
+    : VmObject(dispatchTable, delegate)
+{
+}
+
+razuvez::VmObject* MatrixObject::createInstance(razuvez::ClassClosure* classObject)
+{
+    razuvez::DispatchTable* table = classObject->instanceTable();
+    const razuvez::Traits* traits = table->traits();
+    return new (TVgc::GC::collectorOf(table), traits->totalSize() - traits->nativeSize())
+        MatrixObject(table, classObject->prototype());
+}
+
+razuvez::Atom MatrixObject::construct(razuvez::CompiledFrame& frame, const Values& values)
+{
+    const razuvez::Atom matrixClass = PlayerToplevel::from(frame.toplevel())->apiClass(classes::zephyl_geom_Matrix)->toAtom();
+    return frame.construct(matrixClass, frame.toAtom(values.a), frame.toAtom(values.b), frame.toAtom(values.c),
+                           frame.toAtom(values.d), frame.toAtom(values.tx), frame.toAtom(values.ty));
+}
+
+void MatrixObject::set(const Values& values)
+{
+    double* slots = fields();
+    slots[0] = values.a;
+    slots[1] = values.b;
+    slots[2] = values.c;
+    slots[3] = values.d;
+    slots[4] = values.tx;
+    slots[5] = values.ty;
+}
+
+} // namespace coreplayer::api
