@@ -228,6 +228,9 @@ void SObject::setGraphics(GraphicsCommandList* list)
         return;
     ensureOwnAux().graphics = list;
     delete old;
+    // The kept drawing showed the old list.
+    setDirty(kChanged);
+    releaseRenderData();
 }
 
 void SObject::setLegacyData(void* block)

@@ -544,7 +544,8 @@ public:
     // which makes it empty.
     GraphicsCommandList* graphics() const { return aux().graphics; }
     GraphicsCommandList* ensureGraphics();
-    // The node owns the list; the one it had before is deleted.
+    // The node owns the list; the one it had before is deleted, and the
+    // node is changed.
     void setGraphics(GraphicsCommandList* list);
     void setTabIndex(int32_t index);
     void clearTabIndex() { setTabIndex(-1); }

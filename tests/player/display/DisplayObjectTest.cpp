@@ -85,8 +85,10 @@ TEST_F(DisplayObjectTest, DrawingIsMadeOnceOnDemandAndReplacingItTakesTheNewOne)
     EXPECT_EQ(node()->graphics(), nullptr) << "the shared record stays without a drawing";
 
     auto* replacement = new GraphicsCommandList(n->getSwfVersion());
+    n->clearFlags(SObject::kChanged);
     n->setGraphics(replacement);
     EXPECT_EQ(n->graphics(), replacement);
+    EXPECT_TRUE(n->hasFlags(SObject::kChanged)) << "a replaced drawing is a change";
     n->setGraphics(nullptr);
     EXPECT_EQ(n->graphics(), nullptr);
 }

@@ -237,8 +237,12 @@ TEST_F(DrawnObjectTest, DrawnSpritesAndShapesAreHitByTheirDrawing)
     drawInto(sprite, {subpathAt(28, 2, {lineStep(36, 2), lineStep(36, 8), lineStep(28, 8)})}, 0x00ff00, 100, true);
     EXPECT_EQ(drawnTopAt(30.5, 5.5), sprite) << "drawn since the last paint";
     EXPECT_TRUE(sprite->hitTestShapes(SPOINT{int32_t(30.5 * factor), int32_t(5.5 * factor)}, nullptr));
+    EXPECT_EQ(drawnTopAt(17.5, 3.5), sprite);
+    sprite->setGraphics(shape->graphics()->copy(sprite));
+    EXPECT_EQ(drawnTopAt(17.5, 3.5), nullptr) << "another drawing copied in";
+    EXPECT_EQ(drawnTopAt(3.5, 3.5), sprite);
     sprite->graphics()->clear(sprite);
-    EXPECT_EQ(drawnTopAt(3.5, 10.5), nullptr) << "cleared";
+    EXPECT_EQ(drawnTopAt(3.5, 3.5), nullptr) << "cleared";
 }
 
 // A 10 px square stroked 10 px wide with miter joints of limit 3: a joint
