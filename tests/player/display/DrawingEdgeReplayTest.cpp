@@ -16,8 +16,11 @@
 #include "player/display/GraphicsCommandList.h"
 #include "player/display/Scale9Mapping.h"
 #include "player/display/ShapeEdgeWalk.h"
+#include "player/render/bitmap/BitmapFormat.h"
+#include "player/render/bitmap/SBitmapCore.h"
 #include "player/render/raster/RColor.h"
 #include "player/render/raster/REdge.h"
+#include "tests/player/display/TestMatrices.h"
 
 namespace coreplayer {
 namespace {
@@ -292,6 +295,24 @@ TEST_F(DrawingEdgeReplayTest, GradientFillsAndScale9GridsBuildAsShapesDo)
     for (const REdge* edge = edges; edge; edge = edge->next)
         tags.insert(edge->tag);
     EXPECT_EQ(tags, (std::set<uint16_t>{ShapeEdgeWalk::kMappedTag, ShapeEdgeWalk::kUnmappedTag}));
+}
+
+TEST_F(DrawingEdgeReplayTest, BitmapFillsAndTexturedTrianglesFillWithTheirBitmap)
+{
+    SBitmapCore core;
+    ASSERT_TRUE(core.createBits(bmArgb32, 4, 4, nullptr, false, true));
+    list.appendBitmapFill(nullptr, core, test::floatMatrix(20, 0, 0, 20), false, true, false);
+    square(list, 0, 0, 10, 10);
+    const double vertices[] = {20, 0, 40, 0, 20, 20};
+    const double uvt[] = {0, 0, 1, 0, 0, 1};
+    list.appendTriangles(nullptr, vertices, 6, nullptr, 0, uvt, 6, 0);
+    replay(list);
+    EXPECT_TRUE(hits(5, 5));
+    EXPECT_TRUE(hits(25, 5));
+    std::set<uint8_t> kinds;
+    for (const RColor* fill : edgeFills())
+        kinds.insert(fill->kind());
+    EXPECT_EQ(kinds, (std::set<uint8_t>{RColor::kBitmap, RColor::kTriangleBitmap}));
 }
 
 } // namespace
