@@ -45,8 +45,7 @@ FloatPoint DrawingEdgeReplay::GridProjection::project(const FloatPoint& point) c
 }
 
 DrawingEdgeReplay::DrawingEdgeReplay(CorePlayer* player, REdge** edges, RColor** fills, const Settings& settings)
-    : m_player(player),
-      m_fills(fills),
+    : m_fills(fills),
       m_firstOldFill(*fills),
       m_settings(settings),
       m_colours(fills, settings.context, settings.colorTransform, settings.matrix, settings.mapping, player),

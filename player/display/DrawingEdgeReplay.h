@@ -2,9 +2,10 @@
 
 // A script drawing replayed for the software rasterizer: its records, in
 // order, open and close fills and start and end strokes, and their segments
-// become the display object's edges and fills. A fill that is never ended,
-// or that a move, another fill or the end of the list interrupts, is closed
-// back to where its subpath began; paths and triangle lists get fill and
+// become the display object's edges and fills. A fill's outline starts at
+// the pen, so that segments drawn before it stay out of it; a fill that is
+// never ended, or that a move, another fill or the end of the list
+// interrupts, is closed back to where its subpath began; paths and triangle lists get fill and
 // line colours of their own, so that their edges neither cancel nor add to
 // the segments' under the fill rule. Under a scale-9 grid every outline is
 // built twice, tagged as a shape's: as drawn and through the grid. A clip
@@ -99,7 +100,6 @@ private:
     RColor*& fillChain() override { return *m_fills; }
     int32_t& ordinal() override { return m_colours.ordinal(); }
 
-    CorePlayer* m_player;
     RColor** m_fills;
     const RColor* m_firstOldFill;
     Settings m_settings;
