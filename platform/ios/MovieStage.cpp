@@ -21,6 +21,7 @@ namespace vyr {
 namespace {
 
 constexpr int32_t kTwipsPerPixel = 20;
+constexpr uint32_t kScript3Attribute = 0x08;
 
 // The surfaces' lock until the platform globals keep one for all players.
 TVgc::SpinLock g_surfaceLock;
@@ -103,6 +104,10 @@ bool MovieStage::load(const std::string& path, std::string& error)
             error = path + ": not a movie the player reads";
             return;
         }
+        // What the loader takes of the movie's first tag: the root movie runs
+        // script 3 when its attributes say so.
+        movie->setFileAttributes(movie->leadingFileAttributes());
+        movie->setRunsScript3((movie->fileAttributes() & kScript3Attribute) != 0);
         const coreplayer::SRECT& frame = movie->frameRect();
         if (!m_window.resize((frame.xmax - frame.xmin) / kTwipsPerPixel, (frame.ymax - frame.ymin) / kTwipsPerPixel)) {
             error = path + ": the movie's frame does not fit a window";

@@ -149,6 +149,9 @@ public:
     void setRunsScript3(bool on) { m_runsScript3 = on; }
     // The FileAttributes flags word the loader took.
     uint32_t fileAttributes() const { return m_fileAttributes; }
+    // The flags word of the image's first tag when that is a FileAttributes
+    // tag with a whole word, else 0: what the loader takes.
+    uint32_t leadingFileAttributes() const;
     void setFileAttributes(uint32_t flags) { m_fileAttributes = flags; }
     // Blocked by the platform's content hook: its tags wait for ever.
     bool contentBlocked() const { return m_contentBlocked; }

@@ -22,6 +22,8 @@ constexpr int32_t kFirstTagExaminationBytes = 35;
 constexpr int32_t kCwsSniffBytes = 4096;
 constexpr char kMovieContentType[] = "application/x-kolbrix-zephyl";
 constexpr int32_t kShowFrameTag = 1;
+constexpr int32_t kFileAttributesTag = 69;
+constexpr int32_t kFileAttributesBytes = 4;
 // The first version an LZMA-compressed movie may have.
 constexpr uint8_t kFirstLzmaVersion = 13;
 
@@ -228,6 +230,18 @@ void ScriptPlayer::readFrameHeader()
     setFirstTagPosition(m_firstTagOffset);
     m_framesLoaded = 0;
     m_headerParsed = true;
+}
+
+uint32_t ScriptPlayer::leadingFileAttributes() const
+{
+    if (!m_headerParsed)
+        return 0;
+    SwfStream scan;
+    scan.attachBlock(m_stream.block(), m_firstTagOffset, -1);
+    if (scan.readTagHeader(m_bytesLoaded, nullptr) != kFileAttributesTag
+        || scan.tagEnd() - scan.position() < kFileAttributesBytes)
+        return 0;
+    return scan.readU32();
 }
 
 void ScriptPlayer::countArrivedFrames()

@@ -128,5 +128,29 @@ TEST_F(MovieFrameCountTest, RateZeroGivesOneMillisecondAndTrailingBytesAreDroppe
     EXPECT_EQ(movie->dataBlock()->length, static_cast<int32_t>(body.size()));
 }
 
+// The loader takes the flags word of a FileAttributes tag only when it is
+// the first tag and holds all four bytes.
+TEST_F(MovieFrameCountTest, TheLeadingFileAttributesWordIsTakenWhole)
+{
+    const struct {
+        const char* tags;
+        uint32_t flags;
+    } cases[] = {
+        {"file_attributes 0x08\nframe\n", 0x08},
+        {"file_attributes 0x01000019\nframe\n", 0x01000019},
+        {"tag 69 hex:080000\nframe\n", 0},
+        {"background #ffffff\nfile_attributes 0x08\nframe\n", 0},
+        {"frame\n", 0},
+    };
+    for (const auto& c : cases) {
+        const Bytes bytes = swfbuild::MovieWriter::write(
+            swfbuild::MovieDescription::build("t.swfd", std::string("movie version 10\n") + c.tags, ".").movie);
+        ScriptPlayer* movie = newMovie();
+        EXPECT_EQ(movie->leadingFileAttributes(), 0u) << "nothing arrived yet";
+        movie->receiveBytes(bytes.data(), static_cast<int32_t>(bytes.size()), true);
+        EXPECT_EQ(movie->leadingFileAttributes(), c.flags) << c.tags;
+    }
+}
+
 } // namespace
 } // namespace coreplayer::test
