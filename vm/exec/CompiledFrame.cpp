@@ -45,11 +45,22 @@ const Multiname& CompiledFrame::name(uint32_t multinameIndex) const
     return *pool()->precomputedMultiname(int32_t(multinameIndex));
 }
 
-Multiname CompiledFrame::publicName(const char* text) const
+int32_t CompiledFrame::blockApiIndex() const
 {
     const PoolObject* block = pool();
-    const int32_t apiIndex = block->isNative() ? PoolObject::kNativeApiVersion : block->apiVersion();
-    return Multiname(m_core->publicNamespaces()->at(apiIndex), m_core->internCString(text));
+    return block->isNative() ? PoolObject::kNativeApiVersion : block->apiVersion();
+}
+
+Multiname CompiledFrame::publicName(const char* text) const
+{
+    return Multiname(m_core->publicNamespaces()->at(blockApiIndex()), m_core->internCString(text));
+}
+
+Multiname CompiledFrame::packageName(const char* package, const char* text) const
+{
+    Namespace* ns =
+        m_core->internNamespace(m_core->newNamespace(m_core->internCString(package), Namespace::kPublic, blockApiIndex()));
+    return Multiname(ns, m_core->internCString(text));
 }
 
 void CompiledFrame::pushScope(Atom value)

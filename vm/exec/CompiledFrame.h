@@ -64,6 +64,9 @@ public:
     // names have (every API version's in the builtin and API blocks), as a
     // name of its constant pool would; the text must outlive the frame's use.
     Multiname publicName(const char* text) const;
+    // The name in a package's public namespace as the block's constant pool
+    // marks it, e.g. an imported class; both texts must outlive the frame's use.
+    Multiname packageName(const char* package, const char* text) const;
 
     // ---- Scopes --------------------------------------------------------------------
 
@@ -139,6 +142,9 @@ public:
     Atom toAtom(String* value) const;
 
 private:
+    // The API version the block's public names carry.
+    int32_t blockApiIndex() const;
+
     AotFrameLink m_link;
     MethodEnv* const m_env;
     VmCore* const m_core;
