@@ -4,10 +4,8 @@
 // (lines-gradients-bitmaps.scene; `scenepng` draws it for a person, and
 // `vyr --headless --frames 4 --png DIR` writes the movie's frames).
 //
-// A pixel is wrong when a channel lies outside the range the judge's pixel
-// and its eight neighbours span, widened by 2 levels: where an edge crosses
-// a pixel the two pictures may place it a sub-pixel apart, inside a shape
-// they differ by rounding alone. Gradients are widened by a ramp step more,
+// A pixel may leave its judge's neighbourhood range (SceneJudgement.h) by 2
+// levels. Gradients are widened by a ramp step more,
 // as the rasterizer reads its ramp at a whole step where cairo interpolates
 // between steps; lines of a pixel or less by a sub-sample a sub-row. cairo
 // judges lines as the rasterizer samples them, at the anti-aliasing factor
@@ -28,6 +26,7 @@
 #include "platform/ios/MovieStage.h"
 #include "player/display/DisplayList.h"
 #include "player/display/RenderTarget.h"
+#include "tests/platform/ios/SceneJudgement.h"
 #include "tests/platform/ios/StageTestSupport.h"
 #include "tools/scene/Scene.h"
 
@@ -85,47 +84,6 @@ std::vector<int32_t> allowanceOf(const scene::Scene& described)
     return levels;
 }
 
-struct Judgement {
-    int32_t wrong = 0;
-    int32_t firstX = -1, firstY = -1;
-    uint32_t ours = 0, judged = 0;
-};
-
-Judgement judge(const scene::Picture& ours, const scene::Picture& judged, const std::vector<int32_t>& allowance,
-                const Section& section)
-{
-    Judgement result;
-    const int32_t width = ours.width;
-    for (int32_t y = section.y0; y < section.y1; ++y) {
-        for (int32_t x = 0; x < width; ++x) {
-            const size_t at = size_t(y) * size_t(width) + size_t(x);
-            bool inside = true;
-            for (int shift = 0; shift < 24 && inside; shift += 8) {
-                int32_t low = 255, high = 0;
-                for (int32_t ny = std::max(y - 1, 0); ny <= std::min(y + 1, ours.height - 1); ++ny) {
-                    for (int32_t nx = std::max(x - 1, 0); nx <= std::min(x + 1, width - 1); ++nx) {
-                        const int32_t level =
-                            int32_t(judged.pixels[size_t(ny) * size_t(width) + size_t(nx)] >> shift & 0xff);
-                        low = std::min(low, level);
-                        high = std::max(high, level);
-                    }
-                }
-                const int32_t level = int32_t(ours.pixels[at] >> shift & 0xff);
-                inside = level >= low - allowance[at] && level <= high + allowance[at];
-            }
-            if (inside)
-                continue;
-            if (result.wrong++ == 0) {
-                result.firstX = x;
-                result.firstY = y;
-                result.ours = ours.pixels[at];
-                result.judged = judged.pixels[at];
-            }
-        }
-    }
-    return result;
-}
-
 scene::Scene readScene(int32_t factor)
 {
     std::ifstream file(VYR_LINES_SCENE);
@@ -136,17 +94,6 @@ scene::Scene readScene(int32_t factor)
     EXPECT_TRUE(scene::parseScene(text.str(), described, error)) << VYR_LINES_SCENE << ": " << error;
     described.factor = factor;
     return described;
-}
-
-scene::Picture windowPicture(const host::HeadlessView& window)
-{
-    scene::Picture picture{window.width(), window.height(),
-                           std::vector<uint32_t>(size_t(window.width()) * size_t(window.height()))};
-    for (int32_t y = 0; y < window.height(); ++y) {
-        for (int32_t x = 0; x < window.width(); ++x)
-            picture.pixels[size_t(y) * size_t(window.width()) + size_t(x)] = window.pixel(x, y) | 0xff000000u;
-    }
-    return picture;
 }
 
 class LinesGradientsBitmapsMovieTest : public stagetest::StageFixture,
@@ -175,8 +122,8 @@ TEST_P(LinesGradientsBitmapsMovieTest, FramesMatchTheSceneDrawnByCairo)
             ASSERT_EQ(runTicks(frames, 2), ShellLoop::Stop::Frames) << frames.error;
         }
         SCOPED_TRACE(testing::Message() << "frame " << stage.framesShown() << ", factor " << factor);
-        const scene::Picture ours = windowPicture(window);
-        const Judgement result = judge(ours, judged, allowance, c.section);
+        const scene::Picture ours = stagetest::windowPicture(window);
+        const stagetest::Judgement result = stagetest::judgeRows(ours, judged, allowance, c.section.y0, c.section.y1);
         EXPECT_EQ(result.wrong, 0) << "first at " << result.firstX << "," << result.firstY << ": ours " << std::hex
                                    << result.ours << ", cairo's " << result.judged;
         if (result.wrong > 0) {
