@@ -58,6 +58,7 @@ BroadcastRegistry& PlayerBroadcasts::registry(BroadcastType type)
     case BroadcastType::Activate: return m_activate;
     case BroadcastType::Deactivate: return m_deactivate;
     case BroadcastType::Throttle: return m_throttle;
+    case BroadcastType::FrameLabel: return m_frameLabels;
     default: return m_allComplete;
     }
 }
@@ -111,9 +112,9 @@ void PlayerBroadcasts::dispatchFrameLabelEvents()
     for (const BroadcastRegistry::Entry& entry : m_frameLabels.snapshot()) {
         if (!m_frameLabels.stillRegistered(entry))
             continue;
-        auto* label = static_cast<FrameLabelReceiver*>(entry.receiver);
-        if (label->labelFrame() + label->sceneOffset() == label->clipCurrentFrame())
-            deliver(label, BroadcastEvent{BroadcastType::FrameLabel});
+        const FrameLabelReceiver* label = entry.receiver->frameLabel();
+        if (label && label->labelFrame() + label->sceneOffset() == label->clipCurrentFrame())
+            deliver(entry.receiver, BroadcastEvent{BroadcastType::FrameLabel});
     }
 }
 

@@ -32,8 +32,6 @@ public:
     void broadcastFrameConstructed() { broadcast(BroadcastType::FrameConstructed); }
     // "frameLabel" to each registered label whose clip stands on its frame.
     void dispatchFrameLabelEvents();
-    void addFrameLabel(FrameLabelReceiver* label) { m_frameLabels.add(label); }
-    void removeFrameLabel(FrameLabelReceiver* label) { m_frameLabels.remove(label); }
     void broadcastActivation(bool active) { broadcast(active ? BroadcastType::Activate : BroadcastType::Deactivate); }
     // A "resume" is sent only after another state: the first one, and one
     // of two in a row.

@@ -63,6 +63,20 @@ struct PointerEvent {
     const GestureEventData* gesture = nullptr;
 };
 
+// A label of a clip's timeline that hears "frameLabel" when its clip
+// reaches it: its frame counted from 1 within its scene, and the scene's
+// first frame counted from 0 in the clip (0 without a scene).
+class FrameLabelReceiver {
+public:
+    virtual int32_t labelFrame() const = 0;
+    virtual int32_t sceneOffset() const = 0;
+    // The clip's current frame counted from 1; 1 when the clip is gone or has no timeline.
+    virtual int32_t clipCurrentFrame() const = 0;
+
+protected:
+    ~FrameLabelReceiver() = default;
+};
+
 class ScriptEventReceiver {
 public:
     virtual ~ScriptEventReceiver() = default;
@@ -86,17 +100,8 @@ public:
     // The object itself, and its children, can be mouse targets.
     virtual bool mouseEnabled() const { return true; }
     virtual bool mouseChildren() const { return true; }
-};
-
-// A label of a clip's timeline that hears "frameLabel" when its clip
-// reaches it: its frame counted from 1 within its scene, and the scene's
-// first frame counted from 0 in the clip (0 without a scene).
-class FrameLabelReceiver : public ScriptEventReceiver {
-public:
-    virtual int32_t labelFrame() const = 0;
-    virtual int32_t sceneOffset() const = 0;
-    // The clip's current frame counted from 1; 1 when the clip is gone or has no timeline.
-    virtual int32_t clipCurrentFrame() const = 0;
+    // The receiver as a frame label; null for every other receiver.
+    virtual const FrameLabelReceiver* frameLabel() const { return nullptr; }
 };
 
 } // namespace coreplayer

@@ -273,7 +273,7 @@ TEST_F(BroadcastTest, AllCompleteNeedsContentThatMayHearIt)
 }
 
 // A frame label of a clip standing on the given frame.
-class LabelReceiver : public FrameLabelReceiver {
+class LabelReceiver : public ScriptEventReceiver, public FrameLabelReceiver {
 public:
     LabelReceiver(BroadcastLog& log, std::string name, int32_t frame, int32_t offset, int32_t current)
         : log(log), name(std::move(name)), frame(frame), offset(offset), current(current)
@@ -281,6 +281,7 @@ public:
     }
     bool hasListener(BroadcastType) const override { return true; }
     void dispatchBroadcast(const BroadcastEvent&) override { log.push_back(name + " frameLabel"); }
+    const FrameLabelReceiver* frameLabel() const override { return this; }
     int32_t labelFrame() const override { return frame; }
     int32_t sceneOffset() const override { return offset; }
     int32_t clipCurrentFrame() const override { return current; }
@@ -298,8 +299,10 @@ TEST_F(BroadcastTest, FrameLabelsHearTheirFrameCountedFromTheirScene)
     LabelReceiver inScene(log, "scene", 2, 5, 7);
     LabelReceiver goneClip(log, "gone", 1, 0, 1);
     LabelReceiver ahead(log, "ahead", 4, 0, 3);
+    LoggingReceiver& notALabel = receiver("other");
     for (LabelReceiver* label : {&plain, &inScene, &goneClip, &ahead})
-        broadcasts().addFrameLabel(label);
+        broadcasts().registry(BroadcastType::FrameLabel).add(label);
+    broadcasts().registry(BroadcastType::FrameLabel).add(&notALabel);
     broadcasts().dispatchFrameLabelEvents();
     EXPECT_EQ(log, (BroadcastLog{"plain frameLabel", "scene frameLabel", "gone frameLabel"}));
 }
