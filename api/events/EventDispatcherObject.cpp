@@ -308,10 +308,10 @@ bool EventDispatcherObject::willTrigger(EventDispatcherObject* self, razuvez::St
     return self->hasListenersOnFlow(self->core()->internStringObject(type), true, flow);
 }
 
-// No script class of frame labels exists yet, so no dispatcher is one.
 void EventDispatcherObject::checkFrameLabelTarget(razuvez::MethodEnv* env)
 {
-    env->toplevel()->throwTypeError(kErrFrameLabelTarget);
+    if (!targetIsA(classes::zephyl_display_FrameLabel))
+        env->toplevel()->throwTypeError(kErrFrameLabelTarget);
 }
 
 void EventDispatcherObject::updateCounters(razuvez::String* type, Registration change)
@@ -390,6 +390,10 @@ void EventDispatcherObject::updateBroadcastRegistration(razuvez::String* type, R
         BroadcastRegistry& list = player()->broadcasts().registry(BroadcastType::AllComplete);
         if (change == Registration::kAdd && !list.contains(this))
             player()->broadcasts().addAllCompleteListener(this);
+    } else if (type == constantString(kFrameLabel)) {
+        // The player reads the label's frame and clip from the label itself.
+        if (frameLabel())
+            countBroadcast(Counter::kFrameLabel, BroadcastType::FrameLabel, change);
     }
 }
 
@@ -423,6 +427,7 @@ void EventDispatcherObject::leaveBroadcastLists()
         {Counter::kActivate, BroadcastType::Activate},
         {Counter::kDeactivate, BroadcastType::Deactivate},
         {Counter::kThrottle, BroadcastType::Throttle},
+        {Counter::kFrameLabel, BroadcastType::FrameLabel},
     };
     PlayerBroadcasts& broadcasts = m_player->broadcasts();
     for (const auto& [counter, type] : lists) {
