@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "player/geom/SaturatingRound.h"
+
 namespace coreplayer {
 
 namespace {
@@ -121,7 +123,7 @@ void cubicBounds(const CubicCurve& cubic, FloatRect& out)
 
 SRECT roundedRect(const FloatRect& rect)
 {
-    const auto round = [](float v) { return static_cast<int32_t>(std::lrint(v)); };
+    const auto round = [](float v) { return saturatingRound(v); };
     return SRECT{round(rect.xmin), round(rect.xmax), round(rect.ymin), round(rect.ymax)};
 }
 

@@ -7,6 +7,7 @@
 #include "player/display/GraphicsCommandList.h"
 #include "player/display/LineStroker.h"
 #include "player/display/Scale9Mapping.h"
+#include "player/geom/SaturatingRound.h"
 
 namespace coreplayer {
 
@@ -25,7 +26,7 @@ int32_t midpoint(int32_t a, int32_t b)
 
 SPOINT rounded(const FloatPoint& p)
 {
-    return SPOINT{static_cast<int32_t>(std::lrintf(p.x)), static_cast<int32_t>(std::lrintf(p.y))};
+    return SPOINT{saturatingRound(p.x), saturatingRound(p.y)};
 }
 
 FloatPoint toFloat(const SPOINT& p)

@@ -5,6 +5,7 @@
 
 #include "player/display/CubicCurve.h"
 #include "player/display/GraphicsCommandList.h"
+#include "player/geom/SaturatingRound.h"
 #include "player/render/bitmap/SBitmapCore.h"
 
 namespace coreplayer {
@@ -196,7 +197,7 @@ void GpuDrawingConverter::cubicTo(const uint8_t* record)
     CubicApproximation pieces;
     MATRIX::setScaleFloat(pieces.measure, kCubicMeasureScale, kCubicMeasureScale);
     approximateCubic(cubic, 0, kCubicTolerance, pieces);
-    const auto round = [](float v) { return static_cast<int32_t>(std::lrintf(v)); };
+    const auto round = [](float v) { return saturatingRound(v); };
     for (int32_t i = 0; i < pieces.count; ++i) {
         const QuadraticPiece& piece = pieces.pieces[static_cast<size_t>(i)];
         m_sink.curveTo(round(piece.control.x), round(piece.control.y), round(piece.anchor.x), round(piece.anchor.y));

@@ -8,6 +8,7 @@
 #include "player/display/PathBounds.h"
 #include "player/display/PathStorage.h"
 #include "player/display/SObject.h"
+#include "player/geom/SaturatingRound.h"
 #include "player/gpu/GpuDrawing.h"
 #include "player/gpu/GpuResourceList.h"
 #include "player/render/bitmap/SharedCoreHandle.h"
@@ -34,14 +35,9 @@ uint16_t alphaTimes255(double percent)
     return static_cast<uint16_t>(std::min(percent, 100.0) * 255);
 }
 
-int32_t roundedTwips(double value)
-{
-    return static_cast<int32_t>(std::lround(value));
-}
-
 void includeValue(int32_t& low, int32_t& high, double value)
 {
-    const int32_t v = roundedTwips(value);
+    const int32_t v = saturatingRound(value);
     low = std::min(low, v);
     high = std::max(high, v);
 }
@@ -120,7 +116,7 @@ int32_t GraphicsCommandList::toTwips(double pixels)
 {
     if (std::isnan(pixels))
         return 0;
-    return roundedTwips(pixels * 20);
+    return saturatingRound(pixels * 20);
 }
 
 const uint8_t* GraphicsCommandList::record(int32_t index) const
@@ -290,11 +286,30 @@ SBitmapCore* GraphicsCommandList::recordBitmap(const uint8_t* record)
 
 void GraphicsCommandList::appendMoveTo(SObject* node, double x, double y, bool internal)
 {
+    appendMoveToTwips(node, toTwips(x), toTwips(y), internal);
+}
+
+void GraphicsCommandList::appendLineTo(SObject* node, double x, double y)
+{
+    appendLineToTwips(node, toTwips(x), toTwips(y));
+}
+
+void GraphicsCommandList::appendCurveTo(SObject* node, double cx, double cy, double ax, double ay)
+{
+    appendCurveToTwips(node, toTwips(cx), toTwips(cy), toTwips(ax), toTwips(ay));
+}
+
+void GraphicsCommandList::appendCubicTo(SObject* node, double c1x, double c1y, double c2x, double c2y, double ax,
+                                        double ay)
+{
+    appendCubicToTwips(node, toTwips(c1x), toTwips(c1y), toTwips(c2x), toTwips(c2y), toTwips(ax), toTwips(ay));
+}
+
+void GraphicsCommandList::appendMoveToTwips(SObject* node, int32_t tx, int32_t ty, bool internal)
+{
     uint32_t* words = beginRecord(kMoveTo);
     if (!words)
         return;
-    const int32_t tx = toTwips(x);
-    const int32_t ty = toTwips(y);
     storeAt<uint8_t>(words, 2, internal ? 1 : 0);
     storeAt<int32_t>(words, 4, tx);
     storeAt<int32_t>(words, 8, ty);
@@ -305,13 +320,11 @@ void GraphicsCommandList::appendMoveTo(SObject* node, double x, double y, bool i
     finishAppend(node);
 }
 
-void GraphicsCommandList::appendLineTo(SObject* node, double x, double y)
+void GraphicsCommandList::appendLineToTwips(SObject* node, int32_t tx, int32_t ty)
 {
     uint32_t* words = beginRecord(kLineTo);
     if (!words)
         return;
-    const int32_t tx = toTwips(x);
-    const int32_t ty = toTwips(y);
     storeAt<uint8_t>(words, 3, 1);
     storeAt<int32_t>(words, 4, tx);
     storeAt<int32_t>(words, 8, ty);
@@ -321,12 +334,11 @@ void GraphicsCommandList::appendLineTo(SObject* node, double x, double y)
     finishAppend(node);
 }
 
-void GraphicsCommandList::appendCurveTo(SObject* node, double cx, double cy, double ax, double ay)
+void GraphicsCommandList::appendCurveToTwips(SObject* node, int32_t tcx, int32_t tcy, int32_t tax, int32_t tay)
 {
     uint32_t* words = beginRecord(kCurveTo);
     if (!words)
         return;
-    const int32_t tcx = toTwips(cx), tcy = toTwips(cy), tax = toTwips(ax), tay = toTwips(ay);
     storeAt<int32_t>(words, 4, tcx);
     storeAt<int32_t>(words, 8, tcy);
     storeAt<int32_t>(words, 12, tax);
@@ -340,13 +352,13 @@ void GraphicsCommandList::appendCurveTo(SObject* node, double cx, double cy, dou
     finishAppend(node);
 }
 
-void GraphicsCommandList::appendCubicTo(SObject* node, double c1x, double c1y, double c2x, double c2y, double ax,
-                                        double ay)
+void GraphicsCommandList::appendCubicToTwips(SObject* node, int32_t c1x, int32_t c1y, int32_t c2x, int32_t c2y,
+                                             int32_t ax, int32_t ay)
 {
     uint32_t* words = beginRecord(kCubicTo);
     if (!words)
         return;
-    const int32_t p[6] = {toTwips(c1x), toTwips(c1y), toTwips(c2x), toTwips(c2y), toTwips(ax), toTwips(ay)};
+    const int32_t p[6] = {c1x, c1y, c2x, c2y, ax, ay};
     for (int32_t i = 0; i < 6; ++i)
         storeAt<int32_t>(words, 4 + 4 * i, p[i]);
     SRECT geometry = rectOfPoints(m_penX, m_penY, p[4], p[5]);
@@ -436,8 +448,8 @@ void GraphicsCommandList::appendPath(SObject* node, const int32_t* commands, int
     xy[coordinateCount + 1] = 0;
     // The point the script drew last, before the closing move to (0, 0).
     const int32_t lastPoint = (coordinateCount & ~1) - 2;
-    const int32_t penX = roundedTwips(xy[lastPoint]);
-    const int32_t penY = roundedTwips(xy[lastPoint + 1]);
+    const int32_t penX = saturatingRound(xy[lastPoint]);
+    const int32_t penY = saturatingRound(xy[lastPoint + 1]);
     uint32_t* words = beginRecord(kPath);
     if (!words)
         return;

@@ -90,10 +90,16 @@ public:
     // The list holds the bitmap while a record names it; clamp draws its
     // edge pixels beyond it instead of repeating it.
     void appendBitmapFill(SObject* node, SBitmapCore& bitmap, const MATRIX& matrix, bool clamp, bool smooth, bool lineFill);
+    // Pixels, each taken to twips on its own (toTwips).
     void appendMoveTo(SObject* node, double x, double y, bool internal = false);
     void appendLineTo(SObject* node, double x, double y);
     void appendCurveTo(SObject* node, double cx, double cy, double ax, double ay);
     void appendCubicTo(SObject* node, double c1x, double c1y, double c2x, double c2y, double ax, double ay);
+    // Twips already rounded, for callers that sum in twips before rounding.
+    void appendMoveToTwips(SObject* node, int32_t x, int32_t y, bool internal = false);
+    void appendLineToTwips(SObject* node, int32_t x, int32_t y);
+    void appendCurveToTwips(SObject* node, int32_t cx, int32_t cy, int32_t ax, int32_t ay);
+    void appendCubicToTwips(SObject* node, int32_t c1x, int32_t c1y, int32_t c2x, int32_t c2y, int32_t ax, int32_t ay);
     // miterLimit: the script's limit times 256; kept only for a miter joint.
     void appendLineStyle(SObject* node, double thicknessPixels, uint32_t color, bool noLine, uint32_t flags,
                          int32_t miterLimit, double alphaPercent);
@@ -142,6 +148,7 @@ public:
     bool hasNonScalingLine() const { return m_hasNonScalingLine; }
     bool hasScalingLine() const { return m_hasScalingLine; }
 
+    // Nearest twips, ties to even, held to the 32-bit range; NaN gives 0.
     static int32_t toTwips(double pixels);
     // The bitmap a bitmap fill record names; null once its owner let it go.
     static SBitmapCore* recordBitmap(const uint8_t* bitmapFillRecord);

@@ -7,6 +7,7 @@
 #include "player/display/CubicCurve.h"
 #include "player/display/PathStorage.h"
 #include "player/geom/Curve.h"
+#include "player/geom/SaturatingRound.h"
 
 namespace coreplayer {
 
@@ -14,7 +15,7 @@ namespace {
 
 int32_t rounded(float v)
 {
-    return static_cast<int32_t>(std::lrintf(v));
+    return saturatingRound(v);
 }
 
 SPOINT roundedPoint(const float* pair)

@@ -7,6 +7,7 @@
 #include "player/display/LineStroker.h"
 #include "player/display/PathStorage.h"
 #include "player/geom/Curve.h"
+#include "player/geom/SaturatingRound.h"
 
 namespace coreplayer {
 
@@ -14,7 +15,7 @@ namespace {
 
 SPOINT rounded(const FloatPoint& p)
 {
-    return SPOINT{static_cast<int32_t>(std::lrintf(p.x)), static_cast<int32_t>(std::lrintf(p.y))};
+    return SPOINT{saturatingRound(p.x), saturatingRound(p.y)};
 }
 
 FloatPoint pairAt(const float* pairs, int32_t index)

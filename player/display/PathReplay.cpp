@@ -4,6 +4,7 @@
 
 #include "player/display/CubicCurve.h"
 #include "player/display/PathStorage.h"
+#include "player/geom/SaturatingRound.h"
 #include "player/gpu/GpuPathSink.h"
 
 namespace coreplayer {
@@ -17,7 +18,7 @@ constexpr float kCubicTolerance = 4;
 
 int32_t rounded(float v)
 {
-    return static_cast<int32_t>(std::lrintf(v));
+    return saturatingRound(v);
 }
 
 FloatPoint pairAt(const float* pairs, int32_t index)

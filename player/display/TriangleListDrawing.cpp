@@ -8,6 +8,7 @@
 #include "player/display/PathEdges.h"
 #include "player/display/TriangleList.h"
 #include "player/geom/Curve.h"
+#include "player/geom/SaturatingRound.h"
 #include "player/render/raster/RColor.h"
 #include "player/render/raster/RasterContext.h"
 
@@ -17,7 +18,7 @@ namespace {
 
 SPOINT rounded(const FloatPoint& p)
 {
-    return SPOINT{int32_t(std::lrint(p.x)), int32_t(std::lrint(p.y))};
+    return SPOINT{saturatingRound(p.x), saturatingRound(p.y)};
 }
 
 void drawOutline(const SPOINT p[3], EdgeBuilder* builder, LineStroker* stroker, int32_t width, RColor* strokeFill)

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "player/display/TriangleList.h"
+#include "player/geom/SaturatingRound.h"
 #include "player/gpu/GpuDrawing.h"
 #include "player/gpu/GpuPathSink.h"
 #include "player/gpu/TriangleMeshBuilder.h"
@@ -17,7 +18,7 @@ namespace {
 
 int32_t roundedTwips(float value)
 {
-    return int32_t(std::lrint(value));
+    return saturatingRound(value);
 }
 
 void setMatrixRow(float* row, const TrianglePoint points[3], double v0, double v1, double v2)

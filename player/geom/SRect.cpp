@@ -1,5 +1,8 @@
 #include "player/geom/SRect.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "player/geom/FixedPoint.h"
 
 namespace coreplayer {
@@ -71,10 +74,13 @@ void SRECT::outset(SRECT& r, int32_t amount)
 {
     if (r.isEmpty())
         return;
-    r.xmin -= amount;
-    r.ymin -= amount;
-    r.xmax += amount;
-    r.ymax += amount;
+    const auto moved = [](int32_t edge, int64_t by) {
+        return static_cast<int32_t>(std::clamp<int64_t>(edge + by, INT32_MIN, INT32_MAX));
+    };
+    r.xmin = moved(r.xmin, -int64_t(amount));
+    r.ymin = moved(r.ymin, -int64_t(amount));
+    r.xmax = moved(r.xmax, amount);
+    r.ymax = moved(r.ymax, amount);
     if (r.xmax < r.xmin || r.ymax < r.ymin)
         r.setEmpty();
 }

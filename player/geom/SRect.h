@@ -28,8 +28,9 @@ struct SRECT {
     // scaled by r's size against from's.
     static void mapEdges(SRECT& r, const SRECT& from, const SRECT& to);
     static void interpolate(const SRECT& r0, const SRECT& r1, int32_t ratio, SRECT& out);
-    // Grows every edge outwards by amount (inwards for inset); an inverted
-    // result is empty, and empty stays empty.
+    // Grows every edge outwards by amount (inwards for inset), an edge held
+    // at the end of the 32-bit range (where script coordinates saturate);
+    // an inverted result is empty, and empty stays empty.
     static void outset(SRECT& r, int32_t amount);
     static void inset(SRECT& r, int32_t amount) { outset(r, -amount); }
     // An empty operand gives the other; out may be either operand.

@@ -153,6 +153,44 @@ TEST(GraphicsCommandList, LinePaddingByVersion)
     }
 }
 
+// Pixels to twips rounds ties to even and holds what lies beyond the 32-bit
+// range at its ends, where a plain conversion would wrap.
+TEST(GraphicsCommandList, TwipsRoundTiesToEvenAndSaturate)
+{
+    constexpr int32_t kHigh = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kLow = std::numeric_limits<int32_t>::min();
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    const struct {
+        double pixels;
+        int32_t twips;
+    } cases[] = {
+        {0.125, 2},   {0.025, 0},   {0.075, 2},        {-0.125, -2},       {0.225, 4},   {std::nan(""), 0},
+        {1e10, kHigh}, {-1e10, kLow}, {kInfinity, kHigh}, {-kInfinity, kLow}, {107374182.35, kHigh},
+        {-107374182.4, kLow},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GraphicsCommandList::toTwips(c.pixels), c.twips) << c.pixels;
+}
+
+// A stroked line out to infinity keeps its bounds at the range's end, and a
+// path's pen lands there too.
+TEST(GraphicsCommandList, BoundsOfSaturatedCoordinatesStayInRange)
+{
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    GraphicsCommandList list(10);
+    list.appendLineStyle(nullptr, 10, 0, false, 0, 768, 100);
+    list.appendLineTo(nullptr, kInfinity, -kInfinity);
+    EXPECT_EQ(list.penX(), std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(list.strokeBounds().xmax, std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(list.strokeBounds().ymin, std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(list.strokeBounds().xmin, -100);
+    const int32_t commands[2] = {1, 2};
+    const double xy[4] = {0, 0, -kInfinity, 1e12};
+    list.appendPath(nullptr, commands, 2, xy, 4, 1);
+    EXPECT_EQ(list.penX(), std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(list.penY(), std::numeric_limits<int32_t>::max());
+}
+
 TEST(GraphicsCommandList, CurveBoundsTakeTheExtremes)
 {
     GraphicsCommandList list(10);
