@@ -1,7 +1,10 @@
 #include "api/display/GraphicsObject.h"
 
 #include "api/ApiIndices.h"
+#include "api/display/DisplayObjectObject.h"
 #include "player/core/vm/PlayerToplevel.h"
+#include "player/display/GraphicsCommandList.h"
+#include "player/display/SObject.h"
 #include "vm/abc/Traits.h"
 #include "vm/builtins/ClassClosure.h"
 #include "vm/core/MethodEnv.h"
@@ -50,6 +53,36 @@ bool GraphicsObject::gcTrace(TVgc::GC* gc, size_t cursor)
 void GraphicsObject::setOwner(razuvez::VmObject* owner)
 {
     TVgc::GC::writeBarrierRC(TVgc::GC::collectorOf(this), this, &m_owner, owner);
+}
+
+SObject* GraphicsObject::ownerNode() const
+{
+    return m_owner ? static_cast<DisplayObjectObject*>(m_owner)->displayNode() : nullptr;
+}
+
+GraphicsCommandList* GraphicsObject::ensureDrawing() const
+{
+    SObject* node = ownerNode();
+    return node ? node->ensureGraphics() : nullptr;
+}
+
+void GraphicsObject::clear(GraphicsObject* self, razuvez::MethodEnv*)
+{
+    if (GraphicsCommandList* list = self->ensureDrawing())
+        list->clear(self->ownerNode());
+}
+
+// The copy is made before this drawing goes, so that copying a drawing
+// into itself keeps it.
+void GraphicsObject::copyFrom(GraphicsObject* self, GraphicsObject* source, razuvez::MethodEnv*)
+{
+    SObject* node = self->ownerNode();
+    if (!node)
+        return;
+    SObject* sourceNode = source ? source->ownerNode() : nullptr;
+    GraphicsCommandList* sourceList = sourceNode ? sourceNode->graphics() : nullptr;
+    node->setGraphics(sourceList ? sourceList->copy(node) : nullptr);
+    node->setDirty(1);
 }
 
 } // namespace coreplayer::api

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "api/display/DisplayObjectObject.h"
 #include "player/display/DisplayList.h"
 #include "player/display/GraphicsCommandList.h"
 #include "tests/api/EventTestSupport.h"
