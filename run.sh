@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the runtime in Release and runs its main program. Without
-# arguments it plays the demo movie headless and writes its frames as PNG
-# files.
+# arguments it plays the scripted demo movie headless and writes its frames
+# as PNG files.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/ensure-packages.sh
@@ -10,7 +10,7 @@ cmake --build build/release -j "$(nproc)" --target vyr
 if [ $# -eq 0 ]; then
   frames=build/release/demo-frames
   rm -rf "$frames"
-  echo "Playing the demo movie; its frames go to $frames"
-  exec build/release/platform/ios/vyr --headless --frames 120 --png "$frames" build/release/demo/demo.swf
+  echo "Playing the scripted demo movie; its frames go to $frames"
+  exec build/release/platform/ios/vyr --headless --frames 120 --png "$frames" build/release/demo/scripted.swf
 fi
 exec build/release/platform/ios/vyr "$@"

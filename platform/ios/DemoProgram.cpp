@@ -75,15 +75,6 @@ int32_t fibonacci(VmObject*, int32_t n, MethodEnv*)
 
 Atom demoInit(VmObject*, MethodEnv*) { return undefinedAtom; }
 
-// The compiled code table is filled before the block is loaded.
-void bindCompiledCode()
-{
-    demo::kDemoAbcRecordMethods[demo::methods::demo_shout] = reinterpret_cast<const void*>(&shout);
-    demo::kDemoAbcRecordMethods[demo::methods::demo_answer] = reinterpret_cast<const void*>(&answer);
-    demo::kDemoAbcRecordMethods[demo::methods::demo_fibonacci] = reinterpret_cast<const void*>(&fibonacci);
-    demo::kDemoAbcRecordMethods[demo::methods::demo_init] = reinterpret_cast<const void*>(&demoInit);
-}
-
 // The public namespace of package "demo" as the block names it.
 Namespace* demoNamespace(PoolObject* pool)
 {
@@ -108,9 +99,6 @@ std::string textOf(VmCore* core, Atom value) { return StringUtf8View(core->conve
 
 void run(VmCore* core, Toplevel* toplevel)
 {
-    bindCompiledCode();
-    static const CompiledAbcRecord* const records[] = {&demo::kDemoAbcRecord};
-    kCompiledAbcRecords = {records, 1};
     // A movie's DoABC data: version word 0, then the block's identity.
     static uint8_t stub[24] = {};
     std::copy(demo::kDemoAbcRecord.identity, demo::kDemoAbcRecord.identity + 20, stub + 4);
@@ -131,6 +119,15 @@ void run(VmCore* core, Toplevel* toplevel)
 }
 
 } // namespace
+
+const razuvez::CompiledAbcRecord* bindDemoProgram()
+{
+    demo::kDemoAbcRecordMethods[demo::methods::demo_shout] = reinterpret_cast<const void*>(&shout);
+    demo::kDemoAbcRecordMethods[demo::methods::demo_answer] = reinterpret_cast<const void*>(&answer);
+    demo::kDemoAbcRecordMethods[demo::methods::demo_fibonacci] = reinterpret_cast<const void*>(&fibonacci);
+    demo::kDemoAbcRecordMethods[demo::methods::demo_init] = reinterpret_cast<const void*>(&demoInit);
+    return &demo::kDemoAbcRecord;
+}
 
 bool runDemoProgram(VmCore* core, Toplevel* toplevel)
 {

@@ -22,6 +22,7 @@
 #include "platform/ios/CTPlayer.h"
 #include "platform/ios/DemoProgram.h"
 #include "platform/ios/MovieStage.h"
+#include "platform/ios/ScriptedDemo.h"
 #include "platform/ios/ShellLoop.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/PlayerEntryGuard.h"
@@ -29,6 +30,7 @@
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
 #include "player/swf/ScriptCoreTagHost.h"
+#include "vm/abc/CompiledAbcRecord.h"
 #include "vm/abc/PoolObject.h"
 #include "vm/builtins/BuiltinBindings.h"
 #include "vm/core/MethodInfo.h"
@@ -135,6 +137,16 @@ bool runVm(coreplayer::VyrRuntime& runtime)
     return vyr::runDemoProgram(core, toplevel);
 }
 
+// The compiled blocks the program carries, which the demo program and the
+// DoABC stubs of movies name.
+void installCompiledBlocks()
+{
+    static const razuvez::CompiledAbcRecord* records[2];
+    records[0] = vyr::bindDemoProgram();
+    records[1] = vyr::bindScriptedDemo();
+    razuvez::kCompiledAbcRecords = {records, 2};
+}
+
 // The folder of the program stands for the application's bundle folder.
 std::u16string applicationFolder()
 {
@@ -219,6 +231,7 @@ int main(int argc, char** argv)
     if (options.headless)
         installHeadlessLoop();
     vyr::ShellLoop::installStopSignals();
+    installCompiledBlocks();
     vyr::CTGlobals::install();
     coreplayer::VyrRuntime& runtime = coreplayer::VyrRuntime::instance();
     const std::u16string folder = applicationFolder();
