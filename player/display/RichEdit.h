@@ -1,8 +1,9 @@
 #pragma once
 
 // What the display object asks of the text field of an edit-text node: its
-// box, a new layout and the soft keyboard it wants. The text engine's field implements it and is set on
-// the node when the node is placed.
+// box, a new layout, the soft keyboard it wants and the style sheet it
+// formats its HTML text with. The text engine's field implements it and is
+// set on the node when the node is placed.
 
 #include <cstdint>
 
@@ -23,6 +24,11 @@ public:
     // 1 punctuation, 2 URL, 3 number, 4 contact, 5 e-mail.
     virtual int32_t softKeyboardType() const = 0;
     virtual void setSoftKeyboardType(int32_t type) = 0;
+    // The script StyleSheet attached to the field; null when none.
+    virtual const void* styleSheetObject() const = 0;
+    // The field's HTML text is set again, so that its style sheet's current
+    // styles format it and it is laid out anew.
+    virtual void reapplyStyleSheet() = 0;
 };
 
 } // namespace coreplayer
