@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "api/events/EventDispatcherObject.h"
+#include "player/media/SoundXform.h"
 
 namespace razuvez {
 class ClassClosure;
@@ -18,16 +19,6 @@ struct CSoundChannel;
 }
 
 namespace coreplayer::api {
-
-// The record of the player's sound transforms: channel gains in percent
-// (left to left, right to right, left to right, right to left) and volume.
-struct SoundXform {
-    int32_t leftToLeft = 100;
-    int32_t rightToRight = 100;
-    int32_t leftToRight = 0;
-    int32_t rightToLeft = 0;
-    int32_t volume = 100;
-};
 
 class SoundChannelObject final : public EventDispatcherObject {
 public:

@@ -32,6 +32,13 @@ ScriptThread::~ScriptThread()
     }
 }
 
+StreamSoundState* ScriptThread::streamSoundState()
+{
+    if (!m_streamSound)
+        m_streamSound = std::make_unique<StreamSoundState>();
+    return m_streamSound.get();
+}
+
 void ScriptThread::setDisplayNode(SObject* node)
 {
     TVgc::GC::writeBarrier(collector(), this, &m_displayNode, node);

@@ -5,8 +5,10 @@
 // a movie is the timeline of its own main frames.
 
 #include <cstdint>
+#include <memory>
 
 #include "player/core/util/HashTable.h"
+#include "player/swf/StreamSoundState.h"
 #include "player/swf/SwfStream.h"
 #include "vm/gc/GCFinalizedObject.h"
 
@@ -169,6 +171,9 @@ public:
     // The export of the movie, then of the host movie.
     SCharacter* findExport(const char* name) const;
 
+    // The timeline's streaming-sound state, made on first use.
+    StreamSoundState* streamSoundState();
+
 protected:
     SwfStream m_stream;
     ScriptPlayer* m_movie = nullptr;
@@ -196,6 +201,7 @@ protected:
     uint32_t m_clipEventMask = 0;
     int32_t m_codeTagStart = -1;
     HashTable m_codeTagsDone;
+    std::unique_ptr<StreamSoundState> m_streamSound;
 
 private:
     // The movie's own root object on its display list (script movies name it "root<n>").
