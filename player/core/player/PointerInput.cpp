@@ -308,6 +308,8 @@ bool PointerInput::touchMoved(const TouchEventData& data, uint8_t flags, Display
     if (state == m_touches.end())
         return false;
     state->second.data = keptOf(data);
+    if (m_dragTouchId == data.id)
+        updateDrag(m_sendX, m_sendY);
     if (flags == TouchEventData::kMoved)
         send(target, "touchMove", true, nullptr);
     // A listener may have ended the point meanwhile.
@@ -422,10 +424,31 @@ bool PointerInput::dispatchGestureEvent(PointerDisplayList& list, const GestureE
 void PointerInput::startDrag(DisplayNode* node, bool lockCenter, bool hasBounds, int32_t left, int32_t top,
                              int32_t right, int32_t bottom)
 {
+    beginDrag(node, lockCenter, hasBounds, left, top, right, bottom, m_x, m_y);
+    m_dragTouchId.reset();
+}
+
+// A touch point the player does not know starts where the pointer last was.
+void PointerInput::startTouchDrag(int32_t touchPointId, DisplayNode* node, bool lockCenter, bool hasBounds,
+                                  int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    const auto touch = m_touches.find(touchPointId);
+    const bool known = touch != m_touches.end();
+    beginDrag(node, lockCenter, hasBounds, left, top, right, bottom,
+              known ? std::lround(touch->second.data.x) : m_x, known ? std::lround(touch->second.data.y) : m_y);
+    m_dragTouchId = touchPointId;
+}
+
+void PointerInput::beginDrag(DisplayNode* node, bool lockCenter, bool hasBounds, int32_t left, int32_t top,
+                             int32_t right, int32_t bottom, double x, double y)
+{
     m_dragTarget = node;
+    m_dropOwner = node;
     m_lockCenter = lockCenter;
-    m_dragStartX = m_x;
-    m_dragStartY = m_y;
+    m_dragStartX = x;
+    m_dragStartY = y;
+    m_dragPointerX = static_cast<int32_t>(x);
+    m_dragPointerY = static_cast<int32_t>(y);
     m_bounded = hasBounds;
     if (!hasBounds) {
         std::fill(std::begin(m_bounds), std::end(m_bounds), kUnbounded);
@@ -443,6 +466,13 @@ void PointerInput::stopDrag()
     if (m_dragTarget.get())
         updateDropTarget();
     m_dragTarget = nullptr;
+    m_dragTouchId.reset();
+}
+
+void PointerInput::stopTouchDrag(int32_t touchPointId)
+{
+    if (m_dragTouchId == touchPointId)
+        stopDrag();
 }
 
 void PointerInput::updateDropTarget()
@@ -453,7 +483,7 @@ void PointerInput::updateDropTarget()
     PointerDisplayList* list = dragged->pointerList();
     if (!list)
         list = m_player.mainDisplayList();
-    m_dropTarget = list ? list->hitTestExcluding(m_x, m_y, dragged) : nullptr;
+    m_dropTarget = list ? list->hitTestExcluding(m_dragPointerX, m_dragPointerY, dragged) : nullptr;
 }
 
 void PointerInput::updateDrag(int32_t x, int32_t y)
@@ -481,6 +511,8 @@ void PointerInput::updateDrag(int32_t x, int32_t y)
         nx = tx - (sx - px);
         ny = ty - (sy - py);
     }
+    m_dragPointerX = x;
+    m_dragPointerY = y;
     double pointX = x;
     double pointY = y;
     if (m_bounded) {
@@ -523,7 +555,7 @@ std::vector<DisplayNodeRef*> PointerInput::nodeRefs()
 {
     std::vector<DisplayNodeRef*> refs = {&m_under,         &m_left.pressed,    &m_left.lastClick, &m_right.pressed,
                                          &m_right.lastClick, &m_middle.pressed, &m_middle.lastClick, &m_gestureTarget,
-                                         &m_dragTarget,      &m_dropTarget};
+                                         &m_dragTarget,      &m_dropTarget,      &m_dropOwner};
     for (TouchState* state : touchStates()) {
         refs.push_back(&state->under);
         refs.push_back(&state->began);
@@ -552,6 +584,8 @@ void PointerInput::clear()
     m_gestureTarget = nullptr;
     m_dragTarget = nullptr;
     m_dropTarget = nullptr;
+    m_dropOwner = nullptr;
+    m_dragTouchId.reset();
 }
 
 } // namespace coreplayer

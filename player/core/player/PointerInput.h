@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "player/core/player/DisplayNodeRef.h"
@@ -94,15 +95,28 @@ public:
     // A gesture keeps its target until a new one starts.
     bool dispatchGestureEvent(PointerDisplayList& list, const GestureEventData& data, bool* handled);
 
+    // One drag at a time, by the mouse or by a touch point; a new one ends
+    // the one before. Bounds are whole stage pixels.
     void startDrag(DisplayNode* node, bool lockCenter, bool hasBounds, int32_t left, int32_t top, int32_t right,
                    int32_t bottom);
+    void startTouchDrag(int32_t touchPointId, DisplayNode* node, bool lockCenter, bool hasBounds, int32_t left,
+                        int32_t top, int32_t right, int32_t bottom);
+    // Ends whatever drag is active.
     void stopDrag();
-    // The pointer moved to the stage point while dragging.
+    // Ends the drag only when that touch point leads it.
+    void stopTouchDrag(int32_t touchPointId);
+    // The pointer moved to the stage point while dragging; a touch drag
+    // follows its touch point's moves by itself.
     void updateDrag(int32_t x, int32_t y);
     DisplayNode* dragTarget() const { return m_dragTarget.get(); }
     // What lay under the pointer, the dragged node passed over, at the drag's
     // last move or its end; kept after the drag for the node's script.
     DisplayNode* dropTarget() const { return m_dropTarget.get(); }
+    // The drop target of the node's drag, when the last drag was the node's.
+    DisplayNode* dropTargetOf(const DisplayNode* dragged) const
+    {
+        return m_dropOwner.holds(dragged) ? m_dropTarget.get() : nullptr;
+    }
     // After a frame: what is under the pointer's last position is checked
     // again, so that roll-over states follow moving content.
     void recheckPointer(PointerDisplayList& list) { dispatchMouseEvent(list, kRecheck, m_x, m_y, 0, nullptr); }
@@ -135,8 +149,11 @@ private:
               bool buttonDown = false);
     void sendAlong(const Chain& chain, const char* type, DisplayNode* related, bool farEndFirst);
     bool releaseCountsAsClick(DisplayNode* target, DisplayNode* hit) const;
-    // Nothing while paused; the dragged node's list, else the player's main one.
+    // Nothing while paused; the dragged node's list, else the player's main
+    // one, at the drag's last pointer position.
     void updateDropTarget();
+    void beginDrag(DisplayNode* node, bool lockCenter, bool hasBounds, int32_t left, int32_t top, int32_t right,
+                   int32_t bottom, double x, double y);
 
     void leftDown(DisplayNode* target, int32_t clickCount, bool* handled);
     void leftUp(DisplayNode* target, DisplayNode* hit, int32_t clickCount);
@@ -191,6 +208,11 @@ private:
 
     DisplayNodeRef m_dragTarget;
     DisplayNodeRef m_dropTarget;
+    DisplayNodeRef m_dropOwner;
+    // The touch point that leads the drag; none for the mouse's.
+    std::optional<int32_t> m_dragTouchId;
+    int32_t m_dragPointerX = 0;
+    int32_t m_dragPointerY = 0;
     bool m_lockCenter = false;
     double m_dragStartX = 0;
     double m_dragStartY = 0;

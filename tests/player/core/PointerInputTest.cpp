@@ -283,6 +283,35 @@ TEST_F(PointerInputTest, BoundedDragKeepsTheObjectInItsRectangle)
     }
 }
 
+// A touch drag moves with its own touch point only, and only that point's
+// stop ends it; its drop target is its node's, no other node's.
+TEST_F(PointerInputTest, ATouchDragFollowsAndEndsWithItsOwnTouchPoint)
+{
+    auto touch = [&](int32_t id, uint8_t flags, int32_t x, int32_t y) {
+        TouchEventData data;
+        data.id = id;
+        data.stageFlags = flags;
+        data.x = static_cast<float>(x);
+        data.y = static_cast<float>(y);
+        input().dispatchTouchEvent(list, data, nullptr);
+    };
+    touch(1, TouchEventData::kBegan, 10, 10);
+    touch(2, TouchEventData::kBegan, 210, 10);
+    input().startTouchDrag(1, &a, true, false, 0, 0, 0, 0);
+    touch(2, TouchEventData::kMoved, 500, 50);
+    EXPECT_EQ(a.tx, 0) << "another point's move";
+    touch(1, TouchEventData::kMoved, 250, 50);
+    EXPECT_EQ(a.tx, 250);
+    EXPECT_EQ(a.ty, 50);
+    EXPECT_EQ(input().dropTargetOf(&a), &b);
+    EXPECT_EQ(input().dropTargetOf(&b), nullptr);
+    input().stopTouchDrag(2);
+    EXPECT_EQ(input().dragTarget(), &a);
+    input().stopTouchDrag(1);
+    EXPECT_EQ(input().dragTarget(), nullptr);
+    EXPECT_EQ(input().dropTargetOf(&a), &b) << "kept after the drag";
+}
+
 TEST_F(PointerInputTest, ADragWhoseObjectLeftTheDisplayListEnds)
 {
     input().startDrag(&a, true, false, 0, 0, 0, 0);
