@@ -39,19 +39,15 @@ razuvez::Atom displayObjectInstanceInit(razuvez::VmObject* self, razuvez::Method
 }
 
 // A sprite script makes with new gets a node of its own, showing the sprite
-// or loaded movie root its class is bound to, or its movie's script sprite.
+// or loaded movie root its class is bound to, or its movie's script sprite;
+// its named timeline children are its properties before a subclass's
+// constructor goes on.
 razuvez::Atom spriteInstanceInit(razuvez::VmObject* self, razuvez::MethodEnv* env)
 {
     constructSuper(env, self->toAtom(), {});
     auto* sprite = static_cast<SpriteObject*>(self);
-    if (sprite->displayNode())
-        return razuvez::undefinedAtom;
-    PlayerVmCore* core = PlayerToplevel::from(env->toplevel())->playerCore();
-    SCharacter* bound = core->boundCharacterOf(self->traits());
-    if (bound && bound->kind != SCharacter::kSprite && bound->kind != SCharacter::kMovieRoot)
-        bound = nullptr;
-    if (SObject* node = core->createDisplayObjectForClass(self, bound, nullptr))
-        sprite->bindDisplayNode(node);
+    sprite->bindSpriteNode(env);
+    SpriteObject::constructChildren(sprite, env);
     return razuvez::undefinedAtom;
 }
 

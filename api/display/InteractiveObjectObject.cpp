@@ -159,7 +159,7 @@ void InteractiveObjectObject::setDoubleClickEnabled(InteractiveObjectObject* sel
 bool InteractiveObjectObject::getTabEnabled(InteractiveObjectObject* self, razuvez::MethodEnv*)
 {
     SObject* node = self->displayNode();
-    return node && node->getScriptBoolProperty(SObject::ScriptBool::kTabEnabled, false);
+    return node && node->getScriptBoolProperty(SObject::ScriptBool::kTabEnabled, self->defaultTabEnabled());
 }
 
 void InteractiveObjectObject::setTabEnabled(InteractiveObjectObject* self, bool value, razuvez::MethodEnv* env)

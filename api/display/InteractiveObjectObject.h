@@ -33,6 +33,8 @@ public:
     bool gcTrace(TVgc::GC* gc, size_t cursor) override;
 
     void setButtonVariable(ButtonVariable which, bool value);
+    // What tabEnabled reads while script never set it.
+    virtual bool defaultTabEnabled() const { return false; }
     // What the platform's keyboard logic keeps in view, whole pixels: the
     // script's area of interest, else the object's stage bounds.
     bool softKeyboardAreaInPixels(SRECT& out) const;

@@ -131,6 +131,9 @@ public:
     // The kind follows the record, -1 without one; owned records are freed
     // by the node (kOwnsCharacter).
     void setCharacter(SCharacter* character);
+    // A node whose record its script class refuses is marked as what the
+    // class expected before the player gives up on the movie.
+    void setKind(int32_t kind) { m_kind = kind; }
     SObject* parent() const override { return m_parent; }
     SObject* nextSibling() const { return m_nextSibling; }
     SObject* firstChild() const { return m_firstChild; }

@@ -60,6 +60,18 @@ void PlayerToplevel::byteArrayCreated(razuvez::ByteArrayObject* object)
     std::memcpy(array.dataPointer(), character->data, size_t(character->dataLength));
 }
 
+SCharacter* PlayerToplevel::findSymbolForClass(razuvez::Traits* traits, int32_t wantedKind)
+{
+    SCharacter* character = playerCore()->boundCharacterOf(traits);
+    if (!character || wantedKind == kAnyKind)
+        return character;
+    const int32_t kind =
+        character->kind == SCharacter::kMovieRoot ? int32_t(SCharacter::kSprite) : int32_t(character->kind);
+    if (kind != wantedKind)
+        playerCore()->abortOnInvalidSwf(this);
+    return character;
+}
+
 razuvez::VmObject* PlayerToplevel::workerDomainClass() { return apiClass(api::classes::zephyl_system_WorkerDomain); }
 
 void PlayerToplevel::setCodeContext(PlayerCodeContext* context)

@@ -18,6 +18,7 @@ namespace coreplayer {
 class PlayerCodeContext;
 class PlayerMovie;
 class PlayerVmCore;
+struct SCharacter;
 
 class PlayerToplevel : public razuvez::Toplevel {
 public:
@@ -70,6 +71,14 @@ public:
     razuvez::String* decodeSystemCodePage(const uint8_t* bytes, uint32_t length) override;
     razuvez::String* readMultiByte(uint32_t codePage, uint32_t length, razuvez::DataInput& input) override;
     void writeMultiByte(uint32_t codePage, razuvez::String* value, razuvez::DataOutput& output) override;
+
+    // The character bound to the class of the instance traits, or to its
+    // nearest base class that has one, in any movie; null when none is.
+    // Bound to a character of another kind than the one wanted (a loaded
+    // movie's root counting as a sprite), the player aborts with
+    // InvalidSWFError 2136.
+    static constexpr int32_t kAnyKind = -1;
+    SCharacter* findSymbolForClass(razuvez::Traits* traits, int32_t wantedKind);
 
     // An instance of a class bound to an embedded binary-data character
     // starts with a copy of the character's bytes.

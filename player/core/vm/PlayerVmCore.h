@@ -193,6 +193,9 @@ public:
     // The character bound to the class of the instance traits, or to its
     // nearest base class that has one, in any movie; null when none is.
     SCharacter* boundCharacterOf(razuvez::Traits* traits) const;
+    // Content whose characters contradict its classes: the player stops its
+    // scripts and InvalidSWFError 2136 names the calling movie's URL.
+    [[noreturn]] void abortOnInvalidSwf(razuvez::Toplevel* toplevel);
 
     // The call-stack sampler, with the player's pseudo frames registered
     // and enabled as the platform's settings say.

@@ -399,6 +399,15 @@ SCharacter* PlayerVmCore::characterForClassName(ScriptMovie* movie, const char* 
     return character;
 }
 
+void PlayerVmCore::abortOnInvalidSwf(razuvez::Toplevel* toplevel)
+{
+    m_player->setAborting(true);
+    MovieScriptEnv* env = innermostMovieEnv();
+    const char* url = env ? env->movie()->url() : nullptr;
+    throwFormattedError(PlayerToplevel::from(toplevel)->apiClass(api::classes::zephyl_errors_InvalidSWFError),
+                        kErrInvalidSwf, {newStringFromUtf8CString(url ? url : "")});
+}
+
 SCharacter* PlayerVmCore::boundCharacterOf(razuvez::Traits* traits) const
 {
     for (; traits; traits = traits->base()) {

@@ -496,7 +496,9 @@ TEST_F(MovieBindingTest, ScriptMadeDisplayObjectsGetPlacedNodes)
     EXPECT_TRUE(player->aborting());
 }
 
-// The double's records belong to no movie, so the nodes get no timeline.
+// A sprite class finds the sprite bound to it, or none, and its node shows
+// that or the movie's script sprite. The double's records belong to no
+// movie, so the nodes get no timeline: new of the class then refuses them.
 TEST_F(MovieBindingTest, NewOfASpriteClassPlacesANodeOfItsBoundSpriteOrOfTheMoviesScriptSprite)
 {
     load(classes.stub());
@@ -508,16 +510,26 @@ TEST_F(MovieBindingTest, NewOfASpriteClassPlacesANodeOfItsBoundSpriteOrOfTheMovi
                                      toplevel->apiClass(api::classes::zephyl_display_Sprite)};
     const SCharacter* shown[2] = {&movie.characters[5], &movie.characters[SCharacter::kScriptSpriteId]};
     for (int i = 0; i < 2; ++i) {
-        api::SpriteObject* made = nullptr;
+        auto* classObject = static_cast<razuvez::ClassClosure*>(classes[i]);
+        razuvez::VmObject* made = classObject->createInstance();
+        SObject* node = nullptr;
         const RaisedError error = raised([&] {
             CodeContextScope scope(core, core->movieScriptEnv(&movie)->codeContext());
-            razuvez::Atom argv[1] = {classes[i]->toAtom()};
-            made = static_cast<api::SpriteObject*>(razuvez::atomObject(classes[i]->construct(0, argv)));
+            SCharacter* bound = toplevel->findSymbolForClass(classObject->instanceTraits(), SCharacter::kSprite);
+            node = core->createDisplayObjectForClass(made, bound, nullptr);
         });
         ASSERT_FALSE(error.raised) << error.text;
-        ASSERT_NE(made->displayNode(), nullptr) << i;
-        EXPECT_EQ(made->displayNode()->character(), shown[i]) << i;
-        EXPECT_EQ(made->displayNode()->getScriptObject(), made) << i;
+        ASSERT_NE(node, nullptr) << i;
+        EXPECT_EQ(node->character(), shown[i]) << i;
+        EXPECT_EQ(node->getScriptObject(), made) << i;
+        player->setAborting(false);
+        const RaisedError refused = raised([&] {
+            CodeContextScope scope(core, core->movieScriptEnv(&movie)->codeContext());
+            razuvez::Atom argv[1] = {classes[i]->toAtom()};
+            classes[i]->construct(0, argv);
+        });
+        EXPECT_EQ(refused.text, "InvalidSWFError: Error #2136") << i;
+        EXPECT_TRUE(player->aborting()) << i;
     }
 }
 
@@ -712,14 +724,14 @@ TEST_F(MovieBindingTest, NewOfTheDocumentClassOfALoadedMoviePlacesAPrivateCopyOf
     MovieScriptEnv* env = core->movieScriptEnv(&movie);
     razuvez::VmObject* clipClass = env->classOfCharacter(&movie.rootRecord);
     ASSERT_NE(clipClass, nullptr);
-    api::SpriteObject* made = nullptr;
+    auto* classObject = static_cast<razuvez::ClassClosure*>(clipClass);
+    SObject* node = nullptr;
     const RaisedError error = raised([&] {
         CodeContextScope scope(core, env->codeContext());
-        razuvez::Atom argv[1] = {clipClass->toAtom()};
-        made = static_cast<api::SpriteObject*>(razuvez::atomObject(clipClass->construct(0, argv)));
+        SCharacter* bound = toplevel->findSymbolForClass(classObject->instanceTraits(), SCharacter::kSprite);
+        node = core->createDisplayObjectForClass(classObject->createInstance(), bound, nullptr);
     });
     ASSERT_FALSE(error.raised) << error.text;
-    SObject* node = made->displayNode();
     ASSERT_NE(node, nullptr);
     const SCharacter* shown = node->character();
     EXPECT_NE(shown, &movie.rootRecord);

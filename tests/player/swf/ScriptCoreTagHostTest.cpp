@@ -264,9 +264,10 @@ TEST_F(ScriptCoreTagHostTest, TheRootMovieIsTheHostsRoot)
 constexpr const char* kOutline = "shape 1\n  fill solid #ff0000\n  move 0 0\n  fill0 1\n  to 20px 0\n  to 20px 20px\n  to 0 0\nend\n";
 
 // The frame's queued actions make what the timeline placed, parents before
-// children and siblings by depth, whatever the placing order; each object
-// hears "added" and, on the stage, "addedToStage"; a named child is its
-// parent's property, an automatically named one is not.
+// children and siblings by depth, whatever the placing order; a sprite's
+// constructor makes its children first, so each hears "added" and, on the
+// stage, "addedToStage" before its parent; a named child is its parent's
+// property, an automatically named one is not.
 TEST_F(ScriptCoreTagHostTest, PlacedObjectsAreMadeByTheFramesQueuedActionsInTreeOrder)
 {
     ScriptPlayer* movie = shownMovieWith(std::string(kOutline) + "sprite 5\n  frame\nend\n"
@@ -293,9 +294,9 @@ TEST_F(ScriptCoreTagHostTest, PlacedObjectsAreMadeByTheFramesQueuedActionsInTree
     std::string automatic;
     ASSERT_TRUE(unnamed->instanceName(automatic));
     EXPECT_EQ(host->events.journal,
-              (std::vector<std::string>{"added root1", "addedToStage root1", "added first", "addedToStage first",
-                                        "added holder", "addedToStage holder", "added inner", "addedToStage inner",
-                                        "added " + automatic, "addedToStage " + automatic}));
+              (std::vector<std::string>{"added first", "addedToStage first", "added inner", "addedToStage inner",
+                                        "added " + automatic, "addedToStage " + automatic, "added holder",
+                                        "addedToStage holder", "added root1", "addedToStage root1"}));
     EXPECT_EQ(player->queuedActions().pendingConstructions(), 0);
     MovieScriptEnv* env = core->movieScriptEnv(&movie->scriptSide());
     razuvez::VmObject* movieClip = toplevel->apiClass(api::classes::zephyl_display_MovieClip);
@@ -313,7 +314,7 @@ TEST_F(ScriptCoreTagHostTest, PlacedObjectsAreMadeByTheFramesQueuedActionsInTree
 }
 
 // A symbol class that is no DisplayObject is TypeError 2022, reported; its
-// object gets no script object and the rest of the queue is made.
+// object gets no script object, and its siblings and parent are made.
 TEST_F(ScriptCoreTagHostTest, AClassThatIsNoDisplayObjectIsTypeError2022AndTheQueueGoesOn)
 {
     std::string console;
@@ -330,7 +331,7 @@ TEST_F(ScriptCoreTagHostTest, AClassThatIsNoDisplayObjectIsTypeError2022AndTheQu
     EXPECT_NE(console.find("TypeError: Error #2022"), std::string::npos) << console;
     EXPECT_EQ(core->constructingObject(), nullptr);
     EXPECT_EQ(host->events.journal,
-              (std::vector<std::string>{"added root1", "addedToStage root1", "added after", "addedToStage after"}));
+              (std::vector<std::string>{"added after", "addedToStage after", "added root1", "addedToStage root1"}));
 }
 
 // A timeline sprite of a class that is no MovieClip stops; a MovieClip plays.
