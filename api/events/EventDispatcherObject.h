@@ -134,6 +134,9 @@ public:
     // False when a listener prevented the default; an event dispatched once
     // already, or one the player refuses now, is not dispatched.
     static bool dispatchEventFunction(EventDispatcherObject* self, EventObject* event, razuvez::MethodEnv* env);
+    // The script half's dispatchEvent: an event that was dispatched once
+    // goes out again as its clone; TypeError 1009 for none.
+    static bool dispatchEvent(razuvez::VmObject* self, EventObject* event, razuvez::MethodEnv* env);
 
     // ---- ScriptEventReceiver ----------------------------------------------------------
 

@@ -30,6 +30,7 @@
 #include "vm/core/StackTrace.h"
 #include "vm/core/String.h"
 #include "vm/core/TryFrame.h"
+#include "vm/exec/AotHelpers.h"
 #include "vm/gc/TelemetrySpan.h"
 
 namespace coreplayer::api {
@@ -156,6 +157,19 @@ bool EventDispatcherObject::hasListenersOnFlow(razuvez::String* type, bool check
             return true;
     }
     return false;
+}
+
+bool EventDispatcherObject::dispatchEvent(razuvez::VmObject* self, EventObject* event, razuvez::MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    if (!event)
+        razuvez::aotThrowNullReference(env);
+    if (event->target()) {
+        const razuvez::Atom copy = frame.callProperty(frame.publicName("clone"), event->toAtom());
+        event = razuvez::isObjectAtom(copy) && !razuvez::isNull(copy) ? static_cast<EventObject*>(razuvez::atomObject(copy))
+                                                                      : nullptr;
+    }
+    return dispatchEventFunction(static_cast<EventDispatcherObject*>(self), event, env);
 }
 
 bool EventDispatcherObject::dispatchEventFunction(EventDispatcherObject* self, EventObject* event,

@@ -67,20 +67,6 @@ Atom eventDispatcherInstanceInit(razuvez::VmObject* self, Atom target, razuvez::
     return razuvez::undefinedAtom;
 }
 
-// An event that was dispatched once goes out again as its clone.
-bool dispatchEvent(razuvez::VmObject* self, EventObject* event, razuvez::MethodEnv* env)
-{
-    razuvez::CompiledFrame frame(env);
-    if (!event)
-        razuvez::aotThrowNullReference(env);
-    if (event->target()) {
-        const Atom copy = frame.callProperty(frame.publicName("clone"), event->toAtom());
-        event = razuvez::isObjectAtom(copy) && !razuvez::isNull(copy) ? static_cast<EventObject*>(razuvez::atomObject(copy))
-                                                                      : nullptr;
-    }
-    return EventDispatcherObject::dispatchEventFunction(static_cast<EventDispatcherObject*>(self), event, env);
-}
-
 // "[object " and the receiver's class name, as Object's prototype writes it.
 razuvez::String* eventDispatcherToString(razuvez::VmObject* self, razuvez::MethodEnv* env)
 {
@@ -168,7 +154,7 @@ const ApiBindings kEventBindings{
         compiled<&classesScriptInit<classes::zephyl_events_EventDispatcher>>(methods::EventDispatcher_as_init),
         compiled<&emptyClassInit>(methods::zephyl_events_EventDispatcher_cinit),
         compiled<&eventDispatcherInstanceInit>(methods::zephyl_events_EventDispatcher_iinit),
-        compiled<&dispatchEvent>(methods::zephyl_events_EventDispatcher_dispatchEvent),
+        compiled<&EventDispatcherObject::dispatchEvent>(methods::zephyl_events_EventDispatcher_dispatchEvent),
         compiled<&eventDispatcherToString>(methods::zephyl_events_EventDispatcher_toString),
         compiled<&classesScriptInit<classes::zephyl_events_Event>>(methods::Event_as_init),
         compiled<&eventClassInit>(methods::zephyl_events_Event_cinit),
