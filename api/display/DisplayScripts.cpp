@@ -111,13 +111,11 @@ const ApiBindings kDisplayBindings{
         compiled<&emptyClassInit>(methods::zephyl_display_Shape_cinit),
         compiled<&emptyClassInit>(methods::zephyl_display_DisplayObjectContainer_cinit),
         compiled<&emptyClassInit>(methods::zephyl_display_Sprite_cinit),
-        compiled<&emptyClassInit>(methods::zephyl_display_Stage_cinit),
         compiled<&emptyClassInit>(methods::zephyl_display_MovieClip_cinit),
         compiled<&displayObjectInstanceInit>(methods::zephyl_display_DisplayObject_iinit),
         compiled<&superOnlyInstanceInit>(methods::zephyl_display_Shape_iinit),
         compiled<&superOnlyInstanceInit>(methods::zephyl_display_DisplayObjectContainer_iinit),
         compiled<&spriteInstanceInit>(methods::zephyl_display_Sprite_iinit),
-        compiled<&superOnlyInstanceInit>(methods::zephyl_display_Stage_iinit),
         compiled<&superOnlyInstanceInit>(methods::zephyl_display_MovieClip_iinit),
     },
     {

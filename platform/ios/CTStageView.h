@@ -55,6 +55,8 @@ public:
     // the owner attaches the view to its display list again. False, logged,
     // when GL could not follow.
     bool windowResized();
+    // The window takes the size, then the view follows it.
+    bool resizeContent(int32_t width, int32_t height) override { return m_window.resize(width, height) && windowResized(); }
     // Whether a present failed since the last call: the owner then
     // invalidates the whole stage, so that the next frame paints and uploads
     // every row.

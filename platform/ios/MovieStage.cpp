@@ -50,21 +50,6 @@ bool readFile(const std::string& path, std::vector<uint8_t>& out, std::string& e
     return true;
 }
 
-// Newer movies turn anti-aliasing and bitmap smoothing off only at the
-// lowest quality; older ones with a timeline of their own keep them off
-// unless the best quality was asked for.
-void chooseQualityFlags(coreplayer::StageSettings& settings, const coreplayer::ScriptPlayer& movie,
-                        const coreplayer::CorePlayer& player)
-{
-    if (movie.swfVersion() > 7) {
-        settings.qualityFlagA = player.quality() == 0;
-        settings.qualityFlagB = player.bestQuality();
-    } else {
-        settings.qualityFlagA = movie.frameCount() >= 2 && !player.bestQuality();
-        settings.qualityFlagB = false;
-    }
-}
-
 } // namespace
 
 MovieStage::MovieStage(CTPlayer& player, host::HeadlessView& window, coreplayer::TagDispatchHost& tagHost)
@@ -120,13 +105,7 @@ bool MovieStage::load(const std::string& path, std::string& error)
         m_player.displayLists().add(list);
         list->attachView(m_view.get());
         list->setRootMovie(movie);
-        coreplayer::StageMatrixRequest request;
-        request.frame = frame;
-        request.view = m_view->contentRect();
-        // The quality level is the log2 of the anti-aliasing factor.
-        request.shift = m_player.quality();
-        chooseQualityFlags(list->stageSettings(), *movie, m_player);
-        list->computeStageMatrix(request);
+        list->applyViewResize(coreplayer::DisplayList::kResizeOnly);
         movie->setDisplayList(list);
         movie->setLevel(0);
         movie->seekToFrame(0, false);
@@ -179,8 +158,6 @@ bool MovieStage::catchUp(std::string& error)
 bool MovieStage::showFrame(std::string& error)
 {
     auto body = [this] {
-        // Script that asked for a render event changes the stage before it is drawn.
-        m_player.broadcasts().broadcastRender();
         m_held.list->renderFrame();
         // A frame the view could not present is painted whole next time.
         if (m_view->takeFullRedraw())

@@ -84,6 +84,21 @@ public:
     // drawing that is not at that scale already.
     void deviceScale(double out[2]) const;
 
+    // ---- Stage view (DisplayListStageView.cpp) ------------------------------------------
+
+    // What follows a recomputed view.
+    enum ViewResizeMode : int32_t { kResizeOnly = 0, kResizeAndRender = 1, kResizeAndInvalidate = 2 };
+    // The view changed size or a presentation setting changed: the stage
+    // size is updated, then the stage matrix is computed from the shown
+    // movie's frame (the player's stage rectangle in full screen) into the
+    // view's content, and the view is rendered or invalidated.
+    void applyViewResize(int32_t mode);
+    // The stage size scripts see: the movie's frame outside the unscaled
+    // mode, else the view's content over its content scale. A new size in
+    // the unscaled mode is announced to the stage's script object; the focus
+    // rectangle follows either way.
+    void updateStageSize();
+
     // ---- View and queries ----------------------------------------------------------
 
     // The stage target draws into the view's surface (nothing without a
@@ -333,6 +348,10 @@ private:
     void fitIntoBackBuffer(const SRECT& pixels, int32_t shift, bool isFloat, float& fa, float& fd, int32_t& a, int32_t& d,
                            int32_t& tx, int32_t& ty);
     bool linearPartDiffers(const MATRIX& next);
+    // Stage view steps (DisplayListStageView.cpp).
+    void chooseQualityFlags();
+    SRECT shownFrame() const;
+    void announceStageResize();
     void storePointer(void* slot, const void* value);
     // The changed-bounds walk; false once the list overflowed.
     bool addChangedBounds(SObject* node, int32_t depth);

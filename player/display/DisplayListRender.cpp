@@ -64,6 +64,9 @@ void addBars(EdgeBuilder& builder, const SRECT& r, int32_t w)
 
 void DisplayList::renderFrame()
 {
+    // Script that asked for a render event changes the stage before it is drawn.
+    if (m_player)
+        m_player->broadcasts().broadcastRender();
     m_rendering = true;
     resetTelemetryRegions();
     calculate();

@@ -62,6 +62,9 @@ public:
     // drops the lock once its conditions (full screen among them) no
     // longer hold.
     virtual bool mouseLocked() { return false; }
+    // The view takes a new content size in pixels, as when the device
+    // turns; false when it cannot. Its platform bitmap may then be a new one.
+    virtual bool resizeContent(int32_t width, int32_t height) { return false; }
 };
 
 } // namespace coreplayer

@@ -51,6 +51,19 @@ struct StageSettings {
     int32_t qualityFlags = 0;
     uint8_t rasterSettings = 0;
     bool rasterSettingsChanged = false;
+
+    // The stage's default context menu is offered.
+    bool showDefaultContextMenu = true;
+    // A stage size the platform fixes for newer content, pixels; 0: none.
+    int32_t explicitStageWidth = 0;
+    int32_t explicitStageHeight = 0;
+    // Window pixels per stage pixel, then the page's zoom around the stage.
+    float contentScaleRecord[3] = {1.0f, 1.0f, 1.0f};
+    // The stage size scripts see, pixels, from the last size update; known
+    // once a size came from the view in the unscaled mode.
+    int32_t stageWidth = 0;
+    int32_t stageHeight = 0;
+    bool stageSizeKnown = false;
 };
 
 // What the player's view-resize logic hands a display list for a new stage

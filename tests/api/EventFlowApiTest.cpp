@@ -236,14 +236,20 @@ TEST_F(SandboxedFlowTest, RenderIsHeardAfterAnInvalidationByCodeOfTheRegistering
 
 // The stage hears the events of every sandbox's objects: of those, only
 // listeners whose code may reach the target's are called; its own events
-// reach all of its listeners.
+// reach all of its listeners. The stage belongs to a third sandbox that
+// lets both in, so that code of either may listen on it, and shares access
+// both ways with the tree's, so that the tree's events reach it.
 TEST_F(SandboxedFlowTest, TheStageCallsOnlyListenersWhoseCodeMayReachTheTarget)
 {
     showTree();
     movie->setSecurityContext(sandbox("http://127.0.0.1/tree.swf"));
     SandboxedMovie other(sandbox("http://127.0.0.2/other.swf"));
+    SandboxedMovie owner(sandbox("http://127.0.0.3/owner.swf"));
+    for (const char* url : {"http://127.0.0.1/tree.swf", "http://127.0.0.2/other.swf"})
+        owner.context->addGrant(UrlResolution::fromString(url, nullptr), false);
+    movie->securityContext()->addGrant(UrlResolution::fromString("http://127.0.0.3/owner.swf", nullptr), false);
     PlayerCodeContext* treeCode = core->movieScriptEnv(&movie->scriptSide())->codeContext();
-    razuvez::VmObject* stage = hold(core->createStageObject(treeCode, movie->displayList()));
+    razuvez::VmObject* stage = hold(core->createStageObject(codeOf(owner), movie->displayList()));
     ASSERT_NE(stage, nullptr);
     names[stage] = "stage";
     {

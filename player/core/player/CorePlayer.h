@@ -211,7 +211,14 @@ public:
     // interval, and the count of running frame timers.
     int32_t frameInterval() const { return m_frameInterval; }
     double movieFrameInterval() const { return m_movieFrameInterval; }
-    void setMovieFrameInterval(double ms) { m_movieFrameInterval = ms; }
+    // The rate follows: 1000 / ms, 0 without an interval.
+    void setMovieFrameInterval(double ms);
+    // Frames per second, as the movie declared it or script set it.
+    double frameRate() const { return m_frameRate; }
+    // Script's rate, held within 0.01 and 1000, with its interval; a running
+    // frame timer restarts for it. A rate that is not a number keeps the
+    // current one.
+    void setFrameRate(double rate);
     bool movieRunning() const { return m_movieRunning; }
     void setMovieRunning(bool on) { m_movieRunning = on; }
     int32_t timerRunning() const { return m_timerRunning; }
@@ -597,7 +604,8 @@ public:
     // A write that changes the object marks it as modified by script.
     void setPropertyByIndex(SObject* node, int32_t index, double value);
     // The names of the quality settings, case ignored; false for a name
-    // that is none of them, which changes nothing.
+    // that is none of them, which changes nothing. A name found recomputes
+    // the main display list's view.
     bool setQualityByName(const char* name);
     // Set by every read of the mouse position in an object's space.
     bool mousePositionQueried() const { return m_mousePositionQueried; }
@@ -845,6 +853,7 @@ private:
     bool m_throttled = false;
     int32_t m_frameInterval = 0;
     double m_movieFrameInterval = 0;
+    double m_frameRate = 0;
     bool m_movieRunning = false;
     int32_t m_timerRunning = 0;
     FrameClock m_frameClock;

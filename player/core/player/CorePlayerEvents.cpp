@@ -1,5 +1,6 @@
 #include "player/core/player/CorePlayer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +23,8 @@ constexpr int32_t kShortestTransferFrame = 21;
 constexpr int32_t kThrottledInterval = 250;
 constexpr int32_t kPlatformTimerArgument = 400;
 constexpr double kThrottledFrameRate = 4;
+constexpr double kSlowestFrameRate = 0.01;
+constexpr double kFastestFrameRate = 1000;
 // The log file of the player's life events: pauses, resumptions, threads.
 constexpr int32_t kLifeEventsCategory = 2;
 
@@ -264,6 +267,24 @@ void CorePlayer::unthrottle()
     m_throttled = false;
     restartFrameTimer(m_frameInterval);
     m_broadcasts.broadcastThrottle("resume", movieFrameRate());
+}
+
+void CorePlayer::setMovieFrameInterval(double ms)
+{
+    m_movieFrameInterval = ms;
+    m_frameRate = ms > 0 ? 1000.0 / ms : 0;
+}
+
+void CorePlayer::setFrameRate(double rate)
+{
+    if (std::isnan(rate))
+        return;
+    m_frameRate = std::clamp(rate, kSlowestFrameRate, kFastestFrameRate);
+    m_movieFrameInterval = 1000.0 / m_frameRate;
+    if (m_timerRunning < 1 || m_throttled)
+        return;
+    m_frameInterval = static_cast<int32_t>(std::lround(m_movieFrameInterval));
+    restartFrameTimer(m_frameInterval);
 }
 
 double CorePlayer::movieFrameRate() const

@@ -298,7 +298,7 @@ bool CorePlayer::setQualityByName(const char* name)
         m_bestQuality = entry.word & kQualityBest;
         m_linearQuality = entry.word & kQualityLinear;
         if (m_mainDisplayList)
-            m_mainDisplayList->setNeedsCalc();
+            m_mainDisplayList->applyViewResize(DisplayList::kResizeAndInvalidate);
         return true;
     }
     return false;

@@ -44,6 +44,8 @@ constexpr Entry kEntries[] = {
     {2047, "Security sandbox violation: %1: %2 cannot access %3."},
     {2048, "Security sandbox violation: %1 cannot load data from %2."},
     {2049, "Security sandbox violation: %1 cannot upload data to %2."},
+    {2070, "Security sandbox violation: caller %1 cannot access Stage owned by %2."},
+    {2071, "The Stage class does not implement this property or method."},
     {2078, "The name property of a Timeline-placed object cannot be modified."},
     {2085, "Parameter %1 must be non-empty string."},
     {2086, "A setting in the mms.cfg file prohibits this FileReference request."},
@@ -65,6 +67,7 @@ constexpr Entry kEntries[] = {
     {2148, "SWF file %1 cannot access local resource %2. Only local-with-filesystem and trusted local SWF files may "
             "access local resources."},
     {2150, "An object cannot be added as a child to one of it's children (or children's children, etc.)."},
+    {2152, "Full screen mode is not allowed."},
     {2159, "The SharedObject Object is invalid."},
     {2174, "Only one download, upload, load or save operation can be active at a time on each FileReference."},
     {2176, "Certain actions, such as those that display a pop-up window, may only be invoked upon user "
@@ -73,6 +76,7 @@ constexpr Entry kEntries[] = {
             "content."},
     {2193, "Security sandbox violation: %1: %2 cannot access %3."},
     {3205, "Only application-sandbox content can access this feature."},
+    {3708, "Feature not available on this platform."},
     {3722, "Event.FRAME_LABEL event can only be registered with FrameLabel object."},
     {3731, "This feature is not available within this context."},
     {3736, "MessageChannel is not a sender."},

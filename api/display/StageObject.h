@@ -1,0 +1,121 @@
+#pragma once
+
+// The native part of the script Stage: the root container of one display
+// list, where script reads and sets the player's presentation (frame rate,
+// quality, scale mode, alignment, colour, size, display state, orientation,
+// focus). Almost every member first asks whether the calling code may reach
+// the movie that owns the stage. The player makes one Stage for each
+// display list; script cannot make one.
+
+#include <cstdint>
+#include <memory>
+
+#include "api/display/DisplayObjectContainerObject.h"
+#include "api/display/StagePlatformDelegate.h"
+
+namespace razuvez {
+class ClassClosure;
+class MethodEnv;
+class String;
+class VmObject;
+}
+
+namespace coreplayer {
+class DisplayList;
+class SecurityContext;
+}
+
+namespace coreplayer::api {
+
+class StageObject : public DisplayObjectContainerObject {
+public:
+    using DisplayObjectContainerObject::DisplayObjectContainerObject;
+
+    // ArgumentError 2012 unless the player is making the stage of a list.
+    static razuvez::VmObject* createInstance(razuvez::ClassClosure* classObject);
+
+    bool gcTrace(TVgc::GC* gc, size_t cursor) override;
+
+    // The display list whose root the stage shows; null without a node.
+    DisplayList* displayList() const;
+    StagePlatformDelegate& platformStage() { return m_platformStage; }
+    // The sandbox of the movie that owns the stage: the list's root movie's,
+    // else the one that made the stage.
+    SecurityContext* ownerContext() const;
+    // SecurityError 2070 unless the calling code may access the owner.
+    void requireOwnerPermissions(razuvez::MethodEnv* env);
+
+    // ---- Natives ----------------------------------------------------------------------
+
+    static void checkOwner(StageObject* self, razuvez::MethodEnv* env) { self->requireOwnerPermissions(env); }
+    static double getFrameRate(StageObject* self, razuvez::MethodEnv* env);
+    static void setFrameRate(StageObject* self, double rate, razuvez::MethodEnv* env);
+    static razuvez::String* getQuality(StageObject* self, razuvez::MethodEnv* env);
+    // A name outside the table changes nothing.
+    static void setQuality(StageObject* self, razuvez::String* name, razuvez::MethodEnv* env);
+    static razuvez::String* getScaleMode(StageObject* self, razuvez::MethodEnv* env);
+    // Names are matched exactly.
+    static void setScaleMode(StageObject* self, razuvez::String* name, razuvez::MethodEnv* env);
+    // The letters in the order T, B, L, R.
+    static razuvez::String* getAlign(StageObject* self, razuvez::MethodEnv* env);
+    // L, R, T and B in either case; other characters are passed over.
+    static void setAlign(StageObject* self, razuvez::String* align, razuvez::MethodEnv* env);
+    static int32_t getStageWidth(StageObject* self, razuvez::MethodEnv* env);
+    static int32_t getStageHeight(StageObject* self, razuvez::MethodEnv* env);
+    // A size of 0 or less, or one asked for in full screen, is ignored.
+    static void setStageWidth(StageObject* self, int32_t width, razuvez::MethodEnv* env);
+    static void setStageHeight(StageObject* self, int32_t height, razuvez::MethodEnv* env);
+    static uint32_t getColor(StageObject* self, razuvez::MethodEnv* env);
+    // Always opaque.
+    static void setColor(StageObject* self, uint32_t color, razuvez::MethodEnv* env);
+    static bool getStageFocusRect(StageObject* self, razuvez::MethodEnv* env);
+    static void setStageFocusRect(StageObject* self, bool on, razuvez::MethodEnv* env);
+    static bool getShowDefaultContextMenu(StageObject* self, razuvez::MethodEnv* env);
+    // A change is told to the host as "VXCommand:showmenu".
+    static void setShowDefaultContextMenu(StageObject* self, bool on, razuvez::MethodEnv* env);
+    static razuvez::String* getDisplayState(StageObject* self, razuvez::MethodEnv* env);
+    static void setDisplayState(StageObject* self, razuvez::String* name, razuvez::MethodEnv* env);
+    static uint32_t getFullScreenWidth(StageObject* self, razuvez::MethodEnv* env);
+    static uint32_t getFullScreenHeight(StageObject* self, razuvez::MethodEnv* env);
+    static bool getAllowsFullScreen(StageObject* self, razuvez::MethodEnv* env);
+    static bool getWmodeGPU(StageObject* self, razuvez::MethodEnv* env);
+    static razuvez::String* getOrientation(StageObject* self, razuvez::MethodEnv* env);
+    static razuvez::String* getDeviceOrientation(StageObject* self, razuvez::MethodEnv* env);
+    static void setOrientationValue(StageObject* self, razuvez::String* name, razuvez::MethodEnv* env);
+    static void setAspectRatioValue(StageObject* self, razuvez::String* name, razuvez::MethodEnv* env);
+    static bool getAutoOrients(StageObject* self, razuvez::MethodEnv* env);
+    static void setAutoOrients(StageObject* self, bool on, razuvez::MethodEnv* env);
+    static bool supportsOrientationChange(razuvez::VmObject* stageClass, razuvez::MethodEnv* env);
+    // (0, 0, 0, 0) until the platform's keyboard covers part of the stage.
+    static razuvez::VmObject* getSoftKeyboardRect(StageObject* self, razuvez::MethodEnv* env);
+    static double getContentsScaleFactor(StageObject* self, razuvez::MethodEnv* env);
+    static double getBrowserZoomFactor(StageObject* self, razuvez::MethodEnv* env);
+    static bool getMouseLock(StageObject* self, razuvez::MethodEnv* env);
+    // Error 3708: the phone's pointer cannot be locked.
+    static void setMouseLock(StageObject* self, bool on, razuvez::MethodEnv* env);
+    // Null for every owner: no content learns the render interface's description.
+    static razuvez::String* getDisplayContextInfo(StageObject* self, razuvez::MethodEnv* env);
+    // The focused object, unless the caller may not access it or it hosts a
+    // native view.
+    static razuvez::VmObject* getFocus(StageObject* self, razuvez::MethodEnv* env);
+    static void setFocus(StageObject* self, razuvez::VmObject* object, razuvez::MethodEnv* env);
+    static void assignFocusTo(StageObject* self, razuvez::VmObject* object, razuvez::String* direction,
+                              razuvez::MethodEnv* env);
+    static bool isFocusInaccessible(StageObject* self, razuvez::MethodEnv* env);
+    // The next render pass sends "render" to the listeners the caller's code may reach.
+    static void invalidate(StageObject* self, razuvez::MethodEnv* env);
+    // SecurityError 2047 for a child the caller may not access, before the
+    // container's own tests.
+    static razuvez::VmObject* removeChildAt(StageObject* self, int32_t index, razuvez::MethodEnv* env);
+    static void swapChildrenAt(StageObject* self, int32_t index1, int32_t index2, razuvez::MethodEnv* env);
+
+private:
+    // SecurityError 2047 naming the operation when the caller may not access the child.
+    void requireChildAccess(DisplayObjectObject* child, const char* operation, razuvez::MethodEnv* env);
+
+    StagePlatformDelegate m_platformStage;
+    // Counted; made on first read.
+    razuvez::VmObject* m_softKeyboardRect = nullptr;
+};
+
+} // namespace coreplayer::api

@@ -1,0 +1,105 @@
+#include "api/display/StagePlatformDelegate.h"
+
+#include <cstring>
+#include <iterator>
+
+#include "platform/host/screen/Screen.h"
+#include "platform/host/stage/StageDevice.h"
+#include "player/core/vm/PlayerToplevel.h"
+#include "player/core/vm/PlayerVmCore.h"
+#include "player/display/DisplayList.h"
+#include "player/display/PlatformView.h"
+#include "vm/core/StringUtf8View.h"
+
+namespace coreplayer::api {
+
+namespace {
+
+constexpr int32_t kErrNotAcceptedValue = 2008;
+constexpr int32_t kErrFullScreenRefused = 2152;
+
+constexpr const char* kDisplayStates[] = {"normal", "fullScreen", "fullScreenInteractive"};
+// In the order of host::StageDevice::Orientation.
+constexpr const char* kOrientations[] = {"default", "rotatedRight", "rotatedLeft", "upsideDown", "unknown"};
+constexpr const char* kAspectRatios[] = {"portrait", "landscape", "any"};
+
+template <size_t N>
+int32_t indexOf(const char* const (&names)[N], razuvez::String* name)
+{
+    if (!name)
+        return -1;
+    razuvez::StringUtf8View text(name);
+    for (size_t i = 0; i < N; ++i) {
+        if (std::strcmp(names[i], text.c_str()) == 0)
+            return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+} // namespace
+
+const char* StagePlatformDelegate::displayStateName() const { return kDisplayStates[m_displayState]; }
+
+void StagePlatformDelegate::setDisplayState(razuvez::String* name, razuvez::Toplevel* toplevel)
+{
+    const int32_t state = indexOf(kDisplayStates, name);
+    if (state < 0)
+        toplevel->throwArgumentErrorCString(kErrNotAcceptedValue, "displayState");
+    if (state != kNormal && !host::StageDevice::current().fullScreenAllowed()) {
+        PlayerVmCore* core = PlayerToplevel::from(toplevel)->playerCore();
+        core->throwFormattedError(toplevel->builtinClass(PlayerToplevel::kSecurityErrorClass), kErrFullScreenRefused, {});
+    }
+    m_displayState = state;
+}
+
+uint32_t StagePlatformDelegate::fullScreenWidth() const
+{
+    const host::ScreenRect& bounds = host::Screen::current().bounds();
+    return static_cast<uint32_t>(bounds.xmax - bounds.xmin);
+}
+
+uint32_t StagePlatformDelegate::fullScreenHeight() const
+{
+    const host::ScreenRect& bounds = host::Screen::current().bounds();
+    return static_cast<uint32_t>(bounds.ymax - bounds.ymin);
+}
+
+bool StagePlatformDelegate::allowsFullScreen() const { return host::StageDevice::current().fullScreenAllowed(); }
+
+const char* StagePlatformDelegate::orientationName() const { return kOrientations[m_orientation]; }
+
+const char* StagePlatformDelegate::deviceOrientationName() const
+{
+    return kOrientations[host::StageDevice::current().deviceOrientation()];
+}
+
+void StagePlatformDelegate::setOrientation(razuvez::String* name, DisplayList* list)
+{
+    const int32_t orientation = indexOf(kOrientations, name);
+    if (orientation < 0)
+        return;
+    using Orientation = host::StageDevice::Orientation;
+    PlatformView* view = list ? list->view() : nullptr;
+    if (view && host::StageDevice::swapsSides(Orientation(m_orientation), Orientation(orientation))) {
+        const SRECT content = view->contentRect();
+        if (!content.isEmpty() && view->resizeContent(content.ymax - content.ymin, content.xmax - content.xmin)) {
+            list->attachView(view);
+            list->applyViewResize(DisplayList::kResizeAndInvalidate);
+        }
+    }
+    m_orientation = orientation;
+}
+
+void StagePlatformDelegate::setAspectRatio(razuvez::String* name)
+{
+    const int32_t ratio = indexOf(kAspectRatios, name);
+    if (ratio >= 0)
+        m_aspectRatio = ratio;
+}
+
+bool StagePlatformDelegate::supportsOrientationChange()
+{
+    return host::StageDevice::current().supportsOrientationChange();
+}
+
+} // namespace coreplayer::api

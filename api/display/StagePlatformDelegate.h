@@ -1,0 +1,54 @@
+#pragma once
+
+// The device's side of one stage: its display state, how it is turned and
+// the aspect ratio it keeps, answered through the device stand-in
+// (host::StageDevice) and the view of the stage's display list. Turning
+// the stage between upright and sideways swaps the view's width and height.
+
+#include <cstdint>
+
+namespace razuvez {
+class String;
+class Toplevel;
+}
+
+namespace coreplayer {
+class DisplayList;
+}
+
+namespace coreplayer::api {
+
+class StagePlatformDelegate {
+public:
+    enum DisplayState : int32_t { kNormal = 0, kFullScreen = 1, kFullScreenInteractive = 2 };
+
+    const char* displayStateName() const;
+    // ArgumentError 2008 for a name outside the display states; SecurityError
+    // 2152 for full screen while the device's settings refuse it.
+    void setDisplayState(razuvez::String* name, razuvez::Toplevel* toplevel);
+    // The screen's size in pixels.
+    uint32_t fullScreenWidth() const;
+    uint32_t fullScreenHeight() const;
+    bool allowsFullScreen() const;
+
+    const char* orientationName() const;
+    const char* deviceOrientationName() const;
+    // One of the four orientations a stage can be set to (the caller checks
+    // it); the list's view swaps its sides when the stage turns.
+    void setOrientation(razuvez::String* name, DisplayList* list);
+    // "portrait", "landscape" or "any" (the caller checks it).
+    void setAspectRatio(razuvez::String* name);
+    bool autoOrients() const { return m_autoOrients; }
+    void setAutoOrients(bool on) { m_autoOrients = on; }
+
+    // Whether the device turns its stages.
+    static bool supportsOrientationChange();
+
+private:
+    int32_t m_displayState = kNormal;
+    int32_t m_orientation = 0;
+    int32_t m_aspectRatio = 2;
+    bool m_autoOrients = true;
+};
+
+} // namespace coreplayer::api

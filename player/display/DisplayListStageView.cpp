@@ -1,0 +1,116 @@
+#include <cmath>
+
+#include "player/core/player/CorePlayer.h"
+#include "player/core/vm/EventReceiverLookup.h"
+#include "player/display/DisplayList.h"
+#include "player/display/PlatformView.h"
+#include "player/display/SObject.h"
+#include "player/swf/ScriptPlayer.h"
+#include "vm/core/VmObject.h"
+
+// The stage view: the stage size scripts see and the stage matrix that fits
+// the shown movie into the view, recomputed when the view changes size or a
+// presentation setting changes.
+
+namespace coreplayer {
+
+namespace {
+
+constexpr int32_t kTwipsPerPixel = 20;
+constexpr int32_t kLastOldQualityVersion = 7;
+
+int32_t width(const SRECT& rect) { return rect.isEmpty() ? 0 : rect.xmax - rect.xmin; }
+int32_t height(const SRECT& rect) { return rect.isEmpty() ? 0 : rect.ymax - rect.ymin; }
+
+} // namespace
+
+void DisplayList::applyViewResize(int32_t mode)
+{
+    updateStageSize();
+    if (!m_view)
+        return;
+    chooseQualityFlags();
+    StageMatrixRequest request;
+    request.shift = m_player->quality();
+    const CorePlayer::StageRect& stageRect = m_player->stageRect();
+    const bool stageRectSet = stageRect.xmax > stageRect.xmin && stageRect.ymax > stageRect.ymin;
+    request.frame = shownFrame();
+    if (stageRectSet && m_view->isFullScreen()) {
+        request.view = SRECT{stageRect.xmin, stageRect.xmax, stageRect.ymin, stageRect.ymax};
+        request.flags = StageSettings::kNoScale | StageSettings::kFullScreenSource;
+        request.fullScreenSource = true;
+    } else {
+        request.view = m_view->contentRect();
+        request.flags = m_stageSettings.stageFlags;
+    }
+    computeStageMatrix(request);
+    if (mode == kResizeAndRender)
+        renderFrame();
+    else if (mode == kResizeAndInvalidate)
+        m_view->requestRedraw(false);
+}
+
+void DisplayList::updateStageSize()
+{
+    StageSettings& settings = m_stageSettings;
+    if ((settings.stageFlags & StageSettings::kScaleModeMask) != StageSettings::kNoScale) {
+        const SRECT frame = shownFrame();
+        settings.stageWidth = width(frame) / kTwipsPerPixel;
+        settings.stageHeight = height(frame) / kTwipsPerPixel;
+        refreshFocusRect(m_focusNode);
+        return;
+    }
+    const SRECT content = m_view ? m_view->contentRect() : SRECT();
+    double w = width(content);
+    double h = height(content);
+    const CorePlayer::StageRect& stageRect = m_player->stageRect();
+    const bool fullScreenStage = stageRect.xmax > stageRect.xmin && m_view && m_view->isFullScreen();
+    // A display scale of 0 (or one that is not a number) would make the
+    // size infinite: the view's pixels are taken as they are.
+    if (!fullScreenStage && settings.contentScale > 0) {
+        w = std::lround(w / settings.contentScale);
+        h = std::lround(h / settings.contentScale);
+    }
+    const int32_t newWidth = static_cast<int32_t>(w);
+    const int32_t newHeight = static_cast<int32_t>(h);
+    if (settings.stageSizeKnown && settings.stageHeight != 0 && newWidth == settings.stageWidth
+        && newHeight == settings.stageHeight) {
+        refreshFocusRect(m_focusNode);
+        return;
+    }
+    settings.stageWidth = newWidth;
+    settings.stageHeight = newHeight;
+    settings.stageSizeKnown = true;
+    refreshFocusRect(m_focusNode);
+    if (!m_player->resetting())
+        announceStageResize();
+}
+
+void DisplayList::announceStageResize()
+{
+    auto* stageObject = m_rootNode ? static_cast<razuvez::VmObject*>(m_rootNode->getScriptObject()) : nullptr;
+    if (ScriptEventReceiver* stage = eventReceiverOf(stageObject))
+        m_player->broadcasts().onStageResize(stage);
+}
+
+SRECT DisplayList::shownFrame() const
+{
+    return m_rootMovie ? m_rootMovie->frameRect() : SRECT();
+}
+
+// Newer movies turn anti-aliasing and bitmap smoothing off only at the
+// lowest quality; older ones with a timeline of their own keep them off
+// unless the best quality was asked for.
+void DisplayList::chooseQualityFlags()
+{
+    StageSettings& settings = m_stageSettings;
+    if (governingSwfVersion() > kLastOldQualityVersion) {
+        settings.qualityFlagA = m_player->quality() == 0;
+        settings.qualityFlagB = m_player->bestQuality();
+        return;
+    }
+    settings.qualityFlagA = m_rootMovie && m_rootMovie->frameCount() >= 2 && !m_player->bestQuality();
+    settings.qualityFlagB = false;
+}
+
+} // namespace coreplayer

@@ -1,0 +1,461 @@
+// The Stage as script sees it, on the tree movie of 127.0.0.1 shown through
+// a view of the test's: the owner check across sandboxes, the presentation
+// settings with their value tables, the members the stage refuses, the view
+// recomputed and the stage's "resize" and "render", focus, and the device's
+// side (full screen, turning).
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "api/display/DisplayObjectObject.h"
+#include "platform/host/stage/StageDevice.h"
+#include "player/core/vm/CodeContextScope.h"
+#include "player/core/vm/MovieScriptEnv.h"
+#include "player/display/PlatformView.h"
+#include "player/render/surface/PlatformBitmap.h"
+#include "tests/api/SandboxedTreeFixture.h"
+#include "tests/player/core/RecordingPlayer.h"
+#include "vm/gc/SpinLock.h"
+
+namespace coreplayer::api {
+namespace {
+
+using razuvez::Atom;
+
+TVgc::SpinLock g_stageApiSurfaceLock;
+
+class StageApiSurface : public PlatformBitmap {
+public:
+    StageApiSurface() : PlatformBitmap(g_stageApiSurfaceLock, 800, 800, kPlatformPremultiplied32, 0) {}
+    bool isValid() const override { return true; }
+};
+
+// A view whose content size the test sets; it counts the invalidations a
+// recomputed view asks for and takes the sizes a turn asks for.
+class StageApiView : public PlatformView {
+public:
+    PlatformBitmap* platformBitmap() override { return &surface; }
+    SRECT contentRect() const override { return SRECT{0, width, 0, height}; }
+    void requestRedraw(bool now) override { invalidations += now ? 0 : 1; }
+    bool resizeContent(int32_t w, int32_t h) override
+    {
+        width = w;
+        height = h;
+        return true;
+    }
+
+    StageApiSurface surface;
+    int32_t width = 550;
+    int32_t height = 400;
+    int32_t invalidations = 0;
+};
+
+class StageApiTest : public SandboxedTreeFixture {
+protected:
+    CorePlayer* makePlayer() override { return new RecordingPlayer(globals.get(), gc, hostJournal, nullptr); }
+
+    void SetUp() override
+    {
+        SandboxedTreeFixture::SetUp();
+        host::StageDevice::install(&device);
+    }
+
+    void TearDown() override
+    {
+        host::StageDevice::install(nullptr);
+        SandboxedTreeFixture::TearDown();
+    }
+
+    // The tree of 127.0.0.1 on a list shown by the view, with a 20-pixel
+    // square "s" in c, and its stage.
+    void showStage()
+    {
+        loadTreeMovie("",
+                      "shape 1\n  fill solid #ff0000\n  move 0 0\n  fill0 1\n  to 20px 0\n  to 20px 20px\n"
+                      "  to 0 20px\n  to 0 0\nend\n",
+                      "  place 1 depth 1 name \"s\"\n");
+        movie->setSecurityContext(sandbox("http://127.0.0.1/tree.swf"));
+        ASSERT_NO_FATAL_FAILURE(showLoadedTree());
+        list = movie->displayList();
+        list->setRootMovie(movie);
+        list->attachView(&view);
+        list->applyViewResize(DisplayList::kResizeOnly);
+        razuvez::VmObject* made = core->stage();
+        stage = (made ? made : hold(core->createStageObject(treeCode(), list)))->toAtom();
+        names[razuvez::atomObject(stage)] = "stage";
+    }
+
+    PlayerCodeContext* treeCode() { return core->movieScriptEnv(&movie->scriptSide())->codeContext(); }
+
+    // What the read gives as text, or "#id" of what it raised; by the tree's code.
+    std::string read(const char* name, PlayerCodeContext* code = nullptr)
+    {
+        CodeContextScope scope(core, code ? code : treeCode());
+        Atom value = razuvez::undefinedAtom;
+        const RaisedError error = raised([&] { value = get(stage, name); });
+        return error.raised ? errorId(error.text) : text(value);
+    }
+
+    // "" or "#id" of what the write raised; by the tree's code.
+    std::string write(const char* name, Atom value, PlayerCodeContext* code = nullptr)
+    {
+        CodeContextScope scope(core, code ? code : treeCode());
+        const RaisedError error = raised([&] { toplevel->setPublicProperty(stage, core->internCString(name), value); });
+        return error.raised ? errorId(error.text) : "";
+    }
+
+    // "ok" or "#id" of what the method raised; by the tree's code.
+    std::string invoke(const char* name, std::initializer_list<Atom> arguments)
+    {
+        CodeContextScope scope(core, treeCode());
+        const RaisedError error = raised([&] { call(stage, name, arguments); });
+        return error.raised ? errorId(error.text) : "ok";
+    }
+
+    static std::string errorId(const std::string& text)
+    {
+        const size_t at = text.find("Error #");
+        return at == std::string::npos ? text : "#" + text.substr(at + 7, 4);
+    }
+
+    Atom str(const char* value) { return core->internCString(value)->toAtom(); }
+    Atom number(double value) { return core->atomFromDouble(value); }
+
+    std::vector<std::string> hostCommands() const
+    {
+        std::vector<std::string> out;
+        for (const std::string& line : hostJournal) {
+            if (line.rfind("host ", 0) == 0)
+                out.push_back(line);
+        }
+        return out;
+    }
+
+    Journal hostJournal;
+    // The device as the test sets it, installed for each test.
+    host::StageDevice device;
+    StageApiView view;
+    DisplayList* list = nullptr;
+    Atom stage = razuvez::undefinedAtom;
+};
+
+// Code of another domain is refused every guarded member with 2070; code of
+// the owner's domain, and the members without the check, go through.
+TEST_F(StageApiTest, TheOwnerCheckRefusesCodeOfAnotherSandbox)
+{
+    ASSERT_NO_FATAL_FAILURE(showStage());
+    SandboxedMovie foreign(sandbox("http://127.0.0.2/other.swf"));
+    SandboxedMovie sameDomain(sandbox("http://127.0.0.1/other.swf"));
+    PlayerCodeContext* foreignCode = codeOf(foreign);
+    for (const char* name : {"quality", "align", "scaleMode", "stageWidth", "stageHeight", "showDefaultContextMenu",
+                             "displayState", "numChildren", "width"})
+        EXPECT_EQ(read(name, foreignCode), "#2070") << name;
+    EXPECT_EQ(write("frameRate", number(12), foreignCode), "#2070");
+    EXPECT_EQ(write("color", number(0), foreignCode), "#2070");
+    for (const char* name : {"frameRate", "color", "orientation", "allowsFullScreen", "focus"})
+        EXPECT_NE(read(name, foreignCode), "#2070") << name;
+    EXPECT_EQ(read("align", codeOf(sameDomain)), "");
+    EXPECT_EQ(write("frameRate", number(12), codeOf(sameDomain)), "");
+
+    CodeContextScope scope(core, foreignCode);
+    const RaisedError refused = raised([&] { get(stage, "quality"); });
+    EXPECT_NE(refused.text.find("SecurityError"), std::string::npos) << refused.text;
+}
+
+// The rate is held within 0.01 and 1000; a rate that is not a number keeps
+// the current one (it would make the frame interval NaN).
+TEST_F(StageApiTest, TheFrameRateIsHeldWithinItsLimitsAndNaNIsIgnored)
+{
+    ASSERT_NO_FATAL_FAILURE(showStage());
+    struct Case {
+        double written;
+        double read;
+    };
+    const Case cases[] = {{0, 0.01}, {5000, 1000}, {-3, 0.01}, {30, 30}, {std::nan(""), 30}, {1000, 1000}};
+    for (const Case& each : cases) {
+        EXPECT_EQ(write("frameRate", number(each.written)), "") << each.written;
+        CodeContextScope scope(core, treeCode());
+        EXPECT_EQ(core->convertToNumber(get(stage, "frameRate")), each.read) << each.written;
+        EXPECT_EQ(player->movieFrameInterval(), 1000.0 / each.read) << each.written;
+    }
+}
+
+// A running frame timer restarts for the new rate.
+TEST_F(StageApiTest, ARunningFrameTimerFollowsTheRate)
+{
+    ASSERT_NO_FATAL_FAILURE(showStage());
+    player->setMovieFrameInterval(100);
+    player->setMovieRunning(true);
+    ASSERT_TRUE(player->startMovieTimer());
+    hostJournal.clear();
+    EXPECT_EQ(write("frameRate", number(40)), "");
+    EXPECT_EQ(write("frameRate", number(std::nan(""))), "");
+    EXPECT_EQ(hostJournal, (Journal{"stop timer", "start timer 25"}));
+}
+
+TEST_F(StageApiTest, QualityNamesAreMatchedWithoutCaseAndReadAsTheirLevel)
+{
+    ASSERT_NO_FATAL_FAILURE(showStage());
+    struct Case {
+        const char* written;
+        const char* read;
+    };
+    const Case cases[] = {{"best", "BEST"},     {"8x8linear", "8X8"}, {"ultra", "8X8"},
+                          {"autohigh", "HIGH"}, {"LOW", "LOW"},       {"16x16", "16X16"}};
+    for (const Case& each : cases) {
+        EXPECT_EQ(write("quality", str(each.written)), "") << each.written;
+        EXPECT_EQ(read("quality"), each.read) << each.written;
+    }
+    EXPECT_EQ(write("quality", razuvez::nullObjectAtom), "#2007");
+}
+
+// Scale-mode names are matched exactly; a change recomputes the view.
+TEST_F(StageApiTest, ScaleModesAreMatchedExactly)
+{
+    ASSERT_NO_FATAL_FAILURE(showStage());
+    EXPECT_EQ(read("scaleMode"), "showAll");
+    EXPECT_EQ(write("scaleMode", str("NOSCALE")), "#2008");
+    EXPECT_EQ(write("scaleMode", razuvez::nullObjectAtom), "#2007");
+    EXPECT_EQ(view.invalidations, 0);
+    EXPECT_EQ(write("scaleMode", str("exactFit")), "");
+    EXPECT_EQ(read("scaleMode"), "exactFit");
+    EXPECT_EQ(view.invalidations, 1);
+}
+
+// Letters of either case set the alignment, read in the order T, B, L, R;
+// the same alignment again recomputes nothing.
+TEST_F(StageApiTest, AlignmentReadsInItsOwnOrderAndRecomputesTheViewOncePerChange)
+{
+    ASSERT_NO_FATAL_FAILURE(showStage());
+    struct Case {
+        const char* written;
+        const char* read;
+        int32_t invalidations;
+    };
+    const Case cases[] = {{"lt", "TL", 1}, {"TL", "TL", 1}, {"rbx", "BR", 2}, {"xyz", "", 3}, {"", "", 3}};
+    for (const Case& each : cases) {
+        EXPECT_EQ(write("align", str(each.written)), "") << each.written;
+        EXPECT_EQ(read("align"), each.read) << each.written;
+        EXPECT_EQ(view.invalidations, each.invalidations) << each.written;
+    }
+    EXPECT_EQ(write("align", razuvez::nullObjectAtom), "#2007");
+}
+
+TEST_F(StageApiTest, TheColourIsAlwaysOpaque)
+{
+    ASSERT_NO_FATAL_FAILURE(showStage());
+    EXPECT_EQ(write("color", number(0x123456)), "");
+    EXPECT_EQ(read("color"), std::to_string(0xFF123456u));
+    EXPECT_EQ(list->backgroundColor(), int32_t(0xFF123456u));
+}
+
+// Each change, and only a change, is told to the host.
+TEST_F(StageApiTest, TheContextMenuSwitchTellsTheHostOncePerChange)
+{
+    ASSERT_NO_FATAL_FAILURE(showStage());
+    EXPECT_EQ(read("showDefaultContextMenu"), "true");
+    for (bool on : {false, false, true, true, false})
+        EXPECT_EQ(write("showDefaultContextMenu", razuvez::booleanAtom(on)), "");
+    EXPECT_EQ(hostCommands(), (std::vector<std::string>{"host VXCommand:showmenu false",
+                                                        "host VXCommand:showmenu true",
+                                                        "host VXCommand:showmenu false"}));
+}
+
+// The size is the movie's frame outside the unscaled mode; a size the
+// platform fixed is read only by content of SWF 10 and later.
+TEST_F(StageApiTest, AFixedStageSizeIsReadFromSwf10On)
+{
+    ASSERT_NO_FATAL_FAILURE(showStage());
+    EXPECT_EQ(read("stageWidth"), "550");
+    EXPECT_EQ(read("stageHeight"), "400");
+    list->stageSettings().explicitStageWidth = 640;
+    list->stageSettings().explicitStageHeight = 480;
+    struct Case {
+        int32_t version;
+        const char* width;
+        const char* height;
+    };
+    for (const Case& each : {Case{9, "550", "400"}, Case{10, "640", "480"}}) {
+        PlayerFixture::movie.version = each.version;
+        EXPECT_EQ(read("stageWidth"), each.width) << each.version;
+        EXPECT_EQ(read("stageHeight"), each.height) << each.version;
+    }
+    EXPECT_EQ(write("stageWidth", razuvez::intAtom(-5)), "");
+    EXPECT_EQ(view.invalidations, 0);
+}
+
+// The stage refuses the members it does not implement; reading them works.
+TEST_F(StageApiTest, TheStageRefusesWhatItDoesNotImplement)
+{
+    ASSERT_NO_FATAL_FAILURE(showStage());
+    struct Case {
+        const char* name;
+        Atom value;
+    };
+    const Case cases[] = {{"x", number(5)},          {"rotation", number(5)},        {"name", str("n")},
+                          {"visible", razuvez::falseAtom}, {"alpha", number(0.5)},   {"width", number(5)},
+                          {"tabIndex", razuvez::intAtom(1)}, {"mouseEnabled", razuvez::falseAtom}};
+    for (const Case& each : cases)
+        EXPECT_EQ(write(each.name, each.value), "#2071") << each.name;
+    EXPECT_EQ(read("x"), "0");
+    EXPECT_EQ(read("visible"), "true");
+    EXPECT_EQ(read("textSnapshot"), "#2071");
+    EXPECT_EQ(write("mouseLock", razuvez::trueAtom), "#3708");
+    EXPECT_EQ(read("mouseLock"), "false");
+    EXPECT_EQ(read("constructor"), "null");
+    EXPECT_EQ(read("displayContextInfo"), "null");
+    EXPECT_EQ(read("colorCorrection"), "null");
+    EXPECT_EQ(read("colorCorrectionSupport"), "notSupported");
+    razuvez::VmObject* stageClass = toplevel->apiClass(classes::zephyl_display_Stage);
+    const RaisedError made = raised([&] {
+        Atom argv[1] = {stageClass->toAtom()};
+        stageClass->construct(0, argv);
+    });
+    EXPECT_NE(made.text.find("Error #2012"), std::string::npos) << made.text;
+}
+
+// The displayContextInfo of a stage whose movie comes from any host answers null.
+TEST_F(StageApiTest, NoOwnerLearnsTheRenderInterface)
+{
+    ASSERT_NO_FATAL_FAILURE(showStage());
+    for (const char* url : {"http://127.0.0.1/tree.swf", "https://maker.example.com/x.swf", "app:/main.swf"}) {
+        movie->setSecurityContext(sandbox(url));
+        EXPECT_EQ(read("displayContextInfo"), "null") << url;
+    }
+}
+
+// Orientations, aspect ratios and focus directions outside their constants
+// raise 2004 before anything changes.
+TEST_F(StageApiTest, ValuesOutsideTheirConstantsAreInvalidParameters)
+{
+    ASSERT_NO_FATAL_FAILURE(showStage());
+    const Atom C = atomOf(c);
+    struct Case {
+        const char* method;
+        std::vector<Atom> arguments;
+        const char* outcome;
+    };
+    const Case cases[] = {
+        {"setOrientation", {str("unknown")}, "#2004"},    {"setOrientation", {str("Default")}, "#2004"},
+        {"setOrientation", {razuvez::nullObjectAtom}, "#2004"}, {"setAspectRatio", {str("square")}, "#2004"},
+        {"assignFocus", {C, str("left")}, "#2004"},       {"assignFocus", {C, razuvez::nullObjectAtom}, "#2004"},
+        {"setAspectRatio", {str("landscape")}, "ok"},      {"assignFocus", {C, str("top")}, "ok"},
+    };
+    for (const Case& each : cases) {
+        const Atom* args = each.arguments.data();
+        const std::string outcome = each.arguments.size() == 1 ? invoke(each.method, {args[0]})
+                                                               : invoke(each.method, {args[0], args[1]});
+        EXPECT_EQ(outcome, each.outcome) << each.method;
+    }
+    EXPECT_EQ(read("orientation"), "default");
+    EXPECT_EQ(list->focusNode(), c);
+    CodeContextScope scope(core, treeCode());
+    EXPECT_EQ(get(stage, "focus"), C);
+    EXPECT_EQ(text(get(toplevel->apiClass(classes::zephyl_display_Stage)->toAtom(), "kInvalidParamError")), "2004");
+    EXPECT_EQ(text(get(toplevel->apiClass(classes::zephyl_display_FocusDirection)->toAtom(), "BOTTOM")), "bottom");
+}
+
+// "render" comes with the next render pass after invalidate, never before.
+TEST_F(StageApiTest, InvalidateBringsRenderInTheNextRenderPass)
+{
+    ASSERT_NO_FATAL_FAILURE(showStage());
+    {
+        CodeContextScope scope(core, treeCode());
+        add(stage, "render", listener("stage"));
+    }
+    list->renderFrame();
+    EXPECT_TRUE(journal.empty());
+    EXPECT_EQ(invoke("invalidate", {}), "ok");
+    EXPECT_TRUE(journal.empty());
+    list->renderFrame();
+    EXPECT_EQ(journal, (std::vector<std::string>{"stage:2@stage"}));
+    list->renderFrame();
+    EXPECT_EQ(journal.size(), 1u);
+}
+
+// In the unscaled mode the stage is the view's size, and each new size is
+// announced once; outside it a resized view announces nothing.
+TEST_F(StageApiTest, TheUnscaledStageAnnouncesEachNewSizeOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(showStage());
+    add(stage, "resize", listener("stage"));
+    view.width = 700;
+    list->applyViewResize(DisplayList::kResizeAndInvalidate);
+    EXPECT_TRUE(journal.empty());
+    EXPECT_EQ(write("scaleMode", str("noScale")), "");
+    EXPECT_EQ(journal.size(), 1u);
+    EXPECT_EQ(read("stageWidth"), "700");
+    list->applyViewResize(DisplayList::kResizeAndInvalidate);
+    EXPECT_EQ(journal.size(), 1u);
+    view.width = 320;
+    view.height = 480;
+    list->applyViewResize(DisplayList::kResizeAndInvalidate);
+    list->applyViewResize(DisplayList::kResizeAndInvalidate);
+    EXPECT_EQ(journal, (std::vector<std::string>{"stage:2@stage", "stage:2@stage"}));
+    EXPECT_EQ(read("stageWidth"), "320");
+    EXPECT_EQ(read("stageHeight"), "480");
+}
+
+// The focus rectangle follows its object's drawing when the view is recomputed.
+TEST_F(StageApiTest, AResizeRefreshesTheFocusRectangle)
+{
+    ASSERT_NO_FATAL_FAILURE(showStage());
+    list->setShowsFocusRect(true);
+    list->applyFocus(c, true);
+    const SRECT before = list->focusRect();
+    ASSERT_FALSE(before.isEmpty());
+    SObject* square = childNamed(c, "s");
+    MATRIX moved = square->matrix();
+    moved.tx += 200;
+    square->setMatrixField(moved);
+    EXPECT_EQ(list->focusRect().xmin, before.xmin);
+    list->applyViewResize(DisplayList::kResizeOnly);
+    EXPECT_GT(list->focusRect().xmin, before.xmin);
+    EXPECT_EQ(list->focusRect().xmax - list->focusRect().xmin, before.xmax - before.xmin);
+}
+
+// Full screen is refused while the device's settings refuse it; names
+// outside the display states are not accepted.
+TEST_F(StageApiTest, DisplayStatesFollowTheDevicesFullScreenSetting)
+{
+    ASSERT_NO_FATAL_FAILURE(showStage());
+    EXPECT_EQ(read("displayState"), "normal");
+    device.setFullScreenAllowed(false);
+    EXPECT_EQ(read("allowsFullScreen"), "false");
+    EXPECT_EQ(write("displayState", str("fullScreen")), "#2152");
+    EXPECT_EQ(read("displayState"), "normal");
+    EXPECT_EQ(write("displayState", str("bigger")), "#2008");
+    EXPECT_EQ(write("displayState", razuvez::nullObjectAtom), "#2007");
+    device.setFullScreenAllowed(true);
+    EXPECT_EQ(write("displayState", str("fullScreenInteractive")), "");
+    EXPECT_EQ(read("displayState"), "fullScreenInteractive");
+}
+
+// Turning the stage sideways swaps the view's sides; upside down keeps them.
+TEST_F(StageApiTest, TurningTheStageSwapsItsSides)
+{
+    ASSERT_NO_FATAL_FAILURE(showStage());
+    EXPECT_EQ(write("scaleMode", str("noScale")), "");
+    device.setSupportsOrientationChange(false);
+    EXPECT_EQ(text(get(toplevel->apiClass(classes::zephyl_display_Stage)->toAtom(), "supportsOrientationChange")),
+              "false");
+    device.setDeviceOrientation(host::StageDevice::kRotatedLeft);
+    EXPECT_EQ(read("deviceOrientation"), "rotatedLeft");
+    struct Case {
+        const char* orientation;
+        const char* width;
+        const char* height;
+    };
+    const Case cases[] = {{"rotatedRight", "400", "550"}, {"rotatedLeft", "400", "550"},
+                          {"upsideDown", "550", "400"}, {"default", "550", "400"}};
+    for (const Case& each : cases) {
+        EXPECT_EQ(invoke("setOrientation", {str(each.orientation)}), "ok") << each.orientation;
+        EXPECT_EQ(read("orientation"), each.orientation);
+        EXPECT_EQ(read("stageWidth"), each.width) << each.orientation;
+        EXPECT_EQ(read("stageHeight"), each.height) << each.orientation;
+    }
+}
+
+} // namespace
+} // namespace coreplayer::api
