@@ -1,8 +1,8 @@
 // The script halves of Graphics and of the display object classes, as far
 // as the player reaches them today: the classes, their constructors' base
 // calls, the binding of display objects to their nodes (the node the player
-// made, or for a sprite made with new one of its own), and the drawing
-// objects of shapes and sprites.
+// made, or for a sprite or shape made with new one of its own), and the
+// drawing objects of shapes and sprites.
 
 #include "api/ApiIndices.h"
 #include "api/display/DisplayObjectContainerObject.h"
@@ -25,6 +25,15 @@ namespace {
 using razuvez::builtin::compiled;
 
 razuvez::Atom graphicsInstanceInit(razuvez::VmObject*, razuvez::MethodEnv*) { return razuvez::undefinedAtom; }
+
+// A shape script makes with new gets a node of its own, showing its movie's
+// empty script shape; one the player made must show a shape.
+razuvez::Atom shapeInstanceInit(razuvez::VmObject* self, razuvez::MethodEnv* env)
+{
+    constructSuper(env, self->toAtom(), {});
+    static_cast<ShapeObject*>(self)->bindShapeNode(env);
+    return razuvez::undefinedAtom;
+}
 
 // A display object the player makes for a node it placed (a stage, a
 // timeline's object) binds to that node.
@@ -113,7 +122,7 @@ const ApiBindings kDisplayBindings{
         compiled<&emptyClassInit>(methods::zephyl_display_Sprite_cinit),
         compiled<&emptyClassInit>(methods::zephyl_display_MovieClip_cinit),
         compiled<&displayObjectInstanceInit>(methods::zephyl_display_DisplayObject_iinit),
-        compiled<&superOnlyInstanceInit>(methods::zephyl_display_Shape_iinit),
+        compiled<&shapeInstanceInit>(methods::zephyl_display_Shape_iinit),
         compiled<&superOnlyInstanceInit>(methods::zephyl_display_DisplayObjectContainer_iinit),
         compiled<&spriteInstanceInit>(methods::zephyl_display_Sprite_iinit),
         compiled<&superOnlyInstanceInit>(methods::zephyl_display_MovieClip_iinit),

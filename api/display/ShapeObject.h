@@ -7,6 +7,7 @@
 
 namespace razuvez {
 class ClassClosure;
+class MethodEnv;
 }
 
 namespace coreplayer::api {
@@ -17,6 +18,11 @@ public:
 
     // The instance factory of Shape and its subclasses.
     static razuvez::VmObject* createInstance(razuvez::ClassClosure* classObject);
+
+    // After the base constructor: a shape made with new gets a node of the
+    // calling movie's empty script shape; a node whose record is of another
+    // kind is marked a shape and the player aborts with InvalidSWFError 2136.
+    void bindShapeNode(razuvez::MethodEnv* env);
 };
 
 } // namespace coreplayer::api

@@ -45,6 +45,8 @@ struct SCharacter {
     static constexpr uint16_t kImageWrapperId = 0xfff4;
     static constexpr uint16_t kStagePlaceholderId = 0xfff5;
     static constexpr uint16_t kScriptVideoId = 0xfff7;
+    // A movie's shape of the shapes script makes, empty until drawn into.
+    static constexpr uint16_t kScriptShapeId = 0xfff8;
     // A movie's sprite of the display objects script makes without one.
     static constexpr uint16_t kScriptSpriteId = 0xfffa;
     static constexpr uint16_t kEmptyClipId = 0xfffc;

@@ -9,6 +9,15 @@
 
 namespace coreplayer {
 
+namespace {
+
+// Shape records of no fill or line style and no edge: the two style counts,
+// the index sizes, then the end record. Shared by every movie's script
+// shape, which never owns it.
+constexpr uint8_t kEmptyShapeRecords[] = {0, 0, 0, 0};
+
+} // namespace
+
 const char* MovieScriptSide::url() const { return m_movie->url(); }
 
 bool MovieScriptSide::isLoaded() const { return m_movie->headerParsed(); }
@@ -39,6 +48,17 @@ SCharacter* MovieScriptSide::scriptSpriteCharacter()
         return record->kind == SCharacter::kSprite ? record : nullptr;
     SCharacter* record = m_movie->createCharacter(SCharacter::kScriptSpriteId);
     record->kind = SCharacter::kSprite;
+    return record;
+}
+
+SCharacter* MovieScriptSide::scriptShapeCharacter()
+{
+    if (SCharacter* record = m_movie->findCharacter(SCharacter::kScriptShapeId))
+        return record->kind == SCharacter::kShape ? record : nullptr;
+    SCharacter* record = m_movie->createCharacter(SCharacter::kScriptShapeId);
+    record->kind = SCharacter::kShape;
+    record->data = kEmptyShapeRecords;
+    record->dataLength = int32_t(sizeof(kEmptyShapeRecords));
     return record;
 }
 

@@ -35,6 +35,7 @@ public:
     SCharacter* findCharacter(uint16_t id) override;
     SCharacter* rootCharacter() override;
     SCharacter* scriptSpriteCharacter() override;
+    SCharacter* scriptShapeCharacter() override;
     // Of the movie's security context; a movie without one reads as remote content.
     const char* sandboxType() const override;
     bool inApplicationDefaultRecord() const override { return false; }

@@ -43,6 +43,7 @@ public:
     SCharacter* findCharacter(uint16_t) override { return nullptr; }
     SCharacter* rootCharacter() override { return nullptr; }
     SCharacter* scriptSpriteCharacter() override { return nullptr; }
+    SCharacter* scriptShapeCharacter() override { return nullptr; }
     const char* sandboxType() const override { return sandbox; }
     bool inApplicationDefaultRecord() const override { return false; }
     ScriptDomainSlots* scriptDomain() override { return nullptr; }

@@ -168,6 +168,9 @@ public:
     // sprite without a timeline aborts the player. Null without a character
     // or when placing refuses.
     SObject* createDisplayObjectForClass(razuvez::VmObject* object, SCharacter* character, SObject* parent);
+    // The empty shape the calling movie's shapes made with new show, made on
+    // first use; null outside any movie's code.
+    SCharacter* callingMovieScriptShape();
     // The script object of a timeline's display object (PlayerVmCoreConstruction.cpp):
     // the class bound to its character, else its kind's API class (none for
     // a kind without one), made in the code context of the movie of its

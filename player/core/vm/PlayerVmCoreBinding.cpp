@@ -220,6 +220,12 @@ SObject* PlayerVmCore::createDisplayObjectForClass(razuvez::VmObject* object, SC
     return node;
 }
 
+SCharacter* PlayerVmCore::callingMovieScriptShape()
+{
+    MovieScriptEnv* env = innermostMovieEnv();
+    return env ? env->movie()->scriptShapeCharacter() : nullptr;
+}
+
 namespace {
 
 bool ownsTimeline(const SObject* node) { return node->thread() && node->thread()->displayNode() == node; }

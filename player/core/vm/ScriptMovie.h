@@ -34,6 +34,9 @@ public:
     // The sprite the display objects its code makes without a character
     // show, made on first use; null when its id holds another kind.
     virtual SCharacter* scriptSpriteCharacter() = 0;
+    // The shape of no edges the shapes its code makes show, made on first
+    // use; null when its id holds another kind.
+    virtual SCharacter* scriptShapeCharacter() = 0;
     // The sandbox type name of its security domain's record ("remote",
     // "application", "runtime" ...); "remote" when it has no security context.
     virtual const char* sandboxType() const = 0;

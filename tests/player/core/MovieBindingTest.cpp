@@ -125,6 +125,7 @@ public:
     }
     SCharacter* rootCharacter() override { return &rootRecord; }
     SCharacter* scriptSpriteCharacter() override { return findCharacter(SCharacter::kScriptSpriteId); }
+    SCharacter* scriptShapeCharacter() override { return findCharacter(SCharacter::kScriptShapeId); }
 
     void add(uint16_t id, uint8_t kind)
     {
