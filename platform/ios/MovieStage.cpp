@@ -11,7 +11,6 @@
 #include "platform/ios/FramePng.h"
 #include "player/core/player/PlayerEntryGuard.h"
 #include "player/display/DisplayList.h"
-#include "player/swf/NewScriptThreadList.h"
 #include "player/swf/ScriptPlayer.h"
 #include "player/swf/TagDispatchHost.h"
 #include "vm/gc/SpinLock.h"
@@ -138,20 +137,12 @@ bool MovieStage::catchUp(std::string& error)
 {
     const int32_t advanced = m_player.frameClock().advanceCount();
     bool shown = true;
-    for (; m_clockFrames < advanced && shown; ++m_clockFrames) {
-        // Every timeline steps a frame, the newest first; those placed by
-        // the walk start with the next frame.
-        auto body = [this] {
-            coreplayer::NewScriptThreadListIterator walk(m_player.timelines());
-            while (coreplayer::ScriptThread* timeline = walk.next())
-                timeline->advanceFrame(1);
-        };
-        if (!coreplayer::PlayerEntryGuard::run(m_player, body) || m_player.aborting()) {
-            error = "the player stopped the movie";
-            return false;
-        }
-        shown = showFrame(error);
+    if (m_player.aborting()) {
+        error = "the player stopped the movie";
+        return false;
     }
+    for (; m_clockFrames < advanced && shown; ++m_clockFrames)
+        shown = showFrame(error);
     return shown;
 }
 

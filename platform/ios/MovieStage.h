@@ -5,7 +5,7 @@
 // shown by a stage view over the window at the movie's frame size, which
 // presents through the shell's OpenGL ES context where EGL makes one. The
 // player's frame clock runs at the movie's rate; each movie frame its ticks
-// reach steps every timeline of the tag host, is painted by the display
+// reach (the player's frame steps the timelines) is painted by the display
 // list's frame pass and, when asked, written as a PNG file. Stands in for the root movie's start until the
 // player loads its content itself.
 
@@ -42,7 +42,7 @@ public:
     // PNG files frame-NNNN.png go to the folder (made when missing) from
     // the first frame on; false with the reason when it cannot be made.
     bool writeFramesTo(const std::string& folder, std::string& error);
-    // Places and paints the movie frames the player's clock advanced since
+    // Paints the movie frames the player's clock advanced since
     // the last call; false with the reason when a frame could not be written.
     bool catchUp(std::string& error);
 

@@ -1,11 +1,14 @@
 #include "player/swf/ScriptCoreTagHost.h"
 
 #include "player/core/player/CorePlayer.h"
+#include "player/core/player/FrameScriptClip.h"
+#include "player/core/player/ScriptEventReceiver.h"
 #include "player/core/player/QueuedActions.h"
 #include "player/core/vm/EventReceiverLookup.h"
 #include "player/core/vm/PlayerVmCore.h"
 #include "player/display/SObject.h"
 #include "player/swf/ScriptPlayer.h"
+#include "player/swf/ScriptThread.h"
 #include "vm/core/VmObject.h"
 
 namespace coreplayer {
@@ -47,6 +50,33 @@ bool ScriptCoreTagHost::queueConstruction(SObject* node)
 }
 
 void ScriptCoreTagHost::queueFrameScripts(SObject* node) { player()->queuedActions().queueFrameScript(node); }
+
+FrameScriptClip* ScriptCoreTagHost::frameScriptClip(const SObject* node) const
+{
+    ScriptEventReceiver* receiver = eventReceiver(node);
+    return receiver ? receiver->frameScriptClip() : nullptr;
+}
+
+bool ScriptCoreTagHost::wantsFrameScripts(const SObject* node) const { return hasFrameScriptForCurrentFrame(node); }
+
+bool ScriptCoreTagHost::hasFrameScriptForCurrentFrame(const SObject* node) const
+{
+    FrameScriptClip* clip = frameScriptClip(node);
+    return clip && clip->hasFrameScriptForCurrentFrame();
+}
+
+void ScriptCoreTagHost::runFrameScript(SObject* node)
+{
+    FrameScriptClip* clip = frameScriptClip(node);
+    if (clip && node->thread())
+        clip->runFrameScript(node->thread()->currentFrame());
+}
+
+void ScriptCoreTagHost::completePendingGoto(SObject* node)
+{
+    if (FrameScriptClip* clip = frameScriptClip(node))
+        clip->completePendingGoto();
+}
 
 bool ScriptCoreTagHost::constructScriptObject(SObject* node)
 {

@@ -13,6 +13,7 @@
 
 namespace coreplayer {
 
+class FrameScriptClip;
 class PlayerVmCore;
 
 class ScriptCoreTagHost : public TagDispatchHost {
@@ -28,6 +29,11 @@ public:
     // Placed objects and their frame scripts join the player's queued actions.
     bool queueConstruction(SObject* node) override;
     void queueFrameScripts(SObject* node) override;
+    // A movie clip's frame scripts, run by its script object.
+    bool wantsFrameScripts(const SObject* node) const override;
+    bool hasFrameScriptForCurrentFrame(const SObject* node) const override;
+    void runFrameScript(SObject* node) override;
+    void completePendingGoto(SObject* node) override;
     bool constructScriptObject(SObject* node) override;
     void bindToParentProperty(SObject* node) override;
     // The node's script object as the events API receives the player's events.
@@ -37,6 +43,8 @@ public:
 
 private:
     PlayerVmCore* core() const;
+    // Null unless the node's script object is a movie clip.
+    FrameScriptClip* frameScriptClip(const SObject* node) const;
 
     std::unique_ptr<DisplayScriptSide> m_displayScriptSide;
 };

@@ -141,7 +141,9 @@ TEST_F(EventRaisingApiTest, ASubtreeHearsTheEventObjectByObjectDepthFirst)
 // phase a listener asked for.
 TEST_F(EventRaisingApiTest, EnterFrameFromTheFrameLoopReachesTheListenerAtItsTarget)
 {
-    showTree();
+    // A third frame, so that the frame's step keeps the tree.
+    loadTreeMovie("frame\n");
+    showLoadedTree();
     add(atomOf(c), "enterFrame", listener("C"));
     add(atomOf(b), "enterFrame", listener("B capture"), true);
     player->setMovieFrameInterval(1000.0 / 60);

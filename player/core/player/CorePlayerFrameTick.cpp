@@ -11,6 +11,8 @@
 #include "player/core/player/PlayerAsyncTaskList.h"
 #include "player/core/player/PlayerEntryGuard.h"
 #include "player/core/util/ScopedLock.h"
+#include "player/swf/NewScriptThreadList.h"
+#include "player/swf/ScriptThread.h"
 #include "vm/gc/TelemetrySpan.h"
 
 namespace coreplayer {
@@ -22,6 +24,16 @@ constexpr int32_t kFirstBackgroundApiVersion = 32;
 // The GL surface of rendering engine 4 stops the tick's work in the background.
 constexpr int32_t kSurfaceStoppedInBackground = 1;
 constexpr uint8_t kTickSpanKind = 1;
+
+// Every registered timeline moves on one frame, the newest first; one that
+// a step places starts with the next frame.
+void stepTimelines(NewScriptThreadList& timelines, TVgc::TelemetryTarget* telemetry)
+{
+    TVgc::TelemetrySpan tags(".swftags", telemetry);
+    NewScriptThreadListIterator walk(timelines);
+    while (ScriptThread* timeline = walk.next())
+        timeline->advanceFrame(1);
+}
 
 } // namespace
 
@@ -87,7 +99,8 @@ void CorePlayer::advanceFrame()
     m_frameClock.countFrames();
     for (int32_t due = m_frameClock.framesDue(); due > 0; --due) {
         m_bitmapCache.tick();
-        // Timelines, older-engine frame actions and the game-input poll join here.
+        stepTimelines(m_timelines, telemetry());
+        // Older-engine frame actions and the game-input poll join here.
         if (m_vmCore)
             m_broadcasts.broadcastEnterFrame();
         m_intervals.dispatchFrame();

@@ -69,10 +69,20 @@ void QueuedActions::queueFrameScript(DisplayNode* clip)
     m_frameScripts.push_back(clip);
 }
 
+template <typename Visit>
+void QueuedActions::forEachList(Visit visit)
+{
+    visit(m_constructions);
+    visit(m_frameScripts);
+    for (Pass& pass : m_passes) {
+        visit(pass.working);
+        visit(pass.roots);
+    }
+}
+
 void QueuedActions::forget(const DisplayNode* node)
 {
-    for (NodeList* list : {&m_constructions, &m_frameScripts, &m_working, &m_roots})
-        std::erase(*list, node);
+    forEachList([node](NodeList& list) { std::erase(list, node); });
 }
 
 void QueuedActions::forgetSubtree(const DisplayNode* root)
@@ -84,20 +94,17 @@ void QueuedActions::forgetSubtree(const DisplayNode* root)
         }
         return false;
     };
-    for (NodeList* list : {&m_constructions, &m_frameScripts, &m_working, &m_roots})
-        std::erase_if(*list, inside);
+    forEachList([&inside](NodeList& list) { std::erase_if(list, inside); });
 }
 
 void QueuedActions::forgetCollected()
 {
-    for (NodeList* list : {&m_constructions, &m_frameScripts, &m_working, &m_roots})
-        std::erase_if(*list, [](const DisplayNode* node) { return node->collectedNow(); });
+    forEachList([](NodeList& list) { std::erase_if(list, [](const DisplayNode* node) { return node->collectedNow(); }); });
 }
 
 void QueuedActions::clear()
 {
-    for (NodeList* list : {&m_constructions, &m_frameScripts, &m_working, &m_roots})
-        list->clear();
+    forEachList([](NodeList& list) { list.clear(); });
 }
 
 // The queue becomes the marked nodes in pre-order under their order roots,
@@ -135,17 +142,24 @@ razuvez::ExceptionRecord* QueuedActions::runTimed(PlayerVmCore* core)
     if (core->verifyErrorSeen())
         return nullptr;
     ScriptTimeoutGuard timeLimit(core);
-    m_roots.clear();
+    const size_t outer = m_depth;
+    if (m_passes.size() <= outer)
+        m_passes.resize(outer + 1);
+    m_passes[outer].working.clear();
+    m_passes[outer].roots.clear();
+    m_depth = outer + 1;
     razuvez::TryFrame frame;
     frame.enter(core);
     if (setjmp(frame.jmpbuf()) == 0) {
         runFrame();
         frame.leave();
+        m_depth = outer;
         return nullptr;
     }
     razuvez::ExceptionRecord* record = core->currentException();
     frame.resumeInCatch();
     frame.leave();
+    m_depth = outer;
     return record;
 }
 
@@ -156,30 +170,30 @@ void QueuedActions::runFrame()
     m_player.broadcasts().dispatchFrameLabelEvents();
     runFrameScripts();
     m_player.broadcasts().broadcastExitFrame();
-    m_working.swap(m_roots);
-    m_roots.clear();
-    for (size_t i = 0; i < m_working.size(); ++i)
-        announce(m_working[i]);
-    m_working.clear();
+    working().swap(roots());
+    roots().clear();
+    for (size_t i = 0; i < working().size(); ++i)
+        announce(working()[i]);
+    working().clear();
 }
 
 void QueuedActions::runConstructions()
 {
-    m_working.swap(m_constructions);
+    working().swap(m_constructions);
     m_constructions.clear();
-    putInTreeOrder(m_working, keepAll);
-    for (size_t i = 0; i < m_working.size(); ++i)
-        construct(m_working[i]);
-    m_working.clear();
+    putInTreeOrder(working(), keepAll);
+    for (size_t i = 0; i < working().size(); ++i)
+        construct(working()[i]);
+    working().clear();
 }
 
 void QueuedActions::runFrameScripts()
 {
-    m_working.swap(m_frameScripts);
+    working().swap(m_frameScripts);
     m_frameScripts.clear();
-    putInTreeOrder(m_working, hasDueFrameScript);
-    for (size_t i = 0; i < m_working.size(); ++i) {
-        DisplayNode* clip = m_working[i];
+    putInTreeOrder(working(), hasDueFrameScript);
+    for (size_t i = 0; i < working().size(); ++i) {
+        DisplayNode* clip = working()[i];
         clip->runFrameScript();
         clip->completePendingGoto();
         // What the script placed meanwhile is made now, in the order it was queued.
@@ -189,7 +203,7 @@ void QueuedActions::runFrameScripts()
             construct(placed);
         }
     }
-    m_working.clear();
+    working().clear();
 }
 
 void QueuedActions::construct(DisplayNode* node)
@@ -202,7 +216,7 @@ void QueuedActions::construct(DisplayNode* node)
     if (setjmp(frame.jmpbuf()) == 0) {
         if (node->constructScriptObject()) {
             if (node->isMovieRoot()) {
-                m_roots.push_back(node);
+                roots().push_back(node);
                 node->contentConstructed();
             }
             if (namedChildOfScript(*node))

@@ -5,7 +5,11 @@
 // scripts, the exit-frame broadcast and the init announcements of newly
 // loaded movies. Both queues run in display-tree order: parents before
 // children, children in their list's order.
+// The run nests: script inside it (a constructor, a goto a frame script
+// asked for) may run the queued work of the frame it moved to before it
+// returns, and the outer run goes on where it was afterwards.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -42,6 +46,11 @@ public:
 
 private:
     using NodeList = std::vector<DisplayNode*>;
+    // What one run works through, kept apart from the runs it nests in.
+    struct Pass {
+        NodeList working;
+        NodeList roots;
+    };
 
     // The timed run; answers the error that escaped it, null when none did.
     razuvez::ExceptionRecord* runTimed(PlayerVmCore* core);
@@ -54,12 +63,17 @@ private:
     void construct(DisplayNode* node);
     void announce(DisplayNode* root);
     static void putInTreeOrder(NodeList& queue, bool (*keep)(const DisplayNode&));
+    // Of the innermost run; found anew after anything that may nest a run.
+    NodeList& working() { return m_passes[m_depth - 1].working; }
+    NodeList& roots() { return m_passes[m_depth - 1].roots; }
+    template <typename Visit>
+    void forEachList(Visit visit);
 
     CorePlayer& m_player;
     NodeList m_constructions;
     NodeList m_frameScripts;
-    NodeList m_working;
-    NodeList m_roots;
+    std::vector<Pass> m_passes;
+    size_t m_depth = 0;
 };
 
 } // namespace coreplayer

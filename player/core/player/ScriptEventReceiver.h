@@ -16,6 +16,7 @@ class Toplevel;
 namespace coreplayer {
 
 class AccessContext;
+class FrameScriptClip;
 class PlayerMovie;
 struct GestureEventData;
 struct TouchEventData;
@@ -89,6 +90,8 @@ public:
     // receiver on the other side, null when none. True when a listener
     // prevented the default.
     virtual bool dispatchFocusChange(bool focusIn, ScriptEventReceiver* related, uint32_t keyCode) { return false; }
+    // The receiver as a movie clip with frame scripts; null for every other receiver.
+    virtual FrameScriptClip* frameScriptClip() { return nullptr; }
     // Where an error a listener did not catch is reported; null without script.
     virtual razuvez::Toplevel* toplevel() const { return nullptr; }
     // A render event reaches only dispatchers on the stage.

@@ -172,6 +172,24 @@ TEST_F(QueuedActionsTest, ScriptsPlacingObjectsHaveThemMadeAtOnce)
     EXPECT_EQ(log, (QueueLog{"script a", "construct b"}));
 }
 
+// A goto inside the pass runs the new frame's work at once (SWF 10 on);
+// the outer pass then goes on with the clips it had left.
+TEST_F(QueuedActionsTest, ARunInsideTheRunLeavesTheOuterRunsClipsToIt)
+{
+    for (QueueNode* node : {&a, &a1, &b}) {
+        node->made = true;
+        node->frameScript = true;
+    }
+    a.onScript = [&] {
+        queue().queueFrameScript(&a1);
+        queue().executeQueuedActions();
+    };
+    queue().queueFrameScript(&a);
+    queue().queueFrameScript(&b);
+    queue().executeQueuedActions();
+    EXPECT_EQ(log, (QueueLog{"script a", "script a1", "script b"}));
+}
+
 TEST_F(QueuedActionsTest, NothingRunsAfterAVerifyError)
 {
     razuvez::Atom argv[2] = {razuvez::nullObjectAtom, core->internCString("bad code")->toAtom()};

@@ -273,7 +273,7 @@ TEST_F(ScriptCoreTagHostTest, PlacedObjectsAreMadeByTheFramesQueuedActionsInTree
     ScriptPlayer* movie = shownMovieWith(std::string(kOutline) + "sprite 5\n  frame\nend\n"
                                          "sprite 6\n  place 1 depth 1 name \"inner\"\n  place 5 depth 2\n  frame\nend\n"
                                          "abc data " + test::hexOperand(block.stub()) + "\nsymbol 5 \"Clip\"\nsymbol 1 \"Outline\"\nframe\n"
-                                         "place 6 depth 2 name \"holder\"\nplace 5 depth 1 name \"first\"\nframe\n");
+                                         "place 6 depth 2 name \"holder\"\nplace 5 depth 1 name \"first\"\nframe\nframe\n");
     SObject* root = movie->displayNode();
     ASSERT_NE(root, nullptr);
     SObject* first = childNamed(root, "first");
@@ -285,7 +285,8 @@ TEST_F(ScriptCoreTagHostTest, PlacedObjectsAreMadeByTheFramesQueuedActionsInTree
     ASSERT_NE(unnamed, nullptr);
     EXPECT_GT(player->queuedActions().pendingConstructions(), 0);
 
-    // One frame of the frame loop runs the queued actions.
+    // One frame of the frame loop steps the timeline on to its third frame,
+    // which keeps what the second placed, and runs the queued actions.
     player->setMovieFrameInterval(1000.0 / 60);
     player->setMovieRunning(true);
     player->frameClock().start(player->getTimer());
