@@ -6,6 +6,7 @@
 
 #include "api/ApiIndices.h"
 #include "api/display/DisplayObjectObject.h"
+#include "api/display/MovieClipObject.h"
 #include "api/events/EventRaising.h"
 #include "api/geom/PointObject.h"
 #include "player/core/player/CorePlayer.h"
@@ -242,6 +243,13 @@ void stopIfMovieClip(PlayerToplevel* toplevel, DisplayObjectObject* object)
         return;
     razuvez::Atom argv[1] = {object->toAtom()};
     razuvez::atomObject(stop)->call(0, argv);
+}
+
+void restartIfMovieClip(PlayerToplevel* toplevel, DisplayObjectObject* object, razuvez::MethodEnv* env)
+{
+    if (isInstanceOf(toplevel, object, classes::zephyl_display_MovieClip))
+        static_cast<MovieClipObject*>(object)->gotoFrame(true, toplevel->core()->internCString("1")->toAtom(), nullptr,
+                                                         env);
 }
 
 } // namespace
@@ -550,6 +558,32 @@ DisplayObjectObject* DisplayObjectContainerObject::childAtIndex(DisplayObjectCon
     checkIndex(env, index, childCount(node));
     const SObject* child = childAt(node, index);
     return child ? scriptObjectOf(child) : nullptr;
+}
+
+// Parents before their children, on a stack of positions rather than the
+// machine's, as stopAllMovieClips walks.
+void DisplayObjectContainerObject::restartMovieClips(DisplayObjectContainerObject* container, razuvez::MethodEnv* env)
+{
+    PlayerToplevel* toplevel = toplevelOf(env);
+    PositionStack positions(container->gc());
+    restartIfMovieClip(toplevel, container, env);
+    positions.push(0);
+    DisplayObjectContainerObject* current = container;
+    while (current) {
+        const int32_t position = positions.pop();
+        SObject* node = current->displayNode();
+        if (!node || position >= childCount(node)) {
+            current = current == container || !node->parent() ? nullptr : asContainer(scriptObjectOf(node->parent()));
+            continue;
+        }
+        DisplayObjectObject* child = childAtIndex(current, position, env);
+        positions.push(position + 1);
+        if (child && isContainer(toplevel, child)) {
+            current = asContainer(child);
+            restartIfMovieClip(toplevel, current, env);
+            positions.push(0);
+        }
+    }
 }
 
 } // namespace coreplayer::api

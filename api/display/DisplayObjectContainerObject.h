@@ -70,6 +70,10 @@ public:
     // without a sandbox test; RangeError 2006 outside the children.
     static DisplayObjectObject* childAtIndex(DisplayObjectContainerObject* container, int32_t index,
                                              razuvez::MethodEnv* env);
+    // Every movie clip of the subtree, the container first and each before
+    // its children, goes to its first frame and plays (a button that
+    // changes state shows its new state from the start).
+    static void restartMovieClips(DisplayObjectContainerObject* container, razuvez::MethodEnv* env);
 };
 
 } // namespace coreplayer::api

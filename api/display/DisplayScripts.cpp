@@ -8,6 +8,7 @@
 #include "api/display/DisplayObjectContainerObject.h"
 #include "api/display/DisplayObjectObject.h"
 #include "api/display/GraphicsObject.h"
+#include "api/display/MovieClipObject.h"
 #include "api/display/ShapeObject.h"
 #include "api/display/SpriteObject.h"
 #include "api/library/ApiBindings.h"
@@ -106,6 +107,26 @@ const ApiBindings kDisplayBindings{
             methods::zephyl_display_DisplayObjectContainer_getObjectsUnderPoint),
         razuvez::builtin::native<&DisplayObjectContainerObject::areInaccessibleObjectsUnderPoint>(
             methods::zephyl_display_DisplayObjectContainer_areInaccessibleObjectsUnderPoint),
+        razuvez::builtin::native<&MovieClipObject::getCurrentFrame>(methods::zephyl_display_MovieClip_currentFrame_get),
+        razuvez::builtin::native<&MovieClipObject::getFramesLoaded>(methods::zephyl_display_MovieClip_framesLoaded_get),
+        razuvez::builtin::native<&MovieClipObject::getTotalFrames>(methods::zephyl_display_MovieClip_totalFrames_get),
+        razuvez::builtin::native<&MovieClipObject::getTrackAsMenu>(methods::zephyl_display_MovieClip_trackAsMenu_get),
+        razuvez::builtin::native<&MovieClipObject::setTrackAsMenu>(methods::zephyl_display_MovieClip_trackAsMenu_set),
+        razuvez::builtin::native<&MovieClipObject::getEnabled>(methods::zephyl_display_MovieClip_enabled_get),
+        razuvez::builtin::native<&MovieClipObject::setEnabled>(methods::zephyl_display_MovieClip_enabled_set),
+        razuvez::builtin::native<&MovieClipObject::getIsPlaying>(methods::zephyl_display_MovieClip_isPlaying_get),
+        razuvez::builtin::native<&MovieClipObject::play>(methods::zephyl_display_MovieClip_play),
+        razuvez::builtin::native<&MovieClipObject::stop>(methods::zephyl_display_MovieClip_stop),
+        razuvez::builtin::native<&MovieClipObject::nextFrame>(methods::zephyl_display_MovieClip_nextFrame),
+        razuvez::builtin::native<&MovieClipObject::prevFrame>(methods::zephyl_display_MovieClip_prevFrame),
+        razuvez::builtin::native<&MovieClipObject::gotoAndPlay>(methods::zephyl_display_MovieClip_gotoAndPlay),
+        razuvez::builtin::native<&MovieClipObject::gotoAndStop>(methods::zephyl_display_MovieClip_gotoAndStop),
+        razuvez::builtin::native<&MovieClipObject::nextScene>(methods::zephyl_display_MovieClip_nextScene),
+        razuvez::builtin::native<&MovieClipObject::prevScene>(methods::zephyl_display_MovieClip_prevScene),
+        razuvez::builtin::native<&MovieClipObject::getCurrentLabel>(methods::zephyl_display_MovieClip_currentLabel_get),
+        razuvez::builtin::native<&MovieClipObject::getCurrentFrameLabel>(
+            methods::zephyl_display_MovieClip_currentFrameLabel_get),
+        razuvez::builtin::native<&MovieClipObject::addFrameScript>(methods::zephyl_display_MovieClip_addFrameScript),
     },
     {
         compiled<&classesScriptInit<classes::zephyl_display_Graphics>>(methods::Graphics_as_init),
@@ -137,6 +158,8 @@ const ApiBindings kDisplayBindings{
                                        ShapeObject>(classes::zephyl_display_Shape),
         razuvez::builtin::classBinding<&createClassWithInstances<&SpriteObject::createInstance>, razuvez::ClassClosure,
                                        SpriteObject>(classes::zephyl_display_Sprite),
+        razuvez::builtin::classBinding<&createClassWithInstances<&MovieClipObject::createInstance>,
+                                       razuvez::ClassClosure, MovieClipObject>(classes::zephyl_display_MovieClip),
         razuvez::builtin::classBinding<&createClassWithInstances<&DisplayObjectContainerObject::createInstance>,
                                        razuvez::ClassClosure, DisplayObjectContainerObject>(
             classes::zephyl_display_DisplayObjectContainer),

@@ -112,9 +112,21 @@ public:
     void play(bool rewindAtEnd);
     void stop();
     void gotoFrame(int32_t frame);
+    // Where a walk over the timeline's FrameLabel tags has got to.
+    struct FrameLabelScan {
+        // -1: at the first tag.
+        int32_t position = -1;
+        int32_t frame = 0;
+    };
+    // The next label of the walk, its text in place in the data, and its
+    // frame; false at the end of the tags or of the arrived data, and after
+    // a broken tag header, which aborts the player.
+    bool nextFrameLabel(FrameLabelScan& scan, const char*& label, int32_t& frame) const;
     // The frame of the first label with the name at or after fromFrame, -1
     // when the arrived data ends first.
-    int32_t findFrameLabel(const char* name, int32_t fromFrame);
+    int32_t findFrameLabel(const char* name, int32_t fromFrame) const;
+    // The first label of the frame; null when it has none.
+    const char* labelOfFrame(int32_t frame) const;
     // The offset just past the first End tag of an embedded tag list; 0 when
     // the list holds none, and after a bad header, which aborts the player.
     int32_t tagListLength(const uint8_t* data, int32_t length) const;

@@ -17,29 +17,54 @@ constexpr int32_t kFrameLabelCode = 43;
 constexpr int32_t kLastVersionWithoutStateFrames = 5;
 } // namespace
 
-int32_t ScriptThread::findFrameLabel(const char* name, int32_t fromFrame)
+bool ScriptThread::nextFrameLabel(FrameLabelScan& scan, const char*& label, int32_t& frame) const
 {
-    SwfStream scan;
-    scan.attachBlock(m_stream.block(), m_firstTagPosition, m_bytesLoaded);
-    int32_t frame = 0;
+    SwfStream tags;
+    tags.attachBlock(m_stream.block(), scan.position < 0 ? m_firstTagPosition : scan.position, m_bytesLoaded);
     for (;;) {
-        const int code = scan.readTagHeader(m_bytesLoaded, nullptr);
+        const int code = tags.readTagHeader(m_bytesLoaded, nullptr);
         if (code == SwfStream::kTagBad) {
             if (m_movie && m_movie->player())
                 m_movie->player()->setAborting(true);
-            return -1;
+            return false;
         }
         if (code <= 0)
-            return -1;
+            return false;
+        scan.position = tags.tagEnd();
         if (code == kShowFrameCode)
-            ++frame;
-        if (code == kFrameLabelCode && frame >= fromFrame) {
-            const char* label = scan.readString();
-            if (label && std::strcmp(label, name) == 0)
-                return frame;
+            ++scan.frame;
+        if (code == kFrameLabelCode) {
+            label = tags.readString();
+            frame = scan.frame;
+            if (label)
+                return true;
         }
-        scan.setPosition(scan.tagEnd());
+        tags.setPosition(tags.tagEnd());
     }
+}
+
+int32_t ScriptThread::findFrameLabel(const char* name, int32_t fromFrame) const
+{
+    FrameLabelScan scan;
+    const char* label = nullptr;
+    int32_t frame = 0;
+    while (nextFrameLabel(scan, label, frame)) {
+        if (frame >= fromFrame && std::strcmp(label, name) == 0)
+            return frame;
+    }
+    return -1;
+}
+
+const char* ScriptThread::labelOfFrame(int32_t frame) const
+{
+    FrameLabelScan scan;
+    const char* label = nullptr;
+    int32_t at = 0;
+    while (nextFrameLabel(scan, label, at) && at <= frame) {
+        if (at == frame)
+            return label;
+    }
+    return nullptr;
 }
 
 bool ScriptThread::handleClipEvent(uint32_t event, int32_t eventArg, bool upState, int32_t eventArg2, ActionList* actionList)

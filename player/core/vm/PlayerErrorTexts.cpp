@@ -18,6 +18,7 @@ struct Entry {
 
 constexpr Entry kEntries[] = {
     {2000, "No active security context."},
+    {2001, "Too few arguments were specified; got %1, %2 expected."},
     {2002, "Operation attempted on invalid socket."},
     {2003, "Invalid socket port number specified."},
     {2004, "One of the parameters is invalid."},
@@ -52,6 +53,8 @@ constexpr Entry kEntries[] = {
     {2087, "The FileReference.download() file name contains prohibited characters."},
     {2094, "Event dispatch recursion overflow."},
     {2097, "The FileFilter Array is not in the correct format."},
+    {2108, "Scene %1 was not found."},
+    {2109, "Frame label %1 not found in scene %2."},
     {2122, "Security sandbox violation: %1: %2 cannot access %3. A policy file is required, but the checkPolicyFile flag "
             "was not set when this media was loaded."},
     {2123, "Security sandbox violation: %1: %2 cannot access %3. No policy files granted access."},
