@@ -42,6 +42,8 @@ void SCharacter::releaseKindData()
     TVgc::systemFree(video.frameLengths);
     video.frameData = nullptr;
     video.frameLengths = nullptr;
+    TVgc::systemFree(font.infoData);
+    font.infoData = nullptr;
 }
 
 SCharacter* SCharacter::createRuntimeRecord(ScriptPlayer* movie, uint16_t id, Kind kind, uint16_t tagCode)

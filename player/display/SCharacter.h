@@ -71,6 +71,22 @@ struct SCharacter {
         const uint8_t* textSettings = nullptr;
         int32_t textSettingsLength = 0;
     };
+    // What the text code reads of a font beyond its glyph offset table,
+    // which is the record's data.
+    struct FontParts {
+        // The body of its first DefineFontInfo tag after the font id: a copy
+        // the record owns, since the tag's bytes need not outlive the movie
+        // image. Null when none came.
+        uint8_t* infoData = nullptr;
+        int32_t infoDataLength = 0;
+        // 13 or 62: the form of the last DefineFontInfo tag seen.
+        uint16_t infoTagCode = 0;
+        // 0 for DefineFont, whose count follows from its offset table.
+        uint16_t glyphCount = 0;
+        // The flags byte of DefineFont2 and 3; 0 for DefineFont.
+        uint8_t fontFlags = 0;
+        uint8_t languageCode = 0;
+    };
     struct SpriteParts {
         int32_t frameCount = 0;
         int32_t bodyLength = 0;
@@ -105,7 +121,7 @@ struct SCharacter {
     ~SCharacter();
 
     // Frees what the record's kind allocated (video frame arrays, the
-    // bitmap core); the bytes and the record stay.
+    // bitmap core, a font's info copy); the bytes and the record stay.
     void releaseKindData();
     // Renderer resources shared by the character's instances, by a key of
     // the caller's choosing; each also joins the front of the renderer's
@@ -156,6 +172,7 @@ struct SCharacter {
     SBitmapCore* bitmapCore = nullptr;
     ButtonParts button;
     TextParts text;
+    FontParts font;
     SpriteParts sprite;
     MorphParts morph;
     BitmapHolderParts holder;

@@ -11,13 +11,16 @@
 // SObjectBounds.cpp, SObjectCoordinates.cpp, SObjectBuild.cpp (the node's
 // drawing), SObjectUpdate.cpp (the render update), SObjectMasks.cpp,
 // SObjectHitTest.cpp and SObjectMouseTarget.cpp (point tests),
-// SObjectDisplayNode.cpp (the node as the frame loop and pointer input see it).
+// SObjectDisplayNode.cpp (the node as the frame loop and pointer input see it),
+// SObjectStaticText.cpp (the glyphs and text of static text).
 //
 // Nodes are collector objects, scanned conservatively; their pointer
 // stores go through the collector's barriers, counted for the script object.
 
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "player/core/player/DisplayNode.h"
@@ -303,6 +306,39 @@ public:
                          const PointHitQuery& query);
     // The parent is a button.
     bool isInsideButton() const;
+
+    // ---- Static text (SObjectStaticText.cpp) ----------------------------------------
+
+    // One glyph of a static text as the walk meets it.
+    struct StaticGlyph {
+        const SCharacter* font = nullptr;
+        // 0xAARRGGBB.
+        uint32_t color = 0;
+        uint32_t glyphIndex = 0;
+        // Twips.
+        int32_t height = 0;
+        int32_t advance = 0;
+        int32_t indexInRun = 0;
+        // Over the whole text.
+        int32_t glyphNumber = 0;
+        // From the font's glyph space through the glyph's height and place,
+        // the text matrix and the walk's matrix.
+        MATRIX matrix;
+    };
+    // Answers false to stop the walk.
+    using StaticGlyphVisitor = std::function<bool(const StaticGlyph&)>;
+
+    // Visits a static text's glyphs in order under the matrix (the node's
+    // own when null); true when the walk reached the end of the records.
+    bool forEachStaticGlyph(const MATRIX* matrix, const StaticGlyphVisitor& visit) const;
+    // The text the glyphs numbered from to to (clamped to the text) spell.
+    // With a separator, a record lower than the one before by more than its
+    // height starts a line: the separator goes before it when its first
+    // glyph lies after from and within the range, and hadLineBreaks is set.
+    // False, and out empty, when the node is no static text, the records or
+    // a font's codes fail, or the text is empty.
+    bool getStaticText(int32_t from, int32_t to, const char16_t* separator, std::u16string& out,
+                       bool* hadLineBreaks) const;
 
     // ---- Properties (SObjectProperties.cpp) ---------------------------------------
 

@@ -10,6 +10,7 @@
 #include "player/render/bitmap/decode/JpegDecoder.h"
 #include "player/swf/SceneInfo.h"
 #include "player/swf/CharacterPlacer.h"
+#include "player/swf/FontTags.h"
 #include "player/swf/PlaceInfo.h"
 #include "player/swf/ScriptPlayer.h"
 #include "player/swf/TagDispatchHost.h"
@@ -155,7 +156,7 @@ bool DefinitionTags::handle(ScriptThread& thread, int32_t code)
         handleEnableTelemetry(thread);
         return true;
     default:
-        return isSkippedCode(code);
+        return FontTags::handle(thread, code) || isSkippedCode(code);
     }
 }
 
