@@ -92,13 +92,14 @@ struct EventTestBlock : test::DeclaredBlock {
     }
 };
 
-// The root movie of `host`, read from a version 10 movie of `tags` and
-// shown on `list`; the caller holds both from the collector.
+// The root movie of `host`, read from a movie of `tags` (version 10 unless
+// given) and shown on `list`; the caller holds both from the collector.
 inline ScriptPlayer* startScriptMovie(ScriptPlayer* movie, ScriptCoreTagHost& host, const std::string& tags,
-                                      DisplayList* list)
+                                      DisplayList* list, int32_t version = 10)
 {
     const std::vector<uint8_t> bytes = swfbuild::MovieWriter::write(
-        swfbuild::MovieDescription::build("t.swfd", "movie version 10\n" + tags, ".").movie);
+        swfbuild::MovieDescription::build("t.swfd", "movie version " + std::to_string(version) + "\n" + tags, ".")
+            .movie);
     movie->setTagHost(&host);
     host.setRootMovie(movie);
     movie->receiveBytes(bytes.data(), static_cast<int32_t>(bytes.size()), true);
@@ -147,10 +148,10 @@ protected:
     }
 
     // The movie of `tags` at level 0 of a list of its own.
-    void loadMovie(const std::string& tags)
+    void loadMovie(const std::string& tags, int32_t version = 10)
     {
         movie = startScriptMovie(hold(new (gc, ScriptPlayer::kAllocFlags) ScriptPlayer(player)), *host, tags,
-                                 hold(DisplayList::create(player)));
+                                 hold(DisplayList::create(player)), version);
     }
 
     // The tree movie shown at its second frame, the script objects made.

@@ -36,6 +36,8 @@ uint32_t apiClassOfKind(int32_t kind)
     switch (kind) {
     case SCharacter::kShape:
         return api::classes::zephyl_display_Shape;
+    case SCharacter::kStaticText:
+        return api::classes::zephyl_text_StaticText;
     case SCharacter::kSprite:
     case SCharacter::kMovieRoot:
     case SCharacter::kStagePlaceholder:
