@@ -61,6 +61,15 @@ razuvez::Atom spriteInstanceInit(razuvez::VmObject* self, razuvez::MethodEnv* en
     return razuvez::undefinedAtom;
 }
 
+// The labels of the current scene; a clip without one raises the null
+// reference error, as reading a property of null does.
+razuvez::Atom movieClipCurrentLabels(razuvez::VmObject* self, razuvez::MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    const razuvez::Atom scene = frame.getProperty(frame.publicName("currentScene"), self->toAtom());
+    return frame.getProperty(frame.publicName("labels"), scene);
+}
+
 const ApiBindings kDisplayBindings{
     {
         razuvez::builtin::native<&ShapeObject::getGraphics>(methods::zephyl_display_Shape_graphics_get),
@@ -126,6 +135,8 @@ const ApiBindings kDisplayBindings{
         razuvez::builtin::native<&MovieClipObject::getCurrentLabel>(methods::zephyl_display_MovieClip_currentLabel_get),
         razuvez::builtin::native<&MovieClipObject::getCurrentFrameLabel>(
             methods::zephyl_display_MovieClip_currentFrameLabel_get),
+        razuvez::builtin::native<&MovieClipObject::getScenes>(methods::zephyl_display_MovieClip_scenes_get),
+        razuvez::builtin::native<&MovieClipObject::getCurrentScene>(methods::zephyl_display_MovieClip_currentScene_get),
         razuvez::builtin::native<&MovieClipObject::addFrameScript>(methods::zephyl_display_MovieClip_addFrameScript),
     },
     {
@@ -147,6 +158,7 @@ const ApiBindings kDisplayBindings{
         compiled<&superOnlyInstanceInit>(methods::zephyl_display_DisplayObjectContainer_iinit),
         compiled<&spriteInstanceInit>(methods::zephyl_display_Sprite_iinit),
         compiled<&superOnlyInstanceInit>(methods::zephyl_display_MovieClip_iinit),
+        compiled<&movieClipCurrentLabels>(methods::zephyl_display_MovieClip_currentLabels_get),
     },
     {
         razuvez::builtin::classBinding<&createClassWithInstances<&DisplayObjectObject::createInstance>,

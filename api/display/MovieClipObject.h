@@ -68,6 +68,9 @@ public:
     static void prevScene(MovieClipObject* self, razuvez::MethodEnv* env);
     static razuvez::String* getCurrentLabel(MovieClipObject* self, razuvez::MethodEnv* env);
     static razuvez::String* getCurrentFrameLabel(MovieClipObject* self, razuvez::MethodEnv* env);
+    // Null while the clip runs no timeline.
+    static razuvez::ArrayObject* getScenes(MovieClipObject* self, razuvez::MethodEnv* env);
+    static razuvez::Atom getCurrentScene(MovieClipObject* self, razuvez::MethodEnv* env);
     // Pairs of a frame (from 0) and a function; a null function takes the
     // frame's script away.
     static void addFrameScript(MovieClipObject* self, const razuvez::Atom* args, int32_t count,
@@ -80,6 +83,11 @@ private:
     SceneInfo* scenes() const;
     // The scene the current frame lies in; -1 without scene data.
     int32_t currentSceneIndex() const;
+    // A Scene made through its class, as script would make it; null for an
+    // index past the one scene of a timeline without scene data.
+    razuvez::Atom makeScene(int32_t index, razuvez::MethodEnv* env);
+    // The labels of the timeline's own tags, for a timeline without scene data.
+    razuvez::ArrayObject* timelineLabels(razuvez::MethodEnv* env);
     // Goes to the frame (from 0) now, or once the running frame script has returned.
     void navigate(int32_t target, bool play);
     void goNow(int32_t target, bool play);

@@ -188,6 +188,17 @@ protected:
     {
         return outcome([&] { return get(clip, property); });
     }
+    // A scene written as name:frames[label@frame ...].
+    std::string sceneText(Atom scene)
+    {
+        const Atom labels = get(scene, "labels");
+        std::string text = read(scene, "name") + ":" + read(scene, "numFrames") + "[";
+        for (int32_t i = 0; i < std::stoi(read(labels, "length")); ++i) {
+            const Atom label = get(labels, std::to_string(i).c_str());
+            text += (i ? " " : "") + read(label, "name") + "@" + read(label, "frame");
+        }
+        return text + "]";
+    }
     Atom text(const char* value) { return core->internCString(value)->toAtom(); }
     using ApiCallFixture::text;
 
@@ -251,6 +262,33 @@ TEST_F(ClipTest, ScenesCountTheirFramesFromTheirOwnStart)
     EXPECT_EQ(run(clip, "nextScene", {}), "undefined") << "the last scene goes to its own start";
     EXPECT_EQ(movie->currentFrame(), 3);
     EXPECT_EQ(read(clip, "isPlaying"), "true");
+}
+
+TEST_F(ClipTest, ScenesAndLabelsAreScriptObjectsCountedFromTheirScene)
+{
+    struct Case {
+        const char* frames;
+        const char* scenes;
+        const char* current;
+    };
+    const Case cases[] = {
+        {kSceneFrames, "one:3[a@2] two:3[b@2]", "two:3[b@2]"},
+        {kLabelledFrames, ":6[5a@2 1.5@3]", ":6[5a@2 1.5@3]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scenes);
+        ASSERT_NO_FATAL_FAILURE(show(c.frames));
+        const Atom clip = root->toAtom();
+        ASSERT_EQ(run(clip, "gotoAndStop", {razuvez::intAtom(5)}), "undefined");
+        const Atom scenes = get(clip, "scenes");
+        std::string all;
+        for (int32_t i = 0; i < std::stoi(read(scenes, "length")); ++i)
+            all += (i ? " " : "") + sceneText(get(scenes, std::to_string(i).c_str()));
+        EXPECT_EQ(all, c.scenes);
+        const Atom current = get(clip, "currentScene");
+        EXPECT_EQ(sceneText(current), c.current);
+        EXPECT_EQ(read(get(clip, "currentLabels"), "length"), read(get(current, "labels"), "length"));
+    }
 }
 
 TEST_F(ClipTest, WithoutScenesASceneOrAnUnknownLabelIsRefused)
