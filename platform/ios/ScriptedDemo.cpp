@@ -75,7 +75,7 @@ void stepAlong(CompiledFrame& frame, Atom object, double first, double step, dou
 
 void addGround(CompiledFrame& frame, Atom self)
 {
-    const Atom ground = newDisplayObject(frame, "Sprite");
+    const Atom ground = newDisplayObject(frame, "Shape");
     fill(frame, ground, kGroundColor, [&](Atom graphics) {
         frame.callProperty(frame.publicName("drawRect"), graphics, frame.toAtom(0.0), frame.toAtom(kGroundTop),
                            frame.toAtom(kStageWidth), frame.toAtom(kGroundHeight));
@@ -85,7 +85,7 @@ void addGround(CompiledFrame& frame, Atom self)
 
 void addRunner(CompiledFrame& frame, Atom self)
 {
-    const Atom runner = newDisplayObject(frame, "Sprite");
+    const Atom runner = newDisplayObject(frame, "Shape");
     fill(frame, runner, kRunnerColor, [&](Atom graphics) {
         const Atom corner = frame.toAtom(-kRunnerSide / 2);
         frame.callProperty(frame.publicName("drawRect"), graphics, corner, corner, frame.toAtom(kRunnerSide),
