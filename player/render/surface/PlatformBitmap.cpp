@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "player/render/bitmap/BitmapCacheItem.h"
@@ -17,6 +19,36 @@ std::atomic<int32_t> g_platformBitmapSerial{0};
 bool isEmptyArea(const SRECT& r)
 {
     return r.xmin >= r.xmax || r.ymin >= r.ymax;
+}
+
+int32_t saturate32(int64_t value)
+{
+    return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+SRECT clipToSize(const SRECT& r, int32_t width, int32_t height)
+{
+    return {std::max(r.xmin, 0), std::min(r.xmax, width), std::max(r.ymin, 0), std::min(r.ymax, height)};
+}
+
+void fillRow(uint32_t* row, int32_t count, uint32_t colour)
+{
+    if (colour == 0)
+        std::memset(row, 0, size_t(count) * 4);
+    else
+        std::fill(row, row + count, colour);
+}
+
+// Rows that overlap are moved in the order that reads each before it is
+// overwritten: downwards when content moves up, upwards when it moves down.
+void moveRows(uint8_t* pixels, int32_t rowBytes, int32_t dy, int32_t rows, size_t rowOffset, size_t sourceOffset,
+              size_t bytes)
+{
+    for (int32_t i = 0; i < rows; ++i) {
+        const int64_t destRow = dy < 0 ? i : int64_t(rows) + dy - 1 - i;
+        const int64_t sourceRow = destRow - dy;
+        std::memmove(pixels + destRow * rowBytes + rowOffset, pixels + sourceRow * rowBytes + sourceOffset, bytes);
+    }
 }
 
 bool contains(const SRECT& outer, const SRECT& inner)
@@ -148,6 +180,74 @@ void PlatformBitmap::clearRect(const SRECT& rect)
         }
     }
     unlock(false);
+}
+
+uint8_t* PlatformBitmap::pixelAddress(const PlatformBitmap& surface, const SRECT& rect, int32_t* rowBytes)
+{
+    const int32_t stride = surface.getRowBytes();
+    if (rowBytes)
+        *rowBytes = stride;
+    uint8_t* base = surface.getBits();
+    if (!base)
+        return nullptr;
+    const int64_t offset = int64_t(rect.ymin) * stride + int64_t(rect.xmin) * (platformBitsPerPixel(surface.format()) / 8);
+    if (offset != int64_t(int32_t(offset)))
+        return nullptr;
+    return base + offset;
+}
+
+void PlatformBitmap::fillRect(PlatformBitmap* surface, const SRECT& rect, uint32_t colour)
+{
+    if (!surface || !surface->isValid())
+        return;
+    const SRECT area = clipToSize(rect, surface->width(), surface->height());
+    if (isEmptyArea(area) || platformBitsPerPixel(surface->format()) != 32)
+        return;
+    if (!surface->lock(&area))
+        return;
+    int32_t rowBytes = 0;
+    uint8_t* row = pixelAddress(*surface, area, &rowBytes);
+    for (int32_t y = area.ymin; row && y < area.ymax; ++y, row += rowBytes)
+        fillRow(reinterpret_cast<uint32_t*>(row), area.xmax - area.xmin, colour);
+    surface->unlock(false);
+}
+
+void PlatformBitmap::scroll(PlatformBitmap* surface, int32_t dx, int32_t dy, int32_t height, int32_t width)
+{
+    const int64_t rows = int64_t(height) - std::abs(int64_t(dy));
+    const int64_t columns = int64_t(width) - std::abs(int64_t(dx));
+    if (!surface || (dx == 0 && dy == 0) || rows <= 0 || columns <= 0)
+        return;
+    if (!surface->lock(nullptr))
+        return;
+    const int32_t bytesPerPixel = platformBitsPerPixel(surface->format()) / 8;
+    if (uint8_t* pixels = surface->getBits())
+        moveRows(pixels, surface->getRowBytes(), dy, int32_t(rows), size_t(std::max(dx, 0)) * bytesPerPixel,
+                 size_t(std::max(-int64_t(dx), int64_t(0))) * bytesPerPixel, size_t(columns) * bytesPerPixel);
+    surface->unlock(false);
+}
+
+bool clipCopyRects(int32_t sw, int32_t sh, int32_t dw, int32_t dh, const SRECT& source, const SPOINT& point,
+                   SRECT& sourceOut, SRECT& destinationOut)
+{
+    const SRECT normal{std::min(source.xmin, source.xmax), std::max(source.xmin, source.xmax),
+                       std::min(source.ymin, source.ymax), std::max(source.ymin, source.ymax)};
+    const SRECT clipped = clipToSize(normal, sw, sh);
+    if (isEmptyArea(clipped))
+        return false;
+    const SRECT moved{saturate32(int64_t(point.x) + clipped.xmin - normal.xmin),
+                      saturate32(int64_t(point.x) + clipped.xmax - normal.xmin),
+                      saturate32(int64_t(point.y) + clipped.ymin - normal.ymin),
+                      saturate32(int64_t(point.y) + clipped.ymax - normal.ymin)};
+    destinationOut = clipToSize(moved, dw, dh);
+    if (isEmptyArea(destinationOut))
+        return false;
+    sourceOut = {saturate32(int64_t(clipped.xmin) + destinationOut.xmin - moved.xmin),
+                 saturate32(int64_t(clipped.xmax) + destinationOut.xmax - moved.xmax),
+                 saturate32(int64_t(clipped.ymin) + destinationOut.ymin - moved.ymin),
+                 saturate32(int64_t(clipped.ymax) + destinationOut.ymax - moved.ymax)};
+    return sourceOut.xmax - sourceOut.xmin == destinationOut.xmax - destinationOut.xmin
+           && sourceOut.ymax - sourceOut.ymin == destinationOut.ymax - destinationOut.ymin;
 }
 
 bool PlatformBitmap::describeBits(SBitmapCore& core)

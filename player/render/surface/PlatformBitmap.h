@@ -72,6 +72,16 @@ public:
     // Zeroes a rectangle of pixels.
     void clearRect(const SRECT& rect);
 
+    // Address of the pixel at (rect.xmin, rect.ymin) of a locked surface;
+    // null when unlocked or when the offset leaves the 32-bit range.
+    static uint8_t* pixelAddress(const PlatformBitmap& surface, const SRECT& rect, int32_t* rowBytes);
+    // Writes colour into every pixel of the rectangle clipped to the surface;
+    // only 32-bit surfaces are filled.
+    static void fillRect(PlatformBitmap* surface, const SRECT& rect, uint32_t colour);
+    // Moves the top-left height x width pixels by (dx, dy); what moves past
+    // an edge is lost and what it uncovers keeps its old pixels.
+    static void scroll(PlatformBitmap* surface, int32_t dx, int32_t dy, int32_t height, int32_t width);
+
     int32_t serial() const { return m_serial; }
     int32_t width() const { return m_width.get(); }
     int32_t height() const { return m_height.get(); }
@@ -109,6 +119,12 @@ private:
     uint8_t m_lockMode = 0;
     BitmapCacheItem* m_accountingItem = nullptr;
 };
+
+// Clips a copy of `source` (either corner order) at `point` between a
+// source of sw x sh and a destination of dw x dh pixels; answers false when
+// nothing is left and otherwise whether both rectangles have the same size.
+bool clipCopyRects(int32_t sw, int32_t sh, int32_t dw, int32_t dh, const SRECT& source, const SPOINT& point,
+                   SRECT& sourceOut, SRECT& destinationOut);
 
 // A rectangle of another surface, which it keeps locked for its whole life.
 class PlatformBitmapView : public PlatformBitmap {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -234,6 +235,114 @@ TEST(PlatformBitmapTest, TrackedSurfacesCountTheirBytesUntilDestroyed)
     }
     EXPECT_EQ(cache.bytes(0), 0u);
     EXPECT_EQ(cache.head(), nullptr);
+}
+
+TEST(PlatformBitmapTest, FillRectWritesTheClippedRectangleOfThirtyTwoBitSurfacesOnly)
+{
+    struct Case {
+        uint32_t format;
+        SRECT rect;
+        uint32_t colour;
+        SRECT filled; // empty: nothing changes
+    };
+    const Case cases[] = {
+        {kPlatformPremultiplied32, {1, 3, 2, 4}, 0x80800000, {1, 3, 2, 4}},
+        {kPlatformOpaque32, {-5, 1, 7, 20}, 0xff00ff00, {0, 1, 7, 8}},
+        {kPlatformOpaque32, {2, 4, 0, 8}, 0, {2, 4, 0, 8}},
+        {kPlatformPremultiplied32, {8, 12, 0, 8}, 0xffffffff, {}},
+        {kPlatform555, {0, 8, 0, 8}, 0xffffffff, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "format " << c.format << " colour " << std::hex << c.colour);
+        HeapTestSurface surface(8, 8, c.format);
+        PlatformBitmap::fillRect(&surface, c.rect, c.colour);
+        EXPECT_EQ(surface.lockCount(), 0);
+        for (int32_t y = 0; y < 8; ++y) {
+            for (int32_t x = 0; x < 8; ++x) {
+                const bool inside = !c.filled.isEmpty() && x >= c.filled.xmin && x < c.filled.xmax
+                                    && y >= c.filled.ymin && y < c.filled.ymax;
+                ASSERT_EQ(surface.at(x, y), inside ? c.colour : 0x11111111u) << x << "," << y;
+            }
+        }
+    }
+    PlatformBitmap::fillRect(nullptr, {0, 1, 0, 1}, 1);
+}
+
+TEST(PlatformBitmapTest, ScrollMovesOverlappingRowsAndColumnsWithoutSmearing)
+{
+    struct Case {
+        int32_t dx;
+        int32_t dy;
+    };
+    const Case cases[] = {{0, 5}, {0, -3}, {2, 0}, {-3, 1}, {4, -4}, {0, 10}, {11, 0}, {0, 0}};
+    constexpr int32_t kSide = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "scroll " << c.dx << "," << c.dy);
+        HeapTestSurface surface(kSide, kSide, kPlatformOpaque32);
+        for (int32_t i = 0; i < kSide * kSide; ++i)
+            surface.memory[size_t(i)] = uint32_t(i);
+        const std::vector<uint32_t> before = surface.memory;
+        PlatformBitmap::scroll(&surface, c.dx, c.dy, kSide, kSide);
+        for (int32_t y = 0; y < kSide; ++y) {
+            for (int32_t x = 0; x < kSide; ++x) {
+                const int32_t sx = x - c.dx;
+                const int32_t sy = y - c.dy;
+                const bool moved = sx >= 0 && sx < kSide && sy >= 0 && sy < kSide;
+                ASSERT_EQ(surface.at(x, y), moved ? before[size_t(sy * kSide + sx)] : before[size_t(y * kSide + x)])
+                    << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(PlatformBitmapTest, PixelAddressFollowsTheFormatAndRefusesOffsetsPastThirtyTwoBits)
+{
+    HeapTestSurface wide(8, 8, kPlatformOpaque32);
+    HeapTestSurface narrow(8, 8, kPlatform555);
+    int32_t rowBytes = 0;
+    EXPECT_EQ(PlatformBitmap::pixelAddress(wide, {3, 4, 2, 3}, &rowBytes), nullptr);
+    ASSERT_TRUE(wide.lock(nullptr));
+    ASSERT_TRUE(narrow.lock(nullptr));
+    EXPECT_EQ(PlatformBitmap::pixelAddress(wide, {3, 4, 2, 3}, &rowBytes), wide.getBits() + 2 * 32 + 3 * 4);
+    EXPECT_EQ(rowBytes, 32);
+    EXPECT_EQ(PlatformBitmap::pixelAddress(narrow, {3, 4, 2, 3}, nullptr), narrow.getBits() + 2 * 16 + 3 * 2);
+    EXPECT_EQ(PlatformBitmap::pixelAddress(wide, {0, 1, 0x4000000, 0x4000001}, nullptr), nullptr);
+    narrow.unlock();
+    wide.unlock();
+}
+
+TEST(PlatformBitmapTest, ClipCopyRectsShiftsBothRectanglesByWhatEachSideClips)
+{
+    struct Case {
+        SRECT source;
+        SPOINT point;
+        bool answer;
+        SRECT sourceOut;
+        SRECT destinationOut;
+    };
+    // Source 10 x 10, destination 6 x 6.
+    const Case cases[] = {
+        {{-3, 4, 0, 2}, {1, 1}, true, {0, 2, 0, 2}, {4, 6, 1, 3}},
+        {{4, -3, 2, 0}, {1, 1}, true, {0, 2, 0, 2}, {4, 6, 1, 3}},
+        {{0, 10, 0, 10}, {-2, 3}, true, {2, 8, 0, 3}, {0, 6, 3, 6}},
+        {{0, 4, 0, 4}, {6, 0}, false, {}, {}},
+        {{10, 12, 0, 4}, {0, 0}, false, {}, {}},
+        {{0, 4, 0, 4}, {INT32_MAX - 1, 0}, false, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "source " << c.source.xmin << ".." << c.source.xmax << " at "
+                                          << c.point.x << "," << c.point.y);
+        SRECT source;
+        SRECT destination;
+        ASSERT_EQ(clipCopyRects(10, 10, 6, 6, c.source, c.point, source, destination), c.answer);
+        if (!c.answer)
+            continue;
+        EXPECT_EQ(std::vector<int32_t>({source.xmin, source.xmax, source.ymin, source.ymax}),
+                  std::vector<int32_t>({c.sourceOut.xmin, c.sourceOut.xmax, c.sourceOut.ymin, c.sourceOut.ymax}));
+        EXPECT_EQ(std::vector<int32_t>({destination.xmin, destination.xmax, destination.ymin, destination.ymax}),
+                  std::vector<int32_t>({c.destinationOut.xmin, c.destinationOut.xmax, c.destinationOut.ymin,
+                                        c.destinationOut.ymax}));
+    }
 }
 
 } // namespace
