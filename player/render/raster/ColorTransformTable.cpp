@@ -98,13 +98,19 @@ bool buildColorTransformTable(int32_t swfVersion, const ColorTransform* transfor
         out.alphaMultiplier = std::max<int16_t>(t.alpha.multiplier, 0);
         return true;
     }
-    storePairs(out, t);
-    buildChannelTable(out.red, t.red);
-    buildChannelTable(out.green, t.green);
-    buildChannelTable(out.blue, t.blue);
-    buildChannelTable(out.alpha, t.alpha);
-    out.alpha[0] = 0;
+    buildAllChannelTables(t, out.mode, out);
     return true;
+}
+
+void buildAllChannelTables(const ColorTransform& transform, uint8_t mode, ColorTransformTable& out)
+{
+    out.mode = mode;
+    storePairs(out, transform);
+    buildChannelTable(out.red, transform.red);
+    buildChannelTable(out.green, transform.green);
+    buildChannelTable(out.blue, transform.blue);
+    buildChannelTable(out.alpha, transform.alpha);
+    out.alpha[0] = 0;
 }
 
 void applyColorTransformTable(const ColorTransformTable& table, WidePixel* run, int32_t count)

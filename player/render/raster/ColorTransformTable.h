@@ -36,6 +36,9 @@ struct ColorTransformTable {
 // full alpha.
 bool buildColorTransformTable(int32_t swfVersion, const ColorTransform* transform, bool transparent,
                               ColorTransformTable& out);
+// Every channel's table, whatever the transform, for callers that chose
+// the mode themselves.
+void buildAllChannelTables(const ColorTransform& transform, uint8_t mode, ColorTransformTable& out);
 void applyColorTransformTable(const ColorTransformTable& table, WidePixel* run, int32_t count);
 
 } // namespace coreplayer

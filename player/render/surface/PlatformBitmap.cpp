@@ -5,9 +5,11 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "player/render/bitmap/BitmapCacheItem.h"
 #include "player/render/bitmap/SBitmapCore.h"
+#include "player/render/raster/ColorTransformTable.h"
 #include "vm/platform/PlatformOutput.h"
 
 namespace coreplayer {
@@ -60,6 +62,55 @@ bool contains(const SRECT& outer, const SRECT& inner)
 SRECT wholeOf(int32_t width, int32_t height)
 {
     return SRECT{0, width, 0, height};
+}
+
+struct RowSpan {
+    uint32_t* first;
+    int32_t step;
+    int32_t width;
+    int32_t height;
+};
+
+bool scalesAlphaOnly(const ColorTransform& t)
+{
+    const auto neutral = [](const ColorTransform::Pair& p) { return p.multiplier == 256 && p.offset == 0; };
+    return neutral(t.red) && neutral(t.green) && neutral(t.blue) && t.alpha.offset == 0;
+}
+
+// Scaling all four channels alike keeps premultiplied pixels consistent.
+void scaleRowsByAlpha(const RowSpan& rows, int32_t multiplier)
+{
+    const uint32_t m = uint32_t(multiplier);
+    for (int32_t y = 0; y < rows.height; ++y) {
+        uint32_t* row = rows.first + int64_t(y) * rows.step;
+        for (int32_t x = 0; x < rows.width; ++x) {
+            const uint32_t d = row[x];
+            row[x] = ((d & 0x00ff00ff) * m >> 8 & 0x00ff00ff) | (((d >> 8) & 0x00ff00ff) * m & 0xff00ff00);
+        }
+    }
+}
+
+uint32_t packWidePixel(const WidePixel& p)
+{
+    return uint32_t(p.alpha & 0xff) << 24 | uint32_t(p.red & 0xff) << 16 | uint32_t(p.green & 0xff) << 8
+           | uint32_t(p.blue & 0xff);
+}
+
+void applyTableToRows(const RowSpan& rows, const ColorTransform& t, uint32_t format)
+{
+    // Opaque pixels whose alpha cannot drop keep straight colour arithmetic.
+    const bool opaque = t.alpha.multiplier >= 256 && t.alpha.offset >= 0 && format != kPlatformPremultiplied32;
+    ColorTransformTable table;
+    buildAllChannelTables(t, opaque ? ColorTransformTable::kOpaque : ColorTransformTable::kTransparent, table);
+    std::vector<WidePixel> run(size_t(rows.width));
+    for (int32_t y = 0; y < rows.height; ++y) {
+        uint32_t* row = rows.first + int64_t(y) * rows.step;
+        for (int32_t x = 0; x < rows.width; ++x)
+            run[size_t(x)] = WidePixel::fromWord(row[x]);
+        applyColorTransformTable(table, run.data(), rows.width);
+        for (int32_t x = 0; x < rows.width; ++x)
+            row[x] = packWidePixel(run[size_t(x)]);
+    }
 }
 
 } // namespace
@@ -225,6 +276,30 @@ void PlatformBitmap::scroll(PlatformBitmap* surface, int32_t dx, int32_t dy, int
         moveRows(pixels, surface->getRowBytes(), dy, int32_t(rows), size_t(std::max(dx, 0)) * bytesPerPixel,
                  size_t(std::max(-int64_t(dx), int64_t(0))) * bytesPerPixel, size_t(columns) * bytesPerPixel);
     surface->unlock(false);
+}
+
+void PlatformBitmap::colorTransform(PlatformBitmap* surface, const SRECT& rect, const ColorTransform& transform)
+{
+    if (!surface || transform.flags == 0 || !surface->isValid() || !surface->lock(&rect))
+        return;
+    colorTransformRows(*surface, rect, transform);
+    surface->unlock(false);
+}
+
+void PlatformBitmap::colorTransformRows(PlatformBitmap& surface, const SRECT& band, const ColorTransform& transform)
+{
+    const SRECT area = clipToSize(band, surface.width(), surface.height());
+    if (isEmptyArea(area) || platformBitsPerPixel(surface.format()) != 32)
+        return;
+    int32_t rowBytes = 0;
+    uint8_t* first = pixelAddress(surface, area, &rowBytes);
+    if (!first)
+        return;
+    const RowSpan rows{reinterpret_cast<uint32_t*>(first), rowBytes / 4, area.xmax - area.xmin, area.ymax - area.ymin};
+    if (scalesAlphaOnly(transform))
+        scaleRowsByAlpha(rows, std::clamp<int32_t>(transform.alpha.multiplier, 0, 256));
+    else
+        applyTableToRows(rows, transform, surface.format());
 }
 
 bool clipCopyRects(int32_t sw, int32_t sh, int32_t dw, int32_t dh, const SRECT& source, const SPOINT& point,

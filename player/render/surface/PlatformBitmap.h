@@ -17,6 +17,7 @@ namespace coreplayer {
 class BitmapCacheItem;
 class BitmapGpuDrawing;
 class SBitmapCore;
+struct ColorTransform;
 
 enum PlatformBitmapFormat : uint32_t {
     kPlatform555 = 0,
@@ -81,6 +82,10 @@ public:
     // Moves the top-left height x width pixels by (dx, dy); what moves past
     // an edge is lost and what it uncovers keeps its old pixels.
     static void scroll(PlatformBitmap* surface, int32_t dx, int32_t dy, int32_t height, int32_t width);
+    // Applies the transform to the 32-bit pixels of the rectangle.
+    static void colorTransform(PlatformBitmap* surface, const SRECT& rect, const ColorTransform& transform);
+    // One band of colorTransform on a locked surface.
+    static void colorTransformRows(PlatformBitmap& surface, const SRECT& band, const ColorTransform& transform);
 
     int32_t serial() const { return m_serial; }
     int32_t width() const { return m_width.get(); }

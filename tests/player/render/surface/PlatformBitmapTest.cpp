@@ -6,11 +6,13 @@
 
 #include <climits>
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "player/render/bitmap/SBitmapCore.h"
 #include "player/render/bitmap/BitmapCache.h"
+#include "player/geom/ColorTransform.h"
 #include "player/render/surface/PlatformBitmap.h"
 #include "player/render/surface/PlatformBitmapItem.h"
 
@@ -342,6 +344,55 @@ TEST(PlatformBitmapTest, ClipCopyRectsShiftsBothRectanglesByWhatEachSideClips)
         EXPECT_EQ(std::vector<int32_t>({destination.xmin, destination.xmax, destination.ymin, destination.ymax}),
                   std::vector<int32_t>({c.destinationOut.xmin, c.destinationOut.xmax, c.destinationOut.ymin,
                                         c.destinationOut.ymax}));
+    }
+}
+
+ColorTransform surfaceTestTransform(ColorTransform::Pair alpha, ColorTransform::Pair red)
+{
+    ColorTransform t;
+    t.flags = 3;
+    t.alpha = alpha;
+    t.red = red;
+    return t;
+}
+
+TEST(PlatformBitmapTest, ColorTransformChangesOnlyTheRectangleOfTheSurface)
+{
+    struct Case {
+        const char* name;
+        uint32_t format;
+        ColorTransform transform;
+        uint32_t pixel;
+        uint32_t expected;
+    };
+    ColorTransform noFlags = surfaceTestTransform({128, 0}, {256, 0});
+    noFlags.flags = 0;
+    const Case cases[] = {
+        {"alpha halves every channel", kPlatformPremultiplied32, surfaceTestTransform({128, 0}, {256, 0}), 0x80402010,
+         0x40201008},
+        {"alpha above 256 clamps to no change", kPlatformPremultiplied32, surfaceTestTransform({300, 0}, {256, 0}),
+         0x80402010, 0x80402010},
+        {"negative alpha clears", kPlatformPremultiplied32, surfaceTestTransform({-20, 0}, {256, 0}), 0x80402010, 0},
+        {"no flags leave the pixels", kPlatformPremultiplied32, noFlags, 0x80402010, 0x80402010},
+        {"opaque red offset saturates", kPlatformOpaque32, surfaceTestTransform({256, 0}, {256, 255}), 0xff402010,
+         0xffff2010},
+        {"transparent pixels stay transparent", kPlatformPremultiplied32, surfaceTestTransform({256, 0}, {256, 255}),
+         0, 0},
+        // Red saturates at the pixel's alpha; green and blue lose a unit on their way
+        // through straight colour.
+        {"premultiplied red offset", kPlatformPremultiplied32, surfaceTestTransform({256, 0}, {256, 255}), 0x80402010,
+         0x80801f0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeapTestSurface surface(4, 4, c.format);
+        std::fill(surface.memory.begin(), surface.memory.end(), c.pixel);
+        PlatformBitmap::colorTransform(&surface, {1, 9, 2, 3}, c.transform);
+        EXPECT_EQ(surface.lockCount(), 0);
+        for (int32_t y = 0; y < 4; ++y) {
+            for (int32_t x = 0; x < 4; ++x)
+                ASSERT_EQ(surface.at(x, y), x >= 1 && y == 2 ? c.expected : c.pixel) << std::hex << x << "," << y;
+        }
     }
 }
 
