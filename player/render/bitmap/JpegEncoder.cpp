@@ -28,17 +28,30 @@ uint8_t straightChannel(uint32_t colour, uint32_t alpha) {
     return static_cast<uint8_t>(std::min<uint32_t>(colour * 256 / alpha, 255));
 }
 
-void unpremultiplyRow(const uint32_t* source, int32_t width, bool hasAlpha, uint32_t* out) {
+bool rowIsOpaque(const uint32_t* source, int32_t width) {
+    uint32_t alphas = 0xFF000000;
+    for (int32_t x = 0; x < width; ++x) {
+        alphas &= source[x];
+    }
+    return alphas == 0xFF000000;
+}
+
+// Opaque rows go to the library as they are stored, sparing a copy.
+const uint32_t* straightRow(const uint32_t* source, int32_t width, bool hasAlpha, uint32_t* scratch) {
+    if (!hasAlpha || rowIsOpaque(source, width)) {
+        return source;
+    }
     for (int32_t x = 0; x < width; ++x) {
         uint32_t pixel = source[x];
         uint32_t alpha = pixel >> 24;
-        if (!hasAlpha || alpha == 0 || alpha == 0xFF) {
-            out[x] = pixel;
+        if (alpha == 0 || alpha == 0xFF) {
+            scratch[x] = pixel;
             continue;
         }
-        out[x] = (alpha << 24) | (uint32_t(straightChannel((pixel >> 16) & 0xFF, alpha)) << 16) |
-                 (uint32_t(straightChannel((pixel >> 8) & 0xFF, alpha)) << 8) | straightChannel(pixel & 0xFF, alpha);
+        scratch[x] = (alpha << 24) | (uint32_t(straightChannel((pixel >> 16) & 0xFF, alpha)) << 16) |
+                     (uint32_t(straightChannel((pixel >> 8) & 0xFF, alpha)) << 8) | straightChannel(pixel & 0xFF, alpha);
     }
+    return scratch;
 }
 
 struct JpegOutput {
@@ -70,8 +83,8 @@ bool compressRows(const PixelRows& rows, int quality, uint32_t* scratchRow, Jpeg
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
         const uint32_t* source = rows.pixels + static_cast<size_t>(info.next_scanline) * rows.stride;
-        unpremultiplyRow(source, rows.width, rows.hasAlpha, scratchRow);
-        JSAMPROW row = reinterpret_cast<JSAMPROW>(scratchRow);
+        const uint32_t* straight = straightRow(source, rows.width, rows.hasAlpha, scratchRow);
+        JSAMPROW row = reinterpret_cast<JSAMPROW>(const_cast<uint32_t*>(straight));
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);
