@@ -1,0 +1,92 @@
+// Bulk pixel work on platform surfaces: a 2048x2048 rectangle fill against
+// pixman_fill on the same size (goal 0.5x or better), and colour transforms
+// of the same surface in bytes per second beside memcpy of as many bytes.
+
+#include <benchmark/benchmark.h>
+#include <pixman.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "player/geom/ColorTransform.h"
+#include "player/render/surface/HeapBitmapSurface.h"
+
+namespace {
+
+using namespace coreplayer;
+
+constexpr int32_t kSide = 2048;
+constexpr int64_t kBytes = int64_t(kSide) * kSide * 4;
+TVgc::SpinLock g_benchSurfaceLock;
+
+void BM_SurfaceFillRect(benchmark::State& state)
+{
+    HeapBitmapSurface surface(g_benchSurfaceLock, kSide, kSide, kPlatformPremultiplied32, 0);
+    if (!surface.createContext()) {
+        state.SkipWithError("no surface");
+        return;
+    }
+    uint32_t colour = 0xff204060;
+    for (auto _ : state) {
+        PlatformBitmap::fillRect(&surface, {0, kSide, 0, kSide}, colour++);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * kBytes);
+}
+BENCHMARK(BM_SurfaceFillRect)->Unit(benchmark::kMicrosecond);
+
+void BM_PixmanFill(benchmark::State& state)
+{
+    std::vector<uint32_t> pixels(static_cast<size_t>(kSide) * kSide);
+    uint32_t colour = 0xff204060;
+    for (auto _ : state) {
+        pixman_fill(pixels.data(), kSide, 32, 0, 0, kSide, kSide, colour++);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * kBytes);
+}
+BENCHMARK(BM_PixmanFill)->Unit(benchmark::kMicrosecond);
+
+ColorTransform benchTransform(int16_t alphaMultiplier, int16_t redOffset)
+{
+    ColorTransform t;
+    t.flags = 3;
+    t.alpha.multiplier = alphaMultiplier;
+    t.red.offset = redOffset;
+    return t;
+}
+
+// 0: alpha scale only; 1: full channel tables.
+void BM_SurfaceColorTransform(benchmark::State& state)
+{
+    HeapBitmapSurface surface(g_benchSurfaceLock, kSide, kSide, kPlatformPremultiplied32, 0);
+    if (!surface.createContext()) {
+        state.SkipWithError("no surface");
+        return;
+    }
+    PlatformBitmap::fillRect(&surface, {0, kSide, 0, kSide}, 0xc0806040);
+    const ColorTransform t = state.range(0) == 0 ? benchTransform(255, 0) : benchTransform(256, 10);
+    for (auto _ : state) {
+        PlatformBitmap::colorTransform(&surface, {0, kSide, 0, kSide}, t);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * kBytes);
+}
+BENCHMARK(BM_SurfaceColorTransform)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_MemcpySurfaceBytes(benchmark::State& state)
+{
+    std::vector<uint8_t> from(static_cast<size_t>(kBytes), 0x5a);
+    std::vector<uint8_t> to(static_cast<size_t>(kBytes));
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), from.size());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * kBytes);
+}
+BENCHMARK(BM_MemcpySurfaceBytes)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
