@@ -29,7 +29,9 @@ bool CorePlayer::bitmapSizeAllowed(int32_t width, int32_t height)
 {
     if (width < 0 || height < 0)
         return false;
-    const int32_t version = swfVersion();
+    // The running code's movie decides, not the root: a loaded movie of
+    // another version gets the limits it was written for.
+    const int32_t version = currentSwfVersion();
     if (version >= 13)
         return withinLimits(width, height, kLargeSideLimit, kLargeAreaLimit)
                || withinLimits(width, height, kSideLimit, kAreaLimit);

@@ -1,5 +1,6 @@
 #include "RecordingPlayer.h"
 
+#include "player/core/player/ObjectAccess.h"
 #include "player/render/bitmap/BitmapCache.h"
 #include "vm/gc/GCHeap.h"
 
@@ -269,6 +270,33 @@ TEST_F(PlatformEventsTest, BitmapLimitsFollowTheSwfVersion)
         EXPECT_EQ(player->maxBitmapSide(), side);
         EXPECT_EQ(player->maxBitmapSide2(), side);
     }
+}
+
+// The version of the code running, as a loaded movie's script sets it.
+class BitmapLimitScope : public ExecutionScope {
+public:
+    explicit BitmapLimitScope(int32_t version) : m_version(version) {}
+    int32_t actionSwfVersion() const override { return m_version; }
+    const AccessContext* currentContext() const override { return nullptr; }
+
+private:
+    int32_t m_version;
+};
+
+TEST_F(PlatformEventsTest, BitmapLimitsFollowTheRunningCodesVersionOverTheRoots)
+{
+    rootInfo.version = 9;
+    BitmapLimitScope newer(13);
+    player->setExecutionScope(&newer);
+    EXPECT_TRUE(player->bitmapSizeAllowed(10000, 10000));
+    EXPECT_FALSE(player->bitmapSizeAllowed(30000, 20000));
+    rootInfo.version = 13;
+    BitmapLimitScope older(10);
+    player->setExecutionScope(&older);
+    EXPECT_FALSE(player->bitmapSizeAllowed(8192, 1));
+    EXPECT_TRUE(player->bitmapSizeAllowed(8191, 2048));
+    player->setExecutionScope(nullptr);
+    EXPECT_TRUE(player->bitmapSizeAllowed(8192, 1));
 }
 
 TEST_F(PlatformEventsTest, StageRectSidesStopAt2880)
