@@ -28,14 +28,6 @@ using razuvez::builtin::classBinding;
 using razuvez::builtin::compiled;
 using razuvez::builtin::native;
 
-template <const TypeConstant* Constants, size_t Count>
-Atom textConstantsClassInit(VmObject* self, razuvez::MethodEnv* env)
-{
-    razuvez::CompiledFrame frame(env);
-    storeTypeConstants(frame, self, Constants, Count);
-    return razuvez::undefinedAtom;
-}
-
 // Each constant is its own number: Prefix followed by every value from First to Last.
 template <const char* Prefix, int32_t First, int32_t Last>
 Atom numberedConstantsClassInit(VmObject* self, razuvez::MethodEnv* env)
@@ -112,34 +104,34 @@ const ApiBindings kDisplayValueBindings{
     },
     {
         compiled<&classesScriptInit<classes::zephyl_display_StageAlign>>(methods::StageAlign_as_init),
-        compiled<&textConstantsClassInit<kAlignments, std::size(kAlignments)>>(methods::zephyl_display_StageAlign_cinit),
+        compiled<&constantsClassInit<kAlignments, std::size(kAlignments)>>(methods::zephyl_display_StageAlign_cinit),
         compiled<&superOnlyInstanceInit>(methods::zephyl_display_StageAlign_iinit),
         compiled<&classesScriptInit<classes::zephyl_display_StageScaleMode>>(methods::StageScaleMode_as_init),
-        compiled<&textConstantsClassInit<kScaleModes, std::size(kScaleModes)>>(
+        compiled<&constantsClassInit<kScaleModes, std::size(kScaleModes)>>(
             methods::zephyl_display_StageScaleMode_cinit),
         compiled<&superOnlyInstanceInit>(methods::zephyl_display_StageScaleMode_iinit),
         compiled<&classesScriptInit<classes::zephyl_display_StageQuality>>(methods::StageQuality_as_init),
-        compiled<&textConstantsClassInit<kQualities, std::size(kQualities)>>(methods::zephyl_display_StageQuality_cinit),
+        compiled<&constantsClassInit<kQualities, std::size(kQualities)>>(methods::zephyl_display_StageQuality_cinit),
         compiled<&superOnlyInstanceInit>(methods::zephyl_display_StageQuality_iinit),
         compiled<&classesScriptInit<classes::zephyl_display_StageOrientation>>(methods::StageOrientation_as_init),
-        compiled<&textConstantsClassInit<kOrientations, std::size(kOrientations)>>(
+        compiled<&constantsClassInit<kOrientations, std::size(kOrientations)>>(
             methods::zephyl_display_StageOrientation_cinit),
         compiled<&superOnlyInstanceInit>(methods::zephyl_display_StageOrientation_iinit),
         compiled<&classesScriptInit<classes::zephyl_display_StageAspectRatio>>(methods::StageAspectRatio_as_init),
-        compiled<&textConstantsClassInit<kAspectRatios, std::size(kAspectRatios)>>(
+        compiled<&constantsClassInit<kAspectRatios, std::size(kAspectRatios)>>(
             methods::zephyl_display_StageAspectRatio_cinit),
         compiled<&superOnlyInstanceInit>(methods::zephyl_display_StageAspectRatio_iinit),
         compiled<&classesScriptInit<classes::zephyl_display_StageDisplayState>>(methods::StageDisplayState_as_init),
-        compiled<&textConstantsClassInit<kDisplayStates, std::size(kDisplayStates)>>(
+        compiled<&constantsClassInit<kDisplayStates, std::size(kDisplayStates)>>(
             methods::zephyl_display_StageDisplayState_cinit),
         compiled<&superOnlyInstanceInit>(methods::zephyl_display_StageDisplayState_iinit),
         compiled<&classesScriptInit<classes::zephyl_display_ColorCorrection>>(methods::ColorCorrection_as_init),
-        compiled<&textConstantsClassInit<kColorCorrections, std::size(kColorCorrections)>>(
+        compiled<&constantsClassInit<kColorCorrections, std::size(kColorCorrections)>>(
             methods::zephyl_display_ColorCorrection_cinit),
         compiled<&superOnlyInstanceInit>(methods::zephyl_display_ColorCorrection_iinit),
         compiled<&classesScriptInit<classes::zephyl_display_ColorCorrectionSupport>>(
             methods::ColorCorrectionSupport_as_init),
-        compiled<&textConstantsClassInit<kColorCorrectionSupports, std::size(kColorCorrectionSupports)>>(
+        compiled<&constantsClassInit<kColorCorrectionSupports, std::size(kColorCorrectionSupports)>>(
             methods::zephyl_display_ColorCorrectionSupport_cinit),
         compiled<&superOnlyInstanceInit>(methods::zephyl_display_ColorCorrectionSupport_iinit),
         compiled<&classesScriptInit<classes::zephyl_display_SWFVersion>>(methods::SWFVersion_as_init),

@@ -30,14 +30,6 @@ using razuvez::builtin::classBinding;
 using razuvez::builtin::compiled;
 using razuvez::builtin::native;
 
-template <const TypeConstant* Constants, size_t Count>
-Atom constantsClassInit(VmObject* self, razuvez::MethodEnv* env)
-{
-    razuvez::CompiledFrame frame(env);
-    storeTypeConstants(frame, self, Constants, Count);
-    return razuvez::undefinedAtom;
-}
-
 constexpr TypeConstant kDisplayStates[] = {
     {"NORMAL", "normal"}, {"MAXIMIZED", "maximized"}, {"MINIMIZED", "minimized"}};
 constexpr TypeConstant kResizeEdges[] = {{"TOP", "T"},          {"LEFT", "L"},          {"BOTTOM", "B"},

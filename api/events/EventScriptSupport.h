@@ -31,4 +31,13 @@ inline void storeTypeConstants(razuvez::CompiledFrame& frame, razuvez::VmObject*
     storeTypeConstants(frame, classObject, constants.begin(), constants.size());
 }
 
+// The class initialiser of a class of string constants.
+template <const TypeConstant* Constants, size_t Count>
+razuvez::Atom constantsClassInit(razuvez::VmObject* self, razuvez::MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    storeTypeConstants(frame, self, Constants, Count);
+    return razuvez::undefinedAtom;
+}
+
 } // namespace coreplayer::api
