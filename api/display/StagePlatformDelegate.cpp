@@ -54,13 +54,13 @@ void StagePlatformDelegate::setDisplayState(razuvez::String* name, razuvez::Topl
 
 uint32_t StagePlatformDelegate::fullScreenWidth() const
 {
-    const host::ScreenRect& bounds = host::Screen::current().bounds();
+    const host::ScreenRect bounds = host::Screen::current().bounds();
     return static_cast<uint32_t>(bounds.xmax - bounds.xmin);
 }
 
 uint32_t StagePlatformDelegate::fullScreenHeight() const
 {
-    const host::ScreenRect& bounds = host::Screen::current().bounds();
+    const host::ScreenRect bounds = host::Screen::current().bounds();
     return static_cast<uint32_t>(bounds.ymax - bounds.ymin);
 }
 

@@ -15,16 +15,18 @@ struct ScreenRect {
     bool operator==(const ScreenRect&) const = default;
 };
 
-// The screens of the device: the headless one is 1024 by 768 pixels, all of
-// them usable, at 24 bits a pixel.
+// The screens of the device. The process's own is the main screen of the
+// device profile in pixels, less the status bar at the top for the visible
+// bounds, at 24 bits a pixel; tests may make screens of fixed bounds.
 class Screen {
 public:
+    // A screen that follows the device profile.
     Screen() = default;
     Screen(const ScreenRect& bounds, const ScreenRect& visibleBounds, int32_t colorDepth);
     virtual ~Screen() = default;
 
-    const ScreenRect& bounds() const { return m_bounds; }
-    const ScreenRect& visibleBounds() const { return m_visibleBounds; }
+    ScreenRect bounds() const;
+    ScreenRect visibleBounds() const;
     int32_t colorDepth() const { return m_colorDepth; }
 
     // Whether an area overlaps the screen's bounds; an area without width or
@@ -36,8 +38,9 @@ public:
     static void install(Screen* screen);
 
 private:
-    ScreenRect m_bounds{0, 1024, 0, 768};
-    ScreenRect m_visibleBounds{0, 1024, 0, 768};
+    bool m_followsProfile = true;
+    ScreenRect m_bounds;
+    ScreenRect m_visibleBounds;
     int32_t m_colorDepth = 24;
 };
 
