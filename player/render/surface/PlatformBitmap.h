@@ -86,6 +86,13 @@ public:
     static void colorTransform(PlatformBitmap* surface, const SRECT& rect, const ColorTransform& transform);
     // One band of colorTransform on a locked surface.
     static void colorTransformRows(PlatformBitmap& surface, const SRECT& band, const ColorTransform& transform);
+    // Fills the four-connected region of pixels equal to the word at (x, y)
+    // within the rectangle with colour (alpha forced to 255 on an opaque
+    // surface), growing `changed` by each pixel filled; answers whether any
+    // was. A region needing more pending segments than the fill's fixed
+    // stack holds is left partly unfilled.
+    static bool floodFill(PlatformBitmap* surface, const SRECT& rect, int32_t x, int32_t y, uint32_t colour,
+                          SRECT& changed);
 
     int32_t serial() const { return m_serial; }
     int32_t width() const { return m_width.get(); }
