@@ -7,6 +7,8 @@
 
 #include <jpeglib.h>
 
+#include "player/render/bitmap/StraightColour.h"
+
 namespace coreplayer {
 namespace {
 
@@ -24,33 +26,12 @@ struct JpegErrorTrap {
 void stayQuiet(j_common_ptr, int) {}
 void stayQuietOutput(j_common_ptr) {}
 
-uint8_t straightChannel(uint32_t colour, uint32_t alpha) {
-    return static_cast<uint8_t>(std::min<uint32_t>(colour * 256 / alpha, 255));
-}
-
-bool rowIsOpaque(const uint32_t* source, int32_t width) {
-    uint32_t alphas = 0xFF000000;
-    for (int32_t x = 0; x < width; ++x) {
-        alphas &= source[x];
-    }
-    return alphas == 0xFF000000;
-}
-
 // Opaque rows go to the library as they are stored, sparing a copy.
 const uint32_t* straightRow(const uint32_t* source, int32_t width, bool hasAlpha, uint32_t* scratch) {
     if (!hasAlpha || rowIsOpaque(source, width)) {
         return source;
     }
-    for (int32_t x = 0; x < width; ++x) {
-        uint32_t pixel = source[x];
-        uint32_t alpha = pixel >> 24;
-        if (alpha == 0 || alpha == 0xFF) {
-            scratch[x] = pixel;
-            continue;
-        }
-        scratch[x] = (alpha << 24) | (uint32_t(straightChannel((pixel >> 16) & 0xFF, alpha)) << 16) |
-                     (uint32_t(straightChannel((pixel >> 8) & 0xFF, alpha)) << 8) | straightChannel(pixel & 0xFF, alpha);
-    }
+    straightenRow(source, width, scratch);
     return scratch;
 }
 
