@@ -1,7 +1,8 @@
-// The PNG and JPEG writers against libpng and libjpeg-turbo called directly
-// with the same settings, on a photo-like and a flat 1024x1024 picture. The
-// libraries are handed rows already unpremultiplied, so their times leave out
-// the conversion ours includes. Each run reports the file's size.
+// The PNG, JPEG and JPEG XR writers against libpng, libjpeg-turbo and jxrlib
+// called directly with the same settings, on a photo-like and a flat
+// 1024x1024 picture. The libraries are handed rows already unpremultiplied,
+// so their times leave out the conversion ours includes. Each run reports the
+// file's size.
 
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
@@ -13,7 +14,13 @@
 #include <vector>
 
 #include "player/render/bitmap/JpegEncoder.h"
+#include "player/render/bitmap/JpegXrEncoder.h"
 #include "player/render/bitmap/PngEncoder.h"
+
+// jxrlib's headers define min and max as macros; they come last, and go.
+#include <JXRGlue.h>
+#undef min
+#undef max
 
 using namespace coreplayer;
 
@@ -150,11 +157,65 @@ void BM_JpegLibjpeg(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(size);
 }
 
+// The whole picture in one call, as jxrlib's own tools write it, into a
+// buffer large enough for any setting here; quantization 20 as ours.
+std::vector<uint8_t> jxrlibEncode(const std::vector<uint32_t>& pixels) {
+    std::vector<uint8_t> out(static_cast<size_t>(kSide) * kSide * 8);
+    WMPStream* stream = nullptr;
+    CreateWS_Memory(&stream, out.data(), out.size());
+    PKImageEncode* encoder = nullptr;
+    PKImageEncode_Create_WMP(&encoder);
+    CWMIStrCodecParam parameters{};
+    parameters.cfColorFormat = YUV_444;
+    parameters.bdBitDepth = BD_LONG;
+    parameters.bfBitstreamFormat = FREQUENCY;
+    parameters.bProgressiveMode = TRUE;
+    parameters.olOverlap = OL_ONE;
+    parameters.sbSubband = SB_ALL;
+    U8 step = JpegXrEncoder::quantizationParameter(20);
+    for (U8* channel : {&parameters.uiDefaultQPIndex, &parameters.uiDefaultQPIndexYLP, &parameters.uiDefaultQPIndexYHP,
+                        &parameters.uiDefaultQPIndexU, &parameters.uiDefaultQPIndexULP, &parameters.uiDefaultQPIndexUHP,
+                        &parameters.uiDefaultQPIndexV, &parameters.uiDefaultQPIndexVLP, &parameters.uiDefaultQPIndexVHP,
+                        &parameters.uiDefaultQPIndexAlpha}) {
+        *channel = step;
+    }
+    encoder->Initialize(encoder, stream, &parameters, sizeof(parameters));
+    encoder->SetPixelFormat(encoder, GUID_PKPixelFormat32bppBGR);
+    encoder->SetSize(encoder, kSide, kSide);
+    encoder->WritePixels(encoder, kSide, reinterpret_cast<U8*>(const_cast<uint32_t*>(pixels.data())), kSide * 4);
+    // The image data ends the file. Releasing the encoder closes the stream.
+    out.resize(static_cast<size_t>(encoder->WMP.nOffImage + encoder->WMP.nCbImage));
+    encoder->Release(&encoder);
+    return out;
+}
+
+void BM_JpegXrOurs(benchmark::State& state) {
+    const std::vector<uint32_t>& pixels = picture(state.range(0) != 0);
+    size_t size = 0;
+    for (auto _ : state) {
+        size = JpegXrEncoder::encode({pixels.data(), kSide, kSide, kSide, false}, {}).size();
+        benchmark::DoNotOptimize(size);
+    }
+    state.counters["bytes"] = static_cast<double>(size);
+}
+
+void BM_JpegXrJxrlib(benchmark::State& state) {
+    const std::vector<uint32_t>& pixels = picture(state.range(0) != 0);
+    size_t size = 0;
+    for (auto _ : state) {
+        size = jxrlibEncode(pixels).size();
+        benchmark::DoNotOptimize(size);
+    }
+    state.counters["bytes"] = static_cast<double>(size);
+}
+
 // Arguments: {photo-like, fast}.
 BENCHMARK(BM_PngOurs)->ArgsProduct({{1, 0}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngLibpng)->ArgsProduct({{1, 0}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JpegOurs)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JpegLibjpeg)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JpegXrOurs)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JpegXrJxrlib)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
