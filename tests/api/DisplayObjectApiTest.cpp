@@ -84,6 +84,7 @@ TEST_F(DisplayObjectApiTest, OnlyConcreteDisplayClassesCanBeMade)
         {classes::zephyl_display_InteractiveObject, "ArgumentError: Error #2012"},
         {classes::zephyl_display_DisplayObjectContainer, "ArgumentError: Error #2012"},
         {classes::zephyl_text_StaticText, "ArgumentError: Error #2012"},
+        {classes::zephyl_display_MorphShape, "ArgumentError: Error #2012"},
         {classes::zephyl_display_Shape, ""},
         {classes::zephyl_display_Sprite, ""},
     };

@@ -38,6 +38,8 @@ uint32_t apiClassOfKind(int32_t kind)
         return api::classes::zephyl_display_Shape;
     case SCharacter::kStaticText:
         return api::classes::zephyl_text_StaticText;
+    case SCharacter::kMorphShape:
+        return api::classes::zephyl_display_MorphShape;
     case SCharacter::kSprite:
     case SCharacter::kMovieRoot:
     case SCharacter::kStagePlaceholder:
