@@ -1,6 +1,9 @@
 #include "platform/host/bundle/Bundle.h"
 
+#include <sys/stat.h>
+
 #include <atomic>
+#include <filesystem>
 
 namespace host {
 
@@ -25,24 +28,40 @@ std::optional<std::string> Bundle::descriptorSetting(const char* element, const 
 
 std::vector<std::string> Bundle::settingsList(const char* key) const
 {
-    std::vector<std::string> values;
+    const std::optional<InfoValue> value = infoValue(key);
+    return value ? value->strings() : std::vector<std::string>();
+}
+
+std::optional<InfoValue> Bundle::infoValue(const char* key) const
+{
     const XmlNode* dict = m_settings ? m_settings->child("dict") : nullptr;
     if (!dict)
-        return values;
+        return std::nullopt;
     const auto& entries = dict->children;
     for (size_t i = 0; i + 1 < entries.size(); ++i) {
-        if (entries[i]->name != "key" || entries[i]->text != key)
-            continue;
-        const XmlNode& value = *entries[i + 1];
-        if (value.name == "array") {
-            for (const auto& item : value.children) {
-                if (item->name == "string")
-                    values.push_back(item->text);
-            }
-        }
-        break;
+        if (entries[i]->name == "key" && entries[i]->text == key)
+            return InfoValue(*entries[i + 1]);
     }
-    return values;
+    return std::nullopt;
+}
+
+std::string Bundle::executableName() const
+{
+    const std::optional<InfoValue> named = infoValue("CFBundleExecutable");
+    if (named && named->isString() && !named->text().empty())
+        return named->text();
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : program.filename().string();
+}
+
+std::optional<std::string> Bundle::resourcePath(const std::string& name) const
+{
+    std::string path = m_folder + "/" + name;
+    struct stat status;
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    return path;
 }
 
 const Bundle* Bundle::current()

@@ -5,18 +5,28 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/bundle/InfoValue.h"
 #include "platform/host/bundle/XmlTree.h"
 
 namespace host {
 
 // The application bundle: a folder holding the application descriptor
-// META-INF/application.xml and the settings file Info.plist (a property
-// list: a dict of key elements each followed by its value).
+// META-INF/application.xml, the settings file Info.plist (the bundle's info
+// dictionary: a property list whose dict holds key elements each followed
+// by its value) and the application's resources.
 class Bundle {
 public:
     explicit Bundle(std::string folder);
 
     const std::string& folder() const { return m_folder; }
+    // The value of a key of the info dictionary; none when absent.
+    std::optional<InfoValue> infoValue(const char* key) const;
+    // The name of the application's program: the info dictionary's
+    // "CFBundleExecutable", else the running program's file name.
+    std::string executableName() const;
+    // The path of a file of the bundle, relative to its folder; none when
+    // there is no such file.
+    std::optional<std::string> resourcePath(const std::string& name) const;
     // The text of the descriptor's element/child; none when either is
     // missing or the descriptor cannot be read.
     std::optional<std::string> descriptorSetting(const char* element, const char* child) const;

@@ -58,5 +58,65 @@ TEST_F(BundleTest, MissingOrMalformedFilesGiveNoSettings)
     EXPECT_TRUE(bundle.settingsList("UIBackgroundModes").empty());
 }
 
+TEST_F(BundleTest, InfoValuesConvertAsThePlatformsObjectsDo)
+{
+    write("Info.plist", R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+  <key>yes</key><string>YES</string>
+  <key>padded</key><string>  +007x</string>
+  <key>no</key><string>NO</string>
+  <key>zeros</key><string>-000</string>
+  <key>word</key><string>true</string>
+  <key>big</key><string>99999999999</string>
+  <key>negative</key><string> -42abc</string>
+  <key>integer</key><integer>12</integer>
+  <key>real</key><real>-2.75</real>
+  <key>zero</key><integer>0</integer>
+  <key>on</key><true/>
+  <key>off</key><false/>
+  <key>list</key><array><string>a</string></array>
+</dict></plist>)");
+    Bundle bundle(folder.string());
+    struct Case {
+        const char* key;
+        bool boolValue;
+        int32_t intValue;
+    };
+    const Case cases[] = {
+        {"yes", true, 0},      {"padded", true, 7},        {"no", false, 0},          {"zeros", false, 0},
+        {"word", true, 0},     {"big", true, 2147483647},  {"negative", true, -42}, {"integer", true, 12},
+        {"real", true, -2},    {"zero", false, 0},         {"on", true, 1},           {"off", false, 0},
+        {"list", false, 0},
+    };
+    for (const Case& c : cases) {
+        const auto value = bundle.infoValue(c.key);
+        ASSERT_TRUE(value) << c.key;
+        EXPECT_EQ(value->boolValue(), c.boolValue) << c.key;
+        EXPECT_EQ(value->intValue(), c.intValue) << c.key;
+    }
+    EXPECT_TRUE(bundle.infoValue("yes")->isString());
+    EXPECT_FALSE(bundle.infoValue("integer")->isString());
+    EXPECT_FALSE(bundle.infoValue("absent"));
+}
+
+TEST_F(BundleTest, ResourcesAreFilesOfTheBundlesFolder)
+{
+    write("Default-568h@2x.png", "png");
+    std::filesystem::create_directories(folder / "en.lproj");
+    Bundle bundle(folder.string());
+    EXPECT_EQ(bundle.resourcePath("Default-568h@2x.png"), (folder / "Default-568h@2x.png").string());
+    EXPECT_EQ(bundle.resourcePath("Default.png"), std::nullopt);
+    EXPECT_EQ(bundle.resourcePath("en.lproj"), std::nullopt) << "a folder is no resource";
+}
+
+TEST_F(BundleTest, TheExecutableIsNamedByTheInfoDictionaryOrIsThisProgram)
+{
+    Bundle unnamed(folder.string());
+    EXPECT_EQ(unnamed.executableName(), "test_platform_host");
+    write("Info.plist", R"(<plist version="1.0"><dict><key>CFBundleExecutable</key><string>Game</string></dict></plist>)");
+    Bundle named(folder.string());
+    EXPECT_EQ(named.executableName(), "Game");
+}
+
 } // namespace
 } // namespace host
