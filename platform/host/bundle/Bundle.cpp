@@ -64,6 +64,22 @@ std::optional<std::string> Bundle::resourcePath(const std::string& name) const
     return path;
 }
 
+std::optional<std::string> Bundle::imagePath(const std::string& name, double scale) const
+{
+    const size_t slash = name.rfind('/');
+    const size_t dot = name.rfind('.');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    const std::string stem = hasExtension ? name.substr(0, dot) : name;
+    const std::string extension = hasExtension ? name.substr(dot) : ".png";
+    const int32_t factor = int32_t(scale);
+    const bool scaledAlready = stem.size() > 3 && stem[stem.size() - 3] == '@' && stem.back() == 'x';
+    if (factor > 1 && !scaledAlready) {
+        if (auto scaled = resourcePath(stem + "@" + std::to_string(factor) + "x" + extension))
+            return scaled;
+    }
+    return resourcePath(stem + extension);
+}
+
 const Bundle* Bundle::current()
 {
     return g_installed.load(std::memory_order_acquire);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +28,10 @@ public:
     // The path of a file of the bundle, relative to its folder; none when
     // there is no such file.
     std::optional<std::string> resourcePath(const std::string& name) const;
+    // The file the platform's image lookup takes for a name on a screen of
+    // that scale: "name@2x.png" before "name.png" at scale 2, ".png" added
+    // to a name without an extension; none when neither exists.
+    std::optional<std::string> imagePath(const std::string& name, double scale) const;
     // The text of the descriptor's element/child; none when either is
     // missing or the descriptor cannot be read.
     std::optional<std::string> descriptorSetting(const char* element, const char* child) const;

@@ -109,6 +109,29 @@ TEST_F(BundleTest, ResourcesAreFilesOfTheBundlesFolder)
     EXPECT_EQ(bundle.resourcePath("en.lproj"), std::nullopt) << "a folder is no resource";
 }
 
+TEST_F(BundleTest, ImagesAreFoundAtTheScreensScaleFirst)
+{
+    write("Default.png", "png");
+    write("Default@2x.png", "png");
+    write("Splash@3x.png", "png");
+    write("Logo.jpg", "jpg");
+    Bundle bundle(folder.string());
+    struct Case {
+        const char* name;
+        double scale;
+        const char* file;  // null: none
+    };
+    const Case cases[] = {
+        {"Default", 2, "Default@2x.png"}, {"Default.png", 2, "Default@2x.png"}, {"Default", 1, "Default.png"},
+        {"Default", 3, "Default.png"},    {"Splash@3x.png", 3, "Splash@3x.png"}, {"Splash", 2, nullptr},
+        {"Logo.jpg", 2, "Logo.jpg"},      {"Logo", 2, nullptr},
+    };
+    for (const Case& c : cases) {
+        const auto path = bundle.imagePath(c.name, c.scale);
+        EXPECT_EQ(path, c.file ? std::optional((folder / c.file).string()) : std::nullopt) << c.name << " " << c.scale;
+    }
+}
+
 TEST_F(BundleTest, TheExecutableIsNamedByTheInfoDictionaryOrIsThisProgram)
 {
     Bundle unnamed(folder.string());
