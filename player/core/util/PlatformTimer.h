@@ -8,4 +8,7 @@ namespace coreplayer {
 // a headless run can install a virtual clock.
 int32_t platformGetTimerMs();
 
+// The same clock in 64 bits, which never wraps: what deadlines are kept on.
+uint64_t platformMonotonicMs();
+
 } // namespace coreplayer
