@@ -48,11 +48,12 @@ ShellOptions parseShellOptions(int argc, const char* const* argv)
         const std::string arg = argv[i];
         if (arg == "--headless") {
             options.headless = true;
-        } else if (arg == "--png") {
+        } else if (arg == "--png" || arg == "--bundle") {
+            std::string& folder = arg == "--png" ? options.pngFolder : options.bundleFolder;
             if (i + 1 < argc && argv[i + 1][0] != '\0')
-                options.pngFolder = argv[++i];
+                folder = argv[++i];
             else
-                options.error = "--png needs a folder";
+                options.error = arg + " needs a folder";
         } else if (arg == "--frames" || arg == "--seconds") {
             int64_t& value = arg == "--frames" ? options.frames : options.seconds;
             if (!readCount(i + 1 < argc ? argv[++i] : nullptr, value))

@@ -27,11 +27,13 @@ struct ShellOptions {
     std::string contentPath;
     // Headless: each movie frame the run reaches is written here as a PNG.
     std::string pngFolder;
+    // The application's bundle folder; empty for the program's folder.
+    std::string bundleFolder;
     // Why the arguments were refused; empty when they were taken.
     std::string error;
 };
 
-// "vyr [--headless] [--frames N] [--seconds S] [--png DIR] [content]".
+// "vyr [--headless] [--frames N] [--seconds S] [--png DIR] [--bundle DIR] [content]".
 ShellOptions parseShellOptions(int argc, const char* const* argv);
 // The content URL the runtime starts with: the file under "app:/".
 std::u16string contentUrl(const ShellOptions& options);

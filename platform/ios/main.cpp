@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/host/bundle/Bundle.h"
 #include "platform/host/runloop/VirtualClock.h"
 #include "platform/host/runloop/VirtualRunLoop.h"
 #include "platform/ios/CTGlobals.h"
@@ -147,12 +148,25 @@ void installCompiledBlocks()
     razuvez::kCompiledAbcRecords = {records, 2};
 }
 
-// The folder of the program stands for the application's bundle folder.
-std::u16string applicationFolder()
+// The bundle the command line names, else the folder of the program; false
+// after telling why a named one cannot be.
+bool installBundle(const vyr::ShellOptions& options, std::filesystem::path& folder)
 {
     std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::u16string(u".") : program.parent_path().u16string();
+    if (options.bundleFolder.empty()) {
+        const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+        folder = error ? std::filesystem::path(".") : program.parent_path();
+    } else {
+        folder = std::filesystem::absolute(options.bundleFolder, error);
+        if (error || !std::filesystem::is_directory(folder, error)) {
+            std::fprintf(stderr, "vyr: the bundle %s is not a folder\n", options.bundleFolder.c_str());
+            return false;
+        }
+    }
+    // The shell reads the bundle until the process ends.
+    static const host::Bundle bundle(folder.string());
+    host::Bundle::install(&bundle);
+    return true;
 }
 
 void reportRuntime(coreplayer::VyrRuntime& runtime)
@@ -224,17 +238,20 @@ int main(int argc, char** argv)
 {
     const vyr::ShellOptions options = vyr::parseShellOptions(argc, argv);
     if (!options.error.empty()) {
-        std::fprintf(stderr, "vyr: %s\nusage: vyr [--headless] [--frames N] [--seconds S] [--png DIR] [content]\n",
+        std::fprintf(stderr, "vyr: %s\nusage: vyr [--headless] [--frames N] [--seconds S] [--png DIR] [--bundle DIR] [content]\n",
                      options.error.c_str());
         return 2;
     }
+    std::filesystem::path bundleFolder;
+    if (!installBundle(options, bundleFolder))
+        return 2;
     if (options.headless)
         installHeadlessLoop();
     vyr::ShellLoop::installStopSignals();
     installCompiledBlocks();
     vyr::CTGlobals::install();
     coreplayer::VyrRuntime& runtime = coreplayer::VyrRuntime::instance();
-    const std::u16string folder = applicationFolder();
+    const std::u16string folder = bundleFolder.u16string();
     const std::u16string content = vyr::contentUrl(options);
     runtime.start(folder.c_str(), content.c_str(), false, false, nullptr);
     reportRuntime(runtime);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -349,9 +351,13 @@ TEST(ShellOptionsTest, CommandLineChoosesTheLoopsLimitsAndTheContent)
         int64_t seconds;
         const char* content;
         const char* error;
+        const char* bundle = "";
     };
     const Case cases[] = {
         {{}, false, -1, -1, "", ""},
+        {{"--bundle", "/apps/Game.app", "main.swf"}, false, -1, -1, "main.swf", "", "/apps/Game.app"},
+        {{"--bundle"}, false, -1, -1, "", "--bundle needs a folder"},
+        {{"--bundle", ""}, false, -1, -1, "", "--bundle needs a folder"},
         {{"--headless", "--frames", "600"}, true, 600, -1, "", ""},
         {{"--seconds", "5", "game/main.swf"}, false, -1, 5, "game/main.swf", ""},
         {{"--headless", "--seconds", "3"}, true, -1, 3, "", ""},
@@ -377,6 +383,7 @@ TEST(ShellOptionsTest, CommandLineChoosesTheLoopsLimitsAndTheContent)
         EXPECT_EQ(options.frames, c.frames) << line;
         EXPECT_EQ(options.seconds, c.seconds) << line;
         EXPECT_EQ(options.contentPath, c.content) << line;
+        EXPECT_EQ(options.bundleFolder, c.bundle) << line;
     }
     EXPECT_EQ(contentUrl(ShellOptions{}), u"app:/main.swf");
     ShellOptions given;
@@ -384,6 +391,22 @@ TEST(ShellOptionsTest, CommandLineChoosesTheLoopsLimitsAndTheContent)
     EXPECT_EQ(contentUrl(given), u"app:/game/main.swf");
     given.contentPath = "caf\xc3\xa9.swf";
     EXPECT_EQ(contentUrl(given), u"app:/caf\u00e9.swf");
+}
+
+TEST(ShellOptionsTest, ABundleThatIsNoFolderStopsTheProgram)
+{
+    const std::string missing =
+        (std::filesystem::temp_directory_path() / ("no-bundle-" + std::to_string(getpid()))).string();
+    const std::string log = missing + ".log";
+    const std::string command = std::string(VYR_PROGRAM) + " --bundle " + missing + " --headless --frames 1 >" + log + " 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << command;
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    std::ifstream in(log);
+    std::string firstLine;
+    std::getline(in, firstLine);
+    EXPECT_EQ(firstLine, "vyr: the bundle " + missing + " is not a folder");
+    std::filesystem::remove(log);
 }
 
 TEST_F(CTPlayerTest, ADebuggerIsNotWaitedForOnAnAddressOtherThanTheLoopback)
