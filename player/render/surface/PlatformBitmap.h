@@ -82,6 +82,16 @@ public:
     // Moves the top-left height x width pixels by (dx, dy); what moves past
     // an edge is lost and what it uncovers keeps its old pixels.
     static void scroll(PlatformBitmap* surface, int32_t dx, int32_t dy, int32_t height, int32_t width);
+    // Copies the source rectangle (either corner order) to point of the
+    // destination, both clipped to the surfaces, between the 32-bit
+    // formats: opaque source pixels stay opaque, premultiplied ones blend
+    // over the destination unless replace. With a mask each source pixel
+    // is first scaled by the alpha of the mask pixel that lies as far from
+    // maskPoint. The destination rectangle goes to changed when something
+    // was copied. 16-bit surfaces are not copied.
+    static void copyPixels(PlatformBitmap& source, PlatformBitmap& destination, const SRECT& sourceRect,
+                           const SPOINT& point, PlatformBitmap* mask, const SPOINT* maskPoint, bool replace,
+                           SRECT* changed);
     // Applies the transform to the 32-bit pixels of the rectangle.
     static void colorTransform(PlatformBitmap* surface, const SRECT& rect, const ColorTransform& transform);
     // One band of colorTransform on a locked surface.
@@ -137,6 +147,14 @@ private:
 // nothing is left and otherwise whether both rectangles have the same size.
 bool clipCopyRects(int32_t sw, int32_t sh, int32_t dw, int32_t dh, const SRECT& source, const SPOINT& point,
                    SRECT& sourceOut, SRECT& destinationOut);
+
+// Makes the mask's rectangles and the copy's agree where the mask covers
+// less: sourceForMask and maskRect are the copy's source and the mask's
+// rectangle clipped for the mask. False when any of the four ends empty.
+bool clipMaskRects(SRECT& source, SRECT& destination, SRECT& sourceForMask, SRECT& maskRect);
+
+// Each word scaled in all four channels by the alpha of its mask word.
+void multiplyByMaskAlpha(uint32_t* words, const uint32_t* mask, int32_t count);
 
 // A rectangle of another surface, which it keeps locked for its whole life.
 class PlatformBitmapView : public PlatformBitmap {
