@@ -47,7 +47,8 @@ TVgc::TelemetryTarget* CorePlayer::telemetry()
 
 int32_t CorePlayer::maxBitmapSide()
 {
-    const int32_t version = swfVersion();
+    // The same version as the size rule, so the two never disagree.
+    const int32_t version = currentSwfVersion();
     if (version >= 13)
         return kLargeSideLimit - 1;
     return version < 10 ? kOldSideLimit : kSideLimit;

@@ -290,13 +290,17 @@ TEST_F(PlatformEventsTest, BitmapLimitsFollowTheRunningCodesVersionOverTheRoots)
     player->setExecutionScope(&newer);
     EXPECT_TRUE(player->bitmapSizeAllowed(10000, 10000));
     EXPECT_FALSE(player->bitmapSizeAllowed(30000, 20000));
+    EXPECT_EQ(player->maxBitmapSide(), 107374182);
     rootInfo.version = 13;
     BitmapLimitScope older(10);
     player->setExecutionScope(&older);
     EXPECT_FALSE(player->bitmapSizeAllowed(8192, 1));
     EXPECT_TRUE(player->bitmapSizeAllowed(8191, 2048));
+    EXPECT_EQ(player->maxBitmapSide(), 8192);
+    EXPECT_EQ(player->maxBitmapSide2(), 8192);
     player->setExecutionScope(nullptr);
     EXPECT_TRUE(player->bitmapSizeAllowed(8192, 1));
+    EXPECT_EQ(player->maxBitmapSide(), 107374182);
 }
 
 TEST_F(PlatformEventsTest, StageRectSidesStopAt2880)
