@@ -124,6 +124,7 @@ public:
     bool hasAlpha() const { return m_hasAlpha; }
     void setHasAlpha(bool hasAlpha) { m_hasAlpha = hasAlpha; }
     bool noMipLevels() const { return m_noMipLevels; }
+    void setNoMipLevels(bool none) { m_noMipLevels = none; }
     bool platformBacked() const { return m_platformBacked; }
     bool decodeOnDemand() const { return m_decodeOnDemand; }
     bool purgeOnlyWhenIdle() const { return m_purgeOnlyWhenIdle; }

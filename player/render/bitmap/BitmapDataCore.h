@@ -1,0 +1,145 @@
+#pragma once
+
+// The native object behind a script bitmap data. Its pixels live in a
+// 32-bit platform surface locked for the object's whole life, so that pixel
+// work runs on a fixed address and stride without lock calls. One made from
+// a movie's bitmap character only shares that character's core until it is
+// first written or drawn into. While a script object holds it, its surfaces
+// are reported to the collector as dependent memory. It lives as long as
+// anybody holds it: its creator (the count starts at 1) and every binding
+// of a display object or fill that shows it.
+
+#include <cstdint>
+#include <unordered_set>
+
+#include "player/geom/SRect.h"
+#include "player/render/bitmap/HardenedField.h"
+#include "player/render/bitmap/SBitmapCore.h"
+
+namespace coreplayer {
+
+class BitmapFillBinding;
+class CorePlayer;
+class PlatformBitmap;
+class SharedCoreHandle;
+struct SCharacter;
+
+class BitmapDataCore : public SBitmapCore {
+public:
+    // The collector's dependent-memory kind the surfaces are reported under.
+    static constexpr int kDependentMemoryKind = 2;
+    // What the surfaces ask of the platform: CPU-addressable pixels
+    // (0x100), kept whole (0x10000), and the newer script API's bit.
+    static constexpr uint32_t kSurfaceFlags = 0x10100;
+    static constexpr uint32_t kCloneSurfaceFlags = 0x100;
+    static constexpr uint32_t kNewerApiFlag = 0x1;
+    static constexpr uint32_t kGpuCopyFlags = 0x400;
+    // Accounting categories of the bitmap cache.
+    static constexpr int32_t kSurfaceCategory = 3;
+    static constexpr int32_t kScaledSurfaceCategory = 6;
+    static constexpr int32_t kCloneCategory = 7;
+
+    // No surface and no holders.
+    explicit BitmapDataCore(CorePlayer& player);
+    // A surface of the size when the player allows it, filled with
+    // fillColour (alpha forced to 255 when opaque, premultiplied by its own
+    // alpha when transparent); otherwise no surface, and the script side
+    // reports it.
+    BitmapDataCore(CorePlayer& player, int32_t width, int32_t height, bool transparent, uint32_t fillColour,
+                   bool newerApi);
+    // Shares a bitmap character's core until the first write; any other
+    // kind of character leaves the object empty.
+    BitmapDataCore(CorePlayer& player, SCharacter& character);
+    // A copy of the source's pixels in a surface of its own, or a second
+    // sharer of the source's character core.
+    BitmapDataCore(CorePlayer& player, BitmapDataCore& source, bool newerApi);
+    ~BitmapDataCore() override;
+
+    CorePlayer& player() const { return m_player; }
+
+    // From the surface, else from the shared core, else 0.
+    int32_t getWidth() const;
+    int32_t getHeight() const;
+    // True with an own valid surface, or a shared core that can be built.
+    bool hasValidSurface() const;
+    // Only the platform format of the surface says so once it exists.
+    bool transparent() const;
+    // Sharing a character's core, with no surface of its own yet.
+    bool sharesCharacterCore() const { return m_sharedCore != nullptr; }
+    SharedCoreHandle* sharedCore() const { return m_sharedCore; }
+
+    // Gives the object its own surface from the shared core and tells the
+    // bindings; every operation that writes pixels calls it first.
+    void syncToPlatformBitmap();
+    // age: let the shared core's pixels go unless it was used recently
+    // (force: at once); then stop sharing it.
+    void releaseSharedCore(bool age, bool force);
+    // The pixels of rect changed: drops what was derived from them and,
+    // unless suppressed, tells the display objects and fills showing them.
+    void invalidateRect(const SRECT& rect, bool refreshGpu);
+    // Between the script's lock and unlock changes reach nobody.
+    void setSuppressInvalidate(bool suppress) { m_suppressInvalidate = suppress; }
+    bool suppressInvalidate() const { return m_suppressInvalidate; }
+    // Lets go of every pixel; the object stays, empty.
+    void dispose();
+    void scroll(int32_t dx, int32_t dy);
+
+    // A script object holding the core reports its memory; the report
+    // follows the surfaces, sent only when the total changes.
+    void setReportsMemory(bool reports);
+    bool reportsMemory() const { return m_reportsMemory; }
+    void updateMemoryReport();
+    uint64_t reportedBytes() const { return m_reportedBytes; }
+
+    // Every holder counts: a binding, or null for a holder without one
+    // (the script object). The object deletes itself when the last goes.
+    void addBinding(BitmapFillBinding* binding);
+    void removeBinding(BitmapFillBinding* binding);
+    int32_t refCount() const { return m_refCount; }
+    const std::unordered_set<BitmapFillBinding*>& bindings() const { return m_bindings; }
+
+    // Pixel (0, 0) of the surface and the row distance in pixels; null and
+    // 0 without a surface. Row y starts at pixelWords() + y * stride().
+    uint32_t* pixelWords() const { return m_pixels.get(); }
+    int32_t stride() const { return m_stride.get(); }
+    uint32_t* rowAddress(int32_t y) const { return m_pixels.get() + int64_t(y) * m_stride.get(); }
+    PlatformBitmap* surface() const { return m_surface; }
+
+    // A copy for the GPU renderer; null when the platform offers none, and
+    // not asked again until the pixels change.
+    PlatformBitmap* makeGpuCopy();
+    PlatformBitmap* gpuCopy() const { return m_gpuCopy; }
+    bool gpuCopyFailed() const { return m_gpuCopyFailed; }
+
+private:
+    // A 32-bit surface of the size and format through the platform, or null.
+    PlatformBitmap* createSurface(int32_t width, int32_t height, uint32_t format, uint32_t flags);
+    // Locks the surface for good, accounts it and takes its address; a
+    // surface that is not valid is destroyed and false answered.
+    bool adoptSurface(PlatformBitmap* surface, int32_t category);
+    void makeSurfaceFromCore(SBitmapCore& core);
+    void copyCoreIntoSurface(SBitmapCore& core);
+    void shareCharacterCore(SBitmapCore& core);
+    void destroySurface();
+    void destroyDerivedSurfaces();
+    void markBindingsDirty(const SRECT* rect);
+    void withdrawMemoryReport();
+    void tellTelemetryUpdated();
+
+    CorePlayer& m_player;
+    PlatformBitmap* m_surface = nullptr;
+    PlatformBitmap* m_scaledSurface = nullptr;
+    bool m_scaledSurfaceValid = false;
+    bool m_suppressInvalidate = false;
+    bool m_reportsMemory = false;
+    uint64_t m_reportedBytes = 0;
+    std::unordered_set<BitmapFillBinding*> m_bindings;
+    int32_t m_refCount = 0;
+    SharedCoreHandle* m_sharedCore = nullptr;
+    HardenedField<uint32_t*> m_pixels;
+    HardenedField<int32_t> m_stride;
+    bool m_gpuCopyFailed = false;
+    PlatformBitmap* m_gpuCopy = nullptr;
+};
+
+} // namespace coreplayer
