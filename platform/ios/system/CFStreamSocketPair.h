@@ -1,0 +1,43 @@
+#pragma once
+
+// A pair of platform socket streams to one host, plain or TLS, for the
+// streaming connection layer. Read, write and close take one lock, so a
+// close from one thread waits for a read on another.
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "platform/host/cfnetwork/SocketStreamPair.h"
+
+namespace vyr {
+
+class CFStreamSocketPair {
+public:
+    // The streaming layer's code for a secure connection.
+    static constexpr int32_t kSecureConnection = 10;
+    static constexpr uint32_t kPollMs = 20;
+
+    CFStreamSocketPair() = default;
+    ~CFStreamSocketPair() { close(); }
+    CFStreamSocketPair(const CFStreamSocketPair&) = delete;
+    CFStreamSocketPair& operator=(const CFStreamSocketPair&) = delete;
+
+    bool open(const char* host, int32_t port);
+    // TLS with the peer's chain and host name verified: 10, or 0 when the
+    // pair could not be opened or made secure. A peer that fails the
+    // checks shows as a read or write error.
+    int32_t openSecure(const char* host, int32_t port);
+    // Waits while the streams open; the bytes read, 0 when none are there
+    // (after a pause of 20 ms), -1 once closed, ended or failed.
+    int32_t read(uint8_t* buffer, int32_t size);
+    // The bytes written, 0 when the stream takes none now, -1 on error.
+    int32_t write(const uint8_t* bytes, int32_t length);
+    int32_t close();
+
+private:
+    std::recursive_mutex m_lock;
+    std::unique_ptr<host::SocketStreamPair> m_streams;
+};
+
+} // namespace vyr

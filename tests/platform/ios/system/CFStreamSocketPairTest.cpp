@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "platform/host/cfnetwork/SocketStreams.h"
+#include "platform/ios/system/CFStreamSocketPair.h"
+#include "tests/platform/ios/system/LoopbackPeer.h"
+#include "tests/platform/ios/system/TlsTestAuthority.h"
+
+namespace vyr {
+namespace {
+
+std::string readAll(CFStreamSocketPair& pair, size_t count)
+{
+    std::string text;
+    uint8_t buffer[256];
+    for (int tries = 0; text.size() < count && tries < 500; ++tries) {
+        const int32_t got = pair.read(buffer, sizeof buffer);
+        if (got < 0)
+            break;
+        text.append(reinterpret_cast<char*>(buffer), size_t(got));
+    }
+    return text;
+}
+
+int32_t writeText(CFStreamSocketPair& pair, const std::string& text)
+{
+    int32_t written = 0;
+    for (int tries = 0; written == 0 && tries < 500; ++tries)
+        written = pair.write(reinterpret_cast<const uint8_t*>(text.data()), int32_t(text.size()));
+    return written;
+}
+
+TEST(CFStreamSocketPair, APlainPairCarriesBytesBothWaysUntilClosed)
+{
+    LoopbackPeer peer;
+    CFStreamSocketPair pair;
+    ASSERT_TRUE(pair.open(peer.host(), peer.port()));
+    ASSERT_NE(peer.accept(), -1);
+    EXPECT_EQ(writeText(pair, "ping"), 4);
+    EXPECT_EQ(peer.receive(4), "ping");
+    uint8_t byte;
+    EXPECT_EQ(pair.read(&byte, 1), 0);
+    peer.sendText("pong");
+    EXPECT_EQ(readAll(pair, 4), "pong");
+
+    peer.closeAccepted();
+    EXPECT_EQ(readAll(pair, 1), "");
+    EXPECT_EQ(pair.read(&byte, 1), -1);
+    EXPECT_EQ(pair.close(), 1);
+    EXPECT_EQ(pair.read(&byte, 1), -1);
+    EXPECT_EQ(pair.write(&byte, 1), -1);
+}
+
+TEST(CFStreamSocketPair, AnUnreachablePeerFailsToOpen)
+{
+    int port;
+    {
+        LoopbackPeer gone;
+        port = gone.port();
+    }
+    CFStreamSocketPair pair;
+    uint8_t byte;
+    // Loopback may refuse at once or only once the streams have opened.
+    pair.open("127.0.0.1", port);
+    EXPECT_EQ(pair.read(&byte, 1), -1);
+    EXPECT_FALSE(pair.open("[not a host", 80));
+    EXPECT_EQ(pair.openSecure("[not a host", 80), 0);
+    EXPECT_EQ(pair.read(&byte, 1), -1);
+}
+
+class SecurePairTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        streams = std::make_unique<host::SocketStreams>(authority.authorityPem());
+        ASSERT_TRUE(streams->ready());
+        host::SocketStreams::install(streams.get());
+    }
+    void TearDown() override { host::SocketStreams::install(nullptr); }
+
+    TlsTestAuthority authority{"DNS:localhost,IP:::1"};
+    std::unique_ptr<host::SocketStreams> streams;
+};
+
+// The server shakes hands late, so the first read waits while the pair opens.
+TEST_F(SecurePairTest, ASecurePairVerifiesTheServerAndWaitsForItsHandshake)
+{
+    for (const char* host : {"localhost", "::1"}) {
+        TlsTestServer server(authority, host[0] == ':' ? AF_INET6 : AF_INET, 100, "hello");
+        CFStreamSocketPair pair;
+        ASSERT_EQ(pair.openSecure(host, server.port()), CFStreamSocketPair::kSecureConnection) << host;
+        EXPECT_EQ(readAll(pair, 5), "hello") << host;
+        EXPECT_EQ(writeText(pair, "hi"), 2);
+        server.finish();
+        EXPECT_TRUE(server.handshakeSucceeded());
+        EXPECT_EQ(server.received(), "hi");
+    }
+}
+
+// The streams name the check that failed.
+int32_t verificationError(TlsTestAuthority& serving, const char* host)
+{
+    TlsTestServer server(serving, AF_INET, 0, "hello");
+    std::unique_ptr<host::SocketStreamPair> streams = host::SocketStreams::current().createPair(host, server.port());
+    EXPECT_TRUE(streams->open());
+    EXPECT_TRUE(streams->setNegotiatedTls());
+    while (streams->status() == host::StreamStatus::Opening)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(streams->status(), host::StreamStatus::Error);
+    return streams->error();
+}
+
+TEST_F(SecurePairTest, AServerWhoseNameOrAuthorityDoesNotMatchIsRefused)
+{
+    // The certificate names localhost and ::1, not 127.0.0.1.
+    {
+        TlsTestServer server(authority, AF_INET, 0, "hello");
+        CFStreamSocketPair pair;
+        ASSERT_EQ(pair.openSecure("127.0.0.1", server.port()), CFStreamSocketPair::kSecureConnection);
+        uint8_t buffer[8];
+        EXPECT_EQ(pair.read(buffer, sizeof buffer), -1);
+        EXPECT_EQ(pair.write(buffer, 1), -1);
+        EXPECT_EQ(pair.close(), 1);
+    }
+    EXPECT_EQ(verificationError(authority, "127.0.0.1"), X509_V_ERR_IP_ADDRESS_MISMATCH);
+    TlsTestAuthority stranger("DNS:localhost");
+    EXPECT_EQ(verificationError(stranger, "localhost"), X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY);
+}
+
+TEST_F(SecurePairTest, APairAlreadyConnectedCannotTurnSecure)
+{
+    LoopbackPeer peer;
+    std::unique_ptr<host::SocketStreamPair> streams = host::SocketStreams::current().createPair(peer.host(), peer.port());
+    ASSERT_TRUE(streams->open());
+    while (streams->status() == host::StreamStatus::Opening)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(streams->status(), host::StreamStatus::Open);
+    EXPECT_FALSE(streams->setNegotiatedTls());
+}
+
+} // namespace
+} // namespace vyr
