@@ -10,6 +10,7 @@
 #include "player/render/bitmap/BitmapCacheItem.h"
 #include "player/render/bitmap/SBitmapCore.h"
 #include "player/render/raster/ColorTransformTable.h"
+#include "player/render/surface/SurfaceRowBands.h"
 #include "vm/platform/PlatformOutput.h"
 
 namespace coreplayer {
@@ -111,6 +112,19 @@ void applyTableToRows(const RowSpan& rows, const ColorTransform& t, uint32_t for
         for (int32_t x = 0; x < rows.width; ++x)
             row[x] = packWidePixel(run[size_t(x)]);
     }
+}
+
+struct TransformBands {
+    PlatformBitmap& surface;
+    SRECT area;
+    const ColorTransform& transform;
+};
+
+void transformRowBand(void* data, int32_t firstRow, int32_t rowCount)
+{
+    const auto& bands = *static_cast<const TransformBands*>(data);
+    const SRECT band{bands.area.xmin, bands.area.xmax, bands.area.ymin + firstRow, bands.area.ymin + firstRow + rowCount};
+    PlatformBitmap::colorTransformRows(bands.surface, band, bands.transform);
 }
 
 } // namespace
@@ -282,7 +296,9 @@ void PlatformBitmap::colorTransform(PlatformBitmap* surface, const SRECT& rect, 
 {
     if (!surface || transform.flags == 0 || !surface->isValid() || !surface->lock(&rect))
         return;
-    colorTransformRows(*surface, rect, transform);
+    TransformBands bands{*surface, clipToSize(rect, surface->width(), surface->height()), transform};
+    if (!isEmptyArea(bands.area))
+        runInRowBands(bands.area.ymax - bands.area.ymin, transformRowBand, &bands);
     surface->unlock(false);
 }
 

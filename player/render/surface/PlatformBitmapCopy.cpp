@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "player/render/surface/PlatformBitmap.h"
+#include "player/render/surface/SurfaceRowBands.h"
 
 namespace coreplayer {
 
@@ -77,6 +78,10 @@ void agreeOnEdge(int32_t& a, int32_t& b, int32_t& c, int32_t& d, bool lowEdge)
     }
 }
 
+// Copies of this many pixels or fewer stay on the calling thread: waking
+// workers would cost more than it gains.
+constexpr int64_t kMaxUnbandedPixels = 65536;
+
 struct CopyRows {
     uint8_t* destination;
     int32_t destinationStep;
@@ -86,32 +91,46 @@ struct CopyRows {
     int32_t maskStep;
     int32_t width;
     int32_t height;
+    RowConverter convert;
+    uint32_t sourceFormat;
+    bool masked;
+    bool sameSurface;
 };
 
 // A copy within one surface reads each row before it is overwritten: rows
 // go bottom-up when the content moves down, and each row passes through the
-// scratch row.
-void runRows(CopyRows rows, RowConverter convert, bool maskFirst, bool sameSurface, uint32_t sourceFormat)
+// scratch row. A masked row is made premultiplied and scaled there first.
+void copyRowBand(void* data, int32_t firstRow, int32_t rowCount)
 {
-    std::vector<uint32_t> scratch(maskFirst || sameSurface ? size_t(rows.width) : 0);
-    const bool upwards = sameSurface && rows.destination > rows.source;
-    for (int32_t i = 0; i < rows.height; ++i) {
-        const int64_t y = upwards ? rows.height - 1 - i : i;
+    const CopyRows& rows = *static_cast<const CopyRows*>(data);
+    std::vector<uint32_t> scratch(rows.masked || rows.sameSurface ? size_t(rows.width) : 0);
+    const bool upwards = rows.sameSurface && rows.destination > rows.source;
+    for (int32_t i = 0; i < rowCount; ++i) {
+        const int64_t y = firstRow + (upwards ? rowCount - 1 - i : i);
         auto* to = reinterpret_cast<uint32_t*>(rows.destination + y * rows.destinationStep);
         const auto* from = reinterpret_cast<const uint32_t*>(rows.source + y * rows.sourceStep);
         if (scratch.empty()) {
-            convert(to, from, rows.width);
+            rows.convert(to, from, rows.width);
             continue;
         }
-        if (sourceFormat == kPlatformOpaque32)
+        if (rows.sourceFormat == kPlatformOpaque32)
             opaqueRow32(scratch.data(), from, rows.width);
         else
             copyRow32(scratch.data(), from, rows.width);
-        if (maskFirst)
+        if (rows.masked)
             multiplyByMaskAlpha(scratch.data(), reinterpret_cast<const uint32_t*>(rows.mask + y * rows.maskStep),
                                 rows.width);
-        convert(to, scratch.data(), rows.width);
+        rows.convert(to, scratch.data(), rows.width);
     }
+}
+
+// Bands of one surface would read rows another band writes.
+void copyRows(CopyRows& rows)
+{
+    if (rows.sameSurface || int64_t(rows.width) * rows.height <= kMaxUnbandedPixels)
+        copyRowBand(&rows, 0, rows.height);
+    else
+        runInRowBands(rows.height, copyRowBand, &rows);
 }
 
 } // namespace
@@ -182,12 +201,20 @@ void PlatformBitmap::copyPixels(PlatformBitmap& source, PlatformBitmap& destinat
     uint8_t* destinationFirst = pixelAddress(destination, to, &destinationStep);
     const uint8_t* maskFirst = masked ? pixelAddress(*mask, maskArea, &maskStep) : nullptr;
     if (sourceFirst && destinationFirst && (!masked || maskFirst)) {
-        const uint32_t sourceFormat = masked ? uint32_t(kPlatformPremultiplied32) : source.format();
-        const CopyRows rows{destinationFirst, destinationStep, sourceFirst, sourceStep, maskFirst, maskStep,
-                            to.xmax - to.xmin, to.ymax - to.ymin};
-        const bool sameSurface = &source == &destination && overlaps(from, to);
-        runRows(rows, rowConverter(destination.format(), sourceFormat, replace), masked, sameSurface,
-                source.format());
+        const uint32_t convertedFormat = masked ? uint32_t(kPlatformPremultiplied32) : source.format();
+        CopyRows rows{destinationFirst,
+                      destinationStep,
+                      sourceFirst,
+                      sourceStep,
+                      maskFirst,
+                      maskStep,
+                      to.xmax - to.xmin,
+                      to.ymax - to.ymin,
+                      rowConverter(destination.format(), convertedFormat, replace),
+                      source.format(),
+                      masked,
+                      &source == &destination && overlaps(from, to)};
+        copyRows(rows);
     }
     if (masked)
         mask->unlock(true);

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "player/geom/ColorTransform.h"
+#include "player/render/bitmap/CpuCount.h"
 #include "player/render/surface/HeapBitmapSurface.h"
 #include "player/render/surface/PlatformBitmap.h"
 #include "player/render/surface/SurfaceLock.h"
@@ -133,6 +135,39 @@ TEST(PlatformBitmapCopyTest, ACopyWithinOneSurfaceReadsEachPixelBeforeOverwritin
     for (int32_t y = 0; y < 3; ++y)
         for (int32_t x = 0; x < 3; ++x)
             EXPECT_EQ(both.at(x, y), 0xff000000 | uint32_t(y * 4 + x)) << "back, " << x << "," << y;
+}
+
+// Large work is cut into row bands for background workers: every row is
+// done exactly once, the last band up to the bottom.
+TEST(PlatformBitmapCopyTest, BandedWorkCoversEveryRowOnce)
+{
+    overrideCpuCount(4);
+    CopySurface from(301, 299, kPlatformOpaque32, 0);
+    for (int32_t y = 0; y < 299; ++y)
+        for (int32_t x = 0; x < 301; ++x)
+            from.at(x, y) = uint32_t(y) << 12 | uint32_t(x);
+    CopySurface to(320, 320, kPlatformPremultiplied32, 0x11111111);
+    copyAt(from, to, SRECT{0, 301, 0, 299}, SPOINT{5, 7}, false);
+    int32_t wrong = 0;
+    for (int32_t y = 0; y < 320; ++y)
+        for (int32_t x = 0; x < 320; ++x) {
+            const bool inside = x >= 5 && x < 306 && y >= 7 && y < 306;
+            const uint32_t expected = inside ? 0xff000000 | uint32_t(y - 7) << 12 | uint32_t(x - 5) : 0x11111111;
+            wrong += to.at(x, y) != expected;
+        }
+    EXPECT_EQ(wrong, 0);
+
+    CopySurface faded(300, 300, kPlatformPremultiplied32, 0xff808080);
+    ColorTransform half;
+    half.flags = 1;
+    half.alpha.multiplier = 128;
+    PlatformBitmap::colorTransform(faded.surface.get(), SRECT{0, 300, 1, 300}, half);
+    wrong = 0;
+    for (int32_t y = 0; y < 300; ++y)
+        for (int32_t x = 0; x < 300; ++x)
+            wrong += faded.at(x, y) != (y == 0 ? 0xff808080 : 0x7f404040);
+    EXPECT_EQ(wrong, 0);
+    overrideCpuCount(0);
 }
 
 TEST(PlatformBitmapCopyTest, SixteenBitSurfacesAreNotCopied)
