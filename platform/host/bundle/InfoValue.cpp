@@ -53,6 +53,13 @@ double realValue(const std::string& text)
     return std::isfinite(value) ? value : 0;
 }
 
+// A whole number keeps its low 32 bits, as a 64-bit number narrowed does.
+int32_t integerLowBits(const std::string& text)
+{
+    return int32_t(uint32_t(std::strtoull(text.c_str(), nullptr, 10) & 0xFFFFFFFFu));
+}
+
+// A real beyond 32 bits has no whole value there: 0.
 int32_t truncatedInt(double value)
 {
     if (!(std::fabs(value) < 2147483648.0))
@@ -81,7 +88,9 @@ int32_t InfoValue::intValue() const
         return stringInt(m_node->text);
     if (kind == "true")
         return 1;
-    if (kind == "integer" || kind == "real")
+    if (kind == "integer")
+        return integerLowBits(m_node->text);
+    if (kind == "real")
         return truncatedInt(realValue(m_node->text));
     return 0;
 }

@@ -23,8 +23,9 @@ public:
     // Y, y, T, t or a digit from 1 to 9; a number when it is not 0; a
     // collection is false.
     bool boolValue() const;
-    // A string's leading whole number (0 when none), held to 32 bits; a
-    // number truncated towards 0; true 1; anything else 0.
+    // A string's leading whole number (0 when none), held to 32 bits; an
+    // integer's low 32 bits; a real truncated towards 0 (0 beyond 32 bits);
+    // true 1; anything else 0.
     int32_t intValue() const;
     // The strings of an array, in order; empty for anything else.
     std::vector<std::string> strings() const;

@@ -72,6 +72,9 @@ TEST_F(BundleTest, InfoValuesConvertAsThePlatformsObjectsDo)
   <key>integer</key><integer>12</integer>
   <key>real</key><real>-2.75</real>
   <key>zero</key><integer>0</integer>
+  <key>minus</key><integer>-5</integer>
+  <key>wide</key><integer>4294967298</integer>
+  <key>huge</key><real>3e10</real>
   <key>on</key><true/>
   <key>off</key><false/>
   <key>list</key><array><string>a</string></array>
@@ -86,6 +89,7 @@ TEST_F(BundleTest, InfoValuesConvertAsThePlatformsObjectsDo)
         {"yes", true, 0},      {"padded", true, 7},        {"no", false, 0},          {"zeros", false, 0},
         {"word", true, 0},     {"big", true, 2147483647},  {"negative", true, -42}, {"integer", true, 12},
         {"real", true, -2},    {"zero", false, 0},         {"on", true, 1},           {"off", false, 0},
+        {"minus", true, -5},   {"wide", true, 2},         {"huge", true, 0},
         {"list", false, 0},
     };
     for (const Case& c : cases) {
