@@ -1,6 +1,7 @@
 // Bulk pixel work on platform surfaces: a 2048x2048 rectangle fill against
 // pixman_fill on the same size (goal 0.5x or better), and colour transforms
-// of the same surface in bytes per second beside memcpy of as many bytes.
+// and pixel copies between surfaces in bytes per second beside memcpy of as
+// many bytes.
 
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -73,7 +74,34 @@ void BM_SurfaceColorTransform(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * kBytes);
 }
-BENCHMARK(BM_SurfaceColorTransform)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+// Wall time: the work runs in bands on the background workers.
+BENCHMARK(BM_SurfaceColorTransform)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// 0: opaque to opaque (a row copy); 1: premultiplied blended over
+// premultiplied; 2: the same through a mask of alpha 0x80.
+void BM_SurfaceCopyPixels(benchmark::State& state)
+{
+    const uint32_t format = state.range(0) == 0 ? kPlatformOpaque32 : kPlatformPremultiplied32;
+    HeapBitmapSurface from(g_benchSurfaceLock, kSide, kSide, format, 0);
+    HeapBitmapSurface to(g_benchSurfaceLock, kSide, kSide, format, 0);
+    HeapBitmapSurface mask(g_benchSurfaceLock, kSide, kSide, kPlatformPremultiplied32, 0);
+    if (!from.createContext() || !to.createContext() || !mask.createContext()) {
+        state.SkipWithError("no surface");
+        return;
+    }
+    PlatformBitmap::fillRect(&from, {0, kSide, 0, kSide}, 0xc0806040);
+    PlatformBitmap::fillRect(&to, {0, kSide, 0, kSide}, 0xff102030);
+    PlatformBitmap::fillRect(&mask, {0, kSide, 0, kSide}, 0x80000000);
+    const SPOINT origin{0, 0};
+    PlatformBitmap* masking = state.range(0) == 2 ? &mask : nullptr;
+    for (auto _ : state) {
+        PlatformBitmap::copyPixels(from, to, {0, kSide, 0, kSide}, origin, masking, masking ? &origin : nullptr, false,
+                                   nullptr);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * kBytes);
+}
+BENCHMARK(BM_SurfaceCopyPixels)->Arg(0)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void BM_MemcpySurfaceBytes(benchmark::State& state)
 {
