@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace host {
 class DeviceProfile;
@@ -10,10 +12,30 @@ namespace vyr {
 
 class CTAppDescriptor;
 
-// The display scale between view points and the player's device pixels,
-// and the battery's charge.
+// The interface orientation the process shows, the display scale between
+// view points and the player's device pixels, the battery's charge, and
+// small helpers of the shell.
 class CTUtilities {
 public:
+    static constexpr const char* kWillRotateNotification = "CTUtilitiesInterfaceWillRotateNotification";
+    static constexpr const char* kDidRotateNotification = "CTUtilitiesInterfaceDidRotateNotification";
+
+    // Tells the will-rotate notice at once and, from the main run loop's next
+    // turn, takes the orientation and tells the did-rotate notice; the same
+    // orientation again tells nothing.
+    static void interfaceWillRotateToOrientation(int64_t orientation);
+    // The orientation after the last completed rotation, portrait at start.
+    static int64_t orientation();
+    static bool orientationIsLandscape();
+    // What the notices carry as their object.
+    static const void* notificationObject();
+
+    static const char* stringForDeviceOrientation(int64_t orientation);
+    static const char* stringForInterfaceOrientation(int64_t orientation);
+    // The name of a localised message id of the player, "IDS_<?>" for one it
+    // does not have.
+    static const char* stringForLocalizedId(int32_t id);
+
     // Whether the application draws at the screen's own scale, decided once
     // for the process from the active descriptor and the device.
     static bool isHighResSupported();
@@ -30,6 +52,16 @@ public:
     static float currentCapacity();
     static float maxCapacity();
     static float powerSourceGet(const std::string& key);
+
+    // The low 32 bits of each reference in hexadecimal, as many whole entries
+    // as 128 characters hold.
+    static std::string hexString(const std::vector<const void*>& elements);
+    // The text's lines without the empty ones.
+    static std::vector<std::string> linesInString(const std::string& text);
+
+    // An alert for the user; a fatal one ends the process
+    // with status 1 from the main run loop's next turn.
+    static void errorWithTitle(const char* title, const char* message, bool fatal);
 };
 
 } // namespace vyr

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "platform/host/alert/AlertSink.h"
+#include "platform/host/foundation/NotificationCenter.h"
 #include "platform/host/iokit/PowerSources.h"
+#include "platform/host/runloop/VirtualRunLoop.h"
 #include "platform/host/uikit/DeviceProfile.h"
 #include "platform/ios/stage/CTUtilities.h"
 #include "platform/ios/system/BundleFolder.h"
@@ -59,6 +62,136 @@ TEST(CTUtilitiesTest, TheBatteryIsTheFirstPowerSource)
     battery.description->emplace("Current Capacity", 42.5f);
     EXPECT_EQ(CTUtilities::currentCapacity(), 42.5f);
     host::PowerSources::install(nullptr);
+}
+
+// Each notice as its name and the orientation when it was told.
+class RotationRecorder {
+public:
+    RotationRecorder()
+    {
+        host::NotificationCenter::install(&m_center);
+        for (const char* name : {CTUtilities::kWillRotateNotification, CTUtilities::kDidRotateNotification})
+            m_center.addObserver(name, record, this);
+        host::RunLoop::installMain(&loop);
+    }
+    ~RotationRecorder()
+    {
+        host::RunLoop::installMain(nullptr);
+        host::NotificationCenter::install(nullptr);
+    }
+
+    host::VirtualClock clock;
+    host::VirtualRunLoop loop{clock};
+    std::vector<std::pair<std::string, int64_t>> notices;
+
+private:
+    static void record(void* context, const void* object)
+    {
+        auto* self = static_cast<RotationRecorder*>(context);
+        EXPECT_EQ(object, CTUtilities::notificationObject());
+        const bool will = self->notices.size() % 2 == 0;
+        self->notices.emplace_back(will ? "will" : "did", CTUtilities::orientation());
+    }
+
+    host::NotificationCenter m_center;
+};
+
+TEST(CTUtilitiesTest, ARotationIsToldAtOnceAndTakenFromTheRunLoop)
+{
+    RotationRecorder recorder;
+    ASSERT_EQ(CTUtilities::orientation(), 1);
+    CTUtilities::interfaceWillRotateToOrientation(1);
+    recorder.loop.advanceMs(10);
+    EXPECT_TRUE(recorder.notices.empty()) << "the same orientation tells nothing";
+
+    CTUtilities::interfaceWillRotateToOrientation(3);
+    using Notices = std::vector<std::pair<std::string, int64_t>>;
+    EXPECT_EQ(recorder.notices, (Notices{{"will", 1}}));
+    EXPECT_EQ(CTUtilities::orientation(), 1) << "not before the run loop turns";
+    EXPECT_FALSE(CTUtilities::orientationIsLandscape());
+    recorder.loop.advanceMs(1);
+    EXPECT_EQ(recorder.notices, (Notices{{"will", 1}, {"did", 3}}));
+    EXPECT_TRUE(CTUtilities::orientationIsLandscape());
+    recorder.loop.advanceMs(10);
+    EXPECT_EQ(recorder.notices.size(), 2u) << "told once";
+    EXPECT_EQ(recorder.loop.timerCount(), 0);
+
+    CTUtilities::interfaceWillRotateToOrientation(1);
+    recorder.loop.advanceMs(1);
+    EXPECT_EQ(CTUtilities::orientation(), 1);
+}
+
+TEST(CTUtilitiesTest, NamesOfOrientationsAndMessageIds)
+{
+    const std::pair<int64_t, const char*> interfaceNames[] = {
+        {0, "UIInterfaceOrientation<?>"},          {1, "UIInterfaceOrientationPortrait"},
+        {2, "UIInterfaceOrientationPortraitUpsideDown"}, {4, "UIInterfaceOrientationLandscapeLeft"},
+        {5, "UIInterfaceOrientation<?>"},          {-1, "UIInterfaceOrientation<?>"},
+    };
+    for (const auto& [orientation, name] : interfaceNames)
+        EXPECT_STREQ(CTUtilities::stringForInterfaceOrientation(orientation), name) << orientation;
+    const std::pair<int64_t, const char*> deviceNames[] = {
+        {0, "UIDeviceOrientationUnknown"}, {3, "UIDeviceOrientationLandscapeLeft"},
+        {6, "UIDeviceOrientationFaceDown"}, {7, "UIDeviceOrientation<?>"}, {-1, "UIDeviceOrientation<?>"},
+    };
+    for (const auto& [orientation, name] : deviceNames)
+        EXPECT_STREQ(CTUtilities::stringForDeviceOrientation(orientation), name) << orientation;
+    const std::pair<int32_t, const char*> messageIds[] = {
+        {0, "IDS_<?>"},
+        {1, "IDS_CONSOLE_CASE"},
+        {78, "IDS_CONSOLE_META_POLICY_DEFAULT"},
+        {79, "IDS_<?>"},
+        {80, "IDS_CONSOLE_POLICY_FILE_SOCK_TIMEOUT"},
+        {101, "IDS_CONSOLE_USER_ACTION_REQUIRED"},
+        {102, "IDS_<?>"},
+    };
+    for (const auto& [id, name] : messageIds)
+        EXPECT_STREQ(CTUtilities::stringForLocalizedId(id), name) << id;
+}
+
+TEST(CTUtilitiesTest, HexStringHoldsTheWholeEntriesThatFit)
+{
+    std::vector<const void*> elements;
+    for (uintptr_t i = 1; i <= 15; ++i)
+        elements.push_back(reinterpret_cast<const void*>(i == 1 ? uintptr_t(0xDEADBEEF) : i));
+    EXPECT_EQ(CTUtilities::hexString({elements.begin(), elements.begin() + 2}), "deadbeef 00000002 ");
+    const std::string fourteen = CTUtilities::hexString({elements.begin(), elements.begin() + 14});
+    EXPECT_EQ(fourteen.size(), 126u);
+    // Fifteen entries would overrun the text; they no longer end the process.
+    EXPECT_EQ(CTUtilities::hexString(elements), fourteen);
+    EXPECT_EQ(CTUtilities::hexString({}), "");
+}
+
+TEST(CTUtilitiesTest, LinesInStringDropTheEmptyOnes)
+{
+    using Lines = std::vector<std::string>;
+    const std::pair<const char*, Lines> cases[] = {
+        {"a\n\nb\n", {"a", "b"}}, {"", {}}, {"\n\n", {}}, {"one", {"one"}}, {"\nx\r\ny", {"x\r", "y"}},
+    };
+    for (const auto& [text, lines] : cases)
+        EXPECT_EQ(CTUtilities::linesInString(text), lines) << text;
+}
+
+TEST(CTUtilitiesTest, AnErrorAlertsAndAFatalOneEndsTheProcessFromTheRunLoop)
+{
+    host::AlertSink sink;
+    host::AlertSink::install(&sink);
+    CTUtilities::errorWithTitle("Title", "Message", false);
+    ASSERT_EQ(sink.alerts().size(), 1u);
+    EXPECT_EQ(sink.alerts()[0].title, "Title");
+    EXPECT_EQ(sink.alerts()[0].message, "Message");
+    host::AlertSink::install(nullptr);
+
+    EXPECT_EXIT(
+        {
+            host::VirtualClock clock;
+            host::VirtualRunLoop loop{clock};
+            host::RunLoop::installMain(&loop);
+            CTUtilities::errorWithTitle("Fatal", "Gone", true);
+            std::fputs("still running\n", stderr);
+            loop.advanceMs(1);
+        },
+        ::testing::ExitedWithCode(1), "Fatal: Gone(.|\n)*still running");
 }
 
 } // namespace
