@@ -79,6 +79,7 @@ constexpr Entry kEntries[] = {
             "content."},
     {2193, "Security sandbox violation: %1: %2 cannot access %3."},
     {3205, "Only application-sandbox content can access this feature."},
+    {3699, "Requested Operation failed to complete"},
     {3708, "Feature not available on this platform."},
     {3722, "Event.FRAME_LABEL event can only be registered with FrameLabel object."},
     {3731, "This feature is not available within this context."},
