@@ -154,8 +154,9 @@ TEST(PlatformSocket, APeersCloseReadsAsFailureWhileBlockingAndAsNothingAfter)
         PlatformSocket socket;
         ASSERT_TRUE(socket.connectToHost("127.0.0.1", peer.port(), 0));
         ASSERT_NE(peer.accept(), -1);
-        if (nonBlocking)
+        if (nonBlocking) {
             ASSERT_TRUE(socket.setNonBlocking());
+        }
         EXPECT_EQ(socket.waitReadable(), 0);
         peer.closeAccepted();
         pollfd closed{socket.fd(), POLLIN, 0};
