@@ -5,13 +5,13 @@
 #include <cstring>
 #include <new>
 
+#include "player/display/BoundPixels.h"
 #include "player/display/PathBounds.h"
 #include "player/display/PathStorage.h"
 #include "player/display/SObject.h"
 #include "player/geom/SaturatingRound.h"
 #include "player/gpu/GpuDrawing.h"
 #include "player/gpu/GpuResourceList.h"
-#include "player/render/bitmap/SharedCoreHandle.h"
 #include "vm/gc/SystemAlloc.h"
 
 namespace coreplayer {
@@ -263,8 +263,8 @@ void GraphicsCommandList::appendGradientFill(SObject* node, bool linear, int32_t
     finishAppend(node);
 }
 
-void GraphicsCommandList::appendBitmapFill(SObject* node, SBitmapCore& bitmap, const MATRIX& matrix, bool clamp, bool smooth,
-                                           bool lineFill)
+void GraphicsCommandList::appendBitmapFill(SObject* node, BitmapDataCore& bitmap, const MATRIX& matrix, bool clamp,
+                                           bool smooth, bool lineFill)
 {
     uint32_t* words = beginRecord(kBitmapFill);
     if (!words)
@@ -274,14 +274,14 @@ void GraphicsCommandList::appendBitmapFill(SObject* node, SBitmapCore& bitmap, c
     storeAt<uint8_t>(words, 6, clamp ? 1 : 0);
     storeAt<uint8_t>(words, 7, smooth ? 1 : 0);
     storeAt<MATRIX*>(words, 8, new MATRIX(matrix));
-    storeAt<SharedCoreHandle*>(words, 16, SharedCoreHandle::acquire(bitmap));
+    storeAt<BitmapFillBinding*>(words, 16, BitmapFillBinding::create(bitmap, node, nullptr));
     finishAppend(node);
 }
 
 SBitmapCore* GraphicsCommandList::recordBitmap(const uint8_t* record)
 {
-    const auto* handle = recordField<SharedCoreHandle*>(record, 16);
-    return handle ? handle->core() : nullptr;
+    const auto* binding = recordField<BitmapFillBinding*>(record, 16);
+    return binding ? boundPixels(*binding) : nullptr;
 }
 
 void GraphicsCommandList::appendMoveTo(SObject* node, double x, double y, bool internal)
@@ -511,8 +511,8 @@ void GraphicsCommandList::freeOwnedData(uint8_t* at)
     if (at[0] == kGradientFill) {
         delete recordField<GradientRamp*>(at, 16);
     } else if (at[0] == kBitmapFill) {
-        if (auto* handle = recordField<SharedCoreHandle*>(at, 16))
-            handle->release(false);
+        if (auto* binding = recordField<BitmapFillBinding*>(at, 16))
+            binding->release();
     } else {
         return;
     }
@@ -520,14 +520,14 @@ void GraphicsCommandList::freeOwnedData(uint8_t* at)
     std::memset(at + 8, 0, 16);
 }
 
-void GraphicsCommandList::duplicateOwnedData(uint8_t* at)
+void GraphicsCommandList::duplicateOwnedData(uint8_t* at, SObject* node)
 {
     auto* words = reinterpret_cast<uint32_t*>(at);
     if (at[0] == kGradientFill) {
         storeAt<GradientRamp*>(words, 16, new GradientRamp(*recordField<GradientRamp*>(at, 16)));
     } else if (at[0] == kBitmapFill) {
-        SBitmapCore* bitmap = recordBitmap(at);
-        storeAt<SharedCoreHandle*>(words, 16, bitmap ? SharedCoreHandle::acquire(*bitmap) : nullptr);
+        const auto* binding = recordField<BitmapFillBinding*>(at, 16);
+        storeAt<BitmapFillBinding*>(words, 16, binding ? BitmapFillBinding::create(binding->core(), node, nullptr) : nullptr);
     } else {
         return;
     }
@@ -583,7 +583,7 @@ GraphicsCommandList* GraphicsCommandList::copy(SObject* node) const
     list->m_recordCount = m_recordCount;
     auto* at = reinterpret_cast<uint8_t*>(list->m_buffer);
     for (int32_t i = 0; i < m_recordCount; ++i, at += at[1] * 4)
-        duplicateOwnedData(at);
+        duplicateOwnedData(at, node);
     if (m_geometry)
         list->m_geometry = m_geometry->clone();
     list->m_strokeBounds = m_strokeBounds;

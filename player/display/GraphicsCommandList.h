@@ -18,12 +18,12 @@ class GC;
 
 namespace coreplayer {
 
+class BitmapDataCore;
 class GpuMesh;
 class GpuResourceList;
 class GpuResourceNode;
 class PathStorage;
 class SBitmapCore;
-class SharedCoreHandle;
 class SObject;
 
 // A gradient's stops with alpha folded into each colour (0xAARRGGBB).
@@ -87,9 +87,11 @@ public:
     void appendGradientFill(SObject* node, bool linear, int32_t count, const uint32_t* colors,
                             const double* alphaPercents, const int32_t* ratios, const MATRIX& matrix,
                             uint32_t gradientFlags, bool lineFill);
-    // The list holds the bitmap while a record names it; clamp draws its
-    // edge pixels beyond it instead of repeating it.
-    void appendBitmapFill(SObject* node, SBitmapCore& bitmap, const MATRIX& matrix, bool clamp, bool smooth, bool lineFill);
+    // The record binds the bitmap data to node: it keeps the pixels alive
+    // and node hears of their changes. clamp draws the edge pixels beyond
+    // the bitmap instead of repeating it.
+    void appendBitmapFill(SObject* node, BitmapDataCore& bitmap, const MATRIX& matrix, bool clamp, bool smooth,
+                          bool lineFill);
     // Pixels, each taken to twips on its own (toTwips).
     void appendMoveTo(SObject* node, double x, double y, bool internal = false);
     void appendLineTo(SObject* node, double x, double y);
@@ -150,7 +152,7 @@ public:
 
     // Nearest twips, ties to even, held to the 32-bit range; NaN gives 0.
     static int32_t toTwips(double pixels);
-    // The bitmap a bitmap fill record names; null once its owner let it go.
+    // The pixels a bitmap fill record draws; null once its owner let them go.
     static SBitmapCore* recordBitmap(const uint8_t* bitmapFillRecord);
 
 private:
@@ -162,7 +164,8 @@ private:
     void freeOwnedData(uint8_t* record);
     // In one walk: finding each record from the start would take quadratic time.
     void freeAllOwnedData();
-    static void duplicateOwnedData(uint8_t* record);
+    // A bitmap fill's copy is bound to node.
+    static void duplicateOwnedData(uint8_t* record, SObject* node);
     PathStorage& ensureGeometry();
     void mergeMeasured(const SRECT& fill, const SRECT& stroke);
 

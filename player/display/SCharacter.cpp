@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "player/display/BoundPixels.h"
 #include "player/display/CharacterResourceCache.h"
 #include "player/render/bitmap/SBitmapCore.h"
 #include "vm/gc/SystemAlloc.h"
@@ -33,6 +34,10 @@ void SCharacter::releaseCachedResources()
 
 void SCharacter::releaseKindData()
 {
+    if (bitmapBinding) {
+        bitmapBinding->release();
+        bitmapBinding = nullptr;
+    }
     if (bitmapCore) {
         bitmapCore->~SBitmapCore();
         TVgc::systemFree(bitmapCore);
@@ -44,6 +49,15 @@ void SCharacter::releaseKindData()
     video.frameLengths = nullptr;
     TVgc::systemFree(font.infoData);
     font.infoData = nullptr;
+}
+
+SBitmapCore* SCharacter::shownBitmap() const
+{
+    if (bitmapBinding)
+        return boundPixels(*bitmapBinding);
+    if (bitmapCore)
+        return bitmapCore;
+    return wrappedBitmap ? wrappedBitmap->bitmapCore : nullptr;
 }
 
 SCharacter* SCharacter::createRuntimeRecord(ScriptPlayer* movie, uint16_t id, Kind kind, uint16_t tagCode)

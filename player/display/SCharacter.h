@@ -13,6 +13,7 @@
 
 namespace coreplayer {
 
+class BitmapFillBinding;
 class CachedGpuResource;
 class CharacterResourceCache;
 class GpuResourceList;
@@ -121,8 +122,12 @@ struct SCharacter {
     ~SCharacter();
 
     // Frees what the record's kind allocated (video frame arrays, the
-    // bitmap core, a font's info copy); the bytes and the record stay.
+    // bitmap core and binding, a font's info copy); the bytes and the
+    // record stay.
     void releaseKindData();
+    // The pixels a bitmap record or wrapper draws: the script bitmap data
+    // it is bound to, the record's own core, or the wrapped bitmap's.
+    SBitmapCore* shownBitmap() const;
     // Renderer resources shared by the character's instances, by a key of
     // the caller's choosing; each also joins the front of the renderer's
     // list. False when the resource cannot be stored: it stays the caller's
@@ -160,6 +165,9 @@ struct SCharacter {
     SCharacter* importTarget = nullptr;
     // A bitmap wrapper's bitmap record.
     SCharacter* wrappedBitmap = nullptr;
+    // A bitmap wrapper's binding to the script bitmap data it shows, which
+    // then carries how the pixels are drawn; owned by the record.
+    BitmapFillBinding* bitmapBinding = nullptr;
     // The DefineScalingGrid body after the id.
     const uint8_t* scalingGrid = nullptr;
     int32_t scalingGridLength = 0;

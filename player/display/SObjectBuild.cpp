@@ -21,6 +21,7 @@
 #include "player/display/StrokeBuilder.h"
 #include "player/gpu/GpuDrawing.h"
 #include "player/gpu/GpuPathSink.h"
+#include "player/render/bitmap/BitmapFillBinding.h"
 #include "player/render/bitmap/SBitmapCore.h"
 #include "player/render/raster/FillRecords.h"
 #include "player/render/raster/RColor.h"
@@ -83,9 +84,17 @@ bool fullyTransparent(const ColorTransform& t)
     return t.flags && t.alpha.multiplier + t.alpha.offset < 1;
 }
 
-SBitmapCore* wrapperBitmap(const SCharacter& character)
+// A wrapper bound to a script bitmap data draws as its binding says.
+uint8_t pixelSnappingOf(const SCharacter& character)
 {
-    return character.wrappedBitmap ? character.wrappedBitmap->bitmapCore : character.bitmapCore;
+    const BitmapFillBinding* binding = character.bitmapBinding;
+    return binding ? uint8_t(binding->pixelSnapping()) : character.holder.pixelSnapping;
+}
+
+bool smoothingOf(const SCharacter& character)
+{
+    const BitmapFillBinding* binding = character.bitmapBinding;
+    return binding ? binding->smoothing() : character.holder.smoothing;
 }
 
 // tx and ty onto the nearest multiple of the factor.
@@ -357,14 +366,14 @@ void SObject::buildBitmap(RasterContext* context, const RenderTransform& transfo
                           bool geometryOnly, GpuDrawing* gpu)
 {
     const SCharacter& character = *m_character;
-    SBitmapCore* core = wrapperBitmap(character);
+    SBitmapCore* core = character.shownBitmap();
     if (!core || !core->hasBits())
         return;
     const bool clipLayer = aux().clipDepth != 0;
     const int32_t factor = context ? context->factor() : DisplayList::getAntialiasFactor(getTargetDisplayList(), m_player);
     MATRIX matrix = transform.matrix;
     const bool unscaled = oneToOne(matrix, factor);
-    const uint8_t snapping = character.holder.pixelSnapping;
+    const uint8_t snapping = pixelSnappingOf(character);
     if (!clipLayer && !geometryOnly && factor > 1
         && (snapping == SCharacter::BitmapHolderParts::kSnapAlways
             || (snapping == SCharacter::BitmapHolderParts::kSnapAuto && unscaled)))
@@ -376,7 +385,7 @@ void SObject::buildBitmap(RasterContext* context, const RenderTransform& transfo
         fill.kind = GpuFill::kBitmap;
         fill.bitmap = core;
         fill.matrix = pixelsToTwips;
-        fill.smooth = character.holder.smoothing;
+        fill.smooth = smoothingOf(character);
         RenderTransform snapped = transform;
         snapped.matrix = matrix;
         if (gpu->fillRectangle(fill, snapped, scale9)) {
@@ -393,7 +402,7 @@ void SObject::buildBitmap(RasterContext* context, const RenderTransform& transfo
     if (clipLayer) {
         fill->setKind(RColor::kClip);
     } else if (!geometryOnly) {
-        fill->setBitmap(&transform.colorTransform, core, pixelsToTwips, true, character.holder.smoothing);
+        fill->setBitmap(&transform.colorTransform, core, pixelsToTwips, true, smoothingOf(character));
         if (BitmapFill* record = fill->bitmapFill()) {
             if (unscaled)
                 setOneToOneSteps(*record, matrix, factor);

@@ -4,6 +4,7 @@
 #include "player/display/RenderTarget.h"
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
+#include "player/render/bitmap/BitmapFillBinding.h"
 #include "player/render/bitmap/SBitmapCore.h"
 #include "player/swf/ScriptPlayer.h"
 #include "player/swf/TagDispatchHost.h"
@@ -19,15 +20,6 @@ constexpr uint32_t kInheritedMarks =
     SObject::kChangeMarks | SObject::kCacheRedraw | SObject::kMaskRelationChanged;
 constexpr uint32_t kMarksClearedAfterChange = SObject::kChangeMarks | SObject::kDescendantChanged | SObject::kCacheRedraw
     | SObject::kMaskRelationChanged;
-
-SBitmapCore* shownBitmap(const SCharacter* character)
-{
-    if (!character)
-        return nullptr;
-    if (character->bitmapCore)
-        return character->bitmapCore;
-    return character->wrappedBitmap ? character->wrappedBitmap->bitmapCore : nullptr;
-}
 
 TagDispatchHost* hostOfList(const DisplayList* list)
 {
@@ -135,12 +127,19 @@ bool SObject::takeCacheTurnedOff()
 
 bool SObject::redrawChangedPixels(const MATRIX& deviceMatrix)
 {
-    SBitmapCore* bitmap = shownBitmap(m_character);
+    SBitmapCore* bitmap = m_character ? m_character->shownBitmap() : nullptr;
     if (!bitmap)
         return false;
-    const SRECT& changed = bitmap->changedPixels();
+    // Several objects may show one script bitmap data: each binding keeps
+    // what its own object has not redrawn yet.
+    BitmapFillBinding* binding = m_character->bitmapBinding;
+    const SRECT changed = binding ? binding->dirtyRect() : bitmap->changedPixels();
     if (changed.isEmpty())
         return false;
+    if (binding)
+        binding->clearDirtyRect();
+    else
+        bitmap->clearChangedPixels();
     const SRECT pixels{std::max(changed.xmin, 0), std::min(changed.xmax, bitmap->width()), std::max(changed.ymin, 0),
                        std::min(changed.ymax, bitmap->height())};
     if (pixels.xmax <= pixels.xmin || pixels.ymax <= pixels.ymin)
@@ -151,7 +150,6 @@ bool SObject::redrawChangedPixels(const MATRIX& deviceMatrix)
     MATRIX::transformRect(deviceMatrix, twips, device);
     if (m_renderTarget)
         m_renderTarget->invalidateRect(device, true);
-    bitmap->clearChangedPixels();
     if (!bitmap->hasBits())
         return false;
     m_flags &= ~kChangeMark27;

@@ -16,10 +16,9 @@
 #include "player/display/GraphicsCommandList.h"
 #include "player/display/Scale9Mapping.h"
 #include "player/display/ShapeEdgeWalk.h"
-#include "player/render/bitmap/BitmapFormat.h"
-#include "player/render/bitmap/SBitmapCore.h"
 #include "player/render/raster/RColor.h"
 #include "player/render/raster/REdge.h"
+#include "tests/player/display/HeldBitmapData.h"
 #include "tests/player/display/TestMatrices.h"
 
 namespace coreplayer {
@@ -34,6 +33,7 @@ protected:
     void TearDown() override
     {
         releaseBuilt();
+        list.clear(nullptr);
         PlayerFixture::TearDown();
     }
     void releaseBuilt()
@@ -299,9 +299,8 @@ TEST_F(DrawingEdgeReplayTest, GradientFillsAndScale9GridsBuildAsShapesDo)
 
 TEST_F(DrawingEdgeReplayTest, BitmapFillsAndTexturedTrianglesFillWithTheirBitmap)
 {
-    SBitmapCore core;
-    ASSERT_TRUE(core.createBits(bmArgb32, 4, 4, nullptr, false, true));
-    list.appendBitmapFill(nullptr, core, test::floatMatrix(20, 0, 0, 20), false, true, false);
+    const test::HeldBitmapData core(*player, 4, 4);
+    list.appendBitmapFill(nullptr, *core, test::floatMatrix(20, 0, 0, 20), false, true, false);
     square(list, 0, 0, 10, 10);
     const double vertices[] = {20, 0, 40, 0, 20, 20};
     const double uvt[] = {0, 0, 1, 0, 0, 1};

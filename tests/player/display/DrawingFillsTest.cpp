@@ -3,19 +3,20 @@
 #include <cmath>
 #include <memory>
 
+#include "player/core/PlayerFixture.h"
 #include "player/display/DrawingFills.h"
 #include "player/display/GraphicsCommandList.h"
 #include "player/display/Scale9Mapping.h"
-#include "player/render/bitmap/BitmapFormat.h"
-#include "player/render/bitmap/SBitmapCore.h"
 #include "player/render/raster/FillRecords.h"
 #include "player/render/raster/RColor.h"
+#include "tests/player/display/HeldBitmapData.h"
 #include "tests/player/display/TestMatrices.h"
 
 namespace coreplayer {
 namespace {
 
-class DrawingFillsTest : public ::testing::Test {
+// Bitmap fills bind script bitmap data, which lives on a player.
+class DrawingFillsTest : public PlayerFixture {
 protected:
     void TearDown() override
     {
@@ -23,6 +24,8 @@ protected:
             chain = fill->nextInList();
             delete fill;
         }
+        list.clear(nullptr);
+        PlayerFixture::TearDown();
     }
 
     GraphicsCommandList list{10};
@@ -82,12 +85,11 @@ TEST_F(DrawingFillsTest, GradientTakesItsRampModeAndDeviceMatrix)
 
 TEST_F(DrawingFillsTest, BitmapFillsStepThroughTheirBitmapAndEmptyOnesPaintNothing)
 {
-    SBitmapCore core;
-    ASSERT_TRUE(core.createBits(bmArgb32, 4, 4, nullptr, false, true));
-    SBitmapCore empty;
+    const test::HeldBitmapData core(*player, 4, 4);
+    const test::HeldBitmapData empty(*player, 0, 0);
     const MATRIX twentyTwips = test::floatMatrix(20, 0, 0, 20);
-    list.appendBitmapFill(nullptr, core, twentyTwips, false, true, false);
-    list.appendBitmapFill(nullptr, empty, twentyTwips, false, true, false);
+    list.appendBitmapFill(nullptr, *core, twentyTwips, false, true, false);
+    list.appendBitmapFill(nullptr, *empty, twentyTwips, false, true, false);
     DrawingFills fills(&chain, nullptr, nullptr, test::floatMatrix(0.05f, 0, 0, 0.05f), nullptr, nullptr);
     RColor* drawn = fills.add(list.record(0));
     ASSERT_NE(drawn->bitmapFill(), nullptr);

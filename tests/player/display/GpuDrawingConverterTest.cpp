@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "player/core/PlayerFixture.h"
 #include "player/display/CubicCurve.h"
 #include "player/display/DrawingGeometryReplay.h"
 #include "player/display/GpuDrawingConverter.h"
 #include "player/display/GraphicsCommandList.h"
-#include "player/render/bitmap/SBitmapCore.h"
+#include "tests/player/display/HeldBitmapData.h"
 
 namespace coreplayer {
 namespace {
@@ -96,8 +97,15 @@ public:
     }
 };
 
-class GpuDrawingConverterTest : public ::testing::Test {
+// Bitmap fills bind script bitmap data, which lives on a player.
+class GpuDrawingConverterTest : public PlayerFixture {
 protected:
+    void TearDown() override
+    {
+        list.clear(nullptr);
+        PlayerFixture::TearDown();
+    }
+
     GpuMeshList convert() { return GpuDrawingConverter::convert(list, sink, emitter); }
 
     GraphicsCommandList list{10};
@@ -257,8 +265,8 @@ TEST_F(GpuDrawingConverterTest, PathRecordsReplayWithTheBatchesFillAndStroke)
 // own, and the batch's mesh takes them all.
 TEST_F(GpuDrawingConverterTest, TexturedTrianglesAddTheirFillsToTheBatch)
 {
-    SBitmapCore bitmap;
-    list.appendBitmapFill(nullptr, bitmap, MATRIX(), false, false, false);
+    const test::HeldBitmapData bitmap(*player, 0, 0);
+    list.appendBitmapFill(nullptr, *bitmap, MATRIX(), false, false, false);
     const double vertices[] = {0, 0, 1, 0, 0, 1, 1, 1, 2, 1, 1, 2};
     const double uvs[] = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
     list.appendTriangles(nullptr, vertices, 12, nullptr, 0, uvs, 12, 0);
@@ -311,15 +319,15 @@ TEST_F(GpuDrawingConverterTest, GradientFillObjectsTakeKindSpreadFocusAndStops)
 
 TEST_F(GpuDrawingConverterTest, BitmapFillObjectsNameTheirBitmap)
 {
-    SBitmapCore bitmap;
+    const test::HeldBitmapData bitmap(*player, 0, 0);
     MATRIX matrix;
     matrix.ty = 9;
     for (const bool clamp : {false, true}) {
         GraphicsCommandList one(10);
-        one.appendBitmapFill(nullptr, bitmap, matrix, clamp, !clamp, false);
+        one.appendBitmapFill(nullptr, *bitmap, matrix, clamp, !clamp, false);
         const std::unique_ptr<GpuFill> fill = GpuDrawingConverter::makeFill(one.record(0));
         EXPECT_EQ(fill->kind, GpuFill::kBitmap);
-        EXPECT_EQ(fill->bitmap, &bitmap);
+        EXPECT_EQ(fill->bitmap, bitmap.get());
         EXPECT_EQ(fill->repeat, !clamp);
         EXPECT_EQ(fill->smooth, !clamp);
         EXPECT_EQ(fill->matrix.ty, 9);

@@ -6,10 +6,11 @@
 #include <memory>
 #include <vector>
 
+#include "player/core/PlayerFixture.h"
 #include "player/display/GraphicsCommandList.h"
 #include "player/display/PathStorage.h"
-#include "player/render/bitmap/SBitmapCore.h"
-#include "player/render/bitmap/SharedCoreHandle.h"
+#include "player/render/bitmap/BitmapFillBinding.h"
+#include "tests/player/display/HeldBitmapData.h"
 
 namespace coreplayer {
 namespace {
@@ -330,32 +331,35 @@ TEST(GraphicsCommandList, CopyDuplicatesOwnedData)
     EXPECT_EQ(copiedRamp->count, 1);
 }
 
-TEST(GraphicsCommandList, BitmapFillHoldsItsBitmapWhileARecordNamesIt)
+// Bitmap fills bind script bitmap data, which lives on a player.
+class GraphicsCommandListBitmapTest : public PlayerFixture {};
+
+TEST_F(GraphicsCommandListBitmapTest, BitmapFillBindsItsBitmapDataWhileARecordNamesIt)
 {
-    SBitmapCore bitmap;
+    const test::HeldBitmapData bitmap(*player, 0, 0);
     MATRIX matrix;
     matrix.tx = 60;
     {
         GraphicsCommandList list(10);
-        list.appendBitmapFill(nullptr, bitmap, matrix, true, false, true);
+        list.appendBitmapFill(nullptr, *bitmap, matrix, true, false, true);
         ASSERT_EQ(list.recordCount(), 1);
         const uint8_t* record = list.record(0);
         EXPECT_EQ(record[0], GraphicsCommandList::kBitmapFill);
         EXPECT_EQ(record[1], 6);
         EXPECT_EQ(std::vector<uint8_t>(record + 4, record + 8), (std::vector<uint8_t>{1, 1, 1, 0}));
         EXPECT_EQ(gclField<const MATRIX*>(record, 8)->tx, 60);
-        EXPECT_EQ(GraphicsCommandList::recordBitmap(record), &bitmap);
-        const SharedCoreHandle* handle = gclField<const SharedCoreHandle*>(record, 16);
-        EXPECT_EQ(handle->holderCount(), 2) << "the core and the record";
+        EXPECT_EQ(GraphicsCommandList::recordBitmap(record), bitmap.get());
+        EXPECT_EQ(bitmap->refCount(), 2) << "the holder and the record";
 
         std::unique_ptr<GraphicsCommandList> copied(list.copy(nullptr));
-        EXPECT_EQ(handle->holderCount(), 3);
+        EXPECT_EQ(bitmap->refCount(), 3);
         EXPECT_NE(gclField<const MATRIX*>(copied->record(0), 8), gclField<const MATRIX*>(record, 8));
+        EXPECT_NE(gclField<const BitmapFillBinding*>(copied->record(0), 16),
+                  gclField<const BitmapFillBinding*>(record, 16));
         list.clear(nullptr);
-        EXPECT_EQ(handle->holderCount(), 2);
+        EXPECT_EQ(bitmap->refCount(), 2);
     }
-    ASSERT_NE(bitmap.sharedHandle(), nullptr);
-    EXPECT_EQ(bitmap.sharedHandle()->holderCount(), 1) << "the lists let go; the core outlives them";
+    EXPECT_EQ(bitmap->refCount(), 1) << "the lists let go; the bitmap data outlives them";
 }
 
 } // namespace
