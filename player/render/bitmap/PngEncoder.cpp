@@ -13,6 +13,9 @@ constexpr std::array<uint8_t, 8> kPngSignature{0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0
 constexpr uint8_t kColourRgb = 2;
 constexpr uint8_t kColourRgba = 6;
 constexpr int kFilterCount = 5;
+// A chunk's length, type and checksum around its data.
+constexpr size_t kChunkFrameBytes = 12;
+constexpr size_t kHeaderBytes = 13;
 
 void appendBigEndian32(std::vector<uint8_t>& out, uint32_t value) {
     out.push_back(static_cast<uint8_t>(value >> 24));
@@ -21,13 +24,29 @@ void appendBigEndian32(std::vector<uint8_t>& out, uint32_t value) {
     out.push_back(static_cast<uint8_t>(value));
 }
 
-void appendChunk(std::vector<uint8_t>& out, const char (&type)[5], const std::vector<uint8_t>& data) {
-    appendBigEndian32(out, static_cast<uint32_t>(data.size()));
-    size_t typeStart = out.size();
+// A chunk is opened with its length unknown; closing it writes the length
+// of what was appended since and the checksum of its type and data.
+size_t openChunk(std::vector<uint8_t>& out, const char (&type)[5]) {
+    size_t lengthAt = out.size();
+    appendBigEndian32(out, 0);
     out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    uLong crc = crc32(0L, out.data() + typeStart, static_cast<uInt>(out.size() - typeStart));
+    return lengthAt;
+}
+
+void closeChunk(std::vector<uint8_t>& out, size_t lengthAt) {
+    size_t typeAt = lengthAt + 4;
+    uint32_t length = static_cast<uint32_t>(out.size() - typeAt - 4);
+    for (int i = 0; i < 4; ++i) {
+        out[lengthAt + i] = static_cast<uint8_t>(length >> (24 - 8 * i));
+    }
+    uLong crc = crc32_z(0L, out.data() + typeAt, out.size() - typeAt);
     appendBigEndian32(out, static_cast<uint32_t>(crc));
+}
+
+void appendChunk(std::vector<uint8_t>& out, const char (&type)[5], const std::vector<uint8_t>& data) {
+    size_t lengthAt = openChunk(out, type);
+    out.insert(out.end(), data.begin(), data.end());
+    closeChunk(out, lengthAt);
 }
 
 bool anyTranslucentPixel(const PixelRows& rows) {
@@ -147,6 +166,9 @@ public:
 
     bool ready() const { return ok_; }
 
+    // The most the stream can take for this much input, whatever it holds.
+    size_t bound(size_t inputBytes) { return deflateBound(&stream_, static_cast<uLong>(inputBytes)); }
+
     bool add(const uint8_t* data, size_t count, std::vector<uint8_t>& out) {
         return pump(data, count, Z_NO_FLUSH, out) == Z_OK;
     }
@@ -195,23 +217,28 @@ std::vector<uint8_t> PngEncoder::encode(const PixelRows& rows, bool fastCompress
     if (!deflater.ready()) {
         return {};
     }
-    std::vector<uint8_t> image;
+    // The stream is deflated into the file itself, whose room for the worst
+    // case is only address space until written: no copy of a large image
+    // on the way, and no growth.
+    std::vector<uint8_t> file;
+    file.reserve(kPngSignature.size() + 3 * kChunkFrameBytes + kHeaderBytes +
+                 deflater.bound((rowBytes + 1) * static_cast<size_t>(rows.height)));
+    file.assign(kPngSignature.begin(), kPngSignature.end());
+    appendChunk(file, "IHDR", headerData(rows, colourType));
+    size_t imageChunk = openChunk(file, "IDAT");
     std::vector<uint8_t> plainRow(rowBytes + 1, 0);
     RowFilter filter(rowBytes, pixelBytes);
     for (int32_t y = 0; y < rows.height; ++y) {
         convertRow(rows.pixels + static_cast<size_t>(y) * rows.stride, rows.width, withAlpha, plainRow.data() + 1);
         const std::vector<uint8_t>& chosen = fastCompression ? plainRow : filter.filter(plainRow.data() + 1);
-        if (!deflater.add(chosen.data(), chosen.size(), image)) {
+        if (!deflater.add(chosen.data(), chosen.size(), file)) {
             return {};
         }
     }
-    if (!deflater.finish(image)) {
+    if (!deflater.finish(file)) {
         return {};
     }
-
-    std::vector<uint8_t> file(kPngSignature.begin(), kPngSignature.end());
-    appendChunk(file, "IHDR", headerData(rows, colourType));
-    appendChunk(file, "IDAT", image);
+    closeChunk(file, imageChunk);
     appendChunk(file, "IEND", {});
     return file;
 }
