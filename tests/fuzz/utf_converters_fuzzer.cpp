@@ -82,6 +82,18 @@ void checkAllocatingDecoder(const uint8_t* bytes, size_t count)
     require(coreplayer::decodeUtf8Strict(bytes, int32_t(count), strict.data()) <= int32_t(count));
 }
 
+// UTF-8 to Windows-1252 reads only its input and writes at most a byte per
+// input byte; Windows-1252 to UTF-8 at most three.
+void checkWindowsLatin1(const uint8_t* bytes, size_t count)
+{
+    std::vector<uint8_t> input(bytes, bytes + count);
+    std::vector<uint8_t> narrow(count);
+    const size_t written = coreplayer::utf8ToWindowsLatin1(input.data(), count, narrow.data());
+    require(written <= count);
+    std::vector<uint8_t> wide(count * 3);
+    require(coreplayer::windowsLatin1ToUtf8(input.data(), count, wide.data()) <= count * 3);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -95,5 +107,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     checkEncoding(text, count, capacity);
     checkRoundTrip(text, count);
     checkAllocatingDecoder(text, count);
+    checkWindowsLatin1(text, count);
     return 0;
 }

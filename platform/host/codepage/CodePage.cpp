@@ -1,5 +1,6 @@
 #include "platform/host/codepage/CodePage.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -229,6 +230,23 @@ std::u16string unitsOf(const std::string& littleEndian)
     return units;
 }
 
+std::string littleEndianBytes(const char16_t* units, size_t count)
+{
+    std::string bytes(count * 2, '\0');
+    for (size_t i = 0; i < count; ++i) {
+        bytes[2 * i] = char(units[i] & 0xFF);
+        bytes[2 * i + 1] = char(units[i] >> 8);
+    }
+    return bytes;
+}
+
+// The bytes a character takes in UTF-16LE input: a surrogate pair is one.
+size_t utf16CharacterBytes(const char* in, size_t inLeft)
+{
+    const bool highSurrogate = inLeft >= 4 && (uint8_t(in[1]) & 0xFC) == 0xD8;
+    return highSurrogate && (uint8_t(in[3]) & 0xFC) == 0xDC ? 4 : 2;
+}
+
 std::string systemToUtf8(const char* text)
 {
     const char* name = systemCodePageName();
@@ -325,11 +343,7 @@ bool utf16ToWindowsCodePage(int codePage, const char16_t* units, size_t count, s
     iconv_t converter = openWindowsCodePage(codePage, true);
     if (converter == iconv_t(-1))
         return false;
-    std::string littleEndian(count * 2, '\0');
-    for (size_t i = 0; i < count; ++i) {
-        littleEndian[2 * i] = char(units[i] & 0xFF);
-        littleEndian[2 * i + 1] = char(units[i] >> 8);
-    }
+    std::string littleEndian = littleEndianBytes(units, count);
     char* in = littleEndian.data();
     size_t inLeft = littleEndian.size();
     const bool converted = convertAll(converter, in, inLeft, out);
@@ -338,5 +352,57 @@ bool utf16ToWindowsCodePage(int codePage, const char16_t* units, size_t count, s
         out.clear();
     return converted;
 }
+
+std::optional<std::string> utf16ToWindowsCodePageLossy(int codePage, const char16_t* units, size_t count)
+{
+    iconv_t converter = openWindowsCodePage(codePage, true);
+    if (converter == iconv_t(-1))
+        return std::nullopt;
+    std::string littleEndian = littleEndianBytes(units, count);
+    char* in = littleEndian.data();
+    size_t inLeft = littleEndian.size();
+    std::string out;
+    while (!convertAll(converter, in, inLeft, out) && inLeft > 0) {
+        const size_t skipped = std::min(utf16CharacterBytes(in, inLeft), inLeft);
+        in += skipped;
+        inLeft -= skipped;
+        out += '?';
+        iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    }
+    iconv_close(converter);
+    return out;
+}
+
+bool knowsWindowsCodePage(int codePage)
+{
+    for (const bool toCodePage : {false, true}) {
+        iconv_t converter = openWindowsCodePage(codePage, toCodePage);
+        if (converter == iconv_t(-1))
+            return false;
+        iconv_close(converter);
+    }
+    return true;
+}
+
+int windowsCodePageOfName(const char* name)
+{
+    if (isUtf8Name(name))
+        return 65001;
+    for (const NamedCodePage& named : kNamedCodePages) {
+        if (strcasecmp(named.name, name) == 0)
+            return named.codePage;
+    }
+    int number = 0;
+    char tail = 0;
+    if (std::sscanf(name, "ISO-8859-%d%c", &number, &tail) == 1 && number >= 1
+        && number <= kLastIsoCodePage - kFirstIsoCodePage + 1)
+        return kFirstIsoCodePage + number - 1;
+    if ((std::sscanf(name, "CP%d%c", &number, &tail) == 1 || std::sscanf(name, "cp%d%c", &number, &tail) == 1)
+        && number > 0)
+        return number;
+    return 0;
+}
+
+int systemWindowsCodePage() { return windowsCodePageOfName(systemCodePageName()); }
 
 } // namespace host

@@ -9,6 +9,7 @@
 // the codeset of the environment's locale (UTF-8 when it names none).
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 namespace host {
@@ -33,5 +34,14 @@ std::u16string windowsCodePageToUtf16(int codePage, const char* bytes, size_t le
 // The units in the code page; false, with out cleared, when the code page is
 // unknown or cannot hold one of the characters.
 bool utf16ToWindowsCodePage(int codePage, const char16_t* units, size_t count, std::string& out);
+// The units in the code page, '?' for each character it cannot hold;
+// nothing when the code page is unknown.
+std::optional<std::string> utf16ToWindowsCodePageLossy(int codePage, const char16_t* units, size_t count);
+// Whether the device converts to and from the code page.
+bool knowsWindowsCodePage(int codePage);
+// The code page's number for a codeset name, 0 for a name without one.
+int windowsCodePageOfName(const char* name);
+// The system code page's number, 0 when it has none.
+int systemWindowsCodePage();
 
 } // namespace host

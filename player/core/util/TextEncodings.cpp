@@ -1,5 +1,7 @@
 #include "player/core/util/TextEncodings.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "platform/host/codepage/CodePage.h"
@@ -87,6 +89,62 @@ char16_t* swappedCopy(const char16_t* units, int32_t count)
         copy[i] = char16_t(units[i] << 8 | units[i] >> 8);
     copy[count] = 0;
     return copy;
+}
+
+// Windows-1252's bytes 0x80 to 0x9F.
+constexpr char16_t kWindowsLatin1High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+// Mac Roman's bytes 0x80 to 0xFF, with the euro sign at 0xDB and the
+// vendor's logo at the private-use point U+F8FF.
+constexpr char16_t kMacRomanHigh[128] = {
+    0x00C4, 0x00C5, 0x00C7, 0x00C9, 0x00D1, 0x00D6, 0x00DC, 0x00E1, 0x00E0, 0x00E2, 0x00E4, 0x00E3, 0x00E5,
+    0x00E7, 0x00E9, 0x00E8, 0x00EA, 0x00EB, 0x00ED, 0x00EC, 0x00EE, 0x00EF, 0x00F1, 0x00F3, 0x00F2, 0x00F4,
+    0x00F6, 0x00F5, 0x00FA, 0x00F9, 0x00FB, 0x00FC, 0x2020, 0x00B0, 0x00A2, 0x00A3, 0x00A7, 0x2022, 0x00B6,
+    0x00DF, 0x00AE, 0x00A9, 0x2122, 0x00B4, 0x00A8, 0x2260, 0x00C6, 0x00D8, 0x221E, 0x00B1, 0x2264, 0x2265,
+    0x00A5, 0x00B5, 0x2202, 0x2211, 0x220F, 0x03C0, 0x222B, 0x00AA, 0x00BA, 0x03A9, 0x00E6, 0x00F8, 0x00BF,
+    0x00A1, 0x00AC, 0x221A, 0x0192, 0x2248, 0x2206, 0x00AB, 0x00BB, 0x2026, 0x00A0, 0x00C0, 0x00C3, 0x00D5,
+    0x0152, 0x0153, 0x2013, 0x2014, 0x201C, 0x201D, 0x2018, 0x2019, 0x00F7, 0x25CA, 0x00FF, 0x0178, 0x2044,
+    0x20AC, 0x2039, 0x203A, 0xFB01, 0xFB02, 0x2021, 0x00B7, 0x201A, 0x201E, 0x2030, 0x00C2, 0x00CA, 0x00C1,
+    0x00CB, 0x00C8, 0x00CD, 0x00CE, 0x00CF, 0x00CC, 0x00D3, 0x00D4, 0xF8FF, 0x00D2, 0x00DA, 0x00DB, 0x00D9,
+    0x0131, 0x02C6, 0x02DC, 0x00AF, 0x02D8, 0x02D9, 0x02DA, 0x00B8, 0x02DD, 0x02DB, 0x02C7,
+};
+
+// The UTF-8 forms of Windows-1252's bytes 0x80 to 0x9F, each with its length.
+struct Utf8Form {
+    uint8_t bytes[3];
+    uint8_t length;
+};
+
+constexpr Utf8Form utf8FormOf(char16_t unit)
+{
+    if (unit < 0x800)
+        return {{uint8_t(0xC0 | unit >> 6), uint8_t(0x80 | (unit & 0x3F)), 0}, 2};
+    return {{uint8_t(0xE0 | unit >> 12), uint8_t(0x80 | ((unit >> 6) & 0x3F)), uint8_t(0x80 | (unit & 0x3F))}, 3};
+}
+
+constexpr auto kWindowsLatin1HighUtf8 = [] {
+    std::array<Utf8Form, 32> forms{};
+    for (size_t i = 0; i < forms.size(); ++i)
+        forms[i] = utf8FormOf(kWindowsLatin1High[i]);
+    return forms;
+}();
+
+// The byte of Windows-1252's 0x80 to 0x9F whose UTF-8 form starts the
+// input, with the form's length; 0 when none does.
+uint8_t windowsLatin1HighOf(const uint8_t* bytes, size_t available, size_t& consumed)
+{
+    for (size_t i = 0; i < kWindowsLatin1HighUtf8.size(); ++i) {
+        const Utf8Form& form = kWindowsLatin1HighUtf8[i];
+        if (form.length <= available && std::memcmp(form.bytes, bytes, form.length) == 0) {
+            consumed = form.length;
+            return uint8_t(0x80 + i);
+        }
+    }
+    return 0;
 }
 
 // The length of a strictly valid sequence at bytes, or 0.
@@ -411,6 +469,90 @@ void toLowerUtf16(char16_t* units)
 {
     for (; *units; ++units)
         *units = razuvez::UnicodeCase::toLower(*units);
+}
+
+char16_t windowsLatin1ToUnit(uint8_t byte)
+{
+    return byte >= 0x80 && byte <= 0x9F ? kWindowsLatin1High[byte - 0x80] : char16_t(byte);
+}
+
+char16_t macRomanToUnit(uint8_t byte)
+{
+    return byte < 0x80 ? char16_t(byte) : kMacRomanHigh[byte - 0x80];
+}
+
+bool unitToWindowsLatin1(char16_t unit, uint8_t& byte)
+{
+    if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF)) {
+        byte = uint8_t(unit);
+        return true;
+    }
+    const char16_t* found = std::find(std::begin(kWindowsLatin1High), std::end(kWindowsLatin1High), unit);
+    if (found == std::end(kWindowsLatin1High))
+        return false;
+    byte = uint8_t(0x80 + (found - kWindowsLatin1High));
+    return true;
+}
+
+bool unitToMacRoman(char16_t unit, uint8_t& byte)
+{
+    if (unit < 0x80) {
+        byte = uint8_t(unit);
+        return true;
+    }
+    const char16_t* found = std::find(std::begin(kMacRomanHigh), std::end(kMacRomanHigh), unit);
+    if (found == std::end(kMacRomanHigh))
+        return false;
+    byte = uint8_t(0x80 + (found - kMacRomanHigh));
+    return true;
+}
+
+size_t windowsLatin1ToUtf8(const uint8_t* bytes, size_t length, uint8_t* out)
+{
+    uint8_t* position = out;
+    for (size_t i = 0; i < length; ++i) {
+        const uint8_t byte = bytes[i];
+        if (byte < 0x80) {
+            *position++ = byte;
+        } else if (byte < 0xA0) {
+            const Utf8Form& form = kWindowsLatin1HighUtf8[byte - 0x80];
+            std::memcpy(position, form.bytes, form.length);
+            position += form.length;
+        } else {
+            *position++ = uint8_t(0xC0 | byte >> 6);
+            *position++ = uint8_t(0x80 | (byte & 0x3F));
+        }
+    }
+    return size_t(position - out);
+}
+
+size_t utf8ToWindowsLatin1(const uint8_t* bytes, size_t length, uint8_t* out)
+{
+    uint8_t* position = out;
+    size_t i = 0;
+    while (i < length) {
+        const uint8_t lead = bytes[i];
+        const size_t available = length - i;
+        if (lead < 0xC1) {
+            *position++ = lead;
+            ++i;
+        } else if (lead <= 0xC3) {
+            if (available < 2) {
+                *position++ = '?';
+                break;
+            }
+            *position++ = uint8_t(lead << 6 | (bytes[i + 1] & 0x3F));
+            i += 2;
+        } else {
+            size_t consumed = 0;
+            const uint8_t high = windowsLatin1HighOf(bytes + i, available, consumed);
+            if (!high)
+                consumed = std::min(size_t(utf8SequenceLength(lead)), available);
+            *position++ = high ? high : uint8_t('?');
+            i += consumed;
+        }
+    }
+    return size_t(position - out);
 }
 
 bool isUtf16CodePage(int32_t codePage)

@@ -71,6 +71,25 @@ int32_t compareUtf16NoCaseN(const char16_t* a, const char16_t* b, int32_t n);
 void toUpperUtf16(char16_t* units);
 void toLowerUtf16(char16_t* units);
 
+// Windows-1252 and Mac Roman from the player's own tables. Windows-1252's
+// five undefined bytes (0x81, 0x8D, 0x8F, 0x90, 0x9D) stand for the C1
+// controls of the same value.
+char16_t windowsLatin1ToUnit(uint8_t byte);
+char16_t macRomanToUnit(uint8_t byte);
+// The code page's byte for the unit; false when the code page lacks it.
+bool unitToWindowsLatin1(char16_t unit, uint8_t& byte);
+bool unitToMacRoman(char16_t unit, uint8_t& byte);
+// Windows-1252 to UTF-8 (no NUL written); out holds 3 bytes per input
+// byte. Answers the bytes written.
+size_t windowsLatin1ToUtf8(const uint8_t* bytes, size_t length, uint8_t* out);
+// UTF-8 to Windows-1252 the way old content expects: bytes below 0xC1 are
+// copied, a two-byte sequence led by 0xC1 to 0xC3 keeps the low 8 bits of
+// its value, and a longer one is looked up among Windows-1252's characters
+// at 0x80 to 0x9F; a character Windows-1252 lacks becomes '?' and costs its
+// sequence, never more than the input holds. out holds length bytes.
+// Answers the bytes written.
+size_t utf8ToWindowsLatin1(const uint8_t* bytes, size_t length, uint8_t* out);
+
 // 1200 and 1201 (UTF-16 little- and big-endian).
 bool isUtf16CodePage(int32_t codePage);
 // For 1201 the bytes of every unit are swapped.

@@ -237,6 +237,60 @@ TEST(TextEncodings, CodePagesMatchIcu)
     }
 }
 
+// The player's own tables against ICU's, both ways; ICU leaves Windows-1252's
+// five gaps undefined where the player reads them as C1 controls.
+TEST(TextEncodings, OwnTablesMatchIcu)
+{
+    struct Table {
+        const char* icuName;
+        char16_t (*toUnit)(uint8_t);
+        bool (*toByte)(char16_t, uint8_t&);
+    };
+    const Table tables[] = {{"windows-1252", windowsLatin1ToUnit, unitToWindowsLatin1},
+                            {"macintosh", macRomanToUnit, unitToMacRoman}};
+    for (const Table& table : tables) {
+        UErrorCode status = U_ZERO_ERROR;
+        UConverter* converter = ucnv_open(table.icuName, &status);
+        ASSERT_TRUE(U_SUCCESS(status)) << table.icuName;
+        for (int byte = 0; byte < 0x100; ++byte) {
+            const char text[1] = {char(byte)};
+            UChar unit[4];
+            status = U_ZERO_ERROR;
+            const int32_t length = ucnv_toUChars(converter, unit, 4, text, 1, &status);
+            const bool defined = U_SUCCESS(status) && length == 1 && unit[0] != 0xFFFD && unit[0] != 0x1A;
+            const char16_t own = table.toUnit(uint8_t(byte));
+            if (!defined) {
+                EXPECT_EQ(own, char16_t(byte)) << table.icuName << " gap " << byte;
+                continue;
+            }
+            EXPECT_EQ(own, unit[0]) << table.icuName << " byte " << byte;
+            uint8_t back = 0;
+            EXPECT_TRUE(table.toByte(own, back));
+            EXPECT_EQ(back, byte) << table.icuName;
+        }
+        ucnv_close(converter);
+    }
+    uint8_t byte = 0;
+    EXPECT_FALSE(unitToWindowsLatin1(0x4E2D, byte));
+    EXPECT_FALSE(unitToMacRoman(0x00A4, byte));
+}
+
+TEST(TextEncodings, WindowsLatin1AndUtf8BothWays)
+{
+    std::string all;
+    for (int byte = 1; byte < 0x100; ++byte)
+        all += char(byte);
+    std::string utf8(all.size() * 3, '\0');
+    utf8.resize(windowsLatin1ToUtf8(reinterpret_cast<const uint8_t*>(all.data()), all.size(),
+                                    reinterpret_cast<uint8_t*>(utf8.data())));
+    EXPECT_EQ(utf8.substr(0x7F, 3), "\xE2\x82\xAC") << "0x80";
+    EXPECT_EQ(utf8.substr(utf8.size() - 2), "\xC3\xBF") << "0xFF";
+    std::string back(utf8.size(), '\0');
+    back.resize(utf8ToWindowsLatin1(reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size(),
+                                    reinterpret_cast<uint8_t*>(back.data())));
+    EXPECT_EQ(back, all);
+}
+
 TEST(TextEncodings, NarrowForVersion)
 {
     EXPECT_EQ(ownedNarrow(narrowForVersion("caf\xE9", 5, false)), "caf\xE9") << "below 6 the bytes stay";
