@@ -15,7 +15,8 @@ void PlatformSocketAddress::setRaw(const void* bytes, int32_t length)
         m_length = 0;
         return;
     }
-    std::memcpy(&m_storage, bytes, size_t(length));
+    if (length > 0)
+        std::memcpy(&m_storage, bytes, size_t(length));
     m_length = length;
     m_valid = true;
 }

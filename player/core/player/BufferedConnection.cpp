@@ -1,5 +1,7 @@
 #include "player/core/player/BufferedConnection.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace coreplayer {
@@ -32,7 +34,8 @@ void BufferedConnection::flush()
     bool skipped = false;
     while (!m_output.isEmpty()) {
         const uint8_t* chunk = nullptr;
-        const uint32_t length = m_output.contiguousReadable(&chunk);
+        // A socket call takes a signed count.
+        const uint32_t length = std::min<uint32_t>(m_output.contiguousReadable(&chunk), INT32_MAX);
         const int32_t taken = send(chunk, int32_t(length));
         if (taken == int32_t(length)) {
             skipped = m_output.skip(length);

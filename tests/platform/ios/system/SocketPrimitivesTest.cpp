@@ -114,6 +114,10 @@ TEST(PlatformSocketAddress, AnyAddressesAndOversizedOnes)
     EXPECT_EQ(address.length(), 0);
     EXPECT_EQ(address.family(), 0);
 
+    address.setRaw(nullptr, 0);
+    EXPECT_TRUE(address.isValid());
+    EXPECT_EQ(address.length(), 0);
+
     PlatformSocketAddress invalid;
     invalid.setPort(80);
     EXPECT_FALSE(invalid.withPort(80).isValid());
