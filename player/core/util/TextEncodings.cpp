@@ -134,17 +134,46 @@ constexpr auto kWindowsLatin1HighUtf8 = [] {
 }();
 
 // The byte of Windows-1252's 0x80 to 0x9F whose UTF-8 form starts the
-// input, with the form's length; 0 when none does.
+// input, with the form's length; 0 when none does. Only a well-formed
+// sequence of the shortest form can equal one of the forms, so the sequence
+// is decoded and its value looked up.
 uint8_t windowsLatin1HighOf(const uint8_t* bytes, size_t available, size_t& consumed)
 {
-    for (size_t i = 0; i < kWindowsLatin1HighUtf8.size(); ++i) {
-        const Utf8Form& form = kWindowsLatin1HighUtf8[i];
-        if (form.length <= available && std::memcmp(form.bytes, bytes, form.length) == 0) {
-            consumed = form.length;
-            return uint8_t(0x80 + i);
-        }
+    const uint8_t lead = bytes[0];
+    const size_t length = lead < 0xE0 ? 2 : 3;
+    if (lead >= 0xF0 || available < length)
+        return 0;
+    uint32_t value = lead & (lead < 0xE0 ? 0x1F : 0x0F);
+    for (size_t i = 1; i < length; ++i) {
+        if ((bytes[i] & 0xC0) != 0x80)
+            return 0;
+        value = value << 6 | (bytes[i] & 0x3F);
     }
-    return 0;
+    if (length == 3 && value < 0x800)
+        return 0;
+    const char16_t* found = std::find(std::begin(kWindowsLatin1High), std::end(kWindowsLatin1High), char16_t(value));
+    if (found == std::end(kWindowsLatin1High))
+        return 0;
+    consumed = length;
+    return uint8_t(0x80 + (found - kWindowsLatin1High));
+}
+
+// The length of the run of bytes below 0x80 at the start, found eight bytes
+// at a time.
+size_t asciiRunLength(const uint8_t* bytes, size_t length)
+{
+    constexpr uint64_t kHighBits = 0x8080808080808080ull;
+    size_t run = 0;
+    while (run + sizeof(uint64_t) <= length) {
+        uint64_t word;
+        std::memcpy(&word, bytes + run, sizeof word);
+        if (word & kHighBits)
+            break;
+        run += sizeof word;
+    }
+    while (run < length && bytes[run] < 0x80)
+        ++run;
+    return run;
 }
 
 // The length of a strictly valid sequence at bytes, or 0.
@@ -510,11 +539,16 @@ bool unitToMacRoman(char16_t unit, uint8_t& byte)
 size_t windowsLatin1ToUtf8(const uint8_t* bytes, size_t length, uint8_t* out)
 {
     uint8_t* position = out;
-    for (size_t i = 0; i < length; ++i) {
-        const uint8_t byte = bytes[i];
-        if (byte < 0x80) {
-            *position++ = byte;
-        } else if (byte < 0xA0) {
+    size_t i = 0;
+    while (i < length) {
+        const size_t run = asciiRunLength(bytes + i, length - i);
+        std::memcpy(position, bytes + i, run);
+        position += run;
+        i += run;
+        if (i == length)
+            break;
+        const uint8_t byte = bytes[i++];
+        if (byte < 0xA0) {
             const Utf8Form& form = kWindowsLatin1HighUtf8[byte - 0x80];
             std::memcpy(position, form.bytes, form.length);
             position += form.length;
@@ -531,6 +565,12 @@ size_t utf8ToWindowsLatin1(const uint8_t* bytes, size_t length, uint8_t* out)
     uint8_t* position = out;
     size_t i = 0;
     while (i < length) {
+        const size_t run = asciiRunLength(bytes + i, length - i);
+        std::memcpy(position, bytes + i, run);
+        position += run;
+        i += run;
+        if (i == length)
+            break;
         const uint8_t lead = bytes[i];
         const size_t available = length - i;
         if (lead < 0xC1) {

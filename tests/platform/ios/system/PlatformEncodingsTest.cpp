@@ -51,6 +51,8 @@ TEST(PlatformEncodingsTest, Utf8ToEachKindStaysWithinItsInput)
         {"\xF0\x9F\x98\x80" "b", 3, 0, "?b"},
         {"\xC5\x92", 3, 0, "\x8C"},
         {"\x80z", 3, 0, "\x80z"},                  // a stray continuation byte passes through
+        {"\xE0\x82\xAC" "a", 3, 0, "?a"},           // the euro sign's value, but not its form
+        {"\xE2\x82\x2C" "x", 3, 0, "?x"},
         // Cut sequences end the text without reading past it.
         {"a\xC3", 3, 0, "a?"},
         {"a\xE4\xB8", 3, 0, "a?"},
