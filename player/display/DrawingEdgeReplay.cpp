@@ -61,6 +61,8 @@ DrawingEdgeReplay::DrawingEdgeReplay(CorePlayer* player, REdge** edges, RColor**
                 settings.antialiasFactor),
       m_projection(settings.mapping)
 {
+    m_stroker.setCentreLinesOnly(settings.recording);
+    m_mappedStroker.setCentreLinesOnly(settings.recording);
     if (!settings.mapping)
         return;
     m_fill.edgeWord = m_stroker.edgeWord = ShapeEdgeWalk::kUnmappedTag;

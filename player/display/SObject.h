@@ -25,6 +25,7 @@
 
 #include "player/core/player/DisplayNode.h"
 #include "player/core/player/ScriptAtom.h"
+#include "player/display/PathJoiner.h"
 #include "player/display/SObjectAuxiliaryData.h"
 #include "player/geom/Matrix.h"
 #include "player/geom/SRect.h"
@@ -41,6 +42,7 @@ class CorePlayer;
 class FilterList;
 class PerspectiveProjection;
 class DisplayList;
+class DrawingRecordFilter;
 class GpuDrawing;
 class PlatformCompositor;
 class RColor;
@@ -456,6 +458,21 @@ public:
     // The GPU drawing of the player's main display list, or null when the
     // node's display list draws in software or records a drawing.
     GpuDrawing* gpuDrawing() const;
+
+    // ---- Recording a drawing for a read-back (SObjectRecording.cpp) ----------------------
+
+    // A visible node's drawing built under the transform with its lines as
+    // centre lines and its curves as drawn, handed to the sinks as path
+    // groups; with recurse, then each child the filter lets through
+    // (every one without a filter), under its own matrix and colour
+    // transform concatenated. The built drawings stay on the nodes, which
+    // the sinks' fills point into, and their display lists record, until
+    // endRecording.
+    void recordDrawing(PathJoiner::Output& sinks, const RenderTransform& transform, bool recurse,
+                       const DrawingRecordFilter* filter);
+    // The drawings recorded go (of the subtree too with recurse) and the
+    // display lists draw again.
+    void endRecording(bool recurse);
 
     // ---- Render update (SObjectUpdate.cpp) -----------------------------------------------
 

@@ -145,6 +145,8 @@ GpuDrawing* SObject::gpuDrawing() const
 {
     GpuDrawing* gpu = m_player->gpuDrawing();
     const DisplayList* list = getTargetDisplayList();
+    if (!list)
+        list = m_player->mainDisplayList();
     if (!gpu || (list && list->recordingDrawing()))
         return nullptr;
     return gpu;
@@ -341,6 +343,7 @@ void SObject::buildShape(RasterContext* context, const RenderTransform& transfor
             const int32_t factor = context ? context->factor() : DisplayList::getAntialiasFactor(list, m_player);
             StrokeBuilder stroker(m_player, list, &m_edges, factor);
             StrokeBuilder mappedStroker(m_player, list, &m_edges, factor);
+            stroker.setCentreLinesOnly(list && list->recordingDrawing());
             if (scale9) {
                 stroker.edgeWord = ShapeEdgeWalk::kUnmappedTag;
                 mappedStroker.edgeWord = ShapeEdgeWalk::kMappedTag;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "player/core/util/FixedTrig.h"
@@ -142,6 +143,10 @@ void StrokeBuilder::setLineStyle(int32_t width, RColor* fill)
     fill1 = nullptr;
     edgeStyle = REdge::kNonZero;
     m_width = std::max(width, m_factor);
+    if (m_centreLinesOnly) {
+        edgeWord = std::min(m_width, int32_t{UINT16_MAX});
+        return;
+    }
     m_thick = m_width > 3;
     // Hinted widths are whole pixels.
     if (hintsToGrid() && m_width % m_factor != 0) {
@@ -165,6 +170,10 @@ void StrokeBuilder::addSegment(const CURVE& segment)
 {
     if (!m_lineFill)
         return;
+    if (m_centreLinesOnly) {
+        addCurve(segment);
+        return;
+    }
     if (same(segment.anchor1, segment.control) && same(segment.control, segment.anchor2))
         return;
     if (!isOutlined()) {

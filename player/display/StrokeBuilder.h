@@ -33,6 +33,11 @@ public:
     // are built for (1 when none): the thinnest line and the hinting grid.
     StrokeBuilder(CorePlayer* player, DisplayList* displayList, REdge** edgeChain, int32_t factor);
 
+    // A drawing recorded for a read-back keeps its lines as they were
+    // drawn: each segment becomes an edge of the line's fill, a line
+    // path's edge tagged with the line's width.
+    void setCentreLinesOnly(bool on) { m_centreLinesOnly = on; }
+
     void setLineFlags(uint32_t flags, int32_t miterLimit) override;
     void setLineStyle(int32_t width, RColor* fill) override;
     void addSegment(const CURVE& segment) override;
@@ -72,6 +77,7 @@ private:
     void addPolyline(const SPOINT* points, int32_t count, Side side);
 
     int32_t m_factor;
+    bool m_centreLinesOnly = false;
     RColor* m_lineFill = nullptr;
     bool m_thick = false;
     int32_t m_width = 0;

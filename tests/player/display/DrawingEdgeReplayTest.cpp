@@ -9,8 +9,10 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "player/core/PlayerFixture.h"
+#include "player/display/DisplayList.h"
 #include "player/display/DrawingEdgeReplay.h"
 #include "player/display/EdgeBuilder.h"
 #include "player/display/GraphicsCommandList.h"
@@ -312,6 +314,29 @@ TEST_F(DrawingEdgeReplayTest, BitmapFillsAndTexturedTrianglesFillWithTheirBitmap
     for (const RColor* fill : edgeFills())
         kinds.insert(fill->kind());
     EXPECT_EQ(kinds, (std::set<uint8_t>{RColor::kBitmap, RColor::kTriangleBitmap}));
+}
+
+TEST_F(DrawingEdgeReplayTest, ARecordedStrokeIsItsCentreLineTaggedWithItsWidth)
+{
+    list.appendLineStyle(nullptr, 3, 0x0000ff, false, 0, 0, 100);
+    list.appendMoveTo(nullptr, 0, 0);
+    list.appendLineTo(nullptr, 10, 5);
+    list.appendCurveTo(nullptr, 15, 0, 20, 5);
+    DisplayList* recording = hold(DisplayList::create(player));
+    recording->setRecordingDrawing(true);
+    replay(list, [&](DrawingEdgeReplay::Settings& s) {
+        s.displayList = recording;
+        s.recording = true;
+    });
+    recording->setRecordingDrawing(false);
+    // Edges are prepended: the last drawn comes first, each as drawn.
+    std::vector<std::string> built;
+    for (const REdge* e = edges; e; e = e->next)
+        built.push_back(std::to_string(e->x1) + "," + std::to_string(e->y1) + (e->isLine ? " L " : " Q ")
+                        + std::to_string(e->x2) + "," + std::to_string(e->y2) + " rule " + std::to_string(e->rule)
+                        + " tag " + std::to_string(e->tag) + (e->fill0 == fills ? " line" : " other"));
+    EXPECT_EQ(built, (std::vector<std::string>{"200,100 Q 400,100 rule 2 tag 60 line",
+                                               "0,0 L 200,100 rule 2 tag 60 line"}));
 }
 
 } // namespace
