@@ -104,8 +104,9 @@ TEST(PlatformEncodingsTest, WideTextToNumberedCodePages)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PlatformEncodings::wideToCodePage(c.text, c.codePage), c.bytes) << c.codePage;
-        if (c.bytes.find('?') == std::string::npos)
+        if (c.bytes.find('?') == std::string::npos) {
             EXPECT_EQ(PlatformEncodings::codePageToWide(c.bytes, c.codePage), c.text) << c.codePage;
+        }
     }
     EXPECT_EQ(PlatformEncodings::codePageToWide(std::string("A\0B", 3), 1200), u"A") << "an odd last byte is dropped";
     EXPECT_EQ(PlatformEncodings::codePageToWide("\x81\x8D", 1252), u"\u0081\u008D");
