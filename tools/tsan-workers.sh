@@ -3,7 +3,8 @@
 # Condition, safepoints, the isolate states, message channels, background
 # workers and their players, fonts shaped by several threads, device fonts
 # read while their tables are released, background posts to a player that
-# drains its messages or tears down) under
+# drains its messages or tears down, socket connects stopped from another
+# thread and the threaded socket connection) under
 # ThreadSanitizer, in a clang build of its own (build/tsan, or the folder
 # given), configured with -DVYR_TSAN=ON on first use. Only the programs that
 # hold these tests are built.
@@ -15,7 +16,8 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DVYR_TSAN=ON -DVYR_TESTS=ON
 fi
-ninja -C "$build" test_vm_builtins test_api test_fontengine_font test_fontengine_layout test_player_core
+ninja -C "$build" test_vm_builtins test_api test_fontengine_font test_fontengine_layout test_player_core \
+  test_platform_ios_system
 # halt_on_error: a race fails the run at once, with its report.
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 "$build/tests/vm/builtins/test_vm_builtins" \
@@ -25,3 +27,5 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 "$build/tests/player/text/fontengine/layout/test_fontengine_layout" --gtest_filter='LookupCacheTest.Threads*'
 "$build/tests/player/core/test_player_core" \
   --gtest_filter='AsyncServiceRaceTest.*:AsyncTaskListTest.AThreadInsideATask*:AsyncTaskListTest.APurgeWhileTeardown*'
+"$build/tests/platform/ios/system/test_platform_ios_system" \
+  --gtest_filter='ThreadedSocketConnection*:HangingConnect*:PlatformSocket.*:SocketSelector.*:*Pair*'
