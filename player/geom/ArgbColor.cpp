@@ -31,10 +31,8 @@ uint32_t premultiplyArgb(uint32_t colour, uint32_t k)
         return 0;
     if (k == 255)
         return colour;
-    uint32_t result = 0;
-    for (int shift = 0; shift < 32; shift += 8)
-        result |= scaledChannel(channel(colour, shift), k) << shift;
-    return result;
+    return scaledChannel(channel(colour, 24), k) << 24 | scaledChannel(channel(colour, 16), k) << 16
+           | scaledChannel(channel(colour, 8), k) << 8 | scaledChannel(channel(colour, 0), k);
 }
 
 const uint32_t* reciprocalAlphaTable()
@@ -56,12 +54,11 @@ uint32_t unpremultiplyArgb(uint32_t colour)
     if (alpha == 255)
         return colour;
     const uint32_t reciprocal = reciprocalAlphaTable()[alpha];
-    uint32_t result = alpha << 24;
     // A channel above its alpha (no valid premultiplied colour has one) stays
     // within its own byte.
-    for (int shift = 0; shift < 24; shift += 8)
-        result |= std::min<uint32_t>((channel(colour, shift) * reciprocal + 127) >> 8, 255) << shift;
-    return result;
+    auto straight = [reciprocal](uint32_t c) { return std::min<uint32_t>((c * reciprocal + 127) >> 8, 255); };
+    return alpha << 24 | straight(channel(colour, 16)) << 16 | straight(channel(colour, 8)) << 8
+           | straight(channel(colour, 0));
 }
 
 uint32_t interpolateRgba(uint32_t c0, uint32_t c1, int32_t ratio)

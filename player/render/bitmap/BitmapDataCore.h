@@ -84,6 +84,14 @@ public:
     void dispose();
     void scroll(int32_t dx, int32_t dy);
 
+    // Straight ARGB of a pixel; 0 outside the bitmap or without a surface.
+    uint32_t getPixel32(int32_t x, int32_t y) const;
+    // Stores straight ARGB (alpha forced to 255 when opaque) and reports the
+    // pixel; outside the bitmap nothing happens.
+    void setPixel32(int32_t x, int32_t y, uint32_t argb);
+    // The same for a colour that keeps the pixel's present alpha.
+    void setPixel(int32_t x, int32_t y, uint32_t rgb);
+
     // A script object holding the core reports its memory; the report
     // follows the surfaces, sent only when the total changes.
     void setReportsMemory(bool reports);
