@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
-#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "api/ApiIndices.h"
+#include "api/display/graphics/BitmapDataObject.h"
 #include "api/display/graphics/BitmapEncoding.h"
 #include "api/geom/RectangleObject.h"
+#include "player/render/bitmap/BitmapDataCore.h"
 #include "player/render/bitmap/JpegEncoder.h"
 #include "player/render/bitmap/JpegXrEncoder.h"
 #include "tests/api/ApiCallFixture.h"
@@ -289,6 +291,26 @@ TEST_F(BitmapEncodingApiTest, JpegXrAutoIsFourFourFourAndTrimsOnlyOpaqueBitmaps)
     EXPECT_EQ(encoded(opaque, options("4:2:0", 5)), JpegXrEncoder::encode(opaque, settings));
     EXPECT_NE(encoded(opaque, options("4:2:0", 5)), encoded(opaque, options("4:2:0", 0)));
     EXPECT_EQ(encoded(bitmap.rows, options("4:2:0", 5)), encoded(bitmap.rows, options("4:2:0", 0)));
+}
+
+// The bitmap's own rows, translucent colour stored premultiplied; a
+// disposed bitmap refuses before any argument is looked at.
+TEST_F(BitmapEncodingApiTest, BitmapDataEncodesItsOwnRows)
+{
+    const Atom bitmap = construct(classes::zephyl_display_BitmapData,
+                                  {razuvez::intAtom(5), razuvez::intAtom(3), razuvez::trueAtom,
+                                   razuvez::VmCore::atomFromUint32(0x80FF8000)});
+    const Atom png = construct(classes::zephyl_display_PNGEncoderOptions, {});
+    Atom answer = razuvez::nullObjectAtom;
+    const RaisedError error = raised([&] { answer = call(bitmap, "encode", {get(bitmap, "rect"), png}); });
+    ASSERT_FALSE(error.raised) << error.text;
+    BitmapDataCore* bits = static_cast<BitmapDataObject*>(razuvez::atomObject(bitmap))->core();
+    const std::vector<uint8_t> file = PngEncoder::encode({bits->pixelWords(), 5, 3, bits->stride(), true}, false);
+    razuvez::ByteArray& bytes = static_cast<razuvez::ByteArrayObject*>(razuvez::atomObject(answer))->byteArray();
+    EXPECT_EQ(std::vector<uint8_t>(bytes.dataPointer(), bytes.dataPointer() + bytes.length()), file);
+    call(bitmap, "dispose", {});
+    EXPECT_EQ(outcome([&] { return call(bitmap, "encode", {razuvez::nullObjectAtom, razuvez::nullObjectAtom}); }),
+              "ArgumentError: Error #2015: Invalid BitmapData.");
 }
 
 } // namespace

@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "api/ApiIndices.h"
+#include "api/display/graphics/BitmapDataObject.h"
 #include "api/geom/RectangleObject.h"
 #include "api/library/ApiScriptSupport.h"
 #include "player/core/vm/PlayerToplevel.h"
+#include "player/render/bitmap/BitmapDataCore.h"
 #include "player/render/bitmap/JpegEncoder.h"
 #include "player/render/bitmap/JpegXrEncoder.h"
 #include "vm/builtins/BuiltinIndices.h"
@@ -183,6 +185,15 @@ razuvez::ByteArrayObject* BitmapEncoding::encode(const PixelRows& bitmap, Rectan
     razuvez::ByteArrayObject* out = targetOrNew(target, toplevel);
     razuvez::ByteArrayInUseScope::run(out->byteArray(), [&] { encodeInto(rows, compressor, out, toplevel); });
     return out;
+}
+
+razuvez::ByteArrayObject* BitmapEncoding::encodeBitmapData(BitmapDataObject* self, RectangleObject* rect,
+                                                           Atom compressor, razuvez::ByteArrayObject* byteArray,
+                                                           razuvez::MethodEnv* env)
+{
+    BitmapDataCore& core = self->writableCore(env);
+    const PixelRows bitmap{core.pixelWords(), core.getWidth(), core.getHeight(), core.stride(), core.transparent()};
+    return encode(bitmap, rect, compressor, byteArray, env);
 }
 
 } // namespace coreplayer::api

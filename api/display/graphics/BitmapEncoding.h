@@ -16,10 +16,17 @@ class MethodEnv;
 
 namespace coreplayer::api {
 
+class BitmapDataObject;
 class RectangleObject;
 
 class BitmapEncoding {
 public:
+    // The native of BitmapData.encode: ArgumentError 2015 for a disposed
+    // bitmap, then encode over all its rows.
+    static razuvez::ByteArrayObject* encodeBitmapData(BitmapDataObject* self, RectangleObject* rect,
+                                                      razuvez::Atom compressor, razuvez::ByteArrayObject* byteArray,
+                                                      razuvez::MethodEnv* env);
+
     // bitmap: every row of the bitmap, hasAlpha when it is transparent.
     // Answers target, or a new ByteArray when target is null.
     static razuvez::ByteArrayObject* encode(const PixelRows& bitmap, RectangleObject* rect, razuvez::Atom compressor,

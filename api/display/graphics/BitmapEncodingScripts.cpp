@@ -1,7 +1,9 @@
-// The script halves of the encoder options: each constructor stores its
-// arguments in the public fields that BitmapData.encode reads.
+// The script halves of the encoder options, whose constructors store their
+// arguments in the public fields that BitmapData.encode reads, and the
+// registration of encode itself.
 
 #include "api/ApiIndices.h"
+#include "api/display/graphics/BitmapEncoding.h"
 #include "api/library/ApiBindings.h"
 #include "api/library/ApiScriptSupport.h"
 #include "vm/core/MethodEnv.h"
@@ -14,6 +16,7 @@ namespace {
 
 using razuvez::Atom;
 using razuvez::builtin::compiled;
+using razuvez::builtin::native;
 
 void storeOption(razuvez::CompiledFrame& frame, razuvez::VmObject* self, const char* name, Atom value)
 {
@@ -47,8 +50,10 @@ Atom jpegXrEncoderOptionsInit(razuvez::VmObject* self, uint32_t quantization, ra
     return razuvez::undefinedAtom;
 }
 
-const ApiBindings kBitmapEncoderOptionsBindings{
-    {},
+const ApiBindings kBitmapEncodingBindings{
+    {
+        native<&BitmapEncoding::encodeBitmapData>(methods::zephyl_display_BitmapData_encode),
+    },
     {
         compiled<&classesScriptInit<classes::zephyl_display_PNGEncoderOptions>>(methods::PNGEncoderOptions_as_init),
         compiled<&emptyClassInit>(methods::zephyl_display_PNGEncoderOptions_cinit),
