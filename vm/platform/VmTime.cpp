@@ -6,13 +6,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <initializer_list>
 #include <limits>
 
 namespace razuvez {
 
 namespace {
 
-constexpr double kOneHourMillis = 3600000.0;
+// Daylight saving lasts less than a year: probing a month apart each way
+// meets the zone's standard time within a year of any instant.
+constexpr time_t kProbeStepSeconds = 30 * 24 * 3600;
+constexpr int kProbeSteps = 12;
 
 timeval wallClock()
 {
@@ -34,6 +38,22 @@ bool secondsOf(double timeMillis, time_t* seconds)
         return false;
     *seconds = static_cast<time_t>(value);
     return true;
+}
+
+// The zone's offset from UTC, in seconds, at the standard-time instant
+// nearest to the given one; false when there is none within a year.
+bool standardOffsetNear(time_t seconds, long* offset)
+{
+    for (int step = 1; step <= kProbeSteps; ++step) {
+        for (const time_t probe : {seconds - step * kProbeStepSeconds, seconds + step * kProbeStepSeconds}) {
+            tm local{};
+            if (localtime_r(&probe, &local) && local.tm_isdst == 0) {
+                *offset = local.tm_gmtoff;
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -73,9 +93,12 @@ double daylightSavingOffset(double timeMillis)
 {
     time_t seconds = 0;
     tm local{};
-    if (!secondsOf(timeMillis, &seconds) || !localtime_r(&seconds, &local))
+    if (!secondsOf(timeMillis, &seconds) || !localtime_r(&seconds, &local) || local.tm_isdst <= 0)
         return 0;
-    return local.tm_isdst > 0 ? kOneHourMillis : 0;
+    long standardOffset = 0;
+    if (!standardOffsetNear(seconds, &standardOffset))
+        return 0;
+    return static_cast<double>(local.tm_gmtoff - standardOffset) * 1000.0;
 }
 
 } // namespace razuvez

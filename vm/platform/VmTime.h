@@ -15,8 +15,10 @@ double currentTimeMillisAsDouble();
 // the system cannot convert the current time.
 double localTimeZoneOffset();
 
-// 3600000 while daylight saving is in force at the given time (milliseconds since
-// the epoch), else 0; 0 as well for a time the system cannot convert.
+// The zone's saving (the local offset beyond the standard one) while daylight
+// saving is in force at the given time (milliseconds since the epoch), else 0;
+// 0 as well for a time the system cannot convert or a zone with no standard
+// time within a year of it.
 double daylightSavingOffset(double timeMillis);
 
 } // namespace razuvez

@@ -73,7 +73,7 @@ TEST_F(TimeZone, LocalOffsetIsTheZoneStandardOffset)
     }
 }
 
-TEST_F(TimeZone, DaylightSavingOffsetIsOneHourOnlyWhileInForce)
+TEST_F(TimeZone, DaylightSavingOffsetIsTheZoneSavingOnlyWhileInForce)
 {
     struct Case {
         const char* zone;
@@ -86,6 +86,12 @@ TEST_F(TimeZone, DaylightSavingOffsetIsOneHourOnlyWhileInForce)
         {"CET-1CEST,M3.5.0,M10.5.0/3", kSummer, 3600000},
         {"CET-1CEST,M3.5.0,M10.5.0/3", kWinter, 0},
         {"EST5EDT,M3.2.0,M11.1.0", kSummer, 3600000},
+        // Lord Howe Island saves half an hour, in the southern summer.
+        {"Australia/Lord_Howe", kWinter, 1800000},
+        {"Australia/Lord_Howe", kSummer, 0},
+        {"<+1030>-10:30<+11>-11,M10.1.0,M4.1.0", kWinter, 1800000},
+        // Two hours of saving, for a zone written as a rule.
+        {"AAA3BBB1,M3.5.0,M10.5.0/3", kSummer, 7200000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.zone << " at " << c.time);
