@@ -28,6 +28,7 @@
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/PlayerEntryGuard.h"
 #include "player/core/runtime/VyrRuntime.h"
+#include "player/core/util/PlatformTimer.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
 #include "player/swf/ScriptCoreTagHost.h"
@@ -247,6 +248,7 @@ int main(int argc, char** argv)
         return 2;
     if (options.headless)
         installHeadlessLoop();
+    coreplayer::platformTimerStart();
     vyr::ShellLoop::installStopSignals();
     installCompiledBlocks();
     vyr::CTGlobals::install();
