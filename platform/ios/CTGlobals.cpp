@@ -2,9 +2,12 @@
 
 #include <atomic>
 
+#include "platform/host/thread/TSafeThread.h"
 #include "platform/ios/CTPlayer.h"
 #include "platform/ios/LogFiles.h"
+#include "player/core/player/PlayerEntryGuard.h"
 #include "player/core/runtime/VyrRuntime.h"
+#include "vm/gc/GCHeap.h"
 
 namespace vyr {
 
@@ -22,11 +25,29 @@ void writeLeaks(size_t leakedBytes)
     writeLeakReportFile(leakedBytes);
 }
 
+void writeThreadLine(int32_t category, const char* line)
+{
+    writeCategoryLog(category, "%s", line);
+}
+
+// Before the runtime made its page heap, and in programs without one, the
+// threads' entries run as they are: there is no heap to guard.
+bool runThreadEntry(void (*body)(void* context), void* context)
+{
+    if (!TVgc::GCHeap::instance()) {
+        body(context);
+        return true;
+    }
+    return coreplayer::PlayerEntryGuard::runInHeap(body, context);
+}
+
 } // namespace
 
 void CTGlobals::install()
 {
     coreplayer::PlatformGlobals::installFactory(makeGlobals);
+    host::TSafeThread::installLogHook(writeThreadLine);
+    host::TSafeThread::installEntryGuard(runThreadEntry);
 }
 
 CTGlobals::CTGlobals() : m_logFileManager(std::make_unique<CTFileManager>())

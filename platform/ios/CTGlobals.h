@@ -15,7 +15,9 @@ namespace vyr {
 
 class CTGlobals : public coreplayer::PlatformGlobals {
 public:
-    // Makes the core's globals factory answer a CTGlobals.
+    // Makes the core's globals factory answer a CTGlobals, and sends the
+    // platform threads' log lines to the category logs and their entries
+    // through the page heap's guard.
     static void install();
 
     CTGlobals();

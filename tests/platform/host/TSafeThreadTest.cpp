@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <sched.h>
+
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "platform/host/alert/AlertSink.h"
+#include "platform/host/runloop/VirtualClock.h"
 #include "platform/host/thread/TSafeThread.h"
 
 namespace host {
@@ -53,10 +59,35 @@ void waitAtGate(TSafeThread& thread, void* data)
     gate->sawStop = thread.isStopRequested();
 }
 
+// The lines the threads log, with their categories.
+std::mutex g_logLock;
+std::vector<std::pair<int32_t, std::string>> g_logged;
+
+void recordLine(int32_t category, const char* line)
+{
+    std::lock_guard<std::mutex> hold(g_logLock);
+    g_logged.emplace_back(category, line);
+}
+
+std::vector<std::string> loggedLines()
+{
+    std::lock_guard<std::mutex> hold(g_logLock);
+    std::vector<std::string> lines;
+    for (const auto& [category, line] : g_logged) {
+        EXPECT_EQ(category, TSafeThread::kLogCategory);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 class TSafeThreadTest : public ::testing::Test {
 protected:
-    void SetUp() override { AlertSink::install(&sink); }
-    void TearDown() override { AlertSink::install(nullptr); }
+    void SetUp() override
+    {
+        g_logged.clear();
+        TSafeThread::installLogHook(recordLine);
+    }
+    void TearDown() override { TSafeThread::installLogHook(nullptr); }
 
     void openGate()
     {
@@ -65,7 +96,6 @@ protected:
         gate.opened.notify_all();
     }
 
-    AlertSink sink;
     WaitableRegistry registry;
     Gate gate;
 };
@@ -85,8 +115,12 @@ TEST_F(TSafeThreadTest, ThreadJoinsItsRegistryWhileItRunsAndLeavesAtItsEnd)
     EXPECT_TRUE(gate.sawStop);
     EXPECT_TRUE(registry.members.empty());
     EXPECT_EQ(thread.name(), "reader");
-    ASSERT_FALSE(sink.logLines().empty());
-    EXPECT_EQ(sink.logLines()[0].rfind("Thread Start: id=", 0), 0u);
+    // The start line names the starting thread and the object.
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "Thread Start: id=%x, instance=%x\n",
+                  unsigned(uintptr_t(pthread_self())), unsigned(uintptr_t(&thread)));
+    ASSERT_FALSE(loggedLines().empty());
+    EXPECT_EQ(loggedLines()[0], expected);
 }
 
 TEST_F(TSafeThreadTest, SuspendMarksAreLoggedAndCleared)
@@ -96,7 +130,7 @@ TEST_F(TSafeThreadTest, SuspendMarksAreLoggedAndCleared)
     EXPECT_TRUE(thread.suspendMarked());
     thread.resume();
     EXPECT_FALSE(thread.suspendMarked());
-    const std::vector<std::string> lines = sink.logLines();
+    const std::vector<std::string> lines = loggedLines();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].rfind("Mark thread for suspending: id=", 0), 0u);
     EXPECT_EQ(lines[1].rfind("TSafeThread ", 0), 0u);
@@ -127,7 +161,123 @@ TEST_F(TSafeThreadTest, MarkedThreadEndsOnceResumedOrStopped)
 TEST_F(TSafeThreadTest, StopAndWaitOfAThreadThatDoesNotRunAnswersAtOnce)
 {
     TSafeThread thread(100);
-    EXPECT_TRUE(thread.stopAndWait(0));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(thread.stopAndWait(5000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
+    // Nor did a stop request stay behind to refuse the next start.
+    EXPECT_FALSE(thread.isStopRequested());
+}
+
+void countRun(TSafeThread&, void* data)
+{
+    ++*static_cast<std::atomic<int>*>(data);
+}
+
+TEST_F(TSafeThreadTest, ThreadStartsAgainOnceItsEntryReturned)
+{
+    std::atomic<int> runs{0};
+    TSafeThread thread(100);
+    for (int round = 1; round <= 3; ++round) {
+        ASSERT_TRUE(thread.start(countRun, &runs, 0, "again", &registry));
+        registry.waitForLeaves(round);
+        ASSERT_TRUE(thread.stopAndWait(2000));
+        EXPECT_EQ(runs.load(), round);
+    }
+}
+
+TEST_F(TSafeThreadTest, StartIsRefusedWhileTheThreadRuns)
+{
+    TSafeThread thread(100);
+    ASSERT_TRUE(thread.start(waitAtGate, &gate, 0, "once", &registry));
+    std::atomic<int> runs{0};
+    EXPECT_FALSE(thread.start(countRun, &runs, 0, "twice", &registry));
+    {
+        std::lock_guard<std::mutex> hold(registry.lock);
+        EXPECT_EQ(registry.members.size(), 1u);
+    }
+    openGate();
+    EXPECT_TRUE(thread.stopAndWait(2000));
+    EXPECT_EQ(runs.load(), 0);
+}
+
+// A virtual clock, which a sleep moves on at once, does not shorten the
+// wait for a real thread.
+TEST_F(TSafeThreadTest, StopAndWaitAnswersFalseWhenTheTimeRunsOut)
+{
+    VirtualClock clock;
+    clock.install();
+    TSafeThread thread(100);
+    ASSERT_TRUE(thread.start(waitAtGate, &gate, 0, "slow", nullptr));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(thread.stopAndWait(60));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(60));
+    EXPECT_TRUE(thread.isRunning());
+    EXPECT_TRUE(thread.isStopRequested());
+    openGate();
+    EXPECT_TRUE(thread.stopAndWait(2000));
+    EXPECT_TRUE(gate.sawStop);
+}
+
+struct LateEntry {
+    Gate gate;
+    std::atomic<bool> returned{false};
+};
+
+void useThreadLate(TSafeThread& thread, void* data)
+{
+    auto* late = static_cast<LateEntry*>(data);
+    waitAtGate(thread, &late->gate);
+    // The object is still used after the owner's stop has timed out.
+    late->returned = thread.isStopRequested();
+}
+
+// The destructor's stop gives up after 2 s; the thread ends half a second
+// later, still using its object.
+TEST_F(TSafeThreadTest, DestroyingAThreadWhoseStopTimedOutWaitsForItsEnd)
+{
+    LateEntry late;
+    std::thread opener([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(TSafeThread::kDestroyStopWaitMs + 500));
+        std::lock_guard<std::mutex> hold(late.gate.lock);
+        late.gate.open = true;
+        late.gate.opened.notify_all();
+    });
+    {
+        TSafeThread thread(100);
+        ASSERT_TRUE(thread.start(useThreadLate, &late, 0, "late", nullptr));
+    }
+    EXPECT_TRUE(late.returned);
+    opener.join();
+}
+
+struct PolicySeen {
+    std::atomic<int> policy{-1};
+};
+
+void recordPolicy(TSafeThread&, void* data)
+{
+    int policy = 0;
+    sched_param precedence{};
+    if (pthread_getschedparam(pthread_self(), &policy, &precedence) == 0)
+        static_cast<PolicySeen*>(data)->policy = policy;
+}
+
+// The raise goes to the new thread; a system that refuses it leaves the
+// thread time-shared, and the starting thread is never touched.
+TEST_F(TSafeThreadTest, RaisedPriorityIsTheNewThreadsOnly)
+{
+    int before = 0;
+    sched_param precedence{};
+    ASSERT_EQ(pthread_getschedparam(pthread_self(), &before, &precedence), 0);
+    PolicySeen seen;
+    TSafeThread thread(100);
+    ASSERT_TRUE(thread.start(recordPolicy, &seen, TSafeThread::kRaisedPriority, "raised", &registry));
+    registry.waitForLeaves(1);
+    ASSERT_TRUE(thread.stopAndWait(2000));
+    EXPECT_TRUE(seen.policy == SCHED_RR || seen.policy == SCHED_OTHER) << seen.policy;
+    int after = 0;
+    ASSERT_EQ(pthread_getschedparam(pthread_self(), &after, &precedence), 0);
+    EXPECT_EQ(after, before);
 }
 
 } // namespace
