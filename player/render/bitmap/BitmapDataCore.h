@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <unordered_set>
 
+#include "player/geom/SPoint.h"
 #include "player/geom/SRect.h"
 #include "player/render/bitmap/HardenedField.h"
 #include "player/render/bitmap/SBitmapCore.h"
@@ -91,6 +92,28 @@ public:
     void setPixel32(int32_t x, int32_t y, uint32_t argb);
     // The same for a colour that keeps the pixel's present alpha.
     void setPixel(int32_t x, int32_t y, uint32_t rgb);
+
+    // Operations with a second 32-bit surface, the rectangles clipped
+    // against both; changed gets the destination rectangle they wrote.
+    // Pixels of the source whose stored word under the mask compares with
+    // the threshold under the mask by the operation (0 <, 1 >, 2 ==, 3 !=,
+    // 4 <=, 5 >=, unsigned) get the colour word, the others the source
+    // word with copySource; answers how many passed.
+    int32_t threshold(PlatformBitmap& source, const SRECT& sourceRect, const SPOINT& destPoint, uint32_t threshold,
+                      uint32_t colour, uint32_t mask, int32_t operation, bool copySource, SRECT& changed);
+    // From this bitmap into the destination: each straight channel through
+    // its table of 256 words (null keeps it), the four looked-up words summed.
+    void paletteMap(PlatformBitmap& destination, const SRECT& sourceRect, const SPOINT& destPoint,
+                    const uint32_t* red, const uint32_t* green, const uint32_t* blue, const uint32_t* alpha,
+                    SRECT& changed);
+    // Each straight channel (s x m + d x (256 - m)) / 256, alpha only into
+    // a transparent bitmap.
+    void merge(PlatformBitmap& source, const SRECT& sourceRect, const SPOINT& destPoint, uint32_t redMultiplier,
+               uint32_t greenMultiplier, uint32_t blueMultiplier, uint32_t alphaMultiplier, SRECT& changed);
+    // One straight channel (1 red, 2 green, 4 blue, 8 alpha; another reads
+    // 0) of the source replaces one of this bitmap's (another does nothing).
+    void copyChannel(PlatformBitmap& source, const SRECT& sourceRect, const SPOINT& destPoint,
+                     uint32_t sourceChannel, uint32_t destChannel, SRECT& changed);
 
     // A script object holding the core reports its memory; the report
     // follows the surfaces, sent only when the total changes.

@@ -103,6 +103,21 @@ public:
     // stack holds is left partly unfilled.
     static bool floodFill(PlatformBitmap* surface, const SRECT& rect, int32_t x, int32_t y, uint32_t colour,
                           SRECT& changed);
+    // The smallest rectangle, relative to rect, holding every pixel whose
+    // stored word under the mask equals colour (or, without findColour,
+    // differs from it); (0, 0, 0, 0) for none. An opaque surface compares
+    // alpha 255 too. Answers whether the pixels could be read.
+    static bool getColorBoundsRect(PlatformBitmap& surface, const SRECT& rect, uint32_t mask, uint32_t colour,
+                                   bool findColour, SRECT& out);
+    // Visits the pixels of the clipped rectangle in the order of a shift
+    // register started at seed (0: its feedback mask), the origin first and
+    // then count more, copying each from the source, or writing colour when
+    // both are one surface. Rectangles narrower or lower than 2 pixels are
+    // left alone. Answers the register's state, the next call's seed;
+    // changed gets the destination rectangle.
+    static uint32_t pixelDissolve(PlatformBitmap& source, const SRECT& sourceRect, PlatformBitmap& destination,
+                                  const SPOINT& destPoint, uint32_t seed, int32_t count, uint32_t colour,
+                                  SRECT& changed);
 
     int32_t serial() const { return m_serial; }
     int32_t width() const { return m_width.get(); }
