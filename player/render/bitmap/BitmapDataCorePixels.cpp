@@ -16,28 +16,32 @@ bool inside(const PlatformBitmap* surface, int32_t x, int32_t y)
 
 } // namespace
 
+// Each guarded field is read once: single pixels are called a pixel at a time.
 uint32_t BitmapDataCore::getPixel32(int32_t x, int32_t y) const
 {
-    if (!inside(m_surface, x, y) || !m_pixels.get())
+    uint32_t* pixels = inside(m_surface, x, y) ? m_pixels.get() : nullptr;
+    if (!pixels)
         return 0;
-    const uint32_t word = rowAddress(y)[x];
+    const uint32_t word = pixels[int64_t(y) * m_stride.get() + x];
     return transparent() ? unpremultiplyArgb(word) : word;
 }
 
 void BitmapDataCore::setPixel32(int32_t x, int32_t y, uint32_t argb)
 {
-    if (!inside(m_surface, x, y) || !m_pixels.get())
+    uint32_t* pixels = inside(m_surface, x, y) ? m_pixels.get() : nullptr;
+    if (!pixels)
         return;
     const uint32_t opaque = argb | 0xff000000;
-    rowAddress(y)[x] = transparent() ? premultiplyArgb(opaque, argb >> 24) : opaque;
+    pixels[int64_t(y) * m_stride.get() + x] = transparent() ? premultiplyArgb(opaque, argb >> 24) : opaque;
     invalidateRect({x, x + 1, y, y + 1}, true);
 }
 
 void BitmapDataCore::setPixel(int32_t x, int32_t y, uint32_t rgb)
 {
-    if (!inside(m_surface, x, y) || !m_pixels.get())
+    uint32_t* pixels = inside(m_surface, x, y) ? m_pixels.get() : nullptr;
+    if (!pixels)
         return;
-    uint32_t& word = rowAddress(y)[x];
+    uint32_t& word = pixels[int64_t(y) * m_stride.get() + x];
     const uint32_t opaque = rgb | 0xff000000;
     word = transparent() ? premultiplyArgb(opaque, word >> 24) : opaque;
     invalidateRect({x, x + 1, y, y + 1}, true);
