@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
+
+#include "player/render/bitmap/StraightColour.h"
 
 namespace coreplayer {
 namespace {
@@ -68,28 +71,35 @@ uint8_t chooseColourType(const PixelRows& rows, bool fastCompression) {
     return fastCompression || anyTranslucentPixel(rows) ? kColourRgba : kColourRgb;
 }
 
-uint8_t unpremultiplied(uint32_t colour, uint32_t alpha) {
-    return static_cast<uint8_t>(std::min<uint32_t>(colour * 256 / alpha, 255));
+// 0xAARRGGBB to the bytes R, G, B, A in memory.
+uint32_t rgbaWord(uint32_t pixel) {
+    return (pixel & 0xFF00FF00) | ((pixel >> 16) & 0xFF) | ((pixel & 0xFF) << 16);
+}
+
+// Opaque rows need no division, and their plain loop vectorises.
+void convertRgbaRow(const uint32_t* source, int32_t width, uint8_t* out) {
+    bool opaque = rowIsOpaque(source, width);
+    for (int32_t x = 0; x < width; ++x) {
+        uint32_t word = rgbaWord(opaque ? source[x] : straightPixel(source[x]));
+        std::memcpy(out + 4 * static_cast<size_t>(x), &word, 4);
+    }
+}
+
+// Rows written without alpha are opaque, or of a bitmap without alpha.
+void convertRgbRow(const uint32_t* source, int32_t width, uint8_t* out) {
+    for (int32_t x = 0; x < width; ++x) {
+        uint32_t pixel = source[x];
+        *out++ = static_cast<uint8_t>(pixel >> 16);
+        *out++ = static_cast<uint8_t>(pixel >> 8);
+        *out++ = static_cast<uint8_t>(pixel);
+    }
 }
 
 void convertRow(const uint32_t* source, int32_t width, bool withAlpha, uint8_t* out) {
-    for (int32_t x = 0; x < width; ++x) {
-        uint32_t pixel = source[x];
-        uint32_t alpha = pixel >> 24;
-        uint32_t red = (pixel >> 16) & 0xFF;
-        uint32_t green = (pixel >> 8) & 0xFF;
-        uint32_t blue = pixel & 0xFF;
-        if (withAlpha && alpha != 0 && alpha != 0xFF) {
-            red = unpremultiplied(red, alpha);
-            green = unpremultiplied(green, alpha);
-            blue = unpremultiplied(blue, alpha);
-        }
-        *out++ = static_cast<uint8_t>(red);
-        *out++ = static_cast<uint8_t>(green);
-        *out++ = static_cast<uint8_t>(blue);
-        if (withAlpha) {
-            *out++ = static_cast<uint8_t>(alpha);
-        }
+    if (withAlpha) {
+        convertRgbaRow(source, width, out);
+    } else {
+        convertRgbRow(source, width, out);
     }
 }
 
