@@ -336,10 +336,10 @@ public:
     const CollectionPolicy& policy() const { return m_policy; }
     void collectIfOccupancyAbove(double fraction);
     // Memory that collector objects hold outside the collector; kinds 0 and 1
-    // keep their own totals.
+    // keep their own totals, every other kind only counts in the policy's.
     void addDependentMemory(size_t bytes, int kind);
     void removeDependentMemory(size_t bytes, int kind);
-    uint64_t dependentMemory(int kind) const { return m_dependentByKind[kind]; }
+    uint64_t dependentMemory(int kind) const { return kind == 0 || kind == 1 ? m_dependentByKind[kind] : 0; }
     // A request to free memory (to = 0) collects when the collector can be had at once.
     void memoryStatusChange(uint32_t from, uint32_t to) override;
 

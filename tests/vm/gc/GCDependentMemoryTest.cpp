@@ -14,6 +14,7 @@ TEST_F(GCDependentMemoryTest, KindsZeroAndOneKeepTheirOwnTotals)
     gc->addDependentMemory(50, 2);
     EXPECT_EQ(gc->dependentMemory(0), 1000u);
     EXPECT_EQ(gc->dependentMemory(1), 300u);
+    EXPECT_EQ(gc->dependentMemory(2), 0u) << "other kinds keep no total of their own";
     EXPECT_EQ(gc->policy().dependentMemory(), 1350u);
 
     gc->removeDependentMemory(400, 0);
