@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ios/system/BackgroundThreadManager.h"
+#include "player/core/player/BackgroundWorkerPool.h"
 #include "player/render/raster/PixelRows.h"
 #include "player/render/raster/RColor.h"
 #include "player/render/raster/REdge.h"
@@ -143,7 +145,11 @@ int main(int argc, char** argv)
         return 1;
     for (int32_t side : {60, 90, 120, 150, 180, 240, 320, 480})
         registerSide(side);
+    // The shell's pool of this machine: one worker per CPU, one kept back.
+    vyr::BackgroundThreadManager pool;
+    coreplayer::BackgroundWorkerPool::install(&pool);
     benchmark::RunSpecifiedBenchmarks();
+    coreplayer::BackgroundWorkerPool::install(nullptr);
     benchmark::Shutdown();
     return 0;
 }

@@ -17,10 +17,13 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
 #include "BenchSupport.h"
+#include "platform/ios/system/BackgroundThreadManager.h"
+#include "player/core/player/BackgroundWorkerPool.h"
 #include "player/render/bitmap/CpuCount.h"
 #include "player/render/raster/FillRecords.h"
 #include "player/render/raster/RColor.h"
@@ -114,6 +117,7 @@ public:
     // its bands keep their allocators.
     void paintBanded(int32_t cpus)
     {
+        coreplayer::BackgroundWorkerPool::install(cpus > 0 ? &poolFor(cpus) : nullptr);
         coreplayer::overrideCpuCount(cpus);
         coreplayer::RasterContext& context = m_bandedContext;
         context.setAllowsBackgroundWork(cpus > 0);
@@ -121,6 +125,20 @@ public:
         context.paintDirtyBits();
         m_fill.releasePrepared();
         coreplayer::overrideCpuCount(0);
+        coreplayer::BackgroundWorkerPool::install(nullptr);
+    }
+
+    // The shell's pool handing out that many workers (it keeps one more
+    // back), made once per count.
+    static vyr::BackgroundThreadManager& poolFor(int32_t workers)
+    {
+        static std::map<int32_t, std::unique_ptr<vyr::BackgroundThreadManager>> pools;
+        std::unique_ptr<vyr::BackgroundThreadManager>& pool = pools[workers];
+        if (!pool) {
+            coreplayer::overrideCpuCount(workers + 1);
+            pool = std::make_unique<vyr::BackgroundThreadManager>();
+        }
+        return *pool;
     }
 
     void paint()

@@ -4,7 +4,8 @@
 # workers and their players, fonts shaped by several threads, device fonts
 # read while their tables are released, background posts to a player that
 # drains its messages or tears down, socket connects stopped from another
-# thread and the threaded socket connection) under
+# thread, the threaded socket connection, the platform's events and its pool
+# of background workers) under
 # ThreadSanitizer, in a clang build of its own (build/tsan, or the folder
 # given), configured with -DVYR_TSAN=ON on first use. Only the programs that
 # hold these tests are built.
@@ -28,4 +29,4 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 "$build/tests/player/core/test_player_core" \
   --gtest_filter='AsyncServiceRaceTest.*:AsyncTaskListTest.AThreadInsideATask*:AsyncTaskListTest.APurgeWhileTeardown*'
 "$build/tests/platform/ios/system/test_platform_ios_system" \
-  --gtest_filter='ThreadedSocketConnection*:HangingConnect*:PlatformSocket.*:SocketSelector.*:*Pair*'
+  --gtest_filter='ThreadedSocketConnection*:HangingConnect*:PlatformSocket.*:SocketSelector.*:*Pair*:BackgroundThreadManager*:PlatformEvent*'

@@ -5,6 +5,7 @@
 #include "platform/host/thread/TSafeThread.h"
 #include "platform/ios/CTPlayer.h"
 #include "platform/ios/LogFiles.h"
+#include "player/core/player/BackgroundWorkerPool.h"
 #include "player/core/player/PlayerEntryGuard.h"
 #include "player/core/runtime/VyrRuntime.h"
 #include "vm/gc/GCHeap.h"
@@ -50,10 +51,12 @@ void CTGlobals::install()
     host::TSafeThread::installEntryGuard(runThreadEntry);
 }
 
-CTGlobals::CTGlobals() : m_logFileManager(std::make_unique<CTFileManager>())
+CTGlobals::CTGlobals()
+    : m_logFileManager(std::make_unique<CTFileManager>()), m_workers(std::make_unique<BackgroundThreadManager>())
 {
     CTGlobals* none = nullptr;
-    g_logging.compare_exchange_strong(none, this, std::memory_order_acq_rel);
+    if (g_logging.compare_exchange_strong(none, this, std::memory_order_acq_rel))
+        coreplayer::BackgroundWorkerPool::install(m_workers.get());
 }
 
 CTGlobals::~CTGlobals()
@@ -61,7 +64,8 @@ CTGlobals::~CTGlobals()
     if (logSettings.leakFile)
         coreplayer::VyrRuntime::installLeakReporter(writeLeaks);
     CTGlobals* self = this;
-    g_logging.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
+    if (g_logging.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel))
+        coreplayer::BackgroundWorkerPool::install(nullptr);
 }
 
 CTGlobals* CTGlobals::logging()

@@ -1,13 +1,15 @@
 #pragma once
 
 // The shell's platform globals: the player core's part, the factory that
-// makes the shell's player, and the diagnostic files' process-wide state:
-// the log file manager, which the category logs write through, and the
-// settings lock that keeps error reports whole.
+// makes the shell's player, the pool of background workers, and the
+// diagnostic files' process-wide state: the log file manager, which the
+// category logs write through, and the settings lock that keeps error
+// reports whole.
 
 #include <memory>
 
 #include "platform/ios/CTFileManager.h"
+#include "platform/ios/system/BackgroundThreadManager.h"
 #include "player/core/player/PlatformGlobals.h"
 #include "vm/gc/TMutex.h"
 
@@ -29,7 +31,7 @@ public:
     void startLogs() override;
 
     // The globals the category logs use: the oldest of those alive; null
-    // when there are none.
+    // when there are none. Their worker pool is the rasterizer's.
     static CTGlobals* logging();
     CTFileManager* logFileManager() const { return m_logFileManager.get(); }
     TVgc::TMutex& settingsLock() { return m_settingsLock; }
@@ -37,6 +39,7 @@ public:
 private:
     std::unique_ptr<CTFileManager> m_logFileManager;
     TVgc::TMutex m_settingsLock;
+    std::unique_ptr<BackgroundThreadManager> m_workers;
 };
 
 } // namespace vyr

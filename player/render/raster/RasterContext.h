@@ -51,6 +51,8 @@ public:
     void beginPaint(PlatformBitmap* surface, const SRECT* clip, int32_t factor);
 
     static constexpr int32_t kMaxClipRects = 3;
+    // Workers a pass is split over besides the calling thread.
+    static constexpr int32_t kMaxBands = 15;
     // Keeps up to three rectangles (pixels) of the dirty region, in
     // sub-pixels; what meets none of them need not be queued.
     void setClipRects(const SRECT* rects, int32_t count);
@@ -123,6 +125,9 @@ public:
     // Takes the main context's paint state for a band of the same pass; the
     // queued edges are shared for reading.
     void copyForBand(const RasterContext& main);
+    // A band context's rows, painted by a background worker (renderBand).
+    void setBandRows(int32_t firstY, int32_t bandFirstY, int32_t endY);
+    void renderBand() { renderRuns(m_bandRows[0], m_bandRows[1], m_bandRows[2]); }
     // Large passes are split into bands painted by idle background workers
     // when the player allows background work.
     void setAllowsBackgroundWork(bool on) { m_allowsBackgroundWork = on; }
@@ -256,6 +261,7 @@ private:
     int32_t m_swfVersion = 0;
     uint32_t m_renderFlags = 0;
     int32_t m_bandIndex = -1;
+    int32_t m_bandRows[3] = {};
     bool m_needsSort = false;
     bool m_hasEdges = false;
     bool m_nothingToPaint = true;
@@ -272,7 +278,7 @@ private:
     SRECT m_clipRects[kMaxClipRects];
     int32_t m_clipRectCount = 0;
     std::atomic<bool> m_busy{false};
-    RasterContext* m_bandContexts[15] = {};
+    RasterContext* m_bandContexts[kMaxBands] = {};
     bool m_allowsBackgroundWork = true;
     TVgc::TelemetryTarget* m_telemetry = nullptr;
     razuvez::VmCore* m_sampledCore = nullptr;

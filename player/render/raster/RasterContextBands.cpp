@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
+#include "player/core/player/BackgroundWorkerPool.h"
 #include "player/render/bitmap/CpuCount.h"
-#include "player/render/raster/BandWorkers.h"
 #include "player/render/raster/RColor.h"
 #include "player/render/raster/REdge.h"
 #include "player/render/raster/RasterContext.h"
@@ -21,17 +21,6 @@ namespace {
 constexpr int64_t kMinBandedPixels = 240 * 240;
 constexpr int32_t kMinRowsPerCpu = 8;
 
-struct BandJob {
-    RasterContext* band;
-    int32_t start, firstRow, end;
-};
-
-void runBandJob(void* data)
-{
-    const BandJob& job = *static_cast<BandJob*>(data);
-    job.band->renderRuns(job.start, job.firstRow, job.end);
-}
-
 } // namespace
 
 RasterContext* RasterContext::bandContext(int32_t index)
@@ -41,6 +30,13 @@ RasterContext* RasterContext::bandContext(int32_t index)
         m_bandContexts[index]->m_bandIndex = index;
     }
     return m_bandContexts[index];
+}
+
+void RasterContext::setBandRows(int32_t firstY, int32_t bandFirstY, int32_t endY)
+{
+    m_bandRows[0] = firstY;
+    m_bandRows[1] = bandFirstY;
+    m_bandRows[2] = endY;
 }
 
 void RasterContext::copyForBand(const RasterContext& main)
@@ -77,23 +73,24 @@ int32_t RasterContext::paintBands(int32_t top, int32_t bottom, int32_t left, int
     const int64_t pixels = int64_t((right - left) / m_factor) * ((bottom - top) / m_factor);
     if (!m_allowsBackgroundWork || bottom - top < kMinRowsPerCpu * cpus || pixels <= kMinBandedPixels)
         return 0;
-    BandWorker* workers[BandWorkers::kMaxWorkers];
-    const int32_t count = BandWorkers::shared().acquireIdle(std::min(cpus, BandWorkers::kMaxWorkers), workers);
+    BackgroundWorkerPool* pool = BackgroundWorkerPool::current();
+    if (!pool)
+        return 0;
+    BackgroundWorker* workers[BackgroundWorkerPool::kMaxWorkers];
+    const int32_t count = pool->acquireIdleThreads(kMaxBands, workers, false);
     if (count == 0)
         return 0;
     const int32_t height = (bottom - top) / (m_factor * (count + 1)) * m_factor;
-    BandJob jobs[BandWorkers::kMaxWorkers];
     for (int32_t i = 0; i < count; ++i) {
         RasterContext* band = bandContext(i);
         band->copyForBand(*this);
         const int32_t first = top + i * height;
-        jobs[i] = BandJob{band, top, first, first + height};
-        workers[i]->startJob(runBandJob, &jobs[i]);
+        band->setBandRows(top, first, first + height);
+        workers[i]->startJob(kJobRenderRuns, band);
     }
     renderRuns(top, top + count * height, bottom);
     for (int32_t i = 0; i < count; ++i)
         workers[i]->waitForJob();
-    BandWorkers::shared().release(workers, count);
     return count;
 }
 

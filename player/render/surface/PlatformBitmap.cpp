@@ -298,7 +298,7 @@ void PlatformBitmap::colorTransform(PlatformBitmap* surface, const SRECT& rect, 
         return;
     TransformBands bands{*surface, clipToSize(rect, surface->width(), surface->height()), transform};
     if (!isEmptyArea(bands.area))
-        runInRowBands(bands.area.ymax - bands.area.ymin, transformRowBand, &bands);
+        runInRowBands(kJobColorTransformBand, bands.area.ymax - bands.area.ymin, transformRowBand, &bands);
     surface->unlock(false);
 }
 

@@ -130,7 +130,7 @@ void copyRows(CopyRows& rows)
     if (rows.sameSurface || int64_t(rows.width) * rows.height <= kMaxUnbandedPixels)
         copyRowBand(&rows, 0, rows.height);
     else
-        runInRowBands(rows.height, copyRowBand, &rows);
+        runInRowBands(kJobPixelCopyBand, rows.height, copyRowBand, &rows);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "player/render/raster/RColor.h"
 #include "player/render/raster/REdge.h"
 #include "player/render/raster/RasterContext.h"
+#include "tests/player/render/raster/InstalledWorkerPool.h"
 #include "tests/player/render/raster/TestEdgeLists.h"
 
 namespace coreplayer {
@@ -90,18 +91,22 @@ TEST(BandedPaintTest, AnyNumberOfWorkersGivesTheSingleThreadedPixels)
         int32_t factor;
         bool curves;
     } const cases[] = {{1, false}, {2, true}, {4, true}, {16, true}};
-    for (const Case& c : cases) {
-        const std::vector<uint32_t> alone = bandedPaint(c.factor, false, c.curves);
-        for (int32_t cpus : {1, 2, 4, 8, 15}) {
-            SCOPED_TRACE(testing::Message() << "factor " << c.factor << ", " << cpus << " CPUs");
+    std::vector<std::vector<uint32_t>> alone;
+    for (const Case& c : cases)
+        alone.push_back(bandedPaint(c.factor, false, c.curves));
+    for (int32_t cpus = 1; cpus <= RasterContext::kMaxBands; ++cpus) {
+        InstalledWorkerPool pool(cpus);
+        for (size_t k = 0; k < std::size(cases); ++k) {
+            const Case& c = cases[k];
+            SCOPED_TRACE(testing::Message() << "factor " << c.factor << ", " << cpus << " workers");
             overrideCpuCount(cpus);
             int32_t bands = 0;
             const std::vector<uint32_t> banded = bandedPaint(c.factor, true, c.curves, &bands);
             overrideCpuCount(0);
             EXPECT_EQ(bands, cpus);
             int differing = 0;
-            for (size_t i = 0; i < alone.size(); ++i)
-                differing += banded[i] != alone[i];
+            for (size_t i = 0; i < alone[k].size(); ++i)
+                differing += banded[i] != alone[k][i];
             EXPECT_EQ(differing, 0);
         }
     }
@@ -124,6 +129,7 @@ TEST(BandedPaintTest, BandsOnlyForTallAndLargePasses)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.side << " pixels at factor " << c.factor << ", " << c.cpus << " CPUs");
+        InstalledWorkerPool pool(c.cpus);
         overrideCpuCount(c.cpus);
         BandedScene scene(c.side, c.factor, c.allowed);
         scene.context.addBackground(0x102030, false, nullptr, 0);
@@ -142,6 +148,7 @@ TEST(BandedPaintTest, EdgesQueuedWithoutFillsGetFreshBandCopies)
 {
     constexpr double kSide = kBandedSide;
     constexpr double kHalf = kSide / 2;
+    InstalledWorkerPool pool(2);
     overrideCpuCount(2);
     BandedScene scene(kBandedSide, 4, true);
     scene.context.addBackground(0x204060, false, nullptr, 0);

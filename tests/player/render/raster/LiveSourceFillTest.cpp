@@ -15,6 +15,7 @@
 #include "player/render/raster/RColor.h"
 #include "player/render/raster/REdge.h"
 #include "player/render/raster/RasterContext.h"
+#include "tests/player/render/raster/InstalledWorkerPool.h"
 
 namespace coreplayer {
 namespace {
@@ -207,6 +208,7 @@ TEST(LiveSourceFillTest, BandsPaintTheRowsTheyMap)
     SBitmapCore core;
     makeLiveCore(core, source, 64, 64);
     std::vector<uint32_t> pixels(size_t(kSide) * kSide, 0);
+    InstalledWorkerPool pool(4);
     overrideCpuCount(4);
     {
         RasterContext context;

@@ -12,6 +12,7 @@
 #include "player/render/surface/HeapBitmapSurface.h"
 #include "player/render/surface/PlatformBitmap.h"
 #include "player/render/surface/SurfaceLock.h"
+#include "tests/player/render/raster/InstalledWorkerPool.h"
 
 namespace coreplayer {
 namespace {
@@ -141,6 +142,7 @@ TEST(PlatformBitmapCopyTest, ACopyWithinOneSurfaceReadsEachPixelBeforeOverwritin
 // done exactly once, the last band up to the bottom.
 TEST(PlatformBitmapCopyTest, BandedWorkCoversEveryRowOnce)
 {
+    InstalledWorkerPool pool(3);
     overrideCpuCount(4);
     CopySurface from(301, 299, kPlatformOpaque32, 0);
     for (int32_t y = 0; y < 299; ++y)
