@@ -185,7 +185,7 @@ TEST_F(DisplayObjectApiTest, VisibilityAndMovesReachTheFocus)
 TEST_F(DisplayObjectApiTest, AContainersSizeIsItsChildrens)
 {
     showSquareTree();
-    const Atom container = atomOf(a);
+    const razuvez::Atom container = atomOf(a);
     EXPECT_DOUBLE_EQ(readNumber(container, "width"), 20);
     set(container, "width", number(60));
     EXPECT_DOUBLE_EQ(readNumber(container, "width"), 60);
