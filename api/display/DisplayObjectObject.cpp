@@ -117,6 +117,14 @@ void DisplayObjectObject::bindDisplayNode(SObject* node)
     node->setScriptObject(this);
 }
 
+void DisplayObjectObject::unbindDisplayNode()
+{
+    if (!m_node)
+        return;
+    m_node->setScriptObject(nullptr);
+    TVgc::GC::writeBarrier(TVgc::GC::collectorOf(this), this, &m_node, static_cast<SObject*>(nullptr));
+}
+
 void DisplayObjectObject::bindExistingNode(SObject* node)
 {
     bindDisplayNode(node);

@@ -58,6 +58,8 @@ public:
     // The node the player made this object for: its name stays the
     // timeline's, and its placement's metadata becomes the object's.
     void bindExistingNode(SObject* node);
+    // The node and this object no longer show each other.
+    void unbindDisplayNode();
 
     bool hasDisplayFlag(uint32_t flag) const { return (m_displayFlags & flag) != 0; }
     void setDisplayFlag(uint32_t flag, bool on) { m_displayFlags = on ? m_displayFlags | flag : m_displayFlags & ~flag; }

@@ -62,6 +62,14 @@ SCharacter* MovieScriptSide::scriptShapeCharacter()
     return record;
 }
 
+SCharacter* MovieScriptSide::newScriptBitmapRecord()
+{
+    SCharacter* record = SCharacter::createRuntimeRecord(m_movie, SCharacter::kScriptBitmapId, SCharacter::kBitmapWrapper,
+                                                         SCharacter::kRuntimeTagCode);
+    record->charFlags |= SCharacter::kOwnedByNode;
+    return record;
+}
+
 SecurityContext* MovieScriptSide::securityContext() const { return m_movie->securityContext(); }
 
 const char* MovieScriptSide::sandboxType() const

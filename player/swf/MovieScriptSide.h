@@ -36,6 +36,7 @@ public:
     SCharacter* rootCharacter() override;
     SCharacter* scriptSpriteCharacter() override;
     SCharacter* scriptShapeCharacter() override;
+    SCharacter* newScriptBitmapRecord() override;
     // Of the movie's security context; a movie without one reads as remote content.
     const char* sandboxType() const override;
     bool inApplicationDefaultRecord() const override { return false; }

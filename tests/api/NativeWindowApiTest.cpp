@@ -44,6 +44,7 @@ public:
     SCharacter* rootCharacter() override { return nullptr; }
     SCharacter* scriptSpriteCharacter() override { return nullptr; }
     SCharacter* scriptShapeCharacter() override { return nullptr; }
+    SCharacter* newScriptBitmapRecord() override { return nullptr; }
     const char* sandboxType() const override { return sandbox; }
     bool inApplicationDefaultRecord() const override { return false; }
     ScriptDomainSlots* scriptDomain() override { return nullptr; }

@@ -48,6 +48,7 @@ constexpr Entry kEntries[] = {
     {2070, "Security sandbox violation: caller %1 cannot access Stage owned by %2."},
     {2071, "The Stage class does not implement this property or method."},
     {2078, "The name property of a Timeline-placed object cannot be modified."},
+    {2079, "Classes derived from Bitmap can only be associated with defineBits characters (bitmaps)."},
     {2085, "Parameter %1 must be non-empty string."},
     {2086, "A setting in the mms.cfg file prohibits this FileReference request."},
     {2087, "The FileReference.download() file name contains prohibited characters."},

@@ -72,6 +72,11 @@ SCharacter* PlayerToplevel::findSymbolForClass(razuvez::Traits* traits, int32_t 
     return character;
 }
 
+razuvez::ClassClosure* PlayerToplevel::classForSymbol(const SCharacter* symbol) const
+{
+    return playerCore()->classBoundTo(symbol);
+}
+
 razuvez::VmObject* PlayerToplevel::workerDomainClass() { return apiClass(api::classes::zephyl_system_WorkerDomain); }
 
 void PlayerToplevel::setCodeContext(PlayerCodeContext* context)

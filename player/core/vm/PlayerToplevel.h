@@ -10,6 +10,7 @@
 #include "vm/core/Toplevel.h"
 
 namespace razuvez {
+class ClassClosure;
 class DomainEnv;
 }
 
@@ -79,6 +80,8 @@ public:
     // InvalidSWFError 2136.
     static constexpr int32_t kAnyKind = -1;
     SCharacter* findSymbolForClass(razuvez::Traits* traits, int32_t wantedKind);
+    // The class linked to a movie's symbol; null for none.
+    razuvez::ClassClosure* classForSymbol(const SCharacter* symbol) const;
 
     // An instance of a class bound to an embedded binary-data character
     // starts with a copy of the character's bytes.

@@ -171,6 +171,9 @@ public:
     // The empty shape the calling movie's shapes made with new show, made on
     // first use; null outside any movie's code.
     SCharacter* callingMovieScriptShape();
+    // A new bitmap display record of the calling movie, for one display
+    // object to own; null outside any movie's code.
+    SCharacter* newCallingMovieBitmapRecord();
     // The script object of a timeline's display object (PlayerVmCoreConstruction.cpp):
     // the class bound to its character, else its kind's API class (none for
     // a kind without one), made in the code context of the movie of its
@@ -196,6 +199,9 @@ public:
     // The character bound to the class of the instance traits, or to its
     // nearest base class that has one, in any movie; null when none is.
     SCharacter* boundCharacterOf(razuvez::Traits* traits) const;
+    // The class a SymbolClass entry of the character's movie bound to it;
+    // null for none.
+    razuvez::ClassClosure* classBoundTo(const SCharacter* character) const;
     // Content whose characters contradict its classes: the player stops its
     // scripts and InvalidSWFError 2136 names the calling movie's URL.
     [[noreturn]] void abortOnInvalidSwf(razuvez::Toplevel* toplevel);

@@ -226,6 +226,12 @@ SCharacter* PlayerVmCore::callingMovieScriptShape()
     return env ? env->movie()->scriptShapeCharacter() : nullptr;
 }
 
+SCharacter* PlayerVmCore::newCallingMovieBitmapRecord()
+{
+    MovieScriptEnv* env = innermostMovieEnv();
+    return env ? env->movie()->newScriptBitmapRecord() : nullptr;
+}
+
 namespace {
 
 bool ownsTimeline(const SObject* node) { return node->thread() && node->thread()->displayNode() == node; }

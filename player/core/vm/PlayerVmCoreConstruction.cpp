@@ -40,6 +40,8 @@ uint32_t apiClassOfKind(int32_t kind)
         return api::classes::zephyl_text_StaticText;
     case SCharacter::kMorphShape:
         return api::classes::zephyl_display_MorphShape;
+    case SCharacter::kBitmapWrapper:
+        return api::classes::zephyl_display_Bitmap;
     case SCharacter::kSprite:
     case SCharacter::kMovieRoot:
     case SCharacter::kStagePlaceholder:
@@ -70,17 +72,21 @@ bool ownsTimeline(const SObject* node) { return node->thread() && node->thread()
 
 } // namespace
 
+razuvez::ClassClosure* PlayerVmCore::classBoundTo(const SCharacter* character) const
+{
+    if (!character || !character->movie)
+        return nullptr;
+    const MovieScriptEnv* env = findMovieScriptEnv(&character->movie->scriptSide());
+    return env ? static_cast<razuvez::ClassClosure*>(env->classOfCharacter(character)) : nullptr;
+}
+
 razuvez::ClassClosure* PlayerVmCore::timelineObjectClass(const SObject* node, PlayerToplevel* toplevel)
 {
     const SCharacter* character = node->character();
     if (!character)
         return nullptr;
-    if (character->movie) {
-        if (MovieScriptEnv* env = findMovieScriptEnv(&character->movie->scriptSide())) {
-            if (razuvez::VmObject* bound = env->classOfCharacter(character))
-                return static_cast<razuvez::ClassClosure*>(bound);
-        }
-    }
+    if (razuvez::ClassClosure* bound = classBoundTo(character))
+        return bound;
     const uint32_t classId = apiClassOfKind(node->kind());
     return classId ? static_cast<razuvez::ClassClosure*>(toplevel->apiClass(classId)) : nullptr;
 }

@@ -37,6 +37,9 @@ public:
     // The shape of no edges the shapes its code makes show, made on first
     // use; null when its id holds another kind.
     virtual SCharacter* scriptShapeCharacter() = 0;
+    // A new bitmap display record of the movie for one display object,
+    // which owns it; null when the movie cannot make one.
+    virtual SCharacter* newScriptBitmapRecord() = 0;
     // The sandbox type name of its security domain's record ("remote",
     // "application", "runtime" ...); "remote" when it has no security context.
     virtual const char* sandboxType() const = 0;

@@ -126,6 +126,7 @@ public:
     SCharacter* rootCharacter() override { return &rootRecord; }
     SCharacter* scriptSpriteCharacter() override { return findCharacter(SCharacter::kScriptSpriteId); }
     SCharacter* scriptShapeCharacter() override { return findCharacter(SCharacter::kScriptShapeId); }
+    SCharacter* newScriptBitmapRecord() override { return nullptr; }
 
     void add(uint16_t id, uint8_t kind)
     {
