@@ -28,6 +28,7 @@ class SObject;
 
 namespace coreplayer::api {
 
+class BitmapDataObject;
 class MatrixObject;
 
 class GraphicsObject final : public razuvez::VmObject {
@@ -86,9 +87,11 @@ public:
                                   razuvez::ArrayObject* alphas, razuvez::ArrayObject* ratios, MatrixObject* matrix,
                                   razuvez::String* spreadMethod, razuvez::String* interpolationMethod,
                                   double focalPointRatio, razuvez::MethodEnv* env);
-    static void beginBitmapFill(GraphicsObject* self, razuvez::Atom bitmap, MatrixObject* matrix, bool repeat,
+    // The fill binds the bitmap's pixels to the owner: TypeError 2007 for
+    // null, ArgumentError 2015 for a bitmap without pixels.
+    static void beginBitmapFill(GraphicsObject* self, BitmapDataObject* bitmap, MatrixObject* matrix, bool repeat,
                                 bool smooth, razuvez::MethodEnv* env);
-    static void lineBitmapStyle(GraphicsObject* self, razuvez::Atom bitmap, MatrixObject* matrix, bool repeat,
+    static void lineBitmapStyle(GraphicsObject* self, BitmapDataObject* bitmap, MatrixObject* matrix, bool repeat,
                                 bool smooth, razuvez::MethodEnv* env);
     // Shaders are not run on this platform: these record nothing at all.
     static void beginShaderFill(GraphicsObject* self, razuvez::Atom shader, MatrixObject* matrix,
@@ -103,7 +106,8 @@ private:
                          razuvez::ArrayObject* alphas, razuvez::ArrayObject* ratios, MatrixObject* matrix,
                          razuvez::String* spreadMethod, razuvez::String* interpolationMethod, double focalPointRatio,
                          bool lineFill, razuvez::MethodEnv* env);
-    static void bitmapFill(razuvez::Atom bitmap, razuvez::MethodEnv* env);
+    static void bitmapFill(GraphicsObject* self, BitmapDataObject* bitmap, MatrixObject* matrix, bool repeat,
+                           bool smooth, bool lineFill, razuvez::MethodEnv* env);
 
     razuvez::VmObject* m_owner = nullptr;
 };

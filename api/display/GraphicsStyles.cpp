@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "api/display/GraphicsObject.h"
+#include "api/display/graphics/BitmapDataObject.h"
 #include "api/geom/MatrixObject.h"
 #include "api/library/ApiScriptSupport.h"
 #include "player/core/vm/PlayerToplevel.h"
@@ -25,7 +26,6 @@ namespace coreplayer::api {
 namespace {
 
 constexpr int32_t kErrNotAcceptedValue = 2008;
-constexpr int32_t kErrInvalidBitmapData = 2015;
 
 // Interned constant strings the option names are compared with.
 constexpr int32_t kNoneName = 222;
@@ -58,6 +58,7 @@ constexpr uint32_t kReflect = 0x800;
 constexpr uint32_t kRepeat = 0x1000;
 
 constexpr uint32_t kNoFillColor = 0xffffffff;
+constexpr double kTwipsPerPixel = 20;
 // A gradient square of +-16384 units spans +-2000 twips without a matrix.
 constexpr double kDefaultGradientScale = 0.1220703125;
 
@@ -141,6 +142,23 @@ MATRIX gradientMatrix(const MatrixObject* matrix, SObject* node)
     const MatrixObject::Values given = matrix->values();
     MATRIX::setIdentity(out, player);
     MATRIX::setFromDoubles(out, truncatedTwips(given.tx), truncatedTwips(given.ty), given.a, given.b, given.c, given.d);
+    return out;
+}
+
+// Bitmap pixels to twips, in the form of the owner as for gradients: a
+// given Matrix scaled by 20, its translation truncated toward zero; without
+// one, 20 twips a pixel.
+MATRIX bitmapMatrix(const MatrixObject* matrix, SObject* node)
+{
+    MATRIX out;
+    MATRIX::setIdentity(out, node->getTargetDisplayList() ? node->player() : nullptr);
+    if (!matrix) {
+        MATRIX::setFromDoubles(out, 0, 0, kTwipsPerPixel, 0, 0, kTwipsPerPixel);
+        return out;
+    }
+    const MatrixObject::Values given = matrix->values();
+    MATRIX::setFromDoubles(out, truncatedTwips(given.tx), truncatedTwips(given.ty), given.a * kTwipsPerPixel,
+                           given.b * kTwipsPerPixel, given.c * kTwipsPerPixel, given.d * kTwipsPerPixel);
     return out;
 }
 
@@ -246,24 +264,29 @@ void GraphicsObject::gradient(GraphicsObject* self, razuvez::String* type, razuv
                                  stops.ratios, placed, flags, lineFill);
 }
 
-void GraphicsObject::beginBitmapFill(GraphicsObject*, razuvez::Atom bitmap, MatrixObject*, bool, bool,
-                                     razuvez::MethodEnv* env)
+void GraphicsObject::beginBitmapFill(GraphicsObject* self, BitmapDataObject* bitmap, MatrixObject* matrix,
+                                     bool repeat, bool smooth, razuvez::MethodEnv* env)
 {
-    bitmapFill(bitmap, env);
+    bitmapFill(self, bitmap, matrix, repeat, smooth, false, env);
 }
 
-void GraphicsObject::lineBitmapStyle(GraphicsObject*, razuvez::Atom bitmap, MatrixObject*, bool, bool,
-                                     razuvez::MethodEnv* env)
+void GraphicsObject::lineBitmapStyle(GraphicsObject* self, BitmapDataObject* bitmap, MatrixObject* matrix,
+                                     bool repeat, bool smooth, razuvez::MethodEnv* env)
 {
-    bitmapFill(bitmap, env);
+    bitmapFill(self, bitmap, matrix, repeat, smooth, true, env);
 }
 
-// Until script bitmaps exist no value can be a valid one: a bitmap fill is
-// refused as one of an invalid bitmap, and appends nothing.
-void GraphicsObject::bitmapFill(razuvez::Atom bitmap, razuvez::MethodEnv* env)
+void GraphicsObject::bitmapFill(GraphicsObject* self, BitmapDataObject* bitmap, MatrixObject* matrix, bool repeat,
+                                bool smooth, bool lineFill, razuvez::MethodEnv* env)
 {
-    requireArgument(razuvez::isNullOrUndefined(bitmap) ? nullptr : &bitmap, "bitmap", env);
-    env->toplevel()->throwArgumentError(kErrInvalidBitmapData);
+    requireArgument(bitmap, "bitmap", env);
+    BitmapDataCore& pixels = bitmap->validCore(env);
+    SObject* node = self->ownerNode();
+    if (!node)
+        return;
+    const MATRIX placed = bitmapMatrix(matrix, node);
+    if (GraphicsCommandList* list = self->ensureDrawing())
+        list->appendBitmapFill(node, pixels, placed, !repeat, smooth, lineFill);
 }
 
 void GraphicsObject::beginShaderFill(GraphicsObject*, razuvez::Atom, MatrixObject*, razuvez::MethodEnv*) {}

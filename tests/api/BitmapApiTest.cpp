@@ -446,5 +446,49 @@ TEST_F(BitmapApiTest, ABitmapIsPaintedAndAChangedPixelRedrawsOnlyItsArea)
     EXPECT_EQ(painted[15 * kStagePx + 14], 0xffabcdef);
 }
 
+// A shape's bitmap fill: null is TypeError 2007, a disposed BitmapData
+// ArgumentError 2015; the fill holds the pixels, paints them in repeats
+// over the rectangle, and a pixel changed later marks the shape changed.
+TEST_F(BitmapApiTest, AGraphicsBitmapFillBindsItsPixelsToTheShape)
+{
+    ASSERT_NO_FATAL_FAILURE(loadMovie(""));
+    EXPECT_EQ(runQueuedActions(), "");
+    ASSERT_NO_FATAL_FAILURE(showOnStage());
+    const Atom pixels = bitmapData(4, 4, false, 0xff336699);
+    setPixel32(pixels, 1, 2, 0xffff0000);
+    const Atom disposed = bitmapData(2, 2);
+    EXPECT_EQ(outcome([&] { return call(disposed, "dispose", {}); }), "undefined");
+    Atom shape = razuvez::undefinedAtom;
+    ASSERT_EQ(make(toplevel->apiClass(classes::zephyl_display_Shape), {}, shape), "[object Shape]");
+    const Atom graphics = get(shape, "graphics");
+    for (const char* method : {"beginBitmapFill", "lineBitmapStyle"}) {
+        EXPECT_EQ(outcome([&] { return call(graphics, method, {razuvez::nullObjectAtom}); }), "TypeError: Error #2007")
+            << method;
+        EXPECT_EQ(outcome([&] { return call(graphics, method, {disposed}); }), "ArgumentError: Error #2015") << method;
+    }
+    EXPECT_EQ(nodeOf(shape)->graphics(), nullptr) << "nothing drawn";
+
+    EXPECT_EQ(outcome([&] { return call(graphics, "beginBitmapFill", {pixels}); }), "undefined");
+    EXPECT_EQ(coreOf(pixels)->refCount(), 2) << "the BitmapData and the fill";
+    const Atom ten = core->atomFromDouble(10);
+    const Atom eight = core->atomFromDouble(8);
+    EXPECT_EQ(outcome([&] {
+                  Atom argv[5] = {graphics, ten, ten, eight, eight};
+                  razuvez::atomObject(get(graphics, "drawRect"))->call(4, argv);
+                  return call(graphics, "endFill", {});
+              }),
+              "undefined");
+    ASSERT_EQ(outcome([&] { return call(atomOf(movie->displayNode()), "addChild", {shape}); }), "[object Shape]");
+    const std::vector<uint32_t> painted = paintStage();
+    EXPECT_EQ(painted[14 * kStagePx + 13], 0xffff0000) << "bitmap pixel (1, 2) at 13 = 1 + 12, 14 = 2 + 12";
+    EXPECT_EQ(painted[14 * kStagePx + 17], 0xffff0000) << "and in the next repeat";
+    EXPECT_EQ(painted[12 * kStagePx + 12], 0xff336699);
+    EXPECT_EQ(painted[9 * kStagePx + 9], kOpaqueWhite);
+
+    ASSERT_FALSE(nodeOf(shape)->hasFlags(SObject::kChanged));
+    setPixel32(pixels, 0, 0, 0xff00ff00);
+    EXPECT_TRUE(nodeOf(shape)->hasFlags(SObject::kChanged));
+}
+
 } // namespace
 } // namespace coreplayer::api::bitmap_test
