@@ -1,53 +1,12 @@
 #include "platform/ios/system/PlatformEvent.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <ctime>
+#include "platform/ios/system/PlatformCondition.h"
 
 namespace vyr {
 
-namespace {
-
-constexpr int64_t kNanosPerSecond = 1000000000;
-
-// Deadlines run on the monotonic clock, which a change of the wall-clock
-// time does not move.
-void initMonotonicCondition(pthread_cond_t* condition)
-{
-    pthread_condattr_t attributes;
-    int error = pthread_condattr_init(&attributes);
-    if (error == 0) {
-        error = pthread_condattr_setclock(&attributes, CLOCK_MONOTONIC);
-        if (error == 0)
-            error = pthread_cond_init(condition, &attributes);
-        pthread_condattr_destroy(&attributes);
-    }
-    if (error != 0) {
-        // Only a system without a monotonic clock refuses, and no event can wait there.
-        std::fprintf(stderr, "pthread_cond_init: %s\n", std::strerror(error));
-        std::abort();
-    }
-}
-
-timespec monotonicDeadline(uint32_t timeoutMs)
-{
-    timespec now{};
-    if (clock_gettime(CLOCK_MONOTONIC, &now) != 0) {
-        std::perror("clock_gettime(CLOCK_MONOTONIC)");
-        std::abort();
-    }
-    const int64_t nanos = int64_t(now.tv_nsec) + int64_t(timeoutMs % 1000) * 1000000;
-    return timespec{now.tv_sec + time_t(timeoutMs / 1000) + time_t(nanos / kNanosPerSecond),
-                    long(nanos % kNanosPerSecond)};
-}
-
-} // namespace
-
 PlatformEvent::PlatformEvent(void* owner) : m_owner(owner)
 {
-    initMonotonicCondition(&m_condition);
+    platformCondInit(&m_condition);
 }
 
 PlatformEvent::~PlatformEvent()
@@ -90,7 +49,7 @@ bool PlatformEvent::waitUntilSignalled(uint32_t timeoutMs)
         }
         return true;
     }
-    const timespec deadline = monotonicDeadline(timeoutMs);
+    const timespec deadline = monotonicDeadlineAfter(timeoutMs);
     while (!m_signalled) {
         const int error = pthread_cond_timedwait(&m_condition, &m_mutex, &deadline);
         if (error != 0)
