@@ -101,6 +101,10 @@ TEST_F(GraphicsDataApiTest, AStrokeMadeWithoutArgumentsHasItsOwnDefaults)
     EXPECT_EQ(text(get(gradient, "type")) + " " + text(get(gradient, "spreadMethod")) + " "
                   + text(get(gradient, "interpolationMethod")) + " " + text(get(gradient, "focalPointRatio")),
               "linear pad rgb 0");
+    const Atom bitmapFill = made(classes::zephyl_display_GraphicsBitmapFill);
+    EXPECT_EQ(text(get(bitmapFill, "bitmapData")) + " " + text(get(bitmapFill, "matrix")) + " "
+                  + text(get(bitmapFill, "repeat")) + " " + text(get(bitmapFill, "smooth")),
+              "null null true false");
     const Atom triangles = made(classes::zephyl_display_GraphicsTrianglePath);
     EXPECT_EQ(text(get(triangles, "culling")), "none");
     EXPECT_EQ(elements(get(triangles, "vertices")), "null");

@@ -11,8 +11,10 @@
 
 #include "api/ApiIndices.h"
 #include "api/display/DisplayObjectObject.h"
+#include "api/display/graphics/BitmapDataObject.h"
 #include "player/core/vm/CodeContextScope.h"
 #include "player/display/GraphicsCommandList.h"
+#include "player/geom/Matrix.h"
 #include "player/swf/ChildRemoval.h"
 #include "tests/api/SandboxedTreeFixture.h"
 #include "vm/builtins/ArrayClass.h"
@@ -123,6 +125,16 @@ protected:
         }
         if (isA(fill, "GraphicsEndFill"))
             return "end";
+        if (isA(fill, "GraphicsBitmapFill")) {
+            const Atom bitmap = get(fill, "bitmapData");
+            const Atom m = get(fill, "matrix");
+            std::string pixels;
+            for (uint32_t x = 0; x < core->convertToUint32(get(bitmap, "width")); ++x)
+                pixels += " " + hexText(invoke(bitmap, "getPixel32", {razuvez::intAtom(int32_t(x)), razuvez::intAtom(0)}));
+            return "bitmap" + pixels + " matrix " + text(get(m, "a")) + "," + text(get(m, "b")) + ","
+                   + text(get(m, "c")) + "," + text(get(m, "d")) + "," + text(get(m, "tx")) + "," + text(get(m, "ty"))
+                   + " " + text(get(fill, "repeat")) + " " + text(get(fill, "smooth"));
+        }
         return text(fill);
     }
 
@@ -242,6 +254,31 @@ TEST_F(GraphicsExchangeApiTest, AGradientReadsBackWithItsStopsMatrixAndModes)
     const Lines lines = described(readBack(sprite));
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "gradient linear 4294901760,4278190335 / 1,1 / 0,255 reflect linearRGB 0 matrix 0.5,0.25,10,-3");
+}
+
+TEST_F(GraphicsExchangeApiTest, ABitmapFillReadsBackAsACopyOfItsPixelsUnderItsMatrixInPixels)
+{
+    const Atom bitmap = made(classes::zephyl_display_BitmapData,
+                             {razuvez::intAtom(2), razuvez::intAtom(1), razuvez::falseAtom, number(0xff0000)});
+    invoke(bitmap, "setPixel32", {razuvez::intAtom(1), razuvez::intAtom(0), number(0xff0000ff)});
+    const Atom sprite = newSprite();
+    SObject* node = nodeOf(sprite);
+    // Twice the bitmap's size, moved by (10.5, -3) pixels.
+    MATRIX pixelsToTwips;
+    MATRIX::setFromDoubles(pixelsToTwips, 210, -60, 40, 0, 0, 40);
+    auto* bitmapData = static_cast<BitmapDataObject*>(razuvez::atomObject(bitmap));
+    node->ensureGraphics()->appendBitmapFill(node, *bitmapData->core(), pixelsToTwips, false, false, false);
+    invoke(graphicsOf(sprite), "drawRect", {number(0), number(0), number(4), number(2)});
+
+    const Atom data = readBack(sprite);
+    const Lines lines = described(data);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "bitmap ffff0000 ff0000ff matrix 2,0,0,2,10,-3 true false");
+    auto* read = static_cast<razuvez::VectorBaseObject*>(razuvez::atomObject(data));
+    const Atom copy = get(read->getByIndex(0), "bitmapData");
+    EXPECT_NE(copy, bitmap);
+    invoke(bitmap, "setPixel32", {razuvez::intAtom(0), razuvez::intAtom(0), number(0xff00ff00)});
+    EXPECT_EQ(hexText(invoke(copy, "getPixel32", {razuvez::intAtom(0), razuvez::intAtom(0)})), "ffff0000");
 }
 
 TEST_F(GraphicsExchangeApiTest, AStrokeWithoutAFillToDrawWithChangesNothingAndOneWithoutAFillEndsStroking)

@@ -7,6 +7,8 @@
 // copied out before the recording ends, so that a script error while the
 // objects are made leaves no display list recording.
 
+#include <algorithm>
+#include <csetjmp>
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
@@ -15,6 +17,7 @@
 #include "api/ApiIndices.h"
 #include "api/display/DisplayObjectObject.h"
 #include "api/display/GraphicsObject.h"
+#include "api/display/graphics/BitmapDataObject.h"
 #include "api/events/EventShape.h"
 #include "api/geom/MatrixObject.h"
 #include "api/library/ApiBindings.h"
@@ -28,6 +31,8 @@
 #include "player/display/SObject.h"
 #include "player/geom/ArgbColor.h"
 #include "player/net/security/SecurityContext.h"
+#include "player/render/bitmap/BitmapDataCore.h"
+#include "player/render/bitmap/SBitmapCore.h"
 #include "player/render/raster/FillRecords.h"
 #include "player/render/raster/RColor.h"
 #include "vm/builtins/ArrayClass.h"
@@ -36,6 +41,7 @@
 #include "vm/builtins/vector/VectorClass.h"
 #include "vm/builtins/vector/VectorMutators.h"
 #include "vm/core/MethodEnv.h"
+#include "vm/core/TryFrame.h"
 #include "vm/exec/AotHelpers.h"
 #include "vm/exec/CompiledFrame.h"
 #include "vm/gc/TelemetrySpan.h"
@@ -90,6 +96,9 @@ void beginFillObject(razuvez::CompiledFrame& frame, GraphicsObject* self, Atom f
                  field(frame, fill, "alphas"), field(frame, fill, "ratios"), field(frame, fill, "matrix"),
                  field(frame, fill, "spreadMethod"), field(frame, fill, "interpolationMethod"),
                  field(frame, fill, "focalPointRatio"));
+    } else if (isA(frame, fill, classes::zephyl_display_GraphicsBitmapFill)) {
+        drawCall(frame, self, "beginBitmapFill", field(frame, fill, "bitmapData"), field(frame, fill, "matrix"),
+                 field(frame, fill, "repeat"), field(frame, fill, "smooth"));
     } else if (isA(frame, fill, classes::zephyl_display_GraphicsShaderFill)) {
         drawCall(frame, self, "beginShaderFill", field(frame, fill, "shader"), field(frame, fill, "matrix"));
     }
@@ -128,6 +137,10 @@ void beginStrokeObject(razuvez::CompiledFrame& frame, GraphicsObject* self, Atom
                  field(frame, fill, "alphas"), field(frame, fill, "ratios"), field(frame, fill, "matrix"),
                  field(frame, fill, "spreadMethod"), field(frame, fill, "interpolationMethod"),
                  field(frame, fill, "focalPointRatio"));
+    } else if (isA(frame, fill, classes::zephyl_display_GraphicsBitmapFill)) {
+        strokeLineStyle(frame, self, stroke, black, opaque);
+        drawCall(frame, self, "lineBitmapStyle", field(frame, fill, "bitmapData"), field(frame, fill, "matrix"),
+                 field(frame, fill, "repeat"), field(frame, fill, "smooth"));
     } else if (isA(frame, fill, classes::zephyl_display_GraphicsShaderFill)) {
         strokeLineStyle(frame, self, stroke, black, opaque);
         drawCall(frame, self, "lineShaderStyle", field(frame, fill, "shader"), field(frame, fill, "matrix"));
@@ -180,13 +193,16 @@ Atom objectStep(GraphicsObject* self, VmObject* object, razuvez::MethodEnv* env)
 
 // What a recorded group's style becomes, copied out of the renderer's fill.
 struct RecordedStyle {
-    enum Kind : uint8_t { kNone, kSolid, kGradient };
+    enum Kind : uint8_t { kNone, kSolid, kGradient, kBitmap };
     Kind kind = kNone;
     // Solid: straight 0xRRGGBB and the alpha byte.
     uint32_t color = 0;
     uint32_t alpha = 0;
-    // Gradient: its stops, type, mode bits and focal field, and its matrix
-    // into the recorded space.
+    // Gradient and bitmap: the matrix from the gradient square or the
+    // bitmap's pixels into the recorded space. Gradient: its stops, type,
+    // mode bits and focal field. Bitmap: a copy of its pixels, which the
+    // script object made for it takes over.
+    BitmapDataCore* bitmap = nullptr;
     GradientStops stops;
     bool linear = true;
     uint8_t mode = 0;
@@ -194,7 +210,33 @@ struct RecordedStyle {
     MATRIX matrix;
 };
 
-RecordedStyle copyStyle(RColor* fill, MATRIX groupMatrix)
+// A core of its own holding the bitmap's pixels as they are stored; null
+// when the pixels cannot be had or the player refuses the size.
+BitmapDataCore* copyOfBitmap(CorePlayer& player, SBitmapCore& source)
+{
+    source.lockBits();
+    BitmapDataCore* copy = nullptr;
+    if (source.pixels()) {
+        copy = new BitmapDataCore(player, source.width(), source.height(), source.hasAlpha(), 0, true);
+        if (!copy->pixelWords()) {
+            copy->removeBinding(nullptr);
+            copy = nullptr;
+        }
+    }
+    for (int32_t y = 0; copy && y < source.height(); ++y) {
+        uint32_t* row = copy->rowAddress(y);
+        for (int32_t x = 0; x < source.width(); ++x) {
+            WidePixel p;
+            source.readPixel(x, y, p);
+            row[x] = uint32_t(std::min<uint16_t>(p.alpha, 255)) << 24 | uint32_t(std::min<uint16_t>(p.red, 255)) << 16
+                     | uint32_t(std::min<uint16_t>(p.green, 255)) << 8 | std::min<uint16_t>(p.blue, 255);
+        }
+    }
+    source.unlockBits();
+    return copy;
+}
+
+RecordedStyle copyStyle(CorePlayer& player, RColor* fill, MATRIX groupMatrix)
 {
     RecordedStyle style;
     if (fill->kind() == RColor::kSolid) {
@@ -210,6 +252,11 @@ RecordedStyle copyStyle(RColor* fill, MATRIX groupMatrix)
         style.mode = gradient->mode;
         style.focal = gradient->focalPoint;
         MATRIX styleMatrix = gradient->fillMatrix;
+        MATRIX::concat(styleMatrix, groupMatrix, style.matrix);
+    } else if (const BitmapFill* bitmap = fill->bitmapFill(); bitmap && bitmap->core) {
+        style.bitmap = copyOfBitmap(player, *bitmap->core);
+        style.kind = style.bitmap ? RecordedStyle::kBitmap : RecordedStyle::kNone;
+        MATRIX styleMatrix = bitmap->fillMatrix;
         MATRIX::concat(styleMatrix, groupMatrix, style.matrix);
     }
     return style;
@@ -238,6 +285,15 @@ public:
 struct Recording {
     PathJoiner::Output groups;
     std::vector<RecordedStyle> styles;
+
+    // The copies no script object took over.
+    ~Recording()
+    {
+        for (RecordedStyle& style : styles) {
+            if (style.bitmap)
+                style.bitmap->removeBinding(nullptr);
+        }
+    }
 };
 
 void record(SObject* node, bool recurse, Recording& out)
@@ -245,7 +301,7 @@ void record(SObject* node, bool recurse, Recording& out)
     const ReachableChildren filter;
     node->recordDrawing(out.groups, RenderTransform::identity(node->player()), recurse, &filter);
     for (uint32_t i = 0; i < out.groups.fills.size(); ++i)
-        out.styles.push_back(copyStyle(out.groups.fills[i], out.groups.matrices[i]));
+        out.styles.push_back(copyStyle(*node->player(), out.groups.fills[i], out.groups.matrices[i]));
     node->endRecording(recurse);
 }
 
@@ -270,7 +326,7 @@ public:
     {
     }
 
-    void write(const Recording& recording);
+    void write(Recording& recording);
 
 private:
     enum class Open { kNothing, kFill, kStroke };
@@ -278,9 +334,10 @@ private:
     Atom make(uint32_t classId, std::initializer_list<Atom> arguments = {});
     void append(Atom object);
     void closeGroup();
-    void startGroup(const RecordedStyle& style, int32_t winding, int32_t lineWidth);
-    Atom fillObject(const RecordedStyle& style);
+    void startGroup(RecordedStyle& style, int32_t winding, int32_t lineWidth);
+    Atom fillObject(RecordedStyle& style);
     Atom gradientObject(const RecordedStyle& style);
+    Atom bitmapObject(RecordedStyle& style);
     void appendCommand(int32_t command, const int32_t* points, int32_t pointCount);
 
     razuvez::CompiledFrame& m_frame;
@@ -340,7 +397,20 @@ Atom GraphicsDataWriter::gradientObject(const RecordedStyle& style)
                  m_frame.toAtom(core->internCString(interpolation)), m_frame.toAtom(double(style.focal) / 255)});
 }
 
-Atom GraphicsDataWriter::fillObject(const RecordedStyle& style)
+// The matrix from the bitmap's pixels to the drawing's pixels: a to d
+// scaled by exactly 1/20, the translation whole pixels truncated.
+Atom GraphicsDataWriter::bitmapObject(RecordedStyle& style)
+{
+    const MATRIX& m = style.matrix;
+    const Atom matrix = MatrixObject::construct(
+        m_frame, {MATRIX::getA(m) / kTwipsPerPixel, MATRIX::getB(m) / kTwipsPerPixel, MATRIX::getC(m) / kTwipsPerPixel,
+                  MATRIX::getD(m) / kTwipsPerPixel, double(m.tx / kTwipsPerPixel), double(m.ty / kTwipsPerPixel)});
+    BitmapDataObject* bitmapData = BitmapDataObject::createForCore(m_frame.toplevel(), style.bitmap);
+    style.bitmap = nullptr;
+    return make(classes::zephyl_display_GraphicsBitmapFill, {bitmapData->toAtom(), matrix});
+}
+
+Atom GraphicsDataWriter::fillObject(RecordedStyle& style)
 {
     switch (style.kind) {
     case RecordedStyle::kSolid:
@@ -348,12 +418,14 @@ Atom GraphicsDataWriter::fillObject(const RecordedStyle& style)
                     {valueAtom(m_frame, style.color), m_frame.toAtom(double(style.alpha) / 255)});
     case RecordedStyle::kGradient:
         return gradientObject(style);
+    case RecordedStyle::kBitmap:
+        return bitmapObject(style);
     default:
         return razuvez::nullObjectAtom;
     }
 }
 
-void GraphicsDataWriter::startGroup(const RecordedStyle& style, int32_t winding, int32_t lineWidth)
+void GraphicsDataWriter::startGroup(RecordedStyle& style, int32_t winding, int32_t lineWidth)
 {
     closeGroup();
     const Atom fill = fillObject(style);
@@ -395,7 +467,7 @@ void GraphicsDataWriter::appendCommand(int32_t command, const int32_t* points, i
                                                                 m_frame.env());
 }
 
-void GraphicsDataWriter::write(const Recording& recording)
+void GraphicsDataWriter::write(Recording& recording)
 {
     const auto& points = recording.groups.points;
     const auto& commands = recording.groups.commands;
@@ -427,9 +499,23 @@ void nativeGetGraphicsData(GraphicsObject* self, razuvez::ObjectVectorObject* re
         return;
     razuvez::CompiledFrame frame(env);
     TVgc::TelemetrySpan span(".as.readGraphicsData", node->player()->telemetry());
-    Recording recording;
-    record(node, recurse, recording);
-    GraphicsDataWriter(frame, result).write(recording);
+    auto* recording = new Recording;
+    record(node, recurse, *recording);
+    // What the recording holds goes whether making the objects returns or raises.
+    razuvez::VmCore* core = env->core();
+    razuvez::TryFrame guard;
+    guard.enter(core);
+    guard.setKind(razuvez::TryFrame::kTransparent);
+    if (setjmp(guard.jmpbuf()) == 0) {
+        GraphicsDataWriter(frame, result).write(*recording);
+        guard.leave();
+        delete recording;
+        return;
+    }
+    razuvez::ExceptionRecord* raised = core->currentException();
+    guard.resumeInCatch();
+    delete recording;
+    core->raiseException(raised);
 }
 
 VmObject* readGraphicsData(GraphicsObject* self, bool recurse, razuvez::MethodEnv* env)

@@ -43,6 +43,7 @@ enum GradientSlot : uint32_t {
     kGradientFocalRatio,
 };
 enum SolidSlot : uint32_t { kSolidColor, kSolidAlpha };
+enum BitmapSlot : uint32_t { kBitmapData, kBitmapMatrix, kBitmapRepeat, kBitmapSmooth };
 enum ShaderSlot : uint32_t { kShaderShader, kShaderMatrix };
 enum PathSlot : uint32_t { kPathCommands, kPathData, kPathWinding };
 enum TriangleSlot : uint32_t { kTriangleVertices, kTriangleIndices, kTriangleUvt, kTriangleCulling };
@@ -116,6 +117,18 @@ Atom solidFillInstanceInit(VmObject* self, uint32_t color, double alpha, razuvez
     constructSuper(env, self->toAtom(), {});
     self->writeSlot(kSolidColor, valueAtom(frame, color));
     self->writeSlot(kSolidAlpha, valueAtom(frame, alpha));
+    return razuvez::undefinedAtom;
+}
+
+Atom bitmapFillInstanceInit(VmObject* self, VmObject* bitmapData, VmObject* matrix, bool repeat, bool smooth,
+                            razuvez::MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    constructSuper(env, self->toAtom(), {});
+    self->writeSlot(kBitmapData, valueAtom(frame, bitmapData));
+    self->writeSlot(kBitmapMatrix, valueAtom(frame, matrix));
+    self->writeSlot(kBitmapRepeat, valueAtom(frame, repeat));
+    self->writeSlot(kBitmapSmooth, valueAtom(frame, smooth));
     return razuvez::undefinedAtom;
 }
 
@@ -255,6 +268,10 @@ const ApiBindings kGraphicsDataBindings{
         compiled<&classesScriptInit<classes::zephyl_display_GraphicsSolidFill>>(methods::GraphicsSolidFill_as_init),
         compiled<&emptyClassInit>(methods::zephyl_display_GraphicsSolidFill_cinit),
         compiled<&solidFillInstanceInit>(methods::zephyl_display_GraphicsSolidFill_iinit),
+
+        compiled<&classesScriptInit<classes::zephyl_display_GraphicsBitmapFill>>(methods::GraphicsBitmapFill_as_init),
+        compiled<&emptyClassInit>(methods::zephyl_display_GraphicsBitmapFill_cinit),
+        compiled<&bitmapFillInstanceInit>(methods::zephyl_display_GraphicsBitmapFill_iinit),
 
         compiled<&classesScriptInit<classes::zephyl_display_GraphicsGradientFill>>(
             methods::GraphicsGradientFill_as_init),
