@@ -28,12 +28,16 @@ namespace {
 
 using razuvez::Atom;
 
+// A red square outlined by a black line two pixels wide, placed in c.
+constexpr const char* kMovieShapes = "shape 9\n  fill solid #ff0000\n  line 40 #000000\n  move 0 0\n  fill0 1\n"
+                                     "  stroke 1\n  to 10px 0\n  to 10px 10px\n  to 0 10px\n  to 0 0\nend\n";
+
 class GraphicsExchangeApiTest : public SandboxedTreeFixture {
 protected:
     void SetUp() override
     {
         SandboxedTreeFixture::SetUp();
-        loadTreeMovie();
+        loadTreeMovie("", kMovieShapes, "  place 9 depth 1 name \"drawn\"\n");
         movie->setSecurityContext(sandbox("http://127.0.0.1/tree.swf"));
         showLoadedTree();
         // What no display list shows records on the main one, as in the runtime.
@@ -300,19 +304,32 @@ TEST_F(GraphicsExchangeApiTest, AStrokeWithoutAFillToDrawWithChangesNothingAndOn
     EXPECT_NE(ended[2], 0) << "the no-line byte";
 }
 
+// The closed outline's line path starts where the joiner's walk back
+// around it ended.
+TEST_F(GraphicsExchangeApiTest, AMovieShapeReadsBackAsItsFillAndItsLine)
+{
+    EXPECT_EQ(described(readBack(objectOf(c)->toAtom())),
+              (Lines{"solid ff0000 1", "path evenOdd 1,2,2,2,2 : 0,0,10,0,10,10,0,10,0,0", "end",
+                     "stroke 2 solid 000000 1", "path nonZero 1,2,2,2,2 : 10,0,10,10,0,10,0,0,10,0", "stroke NaN null"}));
+}
+
 TEST_F(GraphicsExchangeApiTest, ARecursiveReadTakesInTheChildrenOfTheOwnersSandboxOnly)
 {
+    const Atom cObject = objectOf(c)->toAtom();
+    const Lines shapeOnly = described(readBack(cObject, true));
     SandboxedMovie other(sandbox("http://other.example/x.swf"));
     razuvez::VmObject* foreign = spriteUnderC(other, "x");
     const Atom own = newSprite();
-    ChildRemoval::addChildAt(nodeOf(own), c, 1, true);
+    ChildRemoval::addChildAt(nodeOf(own), c, 2, true);
     for (Atom sprite : {foreign->toAtom(), own}) {
         const Atom g = graphicsOf(sprite);
-        invoke(g, "beginFill", {number(sprite == own ? 0x00ff00 : 0xff0000)});
+        invoke(g, "beginFill", {number(sprite == own ? 0x00ff00 : 0x0000ff)});
         invoke(g, "drawRect", {number(0), number(0), number(1), number(1)});
     }
-    const Atom cObject = objectOf(c)->toAtom();
-    EXPECT_EQ(described(readBack(cObject, true)), (Lines{"solid 00ff00 1", "path evenOdd 1,2,2,2,2 : 0,0,1,0,1,1,0,1,0,0", "end"}));
+    Lines expected = shapeOnly;
+    for (const char* line : {"solid 00ff00 1", "path evenOdd 1,2,2,2,2 : 0,0,1,0,1,1,0,1,0,0", "end"})
+        expected.push_back(line);
+    EXPECT_EQ(described(readBack(cObject, true)), expected);
     EXPECT_EQ(described(readBack(cObject, false)), Lines{});
 }
 
