@@ -283,6 +283,10 @@ TEST_F(GraphicsExchangeApiTest, ABitmapFillReadsBackAsACopyOfItsPixelsUnderItsMa
     EXPECT_NE(copy, bitmap);
     invoke(bitmap, "setPixel32", {razuvez::intAtom(0), razuvez::intAtom(0), number(0xff00ff00)});
     EXPECT_EQ(hexText(invoke(copy, "getPixel32", {razuvez::intAtom(0), razuvez::intAtom(0)})), "ffff0000");
+
+    const Atom replayed = newSprite();
+    invoke(graphicsOf(replayed), "drawGraphicsData", {data});
+    EXPECT_EQ(described(readBack(replayed)), lines);
 }
 
 TEST_F(GraphicsExchangeApiTest, AStrokeWithoutAFillToDrawWithChangesNothingAndOneWithoutAFillEndsStroking)
