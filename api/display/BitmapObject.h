@@ -46,6 +46,7 @@ public:
     // when it has no pixels, which raises ArgumentError 2015. The node keeps
     // its place and transform; only its record's binding and bounds change.
     void setBitmapData(BitmapDataObject* data, razuvez::MethodEnv* env);
+    BitmapDataObject* bitmapData() const { return m_bitmapData; }
 
     // Natives.
     static void ctor(BitmapObject* self, BitmapDataObject* bitmapData, razuvez::String* pixelSnapping,

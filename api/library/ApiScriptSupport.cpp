@@ -1,5 +1,6 @@
 #include "api/library/ApiScriptSupport.h"
 
+#include "player/core/vm/PlayerToplevel.h"
 #include "vm/abc/PoolObject.h"
 #include "vm/abc/Traits.h"
 #include "vm/core/MethodEnv.h"
@@ -66,6 +67,14 @@ void requireArgument(const void* argument, const char* name, razuvez::MethodEnv*
     constexpr int32_t kErrNullArgument = 2007;
     if (!argument)
         env->toplevel()->throwTypeErrorArg(kErrNullArgument, env->toplevel()->core()->newStringLatin1CString(name));
+}
+
+bool isApiInstance(Atom value, uint32_t classId, razuvez::Toplevel* toplevel)
+{
+    if (!razuvez::isObjectAtom(value))
+        return false;
+    auto* classObject = static_cast<razuvez::ClassClosure*>(PlayerToplevel::from(toplevel)->apiClass(classId));
+    return razuvez::atomObject(value)->traits()->isSubtypeOf(classObject->instanceTraits());
 }
 
 Atom emptyClassInit(razuvez::VmObject*, razuvez::MethodEnv*) { return razuvez::undefinedAtom; }

@@ -29,6 +29,9 @@ void constructSuper(razuvez::MethodEnv* env, razuvez::Atom receiver, std::initia
 // when the argument is null.
 void requireArgument(const void* argument, const char* name, razuvez::MethodEnv* env);
 
+// True for an object of the API class or of a class extending it.
+bool isApiInstance(razuvez::Atom value, uint32_t classId, razuvez::Toplevel* toplevel);
+
 // A class initialiser of a class without static state.
 razuvez::Atom emptyClassInit(razuvez::VmObject* self, razuvez::MethodEnv* env);
 

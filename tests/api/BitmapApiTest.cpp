@@ -10,6 +10,7 @@
 
 #include "api/ApiIndices.h"
 #include "api/display/BitmapObject.h"
+#include "api/display/graphics/BitmapDataArgument.h"
 #include "api/display/graphics/BitmapDataObject.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/QueuedActions.h"
@@ -328,6 +329,45 @@ TEST_F(BitmapApiTest, ShowingABitmapDataSizesTheRecordAndADisposedOneRaises2015)
     EXPECT_EQ(get(bitmap, "bitmapData"), disposed);
     EXPECT_EQ(nodeOf(bitmap), node);
     EXPECT_EQ(twipsText(node->character()->bounds), "0 60 0 40");
+}
+
+// Natives taking bitmap pixels accept a BitmapData with pixels or a Bitmap
+// showing one; everything else is the wrong type of argument 0.
+TEST_F(BitmapApiTest, ABitmapDataArgumentIsBitmapDataOrABitmapShowingIt)
+{
+    ASSERT_NO_FATAL_FAILURE(loadMovie(""));
+    EXPECT_EQ(runQueuedActions(), "");
+    const Atom pixels = bitmapData(3, 2);
+    Atom showing = razuvez::undefinedAtom;
+    ASSERT_EQ(makeBitmap({pixels}, showing), "[object Bitmap]");
+    Atom empty = razuvez::undefinedAtom;
+    ASSERT_EQ(makeBitmap({}, empty), "[object Bitmap]");
+    const Atom disposed = bitmapData(2, 2);
+    EXPECT_EQ(outcome([&] { return call(disposed, "dispose", {}); }), "undefined");
+    Atom shape = razuvez::undefinedAtom;
+    ASSERT_EQ(make(toplevel->apiClass(classes::zephyl_display_Shape), {}, shape), "[object Shape]");
+    BitmapDataCore* const pixelsCore = static_cast<BitmapDataObject*>(razuvez::atomObject(pixels))->core();
+
+    struct Case {
+        const char* what;
+        Atom value;
+        const char* outcome;
+    };
+    const Case cases[] = {
+        {"bitmap data", pixels, "core"},
+        {"a bitmap showing it", showing, "core"},
+        {"a bitmap showing nothing", empty, "ArgumentError: Error #2005"},
+        {"disposed bitmap data", disposed, "ArgumentError: Error #2005"},
+        {"null", razuvez::nullObjectAtom, "ArgumentError: Error #2005"},
+        {"a number", razuvez::intAtom(3), "ArgumentError: Error #2005"},
+        {"another display object", shape, "ArgumentError: Error #2005"},
+    };
+    for (const Case& c : cases) {
+        const std::string result = outcome([&] {
+            return bitmapDataArgument(toplevel, c.value) == pixelsCore ? string("core") : razuvez::undefinedAtom;
+        });
+        EXPECT_EQ(result.substr(0, std::string(c.outcome).size()), c.outcome) << c.what;
+    }
 }
 
 // Null and unknown names are refused; a new name marks the node changed,

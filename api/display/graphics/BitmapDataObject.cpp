@@ -127,10 +127,7 @@ razuvez::ClassClosure* apiClassObject(razuvez::MethodEnv* env, uint32_t classId)
 
 bool isPoint(razuvez::Atom value, razuvez::MethodEnv* env)
 {
-    if (!razuvez::isObjectAtom(value))
-        return false;
-    razuvez::ClassClosure* pointClass = apiClassObject(env, classes::zephyl_geom_Point);
-    return razuvez::atomObject(value)->traits()->isSubtypeOf(pointClass->instanceTraits());
+    return isApiInstance(value, classes::zephyl_geom_Point, env->toplevel());
 }
 
 // The rows of the rectangle out of the bitmap into the array at its

@@ -71,13 +71,6 @@ razuvez::ByteArrayObject* targetOrNew(razuvez::ByteArrayObject* target, razuvez:
     return static_cast<razuvez::ByteArrayObject*>(razuvez::atomObject(bytesClass->construct(0, argv)));
 }
 
-bool isOptionsOf(Atom compressor, uint32_t classId, razuvez::Toplevel* toplevel)
-{
-    auto* classObject = static_cast<razuvez::ClassClosure*>(PlayerToplevel::from(toplevel)->apiClass(classId));
-    return razuvez::isObjectAtom(compressor)
-           && razuvez::atomObject(compressor)->traits()->isSubtypeOf(classObject->instanceTraits());
-}
-
 Atom option(Atom compressor, const char* name, razuvez::Toplevel* toplevel)
 {
     return toplevel->getPublicProperty(compressor, toplevel->core()->internCString(name));
@@ -115,13 +108,13 @@ JpegXrChroma chromaOf(Atom compressor, razuvez::Toplevel* toplevel)
 EncoderChoice chooseEncoder(Atom compressor, razuvez::Toplevel* toplevel)
 {
     EncoderChoice choice;
-    if (isOptionsOf(compressor, classes::zephyl_display_PNGEncoderOptions, toplevel)) {
+    if (isApiInstance(compressor, classes::zephyl_display_PNGEncoderOptions, toplevel)) {
         choice.format = Format::Png;
         choice.fastCompression = razuvez::VmCore::convertToBoolean(option(compressor, "fastCompression", toplevel));
-    } else if (isOptionsOf(compressor, classes::zephyl_display_JPEGEncoderOptions, toplevel)) {
+    } else if (isApiInstance(compressor, classes::zephyl_display_JPEGEncoderOptions, toplevel)) {
         choice.format = Format::Jpeg;
         choice.quality = limitedOption(compressor, "quality", kMaxQuality, toplevel);
-    } else if (isOptionsOf(compressor, classes::zephyl_display_JPEGXREncoderOptions, toplevel)) {
+    } else if (isApiInstance(compressor, classes::zephyl_display_JPEGXREncoderOptions, toplevel)) {
         choice.format = Format::JpegXr;
         choice.jpegXr.quantization = limitedOption(compressor, "quantization", kMaxQuality, toplevel);
         choice.jpegXr.chroma = chromaOf(compressor, toplevel);
