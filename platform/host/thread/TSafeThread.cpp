@@ -1,14 +1,14 @@
 #include "platform/host/thread/TSafeThread.h"
 
+#include "platform/host/thread/MonotonicWait.h"
+
 #include <sched.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
-
 
 namespace host {
 
@@ -34,39 +34,6 @@ private:
 void reportFailure(const char* call, int error)
 {
     std::fprintf(stderr, "%s: %s\n", call, std::strerror(error));
-}
-
-constexpr int64_t kNanosPerSecond = 1000000000;
-
-// A thread ends in real time whatever clock the process runs on, so its
-// stop is waited for on the monotonic clock, never on a virtual one.
-void initMonotonicCondition(pthread_cond_t* condition)
-{
-    pthread_condattr_t attributes;
-    int error = pthread_condattr_init(&attributes);
-    if (error == 0) {
-        error = pthread_condattr_setclock(&attributes, CLOCK_MONOTONIC);
-        if (error == 0)
-            error = pthread_cond_init(condition, &attributes);
-        pthread_condattr_destroy(&attributes);
-    }
-    if (error != 0) {
-        // Only a system without a monotonic clock refuses, and no stop could be waited for there.
-        reportFailure("pthread_cond_init", error);
-        std::abort();
-    }
-}
-
-timespec monotonicDeadline(uint32_t milliseconds)
-{
-    timespec now{};
-    if (clock_gettime(CLOCK_MONOTONIC, &now) != 0) {
-        std::perror("clock_gettime(CLOCK_MONOTONIC)");
-        std::abort();
-    }
-    const int64_t nanos = int64_t(now.tv_nsec) + int64_t(milliseconds % 1000) * 1000000;
-    return timespec{now.tv_sec + time_t(milliseconds / 1000) + time_t(nanos / kNanosPerSecond),
-                    long(nanos % kNanosPerSecond)};
 }
 
 unsigned shortId(const void* pointer)
@@ -257,7 +224,7 @@ bool TSafeThread::stopAndWait(uint32_t milliseconds)
     if (!isRunning())
         return true;
     requestStop();
-    const timespec deadline = monotonicDeadline(milliseconds);
+    const timespec deadline = monotonicDeadlineAfter(milliseconds);
     Locked hold(m_lock);
     // A wait that fails ends the waiting as the time-out does.
     while (m_running && pthread_cond_timedwait(&m_ended, &m_lock, &deadline) == 0) {

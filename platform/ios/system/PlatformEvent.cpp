@@ -1,12 +1,12 @@
 #include "platform/ios/system/PlatformEvent.h"
 
-#include "platform/ios/system/PlatformCondition.h"
+#include "platform/host/thread/MonotonicWait.h"
 
 namespace vyr {
 
 PlatformEvent::PlatformEvent(void* owner) : m_owner(owner)
 {
-    platformCondInit(&m_condition);
+    host::initMonotonicCondition(&m_condition);
 }
 
 PlatformEvent::~PlatformEvent()
@@ -49,7 +49,7 @@ bool PlatformEvent::waitUntilSignalled(uint32_t timeoutMs)
         }
         return true;
     }
-    const timespec deadline = monotonicDeadlineAfter(timeoutMs);
+    const timespec deadline = host::monotonicDeadlineAfter(timeoutMs);
     while (!m_signalled) {
         const int error = pthread_cond_timedwait(&m_condition, &m_mutex, &deadline);
         if (error != 0)

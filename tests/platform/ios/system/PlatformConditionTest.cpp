@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/host/thread/MonotonicWait.h"
 #include "platform/ios/system/PlatformCondition.h"
 
 namespace vyr {
@@ -17,7 +18,7 @@ namespace {
 // Waiters count themselves in and wait until released by a counter they
 // read under the same mutex.
 struct ConditionBoard {
-    ConditionBoard() { platformCondInit(&condition); }
+    ConditionBoard() { host::initMonotonicCondition(&condition); }
     ~ConditionBoard()
     {
         pthread_cond_destroy(&condition);
