@@ -24,14 +24,21 @@ bool absoluteSetting(const char* name, std::string& value)
 
 } // namespace
 
+bool UserFolders::applicationSupportFolder(std::string& path) const
+{
+    if (absoluteSetting("XDG_DATA_HOME", path))
+        return true;
+    if (!absoluteSetting("HOME", path))
+        return false;
+    path += "/.local/share";
+    return true;
+}
+
 bool UserFolders::documentsFolder(std::string& path) const
 {
     std::string data;
-    if (!absoluteSetting("XDG_DATA_HOME", data)) {
-        if (!absoluteSetting("HOME", data))
-            return false;
-        data += "/.local/share";
-    }
+    if (!applicationSupportFolder(data))
+        return false;
     path = data + kDocumentsInDataFolder;
     return true;
 }

@@ -49,4 +49,6 @@ int32_t ApplicationIds::deriveId(std::string_view applicationId, std::string_vie
     return size == 0 ? kNoRoom : kNoDerivedId;
 }
 
+razuvez::String* ApplicationIds::derivedIdString(razuvez::Toplevel*, const char*, const char*) { return nullptr; }
+
 } // namespace vyr

@@ -4,6 +4,11 @@
 #include <cstdint>
 #include <string_view>
 
+namespace razuvez {
+class String;
+class Toplevel;
+} // namespace razuvez
+
 namespace vyr {
 
 // The checks of application and publisher identifiers. This device derives
@@ -22,6 +27,10 @@ public:
 
     static int32_t derivedIdLength(std::string_view applicationId, std::string_view publisherId);
     static int32_t deriveId(std::string_view applicationId, std::string_view publisherId, char* buffer, size_t size);
+    // The derived identifier as a script string: always null here, as the
+    // device derives none.
+    static razuvez::String* derivedIdString(razuvez::Toplevel* toplevel, const char* applicationId,
+                                            const char* publisherId);
 };
 
 } // namespace vyr

@@ -36,6 +36,7 @@ TEST(ApplicationIdsTest, NoIdentifierIsDerivedOnThisDevice)
     EXPECT_EQ(ApplicationIds::deriveId("app", "", buffer, sizeof buffer), -3);
     EXPECT_EQ(ApplicationIds::deriveId("app", "", buffer, 0), -4);
     EXPECT_EQ(ApplicationIds::deriveId("", "", buffer, 0), -1);
+    EXPECT_EQ(ApplicationIds::derivedIdString(nullptr, "app", publisher.c_str()), nullptr);
 }
 
 } // namespace
