@@ -4,15 +4,22 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/host/alert/AlertSink.h"
+#include "platform/host/bundle/Bundle.h"
+#include "platform/host/codepage/CodePage.h"
 #include "platform/host/foundation/NotificationCenter.h"
 #include "platform/host/iokit/PowerSources.h"
 #include "platform/host/runloop/RunLoop.h"
 #include "platform/host/uikit/DeviceProfile.h"
 #include "platform/ios/system/CTAppDescriptor.h"
+#include "player/core/util/TextEncodings.h"
 
 namespace vyr {
 
@@ -38,6 +45,13 @@ std::map<intptr_t, PendingRotation> g_pendingRotations;
 intptr_t g_nextRotation = 1;
 
 int32_t g_fatalExitTimer = 0;
+
+std::shared_ptr<const void> g_tracer;
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LittleEndianMark = "\xFF\xFE";
+constexpr std::string_view kUtf16BigEndianMark = "\xFE\xFF";
+constexpr int kSystemCodePage = 0;
 
 constexpr const char* kDeviceOrientationNames[] = {
     "UIDeviceOrientationUnknown",   "UIDeviceOrientationPortrait", "UIDeviceOrientationPortraitUpsideDown",
@@ -197,6 +211,54 @@ bool modelMatches(const std::string& entry, const std::string& model)
     return model.rfind(entry, 0) == 0;
 }
 
+std::optional<std::string> fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad())
+        return std::nullopt;
+    return bytes;
+}
+
+std::string utf16ToUtf8(const std::u16string& units)
+{
+    const int32_t count = int32_t(units.size());
+    const int32_t length = coreplayer::encodeUtf16(units.data(), count, nullptr, 0);
+    std::string utf8(size_t(length), '\0');
+    // A surrogate pair was counted as two units of three bytes and takes four.
+    const int32_t written =
+        coreplayer::encodeUtf16(units.data(), count, reinterpret_cast<uint8_t*>(utf8.data()), length);
+    utf8.resize(size_t(written));
+    return utf8;
+}
+
+// A trailing odd byte is no unit and is dropped.
+std::string utf16BytesToUtf8(std::string_view bytes, bool bigEndian)
+{
+    std::u16string units(bytes.size() / 2, u'\0');
+    for (size_t i = 0; i < units.size(); ++i) {
+        const auto first = uint8_t(bytes[2 * i]);
+        const auto second = uint8_t(bytes[2 * i + 1]);
+        units[i] = bigEndian ? char16_t(first << 8 | second) : char16_t(second << 8 | first);
+    }
+    return utf16ToUtf8(units);
+}
+
+std::string textOfFileBytes(std::string_view bytes)
+{
+    if (bytes.starts_with(kUtf8Mark))
+        return std::string(bytes.substr(kUtf8Mark.size()));
+    if (bytes.starts_with(kUtf16LittleEndianMark))
+        return utf16BytesToUtf8(bytes.substr(kUtf16LittleEndianMark.size()), false);
+    if (bytes.starts_with(kUtf16BigEndianMark))
+        return utf16BytesToUtf8(bytes.substr(kUtf16BigEndianMark.size()), true);
+    if (coreplayer::isStrictUtf8(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()))
+        return std::string(bytes);
+    return utf16ToUtf8(host::windowsCodePageToUtf16(kSystemCodePage, bytes.data(), bytes.size()));
+}
+
 } // namespace
 
 void CTUtilities::interfaceWillRotateToOrientation(int64_t orientation)
@@ -316,6 +378,21 @@ std::vector<std::string> CTUtilities::linesInString(const std::string& text)
     }
     return lines;
 }
+
+std::vector<std::string> CTUtilities::linesInBundleFile(const std::string& relativePath)
+{
+    const host::Bundle* bundle = host::Bundle::current();
+    if (!bundle)
+        return {};
+    const std::optional<std::string> bytes = fileBytes(bundle->folder() + "/" + relativePath);
+    if (!bytes)
+        return {};
+    return linesInString(textOfFileBytes(*bytes));
+}
+
+void CTUtilities::setTracer(std::shared_ptr<const void> tracer) { g_tracer = std::move(tracer); }
+
+void CTUtilities::setTracerDisabled(bool) {}
 
 void CTUtilities::errorWithTitle(const char* title, const char* message, bool fatal)
 {

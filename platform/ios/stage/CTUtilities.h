@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,16 @@ public:
     static std::string hexString(const std::vector<const void*>& elements);
     // The text's lines without the empty ones.
     static std::vector<std::string> linesInString(const std::string& text);
+    // The lines of a file of the running application's bundle, as UTF-8. A
+    // byte-order mark chooses UTF-8 or UTF-16 of either order; without one
+    // the file is UTF-8 when it reads as such, else the system code page's.
+    // No lines for a file that cannot be read or without a bundle.
+    static std::vector<std::string> linesInBundleFile(const std::string& relativePath);
+
+    // Holds an object for a tracer of the shell to come; nothing asks for it.
+    static void setTracer(std::shared_ptr<const void> tracer);
+    // Tracing cannot be switched off: this changes nothing.
+    static void setTracerDisabled(bool disabled);
 
     // An alert for the user; a fatal one ends the process
     // with status 1 from the main run loop's next turn.

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/host/alert/AlertSink.h"
+#include "platform/host/codepage/CodePage.h"
 #include "platform/host/foundation/NotificationCenter.h"
 #include "platform/host/iokit/PowerSources.h"
 #include "platform/host/runloop/VirtualRunLoop.h"
 #include "platform/host/uikit/DeviceProfile.h"
+#include "platform/ios/stage/CTObjectArray.h"
 #include "platform/ios/stage/CTUtilities.h"
 #include "platform/ios/system/BundleFolder.h"
 #include "platform/ios/system/CTAppDescriptor.h"
@@ -170,6 +172,72 @@ TEST(CTUtilitiesTest, LinesInStringDropTheEmptyOnes)
     };
     for (const auto& [text, lines] : cases)
         EXPECT_EQ(CTUtilities::linesInString(text), lines) << text;
+}
+
+// The system code page's own reading of bytes that are not UTF-8.
+std::string ctUtilitiesSystemCodePageText(const std::string& bytes)
+{
+    const std::u16string units = host::windowsCodePageToUtf16(0, bytes.data(), bytes.size());
+    std::string utf8;
+    for (const char16_t unit : units) {
+        if (unit < 0x80) {
+            utf8 += char(unit);
+        } else if (unit < 0x800) {
+            utf8 += char(0xC0 | unit >> 6);
+            utf8 += char(0x80 | (unit & 0x3F));
+        } else {
+            utf8 += char(0xE0 | unit >> 12);
+            utf8 += char(0x80 | (unit >> 6 & 0x3F));
+            utf8 += char(0x80 | (unit & 0x3F));
+        }
+    }
+    return utf8;
+}
+
+TEST(CTUtilitiesTest, LinesInBundleFileDetectTheEncoding)
+{
+    using Lines = std::vector<std::string>;
+    const std::string latin = "caf\xE9";
+    const std::pair<std::string, Lines> cases[] = {
+        {"one\n\ntwo\n", {"one", "two"}},
+        {"\xEF\xBB\xBF\xC3\xA9t\xC3\xA9\nx", {"\xC3\xA9t\xC3\xA9", "x"}},
+        // UTF-16 with either mark, a pair of surrogates among the units and
+        // a trailing odd byte.
+        {std::string("\xFF\xFE" "a\0\n\0\xE9\0\x3D\xD8\x00\xDE\n", 13), {"a", "\xC3\xA9\xF0\x9F\x98\x80"}},
+        {std::string("\xFE\xFF" "\0a\0\n\0\n\x4E\x2D", 10), {"a", "\xE4\xB8\xAD"}},
+        {latin + "\nx", {ctUtilitiesSystemCodePageText(latin), "x"}},
+        {"", {}},
+    };
+    test::BundleFolder folder;
+    const host::Bundle bundle = folder.bundle();
+    EXPECT_EQ(CTUtilities::linesInBundleFile("lines.txt"), Lines{}) << "no bundle";
+    host::Bundle::install(&bundle);
+    EXPECT_EQ(CTUtilities::linesInBundleFile("lines.txt"), Lines{}) << "no file";
+    for (const auto& [bytes, lines] : cases) {
+        folder.write("data/lines.txt", bytes);
+        EXPECT_EQ(CTUtilities::linesInBundleFile("data/lines.txt"), lines) << bytes;
+    }
+    host::Bundle::install(nullptr);
+}
+
+TEST(CTUtilitiesTest, ObjectArraysHandTheirReferenceToWhoPops)
+{
+    CTObjectArray<int> array;
+    EXPECT_EQ(array.topObject(), nullptr);
+    EXPECT_EQ(array.popRetainedObject(), nullptr) << "an empty array pops nothing";
+    auto first = std::make_shared<int>(1);
+    auto second = std::make_shared<int>(2);
+    array.pushObject(first);
+    array.pushObject(second);
+    EXPECT_EQ(array.topObject(), second.get());
+    EXPECT_EQ(second.use_count(), 2);
+    second.reset();
+    const std::shared_ptr<int> popped = array.popRetainedObject();
+    ASSERT_NE(popped, nullptr);
+    EXPECT_EQ(*popped, 2);
+    EXPECT_EQ(popped.use_count(), 1) << "the array keeps no reference";
+    EXPECT_EQ(array.topObject(), first.get());
+    EXPECT_EQ(array.count(), 1u);
 }
 
 TEST(CTUtilitiesTest, AnErrorAlertsAndAFatalOneEndsTheProcessFromTheRunLoop)
