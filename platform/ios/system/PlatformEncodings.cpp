@@ -204,4 +204,14 @@ std::string PlatformEncodings::utf8ToSystemCodePage(const char* utf8, int32_t fl
     return utf8ToCodePage(text, kSystemKind, flag);
 }
 
+bool PlatformEncodings::isNonEmptyPlatformString(std::optional<std::string>& text)
+{
+    if (!text)
+        return false;
+    if (!text->empty())
+        return true;
+    text.reset();
+    return false;
+}
+
 } // namespace vyr

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,9 @@ public:
     static std::string convertToUtf8(std::string_view bytes, int32_t kind, int32_t flag);
     // Plain ASCII comes back unchanged; empty for null.
     static std::string utf8ToSystemCodePage(const char* utf8, int32_t flag);
+
+    // Whether the device's text holds a character; an empty one is let go.
+    static bool isNonEmptyPlatformString(std::optional<std::string>& text);
 };
 
 } // namespace vyr

@@ -128,5 +128,17 @@ TEST(PlatformEncodingsTest, SystemCodePageNumbers)
     EXPECT_EQ(PlatformEncodings::systemCodePage(nullptr), 10000);
 }
 
+TEST(PlatformEncodingsTest, OnlyATextWithACharacterIsNonEmpty)
+{
+    std::optional<std::string> none;
+    EXPECT_FALSE(PlatformEncodings::isNonEmptyPlatformString(none));
+    std::optional<std::string> empty = "";
+    EXPECT_FALSE(PlatformEncodings::isNonEmptyPlatformString(empty));
+    EXPECT_FALSE(empty.has_value()) << "an empty text is let go";
+    std::optional<std::string> text = "x";
+    EXPECT_TRUE(PlatformEncodings::isNonEmptyPlatformString(text));
+    EXPECT_EQ(text, "x");
+}
+
 } // namespace
 } // namespace vyr
