@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,25 +15,17 @@
 #include "api/display/graphics/BitmapDataObject.h"
 #include "player/render/bitmap/BitmapDataCore.h"
 #include "tests/api/ApiCallFixture.h"
+#include "tests/api/MessageTexts.h"
 #include "vm/builtins/BuiltinIndices.h"
 #include "vm/builtins/bytes/ByteArrayObject.h"
 #include "vm/builtins/vector/UIntVectorObject.h"
 #include "vm/core/VmCore.h"
-#include "vm/exec/VmDebugger.h"
 #include "vm/gc/GC.h"
 
 namespace coreplayer::api {
 namespace {
 
 using razuvez::Atom;
-
-// Keeps the messages' texts, so that tests read the parameter they name.
-class BitmapMessageDebugger : public razuvez::VmDebugger {
-public:
-    using razuvez::VmDebugger::VmDebugger;
-
-    bool filterException(razuvez::ExceptionRecord*, bool) override { return false; }
-};
 
 class BitmapDataApiTest : public ApiCallFixture {
 protected:
@@ -41,14 +34,12 @@ protected:
     void SetUp() override
     {
         ApiCallFixture::SetUp();
-        debugger = std::make_unique<BitmapMessageDebugger>(core);
-        core->setDebugger(debugger.get());
+        messageTexts.emplace(core);
     }
 
     void TearDown() override
     {
-        core->setDebugger(nullptr);
-        debugger.reset();
+        messageTexts.reset();
         ApiCallFixture::TearDown();
     }
 
@@ -130,7 +121,7 @@ protected:
         return {data, data + array->byteArray().length()};
     }
 
-    std::unique_ptr<BitmapMessageDebugger> debugger;
+    std::optional<MessageTexts> messageTexts;
 };
 
 std::string rectText(const SRECT& r)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <optional>
 
 #include "api/ApiIndices.h"
 #include "api/display/graphics/BitmapDataObject.h"
@@ -17,23 +18,15 @@
 #include "player/render/bitmap/JpegEncoder.h"
 #include "player/render/bitmap/JpegXrEncoder.h"
 #include "tests/api/ApiCallFixture.h"
+#include "tests/api/MessageTexts.h"
 #include "vm/builtins/BuiltinIndices.h"
 #include "vm/builtins/ClassClosure.h"
 #include "vm/builtins/bytes/ByteArrayObject.h"
-#include "vm/exec/VmDebugger.h"
 
 namespace coreplayer::api {
 namespace {
 
 using razuvez::Atom;
-
-// Keeps the messages' texts, so that tests read what a message names.
-class EncodingMessageDebugger : public razuvez::VmDebugger {
-public:
-    using razuvez::VmDebugger::VmDebugger;
-
-    bool filterException(razuvez::ExceptionRecord*, bool) override { return false; }
-};
 
 // A transparent 8 by 6 bitmap whose pixels are all opaque but for the
 // corner ones, inside rows of 11 pixels.
@@ -57,14 +50,12 @@ protected:
     void SetUp() override
     {
         ApiCallFixture::SetUp();
-        debugger = std::make_unique<EncodingMessageDebugger>(core);
-        core->setDebugger(debugger.get());
+        messageTexts.emplace(core);
     }
 
     void TearDown() override
     {
-        core->setDebugger(nullptr);
-        debugger.reset();
+        messageTexts.reset();
         ApiCallFixture::TearDown();
     }
 
@@ -132,7 +123,7 @@ protected:
         return written;
     }
 
-    std::unique_ptr<EncodingMessageDebugger> debugger;
+    std::optional<MessageTexts> messageTexts;
 };
 
 TEST_F(BitmapEncodingApiTest, OptionsKeepWhatTheyAreGivenUnchecked)

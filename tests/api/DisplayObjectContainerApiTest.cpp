@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,18 +16,10 @@
 #include "player/core/vm/PlayerCodeContext.h"
 #include "player/net/security/SecurityContextTable.h"
 #include "tests/api/SandboxedTreeFixture.h"
-#include "vm/exec/VmDebugger.h"
+#include "tests/api/MessageTexts.h"
 
 namespace coreplayer::api {
 namespace {
-
-// Keeps the messages' texts, so that tests read what a message names.
-class MessageKeepingDebugger : public razuvez::VmDebugger {
-public:
-    using razuvez::VmDebugger::VmDebugger;
-
-    bool filterException(razuvez::ExceptionRecord*, bool) override { return false; }
-};
 
 using razuvez::Atom;
 
@@ -35,14 +28,12 @@ protected:
     void SetUp() override
     {
         SandboxedTreeFixture::SetUp();
-        debugger = std::make_unique<MessageKeepingDebugger>(core);
-        core->setDebugger(debugger.get());
+        messageTexts.emplace(core);
     }
 
     void TearDown() override
     {
-        core->setDebugger(nullptr);
-        debugger.reset();
+        messageTexts.reset();
         SandboxedTreeFixture::TearDown();
     }
 
@@ -107,7 +98,7 @@ protected:
         return out;
     }
 
-    std::unique_ptr<MessageKeepingDebugger> debugger;
+    std::optional<MessageTexts> messageTexts;
 };
 
 Atom intArg(int32_t n) { return razuvez::intAtom(n); }

@@ -4,41 +4,32 @@
 // constants of the drawing, bitmap and filter enumerations.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "api/ApiIndices.h"
 #include "tests/api/EventTestSupport.h"
+#include "tests/api/MessageTexts.h"
 #include "vm/builtins/vector/VectorBaseObject.h"
 #include "vm/builtins/vector/VectorClass.h"
-#include "vm/exec/VmDebugger.h"
 
 namespace coreplayer::api {
 namespace {
 
 using razuvez::Atom;
 
-// Keeps the messages' texts, so that tests read which property an error names.
-class DataMessageDebugger : public razuvez::VmDebugger {
-public:
-    using razuvez::VmDebugger::VmDebugger;
-
-    bool filterException(razuvez::ExceptionRecord*, bool) override { return false; }
-};
-
 class GraphicsDataApiTest : public EventApiFixture {
 protected:
     void SetUp() override
     {
         EventApiFixture::SetUp();
-        debugger = std::make_unique<DataMessageDebugger>(core);
-        core->setDebugger(debugger.get());
+        messageTexts.emplace(core);
     }
 
     void TearDown() override
     {
-        core->setDebugger(nullptr);
-        debugger.reset();
+        messageTexts.reset();
         EventApiFixture::TearDown();
     }
 
@@ -80,7 +71,7 @@ protected:
     // The elements of a vector, joined by commas; "null" for none.
     std::string elements(Atom vector) { return razuvez::isNull(vector) ? "null" : text(vector); }
 
-    std::unique_ptr<DataMessageDebugger> debugger;
+    std::optional<MessageTexts> messageTexts;
 };
 
 TEST_F(GraphicsDataApiTest, AStrokeMadeWithoutArgumentsHasItsOwnDefaults)

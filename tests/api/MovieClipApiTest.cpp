@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "player/swf/ScriptCoreTagHost.h"
 #include "player/swf/ScriptPlayer.h"
 #include "tests/api/ApiCallFixture.h"
+#include "tests/api/MessageTexts.h"
 #include "tests/player/core/DeclaredBlock.h"
 #include "tests/player/display/NodeLookup.h"
 #include "tools/swf/MovieDescription.h"
@@ -25,7 +27,6 @@
 #include "vm/abc/CompiledAbcRecord.h"
 #include "vm/abc/PoolObject.h"
 #include "vm/core/TextSink.h"
-#include "vm/exec/VmDebugger.h"
 #include "tests/vm/core/StringConsole.h"
 
 namespace coreplayer::api {
@@ -72,14 +73,6 @@ struct ClipScriptBlock : test::DeclaredBlock {
     }
 };
 
-// Keeps the messages' texts, so that tests read what a message names.
-class ClipMessageDebugger : public razuvez::VmDebugger {
-public:
-    using razuvez::VmDebugger::VmDebugger;
-
-    bool filterException(razuvez::ExceptionRecord*, bool) override { return false; }
-};
-
 // Six frames; "5a" labels the second, "1.5" the third.
 constexpr const char* kLabelledFrames = "frame\nlabel \"5a\"\nframe\nlabel \"1.5\"\nframe\nframe\nframe\nframe\n";
 // Two scenes of three frames: "a" in the first scene's second frame, "b"
@@ -104,16 +97,14 @@ protected:
         recordList = &block.record;
         razuvez::kCompiledAbcRecords = {&recordList, 1};
         host = std::make_unique<ScriptCoreTagHost>(player);
-        debugger = std::make_unique<ClipMessageDebugger>(core);
-        core->setDebugger(debugger.get());
+        messageTexts.emplace(core);
         core->setConsoleStream(new (gc) razuvez::StringConsole(&console));
     }
 
     void TearDown() override
     {
         core->setConsoleStream(nullptr);
-        core->setDebugger(nullptr);
-        debugger.reset();
+        messageTexts.reset();
         razuvez::kCompiledAbcRecords = {};
         runningClipTest = nullptr;
         host.reset();
@@ -203,7 +194,7 @@ protected:
     using ApiCallFixture::text;
 
     std::unique_ptr<ScriptCoreTagHost> host;
-    std::unique_ptr<ClipMessageDebugger> debugger;
+    std::optional<MessageTexts> messageTexts;
     const ClipScriptBlock block;
     const razuvez::CompiledAbcRecord* recordList = nullptr;
     std::vector<uint8_t> bytes;
