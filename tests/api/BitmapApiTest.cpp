@@ -29,7 +29,7 @@
 #include "player/render/surface/PlatformBitmap.h"
 #include "player/swf/ScriptCoreTagHost.h"
 #include "player/swf/ScriptPlayer.h"
-#include "tests/api/ApiCallFixture.h"
+#include "tests/api/BlockMovieFixture.h"
 #include "tests/player/core/DeclaredBlock.h"
 #include "tests/player/display/NodeLookup.h"
 #include "tests/vm/core/StringConsole.h"
@@ -109,62 +109,16 @@ public:
     Surface surface;
 };
 
-class BitmapApiTest : public ApiCallFixture {
+class BitmapApiTest : public BlockMovieFixture {
 protected:
+    const test::DeclaredBlock& movieBlock() const override { return block; }
+
     void SetUp() override
     {
-        ApiCallFixture::SetUp();
+        BlockMovieFixture::SetUp();
         photoSizes.clear();
         frameClassAtom = razuvez::undefinedAtom;
-        recordList = &block.record;
-        razuvez::kCompiledAbcRecords = {&recordList, 1};
-        host = std::make_unique<ScriptCoreTagHost>(player);
     }
-
-    void TearDown() override
-    {
-        if (list && list->rootNode())
-            list->rootNode()->releaseRenderData();
-        player->setMainDisplayList(nullptr);
-        razuvez::kCompiledAbcRecords = {};
-        host.reset();
-        ApiCallFixture::TearDown();
-    }
-
-    // The movie of the block and `tags` at its second frame, shown on a
-    // list of its own; the frame's queued actions not yet run.
-    void loadMovie(const std::string& definitions, const std::string& secondFrame = "")
-    {
-        const std::vector<uint8_t> bytes = swfbuild::MovieWriter::write(
-            swfbuild::MovieDescription::build("t.swfd",
-                                              "movie version 10\n" + definitions + "abc data "
-                                                  + swfbuild::hexOperand(block.stub()) + "\nframe\n" + secondFrame
-                                                  + "frame\n",
-                                              ".")
-                .movie);
-        movie = hold(new (gc, ScriptPlayer::kAllocFlags) ScriptPlayer(player));
-        movie->setTagHost(host.get());
-        host->setRootMovie(movie);
-        movie->receiveBytes(bytes.data(), static_cast<int32_t>(bytes.size()), true);
-        movie->setRunsScript3(true);
-        list = hold(DisplayList::create(player));
-        movie->setDisplayList(list);
-        const RaisedError error = raised([&] { movie->seekToFrame(1, false); });
-        ASSERT_FALSE(error.raised) << error.text;
-    }
-
-    // The queued actions of the frame; what they report goes to the console.
-    std::string runQueuedActions()
-    {
-        std::string console;
-        core->setConsoleStream(new (gc) razuvez::StringConsole(&console));
-        const RaisedError error = raised([&] { player->queuedActions().executeQueuedActions(); });
-        core->setConsoleStream(nullptr);
-        EXPECT_FALSE(error.raised) << error.text;
-        return console;
-    }
-
-    MovieScriptEnv* env() { return core->movieScriptEnv(&movie->scriptSide()); }
 
     // An object of the class made by the movie's code with the arguments.
     std::string make(razuvez::VmObject* classObject, std::initializer_list<Atom> arguments, Atom& made)
@@ -271,11 +225,7 @@ protected:
                + std::to_string(r.ymax);
     }
 
-    std::unique_ptr<ScriptCoreTagHost> host;
     const BitmapTestBlock block{abcasm::DeclAssembler::assemble({abcasm::DeclParser::parse("movie.decl", kBitmapTestClasses)})};
-    const razuvez::CompiledAbcRecord* recordList = nullptr;
-    ScriptPlayer* movie = nullptr;
-    DisplayList* list = nullptr;
     BitmapTestView view;
     RasterContext context;
 };

@@ -24,7 +24,7 @@
 #include "player/render/raster/RasterContext.h"
 #include "player/swf/ScriptCoreTagHost.h"
 #include "player/swf/ScriptPlayer.h"
-#include "tests/api/ApiCallFixture.h"
+#include "tests/api/BlockMovieFixture.h"
 #include "tests/player/core/DeclaredBlock.h"
 #include "tests/player/display/NodeLookup.h"
 #include "tests/vm/core/StringConsole.h"
@@ -61,58 +61,9 @@ constexpr int32_t kPaintFactor = 4;
 constexpr uint32_t kOpaqueRed = 0xffff0000;
 constexpr uint32_t kOpaqueWhite = 0xffffffff;
 
-class ShapeApiTest : public ApiCallFixture {
+class ShapeApiTest : public BlockMovieFixture {
 protected:
-    void SetUp() override
-    {
-        ApiCallFixture::SetUp();
-        recordList = &block.record;
-        razuvez::kCompiledAbcRecords = {&recordList, 1};
-        host = std::make_unique<ScriptCoreTagHost>(player);
-    }
-
-    void TearDown() override
-    {
-        if (list && list->rootNode())
-            list->rootNode()->releaseRenderData();
-        player->setMainDisplayList(nullptr);
-        razuvez::kCompiledAbcRecords = {};
-        host.reset();
-        ApiCallFixture::TearDown();
-    }
-
-    // The movie of the block and `tags` at its second frame, shown on a
-    // list of its own; the frame's queued actions not yet run.
-    void loadMovie(const std::string& tags)
-    {
-        const std::vector<uint8_t> bytes = swfbuild::MovieWriter::write(
-            swfbuild::MovieDescription::build(
-                "t.swfd", "movie version 10\n" + tags + "abc data " + swfbuild::hexOperand(block.stub()) + "\nframe\n",
-                ".")
-                .movie);
-        movie = hold(new (gc, ScriptPlayer::kAllocFlags) ScriptPlayer(player));
-        movie->setTagHost(host.get());
-        host->setRootMovie(movie);
-        movie->receiveBytes(bytes.data(), static_cast<int32_t>(bytes.size()), true);
-        movie->setRunsScript3(true);
-        list = hold(DisplayList::create(player));
-        movie->setDisplayList(list);
-        const RaisedError error = raised([&] { movie->seekToFrame(1, false); });
-        ASSERT_FALSE(error.raised) << error.text;
-    }
-
-    // The queued actions of the frame; what they report goes to the console.
-    std::string runQueuedActions()
-    {
-        std::string console;
-        core->setConsoleStream(new (gc) razuvez::StringConsole(&console));
-        const RaisedError error = raised([&] { player->queuedActions().executeQueuedActions(); });
-        core->setConsoleStream(nullptr);
-        EXPECT_FALSE(error.raised) << error.text;
-        return console;
-    }
-
-    MovieScriptEnv* env() { return core->movieScriptEnv(&movie->scriptSide()); }
+    const test::DeclaredBlock& movieBlock() const override { return block; }
 
     // A Shape made by the movie's code.
     std::string makeShape(Atom& made)
@@ -176,11 +127,7 @@ protected:
     static SObject* nodeOf(Atom shape) { return static_cast<ShapeObject*>(razuvez::atomObject(shape))->displayNode(); }
     Atom atomOf(const SObject* node) { return static_cast<razuvez::VmObject*>(node->getScriptObject())->toAtom(); }
 
-    std::unique_ptr<ScriptCoreTagHost> host;
     const test::DeclaredBlock block{kShapeTestClasses, &shapeTestClassesScript};
-    const razuvez::CompiledAbcRecord* recordList = nullptr;
-    ScriptPlayer* movie = nullptr;
-    DisplayList* list = nullptr;
     RasterContext context;
 };
 

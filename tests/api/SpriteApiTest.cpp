@@ -20,7 +20,7 @@
 #include "player/swf/ScriptCoreTagHost.h"
 #include "player/swf/ScriptPlayer.h"
 #include "player/swf/ScriptThread.h"
-#include "tests/api/ApiCallFixture.h"
+#include "tests/api/BlockMovieFixture.h"
 #include "tests/player/core/DeclaredBlock.h"
 #include "tests/player/display/NodeLookup.h"
 #include "tools/swf/MovieDescription.h"
@@ -86,55 +86,15 @@ struct SpriteTestBlock : test::DeclaredBlock {
 constexpr const char* kSquare = "shape 1\n  fill solid #ff0000\n  move 0 0\n  fill0 1\n  to 20px 0\n  to 20px 20px\n"
                                 "  to 0 20px\n  to 0 0\nend\n";
 
-class SpriteApiTest : public ApiCallFixture {
+class SpriteApiTest : public BlockMovieFixture {
 protected:
+    const test::DeclaredBlock& movieBlock() const override { return block; }
+
     void SetUp() override
     {
-        ApiCallFixture::SetUp();
+        BlockMovieFixture::SetUp();
         innerSeenByConstructor = razuvez::undefinedAtom;
-        recordList = &block.record;
-        razuvez::kCompiledAbcRecords = {&recordList, 1};
-        host = std::make_unique<ScriptCoreTagHost>(player);
     }
-
-    void TearDown() override
-    {
-        razuvez::kCompiledAbcRecords = {};
-        host.reset();
-        ApiCallFixture::TearDown();
-    }
-
-    // The movie of the block and `tags` at its second frame, on a list of
-    // its own; the frame's queued actions not yet run.
-    void loadMovie(const std::string& tags)
-    {
-        const std::vector<uint8_t> bytes = swfbuild::MovieWriter::write(
-            swfbuild::MovieDescription::build(
-                "t.swfd", "movie version 10\n" + tags + "abc data " + swfbuild::hexOperand(block.stub()) + "\nframe\n",
-                ".")
-                .movie);
-        movie = hold(new (gc, ScriptPlayer::kAllocFlags) ScriptPlayer(player));
-        movie->setTagHost(host.get());
-        host->setRootMovie(movie);
-        movie->receiveBytes(bytes.data(), static_cast<int32_t>(bytes.size()), true);
-        movie->setRunsScript3(true);
-        movie->setDisplayList(hold(DisplayList::create(player)));
-        const RaisedError error = raised([&] { movie->seekToFrame(1, false); });
-        ASSERT_FALSE(error.raised) << error.text;
-    }
-
-    // The queued actions of the frame; what they report goes to the console.
-    std::string runQueuedActions()
-    {
-        std::string console;
-        core->setConsoleStream(new (gc) razuvez::StringConsole(&console));
-        const RaisedError error = raised([&] { player->queuedActions().executeQueuedActions(); });
-        core->setConsoleStream(nullptr);
-        EXPECT_FALSE(error.raised) << error.text;
-        return console;
-    }
-
-    MovieScriptEnv* env() { return core->movieScriptEnv(&movie->scriptSide()); }
 
     // Script of the movie makes an object of the class bound to the
     // character, or a plain Sprite for id 0.
@@ -170,10 +130,7 @@ protected:
     Atom atomOf(const SObject* node) { return static_cast<razuvez::VmObject*>(node->getScriptObject())->toAtom(); }
     static SpriteObject* spriteOf(Atom value) { return static_cast<SpriteObject*>(razuvez::atomObject(value)); }
 
-    std::unique_ptr<ScriptCoreTagHost> host;
     const SpriteTestBlock block;
-    const razuvez::CompiledAbcRecord* recordList = nullptr;
-    ScriptPlayer* movie = nullptr;
 };
 
 // Placed by the timeline or made with new, a Holder's constructor finds its
