@@ -7,6 +7,7 @@
 
 #include "platform/host/cfnetwork/SocketStreams.h"
 #include "platform/ios/system/CFStreamSocketPair.h"
+#include "tests/Eventually.h"
 #include "tests/platform/ios/system/LoopbackPeer.h"
 #include "tests/platform/ios/system/TlsTestAuthority.h"
 
@@ -108,8 +109,7 @@ int32_t verificationError(TlsTestAuthority& serving, const char* host)
     std::unique_ptr<host::SocketStreamPair> streams = host::SocketStreams::current().createPair(host, server.port());
     EXPECT_TRUE(streams->open());
     EXPECT_TRUE(streams->setNegotiatedTls());
-    while (streams->status() == host::StreamStatus::Opening)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(eventually([&] { return streams->status() != host::StreamStatus::Opening; }));
     EXPECT_EQ(streams->status(), host::StreamStatus::Error);
     return streams->error();
 }
@@ -136,8 +136,7 @@ TEST_F(SecurePairTest, APairAlreadyConnectedCannotTurnSecure)
     LoopbackPeer peer;
     std::unique_ptr<host::SocketStreamPair> streams = host::SocketStreams::current().createPair(peer.host(), peer.port());
     ASSERT_TRUE(streams->open());
-    while (streams->status() == host::StreamStatus::Opening)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(eventually([&] { return streams->status() != host::StreamStatus::Opening; }));
     ASSERT_EQ(streams->status(), host::StreamStatus::Open);
     EXPECT_FALSE(streams->setNegotiatedTls());
 }

@@ -11,6 +11,7 @@
 
 #include "platform/host/thread/MonotonicWait.h"
 #include "platform/ios/system/PlatformCondition.h"
+#include "tests/Eventually.h"
 
 namespace vyr {
 namespace {
@@ -38,12 +39,15 @@ struct ConditionBoard {
         pthread_mutex_unlock(&mutex);
     }
 
-    void awaitWaiters(int count)
+    // False when they did not all arrive within ten seconds.
+    bool awaitWaiters(int count)
     {
         pthread_mutex_lock(&mutex);
-        while (waiting < count)
-            platformCondWait(&arrived, &mutex, kPlatformWaitForever);
+        while (waiting < count && platformCondWait(&arrived, &mutex, 10000)) {
+        }
+        const bool arrivedAll = waiting >= count;
         pthread_mutex_unlock(&mutex);
+        return arrivedAll;
     }
 
     void release(bool all)
@@ -90,12 +94,11 @@ TEST(PlatformConditionTest, SignalWakesOneWaiterAndBroadcastEveryOne)
         std::vector<std::thread> waiters;
         for (int i = 0; i < 3; ++i)
             waiters.emplace_back([&board, &c] { board.waitForRelease(c.timeoutMs); });
-        board.awaitWaiters(3);
+        EXPECT_TRUE(board.awaitWaiters(3));
         board.release(c.broadcast);
         if (!c.broadcast) {
             // The other two are still waiting for a release of their own.
-            while (board.wokenCount() < 1)
-                std::this_thread::yield();
+            EXPECT_TRUE(eventually([&] { return board.wokenCount() >= 1; }));
             EXPECT_EQ(board.wokenCount(), 1);
             board.release(true);
         }

@@ -18,6 +18,7 @@
 #include "platform/ios/system/SocketSelector.h"
 #include "platform/ios/system/UdpSocketWaitNode.h"
 #include "platform/ios/system/WakePipe.h"
+#include "tests/Eventually.h"
 #include "tests/platform/ios/system/LoopbackPeer.h"
 
 namespace vyr {
@@ -233,8 +234,7 @@ TEST(PlatformSocket, ACloseFromAnotherThreadStopsAHangingConnect)
     PlatformSocket hanging;
     bool connected = true;
     std::thread connecting([&] { connected = hanging.connectToHost("127.0.0.1", peer.port(), 0); });
-    while (!hanging.isOpen())
-        std::this_thread::yield();
+    EXPECT_TRUE(eventually([&] { return hanging.isOpen(); }));
     EXPECT_TRUE(hanging.close());
     connecting.join();
     EXPECT_FALSE(connected);

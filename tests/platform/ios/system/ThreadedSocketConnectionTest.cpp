@@ -13,6 +13,7 @@
 #include "platform/ios/system/ThreadedSocketConnection.h"
 #include "player/core/PlayerFixture.h"
 #include "player/core/player/PlayerAsyncTaskList.h"
+#include "tests/Eventually.h"
 #include "tests/platform/ios/system/LoopbackPeer.h"
 
 namespace vyr {
@@ -66,16 +67,16 @@ protected:
 
     static void waitForConnectStep(const ThreadedSocketConnection& connection)
     {
-        while (connection.connectRunning())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(eventually([&] { return !connection.connectRunning(); }));
     }
 
     // Waits until the socket has the bytes to read.
     static void waitForBytes(const ThreadedSocketConnection& connection, int count)
     {
-        int queued = 0;
-        while (ioctl(connection.socket().fd(), FIONREAD, &queued) == 0 && queued < count)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(eventually([&] {
+            int queued = 0;
+            return ioctl(connection.socket().fd(), FIONREAD, &queued) != 0 || queued >= count;
+        }));
     }
 
     JournalConnection& connectedTo(LoopbackPeer& peer)
@@ -235,8 +236,7 @@ TEST_F(HangingConnectTest, DestructionStopsAConnectInProgress)
     auto tasks = std::make_unique<coreplayer::PlayerAsyncTaskList>();
     auto* connection = new JournalConnection(*tasks, player, journal);
     ASSERT_TRUE(connection->connect(peer.host(), peer.port()));
-    while (!connection->socket().isOpen())
-        std::this_thread::yield();
+    ASSERT_TRUE(eventually([&] { return connection->socket().isOpen(); }));
     EXPECT_FALSE(connection->isFinished());
     tasks.reset();
 }

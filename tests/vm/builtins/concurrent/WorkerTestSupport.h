@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/Eventually.h"
 #include "vm/builtins/Aggregate.h"
 #include "vm/builtins/Isolate.h"
 #include "vm/core/Toplevel.h"
@@ -56,19 +57,5 @@ public:
 
     CallbackIsolate::Body body;
 };
-
-// Polls until the condition holds, for at most ten seconds: a thread that
-// never gets there fails the test instead of hanging it.
-template <typename Condition>
-bool eventually(Condition condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 } // namespace razuvez
