@@ -26,8 +26,6 @@
 namespace coreplayer::api {
 namespace {
 
-using razuvez::eventually;
-
 using swfbuild::hexOperand;
 
 class BackgroundWorkerTest : public ApiCallFixture {

@@ -17,8 +17,6 @@
 namespace coreplayer::api {
 namespace {
 
-using razuvez::eventually;
-
 class MessageChannelApiTest : public ApiCallFixture {
 protected:
     razuvez::Atom classAtom(uint32_t id) { return toplevel->apiClass(id)->toAtom(); }

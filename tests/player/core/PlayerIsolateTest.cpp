@@ -25,8 +25,6 @@ int32_t primordialState(PlayerVmCore* core)
     return isolate->aggregate()->isolateState(isolate);
 }
 
-using razuvez::eventually;
-
 TEST_F(PlayerIsolateTest, TheMainPlayersCoreRunsThePrimordialWorker)
 {
     razuvez::Isolate* isolate = core->isolate();
