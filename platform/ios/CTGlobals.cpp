@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "platform/host/thread/TSafeThread.h"
-#include "platform/ios/CTPlayer.h"
+#include "platform/ios/player/CTPlayer.h"
 #include "platform/ios/LogFiles.h"
 #include "player/core/player/BackgroundWorkerPool.h"
 #include "player/core/player/PlayerEntryGuard.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/ios/CTPlayer.h"
+#include "platform/ios/player/CTPlayer.h"
 #include "platform/ios/CTStageView.h"
 #include "platform/ios/FramePng.h"
 #include "player/core/player/PlayerEntryGuard.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "platform/host/runloop/RunLoop.h"
-#include "platform/ios/CTPlayer.h"
+#include "platform/ios/player/CTPlayer.h"
 #include "player/core/util/PlatformTimer.h"
 #include "player/core/util/TextEncodings.h"
 

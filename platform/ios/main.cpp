@@ -20,7 +20,7 @@
 #include "platform/host/runloop/VirtualClock.h"
 #include "platform/host/runloop/VirtualRunLoop.h"
 #include "platform/ios/CTGlobals.h"
-#include "platform/ios/CTPlayer.h"
+#include "platform/ios/player/CTPlayer.h"
 #include "platform/ios/DemoProgram.h"
 #include "platform/ios/MovieStage.h"
 #include "platform/ios/ScriptedDemo.h"

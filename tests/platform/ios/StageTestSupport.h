@@ -13,7 +13,7 @@
 #include "platform/host/runloop/VirtualRunLoop.h"
 #include "platform/host/view/HeadlessView.h"
 #include "platform/ios/CTGlobals.h"
-#include "platform/ios/CTPlayer.h"
+#include "platform/ios/player/CTPlayer.h"
 #include "platform/ios/MovieStage.h"
 #include "platform/ios/ShellLoop.h"
 #include "player/swf/TagDispatchHost.h"

@@ -1,29 +1,16 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
+#include <cstdint>
 #include <functional>
-#include <fstream>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "LogFilesTestSupport.h"
-#include "platform/host/alert/AlertSink.h"
-#include "platform/host/browser/BrowserOpener.h"
-#include "platform/host/bundle/Bundle.h"
-#include "platform/host/runloop/VirtualRunLoop.h"
-#include "platform/ios/CTGlobals.h"
-#include "platform/ios/CTPlayer.h"
-#include "platform/ios/ShellLoop.h"
+#include "platform/ios/LogFilesTestSupport.h"
+#include "platform/ios/player/CTPlayerFixture.h"
 #include "player/core/player/AsyncTaskClient.h"
 #include "player/core/player/NetworkASyncMessageImpl.h"
 #include "player/core/player/PlayerAsyncTask.h"
 #include "player/core/player/SettingsFiles.h"
-#include "vm/gc/GCThreadScope.h"
-#include "vm/gc/OwnedGCFixture.h"
 
 namespace vyr {
 namespace {
@@ -51,64 +38,6 @@ public:
     bool ownsPlatformObject(uint64_t) const override { return false; }
 
     int deliveries = 0;
-};
-
-// The shell's player on a virtual clock and run loop, with recording
-// alert, log and browser stand-ins and a bundle in a temporary folder.
-class CTPlayerTest : public TVgc::OwnedGCFixture {
-protected:
-    void SetUp() override
-    {
-        OwnedGCFixture::SetUp();
-        clock.install();
-        host::RunLoop::installMain(&loop);
-        host::AlertSink::install(&sink);
-        host::BrowserOpener::install(&opener);
-        folder = std::filesystem::temp_directory_path()
-                 / (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-"
-                    + std::to_string(getpid()));
-        std::filesystem::create_directories(folder / "META-INF");
-        write("META-INF/application.xml",
-              "<application><initialWindow><renderMode>gpu</renderMode></initialWindow></application>");
-        write("Info.plist", "<plist><dict><key>UIBackgroundModes</key><array><string>location</string></array>"
-                            "</dict></plist>");
-        bundle.emplace(folder.string());
-        host::Bundle::install(&*bundle);
-        scope.emplace(gc);
-        globals = new CTGlobals();
-        player = static_cast<CTPlayer*>(globals->createPlatformPlayer(gc));
-    }
-
-    void TearDown() override
-    {
-        delete player;
-        delete globals;
-        scope.reset();
-        host::Bundle::install(nullptr);
-        bundle.reset();
-        std::filesystem::remove_all(folder);
-        host::BrowserOpener::install(nullptr);
-        host::AlertSink::install(nullptr);
-        host::RunLoop::installMain(nullptr);
-        clock.uninstall();
-        OwnedGCFixture::TearDown();
-    }
-
-    void write(const char* name, const char* text)
-    {
-        std::ofstream out(folder / name);
-        out << text;
-    }
-
-    host::VirtualClock clock{5000};
-    host::VirtualRunLoop loop{clock};
-    host::AlertSink sink;
-    host::BrowserOpener opener;
-    std::filesystem::path folder;
-    std::optional<host::Bundle> bundle;
-    std::optional<TVgc::GCThreadScope> scope;
-    CTGlobals* globals = nullptr;
-    CTPlayer* player = nullptr;
 };
 
 TEST_F(CTPlayerTest, PostedMessagesArriveThroughOneRunLoopWakeUp)
@@ -308,105 +237,6 @@ TEST_F(CTPlayerTest, OnlyTheQuitCommandMarksTheHostsQuitRequest)
         EXPECT_EQ(fresh->quitRequested(), c.quits) << (c.command ? c.command : "null");
         delete fresh;
     }
-}
-
-TEST_F(CTPlayerTest, HeadlessLoopRunsTheTicksAskedFor)
-{
-    player->setMovieFrameInterval(1000.0 / 30);
-    player->setMovieRunning(true);
-    player->startMovie();
-    ShellOptions options;
-    options.headless = true;
-    options.frames = 120;
-    ShellLoop shell(*player, loop);
-    EXPECT_EQ(shell.run(options), ShellLoop::Stop::Frames);
-    EXPECT_EQ(shell.ticks(), 120u);
-    EXPECT_EQ(player->frameClock().advanceCount(), 60) << "two seconds of a 30 fps movie";
-    player->stopMovieTimer();
-}
-
-TEST_F(CTPlayerTest, LoopEndsWithThePlayersQuitOrTheTimeLimit)
-{
-    player->setMovieFrameInterval(1000.0 / 30);
-    player->setMovieRunning(true);
-    player->startMovie();
-    ShellOptions options;
-    options.seconds = 2;
-    ShellLoop shell(*player, loop);
-    const int32_t start = player->getTimer();
-    EXPECT_EQ(shell.run(options), ShellLoop::Stop::Time);
-    EXPECT_EQ(player->getTimer() - start, 2000);
-    player->setAborting(true);
-    EXPECT_EQ(shell.run(options), ShellLoop::Stop::Quit) << "the next tick sends the quit";
-    EXPECT_EQ(shell.ticks(), 1u);
-    player->stopMovieTimer();
-}
-
-TEST(ShellOptionsTest, CommandLineChoosesTheLoopsLimitsAndTheContent)
-{
-    struct Case {
-        std::vector<const char*> args;
-        bool headless;
-        int64_t frames;
-        int64_t seconds;
-        const char* content;
-        const char* error;
-        const char* bundle = "";
-    };
-    const Case cases[] = {
-        {{}, false, -1, -1, "", ""},
-        {{"--bundle", "/apps/Game.app", "main.swf"}, false, -1, -1, "main.swf", "", "/apps/Game.app"},
-        {{"--bundle"}, false, -1, -1, "", "--bundle needs a folder"},
-        {{"--bundle", ""}, false, -1, -1, "", "--bundle needs a folder"},
-        {{"--headless", "--frames", "600"}, true, 600, -1, "", ""},
-        {{"--seconds", "5", "game/main.swf"}, false, -1, 5, "game/main.swf", ""},
-        {{"--headless", "--seconds", "3"}, true, -1, 3, "", ""},
-        {{"--headless"}, true, -1, -1, "", "--headless needs --frames or --seconds"},
-        {{"--frames", "10"}, false, 10, -1, "", "--frames runs only --headless"},
-        {{"--headless", "--frames", "-1"}, true, -1, -1, "", "--frames needs a whole number"},
-        {{"--headless", "--frames"}, true, -1, -1, "", "--frames needs a whole number"},
-        {{"--seconds", "2x"}, false, -1, -1, "", "--seconds needs a whole number"},
-        {{"--fast"}, false, -1, -1, "", "unknown option --fast"},
-        {{"a.swf", "b.swf"}, false, -1, -1, "a.swf", "more than one content path"},
-        {{"caf\xc3\xa9.swf"}, false, -1, -1, "caf\xc3\xa9.swf", ""},
-        {{"caf\xc0\xa9.swf"}, false, -1, -1, "", "the content path is not UTF-8"},
-    };
-    for (const Case& c : cases) {
-        std::vector<const char*> argv = {"vyr"};
-        argv.insert(argv.end(), c.args.begin(), c.args.end());
-        const ShellOptions options = parseShellOptions(static_cast<int>(argv.size()), argv.data());
-        const std::string line = c.args.empty() ? "(none)" : c.args[0];
-        EXPECT_EQ(options.error, c.error) << line;
-        if (!options.error.empty())
-            continue;
-        EXPECT_EQ(options.headless, c.headless) << line;
-        EXPECT_EQ(options.frames, c.frames) << line;
-        EXPECT_EQ(options.seconds, c.seconds) << line;
-        EXPECT_EQ(options.contentPath, c.content) << line;
-        EXPECT_EQ(options.bundleFolder, c.bundle) << line;
-    }
-    EXPECT_EQ(contentUrl(ShellOptions{}), u"app:/main.swf");
-    ShellOptions given;
-    given.contentPath = "game/main.swf";
-    EXPECT_EQ(contentUrl(given), u"app:/game/main.swf");
-    given.contentPath = "caf\xc3\xa9.swf";
-    EXPECT_EQ(contentUrl(given), u"app:/caf\u00e9.swf");
-}
-
-TEST(ShellOptionsTest, ABundleThatIsNoFolderStopsTheProgram)
-{
-    const std::string missing =
-        (std::filesystem::temp_directory_path() / ("no-bundle-" + std::to_string(getpid()))).string();
-    const std::string log = missing + ".log";
-    const std::string command = std::string(VYR_PROGRAM) + " --bundle " + missing + " --headless --frames 1 >" + log + " 2>&1";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status)) << command;
-    EXPECT_EQ(WEXITSTATUS(status), 2);
-    std::ifstream in(log);
-    std::string firstLine;
-    std::getline(in, firstLine);
-    EXPECT_EQ(firstLine, "vyr: the bundle " + missing + " is not a folder");
-    std::filesystem::remove(log);
 }
 
 TEST_F(CTPlayerTest, ADebuggerIsNotWaitedForOnAnAddressOtherThanTheLoopback)

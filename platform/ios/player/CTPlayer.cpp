@@ -1,4 +1,4 @@
-#include "platform/ios/CTPlayer.h"
+#include "platform/ios/player/CTPlayer.h"
 
 #include <strings.h>
 

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "platform/host/alert/AlertSink.h"
+#include "platform/host/browser/BrowserOpener.h"
+#include "platform/host/bundle/Bundle.h"
+#include "platform/host/runloop/VirtualRunLoop.h"
+#include "platform/ios/CTGlobals.h"
+#include "platform/ios/player/CTPlayer.h"
+#include "vm/gc/GCThreadScope.h"
+#include "vm/gc/OwnedGCFixture.h"
+
+namespace vyr {
+
+// The shell's player on a virtual clock and run loop, with recording
+// alert, log and browser stand-ins and a bundle in a temporary folder.
+class CTPlayerTest : public TVgc::OwnedGCFixture {
+protected:
+    void SetUp() override
+    {
+        OwnedGCFixture::SetUp();
+        clock.install();
+        host::RunLoop::installMain(&loop);
+        host::AlertSink::install(&sink);
+        host::BrowserOpener::install(&opener);
+        folder = std::filesystem::temp_directory_path()
+                 / (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-"
+                    + std::to_string(getpid()));
+        std::filesystem::create_directories(folder / "META-INF");
+        write("META-INF/application.xml",
+              "<application><initialWindow><renderMode>gpu</renderMode></initialWindow></application>");
+        write("Info.plist", "<plist><dict><key>UIBackgroundModes</key><array><string>location</string></array>"
+                            "</dict></plist>");
+        bundle.emplace(folder.string());
+        host::Bundle::install(&*bundle);
+        scope.emplace(gc);
+        globals = new CTGlobals();
+        player = static_cast<CTPlayer*>(globals->createPlatformPlayer(gc));
+    }
+
+    void TearDown() override
+    {
+        delete player;
+        delete globals;
+        scope.reset();
+        host::Bundle::install(nullptr);
+        bundle.reset();
+        std::filesystem::remove_all(folder);
+        host::BrowserOpener::install(nullptr);
+        host::AlertSink::install(nullptr);
+        host::RunLoop::installMain(nullptr);
+        clock.uninstall();
+        OwnedGCFixture::TearDown();
+    }
+
+    void write(const char* name, const char* text)
+    {
+        std::ofstream out(folder / name);
+        out << text;
+    }
+
+    host::VirtualClock clock{5000};
+    host::VirtualRunLoop loop{clock};
+    host::AlertSink sink;
+    host::BrowserOpener opener;
+    std::filesystem::path folder;
+    std::optional<host::Bundle> bundle;
+    std::optional<TVgc::GCThreadScope> scope;
+    CTGlobals* globals = nullptr;
+    CTPlayer* player = nullptr;
+};
+
+} // namespace vyr
