@@ -1,35 +1,43 @@
 #pragma once
 
-// The response headers of a load: names looked up without case. The URL
-// stream builds the copy a movie keeps.
+// A block of HTTP header lines as one text: request headers a script or a
+// stream hands over, response heads a stream carries to its consumer. Lines
+// end in CR, LF or CR LF; a held text always ends with a line break.
 
 #include <string>
-#include <utility>
 #include <vector>
-
-#include "player/core/util/CStrings.h"
 
 namespace coreplayer {
 
 class HttpHeaders {
 public:
-    void add(std::string name, std::string value) { m_headers.emplace_back(std::move(name), std::move(value)); }
-    bool hasHeaders() const { return !m_headers.empty(); }
+    // How the constructor reads its text.
+    enum Form {
+        kHeaderLines = 0,
+        kContentType = 1,   // the text is a Content-Type value
+        kAfterFirstLine = 2 // a status line or a content type, then header lines
+    };
 
-    // The first header of that name.
-    bool get(const char* name, std::string& out) const
-    {
-        for (const auto& header : m_headers) {
-            if (equalsNoCase(header.first.c_str(), name)) {
-                out = header.second;
-                return true;
-            }
-        }
-        return false;
-    }
+    HttpHeaders() = default;
+    HttpHeaders(const char* text, int form);
+    HttpHeaders(const HttpHeaders&) = default;
+    HttpHeaders& operator=(const HttpHeaders&) = default;
+    virtual ~HttpHeaders() = default;
+
+    bool hasHeaders() const { return !m_text.empty(); }
+    const std::string& text() const { return m_text; }
+
+    // The text before each line's ':'. False (and nothing in names) when the
+    // last line has no ':' or no text is held.
+    bool headerNames(std::vector<std::string>& names) const;
+    // Every value of that header, joined with ", ".
+    bool value(const char* name, std::string& out) const;
+    // Whether the block needs no policy file: only Accept, Accept-Language,
+    // Content-Language and a form, multipart or plain-text Content-Type.
+    bool isSimpleRequest(bool& isMultipart) const;
 
 private:
-    std::vector<std::pair<std::string, std::string>> m_headers;
+    std::string m_text;
 };
 
 } // namespace coreplayer

@@ -150,7 +150,7 @@ void ScriptPlayer::examineSniffBuffer()
 bool ScriptPlayer::isAttachment() const
 {
     std::string disposition;
-    if (!m_responseHeaders || !m_responseHeaders->get("Content-Disposition", disposition))
+    if (!m_responseHeaders || !m_responseHeaders->value("Content-Disposition", disposition))
         return false;
     return findSubstringNoCase(disposition.c_str(), "attachment") != nullptr;
 }

@@ -181,7 +181,7 @@ bool ScriptPlayer::sniffCwsText(const uint8_t* input, int32_t n)
         return false;
     if (!m_cwsHeaderChecked) {
         std::string type;
-        if (m_responseHeaders && m_responseHeaders->get("Content-Type", type) && startsWithNoCase(type.c_str(), kMovieContentType)) {
+        if (m_responseHeaders && m_responseHeaders->value("Content-Type", type) && startsWithNoCase(type.c_str(), kMovieContentType)) {
             m_cwsSniffPending = false;
             return false;
         }

@@ -156,9 +156,7 @@ TEST_F(MovieAttachmentTest, AttachmentsAreRefusedThroughTheLoaderOrAsAWarning)
         ScriptPlayer* movie = newMovie();
         movie->setLoaderLink(&link);
         movie->setUrl("http://example.org/a.swf");
-        auto* headers = new HttpHeaders;
-        headers->add("content-disposition", "Attachment; filename=a.swf");
-        movie->setResponseHeaders(headers);
+        movie->setResponseHeaders(new HttpHeaders("content-disposition: Attachment; filename=a.swf", HttpHeaders::kHeaderLines));
         feedChunks(*movie, file, ChunkPlan{4096, 0});
         EXPECT_EQ(movie->loadError(), ScriptPlayer::kAttachmentRefused);
         EXPECT_TRUE(movie->deliveryStopped());

@@ -138,9 +138,7 @@ TEST_F(PayloadSniffTest, TextServedAsAnythingButAMovieIsNeverRun)
         SCOPED_TRACE(c.contentType);
         player->setAborting(false);
         ScriptPlayer* movie = newMovie();
-        auto* headers = new HttpHeaders;
-        headers->add("Content-Type", c.contentType);
-        movie->setResponseHeaders(headers);
+        movie->setResponseHeaders(new HttpHeaders(c.contentType, HttpHeaders::kContentType));
         feedChunks(*movie, c.bytes, ChunkPlan{1000, 0});
         EXPECT_EQ(player->aborting(), c.aborts);
     }
