@@ -63,7 +63,7 @@ function(vyr_test_suite name)
   target_precompile_headers(${name} REUSE_FROM vyr_test_pch)
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VYR_TEST_UNITY_BATCH})
   vyr_add_suite_tests(${name} "" ""
-    "ASAN_OPTIONS=allocator_may_return_null=1;UBSAN_OPTIONS=print_stacktrace=1")
+    "ASAN_OPTIONS=allocator_may_return_null=1;UBSAN_OPTIONS=print_stacktrace=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan-suppressions.txt")
 endfunction()
 
 # vyr_gc_stress_run(<name>)
@@ -74,5 +74,5 @@ endfunction()
 # any mode on demand.
 function(vyr_gc_stress_run name)
   vyr_add_suite_tests(${name} "gc-stress/" gc-stress
-    "VYR_GC_STRESS=incremental;ASAN_OPTIONS=allocator_may_return_null=1;UBSAN_OPTIONS=print_stacktrace=1")
+    "VYR_GC_STRESS=incremental;ASAN_OPTIONS=allocator_may_return_null=1;UBSAN_OPTIONS=print_stacktrace=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan-suppressions.txt")
 endfunction()

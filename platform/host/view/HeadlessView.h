@@ -7,6 +7,16 @@
 
 namespace host {
 
+// A window of the display server that a view's frames can be drawn into
+// straight, without a copy through the view's memory: an X11 connection
+// (a Display) and one of its windows. Empty for a view without one.
+struct NativeWindow {
+    void* display = nullptr;
+    unsigned long window = 0;
+
+    explicit operator bool() const { return display && window; }
+};
+
 // The window the stage view draws into, without a screen: a premultiplied
 // ARGB memory surface (one 32-bit word per pixel, rows top-down) that is
 // locked for drawing, the window's critical section held from a frame's
@@ -65,6 +75,7 @@ public:
     virtual void refreshOverlay();
     // The rectangle of the surface is shown.
     virtual void present(const Rect& rect);
+    virtual NativeWindow nativeWindow() const { return {}; }
 
     std::vector<int32_t> factorNotices() const;
     int32_t redrawRequests() const;
