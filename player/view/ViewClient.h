@@ -56,6 +56,9 @@ public:
     virtual bool raiseSoftKeyboard() { return false; }
     virtual bool lowerSoftKeyboard() { return false; }
     virtual void setSoftKeyboardType(int32_t type) {}
+    // Entries of three 16-bit units, the character first; when masksPasswords
+    // answers true, password fields draw the first count of them after this.
+    virtual void maskPasswordChars(uint16_t* entries, int32_t count) {}
     virtual bool masksPasswords() { return false; }
 
     virtual bool isFullScreen() = 0;

@@ -1,0 +1,99 @@
+#pragma once
+
+// The collector object behind a script window: a display list holds it, and
+// it holds the View that shows the display list. A platform derives its
+// window from it; the bodies here are what a window answers when its
+// platform has nothing more to say.
+
+#include <cstdint>
+
+#include "player/geom/SRect.h"
+#include "vm/gc/GCFinalizedObject.h"
+
+namespace coreplayer {
+
+class CorePlayer;
+class View;
+
+// The options a window is opened with: the codes of its type (0 normal,
+// 1 utility, 2 lightweight), its system chrome (0 standard, 1 none, 2
+// alternate) and its render mode (0 auto, 1 cpu, 2 gpu, 3 direct).
+struct WindowOptions {
+    int32_t type = 0;
+    int32_t systemChrome = 0;
+    int32_t renderMode = 0;
+    bool transparent = false;
+    bool minimizable = true;
+    bool maximizable = true;
+    bool resizable = true;
+};
+
+// The script side of a window, which hears of its closing.
+class WindowScriptObject {
+public:
+    virtual ~WindowScriptObject() = default;
+    // "closing", neither bubbling nor cancelable.
+    virtual void dispatchSimpleEvent(const char* type) = 0;
+    // The cancelable "closing"; true when script prevented it.
+    virtual bool dispatchClosing() = 0;
+    // "close".
+    virtual void dispatchClose() = 0;
+};
+
+class Window : public TVgc::GCFinalizedObject {
+public:
+    // Told with the window once it closed.
+    using CloseCallback = void (*)(Window* window);
+
+    // The view is the player's and outlives the window.
+    Window(CorePlayer* player, View* view, CloseCallback onClose);
+    ~Window() override;
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    CorePlayer* player() const { return m_player; }
+    View* view() const { return m_view; }
+    CloseCallback closeCallback() const { return m_closeCallback; }
+    // Null until script makes a window object for it; not owned.
+    WindowScriptObject* scriptObject() const { return m_scriptObject; }
+    void setScriptObject(WindowScriptObject* object) { m_scriptObject = object; }
+    const WindowOptions& options() const { return m_options; }
+
+    virtual void requestClose() {}
+    virtual void activate() {}
+    virtual bool isActive() { return false; }
+    virtual void orderToFront() {}
+    // Closed, or a close was asked for.
+    virtual bool isClosing() { return false; }
+    virtual void setSize(int32_t width, int32_t height) {}
+    // In points: x from xmin to xmax, y from ymin to ymax.
+    virtual SRECT bounds() { return SRECT{0, 0, 0, 0}; }
+    virtual void setBounds(const SRECT& bounds) {}
+    // Each moves one edge through the bounds; moving keeps the size.
+    void setX(int32_t x);
+    void setY(int32_t y);
+    void setWidth(int32_t width);
+    void setHeight(int32_t height);
+    virtual void open(const WindowOptions& options) { m_options = options; }
+    virtual void setVisible(bool visible) { m_visible = visible; }
+    bool visible() const { return m_visible; }
+    virtual void setSuppressVisibility() {}
+    // Whether script lets the window close: true without a script object.
+    virtual bool mayClose();
+    virtual void closeNow() {}
+    virtual void show() { setVisible(true); }
+    virtual void hide() { setVisible(false); }
+
+protected:
+    void storeOptions(const WindowOptions& options) { m_options = options; }
+
+private:
+    CorePlayer* m_player;
+    View* m_view;
+    WindowScriptObject* m_scriptObject = nullptr;
+    CloseCallback m_closeCallback;
+    WindowOptions m_options;
+    bool m_visible = false;
+};
+
+} // namespace coreplayer
