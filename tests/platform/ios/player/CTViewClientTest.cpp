@@ -1,0 +1,170 @@
+#include "platform/ios/player/CTViewClient.h"
+
+#include <gmock/gmock.h>
+
+#include "WindowTestSupport.h"
+#include "platform/host/uikit/DeviceProfile.h"
+#include "platform/ios/system/CTAppDescriptor.h"
+#include "player/view/View.h"
+
+namespace vyr {
+namespace {
+
+using ::testing::ElementsAre;
+
+class CTViewClientTest : public windowtest::WindowFixture {
+protected:
+    CTViewClient* install()
+    {
+        auto made = std::make_unique<CTViewClient>(&view, *host, host->stage, host->descriptor());
+        CTViewClient* client = made.get();
+        view.setViewClient(std::move(made));
+        return client;
+    }
+
+    coreplayer::View view{nullptr, nullptr};
+};
+
+TEST_F(CTViewClientTest, OrientationNamesOfTheStageAndOfTheDeviceTurnOppositeWays)
+{
+    struct Case {
+        int32_t value;
+        const char* stage;
+        const char* device;
+    };
+    const Case cases[] = {
+        {0, "unknown", "unknown"},           {1, "default", "default"},
+        {2, "upsideDown", "upsideDown"},     {3, "rotatedRight", "rotatedLeft"},
+        {4, "rotatedLeft", "rotatedRight"},  {5, "default", "default"},
+        {-1, "default", "default"},
+    };
+    CTViewClient* client = install();
+    for (const Case& c : cases) {
+        host->stage.stageOrientation = c.value;
+        host::DeviceProfile device;
+        device.deviceOrientation = static_cast<host::DeviceProfile::Orientation>(c.value);
+        host::DeviceProfile::install(&device);
+        EXPECT_EQ(client->stageOrientationName(), c.stage) << c.value;
+        EXPECT_EQ(client->deviceOrientationName(), c.device) << c.value;
+        host::DeviceProfile::install(nullptr);
+    }
+}
+
+TEST_F(CTViewClientTest, OrientationsSetByName)
+{
+    const std::pair<const char*, int32_t> cases[] = {
+        {"default", 1}, {"rotatedLeft", 4}, {"rotatedRight", 3}, {"upsideDown", 2}, {"unknown", 0}, {"Default", 0},
+    };
+    CTViewClient* client = install();
+    host->stage.orientationsSet.clear();
+    for (const auto& [name, value] : cases)
+        client->setOrientationNamed(name);
+    EXPECT_THAT(host->stage.orientationsSet, ElementsAre(1, 4, 3, 2, 0, 0));
+    EXPECT_THAT(view.supportedOrientations(), ElementsAre("default", "rotatedLeft", "rotatedRight", "upsideDown"));
+}
+
+TEST_F(CTViewClientTest, AnAspectRatioTurnsTheStageUnlessNewerContentAlreadySuitsIt)
+{
+    struct Case {
+        const char* name;
+        int32_t versionLimit;
+        int32_t pending;
+        int32_t aspect;
+        std::vector<int32_t> turnedTo;
+    };
+    const Case cases[] = {
+        {"portrait", 20, 1, 1, {1}},  {"portrait", 21, 1, 1, {}},   {"portrait", 21, 2, 1, {}},
+        {"portrait", 21, 3, 1, {1}},  {"portrait", 38, 4, 1, {1}},  {"landscape", 20, 3, 2, {3}},
+        {"landscape", 21, 3, 2, {}},  {"landscape", 21, 4, 2, {}},  {"landscape", 21, 1, 2, {3}},
+        {"landscape", 21, 2, 2, {3}}, {"any", 20, 3, 3, {}},        {"square", 20, 1, 3, {}},
+    };
+    CTViewClient* client = install();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.name << " " << c.versionLimit << " " << c.pending);
+        host->versionLimit = c.versionLimit;
+        host->stage.pending = c.pending;
+        host->stage.aspectRatios.clear();
+        host->stage.orientationsSet.clear();
+        client->setAspectRatioNamed(c.name);
+        EXPECT_THAT(host->stage.aspectRatios, ElementsAre(c.aspect));
+        EXPECT_EQ(host->stage.orientationsSet, c.turnedTo);
+    }
+}
+
+TEST_F(CTViewClientTest, PasswordMaskingReplacesTheCharacterOfTheFirstEntriesOnly)
+{
+    CTViewClient* client = install();
+    uint16_t entries[] = {u'a', 7, 8, u'b', 9, 10, u'c', 11, 12};
+    EXPECT_TRUE(view.client().masksPasswords());
+    client->maskPasswordChars(entries, 2);
+    const uint16_t expected[] = {0x25CF, 7, 8, 0x25CF, 9, 10, u'c', 11, 12};
+    EXPECT_TRUE(std::equal(std::begin(entries), std::end(entries), std::begin(expected)));
+}
+
+TEST_F(CTViewClientTest, TheContentRectangleIsTheSourceRectangleOnlyInFullScreen)
+{
+    struct Case {
+        bool fullScreen;
+        coreplayer::SRECT source;
+        int32_t width;
+        int32_t height;
+    };
+    // 320.7 and 480.3 points at scale 3, truncated.
+    const int32_t viewWidth = 962;
+    const int32_t viewHeight = 1440;
+    const Case cases[] = {
+        {false, coreplayer::SRECT(), viewWidth, viewHeight},
+        {true, coreplayer::SRECT(), viewWidth, viewHeight},
+        {false, coreplayer::SRECT{10, 650, 20, 500}, viewWidth, viewHeight},
+        {true, coreplayer::SRECT{10, 650, 20, 500}, 640, 480},
+    };
+    host->stage.width = 320.7;
+    host->stage.height = 480.3;
+    install();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.fullScreen << " " << c.source.xmin);
+        host->stage.fullScreen = c.fullScreen;
+        host->fullScreenSource = c.source;
+        coreplayer::SRECT content;
+        view.getWindowContentPixelSize(content);
+        EXPECT_EQ(content.xmin, 0);
+        EXPECT_EQ(content.xmax, c.width);
+        EXPECT_EQ(content.ymin, 0);
+        EXPECT_EQ(content.ymax, c.height);
+    }
+}
+
+TEST_F(CTViewClientTest, FullScreenSwitchesTheStageViewOnlyOnAChangeButKeepsTheInteractiveFlag)
+{
+    CTViewClient* client = install();
+    EXPECT_TRUE(client->interactiveFullScreen());
+    client->setFullScreen(false, false);
+    EXPECT_EQ(host->stage.fullScreenSwitches, 0);
+    EXPECT_FALSE(client->interactiveFullScreen());
+    client->setFullScreen(true, true);
+    client->setFullScreen(true, false);
+    EXPECT_EQ(host->stage.fullScreenSwitches, 1);
+    EXPECT_TRUE(view.isFullScreen());
+    EXPECT_FALSE(client->interactiveFullScreen());
+}
+
+TEST_F(CTViewClientTest, TheSoftKeyboardGoesThroughTheStageViewAndLoweringEndsEditing)
+{
+    install();
+    EXPECT_TRUE(view.raiseSoftKeyboard());
+    EXPECT_TRUE(view.client().isKeyboardActive());
+    EXPECT_FALSE(view.lowerSoftKeyboard());
+    EXPECT_THAT(host->stage.keyboardRequests, ElementsAre(true, false));
+    EXPECT_EQ(host->stage.editingEnds, 1);
+}
+
+TEST_F(CTViewClientTest, OnlyTheFirstPaintIsInitial)
+{
+    CTViewClient* client = install();
+    EXPECT_TRUE(client->needsInitialPaint());
+    EXPECT_FALSE(client->needsInitialPaint());
+    EXPECT_FALSE(client->needsInitialPaint());
+}
+
+} // namespace
+} // namespace vyr
