@@ -1,11 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
+#include <vector>
 
 namespace host {
 
-// The main thread's run loop: repeating timers, and one wake-up that any
-// thread may ask for and that stays pending at most once until it runs.
+// The main thread's run loop: repeating timers, one wake-up that any thread
+// may ask for and that stays pending at most once until it runs, and work
+// that any thread posts to run once at the loop's next turn.
 class RunLoop {
 public:
     using Callback = void (*)(void* context);
@@ -25,6 +28,9 @@ public:
     // Any thread. True when this call made the wake-up pending; false when it
     // already was (or the loop could not be signalled).
     virtual bool wake() = 0;
+    // Any thread: the callback runs once on the loop's thread at its next
+    // turn, after those posted before it and before the wake-up's handler.
+    void post(Callback callback, void* context);
 
     // Runs the pending wake-up and the due timers, waiting at most timeoutMs
     // for one (-1: no limit). False when the wait itself failed.
@@ -36,13 +42,17 @@ public:
     static void installMain(RunLoop* loop);
 
 protected:
-    void runWakeHandler()
-    {
-        if (m_wakeHandler)
-            m_wakeHandler(m_wakeContext);
-    }
+    // The posted work first, then the handler.
+    void runWakeHandler();
 
 private:
+    struct Posted {
+        Callback callback;
+        void* context;
+    };
+
+    std::mutex m_postedLock;
+    std::vector<Posted> m_posted;
     Callback m_wakeHandler = nullptr;
     void* m_wakeContext = nullptr;
 };

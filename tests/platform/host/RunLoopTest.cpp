@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -99,6 +100,62 @@ TEST_F(VirtualRunLoopTest, InstalledClockIsTheProcessClockAndSleeper)
     EXPECT_EQ(clock.nowMs(), 120u);
     clock.uninstall();
     EXPECT_NE(&MachClock::current(), &clock);
+}
+
+void recordPosted(void* context)
+{
+    auto* recorder = static_cast<Recorder*>(context);
+    recorder->events.push_back("posted " + std::to_string(recorder->events.size()));
+}
+
+// Work posted from the work itself waits for the next turn.
+void postAgain(void* context)
+{
+    auto* recorder = static_cast<Recorder*>(context);
+    recorder->events.push_back("reposting");
+    recorder->loop->post(recordPosted, recorder);
+}
+
+TEST_F(VirtualRunLoopTest, PostedWorkRunsOnceInOrderBeforeTheHandlerAndRepostsWaitForTheNextTurn)
+{
+    loop.post(recordPosted, &recorder);
+    loop.post(postAgain, &recorder);
+    EXPECT_FALSE(loop.wake()) << "the posts made the wake-up pending";
+    loop.runOnce(0);
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"posted 0", "reposting", "wake at 100"}));
+    loop.runOnce(0);
+    EXPECT_EQ(recorder.events.size(), 5u);
+    EXPECT_EQ(recorder.events[3], "posted 3");
+    loop.runOnce(0);
+    EXPECT_EQ(recorder.events.size(), 5u) << "posted work runs once";
+}
+
+TEST(EpollRunLoop, WorkPostedFromManyThreadsAllRunsOnTheLoopsThread)
+{
+    EpollRunLoop loop;
+    ASSERT_TRUE(loop.valid());
+    std::atomic<int> ran{0};
+    std::thread::id ranOn;
+    struct Work {
+        std::atomic<int>* ran;
+        std::thread::id* ranOn;
+    } work{&ran, &ranOn};
+    auto count = [](void* context) {
+        auto* w = static_cast<Work*>(context);
+        *w->ranOn = std::this_thread::get_id();
+        w->ran->fetch_add(1);
+    };
+    std::vector<std::thread> posters;
+    for (int i = 0; i < 4; ++i)
+        posters.emplace_back([&] {
+            for (int j = 0; j < 25; ++j)
+                loop.post(count, &work);
+        });
+    for (std::thread& poster : posters)
+        poster.join();
+    ASSERT_TRUE(loop.runOnce(-1));
+    EXPECT_EQ(ran.load(), 100);
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
 }
 
 TEST(EpollRunLoop, WakeUpFromAnotherThreadRunsTheHandlerOnce)

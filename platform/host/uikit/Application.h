@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace host {
+
+class ApplicationDelegate;
+
+// The process's application object: its delegate, the process's arguments,
+// the status bar's visibility, the icon's badge, the idle timer and the
+// background tasks the system grants. Main thread only. The process entry
+// makes it; everyone else reaches it through shared().
+class Application {
+public:
+    using TaskId = uint64_t;
+    static constexpr TaskId kBackgroundTaskInvalid = 0;
+    using ExpirationHandler = void (*)(void* context);
+
+    explicit Application(std::vector<std::string> arguments);
+    virtual ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // Null until an application installed itself.
+    static Application* shared();
+    // An application that outlives its use; null forgets it.
+    static void install(Application* application);
+
+    ApplicationDelegate* delegate() const { return m_delegate; }
+    void setDelegate(ApplicationDelegate* delegate) { m_delegate = delegate; }
+    const std::vector<std::string>& arguments() const { return m_arguments; }
+
+    bool statusBarHidden() const { return m_statusBarHidden; }
+    void setStatusBarHidden(bool hidden) { m_statusBarHidden = hidden; }
+    int32_t iconBadgeNumber() const { return m_iconBadgeNumber; }
+    void setIconBadgeNumber(int32_t number) { m_iconBadgeNumber = number; }
+    // While disabled the device does not dim and lock for want of touches.
+    bool idleTimerDisabled() const { return m_idleTimerDisabled; }
+    void setIdleTimerDisabled(bool disabled) { m_idleTimerDisabled = disabled; }
+
+    // Time granted to finish work in the background; the handler runs when
+    // the time is up, and must end the task.
+    TaskId beginBackgroundTask(ExpirationHandler handler, void* context);
+    void endBackgroundTask(TaskId task);
+    bool backgroundTaskRunning(TaskId task) const;
+    int32_t backgroundTaskCount() const { return static_cast<int32_t>(m_tasks.size()); }
+    // The background time ran out: the handler of each running task runs.
+    void expireBackgroundTasks();
+
+    // Ends the process with the code once the standard output is closed;
+    // does not return.
+    [[noreturn]] virtual void exitProcess(int32_t code);
+
+private:
+    struct Task {
+        TaskId id;
+        ExpirationHandler handler;
+        void* context;
+    };
+
+    std::vector<std::string> m_arguments;
+    ApplicationDelegate* m_delegate = nullptr;
+    bool m_statusBarHidden = false;
+    int32_t m_iconBadgeNumber = 0;
+    bool m_idleTimerDisabled = false;
+    std::vector<Task> m_tasks;
+    TaskId m_nextTask = 1;
+};
+
+} // namespace host
