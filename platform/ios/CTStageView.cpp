@@ -57,6 +57,8 @@ CTStageView::CTStageView(host::HeadlessView& window, TVgc::SpinLock& lock, std::
 {
     if (gl) {
         m_layer.setFrameSink(&m_sink);
+        // A window on a display takes the frames straight from GL.
+        m_layer.showInWindow(window.nativeWindow());
         m_display = std::make_unique<SoftwareDisplayContext>(lock, std::move(gl), m_layer, *this, window.width(),
                                                              window.height(), coreplayer::kPlatformPremultiplied32);
         if (!m_display->isReady() || !m_display->createScreenContext()) {

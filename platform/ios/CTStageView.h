@@ -7,8 +7,9 @@
 // With an OpenGL ES context the view draws in software into the screen
 // bitmap of a SoftwareDisplayContext, whose unlocks upload the painted rows;
 // each present shows the whole screen through GL on a layer of the window's
-// size, and the frame read back from the layer is copied into the window's
-// memory and presented there. Without one (EGL can make no context) the
+// size: drawn straight into the window when it is one of a display, else
+// read back from the layer, copied into the window's memory and presented
+// there. Without one (EGL can make no context) the
 // view draws straight into the window's memory.
 
 #include <memory>

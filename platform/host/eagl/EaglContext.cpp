@@ -3,8 +3,14 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include <atomic>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/host/alert/AlertSink.h"
 
 namespace host {
 
@@ -13,10 +19,14 @@ namespace {
 thread_local EaglContext* t_current = nullptr;
 
 struct ProcessDisplay {
+    void* native = nullptr;
     EGLDisplay display = EGL_NO_DISPLAY;
     bool surfaceless = false;
+    bool configless = false;
     GraphicsError error;
 };
+
+std::atomic<void*> g_nativeDisplay{nullptr};
 
 bool hasExtension(const char* list, const char* name)
 {
@@ -30,15 +40,20 @@ bool hasExtension(const char* list, const char* name)
     return false;
 }
 
-// One display for the process, kept until it exits: Mesa's surfaceless
-// platform where the client library offers it, else the default display.
-ProcessDisplay openDisplay()
+// A display of the X11 connection, else Mesa's surfaceless platform where
+// the client library offers it, else the default display.
+ProcessDisplay openDisplay(void* native)
 {
     ProcessDisplay result;
+    result.native = native;
     const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     auto getPlatformDisplay =
         reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-    if (getPlatformDisplay && hasExtension(clientExtensions, "EGL_MESA_platform_surfaceless"))
+    if (native && getPlatformDisplay && hasExtension(clientExtensions, "EGL_EXT_platform_x11"))
+        result.display = getPlatformDisplay(EGL_PLATFORM_X11_EXT, native, nullptr);
+    else if (native)
+        result.display = EGL_NO_DISPLAY;
+    else if (getPlatformDisplay && hasExtension(clientExtensions, "EGL_MESA_platform_surfaceless"))
         result.display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     else
         result.display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
@@ -51,15 +66,25 @@ ProcessDisplay openDisplay()
         result.display = EGL_NO_DISPLAY;
         return result;
     }
-    result.surfaceless =
-        hasExtension(eglQueryString(result.display, EGL_EXTENSIONS), "EGL_KHR_surfaceless_context");
+    const char* extensions = eglQueryString(result.display, EGL_EXTENSIONS);
+    result.surfaceless = hasExtension(extensions, "EGL_KHR_surfaceless_context");
+    result.configless = hasExtension(extensions, "EGL_KHR_no_config_context");
     return result;
 }
 
-const ProcessDisplay& processDisplay()
+// One display for each X11 connection and one without, kept until the
+// process exits.
+const ProcessDisplay& processDisplay(void* native)
 {
-    static const ProcessDisplay display = openDisplay();
-    return display;
+    static std::mutex lock;
+    static std::vector<std::unique_ptr<ProcessDisplay>>* displays = new std::vector<std::unique_ptr<ProcessDisplay>>;
+    std::lock_guard<std::mutex> hold(lock);
+    for (const std::unique_ptr<ProcessDisplay>& known : *displays) {
+        if (known->native == native)
+            return *known;
+    }
+    displays->push_back(std::make_unique<ProcessDisplay>(openDisplay(native)));
+    return *displays->back();
 }
 
 template <typename Function>
@@ -89,9 +114,14 @@ bool loadExtensions(GlesExtensions& gl, GraphicsError* error)
 
 } // namespace
 
+void EaglContext::useDisplay(void* x11Display)
+{
+    g_nativeDisplay.store(x11Display);
+}
+
 std::shared_ptr<EaglContext> EaglContext::create(Api api, GraphicsError* error)
 {
-    const ProcessDisplay& shared = processDisplay();
+    const ProcessDisplay& shared = processDisplay(g_nativeDisplay.load());
     if (shared.display == EGL_NO_DISPLAY) {
         *error = shared.error;
         return nullptr;
@@ -113,7 +143,10 @@ std::shared_ptr<EaglContext> EaglContext::create(Api api, GraphicsError* error)
         return nullptr;
     }
     const EGLint contextAttributes[] = {EGL_CONTEXT_CLIENT_VERSION, EGLint(api), EGL_NONE};
-    EGLContext context = eglCreateContext(shared.display, config, EGL_NO_CONTEXT, contextAttributes);
+    // A context of no configuration can be current on a window's surface of
+    // whatever configuration the window needs.
+    EGLContext context = eglCreateContext(shared.display, shared.configless ? EGL_NO_CONFIG_KHR : config,
+                                          EGL_NO_CONTEXT, contextAttributes);
     if (context == EGL_NO_CONTEXT) {
         eglFailure("eglCreateContext", error);
         return nullptr;
@@ -135,11 +168,16 @@ std::shared_ptr<EaglContext> EaglContext::create(Api api, GraphicsError* error)
         eglDestroyContext(shared.display, context);
         return nullptr;
     }
-    return std::shared_ptr<EaglContext>(new EaglContext(shared.display, context, surface, gl));
+    return std::shared_ptr<EaglContext>(
+        new EaglContext(shared.display, shared.native, shared.configless, api, context, surface, gl));
 }
 
-EaglContext::EaglContext(void* display, void* context, void* surface, const GlesExtensions& gl)
+EaglContext::EaglContext(void* display, void* native, bool configless, Api api, void* context, void* surface,
+                         const GlesExtensions& gl)
     : m_display(display)
+    , m_native(native)
+    , m_configless(configless)
+    , m_api(api)
     , m_context(context)
     , m_surface(surface)
     , m_gl(gl)
@@ -153,6 +191,7 @@ EaglContext::~EaglContext()
         GraphicsError ignored;
         setCurrent(nullptr, &ignored);
     }
+    m_presenter.reset();
     if (m_surface != EGL_NO_SURFACE)
         eglDestroySurface(m_display, m_surface);
     eglDestroyContext(m_display, m_context);
@@ -165,7 +204,7 @@ bool EaglContext::setCurrent(EaglContext* context, GraphicsError* error)
     const bool made = context
                           ? eglMakeCurrent(context->m_display, context->m_surface, context->m_surface,
                                            context->m_context)
-                          : eglMakeCurrent(processDisplay().display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+                          : eglMakeCurrent(t_current->m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (!made)
         return eglFailure("eglMakeCurrent", error);
     t_current = context;
@@ -207,10 +246,57 @@ bool EaglContext::presentRenderbuffer(GLenum target, GraphicsError* error)
     glGetIntegerv(GL_RENDERBUFFER_BINDING_OES, &bound);
     for (const Drawable& drawable : m_drawables) {
         if (drawable.renderbuffer == GLuint(bound))
-            return readFrame(drawable, error);
+            return drawsInto(*drawable.layer) ? presentToWindow(drawable, error) : readFrame(drawable, error);
     }
     *error = GraphicsError{"presentRenderbuffer: the bound renderbuffer has no layer's storage", 0};
     return false;
+}
+
+bool EaglContext::drawsInto(EaglLayer& layer) const
+{
+    return layer.window() && !layer.windowRefused() && m_configless && m_native == layer.window().display;
+}
+
+bool EaglContext::presentToWindow(const Drawable& drawable, GraphicsError* error)
+{
+    EaglLayer& layer = *drawable.layer;
+    if (!prepareWindow(layer, error)) {
+        refuseWindow(layer, *error);
+        return readFrame(drawable, error);
+    }
+    // The presenter's context reads what this one drew.
+    glFinish();
+    const bool opaque = layer.drawableProperties().colorFormat == EaglLayer::ColorFormat::kRGB565;
+    const bool presented =
+        m_presenter->present(drawable.renderbuffer, drawable.width, drawable.height, opaque, layer, error);
+    if (!eglMakeCurrent(m_display, m_surface, m_surface, m_context))
+        return eglFailure("eglMakeCurrent", error);
+    return presented;
+}
+
+bool EaglContext::prepareWindow(EaglLayer& layer, GraphicsError* error)
+{
+    if (!layer.windowSurface()) {
+        std::unique_ptr<EaglWindowSurface> surface =
+            EaglWindowSurface::create(m_display, layer.window(), layer.windowSamples(), error);
+        if (!surface)
+            return false;
+        layer.setWindowSurface(std::move(surface));
+    }
+    if (!m_presenter)
+        m_presenter = EaglWindowPresenter::create(m_display, m_context, int32_t(m_api), m_gl, error);
+    return m_presenter != nullptr;
+}
+
+// A window the context cannot draw into gets the frames read back through
+// the layer's sink from now on.
+void EaglContext::refuseWindow(EaglLayer& layer, const GraphicsError& why)
+{
+    layer.refuseWindow();
+    std::string line = std::string("eagl: frames reach the window read back, since ") + why.call;
+    if (why.code != 0)
+        line += std::string(" ") + why.text();
+    AlertSink::current().logLine((line + "\n").c_str());
 }
 
 bool EaglContext::readFrame(const Drawable& drawable, GraphicsError* error)

@@ -1,9 +1,11 @@
 #pragma once
 
 // The platform's OpenGL ES rendering context, standing in over a Mesa EGL
-// context without a window surface: drawing goes into framebuffer objects,
-// a renderbuffer takes its storage from a layer, and presenting it reads
-// the finished frame back and hands it to the layer's sink.
+// context without a surface of its own: drawing goes into framebuffer
+// objects, a renderbuffer takes its storage from a layer, and presenting it
+// draws it into the layer's window when the context belongs to the window's
+// display, else reads the finished frame back and hands it to the layer's
+// sink.
 
 #include <GLES/gl.h>
 #include <GLES/glext.h>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "platform/host/eagl/EaglLayer.h"
+#include "platform/host/eagl/EaglWindowPresenter.h"
 #include "platform/host/eagl/GraphicsError.h"
 
 namespace host {
@@ -41,6 +44,11 @@ public:
     // Null, with the failing call in error, when EGL has no display or no
     // context for the API, or the context lacks framebuffer objects.
     static std::shared_ptr<EaglContext> create(Api api, GraphicsError* error);
+    // Contexts made from now on belong to the display of that X11
+    // connection (EGL's X11 platform), so that they draw into its windows;
+    // null goes back to Mesa's surfaceless display. The connection stays
+    // open while contexts of it live.
+    static void useDisplay(void* x11Display);
     ~EaglContext();
     EaglContext(const EaglContext&) = delete;
     EaglContext& operator=(const EaglContext&) = delete;
@@ -66,10 +74,21 @@ private:
         int32_t height;
     };
 
-    EaglContext(void* display, void* context, void* surface, const GlesExtensions& gl);
+    EaglContext(void* display, void* native, bool configless, Api api, void* context, void* surface,
+                const GlesExtensions& gl);
     bool readFrame(const Drawable& drawable, GraphicsError* error);
+    // Whether the context can draw into the layer's window.
+    bool drawsInto(EaglLayer& layer) const;
+    bool presentToWindow(const Drawable& drawable, GraphicsError* error);
+    bool prepareWindow(EaglLayer& layer, GraphicsError* error);
+    static void refuseWindow(EaglLayer& layer, const GraphicsError& why);
 
     void* m_display;
+    // The X11 connection of the display; null for the surfaceless one.
+    void* m_native;
+    // Without a configuration the context draws into surfaces of any.
+    bool m_configless;
+    Api m_api;
     void* m_context;
     // A 1x1 pbuffer where EGL cannot make a context current without one.
     void* m_surface;
@@ -79,6 +98,8 @@ private:
     GLuint m_readFramebuffer = 0;
     std::vector<uint8_t> m_readBack;
     std::vector<uint32_t> m_frame;
+    // Made by the first present into a window.
+    std::unique_ptr<EaglWindowPresenter> m_presenter;
 };
 
 } // namespace host
