@@ -1,13 +1,14 @@
-// The runtime's main program. Until the application shell exists it brings the
-// runtime up the way the application controller does (the runtime object, its
-// start with the shell's globals and player and the content's URL), runs a
-// small collector workload on the page heap and a small compiled program on
-// the player's VM core, then plays the content movie given on the command
-// line on the stage (each frame written as a PNG with --png), starts the
-// stage view's display link and runs the main loop until the player quits, a
-// stop signal arrives or a limit the command line gave is reached; headless,
-// on a virtual clock as fast as it can. The runtime is torn down at process
-// exit.
+// The process entry. It brings up the application the way the phone does:
+// the application object and its delegate, whose launch starts the runtime
+// and, on the run loop's next turn, enters the VM with the start below; the
+// main loop then runs until the player quits, a stop signal arrives or a
+// limit the command line gave is reached (headless, on a virtual clock as
+// fast as it can), and the delegate's termination ends the process. Until
+// the launch sequence loads the content itself, the start runs a small
+// collector workload on the page heap and a small compiled program on the
+// player's VM core, then plays the content movie given on the command line
+// on the stage (each frame written as a PNG with --png) and starts the stage
+// view's display link.
 #include <cinttypes>
 #include <cmath>
 #include <csetjmp>
@@ -15,16 +16,20 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/host/bundle/Bundle.h"
 #include "platform/host/runloop/VirtualClock.h"
 #include "platform/host/runloop/VirtualRunLoop.h"
+#include "platform/host/uikit/Window.h"
 #include "platform/ios/CTGlobals.h"
 #include "platform/ios/player/CTPlayer.h"
 #include "platform/ios/DemoProgram.h"
 #include "platform/ios/MovieStage.h"
 #include "platform/ios/ScriptedDemo.h"
 #include "platform/ios/ShellLoop.h"
+#include "platform/ios/app/CTAppController.h"
+#include "platform/ios/app/CTApplication.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/PlayerEntryGuard.h"
 #include "player/core/runtime/VyrRuntime.h"
@@ -223,6 +228,73 @@ bool startStage(vyr::MovieStage& stage, const vyr::ShellOptions& options)
     return true;
 }
 
+// Today's start of the application in the VM, which the delegate runs once
+// it entered the VM: the demonstrations, the content movie of the command
+// line on a stage and the display link.
+class StageStart : public vyr::ApplicationStarter {
+public:
+    explicit StageStart(const vyr::ShellOptions& options) : m_options(options) {}
+
+    void startApplication(const std::vector<std::string>&, coreplayer::VyrRuntime& runtime) override
+    {
+        m_started = start(runtime);
+    }
+    bool started() const { return m_started; }
+    // The observer of the loop's turns; null when no movie plays.
+    vyr::TickObserver* frames() const { return m_frames.get(); }
+
+    // The stage view goes before the runtime, which the termination destroys.
+    void finish(vyr::ShellLoop& loop, vyr::ShellLoop::Stop stop)
+    {
+        m_player->stopMovieTimer();
+        reportLoop(loop, stop, *m_player);
+        if (m_stage && m_frames)
+            std::printf("movie frames shown: %d\n", m_stage->framesShown());
+        m_frames.reset();
+        m_stage.reset();
+        m_tagHost.reset();
+        std::printf("runtime torn down at exit\n");
+    }
+    vyr::CTPlayer* player() const { return m_player; }
+
+private:
+    bool start(coreplayer::VyrRuntime& runtime)
+    {
+        reportRuntime(runtime);
+        TVgc::GCHeap* heap = TVgc::GCHeap::instance();
+        std::printf("page heap up: %" PRIu64 " pages\n", uint64_t(heap->heapSize()));
+        GC* gc = new GC(heap, TVgc::CollectorSettings());
+        runWorkload(gc, heap);
+        delete gc;
+        if (!runVm(runtime))
+            return false;
+        m_player = static_cast<vyr::CTPlayer*>(runtime.player());
+        if (!m_player)
+            return false;
+        // Movies' code tags go to the player's script core.
+        m_tagHost = std::make_unique<coreplayer::ScriptCoreTagHost>(m_player);
+        m_stage = std::make_unique<vyr::MovieStage>(*m_player, host::HeadlessView::current(), *m_tagHost);
+        const bool staged = !m_options.contentPath.empty();
+        if (staged && !startStage(*m_stage, m_options))
+            return false;
+        if (staged)
+            m_frames = std::make_unique<StageFrames>(*m_stage);
+        // The stage view starts the frame clock when it is made.
+        if (!m_player->startFrameTimer(static_cast<int32_t>(std::lround(vyr::DisplayLink::kPeriodMs)))) {
+            std::printf("the display link did not start\n");
+            return false;
+        }
+        return true;
+    }
+
+    const vyr::ShellOptions& m_options;
+    vyr::CTPlayer* m_player = nullptr;
+    std::unique_ptr<coreplayer::ScriptCoreTagHost> m_tagHost;
+    std::unique_ptr<vyr::MovieStage> m_stage;
+    std::unique_ptr<StageFrames> m_frames;
+    bool m_started = false;
+};
+
 // Headless runs keep their clock and loop until the process ends: the
 // runtime's exit handlers still use them.
 void installHeadlessLoop()
@@ -252,50 +324,24 @@ int main(int argc, char** argv)
     vyr::ShellLoop::installStopSignals();
     installCompiledBlocks();
     vyr::CTGlobals::install();
-    coreplayer::VyrRuntime& runtime = coreplayer::VyrRuntime::instance();
-    const std::u16string folder = bundleFolder.u16string();
-    const std::u16string content = vyr::contentUrl(options);
-    runtime.start(folder.c_str(), content.c_str(), false, false, nullptr);
-    reportRuntime(runtime);
-    TVgc::GCHeap* heap = TVgc::GCHeap::instance();
-    std::printf("page heap up: %" PRIu64 " pages\n", uint64_t(heap->heapSize()));
-    {
-        TVgc::HeapEntryFrame frame;
-        if (setjmp(frame.jmpbuf()) != 0) {
-            std::printf("out of memory: workload abandoned\n");
-            return 1;
-        }
-        GC* gc = new GC(heap, TVgc::CollectorSettings());
-        runWorkload(gc, heap);
-        delete gc;
-    }
-    if (!runVm(runtime))
+
+    vyr::CTApplication application(std::vector<std::string>(argv, argv + argc));
+    host::Window window;
+    StageStart start(options);
+    vyr::CTAppController controller({&window, nullptr, &start});
+    application.setDelegate(&controller);
+    host::Application::install(&application);
+    controller.didFinishLaunching(application, {});
+    // The delegate enters the VM on the loop's next turn.
+    if (!host::RunLoop::main().runOnce(0) || !start.started())
         return 1;
-    auto* player = static_cast<vyr::CTPlayer*>(runtime.player());
-    if (!player)
-        return 1;
-    // Movies' code tags go to the player's script core.
-    std::unique_ptr<coreplayer::ScriptCoreTagHost> tagHost;
-    auto makeHost = [&] { tagHost = std::make_unique<coreplayer::ScriptCoreTagHost>(player); };
-    if (!coreplayer::PlayerEntryGuard::run(*player, makeHost))
-        return 1;
-    vyr::MovieStage stage(*player, host::HeadlessView::current(), *tagHost);
-    const bool staged = !options.contentPath.empty();
-    if (staged && !startStage(stage, options))
-        return 1;
-    // The stage view starts the frame clock when it is made.
-    if (!player->startFrameTimer(static_cast<int32_t>(std::lround(vyr::DisplayLink::kPeriodMs)))) {
-        std::printf("the display link did not start\n");
-        return 1;
-    }
-    StageFrames frames(stage);
-    vyr::ShellLoop loop(*player, host::RunLoop::main(), staged ? &frames : nullptr);
+    controller.didBecomeActive(application);
+
+    vyr::ShellLoop loop(*start.player(), host::RunLoop::main(), start.frames());
     const vyr::ShellLoop::Stop stop = loop.run(options);
-    // The stage view goes before the main run loop, which the process's exit destroys.
-    player->stopMovieTimer();
-    reportLoop(loop, stop, *player);
-    if (staged)
-        std::printf("movie frames shown: %d\n", stage.framesShown());
-    std::printf("runtime torn down at exit\n");
-    return stop == vyr::ShellLoop::Stop::LoopFailed || stop == vyr::ShellLoop::Stop::ObserverFailed ? 1 : 0;
+    start.finish(loop, stop);
+    if (stop == vyr::ShellLoop::Stop::LoopFailed || stop == vyr::ShellLoop::Stop::ObserverFailed)
+        controller.setExitCode(1);
+    controller.willTerminate(application);
+    return controller.exitCode();
 }

@@ -49,9 +49,9 @@ public:
     // The background time ran out: the handler of each running task runs.
     void expireBackgroundTasks();
 
-    // Ends the process with the code once the standard output is closed;
-    // does not return.
-    [[noreturn]] virtual void exitProcess(int32_t code);
+    // Ends the process with the code once the standard output is closed
+    // (a test's application notes the code instead).
+    virtual void exitProcess(int32_t code);
 
 private:
     struct Task {

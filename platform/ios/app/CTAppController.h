@@ -1,0 +1,166 @@
+#pragma once
+
+// The application's delegate: it launches the runtime, enters the VM on the
+// run loop's next turn, serves the player's asynchronous messages and turns
+// the application's life (activation, resignation, background, termination,
+// memory warnings, opened URLs and files) into the player's and the
+// script side's.
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/host/uikit/ApplicationDelegate.h"
+#include "platform/host/uikit/Window.h"
+#include "platform/ios/app/ApplicationServices.h"
+
+namespace coreplayer {
+class CorePlayer;
+class VyrRuntime;
+}
+
+namespace vyr {
+
+class CTAppDescriptor;
+class CTApplication;
+
+class CTAppController : public host::ApplicationDelegate {
+public:
+    // What the application's main interface connects: its window, the root
+    // view controller of the stage (none until it exists), the start, and
+    // the descriptor (none: the active one).
+    struct Outlets {
+        host::Window* window = nullptr;
+        RootViewController* controller = nullptr;
+        ApplicationStarter* starter = nullptr;
+        CTAppDescriptor* descriptor = nullptr;
+    };
+    static constexpr const char* kHttpContentPath = "VYR.app/TestApps/URL/application.xml";
+    static constexpr const char* kRegisterForSystemEvents = "-RegisterForSystemEvents";
+    static constexpr int32_t kRedrawAfterActivationMs = 250;
+
+    explicit CTAppController(const Outlets& outlets);
+    ~CTAppController() override;
+    CTAppController(const CTAppController&) = delete;
+    CTAppController& operator=(const CTAppController&) = delete;
+
+    // The shared application's delegate; null without one.
+    static CTAppController* current();
+
+    // ---- Launch road ------------------------------------------------------
+    bool didFinishLaunching(host::Application& application, const host::LaunchOptions& options) override;
+    // The folder the content's relative paths start from: the content's
+    // folder under the application's, the test application's for content
+    // on the web.
+    static std::string contentDirectory(const std::string& applicationDirectory, const std::string& content);
+    // The start's arguments: the executable and the files opened before the
+    // VM when there were any, else the process's; a second entry that is
+    // the system-events registration is dropped.
+    static std::vector<std::string> startArguments(const std::vector<std::string>& processArguments,
+                                                   const std::vector<std::string>& openQueue);
+    // The asynchronous service's time: the main movie's frame interval
+    // divided by 0.33.
+    static int32_t asyncBudgetMs(double frameIntervalMs);
+
+    // Any thread: the main thread serves the player's asynchronous messages
+    // once, however many asked before it did.
+    void notifyASyncMessages();
+    void startRedrawTimer(int32_t intervalMs);
+    void stopRedrawTimer();
+    void setExitCode(int32_t code) { m_exitCode = code; }
+    int32_t exitCode() const { return m_exitCode; }
+    bool inSystemInitiatedExitSequence() const { return m_inSystemInitiatedExitSequence; }
+    void setInSystemInitiatedExitSequence(bool on) { m_inSystemInitiatedExitSequence = on; }
+    void storeLaunchOrientation(int64_t orientation) { m_launchOrientation = orientation; }
+    int64_t orientationAtLaunchEnd() const { return m_launchOrientation; }
+    host::Window* window() const { return m_window; }
+    RootViewController* controller() const { return m_controller; }
+    bool haveEnteredVm() const { return m_haveEnteredVm; }
+    bool debuggerMode() const { return m_debuggerMode; }
+
+    // The script side's events and the device's location updates; none
+    // until their owners exist.
+    void setNativeApplicationEvents(NativeApplicationEvents* events) { m_events = events; }
+    void setLocationUpdates(const LocationUpdates* location) { m_location = location; }
+
+    // ---- Lifecycle ----------------------------------------------------------
+    void willResignActive(host::Application& application) override;
+    void didBecomeActive(host::Application& application) override;
+    void didEnterBackground(host::Application& application) override;
+    void willEnterForeground(host::Application& application) override;
+    void willTerminate(host::Application& application) override;
+    void didReceiveMemoryWarning(host::Application& application) override;
+    bool openURL(host::Application& application, const std::string& url, const std::optional<std::string>& sourceApp,
+                 const std::optional<std::string>& annotation) override;
+    bool continueUserActivity(host::Application& application, const host::UserActivity& activity) override;
+    bool openFiles(host::Application& application, const std::vector<std::string>& paths) override;
+    uint32_t supportedInterfaceOrientations(host::Application& application, bool hasWindow) override;
+    void didReceiveLocalNotification(host::Application& application,
+                                     const host::LocalNotification& notification) override;
+
+    const host::LaunchOptions& launchOptions() const { return m_launchOptions; }
+    bool inResignation() const { return m_inResignation; }
+    bool lastInvokeEventCancelled() const { return m_lastInvokeEventCancelled; }
+    void dispatchSuspendEvent();
+    // The background time ran out, or the script side stopped asking for
+    // it: the player is suspended and paused, and the task ends.
+    void endBackgroundTask();
+    bool isBackgroundTaskRunning() const;
+    bool isLocationUpdateEnabled() const;
+    bool isAudioAllowedInBackground() const;
+
+private:
+    void initApp(bool debuggerMode, bool debugBuiltin);
+    void launch(host::Application& application);
+    void startRuntime(const std::string& applicationDirectory, const std::string& contentDirectory,
+                      const std::optional<std::string>& debugHost);
+    void setWindowFrame(const host::Application& application);
+    void enterVM();
+    void startApplicationGuarded(const std::vector<std::string>& arguments);
+    void processASyncMessages();
+    void redrawTimerAction();
+    void dispatchInvoke(const NativeApplicationEvents::Arguments& arguments, const char* reason);
+    bool playerCountsActiveSound() const;
+    coreplayer::CorePlayer* player() const;
+    // Runs the body inside the player's entry guard; false when there is no
+    // player or the guard refused or cut the body short.
+    template <typename Body>
+    bool guarded(Body body);
+
+    static void onEnterVM(void* self);
+    static void onAsyncMessages(void* self);
+    static void onRedrawTimer(void* self);
+    static void onBackgroundTaskExpired(void* self);
+
+    CTAppDescriptor& m_descriptor;
+    host::Window* m_window;
+    RootViewController* m_controller;
+    ApplicationStarter* m_starter;
+    NativeApplicationEvents* m_events = nullptr;
+    const LocationUpdates* m_location = nullptr;
+    coreplayer::VyrRuntime* m_runtime = nullptr;
+    std::optional<std::vector<std::string>> m_openQueue;
+    int32_t m_redrawTimer = 0;
+    bool m_haveEnteredVm = false;
+    bool m_debuggerMode = false;
+    bool m_debugBuiltin = false;
+    bool m_lastInvokeEventCancelled = false;
+    bool m_inSystemInitiatedExitSequence = false;
+    int32_t m_exitCode = 0;
+    bool m_autoExited = false;
+    bool m_terminated = false;
+    bool m_inResignation = false;
+    bool m_playerWasPaused = false;
+    int64_t m_launchOrientation = 1;
+    host::LaunchOptions m_launchOptions;
+    std::atomic<bool> m_asyncNotificationPending{false};
+    uint64_t m_bgTask = 0;
+};
+
+// The alert for a movie that carries script code that was not compiled
+// ahead of time; shown once in the process.
+void showUncompiledScriptAlert();
+
+} // namespace vyr

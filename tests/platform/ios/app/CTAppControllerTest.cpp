@@ -1,0 +1,491 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/host/alert/AlertSink.h"
+#include "platform/host/bundle/Bundle.h"
+#include "platform/host/folders/UserFolders.h"
+#include "platform/host/foundation/NotificationCenter.h"
+#include "platform/host/runloop/VirtualRunLoop.h"
+#include "platform/host/uikit/DeviceProfile.h"
+#include "platform/ios/CTGlobals.h"
+#include "platform/ios/app/CTAppController.h"
+#include "platform/ios/app/CTApplication.h"
+#include "platform/ios/player/CTPlayer.h"
+#include "platform/ios/system/CTAppDescriptor.h"
+#include "player/core/player/CorePlayer.h"
+#include "player/core/player/TelemetrySettings.h"
+#include "player/core/runtime/VyrRuntime.h"
+#include "vm/gc/GCHeap.h"
+
+namespace vyr {
+namespace {
+
+// The main loop, counting the wake-ups asked of it.
+class CountingRunLoop : public host::VirtualRunLoop {
+public:
+    using VirtualRunLoop::VirtualRunLoop;
+    bool wake() override
+    {
+        ++wakes;
+        return VirtualRunLoop::wake();
+    }
+    std::atomic<int> wakes{0};
+};
+
+// The application object, noting the exit code rather than ending the process.
+class ExitNotingApplication : public CTApplication {
+public:
+    using CTApplication::CTApplication;
+    void exitProcess(int32_t code) override { exits.push_back(code); }
+    std::vector<int32_t> exits;
+};
+
+class RecordingStarter : public ApplicationStarter {
+public:
+    void startApplication(const std::vector<std::string>& arguments, coreplayer::VyrRuntime&) override
+    {
+        starts.push_back(arguments);
+    }
+    std::vector<std::vector<std::string>> starts;
+};
+
+class RecordingEvents : public NativeApplicationEvents {
+public:
+    bool dispatchInvoke(const Arguments& arguments, const char* reason) override
+    {
+        std::string line = std::string("invoke ") + reason;
+        for (const std::optional<std::string>& argument : arguments)
+            line += " " + argument.value_or("null");
+        events.push_back(line);
+        return cancelInvokes;
+    }
+    void dispatchSuspend() override { events.push_back("suspend"); }
+    void dispatchExiting() override { events.push_back("exiting"); }
+    void setAutoExit(bool on) override { events.push_back(on ? "autoExit true" : "autoExit false"); }
+    void closeMainWindow() override { events.push_back("close window"); }
+
+    std::vector<std::string> events;
+    bool cancelInvokes = false;
+};
+
+class FixedLocation : public LocationUpdates {
+public:
+    bool hasListeners() const override { return listening; }
+    bool muted() const override { return isMuted; }
+    bool listening = false;
+    bool isMuted = false;
+};
+
+class FixedRootController : public RootViewController {
+public:
+    int32_t aspectRatio() const override { return aspect; }
+    void setAppDidBecomeActive(bool active) override { becameActive += active ? 1 : 0; }
+    int32_t aspect = 0;
+    int becameActive = 0;
+};
+
+class PlatformEventCounter : public coreplayer::CorePlayer::EventListener {
+public:
+    void onPlatformEvent7(coreplayer::CorePlayer&) override { ++deactivated; }
+    void onPlatformEvent8(coreplayer::CorePlayer&) override { ++activated; }
+    int deactivated = 0;
+    int activated = 0;
+};
+
+class TemporaryFolders : public host::UserFolders {
+public:
+    explicit TemporaryFolders(std::string root) : m_root(std::move(root)) {}
+    bool applicationSupportFolder(std::string& path) const override
+    {
+        path = m_root;
+        return true;
+    }
+
+private:
+    std::string m_root;
+};
+
+// A bundle of the test's own, the shell's globals, and the delegate of an
+// application whose process arguments each test chooses, on a virtual loop.
+class CTAppControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        clock.install();
+        host::RunLoop::installMain(&loop);
+        host::AlertSink::install(&sink);
+        folder = std::filesystem::temp_directory_path()
+                 / (std::string("app-controller-") + ::testing::UnitTest::GetInstance()->current_test_info()->name()
+                    + "-" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder / "bundle");
+        folders.emplace((folder / "support").string());
+        host::UserFolders::install(&*folders);
+        host::DeviceProfile::install(&device);
+        CTGlobals::install();
+    }
+
+    void TearDown() override
+    {
+        controller.reset();
+        application.reset();
+        coreplayer::VyrRuntime::destroyInstance();
+        coreplayer::PlatformGlobals::installFactory(nullptr);
+        host::DeviceProfile::install(nullptr);
+        host::UserFolders::install(nullptr);
+        host::Bundle::install(nullptr);
+        descriptor.reset();
+        defaults.reset();
+        bundle.reset();
+        host::AlertSink::install(nullptr);
+        host::RunLoop::installMain(nullptr);
+        clock.uninstall();
+        std::filesystem::remove_all(folder);
+    }
+
+    // The bundle's info dictionary holds these key and value elements.
+    void launch(const std::string& infoEntries, std::vector<std::string> arguments = {"/apps/vyr"})
+    {
+        std::ofstream(folder / "bundle" / "Info.plist")
+            << "<plist><dict><key>CFBundleIdentifier</key><string>com.example.app</string>" << infoEntries
+            << "</dict></plist>";
+        bundle.emplace((folder / "bundle").string());
+        host::Bundle::install(&*bundle);
+        defaults = CTAppDescriptor::makeDefaults(&*bundle);
+        descriptor = std::make_unique<CTAppDescriptor>(&*bundle, *defaults);
+        application.emplace(std::move(arguments));
+        controller.emplace(CTAppController::Outlets{&window, &root, &starter, descriptor.get()});
+        controller->setNativeApplicationEvents(&events);
+        controller->setLocationUpdates(&location);
+        application->setDelegate(&*controller);
+        host::Application::install(&*application);
+        ASSERT_TRUE(controller->didFinishLaunching(*application, {}));
+        player = coreplayer::VyrRuntime::instance().player();
+        ASSERT_NE(player, nullptr);
+        player->addEventListener(&platformEvents);
+    }
+
+    void enterVm() { loop.runOnce(0); }
+
+    host::VirtualClock clock{1000};
+    CountingRunLoop loop{clock};
+    host::AlertSink sink;
+    host::DeviceProfile device;
+    std::filesystem::path folder;
+    std::optional<TemporaryFolders> folders;
+    std::optional<host::Bundle> bundle;
+    std::unique_ptr<CTAppDescriptor> defaults;
+    std::unique_ptr<CTAppDescriptor> descriptor;
+    host::Window window;
+    FixedRootController root;
+    RecordingStarter starter;
+    RecordingEvents events;
+    FixedLocation location;
+    PlatformEventCounter platformEvents;
+    std::optional<ExitNotingApplication> application;
+    std::optional<CTAppController> controller;
+    coreplayer::CorePlayer* player = nullptr;
+};
+
+TEST_F(CTAppControllerTest, LaunchMakesASmallHeapThatKeepsItsPagesAndEntersTheVmOnTheNextTurn)
+{
+    launch("");
+    const TVgc::HeapSettings& heap = TVgc::GCHeap::instance()->settings();
+    EXPECT_EQ(heap.initialSize, 256u);
+    EXPECT_FALSE(heap.returnMemory);
+    EXPECT_TRUE(window.keyAndVisible());
+    EXPECT_TRUE(starter.starts.empty()) << "not before the run loop turns";
+    EXPECT_FALSE(controller->haveEnteredVm());
+
+    enterVm();
+    EXPECT_TRUE(controller->haveEnteredVm());
+    EXPECT_EQ(starter.starts, (std::vector<std::vector<std::string>>{{"/apps/vyr"}}));
+    EXPECT_EQ(application->platformPlayer(), static_cast<CTPlayer*>(player));
+    enterVm();
+    EXPECT_EQ(starter.starts.size(), 1u) << "entered once";
+}
+
+TEST(CTAppControllerLaunchTest, TheContentDirectoryIsTheContentsFolderOrTheWebTestApplications)
+{
+    const struct {
+        const char* content;
+        const char* directory;
+    } cases[] = {
+        {"main.swf", "/apps/bundle"},
+        {"game/levels/main.swf", "/apps/bundle/game/levels"},
+        {"http://example.com/main.swf", "/apps/bundle/VYR.app/TestApps/URL"},
+        {"https://example.com/main.swf", "/apps/bundle/https://example.com"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CTAppController::contentDirectory("/apps/bundle", c.content), c.directory) << c.content;
+}
+
+TEST(CTAppControllerLaunchTest, StartArgumentsDropTheSystemEventsRegistrationOnlyInSecondPlace)
+{
+    using List = std::vector<std::string>;
+    const struct {
+        List process;
+        List opened;
+        List start;
+    } cases[] = {
+        {{"exe", "-RegisterForSystemEvents", "a"}, {}, {"exe", "a"}},
+        {{"exe", "a", "-RegisterForSystemEvents"}, {}, {"exe", "a", "-RegisterForSystemEvents"}},
+        {{"exe", "-psn_0_1", "x"}, {"one.swf", "two.swf"}, {"exe", "one.swf", "two.swf"}},
+        {{"exe"}, {"-RegisterForSystemEvents"}, {"exe"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CTAppController::startArguments(c.process, c.opened), c.start);
+}
+
+TEST_F(CTAppControllerTest, FilesOpenedBeforeTheVmAreItsArgumentsOnlyWhenTheSystemLaunchedTheProcess)
+{
+    launch("", {"/apps/vyr", "-psn_0_42", "--", "ignored"});
+    EXPECT_TRUE(controller->openFiles(*application, {"/docs/one.swf"}));
+    controller->openFiles(*application, {"/docs/two.swf"});
+    enterVm();
+    ASSERT_EQ(starter.starts.size(), 1u);
+    EXPECT_EQ(starter.starts[0], (std::vector<std::string>{"/apps/vyr", "/docs/one.swf", "/docs/two.swf"}));
+    EXPECT_TRUE(events.events.empty());
+
+    events.cancelInvokes = true;
+    controller->openFiles(*application, {"/docs/three.swf", "/docs/four.swf"});
+    EXPECT_EQ(events.events, (std::vector<std::string>{"invoke standard /docs/three.swf /docs/four.swf"}));
+    EXPECT_TRUE(controller->lastInvokeEventCancelled());
+}
+
+TEST_F(CTAppControllerTest, FilesOpenedBeforeTheVmWithoutTheSystemsLaunchArgumentAreDropped)
+{
+    launch("", {"/apps/vyr", "main.swf"});
+    controller->openFiles(*application, {"/docs/one.swf"});
+    enterVm();
+    EXPECT_EQ(starter.starts, (std::vector<std::vector<std::string>>{{"/apps/vyr", "main.swf"}}));
+}
+
+TEST_F(CTAppControllerTest, NoticesFromFourThreadsQueueOneServicePassUntilItRan)
+{
+    launch("");
+    enterVm();
+    const int wakesBefore = loop.wakes;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i)
+        threads.emplace_back([this] {
+            for (int j = 0; j < 50; ++j)
+                controller->notifyASyncMessages();
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(loop.wakes - wakesBefore, 1);
+    loop.runOnce(0);
+    controller->notifyASyncMessages();
+    EXPECT_EQ(loop.wakes - wakesBefore, 2) << "served: the next notice queues a pass again";
+}
+
+TEST(CTAppControllerLaunchTest, TheServiceBudgetIsTheFrameIntervalDividedByAThird)
+{
+    EXPECT_EQ(CTAppController::asyncBudgetMs(1000.0 / 60), 50);
+    EXPECT_EQ(CTAppController::asyncBudgetMs(1000.0 / 30), 101);
+}
+
+TEST(CTAppControllerAlertTest, TheUncompiledScriptAlertIsShownOnceWithTheSystemsTexts)
+{
+    host::AlertSink sink;
+    host::AlertSink::install(&sink);
+    showUncompiledScriptAlert();
+    showUncompiledScriptAlert();
+    host::AlertSink::install(nullptr);
+    ASSERT_EQ(sink.alerts().size(), 1u);
+    EXPECT_EQ(sink.alerts()[0].title, "Uncompiled script code");
+    EXPECT_EQ(sink.alerts()[0].message,
+              "Your application is attempting to run uncompiled script code, probably due to the use of an embedded "
+              "SWF. This is unsupported on iOS. See the Kelvane Developer Connection website for more info.");
+}
+
+TEST_F(CTAppControllerTest, TheTelemetrySettingsComeFromTheApplicationsStorageAndThePasswordIsNeverLogged)
+{
+    const std::filesystem::path store = folder / "support" / "com.example.app" / "Local Store";
+    std::filesystem::create_directories(store);
+    std::ofstream(store / "telemetry.cfg") << "TelemetryAddress=10.0.0.7:7934\n"
+                                              "TelemetryPassword=s3cret-word\n"
+                                              "s3cret-word\n"
+                                              "CPUCapture=true\n";
+    coreplayer::TelemetrySettings& settings = coreplayer::TelemetrySettings::instance();
+    launch("");
+    EXPECT_EQ(settings.address, "10.0.0.7:7934");
+    EXPECT_EQ(settings.password, "s3cret-word");
+    EXPECT_TRUE(settings.cpuCapture);
+    bool addressTold = false;
+    for (const std::string& line : sink.logLines()) {
+        EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
+        addressTold = addressTold || line.find("10.0.0.7:7934") != std::string::npos;
+    }
+    EXPECT_TRUE(addressTold);
+    settings = coreplayer::TelemetrySettings();
+}
+
+TEST_F(CTAppControllerTest, ASecondResignationDoesNothingAndActivationUndoesTheFirst)
+{
+    launch("");
+    enterVm();
+    controller->willResignActive(*application);
+    controller->willResignActive(*application);
+    controller->didEnterBackground(*application);
+    EXPECT_EQ(platformEvents.deactivated, 1);
+    EXPECT_TRUE(controller->inResignation());
+    controller->didBecomeActive(*application);
+    controller->didBecomeActive(*application);
+    EXPECT_EQ(platformEvents.activated, 1);
+    EXPECT_FALSE(controller->inResignation());
+    EXPECT_EQ(root.becameActive, 1);
+}
+
+TEST_F(CTAppControllerTest, BackgroundKeepsThePlayerRunningOnlyForItsReasons)
+{
+    const struct {
+        const char* name;
+        const char* info;
+        bool sound;
+        bool locationListened;
+        bool executeInBackground;
+        bool paused;
+        bool task;
+    } cases[] = {
+        {"no reason", "", true, true, false, true, false},
+        {"location decides without sound: listened", "<key>UIBackgroundModes</key><array><string>location</string><string>audio</string></array>", false, true, false, false, false},
+        {"location decides without sound: unheard", "<key>UIBackgroundModes</key><array><string>location</string><string>audio</string></array>", false, false, false, true, false},
+        {"audio with a sound", "<key>UIBackgroundModes</key><array><string>audio</string></array>", true, false, false, false, false},
+        {"exits on suspend", "<key>UIApplicationExitsOnSuspend</key><true/>", false, false, false, false, false},
+        {"background execution", "", false, false, true, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        launch(c.info);
+        enterVm();
+        if (c.sound)
+            player->soundActive(true);
+        location.listening = c.locationListened;
+        player->setExecuteInBackground(c.executeInBackground);
+        events.events.clear();
+        controller->didEnterBackground(*application);
+        EXPECT_EQ(player->paused(), c.paused);
+        EXPECT_EQ(events.events, c.paused ? std::vector<std::string>{"suspend"} : std::vector<std::string>{});
+        EXPECT_EQ(controller->isBackgroundTaskRunning(), c.task);
+        EXPECT_EQ(application->backgroundTaskCount(), c.task ? 1 : 0);
+
+        controller->didBecomeActive(*application);
+        EXPECT_FALSE(player->paused()) << "activation resumes what the background paused";
+        EXPECT_EQ(application->backgroundTaskCount(), 0);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(CTAppControllerTest, AnExpiredBackgroundTaskSuspendsAndPausesThePlayer)
+{
+    launch("");
+    enterVm();
+    player->setExecuteInBackground(true);
+    controller->didEnterBackground(*application);
+    EXPECT_FALSE(player->paused());
+    application->expireBackgroundTasks();
+    EXPECT_TRUE(player->paused());
+    EXPECT_EQ(events.events, (std::vector<std::string>{"suspend"}));
+    EXPECT_FALSE(controller->isBackgroundTaskRunning());
+    EXPECT_EQ(application->backgroundTaskCount(), 0);
+}
+
+TEST_F(CTAppControllerTest, TerminationRunsTheExitSequenceOnceAndEndsWithTheScriptsCode)
+{
+    launch("");
+    enterVm();
+    controller->setExitCode(7);
+    controller->willTerminate(*application);
+    EXPECT_TRUE(controller->inSystemInitiatedExitSequence());
+    EXPECT_FALSE(coreplayer::VyrRuntime::exists());
+    controller->willTerminate(*application);
+    EXPECT_EQ(events.events, (std::vector<std::string>{"autoExit false", "close window", "exiting"}));
+    EXPECT_EQ(application->exits, std::vector<int32_t>{7});
+}
+
+TEST_F(CTAppControllerTest, AUrlOpenedBeforeTheVmWaitsForTheFirstInvokeAndLaterOnesAreInvokes)
+{
+    launch("");
+    controller->openURL(*application, "vyr://first", "com.example.opener", "<plist><string>a</string></plist>");
+    EXPECT_TRUE(events.events.empty());
+    EXPECT_EQ(descriptor->urlToOpen(), "vyr://first");
+    EXPECT_EQ(descriptor->sourceApp(), "com.example.opener");
+    EXPECT_EQ(descriptor->annotation(), "<plist><string>a</string></plist>");
+    enterVm();
+
+    player->setApiVersion(24);
+    controller->openURL(*application, "vyr://old", "com.example.opener", std::nullopt);
+    player->setApiVersion(25);
+    controller->openURL(*application, "vyr://new", std::nullopt, "<plist/>");
+    controller->continueUserActivity(*application, {host::UserActivity::kBrowsingWeb, "https://example.com/page"});
+    controller->continueUserActivity(*application, {"other", "https://example.com/ignored"});
+    EXPECT_EQ(events.events, (std::vector<std::string>{"invoke standard vyr://old",
+                                                       "invoke openUrl vyr://new null <plist/>",
+                                                       "invoke openUrl https://example.com/page"}));
+}
+
+TEST_F(CTAppControllerTest, SupportedOrientationsAddThePackagedTheStatusBarsAndTheRootControllersMasks)
+{
+    const struct {
+        const char* version;
+        const char* aspect;
+        host::DeviceProfile::Orientation statusBar;
+        int32_t rootAspect;
+        bool hasWindow;
+        uint32_t mask;
+    } cases[] = {
+        {"12.0", "portrait", host::DeviceProfile::kLandscapeLeft, 1, true, 30},
+        {"12.0", "portrait", host::DeviceProfile::kPortrait, 0, true, 6},
+        {"12.0", "landscape", host::DeviceProfile::kLandscapeRight, 2, true, 24},
+        {"12.0", "landscape", host::DeviceProfile::kUnknown, 0, true, 30},
+        {"12.0", "portrait", host::DeviceProfile::kPortrait, 3, true, 30},
+        {"12.0", "landscape", host::DeviceProfile::kPortrait, 1, false, 24},
+        {"12.0", "any", host::DeviceProfile::kPortrait, 1, false, 30},
+        {"7.1", "portrait", host::DeviceProfile::kPortrait, 1, true, 30},
+    };
+    launch("");
+    for (const auto& c : cases) {
+        std::ofstream(folder / "bundle" / "Info.plist")
+            << "<plist><dict><key>CTAspectRatio</key><string>" << c.aspect << "</string></dict></plist>";
+        host::Bundle aspectBundle((folder / "bundle").string());
+        host::Bundle::install(&aspectBundle);
+        device.systemVersion = c.version;
+        device.statusBarOrientation = c.statusBar;
+        root.aspect = c.rootAspect;
+        EXPECT_EQ(controller->supportedInterfaceOrientations(*application, c.hasWindow), c.mask)
+            << c.version << " " << c.aspect << " " << c.statusBar << " " << c.rootAspect;
+        host::Bundle::install(&*bundle);
+    }
+}
+
+// The notice lives as long as its post: what it carries is copied.
+void noteNotice(void* context, const void* object)
+{
+    *static_cast<host::LocalNotificationNotice*>(context) = *static_cast<const host::LocalNotificationNotice*>(object);
+}
+
+TEST_F(CTAppControllerTest, ALocalNotificationIsPassedOnUnderItsName)
+{
+    launch("");
+    host::LocalNotificationNotice heard;
+    const int32_t observer =
+        host::NotificationCenter::current().addObserver("application:didReceiveLocalNotification:", noteNotice, &heard);
+    const host::LocalNotification notification{"Time to play", {{"level", "3"}}};
+    controller->didReceiveLocalNotification(*application, notification);
+    host::NotificationCenter::current().removeObserver(observer);
+    EXPECT_EQ(heard.sender, &*controller);
+    EXPECT_EQ(heard.notification, &notification);
+}
+
+} // namespace
+} // namespace vyr
