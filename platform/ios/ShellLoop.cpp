@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstring>
 
@@ -19,6 +20,8 @@ namespace {
 constexpr int32_t kTurnMs = 100;
 
 volatile sig_atomic_t g_stopSignalled = 0;
+// Taken by the loop that ends on it.
+std::atomic<bool> g_terminationRequested{false};
 
 void onStopSignal(int)
 {
@@ -95,11 +98,17 @@ void ShellLoop::installStopSignals()
     sigaction(SIGTERM, &action, nullptr);
 }
 
+void ShellLoop::requestTermination()
+{
+    g_terminationRequested.store(true);
+}
+
 const char* ShellLoop::stopName(Stop stop)
 {
     switch (stop) {
     case Stop::Quit: return "the player's quit";
     case Stop::Signal: return "a stop signal";
+    case Stop::Terminated: return "the application's termination";
     case Stop::Time: return "the time limit";
     case Stop::Frames: return "the frame count";
     case Stop::LoopFailed: return "a failed wait";
@@ -126,6 +135,8 @@ ShellLoop::Stop ShellLoop::run(const ShellOptions& options)
             return Stop::Quit;
         if (g_stopSignalled)
             return Stop::Signal;
+        if (g_terminationRequested.exchange(false))
+            return Stop::Terminated;
         if (options.frames >= 0 && m_ticks >= static_cast<uint64_t>(options.frames))
             return Stop::Frames;
         if (timeIsUp(deadline))

@@ -48,7 +48,7 @@ public:
 
 class ShellLoop {
 public:
-    enum class Stop { Quit, Signal, Time, Frames, LoopFailed, ObserverFailed };
+    enum class Stop { Quit, Signal, Terminated, Time, Frames, LoopFailed, ObserverFailed };
 
     ShellLoop(CTPlayer& player, host::RunLoop& loop, TickObserver* observer = nullptr)
         : m_player(player), m_loop(loop), m_observer(observer)
@@ -57,6 +57,9 @@ public:
 
     // SIGINT and SIGTERM end the loop at its next turn.
     static void installStopSignals();
+    // The application is to end (its window closed): the loop ends at its
+    // next turn.
+    static void requestTermination();
     static const char* stopName(Stop stop);
 
     Stop run(const ShellOptions& options);

@@ -67,6 +67,9 @@ public:
     // Any thread: the main thread serves the player's asynchronous messages
     // once, however many asked before it did.
     void notifyASyncMessages();
+    // The window's frame after the screen changed: the screen, the status
+    // bar's place included.
+    void windowFollowsScreen(const host::Application& application) { setWindowFrame(application); }
     void startRedrawTimer(int32_t intervalMs);
     void stopRedrawTimer();
     void setExitCode(int32_t code) { m_exitCode = code; }

@@ -48,6 +48,16 @@ TEST_F(ShellLoopTest, LoopEndsWithThePlayersQuitOrTheTimeLimit)
     player->stopMovieTimer();
 }
 
+TEST_F(ShellLoopTest, TheApplicationsTerminationEndsOneLoop)
+{
+    ShellOptions options;
+    options.seconds = 1;
+    ShellLoop shell(*player, loop);
+    ShellLoop::requestTermination();
+    EXPECT_EQ(shell.run(options), ShellLoop::Stop::Terminated);
+    EXPECT_EQ(shell.run(options), ShellLoop::Stop::Time) << "the request was taken";
+}
+
 TEST(ShellOptionsTest, CommandLineChoosesTheLoopsLimitsAndTheContent)
 {
     struct Case {

@@ -16,7 +16,9 @@
 #include "platform/host/runloop/VirtualRunLoop.h"
 #include "platform/host/uikit/DeviceProfile.h"
 #include "platform/ios/CTGlobals.h"
+#include "platform/ios/ShellLoop.h"
 #include "platform/ios/app/CTAppController.h"
+#include "platform/ios/app/CTAppLifecycle.h"
 #include "platform/ios/app/CTApplication.h"
 #include "platform/ios/player/CTPlayer.h"
 #include "platform/ios/system/CTAppDescriptor.h"
@@ -469,6 +471,34 @@ TEST_F(CTAppControllerTest, SupportedOrientationsAddThePackagedTheStatusBarsAndT
 }
 
 // The notice lives as long as its post: what it carries is copied.
+TEST_F(CTAppControllerTest, TheWindowsEventsReachTheDelegateAndItsCloseEndsTheLoop)
+{
+    launch("");
+    enterVm();
+    CTAppLifecycle lifecycle;
+    lifecycle.resignActive();
+    EXPECT_EQ(platformEvents.deactivated, 1);
+    lifecycle.enterBackground();
+    EXPECT_TRUE(player->paused());
+    lifecycle.enterForeground();
+    EXPECT_FALSE(player->paused());
+    EXPECT_EQ(platformEvents.activated, 1);
+    lifecycle.resignActive();
+    lifecycle.becomeActive();
+    EXPECT_EQ(platformEvents.activated, 2);
+
+    device.screenWidth = 667;
+    device.screenHeight = 375;
+    lifecycle.screenResized(1334, 750);
+    EXPECT_EQ(window.frame(), (host::Window::Rect{0, 0, 667, 375}));
+
+    lifecycle.terminate();
+    ShellOptions options;
+    options.seconds = 1;
+    EXPECT_EQ(ShellLoop(*static_cast<CTPlayer*>(player), loop).run(options), ShellLoop::Stop::Terminated);
+    EXPECT_TRUE(application->exits.empty()) << "the loop's owner runs the termination";
+}
+
 void noteNotice(void* context, const void* object)
 {
     *static_cast<host::LocalNotificationNotice*>(context) = *static_cast<const host::LocalNotificationNotice*>(object);
