@@ -11,6 +11,7 @@
 #include "platform/ios/app/CTApplication.h"
 #include "platform/ios/app/TelemetrySettingsFile.h"
 #include "platform/ios/system/CTAppDescriptor.h"
+#include "platform/ios/system/PlatformClock.h"
 #include "player/core/player/PlayerEntryGuard.h"
 #include "player/core/player/TelemetrySettings.h"
 #include "player/core/runtime/VyrRuntime.h"
@@ -153,6 +154,7 @@ void CTAppController::initApp(bool debuggerMode, bool debugBuiltin)
 
 void CTAppController::launch(host::Application& application)
 {
+    m_launchTimeMs = static_cast<uint64_t>(getUtcTimeMs());
     initPageHeap();
     CTAppDescriptor& descriptor = m_descriptor;
     const std::string appDirectory = applicationDirectory();

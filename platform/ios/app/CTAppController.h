@@ -78,6 +78,8 @@ public:
     void setInSystemInitiatedExitSequence(bool on) { m_inSystemInitiatedExitSequence = on; }
     void storeLaunchOrientation(int64_t orientation) { m_launchOrientation = orientation; }
     int64_t orientationAtLaunchEnd() const { return m_launchOrientation; }
+    // When the launch began: wall-clock milliseconds since the epoch.
+    uint64_t launchTimeMs() const { return m_launchTimeMs; }
     host::Window* window() const { return m_window; }
     RootViewController* controller() const { return m_controller; }
     bool haveEnteredVm() const { return m_haveEnteredVm; }
@@ -160,6 +162,7 @@ private:
     host::LaunchOptions m_launchOptions;
     std::atomic<bool> m_asyncNotificationPending{false};
     uint64_t m_bgTask = 0;
+    uint64_t m_launchTimeMs = 0;
 };
 
 // The alert for a movie that carries script code that was not compiled

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -198,7 +199,15 @@ protected:
 
 TEST_F(CTAppControllerTest, LaunchMakesASmallHeapThatKeepsItsPagesAndEntersTheVmOnTheNextTurn)
 {
+    const auto wallMs = [] {
+        return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         std::chrono::system_clock::now().time_since_epoch())
+                                         .count());
+    };
+    const uint64_t before = wallMs();
     launch("");
+    EXPECT_GE(controller->launchTimeMs(), before) << "the wall clock's time, not the virtual loop's";
+    EXPECT_LE(controller->launchTimeMs(), wallMs());
     const TVgc::HeapSettings& heap = TVgc::GCHeap::instance()->settings();
     EXPECT_EQ(heap.initialSize, 256u);
     EXPECT_FALSE(heap.returnMemory);
@@ -347,46 +356,56 @@ TEST_F(CTAppControllerTest, ASecondResignationDoesNothingAndActivationUndoesTheF
     EXPECT_EQ(root.becameActive, 1);
 }
 
-TEST_F(CTAppControllerTest, BackgroundKeepsThePlayerRunningOnlyForItsReasons)
-{
-    const struct {
-        const char* name;
-        const char* info;
-        bool sound;
-        bool locationListened;
-        bool executeInBackground;
-        bool paused;
-        bool task;
-    } cases[] = {
-        {"no reason", "", true, true, false, true, false},
-        {"location decides without sound: listened", "<key>UIBackgroundModes</key><array><string>location</string><string>audio</string></array>", false, true, false, false, false},
-        {"location decides without sound: unheard", "<key>UIBackgroundModes</key><array><string>location</string><string>audio</string></array>", false, false, false, true, false},
-        {"audio with a sound", "<key>UIBackgroundModes</key><array><string>audio</string></array>", true, false, false, false, false},
-        {"exits on suspend", "<key>UIApplicationExitsOnSuspend</key><true/>", false, false, false, false, false},
-        {"background execution", "", false, false, true, false, true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        launch(c.info);
-        enterVm();
-        if (c.sound)
-            player->soundActive(true);
-        location.listening = c.locationListened;
-        player->setExecuteInBackground(c.executeInBackground);
-        events.events.clear();
-        controller->didEnterBackground(*application);
-        EXPECT_EQ(player->paused(), c.paused);
-        EXPECT_EQ(events.events, c.paused ? std::vector<std::string>{"suspend"} : std::vector<std::string>{});
-        EXPECT_EQ(controller->isBackgroundTaskRunning(), c.task);
-        EXPECT_EQ(application->backgroundTaskCount(), c.task ? 1 : 0);
+struct BackgroundCase {
+    const char* name;
+    const char* info;
+    bool sound;
+    bool locationListened;
+    bool executeInBackground;
+    bool paused;
+    bool task;
+};
 
-        controller->didBecomeActive(*application);
-        EXPECT_FALSE(player->paused()) << "activation resumes what the background paused";
-        EXPECT_EQ(application->backgroundTaskCount(), 0);
-        TearDown();
-        SetUp();
-    }
+class CTAppControllerBackgroundTest : public CTAppControllerTest, public ::testing::WithParamInterface<BackgroundCase> {
+};
+
+TEST_P(CTAppControllerBackgroundTest, TheBackgroundKeepsThePlayerRunningOnlyForItsReasons)
+{
+    const BackgroundCase& c = GetParam();
+    launch(c.info);
+    enterVm();
+    if (c.sound)
+        player->soundActive(true);
+    location.listening = c.locationListened;
+    player->setExecuteInBackground(c.executeInBackground);
+    events.events.clear();
+    controller->didEnterBackground(*application);
+    EXPECT_EQ(player->paused(), c.paused);
+    EXPECT_EQ(events.events, c.paused ? std::vector<std::string>{"suspend"} : std::vector<std::string>{});
+    EXPECT_EQ(controller->isBackgroundTaskRunning(), c.task);
+    EXPECT_EQ(application->backgroundTaskCount(), c.task ? 1 : 0);
+
+    controller->didBecomeActive(*application);
+    EXPECT_FALSE(player->paused()) << "activation resumes what the background paused";
+    EXPECT_EQ(application->backgroundTaskCount(), 0);
 }
+
+constexpr const char* kLocationThenAudio =
+    "<key>UIBackgroundModes</key><array><string>location</string><string>audio</string></array>";
+
+INSTANTIATE_TEST_SUITE_P(
+    Reasons, CTAppControllerBackgroundTest,
+    ::testing::Values(
+        BackgroundCase{"NoModeSuspendsEvenWithASound", "", true, true, false, true, false},
+        BackgroundCase{"LocationHeardWithoutSoundKeepsRunning", kLocationThenAudio, false, true, false, false, false},
+        BackgroundCase{"LocationUnheardWithoutSoundSuspends", kLocationThenAudio, false, false, false, true, false},
+        BackgroundCase{"AudioWithASoundKeepsRunningWithoutATask",
+                       "<key>UIBackgroundModes</key><array><string>audio</string></array>", true, false, false, false,
+                       false},
+        BackgroundCase{"ExitOnSuspendNeitherSuspendsNorPauses", "<key>UIApplicationExitsOnSuspend</key><true/>", false,
+                       false, false, false, false},
+        BackgroundCase{"BackgroundExecutionTakesATask", "", false, false, true, false, true}),
+    [](const ::testing::TestParamInfo<BackgroundCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CTAppControllerTest, AnExpiredBackgroundTaskSuspendsAndPausesThePlayer)
 {
