@@ -332,10 +332,10 @@ int main(int argc, char** argv)
     application.setDelegate(&controller);
     host::Application::install(&application);
     controller.didFinishLaunching(application, {});
+    controller.didBecomeActive(application);
     // The delegate enters the VM on the loop's next turn.
     if (!host::RunLoop::main().runOnce(0) || !start.started())
         return 1;
-    controller.didBecomeActive(application);
 
     vyr::ShellLoop loop(*start.player(), host::RunLoop::main(), start.frames());
     const vyr::ShellLoop::Stop stop = loop.run(options);

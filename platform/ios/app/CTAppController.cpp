@@ -26,6 +26,8 @@ namespace {
 
 constexpr double kAsyncBudgetDivisor = 0.33;
 constexpr uint64_t kInitialHeapPages = 256;
+// The page heap's request for as much free memory as its users can give.
+constexpr size_t kAllFreeMemory = 0xffffffff;
 constexpr const char* kLocalNotificationName = "application:didReceiveLocalNotification:";
 constexpr int32_t kPlatformEventDeactivated = 7;
 constexpr int32_t kPlatformEventActivated = 8;
@@ -485,7 +487,7 @@ void CTAppController::didReceiveMemoryWarning(host::Application&)
     host::AlertSink::current().logLine("Application received a memory warning from the system.");
     guarded([] {
         if (TVgc::GCHeap* heap = TVgc::GCHeap::instance())
-            heap->decommit();
+            heap->requestFreeMemory(kAllFreeMemory);
     });
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +28,7 @@
 #include "player/core/player/TelemetrySettings.h"
 #include "player/core/runtime/VyrRuntime.h"
 #include "vm/gc/GCHeap.h"
+#include "vm/gc/OOMListener.h"
 
 namespace vyr {
 namespace {
@@ -487,6 +489,27 @@ TEST_F(CTAppControllerTest, SupportedOrientationsAddThePackagedTheStatusBarsAndT
             << c.version << " " << c.aspect << " " << c.statusBar << " " << c.rootAspect;
         host::Bundle::install(&*bundle);
     }
+}
+
+// Asked to free what it can, as the heap's users are on a memory warning.
+class FreeRequestCounter : public TVgc::OOMListener {
+public:
+    void memoryStatusChange(uint32_t from, uint32_t to) override { requests += from == 0 && to == 0 ? 1 : 0; }
+    int requests = 0;
+};
+
+TEST_F(CTAppControllerTest, AMemoryWarningIsLoggedAndTheHeapsUsersAreAskedToFreeWhatTheyCan)
+{
+    launch("");
+    enterVm();
+    FreeRequestCounter counter;
+    TVgc::GCHeap::instance()->addOOMListener(&counter);
+    controller->didReceiveMemoryWarning(*application);
+    TVgc::GCHeap::instance()->removeOOMListener(&counter);
+    EXPECT_GE(counter.requests, 1);
+    const std::vector<std::string> lines = sink.logLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Application received a memory warning from the system."),
+              lines.end());
 }
 
 // The notice lives as long as its post: what it carries is copied.
