@@ -19,6 +19,9 @@ namespace {
 // The longest wait of one turn: a stop signal or the deadline is seen this soon.
 constexpr int32_t kTurnMs = 100;
 
+// Larger scales make windows no screen shows.
+constexpr double kMaxScale = 8;
+
 volatile sig_atomic_t g_stopSignalled = 0;
 // Taken by the loop that ends on it.
 std::atomic<bool> g_terminationRequested{false};
@@ -37,6 +40,15 @@ bool readCount(const char* text, int64_t& out)
     return error == std::errc() && at == end && out >= 0;
 }
 
+bool readScale(const char* text, double& out)
+{
+    if (!text)
+        return false;
+    const char* end = text + std::strlen(text);
+    const auto [at, error] = std::from_chars(text, end, out);
+    return error == std::errc() && at == end && out > 0 && out <= kMaxScale;
+}
+
 int64_t nowMs()
 {
     return coreplayer::platformGetTimerMs();
@@ -51,6 +63,11 @@ ShellOptions parseShellOptions(int argc, const char* const* argv)
         const std::string arg = argv[i];
         if (arg == "--headless") {
             options.headless = true;
+        } else if (arg == "--window") {
+            options.window = true;
+        } else if (arg == "--scale") {
+            if (!readScale(i + 1 < argc ? argv[++i] : nullptr, options.scale))
+                options.error = "--scale needs a number above 0, at most 8";
         } else if (arg == "--png" || arg == "--bundle") {
             std::string& folder = arg == "--png" ? options.pngFolder : options.bundleFolder;
             if (i + 1 < argc && argv[i + 1][0] != '\0')
@@ -71,6 +88,8 @@ ShellOptions parseShellOptions(int argc, const char* const* argv)
             options.error = "more than one content path";
         }
     }
+    if (options.error.empty() && options.headless && options.window)
+        options.error = "--window and --headless exclude each other";
     if (options.error.empty() && options.headless && options.frames < 0 && options.seconds < 0)
         options.error = "--headless needs --frames or --seconds";
     if (options.error.empty() && options.frames >= 0 && !options.headless)
@@ -78,6 +97,11 @@ ShellOptions parseShellOptions(int argc, const char* const* argv)
     if (options.error.empty() && !options.pngFolder.empty() && !options.headless)
         options.error = "--png writes frames only --headless";
     return options;
+}
+
+bool showsWindow(const ShellOptions& options, const char* display)
+{
+    return options.window || (!options.headless && display && *display);
 }
 
 std::u16string contentUrl(const ShellOptions& options)
@@ -135,6 +159,8 @@ ShellLoop::Stop ShellLoop::run(const ShellOptions& options)
             return Stop::Quit;
         if (g_stopSignalled)
             return Stop::Signal;
+        if (m_events)
+            m_events->pumpEvents();
         if (g_terminationRequested.exchange(false))
             return Stop::Terminated;
         if (options.frames >= 0 && m_ticks >= static_cast<uint64_t>(options.frames))

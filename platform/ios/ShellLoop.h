@@ -2,9 +2,9 @@
 
 // The main program's loop: the display link and the network timer run on
 // the main run loop until the player asks the host to quit, a stop signal
-// arrives, the time given is up or, headless, the number of display-link
-// ticks asked for has run. Headless, the loop runs on a virtual clock as
-// fast as it can.
+// arrives, the application terminates, the time given is up or, headless, the
+// number of display-link ticks asked for has run. Headless, the loop runs
+// on a virtual clock as fast as it can.
 
 #include <cstdint>
 #include <string>
@@ -19,6 +19,10 @@ class CTPlayer;
 
 struct ShellOptions {
     bool headless = false;
+    // A window even without a display named in the environment.
+    bool window = false;
+    // The window's pixels per point; 0 for the device's.
+    double scale = 0;
     // Display-link ticks to run; -1 for no limit.
     int64_t frames = -1;
     // Seconds of the loop's clock to run; -1 for no limit.
@@ -33,8 +37,11 @@ struct ShellOptions {
     std::string error;
 };
 
-// "vyr [--headless] [--frames N] [--seconds S] [--png DIR] [--bundle DIR] [content]".
+// "vyr [--headless | --window] [--scale N] [--frames N] [--seconds S] [--png DIR] [--bundle DIR] [content]".
 ShellOptions parseShellOptions(int argc, const char* const* argv);
+// Whether the program shows a window: asked for, or a display is named
+// (display: the environment's DISPLAY) and the run is not headless.
+bool showsWindow(const ShellOptions& options, const char* display);
 // The content URL the runtime starts with: the file under "app:/".
 std::u16string contentUrl(const ShellOptions& options);
 
@@ -44,6 +51,13 @@ public:
     virtual ~TickObserver() = default;
     // False ends the loop; the observer keeps the reason.
     virtual bool afterTicks() = 0;
+};
+
+// Told at each turn of the loop, before its wait: the window's events.
+class ShellEvents {
+public:
+    virtual ~ShellEvents() = default;
+    virtual void pumpEvents() = 0;
 };
 
 class ShellLoop {
@@ -64,6 +78,8 @@ public:
 
     Stop run(const ShellOptions& options);
     uint64_t ticks() const { return m_ticks; }
+    // Null pumps nothing.
+    void setEvents(ShellEvents* events) { m_events = events; }
 
 private:
     bool timeIsUp(int64_t deadlineMs) const;
@@ -71,6 +87,7 @@ private:
     CTPlayer& m_player;
     host::RunLoop& m_loop;
     TickObserver* m_observer;
+    ShellEvents* m_events = nullptr;
     uint64_t m_ticks = 0;
 };
 

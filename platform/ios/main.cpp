@@ -14,11 +14,15 @@
 #include <csetjmp>
 #include <cstdio>
 #include <filesystem>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/host/bundle/Bundle.h"
+#include "platform/host/eagl/EaglContext.h"
+#include "platform/host/window/SdlWindow.h"
 #include "platform/host/runloop/VirtualClock.h"
 #include "platform/host/runloop/VirtualRunLoop.h"
 #include "platform/host/uikit/Window.h"
@@ -29,6 +33,7 @@
 #include "platform/ios/ScriptedDemo.h"
 #include "platform/ios/ShellLoop.h"
 #include "platform/ios/app/CTAppController.h"
+#include "platform/ios/app/CTAppLifecycle.h"
 #include "platform/ios/app/CTApplication.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/PlayerEntryGuard.h"
@@ -295,6 +300,38 @@ private:
     bool m_started = false;
 };
 
+// The window's events, handled at each turn of the main loop.
+class WindowEvents : public vyr::ShellEvents {
+public:
+    explicit WindowEvents(host::SdlWindow& window) : m_window(window) {}
+    void pumpEvents() override { m_window.pumpEvents(); }
+
+private:
+    host::SdlWindow& m_window;
+};
+
+// With a display, the stage view draws into a window of the device's
+// screen, through GL contexts of the window's display; null (told why)
+// when one was wanted and cannot be had, or, without a display, a null
+// window and no error.
+std::unique_ptr<host::SdlWindow> openWindow(const vyr::ShellOptions& options, bool& failed)
+{
+    failed = false;
+    if (!vyr::showsWindow(options, std::getenv("DISPLAY")))
+        return nullptr;
+    std::string error;
+    std::unique_ptr<host::SdlWindow> window =
+        host::SdlWindow::open("Vyr", host::DeviceProfile::current(), options.scale, &error);
+    if (!window) {
+        std::fprintf(stderr, "vyr: no window: %s\n", error.c_str());
+        failed = true;
+        return nullptr;
+    }
+    host::HeadlessView::install(window.get());
+    host::EaglContext::useDisplay(window->nativeWindow().display);
+    return window;
+}
+
 // Headless runs keep their clock and loop until the process ends: the
 // runtime's exit handlers still use them.
 void installHeadlessLoop()
@@ -311,7 +348,9 @@ int main(int argc, char** argv)
 {
     const vyr::ShellOptions options = vyr::parseShellOptions(argc, argv);
     if (!options.error.empty()) {
-        std::fprintf(stderr, "vyr: %s\nusage: vyr [--headless] [--frames N] [--seconds S] [--png DIR] [--bundle DIR] [content]\n",
+        std::fprintf(stderr,
+                     "vyr: %s\nusage: vyr [--headless | --window] [--scale N] [--frames N] [--seconds S] [--png DIR] "
+                     "[--bundle DIR] [content]\n",
                      options.error.c_str());
         return 2;
     }
@@ -320,15 +359,20 @@ int main(int argc, char** argv)
         return 2;
     if (options.headless)
         installHeadlessLoop();
+    // The window outlives the stage view drawing into it.
+    bool noWindow = false;
+    std::unique_ptr<host::SdlWindow> window = openWindow(options, noWindow);
+    if (noWindow)
+        return 1;
     coreplayer::platformTimerStart();
     vyr::ShellLoop::installStopSignals();
     installCompiledBlocks();
     vyr::CTGlobals::install();
 
     vyr::CTApplication application(std::vector<std::string>(argv, argv + argc));
-    host::Window window;
+    host::Window applicationWindow;
     StageStart start(options);
-    vyr::CTAppController controller({&window, nullptr, &start});
+    vyr::CTAppController controller({&applicationWindow, nullptr, &start});
     application.setDelegate(&controller);
     host::Application::install(&application);
     controller.didFinishLaunching(application, {});
@@ -338,6 +382,13 @@ int main(int argc, char** argv)
         return 1;
 
     vyr::ShellLoop loop(*start.player(), host::RunLoop::main(), start.frames());
+    vyr::CTAppLifecycle lifecycle;
+    std::optional<WindowEvents> windowEvents;
+    if (window) {
+        window->setLifecycle(&lifecycle);
+        windowEvents.emplace(*window);
+        loop.setEvents(&*windowEvents);
+    }
     const vyr::ShellLoop::Stop stop = loop.run(options);
     start.finish(loop, stop);
     if (stop == vyr::ShellLoop::Stop::LoopFailed || stop == vyr::ShellLoop::Stop::ObserverFailed)

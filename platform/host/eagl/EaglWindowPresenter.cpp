@@ -103,7 +103,8 @@ bool EaglWindowPresenter::present(GLuint renderbuffer, int32_t width, int32_t he
     EaglWindowSurface* surface = layer.windowSurface();
     if (!eglMakeCurrent(m_display, surface->surface(), surface->surface(), m_context))
         return eglFailure("eglMakeCurrent", error);
-    return copyToTexture(renderbuffer, width, height, opaqueFormat, error) && drawTexture(surface->surface(), error);
+    return copyToTexture(renderbuffer, width, height, opaqueFormat, error) &&
+           drawTexture(surface->surface(), width, height, error);
 }
 
 bool EaglWindowPresenter::copyToTexture(GLuint renderbuffer, int32_t width, int32_t height, bool opaqueFormat,
@@ -130,13 +131,19 @@ bool EaglWindowPresenter::copyToTexture(GLuint renderbuffer, int32_t width, int3
     return checkGl("glCopyTexImage2D", error);
 }
 
-bool EaglWindowPresenter::drawTexture(void* surface, GraphicsError* error)
+bool EaglWindowPresenter::drawTexture(void* surface, int32_t width, int32_t height, GraphicsError* error)
 {
-    EGLint width = 0;
-    EGLint height = 0;
-    if (!eglQuerySurface(m_display, surface, EGL_WIDTH, &width) || !eglQuerySurface(m_display, surface, EGL_HEIGHT, &height))
+    EGLint surfaceWidth = 0;
+    EGLint surfaceHeight = 0;
+    if (!eglQuerySurface(m_display, surface, EGL_WIDTH, &surfaceWidth) ||
+        !eglQuerySurface(m_display, surface, EGL_HEIGHT, &surfaceHeight))
         return eglFailure("eglQuerySurface", error);
-    glViewport(0, 0, width, height);
+    // A layer of another size than its window (the window was resized, or
+    // the stage is smaller) shows pixel for pixel from the top left corner.
+    glViewport(0, 0, surfaceWidth, surfaceHeight);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glViewport(0, surfaceHeight - height, width, height);
     // Rows run bottom-up in the renderbuffer, the texture and the window alike.
     static const GLfloat kVertices[] = {-1, -1, 1, -1, -1, 1, 1, 1};
     static const GLfloat kTexCoords[] = {0, 0, 1, 0, 0, 1, 1, 1};

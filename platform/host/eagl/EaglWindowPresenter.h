@@ -37,8 +37,8 @@ private:
 // Shows a context's renderbuffers in windows without reading them back: a
 // context of its own in the context's share group, so that drawing a
 // renderbuffer into a window leaves the drawing context's state alone. The
-// renderbuffer is copied into a texture, which covers the window surface,
-// and the surface is swapped (a copy rather than a blit, which OpenGL ES 1
+// renderbuffer is copied into a texture, drawn pixel for pixel from the
+// window's top left corner on black, and the surface is swapped (a copy rather than a blit, which OpenGL ES 1
 // lacks and which multisampled windows refuse).
 class EaglWindowPresenter {
 public:
@@ -59,7 +59,7 @@ public:
 private:
     EaglWindowPresenter(void* display, void* context, const GlesExtensions& gl);
     bool copyToTexture(GLuint renderbuffer, int32_t width, int32_t height, bool opaqueFormat, GraphicsError* error);
-    bool drawTexture(void* surface, GraphicsError* error);
+    bool drawTexture(void* surface, int32_t width, int32_t height, GraphicsError* error);
 
     void* m_display;
     void* m_context;

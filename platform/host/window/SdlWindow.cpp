@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
+#include <X11/Xlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +20,18 @@ NativeWindow nativeOf(SDL_Window* window)
     if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
         return {};
     return NativeWindow{info.info.x11.display, info.info.x11.window};
+}
+
+// The stage repaints only what changed, and frames drawn straight into the
+// window have no copy to show again: a window that was covered keeps its
+// pixels in the server, where the server keeps them.
+void keepCoveredPixels(const NativeWindow& window)
+{
+    if (!window)
+        return;
+    XSetWindowAttributes attributes{};
+    attributes.backing_store = Always;
+    XChangeWindowAttributes(static_cast<Display*>(window.display), window.window, CWBackingStore, &attributes);
 }
 
 void logWindowLine(const std::string& text)
@@ -65,6 +78,7 @@ SdlWindow::SdlWindow(std::unique_ptr<SdlUse> use, SDL_Window* window, const Devi
     , m_previousProfile(&DeviceProfile::current())
     , m_native(nativeOf(window))
 {
+    keepCoveredPixels(m_native);
     DeviceProfile::install(&m_profile);
 }
 

@@ -100,8 +100,9 @@ protected:
         return done;
     }
 
-    // The number of window pixels other than the quadrants, the first told.
-    int32_t wrongWindowPixels()
+    // The number of window pixels other than the quadrants of a layer of
+    // that size at the top left on black, the first told.
+    int32_t wrongWindowPixels(int32_t layerWidth, int32_t layerHeight)
     {
         const int32_t w = m_window->width(), h = m_window->height();
         const std::vector<uint32_t> shown = windowtest::readWindow(m_window->nativeWindow(), w, h);
@@ -109,7 +110,8 @@ protected:
         int32_t wrong = 0;
         for (int32_t y = 0; y < h && !shown.empty(); ++y) {
             for (int32_t x = 0; x < w; ++x) {
-                const uint32_t expected = quadrantColour(x, y, w, h);
+                const bool inLayer = x < layerWidth && y < layerHeight;
+                const uint32_t expected = inLayer ? quadrantColour(x, y, layerWidth, layerHeight) : 0;
                 if (shown[size_t(y) * size_t(w) + size_t(x)] != expected && wrong++ == 0)
                     ADD_FAILURE() << "first wrong pixel at " << x << "," << y << ": " << std::hex
                                   << shown[size_t(y) * size_t(w) + size_t(x)] << " for " << expected;
@@ -129,13 +131,19 @@ TEST_F(EaglWindowTest, PresentDrawsTheRenderbufferIntoTheWindow)
     struct Case {
         int32_t samples;
         EaglLayer::ColorFormat format;
+        // Of the window's size.
+        double size;
     };
-    for (const Case& c : {Case{0, EaglLayer::ColorFormat::kRGBA8}, Case{4, EaglLayer::ColorFormat::kRGBA8},
-                          Case{0, EaglLayer::ColorFormat::kRGB565}, Case{4, EaglLayer::ColorFormat::kRGB565}}) {
-        SCOPED_TRACE("samples " + std::to_string(c.samples) + (c.format == EaglLayer::ColorFormat::kRGB565 ? ", RGB565" : ", RGBA8"));
-        std::shared_ptr<EaglContext> context = contextOf(m_window->nativeWindow().display);
-        ASSERT_NE(context, nullptr);
-        EaglLayer layer(m_window->width(), m_window->height());
+    const EaglLayer::ColorFormat rgba = EaglLayer::ColorFormat::kRGBA8, rgb565 = EaglLayer::ColorFormat::kRGB565;
+    // One context draws into the layers one after the other.
+    std::shared_ptr<EaglContext> context = contextOf(m_window->nativeWindow().display);
+    ASSERT_NE(context, nullptr);
+    for (const Case& c : {Case{0, rgba, 1}, Case{4, rgba, 1}, Case{0, rgb565, 1}, Case{4, rgb565, 1}, Case{0, rgba, 0.5},
+                          Case{4, rgba, 0.75}}) {
+        SCOPED_TRACE("samples " + std::to_string(c.samples) + (c.format == rgb565 ? ", RGB565" : ", RGBA8") +
+                     ", size " + std::to_string(c.size));
+        const int32_t layerWidth = int32_t(m_window->width() * c.size), layerHeight = int32_t(m_window->height() * c.size);
+        EaglLayer layer(layerWidth, layerHeight);
         layer.setDrawableProperties({false, c.format});
         CountingSink sink;
         layer.setFrameSink(&sink);
@@ -143,7 +151,7 @@ TEST_F(EaglWindowTest, PresentDrawsTheRenderbufferIntoTheWindow)
         ASSERT_TRUE(drawAndPresent(*context, layer));
         EXPECT_EQ(sink.frames, 0) << "read back";
         EXPECT_NE(layer.windowSurface(), nullptr);
-        EXPECT_EQ(wrongWindowPixels(), 0);
+        EXPECT_EQ(wrongWindowPixels(layerWidth, layerHeight), 0);
         EXPECT_EQ(EaglContext::current(), nullptr) << "the caller's current context stays";
     }
 }

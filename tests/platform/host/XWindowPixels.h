@@ -1,42 +1,40 @@
 #pragma once
 
-// The pixels an X11 window shows, read back from the display server: what
-// a user sees, whichever way the frame reached the window.
+// What the display server shows and does to windows, for the window tests.
+// X11's headers define names (None, Status, Bool) that clash with other
+// code in a unity build: only XWindowPixels.cpp includes them.
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include <sys/types.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <vector>
 
 #include "platform/host/view/HeadlessView.h"
 
 namespace windowtest {
 
-// Rows from the top, one 0x00RRGGBB word per pixel (a window has no
-// alpha); empty when the server cannot read the area.
-inline std::vector<uint32_t> readWindow(const host::NativeWindow& window, int32_t width, int32_t height)
-{
-    auto* display = static_cast<Display*>(window.display);
-    XSync(display, False);
-    XImage* image = XGetImage(display, window.window, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
-    if (!image)
-        return {};
-    std::vector<uint32_t> pixels(size_t(width) * size_t(height));
-    for (int32_t y = 0; y < height; ++y) {
-        for (int32_t x = 0; x < width; ++x)
-            pixels[size_t(y) * size_t(width) + size_t(x)] = uint32_t(XGetPixel(image, x, y)) & 0xffffff;
-    }
-    XDestroyImage(image);
-    return pixels;
-}
-
 // Window tests need a display server: ./test.sh starts one.
-inline bool haveDisplay()
-{
-    const char* name = std::getenv("DISPLAY");
-    return name && *name;
-}
+bool haveDisplay();
+// What the window shows, read back from the server: rows from the top, one
+// 0x00RRGGBB word per pixel (a window has no alpha); empty when the server
+// cannot read the area.
+std::vector<uint32_t> readWindow(const host::NativeWindow& window, int32_t width, int32_t height);
+// A connection of the test's own to the display of the environment.
+class ServerConnection {
+public:
+    ServerConnection();
+    ~ServerConnection();
+    ServerConnection(const ServerConnection&) = delete;
+    ServerConnection& operator=(const ServerConnection&) = delete;
+
+    bool open() const { return m_display != nullptr; }
+    // The top-level window of the process, once it is shown; 0 until then.
+    unsigned long windowOfProcess(pid_t pid);
+    // What a window manager sends when the user closes a window.
+    void askToClose(unsigned long window);
+
+private:
+    void* m_display;
+};
 
 } // namespace windowtest

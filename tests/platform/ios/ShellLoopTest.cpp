@@ -58,6 +58,71 @@ TEST_F(ShellLoopTest, TheApplicationsTerminationEndsOneLoop)
     EXPECT_EQ(shell.run(options), ShellLoop::Stop::Time) << "the request was taken";
 }
 
+// A window closed at the loop's third turn.
+class ClosingEvents : public ShellEvents {
+public:
+    void pumpEvents() override
+    {
+        if (++pumps == 3)
+            ShellLoop::requestTermination();
+    }
+    int32_t pumps = 0;
+};
+
+TEST_F(ShellLoopTest, WindowEventsArePumpedEachTurnAndAClosedWindowEndsTheLoop)
+{
+    player->setMovieFrameInterval(1000.0 / 30);
+    player->setMovieRunning(true);
+    player->startMovie();
+    ShellOptions options;
+    options.headless = true;
+    options.frames = 100;
+    ShellLoop shell(*player, loop);
+    ClosingEvents events;
+    shell.setEvents(&events);
+    EXPECT_EQ(shell.run(options), ShellLoop::Stop::Terminated);
+    EXPECT_EQ(events.pumps, 3);
+    EXPECT_LT(shell.ticks(), 100u) << "closed before the frame count";
+    player->stopMovieTimer();
+}
+
+TEST(ShellOptionsTest, WindowIsShownWhenAskedForOrWithADisplayUnlessHeadless)
+{
+    struct Case {
+        std::vector<const char*> args;
+        const char* display;
+        bool window;
+        double scale;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{}, ":1", true, 0, ""},
+        {{}, nullptr, false, 0, ""},
+        {{}, "", false, 0, ""},
+        {{"--window"}, nullptr, true, 0, ""},
+        {{"--headless", "--frames", "1"}, ":1", false, 0, ""},
+        {{"--scale", "3"}, ":1", true, 3, ""},
+        {{"--scale", "1.5", "--window"}, nullptr, true, 1.5, ""},
+        {{"--scale", "0"}, ":1", false, 0, "--scale needs a number above 0, at most 8"},
+        {{"--scale", "9"}, ":1", false, 0, "--scale needs a number above 0, at most 8"},
+        {{"--scale", "2x"}, ":1", false, 0, "--scale needs a number above 0, at most 8"},
+        {{"--scale"}, ":1", false, 0, "--scale needs a number above 0, at most 8"},
+        {{"--window", "--headless", "--frames", "1"}, ":1", false, 0, "--window and --headless exclude each other"},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv = {"vyr"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const ShellOptions options = parseShellOptions(static_cast<int>(argv.size()), argv.data());
+        const std::string line = (c.args.empty() ? std::string("(none)") : c.args[0]) + " with DISPLAY " +
+                                 (c.display ? c.display : "unset");
+        EXPECT_EQ(options.error, c.error) << line;
+        if (!options.error.empty())
+            continue;
+        EXPECT_EQ(showsWindow(options, c.display), c.window) << line;
+        EXPECT_EQ(options.scale, c.scale) << line;
+    }
+}
+
 TEST(ShellOptionsTest, CommandLineChoosesTheLoopsLimitsAndTheContent)
 {
     struct Case {

@@ -1,0 +1,179 @@
+// The stage on a display: the demo movie played in the process's window
+// shows, read back from the display server, the frames a headless stage
+// shows; and the main program in a window ends, with status 0, when its
+// window is closed.
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/host/eagl/EaglContext.h"
+#include "platform/host/window/SdlWindow.h"
+#include "tests/platform/host/XWindowPixels.h"
+#include "tests/platform/ios/SceneJudgement.h"
+#include "tests/platform/ios/StageTestSupport.h"
+
+extern char** environ;
+
+namespace vyr {
+namespace {
+
+using Picture = scene::Picture;
+
+class WindowedStageTest : public TVgc::OwnedGCFixture {
+protected:
+    void SetUp() override
+    {
+        OwnedGCFixture::SetUp();
+        if (!windowtest::haveDisplay())
+            GTEST_SKIP() << "no display server";
+        std::string error;
+        window = host::SdlWindow::open("stage test", host::DeviceProfile::current(), 1, &error);
+        ASSERT_NE(window, nullptr) << error;
+        // The stage views' GL context belongs to the window's display, as in
+        // the main program.
+        host::EaglContext::useDisplay(window->nativeWindow().display);
+    }
+    void TearDown() override
+    {
+        host::EaglContext::useDisplay(nullptr);
+        window.reset();
+        OwnedGCFixture::TearDown();
+    }
+
+    // The demo movie played on a stage over the view, with a player and a
+    // virtual clock of its own: the pictures capture takes when the stage
+    // shows each of the frames.
+    std::vector<Picture> playDemo(host::HeadlessView& view, const std::vector<int32_t>& frames,
+                                  const std::function<Picture()>& capture)
+    {
+        host::VirtualClock clock{5000};
+        host::VirtualRunLoop loop{clock};
+        clock.install();
+        host::RunLoop::installMain(&loop);
+        std::vector<Picture> pictures;
+        {
+            TVgc::GCThreadScope scope(gc);
+            auto globals = std::make_unique<CTGlobals>();
+            auto* player = static_cast<CTPlayer*>(globals->createPlatformPlayer(gc));
+            {
+                stagetest::StageTagHost tagHost(player);
+                MovieStage stage(*player, view, tagHost);
+                std::string error;
+                EXPECT_TRUE(stage.load(VYR_DEMO_MOVIE, error)) << error;
+                stagetest::StageFramesObserver observer(stage);
+                ShellOptions options;
+                options.headless = true;
+                options.frames = 2;
+                for (int32_t frame : frames) {
+                    while (stage.framesShown() < frame && !HasFailure())
+                        EXPECT_EQ(ShellLoop(*player, loop, &observer).run(options), ShellLoop::Stop::Frames) << observer.error;
+                    pictures.push_back(capture());
+                }
+            }
+            delete player;
+        }
+        host::RunLoop::installMain(nullptr);
+        clock.uninstall();
+        return pictures;
+    }
+
+    std::unique_ptr<host::SdlWindow> window;
+};
+
+Picture windowShows(host::SdlWindow& window)
+{
+    Picture picture{window.width(), window.height(), windowtest::readWindow(window.nativeWindow(), window.width(), window.height())};
+    for (uint32_t& pixel : picture.pixels)
+        pixel |= 0xff000000u;
+    return picture;
+}
+
+TEST_F(WindowedStageTest, WindowShowsTheFramesOfAHeadlessStage)
+{
+    const std::vector<int32_t> frames = {1, 6, 17};
+    host::HeadlessView headless;
+    const std::vector<Picture> expected = playDemo(headless, frames, [&] { return stagetest::windowPicture(headless); });
+    const std::vector<Picture> shown = playDemo(*window, frames, [&] { return windowShows(*window); });
+    ASSERT_EQ(shown.size(), expected.size());
+    EXPECT_TRUE(window->presented().empty()) << "frames went through GL into the window, not through its memory";
+    for (size_t i = 0; i < frames.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "frame " << frames[i]);
+        ASSERT_EQ(shown[i].width, expected[i].width);
+        ASSERT_EQ(shown[i].height, expected[i].height);
+        ASSERT_EQ(shown[i].pixels.size(), expected[i].pixels.size()) << "the window could not be read";
+        int32_t wrong = 0;
+        for (size_t p = 0; p < shown[i].pixels.size(); ++p) {
+            if (shown[i].pixels[p] != expected[i].pixels[p] && wrong++ == 0)
+                ADD_FAILURE() << "first wrong pixel at " << p % size_t(shown[i].width) << "," << p / size_t(shown[i].width)
+                              << ": " << std::hex << shown[i].pixels[p] << " for " << expected[i].pixels[p];
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// The process's exit status, or -1 when it has not ended in time.
+int waitForExit(pid_t pid, std::chrono::seconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return -1;
+}
+
+TEST(WindowedProgramTest, ClosingTheWindowEndsTheProgramWithStatusZero)
+{
+    if (!windowtest::haveDisplay())
+        GTEST_SKIP() << "no display server";
+    const std::string log = testing::TempDir() + "windowed-program-" + std::to_string(getpid()) + ".log";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    const char* argv[] = {VYR_PROGRAM, "--window", VYR_SCRIPTED_MOVIE, nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, VYR_PROGRAM, &actions, nullptr, const_cast<char* const*>(argv), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+
+    windowtest::ServerConnection server;
+    EXPECT_TRUE(server.open());
+    unsigned long shown = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!shown && std::chrono::steady_clock::now() < deadline && waitpid(pid, nullptr, WNOHANG) == 0) {
+        shown = server.open() ? server.windowOfProcess(pid) : 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_NE(shown, 0u) << "the program showed no window";
+    if (shown)
+        server.askToClose(shown);
+    const int status = waitForExit(pid, std::chrono::seconds(60));
+    if (status < 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    std::ifstream in(log);
+    std::stringstream output;
+    output << in.rdbuf();
+    EXPECT_EQ(status, 0) << output.str();
+    EXPECT_NE(output.str().find("main loop ended by the application's termination"), std::string::npos) << output.str();
+    std::filesystem::remove(log);
+}
+
+} // namespace
+} // namespace vyr
