@@ -22,12 +22,15 @@ function(vyr_write_suite_tests)
       if(suite MATCHES "^DISABLED_|/DISABLED_")
         continue()
       endif()
+      # Skipped: GoogleTest passed none and skipped some, and no bracketed
+      # line (a failure's) follows their list. Passing none alone is no
+      # skip: a suite whose cases all fail passes none either.
       string(APPEND script
         "add_test([==[${VYR_PREFIX}${suite}]==] [==[${VYR_PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n"
         "set_tests_properties([==[${VYR_PREFIX}${suite}]==] PROPERTIES\n"
         "  ENVIRONMENT [==[${VYR_ENVIRONMENT}]==]\n"
         "  LABELS [==[${VYR_LABELS}]==]\n"
-        "  SKIP_REGULAR_EXPRESSION [==[\\[  PASSED  \\] 0 tests\\.]==])\n")
+        "  SKIP_REGULAR_EXPRESSION [==[\\[  PASSED  \\] 0 tests\\.[^[]*\\[  SKIPPED \\] [0-9]+ tests?, listed below:([^[]*\\[  SKIPPED \\][^[]*)+$]==])\n")
     endif()
   endforeach()
   file(WRITE "${VYR_OUTPUT}" "${script}")
