@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libgc-dev libssl-dev libffi-dev libpcre2-dev libicu-dev
+  libgc-dev libssl-dev libcurl4-openssl-dev libffi-dev libpcre2-dev libicu-dev
   python3-fonttools libfreetype-dev
   fonts-dejavu-core fonts-liberation2 fonts-noto-cjk fonts-freefont-otf
   zlib1g-dev lzma-dev liblzma-dev libjpeg62-turbo-dev libpng-dev libgif-dev python3-pil libcairo2-dev libpixman-1-dev libmp3lame-dev libxml2-dev libexpat1-dev

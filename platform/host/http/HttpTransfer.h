@@ -1,0 +1,71 @@
+#pragma once
+
+// One request over libcurl: http, https or ftp only, redirects never
+// followed, TLS 1.2 at least, HTTP/1.1, the proxy of http_proxy except for
+// no_proxy and loopback hosts, and the process's one cookie store.
+
+#include <curl/curl.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/host/http/HttpTransferClient.h"
+
+namespace host {
+
+struct HttpTransferRequest {
+    std::string url;
+    std::string method = "GET";
+    // "Name: value" lines, sent in this order after the request line and Host.
+    std::vector<std::string> headerLines;
+    uint64_t bodyLength = 0;
+    bool useCookies = true;
+    // PEM authorities trusted beside the system's.
+    std::string authorityFile;
+};
+
+class HttpTransfer {
+public:
+    HttpTransfer(HttpTransferClient& client, const HttpTransferRequest& request);
+    // Takes the transfer from the loader first: no client call follows.
+    ~HttpTransfer();
+    HttpTransfer(const HttpTransfer&) = delete;
+    HttpTransfer& operator=(const HttpTransfer&) = delete;
+
+    // Hands the transfer to the loader thread; false when libcurl refuses
+    // the request (the URL or an option), and then nothing is called.
+    bool start();
+    // Lets a transfer held by onData go on.
+    void resume();
+    // libcurl's text for the last error, empty without one.
+    const char* errorText() const { return m_errorText; }
+
+    // The loader thread's side.
+    CURL* handle() const { return m_handle; }
+    void finish(bool failed);
+
+private:
+    bool configure(const HttpTransferRequest& request);
+    bool configureBody(const HttpTransferRequest& request);
+    bool configureProxy();
+    void takeHeaderLine(const char* line, size_t length);
+
+    static size_t onHeaderLine(char* line, size_t size, size_t count, void* self);
+    static size_t onWrite(char* bytes, size_t size, size_t count, void* self);
+    static size_t onRead(char* into, size_t size, size_t count, void* self);
+    static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded);
+    static int onConnected(void* self, char*, char*, int, int);
+
+    HttpTransferClient& m_client;
+    CURL* m_handle;
+    curl_slist* m_headers = nullptr;
+    bool m_configured = false;
+    bool m_http = false;
+    uint64_t m_bodySent = 0;
+    int32_t m_headStatus = 0;
+    std::string m_headLines;
+    char m_errorText[CURL_ERROR_SIZE] = {};
+};
+
+} // namespace host

@@ -1,0 +1,104 @@
+#pragma once
+
+// Certificates made at test time through the OpenSSL API: an authority of
+// the test's own, a server certificate it signs for 127.0.0.1 and
+// localhost, and one it signs for another name. The authority is written to
+// a PEM file for clients to trust.
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+namespace vyr {
+
+class TestCertificates {
+public:
+    enum Server { kLoopbackServer, kOtherNameServer };
+
+    // fileTag names the authority's file, with the process id beside it.
+    explicit TestCertificates(const char* fileTag)
+    {
+        static int made = 0;
+        const std::string serial = std::to_string(getpid()) + "-" + std::to_string(++made);
+        m_authorityKey = EVP_EC_gen("P-256");
+        // Each authority a name of its own, so a stranger is not mistaken for it.
+        m_authority = makeCertificate(("Vyr Test Authority " + serial).c_str(), m_authorityKey, nullptr, nullptr);
+        m_serverKey = EVP_EC_gen("P-256");
+        m_loopback = makeCertificate("localhost", m_serverKey, m_authority, "IP:127.0.0.1,DNS:localhost");
+        m_otherName = makeCertificate("other.invalid", m_serverKey, m_authority, "DNS:other.invalid");
+        m_authorityFile = "/tmp/vyr-" + std::string(fileTag) + "-" + serial + ".pem";
+        FILE* file = std::fopen(m_authorityFile.c_str(), "w");
+        if (file) {
+            PEM_write_X509(file, m_authority);
+            std::fclose(file);
+        }
+    }
+    ~TestCertificates()
+    {
+        std::remove(m_authorityFile.c_str());
+        X509_free(m_otherName);
+        X509_free(m_loopback);
+        X509_free(m_authority);
+        EVP_PKEY_free(m_serverKey);
+        EVP_PKEY_free(m_authorityKey);
+    }
+    TestCertificates(const TestCertificates&) = delete;
+    TestCertificates& operator=(const TestCertificates&) = delete;
+
+    const std::string& authorityFile() const { return m_authorityFile; }
+
+    // The caller frees it.
+    SSL_CTX* serverContext(Server server) const
+    {
+        SSL_CTX* context = SSL_CTX_new(TLS_server_method());
+        SSL_CTX_use_certificate(context, server == kLoopbackServer ? m_loopback : m_otherName);
+        SSL_CTX_use_PrivateKey(context, m_serverKey);
+        return context;
+    }
+
+private:
+    X509* makeCertificate(const char* commonName, EVP_PKEY* key, X509* issuer, const char* subjectNames)
+    {
+        X509* certificate = X509_new();
+        X509_set_version(certificate, 2);
+        ASN1_INTEGER_set(X509_get_serialNumber(certificate), ++m_serials);
+        X509_gmtime_adj(X509_getm_notBefore(certificate), -3600);
+        X509_gmtime_adj(X509_getm_notAfter(certificate), 3600L * 24);
+        X509_set_pubkey(certificate, key);
+        X509_NAME* name = X509_get_subject_name(certificate);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName), -1, -1, 0);
+        X509_set_issuer_name(certificate, issuer ? X509_get_subject_name(issuer) : name);
+        X509V3_CTX context;
+        X509V3_set_ctx(&context, issuer ? issuer : certificate, certificate, nullptr, nullptr, 0);
+        addExtension(certificate, &context, NID_basic_constraints, issuer ? "CA:FALSE" : "critical,CA:TRUE");
+        if (!issuer)
+            addExtension(certificate, &context, NID_key_usage, "critical,keyCertSign,cRLSign");
+        if (subjectNames)
+            addExtension(certificate, &context, NID_subject_alt_name, subjectNames);
+        X509_sign(certificate, issuer ? m_authorityKey : key, EVP_sha256());
+        return certificate;
+    }
+
+    static void addExtension(X509* certificate, X509V3_CTX* context, int nid, const char* value)
+    {
+        X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, context, nid, value);
+        X509_add_ext(certificate, extension, -1);
+        X509_EXTENSION_free(extension);
+    }
+
+    long m_serials = 0;
+    EVP_PKEY* m_authorityKey = nullptr;
+    X509* m_authority = nullptr;
+    EVP_PKEY* m_serverKey = nullptr;
+    X509* m_loopback = nullptr;
+    X509* m_otherName = nullptr;
+    std::string m_authorityFile;
+};
+
+} // namespace vyr
