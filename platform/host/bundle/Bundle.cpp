@@ -13,8 +13,13 @@ std::atomic<const Bundle*> g_installed{nullptr};
 
 Bundle::Bundle(std::string folder) : m_folder(std::move(folder))
 {
-    m_descriptor = readXmlFile(m_folder + "/META-INF/application.xml");
+    m_descriptor = readXmlFile(descriptorPath());
     m_settings = readXmlFile(m_folder + "/Info.plist");
+}
+
+std::string Bundle::descriptorPath() const
+{
+    return m_folder + "/" + kDescriptorFile;
 }
 
 std::optional<std::string> Bundle::descriptorSetting(const char* element, const char* child) const

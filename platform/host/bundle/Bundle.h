@@ -12,11 +12,14 @@
 namespace host {
 
 // The application bundle: a folder holding the application descriptor
-// META-INF/application.xml, the settings file Info.plist (the bundle's info
+// META-INF/VYR/application.xml, the settings file Info.plist (the bundle's info
 // dictionary: a property list whose dict holds key elements each followed
 // by its value) and the application's resources.
 class Bundle {
 public:
+    // The descriptor's place in the bundle, as the packaging tool writes it.
+    static constexpr const char* kDescriptorFile = "META-INF/VYR/application.xml";
+
     explicit Bundle(std::string folder);
 
     const std::string& folder() const { return m_folder; }
@@ -32,6 +35,7 @@ public:
     // that scale: "name@2x.png" before "name.png" at scale 2, ".png" added
     // to a name without an extension; none when neither exists.
     std::optional<std::string> imagePath(const std::string& name, double scale) const;
+    std::string descriptorPath() const;
     // The text of the descriptor's element/child; none when either is
     // missing or the descriptor cannot be read.
     std::optional<std::string> descriptorSetting(const char* element, const char* child) const;

@@ -16,7 +16,7 @@ protected:
         folder = std::filesystem::temp_directory_path()
                  / (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-"
                     + std::to_string(getpid()));
-        std::filesystem::create_directories(folder / "META-INF");
+        std::filesystem::create_directories(folder / "META-INF" / "VYR");
     }
     void TearDown() override { std::filesystem::remove_all(folder); }
 
@@ -31,7 +31,7 @@ protected:
 
 TEST_F(BundleTest, DescriptorSettingsAndSettingsListsAreRead)
 {
-    write("META-INF/application.xml", R"(<?xml version="1.0" encoding="utf-8"?>
+    write("META-INF/VYR/application.xml", R"(<?xml version="1.0" encoding="utf-8"?>
 <application xmlns="urn:example:application">
   <id>game</id>
   <initialWindow><renderMode>direct</renderMode><depthAndStencil>true</depthAndStencil></initialWindow>
@@ -52,7 +52,7 @@ TEST_F(BundleTest, DescriptorSettingsAndSettingsListsAreRead)
 
 TEST_F(BundleTest, MissingOrMalformedFilesGiveNoSettings)
 {
-    write("META-INF/application.xml", "<application><initialWindow><renderMode>gpu</renderMode>");
+    write("META-INF/VYR/application.xml", "<application><initialWindow><renderMode>gpu</renderMode>");
     Bundle bundle(folder.string());
     EXPECT_EQ(bundle.descriptorSetting("initialWindow", "renderMode"), std::nullopt);
     EXPECT_TRUE(bundle.settingsList("UIBackgroundModes").empty());

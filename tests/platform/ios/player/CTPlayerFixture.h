@@ -33,8 +33,8 @@ protected:
         folder = std::filesystem::temp_directory_path()
                  / (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-"
                     + std::to_string(getpid()));
-        std::filesystem::create_directories(folder / "META-INF");
-        write("META-INF/application.xml",
+        std::filesystem::create_directories(folder / "META-INF" / "VYR");
+        write("META-INF/VYR/application.xml",
               "<application><initialWindow><renderMode>gpu</renderMode></initialWindow></application>");
         write("Info.plist", "<plist><dict><key>UIBackgroundModes</key><array><string>location</string></array>"
                             "</dict></plist>");
