@@ -13,6 +13,7 @@
 #include "platform/ios/CTGlobals.h"
 #include "platform/ios/DebuggerListener.h"
 #include "platform/ios/LogFiles.h"
+#include "platform/ios/player/CTComponentFactory.h"
 #include "player/core/player/DebuggerSettings.h"
 #include "player/core/player/PlayerEntryGuard.h"
 
@@ -56,6 +57,7 @@ CTPlayer::CTPlayer(CTGlobals* globals, TVgc::GC* gc)
     : CorePlayer(globals, gc, nullptr), m_loop(host::RunLoop::main()), m_displayLink(m_loop, &CTPlayer::onDisplayLink, this)
 {
     m_loop.setWakeHandler(&CTPlayer::onWake, this);
+    setComponentFactory(new CTComponentFactory());
 }
 
 CTPlayer::~CTPlayer()

@@ -5,20 +5,38 @@
 // subsystems not built yet (views, windows, host objects, the system glue,
 // certificate, worker and camera helpers) join it with those subsystems.
 
+#include "player/core/player/DragManager.h"
+
 namespace coreplayer {
 
 class CorePlayer;
-
-// The platform's drag feedback of one player.
-class DragManager {
-public:
-    virtual ~DragManager() = default;
-};
+class View;
+class Window;
 
 class ComponentFactory {
 public:
+    // Told with a native window once it closed.
+    using WindowClosedCallback = void (*)(Window* window);
+
     virtual ~ComponentFactory() = default;
     virtual DragManager* createDragManager(CorePlayer& player) = 0;
+    // A collector-managed window showing the view, which calls the callback
+    // when it closes; a platform without windows makes none.
+    virtual Window* createNativeWindow(CorePlayer& player, View* view, WindowClosedCallback onClose)
+    {
+        return nullptr;
+    }
+
+    // The window every native window is made through: it gets the installed
+    // callback.
+    Window* makeNativeWindow(CorePlayer& player, View* view) { return createNativeWindow(player, view, m_windowClosed); }
+    // Every native window made afterwards calls it when it closes; none
+    // until the launch installs one.
+    void setWindowClosedCallback(WindowClosedCallback callback) { m_windowClosed = callback; }
+    WindowClosedCallback windowClosedCallback() const { return m_windowClosed; }
+
+private:
+    WindowClosedCallback m_windowClosed = nullptr;
 };
 
 } // namespace coreplayer

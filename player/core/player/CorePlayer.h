@@ -515,6 +515,7 @@ public:
 
     // Deletes the current factory; a null one is allowed.
     void setComponentFactory(ComponentFactory* factory);
+    ComponentFactory* componentFactory() const { return m_componentFactory; }
     // Made once through the factory; null while tearing down or aborting.
     DragManager* dragManager();
 

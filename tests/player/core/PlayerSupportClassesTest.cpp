@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "player/core/player/DisplayContext.h"
+#include "player/core/player/DragManager.h"
 #include "player/core/player/FixedHeapRef.h"
 #include "player/core/player/GradRampHashTable.h"
 #include "player/core/player/ListenerList.h"
@@ -33,6 +34,29 @@ GradientRecord twoStops(uint32_t from, uint32_t to, uint8_t mode = 0)
     record.colors[1] = to;
     record.mode = mode;
     return record;
+}
+
+TEST(DragManager, TheDropActionIsTheAcceptedOneElseTheFirstAllowed)
+{
+    const struct {
+        uint32_t allowed;
+        uint32_t accepted;
+        uint32_t dropAction;
+    } cases[] = {
+        {kDragActionNone, kDragActionNone, kDragActionNone},
+        {kDragActionLink | kDragActionMove, kDragActionNone, kDragActionMove},
+        {kDragActionLink | kDragActionCopy, kDragActionNone, kDragActionCopy},
+        {kDragActionLink, kDragActionNone, kDragActionLink},
+        {kDragActionCopy, kDragActionLink, kDragActionLink},
+    };
+    for (const auto& c : cases) {
+        DragManager manager;
+        EXPECT_TRUE(manager.draggingSupported());
+        manager.setAllowedActions(c.allowed);
+        if (c.accepted != kDragActionNone)
+            manager.acceptDragDrop(c.accepted);
+        EXPECT_EQ(manager.dropAction(), c.dropAction) << c.allowed << " " << c.accepted;
+    }
 }
 
 TEST(GradRampHashTable, FillsWithTheSameStopsShareOneRampUntilBothRelease)

@@ -1,0 +1,27 @@
+#pragma once
+
+// The device's factory of the player's platform components, which the
+// device's player installs: its windows are stage windows, and it drags
+// nothing. The socket peers join it with their class.
+
+#include "player/core/player/ComponentFactory.h"
+
+namespace vyr {
+
+class CTWindowHost;
+
+class CTComponentFactory final : public coreplayer::ComponentFactory {
+public:
+    coreplayer::DragManager* createDragManager(coreplayer::CorePlayer& player) override;
+    // None until the application around the windows is installed.
+    coreplayer::Window* createNativeWindow(coreplayer::CorePlayer& player, coreplayer::View* view,
+                                           WindowClosedCallback onClose) override;
+
+    // The application the stage windows ask; it outlives the windows.
+    void setWindowHost(CTWindowHost* host) { m_windowHost = host; }
+
+private:
+    CTWindowHost* m_windowHost = nullptr;
+};
+
+} // namespace vyr

@@ -1,0 +1,17 @@
+#pragma once
+
+// The device's drag manager: a touch screen drags nothing between
+// applications, so dragging is unsupported and no drop ever has an action.
+
+#include "player/core/player/DragManager.h"
+
+namespace vyr {
+
+class CTDragManager final : public coreplayer::DragManager {
+public:
+    bool draggingSupported() const override { return false; }
+    uint32_t dropAction() const override { return coreplayer::kDragActionNone; }
+    void acceptDragDrop(uint32_t) override {}
+};
+
+} // namespace vyr
