@@ -14,6 +14,7 @@
 #include "platform/ios/DebuggerListener.h"
 #include "platform/ios/LogFiles.h"
 #include "platform/ios/player/CTComponentFactory.h"
+#include "platform/ios/system/CTAppDescriptor.h"
 #include "player/core/player/DebuggerSettings.h"
 #include "player/core/player/PlayerEntryGuard.h"
 
@@ -231,6 +232,20 @@ int CTPlayer::acceptDebuggerConnection(const char* host, int32_t port)
     if (accepted < 0)
         showAlert("Kelvane Vyr", "Unable to connect to the debugger.");
     return accepted;
+}
+
+bool CTPlayer::readIncomingDebugSettings(coreplayer::DebuggerSettings& settings)
+{
+    return readIncomingDebugSettings(CTAppDescriptor::activeDescriptor(), settings);
+}
+
+// Anyone who reaches the port may read and change everything the player
+// holds: only a descriptor in debug mode opens it.
+bool CTPlayer::readIncomingDebugSettings(CTAppDescriptor& descriptor, coreplayer::DebuggerSettings& settings)
+{
+    settings.port = descriptor.incomingDebugPort();
+    settings.listenForConnection = descriptor.debugMode() && settings.port != -1;
+    return true;
 }
 
 } // namespace vyr

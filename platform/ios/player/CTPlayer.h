@@ -16,6 +16,7 @@ class RunLoop;
 
 namespace vyr {
 
+class CTAppDescriptor;
 class CTGlobals;
 
 class CTPlayer : public coreplayer::CorePlayer {
@@ -62,6 +63,9 @@ public:
     // Listens on the loopback address only; the wait and its failures are
     // told through the shell's alerts and log.
     int acceptDebuggerConnection(const char* host, int32_t port) override;
+    // The descriptor's debug port, listened on only in its debug mode.
+    bool readIncomingDebugSettings(coreplayer::DebuggerSettings& settings) override;
+    static bool readIncomingDebugSettings(CTAppDescriptor& descriptor, coreplayer::DebuggerSettings& settings);
 
     struct ViewSize {
         int32_t width = 0;
