@@ -15,11 +15,13 @@ struct TreeBuilder {
     std::vector<XmlNode*> open;
 };
 
-void onStart(void* data, const XML_Char* name, const XML_Char**)
+void onStart(void* data, const XML_Char* name, const XML_Char** attributes)
 {
     auto* builder = static_cast<TreeBuilder*>(data);
     auto node = std::make_unique<XmlNode>();
     node->name = name;
+    for (const XML_Char** pair = attributes; pair[0]; pair += 2)
+        node->attributes.emplace_back(pair[0], pair[1]);
     XmlNode* raw = node.get();
     if (builder->open.empty())
         builder->root = std::move(node);
@@ -47,6 +49,15 @@ const XmlNode* XmlNode::child(const char* childName) const
     for (const auto& node : children) {
         if (node->name == childName)
             return node.get();
+    }
+    return nullptr;
+}
+
+const std::string* XmlNode::attribute(const char* attributeName) const
+{
+    for (const auto& [name, value] : attributes) {
+        if (name == attributeName)
+            return &value;
     }
     return nullptr;
 }

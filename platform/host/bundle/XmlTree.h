@@ -2,19 +2,23 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace host {
 
 // An XML document read whole: elements with their names as written, their
-// text (concatenated, untrimmed) and their children in order.
+// attributes and text (concatenated, untrimmed) and their children in order.
 struct XmlNode {
     std::string name;
+    std::vector<std::pair<std::string, std::string>> attributes;
     std::string text;
     std::vector<std::unique_ptr<XmlNode>> children;
 
     // The first child of that name, or null.
     const XmlNode* child(const char* childName) const;
+    // The attribute's value, or null.
+    const std::string* attribute(const char* attributeName) const;
 };
 
 // Null when the file cannot be read or is not well-formed XML.

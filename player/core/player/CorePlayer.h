@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "player/core/player/AutoQuality.h"
@@ -482,6 +483,15 @@ public:
     void setApiVersion(int32_t version) { m_apiVersion = version; }
     int32_t descriptorApiVersion() const { return m_descriptorApiVersion; }
     void setDescriptorApiVersion(int32_t version) { m_descriptorApiVersion = version; }
+    // The descriptor's choice of the root movie's URL as the base of
+    // relative URLs.
+    bool resolveUrlsAgainstRootMovie() const { return m_resolveUrlsAgainstRootMovie; }
+    void setResolveUrlsAgainstRootMovie(bool on) { m_resolveUrlsAgainstRootMovie = on; }
+    // Queues the main movie's URL (UTF-8); the loader takes it once, empty
+    // when none is queued.
+    void loadMovie(std::string url) { m_queuedMovieUrl = std::move(url); }
+    std::string takeQueuedMovie() { return std::exchange(m_queuedMovieUrl, std::string()); }
+    const std::string& queuedMovie() const { return m_queuedMovieUrl; }
     uint16_t maxCallDepth() const { return m_maxCallDepth; }
     // A movie's ScriptLimits tag sets it.
     void setMaxCallDepth(uint16_t depth) { m_maxCallDepth = depth; }
@@ -783,6 +793,8 @@ private:
     double m_startTime = 0;
     int32_t m_apiVersion = 66;
     int32_t m_descriptorApiVersion = 0;
+    bool m_resolveUrlsAgainstRootMovie = false;
+    std::string m_queuedMovieUrl;
     uint16_t m_maxCallDepth = 256;
     int32_t m_holdCount = 0;
     int32_t m_keepAwakeCount = 0;

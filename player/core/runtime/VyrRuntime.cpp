@@ -16,6 +16,7 @@
 #include "player/core/player/DebuggerSettings.h"
 #include "player/core/player/PlatformGlobals.h"
 #include "player/core/player/SettingsFiles.h"
+#include "player/core/runtime/ApplicationExitHost.h"
 #include "player/core/runtime/ProcessCleanup.h"
 #include "player/core/runtime/RuntimeHost.h"
 #include "player/core/runtime/SWFPlayer.h"
@@ -241,6 +242,39 @@ void VyrRuntime::start(const char16_t* applicationFolder, const char16_t* conten
 
 void VyrRuntime::onStarted(bool, bool) {}
 
+void VyrRuntime::exitApplication(int32_t exitCode)
+{
+    if (!m_exitHost)
+        return;
+    m_exitHost->setExitCode(exitCode);
+    m_exitHost->setInSystemInitiatedExitSequence(false);
+}
+
+void VyrRuntime::cancelSystemExit()
+{
+    if (m_exitHost)
+        m_exitHost->setInSystemInitiatedExitSequence(false);
+}
+
+void VyrRuntime::registerApplication(const std::string& applicationId, const std::string& publisherId)
+{
+    m_applicationId = applicationId;
+    m_publisherId = publisherId;
+    if (m_scriptSide)
+        m_scriptSide->createNativeApplication(applicationId, publisherId, kRuntimeVersion, kRuntimePatchLevel);
+}
+
+ApplicationScriptSide::WindowId VyrRuntime::createInitialWindow(const WindowInitOptions& options, const std::string& title)
+{
+    return m_scriptSide ? m_scriptSide->createNativeWindow(options, title) : 0;
+}
+
+void VyrRuntime::dispatchInvokeEvent(const InvokeEventData& event)
+{
+    if (m_scriptSide)
+        m_scriptSide->dispatchInvokeEvent(event);
+}
+
 void VyrRuntime::startPlayer(const char16_t* applicationFolder, bool debuggerMode, bool debugBuiltin,
                              const char16_t* debuggerHost, CorePlayer* player)
 {
@@ -359,6 +393,11 @@ bool VyrRuntime::readContentSwfVersion(const char* url, int32_t& version)
         return false;
     version = header[3];
     return true;
+}
+
+void VyrRuntime::raiseContentTooNew()
+{
+    m_applicationToplevel->throwError(kErrContentTooNew);
 }
 
 bool VyrRuntime::checkContentSwfVersion(const char* contentUrl, int32_t descriptorApiVersion)

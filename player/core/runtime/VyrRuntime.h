@@ -8,8 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "player/core/runtime/ApplicationRuntime.h"
+#include "player/core/runtime/ApplicationScriptSide.h"
 
 namespace razuvez {
 class Domain;
@@ -26,6 +28,7 @@ namespace coreplayer {
 
 class CorePlayer;
 class PlayerToplevel;
+class ApplicationExitHost;
 class PlayerVmCore;
 class RuntimeHost;
 class SWFPlayer;
@@ -33,6 +36,10 @@ class SWFPlayer;
 class VyrRuntime final : public ApplicationRuntime {
 public:
     static constexpr int32_t kMaxSwfVersion = 38;
+    static constexpr const char* kRuntimeVersion = "27.0.0.132";
+    static constexpr int32_t kRuntimePatchLevel = 132;
+    // Raised when the content is newer than the maximum SWF version.
+    static constexpr int32_t kErrContentTooNew = 3311;
 
     static VyrRuntime& instance();
     // What the process-exit handler does; nothing when no runtime exists.
@@ -46,11 +53,33 @@ public:
     void start(const char16_t* applicationFolder, const char16_t* contentPath, bool debuggerMode, bool debugBuiltin,
                const char16_t* debuggerHost) override;
     void onStarted(bool debuggerMode, bool debugBuiltin) override;
+    // Both tell the installed exit host; nothing without one.
+    void exitApplication(int32_t exitCode) override;
+    void cancelSystemExit() override;
+    void installExitHost(ApplicationExitHost* host) { m_exitHost = host; }
+
+    // The application's script objects; null until their classes install
+    // them, which the caller keeps alive while installed.
+    void installScriptSide(ApplicationScriptSide* scriptSide) { m_scriptSide = scriptSide; }
+    ApplicationScriptSide* scriptSide() const { return m_scriptSide; }
+    // Keeps both ids and makes the native application object of this
+    // runtime's version.
+    void registerApplication(const std::string& applicationId, const std::string& publisherId);
+    const std::string& applicationId() const { return m_applicationId; }
+    const std::string& publisherId() const { return m_publisherId; }
+    // A NativeWindow on a copy of the options, with the title; 0 when there
+    // are no script objects.
+    ApplicationScriptSide::WindowId createInitialWindow(const WindowInitOptions& options, const std::string& title);
+    // An InvokeEvent of type "invoke", neither bubbling nor cancelable,
+    // dispatched on the native application.
+    void dispatchInvokeEvent(const InvokeEventData& event);
 
     // Stores the descriptor's API version in the player and lowers the
     // player's API version to the content's; false when the content is newer
     // than the maximum SWF version.
     bool checkContentSwfVersion(const char* contentUrl, int32_t descriptorApiVersion);
+    // Error 3311 on the application toplevel, which must exist.
+    [[noreturn]] void raiseContentTooNew();
     // The version byte of an "app:" URL's file when it starts with a SWF
     // signature. The URL names a file inside the application folder only.
     bool readContentSwfVersion(const char* url, int32_t& version);
@@ -73,6 +102,8 @@ public:
     int32_t maxSwfVersion() const { return m_maxSwfVersion; }
     // The descriptor's maxSWFMajorVersion replaces it before the content check.
     void setMaxSwfVersion(int32_t version) { m_maxSwfVersion = version; }
+    // Content newer than the maximum then runs as the maximum.
+    void setAllowNewerContent(bool allow) { m_allowNewerContent = allow; }
 
 private:
     VyrRuntime();
@@ -105,6 +136,10 @@ private:
     int32_t m_maxSwfVersion = 0;
     bool m_allowNewerContent = false;
     bool m_debuggerMode = false;
+    ApplicationExitHost* m_exitHost = nullptr;
+    ApplicationScriptSide* m_scriptSide = nullptr;
+    std::string m_applicationId;
+    std::string m_publisherId;
 };
 
 } // namespace coreplayer

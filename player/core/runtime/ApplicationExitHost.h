@@ -1,0 +1,17 @@
+#pragma once
+
+// What the application delegate keeps of an exit: the code the process ends
+// with, and whether an exit the system started is under way.
+
+#include <cstdint>
+
+namespace coreplayer {
+
+class ApplicationExitHost {
+public:
+    virtual ~ApplicationExitHost() = default;
+    virtual void setExitCode(int32_t code) = 0;
+    virtual void setInSystemInitiatedExitSequence(bool inSequence) = 0;
+};
+
+} // namespace coreplayer

@@ -1,0 +1,398 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/host/alert/AlertSink.h"
+#include "platform/host/bundle/Bundle.h"
+#include "platform/ios/player/CTComponentFactory.h"
+#include "platform/ios/app/CTLaunchSequence.h"
+#include "platform/ios/system/CTAppDescriptor.h"
+#include "player/core/player/CorePlayer.h"
+#include "player/core/player/PlatformGlobals.h"
+#include "player/core/player/PlayerEntryGuard.h"
+#include "player/core/runtime/ApplicationExitHost.h"
+#include "player/core/runtime/VyrRuntime.h"
+
+namespace vyr {
+namespace {
+
+using coreplayer::InvokeArgument;
+using coreplayer::InvokeEventData;
+using coreplayer::VyrRuntime;
+
+constexpr const char* kNamespace27 = "http://ns.kelvane.com/vyr/application/27.0";
+
+class LaunchGlobals : public coreplayer::PlatformGlobals {
+public:
+    coreplayer::CorePlayer* createPlatformPlayer(TVgc::GC* gc) override
+    {
+        auto* player = new coreplayer::CorePlayer(this, gc, nullptr);
+        player->setComponentFactory(new CTComponentFactory());
+        return player;
+    }
+};
+
+coreplayer::PlatformGlobals* makeLaunchGlobals()
+{
+    return new LaunchGlobals();
+}
+
+// What script would have seen, one line a step.
+class RecordedScripts : public coreplayer::ApplicationScriptSide {
+public:
+    void createNativeApplication(const std::string& id, const std::string& publisher, const char* version,
+                                 int32_t patch) override
+    {
+        steps.push_back("application " + id + " '" + publisher + "' " + version + " " + std::to_string(patch));
+    }
+    void setApplicationDescriptor(const std::string& text) override { steps.push_back("descriptor " + text); }
+    void setApplicationVersion(const std::string& version) override { steps.push_back("version " + version); }
+    void setApplicationDirectory(const std::string& folder) override { steps.push_back("directory " + folder); }
+    void loadNativeExtension(const coreplayer::NativeExtensionLoad& extension) override
+    {
+        extensions.push_back(extension);
+    }
+    WindowId createNativeWindow(const coreplayer::WindowInitOptions& options, const std::string& title) override
+    {
+        steps.push_back("window " + options.type + " " + options.systemChrome + " " + title);
+        return 7;
+    }
+    bool autoExit() override { return exitsAutomatically; }
+    bool anyNativeWindowOpen() override { return windowOpen; }
+    bool dispatchExiting() override
+    {
+        steps.push_back("exiting");
+        return preventsExit;
+    }
+    void dispatchWindowResize(WindowId window) override { steps.push_back("resize " + std::to_string(window)); }
+    void dispatchStatusEvent(const char* code, const char* level) override
+    {
+        steps.push_back(std::string("status ") + code + " " + level);
+    }
+    void dispatchInvokeEvent(const InvokeEventData& event) override { invokes.push_back(event); }
+
+    std::vector<std::string> steps;
+    std::vector<coreplayer::NativeExtensionLoad> extensions;
+    std::vector<InvokeEventData> invokes;
+    bool exitsAutomatically = true;
+    bool windowOpen = false;
+    bool preventsExit = false;
+};
+
+class RecordedExit : public coreplayer::ApplicationExitHost {
+public:
+    void setExitCode(int32_t code) override { calls.push_back("exit code " + std::to_string(code)); }
+    void setInSystemInitiatedExitSequence(bool on) override
+    {
+        calls.push_back(on ? "system exit on" : "system exit off");
+    }
+    std::vector<std::string> calls;
+};
+
+// A started runtime over a bundle of the test's own, whose Info.plist the
+// test writes before the launch reads it.
+class CTLaunchSequenceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = std::filesystem::temp_directory_path()
+                 / ("vyr-launch-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-"
+                    + std::to_string(getpid()))
+                 / "Game.app";
+        std::filesystem::create_directories(folder / "META-INF" / "VYR");
+        write(host::Bundle::kDescriptorFile, "<application/>");
+        coreplayer::PlatformGlobals::installFactory(makeLaunchGlobals);
+        host::AlertSink::install(&sink);
+        const std::u16string appFolder = folder.u16string();
+        runtime().start(appFolder.c_str(), u"", false, false, nullptr);
+        runtime().installScriptSide(&scripts);
+        runtime().installExitHost(&exitHost);
+    }
+
+    void TearDown() override
+    {
+        sequence.reset();
+        descriptor.reset();
+        defaults.reset();
+        bundle.reset();
+        VyrRuntime::destroyInstance();
+        coreplayer::PlatformGlobals::installFactory(nullptr);
+        host::AlertSink::install(nullptr);
+        std::filesystem::remove_all(folder.parent_path());
+    }
+
+    static VyrRuntime& runtime() { return VyrRuntime::instance(); }
+    coreplayer::CorePlayer& player() { return *runtime().player(); }
+
+    void write(const std::filesystem::path& name, const std::string& text)
+    {
+        std::filesystem::create_directories((folder / name).parent_path());
+        std::ofstream(folder / name, std::ios::binary) << text;
+    }
+
+    void writeSwf(const std::string& name, uint8_t version)
+    {
+        write(name, std::string("FWS") + char(version) + std::string(4, '\0'));
+    }
+
+    // Info.plist from key and string pairs, plus raw entries.
+    void writeInfo(const std::vector<std::pair<std::string, std::string>>& strings, const std::string& raw = "")
+    {
+        std::string dict;
+        for (const auto& [key, value] : strings)
+            dict += "<key>" + key + "</key><string>" + value + "</string>";
+        write("Info.plist", "<plist><dict>" + dict + raw + "</dict></plist>");
+    }
+
+    CTLaunchSequence& launch()
+    {
+        if (!sequence) {
+            bundle.emplace(folder.string());
+            defaults = CTAppDescriptor::makeDefaults(&*bundle);
+            descriptor = std::make_unique<CTAppDescriptor>(&*bundle, *defaults);
+            sequence = std::make_unique<CTLaunchSequence>(*descriptor, *bundle);
+        }
+        return *sequence;
+    }
+
+    template <typename F>
+    void entered(F body)
+    {
+        ASSERT_TRUE(coreplayer::PlayerEntryGuard::run(player(), body));
+    }
+
+    void start(std::vector<std::string> args = {"exe"})
+    {
+        CTLaunchSequence& sequence = launch();
+        entered([&] { sequence.startApplication(args, runtime()); });
+    }
+
+    std::filesystem::path folder;
+    host::AlertSink sink;
+    RecordedScripts scripts;
+    RecordedExit exitHost;
+    std::optional<host::Bundle> bundle;
+    std::unique_ptr<CTAppDescriptor> defaults;
+    std::unique_ptr<CTAppDescriptor> descriptor;
+    std::unique_ptr<CTLaunchSequence> sequence;
+};
+
+TEST(CTLaunchNamespaces, DescriptorNamespacesGiveTheirApiVersions)
+{
+    const std::string prefix = "http://ns.kelvane.com/vyr/application/";
+    const struct {
+        std::string uri;
+        int32_t apiVersion;
+    } cases[] = {
+        {prefix + "1.0", 1},   {prefix + "1.5.1", 4},  {prefix + "1.5.3", 6}, {prefix + "2.7", 13},
+        {prefix + "4.0", 35},  {prefix + "13.0", 37},  {prefix + "20.0", 51}, {prefix + "27.0", 65},
+        {prefix + "2.7.0", 1}, {prefix + "5.0", 1},    {prefix + "28.0", 1},  {prefix, 1},
+        {"", 1},               {"urn:other:2.7", 1},   {prefix + "2.7 ", 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CTLaunchSequence::apiVersionForNamespace(c.uri), c.apiVersion) << "'" << c.uri << "'";
+}
+
+TEST_F(CTLaunchSequenceTest, StartTellsTheApplicationItselfThenOpensTheWindowAndQueuesTheContent)
+{
+    writeInfo({{"CFBundleIdentifier", "com.example.game"}, {"CFBundleShortVersionString", "2.5"},
+               {"CTInitialWindowContent", "main.swf"}, {"CTInitialWindowTitle", "Game"},
+               {"CTNamespaceURI", kNamespace27}, {"CTResolveURLAgainstRootSWF", "YES"}});
+    writeSwf("main.swf", 30);
+    start({"exe", "a"});
+    EXPECT_EQ(scripts.steps, (std::vector<std::string>{"application com.example.game '' 27.0.0.132 132",
+                                                       "descriptor <application/>", "version 2.5",
+                                                       "directory " + folder.string(), "window normal standard Game"}));
+    EXPECT_EQ(descriptor->args(), (std::vector<std::string>{"exe", "a"}));
+    EXPECT_EQ(runtime().applicationId(), "com.example.game");
+    EXPECT_TRUE(player().resolveUrlsAgainstRootMovie());
+    EXPECT_EQ(player().queuedMovie(), "app:/main.swf");
+    EXPECT_EQ(player().apiVersion(), 49) << "SWF 30 under a namespace of 65";
+    EXPECT_EQ(launch().initialWindow(), 7);
+    EXPECT_TRUE(sink.alerts().empty());
+}
+
+// The descriptor's maximum stays 38 throughout.
+TEST_F(CTLaunchSequenceTest, ContentNewerThanTheMaximumStopsTheStartUnlessNewerContentIsAllowed)
+{
+    const struct {
+        uint8_t swfVersion;
+        bool allowNewer;
+        bool starts;
+        int32_t apiVersion;
+    } cases[] = {
+        {40, false, false, 66},
+        {40, true, true, 65},
+        {39, false, false, 66},
+        {38, false, true, 65},
+        {37, false, true, 63},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "SWF " << int(c.swfVersion) << (c.allowNewer ? ", newer allowed" : ""));
+        writeInfo({{"CTInitialWindowContent", "main.swf"}, {"CTNamespaceURI", kNamespace27}});
+        writeSwf("main.swf", c.swfVersion);
+        runtime().setAllowNewerContent(c.allowNewer);
+        player().setApiVersion(66);
+        player().takeQueuedMovie();
+        scripts.steps.clear();
+        sequence.reset();
+        start();
+        EXPECT_EQ(player().apiVersion(), c.apiVersion);
+        EXPECT_EQ(player().queuedMovie(), c.starts ? "app:/main.swf" : "");
+        EXPECT_EQ(scripts.steps.back().starts_with("window"), c.starts);
+        EXPECT_EQ(launch().initialWindow(), c.starts ? 7 : 0);
+    }
+    // Each refusal was told, with the error's number.
+    const std::vector<host::AlertSink::Alert> alerts = sink.alerts();
+    ASSERT_EQ(alerts.size(), 2u);
+    for (const auto& alert : alerts) {
+        EXPECT_EQ(alert.title, "Kelvane Vyr");
+        EXPECT_NE(alert.message.find("The application cannot start: "), std::string::npos) << alert.message;
+        EXPECT_NE(alert.message.find("#3311"), std::string::npos) << alert.message;
+    }
+    EXPECT_EQ(sink.logLines().size(), 2u);
+}
+
+TEST_F(CTLaunchSequenceTest, NetworkContentSkipsTheSignatureAndRunsAsTheMaximumVersion)
+{
+    writeInfo({{"CTInitialWindowContent", "http://example.invalid/main.swf"}, {"CTNamespaceURI", kNamespace27},
+               {"CTMaxSWFMajorVersion", "20"}});
+    writeSwf("application.xml", 10);
+    start();
+    EXPECT_EQ(player().queuedMovie(), "http://example.invalid/main.swf");
+    EXPECT_EQ(player().apiVersion(), 29) << "SWF 20, the maximum";
+    EXPECT_EQ(scripts.steps[3], "directory " + folder.parent_path().string() + "/VYR.app/TestApps/URL/");
+}
+
+TEST_F(CTLaunchSequenceTest, AMissingDescriptorIsToldAndNothingStarts)
+{
+    writeInfo({{"CTInitialWindowContent", "main.swf"}});
+    std::filesystem::remove(folder / host::Bundle::kDescriptorFile);
+    start();
+    EXPECT_TRUE(scripts.steps.empty());
+    EXPECT_EQ(player().queuedMovie(), "");
+    ASSERT_EQ(sink.alerts().size(), 1u);
+    EXPECT_NE(sink.alerts()[0].message.find("META-INF/VYR/application.xml cannot be read"), std::string::npos)
+        << sink.alerts()[0].message;
+}
+
+TEST_F(CTLaunchSequenceTest, ExtensionsTakeTheDevicesEntryElseTheLastDefault)
+{
+    auto extension = [&](const std::string& id, const std::vector<std::pair<std::string, std::string>>& platforms) {
+        std::string xml = "<extension><id>" + id + "</id><platforms>";
+        for (const auto& [name, library] : platforms)
+            xml += "<platform name=\"" + name + "\"><applicationDeployment><nativeLibrary>" + library
+                   + "</nativeLibrary><initializer>init</initializer></applicationDeployment></platform>";
+        write("META-INF/VYR/extensions/" + id + "/META-INF/QNE/extension.xml", xml + "</platforms></extension>");
+    };
+    extension("device", {{"default", "d1"}, {"iPhone-ARM", "arm"}, {"default", "d2"}});
+    extension("fallback", {{"default", "first"}, {"other", "other"}, {"default", "second"}});
+    extension("foreign", {{"other", "other"}});
+    write("META-INF/VYR/extensions/no-descriptor/readme", "");
+    write("META-INF/VYR/extensions/malformed/META-INF/QNE/extension.xml", "<extension><platforms>");
+    writeInfo({{"CTInitialWindowContent", "main.swf"}},
+              "<key>Extensions</key><array><string>fallback</string><string>missing</string><string>foreign</string>"
+              "<string>no-descriptor</string><string>malformed</string><string>device</string></array>");
+    start();
+    ASSERT_EQ(scripts.extensions.size(), 2u);
+    EXPECT_EQ(scripts.extensions[0].extensionId, "fallback");
+    EXPECT_EQ(scripts.extensions[0].platformName, "default");
+    EXPECT_EQ(scripts.extensions[0].nativeLibName, "second");
+    EXPECT_EQ(scripts.extensions[1].extensionId, "device");
+    EXPECT_EQ(scripts.extensions[1].platformName, "iPhone-ARM");
+    EXPECT_EQ(scripts.extensions[1].nativeLibName, "arm");
+    EXPECT_EQ(scripts.extensions[1].initializerName, "init");
+    EXPECT_EQ(scripts.extensions[1].finalizerName, std::nullopt);
+    EXPECT_TRUE(scripts.extensions[1].isAppDeployed);
+    const std::string extensionFolder = folder.string() + "/META-INF/VYR/extensions/device";
+    EXPECT_EQ(scripts.extensions[1].folder, extensionFolder);
+    EXPECT_EQ(scripts.extensions[1].folderUrl, "file://" + extensionFolder + "/");
+    EXPECT_TRUE(launch().selectExtensionPlatforms({}).empty());
+}
+
+TEST_F(CTLaunchSequenceTest, ClosingTheLastWindowExitsUnlessPreventedOrNotAutomatic)
+{
+    const struct {
+        const char* name;
+        bool windowOpen;
+        bool autoExit;
+        bool prevented;
+        std::vector<std::string> steps;
+        std::vector<std::string> exitCalls;
+    } cases[] = {
+        {"last window, automatic exit", false, true, false, {"exiting"}, {"exit code 0", "system exit off"}},
+        {"exit prevented", false, true, true, {"exiting"}, {"system exit off"}},
+        {"no automatic exit", false, false, false, {}, {}},
+        {"another window open", true, true, false, {}, {}},
+    };
+    writeInfo({{"CTInitialWindowContent", "main.swf"}});
+    start();
+    ASSERT_EQ(launch().initialWindow(), 7);
+    const coreplayer::ComponentFactory::WindowClosedCallback closed =
+        player().componentFactory()->windowClosedCallback();
+    ASSERT_TRUE(closed) << "the launch gives the factory its window-closed callback";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scripts.steps.clear();
+        exitHost.calls.clear();
+        scripts.windowOpen = c.windowOpen;
+        scripts.exitsAutomatically = c.autoExit;
+        scripts.preventsExit = c.prevented;
+        entered([&] { closed(nullptr); });
+        EXPECT_EQ(scripts.steps, c.steps);
+        EXPECT_EQ(exitHost.calls, c.exitCalls);
+        EXPECT_EQ(launch().initialWindow(), 0);
+    }
+}
+
+TEST_F(CTLaunchSequenceTest, TheFirstInvokeTellsWhyAndWithWhatTheApplicationStarted)
+{
+    using Object = std::map<std::string, std::string>;
+    const struct {
+        const char* name;
+        std::optional<std::string> url;
+        Object payload;
+        std::vector<std::string> args;
+        int32_t apiVersion;
+        std::string reason;
+        std::vector<InvokeArgument> arguments;
+    } cases[] = {
+        {"URL at 25", "game://open", {}, {"exe", "--", "x"}, 25, "openUrl",
+         {std::string("game://open"), std::string("com.example.mail"), std::monostate()}},
+        {"URL below 25", "game://open", {}, {"exe"}, 24, "standard", {std::string("game://open")}},
+        {"notification at 25", std::nullopt, {{"badge", "3"}}, {"exe"}, 25, "notification", {Object{{"badge", "3"}}}},
+        {"notification below 25", std::nullopt, {{"badge", "3"}}, {"exe", "--", "x"}, 24, "standard",
+         {std::string("x")}},
+        {"arguments after the first --", std::nullopt, {}, {"exe", "a", "--", "b", "--", "c"}, 65, "standard",
+         {std::string("b"), std::string("--"), std::string("c")}},
+        {"no --", std::nullopt, {}, {"exe", "a"}, 65, "standard", {}},
+    };
+    writeInfo({{"CTInitialWindowContent", "main.swf"}});
+    start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scripts.steps.clear();
+        scripts.invokes.clear();
+        descriptor->setUrlToOpen(c.url);
+        descriptor->setSourceApp(std::string("com.example.mail"));
+        descriptor->setAnnotation(std::nullopt);
+        descriptor->setNotificationPayload(c.payload);
+        descriptor->setArgs(c.args);
+        player().setApiVersion(c.apiVersion);
+        entered([&] { launch().dispatchInitialInvokeEvent(); });
+        EXPECT_EQ(scripts.steps, (std::vector<std::string>{"resize 7", "status primary status"}));
+        ASSERT_EQ(scripts.invokes.size(), 1u);
+        EXPECT_EQ(scripts.invokes[0].reason, c.reason);
+        EXPECT_EQ(scripts.invokes[0].arguments, c.arguments);
+        EXPECT_FALSE(scripts.invokes[0].currentDirectory.empty());
+    }
+}
+
+} // namespace
+} // namespace vyr
