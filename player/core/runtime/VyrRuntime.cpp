@@ -380,16 +380,21 @@ void VyrRuntime::reset()
     TVgc::GC::clearRCSlot(&m_applicationFolder);
 }
 
-bool VyrRuntime::readContentSwfVersion(const char* url, int32_t& version)
+std::string VyrRuntime::applicationFilePath(const char* url) const
 {
     if (!url || !startsWith(url, kAppScheme) || !m_applicationFolder)
-        return false;
+        return "";
     const std::string relative = folderRelativePath(url);
     if (relative.empty())
-        return false;
-    razuvez::StringUtf8View folder(m_applicationFolder);
+        return "";
+    return std::string(razuvez::StringUtf8View(m_applicationFolder).c_str()) + "/" + relative;
+}
+
+bool VyrRuntime::readContentSwfVersion(const char* url, int32_t& version)
+{
+    const std::string path = applicationFilePath(url);
     uint8_t header[4];
-    if (!readHeader(std::string(folder.c_str()) + "/" + relative, header) || !isSwfSignature(header))
+    if (path.empty() || !readHeader(path, header) || !isSwfSignature(header))
         return false;
     version = header[3];
     return true;

@@ -83,6 +83,9 @@ public:
     // The version byte of an "app:" URL's file when it starts with a SWF
     // signature. The URL names a file inside the application folder only.
     bool readContentSwfVersion(const char* url, int32_t& version);
+    // The file an "app:" URL names inside the application folder; empty for
+    // another URL or one that would leave the folder.
+    std::string applicationFilePath(const char* url) const;
     // Drops the runtime's links to what the player made.
     void reset();
 

@@ -270,6 +270,26 @@ TEST_F(VyrRuntimeTest, ContentVersionLowersTheApiVersion)
     EXPECT_EQ(version, 30);
 }
 
+TEST_F(VyrRuntimeTest, AppUrlsNameFilesOfTheApplicationFolderOnly)
+{
+    startRuntime();
+    const std::string app = (folder / "app").string();
+    const struct {
+        const char* url;
+        std::string path;
+    } cases[] = {
+        {"app:/main.swf", app + "/main.swf"},
+        {"app:/sub/./v10.swf?x=1#f", app + "/sub/v10.swf"},
+        {"app:/sub/%2E%2E/main.swf", app + "/main.swf"},
+        {"app:/../outside.swf", ""},
+        {"app:/", ""},
+        {"file:/main.swf", ""},
+        {"http://example.invalid/main.swf", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(VyrRuntime::instance().applicationFilePath(c.url), c.path) << c.url;
+}
+
 using VyrRuntimeDeathTest = VyrRuntimeTest;
 
 TEST_F(VyrRuntimeDeathTest, SystemExitTearsTheRuntimeDownBeforeItExitsWithTheCode)
