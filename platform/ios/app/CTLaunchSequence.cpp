@@ -14,6 +14,7 @@
 
 #include "platform/host/alert/AlertSink.h"
 #include "platform/host/bundle/Bundle.h"
+#include "platform/host/bundle/XmlTree.h"
 #include "platform/ios/system/CTAppDescriptor.h"
 #include "player/core/player/ComponentFactory.h"
 #include "player/core/player/CorePlayer.h"
@@ -228,10 +229,16 @@ bool CTLaunchSequence::readDescriptorText(std::string& text)
 {
     const std::string path = m_bundle.descriptorPath();
     std::string failure;
-    if (readWholeFile(path, text, failure))
-        return true;
-    reportFailure("its descriptor " + path + " cannot be read (" + failure + ").");
-    return false;
+    if (!readWholeFile(path, text, failure)) {
+        reportFailure("its descriptor " + path + " cannot be read (" + failure + ").");
+        return false;
+    }
+    // Script's XML object would refuse it.
+    if (!host::parseXml(text)) {
+        reportFailure("its descriptor " + path + " is not well-formed XML.");
+        return false;
+    }
+    return true;
 }
 
 void CTLaunchSequence::startApplication(const std::vector<std::string>& arguments, coreplayer::VyrRuntime& runtime)

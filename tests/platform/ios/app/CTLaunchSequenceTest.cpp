@@ -270,16 +270,29 @@ TEST_F(CTLaunchSequenceTest, NetworkContentSkipsTheSignatureAndRunsAsTheMaximumV
     EXPECT_EQ(scripts.steps[3], "directory " + folder.parent_path().string() + "/VYR.app/TestApps/URL/");
 }
 
-TEST_F(CTLaunchSequenceTest, AMissingDescriptorIsToldAndNothingStarts)
+TEST_F(CTLaunchSequenceTest, ADescriptorThatCannotBeReadIsToldAndNothingStarts)
 {
+    const struct {
+        const char* name;
+        std::optional<std::string> text;
+        std::string told;
+    } cases[] = {
+        {"missing", std::nullopt, "META-INF/VYR/application.xml cannot be read (No such file or directory)."},
+        {"malformed", "<application><id>game</application>", "META-INF/VYR/application.xml is not well-formed XML."},
+    };
     writeInfo({{"CTInitialWindowContent", "main.swf"}});
-    std::filesystem::remove(folder / host::Bundle::kDescriptorFile);
-    start();
-    EXPECT_TRUE(scripts.steps.empty());
-    EXPECT_EQ(player().queuedMovie(), "");
-    ASSERT_EQ(sink.alerts().size(), 1u);
-    EXPECT_NE(sink.alerts()[0].message.find("META-INF/VYR/application.xml cannot be read"), std::string::npos)
-        << sink.alerts()[0].message;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(folder / host::Bundle::kDescriptorFile);
+        if (c.text)
+            write(host::Bundle::kDescriptorFile, *c.text);
+        const size_t alertsBefore = sink.alerts().size();
+        start();
+        EXPECT_TRUE(scripts.steps.empty());
+        EXPECT_EQ(player().queuedMovie(), "");
+        ASSERT_EQ(sink.alerts().size(), alertsBefore + 1);
+        EXPECT_TRUE(sink.alerts().back().message.ends_with(c.told)) << sink.alerts().back().message;
+    }
 }
 
 TEST_F(CTLaunchSequenceTest, ExtensionsTakeTheDevicesEntryElseTheLastDefault)
