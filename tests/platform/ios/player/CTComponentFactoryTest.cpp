@@ -1,35 +1,51 @@
+#include "platform/ios/player/CTComponentFactory.h"
+
 #include <gtest/gtest.h>
 
-#include <memory>
-
-#include "platform/ios/player/CTComponentFactory.h"
-#include "player/core/player/CorePlayer.h"
-#include "player/core/player/PlatformGlobals.h"
-#include "vm/gc/GCThreadScope.h"
-#include "vm/gc/OwnedGCFixture.h"
+#include "WindowTestSupport.h"
+#include "platform/ios/player/CTWindow.h"
+#include "player/core/player/DragManager.h"
+#include "player/view/View.h"
 
 namespace vyr {
 namespace {
 
-class FactoryTestGlobals : public coreplayer::PlatformGlobals {
-public:
-    coreplayer::CorePlayer* createPlatformPlayer(TVgc::GC*) override { return nullptr; }
-};
+class CTComponentFactoryTest : public windowtest::WindowFixture {
+protected:
+    static void windowClosedForFactory(coreplayer::Window*) {}
 
-class CTComponentFactoryTest : public TVgc::OwnedGCFixture {};
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        factory = new CTComponentFactory();
+        player->setComponentFactory(factory);
+    }
+
+    // The player owns it.
+    CTComponentFactory* factory = nullptr;
+    coreplayer::View view{nullptr, nullptr};
+};
 
 TEST_F(CTComponentFactoryTest, ThePlayersDragManagerSupportsNoDragAndNoDropAction)
 {
-    TVgc::GCThreadScope scope(gc);
-    FactoryTestGlobals globals;
-    std::unique_ptr<coreplayer::CorePlayer> player(new coreplayer::CorePlayer(&globals, gc, nullptr));
-    player->setComponentFactory(new CTComponentFactory());
     coreplayer::DragManager* manager = player->dragManager();
     ASSERT_NE(manager, nullptr);
     EXPECT_FALSE(manager->draggingSupported());
     manager->setAllowedActions(coreplayer::kDragActionCopy | coreplayer::kDragActionMove);
     manager->acceptDragDrop(coreplayer::kDragActionCopy);
     EXPECT_EQ(manager->dropAction(), coreplayer::kDragActionNone);
+}
+
+TEST_F(CTComponentFactoryTest, NativeWindowsAreStageWindowsGivenTheInstalledCloseCallback)
+{
+    factory->setWindowClosedCallback(&CTComponentFactoryTest::windowClosedForFactory);
+    EXPECT_EQ(factory->makeNativeWindow(*player, &view), nullptr) << "no application around the windows yet";
+    factory->setWindowHost(&*host);
+    coreplayer::Window* window = factory->makeNativeWindow(*player, &view);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->view(), &view);
+    EXPECT_EQ(window->closeCallback(), &CTComponentFactoryTest::windowClosedForFactory);
+    EXPECT_EQ(window->player(), player);
 }
 
 } // namespace
