@@ -112,6 +112,19 @@ bool loadExtensions(GlesExtensions& gl, GraphicsError* error)
            loadEntry(gl.glDiscardFramebufferEXT, "glDiscardFramebufferEXT", error);
 }
 
+EGLint renderableType(EaglContext::Api api)
+{
+    switch (api) {
+    case EaglContext::Api::kGles1:
+        return EGL_OPENGL_ES_BIT;
+    case EaglContext::Api::kGles2:
+        return EGL_OPENGL_ES2_BIT;
+    case EaglContext::Api::kGles3:
+        return EGL_OPENGL_ES3_BIT_KHR;
+    }
+    return EGL_OPENGL_ES_BIT;
+}
+
 } // namespace
 
 void EaglContext::useDisplay(void* x11Display)
@@ -119,18 +132,22 @@ void EaglContext::useDisplay(void* x11Display)
     g_nativeDisplay.store(x11Display);
 }
 
-std::shared_ptr<EaglContext> EaglContext::create(Api api, GraphicsError* error)
+std::shared_ptr<EaglContext> EaglContext::create(Api api, GraphicsError* error, const EaglContext* shareGroupOf)
 {
     const ProcessDisplay& shared = processDisplay(g_nativeDisplay.load());
     if (shared.display == EGL_NO_DISPLAY) {
         *error = shared.error;
         return nullptr;
     }
+    if (shareGroupOf && shareGroupOf->m_display != shared.display) {
+        *error = GraphicsError{"eglCreateContext: the share group belongs to another display", 0};
+        return nullptr;
+    }
     if (!eglBindAPI(EGL_OPENGL_ES_API)) {
         eglFailure("eglBindAPI", error);
         return nullptr;
     }
-    const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES_BIT, EGL_SURFACE_TYPE, EGL_PBUFFER_BIT,
+    const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE, renderableType(api), EGL_SURFACE_TYPE, EGL_PBUFFER_BIT,
                                        EGL_NONE};
     EGLConfig config = nullptr;
     EGLint count = 0;
@@ -139,14 +156,15 @@ std::shared_ptr<EaglContext> EaglContext::create(Api api, GraphicsError* error)
         return nullptr;
     }
     if (count == 0) {
-        *error = GraphicsError{"eglChooseConfig: no configuration renders OpenGL ES 1", 0};
+        *error = GraphicsError{"eglChooseConfig: no configuration renders this OpenGL ES version", 0};
         return nullptr;
     }
     const EGLint contextAttributes[] = {EGL_CONTEXT_CLIENT_VERSION, EGLint(api), EGL_NONE};
     // A context of no configuration can be current on a window's surface of
     // whatever configuration the window needs.
-    EGLContext context = eglCreateContext(shared.display, shared.configless ? EGL_NO_CONFIG_KHR : config,
-                                          EGL_NO_CONTEXT, contextAttributes);
+    EGLContext share = shareGroupOf ? shareGroupOf->m_context : EGL_NO_CONTEXT;
+    EGLContext context = eglCreateContext(shared.display, shared.configless ? EGL_NO_CONFIG_KHR : config, share,
+                                          contextAttributes);
     if (context == EGL_NO_CONTEXT) {
         eglFailure("eglCreateContext", error);
         return nullptr;

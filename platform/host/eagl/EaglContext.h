@@ -39,11 +39,14 @@ struct GlesExtensions {
 
 class EaglContext {
 public:
-    enum class Api { kGles1 = 1 };
+    enum class Api { kGles1 = 1, kGles2 = 2, kGles3 = 3 };
 
     // Null, with the failing call in error, when EGL has no display or no
-    // context for the API, or the context lacks framebuffer objects.
-    static std::shared_ptr<EaglContext> create(Api api, GraphicsError* error);
+    // context for the API, or the context lacks framebuffer objects. A
+    // context made in the share group of another (of the same display) sees
+    // that one's textures, buffers and programs, and the other sees its own.
+    static std::shared_ptr<EaglContext> create(Api api, GraphicsError* error,
+                                               const EaglContext* shareGroupOf = nullptr);
     // Contexts made from now on belong to the display of that X11
     // connection (EGL's X11 platform), so that they draw into its windows;
     // null goes back to Mesa's surfaceless display. The connection stays
@@ -58,6 +61,7 @@ public:
     static EaglContext* current();
 
     const GlesExtensions& gl() const { return m_gl; }
+    Api api() const { return m_api; }
 
     // Storage for the bound renderbuffer of the target, of the layer's size
     // and colour format; its presents go to the layer.
