@@ -403,7 +403,7 @@ bool PointerInput::dispatchGestureEvent(PointerDisplayList& list, const GestureE
     if (m_player.paused())
         return false;
     m_delivered = false;
-    DisplayNode* target = data.phase == 0 ? nullptr : m_gestureTarget.get();
+    DisplayNode* target = data.sameTarget ? m_gestureTarget.get() : nullptr;
     if (!target) {
         DisplayNode* hit = list.hitTest(data.x, data.y);
         target = hit ? hit : list.stage();

@@ -54,7 +54,7 @@ struct TouchEventData {
     std::vector<float> samples;
 };
 
-// A recognised gesture; phase 0 starts a new one.
+// A recognised gesture.
 struct GestureEventData {
     const char* type = nullptr;
     int32_t x = 0;
@@ -64,7 +64,13 @@ struct GestureEventData {
     float rotation = 0;
     float offsetX = 0;
     float offsetY = 0;
+    // Bits of the script event's phases the record reports: 1 update,
+    // 2 begin, 4 end, 8 all.
     int32_t phase = 0;
+    // The event follows earlier ones of its gesture and goes to the target
+    // found for the first, while that lives; otherwise the point is hit
+    // tested afresh.
+    bool sameTarget = false;
 };
 
 class PointerInput {
@@ -92,7 +98,6 @@ public:
     bool dispatchMouseEvent(PointerDisplayList& list, int32_t kind, int32_t x, int32_t y, int32_t clickCount,
                             bool* handled);
     bool dispatchTouchEvent(PointerDisplayList& list, TouchEventData& data, bool* handled);
-    // A gesture keeps its target until a new one starts.
     bool dispatchGestureEvent(PointerDisplayList& list, const GestureEventData& data, bool* handled);
 
     // One drag at a time, by the mouse or by a touch point; a new one ends

@@ -245,23 +245,23 @@ TEST_F(PointerInputTest, HoverRollsWithProximityEventsAndLeavesBeforeThePrimaryT
     EXPECT_EQ(log, (PointerLog{"b proximityEnd"})) << "the hover already left a";
 }
 
-TEST_F(PointerInputTest, GestureKeepsItsTargetUntilANewOneStarts)
+TEST_F(PointerInputTest, AGesturesLaterEventsKeepTheTargetOfItsFirst)
 {
     struct Step {
-        int32_t phase;
+        bool sameTarget;
         PointerNode* at;
         const char* line;
     };
-    const Step steps[] = {{0, &a, "a gestureZoom"}, {1, &b, "a gestureZoom"}, {0, &b, "b gestureZoom"}};
+    const Step steps[] = {{false, &a, "a gestureZoom"}, {true, &b, "a gestureZoom"}, {false, &b, "b gestureZoom"}};
     for (const Step& s : steps) {
         GestureEventData data;
         data.type = "gestureZoom";
-        data.phase = s.phase;
+        data.sameTarget = s.sameTarget;
         data.x = s.at->x0 + 1;
         data.y = s.at->y0 + 1;
         log.clear();
         EXPECT_TRUE(input().dispatchGestureEvent(list, data, nullptr));
-        EXPECT_EQ(log, PointerLog{s.line}) << s.phase;
+        EXPECT_EQ(log, PointerLog{s.line}) << s.sameTarget;
     }
 }
 
