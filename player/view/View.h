@@ -19,9 +19,20 @@ class CorePlayer;
 class DisplayContext;
 class DisplayList;
 class RichEdit;
+struct GestureEventData;
+struct TouchEventData;
 
 class View {
 public:
+    // Sees the pointer before the view routes it; true swallows the event.
+    class EventListener {
+    public:
+        virtual ~EventListener() = default;
+        virtual bool onMouseDown(View& view, int32_t x, int32_t y) { return false; }
+        virtual bool onMouseMove(View& view, int32_t x, int32_t y) { return false; }
+        virtual bool onMouseUp(View& view, int32_t x, int32_t y) { return false; }
+    };
+
     View(CorePlayer* player, DisplayList* displayList);
     ~View();
     View(const View&) = delete;
@@ -33,6 +44,26 @@ public:
     // The old client goes, and with it the orientations it reported; no
     // client at all brings the NullViewClient back.
     void setViewClient(std::unique_ptr<ViewClient> client);
+
+    // Listeners are asked in the order they were added; the view does not
+    // own them, and each is removed before it goes.
+    void addEventListener(EventListener* listener) { m_eventListeners.push_back(listener); }
+    void removeEventListener(EventListener* listener);
+
+    // The pointer in view pixels, from inside the player's entry guard; true
+    // when anything handled it. Nothing reaches the player while it is
+    // paused, quitting, not running or in a modal section; after the
+    // listeners the core's script dispatch takes it. A move to where the
+    // pointer already is goes no further unless forced; alternate reports
+    // it as the alternate move.
+    bool handleMouseMove(int32_t x, int32_t y, bool force, bool alternate);
+    bool handleMouseDown(int32_t x, int32_t y, int32_t clickCount);
+    bool handleMouseUp(int32_t x, int32_t y, int32_t clickCount);
+    // Only a count of 2 is a double click.
+    bool handleDoubleClick(int32_t x, int32_t y, int32_t clickCount);
+    // A record whose phase names none of the six touch phases goes nowhere.
+    bool handleTouch(TouchEventData& data);
+    bool handleGesture(const GestureEventData& data);
 
     // Asked of the client once; later calls answer the kept list.
     const std::vector<std::string>& supportedOrientations();
@@ -72,10 +103,15 @@ public:
     bool onPlayerStarted() { return m_client->onPlayerStarted(); }
 
 private:
+    // The player takes pointer input now; the quit check may start the quit.
+    bool playerTakesPointer();
+    bool mouseSwallowed(bool (EventListener::*handler)(View&, int32_t, int32_t), int32_t x, int32_t y);
+
     CorePlayer* m_player;
     DisplayList* m_displayList;
     std::unique_ptr<ViewClient> m_client;
     std::optional<std::vector<std::string>> m_orientationList;
+    std::vector<EventListener*> m_eventListeners;
 };
 
 } // namespace coreplayer

@@ -141,3 +141,48 @@ TEST(View, InstallingNoClientBringsTheDefaultBack)
     EXPECT_EQ(view.getImeConversionMode(), "UNKNOWN");
     EXPECT_TRUE(view.supportedOrientations().empty());
 }
+
+namespace {
+
+// Notes each call it gets under its name; swallows the kinds it is given.
+class NotingListener : public View::EventListener {
+public:
+    NotingListener(const char* name, std::vector<std::string>& notes, std::string swallowed = "")
+        : m_name(name), m_notes(notes), m_swallowed(std::move(swallowed))
+    {
+    }
+    bool onMouseDown(View&, int32_t, int32_t) override { return note("down"); }
+    bool onMouseMove(View&, int32_t, int32_t) override { return note("move"); }
+    bool onMouseUp(View&, int32_t, int32_t) override { return note("up"); }
+
+private:
+    bool note(const std::string& kind)
+    {
+        m_notes.push_back(m_name + " " + kind);
+        return kind == m_swallowed;
+    }
+    std::string m_name;
+    std::vector<std::string>& m_notes;
+    std::string m_swallowed;
+};
+
+} // namespace
+
+TEST(View, ListenersSeeTheMouseInTheirOrderUntilOneSwallowsIt)
+{
+    View view(nullptr, nullptr);
+    std::vector<std::string> notes;
+    NotingListener first("first", notes, "down");
+    NotingListener second("second", notes);
+    view.addEventListener(&first);
+    view.addEventListener(&second);
+    EXPECT_FALSE(view.handleMouseDown(1, 2, 1));
+    EXPECT_FALSE(view.handleMouseMove(1, 2, true, false));
+    EXPECT_FALSE(view.handleMouseUp(1, 2, 1));
+    EXPECT_EQ(notes, (std::vector<std::string>{"first down", "first move", "second move", "first up", "second up"}));
+    notes.clear();
+    view.removeEventListener(&first);
+    EXPECT_FALSE(view.handleMouseDown(1, 2, 1)) << "without a display list nothing takes it";
+    EXPECT_EQ(notes, std::vector<std::string>{"second down"});
+    view.removeEventListener(&second);
+}
