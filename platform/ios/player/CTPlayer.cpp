@@ -14,9 +14,16 @@
 #include "platform/ios/DebuggerListener.h"
 #include "platform/ios/LogFiles.h"
 #include "platform/ios/player/CTComponentFactory.h"
+#include "platform/ios/player/CTPlayerConfiguration.h"
+#include "platform/ios/player/CTPlayerGraphics.h"
+#include "platform/ios/stage/CTUtilities.h"
 #include "platform/ios/system/CTAppDescriptor.h"
 #include "player/core/player/DebuggerSettings.h"
 #include "player/core/player/PlayerEntryGuard.h"
+#include "player/core/player/PointerInput.h"
+#include "player/display/DisplayList.h"
+#include "player/swf/ScriptPlayer.h"
+#include "player/view/View.h"
 
 namespace vyr {
 
@@ -55,25 +62,198 @@ int32_t notificationStyleFlag(const char* name)
 } // namespace
 
 CTPlayer::CTPlayer(CTGlobals* globals, TVgc::GC* gc)
-    : CorePlayer(globals, gc, nullptr), m_loop(host::RunLoop::main()), m_displayLink(m_loop, &CTPlayer::onDisplayLink, this)
+    : CorePlayer(globals, gc, nullptr)
+    , m_loop(host::RunLoop::main())
+    , m_displayLink(m_loop, &CTPlayer::onDisplayLink, this)
+    , m_asyncService(this, m_loop)
 {
     m_loop.setWakeHandler(&CTPlayer::onWake, this);
     setComponentFactory(new CTComponentFactory());
+    setQuality(CTPlayerConfiguration::displayQuality());
+    m_timerGlue = std::make_unique<CTPlayerTimerGlue>(*this, m_loop);
+    createGLContext();
+    setInputMode(kGestureInput);
 }
 
 CTPlayer::~CTPlayer()
 {
     if (!tearingDown())
         teardown();
+    m_asyncService.setPlayer(nullptr);
     m_loop.setWakeHandler(nullptr, nullptr);
+}
+
+void CTPlayer::createGLContext()
+{
+    using Api = host::EaglContext::Api;
+    CTPlayerGraphics& graphics = CTPlayerGraphics::current();
+    int32_t kind = kGlApiEs1;
+    switch (graphics.renderingEngineType()) {
+    case CTPlayerConfiguration::kEngineGpu:
+        m_glContext = graphics.makeContext(*this, Api::kGles2, nullptr);
+        kind = kGlApiEs2;
+        break;
+    case CTPlayerConfiguration::kEngineDirect:
+        m_glContext = graphics.makeContext(*this, Api::kGles3, nullptr);
+        if (!m_glContext)
+            m_glContext = graphics.makeContext(*this, Api::kGles2, nullptr);
+        kind = kGlApiEs3;
+        break;
+    default:
+        break;
+    }
+    host::GraphicsError error;
+    if (m_glContext && host::EaglContext::setCurrent(m_glContext.get(), &error)) {
+        m_glApiKind = kind;
+        setRenderMode(kRenderGpu);
+        return;
+    }
+    // Without a context of its own the player still runs: it draws in
+    // software.
+    m_glApiKind = kGlApiEs1;
+    m_glContext = graphics.makeContext(*this, Api::kGles1, nullptr);
+    if (m_glContext && !host::EaglContext::setCurrent(m_glContext.get(), &error))
+        logLine(("player: OpenGL ES 1.1 context not made current (" + std::string(error.call) + ")\n").c_str());
 }
 
 void CTPlayer::teardown()
 {
+    if (m_timerGlue)
+        m_timerGlue->killTimers();
     stopFrameTimer();
     setTearingDown(true);
+    m_movieParameters.reset();
+    m_timerGlue.reset();
     auto base = [this] { CorePlayer::teardown(); };
     coreplayer::PlayerEntryGuard::run(*this, base);
+}
+
+void CTPlayer::attachStageView(PlayerStageView* stageView)
+{
+    m_stageView = stageView;
+    m_view = std::make_unique<coreplayer::View>(this, mainDisplayList());
+}
+
+uint64_t CTPlayer::viewPixelSize() const
+{
+    if (!m_stageView)
+        return 0;
+    const PlayerStageView::Size bounds = m_stageView->boundsSize();
+    const double scale = CTUtilities::scale();
+    const auto width = static_cast<uint32_t>(static_cast<int64_t>(bounds.width * scale));
+    const auto height = static_cast<uint32_t>(static_cast<int64_t>(bounds.height * scale));
+    return uint64_t(height) << 32 | width;
+}
+
+bool CTPlayer::loadMovie(const char* url)
+{
+    bool loaded = false;
+    auto body = [&] {
+        if (!m_movieLoader || !m_movieLoader->loadMovie(url))
+            return;
+        sizeStageViewToMovie();
+        if (m_timerGlue)
+            m_timerGlue->startNetworkTimer();
+        loaded = true;
+    };
+    return coreplayer::PlayerEntryGuard::run(*this, body) && loaded;
+}
+
+void CTPlayer::sizeStageViewToMovie()
+{
+    coreplayer::DisplayList* list = mainDisplayList();
+    coreplayer::ScriptPlayer* movie = list ? list->rootMovie() : nullptr;
+    if (!movie || !m_stageView)
+        return;
+    const coreplayer::SRECT& frame = movie->frameRect();
+    const auto width = static_cast<int32_t>(static_cast<double>(frame.xmax - frame.xmin) / 20.0);
+    const auto height = static_cast<int32_t>(static_cast<double>(frame.ymax - frame.ymin) / 20.0);
+    m_stageView->setContentSize(width, height);
+}
+
+void CTPlayer::unloadMovie()
+{
+    if (m_timerGlue) {
+        m_timerGlue->stopNetworkTimer();
+        m_timerGlue->stopPlayTimer();
+    }
+    if (m_movieLoader)
+        m_movieLoader->closeMovie();
+}
+
+void CTPlayer::onDisplayLinkTick()
+{
+    if (movieStarted() && m_timerGlue)
+        m_timerGlue->doPlay();
+}
+
+void CTPlayer::sendDidLoadOnce()
+{
+    if (m_didLoadSent || !m_stageView)
+        return;
+    m_didLoadSent = true;
+    m_stageView->didLoad();
+}
+
+void CTPlayer::postDoubleClick(double x, double y)
+{
+    auto body = [&] {
+        if (m_view)
+            m_view->handleDoubleClick(static_cast<int32_t>(x), static_cast<int32_t>(y), 2);
+    };
+    coreplayer::PlayerEntryGuard::run(*this, body);
+}
+
+void CTPlayer::postMouseEvent(int32_t kind, double x, double y)
+{
+    auto body = [&] {
+        if (mouseEmulation() && m_view)
+            postMouseEventEntered(kind, static_cast<int32_t>(x), static_cast<int32_t>(y));
+    };
+    coreplayer::PlayerEntryGuard::run(*this, body);
+}
+
+void CTPlayer::postMouseEventEntered(int32_t kind, int32_t x, int32_t y)
+{
+    switch (kind) {
+    case kMousePress:
+        m_view->handleMouseMove(x, y, true, false);
+        m_view->handleMouseDown(x, y, 1);
+        break;
+    case kMouseRelease:
+        m_view->handleMouseUp(x, y, 1);
+        break;
+    case kMouseDrag:
+        m_view->handleMouseMove(x, y, false, false);
+        break;
+    default:
+        break;
+    }
+}
+
+void CTPlayer::postTouchEvent(coreplayer::TouchEventData& data)
+{
+    if (inputMode() != kTouchPointInput)
+        return;
+    auto body = [&] {
+        if (m_view)
+            m_view->handleTouch(data);
+    };
+    coreplayer::PlayerEntryGuard::run(*this, body);
+}
+
+void CTPlayer::postGestureEvent(coreplayer::GestureEventData& data)
+{
+    if (inputMode() != kGestureInput)
+        return;
+    constexpr int32_t kPhaseBegin = 2;
+    constexpr int32_t kPhaseAll = 8;
+    data.sameTarget = data.phase != kPhaseBegin && data.phase != kPhaseAll;
+    auto body = [&] {
+        if (m_view)
+            m_view->handleGesture(data);
+    };
+    coreplayer::PlayerEntryGuard::run(*this, body);
 }
 
 int32_t CTPlayer::wakeBudgetMs() const
@@ -85,47 +265,37 @@ int32_t CTPlayer::wakeBudgetMs() const
 
 void CTPlayer::requestAsyncService()
 {
-    m_loop.wake();
+    // A playing movie's work waits for the application's pump; before that
+    // it runs on the main thread's next turn with the whole budget.
+    if (movieStarted())
+        m_loop.wake();
+    else
+        m_asyncService.service();
 }
 
 void CTPlayer::onWake(void* self)
 {
     auto* player = static_cast<CTPlayer*>(self);
-    player->serviceAsyncWhenIdle(player->wakeBudgetMs());
+    player->m_asyncService.doService();
+    if (player->movieStarted())
+        player->serviceAsyncWhenIdle(player->wakeBudgetMs());
 }
 
 bool CTPlayer::startFrameTimer(int32_t, int32_t)
 {
-    if (m_networkTimer == 0)
-        m_networkTimer = m_loop.addTimer(kNetworkTimerMs, &CTPlayer::onNetworkTimer, this);
     return m_displayLink.start();
 }
 
 void CTPlayer::stopFrameTimer()
 {
     m_displayLink.stop();
-    if (m_networkTimer != 0)
-        m_loop.removeTimer(m_networkTimer);
-    m_networkTimer = 0;
 }
 
 void CTPlayer::onDisplayLink(void* self)
 {
     auto* player = static_cast<CTPlayer*>(self);
     ++player->m_displayLinkTicks;
-    if (player->movieStarted() && player->doPlay(true))
-        player->deliverStreamDataGuarded();
-}
-
-void CTPlayer::onNetworkTimer(void* self)
-{
-    static_cast<CTPlayer*>(self)->deliverStreamDataGuarded();
-}
-
-bool CTPlayer::deliverStreamDataGuarded()
-{
-    auto body = [this] { deliverStreamData(); };
-    return coreplayer::PlayerEntryGuard::run(*this, body);
+    player->onDisplayLinkTick();
 }
 
 void CTPlayer::reportIdleTimer(int32_t state)

@@ -1,14 +1,30 @@
 #pragma once
 
-// The shell's player, a main player of the core. Its platform operations
+// The shell's player, a main player of the core: the core's way to the
+// platform and the platform's way into the player. Its platform operations
 // run on the main run loop: the display link is a 60 Hz timer of that loop,
-// the wake-up for queued messages its one pending wake-up.
+// the wake-up for queued messages its one pending wake-up. It owns the
+// stage's OpenGL ES contexts and turns the stage view's input into calls on
+// the player's View inside the entry guard.
 
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 
+#include "platform/host/eagl/EaglContext.h"
 #include "platform/ios/DisplayLink.h"
+#include "platform/ios/player/CTPlayerTimerGlue.h"
+#include "platform/ios/player/PlayerStageView.h"
+#include "platform/ios/player/ServiceASyncOnMainThread.h"
 #include "player/core/player/CorePlayer.h"
+#include "vm/gc/TMutex.h"
+
+namespace coreplayer {
+class View;
+struct GestureEventData;
+struct TouchEventData;
+}
 
 namespace host {
 class RunLoop;
@@ -21,14 +37,97 @@ class CTGlobals;
 
 class CTPlayer : public coreplayer::CorePlayer {
 public:
-    static constexpr int32_t kOtherPlayerBudgetMs = 3600000;
-    // Stream data reaches script between frames at this pace too.
-    static constexpr uint32_t kNetworkTimerMs = 10;
+    static constexpr int32_t kOtherPlayerBudgetMs = ServiceASyncOnMainThread::kBudgetMs;
 
+    // Which OpenGL ES context the player made: 1 (version 1.1, or none), 3
+    // (version 2), 4 (version 3, or version 2 where a version-3 context
+    // was asked for and refused).
+    static constexpr int32_t kGlApiEs1 = 1;
+    static constexpr int32_t kGlApiEs2 = 3;
+    static constexpr int32_t kGlApiEs3 = 4;
+
+    // The touch input modes.
+    static constexpr int32_t kTouchPointInput = 1;
+    static constexpr int32_t kGestureInput = 2;
+    // The kinds of the stage view's mouse events.
+    static constexpr int32_t kMousePress = 0;
+    static constexpr int32_t kMouseRelease = 1;
+    static constexpr int32_t kMouseDrag = 2;
+
+    // The core's load of a URL into level 0, until the player loads its
+    // content itself; the main movie it makes is the main display list's
+    // root movie.
+    class MovieLoader {
+    public:
+        virtual bool loadMovie(const char* url) = 0;
+        virtual void closeMovie() = 0;
+
+    protected:
+        ~MovieLoader() = default;
+    };
+
+    // The player starts with gestures as its touch input and the contexts
+    // of the rendering engine type.
     CTPlayer(CTGlobals* globals, TVgc::GC* gc);
     ~CTPlayer() override;
 
+    // The shutdown: its timers killed for good, then the core's teardown,
+    // inside the guard.
     void teardown() override;
+    void setRuntime(coreplayer::VyrRuntime* runtime) override { m_runtime = runtime; }
+    coreplayer::VyrRuntime* runtime() const { return m_runtime; }
+
+    // The stage view asks for its player: it is remembered (not owned) and
+    // the player's View made for the main display list.
+    void attachStageView(PlayerStageView* stageView);
+    PlayerStageView* stageView() const { return m_stageView; }
+    // Null until a stage view is attached.
+    coreplayer::View* view() const { return m_view.get(); }
+    // The stage view's bounds in device pixels, width in the low 32 bits and
+    // height in the high ones; 0 without a stage view.
+    uint64_t viewPixelSize() const;
+
+    // The loader outlives its use; null stops loading.
+    void setMovieLoader(MovieLoader* loader) { m_movieLoader = loader; }
+    // The main movie for the URL, the stage view's content size from its
+    // frame, and the network timer (a running one replaced). False when the
+    // entry guard refused, or no loader loaded it.
+    bool loadMovie(const char* url);
+    // The core's queueing of the main movie's URL for the launch.
+    using CorePlayer::loadMovie;
+    // Both timers stop and the main movie closes.
+    void unloadMovie();
+
+    // Every display-link firing: one tick through the timer glue once the
+    // movie plays, else nothing.
+    void onDisplayLinkTick();
+    // Once per player, from the first tick that has a stage view.
+    void sendDidLoadOnce();
+    CTPlayerTimerGlue* timerGlue() const { return m_timerGlue.get(); }
+
+    // The stage view's input, in stage pixels truncated to whole ones. The
+    // mouse goes in only while mouse emulation is on: kind 0 a press (a
+    // forced move there first), 1 a release, 2 a drag. Touches go in only in
+    // touch-point mode and gestures in gesture mode; otherwise they are
+    // dropped before the guard. A gesture's later events keep the target of
+    // its first (phases other than begin and all).
+    void postDoubleClick(double x, double y);
+    void postMouseEvent(int32_t kind, double x, double y);
+    void postTouchEvent(coreplayer::TouchEventData& data);
+    void postGestureEvent(coreplayer::GestureEventData& data);
+
+    int32_t glApiKind() const { return m_glApiKind; }
+    host::EaglContext* glContext() const { return m_glContext.get(); }
+    bool waitingForDebugger() const { return m_waitingForDebugger; }
+    void setWaitingForDebugger(bool waiting) { m_waitingForDebugger = waiting; }
+    uint64_t launchTime() const { return m_launchTime; }
+    void setLaunchTime(uint64_t time) { m_launchTime = time; }
+    TVgc::TMutex& fontLock() { return m_fontLock; }
+    // The main movie's variables as name=value pairs; none until the stage
+    // view sets them.
+    const std::optional<std::string>& movieParameters() const { return m_movieParameters; }
+    void setMovieParameters(std::optional<std::string> parameters) { m_movieParameters = std::move(parameters); }
+
     void requestAsyncService() override;
     bool startFrameTimer(int32_t intervalMs, int32_t second) override;
     using CorePlayer::startFrameTimer;
@@ -49,7 +148,7 @@ public:
     const char* initialWindowSetting(const char* name) override;
     bool canRunInBackground() override;
     // The application controller sets it on becoming active and clears it
-    // when the application will resign.
+    // when the application will resign; set from the start.
     bool backgroundTicks() override { return m_applicationActive; }
     void setApplicationActive(bool active) { m_applicationActive = active; }
     CorePlayer* platformPlayer() override { return this; }
@@ -78,6 +177,7 @@ public:
     int32_t wakeBudgetMs() const;
     // The display link fires at 60 Hz whatever interval the core asks for.
     bool frameTimerRunning() const { return m_displayLink.running(); }
+    // Firings of the display link, ticks or not.
     uint64_t displayLinkTicks() const { return m_displayLinkTicks; }
     // Whether the device's idle timer is held off for this player.
     bool idleTimerDisabled() const { return m_idleTimerDisabled; }
@@ -85,13 +185,26 @@ public:
 private:
     static void onWake(void* self);
     static void onDisplayLink(void* self);
-    static void onNetworkTimer(void* self);
-    // False when the player did not come through: it may be gone.
-    bool deliverStreamDataGuarded();
+    void createGLContext();
+    // The stage view's content size from the main movie's frame.
+    void sizeStageViewToMovie();
+    void postMouseEventEntered(int32_t kind, int32_t x, int32_t y);
 
     host::RunLoop& m_loop;
     DisplayLink m_displayLink;
-    int32_t m_networkTimer = 0;
+    ServiceASyncOnMainThread m_asyncService;
+    bool m_waitingForDebugger = false;
+    std::unique_ptr<CTPlayerTimerGlue> m_timerGlue;
+    PlayerStageView* m_stageView = nullptr;
+    std::unique_ptr<coreplayer::View> m_view;
+    TVgc::TMutex m_fontLock;
+    std::optional<std::string> m_movieParameters;
+    bool m_didLoadSent = false;
+    int32_t m_glApiKind = kGlApiEs1;
+    std::shared_ptr<host::EaglContext> m_glContext;
+    uint64_t m_launchTime = 0;
+    coreplayer::VyrRuntime* m_runtime = nullptr;
+    MovieLoader* m_movieLoader = nullptr;
     uint64_t m_displayLinkTicks = 0;
     bool m_idleTimerDisabled = false;
     bool m_quitRequested = false;

@@ -70,6 +70,7 @@ class SecurityContext;
 class StreamConnection;
 class StreamVisitor;
 class StringRep16;
+class VyrRuntime;
 
 struct DebuggerSettings;
 struct FloatPoint;
@@ -243,6 +244,12 @@ public:
     virtual int32_t supportedInputModes() { return 0; }
     virtual int32_t inputMode() { return m_inputMode; }
     virtual bool setInputMode(int32_t mode);
+    // Whether the primary touch also reaches the player as the mouse.
+    bool mouseEmulation() const { return m_mouseEmulation; }
+    void setMouseEmulation(bool on) { m_mouseEmulation = on; }
+    // The runtime that started the player, for a platform whose host
+    // services reach the application through it.
+    virtual void setRuntime(VyrRuntime* runtime) {}
     // Whether the key of the code is held, asked afresh each time. The
     // phone's key state reads every key as up.
     virtual bool keyIsDown(int32_t keyCode) const { return false; }
@@ -899,6 +906,7 @@ private:
     bool m_depthAndStencil = false;
     bool m_depthAndStencilKnown = false;
     int32_t m_inputMode = 0;
+    bool m_mouseEmulation = true;
     bool m_executeInBackground = false;
     StageRect m_stageRect;
 

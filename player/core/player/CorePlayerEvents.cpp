@@ -205,8 +205,10 @@ int32_t CorePlayer::renderMode()
 
 void CorePlayer::setRenderMode(int32_t mode)
 {
-    // The views that take the new mode arrive with the display lists.
+    // The views that take the new mode arrive with the display lists. A
+    // mode set stands: the descriptor's is no longer read over it.
     m_renderMode = mode;
+    m_renderModeKnown = true;
 }
 
 bool CorePlayer::startFrameTimer(int32_t intervalMs)

@@ -280,6 +280,8 @@ void VyrRuntime::startPlayer(const char16_t* applicationFolder, bool debuggerMod
 {
     m_debuggerMode = debuggerMode;
     m_player = player;
+    if (player)
+        player->setRuntime(this);
     if (entryRefused() || !m_gc)
         return;
     TVgc::HeapEntryFrame frame;
@@ -368,8 +370,10 @@ void VyrRuntime::startHost()
 
 void VyrRuntime::reset()
 {
-    if (m_player)
+    if (m_player) {
         m_player->setVmCore(nullptr);
+        m_player->setRuntime(nullptr);
+    }
     m_applicationToplevel = nullptr;
     m_applicationDomainEnv = nullptr;
     m_applicationDomain = nullptr;

@@ -14,10 +14,20 @@
 #include "platform/host/runloop/VirtualRunLoop.h"
 #include "platform/ios/CTGlobals.h"
 #include "platform/ios/player/CTPlayer.h"
+#include "platform/ios/player/CTPlayerConfiguration.h"
+#include "platform/ios/player/CTPlayerGraphics.h"
 #include "vm/gc/GCThreadScope.h"
 #include "vm/gc/OwnedGCFixture.h"
 
 namespace vyr {
+
+// The software engine with the platform's contexts: the engine type is not
+// read from the process's descriptor, which the first reader would bind to
+// a test's temporary bundle for the rest of the process.
+class SoftwareEngineGraphics : public CTPlayerGraphics {
+public:
+    int32_t renderingEngineType() override { return CTPlayerConfiguration::kEngineSoftware; }
+};
 
 // The shell's player on a virtual clock and run loop, with recording
 // alert, log and browser stand-ins and a bundle in a temporary folder.
@@ -41,6 +51,7 @@ protected:
         bundle.emplace(folder.string());
         host::Bundle::install(&*bundle);
         scope.emplace(gc);
+        CTPlayerGraphics::install(&softwareEngine);
         globals = new CTGlobals();
         player = static_cast<CTPlayer*>(globals->createPlatformPlayer(gc));
     }
@@ -49,6 +60,7 @@ protected:
     {
         delete player;
         delete globals;
+        CTPlayerGraphics::install(nullptr);
         scope.reset();
         host::Bundle::install(nullptr);
         bundle.reset();
@@ -66,6 +78,7 @@ protected:
         out << text;
     }
 
+    SoftwareEngineGraphics softwareEngine;
     host::VirtualClock clock{5000};
     host::VirtualRunLoop loop{clock};
     host::AlertSink sink;

@@ -6,7 +6,13 @@
 #include <vector>
 
 #include "platform/ios/LogFilesTestSupport.h"
+#include "platform/ios/MovieStage.h"
+#include "platform/ios/StageTestSupport.h"
 #include "platform/ios/player/CTPlayerFixture.h"
+#include "player/core/player/PointerInput.h"
+#include "player/view/View.h"
+#include "tools/swf/MovieDescription.h"
+#include "tools/swf/MovieWriter.h"
 #include "player/core/player/AsyncTaskClient.h"
 #include "player/core/player/NetworkASyncMessageImpl.h"
 #include "player/core/player/PlayerAsyncTask.h"
@@ -38,6 +44,23 @@ public:
     bool ownsPlatformObject(uint64_t) const override { return false; }
 
     int deliveries = 0;
+};
+
+// A loader whose load makes no movie.
+struct EmptyLoader : CTPlayer::MovieLoader {
+    bool loadMovie(const char*) override { return true; }
+    void closeMovie() override { ++closed; }
+    int closed = 0;
+};
+
+// A stage view of a size that records what the player tells it.
+struct RecordingStageView : PlayerStageView {
+    Size boundsSize() const override { return bounds; }
+    void setContentSize(int32_t width, int32_t height) override { contentSizes.push_back({width, height}); }
+    void didLoad() override { ++didLoads; }
+    Size bounds{320, 480};
+    std::vector<std::pair<int32_t, int32_t>> contentSizes;
+    int didLoads = 0;
 };
 
 TEST_F(CTPlayerTest, PostedMessagesArriveThroughOneRunLoopWakeUp)
@@ -88,19 +111,26 @@ TEST_F(CTPlayerTest, DisplayLinkTicksThePlayerOnceTheMovieStarted)
     player->stopFrameTimer();
 }
 
-TEST_F(CTPlayerTest, StreamDataIsDeliveredEveryTenMillisecondsAndAfterEachTick)
+TEST_F(CTPlayerTest, StreamDataIsDeliveredEveryTenMillisecondsOnceLoadedAndAfterEachTick)
 {
     auto* task = new StreamingTask(globals->asyncTasks(), player);
     ASSERT_TRUE(player->startFrameTimer(100));
+    loop.advanceMs(100);
+    EXPECT_EQ(task->deliveries, 0) << "no network timer before a load, no tick before the movie starts";
+    EmptyLoader loader;
+    player->setMovieLoader(&loader);
+    ASSERT_TRUE(player->loadMovie("app:/main.swf"));
     loop.advanceMs(100);
     EXPECT_EQ(task->deliveries, 10) << "the network timer alone before the movie starts";
     player->setMovieStarted(true);
     task->deliveries = 0;
     loop.advanceMs(100);
     EXPECT_EQ(task->deliveries, 16) << "10 by the network timer, 6 after the display link's ticks";
+    player->unloadMovie();
     player->stopFrameTimer();
     loop.advanceMs(100);
     EXPECT_EQ(task->deliveries, 16);
+    EXPECT_EQ(loader.closed, 1);
 }
 
 TEST_F(CTPlayerTest, AlertsLogLinesAndBrowserRequestsReachTheirStandIns)
@@ -246,6 +276,196 @@ TEST_F(CTPlayerTest, ADebuggerIsNotWaitedForOnAnAddressOtherThanTheLoopback)
     EXPECT_EQ(sink.alerts()[0].title, "Kelvane Vyr: Listening for Port.");
     EXPECT_EQ(sink.alerts()[0].message,
               "The Vyr application was unable to listen on the port 5001. Please use another port.");
+}
+
+TEST_F(CTPlayerTest, DisplayLinkTicksRunOnlyOncePlayingAndTellTheStageViewDidLoadOnce)
+{
+    RecordingStageView stageView;
+    player->attachStageView(&stageView);
+    player->setMovieFrameInterval(1000.0 / 30);
+    player->setMovieRunning(true);
+    ASSERT_TRUE(player->startFrameTimer(100));
+    loop.advanceMs(100);
+    EXPECT_EQ(player->displayLinkTicks(), 6u);
+    EXPECT_EQ(player->frameClock().advanceCount(), 0) << "no tick before the movie plays";
+    EXPECT_EQ(stageView.didLoads, 0);
+    player->setMovieStarted(true);
+    player->frameClock().start(player->getTimer());
+    loop.advanceMs(100);
+    EXPECT_EQ(stageView.didLoads, 1) << "once, after the first tick with a stage view";
+    EXPECT_EQ(player->timerGlue()->doPlayInvocations(), 5) << "six ticks, the first starting the statistics";
+    EXPECT_EQ(player->timerGlue()->doPlayIntervalSum(), 83.0);
+    player->stopFrameTimer();
+}
+
+TEST_F(CTPlayerTest, NoTickOfEitherKindRunsAfterTheTimersAreKilled)
+{
+    auto* task = new StreamingTask(globals->asyncTasks(), player);
+    EmptyLoader loader;
+    player->setMovieLoader(&loader);
+    ASSERT_TRUE(player->loadMovie("app:/main.swf"));
+    player->setMovieStarted(true);
+    player->timerGlue()->killTimers();
+    EXPECT_FALSE(player->timerGlue()->networkTimerRunning());
+    const int32_t advanced = player->frameClock().advanceCount();
+    player->onDisplayLinkTick();
+    player->timerGlue()->doPlay();
+    player->timerGlue()->doNetwork();
+    loop.advanceMs(100);
+    EXPECT_EQ(task->deliveries, 0);
+    EXPECT_EQ(player->frameClock().advanceCount(), advanced);
+    ASSERT_TRUE(player->timerGlue()->startNetworkTimer());
+    loop.advanceMs(20);
+    EXPECT_EQ(task->deliveries, 0) << "a timer started after the kill runs nothing either";
+}
+
+TEST_F(CTPlayerTest, ASecondLoadReplacesTheNetworkTimerInsteadOfLeakingIt)
+{
+    EmptyLoader loader;
+    const int32_t before = loop.timerCount();
+    EXPECT_FALSE(player->loadMovie("app:/main.swf")) << "nothing loads without a loader";
+    EXPECT_EQ(loop.timerCount(), before);
+    player->setMovieLoader(&loader);
+    ASSERT_TRUE(player->loadMovie("app:/main.swf"));
+    ASSERT_TRUE(player->loadMovie("app:/other.swf"));
+    EXPECT_EQ(loop.timerCount(), before + 1);
+    player->unloadMovie();
+    EXPECT_EQ(loop.timerCount(), before);
+}
+
+// The stage's stand-in loads the movie file whatever the URL.
+struct FileLoader : CTPlayer::MovieLoader {
+    FileLoader(CTPlayer& player, const std::string& file) : tagHost(&player), stage(player, window, tagHost), path(file) {}
+    bool loadMovie(const char*) override { return stage.load(path, error); }
+    void closeMovie() override {}
+
+    host::HeadlessView window;
+    stagetest::StageTagHost tagHost;
+    MovieStage stage;
+    std::string path;
+    std::string error;
+};
+
+TEST_F(CTPlayerTest, ALoadedMoviesFrameInTwipsSizesTheStageViewInPixels)
+{
+    const std::string path = (folder / "frame.swf").string();
+    {
+        const std::vector<uint8_t> bytes = swfbuild::MovieWriter::write(
+            swfbuild::MovieDescription::build("frame.swfd", "movie version 10 size 550px 400px rate 30\nframe\n", ".")
+                .movie);
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    RecordingStageView stageView;
+    player->attachStageView(&stageView);
+    {
+        FileLoader loader(*player, path);
+        player->setMovieLoader(&loader);
+        ASSERT_TRUE(player->loadMovie("app:/frame.swf")) << loader.error;
+        player->setMovieLoader(nullptr);
+        player->unloadMovie();
+    }
+    EXPECT_EQ(stageView.contentSizes, (std::vector<std::pair<int32_t, int32_t>>{{550, 400}}));
+}
+
+// Records the mouse calls the view gets, swallowing none.
+struct MouseRecorder : coreplayer::View::EventListener {
+    bool onMouseDown(coreplayer::View&, int32_t x, int32_t y) override { return note("down", x, y); }
+    bool onMouseMove(coreplayer::View&, int32_t x, int32_t y) override { return note("move", x, y); }
+    bool onMouseUp(coreplayer::View&, int32_t x, int32_t y) override { return note("up", x, y); }
+    bool note(const char* what, int32_t x, int32_t y)
+    {
+        calls.push_back(std::string(what) + " " + std::to_string(x) + "," + std::to_string(y));
+        return false;
+    }
+    std::vector<std::string> calls;
+};
+
+TEST_F(CTPlayerTest, MouseEventsReachTheViewByKindWhileTheMouseIsEmulated)
+{
+    RecordingStageView stageView;
+    player->attachStageView(&stageView);
+    MouseRecorder recorder;
+    player->view()->addEventListener(&recorder);
+    const struct {
+        int32_t kind;
+        bool emulated;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {CTPlayer::kMousePress, true, {"move 12,7", "down 12,7"}},
+        {CTPlayer::kMouseRelease, true, {"up 12,7"}},
+        {CTPlayer::kMouseDrag, true, {"move 12,7"}},
+        {3, true, {}},
+        {CTPlayer::kMousePress, false, {}},
+    };
+    for (const auto& c : cases) {
+        recorder.calls.clear();
+        player->setMouseEmulation(c.emulated);
+        player->postMouseEvent(c.kind, 12.9, 7.2);
+        EXPECT_EQ(recorder.calls, c.calls) << c.kind << (c.emulated ? "" : " without emulation");
+    }
+    player->view()->removeEventListener(&recorder);
+}
+
+// A player whose entry guard, with its teardown pending, shows whether an
+// input call entered it: the guard's teardown step destroys the player,
+// which this one only notes.
+class GuardProbePlayer : public CTPlayer {
+public:
+    using CTPlayer::CTPlayer;
+    void destroy() override { destroyedByGuard = true; }
+    bool destroyedByGuard = false;
+};
+
+TEST_F(CTPlayerTest, TouchesGoInOnlyInTouchPointModeAndGesturesInGestureModeElseTheyStopBeforeTheGuard)
+{
+    const struct {
+        int32_t mode;
+        bool gesture;
+        bool entersGuard;
+    } cases[] = {
+        {CTPlayer::kGestureInput, false, false},
+        {CTPlayer::kTouchPointInput, true, false},
+        {0, false, false},
+        {0, true, false},
+        {CTPlayer::kTouchPointInput, false, true},
+        {CTPlayer::kGestureInput, true, true},
+    };
+    for (const auto& c : cases) {
+        auto probe = std::make_unique<GuardProbePlayer>(globals, gc);
+        ASSERT_TRUE(probe->setInputMode(c.mode));
+        probe->requestTeardown();
+        coreplayer::TouchEventData touch;
+        touch.stageFlags = coreplayer::TouchEventData::kBegan;
+        coreplayer::GestureEventData gesture;
+        gesture.type = "gestureZoom";
+        if (c.gesture)
+            probe->postGestureEvent(gesture);
+        else
+            probe->postTouchEvent(touch);
+        EXPECT_EQ(probe->destroyedByGuard, c.entersGuard) << "mode " << c.mode << (c.gesture ? " gesture" : " touch");
+        // The pending teardown is taken by an entry, so that the player's
+        // own destruction does not meet it.
+        ASSERT_TRUE(probe->setInputMode(CTPlayer::kGestureInput));
+        probe->postGestureEvent(gesture);
+        ASSERT_TRUE(probe->tornDown());
+    }
+}
+
+TEST_F(CTPlayerTest, AGesturesEventsAfterItsFirstKeepItsTarget)
+{
+    const struct {
+        int32_t phase;
+        bool sameTarget;
+    } cases[] = {{2, false}, {8, false}, {1, true}, {4, true}, {6, true}, {0, true}};
+    for (const auto& c : cases) {
+        coreplayer::GestureEventData gesture;
+        gesture.type = "gesturePan";
+        gesture.phase = c.phase;
+        gesture.sameTarget = !c.sameTarget;
+        player->postGestureEvent(gesture);
+        EXPECT_EQ(gesture.sameTarget, c.sameTarget) << "phase " << c.phase;
+    }
 }
 
 } // namespace

@@ -1,0 +1,25 @@
+#pragma once
+
+// The process-wide settings that decide how the player renders, read afresh
+// on every call.
+
+#include <cstdint>
+#include <string>
+
+namespace vyr {
+
+class CTPlayerConfiguration {
+public:
+    static constexpr int32_t kEngineSoftware = 1;
+    static constexpr int32_t kEngineGpu = 3;
+    static constexpr int32_t kEngineDirect = 4;
+
+    static int32_t displayQuality() { return 1; }
+    static int32_t pixelFormat() { return 2; }
+    // By the active descriptor's render mode.
+    static int32_t renderingEngineType();
+    // "direct" 4, "gpu" 3, any other mode (and none) 1.
+    static int32_t renderingEngineTypeFor(const std::string& renderMode);
+};
+
+} // namespace vyr

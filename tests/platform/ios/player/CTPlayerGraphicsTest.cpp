@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ios/player/CTPlayerConfiguration.h"
+#include "platform/ios/player/CTPlayerFixture.h"
+#include "platform/ios/player/CTPlayerGraphics.h"
+
+namespace vyr {
+namespace {
+
+using Api = host::EaglContext::Api;
+
+// An engine type of the test's choosing and contexts of the platform, some
+// APIs refused; what the player looked like when it asked is kept.
+class ChosenGraphics : public CTPlayerGraphics {
+public:
+    struct Request {
+        Api api;
+        int32_t inputMode;
+        bool hadTimerGlue;
+        bool hadContext;
+        int32_t quality;
+    };
+
+    int32_t renderingEngineType() override { return engineType; }
+    std::shared_ptr<host::EaglContext> makeContext(const CTPlayer& player, Api api,
+                                                   const host::EaglContext* shareGroupOf) override
+    {
+        auto& asked = const_cast<CTPlayer&>(player);
+        requests.push_back({api, asked.inputMode(), player.timerGlue() != nullptr, player.glContext() != nullptr,
+                            asked.quality()});
+        for (Api refused : refusedApis) {
+            if (api == refused)
+                return nullptr;
+        }
+        host::GraphicsError error;
+        return host::EaglContext::create(api, &error, shareGroupOf);
+    }
+
+    int32_t engineType = CTPlayerConfiguration::kEngineSoftware;
+    std::vector<Api> refusedApis;
+    std::vector<Request> requests;
+};
+
+class CTPlayerGraphicsTest : public CTPlayerTest {
+protected:
+    std::unique_ptr<CTPlayer> makePlayer()
+    {
+        CTPlayerGraphics::install(&graphics);
+        return std::unique_ptr<CTPlayer>(static_cast<CTPlayer*>(globals->createPlatformPlayer(gc)));
+    }
+
+    ChosenGraphics graphics;
+};
+
+TEST(CTPlayerConfigurationTest, TheDescriptorsRenderModeChoosesTheEngine)
+{
+    const struct {
+        const char* renderMode;
+        int32_t engine;
+    } cases[] = {{"direct", 4}, {"gpu", 3}, {"auto", 1}, {"cpu", 1}, {"", 1}, {"GPU", 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CTPlayerConfiguration::renderingEngineTypeFor(c.renderMode), c.engine) << c.renderMode;
+    EXPECT_EQ(CTPlayerConfiguration::displayQuality(), 1);
+}
+
+TEST_F(CTPlayerGraphicsTest, TheContextsAreMadeAfterTheTimerGlueAndBeforeGesturesBecomeTheInput)
+{
+    graphics.engineType = CTPlayerConfiguration::kEngineGpu;
+    auto made = makePlayer();
+    ASSERT_EQ(graphics.requests.size(), 1u);
+    const ChosenGraphics::Request& request = graphics.requests[0];
+    EXPECT_TRUE(request.hadTimerGlue);
+    EXPECT_FALSE(request.hadContext);
+    EXPECT_EQ(request.quality, CTPlayerConfiguration::displayQuality());
+    EXPECT_EQ(request.inputMode, 0) << "gestures come after the contexts";
+    EXPECT_EQ(made->inputMode(), CTPlayer::kGestureInput);
+    EXPECT_EQ(made->stageView(), nullptr);
+    EXPECT_FALSE(made->movieParameters());
+    EXPECT_TRUE(made->backgroundTicks()) << "the application counts as active from the start";
+    EXPECT_EQ(made->runtime(), nullptr);
+}
+
+TEST_F(CTPlayerGraphicsTest, TheEngineTypeChoosesTheOpenGlEsVersionAndGpuRendering)
+{
+    const struct {
+        const char* name;
+        int32_t engine;
+        std::vector<Api> refused;
+        std::vector<Api> asked;
+        int32_t kind;
+        bool hasContext;
+        bool gpuRendering;
+    } cases[] = {
+        {"software", 1, {}, {Api::kGles1}, 1, true, false},
+        {"gpu", 3, {}, {Api::kGles2}, 3, true, true},
+        {"direct", 4, {}, {Api::kGles3}, 4, true, true},
+        {"direct without ES 3", 4, {Api::kGles3}, {Api::kGles3, Api::kGles2}, 4, true, true},
+        {"gpu without ES 2", 3, {Api::kGles2}, {Api::kGles2, Api::kGles1}, 1, true, false},
+        {"no context at all", 4, {Api::kGles3, Api::kGles2, Api::kGles1},
+         {Api::kGles3, Api::kGles2, Api::kGles1}, 1, false, false},
+    };
+    for (const auto& c : cases) {
+        graphics.engineType = c.engine;
+        graphics.refusedApis = c.refused;
+        graphics.requests.clear();
+        auto made = makePlayer();
+        std::vector<Api> asked;
+        for (const auto& request : graphics.requests)
+            asked.push_back(request.api);
+        EXPECT_EQ(asked, c.asked) << c.name;
+        EXPECT_EQ(made->glApiKind(), c.kind) << c.name;
+        ASSERT_EQ(made->glContext() != nullptr, c.hasContext) << c.name;
+        if (c.hasContext) {
+            EXPECT_EQ(made->glContext()->api(), c.asked.back()) << c.name;
+            EXPECT_EQ(host::EaglContext::current(), made->glContext()) << c.name << ": made current";
+        }
+        EXPECT_EQ(made->renderModeKnown(), c.gpuRendering) << c.name << ": the software engine leaves it alone";
+        if (c.gpuRendering)
+            EXPECT_EQ(made->renderMode(), coreplayer::CorePlayer::kRenderGpu) << c.name;
+    }
+}
+
+} // namespace
+} // namespace vyr
