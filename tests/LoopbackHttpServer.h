@@ -18,6 +18,7 @@
 #include <condition_variable>
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -246,7 +247,8 @@ private:
             m_script.pop_front();
         }
         hold.unlock();
-        connection.send(next.raw ? *next.raw : response(404, ""));
+        const std::string notFound = response(404, "");
+        connection.send(next.raw ? *next.raw : notFound);
         if (next.stall) {
             hold.lock();
             m_changed.wait(hold, [this] { return m_stopping || m_released; });
@@ -266,7 +268,7 @@ private:
         }
         parseHead(received.substr(0, headEnd), request);
         request.body = received.substr(headEnd + 4);
-        const size_t length = std::stoul("0" + request.header("Content-Length"));
+        const size_t length = std::strtoull(request.header("Content-Length").c_str(), nullptr, 10);
         while (request.body.size() < length) {
             const long got = connection.receive(buffer, sizeof buffer);
             if (got <= 0)

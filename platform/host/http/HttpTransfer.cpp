@@ -15,6 +15,7 @@ constexpr const char* kLoopbackHosts = "localhost,127.0.0.0/8,::1";
 // Where the system's authorities are found one file per certificate, so a
 // caller's file adds to them instead of replacing them.
 constexpr const char* kSystemAuthorityFolder = "/etc/ssl/certs";
+constexpr long kReceiveBufferBytes = 256 * 1024;
 
 bool hasHeader(const std::vector<std::string>& lines, const char* name)
 {
@@ -84,6 +85,8 @@ bool HttpTransfer::configure(const HttpTransferRequest& request)
     ok &= curl_easy_setopt(m_handle, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1)) == CURLE_OK;
     ok &= curl_easy_setopt(m_handle, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2)) == CURLE_OK;
     ok &= curl_easy_setopt(m_handle, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
+    // Fewer, larger deliveries: each one crosses to the client under its lock.
+    ok &= curl_easy_setopt(m_handle, CURLOPT_BUFFERSIZE, kReceiveBufferBytes) == CURLE_OK;
     ok &= curl_easy_setopt(m_handle, CURLOPT_ERRORBUFFER, m_errorText) == CURLE_OK;
     ok &= curl_easy_setopt(m_handle, CURLOPT_PRIVATE, this) == CURLE_OK;
     ok &= curl_easy_setopt(m_handle, CURLOPT_HEADERFUNCTION, &HttpTransfer::onHeaderLine) == CURLE_OK;
