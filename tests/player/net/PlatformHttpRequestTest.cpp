@@ -369,14 +369,15 @@ private:
     std::string m_old;
 };
 
-TEST(PlatformHttpRequest, TheProxyOfTheEnvironmentCarriesAllButLoopbackAndExemptHosts)
+// Hosts exempt through no_proxy are left out here: reaching one directly
+// would ask the name service, off this machine.
+TEST(PlatformHttpRequest, TheProxyOfTheEnvironmentCarriesAllButLoopbackHosts)
 {
     LoopbackHttpServer proxy;
     proxy.respondAlways(LoopbackHttpServer::response(200, "via proxy"));
     LoopbackHttpServer direct;
     direct.respondAlways(LoopbackHttpServer::response(200, "direct"));
     ScopedEnvironment proxySetting("http_proxy", "http://127.0.0.1:" + std::to_string(proxy.port()));
-    ScopedEnvironment exemptHosts("no_proxy", "exempt.invalid");
 
     PlatformHttpRequest request(nullptr);
     sendAndWait(request, "http://far.invalid/page", "");
@@ -389,9 +390,6 @@ TEST(PlatformHttpRequest, TheProxyOfTheEnvironmentCarriesAllButLoopbackAndExempt
         sendAndWait(loopback, std::string("http://") + host + ":" + std::to_string(direct.port()) + "/", "");
         EXPECT_EQ("direct", loopback.responseBody());
     }
-    PlatformHttpRequest exempt(nullptr);
-    sendAndWait(exempt, "http://exempt.invalid/", "");
-    EXPECT_EQ(-1, exempt.status());
     EXPECT_EQ(1u, proxy.requests().size());
 }
 
