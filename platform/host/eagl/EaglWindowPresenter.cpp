@@ -81,12 +81,13 @@ std::unique_ptr<EaglWindowPresenter> EaglWindowPresenter::create(void* display, 
         eglFailure("eglCreateContext", error);
         return nullptr;
     }
-    return std::unique_ptr<EaglWindowPresenter>(new EaglWindowPresenter(display, context, gl));
+    return std::unique_ptr<EaglWindowPresenter>(new EaglWindowPresenter(display, context, api, gl));
 }
 
-EaglWindowPresenter::EaglWindowPresenter(void* display, void* context, const GlesExtensions& gl)
+EaglWindowPresenter::EaglWindowPresenter(void* display, void* context, int32_t api, const GlesExtensions& gl)
     : m_display(display)
     , m_context(context)
+    , m_api(api)
     , m_gl(gl)
 {
 }
@@ -103,8 +104,20 @@ bool EaglWindowPresenter::present(GLuint renderbuffer, int32_t width, int32_t he
     EaglWindowSurface* surface = layer.windowSurface();
     if (!eglMakeCurrent(m_display, surface->surface(), surface->surface(), m_context))
         return eglFailure("eglMakeCurrent", error);
-    return copyToTexture(renderbuffer, width, height, opaqueFormat, error) &&
-           drawTexture(surface->surface(), width, height, error);
+    if (m_api == 1)
+        return copyToTexture(renderbuffer, width, height, opaqueFormat, error) &&
+               drawTexture(surface->surface(), width, height, error);
+    EGLint surfaceWidth = 0;
+    EGLint surfaceHeight = 0;
+    if (!eglQuerySurface(m_display, surface->surface(), EGL_WIDTH, &surfaceWidth) ||
+        !eglQuerySurface(m_display, surface->surface(), EGL_HEIGHT, &surfaceHeight))
+        return eglFailure("eglQuerySurface", error);
+    if (!m_blitter.draw({renderbuffer, width, height, opaqueFormat}, {surfaceWidth, surfaceHeight, layer.windowSamples()},
+                        error))
+        return false;
+    if (!eglSwapBuffers(m_display, surface->surface()))
+        return eglFailure("eglSwapBuffers", error);
+    return true;
 }
 
 bool EaglWindowPresenter::copyToTexture(GLuint renderbuffer, int32_t width, int32_t height, bool opaqueFormat,

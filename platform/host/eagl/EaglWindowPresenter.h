@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/host/eagl/EaglWindowBlitter.h"
 #include "platform/host/eagl/GraphicsError.h"
 #include "platform/host/view/HeadlessView.h"
 
@@ -37,9 +38,10 @@ private:
 // Shows a context's renderbuffers in windows without reading them back: a
 // context of its own in the context's share group, so that drawing a
 // renderbuffer into a window leaves the drawing context's state alone. The
-// renderbuffer is copied into a texture, drawn pixel for pixel from the
-// window's top left corner on black, and the surface is swapped (a copy rather than a blit, which OpenGL ES 1
-// lacks and which multisampled windows refuse).
+// renderbuffer is shown pixel for pixel from the window's top left corner on
+// black and the surface is swapped: OpenGL ES 1.1, which has no blit, copies
+// it into a texture that covers that part of the window; OpenGL ES 2 and 3
+// blit it (EaglWindowBlitter).
 class EaglWindowPresenter {
 public:
     // Null, with the failing call in error, when the display makes no
@@ -57,13 +59,16 @@ public:
                  GraphicsError* error);
 
 private:
-    EaglWindowPresenter(void* display, void* context, const GlesExtensions& gl);
+    EaglWindowPresenter(void* display, void* context, int32_t api, const GlesExtensions& gl);
     bool copyToTexture(GLuint renderbuffer, int32_t width, int32_t height, bool opaqueFormat, GraphicsError* error);
     bool drawTexture(void* surface, int32_t width, int32_t height, GraphicsError* error);
 
     void* m_display;
     void* m_context;
+    int32_t m_api;
     const GlesExtensions& m_gl;
+    // OpenGL ES 2 and 3 draw through it.
+    EaglWindowBlitter m_blitter;
     GLuint m_framebuffer = 0;
     GLuint m_texture = 0;
 };

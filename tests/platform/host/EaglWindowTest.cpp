@@ -60,11 +60,11 @@ protected:
         EaglContext::useDisplay(nullptr);
     }
 
-    std::shared_ptr<EaglContext> contextOf(void* x11Display)
+    std::shared_ptr<EaglContext> contextOf(void* x11Display, EaglContext::Api api = EaglContext::Api::kGles1)
     {
         EaglContext::useDisplay(x11Display);
         GraphicsError error;
-        std::shared_ptr<EaglContext> context = EaglContext::create(EaglContext::Api::kGles1, &error);
+        std::shared_ptr<EaglContext> context = EaglContext::create(api, &error);
         EXPECT_NE(context, nullptr) << (error.call ? error.call : "");
         return context;
     }
@@ -125,7 +125,9 @@ protected:
 };
 
 // The layer's frame reaches the window without being read back, whatever
-// the window surface's sample count and the renderbuffer's colour format.
+// the context's version (OpenGL ES 1.1 copies through a texture, 2 and 3
+// blit, except into a multisampled window), the window surface's sample
+// count, the renderbuffer's colour format and the layer's size.
 TEST_F(EaglWindowTest, PresentDrawsTheRenderbufferIntoTheWindow)
 {
     struct Case {
@@ -135,24 +137,27 @@ TEST_F(EaglWindowTest, PresentDrawsTheRenderbufferIntoTheWindow)
         double size;
     };
     const EaglLayer::ColorFormat rgba = EaglLayer::ColorFormat::kRGBA8, rgb565 = EaglLayer::ColorFormat::kRGB565;
-    // One context draws into the layers one after the other.
-    std::shared_ptr<EaglContext> context = contextOf(m_window->nativeWindow().display);
-    ASSERT_NE(context, nullptr);
-    for (const Case& c : {Case{0, rgba, 1}, Case{4, rgba, 1}, Case{0, rgb565, 1}, Case{4, rgb565, 1}, Case{0, rgba, 0.5},
-                          Case{4, rgba, 0.75}}) {
-        SCOPED_TRACE("samples " + std::to_string(c.samples) + (c.format == rgb565 ? ", RGB565" : ", RGBA8") +
-                     ", size " + std::to_string(c.size));
-        const int32_t layerWidth = int32_t(m_window->width() * c.size), layerHeight = int32_t(m_window->height() * c.size);
-        EaglLayer layer(layerWidth, layerHeight);
-        layer.setDrawableProperties({false, c.format});
-        CountingSink sink;
-        layer.setFrameSink(&sink);
-        layer.showInWindow(m_window->nativeWindow(), c.samples);
-        ASSERT_TRUE(drawAndPresent(*context, layer));
-        EXPECT_EQ(sink.frames, 0) << "read back";
-        EXPECT_NE(layer.windowSurface(), nullptr);
-        EXPECT_EQ(wrongWindowPixels(layerWidth, layerHeight), 0);
-        EXPECT_EQ(EaglContext::current(), nullptr) << "the caller's current context stays";
+    for (EaglContext::Api api : {EaglContext::Api::kGles1, EaglContext::Api::kGles2, EaglContext::Api::kGles3}) {
+        // One context draws into the layers one after the other.
+        std::shared_ptr<EaglContext> context = contextOf(m_window->nativeWindow().display, api);
+        ASSERT_NE(context, nullptr);
+        for (const Case& c : {Case{0, rgba, 1}, Case{4, rgba, 1}, Case{0, rgb565, 1}, Case{4, rgb565, 1},
+                              Case{0, rgba, 0.5}, Case{4, rgba, 0.75}}) {
+            SCOPED_TRACE("OpenGL ES " + std::to_string(int(api)) + ", samples " + std::to_string(c.samples) +
+                         (c.format == rgb565 ? ", RGB565" : ", RGBA8") + ", size " + std::to_string(c.size));
+            const int32_t layerWidth = int32_t(m_window->width() * c.size);
+            const int32_t layerHeight = int32_t(m_window->height() * c.size);
+            EaglLayer layer(layerWidth, layerHeight);
+            layer.setDrawableProperties({false, c.format});
+            CountingSink sink;
+            layer.setFrameSink(&sink);
+            layer.showInWindow(m_window->nativeWindow(), c.samples);
+            ASSERT_TRUE(drawAndPresent(*context, layer));
+            EXPECT_EQ(sink.frames, 0) << "read back";
+            EXPECT_NE(layer.windowSurface(), nullptr);
+            EXPECT_EQ(wrongWindowPixels(layerWidth, layerHeight), 0);
+            EXPECT_EQ(EaglContext::current(), nullptr) << "the caller's current context stays";
+        }
     }
 }
 

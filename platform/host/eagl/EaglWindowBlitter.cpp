@@ -1,0 +1,127 @@
+#include "platform/host/eagl/EaglWindowBlitter.h"
+
+#include <GLES3/gl3.h>
+
+namespace host {
+
+namespace {
+
+// The quad's corners in clip space give the texture coordinates; rows run
+// bottom-up in the renderbuffer, the texture and the window alike.
+const char* const kVertexShader =
+    "attribute vec2 corner;\n"
+    "varying highp vec2 place;\n"
+    "void main() { place = corner * 0.5 + 0.5; gl_Position = vec4(corner, 0.0, 1.0); }\n";
+const char* const kFragmentShader =
+    "precision highp float;\n"
+    "varying highp vec2 place;\n"
+    "uniform sampler2D frame;\n"
+    "void main() { gl_FragColor = texture2D(frame, place); }\n";
+
+GLuint compiledShader(GLenum kind, const char* source)
+{
+    GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint compiled = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (compiled == GL_TRUE)
+        return shader;
+    glDeleteShader(shader);
+    return 0;
+}
+
+} // namespace
+
+bool EaglWindowBlitter::draw(const Frame& frame, const Target& target, GraphicsError* error)
+{
+    if (!bindFrame(frame, error))
+        return false;
+    clearTarget(target);
+    return target.samples > 0 ? drawThroughTexture(frame, target, error) : blit(frame, target, error);
+}
+
+bool EaglWindowBlitter::bindFrame(const Frame& frame, GraphicsError* error)
+{
+    if (m_framebuffer == 0)
+        glGenFramebuffers(1, &m_framebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_framebuffer);
+    glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, frame.renderbuffer);
+    const GLenum status = glCheckFramebufferStatus(GL_READ_FRAMEBUFFER);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        *error = GraphicsError{"glCheckFramebufferStatus", status};
+        return false;
+    }
+    return true;
+}
+
+void EaglWindowBlitter::clearTarget(const Target& target)
+{
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glViewport(0, 0, target.width, target.height);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+bool EaglWindowBlitter::blit(const Frame& frame, const Target& target, GraphicsError* error)
+{
+    glBlitFramebuffer(0, 0, frame.width, frame.height, 0, target.height - frame.height, frame.width, target.height,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    return checkGl("glBlitFramebuffer", error);
+}
+
+bool EaglWindowBlitter::drawThroughTexture(const Frame& frame, const Target& target, GraphicsError* error)
+{
+    if (m_program == 0 && !makeProgram(error))
+        return false;
+    if (m_texture == 0)
+        glGenTextures(1, &m_texture);
+    glBindTexture(GL_TEXTURE_2D, m_texture);
+    // The copy reads the read framebuffer, which holds the frame.
+    glCopyTexImage2D(GL_TEXTURE_2D, 0, frame.opaqueFormat ? GL_RGB : GL_RGBA, 0, 0, frame.width, frame.height, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    if (!checkGl("glCopyTexImage2D", error))
+        return false;
+    static const GLfloat kCorners[] = {-1, -1, 1, -1, -1, 1, 1, 1};
+    glViewport(0, target.height - frame.height, frame.width, frame.height);
+    glUseProgram(m_program);
+    glUniform1i(glGetUniformLocation(m_program, "frame"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, kCorners);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    return checkGl("glDrawArrays", error);
+}
+
+bool EaglWindowBlitter::makeProgram(GraphicsError* error)
+{
+    const GLuint vertex = compiledShader(GL_VERTEX_SHADER, kVertexShader);
+    const GLuint fragment = compiledShader(GL_FRAGMENT_SHADER, kFragmentShader);
+    GLuint program = vertex && fragment ? glCreateProgram() : 0;
+    if (program) {
+        glAttachShader(program, vertex);
+        glAttachShader(program, fragment);
+        glBindAttribLocation(program, 0, "corner");
+        glLinkProgram(program);
+        GLint linked = GL_FALSE;
+        glGetProgramiv(program, GL_LINK_STATUS, &linked);
+        if (linked != GL_TRUE) {
+            glDeleteProgram(program);
+            program = 0;
+        }
+    }
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    if (!program) {
+        *error = GraphicsError{"glLinkProgram: the window's copy program did not build", 0};
+        return false;
+    }
+    m_program = program;
+    return true;
+}
+
+} // namespace host
