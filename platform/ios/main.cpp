@@ -3,11 +3,12 @@
 // and, on the run loop's next turn, enters the VM with the start below; the
 // main loop then runs until the player quits, a stop signal arrives or a
 // limit the command line gave is reached (headless, on a virtual clock as
-// fast as it can), and the delegate's termination ends the process. Until
-// the launch sequence loads the content itself, the start runs a small
+// fast as it can), and the delegate's termination ends the process. The
+// start runs the launch sequence, which queues the descriptor's content with
+// the core; until the player loads content itself, it then runs a small
 // collector workload on the page heap and a small compiled program on the
-// player's VM core, then plays the content movie given on the command line
-// on the stage (each frame written as a PNG with --png) and starts the stage
+// player's VM core, plays the content movie given on the command line on
+// the stage (each frame written as a PNG with --png) and starts the stage
 // view's display link.
 #include <cinttypes>
 #include <cmath>
@@ -35,6 +36,8 @@
 #include "platform/ios/app/CTAppController.h"
 #include "platform/ios/app/CTAppLifecycle.h"
 #include "platform/ios/app/CTApplication.h"
+#include "platform/ios/app/CTLaunchSequence.h"
+#include "platform/ios/system/CTAppDescriptor.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/PlayerEntryGuard.h"
 #include "player/core/runtime/VyrRuntime.h"
@@ -238,10 +241,16 @@ bool startStage(vyr::MovieStage& stage, const vyr::ShellOptions& options)
 // line on a stage and the display link.
 class StageStart : public vyr::ApplicationStarter {
 public:
-    explicit StageStart(const vyr::ShellOptions& options) : m_options(options) {}
-
-    void startApplication(const std::vector<std::string>&, coreplayer::VyrRuntime& runtime) override
+    StageStart(const vyr::ShellOptions& options, const host::Bundle& bundle)
+        : m_options(options), m_launch(vyr::CTAppDescriptor::activeDescriptor(), bundle)
     {
+    }
+
+    // The launch sequence queues the descriptor's content with the core;
+    // the stage plays the command line's.
+    void startApplication(const std::vector<std::string>& arguments, coreplayer::VyrRuntime& runtime) override
+    {
+        m_launch.startApplication(arguments, runtime);
         m_started = start(runtime);
     }
     bool started() const { return m_started; }
@@ -293,6 +302,7 @@ private:
     }
 
     const vyr::ShellOptions& m_options;
+    vyr::CTLaunchSequence m_launch;
     vyr::CTPlayer* m_player = nullptr;
     std::unique_ptr<coreplayer::ScriptCoreTagHost> m_tagHost;
     std::unique_ptr<vyr::MovieStage> m_stage;
@@ -371,7 +381,7 @@ int main(int argc, char** argv)
 
     vyr::CTApplication application(std::vector<std::string>(argv, argv + argc));
     host::Window applicationWindow;
-    StageStart start(options);
+    StageStart start(options, *host::Bundle::current());
     vyr::CTAppController controller({&applicationWindow, nullptr, &start});
     application.setDelegate(&controller);
     host::Application::install(&application);

@@ -101,6 +101,8 @@ CTAppController::CTAppController(const Outlets& outlets)
 CTAppController::~CTAppController()
 {
     stopRedrawTimer();
+    if (m_runtime && coreplayer::VyrRuntime::exists())
+        m_runtime->installExitHost(nullptr);
 }
 
 CTAppController* CTAppController::current()
@@ -185,6 +187,7 @@ void CTAppController::startRuntime(const std::string& applicationDirectory, cons
     const std::u16string application = std::filesystem::path(applicationDirectory).u16string();
     const std::u16string content = std::filesystem::path(contentDirectory).u16string();
     const std::u16string host = debugHost ? std::filesystem::path(*debugHost).u16string() : std::u16string();
+    m_runtime->installExitHost(this);
     m_runtime->start(application.c_str(), content.c_str(), m_debuggerMode, m_debugBuiltin,
                      debugHost ? host.c_str() : nullptr);
 }

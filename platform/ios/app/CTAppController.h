@@ -15,6 +15,7 @@
 #include "platform/host/uikit/ApplicationDelegate.h"
 #include "platform/host/uikit/Window.h"
 #include "platform/ios/app/ApplicationServices.h"
+#include "player/core/runtime/ApplicationExitHost.h"
 
 namespace coreplayer {
 class CorePlayer;
@@ -26,7 +27,7 @@ namespace vyr {
 class CTAppDescriptor;
 class CTApplication;
 
-class CTAppController : public host::ApplicationDelegate {
+class CTAppController : public host::ApplicationDelegate, public coreplayer::ApplicationExitHost {
 public:
     // What the application's main interface connects: its window, the root
     // view controller of the stage (none until it exists), the start, and
@@ -72,10 +73,11 @@ public:
     void windowFollowsScreen(const host::Application& application) { setWindowFrame(application); }
     void startRedrawTimer(int32_t intervalMs);
     void stopRedrawTimer();
-    void setExitCode(int32_t code) { m_exitCode = code; }
+    // The runtime's exit path keeps its code and sequence here.
+    void setExitCode(int32_t code) override { m_exitCode = code; }
     int32_t exitCode() const { return m_exitCode; }
     bool inSystemInitiatedExitSequence() const { return m_inSystemInitiatedExitSequence; }
-    void setInSystemInitiatedExitSequence(bool on) { m_inSystemInitiatedExitSequence = on; }
+    void setInSystemInitiatedExitSequence(bool on) override { m_inSystemInitiatedExitSequence = on; }
     void storeLaunchOrientation(int64_t orientation) { m_launchOrientation = orientation; }
     int64_t orientationAtLaunchEnd() const { return m_launchOrientation; }
     // When the launch began: wall-clock milliseconds since the epoch.

@@ -436,6 +436,20 @@ TEST_F(CTAppControllerTest, TerminationRunsTheExitSequenceOnceAndEndsWithTheScri
     EXPECT_EQ(application->exits, std::vector<int32_t>{7});
 }
 
+TEST_F(CTAppControllerTest, TheRuntimesExitPathKeepsItsCodeWithTheDelegate)
+{
+    launch("");
+    enterVm();
+    controller->setInSystemInitiatedExitSequence(true);
+    coreplayer::VyrRuntime::instance().exitApplication(3);
+    EXPECT_EQ(controller->exitCode(), 3);
+    EXPECT_FALSE(controller->inSystemInitiatedExitSequence());
+    controller->setInSystemInitiatedExitSequence(true);
+    coreplayer::VyrRuntime::instance().cancelSystemExit();
+    EXPECT_FALSE(controller->inSystemInitiatedExitSequence());
+    EXPECT_EQ(controller->exitCode(), 3);
+}
+
 TEST_F(CTAppControllerTest, AUrlOpenedBeforeTheVmWaitsForTheFirstInvokeAndLaterOnesAreInvokes)
 {
     launch("");
