@@ -2,17 +2,26 @@
 
 #include <climits>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include "platform/host/codepage/CodePage.h"
 #include "player/core/util/AsciiCase.h"
 #include "player/core/util/CStrings.h"
+#include "player/core/util/RegexContexts.h"
+#include "player/net/IPAddress.h"
+#include "player/net/UrlText.h"
 
 namespace coreplayer {
 
 namespace {
 
-bool isTrimmedSpace(char c)
+bool isSlash(char c)
 {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    return c == '/' || c == '\\';
 }
 
 int hexValue(char c)
@@ -87,10 +96,10 @@ UrlResolution::UrlResolution(const UrlResolution& other)
     assign(other);
 }
 
-UrlResolution UrlResolution::fromString(const char* text, const UrlResolution* base)
+UrlResolution UrlResolution::fromString(const char* text, const UrlResolution* base, bool resolveRelative)
 {
     UrlResolution record;
-    record.set(text, base);
+    record.set(text, base, resolveRelative);
     return record;
 }
 
@@ -121,13 +130,125 @@ UrlResolution& UrlResolution::assign(const UrlResolution& other)
     return *this;
 }
 
-void UrlResolution::set(const char* text, const UrlResolution* base)
+namespace {
+
+// Application URLs have no host to root a relative reference: it replaces
+// the last segment, or the whole path when it starts with '/', and the
+// classification then removes its dot segments.
+ZephylString joinToApplicationUrl(const char* relative, const ZephylString& base)
+{
+    std::string joined(base.text(), static_cast<size_t>(base.length()));
+    joined.resize(std::min(joined.find('?'), joined.size()));
+    const size_t cut = relative[0] == '/' ? joined.find(':') : joined.rfind('/');
+    joined.resize(cut + 1);
+    joined += relative;
+    ZephylString out;
+    out.assign(joined.data(), static_cast<int32_t>(joined.size()));
+    return out;
+}
+
+ZephylString resolvedAgainst(const char* text, const UrlResolution& base)
+{
+    const bool applicationBase = base.kind() == kUrlApp || base.kind() == kUrlAppStorage;
+    if (applicationBase && base.url().length() > 0 && !std::strchr(text, ':'))
+        return joinToApplicationUrl(text, base.url());
+    return resolveRelativeUrl(base.url().text(), text, base.hasRoot());
+}
+
+} // namespace
+
+void UrlResolution::set(const char* text, const UrlResolution* base, bool resolveRelative)
+{
+    const char* source = text ? text : "";
+    ZephylString url;
+    if (base && resolveRelative)
+        url = resolvedAgainst(source, *base);
+    else
+        url.assignCString(source);
+    const int32_t baseKind = base ? base->m_kind : kUrlLocal;
+    clear();
+    m_kind = baseKind;
+    m_url = url;
+    normalizeUrlHost(m_url);
+    classify();
+}
+
+void UrlResolution::setFromPath(const char* text, bool utf8, bool keepQueryChars)
 {
     clear();
-    if (base)
-        m_kind = base->m_kind;
-    m_url.assignCString(text ? text : "");
+    pathToUrl(text, m_url, utf8, keepQueryChars);
+    normalizeUrlHost(m_url);
     classify();
+}
+
+bool UrlResolution::hasRoot() const
+{
+    if (m_kind != kUrlLocal)
+        return m_authority.length() > 0;
+    const char* text = m_url.text();
+    const bool drive = ((text[0] >= 'a' && text[0] <= 'z') || (text[0] >= 'A' && text[0] <= 'Z')) && (text[1] == ':' || text[1] == '|');
+    return startsWithNoCase(text, "file://") || drive || (text[0] == '\\' && text[1] == '\\');
+}
+
+bool UrlResolution::hasAuthority(ZephylString& out) const
+{
+    if (m_kind != kUrlHttp)
+        return false;
+    static const char kOriginPattern[] = " ^ [A-Za-z0-9]+ :// [^/?#]+ ";
+    RegexContexts pattern;
+    int error = 0;
+    PCRE2_SIZE offset = 0;
+    pattern.code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(kOriginPattern), PCRE2_ZERO_TERMINATED, PCRE2_EXTENDED, &error,
+                                 &offset, pattern.compileContext());
+    if (!pattern.code)
+        return false;
+    pattern.matchData = pcre2_match_data_create_from_pattern(pattern.code, pattern.general());
+    if (!pattern.matchData)
+        return false;
+    const int matched = pcre2_match(pattern.code, reinterpret_cast<PCRE2_SPTR>(m_url.text()), static_cast<PCRE2_SIZE>(m_url.length()),
+                                    0, 0, pattern.matchData, pattern.matchContext());
+    if (matched < 1)
+        return false;
+    const PCRE2_SIZE* groups = pcre2_get_ovector_pointer(pattern.matchData);
+    out.assign(m_url.text() + groups[0], static_cast<int32_t>(groups[1] - groups[0]));
+    out.appendChar('/');
+    return true;
+}
+
+namespace {
+
+bool convertInPlace(ZephylString& text, std::string (*convert)(const char*))
+{
+    const std::string converted = convert(text.text() ? text.text() : "");
+    if (text.text() && converted == text.text())
+        return false;
+    text.assign(converted.data(), static_cast<int32_t>(converted.size()));
+    return true;
+}
+
+std::string systemCodePageToUtf8(const char* text)
+{
+    return host::codePageToUtf8(text, 6, false);
+}
+
+} // namespace
+
+void UrlResolution::convertToUtf8(bool mark)
+{
+    bool changed = convertInPlace(m_url, systemCodePageToUtf8);
+    changed = convertInPlace(m_authority, systemCodePageToUtf8) || changed;
+    changed = convertInPlace(m_path, systemCodePageToUtf8) || changed;
+    if (mark && changed)
+        m_converted = true;
+}
+
+void UrlResolution::convertToCodePage(bool mark)
+{
+    bool changed = convertInPlace(m_url, host::utf8ToSystemCodePage);
+    changed = convertInPlace(m_authority, host::utf8ToSystemCodePage) || changed;
+    changed = convertInPlace(m_path, host::utf8ToSystemCodePage) || changed;
+    if (mark && changed)
+        m_converted = true;
 }
 
 const ZephylString& UrlResolution::domain() const
@@ -137,21 +258,7 @@ const ZephylString& UrlResolution::domain() const
 
 ZephylString UrlResolution::requestUrlString() const
 {
-    const char* begin = m_url.text();
-    const char* end = begin + m_url.length();
-    while (begin < end && isTrimmedSpace(*begin))
-        ++begin;
-    while (end > begin && isTrimmedSpace(end[-1]))
-        --end;
-    ZephylString out;
-    out.assignCString("");
-    for (const char* p = begin; p < end; ++p) {
-        if (*p == ' ')
-            out.appendCString("%20");
-        else
-            out.appendChar(*p);
-    }
-    return out;
+    return escapeSpaces(m_url.text());
 }
 
 const char* skipUrlWrapperPrefixes(const char* text, bool& sawBlob)
@@ -209,9 +316,63 @@ void UrlResolution::classify()
         m_kind = kUrlAd;
         m_port = -1;
         takeAuthority(rest);
+    } else if ((rest = skipSpacesThenStartsWithNoCase(text, "file:"))) {
+        // "file:" without its "//" still names a local file, never another class.
+        m_kind = kUrlLocal;
+        takeFilePath(*rest == '/' ? rest + 1 : rest);
     } else {
-        m_path.assignCString(text);
+        classifyUnknownUrl(text);
     }
+    classifyNetworkPath();
+}
+
+void UrlResolution::classifyUnknownUrl(const char* text)
+{
+    // A scheme the player does not serve gets a class of its own, so that
+    // no rule for the base's class lets it through; a reference without a
+    // scheme (a drive letter is none) keeps the base's class.
+    if (urlSchemeLength(skipSpaces(text)) > 2) {
+        m_kind = kUrlAd;
+        m_port = -1;
+    }
+    m_authority.assignCString("");
+    m_path.assignCString(text);
+    if (m_kind == kUrlApp || m_kind == kUrlAppStorage)
+        normalizeApplicationPath();
+}
+
+void UrlResolution::classifyNetworkPath()
+{
+    const char* path = m_path.text();
+    if (m_kind == kUrlHttp || !path || !isSlash(path[0]) || !isSlash(path[1]))
+        return;
+    const char* name = path;
+    while (isSlash(*name))
+        ++name;
+    const char* end = name;
+    bool onlyDots = true;
+    bool hasDot = false;
+    bool onlyDigits = true;
+    for (; *end && !isSlash(*end); ++end) {
+        onlyDots = onlyDots && *end == '.';
+        hasDot = hasDot || *end == '.';
+        onlyDigits = onlyDigits && *end >= '0' && *end <= '9';
+    }
+    if (end == name || onlyDots || !(hasDot || onlyDigits))
+        return;
+    IPAddress address;
+    if (parseAddressLiteral(address, name, static_cast<int32_t>(end - name), true) && address.isPrivate())
+        return;
+    m_authority.assign(name, static_cast<int32_t>(end - name));
+    m_path.assignCString(end);
+    m_kind = kUrlShare;
+}
+
+void UrlResolution::refuse()
+{
+    clear();
+    m_kind = kUrlAd;
+    m_port = -1;
 }
 
 void UrlResolution::classifyHostUrl(const char* afterScheme, bool withUserInfo)
@@ -245,6 +406,7 @@ void UrlResolution::classifyApplicationUrl(const char* afterPrefix)
     m_port = -1;
     if (*afterPrefix != '/') {
         m_path.assignCString(afterPrefix);
+        normalizeApplicationPath();
         return;
     }
     takeAuthority(afterPrefix + 1);
@@ -258,6 +420,63 @@ void UrlResolution::classifyApplicationUrl(const char* afterPrefix)
             m_path.assignCString("");
     }
     m_authority.assignCString("");
+    normalizeApplicationPath();
+}
+
+namespace {
+
+// A segment of dots, escaped ones included: the file system reads them
+// decoded.
+int32_t dotSegmentLength(const char* begin, const char* end)
+{
+    int32_t dots = 0;
+    for (const char* p = begin; p < end; ++dots) {
+        if (*p == '.')
+            ++p;
+        else if (end - p >= 3 && startsWithNoCase(p, "%2e"))
+            p += 3;
+        else
+            return 0;
+    }
+    return dots;
+}
+
+} // namespace
+
+// As the runtime host maps them: "." and ".." segments go, and a path that
+// climbs above its folder, or keeps a ".." only a decoder would see, names
+// nothing.
+void UrlResolution::normalizeApplicationPath()
+{
+    const char* text = m_path.text();
+    const char* query = text + std::strcspn(text, "?");
+    std::vector<std::string> kept;
+    bool sawDots = false;
+    for (const char* begin = text; begin <= query;) {
+        const char* end = begin;
+        while (end < query && *end != '/')
+            ++end;
+        const int32_t dots = dotSegmentLength(begin, end);
+        if (dots == 2 && kept.empty())
+            return refuse();
+        if (dots == 2)
+            kept.pop_back();
+        else if (dots != 1 && end > begin)
+            kept.emplace_back(begin, end);
+        sawDots = sawDots || dots == 1 || dots == 2;
+        begin = end + 1;
+    }
+    if (sawDots) {
+        std::string path;
+        for (const std::string& segment : kept)
+            path += (path.empty() ? "" : "/") + segment;
+        path += query;
+        m_path.assign(path.data(), static_cast<int32_t>(path.size()));
+        m_url.assignCString(m_kind == kUrlApp ? "app:/" : "app-storage:/");
+        m_url.appendCString(m_path.text());
+    }
+    if (urlHasDotDotSegment(m_path.text(), true))
+        refuse();
 }
 
 void UrlResolution::classifyFileUrl(const char* afterScheme)
@@ -280,7 +499,11 @@ void UrlResolution::classifyFileUrl(const char* afterScheme)
         source = p[1] == '/' ? p : p + 1;
     else if (hasHost)
         source = p;
+    takeFilePath(source);
+}
 
+void UrlResolution::takeFilePath(const char* source)
+{
     ZephylString path;
     path.assignCString("");
     bool barSeen = false;

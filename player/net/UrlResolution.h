@@ -27,9 +27,12 @@ public:
     UrlResolution(const UrlResolution& other);
     UrlResolution& operator=(const UrlResolution& other) { return assign(other); }
 
-    // The kind starts as the base's, so that a text of no known scheme keeps it.
-    static UrlResolution fromString(const char* text, const UrlResolution* base);
-    void set(const char* text, const UrlResolution* base);
+    // The kind starts as the base's, so that a text of no scheme keeps it;
+    // resolveRelative joins the text to the base's URL first.
+    static UrlResolution fromString(const char* text, const UrlResolution* base, bool resolveRelative = false);
+    void set(const char* text, const UrlResolution* base, bool resolveRelative = false);
+    // A native path or a URL, as the movie and content locations come.
+    void setFromPath(const char* text, bool utf8, bool keepQueryChars);
     void clear();
     UrlResolution& assign(const UrlResolution& other);
 
@@ -48,12 +51,26 @@ public:
     const ZephylString& domain() const;
     // The text the platform loader sends: trimmed, inner spaces as "%20".
     ZephylString requestUrlString() const;
+    // Whether relative references keep a root: a host, or for local files a
+    // "file://", drive or share prefix.
+    bool hasRoot() const;
+    // Web URLs only: out becomes the root of the origin ("scheme://host/").
+    bool hasAuthority(ZephylString& out) const;
+    // The URL, authority and path between the system code page and UTF-8,
+    // as movies below SWF 6 and the others exchange URLs; mark records it.
+    void convertToUtf8(bool mark);
+    void convertToCodePage(bool mark);
 
 private:
     void classify();
     void classifyFileUrl(const char* afterScheme);
+    void takeFilePath(const char* source);
     void classifyHostUrl(const char* afterScheme, bool withUserInfo);
     void classifyApplicationUrl(const char* afterPrefix);
+    void normalizeApplicationPath();
+    void classifyUnknownUrl(const char* text);
+    void classifyNetworkPath();
+    void refuse();
     // The authority and, when written, its port; the path is what follows.
     void takeAuthority(const char* text);
 

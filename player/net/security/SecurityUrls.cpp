@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "player/core/util/CStrings.h"
+#include "player/net/IPAddress.h"
 #include "player/net/UrlResolution.h"
 
 namespace coreplayer {
@@ -21,6 +22,10 @@ bool hasNetworkPrefix(const char* url)
 
 ZephylString superdomainOf(const ZephylString& host)
 {
+    // An address has no parent domain: its first number is not a label.
+    IPAddress address;
+    if (parseAddressLiteral(address, host.text(), host.length(), true))
+        return host;
     const char* text = host.text();
     int32_t end = host.length();
     while (end > 0 && text[end - 1] == '.')

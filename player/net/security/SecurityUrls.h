@@ -9,7 +9,8 @@ namespace coreplayer {
 
 // The host a record or grant compares ("exact"), or the host without its
 // first label when two dots remain beyond trailing ones; a URL of no network
-// scheme is its own domain. Hosts compare as written.
+// scheme is its own domain. Address literals are in their canonical form and
+// are their own domain.
 ZephylString urlSecurityDomain(const char* url, bool exact);
 
 // Wrapper prefixes stripped; "https%3a" counts only behind "blob:".

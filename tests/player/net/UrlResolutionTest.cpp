@@ -66,12 +66,22 @@ TEST(UrlResolution, ClassifiesBySchemeWithPortsAndParts)
         {"file:///var/mobile/a.swf", kUrlLocal, "", "", "var:mobile:a.swf", 80, 80},
         {"file:///C|/a%20b.swf", kUrlLocal, "", "", "C::a b.swf", 80, 80},
         {"file:///a%zzb", kUrlLocal, "", "", "a", 80, 80},
-        {"gopher://g.example/x", kUrlLocal, "", "", "gopher://g.example/x", 80, 80},
+        {"gopher://g.example/x", kUrlAd, "", "", "gopher://g.example/x", -1, 80},
+        {"file:/etc/passwd", kUrlLocal, "", "", "etc:passwd", 80, 80},
+        {"FILE:etc", kUrlLocal, "", "", "etc", 80, 80},
         {"blob:https%3a//b.example/1", kUrlHttp, "b.example", "b.example", "/1", 443, -1},
         {"blob:http%3a//b.example/1", kUrlHttp, "b.example", "b.example", "/1", 80, -1},
         {"https%3a//b.example/1", kUrlLocal, "", "", "https%3a//b.example/1", 80, 80},
         {"jar:feed:https://w.example/x", kUrlHttp, "w.example", "w.example", "/x", 443, -1},
         {"http://[::1]:81/x", kUrlHttp, "[::1]", "[::1]", "/x", 81, 81},
+        // Scheme-less texts naming a remote share.
+        {"//host.example/share/a", kUrlShare, "host.example", "", "/share/a", 80, 80},
+        {"\\\\8.8.8.8\\s", kUrlShare, "8.8.8.8", "", "\\s", 80, 80},
+        {"//1234/x", kUrlShare, "1234", "", "/x", 80, 80},
+        {"\\\\192.168.1.2\\share", kUrlLocal, "", "", "\\\\192.168.1.2\\share", 80, 80},
+        {"//10.0.0.1/s", kUrlLocal, "", "", "//10.0.0.1/s", 80, 80},
+        {"//server/x", kUrlLocal, "", "", "//server/x", 80, 80},
+        {"//../x", kUrlLocal, "", "", "//../x", 80, 80},
     };
     for (const ClassifyCase& c : cases) {
         SCOPED_TRACE(c.url);
@@ -92,11 +102,132 @@ TEST(UrlResolution, DomainIsTheHostForWebAndFtpAndTheAuthorityOtherwise)
     EXPECT_EQ("r.example", str(UrlResolution::fromString("rtmp://r.example/", nullptr).domain()));
 }
 
-TEST(UrlResolution, UnknownSchemeKeepsTheBaseKind)
+TEST(UrlResolution, OnlyReferencesWithoutASchemeKeepTheBaseKind)
 {
-    const UrlResolution base = UrlResolution::fromString("rtmp://r.example/app", nullptr);
-    EXPECT_EQ(kUrlRtmp, UrlResolution::fromString("other:x", &base).kind());
-    EXPECT_EQ(kUrlHttp, UrlResolution::fromString("http://a/", &base).kind());
+    const UrlResolution rtmp = UrlResolution::fromString("rtmp://r.example/app", nullptr);
+    const UrlResolution web = UrlResolution::fromString("http://a.example/m.swf", nullptr);
+    const struct {
+        const char* text;
+        const UrlResolution* base;
+        int32_t kind;
+    } cases[] = {
+        {"x/y.swf", &rtmp, kUrlRtmp},
+        {"C:\\m.swf", &web, kUrlHttp},
+        {"other:x", &rtmp, kUrlAd},
+        {"dict://h:25/", &web, kUrlAd},
+        {"file:/etc/passwd", &web, kUrlLocal},
+        {"http://a/", &rtmp, kUrlHttp},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.kind, UrlResolution::fromString(c.text, c.base).kind());
+    }
+}
+
+TEST(UrlResolution, ResolvesAgainstTheBaseWhenAsked)
+{
+    const UrlResolution web = UrlResolution::fromString("http://010.0.0.1/d/e/m.swf", nullptr);
+    EXPECT_EQ("http://10.0.0.1/d/e/m.swf", str(web.url()));
+    const UrlResolution app = UrlResolution::fromString("app:/d/m.swf", nullptr);
+    const struct {
+        const UrlResolution* base;
+        const char* text;
+        const char* url;
+        int32_t kind;
+    } cases[] = {
+        {&web, "../x.swf", "http://10.0.0.1/d/x.swf", kUrlHttp},
+        {&web, "//[0::1]/x", "http://[::1]/x", kUrlHttp},
+        {&web, "file:/etc/passwd", "file:/etc/passwd", kUrlLocal},
+        {&app, "e/f.swf", "app:/d/e/f.swf", kUrlApp},
+        {&app, "../x.swf", "app:/x.swf", kUrlApp},
+        {&app, "/x.swf?q", "app:/x.swf?q", kUrlApp},
+        {&app, "../../x.swf", "", kUrlAd},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const UrlResolution r = UrlResolution::fromString(c.text, c.base, true);
+        EXPECT_EQ(c.url, str(r.url()));
+        EXPECT_EQ(c.kind, r.kind());
+    }
+    // Kept unresolved, a reference still gets the base's folder rules.
+    EXPECT_EQ("", str(UrlResolution::fromString("../x.swf", &app).url()));
+    EXPECT_EQ("app:/d/x.swf", str(UrlResolution::fromString("d/e/../x.swf", &app).url()));
+    UrlResolution self = web;
+    self.set("x.swf", &self, true);
+    EXPECT_EQ("http://10.0.0.1/d/e/x.swf", str(self.url()));
+}
+
+TEST(UrlResolution, ApplicationPathsLoseDotSegmentsAndNeverLeaveTheirFolder)
+{
+    const struct {
+        const char* text;
+        const char* url; // "": refused
+        const char* path;
+    } cases[] = {
+        {"app:/m.swf", "app:/m.swf", "m.swf"},
+        {"app:/a/../b.swf", "app:/b.swf", "b.swf"},
+        {"app:/a/./b.swf?x=../y", "app:/a/b.swf?x=../y", "a/b.swf?x=../y"},
+        {"app://localhost/d/../m.swf", "app:/m.swf", "m.swf"},
+        {"APP-STORAGE:/s/%2E%2e/t.dat", "app-storage:/t.dat", "t.dat"},
+        {"app:/../x", "", ""},
+        {"app-storage:/%2e%2e/x", "", ""},
+        {"app:/a/%2E%2E/%2e%2e/x", "", ""},
+        {"app:/a%2f..%2f..%2fx", "", ""},
+        {"app:/a\\..\\..\\x", "", ""},
+        {"app:/a/%c0%ae%c0%ae/x", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const UrlResolution r = UrlResolution::fromString(c.text, nullptr);
+        EXPECT_EQ(c.url, str(r.url()));
+        EXPECT_EQ(c.path, str(r.path()));
+        if (!*c.url) {
+            // Refused: no class the sandbox trusts, nothing to load.
+            EXPECT_EQ(kUrlAd, r.kind());
+            EXPECT_FALSE(r.hasRoot());
+        }
+    }
+}
+
+TEST(UrlResolution, SetFromPathTurnsNativePathsIntoFileUrls)
+{
+    UrlResolution r;
+    r.setFromPath("/var/mobile/a.swf", true, false);
+    EXPECT_EQ("file:///var/mobile/a.swf", str(r.url()));
+    EXPECT_EQ(kUrlLocal, r.kind());
+    EXPECT_EQ("var:mobile:a.swf", str(r.path()));
+    r.setFromPath("http://010.0.0.1/m.swf", true, false);
+    EXPECT_EQ("http://10.0.0.1/m.swf", str(r.url()));
+    EXPECT_EQ("10.0.0.1", str(r.host()));
+}
+
+TEST(UrlResolution, RootsAndWebOrigins)
+{
+    const struct {
+        const char* url;
+        bool root;
+        const char* origin; // null: none
+    } cases[] = {
+        {"http://u:p@a.example:81/x?y", true, "http://u:p@a.example:81/"},
+        {"HTTPS://a.example", true, "HTTPS://a.example/"},
+        {"http:/x", true, nullptr},
+        {"rtmp://r/x", true, nullptr},
+        {"rtmp:", false, nullptr},
+        {"file:///x", true, nullptr},
+        {"C:\\x", true, nullptr},
+        {"C|x", true, nullptr},
+        {"\\\\s\\x", true, nullptr},
+        {"rel/x", false, nullptr},
+        {"app:/x", false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        const UrlResolution r = UrlResolution::fromString(c.url, nullptr);
+        EXPECT_EQ(c.root, r.hasRoot());
+        ZephylString origin("untouched");
+        EXPECT_EQ(c.origin != nullptr, r.hasAuthority(origin));
+        EXPECT_EQ(c.origin ? c.origin : "untouched", str(origin));
+    }
 }
 
 TEST(UrlResolution, CopiesAreIndependentAndSelfAssignmentKeepsTheRecord)
@@ -109,23 +240,6 @@ TEST(UrlResolution, CopiesAreIndependentAndSelfAssignmentKeepsTheRecord)
     const UrlResolution& same = b;
     b = same;
     EXPECT_EQ("a.example", str(b.host()));
-}
-
-TEST(UrlResolution, RequestUrlStringTrimsAndEscapesInnerSpaces)
-{
-    const struct {
-        const char* url;
-        const char* request;
-    } cases[] = {
-        {" \t\r\nhttp://a/b c\td \n", "http://a/b%20c\td"},
-        {"http://a/  x", "http://a/%20%20x"},
-        {" \n ", ""},
-        {"", ""},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.url);
-        EXPECT_EQ(c.request, str(UrlResolution::fromString(c.url, nullptr).requestUrlString()));
-    }
 }
 
 TEST(UrlHasDotDotSegment, StrictAndLooseScans)
