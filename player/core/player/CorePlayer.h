@@ -67,6 +67,7 @@ class ScriptThread;
 class RootMovieInfo;
 class SObject;
 class SecurityContext;
+class UrlResolution;
 class StreamConnection;
 class StreamVisitor;
 class StringRep16;
@@ -439,6 +440,9 @@ public:
     void setActiveSecurityContext(SecurityContext* context) { m_activeSecurityContext = context; }
     // The main movie's: the root movie of the main display list; null without one.
     SecurityContext* rootSecurityContext() const;
+    // The URL text resolved against the requester's root URL (the main
+    // movie's without one); application URLs through the VM core's mapping.
+    virtual void resolveUrl(const char* url, const SecurityContext* context, UrlResolution& out);
     // IllegalOperationError 3731 in the main movie's toplevel, for a feature
     // a worker's player does not offer.
     [[noreturn]] void throwWorkerRestriction();

@@ -41,6 +41,7 @@ class PlayerCodeContext;
 class PlayerMovie;
 class PlayerToplevel;
 class RuntimeHost;
+class UrlResolution;
 class SObject;
 class ScriptDomainSlots;
 class ScriptMovie;
@@ -112,6 +113,11 @@ public:
     // throws the host's SecurityError; SecurityError 2000 when no movie's
     // code is running or no host serves the core.
     void checkSandboxPermission(razuvez::String* permission);
+    // An application URL as the file URL the host maps it to, and a
+    // reference joined to an application URL base: true, with out set, when
+    // the host maps them.
+    bool resolveAppUrl(const char* url, UrlResolution& out);
+    bool resolveAppUrlPair(const char* text, const char* base, UrlResolution& out);
 
     // ---- Movie scripts ------------------------------------------------------------
 
