@@ -75,7 +75,9 @@ CTGlobals* CTGlobals::logging()
 
 coreplayer::CorePlayer* CTGlobals::createPlatformPlayer(TVgc::GC* gc)
 {
-    return new CTPlayer(this, gc);
+    auto* player = new CTPlayer(this, gc);
+    player->addEventListener(&m_stateListener);
+    return player;
 }
 
 void CTGlobals::startLogs()

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/ios/CTFileManager.h"
+#include "platform/ios/player/PlayerStateListener.h"
 #include "platform/ios/system/BackgroundThreadManager.h"
 #include "player/core/player/PlatformGlobals.h"
 #include "vm/gc/TMutex.h"
@@ -27,7 +28,10 @@ public:
     // runtime destroys the page heap.
     ~CTGlobals() override;
 
+    // Every player hears the application's lifecycle through the globals'
+    // state listener.
     coreplayer::CorePlayer* createPlatformPlayer(TVgc::GC* gc) override;
+    PlayerStateListener& stateListener() { return m_stateListener; }
     void startLogs() override;
 
     // The globals the category logs use: the oldest of those alive; null
@@ -40,6 +44,7 @@ private:
     std::unique_ptr<CTFileManager> m_logFileManager;
     TVgc::TMutex m_settingsLock;
     std::unique_ptr<BackgroundThreadManager> m_workers;
+    PlayerStateListener m_stateListener;
 };
 
 } // namespace vyr

@@ -22,6 +22,14 @@ void View::setViewClient(std::unique_ptr<ViewClient> client)
     m_orientationList.reset();
 }
 
+void View::setFullScreen(bool on, bool interactive)
+{
+    const bool wasChanging = m_changingFullScreen;
+    m_changingFullScreen = true;
+    m_client->setFullScreen(on, interactive);
+    m_changingFullScreen = wasChanging;
+}
+
 const std::vector<std::string>& View::supportedOrientations()
 {
     if (!m_orientationList)

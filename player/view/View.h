@@ -88,6 +88,9 @@ public:
     bool lowerSoftKeyboard() { return m_client->lowerSoftKeyboard(); }
     void setSoftKeyboardType(int32_t type) { m_client->setSoftKeyboardType(type); }
     bool isFullScreen() { return m_client->isFullScreen(); }
+    // Asks the client to switch; changingFullScreen holds while it does.
+    void setFullScreen(bool on, bool interactive);
+    bool changingFullScreen() const { return m_changingFullScreen; }
     bool isFullScreenInteractive() { return m_client->isFullScreenInteractive(); }
     int32_t getOrientation() { return m_client->getOrientation(); }
     void setOrientation(int32_t orientation) { m_client->setOrientation(orientation); }
@@ -112,6 +115,7 @@ private:
     std::unique_ptr<ViewClient> m_client;
     std::optional<std::vector<std::string>> m_orientationList;
     std::vector<EventListener*> m_eventListeners;
+    bool m_changingFullScreen = false;
 };
 
 } // namespace coreplayer

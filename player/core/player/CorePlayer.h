@@ -515,6 +515,17 @@ public:
 
     bool paused() const { return m_paused; }
     void setPaused(bool paused) { m_paused = paused; }
+    // Three independent reasons the platform holds the player: its stage is
+    // covered, the application is in the background, the system forced a
+    // pause.
+    bool offscreen() const { return m_offscreen; }
+    void setOffscreen(bool on) { m_offscreen = on; }
+    bool inBackground() const { return m_inBackground; }
+    void setInBackground(bool on) { m_inBackground = on; }
+    bool forcedPause() const { return m_forcedPause; }
+    void setForcedPause(bool on) { m_forcedPause = on; }
+    // A line of the life-events log whose one "%s" takes the movie's file name.
+    void logMovieLine(const char* format);
     // Script asked, during an input or timer event, for the display to be
     // shown after it; the event's dispatch ends the request.
     bool updateAfterEventRequested() const { return m_updateAfterEventRequested; }
@@ -761,8 +772,6 @@ private:
     void adaptQuality();
     // The root movie's file name for the log: after the last "/", else "Unknown".
     std::string movieFileName() const;
-    // A line of the life-events log whose one "%s" takes the movie's file name.
-    void logMovieLine(const char* format);
     // Frames per second of the root movie; 0 without an interval.
     double movieFrameRate() const;
     void updateProfile();
@@ -816,6 +825,9 @@ private:
     bool m_linearQuality = false;
     bool m_mousePositionQueried = false;
     bool m_paused = false;
+    bool m_offscreen = false;
+    bool m_inBackground = false;
+    bool m_forcedPause = false;
     bool m_updateAfterEventRequested = false;
     bool m_tearingDown = false;
     bool m_aborting = false;

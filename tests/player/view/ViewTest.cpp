@@ -25,6 +25,7 @@ public:
     bool isFullScreen() override { return m_fullScreen; }
     void setFullScreen(bool on, bool interactive) override
     {
+        changingSeen.push_back(view()->changingFullScreen());
         m_fullScreen = on;
         setFullScreenInteractiveFlag(interactive);
     }
@@ -39,6 +40,7 @@ public:
     }
 
     std::vector<bool> imeModes;
+    std::vector<bool> changingSeen;
 
 private:
     std::vector<std::string> m_orientations;
@@ -185,4 +187,19 @@ TEST(View, ListenersSeeTheMouseInTheirOrderUntilOneSwallowsIt)
     EXPECT_FALSE(view.handleMouseDown(1, 2, 1)) << "without a display list nothing takes it";
     EXPECT_EQ(notes, std::vector<std::string>{"second down"});
     view.removeEventListener(&second);
+}
+
+TEST(View, SwitchingFullScreenAsksTheClientWhileMarkedAsChanging)
+{
+    View view(nullptr, nullptr);
+    int queries = 0;
+    auto owned = std::make_unique<WindowClient>(&view, std::vector<std::string>{}, &queries);
+    WindowClient* client = owned.get();
+    view.setViewClient(std::move(owned));
+    view.setFullScreen(true, true);
+    EXPECT_TRUE(view.isFullScreenInteractive());
+    view.setFullScreen(false, false);
+    EXPECT_FALSE(view.isFullScreen());
+    EXPECT_EQ(client->changingSeen, (std::vector<bool>{true, true}));
+    EXPECT_FALSE(view.changingFullScreen());
 }
