@@ -60,10 +60,29 @@ bool isDots(std::string_view segment, size_t count)
     return dots == count;
 }
 
+// An escaped '/' is a separator to the file system, which reads the path
+// decoded, so it splits segments here as well.
+std::string withEscapedSlashesDecoded(std::string_view path)
+{
+    std::string decoded;
+    decoded.reserve(path.size());
+    for (size_t i = 0; i < path.size(); ++i) {
+        if (path.size() - i >= 3 && path[i] == '%' && path[i + 1] == '2' && (path[i + 2] == 'f' || path[i + 2] == 'F')) {
+            decoded += '/';
+            i += 2;
+        } else {
+            decoded += path[i];
+        }
+    }
+    return decoded;
+}
+
 // The path without "." and ".." segments; none when ".." climbs above the
 // folder the path starts in.
-std::optional<std::string> normalisedPath(std::string_view path)
+std::optional<std::string> normalisedPath(std::string_view escapedPath)
 {
+    const std::string decoded = withEscapedSlashesDecoded(escapedPath);
+    const std::string_view path = decoded;
     std::vector<std::string_view> kept;
     size_t start = 0;
     while (start <= path.size()) {

@@ -60,6 +60,8 @@ TEST_F(RuntimeHostTest, ApplicationUrlsMapIntoTheirFoldersAndNoFurther)
         {"app:/a/../../etc", std::nullopt},
         {"app-storage:/%2e%2e/x", std::nullopt},
         {"app:/a/%2E./../x", std::nullopt},
+        {"app:/a%2f..%2f..%2fetc", std::nullopt},
+        {"app:/a%2F..%2Fb", "file:///bundle/app/b"},
         {"http://host/app:/x", std::nullopt},
         {"app:x", std::nullopt},
     };
