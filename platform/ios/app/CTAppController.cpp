@@ -7,6 +7,7 @@
 #include "platform/host/foundation/NotificationCenter.h"
 #include "platform/host/runloop/RunLoop.h"
 #include "platform/host/uikit/DeviceProfile.h"
+#include "platform/ios/ShellLoop.h"
 #include "platform/ios/player/CTPlayer.h"
 #include "platform/ios/app/CTApplication.h"
 #include "platform/ios/app/TelemetrySettingsFile.h"
@@ -483,6 +484,12 @@ void CTAppController::willTerminate(host::Application& application)
     coreplayer::VyrRuntime::destroyInstance();
     m_runtime = nullptr;
     application.exitProcess(m_exitCode);
+}
+
+void CTAppController::endApplication()
+{
+    m_autoExited = true;
+    ShellLoop::requestTermination();
 }
 
 void CTAppController::didReceiveMemoryWarning(host::Application&)

@@ -78,6 +78,9 @@ public:
     int32_t exitCode() const { return m_exitCode; }
     bool inSystemInitiatedExitSequence() const { return m_inSystemInitiatedExitSequence; }
     void setInSystemInitiatedExitSequence(bool on) override { m_inSystemInitiatedExitSequence = on; }
+    // The main loop ends as a closed window ends it; the termination that
+    // follows has no exit work left for script.
+    void endApplication() override;
     void storeLaunchOrientation(int64_t orientation) { m_launchOrientation = orientation; }
     int64_t orientationAtLaunchEnd() const { return m_launchOrientation; }
     // When the launch began: wall-clock milliseconds since the epoch.

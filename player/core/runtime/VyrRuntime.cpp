@@ -248,6 +248,7 @@ void VyrRuntime::exitApplication(int32_t exitCode)
         return;
     m_exitHost->setExitCode(exitCode);
     m_exitHost->setInSystemInitiatedExitSequence(false);
+    m_exitHost->endApplication();
 }
 
 void VyrRuntime::cancelSystemExit()

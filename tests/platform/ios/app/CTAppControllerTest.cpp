@@ -436,18 +436,29 @@ TEST_F(CTAppControllerTest, TerminationRunsTheExitSequenceOnceAndEndsWithTheScri
     EXPECT_EQ(application->exits, std::vector<int32_t>{7});
 }
 
-TEST_F(CTAppControllerTest, TheRuntimesExitPathKeepsItsCodeWithTheDelegate)
+// A cancelled exit leaves the loop running; a decided one ends it as a
+// closed window does, and the termination after it ends the process with the
+// exit's code without running script's exit work again.
+TEST_F(CTAppControllerTest, TheRuntimesExitEndsTheLoopAndTheProcessUnlessCancelled)
 {
     launch("");
     enterVm();
-    controller->setInSystemInitiatedExitSequence(true);
-    coreplayer::VyrRuntime::instance().exitApplication(3);
-    EXPECT_EQ(controller->exitCode(), 3);
-    EXPECT_FALSE(controller->inSystemInitiatedExitSequence());
+    ShellLoop shellLoop(*static_cast<CTPlayer*>(player), loop);
+    ShellOptions options;
+    options.seconds = 1;
+    controller->setExitCode(7);
     controller->setInSystemInitiatedExitSequence(true);
     coreplayer::VyrRuntime::instance().cancelSystemExit();
     EXPECT_FALSE(controller->inSystemInitiatedExitSequence());
-    EXPECT_EQ(controller->exitCode(), 3);
+    EXPECT_EQ(shellLoop.run(options), ShellLoop::Stop::Time);
+
+    controller->setInSystemInitiatedExitSequence(true);
+    coreplayer::VyrRuntime::instance().exitApplication(0);
+    EXPECT_FALSE(controller->inSystemInitiatedExitSequence());
+    EXPECT_EQ(shellLoop.run(options), ShellLoop::Stop::Terminated);
+    controller->willTerminate(*application);
+    EXPECT_EQ(application->exits, std::vector<int32_t>{0});
+    EXPECT_TRUE(events.events.empty());
 }
 
 TEST_F(CTAppControllerTest, AUrlOpenedBeforeTheVmWaitsForTheFirstInvokeAndLaterOnesAreInvokes)

@@ -92,6 +92,7 @@ public:
     {
         calls.push_back(on ? "system exit on" : "system exit off");
     }
+    void endApplication() override { calls.push_back("end"); }
     std::vector<std::string> calls;
 };
 
@@ -339,7 +340,7 @@ TEST_F(CTLaunchSequenceTest, ClosingTheLastWindowExitsUnlessPreventedOrNotAutoma
         std::vector<std::string> steps;
         std::vector<std::string> exitCalls;
     } cases[] = {
-        {"last window, automatic exit", false, true, false, {"exiting"}, {"exit code 0", "system exit off"}},
+        {"last window, automatic exit", false, true, false, {"exiting"}, {"exit code 0", "system exit off", "end"}},
         {"exit prevented", false, true, true, {"exiting"}, {"system exit off"}},
         {"no automatic exit", false, false, false, {}, {}},
         {"another window open", true, true, false, {}, {}},
