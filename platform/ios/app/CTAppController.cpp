@@ -102,6 +102,7 @@ CTAppController::CTAppController(const Outlets& outlets)
 CTAppController::~CTAppController()
 {
     stopRedrawTimer();
+    stopPumpingAsyncMessages();
     if (m_runtime && coreplayer::VyrRuntime::exists())
         m_runtime->installExitHost(nullptr);
 }
@@ -175,6 +176,7 @@ void CTAppController::launch(host::Application& application)
             debugHost.reset();
     }
     startRuntime(appDirectory, content, debugHost);
+    AsyncMessagePump::install(this);
     host::RunLoop::main().post(&CTAppController::onEnterVM, this);
     setWindowFrame(application);
     if (m_window)
@@ -267,6 +269,12 @@ void CTAppController::notifyASyncMessages()
     if (m_asyncNotificationPending.exchange(true, std::memory_order_acq_rel))
         return;
     host::RunLoop::main().post(&CTAppController::onAsyncMessages, this);
+}
+
+void CTAppController::stopPumpingAsyncMessages()
+{
+    if (AsyncMessagePump::installed() == this)
+        AsyncMessagePump::install(nullptr);
 }
 
 void CTAppController::onAsyncMessages(void* self)
@@ -481,6 +489,7 @@ void CTAppController::willTerminate(host::Application& application)
             return;
     }
     stopRedrawTimer();
+    stopPumpingAsyncMessages();
     coreplayer::VyrRuntime::destroyInstance();
     m_runtime = nullptr;
     application.exitProcess(m_exitCode);

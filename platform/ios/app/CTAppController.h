@@ -15,6 +15,7 @@
 #include "platform/host/uikit/ApplicationDelegate.h"
 #include "platform/host/uikit/Window.h"
 #include "platform/ios/app/ApplicationServices.h"
+#include "platform/ios/player/AsyncMessagePump.h"
 #include "player/core/runtime/ApplicationExitHost.h"
 
 namespace coreplayer {
@@ -27,7 +28,9 @@ namespace vyr {
 class CTAppDescriptor;
 class CTApplication;
 
-class CTAppController : public host::ApplicationDelegate, public coreplayer::ApplicationExitHost {
+class CTAppController : public host::ApplicationDelegate,
+                        public coreplayer::ApplicationExitHost,
+                        public AsyncMessagePump {
 public:
     // What the application's main interface connects: its window, the root
     // view controller of the stage (none until it exists), the start, and
@@ -67,7 +70,7 @@ public:
 
     // Any thread: the main thread serves the player's asynchronous messages
     // once, however many asked before it did.
-    void notifyASyncMessages();
+    void notifyASyncMessages() override;
     // The window's frame after the screen changed: the screen, the status
     // bar's place included.
     void windowFollowsScreen(const host::Application& application) { setWindowFrame(application); }
@@ -130,6 +133,7 @@ private:
     void enterVM();
     void startApplicationGuarded(const std::vector<std::string>& arguments);
     void processASyncMessages();
+    void stopPumpingAsyncMessages();
     void redrawTimerAction();
     void dispatchInvoke(const NativeApplicationEvents::Arguments& arguments, const char* reason);
     bool playerCountsActiveSound() const;

@@ -13,6 +13,7 @@
 #include "platform/ios/CTGlobals.h"
 #include "platform/ios/DebuggerListener.h"
 #include "platform/ios/LogFiles.h"
+#include "platform/ios/player/AsyncMessagePump.h"
 #include "platform/ios/player/CTComponentFactory.h"
 #include "platform/ios/player/CTPlayerConfiguration.h"
 #include "platform/ios/player/CTPlayerGraphics.h"
@@ -267,17 +268,21 @@ void CTPlayer::requestAsyncService()
 {
     // A playing movie's work waits for the application's pump; before that
     // it runs on the main thread's next turn with the whole budget.
-    if (movieStarted())
-        m_loop.wake();
-    else
+    if (!movieStarted())
         m_asyncService.service();
+    else if (AsyncMessagePump* pump = AsyncMessagePump::installed())
+        pump->notifyASyncMessages();
+    else
+        m_loop.wake();
 }
 
 void CTPlayer::onWake(void* self)
 {
     auto* player = static_cast<CTPlayer*>(self);
     player->m_asyncService.doService();
-    if (player->movieStarted())
+    // The pump's own pass serves the movie: this wake-up may be the one its
+    // pass was posted with.
+    if (player->movieStarted() && !AsyncMessagePump::installed())
         player->serviceAsyncWhenIdle(player->wakeBudgetMs());
 }
 

@@ -300,6 +300,34 @@ TEST_F(CTAppControllerTest, NoticesFromFourThreadsQueueOneServicePassUntilItRan)
     EXPECT_EQ(loop.wakes - wakesBefore, 2) << "served: the next notice queues a pass again";
 }
 
+// Network threads ask while a movie plays: the delegate's pump coalesces
+// them into one pass, until the delegate goes and the player wakes the loop
+// for each request itself.
+TEST_F(CTAppControllerTest, APlayingMoviesRequestsFromFourThreadsQueueOnePumpOfTheDelegate)
+{
+    launch("");
+    enterVm();
+    auto* playing = static_cast<CTPlayer*>(player);
+    playing->setMovieStarted(true);
+    const int wakesBefore = loop.wakes;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i)
+        threads.emplace_back([playing] { playing->requestAsyncService(); });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(loop.wakes - wakesBefore, 1);
+    loop.runOnce(0);
+    playing->requestAsyncService();
+    EXPECT_EQ(loop.wakes - wakesBefore, 2) << "pumped: the next request queues a pass again";
+    loop.runOnce(0);
+
+    controller.reset();
+    EXPECT_EQ(AsyncMessagePump::installed(), nullptr);
+    playing->requestAsyncService();
+    playing->requestAsyncService();
+    EXPECT_EQ(loop.wakes - wakesBefore, 4);
+}
+
 TEST(CTAppControllerLaunchTest, TheServiceBudgetIsTheFrameIntervalDividedByAThird)
 {
     EXPECT_EQ(CTAppController::asyncBudgetMs(1000.0 / 60), 50);
