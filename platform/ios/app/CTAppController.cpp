@@ -7,8 +7,10 @@
 #include "platform/host/foundation/NotificationCenter.h"
 #include "platform/host/runloop/RunLoop.h"
 #include "platform/host/uikit/DeviceProfile.h"
+#include "platform/host/view/HeadlessView.h"
 #include "platform/ios/ShellLoop.h"
 #include "platform/ios/player/CTPlayer.h"
+#include "platform/ios/app/CTAppWindowHost.h"
 #include "platform/ios/app/CTApplication.h"
 #include "platform/ios/app/TelemetrySettingsFile.h"
 #include "platform/ios/system/CTAppDescriptor.h"
@@ -177,6 +179,7 @@ void CTAppController::launch(host::Application& application)
     }
     startRuntime(appDirectory, content, debugHost);
     AsyncMessagePump::install(this);
+    installWindowHost();
     host::RunLoop::main().post(&CTAppController::onEnterVM, this);
     setWindowFrame(application);
     if (m_window)
@@ -193,6 +196,20 @@ void CTAppController::startRuntime(const std::string& applicationDirectory, cons
     m_runtime->installExitHost(this);
     m_runtime->start(application.c_str(), content.c_str(), m_debuggerMode, m_debugBuiltin,
                      debugHost ? host.c_str() : nullptr);
+}
+
+// Before the VM is entered, so that the launch's initial window is a stage
+// window and a forced pause finds the stage view.
+void CTAppController::installWindowHost()
+{
+    // The shell's globals make every player of the runtime a device player.
+    auto* devicePlayer = static_cast<CTPlayer*>(player());
+    if (!devicePlayer)
+        return;
+    m_windowHost = std::make_unique<CTAppWindowHost>(*this, *devicePlayer, m_descriptor, m_window,
+                                                     host::HeadlessView::current(),
+                                                     static_cast<uint64_t>(getUtcTimeMs()));
+    m_windowHost->install();
 }
 
 void CTAppController::setWindowFrame(const host::Application& application)

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@ namespace vyr {
 
 class CTAppDescriptor;
 class CTApplication;
+class CTAppWindowHost;
 
 class CTAppController : public host::ApplicationDelegate,
                         public coreplayer::ApplicationExitHost,
@@ -92,6 +94,9 @@ public:
     RootViewController* controller() const { return m_controller; }
     bool haveEnteredVm() const { return m_haveEnteredVm; }
     bool debuggerMode() const { return m_debuggerMode; }
+    // What the player's stage windows ask of the application; null until
+    // the runtime started with a player of the device.
+    CTAppWindowHost* windowHost() const { return m_windowHost.get(); }
 
     // The script side's events and the device's location updates; none
     // until their owners exist.
@@ -130,6 +135,7 @@ private:
     void startRuntime(const std::string& applicationDirectory, const std::string& contentDirectory,
                       const std::optional<std::string>& debugHost);
     void setWindowFrame(const host::Application& application);
+    void installWindowHost();
     void enterVM();
     void startApplicationGuarded(const std::vector<std::string>& arguments);
     void processASyncMessages();
@@ -155,6 +161,7 @@ private:
     NativeApplicationEvents* m_events = nullptr;
     const LocationUpdates* m_location = nullptr;
     coreplayer::VyrRuntime* m_runtime = nullptr;
+    std::unique_ptr<CTAppWindowHost> m_windowHost;
     std::optional<std::vector<std::string>> m_openQueue;
     int32_t m_redrawTimer = 0;
     bool m_haveEnteredVm = false;

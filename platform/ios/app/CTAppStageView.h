@@ -1,0 +1,71 @@
+#pragma once
+
+// The stage view as the application's windows and player see it before
+// and while the shell's stage view draws: its full screen and size are the
+// process's stage window's, which the drawing stage view shows and reports;
+// its orientation, aspect ratio and content size are kept here until the
+// stage view turns with the device.
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/ios/player/CTStageViewSide.h"
+#include "platform/ios/player/PlayerStageView.h"
+
+namespace host {
+class HeadlessView;
+}
+
+namespace vyr {
+
+class CTAppStageView final : public CTStageViewSide, public PlayerStageView {
+public:
+    // The window must outlive the view; scale is points to pixels.
+    CTAppStageView(host::HeadlessView& window, double scale);
+
+    bool isFullScreen() override;
+    void setFullScreen(bool on) override;
+    int32_t orientation() override { return m_orientation; }
+    void setOrientation(int32_t orientation) override { m_orientation = orientation; }
+    // No rotation is ever under way: the device does not turn.
+    int32_t pendingOrientation() override { return m_orientation; }
+    void setAspectRatio(int32_t aspectRatio) override { m_aspectRatio = aspectRatio; }
+    int32_t aspectRatio() const { return m_aspectRatio; }
+    bool autoOrients() override { return m_autoOrients; }
+    void setAutoOrients(bool on) override { m_autoOrients = on; }
+    // The main movie's size once known, else the window's.
+    double contentWidth() override;
+    double contentHeight() override;
+    void setNeedsDisplay() override;
+    // The host has no native text editing over the stage, so nothing is
+    // being edited and no soft keyboard comes up.
+    void endEditing() override {}
+    // The drawing stage view owns the one display context its layer takes:
+    // no second one can be set up.
+    std::unique_ptr<coreplayer::DisplayContext> newSoftwareDisplayContext(int32_t, int32_t) override
+    {
+        return nullptr;
+    }
+    void setDisplayContext(coreplayer::DisplayContext* context) override { m_displayContext = context; }
+    coreplayer::DisplayContext* displayContext() const { return m_displayContext; }
+    bool isKeyboardActive() override { return false; }
+    bool showSoftKeyboard(bool) override { return false; }
+
+    Size boundsSize() const override;
+    void setContentSize(int32_t width, int32_t height) override;
+    void didLoad() override { m_loaded = true; }
+    bool loaded() const { return m_loaded; }
+
+private:
+    host::HeadlessView& m_window;
+    double m_scale;
+    int32_t m_orientation = 1;
+    int32_t m_aspectRatio = 0;
+    bool m_autoOrients = false;
+    bool m_loaded = false;
+    bool m_contentSized = false;
+    Size m_content;
+    coreplayer::DisplayContext* m_displayContext = nullptr;
+};
+
+} // namespace vyr

@@ -1,0 +1,99 @@
+#include "platform/ios/app/CTAppWindowHost.h"
+
+#include "platform/host/uikit/DeviceProfile.h"
+#include "platform/host/uikit/Window.h"
+#include "platform/ios/CTGlobals.h"
+#include "platform/ios/app/CTAppController.h"
+#include "platform/ios/player/CTComponentFactory.h"
+#include "platform/ios/player/CTPlayer.h"
+#include "platform/ios/stage/CTUtilities.h"
+#include "player/core/runtime/VyrRuntime.h"
+
+namespace vyr {
+
+CTAppWindowHost::CTAppWindowHost(CTAppController& controller, CTPlayer& player, CTAppDescriptor& descriptor,
+                                 host::Window* window, host::HeadlessView& stageWindow, uint64_t runtimeStartupMs)
+    : m_controller(controller), m_player(player), m_descriptor(descriptor), m_window(window),
+      m_runtimeStartupMs(runtimeStartupMs), m_stageView(stageWindow, CTUtilities::scale())
+{
+}
+
+CTAppWindowHost::~CTAppWindowHost()
+{
+    // The termination may have destroyed the runtime, and the player and
+    // its factory with it.
+    if (m_installed && coreplayer::VyrRuntime::exists() && coreplayer::VyrRuntime::instance().player() == &m_player)
+        connect(false);
+}
+
+void CTAppWindowHost::install()
+{
+    m_player.setLaunchTime(m_controller.launchTimeMs());
+    m_player.attachStageView(&m_stageView);
+    connect(true);
+    m_installed = true;
+}
+
+// The device's player installs the device's factory, and the shell's
+// globals made the player.
+void CTAppWindowHost::connect(bool on)
+{
+    if (auto* factory = static_cast<CTComponentFactory*>(m_player.componentFactory()))
+        factory->setWindowHost(on ? this : nullptr);
+    if (auto* globals = static_cast<CTGlobals*>(m_player.globals()))
+        globals->stateListener().setStageView(on ? m_player.view() : nullptr);
+}
+
+coreplayer::CorePlayer& CTAppWindowHost::player()
+{
+    return m_player;
+}
+
+uint64_t CTAppWindowHost::launchTime()
+{
+    return m_player.launchTime();
+}
+
+bool CTAppWindowHost::inSystemInitiatedExitSequence()
+{
+    return m_controller.inSystemInitiatedExitSequence();
+}
+
+void CTAppWindowHost::makeKeyAndVisible()
+{
+    if (m_window)
+        m_window->makeKeyAndVisible();
+}
+
+bool CTAppWindowHost::isKeyWindow()
+{
+    return m_window && m_window->keyAndVisible();
+}
+
+double CTAppWindowHost::keyWindowWidth()
+{
+    return m_window ? m_window->frame().width : host::DeviceProfile::current().screenWidth;
+}
+
+double CTAppWindowHost::keyWindowHeight()
+{
+    return m_window ? m_window->frame().height : host::DeviceProfile::current().screenHeight;
+}
+
+double CTAppWindowHost::scale()
+{
+    return CTUtilities::scale();
+}
+
+int32_t CTAppWindowHost::glesKind()
+{
+    return m_player.glApiKind();
+}
+
+int32_t CTAppWindowHost::swfVersionLimit()
+{
+    const coreplayer::VyrRuntime* runtime = m_player.runtime();
+    return runtime ? runtime->maxSwfVersion() : 0;
+}
+
+} // namespace vyr

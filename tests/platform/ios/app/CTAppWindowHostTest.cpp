@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/host/alert/AlertSink.h"
+#include "platform/host/bundle/Bundle.h"
+#include "platform/host/folders/UserFolders.h"
+#include "platform/host/runloop/VirtualRunLoop.h"
+#include "platform/host/uikit/DeviceProfile.h"
+#include "platform/host/uikit/Window.h"
+#include "platform/host/view/HeadlessView.h"
+#include "platform/ios/CTGlobals.h"
+#include "platform/ios/app/CTAppController.h"
+#include "platform/ios/app/CTAppWindowHost.h"
+#include "platform/ios/app/CTApplication.h"
+#include "platform/ios/app/CTLaunchSequence.h"
+#include "platform/ios/player/CTPlayer.h"
+#include "platform/ios/player/CTWindow.h"
+#include "platform/ios/system/CTAppDescriptor.h"
+#include "player/core/player/ComponentFactory.h"
+#include "player/core/runtime/ApplicationScriptSide.h"
+#include "player/core/runtime/VyrRuntime.h"
+#include "player/view/View.h"
+
+namespace vyr {
+namespace {
+
+// The demo bundle's descriptor.
+constexpr const char* kDemoDescriptor = R"(<?xml version="1.0" encoding="utf-8"?>
+<application xmlns="http://ns.kelvane.com/vyr/application/2.7">
+  <id>com.example.vyr.demo</id>
+  <filename>VyrDemo</filename>
+  <versionNumber>1.0.0</versionNumber>
+  <initialWindow>
+    <content>scripted.swf</content>
+    <title>Vyr demo</title>
+    <visible>true</visible>
+  </initialWindow>
+</application>
+)";
+
+// The script side as the native window's class will be: the initial window
+// is made through the player's factory on the player's view, and opened.
+class FactoryWindowScripts : public coreplayer::ApplicationScriptSide {
+public:
+    explicit FactoryWindowScripts(CTPlayer& player) : m_player(player) {}
+
+    void createNativeApplication(const std::string&, const std::string&, const char*, int32_t) override {}
+    void setApplicationDescriptor(const std::string&) override {}
+    void setApplicationVersion(const std::string&) override {}
+    void setApplicationDirectory(const std::string&) override {}
+    void loadNativeExtension(const coreplayer::NativeExtensionLoad&) override {}
+    WindowId createNativeWindow(const coreplayer::WindowInitOptions&, const std::string&) override
+    {
+        window = m_player.componentFactory()->makeNativeWindow(m_player, m_player.view());
+        if (!window)
+            return 0;
+        window->open({});
+        return 1;
+    }
+    bool autoExit() override { return true; }
+    bool anyNativeWindowOpen() override { return window != nullptr; }
+    bool dispatchExiting() override { return false; }
+    void dispatchWindowResize(WindowId) override {}
+    void dispatchStatusEvent(const char*, const char*) override {}
+    void dispatchInvokeEvent(const coreplayer::InvokeEventData&) override {}
+
+    coreplayer::Window* window = nullptr;
+
+private:
+    CTPlayer& m_player;
+};
+
+class WindowHostFolders : public host::UserFolders {
+public:
+    explicit WindowHostFolders(std::string root) : m_root(std::move(root)) {}
+    bool applicationSupportFolder(std::string& path) const override
+    {
+        path = m_root;
+        return true;
+    }
+
+private:
+    std::string m_root;
+};
+
+// The delegate launching the demo bundle's descriptor through the launch
+// sequence on a virtual loop, headless.
+class CTAppWindowHostTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        clock.install();
+        host::RunLoop::installMain(&loop);
+        host::AlertSink::install(&sink);
+        folder = std::filesystem::temp_directory_path()
+                 / ("app-window-host-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())
+                    + "-" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder / "bundle" / "META-INF" / "VYR");
+        std::ofstream(folder / "bundle" / "Info.plist")
+            << "<plist><dict><key>CFBundleIdentifier</key><string>com.example.vyr.demo</string></dict></plist>";
+        std::ofstream(folder / "bundle" / host::Bundle::kDescriptorFile) << kDemoDescriptor;
+        folders.emplace((folder / "support").string());
+        host::UserFolders::install(&*folders);
+        host::DeviceProfile::install(&device);
+        bundle.emplace((folder / "bundle").string());
+        host::Bundle::install(&*bundle);
+        CTGlobals::install();
+        defaults = CTAppDescriptor::makeDefaults(&*bundle);
+        descriptor = std::make_unique<CTAppDescriptor>(&*bundle, *defaults);
+        launchSequence.emplace(*descriptor, *bundle);
+        application.emplace(std::vector<std::string>{"/apps/vyr"});
+        controller.emplace(CTAppController::Outlets{&window, nullptr, &*launchSequence, descriptor.get()});
+        application->setDelegate(&*controller);
+        host::Application::install(&*application);
+    }
+
+    void TearDown() override
+    {
+        controller.reset();
+        application.reset();
+        launchSequence.reset();
+        coreplayer::VyrRuntime::destroyInstance();
+        coreplayer::PlatformGlobals::installFactory(nullptr);
+        host::HeadlessView::current().setFullScreen(false);
+        host::DeviceProfile::install(nullptr);
+        host::UserFolders::install(nullptr);
+        host::Bundle::install(nullptr);
+        descriptor.reset();
+        defaults.reset();
+        bundle.reset();
+        host::AlertSink::install(nullptr);
+        host::RunLoop::installMain(nullptr);
+        clock.uninstall();
+        std::filesystem::remove_all(folder);
+    }
+
+    // The launch, then the VM entered on the loop's next turn.
+    void launchAndEnterVm()
+    {
+        ASSERT_TRUE(controller->didFinishLaunching(*application, {}));
+        player = static_cast<CTPlayer*>(coreplayer::VyrRuntime::instance().player());
+        ASSERT_NE(player, nullptr);
+        scripts.emplace(*player);
+        coreplayer::VyrRuntime::instance().installScriptSide(&*scripts);
+        loop.runOnce(0);
+        ASSERT_TRUE(controller->haveEnteredVm());
+    }
+
+    host::VirtualClock clock{1000};
+    host::VirtualRunLoop loop{clock};
+    host::AlertSink sink;
+    host::DeviceProfile device;
+    std::filesystem::path folder;
+    std::optional<WindowHostFolders> folders;
+    std::optional<host::Bundle> bundle;
+    std::unique_ptr<CTAppDescriptor> defaults;
+    std::unique_ptr<CTAppDescriptor> descriptor;
+    std::optional<CTLaunchSequence> launchSequence;
+    host::Window window;
+    std::optional<CTApplication> application;
+    std::optional<CTAppController> controller;
+    CTPlayer* player = nullptr;
+    std::optional<FactoryWindowScripts> scripts;
+};
+
+TEST_F(CTAppWindowHostTest, TheLaunchsInitialWindowIsAStageWindowOfTheApplicationOnThePlayersView)
+{
+    launchAndEnterVm();
+    ASSERT_NE(controller->windowHost(), nullptr);
+    ASSERT_NE(player->view(), nullptr) << "the player has its stage view before the VM is entered";
+    ASSERT_NE(scripts->window, nullptr) << "the factory makes stage windows only with the application installed";
+    auto* stageWindow = static_cast<CTWindow*>(scripts->window);
+    EXPECT_FALSE(stageWindow->closing());
+    EXPECT_EQ(stageWindow->view(), player->view());
+    EXPECT_EQ(&controller->windowHost()->player(), player);
+    EXPECT_EQ(controller->windowHost()->launchTime(), controller->launchTimeMs());
+    EXPECT_EQ(controller->windowHost()->glesKind(), player->glApiKind());
+    EXPECT_TRUE(window.keyAndVisible());
+
+    controller->setInSystemInitiatedExitSequence(true);
+    EXPECT_TRUE(controller->windowHost()->inSystemInitiatedExitSequence()) << "the delegate's exit flag";
+}
+
+TEST_F(CTAppWindowHostTest, AForcedPauseTakesTheOpenedWindowsStageOutOfFullScreen)
+{
+    launchAndEnterVm();
+    host::HeadlessView& stage = host::HeadlessView::current();
+    stage.setFullScreen(true);
+    ASSERT_NE(player->view(), nullptr);
+    ASSERT_TRUE(player->view()->isFullScreen()) << "the window's view client answers from the stage";
+
+    static_cast<CTGlobals*>(player->globals())->stateListener().forcePause(*player);
+    EXPECT_FALSE(stage.isFullScreen());
+    EXPECT_TRUE(player->forcedPause());
+}
+
+TEST_F(CTAppWindowHostTest, TheFactoryAndTheListenerLetTheHostGoWithTheDelegate)
+{
+    launchAndEnterVm();
+    controller.reset();
+    auto& core = static_cast<CTPlayer&>(*coreplayer::VyrRuntime::instance().player());
+    EXPECT_EQ(core.componentFactory()->makeNativeWindow(core, core.view()), nullptr)
+        << "no stage window asks a host that is gone";
+    host::HeadlessView::current().setFullScreen(true);
+    static_cast<CTGlobals*>(core.globals())->stateListener().forcePause(core);
+    EXPECT_TRUE(host::HeadlessView::current().isFullScreen()) << "the listener no longer has the stage view";
+}
+
+} // namespace
+} // namespace vyr
