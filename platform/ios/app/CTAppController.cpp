@@ -35,6 +35,10 @@ constexpr const char* kLocalNotificationName = "application:didReceiveLocalNotif
 constexpr int32_t kPlatformEventDeactivated = 7;
 constexpr int32_t kPlatformEventActivated = 8;
 constexpr int32_t kFirstApiVersionWithOpenUrlReason = 25;
+constexpr const char* kDefaultInvokeReason = "standard";
+constexpr const char* kOpenUrlInvokeReason = "openUrl";
+// The folder the delegate's invoke events name as the current one.
+constexpr const char* kInvokeDirectory = "/";
 
 bool g_uncompiledScriptAlertShown = false;
 
@@ -418,7 +422,7 @@ void CTAppController::didBecomeActive(host::Application& application)
             m_playerWasPaused = false;
         }
         target->setActive(true);
-        dispatchInvoke({}, NativeApplicationEvents::kDefaultReason);
+        dispatchInvoke({}, kDefaultInvokeReason);
         if (m_controller)
             m_controller->setAppDidBecomeActive(true);
         if (host::DeviceProfile::current().machine.rfind("iPad3", 0) == 0)
@@ -474,16 +478,26 @@ bool CTAppController::isBackgroundTaskRunning() const
     return m_bgTask != host::Application::kBackgroundTaskInvalid;
 }
 
-void CTAppController::dispatchSuspendEvent()
+coreplayer::ApplicationScriptSide* CTAppController::scripts() const
 {
-    if (m_events)
-        m_events->dispatchSuspend();
+    return m_runtime ? m_runtime->scriptSide() : nullptr;
 }
 
-void CTAppController::dispatchInvoke(const NativeApplicationEvents::Arguments& arguments, const char* reason)
+void CTAppController::dispatchSuspendEvent()
 {
-    if (m_events)
-        m_lastInvokeEventCancelled = m_events->dispatchInvoke(arguments, reason);
+    if (coreplayer::ApplicationScriptSide* side = scripts())
+        side->dispatchSuspend();
+}
+
+void CTAppController::dispatchInvoke(const InvokeArguments& arguments, const char* reason)
+{
+    coreplayer::ApplicationScriptSide* side = scripts();
+    if (!side)
+        return;
+    coreplayer::InvokeEventData event{kInvokeDirectory, {}, reason};
+    for (const std::optional<std::string>& argument : arguments)
+        event.arguments.push_back(argument ? coreplayer::InvokeArgument(*argument) : coreplayer::InvokeArgument());
+    m_lastInvokeEventCancelled = side->dispatchInvokeEvent(event);
 }
 
 void CTAppController::willTerminate(host::Application& application)
@@ -495,11 +509,12 @@ void CTAppController::willTerminate(host::Application& application)
         m_autoExited = true;
         m_inSystemInitiatedExitSequence = true;
         const bool entered = guarded([this] {
-            if (!m_events)
+            coreplayer::ApplicationScriptSide* side = scripts();
+            if (!side)
                 return;
-            m_events->setAutoExit(false);
-            m_events->closeMainWindow();
-            m_events->dispatchExiting();
+            side->setAutoExit(false);
+            side->closeMainWindow();
+            side->dispatchExiting(false);
         });
         // The system ends a process whose player cannot be entered.
         if (!entered)
@@ -539,9 +554,9 @@ bool CTAppController::openURL(host::Application&, const std::string& url, const 
     }
     guarded([&] {
         if (player()->apiVersion() < kFirstApiVersionWithOpenUrlReason)
-            dispatchInvoke({url}, NativeApplicationEvents::kDefaultReason);
+            dispatchInvoke({url}, kDefaultInvokeReason);
         else
-            dispatchInvoke({url, sourceApp, annotation}, NativeApplicationEvents::kOpenUrlReason);
+            dispatchInvoke({url, sourceApp, annotation}, kOpenUrlInvokeReason);
     });
     return true;
 }
@@ -559,8 +574,8 @@ bool CTAppController::continueUserActivity(host::Application&, const host::UserA
     }
     guarded([&] {
         dispatchInvoke({activity.webpageURL}, player()->apiVersion() < kFirstApiVersionWithOpenUrlReason
-                                                   ? NativeApplicationEvents::kDefaultReason
-                                                   : NativeApplicationEvents::kOpenUrlReason);
+                                                   ? kDefaultInvokeReason
+                                                   : kOpenUrlInvokeReason);
     });
     return true;
 }
@@ -568,7 +583,7 @@ bool CTAppController::continueUserActivity(host::Application&, const host::UserA
 bool CTAppController::openFiles(host::Application& application, const std::vector<std::string>& paths)
 {
     if (m_haveEnteredVm) {
-        guarded([&] { dispatchInvoke({paths.begin(), paths.end()}, NativeApplicationEvents::kDefaultReason); });
+        guarded([&] { dispatchInvoke({paths.begin(), paths.end()}, kDefaultInvokeReason); });
         return true;
     }
     const std::vector<std::string>& arguments = application.arguments();

@@ -20,6 +20,7 @@
 #include "player/core/runtime/ApplicationExitHost.h"
 
 namespace coreplayer {
+class ApplicationScriptSide;
 class CorePlayer;
 class VyrRuntime;
 }
@@ -98,9 +99,7 @@ public:
     // the runtime started with a player of the device.
     CTAppWindowHost* windowHost() const { return m_windowHost.get(); }
 
-    // The script side's events and the device's location updates; none
-    // until their owners exist.
-    void setNativeApplicationEvents(NativeApplicationEvents* events) { m_events = events; }
+    // The device's location updates; none until their owner exists.
     void setLocationUpdates(const LocationUpdates* location) { m_location = location; }
 
     // ---- Lifecycle ----------------------------------------------------------
@@ -141,7 +140,11 @@ private:
     void processASyncMessages();
     void stopPumpingAsyncMessages();
     void redrawTimerAction();
-    void dispatchInvoke(const NativeApplicationEvents::Arguments& arguments, const char* reason);
+    // An argument that is null on the script side is none.
+    using InvokeArguments = std::vector<std::optional<std::string>>;
+    void dispatchInvoke(const InvokeArguments& arguments, const char* reason);
+    // The runtime's; none until the native application's classes install one.
+    coreplayer::ApplicationScriptSide* scripts() const;
     bool playerCountsActiveSound() const;
     coreplayer::CorePlayer* player() const;
     // Runs the body inside the player's entry guard; false when there is no
@@ -158,7 +161,6 @@ private:
     host::Window* m_window;
     RootViewController* m_controller;
     ApplicationStarter* m_starter;
-    NativeApplicationEvents* m_events = nullptr;
     const LocationUpdates* m_location = nullptr;
     coreplayer::VyrRuntime* m_runtime = nullptr;
     std::unique_ptr<CTAppWindowHost> m_windowHost;

@@ -385,7 +385,7 @@ void CTLaunchSequence::nativeWindowClosed(coreplayer::Window* window)
     gc->collect();
     if (!autoExit)
         return;
-    if (scripts && scripts->dispatchExiting())
+    if (scripts && scripts->dispatchExiting(true))
         m_runtime->cancelSystemExit();
     else
         m_runtime->exitApplication(0);

@@ -1,8 +1,8 @@
 #pragma once
 
-// The script objects of the application that the launch and the closing of
-// windows reach: the native application, its native windows, its files and
-// the events it dispatches. The classes behind them install one in the
+// The script objects of the application that the launch, the closing of
+// windows and the application's life reach: the native application, its
+// native windows, its files and the events it dispatches. The classes behind them install one in the
 // runtime; without one the runtime makes none of them and the launch goes
 // on with the player alone. A script error an operation raises long-jumps
 // to its caller's try frame.
@@ -73,15 +73,22 @@ public:
     virtual WindowId createNativeWindow(const WindowInitOptions& options, const std::string& title) = 0;
     // True when there is no native application yet.
     virtual bool autoExit() = 0;
+    virtual void setAutoExit(bool autoExit) = 0;
     virtual bool anyNativeWindowOpen() = 0;
-    // Dispatches a cancelable "exiting" on the native application; true when
-    // a listener prevented its default.
-    virtual bool dispatchExiting() = 0;
+    // Through the main window's interface: at once while an exit sequence
+    // is under way.
+    virtual void closeMainWindow() = 0;
+    // Dispatches "exiting" on the native application; true when it was
+    // cancelable and a listener prevented its default.
+    virtual bool dispatchExiting(bool cancelable) = 0;
+    // "suspend", neither bubbling nor cancelable.
+    virtual void dispatchSuspend() = 0;
     // The stage's "resize" on the window, then the window's first invocation.
     virtual void dispatchWindowResize(WindowId window) = 0;
     // A StatusEvent "status" on the native application.
     virtual void dispatchStatusEvent(const char* code, const char* level) = 0;
-    virtual void dispatchInvokeEvent(const InvokeEventData& event) = 0;
+    // True when a listener prevented the event's default.
+    virtual bool dispatchInvokeEvent(const InvokeEventData& event) = 0;
 };
 
 } // namespace coreplayer

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "platform/host/alert/AlertSink.h"
@@ -29,6 +30,7 @@
 #include "player/core/runtime/VyrRuntime.h"
 #include "vm/gc/GCHeap.h"
 #include "vm/gc/OOMListener.h"
+#include "tests/platform/ios/app/RecordedScripts.h"
 
 namespace vyr {
 namespace {
@@ -62,24 +64,19 @@ public:
     std::vector<std::vector<std::string>> starts;
 };
 
-class RecordingEvents : public NativeApplicationEvents {
-public:
-    bool dispatchInvoke(const Arguments& arguments, const char* reason) override
-    {
-        std::string line = std::string("invoke ") + reason;
-        for (const std::optional<std::string>& argument : arguments)
-            line += " " + argument.value_or("null");
-        events.push_back(line);
-        return cancelInvokes;
+// The invoke events script saw, one line each: the reason, then the
+// arguments, null for none.
+std::vector<std::string> invokeLines(const RecordedScripts& scripts)
+{
+    std::vector<std::string> lines;
+    for (const coreplayer::InvokeEventData& event : scripts.invokes) {
+        std::string line = "invoke " + event.reason;
+        for (const coreplayer::InvokeArgument& argument : event.arguments)
+            line += " " + (std::holds_alternative<std::string>(argument) ? std::get<std::string>(argument) : "null");
+        lines.push_back(line);
     }
-    void dispatchSuspend() override { events.push_back("suspend"); }
-    void dispatchExiting() override { events.push_back("exiting"); }
-    void setAutoExit(bool on) override { events.push_back(on ? "autoExit true" : "autoExit false"); }
-    void closeMainWindow() override { events.push_back("close window"); }
-
-    std::vector<std::string> events;
-    bool cancelInvokes = false;
-};
+    return lines;
+}
 
 class FixedLocation : public LocationUpdates {
 public:
@@ -167,11 +164,11 @@ protected:
         descriptor = std::make_unique<CTAppDescriptor>(&*bundle, *defaults);
         application.emplace(std::move(arguments));
         controller.emplace(CTAppController::Outlets{&window, &root, &starter, descriptor.get()});
-        controller->setNativeApplicationEvents(&events);
         controller->setLocationUpdates(&location);
         application->setDelegate(&*controller);
         host::Application::install(&*application);
         ASSERT_TRUE(controller->didFinishLaunching(*application, {}));
+        coreplayer::VyrRuntime::instance().installScriptSide(&scripts);
         player = coreplayer::VyrRuntime::instance().player();
         ASSERT_NE(player, nullptr);
         player->addEventListener(&platformEvents);
@@ -191,7 +188,7 @@ protected:
     host::Window window;
     FixedRootController root;
     RecordingStarter starter;
-    RecordingEvents events;
+    RecordedScripts scripts;
     FixedLocation location;
     PlatformEventCounter platformEvents;
     std::optional<ExitNotingApplication> application;
@@ -265,11 +262,11 @@ TEST_F(CTAppControllerTest, FilesOpenedBeforeTheVmAreItsArgumentsOnlyWhenTheSyst
     enterVm();
     ASSERT_EQ(starter.starts.size(), 1u);
     EXPECT_EQ(starter.starts[0], (std::vector<std::string>{"/apps/vyr", "/docs/one.swf", "/docs/two.swf"}));
-    EXPECT_TRUE(events.events.empty());
+    EXPECT_TRUE(scripts.invokes.empty());
 
-    events.cancelInvokes = true;
+    scripts.cancelsInvokes = true;
     controller->openFiles(*application, {"/docs/three.swf", "/docs/four.swf"});
-    EXPECT_EQ(events.events, (std::vector<std::string>{"invoke standard /docs/three.swf /docs/four.swf"}));
+    EXPECT_EQ(invokeLines(scripts), (std::vector<std::string>{"invoke standard /docs/three.swf /docs/four.swf"}));
     EXPECT_TRUE(controller->lastInvokeEventCancelled());
 }
 
@@ -408,10 +405,10 @@ TEST_P(CTAppControllerBackgroundTest, TheBackgroundKeepsThePlayerRunningOnlyForI
         player->soundActive(true);
     location.listening = c.locationListened;
     player->setExecuteInBackground(c.executeInBackground);
-    events.events.clear();
+    scripts.steps.clear();
     controller->didEnterBackground(*application);
     EXPECT_EQ(player->paused(), c.paused);
-    EXPECT_EQ(events.events, c.paused ? std::vector<std::string>{"suspend"} : std::vector<std::string>{});
+    EXPECT_EQ(scripts.steps, c.paused ? std::vector<std::string>{"suspend"} : std::vector<std::string>{});
     EXPECT_EQ(controller->isBackgroundTaskRunning(), c.task);
     EXPECT_EQ(application->backgroundTaskCount(), c.task ? 1 : 0);
 
@@ -446,7 +443,7 @@ TEST_F(CTAppControllerTest, AnExpiredBackgroundTaskSuspendsAndPausesThePlayer)
     EXPECT_FALSE(player->paused());
     application->expireBackgroundTasks();
     EXPECT_TRUE(player->paused());
-    EXPECT_EQ(events.events, (std::vector<std::string>{"suspend"}));
+    EXPECT_EQ(scripts.steps, (std::vector<std::string>{"suspend"}));
     EXPECT_FALSE(controller->isBackgroundTaskRunning());
     EXPECT_EQ(application->backgroundTaskCount(), 0);
 }
@@ -460,7 +457,7 @@ TEST_F(CTAppControllerTest, TerminationRunsTheExitSequenceOnceAndEndsWithTheScri
     EXPECT_TRUE(controller->inSystemInitiatedExitSequence());
     EXPECT_FALSE(coreplayer::VyrRuntime::exists());
     controller->willTerminate(*application);
-    EXPECT_EQ(events.events, (std::vector<std::string>{"autoExit false", "close window", "exiting"}));
+    EXPECT_EQ(scripts.steps, (std::vector<std::string>{"autoExit false", "close window", "exiting, not cancelable"}));
     EXPECT_EQ(application->exits, std::vector<int32_t>{7});
 }
 
@@ -486,14 +483,14 @@ TEST_F(CTAppControllerTest, TheRuntimesExitEndsTheLoopAndTheProcessUnlessCancell
     EXPECT_EQ(shellLoop.run(options), ShellLoop::Stop::Terminated);
     controller->willTerminate(*application);
     EXPECT_EQ(application->exits, std::vector<int32_t>{0});
-    EXPECT_TRUE(events.events.empty());
+    EXPECT_TRUE(scripts.steps.empty());
 }
 
 TEST_F(CTAppControllerTest, AUrlOpenedBeforeTheVmWaitsForTheFirstInvokeAndLaterOnesAreInvokes)
 {
     launch("");
     controller->openURL(*application, "vyr://first", "com.example.opener", "<plist><string>a</string></plist>");
-    EXPECT_TRUE(events.events.empty());
+    EXPECT_TRUE(scripts.invokes.empty());
     EXPECT_EQ(descriptor->urlToOpen(), "vyr://first");
     EXPECT_EQ(descriptor->sourceApp(), "com.example.opener");
     EXPECT_EQ(descriptor->annotation(), "<plist><string>a</string></plist>");
@@ -505,7 +502,7 @@ TEST_F(CTAppControllerTest, AUrlOpenedBeforeTheVmWaitsForTheFirstInvokeAndLaterO
     controller->openURL(*application, "vyr://new", std::nullopt, "<plist/>");
     controller->continueUserActivity(*application, {host::UserActivity::kBrowsingWeb, "https://example.com/page"});
     controller->continueUserActivity(*application, {"other", "https://example.com/ignored"});
-    EXPECT_EQ(events.events, (std::vector<std::string>{"invoke standard vyr://old",
+    EXPECT_EQ(invokeLines(scripts), (std::vector<std::string>{"invoke standard vyr://old",
                                                        "invoke openUrl vyr://new null <plist/>",
                                                        "invoke openUrl https://example.com/page"}));
 }

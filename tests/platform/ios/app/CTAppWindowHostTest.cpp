@@ -27,6 +27,7 @@
 #include "player/core/runtime/ApplicationScriptSide.h"
 #include "player/core/runtime/VyrRuntime.h"
 #include "player/view/View.h"
+#include "tests/platform/ios/app/RecordedScripts.h"
 
 namespace vyr {
 namespace {
@@ -47,15 +48,10 @@ constexpr const char* kDemoDescriptor = R"(<?xml version="1.0" encoding="utf-8"?
 
 // The script side as the native window's class will be: the initial window
 // is made through the player's factory on the player's view, and opened.
-class FactoryWindowScripts : public coreplayer::ApplicationScriptSide {
+class FactoryWindowScripts : public RecordedScripts {
 public:
     explicit FactoryWindowScripts(CTPlayer& player) : m_player(player) {}
 
-    void createNativeApplication(const std::string&, const std::string&, const char*, int32_t) override {}
-    void setApplicationDescriptor(const std::string&) override {}
-    void setApplicationVersion(const std::string&) override {}
-    void setApplicationDirectory(const std::string&) override {}
-    void loadNativeExtension(const coreplayer::NativeExtensionLoad&) override {}
     WindowId createNativeWindow(const coreplayer::WindowInitOptions&, const std::string&) override
     {
         window = m_player.componentFactory()->makeNativeWindow(m_player, m_player.view());
@@ -64,12 +60,7 @@ public:
         window->open({});
         return 1;
     }
-    bool autoExit() override { return true; }
     bool anyNativeWindowOpen() override { return window != nullptr; }
-    bool dispatchExiting() override { return false; }
-    void dispatchWindowResize(WindowId) override {}
-    void dispatchStatusEvent(const char*, const char*) override {}
-    void dispatchInvokeEvent(const coreplayer::InvokeEventData&) override {}
 
     coreplayer::Window* window = nullptr;
 

@@ -18,6 +18,7 @@
 #include "player/core/player/PlayerEntryGuard.h"
 #include "player/core/runtime/ApplicationExitHost.h"
 #include "player/core/runtime/VyrRuntime.h"
+#include "tests/platform/ios/app/RecordedScripts.h"
 
 namespace vyr {
 namespace {
@@ -42,48 +43,6 @@ coreplayer::PlatformGlobals* makeLaunchGlobals()
 {
     return new LaunchGlobals();
 }
-
-// What script would have seen, one line a step.
-class RecordedScripts : public coreplayer::ApplicationScriptSide {
-public:
-    void createNativeApplication(const std::string& id, const std::string& publisher, const char* version,
-                                 int32_t patch) override
-    {
-        steps.push_back("application " + id + " '" + publisher + "' " + version + " " + std::to_string(patch));
-    }
-    void setApplicationDescriptor(const std::string& text) override { steps.push_back("descriptor " + text); }
-    void setApplicationVersion(const std::string& version) override { steps.push_back("version " + version); }
-    void setApplicationDirectory(const std::string& folder) override { steps.push_back("directory " + folder); }
-    void loadNativeExtension(const coreplayer::NativeExtensionLoad& extension) override
-    {
-        extensions.push_back(extension);
-    }
-    WindowId createNativeWindow(const coreplayer::WindowInitOptions& options, const std::string& title) override
-    {
-        steps.push_back("window " + options.type + " " + options.systemChrome + " " + title);
-        return 7;
-    }
-    bool autoExit() override { return exitsAutomatically; }
-    bool anyNativeWindowOpen() override { return windowOpen; }
-    bool dispatchExiting() override
-    {
-        steps.push_back("exiting");
-        return preventsExit;
-    }
-    void dispatchWindowResize(WindowId window) override { steps.push_back("resize " + std::to_string(window)); }
-    void dispatchStatusEvent(const char* code, const char* level) override
-    {
-        steps.push_back(std::string("status ") + code + " " + level);
-    }
-    void dispatchInvokeEvent(const InvokeEventData& event) override { invokes.push_back(event); }
-
-    std::vector<std::string> steps;
-    std::vector<coreplayer::NativeExtensionLoad> extensions;
-    std::vector<InvokeEventData> invokes;
-    bool exitsAutomatically = true;
-    bool windowOpen = false;
-    bool preventsExit = false;
-};
 
 class RecordedExit : public coreplayer::ApplicationExitHost {
 public:
