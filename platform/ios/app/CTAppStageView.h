@@ -11,6 +11,7 @@
 
 #include "platform/ios/player/CTStageViewSide.h"
 #include "platform/ios/player/PlayerStageView.h"
+#include "player/core/player/DisplayContext.h"
 
 namespace host {
 class HeadlessView;
