@@ -10,6 +10,7 @@
 #include "platform/host/browser/BrowserOpener.h"
 #include "platform/host/bundle/Bundle.h"
 #include "platform/host/runloop/RunLoop.h"
+#include "platform/host/uikit/Application.h"
 #include "platform/ios/CTGlobals.h"
 #include "platform/ios/DebuggerListener.h"
 #include "platform/ios/LogFiles.h"
@@ -305,7 +306,9 @@ void CTPlayer::onDisplayLink(void* self)
 
 void CTPlayer::reportIdleTimer(int32_t state)
 {
-    m_idleTimerDisabled = state != 0;
+    // The device dims and locks by the application's setting alone.
+    if (host::Application* application = host::Application::shared())
+        application->setIdleTimerDisabled(state != 0);
 }
 
 void CTPlayer::logLine(const char* text)

@@ -179,8 +179,6 @@ public:
     bool frameTimerRunning() const { return m_displayLink.running(); }
     // Firings of the display link, ticks or not.
     uint64_t displayLinkTicks() const { return m_displayLinkTicks; }
-    // Whether the device's idle timer is held off for this player.
-    bool idleTimerDisabled() const { return m_idleTimerDisabled; }
 
 private:
     static void onWake(void* self);
@@ -206,7 +204,6 @@ private:
     coreplayer::VyrRuntime* m_runtime = nullptr;
     MovieLoader* m_movieLoader = nullptr;
     uint64_t m_displayLinkTicks = 0;
-    bool m_idleTimerDisabled = false;
     bool m_quitRequested = false;
     bool m_applicationActive = true;
     ViewSize m_viewSize;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/uikit/Application.h"
 #include "platform/ios/LogFilesTestSupport.h"
 #include "platform/ios/MovieStage.h"
 #include "platform/ios/StageTestSupport.h"
@@ -182,14 +183,16 @@ TEST_F(CTPlayerTest, InputModesAreTouchPointsAndGestures)
 
 TEST_F(CTPlayerTest, TeardownStopsTheDisplayLinkAndRunsTheBaseTeardownInsideTheGuard)
 {
+    host::Application application({});
+    host::Application::install(&application);
     ASSERT_TRUE(player->startFrameTimer(16));
     player->keepAwake(true);
-    EXPECT_TRUE(player->idleTimerDisabled());
+    EXPECT_TRUE(application.idleTimerDisabled()) << "the device's own setting holds the idle timer off";
     player->teardown();
     EXPECT_TRUE(player->tearingDown());
     EXPECT_FALSE(player->frameTimerRunning());
     EXPECT_FALSE(globals->isRegistered(player));
-    EXPECT_FALSE(player->idleTimerDisabled());
+    EXPECT_FALSE(application.idleTimerDisabled());
 }
 
 TEST_F(CTPlayerTest, PlatformOperationsAnswerAsTheShellDoes)
