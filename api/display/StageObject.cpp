@@ -314,7 +314,7 @@ void StageObject::setShowDefaultContextMenu(StageObject* self, bool on, razuvez:
     if (!list || list->stageSettings().showDefaultContextMenu == on)
         return;
     list->stageSettings().showDefaultContextMenu = on;
-    playerOf(env)->hostCommand("VXCommand:showmenu", on ? "true" : "false");
+    playerOf(env)->handleVXCommand("VXCommand:showmenu", on ? "true" : "false");
 }
 
 // ---- Display state and orientation -------------------------------------------------------

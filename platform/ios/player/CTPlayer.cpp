@@ -1,13 +1,8 @@
 #include "platform/ios/player/CTPlayer.h"
 
-#include <strings.h>
-
-#include <cctype>
-#include <cstring>
 #include <string>
 
 #include "platform/host/alert/AlertSink.h"
-#include "platform/host/browser/BrowserOpener.h"
 #include "platform/host/bundle/Bundle.h"
 #include "platform/host/runloop/RunLoop.h"
 #include "platform/host/uikit/Application.h"
@@ -43,22 +38,6 @@ bool bundleAllowsBackground()
             return true;
     }
     return false;
-}
-
-constexpr int32_t kAllNotificationStyles = 7;
-
-// 0 for a name that is not a style.
-int32_t notificationStyleFlag(const char* name)
-{
-    static constexpr struct {
-        const char* name;
-        int32_t flag;
-    } kStyles[] = {{"alert", 4}, {"badge", 2}, {"sound", 1}};
-    for (const auto& style : kStyles) {
-        if (name && std::strcmp(name, style.name) == 0)
-            return style.flag;
-    }
-    return 0;
 }
 
 } // namespace
@@ -321,30 +300,9 @@ void CTPlayer::appendCategoryLog(int32_t category, const char* text)
     vyr::writeCategoryLog(category, "%s", text);
 }
 
-int32_t CTPlayer::hostCommand(const char* command, const char*)
-{
-    static constexpr char kPrefix[] = "VXCommand:";
-    constexpr size_t kPrefixLength = sizeof kPrefix - 1;
-    if (!command)
-        return 0;
-    while (std::isspace(static_cast<unsigned char>(*command)))
-        ++command;
-    if (strncasecmp(command, kPrefix, kPrefixLength) != 0)
-        return 0;
-    // The view's commands come from the display list, never from the core.
-    if (strcasecmp(command + kPrefixLength, "quit") == 0)
-        m_quitRequested = true;
-    return 0;
-}
-
 void CTPlayer::showAlert(const char* title, const char* message)
 {
     host::AlertSink::current().showAlert(title, message);
-}
-
-bool CTPlayer::openUrlInBrowser(const char* url)
-{
-    return host::BrowserOpener::current().open(url);
 }
 
 const char* CTPlayer::initialWindowSetting(const char* name)
@@ -361,20 +319,6 @@ const char* CTPlayer::initialWindowSetting(const char* name)
 void CTPlayer::setViewSize(int32_t width, int32_t height)
 {
     m_viewSize = ViewSize{width, height};
-}
-
-int32_t CTPlayer::parseNotificationStyles(const char* const* names, int32_t count)
-{
-    if (!names)
-        return kAllNotificationStyles;
-    int32_t styles = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        const int32_t style = notificationStyleFlag(names[i]);
-        if (style == 0)
-            break;
-        styles |= style;
-    }
-    return styles;
 }
 
 void CTPlayer::registerForNotifications()

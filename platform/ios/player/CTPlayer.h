@@ -15,6 +15,7 @@
 #include "platform/host/eagl/EaglContext.h"
 #include "platform/ios/DisplayLink.h"
 #include "platform/ios/player/CTPlayerTimerGlue.h"
+#include "platform/ios/player/DeviceFontCache.h"
 #include "platform/ios/player/PlayerStageView.h"
 #include "platform/ios/player/ServiceASyncOnMainThread.h"
 #include "player/core/player/CorePlayer.h"
@@ -136,12 +137,8 @@ public:
     void logLine(const char* text) override;
     // Into the category's file in the documents folder's Logs folder.
     void appendCategoryLog(int32_t category, const char* text) override;
-    // Commands that do not begin with "VXCommand:" answer 0; "quit" marks
-    // the host's quit request, the player's own quit path doing the rest.
-    int32_t hostCommand(const char* command, const char* argument) override;
     bool quitRequested() const { return m_quitRequested; }
     void showAlert(const char* title, const char* message) override;
-    bool openUrlInBrowser(const char* url) override;
     int32_t supportedInputModes() override { return 3; }
     // Touch screens show no pointer.
     bool supportsCursor() override { return false; }
@@ -153,7 +150,6 @@ public:
     void setApplicationActive(bool active) { m_applicationActive = active; }
     CorePlayer* platformPlayer() override { return this; }
     void setViewSize(int32_t width, int32_t height) override;
-    int32_t parseNotificationStyles(const char* const* names, int32_t count) override;
     void registerForNotifications() override;
     // The directory dialog and the wait for the open dialog's answer are not
     // shown here; both answer 1 and leave their out arguments alone.
@@ -179,6 +175,40 @@ public:
     bool frameTimerRunning() const { return m_displayLink.running(); }
     // Firings of the display link, ticks or not.
     uint64_t displayLinkTicks() const { return m_displayLinkTicks; }
+
+    // ---- Platform operations (CTPlayerPlatform.cpp) ------------------------------
+
+    // "VXCommand:" (case ignored, after blanks) and a word: "quit" marks the
+    // host's quit request and answers false, the player's own quit path doing
+    // the rest; "allowscale" and "showmenu" set the main display list's scale
+    // mode and context menu; "exec" is never carried out. Any other word
+    // counts as handled, a command without the prefix does not.
+    bool handleVXCommand(const char* command, const char* arguments) override;
+    // A mode shares a bit with the supported ones, or is 0.
+    bool setInputMode(int32_t mode) override;
+    // The request's variables follow a "?" unless the URL already ends with
+    // them; the text goes to the system's URL opener.
+    bool openUrlInBrowser(const char* url, const char* data, const char* target) override;
+    // "alert" 4, "sound" 2, "badge" 1, up to a name that is none of them;
+    // all three without a list or with an empty one.
+    int32_t parseNotificationStyles(const char* const* names, int32_t count) override;
+    bool supportsApplicationExit() override { return false; }
+    bool supportsWindows() override { return false; }
+    bool supportsAutoExit() override { return false; }
+    bool supportsDefaultApplication() override { return false; }
+    bool supportsStartAtLogin() override { return false; }
+    bool supportsFileCreator() override { return true; }
+    bool supportsBrowseDialogs() override { return false; }
+    int32_t deviceClass() override;
+    // Without a stage view, false.
+    bool describeStageSurface(coreplayer::GLDrawableConfig& config) override;
+    void stageContentRect(StageRect& out) override;
+    void appendUsageReportQuery(coreplayer::ZephylString& query) override;
+    bool pingbackEnabled() override;
+
+    // The device-font cache of the text engine's device fonts: the four
+    // fonts used last, each with a data pointer of the caller's.
+    DeviceFontCache& fontCache() { return m_fontCache; }
 
 private:
     static void onWake(void* self);
@@ -207,6 +237,7 @@ private:
     bool m_quitRequested = false;
     bool m_applicationActive = true;
     ViewSize m_viewSize;
+    DeviceFontCache m_fontCache;
     std::map<std::string, std::string> m_descriptorTexts;
 };
 

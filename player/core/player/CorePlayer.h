@@ -72,9 +72,11 @@ class StreamConnection;
 class StreamVisitor;
 class StringRep16;
 class VyrRuntime;
+class ZephylString;
 
 struct DebuggerSettings;
 struct FloatPoint;
+struct GLDrawableConfig;
 struct SPOINT;
 struct SRECT;
 
@@ -262,8 +264,9 @@ public:
     // newline, for the platform's debug output; the phone's shows nothing.
     virtual void traceHook(const char* text) {}
     virtual void showAlert(const char* title, const char* message) {}
-    // Hands the URL to the system's browser; false when nothing took it.
-    virtual bool openUrlInBrowser(const char* url) { return false; }
+    // Hands the URL to the system's browser, with the request's variables
+    // (null when it has none) and target window; false when nothing took it.
+    virtual bool openUrlInBrowser(const char* url, const char* data, const char* target) { return false; }
     virtual bool canRunInBackground() { return true; }
     // Whether ticks do their work while the application is not active.
     virtual bool backgroundTicks() { return true; }
@@ -291,8 +294,8 @@ public:
     virtual int32_t setCursorVisible(bool visible) { return 0; }
     // The content size of the stage view, in pixels.
     virtual void setViewSize(int32_t width, int32_t height) {}
-    // The flags of the named notification styles ("alert" 4, "badge" 2,
-    // "sound" 1); names null when no list was given.
+    // The flags of the named notification styles ("alert" 4, "sound" 2,
+    // "badge" 1); names null when no list was given.
     virtual int32_t parseNotificationStyles(const char* const* names, int32_t count) { return 0; }
     virtual void registerForNotifications() {}
     // The file dialogs: whether they run on a thread of their own, and the
@@ -315,6 +318,37 @@ public:
     // listening when it names one. False, the settings unchanged, without
     // a descriptor.
     virtual bool readIncomingDebugSettings(DebuggerSettings& settings) { return false; }
+    // Whether the platform offers the native application's exit, windows,
+    // exit after the last window, registration as the default application
+    // for a file type, and start at login.
+    virtual bool supportsApplicationExit() { return true; }
+    virtual bool supportsWindows() { return true; }
+    virtual bool supportsAutoExit() { return true; }
+    virtual bool supportsDefaultApplication() { return true; }
+    virtual bool supportsStartAtLogin() { return true; }
+    // Whether a file reference may ask for its creator, the encrypted local
+    // store works, the file browse dialogs exist, and sockets tell their
+    // local and remote addresses.
+    virtual bool supportsFileCreator() { return false; }
+    virtual bool supportsEncryptedLocalStore() { return true; }
+    virtual bool supportsBrowseDialogs() { return true; }
+    virtual bool supportsSocketAddresses() { return true; }
+    // What kind of device this is: 5 a phone, 11 a tablet; 0 unknown.
+    virtual int32_t deviceClass() { return 0; }
+    // Describes the surface the GPU renderer draws the main stage on; false,
+    // the record as given, when there is no stage view to describe.
+    virtual bool describeStageSurface(GLDrawableConfig& config) { return false; }
+    // The stage view's content in pixels from the origin; a player without
+    // a stage view leaves the rectangle as given.
+    virtual void stageContentRect(StageRect& out) {}
+    // The platform's part of the usage report's query ("&name=value" pairs).
+    virtual void appendUsageReportQuery(ZephylString& query) {}
+    // Whether the application asked for usage reports.
+    virtual bool pingbackEnabled() { return false; }
+    // The lowest address of the calling thread's stack: script may use the
+    // stack down to it. 512 KiB below the caller when the system cannot tell.
+    virtual uintptr_t lowestStackAddress();
+
     // The frame timer, pause and throttle of the frame loop.
     bool startFrameTimer(int32_t intervalMs);
     bool startMovieTimer();
@@ -393,8 +427,12 @@ public:
     // player resets.
     bool checkQuitRequested();
     bool quitSent() const { return m_quitSent; }
-    // The platform's host command; 1 when the platform acted on it.
-    virtual int32_t hostCommand(const char* command, const char* argument) { return 0; }
+    // A movie's host command, "VXCommand:" and a word, with its argument
+    // text; true when the platform counts it as handled.
+    virtual bool handleVXCommand(const char* command, const char* arguments) { return false; }
+    // An argument text of a host command read as a boolean: a number other
+    // than 0, or "true" or "yes" in any case; null is false.
+    static bool isTrueArgument(const char* text);
     // The player takes the action; it runs when the debugger lets the player go.
     void queueDeferredAction(DeferredAction* action);
     // The timer goes: its deferred completions must not run.
@@ -446,8 +484,8 @@ public:
     // IllegalOperationError 3731 in the main movie's toplevel, for a feature
     // a worker's player does not offer.
     [[noreturn]] void throwWorkerRestriction();
-    // The system's browser opens the URL; only the URL reaches it here, the
-    // target, post data and headers go no further. The platform's answer.
+    // The system's browser opens the URL; the URL and the target reach it
+    // here, the post data and headers go no further. The platform's answer.
     bool navigateToUrl(const char* url, const char* target, const uint8_t* postData, int32_t postDataLength,
                        const char* headers);
 
@@ -717,6 +755,10 @@ public:
     uintptr_t internWord(uint32_t slot) const { return m_internTable[slot]; }
     int32_t indexNameCapacity() const { return m_indexNameCapacity; }
     StringRep16* cachedIndexName(int32_t n) const { return m_indexNames[n]; }
+
+protected:
+    // The platform's own rule of which modes it takes has decided.
+    void storeInputMode(int32_t mode) { m_inputMode = mode; }
 
 private:
     // The writes of setPropertyByIndex.

@@ -2,6 +2,7 @@
 
 #include "player/core/util/PlatformTimer.h"
 #include "vm/gc/GC.h"
+#include "vm/platform/ThreadStackBase.h"
 
 namespace coreplayer {
 
@@ -12,6 +13,7 @@ constexpr int64_t kLargeAreaLimit = 0x20000000;
 constexpr int64_t kSideLimit = 8192;
 constexpr int64_t kAreaLimit = 0x1000000;
 constexpr int32_t kOldSideLimit = 2880;
+constexpr uintptr_t kAssumedStackRoom = 0x80000;
 
 bool withinLimits(int64_t width, int64_t height, int64_t sideLimit, int64_t areaLimit)
 {
@@ -69,6 +71,16 @@ bool CorePlayer::setInputMode(int32_t mode)
         return false;
     m_inputMode = mode;
     return true;
+}
+
+uintptr_t CorePlayer::lowestStackAddress()
+{
+    // Each thread's own stack: a worker's is far smaller than the process's
+    // stack limit, which only the main thread gets.
+    if (void* lowest = TVgc::threadStackLowest())
+        return reinterpret_cast<uintptr_t>(lowest);
+    const char here = 0;
+    return reinterpret_cast<uintptr_t>(&here) - kAssumedStackRoom;
 }
 
 } // namespace coreplayer

@@ -20,7 +20,7 @@ bool CorePlayer::checkQuitRequested()
         return m_aborting;
     if (m_aborting && !m_quitSent) {
         m_quitSent = true;
-        hostCommand(kQuitCommand, nullptr);
+        handleVXCommand(kQuitCommand, nullptr);
         resetPlayer(true);
     }
     return m_aborting;

@@ -1,4 +1,9 @@
 #include "player/core/player/CorePlayer.h"
+
+#include <strings.h>
+
+#include <cstdlib>
+
 #include "player/core/player/ObjectAccess.h"
 #include "player/core/player/StreamVisits.h"
 #include "player/core/vm/PlayerToplevel.h"
@@ -130,7 +135,18 @@ void CorePlayer::throwWorkerRestriction()
 bool CorePlayer::navigateToUrl(const char* url, const char* target, const uint8_t* postData, int32_t postDataLength,
                                const char* headers)
 {
-    return openUrlInBrowser(url);
+    return openUrlInBrowser(url, nullptr, target);
+}
+
+bool CorePlayer::isTrueArgument(const char* text)
+{
+    if (!text)
+        return false;
+    if (::strcasecmp(text, "true") == 0 || ::strcasecmp(text, "yes") == 0)
+        return true;
+    char* end = nullptr;
+    const double number = std::strtod(text, &end);
+    return end != text && *end == 0 && number != 0;
 }
 
 } // namespace coreplayer

@@ -1,5 +1,9 @@
 #include "RecordingPlayer.h"
 
+#include <pthread.h>
+
+#include <cstdint>
+
 #include "player/core/player/ObjectAccess.h"
 #include "player/render/bitmap/BitmapCache.h"
 #include "vm/gc/GCHeap.h"
@@ -318,6 +322,41 @@ TEST_F(PlatformEventsTest, InputModeOutsideTheSupportedModesIsRefused)
     EXPECT_EQ(player->inputMode(), 2);
     EXPECT_TRUE(player->setInputMode(0));
     EXPECT_EQ(player->inputMode(), 0);
+}
+
+// A thread with a small stack of its own: the lowest stack address the
+// player answers there must lie inside it, not the process's stack size below.
+struct SmallStackProbe {
+    static constexpr size_t kStackSize = 256 * 1024;
+    CorePlayer* player;
+    uintptr_t local = 0;
+    uintptr_t lowest = 0;
+
+    static void* run(void* self)
+    {
+        auto* probe = static_cast<SmallStackProbe*>(self);
+        const char here = 0;
+        probe->local = reinterpret_cast<uintptr_t>(&here);
+        probe->lowest = probe->player->lowestStackAddress();
+        return nullptr;
+    }
+};
+
+TEST_F(PlatformEventsTest, LowestStackAddressIsTheCallingThreadsOwnStack)
+{
+    SmallStackProbe probe{player};
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, SmallStackProbe::kStackSize), 0);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(&thread, &attributes, &SmallStackProbe::run, &probe), 0);
+    ASSERT_EQ(pthread_join(thread, nullptr), 0);
+    ASSERT_EQ(pthread_attr_destroy(&attributes), 0);
+    EXPECT_LT(probe.lowest, probe.local);
+    EXPECT_GE(probe.lowest, probe.local - SmallStackProbe::kStackSize);
+
+    const char here = 0;
+    EXPECT_LT(player->lowestStackAddress(), reinterpret_cast<uintptr_t>(&here));
 }
 
 TEST_F(PlatformEventsTest, TimerWrapsBelowTwoToThe31)

@@ -71,10 +71,10 @@ public:
     }
     using CorePlayer::startFrameTimer;
     void stopFrameTimer() override { journal.push_back("stop timer"); }
-    int32_t hostCommand(const char* command, const char* argument) override
+    bool handleVXCommand(const char* command, const char* arguments) override
     {
-        journal.push_back(std::string("host ") + command + (argument ? std::string(" ") + argument : ""));
-        return 0;
+        journal.push_back(std::string("host ") + command + (arguments ? std::string(" ") + arguments : ""));
+        return false;
     }
     int32_t supportedInputModes() override { return 3; }
     bool backgroundTicks() override { return active; }

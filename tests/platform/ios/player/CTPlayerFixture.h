@@ -7,11 +7,12 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/host/alert/AlertSink.h"
-#include "platform/host/browser/BrowserOpener.h"
 #include "platform/host/bundle/Bundle.h"
 #include "platform/host/runloop/VirtualRunLoop.h"
+#include "platform/host/uikit/UrlOpener.h"
 #include "platform/ios/CTGlobals.h"
 #include "platform/ios/player/CTPlayer.h"
 #include "platform/ios/player/CTPlayerConfiguration.h"
@@ -20,6 +21,19 @@
 #include "vm/gc/OwnedGCFixture.h"
 
 namespace vyr {
+
+// Records the URLs handed to the system, opening none.
+class RecordingUrlOpener : public host::UrlOpener {
+public:
+    std::vector<std::string> opened;
+
+protected:
+    bool launch(const std::string& url) override
+    {
+        opened.push_back(url);
+        return true;
+    }
+};
 
 // The software engine with the platform's contexts: the engine type is not
 // read from the process's descriptor, which the first reader would bind to
@@ -30,7 +44,7 @@ public:
 };
 
 // The shell's player on a virtual clock and run loop, with recording
-// alert, log and browser stand-ins and a bundle in a temporary folder.
+// alert, log and URL opener stand-ins and a bundle in a temporary folder.
 class CTPlayerTest : public TVgc::OwnedGCFixture {
 protected:
     void SetUp() override
@@ -39,7 +53,7 @@ protected:
         clock.install();
         host::RunLoop::installMain(&loop);
         host::AlertSink::install(&sink);
-        host::BrowserOpener::install(&opener);
+        host::UrlOpener::install(&opener);
         folder = std::filesystem::temp_directory_path()
                  / (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-"
                     + std::to_string(getpid()));
@@ -65,7 +79,7 @@ protected:
         host::Bundle::install(nullptr);
         bundle.reset();
         std::filesystem::remove_all(folder);
-        host::BrowserOpener::install(nullptr);
+        host::UrlOpener::install(nullptr);
         host::AlertSink::install(nullptr);
         host::RunLoop::installMain(nullptr);
         clock.uninstall();
@@ -82,7 +96,7 @@ protected:
     host::VirtualClock clock{5000};
     host::VirtualRunLoop loop{clock};
     host::AlertSink sink;
-    host::BrowserOpener opener;
+    RecordingUrlOpener opener;
     std::filesystem::path folder;
     std::optional<host::Bundle> bundle;
     std::optional<TVgc::GCThreadScope> scope;

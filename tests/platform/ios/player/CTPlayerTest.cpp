@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -134,17 +133,14 @@ TEST_F(CTPlayerTest, StreamDataIsDeliveredEveryTenMillisecondsOnceLoadedAndAfter
     EXPECT_EQ(loader.closed, 1);
 }
 
-TEST_F(CTPlayerTest, AlertsLogLinesAndBrowserRequestsReachTheirStandIns)
+TEST_F(CTPlayerTest, AlertsAndLogLinesReachTheirStandIns)
 {
     player->showAlert("Download Error", "File downloads not supported.");
     player->logLine("Player paused [Game.swf]\r\n");
-    EXPECT_TRUE(player->openUrlInBrowser("https://example.org/help"));
-    EXPECT_FALSE(player->openUrlInBrowser(""));
     ASSERT_EQ(sink.alerts().size(), 1u);
     EXPECT_EQ(sink.alerts()[0].title, "Download Error");
     EXPECT_EQ(sink.alerts()[0].message, "File downloads not supported.");
     EXPECT_EQ(sink.logLines(), std::vector<std::string>{"Player paused [Game.swf]\r\n"});
-    EXPECT_EQ(opener.requests(), std::vector<std::string>{"https://example.org/help"});
 }
 
 TEST_F(CTPlayerTest, PauseResumeAndMetricsLinesLandInTheLogFilesTheMaskTurnsOn)
@@ -173,14 +169,6 @@ TEST_F(CTPlayerTest, DescriptorAndSettingsOfTheBundleDecideRenderModeAndBackgrou
     EXPECT_TRUE(player->canRunInBackground()) << "\"location\" is a background mode";
 }
 
-TEST_F(CTPlayerTest, InputModesAreTouchPointsAndGestures)
-{
-    EXPECT_EQ(player->supportedInputModes(), 3);
-    EXPECT_TRUE(player->setInputMode(3));
-    EXPECT_FALSE(player->setInputMode(4));
-    EXPECT_EQ(player->inputMode(), 3);
-}
-
 TEST_F(CTPlayerTest, TeardownStopsTheDisplayLinkAndRunsTheBaseTeardownInsideTheGuard)
 {
     host::Application application({});
@@ -195,81 +183,11 @@ TEST_F(CTPlayerTest, TeardownStopsTheDisplayLinkAndRunsTheBaseTeardownInsideTheG
     EXPECT_FALSE(application.idleTimerDisabled());
 }
 
-TEST_F(CTPlayerTest, PlatformOperationsAnswerAsTheShellDoes)
-{
-    const char* chosenPath = nullptr;
-    coreplayer::ArrayList chosenPaths;
-    const struct {
-        const char* operation;
-        std::function<int64_t()> answer;
-        int64_t expected;
-    } cases[] = {
-        {"platformPlayer is the player itself", [&] { return int64_t(player->platformPlayer() == player); }, 1},
-        {"createSharedGlContext", [&] { return int64_t(player->createSharedGlContext()); }, 0},
-        {"setCursorVisible(false)", [&] { return int64_t(player->setCursorVisible(false)); }, 0},
-        {"setCursorVisible(true)", [&] { return int64_t(player->setCursorVisible(true)); }, 0},
-        {"dialogsOnThread", [&] { return int64_t(player->dialogsOnThread()); }, 0},
-        {"openDialog", [&] { return int64_t(player->openDialog(1, true, "/tmp", "Open")); }, 0},
-        {"directoryDialog", [&] { return int64_t(player->directoryDialog("Pick", "/tmp", &chosenPath)); }, 1},
-        {"directoryDialog leaves the path", [&] { return int64_t(chosenPath != nullptr); }, 0},
-        {"waitForOpenAnswer", [&] { return int64_t(player->waitForOpenAnswer()); }, 1},
-        {"openAnswer leaves the paths", [&] { player->openAnswer(1, chosenPaths, true); return int64_t(chosenPaths.count()); }, 0},
-        {"saveDialog", [&] { return int64_t(player->saveDialog("a.txt", "/tmp", "Save")); }, 0},
-        {"waitForSaveAnswer", [&] { return int64_t(player->waitForSaveAnswer()); }, 0},
-        {"saveTarget is none", [&] { return int64_t(player->saveTarget() != nullptr); }, 0},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(c.answer(), c.expected) << c.operation;
-}
-
-TEST_F(CTPlayerTest, NotificationStylesAreReadUntilAnUnknownName)
-{
-    const struct {
-        std::vector<const char*> names;
-        bool noList;
-        int32_t styles;
-    } cases[] = {
-        {{}, true, 7},
-        {{}, false, 0},
-        {{"alert"}, false, 4},
-        {{"badge", "sound"}, false, 3},
-        {{"sound", "badge", "alert"}, false, 7},
-        {{"alert", "weather", "sound"}, false, 4},
-        {{"Alert"}, false, 0},
-    };
-    // An empty list is a list: its names are not null.
-    const char* const emptyList[1] = {nullptr};
-    for (const auto& c : cases) {
-        const char* const* names = c.noList ? nullptr : c.names.empty() ? emptyList : c.names.data();
-        EXPECT_EQ(player->parseNotificationStyles(names, int32_t(c.names.size())), c.styles)
-            << (c.names.empty() ? "(none)" : c.names[0]) << " and " << c.names.size() << " names";
-    }
-    EXPECT_FALSE(sink.notificationsRegistered());
-    player->registerForNotifications();
-    EXPECT_TRUE(sink.notificationsRegistered());
-}
-
 TEST_F(CTPlayerTest, ViewSizeIsTheStageViewsContentSize)
 {
     player->setViewSize(1024, 768);
     EXPECT_EQ(player->viewSize().width, 1024);
     EXPECT_EQ(player->viewSize().height, 768);
-}
-
-TEST_F(CTPlayerTest, OnlyTheQuitCommandMarksTheHostsQuitRequest)
-{
-    struct Case {
-        const char* command;
-        bool quits;
-    };
-    const Case cases[] = {{"VXCommand:quit", true}, {" \tvxcommand:QUIT", true}, {"VXCommand:fullscreen", false},
-                          {"quit", false}, {"VXCommand:quit2", false}, {nullptr, false}};
-    for (const Case& c : cases) {
-        CTPlayer* fresh = static_cast<CTPlayer*>(globals->createPlatformPlayer(gc));
-        EXPECT_EQ(fresh->hostCommand(c.command, nullptr), 0);
-        EXPECT_EQ(fresh->quitRequested(), c.quits) << (c.command ? c.command : "null");
-        delete fresh;
-    }
 }
 
 TEST_F(CTPlayerTest, ADebuggerIsNotWaitedForOnAnAddressOtherThanTheLoopback)

@@ -1,0 +1,166 @@
+#include <strings.h>
+
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "platform/host/uikit/DeviceProfile.h"
+#include "platform/host/uikit/UrlOpener.h"
+#include "platform/ios/player/CTPlayer.h"
+#include "platform/ios/player/PlatformCapabilities.h"
+#include "platform/ios/player/StageSurfaceDescription.h"
+#include "platform/ios/stage/CTUtilities.h"
+#include "platform/ios/system/CTAppDescriptor.h"
+#include "player/core/player/GLDrawableConfig.h"
+#include "player/core/util/ZephylString.h"
+#include "player/display/DisplayList.h"
+#include "player/view/View.h"
+
+namespace vyr {
+
+namespace {
+
+constexpr char kCommandPrefix[] = "VXCommand:";
+constexpr int32_t kAllNotificationStyles = 7;
+constexpr int32_t kPhoneDeviceClass = 5;
+constexpr int32_t kPadDeviceClass = 11;
+
+// 0 for a name that is not a style.
+int32_t notificationStyleFlag(const char* name)
+{
+    static constexpr struct {
+        const char* name;
+        int32_t flag;
+    } kStyles[] = {{"alert", 4}, {"sound", 2}, {"badge", 1}};
+    for (const auto& style : kStyles) {
+        if (name && std::strcmp(name, style.name) == 0)
+            return style.flag;
+    }
+    return 0;
+}
+
+// The command after "VXCommand:" and any leading blanks; null without the prefix.
+const char* commandWord(const char* command)
+{
+    if (!command)
+        return nullptr;
+    while (std::isspace(static_cast<unsigned char>(*command)))
+        ++command;
+    constexpr size_t kPrefixLength = sizeof kCommandPrefix - 1;
+    return ::strncasecmp(command, kCommandPrefix, kPrefixLength) == 0 ? command + kPrefixLength : nullptr;
+}
+
+bool isCommand(const char* word, const char* name)
+{
+    return ::strcasecmp(word, name) == 0;
+}
+
+// The script's URL text from its first character that is not a blank, with
+// the request's variables after a "?" unless it already ends with them.
+std::string browserUrlText(const char* url, const char* data)
+{
+    while (*url == ' ' || *url == '\t' || *url == '\n' || *url == '\r')
+        ++url;
+    std::string text = url;
+    if (data && *data && !text.ends_with(data))
+        text.append("?").append(data);
+    return text;
+}
+
+} // namespace
+
+bool CTPlayer::handleVXCommand(const char* command, const char* arguments)
+{
+    const char* word = commandWord(command);
+    if (!word)
+        return false;
+    if (isCommand(word, "quit")) {
+        m_quitRequested = true;
+        return false;
+    }
+    if (isCommand(word, "exec"))
+        return false;
+    coreplayer::DisplayList* list = mainDisplayList();
+    if (isCommand(word, "allowscale") && list) {
+        using coreplayer::StageSettings;
+        uint32_t& flags = list->stageSettings().stageFlags;
+        const uint32_t mode = isTrueArgument(arguments) ? StageSettings::kShowAll : StageSettings::kNoScale;
+        flags = (flags & ~StageSettings::kScaleModeMask) | mode;
+        list->applyViewResize(coreplayer::DisplayList::kResizeAndInvalidate);
+    } else if (isCommand(word, "showmenu") && list) {
+        list->stageSettings().showDefaultContextMenu = isTrueArgument(arguments);
+    }
+    // "fullscreen" and "trapAllKeys" change nothing on a phone, yet count as handled.
+    return true;
+}
+
+bool CTPlayer::setInputMode(int32_t mode)
+{
+    if (mode != 0 && (mode & supportedInputModes()) == 0)
+        return false;
+    storeInputMode(mode);
+    return true;
+}
+
+bool CTPlayer::openUrlInBrowser(const char* url, const char* data, const char*)
+{
+    if (!url)
+        return false;
+    return host::UrlOpener::current().open(browserUrlText(url, data));
+}
+
+int32_t CTPlayer::parseNotificationStyles(const char* const* names, int32_t count)
+{
+    if (!names || count == 0)
+        return kAllNotificationStyles;
+    int32_t styles = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t style = notificationStyleFlag(names[i]);
+        if (style == 0)
+            break;
+        styles |= style;
+    }
+    return styles;
+}
+
+int32_t CTPlayer::deviceClass()
+{
+    return host::DeviceProfile::current().idiom == host::DeviceProfile::kPad ? kPadDeviceClass : kPhoneDeviceClass;
+}
+
+bool CTPlayer::describeStageSurface(coreplayer::GLDrawableConfig& config)
+{
+    if (!m_stageView || !m_view)
+        return false;
+    const PlayerStageView::Size bounds = m_stageView->boundsSize();
+    StageSurfaceDescription description;
+    description.stageView = m_stageView;
+    description.boundsWidth = bounds.width;
+    description.boundsHeight = bounds.height;
+    description.scale = CTUtilities::scale();
+    description.fullScreen = m_view->isFullScreen();
+    description.depthAndStencil = depthAndStencilSetting();
+    description.renderMode = renderMode();
+    description.fill(config);
+    return true;
+}
+
+void CTPlayer::stageContentRect(StageRect& out)
+{
+    out = StageRect{0, m_viewSize.width, 0, m_viewSize.height};
+}
+
+void CTPlayer::appendUsageReportQuery(coreplayer::ZephylString& query)
+{
+    query.appendCString("&runtimeType=c&os=i&osVer=");
+    query.appendCString(platformOsText(true).c_str());
+    query.appendCString("&arch=ARM&lang=");
+    query.appendCString(platformLanguage().c_str());
+}
+
+bool CTPlayer::pingbackEnabled()
+{
+    return CTAppDescriptor::activeDescriptor().enablePingback();
+}
+
+} // namespace vyr

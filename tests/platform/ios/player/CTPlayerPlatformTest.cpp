@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/host/uikit/DeviceProfile.h"
+#include "platform/ios/player/CTPlayerFixture.h"
+#include "platform/ios/player/StageSurfaceDescription.h"
+#include "player/core/player/GLDrawableConfig.h"
+#include "player/display/DisplayList.h"
+
+namespace vyr {
+namespace {
+
+using coreplayer::StageSettings;
+
+class CTPlayerPlatformTest : public CTPlayerTest {
+protected:
+    // A main display list for the commands that change one.
+    coreplayer::DisplayList* makeMainDisplayList()
+    {
+        coreplayer::DisplayList* list = coreplayer::DisplayList::create(player);
+        player->setMainDisplayList(list);
+        return list;
+    }
+};
+
+TEST_F(CTPlayerPlatformTest, ConstantOperationsAnswerAsThePhoneDoes)
+{
+    host::DeviceProfile pad = host::DeviceProfile::ofThisMachine();
+    pad.idiom = host::DeviceProfile::kPad;
+    const char* chosenPath = nullptr;
+    coreplayer::ArrayList chosenPaths;
+    const struct {
+        const char* operation;
+        std::function<int64_t()> answer;
+        int64_t expected;
+    } cases[] = {
+        {"platformPlayer is the player itself", [&] { return int64_t(player->platformPlayer() == player); }, 1},
+        {"createSharedGlContext", [&] { return int64_t(player->createSharedGlContext()); }, 0},
+        {"setCursorVisible(false)", [&] { return int64_t(player->setCursorVisible(false)); }, 0},
+        {"setCursorVisible(true)", [&] { return int64_t(player->setCursorVisible(true)); }, 0},
+        {"dialogsOnThread", [&] { return int64_t(player->dialogsOnThread()); }, 0},
+        {"openDialog", [&] { return int64_t(player->openDialog(1, true, "/tmp", "Open")); }, 0},
+        {"directoryDialog", [&] { return int64_t(player->directoryDialog("Pick", "/tmp", &chosenPath)); }, 1},
+        {"directoryDialog leaves the path", [&] { return int64_t(chosenPath != nullptr); }, 0},
+        {"waitForOpenAnswer", [&] { return int64_t(player->waitForOpenAnswer()); }, 1},
+        {"openAnswer leaves the paths", [&] { player->openAnswer(1, chosenPaths, true); return int64_t(chosenPaths.count()); }, 0},
+        {"saveDialog", [&] { return int64_t(player->saveDialog("a.txt", "/tmp", "Save")); }, 0},
+        {"waitForSaveAnswer", [&] { return int64_t(player->waitForSaveAnswer()); }, 0},
+        {"saveTarget is none", [&] { return int64_t(player->saveTarget() != nullptr); }, 0},
+        {"supportedInputModes", [&] { return int64_t(player->supportedInputModes()); }, 3},
+        {"supportsApplicationExit", [&] { return int64_t(player->supportsApplicationExit()); }, 0},
+        {"supportsWindows", [&] { return int64_t(player->supportsWindows()); }, 0},
+        {"supportsAutoExit", [&] { return int64_t(player->supportsAutoExit()); }, 0},
+        {"supportsDefaultApplication", [&] { return int64_t(player->supportsDefaultApplication()); }, 0},
+        {"supportsStartAtLogin", [&] { return int64_t(player->supportsStartAtLogin()); }, 0},
+        {"supportsFileCreator", [&] { return int64_t(player->supportsFileCreator()); }, 1},
+        {"supportsEncryptedLocalStore", [&] { return int64_t(player->supportsEncryptedLocalStore()); }, 1},
+        {"supportsBrowseDialogs", [&] { return int64_t(player->supportsBrowseDialogs()); }, 0},
+        {"supportsSocketAddresses", [&] { return int64_t(player->supportsSocketAddresses()); }, 1},
+        {"supportsCursor", [&] { return int64_t(player->supportsCursor()); }, 0},
+        {"deviceClass of a phone", [&] { return int64_t(player->deviceClass()); }, 5},
+        {"deviceClass of a pad",
+         [&] {
+             host::DeviceProfile::install(&pad);
+             const int32_t answer = player->deviceClass();
+             host::DeviceProfile::install(nullptr);
+             return int64_t(answer);
+         },
+         11},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.answer(), c.expected) << c.operation;
+}
+
+TEST_F(CTPlayerPlatformTest, HostCommandsNeedThePrefixAndCountAsHandledUnlessTheyQuitOrExecute)
+{
+    const struct {
+        const char* command;
+        bool handled;
+        bool quits;
+    } cases[] = {
+        {"VXCommand:quit", false, true},
+        {" \tvxcommand:QUIT", false, true},
+        {"VXCommand:exec", false, false},
+        {"VXCOMMAND:Exec", false, false},
+        {"VXCommand:fullscreen", true, false},
+        {"VXCommand:trapAllKeys", true, false},
+        {"VXCommand:allowscale", true, false},
+        {"VXCommand:showmenu", true, false},
+        {"VXCommand:launchRockets", true, false},
+        {"VXCommand:quit2", true, false},
+        {"quit", false, false},
+        {"fscommand:quit", false, false},
+        {"", false, false},
+        {nullptr, false, false},
+    };
+    for (const auto& c : cases) {
+        CTPlayer* fresh = static_cast<CTPlayer*>(globals->createPlatformPlayer(gc));
+        const char* shown = c.command ? c.command : "(null)";
+        EXPECT_EQ(fresh->handleVXCommand(c.command, "true"), c.handled) << shown;
+        EXPECT_EQ(fresh->quitRequested(), c.quits) << shown;
+        delete fresh;
+    }
+}
+
+TEST_F(CTPlayerPlatformTest, AllowScaleAndShowMenuReadTheirArgumentAsABoolean)
+{
+    coreplayer::DisplayList* list = makeMainDisplayList();
+    StageSettings& settings = list->stageSettings();
+    settings.stageFlags = StageSettings::kExactFit | StageSettings::kAlignTop;
+    const struct {
+        const char* arguments;
+        bool isTrue;
+    } cases[] = {
+        {"false", false}, {"1", true},   {"YES", true},   {"yes", true},  {"True", true}, {"0", false},
+        {"2.5", true},    {"0.0", false}, {"no", false},  {"", false},    {nullptr, false}, {"1x", false},
+    };
+    for (const auto& c : cases) {
+        const char* shown = c.arguments ? c.arguments : "(null)";
+        ASSERT_TRUE(player->handleVXCommand("VXCommand:allowscale", c.arguments)) << shown;
+        EXPECT_EQ(settings.stageFlags & StageSettings::kScaleModeMask,
+                  c.isTrue ? StageSettings::kShowAll : StageSettings::kNoScale)
+            << shown;
+        EXPECT_EQ(settings.stageFlags & StageSettings::kAlignTop, StageSettings::kAlignTop) << "alignment kept";
+        ASSERT_TRUE(player->handleVXCommand("VXCommand:showmenu", c.arguments)) << shown;
+        EXPECT_EQ(settings.showDefaultContextMenu, c.isTrue) << shown;
+    }
+    player->setMainDisplayList(nullptr);
+}
+
+TEST_F(CTPlayerPlatformTest, TouchInputModeTakesAModeSharingABitWithTheSupportedOnes)
+{
+    const struct {
+        int32_t mode;
+        bool accepted;
+        int32_t after;
+    } steps[] = {{2, true, 2}, {4, false, 2}, {0, true, 0}, {1, true, 1}, {8, false, 1}, {5, true, 5}, {3, true, 3}};
+    for (const auto& step : steps) {
+        EXPECT_EQ(player->setInputMode(step.mode), step.accepted) << step.mode;
+        EXPECT_EQ(player->inputMode(), step.after) << step.mode;
+    }
+}
+
+TEST_F(CTPlayerPlatformTest, OpenedUrlsCarryTheRequestsVariablesOnce)
+{
+    const struct {
+        const char* url;
+        const char* data;
+        const char* opened;
+    } cases[] = {
+        {"https://example.org/page", nullptr, "https://example.org/page"},
+        {"https://example.org/page", "", "https://example.org/page"},
+        {"https://example.org/page", "a=1&b=2", "https://example.org/page?a=1&b=2"},
+        {"https://example.org/page?a=1&b=2", "a=1&b=2", "https://example.org/page?a=1&b=2"},
+        {" \t\r\nhttp://example.org/", "q=x", "http://example.org/?q=x"},
+        {"mailto:someone@example.org", nullptr, "mailto:someone@example.org"},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(player->openUrlInBrowser(c.url, c.data, "_blank")) << c.url;
+    std::vector<std::string> expected;
+    for (const auto& c : cases)
+        expected.emplace_back(c.opened);
+    EXPECT_EQ(opener.opened, expected);
+}
+
+TEST_F(CTPlayerPlatformTest, UrlsOfOtherSchemesAreNotOpened)
+{
+    for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "-display :1", "sms:123", ""})
+        EXPECT_FALSE(player->openUrlInBrowser(url, nullptr, nullptr)) << url;
+    EXPECT_FALSE(player->openUrlInBrowser(nullptr, "a=1", nullptr));
+    EXPECT_TRUE(opener.opened.empty());
+}
+
+TEST_F(CTPlayerPlatformTest, NotificationStylesAreReadUntilAnUnknownName)
+{
+    const struct {
+        std::vector<const char*> names;
+        bool noList;
+        int32_t styles;
+    } cases[] = {
+        {{}, true, 7},
+        {{}, false, 7},
+        {{"alert"}, false, 4},
+        {{"sound"}, false, 2},
+        {{"badge"}, false, 1},
+        {{"badge", "sound"}, false, 3},
+        {{"sound", "badge", "alert"}, false, 7},
+        {{"alert", "weather", "sound"}, false, 4},
+        {{"Alert"}, false, 0},
+    };
+    // An empty list is a list: its names are not null.
+    const char* const emptyList[1] = {nullptr};
+    for (const auto& c : cases) {
+        const char* const* names = c.noList ? nullptr : c.names.empty() ? emptyList : c.names.data();
+        EXPECT_EQ(player->parseNotificationStyles(names, int32_t(c.names.size())), c.styles)
+            << (c.names.empty() ? "(none)" : c.names[0]) << " and " << c.names.size() << " names";
+    }
+    EXPECT_FALSE(sink.notificationsRegistered());
+    player->registerForNotifications();
+    EXPECT_TRUE(sink.notificationsRegistered());
+}
+
+TEST(StageSurfaceDescriptionTest, PixelsAreBoundsTimesScaleAndGpuBuffersOnlyForGpuRendering)
+{
+    const int marker = 0;
+    const struct {
+        double width, height, scale;
+        int32_t renderMode;
+        int32_t pixelsWide, pixelsHigh;
+        bool gpuBytes;
+    } cases[] = {
+        {375, 667, 2, coreplayer::CorePlayer::kRenderGpu, 750, 1334, true},
+        {414, 736, 3, coreplayer::CorePlayer::kRenderCpu, 1242, 2208, false},
+        {320.5, 480.75, 2, coreplayer::CorePlayer::kRenderDirect, 641, 961, false},
+        {100.9, 50.4, 1, coreplayer::CorePlayer::kRenderAuto, 100, 50, false},
+    };
+    for (const auto& c : cases) {
+        for (bool given : {false, true}) {
+            coreplayer::GLDrawableConfig config;
+            config.origin = 77;
+            config.forcedChange = true;
+            config.depthWanted = config.stencilWanted = config.coverageSampling = given;
+            StageSurfaceDescription description;
+            description.stageView = &marker;
+            description.boundsWidth = c.width;
+            description.boundsHeight = c.height;
+            description.scale = c.scale;
+            description.fullScreen = given;
+            description.depthAndStencil = !given;
+            description.renderMode = c.renderMode;
+            description.fill(config);
+            const std::string label = std::to_string(c.width) + " mode " + std::to_string(c.renderMode);
+            EXPECT_EQ(config.origin, 0u) << label;
+            EXPECT_EQ(config.stageView, &marker) << label;
+            EXPECT_EQ(config.width, c.pixelsWide) << label;
+            EXPECT_EQ(config.height, c.pixelsHigh) << label;
+            EXPECT_TRUE(config.visible) << label;
+            EXPECT_EQ(config.fullScreen, given) << label;
+            EXPECT_EQ(config.depthAndStencil, !given) << label;
+            EXPECT_FALSE(config.forcedChange) << label;
+            EXPECT_EQ((std::vector<int32_t>{config.redBits, config.greenBits, config.blueBits, config.alphaBits}),
+                      (std::vector<int32_t>{8, 8, 8, 8}))
+                << label;
+            const bool gpu = c.gpuBytes || given;
+            EXPECT_EQ(config.depthWanted, gpu) << label;
+            EXPECT_EQ(config.stencilWanted, gpu) << label;
+            EXPECT_EQ(config.coverageSampling, gpu) << label;
+        }
+    }
+}
+
+TEST_F(CTPlayerPlatformTest, WithoutAStageViewNoStageSurfaceIsDescribed)
+{
+    coreplayer::GLDrawableConfig config;
+    config.width = -1;
+    EXPECT_FALSE(player->describeStageSurface(config));
+    EXPECT_EQ(config.width, -1) << "the record as given";
+}
+
+TEST_F(CTPlayerPlatformTest, StageContentRectIsTheViewsContentSize)
+{
+    coreplayer::CorePlayer::StageRect rect{-5, -5, -5, -5};
+    player->setViewSize(1024, 768);
+    player->stageContentRect(rect);
+    EXPECT_EQ((std::vector<int32_t>{rect.xmin, rect.xmax, rect.ymin, rect.ymax}), (std::vector<int32_t>{0, 1024, 0, 768}));
+}
+
+} // namespace
+} // namespace vyr
