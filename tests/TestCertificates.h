@@ -1,9 +1,10 @@
 #pragma once
 
 // Certificates made at test time through the OpenSSL API: an authority of
-// the test's own, a server certificate it signs for 127.0.0.1 and
-// localhost, and one it signs for another name. The authority is written to
-// a PEM file for clients to trust.
+// the test's own, a server certificate it signs for the loopback names
+// (127.0.0.1 and localhost unless the test names others), and one it signs
+// for another name. The authority is written to a PEM file for clients to
+// trust, and answered as PEM text.
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -21,8 +22,9 @@ class TestCertificates {
 public:
     enum Server { kLoopbackServer, kOtherNameServer };
 
-    // fileTag names the authority's file, with the process id beside it.
-    explicit TestCertificates(const char* fileTag)
+    // fileTag names the authority's file, with the process id beside it;
+    // loopbackNames are the loopback certificate's alternative names.
+    explicit TestCertificates(const char* fileTag, const char* loopbackNames = "IP:127.0.0.1,DNS:localhost")
     {
         static int made = 0;
         const std::string serial = std::to_string(getpid()) + "-" + std::to_string(++made);
@@ -30,7 +32,7 @@ public:
         // Each authority a name of its own, so a stranger is not mistaken for it.
         m_authority = makeCertificate(("Vyr Test Authority " + serial).c_str(), m_authorityKey, nullptr, nullptr);
         m_serverKey = EVP_EC_gen("P-256");
-        m_loopback = makeCertificate("localhost", m_serverKey, m_authority, "IP:127.0.0.1,DNS:localhost");
+        m_loopback = makeCertificate("localhost", m_serverKey, m_authority, loopbackNames);
         m_otherName = makeCertificate("other.invalid", m_serverKey, m_authority, "DNS:other.invalid");
         m_authorityFile = "/tmp/vyr-" + std::string(fileTag) + "-" + serial + ".pem";
         FILE* file = std::fopen(m_authorityFile.c_str(), "w");
@@ -52,6 +54,17 @@ public:
     TestCertificates& operator=(const TestCertificates&) = delete;
 
     const std::string& authorityFile() const { return m_authorityFile; }
+
+    std::string authorityPem() const
+    {
+        BIO* out = BIO_new(BIO_s_mem());
+        PEM_write_bio_X509(out, m_authority);
+        char* data = nullptr;
+        const long length = BIO_get_mem_data(out, &data);
+        std::string pem(data, size_t(length));
+        BIO_free(out);
+        return pem;
+    }
 
     // The caller frees it.
     SSL_CTX* serverContext(Server server) const

@@ -9,7 +9,7 @@
 #include "platform/ios/system/CFStreamSocketPair.h"
 #include "tests/Eventually.h"
 #include "tests/platform/ios/system/LoopbackPeer.h"
-#include "tests/platform/ios/system/TlsTestAuthority.h"
+#include "tests/platform/ios/system/TlsTestServer.h"
 
 namespace vyr {
 namespace {
@@ -83,7 +83,7 @@ protected:
     }
     void TearDown() override { host::SocketStreams::install(nullptr); }
 
-    TlsTestAuthority authority{"DNS:localhost,IP:::1"};
+    TestCertificates authority{"secure-pair", "DNS:localhost,IP:::1"};
     std::unique_ptr<host::SocketStreams> streams;
 };
 
@@ -103,7 +103,7 @@ TEST_F(SecurePairTest, ASecurePairVerifiesTheServerAndWaitsForItsHandshake)
 }
 
 // The streams name the check that failed.
-int32_t verificationError(TlsTestAuthority& serving, const char* host)
+int32_t verificationError(const TestCertificates& serving, const char* host)
 {
     TlsTestServer server(serving, AF_INET, 0, "hello");
     std::unique_ptr<host::SocketStreamPair> streams = host::SocketStreams::current().createPair(host, server.port());
@@ -127,7 +127,7 @@ TEST_F(SecurePairTest, AServerWhoseNameOrAuthorityDoesNotMatchIsRefused)
         EXPECT_EQ(pair.close(), 1);
     }
     EXPECT_EQ(verificationError(authority, "127.0.0.1"), X509_V_ERR_IP_ADDRESS_MISMATCH);
-    TlsTestAuthority stranger("DNS:localhost");
+    TestCertificates stranger("secure-pair-stranger", "DNS:localhost");
     EXPECT_EQ(verificationError(stranger, "localhost"), X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY);
 }
 
