@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "player/view/WindowOptions.h"
 #include "vm/core/VmObject.h"
 
 namespace razuvez {
@@ -17,19 +18,6 @@ class String;
 }
 
 namespace coreplayer::api {
-
-struct WindowOptions {
-    // 0 "normal", 1 "lightweight", 2 "utility", 3 "modal".
-    int32_t type = 0;
-    // 0 "standard", 1 "alternate", 2 "utility", 3 "none".
-    int32_t systemChrome = 0;
-    // 0 "auto", 1 "cpu", 2 "gpu", 3 "direct": the player's render modes.
-    int32_t renderMode = 0;
-    bool transparent = false;
-    bool minimizable = true;
-    bool maximizable = true;
-    bool resizable = true;
-};
 
 class NativeWindowInitOptionsObject final : public razuvez::VmObject {
 public:

@@ -8,25 +8,13 @@
 #include <cstdint>
 
 #include "player/geom/SRect.h"
+#include "player/view/WindowOptions.h"
 #include "vm/gc/GCFinalizedObject.h"
 
 namespace coreplayer {
 
 class CorePlayer;
 class View;
-
-// The options a window is opened with: the codes of its type (0 normal,
-// 1 utility, 2 lightweight), its system chrome (0 standard, 1 none, 2
-// alternate) and its render mode (0 auto, 1 cpu, 2 gpu, 3 direct).
-struct WindowOptions {
-    int32_t type = 0;
-    int32_t systemChrome = 0;
-    int32_t renderMode = 0;
-    bool transparent = false;
-    bool minimizable = true;
-    bool maximizable = true;
-    bool resizable = true;
-};
 
 // The script side of a window, which hears of its closing.
 class WindowScriptObject {
