@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "player/core/util/CStrings.h"
+
 namespace coreplayer {
 
 namespace {
@@ -12,17 +14,6 @@ namespace {
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-int32_t hexDigit(char c)
-{
-    if (isDigit(c))
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // Where the dotted tail of an IPv6 literal would end: the next ':' or the
@@ -105,8 +96,8 @@ bool IPAddress::parseIPv6(const char* begin, const char* end)
         }
         int32_t value = 0;
         int32_t digits = 0;
-        for (; p < end && hexDigit(*p) >= 0 && digits <= 4; ++p, ++digits)
-            value = value * 16 + hexDigit(*p);
+        for (; p < end && hexDigitValue(*p) >= 0 && digits <= 4; ++p, ++digits)
+            value = value * 16 + hexDigitValue(*p);
         if (digits == 0 || digits > 4 || ++groups > 8)
             return false;
         out[length++] = static_cast<uint8_t>(value >> 8);

@@ -9,7 +9,6 @@
 #include <pcre2.h>
 
 #include "platform/host/codepage/CodePage.h"
-#include "player/core/util/AsciiCase.h"
 #include "player/core/util/CStrings.h"
 #include "player/core/util/RegexContexts.h"
 #include "player/net/IPAddress.h"
@@ -22,16 +21,6 @@ namespace {
 bool isSlash(char c)
 {
     return c == '/' || c == '\\';
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    const char lower = static_cast<char>(toLowerAsciiByte(static_cast<uint8_t>(c)));
-    if (lower >= 'a' && lower <= 'f')
-        return lower - 'a' + 10;
-    return -1;
 }
 
 // Ports beyond int32 saturate rather than wrap into another port.
@@ -509,8 +498,8 @@ void UrlResolution::takeFilePath(const char* source)
     bool barSeen = false;
     for (const char* s = source; *s; ++s) {
         if (*s == '%') {
-            const int high = hexValue(s[1]);
-            const int low = high < 0 ? -1 : hexValue(s[2]);
+            const int high = hexDigitValue(s[1]);
+            const int low = high < 0 ? -1 : hexDigitValue(s[2]);
             if (low < 0)
                 break;
             path.appendChar(static_cast<char>(high * 16 + low));

@@ -37,14 +37,6 @@ bool isTrimmedSpace(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-int32_t hexValue(char c)
-{
-    if (isAsciiDigit(c))
-        return c - '0';
-    const char lower = static_cast<char>(toLowerAsciiByte(static_cast<uint8_t>(c)));
-    return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
-}
-
 int32_t textLength(const char* begin, const char* end)
 {
     return static_cast<int32_t>(end - begin);
@@ -410,8 +402,8 @@ void decodeEscapes(std::string& path)
 {
     std::string decoded;
     for (size_t i = 0; i < path.size(); ++i) {
-        const int32_t high = path[i] == '%' && i + 2 < path.size() ? hexValue(path[i + 1]) : -1;
-        const int32_t low = high < 0 ? -1 : hexValue(path[i + 2]);
+        const int32_t high = path[i] == '%' && i + 2 < path.size() ? hexDigitValue(path[i + 1]) : -1;
+        const int32_t low = high < 0 ? -1 : hexDigitValue(path[i + 2]);
         if (low < 0) {
             decoded += path[i];
             continue;
