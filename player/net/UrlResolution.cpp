@@ -13,6 +13,8 @@
 #include "player/core/util/RegexContexts.h"
 #include "player/net/IPAddress.h"
 #include "player/net/UrlText.h"
+#include "player/net/security/SecurityContext.h"
+#include "player/net/security/SecurityUrls.h"
 
 namespace coreplayer {
 
@@ -168,6 +170,19 @@ void UrlResolution::setFromPath(const char* text, bool utf8, bool keepQueryChars
     pathToUrl(text, m_url, utf8, keepQueryChars);
     normalizeUrlHost(m_url);
     classify();
+}
+
+void UrlResolution::sandboxDomain(ZephylString& out, const SecurityContext* context, bool exact) const
+{
+    if (m_kind == kUrlLocal) {
+        out.assignCString("local");
+        return;
+    }
+    const bool exactDomain = exact || (context && !context->isTrustedDomain() && context->usesExactDomain());
+    if (m_kind == kUrlHttp || m_kind == kUrlFtp)
+        out = urlSecurityDomain(hostToHttpUrl(m_host.text()).text(), exactDomain);
+    else
+        out = urlSecurityDomain(m_url.text(), exactDomain);
 }
 
 bool UrlResolution::hasRoot() const

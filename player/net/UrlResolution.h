@@ -10,6 +10,8 @@
 
 namespace coreplayer {
 
+class SecurityContext;
+
 enum UrlKind : int32_t {
     kUrlHttp = 0,
     kUrlFtp = 1,
@@ -54,6 +56,11 @@ public:
     // Whether relative references keep a root: a host, or for local files a
     // "file://", drive or share prefix.
     bool hasRoot() const;
+    // The domain the sandbox knows the URL's content by: "local" for files,
+    // the host of web and ftp URLs, the whole text otherwise; exact, or the
+    // registrable part unless the context's domain settings ask for exact
+    // domains.
+    void sandboxDomain(ZephylString& out, const SecurityContext* context, bool exact) const;
     // Web URLs only: out becomes the root of the origin ("scheme://host/").
     bool hasAuthority(ZephylString& out) const;
     // The URL, authority and path between the system code page and UTF-8,

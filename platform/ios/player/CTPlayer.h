@@ -189,6 +189,8 @@ public:
     // The request's variables follow a "?" unless the URL already ends with
     // them; the text goes to the system's URL opener.
     bool openUrlInBrowser(const char* url, const char* data, const char* target) override;
+    // The phone's text of a message id is the id's name.
+    const char* localizedText(int32_t id) override;
     // "alert" 4, "sound" 2, "badge" 1, up to a name that is none of them;
     // all three without a list or with an empty one.
     int32_t parseNotificationStyles(const char* const* names, int32_t count) override;

@@ -69,6 +69,8 @@ std::string browserUrlText(const char* url, const char* data)
 
 } // namespace
 
+const char* CTPlayer::localizedText(int32_t id) { return CTUtilities::stringForLocalizedId(id); }
+
 bool CTPlayer::handleVXCommand(const char* command, const char* arguments)
 {
     const char* word = commandWord(command);

@@ -27,6 +27,9 @@
 #include "player/core/util/ArrayList.h"
 #include "player/core/util/HashTable.h"
 #include "player/core/util/StringHashTable.h"
+#include "player/net/security/LocalSecurityEnforcement.h"
+#include "player/net/security/SecurityContextTable.h"
+#include "player/net/security/SecurityHost.h"
 #include "player/render/bitmap/BitmapCache.h"
 #include "player/display/DisplayListManager.h"
 #include "player/render/bitmap/BitmapDecodeHost.h"
@@ -49,6 +52,7 @@ class FixedAlloc;
 namespace coreplayer {
 
 class AccessibleObject;
+class DebuggerConsole;
 class DeferredAction;
 class DisplayNode;
 class PathTimeline;
@@ -61,12 +65,15 @@ class DragManager;
 class ExecutionScope;
 class MovieHost;
 class PlatformGlobals;
+class PolicyCheckRequest;
+class PolicyFileChecks;
 class PlayerMovie;
 class PlayerVmCore;
 class ScriptThread;
 class RootMovieInfo;
 class SObject;
 class SecurityContext;
+class SecurityDomainRecord;
 class UrlResolution;
 class StreamConnection;
 class StreamVisitor;
@@ -80,7 +87,7 @@ struct GLDrawableConfig;
 struct SPOINT;
 struct SRECT;
 
-class CorePlayer : public TVgc::GCRoot, public TVgc::OOMListener, public BitmapDecodeHost {
+class CorePlayer : public TVgc::GCRoot, public TVgc::OOMListener, public BitmapDecodeHost, public SecurityHost {
 public:
     // A registered object told of the platform events that the player
     // passes on, in list order.
@@ -478,6 +485,92 @@ public:
     void setActiveSecurityContext(SecurityContext* context) { m_activeSecurityContext = context; }
     // The main movie's: the root movie of the main display list; null without one.
     SecurityContext* rootSecurityContext() const;
+    // The player's security contexts; the player answers what they ask.
+    SecurityContextTable& securityContexts() { return m_securityContexts; }
+
+    // ---- URL access rules (player/core/net/CorePlayerUrlAccess.cpp) -----------
+
+    // What checkUrlAccess answers: 1 allows, every other code refuses.
+    enum UrlAccessCode : int32_t {
+        kUrlAccessRefused = 0,
+        kUrlAccessAllowed = 1,
+        kUrlAccessLocalFileRefused = 5,
+        kUrlAccessNetworkRefused = 6,
+        kUrlAccessMalformedScheme = 7,
+        kUrlAccessNetworkingOff = 8,
+        kUrlAccessBlockedPort = 9,
+        kUrlAccessScriptLike = 10,
+        kUrlAccessTrustRequired = 11,
+    };
+    // What a request is for, as checkUrlAccess's callers give it.
+    enum UrlAccessType : int32_t {
+        kAccessData = 1,
+        kAccessMovie = 2,
+        kAccessSound = 3,
+        kAccessNavigation = 5,
+    };
+    // Console messages of refusals.
+    enum SandboxMessage : int32_t {
+        kMessageSandbox = 2,
+        kMessageNotPermitted = 3,
+        kMessageLocalOutbound = 50,
+        kMessageLocalInbound = 51,
+        kMessageQuestionableScripting = 95,
+    };
+    // Whether content of the context may reach the URL, before anything is
+    // opened; refusals are traced to an attached debugger.
+    int32_t checkUrlAccess(const char* url, const SecurityContext* context, int32_t accessType, bool trustedRequired);
+    // Completes the stream check, at once or through the policy files.
+    void authorizeStreamRequest(PolicyCheckRequest* request);
+    // When no policy file decided: the user's answer for the domain. False
+    // when the check was refused; true when allowed or waiting for the user.
+    bool requestUserPermission(PolicyCheckRequest* request);
+    // The stream check run at once: PolicyCheckRequest's probe results.
+    int32_t checkUrlAccessSync(const SecurityContext* context, const char* url);
+    // Application content, a trusted domain, or a trusting player.
+    bool isContextTrusted(const SecurityContext* context) const;
+    // Escapes decoded, trailing '/' and default ports dropped, case ignored.
+    static bool urlsDiffer(const char* first, const char* second);
+    // Messages 2 and 3 with the two URLs, then the further message (0 for
+    // none), while user actions report and a debugger is attached.
+    void reportDebuggerTrace(const char* rootUrl, const char* url, int32_t furtherMessageId);
+    // The platform's text of a localised message id; null without one.
+    virtual const char* localizedText(int32_t id) { return nullptr; }
+    // The user's permission prompt for the domain's reads: true when it
+    // took the check, which it completes once the user answered. A player
+    // without one refuses the check.
+    virtual bool askUserPermission(SecurityDomainRecord* record, PolicyCheckRequest* request) { return false; }
+    // A user event is being dispatched: every context counts as trusted.
+    bool userEventActive() const { return m_userEventActive; }
+    void setUserEventActive(bool on) { m_userEventActive = on; }
+    // A user-initiated request runs; while any does, every context counts as trusted.
+    void raiseUserRequestDepth() { ++m_userRequestDepth; }
+    void lowerUserRequestDepth() { m_userRequestDepth = m_userRequestDepth > 0 ? m_userRequestDepth - 1 : 0; }
+    int32_t userRequestDepth() const { return m_userRequestDepth; }
+    // Event dispatch's user-action states; the first lets refusals be traced.
+    bool userActionFlag() const { return m_userActionFlag; }
+    void setUserActionFlag(bool on) { m_userActionFlag = on; }
+    bool userActionFlag2() const { return m_userActionFlag2; }
+    void setUserActionFlag2(bool on) { m_userActionFlag2 = on; }
+    // Stopping or aborting: checks complete nothing.
+    bool stopping() const { return m_tearingDown || m_aborting; }
+    // Seams, borrowed: the policy files, and the attached debugger's console.
+    void setPolicyFileChecks(PolicyFileChecks* checks) { m_policyFileChecks = checks; }
+    PolicyFileChecks* policyFileChecks() const { return m_policyFileChecks; }
+    void setDebuggerConsole(DebuggerConsole* console) { m_debuggerConsole = console; }
+    DebuggerConsole* debuggerConsole() const { return m_debuggerConsole; }
+
+    // What the security contexts ask of their player
+    // (player/core/net/CorePlayerSecurityHost.cpp).
+    LocalSecurityEnforcement& localSecurityEnforcement() override { return m_localSecurityEnforcement; }
+    int32_t localFileLegacyAction() override;
+    bool isTrustedLocalUrl(const char* url) override;
+    PolicyAnswer authorizePolicyNow(const SecurityContext* accessor, const char* targetUrl) override;
+    void offerLocalSecurityDialog(const char* contentUrl, const char* otherText, bool otherIsLocal, int32_t contentVersion,
+        int32_t otherVersion) override;
+    bool reportsViolations() override;
+    void traceViolation(const char* message, const char* firstUrl, const char* secondUrl) override;
+    void loadPolicyFile(const char* url, SecurityContext* acting) override;
     // The URL text resolved against the requester's root URL (the main
     // movie's without one); application URLs through the VM core's mapping.
     virtual void resolveUrl(const char* url, const SecurityContext* context, UrlResolution& out);
@@ -923,6 +1016,14 @@ private:
     ArrayList m_streamConnections;
     DeadScriptElt* m_deadScripts = nullptr;
     int32_t m_allowNetworking = 0;
+    SecurityContextTable m_securityContexts{m_gc, this};
+    LocalSecurityEnforcement m_localSecurityEnforcement;
+    PolicyFileChecks* m_policyFileChecks = nullptr;
+    DebuggerConsole* m_debuggerConsole = nullptr;
+    bool m_userEventActive = false;
+    int32_t m_userRequestDepth = 0;
+    bool m_userActionFlag = true;
+    bool m_userActionFlag2 = true;
 
     // Platform events, holds and display settings.
     bool m_movieStarted = false;

@@ -74,6 +74,11 @@ public:
     // "SuppressDebuggerExceptionDialogs": trace output and uncaught errors
     // stay off the platform's trace hook.
     bool suppressDebuggerExceptionDialogs = false;
+    // Every security context of every player counts as trusted.
+    bool contentTrusted = false;
+    // The user's answer for reads no policy file allowed, for every domain:
+    // 2 refuse, 3 allow, anything else asks per domain.
+    int32_t globalPermissionSetting = 0;
     // "ScriptStuckTimeout" in milliseconds; 0 for none.
     int32_t scriptTimeoutOverrideMs = 0;
     // The adaptive render rate's settings; the settings files set them.

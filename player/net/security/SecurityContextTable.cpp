@@ -418,9 +418,18 @@ void SecurityContextTable::offerLocalSecurityDialog(const SecurityContext* acces
     m_host->offerLocalSecurityDialog(accessor->rootUrlRecord().url().text(), otherText, targetIsLocal, accessor->swfVersion(), target->swfVersion());
 }
 
+void SecurityContextTable::recordSandboxViolation(const SecurityContext* requester, const char* otherUrl, bool otherIsLocal)
+{
+    if (m_violationRecorded)
+        return;
+    m_violationRecorded = true;
+    m_host->offerLocalSecurityDialog(requester->rootUrlRecord().url().text(), otherUrl ? otherUrl : "<unknown>", otherIsLocal,
+        requester->swfVersion(), 0);
+}
+
 SecurityHost::PolicyAnswer SecurityContextTable::authorizePolicyNow(const SecurityContext* accessor, const SecurityContext* target)
 {
-    return m_host->authorizePolicyNow(accessor->url().url().text(), target->url().url().text(), accessor->rootUrlRecord().url().text());
+    return m_host->authorizePolicyNow(accessor, target->url().url().text());
 }
 
 } // namespace coreplayer

@@ -71,6 +71,9 @@ public:
 
     void reportViolation(int32_t messageId, const char* firstUrl, const char* secondUrl);
     void offerLocalSecurityDialog(const SecurityContext* accessor, const SecurityContext* target);
+    // Content reached for a URL its sandbox keeps it from: the notice is
+    // offered once per table ("<unknown>" for a null URL).
+    void recordSandboxViolation(const SecurityContext* requester, const char* otherUrl, bool otherIsLocal);
     SecurityHost::PolicyAnswer authorizePolicyNow(const SecurityContext* accessor, const SecurityContext* target);
 
     void forgetContext(SecurityContext* context);
@@ -112,6 +115,7 @@ private:
     List<SecurityDomainRecord> m_records;
     List<SecurityContext> m_contexts;
     int32_t m_nextDynamicId = 1;
+    bool m_violationRecorded = false;
     RegexContexts m_importPattern;
 };
 

@@ -4,6 +4,7 @@
 
 #include "player/core/util/CStrings.h"
 #include "player/core/vm/ScriptDomainSlots.h"
+#include "player/net/security/AccessRuleOverride.h"
 #include "player/net/security/SecurityContextTable.h"
 #include "player/net/security/SecurityUrls.h"
 #include "vm/gc/WriteBarrier.h"
@@ -25,6 +26,13 @@ SecurityDomainRecord::~SecurityDomainRecord()
 {
     if (m_table)
         m_table->forgetRecord(this);
+    delete m_accessOverride;
+}
+
+void SecurityDomainRecord::installAccessOverride(AccessRuleOverride* rules)
+{
+    delete m_accessOverride;
+    m_accessOverride = rules;
 }
 
 ScriptDomainSlots* SecurityDomainRecord::scriptSlots()

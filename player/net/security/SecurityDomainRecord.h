@@ -13,6 +13,7 @@
 
 namespace coreplayer {
 
+class AccessRuleOverride;
 class ScriptDomainSlots;
 class SecurityContextTable;
 
@@ -59,6 +60,15 @@ public:
     // domain's movies, and whether a player reset keeps them; made on first use.
     ScriptDomainSlots* scriptSlots();
 
+    // The domain's own access rules, owned by the record; null for none.
+    AccessRuleOverride* accessOverride() const { return m_accessOverride; }
+    void installAccessOverride(AccessRuleOverride* rules);
+
+    // What the user said to the domain's reads that no policy file allowed.
+    enum PermissionState : int32_t { kPermissionNeverAsked = 0, kPermissionAsking = 1, kPermissionRefused = 2, kPermissionAllowed = 3 };
+    int32_t permissionState() const { return m_permissionState; }
+    void setPermissionState(int32_t state) { m_permissionState = state; }
+
     SecurityContextTable* table() const { return m_table; }
     void detachFromTable() { m_table = nullptr; }
 
@@ -75,6 +85,8 @@ private:
     bool m_exactSettings;
     bool m_exactSettingsLocked = false;
     ScriptDomainSlots* m_scriptSlots = nullptr;
+    AccessRuleOverride* m_accessOverride = nullptr;
+    int32_t m_permissionState = kPermissionNeverAsked;
 };
 
 } // namespace coreplayer

@@ -8,6 +8,7 @@
 namespace coreplayer {
 
 class LocalSecurityEnforcement;
+class SecurityContext;
 
 class SecurityHost {
 public:
@@ -20,7 +21,7 @@ public:
     virtual int32_t localFileLegacyAction() = 0;
     virtual bool isTrustedLocalUrl(const char* url) = 0;
     // The synchronous policy check of a URL-only target, authorised at once.
-    virtual PolicyAnswer authorizePolicyNow(const char* accessorUrl, const char* targetUrl, const char* rootUrl) = 0;
+    virtual PolicyAnswer authorizePolicyNow(const SecurityContext* accessor, const char* targetUrl) = 0;
     // The local-security dialog for content that scripted across local and remote.
     virtual void offerLocalSecurityDialog(const char* contentUrl, const char* otherText, bool otherIsLocal, int32_t contentVersion,
         int32_t otherVersion) = 0;
@@ -28,7 +29,7 @@ public:
     virtual bool reportsViolations() = 0;
     virtual void traceViolation(const char* message, const char* firstUrl, const char* secondUrl) = 0;
     // Where loadPolicyFile hands a policy-file URL.
-    virtual void loadPolicyFile(const char* url, class SecurityContext* acting) = 0;
+    virtual void loadPolicyFile(const char* url, SecurityContext* acting) = 0;
 };
 
 } // namespace coreplayer

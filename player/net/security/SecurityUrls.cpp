@@ -10,16 +10,6 @@ namespace coreplayer {
 
 namespace {
 
-bool hasNetworkPrefix(const char* url)
-{
-    static const char* const kPrefixes[] = {"http://", "https://", "ftp://", "rtmp://"};
-    for (const char* prefix : kPrefixes) {
-        if (skipSpacesThenStartsWithNoCase(url, prefix))
-            return true;
-    }
-    return false;
-}
-
 ZephylString superdomainOf(const ZephylString& host)
 {
     // An address has no parent domain: its first number is not a label.
@@ -47,19 +37,47 @@ ZephylString superdomainOf(const ZephylString& host)
 
 } // namespace
 
+bool isNetworkUrl(const char* url)
+{
+    static const char* const kPrefixes[] = {"http://", "https://", "ftp://", "rtmp://"};
+    for (const char* prefix : kPrefixes) {
+        if (skipSpacesThenStartsWithNoCase(url ? url : "", prefix))
+            return true;
+    }
+    return false;
+}
+
 ZephylString urlSecurityDomain(const char* url, bool exact)
 {
     const char* text = url ? url : "";
+    ZephylString rewritten;
     if (const char* rest = skipSpacesThenStartsWithNoCase(text, "xmlsocket://")) {
-        ZephylString rewritten;
         rewritten.format("http://%s/", rest);
         return urlSecurityDomain(rewritten.text(), exact);
     }
-    if (!hasNetworkPrefix(text))
-        return ZephylString(text);
+    if (!isNetworkUrl(text)) {
+        const UrlResolution record = UrlResolution::fromString(text, nullptr);
+        if (record.kind() != kUrlShare)
+            return ZephylString(text);
+        rewritten.format("http://%s/", record.authority().text());
+        return urlSecurityDomain(rewritten.text(), exact);
+    }
     const UrlResolution record = UrlResolution::fromString(text, nullptr);
     const ZephylString& host = record.domain();
     return exact ? host : superdomainOf(host);
+}
+
+bool sameSecurityDomain(const char* first, const char* second, bool exact)
+{
+    return equalsNoCase(urlSecurityDomain(first, exact).text(), urlSecurityDomain(second, exact).text());
+}
+
+bool sameSecurityDomainForUrl(const char* text, const UrlResolution& other, bool exact)
+{
+    if (isNetworkUrl(text))
+        return sameSecurityDomain(text, other.url().text(), exact);
+    const UrlResolution record = UrlResolution::fromString(text, nullptr);
+    return record.kind() == kUrlShare && sameSecurityDomain(text, other.url().text(), exact);
 }
 
 bool isHttpsUrl(const char* url)

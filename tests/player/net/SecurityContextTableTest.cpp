@@ -264,3 +264,38 @@ TEST_F(SecurityTable, ContextsOfOneExactDomainShareTheirScriptSlots)
 
 } // namespace
 } // namespace coreplayer
+
+namespace coreplayer {
+namespace {
+
+TEST_F(SecurityTable, SandboxDomainsFollowTheContextsDomainSettings)
+{
+    SecurityContext* old = movie("http://www.a.example/old.swf", 6);
+    SecurityContext* current = movie("http://www.a.example/new.swf", 10);
+    SecurityContext* trusted = table->settingsContext();
+    const struct {
+        const char* url;
+        const SecurityContext* context;
+        bool exact;
+        const char* domain;
+    } cases[] = {
+        {"file:///c/m.swf", current, true, "local"},
+        {"http://www.a.example/x", old, false, "a.example"},
+        {"http://www.a.example/x", old, true, "www.a.example"},
+        {"http://www.a.example/x", current, false, "www.a.example"},
+        {"http://www.a.example/x", trusted, false, "a.example"},
+        {"http://www.a.example/x", nullptr, false, "a.example"},
+        {"ftp://u:p@010.0.0.1:2121/f", old, false, "10.0.0.1"},
+        {"rtmp://www.a.example/app", old, false, "a.example"},
+        {"mailto:x@www.a.example", old, false, "mailto:x@www.a.example"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.url) + (c.exact ? " exact" : ""));
+        ZephylString out;
+        urlOf(c.url).sandboxDomain(out, c.context, c.exact);
+        EXPECT_STREQ(c.domain, out.text());
+    }
+}
+
+} // namespace
+} // namespace coreplayer

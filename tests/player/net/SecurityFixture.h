@@ -25,7 +25,7 @@ public:
     LocalSecurityEnforcement& localSecurityEnforcement() override { return enforcement; }
     int32_t localFileLegacyAction() override { return legacyAction; }
     bool isTrustedLocalUrl(const char* url) override { return trustedUrls.count(url) != 0; }
-    PolicyAnswer authorizePolicyNow(const char*, const char*, const char*) override { return policyAnswer; }
+    PolicyAnswer authorizePolicyNow(const SecurityContext*, const char*) override { return policyAnswer; }
     void offerLocalSecurityDialog(const char* contentUrl, const char* otherText, bool otherIsLocal, int32_t, int32_t) override
     {
         dialogs.push_back(std::string(contentUrl) + " | " + otherText + (otherIsLocal ? " | local" : " | remote"));

@@ -8,6 +8,7 @@
 #include "platform/host/uikit/DeviceProfile.h"
 #include "platform/ios/player/CTPlayerFixture.h"
 #include "platform/ios/player/StageSurfaceDescription.h"
+#include "player/core/net/DebuggerConsole.h"
 #include "player/core/player/GLDrawableConfig.h"
 #include "player/display/DisplayList.h"
 
@@ -74,6 +75,24 @@ TEST_F(CTPlayerPlatformTest, ConstantOperationsAnswerAsThePhoneDoes)
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.answer(), c.expected) << c.operation;
+}
+
+TEST_F(CTPlayerPlatformTest, SandboxRefusalsReachTheConsoleAsTheMessagesNames)
+{
+    class TextConsole : public coreplayer::DebuggerConsole {
+    public:
+        void consoleMessage(int32_t, const char* text, const char*, const char*) override { texts.push_back(text ? text : "null"); }
+        std::vector<std::string> texts;
+    } console;
+    player->setDebuggerConsole(&console);
+    player->reportDebuggerTrace("http://a.example/m.swf", "file:///etc/passwd", coreplayer::CorePlayer::kMessageLocalInbound);
+    player->reportDebuggerTrace("file:///c/m.swf", "http://a.example/", coreplayer::CorePlayer::kMessageLocalOutbound);
+    player->reportDebuggerTrace("http://a.example/m.swf", "javascript:x", coreplayer::CorePlayer::kMessageQuestionableScripting);
+    player->setDebuggerConsole(nullptr);
+    EXPECT_EQ((std::vector<std::string>{"IDS_CONSOLE_SANDBOX", "IDS_CONSOLE_NOT_PERMITTED", "IDS_CONSOLE_LOCAL_INBOUND",
+                  "IDS_CONSOLE_SANDBOX", "IDS_CONSOLE_NOT_PERMITTED", "IDS_CONSOLE_LOCAL_OUTBOUND", "IDS_CONSOLE_SANDBOX",
+                  "IDS_CONSOLE_NOT_PERMITTED", "IDS_CONSOLE_QUESTIONABLE_SCRIPTING"}),
+        console.texts);
 }
 
 TEST_F(CTPlayerPlatformTest, HostCommandsNeedThePrefixAndCountAsHandledUnlessTheyQuitOrExecute)

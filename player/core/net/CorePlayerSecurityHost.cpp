@@ -1,0 +1,101 @@
+#include <cstring>
+#include <string>
+
+#include "player/core/net/DebuggerConsole.h"
+#include "player/core/net/PolicyCheckRequest.h"
+#include "player/core/net/PolicyFileChecks.h"
+#include "player/core/player/CorePlayer.h"
+#include "player/core/player/PlatformGlobals.h"
+#include "player/core/util/CStrings.h"
+
+namespace coreplayer {
+
+namespace {
+
+// The form urlsDiffer compares: escapes decoded, no trailing '/', no
+// default port of web URLs.
+std::string comparedForm(const char* url)
+{
+    std::string out;
+    for (const char* p = url ? url : ""; *p; ++p) {
+        uint8_t byte = 0;
+        if (*p == '%' && p[1] && parseHexPair(p[1], p[2], &byte) == 2) {
+            out += static_cast<char>(byte);
+            p += 2;
+        } else {
+            out += *p;
+        }
+    }
+    if (!out.empty() && out.back() == '/')
+        out.pop_back();
+    const char* text = out.c_str();
+    const char* afterScheme = startsWithNoCase(text, "http://");
+    const char* defaultPort = ":80";
+    if (!afterScheme) {
+        afterScheme = startsWithNoCase(text, "https://");
+        defaultPort = ":443";
+    }
+    if (afterScheme) {
+        const size_t authorityEnd = (afterScheme - text) + std::strcspn(afterScheme, "/?#");
+        const size_t portLength = std::strlen(defaultPort);
+        if (authorityEnd >= portLength && out.compare(authorityEnd - portLength, portLength, defaultPort) == 0)
+            out.erase(authorityEnd - portLength, portLength);
+    }
+    return out;
+}
+
+} // namespace
+
+bool CorePlayer::urlsDiffer(const char* first, const char* second)
+{
+    return !equalsNoCase(comparedForm(first).c_str(), comparedForm(second).c_str());
+}
+
+int32_t CorePlayer::localFileLegacyAction()
+{
+    // The administrator settings that carry it do not reach the player yet.
+    return 0;
+}
+
+bool CorePlayer::isTrustedLocalUrl(const char* url)
+{
+    // Trusted local paths of the settings files are not read yet; the
+    // player's own trust still holds.
+    return m_globals->contentTrusted;
+}
+
+SecurityHost::PolicyAnswer CorePlayer::authorizePolicyNow(const SecurityContext* accessor, const char* targetUrl)
+{
+    switch (checkUrlAccessSync(accessor, targetUrl)) {
+    case PolicyCheckRequest::kProbeAllowed:
+        return kPolicyAllowed;
+    case PolicyCheckRequest::kProbeRefused:
+        return kPolicyRefused;
+    default:
+        return kPolicyUndecided;
+    }
+}
+
+void CorePlayer::offerLocalSecurityDialog(const char*, const char*, bool, int32_t, int32_t)
+{
+    // The platform offers no local-security notice: the refusal stands.
+}
+
+bool CorePlayer::reportsViolations()
+{
+    return m_userActionFlag && m_debuggerConsole;
+}
+
+void CorePlayer::traceViolation(const char* message, const char* firstUrl, const char* secondUrl)
+{
+    if (m_debuggerConsole)
+        m_debuggerConsole->consoleMessage(DebuggerConsole::kNamedMessage, message, firstUrl, secondUrl);
+}
+
+void CorePlayer::loadPolicyFile(const char* url, SecurityContext* acting)
+{
+    if (m_policyFileChecks)
+        m_policyFileChecks->loadPolicyFile(url, acting);
+}
+
+} // namespace coreplayer

@@ -1,0 +1,122 @@
+#include "player/core/net/DebuggerConsole.h"
+#include "player/core/net/UrlSchemeRules.h"
+#include "player/core/player/CorePlayer.h"
+#include "player/core/player/PlatformGlobals.h"
+#include "player/core/util/CStrings.h"
+#include "player/net/UrlResolution.h"
+#include "player/net/UrlText.h"
+#include "player/net/security/AccessRuleOverride.h"
+#include "player/net/security/SecurityContext.h"
+#include "player/net/security/SecurityDomainRecord.h"
+
+namespace coreplayer {
+
+namespace {
+
+constexpr int32_t kNetworkingNone = 2;
+// "C:" is a drive, not a scheme.
+constexpr int32_t kDriveLetterLength = 2;
+
+// A "file:" URL by its text, whatever form it takes.
+bool isFileUrl(const UrlResolution& url)
+{
+    return url.kind() == kUrlLocal;
+}
+
+} // namespace
+
+int32_t CorePlayer::checkUrlAccess(const char* url, const SecurityContext* context, int32_t accessType, bool trustedRequired)
+{
+    if (!url || !context || !context->effectiveRecord())
+        return kUrlAccessRefused;
+    const char* rootUrl = context->rootUrlRecord().url().text();
+    auto refuse = [&](int32_t code, int32_t furtherMessageId) {
+        reportDebuggerTrace(rootUrl, url, furtherMessageId);
+        return code;
+    };
+    if (trustedRequired && !isContextTrusted(context))
+        return refuse(kUrlAccessTrustRequired, 0);
+    if (!context->isTrustedDomain() && m_allowNetworking == kNetworkingNone)
+        return refuse(kUrlAccessNetworkingOff, 0);
+    if (hasMalformedScheme(url))
+        return refuse(kUrlAccessMalformedScheme, 0);
+    const int32_t sandbox = context->sandboxType();
+    if (sandbox == kSandboxLocalWithFile && hasBlockedScheme(url))
+        return refuse(kUrlAccessNetworkRefused, 0);
+    if (isScriptLikeUrl(url) && accessType != kAccessNavigation)
+        return refuse(kUrlAccessScriptLike, kMessageQuestionableScripting);
+
+    UrlResolution resolved;
+    resolveUrl(url, context, resolved);
+    // A path that stayed without a root reaches nothing; a URL of a scheme
+    // of its own ("file:/x", "dict://h/") is no such path and meets the rules.
+    if (!resolved.hasRoot() && urlSchemeLength(skipSpaces(resolved.url().text())) <= kDriveLetterLength)
+        return kUrlAccessAllowed;
+    // The port the request goes to is the one after the user information.
+    const bool networkKind = resolved.kind() == kUrlHttp || resolved.kind() == kUrlFtp;
+    if (sandbox != kSandboxLocalTrusted && sandbox != kSandboxApplication && networkKind
+        && isBlockedPort(resolved.hostPort(), resolved.kind() == kUrlFtp))
+        return kUrlAccessBlockedPort;
+
+    if (AccessRuleOverride* rules = context->effectiveRecord()->accessOverride()) {
+        const int32_t answer = rules->checkUrl(resolved, *context, *this, accessType);
+        switch (answer) {
+        case AccessRuleOverride::kGoOn:
+            break;
+        case AccessRuleOverride::kAllow:
+            return kUrlAccessAllowed;
+        case kUrlAccessLocalFileRefused:
+            return refuse(answer, kMessageLocalInbound);
+        case kUrlAccessNetworkRefused:
+            m_securityContexts.recordSandboxViolation(context, resolved.url().text(), isFileUrl(resolved));
+            return refuse(answer, kMessageLocalOutbound);
+        default:
+            return refuse(answer, 0);
+        }
+    }
+
+    switch (sandbox) {
+    case kSandboxLocalTrusted:
+        return kUrlAccessAllowed;
+    case kSandboxLocalWithFile:
+        if (!isFileUrl(resolved)) {
+            m_securityContexts.recordSandboxViolation(context, resolved.url().text(), false);
+            return refuse(kUrlAccessNetworkRefused, kMessageLocalOutbound);
+        }
+        if (isUrlShortcutPath(resolved.url().text()))
+            return refuse(kUrlAccessNetworkRefused, kMessageLocalOutbound);
+        return kUrlAccessAllowed;
+    case kSandboxLocalWithNetwork:
+        if (!isFileUrl(resolved))
+            return kUrlAccessAllowed;
+        if (accessType == kAccessData || accessType == kAccessNavigation)
+            return refuse(kUrlAccessLocalFileRefused, 0);
+        return accessType == kAccessMovie || accessType == kAccessSound ? kUrlAccessAllowed : kUrlAccessRefused;
+    default:
+        if (isFileUrl(resolved))
+            return refuse(kUrlAccessLocalFileRefused, kMessageLocalInbound);
+        return kUrlAccessAllowed;
+    }
+}
+
+void CorePlayer::reportDebuggerTrace(const char* rootUrl, const char* url, int32_t furtherMessageId)
+{
+    if (!m_userActionFlag || !m_debuggerConsole)
+        return;
+    m_debuggerConsole->consoleMessage(kMessageSandbox, localizedText(kMessageSandbox), nullptr, nullptr);
+    m_debuggerConsole->consoleMessage(kMessageNotPermitted, localizedText(kMessageNotPermitted), rootUrl, url);
+    if (furtherMessageId != 0)
+        m_debuggerConsole->consoleMessage(furtherMessageId, localizedText(furtherMessageId), nullptr, nullptr);
+}
+
+bool CorePlayer::isContextTrusted(const SecurityContext* context) const
+{
+    if (context) {
+        const SecurityDomainRecord* record = context->effectiveRecord();
+        if (record && (record->isApplicationSandbox() || record->isPlayerSettings()))
+            return true;
+    }
+    return m_userEventActive || m_userRequestDepth > 0 || m_globals->contentTrusted;
+}
+
+} // namespace coreplayer
