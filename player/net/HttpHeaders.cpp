@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "player/core/util/CStrings.h"
+#include "player/net/MultipartCheck.h"
+#include "player/net/loader/URLStream.h"
 
 namespace coreplayer {
 
@@ -143,6 +145,18 @@ bool HttpHeaders::isSimpleRequest(bool& isMultipart) const
         at = skipLineBreaks(m_text, end);
     }
     return true;
+}
+
+bool HttpHeaders::bodyMatchesContentType(const URLStream& stream)
+{
+    if (!stream.hasBody())
+        return false;
+    std::string contentType;
+    if (!HttpHeaders(stream.requestHeaders().c_str(), kContentType).value("Content-Type", contentType))
+        return false;
+    const std::vector<uint8_t>& body = stream.body();
+    const std::string text(body.begin(), body.end());
+    return !isSuspiciousMultipart(contentType.c_str(), text.c_str(), int32_t(text.size()));
 }
 
 } // namespace coreplayer

@@ -9,6 +9,8 @@
 
 namespace coreplayer {
 
+class URLStream;
+
 class HttpHeaders {
 public:
     // How the constructor reads its text.
@@ -35,6 +37,10 @@ public:
     // Whether the block needs no policy file: only Accept, Accept-Language,
     // Content-Language and a form, multipart or plain-text Content-Type.
     bool isSimpleRequest(bool& isMultipart) const;
+    // Whether the stream's body is one its content type may carry: a
+    // multipart claim must pass the multipart check. No body or no content
+    // type answers false.
+    static bool bodyMatchesContentType(const URLStream& stream);
 
 private:
     std::string m_text;

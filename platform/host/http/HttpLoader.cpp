@@ -60,6 +60,10 @@ HttpLoader::~HttpLoader()
     }
     curl_multi_wakeup(m_multi);
     m_thread.join();
+    std::vector<HttpTransfer*> released;
+    takeReleases(released);
+    for (HttpTransfer* transfer : released)
+        transfer->released();
     curl_multi_cleanup(m_multi);
     curl_share_cleanup(m_cookies);
 }
@@ -94,6 +98,29 @@ void HttpLoader::resume(HttpTransfer* transfer)
         m_toResume.push_back(transfer);
     }
     curl_multi_wakeup(m_multi);
+}
+
+void HttpLoader::release(HttpTransfer* transfer)
+{
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_toRelease.push_back(transfer);
+    }
+    curl_multi_wakeup(m_multi);
+}
+
+// A released transfer leaves every list; the multi handle lets it go on the
+// loader thread, or at the end with the loader.
+void HttpLoader::takeReleases(std::vector<HttpTransfer*>& released)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    for (HttpTransfer* transfer : m_toRelease) {
+        m_toAdd.erase(std::remove(m_toAdd.begin(), m_toAdd.end(), transfer), m_toAdd.end());
+        m_toResume.erase(std::remove(m_toResume.begin(), m_toResume.end(), transfer), m_toResume.end());
+        if (m_running.erase(transfer))
+            curl_multi_remove_handle(m_multi, transfer->handle());
+    }
+    released.swap(m_toRelease);
 }
 
 void HttpLoader::run()
@@ -134,6 +161,11 @@ void HttpLoader::takeCommands()
     m_removed.notify_all();
     for (HttpTransfer* transfer : refused)
         finish(transfer, true);
+    // The client may delete the transfer, whose destructor takes the lock.
+    std::vector<HttpTransfer*> released;
+    takeReleases(released);
+    for (HttpTransfer* transfer : released)
+        transfer->released();
     // A resumed transfer may deliver at once: no lock is held meanwhile.
     for (HttpTransfer* transfer : resumed) {
         if (m_running.count(transfer))

@@ -27,6 +27,9 @@ public:
     // Never from the loader thread.
     void remove(HttpTransfer* transfer);
     void resume(HttpTransfer* transfer);
+    // Takes the transfer off without waiting; its client hears onReleased
+    // from the loader thread once nothing else of it will be called.
+    void release(HttpTransfer* transfer);
 
 private:
     HttpLoader();
@@ -34,6 +37,7 @@ private:
     void takeCommands();
     void finishDone();
     void finish(HttpTransfer* transfer, bool failed);
+    void takeReleases(std::vector<HttpTransfer*>& released);
 
     static void lockShare(CURL*, curl_lock_data, curl_lock_access, void* self);
     static void unlockShare(CURL*, curl_lock_data, void* self);
@@ -47,6 +51,7 @@ private:
     std::vector<HttpTransfer*> m_toAdd;
     std::vector<HttpTransfer*> m_toResume;
     std::set<HttpTransfer*> m_toRemove;
+    std::vector<HttpTransfer*> m_toRelease;
     bool m_stopping = false;
 
     // Changed by the loader thread only, under m_lock.

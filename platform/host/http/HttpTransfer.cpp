@@ -72,6 +72,16 @@ void HttpTransfer::resume()
     HttpLoader::shared().resume(this);
 }
 
+void HttpTransfer::release()
+{
+    HttpLoader::shared().release(this);
+}
+
+void HttpTransfer::released()
+{
+    m_client.onReleased();
+}
+
 void HttpTransfer::finish(bool failed)
 {
     m_client.onEnd(failed);

@@ -38,12 +38,17 @@ public:
     bool start();
     // Lets a transfer held by onData go on.
     void resume();
+    // Gives the transfer up without waiting for the loader, for an owner that
+    // may not wait for it: the client's onReleased follows on the loader
+    // thread, and no other call after it.
+    void release();
     // libcurl's text for the last error, empty without one.
     const char* errorText() const { return m_errorText; }
 
     // The loader thread's side.
     CURL* handle() const { return m_handle; }
     void finish(bool failed);
+    void released();
 
 private:
     bool configure(const HttpTransferRequest& request);

@@ -26,6 +26,9 @@ public:
     virtual bool onData(const char* bytes, size_t length) = 0;
     // The transfer is over; failed for any error of connection, TLS or protocol.
     virtual void onEnd(bool failed) = 0;
+    // After HttpTransfer::release: the loader let the transfer go and calls
+    // nothing of it again; the client may delete both now, on the loader thread.
+    virtual void onReleased() {}
 };
 
 } // namespace host

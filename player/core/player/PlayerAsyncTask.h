@@ -13,6 +13,7 @@ class CorePlayer;
 class NativeTaskObject;
 class NetworkASyncMessageImpl;
 class PlayerAsyncTaskList;
+class URLStream;
 
 class PlayerAsyncTask {
 public:
@@ -29,6 +30,8 @@ public:
     // The script-side client with its stream; null when the task has none.
     virtual AsyncTaskClient* client() { return nullptr; }
     virtual NativeTaskObject* nativeObject() { return nullptr; }
+    // The URL stream the task is; null for other work.
+    virtual URLStream* urlStream() { return nullptr; }
     virtual void onPlayerGone() {}
     // Teardown gives a thread still inside the task the rest of its budget.
     virtual void waitForStop(int32_t remainingMs, int32_t limitMs) {}

@@ -1,0 +1,57 @@
+#pragma once
+
+// The loader thread's side of a platform stream: one libcurl transfer whose
+// head, body and end it posts to the stream's player as messages. It knows
+// the stream only by its task id, so the stream may go at any time: it gives
+// the transfer up without waiting, and the transfer deletes itself once the
+// loader let it go.
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/host/http/HttpTransfer.h"
+#include "platform/host/http/HttpTransferClient.h"
+
+namespace coreplayer {
+
+class CorePlayer;
+class PlayerAsyncTaskList;
+
+class UrlTransfer : private host::HttpTransferClient {
+public:
+    UrlTransfer(CorePlayer* player, uint64_t taskId, uint32_t number, const host::HttpTransferRequest& request,
+                std::vector<uint8_t> body);
+    UrlTransfer(const UrlTransfer&) = delete;
+    UrlTransfer& operator=(const UrlTransfer&) = delete;
+
+    // False when libcurl refused the request; the transfer then still waits
+    // for release.
+    bool start() { return m_transfer.start(); }
+    // The owner lets go; nothing of it is used afterwards.
+    void release() { m_transfer.release(); }
+
+private:
+    ~UrlTransfer() override = default;
+
+    size_t readBody(char* into, size_t capacity) override;
+    void onConnected() override {}
+    void onBodySent(uint64_t) override {}
+    void onResponseHead(int32_t status, const std::string& fieldLines) override;
+    bool onData(const char* bytes, size_t length) override;
+    void onEnd(bool failed) override;
+    void onReleased() override { delete this; }
+
+    void post(class UrlStreamMessage* message);
+
+    PlayerAsyncTaskList& m_tasks;
+    CorePlayer* m_player;
+    uint64_t m_taskId;
+    uint32_t m_number;
+    std::vector<uint8_t> m_body;
+    size_t m_bodyRead = 0;
+    host::HttpTransfer m_transfer;
+};
+
+} // namespace coreplayer

@@ -1,0 +1,192 @@
+#include "LoaderDoubles.h"
+
+#include <gmock/gmock.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "Eventually.h"
+#include "LoopbackHttpServer.h"
+#include "player/core/player/PlatformGlobals.h"
+
+namespace coreplayer {
+namespace {
+
+using ::testing::ElementsAre;
+using vyr::LoopbackHttpServer;
+
+// Loads through the platform's stream over the loopback server; the test
+// drains the player's messages as the network timer would.
+class PlatformUrlStreamTest : public LoaderFixture {
+protected:
+    void SetUp() override
+    {
+        LoaderFixture::SetUp();
+        host->platformStreams = true;
+    }
+
+    NetworkLoader* load(const std::string& url, const char* method = nullptr, const char* body = nullptr,
+                        const char* headers = "", SecurityContext* requester = nullptr)
+    {
+        URLStreamRequest request;
+        request.url = UrlResolution::fromString(url.c_str(), nullptr);
+        request.method = method;
+        request.body = reinterpret_cast<const uint8_t*>(body);
+        request.bodyLength = body ? int32_t(std::strlen(body)) : 0;
+        request.requestHeaders = headers;
+        request.userAgent = "test agent";
+        if (requester)
+            request.security = std::make_unique<UrlStreamSecurity>(player, requester, 0);
+        auto* loader = new NetworkLoader(*host);
+        loader->openRequest(request, nullptr, nullptr, 0);
+        EXPECT_TRUE(loader->startStream());
+        return loader;
+    }
+
+    bool ended() const
+    {
+        return !journal.empty() && (journal.back() == "complete" || journal.back() == "failed");
+    }
+    bool finishes()
+    {
+        return eventually([&] {
+            player->serviceAsync(50);
+            return ended();
+        });
+    }
+
+    LoopbackHttpServer server;
+};
+
+TEST_F(PlatformUrlStreamTest, AResponseReachesTheLoaderOnThePlayersThread)
+{
+    server.respond(LoopbackHttpServer::response(200, "hello", "X-Kind: test\r\n"));
+    NetworkLoader* loader = load(server.url("/a.txt"));
+    EXPECT_TRUE(journal.empty()) << "nothing arrives before the player drains its messages";
+    ASSERT_TRUE(finishes());
+    EXPECT_THAT(journal, ElementsAre("length 5", "newMovie", "data 5", "complete"));
+    EXPECT_EQ(loader->stream()->status(), 200);
+    EXPECT_EQ(host->targets.back()->responseHeaders.find("X-Kind: test\r\n") != std::string::npos, true);
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, "GET");
+    EXPECT_EQ(requests[0].header("User-Agent"), "test agent");
+}
+
+TEST_F(PlatformUrlStreamTest, APostRedirectedWith302ContinuesAsAGetWithoutBody)
+{
+    server.respond(LoopbackHttpServer::response(302, "", "Location: /next?b=2\r\n"));
+    server.respond(LoopbackHttpServer::response(200, "done"));
+    NetworkLoader* loader = load(server.url("/form"), "POST", "a=1");
+    ASSERT_TRUE(finishes());
+    EXPECT_THAT(journal, ElementsAre("length 4", "newMovie", "data 4", "complete"));
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].method, "POST");
+    EXPECT_EQ(requests[0].body, "a=1");
+    EXPECT_EQ(requests[1].method, "GET");
+    EXPECT_EQ(requests[1].target, "/next?b=2");
+    EXPECT_EQ(requests[1].body, "");
+    EXPECT_EQ(std::string(loader->stream()->finalUrl().url().text()), server.url("/next?b=2"));
+}
+
+TEST_F(PlatformUrlStreamTest, A307OrAPutIsNotFollowedAndItsAnswerIsTheResponse)
+{
+    struct Case {
+        const char* method;
+        int32_t status;
+    };
+    for (const Case& c : {Case{"POST", 307}, Case{"PUT", 302}}) {
+        journal.clear();
+        server.respond(LoopbackHttpServer::response(c.status, "moved", "Location: /elsewhere\r\n"));
+        NetworkLoader* loader = load(server.url("/form"), c.method, "a=1");
+        ASSERT_TRUE(finishes()) << c.method;
+        EXPECT_EQ(loader->stream()->status(), c.status) << c.method;
+        EXPECT_EQ(server.requests().back().method, c.method);
+        EXPECT_EQ(server.requests().back().body, "a=1");
+    }
+    EXPECT_EQ(server.requests().size(), 2u) << "no request went to the new location";
+}
+
+TEST_F(PlatformUrlStreamTest, ARedirectTheLoaderRefusesFailsTheLoad)
+{
+    server.respond(LoopbackHttpServer::response(302, "", "Location: /a/%2e%2e/secret\r\n"));
+    load(server.url("/start"));
+    ASSERT_TRUE(finishes());
+    EXPECT_EQ(journal.back(), "failed");
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
+TEST_F(PlatformUrlStreamTest, CustomHeadersFollowOnlyWithinTheirDomain)
+{
+    server.respond(LoopbackHttpServer::response(302, "", "Location: /same\r\n"));
+    server.respond(LoopbackHttpServer::response(200, "ok"));
+    load(server.url("/start"), "GET", nullptr, "text/plain\r\nX-Custom: 1");
+    ASSERT_TRUE(finishes());
+    EXPECT_EQ(journal.back(), "complete");
+    ASSERT_EQ(server.requests().size(), 2u);
+    EXPECT_EQ(server.requests()[1].header("X-Custom"), "1");
+
+    journal.clear();
+    server.respond(LoopbackHttpServer::response(302, "", "Location: http://localhost:1/other\r\n"));
+    load(server.url("/start"), "GET", nullptr, "text/plain\r\nX-Custom: 1");
+    ASSERT_TRUE(finishes());
+    EXPECT_EQ(journal.back(), "failed") << "another domain without a policy check fails";
+    EXPECT_EQ(server.requests().size(), 3u);
+}
+
+TEST_F(PlatformUrlStreamTest, ARefererNamesOnlyAPageThatMayBeNamed)
+{
+    server.respondAlways(LoopbackHttpServer::response(200, "ok"));
+    load(server.url("/a"), nullptr, nullptr, "", context("http://example.com/page.swf"));
+    ASSERT_TRUE(finishes());
+    journal.clear();
+    load(server.url("/b"), nullptr, nullptr, "", context("file:///home/page.swf"));
+    ASSERT_TRUE(finishes());
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].header("Referer"), "http://example.com/page.swf");
+    EXPECT_FALSE(requests[1].hasHeader("Referer"));
+}
+
+TEST_F(PlatformUrlStreamTest, AnUnreachableServerFailsTheLoad)
+{
+    load("http://127.0.0.1:1/nothing");
+    ASSERT_TRUE(finishes());
+    EXPECT_THAT(journal, ElementsAre("failed"));
+}
+
+TEST_F(PlatformUrlStreamTest, ALocalFileArrivesWholeAfterTheStart)
+{
+    char path[] = "/tmp/platform-url-stream-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    const std::string content(PlatformUrlStream::kFileBlockBytes + 10, 'x');
+    ASSERT_EQ(write(fd, content.data(), content.size()), ssize_t(content.size()));
+    ::close(fd);
+    load(std::string("file://") + path);
+    EXPECT_TRUE(journal.empty());
+    ASSERT_TRUE(finishes());
+    std::remove(path);
+    EXPECT_THAT(journal, ElementsAre("length -1", "newMovie", "data 65536", "data 10", "complete"));
+}
+
+TEST_F(PlatformUrlStreamTest, AStreamClosedWhileItsTransferRunsHearsNothingMore)
+{
+    server.respondAndStall("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npart");
+    NetworkLoader* loader = load(server.url("/slow"));
+    ASSERT_TRUE(eventually([&] {
+        player->serviceAsync(50);
+        return !journal.empty() && journal.back() == "data 4";
+    }));
+    loader->stream()->cancel();
+    globals->asyncTasks().purge(player);
+    server.release();
+    journal.clear();
+    for (int i = 0; i < 5; ++i)
+        player->serviceAsync(10);
+    EXPECT_TRUE(journal.empty());
+}
+
+} // namespace
+} // namespace coreplayer
