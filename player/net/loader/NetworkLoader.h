@@ -22,6 +22,7 @@ namespace coreplayer {
 class LoaderHost;
 class LoadTarget;
 class PlayerAsyncTaskList;
+class PolicyCheckRequest;
 
 class NetworkLoader : public TVgc::GCRoot, public URLStreamClient {
 public:
@@ -89,12 +90,14 @@ private:
     bool broadcast(const char* name, const LoadEventArguments& arguments);
 
     // The redirect decision (NetworkLoaderRedirect.cpp).
+    bool redirectRefused(const char* newUrl) const;
     std::string effectiveRedirectUrl(const char* newUrl) const;
     bool followMovieRedirect(const UrlResolution& previous, const UrlResolution& next);
     bool refusesLocalInbound(const SecurityContext& context) const;
     bool reachesMainMovieFolder(const UrlResolution& next) const;
     bool sharesMainMovieDomain(const SecurityContext& context) const;
     bool holdForPolicyCheck(const UrlResolution& next);
+    static void redirectPolicyDone(PolicyCheckRequest& check, bool allowed);
 
     LoaderHost& m_host;
     LoadTarget* m_target = nullptr;

@@ -1,7 +1,10 @@
 #include <cstring>
 #include <string>
 
+#include "player/core/net/PolicyCheckRequest.h"
+#include "player/core/net/UrlSchemeRules.h"
 #include "player/core/player/CorePlayer.h"
+#include "player/core/player/PlatformGlobals.h"
 #include "player/core/util/CStrings.h"
 #include "player/net/UrlText.h"
 #include "player/net/loader/LoadTarget.h"
@@ -17,6 +20,8 @@ namespace {
 
 // Console message of a remote movie redirected to a local file.
 constexpr int32_t kLocalInboundMessage = 51;
+// What a script-side loader hears when the new domain refused its data.
+constexpr const char* kRedirectRefusedText = "Error #2048";
 
 bool isLocalOrApplicationUrl(const UrlResolution& url)
 {
@@ -70,6 +75,8 @@ bool NetworkLoader::redirect(const char* newUrl)
         return true;
     UrlStreamSecurity* security = m_stream->security();
     const int32_t purpose = security ? security->purpose() : 0;
+    if (redirectRefused(newUrl))
+        return false;
     createTarget();
     if (!m_target)
         return true;
@@ -145,13 +152,52 @@ bool NetworkLoader::sharesMainMovieDomain(const SecurityContext& context) const
     return own.length() > 0 && equalsNoCase(own.text(), main.text());
 }
 
-// Data from another domain needs its policy file, which this player does
-// not fetch yet: such a redirect fails.
+// Script-like URLs run code: content and data loads never go there.
+bool NetworkLoader::redirectRefused(const char* newUrl) const
+{
+    UrlStreamSecurity* security = m_stream->security();
+    if (!security)
+        return false;
+    const int32_t purpose = security->purpose();
+    return (purpose == UrlStreamSecurity::kMovieLoad || purpose == UrlStreamSecurity::kObjectDataLoad) &&
+           isScriptLikeUrl(newUrl);
+}
+
+// Data from the new domain needs its policy file: the transfer goes on
+// while the target holds what it receives until the check answers.
 bool NetworkLoader::holdForPolicyCheck(const UrlResolution& next)
 {
-    const ZephylString nextDomain = urlSecurityDomain(next.url().text(), true);
-    const ZephylString currentDomain = urlSecurityDomain(m_stream->finalUrl().url().text(), true);
-    return equalsNoCase(nextDomain.text(), currentDomain.text());
+    UrlStreamSecurity* security = m_stream->security();
+    SecurityContext* context = security->context();
+    m_target->holdForPurpose(security->purpose());
+    CorePlayer& player = m_host.player();
+    const char* requester = context ? context->url().url().text() : "";
+    const char* root = context ? context->rootUrlRecord().url().text() : "";
+    const int32_t mode = context && context->usesExactDomain() ? PolicyCheckRequest::kModeExactDomains
+                                                               : PolicyCheckRequest::kModeSuperdomains;
+    PolicyCheckRequest* check =
+        PolicyCheckRequest::create(&player, context, &NetworkLoader::redirectPolicyDone, requester, next.url().text(),
+                                   root, next.url().text(), PolicyCheckRequest::flags(mode, true, false));
+    check->setQuiet(true);
+    check->setId(int32_t(m_stream->id()));
+    player.authorizeStreamRequest(check);
+    return !closedStream();
+}
+
+// The loader may have gone meanwhile: it is found again by its stream.
+void NetworkLoader::redirectPolicyDone(PolicyCheckRequest& check, bool allowed)
+{
+    PlayerAsyncTaskList& tasks = check.player()->globals()->asyncTasks();
+    NetworkLoader* loader = findOpenStream(&tasks, uint32_t(check.id()), false);
+    LoadTarget* target = loader ? loader->target() : nullptr;
+    if (!target)
+        return;
+    if (allowed) {
+        target->resumeHeld();
+        return;
+    }
+    loader->deliverProhibited(kRedirectRefusedText, const_cast<SecurityContext*>(check.context()));
+    loader->fail();
 }
 
 } // namespace coreplayer

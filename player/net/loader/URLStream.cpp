@@ -2,15 +2,21 @@
 
 #include <cstring>
 
+#include "player/core/net/PolicyCheckRequest.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/PlatformGlobals.h"
+#include "player/core/player/PlayerAsyncTaskList.h"
 #include "player/core/util/CStrings.h"
 #include "player/net/loader/URLStreamClient.h"
+#include "player/net/security/SecurityContext.h"
 #include "player/net/security/SecurityUrls.h"
 
 namespace coreplayer {
 
 namespace {
+
+// What the client hears when the new domain refused the request's headers.
+constexpr const char* kHeadersRefusedText = "Error #2048";
 
 bool isNamedMethod(const char* method, const char* name)
 {
@@ -133,16 +139,52 @@ void URLStream::dropBody()
 bool URLStream::checkRedirect(const char* url)
 {
     const UrlResolution next = UrlResolution::fromString(url, &m_finalUrl, true);
-    const ZephylString nextDomain = urlSecurityDomain(next.url().text(), true);
-    const ZephylString currentDomain = urlSecurityDomain(m_finalUrl.url().text(), true);
-    if (equalsNoCase(nextDomain.text(), currentDomain.text())) {
+    if (sameSecurityDomainForUrl(next.url().text(), m_finalUrl, true)) {
         m_requestUrl = next;
         followRedirect();
         return true;
     }
+    if (m_security && HttpHeaders(m_requestHeaders.c_str(), HttpHeaders::kAfterFirstLine).hasHeaders()) {
+        askForHeaderAccess(next);
+        return !closed();
+    }
     if (m_client)
         m_client->fail();
     return false;
+}
+
+// The request's own headers may go to another domain only when its policy
+// file grants them; the transfer waits for the answer.
+void URLStream::askForHeaderAccess(const UrlResolution& next)
+{
+    m_pendingRedirect = next;
+    SecurityContext* context = m_security->context();
+    const char* requester = context ? context->url().url().text() : "";
+    const char* root = context ? context->rootUrlRecord().url().text() : "";
+    PolicyCheckRequest* check = PolicyCheckRequest::create(
+        m_player, context, &URLStream::redirectPolicyDone, requester, next.url().text(), root, next.url().text(),
+        PolicyCheckRequest::flags(PolicyCheckRequest::kModeExactDomains, false, true));
+    check->setQuiet(true);
+    check->setId(int32_t(id()));
+    m_player->authorizeStreamRequest(check);
+}
+
+// The stream may have gone meanwhile: it is found again by its id.
+void URLStream::redirectPolicyDone(PolicyCheckRequest& check, bool allowed)
+{
+    PlayerAsyncTask* task = check.player()->globals()->asyncTasks().find(uint32_t(check.id()));
+    URLStream* stream = task ? task->urlStream() : nullptr;
+    if (!stream)
+        return;
+    if (allowed) {
+        stream->m_requestUrl = stream->m_pendingRedirect;
+        stream->followRedirect();
+        return;
+    }
+    if (!stream->m_client)
+        return;
+    stream->m_client->prohibited(kHeadersRefusedText);
+    stream->m_client->fail();
 }
 
 void URLStream::setResponseHeaders(const HttpHeaders& headers)

@@ -21,6 +21,7 @@
 
 namespace coreplayer {
 
+class PolicyCheckRequest;
 class URLStreamClient;
 
 // What an opener asks of a stream.
@@ -67,8 +68,9 @@ public:
     // After a redirect of the status: whether the request may follow it
     // without being asked again (its body dropped when it becomes a GET).
     bool adjustMethodForRedirect(int32_t status);
-    // Same security domain: the request moves to the URL (true). Otherwise
-    // the client fails.
+    // Same security domain: the request moves to the URL (true). Another
+    // domain with custom headers: a quiet policy check decides later, the
+    // answer is whether the stream is still open. Otherwise the client fails.
     bool checkRedirect(const char* url);
     // Keeps a copy and tells the client.
     void setResponseHeaders(const HttpHeaders& headers);
@@ -116,6 +118,8 @@ private:
     void takeBody(const URLStreamRequest& request);
     void takeMethod(const char* method, bool bodyWithLength);
     void takeTarget(const URLStreamRequest& request);
+    void askForHeaderAccess(const UrlResolution& next);
+    static void redirectPolicyDone(PolicyCheckRequest& check, bool allowed);
 
     CorePlayer* m_player;
     URLStreamClient* m_client;
@@ -140,6 +144,7 @@ private:
     bool m_hasTimeout = false;
     double m_timeout = 0;
     bool m_released = false;
+    UrlResolution m_pendingRedirect;
 };
 
 // Whether a request for requestUrl may carry a Referer of refererUrl: https

@@ -2,14 +2,51 @@
 
 #include <gmock/gmock.h>
 
+#include "player/core/net/PolicyCheckRequest.h"
+#include "player/core/net/PolicyFileChecks.h"
 
 namespace coreplayer {
 namespace {
 
 using ::testing::Contains;
 
+// The policy files' side: keeps each check until the test answers it.
+class HeldPolicyChecks : public PolicyFileChecks {
+public:
+    ~HeldPolicyChecks() override
+    {
+        for (PolicyCheckRequest* check : held)
+            check->release();
+    }
+    void checkPolicyAccess(PolicyCheckRequest& request) override
+    {
+        request.retain();
+        held.push_back(&request);
+    }
+    void loadPolicyFile(const char*, SecurityContext*) override {}
+    void answer(bool allowed)
+    {
+        PolicyCheckRequest* check = held.back();
+        held.pop_back();
+        check->complete(allowed);
+        check->release();
+    }
+
+    std::vector<PolicyCheckRequest*> held;
+};
+
 class NetworkLoaderRedirectTest : public LoaderFixture {
 protected:
+    void SetUp() override
+    {
+        LoaderFixture::SetUp();
+        player->setPolicyFileChecks(&policyChecks);
+    }
+    void TearDown() override
+    {
+        player->setPolicyFileChecks(nullptr);
+        LoaderFixture::TearDown();
+    }
 
     // A movie load from the requester whose target stands at `from`.
     NetworkLoader* loaderAt(const char* from, SecurityContext* requester, int32_t purpose,
@@ -20,6 +57,8 @@ protected:
         return loader;
     }
     RecordingTarget& lastTarget() { return *host->targets.back(); }
+
+    HeldPolicyChecks policyChecks;
 };
 
 TEST_F(NetworkLoaderRedirectTest, TheTargetMovesToTheEffectiveUrl)
@@ -112,6 +151,87 @@ TEST_F(NetworkLoaderRedirectTest, ARedirectRecordsWhetherTheUrlChangedBeyondItsD
     EXPECT_FALSE(lastTarget().redirectChangedUrl);
     loaderAt("http://web.com/first.swf", requester, UrlStreamSecurity::kClipLoaderLoad)->redirect("http://web.com/second.swf");
     EXPECT_TRUE(lastTarget().redirectChangedUrl);
+}
+
+TEST_F(NetworkLoaderRedirectTest, ScriptLikeUrlsFailMovieAndObjectDataLoadsAtOnce)
+{
+    struct Case {
+        int32_t purpose;
+        const char* to;
+        bool follows;
+    };
+    const Case cases[] = {
+        {UrlStreamSecurity::kMovieLoad, "javascript:alert(1)", false},
+        {UrlStreamSecurity::kObjectDataLoad, "vbscript:x", false},
+        {UrlStreamSecurity::kMovieLoad, "http://web.com/scriptx.swf", true},
+        {UrlStreamSecurity::kClipLoaderLoad, "http://web.com/y.swf", true},
+    };
+    SecurityContext* requester = context("http://web.com/m.swf");
+    for (const Case& c : cases)
+        EXPECT_EQ(loaderAt("http://web.com/x.swf", requester, c.purpose)->redirect(c.to), c.follows) << c.to;
+    EXPECT_TRUE(host->targets.size() >= 2u);
+}
+
+TEST_F(NetworkLoaderRedirectTest, ADataRedirectToAnotherDomainHoldsTheTargetUntilItsPolicyAnswers)
+{
+    SecurityContext* requester = context("http://web.com/m.swf");
+    for (int32_t purpose : {UrlStreamSecurity::kDataLoad, UrlStreamSecurity::kObjectDataLoad}) {
+        for (bool allowed : {true, false}) {
+            journal.clear();
+            host->prepare = [](RecordingTarget& target) { target.hasScriptLoader = true; };
+            NetworkLoader* loader = loaderAt("http://web.com/data.txt", requester, purpose);
+            EXPECT_TRUE(loader->redirect("http://other.com/data.txt")) << "the transfer goes on meanwhile";
+            ASSERT_EQ(policyChecks.held.size(), 1u);
+            EXPECT_EQ(uint64_t(policyChecks.held.back()->id()), stream().id());
+            EXPECT_TRUE(policyChecks.held.back()->quiet());
+            const std::string name = lastTarget().name;
+            EXPECT_EQ(journal.back(), name + " held for " + std::to_string(purpose));
+            policyChecks.answer(allowed);
+            if (allowed) {
+                EXPECT_EQ(journal.back(), name + " resumed");
+                EXPECT_FALSE(stream().closed());
+            } else {
+                EXPECT_THAT(journal, Contains(name + " script loader refused: Error #2048"));
+                EXPECT_EQ(journal.back(), "failed");
+                EXPECT_TRUE(stream().closed());
+            }
+        }
+    }
+}
+
+TEST_F(NetworkLoaderRedirectTest, APolicyAnswerForAGoneLoadDoesNothing)
+{
+    SecurityContext* requester = context("http://web.com/m.swf");
+    NetworkLoader* loader = loaderAt("http://web.com/data.txt", requester, UrlStreamSecurity::kDataLoad);
+    ASSERT_TRUE(loader->redirect("http://other.com/data.txt"));
+    stream().broken();
+    journal.clear();
+    policyChecks.answer(false);
+    EXPECT_TRUE(journal.empty());
+}
+
+TEST_F(NetworkLoaderRedirectTest, CustomHeadersCrossToAnotherDomainOnlyWithItsPolicy)
+{
+    SecurityContext* requester = context("http://web.com/m.swf");
+    for (bool allowed : {true, false}) {
+        journal.clear();
+        URLStreamRequest request;
+        request.url = UrlResolution::fromString("http://web.com/data", nullptr);
+        request.requestHeaders = "text/plain\r\nX-Custom: 1";
+        request.security = std::make_unique<UrlStreamSecurity>(player, requester, UrlStreamSecurity::kDataLoad);
+        auto* loader = new NetworkLoader(*host);
+        loader->openRequest(request, nullptr, nullptr, 0);
+        EXPECT_TRUE(stream().checkRedirect("http://other.com/data"));
+        ASSERT_EQ(policyChecks.held.size(), 1u);
+        EXPECT_TRUE(policyChecks.held.back()->needsHeaders());
+        EXPECT_EQ(stream().follows, 0);
+        policyChecks.answer(allowed);
+        EXPECT_EQ(stream().follows, allowed ? 1 : 0);
+        if (allowed)
+            EXPECT_STREQ(stream().requestUrl().url().text(), "http://other.com/data");
+        else
+            EXPECT_EQ(journal.back(), "failed");
+    }
 }
 
 TEST_F(NetworkLoaderRedirectTest, ARedirectWithinTheDomainFollowsAndASimpleOneElsewhereFails)
