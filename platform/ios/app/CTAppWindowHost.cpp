@@ -22,8 +22,10 @@ CTAppWindowHost::~CTAppWindowHost()
 {
     // The termination may have destroyed the runtime, and the player and
     // its factory with it.
-    if (m_installed && coreplayer::VyrRuntime::exists() && coreplayer::VyrRuntime::instance().player() == &m_player)
+    if (m_installed && coreplayer::VyrRuntime::exists() && coreplayer::VyrRuntime::instance().player() == &m_player) {
         connect(false);
+        m_player.detachStageView();
+    }
 }
 
 void CTAppWindowHost::install()

@@ -115,6 +115,13 @@ void CTPlayer::attachStageView(PlayerStageView* stageView)
     m_view = std::make_unique<coreplayer::View>(this, mainDisplayList());
 }
 
+void CTPlayer::detachStageView()
+{
+    m_stageView = nullptr;
+    if (m_view)
+        m_view->setViewClient(nullptr);
+}
+
 uint64_t CTPlayer::viewPixelSize() const
 {
     if (!m_stageView)

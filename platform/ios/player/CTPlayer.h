@@ -81,6 +81,9 @@ public:
     // The stage view asks for its player: it is remembered (not owned) and
     // the player's View made for the main display list.
     void attachStageView(PlayerStageView* stageView);
+    // The stage view goes: the player forgets it, and its View goes back to
+    // the client that needs no window.
+    void detachStageView();
     PlayerStageView* stageView() const { return m_stageView; }
     // Null until a stage view is attached.
     coreplayer::View* view() const { return m_view.get(); }

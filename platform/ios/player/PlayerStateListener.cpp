@@ -1,5 +1,6 @@
 #include "platform/ios/player/PlayerStateListener.h"
 
+#include "player/display/DisplayList.h"
 #include "player/view/View.h"
 
 namespace vyr {
@@ -10,6 +11,15 @@ void PlayerStateListener::applyPause(coreplayer::CorePlayer& player)
         return;
     player.setMovieRunning(false);
     player.pause();
+}
+
+void PlayerStateListener::refreshStage(coreplayer::CorePlayer& player)
+{
+    coreplayer::DisplayList* list = player.mainDisplayList();
+    if (!list)
+        return;
+    list->invalidateStage();
+    list->renderFrame();
 }
 
 void PlayerStateListener::applyResume(coreplayer::CorePlayer& player)
@@ -27,6 +37,7 @@ void PlayerStateListener::enterBackground(coreplayer::CorePlayer& player)
     player.logMovieLine("Player in background [%s]\r\n");
     player.setInBackground(true);
     applyPause(player);
+    refreshStage(player);
 }
 
 void PlayerStateListener::leaveBackground(coreplayer::CorePlayer& player)
@@ -68,6 +79,7 @@ void PlayerStateListener::forcePause(coreplayer::CorePlayer& player)
     player.logMovieLine("Player forced to pause [%s]\r\n");
     player.setForcedPause(true);
     applyPause(player);
+    refreshStage(player);
 }
 
 void PlayerStateListener::forceResume(coreplayer::CorePlayer& player)
@@ -86,6 +98,7 @@ void PlayerStateListener::pauseRequested(coreplayer::CorePlayer& player)
     player.logMovieLine("Player kEventPlayerPause event [%s]\r\n");
     player.setMovieRunning(false);
     player.pause();
+    refreshStage(player);
 }
 
 void PlayerStateListener::resumeRequested(coreplayer::CorePlayer& player)

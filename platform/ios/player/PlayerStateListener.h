@@ -45,6 +45,9 @@ private:
     // Movies stopped and the player paused, once: only the background and a
     // forced pause hold the player this way, each after setting its reason.
     static void applyPause(coreplayer::CorePlayer& player);
+    // The whole stage drawn once, so that a paused player leaves its last
+    // state on screen.
+    static void refreshStage(coreplayer::CorePlayer& player);
     // Once neither in the background nor forced: movies and player run.
     static void applyResume(coreplayer::CorePlayer& player);
 

@@ -202,6 +202,8 @@ TEST_F(CTAppWindowHostTest, TheFactoryAndTheListenerLetTheHostGoWithTheDelegate)
     host::HeadlessView::current().setFullScreen(true);
     static_cast<CTGlobals*>(core.globals())->stateListener().forcePause(core);
     EXPECT_TRUE(host::HeadlessView::current().isFullScreen()) << "the listener no longer has the stage view";
+    EXPECT_EQ(core.stageView(), nullptr) << "nor the player";
+    EXPECT_FALSE(core.view()->client().softKeyboardSupported()) << "the view's client needs no stage view";
 }
 
 } // namespace

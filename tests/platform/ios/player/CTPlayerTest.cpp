@@ -10,6 +10,7 @@
 #include "platform/ios/StageTestSupport.h"
 #include "platform/ios/player/CTPlayerFixture.h"
 #include "player/core/player/PointerInput.h"
+#include "player/view/NullViewClient.h"
 #include "player/view/View.h"
 #include "tools/swf/MovieDescription.h"
 #include "tools/swf/MovieWriter.h"
@@ -287,6 +288,26 @@ TEST_F(CTPlayerTest, ALoadedMoviesFrameInTwipsSizesTheStageViewInPixels)
         player->unloadMovie();
     }
     EXPECT_EQ(stageView.contentSizes, (std::vector<std::pair<int32_t, int32_t>>{{550, 400}}));
+}
+
+// A client the platform installs: it offers a soft keyboard.
+struct KeyboardClient : coreplayer::NullViewClient {
+    using NullViewClient::NullViewClient;
+    bool softKeyboardSupported() override { return true; }
+};
+
+TEST_F(CTPlayerTest, ADetachedStageViewLeavesTheViewWithTheClientThatNeedsNoWindow)
+{
+    RecordingStageView stageView;
+    player->attachStageView(&stageView);
+    coreplayer::View* view = player->view();
+    ASSERT_NE(view, nullptr);
+    view->setViewClient(std::make_unique<KeyboardClient>(view));
+    player->detachStageView();
+    EXPECT_EQ(player->stageView(), nullptr);
+    EXPECT_EQ(player->view(), view) << "the view stays with the display list";
+    EXPECT_FALSE(view->client().softKeyboardSupported());
+    EXPECT_EQ(player->viewPixelSize(), 0u);
 }
 
 // Records the mouse calls the view gets, swallowing none.

@@ -5,6 +5,8 @@
 #include "CTPlayerFixture.h"
 #include "WindowTestSupport.h"
 #include "platform/ios/player/CTViewClient.h"
+#include "player/display/DisplayList.h"
+#include "player/display/PlatformView.h"
 #include "player/view/View.h"
 
 namespace vyr {
@@ -136,6 +138,41 @@ TEST_F(PlayerStateListenerTest, AForcedPauseLeavesFullScreenEvenWhenAlreadyForce
     }
     EXPECT_TRUE(player->forcedPause());
     listener.setStageView(nullptr);
+}
+
+// A stage that cannot take a frame now: each frame drawn asks it once.
+struct FrameCountingView : coreplayer::PlatformView {
+    coreplayer::PlatformBitmap* platformBitmap() override { return nullptr; }
+    bool canDrawNow() const override
+    {
+        ++frames;
+        return false;
+    }
+    mutable int frames = 0;
+};
+
+TEST_F(PlayerStateListenerTest, EveryPausingTransitionDrawsTheStageOnce)
+{
+    FrameCountingView stage;
+    coreplayer::DisplayList* list = coreplayer::DisplayList::create(player);
+    list->attachView(&stage);
+    player->setMainDisplayList(list);
+    struct Step {
+        int32_t event;
+        int frames;
+    };
+    const Step steps[] = {
+        {kToBackground, 1},    {kToBackground, 0}, {kForcedPause, 1},   {kForcedPause, 0},
+        {kForcedPauseEnds, 0}, {kToForeground, 0}, {kPauseRequest, 1},  {kPauseRequest, 0},
+        {kResumeRequest, 0},   {kCovered, 0},      {kVisibleAgain, 0},
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const int before = stage.frames;
+        send(steps[i].event);
+        EXPECT_EQ(stage.frames - before, steps[i].frames) << "step " << i;
+    }
+    player->setMainDisplayList(nullptr);
+    list->attachView(nullptr);
 }
 
 // The shell's globals give every player they make the state listener.
