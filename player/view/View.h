@@ -105,6 +105,21 @@ public:
     void getWindowContentPixelSize(SRECT& out) { m_client->getContentPixelSize(out); }
     bool onPlayerStarted() { return m_client->onPlayerStarted(); }
 
+    // The context the view draws into; null until ensureDisplayContext
+    // made one.
+    DisplayContext* displayContext() const { return m_displayContext.get(); }
+    // Makes the display context through the client when the view has none;
+    // renderNow then draws the display list's pending regions at once. False
+    // while the view cannot draw: no player, a player closing, an empty
+    // display area, no context made, or a client that cannot paint now;
+    // otherwise the client's word on whether the paint finished.
+    bool ensureDisplayContext(bool renderNow);
+    // A hardware context first where the render mode asks for the GPU (or
+    // leaves it to the player in full screen), else a software one; null
+    // for an empty rectangle or when the client made none.
+    std::unique_ptr<DisplayContext> createDisplayContext(const SRECT& content);
+    void releaseDisplayContext();
+
 private:
     // The player takes pointer input now; the quit check may start the quit.
     bool playerTakesPointer();
@@ -113,6 +128,8 @@ private:
     CorePlayer* m_player;
     DisplayList* m_displayList;
     std::unique_ptr<ViewClient> m_client;
+    // Made by the client, so it goes before the client does.
+    std::unique_ptr<DisplayContext> m_displayContext;
     std::optional<std::vector<std::string>> m_orientationList;
     std::vector<EventListener*> m_eventListeners;
     bool m_changingFullScreen = false;

@@ -6,6 +6,7 @@
 // platform has nothing more to say.
 
 #include <cstdint>
+#include <vector>
 
 #include "player/geom/SRect.h"
 #include "player/view/WindowOptions.h"
@@ -71,6 +72,9 @@ public:
     virtual void closeNow() {}
     virtual void show() { setVisible(true); }
     virtual void hide() { setVisible(false); }
+    // The windows this one owns, which script lists; a window that owns
+    // none answers an empty list.
+    virtual std::vector<Window*> ownedWindows() { return {}; }
 
 protected:
     void storeOptions(const WindowOptions& options) { m_options = options; }

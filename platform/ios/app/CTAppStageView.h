@@ -51,6 +51,10 @@ public:
     coreplayer::DisplayContext* displayContext() const { return m_displayContext; }
     bool isKeyboardActive() override { return false; }
     bool showSoftKeyboard(bool) override { return false; }
+    void onFocusEditText(bool) override {}
+    void onEditTextGlobalBoundsChanged(coreplayer::RichEdit*, const coreplayer::SRECT&) override {}
+    bool editTextNeedsNewGlobalBounds(coreplayer::RichEdit*) override { return false; }
+    void onEditTextSelectionChanged(coreplayer::RichEdit*) override {}
 
     Size boundsSize() const override;
     void setContentSize(int32_t width, int32_t height) override;

@@ -6,8 +6,11 @@
 #include <cstdint>
 #include <memory>
 
+#include "player/geom/SRect.h"
+
 namespace coreplayer {
 class DisplayContext;
+class RichEdit;
 }
 
 namespace vyr {
@@ -43,6 +46,13 @@ public:
     virtual bool isKeyboardActive() = 0;
     // Whether the keyboard is up (show) or down afterwards.
     virtual bool showSoftKeyboard(bool show) = 0;
+    // A text field of the stage took or lost the focus, moved on the stage,
+    // or changed its selection; the editing follows it.
+    virtual void onFocusEditText(bool focused) = 0;
+    virtual void onEditTextGlobalBoundsChanged(coreplayer::RichEdit* field, const coreplayer::SRECT& bounds) = 0;
+    // Whether the editing needs the field's bounds on the stage again.
+    virtual bool editTextNeedsNewGlobalBounds(coreplayer::RichEdit* field) = 0;
+    virtual void onEditTextSelectionChanged(coreplayer::RichEdit* field) = 0;
 };
 
 } // namespace vyr

@@ -5,6 +5,7 @@
 #include "platform/ios/player/CTWindowHost.h"
 #include "platform/ios/system/CTAppDescriptor.h"
 #include "player/core/player/DisplayContext.h"
+#include "player/view/View.h"
 
 namespace vyr {
 
@@ -44,6 +45,26 @@ CTViewClient::CTViewClient(coreplayer::View* view, CTWindowHost& host, CTStageVi
     else
         setAspectRatioNamed("any");
     setAutoOrients(descriptor.autoOrients());
+}
+
+void CTViewClient::onFocusEditText(bool focused)
+{
+    m_stageView.onFocusEditText(focused);
+}
+
+void CTViewClient::onEditTextGlobalBoundsChanged(coreplayer::RichEdit* field, const coreplayer::SRECT& bounds, bool)
+{
+    m_stageView.onEditTextGlobalBoundsChanged(field, bounds);
+}
+
+bool CTViewClient::editTextNeedsNewGlobalBounds(coreplayer::RichEdit* field)
+{
+    return m_stageView.editTextNeedsNewGlobalBounds(field);
+}
+
+void CTViewClient::onEditTextSelectionChanged(coreplayer::RichEdit* field)
+{
+    m_stageView.onEditTextSelectionChanged(field);
 }
 
 bool CTViewClient::isKeyboardActive()
@@ -176,6 +197,11 @@ bool CTViewClient::needsInitialPaint()
         return false;
     m_firstPaintTaken = true;
     return true;
+}
+
+void CTViewClient::paintInitial()
+{
+    view()->ensureDisplayContext(true);
 }
 
 void CTViewClient::getContentPixelSize(coreplayer::SRECT& out)

@@ -26,6 +26,12 @@ public:
     std::string getImeConversionMode() override { return "UNKNOWN"; }
     bool setImeConversionMode(const std::string&) override { return false; }
 
+    // The stage view's text editing follows the stage's text fields.
+    void onFocusEditText(bool focused) override;
+    void onEditTextGlobalBoundsChanged(coreplayer::RichEdit* field, const coreplayer::SRECT& bounds, bool) override;
+    bool editTextNeedsNewGlobalBounds(coreplayer::RichEdit* field) override;
+    void onEditTextSelectionChanged(coreplayer::RichEdit* field) override;
+
     bool softKeyboardSupported() override { return true; }
     bool isKeyboardActive() override;
     bool raiseSoftKeyboard() override;
@@ -59,6 +65,8 @@ public:
 
     // The first call answers true.
     bool needsInitialPaint() override;
+    // The first paint only makes the view's display context.
+    void paintInitial() override;
     void getContentPixelSize(coreplayer::SRECT& out) override;
     void getDisplayPixelSize(coreplayer::SRECT& out) override { getContentPixelSize(out); }
     void getStagePixelRect(coreplayer::SRECT& stage, coreplayer::SRECT& pixels) override;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "player/core/PlayerFixture.h"
 #include "player/core/player/DisplayContext.h"
 #include "player/view/NullViewClient.h"
 #include "player/view/View.h"
@@ -202,4 +203,174 @@ TEST(View, SwitchingFullScreenAsksTheClientWhileMarkedAsChanging)
     EXPECT_FALSE(view.isFullScreen());
     EXPECT_EQ(client->changingSeen, (std::vector<bool>{true, true}));
     EXPECT_FALSE(view.changingFullScreen());
+}
+
+namespace {
+
+// A context that notes its end in the journal it shares with its client.
+class JournalContext : public DisplayContext {
+public:
+    explicit JournalContext(std::vector<std::string>& journal) : m_journal(journal) {}
+    ~JournalContext() override { m_journal.push_back("context goes"); }
+
+protected:
+    int32_t bitmapWidth() override { return 0; }
+    int32_t bitmapHeight() override { return 0; }
+    bool viewIsFullScreen() override { return false; }
+    void viewPixelSize(int32_t* width, int32_t* height) override {}
+    SRECT fullScreenContentRect() override { return SRECT(); }
+
+private:
+    std::vector<std::string>& m_journal;
+};
+
+// A client that draws into a display area the test sets: it notes every
+// context asked of it (kind, mode, size and pixel size) and makes one of the
+// kinds it is given.
+class DrawingClient : public NullViewClient {
+public:
+    DrawingClient(View* view, std::vector<std::string>& journal) : NullViewClient(view), m_journal(journal) {}
+    ~DrawingClient() override { m_journal.push_back("client goes"); }
+
+    bool isFullScreen() override { return fullScreen; }
+    bool canPaint() override { return paints; }
+    bool paintFinished() override { return finished; }
+    void getDisplayPixelSize(SRECT& out) override
+    {
+        if (!area.isEmpty())
+            out = area;
+    }
+    std::unique_ptr<DisplayContext> createDisplayContext(int32_t kind, uint32_t mode, const SRECT& size,
+                                                         const SRECT& pixels) override
+    {
+        m_journal.push_back("kind " + std::to_string(kind) + " mode " + std::to_string(mode) + " " +
+                            std::to_string(size.xmax - size.xmin) + "x" + std::to_string(size.ymax - size.ymin) +
+                            " pixels " + std::to_string(pixels.xmax) + "x" + std::to_string(pixels.ymax));
+        if (kind != makes && makes != kBoth)
+            return nullptr;
+        return std::make_unique<JournalContext>(m_journal);
+    }
+
+    static constexpr int32_t kBoth = -1;
+    static constexpr int32_t kNone = -2;
+    SRECT area{0, 320, 0, 480};
+    bool fullScreen = false;
+    bool paints = true;
+    bool finished = true;
+    int32_t makes = kBoth;
+
+private:
+    std::vector<std::string>& m_journal;
+};
+
+class ViewDisplayContextTest : public PlayerFixture {
+protected:
+    DrawingClient& install(View& view)
+    {
+        auto owned = std::make_unique<DrawingClient>(&view, journal);
+        DrawingClient* client = owned.get();
+        view.setViewClient(std::move(owned));
+        return *client;
+    }
+
+    std::vector<std::string> journal;
+};
+
+} // namespace
+
+TEST_F(ViewDisplayContextTest, TheRenderModeDecidesWhetherAHardwareContextIsAskedForFirst)
+{
+    using Journal = std::vector<std::string>;
+    struct Case {
+        const char* name;
+        int32_t mode;
+        bool fullScreen;
+        int32_t makes;
+        Journal asked;
+    };
+    const Case cases[] = {
+        {"auto", CorePlayer::kRenderAuto, false, DrawingClient::kBoth, {"kind 0 mode 0 320x480 pixels 320x480"}},
+        {"auto in full screen", CorePlayer::kRenderAuto, true, DrawingClient::kBoth,
+         {"kind 1 mode 0 320x480 pixels 320x480"}},
+        {"cpu", CorePlayer::kRenderCpu, false, DrawingClient::kBoth, {"kind 0 mode 1 320x480 pixels 320x480"}},
+        {"gpu asks as direct", CorePlayer::kRenderGpu, false, DrawingClient::kBoth,
+         {"kind 1 mode 3 320x480 pixels 320x480"}},
+        {"direct without hardware", CorePlayer::kRenderDirect, false, 0,
+         {"kind 1 mode 3 320x480 pixels 320x480", "kind 0 mode 3 320x480 pixels 320x480"}},
+    };
+    for (const Case& c : cases) {
+        journal.clear();
+        player->setRenderMode(c.mode);
+        View view(player, nullptr);
+        DrawingClient& client = install(view);
+        client.fullScreen = c.fullScreen;
+        client.makes = c.makes;
+        EXPECT_NE(view.createDisplayContext(SRECT{0, 320, 0, 480}), nullptr) << c.name;
+        journal.pop_back(); // the made context went
+        EXPECT_EQ(journal, c.asked) << c.name;
+    }
+}
+
+TEST_F(ViewDisplayContextTest, AnEmptyAreaAsksForNoContextAndNoneMadeLeavesTheViewWithout)
+{
+    const SRECT empties[] = {SRECT(), SRECT{0, 0, 0, 480}, SRECT{0, 320, 10, 10}, SRECT{5, 2, 0, 480}};
+    View view(player, nullptr);
+    DrawingClient& client = install(view);
+    for (const SRECT& area : empties) {
+        client.area = area;
+        EXPECT_FALSE(view.ensureDisplayContext(false));
+    }
+    EXPECT_TRUE(journal.empty()) << "no client was asked";
+
+    client.area = SRECT{0, 320, 0, 480};
+    client.makes = DrawingClient::kNone;
+    EXPECT_FALSE(view.ensureDisplayContext(false));
+    EXPECT_EQ(view.displayContext(), nullptr);
+    EXPECT_EQ(journal.size(), 1u);
+}
+
+TEST_F(ViewDisplayContextTest, TheContextIsMadeOnceAndThePaintIsTheClientsToFinish)
+{
+    View view(player, nullptr);
+    DrawingClient& client = install(view);
+    client.paints = false;
+    EXPECT_FALSE(view.ensureDisplayContext(true)) << "the client cannot paint now";
+    DisplayContext* made = view.displayContext();
+    ASSERT_NE(made, nullptr) << "kept for when it can";
+
+    client.paints = true;
+    client.finished = false;
+    EXPECT_FALSE(view.ensureDisplayContext(true));
+    client.finished = true;
+    EXPECT_TRUE(view.ensureDisplayContext(false));
+    EXPECT_EQ(view.displayContext(), made);
+    EXPECT_EQ(journal.size(), 1u) << "asked once";
+
+    client.area = SRECT{0, 0, 0, 0};
+    EXPECT_FALSE(view.ensureDisplayContext(false)) << "a display area gone to nothing draws nothing";
+}
+
+TEST_F(ViewDisplayContextTest, AViewWithoutPlayerOrWithAClosingOneMakesNoContext)
+{
+    View orphan(nullptr, nullptr);
+    install(orphan);
+    EXPECT_FALSE(orphan.ensureDisplayContext(false));
+
+    View view(player, nullptr);
+    install(view);
+    player->setTearingDown(true);
+    EXPECT_FALSE(view.ensureDisplayContext(false));
+    player->setTearingDown(false);
+    EXPECT_TRUE(journal.empty());
+}
+
+TEST_F(ViewDisplayContextTest, TheContextGoesBeforeTheClientThatMadeIt)
+{
+    {
+        View view(player, nullptr);
+        install(view);
+        ASSERT_TRUE(view.ensureDisplayContext(false));
+        journal.clear();
+    }
+    EXPECT_EQ(journal, (std::vector<std::string>{"context goes", "client goes"}));
 }

@@ -166,5 +166,36 @@ TEST_F(CTViewClientTest, OnlyTheFirstPaintIsInitial)
     EXPECT_FALSE(client->needsInitialPaint());
 }
 
+TEST_F(CTViewClientTest, TheStageViewsTextEditingFollowsTheStagesTextFields)
+{
+    install();
+    host->stage.needsBounds = true;
+    view.onFocusEditText(true);
+    view.onEditTextGlobalBoundsChanged(nullptr, coreplayer::SRECT{10, 200, 30, 60}, true);
+    EXPECT_TRUE(view.editTextNeedsNewGlobalBounds(nullptr));
+    view.onEditTextSelectionChanged(nullptr);
+    view.onFocusEditText(false);
+    EXPECT_THAT(host->stage.editing,
+                ElementsAre("focus", "bounds 10 200 30 60", "needs bounds?", "selection", "blur"));
+}
+
+TEST_F(CTViewClientTest, TheFirstPaintMakesTheViewsDisplayContextAndHandsItToTheStageView)
+{
+    coreplayer::View drawn(player, nullptr);
+    drawn.setViewClient(std::make_unique<CTViewClient>(&drawn, *host, host->stage, host->descriptor()));
+    player->setRenderMode(coreplayer::CorePlayer::kRenderCpu);
+    host->screenScale = 2;
+    drawn.client().paintInitial();
+    EXPECT_THAT(host->stage.contextsAsked, ElementsAre("750x1334")) << "the content in device pixels";
+    EXPECT_EQ(drawn.displayContext(), nullptr) << "the stage view made none";
+
+    host->stage.makesContexts = true;
+    drawn.client().paintInitial();
+    ASSERT_NE(drawn.displayContext(), nullptr);
+    EXPECT_EQ(host->stage.displayContext, drawn.displayContext()) << "the stage view draws through the view's";
+    drawn.client().paintInitial();
+    EXPECT_EQ(host->stage.contextsAsked.size(), 2u) << "made once";
+}
+
 } // namespace
 } // namespace vyr

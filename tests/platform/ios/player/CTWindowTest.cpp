@@ -116,7 +116,7 @@ TEST_F(CTWindowTest, VisibilityAndActivationStopOnceClosingAndShowingCanBeSuppre
     delete window;
 }
 
-TEST_F(CTWindowTest, BoundsAreTheKeyWindowsWholePointsAndTheTitleIsNull)
+TEST_F(CTWindowTest, BoundsAreTheKeyWindowsWholePointsTheTitleIsNullAndItOwnsNoWindows)
 {
     CTWindow* window = makeWindow();
     const coreplayer::SRECT bounds = window->bounds();
@@ -125,6 +125,7 @@ TEST_F(CTWindowTest, BoundsAreTheKeyWindowsWholePointsAndTheTitleIsNull)
     EXPECT_EQ(bounds.ymin, 0);
     EXPECT_EQ(bounds.ymax, 667);
     EXPECT_EQ(std::u16string(CTWindow::title()), u"NULL");
+    EXPECT_TRUE(window->ownedWindows().empty());
     delete window;
 }
 

@@ -48,6 +48,23 @@ public:
     std::vector<std::string> logs;
 };
 
+// A display context of the given size with nothing to draw into.
+class SizedContext : public coreplayer::DisplayContext {
+public:
+    SizedContext(int32_t width, int32_t height) : m_width(width), m_height(height) {}
+
+protected:
+    int32_t bitmapWidth() override { return m_width; }
+    int32_t bitmapHeight() override { return m_height; }
+    bool viewIsFullScreen() override { return false; }
+    void viewPixelSize(int32_t* width, int32_t* height) override {}
+    coreplayer::SRECT fullScreenContentRect() override { return coreplayer::SRECT(); }
+
+private:
+    int32_t m_width;
+    int32_t m_height;
+};
+
 class RecordingStageView : public CTStageViewSide {
 public:
     bool isFullScreen() override { return fullScreen; }
@@ -66,7 +83,11 @@ public:
     double contentHeight() override { return height; }
     void setNeedsDisplay() override { ++displayRequests; }
     void endEditing() override { ++editingEnds; }
-    std::unique_ptr<coreplayer::DisplayContext> newSoftwareDisplayContext(int32_t, int32_t) override { return nullptr; }
+    std::unique_ptr<coreplayer::DisplayContext> newSoftwareDisplayContext(int32_t width, int32_t height) override
+    {
+        contextsAsked.push_back(std::to_string(width) + "x" + std::to_string(height));
+        return makesContexts ? std::make_unique<SizedContext>(width, height) : nullptr;
+    }
     void setDisplayContext(coreplayer::DisplayContext* context) override { displayContext = context; }
     bool isKeyboardActive() override { return keyboardUp; }
     bool showSoftKeyboard(bool show) override
@@ -75,6 +96,18 @@ public:
         keyboardUp = show;
         return show;
     }
+    void onFocusEditText(bool focused) override { editing.push_back(focused ? "focus" : "blur"); }
+    void onEditTextGlobalBoundsChanged(coreplayer::RichEdit*, const coreplayer::SRECT& bounds) override
+    {
+        editing.push_back("bounds " + std::to_string(bounds.xmin) + " " + std::to_string(bounds.xmax) + " " +
+                          std::to_string(bounds.ymin) + " " + std::to_string(bounds.ymax));
+    }
+    bool editTextNeedsNewGlobalBounds(coreplayer::RichEdit*) override
+    {
+        editing.push_back("needs bounds?");
+        return needsBounds;
+    }
+    void onEditTextSelectionChanged(coreplayer::RichEdit*) override { editing.push_back("selection"); }
 
     bool fullScreen = false;
     int32_t fullScreenSwitches = 0;
@@ -90,6 +123,10 @@ public:
     coreplayer::DisplayContext* displayContext = nullptr;
     bool keyboardUp = false;
     std::vector<bool> keyboardRequests;
+    std::vector<std::string> editing;
+    bool needsBounds = false;
+    bool makesContexts = false;
+    std::vector<std::string> contextsAsked;
 };
 
 class SettableHost : public CTWindowHost {
