@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "player/core/net/URLStreamQueue.h"
 #include "player/core/player/AutoQuality.h"
 #include "player/core/player/FrameClock.h"
 #include "player/core/player/GradRampHashTable.h"
@@ -53,6 +54,8 @@ namespace coreplayer {
 
 class AccessibleObject;
 class DebuggerConsole;
+class ClipPathFinder;
+class URLRequest;
 class DeferredAction;
 class DisplayNode;
 class PathTimeline;
@@ -458,6 +461,25 @@ public:
     // Flag bit 0 rebuilds without caching; any flag leaves out marked
     // objects. False for an empty path.
     bool buildTargetPath(std::string& out, PathTimeline* timeline, char separator, int32_t flags);
+
+    // ---- URL request queue (net/CorePlayerUrlQueue.cpp) -------------------------
+
+    // Takes the request; false when it was dropped (deleted): header text of
+    // 8192 characters or more, or a local file while the requester may not
+    // read local files. A pending request of the same target object, or of
+    // the same window name, is replaced in its place.
+    bool queueUrlRequest(URLRequest* request);
+    // Teardown: every queued request goes unopened, its listener with it.
+    void discardUrlRequests();
+    URLRequest* urlRequestHead() const { return m_urlRequestHead; }
+    // Stream starts put off to the next frame advance.
+    URLStreamQueue& urlStreams() { return m_urlStreams; }
+    // The settings files bar local files to content neither trusted nor the application's.
+    bool localFileReadDisabledFor(const SecurityContext* context) const;
+    // The movie a level name or a clip path names; null when none.
+    PlayerMovie* movieNamedByTarget(const char* target);
+    // Borrowed seam: the older engine's clip paths.
+    void setClipPathFinder(ClipPathFinder* finder) { m_clipPathFinder = finder; }
 
     // ---- Support operations (CorePlayerSupport.cpp) ----------------------------
 
@@ -894,6 +916,9 @@ private:
     void reportHold(int32_t count, int32_t reportValue);
     void broadcastPlatformEvent(int32_t type);
     void restartFrameTimer(int32_t intervalMs);
+    // The request queue's steps (net/CorePlayerUrlQueue.cpp).
+    bool replacePending(URLRequest* request, bool (*same)(const URLRequest&, const URLRequest&));
+    bool targetReachable(const URLRequest& request);
     void runTick(bool pacing);
     bool beginFrameTick();
     // Whether the tick's work runs: the application is active or may run in
@@ -1024,6 +1049,10 @@ private:
     int32_t m_userRequestDepth = 0;
     bool m_userActionFlag = true;
     bool m_userActionFlag2 = true;
+    URLRequest* m_urlRequestHead = nullptr;
+    URLRequest* m_urlRequestTail = nullptr;
+    URLStreamQueue m_urlStreams;
+    ClipPathFinder* m_clipPathFinder = nullptr;
 
     // Platform events, holds and display settings.
     bool m_movieStarted = false;

@@ -111,7 +111,13 @@ void CorePlayer::advanceFrame()
             m_queuedActions.executeQueuedActions();
         // Load completions join here.
     }
-    // The shared objects' flush, the connections' frame work and the URL queue join here.
+    // The shared objects' flush and the connections' frame work join here.
+    {
+        TVgc::TelemetrySpan urls(".network.processurls", telemetry());
+        m_urlStreams.drain(*this, m_globals->asyncTasks(), false, telemetry());
+        // The URL request queue's run, the policy files' frame work and the
+        // bound text fields join here.
+    }
     refreshPointers();
 }
 

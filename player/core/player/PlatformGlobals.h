@@ -85,6 +85,9 @@ public:
     AdaptRateSettings adaptRate;
     // The diagnostic files' switches of the user settings file.
     LogSettings logSettings;
+    // "LocalFileReadDisable": content that is neither trusted nor the
+    // application's may not read local files.
+    bool localFileReadDisable = false;
 
     // The diagnostic files' start-up, once the user settings file was read:
     // the error output may go to the trace file, the policy-file log may

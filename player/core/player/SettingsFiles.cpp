@@ -85,6 +85,8 @@ const Key kUserKeys[] = {
 const Key kAdministratorKeys[] = {
     {"EnableFileLogging",
      [](PlatformGlobals& g, const char* v, const char* e) { g.setFileLoggingMask(static_cast<uint32_t>(parseInteger(v, e))); }},
+    {"LocalFileReadDisable",
+     [](PlatformGlobals& g, const char* v, const char* e) { g.localFileReadDisable = parseSwitch(v, e); }},
 };
 
 const Key kOemKeys[] = {

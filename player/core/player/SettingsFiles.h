@@ -5,7 +5,8 @@
 // switches the diagnostic files ("PolicyFileLog", "PolicyFileLogAppend",
 // "ErrorReportingEnable", "TraceOutputFileEnable", "TraceOutputFileName",
 // "EnableLeakFile"); "mms.cfg" turns the log categories on
-// ("EnableFileLogging"); "oem.cfg" tunes the adaptive render rate
+// ("EnableFileLogging") and bars local files to untrusted content
+// ("LocalFileReadDisable"); "oem.cfg" tunes the adaptive render rate
 // ("AdaptRateEnable", "AdaptRateMinRender", "AdaptRateTrigger",
 // "AdaptRateMax"). The other keys of the files join with the subsystems that
 // read them.

@@ -95,6 +95,26 @@ TEST(SettingsFilesTest, FileLoggingNeverTurnsCategoryEightOn)
     }
 }
 
+TEST(SettingsFilesTest, OnlyTheAdministratorFileBarsLocalFiles)
+{
+    const struct {
+        void (*apply)(PlatformGlobals&, const std::string&);
+        const char* text;
+        bool barred;
+    } cases[] = {
+        {settings::applyAdministratorText, "LocalFileReadDisable=1", true},
+        {settings::applyAdministratorText, "localfilereaddisable = true", true},
+        {settings::applyAdministratorText, "LocalFileReadDisable=0", false},
+        {settings::applyUserText, "LocalFileReadDisable=1", false},
+        {settings::applyOemText, "LocalFileReadDisable=1", false},
+    };
+    for (const auto& c : cases) {
+        JournalGlobals globals;
+        c.apply(globals, c.text);
+        EXPECT_EQ(globals.localFileReadDisable, c.barred) << c.text;
+    }
+}
+
 TEST(SettingsFilesTest, UserFileKeysSwitchTheDiagnosticFiles)
 {
     struct Case {

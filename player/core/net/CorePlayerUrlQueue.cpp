@@ -1,0 +1,124 @@
+#include "player/core/player/CorePlayer.h"
+
+#include "player/core/net/LevelName.h"
+#include "player/core/net/RequestTargets.h"
+#include "player/core/net/URLRequest.h"
+#include "player/core/player/PlatformGlobals.h"
+#include "player/core/player/PlayerMovie.h"
+#include "player/net/UrlResolution.h"
+#include "player/net/security/SecurityContext.h"
+#include "player/net/security/SecurityDomainRecord.h"
+
+namespace coreplayer {
+
+namespace {
+
+// Only the streaming classes' loads replace a pending load of their object below SWF 8.
+bool isStreamLoad(int32_t flags)
+{
+    return flags == URLRequest::kStreamLoad800 || flags == URLRequest::kStreamLoad1000 ||
+           flags == URLRequest::kStreamLoad4000;
+}
+
+bool sameTargetObject(const URLRequest& a, const URLRequest& b)
+{
+    return a.targetObject() == b.targetObject();
+}
+
+bool sameWindow(const URLRequest& a, const URLRequest& b)
+{
+    return a.target == b.target;
+}
+
+} // namespace
+
+bool CorePlayer::queueUrlRequest(URLRequest* request)
+{
+    if (!request)
+        return false;
+    if (request->headers.size() >= URLRequest::kMaxHeadersLength) {
+        delete request;
+        return false;
+    }
+    if (localFileReadDisabledFor(request->securityContext)) {
+        UrlResolution resolved;
+        resolveUrl(request->url.c_str(), request->securityContext, resolved);
+        if (resolved.kind() == kUrlLocal) {
+            delete request;
+            return false;
+        }
+    }
+    const int32_t version = currentSwfVersion();
+    if (request->targetObject() && (version > 7 || isStreamLoad(request->flags)) && replacePending(request, sameTargetObject))
+        return true;
+    if (!request->target.empty() && (version > 8 || request->flags == URLRequest::kTargetIsPath) && !targetReachable(*request) &&
+        replacePending(request, sameWindow))
+        return true;
+    if (m_urlRequestTail)
+        m_urlRequestTail->next = request;
+    else
+        m_urlRequestHead = request;
+    m_urlRequestTail = request;
+    return true;
+}
+
+bool CorePlayer::replacePending(URLRequest* request, bool (*same)(const URLRequest&, const URLRequest&))
+{
+    URLRequest* previous = nullptr;
+    for (URLRequest* pending = m_urlRequestHead; pending; previous = pending, pending = pending->next) {
+        if (!same(*pending, *request))
+            continue;
+        request->next = pending->next;
+        (previous ? previous->next : m_urlRequestHead) = request;
+        if (m_urlRequestTail == pending)
+            m_urlRequestTail = request;
+        delete pending;
+        return true;
+    }
+    return false;
+}
+
+// A window name that names a clip the requester reaches is a load into
+// that clip, never replaced as a window.
+bool CorePlayer::targetReachable(const URLRequest& request)
+{
+    const char* target = request.target.c_str();
+    if (parseLevelName(target, false, !namesIgnoreCase()) >= 0) {
+        const PlayerMovie* movie = movieNamedByTarget(target);
+        return movie && (!request.securityContext || request.securityContext->mayAccess(movie->securityContext()));
+    }
+    return m_clipPathFinder && m_clipPathFinder->reachesClip(target, request.securityContext);
+}
+
+PlayerMovie* CorePlayer::movieNamedByTarget(const char* target)
+{
+    const int32_t level = parseLevelName(target, false, !namesIgnoreCase());
+    if (level < 0)
+        return m_clipPathFinder ? m_clipPathFinder->movieOfClip(target) : nullptr;
+    for (PlayerMovie* movie = m_movies; movie; movie = movie->nextMovie) {
+        if (movie->level == level)
+            return movie;
+    }
+    return nullptr;
+}
+
+bool CorePlayer::localFileReadDisabledFor(const SecurityContext* context) const
+{
+    if (context) {
+        const SecurityDomainRecord* record = context->effectiveRecord();
+        if ((record && record->isApplicationSandbox()) || context->isTrustedDomain())
+            return false;
+    }
+    return m_globals->localFileReadDisable;
+}
+
+void CorePlayer::discardUrlRequests()
+{
+    while (URLRequest* request = m_urlRequestHead) {
+        m_urlRequestHead = request->next;
+        delete request;
+    }
+    m_urlRequestTail = nullptr;
+}
+
+} // namespace coreplayer

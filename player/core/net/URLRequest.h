@@ -1,0 +1,93 @@
+#pragma once
+
+// One request for a URL: a navigation, a variable, movie or data load, or a
+// send. Producers fill it and hand it to the player's request queue; the
+// queue's run checks and opens it later on the player thread. A root of the
+// player's collector, so the security contexts it points to stay alive
+// while it waits.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "vm/gc/GCRoot.h"
+
+namespace coreplayer {
+
+class CorePlayer;
+class RequestListener;
+class RequestObject;
+class SecurityContext;
+
+class URLRequest : public TVgc::GCRoot {
+public:
+    // Kind and method bits of flags; the low byte follows the older
+    // engine's URL action.
+    enum Flag : int32_t {
+        kGet = 0x01,
+        kPost = 0x02,
+        kDataLoad = 0x04,
+        kNoBrowserWindow = 0x20,
+        kTargetIsPath = 0x40,
+        kLoadVariables = 0x80,
+        kNewLevel = 0x100,
+        kStreamLoad800 = 0x800,
+        kStreamLoad1000 = 0x1000,
+        kDataLoad2000 = 0x2000,
+        kStreamLoad4000 = 0x4000,
+    };
+    // Bits that make a request a data load for the access rules.
+    static constexpr int32_t kDataLoadBits = 0x7884;
+    // Header texts of this many characters or more are refused.
+    static constexpr size_t kMaxHeadersLength = 8192;
+
+    explicit URLRequest(CorePlayer& player);
+    ~URLRequest() override;
+
+    // Empty: no URL.
+    std::string url;
+    // A window name, "_level" and a number, or a clip path; empty when the
+    // request reports to an object.
+    std::string target;
+    // Header lines separated by CR/LF; empty: none.
+    std::string headers;
+    int32_t flags = 0;
+    SecurityContext* securityContext = nullptr;
+    // Overrides securityContext when a level load chooses its sandbox.
+    SecurityContext* loaderContext = nullptr;
+    // Handed unchanged to the opener.
+    void* consumer = nullptr;
+    bool userInitiated = false;
+    bool trusted = false;
+
+    // The body of a POST; absent for a GET.
+    void setPostData(const uint8_t* data, int32_t length);
+    bool hasPostData() const { return m_hasPostData; }
+    const std::vector<uint8_t>& postData() const { return m_postData; }
+
+    // The object the result goes to; the request holds a counted reference.
+    void setTargetObject(RequestObject* object);
+    RequestObject* targetObject() const { return m_targetObject; }
+    // What an "asfunction:" URL calls into; a counted reference too.
+    void setLoadTarget(RequestObject* object);
+    RequestObject* loadTarget() const { return m_loadTarget; }
+    // The request owns its listener until a load takes it.
+    void setListener(RequestListener* listener);
+    RequestListener* listener() const { return m_listener; }
+    RequestListener* takeListener();
+    void deleteListener();
+
+    // The queue's link.
+    URLRequest* next = nullptr;
+
+private:
+    static void hold(RequestObject*& slot, RequestObject* object);
+
+    std::vector<uint8_t> m_postData;
+    bool m_hasPostData = false;
+    RequestObject* m_targetObject = nullptr;
+    RequestObject* m_loadTarget = nullptr;
+    RequestListener* m_listener = nullptr;
+};
+
+} // namespace coreplayer

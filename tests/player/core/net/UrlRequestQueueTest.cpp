@@ -1,0 +1,235 @@
+// The player's URL request queue: what it takes, what a later request
+// replaces, and that teardown opens nothing; the streams whose start waits
+// for the frame advance.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "player/core/net/LevelName.h"
+#include "player/net/security/SecurityContext.h"
+#include "player/net/security/SecurityDomainRecord.h"
+#include "tests/player/core/RecordingPlayer.h"
+#include "tests/player/core/SpanJournal.h"
+#include "tests/player/core/net/RequestDoubles.h"
+#include "tests/vm/gc/HeldObjects.h"
+
+namespace coreplayer {
+namespace {
+
+class UrlRequestQueueTest : public RecordingPlayerFixture {
+protected:
+    void SetUp() override
+    {
+        RecordingPlayerFixture::SetUp();
+        held.emplace(gc);
+        web = contextOf("http://a.example/m.swf", kSandboxRemote);
+        player->setClipPathFinder(&clipPaths);
+    }
+
+    void TearDown() override
+    {
+        player->setClipPathFinder(nullptr);
+        held.reset();
+        RecordingPlayerFixture::TearDown();
+    }
+
+    SecurityContext* contextOf(const char* url, int32_t sandboxType, bool trusted = false)
+    {
+        const UrlResolution resolution = UrlResolution::fromString(url, nullptr);
+        auto* record = held->hold(new (gc, SecurityContext::kAllocFlags) SecurityDomainRecord(nullptr, sandboxType, resolution, true));
+        if (trusted)
+            record->markPlayerSettings();
+        return held->hold(new (gc, SecurityContext::kAllocFlags)
+                             SecurityContext(nullptr, resolution, 10, true, false, record, record));
+    }
+
+    URLRequest* request(const char* url, const char* target, int32_t flags, SecurityContext* context = nullptr)
+    {
+        auto* made = new URLRequest(*player);
+        made->url = url;
+        made->target = target;
+        made->flags = flags;
+        made->securityContext = context ? context : web;
+        return made;
+    }
+
+    std::vector<std::string> queuedUrls() const
+    {
+        std::vector<std::string> urls;
+        for (const URLRequest* r = player->urlRequestHead(); r; r = r->next)
+            urls.push_back(r->url);
+        return urls;
+    }
+
+    std::optional<TVgc::HeldObjects> held;
+    SecurityContext* web = nullptr;
+    RecordingClipPaths clipPaths;
+};
+
+TEST_F(UrlRequestQueueTest, HeaderTextShorterThan8192CharactersIsQueued)
+{
+    const struct {
+        size_t length;
+        bool queued;
+    } cases[] = {{0, true}, {8191, true}, {8192, false}, {20000, false}};
+    for (const auto& c : cases) {
+        URLRequest* r = request("http://a.example/x", "_blank", URLRequest::kGet);
+        r->headers.assign(c.length, 'h');
+        EXPECT_EQ(player->queueUrlRequest(r), c.queued) << c.length;
+        player->discardUrlRequests();
+    }
+    EXPECT_FALSE(player->queueUrlRequest(nullptr));
+}
+
+TEST_F(UrlRequestQueueTest, ALaterRequestReplacesAPendingOneByVersionAndKind)
+{
+    RecordingObject vars{journal, "vars", RequestObject::kLoadVars, web};
+    JournalMovie clip{journal, "clip"};
+    clipPaths.movies["_root.clip"] = &clip;
+    const struct {
+        const char* name;
+        int32_t version;
+        int32_t flags;
+        const char* target;
+        bool byObject;
+        std::vector<std::string> queued;
+    } cases[] = {
+        {"SWF 9 sends to one window", 9, URLRequest::kGet, "w", false, {"b"}},
+        {"SWF 8 sends to one window", 8, URLRequest::kGet, "w", false, {"a", "b"}},
+        {"SWF 8 loads into one path", 8, URLRequest::kTargetIsPath, "w", false, {"b"}},
+        {"SWF 8 path loads with more flags", 8, 0xC0, "w", false, {"a", "b"}},
+        {"a name that reaches a clip", 9, URLRequest::kGet, "_root.clip", false, {"a", "b"}},
+        {"SWF 7 variable loads into one object", 7, 0xC0, "", true, {"a", "b"}},
+        {"SWF 7 stream loads 0x800", 7, URLRequest::kStreamLoad800, "", true, {"b"}},
+        {"SWF 7 stream loads 0x1000", 7, URLRequest::kStreamLoad1000, "", true, {"b"}},
+        {"SWF 7 stream loads 0x4000", 7, URLRequest::kStreamLoad4000, "", true, {"b"}},
+        {"SWF 8 variable loads into one object", 8, 0xC0, "", true, {"b"}},
+    };
+    for (const auto& c : cases) {
+        rootInfo.version = c.version;
+        for (const char* url : {"a", "b"}) {
+            URLRequest* r = request(url, c.target, c.flags);
+            if (c.byObject)
+                r->setTargetObject(&vars);
+            EXPECT_TRUE(player->queueUrlRequest(r));
+        }
+        EXPECT_EQ(queuedUrls(), c.queued) << c.name;
+        player->discardUrlRequests();
+    }
+    EXPECT_EQ(vars.references, 0) << "every request let its object go";
+}
+
+TEST_F(UrlRequestQueueTest, AReplacementTakesThePlaceOfThePendingRequest)
+{
+    rootInfo.version = 9;
+    player->queueUrlRequest(request("a", "one", URLRequest::kGet));
+    player->queueUrlRequest(request("b", "two", URLRequest::kGet));
+    player->queueUrlRequest(request("c", "one", URLRequest::kGet));
+    player->queueUrlRequest(request("d", "three", URLRequest::kGet));
+    player->queueUrlRequest(request("e", "three", URLRequest::kGet));
+    EXPECT_EQ(queuedUrls(), (std::vector<std::string>{"c", "b", "e"}));
+    EXPECT_EQ(player->urlRequestHead()->next->next->next, nullptr);
+}
+
+TEST_F(UrlRequestQueueTest, LocalFilesAreDroppedWhileTheSettingsBarThem)
+{
+    SecurityContext* localMovie = contextOf("file:///movies/m.swf", kSandboxRemote);
+    SecurityContext* trusted = contextOf("http://t.example/m.swf", kSandboxRemote, true);
+    SecurityContext* application = contextOf("app:/m.swf", kSandboxApplication);
+    const struct {
+        bool barred;
+        SecurityContext* context;
+        const char* url;
+        bool queued;
+    } cases[] = {
+        {true, web, "file:///etc/passwd", false},
+        {true, web, "http://a.example/x.txt", true},
+        {true, localMovie, "x.txt", false},
+        {false, web, "file:///etc/passwd", true},
+        {true, trusted, "file:///etc/passwd", true},
+        {true, application, "file:///etc/passwd", true},
+    };
+    for (const auto& c : cases) {
+        globals->localFileReadDisable = c.barred;
+        EXPECT_EQ(player->queueUrlRequest(request(c.url, "_blank", URLRequest::kGet, c.context)), c.queued) << c.url;
+        player->discardUrlRequests();
+    }
+}
+
+TEST_F(UrlRequestQueueTest, TeardownOpensNothingAndDeletesEveryListener)
+{
+    URLRequest* first = request("http://a.example/x.swf", "_level1", URLRequest::kTargetIsPath);
+    first->setListener(new RecordingLoaderListener(journal, "first loader"));
+    URLRequest* second = request("http://a.example/y.swf", "_level2", URLRequest::kTargetIsPath);
+    second->setListener(new RecordingLoaderListener(journal, "second loader"));
+    player->queueUrlRequest(first);
+    player->queueUrlRequest(second);
+    player->setTearingDown(true);
+    player->teardown();
+    EXPECT_EQ(journal, (Journal{"delete first loader", "delete second loader", "idle 0"}));
+    EXPECT_EQ(player->urlRequestHead(), nullptr);
+}
+
+TEST_F(UrlRequestQueueTest, DeferredStreamsStartAtTheNextDrainWhileTheirTaskLives)
+{
+    JournalTask* live = newTask(player, "live");
+    JournalTask* cancelled = newTask(player, "cancelled");
+    RecordingStream liveStream{*live, *player};
+    RecordingStream cancelledStream{*cancelled, *player};
+    URLStreamQueue& streams = player->urlStreams();
+    streams.appendStream(liveStream);
+    streams.appendStream(cancelledStream);
+    EXPECT_TRUE(journal.empty()) << "nothing starts when asked";
+    cancelled->cancel();
+    SpanJournal telemetry;
+    streams.drain(*player, globals->asyncTasks(), false, &telemetry);
+    EXPECT_EQ(journal, (Journal{"cancel cancelled", "delete cancelled", "start live"}));
+    EXPECT_EQ(telemetry.spans, (std::vector<std::string>{".network.request.time"}));
+    EXPECT_TRUE(streams.empty());
+
+    journal.clear();
+    streams.appendStream(liveStream);
+    streams.drain(*player, globals->asyncTasks(), true, nullptr);
+    EXPECT_TRUE(journal.empty()) << "a discarding drain starts nothing";
+
+    player->setTearingDown(true);
+    streams.appendStream(liveStream);
+    EXPECT_EQ(journal, (Journal{"cancel live"})) << "a stopping player's stream is cancelled, not queued";
+    EXPECT_TRUE(streams.empty());
+    player->setTearingDown(false);
+}
+
+TEST(LevelNameTest, LevelNamesGiveTheirNumber)
+{
+    const struct {
+        const char* text;
+        bool lenient;
+        bool exactCase;
+        int32_t level;
+    } cases[] = {
+        {"_level0", false, true, 0},
+        {"_level12", false, true, 12},
+        {"_zephyl3", false, true, 3},
+        {"_level-3", false, true, -3},
+        {"_level2/", false, true, 2},
+        {"_level2.5", false, true, 2},
+        {"_level2.5.1", false, true, -1},
+        {"_level2//", false, true, -1},
+        {"_level2.clip", false, true, -1},
+        {"_level2.clip", true, true, 2},
+        {"_LEVEL4", false, true, -1},
+        {"_LEVEL4", false, false, 4},
+        {"level4", false, false, -1},
+        {"", false, false, -1},
+        {nullptr, true, false, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(parseLevelName(c.text, c.lenient, c.exactCase), c.level) << (c.text ? c.text : "null");
+}
+
+} // namespace
+} // namespace coreplayer
