@@ -111,7 +111,7 @@ SObject* CharacterPlacer::placeCharacter(CorePlayer* player, SObject* parent, co
         node->ensureOwnAux();
         reinterpret_cast<SObjectAuxiliaryData*>(node->auxWord())->setPlacementMetadata(info.metadata);
     }
-    name(player, node, info);
+    name(node, info);
     node->setThread(parent ? parent->thread() : nullptr);
     node->setClipDepth(info.flags & PlaceInfo::kHasClipDepth ? info.clipDepth : 0);
     node->setDirty(SObject::kChanged);
@@ -202,7 +202,7 @@ void CharacterPlacer::takeFilters(RenderTarget& cache, const PlaceInfo& info, bo
 
 // Sprites, buttons, loaded roots, newer edit texts and everything of a
 // script movie get an automatic name when the record gives none.
-void CharacterPlacer::name(CorePlayer* player, SObject* node, const PlaceInfo& info)
+void CharacterPlacer::name(SObject* node, const PlaceInfo& info)
 {
     if (info.name.bits != ScriptAtom::kUndefined) {
         node->setName(info.name);
@@ -215,9 +215,7 @@ void CharacterPlacer::name(CorePlayer* player, SObject* node, const PlaceInfo& i
     TagDispatchHost* host = hostOf(character);
     if (!named || !host)
         return;
-    const std::string text = "instance" + std::to_string(host->player()->nextInstanceNumber());
-    node->setName(player->internAtom(text.c_str()));
-    node->setFlags(SObject::kGeneratedName);
+    host->player()->nameInstance(node);
 }
 
 ScriptThread* CharacterPlacer::newOwnTimeline(SObject* parent, SObject* node)

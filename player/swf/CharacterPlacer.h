@@ -38,7 +38,7 @@ private:
     static void link(SObject* parent, SObject* node, SObject* previous, SObject* next);
     static void applyCacheSettings(CorePlayer* player, SObject* node, const PlaceInfo& info, bool moving);
     static void takeFilters(RenderTarget& cache, const PlaceInfo& info, bool moving);
-    static void name(CorePlayer* player, SObject* node, const PlaceInfo& info);
+    static void name(SObject* node, const PlaceInfo& info);
     // A registered timeline of the node's character's movie on the node.
     static ScriptThread* newOwnTimeline(SObject* parent, SObject* node);
     static void startSpriteTimeline(SObject* parent, SObject* node, const PlaceInfo& info);

@@ -7,6 +7,7 @@
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/PlatformGlobals.h"
 #include "player/core/util/CStrings.h"
+#include "player/core/util/UrlUserInfo.h"
 
 namespace coreplayer {
 
@@ -88,8 +89,12 @@ bool CorePlayer::reportsViolations()
 
 void CorePlayer::traceViolation(const char* message, const char* firstUrl, const char* secondUrl)
 {
-    if (m_debuggerConsole)
-        m_debuggerConsole->consoleMessage(DebuggerConsole::kNamedMessage, message, firstUrl, secondUrl);
+    if (!m_debuggerConsole)
+        return;
+    const std::string first = urlWithoutUserInfo(firstUrl);
+    const std::string second = urlWithoutUserInfo(secondUrl);
+    m_debuggerConsole->consoleMessage(DebuggerConsole::kNamedMessage, message, firstUrl ? first.c_str() : nullptr,
+                                      secondUrl ? second.c_str() : nullptr);
 }
 
 void CorePlayer::loadPolicyFile(const char* url, SecurityContext* acting)

@@ -1,8 +1,11 @@
+#include <string>
+
 #include "player/core/net/DebuggerConsole.h"
 #include "player/core/net/UrlSchemeRules.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/PlatformGlobals.h"
 #include "player/core/util/CStrings.h"
+#include "player/core/util/UrlUserInfo.h"
 #include "player/net/UrlResolution.h"
 #include "player/net/UrlText.h"
 #include "player/net/security/AccessRuleOverride.h"
@@ -104,7 +107,11 @@ void CorePlayer::reportDebuggerTrace(const char* rootUrl, const char* url, int32
     if (!m_userActionFlag || !m_debuggerConsole)
         return;
     m_debuggerConsole->consoleMessage(kMessageSandbox, localizedText(kMessageSandbox), nullptr, nullptr);
-    m_debuggerConsole->consoleMessage(kMessageNotPermitted, localizedText(kMessageNotPermitted), rootUrl, url);
+    // The console may be read on another machine: no URL's password reaches it.
+    const std::string root = urlWithoutUserInfo(rootUrl);
+    const std::string refused = urlWithoutUserInfo(url);
+    m_debuggerConsole->consoleMessage(kMessageNotPermitted, localizedText(kMessageNotPermitted), rootUrl ? root.c_str() : nullptr,
+                                      url ? refused.c_str() : nullptr);
     if (furtherMessageId != 0)
         m_debuggerConsole->consoleMessage(furtherMessageId, localizedText(furtherMessageId), nullptr, nullptr);
 }

@@ -7,6 +7,7 @@
 // platform player derives from it and is allocated from FixedMalloc.
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "player/core/player/RasterAllocators.h"
 #include "player/core/player/RenderPacer.h"
 #include "player/core/player/ScriptAtom.h"
+#include "player/core/net/WindowNameTable.h"
 #include "player/core/player/ThreadList.h"
 #include "player/core/vm/ScriptTimeoutLimit.h"
 #include "player/core/util/ArrayList.h"
@@ -83,6 +85,7 @@ class StreamVisitor;
 class StringRep16;
 class VyrRuntime;
 class ZephylString;
+class SharedObjectList;
 
 struct DebuggerSettings;
 struct FloatPoint;
@@ -593,8 +596,9 @@ public:
     bool reportsViolations() override;
     void traceViolation(const char* message, const char* firstUrl, const char* secondUrl) override;
     void loadPolicyFile(const char* url, SecurityContext* acting) override;
-    // The URL text resolved against the requester's root URL (the main
-    // movie's without one); application URLs through the VM core's mapping.
+    // The URL text resolved against the requester's root URL (without one,
+    // the base override or the main movie's); application URLs through the
+    // VM core's mapping.
     virtual void resolveUrl(const char* url, const SecurityContext* context, UrlResolution& out);
     // IllegalOperationError 3731 in the main movie's toplevel, for a feature
     // a worker's player does not offer.
@@ -603,6 +607,49 @@ public:
     // here, the post data and headers go no further. The platform's answer.
     bool navigateToUrl(const char* url, const char* target, const uint8_t* postData, int32_t postDataLength,
                        const char* headers);
+
+    // ---- Navigation (player/core/net/CorePlayerNavigation.cpp) -----------------
+
+    // The embedding's allow-script-access setting.
+    enum ScriptAccess : int32_t {
+        kScriptAccessUnset = 0,
+        kScriptAccessAlways = 1,
+        kScriptAccessNever = 2,
+        kScriptAccessSameDomain = 3,
+    };
+    // What content asks of the host page: to open a script-like URL, or to
+    // navigate the player's own window.
+    enum ScriptingMode : int32_t {
+        kScriptingScriptUrl = 0,
+        kScriptingOwnWindow = 1,
+    };
+    static constexpr int32_t kHostPageKnown = 0;
+    static constexpr int32_t kHostPageUnknown = 1;
+    int32_t allowScriptAccess() const { return m_allowScriptAccess; }
+    // False for a setting outside the four, which leaves it as it was.
+    bool setAllowScriptAccess(int32_t mode);
+    // "" while unset (read as "sameDomain"), "always", "never", "sameDomain".
+    const char* allowScriptAccessName() const;
+    bool hostAllowsScripting(const SecurityContext* context, int32_t mode);
+    // The URLs of the page that shows the player and of its top page; null
+    // when the platform cannot tell, as the phone never can.
+    virtual const char* hostPageUrl() { return nullptr; }
+    virtual const char* topPageUrl() { return nullptr; }
+    // kHostPageUnknown, or kHostPageKnown with the page's context (which 1:
+    // the top page).
+    int32_t hostPageSecurityContext(SecurityContext*& context, int32_t which);
+    // Whether content of the context may open the URL in the system's
+    // browser, with or without the user's action behind it.
+    bool navigationAllowed(const char* url, const SecurityContext* context, bool userInitiated);
+    // Local content's stand-in for the window name, the same for the same
+    // name (ASCII case ignored) for the player's life.
+    std::string uniqueWindowName(const char* windowName);
+    // Against the base override when one is set; else the URL on its own.
+    void resolveUrlPlain(const char* url, UrlResolution& out);
+    // Relative URLs of requests without a requester resolve against the
+    // text instead of the main movie's URL; "." and empty mean the main
+    // movie's URL.
+    void setBaseUrlOverride(const char* text) { m_baseUrlOverride = text && std::strcmp(text, ".") != 0 ? text : ""; }
 
     PlatformGlobals* globals() const { return m_globals; }
     TVgc::GC* gc() const { return m_gc; }
@@ -793,6 +840,18 @@ public:
     // that is none of them, which changes nothing. A name found recomputes
     // the main display list's view.
     bool setQualityByName(const char* name);
+    // ---- Loaded movies and the movie session (player/core/legacy/CorePlayerLoadedMovies.cpp)
+
+    // An unnamed placement gets "instance" and the next number, marked as
+    // the player's automatic name.
+    void nameInstance(SObject* node);
+    // The player's local shared objects; borrowed, set by their owner.
+    void setSharedObjects(SharedObjectList* list) { m_sharedObjects = list; }
+    SharedObjectList* sharedObjects() const { return m_sharedObjects; }
+    // Flushes every local shared object; script errors of the flush are
+    // reported as uncaught, never raised.
+    void flushSharedObjectsProtected();
+
     // Set by every read of the mouse position in an object's space.
     bool mousePositionQueried() const { return m_mousePositionQueried; }
     void clearMousePositionQueried() { m_mousePositionQueried = false; }
@@ -836,8 +895,7 @@ public:
     ActionList* frameActions() const { return m_actionLists.frame; }
     ActionList* earlyActions() const { return m_actionLists.early; }
     ActionContextChain& actionContexts() { return m_actionContexts; }
-    // The numbers of automatic instance names and of script movies' roots.
-    int32_t nextInstanceNumber() { return ++m_instanceCount; }
+    // The number of script movies' roots.
     int32_t nextRootNumber() { return ++m_rootCount; }
 
     // ---- Name tables (CorePlayerNames.cpp) ------------------------------------
@@ -1053,6 +1111,10 @@ private:
     URLRequest* m_urlRequestTail = nullptr;
     URLStreamQueue m_urlStreams;
     ClipPathFinder* m_clipPathFinder = nullptr;
+    int32_t m_allowScriptAccess = kScriptAccessUnset;
+    std::string m_baseUrlOverride;
+    WindowNameTable m_windowNames;
+    SharedObjectList* m_sharedObjects = nullptr;
 
     // Platform events, holds and display settings.
     bool m_movieStarted = false;

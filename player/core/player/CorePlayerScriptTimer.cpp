@@ -1,8 +1,16 @@
+#include <cmath>
+
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/PlatformGlobals.h"
 #include "player/core/vm/PlayerVmCore.h"
 
 namespace coreplayer {
+
+namespace {
+
+constexpr int32_t kModalFallbackIntervalMs = 100;
+
+} // namespace
 
 int32_t CorePlayer::effectiveScriptTimeoutMs()
 {
@@ -27,8 +35,14 @@ void CorePlayer::beginModal()
 
 void CorePlayer::endModal()
 {
-    if (--m_modalDepth == 0 && m_vmCore)
-        m_vmCore->resumeScriptTimer();
+    if (--m_modalDepth != 0 || !m_vmCore)
+        return;
+    // The section may have outlasted the frame timer's platform timer.
+    if (m_timerFlag) {
+        const auto interval = static_cast<int32_t>(std::lround(m_movieFrameInterval));
+        restartFrameTimer(interval > 0 ? interval : kModalFallbackIntervalMs);
+    }
+    m_vmCore->resumeScriptTimer();
 }
 
 void CorePlayer::setDebuggerHalted(bool halted)

@@ -7,8 +7,14 @@ namespace coreplayer {
 
 void CorePlayer::resolveUrl(const char* url, const SecurityContext* context, UrlResolution& out)
 {
-    const SecurityContext* requester = context ? context : rootSecurityContext();
-    const UrlResolution* base = requester ? &requester->rootUrlRecord() : nullptr;
+    UrlResolution override;
+    const UrlResolution* base = nullptr;
+    if (!context && !m_baseUrlOverride.empty()) {
+        override.set(m_baseUrlOverride.c_str(), nullptr);
+        base = &override;
+    } else if (const SecurityContext* requester = context ? context : rootSecurityContext()) {
+        base = &requester->rootUrlRecord();
+    }
     if (base && m_vmCore && m_vmCore->resolveAppUrlPair(url, base->url().text(), out))
         return;
     out.set(url, base, true);

@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "player/core/player/DebuggerSettings.h"
 #include "player/core/player/LogSettings.h"
@@ -81,6 +83,9 @@ public:
     int32_t globalPermissionSetting = 0;
     // "ScriptStuckTimeout" in milliseconds; 0 for none.
     int32_t scriptTimeoutOverrideMs = 0;
+    // The administrator's "PreloadSwf" entries, in file order; the main
+    // player takes them once.
+    std::vector<std::string> preloadSwfs;
     // The adaptive render rate's settings; the settings files set them.
     AdaptRateSettings adaptRate;
     // The diagnostic files' switches of the user settings file.

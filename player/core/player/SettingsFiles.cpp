@@ -87,6 +87,7 @@ const Key kAdministratorKeys[] = {
      [](PlatformGlobals& g, const char* v, const char* e) { g.setFileLoggingMask(static_cast<uint32_t>(parseInteger(v, e))); }},
     {"LocalFileReadDisable",
      [](PlatformGlobals& g, const char* v, const char* e) { g.localFileReadDisable = parseSwitch(v, e); }},
+    {"PreloadSwf", [](PlatformGlobals& g, const char* v, const char* e) { g.preloadSwfs.push_back(parseText(v, e)); }},
 };
 
 const Key kOemKeys[] = {

@@ -5,8 +5,9 @@
 // switches the diagnostic files ("PolicyFileLog", "PolicyFileLogAppend",
 // "ErrorReportingEnable", "TraceOutputFileEnable", "TraceOutputFileName",
 // "EnableLeakFile"); "mms.cfg" turns the log categories on
-// ("EnableFileLogging") and bars local files to untrusted content
-// ("LocalFileReadDisable"); "oem.cfg" tunes the adaptive render rate
+// ("EnableFileLogging"), bars local files to untrusted content
+// ("LocalFileReadDisable") and names the movies loaded before the main one
+// ("PreloadSwf", an entry a line); "oem.cfg" tunes the adaptive render rate
 // ("AdaptRateEnable", "AdaptRateMinRender", "AdaptRateTrigger",
 // "AdaptRateMax"). The other keys of the files join with the subsystems that
 // read them.

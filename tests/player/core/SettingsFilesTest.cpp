@@ -115,6 +115,13 @@ TEST(SettingsFilesTest, OnlyTheAdministratorFileBarsLocalFiles)
     }
 }
 
+TEST(SettingsFilesTest, EveryPreloadLineAddsAnEntryInFileOrder)
+{
+    JournalGlobals globals;
+    settings::applyAdministratorText(globals, "PreloadSwf=file:///a/one.swf  \n# PreloadSwf=file:///no.swf\npreloadswf = file:///b/two.swf?x\n");
+    EXPECT_EQ(globals.preloadSwfs, (std::vector<std::string>{"file:///a/one.swf", "file:///b/two.swf?x"}));
+}
+
 TEST(SettingsFilesTest, UserFileKeysSwitchTheDiagnosticFiles)
 {
     struct Case {

@@ -1,0 +1,44 @@
+#include <csetjmp>
+#include <string>
+
+#include "player/core/legacy/SharedObjectList.h"
+#include "player/core/player/CorePlayer.h"
+#include "player/core/vm/PlayerVmCore.h"
+#include "player/display/SObject.h"
+#include "vm/core/ExceptionRecord.h"
+#include "vm/core/TryFrame.h"
+#include "vm/gc/GCHeap.h"
+
+namespace coreplayer {
+
+void CorePlayer::nameInstance(SObject* node)
+{
+    const std::string text = "instance" + std::to_string(++m_instanceCount);
+    node->setName(internAtom(text.c_str()));
+    node->setFlags(SObject::kGeneratedName);
+}
+
+void CorePlayer::flushSharedObjectsProtected()
+{
+    const TVgc::GCHeap* heap = TVgc::GCHeap::instance();
+    if (!m_sharedObjects || (heap && heap->status() == TVgc::kMemoryAbort))
+        return;
+    if (!m_vmCore) {
+        m_sharedObjects->flush(SharedObjectList::kFlushAll);
+        return;
+    }
+    razuvez::TryFrame frame;
+    frame.enter(m_vmCore);
+    if (setjmp(frame.jmpbuf()) == 0) {
+        m_sharedObjects->flush(SharedObjectList::kFlushAll);
+        frame.leave();
+        return;
+    }
+    razuvez::ExceptionRecord* record = m_vmCore->currentException();
+    frame.resumeInCatch();
+    frame.leave();
+    if (!m_tearingDown)
+        m_vmCore->reportUncaughtError(record, nullptr);
+}
+
+} // namespace coreplayer

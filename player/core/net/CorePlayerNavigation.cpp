@@ -1,0 +1,87 @@
+#include <string>
+
+#include "player/core/net/NavigationAllowlist.h"
+#include "player/core/player/CorePlayer.h"
+#include "player/core/player/PlatformGlobals.h"
+#include "player/net/UrlResolution.h"
+#include "player/net/security/SecurityContext.h"
+#include "player/net/security/SecurityContextTable.h"
+#include "player/net/security/SecurityDomainRecord.h"
+
+namespace coreplayer {
+
+namespace {
+
+constexpr const char* kScriptAccessNames[] = {"", "always", "never", "sameDomain"};
+
+} // namespace
+
+bool CorePlayer::setAllowScriptAccess(int32_t mode)
+{
+    if (mode < kScriptAccessUnset || mode > kScriptAccessSameDomain)
+        return false;
+    m_allowScriptAccess = mode;
+    return true;
+}
+
+const char* CorePlayer::allowScriptAccessName() const
+{
+    return kScriptAccessNames[m_allowScriptAccess];
+}
+
+bool CorePlayer::hostAllowsScripting(const SecurityContext* context, int32_t mode)
+{
+    if (!context)
+        return false;
+    if (context->isTrustedDomain())
+        return true;
+    if (m_allowNetworking != 0 || m_allowScriptAccess == kScriptAccessNever)
+        return false;
+    const int32_t sandbox = context->sandboxType();
+    if (sandbox == kSandboxLocalTrusted)
+        return true;
+    SecurityContext* hostPage = nullptr;
+    if (hostPageSecurityContext(hostPage, 0) != kHostPageUnknown)
+        return false;
+    if (mode == kScriptingOwnWindow || sandbox != kSandboxLocalWithFile)
+        return true;
+    // Local content may not script a page it cannot see.
+    m_securityContexts.reportViolation(SecurityContextTable::kMessageSecurityContext, context->rootUrlRecord().url().text(),
+                                       "<unknown>");
+    return false;
+}
+
+int32_t CorePlayer::hostPageSecurityContext(SecurityContext*& context, int32_t which)
+{
+    context = nullptr;
+    const char* url = which == 1 ? topPageUrl() : hostPageUrl();
+    if (!url)
+        return kHostPageUnknown;
+    context = m_securityContexts.contextForHostPage(UrlResolution::fromString(url, nullptr));
+    return kHostPageKnown;
+}
+
+bool CorePlayer::navigationAllowed(const char* url, const SecurityContext* context, bool userInitiated)
+{
+    if (!context || !context->effectiveRecord())
+        return false;
+    UrlResolution resolved;
+    resolveUrlPlain(url, resolved);
+    return navigationListAllows(context->sandboxType(), userInitiated, resolved.url().text());
+}
+
+std::string CorePlayer::uniqueWindowName(const char* windowName)
+{
+    return m_windowNames.generatedName(windowName ? windowName : "", m_globals->random());
+}
+
+void CorePlayer::resolveUrlPlain(const char* url, UrlResolution& out)
+{
+    if (!m_baseUrlOverride.empty()) {
+        resolveUrl(url, nullptr, out);
+        return;
+    }
+    out.set(url, nullptr);
+}
+
+} // namespace coreplayer
