@@ -39,12 +39,17 @@ public:
     static CTGlobals* logging();
     CTFileManager* logFileManager() const { return m_logFileManager.get(); }
     TVgc::TMutex& settingsLock() { return m_settingsLock; }
+    // The touch input modes the player reported supporting (bit 0 touch
+    // points, bit 1 gestures); 0 until it did.
+    int32_t supportedInputModes() const { return m_supportedInputModes; }
+    void setSupportedInputModes(int32_t modes) { m_supportedInputModes = modes; }
 
 private:
     std::unique_ptr<CTFileManager> m_logFileManager;
     TVgc::TMutex m_settingsLock;
     std::unique_ptr<BackgroundThreadManager> m_workers;
     PlayerStateListener m_stateListener;
+    int32_t m_supportedInputModes = 0;
 };
 
 } // namespace vyr

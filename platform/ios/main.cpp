@@ -253,6 +253,7 @@ public:
         m_launch.startApplication(arguments, runtime);
         m_started = start(runtime);
     }
+    void dispatchInitialInvokeEvent() override { m_launch.dispatchInitialInvokeEvent(); }
     bool started() const { return m_started; }
     // The observer of the loop's turns; null when no movie plays.
     vyr::TickObserver* frames() const { return m_frames.get(); }

@@ -11,11 +11,13 @@ class VyrRuntime;
 namespace vyr {
 
 // The application's start in the VM: reads the descriptor, opens the
-// initial window and loads the main movie.
+// initial window and loads the main movie; once the movie completed, the
+// first invoke event.
 class ApplicationStarter {
 public:
     virtual ~ApplicationStarter() = default;
     virtual void startApplication(const std::vector<std::string>& arguments, coreplayer::VyrRuntime& runtime) = 0;
+    virtual void dispatchInitialInvokeEvent() = 0;
 };
 
 // The root view controller of the stage, as far as the delegate asks it.

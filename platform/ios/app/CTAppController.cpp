@@ -109,6 +109,8 @@ CTAppController::~CTAppController()
 {
     stopRedrawTimer();
     stopPumpingAsyncMessages();
+    if (ApplicationTasks::installed() == this)
+        ApplicationTasks::install(nullptr);
     if (m_runtime && coreplayer::VyrRuntime::exists())
         m_runtime->installExitHost(nullptr);
 }
@@ -183,6 +185,7 @@ void CTAppController::launch(host::Application& application)
     }
     startRuntime(appDirectory, content, debugHost);
     AsyncMessagePump::install(this);
+    ApplicationTasks::install(this);
     installWindowHost();
     host::RunLoop::main().post(&CTAppController::onEnterVM, this);
     setWindowFrame(application);
@@ -471,6 +474,12 @@ void CTAppController::endBackgroundTask()
     if (host::Application* application = host::Application::shared())
         application->endBackgroundTask(m_bgTask);
     m_bgTask = host::Application::kBackgroundTaskInvalid;
+}
+
+void CTAppController::dispatchInitialInvokeEvent()
+{
+    if (m_starter)
+        m_starter->dispatchInitialInvokeEvent();
 }
 
 bool CTAppController::isBackgroundTaskRunning() const

@@ -16,6 +16,7 @@
 #include "platform/host/uikit/ApplicationDelegate.h"
 #include "platform/host/uikit/Window.h"
 #include "platform/ios/app/ApplicationServices.h"
+#include "platform/ios/player/ApplicationTasks.h"
 #include "platform/ios/player/AsyncMessagePump.h"
 #include "player/core/runtime/ApplicationExitHost.h"
 
@@ -33,7 +34,8 @@ class CTAppWindowHost;
 
 class CTAppController : public host::ApplicationDelegate,
                         public coreplayer::ApplicationExitHost,
-                        public AsyncMessagePump {
+                        public AsyncMessagePump,
+                        public ApplicationTasks {
 public:
     // What the application's main interface connects: its window, the root
     // view controller of the stage (none until it exists), the start, and
@@ -121,10 +123,12 @@ public:
     bool inResignation() const { return m_inResignation; }
     bool lastInvokeEventCancelled() const { return m_lastInvokeEventCancelled; }
     void dispatchSuspendEvent();
+    // The starter's, once the main movie completed.
+    void dispatchInitialInvokeEvent() override;
     // The background time ran out, or the script side stopped asking for
     // it: the player is suspended and paused, and the task ends.
-    void endBackgroundTask();
-    bool isBackgroundTaskRunning() const;
+    void endBackgroundTask() override;
+    bool isBackgroundTaskRunning() const override;
     bool isLocationUpdateEnabled() const;
     bool isAudioAllowedInBackground() const;
 

@@ -60,7 +60,7 @@ public:
     // started; the runtime outlives the sequence.
     void startApplication(const std::vector<std::string>& arguments, coreplayer::VyrRuntime& runtime) override;
     // The first invoke event: why and with what the application started.
-    void dispatchInitialInvokeEvent();
+    void dispatchInitialInvokeEvent() override;
     // What the factory's windows call when they close: told to the
     // sequence that started the application.
     static void onNativeWindowClosed(coreplayer::Window* window);

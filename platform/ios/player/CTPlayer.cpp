@@ -50,6 +50,7 @@ CTPlayer::CTPlayer(CTGlobals* globals, TVgc::GC* gc)
 {
     m_loop.setWakeHandler(&CTPlayer::onWake, this);
     setComponentFactory(new CTComponentFactory());
+    initBaseUrl();
     setQuality(CTPlayerConfiguration::displayQuality());
     m_timerGlue = std::make_unique<CTPlayerTimerGlue>(*this, m_loop);
     createGLContext();
@@ -95,6 +96,68 @@ void CTPlayer::createGLContext()
     m_glContext = graphics.makeContext(*this, Api::kGles1, nullptr);
     if (m_glContext && !host::EaglContext::setCurrent(m_glContext.get(), &error))
         logLine(("player: OpenGL ES 1.1 context not made current (" + std::string(error.call) + ")\n").c_str());
+}
+
+int32_t CTPlayer::createSharedGlContext()
+{
+    using Api = host::EaglContext::Api;
+    CTPlayerGraphics& graphics = CTPlayerGraphics::current();
+    std::shared_ptr<host::EaglContext> context;
+    switch (graphics.renderingEngineType()) {
+    case CTPlayerConfiguration::kEngineGpu:
+        context = graphics.makeContext(*this, Api::kGles2, m_glContext.get());
+        break;
+    case CTPlayerConfiguration::kEngineDirect:
+        context = graphics.makeContext(*this, Api::kGles3, m_glContext.get());
+        if (!context)
+            context = graphics.makeContext(*this, Api::kGles2, m_glContext.get());
+        break;
+    default:
+        return 0;
+    }
+    if (!context)
+        return 0;
+    m_sharedGlContext = std::move(context);
+    host::GraphicsError error;
+    if (!host::EaglContext::setCurrent(m_sharedGlContext.get(), &error)) {
+        logLine(("player: shared OpenGL ES context not made current (" + std::string(error.call) + ")\n").c_str());
+        return 0;
+    }
+    return bindSharedFramebuffer(m_sharedGlContext->gl()) ? 1 : 0;
+}
+
+// A context without a window has no default framebuffer: the thread that
+// asked for it draws into this one.
+bool CTPlayer::bindSharedFramebuffer(const host::GlesExtensions& gl)
+{
+    constexpr GLsizei kSide = 200;
+    GLuint framebuffer = 0;
+    GLuint buffers[2] = {};
+    gl.glGenFramebuffersOES(1, &framebuffer);
+    gl.glBindFramebufferOES(GL_FRAMEBUFFER_OES, framebuffer);
+    gl.glGenRenderbuffersOES(2, buffers);
+    gl.glBindRenderbufferOES(GL_RENDERBUFFER_OES, buffers[0]);
+    gl.glRenderbufferStorageOES(GL_RENDERBUFFER_OES, GL_RGBA8_OES, kSide, kSide);
+    gl.glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES, buffers[0]);
+    GLint width = 0;
+    GLint height = 0;
+    gl.glGetRenderbufferParameterivOES(GL_RENDERBUFFER_OES, GL_RENDERBUFFER_WIDTH_OES, &width);
+    gl.glGetRenderbufferParameterivOES(GL_RENDERBUFFER_OES, GL_RENDERBUFFER_HEIGHT_OES, &height);
+    gl.glBindRenderbufferOES(GL_RENDERBUFFER_OES, buffers[1]);
+    gl.glRenderbufferStorageOES(GL_RENDERBUFFER_OES, GL_DEPTH_COMPONENT24_OES, width, height);
+    gl.glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_DEPTH_ATTACHMENT_OES, GL_RENDERBUFFER_OES, buffers[1]);
+    const GLenum status = gl.glCheckFramebufferStatusOES(GL_FRAMEBUFFER_OES);
+    if (status == GL_FRAMEBUFFER_COMPLETE_OES)
+        return true;
+    logLine(("player: shared OpenGL ES framebuffer incomplete (status " + std::to_string(status) + ")\n").c_str());
+    return false;
+}
+
+void CTPlayer::releaseGlContext()
+{
+    host::GraphicsError error;
+    if (!host::EaglContext::setCurrent(nullptr, &error))
+        logLine(("player: OpenGL ES context not released (" + std::string(error.call) + ")\n").c_str());
 }
 
 void CTPlayer::teardown()

@@ -122,6 +122,7 @@ public:
 
     int32_t glApiKind() const { return m_glApiKind; }
     host::EaglContext* glContext() const { return m_glContext.get(); }
+    host::EaglContext* sharedGlContext() const { return m_sharedGlContext.get(); }
     bool waitingForDebugger() const { return m_waitingForDebugger; }
     void setWaitingForDebugger(bool waiting) { m_waitingForDebugger = waiting; }
     uint64_t launchTime() const { return m_launchTime; }
@@ -142,7 +143,8 @@ public:
     void appendCategoryLog(int32_t category, const char* text) override;
     bool quitRequested() const { return m_quitRequested; }
     void showAlert(const char* title, const char* message) override;
-    int32_t supportedInputModes() override { return 3; }
+    // Touch points and gestures, which the globals learn too.
+    int32_t supportedInputModes() override;
     // Touch screens show no pointer.
     bool supportsCursor() override { return false; }
     const char* initialWindowSetting(const char* name) override;
@@ -151,6 +153,10 @@ public:
     // when the application will resign; set from the start.
     bool backgroundTicks() override { return m_applicationActive; }
     void setApplicationActive(bool active) { m_applicationActive = active; }
+    // The application's activation as the platform asks for it: the flag
+    // is kept, then the player is activated or deactivated.
+    void requestActive(bool active);
+    bool activeRequest() const { return m_activeRequest; }
     CorePlayer* platformPlayer() override { return this; }
     void setViewSize(int32_t width, int32_t height) override;
     void registerForNotifications() override;
@@ -190,7 +196,7 @@ public:
     // A mode shares a bit with the supported ones, or is 0.
     bool setInputMode(int32_t mode) override;
     // The request's variables follow a "?" unless the URL already ends with
-    // them; the text goes to the system's URL opener.
+    // them; the text (see BrowserUrl) goes to the system's URL opener.
     bool openUrlInBrowser(const char* url, const char* data, const char* target) override;
     // The phone's text of a message id is the id's name.
     const char* localizedText(int32_t id) override;
@@ -204,6 +210,34 @@ public:
     bool supportsStartAtLogin() override { return false; }
     bool supportsFileCreator() override { return true; }
     bool supportsBrowseDialogs() override { return false; }
+    // Only for content the application allows to be of SWF 15 or later.
+    bool supportsEncryptedLocalStore() override;
+    bool allowsFullScreenMouseLock() override { return true; }
+    // The device shows a keyboard on its screen and has none of its own.
+    int32_t physicalKeyboardType() override { return 0; }
+    bool hasVirtualKeyboard() override { return true; }
+    // The idle timer runs unless the idle mode keeps the device awake.
+    void applyIdleMode() override;
+    // "."; the requester's root URL stays the base of relative URLs.
+    void initBaseUrl() override;
+    // Zoom, pan, rotate, two-finger tap and swipe, made once while gestures
+    // are supported.
+    void fillSupportedGestures() override;
+    // The application's delegate dispatches it.
+    void dispatchInitialInvokeEvent() override;
+    // Clearing it ends the application's running background task.
+    void setExecuteInBackground(bool on) override;
+    // The periodic lines too, not only the session's last.
+    void writeMetrics(int32_t reason) override;
+    // A second context in the main context's share group for the calling
+    // thread, with a framebuffer of its own bound: ES 2 for the GPU engine,
+    // ES 3 (else ES 2) for the direct one, none for software. 1 when the
+    // context is current and its framebuffer complete, else 0.
+    int32_t createSharedGlContext() override;
+    void releaseGlContext() override;
+    // The most recent SWF version the application allows; 0 before the
+    // runtime started the player.
+    int32_t swfVersionLimit() const;
     int32_t deviceClass() override;
     // Without a stage view, false.
     bool describeStageSurface(coreplayer::GLDrawableConfig& config) override;
@@ -219,6 +253,7 @@ private:
     static void onWake(void* self);
     static void onDisplayLink(void* self);
     void createGLContext();
+    bool bindSharedFramebuffer(const host::GlesExtensions& gl);
     // The stage view's content size from the main movie's frame.
     void sizeStageViewToMovie();
     void postMouseEventEntered(int32_t kind, int32_t x, int32_t y);
@@ -235,6 +270,8 @@ private:
     bool m_didLoadSent = false;
     int32_t m_glApiKind = kGlApiEs1;
     std::shared_ptr<host::EaglContext> m_glContext;
+    std::shared_ptr<host::EaglContext> m_sharedGlContext;
+    bool m_activeRequest = false;
     uint64_t m_launchTime = 0;
     coreplayer::VyrRuntime* m_runtime = nullptr;
     MovieLoader* m_movieLoader = nullptr;

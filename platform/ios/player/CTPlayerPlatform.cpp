@@ -4,14 +4,19 @@
 #include <cstring>
 #include <string>
 
+#include "platform/host/uikit/Application.h"
 #include "platform/host/uikit/DeviceProfile.h"
 #include "platform/host/uikit/UrlOpener.h"
+#include "platform/ios/CTGlobals.h"
+#include "platform/ios/player/ApplicationTasks.h"
+#include "platform/ios/player/BrowserUrl.h"
 #include "platform/ios/player/CTPlayer.h"
 #include "platform/ios/player/PlatformCapabilities.h"
 #include "platform/ios/player/StageSurfaceDescription.h"
 #include "platform/ios/stage/CTUtilities.h"
 #include "platform/ios/system/CTAppDescriptor.h"
 #include "player/core/player/GLDrawableConfig.h"
+#include "player/core/runtime/VyrRuntime.h"
 #include "player/core/util/ZephylString.h"
 #include "player/display/DisplayList.h"
 #include "player/view/View.h"
@@ -21,6 +26,8 @@ namespace vyr {
 namespace {
 
 constexpr char kCommandPrefix[] = "VXCommand:";
+constexpr int32_t kLastSwfVersionWithoutLocalStore = 14;
+constexpr int32_t kKeepAwake = 1;
 constexpr int32_t kAllNotificationStyles = 7;
 constexpr int32_t kPhoneDeviceClass = 5;
 constexpr int32_t kPadDeviceClass = 11;
@@ -53,18 +60,6 @@ const char* commandWord(const char* command)
 bool isCommand(const char* word, const char* name)
 {
     return ::strcasecmp(word, name) == 0;
-}
-
-// The script's URL text from its first character that is not a blank, with
-// the request's variables after a "?" unless it already ends with them.
-std::string browserUrlText(const char* url, const char* data)
-{
-    while (*url == ' ' || *url == '\t' || *url == '\n' || *url == '\r')
-        ++url;
-    std::string text = url;
-    if (data && *data && !text.ends_with(data))
-        text.append("?").append(data);
-    return text;
 }
 
 } // namespace
@@ -108,7 +103,72 @@ bool CTPlayer::openUrlInBrowser(const char* url, const char* data, const char*)
 {
     if (!url)
         return false;
-    return host::UrlOpener::current().open(browserUrlText(url, data));
+    return host::UrlOpener::current().open(BrowserUrl::text(url, data, swfVersionLimit()));
+}
+
+int32_t CTPlayer::swfVersionLimit() const
+{
+    return m_runtime ? m_runtime->maxSwfVersion() : 0;
+}
+
+bool CTPlayer::supportsEncryptedLocalStore()
+{
+    return swfVersionLimit() > kLastSwfVersionWithoutLocalStore;
+}
+
+int32_t CTPlayer::supportedInputModes()
+{
+    constexpr int32_t kTouchPointsAndGestures = kTouchPointInput | kGestureInput;
+    static_cast<CTGlobals*>(globals())->setSupportedInputModes(kTouchPointsAndGestures);
+    return kTouchPointsAndGestures;
+}
+
+void CTPlayer::fillSupportedGestures()
+{
+    if ((supportedInputModes() & kGestureInput) == 0 || supportedGestures())
+        return;
+    setSupportedGestures({"gestureZoom", "gesturePan", "gestureRotate", "gestureTwoFingerTap", "gestureSwipe"});
+}
+
+void CTPlayer::applyIdleMode()
+{
+    host::Application* application = host::Application::shared();
+    if (!application)
+        return;
+    application->setIdleTimerDisabled(false);
+    if (systemIdleMode() == kKeepAwake)
+        application->setIdleTimerDisabled(true);
+}
+
+void CTPlayer::initBaseUrl()
+{
+    setBaseUrlOverride(".");
+}
+
+void CTPlayer::dispatchInitialInvokeEvent()
+{
+    if (ApplicationTasks* tasks = ApplicationTasks::installed())
+        tasks->dispatchInitialInvokeEvent();
+}
+
+void CTPlayer::setExecuteInBackground(bool on)
+{
+    CorePlayer::setExecuteInBackground(on);
+    ApplicationTasks* tasks = ApplicationTasks::installed();
+    if (!on && tasks && tasks->isBackgroundTaskRunning())
+        tasks->endBackgroundTask();
+}
+
+void CTPlayer::writeMetrics(int32_t reason)
+{
+    if (reason == kMetricsSessionEnd || reason == kMetricsPeriodic)
+        writeSessionMetrics();
+}
+
+void CTPlayer::requestActive(bool active)
+{
+    m_activeRequest = active;
+    setActive(active);
 }
 
 int32_t CTPlayer::parseNotificationStyles(const char* const* names, int32_t count)

@@ -7,7 +7,7 @@
 // platform player derives from it and is allocated from FixedMalloc.
 
 #include <cstdint>
-#include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -303,6 +303,8 @@ public:
     virtual CorePlayer* platformPlayer() { return nullptr; }
     // A GL context in the view's share group, made current; 0 when none was made.
     virtual int32_t createSharedGlContext() { return 0; }
+    // The calling thread is left without a current GL context.
+    virtual void releaseGlContext() {}
     // The older engine shows or hides the cursor; the answer is 0.
     virtual int32_t setCursorVisible(bool visible) { return 0; }
     // The content size of the stage view, in pixels.
@@ -358,6 +360,34 @@ public:
     virtual void appendUsageReportQuery(ZephylString& query) {}
     // Whether the application asked for usage reports.
     virtual bool pingbackEnabled() { return false; }
+    // The application's first invoke event, once its main movie completed;
+    // a platform without applications has none.
+    virtual void dispatchInitialInvokeEvent() {}
+    // Whether full screen may lock the mouse; asked only in full screen.
+    virtual bool allowsFullScreenMouseLock() { return false; }
+    // The Keyboard class's physical keyboard (bit 0 letters, bit 1 a keypad,
+    // neither none), whether the device has a keyboard on its screen, and
+    // the Mouse class's cursor kind.
+    virtual int32_t physicalKeyboardType() { return 1; }
+    virtual bool hasVirtualKeyboard() { return false; }
+    virtual int32_t mouseCursorKind() { return 0; }
+
+    // The application's idle mode (0 normal, 1 the device kept awake),
+    // which the platform applies to the device's idle timer.
+    int32_t systemIdleMode() const { return m_systemIdleMode; }
+    void setSystemIdleMode(int32_t mode) { m_systemIdleMode = mode; }
+    virtual void applyIdleMode() {}
+
+    // The text relative URLs are based on when it is set: "." keeps the
+    // requester's root URL as the base.
+    virtual void initBaseUrl() {}
+    const std::string& baseUrlOverride() const { return m_baseUrlOverride; }
+
+    // The gestures the device recognises, by their event names in the
+    // platform's order; none until the platform made the list.
+    virtual void fillSupportedGestures() {}
+    const std::optional<std::vector<std::string>>& supportedGestures() const { return m_supportedGestures; }
+
     // The lowest address of the calling thread's stack: script may use the
     // stack down to it. 512 KiB below the caller when the system cannot tell.
     virtual uintptr_t lowestStackAddress();
@@ -386,6 +416,11 @@ public:
     void pause();
     // The session metrics line, when profiling.
     void writeSessionMetrics();
+    // Why a metrics line is due: the session ended, or ten seconds passed.
+    static constexpr int32_t kMetricsSessionEnd = 1;
+    static constexpr int32_t kMetricsPeriodic = 2;
+    // The base writes the line at the session's end only.
+    virtual void writeMetrics(int32_t reason);
     // Profiling is log category 0 of the settings files' mask.
     bool profiling() const;
     // A line of the player's log file in the category, when the settings
@@ -649,7 +684,8 @@ public:
     // Relative URLs of requests without a requester resolve against the
     // text instead of the main movie's URL; "." and empty mean the main
     // movie's URL.
-    void setBaseUrlOverride(const char* text) { m_baseUrlOverride = text && std::strcmp(text, ".") != 0 ? text : ""; }
+    void setBaseUrlOverride(const char* text) { m_baseUrlOverride = text ? text : ""; }
+    bool hasBaseUrlOverride() const { return !m_baseUrlOverride.empty() && m_baseUrlOverride != "."; }
 
     PlatformGlobals* globals() const { return m_globals; }
     TVgc::GC* gc() const { return m_gc; }
@@ -932,6 +968,7 @@ public:
 protected:
     // The platform's own rule of which modes it takes has decided.
     void storeInputMode(int32_t mode) { m_inputMode = mode; }
+    void setSupportedGestures(std::vector<std::string> names) { m_supportedGestures = std::move(names); }
 
 private:
     // The writes of setPropertyByIndex.
@@ -1159,6 +1196,8 @@ private:
     bool m_mouseEmulation = true;
     bool m_executeInBackground = false;
     StageRect m_stageRect;
+    int32_t m_systemIdleMode = 0;
+    std::optional<std::vector<std::string>> m_supportedGestures;
 
     // The name tables: collector pointers kept in this scanned object.
     StringRep16* m_emptyString = nullptr;

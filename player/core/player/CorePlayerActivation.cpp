@@ -85,7 +85,7 @@ void CorePlayer::endMovieSession()
         return;
     stopMovieTimer();
     if (profiling())
-        writeSessionMetrics();
+        writeMetrics(kMetricsSessionEnd);
     m_sessionActive = false;
     m_movieStarted = false;
     m_metricsStartTime = 0;
@@ -135,9 +135,15 @@ void CorePlayer::updateProfile()
         m_lastMemorySample = tick;
     }
     if (tick - m_lastMetricsTime >= kMetricsPeriodMs) {
-        writeSessionMetrics();
+        writeMetrics(kMetricsPeriodic);
         m_lastMetricsTime = tick;
     }
+}
+
+void CorePlayer::writeMetrics(int32_t reason)
+{
+    if (reason == kMetricsSessionEnd)
+        writeSessionMetrics();
 }
 
 void CorePlayer::writeSessionMetrics()

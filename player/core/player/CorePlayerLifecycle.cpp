@@ -84,8 +84,10 @@ void CorePlayer::teardown()
         // 15. Unload every movie.
         unloadAllMovies();
         // 16. Debugger tables and the display lists' script references: with them.
-        // 17. Window, active display list, systemIdleMode, vmCore: with them.
+        // 17. Window, active display list, vmCore: with them.
+        m_systemIdleMode = 0;
         // 18. Dead scripts; the server string and owned texts come with their subsystems.
+        m_baseUrlOverride.clear();
         freeDeadScripts();
         // 19. Canvas, asset and cross-domain caches, native function names.
         delete m_nativeFunctionNames;
@@ -94,7 +96,8 @@ void CorePlayer::teardown()
         // 21. The player's collector root and its collector hooks.
         delete m_collectorHooks;
         m_collectorHooks = nullptr;
-        // 22. Supported gestures, notification styles, net monitor: with them.
+        // 22. Notification styles, net monitor: with them.
+        m_supportedGestures.reset();
         // 23. The collector scope closes here.
     }
     // 24. A collector owned by the globals is deleted: with the worker players.

@@ -9,7 +9,7 @@ void CorePlayer::resolveUrl(const char* url, const SecurityContext* context, Url
 {
     UrlResolution override;
     const UrlResolution* base = nullptr;
-    if (!context && !m_baseUrlOverride.empty()) {
+    if (!context && hasBaseUrlOverride()) {
         override.set(m_baseUrlOverride.c_str(), nullptr);
         base = &override;
     } else if (const SecurityContext* requester = context ? context : rootSecurityContext()) {

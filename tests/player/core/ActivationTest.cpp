@@ -203,5 +203,18 @@ TEST_F(ActivationTest, MetricsLineCarriesTheSessionFigures)
                           "script=0,render=0,url=\"http://example.com/games/main.swf\"\r\n");
 }
 
+TEST_F(ActivationTest, TheBasePlayerWritesMetricsOnlyWhenTheSessionEnds)
+{
+    const struct {
+        int32_t reason;
+        size_t lines;
+    } cases[] = {{CorePlayer::kMetricsSessionEnd, 1}, {CorePlayer::kMetricsPeriodic, 0}, {0, 0}};
+    for (const auto& c : cases) {
+        journal.clear();
+        player->writeMetrics(c.reason);
+        EXPECT_EQ(journal.size(), c.lines) << c.reason;
+    }
+}
+
 } // namespace
 } // namespace coreplayer

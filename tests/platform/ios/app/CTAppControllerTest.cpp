@@ -18,11 +18,13 @@
 #include "platform/host/foundation/NotificationCenter.h"
 #include "platform/host/runloop/VirtualRunLoop.h"
 #include "platform/host/uikit/DeviceProfile.h"
+#include "platform/host/uikit/UrlOpener.h"
 #include "platform/ios/CTGlobals.h"
 #include "platform/ios/ShellLoop.h"
 #include "platform/ios/app/CTAppController.h"
 #include "platform/ios/app/CTAppLifecycle.h"
 #include "platform/ios/app/CTApplication.h"
+#include "platform/ios/player/ApplicationTasks.h"
 #include "platform/ios/player/CTPlayer.h"
 #include "platform/ios/system/CTAppDescriptor.h"
 #include "player/core/player/CorePlayer.h"
@@ -61,7 +63,9 @@ public:
     {
         starts.push_back(arguments);
     }
+    void dispatchInitialInvokeEvent() override { ++initialInvokes; }
     std::vector<std::vector<std::string>> starts;
+    int32_t initialInvokes = 0;
 };
 
 // The invoke events script saw, one line each: the reason, then the
@@ -446,6 +450,79 @@ TEST_F(CTAppControllerTest, AnExpiredBackgroundTaskSuspendsAndPausesThePlayer)
     EXPECT_EQ(scripts.steps, (std::vector<std::string>{"suspend"}));
     EXPECT_FALSE(controller->isBackgroundTaskRunning());
     EXPECT_EQ(application->backgroundTaskCount(), 0);
+}
+
+TEST_F(CTAppControllerTest, ScriptClearingBackgroundExecutionEndsTheRunningBackgroundTask)
+{
+    launch("");
+    enterVm();
+    player->setExecuteInBackground(true);
+    controller->didEnterBackground(*application);
+    ASSERT_TRUE(controller->isBackgroundTaskRunning());
+    player->setExecuteInBackground(true);
+    EXPECT_TRUE(controller->isBackgroundTaskRunning()) << "setting it again changes nothing";
+    EXPECT_FALSE(player->paused());
+
+    player->setExecuteInBackground(false);
+    EXPECT_FALSE(player->executeInBackground());
+    EXPECT_FALSE(controller->isBackgroundTaskRunning());
+    EXPECT_EQ(application->backgroundTaskCount(), 0);
+    EXPECT_TRUE(player->paused());
+    EXPECT_EQ(scripts.steps, (std::vector<std::string>{"suspend"}));
+    player->setExecuteInBackground(false);
+    EXPECT_EQ(scripts.steps.size(), 1u) << "no task, nothing to end";
+}
+
+TEST_F(CTAppControllerTest, ThePlayersInitialInvokeGoesToTheStarterWhileTheDelegateLives)
+{
+    launch("");
+    enterVm();
+    player->dispatchInitialInvokeEvent();
+    EXPECT_EQ(starter.initialInvokes, 1);
+    EXPECT_EQ(ApplicationTasks::installed(), &*controller);
+    controller.reset();
+    EXPECT_EQ(ApplicationTasks::installed(), nullptr);
+    player->dispatchInitialInvokeEvent();
+    EXPECT_EQ(starter.initialInvokes, 1);
+}
+
+// Records the URLs handed to the system, opening none.
+class RecordingUrlOpener : public host::UrlOpener {
+public:
+    std::vector<std::string> opened;
+
+protected:
+    bool launch(const std::string& url) override
+    {
+        opened.push_back(url);
+        return true;
+    }
+};
+
+TEST_F(CTAppControllerTest, TheApplicationsSwfLimitDecidesTheLocalStoreAndWhetherUrlsOpenAsWritten)
+{
+    launch("");
+    RecordingUrlOpener opener;
+    host::UrlOpener::install(&opener);
+    auto& device = static_cast<CTPlayer&>(*player);
+    const struct {
+        int32_t limit;
+        bool localStore;
+        const char* opened;
+    } cases[] = {
+        {14, false, "https://example.org/a%5B1%5D%23top"},
+        {15, true, "https://example.org/a[1]#top"},
+        {38, true, "https://example.org/a[1]#top"},
+    };
+    for (const auto& c : cases) {
+        coreplayer::VyrRuntime::instance().setMaxSwfVersion(c.limit);
+        EXPECT_EQ(device.swfVersionLimit(), c.limit);
+        EXPECT_EQ(device.supportsEncryptedLocalStore(), c.localStore) << c.limit;
+        opener.opened.clear();
+        EXPECT_TRUE(device.openUrlInBrowser("https://example.org/a[1]#top", nullptr, nullptr)) << c.limit;
+        EXPECT_EQ(opener.opened, std::vector<std::string>{c.opened}) << c.limit;
+    }
+    host::UrlOpener::install(nullptr);
 }
 
 TEST_F(CTAppControllerTest, TerminationRunsTheExitSequenceOnceAndEndsWithTheScriptsCode)

@@ -124,5 +124,60 @@ TEST_F(CTPlayerGraphicsTest, TheEngineTypeChoosesTheOpenGlEsVersionAndGpuRenderi
     }
 }
 
+// A thread's second context sees what the stage's context made and has a
+// framebuffer of its own bound, colour and depth complete.
+TEST_F(CTPlayerGraphicsTest, TheSharedContextJoinsTheMainContextsShareGroupWithAFramebufferBound)
+{
+    const struct {
+        const char* name;
+        int32_t engine;
+        std::vector<Api> refused;
+        std::vector<Api> asked;
+    } cases[] = {
+        {"software", 1, {}, {}},
+        {"gpu", 3, {}, {Api::kGles2}},
+        {"direct", 4, {}, {Api::kGles3}},
+        {"direct without ES 3", 4, {Api::kGles3}, {Api::kGles3, Api::kGles2}},
+        {"gpu refused", 3, {Api::kGles2}, {Api::kGles2}},
+    };
+    for (const auto& c : cases) {
+        graphics.engineType = c.engine;
+        graphics.refusedApis.clear();
+        auto made = makePlayer();
+        ASSERT_NE(made->glContext(), nullptr) << c.name;
+        GLuint texture = 0;
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        graphics.refusedApis = c.refused;
+        graphics.requests.clear();
+        const bool made2 = !c.asked.empty() && c.refused.size() < c.asked.size();
+        EXPECT_EQ(made->createSharedGlContext(), made2 ? 1 : 0) << c.name;
+        std::vector<Api> asked;
+        for (const auto& request : graphics.requests)
+            asked.push_back(request.api);
+        EXPECT_EQ(asked, c.asked) << c.name;
+        if (!made2) {
+            EXPECT_EQ(made->sharedGlContext(), nullptr) << c.name;
+            EXPECT_EQ(host::EaglContext::current(), made->glContext()) << c.name << ": the stage's stays current";
+            continue;
+        }
+        ASSERT_NE(made->sharedGlContext(), nullptr) << c.name;
+        EXPECT_EQ(made->sharedGlContext()->api(), c.asked.back()) << c.name;
+        EXPECT_EQ(host::EaglContext::current(), made->sharedGlContext()) << c.name;
+        EXPECT_TRUE(glIsTexture(texture)) << c.name << ": one share group";
+        const host::GlesExtensions& gl = made->sharedGlContext()->gl();
+        EXPECT_EQ(gl.glCheckFramebufferStatusOES(GL_FRAMEBUFFER_OES), GLenum(GL_FRAMEBUFFER_COMPLETE_OES)) << c.name;
+        GLint width = 0;
+        GLint depthBits = 0;
+        gl.glGetRenderbufferParameterivOES(GL_RENDERBUFFER_OES, GL_RENDERBUFFER_WIDTH_OES, &width);
+        gl.glGetRenderbufferParameterivOES(GL_RENDERBUFFER_OES, GL_RENDERBUFFER_DEPTH_SIZE_OES, &depthBits);
+        EXPECT_EQ(width, 200) << c.name;
+        EXPECT_GE(depthBits, 24) << c.name;
+
+        made->releaseGlContext();
+        EXPECT_EQ(host::EaglContext::current(), nullptr) << c.name;
+    }
+}
+
 } // namespace
 } // namespace vyr

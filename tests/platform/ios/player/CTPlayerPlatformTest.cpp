@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/uikit/Application.h"
 #include "platform/host/uikit/DeviceProfile.h"
 #include "platform/ios/player/CTPlayerFixture.h"
 #include "platform/ios/player/StageSurfaceDescription.h"
@@ -59,10 +60,17 @@ TEST_F(CTPlayerPlatformTest, ConstantOperationsAnswerAsThePhoneDoes)
         {"supportsDefaultApplication", [&] { return int64_t(player->supportsDefaultApplication()); }, 0},
         {"supportsStartAtLogin", [&] { return int64_t(player->supportsStartAtLogin()); }, 0},
         {"supportsFileCreator", [&] { return int64_t(player->supportsFileCreator()); }, 1},
-        {"supportsEncryptedLocalStore", [&] { return int64_t(player->supportsEncryptedLocalStore()); }, 1},
+        {"swfVersionLimit before the runtime", [&] { return int64_t(player->swfVersionLimit()); }, 0},
+        {"supportsEncryptedLocalStore below SWF 15", [&] { return int64_t(player->supportsEncryptedLocalStore()); }, 0},
         {"supportsBrowseDialogs", [&] { return int64_t(player->supportsBrowseDialogs()); }, 0},
         {"supportsSocketAddresses", [&] { return int64_t(player->supportsSocketAddresses()); }, 1},
         {"supportsCursor", [&] { return int64_t(player->supportsCursor()); }, 0},
+        {"allowsFullScreenMouseLock", [&] { return int64_t(player->allowsFullScreenMouseLock()); }, 1},
+        {"physicalKeyboardType", [&] { return int64_t(player->physicalKeyboardType()); }, 0},
+        {"hasVirtualKeyboard", [&] { return int64_t(player->hasVirtualKeyboard()); }, 1},
+        {"mouseCursorKind", [&] { return int64_t(player->mouseCursorKind()); }, 0},
+        {"the globals learn the input modes", [&] { return int64_t(globals->supportedInputModes()); }, 3},
+        {"the base of relative URLs is \".\"", [&] { return int64_t(player->baseUrlOverride() == "."); }, 1},
         {"deviceClass of a phone", [&] { return int64_t(player->deviceClass()); }, 5},
         {"deviceClass of a pad",
          [&] {
@@ -93,6 +101,68 @@ TEST_F(CTPlayerPlatformTest, SandboxRefusalsReachTheConsoleAsTheMessagesNames)
                   "IDS_CONSOLE_SANDBOX", "IDS_CONSOLE_NOT_PERMITTED", "IDS_CONSOLE_LOCAL_OUTBOUND", "IDS_CONSOLE_SANDBOX",
                   "IDS_CONSOLE_NOT_PERMITTED", "IDS_CONSOLE_QUESTIONABLE_SCRIPTING"}),
         console.texts);
+}
+
+TEST_F(CTPlayerPlatformTest, LocalizedTextsAreTheMessagesIdentifiers)
+{
+    const struct {
+        int32_t id;
+        const char* text;
+    } cases[] = {
+        {1, "IDS_CONSOLE_CASE"},
+        {57, "IDS_CONSOLE_PREFIX_OK"},
+        {101, "IDS_CONSOLE_USER_ACTION_REQUIRED"},
+        {79, "IDS_<?>"},
+        {0, "IDS_<?>"},
+        {102, "IDS_<?>"},
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(player->localizedText(c.id), c.text) << c.id;
+}
+
+TEST_F(CTPlayerPlatformTest, SupportedGesturesAreMadeOnceInTheDevicesOrder)
+{
+    EXPECT_FALSE(player->supportedGestures()) << "none before they are asked for";
+    const std::vector<std::string> expected{"gestureZoom", "gesturePan", "gestureRotate", "gestureTwoFingerTap",
+                                            "gestureSwipe"};
+    player->fillSupportedGestures();
+    ASSERT_TRUE(player->supportedGestures());
+    EXPECT_EQ(*player->supportedGestures(), expected);
+    player->fillSupportedGestures();
+    EXPECT_EQ(*player->supportedGestures(), expected) << "a second call adds nothing";
+}
+
+TEST_F(CTPlayerPlatformTest, OnlyKeepAwakeDisablesTheIdleTimer)
+{
+    host::Application application({});
+    host::Application::install(&application);
+    const struct {
+        int32_t mode;
+        bool disabled;
+    } steps[] = {{1, true}, {0, false}, {1, true}, {1, true}, {2, false}};
+    for (const auto& step : steps) {
+        player->setSystemIdleMode(step.mode);
+        player->applyIdleMode();
+        EXPECT_EQ(application.idleTimerDisabled(), step.disabled) << step.mode;
+    }
+    host::Application::install(nullptr);
+}
+
+TEST_F(CTPlayerPlatformTest, SetActiveKeepsTheRequestAndDeactivatesThePlayer)
+{
+    coreplayer::DisplayList* list = makeMainDisplayList();
+    player->setHasMainDisplayList(true);
+    const coreplayer::SRECT shown{0, 200, 0, 100};
+    list->showFocusRect(nullptr, shown);
+    player->requestActive(true);
+    EXPECT_TRUE(player->activeRequest());
+    EXPECT_FALSE(list->focusRect().isEmpty()) << "activation keeps the focus";
+    player->requestActive(false);
+    EXPECT_FALSE(player->activeRequest());
+    EXPECT_TRUE(list->focusRect().isEmpty()) << "deactivation puts the focus aside";
+    EXPECT_EQ(list->focusRectToRestore().xmax, shown.xmax);
+    player->setHasMainDisplayList(false);
+    player->setMainDisplayList(nullptr);
 }
 
 TEST_F(CTPlayerPlatformTest, HostCommandsNeedThePrefixAndCountAsHandledUnlessTheyQuitOrExecute)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -162,6 +163,25 @@ TEST_F(CTPlayerTest, PauseResumeAndMetricsLinesLandInTheLogFilesTheMaskTurnsOn)
     player->resume();
     EXPECT_EQ(documents.logText("playerlifeevents.txt"),
               "Player paused [Unknown]\r\nPlayer resumed [Unknown]\r\nPlayer paused [Unknown]\r\n");
+}
+
+TEST_F(CTPlayerTest, TheDevicesMetricsLinesComeAtTheSessionsEndAndEveryTenSeconds)
+{
+    TemporaryDocuments documents;
+    coreplayer::settings::applyAdministratorText(*globals, "EnableFileLogging=1");
+    const struct {
+        int32_t reason;
+        bool written;
+    } cases[] = {{coreplayer::CorePlayer::kMetricsSessionEnd, true}, {coreplayer::CorePlayer::kMetricsPeriodic, true},
+                 {0, false}, {3, false}};
+    size_t lines = 0;
+    for (const auto& c : cases) {
+        player->writeMetrics(c.reason);
+        const std::string stats = documents.logText("playerstats.txt");
+        const auto count = static_cast<size_t>(std::count(stats.begin(), stats.end(), '\n'));
+        EXPECT_EQ(count, lines + (c.written ? 1 : 0)) << c.reason;
+        lines = count;
+    }
 }
 
 TEST_F(CTPlayerTest, DescriptorAndSettingsOfTheBundleDecideRenderModeAndBackgroundRunning)
