@@ -19,6 +19,7 @@
 #include "platform/host/runloop/VirtualRunLoop.h"
 #include "platform/host/uikit/DeviceProfile.h"
 #include "platform/host/uikit/UrlOpener.h"
+#include "tests/platform/host/RecordingUrlOpener.h"
 #include "platform/ios/CTGlobals.h"
 #include "platform/ios/ShellLoop.h"
 #include "platform/ios/app/CTAppController.h"
@@ -485,19 +486,6 @@ TEST_F(CTAppControllerTest, ThePlayersInitialInvokeGoesToTheStarterWhileTheDeleg
     player->dispatchInitialInvokeEvent();
     EXPECT_EQ(starter.initialInvokes, 1);
 }
-
-// Records the URLs handed to the system, opening none.
-class RecordingUrlOpener : public host::UrlOpener {
-public:
-    std::vector<std::string> opened;
-
-protected:
-    bool launch(const std::string& url) override
-    {
-        opened.push_back(url);
-        return true;
-    }
-};
 
 TEST_F(CTAppControllerTest, TheApplicationsSwfLimitDecidesTheLocalStoreAndWhetherUrlsOpenAsWritten)
 {

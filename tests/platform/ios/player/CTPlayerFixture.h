@@ -13,6 +13,7 @@
 #include "platform/host/bundle/Bundle.h"
 #include "platform/host/runloop/VirtualRunLoop.h"
 #include "platform/host/uikit/UrlOpener.h"
+#include "tests/platform/host/RecordingUrlOpener.h"
 #include "platform/ios/CTGlobals.h"
 #include "platform/ios/player/CTPlayer.h"
 #include "platform/ios/player/CTPlayerConfiguration.h"
@@ -21,19 +22,6 @@
 #include "vm/gc/OwnedGCFixture.h"
 
 namespace vyr {
-
-// Records the URLs handed to the system, opening none.
-class RecordingUrlOpener : public host::UrlOpener {
-public:
-    std::vector<std::string> opened;
-
-protected:
-    bool launch(const std::string& url) override
-    {
-        opened.push_back(url);
-        return true;
-    }
-};
 
 // The software engine with the platform's contexts: the engine type is not
 // read from the process's descriptor, which the first reader would bind to
