@@ -34,6 +34,7 @@
 #include "vm/gc/GCHeap.h"
 #include "vm/gc/OOMListener.h"
 #include "tests/platform/ios/app/RecordedScripts.h"
+#include "tests/platform/ios/app/TemporaryFolders.h"
 
 namespace vyr {
 namespace {
@@ -105,19 +106,6 @@ public:
     void onPlatformEvent8(coreplayer::CorePlayer&) override { ++activated; }
     int deactivated = 0;
     int activated = 0;
-};
-
-class TemporaryFolders : public host::UserFolders {
-public:
-    explicit TemporaryFolders(std::string root) : m_root(std::move(root)) {}
-    bool applicationSupportFolder(std::string& path) const override
-    {
-        path = m_root;
-        return true;
-    }
-
-private:
-    std::string m_root;
 };
 
 // A bundle of the test's own, the shell's globals, and the delegate of an

@@ -28,6 +28,7 @@
 #include "player/core/runtime/VyrRuntime.h"
 #include "player/view/View.h"
 #include "tests/platform/ios/app/RecordedScripts.h"
+#include "tests/platform/ios/app/TemporaryFolders.h"
 
 namespace vyr {
 namespace {
@@ -66,19 +67,6 @@ public:
 
 private:
     CTPlayer& m_player;
-};
-
-class WindowHostFolders : public host::UserFolders {
-public:
-    explicit WindowHostFolders(std::string root) : m_root(std::move(root)) {}
-    bool applicationSupportFolder(std::string& path) const override
-    {
-        path = m_root;
-        return true;
-    }
-
-private:
-    std::string m_root;
 };
 
 // The delegate launching the demo bundle's descriptor through the launch
@@ -149,7 +137,7 @@ protected:
     host::AlertSink sink;
     host::DeviceProfile device;
     std::filesystem::path folder;
-    std::optional<WindowHostFolders> folders;
+    std::optional<TemporaryFolders> folders;
     std::optional<host::Bundle> bundle;
     std::unique_ptr<CTAppDescriptor> defaults;
     std::unique_ptr<CTAppDescriptor> descriptor;
