@@ -51,7 +51,10 @@ TagDispatchHost* TagDispatchHost::of(const SObject* node)
 
 void TagDispatchHost::showUncompiledCodeAlertOnce()
 {
-    if (!uncompiledCodeAlertShown.exchange(true))
+    // The platform's own alert keeps its own once-per-process flag.
+    if (CorePlayer::UncompiledCodeHandler handler = m_player->uncompiledCodeHandler())
+        handler();
+    else if (!uncompiledCodeAlertShown.exchange(true))
         showAlert(kUncompiledCodeTitle, kUncompiledCodeMessage);
 }
 

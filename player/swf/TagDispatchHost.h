@@ -113,7 +113,8 @@ public:
 
     // The platform setting that shows the uncompiled-code alert.
     virtual bool uncompiledCodeAlertEnabled() const { return false; }
-    // The alert, at most once per process.
+    // The player's uncompiled-code handler when its platform installed one,
+    // else this alert; either at most once per process.
     void showUncompiledCodeAlertOnce();
 
     // ---- Older-engine actions ----------------------------------------------------

@@ -40,8 +40,6 @@ constexpr const char* kOpenUrlInvokeReason = "openUrl";
 // The folder the delegate's invoke events name as the current one.
 constexpr const char* kInvokeDirectory = "/";
 
-bool g_uncompiledScriptAlertShown = false;
-
 // The page heap starts small and keeps what it took: giving pages back
 // costs the phone more than holding them.
 void initPageHeap()
@@ -354,17 +352,6 @@ void CTAppController::redrawTimerAction()
     });
 }
 
-void showUncompiledScriptAlert()
-{
-    if (g_uncompiledScriptAlertShown)
-        return;
-    g_uncompiledScriptAlertShown = true;
-    host::AlertSink::current().showAlert(
-        "Uncompiled script code",
-        "Your application is attempting to run uncompiled script code, probably due to the use of an embedded SWF. "
-        "This is unsupported on iOS. See the Kelvane Developer Connection website for more info.");
-}
-
 // ---- Lifecycle ----------------------------------------------------------------
 
 bool CTAppController::playerCountsActiveSound() const
@@ -395,11 +382,14 @@ void CTAppController::willResignActive(host::Application&)
         return;
     m_inResignation = true;
     guarded([this] {
-        coreplayer::CorePlayer* target = player();
+        auto* target = static_cast<CTPlayer*>(player());
         stopRedrawTimer();
         target->setActive(false);
+        // A player held for its debugger draws nothing until it connects.
+        if (!target->waitingForDebugger())
+            target->scheduleRender();
         target->onPlatformEvent(kPlatformEventDeactivated, nullptr);
-        static_cast<CTPlayer*>(target)->setApplicationActive(false);
+        target->setApplicationActive(false);
     });
 }
 

@@ -187,8 +187,4 @@ private:
     uint64_t m_launchTimeMs = 0;
 };
 
-// The alert for a movie that carries script code that was not compiled
-// ahead of time; shown once in the process.
-void showUncompiledScriptAlert();
-
 } // namespace vyr

@@ -98,4 +98,9 @@ int32_t CTAppWindowHost::swfVersionLimit()
     return runtime ? runtime->maxSwfVersion() : 0;
 }
 
+coreplayer::SRECT CTAppWindowHost::fullScreenSourceRect()
+{
+    return m_player.fullScreenSourceRect();
+}
+
 } // namespace vyr

@@ -48,8 +48,8 @@ public:
     CTStageViewSide& stageView() override { return m_stageView; }
     int32_t glesKind() override;
     int32_t swfVersionLimit() override;
-    // Empty: the stage keeps no full-screen source rectangle yet.
-    coreplayer::SRECT fullScreenSourceRect() override { return {}; }
+    // The player's.
+    coreplayer::SRECT fullScreenSourceRect() override;
 
     CTAppStageView& appStageView() { return m_stageView; }
 

@@ -13,6 +13,7 @@
 #include "platform/ios/player/CTComponentFactory.h"
 #include "platform/ios/player/CTPlayerConfiguration.h"
 #include "platform/ios/player/CTPlayerGraphics.h"
+#include "platform/ios/player/UncompiledScriptAlert.h"
 #include "platform/ios/stage/CTUtilities.h"
 #include "platform/ios/system/CTAppDescriptor.h"
 #include "player/core/player/DebuggerSettings.h"
@@ -55,6 +56,7 @@ CTPlayer::CTPlayer(CTGlobals* globals, TVgc::GC* gc)
     m_timerGlue = std::make_unique<CTPlayerTimerGlue>(*this, m_loop);
     createGLContext();
     setInputMode(kGestureInput);
+    setUncompiledCodeHandler(&showUncompiledScriptAlert);
 }
 
 CTPlayer::~CTPlayer()
@@ -200,6 +202,7 @@ bool CTPlayer::loadMovie(const char* url)
 {
     bool loaded = false;
     auto body = [&] {
+        resetFullScreenSourceRect();
         if (!m_movieLoader || !m_movieLoader->loadMovie(url))
             return;
         sizeStageViewToMovie();

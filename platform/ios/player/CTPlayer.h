@@ -67,8 +67,8 @@ public:
         ~MovieLoader() = default;
     };
 
-    // The player starts with gestures as its touch input and the contexts
-    // of the rendering engine type.
+    // The player starts with gestures as its touch input, the contexts of
+    // the rendering engine type and the device's uncompiled-script alert.
     CTPlayer(CTGlobals* globals, TVgc::GC* gc);
     ~CTPlayer() override;
 
@@ -89,7 +89,7 @@ public:
     coreplayer::View* view() const { return m_view.get(); }
     // The stage view's bounds in device pixels, width in the low 32 bits and
     // height in the high ones; 0 without a stage view.
-    uint64_t viewPixelSize() const;
+    uint64_t viewPixelSize() const override;
 
     // The loader outlives its use; null stops loading.
     void setMovieLoader(MovieLoader* loader) { m_movieLoader = loader; }

@@ -35,6 +35,7 @@
 #include "player/net/security/SecurityHost.h"
 #include "player/render/bitmap/BitmapCache.h"
 #include "player/display/DisplayListManager.h"
+#include "player/geom/SRect.h"
 #include "player/render/bitmap/BitmapDecodeHost.h"
 #include "player/swf/ActionContext.h"
 #include "player/swf/NewScriptThreadList.h"
@@ -256,6 +257,19 @@ public:
     virtual int32_t maxBitmapSide2() { return maxBitmapSide(); }
     virtual void setStageRect(int32_t xmin, int32_t xmax, int32_t ymin, int32_t ymax);
     const StageRect& stageRect() const { return m_stageRect; }
+    // The part of the stage that full screen shows, in pixels; empty (not
+    // set) until the stage sets one, and again for every main movie.
+    const SRECT& fullScreenSourceRect() const { return m_fullScreenSourceRect; }
+    void setFullScreenSourceRect(const SRECT& rect) { m_fullScreenSourceRect = rect; }
+    void resetFullScreenSourceRect() { m_fullScreenSourceRect.setEmpty(); }
+    // The stage view's bounds in device pixels, width in the low 32 bits
+    // and height in the high ones; 0 without a stage view.
+    virtual uint64_t viewPixelSize() const { return 0; }
+    // Shows that a movie carries script code that was not compiled ahead
+    // of time; none until the platform installs one.
+    using UncompiledCodeHandler = void (*)();
+    UncompiledCodeHandler uncompiledCodeHandler() const { return m_uncompiledCodeHandler; }
+    void setUncompiledCodeHandler(UncompiledCodeHandler handler) { m_uncompiledCodeHandler = handler; }
     // Bit 0 touch points, bit 1 gestures; none without the platform's input service.
     virtual int32_t supportedInputModes() { return 0; }
     virtual int32_t inputMode() { return m_inputMode; }
@@ -437,6 +451,9 @@ public:
     bool doPlay(bool pacing);
     // Hands the buffered data of this player's open streams to their consumers.
     void deliverStreamData();
+    // A render when one is due: the tick's last step, and the platform's
+    // when the application resigns, so that the screen it leaves is current.
+    void scheduleRender();
     FrameClock& frameClock() { return m_frameClock; }
     RenderPacer& renderPacer() { return m_renderPacer; }
 
@@ -684,7 +701,7 @@ public:
     // Relative URLs of requests without a requester resolve against the
     // text instead of the main movie's URL; "." and empty mean the main
     // movie's URL.
-    void setBaseUrlOverride(const char* text) { m_baseUrlOverride = text ? text : ""; }
+    void setBaseUrlOverride(std::string text) { m_baseUrlOverride = std::move(text); }
     bool hasBaseUrlOverride() const { return !m_baseUrlOverride.empty() && m_baseUrlOverride != "."; }
 
     PlatformGlobals* globals() const { return m_globals; }
@@ -735,8 +752,13 @@ public:
     bool resolveUrlsAgainstRootMovie() const { return m_resolveUrlsAgainstRootMovie; }
     void setResolveUrlsAgainstRootMovie(bool on) { m_resolveUrlsAgainstRootMovie = on; }
     // Queues the main movie's URL (UTF-8); the loader takes it once, empty
-    // when none is queued.
-    void loadMovie(std::string url) { m_queuedMovieUrl = std::move(url); }
+    // when none is queued. A new main movie has no full-screen source
+    // rectangle.
+    void loadMovie(std::string url)
+    {
+        resetFullScreenSourceRect();
+        m_queuedMovieUrl = std::move(url);
+    }
     std::string takeQueuedMovie() { return std::exchange(m_queuedMovieUrl, std::string()); }
     const std::string& queuedMovie() const { return m_queuedMovieUrl; }
     uint16_t maxCallDepth() const { return m_maxCallDepth; }
@@ -1023,7 +1045,6 @@ private:
     void advanceFrame();
     // Step 8 of a frame: roll-over states follow content that moved under a resting pointer.
     void refreshPointers();
-    void scheduleRender();
     void adaptQuality();
     // The root movie's file name for the log: after the last "/", else "Unknown".
     std::string movieFileName() const;
@@ -1070,6 +1091,8 @@ private:
     int32_t m_descriptorApiVersion = 0;
     bool m_resolveUrlsAgainstRootMovie = false;
     std::string m_queuedMovieUrl;
+    SRECT m_fullScreenSourceRect;
+    UncompiledCodeHandler m_uncompiledCodeHandler = nullptr;
     uint16_t m_maxCallDepth = 256;
     int32_t m_holdCount = 0;
     int32_t m_keepAwakeCount = 0;

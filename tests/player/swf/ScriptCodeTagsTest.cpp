@@ -77,6 +77,18 @@ TEST_F(ScriptCodeTagsTest, BytecodeLoadsNothingAndShowsTheAlertOnceWhenAsked)
     EXPECT_EQ(host->journal, (Journal{"run", "run"}));
 }
 
+TEST_F(ScriptCodeTagsTest, ThePlatformsUncompiledCodeHandlerShowsItInsteadOfTheHostsAlert)
+{
+    static int shown;
+    shown = 0;
+    player->setUncompiledCodeHandler([] { ++shown; });
+    host->alertSetting = true;
+    EXPECT_EQ(dispatchAll(*scriptMovie("abc data hex:10002e000000\nframe\n")), TagDispatcher::kEnded);
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(host->alerts.empty());
+    player->setUncompiledCodeHandler(nullptr);
+}
+
 TEST_F(ScriptCodeTagsTest, LoaderLevelMovieDecodesAtItsSymbolClass)
 {
     ScriptPlayer* movie = scriptMovie("abc data " + codeStub(4) + "\nsymbol 0 \"Main\"\nframe\n");

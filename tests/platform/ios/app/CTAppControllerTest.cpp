@@ -324,20 +324,6 @@ TEST(CTAppControllerLaunchTest, TheServiceBudgetIsTheFrameIntervalDividedByAThir
     EXPECT_EQ(CTAppController::asyncBudgetMs(1000.0 / 30), 101);
 }
 
-TEST(CTAppControllerAlertTest, TheUncompiledScriptAlertIsShownOnceWithTheSystemsTexts)
-{
-    host::AlertSink sink;
-    host::AlertSink::install(&sink);
-    showUncompiledScriptAlert();
-    showUncompiledScriptAlert();
-    host::AlertSink::install(nullptr);
-    ASSERT_EQ(sink.alerts().size(), 1u);
-    EXPECT_EQ(sink.alerts()[0].title, "Uncompiled script code");
-    EXPECT_EQ(sink.alerts()[0].message,
-              "Your application is attempting to run uncompiled script code, probably due to the use of an embedded "
-              "SWF. This is unsupported on iOS. See the Kelvane Developer Connection website for more info.");
-}
-
 TEST_F(CTAppControllerTest, TheTelemetrySettingsComeFromTheApplicationsStorageAndThePasswordIsNeverLogged)
 {
     const std::filesystem::path store = folder / "support" / "com.example.app" / "Local Store";
@@ -374,6 +360,28 @@ TEST_F(CTAppControllerTest, ASecondResignationDoesNothingAndActivationUndoesTheF
     EXPECT_EQ(platformEvents.activated, 1);
     EXPECT_FALSE(controller->inResignation());
     EXPECT_EQ(root.becameActive, 1);
+}
+
+TEST_F(CTAppControllerTest, AResignationRendersTheStageUnlessThePlayerWaitsForItsDebugger)
+{
+    launch("");
+    enterVm();
+    auto* target = static_cast<CTPlayer*>(player);
+    const struct {
+        bool waiting;
+        bool renders;
+    } cases[] = {{true, false}, {false, true}};
+    for (const auto& c : cases) {
+        clock.advanceMs(100);
+        const int32_t before = target->renderPacer().lastRenderTime();
+        target->setWaitingForDebugger(c.waiting);
+        controller->willResignActive(*application);
+        EXPECT_EQ(target->renderPacer().lastRenderTime() != before, c.renders) << c.waiting;
+        EXPECT_EQ(platformEvents.deactivated, 1) << "told either way";
+        controller->didBecomeActive(*application);
+        platformEvents.deactivated = 0;
+    }
+    target->setWaitingForDebugger(false);
 }
 
 struct BackgroundCase {

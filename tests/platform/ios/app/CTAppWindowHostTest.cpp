@@ -165,6 +165,10 @@ TEST_F(CTAppWindowHostTest, TheLaunchsInitialWindowIsAStageWindowOfTheApplicatio
 
     controller->setInSystemInitiatedExitSequence(true);
     EXPECT_TRUE(controller->windowHost()->inSystemInitiatedExitSequence()) << "the delegate's exit flag";
+
+    EXPECT_TRUE(controller->windowHost()->fullScreenSourceRect().isEmpty()) << "none after the main movie's load";
+    player->setFullScreenSourceRect(coreplayer::SRECT{0, 480, 0, 320});
+    EXPECT_EQ(controller->windowHost()->fullScreenSourceRect().xmax, 480) << "the player's";
 }
 
 TEST_F(CTAppWindowHostTest, AForcedPauseTakesTheOpenedWindowsStageOutOfFullScreen)

@@ -10,6 +10,7 @@
 #include "platform/ios/MovieStage.h"
 #include "platform/ios/StageTestSupport.h"
 #include "platform/ios/player/CTPlayerFixture.h"
+#include "platform/ios/player/UncompiledScriptAlert.h"
 #include "player/core/player/PointerInput.h"
 #include "player/view/NullViewClient.h"
 #include "player/view/View.h"
@@ -310,6 +311,21 @@ TEST_F(CTPlayerTest, ALoadedMoviesFrameInTwipsSizesTheStageViewInPixels)
     EXPECT_EQ(stageView.contentSizes, (std::vector<std::pair<int32_t, int32_t>>{{550, 400}}));
 }
 
+TEST_F(CTPlayerTest, EveryMainMovieLoadStartsWithoutAFullScreenSourceRectangle)
+{
+    EmptyLoader loader;
+    player->setMovieLoader(&loader);
+    const coreplayer::SRECT source{0, 480, 0, 320};
+    player->setFullScreenSourceRect(source);
+    ASSERT_TRUE(player->loadMovie("app:/main.swf"));
+    EXPECT_TRUE(player->fullScreenSourceRect().isEmpty()) << "the stage view's load";
+    player->setFullScreenSourceRect(source);
+    player->loadMovie(std::string("app:/main.swf"));
+    EXPECT_TRUE(player->fullScreenSourceRect().isEmpty()) << "the launch's";
+    player->setMovieLoader(nullptr);
+    player->unloadMovie();
+}
+
 // A client the platform installs: it offers a soft keyboard.
 struct KeyboardClient : coreplayer::NullViewClient {
     using NullViewClient::NullViewClient;
@@ -328,6 +344,18 @@ TEST_F(CTPlayerTest, ADetachedStageViewLeavesTheViewWithTheClientThatNeedsNoWind
     EXPECT_EQ(player->view(), view) << "the view stays with the display list";
     EXPECT_FALSE(view->client().softKeyboardSupported());
     EXPECT_EQ(player->viewPixelSize(), 0u);
+}
+
+TEST_F(CTPlayerTest, ThePlayerShowsTheDevicesUncompiledScriptAlertOnceWithItsTexts)
+{
+    ASSERT_EQ(player->uncompiledCodeHandler(), &showUncompiledScriptAlert);
+    player->uncompiledCodeHandler()();
+    player->uncompiledCodeHandler()();
+    ASSERT_EQ(sink.alerts().size(), 1u);
+    EXPECT_EQ(sink.alerts()[0].title, "Uncompiled script code");
+    EXPECT_EQ(sink.alerts()[0].message,
+              "Your application is attempting to run uncompiled script code, probably due to the use of an embedded "
+              "SWF. This is unsupported on iOS. See the Kelvane Developer Connection website for more info.");
 }
 
 // Records the mouse calls the view gets, swallowing none.
