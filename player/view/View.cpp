@@ -63,10 +63,13 @@ bool View::ensureDisplayContext(bool renderNow)
     SRECT content;
     m_client->getDisplayPixelSize(content);
     if (m_displayContext) {
-        // An existing context keeps its size: display contexts do not resize themselves.
+        // Resizing a context that exists comes with the display contexts' own resize.
         if (widthOf(content) < 1 || heightOf(content) < 1)
             return false;
     } else {
+        // A GPU stage in full screen fills the whole screen.
+        if (m_client->isFullScreen() && m_displayList && m_displayList->getGPURenderer())
+            content = viewPixelRect();
         m_displayContext = createDisplayContext(content);
         if (!m_displayContext)
             return false;
@@ -86,7 +89,7 @@ std::unique_ptr<DisplayContext> View::createDisplayContext(const SRECT& content)
     if (mode == CorePlayer::kRenderGpu)
         mode = CorePlayer::kRenderDirect;
     const bool fullScreen = m_client->isFullScreen();
-    const SRECT pixels{0, widthOf(content), 0, heightOf(content)};
+    const SRECT pixels = fullScreen ? viewPixelRect() : SRECT{0, widthOf(content), 0, heightOf(content)};
     const bool hardwareFirst = mode == CorePlayer::kRenderDirect || (mode == CorePlayer::kRenderAuto && fullScreen);
     if (hardwareFirst) {
         if (std::unique_ptr<DisplayContext> context =
@@ -99,6 +102,12 @@ std::unique_ptr<DisplayContext> View::createDisplayContext(const SRECT& content)
 void View::releaseDisplayContext()
 {
     m_displayContext.reset();
+}
+
+SRECT View::viewPixelRect() const
+{
+    const uint64_t size = m_player ? m_player->viewPixelSize() : 0;
+    return SRECT{0, static_cast<int32_t>(size & 0xffffffffu), 0, static_cast<int32_t>(size >> 32)};
 }
 
 void View::removeEventListener(EventListener* listener)

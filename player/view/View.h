@@ -124,6 +124,8 @@ private:
     // The player takes pointer input now; the quit check may start the quit.
     bool playerTakesPointer();
     bool mouseSwallowed(bool (EventListener::*handler)(View&, int32_t, int32_t), int32_t x, int32_t y);
+    // The stage view's bounds in device pixels, from the origin.
+    SRECT viewPixelRect() const;
 
     CorePlayer* m_player;
     DisplayList* m_displayList;

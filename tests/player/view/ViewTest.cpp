@@ -263,8 +263,17 @@ private:
     std::vector<std::string>& m_journal;
 };
 
+// The player's stage view is 750 x 1334 device pixels.
+class PixelSizedPlayer : public CorePlayer {
+public:
+    using CorePlayer::CorePlayer;
+    uint64_t viewPixelSize() const override { return uint64_t(1334) << 32 | 750; }
+};
+
 class ViewDisplayContextTest : public PlayerFixture {
 protected:
+    CorePlayer* makePlayer() override { return new PixelSizedPlayer(globals.get(), gc, nullptr); }
+
     DrawingClient& install(View& view)
     {
         auto owned = std::make_unique<DrawingClient>(&view, journal);
@@ -291,7 +300,7 @@ TEST_F(ViewDisplayContextTest, TheRenderModeDecidesWhetherAHardwareContextIsAske
     const Case cases[] = {
         {"auto", CorePlayer::kRenderAuto, false, DrawingClient::kBoth, {"kind 0 mode 0 320x480 pixels 320x480"}},
         {"auto in full screen", CorePlayer::kRenderAuto, true, DrawingClient::kBoth,
-         {"kind 1 mode 0 320x480 pixels 320x480"}},
+         {"kind 1 mode 0 320x480 pixels 750x1334"}},
         {"cpu", CorePlayer::kRenderCpu, false, DrawingClient::kBoth, {"kind 0 mode 1 320x480 pixels 320x480"}},
         {"gpu asks as direct", CorePlayer::kRenderGpu, false, DrawingClient::kBoth,
          {"kind 1 mode 3 320x480 pixels 320x480"}},
