@@ -15,13 +15,16 @@ const char* orEmpty(const char* text)
 }
 }
 
-void AlertSink::showAlert(const char* title, const char* message)
+void AlertSink::showAlert(const char* title, const char* message, std::vector<std::string> buttons)
 {
+    std::string shownButtons;
+    for (const std::string& button : buttons)
+        shownButtons += " [" + button + "]";
     {
         std::lock_guard<std::mutex> hold(m_lock);
-        m_alerts.push_back(Alert{orEmpty(title), orEmpty(message)});
+        m_alerts.push_back(Alert{orEmpty(title), orEmpty(message), std::move(buttons)});
     }
-    std::fprintf(stderr, "[alert] %s: %s\n", orEmpty(title), orEmpty(message));
+    std::fprintf(stderr, "[alert] %s: %s%s\n", orEmpty(title), orEmpty(message), shownButtons.c_str());
 }
 
 void AlertSink::logLine(const char* text)

@@ -13,10 +13,12 @@ public:
     struct Alert {
         std::string title;
         std::string message;
+        // The cancel button first, then the others.
+        std::vector<std::string> buttons;
     };
 
     virtual ~AlertSink() = default;
-    virtual void showAlert(const char* title, const char* message);
+    virtual void showAlert(const char* title, const char* message, std::vector<std::string> buttons = {});
     virtual void logLine(const char* text);
     // The application asks the system for user and remote notifications.
     virtual void registerForNotifications();

@@ -375,7 +375,7 @@ void CTPlayer::appendCategoryLog(int32_t category, const char* text)
 
 void CTPlayer::showAlert(const char* title, const char* message)
 {
-    host::AlertSink::current().showAlert(title, message);
+    host::AlertSink::current().showAlert(title, message, {" Cancel ? ", " OK ? "});
 }
 
 const char* CTPlayer::initialWindowSetting(const char* name)
@@ -406,6 +406,11 @@ bool CTPlayer::canRunInBackground()
     return allowedByBundle || executeInBackground();
 }
 
+void CTPlayer::showDebuggerAlert(const char* title, const char* message)
+{
+    host::AlertSink::current().showAlert(title, message, {"Continue"});
+}
+
 int CTPlayer::acceptDebuggerConnection(const char* host, int32_t port)
 {
     coreplayer::DebuggerSettings settings;
@@ -414,7 +419,7 @@ int CTPlayer::acceptDebuggerConnection(const char* host, int32_t port)
     if (!listener.listen()) {
         const std::string message = "The Vyr application was unable to listen on the port "
                                     + std::to_string(listener.port()) + ". Please use another port.";
-        showAlert("Kelvane Vyr: Listening for Port.", message.c_str());
+        showDebuggerAlert("Kelvane Vyr: Listening for Port.", message.c_str());
         return -1;
     }
     auto tellWait = [this](int32_t secondsLeft) {
@@ -425,7 +430,7 @@ int CTPlayer::acceptDebuggerConnection(const char* host, int32_t port)
     tellWait(DebuggerListener::kWaitSeconds);
     const int accepted = listener.acceptOrTimeOut(DebuggerListener::kWaitSeconds, tellWait);
     if (accepted < 0)
-        showAlert("Kelvane Vyr", "Unable to connect to the debugger.");
+        showDebuggerAlert("Kelvane Vyr", "Unable to connect to the debugger.");
     return accepted;
 }
 

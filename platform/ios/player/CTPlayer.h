@@ -257,6 +257,8 @@ private:
     // The stage view's content size from the main movie's frame.
     void sizeStageViewToMovie();
     void postMouseEventEntered(int32_t kind, int32_t x, int32_t y);
+    // The debugger connection's own alerts, which only let the user go on.
+    static void showDebuggerAlert(const char* title, const char* message);
 
     host::RunLoop& m_loop;
     DisplayLink m_displayLink;

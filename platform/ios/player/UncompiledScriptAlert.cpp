@@ -17,7 +17,8 @@ void showUncompiledScriptAlert()
     host::AlertSink::current().showAlert(
         "Uncompiled script code",
         "Your application is attempting to run uncompiled script code, probably due to the use of an embedded SWF. "
-        "This is unsupported on iOS. See the Kelvane Developer Connection website for more info.");
+        "This is unsupported on iOS. See the Kelvane Developer Connection website for more info.",
+        {"Continue"});
 }
 
 } // namespace vyr

@@ -396,7 +396,7 @@ void CTUtilities::setTracerDisabled(bool) {}
 
 void CTUtilities::errorWithTitle(const char* title, const char* message, bool fatal)
 {
-    host::AlertSink::current().showAlert(title, message);
+    host::AlertSink::current().showAlert(title, message, {"Thanks"});
     if (!fatal || g_fatalExitTimer)
         return;
     g_fatalExitTimer = host::RunLoop::main().addTimer(kNextTurnMs, exitFromTimer, nullptr);

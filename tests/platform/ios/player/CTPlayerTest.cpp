@@ -143,6 +143,7 @@ TEST_F(CTPlayerTest, AlertsAndLogLinesReachTheirStandIns)
     ASSERT_EQ(sink.alerts().size(), 1u);
     EXPECT_EQ(sink.alerts()[0].title, "Download Error");
     EXPECT_EQ(sink.alerts()[0].message, "File downloads not supported.");
+    EXPECT_EQ(sink.alerts()[0].buttons, (std::vector<std::string>{" Cancel ? ", " OK ? "})) << "blanks and all";
     EXPECT_EQ(sink.logLines(), std::vector<std::string>{"Player paused [Game.swf]\r\n"});
 }
 
@@ -219,6 +220,7 @@ TEST_F(CTPlayerTest, ADebuggerIsNotWaitedForOnAnAddressOtherThanTheLoopback)
     EXPECT_EQ(sink.alerts()[0].title, "Kelvane Vyr: Listening for Port.");
     EXPECT_EQ(sink.alerts()[0].message,
               "The Vyr application was unable to listen on the port 5001. Please use another port.");
+    EXPECT_EQ(sink.alerts()[0].buttons, std::vector<std::string>{"Continue"});
 }
 
 TEST_F(CTPlayerTest, DisplayLinkTicksRunOnlyOncePlayingAndTellTheStageViewDidLoadOnce)
@@ -356,6 +358,7 @@ TEST_F(CTPlayerTest, ThePlayerShowsTheDevicesUncompiledScriptAlertOnceWithItsTex
     EXPECT_EQ(sink.alerts()[0].message,
               "Your application is attempting to run uncompiled script code, probably due to the use of an embedded "
               "SWF. This is unsupported on iOS. See the Kelvane Developer Connection website for more info.");
+    EXPECT_EQ(sink.alerts()[0].buttons, std::vector<std::string>{"Continue"});
 }
 
 // Records the mouse calls the view gets, swallowing none.

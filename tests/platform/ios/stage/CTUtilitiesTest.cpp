@@ -248,6 +248,7 @@ TEST(CTUtilitiesTest, AnErrorAlertsAndAFatalOneEndsTheProcessFromTheRunLoop)
     ASSERT_EQ(sink.alerts().size(), 1u);
     EXPECT_EQ(sink.alerts()[0].title, "Title");
     EXPECT_EQ(sink.alerts()[0].message, "Message");
+    EXPECT_EQ(sink.alerts()[0].buttons, std::vector<std::string>{"Thanks"});
     host::AlertSink::install(nullptr);
 
     EXPECT_EXIT(
