@@ -105,6 +105,7 @@ CTAppController::CTAppController(const Outlets& outlets)
 
 CTAppController::~CTAppController()
 {
+    stopPlayerTimer();
     stopRedrawTimer();
     stopPumpingAsyncMessages();
     if (ApplicationTasks::installed() == this)
@@ -131,7 +132,7 @@ bool CTAppController::guarded(Body body)
     return target && coreplayer::PlayerEntryGuard::run(*target, body);
 }
 
-// ---- Launch road ------------------------------------------------------------
+// ---- Launch road --------------------------------------------------------------
 
 bool CTAppController::didFinishLaunching(host::Application& application, const host::LaunchOptions& options)
 {
@@ -279,7 +280,7 @@ void CTAppController::startApplicationGuarded(const std::vector<std::string>& ar
         guarded([&] { m_starter->startApplication(arguments, *m_runtime); });
 }
 
-// ---- Asynchronous messages and the redraw timer -------------------------------
+// ---- Asynchronous messages ----------------------------------------------------
 
 int32_t CTAppController::asyncBudgetMs(double frameIntervalMs)
 {
@@ -321,6 +322,42 @@ void CTAppController::processASyncMessages()
     if (coreplayer::PlayerEntryGuard::runInHeap(serve, &service))
         m_asyncNotificationPending.store(false, std::memory_order_release);
 }
+
+// ---- The player timer ---------------------------------------------------------
+
+void CTAppController::startPlayerTimer(int32_t intervalMs)
+{
+    // A timer left running by a second start could never be stopped.
+    stopPlayerTimer();
+    m_playerTimer = host::RunLoop::main().addTimer(static_cast<uint32_t>(intervalMs), &CTAppController::onPlayerTimer,
+                                                   this);
+}
+
+void CTAppController::stopPlayerTimer()
+{
+    if (m_playerTimer != 0)
+        host::RunLoop::main().removeTimer(m_playerTimer);
+    m_playerTimer = 0;
+}
+
+void CTAppController::onPlayerTimer(void* self)
+{
+    static_cast<CTAppController*>(self)->playerTimerAction();
+}
+
+void CTAppController::playerTimerAction()
+{
+    guarded([this] {
+        coreplayer::CorePlayer* target = player();
+        // A tick that did not run to its end may have destroyed the player.
+        if (!target->doPlay(true))
+            return;
+        target->deliverStreamData();
+        target->serviceAsyncWhenIdle(asyncBudgetMs(target->movieFrameInterval()));
+    });
+}
+
+// ---- The redraw timer ---------------------------------------------------------
 
 void CTAppController::startRedrawTimer(int32_t intervalMs)
 {

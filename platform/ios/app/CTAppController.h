@@ -79,6 +79,10 @@ public:
     // The window's frame after the screen changed: the screen, the status
     // bar's place included.
     void windowFollowsScreen(const host::Application& application) { setWindowFrame(application); }
+    // A repeating tick of the player on the main loop, for hosts that have
+    // no display link to drive it; a second start replaces the first.
+    void startPlayerTimer(int32_t intervalMs);
+    void stopPlayerTimer();
     void startRedrawTimer(int32_t intervalMs);
     void stopRedrawTimer();
     // The runtime's exit path keeps its code and sequence here.
@@ -143,6 +147,7 @@ private:
     void startApplicationGuarded(const std::vector<std::string>& arguments);
     void processASyncMessages();
     void stopPumpingAsyncMessages();
+    void playerTimerAction();
     void redrawTimerAction();
     // An argument that is null on the script side is none.
     using InvokeArguments = std::vector<std::optional<std::string>>;
@@ -158,6 +163,7 @@ private:
 
     static void onEnterVM(void* self);
     static void onAsyncMessages(void* self);
+    static void onPlayerTimer(void* self);
     static void onRedrawTimer(void* self);
     static void onBackgroundTaskExpired(void* self);
 
@@ -169,6 +175,7 @@ private:
     coreplayer::VyrRuntime* m_runtime = nullptr;
     std::unique_ptr<CTAppWindowHost> m_windowHost;
     std::optional<std::vector<std::string>> m_openQueue;
+    int32_t m_playerTimer = 0;
     int32_t m_redrawTimer = 0;
     bool m_haveEnteredVm = false;
     bool m_debuggerMode = false;

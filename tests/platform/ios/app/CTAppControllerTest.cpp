@@ -28,7 +28,10 @@
 #include "platform/ios/player/ApplicationTasks.h"
 #include "platform/ios/player/CTPlayer.h"
 #include "platform/ios/system/CTAppDescriptor.h"
+#include "player/core/player/AsyncTaskClient.h"
 #include "player/core/player/CorePlayer.h"
+#include "player/core/player/NetworkASyncMessageImpl.h"
+#include "player/core/player/PlayerAsyncTask.h"
 #include "player/core/player/TelemetrySettings.h"
 #include "player/core/runtime/VyrRuntime.h"
 #include "vm/gc/GCHeap.h"
@@ -106,6 +109,43 @@ public:
     void onPlatformEvent8(coreplayer::CorePlayer&) override { ++activated; }
     int deactivated = 0;
     int activated = 0;
+};
+
+class NotingMessage : public coreplayer::NetworkASyncMessageImpl {
+public:
+    explicit NotingMessage(std::vector<std::string>& lines) : m_lines(lines) {}
+    void deliver(coreplayer::PlayerAsyncTask&) override { m_lines.push_back("message"); }
+
+private:
+    std::vector<std::string>& m_lines;
+};
+
+// A task with an open stream: each delivery of its buffered data notes how
+// many frames the player had advanced by then, and may queue a message.
+class StreamingTask : public coreplayer::PlayerAsyncTask, coreplayer::AsyncTaskClient, coreplayer::ClientStream {
+public:
+    StreamingTask(coreplayer::CorePlayer& player, bool postsMessages)
+        : PlayerAsyncTask(player.globals()->asyncTasks(), &player), m_player(player), m_postsMessages(postsMessages)
+    {
+    }
+    coreplayer::AsyncTaskClient* client() override { return this; }
+    coreplayer::ClientStream* stream() override { return this; }
+    void close() override {}
+    void abort(int32_t) override {}
+    void deliverBuffered() override
+    {
+        lines.push_back("stream after frame " + std::to_string(m_player.frameClock().advanceCount()));
+        if (m_postsMessages)
+            post(new NotingMessage(lines));
+    }
+    bool mayStayOpen() override { return false; }
+    bool ownsPlatformObject(uint64_t) const override { return false; }
+
+    std::vector<std::string> lines;
+
+private:
+    coreplayer::CorePlayer& m_player;
+    bool m_postsMessages;
 };
 
 // A bundle of the test's own, the shell's globals, and the delegate of an
@@ -344,6 +384,51 @@ TEST_F(CTAppControllerTest, TheTelemetrySettingsComeFromTheApplicationsStorageAn
     }
     EXPECT_TRUE(addressTold);
     settings = coreplayer::TelemetrySettings();
+}
+
+// Each firing runs alone on the loop: the message the stream queued is
+// served by the same firing, not by a later turn of the loop.
+TEST_F(CTAppControllerTest, EachFiringOfThePlayerTimerTicksThenDeliversStreamDataThenServesMessages)
+{
+    launch("");
+    enterVm();
+    player->setMovieFrameInterval(20);
+    player->setMovieRunning(true);
+    player->setMovieStarted(true);
+    player->frameClock().start(player->getTimer());
+    auto* task = new StreamingTask(*player, true);
+    controller->startPlayerTimer(20);
+    loop.runOnce(20);
+    EXPECT_EQ(task->lines, (std::vector<std::string>{"stream after frame 1", "message"}));
+    loop.runOnce(20);
+    EXPECT_EQ(task->lines,
+              (std::vector<std::string>{"stream after frame 1", "message", "stream after frame 2", "message"}));
+    controller->stopPlayerTimer();
+}
+
+TEST_F(CTAppControllerTest, ThePlayerTimerRunsOnceHoweverOftenStartedAndNotAfterItsStopOrItsDelegate)
+{
+    launch("");
+    enterVm();
+    auto* task = new StreamingTask(*player, false);
+    const int32_t timersBefore = loop.timerCount();
+    controller->stopPlayerTimer();
+    EXPECT_EQ(loop.timerCount(), timersBefore) << "stopping none does nothing";
+
+    controller->startPlayerTimer(50);
+    controller->startPlayerTimer(20);
+    EXPECT_EQ(loop.timerCount(), timersBefore + 1);
+    loop.advanceMs(100);
+    EXPECT_EQ(task->lines.size(), 5u) << "at the second start's interval";
+
+    controller->stopPlayerTimer();
+    loop.advanceMs(100);
+    EXPECT_EQ(task->lines.size(), 5u);
+    EXPECT_EQ(loop.timerCount(), timersBefore);
+
+    controller->startPlayerTimer(20);
+    controller.reset();
+    EXPECT_EQ(loop.timerCount(), timersBefore);
 }
 
 TEST_F(CTAppControllerTest, ASecondResignationDoesNothingAndActivationUndoesTheFirst)
