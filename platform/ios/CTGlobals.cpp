@@ -80,6 +80,11 @@ coreplayer::CorePlayer* CTGlobals::createPlatformPlayer(TVgc::GC* gc)
     return player;
 }
 
+std::unique_ptr<coreplayer::FileManager> CTGlobals::createFileManager()
+{
+    return std::make_unique<CTFileManager>();
+}
+
 void CTGlobals::startLogs()
 {
     startLogFiles(*m_logFileManager, logSettings);

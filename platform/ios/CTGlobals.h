@@ -33,6 +33,7 @@ public:
     coreplayer::CorePlayer* createPlatformPlayer(TVgc::GC* gc) override;
     PlayerStateListener& stateListener() { return m_stateListener; }
     void startLogs() override;
+    std::unique_ptr<coreplayer::FileManager> createFileManager() override;
 
     // The globals the category logs use: the oldest of those alive; null
     // when there are none. Their worker pool is the rasterizer's.

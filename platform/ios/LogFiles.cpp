@@ -24,7 +24,7 @@ constexpr const char* kCategoryFiles[] = {
 
 constexpr char kLeakReportPrefix[] = "Leaked bytes: ";
 
-bool logFilePath(CTFileManager& files, const char* name, std::string& path)
+bool logFilePath(coreplayer::FileManager& files, const char* name, std::string& path)
 {
     if (!files.logsFolder(path))
         return false;
@@ -34,7 +34,7 @@ bool logFilePath(CTFileManager& files, const char* name, std::string& path)
 }
 
 struct CategoryLine {
-    CTFileManager* files;
+    coreplayer::FileManager* files;
     const char* name;
     const char* format;
     va_list* arguments;
@@ -62,19 +62,14 @@ const char* categoryLogFileName(int32_t category)
     return category >= 0 && category < count ? kCategoryFiles[category] : nullptr;
 }
 
-bool writeLogFile(CTFileManager& files, const char* name, const char* text, bool truncate)
+bool writeLogFile(coreplayer::FileManager& files, const char* name, const char* text, bool truncate)
 {
     if (!truncate && !*text)
         return false;
     std::string path;
     if (!logFilePath(files, name, path))
         return false;
-    std::unique_ptr<AppendOnlyFile> file = files.openForAppend(path, truncate);
-    if (!file)
-        return false;
-    const bool written = file->appendIfSpace(text, std::strlen(text));
-    const bool closed = file->close();
-    return written && closed;
+    return coreplayer::writeFileBytes(files, path, text, std::strlen(text), truncate);
 }
 
 void writeCategoryLog(int32_t category, const char* format, ...)
@@ -113,7 +108,7 @@ bool reportError(CTGlobals& globals, const char* format, ...)
     return std::fflush(stderr) == 0 && written;
 }
 
-void startLogFiles(CTFileManager& files, const coreplayer::LogSettings& settings)
+void startLogFiles(coreplayer::FileManager& files, const coreplayer::LogSettings& settings)
 {
     if (settings.errorReporting || settings.traceOutputFile) {
         const char* name = settings.traceFileName.empty() ? kDefaultTraceFileName : settings.traceFileName.c_str();

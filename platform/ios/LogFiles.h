@@ -11,12 +11,12 @@
 #include <cstdio>
 
 namespace coreplayer {
+class FileManager;
 struct LogSettings;
 }
 
 namespace vyr {
 
-class CTFileManager;
 class CTGlobals;
 
 enum LogCategory : int32_t {
@@ -41,7 +41,7 @@ const char* categoryLogFileName(int32_t category);
 // Writes the text into "Logs/" + name: appended, or replacing the file's
 // content when truncating. An empty text that would be appended writes
 // nothing, not even an empty file. True when the text was written whole.
-bool writeLogFile(CTFileManager& files, const char* name, const char* text, bool truncate);
+bool writeLogFile(coreplayer::FileManager& files, const char* name, const char* text, bool truncate);
 
 // Appends the formatted text to the category's file when the logging
 // globals exist and their mask has the category's bit. Nothing is written
@@ -56,7 +56,7 @@ bool reportError(CTGlobals& globals, const char* format, ...) __attribute__((for
 // What the user settings file asks of the files at start-up: the error
 // output sent to the trace file, emptied, when error reporting or the trace
 // file is on; the policy-file log emptied unless it appends.
-void startLogFiles(CTFileManager& files, const coreplayer::LogSettings& settings);
+void startLogFiles(coreplayer::FileManager& files, const coreplayer::LogSettings& settings);
 
 // "Leaked bytes: " and the count in decimal, no line end; true when both
 // were written whole.

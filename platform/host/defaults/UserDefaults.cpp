@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/host/folders/UserFolders.h"
+#include "platform/host/container/ApplicationContainer.h"
 #include "platform/host/uikit/DeviceProfile.h"
 
 namespace host {
@@ -83,7 +83,7 @@ std::vector<std::string> UserDefaults::stringArray(const std::string& key) const
 bool UserDefaults::preferencesFile(std::string& path)
 {
     std::string documents;
-    if (!UserFolders::current().documentsFolder(documents))
+    if (!ApplicationContainer::current().documentsFolder(documents))
         return false;
     path = (std::filesystem::path(documents).parent_path() / "Preferences").string();
     return true;

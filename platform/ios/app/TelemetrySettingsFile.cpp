@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "platform/host/alert/AlertSink.h"
-#include "platform/host/folders/UserFolders.h"
+#include "platform/host/container/ApplicationContainer.h"
 #include "player/core/player/TelemetrySettings.h"
 
 namespace vyr {
@@ -20,10 +20,10 @@ void logLine(const std::string& text)
 
 std::string TelemetrySettingsFile::storageFolder(const std::string& applicationId)
 {
-    std::string support;
-    if (!host::UserFolders::current().applicationSupportFolder(support))
+    std::string folder;
+    if (!host::ApplicationContainer::current().storageFolder(applicationId, folder))
         return {};
-    return support + "/" + applicationId + "/Local Store";
+    return folder;
 }
 
 void TelemetrySettingsFile::read(const std::string& folder, coreplayer::TelemetrySettings& settings)

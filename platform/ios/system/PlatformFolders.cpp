@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/host/folders/UserFolders.h"
+#include "platform/host/container/ApplicationContainer.h"
 #include "vm/core/Toplevel.h"
 #include "vm/core/VmCore.h"
 
@@ -25,7 +25,7 @@ razuvez::String* scriptString(razuvez::Toplevel* toplevel, const std::optional<s
 std::optional<std::string> PlatformFolders::applicationSupportPath()
 {
     std::string path;
-    if (!host::UserFolders::current().applicationSupportFolder(path))
+    if (!host::ApplicationContainer::current().applicationSupportFolder(path))
         return std::nullopt;
     return path;
 }

@@ -51,6 +51,8 @@ void CorePlayer::constructGuardedSteps()
     createActionLists();
     m_globals->registerPlayer(this);
     TVgc::GCHeap::instance()->addOOMListener(this);
+    m_fileManager = m_globals->createFileManager();
+    m_fileManager2 = m_globals->createFileManager();
     m_globals->idleTimerState();
     m_timerFlag = m_globals->timerFlag;
     m_constructed = true;

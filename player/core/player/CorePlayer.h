@@ -7,6 +7,7 @@
 // platform player derives from it and is allocated from FixedMalloc.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -40,6 +41,7 @@
 #include "player/swf/ActionContext.h"
 #include "player/swf/NewScriptThreadList.h"
 #include "player/swf/ScriptThreadList.h"
+#include "player/storage/FileManager.h"
 #include "vm/gc/GCEventListener.h"
 #include "vm/gc/GCRoot.h"
 #include "vm/gc/OOMListener.h"
@@ -809,6 +811,12 @@ public:
     // Made once through the factory; null while tearing down or aborting.
     DragManager* dragManager();
 
+    // The player's file managers, made by the globals with the player; null
+    // on a platform without files. The shared-object store uses the second
+    // for local content.
+    FileManager* fileManager() const { return m_fileManager.get(); }
+    FileManager* fileManager2() const { return m_fileManager2.get(); }
+
     bool capabilityBit0() const { return m_capabilityFlags & 1; }
     bool capabilityBit1() const { return m_capabilityFlags & 2; }
     bool capabilityBit2() const { return m_capabilityFlags & 4; }
@@ -1071,6 +1079,8 @@ private:
     PlayerVmCore* m_vmCore = nullptr;
     ComponentFactory* m_componentFactory = nullptr;
     DragManager* m_dragManager = nullptr;
+    std::unique_ptr<FileManager> m_fileManager;
+    std::unique_ptr<FileManager> m_fileManager2;
     RootMovieInfo* m_rootMovie = nullptr;
     void* m_displayAuxDefaults = nullptr;
     DisplayList* m_mainDisplayList = nullptr;

@@ -175,6 +175,8 @@ CorePlayer::~CorePlayer()
     // 3. to 6. Name tables and the remaining owned members.
     delete m_dragManager;
     delete m_componentFactory;
+    m_fileManager.reset();
+    m_fileManager2.reset();
     delete m_collectorHooks;
     delete m_nativeFunctionNames;
     TVgc::systemFreeNonNull(m_indexNames);

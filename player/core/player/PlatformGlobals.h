@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "player/core/player/RenderPacer.h"
 #include "player/core/util/ArrayList.h"
 #include "player/core/util/TRandomFast.h"
+#include "player/storage/FileManager.h"
 #include "vm/gc/TMutex.h"
 
 namespace TVgc {
@@ -41,6 +43,8 @@ public:
 
     // A new platform player on the collector; null when none could be made.
     virtual CorePlayer* createPlatformPlayer(TVgc::GC* gc) = 0;
+    // A file manager of the platform's; a platform without files has none.
+    virtual std::unique_ptr<FileManager> createFileManager() { return nullptr; }
 
     // Counts the players that share the globals.
     void addPlayer(CorePlayer* player);

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "platform/host/defaults/UserDefaults.h"
-#include "platform/host/folders/UserFolders.h"
+#include "platform/host/container/ApplicationContainer.h"
 #include "platform/host/uikit/DeviceProfile.h"
 
 namespace host {
@@ -39,12 +39,12 @@ TEST(UserDefaultsTest, LanguagesNotSetComeFromTheDevice)
     DeviceProfile::install(nullptr);
 }
 
-class UserDefaultsDocuments : public UserFolders {
+class UserDefaultsDocuments : public ApplicationContainer {
 public:
     explicit UserDefaultsDocuments(std::filesystem::path folder) : m_folder(std::move(folder)) {}
-    bool documentsFolder(std::string& path) const override
+    bool rootFolder(std::string& path) const override
     {
-        path = (m_folder / "Documents").string();
+        path = m_folder.string();
         return true;
     }
 
@@ -52,9 +52,9 @@ private:
     std::filesystem::path m_folder;
 };
 
-class UserDefaultsNoDocuments : public UserFolders {
+class UserDefaultsNoDocuments : public ApplicationContainer {
 public:
-    bool documentsFolder(std::string&) const override { return false; }
+    bool rootFolder(std::string&) const override { return false; }
 };
 
 // The only case that reads the process's own file: it is read once.
@@ -64,16 +64,16 @@ TEST(UserDefaultsTest, TheProcessReadsThePreferencesBesideTheDocuments)
         std::filesystem::temp_directory_path() / ("UserDefaultsTest-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     UserDefaultsDocuments documents(folder);
-    UserFolders::install(&documents);
+    ApplicationContainer::install(&documents);
     std::string path;
     ASSERT_TRUE(UserDefaults::preferencesFile(path));
     EXPECT_EQ(path, (folder / "Preferences").string());
     std::ofstream(path) << "Volume=7\n";
     EXPECT_EQ(UserDefaults::current().string("Volume"), "7");
     UserDefaultsNoDocuments none;
-    UserFolders::install(&none);
+    ApplicationContainer::install(&none);
     EXPECT_FALSE(UserDefaults::preferencesFile(path));
-    UserFolders::install(nullptr);
+    ApplicationContainer::install(nullptr);
     std::filesystem::remove_all(folder);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // A temporary documents folder for the diagnostic files' tests, named after
-// the test and the process, installed as the user's documents folder.
+// the test and the process, installed as the application's container.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 #include <iterator>
 #include <string>
 
-#include "platform/host/folders/UserFolders.h"
+#include "platform/host/container/ApplicationContainer.h"
 
 namespace vyr {
 
@@ -21,7 +21,7 @@ inline std::string fileText(const std::filesystem::path& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class TemporaryDocuments : public host::UserFolders {
+class TemporaryDocuments : public host::ApplicationContainer {
 public:
     TemporaryDocuments()
         : root(std::filesystem::temp_directory_path()
@@ -29,19 +29,19 @@ public:
                   + std::to_string(getpid())))
     {
         std::filesystem::remove_all(root);
-        host::UserFolders::install(this);
+        host::ApplicationContainer::install(this);
     }
     ~TemporaryDocuments() override
     {
-        host::UserFolders::install(nullptr);
+        host::ApplicationContainer::install(nullptr);
         std::filesystem::remove_all(root);
     }
 
-    bool documentsFolder(std::string& path) const override
+    bool rootFolder(std::string& path) const override
     {
         if (!available)
             return false;
-        path = (root / "Documents").string();
+        path = root.string();
         return true;
     }
 

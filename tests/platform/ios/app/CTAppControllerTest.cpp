@@ -14,7 +14,7 @@
 
 #include "platform/host/alert/AlertSink.h"
 #include "platform/host/bundle/Bundle.h"
-#include "platform/host/folders/UserFolders.h"
+#include "platform/host/container/ApplicationContainer.h"
 #include "platform/host/foundation/NotificationCenter.h"
 #include "platform/host/runloop/VirtualRunLoop.h"
 #include "platform/host/uikit/DeviceProfile.h"
@@ -162,7 +162,7 @@ protected:
                     + "-" + std::to_string(getpid()));
         std::filesystem::create_directories(folder / "bundle");
         folders.emplace((folder / "support").string());
-        host::UserFolders::install(&*folders);
+        host::ApplicationContainer::install(&*folders);
         host::DeviceProfile::install(&device);
         CTGlobals::install();
     }
@@ -174,7 +174,7 @@ protected:
         coreplayer::VyrRuntime::destroyInstance();
         coreplayer::PlatformGlobals::installFactory(nullptr);
         host::DeviceProfile::install(nullptr);
-        host::UserFolders::install(nullptr);
+        host::ApplicationContainer::install(nullptr);
         host::Bundle::install(nullptr);
         descriptor.reset();
         defaults.reset();
@@ -366,7 +366,7 @@ TEST(CTAppControllerLaunchTest, TheServiceBudgetIsTheFrameIntervalDividedByAThir
 
 TEST_F(CTAppControllerTest, TheTelemetrySettingsComeFromTheApplicationsStorageAndThePasswordIsNeverLogged)
 {
-    const std::filesystem::path store = folder / "support" / "com.example.app" / "Local Store";
+    const std::filesystem::path store = folder / "support" / "Library" / "Application Support" / "com.example.app" / "Local Store";
     std::filesystem::create_directories(store);
     std::ofstream(store / "telemetry.cfg") << "TelemetryAddress=10.0.0.7:7934\n"
                                               "TelemetryPassword=s3cret-word\n"

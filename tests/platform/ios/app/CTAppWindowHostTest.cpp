@@ -10,7 +10,7 @@
 
 #include "platform/host/alert/AlertSink.h"
 #include "platform/host/bundle/Bundle.h"
-#include "platform/host/folders/UserFolders.h"
+#include "platform/host/container/ApplicationContainer.h"
 #include "platform/host/runloop/VirtualRunLoop.h"
 #include "platform/host/uikit/DeviceProfile.h"
 #include "platform/host/uikit/Window.h"
@@ -86,7 +86,7 @@ protected:
             << "<plist><dict><key>CFBundleIdentifier</key><string>com.example.vyr.demo</string></dict></plist>";
         std::ofstream(folder / "bundle" / host::Bundle::kDescriptorFile) << kDemoDescriptor;
         folders.emplace((folder / "support").string());
-        host::UserFolders::install(&*folders);
+        host::ApplicationContainer::install(&*folders);
         host::DeviceProfile::install(&device);
         bundle.emplace((folder / "bundle").string());
         host::Bundle::install(&*bundle);
@@ -109,7 +109,7 @@ protected:
         coreplayer::PlatformGlobals::installFactory(nullptr);
         host::HeadlessView::current().setFullScreen(false);
         host::DeviceProfile::install(nullptr);
-        host::UserFolders::install(nullptr);
+        host::ApplicationContainer::install(nullptr);
         host::Bundle::install(nullptr);
         descriptor.reset();
         defaults.reset();

@@ -3,16 +3,15 @@
 #include <string>
 #include <utility>
 
-#include "platform/host/folders/UserFolders.h"
+#include "platform/host/container/ApplicationContainer.h"
 
 namespace vyr {
 
-// The user's folders of a test: the application support folder is the
-// test's own temporary folder.
-class TemporaryFolders : public host::UserFolders {
+// The application's container of a test: the test's own temporary folder.
+class TemporaryFolders : public host::ApplicationContainer {
 public:
     explicit TemporaryFolders(std::string root) : m_root(std::move(root)) {}
-    bool applicationSupportFolder(std::string& path) const override
+    bool rootFolder(std::string& path) const override
     {
         path = m_root;
         return true;

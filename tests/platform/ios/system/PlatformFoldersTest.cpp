@@ -6,15 +6,15 @@
 #include <optional>
 #include <string>
 
-#include "platform/host/folders/UserFolders.h"
+#include "platform/host/container/ApplicationContainer.h"
 #include "platform/ios/system/PlatformFolders.h"
 
 namespace vyr {
 namespace {
 
-class PlatformFoldersSupport : public host::UserFolders {
+class PlatformFoldersSupport : public host::ApplicationContainer {
 public:
-    bool applicationSupportFolder(std::string& path) const override
+    bool rootFolder(std::string& path) const override
     {
         if (!folder)
             return false;
@@ -24,14 +24,14 @@ public:
     std::optional<std::string> folder;
 };
 
-TEST(PlatformFoldersTest, ApplicationSupportIsTheUsersFolder)
+TEST(PlatformFoldersTest, ApplicationSupportIsTheContainersFolder)
 {
     PlatformFoldersSupport folders;
-    host::UserFolders::install(&folders);
+    host::ApplicationContainer::install(&folders);
     EXPECT_EQ(PlatformFolders::applicationSupportPath(), std::nullopt);
     folders.folder = "/data/u";
-    EXPECT_EQ(PlatformFolders::applicationSupportPath(), "/data/u");
-    host::UserFolders::install(nullptr);
+    EXPECT_EQ(PlatformFolders::applicationSupportPath(), "/data/u/Library/Application Support");
+    host::ApplicationContainer::install(nullptr);
 }
 
 TEST(PlatformFoldersTest, TheRootAsCurrentFolderAnswersTheHomeFolder)
