@@ -36,6 +36,9 @@ public:
     void setTrustApplicationDomain(bool trusted) { m_trustApplicationDomain = trusted; }
     bool trustApplicationDomain() const { return m_trustApplicationDomain; }
 
+    // The application's storage folder, once the application is known.
+    void setStorageFolder(std::string folder) { m_storageFolder = std::move(folder); }
+
     // An "app:" or "app-storage:" URL, the scheme in any case.
     bool isApplicationUrl(std::string_view url);
     // The file URL of an application URL; none for another URL or a path

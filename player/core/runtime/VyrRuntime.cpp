@@ -261,6 +261,8 @@ void VyrRuntime::registerApplication(const std::string& applicationId, const std
 {
     m_applicationId = applicationId;
     m_publisherId = publisherId;
+    if (m_host)
+        m_host->setStorageFolder(applicationStorageFolder());
     if (m_scriptSide)
         m_scriptSide->createNativeApplication(applicationId, publisherId, kRuntimeVersion, kRuntimePatchLevel);
 }
@@ -359,12 +361,23 @@ void VyrRuntime::startApplicationToplevel()
     });
 }
 
-// The application's storage folder belongs to the file classes, which do
-// not exist yet: until then "app-storage:" URLs map nowhere.
+std::string VyrRuntime::applicationStorageFolder() const
+{
+    std::string name = m_applicationId;
+    if (!m_publisherId.empty())
+        name += "." + m_publisherId;
+    FileManager* files = m_player ? m_player->fileManager() : nullptr;
+    std::string support;
+    if (m_applicationId.empty() || name.find('/') != std::string::npos || name == "." || name == ".." || !files ||
+        !files->applicationSupportFolder(support))
+        return {};
+    return support + "/" + name + "/Local Store";
+}
+
 void VyrRuntime::startHost()
 {
     const std::string folder = m_applicationFolder ? razuvez::StringUtf8View(m_applicationFolder).c_str() : "";
-    m_host = std::make_unique<RuntimeHost>(folder, std::string());
+    m_host = std::make_unique<RuntimeHost>(folder, applicationStorageFolder());
     if (m_vmCore)
         m_vmCore->setAppHost(m_host.get());
 }

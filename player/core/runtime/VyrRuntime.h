@@ -115,6 +115,11 @@ private:
     void startPlayer(const char16_t* applicationFolder, bool debuggerMode, bool debugBuiltin,
                      const char16_t* debuggerHost, CorePlayer* player);
     void startHost();
+    // The file manager's application-support folder + the application's id
+    // (and "." + the publisher's id when there is one) + "/Local Store";
+    // empty before the application is known or for an id that would name a
+    // folder elsewhere.
+    std::string applicationStorageFolder() const;
     void startApplicationToplevel();
     // In debugger mode: the debugger settings take the descriptor's port
     // and the debugger host, and a debugger is waited for when they listen.

@@ -366,7 +366,8 @@ TEST(CTAppControllerLaunchTest, TheServiceBudgetIsTheFrameIntervalDividedByAThir
 
 TEST_F(CTAppControllerTest, TheTelemetrySettingsComeFromTheApplicationsStorageAndThePasswordIsNeverLogged)
 {
-    const std::filesystem::path store = folder / "support" / "Library" / "Application Support" / "com.example.app" / "Local Store";
+    const std::filesystem::path store =
+        folder / "support" / "Library" / "Application Support" / "com.example.app" / "Local Store";
     std::filesystem::create_directories(store);
     std::ofstream(store / "telemetry.cfg") << "TelemetryAddress=10.0.0.7:7934\n"
                                               "TelemetryPassword=s3cret-word\n"

@@ -10,6 +10,7 @@
 
 #include "platform/host/alert/AlertSink.h"
 #include "platform/host/bundle/Bundle.h"
+#include "platform/ios/CTFileManager.h"
 #include "platform/ios/player/CTComponentFactory.h"
 #include "platform/ios/app/CTLaunchSequence.h"
 #include "platform/ios/system/CTAppDescriptor.h"
@@ -17,8 +18,10 @@
 #include "player/core/player/PlatformGlobals.h"
 #include "player/core/player/PlayerEntryGuard.h"
 #include "player/core/runtime/ApplicationExitHost.h"
+#include "player/core/runtime/RuntimeHost.h"
 #include "player/core/runtime/VyrRuntime.h"
 #include "tests/platform/ios/app/RecordedScripts.h"
+#include "tests/platform/ios/app/TemporaryFolders.h"
 
 namespace vyr {
 namespace {
@@ -36,6 +39,10 @@ public:
         auto* player = new coreplayer::CorePlayer(this, gc, nullptr);
         player->setComponentFactory(new CTComponentFactory());
         return player;
+    }
+    std::unique_ptr<coreplayer::FileManager> createFileManager() override
+    {
+        return std::make_unique<CTFileManager>();
     }
 };
 
@@ -68,6 +75,8 @@ protected:
         std::filesystem::create_directories(folder / "META-INF" / "VYR");
         write(host::Bundle::kDescriptorFile, "<application/>");
         coreplayer::PlatformGlobals::installFactory(makeLaunchGlobals);
+        container.emplace((folder.parent_path() / "container").string());
+        host::ApplicationContainer::install(&*container);
         host::AlertSink::install(&sink);
         const std::u16string appFolder = folder.u16string();
         runtime().start(appFolder.c_str(), u"", false, false, nullptr);
@@ -83,6 +92,7 @@ protected:
         bundle.reset();
         VyrRuntime::destroyInstance();
         coreplayer::PlatformGlobals::installFactory(nullptr);
+        host::ApplicationContainer::install(nullptr);
         host::AlertSink::install(nullptr);
         std::filesystem::remove_all(folder.parent_path());
     }
@@ -134,6 +144,7 @@ protected:
     }
 
     std::filesystem::path folder;
+    std::optional<TemporaryFolders> container;
     host::AlertSink sink;
     RecordedScripts scripts;
     RecordedExit exitHost;
@@ -176,6 +187,18 @@ TEST_F(CTLaunchSequenceTest, StartTellsTheApplicationItselfThenOpensTheWindowAnd
     EXPECT_EQ(player().apiVersion(), 49) << "SWF 30 under a namespace of 65";
     EXPECT_EQ(launch().initialWindow(), 7);
     EXPECT_TRUE(sink.alerts().empty());
+}
+
+TEST_F(CTLaunchSequenceTest, StorageUrlsMapIntoTheApplicationsStorageFolderOnceItIsKnown)
+{
+    writeInfo({{"CFBundleIdentifier", "com.example.game"}, {"CTInitialWindowContent", "main.swf"}});
+    writeSwf("main.swf", 30);
+    EXPECT_EQ(runtime().host()->toFileUrl("app-storage:/prefs/a.txt"), std::nullopt) << "no application yet";
+    start();
+    const std::string store =
+        folder.parent_path().string() + "/container/Library/Application Support/com.example.game/Local Store";
+    EXPECT_EQ(runtime().host()->toFileUrl("app-storage:/prefs/a.txt"), "file://" + store + "/prefs/a.txt");
+    EXPECT_EQ(runtime().host()->toFileUrl("app-storage:/../x"), std::nullopt);
 }
 
 // The descriptor's maximum stays 38 throughout.
