@@ -65,6 +65,8 @@ MovieStage::~MovieStage()
             if (m_player.mainDisplayList() == m_held.list)
                 m_player.setMainDisplayList(nullptr);
         }
+        if (m_held.movie && m_player.movies() == &m_held.movie->scriptSide())
+            m_player.setMovies(nullptr);
         if (m_held.movie)
             m_held.movie->release();
         m_held = Held();
@@ -107,6 +109,7 @@ bool MovieStage::load(const std::string& path, std::string& error)
         list->applyViewResize(coreplayer::DisplayList::kResizeOnly);
         movie->setDisplayList(list);
         movie->setLevel(0);
+        m_player.setMovies(&movie->scriptSide());
         movie->seekToFrame(0, false);
         m_player.setMovieFrameInterval(movie->frameInterval());
         m_player.setMovieRunning(true);

@@ -298,6 +298,7 @@ void CharacterPlacer::installClipActions(ScriptThread& thread, TagDispatchHost& 
     if (!list)
         return;
     thread.setClipActions(list);
+    thread.setClipActionBytes({info.clipActions, info.clipActionsLength, info.clipActionsFilePosition});
     thread.handleClipEvent(ClipEvents::kInitialize, 0, false, 0, nullptr);
     if (thread.frameCount() > 0 || versionOf(info.character) <= kLastVersionLoadingFramelessSprites) {
         thread.handleClipEvent(ClipEvents::kLoad, 0, false, 0, nullptr);

@@ -21,6 +21,7 @@ public:
     ScriptPlayer* movie() const { return m_movie; }
 
     PlayerMovie* playerMovie() override { return this; }
+    ScriptPlayer* loadedMovie() override { return m_movie; }
     const char* url() const override;
     SecurityContext* securityContext() const override;
     // Loaded while its header has arrived; unloading resets the movie to a

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 
+#include "player/core/player/ScriptAtom.h"
 #include "player/core/util/ArrayList.h"
 #include "player/core/util/HashTable.h"
 #include "player/core/util/StringHashTable.h"
@@ -125,6 +126,13 @@ public:
     bool completionDeferred() const { return m_completionDeferred; }
     void setRequestFlags(uint32_t flags) { m_requestFlags = flags; }
     uint32_t requestFlags() const { return m_requestFlags; }
+    // The older engine's object a variables load goes to; undefined when none.
+    ScriptAtom loadTarget() const { return m_loadTarget; }
+    void setLoadTarget(ScriptAtom target);
+    // A sound movie of a level: kept on the player's list of such movies
+    // rather than its chain of loaded levels.
+    bool levelBound() const { return m_levelBound; }
+    void markLevelBound() { m_levelBound = true; }
     // Takes the headers (the old copy deleted).
     void setResponseHeaders(HttpHeaders* headers);
     const HttpHeaders* responseHeaders() const { return m_responseHeaders; }
@@ -205,6 +213,8 @@ public:
     // loads a movie into a level appends it there.
     ScriptPlayer* nextLevelMovie() const { return m_nextLevelMovie; }
     void appendLevelMovie(ScriptPlayer* movie);
+    // The player's list of level-bound sound movies uses the same link.
+    void setNextLevelMovie(ScriptPlayer* movie);
     // Made by a script Loader or by a worker's start-up, which bind its
     // application domain themselves.
     bool startedByLoaderOrWorker() const { return m_startedByLoaderOrWorker; }
@@ -310,6 +320,8 @@ private:
     bool m_deliveryStopped = false;
     bool m_opened = false;
     uint32_t m_requestFlags = 0;
+    ScriptAtom m_loadTarget = ScriptAtom::undefined();
+    bool m_levelBound = false;
     uint8_t m_headerBytes[8] = {};
     int32_t m_headerCount = 0;
     int32_t m_declaredLength = -1;

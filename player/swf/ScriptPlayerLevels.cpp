@@ -23,6 +23,16 @@ void ScriptPlayer::appendLevelMovie(ScriptPlayer* movie)
     TVgc::GC::writeBarrier(last->collector(), last, &last->m_nextLevelMovie, movie);
 }
 
+void ScriptPlayer::setNextLevelMovie(ScriptPlayer* movie)
+{
+    TVgc::GC::writeBarrier(collector(), this, &m_nextLevelMovie, movie);
+}
+
+void ScriptPlayer::setLoadTarget(ScriptAtom target)
+{
+    TVgc::GC::writeBarrier(collector(), this, &m_loadTarget.bits, reinterpret_cast<const void*>(target.bits));
+}
+
 void ScriptPlayer::setSecurityContext(SecurityContext* context)
 {
     TVgc::GC::writeBarrier(collector(), this, &m_securityContext, context);

@@ -156,6 +156,15 @@ public:
     void setScriptObject(TimelineScriptObject* object) { m_scriptObject = object; }
     ClipActionList* clipActions() const { return m_clipActions; }
     void setClipActions(ClipActionList* list) { m_clipActions = list; }
+    // The placement's clip-action bytes the list was built from, in the
+    // movie's image: a movie loaded in the clip's place takes them over.
+    struct ClipActionBytes {
+        const uint8_t* data = nullptr;
+        int32_t length = 0;
+        int32_t filePosition = 0;
+    };
+    const ClipActionBytes& clipActionBytes() const { return m_clipActionBytes; }
+    void setClipActionBytes(const ClipActionBytes& bytes) { m_clipActionBytes = bytes; }
     // The init object whose variables the new instance takes; applying it
     // copies them and lets it go.
     InitObject* initObject() const { return m_initObject; }
@@ -209,6 +218,7 @@ protected:
     const char* m_frameLabel = nullptr;
     TimelineScriptObject* m_scriptObject = nullptr;
     ClipActionList* m_clipActions = nullptr;
+    ClipActionBytes m_clipActionBytes;
     InitObject* m_initObject = nullptr;
     uint32_t m_clipEventMask = 0;
     int32_t m_codeTagStart = -1;

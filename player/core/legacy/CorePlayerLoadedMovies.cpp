@@ -3,8 +3,13 @@
 
 #include "player/core/legacy/SharedObjectList.h"
 #include "player/core/player/CorePlayer.h"
+#include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
+#include "player/display/DisplayList.h"
 #include "player/display/SObject.h"
+#include "player/swf/ScriptPlayer.h"
+#include "vm/builtins/Aggregate.h"
+#include "vm/builtins/Isolate.h"
 #include "vm/core/ExceptionRecord.h"
 #include "vm/core/TryFrame.h"
 #include "vm/gc/GCHeap.h"
@@ -39,6 +44,16 @@ void CorePlayer::flushSharedObjectsProtected()
     frame.leave();
     if (!m_tearingDown)
         m_vmCore->reportUncaughtError(record, nullptr);
+}
+
+bool CorePlayer::terminateIsolate()
+{
+    razuvez::Isolate* isolate = m_vmCore ? m_vmCore->isolate() : nullptr;
+    if (!isolate)
+        return false;
+    ScriptPlayer* root = m_mainDisplayList ? m_mainDisplayList->rootMovie() : nullptr;
+    razuvez::Toplevel* caller = root ? m_vmCore->toplevelForMovie(&root->scriptSide()) : nullptr;
+    return isolate->aggregate()->requestTermination(isolate->id(), caller);
 }
 
 } // namespace coreplayer

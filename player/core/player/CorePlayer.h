@@ -89,6 +89,10 @@ class StringRep16;
 class VyrRuntime;
 class ZephylString;
 class SharedObjectList;
+class ScriptPlayer;
+class StreamDownloadSource;
+class DebugInfoReader;
+class PolicyFileManager;
 
 struct DebuggerSettings;
 struct FloatPoint;
@@ -917,6 +921,40 @@ public:
     // Flushes every local shared object; script errors of the flush are
     // reported as uncaught, never raised.
     void flushSharedObjectsProtected();
+    // Asks the worker aggregate to end this player's isolate, raising the
+    // termination in the level-0 movie's script; false when it refused.
+    bool terminateIsolate();
+
+    // ---- Movie records of loads (player/core/legacy/CorePlayerMovieFactories.cpp)
+    // Each is a collector object bound to the player, or null without the
+    // level-0 movie whose tag host it shares.
+
+    // The older engine's object the variables go to is kept on the record.
+    ScriptPlayer* newVariablesMovie(ScriptAtom target);
+    // A sound movie of the level, on the stage's display list, kept on the
+    // player's list of level-bound movies.
+    ScriptPlayer* newSoundMovie(int32_t level);
+    ScriptPlayer* soundMovies() const { return m_soundMovies; }
+    // The debugger's reader gets the information of the described movie,
+    // whose counted handle the record keeps; null without a reader.
+    ScriptPlayer* newDebugInfoLoader(ScriptPlayer* describedMovie);
+    // A progressive stream's bytes go to the source; a null source drops them.
+    ScriptPlayer* newStreamLoader(StreamDownloadSource* source);
+    // Mode 0 keeps binary data, 1 text.
+    ScriptPlayer* newDataLoader(uint8_t mode);
+    // The policy-file manager gets the file; null without a manager.
+    ScriptPlayer* newPolicyFileLoader();
+    // The movie of a level: found (reset for new content unless
+    // keepExisting) or made after the level-0 movie. Reserved levels only
+    // when forced.
+    ScriptPlayer* levelMovie(DisplayList* list, int32_t level, bool keepExisting, bool force);
+    // A new movie in the place of the clip, keeping its depth, transforms,
+    // name, clip depth and clip actions; null without a clip to replace.
+    ScriptPlayer* newMovieForClip(ScriptThread* clip);
+    // Where the loaders' records hand what they received; borrowed, set by
+    // their owners (the debugger, the policy-file manager).
+    void setDebugInfoReader(DebugInfoReader* reader) { m_debugInfoReader = reader; }
+    void setPolicyFileManager(PolicyFileManager* manager) { m_policyFileManager = manager; }
 
     // Set by every read of the mouse position in an object's space.
     bool mousePositionQueried() const { return m_mousePositionQueried; }
@@ -1185,6 +1223,10 @@ private:
     std::string m_baseUrlOverride;
     WindowNameTable m_windowNames;
     SharedObjectList* m_sharedObjects = nullptr;
+    // The head of the level-bound sound movies, linked through their level links.
+    ScriptPlayer* m_soundMovies = nullptr;
+    DebugInfoReader* m_debugInfoReader = nullptr;
+    PolicyFileManager* m_policyFileManager = nullptr;
 
     // Platform events, holds and display settings.
     bool m_movieStarted = false;

@@ -8,6 +8,7 @@
 
 namespace coreplayer {
 
+class ScriptPlayer;
 class SecurityContext;
 
 class PlayerMovie {
@@ -21,6 +22,8 @@ public:
     virtual SecurityContext* securityContext() const = 0;
     // Drops the player's reference.
     virtual void release() = 0;
+    // The loaded movie itself; null for a movie the player does not load.
+    virtual ScriptPlayer* loadedMovie() { return nullptr; }
 
     PlayerMovie* nextMovie = nullptr;
     // The level the movie was loaded into; the root movie is level 0.
