@@ -139,6 +139,7 @@ public:
     void setUrl(const char* url);
     const char* url() const { return m_url; }
     void setLoaderLink(LoaderLink* link) { m_loaderLink = link; }
+    LoaderLink* loaderLink() const { return m_loaderLink; }
     void setTelemetry(TVgc::TelemetryTarget* telemetry) { m_telemetry = telemetry; }
     // Images declared longer than this are refused with kOutOfMemory before
     // anything is allocated; the sniff buffer reserves no more than this.

@@ -12,6 +12,10 @@
 namespace coreplayer {
 
 class LoadTarget;
+class ScriptPlayer;
+class ScriptThread;
+class SecurityContext;
+class StreamDownloadSource;
 struct LoadListener;
 
 // The arguments of a listener event after the clip.
@@ -43,6 +47,18 @@ public:
     // The clip takes the listener (releasing one it held) and joins the
     // player's load list, whose frame step sends "onLoadInit".
     virtual void moveListenerToClip(LoadTarget& clip, std::unique_ptr<LoadListener> listener) = 0;
+
+    // What the player's movie records need of a load's target value.
+    // The engine's number of the value, as a level.
+    virtual int32_t levelNumber(ScriptAtom value) = 0;
+    // The clip the path names for the context; null when none.
+    virtual ScriptThread* clipAtPath(ScriptAtom path, SecurityContext* context) = 0;
+    // The movie of the clip the value stands for; null when none.
+    virtual ScriptPlayer* movieOfTarget(ScriptAtom value) = 0;
+    // The progressive download source of a NetStream object; null when none.
+    virtual StreamDownloadSource* streamSourceOf(ScriptAtom netStream) = 0;
+    // The level a Sound object's movie plays on.
+    virtual int32_t levelOfSoundObject(ScriptAtom sound) = 0;
 };
 
 } // namespace coreplayer

@@ -208,6 +208,10 @@ public:
     LoadTarget* newMovieForClip(ScriptAtom, SecurityContext*) override { return make("clip"); }
     LoadTarget* levelMovie(int32_t level, void*) override { return make("level " + std::to_string(level)); }
     int32_t levelNumber(ScriptAtom value) override { return value.kind() == ScriptAtom::kInteger ? value.asInt() : -1; }
+    ScriptThread* clipAtPath(ScriptAtom, SecurityContext*) override { return nullptr; }
+    ScriptPlayer* movieOfTarget(ScriptAtom) override { return nullptr; }
+    StreamDownloadSource* streamSourceOf(ScriptAtom) override { return nullptr; }
+    int32_t levelOfSoundObject(ScriptAtom) override { return -1; }
 
     bool localFileReadDisabled(SecurityContext*) override { return localReadDisabled; }
     bool enforcesLocalSecurity() override { return enforcingLocalSecurity; }

@@ -1,0 +1,87 @@
+#include "player/core/legacy/MovieLoadTarget.h"
+
+#include "player/core/player/CorePlayer.h"
+#include "player/net/HttpHeaders.h"
+#include "player/swf/LoaderLink.h"
+#include "player/swf/ScriptPlayer.h"
+
+namespace coreplayer {
+
+namespace {
+
+// The security error a script loader hears for a load the sandbox refused.
+constexpr int32_t kSandboxViolationError = 2048;
+
+} // namespace
+
+MovieLoadTarget* MovieLoadTarget::create(CorePlayer& player, ScriptPlayer* movie)
+{
+    return movie ? new (player.gc(), kAllocFlags) MovieLoadTarget(movie) : nullptr;
+}
+
+void MovieLoadTarget::setUrls(const UrlResolution& requested, const UrlResolution& final)
+{
+    m_requested = requested;
+    m_final = final;
+    m_current = final;
+    if (m_movie)
+        m_movie->setUrl(final.url().text());
+}
+
+void MovieLoadTarget::setResponseHeaders(const HttpHeaders& headers)
+{
+    if (m_movie)
+        m_movie->setResponseHeaders(new HttpHeaders(headers));
+}
+
+// The older engine binds its root object to the requester's movie; until
+// that engine exists a movie's root has no such object.
+void MovieLoadTarget::bindRootToMovieOf(SecurityContext&) {}
+
+bool MovieLoadTarget::failed() const { return !m_movie || m_movie->loadError() != 0; }
+
+bool MovieLoadTarget::deliverProhibitedToScriptLoader(const char* text)
+{
+    LoaderLink* link = m_movie ? m_movie->loaderLink() : nullptr;
+    if (!link || !link->hasLoader())
+        return false;
+    link->dispatchSecurityError(kSandboxViolationError, text);
+    return true;
+}
+
+ScriptAtom MovieLoadTarget::legacyObject() const { return m_movie ? m_movie->loadTarget() : ScriptAtom::undefined(); }
+
+int32_t MovieLoadTarget::payloadKind() const { return m_movie ? m_movie->payloadKind() : 0; }
+
+// A movie counts an image's bytes as it counts its own.
+int32_t MovieLoadTarget::ownBytesLoaded() const { return bytesReceived(); }
+
+int32_t MovieLoadTarget::ownBytesTotal() const { return expectedLength(); }
+
+int32_t MovieLoadTarget::bytesReceived() const { return m_movie ? m_movie->totalReceived() : 0; }
+
+int32_t MovieLoadTarget::expectedLength() const { return m_movie ? m_movie->bytesTotal() : -1; }
+
+int32_t MovieLoadTarget::declaredLength() const { return m_movie ? m_movie->declaredLength() : -1; }
+
+void MovieLoadTarget::holdForPurpose(int32_t)
+{
+    if (m_movie)
+        m_movie->beginHeldData(ScriptPlayer::kHeldDataMode);
+}
+
+void MovieLoadTarget::resumeHeld()
+{
+    if (m_movie)
+        m_movie->releaseHeldData(true);
+}
+
+bool MovieLoadTarget::adoptSecurityDomain(SecurityContext& context)
+{
+    if (!m_movie || m_movie->securityContext())
+        return false;
+    m_movie->setSecurityContext(&context);
+    return true;
+}
+
+} // namespace coreplayer

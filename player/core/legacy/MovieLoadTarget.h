@@ -1,0 +1,79 @@
+#pragma once
+
+// A loaded movie as the record a network load fills: the URLs of the load,
+// held data and progress counters of the movie behind it. One per load, a
+// collector object; its LoadTarget part lies at the object's start plus one
+// word, where the collector's conservative step still finds the object, so
+// the loader's pointer keeps it, and it the movie, alive.
+
+#include <cstdint>
+
+#include "player/net/UrlResolution.h"
+#include "player/net/loader/LoadTarget.h"
+#include "vm/gc/GCFinalizedObject.h"
+
+namespace coreplayer {
+
+class CorePlayer;
+class ScriptPlayer;
+
+class MovieLoadTarget : public TVgc::GCFinalizedObject, public LoadTarget {
+public:
+    static constexpr uint32_t kAllocFlags = TVgc::GC::Zero | TVgc::GC::ContainsPointers;
+
+    // Null without a movie.
+    static MovieLoadTarget* create(CorePlayer& player, ScriptPlayer* movie);
+    explicit MovieLoadTarget(ScriptPlayer* movie) : m_movie(movie) {}
+
+    // Null once the load ended a sink that goes with it.
+    ScriptPlayer* movie() const { return m_movie; }
+    void forgetMovie() { m_movie = nullptr; }
+    const UrlResolution& requestedUrl() const { return m_requested; }
+    const UrlResolution& finalUrl() const { return m_final; }
+    const UrlResolution& resolvedFinalUrl() const { return m_resolvedFinal; }
+    bool reportsReplacedUrl() const { return m_reportsReplacedUrl; }
+    uint64_t streamId() const { return m_streamId; }
+    bool redirected() const { return m_redirected; }
+
+    void setUrls(const UrlResolution& requested, const UrlResolution& final) override;
+    void setResolvedFinalUrl(const UrlResolution& url) override { m_resolvedFinal = url; }
+    void markReportsReplacedUrl() override { m_reportsReplacedUrl = true; }
+    const UrlResolution& currentUrl() const override { return m_current; }
+    void setCurrentUrl(const UrlResolution& url) override { m_current = url; }
+    void setStreamId(uint64_t id) override { m_streamId = id; }
+    void setResponseHeaders(const HttpHeaders& headers) override;
+    void bindRootToMovieOf(SecurityContext& context) override;
+
+    int32_t pendingCount() const override { return 0; }
+    void finishWhenDrained() override {}
+    bool failed() const override;
+
+    bool deliverProhibitedToScriptLoader(const char* text) override;
+    ScriptAtom legacyObject() const override;
+    ScriptAtom clipObject() const override { return ScriptAtom::undefined(); }
+
+    int32_t payloadKind() const override;
+    int32_t ownBytesLoaded() const override;
+    int32_t ownBytesTotal() const override;
+    int32_t bytesReceived() const override;
+    int32_t expectedLength() const override;
+    int32_t declaredLength() const override;
+
+    void holdForPurpose(int32_t purpose) override;
+    void resumeHeld() override;
+    bool adoptSecurityDomain(SecurityContext& context) override;
+    void markRedirected(bool urlChanged) override { m_redirected = true; m_urlChanged = urlChanged; }
+
+private:
+    ScriptPlayer* m_movie;
+    UrlResolution m_requested;
+    UrlResolution m_final;
+    UrlResolution m_resolvedFinal;
+    UrlResolution m_current;
+    uint64_t m_streamId = 0;
+    bool m_reportsReplacedUrl = false;
+    bool m_redirected = false;
+    bool m_urlChanged = false;
+};
+
+} // namespace coreplayer

@@ -1,0 +1,67 @@
+#pragma once
+
+// The player's side of its network loads: the platform's stream, the movie
+// records the player makes by a request's kind (each a MovieLoadTarget over
+// a loaded movie), the movie's handling of the stream's events, and the
+// player's local-file rules and debugger traces. What a load needs of the
+// older engine's values goes to its LegacyLoadTargets.
+
+#include <string>
+
+#include "player/net/UrlResolution.h"
+#include "player/net/loader/LegacyLoadTargets.h"
+#include "player/net/loader/LoaderHost.h"
+
+namespace coreplayer {
+
+class MovieLoadTarget;
+class ScriptPlayer;
+
+class PlayerLoaderHost : public LoaderHost {
+public:
+    // Both borrowed; they outlive the host.
+    PlayerLoaderHost(CorePlayer& player, LegacyLoadTargets& legacy) : m_player(player), m_legacy(legacy) {}
+
+    CorePlayer& player() override { return m_player; }
+    URLStream* newUrlStream(URLStreamClient* client) override;
+    // The level-0 movie's URL; null before it has one.
+    const UrlResolution* mainUrl() override;
+    LegacyLoadTargets& legacyTargets() override { return m_legacy; }
+
+    bool streamNewMovie(NetworkLoader& loader) override;
+    void onStreamData(NetworkLoader& loader, const uint8_t* bytes, int32_t length) override;
+    void onStreamLength(NetworkLoader& loader, int32_t total) override;
+    void onStreamComplete(NetworkLoader& loader) override;
+    void onStreamFailed(NetworkLoader& loader) override;
+
+    LoadTarget* newDebugInfoLoader(ScriptAtom target) override;
+    LoadTarget* levelZeroMovie() override;
+    LoadTarget* newStreamLoader(ScriptAtom target) override;
+    LoadTarget* newDataLoader(int32_t mode) override;
+    LoadTarget* newVariablesMovie(ScriptAtom target) override;
+    LoadTarget* newPolicyFileLoader() override;
+    LoadTarget* newSoundMovie(ScriptAtom target, bool forSoundObject, ScriptAtom requestObject, void* domainEnv) override;
+    LoadTarget* newMovieForClip(ScriptAtom path, SecurityContext* context) override;
+    LoadTarget* levelMovie(int32_t level, void* domainEnv) override;
+    int32_t levelNumber(ScriptAtom value) override;
+
+    bool localFileReadDisabled(SecurityContext* context) override;
+    bool enforcesLocalSecurity() override;
+    void traceRefusal(int32_t messageId, const char* firstUrl, const char* secondUrl) override;
+
+private:
+    LoadTarget* wrap(ScriptPlayer* movie);
+    static MovieLoadTarget* targetOf(NetworkLoader& loader);
+    // The movie takes its sandbox from the player's table once its header
+    // tells the version of its content.
+    void takeSecurityContext(ScriptPlayer& movie, const MovieLoadTarget& target);
+    void finish(NetworkLoader& loader, MovieLoadTarget& target, bool success);
+
+    CorePlayer& m_player;
+    LegacyLoadTargets& m_legacy;
+    // The movie's URL text the resolution was made from.
+    std::string m_mainUrlText;
+    UrlResolution m_mainUrl;
+};
+
+} // namespace coreplayer

@@ -1,0 +1,174 @@
+// The player's loader host: loads into levels and the other kinds' records
+// through the player's movie factories, driven by a scripted stream.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "player/core/legacy/MovieLoadTarget.h"
+#include "player/core/legacy/PlayerLoaderHost.h"
+#include "player/core/net/DebuggerConsole.h"
+#include "player/display/DisplayList.h"
+#include "player/net/loader/LoaderDoubles.h"
+#include "player/net/security/SecurityContext.h"
+#include "player/swf/DataLoadPlayer.h"
+#include "player/swf/LoadSinks.h"
+#include "player/swf/ScriptPlayer.h"
+
+namespace coreplayer {
+namespace {
+
+// An uncompressed SWF 8 file of one frame with a white background.
+const std::string kOneFrameMovie("FWS\x08\x16\x00\x00\x00\x00\x00\x0c\x01\x00\x43\x02\xff\xff\xff\x40\x00\x00\x00", 22);
+
+class ScriptedPlayerLoaderHost : public PlayerLoaderHost {
+public:
+    ScriptedPlayerLoaderHost(CorePlayer& player, LegacyLoadTargets& legacy, Journal& journal)
+        : PlayerLoaderHost(player, legacy), m_journal(journal)
+    {
+    }
+    URLStream* newUrlStream(URLStreamClient* client) override
+    {
+        lastStream = new ScriptedUrlStream(&player(), client, m_journal);
+        return lastStream;
+    }
+    ScriptedUrlStream* lastStream = nullptr;
+
+private:
+    Journal& m_journal;
+};
+
+class RecordingPolicyFiles : public PolicyFileManager {
+public:
+    void checkPolicyResponseHeaders(const char* finalUrl, const char*, bool success, const char* bytes, int32_t length,
+                                    const HttpHeaders*) override
+    {
+        files.push_back(std::string(success ? "ok " : "failed ") + finalUrl + " " + std::string(bytes, size_t(length)));
+    }
+    std::vector<std::string> files;
+};
+
+class RecordingConsole : public DebuggerConsole {
+public:
+    void consoleMessage(int32_t id, const char*, const char* firstUrl, const char* secondUrl) override
+    {
+        lines.push_back(std::to_string(id) + " " + (firstUrl ? firstUrl : "-") + " " + (secondUrl ? secondUrl : "-"));
+    }
+    std::vector<std::string> lines;
+};
+
+class PlayerLoaderHostTest : public LoaderFixture {
+protected:
+    void SetUp() override
+    {
+        LoaderFixture::SetUp();
+        playerHost.emplace(*player, *host, journal);
+        list = DisplayList::create(player);
+        player->setMainDisplayList(list);
+    }
+    void TearDown() override
+    {
+        player->setMovies(nullptr);
+        player->setMainDisplayList(nullptr);
+        player->setPolicyFileManager(nullptr);
+        player->setDebuggerConsole(nullptr);
+        playerHost.reset();
+        LoaderFixture::TearDown();
+    }
+
+    // The level-0 movie, first on the player's chain.
+    ScriptPlayer* startRoot(const char* url)
+    {
+        auto* root = new (gc, ScriptPlayer::kAllocFlags) ScriptPlayer(player);
+        root->setUrl(url);
+        list->setRootMovie(root);
+        player->setMovies(&root->scriptSide());
+        return root;
+    }
+    // A finished transfer of the bytes for a request of the kind into the target.
+    NetworkLoader* load(const char* url, ScriptAtom targetValue, uint32_t kindFlags, const std::string& bytes)
+    {
+        URLStreamRequest request;
+        request.url = UrlResolution::fromString(url, nullptr);
+        request.kindFlags = kindFlags;
+        request.target = targetValue;
+        auto* loader = new NetworkLoader(*playerHost);
+        loader->openRequest(request, nullptr, nullptr, 0);
+        EXPECT_TRUE(loader->startStream());
+        ScriptedUrlStream& stream = *playerHost->lastStream;
+        stream.head(200, int32_t(bytes.size()));
+        stream.data(bytes);
+        return loader;
+    }
+    ScriptedUrlStream& stream() { return *playerHost->lastStream; }
+
+    std::optional<ScriptedPlayerLoaderHost> playerHost;
+    DisplayList* list = nullptr;
+};
+
+TEST_F(PlayerLoaderHostTest, AMovieLoadedIntoALevelJoinsThePlayersChainWithItsUrlAndTheTablesContext)
+{
+    EXPECT_EQ(playerHost->mainUrl(), nullptr) << "no level-0 movie yet";
+    startRoot("http://example.com/main.swf");
+    ASSERT_NE(playerHost->mainUrl(), nullptr);
+    EXPECT_STREQ(playerHost->mainUrl()->url().text(), "http://example.com/main.swf");
+
+    NetworkLoader* loader = load("http://example.com/level.swf", ScriptAtom::fromInt(2), 0, kOneFrameMovie);
+    auto* target = static_cast<MovieLoadTarget*>(loader->target());
+    ASSERT_NE(target, nullptr);
+    ScriptPlayer* movie = target->movie();
+    ASSERT_NE(movie, nullptr);
+    EXPECT_TRUE(movie->headerParsed());
+    EXPECT_EQ(movie->bytesTotal(), 22) << "the record was there when the length came";
+    EXPECT_STREQ(movie->url(), "http://example.com/level.swf");
+    ASSERT_NE(player->movies()->nextMovie, nullptr);
+    EXPECT_EQ(player->movies()->nextMovie->loadedMovie(), movie);
+    EXPECT_EQ(player->movies()->nextMovie->level, 2);
+    ASSERT_NE(movie->securityContext(), nullptr) << "from the player's table";
+    EXPECT_STREQ(movie->securityContext()->url().url().text(), "http://example.com/level.swf");
+    EXPECT_EQ(movie->securityContext()->sandboxType(), kSandboxRemote);
+    stream().end();
+    EXPECT_TRUE(stream().finished());
+}
+
+TEST_F(PlayerLoaderHostTest, DataAndPolicyFileLoadsEndInTheirRecords)
+{
+    startRoot("http://example.com/main.swf");
+    NetworkLoader* data = load("http://example.com/data.txt", ScriptAtom::undefined(), NetworkLoader::kDataLoaderText, "a=1&b=2");
+    auto* text = static_cast<DataLoadPlayer*>(static_cast<MovieLoadTarget*>(data->target())->movie());
+    ASSERT_NE(text, nullptr);
+    stream().end();
+    EXPECT_EQ(text->mode(), DataLoadPlayer::kText);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(text->bytes().data()), size_t(text->bytes().length())), "a=1&b=2");
+    EXPECT_TRUE(text->succeeded());
+
+    RecordingPolicyFiles policies;
+    player->setPolicyFileManager(&policies);
+    NetworkLoader* policy = load("http://example.com/crossdomain.xml", ScriptAtom::undefined(), NetworkLoader::kPolicyFile, "<x/>");
+    auto* target = static_cast<MovieLoadTarget*>(policy->target());
+    stream().end();
+    EXPECT_EQ(policies.files, (std::vector<std::string>{"ok http://example.com/crossdomain.xml <x/>"}));
+    EXPECT_EQ(target->movie(), nullptr) << "the sink went with its load";
+}
+
+TEST_F(PlayerLoaderHostTest, AFailedLoadOfAKindWithoutItsSinkMakesNoRecord)
+{
+    startRoot("http://example.com/main.swf");
+    NetworkLoader* loader = load("http://example.com/crossdomain.xml", ScriptAtom::undefined(), NetworkLoader::kPolicyFile, "<x/>");
+    EXPECT_EQ(loader->target(), nullptr) << "no policy-file manager";
+    stream().broken();
+    EXPECT_TRUE(stream().closed());
+}
+
+TEST_F(PlayerLoaderHostTest, RefusalsReachTheDebuggerWithoutUserInformation)
+{
+    RecordingConsole console;
+    playerHost->traceRefusal(7, "http://user:secret@example.com/a.swf", nullptr);
+    player->setDebuggerConsole(&console);
+    playerHost->traceRefusal(7, "http://user:secret@example.com/a.swf", "file:///b.swf");
+    EXPECT_EQ(console.lines, (std::vector<std::string>{"7 http://example.com/a.swf file:///b.swf"}));
+}
+
+} // namespace
+} // namespace coreplayer
