@@ -89,6 +89,8 @@ void ScriptPlayer::release()
     if (PlayerVmCore* core = m_player ? m_player->vmCore() : nullptr)
         core->forgetMovieScriptEnv(&m_scriptSide);
     clearDictionary();
+    if (m_player)
+        m_player->forgetMovieContext(this);
     if (m_handle) {
         m_handle->detachMovie();
         m_handle->release();

@@ -27,6 +27,8 @@ CorePlayer::CorePlayer(PlatformGlobals* globals, TVgc::GC* gc, CorePlayer* rootP
       m_editTextTable(kTableBuckets, kEditTextMode), m_displayLists(gc), m_actionContexts(gc)
 {
     m_globals->addPlayer(this);
+    m_movieContext.clear();
+    m_movieContext.enterForCode(this, rootScriptMovie(), nullptr);
     for (ScriptAtom& atom : m_nameAtoms)
         atom = ScriptAtom::undefined();
     for (ScriptAtom& atom : m_booleanNames)

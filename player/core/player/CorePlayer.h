@@ -18,6 +18,7 @@
 #include "player/core/player/FrameClock.h"
 #include "player/core/player/GradRampHashTable.h"
 #include "player/core/player/IntervalMgr.h"
+#include "player/core/player/MovieContextScope.h"
 #include "player/core/player/NetworkASyncMessageImpl.h"
 #include "player/core/player/PlayerBroadcasts.h"
 #include "player/core/player/PointerInput.h"
@@ -77,6 +78,7 @@ class PolicyCheckRequest;
 class PolicyFileChecks;
 class PlayerMovie;
 class PlayerVmCore;
+class ScriptPlayer;
 class ScriptThread;
 class RootMovieInfo;
 class SObject;
@@ -860,6 +862,23 @@ public:
     // The display list of the player's window (player/display).
     DisplayList* mainDisplayList() const { return m_mainDisplayList; }
     void setMainDisplayList(DisplayList* list) { m_mainDisplayList = list; }
+    // The main display list's root movie; null without either.
+    ScriptPlayer* rootScriptMovie() const;
+
+    // The movie whose version and rules govern the older engine's lookups
+    // now, and the one whose data holds the code it runs; null when unset.
+    // A MovieContextScope sets both for a call.
+    ScriptPlayer* currentMovie() const { return m_currentMovie; }
+    void setCurrentMovie(ScriptPlayer* movie) { m_currentMovie = movie; }
+    ScriptPlayer* codeMovie() const { return m_codeMovie; }
+    void setCodeMovie(ScriptPlayer* movie) { m_codeMovie = movie; }
+    // A movie that goes leaves neither field naming it: they fall back to
+    // the root movie (to none when the root itself goes).
+    void forgetMovieContext(const ScriptPlayer* movie);
+    // Code run while the older engine builds its global object belongs to
+    // no movie.
+    bool buildingLegacyGlobals() const { return m_buildingLegacyGlobals; }
+    void setBuildingLegacyGlobals(bool on) { m_buildingLegacyGlobals = on; }
 
     // ---- Coordinate maps (CorePlayerCoordinates.cpp) ------------------------------
 
@@ -1122,6 +1141,10 @@ private:
     RootMovieInfo* m_rootMovie = nullptr;
     void* m_displayAuxDefaults = nullptr;
     DisplayList* m_mainDisplayList = nullptr;
+    ScriptPlayer* m_currentMovie = nullptr;
+    ScriptPlayer* m_codeMovie = nullptr;
+    MovieContextScope m_movieContext;
+    bool m_buildingLegacyGlobals = false;
     CollectorHooks* m_collectorHooks = nullptr;
     HashTable* m_nativeFunctionNames = nullptr;
     EditTextTable m_editTextTable;

@@ -81,8 +81,10 @@ void CorePlayer::teardown()
         // 13. Serve what the player's finished tasks left.
         m_globals->asyncTasks().purge(this);
         // 14. Security contexts, policy files, edit-text table, text-field updates, property names: with their subsystems.
-        // 15. Unload every movie.
+        // 15. Unload every movie, then give back the movies the player's
+        //     own context held.
         unloadAllMovies();
+        m_movieContext.leave();
         // 16. Debugger tables and the display lists' script references: with them.
         // 17. Window, active display list, vmCore: with them.
         m_systemIdleMode = 0;

@@ -119,15 +119,32 @@ void CorePlayer::freeDeadScripts()
     }
 }
 
+ScriptPlayer* CorePlayer::rootScriptMovie() const
+{
+    return m_mainDisplayList ? m_mainDisplayList->rootMovie() : nullptr;
+}
+
+void CorePlayer::forgetMovieContext(const ScriptPlayer* movie)
+{
+    if (m_currentMovie != movie && m_codeMovie != movie)
+        return;
+    ScriptPlayer* root = rootScriptMovie();
+    ScriptPlayer* fallback = root == movie ? nullptr : root;
+    if (m_currentMovie == movie)
+        m_currentMovie = fallback;
+    if (m_codeMovie == movie)
+        m_codeMovie = fallback;
+}
+
 SecurityContext* CorePlayer::rootSecurityContext() const
 {
-    ScriptPlayer* root = m_mainDisplayList ? m_mainDisplayList->rootMovie() : nullptr;
+    ScriptPlayer* root = rootScriptMovie();
     return root ? root->securityContext() : nullptr;
 }
 
 void CorePlayer::throwWorkerRestriction()
 {
-    ScriptPlayer* root = m_mainDisplayList ? m_mainDisplayList->rootMovie() : nullptr;
+    ScriptPlayer* root = rootScriptMovie();
     PlayerToplevel* toplevel = root ? m_vmCore->toplevelForMovie(&root->scriptSide()) : m_vmCore->playerToplevel();
     toplevel->throwIllegalOperationError(kErrWorkerRestriction);
 }

@@ -1,0 +1,168 @@
+// The player's movie context for a call: what is put back when the call
+// ends, what is found as the movie of a piece of code, and what a movie
+// unloaded during the call leaves behind.
+
+#include "MovieTestSupport.h"
+#include "player/core/player/MovieContextScope.h"
+#include "player/display/DisplayList.h"
+
+namespace coreplayer::test {
+namespace {
+
+class MovieContextScopeTest : public MovieFixture {
+protected:
+    void SetUp() override
+    {
+        MovieFixture::SetUp();
+        root = loadedMovie();
+        DisplayList* list = hold(DisplayList::create(player));
+        list->setRootMovie(root);
+        player->setMainDisplayList(list);
+    }
+    void TearDown() override
+    {
+        player->setMainDisplayList(nullptr);
+        MovieFixture::TearDown();
+    }
+
+    ScriptPlayer* loadedMovie()
+    {
+        ScriptPlayer* movie = newMovie();
+        feedChunks(*movie, builtMovie("three-frames", "fws"), ChunkPlan{4096, 0});
+        return movie;
+    }
+    const uint8_t* at(ScriptPlayer* movie, int32_t offset) { return movie->image() + offset; }
+    int32_t lengthOf(ScriptPlayer* movie) { return movie->stream().dataLength(); }
+
+    ScriptPlayer* root = nullptr;
+};
+
+TEST_F(MovieContextScopeTest, ThePlayersOwnScopeIsEnteredOnceAndSetsNoCodeMovie)
+{
+    CorePlayer* other = makePlayer();
+    EXPECT_EQ(other->codeMovie(), nullptr);
+    EXPECT_EQ(other->currentMovie(), nullptr) << "no root movie yet";
+    delete other;
+}
+
+TEST_F(MovieContextScopeTest, LeavingRestoresTheFieldsOfEachScopeInReverse)
+{
+    ScriptPlayer* a = loadedMovie();
+    ScriptPlayer* b = loadedMovie();
+    player->setCurrentMovie(root);
+    player->setCodeMovie(root);
+    {
+        MovieContextScope outer(player, a);
+        EXPECT_EQ(player->currentMovie(), a);
+        EXPECT_EQ(player->codeMovie(), a);
+        {
+            MovieContextScope inner(player, b);
+            EXPECT_EQ(player->currentMovie(), b);
+            EXPECT_EQ(player->codeMovie(), b);
+        }
+        EXPECT_EQ(player->currentMovie(), a);
+        EXPECT_EQ(player->codeMovie(), a);
+    }
+    EXPECT_EQ(player->currentMovie(), root);
+    EXPECT_EQ(player->codeMovie(), root);
+}
+
+TEST_F(MovieContextScopeTest, AFieldNullAtEntryKeepsWhatWasSetInside)
+{
+    ScriptPlayer* a = loadedMovie();
+    player->setCurrentMovie(nullptr);
+    player->setCodeMovie(nullptr);
+    {
+        MovieContextScope scope(player, a);
+    }
+    EXPECT_EQ(player->currentMovie(), a);
+    EXPECT_EQ(player->codeMovie(), a);
+}
+
+TEST_F(MovieContextScopeTest, AMovieUnloadedInsideFallsBackToTheRootAndNoCode)
+{
+    ScriptPlayer* gone = loadedMovie();
+    ScriptPlayer* inside = loadedMovie();
+    player->setCurrentMovie(gone);
+    player->setCodeMovie(gone);
+    {
+        MovieContextScope scope(player, inside);
+        gone->release();
+        EXPECT_EQ(player->currentMovie(), inside) << "the unloaded movie named neither field";
+    }
+    EXPECT_EQ(player->currentMovie(), root);
+    EXPECT_EQ(player->codeMovie(), nullptr);
+
+    // The movie the fields name when it goes: they fall back at once.
+    player->setCurrentMovie(inside);
+    player->setCodeMovie(inside);
+    inside->release();
+    EXPECT_EQ(player->currentMovie(), root);
+    EXPECT_EQ(player->codeMovie(), root);
+}
+
+TEST_F(MovieContextScopeTest, ASecondEnterForCodeChangesAndSavesNothing)
+{
+    ScriptPlayer* a = loadedMovie();
+    ScriptPlayer* b = loadedMovie();
+    player->setCurrentMovie(root);
+    player->setCodeMovie(root);
+    {
+        MovieContextScope scope;
+        scope.clear();
+        scope.enterForCode(player, a, nullptr);
+        EXPECT_EQ(player->currentMovie(), a);
+        EXPECT_EQ(player->codeMovie(), nullptr) << "no code object";
+        scope.enterForCode(player, b, nullptr);
+        EXPECT_EQ(player->currentMovie(), a);
+        scope.leave();
+        EXPECT_EQ(player->currentMovie(), root);
+        EXPECT_EQ(player->codeMovie(), root);
+        player->setCurrentMovie(b);
+    }
+    EXPECT_EQ(player->currentMovie(), b) << "a scope left once restores nothing more";
+}
+
+TEST_F(MovieContextScopeTest, TheCodesMovieIsFoundStrictlyInsideItsData)
+{
+    ScriptPlayer* level = loadedMovie();
+    root->appendLevelMovie(level);
+    ScriptPlayer* owner = loadedMovie();
+    ScriptPlayer* current = loadedMovie();
+    player->setCurrentMovie(current);
+
+    struct Case {
+        const char* what;
+        MovieCode code;
+        ScriptPlayer* expected;
+    };
+    const Case cases[] = {
+        {"inside the current movie", {at(current, 1)}, current},
+        {"at the start of its data", {at(current, 0)}, nullptr},
+        {"at its end", {at(current, lengthOf(current))}, nullptr},
+        {"inside the owner's movie", {at(owner, 5), false, owner}, owner},
+        {"inside a level movie", {at(level, lengthOf(level) - 1)}, level},
+        {"inside the root", {at(root, 8)}, root},
+        {"excluded from the search", {at(current, 1), true}, nullptr},
+        {"without an address", {nullptr, false, owner}, nullptr},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MovieContextScope::findMovieForCode(*player, &c.code), c.expected) << c.what;
+    EXPECT_EQ(MovieContextScope::findMovieForCode(*player, nullptr), nullptr);
+
+    player->setBuildingLegacyGlobals(true);
+    const MovieCode inRoot{at(root, 8)};
+    EXPECT_EQ(MovieContextScope::findMovieForCode(*player, &inRoot), nullptr) << "while the globals are built";
+    player->setBuildingLegacyGlobals(false);
+
+    {
+        MovieContextScope scope;
+        scope.enterForCode(player, owner, &inRoot);
+        EXPECT_EQ(player->currentMovie(), owner);
+        EXPECT_EQ(player->codeMovie(), root);
+    }
+    EXPECT_EQ(player->currentMovie(), current);
+}
+
+} // namespace
+} // namespace coreplayer::test
