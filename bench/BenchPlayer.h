@@ -11,7 +11,7 @@ namespace bench {
 
 class BenchGlobals : public coreplayer::PlatformGlobals {
 public:
-    coreplayer::CorePlayer* createPlatformPlayer(TVgc::GC* gc) override
+    coreplayer::CorePlayer* constructPlatformPlayer(TVgc::GC* gc) override
     {
         return new coreplayer::CorePlayer(this, gc, nullptr);
     }

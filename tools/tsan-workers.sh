@@ -3,7 +3,8 @@
 # Condition, safepoints, the isolate states, message channels, background
 # workers and their players, fonts shaped by several threads, device fonts
 # read while their tables are released, background posts to a player that
-# drains its messages or tears down, socket connects stopped from another
+# drains its messages or tears down, the process's player list walked while
+# other threads add and remove players, socket connects stopped from another
 # thread, the threaded socket connection, the platform's events and its pool
 # of background workers) under
 # ThreadSanitizer, in a clang build of its own (build/tsan, or the folder
@@ -27,6 +28,6 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 "$build/tests/player/text/fontengine/font/test_fontengine_font" --gtest_filter='DeviceFontTest.Threads*'
 "$build/tests/player/text/fontengine/layout/test_fontengine_layout" --gtest_filter='LookupCacheTest.Threads*'
 "$build/tests/player/core/test_player_core" \
-  --gtest_filter='AsyncServiceRaceTest.*:AsyncTaskListTest.AThreadInsideATask*:AsyncTaskListTest.APurgeWhileTeardown*'
+  --gtest_filter='AsyncServiceRaceTest.*:AsyncTaskListTest.AThreadInsideATask*:AsyncTaskListTest.APurgeWhileTeardown*:PlayerListTest.*'
 "$build/tests/platform/ios/system/test_platform_ios_system" \
   --gtest_filter='ThreadedSocketConnection*:HangingConnect*:PlatformSocket.*:SocketSelector.*:*Pair*:BackgroundThreadManager*:PlatformEvent*'

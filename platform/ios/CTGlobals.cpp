@@ -73,7 +73,7 @@ CTGlobals* CTGlobals::logging()
     return g_logging.load(std::memory_order_acquire);
 }
 
-coreplayer::CorePlayer* CTGlobals::createPlatformPlayer(TVgc::GC* gc)
+coreplayer::CorePlayer* CTGlobals::constructPlatformPlayer(TVgc::GC* gc)
 {
     auto* player = new CTPlayer(this, gc);
     player->addEventListener(&m_stateListener);

@@ -3,8 +3,8 @@
 // The shell's platform globals: the player core's part, the factory that
 // makes the shell's player, the pool of background workers, and the
 // diagnostic files' process-wide state: the log file manager, which the
-// category logs write through, and the settings lock that keeps error
-// reports whole.
+// category logs write through (the base's settings lock keeps error
+// reports whole).
 
 #include <memory>
 
@@ -30,7 +30,7 @@ public:
 
     // Every player hears the application's lifecycle through the globals'
     // state listener.
-    coreplayer::CorePlayer* createPlatformPlayer(TVgc::GC* gc) override;
+    coreplayer::CorePlayer* constructPlatformPlayer(TVgc::GC* gc) override;
     PlayerStateListener& stateListener() { return m_stateListener; }
     void startLogs() override;
     std::unique_ptr<coreplayer::FileManager> createFileManager() override;
@@ -39,7 +39,6 @@ public:
     // when there are none. Their worker pool is the rasterizer's.
     static CTGlobals* logging();
     CTFileManager* logFileManager() const { return m_logFileManager.get(); }
-    TVgc::TMutex& settingsLock() { return m_settingsLock; }
     // The touch input modes the player reported supporting (bit 0 touch
     // points, bit 1 gestures); 0 until it did.
     int32_t supportedInputModes() const { return m_supportedInputModes; }
@@ -47,7 +46,6 @@ public:
 
 private:
     std::unique_ptr<CTFileManager> m_logFileManager;
-    TVgc::TMutex m_settingsLock;
     std::unique_ptr<BackgroundThreadManager> m_workers;
     PlayerStateListener m_stateListener;
     int32_t m_supportedInputModes = 0;

@@ -28,7 +28,7 @@ constexpr int kFramesStepped = 12;
 
 class TimelineFuzzGlobals : public PlatformGlobals {
 public:
-    CorePlayer* createPlatformPlayer(TVgc::GC* gc) override { return new CorePlayer(this, gc, nullptr); }
+    CorePlayer* constructPlatformPlayer(TVgc::GC* gc) override { return new CorePlayer(this, gc, nullptr); }
 };
 
 class TimelineFuzzHost : public TagDispatchHost {

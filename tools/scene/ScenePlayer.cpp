@@ -12,7 +12,7 @@ constexpr int32_t kMovieVersion = 10;
 
 } // namespace
 
-coreplayer::CorePlayer* ScenePlayer::Globals::createPlatformPlayer(TVgc::GC* gc)
+coreplayer::CorePlayer* ScenePlayer::Globals::constructPlatformPlayer(TVgc::GC* gc)
 {
     return new coreplayer::CorePlayer(this, gc, nullptr);
 }

@@ -29,7 +29,7 @@ public:
 private:
     class Globals : public coreplayer::PlatformGlobals {
     public:
-        coreplayer::CorePlayer* createPlatformPlayer(TVgc::GC* gc) override;
+        coreplayer::CorePlayer* constructPlatformPlayer(TVgc::GC* gc) override;
     };
     class Movie : public coreplayer::RootMovieInfo {
     public:

@@ -26,7 +26,7 @@ CorePlayer::CorePlayer(PlatformGlobals* globals, TVgc::GC* gc, CorePlayer* rootP
     : GCRoot(gc), m_globals(globals), m_gc(gc), m_rootPlayer(rootPlayer ? rootPlayer : this),
       m_editTextTable(kTableBuckets, kEditTextMode), m_displayLists(gc), m_actionContexts(gc)
 {
-    m_globals->addPlayer(this);
+    m_globals->acquire();
     m_movieContext.clear();
     m_movieContext.enterForCode(this, rootScriptMovie(), nullptr);
     for (ScriptAtom& atom : m_nameAtoms)

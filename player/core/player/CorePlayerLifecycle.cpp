@@ -190,7 +190,7 @@ CorePlayer::~CorePlayer()
     deleteQueuedMessages();
     // 8. Leave the platform globals.
     m_globals->unregisterPlayer(this);
-    m_globals->removePlayer(this);
+    m_globals->release();
     // 9. Timelines still registered no longer reach the player.
     releaseRegisteredTimelines();
 }

@@ -1,8 +1,15 @@
 #include "player/core/player/PlatformGlobals.h"
 
+#include <optional>
+
 #include "player/core/player/CorePlayer.h"
+#include "player/core/player/SettingsFiles.h"
 #include "player/core/util/CharsetRegistry.h"
+#include "player/core/util/HashTable.h"
 #include "player/core/util/ScopedLock.h"
+#include "vm/gc/GC.h"
+#include "vm/gc/GCHeap.h"
+#include "vm/gc/GCThreadScope.h"
 
 namespace coreplayer {
 
@@ -32,57 +39,118 @@ PlatformGlobals::PlatformGlobals() = default;
 
 PlatformGlobals::~PlatformGlobals()
 {
+    stopHolding();
     m_asyncTasks.cancelAll();
     delete m_charsets;
 }
 
-void PlatformGlobals::addPlayer(CorePlayer*)
-{
-    ++m_playerCount;
-}
-
-void PlatformGlobals::removePlayer(CorePlayer*)
-{
-    --m_playerCount;
-}
-
-void PlatformGlobals::registerPlayer(CorePlayer* player)
+void PlatformGlobals::acquire()
 {
     ScopedLock hold(m_lock);
-    const int32_t freeSlot = m_players.indexOf(nullptr);
-    if (freeSlot >= 0)
-        m_players.set(freeSlot, player);
-    else
-        m_players.add(player);
+    if (m_acquisitions++ == 0)
+        startHolding();
 }
 
-void PlatformGlobals::unregisterPlayer(CorePlayer* player)
+void PlatformGlobals::release()
 {
     ScopedLock hold(m_lock);
-    const int32_t index = m_players.indexOf(player);
-    if (index >= 0)
-        m_players.set(index, nullptr);
+    if (m_acquisitions > 0 && --m_acquisitions == 0)
+        stopHolding();
 }
 
-bool PlatformGlobals::isRegistered(const CorePlayer* player) const
+void PlatformGlobals::startHolding()
 {
-    return player && m_players.indexOf(player) >= 0;
+    if (TVgc::GCHeap* heap = TVgc::GCHeap::instance()) {
+        heap->addOOMListener(this);
+        m_listening = true;
+    }
+    readSettingsFiles(*this, bundleFolder);
+}
+
+// In the order the holds began with, and the settings the files gave.
+void PlatformGlobals::stopHolding()
+{
+    delete m_extensionTable;
+    m_extensionTable = nullptr;
+    delete m_liveContextLock;
+    m_liveContextLock = nullptr;
+    delete m_liveContexts;
+    m_liveContexts = nullptr;
+    if (m_listening) {
+        if (TVgc::GCHeap* heap = TVgc::GCHeap::instance())
+            heap->removeOOMListener(this);
+        m_listening = false;
+    }
+    settings.freeTextsAndLists();
+    logSettings.traceFileName.clear();
+    m_fileLoggingMask = 0;
+}
+
+CorePlayer* PlatformGlobals::createPlatformPlayer(TVgc::GC* gc)
+{
+    const TVgc::GCHeap* heap = TVgc::GCHeap::instance();
+    if (!heap || heap->status() == TVgc::kMemoryAbort)
+        return nullptr;
+    acquire();
+    std::optional<TVgc::GCThreadScope> scope;
+    if (!gc) {
+        gc = new TVgc::GC(TVgc::GCHeap::instance(), settings.collector);
+        scope.emplace(gc);
+    }
+    m_aborting = false;
+    CorePlayer* player = constructPlatformPlayer(gc);
+    scope.reset();
+    // The player holds the globals itself.
+    release();
+    return player;
+}
+
+void PlatformGlobals::memoryStatusChange(uint32_t, uint32_t to)
+{
+    if (to == TVgc::kMemoryAbort) {
+        m_aborting = true;
+    } else if (to == TVgc::kMemorySoftLimitReached) {
+        if (TVgc::GCHeap* heap = TVgc::GCHeap::instance())
+            heap->decommit();
+    }
 }
 
 int32_t PlatformGlobals::idleTimerState()
 {
     ScopedLock hold(m_lock);
     int32_t state = kIdleAllowed;
-    for (int32_t i = 0; i < m_players.count(); ++i) {
-        const auto* player = static_cast<const CorePlayer*>(m_players.get(i));
-        if (!player || player->paused())
-            continue;
-        if (player->keepAwakeCount() > 0)
-            return kKeepAwake;
+    m_players.forEach([&](const CorePlayer* player) {
+        if (player->paused())
+            return true;
+        if (player->keepAwakeCount() > 0) {
+            state = kKeepAwake;
+            return false;
+        }
         if (player->idleBlockCount() > 0)
             state = kIdleBlocked;
-    }
+        return true;
+    });
     return state;
+}
+
+void PlatformGlobals::ensureLiveContextSet(HashTable*& table, TVgc::TMutex*& lock)
+{
+    ScopedLock hold(m_lock);
+    if (!m_liveContexts) {
+        m_liveContextLock = new TVgc::TMutex();
+        m_liveContexts = new HashTable(kLiveContextBuckets);
+    }
+    table = m_liveContexts;
+    lock = m_liveContextLock;
+}
+
+bool PlatformGlobals::setExtensionTable(HashTable* table)
+{
+    ScopedLock hold(m_lock);
+    if (m_extensionTable)
+        return false;
+    m_extensionTable = table;
+    return true;
 }
 
 CharsetRegistry& PlatformGlobals::charsetRegistry()

@@ -14,22 +14,30 @@
 #include "player/core/player/DebuggerSettings.h"
 #include "player/core/player/LogSettings.h"
 #include "player/core/player/PlayerAsyncTaskList.h"
+#include "player/core/player/PlayerList.h"
 #include "player/core/player/RenderPacer.h"
-#include "player/core/util/ArrayList.h"
+#include "player/core/player/SettingsRecord.h"
 #include "player/core/util/TRandomFast.h"
 #include "player/storage/FileManager.h"
+#include "vm/gc/OOMListener.h"
 #include "vm/gc/TMutex.h"
 
 namespace TVgc {
 class GC;
 }
 
+namespace razuvez {
+class VmCore;
+}
+
 namespace coreplayer {
 
 class CharsetRegistry;
+class HashTable;
 class CorePlayer;
+class SecurityContext;
 
-class PlatformGlobals {
+class PlatformGlobals : public TVgc::OOMListener {
 public:
     // The shell's globals, made by the factory it installs.
     using Factory = PlatformGlobals* (*)();
@@ -37,30 +45,51 @@ public:
     static PlatformGlobals* create();
 
     PlatformGlobals();
-    virtual ~PlatformGlobals();
+    ~PlatformGlobals() override;
     PlatformGlobals(const PlatformGlobals&) = delete;
     PlatformGlobals& operator=(const PlatformGlobals&) = delete;
 
-    // A new platform player on the collector; null when none could be made.
-    virtual CorePlayer* createPlatformPlayer(TVgc::GC* gc) = 0;
     // A file manager of the platform's; a platform without files has none.
     virtual std::unique_ptr<FileManager> createFileManager() { return nullptr; }
 
-    // Counts the players that share the globals.
-    void addPlayer(CorePlayer* player);
-    void removePlayer(CorePlayer* player);
-    int32_t playerCount() const { return m_playerCount; }
+    // Every player holds the globals from its construction to its
+    // destruction. The first hold reads the settings files of the bundle
+    // folder and starts listening to the page heap; the last frees the
+    // settings' texts and lists, the native extensions' tables and the log
+    // category mask. A worker's player holds them like any other.
+    void acquire();
+    void release();
+    // The holds: one per live player.
+    int32_t playerCount() const { return m_acquisitions; }
+    // Where the first hold reads the settings files from; empty for none.
+    std::string bundleFolder;
 
-    // The process-wide player list; a removed player leaves a free slot.
-    void registerPlayer(CorePlayer* player);
-    void unregisterPlayer(CorePlayer* player);
-    bool isRegistered(const CorePlayer* player) const;
-    // 1 when a running player keeps the device awake, 2 when one blocks the
-    // idle timer, else 0.
+    // A new platform player, on a collector made from the settings files'
+    // collector switches when none is given (its caller deletes that
+    // collector after the player); null while the heap aborts or when no
+    // player could be made.
+    CorePlayer* createPlatformPlayer(TVgc::GC* gc);
+
+    // The process-wide player list; a removed player leaves a hole that the
+    // next player fills or the end of the last walk closes.
+    void registerPlayer(CorePlayer* player) { m_players.add(player); }
+    void unregisterPlayer(CorePlayer* player) { m_players.remove(player); }
+    bool isRegistered(const CorePlayer* player) { return m_players.contains(player); }
+    PlayerList& players() { return m_players; }
+    // The activity level of the players that run: 1 when one keeps the
+    // device awake, 2 when one blocks the idle timer, else 0.
     int32_t idleTimerState();
 
+    // The native extensions' live contexts: a table and its lock, made
+    // once; and the table of linked extensions, the first one given kept
+    // (and owned: true when this one was taken).
+    void ensureLiveContextSet(HashTable*& table, TVgc::TMutex*& lock);
+    bool setExtensionTable(HashTable* table);
+    HashTable* extensionTable() const { return m_extensionTable; }
+
     PlayerAsyncTaskList& asyncTasks() { return m_asyncTasks; }
-    // The heap is aborting: every player stops what it does.
+    // The heap is aborting: every player stops what it does. A new
+    // platform player clears it.
     void setAborting() { m_aborting = true; }
     bool aborting() const { return m_aborting; }
 
@@ -97,6 +126,29 @@ public:
     // "LocalFileReadDisable": content that is neither trusted nor the
     // application's may not read local files.
     bool localFileReadDisable = false;
+    // The other keys of the settings files.
+    SettingsRecord settings;
+
+    // ---- Questions over the settings (PlatformGlobalsSettings.cpp) ----
+    // Each switch of the administrator; never for application or trusted
+    // content (a null context is neither).
+    bool isAVHardwareDisabled(const SecurityContext* context) const;
+    bool isLocalFileReadDisabled(const SecurityContext* context) const;
+    bool isFileUploadDisabled(const SecurityContext* context) const;
+    bool isFileDownloadDisabled(const SecurityContext* context) const;
+    bool isFullScreenDisabled(const SecurityContext* context) const;
+    bool isFullScreenInteractiveDisabled(const SecurityContext* context) const;
+    bool isDeviceFontEnumerationDisabled(const SecurityContext* context) const;
+    // Whether a domain is one of the administrator's, ASCII case ignored.
+    bool isUploadDomainEnabled(const char* domain) const;
+    bool isDownloadDomainEnabled(const char* domain) const;
+    // The switch, or a debugger attached to the caller's VM core.
+    bool shouldSuppressExceptionDialogs(const razuvez::VmCore* callerCore) const;
+    // 3 when a trust list holds the path (or a "file://" URL's path) or a
+    // folder of it, the user's only when the administrator allows it; else 0.
+    int32_t isLocalPathTrusted(const char* urlOrPath);
+    uint8_t localTrustAnswer();
+    TVgc::TMutex& settingsLock() { return m_settingsLock; }
 
     // The diagnostic files' start-up, once the user settings file was read:
     // the error output may go to the trace file, the policy-file log may
@@ -112,17 +164,32 @@ public:
         return category >= 0 && category < 32 && (m_fileLoggingMask >> category & 1) != 0;
     }
 
+protected:
+    // The shell's player on the collector.
+    virtual CorePlayer* constructPlatformPlayer(TVgc::GC* gc) = 0;
+
 private:
     static constexpr uint32_t kUnloggedCategoryBit = 0x100;
+    static constexpr int32_t kLiveContextBuckets = 127;
+
+    // The page heap's status: an abort stops every player, a soft limit
+    // gives free pages back.
+    void memoryStatusChange(uint32_t from, uint32_t to) override;
+    void startHolding();
+    void stopHolding();
 
     TVgc::TMutex m_lock;
-    ArrayList m_players;
-    // Background workers make and delete their players on their own threads.
-    std::atomic<int32_t> m_playerCount{0};
+    TVgc::TMutex m_settingsLock;
+    PlayerList m_players;
+    int32_t m_acquisitions = 0;
+    bool m_listening = false;
+    HashTable* m_extensionTable = nullptr;
+    HashTable* m_liveContexts = nullptr;
+    TVgc::TMutex* m_liveContextLock = nullptr;
     CharsetRegistry* m_charsets = nullptr;
     TRandomFast m_random;
     PlayerAsyncTaskList m_asyncTasks;
-    bool m_aborting = false;
+    std::atomic<bool> m_aborting{false};
     uint32_t m_fileLoggingMask = 0;
 };
 

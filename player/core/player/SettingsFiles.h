@@ -1,20 +1,18 @@
 #pragma once
 
-// The settings files of the application's folder, as far as the frame loop
-// and the diagnostic files read them: "mm.cfg", read only in debugger mode,
-// switches the diagnostic files ("PolicyFileLog", "PolicyFileLogAppend",
-// "ErrorReportingEnable", "TraceOutputFileEnable", "TraceOutputFileName",
-// "EnableLeakFile"); "mms.cfg" turns the log categories on
-// ("EnableFileLogging"), bars local files to untrusted content
-// ("LocalFileReadDisable") and names the movies loaded before the main one
-// ("PreloadSwf", an entry a line); "oem.cfg" tunes the adaptive render rate
-// ("AdaptRateEnable", "AdaptRateMinRender", "AdaptRateTrigger",
-// "AdaptRateMax"). The other keys of the files join with the subsystems that
-// read them.
+// The settings files of the application's bundle folder: "mm.cfg", read
+// only in debugger mode, carries the debugging and diagnostic switches;
+// "mms.cfg", the administrator's, restrictions and tuning; "oem.cfg" the
+// device's tuning. Each file is a table of keys whose rows say how the
+// value is read and where it is stored: most values land in the globals'
+// SettingsRecord, the rest where the core already reads them (the log
+// switches, the log category mask, the preload list, the script time-out
+// override, sampling, trace suppression, the adaptive render rate).
 //
 // A line is read at its first ASCII letter; a "#" before it makes the line a
 // comment. The letter must begin a known key (ASCII case ignored, nothing
-// required after it); spaces and "=" then lead to the value.
+// required after it, the first row that matches wins); spaces and "=" then
+// lead to the value.
 
 #include <cstddef>
 #include <cstdint>

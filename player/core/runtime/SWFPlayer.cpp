@@ -23,13 +23,14 @@ SWFPlayer::~SWFPlayer()
         g_holder = nullptr;
 }
 
-SWFPlayer* SWFPlayer::instance(bool debuggerMode)
+SWFPlayer* SWFPlayer::instance(bool debuggerMode, const std::string& bundleFolder)
 {
     if (g_holder)
         return g_holder;
     g_holder = new SWFPlayer(VyrRuntime::instance().gc());
     if (g_holder->m_globals && g_holder->m_gc) {
         g_holder->m_globals->debuggerMode = debuggerMode;
+        g_holder->m_globals->bundleFolder = bundleFolder;
         TVgc::GCThreadScope scope(g_holder->m_gc);
         g_holder->m_player = g_holder->m_globals->createPlatformPlayer(g_holder->m_gc);
     }

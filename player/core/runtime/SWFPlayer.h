@@ -3,6 +3,8 @@
 // The process-wide holder of the platform globals and the player, made by
 // the runtime's start and deleted by its destruction.
 
+#include <string>
+
 namespace TVgc {
 class GC;
 }
@@ -15,8 +17,9 @@ class PlatformGlobals;
 class SWFPlayer {
 public:
     // Made on first use: the shell's globals, then its player on the
-    // runtime's collector.
-    static SWFPlayer* instance(bool debuggerMode);
+    // runtime's collector, whose first hold of the globals reads the
+    // settings files of the bundle folder (with "mm.cfg" in debugger mode).
+    static SWFPlayer* instance(bool debuggerMode, const std::string& bundleFolder = std::string());
     // Deletes the player and the globals.
     ~SWFPlayer();
     SWFPlayer(const SWFPlayer&) = delete;

@@ -15,7 +15,6 @@
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/DebuggerSettings.h"
 #include "player/core/player/PlatformGlobals.h"
-#include "player/core/player/SettingsFiles.h"
 #include "player/core/runtime/ApplicationExitHost.h"
 #include "player/core/runtime/ProcessCleanup.h"
 #include "player/core/runtime/RuntimeHost.h"
@@ -229,13 +228,13 @@ void VyrRuntime::start(const char16_t* applicationFolder, const char16_t* conten
         TVgc::HeapEntryFrame frame;
         if (setjmp(frame.jmpbuf()) != 0)
             return;
-        m_holder = SWFPlayer::instance(debuggerMode);
-        if (m_holder && m_holder->globals() && applicationFolder) {
+        std::string bundleFolder;
+        if (applicationFolder) {
             char* folder = utf16ToUtf8(applicationFolder, false);
-            const std::string path(folder);
+            bundleFolder = folder;
             TVgc::systemFree(folder);
-            readSettingsFiles(*m_holder->globals(), path);
         }
+        m_holder = SWFPlayer::instance(debuggerMode, bundleFolder);
     }
     startPlayer(applicationFolder, debuggerMode, debugBuiltin, debuggerHost, m_holder->player());
 }

@@ -62,4 +62,26 @@ int32_t integerNoise(int32_t x)
     return int32_t(mix(v));
 }
 
+namespace {
+
+int64_t clamped64(int64_t value, int64_t highest, bool* clamped)
+{
+    const int64_t kept = value < 0 ? 0 : value > highest ? highest : value;
+    if (clamped)
+        *clamped = kept != value;
+    return kept;
+}
+
+} // namespace
+
+int32_t clampToInt32(int64_t value, bool* clamped)
+{
+    return static_cast<int32_t>(clamped64(value, INT32_MAX, clamped));
+}
+
+uint32_t clampToUint32(int64_t value, bool* clamped)
+{
+    return static_cast<uint32_t>(clamped64(value, UINT32_MAX, clamped));
+}
+
 } // namespace coreplayer

@@ -1,7 +1,8 @@
 #pragma once
 
 // Number helpers of the player: IEEE special values, remainder and rounding,
-// powers of two and the integer hash behind the fast random source.
+// powers of two, the integer hash behind the fast random source and
+// 64-bit counts clamped to 32 bits.
 
 #include <cstdint>
 
@@ -21,5 +22,9 @@ double roundHalfUp(double x);
 // The smallest power of two at least n, and at least 2.
 uint32_t nextPowerOfTwo(uint32_t n);
 int32_t integerNoise(int32_t x);
+// A 64-bit count within 0..0x7FFFFFFF (clampToInt32) or 0..0xFFFFFFFF
+// (clampToUint32); clamped, when given, tells whether it had to be.
+int32_t clampToInt32(int64_t value, bool* clamped = nullptr);
+uint32_t clampToUint32(int64_t value, bool* clamped = nullptr);
 
 } // namespace coreplayer

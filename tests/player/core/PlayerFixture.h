@@ -26,7 +26,7 @@ public:
 // The core's globals with a factory that makes plain players.
 class TestGlobals : public PlatformGlobals {
 public:
-    CorePlayer* createPlatformPlayer(TVgc::GC* gc) override { return new CorePlayer(this, gc, nullptr); }
+    CorePlayer* constructPlatformPlayer(TVgc::GC* gc) override { return new CorePlayer(this, gc, nullptr); }
 };
 
 // A main player on a fresh heap and collector, its root movie of version 6.

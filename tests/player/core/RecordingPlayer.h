@@ -30,7 +30,7 @@ using Journal = std::vector<std::string>;
 
 class JournalGlobals : public PlatformGlobals {
 public:
-    CorePlayer* createPlatformPlayer(TVgc::GC* gc) override { return new CorePlayer(this, gc, nullptr); }
+    CorePlayer* constructPlatformPlayer(TVgc::GC* gc) override { return new CorePlayer(this, gc, nullptr); }
 };
 
 class RecordingPlayer : public CorePlayer {

@@ -5,6 +5,8 @@
 #include <fstream>
 
 #include "player/core/player/SettingsFiles.h"
+#include "vm/gc/GCHeap.h"
+#include "vm/gc/HeapFixture.h"
 
 namespace coreplayer {
 namespace {
@@ -232,6 +234,287 @@ TEST(SettingsFilesTest, UserFileIsReadOnlyInDebuggerModeBeforeTheLogsStart)
     readSettingsFiles(noFolder, "");
     EXPECT_EQ(noFolder.logStarts, 0);
     std::filesystem::remove_all(folder);
+}
+
+
+SettingsRecord adminSettings(const std::string& text)
+{
+    JournalGlobals globals;
+    settings::applyAdministratorText(globals, text);
+    return globals.settings;
+}
+
+TEST(SettingsFilesTest, AKeyIsReadAtItsPrefixAndItsValueAfterSpacesAndEquals)
+{
+    struct Case {
+        const char* text;
+        int32_t traceLevel;
+    };
+    const Case cases[] = {
+        {"AS3Trace=1", 1},
+        {"  # AS3Trace=1", 0},
+        {"=AS3Trace=1", 1},
+        {"as3trace 1", 1},
+        {"AS3TRACE==  1", 1},
+        {"AS3Trace= =1", 1},
+        {"AS3Trace:1", 0},
+        // The key is the prefix: "Level=3" is no number.
+        {"AS3TraceLevel=3", 0},
+        {"AS3Trace=\n7", 7},
+    };
+    for (const Case& c : cases) {
+        JournalGlobals globals;
+        settings::applyUserText(globals, c.text);
+        EXPECT_EQ(globals.settings.vm.traceLevel, c.traceLevel) << c.text;
+    }
+}
+
+TEST(SettingsFilesTest, UserFileValuesLandWhereTheirReadersLook)
+{
+    JournalGlobals globals;
+    settings::applyUserText(globals,
+                            "MaxWarnings=\n5\nAS3Sampling=1\nAS3AutoStartSampling=yes\n"
+                            "SuppressDebuggerExceptionDialogs=true\nDisableIncrementalGC=1\nDisableDRC=1\n"
+                            "EnableIncrementalValidation=1\nAS3AllocationTracking=1\nSecurityDialogReportingEnable=1\n"
+                            "ZTEShowFontFallbackEnable=1\nUseBrokerProcess=2\nPreloadSwf=a.swf\n");
+    EXPECT_EQ(globals.settings.maxWarnings, 5);
+    EXPECT_TRUE(globals.scriptSampling);
+    EXPECT_TRUE(globals.scriptSamplingAtStart);
+    EXPECT_TRUE(globals.suppressDebuggerExceptionDialogs);
+    EXPECT_TRUE(globals.shouldSuppressExceptionDialogs(nullptr));
+    EXPECT_EQ(globals.settings.collector.mode, TVgc::CollectorMode::NonIncremental);
+    EXPECT_FALSE(globals.settings.collector.drc);
+    EXPECT_TRUE(globals.settings.collector.incrementalValidation);
+    EXPECT_TRUE(globals.settings.vm.allocationTracking);
+    EXPECT_TRUE(globals.settings.securityDialogReporting);
+    EXPECT_TRUE(globals.settings.fontFallbackShown);
+    EXPECT_EQ(globals.settings.useBrokerProcess, 2);
+    EXPECT_EQ(globals.preloadSwfs, std::vector<std::string>{"a.swf"});
+
+    // The administrator's file, read later, has the last word.
+    settings::applyAdministratorText(globals, "DisableIncrementalGC=0\nDisableDRC=no");
+    EXPECT_EQ(globals.settings.collector.mode, TVgc::CollectorMode::Incremental);
+    EXPECT_TRUE(globals.settings.collector.drc);
+}
+
+TEST(SettingsFilesTest, TheFallbackColourIsBaseSixteen)
+{
+    struct Case {
+        const char* text;
+        uint32_t color;
+    };
+    const Case cases[] = {
+        {"", 0xff0000},
+        {"ZTEShowFontFallbackColor=00ff7F", 0x00ff7f},
+        {"ZTEShowFontFallbackColor=", 0xff0000},
+        {"ZTEShowFontFallbackColor=green", 0},
+        {"ZTEShowFontFallbackColor=\nabc", 0xabc},
+    };
+    for (const Case& c : cases) {
+        JournalGlobals globals;
+        settings::applyUserText(globals, c.text);
+        EXPECT_EQ(globals.settings.fontFallbackColor, c.color) << c.text;
+    }
+}
+
+TEST(SettingsFilesTest, AdministratorIntegersAreKeptInTheirRanges)
+{
+    for (const auto& [seconds, ms] : {std::pair{"-5", 1000}, {"0", 1000}, {"1", 1000}, {"30", 30000}, {"31", 30000}})
+        EXPECT_EQ(adminSettings(std::string("NetworkRequestTimeout=") + seconds).networkRequestTimeoutMs, ms) << seconds;
+    EXPECT_EQ(adminSettings("").networkRequestTimeoutMs, 0) << "not given";
+    for (const auto& [value, mode] : {std::pair{"0", 2}, {"1", 0}, {"2", 1}, {"3", 0}})
+        EXPECT_EQ(adminSettings(std::string("AS3JIT=") + value).vm.runMode, mode) << value;
+    EXPECT_EQ(adminSettings("").vm.runMode, 2);
+    for (const auto& [text, limit] : {std::pair{"LocalStorageLimit=3", 3}, {"LocalStorageLimit=3\nLocalStorageLimit=6", 3},
+                                      {"LocalStorageLimit=0", 0}, {"LocalStorageLimit=-1", -1}})
+        EXPECT_EQ(adminSettings(text).localStorageLimit, limit) << text;
+    for (const auto& [text, matching] : {std::pair{"LegacyDomainMatching=1", 3}, {"LegacyDomainMatching=0", 2},
+                                         {"LegacyDomainMatching=1\nLegacyDomainMatching=2", 3}, {"", 0}})
+        EXPECT_EQ(adminSettings(text).legacyDomainMatching, matching) << text;
+    const SettingsRecord caches = adminSettings("CacheSizeBindings=70000\nCacheSizeMethods=8\nCacheSizeMetadata=2");
+    EXPECT_EQ(caches.vm.cacheSizes.bindings, 70000 & 0xffff);
+    EXPECT_EQ(caches.vm.cacheSizes.methods, 8);
+    EXPECT_EQ(caches.vm.cacheSizes.metadata, 2);
+    JournalGlobals globals;
+    settings::applyAdministratorText(globals, "ScriptStuckTimeout=15");
+    EXPECT_EQ(globals.scriptTimeoutOverrideMs, 15000);
+}
+
+TEST(SettingsFilesTest, ThreeStateKeysKeepZeroForNotGiven)
+{
+    struct Case {
+        const char* text;
+        int32_t thirdPartyStorage;
+        int32_t vm1Loading;
+    };
+    const Case cases[] = {
+        {"", 0, 0},
+        {"ThirdPartyStorage=1\nDisableVM1Loading=true", 1, 1},
+        {"ThirdPartyStorage=0\nDisableVM1Loading=no", 2, 2},
+    };
+    for (const Case& c : cases) {
+        const SettingsRecord read = adminSettings(c.text);
+        EXPECT_EQ(read.thirdPartyStorage, c.thirdPartyStorage) << c.text;
+        EXPECT_EQ(read.disableVM1Loading, c.vm1Loading) << c.text;
+    }
+    EXPECT_EQ(adminSettings("").muteAccelerometer, SettingsRecord::kAccelerometerNotGiven);
+    EXPECT_EQ(adminSettings("MuteAccelerometer=0").muteAccelerometer, 0);
+}
+
+TEST(SettingsFilesTest, AdministratorTextsAndDomainLists)
+{
+    const SettingsRecord read = adminSettings(
+        "ProductDisabled=Alpha\nProductDisabled=BETA\n"
+        "ProductDownloadBaseUrl=https://a.test/\nProductDownloadBaseUrl=[beta]https://b.test/\n"
+        "FileUploadEnabledDomain=one.test\nFileUploadEnabledDomain=Two.test\n"
+        "EnableSocketsTo=\nEnableSocketsTo=s.test\nSilentAutoUpdateServerDomain\nRTMFPTURNProxy=turn.test:3478  \n");
+    EXPECT_EQ(read.disabledProducts, "alpha,beta");
+    EXPECT_EQ(read.productDownloadBaseUrls, "[default]https://a.test/[beta]https://b.test/");
+    EXPECT_EQ(read.uploadDomains, (std::vector<std::string>{"Two.test", "one.test"})) << "latest first";
+    EXPECT_EQ(read.socketHosts, (std::vector<std::string>{"s.test", ""})) << "an empty host too";
+    EXPECT_TRUE(read.silentUpdateServerDomainGiven);
+    EXPECT_EQ(read.rtmfpTurnProxy, "turn.test:3478");
+
+    JournalGlobals globals;
+    globals.settings = read;
+    EXPECT_TRUE(globals.isUploadDomainEnabled("two.TEST"));
+    EXPECT_FALSE(globals.isUploadDomainEnabled("three.test"));
+    EXPECT_FALSE(globals.isUploadDomainEnabled(nullptr));
+    EXPECT_FALSE(globals.isDownloadDomainEnabled("one.test"));
+}
+
+TEST(SettingsFilesTest, TheSettingsHostMustLieInASettingsDomain)
+{
+    const SettingsRecord defaults;
+    struct Case {
+        const char* host;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"vyr.invalid", true},
+        {"eu.settings.vyr.invalid", true},
+        {"a-1.vyr.invalid", true},
+        {"VYR.INVALID", false},
+        {"evilvyr.invalid", false},
+        {"vyr.invalid.test", false},
+        {"a_b.vyr.invalid", false},
+        {"x.vyr.invalid/path", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        const SettingsRecord read = adminSettings(std::string("SettingsHost=") + c.host);
+        EXPECT_EQ(read.settingsPageUrl,
+                  c.accepted ? std::string("https://") + c.host + "/zephylplayer/" : defaults.settingsPageUrl)
+            << c.host;
+        EXPECT_EQ(read.settingsSiteUrl, c.accepted ? std::string("https://") + c.host : defaults.settingsSiteUrl) << c.host;
+    }
+}
+
+TEST(SettingsFilesTest, AdministratorSwitchesBarOnlyOtherContent)
+{
+    using Query = bool (PlatformGlobals::*)(const SecurityContext*) const;
+    const struct {
+        const char* key;
+        Query query;
+    } cases[] = {
+        {"AVHardwareDisable", &PlatformGlobals::isAVHardwareDisabled},
+        {"LocalFileReadDisable", &PlatformGlobals::isLocalFileReadDisabled},
+        {"FileUploadDisable", &PlatformGlobals::isFileUploadDisabled},
+        {"FileDownloadDisable", &PlatformGlobals::isFileDownloadDisabled},
+        {"FullScreenDisable", &PlatformGlobals::isFullScreenDisabled},
+        {"FullScreenInteractiveDisable", &PlatformGlobals::isFullScreenInteractiveDisabled},
+        {"DisableDeviceFontEnumeration", &PlatformGlobals::isDeviceFontEnumerationDisabled},
+    };
+    for (const auto& c : cases) {
+        JournalGlobals globals;
+        EXPECT_FALSE((globals.*c.query)(nullptr)) << c.key;
+        settings::applyAdministratorText(globals, std::string(c.key) + "=1");
+        EXPECT_TRUE((globals.*c.query)(nullptr)) << c.key;
+    }
+}
+
+TEST(SettingsFilesTest, ALocalPathIsTrustedBelowAnEntryOfATrustList)
+{
+    JournalGlobals globals;
+    EXPECT_EQ(globals.isLocalPathTrusted("/data/app"), 0) << "the lists start empty";
+    globals.settings.adminTrustedPaths = {"/data/app"};
+    globals.settings.userTrustedPaths = {"/home/u"};
+    struct Case {
+        const char* path;
+        int32_t answer;
+    };
+    const Case cases[] = {
+        {"/data/app", 3},   {"/data/app/x.swf", 3}, {"file:///data/app/a%20b.swf", 3}, {"/data/apple", 0},
+        {"/data", 0},       {"/home/u/m.swf", 3},   {nullptr, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(globals.isLocalPathTrusted(c.path), c.answer) << (c.path ? c.path : "null");
+    settings::applyAdministratorText(globals, "AllowUserLocalTrust=0");
+    EXPECT_EQ(globals.isLocalPathTrusted("/home/u/m.swf"), 0);
+    EXPECT_EQ(globals.localTrustAnswer(), 0);
+    EXPECT_TRUE(globals.settings.trustListsLoaded);
+}
+
+TEST(SettingsFilesTest, VerboseWordsAndEverything)
+{
+    struct Case {
+        const char* text;
+        uint32_t flags;
+    };
+    const Case cases[] = {
+        {"AS3Verbose=1", 0xFFFFFFFF},
+        {"AS3Verbose = yes", 0xFFFFFFFF},
+        {"AS3Verbose=parse,verify", 0x60000000},
+        {"AS3Verbose=builtins,execpolicy,nonsense\ninterp", 0x82000000},
+        {"AS3Verbose=", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(adminSettings(c.text).vm.verboseFlags, c.flags) << c.text;
+    EXPECT_TRUE(adminSettings("AS3Verbose=memstats").vm.memoryStatistics);
+}
+
+SettingsRecord oemSettingsRecord(const std::string& text, const std::string& admin = "")
+{
+    JournalGlobals globals;
+    settings::applyAdministratorText(globals, admin);
+    settings::applyOemText(globals, text);
+    return globals.settings;
+}
+
+TEST(SettingsFilesTest, OemValues)
+{
+    EXPECT_EQ(oemSettingsRecord("").screenDpi, 72);
+    EXPECT_EQ(oemSettingsRecord("ScreenDPI=326").screenDpi, 326);
+    EXPECT_EQ(oemSettingsRecord("GPUMinSizePixels=-3").gpuMinSizePixels, 0);
+    EXPECT_EQ(oemSettingsRecord("GPUMinSizePixels=64").gpuMinSizePixels, 64);
+    // The administrator's size stays when it is the smaller.
+    for (const auto& [admin, oem] : {std::pair{"50", "100"}, {"100", "50"}}) {
+        const SettingsRecord read =
+            oemSettingsRecord(std::string("AssetCacheSize=") + oem, std::string("AssetCacheSize=") + admin);
+        EXPECT_TRUE(read.assetCacheSizeGiven);
+        EXPECT_EQ(read.assetCacheSizeMB, 50) << admin << " then " << oem;
+    }
+    EXPECT_EQ(oemSettingsRecord("AssetCacheSize=80").assetCacheSizeMB, 80);
+    // Without a mark, 8-bit text is Mac OS Roman: 0x8E is e acute.
+    EXPECT_EQ(oemSettingsRecord(settings::decodeText("FullScreenExitMessage=Caf\x8E ")).fullScreenExitMessage,
+              "Caf\xC3\xA9");
+}
+
+class SettingsHeapTest : public TVgc::HeapFixture {};
+
+TEST_F(SettingsHeapTest, HeapLimitsAndCollectorOptionsAreSetOnThePageHeap)
+{
+    const TVgc::HeapSettings before = heap->settings();
+    JournalGlobals globals;
+    settings::applyOemText(globals, "HeapSoftLimit=0\nHeapHardLimit=4097");
+    EXPECT_EQ(heap->settings().heapSoftLimit, before.heapSoftLimit) << "0 keeps the heap's own";
+    EXPECT_EQ(heap->settings().heapLimit, 256u) << "the megabytes are taken modulo 4096";
+    settings::applyOemText(globals, "HeapSoftLimit=64");
+    EXPECT_EQ(heap->settings().heapSoftLimit, 64u * 256);
+    EXPECT_EQ(globals.settings.heapSoftLimitPages, 64u * 256);
+    settings::applyAdministratorText(globals, "GCOption=-memstats\nGCOption=-nonsense");
+    EXPECT_TRUE(heap->settings().gcstats);
+    heap->mutableSettings() = before;
 }
 
 } // namespace

@@ -61,7 +61,7 @@ public:
 
 class DebugWaitGlobals : public PlatformGlobals {
 public:
-    CorePlayer* createPlatformPlayer(TVgc::GC* gc) override { return new DebugWaitPlayer(this, gc, nullptr); }
+    CorePlayer* constructPlatformPlayer(TVgc::GC* gc) override { return new DebugWaitPlayer(this, gc, nullptr); }
 };
 
 PlatformGlobals* makeDebugWaitGlobals() { return new DebugWaitGlobals(); }

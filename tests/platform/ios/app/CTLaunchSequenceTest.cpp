@@ -34,7 +34,7 @@ constexpr const char* kNamespace27 = "http://ns.kelvane.com/vyr/application/27.0
 
 class LaunchGlobals : public coreplayer::PlatformGlobals {
 public:
-    coreplayer::CorePlayer* createPlatformPlayer(TVgc::GC* gc) override
+    coreplayer::CorePlayer* constructPlatformPlayer(TVgc::GC* gc) override
     {
         auto* player = new coreplayer::CorePlayer(this, gc, nullptr);
         player->setComponentFactory(new CTComponentFactory());

@@ -31,7 +31,7 @@ using Journal = std::vector<std::string>;
 
 class LogGlobals : public coreplayer::PlatformGlobals {
 public:
-    coreplayer::CorePlayer* createPlatformPlayer(TVgc::GC*) override { return nullptr; }
+    coreplayer::CorePlayer* constructPlatformPlayer(TVgc::GC*) override { return nullptr; }
 };
 
 class LogKeepingPlayer : public coreplayer::CorePlayer {
