@@ -52,6 +52,19 @@ TEST_F(CTGlobalsThreadsTest, AThreadsStartIsAPlayerLifeEvent)
     EXPECT_EQ(documents.logText("playerlifeevents.txt"), expected);
 }
 
+TEST_F(CTGlobalsThreadsTest, SuspendMarksAndResumptionsArePlayerLifeEvents)
+{
+    TemporaryDocuments documents;
+    CTGlobals globals;
+    coreplayer::settings::applyAdministratorText(globals, "EnableFileLogging=4");
+    host::TSafeThread thread(100);
+    thread.markForSuspend();
+    thread.resume();
+    const std::string text = documents.logText("playerlifeevents.txt");
+    for (const char* line : {"Mark thread for suspending: id=", ": Marked for suspending\n", "Thread Resumed: id="})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+}
+
 struct AbortingEntry {
     std::atomic<bool> entered{false};
     std::atomic<bool> returned{false};
