@@ -8,6 +8,7 @@
 #include "player/core/player/PlatformGlobals.h"
 #include "player/core/util/CStrings.h"
 #include "player/core/util/UrlUserInfo.h"
+#include "player/net/security/SecurityContext.h"
 
 namespace coreplayer {
 
@@ -54,8 +55,7 @@ bool CorePlayer::urlsDiffer(const char* first, const char* second)
 
 int32_t CorePlayer::localFileLegacyAction()
 {
-    // The administrator settings that carry it do not reach the player yet.
-    return 0;
+    return m_globals->localFileLegacyAction;
 }
 
 bool CorePlayer::isTrustedLocalUrl(const char* url)
@@ -77,9 +77,16 @@ SecurityHost::PolicyAnswer CorePlayer::authorizePolicyNow(const SecurityContext*
     }
 }
 
-void CorePlayer::offerLocalSecurityDialog(const char*, const char*, bool, int32_t, int32_t)
+void CorePlayer::offerLocalSecurityDialog(const char* contentUrl, const char* otherText, bool otherIsLocal, int32_t contentVersion,
+    int32_t otherVersion)
 {
-    // The platform offers no local-security notice: the refusal stands.
+    m_localSecurityNotice.offer(contentUrl, otherText, otherIsLocal, contentVersion, otherVersion);
+}
+
+SecurityContext* CorePlayer::defaultSecurityContext()
+{
+    const SecurityContext* root = rootSecurityContext();
+    return m_securityContexts.defaultContext(root ? root->url() : UrlResolution());
 }
 
 bool CorePlayer::reportsViolations()

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "player/core/net/LocalSecurityNotice.h"
 #include "player/core/net/URLStreamQueue.h"
 #include "player/core/player/AutoQuality.h"
 #include "player/core/player/FrameClock.h"
@@ -572,6 +573,9 @@ public:
     SecurityContext* rootSecurityContext() const;
     // The player's security contexts; the player answers what they ask.
     SecurityContextTable& securityContexts() { return m_securityContexts; }
+    // The context the player acts in on its own behalf: made on first use
+    // for the main movie's URL (empty before there is one), SWF 7, trusted.
+    SecurityContext* defaultSecurityContext();
 
     // ---- URL access rules (player/core/net/CorePlayerUrlAccess.cpp) -----------
 
@@ -653,6 +657,11 @@ public:
     PolicyAnswer authorizePolicyNow(const SecurityContext* accessor, const char* targetUrl) override;
     void offerLocalSecurityDialog(const char* contentUrl, const char* otherText, bool otherIsLocal, int32_t contentVersion,
         int32_t otherVersion) override;
+    const LocalSecurityNotice& localSecurityNotice() const { return m_localSecurityNotice; }
+    // The platform shows the local-security notice with the content's and
+    // the other's texts and answers the user's choice (2: open the settings
+    // page). The phone shows none and answers 1.
+    virtual int32_t showLocalSecurityNotice(const char* contentText, const char* otherText, bool otherIsLocal) { return 1; }
     bool reportsViolations() override;
     void traceViolation(const char* message, const char* firstUrl, const char* secondUrl) override;
     void loadPolicyFile(const char* url, SecurityContext* acting) override;
@@ -1231,6 +1240,7 @@ private:
     DeadScriptElt* m_deadScripts = nullptr;
     int32_t m_allowNetworking = 0;
     SecurityContextTable m_securityContexts{m_gc, this};
+    LocalSecurityNotice m_localSecurityNotice{*this};
     LocalSecurityEnforcement m_localSecurityEnforcement;
     PolicyFileChecks* m_policyFileChecks = nullptr;
     DebuggerConsole* m_debuggerConsole = nullptr;

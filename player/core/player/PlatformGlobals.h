@@ -149,6 +149,13 @@ public:
     int32_t isLocalPathTrusted(const char* urlOrPath);
     uint8_t localTrustAnswer();
     TVgc::TMutex& settingsLock() { return m_settingsLock; }
+    // "LocalFileLegacyAction": 3 when set true, 2 when set false, 0 when not
+    // given. Old local content is trusted with 3, and no notice asks the
+    // user about it with 2.
+    int32_t localFileLegacyAction = 0;
+    // The user may be asked to trust local content; no settings file of
+    // this platform lets them.
+    bool mayAskLocalTrust = false;
 
     // The diagnostic files' start-up, once the user settings file was read:
     // the error output may go to the trace file, the policy-file log may

@@ -336,6 +336,8 @@ const Key kUserKeys[] = {
 const Key kAdministratorKeys[] = {
     {"SettingsHost", storeSettingsHost},
     {"AVHardwareDisable", storeSwitch<&SettingsRecord::avHardwareDisable>},
+    {"LocalFileLegacyAction",
+     [](PlatformGlobals& g, const char* v, const char* e) { g.localFileLegacyAction = parseSwitch(v, e) ? 3 : 2; }},
     {"LocalFileReadDisable",
      [](PlatformGlobals& g, const char* v, const char* e) { g.localFileReadDisable = parseSwitch(v, e); }},
     {"AVHardwareEnabledDomain", pushText<&SettingsRecord::avHardwareEnabledDomains>},

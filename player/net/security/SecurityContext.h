@@ -42,6 +42,8 @@ public:
     bool urlOnly() const { return m_urlOnly; }
     void markUrlOnly() { m_urlOnly = true; }
     bool hidden() const { return m_hidden; }
+    // No lookup by URL finds the context again.
+    void markHidden() { m_hidden = true; }
     // A clone shares its source's records and is never found by URL.
     void makeCloneOf(SecurityContext* source);
     SecurityContext* cloneSource() const { return m_cloneSource; }

@@ -97,6 +97,8 @@ void SecurityContextTable::forgetContext(SecurityContext* context)
 {
     if (m_settingsContext == context)
         m_settingsContext = nullptr;
+    if (m_defaultContext == context)
+        m_defaultContext = nullptr;
     m_contexts.remove(context);
 }
 
@@ -115,6 +117,20 @@ SecurityContext* SecurityContextTable::settingsContext()
     m_records.append(record);
     m_settingsContext = newContext(url, kSettingsContextVersion, false, false, record, nullptr);
     return m_settingsContext;
+}
+
+SecurityContext* SecurityContextTable::defaultContext(const UrlResolution& rootUrl)
+{
+    if (m_defaultContext)
+        return m_defaultContext;
+    // A player-settings record is trusted and answers no URL but the
+    // settings manager's, so no other lookup finds it either.
+    SecurityDomainRecord* record = new (m_gc, SecurityContext::kAllocFlags) SecurityDomainRecord(this, kSandboxRemote, rootUrl, true);
+    record->markPlayerSettings();
+    m_records.append(record);
+    m_defaultContext = newContext(rootUrl, kDefaultContextVersion, false, false, record, nullptr);
+    m_defaultContext->markHidden();
+    return m_defaultContext;
 }
 
 SecurityContext* SecurityContextTable::contextForUrl(const UrlResolution& url, int32_t swfVersion)

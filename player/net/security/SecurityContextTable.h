@@ -26,6 +26,7 @@ public:
     static constexpr const char* kSettingsManagerUrl = "https://settings.vyr.invalid/manager/";
     static constexpr const char* kSettingsSiteUrl = "https://settings.vyr.invalid/";
     static constexpr int32_t kSettingsContextVersion = 7;
+    static constexpr int32_t kDefaultContextVersion = 7;
     // Violation messages, traced as their names.
     static constexpr int32_t kMessageSandbox = 2;
     static constexpr int32_t kMessageSecurityContext = 7;
@@ -46,6 +47,10 @@ public:
     SecurityContext* contextForLoadUrl(const UrlResolution& url);
     SecurityContext* contextForHostPage(const UrlResolution& url);
     SecurityContext* settingsContext();
+    // The player's own context, made on first use for its root URL: SWF 7
+    // on a trusted record. No lookup by URL finds it, so content of the
+    // same URL never shares its trust.
+    SecurityContext* defaultContext(const UrlResolution& rootUrl);
 
     SecurityContext* findOrCreateContext(const UrlResolution& url, int32_t swfVersion, bool scriptVersion3, bool provisional,
         int32_t localKind, bool forceNew);
@@ -112,6 +117,7 @@ private:
     TVgc::GC* m_gc;
     SecurityHost* m_host;
     SecurityContext* m_settingsContext = nullptr;
+    SecurityContext* m_defaultContext = nullptr;
     List<SecurityDomainRecord> m_records;
     List<SecurityContext> m_contexts;
     int32_t m_nextDynamicId = 1;
