@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "player/core/player/CorePlayer.h"
+#include "player/core/player/UserEventScope.h"
 #include "player/core/player/PointerInput.h"
 #include "player/display/DisplayList.h"
 #include "player/core/player/DisplayContext.h"
@@ -150,6 +151,8 @@ bool View::handleMouseDown(int32_t x, int32_t y, int32_t clickCount)
 
 bool View::handleMouseUp(int32_t x, int32_t y, int32_t clickCount)
 {
+    // A release is the user's own act: what it sets off acts for the user.
+    const UserEventScope userEvent(m_player);
     if (mouseSwallowed(&EventListener::onMouseUp, x, y) || !playerTakesPointer())
         return false;
     return m_player->pointerInput().dispatchMouseEvent(*m_displayList, PointerInput::kLeftUp, x, y, clickCount,

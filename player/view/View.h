@@ -58,6 +58,8 @@ public:
     // it as the alternate move.
     bool handleMouseMove(int32_t x, int32_t y, bool force, bool alternate);
     bool handleMouseDown(int32_t x, int32_t y, int32_t clickCount);
+    // The release is the user's own act: while it is dispatched, the
+    // player's user event is active.
     bool handleMouseUp(int32_t x, int32_t y, int32_t clickCount);
     // Only a count of 2 is a double click.
     bool handleDoubleClick(int32_t x, int32_t y, int32_t clickCount);

@@ -190,6 +190,44 @@ TEST(View, ListenersSeeTheMouseInTheirOrderUntilOneSwallowsIt)
     view.removeEventListener(&second);
 }
 
+namespace {
+
+// Notes whether the player's user event was active when the view asked it.
+class UserEventListener : public View::EventListener {
+public:
+    explicit UserEventListener(CorePlayer& player) : m_player(player) {}
+    bool onMouseDown(View&, int32_t, int32_t) override { return note("down"); }
+    bool onMouseUp(View&, int32_t, int32_t) override { return note("up"); }
+    std::vector<std::string> notes;
+
+private:
+    bool note(const char* kind)
+    {
+        notes.push_back(std::string(kind) + (m_player.userEventActive() ? " user" : " -"));
+        return false;
+    }
+    CorePlayer& m_player;
+};
+
+class ViewUserEventTest : public PlayerFixture {};
+
+} // namespace
+
+TEST_F(ViewUserEventTest, OnlyTheReleaseActsForTheUserAndItLeavesTheStateAsItFoundIt)
+{
+    View view(player, nullptr);
+    UserEventListener listener(*player);
+    view.addEventListener(&listener);
+    view.handleMouseDown(1, 2, 1);
+    view.handleMouseUp(1, 2, 1);
+    EXPECT_FALSE(player->userEventActive());
+    player->setUserEventActive(true);
+    view.handleMouseUp(1, 2, 1);
+    EXPECT_TRUE(player->userEventActive()) << "an outer user event stays active";
+    EXPECT_EQ(listener.notes, (std::vector<std::string>{"down -", "up user", "up user"}));
+    view.removeEventListener(&listener);
+}
+
 TEST(View, SwitchingFullScreenAsksTheClientWhileMarkedAsChanging)
 {
     View view(nullptr, nullptr);
