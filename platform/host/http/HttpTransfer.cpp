@@ -63,6 +63,7 @@ bool HttpTransfer::start()
 {
     if (!m_configured)
         return false;
+    m_lastActivity = std::chrono::steady_clock::now();
     HttpLoader::shared().add(this);
     return true;
 }
@@ -126,6 +127,7 @@ bool HttpTransfer::configure(const HttpTransferRequest& request)
             m_headers = curl_slist_append(m_headers, (std::string(name) + ":").c_str());
     }
     ok &= m_headers && curl_easy_setopt(m_handle, CURLOPT_HTTPHEADER, m_headers) == CURLE_OK;
+    m_idleTimeout = std::chrono::milliseconds(request.idleTimeoutMs);
     return ok && configureBody(request) && configureProxy();
 }
 
@@ -177,6 +179,7 @@ void HttpTransfer::takeHeaderLine(const char* line, size_t length)
 size_t HttpTransfer::onHeaderLine(char* line, size_t size, size_t count, void* self)
 {
     auto* transfer = static_cast<HttpTransfer*>(self);
+    transfer->m_lastActivity = std::chrono::steady_clock::now();
     if (transfer->m_http)
         transfer->takeHeaderLine(line, size * count);
     return size * count;
@@ -185,7 +188,24 @@ size_t HttpTransfer::onHeaderLine(char* line, size_t size, size_t count, void* s
 size_t HttpTransfer::onWrite(char* bytes, size_t size, size_t count, void* self)
 {
     auto* transfer = static_cast<HttpTransfer*>(self);
-    return transfer->m_client.onData(bytes, size * count) ? size * count : CURL_WRITEFUNC_PAUSE;
+    // A held transfer gets these bytes again as soon as it goes on.
+    transfer->m_held = !transfer->m_client.onData(bytes, size * count);
+    transfer->m_lastActivity = std::chrono::steady_clock::now();
+    return transfer->m_held ? CURL_WRITEFUNC_PAUSE : size * count;
+}
+
+// libcurl calls the progress function about once a second at least, also
+// while nothing moves; the wait for the peer is measured from the last byte
+// either way, and not at all while the client holds the transfer.
+bool HttpTransfer::waitedTooLong(curl_off_t received, curl_off_t sent)
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (received != m_lastReceived || sent != m_lastSent) {
+        m_lastReceived = received;
+        m_lastSent = sent;
+        m_lastActivity = now;
+    }
+    return m_idleTimeout.count() > 0 && !m_held && now - m_lastActivity > m_idleTimeout;
 }
 
 size_t HttpTransfer::onRead(char* into, size_t size, size_t count, void* self)
@@ -193,14 +213,14 @@ size_t HttpTransfer::onRead(char* into, size_t size, size_t count, void* self)
     return static_cast<HttpTransfer*>(self)->m_client.readBody(into, size * count);
 }
 
-int HttpTransfer::onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded)
+int HttpTransfer::onProgress(void* self, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded)
 {
     auto* transfer = static_cast<HttpTransfer*>(self);
     if (uint64_t(uploaded) != transfer->m_bodySent) {
         transfer->m_bodySent = uint64_t(uploaded);
         transfer->m_client.onBodySent(transfer->m_bodySent);
     }
-    return 0;
+    return transfer->waitedTooLong(downloaded, uploaded) ? 1 : 0;
 }
 
 int HttpTransfer::onConnected(void* self, char*, char*, int, int)

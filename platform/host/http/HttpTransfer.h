@@ -6,6 +6,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,6 +24,10 @@ struct HttpTransferRequest {
     bool useCookies = true;
     // PEM authorities trusted beside the system's.
     std::string authorityFile;
+    // The transfer fails when a wait for the peer (to connect, to answer, for
+    // the next bytes) outlasts this while the client does not hold it; 0
+    // waits as long as the peer does.
+    uint32_t idleTimeoutMs = 0;
 };
 
 class HttpTransfer {
@@ -54,6 +59,8 @@ private:
     bool configure(const HttpTransferRequest& request);
     bool configureBody(const HttpTransferRequest& request);
     bool configureProxy();
+    // Whether the peer has been silent longer than the idle time-out.
+    bool waitedTooLong(curl_off_t received, curl_off_t sent);
     void takeHeaderLine(const char* line, size_t length);
 
     static size_t onHeaderLine(char* line, size_t size, size_t count, void* self);
@@ -70,6 +77,12 @@ private:
     uint64_t m_bodySent = 0;
     int32_t m_headStatus = 0;
     std::string m_headLines;
+    // The loader thread's measure of the peer's silence.
+    std::chrono::milliseconds m_idleTimeout{0};
+    std::chrono::steady_clock::time_point m_lastActivity;
+    curl_off_t m_lastReceived = 0;
+    curl_off_t m_lastSent = 0;
+    bool m_held = false;
     char m_errorText[CURL_ERROR_SIZE] = {};
 };
 

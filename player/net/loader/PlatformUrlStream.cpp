@@ -1,7 +1,9 @@
 #include "player/net/loader/PlatformUrlStream.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "player/core/player/CorePlayer.h"
 #include "player/core/util/CStrings.h"
@@ -72,6 +74,15 @@ bool PlatformUrlStream::sendsBody() const
     return hasBody() && !equalsNoCase(method().c_str(), "GET") && !equalsNoCase(method().c_str(), "HEAD");
 }
 
+uint32_t PlatformUrlStream::idleTimeoutMs() const
+{
+    if (!hasTimeout() || !(timeout() > 0))
+        return 0;
+    const double milliseconds = std::ceil(timeout() * 1000);
+    constexpr uint32_t kLongest = std::numeric_limits<uint32_t>::max();
+    return milliseconds < double(kLongest) ? uint32_t(milliseconds) : kLongest;
+}
+
 std::vector<std::string> PlatformUrlStream::requestHeaderLines() const
 {
     std::vector<std::string> lines;
@@ -97,9 +108,15 @@ bool PlatformUrlStream::startTransfer()
     if (sendsBody())
         body = this->body();
     request.bodyLength = body.size();
+    request.idleTimeoutMs = idleTimeoutMs();
     m_headDelivered = false;
     m_transfer = new UrlTransfer(player(), id(), ++m_transferNumber, request, std::move(body));
     return m_transfer->start();
+}
+
+bool PlatformUrlStream::transferHeld() const
+{
+    return m_transfer && m_transfer->held();
 }
 
 void PlatformUrlStream::dropTransfer()
@@ -162,6 +179,9 @@ void PlatformUrlStream::take(const UrlStreamMessage& message)
         takeHead(message.status, message.bytes);
         break;
     case UrlStreamMessage::kData:
+        // Counted before the client may close the stream and drop the transfer.
+        if (m_transfer)
+            m_transfer->taken(message.bytes.size());
         takeData(message.bytes);
         break;
     case UrlStreamMessage::kEnd:

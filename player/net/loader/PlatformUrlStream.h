@@ -4,7 +4,8 @@
 // the loader thread, local files read whole; whatever the transfer brings
 // reaches the client on the player's thread, as network messages of the
 // stream's task. libcurl follows no redirect: the stream asks the redirect
-// rules and starts the next transfer itself.
+// rules and starts the next transfer itself. The opener's time-out bounds
+// every wait for the peer, not the whole transfer.
 
 #include <cstdint>
 #include <string>
@@ -32,6 +33,8 @@ public:
 
     // A message of the stream's transfer, on the player's thread.
     void take(const UrlStreamMessage& message);
+    // The transfer waits until the player took more of what it queued.
+    bool transferHeld() const;
 
 protected:
     void followRedirect() override;
@@ -43,6 +46,8 @@ private:
     void postToSelf(UrlStreamMessage* message);
     std::vector<std::string> requestHeaderLines() const;
     bool sendsBody() const;
+    // The opener's time-out: how long the transfer may wait for the peer.
+    uint32_t idleTimeoutMs() const;
 
     void takeHead(int32_t status, const std::string& fieldLines);
     void takeData(const std::string& bytes);

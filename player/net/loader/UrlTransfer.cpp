@@ -33,12 +33,41 @@ void UrlTransfer::onResponseHead(int32_t status, const std::string& fieldLines)
     post(message);
 }
 
+// A held transfer gets the same bytes again once it goes on.
 bool UrlTransfer::onData(const char* bytes, size_t length)
 {
+    {
+        const std::lock_guard<std::mutex> hold(m_flowLock);
+        if (m_queuedBytes >= kHoldAtBytes) {
+            m_held = true;
+            return false;
+        }
+        m_queuedBytes += length;
+    }
     auto* message = new UrlStreamMessage(UrlStreamMessage::kData, m_number);
     message->bytes.assign(bytes, length);
     post(message);
     return true;
+}
+
+void UrlTransfer::taken(size_t bytes)
+{
+    bool resume = false;
+    {
+        const std::lock_guard<std::mutex> hold(m_flowLock);
+        m_queuedBytes -= std::min(bytes, m_queuedBytes);
+        resume = m_held && m_queuedBytes <= kResumeAtBytes;
+        if (resume)
+            m_held = false;
+    }
+    if (resume)
+        m_transfer.resume();
+}
+
+bool UrlTransfer::held()
+{
+    const std::lock_guard<std::mutex> hold(m_flowLock);
+    return m_held;
 }
 
 void UrlTransfer::onEnd(bool failed)

@@ -8,6 +8,9 @@
 #include "Eventually.h"
 #include "LoopbackHttpServer.h"
 #include "player/core/player/PlatformGlobals.h"
+#include "player/core/util/ScopedLock.h"
+#include "player/net/loader/UrlStreamMessage.h"
+#include "player/net/loader/UrlTransfer.h"
 
 namespace coreplayer {
 namespace {
@@ -26,7 +29,7 @@ protected:
     }
 
     NetworkLoader* load(const std::string& url, const char* method = nullptr, const char* body = nullptr,
-                        const char* headers = "", SecurityContext* requester = nullptr)
+                        const char* headers = "", SecurityContext* requester = nullptr, double timeoutSeconds = 0)
     {
         URLStreamRequest request;
         request.url = UrlResolution::fromString(url.c_str(), nullptr);
@@ -35,6 +38,8 @@ protected:
         request.bodyLength = body ? int32_t(std::strlen(body)) : 0;
         request.requestHeaders = headers;
         request.userAgent = "test agent";
+        request.hasTimeout = timeoutSeconds != 0;
+        request.timeout = timeoutSeconds;
         if (requester)
             request.security = std::make_unique<UrlStreamSecurity>(player, requester, 0);
         auto* loader = new NetworkLoader(*host);
@@ -53,6 +58,20 @@ protected:
             player->serviceAsync(50);
             return ended();
         });
+    }
+
+    // Body bytes waiting in the player's messages for the player to take
+    // them; every message of the fixture's player comes from a stream.
+    size_t queuedBodyBytes()
+    {
+        ScopedLock hold(player->messageLock());
+        size_t bytes = 0;
+        for (NetworkASyncMessageImpl* message = player->messages().head; message; message = message->next) {
+            const auto* piece = static_cast<const UrlStreamMessage*>(message);
+            if (piece->kind() == UrlStreamMessage::kData)
+                bytes += piece->bytes.size();
+        }
+        return bytes;
     }
 
     LoopbackHttpServer server;
@@ -186,6 +205,39 @@ TEST_F(PlatformUrlStreamTest, AStreamClosedWhileItsTransferRunsHearsNothingMore)
     for (int i = 0; i < 5; ++i)
         player->serviceAsync(10);
     EXPECT_TRUE(journal.empty());
+}
+
+TEST_F(PlatformUrlStreamTest, APeerSilentForLongerThanTheTimeOutFailsTheLoad)
+{
+    server.respondAndStall("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npart");
+    load(server.url("/slow"), nullptr, nullptr, "", nullptr, 0.5);
+    ASSERT_TRUE(finishes());
+    server.release();
+    EXPECT_THAT(journal, ElementsAre("length 100", "newMovie", "data 4", "failed"));
+}
+
+TEST_F(PlatformUrlStreamTest, APlayerThatDoesNotTakeTheBodyHoldsTheTransferUntilItDoes)
+{
+    constexpr size_t kBodyBytes = 24 * 1024 * 1024;
+    server.respond(LoopbackHttpServer::response(200, std::string(kBodyBytes, 'b')));
+    NetworkLoader* loader = load(server.url("/big"));
+    const auto* stream = static_cast<const PlatformUrlStream*>(loader->stream());
+    ASSERT_TRUE(eventually([&] { return stream->transferHeld(); }));
+    EXPECT_GE(queuedBodyBytes(), UrlTransfer::kHoldAtBytes);
+    EXPECT_LE(queuedBodyBytes(), UrlTransfer::kHoldAtBytes + 512 * 1024) << "no more than one delivery past the bound";
+    size_t received = 0;
+    ASSERT_TRUE(eventually([&] {
+        player->serviceAsync(1);
+        for (const std::string& entry : journal) {
+            if (entry.starts_with("data "))
+                received += std::stoul(entry.substr(5));
+        }
+        journal.erase(std::remove_if(journal.begin(), journal.end(), [](const std::string& e) { return e.starts_with("data "); }),
+            journal.end());
+        return ended();
+    }));
+    EXPECT_EQ(journal.back(), "complete");
+    EXPECT_EQ(received, kBodyBytes) << "the held transfer went on as the player took its bytes";
 }
 
 } // namespace
