@@ -112,13 +112,4 @@ bool CorePlayer::localFileReadDisabledFor(const SecurityContext* context) const
     return m_globals->localFileReadDisable;
 }
 
-void CorePlayer::discardUrlRequests()
-{
-    while (URLRequest* request = m_urlRequestHead) {
-        m_urlRequestHead = request->next;
-        delete request;
-    }
-    m_urlRequestTail = nullptr;
-}
-
 } // namespace coreplayer

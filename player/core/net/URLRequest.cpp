@@ -5,7 +5,9 @@
 
 namespace coreplayer {
 
-URLRequest::URLRequest(CorePlayer& player) : GCRoot(player.gc())
+// The player's own trust, never a sandbox's: the table's first context is
+// trusted, and taking its answer would let every request skip the body check.
+URLRequest::URLRequest(CorePlayer& player) : GCRoot(player.gc()), trusted(player.isContextTrusted(nullptr))
 {
 }
 

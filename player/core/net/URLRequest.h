@@ -58,6 +58,8 @@ public:
     // Handed unchanged to the opener.
     void* consumer = nullptr;
     bool userInitiated = false;
+    // Made while the player trusts every sandbox (a user event, a trusting
+    // player); producers that know the requester set it for that sandbox.
     bool trusted = false;
 
     // The body of a POST; absent for a GET.

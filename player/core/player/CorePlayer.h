@@ -63,6 +63,7 @@ class AccessibleObject;
 class DebuggerConsole;
 class ClipPathFinder;
 class URLRequest;
+class UrlRequestOpener;
 class DeferredAction;
 class DisplayNode;
 class PathTimeline;
@@ -533,9 +534,16 @@ public:
     // read local files. A pending request of the same target object, or of
     // the same window name, is replaced in its place.
     bool queueUrlRequest(URLRequest* request);
-    // Teardown: every queued request goes unopened, its listener with it.
-    void discardUrlRequests();
+    // Runs the requests queued so far (those queued meanwhile wait for the
+    // next run): each is checked against the access rules and opened, or
+    // reported as refused. discard drops them all unopened, their listeners
+    // with them (teardown).
+    void doUrlRequests(bool discard);
+    // Hands an allowed request to the opener; the request stays the caller's.
+    void performUrlRequest(URLRequest& request, bool dataLoad, SecurityContext* context);
+    // The first queued request, and during a run the one after the request in hand.
     URLRequest* urlRequestHead() const { return m_urlRequestHead; }
+    URLRequest* urlRequestCurrent() const { return m_urlRequestCurrent; }
     // Stream starts put off to the next frame advance.
     URLStreamQueue& urlStreams() { return m_urlStreams; }
     // The settings files bar local files to content neither trusted nor the application's.
@@ -544,6 +552,8 @@ public:
     PlayerMovie* movieNamedByTarget(const char* target);
     // Borrowed seam: the older engine's clip paths.
     void setClipPathFinder(ClipPathFinder* finder) { m_clipPathFinder = finder; }
+    // Borrowed seam: navigation opens what the queue allowed.
+    void setUrlRequestOpener(UrlRequestOpener* opener) { m_urlRequestOpener = opener; }
 
     // ---- Support operations (CorePlayerSupport.cpp) ----------------------------
 
@@ -1110,6 +1120,14 @@ private:
     // The request queue's steps (net/CorePlayerUrlQueue.cpp).
     bool replacePending(URLRequest* request, bool (*same)(const URLRequest&, const URLRequest&));
     bool targetReachable(const URLRequest& request);
+    void runUrlRequest(URLRequest* request, bool discard);
+    void callAsFunction(URLRequest& request);
+    SecurityContext* accessContextFor(const URLRequest& request);
+    int32_t accessTypeFor(const URLRequest& request);
+    UrlResolution requestUrlFor(const URLRequest& request);
+    bool suspiciousPost(const URLRequest& request);
+    void reportRefusal(URLRequest& request);
+    void authorizeQueuedLoad(URLRequest* request, SecurityContext* context, const UrlResolution& url);
     void runTick(bool pacing);
     bool beginFrameTick();
     // Whether the tick's work runs: the application is active or may run in
@@ -1250,6 +1268,8 @@ private:
     bool m_userActionFlag2 = true;
     URLRequest* m_urlRequestHead = nullptr;
     URLRequest* m_urlRequestTail = nullptr;
+    URLRequest* m_urlRequestCurrent = nullptr;
+    UrlRequestOpener* m_urlRequestOpener = nullptr;
     URLStreamQueue m_urlStreams;
     ClipPathFinder* m_clipPathFinder = nullptr;
     int32_t m_allowScriptAccess = kScriptAccessUnset;

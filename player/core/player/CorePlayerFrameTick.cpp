@@ -115,8 +115,8 @@ void CorePlayer::advanceFrame()
     {
         TVgc::TelemetrySpan urls(".network.processurls", telemetry());
         m_urlStreams.drain(*this, m_globals->asyncTasks(), false, telemetry());
-        // The URL request queue's run, the policy files' frame work and the
-        // bound text fields join here.
+        doUrlRequests(false);
+        // The policy files' frame work and the bound text fields join here.
     }
     refreshPointers();
 }

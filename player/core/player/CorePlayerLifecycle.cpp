@@ -77,7 +77,7 @@ void CorePlayer::teardown()
         // 11. Cancel the player's asynchronous tasks and discard its messages; streaming connections come with their subsystem.
         m_globals->asyncTasks().stopPlayer(this);
         // 12. Flush the URL request queue: nothing queued opens, every listener goes.
-        discardUrlRequests();
+        doUrlRequests(true);
         // 13. Serve what the player's finished tasks left.
         m_globals->asyncTasks().purge(this);
         // 14. Security contexts, policy files, edit-text table, text-field updates, property names: with their subsystems.

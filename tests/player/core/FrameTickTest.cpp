@@ -64,14 +64,15 @@ TEST_F(FrameTickTest, ATickIsTimedAfterItsQuitCheck)
     gc->setTelemetry(&telemetry);
     player->doPlay(true);
     // The timelines' step and the URL work inside the tick's span.
-    EXPECT_EQ(telemetry.spans, (std::vector<std::string>{".swftags", ".network.processurls", ".exit kind 1"}));
+    EXPECT_EQ(telemetry.spans,
+              (std::vector<std::string>{".swftags", ".network.dourlrequests", ".network.processurls", ".exit kind 1"}));
     telemetry.active = false;
     player->doPlay(true);
-    EXPECT_EQ(telemetry.spans.size(), 3u) << "an inactive session hears nothing";
+    EXPECT_EQ(telemetry.spans.size(), 4u) << "an inactive session hears nothing";
     telemetry.active = true;
     player->setAborting(true);
     player->doPlay(true);
-    EXPECT_EQ(telemetry.spans.size(), 3u) << "a tick that quits is not timed";
+    EXPECT_EQ(telemetry.spans.size(), 4u) << "a tick that quits is not timed";
     EXPECT_EQ(telemetry.openSpans(), 0);
     gc->setTelemetry(nullptr);
 }

@@ -8,10 +8,12 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "player/core/net/RequestTargets.h"
 #include "player/core/net/URLRequest.h"
 #include "player/core/net/URLStreamQueue.h"
+#include "player/core/net/UrlRequestOpener.h"
 #include "tests/player/core/RecordingPlayer.h"
 
 namespace coreplayer {
@@ -54,6 +56,23 @@ public:
 
     Journal& journal;
     std::string name;
+};
+
+class RecordingOpener : public UrlRequestOpener {
+public:
+    explicit RecordingOpener(Journal& journal) : journal(journal) {}
+    void openUrlRequest(URLRequest& request, int32_t, SecurityContext* context, bool dataLoad) override
+    {
+        journal.push_back("open " + request.url + (request.target.empty() ? "" : " into " + request.target) +
+                          (dataLoad ? " as data" : ""));
+        contexts.push_back(context);
+        if (onOpen)
+            onOpen(request);
+    }
+
+    Journal& journal;
+    std::vector<SecurityContext*> contexts;
+    std::function<void(URLRequest&)> onOpen;
 };
 
 class RecordingClipPaths : public ClipPathFinder {

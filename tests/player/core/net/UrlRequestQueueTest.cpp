@@ -1,6 +1,6 @@
 // The player's URL request queue: what it takes, what a later request
-// replaces, and that teardown opens nothing; the streams whose start waits
-// for the frame advance.
+// replaces, how a run checks, opens or refuses each request, and that
+// teardown opens nothing.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include "tests/player/core/RecordingPlayer.h"
 #include "tests/player/core/SpanJournal.h"
 #include "tests/player/core/net/RequestDoubles.h"
+#include "tests/player/core/net/UrlAccessFixture.h"
 #include "tests/vm/gc/HeldObjects.h"
 
 namespace coreplayer {
@@ -27,24 +28,26 @@ protected:
         RecordingPlayerFixture::SetUp();
         held.emplace(gc);
         web = contextOf("http://a.example/m.swf", kSandboxRemote);
+        player->setUrlRequestOpener(&opener);
         player->setClipPathFinder(&clipPaths);
     }
 
     void TearDown() override
     {
+        player->setUrlRequestOpener(nullptr);
         player->setClipPathFinder(nullptr);
         held.reset();
         RecordingPlayerFixture::TearDown();
     }
 
-    SecurityContext* contextOf(const char* url, int32_t sandboxType, bool trusted = false)
+    SecurityContext* contextOf(const char* url, int32_t sandboxType, bool trusted = false, int32_t swfVersion = 10)
     {
         const UrlResolution resolution = UrlResolution::fromString(url, nullptr);
         auto* record = held->hold(new (gc, SecurityContext::kAllocFlags) SecurityDomainRecord(nullptr, sandboxType, resolution, true));
         if (trusted)
             record->markPlayerSettings();
         return held->hold(new (gc, SecurityContext::kAllocFlags)
-                             SecurityContext(nullptr, resolution, 10, true, false, record, record));
+                             SecurityContext(nullptr, resolution, swfVersion, true, false, record, record));
     }
 
     URLRequest* request(const char* url, const char* target, int32_t flags, SecurityContext* context = nullptr)
@@ -67,6 +70,7 @@ protected:
 
     std::optional<TVgc::HeldObjects> held;
     SecurityContext* web = nullptr;
+    RecordingOpener opener{journal};
     RecordingClipPaths clipPaths;
 };
 
@@ -80,7 +84,7 @@ TEST_F(UrlRequestQueueTest, HeaderTextShorterThan8192CharactersIsQueued)
         URLRequest* r = request("http://a.example/x", "_blank", URLRequest::kGet);
         r->headers.assign(c.length, 'h');
         EXPECT_EQ(player->queueUrlRequest(r), c.queued) << c.length;
-        player->discardUrlRequests();
+        player->doUrlRequests(true);
     }
     EXPECT_FALSE(player->queueUrlRequest(nullptr));
 }
@@ -118,7 +122,7 @@ TEST_F(UrlRequestQueueTest, ALaterRequestReplacesAPendingOneByVersionAndKind)
             EXPECT_TRUE(player->queueUrlRequest(r));
         }
         EXPECT_EQ(queuedUrls(), c.queued) << c.name;
-        player->discardUrlRequests();
+        player->doUrlRequests(true);
     }
     EXPECT_EQ(vars.references, 0) << "every request let its object go";
 }
@@ -156,8 +160,217 @@ TEST_F(UrlRequestQueueTest, LocalFilesAreDroppedWhileTheSettingsBarThem)
     for (const auto& c : cases) {
         globals->localFileReadDisable = c.barred;
         EXPECT_EQ(player->queueUrlRequest(request(c.url, "_blank", URLRequest::kGet, c.context)), c.queued) << c.url;
-        player->discardUrlRequests();
+        player->doUrlRequests(true);
     }
+}
+
+TEST_F(UrlRequestQueueTest, RequestsQueuedDuringARunWaitForTheNextRun)
+{
+    opener.onOpen = [&](URLRequest& opened) {
+        if (opened.url == "http://a.example/first")
+            player->queueUrlRequest(request("http://a.example/second", "_blank", URLRequest::kGet));
+    };
+    player->queueUrlRequest(request("http://a.example/first", "_blank", URLRequest::kGet));
+    player->doUrlRequests(false);
+    EXPECT_EQ(journal, (Journal{"open http://a.example/first into _blank"}));
+    EXPECT_EQ(queuedUrls(), (std::vector<std::string>{"http://a.example/second"}));
+    player->doUrlRequests(false);
+    EXPECT_EQ(journal.back(), "open http://a.example/second into _blank");
+    EXPECT_EQ(player->urlRequestHead(), nullptr);
+}
+
+TEST_F(UrlRequestQueueTest, ARunStartedFromInsideARequestLosesNone)
+{
+    std::vector<std::string> stillQueued;
+    opener.onOpen = [&](URLRequest& opened) {
+        if (opened.url != "http://a.example/first")
+            return;
+        stillQueued.push_back(player->urlRequestCurrent() ? player->urlRequestCurrent()->url : "none");
+        player->queueUrlRequest(request("http://a.example/inner", "_blank", URLRequest::kGet));
+        player->doUrlRequests(false);
+        stillQueued.push_back(player->urlRequestCurrent() ? player->urlRequestCurrent()->url : "none");
+    };
+    player->queueUrlRequest(request("http://a.example/first", "one", URLRequest::kGet));
+    player->queueUrlRequest(request("http://a.example/second", "two", URLRequest::kGet));
+    player->doUrlRequests(false);
+    EXPECT_EQ(journal, (Journal{"open http://a.example/first into one", "open http://a.example/inner into _blank",
+                                "open http://a.example/second into two"}));
+    EXPECT_EQ(stillQueued, (std::vector<std::string>{"http://a.example/second", "http://a.example/second"}));
+    EXPECT_EQ(player->urlRequestCurrent(), nullptr);
+}
+
+TEST_F(UrlRequestQueueTest, AsFunctionUrlsCallIntoTheMovieOnlyForAUserAction)
+{
+    const struct {
+        const char* url;
+        bool userInitiated;
+        const char* call;
+    } cases[] = {
+        {"asfunction:go", true, "clip.go()"},
+        {"asfunction:go,a", true, "clip.go(\"a\")"},
+        {"asfunction:go,a,b", true, "clip.go(\"a,b\")"},
+        {"  AsFunction:go,", true, "clip.go(\"\")"},
+        {"asfunction:go,a", false, nullptr},
+    };
+    RecordingObject clip{journal, "clip", 0, web};
+    for (const auto& c : cases) {
+        journal.clear();
+        URLRequest* r = request(c.url, "", 0);
+        r->userInitiated = c.userInitiated;
+        r->setLoadTarget(&clip);
+        player->queueUrlRequest(r);
+        player->doUrlRequests(false);
+        EXPECT_EQ(journal, c.call ? Journal{c.call} : Journal{}) << c.url;
+    }
+    EXPECT_EQ(clip.references, 0);
+}
+
+TEST_F(UrlRequestQueueTest, AnAsFunctionCallRunsInTheTargetsSandbox)
+{
+    SecurityContext* other = contextOf("http://b.example/m.swf", kSandboxRemote);
+    player->setCurrentSecurityContext(web);
+    RecordingObject clip{journal, "clip", 0, other};
+    SecurityContext* during = nullptr;
+    clip.onCall = [&] { during = player->currentSecurityContext(); };
+    URLRequest* r = request("asfunction:go", "", 0);
+    r->userInitiated = true;
+    r->setLoadTarget(&clip);
+    player->queueUrlRequest(r);
+    player->doUrlRequests(false);
+    EXPECT_EQ(during, other);
+    EXPECT_EQ(player->currentSecurityContext(), web);
+    player->setCurrentSecurityContext(nullptr);
+}
+
+TEST_F(UrlRequestQueueTest, ATrustedAsFunctionCallRunsWithThePlayersTrust)
+{
+    RecordingObject clip{journal, "clip", 0, web};
+    int32_t depthDuring = -1;
+    clip.onCall = [&] { depthDuring = player->userRequestDepth(); };
+    for (const bool trusted : {false, true}) {
+        URLRequest* r = request("asfunction:go", "", 0);
+        r->userInitiated = true;
+        r->trusted = trusted;
+        r->setLoadTarget(&clip);
+        player->queueUrlRequest(r);
+        player->doUrlRequests(false);
+        EXPECT_EQ(depthDuring, trusted ? 1 : 0);
+        EXPECT_EQ(player->userRequestDepth(), 0);
+    }
+}
+
+TEST_F(UrlRequestQueueTest, ARequestIsTrustedOnlyWhileThePlayerTrustsEveryone)
+{
+    const auto madeTrusted = [&] {
+        auto* made = new URLRequest(*player);
+        const bool trusted = made->trusted;
+        delete made;
+        return trusted;
+    };
+    EXPECT_FALSE(madeTrusted());
+    player->setUserEventActive(true);
+    EXPECT_TRUE(madeTrusted());
+    player->setUserEventActive(false);
+    globals->contentTrusted = true;
+    EXPECT_TRUE(madeTrusted());
+    globals->contentTrusted = false;
+}
+
+TEST_F(UrlRequestQueueTest, AForgedUploadIsRefusedUnlessTrusted)
+{
+    const std::string fileForm =
+        "--B\r\nContent-Disposition: form-data; name=\"f\"; filename=\"x\"\r\n\r\nv\r\n--B--\r\n";
+    const std::string fieldForm = "--B\r\nContent-Disposition: form-data; name=\"f\"\r\n\r\nv\r\n--B--\r\n";
+    const struct {
+        const std::string& body;
+        bool trusted;
+        Journal expected;
+    } cases[] = {
+        {fileForm, false, {"vars.onData(undefined)"}},
+        {fileForm, true, {"open http://a.example/up"}},
+        {fieldForm, false, {"open http://a.example/up"}},
+    };
+    RecordingObject vars{journal, "vars", RequestObject::kLoadVars, web};
+    for (const auto& c : cases) {
+        journal.clear();
+        URLRequest* r = request("http://a.example/up", "", URLRequest::kPost);
+        r->headers = "Content-Type: multipart/form-data; boundary=B\r\n";
+        r->setPostData(reinterpret_cast<const uint8_t*>(c.body.data()), int32_t(c.body.size()));
+        r->trusted = c.trusted;
+        r->setTargetObject(&vars);
+        player->queueUrlRequest(r);
+        player->doUrlRequests(false);
+        EXPECT_EQ(journal, c.expected) << c.trusted;
+    }
+}
+
+TEST_F(UrlRequestQueueTest, AVariableLoadWaitsForThePolicyCheckOfItsSandbox)
+{
+    RecordingPolicyFiles policyFiles;
+    player->setPolicyFileChecks(&policyFiles);
+    const struct {
+        int32_t swfVersion;
+        bool allowed;
+        int32_t mode;
+        Journal expected;
+    } cases[] = {
+        {10, true, PolicyCheckRequest::kModeExactDomains, {"open http://b.example/vars.txt as data"}},
+        {6, true, PolicyCheckRequest::kModeSecureSuperdomains, {"open http://b.example/vars.txt as data"}},
+        {10, false, PolicyCheckRequest::kModeExactDomains, {"vars.onData(undefined)"}},
+    };
+    for (const auto& c : cases) {
+        journal.clear();
+        SecurityContext* requester = contextOf("http://a.example/m.swf", kSandboxRemote, false, c.swfVersion);
+        RecordingObject vars{journal, "vars", RequestObject::kLoadVars, requester};
+        URLRequest* r = request("http://b.example/vars.txt", "", 0xC0, requester);
+        r->setTargetObject(&vars);
+        player->queueUrlRequest(r);
+        player->doUrlRequests(false);
+        ASSERT_EQ(policyFiles.held.size(), 1u);
+        PolicyCheckRequest* check = policyFiles.held.front();
+        policyFiles.held.clear();
+        EXPECT_EQ(check->mode(), c.mode);
+        EXPECT_TRUE(check->needsData());
+        EXPECT_STREQ(check->targetUrl().text(), "http://b.example/vars.txt");
+        EXPECT_TRUE(journal.empty()) << "nothing opens before the check";
+        SecurityContext* during = nullptr;
+        opener.onOpen = [&](URLRequest&) { during = player->currentSecurityContext(); };
+        check->complete(c.allowed);
+        EXPECT_EQ(journal, c.expected) << c.swfVersion;
+        if (c.allowed)
+            EXPECT_EQ(during, requester);
+        EXPECT_EQ(vars.references, 0) << "the check let the request and its object go";
+    }
+    player->setPolicyFileChecks(nullptr);
+}
+
+TEST_F(UrlRequestQueueTest, RefusedRequestsAnswerTheObjectsThatWait)
+{
+    JournalMovie level1{journal, "level1"};
+    level1.level = 1;
+    JournalMovie root{journal, "root"};
+    root.nextMovie = &level1;
+    player->setMovies(&root);
+    RecordingObject vars{journal, "vars", RequestObject::kLoadVars, nullptr};
+    RecordingObject xml{journal, "xml", RequestObject::kXml, nullptr};
+
+    // Without a sandbox to check against, every request is refused.
+    URLRequest* toVars = request("vars.txt", "", 0xC0);
+    toVars->setTargetObject(&vars);
+    URLRequest* toXml = request("doc.xml", "", 0xC0);
+    toXml->setTargetObject(&xml);
+    URLRequest* toLevel = request("m.swf", "_level1", URLRequest::kTargetIsPath);
+    toLevel->setListener(new RecordingLoaderListener(journal, "loader"));
+    URLRequest* toNowhere = request("m.swf", "_level7", URLRequest::kTargetIsPath, nullptr);
+    toNowhere->securityContext = nullptr;
+    toNowhere->setListener(new RecordingLoaderListener(journal, "second loader"));
+    for (URLRequest* r : {toVars, toXml, toLevel, toNowhere})
+        player->queueUrlRequest(r);
+    player->doUrlRequests(false);
+    EXPECT_EQ(journal, (Journal{"vars.onData(undefined)", "xml.onData(undefined)",
+                                "loader.onLoadError(level1, IllegalRequest, 0)", "delete loader",
+                                "second loader.onLoadError(undefined, IllegalRequest, 0)", "delete second loader"}));
+    player->setMovies(nullptr);
 }
 
 TEST_F(UrlRequestQueueTest, TeardownOpensNothingAndDeletesEveryListener)
@@ -201,6 +414,16 @@ TEST_F(UrlRequestQueueTest, DeferredStreamsStartAtTheNextDrainWhileTheirTaskLive
     EXPECT_EQ(journal, (Journal{"cancel live"})) << "a stopping player's stream is cancelled, not queued";
     EXPECT_TRUE(streams.empty());
     player->setTearingDown(false);
+}
+
+TEST_F(UrlRequestQueueTest, TheFrameAdvanceRunsTheQueue)
+{
+    player->setMovieFrameInterval(1000.0 / 60);
+    player->setMovieRunning(true);
+    player->frameClock().start(player->getTimer());
+    player->queueUrlRequest(request("http://a.example/page", "_blank", URLRequest::kGet));
+    player->doPlay(false);
+    EXPECT_EQ(journal, (Journal{"open http://a.example/page into _blank"}));
 }
 
 TEST(LevelNameTest, LevelNamesGiveTheirNumber)

@@ -1,0 +1,230 @@
+#include "player/core/player/CorePlayer.h"
+
+#include <string>
+#include <vector>
+
+#include "player/core/net/ActiveMovieScope.h"
+#include "player/core/net/LevelName.h"
+#include "player/core/net/PolicyCheckRequest.h"
+#include "player/core/net/RequestTargets.h"
+#include "player/core/net/URLRequest.h"
+#include "player/core/net/UrlRequestOpener.h"
+#include "player/core/player/PlayerMovie.h"
+#include "player/core/util/CStrings.h"
+#include "player/net/HttpHeaders.h"
+#include "player/net/MultipartCheck.h"
+#include "player/net/UrlResolution.h"
+#include "player/net/security/SecurityContext.h"
+#include "player/net/security/SecurityUrls.h"
+#include "vm/gc/TelemetrySpan.h"
+
+namespace coreplayer {
+
+namespace {
+
+// While a user's request runs, its trust is the player's.
+class UserRequestScope {
+public:
+    UserRequestScope(CorePlayer& player, bool trusted) : m_player(trusted ? &player : nullptr)
+    {
+        if (m_player)
+            m_player->raiseUserRequestDepth();
+    }
+    ~UserRequestScope()
+    {
+        if (m_player)
+            m_player->lowerUserRequestDepth();
+    }
+
+private:
+    CorePlayer* m_player;
+};
+
+// The queued request travels with its policy check and goes with it.
+class AuthorizedRequest : public PolicyCheckRequest::Payload {
+public:
+    AuthorizedRequest(URLRequest* request, SecurityContext* context) : request(request), context(context) {}
+    ~AuthorizedRequest() override { delete request; }
+
+    URLRequest* request;
+    // The check holds it for the collector.
+    SecurityContext* context;
+};
+
+bool answersWithData(const RequestObject* object)
+{
+    return object && (object->nativeKind() == RequestObject::kXml || object->nativeKind() == RequestObject::kLoadVars);
+}
+
+void onUrlRequestAuthorized(PolicyCheckRequest& check, bool allowed)
+{
+    auto& authorized = *static_cast<AuthorizedRequest*>(check.payload());
+    URLRequest& request = *authorized.request;
+    if (allowed) {
+        ActiveMovieScope scope(*check.player(), authorized.context);
+        check.player()->performUrlRequest(request, true, authorized.context);
+    } else if (answersWithData(request.targetObject())) {
+        request.targetObject()->callWithUndefined("onData");
+    }
+    request.setTargetObject(nullptr);
+}
+
+} // namespace
+
+void CorePlayer::doUrlRequests(bool discard)
+{
+    TVgc::TelemetrySpan span(".network.dourlrequests", telemetry());
+    if (!discard && checkQuitRequested())
+        discard = true;
+    URLRequest* request = m_urlRequestHead;
+    m_urlRequestHead = nullptr;
+    m_urlRequestTail = nullptr;
+    // Requests queued while these run wait for the next run. The walk keeps
+    // its own link, so that a run started from inside a request (a button's
+    // action) loses none of these.
+    URLRequest* const outerCurrent = m_urlRequestCurrent;
+    while (request) {
+        URLRequest* next = request->next;
+        request->next = nullptr;
+        m_urlRequestCurrent = next;
+        runUrlRequest(request, discard);
+        request = next;
+    }
+    m_urlRequestCurrent = outerCurrent;
+}
+
+void CorePlayer::runUrlRequest(URLRequest* request, bool discard)
+{
+    if (discard || request->url.empty()) {
+        delete request;
+        return;
+    }
+    if (skipSpacesThenStartsWithNoCase(request->url.c_str(), "asfunction:")) {
+        callAsFunction(*request);
+        delete request;
+        return;
+    }
+    if (request->target.empty() && !request->targetObject()) {
+        delete request;
+        return;
+    }
+    SecurityContext* context = accessContextFor(*request);
+    const UrlResolution url = requestUrlFor(*request);
+    if (!context || checkUrlAccess(url.url().text(), context, accessTypeFor(*request), false) != kUrlAccessAllowed ||
+        suspiciousPost(*request)) {
+        reportRefusal(*request);
+        delete request;
+        return;
+    }
+    if (request->flags & URLRequest::kLoadVariables) {
+        authorizeQueuedLoad(request, context, url);
+        return;
+    }
+    performUrlRequest(*request, false, context);
+    delete request;
+}
+
+// Script reaches a function of its own movie through a link the user clicked.
+void CorePlayer::callAsFunction(URLRequest& request)
+{
+    RequestObject* target = request.loadTarget();
+    if (!request.userInitiated || !target)
+        return;
+    const std::string call = skipSpacesThenStartsWithNoCase(request.url.c_str(), "asfunction:");
+    const size_t comma = call.find(',');
+    const std::string name = call.substr(0, comma);
+    const std::string argument = comma == std::string::npos ? std::string() : call.substr(comma + 1);
+    ActiveMovieScope scope(*this, target->securityContext());
+    UserRequestScope trust(*this, request.trusted);
+    target->callFunction(name.c_str(), comma == std::string::npos ? nullptr : argument.c_str());
+}
+
+SecurityContext* CorePlayer::accessContextFor(const URLRequest& request)
+{
+    if (request.targetObject())
+        return request.targetObject()->securityContext();
+    PlayerMovie* movie = movieNamedByTarget(request.target.c_str());
+    if (!movie)
+        return request.securityContext;
+    // A movie still without a sandbox answers none: the load is refused.
+    SecurityContext* movieContext = movie->securityContext();
+    if (!movieContext || !movieContext->urlOnly()) {
+        if (!request.loaderContext)
+            return movieContext;
+        if (movieContext &&
+            sameSecurityDomain(movieContext->url().url().text(), request.loaderContext->url().url().text(), true))
+            return movieContext;
+    }
+    UrlResolution resolved;
+    resolveUrl(request.url.c_str(), request.securityContext, resolved);
+    if (resolved.host().length() == 0)
+        return movieContext;
+    return request.loaderContext ? request.loaderContext : request.securityContext;
+}
+
+int32_t CorePlayer::accessTypeFor(const URLRequest& request)
+{
+    const bool windowTarget = !(request.flags & (URLRequest::kNoBrowserWindow | URLRequest::kTargetIsPath)) &&
+                              parseLevelName(request.target.c_str(), false, !namesIgnoreCase()) < 0;
+    if (!request.targetObject() && windowTarget)
+        return kAccessNavigation;
+    return (request.flags & URLRequest::kDataLoadBits) ? kAccessData : kAccessMovie;
+}
+
+// A base override only moves URLs of content that resolves them itself.
+UrlResolution CorePlayer::requestUrlFor(const URLRequest& request)
+{
+    if (currentSwfVersion() <= 5 || !hasBaseUrlOverride())
+        return UrlResolution::fromString(request.url.c_str(), nullptr);
+    UrlResolution resolved;
+    resolveUrl(request.url.c_str(), request.securityContext, resolved);
+    return resolved;
+}
+
+// A body that claims to be multipart but is more than form fields may
+// carry a file: only trusted content sends one.
+bool CorePlayer::suspiciousPost(const URLRequest& request)
+{
+    if (!request.hasPostData() || request.trusted)
+        return false;
+    std::string contentType;
+    if (!HttpHeaders(request.headers.c_str(), HttpHeaders::kHeaderLines).value("Content-Type", contentType))
+        return false;
+    const std::vector<uint8_t>& body = request.postData();
+    if (!isSuspiciousMultipart(contentType.c_str(), reinterpret_cast<const char*>(body.data()), int32_t(body.size())))
+        return false;
+    const SecurityContext* requester = request.securityContext;
+    reportDebuggerTrace(requester ? requester->rootUrlRecord().url().text() : "", request.url.c_str(), 0);
+    return true;
+}
+
+void CorePlayer::reportRefusal(URLRequest& request)
+{
+    if (answersWithData(request.targetObject())) {
+        request.targetObject()->callWithUndefined("onData");
+    } else if (RequestListener* listener = request.listener()) {
+        listener->broadcastLoadError(request.target.empty() ? nullptr : movieNamedByTarget(request.target.c_str()),
+                                     "IllegalRequest", 0);
+        request.deleteListener();
+    }
+}
+
+void CorePlayer::performUrlRequest(URLRequest& request, bool dataLoad, SecurityContext* context)
+{
+    if (m_urlRequestOpener)
+        m_urlRequestOpener->openUrlRequest(request, request.flags, context, dataLoad);
+}
+
+// A variable load's answer reaches the requester's objects: a policy file
+// may have to allow it first.
+void CorePlayer::authorizeQueuedLoad(URLRequest* request, SecurityContext* context, const UrlResolution& url)
+{
+    const int32_t mode =
+        context->usesExactDomain() ? PolicyCheckRequest::kModeExactDomains : PolicyCheckRequest::kModeSecureSuperdomains;
+    PolicyCheckRequest* check = PolicyCheckRequest::create(this, context, onUrlRequestAuthorized, context->url().url().text(),
+        url.url().text(), context->rootUrlRecord().url().text(), url.url().text(), PolicyCheckRequest::flags(mode, true, false));
+    check->setPayload(new AuthorizedRequest(request, context));
+    authorizeStreamRequest(check);
+}
+
+} // namespace coreplayer
