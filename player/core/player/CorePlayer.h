@@ -61,6 +61,9 @@ namespace coreplayer {
 
 class AccessibleObject;
 class DebuggerConsole;
+class LoaderHost;
+class NetworkLoader;
+class UrlStreamSecurity;
 class ClipPathFinder;
 class URLRequest;
 class UrlRequestOpener;
@@ -682,10 +685,6 @@ public:
     // IllegalOperationError 3731 in the main movie's toplevel, for a feature
     // a worker's player does not offer.
     [[noreturn]] void throwWorkerRestriction();
-    // The system's browser opens the URL; the URL and the target reach it
-    // here, the post data and headers go no further. The platform's answer.
-    bool navigateToUrl(const char* url, const char* target, const uint8_t* postData, int32_t postDataLength,
-                       const char* headers);
 
     // ---- Navigation (player/core/net/CorePlayerNavigation.cpp) -----------------
 
@@ -725,6 +724,48 @@ public:
     std::string uniqueWindowName(const char* windowName);
     // Against the base override when one is set; else the URL on its own.
     void resolveUrlPlain(const char* url, UrlResolution& out);
+    // The player's own navigation (the settings pages): a request of the
+    // player's default context, trusted as the player is, opened in the
+    // system's browser under the navigation rules. The platform's answer;
+    // false when the rules refused it.
+    bool navigateToUrl(const char* url, const char* target, const uint8_t* postData, int32_t postDataLength,
+                       const char* headers);
+
+    // ---- Opening requests and loads (player/core/net/CorePlayerOpenUrl.cpp) ----
+
+    // A request that passed the queue: nothing for print and host-command
+    // URLs, a load into the player for a level, a clip path or flag 0x20
+    // (the loader started, which owns security from then on), else the
+    // system's browser under the embedding's and the sandbox's rules. Null
+    // whenever no load started.
+    NetworkLoader* openUrlRequest(URLRequest& request, int32_t flags, std::unique_ptr<UrlStreamSecurity>& security,
+                                  uint64_t callerValue = 0);
+    // A movie or variables load into a level (target an integer) or the
+    // clip a path names (target a name); the URL resolved for the requester.
+    virtual NetworkLoader* loadMovieToTarget(const char* url, ScriptAtom target, URLRequest& request, int32_t flags,
+                                             std::unique_ptr<UrlStreamSecurity>& security, uint64_t callerValue);
+    // Starts the load through the player's loader host; null when it is
+    // refused, names no clip or does not start.
+    NetworkLoader* loadFile(const UrlResolution& url, ScriptAtom target, URLRequest& request, int32_t flags,
+                            std::unique_ptr<UrlStreamSecurity>& security, bool holdTarget, uint64_t callerValue);
+    // Opens the URL at once into the next of the import levels; the level used.
+    int32_t openUrlInNewLevel(const char* url, SecurityContext* context);
+    // The level movie loaded from the URL as the context resolves it (case ignored); null when none.
+    PlayerMovie* findMovieByUrl(const char* url, const SecurityContext* context);
+    // What the player's loads ask of the player's movies, the platform's
+    // stream and the older engine; borrowed, null: nothing loads.
+    void setLoaderHost(LoaderHost* host) { m_loaderHost = host; }
+    LoaderHost* loaderHost() const { return m_loaderHost; }
+    // Levels that movies opened for their imports take, counted up from here.
+    static constexpr int32_t kFirstImportLevel = 0x10000;
+    // The user agent of the player's loads.
+    static constexpr const char* kUserAgent =
+        "Mozilla/5.0 (iOS; U; en) AppleWebKit/533.19.4 (KHTML, like Gecko) KelvaneVYR/27.0";
+    // The administrator's "PreloadSwf" movies, each read whole into a movie
+    // of its own display list; entries that are not local trusted files,
+    // and files that cannot be read, are named on the standard error stream.
+    void preloadMovies();
+
     // Relative URLs of requests without a requester resolve against the
     // text instead of the main movie's URL; "." and empty mean the main
     // movie's URL.
@@ -1128,6 +1169,11 @@ private:
     bool suspiciousPost(const URLRequest& request);
     void reportRefusal(URLRequest& request);
     void authorizeQueuedLoad(URLRequest* request, SecurityContext* context, const UrlResolution& url);
+    // Opening a request (net/CorePlayerOpenUrl.cpp).
+    ScriptAtom requestTargetValue(const URLRequest& request, int32_t flags);
+    bool openInBrowser(URLRequest& request, const std::string& window);
+    void traceRefusedNavigation(int32_t messageId, const char* first, const char* second, const char* url);
+    void preloadMovie(const std::string& entry);
     void runTick(bool pacing);
     bool beginFrameTick();
     // Whether the tick's work runs: the application is active or may run in
@@ -1275,6 +1321,9 @@ private:
     int32_t m_allowScriptAccess = kScriptAccessUnset;
     std::string m_baseUrlOverride;
     WindowNameTable m_windowNames;
+    LoaderHost* m_loaderHost = nullptr;
+    int32_t m_nextImportLevel = kFirstImportLevel;
+    bool m_preloading = false;
     SharedObjectList* m_sharedObjects = nullptr;
     // The head of the level-bound sound movies, linked through their level links.
     ScriptPlayer* m_soundMovies = nullptr;

@@ -149,12 +149,6 @@ void CorePlayer::throwWorkerRestriction()
     toplevel->throwIllegalOperationError(kErrWorkerRestriction);
 }
 
-bool CorePlayer::navigateToUrl(const char* url, const char* target, const uint8_t* postData, int32_t postDataLength,
-                               const char* headers)
-{
-    return openUrlInBrowser(url, nullptr, target);
-}
-
 bool CorePlayer::isTrueArgument(const char* text)
 {
     if (!text)

@@ -171,6 +171,7 @@ public:
         if (platformStreams)
             return new PlatformUrlStream(&m_player, client);
         lastStream = new ScriptedUrlStream(&m_player, client, m_journal);
+        lastStream->startAnswer = streamsStart;
         return lastStream;
     }
     const UrlResolution* mainUrl() override { return main ? &*main : nullptr; }
@@ -275,6 +276,7 @@ public:
     bool enforcingLocalSecurity = true;
     bool listenerAlive = true;
     bool platformStreams = false;
+    bool streamsStart = true;
     bool levelZeroAbsent = false;
 
 private:

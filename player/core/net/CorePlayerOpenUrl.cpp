@@ -1,0 +1,187 @@
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "player/core/net/LevelName.h"
+#include "player/core/net/URLRequest.h"
+#include "player/core/net/UrlSchemeRules.h"
+#include "player/core/net/DebuggerConsole.h"
+#include "player/core/player/CorePlayer.h"
+#include "player/core/util/CStrings.h"
+#include "player/core/util/UrlUserInfo.h"
+#include "player/core/util/ZephylString.h"
+#include "player/core/vm/PlayerVmCore.h"
+#include "player/net/HttpHeaders.h"
+#include "player/net/UrlResolution.h"
+#include "player/net/UrlText.h"
+#include "player/net/security/SecurityContext.h"
+#include "player/net/security/SecurityDomainRecord.h"
+
+namespace coreplayer {
+
+namespace {
+
+constexpr int32_t kNetworkingAll = 0;
+constexpr int32_t kMessageUrlHalted = 6;
+constexpr int32_t kMessageWindowHalted = 53;
+
+bool isTokenChar(char c)
+{
+    const bool alnum = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    return alnum || (c != 0 && std::strchr("!#$%&'*+-.^_`|~", c));
+}
+
+// A name of anything but token characters could end the header block and
+// smuggle a request of its own into the browser's.
+bool isHeaderName(const std::string& name)
+{
+    if (name.empty())
+        return false;
+    for (const char c : name) {
+        if (!isTokenChar(c))
+            return false;
+    }
+    return true;
+}
+
+bool isValidRequestHeaderBlock(const std::string& text)
+{
+    if (text.empty())
+        return true;
+    std::vector<std::string> names;
+    if (!HttpHeaders(text.c_str(), HttpHeaders::kHeaderLines).headerNames(names))
+        return false;
+    for (const std::string& name : names) {
+        if (!isHeaderName(name))
+            return false;
+    }
+    return true;
+}
+
+bool isFileUrl(const UrlResolution& url)
+{
+    return skipSpacesThenStartsWithNoCase(url.url().text(), "file:") != nullptr;
+}
+
+} // namespace
+
+NetworkLoader* CorePlayer::openUrlRequest(URLRequest& request, int32_t flags, std::unique_ptr<UrlStreamSecurity>& security,
+                                          uint64_t callerValue)
+{
+    SecurityContext* context = request.securityContext;
+    if (!context || request.url.empty())
+        return nullptr;
+    const char* url = request.url.c_str();
+    if (localFileReadDisabledFor(context)) {
+        UrlResolution resolved;
+        resolveUrl(url, context, resolved);
+        if (isFileUrl(resolved))
+            return nullptr;
+    }
+    // Printing is not offered.
+    if (isPrintUrl(url))
+        return nullptr;
+    const ScriptAtom target = requestTargetValue(request, flags);
+    // Host commands travel a road of their own.
+    if (skipSpacesThenStartsWithNoCase(url, "VXCommand:"))
+        return nullptr;
+    SecurityContext* scripting = request.loaderContext ? request.loaderContext : context;
+    if (isScriptLikeUrl(url) && !hostAllowsScripting(scripting, kScriptingScriptUrl)) {
+        traceRefusedNavigation(kMessageUrlHalted, allowScriptAccessName(), nullptr, url);
+        return nullptr;
+    }
+    const bool browser = target == ScriptAtom::undefined();
+    if (browser && isSameWindowTarget(request.target.c_str()) && !hostAllowsScripting(context, kScriptingOwnWindow)) {
+        traceRefusedNavigation(kMessageWindowHalted, request.target.c_str(), allowScriptAccessName(), url);
+        return nullptr;
+    }
+    const bool localWithFile = context->sandboxType() == kSandboxLocalWithFile;
+    std::string window = request.target;
+    if (!window.empty() && !(flags & URLRequest::kNoBrowserWindow) && browser && localWithFile
+        && !isSameWindowTarget(window.c_str()) && window != "_blank")
+        window = uniqueWindowName(window.c_str());
+    if (localWithFile) {
+        ZephylString compared;
+        urlComparisonForm(url, compared);
+        request.url = compared.text();
+    }
+    if ((flags & URLRequest::kNoBrowserWindow) || !browser) {
+        CorePlayer* platform = platformPlayer();
+        return (platform ? platform : this)
+            ->loadMovieToTarget(request.url.c_str(), target, request, flags, security, callerValue);
+    }
+    openInBrowser(request, window);
+    return nullptr;
+}
+
+// The older engine's objects reach loads once that engine gives their
+// values; until then a request for one opens nothing.
+ScriptAtom CorePlayer::requestTargetValue(const URLRequest& request, int32_t flags)
+{
+    if (request.targetObject())
+        return ScriptAtom::null();
+    const int32_t level = parseLevelName(request.target.c_str(), false, !namesIgnoreCase());
+    if (level >= 0)
+        return ScriptAtom::fromInt(level);
+    if (flags & URLRequest::kTargetIsPath)
+        return internAtom(request.target.c_str());
+    return ScriptAtom::undefined();
+}
+
+bool CorePlayer::openInBrowser(URLRequest& request, const std::string& window)
+{
+    SecurityContext* context = request.securityContext;
+    const char* rootUrl = context->rootUrlRecord().url().text();
+    UrlResolution resolved;
+    resolveUrlPlain(request.url.c_str(), resolved);
+    const bool userInitiated = request.userInitiated || isContextTrusted(context);
+    if (!navigationAllowed(request.url.c_str(), context, userInitiated) || resolved.url().length() == 0) {
+        reportDebuggerTrace(rootUrl, request.url.c_str(), 0);
+        return false;
+    }
+    UrlResolution mapped;
+    const bool isMapped = m_vmCore && m_vmCore->resolveAppUrl(resolved.url().text(), mapped);
+    const std::string text = (isMapped ? mapped : resolved).url().text();
+    if (m_allowNetworking != kNetworkingAll && !context->isTrustedDomain()) {
+        reportDebuggerTrace(rootUrl, text.c_str(), 0);
+        return false;
+    }
+    request.url = text;
+    if (!isValidRequestHeaderBlock(request.headers))
+        request.headers.clear();
+    if (window != request.target)
+        request.target = window;
+    const std::string data(request.postData().begin(), request.postData().end());
+    return openUrlInBrowser(request.url.c_str(), request.hasPostData() ? data.c_str() : nullptr, request.target.c_str());
+}
+
+void CorePlayer::traceRefusedNavigation(int32_t messageId, const char* first, const char* second, const char* url)
+{
+    if (!m_debuggerConsole)
+        return;
+    // The console may be read on another machine: no URL's password reaches it.
+    const std::string shown = urlWithoutUserInfo(url);
+    const std::string names = second ? std::string(first) + " " + second : std::string(first);
+    m_debuggerConsole->consoleMessage(kMessageSandbox, localizedText(kMessageSandbox), nullptr, nullptr);
+    m_debuggerConsole->consoleMessage(messageId, localizedText(messageId), names.c_str(), shown.c_str());
+}
+
+bool CorePlayer::navigateToUrl(const char* url, const char* target, const uint8_t* postData, int32_t postDataLength,
+                               const char* headers)
+{
+    if (!url || !*url)
+        return false;
+    // A root of the collector lives in its own allocation, never on the stack.
+    const std::unique_ptr<URLRequest> request(new URLRequest(*this));
+    request->url = url;
+    request->target = target ? target : "";
+    request->headers = headers ? headers : "";
+    if (postData)
+        request->setPostData(postData, postDataLength);
+    request->trusted = isContextTrusted(nullptr);
+    // The player's own pages navigate as the settings manager does.
+    request->securityContext = m_securityContexts.settingsContext();
+    return openInBrowser(*request, request->target);
+}
+
+} // namespace coreplayer
