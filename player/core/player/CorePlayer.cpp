@@ -7,6 +7,7 @@
 #include "player/core/player/RootMovieInfo.h"
 #include "player/core/util/PlatformTimer.h"
 #include "player/core/vm/PlayerIsolate.h"
+#include "player/net/UrlResolution.h"
 #include "vm/gc/GCHeap.h"
 #include "vm/gc/SystemAlloc.h"
 

@@ -761,6 +761,24 @@ public:
     // The user agent of the player's loads.
     static constexpr const char* kUserAgent =
         "Mozilla/5.0 (iOS; U; en) AppleWebKit/533.19.4 (KHTML, like Gecko) KelvaneVYR/27.0";
+    // The main movie into level 0, its URL the player's main URL from now
+    // on, with the "PreloadSwf" movies first. URL texts of content below
+    // SWF 6 are in the code page: levelFlag keeps them there, else they
+    // become UTF-8 for later content. Null when no load started.
+    NetworkLoader* loadMovie(const char* url, bool levelFlag, std::unique_ptr<UrlStreamSecurity>& security);
+    // Null before the first main movie.
+    const UrlResolution* mainUrl() const { return m_mainUrl.get(); }
+    // A load's stream events, on the player's thread; the record is asked
+    // for as the length or the opening arrives. The write, the new movie
+    // and the finish are the platform's to replace.
+    void onStreamData(NetworkLoader& loader, const uint8_t* bytes, int32_t length);
+    virtual void streamWrite(NetworkLoader& loader, const uint8_t* bytes, int32_t length);
+    // False, with the stream cancelled, when no record takes the data.
+    virtual bool streamNewMovie(NetworkLoader& loader);
+    void onStreamLength(NetworkLoader& loader, int32_t length);
+    void onStreamComplete(NetworkLoader& loader);
+    virtual void streamFinish(NetworkLoader& loader);
+    void onStreamFailed(NetworkLoader& loader);
     // The administrator's "PreloadSwf" movies, each read whole into a movie
     // of its own display list; entries that are not local trusted files,
     // and files that cannot be read, are named on the standard error stream.
@@ -1322,6 +1340,7 @@ private:
     std::string m_baseUrlOverride;
     WindowNameTable m_windowNames;
     LoaderHost* m_loaderHost = nullptr;
+    std::unique_ptr<UrlResolution> m_mainUrl;
     int32_t m_nextImportLevel = kFirstImportLevel;
     bool m_preloading = false;
     SharedObjectList* m_sharedObjects = nullptr;

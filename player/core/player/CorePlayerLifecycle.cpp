@@ -7,6 +7,7 @@
 #include "player/core/player/PlayerAsyncTaskList.h"
 #include "player/core/player/PlayerMovie.h"
 #include "player/core/util/ScopedLock.h"
+#include "player/net/UrlResolution.h"
 #include "vm/gc/FixedAlloc.h"
 #include "vm/gc/FixedMalloc.h"
 #include "vm/gc/GC.h"

@@ -12,6 +12,8 @@ void CorePlayer::resolveUrl(const char* url, const SecurityContext* context, Url
     if (!context && hasBaseUrlOverride()) {
         override.set(m_baseUrlOverride.c_str(), nullptr);
         base = &override;
+    } else if (!context && m_mainUrl) {
+        base = m_mainUrl.get();
     } else if (const SecurityContext* requester = context ? context : rootSecurityContext()) {
         base = &requester->rootUrlRecord();
     }

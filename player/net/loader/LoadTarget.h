@@ -71,6 +71,15 @@ public:
     // The record joins the context's security domain; false when it has one already.
     virtual bool adoptSecurityDomain(SecurityContext& context) = 0;
     virtual void markRedirected(bool urlChanged) = 0;
+
+    // What the player's stream events hand the record: the stream opened,
+    // a block of data, the announced length (-1 unknown) with the
+    // request's kind flags as the record's load flags, and the end of the
+    // load, complete or failed, for the SWF version.
+    virtual void startLoading() = 0;
+    virtual void receiveData(const uint8_t* bytes, int32_t length) = 0;
+    virtual void setLoadLength(int32_t total, uint32_t loadFlags) = 0;
+    virtual void completeLoad(bool success, int32_t swfVersion) = 0;
 };
 
 } // namespace coreplayer

@@ -1,9 +1,9 @@
 #pragma once
 
 // What a network loader asks of its player, before the player's movie
-// records, stream events and debugger reach this library: the platform's
-// stream, the movie records chosen by a request's kind, the player's
-// handling of the stream's events, and the older engine's targets.
+// records and debugger reach this library: the platform's stream, the
+// movie records chosen by a request's kind, the player's handling of the
+// stream's events, and the older engine's targets.
 
 #include <cstdint>
 
@@ -28,16 +28,17 @@ public:
     // The platform's stream for the client.
     virtual URLStream* newUrlStream(URLStreamClient* client) = 0;
     // The player's main URL; null before one is set.
-    virtual const UrlResolution* mainUrl() = 0;
+    virtual const UrlResolution* mainUrl();
     virtual LegacyLoadTargets& legacyTargets() = 0;
 
-    // The stream's events, on the player's thread. streamNewMovie answers
-    // whether the target takes the data.
-    virtual bool streamNewMovie(NetworkLoader& loader) = 0;
-    virtual void onStreamData(NetworkLoader& loader, const uint8_t* bytes, int32_t length) = 0;
-    virtual void onStreamLength(NetworkLoader& loader, int32_t total) = 0;
-    virtual void onStreamComplete(NetworkLoader& loader) = 0;
-    virtual void onStreamFailed(NetworkLoader& loader) = 0;
+    // The stream's events, on the player's thread; the player's own
+    // handling unless a host has its own. streamNewMovie answers whether
+    // the target takes the data.
+    virtual bool streamNewMovie(NetworkLoader& loader);
+    virtual void onStreamData(NetworkLoader& loader, const uint8_t* bytes, int32_t length);
+    virtual void onStreamLength(NetworkLoader& loader, int32_t total);
+    virtual void onStreamComplete(NetworkLoader& loader);
+    virtual void onStreamFailed(NetworkLoader& loader);
 
     // The movie records, by the request's kind.
     virtual LoadTarget* newDebugInfoLoader(ScriptAtom target) = 0;

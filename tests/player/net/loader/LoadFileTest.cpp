@@ -1,7 +1,8 @@
 // The player's loads into its levels and clips: the URL resolved for the
 // requester, the request as the stream gets it (method, body, headers, the
 // player's user agent and option bytes), the refusals before any stream,
-// the import levels, and finding a level movie by its URL.
+// the import levels, finding a level movie by its URL, and the main movie,
+// whose URL becomes the base of requests without a requester.
 
 #include "LoaderDoubles.h"
 
@@ -128,6 +129,31 @@ TEST_F(LoadFileTest, ALevelMovieIsFoundByItsUrlAsTheRequesterResolvesIt)
     EXPECT_EQ(player->findMovieByUrl("http://content.example/dir/m.swf", nullptr), &root);
     EXPECT_EQ(player->findMovieByUrl("other.swf", requester), nullptr);
     player->setMovies(nullptr);
+}
+
+TEST_F(LoadFileTest, TheMainMovieLoadsIntoLevelZeroAndBecomesTheBaseOfRequestsWithoutARequester)
+{
+    globals->preloadSwfs = {"file:///nowhere/preload.swf"};
+    auto security = std::make_unique<UrlStreamSecurity>(player, requester, UrlStreamSecurity::kMovieLoad);
+    ::testing::internal::CaptureStderr();
+    NetworkLoader* loader = player->loadMovie("/content/main.swf", false, security);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "PreloadSwf paths must be local trusted: file:///nowhere/preload.swf\n");
+    ASSERT_NE(loader, nullptr);
+    EXPECT_EQ(security, nullptr);
+    ASSERT_NE(player->mainUrl(), nullptr);
+    EXPECT_STREQ(player->mainUrl()->url().text(), "file:///content/main.swf");
+    EXPECT_STREQ(stream().requestUrl().url().text(), "file:///content/main.swf");
+    EXPECT_EQ(stream().target(), ScriptAtom::fromInt(0));
+    EXPECT_EQ(stream().userAgent(), CorePlayer::kUserAgent);
+    EXPECT_EQ(stream().security()->context(), requester);
+
+    UrlResolution resolved;
+    player->resolveUrl("images/a.png", nullptr, resolved);
+    EXPECT_STREQ(resolved.url().text(), "file:///content/images/a.png");
+    player->setBaseUrlOverride("http://base.example/d/");
+    player->resolveUrl("images/a.png", nullptr, resolved);
+    EXPECT_STREQ(resolved.url().text(), "http://base.example/d/images/a.png") << "the override wins";
 }
 
 } // namespace

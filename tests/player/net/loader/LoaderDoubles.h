@@ -127,6 +127,20 @@ public:
         redirected = true;
         redirectChangedUrl = urlChanged;
     }
+    void startLoading() override { m_journal.push_back(name + " starts"); }
+    void receiveData(const uint8_t*, int32_t length) override
+    {
+        m_journal.push_back(name + " receives " + std::to_string(length));
+    }
+    void setLoadLength(int32_t total, uint32_t loadFlags) override
+    {
+        expected = total;
+        m_journal.push_back(name + " length " + std::to_string(total) + " flags " + std::to_string(loadFlags));
+    }
+    void completeLoad(bool success, int32_t swfVersion) override
+    {
+        m_journal.push_back(name + (success ? " completes ok" : " completes failed"));
+    }
 
     std::string name;
     std::string requested;
