@@ -2,6 +2,7 @@
 
 #include "player/core/player/CorePlayer.h"
 #include "player/net/HttpHeaders.h"
+#include "player/net/security/SecurityContextTable.h"
 #include "player/swf/LoaderLink.h"
 #include "player/swf/ScriptPlayer.h"
 
@@ -12,11 +13,14 @@ namespace {
 // The security error a script loader hears for a load the sandbox refused.
 constexpr int32_t kSandboxViolationError = 2048;
 
+// The FileAttributes flag of content that runs script 3.
+constexpr uint32_t kScript3Attribute = 0x08;
+
 } // namespace
 
-MovieLoadTarget* MovieLoadTarget::create(CorePlayer& player, ScriptPlayer* movie)
+MovieLoadTarget* MovieLoadTarget::create(CorePlayer& player, ScriptPlayer* movie, bool endsWithLoad)
 {
-    return movie ? new (player.gc(), kAllocFlags) MovieLoadTarget(movie) : nullptr;
+    return movie ? new (player.gc(), kAllocFlags) MovieLoadTarget(player, movie, endsWithLoad) : nullptr;
 }
 
 void MovieLoadTarget::setUrls(const UrlResolution& requested, const UrlResolution& final)
@@ -82,6 +86,49 @@ bool MovieLoadTarget::adoptSecurityDomain(SecurityContext& context)
         return false;
     m_movie->setSecurityContext(&context);
     return true;
+}
+
+void MovieLoadTarget::startLoading()
+{
+    if (m_movie)
+        m_movie->streamOpened();
+}
+
+void MovieLoadTarget::receiveData(const uint8_t* bytes, int32_t length)
+{
+    if (!m_movie)
+        return;
+    m_movie->receiveBytes(bytes, length, true);
+    takeSecurityContext();
+}
+
+void MovieLoadTarget::setLoadLength(int32_t total, uint32_t loadFlags)
+{
+    if (!m_movie)
+        return;
+    m_movie->setBytesTotal(total);
+    m_movie->setRequestFlags(loadFlags);
+}
+
+void MovieLoadTarget::completeLoad(bool success, int32_t swfVersion)
+{
+    ScriptPlayer* movie = m_movie;
+    if (!movie)
+        return;
+    if (success)
+        movie->endOfStream();
+    if (m_endsWithLoad)
+        m_movie = nullptr;
+    movie->loadComplete(success, swfVersion);
+}
+
+void MovieLoadTarget::takeSecurityContext()
+{
+    if (m_movie->securityContext() || !m_movie->headerParsed())
+        return;
+    const bool script3 = (m_movie->leadingFileAttributes() & kScript3Attribute) != 0;
+    m_movie->setSecurityContext(m_player.securityContexts().contextForMovie(
+        m_final, m_movie->swfVersion(), script3, SecurityContextTable::kLocalWithFile, false));
 }
 
 } // namespace coreplayer

@@ -21,13 +21,16 @@ class MovieLoadTarget : public TVgc::GCFinalizedObject, public LoadTarget {
 public:
     static constexpr uint32_t kAllocFlags = TVgc::GC::Zero | TVgc::GC::ContainsPointers;
 
-    // Null without a movie.
-    static MovieLoadTarget* create(CorePlayer& player, ScriptPlayer* movie);
-    explicit MovieLoadTarget(ScriptPlayer* movie) : m_movie(movie) {}
+    // Null without a movie. A sink that ends with its load is forgotten
+    // before its end, which deletes it.
+    static MovieLoadTarget* create(CorePlayer& player, ScriptPlayer* movie, bool endsWithLoad);
+    MovieLoadTarget(CorePlayer& player, ScriptPlayer* movie, bool endsWithLoad)
+        : m_player(player), m_movie(movie), m_endsWithLoad(endsWithLoad)
+    {
+    }
 
     // Null once the load ended a sink that goes with it.
     ScriptPlayer* movie() const { return m_movie; }
-    void forgetMovie() { m_movie = nullptr; }
     const UrlResolution& requestedUrl() const { return m_requested; }
     const UrlResolution& finalUrl() const { return m_final; }
     const UrlResolution& resolvedFinalUrl() const { return m_resolvedFinal; }
@@ -64,8 +67,19 @@ public:
     bool adoptSecurityDomain(SecurityContext& context) override;
     void markRedirected(bool urlChanged) override { m_redirected = true; m_urlChanged = urlChanged; }
 
+    void startLoading() override;
+    void receiveData(const uint8_t* bytes, int32_t length) override;
+    void setLoadLength(int32_t total, uint32_t loadFlags) override;
+    void completeLoad(bool success, int32_t swfVersion) override;
+
 private:
+    // The movie takes its sandbox from the player's table once its header
+    // tells the version of its content.
+    void takeSecurityContext();
+
+    CorePlayer& m_player;
     ScriptPlayer* m_movie;
+    bool m_endsWithLoad;
     UrlResolution m_requested;
     UrlResolution m_final;
     UrlResolution m_resolvedFinal;

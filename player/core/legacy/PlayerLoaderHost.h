@@ -14,7 +14,6 @@
 
 namespace coreplayer {
 
-class MovieLoadTarget;
 class ScriptPlayer;
 
 class PlayerLoaderHost : public LoaderHost {
@@ -24,15 +23,9 @@ public:
 
     CorePlayer& player() override { return m_player; }
     URLStream* newUrlStream(URLStreamClient* client) override;
-    // The level-0 movie's URL; null before it has one.
+    // The player's main URL, else the level-0 movie's; null before either.
     const UrlResolution* mainUrl() override;
     LegacyLoadTargets& legacyTargets() override { return m_legacy; }
-
-    bool streamNewMovie(NetworkLoader& loader) override;
-    void onStreamData(NetworkLoader& loader, const uint8_t* bytes, int32_t length) override;
-    void onStreamLength(NetworkLoader& loader, int32_t total) override;
-    void onStreamComplete(NetworkLoader& loader) override;
-    void onStreamFailed(NetworkLoader& loader) override;
 
     LoadTarget* newDebugInfoLoader(ScriptAtom target) override;
     LoadTarget* levelZeroMovie() override;
@@ -51,11 +44,7 @@ public:
 
 private:
     LoadTarget* wrap(ScriptPlayer* movie);
-    static MovieLoadTarget* targetOf(NetworkLoader& loader);
-    // The movie takes its sandbox from the player's table once its header
-    // tells the version of its content.
-    void takeSecurityContext(ScriptPlayer& movie, const MovieLoadTarget& target);
-    void finish(NetworkLoader& loader, MovieLoadTarget& target, bool success);
+    LoadTarget* wrapSink(ScriptPlayer* sink);
 
     CorePlayer& m_player;
     LegacyLoadTargets& m_legacy;
