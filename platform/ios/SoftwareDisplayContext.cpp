@@ -72,44 +72,43 @@ bool SoftwareDisplayContext::setUpGl(int32_t width, int32_t height)
     if (!setUpDrawable() || !setUpTexture(width, height))
         return false;
     GraphicsError error;
-    glViewport(0, 0, m_drawableWidth, m_drawableHeight);
-    return checkGl("glViewport", &error) || fail(error);
+    gl().glViewport(0, 0, m_drawableWidth, m_drawableHeight);
+    return checkGl(gl(), "glViewport", &error) || fail(error);
 }
 
 bool SoftwareDisplayContext::setUpDrawable()
 {
-    const host::GlesExtensions& gl = m_eagl->gl();
     m_layer.setOpaque(true);
     m_layer.setDrawableProperties({false, host::EaglLayer::ColorFormat::kRGBA8});
-    gl.glGenFramebuffersOES(1, &m_framebuffer);
-    gl.glGenRenderbuffersOES(1, &m_renderbuffer);
-    gl.glBindFramebufferOES(GL_FRAMEBUFFER_OES, m_framebuffer);
-    gl.glBindRenderbufferOES(GL_RENDERBUFFER_OES, m_renderbuffer);
-    gl.glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES,
+    gl().glGenFramebuffersOES(1, &m_framebuffer);
+    gl().glGenRenderbuffersOES(1, &m_renderbuffer);
+    gl().glBindFramebufferOES(GL_FRAMEBUFFER_OES, m_framebuffer);
+    gl().glBindRenderbufferOES(GL_RENDERBUFFER_OES, m_renderbuffer);
+    gl().glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES,
                                     m_renderbuffer);
     GraphicsError error;
-    if (!checkGl("glFramebufferRenderbufferOES", &error) ||
+    if (!checkGl(gl(), "glFramebufferRenderbufferOES", &error) ||
         !m_eagl->renderbufferStorage(GL_RENDERBUFFER_OES, m_layer, &error))
         return fail(error);
-    const GLenum status = gl.glCheckFramebufferStatusOES(GL_FRAMEBUFFER_OES);
+    const GLenum status = gl().glCheckFramebufferStatusOES(GL_FRAMEBUFFER_OES);
     if (status != GL_FRAMEBUFFER_COMPLETE_OES)
         return fail(GraphicsError{"glCheckFramebufferStatusOES", status});
-    gl.glGetRenderbufferParameterivOES(GL_RENDERBUFFER_OES, GL_RENDERBUFFER_WIDTH_OES, &m_drawableWidth);
-    gl.glGetRenderbufferParameterivOES(GL_RENDERBUFFER_OES, GL_RENDERBUFFER_HEIGHT_OES, &m_drawableHeight);
-    if (!checkGl("glGetRenderbufferParameterivOES", &error))
+    gl().glGetRenderbufferParameterivOES(GL_RENDERBUFFER_OES, GL_RENDERBUFFER_WIDTH_OES, &m_drawableWidth);
+    gl().glGetRenderbufferParameterivOES(GL_RENDERBUFFER_OES, GL_RENDERBUFFER_HEIGHT_OES, &m_drawableHeight);
+    if (!checkGl(gl(), "glGetRenderbufferParameterivOES", &error))
         return fail(error);
-    glDisable(GL_BLEND);
-    return checkGl("glDisable", &error) || fail(error);
+    gl().glDisable(GL_BLEND);
+    return checkGl(gl(), "glDisable", &error) || fail(error);
 }
 
 bool SoftwareDisplayContext::setUpTexture(int32_t width, int32_t height)
 {
-    glGenTextures(1, &m_texture);
-    glBindTexture(GL_TEXTURE_2D, m_texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl().glGenTextures(1, &m_texture);
+    gl().glBindTexture(GL_TEXTURE_2D, m_texture);
+    gl().glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl().glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     GraphicsError error;
-    if (!checkGl("glTexParameteri", &error))
+    if (!checkGl(gl(), "glTexParameteri", &error))
         return fail(error);
     const int64_t textureWidth = textureSide(width);
     const int64_t textureHeight = textureSide(height);
@@ -119,9 +118,9 @@ bool SoftwareDisplayContext::setUpTexture(int32_t width, int32_t height)
         return fail(GraphicsError{"glTexImage2D", GL_INVALID_VALUE});
     m_textureWidth = int32_t(textureWidth);
     m_textureHeight = int32_t(textureHeight);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_textureWidth, m_textureHeight, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE,
+    gl().glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_textureWidth, m_textureHeight, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE,
                  nullptr);
-    return checkGl("glTexImage2D", &error) || fail(error);
+    return checkGl(gl(), "glTexImage2D", &error) || fail(error);
 }
 
 void SoftwareDisplayContext::tearDownGl()
@@ -129,24 +128,23 @@ void SoftwareDisplayContext::tearDownGl()
     m_ready = false;
     if ((m_texture == 0 && m_framebuffer == 0 && m_renderbuffer == 0) || !makeCurrent())
         return;
-    const host::GlesExtensions& gl = m_eagl->gl();
     if (m_texture != 0) {
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glDeleteTextures(1, &m_texture);
+        gl().glBindTexture(GL_TEXTURE_2D, 0);
+        gl().glDeleteTextures(1, &m_texture);
         m_texture = 0;
     }
     if (m_framebuffer != 0) {
-        gl.glBindFramebufferOES(GL_FRAMEBUFFER_OES, 0);
-        gl.glDeleteFramebuffersOES(1, &m_framebuffer);
+        gl().glBindFramebufferOES(GL_FRAMEBUFFER_OES, 0);
+        gl().glDeleteFramebuffersOES(1, &m_framebuffer);
         m_framebuffer = 0;
     }
     if (m_renderbuffer != 0) {
-        gl.glBindRenderbufferOES(GL_RENDERBUFFER_OES, 0);
-        gl.glDeleteRenderbuffersOES(1, &m_renderbuffer);
+        gl().glBindRenderbufferOES(GL_RENDERBUFFER_OES, 0);
+        gl().glDeleteRenderbuffersOES(1, &m_renderbuffer);
         m_renderbuffer = 0;
     }
     GraphicsError error;
-    if (!checkGl("glDeleteTextures", &error))
+    if (!checkGl(gl(), "glDeleteTextures", &error))
         fail(error);
 }
 
@@ -182,11 +180,11 @@ void SoftwareDisplayContext::uploadRows(const uint8_t* pixels, int32_t rowBytes,
         return;
     }
     // Other GL work may have bound another texture since the last upload.
-    glBindTexture(GL_TEXTURE_2D, m_texture);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, firstRow, width, rowCount, GL_BGRA_EXT, GL_UNSIGNED_BYTE,
+    gl().glBindTexture(GL_TEXTURE_2D, m_texture);
+    gl().glTexSubImage2D(GL_TEXTURE_2D, 0, 0, firstRow, width, rowCount, GL_BGRA_EXT, GL_UNSIGNED_BYTE,
                     pixels + int64_t(rowBytes) * firstRow);
     GraphicsError error;
-    if (!checkGl("glTexSubImage2D", &error)) {
+    if (!checkGl(gl(), "glTexSubImage2D", &error)) {
         m_uploadFailed = true;
         fail(error);
     }
@@ -199,18 +197,19 @@ bool SoftwareDisplayContext::present()
         return fail(GraphicsError{"present: the display context has no GL objects", 0});
     if (!makeCurrent() || !drawTexture())
         return false;
-    const host::GlesExtensions& gl = m_eagl->gl();
-    gl.glBindFramebufferOES(GL_FRAMEBUFFER_OES, m_framebuffer);
-    const GLenum depth = GL_DEPTH_ATTACHMENT_OES;
-    gl.glDiscardFramebufferEXT(GL_FRAMEBUFFER_OES, 1, &depth);
+    gl().glBindFramebufferOES(GL_FRAMEBUFFER_OES, m_framebuffer);
     GraphicsError error;
-    if (!checkGl("glDiscardFramebufferEXT", &error))
-        return fail(error);
-    gl.glBindRenderbufferOES(GL_RENDERBUFFER_OES, m_renderbuffer);
+    if (gl().glDiscardFramebufferEXT) {
+        const GLenum depth = GL_DEPTH_ATTACHMENT_OES;
+        gl().glDiscardFramebufferEXT(GL_FRAMEBUFFER_OES, 1, &depth);
+        if (!checkGl(gl(), "glDiscardFramebufferEXT", &error))
+            return fail(error);
+    }
+    gl().glBindRenderbufferOES(GL_RENDERBUFFER_OES, m_renderbuffer);
     const bool presented = m_eagl->presentRenderbuffer(GL_RENDERBUFFER_OES, &error);
-    gl.glBindRenderbufferOES(GL_RENDERBUFFER_OES, 0);
-    gl.glBindFramebufferOES(GL_FRAMEBUFFER_OES, 0);
-    if (!presented || !checkGl("glBindFramebufferOES", &error))
+    gl().glBindRenderbufferOES(GL_RENDERBUFFER_OES, 0);
+    gl().glBindFramebufferOES(GL_FRAMEBUFFER_OES, 0);
+    if (!presented || !checkGl(gl(), "glBindFramebufferOES", &error))
         return fail(error);
     // An upload's failure is told once, by the present that shows its frame.
     const bool uploaded = !m_uploadFailed;
@@ -220,27 +219,27 @@ bool SoftwareDisplayContext::present()
 
 bool SoftwareDisplayContext::drawTexture()
 {
-    m_eagl->gl().glBindFramebufferOES(GL_FRAMEBUFFER_OES, m_framebuffer);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    gl().glBindFramebufferOES(GL_FRAMEBUFFER_OES, m_framebuffer);
+    gl().glClearColor(0, 0, 0, 1);
+    gl().glClear(GL_COLOR_BUFFER_BIT);
     // The screen bitmap's first row at the top of the screen.
     static const GLfloat kVertices[] = {-1, 1, 0, 1, 1, 0, -1, -1, 0, 1, -1, 0};
     const GLfloat u = GLfloat(m_width) / GLfloat(m_textureWidth);
     const GLfloat v = GLfloat(m_height) / GLfloat(m_textureHeight);
     const GLfloat texCoords[] = {0, 0, u, 0, 0, v, u, v};
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, m_texture);
-    glVertexPointer(3, GL_FLOAT, 0, kVertices);
-    glTexCoordPointer(2, GL_FLOAT, 0, texCoords);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    gl().glEnableClientState(GL_VERTEX_ARRAY);
+    gl().glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    gl().glMatrixMode(GL_MODELVIEW);
+    gl().glLoadIdentity();
+    gl().glEnable(GL_TEXTURE_2D);
+    gl().glBindTexture(GL_TEXTURE_2D, m_texture);
+    gl().glVertexPointer(3, GL_FLOAT, 0, kVertices);
+    gl().glTexCoordPointer(2, GL_FLOAT, 0, texCoords);
+    gl().glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    gl().glDisableClientState(GL_VERTEX_ARRAY);
+    gl().glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     GraphicsError error;
-    return checkGl("glDrawArrays", &error) || fail(error);
+    return checkGl(gl(), "glDrawArrays", &error) || fail(error);
 }
 
 std::unique_ptr<HeapBitmapSurface> SoftwareDisplayContext::createPlatformBitmap(int32_t width, int32_t height,

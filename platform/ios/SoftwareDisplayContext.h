@@ -70,6 +70,7 @@ protected:
     coreplayer::SRECT fullScreenContentRect() override;
 
 private:
+    const host::GlApi& gl() const { return m_eagl->gl(); }
     void uploadRows(const uint8_t* pixels, int32_t rowBytes, int32_t width, int32_t firstRow,
                     int32_t rowCount) override;
     void makeScreenBitmap(int32_t width, int32_t height, uint32_t format);

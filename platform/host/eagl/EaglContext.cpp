@@ -28,18 +28,6 @@ struct ProcessDisplay {
 
 std::atomic<void*> g_nativeDisplay{nullptr};
 
-bool hasExtension(const char* list, const char* name)
-{
-    if (!list)
-        return false;
-    const size_t length = std::strlen(name);
-    for (const char* at = std::strstr(list, name); at; at = std::strstr(at + length, name)) {
-        if ((at == list || at[-1] == ' ') && (at[length] == ' ' || at[length] == '\0'))
-            return true;
-    }
-    return false;
-}
-
 // A display of the X11 connection, else Mesa's surfaceless platform where
 // the client library offers it, else the default display.
 ProcessDisplay openDisplay(void* native)
@@ -49,11 +37,11 @@ ProcessDisplay openDisplay(void* native)
     const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     auto getPlatformDisplay =
         reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-    if (native && getPlatformDisplay && hasExtension(clientExtensions, "EGL_EXT_platform_x11"))
+    if (native && getPlatformDisplay && hasExtensionToken(clientExtensions, "EGL_EXT_platform_x11"))
         result.display = getPlatformDisplay(EGL_PLATFORM_X11_EXT, native, nullptr);
     else if (native)
         result.display = EGL_NO_DISPLAY;
-    else if (getPlatformDisplay && hasExtension(clientExtensions, "EGL_MESA_platform_surfaceless"))
+    else if (getPlatformDisplay && hasExtensionToken(clientExtensions, "EGL_MESA_platform_surfaceless"))
         result.display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     else
         result.display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
@@ -67,8 +55,8 @@ ProcessDisplay openDisplay(void* native)
         return result;
     }
     const char* extensions = eglQueryString(result.display, EGL_EXTENSIONS);
-    result.surfaceless = hasExtension(extensions, "EGL_KHR_surfaceless_context");
-    result.configless = hasExtension(extensions, "EGL_KHR_no_config_context");
+    result.surfaceless = hasExtensionToken(extensions, "EGL_KHR_surfaceless_context");
+    result.configless = hasExtensionToken(extensions, "EGL_KHR_no_config_context");
     return result;
 }
 
@@ -87,30 +75,8 @@ const ProcessDisplay& processDisplay(void* native)
     return *displays->back();
 }
 
-template <typename Function>
-bool loadEntry(Function& entry, const char* name, GraphicsError* error)
-{
-    entry = reinterpret_cast<Function>(eglGetProcAddress(name));
-    if (!entry)
-        *error = GraphicsError{name, 0};
-    return entry != nullptr;
-}
-
-bool loadExtensions(GlesExtensions& gl, GraphicsError* error)
-{
-    return loadEntry(gl.glGenFramebuffersOES, "glGenFramebuffersOES", error) &&
-           loadEntry(gl.glDeleteFramebuffersOES, "glDeleteFramebuffersOES", error) &&
-           loadEntry(gl.glBindFramebufferOES, "glBindFramebufferOES", error) &&
-           loadEntry(gl.glFramebufferRenderbufferOES, "glFramebufferRenderbufferOES", error) &&
-           loadEntry(gl.glFramebufferTexture2DOES, "glFramebufferTexture2DOES", error) &&
-           loadEntry(gl.glCheckFramebufferStatusOES, "glCheckFramebufferStatusOES", error) &&
-           loadEntry(gl.glGenRenderbuffersOES, "glGenRenderbuffersOES", error) &&
-           loadEntry(gl.glDeleteRenderbuffersOES, "glDeleteRenderbuffersOES", error) &&
-           loadEntry(gl.glBindRenderbufferOES, "glBindRenderbufferOES", error) &&
-           loadEntry(gl.glRenderbufferStorageOES, "glRenderbufferStorageOES", error) &&
-           loadEntry(gl.glGetRenderbufferParameterivOES, "glGetRenderbufferParameterivOES", error) &&
-           loadEntry(gl.glDiscardFramebufferEXT, "glDiscardFramebufferEXT", error);
-}
+// Bit (1 << api) set: contexts of that API are refused.
+std::atomic<uint32_t> g_refusedApis{0};
 
 EGLint renderableType(EaglContext::Api api)
 {
@@ -127,6 +93,15 @@ EGLint renderableType(EaglContext::Api api)
 
 } // namespace
 
+void EaglContext::refuseApi(Api api, bool refused)
+{
+    const uint32_t bit = 1u << int(api);
+    if (refused)
+        g_refusedApis.fetch_or(bit);
+    else
+        g_refusedApis.fetch_and(~bit);
+}
+
 void EaglContext::useDisplay(void* x11Display)
 {
     g_nativeDisplay.store(x11Display);
@@ -134,6 +109,10 @@ void EaglContext::useDisplay(void* x11Display)
 
 std::shared_ptr<EaglContext> EaglContext::create(Api api, GraphicsError* error, const EaglContext* shareGroupOf)
 {
+    if (g_refusedApis.load() & (1u << int(api))) {
+        *error = GraphicsError{"eglCreateContext: the device offers no context of this OpenGL ES version", 0};
+        return nullptr;
+    }
     const ProcessDisplay& shared = processDisplay(g_nativeDisplay.load());
     if (shared.display == EGL_NO_DISPLAY) {
         *error = shared.error;
@@ -179,8 +158,8 @@ std::shared_ptr<EaglContext> EaglContext::create(Api api, GraphicsError* error, 
             return nullptr;
         }
     }
-    GlesExtensions gl{};
-    if (!loadExtensions(gl, error)) {
+    GlApi gl;
+    if (!gl.load(int32_t(api), error)) {
         if (surface != EGL_NO_SURFACE)
             eglDestroySurface(shared.display, surface);
         eglDestroyContext(shared.display, context);
@@ -191,14 +170,15 @@ std::shared_ptr<EaglContext> EaglContext::create(Api api, GraphicsError* error, 
 }
 
 EaglContext::EaglContext(void* display, void* native, bool configless, Api api, void* context, void* surface,
-                         const GlesExtensions& gl)
+                         const GlApi& gl)
     : m_display(display)
     , m_native(native)
     , m_configless(configless)
     , m_api(api)
     , m_context(context)
     , m_surface(surface)
-    , m_gl(gl)
+    , m_loaded(gl)
+    , m_gl(&m_loaded)
 {
 }
 
@@ -217,16 +197,32 @@ EaglContext::~EaglContext()
 
 bool EaglContext::setCurrent(EaglContext* context, GraphicsError* error)
 {
+    if (context && context->m_lost)
+        return context->failLost("eglMakeCurrent", error);
     if (context == t_current)
         return true;
-    const bool made = context
-                          ? eglMakeCurrent(context->m_display, context->m_surface, context->m_surface,
-                                           context->m_context)
-                          : eglMakeCurrent(t_current->m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    if (!made)
+    if (context && !context->makeCurrent(error))
+        return false;
+    if (!context && !eglMakeCurrent(t_current->m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT))
         return eglFailure("eglMakeCurrent", error);
     t_current = context;
     return true;
+}
+
+bool EaglContext::makeCurrent(GraphicsError* error)
+{
+    if (eglMakeCurrent(m_display, m_surface, m_surface, m_context))
+        return true;
+    eglFailure("eglMakeCurrent", error);
+    if (error->code == EGL_CONTEXT_LOST)
+        m_lost = true;
+    return false;
+}
+
+bool EaglContext::failLost(const char* call, GraphicsError* error) const
+{
+    *error = GraphicsError{call, EGL_CONTEXT_LOST};
+    return false;
 }
 
 EaglContext* EaglContext::current()
@@ -236,16 +232,19 @@ EaglContext* EaglContext::current()
 
 bool EaglContext::renderbufferStorage(GLenum target, EaglLayer& layer, GraphicsError* error)
 {
+    if (m_lost)
+        return failLost("renderbufferStorage", error);
+    const GlApi& gl = this->gl();
     GLint bound = 0;
-    glGetIntegerv(GL_RENDERBUFFER_BINDING_OES, &bound);
+    gl.glGetIntegerv(GL_RENDERBUFFER_BINDING_OES, &bound);
     if (bound == 0) {
         *error = GraphicsError{"renderbufferStorage: no renderbuffer is bound", 0};
         return false;
     }
     const GLenum format =
         layer.drawableProperties().colorFormat == EaglLayer::ColorFormat::kRGB565 ? GL_RGB565_OES : GL_RGBA8_OES;
-    m_gl.glRenderbufferStorageOES(target, format, layer.width(), layer.height());
-    if (!checkGl("glRenderbufferStorageOES", error))
+    gl.glRenderbufferStorageOES(target, format, layer.width(), layer.height());
+    if (!checkGl(gl, "glRenderbufferStorageOES", error))
         return false;
     const Drawable drawable{GLuint(bound), &layer, layer.width(), layer.height()};
     for (Drawable& known : m_drawables) {
@@ -260,8 +259,10 @@ bool EaglContext::renderbufferStorage(GLenum target, EaglLayer& layer, GraphicsE
 
 bool EaglContext::presentRenderbuffer(GLenum target, GraphicsError* error)
 {
+    if (m_lost)
+        return failLost("presentRenderbuffer", error);
     GLint bound = 0;
-    glGetIntegerv(GL_RENDERBUFFER_BINDING_OES, &bound);
+    gl().glGetIntegerv(GL_RENDERBUFFER_BINDING_OES, &bound);
     for (const Drawable& drawable : m_drawables) {
         if (drawable.renderbuffer == GLuint(bound))
             return drawsInto(*drawable.layer) ? presentToWindow(drawable, error) : readFrame(drawable, error);
@@ -283,12 +284,12 @@ bool EaglContext::presentToWindow(const Drawable& drawable, GraphicsError* error
         return readFrame(drawable, error);
     }
     // The presenter's context reads what this one drew.
-    glFinish();
+    gl().glFinish();
     const bool opaque = layer.drawableProperties().colorFormat == EaglLayer::ColorFormat::kRGB565;
     const bool presented =
         m_presenter->present(drawable.renderbuffer, drawable.width, drawable.height, opaque, layer, error);
-    if (!eglMakeCurrent(m_display, m_surface, m_surface, m_context))
-        return eglFailure("eglMakeCurrent", error);
+    if (!makeCurrent(error))
+        return false;
     return presented;
 }
 
@@ -302,7 +303,7 @@ bool EaglContext::prepareWindow(EaglLayer& layer, GraphicsError* error)
         layer.setWindowSurface(std::move(surface));
     }
     if (!m_presenter)
-        m_presenter = EaglWindowPresenter::create(m_display, m_context, int32_t(m_api), m_gl, error);
+        m_presenter = EaglWindowPresenter::create(m_display, m_context, int32_t(m_api), m_loaded, error);
     return m_presenter != nullptr;
 }
 
@@ -319,27 +320,28 @@ void EaglContext::refuseWindow(EaglLayer& layer, const GraphicsError& why)
 
 bool EaglContext::readFrame(const Drawable& drawable, GraphicsError* error)
 {
-    glFinish();
+    const GlApi& gl = this->gl();
+    gl.glFinish();
     GLint previous = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &previous);
+    gl.glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &previous);
     if (m_readFramebuffer == 0)
-        m_gl.glGenFramebuffersOES(1, &m_readFramebuffer);
-    m_gl.glBindFramebufferOES(GL_FRAMEBUFFER_OES, m_readFramebuffer);
-    m_gl.glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES,
+        gl.glGenFramebuffersOES(1, &m_readFramebuffer);
+    gl.glBindFramebufferOES(GL_FRAMEBUFFER_OES, m_readFramebuffer);
+    gl.glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES,
                                       drawable.renderbuffer);
-    const GLenum status = m_gl.glCheckFramebufferStatusOES(GL_FRAMEBUFFER_OES);
+    const GLenum status = gl.glCheckFramebufferStatusOES(GL_FRAMEBUFFER_OES);
     const size_t pixels = size_t(drawable.width) * size_t(drawable.height);
     bool read = false;
     if (status != GL_FRAMEBUFFER_COMPLETE_OES) {
         *error = GraphicsError{"glCheckFramebufferStatusOES", status};
     } else {
         m_readBack.resize(pixels * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glReadPixels(0, 0, drawable.width, drawable.height, GL_RGBA, GL_UNSIGNED_BYTE, m_readBack.data());
-        read = checkGl("glReadPixels", error);
+        gl.glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        gl.glReadPixels(0, 0, drawable.width, drawable.height, GL_RGBA, GL_UNSIGNED_BYTE, m_readBack.data());
+        read = checkGl(gl, "glReadPixels", error);
     }
-    m_gl.glBindFramebufferOES(GL_FRAMEBUFFER_OES, GLuint(previous));
-    if (!read || !checkGl("glBindFramebufferOES", error))
+    gl.glBindFramebufferOES(GL_FRAMEBUFFER_OES, GLuint(previous));
+    if (!read || !checkGl(gl, "glBindFramebufferOES", error))
         return false;
     // GL's rows start at the bottom; a screen's at the top.
     m_frame.resize(pixels);

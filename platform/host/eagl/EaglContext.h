@@ -7,42 +7,24 @@
 // display, else reads the finished frame back and hands it to the layer's
 // sink.
 
-#include <GLES/gl.h>
-#include <GLES/glext.h>
-
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "platform/host/eagl/EaglLayer.h"
+#include "platform/host/eagl/GlApi.h"
 #include "platform/host/eagl/EaglWindowPresenter.h"
 #include "platform/host/eagl/GraphicsError.h"
 
 namespace host {
-
-// The framebuffer-object and discard entry points, which the platform's
-// library exports and Mesa's reaches only through EGL.
-struct GlesExtensions {
-    PFNGLGENFRAMEBUFFERSOESPROC glGenFramebuffersOES;
-    PFNGLDELETEFRAMEBUFFERSOESPROC glDeleteFramebuffersOES;
-    PFNGLBINDFRAMEBUFFEROESPROC glBindFramebufferOES;
-    PFNGLFRAMEBUFFERRENDERBUFFEROESPROC glFramebufferRenderbufferOES;
-    PFNGLFRAMEBUFFERTEXTURE2DOESPROC glFramebufferTexture2DOES;
-    PFNGLCHECKFRAMEBUFFERSTATUSOESPROC glCheckFramebufferStatusOES;
-    PFNGLGENRENDERBUFFERSOESPROC glGenRenderbuffersOES;
-    PFNGLDELETERENDERBUFFERSOESPROC glDeleteRenderbuffersOES;
-    PFNGLBINDRENDERBUFFEROESPROC glBindRenderbufferOES;
-    PFNGLRENDERBUFFERSTORAGEOESPROC glRenderbufferStorageOES;
-    PFNGLGETRENDERBUFFERPARAMETERIVOESPROC glGetRenderbufferParameterivOES;
-    PFNGLDISCARDFRAMEBUFFEREXTPROC glDiscardFramebufferEXT;
-};
 
 class EaglContext {
 public:
     enum class Api { kGles1 = 1, kGles2 = 2, kGles3 = 3 };
 
     // Null, with the failing call in error, when EGL has no display or no
-    // context for the API, or the context lacks framebuffer objects. A
+    // context for the API (or the API is refused), or the context lacks an
+    // entry point its version needs (framebuffer objects among them). A
     // context made in the share group of another (of the same display) sees
     // that one's textures, buffers and programs, and the other sees its own.
     static std::shared_ptr<EaglContext> create(Api api, GraphicsError* error,
@@ -60,8 +42,22 @@ public:
     static bool setCurrent(EaglContext* context, GraphicsError* error);
     static EaglContext* current();
 
-    const GlesExtensions& gl() const { return m_gl; }
+    // The entry points every GL call of the context goes through: the ones
+    // loaded with it, unless a test put another table in their place.
+    const GlApi& gl() const { return *m_gl; }
+    const GlApi& loadedGl() const { return m_loaded; }
+    // Null brings the loaded table back; the table outlives its use.
+    void useGlTable(const GlApi* table) { m_gl = table ? table : &m_loaded; }
     Api api() const { return m_api; }
+
+    // Whether EGL reported the context lost, or a test lost it: it is never
+    // made current again, and its renderbuffers take no storage and present
+    // nothing.
+    bool lost() const { return m_lost; }
+    void lose() { m_lost = true; }
+    // Makes creating contexts of the API fail from now on, as a device
+    // without it does; false allows it again.
+    static void refuseApi(Api api, bool refused);
 
     // Storage for the bound renderbuffer of the target, of the layer's size
     // and colour format; its presents go to the layer.
@@ -79,7 +75,9 @@ private:
     };
 
     EaglContext(void* display, void* native, bool configless, Api api, void* context, void* surface,
-                const GlesExtensions& gl);
+                const GlApi& gl);
+    bool makeCurrent(GraphicsError* error);
+    bool failLost(const char* call, GraphicsError* error) const;
     bool readFrame(const Drawable& drawable, GraphicsError* error);
     // Whether the context can draw into the layer's window.
     bool drawsInto(EaglLayer& layer) const;
@@ -96,7 +94,9 @@ private:
     void* m_context;
     // A 1x1 pbuffer where EGL cannot make a context current without one.
     void* m_surface;
-    GlesExtensions m_gl;
+    GlApi m_loaded;
+    const GlApi* m_gl;
+    bool m_lost = false;
     std::vector<Drawable> m_drawables;
     // Where presented renderbuffers are read from.
     GLuint m_readFramebuffer = 0;

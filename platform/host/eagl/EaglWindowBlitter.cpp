@@ -1,7 +1,5 @@
 #include "platform/host/eagl/EaglWindowBlitter.h"
 
-#include <GLES3/gl3.h>
-
 namespace host {
 
 namespace {
@@ -18,16 +16,16 @@ const char* const kFragmentShader =
     "uniform sampler2D frame;\n"
     "void main() { gl_FragColor = texture2D(frame, place); }\n";
 
-GLuint compiledShader(GLenum kind, const char* source)
+GLuint compiledShader(const GlApi& gl, GLenum kind, const char* source)
 {
-    GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
+    GLuint shader = gl.glCreateShader(kind);
+    gl.glShaderSource(shader, 1, &source, nullptr);
+    gl.glCompileShader(shader);
     GLint compiled = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    gl.glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
     if (compiled == GL_TRUE)
         return shader;
-    glDeleteShader(shader);
+    gl.glDeleteShader(shader);
     return 0;
 }
 
@@ -44,10 +42,10 @@ bool EaglWindowBlitter::draw(const Frame& frame, const Target& target, GraphicsE
 bool EaglWindowBlitter::bindFrame(const Frame& frame, GraphicsError* error)
 {
     if (m_framebuffer == 0)
-        glGenFramebuffers(1, &m_framebuffer);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_framebuffer);
-    glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, frame.renderbuffer);
-    const GLenum status = glCheckFramebufferStatus(GL_READ_FRAMEBUFFER);
+        m_gl.glGenFramebuffers(1, &m_framebuffer);
+    m_gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, m_framebuffer);
+    m_gl.glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, frame.renderbuffer);
+    const GLenum status = m_gl.glCheckFramebufferStatus(GL_READ_FRAMEBUFFER);
     if (status != GL_FRAMEBUFFER_COMPLETE) {
         *error = GraphicsError{"glCheckFramebufferStatus", status};
         return false;
@@ -57,17 +55,17 @@ bool EaglWindowBlitter::bindFrame(const Frame& frame, GraphicsError* error)
 
 void EaglWindowBlitter::clearTarget(const Target& target)
 {
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glViewport(0, 0, target.width, target.height);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    m_gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    m_gl.glViewport(0, 0, target.width, target.height);
+    m_gl.glClearColor(0, 0, 0, 1);
+    m_gl.glClear(GL_COLOR_BUFFER_BIT);
 }
 
 bool EaglWindowBlitter::blit(const Frame& frame, const Target& target, GraphicsError* error)
 {
-    glBlitFramebuffer(0, 0, frame.width, frame.height, 0, target.height - frame.height, frame.width, target.height,
+    m_gl.glBlitFramebuffer(0, 0, frame.width, frame.height, 0, target.height - frame.height, frame.width, target.height,
                       GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    return checkGl("glBlitFramebuffer", error);
+    return checkGl(m_gl, "glBlitFramebuffer", error);
 }
 
 bool EaglWindowBlitter::drawThroughTexture(const Frame& frame, const Target& target, GraphicsError* error)
@@ -75,47 +73,47 @@ bool EaglWindowBlitter::drawThroughTexture(const Frame& frame, const Target& tar
     if (m_program == 0 && !makeProgram(error))
         return false;
     if (m_texture == 0)
-        glGenTextures(1, &m_texture);
-    glBindTexture(GL_TEXTURE_2D, m_texture);
+        m_gl.glGenTextures(1, &m_texture);
+    m_gl.glBindTexture(GL_TEXTURE_2D, m_texture);
     // The copy reads the read framebuffer, which holds the frame.
-    glCopyTexImage2D(GL_TEXTURE_2D, 0, frame.opaqueFormat ? GL_RGB : GL_RGBA, 0, 0, frame.width, frame.height, 0);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    if (!checkGl("glCopyTexImage2D", error))
+    m_gl.glCopyTexImage2D(GL_TEXTURE_2D, 0, frame.opaqueFormat ? GL_RGB : GL_RGBA, 0, 0, frame.width, frame.height, 0);
+    m_gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    m_gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    m_gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    m_gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    if (!checkGl(m_gl, "glCopyTexImage2D", error))
         return false;
     static const GLfloat kCorners[] = {-1, -1, 1, -1, -1, 1, 1, 1};
-    glViewport(0, target.height - frame.height, frame.width, frame.height);
-    glUseProgram(m_program);
-    glUniform1i(glGetUniformLocation(m_program, "frame"), 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, kCorners);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    return checkGl("glDrawArrays", error);
+    m_gl.glViewport(0, target.height - frame.height, frame.width, frame.height);
+    m_gl.glUseProgram(m_program);
+    m_gl.glUniform1i(m_gl.glGetUniformLocation(m_program, "frame"), 0);
+    m_gl.glActiveTexture(GL_TEXTURE0);
+    m_gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
+    m_gl.glEnableVertexAttribArray(0);
+    m_gl.glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, kCorners);
+    m_gl.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    return checkGl(m_gl, "glDrawArrays", error);
 }
 
 bool EaglWindowBlitter::makeProgram(GraphicsError* error)
 {
-    const GLuint vertex = compiledShader(GL_VERTEX_SHADER, kVertexShader);
-    const GLuint fragment = compiledShader(GL_FRAGMENT_SHADER, kFragmentShader);
-    GLuint program = vertex && fragment ? glCreateProgram() : 0;
+    const GLuint vertex = compiledShader(m_gl, GL_VERTEX_SHADER, kVertexShader);
+    const GLuint fragment = compiledShader(m_gl, GL_FRAGMENT_SHADER, kFragmentShader);
+    GLuint program = vertex && fragment ? m_gl.glCreateProgram() : 0;
     if (program) {
-        glAttachShader(program, vertex);
-        glAttachShader(program, fragment);
-        glBindAttribLocation(program, 0, "corner");
-        glLinkProgram(program);
+        m_gl.glAttachShader(program, vertex);
+        m_gl.glAttachShader(program, fragment);
+        m_gl.glBindAttribLocation(program, 0, "corner");
+        m_gl.glLinkProgram(program);
         GLint linked = GL_FALSE;
-        glGetProgramiv(program, GL_LINK_STATUS, &linked);
+        m_gl.glGetProgramiv(program, GL_LINK_STATUS, &linked);
         if (linked != GL_TRUE) {
-            glDeleteProgram(program);
+            m_gl.glDeleteProgram(program);
             program = 0;
         }
     }
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
+    m_gl.glDeleteShader(vertex);
+    m_gl.glDeleteShader(fragment);
     if (!program) {
         *error = GraphicsError{"glLinkProgram: the window's copy program did not build", 0};
         return false;

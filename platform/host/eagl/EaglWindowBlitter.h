@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/host/eagl/GlApi.h"
 #include "platform/host/eagl/GraphicsError.h"
 
 namespace host {
@@ -14,7 +15,7 @@ namespace host {
 // draws.
 class EaglWindowBlitter {
 public:
-    EaglWindowBlitter() = default;
+    explicit EaglWindowBlitter(const GlApi& gl) : m_gl(gl) {}
     EaglWindowBlitter(const EaglWindowBlitter&) = delete;
     EaglWindowBlitter& operator=(const EaglWindowBlitter&) = delete;
 
@@ -39,6 +40,7 @@ private:
     bool drawThroughTexture(const Frame& frame, const Target& target, GraphicsError* error);
     bool makeProgram(GraphicsError* error);
 
+    const GlApi& m_gl;
     // Names of the presenter's context, which deletes them with itself.
     uint32_t m_framebuffer = 0;
     uint32_t m_texture = 0;

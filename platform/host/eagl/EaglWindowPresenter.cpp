@@ -73,7 +73,7 @@ EaglWindowSurface::~EaglWindowSurface()
 }
 
 std::unique_ptr<EaglWindowPresenter> EaglWindowPresenter::create(void* display, void* shareContext, int32_t api,
-                                                                 const GlesExtensions& gl, GraphicsError* error)
+                                                                 const GlApi& gl, GraphicsError* error)
 {
     const EGLint attributes[] = {EGL_CONTEXT_CLIENT_VERSION, api, EGL_NONE};
     EGLContext context = eglCreateContext(display, EGL_NO_CONFIG_KHR, shareContext, attributes);
@@ -84,11 +84,12 @@ std::unique_ptr<EaglWindowPresenter> EaglWindowPresenter::create(void* display, 
     return std::unique_ptr<EaglWindowPresenter>(new EaglWindowPresenter(display, context, api, gl));
 }
 
-EaglWindowPresenter::EaglWindowPresenter(void* display, void* context, int32_t api, const GlesExtensions& gl)
+EaglWindowPresenter::EaglWindowPresenter(void* display, void* context, int32_t api, const GlApi& gl)
     : m_display(display)
     , m_context(context)
     , m_api(api)
     , m_gl(gl)
+    , m_blitter(gl)
 {
 }
 
@@ -125,7 +126,7 @@ bool EaglWindowPresenter::copyToTexture(GLuint renderbuffer, int32_t width, int3
 {
     if (m_framebuffer == 0) {
         m_gl.glGenFramebuffersOES(1, &m_framebuffer);
-        glGenTextures(1, &m_texture);
+        m_gl.glGenTextures(1, &m_texture);
     }
     m_gl.glBindFramebufferOES(GL_FRAMEBUFFER_OES, m_framebuffer);
     m_gl.glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES, renderbuffer);
@@ -134,14 +135,14 @@ bool EaglWindowPresenter::copyToTexture(GLuint renderbuffer, int32_t width, int3
         *error = GraphicsError{"glCheckFramebufferStatusOES", status};
         return false;
     }
-    glBindTexture(GL_TEXTURE_2D, m_texture);
-    glCopyTexImage2D(GL_TEXTURE_2D, 0, opaqueFormat ? GL_RGB : GL_RGBA, 0, 0, width, height, 0);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    m_gl.glBindTexture(GL_TEXTURE_2D, m_texture);
+    m_gl.glCopyTexImage2D(GL_TEXTURE_2D, 0, opaqueFormat ? GL_RGB : GL_RGBA, 0, 0, width, height, 0);
+    m_gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    m_gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    m_gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    m_gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     m_gl.glBindFramebufferOES(GL_FRAMEBUFFER_OES, 0);
-    return checkGl("glCopyTexImage2D", error);
+    return checkGl(m_gl, "glCopyTexImage2D", error);
 }
 
 bool EaglWindowPresenter::drawTexture(void* surface, int32_t width, int32_t height, GraphicsError* error)
@@ -153,21 +154,21 @@ bool EaglWindowPresenter::drawTexture(void* surface, int32_t width, int32_t heig
         return eglFailure("eglQuerySurface", error);
     // A layer of another size than its window (the window was resized, or
     // the stage is smaller) shows pixel for pixel from the top left corner.
-    glViewport(0, 0, surfaceWidth, surfaceHeight);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glViewport(0, surfaceHeight - height, width, height);
+    m_gl.glViewport(0, 0, surfaceWidth, surfaceHeight);
+    m_gl.glClearColor(0, 0, 0, 1);
+    m_gl.glClear(GL_COLOR_BUFFER_BIT);
+    m_gl.glViewport(0, surfaceHeight - height, width, height);
     // Rows run bottom-up in the renderbuffer, the texture and the window alike.
     static const GLfloat kVertices[] = {-1, -1, 1, -1, -1, 1, 1, 1};
     static const GLfloat kTexCoords[] = {0, 0, 1, 0, 0, 1, 1, 1};
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    glEnable(GL_TEXTURE_2D);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glVertexPointer(2, GL_FLOAT, 0, kVertices);
-    glTexCoordPointer(2, GL_FLOAT, 0, kTexCoords);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    if (!checkGl("glDrawArrays", error))
+    m_gl.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    m_gl.glEnable(GL_TEXTURE_2D);
+    m_gl.glEnableClientState(GL_VERTEX_ARRAY);
+    m_gl.glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    m_gl.glVertexPointer(2, GL_FLOAT, 0, kVertices);
+    m_gl.glTexCoordPointer(2, GL_FLOAT, 0, kTexCoords);
+    m_gl.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    if (!checkGl(m_gl, "glDrawArrays", error))
         return false;
     if (!eglSwapBuffers(m_display, surface))
         return eglFailure("eglSwapBuffers", error);

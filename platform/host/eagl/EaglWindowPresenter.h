@@ -1,17 +1,15 @@
 #pragma once
 
-#include <GLES/gl.h>
-
 #include <cstdint>
 #include <memory>
 
 #include "platform/host/eagl/EaglWindowBlitter.h"
+#include "platform/host/eagl/GlApi.h"
 #include "platform/host/eagl/GraphicsError.h"
 #include "platform/host/view/HeadlessView.h"
 
 namespace host {
 
-struct GlesExtensions;
 class EaglLayer;
 
 // A layer's surface in its window: an EGL window surface whose
@@ -47,7 +45,7 @@ public:
     // Null, with the failing call in error, when the display makes no
     // context sharing with the given one.
     static std::unique_ptr<EaglWindowPresenter> create(void* display, void* shareContext, int32_t api,
-                                                       const GlesExtensions& gl, GraphicsError* error);
+                                                       const GlApi& gl, GraphicsError* error);
     ~EaglWindowPresenter();
     EaglWindowPresenter(const EaglWindowPresenter&) = delete;
     EaglWindowPresenter& operator=(const EaglWindowPresenter&) = delete;
@@ -59,14 +57,14 @@ public:
                  GraphicsError* error);
 
 private:
-    EaglWindowPresenter(void* display, void* context, int32_t api, const GlesExtensions& gl);
+    EaglWindowPresenter(void* display, void* context, int32_t api, const GlApi& gl);
     bool copyToTexture(GLuint renderbuffer, int32_t width, int32_t height, bool opaqueFormat, GraphicsError* error);
     bool drawTexture(void* surface, int32_t width, int32_t height, GraphicsError* error);
 
     void* m_display;
     void* m_context;
     int32_t m_api;
-    const GlesExtensions& m_gl;
+    const GlApi& m_gl;
     // OpenGL ES 2 and 3 draw through it.
     EaglWindowBlitter m_blitter;
     GLuint m_framebuffer = 0;

@@ -1,8 +1,8 @@
 #include "platform/host/eagl/GraphicsError.h"
 
 #include <EGL/egl.h>
-#include <GLES/gl.h>
-#include <GLES/glext.h>
+
+#include "platform/host/eagl/GlApi.h"
 
 namespace host {
 
@@ -57,14 +57,14 @@ const char* GraphicsError::text() const
     return "unknown error";
 }
 
-bool checkGl(const char* call, GraphicsError* error)
+bool checkGl(const GlApi& gl, const char* call, GraphicsError* error)
 {
-    const GLenum code = glGetError();
+    const GLenum code = gl.glGetError();
     if (code == GL_NO_ERROR)
         return true;
     // GL keeps one flag per kind of error: read them all, so that the next
     // check sees only its own call's.
-    while (glGetError() != GL_NO_ERROR) {
+    while (gl.glGetError() != GL_NO_ERROR) {
     }
     *error = GraphicsError{call, code};
     return false;

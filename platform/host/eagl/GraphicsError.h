@@ -4,6 +4,8 @@
 
 namespace host {
 
+struct GlApi;
+
 // A failed EGL or GL call: the call and the library's own error code (EGL
 // codes from 0x3001, GL codes from 0x0500). Code 0 is a refusal of the
 // stand-in itself, which the call's name describes.
@@ -18,7 +20,7 @@ struct GraphicsError {
 
 // The first GL error since the last check, recorded against the call;
 // false when there was one.
-bool checkGl(const char* call, GraphicsError* error);
+bool checkGl(const GlApi& gl, const char* call, GraphicsError* error);
 // The current EGL error recorded against the call; always false.
 bool eglFailure(const char* call, GraphicsError* error);
 

@@ -130,26 +130,26 @@ int32_t CTPlayer::createSharedGlContext()
 
 // A context without a window has no default framebuffer: the thread that
 // asked for it draws into this one.
-bool CTPlayer::bindSharedFramebuffer(const host::GlesExtensions& gl)
+bool CTPlayer::bindSharedFramebuffer(const host::GlApi& gl)
 {
     constexpr GLsizei kSide = 200;
     GLuint framebuffer = 0;
     GLuint buffers[2] = {};
-    gl.glGenFramebuffersOES(1, &framebuffer);
-    gl.glBindFramebufferOES(GL_FRAMEBUFFER_OES, framebuffer);
-    gl.glGenRenderbuffersOES(2, buffers);
-    gl.glBindRenderbufferOES(GL_RENDERBUFFER_OES, buffers[0]);
-    gl.glRenderbufferStorageOES(GL_RENDERBUFFER_OES, GL_RGBA8_OES, kSide, kSide);
-    gl.glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES, buffers[0]);
+    gl.glGenFramebuffers(1, &framebuffer);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    gl.glGenRenderbuffers(2, buffers);
+    gl.glBindRenderbuffer(GL_RENDERBUFFER, buffers[0]);
+    gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, kSide, kSide);
+    gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers[0]);
     GLint width = 0;
     GLint height = 0;
-    gl.glGetRenderbufferParameterivOES(GL_RENDERBUFFER_OES, GL_RENDERBUFFER_WIDTH_OES, &width);
-    gl.glGetRenderbufferParameterivOES(GL_RENDERBUFFER_OES, GL_RENDERBUFFER_HEIGHT_OES, &height);
-    gl.glBindRenderbufferOES(GL_RENDERBUFFER_OES, buffers[1]);
-    gl.glRenderbufferStorageOES(GL_RENDERBUFFER_OES, GL_DEPTH_COMPONENT24_OES, width, height);
-    gl.glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_DEPTH_ATTACHMENT_OES, GL_RENDERBUFFER_OES, buffers[1]);
-    const GLenum status = gl.glCheckFramebufferStatusOES(GL_FRAMEBUFFER_OES);
-    if (status == GL_FRAMEBUFFER_COMPLETE_OES)
+    gl.glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &width);
+    gl.glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &height);
+    gl.glBindRenderbuffer(GL_RENDERBUFFER, buffers[1]);
+    gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24_OES, width, height);
+    gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, buffers[1]);
+    const GLenum status = gl.glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (status == GL_FRAMEBUFFER_COMPLETE)
         return true;
     logLine(("player: shared OpenGL ES framebuffer incomplete (status " + std::to_string(status) + ")\n").c_str());
     return false;

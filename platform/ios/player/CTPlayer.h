@@ -253,7 +253,7 @@ private:
     static void onWake(void* self);
     static void onDisplayLink(void* self);
     void createGLContext();
-    bool bindSharedFramebuffer(const host::GlesExtensions& gl);
+    bool bindSharedFramebuffer(const host::GlApi& gl);
     // The stage view's content size from the main movie's frame.
     void sizeStageViewToMovie();
     void postMouseEventEntered(int32_t kind, int32_t x, int32_t y);

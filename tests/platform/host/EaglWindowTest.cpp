@@ -33,11 +33,11 @@ uint32_t quadrantColour(int32_t x, int32_t y, int32_t width, int32_t height)
     return bottom ? (right ? kBottomRight : kBottomLeft) : (right ? kTopRight : kTopLeft);
 }
 
-void clearArea(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t colour)
+void clearArea(const GlApi& gl, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t colour)
 {
-    glScissor(x, y, width, height);
-    glClearColor(GLfloat(colour >> 16 & 0xff) / 255, GLfloat(colour >> 8 & 0xff) / 255, GLfloat(colour & 0xff) / 255, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    gl.glScissor(x, y, width, height);
+    gl.glClearColor(GLfloat(colour >> 16 & 0xff) / 255, GLfloat(colour >> 8 & 0xff) / 255, GLfloat(colour & 0xff) / 255, 1);
+    gl.glClear(GL_COLOR_BUFFER_BIT);
 }
 
 class EaglWindowTest : public testing::Test {
@@ -76,7 +76,7 @@ protected:
         GraphicsError error;
         if (!EaglContext::setCurrent(&context, &error))
             return false;
-        const GlesExtensions& gl = context.gl();
+        const GlApi& gl = context.gl();
         GLuint framebuffer = 0, renderbuffer = 0;
         gl.glGenFramebuffersOES(1, &framebuffer);
         gl.glGenRenderbuffersOES(1, &renderbuffer);
@@ -85,13 +85,13 @@ protected:
         bool done = context.renderbufferStorage(GL_RENDERBUFFER_OES, layer, &error);
         gl.glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES, renderbuffer);
         const int32_t w = layer.width(), h = layer.height();
-        glViewport(0, 0, w, h);
-        glEnable(GL_SCISSOR_TEST);
-        clearArea(0, h / 2, w / 2, h - h / 2, kTopLeft);
-        clearArea(w / 2, h / 2, w - w / 2, h - h / 2, kTopRight);
-        clearArea(0, 0, w / 2, h / 2, kBottomLeft);
-        clearArea(w / 2, 0, w - w / 2, h / 2, kBottomRight);
-        glDisable(GL_SCISSOR_TEST);
+        gl.glViewport(0, 0, w, h);
+        gl.glEnable(GL_SCISSOR_TEST);
+        clearArea(gl, 0, h / 2, w / 2, h - h / 2, kTopLeft);
+        clearArea(gl, w / 2, h / 2, w - w / 2, h - h / 2, kTopRight);
+        clearArea(gl, 0, 0, w / 2, h / 2, kBottomLeft);
+        clearArea(gl, w / 2, 0, w - w / 2, h / 2, kBottomRight);
+        gl.glDisable(GL_SCISSOR_TEST);
         done = done && context.presentRenderbuffer(GL_RENDERBUFFER_OES, &error);
         EXPECT_TRUE(done) << (error.call ? error.call : "") << " " << error.text();
         gl.glDeleteFramebuffersOES(1, &framebuffer);

@@ -89,7 +89,7 @@ uint32_t opaqueXY(int32_t x, int32_t y)
 // The texture's texels, row 0 first, as 0xAARRGGBB words.
 std::vector<uint32_t> readTexture(host::EaglContext& eagl, const SoftwareDisplayContext& display)
 {
-    const host::GlesExtensions& gl = eagl.gl();
+    const host::GlApi& gl = eagl.gl();
     host::GraphicsError error;
     EXPECT_TRUE(host::EaglContext::setCurrent(&eagl, &error));
     GLuint framebuffer = 0;
@@ -101,8 +101,8 @@ std::vector<uint32_t> readTexture(host::EaglContext& eagl, const SoftwareDisplay
     const int32_t width = display.textureWidth();
     const int32_t height = display.textureHeight();
     std::vector<uint8_t> bytes(size_t(width) * size_t(height) * 4);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
-    EXPECT_TRUE(host::checkGl("glReadPixels", &error)) << error.text();
+    gl.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+    EXPECT_TRUE(host::checkGl(gl, "glReadPixels", &error)) << error.text();
     gl.glBindFramebufferOES(GL_FRAMEBUFFER_OES, 0);
     gl.glDeleteFramebuffersOES(1, &framebuffer);
     std::vector<uint32_t> texels(size_t(width) * size_t(height));

@@ -146,8 +146,8 @@ TEST_F(CTPlayerGraphicsTest, TheSharedContextJoinsTheMainContextsShareGroupWithA
         auto made = makePlayer();
         ASSERT_NE(made->glContext(), nullptr) << c.name;
         GLuint texture = 0;
-        glGenTextures(1, &texture);
-        glBindTexture(GL_TEXTURE_2D, texture);
+        made->glContext()->gl().glGenTextures(1, &texture);
+        made->glContext()->gl().glBindTexture(GL_TEXTURE_2D, texture);
         graphics.refusedApis = c.refused;
         graphics.requests.clear();
         const bool made2 = !c.asked.empty() && c.refused.size() < c.asked.size();
@@ -164,8 +164,8 @@ TEST_F(CTPlayerGraphicsTest, TheSharedContextJoinsTheMainContextsShareGroupWithA
         ASSERT_NE(made->sharedGlContext(), nullptr) << c.name;
         EXPECT_EQ(made->sharedGlContext()->api(), c.asked.back()) << c.name;
         EXPECT_EQ(host::EaglContext::current(), made->sharedGlContext()) << c.name;
-        EXPECT_TRUE(glIsTexture(texture)) << c.name << ": one share group";
-        const host::GlesExtensions& gl = made->sharedGlContext()->gl();
+        const host::GlApi& gl = made->sharedGlContext()->gl();
+        EXPECT_TRUE(gl.glIsTexture(texture)) << c.name << ": one share group";
         EXPECT_EQ(gl.glCheckFramebufferStatusOES(GL_FRAMEBUFFER_OES), GLenum(GL_FRAMEBUFFER_COMPLETE_OES)) << c.name;
         GLint width = 0;
         GLint depthBits = 0;

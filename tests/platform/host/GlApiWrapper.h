@@ -1,0 +1,119 @@
+#pragma once
+
+// A context's GL table wrapped for a test: every call is counted by entry
+// point and passed on, glGetError answers injected errors before GL's own,
+// glGetString answers the strings a test gives (null among them), and a
+// refused entry point is null in the table, as on a library without it.
+// One wrapper is in place at a time; it puts the context's own table back
+// when it goes.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+
+#include "platform/host/eagl/EaglContext.h"
+
+namespace host {
+
+class GlApiWrapper {
+public:
+    explicit GlApiWrapper(EaglContext& context) : m_context(context), m_real(context.loadedGl())
+    {
+        EXPECT_EQ(s_active, nullptr) << "one GL table wrapper at a time";
+        s_active = this;
+        wrapEveryEntry();
+        m_context.useGlTable(&m_wrapped);
+    }
+    ~GlApiWrapper()
+    {
+        m_context.useGlTable(nullptr);
+        s_active = nullptr;
+    }
+    GlApiWrapper(const GlApiWrapper&) = delete;
+    GlApiWrapper& operator=(const GlApiWrapper&) = delete;
+
+    int32_t calls(const char* entry) const { return m_calls[index(entry)]; }
+    void resetCalls() { m_calls.fill(0); }
+    // glGetError answers these, in order, before asking GL.
+    void injectError(GLenum code) { m_errors.push_back(code); }
+    // glGetString(name) answers the text (null too) in place of GL's.
+    void answerString(GLenum name, const char* text) { m_strings[name] = text ? std::string(text) : kNull; }
+    // The entry is null in the wrapped table from now on.
+    void refuse(const char* entry) { refuseAt(index(entry)); }
+
+private:
+    template <size_t Index, auto Member, typename Type = decltype(Member)>
+    struct Trampoline;
+    template <size_t Index, auto Member, typename Result, typename... Args>
+    struct Trampoline<Index, Member, Result (*GlApi::*)(Args...)> {
+        static Result call(Args... args) { return s_active->forward<Index, Member, Result>(args...); }
+    };
+
+    template <size_t Index, auto Member, typename Result, typename... Args>
+    Result forward(Args... args)
+    {
+        ++m_calls[Index];
+        if constexpr (Index == size_t(GlEntry::glGetError)) {
+            if (!m_errors.empty()) {
+                const GLenum code = m_errors.front();
+                m_errors.pop_front();
+                return code;
+            }
+        }
+        if constexpr (Index == size_t(GlEntry::glGetString)) {
+            auto answer = m_strings.find(args...);
+            if (answer != m_strings.end())
+                return answer->second == kNull ? nullptr : reinterpret_cast<const GLubyte*>(answer->second.c_str());
+        }
+        return (m_real.*Member)(args...);
+    }
+
+    void wrapEveryEntry()
+    {
+#define VYR_GL_WRAP_CORE(name, need) m_wrapped.name = &Trampoline<size_t(GlEntry::name), &GlApi::name>::call;
+#define VYR_GL_WRAP_EXT(name, type, need) VYR_GL_WRAP_CORE(name, need)
+        VYR_GL_ENTRY_POINTS(VYR_GL_WRAP_CORE, VYR_GL_WRAP_EXT)
+#undef VYR_GL_WRAP_CORE
+#undef VYR_GL_WRAP_EXT
+    }
+
+    void refuseAt(size_t entry)
+    {
+        switch (GlEntry(entry)) {
+#define VYR_GL_REFUSE_CORE(name, need)                                                                             \
+    case GlEntry::name:                                                                                            \
+        m_wrapped.name = nullptr;                                                                                  \
+        break;
+#define VYR_GL_REFUSE_EXT(name, type, need) VYR_GL_REFUSE_CORE(name, need)
+            VYR_GL_ENTRY_POINTS(VYR_GL_REFUSE_CORE, VYR_GL_REFUSE_EXT)
+#undef VYR_GL_REFUSE_CORE
+#undef VYR_GL_REFUSE_EXT
+        case GlEntry::kCount:
+            break;
+        }
+    }
+
+    static size_t index(const char* entry)
+    {
+        const GlEntry found = GlApi::find(entry);
+        EXPECT_NE(found, GlEntry::kCount) << entry << " is not in the GL table";
+        return found == GlEntry::kCount ? 0 : size_t(found);
+    }
+
+    // Stands for a null answer among the strings.
+    static inline const std::string kNull = std::string("\0null", 5);
+    static inline GlApiWrapper* s_active = nullptr;
+
+    EaglContext& m_context;
+    GlApi m_real;
+    GlApi m_wrapped;
+    std::array<int32_t, size_t(GlEntry::kCount)> m_calls{};
+    std::deque<GLenum> m_errors;
+    std::map<GLenum, std::string> m_strings;
+};
+
+} // namespace host
