@@ -1,5 +1,6 @@
 #include "player/core/player/CorePlayer.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,12 +9,12 @@
 #include "player/core/net/PolicyCheckRequest.h"
 #include "player/core/net/RequestTargets.h"
 #include "player/core/net/URLRequest.h"
-#include "player/core/net/UrlRequestOpener.h"
 #include "player/core/player/PlayerMovie.h"
 #include "player/core/util/CStrings.h"
 #include "player/net/HttpHeaders.h"
 #include "player/net/MultipartCheck.h"
 #include "player/net/UrlResolution.h"
+#include "player/net/loader/UrlStreamSecurity.h"
 #include "player/net/security/SecurityContext.h"
 #include "player/net/security/SecurityUrls.h"
 #include "vm/gc/TelemetrySpan.h"
@@ -211,8 +212,9 @@ void CorePlayer::reportRefusal(URLRequest& request)
 
 void CorePlayer::performUrlRequest(URLRequest& request, bool dataLoad, SecurityContext* context)
 {
-    if (m_urlRequestOpener)
-        m_urlRequestOpener->openUrlRequest(request, request.flags, context, dataLoad);
+    auto security = std::make_unique<UrlStreamSecurity>(
+        this, context, dataLoad ? UrlStreamSecurity::kDataLoad : UrlStreamSecurity::kMovieLoad);
+    openUrlRequest(request, request.flags, security);
 }
 
 // A variable load's answer reaches the requester's objects: a policy file

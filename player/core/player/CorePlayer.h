@@ -66,7 +66,6 @@ class NetworkLoader;
 class UrlStreamSecurity;
 class ClipPathFinder;
 class URLRequest;
-class UrlRequestOpener;
 class DeferredAction;
 class DisplayNode;
 class PathTimeline;
@@ -542,7 +541,8 @@ public:
     // reported as refused. discard drops them all unopened, their listeners
     // with them (teardown).
     void doUrlRequests(bool discard);
-    // Hands an allowed request to the opener; the request stays the caller's.
+    // Opens an allowed request as a data or a movie load of the context; the
+    // request stays the caller's.
     void performUrlRequest(URLRequest& request, bool dataLoad, SecurityContext* context);
     // The first queued request, and during a run the one after the request in hand.
     URLRequest* urlRequestHead() const { return m_urlRequestHead; }
@@ -555,8 +555,6 @@ public:
     PlayerMovie* movieNamedByTarget(const char* target);
     // Borrowed seam: the older engine's clip paths.
     void setClipPathFinder(ClipPathFinder* finder) { m_clipPathFinder = finder; }
-    // Borrowed seam: navigation opens what the queue allowed.
-    void setUrlRequestOpener(UrlRequestOpener* opener) { m_urlRequestOpener = opener; }
 
     // ---- Support operations (CorePlayerSupport.cpp) ----------------------------
 
@@ -1333,7 +1331,6 @@ private:
     URLRequest* m_urlRequestHead = nullptr;
     URLRequest* m_urlRequestTail = nullptr;
     URLRequest* m_urlRequestCurrent = nullptr;
-    UrlRequestOpener* m_urlRequestOpener = nullptr;
     URLStreamQueue m_urlStreams;
     ClipPathFinder* m_clipPathFinder = nullptr;
     int32_t m_allowScriptAccess = kScriptAccessUnset;

@@ -256,9 +256,14 @@ protected:
     {
         // The run loop wakes the first main player only.
         host::RunLoop* wakes = players.empty() && !rootPlayer ? &loop : nullptr;
-        auto* made = new RecordingPlayer(globals.get(), gc, journal, wakes, rootPlayer);
+        RecordingPlayer* made = constructPlayer(wakes, rootPlayer);
         players.push_back(made);
         return made;
+    }
+    // A fixture whose player records more overrides this.
+    virtual RecordingPlayer* constructPlayer(host::RunLoop* wakes, CorePlayer* rootPlayer)
+    {
+        return new RecordingPlayer(globals.get(), gc, journal, wakes, rootPlayer);
     }
     // The player is gone by other means; the fixture must not delete it.
     void forget(RecordingPlayer* gone) { std::erase(players, gone); }

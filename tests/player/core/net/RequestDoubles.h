@@ -1,11 +1,12 @@
 #pragma once
 
 // Recording stand-ins for what the request queue reaches: the older
-// engine's objects, loaders and clip paths, the opener of allowed requests
-// and the streams whose start waits for a frame.
+// engine's objects, loaders and clip paths, a player that records what
+// allowed requests open, and the streams whose start waits for a frame.
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,7 +14,7 @@
 #include "player/core/net/RequestTargets.h"
 #include "player/core/net/URLRequest.h"
 #include "player/core/net/URLStreamQueue.h"
-#include "player/core/net/UrlRequestOpener.h"
+#include "player/net/loader/UrlStreamSecurity.h"
 #include "tests/player/core/RecordingPlayer.h"
 
 namespace coreplayer {
@@ -58,21 +59,33 @@ public:
     std::string name;
 };
 
-class RecordingOpener : public UrlRequestOpener {
+// A player that records what its allowed requests open: browser windows,
+// and loads with the purpose the queue gave them.
+class OpeningPlayer : public RecordingPlayer {
 public:
-    explicit RecordingOpener(Journal& journal) : journal(journal) {}
-    void openUrlRequest(URLRequest& request, int32_t, SecurityContext* context, bool dataLoad) override
+    using RecordingPlayer::RecordingPlayer;
+    bool openUrlInBrowser(const char* url, const char*, const char* target) override
     {
-        journal.push_back("open " + request.url + (request.target.empty() ? "" : " into " + request.target) +
-                          (dataLoad ? " as data" : ""));
-        contexts.push_back(context);
-        if (onOpen)
-            onOpen(request);
+        opened(std::string("open ") + url + (target && *target ? std::string(" into ") + target : ""));
+        return true;
+    }
+    NetworkLoader* loadMovieToTarget(const char* url, ScriptAtom, URLRequest& request, int32_t,
+                                     std::unique_ptr<UrlStreamSecurity>& security, uint64_t) override
+    {
+        opened(std::string("open ") + url + (request.target.empty() ? "" : " into " + request.target) +
+               (security && security->isDataLoad() ? " as data" : ""));
+        return nullptr;
     }
 
-    Journal& journal;
-    std::vector<SecurityContext*> contexts;
-    std::function<void(URLRequest&)> onOpen;
+    std::function<void(const std::string& url)> onOpen;
+
+private:
+    void opened(const std::string& line)
+    {
+        journal.push_back(line);
+        if (onOpen)
+            onOpen(line.substr(5, line.find(' ', 5) - 5));
+    }
 };
 
 class RecordingClipPaths : public ClipPathFinder {

@@ -28,17 +28,21 @@ protected:
         RecordingPlayerFixture::SetUp();
         held.emplace(gc);
         web = contextOf("http://a.example/m.swf", kSandboxRemote);
-        player->setUrlRequestOpener(&opener);
         player->setClipPathFinder(&clipPaths);
     }
 
     void TearDown() override
     {
-        player->setUrlRequestOpener(nullptr);
         player->setClipPathFinder(nullptr);
         held.reset();
         RecordingPlayerFixture::TearDown();
     }
+
+    RecordingPlayer* constructPlayer(host::RunLoop* wakes, CorePlayer* rootPlayer) override
+    {
+        return new OpeningPlayer(globals.get(), gc, journal, wakes, rootPlayer);
+    }
+    OpeningPlayer& opening() { return static_cast<OpeningPlayer&>(*player); }
 
     SecurityContext* contextOf(const char* url, int32_t sandboxType, bool trusted = false, int32_t swfVersion = 10)
     {
@@ -57,6 +61,8 @@ protected:
         made->target = target;
         made->flags = flags;
         made->securityContext = context ? context : web;
+        // Remote content opens windows only for the user.
+        made->userInitiated = true;
         return made;
     }
 
@@ -70,7 +76,6 @@ protected:
 
     std::optional<TVgc::HeldObjects> held;
     SecurityContext* web = nullptr;
-    RecordingOpener opener{journal};
     RecordingClipPaths clipPaths;
 };
 
@@ -166,8 +171,8 @@ TEST_F(UrlRequestQueueTest, LocalFilesAreDroppedWhileTheSettingsBarThem)
 
 TEST_F(UrlRequestQueueTest, RequestsQueuedDuringARunWaitForTheNextRun)
 {
-    opener.onOpen = [&](URLRequest& opened) {
-        if (opened.url == "http://a.example/first")
+    opening().onOpen = [&](const std::string& url) {
+        if (url == "http://a.example/first")
             player->queueUrlRequest(request("http://a.example/second", "_blank", URLRequest::kGet));
     };
     player->queueUrlRequest(request("http://a.example/first", "_blank", URLRequest::kGet));
@@ -182,8 +187,8 @@ TEST_F(UrlRequestQueueTest, RequestsQueuedDuringARunWaitForTheNextRun)
 TEST_F(UrlRequestQueueTest, ARunStartedFromInsideARequestLosesNone)
 {
     std::vector<std::string> stillQueued;
-    opener.onOpen = [&](URLRequest& opened) {
-        if (opened.url != "http://a.example/first")
+    opening().onOpen = [&](const std::string& url) {
+        if (url != "http://a.example/first")
             return;
         stillQueued.push_back(player->urlRequestCurrent() ? player->urlRequestCurrent()->url : "none");
         player->queueUrlRequest(request("http://a.example/inner", "_blank", URLRequest::kGet));
@@ -334,7 +339,7 @@ TEST_F(UrlRequestQueueTest, AVariableLoadWaitsForThePolicyCheckOfItsSandbox)
         EXPECT_STREQ(check->targetUrl().text(), "http://b.example/vars.txt");
         EXPECT_TRUE(journal.empty()) << "nothing opens before the check";
         SecurityContext* during = nullptr;
-        opener.onOpen = [&](URLRequest&) { during = player->currentSecurityContext(); };
+        opening().onOpen = [&](const std::string&) { during = player->currentSecurityContext(); };
         check->complete(c.allowed);
         EXPECT_EQ(journal, c.expected) << c.swfVersion;
         if (c.allowed)
