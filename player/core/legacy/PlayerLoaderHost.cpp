@@ -1,5 +1,6 @@
 #include "player/core/legacy/PlayerLoaderHost.h"
 
+#include "player/core/legacy/LegacyLoadTargets.h"
 #include "player/core/legacy/MovieLoadTarget.h"
 #include "player/core/net/DebuggerConsole.h"
 #include "player/core/player/CorePlayer.h"
@@ -12,6 +13,8 @@
 namespace coreplayer {
 
 namespace {
+
+constexpr int32_t kNoLevel = -1;
 
 ScriptPlayer* levelZeroOf(const CorePlayer& player)
 {
@@ -46,14 +49,16 @@ LoadTarget* PlayerLoaderHost::wrapSink(ScriptPlayer* sink) { return MovieLoadTar
 
 LoadTarget* PlayerLoaderHost::newDebugInfoLoader(ScriptAtom target)
 {
-    return wrapSink(m_player.newDebugInfoLoader(m_legacy.movieOfTarget(target)));
+    LegacyLoadTargets* legacy = m_player.legacyTargets();
+    return wrapSink(m_player.newDebugInfoLoader(legacy ? legacy->movieOfTarget(target) : nullptr));
 }
 
 LoadTarget* PlayerLoaderHost::levelZeroMovie() { return wrap(levelZeroOf(m_player)); }
 
 LoadTarget* PlayerLoaderHost::newStreamLoader(ScriptAtom target)
 {
-    return wrapSink(m_player.newStreamLoader(m_legacy.streamSourceOf(target)));
+    LegacyLoadTargets* legacy = m_player.legacyTargets();
+    return wrapSink(m_player.newStreamLoader(legacy ? legacy->streamSourceOf(target) : nullptr));
 }
 
 LoadTarget* PlayerLoaderHost::newDataLoader(int32_t mode) { return wrap(m_player.newDataLoader(uint8_t(mode))); }
@@ -64,13 +69,15 @@ LoadTarget* PlayerLoaderHost::newPolicyFileLoader() { return wrapSink(m_player.n
 
 LoadTarget* PlayerLoaderHost::newSoundMovie(ScriptAtom target, bool forSoundObject, ScriptAtom, void*)
 {
-    const int32_t level = forSoundObject ? m_legacy.levelOfSoundObject(target) : m_legacy.levelNumber(target);
+    LegacyLoadTargets* legacy = m_player.legacyTargets();
+    const int32_t level = forSoundObject ? (legacy ? legacy->levelOfSoundObject(target) : kNoLevel) : levelNumber(target);
     return wrap(m_player.newSoundMovie(level));
 }
 
 LoadTarget* PlayerLoaderHost::newMovieForClip(ScriptAtom path, SecurityContext* context)
 {
-    return wrap(m_player.newMovieForClip(m_legacy.clipAtPath(path, context)));
+    LegacyLoadTargets* legacy = m_player.legacyTargets();
+    return wrap(m_player.newMovieForClip(legacy ? legacy->clipAtPath(path, context) : nullptr));
 }
 
 LoadTarget* PlayerLoaderHost::levelMovie(int32_t level, void*)
@@ -78,7 +85,12 @@ LoadTarget* PlayerLoaderHost::levelMovie(int32_t level, void*)
     return wrap(m_player.levelMovie(m_player.mainDisplayList(), level, false, false));
 }
 
-int32_t PlayerLoaderHost::levelNumber(ScriptAtom value) { return m_legacy.levelNumber(value); }
+int32_t PlayerLoaderHost::levelNumber(ScriptAtom value)
+{
+    if (LegacyLoadTargets* legacy = m_player.legacyTargets())
+        return legacy->levelNumber(value);
+    return value.kind() == ScriptAtom::kInteger ? value.asInt() : kNoLevel;
+}
 
 // ---- Rules and traces -------------------------------------------------------------------
 

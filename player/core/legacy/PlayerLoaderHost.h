@@ -4,12 +4,12 @@
 // records the player makes by a request's kind (each a MovieLoadTarget over
 // a loaded movie), the movie's handling of the stream's events, and the
 // player's local-file rules and debugger traces. What a load needs of the
-// older engine's values goes to its LegacyLoadTargets.
+// older engine's values goes to the player's LegacyLoadTargets; without an
+// engine, a target value means a level only as an integer.
 
 #include <string>
 
 #include "player/net/UrlResolution.h"
-#include "player/net/loader/LegacyLoadTargets.h"
 #include "player/net/loader/LoaderHost.h"
 
 namespace coreplayer {
@@ -18,14 +18,13 @@ class ScriptPlayer;
 
 class PlayerLoaderHost : public LoaderHost {
 public:
-    // Both borrowed; they outlive the host.
-    PlayerLoaderHost(CorePlayer& player, LegacyLoadTargets& legacy) : m_player(player), m_legacy(legacy) {}
+    // Borrowed; the player outlives the host.
+    explicit PlayerLoaderHost(CorePlayer& player) : m_player(player) {}
 
     CorePlayer& player() override { return m_player; }
     URLStream* newUrlStream(URLStreamClient* client) override;
     // The player's main URL, else the level-0 movie's; null before either.
     const UrlResolution* mainUrl() override;
-    LegacyLoadTargets& legacyTargets() override { return m_legacy; }
 
     LoadTarget* newDebugInfoLoader(ScriptAtom target) override;
     LoadTarget* levelZeroMovie() override;
@@ -47,7 +46,6 @@ private:
     LoadTarget* wrapSink(ScriptPlayer* sink);
 
     CorePlayer& m_player;
-    LegacyLoadTargets& m_legacy;
     // The movie's URL text the resolution was made from.
     std::string m_mainUrlText;
     UrlResolution m_mainUrl;

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "player/core/net/RequestTargets.h"
+#include "player/core/legacy/LegacyLoadTargets.h"
 #include "player/core/net/URLRequest.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/PlatformGlobals.h"
@@ -62,7 +62,7 @@ NetworkLoader* CorePlayer::loadFile(const UrlResolution& url, ScriptAtom target,
     SecurityContext* context = security ? security->context() : nullptr;
     if (localFileReadDisabledFor(context) && isFileUrl(url))
         return nullptr;
-    if (target.kind() == ScriptAtom::kName && (!m_clipPathFinder || !m_clipPathFinder->movieOfClip(request.target.c_str())))
+    if (target.kind() == ScriptAtom::kName && (!m_legacyTargets || !m_legacyTargets->movieOfClip(request.target.c_str())))
         return nullptr;
     if (!m_loaderHost)
         return nullptr;

@@ -118,7 +118,7 @@ NetworkLoader* CorePlayer::openUrlRequest(URLRequest& request, int32_t flags, st
 // values; until then a request for one opens nothing.
 ScriptAtom CorePlayer::requestTargetValue(const URLRequest& request, int32_t flags)
 {
-    if (request.targetObject())
+    if (request.hasTargetObject())
         return ScriptAtom::null();
     const int32_t level = parseLevelName(request.target.c_str(), false, !namesIgnoreCase());
     if (level >= 0)

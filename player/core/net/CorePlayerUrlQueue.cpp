@@ -1,7 +1,7 @@
 #include "player/core/player/CorePlayer.h"
 
+#include "player/core/legacy/LegacyLoadTargets.h"
 #include "player/core/net/LevelName.h"
-#include "player/core/net/RequestTargets.h"
 #include "player/core/net/URLRequest.h"
 #include "player/core/player/PlatformGlobals.h"
 #include "player/core/player/PlayerMovie.h"
@@ -49,7 +49,7 @@ bool CorePlayer::queueUrlRequest(URLRequest* request)
         }
     }
     const int32_t version = currentSwfVersion();
-    if (request->targetObject() && (version > 7 || isStreamLoad(request->flags)) && replacePending(request, sameTargetObject))
+    if (request->hasTargetObject() && (version > 7 || isStreamLoad(request->flags)) && replacePending(request, sameTargetObject))
         return true;
     if (!request->target.empty() && (version > 8 || request->flags == URLRequest::kTargetIsPath) && !targetReachable(*request) &&
         replacePending(request, sameWindow))
@@ -87,14 +87,14 @@ bool CorePlayer::targetReachable(const URLRequest& request)
         const PlayerMovie* movie = movieNamedByTarget(target);
         return movie && (!request.securityContext || request.securityContext->mayAccess(movie->securityContext()));
     }
-    return m_clipPathFinder && m_clipPathFinder->reachesClip(target, request.securityContext);
+    return m_legacyTargets && m_legacyTargets->reachesClip(target, request.securityContext);
 }
 
 PlayerMovie* CorePlayer::movieNamedByTarget(const char* target)
 {
     const int32_t level = parseLevelName(target, false, !namesIgnoreCase());
     if (level < 0)
-        return m_clipPathFinder ? m_clipPathFinder->movieOfClip(target) : nullptr;
+        return m_legacyTargets ? m_legacyTargets->movieOfClip(target) : nullptr;
     for (PlayerMovie* movie = m_movies; movie; movie = movie->nextMovie) {
         if (movie->level == level)
             return movie;

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "player/core/legacy/LegacyLoadTargets.h"
 #include "player/core/net/ActiveMovieScope.h"
 #include "player/core/net/LevelName.h"
 #include "player/core/net/PolicyCheckRequest.h"
-#include "player/core/net/RequestTargets.h"
 #include "player/core/net/URLRequest.h"
 #include "player/core/player/PlayerMovie.h"
 #include "player/core/util/CStrings.h"
@@ -52,9 +52,13 @@ public:
     SecurityContext* context;
 };
 
-bool answersWithData(const RequestObject* object)
+// XML and LoadVars objects hear a refusal as "onData" with undefined.
+bool answeredWithData(LegacyLoadTargets* legacy, ScriptAtom object)
 {
-    return object && (object->nativeKind() == RequestObject::kXml || object->nativeKind() == RequestObject::kLoadVars);
+    if (!legacy || !legacy->isXmlOrLoadVars(object))
+        return false;
+    legacy->callOnDataUndefined(object);
+    return true;
 }
 
 void onUrlRequestAuthorized(PolicyCheckRequest& check, bool allowed)
@@ -64,10 +68,10 @@ void onUrlRequestAuthorized(PolicyCheckRequest& check, bool allowed)
     if (allowed) {
         ActiveMovieScope scope(*check.player(), authorized.context);
         check.player()->performUrlRequest(request, true, authorized.context);
-    } else if (answersWithData(request.targetObject())) {
-        request.targetObject()->callWithUndefined("onData");
+    } else {
+        answeredWithData(check.player()->legacyTargets(), request.targetObject());
     }
-    request.setTargetObject(nullptr);
+    request.setTargetObject(ScriptAtom::undefined());
 }
 
 } // namespace
@@ -105,7 +109,7 @@ void CorePlayer::runUrlRequest(URLRequest* request, bool discard)
         delete request;
         return;
     }
-    if (request->target.empty() && !request->targetObject()) {
+    if (request->target.empty() && !request->hasTargetObject()) {
         delete request;
         return;
     }
@@ -128,22 +132,22 @@ void CorePlayer::runUrlRequest(URLRequest* request, bool discard)
 // Script reaches a function of its own movie through a link the user clicked.
 void CorePlayer::callAsFunction(URLRequest& request)
 {
-    RequestObject* target = request.loadTarget();
-    if (!request.userInitiated || !target)
+    const ScriptAtom target = request.loadTarget();
+    if (!request.userInitiated || !m_legacyTargets || target.kind() != ScriptAtom::kObject)
         return;
     const std::string call = skipSpacesThenStartsWithNoCase(request.url.c_str(), "asfunction:");
     const size_t comma = call.find(',');
     const std::string name = call.substr(0, comma);
     const std::string argument = comma == std::string::npos ? std::string() : call.substr(comma + 1);
-    ActiveMovieScope scope(*this, target->securityContext());
+    ActiveMovieScope scope(*this, m_legacyTargets->securityContextOf(target));
     UserRequestScope trust(*this, request.trusted);
-    target->callFunction(name.c_str(), comma == std::string::npos ? nullptr : argument.c_str());
+    m_legacyTargets->callFunction(target, name.c_str(), comma == std::string::npos ? nullptr : argument.c_str());
 }
 
 SecurityContext* CorePlayer::accessContextFor(const URLRequest& request)
 {
-    if (request.targetObject())
-        return request.targetObject()->securityContext();
+    if (request.hasTargetObject())
+        return m_legacyTargets ? m_legacyTargets->securityContextOf(request.targetObject()) : nullptr;
     PlayerMovie* movie = movieNamedByTarget(request.target.c_str());
     if (!movie)
         return request.securityContext;
@@ -167,7 +171,7 @@ int32_t CorePlayer::accessTypeFor(const URLRequest& request)
 {
     const bool windowTarget = !(request.flags & (URLRequest::kNoBrowserWindow | URLRequest::kTargetIsPath)) &&
                               parseLevelName(request.target.c_str(), false, !namesIgnoreCase()) < 0;
-    if (!request.targetObject() && windowTarget)
+    if (!request.hasTargetObject() && windowTarget)
         return kAccessNavigation;
     return (request.flags & URLRequest::kDataLoadBits) ? kAccessData : kAccessMovie;
 }
@@ -201,13 +205,17 @@ bool CorePlayer::suspiciousPost(const URLRequest& request)
 
 void CorePlayer::reportRefusal(URLRequest& request)
 {
-    if (answersWithData(request.targetObject())) {
-        request.targetObject()->callWithUndefined("onData");
-    } else if (RequestListener* listener = request.listener()) {
-        listener->broadcastLoadError(request.target.empty() ? nullptr : movieNamedByTarget(request.target.c_str()),
-                                     "IllegalRequest", 0);
-        request.deleteListener();
-    }
+    if (answeredWithData(m_legacyTargets, request.targetObject()))
+        return;
+    LoadListener* listener = request.listener();
+    if (!listener || !m_legacyTargets)
+        return;
+    PlayerMovie* movie = request.target.empty() ? nullptr : movieNamedByTarget(request.target.c_str());
+    LoadEventArguments arguments;
+    arguments.kind = LoadEventArguments::kError;
+    arguments.errorCode = "IllegalRequest";
+    m_legacyTargets->broadcastLoadEvent(listener->object, "onLoadError", m_legacyTargets->clipObjectOf(movie), arguments);
+    request.deleteListener();
 }
 
 void CorePlayer::performUrlRequest(URLRequest& request, bool dataLoad, SecurityContext* context)

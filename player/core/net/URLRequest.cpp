@@ -1,21 +1,21 @@
 #include "player/core/net/URLRequest.h"
 
-#include "player/core/net/RequestTargets.h"
+#include "player/core/legacy/LegacyLoadTargets.h"
 #include "player/core/player/CorePlayer.h"
 
 namespace coreplayer {
 
 // The player's own trust, never a sandbox's: the table's first context is
 // trusted, and taking its answer would let every request skip the body check.
-URLRequest::URLRequest(CorePlayer& player) : GCRoot(player.gc()), trusted(player.isContextTrusted(nullptr))
+URLRequest::URLRequest(CorePlayer& player)
+    : GCRoot(player.gc()), trusted(player.isContextTrusted(nullptr)), m_legacy(player.legacyTargets())
 {
 }
 
 URLRequest::~URLRequest()
 {
-    hold(m_targetObject, nullptr);
-    hold(m_loadTarget, nullptr);
-    deleteListener();
+    hold(m_targetObject, ScriptAtom::undefined());
+    hold(m_loadTarget, ScriptAtom::undefined());
     securityContext = nullptr;
     loaderContext = nullptr;
 }
@@ -26,41 +26,23 @@ void URLRequest::setPostData(const uint8_t* data, int32_t length)
     m_hasPostData = true;
 }
 
-void URLRequest::setTargetObject(RequestObject* object)
+void URLRequest::setTargetObject(ScriptAtom object)
 {
     hold(m_targetObject, object);
 }
 
-void URLRequest::setLoadTarget(RequestObject* object)
+void URLRequest::setLoadTarget(ScriptAtom object)
 {
     hold(m_loadTarget, object);
 }
 
-void URLRequest::setListener(RequestListener* listener)
+// Only objects are counted; without the engine there are none.
+void URLRequest::hold(ScriptAtom& slot, ScriptAtom object)
 {
-    deleteListener();
-    m_listener = listener;
-}
-
-RequestListener* URLRequest::takeListener()
-{
-    RequestListener* listener = m_listener;
-    m_listener = nullptr;
-    return listener;
-}
-
-void URLRequest::deleteListener()
-{
-    delete m_listener;
-    m_listener = nullptr;
-}
-
-void URLRequest::hold(RequestObject*& slot, RequestObject* object)
-{
-    if (object)
-        object->retain();
-    if (slot)
-        slot->release();
+    if (m_legacy && object.kind() == ScriptAtom::kObject)
+        m_legacy->retainObject(object);
+    if (m_legacy && slot.kind() == ScriptAtom::kObject)
+        m_legacy->releaseObject(slot);
     slot = object;
 }
 

@@ -7,16 +7,18 @@
 // while it waits.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "player/core/legacy/LoadListener.h"
+#include "player/core/player/ScriptAtom.h"
 #include "vm/gc/GCRoot.h"
 
 namespace coreplayer {
 
 class CorePlayer;
-class RequestListener;
-class RequestObject;
+class LegacyLoadTargets;
 class SecurityContext;
 
 class URLRequest : public TVgc::GCRoot {
@@ -67,29 +69,33 @@ public:
     bool hasPostData() const { return m_hasPostData; }
     const std::vector<uint8_t>& postData() const { return m_postData; }
 
-    // The object the result goes to; the request holds a counted reference.
-    void setTargetObject(RequestObject* object);
-    RequestObject* targetObject() const { return m_targetObject; }
+    // The older engine's object the result goes to; undefined for none.
+    // The request holds a counted reference.
+    void setTargetObject(ScriptAtom object);
+    ScriptAtom targetObject() const { return m_targetObject; }
+    bool hasTargetObject() const { return m_targetObject != ScriptAtom::undefined(); }
     // What an "asfunction:" URL calls into; a counted reference too.
-    void setLoadTarget(RequestObject* object);
-    RequestObject* loadTarget() const { return m_loadTarget; }
-    // The request owns its listener until a load takes it.
-    void setListener(RequestListener* listener);
-    RequestListener* listener() const { return m_listener; }
-    RequestListener* takeListener();
-    void deleteListener();
+    void setLoadTarget(ScriptAtom object);
+    ScriptAtom loadTarget() const { return m_loadTarget; }
+    // A clip loader's listener; the request owns it until a load takes it.
+    void setListener(std::unique_ptr<LoadListener> listener) { m_listener = std::move(listener); }
+    LoadListener* listener() const { return m_listener.get(); }
+    std::unique_ptr<LoadListener> takeListener() { return std::move(m_listener); }
+    void deleteListener() { m_listener.reset(); }
 
     // The queue's link.
     URLRequest* next = nullptr;
 
 private:
-    static void hold(RequestObject*& slot, RequestObject* object);
+    void hold(ScriptAtom& slot, ScriptAtom object);
 
+    // The engine the objects' references are counted with.
+    LegacyLoadTargets* m_legacy;
     std::vector<uint8_t> m_postData;
     bool m_hasPostData = false;
-    RequestObject* m_targetObject = nullptr;
-    RequestObject* m_loadTarget = nullptr;
-    RequestListener* m_listener = nullptr;
+    ScriptAtom m_targetObject = ScriptAtom::undefined();
+    ScriptAtom m_loadTarget = ScriptAtom::undefined();
+    std::unique_ptr<LoadListener> m_listener;
 };
 
 } // namespace coreplayer

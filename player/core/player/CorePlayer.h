@@ -64,7 +64,7 @@ class DebuggerConsole;
 class LoaderHost;
 class NetworkLoader;
 class UrlStreamSecurity;
-class ClipPathFinder;
+class LegacyLoadTargets;
 class URLRequest;
 class DeferredAction;
 class DisplayNode;
@@ -553,8 +553,10 @@ public:
     bool localFileReadDisabledFor(const SecurityContext* context) const;
     // The movie a level name or a clip path names; null when none.
     PlayerMovie* movieNamedByTarget(const char* target);
-    // Borrowed seam: the older engine's clip paths.
-    void setClipPathFinder(ClipPathFinder* finder) { m_clipPathFinder = finder; }
+    // Borrowed seam: the older engine's objects, clip loaders and clip paths,
+    // as the queue and the loads reach them; null without the engine.
+    void setLegacyTargets(LegacyLoadTargets* targets) { m_legacyTargets = targets; }
+    LegacyLoadTargets* legacyTargets() const { return m_legacyTargets; }
 
     // ---- Support operations (CorePlayerSupport.cpp) ----------------------------
 
@@ -1332,7 +1334,7 @@ private:
     URLRequest* m_urlRequestTail = nullptr;
     URLRequest* m_urlRequestCurrent = nullptr;
     URLStreamQueue m_urlStreams;
-    ClipPathFinder* m_clipPathFinder = nullptr;
+    LegacyLoadTargets* m_legacyTargets = nullptr;
     int32_t m_allowScriptAccess = kScriptAccessUnset;
     std::string m_baseUrlOverride;
     WindowNameTable m_windowNames;

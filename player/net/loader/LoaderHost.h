@@ -2,8 +2,9 @@
 
 // What a network loader asks of its player, before the player's movie
 // records and debugger reach this library: the platform's stream, the
-// movie records chosen by a request's kind, the player's handling of the
-// stream's events, and the older engine's targets.
+// movie records chosen by a request's kind, and the player's handling of
+// the stream's events. The older engine is the player's
+// (CorePlayer::legacyTargets).
 
 #include <cstdint>
 
@@ -12,7 +13,6 @@
 namespace coreplayer {
 
 class CorePlayer;
-class LegacyLoadTargets;
 class LoadTarget;
 class NetworkLoader;
 class SecurityContext;
@@ -29,7 +29,6 @@ public:
     virtual URLStream* newUrlStream(URLStreamClient* client) = 0;
     // The player's main URL; null before one is set.
     virtual const UrlResolution* mainUrl();
-    virtual LegacyLoadTargets& legacyTargets() = 0;
 
     // The stream's events, on the player's thread; the player's own
     // handling unless a host has its own. streamNewMovie answers whether

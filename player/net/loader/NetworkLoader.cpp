@@ -178,10 +178,10 @@ void NetworkLoader::notifyHttpStatus()
         return;
     if (m_stream->requestUrl().kind() == kUrlLocal)
         return;
-    LegacyLoadTargets& legacy = m_host.legacyTargets();
+    LegacyLoadTargets* legacy = legacyTargets();
     const ScriptAtom object = m_target->legacyObject();
-    if (legacy.isXmlOrLoadVars(object))
-        legacy.callOnHttpStatus(object, m_stream->status());
+    if (legacy && legacy->isXmlOrLoadVars(object))
+        legacy->callOnHttpStatus(object, m_stream->status());
 }
 
 void NetworkLoader::prohibited(const char* text)
@@ -195,14 +195,14 @@ void NetworkLoader::deliverProhibited(const char* text, SecurityContext* context
         return;
     if (!context || context->swfVersion() <= 6 || !m_stream)
         return;
-    LegacyLoadTargets& legacy = m_host.legacyTargets();
+    LegacyLoadTargets* legacy = legacyTargets();
     const ScriptAtom object = m_stream->scriptTarget();
-    if (object.kind() != ScriptAtom::kObject)
+    if (!legacy || object.kind() != ScriptAtom::kObject)
         return;
-    if (legacy.isXmlOrLoadVars(object))
-        legacy.callOnDataUndefined(object);
-    else if (legacy.isNetConnection(object))
-        legacy.reportCallProhibited(object);
+    if (legacy->isXmlOrLoadVars(object))
+        legacy->callOnDataUndefined(object);
+    else if (legacy->isNetConnection(object))
+        legacy->reportCallProhibited(object);
 }
 
 bool NetworkLoader::targetsLevelZero()
@@ -303,10 +303,16 @@ void NetworkLoader::setTargetUrls()
 
 // ---- A clip loader's listener ---------------------------------------------------
 
+LegacyLoadTargets* NetworkLoader::legacyTargets() const
+{
+    return m_host.player().legacyTargets();
+}
+
 bool NetworkLoader::broadcast(const char* name, const LoadEventArguments& arguments)
 {
     const ScriptAtom clip = m_target ? m_target->clipObject() : ScriptAtom::undefined();
-    const bool alive = m_host.legacyTargets().broadcastLoadEvent(m_listener->object, name, clip, arguments);
+    LegacyLoadTargets* legacy = legacyTargets();
+    const bool alive = legacy && legacy->broadcastLoadEvent(m_listener->object, name, clip, arguments);
     if (!alive && m_listener)
         m_listener->object = ScriptAtom::undefined();
     return alive;
@@ -345,10 +351,12 @@ void NetworkLoader::sendComplete()
     const ScriptAtom object = m_listener->object;
     const ScriptAtom clip = m_target ? m_target->clipObject() : ScriptAtom::undefined();
     m_listener->completed = true;
-    if (m_target)
-        m_host.legacyTargets().moveListenerToClip(*m_target, std::move(m_listener));
+    LegacyLoadTargets* legacy = legacyTargets();
+    if (legacy && m_target)
+        legacy->moveListenerToClip(*m_target, std::move(m_listener));
     m_listener.reset();
-    m_host.legacyTargets().broadcastLoadEvent(object, "onLoadComplete", clip, arguments);
+    if (legacy)
+        legacy->broadcastLoadEvent(object, "onLoadComplete", clip, arguments);
 }
 
 void NetworkLoader::sendError()

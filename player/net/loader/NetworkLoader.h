@@ -11,8 +11,8 @@
 #include <string>
 
 #include "player/core/player/ScriptAtom.h"
-#include "player/net/loader/LegacyLoadTargets.h"
-#include "player/net/loader/LoadListener.h"
+#include "player/core/legacy/LegacyLoadTargets.h"
+#include "player/core/legacy/LoadListener.h"
 #include "player/net/loader/URLStream.h"
 #include "player/net/loader/URLStreamClient.h"
 #include "vm/gc/GCRoot.h"
@@ -88,6 +88,8 @@ private:
     void sendComplete();
     void sendError();
     bool broadcast(const char* name, const LoadEventArguments& arguments);
+    // The player's older engine; null without one.
+    LegacyLoadTargets* legacyTargets() const;
 
     // The redirect decision (NetworkLoaderRedirect.cpp).
     bool redirectRefused(const char* newUrl) const;

@@ -14,6 +14,7 @@
 #include "player/net/security/SecurityDomainRecord.h"
 #include "tests/player/core/RecordingPlayer.h"
 #include "tests/player/core/SpanJournal.h"
+#include "tests/player/core/legacy/RecordingLegacyTargets.h"
 #include "tests/player/core/net/RequestDoubles.h"
 #include "tests/player/core/net/UrlAccessFixture.h"
 #include "tests/vm/gc/HeldObjects.h"
@@ -28,12 +29,12 @@ protected:
         RecordingPlayerFixture::SetUp();
         held.emplace(gc);
         web = contextOf("http://a.example/m.swf", kSandboxRemote);
-        player->setClipPathFinder(&clipPaths);
+        player->setLegacyTargets(&legacy);
     }
 
     void TearDown() override
     {
-        player->setClipPathFinder(nullptr);
+        player->setLegacyTargets(nullptr);
         held.reset();
         RecordingPlayerFixture::TearDown();
     }
@@ -76,7 +77,7 @@ protected:
 
     std::optional<TVgc::HeldObjects> held;
     SecurityContext* web = nullptr;
-    RecordingClipPaths clipPaths;
+    RecordingLegacyTargets legacy{journal};
 };
 
 TEST_F(UrlRequestQueueTest, HeaderTextShorterThan8192CharactersIsQueued)
@@ -96,9 +97,9 @@ TEST_F(UrlRequestQueueTest, HeaderTextShorterThan8192CharactersIsQueued)
 
 TEST_F(UrlRequestQueueTest, ALaterRequestReplacesAPendingOneByVersionAndKind)
 {
-    RecordingObject vars{journal, "vars", RequestObject::kLoadVars, web};
+    const ScriptAtom vars = legacy.add("vars", RecordingLegacyTargets::kLoadVars, web);
     JournalMovie clip{journal, "clip"};
-    clipPaths.movies["_root.clip"] = &clip;
+    legacy.clips["_root.clip"] = &clip;
     const struct {
         const char* name;
         int32_t version;
@@ -123,13 +124,13 @@ TEST_F(UrlRequestQueueTest, ALaterRequestReplacesAPendingOneByVersionAndKind)
         for (const char* url : {"a", "b"}) {
             URLRequest* r = request(url, c.target, c.flags);
             if (c.byObject)
-                r->setTargetObject(&vars);
+                r->setTargetObject(vars);
             EXPECT_TRUE(player->queueUrlRequest(r));
         }
         EXPECT_EQ(queuedUrls(), c.queued) << c.name;
         player->doUrlRequests(true);
     }
-    EXPECT_EQ(vars.references, 0) << "every request let its object go";
+    EXPECT_EQ(legacy.object(vars).references, 0) << "every request let its object go";
 }
 
 TEST_F(UrlRequestQueueTest, AReplacementTakesThePlaceOfThePendingRequest)
@@ -217,29 +218,29 @@ TEST_F(UrlRequestQueueTest, AsFunctionUrlsCallIntoTheMovieOnlyForAUserAction)
         {"  AsFunction:go,", true, "clip.go(\"\")"},
         {"asfunction:go,a", false, nullptr},
     };
-    RecordingObject clip{journal, "clip", 0, web};
+    const ScriptAtom clip = legacy.add("clip", RecordingLegacyTargets::kPlain, web);
     for (const auto& c : cases) {
         journal.clear();
         URLRequest* r = request(c.url, "", 0);
         r->userInitiated = c.userInitiated;
-        r->setLoadTarget(&clip);
+        r->setLoadTarget(clip);
         player->queueUrlRequest(r);
         player->doUrlRequests(false);
         EXPECT_EQ(journal, c.call ? Journal{c.call} : Journal{}) << c.url;
     }
-    EXPECT_EQ(clip.references, 0);
+    EXPECT_EQ(legacy.object(clip).references, 0);
 }
 
 TEST_F(UrlRequestQueueTest, AnAsFunctionCallRunsInTheTargetsSandbox)
 {
     SecurityContext* other = contextOf("http://b.example/m.swf", kSandboxRemote);
     player->setCurrentSecurityContext(web);
-    RecordingObject clip{journal, "clip", 0, other};
+    const ScriptAtom clip = legacy.add("clip", RecordingLegacyTargets::kPlain, other);
     SecurityContext* during = nullptr;
-    clip.onCall = [&] { during = player->currentSecurityContext(); };
+    legacy.object(clip).onCall = [&] { during = player->currentSecurityContext(); };
     URLRequest* r = request("asfunction:go", "", 0);
     r->userInitiated = true;
-    r->setLoadTarget(&clip);
+    r->setLoadTarget(clip);
     player->queueUrlRequest(r);
     player->doUrlRequests(false);
     EXPECT_EQ(during, other);
@@ -249,14 +250,14 @@ TEST_F(UrlRequestQueueTest, AnAsFunctionCallRunsInTheTargetsSandbox)
 
 TEST_F(UrlRequestQueueTest, ATrustedAsFunctionCallRunsWithThePlayersTrust)
 {
-    RecordingObject clip{journal, "clip", 0, web};
+    const ScriptAtom clip = legacy.add("clip", RecordingLegacyTargets::kPlain, web);
     int32_t depthDuring = -1;
-    clip.onCall = [&] { depthDuring = player->userRequestDepth(); };
+    legacy.object(clip).onCall = [&] { depthDuring = player->userRequestDepth(); };
     for (const bool trusted : {false, true}) {
         URLRequest* r = request("asfunction:go", "", 0);
         r->userInitiated = true;
         r->trusted = trusted;
-        r->setLoadTarget(&clip);
+        r->setLoadTarget(clip);
         player->queueUrlRequest(r);
         player->doUrlRequests(false);
         EXPECT_EQ(depthDuring, trusted ? 1 : 0);
@@ -295,14 +296,14 @@ TEST_F(UrlRequestQueueTest, AForgedUploadIsRefusedUnlessTrusted)
         {fileForm, true, {"open http://a.example/up"}},
         {fieldForm, false, {"open http://a.example/up"}},
     };
-    RecordingObject vars{journal, "vars", RequestObject::kLoadVars, web};
+    const ScriptAtom vars = legacy.add("vars", RecordingLegacyTargets::kLoadVars, web);
     for (const auto& c : cases) {
         journal.clear();
         URLRequest* r = request("http://a.example/up", "", URLRequest::kPost);
         r->headers = "Content-Type: multipart/form-data; boundary=B\r\n";
         r->setPostData(reinterpret_cast<const uint8_t*>(c.body.data()), int32_t(c.body.size()));
         r->trusted = c.trusted;
-        r->setTargetObject(&vars);
+        r->setTargetObject(vars);
         player->queueUrlRequest(r);
         player->doUrlRequests(false);
         EXPECT_EQ(journal, c.expected) << c.trusted;
@@ -326,9 +327,9 @@ TEST_F(UrlRequestQueueTest, AVariableLoadWaitsForThePolicyCheckOfItsSandbox)
     for (const auto& c : cases) {
         journal.clear();
         SecurityContext* requester = contextOf("http://a.example/m.swf", kSandboxRemote, false, c.swfVersion);
-        RecordingObject vars{journal, "vars", RequestObject::kLoadVars, requester};
+        const ScriptAtom vars = legacy.add("vars", RecordingLegacyTargets::kLoadVars, requester);
         URLRequest* r = request("http://b.example/vars.txt", "", 0xC0, requester);
-        r->setTargetObject(&vars);
+        r->setTargetObject(vars);
         player->queueUrlRequest(r);
         player->doUrlRequests(false);
         ASSERT_EQ(policyFiles.held.size(), 1u);
@@ -344,7 +345,7 @@ TEST_F(UrlRequestQueueTest, AVariableLoadWaitsForThePolicyCheckOfItsSandbox)
         EXPECT_EQ(journal, c.expected) << c.swfVersion;
         if (c.allowed)
             EXPECT_EQ(during, requester);
-        EXPECT_EQ(vars.references, 0) << "the check let the request and its object go";
+        EXPECT_EQ(legacy.object(vars).references, 0) << "the check let the request and its object go";
     }
     player->setPolicyFileChecks(nullptr);
 }
@@ -356,39 +357,41 @@ TEST_F(UrlRequestQueueTest, RefusedRequestsAnswerTheObjectsThatWait)
     JournalMovie root{journal, "root"};
     root.nextMovie = &level1;
     player->setMovies(&root);
-    RecordingObject vars{journal, "vars", RequestObject::kLoadVars, nullptr};
-    RecordingObject xml{journal, "xml", RequestObject::kXml, nullptr};
+    legacy.clipObjects[&level1] = legacy.add("level1");
+    const ScriptAtom vars = legacy.add("vars", RecordingLegacyTargets::kLoadVars);
+    const ScriptAtom xml = legacy.add("xml", RecordingLegacyTargets::kXml);
 
     // Without a sandbox to check against, every request is refused.
     URLRequest* toVars = request("vars.txt", "", 0xC0);
-    toVars->setTargetObject(&vars);
+    toVars->setTargetObject(vars);
     URLRequest* toXml = request("doc.xml", "", 0xC0);
-    toXml->setTargetObject(&xml);
+    toXml->setTargetObject(xml);
     URLRequest* toLevel = request("m.swf", "_level1", URLRequest::kTargetIsPath);
-    toLevel->setListener(new RecordingLoaderListener(journal, "loader"));
+    toLevel->setListener(std::make_unique<LoadListener>());
     URLRequest* toNowhere = request("m.swf", "_level7", URLRequest::kTargetIsPath, nullptr);
     toNowhere->securityContext = nullptr;
-    toNowhere->setListener(new RecordingLoaderListener(journal, "second loader"));
+    toNowhere->setListener(std::make_unique<LoadListener>());
     for (URLRequest* r : {toVars, toXml, toLevel, toNowhere})
         player->queueUrlRequest(r);
     player->doUrlRequests(false);
-    EXPECT_EQ(journal, (Journal{"vars.onData(undefined)", "xml.onData(undefined)",
-                                "loader.onLoadError(level1, IllegalRequest, 0)", "delete loader",
-                                "second loader.onLoadError(undefined, IllegalRequest, 0)", "delete second loader"}));
+    EXPECT_EQ(journal, (Journal{"vars.onData(undefined)", "xml.onData(undefined)", "onLoadError IllegalRequest 0 for level1",
+                                "onLoadError IllegalRequest 0"}));
     player->setMovies(nullptr);
 }
 
-TEST_F(UrlRequestQueueTest, TeardownOpensNothingAndDeletesEveryListener)
+TEST_F(UrlRequestQueueTest, TeardownOpensNothingAndLetsEveryObjectGo)
 {
+    const ScriptAtom vars = legacy.add("vars", RecordingLegacyTargets::kLoadVars, web);
     URLRequest* first = request("http://a.example/x.swf", "_level1", URLRequest::kTargetIsPath);
-    first->setListener(new RecordingLoaderListener(journal, "first loader"));
-    URLRequest* second = request("http://a.example/y.swf", "_level2", URLRequest::kTargetIsPath);
-    second->setListener(new RecordingLoaderListener(journal, "second loader"));
+    first->setListener(std::make_unique<LoadListener>());
+    URLRequest* second = request("http://a.example/y.txt", "", 0xC0);
+    second->setTargetObject(vars);
     player->queueUrlRequest(first);
     player->queueUrlRequest(second);
     player->setTearingDown(true);
     player->teardown();
-    EXPECT_EQ(journal, (Journal{"delete first loader", "delete second loader", "idle 0"}));
+    EXPECT_EQ(journal, (Journal{"idle 0"}));
+    EXPECT_EQ(legacy.object(vars).references, 0);
     EXPECT_EQ(player->urlRequestHead(), nullptr);
 }
 

@@ -16,13 +16,13 @@
 #include "player/net/SecurityFixture.h"
 #include "player/net/HttpHeaders.h"
 #include "player/net/UrlResolution.h"
-#include "player/net/loader/LegacyLoadTargets.h"
 #include "player/net/loader/LoadTarget.h"
 #include "player/net/loader/LoaderHost.h"
 #include "player/net/loader/NetworkLoader.h"
 #include "player/net/loader/PlatformUrlStream.h"
 #include "player/net/loader/URLStream.h"
 #include "player/net/loader/URLStreamClient.h"
+#include "tests/player/core/legacy/RecordingLegacyTargets.h"
 
 namespace coreplayer {
 
@@ -170,14 +170,15 @@ private:
     Journal& m_journal;
 };
 
-// Older-engine objects are integers here: 1 XML, 2 a NetConnection, any
-// other number a plain object.
-class RecordingLoaderHost : public LoaderHost, public LegacyLoadTargets {
+// The older engine's objects are the recording engine's: "xml" and "connection".
+class RecordingLoaderHost : public LoaderHost {
 public:
-    static ScriptAtom object(int32_t id) { return {(uint64_t(id) << 3) | ScriptAtom::kObject}; }
-    static int32_t idOf(ScriptAtom value) { return int32_t(value.bits >> 3); }
-
-    RecordingLoaderHost(CorePlayer& player, Journal& journal) : m_player(player), m_journal(journal) {}
+    RecordingLoaderHost(CorePlayer& player, Journal& journal) : legacy(journal), m_player(player), m_journal(journal)
+    {
+        legacy.nameOfTarget = [](LoadTarget& clip) { return static_cast<RecordingTarget&>(clip).name; };
+        xml = legacy.add("xml", RecordingLegacyTargets::kXml);
+        connection = legacy.add("connection", RecordingLegacyTargets::kNetConnection);
+    }
 
     CorePlayer& player() override { return m_player; }
     URLStream* newUrlStream(URLStreamClient* client) override
@@ -189,7 +190,6 @@ public:
         return lastStream;
     }
     const UrlResolution* mainUrl() override { return main ? &*main : nullptr; }
-    LegacyLoadTargets& legacyTargets() override { return *this; }
 
     bool streamNewMovie(NetworkLoader& loader) override
     {
@@ -223,10 +223,6 @@ public:
     LoadTarget* newMovieForClip(ScriptAtom, SecurityContext*) override { return make("clip"); }
     LoadTarget* levelMovie(int32_t level, void*) override { return make("level " + std::to_string(level)); }
     int32_t levelNumber(ScriptAtom value) override { return value.kind() == ScriptAtom::kInteger ? value.asInt() : -1; }
-    ScriptThread* clipAtPath(ScriptAtom, SecurityContext*) override { return nullptr; }
-    ScriptPlayer* movieOfTarget(ScriptAtom) override { return nullptr; }
-    StreamDownloadSource* streamSourceOf(ScriptAtom) override { return nullptr; }
-    int32_t levelOfSoundObject(ScriptAtom) override { return -1; }
 
     bool localFileReadDisabled(SecurityContext*) override { return localReadDisabled; }
     bool enforcesLocalSecurity() override { return enforcingLocalSecurity; }
@@ -238,39 +234,6 @@ public:
                 line += std::string(" ") + url;
         }
         m_journal.push_back(line);
-    }
-
-    bool isXmlOrLoadVars(ScriptAtom value) override { return value.kind() == ScriptAtom::kObject && idOf(value) == 1; }
-    bool isNetConnection(ScriptAtom value) override { return value.kind() == ScriptAtom::kObject && idOf(value) == 2; }
-    void callOnHttpStatus(ScriptAtom, int32_t status) override
-    {
-        m_journal.push_back("onHTTPStatus " + std::to_string(status));
-    }
-    void callOnDataUndefined(ScriptAtom) override { m_journal.push_back("onData undefined"); }
-    void reportCallProhibited(ScriptAtom) override { m_journal.push_back("NetConnection.Call.Prohibited"); }
-    bool broadcastLoadEvent(ScriptAtom, const char* name, ScriptAtom, const LoadEventArguments& arguments) override
-    {
-        std::string line = name;
-        switch (arguments.kind) {
-        case LoadEventArguments::kProgress:
-            line += " " + std::to_string(arguments.loaded) + "/" + std::to_string(arguments.total);
-            break;
-        case LoadEventArguments::kStatus:
-            line += " " + std::to_string(arguments.status);
-            break;
-        case LoadEventArguments::kError:
-            line += std::string(" ") + arguments.errorCode + " " + std::to_string(arguments.status);
-            break;
-        case LoadEventArguments::kNone:
-            break;
-        }
-        m_journal.push_back(line);
-        return listenerAlive;
-    }
-    void moveListenerToClip(LoadTarget& clip, std::unique_ptr<LoadListener> listener) override
-    {
-        m_journal.push_back(static_cast<RecordingTarget&>(clip).name + " takes the listener");
-        clipListener = std::move(listener);
     }
 
     RecordingTarget* make(const std::string& name)
@@ -285,10 +248,11 @@ public:
     std::optional<UrlResolution> main;
     std::vector<std::unique_ptr<RecordingTarget>> targets;
     std::function<void(RecordingTarget&)> prepare;
-    std::unique_ptr<LoadListener> clipListener;
+    RecordingLegacyTargets legacy;
+    ScriptAtom xml;
+    ScriptAtom connection;
     bool localReadDisabled = false;
     bool enforcingLocalSecurity = true;
-    bool listenerAlive = true;
     bool platformStreams = false;
     bool streamsStart = true;
     bool levelZeroAbsent = false;
@@ -306,11 +270,13 @@ protected:
         PlayerFixture::SetUp();
         table = std::make_unique<SecurityContextTable>(gc, &securityHost);
         host.emplace(*player, journal);
+        player->setLegacyTargets(&host->legacy);
     }
 
     // Streams are roots of the collector, contexts its objects: both go first.
     void TearDown() override
     {
+        player->setLegacyTargets(nullptr);
         host.reset();
         delete player;
         player = nullptr;

@@ -15,7 +15,7 @@ protected:
     static std::unique_ptr<LoadListener> listenerRecord()
     {
         auto listener = std::make_unique<LoadListener>();
-        listener->object = RecordingLoaderHost::object(9);
+        listener->object = RecordingLegacyTargets::atomOf(9);
         return listener;
     }
 
@@ -160,9 +160,9 @@ TEST_F(NetworkLoaderTest, TheFirstKindFlagInOrderChoosesTheMovieRecord)
         {0x4 | 0x80, ScriptAtom::fromInt(0), "dataLoader 1"},
         {0x80 | 0x20, ScriptAtom::fromInt(0), "variables"},
         {0x20 | 0x100, ScriptAtom::fromInt(0), "policyFile"},
-        {0x100 | 0x1000, RecordingLoaderHost::object(5), "sound of object"},
+        {0x100 | 0x1000, RecordingLegacyTargets::atomOf(5), "sound of object"},
         {0x100 | 0x1000, ScriptAtom::fromInt(3), "sound of level"},
-        {0x100, RecordingLoaderHost::object(5), "sound of level"},
+        {0x100, RecordingLegacyTargets::atomOf(5), "sound of level"},
         {0x1000, ScriptAtom::fromInt(4), "level 4"},
         {0, ScriptAtom::fromString(nullptr), "clip"},
     };
@@ -246,8 +246,8 @@ TEST_F(NetworkLoaderTest, AClipLoaderHearsStartProgressAndCompletion)
     stream().end();
     EXPECT_THAT(journal, ElementsAre("length -1", "onLoadStart", "newMovie", "data 3", "onLoadProgress 3/8", "complete",
                                      "level 0 takes the listener", "onLoadComplete 200"));
-    ASSERT_TRUE(host->clipListener);
-    EXPECT_TRUE(host->clipListener->completed);
+    ASSERT_TRUE(host->legacy.clipListener);
+    EXPECT_TRUE(host->legacy.clipListener->completed);
 }
 
 TEST_F(NetworkLoaderTest, ImagesCountProgressThemselvesAndUnknownCountsAreZero)
@@ -294,7 +294,7 @@ TEST_F(NetworkLoaderTest, AnErrorEventTellsWhetherTheLoadHadStarted)
 
 TEST_F(NetworkLoaderTest, AListenerCollectedDuringAnEventIsForgotten)
 {
-    host->listenerAlive = false;
+    host->legacy.listenerAlive = false;
     NetworkLoader* loader = open("http://example.com/a.swf", 0, nullptr, 0, listenerRecord());
     stream().head(200, 10);
     ASSERT_NE(loader->listener(), nullptr);
@@ -315,7 +315,7 @@ TEST_F(NetworkLoaderTest, DataObjectsOfSwf8HearTheHttpStatusOfNetworkLoads)
         {"file:///tmp/v.txt", 8, 0x80, false},
         {"http://example.com/v.txt", 8, 0x4, false},
     };
-    host->prepare = [](RecordingTarget& target) { target.legacy = RecordingLoaderHost::object(1); };
+    host->prepare = [](RecordingTarget& target) { target.legacy = RecordingLegacyTargets::atomOf(1); };
     for (const Case& c : cases) {
         journal.clear();
         SecurityContext* page = context(c.version == 8 ? "http://example.com/v8.swf" : "http://example.com/v7.swf", c.version);
@@ -323,7 +323,7 @@ TEST_F(NetworkLoaderTest, DataObjectsOfSwf8HearTheHttpStatusOfNetworkLoads)
         loader->createTarget();
         stream().setStatus(500);
         stream().end();
-        EXPECT_EQ(std::find(journal.begin(), journal.end(), "onHTTPStatus 500") != journal.end(), c.heard) << c.url;
+        EXPECT_EQ(std::find(journal.begin(), journal.end(), "xml.onHTTPStatus(500)") != journal.end(), c.heard) << c.url;
     }
 }
 
@@ -337,15 +337,15 @@ TEST_F(NetworkLoaderTest, ARefusalGoesToTheScriptLoaderOrTheOlderEnginesTarget)
     };
     const Case cases[] = {
         {true, 1, 10, "level 0 script loader refused: no"},
-        {false, 1, 10, "onData undefined"},
-        {false, 2, 10, "NetConnection.Call.Prohibited"},
+        {false, 1, 10, "xml.onData(undefined)"},
+        {false, 2, 10, "connection NetConnection.Call.Prohibited"},
         {false, 1, 6, nullptr},
         {false, 3, 10, nullptr},
     };
     for (const Case& c : cases) {
         journal.clear();
         host->prepare = [&](RecordingTarget& target) { target.hasScriptLoader = c.scriptLoader; };
-        target = c.scriptLoader ? ScriptAtom::fromInt(0) : RecordingLoaderHost::object(c.object);
+        target = c.scriptLoader ? ScriptAtom::fromInt(0) : RecordingLegacyTargets::atomOf(c.object);
         SecurityContext* page = context(c.version == 6 ? "http://example.com/v6.swf" : "http://example.com/v10.swf", c.version);
         NetworkLoader* loader = open("http://other.com/data.xml", 0, page);
         loader->createTarget();

@@ -24,8 +24,7 @@ const std::string kOneFrameMovie("FWS\x08\x16\x00\x00\x00\x00\x00\x0c\x01\x00\x4
 
 class ScriptedPlayerLoaderHost : public PlayerLoaderHost {
 public:
-    ScriptedPlayerLoaderHost(CorePlayer& player, LegacyLoadTargets& legacy, Journal& journal)
-        : PlayerLoaderHost(player, legacy), m_journal(journal)
+    ScriptedPlayerLoaderHost(CorePlayer& player, Journal& journal) : PlayerLoaderHost(player), m_journal(journal)
     {
     }
     URLStream* newUrlStream(URLStreamClient* client) override
@@ -63,7 +62,7 @@ protected:
     void SetUp() override
     {
         LoaderFixture::SetUp();
-        playerHost.emplace(*player, *host, journal);
+        playerHost.emplace(*player, journal);
         list = DisplayList::create(player);
         player->setMainDisplayList(list);
     }

@@ -1,22 +1,26 @@
 #pragma once
 
-// What a load asks of the older script engine, before its object model
-// reaches the loaders: XML and LoadVars targets, remoting connections, and
-// the events of a clip loader's listeners.
+// What loads and the request queue ask of the older script engine before
+// its object model reaches the player: the objects a request or a load
+// reports to (XML, LoadVars, NetConnection, the clip an "asfunction:" link
+// calls into), the listeners of a clip loader, the clips that target paths
+// name, and what a load's target value means to the movie records. The
+// engine implements it; the player lends it to its queue and its loads.
 
 #include <cstdint>
 #include <memory>
 
+#include "player/core/legacy/LoadListener.h"
 #include "player/core/player/ScriptAtom.h"
 
 namespace coreplayer {
 
 class LoadTarget;
+class PlayerMovie;
 class ScriptPlayer;
 class ScriptThread;
 class SecurityContext;
 class StreamDownloadSource;
-struct LoadListener;
 
 // The arguments of a listener event after the clip.
 struct LoadEventArguments {
@@ -32,14 +36,24 @@ class LegacyLoadTargets {
 public:
     virtual ~LegacyLoadTargets() = default;
 
+    // ---- Objects; a queued request holds its objects by counted references.
+    virtual void retainObject(ScriptAtom object) = 0;
+    virtual void releaseObject(ScriptAtom object) = 0;
     virtual bool isXmlOrLoadVars(ScriptAtom object) = 0;
     virtual bool isNetConnection(ScriptAtom object) = 0;
+    // The sandbox of the movie the object belongs to; null without one.
+    virtual SecurityContext* securityContextOf(ScriptAtom object) = 0;
     // "onHTTPStatus" with the status, then the debugger's safe point.
     virtual void callOnHttpStatus(ScriptAtom object, int32_t status) = 0;
     // "onData" with one undefined argument.
     virtual void callOnDataUndefined(ScriptAtom object) = 0;
+    // The object's function by name, with the text as its one argument, or
+    // with none for null.
+    virtual void callFunction(ScriptAtom object, const char* name, const char* argument) = 0;
     // The player's matching connection hears "error", "NetConnection.Call.Prohibited".
     virtual void reportCallProhibited(ScriptAtom connection) = 0;
+
+    // ---- A clip loader's listeners.
     // Broadcasts the event by name from the listener object, the clip first.
     // False when the object was collected meanwhile.
     virtual bool broadcastLoadEvent(ScriptAtom listenerObject, const char* name, ScriptAtom clip,
@@ -48,7 +62,15 @@ public:
     // player's load list, whose frame step sends "onLoadInit".
     virtual void moveListenerToClip(LoadTarget& clip, std::unique_ptr<LoadListener> listener) = 0;
 
-    // What the player's movie records need of a load's target value.
+    // ---- Clip paths, searched from the root limit.
+    // The movie of the clip the path names; null when it names none.
+    virtual PlayerMovie* movieOfClip(const char* path) = 0;
+    // Whether the path names a clip whose object the context may reach.
+    virtual bool reachesClip(const char* path, SecurityContext* context) = 0;
+    // The script object of the movie's root clip; undefined for null.
+    virtual ScriptAtom clipObjectOf(PlayerMovie* movie) = 0;
+
+    // ---- What the player's movie records need of a load's target value.
     // The engine's number of the value, as a level.
     virtual int32_t levelNumber(ScriptAtom value) = 0;
     // The clip the path names for the context; null when none.
