@@ -38,6 +38,15 @@ public:
 
     // The application's storage folder, once the application is known.
     void setStorageFolder(std::string folder) { m_storageFolder = std::move(folder); }
+    void setApplicationIds(std::string applicationId, std::string publisherId)
+    {
+        m_applicationId = std::move(applicationId);
+        m_publisherId = std::move(publisherId);
+    }
+    // Empty before the application is known; the publisher's may stay empty.
+    const std::string& applicationId() const { return m_applicationId; }
+    const std::string& publisherId() const { return m_publisherId; }
+    const std::string& applicationFolder() const { return m_applicationFolder; }
 
     // An "app:" or "app-storage:" URL, the scheme in any case.
     bool isApplicationUrl(std::string_view url);
@@ -53,6 +62,8 @@ private:
     RegexContexts m_pattern;
     std::string m_applicationFolder;
     std::string m_storageFolder;
+    std::string m_applicationId;
+    std::string m_publisherId;
     bool m_trustApplicationDomain = false;
 };
 

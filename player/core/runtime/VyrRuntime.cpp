@@ -260,8 +260,10 @@ void VyrRuntime::registerApplication(const std::string& applicationId, const std
 {
     m_applicationId = applicationId;
     m_publisherId = publisherId;
-    if (m_host)
+    if (m_host) {
         m_host->setStorageFolder(applicationStorageFolder());
+        m_host->setApplicationIds(applicationId, publisherId);
+    }
     if (m_scriptSide)
         m_scriptSide->createNativeApplication(applicationId, publisherId, kRuntimeVersion, kRuntimePatchLevel);
 }
@@ -377,6 +379,7 @@ void VyrRuntime::startHost()
 {
     const std::string folder = m_applicationFolder ? razuvez::StringUtf8View(m_applicationFolder).c_str() : "";
     m_host = std::make_unique<RuntimeHost>(folder, applicationStorageFolder());
+    m_host->setApplicationIds(m_applicationId, m_publisherId);
     if (m_vmCore)
         m_vmCore->setAppHost(m_host.get());
 }

@@ -1,0 +1,170 @@
+#include "api/filesystem/FileReferenceObject.h"
+
+#include <string>
+
+#include "player/core/player/CorePlayer.h"
+#include "player/core/vm/PlayerToplevel.h"
+#include "player/core/vm/PlayerVmCore.h"
+#include "player/storage/FileManager.h"
+#include "vm/abc/Traits.h"
+#include "vm/builtins/ClassClosure.h"
+#include "vm/core/MethodEnv.h"
+#include "vm/core/String.h"
+#include "vm/core/StringUtf8View.h"
+#include "vm/core/Toplevel.h"
+#include "vm/core/VmCore.h"
+#include "vm/exec/DispatchTable.h"
+#include "vm/gc/WriteBarrier.h"
+
+namespace coreplayer::api {
+
+namespace {
+
+constexpr int32_t kErrFeatureUnavailable = 2014;
+constexpr int32_t kErrInvalidCall = 2037;
+
+using Test = bool (FileManager::*)(const std::string&);
+
+bool testPath(FileReferenceObject* self, Test test, razuvez::MethodEnv* env)
+{
+    self->checkRead(env);
+    FileManager& files = FileReferenceObject::filesOf(env);
+    return (files.*test)(razuvez::StringUtf8View(self->nativePath()).c_str());
+}
+
+} // namespace
+
+FileReferenceObject::FileReferenceObject(razuvez::DispatchTable* dispatchTable, razuvez::VmObject* delegate)
+    : EventDispatcherObject(dispatchTable, delegate)
+{
+}
+
+FileReferenceObject::~FileReferenceObject()
+{
+    TVgc::GC::clearRCSlot(&m_nativePath);
+}
+
+razuvez::VmObject* FileReferenceObject::createInstance(razuvez::ClassClosure* classObject)
+{
+    razuvez::DispatchTable* table = classObject->instanceTable();
+    const razuvez::Traits* traits = table->traits();
+    return new (TVgc::GC::collectorOf(table), traits->totalSize() - traits->nativeSize())
+        FileReferenceObject(table, classObject->prototype());
+}
+
+bool FileReferenceObject::gcTrace(TVgc::GC* gc, size_t cursor)
+{
+    EventDispatcherObject::gcTrace(gc, cursor);
+    gc->markReference(m_nativePath);
+    return false;
+}
+
+void FileReferenceObject::setFileInfo(razuvez::String* path, uint32_t flags, uint32_t redline)
+{
+    TVgc::GC::writeBarrierRC(gc(), this, &m_nativePath, path);
+    m_flags = flags;
+    m_redline = redline;
+}
+
+FileManager& FileReferenceObject::filesOf(razuvez::MethodEnv* env)
+{
+    FileManager* files = PlayerToplevel::from(env->toplevel())->playerCore()->player()->fileManager();
+    if (!files)
+        env->toplevel()->throwIllegalOperationError(kErrFeatureUnavailable);
+    return *files;
+}
+
+void FileReferenceObject::requirePrivilege(const char* privilege, razuvez::MethodEnv* env)
+{
+    PlayerVmCore* core = PlayerToplevel::from(env->toplevel())->playerCore();
+    core->checkSandboxPermission(core->internCString(privilege));
+}
+
+void FileReferenceObject::requirePath(razuvez::MethodEnv* env) const
+{
+    if (!m_nativePath)
+        env->toplevel()->throwIllegalOperationError(kErrInvalidCall);
+}
+
+void FileReferenceObject::checkRead(razuvez::MethodEnv* env) const
+{
+    requirePath(env);
+    if (m_flags & kPermissionLocalStore)
+        requirePrivilege("fileAppstore", env);
+    else if (m_flags & kPermissionTemp)
+        requirePrivilege("fileTemp", env);
+    else
+        requirePrivilege("fileRead", env);
+}
+
+void FileReferenceObject::checkUpdate(razuvez::MethodEnv* env) const
+{
+    requirePath(env);
+    if (m_flags & kPermissionAppResource)
+        requirePrivilege("fileWriteResource", env);
+    else if (m_flags & kPermissionLocalStore)
+        requirePrivilege("fileAppstore", env);
+    else if (m_flags & kPermissionTemp)
+        requirePrivilege("fileTemp", env);
+    else
+        requirePrivilege("fileWrite", env);
+}
+
+void FileReferenceObject::checkPathAccess(razuvez::MethodEnv* env) const
+{
+    requirePath(env);
+    requirePrivilege("filePathAccess", env);
+}
+
+bool FileReferenceObject::exists(FileReferenceObject* self, razuvez::MethodEnv* env)
+{
+    return testPath(self, &FileManager::exists, env);
+}
+
+bool FileReferenceObject::isHidden(FileReferenceObject* self, razuvez::MethodEnv* env)
+{
+    return testPath(self, &FileManager::isHidden, env);
+}
+
+bool FileReferenceObject::isDirectory(FileReferenceObject* self, razuvez::MethodEnv* env)
+{
+    return testPath(self, &FileManager::isDirectory, env);
+}
+
+bool FileReferenceObject::isPackage(FileReferenceObject* self, razuvez::MethodEnv* env)
+{
+    return testPath(self, &FileManager::isPackage, env);
+}
+
+bool FileReferenceObject::isSymbolicLink(FileReferenceObject* self, razuvez::MethodEnv* env)
+{
+    return testPath(self, &FileManager::isSymbolicLink, env);
+}
+
+// A path the file manager cannot resolve (a missing item) stays as it was.
+razuvez::String* FileReferenceObject::canonicalPath(FileReferenceObject* self, razuvez::MethodEnv* env)
+{
+    self->requirePath(env);
+    FileManager& files = filesOf(env);
+    std::string path = razuvez::StringUtf8View(self->m_nativePath).c_str();
+    razuvez::String* canonical = nullptr;
+    if (canonicalizeFully(files, path))
+        canonical = env->core()->newStringFromUtf8(path.data(), int32_t(path.size()), true);
+    return canonical ? canonical : self->m_nativePath;
+}
+
+void FileReferenceObject::storeFileInfo(FileReferenceObject* self, razuvez::String* path, uint32_t flags,
+                                        uint32_t redline, razuvez::MethodEnv*)
+{
+    self->setFileInfo(path, flags, redline);
+}
+
+void FileReferenceObject::createDirectory(FileReferenceObject* self, razuvez::MethodEnv* env)
+{
+    self->checkUpdate(env);
+    FileManager& files = filesOf(env);
+    if (!files.createDirectories(razuvez::StringUtf8View(self->m_nativePath).c_str()))
+        env->toplevel()->throwIOError(files.lastError());
+}
+
+} // namespace coreplayer::api
