@@ -1,13 +1,13 @@
 #include "player/core/player/SettingsFiles.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <limits>
+#include <memory>
 #include <string_view>
 
 #include "player/core/player/PlatformGlobals.h"
 #include "player/core/util/CStrings.h"
 #include "player/core/util/TextEncodings.h"
+#include "player/storage/FileManager.h"
 #include "vm/core/VmCore.h"
 #include "vm/gc/GCHeap.h"
 #include "vm/gc/GCOptions.h"
@@ -417,25 +417,6 @@ void applyText(const Key (&keys)[N], PlatformGlobals& globals, const std::string
     scanText(text.data(), text.size(), [&](const char* at) { applyLine(keys, N, globals, at, end); });
 }
 
-// The whole file, or false when it is missing or cannot be read whole.
-bool readWholeFile(const std::string& path, std::string& out)
-{
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return false;
-    bool read = false;
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-        const long size = std::ftell(file);
-        if (size >= 0 && static_cast<unsigned long>(size) <= std::numeric_limits<uint32_t>::max() &&
-            std::fseek(file, 0, SEEK_SET) == 0) {
-            out.resize(static_cast<size_t>(size));
-            read = std::fread(out.data(), 1, out.size(), file) == out.size();
-        }
-    }
-    const bool closed = std::fclose(file) == 0;
-    return read && closed;
-}
-
 } // namespace
 
 size_t matchKey(const char* text, const char* end, const char* key)
@@ -523,15 +504,16 @@ void applyOemText(PlatformGlobals& globals, const std::string& text)
 
 void readSettingsFiles(PlatformGlobals& globals, const std::string& folder)
 {
-    if (folder.empty())
+    const std::unique_ptr<FileManager> files = folder.empty() ? nullptr : globals.createFileManager();
+    if (!files)
         return;
     std::string bytes;
-    if (globals.debuggerMode && settings::readWholeFile(folder + "/mm.cfg", bytes))
+    if (globals.debuggerMode && readWholeFile(*files, folder + "/mm.cfg", bytes))
         settings::applyUserText(globals, settings::decodeText(bytes));
     globals.startLogs();
-    if (settings::readWholeFile(folder + "/mms.cfg", bytes))
+    if (readWholeFile(*files, folder + "/mms.cfg", bytes))
         settings::applyAdministratorText(globals, settings::decodeText(bytes));
-    if (settings::readWholeFile(folder + "/oem.cfg", bytes))
+    if (readWholeFile(*files, folder + "/oem.cfg", bytes))
         settings::applyOemText(globals, settings::decodeText(bytes));
     globals.settings.settingsFolder = folder;
 }

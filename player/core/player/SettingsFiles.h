@@ -63,9 +63,11 @@ void applyOemText(PlatformGlobals& globals, const std::string& text);
 
 } // namespace settings
 
-// Reads folder + "/mm.cfg" in debugger mode and starts the diagnostic
-// files, then reads folder + "/mms.cfg" and folder + "/oem.cfg"; a file that
-// is missing or cannot be read whole is skipped. An empty folder reads nothing.
+// Through a file manager of the globals: reads folder + "/mm.cfg" in
+// debugger mode and starts the diagnostic files, then reads folder +
+// "/mms.cfg" and folder + "/oem.cfg"; a file that is missing or cannot be
+// read whole is skipped. An empty folder, or globals without files, read
+// nothing.
 void readSettingsFiles(PlatformGlobals& globals, const std::string& folder);
 
 } // namespace coreplayer

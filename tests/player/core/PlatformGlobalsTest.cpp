@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "PlayerFixture.h"
+#include "ReadOnlyFiles.h"
 #include "player/core/util/HashTable.h"
 #include "player/core/util/NumberHelpers.h"
 #include "vm/gc/GC.h"
@@ -19,6 +20,12 @@
 
 namespace coreplayer {
 namespace {
+
+// Globals whose file manager reads the real files.
+class FolderReadingGlobals : public TestGlobals {
+public:
+    std::unique_ptr<FileManager> createFileManager() override { return std::make_unique<ReadOnlyFiles>(); }
+};
 
 class PlatformGlobalsTest : public PlayerFixture {
 protected:
@@ -42,7 +49,7 @@ protected:
 
 TEST_F(PlatformGlobalsTest, TheFirstHoldReadsTheSettingsFilesAndTheLastFreesThem)
 {
-    TestGlobals shared;
+    FolderReadingGlobals shared;
     shared.bundleFolder = folder.string();
     writeAdministratorFile("ProductDisabled=one\nEnableFileLogging=4\nMaxWarnings=1\n");
     CorePlayer* first = shared.createPlatformPlayer(gc);
@@ -70,7 +77,7 @@ TEST_F(PlatformGlobalsTest, TheFirstHoldReadsTheSettingsFilesAndTheLastFreesThem
 
 TEST_F(PlatformGlobalsTest, ANewPlayersCollectorFollowsTheIncrementalSwitch)
 {
-    TestGlobals shared;
+    FolderReadingGlobals shared;
     shared.bundleFolder = folder.string();
     for (const bool incremental : {true, false}) {
         writeAdministratorFile(incremental ? "" : "DisableIncrementalGC=1\n");

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ReadOnlyFiles.h"
 #include "player/core/player/SettingsFiles.h"
 #include "vm/gc/GCHeap.h"
 #include "vm/gc/HeapFixture.h"
@@ -185,6 +186,12 @@ TEST(SettingsFilesTest, MarkedTextDecodesToUtf8)
         EXPECT_EQ(settings::decodeText(c.bytes), c.text) << c.text;
 }
 
+// Globals whose file manager reads the real files.
+class FileReadingGlobals : public JournalGlobals {
+public:
+    std::unique_ptr<FileManager> createFileManager() override { return std::make_unique<ReadOnlyFiles>(); }
+};
+
 TEST(SettingsFilesTest, FilesOfTheFolderAreReadAndMissingOnesSkipped)
 {
     const std::filesystem::path folder =
@@ -194,7 +201,7 @@ TEST(SettingsFilesTest, FilesOfTheFolderAreReadAndMissingOnesSkipped)
         std::ofstream oem(folder / "oem.cfg", std::ios::binary);
         oem << "\xFF\xFE" << std::string("A\0d\0a\0p\0t\0R\0a\0t\0e\0E\0n\0a\0b\0l\0e\0=\0" "1\0", 34);
     }
-    JournalGlobals globals;
+    FileReadingGlobals globals;
     readSettingsFiles(globals, folder.string());
     EXPECT_TRUE(globals.adaptRate.enabled);
     EXPECT_EQ(globals.fileLoggingMask(), 0u) << "no mms.cfg";
@@ -204,14 +211,17 @@ TEST(SettingsFilesTest, FilesOfTheFolderAreReadAndMissingOnesSkipped)
     }
     readSettingsFiles(globals, folder.string());
     EXPECT_EQ(globals.fileLoggingMask(), 1u);
-    JournalGlobals untouched;
+    FileReadingGlobals untouched;
     readSettingsFiles(untouched, "");
     readSettingsFiles(untouched, (folder / "absent").string());
     EXPECT_FALSE(untouched.adaptRate.enabled);
+    JournalGlobals withoutFiles;
+    readSettingsFiles(withoutFiles, folder.string());
+    EXPECT_FALSE(withoutFiles.adaptRate.enabled) << "a platform without files reads none";
     std::filesystem::remove_all(folder);
 }
 
-class LogStartCountingGlobals : public JournalGlobals {
+class LogStartCountingGlobals : public FileReadingGlobals {
 public:
     void startLogs() override { ++logStarts; }
     int logStarts = 0;
