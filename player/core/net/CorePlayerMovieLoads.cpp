@@ -52,7 +52,10 @@ NetworkLoader* CorePlayer::loadMovieToTarget(const char* url, ScriptAtom target,
     }
     UrlResolution resolved;
     resolveUrl(text.c_str(), request.securityContext, resolved);
-    return loadFile(resolved, target, request, flags, security, false, callerValue);
+    // A data load's stream holds the object its answer goes to, which the
+    // request lets go once it is opened.
+    const bool dataLoad = security && security->isDataLoad();
+    return loadFile(resolved, target, request, flags, security, dataLoad, callerValue);
 }
 
 NetworkLoader* CorePlayer::loadFile(const UrlResolution& url, ScriptAtom target, URLRequest& request, int32_t flags,
@@ -87,7 +90,7 @@ NetworkLoader* CorePlayer::loadFile(const UrlResolution& url, ScriptAtom target,
     streamRequest.userAgent = kUserAgent;
 
     auto* loader = new NetworkLoader(*m_loaderHost);
-    loader->openRequest(streamRequest, nullptr, nullptr, callerValue);
+    loader->openRequest(streamRequest, request.takeListener(), nullptr, callerValue);
     if (!loader->startStream())
         loader->stream()->cancel();
     return loader;

@@ -114,12 +114,10 @@ NetworkLoader* CorePlayer::openUrlRequest(URLRequest& request, int32_t flags, st
     return nullptr;
 }
 
-// The older engine's objects reach loads once that engine gives their
-// values; until then a request for one opens nothing.
 ScriptAtom CorePlayer::requestTargetValue(const URLRequest& request, int32_t flags)
 {
     if (request.hasTargetObject())
-        return ScriptAtom::null();
+        return request.targetObject();
     const int32_t level = parseLevelName(request.target.c_str(), false, !namesIgnoreCase());
     if (level >= 0)
         return ScriptAtom::fromInt(level);

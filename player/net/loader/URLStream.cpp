@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "player/core/legacy/LegacyLoadTargets.h"
 #include "player/core/net/PolicyCheckRequest.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/PlatformGlobals.h"
@@ -81,11 +82,24 @@ void URLStream::takeMethod(const char* method, bool bodyWithLength)
 void URLStream::takeTarget(const URLStreamRequest& request)
 {
     if (request.target.kind() == ScriptAtom::kObject) {
-        m_scriptTarget = request.target;
-        m_holdsTargetReference = request.holdTargetReference;
+        setScriptTarget(request.target, request.holdTargetReference);
         return;
     }
     m_target = request.target;
+}
+
+// The count goes back to the engine that took it, even when the player has
+// been lent another since.
+void URLStream::setScriptTarget(ScriptAtom object, bool holdReference)
+{
+    LegacyLoadTargets* holder = holdReference && object.kind() == ScriptAtom::kObject ? m_player->legacyTargets() : nullptr;
+    if (holder)
+        holder->retainObject(object);
+    if (m_targetHolder)
+        m_targetHolder->releaseObject(m_scriptTarget);
+    m_targetHolder = holder;
+    m_scriptTarget = object;
+    m_holdsTargetReference = holdReference;
 }
 
 void URLStream::setTimeout(double seconds)
@@ -99,8 +113,7 @@ void URLStream::release()
     if (m_released)
         return;
     m_released = true;
-    m_scriptTarget = ScriptAtom::undefined();
-    m_holdsTargetReference = false;
+    setScriptTarget(ScriptAtom::undefined(), false);
     m_method.clear();
     m_redirectLocation.clear();
     m_userAgent.clear();

@@ -21,6 +21,7 @@
 
 namespace coreplayer {
 
+class LegacyLoadTargets;
 class PolicyCheckRequest;
 class URLStreamClient;
 
@@ -118,6 +119,7 @@ private:
     void takeBody(const URLStreamRequest& request);
     void takeMethod(const char* method, bool bodyWithLength);
     void takeTarget(const URLStreamRequest& request);
+    void setScriptTarget(ScriptAtom object, bool holdReference);
     void askForHeaderAccess(const UrlResolution& next);
     static void redirectPolicyDone(PolicyCheckRequest& check, bool allowed);
 
@@ -131,6 +133,8 @@ private:
     ScriptAtom m_target = ScriptAtom::undefined();
     ScriptAtom m_scriptTarget = ScriptAtom::undefined();
     bool m_holdsTargetReference = false;
+    // The engine that counts the held target; null while none is held.
+    LegacyLoadTargets* m_targetHolder = nullptr;
     uint32_t m_kindFlags = 0;
     bool m_finished = false;
     int32_t m_status = 0;

@@ -35,6 +35,8 @@ public:
             value = "level " + std::to_string(target.asInt());
         else if (target.kind() == ScriptAtom::kName)
             value = "clip";
+        else if (target.kind() == ScriptAtom::kObject)
+            value = "object";
         loads.push_back(std::string(url) + " into " + value + " flags " + std::to_string(flags));
         return nullptr;
     }
@@ -166,9 +168,17 @@ TEST_F(OpenUrlRequestTest, TargetsOtherThanWindowsLoadIntoThePlayer)
     open("http://a.example/m.swf", "_level2", remote);
     open("http://a.example/v.txt", "clip.inner", remote, URLRequest::kTargetIsPath | URLRequest::kLoadVariables);
     open("http://a.example/x.swf", "", remote, URLRequest::kNoBrowserWindow);
+    const std::unique_ptr<URLRequest> toObject(new URLRequest(*player));
+    toObject->url = "http://a.example/w.txt";
+    toObject->flags = URLRequest::kTargetIsPath | URLRequest::kLoadVariables;
+    toObject->securityContext = remote;
+    toObject->setTargetObject(ScriptAtom{(uint64_t(1) << 3) | ScriptAtom::kObject});
+    std::unique_ptr<UrlStreamSecurity> security;
+    player->openUrlRequest(*toObject, toObject->flags, security);
     EXPECT_EQ(navigating->loads, (std::vector<std::string>{"http://a.example/m.swf into level 2 flags 1",
                                                            "http://a.example/v.txt into clip flags 192",
-                                                           "http://a.example/x.swf into undefined flags 32"}));
+                                                           "http://a.example/x.swf into undefined flags 32",
+                                                           "http://a.example/w.txt into object flags 192"}));
     EXPECT_TRUE(navigating->opened.empty());
 }
 

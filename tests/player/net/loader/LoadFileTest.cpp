@@ -108,6 +108,54 @@ TEST_F(LoadFileTest, AStreamThatCannotStartIsCancelled)
     EXPECT_TRUE(loader->stream()->cancelled());
 }
 
+TEST_F(LoadFileTest, ARequestForAnObjectLoadsIntoItAndADataLoadHoldsItWhileLoading)
+{
+    const struct {
+        int32_t purpose;
+        int32_t heldWhileLoading;
+    } cases[] = {
+        {UrlStreamSecurity::kDataLoad, 1},
+        {UrlStreamSecurity::kMovieLoad, 0},
+    };
+    for (const auto& c : cases) {
+        const ScriptAtom vars = host->legacy.add("vars", RecordingLegacyTargets::kLoadVars, requester);
+        NetworkLoader* loader = nullptr;
+        {
+            const std::unique_ptr<URLRequest> request(new URLRequest(*player));
+            request->url = "vars.txt";
+            request->flags = 0xC0;
+            request->securityContext = requester;
+            request->setTargetObject(vars);
+            auto security = std::make_unique<UrlStreamSecurity>(player, requester, c.purpose);
+            loader = player->openUrlRequest(*request, request->flags, security);
+        }
+        ASSERT_NE(loader, nullptr) << c.purpose;
+        EXPECT_EQ(stream().scriptTarget(), vars);
+        EXPECT_STREQ(stream().requestUrl().url().text(), "http://content.example/dir/vars.txt");
+        EXPECT_EQ(host->legacy.object(vars).references, c.heldWhileLoading) << c.purpose;
+        stream().release();
+        EXPECT_EQ(host->legacy.object(vars).references, 0) << c.purpose;
+    }
+}
+
+TEST_F(LoadFileTest, AClipLoadersListenerGoesWithItsLoad)
+{
+    const std::unique_ptr<URLRequest> request(new URLRequest(*player));
+    request->url = "b.swf";
+    request->target = "_level1";
+    request->flags = URLRequest::kTargetIsPath;
+    request->securityContext = requester;
+    auto listener = std::make_unique<LoadListener>();
+    listener->object = host->legacy.add("clip loader");
+    request->setListener(std::move(listener));
+    auto security = std::make_unique<UrlStreamSecurity>(player, requester, UrlStreamSecurity::kMovieLoad);
+    NetworkLoader* loader = player->openUrlRequest(*request, request->flags, security);
+    ASSERT_NE(loader, nullptr);
+    EXPECT_EQ(request->listener(), nullptr) << "the load took it";
+    stream().head(200, 8);
+    EXPECT_THAT(journal, ::testing::Contains("onLoadStart"));
+}
+
 TEST_F(LoadFileTest, ImportsOpenIntoLevelsOfTheirOwnAtOnce)
 {
     EXPECT_EQ(player->openUrlInNewLevel("lib.swf", requester), CorePlayer::kFirstImportLevel);
