@@ -16,6 +16,7 @@
 #include "platform/ios/player/UncompiledScriptAlert.h"
 #include "platform/ios/stage/CTUtilities.h"
 #include "platform/ios/system/CTAppDescriptor.h"
+#include "player/core/legacy/PlayerLoaderHost.h"
 #include "player/core/player/DebuggerSettings.h"
 #include "player/core/player/PlayerEntryGuard.h"
 #include "player/core/player/PointerInput.h"
@@ -57,12 +58,15 @@ CTPlayer::CTPlayer(CTGlobals* globals, TVgc::GC* gc)
     createGLContext();
     setInputMode(kGestureInput);
     setUncompiledCodeHandler(&showUncompiledScriptAlert);
+    m_loaderHost = std::make_unique<coreplayer::PlayerLoaderHost>(*this);
+    setLoaderHost(m_loaderHost.get());
 }
 
 CTPlayer::~CTPlayer()
 {
     if (!tearingDown())
         teardown();
+    setLoaderHost(nullptr);
     m_asyncService.setPlayer(nullptr);
     m_loop.setWakeHandler(nullptr, nullptr);
 }

@@ -22,6 +22,7 @@
 #include "vm/gc/TMutex.h"
 
 namespace coreplayer {
+class PlayerLoaderHost;
 class View;
 struct GestureEventData;
 struct TouchEventData;
@@ -68,7 +69,8 @@ public:
     };
 
     // The player starts with gestures as its touch input, the contexts of
-    // the rendering engine type and the device's uncompiled-script alert.
+    // the rendering engine type, the device's uncompiled-script alert and
+    // its own loader host, so that its loads reach the network.
     CTPlayer(CTGlobals* globals, TVgc::GC* gc);
     ~CTPlayer() override;
 
@@ -277,6 +279,9 @@ private:
     uint64_t m_launchTime = 0;
     coreplayer::VyrRuntime* m_runtime = nullptr;
     MovieLoader* m_movieLoader = nullptr;
+    // What the core's loads ask of the player: the platform's streams and
+    // the player's movie records.
+    std::unique_ptr<coreplayer::PlayerLoaderHost> m_loaderHost;
     uint64_t m_displayLinkTicks = 0;
     bool m_quitRequested = false;
     bool m_applicationActive = true;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "Eventually.h"
+#include "LoopbackHttpServer.h"
 #include "platform/host/uikit/Application.h"
 #include "platform/ios/LogFilesTestSupport.h"
 #include "platform/ios/MovieStage.h"
@@ -20,6 +22,10 @@
 #include "player/core/player/NetworkASyncMessageImpl.h"
 #include "player/core/player/PlayerAsyncTask.h"
 #include "player/core/player/SettingsFiles.h"
+#include "player/core/net/URLRequest.h"
+#include "player/net/loader/NetworkLoader.h"
+#include "player/net/loader/UrlStreamSecurity.h"
+#include "player/net/security/SecurityContextTable.h"
 
 namespace vyr {
 namespace {
@@ -333,6 +339,26 @@ struct KeyboardClient : coreplayer::NullViewClient {
     using NullViewClient::NullViewClient;
     bool softKeyboardSupported() override { return true; }
 };
+
+TEST_F(CTPlayerTest, ALoadIntoALevelReachesTheNetworkWithThePlayersUserAgent)
+{
+    LoopbackHttpServer server;
+    server.respondAlways(LoopbackHttpServer::response(404, ""));
+    coreplayer::SecurityContext* requester = player->securityContexts().contextForMovie(
+        coreplayer::UrlResolution::fromString(server.url("/main.swf").c_str(), nullptr), 10, true,
+        coreplayer::SecurityContextTable::kLocalWithFile, false);
+    const std::unique_ptr<coreplayer::URLRequest> request(new coreplayer::URLRequest(*player));
+    request->securityContext = requester;
+    auto security = std::make_unique<coreplayer::UrlStreamSecurity>(player, requester,
+                                                                     coreplayer::UrlStreamSecurity::kMovieLoad);
+    const std::string url = server.url("/level.swf");
+    ASSERT_NE(player->loadMovieToTarget(url.c_str(), coreplayer::ScriptAtom::fromInt(1), *request,
+                                        coreplayer::URLRequest::kGet, security, 0),
+              nullptr);
+    ASSERT_TRUE(eventually([&] { return !server.requests().empty(); }));
+    EXPECT_EQ(server.requests().front().target, "/level.swf");
+    EXPECT_EQ(server.requests().front().header("User-Agent"), coreplayer::CorePlayer::kUserAgent);
+}
 
 TEST_F(CTPlayerTest, ADetachedStageViewLeavesTheViewWithTheClientThatNeedsNoWindow)
 {
