@@ -60,6 +60,18 @@ TEST_F(PlayerIsolateTest, AnEndedWorkerStaysEndedWhenItsPlayerAborts)
     player->setAborting(false);
 }
 
+// From outside script (no level-0 movie's code asks), the request ends the
+// worker at its next interrupt check.
+TEST_F(PlayerIsolateTest, ThePlayerAsksTheAggregateToEndItsWorker)
+{
+    razuvez::Isolate* isolate = core->isolate();
+    EXPECT_TRUE(player->terminateIsolate());
+    EXPECT_EQ(primordialState(core), razuvez::Isolate::kFinishing);
+    EXPECT_TRUE(isolate->isInterrupted());
+    isolate->aggregate()->setIsolateState(isolate, razuvez::Isolate::kException);
+    EXPECT_FALSE(player->terminateIsolate()) << "an ended worker cannot be ended again";
+}
+
 TEST_F(PlayerIsolateTest, ABackgroundWorkerNotMadeFromAPlayerEndsInException)
 {
     razuvez::Isolate* primordial = core->isolate();
