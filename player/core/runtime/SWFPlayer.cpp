@@ -2,8 +2,6 @@
 
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/PlatformGlobals.h"
-#include "player/core/runtime/VyrRuntime.h"
-#include "vm/gc/GCThreadScope.h"
 
 namespace coreplayer {
 
@@ -13,7 +11,7 @@ SWFPlayer* g_holder = nullptr;
 
 } // namespace
 
-SWFPlayer::SWFPlayer(TVgc::GC* gc) : m_gc(gc), m_globals(PlatformGlobals::create()) {}
+SWFPlayer::SWFPlayer() : m_globals(PlatformGlobals::create()) {}
 
 SWFPlayer::~SWFPlayer()
 {
@@ -27,12 +25,11 @@ SWFPlayer* SWFPlayer::instance(bool debuggerMode, const std::string& bundleFolde
 {
     if (g_holder)
         return g_holder;
-    g_holder = new SWFPlayer(VyrRuntime::instance().gc());
-    if (g_holder->m_globals && g_holder->m_gc) {
-        g_holder->m_globals->debuggerMode = debuggerMode;
-        g_holder->m_globals->bundleFolder = bundleFolder;
-        TVgc::GCThreadScope scope(g_holder->m_gc);
-        g_holder->m_player = g_holder->m_globals->createPlatformPlayer(g_holder->m_gc);
+    g_holder = new SWFPlayer();
+    if (PlatformGlobals* globals = g_holder->m_globals) {
+        globals->debuggerMode = debuggerMode;
+        globals->bundleFolder = bundleFolder;
+        g_holder->m_player = globals->createPlatformPlayer(nullptr);
     }
     return g_holder;
 }

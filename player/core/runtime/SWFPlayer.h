@@ -5,10 +5,6 @@
 
 #include <string>
 
-namespace TVgc {
-class GC;
-}
-
 namespace coreplayer {
 
 class CorePlayer;
@@ -16,9 +12,11 @@ class PlatformGlobals;
 
 class SWFPlayer {
 public:
-    // Made on first use: the shell's globals, then its player on the
-    // runtime's collector, whose first hold of the globals reads the
-    // settings files of the bundle folder (with "mm.cfg" in debugger mode).
+    // Made on first use: the shell's globals, then its player, whose first
+    // hold of the globals reads the settings files of the bundle folder
+    // (with "mm.cfg" in debugger mode) before its collector is made from
+    // their collector switches. The collector is the caller's to delete,
+    // after the holder.
     static SWFPlayer* instance(bool debuggerMode, const std::string& bundleFolder = std::string());
     // Deletes the player and the globals.
     ~SWFPlayer();
@@ -29,9 +27,8 @@ public:
     PlatformGlobals* globals() const { return m_globals; }
 
 private:
-    explicit SWFPlayer(TVgc::GC* gc);
+    SWFPlayer();
 
-    TVgc::GC* m_gc;
     PlatformGlobals* m_globals;
     CorePlayer* m_player = nullptr;
 };

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <new>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -182,13 +183,6 @@ void VyrRuntime::destroyInstance()
 VyrRuntime::VyrRuntime()
 {
     ensurePageHeap();
-    if (entryRefused())
-        return;
-    TVgc::HeapEntryFrame frame;
-    if (setjmp(frame.jmpbuf()) == 0) {
-        m_gc = new TVgc::GC(TVgc::GCHeap::instance(), TVgc::CollectorSettings{});
-        m_root = new TVgc::GCRoot(m_gc, this, sizeof *this);
-    }
 }
 
 VyrRuntime::~VyrRuntime()
@@ -196,8 +190,10 @@ VyrRuntime::~VyrRuntime()
     TVgc::GC* gc = m_gc;
     {
         TVgc::HeapEntryFrame frame;
-        if (setjmp(frame.jmpbuf()) == 0 && gc) {
-            TVgc::GCThreadScope scope(gc);
+        if (setjmp(frame.jmpbuf()) == 0) {
+            std::optional<TVgc::GCThreadScope> scope;
+            if (gc)
+                scope.emplace(gc);
             reset();
             delete m_root;
             m_root = nullptr;
@@ -235,8 +231,20 @@ void VyrRuntime::start(const char16_t* applicationFolder, const char16_t* conten
             TVgc::systemFree(folder);
         }
         m_holder = SWFPlayer::instance(debuggerMode, bundleFolder);
+        adoptCollector(m_holder->player());
     }
     startPlayer(applicationFolder, debuggerMode, debugBuiltin, debuggerHost, m_holder->player());
+}
+
+// The player's collector was made once the settings files were read, so
+// their collector switches hold for it; without a player the runtime makes
+// its own with the defaults.
+void VyrRuntime::adoptCollector(CorePlayer* player)
+{
+    if (m_gc)
+        return;
+    m_gc = player ? player->gc() : new TVgc::GC(TVgc::GCHeap::instance(), TVgc::CollectorSettings{});
+    m_root = new TVgc::GCRoot(m_gc, this, sizeof *this);
 }
 
 void VyrRuntime::onStarted(bool, bool) {}

@@ -1,9 +1,10 @@
 #pragma once
 
 // The application's one runtime object. It lives in static storage, is made
-// on first use, owns the player holder and the player's collector, and
-// tears them down when the process exits; a call after that makes a fresh
-// one in the same storage.
+// on first use, owns the player holder and the player's collector (made by
+// the start, once the settings files were read), and tears them down when
+// the process exits; a call after that makes a fresh one in the same
+// storage.
 
 #include <cstddef>
 #include <cstdint>
@@ -89,6 +90,7 @@ public:
     // Drops the runtime's links to what the player made.
     void reset();
 
+    // Null until the start.
     TVgc::GC* gc() const { return m_gc; }
     SWFPlayer* holder() const { return m_holder; }
     CorePlayer* player() const { return m_player; }
@@ -115,6 +117,9 @@ private:
     void startPlayer(const char16_t* applicationFolder, bool debuggerMode, bool debugBuiltin,
                      const char16_t* debuggerHost, CorePlayer* player);
     void startHost();
+    // Takes the player's collector as the runtime's, or makes one when
+    // there is no player; once.
+    void adoptCollector(CorePlayer* player);
     // The file manager's application-support folder + the application's id
     // (and "." + the publisher's id when there is one) + "/Local Store";
     // empty before the application is known or for an id that would name a

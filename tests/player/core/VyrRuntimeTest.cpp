@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "PlayerFixture.h"
+#include "ReadOnlyFiles.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/DebuggerSettings.h"
 #include "player/core/runtime/ProcessCleanup.h"
@@ -19,6 +21,7 @@
 #include "player/core/vm/PlayerVmCore.h"
 #include "vm/core/String.h"
 #include "vm/core/StringUtf8View.h"
+#include "vm/gc/GC.h"
 #include "vm/gc/GCHeap.h"
 #include "vm/gc/GCThreadScope.h"
 #include "vm/gc/HeapEntryFrame.h"
@@ -29,6 +32,17 @@ namespace {
 PlatformGlobals* makeTestGlobals()
 {
     return new TestGlobals();
+}
+
+// Globals whose file manager reads the real files, settings files included.
+class FolderReadingGlobals : public TestGlobals {
+public:
+    std::unique_ptr<FileManager> createFileManager() override { return std::make_unique<ReadOnlyFiles>(); }
+};
+
+PlatformGlobals* makeFolderReadingGlobals()
+{
+    return new FolderReadingGlobals();
 }
 
 // A platform whose descriptor names a debug port and whose wait for a
@@ -131,7 +145,7 @@ TEST_F(VyrRuntimeTest, InstanceIsBuiltOnceAndAfreshAfterItsExitDestruction)
 {
     VyrRuntime& first = VyrRuntime::instance();
     EXPECT_EQ(&VyrRuntime::instance(), &first);
-    ASSERT_NE(first.gc(), nullptr);
+    EXPECT_EQ(first.gc(), nullptr) << "the collector waits for the settings files";
     EXPECT_NE(TVgc::GCHeap::instance(), nullptr) << "the runtime makes the page heap its collector needs";
     new CountedCleanup;
     new CountedCleanup;
@@ -141,7 +155,9 @@ TEST_F(VyrRuntimeTest, InstanceIsBuiltOnceAndAfreshAfterItsExitDestruction)
     EXPECT_EQ(TVgc::GCHeap::instance(), nullptr);
     EXPECT_EQ(CountedCleanup::deleted, 2);
     EXPECT_EQ(ProcessCleanup::registeredCount(), 0);
-    EXPECT_NE(VyrRuntime::instance().gc(), nullptr);
+    VyrRuntime::instance();
+    EXPECT_TRUE(VyrRuntime::exists()) << "made afresh";
+    EXPECT_NE(TVgc::GCHeap::instance(), nullptr);
 }
 
 TEST_F(VyrRuntimeTest, TheLeakReporterHearsOnceWhatThePageHeapStillHeld)
@@ -175,6 +191,33 @@ TEST_F(VyrRuntimeTest, StartMakesTheHolderAndPlayer)
     ASSERT_NE(runtime.host(), nullptr);
     EXPECT_EQ(runtime.vmCore()->appHost(), runtime.host());
     EXPECT_EQ(runtime.host()->toFileUrl("app:/game.swf"), "file://" + (folder / "app" / "game.swf").string());
+}
+
+// The settings files of the application folder are read before the main
+// collector is made, so their collector switches hold for it.
+TEST_F(VyrRuntimeTest, TheMainCollectorFollowsTheSettingsFiles)
+{
+    PlatformGlobals::installFactory(makeFolderReadingGlobals);
+    for (const bool incremental : {true, false}) {
+        std::ofstream(folder / "app" / "mms.cfg") << (incremental ? "" : "DisableIncrementalGC=1\n");
+        startRuntime();
+        VyrRuntime& runtime = VyrRuntime::instance();
+        ASSERT_NE(runtime.gc(), nullptr);
+        EXPECT_EQ(runtime.player()->gc(), runtime.gc());
+        EXPECT_EQ(runtime.gc()->isIncremental(), incremental);
+        VyrRuntime::destroyInstance();
+    }
+}
+
+TEST_F(VyrRuntimeTest, WithoutPlatformGlobalsTheRuntimeMakesItsOwnCollector)
+{
+    PlatformGlobals::installFactory(nullptr);
+    startRuntime();
+    VyrRuntime& runtime = VyrRuntime::instance();
+    EXPECT_EQ(runtime.player(), nullptr);
+    ASSERT_NE(runtime.gc(), nullptr);
+    ASSERT_NE(runtime.applicationFolder(), nullptr);
+    EXPECT_STREQ(razuvez::StringUtf8View(runtime.applicationFolder()).c_str(), (folder / "app").c_str());
 }
 
 // Debugger mode: a named debugger host may connect from its machine only,
