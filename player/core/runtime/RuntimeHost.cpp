@@ -107,6 +107,29 @@ std::optional<std::string> normalisedPath(std::string_view escapedPath)
     return joined.empty() ? std::string("/") : joined;
 }
 
+// A native folder as the path of a file URL. Readers decode the URL's
+// path, so every byte that would start an escape, end the path or not
+// belong in a URL is escaped; UTF-8 stays as it is, as in the player's
+// other file URLs.
+std::string folderUrlPath(std::string_view folder)
+{
+    constexpr std::string_view kKept = "/-._~";
+    constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(folder.size());
+    for (const char c : folder) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80 || std::isalnum(byte) || kKept.find(c) != std::string_view::npos) {
+            out += c;
+        } else {
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xF];
+        }
+    }
+    return out;
+}
+
 // Splits "scheme:/path?query" at the scheme's ":" and the first "?".
 struct UrlParts {
     std::string_view scheme;
@@ -174,7 +197,7 @@ std::optional<std::string> RuntimeHost::toFileUrl(std::string_view url)
     const std::optional<std::string> path = normalisedPath(parts.path);
     if (!path)
         return std::nullopt;
-    return "file://" + folder + (*path == "/" ? "" : *path);
+    return "file://" + folderUrlPath(folder) + (*path == "/" ? "" : *path);
 }
 
 std::optional<std::string> RuntimeHost::resolveApplicationUrl(std::string_view relative, std::string_view base)

@@ -2,6 +2,8 @@
 #include <string>
 
 #include "player/core/runtime/RuntimeHost.h"
+#include "player/core/util/ZephylString.h"
+#include "player/net/UrlText.h"
 #include "tests/player/core/PlayerVmCoreFixture.h"
 #include "vm/core/VmObject.h"
 
@@ -70,6 +72,29 @@ TEST_F(RuntimeHostTest, ApplicationUrlsMapIntoTheirFoldersAndNoFurther)
 
     RuntimeHost noStorage("/bundle/app", "");
     EXPECT_EQ(noStorage.toFileUrl("app-storage:/x"), std::nullopt);
+}
+
+// Folders hold spaces ("Local Store"), and any byte a URL would misread:
+// the file URL reads back as the folder itself.
+TEST_F(RuntimeHostTest, FoldersAreEscapedInTheirFileUrls)
+{
+    struct Case {
+        const char* folder;
+        const char* url;
+    };
+    const Case cases[] = {
+        {"/data/Local Store", "file:///data/Local%20Store/prefs/a.txt"},
+        {"/data/100%41", "file:///data/100%2541/prefs/a.txt"},
+        {"/data/a#b?c", "file:///data/a%23b%3Fc/prefs/a.txt"},
+        {"/data/caf\xC3\xA9", "file:///data/caf\xC3\xA9/prefs/a.txt"},
+    };
+    for (const Case& c : cases) {
+        RuntimeHost host("/bundle/app", c.folder);
+        EXPECT_EQ(host.toFileUrl("app-storage:/prefs/a.txt"), c.url) << c.folder;
+        ZephylString path;
+        ASSERT_TRUE(fileUrlToPath(&host, "app-storage:/prefs/a.txt", &path, false, true)) << c.folder;
+        EXPECT_STREQ(path.text(), (std::string(c.folder) + "/prefs/a.txt").c_str());
+    }
 }
 
 TEST_F(RuntimeHostTest, RelativeUrlsResolveAgainstAnApplicationBase)

@@ -197,7 +197,10 @@ TEST_F(CTLaunchSequenceTest, StorageUrlsMapIntoTheApplicationsStorageFolderOnceI
     start();
     const std::string store =
         folder.parent_path().string() + "/container/Library/Application Support/com.example.game/Local Store";
-    EXPECT_EQ(runtime().host()->toFileUrl("app-storage:/prefs/a.txt"), "file://" + store + "/prefs/a.txt");
+    std::string storeUrl = store;
+    storeUrl.replace(storeUrl.find(" Support"), 1, "%20");
+    storeUrl.replace(storeUrl.find(" Store"), 1, "%20");
+    EXPECT_EQ(runtime().host()->toFileUrl("app-storage:/prefs/a.txt"), "file://" + storeUrl + "/prefs/a.txt");
     EXPECT_EQ(runtime().host()->toFileUrl("app-storage:/../x"), std::nullopt);
 }
 
