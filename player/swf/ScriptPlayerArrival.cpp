@@ -1,8 +1,10 @@
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "player/core/player/MovieContextScope.h"
 #include "player/core/util/CStrings.h"
 #include "player/media/MpegAudioHeader.h"
 #include "player/net/HttpHeaders.h"
@@ -61,6 +63,11 @@ void ScriptPlayer::receiveBytes(const uint8_t* data, int32_t length, bool fromNe
 {
     if (length < 1)
         return;
+    // What the movie does with its data belongs to it: the older engine's
+    // lookups follow its version and rules meanwhile.
+    std::optional<MovieContextScope> context;
+    if (m_player)
+        context.emplace(m_player, this);
     addReceived(length);
     if (m_sniffLength == 0 && (isSwfSignature(data, length) || startsXmlText(data, length)))
         m_payloadKind = kDataMovie;
@@ -228,6 +235,9 @@ void ScriptPlayer::streamOpened()
 
 void ScriptPlayer::endOfStream()
 {
+    std::optional<MovieContextScope> context;
+    if (m_player)
+        context.emplace(m_player, this);
     const bool soundLoad = isSoundRequest();
     const bool movieLike = m_payloadKind == kDataUnknown || m_payloadKind == kDataMovie;
     if (movieLike && m_sniffBuffer && !soundLoad)

@@ -2,6 +2,9 @@
 // ends, what is found as the movie of a piece of code, and what a movie
 // unloaded during the call leaves behind.
 
+#include <utility>
+#include <vector>
+
 #include "MovieTestSupport.h"
 #include "player/core/player/MovieContextScope.h"
 #include "player/display/DisplayList.h"
@@ -99,6 +102,37 @@ TEST_F(MovieContextScopeTest, AMovieUnloadedInsideFallsBackToTheRootAndNoCode)
     inside->release();
     EXPECT_EQ(player->currentMovie(), root);
     EXPECT_EQ(player->codeMovie(), root);
+}
+
+// Notes the player's two movies each time the movie handles data.
+class ContextRecordingMovie : public ScriptPlayer {
+public:
+    using ScriptPlayer::ScriptPlayer;
+    void pushMovieData(const uint8_t* data, int32_t n, bool* stopOut, bool fromNetwork) override
+    {
+        note();
+        ScriptPlayer::pushMovieData(data, n, stopOut, fromNetwork);
+    }
+    void processLoadedData() override { note(); }
+    void note() { seen.emplace_back(player()->currentMovie(), player()->codeMovie()); }
+    std::vector<std::pair<ScriptPlayer*, ScriptPlayer*>> seen;
+};
+
+TEST_F(MovieContextScopeTest, ALoadedMovieHandlesItsDataInItsOwnContext)
+{
+    ScriptPlayer* code = loadedMovie();
+    auto* movie = hold(new (gc, ScriptPlayer::kAllocFlags) ContextRecordingMovie(player));
+    player->setCurrentMovie(root);
+    player->setCodeMovie(code);
+    feedChunks(*movie, builtMovie("three-frames", "fws"), ChunkPlan{100, 0});
+    movie->endOfStream();
+    ASSERT_FALSE(movie->seen.empty());
+    for (const auto& [current, codeMovie] : movie->seen) {
+        EXPECT_EQ(current, movie);
+        EXPECT_EQ(codeMovie, movie);
+    }
+    EXPECT_EQ(player->currentMovie(), root);
+    EXPECT_EQ(player->codeMovie(), code);
 }
 
 TEST_F(MovieContextScopeTest, ASecondEnterForCodeChangesAndSavesNothing)
