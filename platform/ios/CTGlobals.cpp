@@ -51,8 +51,7 @@ void CTGlobals::install()
     host::TSafeThread::installEntryGuard(runThreadEntry);
 }
 
-CTGlobals::CTGlobals()
-    : m_logFileManager(std::make_unique<CTFileManager>()), m_workers(std::make_unique<BackgroundThreadManager>())
+CTGlobals::CTGlobals() : m_workers(std::make_unique<BackgroundThreadManager>())
 {
     CTGlobals* none = nullptr;
     if (g_logging.compare_exchange_strong(none, this, std::memory_order_acq_rel))
@@ -85,9 +84,29 @@ std::unique_ptr<coreplayer::FileManager> CTGlobals::createFileManager()
     return std::make_unique<CTFileManager>();
 }
 
+// Runs while the settings files are read, before the log file manager.
 void CTGlobals::startLogs()
 {
-    startLogFiles(*m_logFileManager, logSettings);
+    CTFileManager files;
+    startLogFiles(files, logSettings);
+}
+
+void CTGlobals::startPlatformHold()
+{
+    std::lock_guard hold(m_logFilesLock);
+    m_logFileManager = std::make_shared<CTFileManager>();
+}
+
+void CTGlobals::endPlatformHold()
+{
+    std::lock_guard hold(m_logFilesLock);
+    m_logFileManager.reset();
+}
+
+std::shared_ptr<CTFileManager> CTGlobals::logFileManager() const
+{
+    std::lock_guard hold(m_logFilesLock);
+    return m_logFileManager;
 }
 
 } // namespace vyr

@@ -3,10 +3,11 @@
 // The shell's platform globals: the player core's part, the factory that
 // makes the shell's player, the pool of background workers, and the
 // diagnostic files' process-wide state: the log file manager, which the
-// category logs write through (the base's settings lock keeps error
-// reports whole).
+// category logs write through while players hold the globals (the base's
+// settings lock keeps error reports whole).
 
 #include <memory>
+#include <mutex>
 
 #include "platform/ios/CTFileManager.h"
 #include "platform/ios/player/PlayerStateListener.h"
@@ -38,14 +39,21 @@ public:
     // The globals the category logs use: the oldest of those alive; null
     // when there are none. Their worker pool is the rasterizer's.
     static CTGlobals* logging();
-    CTFileManager* logFileManager() const { return m_logFileManager.get(); }
+    // Made by the players' first hold, dropped by their last release; a
+    // writer on another thread keeps the one it took until it is done.
+    std::shared_ptr<CTFileManager> logFileManager() const;
     // The touch input modes the player reported supporting (bit 0 touch
     // points, bit 1 gestures); 0 until it did.
     int32_t supportedInputModes() const { return m_supportedInputModes; }
     void setSupportedInputModes(int32_t modes) { m_supportedInputModes = modes; }
 
+protected:
+    void startPlatformHold() override;
+    void endPlatformHold() override;
+
 private:
-    std::unique_ptr<CTFileManager> m_logFileManager;
+    mutable std::mutex m_logFilesLock;
+    std::shared_ptr<CTFileManager> m_logFileManager;
     std::unique_ptr<BackgroundThreadManager> m_workers;
     PlayerStateListener m_stateListener;
     int32_t m_supportedInputModes = 0;

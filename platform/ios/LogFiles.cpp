@@ -76,11 +76,14 @@ void writeCategoryLog(int32_t category, const char* format, ...)
 {
     CTGlobals* globals = CTGlobals::logging();
     const char* name = categoryLogFileName(category);
-    if (!globals || !name || !globals->logsCategory(category) || !globals->logFileManager())
+    if (!globals || !name || !globals->logsCategory(category))
+        return;
+    const std::shared_ptr<CTFileManager> files = globals->logFileManager();
+    if (!files)
         return;
     va_list arguments;
     va_start(arguments, format);
-    CategoryLine line{globals->logFileManager(), name, format, &arguments};
+    CategoryLine line{files.get(), name, format, &arguments};
     // An out-of-memory abort while formatting or writing ends the line.
     coreplayer::PlayerEntryGuard::runInHeap(&writeCategoryLine, &line);
     va_end(arguments);

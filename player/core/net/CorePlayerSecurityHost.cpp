@@ -53,6 +53,11 @@ bool CorePlayer::urlsDiffer(const char* first, const char* second)
     return !equalsNoCase(comparedForm(first).c_str(), comparedForm(second).c_str());
 }
 
+LocalSecurityEnforcement& CorePlayer::localSecurityEnforcement()
+{
+    return m_globals->localSecurityEnforcement();
+}
+
 int32_t CorePlayer::localFileLegacyAction()
 {
     return m_globals->localFileLegacyAction;

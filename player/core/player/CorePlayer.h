@@ -664,7 +664,8 @@ public:
 
     // What the security contexts ask of their player
     // (player/core/net/CorePlayerSecurityHost.cpp).
-    LocalSecurityEnforcement& localSecurityEnforcement() override { return m_localSecurityEnforcement; }
+    // The process's: the first classification in any player freezes it.
+    LocalSecurityEnforcement& localSecurityEnforcement() override;
     int32_t localFileLegacyAction() override;
     bool isTrustedLocalUrl(const char* url) override;
     PolicyAnswer authorizePolicyNow(const SecurityContext* accessor, const char* targetUrl) override;
@@ -1323,7 +1324,6 @@ private:
     int32_t m_allowNetworking = 0;
     SecurityContextTable m_securityContexts{m_gc, this};
     LocalSecurityNotice m_localSecurityNotice{*this};
-    LocalSecurityEnforcement m_localSecurityEnforcement;
     PolicyFileChecks* m_policyFileChecks = nullptr;
     DebuggerConsole* m_debuggerConsole = nullptr;
     bool m_userEventActive = false;

@@ -65,6 +65,7 @@ void PlatformGlobals::startHolding()
         m_listening = true;
     }
     readSettingsFiles(*this, bundleFolder);
+    startPlatformHold();
 }
 
 // In the order the holds began with, and the settings the files gave.
@@ -83,7 +84,9 @@ void PlatformGlobals::stopHolding()
     }
     settings.freeTextsAndLists();
     logSettings.traceFileName.clear();
-    m_fileLoggingMask = 0;
+    m_localSecurity.reset();
+    endPlatformHold();
+    setFileLoggingMask(0);
 }
 
 CorePlayer* PlatformGlobals::createPlatformPlayer(TVgc::GC* gc)

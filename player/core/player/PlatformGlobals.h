@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "player/core/player/DebuggerSettings.h"
@@ -18,6 +19,7 @@
 #include "player/core/player/RenderPacer.h"
 #include "player/core/player/SettingsRecord.h"
 #include "player/core/util/TRandomFast.h"
+#include "player/net/security/LocalSecurityEnforcement.h"
 #include "player/storage/FileManager.h"
 #include "vm/gc/OOMListener.h"
 #include "vm/gc/TMutex.h"
@@ -54,9 +56,11 @@ public:
 
     // Every player holds the globals from its construction to its
     // destruction. The first hold reads the settings files of the bundle
-    // folder and starts listening to the page heap; the last frees the
-    // settings' texts and lists, the native extensions' tables and the log
-    // category mask. A worker's player holds them like any other.
+    // folder, starts listening to the page heap and then starts the
+    // platform's part; the last frees the settings' texts and lists, the
+    // native extensions' tables and the local-security flags, and ends with
+    // the platform's part and the log category mask. A worker's player
+    // holds them like any other.
     void acquire();
     void release();
     // The holds: one per live player.
@@ -149,6 +153,8 @@ public:
     int32_t isLocalPathTrusted(const char* urlOrPath);
     uint8_t localTrustAnswer();
     TVgc::TMutex& settingsLock() { return m_settingsLock; }
+    // Whether local files are sandboxed, for every player of the process.
+    LocalSecurityEnforcement& localSecurityEnforcement() { return m_localSecurity; }
     // "LocalFileLegacyAction": 3 when set true, 2 when set false, 0 when not
     // given. Old local content is trusted with 3, and no notice asks the
     // user about it with 2.
@@ -161,19 +167,29 @@ public:
     // the error output may go to the trace file, the policy-file log may
     // start empty. A platform without files has none.
     virtual void startLogs() {}
+    // A line of the OEM settings file that no key of the player's matched,
+    // from its first letter to its end: the platform's own keys. This
+    // platform has none.
+    virtual void readOemLine(std::string_view line) {}
 
     // The log categories written to files ("EnableFileLogging"): bit n
     // turns category n on; category 8 never is. Bit 0 turns profiling on.
-    uint32_t fileLoggingMask() const { return m_fileLoggingMask; }
-    void setFileLoggingMask(uint32_t mask) { m_fileLoggingMask = mask & ~kUnloggedCategoryBit; }
+    // Read from any thread.
+    uint32_t fileLoggingMask() const { return m_fileLoggingMask.load(std::memory_order_relaxed); }
+    void setFileLoggingMask(uint32_t mask) { m_fileLoggingMask.store(mask & ~kUnloggedCategoryBit, std::memory_order_relaxed); }
     bool logsCategory(int32_t category) const
     {
-        return category >= 0 && category < 32 && (m_fileLoggingMask >> category & 1) != 0;
+        return category >= 0 && category < 32 && (fileLoggingMask() >> category & 1) != 0;
     }
 
 protected:
     // The shell's player on the collector.
     virtual CorePlayer* constructPlatformPlayer(TVgc::GC* gc) = 0;
+    // The platform's services that live while players hold the globals:
+    // started once the settings files were read, stopped by the last
+    // release before the log category mask is cleared.
+    virtual void startPlatformHold() {}
+    virtual void endPlatformHold() {}
 
 private:
     static constexpr uint32_t kUnloggedCategoryBit = 0x100;
@@ -197,7 +213,8 @@ private:
     TRandomFast m_random;
     PlayerAsyncTaskList m_asyncTasks;
     std::atomic<bool> m_aborting{false};
-    uint32_t m_fileLoggingMask = 0;
+    std::atomic<uint32_t> m_fileLoggingMask{0};
+    LocalSecurityEnforcement m_localSecurity;
 };
 
 } // namespace coreplayer

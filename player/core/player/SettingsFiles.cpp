@@ -1,6 +1,7 @@
 #include "player/core/player/SettingsFiles.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string_view>
 
@@ -56,15 +57,25 @@ struct Key {
     void (*apply)(PlatformGlobals& globals, const char* value, const char* end);
 };
 
-// Keys are matched in table order; the first whose name begins the line wins.
-void applyLine(const Key* keys, size_t count, PlatformGlobals& globals, const char* at, const char* end)
+// Keys are matched in table order; the first whose name begins the line
+// wins. False when none does.
+bool applyLine(const Key* keys, size_t count, PlatformGlobals& globals, const char* at, const char* end)
 {
     for (size_t i = 0; i < count; ++i) {
         if (const size_t length = matchKey(at, end, keys[i].name)) {
             keys[i].apply(globals, at + length, end);
-            return;
+            return true;
         }
     }
+    return false;
+}
+
+std::string_view restOfLine(const char* at, const char* end)
+{
+    const char* stop = at;
+    while (stop < end && *stop != '\r' && *stop != '\n' && *stop != '\0')
+        ++stop;
+    return {at, static_cast<size_t>(stop - at)};
 }
 
 // A trace file name stays a plain name inside the Logs folder.
@@ -497,7 +508,11 @@ void applyAdministratorText(PlatformGlobals& globals, const std::string& text)
 
 void applyOemText(PlatformGlobals& globals, const std::string& text)
 {
-    applyText(kOemKeys, globals, text);
+    const char* end = text.data() + text.size();
+    scanText(text.data(), text.size(), [&](const char* at) {
+        if (!applyLine(kOemKeys, std::size(kOemKeys), globals, at, end))
+            globals.readOemLine(restOfLine(at, end));
+    });
 }
 
 } // namespace settings

@@ -4,15 +4,22 @@ namespace coreplayer {
 
 void LocalSecurityEnforcement::set(bool enforced)
 {
-    m_wasSet = true;
-    if (!m_frozen)
-        m_enforced = enforced;
+    m_wasSet.store(true, std::memory_order_release);
+    if (!frozen())
+        m_enforced.store(enforced, std::memory_order_release);
 }
 
 void LocalSecurityEnforcement::freeze()
 {
-    m_wasSet = true;
-    m_frozen = true;
+    m_wasSet.store(true, std::memory_order_release);
+    m_frozen.store(true, std::memory_order_release);
+}
+
+void LocalSecurityEnforcement::reset()
+{
+    m_enforced.store(true, std::memory_order_release);
+    m_wasSet.store(false, std::memory_order_release);
+    m_frozen.store(false, std::memory_order_release);
 }
 
 } // namespace coreplayer

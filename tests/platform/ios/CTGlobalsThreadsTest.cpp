@@ -41,7 +41,7 @@ void doNothing(host::TSafeThread&, void*) {}
 TEST_F(CTGlobalsThreadsTest, AThreadsStartIsAPlayerLifeEvent)
 {
     TemporaryDocuments documents;
-    CTGlobals globals;
+    HeldGlobals globals;
     coreplayer::settings::applyAdministratorText(globals, "EnableFileLogging=4");
     host::TSafeThread thread(100);
     ASSERT_TRUE(thread.start(doNothing, nullptr, 0, "logged", nullptr));
@@ -55,7 +55,7 @@ TEST_F(CTGlobalsThreadsTest, AThreadsStartIsAPlayerLifeEvent)
 TEST_F(CTGlobalsThreadsTest, SuspendMarksAndResumptionsArePlayerLifeEvents)
 {
     TemporaryDocuments documents;
-    CTGlobals globals;
+    HeldGlobals globals;
     coreplayer::settings::applyAdministratorText(globals, "EnableFileLogging=4");
     host::TSafeThread thread(100);
     thread.markForSuspend();

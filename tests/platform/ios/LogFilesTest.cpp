@@ -58,7 +58,7 @@ std::vector<std::string> logFileNames(const std::filesystem::path& folder)
 class LogFilesTest : public TVgc::HeapFixture {
 protected:
     TemporaryDocuments documents;
-    CTGlobals globals;
+    HeldGlobals globals;
     CTFileManager files;
 };
 
@@ -270,11 +270,42 @@ TEST_F(LogFilesTest, ErrorReportsAreWrittenWhole)
     EXPECT_EQ(documents.logText("trace.txt"), longText + "+");
 }
 
+// The category logs write while players hold the globals: the log file
+// manager comes with the first hold and goes with the last release, which
+// also clears the mask.
+class LogFileManagerLifetimeTest : public TVgc::HeapFixture {};
+
+TEST_F(LogFileManagerLifetimeTest, CategoryLogsWriteOnlyWhileTheGlobalsAreHeld)
+{
+    TemporaryDocuments documents;
+    CTGlobals globals;
+    globals.setFileLoggingMask(4);
+    writeCategoryLog(2, "unheld\n");
+    EXPECT_EQ(globals.logFileManager(), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(documents.logs()));
+
+    globals.acquire();
+    const std::shared_ptr<CTFileManager> first = globals.logFileManager();
+    ASSERT_NE(first, nullptr);
+    globals.acquire();
+    EXPECT_EQ(globals.logFileManager(), first) << "one manager for every hold";
+    globals.setFileLoggingMask(4);
+    writeCategoryLog(2, "held\n");
+    globals.release();
+    writeCategoryLog(2, "still held\n");
+    globals.release();
+    EXPECT_EQ(globals.logFileManager(), nullptr);
+    EXPECT_EQ(globals.fileLoggingMask(), 0u);
+    globals.setFileLoggingMask(4);
+    writeCategoryLog(2, "released\n");
+    EXPECT_EQ(documents.logText("playerlifeevents.txt"), "held\nstill held\n");
+}
+
 TEST(LogFilesWithoutHeapTest, CategoryLogsNeedThePageHeap)
 {
     ASSERT_EQ(TVgc::GCHeap::instance(), nullptr);
     TemporaryDocuments documents;
-    CTGlobals globals;
+    HeldGlobals globals;
     globals.setFileLoggingMask(4);
     writeCategoryLog(2, "Player paused [a.swf]\r\n");
     EXPECT_FALSE(std::filesystem::exists(documents.logs()));

@@ -1,7 +1,9 @@
 #pragma once
 
 // A temporary documents folder for the diagnostic files' tests, named after
-// the test and the process, installed as the application's container.
+// the test and the process, installed as the application's container; and
+// shell globals held as a player holds them, so that their log file manager
+// exists.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <string>
 
 #include "platform/host/container/ApplicationContainer.h"
+#include "platform/ios/CTGlobals.h"
 
 namespace vyr {
 
@@ -50,6 +53,12 @@ public:
 
     std::filesystem::path root;
     bool available = true;
+};
+
+class HeldGlobals : public CTGlobals {
+public:
+    HeldGlobals() { acquire(); }
+    ~HeldGlobals() override { release(); }
 };
 
 } // namespace vyr

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -61,6 +62,9 @@ TEST_F(PlatformGlobalsTest, TheFirstHoldReadsTheSettingsFilesAndTheLastFreesThem
     CorePlayer* second = shared.createPlatformPlayer(gc);
     EXPECT_EQ(shared.playerCount(), 2);
     EXPECT_EQ(shared.settings.disabledProducts, "one") << "read once for both players";
+    first->localSecurityEnforcement().set(false);
+    second->localSecurityEnforcement().freeze();
+    EXPECT_TRUE(first->localSecurityEnforcement().frozen()) << "one process-wide record";
 
     delete second;
     EXPECT_EQ(shared.settings.disabledProducts, "one");
@@ -69,6 +73,8 @@ TEST_F(PlatformGlobalsTest, TheFirstHoldReadsTheSettingsFilesAndTheLastFreesThem
     EXPECT_EQ(shared.settings.disabledProducts, "") << "the last player freed the texts";
     EXPECT_EQ(shared.settings.settingsFolder, "");
     EXPECT_EQ(shared.fileLoggingMask(), 0u);
+    const LocalSecurityEnforcement& security = shared.localSecurityEnforcement();
+    EXPECT_TRUE(security.isEnforced() && !security.wasSet() && !security.frozen()) << "reset by the last release";
 
     shared.acquire();
     EXPECT_EQ(shared.settings.disabledProducts, "two") << "a new first hold reads them again";
@@ -125,6 +131,36 @@ TEST_F(PlatformGlobalsTest, TheExtensionsTablesAreMadeOrKeptOnce)
     EXPECT_TRUE(globals->setExtensionTable(first));
     EXPECT_FALSE(globals->setExtensionTable(&second));
     EXPECT_EQ(globals->extensionTable(), first);
+}
+
+// 1 while a running player keeps the device awake, else 2 while one keeps
+// sound playing, else 0; a paused player counts for nothing.
+TEST_F(PlatformGlobalsTest, TheActivityLevelFollowsTheRunningPlayers)
+{
+    CorePlayer* other = globals->createPlatformPlayer(gc);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int32_t level;
+    };
+    const Step steps[] = {
+        {"nothing held", [] {}, 0},
+        {"sound on the other", [&] { other->soundActive(true); }, 2},
+        {"awake on the first", [&] { player->keepAwake(true); }, 1},
+        {"first paused", [&] { player->setPaused(true); }, 2},
+        {"other paused too", [&] { other->setPaused(true); }, 0},
+        {"other resumed, sound off", [&] {
+             other->setPaused(false);
+             other->soundActive(false);
+         }, 0},
+        {"first resumed", [&] { player->setPaused(false); }, 1},
+        {"awake off", [&] { player->keepAwake(false); }, 0},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(globals->idleTimerState(), step.level) << step.what;
+    }
+    delete other;
 }
 
 CorePlayer* fake(intptr_t n)

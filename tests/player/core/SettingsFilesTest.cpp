@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "ReadOnlyFiles.h"
 #include "player/core/player/SettingsFiles.h"
@@ -218,6 +221,25 @@ TEST(SettingsFilesTest, FilesOfTheFolderAreReadAndMissingOnesSkipped)
     JournalGlobals withoutFiles;
     readSettingsFiles(withoutFiles, folder.string());
     EXPECT_FALSE(withoutFiles.adaptRate.enabled) << "a platform without files reads none";
+    std::filesystem::remove_all(folder);
+}
+
+// Keys both the user and the administrator know take the administrator's
+// value; the OEM file, read last, may only lower the administrator's cache.
+TEST(SettingsFilesTest, TheAdministratorFileFollowsTheUserFileAndTheOemFileComesLast)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("vyr-settings-order-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "mm.cfg") << "DisableIncrementalGC=1\nDisableDRC=1\n";
+    std::ofstream(folder / "mms.cfg") << "DisableIncrementalGC=0\nAssetCacheSize=50\n";
+    std::ofstream(folder / "oem.cfg") << "AssetCacheSize=100\n";
+    FileReadingGlobals globals;
+    globals.debuggerMode = true;
+    readSettingsFiles(globals, folder.string());
+    EXPECT_EQ(globals.settings.collector.mode, TVgc::CollectorMode::Incremental);
+    EXPECT_FALSE(globals.settings.collector.drc) << "only the user file set it";
+    EXPECT_EQ(globals.settings.assetCacheSizeMB, 50);
     std::filesystem::remove_all(folder);
 }
 
@@ -508,6 +530,22 @@ TEST(SettingsFilesTest, OemValues)
     // Without a mark, 8-bit text is Mac OS Roman: 0x8E is e acute.
     EXPECT_EQ(oemSettingsRecord(settings::decodeText("FullScreenExitMessage=Caf\x8E ")).fullScreenExitMessage,
               "Caf\xC3\xA9");
+}
+
+// The platform's hook hears the OEM lines that no key of the player's reads.
+class OemLineGlobals : public JournalGlobals {
+public:
+    void readOemLine(std::string_view line) override { lines.emplace_back(line); }
+    std::vector<std::string> lines;
+};
+
+TEST(SettingsFilesTest, OemLinesOfNoKnownKeyGoToThePlatform)
+{
+    OemLineGlobals globals;
+    settings::applyOemText(globals, "ScreenDPI=160\r\n  DeviceTweak = 3\n# Other=1\nMaxWarnings=5\nAdaptRateMaxed");
+    EXPECT_EQ(globals.settings.screenDpi, 160);
+    EXPECT_EQ(globals.lines, (std::vector<std::string>{"DeviceTweak = 3", "MaxWarnings=5"}))
+        << "a key of another file is the platform's here; a longer known key is the known key";
 }
 
 class SettingsHeapTest : public TVgc::HeapFixture {};
