@@ -107,6 +107,7 @@ TEST_F(WorkerVmCoreTest, InDebuggerModeTheAgentIsTheCoresDebuggerAndMessagesCarr
         PlayerVmCore* core = new PlayerVmCore(worker, debuggerMode);
         EXPECT_EQ(core->debugger() != nullptr, debuggerMode);
         EXPECT_EQ(core->keepsMessageTexts(), debuggerMode);
+        EXPECT_EQ(globals->shouldSuppressExceptionDialogs(core), debuggerMode) << "the caller's core has a debugger";
         EXPECT_STREQ(razuvez::StringUtf8View(core->getErrorMessage(2136)).c_str(),
                      debuggerMode ? "Error #2136: The SWF file %1 contains invalid data." : "Error #2136");
         delete core;
