@@ -231,6 +231,10 @@ public:
     void setRenderMode(int32_t mode);
     bool renderModeKnown() const { return m_renderModeKnown; }
     bool depthAndStencilSetting() const { return m_depthAndStencil; }
+    // Whether a request for depth and stencil agrees with the descriptor:
+    // only while the running code asks for the check and the setting was
+    // read must the two be equal.
+    bool depthAndStencil(bool requested);
 
     bool movieStarted() const { return m_movieStarted; }
     void setMovieStarted(bool on) { m_movieStarted = on; }
@@ -296,6 +300,10 @@ public:
     // phone's key state reads every key as up.
     virtual bool keyIsDown(int32_t keyCode) const { return false; }
     virtual bool filterDepthAndStencil(bool value) { return value; }
+    // Whether the running code's compatibility switches ask that requests
+    // for depth and stencil agree with the descriptor. The VM's records do
+    // not carry that switch: only a platform that knows it answers yes.
+    virtual bool checksDepthAndStencil() { return false; }
     virtual void outOfMemoryHook() {}
     // A line of the system log.
     virtual void logLine(const char* text) {}

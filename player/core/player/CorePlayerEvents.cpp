@@ -191,6 +191,13 @@ void CorePlayer::readRenderModeFromDescriptor()
     m_depthAndStencilKnown = true;
 }
 
+bool CorePlayer::depthAndStencil(bool requested)
+{
+    if (!m_depthAndStencilKnown || !checksDepthAndStencil())
+        return true;
+    return requested == m_depthAndStencil;
+}
+
 int32_t CorePlayer::renderMode()
 {
     if (!m_renderModeKnown) {

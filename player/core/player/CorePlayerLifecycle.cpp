@@ -55,6 +55,10 @@ void CorePlayer::destroy()
 // Steps that reach subsystems not built yet name the subsystem that brings them.
 void CorePlayer::teardown()
 {
+    // Marked first: a teardown reached from the destructor (the GPU
+    // out-of-memory path) must not have unloadAllMovies make a fresh root
+    // that nothing would release.
+    m_tearingDown = true;
     // 1. Leave the process's player list.
     m_globals->unregisterPlayer(this);
     // 2. Drop the drag manager and the component factory; clear backgroundWork.

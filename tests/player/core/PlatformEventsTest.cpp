@@ -241,6 +241,32 @@ TEST_F(PlatformEventsTest, RenderModeComesFromTheDescriptorOnce)
     }
 }
 
+TEST_F(PlatformEventsTest, DepthAndStencilRequestsAgreeWithTheDescriptorOnlyWhenChecked)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> descriptor;
+        bool checked;
+        bool requested;
+        bool agrees;
+    };
+    const Case cases[] = {
+        {"unchecked", {{"renderMode", "direct"}, {"depthAndStencil", "true"}}, false, false, true},
+        {"checked, equal", {{"renderMode", "direct"}, {"depthAndStencil", "true"}}, true, true, true},
+        {"checked, unequal", {{"renderMode", "direct"}, {"depthAndStencil", "true"}}, true, false, false},
+        {"checked, both off", {{"renderMode", "direct"}, {"depthAndStencil", "false"}}, true, false, true},
+        {"checked, off but requested", {{"renderMode", "direct"}, {"depthAndStencil", "false"}}, true, true, false},
+        {"checked, never read", {{"renderMode", "gpu"}, {"depthAndStencil", "true"}}, true, false, true},
+    };
+    for (const Case& c : cases) {
+        RecordingPlayer* fresh = makePlayer();
+        fresh->descriptor = c.descriptor;
+        fresh->depthAndStencilChecked = c.checked;
+        fresh->renderMode();
+        EXPECT_EQ(fresh->depthAndStencil(c.requested), c.agrees) << c.name;
+    }
+}
+
 TEST_F(PlatformEventsTest, WorkersPlayerCopiesTheMainPlayersRenderMode)
 {
     player->descriptor = {{"renderMode", "gpu"}};

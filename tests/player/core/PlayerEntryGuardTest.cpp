@@ -120,8 +120,10 @@ TEST_F(TeardownTest, DeletingAPlayerThePlatformNeverToreDownTearsItDownFirst)
     journal.clear();
     delete player;
     forget(player);
+    // The teardown counts as one: no fresh root is made that nothing would
+    // release.
     EXPECT_THAT(journal, ElementsAre("drag manager deleted, unregistered", "cancel transfer", "delete transfer",
-                                     "unload root", "release root", "attach fresh root"));
+                                     "unload root", "release root"));
 }
 
 TEST_F(TeardownTest, UnloadAllMoviesLeavesNoRootWhileTearingDownAndAFreshOneOtherwise)

@@ -80,6 +80,7 @@ public:
     bool backgroundTicks() override { return active; }
     bool canRunInBackground() override { return runsInBackground; }
     int32_t mainSurfaceKind() override { return surfaceKind; }
+    bool checksDepthAndStencil() override { return depthAndStencilChecked; }
     const char* initialWindowSetting(const char* name) override
     {
         for (const auto& [key, value] : descriptor) {
@@ -106,6 +107,7 @@ public:
     int32_t surfaceKind = -1;
     bool* destroyedFlag = nullptr;
     std::vector<std::pair<std::string, std::string>> descriptor;
+    bool depthAndStencilChecked = false;
 
 private:
     static void onWake(void* self)

@@ -1,0 +1,347 @@
+#include "platform/ios/GLDisplayContext.h"
+
+#include <cmath>
+
+namespace vyr {
+
+namespace {
+
+constexpr const char* kRendererPrefix = "OpenGLES2,";
+
+const char* glText(const host::GlApi& gl, GLenum name)
+{
+    return reinterpret_cast<const char*>(gl.glGetString(name));
+}
+
+} // namespace
+
+// Holds the view's GPU lock for one sequence of GL work, telling later
+// holders why it was taken.
+class GLDisplayContext::LockScope {
+public:
+    LockScope(coreplayer::DisplayGPULock& lock, int32_t reason) : m_lock(lock)
+    {
+        m_lock.lock();
+        m_lock.setReason(reason, nullptr);
+    }
+    ~LockScope() { m_lock.unlock(); }
+    LockScope(const LockScope&) = delete;
+    LockScope& operator=(const LockScope&) = delete;
+
+private:
+    coreplayer::DisplayGPULock& m_lock;
+};
+
+GLDisplayContext::GLDisplayContext(GLDisplayHost& host, std::unique_ptr<GLDisplayPlatform> platform, int32_t width,
+                                   int32_t height)
+    : m_host(host)
+    , m_platform(std::move(platform))
+    , m_width(width)
+    , m_height(height)
+{
+    if (m_platform && !m_platform->initialize(m_drawable))
+        m_platform.reset();
+    if (m_platform)
+        m_drawThroughTarget = m_platform->drawsThroughTarget();
+    if (width > 0 && height > 0)
+        setProjection();
+}
+
+GLDisplayContext::~GLDisplayContext()
+{
+    // The concrete context's part is gone already: only the base's objects
+    // are let go here.
+    releaseObjects(false);
+    m_target.reset();
+    if (m_platform)
+        m_platform->release();
+}
+
+bool GLDisplayContext::initializeGL()
+{
+    if (!m_platform)
+        return false;
+    setAntiAliasLevel(m_host.stageQuality(), false);
+    if (m_platform->refreshDescription(m_drawable) & GLDisplayPlatform::kDescriptionFailed)
+        return false;
+    if (!reconfigure(true, true) || !bindScreenFramebuffer(true, nullptr, true, 0))
+        return false;
+    m_dirty = kDirtyAll;
+    setScissor(nullptr);
+    clearBackground();
+    updateDrawableSize();
+    reportGpuInformation();
+    return restoreResources();
+}
+
+bool GLDisplayContext::reconfigure(bool reselect, bool releaseFirst)
+{
+    if (releaseFirst)
+        releaseGL();
+    LockScope hold(lock(), kLockReconfigure);
+    if (!m_platform || (reselect && !chooseFramebufferConfigs()) || !applyFramebufferConfig())
+        return false;
+    if (!m_platform->createRenderbuffers()) {
+        if (m_platform->takeContextLost())
+            reportGpuFailureOnce();
+        return false;
+    }
+    bool retained = false;
+    if (m_platform->retainedBacking(&retained))
+        m_retainedBacking = retained;
+    return m_platform->makeCurrent();
+}
+
+void GLDisplayContext::releaseGL()
+{
+    releaseObjects(true);
+}
+
+void GLDisplayContext::releaseObjects(bool forgetConfiguration)
+{
+    if (m_platform) {
+        LockScope hold(lock(), kLockReconfigure);
+        m_platform->makeCurrent();
+    }
+    releaseResources();
+    if (forgetConfiguration)
+        this->forgetConfiguration();
+    if (m_platform)
+        m_platform->deleteRenderbuffers();
+}
+
+void GLDisplayContext::reportGpuFailureOnce()
+{
+    if (!m_host.gpuFailed())
+        m_host.reportGpuFailure();
+}
+
+bool GLDisplayContext::prepareResize(int32_t width, int32_t height)
+{
+    if (!m_platform)
+        return false;
+    const uint32_t flags = m_platform->refreshDescription(m_drawable);
+    if (flags & GLDisplayPlatform::kDescriptionFailed)
+        return false;
+    return flags != 0 || needsResize(width, height);
+}
+
+bool GLDisplayContext::resizeDrawable(int32_t width, int32_t height)
+{
+    if (!m_platform)
+        return false;
+    const uint32_t flags = m_platform->refreshDescription(m_drawable);
+    if (flags & GLDisplayPlatform::kDescriptionFailed)
+        return false;
+    if (flags != 0) {
+        const bool reselect = (flags & ~GLDisplayPlatform::kSizeChanged) != 0;
+        const bool rebuild =
+            (flags & ~(GLDisplayPlatform::kSizeChanged | GLDisplayPlatform::kConfigurationChanged)) != 0;
+        if (!reconfigure(reselect, rebuild))
+            return false;
+        if (rebuild) {
+            restoreResources();
+            m_host.notifyGpuRestored();
+        }
+    }
+    if (width > 0 && height > 0) {
+        m_width = width;
+        m_height = height;
+        bindScreenFramebuffer(true, nullptr, true, 0);
+        m_dirty = kDirtyAll;
+        setScissor(nullptr);
+    }
+    updateDrawableSize();
+    return true;
+}
+
+void GLDisplayContext::updateDrawableSize()
+{
+    int32_t width = 0;
+    int32_t height = 0;
+    if (!m_platform || !m_platform->drawableSize(&width, &height))
+        return;
+    m_width = width;
+    m_height = height;
+    if (width > 0 && height > 0)
+        setProjection();
+}
+
+void GLDisplayContext::setProjection()
+{
+    m_projection[0] = 2.0f / float(m_width);
+    m_projection[1] = -2.0f / float(m_height);
+    m_projection[2] = -1.0f;
+    m_projection[3] = 1.0f;
+}
+
+void GLDisplayContext::bindFramebuffer(uint32_t name, bool force)
+{
+    if (name != m_boundFramebuffer || force)
+        m_dirty |= kDirtyFramebuffer;
+    if (!(m_dirty & kDirtyFramebuffer))
+        return;
+    m_boundFramebuffer = name;
+    gl().glBindFramebuffer(GL_FRAMEBUFFER, name);
+    m_dirty &= ~kDirtyFramebuffer;
+}
+
+void GLDisplayContext::invalidateFramebuffer(uint32_t name)
+{
+    if (name == m_boundFramebuffer)
+        m_dirty |= kDirtyFramebuffer;
+}
+
+void GLDisplayContext::setViewport(const coreplayer::SRECT& rect, float scale)
+{
+    if (scale != m_viewportScale)
+        m_dirty |= kDirtyViewportScale;
+    if (rect.xmin != m_viewport.xmin || rect.xmax != m_viewport.xmax || rect.ymin != m_viewport.ymin ||
+        rect.ymax != m_viewport.ymax)
+        m_dirty |= kDirtyViewport;
+    m_viewportScale = scale;
+    m_viewport = rect;
+    gl().glViewport(rect.xmin, rect.ymin, rect.xmax - rect.xmin, rect.ymax - rect.ymin);
+    m_dirty &= ~kDirtyViewport;
+}
+
+void GLDisplayContext::setViewportSize(int32_t width, int32_t height, float scale)
+{
+    setViewport(coreplayer::SRECT{0, width, 0, height}, scale);
+}
+
+void GLDisplayContext::setScissor(const coreplayer::SRECT* rect)
+{
+    const bool changed = rect ? !m_scissorEnabled || rect->xmin != m_scissor.xmin || rect->xmax != m_scissor.xmax ||
+                                    rect->ymin != m_scissor.ymin || rect->ymax != m_scissor.ymax
+                              : m_scissorEnabled;
+    if (changed)
+        m_dirty |= kDirtyScissor;
+    if (!(m_dirty & (kDirtyScissor | kDirtyViewportScale)))
+        return;
+    m_dirty &= ~(kDirtyScissor | kDirtyViewportScale);
+    const host::GlApi& gl = this->gl();
+    if (!rect) {
+        m_scissorEnabled = false;
+        m_scissorEmpty = false;
+        gl.glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    m_scissorEmpty = rect->xmin == coreplayer::SRECT::kEmpty;
+    m_scissorEnabled = true;
+    m_scissor = *rect;
+    if (m_rescaleScissor && !m_scissorEmpty && m_refWidth != 0 && m_refHeight != 0) {
+        const double sx = double(m_width) / double(m_refWidth);
+        const double sy = double(m_height) / double(m_refHeight);
+        m_scissor.xmin = int32_t(std::lround(m_scissor.xmin * sx));
+        m_scissor.xmax = int32_t(std::lround(m_scissor.xmax * sx));
+        m_scissor.ymin = int32_t(std::lround(m_scissor.ymin * sy));
+        m_scissor.ymax = int32_t(std::lround(m_scissor.ymax * sy));
+    }
+    const float s = m_viewportScale;
+    gl.glEnable(GL_SCISSOR_TEST);
+    gl.glScissor(GLint(s * float(m_scissor.xmin)), GLint(s * float(m_scissor.ymin)),
+                 GLsizei(s * float(int64_t(m_scissor.xmax) - m_scissor.xmin)),
+                 GLsizei(s * float(int64_t(m_scissor.ymax) - m_scissor.ymin)));
+}
+
+void GLDisplayContext::setScissorReference(int32_t width, int32_t height, bool enabled)
+{
+    m_refWidth = width;
+    m_refHeight = height;
+    m_rescaleScissor = enabled;
+}
+
+bool GLDisplayContext::bindScreenFramebuffer(bool prepareTarget, const coreplayer::SRECT* rect, bool setViewport,
+                                             int32_t attachFlag)
+{
+    if (targetActive() && m_target) {
+        if (prepareTarget) {
+            m_target->setSize(m_width, m_height);
+            if (m_drawThroughTarget && !m_platform->attachColourRenderbuffer(*m_target, attachFlag))
+                return false;
+        }
+        return m_target->bind(rect, setViewport);
+    }
+    bindFramebuffer(0, false);
+    if (setViewport)
+        this->setViewport(rect ? *rect : coreplayer::SRECT{0, m_width, 0, m_height}, 1.0f);
+    return true;
+}
+
+uint32_t GLDisplayContext::checkGLErrors()
+{
+    uint32_t last = 0;
+    const host::GlApi& gl = this->gl();
+    for (GLenum error = gl.glGetError(); error != GL_NO_ERROR; error = gl.glGetError()) {
+        last = error;
+        if (error == GL_OUT_OF_MEMORY)
+            reportGpuFailureOnce();
+    }
+    return last;
+}
+
+bool GLDisplayContext::drainGLErrors()
+{
+    bool none = true;
+    const host::GlApi& gl = this->gl();
+    while (gl.glGetError() != GL_NO_ERROR)
+        none = false;
+    return none;
+}
+
+void GLDisplayContext::clearBackground()
+{
+    uint32_t colour = m_platform ? m_platform->defaultBackground() : 0xffffff;
+    const bool showsThrough = m_host.fullScreenInteractive();
+    uint32_t stage = 0;
+    if (m_host.stageBackground(&stage) && !showsThrough)
+        colour = stage;
+    const float k = showsThrough ? 0.0f : 1.0f;
+    const host::GlApi& gl = this->gl();
+    gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl.glClearColor(float(colour >> 16 & 0xff) / 255.0f * k, float(colour >> 8 & 0xff) / 255.0f * k,
+                    float(colour & 0xff) / 255.0f * k, k);
+    gl.glClear(GL_COLOR_BUFFER_BIT);
+}
+
+bool GLDisplayContext::makeCurrent()
+{
+    return m_platform && m_platform->makeCurrent();
+}
+
+bool GLDisplayContext::describeRenderer(std::string& text)
+{
+    text = kRendererPrefix;
+    LockScope hold(lock(), kLockDescribeRenderer);
+    if (!makeCurrent())
+        return false;
+    const host::GlApi& gl = this->gl();
+    if (const char* renderer = glText(gl, GL_RENDERER))
+        text += renderer;
+    text += ",";
+    if (const char* version = glText(gl, GL_VERSION))
+        text += version;
+    return true;
+}
+
+void GLDisplayContext::reportGpuInformation()
+{
+    const host::GlApi& gl = this->gl();
+    const struct {
+        const char* metric;
+        const char* value;
+    } metrics[] = {
+        {".platform.gpu.kind", "opengles2"},
+        {".platform.gpu.vendor", glText(gl, GL_VENDOR)},
+        {".platform.gpu.renderer", glText(gl, GL_RENDERER)},
+        {".platform.gpu.version", glText(gl, GL_VERSION)},
+        {".platform.gpu.shadinglanguageversion", glText(gl, GL_SHADING_LANGUAGE_VERSION)},
+    };
+    for (const auto& metric : metrics) {
+        if (m_host.telemetryActive())
+            m_host.reportStringMetric(metric.metric, metric.value ? metric.value : "unknown");
+    }
+}
+
+} // namespace vyr

@@ -1,0 +1,143 @@
+#pragma once
+
+// The OpenGL ES display context of the GPU render modes: it owns the link to
+// the platform's GL context, applies the framebuffer configuration, keeps a
+// small cache of binding state (framebuffer, viewport, scissor) so that the
+// frame's path issues no redundant calls, serialises its GL work under the
+// view's GPU lock, tells its resources when the context is lost or restored
+// and reports what GPU it runs on. The render modes' concrete contexts
+// complete it.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/ios/GLDisplayHost.h"
+#include "platform/ios/GLDisplayPlatform.h"
+#include "player/core/player/DisplayContext.h"
+#include "player/core/player/GLDrawableConfig.h"
+#include "player/core/player/GLResourceList.h"
+#include "player/geom/SRect.h"
+
+namespace vyr {
+
+class GLDisplayContext : public coreplayer::DisplayContext, public coreplayer::GLResourceList {
+public:
+    // Reasons written into the view's GPU lock.
+    static constexpr int32_t kLockReconfigure = 0;
+    static constexpr int32_t kLockDescribeRenderer = 14;
+
+    static constexpr uint32_t kDirtyFramebuffer = 1;
+    static constexpr uint32_t kDirtyViewportScale = 2;
+    static constexpr uint32_t kDirtyViewport = 4;
+    static constexpr uint32_t kDirtyScissor = 8;
+    static constexpr uint32_t kDirtyAll = 15;
+
+    // The platform (null when the view client made none, or its
+    // initialisation failed: it is dropped) is initialised from the
+    // drawable's description at once.
+    GLDisplayContext(GLDisplayHost& host, std::unique_ptr<GLDisplayPlatform> platform, int32_t width,
+                     int32_t height);
+    ~GLDisplayContext() override;
+
+    // 2 gpu, 1 direct.
+    virtual int32_t engineKind() const = 0;
+
+    virtual bool initializeGL();
+    virtual void releaseGL();
+    // GL loss and restoration of the resource list run the context's own.
+    void releaseAll() override { releaseGL(); }
+    bool restoreAll() override { return initializeGL(); }
+
+    bool reconfigure(bool reselect, bool releaseFirst);
+    // Whether a resize is needed for the size; false when the player could
+    // not describe the drawable.
+    bool prepareResize(int32_t width, int32_t height);
+    bool resizeDrawable(int32_t width, int32_t height);
+    void updateDrawableSize();
+
+    void invalidateGLState() { m_dirty = kDirtyAll; }
+    void bindFramebuffer(uint32_t name, bool force);
+    void invalidateFramebuffer(uint32_t name);
+    void setViewport(const coreplayer::SRECT& rect, float scale);
+    void setViewportSize(int32_t width, int32_t height, float scale);
+    void setScissor(const coreplayer::SRECT* rect);
+    void setScissorReference(int32_t width, int32_t height, bool enabled);
+    bool bindScreenFramebuffer(bool prepareTarget, const coreplayer::SRECT* rect, bool setViewport,
+                               int32_t attachFlag);
+    // Reads every pending GL error; GL_OUT_OF_MEMORY tells the player of a
+    // GPU failure (once). The last error read, 0 for none.
+    uint32_t checkGLErrors();
+    // True when no error was pending.
+    bool drainGLErrors();
+
+    virtual void clearBackground();
+    // "OpenGLES2," followed by the renderer and version when the context
+    // can be made current.
+    bool describeRenderer(std::string& text);
+    bool makeCurrent();
+
+    GLDisplayPlatform* platformContext() const { return m_platform.get(); }
+    const float* projection() const { return m_projection; }
+    int32_t width() const { return m_width; }
+    int32_t height() const { return m_height; }
+    bool retainedBacking() const { return m_retainedBacking; }
+    void setRetainedBacking(bool retained) { m_retainedBacking = retained; }
+    bool drawThroughTarget() const { return m_drawThroughTarget; }
+    const coreplayer::GLDrawableConfig& drawable() const { return m_drawable; }
+    uint32_t dirty() const { return m_dirty; }
+    uint32_t boundFramebuffer() const { return m_boundFramebuffer; }
+    bool scissorEnabled() const { return m_scissorEnabled; }
+    bool scissorEmpty() const { return m_scissorEmpty; }
+    const coreplayer::SRECT& scissor() const { return m_scissor; }
+    // The framebuffer set the screen is drawn through, made by applying a
+    // configuration that draws through it.
+    GLScreenTarget* screenTarget() const { return m_target.get(); }
+    void setScreenTarget(std::unique_ptr<GLScreenTarget> target) { m_target = std::move(target); }
+
+protected:
+    // The framebuffer configuration: the choice for the drawable and its
+    // application, and the level of a stage quality.
+    virtual bool chooseFramebufferConfigs() = 0;
+    virtual bool applyFramebufferConfig() = 0;
+    virtual bool setAntiAliasLevel(int32_t quality, bool apply) = 0;
+    // The applied configuration draws through the screen target.
+    virtual bool targetActive() const = 0;
+    // The context's GL objects went: nothing is configured.
+    virtual void forgetConfiguration() = 0;
+
+    GLDisplayHost& host() const { return m_host; }
+    const host::GlApi& gl() const { return m_platform->gl(); }
+
+private:
+    class LockScope;
+
+    // The GL objects go; the configuration's state too when asked (never
+    // from the destructor, which can no longer ask the concrete context).
+    void releaseObjects(bool forgetConfiguration);
+    void reportGpuFailureOnce();
+    void reportGpuInformation();
+    void setProjection();
+
+    GLDisplayHost& m_host;
+    std::unique_ptr<GLDisplayPlatform> m_platform;
+    coreplayer::GLDrawableConfig m_drawable;
+    std::unique_ptr<GLScreenTarget> m_target;
+    bool m_drawThroughTarget = false;
+    bool m_retainedBacking = false;
+    float m_projection[4] = {0, 0, -1, 1};
+    int32_t m_width = 0;
+    int32_t m_height = 0;
+    int32_t m_refWidth = 0;
+    int32_t m_refHeight = 0;
+    bool m_rescaleScissor = false;
+    uint32_t m_dirty = kDirtyAll;
+    uint32_t m_boundFramebuffer = 0;
+    float m_viewportScale = 0;
+    coreplayer::SRECT m_viewport;
+    coreplayer::SRECT m_scissor;
+    bool m_scissorEnabled = false;
+    bool m_scissorEmpty = false;
+};
+
+} // namespace vyr

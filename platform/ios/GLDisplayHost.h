@@ -1,0 +1,30 @@
+#pragma once
+
+// What a GL display context asks of the view and player it draws for.
+
+#include <cstdint>
+
+namespace vyr {
+
+class GLDisplayHost {
+public:
+    virtual ~GLDisplayHost() = default;
+
+    // The stage's quality value, which sets the anti-aliasing level.
+    virtual int32_t stageQuality() = 0;
+    // The player's GPU failure flag.
+    virtual bool gpuFailed() = 0;
+    // Sets the flag and has the player take its fallback.
+    virtual void reportGpuFailure() = 0;
+    // The context was rebuilt: GPU resources are back.
+    virtual void notifyGpuRestored() = 0;
+    // The stage's background, 0xRRGGBB, when the view shows a display list.
+    virtual bool stageBackground(uint32_t* colour) = 0;
+    // Display state 5: the stage shows through.
+    virtual bool fullScreenInteractive() = 0;
+    // The player's telemetry is there and active.
+    virtual bool telemetryActive() = 0;
+    virtual void reportStringMetric(const char* name, const char* value) = 0;
+};
+
+} // namespace vyr
