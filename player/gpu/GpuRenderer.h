@@ -33,6 +33,9 @@ public:
     virtual void drawRectOutline(const SRECT& rect, uint32_t argb, int32_t lineWidth) = 0;
     // After the frame: what it queued for release goes.
     virtual void releaseQueuedResources() = 0;
+    // After a memory warning: what the renderer keeps between frames is made
+    // again as it is next needed.
+    virtual void refresh() = 0;
 };
 
 } // namespace coreplayer

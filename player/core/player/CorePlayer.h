@@ -219,6 +219,12 @@ public:
     void memoryStatusChange(uint32_t from, uint32_t to) override { memoryStatusChanged(from, to); }
     virtual void memoryStatusChanged(uint32_t oldStatus, uint32_t newStatus);
     void releaseForOutOfMemory();
+    // After a memory warning: the main display list's built drawings, every
+    // purgeable bitmap and the GPU renderer's kept state go, to be made again.
+    void refreshAfterMemoryWarning();
+    // The refresh a memory warning asked for, if any; then the page heap
+    // gives its free pages back while it is over its soft limit.
+    void runPendingDisplayRefresh();
     void onPlatformEvent(int32_t type, const int32_t* data);
     void addEventListener(EventListener* listener) { m_eventListeners.add(listener); }
     void removeEventListener(EventListener* listener);

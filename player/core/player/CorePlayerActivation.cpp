@@ -81,13 +81,14 @@ void CorePlayer::stopMovieTimer()
 // The sounds' stop joins with the mixer.
 void CorePlayer::endMovieSession()
 {
-    if (!m_sessionActive)
-        return;
-    stopMovieTimer();
-    if (profiling())
-        writeMetrics(kMetricsSessionEnd);
-    m_sessionActive = false;
-    m_movieStarted = false;
+    if (m_sessionActive) {
+        runPendingDisplayRefresh();
+        stopMovieTimer();
+        if (profiling())
+            writeMetrics(kMetricsSessionEnd);
+        m_sessionActive = false;
+        m_movieStarted = false;
+    }
     m_metricsStartTime = 0;
     m_lastMetricsTime = 0;
     m_peakMemory = 0;
@@ -95,10 +96,11 @@ void CorePlayer::endMovieSession()
     m_renderTimeTotal = 0;
 }
 
-// The refresh after a memory warning and the sound output's pause join with their subsystems.
+// The sound output's pause joins with the mixer.
 void CorePlayer::pause()
 {
     m_broadcasts.broadcastThrottle("pause", 0);
+    runPendingDisplayRefresh();
     stopMovieTimer();
     logMovieLine("Player paused [%s]\r\n");
     {

@@ -4,11 +4,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "player/core/player/PlatformGlobals.h"
 #include "player/core/player/PlayerMovie.h"
 #include "player/core/util/ScopedLock.h"
 #include "player/core/util/UrlUserInfo.h"
+#include "player/display/DisplayList.h"
+#include "player/display/SObject.h"
+#include "player/gpu/GpuRenderer.h"
 #include "vm/gc/GC.h"
 #include "vm/gc/GCHeap.h"
 
@@ -28,6 +32,21 @@ constexpr double kFastestFrameRate = 1000;
 // The log file of the player's life events: pauses, resumptions, threads.
 constexpr int32_t kLifeEventsCategory = 2;
 
+// Without recursion: display trees nest as deep as content makes them.
+void releaseRenderDataOfTree(SObject* root)
+{
+    std::vector<SObject*> pending;
+    if (root)
+        pending.push_back(root);
+    while (!pending.empty()) {
+        SObject* node = pending.back();
+        pending.pop_back();
+        node->releaseRenderData();
+        for (SObject* child = node->firstChild(); child; child = child->nextSibling())
+            pending.push_back(child);
+    }
+}
+
 } // namespace
 
 void CorePlayer::memoryStatusChanged(uint32_t, uint32_t newStatus)
@@ -46,6 +65,27 @@ void CorePlayer::memoryStatusChanged(uint32_t, uint32_t newStatus)
         setAborting(true);
         releaseForOutOfMemory();
     }
+}
+
+void CorePlayer::refreshAfterMemoryWarning()
+{
+    if (m_mainDisplayList) {
+        releaseRenderDataOfTree(m_mainDisplayList->rootNode());
+        if (GpuRenderer* gpu = m_mainDisplayList->getGPURenderer())
+            gpu->refresh();
+    }
+    m_bitmapCache.purgeOlderThan(BitmapCache::kPurgeAll);
+}
+
+void CorePlayer::runPendingDisplayRefresh()
+{
+    if (!m_displayRefreshPending)
+        return;
+    refreshAfterMemoryWarning();
+    m_displayRefreshPending = false;
+    TVgc::GCHeap* heap = TVgc::GCHeap::instance();
+    if (heap && heap->status() == TVgc::kMemorySoftLimitReached)
+        heap->decommit();
 }
 
 void CorePlayer::releaseForOutOfMemory()

@@ -77,7 +77,10 @@ bool CorePlayer::beginFrameTick()
     if (m_tickBlockCount > 0 || m_paused || m_modalDepth > 0 || m_mediaCallActive)
         return false;
     serviceAsync(FrameClock::asyncBudgetMs(m_movieFrameInterval));
-    return m_movieRunning;
+    if (!m_movieRunning)
+        return false;
+    runPendingDisplayRefresh();
+    return true;
 }
 
 bool CorePlayer::networkIdle(bool pacing)

@@ -111,6 +111,7 @@ public:
         calls.push_back("outline " + rectText(rect) + " " + std::to_string(argb) + " w" + std::to_string(lineWidth));
     }
     void releaseQueuedResources() override { calls.push_back("release"); }
+    void refresh() override { calls.push_back("refresh"); }
 
     std::vector<std::string> calls;
     bool acceptsFrames = true;
@@ -427,6 +428,17 @@ TEST_F(FrameRenderTest, GpuFrameTakesEveryRectangleAtOnce)
                                                    "end", "release"}));
     EXPECT_FALSE(window.surfaceLocked());
     EXPECT_TRUE(list->stageTarget()->dirtyBounds().isEmpty());
+}
+
+TEST_F(FrameRenderTest, RefreshAfterAMemoryWarningReachesTheMainListsGpuRenderer)
+{
+    GpuStageView view(window, g_frameRenderLock);
+    DisplayList* list = attach(view);
+    player->setMainDisplayList(list);
+    view.gpu.calls.clear();
+    player->refreshAfterMemoryWarning();
+    EXPECT_EQ(view.gpu.calls, std::vector<std::string>{"refresh"});
+    player->setMainDisplayList(nullptr);
 }
 
 TEST_F(FrameRenderTest, GpuFrameDrawsTheMovieWithStencilLevelsInPairs)

@@ -68,6 +68,37 @@ TEST_F(PlatformEventsTest, RequestToFreeMemoryPurgesTheBitmapCache)
     EXPECT_EQ(player->bitmapCache().bytes(0), 0u) << "however recently used";
 }
 
+TEST_F(PlatformEventsTest, APendingRefreshRunsAtTheNextTickPauseOrSessionEnd)
+{
+    struct Case {
+        const char* caller;
+        void (*run)(CorePlayer&);
+    };
+    const Case cases[] = {
+        {"a frame tick", [](CorePlayer& p) { p.doPlay(true); }},
+        {"a pause", [](CorePlayer& p) { p.pause(); }},
+        {"the end of the movie session", [](CorePlayer& p) { p.endMovieSession(); }},
+    };
+    collectFromRootsOnly();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caller);
+        player->setPaused(false);
+        player->setMovieRunning(true);
+        player->startMovie();
+        PurgeableBitmapItem item(&player->bitmapCache());
+        item.track();
+        c.run(*player);
+        EXPECT_EQ(player->bitmapCache().bytes(0), 64u) << "nothing pending, nothing purged";
+        player->setDisplayRefreshPending(true);
+        player->startMovie();
+        player->setPaused(false);
+        c.run(*player);
+        EXPECT_EQ(player->bitmapCache().bytes(0), 0u);
+        EXPECT_FALSE(player->displayRefreshPending());
+    }
+    player->endMovieSession();
+}
+
 TEST_F(PlatformEventsTest, AbortStatusPutsGlobalsAndPlayerIntoAbortingAndReachesTheHook)
 {
     player->setTearingDown(true);
