@@ -49,9 +49,13 @@ void collectMarked(DisplayNode* node, std::unordered_set<const DisplayNode*>& ma
         collectMarked(node->childAt(i), marked, out);
 }
 
-// A child named by its timeline, not by the player, under a parent with a script object.
+// A child named by its timeline, not by the player, under a parent with a
+// script object. A movie's root is named for its movie, not for the stage or
+// loader it sits in, whose objects take no property of that name.
 bool namedChildOfScript(const DisplayNode& node)
 {
+    if (node.isMovieRoot())
+        return false;
     const DisplayNode* parent = node.parent();
     std::string name;
     return parent && parent->hasScriptObject() && node.instanceName(name) && !node.instanceNameGenerated();

@@ -24,6 +24,7 @@ public:
             up->children.push_back(this);
     }
     DisplayNode* parent() const override { return up; }
+    bool isMovieRoot() const override { return movieRoot; }
     ScriptEventReceiver* scriptObject() const override { return made ? const_cast<QueueNode*>(this) : nullptr; }
     int32_t childCount() const override { return static_cast<int32_t>(children.size()); }
     DisplayNode* childAt(int32_t index) const override { return children[static_cast<size_t>(index)]; }
@@ -65,6 +66,7 @@ public:
     bool byScript = false;
     bool named = false;
     bool generatedName = false;
+    bool movieRoot = false;
     bool frameScript = false;
     bool listens = false;
     std::function<void()> onConstruct;
@@ -145,21 +147,26 @@ TEST_F(QueuedActionsTest, ANamedChildBecomesItsParentsProperty)
         bool parentMade;
         bool named;
         bool generated;
+        bool movieRoot;
         bool bound;
     };
-    const Case cases[] = {{true, true, false, true}, {true, true, true, false}, {true, false, false, false},
-                          {false, true, false, false}};
+    // A movie's root ("root1") sits on the stage's or a loader's object.
+    const Case cases[] = {{true, true, false, false, true}, {true, true, true, false, false},
+                          {true, false, false, false, false}, {false, true, false, false, false},
+                          {true, true, false, true, false}};
     for (const Case& c : cases) {
         root.made = c.parentMade;
         a.made = false;
         a.named = c.named;
         a.generatedName = c.generated;
+        a.movieRoot = c.movieRoot;
         log.clear();
         queue().queueConstruction(&a);
         queue().executeQueuedActions();
         EXPECT_EQ(std::count(log.begin(), log.end(), "bind a"), c.bound ? 1 : 0)
-            << c.parentMade << " " << c.named << " " << c.generated;
+            << c.parentMade << " " << c.named << " " << c.generated << " " << c.movieRoot;
     }
+    a.movieRoot = false;
 }
 
 TEST_F(QueuedActionsTest, ScriptsPlacingObjectsHaveThemMadeAtOnce)
