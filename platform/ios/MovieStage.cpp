@@ -11,6 +11,8 @@
 #include "platform/ios/FramePng.h"
 #include "player/core/player/PlayerEntryGuard.h"
 #include "player/display/DisplayList.h"
+#include "player/net/UrlResolution.h"
+#include "player/net/security/SecurityContextTable.h"
 #include "player/swf/ScriptPlayer.h"
 #include "player/swf/TagDispatchHost.h"
 #include "vm/gc/SpinLock.h"
@@ -74,6 +76,17 @@ MovieStage::~MovieStage()
     coreplayer::PlayerEntryGuard::run(m_player, body);
 }
 
+// The movie's sandbox is the table's for its file URL, as a loaded movie's is.
+bool MovieStage::takeSecurityContext(coreplayer::ScriptPlayer& movie, const std::string& path)
+{
+    coreplayer::UrlResolution url;
+    url.setFromPath(std::filesystem::absolute(path).c_str(), true, true);
+    movie.setUrl(url.url().text());
+    movie.setSecurityContext(m_player.securityContexts().contextForMovie(
+        url, movie.swfVersion(), movie.runsScript3(), coreplayer::SecurityContextTable::kLocalWithFile, false));
+    return movie.securityContext() != nullptr;
+}
+
 bool MovieStage::load(const std::string& path, std::string& error)
 {
     std::vector<uint8_t> bytes;
@@ -94,6 +107,10 @@ bool MovieStage::load(const std::string& path, std::string& error)
         // script 3 when its attributes say so.
         movie->setFileAttributes(movie->leadingFileAttributes());
         movie->setRunsScript3((movie->fileAttributes() & kScript3Attribute) != 0);
+        if (!takeSecurityContext(*movie, path)) {
+            error = path + ": the player gives the movie no security sandbox";
+            return;
+        }
         const coreplayer::SRECT& frame = movie->frameRect();
         if (!m_window.resize((frame.xmax - frame.xmin) / kTwipsPerPixel, (frame.ymax - frame.ymin) / kTwipsPerPixel)) {
             error = path + ": the movie's frame does not fit a window";

@@ -52,6 +52,7 @@ public:
     CTStageView* view() const { return m_view.get(); }
 
 private:
+    bool takeSecurityContext(coreplayer::ScriptPlayer& movie, const std::string& path);
     bool showFrame(std::string& error);
 
     CTPlayer& m_player;

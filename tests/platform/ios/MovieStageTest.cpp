@@ -24,6 +24,8 @@
 #include "platform/ios/ShellLoop.h"
 #include "player/core/player/ScriptEventReceiver.h"
 #include "player/display/DisplayList.h"
+#include "player/net/security/SecurityContext.h"
+#include "player/swf/ScriptPlayer.h"
 #include "player/swf/TagDispatchHost.h"
 #include "tools/swf/MovieDescription.h"
 #include "tests/platform/ios/StageTestSupport.h"
@@ -128,6 +130,18 @@ TEST_F(MovieStageTest, EachFrameTheClockReachesIsPaintedAndWritten)
     for (size_t at : {size_t(0), last->rgba.size() - 4})
         EXPECT_EQ(std::vector<uint8_t>(last->rgba.begin() + long(at), last->rgba.begin() + long(at) + 4),
                   (std::vector<uint8_t>{0x33, 0x66, 0x99, 0xff}));
+}
+
+TEST_F(MovieStageTest, TheMovieTakesTheLocalSandboxOfItsFileUrl)
+{
+    const std::string path = writeMovie("movie version 10 size 40px 30px rate 30\nframe\n");
+    MovieStage stage(*player, window, *tagHost);
+    std::string error;
+    ASSERT_TRUE(stage.load(path, error)) << error;
+    const coreplayer::ScriptPlayer* movie = stage.displayList()->rootMovie();
+    EXPECT_EQ(std::string(movie->url()), "file://" + path);
+    ASSERT_NE(movie->securityContext(), nullptr);
+    EXPECT_STREQ(movie->securityContext()->sandboxTypeName(), "localWithFile");
 }
 
 TEST_F(MovieStageTest, TheMoviesBackgroundColourFillsTheStageOpaqueBlackIncluded)
