@@ -18,6 +18,7 @@
 #include "player/core/vm/MovieScriptEnv.h"
 #include "player/core/vm/ScriptMovie.h"
 #include "tests/api/ApiCallFixture.h"
+#include "tests/api/SandboxedTestMovie.h"
 #include "vm/abc/PoolObject.h"
 #include "vm/core/String.h"
 
@@ -25,26 +26,6 @@ namespace coreplayer::api {
 namespace {
 
 using razuvez::Atom;
-
-class FileTestMovie : public ScriptMovie {
-public:
-    PlayerMovie* playerMovie() override { return nullptr; }
-    const char* url() const override { return "app:/files.swf"; }
-    int32_t apiVersion() const override { return razuvez::PoolObject::kNativeApiVersion; }
-    int32_t swfVersion() const override { return 30; }
-    bool isRootMovie() const override { return true; }
-    SCharacter* findCharacter(uint16_t) override { return nullptr; }
-    SCharacter* rootCharacter() override { return nullptr; }
-    SCharacter* scriptSpriteCharacter() override { return nullptr; }
-    SCharacter* scriptShapeCharacter() override { return nullptr; }
-    SCharacter* newScriptBitmapRecord() override { return nullptr; }
-    const char* sandboxType() const override { return sandbox; }
-    bool inApplicationDefaultRecord() const override { return false; }
-    ScriptDomainSlots* scriptDomain() override { return nullptr; }
-    DisplayList* displayList() override { return nullptr; }
-
-    const char* sandbox = "application";
-};
 
 // The test's own container, never the user's.
 class FileTestContainer : public host::ApplicationContainer {
@@ -131,7 +112,7 @@ protected:
     std::unique_ptr<FileTestContainer> container;
     std::unique_ptr<RuntimeHost> appHost;
     FileTestGlobals fileGlobals;
-    FileTestMovie movie;
+    SandboxedTestMovie movie{"app:/files.swf"};
 };
 
 TEST_F(FileApiTest, PathsAndUrlsOfTheApplicationsPlacesReadBack)

@@ -20,6 +20,7 @@
 #include "player/display/DisplayListManager.h"
 #include "player/display/SObject.h"
 #include "tests/api/ApiCallFixture.h"
+#include "tests/api/SandboxedTestMovie.h"
 #include "vm/abc/PoolObject.h"
 #include "vm/builtins/ArrayObject.h"
 #include "vm/core/String.h"
@@ -31,27 +32,6 @@ namespace coreplayer::api {
 namespace {
 
 using razuvez::Atom;
-
-// The calling movie whose sandbox the permission checks ask about.
-class WindowTestMovie : public ScriptMovie {
-public:
-    PlayerMovie* playerMovie() override { return nullptr; }
-    const char* url() const override { return "app:/window.swf"; }
-    int32_t apiVersion() const override { return razuvez::PoolObject::kNativeApiVersion; }
-    int32_t swfVersion() const override { return 30; }
-    bool isRootMovie() const override { return true; }
-    SCharacter* findCharacter(uint16_t) override { return nullptr; }
-    SCharacter* rootCharacter() override { return nullptr; }
-    SCharacter* scriptSpriteCharacter() override { return nullptr; }
-    SCharacter* scriptShapeCharacter() override { return nullptr; }
-    SCharacter* newScriptBitmapRecord() override { return nullptr; }
-    const char* sandboxType() const override { return sandbox; }
-    bool inApplicationDefaultRecord() const override { return false; }
-    ScriptDomainSlots* scriptDomain() override { return nullptr; }
-    DisplayList* displayList() override { return nullptr; }
-
-    const char* sandbox = "application";
-};
 
 class NativeWindowApiTest : public ApiCallFixture {
 protected:
@@ -130,7 +110,7 @@ protected:
     }
 
     RuntimeHost host{"/app", ""};
-    WindowTestMovie movie;
+    SandboxedTestMovie movie{"app:/window.swf"};
 };
 
 TEST_F(NativeWindowApiTest, TheValueNamesAreExactTexts)
