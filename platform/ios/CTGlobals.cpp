@@ -16,9 +16,18 @@ namespace {
 
 std::atomic<CTGlobals*> g_logging{nullptr};
 
+// Set once by the main program before any globals are made.
+std::string& automationConfiguration()
+{
+    static std::string text;
+    return text;
+}
+
 coreplayer::PlatformGlobals* makeGlobals()
 {
-    return new CTGlobals();
+    auto* globals = new CTGlobals();
+    globals->testAutomationConfiguration = automationConfiguration();
+    return globals;
 }
 
 void writeLeaks(size_t leakedBytes)
@@ -50,6 +59,8 @@ void CTGlobals::install()
     host::TSafeThread::installLogHook(writeThreadLine);
     host::TSafeThread::installEntryGuard(runThreadEntry);
 }
+
+void CTGlobals::setTestAutomationConfiguration(const std::string& text) { automationConfiguration() = text; }
 
 CTGlobals::CTGlobals() : m_workers(std::make_unique<BackgroundThreadManager>())
 {

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "platform/ios/CTFileManager.h"
 #include "platform/ios/player/PlayerStateListener.h"
@@ -23,6 +24,8 @@ public:
     // platform threads' log lines to the category logs and their entries
     // through the page heap's guard.
     static void install();
+    // The test-automation configuration every globals made from now on hold.
+    static void setTestAutomationConfiguration(const std::string& text);
 
     CTGlobals();
     // With the leak report switched on, the report is written when the

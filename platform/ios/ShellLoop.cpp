@@ -74,6 +74,11 @@ ShellOptions parseShellOptions(int argc, const char* const* argv)
                 folder = argv[++i];
             else
                 options.error = arg + " needs a folder";
+        } else if (arg == "--automation-config") {
+            if (i + 1 < argc && argv[i + 1][0] != '\0')
+                options.automationConfigFile = argv[++i];
+            else
+                options.error = arg + " needs a file";
         } else if (arg == "--frames" || arg == "--seconds") {
             int64_t& value = arg == "--frames" ? options.frames : options.seconds;
             if (!readCount(i + 1 < argc ? argv[++i] : nullptr, value))

@@ -33,11 +33,15 @@ struct ShellOptions {
     std::string pngFolder;
     // The application's bundle folder; empty for the program's folder.
     std::string bundleFolder;
+    // The file whose text script reads as the test-automation configuration;
+    // empty for none.
+    std::string automationConfigFile;
     // Why the arguments were refused; empty when they were taken.
     std::string error;
 };
 
-// "vyr [--headless | --window] [--scale N] [--frames N] [--seconds S] [--png DIR] [--bundle DIR] [content]".
+// "vyr [--headless | --window] [--scale N] [--frames N] [--seconds S] [--png DIR] [--bundle DIR]
+// [--automation-config FILE] [content]".
 ShellOptions parseShellOptions(int argc, const char* const* argv);
 // Whether the program shows a window: asked for, or a display is named
 // (display: the environment's DISPLAY) and the run is not headless.

@@ -15,9 +15,11 @@
 #include <csetjmp>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,7 @@
 #include "player/core/player/PlayerEntryGuard.h"
 #include "player/core/runtime/VyrRuntime.h"
 #include "player/core/util/PlatformTimer.h"
+#include "player/core/util/TextEncodings.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
 #include "player/swf/ScriptCoreTagHost.h"
@@ -180,6 +183,31 @@ bool installBundle(const vyr::ShellOptions& options, std::filesystem::path& fold
     // The shell reads the bundle until the process ends.
     static const host::Bundle bundle(folder.string());
     host::Bundle::install(&bundle);
+    return true;
+}
+
+// The named test-automation configuration, kept for the globals to hand to
+// script; false after telling why it cannot be.
+bool installAutomationConfiguration(const vyr::ShellOptions& options)
+{
+    if (options.automationConfigFile.empty())
+        return true;
+    std::ifstream in(options.automationConfigFile, std::ios::binary);
+    std::ostringstream text;
+    if (in)
+        text << in.rdbuf();
+    if (!in || in.bad()) {
+        std::fprintf(stderr, "vyr: the automation configuration %s cannot be read\n",
+                     options.automationConfigFile.c_str());
+        return false;
+    }
+    const std::string bytes = text.str();
+    if (!coreplayer::isStrictUtf8(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) {
+        std::fprintf(stderr, "vyr: the automation configuration %s is not UTF-8\n",
+                     options.automationConfigFile.c_str());
+        return false;
+    }
+    vyr::CTGlobals::setTestAutomationConfiguration(bytes);
     return true;
 }
 
@@ -361,12 +389,14 @@ int main(int argc, char** argv)
     if (!options.error.empty()) {
         std::fprintf(stderr,
                      "vyr: %s\nusage: vyr [--headless | --window] [--scale N] [--frames N] [--seconds S] [--png DIR] "
-                     "[--bundle DIR] [content]\n",
+                     "[--bundle DIR] [--automation-config FILE] [content]\n",
                      options.error.c_str());
         return 2;
     }
     std::filesystem::path bundleFolder;
     if (!installBundle(options, bundleFolder))
+        return 2;
+    if (!installAutomationConfiguration(options))
         return 2;
     if (options.headless)
         installHeadlessLoop();

@@ -1,6 +1,8 @@
 #include "platform/host/defaults/UserDefaults.h"
 
 #include <atomic>
+#include <cstdlib>
+#include <strings.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -66,6 +68,16 @@ std::optional<std::string> UserDefaults::string(const std::string& key) const
             found = value;
     }
     return found;
+}
+
+bool UserDefaults::boolean(const std::string& key) const
+{
+    const std::optional<std::string> value = string(key);
+    if (!value)
+        return false;
+    if (strcasecmp(value->c_str(), "yes") == 0 || strcasecmp(value->c_str(), "true") == 0)
+        return true;
+    return std::strtod(value->c_str(), nullptr) != 0;
 }
 
 std::vector<std::string> UserDefaults::stringArray(const std::string& key) const

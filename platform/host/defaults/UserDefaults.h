@@ -24,6 +24,9 @@ public:
 
     // The last value given for the key.
     std::optional<std::string> string(const std::string& key) const;
+    // The last value as a truth value: "YES" and "true" in any case and
+    // nonzero numbers are true; anything else, and no value, false.
+    bool boolean(const std::string& key) const;
     // Every value given for the key, in order; empty when none.
     std::vector<std::string> stringArray(const std::string& key) const;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// The process-wide settings that decide how the player renders, read afresh
-// on every call.
+// The process-wide settings that decide how the player renders and whether
+// two sensors are silenced, read afresh on every call.
 
 #include <cstdint>
 #include <string>
@@ -14,12 +14,22 @@ public:
     static constexpr int32_t kEngineGpu = 3;
     static constexpr int32_t kEngineDirect = 4;
 
+    // The user-default keys; a key not set reads as false.
+    static constexpr const char* kAccelerometerMutedKey = "ZQIsAccelerometerMuted";
+    static constexpr const char* kDeviceRotationMutedKey = "ZQIsDeviceRotationMuted";
+    static constexpr const char* kCoreSurfaceEnabledKey = "ZQIsCoreSurfaceEnabled";
+
     static int32_t displayQuality() { return 1; }
     static int32_t pixelFormat() { return 2; }
     // By the active descriptor's render mode.
     static int32_t renderingEngineType();
     // "direct" 4, "gpu" 3, any other mode (and none) 1.
     static int32_t renderingEngineTypeFor(const std::string& renderMode);
+    static bool textureUploadTracking();
+
+    static bool isAccelerometerMuted();
+    static bool isDeviceRotationMuted();
+    static bool isCoreSurfaceEnabled();
 };
 
 } // namespace vyr

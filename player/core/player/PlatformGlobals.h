@@ -132,6 +132,9 @@ public:
     bool localFileReadDisable = false;
     // The other keys of the settings files.
     SettingsRecord settings;
+    // The test-automation configuration script reads; empty when the shell
+    // was given none.
+    std::string testAutomationConfiguration;
 
     // ---- Questions over the settings (PlatformGlobalsSettings.cpp) ----
     // Each switch of the administrator; never for application or trusted

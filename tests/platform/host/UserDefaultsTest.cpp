@@ -29,6 +29,18 @@ TEST(UserDefaultsTest, LinesGiveValuesAndRepeatedKeysArrays)
     EXPECT_TRUE(defaults.stringArray("Missing").empty());
 }
 
+TEST(UserDefaultsTest, TruthValuesAreYesTrueAndNonzeroNumbers)
+{
+    const struct {
+        const char* value;
+        bool truth;
+    } cases[] = {{"YES", true}, {"yes", true}, {"True", true}, {"1", true}, {"-2.5", true}, {"NO", false},
+                 {"false", false}, {"0", false}, {"", false}, {"on", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(UserDefaults(std::string("Key=") + c.value + "\n").boolean("Key"), c.truth) << c.value;
+    EXPECT_FALSE(UserDefaults("").boolean("Key")) << "absent";
+}
+
 TEST(UserDefaultsTest, LanguagesNotSetComeFromTheDevice)
 {
     DeviceProfile profile;

@@ -133,12 +133,16 @@ TEST(ShellOptionsTest, CommandLineChoosesTheLoopsLimitsAndTheContent)
         const char* content;
         const char* error;
         const char* bundle = "";
+        const char* automationConfig = "";
     };
     const Case cases[] = {
         {{}, false, -1, -1, "", ""},
         {{"--bundle", "/apps/Game.app", "main.swf"}, false, -1, -1, "main.swf", "", "/apps/Game.app"},
         {{"--bundle"}, false, -1, -1, "", "--bundle needs a folder"},
         {{"--bundle", ""}, false, -1, -1, "", "--bundle needs a folder"},
+        {{"--automation-config", "run.json", "a.swf"}, false, -1, -1, "a.swf", "", "", "run.json"},
+        {{"--automation-config"}, false, -1, -1, "", "--automation-config needs a file"},
+        {{"--automation-config", ""}, false, -1, -1, "", "--automation-config needs a file"},
         {{"--headless", "--frames", "600"}, true, 600, -1, "", ""},
         {{"--seconds", "5", "game/main.swf"}, false, -1, 5, "game/main.swf", ""},
         {{"--headless", "--seconds", "3"}, true, -1, 3, "", ""},
@@ -165,6 +169,7 @@ TEST(ShellOptionsTest, CommandLineChoosesTheLoopsLimitsAndTheContent)
         EXPECT_EQ(options.seconds, c.seconds) << line;
         EXPECT_EQ(options.contentPath, c.content) << line;
         EXPECT_EQ(options.bundleFolder, c.bundle) << line;
+        EXPECT_EQ(options.automationConfigFile, c.automationConfig) << line;
     }
     EXPECT_EQ(contentUrl(ShellOptions{}), u"app:/main.swf");
     ShellOptions given;
@@ -174,20 +179,34 @@ TEST(ShellOptionsTest, CommandLineChoosesTheLoopsLimitsAndTheContent)
     EXPECT_EQ(contentUrl(given), u"app:/caf\u00e9.swf");
 }
 
-TEST(ShellOptionsTest, ABundleThatIsNoFolderStopsTheProgram)
+TEST(ShellOptionsTest, ANamedFileThatCannotBeUsedStopsTheProgram)
 {
-    const std::string missing =
-        (std::filesystem::temp_directory_path() / ("no-bundle-" + std::to_string(getpid()))).string();
+    const std::filesystem::path folder = std::filesystem::temp_directory_path();
+    const std::string pid = std::to_string(getpid());
+    const std::string missing = (folder / ("no-bundle-" + pid)).string();
+    const std::string latin1 = (folder / ("automation-latin1-" + pid)).string();
+    std::ofstream(latin1) << "caf\xe9";
+    const struct {
+        std::string args;
+        std::string firstLine;
+    } cases[] = {
+        {"--bundle " + missing, "vyr: the bundle " + missing + " is not a folder"},
+        {"--automation-config " + missing, "vyr: the automation configuration " + missing + " cannot be read"},
+        {"--automation-config " + latin1, "vyr: the automation configuration " + latin1 + " is not UTF-8"},
+    };
     const std::string log = missing + ".log";
-    const std::string command = std::string(VYR_PROGRAM) + " --bundle " + missing + " --headless --frames 1 >" + log + " 2>&1";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status)) << command;
-    EXPECT_EQ(WEXITSTATUS(status), 2);
-    std::ifstream in(log);
-    std::string firstLine;
-    std::getline(in, firstLine);
-    EXPECT_EQ(firstLine, "vyr: the bundle " + missing + " is not a folder");
+    for (const auto& c : cases) {
+        const std::string command = std::string(VYR_PROGRAM) + " " + c.args + " --headless --frames 1 >" + log + " 2>&1";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << command;
+        EXPECT_EQ(WEXITSTATUS(status), 2) << command;
+        std::ifstream in(log);
+        std::string firstLine;
+        std::getline(in, firstLine);
+        EXPECT_EQ(firstLine, c.firstLine);
+    }
     std::filesystem::remove(log);
+    std::filesystem::remove(latin1);
 }
 
 } // namespace

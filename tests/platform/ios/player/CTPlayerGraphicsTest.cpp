@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/defaults/UserDefaults.h"
 #include "platform/ios/player/CTPlayerConfiguration.h"
 #include "platform/ios/player/CTPlayerFixture.h"
 #include "platform/ios/player/CTPlayerGraphics.h"
@@ -65,6 +66,29 @@ TEST(CTPlayerConfigurationTest, TheDescriptorsRenderModeChoosesTheEngine)
     for (const auto& c : cases)
         EXPECT_EQ(CTPlayerConfiguration::renderingEngineTypeFor(c.renderMode), c.engine) << c.renderMode;
     EXPECT_EQ(CTPlayerConfiguration::displayQuality(), 1);
+}
+
+TEST(CTPlayerConfigurationTest, TheUserDefaultsSilenceTheSensorsOnlyWhenSet)
+{
+    const struct {
+        const char* defaults;
+        bool accelerometerMuted;
+        bool rotationMuted;
+        bool coreSurface;
+    } cases[] = {
+        {"", false, false, false},
+        {"ZQIsAccelerometerMuted=YES\n", true, false, false},
+        {"ZQIsDeviceRotationMuted=1\nZQIsCoreSurfaceEnabled=true\n", false, true, true},
+        {"ZQIsAccelerometerMuted=NO\n", false, false, false},
+    };
+    for (const auto& c : cases) {
+        const host::UserDefaults defaults(c.defaults);
+        host::UserDefaults::install(&defaults);
+        EXPECT_EQ(CTPlayerConfiguration::isAccelerometerMuted(), c.accelerometerMuted) << c.defaults;
+        EXPECT_EQ(CTPlayerConfiguration::isDeviceRotationMuted(), c.rotationMuted) << c.defaults;
+        EXPECT_EQ(CTPlayerConfiguration::isCoreSurfaceEnabled(), c.coreSurface) << c.defaults;
+        host::UserDefaults::install(nullptr);
+    }
 }
 
 TEST_F(CTPlayerGraphicsTest, TheContextsAreMadeAfterTheTimerGlueAndBeforeGesturesBecomeTheInput)

@@ -1,0 +1,36 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/ios/CTGlobals.h"
+#include "vm/gc/HeapFixture.h"
+
+namespace vyr {
+namespace {
+
+class CTGlobalsTest : public TVgc::HeapFixture {
+protected:
+    void SetUp() override
+    {
+        HeapFixture::SetUp();
+        CTGlobals::install();
+    }
+    void TearDown() override
+    {
+        CTGlobals::setTestAutomationConfiguration("");
+        coreplayer::PlatformGlobals::installFactory(nullptr);
+        HeapFixture::TearDown();
+    }
+};
+
+TEST_F(CTGlobalsTest, GlobalsHoldTheAutomationConfigurationTheShellWasGiven)
+{
+    std::unique_ptr<coreplayer::PlatformGlobals> before(coreplayer::PlatformGlobals::create());
+    CTGlobals::setTestAutomationConfiguration("{\"run\": 7}");
+    std::unique_ptr<coreplayer::PlatformGlobals> after(coreplayer::PlatformGlobals::create());
+    EXPECT_EQ(before->testAutomationConfiguration, "");
+    EXPECT_EQ(after->testAutomationConfiguration, "{\"run\": 7}");
+}
+
+} // namespace
+} // namespace vyr
