@@ -26,6 +26,8 @@ struct GLDrawableConfig {
     bool stencilWanted = false;
     // The default of the window's coverage-sampling capability.
     bool coverageSampling = false;
+
+    bool operator==(const GLDrawableConfig&) const = default;
 };
 
 } // namespace coreplayer

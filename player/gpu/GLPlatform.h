@@ -1,0 +1,105 @@
+#pragma once
+
+// The GPU renderer's platform object, the half that is the same on every
+// platform: what the driver is (version, vendor, extensions by the suffix
+// they come with), the capabilities the renderer reads, the table of
+// anti-aliasing configurations per surface kind, and the changes of the
+// drawable its host describes. A platform's subclass owns the context and
+// the window's renderbuffer.
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "player/core/player/GLDrawableConfig.h"
+#include "player/gpu/GLSampleConfig.h"
+
+namespace coreplayer {
+
+class CorePlayer;
+
+class GLPlatform {
+public:
+    // Change flags: the host could not describe the drawable; its origin,
+    // view, visibility, full-screen state, colour bits or GPU wishes, size.
+    static constexpr uint32_t kNoConfiguration = 0x80;
+    static constexpr uint32_t kOriginChanged = 0x01;
+    static constexpr uint32_t kViewChanged = 0x02;
+    static constexpr uint32_t kVisibilityChanged = 0x04;
+    static constexpr uint32_t kFormatChanged = 0x08;
+    static constexpr uint32_t kFullScreenChanged = 0x10;
+    static constexpr uint32_t kSizeChanged = 0x20;
+
+    enum Vendor : int32_t { kOtherVendor = 1, kNvidia = 2, kQualcomm = 3, kImagination = 4, kArm = 5 };
+    // Extension levels: absent, core, then the suffix it was found with.
+    enum Suffix : int32_t { kAbsent = 0, kCore = 1, kArb = 2, kOes = 3, kExt = 4, kNv = 5, kApple = 6 };
+
+    enum SurfaceRow : int32_t { kOffscreenRow = 0, kWindowRow = 1 };
+    static constexpr int32_t kLevels = 4;
+
+    // What the driver allows and what the renderer should prefer; the
+    // platform's subclass overrides the defaults.
+    struct Capabilities {
+        int32_t maxAntialiasLevel = 1;
+        bool exactColourBits = false;
+        bool exactAlphaBits = false;
+        std::array<bool, 2> multisampleAllowed = {true, true};
+        std::array<bool, 2> coverageAllowed = {true, true};
+        bool supersampleEmptyLevels = false;
+        bool prefer16BitColour = false;
+        bool targetsAsTextures = true;
+        bool powerOfTwoRequired = false;
+    };
+
+    explicit GLPlatform(CorePlayer* host);
+    virtual ~GLPlatform() = default;
+    GLPlatform(const GLPlatform&) = delete;
+    GLPlatform& operator=(const GLPlatform&) = delete;
+
+    // The major and minor version of a GL_VERSION text: the digits around
+    // its first dot with a digit on each side; 0 and 0 without one.
+    static void parseVersion(const char* version, int32_t& major, int32_t& minor);
+    static Vendor vendorOf(const char* vendor);
+    // The suffix of the first "GL_<suffix>_<name>" listed, trying ARB, OES,
+    // EXT, NV and APPLE in that order; names are whole entries of the list.
+    static Suffix findExtension(const char* extensions, const char* name);
+
+    // Asks the host for the drawable again: the change flags gathered since
+    // they were last cleared. Without a description the window's
+    // framebuffer goes.
+    uint32_t checkDrawableChange();
+    const GLDrawableConfig& drawable() const { return m_drawable; }
+    uint32_t changeFlags() const { return m_changeFlags; }
+
+    // Places the driver's sample configurations by level for off-screen and
+    // window surfaces; empty levels take the level below.
+    void buildAntialiasTable(std::span<const GLSampleConfig> configs);
+    const GLSampleConfig& antialiasEntry(int32_t level, SurfaceRow row) const;
+    void setAntialiasSamples(int32_t level, SurfaceRow row, int32_t samples);
+
+    Capabilities& capabilities() { return m_capabilities; }
+    const Capabilities& capabilities() const { return m_capabilities; }
+
+protected:
+    virtual void destroyWindowFramebuffer() = 0;
+    void clearChangeFlags() { m_changeFlags = 0; }
+    CorePlayer* host() const { return m_host; }
+
+private:
+    struct Slot {
+        GLSampleConfig config;
+        bool placed = false;
+    };
+
+    static int32_t levelOf(int32_t colour, int32_t coverage);
+    void place(const GLSampleConfig& candidate, SurfaceRow row);
+    void fillEmptyLevels(SurfaceRow row);
+
+    CorePlayer* m_host;
+    GLDrawableConfig m_drawable;
+    uint32_t m_changeFlags = kNoConfiguration;
+    Capabilities m_capabilities;
+    std::array<std::array<Slot, kLevels>, 2> m_antialias{};
+};
+
+} // namespace coreplayer
