@@ -1,5 +1,6 @@
 #include "player/gpu/GLPlatform.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -11,6 +12,11 @@ namespace coreplayer {
 namespace {
 
 constexpr const char* kSuffixes[] = {"ARB", "OES", "EXT", "NV", "APPLE"};
+
+// Coverage multisampling's queries, which the ES headers do not name.
+constexpr GLenum kMaxCoverageModes = 0x8E11;
+constexpr GLenum kCoverageModes = 0x8E12;
+constexpr GLsizei kProbeSize = 16;
 
 bool isDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 
@@ -38,6 +44,180 @@ bool colourOrWishesDiffer(const GLDrawableConfig& a, const GLDrawableConfig& b)
 } // namespace
 
 GLPlatform::GLPlatform(CorePlayer* host) : m_host(host) {}
+
+bool GLPlatform::initialize(GLDrawableConfig& description)
+{
+    description = GLDrawableConfig();
+    if (!m_host || !m_host->describeStageSurface(description))
+        return false;
+    m_drawable = description;
+    setCapabilityDefaults();
+    if (!setupContext() || !detectCapabilities() || !applyPlatformCapabilities()) {
+        releasePlatform();
+        return false;
+    }
+    buildAntialiasTable(m_sampleConfigs);
+    return true;
+}
+
+bool GLPlatform::takeContextLost()
+{
+    const bool lost = m_contextLost;
+    m_contextLost = false;
+    return lost;
+}
+
+void GLPlatform::setCapabilityDefaults()
+{
+    m_capabilities = Capabilities();
+    m_capabilities.coverageAllowed[kWindowRow] = m_drawable.coverageSampling;
+    m_capabilities.depthFromDrawable = m_drawable.depthWanted;
+}
+
+bool GLPlatform::detectCapabilities()
+{
+    const host::GlApi& gl = this->gl();
+    const auto text = [&gl](GLenum name) { return reinterpret_cast<const char*>(gl.glGetString(name)); };
+    parseVersion(text(GL_VERSION), m_major, m_minor);
+    m_vendor = vendorOf(text(GL_VENDOR));
+    GLint textureSize = 0;
+    GLint renderbufferSize = 0;
+    gl.glGetIntegerv(GL_MAX_TEXTURE_SIZE, &textureSize);
+    gl.glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbufferSize);
+    m_maxTextureSize = std::min(textureSize, renderbufferSize);
+    if (!detectExtensions(text(GL_EXTENSIONS)))
+        return false;
+    detectEntryPoints();
+    probeSampleConfigs();
+    return true;
+}
+
+bool GLPlatform::detectExtensions(const char* list)
+{
+    if (!list)
+        return false;
+    Extensions& e = m_extensions;
+    e = Extensions();
+    e.unpackSubimage = findExtension(list, "unpack_subimage");
+    e.framebufferObject = findExtension(list, "framebuffer_object");
+    if (e.framebufferObject == kAbsent) {
+        if (m_major < 2)
+            return false;
+        e.framebufferObject = kCore;
+    }
+    e.framebufferObjectCore = e.framebufferObject == kOes ? kAbsent : e.framebufferObject;
+    e.framebufferFetch = host::hasExtensionToken(list, "GL_NV_shader_framebuffer_fetch") ? kNv : kAbsent;
+    e.bgra = findExtension(list, "bgra");
+    e.bgraUpload = e.bgra != kAbsent ? e.bgra : findExtension(list, "texture_format_BGRA8888");
+    const bool version3 = m_major >= 3;
+    e.framebufferMultisample = version3 ? kCore : findExtension(list, "framebuffer_multisample");
+    e.framebufferMultisampleCoverage = findExtension(list, "framebuffer_multisample_coverage");
+    e.coverageSample = findExtension(list, "coverage_sample");
+    e.s3tcUpdate = findExtension(list, "texture_compression_s3tc_update");
+    e.framebufferBlit = version3 ? kCore : findExtension(list, "framebuffer_blit");
+    m_capabilities.packedDepthStencil = version3 || findExtension(list, "packed_depth_stencil") != kAbsent;
+    e.discard = version3 ? kCore : findExtension(list, "discard_framebuffer");
+    if (e.s3tcUpdate != kAbsent)
+        e.bgra = e.bgraUpload = kAbsent;
+    m_capabilities.bgraUpload = e.bgraUpload != kAbsent;
+    return true;
+}
+
+void GLPlatform::detectEntryPoints()
+{
+    Extensions& e = m_extensions;
+    EntryPoints& p = m_entryPoints;
+    p = EntryPoints();
+    p.storageMultisample =
+        reinterpret_cast<StorageProc>(lookupEntryPointFor("glRenderbufferStorageMultisample", e.framebufferMultisample));
+    p.storageCoverage = reinterpret_cast<CoverageStorageProc>(
+        lookupEntryPointFor("glRenderbufferStorageMultisampleCoverage", e.framebufferMultisampleCoverage));
+    p.blit = reinterpret_cast<BlitProc>(lookupEntryPointFor("glBlitFramebuffer", e.framebufferBlit));
+    if (e.framebufferMultisample == kApple)
+        p.resolve = reinterpret_cast<ResolveProc>(lookupEntryPoint("glResolveMultisampleFramebufferAPPLE"));
+    const char* discardName = m_major >= 3 ? "glInvalidateFramebuffer" : "glDiscardFramebuffer";
+    p.discard = reinterpret_cast<DiscardProc>(lookupEntryPointFor(discardName, e.discard));
+    if (!p.discard)
+        e.discard = kAbsent;
+}
+
+bool GLPlatform::storageAccepted(GLsizei samples)
+{
+    const host::GlApi& gl = this->gl();
+    m_entryPoints.storageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8_OES, kProbeSize, kProbeSize);
+    bool accepted = true;
+    while (gl.glGetError() != GL_NO_ERROR)
+        accepted = false;
+    return accepted;
+}
+
+void GLPlatform::probeSampleConfigs()
+{
+    const host::GlApi& gl = this->gl();
+    m_sampleConfigs.assign(1, GLSampleConfig());
+    if (m_entryPoints.storageCoverage) {
+        GLint modes = 0;
+        gl.glGetIntegerv(kMaxCoverageModes, &modes);
+        std::vector<GLint> pairs(size_t(std::max(modes, 0)) * 2);
+        if (!pairs.empty())
+            gl.glGetIntegerv(kCoverageModes, pairs.data());
+        for (size_t i = 0; i + 1 < pairs.size(); i += 2)
+            m_sampleConfigs.push_back({0, pairs[i + 1], pairs[i], 0, false});
+    }
+    if (m_entryPoints.storageMultisample) {
+        GLint maxSamples = 0;
+        gl.glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+        while (gl.glGetError() != GL_NO_ERROR) {
+        }
+        GLuint renderbuffer = 0;
+        gl.glGenRenderbuffers(1, &renderbuffer);
+        gl.glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+        for (GLint samples = 2; samples <= maxSamples; ++samples) {
+            if (storageAccepted(samples))
+                m_sampleConfigs.push_back({0, samples, 0, 0, false});
+        }
+        gl.glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        gl.glDeleteRenderbuffers(1, &renderbuffer);
+    }
+    if (m_extensions.coverageSample != kAbsent)
+        m_sampleConfigs.push_back({0, 0, 4, 0, true});
+}
+
+GLPlatform::Proc GLPlatform::lookupEntryPointFor(const char* name, int32_t suffix)
+{
+    if (suffix <= kAbsent || suffix > kApple)
+        return nullptr;
+    if (suffix == kCore)
+        return lookupEntryPoint(name);
+    return lookupEntryPoint((std::string(name) + kSuffixes[suffix - kArb]).c_str());
+}
+
+void GLPlatform::renderbufferStorageSampled(GLenum target, GLsizei coverage, GLsizei colour, GLenum format,
+                                            GLsizei width, GLsizei height)
+{
+    if (m_entryPoints.storageCoverage)
+        m_entryPoints.storageCoverage(target, coverage, colour, format, width, height);
+    else if (m_entryPoints.storageMultisample)
+        m_entryPoints.storageMultisample(target, colour, format, width, height);
+    else
+        gl().glRenderbufferStorage(target, format, width, height);
+}
+
+bool GLPlatform::resolveMultisample()
+{
+    if (!m_entryPoints.resolve)
+        return false;
+    m_entryPoints.resolve();
+    return true;
+}
+
+bool GLPlatform::discardAttachments(GLenum target, GLsizei count, const GLenum* attachments)
+{
+    if (!m_entryPoints.discard)
+        return false;
+    m_entryPoints.discard(target, count, attachments);
+    return true;
+}
 
 void GLPlatform::parseVersion(const char* version, int32_t& major, int32_t& minor)
 {

@@ -10,7 +10,9 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
+#include "platform/host/eagl/GlApi.h"
 #include "player/core/player/GLDrawableConfig.h"
 #include "player/gpu/GLSampleConfig.h"
 
@@ -49,6 +51,49 @@ public:
         bool prefer16BitColour = false;
         bool targetsAsTextures = true;
         bool powerOfTwoRequired = false;
+        bool packedDepthStencil = false;
+        // The drawable's wish for depth, kept until the platform decides.
+        bool depthFromDrawable = false;
+        bool bgraUpload = false;
+        // When off the compositor divides texture coordinates itself.
+        bool projectiveTexturing = true;
+        // Set once the driver's discard entry came with a suffix that
+        // survives a present.
+        bool discardAfterPresent = false;
+    };
+
+    // What the driver lists, each by the suffix it came with (kAbsent,
+    // kCore or the suffix).
+    struct Extensions {
+        int32_t unpackSubimage = kAbsent;
+        int32_t framebufferObject = kAbsent;
+        // The same, with the OES form counted as absent.
+        int32_t framebufferObjectCore = kAbsent;
+        int32_t framebufferBlit = kAbsent;
+        int32_t framebufferMultisample = kAbsent;
+        int32_t framebufferMultisampleCoverage = kAbsent;
+        int32_t coverageSample = kAbsent;
+        int32_t s3tcUpdate = kAbsent;
+        int32_t framebufferFetch = kAbsent;
+        int32_t bgra = kAbsent;
+        int32_t bgraUpload = kAbsent;
+        int32_t discard = kAbsent;
+    };
+
+    using Proc = void (*)();
+    using StorageProc = void (*)(GLenum, GLsizei, GLenum, GLsizei, GLsizei);
+    using CoverageStorageProc = void (*)(GLenum, GLsizei, GLsizei, GLenum, GLsizei, GLsizei);
+    using BlitProc = void (*)(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLbitfield, GLenum);
+    using ResolveProc = void (*)();
+    using DiscardProc = void (*)(GLenum, GLsizei, const GLenum*);
+
+    // The optional functions the driver offers; null when absent.
+    struct EntryPoints {
+        StorageProc storageMultisample = nullptr;
+        CoverageStorageProc storageCoverage = nullptr;
+        BlitProc blit = nullptr;
+        ResolveProc resolve = nullptr;
+        DiscardProc discard = nullptr;
     };
 
     explicit GLPlatform(CorePlayer* host);
@@ -80,8 +125,47 @@ public:
     Capabilities& capabilities() { return m_capabilities; }
     const Capabilities& capabilities() const { return m_capabilities; }
 
-protected:
+    // Has the host describe the drawable (into the record too), sets the
+    // capability defaults, sets up the context, reads what the driver can
+    // do and lets the platform override it, then places the anti-aliasing
+    // table. False, with the platform's objects let go, when any step fails.
+    bool initialize(GLDrawableConfig& description);
+    // Answers and clears the lost-context flag.
+    bool takeContextLost();
+    void markContextLost() { m_contextLost = true; }
+
+    Vendor vendor() const { return m_vendor; }
+    int32_t majorVersion() const { return m_major; }
+    int32_t minorVersion() const { return m_minor; }
+    int32_t maxTextureSize() const { return m_maxTextureSize; }
+    const Extensions& extensions() const { return m_extensions; }
+    const EntryPoints& entryPoints() const { return m_entryPoints; }
+    const std::vector<GLSampleConfig>& sampleConfigs() const { return m_sampleConfigs; }
+
+    // The entry of the name with the suffix; null when the extension is absent.
+    Proc lookupEntryPointFor(const char* name, int32_t suffix);
+    // Storage of the bound renderbuffer, with coverage samples when the
+    // driver has them, else with colour samples, else plain.
+    void renderbufferStorageSampled(GLenum target, GLsizei coverage, GLsizei colour, GLenum format, GLsizei width,
+                                    GLsizei height);
+    // False when the driver offers no such entry.
+    bool resolveMultisample();
+    bool discardAttachments(GLenum target, GLsizei count, const GLenum* attachments);
+
+    // Every GL call of the platform goes through it.
+    virtual const host::GlApi& gl() = 0;
     virtual void destroyWindowFramebuffer() = 0;
+    // The platform's GL objects go; true when nothing is left to do.
+    virtual bool releasePlatform() { return true; }
+
+protected:
+    virtual bool setupContext() = 0;
+    // What the driver offers; false without an extension list, or without
+    // framebuffer objects before OpenGL ES 2.
+    virtual bool detectCapabilities();
+    virtual bool applyPlatformCapabilities() = 0;
+    virtual Proc lookupEntryPoint(const char* name) = 0;
+
     void clearChangeFlags() { m_changeFlags = 0; }
     CorePlayer* host() const { return m_host; }
 
@@ -92,6 +176,11 @@ private:
     };
 
     static int32_t levelOf(int32_t colour, int32_t coverage);
+    void setCapabilityDefaults();
+    bool detectExtensions(const char* list);
+    void detectEntryPoints();
+    void probeSampleConfigs();
+    bool storageAccepted(GLsizei samples);
     void place(const GLSampleConfig& candidate, SurfaceRow row);
     void fillEmptyLevels(SurfaceRow row);
 
@@ -99,6 +188,14 @@ private:
     GLDrawableConfig m_drawable;
     uint32_t m_changeFlags = kNoConfiguration;
     Capabilities m_capabilities;
+    bool m_contextLost = false;
+    Vendor m_vendor = kOtherVendor;
+    int32_t m_major = 0;
+    int32_t m_minor = 0;
+    int32_t m_maxTextureSize = 0;
+    Extensions m_extensions;
+    EntryPoints m_entryPoints;
+    std::vector<GLSampleConfig> m_sampleConfigs;
     std::array<std::array<Slot, kLevels>, 2> m_antialias{};
 };
 

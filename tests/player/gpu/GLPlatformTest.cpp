@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/eagl/EaglContext.h"
 #include "player/gpu/GLPlatform.h"
+#include "tests/platform/host/GlApiWrapper.h"
 #include "tests/player/core/PlayerFixture.h"
 
 namespace coreplayer {
@@ -25,13 +27,47 @@ public:
     std::optional<GLDrawableConfig> surface;
 };
 
+// A platform over an OpenGL ES context of the test, when it has one; its
+// entry points are the context's table's, looked up by name.
 class TestPlatform : public GLPlatform {
 public:
     using GLPlatform::GLPlatform;
     using GLPlatform::clearChangeFlags;
     void destroyWindowFramebuffer() override { ++windowFramebuffersDestroyed; }
+    const host::GlApi& gl() override { return context->gl(); }
+    bool releasePlatform() override
+    {
+        ++releases;
+        return true;
+    }
 
     int32_t windowFramebuffersDestroyed = 0;
+    int32_t releases = 0;
+    std::shared_ptr<host::EaglContext> context;
+    std::vector<std::string> lookups;
+
+protected:
+    bool setupContext() override
+    {
+        host::GraphicsError error;
+        return context && host::EaglContext::setCurrent(context.get(), &error);
+    }
+    bool applyPlatformCapabilities() override { return true; }
+    Proc lookupEntryPoint(const char* name) override
+    {
+        lookups.emplace_back(name);
+        const host::GlApi& table = gl();
+        const std::string wanted(name);
+        if (wanted == "glRenderbufferStorageMultisample")
+            return reinterpret_cast<Proc>(table.glRenderbufferStorageMultisample);
+        if (wanted == "glBlitFramebuffer")
+            return reinterpret_cast<Proc>(table.glBlitFramebuffer);
+        if (wanted == "glInvalidateFramebuffer")
+            return reinterpret_cast<Proc>(table.glInvalidateFramebuffer);
+        if (wanted == "glDiscardFramebufferEXT")
+            return reinterpret_cast<Proc>(table.glDiscardFramebufferEXT);
+        return nullptr;
+    }
 };
 
 class GLPlatformTest : public PlayerFixture {
@@ -46,6 +82,21 @@ protected:
         config.visible = true;
         config.redBits = config.greenBits = config.blueBits = config.alphaBits = 8;
         return config;
+    }
+
+    // An OpenGL ES 2 context for the platform, current; false when EGL
+    // makes none.
+    bool makeContext(TestPlatform& platform)
+    {
+        host::GraphicsError error;
+        platform.context = host::EaglContext::create(host::EaglContext::Api::kGles2, &error);
+        return platform.context != nullptr;
+    }
+    void TearDown() override
+    {
+        host::GraphicsError error;
+        host::EaglContext::setCurrent(nullptr, &error);
+        PlayerFixture::TearDown();
     }
 
     DescribingPlayer* describing = nullptr;
@@ -231,6 +282,123 @@ TEST_F(GLPlatformTest, SampleConfigurationsArePlacedByLevelAndRow)
             EXPECT_EQ(placed, *expected) << c.what << ", row " << row;
         }
     }
+}
+
+TEST_F(GLPlatformTest, InitialisingReadsTheDriverOfTheContext)
+{
+    TestPlatform platform(player);
+    if (!makeContext(platform))
+        GTEST_SKIP() << "EGL makes no OpenGL ES 2 context";
+    GLDrawableConfig description;
+    description.width = 1;
+    EXPECT_FALSE(platform.initialize(description)) << "no description";
+    EXPECT_EQ(description, GLDrawableConfig()) << "the record is cleared";
+
+    describing->surface = stageSurface();
+    describing->surface->coverageSampling = false;
+    ASSERT_TRUE(platform.initialize(description));
+    EXPECT_EQ(description, *describing->surface);
+    EXPECT_EQ(platform.majorVersion(), 3) << "Mesa answers OpenGL ES 3.2 for version 2";
+    EXPECT_EQ(platform.minorVersion(), 2);
+    EXPECT_EQ(platform.vendor(), GLPlatform::kOtherVendor);
+    EXPECT_GE(platform.maxTextureSize(), 2048);
+    const GLPlatform::Extensions& e = platform.extensions();
+    EXPECT_EQ(e.framebufferMultisample, GLPlatform::kCore);
+    EXPECT_EQ(e.framebufferBlit, GLPlatform::kCore);
+    EXPECT_EQ(e.discard, GLPlatform::kCore);
+    EXPECT_EQ(e.bgraUpload, GLPlatform::kExt) << "Mesa lists the EXT form of the BGRA format";
+    EXPECT_EQ(e.framebufferFetch, GLPlatform::kAbsent) << "only the NV form counts";
+    EXPECT_TRUE(platform.capabilities().packedDepthStencil);
+    EXPECT_FALSE(platform.capabilities().coverageAllowed[GLPlatform::kWindowRow]);
+    const std::vector<std::string> lookups = {"glRenderbufferStorageMultisample", "glBlitFramebuffer",
+                                              "glInvalidateFramebuffer"};
+    EXPECT_EQ(platform.lookups, lookups) << "core entries by their bare names; no coverage";
+    ASSERT_GE(platform.sampleConfigs().size(), 2u);
+    EXPECT_EQ(platform.sampleConfigs()[0].colourSamples, 0);
+    EXPECT_EQ(platform.sampleConfigs()[1].colourSamples, 2);
+    EXPECT_EQ(platform.antialiasEntry(1, GLPlatform::kOffscreenRow).colourSamples, 2);
+    EXPECT_EQ(platform.releases, 0);
+}
+
+TEST_F(GLPlatformTest, TheDriverStringsDecideWhatIsDetected)
+{
+    const char* es2 = "OpenGL ES 2.0 Apple";
+    const struct {
+        const char* what;
+        const char* version;
+        const char* vendor;
+        const char* extensions;
+        bool initialises;
+        int32_t multisample;
+        int32_t blit;
+        int32_t discard;
+        bool packed;
+        std::vector<std::string> lookups;
+    } cases[] = {
+        {"no extension list", "OpenGL ES 3.0", "ARM", nullptr, false, 0, 0, 0, false, {}},
+        {"no framebuffer objects before version 2", "OpenGL ES-CM 1.1", "ARM", "GL_OES_rgb8_rgba8", false, 0, 0, 0,
+         false, {}},
+        {"version 2 counts framebuffer objects as core", es2, "Imagination Technologies",
+         "GL_APPLE_framebuffer_multisample GL_EXT_discard_framebuffer GL_OES_packed_depth_stencil", true,
+         GLPlatform::kApple, GLPlatform::kAbsent, GLPlatform::kExt, true,
+         {"glRenderbufferStorageMultisampleAPPLE", "glResolveMultisampleFramebufferAPPLE",
+          "glDiscardFramebufferEXT"}},
+        {"EXT is probed before APPLE", es2, "ARM",
+         "GL_APPLE_framebuffer_multisample GL_EXT_framebuffer_multisample GL_NV_framebuffer_blit", true,
+         GLPlatform::kExt, GLPlatform::kNv, GLPlatform::kAbsent, false,
+         {"glRenderbufferStorageMultisampleEXT", "glBlitFramebufferNV"}},
+    };
+    for (const auto& c : cases) {
+        TestPlatform platform(player);
+        if (!makeContext(platform))
+            GTEST_SKIP() << "EGL makes no OpenGL ES 2 context";
+        describing->surface = stageSurface();
+        host::GlApiWrapper wrapper(*platform.context);
+        wrapper.answerString(GL_VERSION, c.version);
+        wrapper.answerString(GL_VENDOR, c.vendor);
+        wrapper.answerString(GL_EXTENSIONS, c.extensions);
+        GLDrawableConfig description;
+        EXPECT_EQ(platform.initialize(description), c.initialises) << c.what;
+        EXPECT_EQ(platform.releases, c.initialises ? 0 : 1) << c.what;
+        EXPECT_EQ(platform.lookups, c.lookups) << c.what;
+        if (!c.initialises)
+            continue;
+        EXPECT_EQ(platform.majorVersion(), 2) << c.what;
+        EXPECT_EQ(platform.extensions().framebufferObject, GLPlatform::kCore) << c.what;
+        EXPECT_EQ(platform.extensions().framebufferMultisample, c.multisample) << c.what;
+        EXPECT_EQ(platform.extensions().framebufferBlit, c.blit) << c.what;
+        EXPECT_EQ(platform.extensions().discard, c.discard) << c.what;
+        EXPECT_EQ(platform.capabilities().packedDepthStencil, c.packed) << c.what;
+    }
+}
+
+TEST_F(GLPlatformTest, SampleCountsTheDriverRefusesAreLeftOut)
+{
+    TestPlatform platform(player);
+    if (!makeContext(platform))
+        GTEST_SKIP() << "EGL makes no OpenGL ES 2 context";
+    describing->surface = stageSurface();
+    host::GlApiWrapper wrapper(*platform.context);
+    host::GraphicsError error;
+    ASSERT_TRUE(host::EaglContext::setCurrent(platform.context.get(), &error));
+    GLint maxSamples = 0;
+    platform.context->loadedGl().glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    if (maxSamples < 4)
+        GTEST_SKIP() << "the driver has fewer than 4 samples";
+    // Errors before the probe are read first; then 2 is accepted and 3
+    // refused.
+    wrapper.injectError(GL_NO_ERROR);
+    wrapper.injectError(GL_NO_ERROR);
+    wrapper.injectError(GL_INVALID_VALUE);
+    GLDrawableConfig description;
+    ASSERT_TRUE(platform.initialize(description));
+    std::vector<int32_t> counts;
+    for (const GLSampleConfig& config : platform.sampleConfigs())
+        counts.push_back(config.colourSamples);
+    ASSERT_GE(counts.size(), 3u);
+    EXPECT_EQ(counts[0], 0);
+    EXPECT_EQ(counts[1], 2);
+    EXPECT_EQ(counts[2], 4);
 }
 
 } // namespace
