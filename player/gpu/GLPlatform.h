@@ -155,6 +155,8 @@ public:
     // Every GL call of the platform goes through it.
     virtual const host::GlApi& gl() = 0;
     virtual void destroyWindowFramebuffer() = 0;
+    // The size of the window's colour renderbuffer; false without one.
+    virtual bool windowRenderbufferSize(int32_t* /*width*/, int32_t* /*height*/) { return false; }
     // The platform's GL objects go; true when nothing is left to do.
     virtual bool releasePlatform() { return true; }
 
