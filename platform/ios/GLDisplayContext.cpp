@@ -110,6 +110,61 @@ void GLDisplayContext::releaseObjects(bool forgetConfiguration)
         m_platform->deleteRenderbuffers();
 }
 
+FramebufferWants GLDisplayContext::wants()
+{
+    FramebufferWants wants;
+    wants.red = m_drawable.redBits;
+    wants.green = m_drawable.greenBits;
+    wants.blue = m_drawable.blueBits;
+    wants.alpha = m_drawable.alphaBits;
+    wants.depthAndStencil = m_host.depthAndStencil();
+    wants.engineKind = engineKind();
+    if (m_platform)
+        m_platform->matchingRules(wants);
+    return wants;
+}
+
+bool GLDisplayContext::chooseFramebufferConfigs() { return m_choice.choose(*this, wants(), m_drawable); }
+
+bool GLDisplayContext::applyFramebufferConfig() { return m_choice.apply(*this, wants()); }
+
+bool GLDisplayContext::setAntiAliasLevel(int32_t quality, bool apply)
+{
+    return m_choice.setAntiAliasLevel(*this, quality, apply);
+}
+
+std::span<const FramebufferConfig> GLDisplayContext::configurations(int32_t surfaceKind)
+{
+    if (!m_platform)
+        return {};
+    return m_platform->configurations(surfaceKind);
+}
+
+void GLDisplayContext::releaseTargetObjects()
+{
+    if (m_target)
+        m_target->releaseObjects();
+}
+
+void GLDisplayContext::configureTarget(bool directMode, int32_t level, bool depthAndStencil)
+{
+    if (!m_target && m_platform)
+        m_target = m_platform->makeScreenTarget(*this);
+    if (m_target)
+        m_target->configure(directMode, level, depthAndStencil);
+}
+
+bool GLDisplayContext::useConfiguration(int32_t surfaceKind, int32_t index)
+{
+    return m_platform && m_platform->useConfiguration(surfaceKind, index);
+}
+
+void GLDisplayContext::setViewportAndScissor(const coreplayer::SRECT& rect)
+{
+    setViewport(rect, 1.0f);
+    setScissor(&rect);
+}
+
 void GLDisplayContext::reportGpuFailureOnce()
 {
     if (!m_host.gpuFailed())

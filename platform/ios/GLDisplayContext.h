@@ -14,14 +14,20 @@
 
 #include "platform/ios/GLDisplayHost.h"
 #include "platform/ios/GLDisplayPlatform.h"
+#include "platform/ios/gl/FramebufferChoiceHost.h"
+#include "platform/ios/gl/FramebufferConfigChoice.h"
 #include "player/core/player/DisplayContext.h"
 #include "player/core/player/GLDrawableConfig.h"
 #include "player/core/player/GLResourceList.h"
 #include "player/geom/SRect.h"
+#include "player/gpu/GLStateCache.h"
 
 namespace vyr {
 
-class GLDisplayContext : public coreplayer::DisplayContext, public coreplayer::GLResourceList {
+class GLDisplayContext : public coreplayer::DisplayContext,
+                         public coreplayer::GLResourceList,
+                         public coreplayer::GLStateCache,
+                         private FramebufferChoiceHost {
 public:
     // Reasons written into the view's GPU lock.
     static constexpr int32_t kLockReconfigure = 0;
@@ -49,7 +55,7 @@ public:
     void releaseAll() override { releaseGL(); }
     bool restoreAll() override { return initializeGL(); }
 
-    bool reconfigure(bool reselect, bool releaseFirst);
+    bool reconfigure(bool reselect, bool releaseFirst) override;
     // Whether a resize is needed for the size; false when the player could
     // not describe the drawable.
     bool prepareResize(int32_t width, int32_t height);
@@ -57,6 +63,11 @@ public:
     void updateDrawableSize();
 
     void invalidateGLState() { m_dirty = kDirtyAll; }
+    // The binding cache as a render surface uses it.
+    void bindFramebuffer(uint32_t name) override { bindFramebuffer(name, false); }
+    void forgetFramebuffer(uint32_t name) override { invalidateFramebuffer(name); }
+    void setViewportAndScissor(const coreplayer::SRECT& rect) override;
+    void markDirty() override { invalidateGLState(); }
     void bindFramebuffer(uint32_t name, bool force);
     void invalidateFramebuffer(uint32_t name);
     void setViewport(const coreplayer::SRECT& rect, float scale);
@@ -95,16 +106,18 @@ public:
     GLScreenTarget* screenTarget() const { return m_target.get(); }
     void setScreenTarget(std::unique_ptr<GLScreenTarget> target) { m_target = std::move(target); }
 
+    const FramebufferConfigChoice& framebufferChoice() const { return m_choice; }
+
 protected:
     // The framebuffer configuration: the choice for the drawable and its
     // application, and the level of a stage quality.
-    virtual bool chooseFramebufferConfigs() = 0;
-    virtual bool applyFramebufferConfig() = 0;
-    virtual bool setAntiAliasLevel(int32_t quality, bool apply) = 0;
+    virtual bool chooseFramebufferConfigs();
+    virtual bool applyFramebufferConfig();
+    virtual bool setAntiAliasLevel(int32_t quality, bool apply);
     // The applied configuration draws through the screen target.
-    virtual bool targetActive() const = 0;
+    virtual bool targetActive() const { return m_choice.targetActive(); }
     // The context's GL objects went: nothing is configured.
-    virtual void forgetConfiguration() = 0;
+    virtual void forgetConfiguration() { m_choice.forget(); }
 
     GLDisplayHost& host() const { return m_host; }
     const host::GlApi& gl() const { return m_platform->gl(); }
@@ -115,13 +128,25 @@ private:
     // The GL objects go; the configuration's state too when asked (never
     // from the destructor, which can no longer ask the concrete context).
     void releaseObjects(bool forgetConfiguration);
-    void reportGpuFailureOnce();
+    void reportGpuFailureOnce() override;
     void reportGpuInformation();
+    FramebufferWants wants();
+
+    // The choice's view of the context and its platform.
+    std::span<const FramebufferConfig> configurations(int32_t surfaceKind) override;
+    bool takeContextLost() override { return m_platform && m_platform->takeContextLost(); }
+    int32_t highestAntiAliasLevel() override { return m_platform ? m_platform->highestAntiAliasLevel() : 0; }
+    bool drawsThroughTarget() override { return m_drawThroughTarget; }
+    bool targetSupportsLevel(int32_t level) override { return m_platform && m_platform->targetSupportsLevel(level); }
+    void releaseTargetObjects() override;
+    void configureTarget(bool directMode, int32_t level, bool depthAndStencil) override;
+    bool useConfiguration(int32_t surfaceKind, int32_t index) override;
     void setProjection();
 
     GLDisplayHost& m_host;
     std::unique_ptr<GLDisplayPlatform> m_platform;
     coreplayer::GLDrawableConfig m_drawable;
+    FramebufferConfigChoice m_choice;
     std::unique_ptr<GLScreenTarget> m_target;
     bool m_drawThroughTarget = false;
     bool m_retainedBacking = false;

@@ -12,6 +12,8 @@ public:
 
     // The stage's quality value, which sets the anti-aliasing level.
     virtual int32_t stageQuality() = 0;
+    // The player's "depthAndStencil" setting.
+    virtual bool depthAndStencil() = 0;
     // The player's GPU failure flag.
     virtual bool gpuFailed() = 0;
     // Sets the flag and has the player take its fallback.

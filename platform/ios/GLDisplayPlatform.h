@@ -5,10 +5,18 @@
 // the framebuffer set through which it may draw the screen.
 
 #include <cstdint>
+#include <memory>
+#include <span>
 
 #include "platform/host/eagl/GlApi.h"
+#include "platform/ios/gl/FramebufferConfig.h"
+#include "platform/ios/gl/FramebufferConfigChoice.h"
 #include "player/core/player/GLDrawableConfig.h"
 #include "player/geom/SRect.h"
+
+namespace coreplayer {
+class GLStateCache;
+}
 
 namespace vyr {
 
@@ -21,6 +29,16 @@ public:
     // Builds what changed and binds it, setting the viewport (the rectangle,
     // or the whole target) when asked; false when it cannot be built.
     virtual bool bind(const coreplayer::SRECT* viewport, bool setViewport) = 0;
+    // Ends its drawing in the window's renderbuffer; one already attached
+    // stays unless forced. False when it cannot be attached.
+    virtual bool attachWindowRenderbuffer(uint32_t renderbuffer, bool force) = 0;
+    // Built again at the next bind, resolving into the window's framebuffer.
+    virtual void setResolveToDefault(bool dirty) = 0;
+    // The drawing it serves: a direct-mode screen draws without
+    // anti-aliasing.
+    virtual void configure(bool directMode, int32_t level, bool depthAndStencil) = 0;
+    // Its GL objects go; it stays, to be built again at the next bind.
+    virtual void releaseObjects() = 0;
 };
 
 class GLDisplayPlatform {
@@ -58,6 +76,21 @@ public:
     virtual uint32_t defaultBackground() = 0;
     // Every GL call of the context goes through it.
     virtual const host::GlApi& gl() = 0;
+
+    // The screen's framebuffer configurations for a surface kind; empty when
+    // it has none.
+    virtual std::span<const FramebufferConfig> configurations(int32_t surfaceKind) = 0;
+    // Gives the drawable the configuration; the platform's answer.
+    virtual bool useConfiguration(int32_t surfaceKind, int32_t index) = 0;
+    virtual int32_t highestAntiAliasLevel() = 0;
+    // Whether drawing through the screen target serves the level.
+    virtual bool targetSupportsLevel(int32_t level) = 0;
+    // Fills the platform's matching rules of the wants: exact colour and
+    // alpha bits, coverage samples and retained backing allowed.
+    virtual void matchingRules(FramebufferWants& wants) = 0;
+    // The framebuffer set the screen is drawn through, binding through the
+    // display context's cache.
+    virtual std::unique_ptr<GLScreenTarget> makeScreenTarget(coreplayer::GLStateCache& state) = 0;
 };
 
 } // namespace vyr

@@ -24,6 +24,7 @@ using coreplayer::SRECT;
 class RecordingHost : public GLDisplayHost {
 public:
     int32_t stageQuality() override { return quality; }
+    bool depthAndStencil() override { return false; }
     bool gpuFailed() override { return failed; }
     void reportGpuFailure() override
     {
@@ -95,6 +96,12 @@ public:
     bool retainedBacking(bool*) override { return false; }
     uint32_t defaultBackground() override { return 0xffffff; }
     const host::GlApi& gl() override { return context->gl(); }
+    std::span<const FramebufferConfig> configurations(int32_t) override { return screenFramebufferConfigs(); }
+    bool useConfiguration(int32_t, int32_t) override { return true; }
+    int32_t highestAntiAliasLevel() override { return 2; }
+    bool targetSupportsLevel(int32_t) override { return false; }
+    void matchingRules(FramebufferWants&) override {}
+    std::unique_ptr<GLScreenTarget> makeScreenTarget(coreplayer::GLStateCache&) override { return nullptr; }
 
     std::shared_ptr<host::EaglContext> context;
     host::EaglLayer layer;

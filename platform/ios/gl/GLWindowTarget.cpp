@@ -1,0 +1,18 @@
+#include "platform/ios/gl/GLWindowTarget.h"
+
+namespace vyr {
+
+GLWindowTarget::GLWindowTarget(coreplayer::GLPlatform& platform, coreplayer::GLStateCache& state)
+    : m_surface(platform, state)
+{
+}
+
+void GLWindowTarget::configure(bool directMode, int32_t level, bool depthAndStencil)
+{
+    const int32_t served = directMode ? 0 : level;
+    m_surface.setAntialiasLevel(served);
+    m_surface.setDepthStencil(depthAndStencil);
+    m_surface.setPlain(served == 0 && !depthAndStencil);
+}
+
+} // namespace vyr
