@@ -301,7 +301,8 @@ EventObject* makeGestureEvent(EventDispatcherObject* dispatcher, razuvez::String
             dispatcher, classes::zephyl_events_TransformGestureEvent, type, bubbles, cancelable,
             {phaseAtom, x, y, number(dispatcher, gesture.scaleX), number(dispatcher, gesture.scaleY),
              number(dispatcher, gesture.rotation), number(dispatcher, gesture.offsetX),
-             number(dispatcher, gesture.offsetY), ctrl, alt, shift, command, control, number(dispatcher, 0)});
+             number(dispatcher, gesture.offsetY), ctrl, alt, shift, command, control,
+             number(dispatcher, gesture.velocity)});
     return EventRaising::construct(dispatcher, classes::zephyl_events_GestureEvent, type, bubbles, cancelable,
                                    {phaseAtom, x, y, ctrl, alt, shift, command, control});
 }

@@ -165,6 +165,7 @@ TEST_F(InputEventApiTest, AGestureRecordGivesOneEventPerPhaseItNames)
         {"gestureZoom", 8, {"G phase=all scaleX=2 localX=5"}},
         {"gestureZoom", 0, {"G phase=null scaleX=2 localX=5"}},
         {"gestureTwoFingerTap", 2, {"G [GestureEvent phase=begin]"}, {"toString"}},
+        {"gestureSwipe", 8, {"G phase=all velocity=350.5"}, {"phase", "velocity"}},
     };
     for (const GestureCase& gestureCase : cases) {
         const razuvez::Atom function = recording("G", gestureCase.properties);
@@ -173,6 +174,7 @@ TEST_F(InputEventApiTest, AGestureRecordGivesOneEventPerPhaseItNames)
         data.x = 2300;
         data.y = 1460;
         data.scaleX = 2;
+        data.velocity = 350.5;
         data.phase = gestureCase.phases;
         seen.clear();
         bool dispatched = false;

@@ -71,6 +71,11 @@ struct GestureEventData {
     // found for the first, while that lives; otherwise the point is hit
     // tested afresh.
     bool sameTarget = false;
+    // The record carries a transform (scales, rotation, offsets); the
+    // two-finger tap carries none.
+    bool isTransform = false;
+    // A swipe's speed in view points per second.
+    double velocity = 0;
 };
 
 class PointerInput {
