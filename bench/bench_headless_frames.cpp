@@ -21,7 +21,7 @@
 #include "platform/host/view/HeadlessView.h"
 #include "platform/ios/CTGlobals.h"
 #include "platform/ios/player/CTPlayer.h"
-#include "platform/ios/DisplayLink.h"
+#include "platform/ios/stage/DisplayLink.h"
 #include "platform/ios/MovieStage.h"
 #include "platform/ios/ShellLoop.h"
 #include "player/core/player/PlayerEntryGuard.h"

@@ -13,11 +13,12 @@
 #include <string>
 
 #include "platform/host/eagl/EaglContext.h"
-#include "platform/ios/DisplayLink.h"
+#include "platform/ios/stage/DisplayLink.h"
 #include "platform/ios/player/CTPlayerTimerGlue.h"
 #include "platform/ios/player/DeviceFontCache.h"
 #include "platform/ios/player/PlayerStageView.h"
 #include "platform/ios/player/ServiceASyncOnMainThread.h"
+#include "platform/ios/stage/StageInputSink.h"
 #include "player/core/player/CorePlayer.h"
 #include "vm/gc/TMutex.h"
 
@@ -37,7 +38,7 @@ namespace vyr {
 class CTAppDescriptor;
 class CTGlobals;
 
-class CTPlayer : public coreplayer::CorePlayer {
+class CTPlayer : public coreplayer::CorePlayer, public StageInputSink {
 public:
     static constexpr int32_t kOtherPlayerBudgetMs = ServiceASyncOnMainThread::kBudgetMs;
 
@@ -52,9 +53,9 @@ public:
     static constexpr int32_t kTouchPointInput = 1;
     static constexpr int32_t kGestureInput = 2;
     // The kinds of the stage view's mouse events.
-    static constexpr int32_t kMousePress = 0;
-    static constexpr int32_t kMouseRelease = 1;
-    static constexpr int32_t kMouseDrag = 2;
+    static constexpr int32_t kMousePress = kMouseDown;
+    static constexpr int32_t kMouseRelease = kMouseUp;
+    static constexpr int32_t kMouseDrag = kMouseMove;
 
     // The core's load of a URL into level 0, until the player loads its
     // content itself; the main movie it makes is the main display list's
@@ -117,10 +118,10 @@ public:
     // touch-point mode and gestures in gesture mode; otherwise they are
     // dropped before the guard. A gesture's later events keep the target of
     // its first (phases other than begin and all).
-    void postDoubleClick(double x, double y);
-    void postMouseEvent(int32_t kind, double x, double y);
-    void postTouchEvent(coreplayer::TouchEventData& data);
-    void postGestureEvent(coreplayer::GestureEventData& data);
+    void postDoubleClick(double x, double y) override;
+    void postMouseEvent(int32_t kind, double x, double y) override;
+    void postTouchEvent(coreplayer::TouchEventData& data) override;
+    void postGestureEvent(coreplayer::GestureEventData& data) override;
 
     int32_t glApiKind() const { return m_glApiKind; }
     host::EaglContext* glContext() const { return m_glContext.get(); }

@@ -4,7 +4,7 @@
 
 #include "platform/host/runloop/VirtualClock.h"
 #include "platform/host/runloop/VirtualRunLoop.h"
-#include "platform/ios/DisplayLink.h"
+#include "platform/ios/stage/DisplayLink.h"
 
 namespace vyr {
 namespace {

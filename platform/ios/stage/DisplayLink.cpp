@@ -1,4 +1,4 @@
-#include "platform/ios/DisplayLink.h"
+#include "platform/ios/stage/DisplayLink.h"
 
 #include <cmath>
 
@@ -15,6 +15,7 @@ bool DisplayLink::start()
         return true;
     m_firings = 0;
     m_elapsedMs = 0;
+    m_periodMs = 1000.0 / m_framesPerSecond * m_frameInterval;
     return arm(nextGapMs());
 }
 
@@ -28,7 +29,7 @@ void DisplayLink::stop()
 
 uint32_t DisplayLink::nextGapMs() const
 {
-    const auto due = static_cast<uint64_t>(std::llround(static_cast<double>(m_firings + 1) * kPeriodMs));
+    const auto due = static_cast<uint64_t>(std::llround(static_cast<double>(m_firings + 1) * m_periodMs));
     return static_cast<uint32_t>(due - m_elapsedMs);
 }
 
