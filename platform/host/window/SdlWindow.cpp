@@ -100,8 +100,19 @@ void SdlWindow::pumpEvents()
         handle(event);
 }
 
+void SdlWindow::setInput(WindowInput* input)
+{
+    m_touchSource.reset();
+    if (!input)
+        return;
+    m_touchSource = std::make_unique<SdlTouchSource>(*input, m_profile.scale > 0 ? m_profile.scale : 1.0);
+    m_touchSource->setWindowSize(width(), height());
+}
+
 void SdlWindow::handle(const SDL_Event& event)
 {
+    if (m_touchSource && m_touchSource->handle(event))
+        return;
     if (event.type == SDL_QUIT)
         terminateOnce();
     else if (event.type == SDL_WINDOWEVENT && event.window.windowID == windowId())
@@ -146,6 +157,8 @@ void SdlWindow::resized(int32_t width, int32_t height)
 {
     m_profile.screenWidth = width / m_profile.scale;
     m_profile.screenHeight = height / m_profile.scale;
+    if (m_touchSource)
+        m_touchSource->setWindowSize(width, height);
     if (m_lifecycle)
         m_lifecycle->screenResized(width, height);
 }

@@ -6,6 +6,8 @@
 #include "platform/host/sdl/SdlSubsystems.h"
 #include "platform/host/uikit/DeviceProfile.h"
 #include "platform/host/view/HeadlessView.h"
+#include "platform/host/window/SdlTouchSource.h"
+#include "platform/host/uikit/WindowInput.h"
 #include "platform/host/window/WindowLifecycle.h"
 
 struct SDL_Window;
@@ -33,6 +35,8 @@ public:
 
     // Null tells nobody.
     void setLifecycle(WindowLifecycle* lifecycle) { m_lifecycle = lifecycle; }
+    // The pointer, fingers and keys go there from now on; null drops them.
+    void setInput(WindowInput* input);
     // Handles every event queued so far.
     void pumpEvents();
     uint32_t windowId() const;
@@ -57,6 +61,7 @@ private:
     const DeviceProfile* m_previousProfile;
     NativeWindow m_native;
     WindowLifecycle* m_lifecycle = nullptr;
+    std::unique_ptr<SdlTouchSource> m_touchSource;
     bool m_active = true;
     bool m_background = false;
     bool m_terminated = false;

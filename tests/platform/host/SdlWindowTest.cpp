@@ -224,3 +224,130 @@ TEST_F(SdlWindowTest, PresentShowsThePresentedRectangle)
 
 } // namespace
 } // namespace host
+
+namespace host {
+namespace {
+
+// The input's calls, as words: touches with their view point, phase and
+// taps.
+class RecordedInput : public WindowInput {
+public:
+    void touchesBegan(const UITouchList& touches, size_t onView) override
+    {
+        record("began", touches, " on " + std::to_string(onView));
+    }
+    void touchesMoved(const UITouchList& touches) override { record("moved", touches, ""); }
+    void touchesEnded(const UITouchList& touches) override { record("ended", touches, ""); }
+    void touchesCancelled(const UITouchList& touches) override { record("cancelled", touches, ""); }
+    void keyDown(uint32_t code, bool special) override { key("down", code, special); }
+    void keyUp(uint32_t code, bool special) override { key("up", code, special); }
+    void keyPress(uint32_t character) override { key("press", character, false); }
+
+    void record(const char* what, const UITouchList& touches, const std::string& rest)
+    {
+        for (const auto& touch : touches)
+            calls.push_back(std::string(what) + " " + std::to_string(int(touch->x)) + "," +
+                            std::to_string(int(touch->y)) + " phase " + std::to_string(touch->phase) + " taps " +
+                            std::to_string(touch->tapCount) + rest);
+    }
+    void key(const char* what, uint32_t code, bool special)
+    {
+        calls.push_back(std::string("key ") + what + " " + std::to_string(code) + (special ? " special" : ""));
+    }
+
+    std::vector<std::string> calls;
+};
+
+SDL_Event mouseButton(uint32_t type, int32_t x, int32_t y, uint8_t clicks, uint32_t which = 0)
+{
+    SDL_Event event{};
+    event.type = type;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.which = which;
+    event.button.x = x;
+    event.button.y = y;
+    event.button.clicks = clicks;
+    return event;
+}
+
+SDL_Event mouseMotion(int32_t x, int32_t y, uint32_t which = 0)
+{
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.which = which;
+    event.motion.x = x;
+    event.motion.y = y;
+    return event;
+}
+
+SDL_Event finger(uint32_t type, SDL_FingerID id, float x, float y)
+{
+    SDL_Event event{};
+    event.type = type;
+    event.tfinger.fingerId = id;
+    event.tfinger.x = x;
+    event.tfinger.y = y;
+    return event;
+}
+
+SDL_Event key(uint32_t type, SDL_Keycode sym)
+{
+    SDL_Event event{};
+    event.type = type;
+    event.key.keysym.sym = sym;
+    return event;
+}
+
+SDL_Event text(const char* utf8)
+{
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    SDL_strlcpy(event.text.text, utf8, sizeof(event.text.text));
+    return event;
+}
+
+TEST_F(SdlWindowTest, TheMouseAndFingersAreTouchesInPointsAndKeysAreKeyCodes)
+{
+    std::unique_ptr<SdlWindow> window = openWindow();
+    ASSERT_NE(window, nullptr);
+    RecordedInput input;
+    window->setInput(&input);
+    window->pumpEvents();
+    input.calls.clear();
+    const SDL_Event events[] = {
+        mouseButton(SDL_MOUSEBUTTONDOWN, 40, 60, 1),
+        finger(SDL_FINGERDOWN, 7, 0.5F, 0.25F),
+        // SDL's mouse twin of the finger goes nowhere.
+        mouseButton(SDL_MOUSEBUTTONDOWN, 100, 40, 1, SDL_TOUCH_MOUSEID),
+        mouseMotion(100, 40, SDL_TOUCH_MOUSEID),
+        mouseMotion(44, 66),
+        finger(SDL_FINGERUP, 7, 0.5F, 0.5F),
+        mouseButton(SDL_MOUSEBUTTONUP, 44, 66, 2),
+        key(SDL_KEYDOWN, SDLK_ESCAPE),
+        key(SDL_KEYDOWN, SDLK_a),
+        text("a\xC3\xA9"),
+        key(SDL_KEYUP, SDLK_LSHIFT),
+        key(SDL_KEYDOWN, SDLK_F13),
+    };
+    for (SDL_Event event : events)
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    window->pumpEvents();
+    const std::vector<std::string> expected{
+        "began 20,30 phase 0 taps 1 on 1",
+        "began 50,20 phase 0 taps 1 on 2",
+        "moved 22,33 phase 1 taps 1",
+        "ended 50,40 phase 3 taps 1",
+        "ended 22,33 phase 3 taps 2",
+        "key down 19 special",
+        "key down 97",
+        "key press 97",
+        "key press 233",
+        "key up 101 special",
+        "key down 53 special",
+    };
+    EXPECT_EQ(input.calls, expected);
+    window->setInput(nullptr);
+}
+
+} // namespace
+} // namespace host
