@@ -64,8 +64,10 @@ MovieStage::~MovieStage()
         if (m_held.list) {
             m_held.list->attachView(nullptr);
             m_player.displayLists().remove(m_held.list);
-            if (m_player.mainDisplayList() == m_held.list)
+            if (m_player.mainDisplayList() == m_held.list) {
                 m_player.setMainDisplayList(nullptr);
+                m_player.mainDisplayListChanged();
+            }
         }
         if (m_held.movie && m_player.movies() == &m_held.movie->scriptSide())
             m_player.setMovies(nullptr);
@@ -120,6 +122,7 @@ bool MovieStage::load(const std::string& path, std::string& error)
         coreplayer::DisplayList* list = coreplayer::DisplayList::create(&m_player);
         m_held.list = list;
         m_player.setMainDisplayList(list);
+        m_player.mainDisplayListChanged();
         m_player.displayLists().add(list);
         list->attachView(m_view.get());
         list->setRootMovie(movie);

@@ -74,9 +74,10 @@ ShellOptions parseShellOptions(int argc, const char* const* argv)
                 folder = argv[++i];
             else
                 options.error = arg + " needs a folder";
-        } else if (arg == "--automation-config") {
+        } else if (arg == "--automation-config" || arg == "--touches") {
+            std::string& file = arg == "--touches" ? options.touchesFile : options.automationConfigFile;
             if (i + 1 < argc && argv[i + 1][0] != '\0')
-                options.automationConfigFile = argv[++i];
+                file = argv[++i];
             else
                 options.error = arg + " needs a file";
         } else if (arg == "--frames" || arg == "--seconds") {

@@ -36,12 +36,15 @@ struct ShellOptions {
     // The file whose text script reads as the test-automation configuration;
     // empty for none.
     std::string automationConfigFile;
+    // Touches and keys for the stage, one a line, timed from the start of
+    // the loop; empty for none.
+    std::string touchesFile;
     // Why the arguments were refused; empty when they were taken.
     std::string error;
 };
 
 // "vyr [--headless | --window] [--scale N] [--frames N] [--seconds S] [--png DIR] [--bundle DIR]
-// [--automation-config FILE] [content]".
+// [--automation-config FILE] [--touches FILE] [content]".
 ShellOptions parseShellOptions(int argc, const char* const* argv);
 // Whether the program shows a window: asked for, or a display is named
 // (display: the environment's DISPLAY) and the run is not headless.

@@ -26,6 +26,8 @@
 #include "platform/host/bundle/Bundle.h"
 #include "platform/host/eagl/EaglContext.h"
 #include "platform/host/window/SdlWindow.h"
+#include "platform/ios/ShellStageInput.h"
+#include "platform/ios/stage/TouchScript.h"
 #include "platform/host/runloop/VirtualClock.h"
 #include "platform/host/runloop/VirtualRunLoop.h"
 #include "platform/host/uikit/Window.h"
@@ -389,7 +391,7 @@ int main(int argc, char** argv)
     if (!options.error.empty()) {
         std::fprintf(stderr,
                      "vyr: %s\nusage: vyr [--headless | --window] [--scale N] [--frames N] [--seconds S] [--png DIR] "
-                     "[--bundle DIR] [--automation-config FILE] [content]\n",
+                     "[--bundle DIR] [--automation-config FILE] [--touches FILE] [content]\n",
                      options.error.c_str());
         return 2;
     }
@@ -398,6 +400,15 @@ int main(int argc, char** argv)
         return 2;
     if (!installAutomationConfiguration(options))
         return 2;
+    std::unique_ptr<vyr::TouchScript> touches;
+    if (!options.touchesFile.empty()) {
+        std::string error;
+        touches = vyr::TouchScript::load(options.touchesFile, &error);
+        if (!touches) {
+            std::fprintf(stderr, "vyr: %s\n", error.c_str());
+            return 2;
+        }
+    }
     if (options.headless)
         installHeadlessLoop();
     // The window outlives the stage view drawing into it.
@@ -425,12 +436,21 @@ int main(int argc, char** argv)
     vyr::ShellLoop loop(*start.player(), host::RunLoop::main(), start.frames());
     vyr::CTAppLifecycle lifecycle;
     std::optional<WindowEvents> windowEvents;
+    const bool scripted = touches != nullptr;
+    auto stageInput = std::make_unique<vyr::ShellStageInput>(*start.player(), host::HeadlessView::current(),
+                                                             host::RunLoop::main(), std::move(touches));
     if (window) {
         window->setLifecycle(&lifecycle);
+        window->setInput(&stageInput->windowInput());
         windowEvents.emplace(*window);
         loop.setEvents(&*windowEvents);
     }
     const vyr::ShellLoop::Stop stop = loop.run(options);
+    if (window)
+        window->setInput(nullptr);
+    if (scripted)
+        std::printf("touch file: %zu events delivered\n", stageInput->delivered());
+    stageInput.reset();
     start.finish(loop, stop);
     if (stop == vyr::ShellLoop::Stop::LoopFailed || stop == vyr::ShellLoop::Stop::ObserverFailed)
         controller.setExitCode(1);

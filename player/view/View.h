@@ -40,6 +40,8 @@ public:
 
     CorePlayer* player() const { return m_player; }
     DisplayList* displayList() const { return m_displayList; }
+    // Null while the player shows no display list.
+    void setDisplayList(DisplayList* displayList) { m_displayList = displayList; }
     ViewClient& client() const { return *m_client; }
     // The old client goes, and with it the orientations it reported; no
     // client at all brings the NullViewClient back.

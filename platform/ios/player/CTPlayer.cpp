@@ -184,6 +184,12 @@ void CTPlayer::attachStageView(PlayerStageView* stageView)
     m_view = std::make_unique<coreplayer::View>(this, mainDisplayList());
 }
 
+void CTPlayer::mainDisplayListChanged()
+{
+    if (m_view)
+        m_view->setDisplayList(mainDisplayList());
+}
+
 void CTPlayer::detachStageView()
 {
     m_stageView = nullptr;
@@ -357,6 +363,8 @@ void CTPlayer::onDisplayLink(void* self)
 {
     auto* player = static_cast<CTPlayer*>(self);
     ++player->m_displayLinkTicks;
+    if (player->m_beforeTick)
+        player->m_beforeTick(player->m_beforeTickContext);
     player->onDisplayLinkTick();
 }
 

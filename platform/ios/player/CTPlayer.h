@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/host/eagl/EaglContext.h"
+#include "platform/host/runloop/RunLoop.h"
 #include "platform/ios/stage/DisplayLink.h"
 #include "platform/ios/player/CTPlayerTimerGlue.h"
 #include "platform/ios/player/DeviceFontCache.h"
@@ -108,6 +109,15 @@ public:
     // Every display-link firing: one tick through the timer glue once the
     // movie plays, else nothing.
     void onDisplayLinkTick();
+    // Told at each display-link firing before the tick (the stage view's
+    // scripted input); null tells nobody.
+    void setBeforeTick(host::RunLoop::Callback callback, void* context)
+    {
+        m_beforeTick = callback;
+        m_beforeTickContext = context;
+    }
+    // The main display list changed: the player's view shows the new one.
+    void mainDisplayListChanged();
     // Once per player, from the first tick that has a stage view.
     void sendDidLoadOnce();
     CTPlayerTimerGlue* timerGlue() const { return m_timerGlue.get(); }
@@ -284,6 +294,8 @@ private:
     // the player's movie records.
     std::unique_ptr<coreplayer::PlayerLoaderHost> m_loaderHost;
     uint64_t m_displayLinkTicks = 0;
+    host::RunLoop::Callback m_beforeTick = nullptr;
+    void* m_beforeTickContext = nullptr;
     bool m_quitRequested = false;
     bool m_applicationActive = true;
     ViewSize m_viewSize;

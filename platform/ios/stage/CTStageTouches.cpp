@@ -273,6 +273,10 @@ void CTStageTouches::postTwoFingerTap()
 
 void CTStageTouches::updateMultiTouchTransformGesture()
 {
+    // A transform needs its two touches; a new sequence may have dropped
+    // them under a handler that ran script.
+    if (m_touchInfo.size() < 2)
+        return;
     GestureRecord record;
     const CTTouchInfo& info0 = *m_touchInfo[0];
     const CTTouchInfo& info1 = *m_touchInfo[1];

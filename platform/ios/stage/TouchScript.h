@@ -49,6 +49,8 @@ public:
     // Every event due at nowMs that has not run yet, in file order.
     void deliverDue(uint64_t nowMs, host::WindowInput& input);
     bool finished() const { return m_next == m_events.size(); }
+    // The index of the next event to deliver.
+    size_t nextIndex() const { return m_next; }
     const std::vector<Event>& events() const { return m_events; }
 
 private:

@@ -287,5 +287,23 @@ TEST(ScriptedMovieProgramTest, TheMainProgramWritesTheFramesOfTheMoves)
     std::filesystem::remove_all(folder);
 }
 
+// A tap of a touch file reaches the movie's script through the stage
+// view's mouse emulation, the player and its view: the ball hops.
+TEST(ScriptedMovieProgramTest, ATapOfATouchFileMakesTheBallHop)
+{
+    const std::filesystem::path folder =
+        std::filesystem::path(testing::TempDir()) / ("scripted-tap-" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string log = (folder / "vyr.log").string();
+    const std::string command = std::string(VYR_PROGRAM) + " --headless --frames 24 --touches " + VYR_BALL_TAP +
+                                " --png " + folder.string() + " " + VYR_SCRIPTED_MOVIE + " >" + log + " 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command << "; see " << log;
+    const std::optional<scene::Picture> last = readFramePng((folder / "frame-0013.png").string());
+    ASSERT_TRUE(last);
+    expectScene(*last, ScriptedScene{runnerXOn(13), 90}, 4, "scripted-tap-frame-13");
+    std::filesystem::remove_all(folder);
+}
+
 } // namespace
 } // namespace vyr

@@ -134,6 +134,7 @@ TEST(ShellOptionsTest, CommandLineChoosesTheLoopsLimitsAndTheContent)
         const char* error;
         const char* bundle = "";
         const char* automationConfig = "";
+        const char* touches = "";
     };
     const Case cases[] = {
         {{}, false, -1, -1, "", ""},
@@ -143,6 +144,8 @@ TEST(ShellOptionsTest, CommandLineChoosesTheLoopsLimitsAndTheContent)
         {{"--automation-config", "run.json", "a.swf"}, false, -1, -1, "a.swf", "", "", "run.json"},
         {{"--automation-config"}, false, -1, -1, "", "--automation-config needs a file"},
         {{"--automation-config", ""}, false, -1, -1, "", "--automation-config needs a file"},
+        {{"--touches", "taps.touches", "a.swf"}, false, -1, -1, "a.swf", "", "", "", "taps.touches"},
+        {{"--touches"}, false, -1, -1, "", "--touches needs a file"},
         {{"--headless", "--frames", "600"}, true, 600, -1, "", ""},
         {{"--seconds", "5", "game/main.swf"}, false, -1, 5, "game/main.swf", ""},
         {{"--headless", "--seconds", "3"}, true, -1, 3, "", ""},
@@ -170,6 +173,7 @@ TEST(ShellOptionsTest, CommandLineChoosesTheLoopsLimitsAndTheContent)
         EXPECT_EQ(options.contentPath, c.content) << line;
         EXPECT_EQ(options.bundleFolder, c.bundle) << line;
         EXPECT_EQ(options.automationConfigFile, c.automationConfig) << line;
+        EXPECT_EQ(options.touchesFile, c.touches) << line;
     }
     EXPECT_EQ(contentUrl(ShellOptions{}), u"app:/main.swf");
     ShellOptions given;
@@ -193,6 +197,8 @@ TEST(ShellOptionsTest, ANamedFileThatCannotBeUsedStopsTheProgram)
         {"--bundle " + missing, "vyr: the bundle " + missing + " is not a folder"},
         {"--automation-config " + missing, "vyr: the automation configuration " + missing + " cannot be read"},
         {"--automation-config " + latin1, "vyr: the automation configuration " + latin1 + " is not UTF-8"},
+        {"--touches " + missing, "vyr: " + missing + ": cannot be read"},
+        {"--touches " + latin1, "vyr: " + latin1 + ": line 1: not an event: caf\xe9"},
     };
     const std::string log = missing + ".log";
     for (const auto& c : cases) {
@@ -207,6 +213,23 @@ TEST(ShellOptionsTest, ANamedFileThatCannotBeUsedStopsTheProgram)
     }
     std::filesystem::remove(log);
     std::filesystem::remove(latin1);
+}
+
+TEST(ShellOptionsTest, ATouchFileReachesTheStageOfAHeadlessRunOnItsClock)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path();
+    const std::string log = (folder / ("touches-" + std::to_string(getpid()) + ".log")).string();
+    // Thirty ticks are half a second: every event of the file is due.
+    const std::string command = std::string(VYR_PROGRAM) + " --headless --frames 30 --touches " + VYR_TOUCH_FILE +
+                                " " + VYR_SCRIPTED_MOVIE + " >" + log + " 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command << "; see " << log;
+    std::ifstream in(log);
+    std::string line;
+    bool reported = false;
+    while (std::getline(in, line))
+        reported = reported || line == "touch file: 7 events delivered";
+    EXPECT_TRUE(reported) << "see " << log;
+    std::filesystem::remove(log);
 }
 
 } // namespace

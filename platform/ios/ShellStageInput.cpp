@@ -1,0 +1,95 @@
+#include "platform/ios/ShellStageInput.h"
+
+#include "platform/host/view/HeadlessView.h"
+#include "platform/ios/player/CTPlayer.h"
+#include "platform/ios/stage/CTUtilities.h"
+#include "player/core/util/PlatformTimer.h"
+#include "player/view/View.h"
+
+namespace vyr {
+
+ShellStageInput::ShellStageInput(CTPlayer& player, host::HeadlessView& window, host::RunLoop& loop,
+                                 std::unique_ptr<TouchScript> script)
+    : m_player(player)
+    , m_window(window)
+    , m_input(*this, loop)
+    , m_script(std::move(script))
+    , m_startMs(coreplayer::platformGetTimerMs())
+{
+    m_input.setSink(this);
+    if (m_script)
+        m_player.setBeforeTick(&ShellStageInput::beforeTick, this);
+}
+
+ShellStageInput::~ShellStageInput()
+{
+    if (m_script)
+        m_player.setBeforeTick(nullptr, nullptr);
+}
+
+bool ShellStageInput::viewShowsList() const
+{
+    return m_player.view() && m_player.view()->displayList();
+}
+
+void ShellStageInput::postMouseEvent(int32_t kind, double x, double y)
+{
+    if (viewShowsList())
+        m_player.postMouseEvent(kind, x, y);
+}
+
+void ShellStageInput::postDoubleClick(double x, double y)
+{
+    if (viewShowsList())
+        m_player.postDoubleClick(x, y);
+}
+
+void ShellStageInput::postTouchEvent(coreplayer::TouchEventData& data)
+{
+    if (viewShowsList())
+        m_player.postTouchEvent(data);
+}
+
+void ShellStageInput::postGestureEvent(coreplayer::GestureEventData& data)
+{
+    if (viewShowsList())
+        m_player.postGestureEvent(data);
+}
+
+void ShellStageInput::beforeTick(void* self)
+{
+    static_cast<ShellStageInput*>(self)->deliverDue();
+}
+
+void ShellStageInput::deliverDue()
+{
+    if (!m_script)
+        return;
+    const size_t before = m_script->nextIndex();
+    m_script->deliverDue(static_cast<uint64_t>(coreplayer::platformGetTimerMs() - m_startMs), m_input);
+    m_delivered += m_script->nextIndex() - before;
+}
+
+FullScreenSource ShellStageInput::fullScreenSource()
+{
+    FullScreenSource source;
+    const double scale = CTUtilities::scale();
+    coreplayer::View* view = m_player.view();
+    source.applies = view && view->isFullScreen();
+    source.rect = m_player.fullScreenSourceRect();
+    source.window = {m_window.width() / scale, m_window.height() / scale};
+    source.landscape = CTUtilities::orientationIsLandscape();
+    return source;
+}
+
+StagePoint ShellStageInput::scaledPoint(StagePoint viewPoint)
+{
+    return CTStageGeometry::scaledPoint(viewPoint, fullScreenSource(), CTUtilities::scale(), {1, 1});
+}
+
+double ShellStageInput::boundsHeight()
+{
+    return m_window.height() / CTUtilities::scale();
+}
+
+} // namespace vyr

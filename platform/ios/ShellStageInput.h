@@ -1,0 +1,65 @@
+#pragma once
+
+// The input of the program's stage: the window's pointer, fingers and keys
+// and the touches of a touch file reach the player as the stage view's
+// touches, mouse and gestures. The stage shows its pixels one to one from
+// the window's top left corner, so a view point is the scale's pixels of
+// the player.
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/ios/stage/CTStageGeometry.h"
+#include "platform/ios/stage/CTStageInput.h"
+#include "platform/ios/stage/TouchScript.h"
+
+namespace host {
+class HeadlessView;
+class RunLoop;
+}
+
+namespace vyr {
+
+class CTPlayer;
+
+class ShellStageInput final : public CTStageTouches::Geometry, private StageInputSink {
+public:
+    // The player and window outlive the input; the script (may be null) is
+    // timed from now.
+    ShellStageInput(CTPlayer& player, host::HeadlessView& window, host::RunLoop& loop,
+                    std::unique_ptr<TouchScript> script);
+    ~ShellStageInput();
+    ShellStageInput(const ShellStageInput&) = delete;
+    ShellStageInput& operator=(const ShellStageInput&) = delete;
+
+    host::WindowInput& windowInput() { return m_input; }
+    // The script's events due by now go to the stage; the player calls it
+    // before each tick.
+    void deliverDue();
+    // Events of the script delivered so far.
+    size_t delivered() const { return m_delivered; }
+
+    StagePoint scaledPoint(StagePoint viewPoint) override;
+    double boundsHeight() override;
+
+private:
+    // To the player while its view shows a display list: the program may
+    // run without a movie on its stage.
+    bool viewShowsList() const;
+    void postMouseEvent(int32_t kind, double x, double y) override;
+    void postDoubleClick(double x, double y) override;
+    void postTouchEvent(coreplayer::TouchEventData& data) override;
+    void postGestureEvent(coreplayer::GestureEventData& data) override;
+
+    static void beforeTick(void* self);
+    FullScreenSource fullScreenSource();
+
+    CTPlayer& m_player;
+    host::HeadlessView& m_window;
+    CTStageInput m_input;
+    std::unique_ptr<TouchScript> m_script;
+    int64_t m_startMs;
+    size_t m_delivered = 0;
+};
+
+} // namespace vyr
