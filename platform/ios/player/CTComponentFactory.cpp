@@ -1,6 +1,7 @@
 #include "platform/ios/player/CTComponentFactory.h"
 
 #include "platform/ios/player/CTDragManager.h"
+#include "platform/ios/player/CTMouseCursorManager.h"
 #include "platform/ios/player/CTWindow.h"
 #include "player/core/player/CorePlayer.h"
 
@@ -9,6 +10,11 @@ namespace vyr {
 coreplayer::DragManager* CTComponentFactory::createDragManager(coreplayer::CorePlayer&)
 {
     return new CTDragManager();
+}
+
+coreplayer::MouseCursorManager* CTComponentFactory::createMouseCursorManager(coreplayer::CorePlayer& player)
+{
+    return new CTMouseCursorManager(player);
 }
 
 coreplayer::Window* CTComponentFactory::createNativeWindow(coreplayer::CorePlayer& player, coreplayer::View* view,

@@ -13,6 +13,7 @@ class CTWindowHost;
 class CTComponentFactory final : public coreplayer::ComponentFactory {
 public:
     coreplayer::DragManager* createDragManager(coreplayer::CorePlayer& player) override;
+    coreplayer::MouseCursorManager* createMouseCursorManager(coreplayer::CorePlayer& player) override;
     // None until the application around the windows is installed.
     coreplayer::Window* createNativeWindow(coreplayer::CorePlayer& player, coreplayer::View* view,
                                            WindowClosedCallback onClose) override;

@@ -158,6 +158,10 @@ public:
     void showAlert(const char* title, const char* message) override;
     // Touch points and gestures, which the globals learn too.
     int32_t supportedInputModes() override;
+    // 11 on a pad, 5 on a phone.
+    int32_t maxTouchPoints() override;
+    // Escape.
+    bool keyLeavesFullScreen(const coreplayer::ZephylKey& key) override;
     // Touch screens show no pointer.
     bool supportsCursor() override { return false; }
     const char* initialWindowSetting(const char* name) override;

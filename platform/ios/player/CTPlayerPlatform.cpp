@@ -123,6 +123,19 @@ int32_t CTPlayer::supportedInputModes()
     return kTouchPointsAndGestures;
 }
 
+int32_t CTPlayer::maxTouchPoints()
+{
+    constexpr int32_t kPadTouchPoints = 11;
+    constexpr int32_t kPhoneTouchPoints = 5;
+    return host::DeviceProfile::current().idiom == host::DeviceProfile::kPad ? kPadTouchPoints : kPhoneTouchPoints;
+}
+
+bool CTPlayer::keyLeavesFullScreen(const coreplayer::ZephylKey& key)
+{
+    constexpr uint32_t kEscape = 19;
+    return key.flag(coreplayer::ZephylKey::kSpecial) && key.code == kEscape;
+}
+
 void CTPlayer::fillSupportedGestures()
 {
     if ((supportedInputModes() & kGestureInput) == 0 || supportedGestures())

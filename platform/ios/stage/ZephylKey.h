@@ -1,38 +1,12 @@
 #pragma once
 
-#include <cstdint>
+// The key record the stage's key sources build is the player's key state.
+
+#include "player/core/player/ZephylKey.h"
 
 namespace vyr {
 
-// A key as the platform's key sources hand it to the player's view: a
-// character, or a special key's number, with its state bits.
-struct ZephylKey {
-    enum Flag : uint8_t {
-        kSpecial = 0,
-        kShift = 1,
-        kSecondModifier = 4,
-        kKeypad = 5,
-        kDown = 7,
-    };
-    static constexpr int32_t kNotComputed = -1;
-
-    // Flags 0 to 5, then 6 and 7 with the modifier word, as the key sources
-    // report them.
-    ZephylKey(uint32_t code, bool flag0, bool flag1, bool flag2, bool flag3, bool flag4, bool flag5, bool flag6,
-              bool flag7, uint32_t modifiers);
-
-    bool flag(Flag which) const { return flags[which]; }
-
-    uint32_t code;
-    // The script key code, kept once known.
-    int32_t keyCode = kNotComputed;
-    bool flags[8];
-    uint32_t modifiers;
-};
-
-// The script key code of the key typing the record's character on a US
-// keyboard, or of its special key; -1 for a special key the script does not
-// know, asked again at the next call.
-int32_t keyEventToKeyCode(ZephylKey& key);
+using coreplayer::keyEventToKeyCode;
+using coreplayer::ZephylKey;
 
 } // namespace vyr

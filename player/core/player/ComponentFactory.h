@@ -6,6 +6,7 @@
 // certificate, worker and camera helpers) join it with those subsystems.
 
 #include "player/core/player/DragManager.h"
+#include "player/core/player/MouseCursorManager.h"
 
 namespace coreplayer {
 
@@ -20,6 +21,9 @@ public:
 
     virtual ~ComponentFactory() = default;
     virtual DragManager* createDragManager(CorePlayer& player) = 0;
+    // The Mouse class's cursors; none on a platform that shows no pointer
+    // of its own.
+    virtual MouseCursorManager* createMouseCursorManager(CorePlayer& player) { return nullptr; }
     // A collector-managed window showing the view, which calls the callback
     // when it closes; a platform without windows makes none.
     virtual Window* createNativeWindow(CorePlayer& player, View* view, WindowClosedCallback onClose)

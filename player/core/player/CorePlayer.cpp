@@ -107,6 +107,13 @@ DragManager* CorePlayer::dragManager()
     return m_dragManager;
 }
 
+MouseCursorManager* CorePlayer::mouseCursorManager()
+{
+    if (!m_mouseCursorManager && !m_tearingDown && !m_aborting && m_componentFactory)
+        m_mouseCursorManager = m_componentFactory->createMouseCursorManager(*this);
+    return m_mouseCursorManager;
+}
+
 int32_t CorePlayer::swfVersion() const
 {
     if (m_tearingDown || !m_rootMovie)

@@ -29,6 +29,8 @@
 #include "player/core/player/ScriptAtom.h"
 #include "player/core/net/WindowNameTable.h"
 #include "player/core/player/ThreadList.h"
+#include "player/core/player/ViewInputState.h"
+#include "player/core/player/ZephylKey.h"
 #include "player/core/vm/ScriptTimeoutLimit.h"
 #include "player/core/util/ArrayList.h"
 #include "player/core/util/HashTable.h"
@@ -87,6 +89,7 @@ class ScriptThread;
 class RootMovieInfo;
 class SObject;
 class SecurityContext;
+class MouseCursorManager;
 class SecurityDomainRecord;
 class UrlResolution;
 class StreamConnection;
@@ -299,12 +302,22 @@ public:
     // Whether the primary touch also reaches the player as the mouse.
     bool mouseEmulation() const { return m_mouseEmulation; }
     void setMouseEmulation(bool on) { m_mouseEmulation = on; }
+    // How many touch points the device tells apart; none without touch input.
+    virtual int32_t maxTouchPoints() { return 0; }
+    // Whether the key ends full screen before anything else sees it.
+    virtual bool keyLeavesFullScreen(const ZephylKey& key) { return false; }
+    // The last key the view received, with its state bits.
+    ZephylKey& keyState() { return m_keyState; }
+    // The pointer and key hand-offs between the view's input events.
+    ViewInputState& viewInput() { return m_viewInput; }
     // The runtime that started the player, for a platform whose host
     // services reach the application through it.
     virtual void setRuntime(VyrRuntime* runtime) {}
     // Whether the key of the code is held, asked afresh each time. The
     // phone's key state reads every key as up.
     virtual bool keyIsDown(int32_t keyCode) const { return false; }
+    // Whether a lock key of the code (caps lock 20, num lock 144) is on.
+    virtual bool keyToggled(int32_t keyCode) const { return false; }
     virtual bool filterDepthAndStencil(bool value) { return value; }
     // Whether the running code's compatibility switches ask that requests
     // for depth and stencil agree with the descriptor. The VM's records do
@@ -410,7 +423,8 @@ public:
     // the Mouse class's cursor kind.
     virtual int32_t physicalKeyboardType() { return 1; }
     virtual bool hasVirtualKeyboard() { return false; }
-    virtual int32_t mouseCursorKind() { return 0; }
+    virtual int32_t mouseCursorKind() { return m_mouseCursorKind; }
+    void setMouseCursorKind(int32_t kind) { m_mouseCursorKind = kind; }
 
     // The application's idle mode (0 normal, 1 the device kept awake),
     // which the platform applies to the device's idle timer.
@@ -909,6 +923,9 @@ public:
     ComponentFactory* componentFactory() const { return m_componentFactory; }
     // Made once through the factory; null while tearing down or aborting.
     DragManager* dragManager();
+    // Made once through the factory; null without one, or while tearing
+    // down or aborting.
+    MouseCursorManager* mouseCursorManager();
 
     // The player's file managers, made by the globals with the player; null
     // on a platform without files. The shared-object store uses the second
@@ -1242,6 +1259,7 @@ private:
     PlayerVmCore* m_vmCore = nullptr;
     ComponentFactory* m_componentFactory = nullptr;
     DragManager* m_dragManager = nullptr;
+    MouseCursorManager* m_mouseCursorManager = nullptr;
     std::unique_ptr<FileManager> m_fileManager;
     std::unique_ptr<FileManager> m_fileManager2;
     RootMovieInfo* m_rootMovie = nullptr;
@@ -1403,6 +1421,9 @@ private:
     bool m_depthAndStencilKnown = false;
     int32_t m_inputMode = 0;
     bool m_mouseEmulation = true;
+    int32_t m_mouseCursorKind = 0;
+    ZephylKey m_keyState;
+    ViewInputState m_viewInput;
     bool m_executeInBackground = false;
     StageRect m_stageRect;
     int32_t m_systemIdleMode = 0;

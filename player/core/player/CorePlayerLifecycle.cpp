@@ -3,6 +3,7 @@
 #include <csetjmp>
 
 #include "player/core/player/ComponentFactory.h"
+#include "player/core/player/MouseCursorManager.h"
 #include "player/core/player/PlatformGlobals.h"
 #include "player/core/player/PlayerAsyncTaskList.h"
 #include "player/core/player/PlayerMovie.h"
@@ -61,9 +62,11 @@ void CorePlayer::teardown()
     m_tearingDown = true;
     // 1. Leave the process's player list.
     m_globals->unregisterPlayer(this);
-    // 2. Drop the drag manager and the component factory; clear backgroundWork.
+    // 2. Drop the drag and cursor managers and the component factory; clear backgroundWork.
     delete m_dragManager;
     m_dragManager = nullptr;
+    delete m_mouseCursorManager;
+    m_mouseCursorManager = nullptr;
     delete m_componentFactory;
     m_componentFactory = nullptr;
     m_backgroundWork = false;
@@ -181,6 +184,7 @@ CorePlayer::~CorePlayer()
         teardown();
     // 3. to 6. Name tables and the remaining owned members.
     delete m_dragManager;
+    delete m_mouseCursorManager;
     delete m_componentFactory;
     m_fileManager.reset();
     m_fileManager2.reset();

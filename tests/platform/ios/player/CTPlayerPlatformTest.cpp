@@ -11,6 +11,7 @@
 #include "platform/ios/player/StageSurfaceDescription.h"
 #include "player/core/net/DebuggerConsole.h"
 #include "player/core/player/GLDrawableConfig.h"
+#include "player/core/player/MouseCursorManager.h"
 #include "player/display/DisplayList.h"
 
 namespace vyr {
@@ -72,6 +73,26 @@ TEST_F(CTPlayerPlatformTest, ConstantOperationsAnswerAsThePhoneDoes)
         {"the globals learn the input modes", [&] { return int64_t(globals->supportedInputModes()); }, 3},
         {"the base of relative URLs is \".\"", [&] { return int64_t(player->baseUrlOverride() == "."); }, 1},
         {"deviceClass of a phone", [&] { return int64_t(player->deviceClass()); }, 5},
+        {"maxTouchPoints of a phone", [&] { return int64_t(player->maxTouchPoints()); }, 5},
+        {"maxTouchPoints of a pad",
+         [&] {
+             host::DeviceProfile::install(&pad);
+             const int32_t answer = player->maxTouchPoints();
+             host::DeviceProfile::install(nullptr);
+             return int64_t(answer);
+         },
+         11},
+        {"escape leaves full screen",
+         [&] { return int64_t(player->keyLeavesFullScreen(coreplayer::ZephylKey(19, true, false, false, false, false, false, false, false, 0))); },
+         1},
+        {"a character 19 does not",
+         [&] { return int64_t(player->keyLeavesFullScreen(coreplayer::ZephylKey(19, false, false, false, false, false, false, false, false, 0))); },
+         0},
+        {"the cursor manager supports no cursor", [&] { return int64_t(player->mouseCursorManager()->supportsCursor()); }, 0},
+        {"nor a native one", [&] { return int64_t(player->mouseCursorManager()->supportsNativeCursor()); }, 0},
+        {"and takes any name without looking", [&] { return int64_t(player->mouseCursorManager()->setCursor("pointer")); }, 0},
+        {"or none", [&] { return int64_t(player->mouseCursorManager()->setCursor(nullptr)); }, 0},
+        {"leaving the cursor kind", [&] { return int64_t(player->mouseCursorKind()); }, 0},
         {"deviceClass of a pad",
          [&] {
              host::DeviceProfile::install(&pad);

@@ -1,6 +1,6 @@
-#include "platform/ios/stage/ZephylKey.h"
+#include "player/core/player/ZephylKey.h"
 
-namespace vyr {
+namespace coreplayer {
 
 namespace {
 
@@ -88,4 +88,4 @@ int32_t keyEventToKeyCode(ZephylKey& key)
     return keyCode;
 }
 
-} // namespace vyr
+} // namespace coreplayer

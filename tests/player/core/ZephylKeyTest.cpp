@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/ios/stage/ZephylKey.h"
+#include "player/core/player/ZephylKey.h"
 
-namespace vyr {
+namespace coreplayer {
 namespace {
 
 ZephylKey characterKey(uint32_t code) { return ZephylKey(code, false, false, false, false, false, false, false, false, 0); }
@@ -71,4 +71,4 @@ TEST(ZephylKeyTest, TheRecordKeepsItsFlagsAndModifiers)
 }
 
 } // namespace
-} // namespace vyr
+} // namespace coreplayer

@@ -1,0 +1,42 @@
+#pragma once
+
+// What the player remembers of the pointer and the keys between the view's
+// input events: a press and its release, the viewport pan, the soft keyboard
+// and the key handlers' hand-offs. The view reads and writes it; the
+// player keeps it so that every view of the player shares it.
+
+#include <cstdint>
+
+namespace coreplayer {
+
+struct ViewInputState {
+    // The mouse button as the older engine's content reads it: pressed
+    // outside the stage of old content.
+    static constexpr int32_t kPressedOutside = -1;
+    // A key handler already used the key: the focus keys take it as handled.
+    static constexpr uint32_t kKeyEventUsed = 2;
+
+    // Nothing reaches the player from the user while set.
+    bool inputBlocked = false;
+    // A press was seen and its release is due.
+    bool mouseDownSeen = false;
+    bool buttonDown = false;
+    // A press over nothing tracked while a viewport exists: the moves pan
+    // it until the release.
+    bool panArmed = false;
+    int32_t panStartX = 0;
+    int32_t panStartY = 0;
+    bool softKeyboardRaised = false;
+    // Set at the end of every press, cleared by its release.
+    bool pointerHeld = false;
+    // 1 pressed, 0 released, kPressedOutside.
+    int32_t mouseButtonState = 0;
+    // While the key clip events run.
+    bool inKeyClipEvent = false;
+    uint32_t keyEventFlags = 0;
+    // While a paste command is dispatched, the time (ms) until which script
+    // may read the clipboard; -1 otherwise.
+    int64_t pasteDeadline = -1;
+};
+
+} // namespace coreplayer
