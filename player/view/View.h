@@ -18,7 +18,12 @@ namespace coreplayer {
 class CorePlayer;
 class DisplayContext;
 class DisplayList;
+class FocusMoves;
+class KeyEventRoutes;
 class RichEdit;
+class SObject;
+class TextEditController;
+struct ZephylKey;
 struct GestureEventData;
 struct TouchEventData;
 
@@ -68,6 +73,30 @@ public:
     // A record whose phase names none of the six touch phases goes nowhere.
     bool handleTouch(TouchEventData& data);
     bool handleGesture(const GestureEventData& data);
+
+    // Keys, from inside the player's entry guard; true when anything
+    // handled the key. Each becomes the player's key state before it is
+    // routed: to the focused object's script (else the root's), the older
+    // engine's key clip events and Key listeners. A key down whose default
+    // script prevented swallows the next key press unless that is forced;
+    // outPrevented tells whether it did. Enter's key down is the user's own
+    // act while it is routed. From SWF 8 a key up without its key down goes
+    // nowhere.
+    bool handleKeyDown(ZephylKey& key, bool* outPrevented = nullptr);
+    bool handleKeyUp(ZephylKey& key);
+    // The character-level event after a key down: full screen left by its
+    // key, then key-press handlers of clips and buttons, edit commands (SWF
+    // 10 on), the focus keys, the client, the focused text field, and the
+    // focused object's "textInput".
+    bool handleKeyPress(ZephylKey& key, bool forced, int32_t* outCode = nullptr);
+    // Tab and shift-tab move the tab focus; arrows, Enter and space act on
+    // it only while its rectangle shows and no object holds the focus.
+    bool handleFocusKey(ZephylKey& key, int32_t* outCode = nullptr);
+    // The routes the display hierarchy, the older engine and the text
+    // engine give; they outlive the view or are removed first.
+    void setKeyEventRoutes(KeyEventRoutes* routes) { m_keyRoutes = routes; }
+    void setFocusMoves(FocusMoves* moves) { m_focusMoves = moves; }
+    void setTextEditController(TextEditController* controller) { m_textEdit = controller; }
 
     // Asked of the client once; later calls answer the kept list.
     const std::vector<std::string>& supportedOrientations();
@@ -131,8 +160,29 @@ private:
     // The stage view's bounds in device pixels, from the origin.
     SRECT viewPixelRect() const;
 
+    // The player takes keys now.
+    bool playerTakesKeys();
+    // The key becomes the player's key state, with the focused object's
+    // security context.
+    void recordKey(const ZephylKey& key, bool down);
+    // The focused object, else the root.
+    SObject* keyTarget() const;
+    bool routeKeyEvent(const char* type, bool cancelable, uint32_t clipMask, const char* listenerMethod,
+                       ZephylKey& key);
+    bool runKeyPressHandlers(int32_t keyCode);
+    // 0: no command; 1: prevented; 2: dispatched and not prevented.
+    int32_t runEditCommand(const ZephylKey& key);
+    bool offerToTextField(SObject* field, ZephylKey& key);
+    bool sendTextInput(ZephylKey& key, bool consumed);
+
     CorePlayer* m_player;
     DisplayList* m_displayList;
+    KeyEventRoutes* m_keyRoutes = nullptr;
+    FocusMoves* m_focusMoves = nullptr;
+    TextEditController* m_textEdit = nullptr;
+    bool m_swallowNextKeyPress = false;
+    int32_t m_keysDown = 0;
+    uint32_t m_savedKeyModifiers = 0;
     std::unique_ptr<ViewClient> m_client;
     // Made by the client, so it goes before the client does.
     std::unique_ptr<DisplayContext> m_displayContext;

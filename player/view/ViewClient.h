@@ -16,6 +16,7 @@ namespace coreplayer {
 
 class DisplayContext;
 class RichEdit;
+struct ZephylKey;
 class View;
 
 class ViewClient {
@@ -44,6 +45,8 @@ public:
     virtual bool setImeCompositionString(const std::u16string& text) { return false; }
     virtual bool doImeConversion() { return false; }
     virtual bool cancelImeComposition() { return false; }
+    // True when the platform took a key press itself.
+    virtual bool handleKey(const ZephylKey& key) { return false; }
 
     virtual void onFocusEditText(bool focused) {}
     virtual void onEditTextGlobalBoundsChanged(RichEdit* field, const SRECT& bounds, bool flag) {}
