@@ -1,10 +1,6 @@
 #include "player/view/View.h"
 
-#include <algorithm>
-
 #include "player/core/player/CorePlayer.h"
-#include "player/core/player/UserEventScope.h"
-#include "player/core/player/PointerInput.h"
 #include "player/display/DisplayList.h"
 #include "player/core/player/DisplayContext.h"
 #include "player/view/NullViewClient.h"
@@ -109,77 +105,6 @@ SRECT View::viewPixelRect() const
 {
     const uint64_t size = m_player ? m_player->viewPixelSize() : 0;
     return SRECT{0, static_cast<int32_t>(size & 0xffffffffu), 0, static_cast<int32_t>(size >> 32)};
-}
-
-void View::removeEventListener(EventListener* listener)
-{
-    std::erase(m_eventListeners, listener);
-}
-
-bool View::mouseSwallowed(bool (EventListener::*handler)(View&, int32_t, int32_t), int32_t x, int32_t y)
-{
-    // A listener may remove itself while it is asked.
-    const std::vector<EventListener*> listeners = m_eventListeners;
-    return std::any_of(listeners.begin(), listeners.end(),
-                       [&](EventListener* listener) { return (listener->*handler)(*this, x, y); });
-}
-
-bool View::playerTakesPointer()
-{
-    return m_displayList && !m_player->paused() && !m_player->checkQuitRequested() && m_player->movieRunning()
-           && m_player->modalDepth() == 0;
-}
-
-bool View::handleMouseMove(int32_t x, int32_t y, bool force, bool alternate)
-{
-    if (mouseSwallowed(&EventListener::onMouseMove, x, y) || !playerTakesPointer())
-        return false;
-    PointerInput& input = m_player->pointerInput();
-    if (!force && x == input.mouseX() && y == input.mouseY())
-        return false;
-    const int32_t kind = alternate ? PointerInput::kDragMove : PointerInput::kMove;
-    return input.dispatchMouseEvent(*m_displayList, kind, x, y, 0, nullptr);
-}
-
-bool View::handleMouseDown(int32_t x, int32_t y, int32_t clickCount)
-{
-    if (mouseSwallowed(&EventListener::onMouseDown, x, y) || !playerTakesPointer())
-        return false;
-    return m_player->pointerInput().dispatchMouseEvent(*m_displayList, PointerInput::kLeftDown, x, y, clickCount,
-                                                       nullptr);
-}
-
-bool View::handleMouseUp(int32_t x, int32_t y, int32_t clickCount)
-{
-    // A release is the user's own act: what it sets off acts for the user.
-    const UserEventScope userEvent(m_player);
-    if (mouseSwallowed(&EventListener::onMouseUp, x, y) || !playerTakesPointer())
-        return false;
-    return m_player->pointerInput().dispatchMouseEvent(*m_displayList, PointerInput::kLeftUp, x, y, clickCount,
-                                                       nullptr);
-}
-
-bool View::handleDoubleClick(int32_t x, int32_t y, int32_t clickCount)
-{
-    if (clickCount != 2 || !playerTakesPointer())
-        return false;
-    return m_player->pointerInput().dispatchMouseEvent(*m_displayList, PointerInput::kPlatformDoubleClick, x, y,
-                                                       clickCount, nullptr);
-}
-
-bool View::handleTouch(TouchEventData& data)
-{
-    constexpr uint8_t kTouchPhases = 0x3f;
-    if ((data.stageFlags & kTouchPhases) == 0 || !playerTakesPointer())
-        return false;
-    return m_player->pointerInput().dispatchTouchEvent(*m_displayList, data, nullptr);
-}
-
-bool View::handleGesture(const GestureEventData& data)
-{
-    if (!playerTakesPointer())
-        return false;
-    return m_player->pointerInput().dispatchGestureEvent(*m_displayList, data, nullptr);
 }
 
 } // namespace coreplayer

@@ -20,6 +20,7 @@ class DisplayContext;
 class DisplayList;
 class FocusMoves;
 class KeyEventRoutes;
+class PointerRoutes;
 class RichEdit;
 class SObject;
 class TextEditController;
@@ -60,19 +61,38 @@ public:
     // The pointer in view pixels, from inside the player's entry guard; true
     // when anything handled it. Nothing reaches the player while it is
     // paused, quitting, not running or in a modal section; after the
-    // listeners the core's script dispatch takes it. A move to where the
-    // pointer already is goes no further unless forced; alternate reports
-    // it as the alternate move.
+    // listeners it reaches the older engine's clip events and Mouse
+    // listeners, the text fields that follow it, the button tracker and
+    // the core's script dispatch. A move to where the pointer already is
+    // goes no further unless forced; alternate reports it as the alternate
+    // move.
     bool handleMouseMove(int32_t x, int32_t y, bool force, bool alternate);
+    // The press holds the pointer once past the listeners, whatever
+    // follows; a press a listener swallows leaves the press state alone.
     bool handleMouseDown(int32_t x, int32_t y, int32_t clickCount);
     // The release is the user's own act: while it is dispatched, the
-    // player's user event is active.
+    // player's user event is active. Only a seen press is released; a
+    // release after a press that armed the viewport pan tracks no buttons.
     bool handleMouseUp(int32_t x, int32_t y, int32_t clickCount);
     // Only a count of 2 is a double click.
     bool handleDoubleClick(int32_t x, int32_t y, int32_t clickCount);
-    // A record whose phase names none of the six touch phases goes nowhere.
+    // A record whose phase names none of the six touch phases, or that no
+    // touch listener would hear, goes nowhere; a gesture no listener would
+    // hear neither.
     bool handleTouch(TouchEventData& data);
     bool handleGesture(const GestureEventData& data);
+    // The buttons and focus under the point follow the button, and the
+    // player records the press: in content of SWF 5 and below a point
+    // outside the stage marks the button pressed outside. True when
+    // anything changed.
+    bool trackButtonsAt(int32_t x, int32_t y, bool buttonDown, int32_t clickCount);
+    // The mouse stays locked only in full screen where the player allows
+    // it; presses and releases then arrive at the origin.
+    bool isMouseLocked();
+    void setMouseLock(bool locked);
+    // The older engine's and the display hierarchy's side of the pointer;
+    // it outlives the view or is removed first.
+    void setPointerRoutes(PointerRoutes* routes) { m_pointerRoutes = routes; }
 
     // Keys, from inside the player's entry guard; true when anything
     // handled the key. Each becomes the player's key state before it is
@@ -154,8 +174,13 @@ public:
     void releaseDisplayContext();
 
 private:
-    // The player takes pointer input now; the quit check may start the quit.
-    bool playerTakesPointer();
+    bool quitRequested() const;
+    // Running and in no modal section.
+    bool playerRunning() const;
+    bool mouseLockAllowed();
+    bool routeClipEvent(uint32_t mask);
+    bool routeMouseListeners(const char* method);
+    void routeTextFieldPointer(int32_t x, int32_t y);
     bool mouseSwallowed(bool (EventListener::*handler)(View&, int32_t, int32_t), int32_t x, int32_t y);
     // The stage view's bounds in device pixels, from the origin.
     SRECT viewPixelRect() const;
@@ -178,6 +203,8 @@ private:
     CorePlayer* m_player;
     DisplayList* m_displayList;
     KeyEventRoutes* m_keyRoutes = nullptr;
+    PointerRoutes* m_pointerRoutes = nullptr;
+    bool m_mouseLocked = false;
     FocusMoves* m_focusMoves = nullptr;
     TextEditController* m_textEdit = nullptr;
     bool m_swallowNextKeyPress = false;

@@ -1,0 +1,251 @@
+// The view's pointer: mouse moves, presses, releases and double clicks,
+// touches and gestures, routed in a fixed order, and the mouse lock.
+
+#include <algorithm>
+
+#include "player/core/player/CorePlayer.h"
+#include "player/core/player/PointerInput.h"
+#include "player/core/player/UserEventScope.h"
+#include "player/display/DisplayList.h"
+#include "player/view/PointerRoutes.h"
+#include "player/view/View.h"
+
+namespace coreplayer {
+
+namespace {
+
+// The older engine's clip events of the mouse.
+constexpr uint32_t kMouseMoveClipEvent = 8;
+constexpr uint32_t kMouseDownClipEvent = 16;
+constexpr uint32_t kMouseUpClipEvent = 32;
+
+constexpr int32_t kLastVersionWithStageBoundPresses = 5;
+constexpr int32_t kFirstVersionFollowingHeldMoves = 6;
+
+bool inside(const SRECT& r, int32_t x, int32_t y) { return r.xmin <= x && x <= r.xmax && r.ymin <= y && y <= r.ymax; }
+
+// Sets or clears the flag when the scope ends, on every path.
+class FlagOnExit {
+public:
+    FlagOnExit(bool& flag, bool value) : m_flag(flag), m_value(value) {}
+    ~FlagOnExit() { m_flag = m_value; }
+    FlagOnExit(const FlagOnExit&) = delete;
+    FlagOnExit& operator=(const FlagOnExit&) = delete;
+
+private:
+    bool& m_flag;
+    bool m_value;
+};
+
+} // namespace
+
+void View::removeEventListener(EventListener* listener)
+{
+    std::erase(m_eventListeners, listener);
+}
+
+bool View::mouseSwallowed(bool (EventListener::*handler)(View&, int32_t, int32_t), int32_t x, int32_t y)
+{
+    // A listener may remove itself while it is asked.
+    const std::vector<EventListener*> listeners = m_eventListeners;
+    return std::any_of(listeners.begin(), listeners.end(),
+                       [&](EventListener* listener) { return (listener->*handler)(*this, x, y); });
+}
+
+bool View::playerRunning() const
+{
+    return m_player->movieRunning() && m_player->modalDepth() == 0;
+}
+
+bool View::quitRequested() const
+{
+    return m_player && m_player->checkQuitRequested();
+}
+
+bool View::isMouseLocked()
+{
+    if (mouseLockAllowed())
+        return m_mouseLocked;
+    setMouseLock(false);
+    return false;
+}
+
+void View::setMouseLock(bool locked)
+{
+    m_mouseLocked = locked && mouseLockAllowed();
+}
+
+bool View::mouseLockAllowed()
+{
+    return m_player && m_client->isFullScreen() && m_player->allowsFullScreenMouseLock();
+}
+
+bool View::routeClipEvent(uint32_t mask)
+{
+    return m_pointerRoutes && m_pointerRoutes->broadcastClipEvent(mask);
+}
+
+bool View::routeMouseListeners(const char* method)
+{
+    return m_pointerRoutes && m_pointerRoutes->broadcastMouseListeners(method);
+}
+
+void View::routeTextFieldPointer(int32_t x, int32_t y)
+{
+    if (m_pointerRoutes)
+        m_pointerRoutes->trackTextFieldPointer(x, y);
+}
+
+bool View::trackButtonsAt(int32_t x, int32_t y, bool buttonDown, int32_t clickCount)
+{
+    if (m_player->paused())
+        return false;
+    const bool changed = m_pointerRoutes && m_pointerRoutes->trackButtons(x, y, buttonDown, clickCount);
+    ViewInputState& input = m_player->viewInput();
+    const CorePlayer::StageRect& stage = m_player->stageRect();
+    if (m_player->swfVersion() <= kLastVersionWithStageBoundPresses
+        && !inside(SRECT{stage.xmin, stage.xmax, stage.ymin, stage.ymax}, x, y)) {
+        input.mouseButtonState = ViewInputState::kPressedOutside;
+        return changed;
+    }
+    input.mouseButtonState = buttonDown ? 1 : 0;
+    return changed;
+}
+
+bool View::handleMouseMove(int32_t x, int32_t y, bool force, bool alternate)
+{
+    if (mouseSwallowed(&EventListener::onMouseMove, x, y))
+        return false;
+    if (!m_player || !m_displayList || m_player->paused() || m_player->viewInput().inputBlocked || quitRequested())
+        return false;
+    PointerInput& pointer = m_player->pointerInput();
+    if (!force && x == pointer.mouseX() && y == pointer.mouseY())
+        return false;
+    if (!playerRunning())
+        return false;
+    SRECT content;
+    m_client->getContentPixelSize(content);
+    const ViewInputState& input = m_player->viewInput();
+    bool result = false;
+    if (m_player->swfVersion() >= kFirstVersionFollowingHeldMoves && input.mouseButtonState > 0)
+        result |= routeClipEvent(kMouseMoveClipEvent);
+    else if (inside(content, x, y))
+        result |= routeClipEvent(kMouseMoveClipEvent);
+    result |= routeMouseListeners("onMouseMove");
+    routeTextFieldPointer(x, y);
+    if (inside(content, x, y) && pointer.dragTarget()) {
+        pointer.updateDrag(x, y);
+        result = true;
+    }
+    result |= trackButtonsAt(x, y, input.buttonDown, 0);
+    const int32_t kind = alternate ? PointerInput::kDragMove : PointerInput::kMove;
+    result |= pointer.dispatchMouseEvent(*m_displayList, kind, x, y, 0, nullptr);
+    return result;
+}
+
+bool View::handleMouseDown(int32_t x, int32_t y, int32_t clickCount)
+{
+    if (quitRequested() || mouseSwallowed(&EventListener::onMouseDown, x, y))
+        return false;
+    if (!m_player || !m_displayList || m_player->paused())
+        return false;
+    if (isMouseLocked())
+        x = y = 0;
+    ViewInputState& input = m_player->viewInput();
+    const FlagOnExit pointerHeld(input.pointerHeld, true);
+    if (input.inputBlocked)
+        return false;
+    input.mouseDownSeen = true;
+    input.buttonDown = true;
+    if (!playerRunning())
+        return false;
+    bool result = routeClipEvent(kMouseDownClipEvent);
+    result |= routeMouseListeners("onMouseDown");
+    routeTextFieldPointer(x, y);
+    result |= trackButtonsAt(x, y, true, clickCount);
+    result |= m_player->pointerInput().dispatchMouseEvent(*m_displayList, PointerInput::kLeftDown, x, y, clickCount,
+                                                          nullptr);
+    return result;
+}
+
+bool View::handleMouseUp(int32_t x, int32_t y, int32_t clickCount)
+{
+    if (quitRequested())
+        return false;
+    m_client->releasePointer();
+    // A release is the user's own act: what it sets off acts for the user.
+    const UserEventScope userEvent(m_player);
+    if (mouseSwallowed(&EventListener::onMouseUp, x, y))
+        return false;
+    if (!m_player || !m_displayList || m_player->paused())
+        return false;
+    if (isMouseLocked())
+        x = y = 0;
+    ViewInputState& input = m_player->viewInput();
+    if (!input.mouseDownSeen)
+        return false;
+    input.mouseDownSeen = false;
+    input.buttonDown = false;
+    if (!playerRunning())
+        return false;
+    const FlagOnExit pointerHeld(input.pointerHeld, false);
+    bool result = routeClipEvent(kMouseUpClipEvent);
+    result |= routeMouseListeners("onMouseUp");
+    routeTextFieldPointer(x, y);
+    PointerInput& pointer = m_player->pointerInput();
+    if (pointer.dragTarget())
+        pointer.updateDrag(x, y);
+    if (input.panArmed) {
+        input.panArmed = false;
+        return result | pointer.dispatchMouseEvent(*m_displayList, PointerInput::kLeftUp, x, y, clickCount, nullptr);
+    }
+    result |= trackButtonsAt(x, y, false, clickCount);
+    result |= pointer.dispatchMouseEvent(*m_displayList, PointerInput::kLeftUp, x, y, clickCount, nullptr);
+    return result;
+}
+
+bool View::handleDoubleClick(int32_t x, int32_t y, int32_t clickCount)
+{
+    if (quitRequested())
+        return false;
+    m_client->releasePointer();
+    if (!m_player || !m_displayList || m_player->paused())
+        return false;
+    ViewInputState& input = m_player->viewInput();
+    const FlagOnExit pointerHeld(input.pointerHeld, false);
+    if (!playerRunning())
+        return false;
+    routeTextFieldPointer(x, y);
+    if (clickCount != 2)
+        return false;
+    return m_player->pointerInput().dispatchMouseEvent(*m_displayList, PointerInput::kPlatformDoubleClick, x, y,
+                                                       clickCount, nullptr);
+}
+
+bool View::handleTouch(TouchEventData& data)
+{
+    constexpr uint8_t kTouchPhases = 0x3f;
+    if ((data.stageFlags & kTouchPhases) == 0 || !m_displayList || m_displayList->touchListeners() <= 0)
+        return false;
+    const bool moved = data.stageFlags == TouchEventData::kMoved;
+    if (!m_player || m_player->paused() || (moved && m_player->viewInput().inputBlocked) || quitRequested()
+        || !playerRunning())
+        return false;
+    const bool result = m_player->pointerInput().dispatchTouchEvent(*m_displayList, data, nullptr);
+    if (data.stageFlags & (TouchEventData::kBegan | TouchEventData::kEnded))
+        m_client->releasePointer();
+    return result;
+}
+
+bool View::handleGesture(const GestureEventData& data)
+{
+    if (!m_displayList || m_displayList->gestureListeners() <= 0)
+        return false;
+    if (!m_player || quitRequested() || m_player->paused() || !playerRunning())
+        return false;
+    const bool result = m_player->pointerInput().dispatchGestureEvent(*m_displayList, data, nullptr);
+    m_client->releasePointer();
+    return result;
+}
+
+} // namespace coreplayer
