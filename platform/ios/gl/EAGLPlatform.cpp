@@ -188,12 +188,15 @@ bool EAGLPlatform::useConfiguration(int32_t surfaceKind, int32_t code)
 }
 
 // A level the window row holds only as a copy of the level below is not
-// served.
+// served, nor one whose multisampled drawing the window target would resolve
+// into a default framebuffer: only the APPLE resolve keeps the window's
+// framebuffer; this host multisamples the window itself (requestResize).
 bool EAGLPlatform::targetSupportsLevel(int32_t level)
 {
     if (level <= 0)
         return true;
-    return level <= capabilities().maxAntialiasLevel && antialiasEntry(level, kWindowRow).level == level;
+    return level <= capabilities().maxAntialiasLevel && antialiasEntry(level, kWindowRow).level == level
+        && extensions().framebufferMultisample == kApple;
 }
 
 void EAGLPlatform::matchingRules(FramebufferWants& wants)

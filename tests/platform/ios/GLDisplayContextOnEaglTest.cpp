@@ -48,7 +48,8 @@ public:
     bool telemetryActive() override { return false; }
     void reportStringMetric(const char*, const char*) override {}
 
-    int32_t quality = 1;
+    // High: level 1, which the window target does not serve on this host.
+    int32_t quality = 2;
 };
 
 class Frames : public host::EaglFrameSink {

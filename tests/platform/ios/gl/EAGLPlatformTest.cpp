@@ -179,6 +179,8 @@ TEST_F(EAGLPlatformTest, ThePhonesRulesOverrideTheDriversCapabilities)
     EXPECT_EQ(platform->antialiasEntry(1, GLPlatform::kOffscreenRow).colourSamples, 0)
         << "no multisampled off-screen surfaces";
     EXPECT_EQ(platform->antialiasEntry(1, GLPlatform::kWindowRow).colourSamples, 2);
+    EXPECT_TRUE(platform->targetSupportsLevel(0));
+    EXPECT_FALSE(platform->targetSupportsLevel(1)) << "the window target resolves only through the APPLE entry";
 }
 
 TEST_F(EAGLPlatformTest, PowerOfTwoTexturesOnlyForOldSoftwareOrPowerVRRenderersOfVersionOne)
