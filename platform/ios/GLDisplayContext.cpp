@@ -52,6 +52,7 @@ GLDisplayContext::~GLDisplayContext()
     // The concrete context's part is gone already: only the base's objects
     // are let go here.
     releaseObjects(false);
+    m_targetPool.clear();
     m_target.reset();
     if (m_platform)
         m_platform->release();
@@ -358,6 +359,18 @@ void GLDisplayContext::clearBackground()
     gl.glClearColor(float(colour >> 16 & 0xff) / 255.0f * k, float(colour >> 8 & 0xff) / 255.0f * k,
                     float(colour & 0xff) / 255.0f * k, k);
     gl.glClear(GL_COLOR_BUFFER_BIT);
+}
+
+std::unique_ptr<GLTextureTarget> GLDisplayContext::acquireFramebufferTarget(int32_t kind, int32_t width,
+                                                                            int32_t height)
+{
+    return m_targetPool.acquire(kind, width, height,
+                                GLTargetPool::Settings{m_choice.antiAliasLevel(), m_host.depthAndStencil()});
+}
+
+void GLDisplayContext::recycleFramebufferTarget(std::unique_ptr<GLTextureTarget> target)
+{
+    m_targetPool.recycle(std::move(target));
 }
 
 bool GLDisplayContext::makeCurrent()

@@ -14,6 +14,7 @@
 
 #include "platform/ios/GLDisplayHost.h"
 #include "platform/ios/GLDisplayPlatform.h"
+#include "platform/ios/GLTargetPool.h"
 #include "platform/ios/gl/FramebufferChoiceHost.h"
 #include "platform/ios/gl/FramebufferConfigChoice.h"
 #include "player/core/player/DisplayContext.h"
@@ -48,6 +49,9 @@ public:
 
     // 2 gpu, 1 direct.
     virtual int32_t engineKind() const = 0;
+    // The gpu render mode's renderer draws into the context's textures and
+    // carries the pixels of those it uploads; no other context has one.
+    virtual bool hasGpuRenderer() const { return false; }
 
     virtual bool initializeGL();
     virtual void releaseGL();
@@ -89,6 +93,7 @@ public:
     bool makeCurrent();
 
     GLDisplayPlatform* platformContext() const { return m_platform.get(); }
+    GLDisplayHost& displayHost() const { return m_host; }
     const float* projection() const { return m_projection; }
     int32_t width() const { return m_width; }
     int32_t height() const { return m_height; }
@@ -101,6 +106,13 @@ public:
     bool scissorEnabled() const { return m_scissorEnabled; }
     bool scissorEmpty() const { return m_scissorEmpty; }
     const coreplayer::SRECT& scissor() const { return m_scissor; }
+    // Off-screen targets for the bitmaps the GPU draws into: a pooled one of
+    // the kind that wastes the least, or a new one; null when none can be
+    // made.
+    std::unique_ptr<GLTextureTarget> acquireFramebufferTarget(int32_t kind, int32_t width, int32_t height);
+    void recycleFramebufferTarget(std::unique_ptr<GLTextureTarget> target);
+    const GLTargetPool& targetPool() const { return m_targetPool; }
+
     // The framebuffer set the screen is drawn through, made by applying a
     // configuration that draws through it.
     GLScreenTarget* screenTarget() const { return m_target.get(); }
@@ -118,6 +130,8 @@ protected:
     virtual bool targetActive() const { return m_choice.targetActive(); }
     // The context's GL objects went: nothing is configured.
     virtual void forgetConfiguration() { m_choice.forget(); }
+    // A new off-screen target of the platform, for the pool.
+    virtual std::unique_ptr<GLTextureTarget> makeFramebufferTarget() = 0;
 
     GLDisplayHost& host() const { return m_host; }
     const host::GlApi& gl() const { return m_platform->gl(); }
@@ -148,6 +162,7 @@ private:
     coreplayer::GLDrawableConfig m_drawable;
     FramebufferConfigChoice m_choice;
     std::unique_ptr<GLScreenTarget> m_target;
+    GLTargetPool m_targetPool{[this] { return makeFramebufferTarget(); }};
     bool m_drawThroughTarget = false;
     bool m_retainedBacking = false;
     float m_projection[4] = {0, 0, -1, 1};

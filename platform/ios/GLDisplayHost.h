@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+namespace TVgc {
+class TelemetryTarget;
+}
+
 namespace vyr {
 
 class GLDisplayHost {
@@ -24,6 +28,11 @@ public:
     virtual bool stageBackground(uint32_t* colour) = 0;
     // Display state 5: the stage shows through.
     virtual bool fullScreenInteractive() = 0;
+    // The player is being destroyed: its GL objects go with the context
+    // and are not deleted one by one.
+    virtual bool playerTearingDown() = 0;
+    // The player's telemetry, null without a session.
+    virtual TVgc::TelemetryTarget* playerTelemetry() = 0;
     // The player's telemetry is there and active.
     virtual bool telemetryActive() = 0;
     virtual void reportStringMetric(const char* name, const char* value) = 0;

@@ -72,6 +72,11 @@ public:
     virtual bool drawableSize(int32_t* width, int32_t* height) = 0;
     // False when it gives no answer.
     virtual bool retainedBacking(bool* retained) = 0;
+    // The largest texture side: the smaller of the driver's texture and
+    // renderbuffer limits.
+    virtual int32_t maxTextureSize() = 0;
+    // The driver refuses textures whose sides are not powers of two.
+    virtual bool powerOfTwoTexturesOnly() = 0;
     // 0xRRGGBB shown where nothing is drawn.
     virtual uint32_t defaultBackground() = 0;
     // Every GL call of the context goes through it.

@@ -54,6 +54,8 @@ public:
     bool attachColourRenderbuffer(GLScreenTarget& target, int32_t flag) override;
     bool drawableSize(int32_t* width, int32_t* height) override;
     bool retainedBacking(bool* retained) override;
+    int32_t maxTextureSize() override { return GLPlatform::maxTextureSize(); }
+    bool powerOfTwoTexturesOnly() override { return capabilities().powerOfTwoRequired; }
     uint32_t defaultBackground() override { return 0xffffff; }
     const host::GlApi& gl() override;
     std::span<const FramebufferConfig> configurations(int32_t surfaceKind) override;

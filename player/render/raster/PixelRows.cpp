@@ -25,14 +25,13 @@ constexpr uint32_t kChannelPairMask = 0x00ff00ff;
 
 RowSpan rowSpanOf(const RasterRowState& row, int32_t x0, int32_t x1, int32_t bytesPerPixel)
 {
-    if (x1 <= x0 || !row.rowPointer)
+    if (x1 <= x0 || !row.pixels)
         return {nullptr, 0};
-    uint8_t* first = row.rowPointer + (int64_t(row.pixelXOffset) + x0) * bytesPerPixel;
-    const uint8_t* end = row.pixels + int64_t(row.rowBytes) * row.surfaceHeight;
-    if (first < row.pixels || first >= end)
+    const int64_t at = row.rowOffset + (int64_t(row.pixelXOffset) + x0) * bytesPerPixel;
+    if (at < 0 || at >= row.mappedBytes)
         return {nullptr, 0};
-    const int64_t room = (end - first) / bytesPerPixel;
-    return {first, int32_t(std::min<int64_t>(room, int64_t(x1) - x0))};
+    const int64_t room = (row.mappedBytes - at) / bytesPerPixel;
+    return {row.pixels + at, int32_t(std::min<int64_t>(room, int64_t(x1) - x0))};
 }
 
 namespace {
@@ -58,7 +57,15 @@ WidePixel joinWords(uint32_t low, uint32_t high)
 
 void RasterRowState::attach(uint8_t* base, int32_t stride, int32_t height, int32_t kind)
 {
+    attachMapped(base, 0, base ? int64_t(stride) * height : 0, stride, height, kind);
+}
+
+void RasterRowState::attachMapped(uint8_t* base, int64_t origin, int64_t bytes, int32_t stride, int32_t height,
+                                  int32_t kind)
+{
     pixels = base;
+    pixelOrigin = origin;
+    mappedBytes = base ? bytes : 0;
     rowBytes = stride;
     surfaceHeight = height;
     surfaceFormat = kind;
@@ -70,7 +77,7 @@ void RasterRowState::attach(uint8_t* base, int32_t stride, int32_t height, int32
 void RasterRowState::setRow(int32_t y)
 {
     rowY = y;
-    rowPointer = pixels ? pixels + int64_t(y) * rowBytes : nullptr;
+    rowOffset = pixelOrigin + int64_t(y) * rowBytes;
 }
 
 void SolidColor::prepare(uint32_t premultipliedArgb)

@@ -28,11 +28,17 @@ inline constexpr uint32_t kWriteForceOpaque = 1;
 // The destination row being written and the functions chosen for its kind;
 // the raster context embeds it, each band context has its own.
 struct RasterRowState {
-    uint8_t* rowPointer = nullptr;
     int32_t rowY = 0;
     // Added to every x of a run.
     int32_t pixelXOffset = 0;
+    // The destination's memory: its base, the offset of pixel (0, 0) from
+    // it (negative where only a rectangle away from the origin is mapped),
+    // the bytes mapped, and the offset of the current row's pixel 0. Only
+    // addresses inside the mapping are formed.
     uint8_t* pixels = nullptr;
+    int64_t pixelOrigin = 0;
+    int64_t mappedBytes = 0;
+    int64_t rowOffset = 0;
     int32_t rowBytes = 0;
     int32_t surfaceHeight = 0;
     int32_t surfaceFormat = kDestinationOpaque32;
@@ -44,6 +50,8 @@ struct RasterRowState {
 
     // Takes a surface of the given kind; its rows are then chosen by setRow.
     void attach(uint8_t* base, int32_t stride, int32_t height, int32_t kind);
+    // The same for a surface of which only part is mapped from base on.
+    void attachMapped(uint8_t* base, int64_t origin, int64_t bytes, int32_t stride, int32_t height, int32_t kind);
     void setRow(int32_t y);
 };
 

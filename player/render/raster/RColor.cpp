@@ -60,11 +60,10 @@ int32_t bytesPerDestinationPixel(int32_t kind)
 uint8_t* destinationPixel(RasterContext& context, int32_t x, int32_t bytes)
 {
     RasterRowState& row = context.row();
-    if (!row.rowPointer || bytes == 0)
+    if (!row.pixels || bytes == 0)
         return nullptr;
-    uint8_t* at = row.rowPointer + (int64_t(row.pixelXOffset) + x) * bytes;
-    const uint8_t* end = row.pixels + int64_t(row.rowBytes) * row.surfaceHeight;
-    return at >= row.pixels && at + bytes <= end ? at : nullptr;
+    const int64_t at = row.rowOffset + (int64_t(row.pixelXOffset) + x) * bytes;
+    return at >= 0 && at + bytes <= row.mappedBytes ? row.pixels + at : nullptr;
 }
 
 } // namespace

@@ -93,7 +93,7 @@ void RColor::gradientSpan(RColor& fill, int32_t x0, int32_t x1, WidePixel* buffe
 void RColor::gradientDrawRun(RColor& fill, int32_t x0, int32_t x1, uint32_t writerFlags)
 {
     RasterRowState& row = fill.m_context->row();
-    if (!row.rowPointer || !hasSpanRamp(*fill.gradient(), fill.m_context->factor()))
+    if (!row.pixels || !hasSpanRamp(*fill.gradient(), fill.m_context->factor()))
         return;
     ScratchRun<kPiece> storage;
     WidePixel* scratch = storage.data();

@@ -77,6 +77,12 @@ void RasterContext::attachDestination(uint8_t* pixels, int32_t rowBytes, int32_t
     m_row.attach(pixels, rowBytes, height, kind);
 }
 
+void RasterContext::attachSurface(const PlatformBitmap& surface)
+{
+    m_row.attachMapped(surface.mappedBase(), surface.pixelOrigin(), surface.mappedBytes(), surface.getRowBytes(),
+                       surface.height(), int32_t(surface.format()));
+}
+
 void RasterContext::beginPaint(PlatformBitmap* surface, const SRECT* clip, int32_t factor)
 {
     if (factor != 0)
@@ -84,9 +90,10 @@ void RasterContext::beginPaint(PlatformBitmap* surface, const SRECT* clip, int32
     m_surface = surface;
     m_bounds = SRECT{};
     if (surface) {
-        const bool gpuDrawn = surface->gpuDrawing() != nullptr;
-        attachDestination(gpuDrawn ? nullptr : surface->getBits(), gpuDrawn ? 0 : surface->getRowBytes(),
-                          surface->height(), int32_t(surface->format()));
+        if (surface->gpuDrawing())
+            attachDestination(nullptr, 0, surface->height(), int32_t(surface->format()));
+        else
+            attachSurface(*surface);
         m_bounds = SRECT{0, surface->width(), 0, surface->height()};
     } else {
         attachDestination(nullptr, 0, 0, kDestinationOpaque32);

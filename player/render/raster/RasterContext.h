@@ -45,6 +45,8 @@ public:
     // Paints into the pixels of a destination of the given kind (locked by
     // the caller for as long as the context paints); null detaches it.
     void attachDestination(uint8_t* pixels, int32_t rowBytes, int32_t height, int32_t kind);
+    // The memory a locked surface maps, all of it or its locked rectangle.
+    void attachSurface(const PlatformBitmap& surface);
     bool hasDestination() const { return m_row.pixels != nullptr; }
     // Takes a locked surface (or none) and the pixel clip; a non-zero
     // factor replaces the current one.

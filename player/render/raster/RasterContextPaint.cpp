@@ -323,13 +323,13 @@ void RasterContext::flushToGpu()
         };
         if (rect.xmin < rect.xmax && rect.ymin < rect.ymax) {
             if (m_surface->lock(&rect)) {
-                uint8_t* attached = m_row.pixels;
-                const int32_t attachedRowBytes = m_row.rowBytes;
-                m_row.attach(m_surface->getBits(), m_surface->getRowBytes(), m_row.surfaceHeight, m_row.surfaceFormat);
+                const RasterRowState attached = m_row;
+                attachSurface(*m_surface);
                 paintDirtyBits();
                 m_surface->unlock();
                 // The memory is the surface's only while it is locked.
-                m_row.attach(attached, attachedRowBytes, m_row.surfaceHeight, m_row.surfaceFormat);
+                m_row.attachMapped(attached.pixels, attached.pixelOrigin, attached.mappedBytes, attached.rowBytes,
+                                   attached.surfaceHeight, attached.surfaceFormat);
             }
             drawing->cpuChangedRect(rect, m_gpuUploadFlags);
         }

@@ -169,10 +169,17 @@ int64_t PlatformBitmap::byteSize() const
     return int64_t(m_height.get()) * m_rowBytes.get();
 }
 
-void PlatformBitmap::setPixels(uint8_t* pixels, int32_t rowBytes)
+void PlatformBitmap::mapRegion(uint8_t* base, int64_t origin, int32_t rowBytes)
 {
-    m_pixels.set(pixels);
+    m_pixels.set(base);
+    m_pixelOrigin.set(origin);
     m_rowBytes.set(rowBytes);
+}
+
+void PlatformBitmap::setSize(int32_t width, int32_t height)
+{
+    m_width.set(width);
+    m_height.set(height);
 }
 
 bool PlatformBitmap::lock(const SRECT* rect, uint8_t mode)
@@ -227,7 +234,13 @@ void PlatformBitmap::unlock(bool discard)
 
 uint8_t* PlatformBitmap::getBits() const
 {
-    return m_lockCount > 0 ? m_pixels.get() : nullptr;
+    return m_lockCount > 0 && m_pixelOrigin.get() == 0 ? m_pixels.get() : nullptr;
+}
+
+int64_t PlatformBitmap::mappedBytes() const
+{
+    const int64_t rows = mapsOnlyLockedRect() ? int64_t(m_lockRect.ymax) - m_lockRect.ymin : m_height.get();
+    return m_pixels.get() ? rows * m_rowBytes.get() : 0;
 }
 
 void PlatformBitmap::clearRect(const SRECT& rect)
@@ -235,16 +248,26 @@ void PlatformBitmap::clearRect(const SRECT& rect)
     if (!lock(&rect))
         return;
     const int32_t bytesPerPixel = platformBitsPerPixel(m_format.get()) / 8;
-    uint8_t* pixels = getBits();
-    if (pixels && bytesPerPixel > 0) {
-        const SRECT area{std::max(rect.xmin, m_lockRect.xmin), std::min(rect.xmax, m_lockRect.xmax),
-                         std::max(rect.ymin, m_lockRect.ymin), std::min(rect.ymax, m_lockRect.ymax)};
-        for (int32_t y = area.ymin; y < area.ymax && area.xmin < area.xmax; ++y) {
-            uint8_t* row = m_pixels.get() + int64_t(y) * m_rowBytes.get() + int64_t(area.xmin) * bytesPerPixel;
-            std::memset(row, 0, size_t(area.xmax - area.xmin) * size_t(bytesPerPixel));
-        }
+    const SRECT area{std::max(rect.xmin, m_lockRect.xmin), std::min(rect.xmax, m_lockRect.xmax),
+                     std::max(rect.ymin, m_lockRect.ymin), std::min(rect.ymax, m_lockRect.ymax)};
+    uint8_t* first = isEmptyArea(area) || bytesPerPixel == 0 ? nullptr : mappedAddress(area.xmin, area.ymin);
+    for (int32_t y = area.ymin; first && y < area.ymax; ++y) {
+        uint8_t* row = first + int64_t(y - area.ymin) * m_rowBytes.get();
+        std::memset(row, 0, size_t(area.xmax - area.xmin) * size_t(bytesPerPixel));
     }
     unlock(false);
+}
+
+uint8_t* PlatformBitmap::mappedAddress(int32_t x, int32_t y) const
+{
+    uint8_t* base = m_lockCount > 0 ? m_pixels.get() : nullptr;
+    const int64_t origin = m_pixelOrigin.get();
+    if (!base)
+        return nullptr;
+    if (mapsOnlyLockedRect()
+        && (x < m_lockRect.xmin || x >= m_lockRect.xmax || y < m_lockRect.ymin || y >= m_lockRect.ymax))
+        return nullptr;
+    return base + (origin + int64_t(y) * m_rowBytes.get() + int64_t(x) * (platformBitsPerPixel(m_format.get()) / 8));
 }
 
 uint8_t* PlatformBitmap::pixelAddress(const PlatformBitmap& surface, const SRECT& rect, int32_t* rowBytes)
@@ -252,13 +275,10 @@ uint8_t* PlatformBitmap::pixelAddress(const PlatformBitmap& surface, const SRECT
     const int32_t stride = surface.getRowBytes();
     if (rowBytes)
         *rowBytes = stride;
-    uint8_t* base = surface.getBits();
-    if (!base)
-        return nullptr;
     const int64_t offset = int64_t(rect.ymin) * stride + int64_t(rect.xmin) * (platformBitsPerPixel(surface.format()) / 8);
     if (offset != int64_t(int32_t(offset)))
         return nullptr;
-    return base + offset;
+    return surface.mappedAddress(rect.xmin, rect.ymin);
 }
 
 void PlatformBitmap::fillRect(PlatformBitmap* surface, const SRECT& rect, uint32_t colour)
@@ -366,12 +386,7 @@ PlatformBitmapView::~PlatformBitmapView()
 
 bool PlatformBitmapView::mapBits()
 {
-    const int32_t rowBytes = m_parent.getRowBytes();
-    uint8_t* base = m_parent.getBits();
-    const int32_t bytesPerPixel = platformBitsPerPixel(format()) / 8;
-    uint8_t* pixels = base ? base + int64_t(m_sourceRect.ymin) * rowBytes + int64_t(m_sourceRect.xmin) * bytesPerPixel
-                           : nullptr;
-    setPixels(pixels, rowBytes);
+    setPixels(m_parent.mappedAddress(m_sourceRect.xmin, m_sourceRect.ymin), m_parent.getRowBytes());
     return true;
 }
 

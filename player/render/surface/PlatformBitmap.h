@@ -67,14 +67,25 @@ public:
     bool lock(const SRECT* rect, uint8_t mode = 0);
     // discard: the caller only read the pixels.
     void unlock(bool discard = false);
-    // Null while not locked.
+    // Address of pixel (0, 0); null while not locked, and when that pixel is
+    // not mapped (a kind that maps only its locked rectangle, locked away
+    // from the origin): pixelAddress reaches every mapped pixel.
     uint8_t* getBits() const;
     int32_t getRowBytes() const { return m_rowBytes.get(); }
+    // Pixel (x, y) of a locked surface; null when it is not mapped.
+    uint8_t* mappedAddress(int32_t x, int32_t y) const;
+    // The mapping of a locked surface, for code that walks its rows: its
+    // base (null while unlocked), the offset of pixel (0, 0) from it, and
+    // how many bytes from the base are mapped.
+    uint8_t* mappedBase() const { return m_lockCount > 0 ? m_pixels.get() : nullptr; }
+    int64_t pixelOrigin() const { return m_pixelOrigin.get(); }
+    int64_t mappedBytes() const;
     // Zeroes a rectangle of pixels.
     void clearRect(const SRECT& rect);
 
     // Address of the pixel at (rect.xmin, rect.ymin) of a locked surface;
-    // null when unlocked or when the offset leaves the 32-bit range.
+    // null when unlocked, when the pixel lies outside what is mapped or when
+    // the offset leaves the 32-bit range.
     static uint8_t* pixelAddress(const PlatformBitmap& surface, const SRECT& rect, int32_t* rowBytes);
     // Writes colour into every pixel of the rectangle clipped to the surface;
     // only 32-bit surfaces are filled.
@@ -136,8 +147,15 @@ protected:
     // Kinds that map only the locked rectangle refuse a nested lock outside
     // it: its pixels were never mapped.
     virtual bool mapsOnlyLockedRect() const { return false; }
+    // The first mapped byte; pixel (0, 0) when the whole surface is mapped.
     uint8_t* pixelsAddress() const { return m_pixels.get(); }
-    void setPixels(uint8_t* pixels, int32_t rowBytes);
+    void setPixels(uint8_t* pixels, int32_t rowBytes) { mapRegion(pixels, 0, rowBytes); }
+    // Maps only the locked rectangle: its rows of rowBytes lie from base on,
+    // so pixel (x, y) is at base + origin + y x rowBytes + x x bytes per
+    // pixel, origin being negative unless the rectangle starts at (0, 0).
+    // Only addresses inside the mapping are ever formed.
+    void mapRegion(uint8_t* base, int64_t origin, int32_t rowBytes);
+    void setSize(int32_t width, int32_t height);
 
 private:
     bool lockNested(const SRECT* rect);
@@ -150,6 +168,7 @@ private:
     TVgc::SpinLock& m_spinLock;
     uint32_t m_flags;
     HardenedField<uint8_t*> m_pixels;
+    HardenedField<int64_t> m_pixelOrigin;
     HardenedField<int32_t> m_rowBytes;
     SRECT m_lockRect{0, 0, 0, 0};
     int32_t m_lockCount = 0;

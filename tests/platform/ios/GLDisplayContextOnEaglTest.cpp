@@ -45,6 +45,8 @@ public:
         return true;
     }
     bool fullScreenInteractive() override { return false; }
+    bool playerTearingDown() override { return false; }
+    TVgc::TelemetryTarget* playerTelemetry() override { return nullptr; }
     bool telemetryActive() override { return false; }
     void reportStringMetric(const char*, const char*) override {}
 
@@ -90,6 +92,7 @@ protected:
         *height = this->height();
     }
     coreplayer::SRECT fullScreenContentRect() override { return coreplayer::SRECT(); }
+    std::unique_ptr<GLTextureTarget> makeFramebufferTarget() override { return nullptr; }
 };
 
 class GLDisplayContextOnEaglTest : public coreplayer::PlayerFixture {

@@ -38,6 +38,8 @@ public:
         return showsDisplayList;
     }
     bool fullScreenInteractive() override { return interactive; }
+    bool playerTearingDown() override { return false; }
+    TVgc::TelemetryTarget* playerTelemetry() override { return nullptr; }
     bool telemetryActive() override { return telemetry; }
     void reportStringMetric(const char* name, const char* value) override { metrics.emplace_back(name, value); }
 
@@ -94,6 +96,8 @@ public:
         return true;
     }
     bool retainedBacking(bool*) override { return false; }
+    int32_t maxTextureSize() override { return 4096; }
+    bool powerOfTwoTexturesOnly() override { return false; }
     uint32_t defaultBackground() override { return 0xffffff; }
     const host::GlApi& gl() override { return context->gl(); }
     std::span<const FramebufferConfig> configurations(int32_t) override { return screenFramebufferConfigs(); }
@@ -140,6 +144,7 @@ protected:
     }
     bool targetActive() const override { return false; }
     void forgetConfiguration() override { m_log.push_back("forget"); }
+    std::unique_ptr<GLTextureTarget> makeFramebufferTarget() override { return nullptr; }
 
     int32_t bitmapWidth() override { return width(); }
     int32_t bitmapHeight() override { return height(); }

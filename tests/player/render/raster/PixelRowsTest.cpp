@@ -200,6 +200,30 @@ TEST(PixelRowsTest, RunsStopAtTheBufferEnd)
     }
 }
 
+// Only the rectangle (2, 6, 3, 5) of a 10 x 10 surface is mapped, its rows
+// packed from the buffer's start: pixel (0, 0) lies 56 bytes before it.
+TEST(PixelRowsTest, ARowOfAMappedRectangleReachesOnlyTheMapping)
+{
+    std::vector<uint32_t> buffer(8);
+    RasterRowState row;
+    row.attachMapped(reinterpret_cast<uint8_t*>(buffer.data()), -(2 * 4 + 3 * 16), 2 * 16, 16, 10,
+                     kDestinationAlpha32);
+    const struct {
+        int32_t y, x0, x1;
+        int32_t word; // index of the first pixel in the buffer, -1 for none
+        int32_t count;
+    } cases[] = {
+        {3, 2, 6, 0, 4}, {4, 2, 6, 4, 4}, {4, 3, 9, 5, 3}, {3, 0, 6, -1, 0}, {2, 2, 6, -1, 0}, {5, 2, 6, -1, 0},
+    };
+    for (const auto& c : cases) {
+        row.setRow(c.y);
+        const RowSpan span = rowSpanOf(row, c.x0, c.x1, 4);
+        EXPECT_EQ(span.first, c.word < 0 ? nullptr : reinterpret_cast<uint8_t*>(buffer.data() + c.word))
+            << "row " << c.y << " from " << c.x0;
+        EXPECT_EQ(span.count, c.count) << "row " << c.y << " from " << c.x0;
+    }
+}
+
 TEST(PixelRowsTest, SolidFillsUseTheDitherPatternOrTheWord)
 {
     SolidColor color;
