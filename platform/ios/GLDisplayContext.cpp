@@ -2,11 +2,18 @@
 
 #include <cmath>
 
+#include "platform/ios/BlitProgramHolder.h"
+#include "vm/gc/TelemetrySpan.h"
+
 namespace vyr {
 
 namespace {
 
 constexpr const char* kRendererPrefix = "OpenGLES2,";
+// The flag byte of the frame's span; the swap's within it has none.
+constexpr uint8_t kFrameSpanFlag = 1;
+constexpr int32_t kDirectTextureUnits = 3;
+constexpr int32_t kTextureUnits = 16;
 
 const char* glText(const host::GlApi& gl, GLenum name)
 {
@@ -16,20 +23,29 @@ const char* glText(const host::GlApi& gl, GLenum name)
 } // namespace
 
 // Holds the view's GPU lock for one sequence of GL work, telling later
-// holders why it was taken.
+// holders why and by whom it was taken, and keeping what the last holder
+// told.
 class GLDisplayContext::LockScope {
 public:
-    LockScope(coreplayer::DisplayGPULock& lock, int32_t reason) : m_lock(lock)
+    LockScope(coreplayer::DisplayGPULock& lock, int32_t reason, coreplayer::DisplayContext* holder = nullptr)
+        : m_lock(lock)
     {
         m_lock.lock();
-        m_lock.setReason(reason, nullptr);
+        m_previousReason = m_lock.value();
+        m_previousHolder = m_lock.holder();
+        m_lock.setReason(reason, holder);
     }
     ~LockScope() { m_lock.unlock(); }
     LockScope(const LockScope&) = delete;
     LockScope& operator=(const LockScope&) = delete;
 
+    int32_t previousReason() const { return m_previousReason; }
+    coreplayer::DisplayContext* previousHolder() const { return m_previousHolder; }
+
 private:
     coreplayer::DisplayGPULock& m_lock;
+    int32_t m_previousReason = 0;
+    coreplayer::DisplayContext* m_previousHolder = nullptr;
 };
 
 GLDisplayContext::GLDisplayContext(GLDisplayHost& host, std::unique_ptr<GLDisplayPlatform> platform, int32_t width,
@@ -43,6 +59,7 @@ GLDisplayContext::GLDisplayContext(GLDisplayHost& host, std::unique_ptr<GLDispla
         m_platform.reset();
     if (m_platform)
         m_drawThroughTarget = m_platform->drawsThroughTarget();
+    m_blitPrograms = std::make_unique<BlitProgramHolder>(*this);
     if (width > 0 && height > 0)
         setProjection();
 }
@@ -54,6 +71,7 @@ GLDisplayContext::~GLDisplayContext()
     releaseObjects(false);
     m_targetPool.clear();
     m_target.reset();
+    m_blitPrograms.reset();
     if (m_platform)
         m_platform->release();
 }
@@ -71,6 +89,7 @@ bool GLDisplayContext::initializeGL()
     setScissor(nullptr);
     clearBackground();
     updateDrawableSize();
+    m_blitPrograms->programs().forgetPrograms();
     reportGpuInformation();
     return restoreResources();
 }
@@ -103,7 +122,10 @@ void GLDisplayContext::releaseObjects(bool forgetConfiguration)
     if (m_platform) {
         LockScope hold(lock(), kLockReconfigure);
         m_platform->makeCurrent();
+        if (m_blitPrograms->programs().holdsPrograms())
+            m_blitPrograms->programs().deleteAll(gl());
     }
+    m_dudud3APresenting = false;
     releaseResources();
     if (forgetConfiguration)
         this->forgetConfiguration();
@@ -311,7 +333,7 @@ void GLDisplayContext::setScissorReference(int32_t width, int32_t height, bool e
 bool GLDisplayContext::bindScreenFramebuffer(bool prepareTarget, const coreplayer::SRECT* rect, bool setViewport,
                                              int32_t attachFlag)
 {
-    if (targetActive() && m_target) {
+    if (drawsThroughScreenTarget()) {
         if (prepareTarget) {
             m_target->setSize(m_width, m_height);
             if (m_drawThroughTarget && !m_platform->attachColourRenderbuffer(*m_target, attachFlag))
@@ -410,6 +432,125 @@ void GLDisplayContext::reportGpuInformation()
         if (m_host.telemetryActive())
             m_host.reportStringMetric(metric.metric, metric.value ? metric.value : "unknown");
     }
+}
+
+BlitProgramSet& GLDisplayContext::blitPrograms()
+{
+    return m_blitPrograms->programs();
+}
+
+void GLDisplayContext::presentFrame()
+{
+    if (!m_drawable.visible)
+        return;
+    TVgc::TelemetrySpan frame(".rend.screen", m_host.playerTelemetry(), 0, kFrameSpanFlag);
+    if (m_dudud3APresenting)
+        return;
+    LockScope hold(lock(), kLockPresent, this);
+    if (!makeCurrent() || !bindScreenFramebuffer(false, nullptr, true, 0) ||
+        (drawsThroughScreenTarget() && !m_target->resolveToDrawable()))
+        return;
+    // Somebody else drew with the context since this context's last present.
+    if (hold.previousReason() != kLockPresent || hold.previousHolder() != this)
+        resetGLState();
+    beforeSwap();
+    drawBeforeSwap();
+    checkGLErrors();
+    TVgc::TelemetrySpan swap(".rend.gl.swap", m_host.playerTelemetry());
+    m_platform->present();
+}
+
+void GLDisplayContext::resetGLState()
+{
+    const host::GlApi& gl = this->gl();
+    // The direct mode samples its back buffer texel for texel and never
+    // uses more than three units.
+    const bool direct = engineKind() == 1;
+    const int32_t units = direct ? kDirectTextureUnits : kTextureUnits;
+    const GLint magnify = direct ? GL_NEAREST : GL_LINEAR;
+    const GLint minify = direct ? GL_NEAREST : GL_LINEAR_MIPMAP_NEAREST;
+    for (int32_t unit = 0; unit < units; ++unit) {
+        gl.glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+        gl.glBindTexture(GL_TEXTURE_2D, 0);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magnify);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minify);
+    }
+    gl.glUseProgram(0);
+    gl.glDisable(GL_BLEND);
+    gl.glCullFace(GL_BACK);
+    gl.glDisable(GL_CULL_FACE);
+    gl.glDepthFunc(GL_LESS);
+    gl.glDepthMask(GL_FALSE);
+    gl.glDisable(GL_DEPTH_TEST);
+    gl.glStencilMask(0xffffffff);
+    gl.glDisable(GL_STENCIL_TEST);
+    gl.glDisable(GL_SCISSOR_TEST);
+    gl.glActiveTexture(GL_TEXTURE0);
+    gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
+    GLint attributes = 0;
+    gl.glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &attributes);
+    for (GLint index = 0; index < attributes; ++index)
+        gl.glDisableVertexAttribArray(GLuint(index));
+}
+
+void GLDisplayContext::clearBuffers(bool clearDepth, bool clearStencil, int32_t stencilValue, float red, float green,
+                                    float blue, float alpha, float depthValue)
+{
+    const host::GlApi& gl = this->gl();
+    gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl.glClearColor(red, green, blue, alpha);
+    GLbitfield mask = GL_COLOR_BUFFER_BIT;
+    if (clearDepth) {
+        gl.glEnable(GL_DEPTH_TEST);
+        gl.glDepthFunc(GL_ALWAYS);
+        gl.glDepthMask(GL_TRUE);
+        gl.glClearDepthf(depthValue);
+        mask |= GL_DEPTH_BUFFER_BIT;
+    }
+    if (clearStencil) {
+        gl.glStencilMask(0xff);
+        gl.glClearStencil(stencilValue);
+        mask |= GL_STENCIL_BUFFER_BIT;
+    }
+    gl.glClear(mask);
+}
+
+bool GLDisplayContext::drawVideoTexture(BlitPlane& plane)
+{
+    BlitFrameSource* source = plane.frameSource(m_projection);
+    plane.clearChanged();
+    BlitTexture* texture = nullptr;
+    if (source) {
+        const int32_t prepared = source->prepareFrame(plane.rect(), plane.colourMatrix(), plane.lumaOffset());
+        if (prepared < 0)
+            return false;
+        if (prepared == 0)
+            return true;
+        texture = source->frameTexture();
+    } else {
+        texture = plane.texture();
+    }
+    if (!texture)
+        return false;
+    const int32_t type = texture->programType();
+    float inverseWidth = 0;
+    float inverseHeight = 0;
+    texture->inverseSize(&inverseWidth, &inverseHeight);
+    texture->bind(0);
+    const coreplayer::SRECT r = plane.rect();
+    const BlitTexelEdges edges = plane.texelEdges();
+    const float left = inverseWidth * edges.left;
+    const float right = inverseWidth * edges.right;
+    const float top = inverseHeight * edges.top;
+    const float bottom = inverseHeight * edges.bottom;
+    const float quad[16] = {float(r.xmin), float(r.ymin), left,  top,    float(r.xmax), float(r.ymin), right, top,
+                            float(r.xmin), float(r.ymax), left,  bottom, float(r.xmax), float(r.ymax), right, bottom};
+    blitPrograms().drawQuad(gl(), m_projection, quad, &plane.colourMatrix(), 0, type, plane.lumaOffset());
+    texture->unbind();
+    plane.handBackFrame();
+    return true;
 }
 
 } // namespace vyr

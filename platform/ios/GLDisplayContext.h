@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/ios/BlitPlane.h"
+#include "platform/ios/BlitProgramSet.h"
 #include "platform/ios/GLDisplayHost.h"
 #include "platform/ios/GLDisplayPlatform.h"
 #include "platform/ios/GLTargetPool.h"
@@ -25,6 +27,8 @@
 
 namespace vyr {
 
+class BlitProgramHolder;
+
 class GLDisplayContext : public coreplayer::DisplayContext,
                          public coreplayer::GLResourceList,
                          public coreplayer::GLStateCache,
@@ -32,6 +36,7 @@ class GLDisplayContext : public coreplayer::DisplayContext,
 public:
     // Reasons written into the view's GPU lock.
     static constexpr int32_t kLockReconfigure = 0;
+    static constexpr int32_t kLockPresent = 4;
     static constexpr int32_t kLockDescribeRenderer = 14;
 
     static constexpr uint32_t kDirtyFramebuffer = 1;
@@ -92,6 +97,24 @@ public:
     bool describeRenderer(std::string& text);
     bool makeCurrent();
 
+    // Shows the frame drawn since the last present, unless no drawable is
+    // there or a 3D plane presents it; a frame that cannot be bound or
+    // resolved is not swapped.
+    void presentFrame();
+    // The state every user of the GL context expects: no program, texture,
+    // buffer or attribute array bound or enabled, blending, culling, depth,
+    // stencil and scissor tests off, every channel written.
+    void resetGLState();
+    void clearBuffers(bool clearDepth, bool clearStencil, int32_t stencilValue, float red, float green, float blue,
+                      float alpha, float depthValue);
+    // The plane's current frame onto the bound framebuffer; false when the
+    // frame could not be readied or the plane has no texture.
+    bool drawVideoTexture(BlitPlane& plane);
+    BlitProgramSet& blitPrograms();
+    // A 3D plane shows the frames itself: the context's present does nothing.
+    void setDudud3APresenting(bool presenting) { m_dudud3APresenting = presenting; }
+    bool dudud3APresenting() const { return m_dudud3APresenting; }
+
     GLDisplayPlatform* platformContext() const { return m_platform.get(); }
     GLDisplayHost& displayHost() const { return m_host; }
     const float* projection() const { return m_projection; }
@@ -132,6 +155,9 @@ protected:
     virtual void forgetConfiguration() { m_choice.forget(); }
     // A new off-screen target of the platform, for the pool.
     virtual std::unique_ptr<GLTextureTarget> makeFramebufferTarget() = 0;
+    // The render mode's last work on the frame before the swap.
+    virtual void beforeSwap() = 0;
+    virtual void drawBeforeSwap() = 0;
 
     GLDisplayHost& host() const { return m_host; }
     const host::GlApi& gl() const { return m_platform->gl(); }
@@ -156,6 +182,7 @@ private:
     void configureTarget(bool directMode, int32_t level, bool depthAndStencil) override;
     bool useConfiguration(int32_t surfaceKind, int32_t index) override;
     void setProjection();
+    bool drawsThroughScreenTarget() const { return targetActive() && m_target; }
 
     GLDisplayHost& m_host;
     std::unique_ptr<GLDisplayPlatform> m_platform;
@@ -163,6 +190,8 @@ private:
     FramebufferConfigChoice m_choice;
     std::unique_ptr<GLScreenTarget> m_target;
     GLTargetPool m_targetPool{[this] { return makeFramebufferTarget(); }};
+    std::unique_ptr<BlitProgramHolder> m_blitPrograms;
+    bool m_dudud3APresenting = false;
     bool m_drawThroughTarget = false;
     bool m_retainedBacking = false;
     float m_projection[4] = {0, 0, -1, 1};

@@ -39,6 +39,9 @@ public:
     virtual void configure(bool directMode, int32_t level, bool depthAndStencil) = 0;
     // Its GL objects go; it stays, to be built again at the next bind.
     virtual void releaseObjects() = 0;
+    // The frame drawn into the set reaches the drawable; false when it
+    // cannot.
+    virtual bool resolveToDrawable() = 0;
 };
 
 class GLDisplayPlatform {
@@ -68,6 +71,9 @@ public:
     virtual bool makeCurrent() = 0;
     virtual bool drawsThroughTarget() = 0;
     virtual bool attachColourRenderbuffer(GLScreenTarget& target, int32_t flag) = 0;
+    // Shows the window renderbuffer's frame (resolving its samples first);
+    // false when it could not.
+    virtual bool present() = 0;
     // False when it has no drawable to measure.
     virtual bool drawableSize(int32_t* width, int32_t* height) = 0;
     // False when it gives no answer.

@@ -57,6 +57,7 @@ enum class GlNeed : uint8_t { kEvery, kVersion1, kVersion2, kNone };
     CORE(glGetFloatv, kEvery)                                                                                      \
     CORE(glGetIntegerv, kEvery)                                                                                    \
     CORE(glGetString, kEvery)                                                                                      \
+    CORE(glGetTexParameteriv, kEvery)                                                                              \
     CORE(glIsEnabled, kEvery)                                                                                      \
     CORE(glIsTexture, kEvery)                                                                                      \
     CORE(glPixelStorei, kEvery)                                                                                    \
@@ -116,6 +117,7 @@ enum class GlNeed : uint8_t { kEvery, kVersion1, kVersion2, kNone };
     CORE(glGetShaderInfoLog, kVersion2)                                                                            \
     CORE(glGetShaderiv, kVersion2)                                                                                 \
     CORE(glGetUniformLocation, kVersion2)                                                                          \
+    CORE(glGetUniformfv, kVersion2)                                                                                \
     CORE(glIsFramebuffer, kVersion2)                                                                               \
     CORE(glIsProgram, kVersion2)                                                                                   \
     CORE(glIsRenderbuffer, kVersion2)                                                                              \

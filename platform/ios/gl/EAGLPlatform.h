@@ -76,7 +76,7 @@ public:
     void requestResize(int32_t samples);
     // Resolves, presents, and applies a pending sample count; false when
     // the frame could not be shown.
-    bool present();
+    bool present() override;
     bool windowRenderbufferSize(int32_t* width, int32_t* height) override;
 
     int32_t samples() const { return m_samples; }

@@ -15,4 +15,13 @@ void GLWindowTarget::configure(bool directMode, int32_t level, bool depthAndSten
     m_surface.setPlain(served == 0 && !depthAndStencil);
 }
 
+// A surface not built since its last change has nothing to show.
+bool GLWindowTarget::resolveToDrawable()
+{
+    if (m_surface.dirty())
+        return false;
+    m_surface.resolve(nullptr);
+    return true;
+}
+
 } // namespace vyr

@@ -26,6 +26,7 @@ public:
     void setResolveToDefault(bool dirty) override { m_surface.setResolveToDefault(dirty); }
     void configure(bool directMode, int32_t level, bool depthAndStencil) override;
     void releaseObjects() override { m_surface.releaseGLObjects(); }
+    bool resolveToDrawable() override;
 
     coreplayer::GLRenderSurface& surface() { return m_surface; }
 

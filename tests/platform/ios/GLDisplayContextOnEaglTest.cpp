@@ -83,6 +83,8 @@ public:
     int32_t engineKind() const override { return 2; }
 
 protected:
+    void beforeSwap() override {}
+    void drawBeforeSwap() override {}
     int32_t bitmapWidth() override { return width(); }
     int32_t bitmapHeight() override { return height(); }
     bool viewIsFullScreen() override { return false; }
@@ -158,6 +160,19 @@ TEST_F(GLDisplayContextOnEaglTest, TheScreenIsDrawnThroughItsTargetAndPresented)
     EXPECT_EQ(frames.width, 64);
     EXPECT_EQ(frames.height, 32);
     EXPECT_EQ(frames.first, 0xff336699u);
+}
+
+TEST_F(GLDisplayContextOnEaglTest, ThePresentShowsEachFrameDrawnThroughTheTarget)
+{
+    ASSERT_TRUE(display->initializeGL());
+    display->presentFrame();
+    EXPECT_EQ(frames.first, 0xff336699u) << "the stage's background";
+    EXPECT_EQ(frames.width, 48);
+
+    ASSERT_TRUE(display->bindScreenFramebuffer(false, nullptr, true, 0));
+    display->clearBuffers(false, false, 0, 1, 0, 0, 1, 1);
+    display->presentFrame();
+    EXPECT_EQ(frames.first, 0xffff0000u);
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The GL display context on Mesa's OpenGL ES, through a concrete context of
 // the test and a platform over a real EAGL context: its life through loss
 // and restoration, its binding cache counted through a wrapped GL table, GPU
-// failures, what it tells of the GPU, and resizes by change flags.
+// failures, what it tells of the GPU, resizes by change flags, and the
+// present with the state it leaves, the clears and the video draw.
 
 #include <gtest/gtest.h>
 
@@ -15,11 +16,27 @@
 #include "platform/ios/GLDisplayContext.h"
 #include "player/core/player/GLResourceNode.h"
 #include "tests/platform/host/GlApiWrapper.h"
+#include "tests/platform/ios/GlTestFramebuffer.h"
+#include "vm/gc/TelemetryTarget.h"
 
 namespace vyr {
 namespace {
 
 using coreplayer::SRECT;
+
+// The spans reported, each with its flag byte.
+class RecordingTelemetry : public TVgc::TelemetryTarget {
+public:
+    bool isActive() const override { return active; }
+    uint64_t clock() override { return 0; }
+    void reportSpan(const char* name, uint64_t, uint8_t flags, uint64_t) override
+    {
+        spans.push_back(std::string(name) + " " + std::to_string(flags));
+    }
+
+    bool active = true;
+    std::vector<std::string> spans;
+};
 
 class RecordingHost : public GLDisplayHost {
 public:
@@ -39,9 +56,9 @@ public:
     }
     bool fullScreenInteractive() override { return interactive; }
     bool playerTearingDown() override { return false; }
-    TVgc::TelemetryTarget* playerTelemetry() override { return nullptr; }
     bool telemetryActive() override { return telemetry; }
     void reportStringMetric(const char* name, const char* value) override { metrics.emplace_back(name, value); }
+    TVgc::TelemetryTarget* playerTelemetry() override { return &recorder; }
 
     int32_t quality = 2;
     bool failed = false;
@@ -52,6 +69,7 @@ public:
     bool interactive = false;
     bool telemetry = true;
     std::vector<std::pair<std::string, std::string>> metrics;
+    RecordingTelemetry recorder;
 };
 
 // The platform's side over an OpenGL ES 2 context and a layer whose size is
@@ -67,10 +85,15 @@ public:
     {
         description.width = layer.width();
         description.height = layer.height();
+        description.visible = true;
         return makeCurrent();
     }
     void release() override { m_log.push_back("platform release"); }
-    uint32_t refreshDescription(coreplayer::GLDrawableConfig&) override { return flags; }
+    uint32_t refreshDescription(coreplayer::GLDrawableConfig& description) override
+    {
+        description.visible = visible;
+        return flags;
+    }
     bool takeContextLost() override { return std::exchange(lost, false); }
     bool createRenderbuffers() override
     {
@@ -85,10 +108,15 @@ public:
     bool makeCurrent() override
     {
         host::GraphicsError error;
-        return host::EaglContext::setCurrent(context.get(), &error);
+        return !refusesCurrent && host::EaglContext::setCurrent(context.get(), &error);
     }
     bool drawsThroughTarget() override { return true; }
     bool attachColourRenderbuffer(GLScreenTarget&, int32_t) override { return true; }
+    bool present() override
+    {
+        m_log.push_back("present");
+        return true;
+    }
     bool drawableSize(int32_t* width, int32_t* height) override
     {
         *width = layer.width();
@@ -111,20 +139,25 @@ public:
     host::EaglLayer layer;
     uint32_t flags = 0;
     bool lost = false;
+    bool visible = true;
+    bool refusesCurrent = false;
 
 private:
     std::vector<std::string>& m_log;
 };
 
 // The configuration steps recorded; the applied configuration draws the
-// screen without a target.
+// screen without a target unless a test asks for one.
 class TestDisplayContext : public GLDisplayContext {
 public:
     TestDisplayContext(RecordingHost& host, std::unique_ptr<GLDisplayPlatform> platform, std::vector<std::string>& log)
         : GLDisplayContext(host, std::move(platform), 64, 32), m_log(log)
     {
     }
-    int32_t engineKind() const override { return 2; }
+    int32_t engineKind() const override { return kind; }
+
+    int32_t kind = 2;
+    bool throughTarget = false;
 
 protected:
     bool chooseFramebufferConfigs() override
@@ -142,9 +175,11 @@ protected:
         m_log.push_back("level " + std::to_string(quality) + (apply ? " applied" : ""));
         return true;
     }
-    bool targetActive() const override { return false; }
+    bool targetActive() const override { return throughTarget; }
     void forgetConfiguration() override { m_log.push_back("forget"); }
     std::unique_ptr<GLTextureTarget> makeFramebufferTarget() override { return nullptr; }
+    void beforeSwap() override { m_log.push_back("before swap"); }
+    void drawBeforeSwap() override { m_log.push_back("draw before swap"); }
 
     int32_t bitmapWidth() override { return width(); }
     int32_t bitmapHeight() override { return height(); }
@@ -458,6 +493,351 @@ TEST_F(GLDisplayContextTest, TheBackgroundIsTheStagesUnlessTheStageShowsThrough)
         for (int i = 0; i < 4; ++i)
             EXPECT_NEAR(colour[i], c.clear[size_t(i)], 1e-6) << c.name << " channel " << i;
     }
+}
+
+// The screen's framebuffer set, its binds and resolves logged.
+class LoggedScreenTarget : public GLScreenTarget {
+public:
+    LoggedScreenTarget(std::vector<std::string>& log, bool resolves) : m_log(log), m_resolves(resolves) {}
+    void setSize(int32_t, int32_t) override {}
+    bool bind(const SRECT*, bool) override
+    {
+        m_log.push_back("bind target");
+        return true;
+    }
+    bool resolveToDrawable() override
+    {
+        m_log.push_back("resolve");
+        return m_resolves;
+    }
+    bool attachWindowRenderbuffer(uint32_t, bool) override { return true; }
+    void setResolveToDefault(bool) override {}
+    void configure(bool, int32_t, bool) override {}
+    void releaseObjects() override {}
+
+private:
+    std::vector<std::string>& m_log;
+    bool m_resolves;
+};
+
+TEST_F(GLDisplayContextTest, APresentSwapsOnlyAFrameItCouldBindAndResolve)
+{
+    ASSERT_TRUE(initialize());
+    const std::vector<std::string> swapped = {"before swap", "draw before swap", "present"};
+    const std::vector<std::string> timed = {".rend.gl.swap 0", ".rend.screen 1"};
+    const std::vector<std::string> frameOnly = {".rend.screen 1"};
+    const struct {
+        const char* name;
+        bool drawable;
+        bool dudud3A;
+        bool refusesCurrent;
+        bool throughTarget;
+        bool resolves;
+        bool telemetryActive;
+        std::vector<std::string> steps;
+        std::vector<std::string> spans;
+    } cases[] = {
+        {"the window's framebuffer", true, false, false, false, true, true, swapped, timed},
+        {"through the target",
+         true,
+         false,
+         false,
+         true,
+         true,
+         true,
+         {"bind target", "resolve", "before swap", "draw before swap", "present"},
+         timed},
+        {"a target that cannot resolve", true, false, false, true, false, true, {"bind target", "resolve"}, frameOnly},
+        {"no drawable", false, false, false, false, true, true, {}, {}},
+        {"a 3D plane presents", true, true, false, false, true, true, {}, frameOnly},
+        {"no current context", true, false, true, false, true, true, {}, frameOnly},
+        {"telemetry inactive", true, false, false, false, true, false, swapped, {}},
+    };
+    for (const auto& c : cases) {
+        platform->visible = c.drawable;
+        // The player describes the drawable again.
+        display->prepareResize(64, 32);
+        display->setDudud3APresenting(c.dudud3A);
+        platform->refusesCurrent = c.refusesCurrent;
+        display->throughTarget = c.throughTarget;
+        display->setScreenTarget(std::make_unique<LoggedScreenTarget>(log, c.resolves));
+        host.recorder.active = c.telemetryActive;
+        log.clear();
+        host.recorder.spans.clear();
+        display->presentFrame();
+        EXPECT_EQ(log, c.steps) << c.name;
+        EXPECT_EQ(host.recorder.spans, c.spans) << c.name;
+        EXPECT_EQ(host.recorder.openSpans(), 0) << c.name;
+        platform->refusesCurrent = false;
+        display->throughTarget = false;
+    }
+}
+
+void takeLockAsAnotherUser(GLDisplayContext& display)
+{
+    display.lock().lock();
+    display.lock().setReason(GLDisplayContext::kLockPresent, nullptr);
+    display.lock().unlock();
+}
+
+void describeTheRenderer(GLDisplayContext& display)
+{
+    std::string text;
+    display.describeRenderer(text);
+}
+
+TEST_F(GLDisplayContextTest, APresentResetsTheGlStateOnlyAfterAnotherUserOfTheContext)
+{
+    const struct {
+        int32_t kind;
+        int32_t units;
+    } kinds[] = {{1, 3}, {2, 16}};
+    const struct {
+        const char* step;
+        void (*before)(GLDisplayContext&);
+        bool resets;
+    } steps[] = {
+        {"the first present", [](GLDisplayContext&) {}, true},
+        {"a present after it", [](GLDisplayContext&) {}, false},
+        {"after a 3D plane's present", takeLockAsAnotherUser, true},
+        {"once more", [](GLDisplayContext&) {}, false},
+        {"after a renderer description", describeTheRenderer, true},
+    };
+    for (const auto& k : kinds) {
+        display->kind = k.kind;
+        ASSERT_TRUE(initialize());
+        host::GlApiWrapper wrapper(*eagl);
+        for (const auto& s : steps) {
+            s.before(*display);
+            wrapper.resetCalls();
+            display->presentFrame();
+            EXPECT_EQ(wrapper.calls("glCullFace"), s.resets ? 1 : 0) << "kind " << k.kind << ", " << s.step;
+            EXPECT_EQ(wrapper.calls("glBindTexture"), s.resets ? k.units : 0) << "kind " << k.kind << ", " << s.step;
+        }
+    }
+}
+
+TEST_F(GLDisplayContextTest, AResetLeavesTheStateEveryUserExpects)
+{
+    const struct {
+        int32_t kind;
+        GLint minify;
+    } kinds[] = {{1, GL_NEAREST}, {2, GL_LINEAR_MIPMAP_NEAREST}};
+    for (const auto& k : kinds) {
+        display->kind = k.kind;
+        ASSERT_TRUE(initialize());
+        const host::GlApi& gl = eagl->gl();
+        GLuint buffers[2] = {};
+        gl.glGenBuffers(2, buffers);
+        GLuint texture = 0;
+        gl.glGenTextures(1, &texture);
+        gl.glUseProgram(display->blitPrograms().program(gl, BlitProgramSet::kCopy));
+        gl.glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+        gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+        for (GLenum test : {GL_BLEND, GL_CULL_FACE, GL_DEPTH_TEST, GL_STENCIL_TEST, GL_SCISSOR_TEST})
+            gl.glEnable(test);
+        gl.glCullFace(GL_FRONT);
+        gl.glDepthFunc(GL_GREATER);
+        gl.glDepthMask(GL_TRUE);
+        gl.glColorMask(GL_FALSE, GL_TRUE, GL_FALSE, GL_FALSE);
+        gl.glActiveTexture(GL_TEXTURE2);
+        gl.glBindTexture(GL_TEXTURE_2D, texture);
+        display->resetGLState();
+        const struct {
+            GLenum name;
+            GLint value;
+        } integers[] = {
+            {GL_CURRENT_PROGRAM, 0},         {GL_ARRAY_BUFFER_BINDING, 0}, {GL_ELEMENT_ARRAY_BUFFER_BINDING, 0},
+            {GL_ACTIVE_TEXTURE, GL_TEXTURE0}, {GL_CULL_FACE_MODE, GL_BACK}, {GL_DEPTH_FUNC, GL_LESS},
+            {GL_DEPTH_WRITEMASK, GL_FALSE},
+        };
+        for (const auto& i : integers) {
+            GLint value = -1;
+            gl.glGetIntegerv(i.name, &value);
+            EXPECT_EQ(value, i.value) << "kind " << k.kind << ", 0x" << std::hex << i.name;
+        }
+        for (GLenum test : {GL_BLEND, GL_CULL_FACE, GL_DEPTH_TEST, GL_STENCIL_TEST, GL_SCISSOR_TEST})
+            EXPECT_FALSE(gl.glIsEnabled(test)) << "kind " << k.kind << ", 0x" << std::hex << test;
+        GLint mask[4] = {};
+        gl.glGetIntegerv(GL_COLOR_WRITEMASK, mask);
+        EXPECT_EQ(std::vector<GLint>(mask, mask + 4), std::vector<GLint>(4, GL_TRUE)) << "kind " << k.kind;
+        gl.glActiveTexture(GL_TEXTURE2);
+        GLint bound = -1;
+        gl.glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        EXPECT_EQ(bound, 0) << "kind " << k.kind;
+        // The filters were set on the unit's default texture.
+        GLint minify = 0;
+        gl.glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minify);
+        EXPECT_EQ(minify, k.minify) << "kind " << k.kind;
+        gl.glActiveTexture(GL_TEXTURE0);
+        gl.glDeleteTextures(1, &texture);
+        gl.glDeleteBuffers(2, buffers);
+    }
+}
+
+TEST_F(GLDisplayContextTest, ClearingTheBuffersClearsDepthAndStencilOnlyWhenAsked)
+{
+    ASSERT_TRUE(initialize());
+    const host::GlApi& gl = eagl->gl();
+    GlTestFramebuffer target(gl, 4, 4, true);
+    // Each clear after the one before: the depth state stays.
+    const struct {
+        bool depth;
+        bool stencil;
+        bool depthTest;
+        GLint depthFunc;
+        GLint stencilClear;
+        GLfloat depthClear;
+    } cases[] = {{false, false, false, GL_LESS, 0, 1.0f},
+                 {true, false, true, GL_ALWAYS, 0, 0.25f},
+                 {false, true, true, GL_ALWAYS, 5, 0.25f}};
+    for (const auto& c : cases) {
+        display->clearBuffers(c.depth, c.stencil, 5, 0.2f, 0.4f, 0.6f, 1.0f, 0.25f);
+        EXPECT_EQ(target.pixel(1, 1), 0x336699ffu);
+        EXPECT_EQ(bool(gl.glIsEnabled(GL_DEPTH_TEST)), c.depthTest);
+        GLint value = 0;
+        gl.glGetIntegerv(GL_DEPTH_FUNC, &value);
+        EXPECT_EQ(value, c.depthFunc);
+        gl.glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &value);
+        EXPECT_EQ(value, c.stencilClear);
+        GLfloat depth = 0;
+        gl.glGetFloatv(GL_DEPTH_CLEAR_VALUE, &depth);
+        EXPECT_FLOAT_EQ(depth, c.depthClear);
+    }
+}
+
+TEST_F(GLDisplayContextTest, TheBlitProgramsGoWithTheContextsGlObjects)
+{
+    ASSERT_TRUE(initialize());
+    const GLuint program = display->blitPrograms().program(eagl->gl(), BlitProgramSet::kCopy);
+    display->setDudud3APresenting(true);
+    display->releaseGL();
+    EXPECT_FALSE(eagl->gl().glIsProgram(program));
+    EXPECT_FALSE(display->dudud3APresenting());
+    ASSERT_TRUE(initialize());
+    EXPECT_NE(display->blitPrograms().program(eagl->gl(), BlitProgramSet::kCopy), 0u);
+}
+
+// A texture of the test, bound and unbound on the units asked.
+class LoggedBlitTexture : public BlitTexture {
+public:
+    LoggedBlitTexture(const host::GlApi& gl, GLuint name, std::vector<std::string>& log)
+        : m_gl(gl), m_name(name), m_log(log)
+    {
+    }
+    int32_t programType() override { return BlitProgramSet::kCopy; }
+    void inverseSize(float* width, float* height) override
+    {
+        *width = 0.5f;
+        *height = 0.5f;
+    }
+    void bind(int32_t unit) override
+    {
+        m_log.push_back("bind " + std::to_string(unit));
+        m_gl.glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+        m_gl.glBindTexture(GL_TEXTURE_2D, m_name);
+    }
+    void unbind() override
+    {
+        m_log.push_back("unbind");
+        m_gl.glBindTexture(GL_TEXTURE_2D, 0);
+    }
+
+private:
+    const host::GlApi& m_gl;
+    GLuint m_name;
+    std::vector<std::string>& m_log;
+};
+
+class LoggedFrameSource : public BlitFrameSource {
+public:
+    LoggedFrameSource(int32_t answer, BlitTexture* texture, std::vector<std::string>& log)
+        : m_answer(answer), m_texture(texture), m_log(log)
+    {
+    }
+    int32_t prepareFrame(const SRECT& rect, const ColourMatrixRecord&, float) override
+    {
+        m_log.push_back("prepare " + std::to_string(rect.xmin) + "," + std::to_string(rect.ymin));
+        return m_answer;
+    }
+    BlitTexture* frameTexture() override { return m_texture; }
+
+private:
+    int32_t m_answer;
+    BlitTexture* m_texture;
+    std::vector<std::string>& m_log;
+};
+
+// Shows the texture's 2 x 2 texels at pixels 1 to 3 across and down.
+class LoggedBlitPlane : public BlitPlane {
+public:
+    LoggedBlitPlane(BlitFrameSource* source, BlitTexture* texture, std::vector<std::string>& log)
+        : m_source(source), m_texture(texture), m_log(log)
+    {
+        m_matrix.values[0] = m_matrix.values[4] = m_matrix.values[8] = 1;
+    }
+    BlitFrameSource* frameSource(const float*) override { return m_source; }
+    void clearChanged() override { changed = false; }
+    BlitTexture* texture() override { return m_texture; }
+    SRECT rect() override { return SRECT{1, 3, 1, 3}; }
+    BlitTexelEdges texelEdges() override { return {0, 2, 0, 2}; }
+    const ColourMatrixRecord& colourMatrix() override { return m_matrix; }
+    float lumaOffset() override { return 0; }
+    void handBackFrame() override { m_log.push_back("hand back"); }
+
+    bool changed = true;
+
+private:
+    BlitFrameSource* m_source;
+    BlitTexture* m_texture;
+    ColourMatrixRecord m_matrix;
+    std::vector<std::string>& m_log;
+};
+
+TEST_F(GLDisplayContextTest, AVideoPlaneDrawsTheFrameItsSourceReadied)
+{
+    ASSERT_TRUE(initialize());
+    const host::GlApi& gl = eagl->gl();
+    GlTestFramebuffer target(gl, 64, 32);
+    const GLuint name = makeTestTexture(gl, 2, 2, {0xff0000ff, 0x00ff00ff, 0x0000ffff, 0xffffffff});
+    LoggedBlitTexture texture(gl, name, log);
+    enum class Source { kNone, kFails, kNothing, kFrame, kFrameWithoutTexture };
+    const struct {
+        const char* name;
+        Source source;
+        bool planeTexture;
+        bool result;
+        std::vector<std::string> steps;
+    } cases[] = {
+        {"a frame of the source", Source::kFrame, false, true, {"prepare 1,1", "bind 0", "unbind", "hand back"}},
+        {"nothing to draw", Source::kNothing, false, true, {"prepare 1,1"}},
+        {"a frame without a texture", Source::kFrameWithoutTexture, true, false, {"prepare 1,1"}},
+        {"a source that fails", Source::kFails, false, false, {"prepare 1,1"}},
+        {"a source without a texture", Source::kNone, false, false, {}},
+        {"the plane's own texture", Source::kNone, true, true, {"bind 0", "unbind", "hand back"}},
+    };
+    for (const auto& c : cases) {
+        gl.glClearColor(0, 0, 0, 0);
+        gl.glClear(GL_COLOR_BUFFER_BIT);
+        const int32_t answer = c.source == Source::kFails ? -1 : c.source == Source::kNothing ? 0 : 1;
+        LoggedFrameSource source(answer, c.source == Source::kFrameWithoutTexture ? nullptr : &texture, log);
+        LoggedBlitPlane plane(c.source == Source::kNone ? nullptr : &source, c.planeTexture ? &texture : nullptr, log);
+        log.clear();
+        EXPECT_EQ(display->drawVideoTexture(plane), c.result) << c.name;
+        EXPECT_EQ(log, c.steps) << c.name;
+        EXPECT_FALSE(plane.changed) << c.name;
+        const bool drawn = c.steps.size() > 2;
+        // GL's rows from the bottom: the plane's top row is row 30.
+        const struct {
+            int32_t x;
+            int32_t y;
+            uint32_t colour;
+        } pixels[] = {{1, 30, 0xff0000ff}, {2, 30, 0x00ff00ff}, {1, 29, 0x0000ffff},
+                      {2, 29, 0xffffffff}, {0, 30, 0},          {3, 29, 0}};
+        for (const auto& p : pixels)
+            EXPECT_EQ(target.pixel(p.x, p.y), drawn ? p.colour : 0u) << c.name << " at " << p.x << "," << p.y;
+    }
+    gl.glDeleteTextures(1, &name);
 }
 
 } // namespace

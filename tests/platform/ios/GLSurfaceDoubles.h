@@ -57,6 +57,7 @@ public:
     }
     bool drawsThroughTarget() override { return false; }
     bool attachColourRenderbuffer(GLScreenTarget&, int32_t) override { return true; }
+    bool present() override { return true; }
     bool drawableSize(int32_t* width, int32_t* height) override
     {
         *width = 64;
@@ -147,6 +148,8 @@ protected:
     bool setAntiAliasLevel(int32_t, bool) override { return true; }
     bool targetActive() const override { return false; }
     void forgetConfiguration() override {}
+    void beforeSwap() override {}
+    void drawBeforeSwap() override {}
     std::unique_ptr<GLTextureTarget> makeFramebufferTarget() override
     {
         ++targetsMade;

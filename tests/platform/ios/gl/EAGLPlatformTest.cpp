@@ -70,6 +70,7 @@ public:
     void setResolveToDefault(bool dirty) override { resolveToDefault = dirty; }
     void configure(bool, int32_t, bool) override {}
     void releaseObjects() override {}
+    bool resolveToDrawable() override { return true; }
 
     struct Attachment {
         uint32_t renderbuffer;
