@@ -17,6 +17,7 @@
 #include "player/core/net/URLStreamQueue.h"
 #include "player/core/player/AutoQuality.h"
 #include "player/core/player/FrameClock.h"
+#include "player/core/player/GpuListeners.h"
 #include "player/core/player/GradRampHashTable.h"
 #include "player/core/player/IntervalMgr.h"
 #include "player/core/player/MovieContextScope.h"
@@ -198,6 +199,15 @@ public:
     // by whoever makes that renderer; null while the player draws in software.
     GpuDrawing* gpuDrawing() const { return m_gpuDrawing; }
     void setGpuDrawing(GpuDrawing* drawing) { m_gpuDrawing = drawing; }
+    // ---- GPU failure and the GPU's listeners (CorePlayerGpu.cpp) -----------
+    bool gpuFailed() const { return m_gpuFailed; }
+    // The first report sets the failure flag and takes the fallback; later
+    // ones change nothing.
+    void reportGpuFailure();
+    // The objects that keep GPU resources of their own.
+    GpuListeners& gpuListeners() { return m_gpuListeners; }
+    void notifyGpuGoingAway() { m_gpuListeners.notifyGoingAway(); }
+    void notifyGpuRestored() { m_gpuListeners.notifyRestored(); }
     // A script asked a display object for a bitmap cache or filters: the
     // renderer's caches have work from now on.
     bool cachesInUse() const { return m_cachesInUse; }
@@ -1163,6 +1173,8 @@ public:
     StringRep16* cachedIndexName(int32_t n) const { return m_indexNames[n]; }
 
 protected:
+    // The player's way on without the GPU.
+    virtual void gpuFailureFallback() {}
     // The platform's own rule of which modes it takes has decided.
     void storeInputMode(int32_t mode) { m_inputMode = mode; }
     void setSupportedGestures(std::vector<std::string> names) { m_supportedGestures = std::move(names); }
@@ -1331,6 +1343,8 @@ private:
     BitmapCache m_bitmapCache;
     TVgc::FixedAlloc* m_edgeBlocks = nullptr;
     GpuDrawing* m_gpuDrawing = nullptr;
+    bool m_gpuFailed = false;
+    GpuListeners m_gpuListeners;
     bool m_cachesInUse = false;
     NewScriptThreadList m_timelines;
     ScriptThreadList m_loadTimelines;
