@@ -8,24 +8,10 @@
 #include "player/gpu/GLPlatform.h"
 #include "tests/platform/host/GlApiWrapper.h"
 #include "tests/player/core/PlayerFixture.h"
+#include "tests/player/gpu/DescribingPlayer.h"
 
 namespace coreplayer {
 namespace {
-
-// A player whose stage surface the test describes, or cannot.
-class DescribingPlayer : public CorePlayer {
-public:
-    using CorePlayer::CorePlayer;
-    bool describeStageSurface(GLDrawableConfig& config) override
-    {
-        if (!surface)
-            return false;
-        config = *surface;
-        return true;
-    }
-
-    std::optional<GLDrawableConfig> surface;
-};
 
 // A platform over an OpenGL ES context of the test, when it has one; its
 // entry points are the context's table's, looked up by name.

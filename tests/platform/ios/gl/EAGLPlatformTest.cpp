@@ -15,26 +15,14 @@
 #include "platform/ios/gl/EAGLPlatform.h"
 #include "tests/platform/host/GlApiWrapper.h"
 #include "tests/player/core/PlayerFixture.h"
+#include "tests/player/gpu/DescribingPlayer.h"
 
 namespace vyr {
 namespace {
 
 using coreplayer::GLDrawableConfig;
+using coreplayer::DescribingPlayer;
 using coreplayer::GLPlatform;
-
-class DescribingPlayer : public coreplayer::CorePlayer {
-public:
-    using CorePlayer::CorePlayer;
-    bool describeStageSurface(GLDrawableConfig& config) override
-    {
-        if (!surface)
-            return false;
-        config = *surface;
-        return true;
-    }
-
-    std::optional<GLDrawableConfig> surface;
-};
 
 class LastFrame : public host::EaglFrameSink {
 public:
