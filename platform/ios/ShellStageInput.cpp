@@ -17,6 +17,7 @@ ShellStageInput::ShellStageInput(CTPlayer& player, host::HeadlessView& window, h
     , m_startMs(coreplayer::platformGetTimerMs())
 {
     m_input.setSink(this);
+    m_input.setKeySink(this);
     if (m_script)
         m_player.setBeforeTick(&ShellStageInput::beforeTick, this);
 }
@@ -54,6 +55,24 @@ void ShellStageInput::postGestureEvent(coreplayer::GestureEventData& data)
 {
     if (viewShowsList())
         m_player.postGestureEvent(data);
+}
+
+void ShellStageInput::postKeyDown(ZephylKey& key)
+{
+    if (viewShowsList())
+        m_player.postKeyDown(key);
+}
+
+void ShellStageInput::postKeyUp(ZephylKey& key)
+{
+    if (viewShowsList())
+        m_player.postKeyUp(key);
+}
+
+void ShellStageInput::postKeyPress(ZephylKey& key)
+{
+    if (viewShowsList())
+        m_player.postKeyPress(key);
 }
 
 void ShellStageInput::beforeTick(void* self)

@@ -22,7 +22,7 @@ namespace vyr {
 
 class CTPlayer;
 
-class ShellStageInput final : public CTStageTouches::Geometry, private StageInputSink {
+class ShellStageInput final : public CTStageTouches::Geometry, private StageInputSink, private StageKeySink {
 public:
     // The player and window outlive the input; the script (may be null) is
     // timed from now.
@@ -50,6 +50,9 @@ private:
     void postDoubleClick(double x, double y) override;
     void postTouchEvent(coreplayer::TouchEventData& data) override;
     void postGestureEvent(coreplayer::GestureEventData& data) override;
+    void postKeyDown(ZephylKey& key) override;
+    void postKeyUp(ZephylKey& key) override;
+    void postKeyPress(ZephylKey& key) override;
 
     static void beforeTick(void* self);
     FullScreenSource fullScreenSource();

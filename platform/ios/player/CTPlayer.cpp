@@ -320,6 +320,33 @@ void CTPlayer::postGestureEvent(coreplayer::GestureEventData& data)
     coreplayer::PlayerEntryGuard::run(*this, body);
 }
 
+void CTPlayer::postKeyDown(ZephylKey& key)
+{
+    auto body = [&] {
+        if (m_view)
+            m_view->handleKeyDown(key);
+    };
+    coreplayer::PlayerEntryGuard::run(*this, body);
+}
+
+void CTPlayer::postKeyUp(ZephylKey& key)
+{
+    auto body = [&] {
+        if (m_view)
+            m_view->handleKeyUp(key);
+    };
+    coreplayer::PlayerEntryGuard::run(*this, body);
+}
+
+void CTPlayer::postKeyPress(ZephylKey& key)
+{
+    auto body = [&] {
+        if (m_view)
+            m_view->handleKeyPress(key, false);
+    };
+    coreplayer::PlayerEntryGuard::run(*this, body);
+}
+
 int32_t CTPlayer::wakeBudgetMs() const
 {
     if (!movieStarted())

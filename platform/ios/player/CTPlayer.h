@@ -20,6 +20,7 @@
 #include "platform/ios/player/PlayerStageView.h"
 #include "platform/ios/player/ServiceASyncOnMainThread.h"
 #include "platform/ios/stage/StageInputSink.h"
+#include "platform/ios/stage/StageKeySink.h"
 #include "player/core/player/CorePlayer.h"
 #include "vm/gc/TMutex.h"
 
@@ -39,7 +40,7 @@ namespace vyr {
 class CTAppDescriptor;
 class CTGlobals;
 
-class CTPlayer : public coreplayer::CorePlayer, public StageInputSink {
+class CTPlayer : public coreplayer::CorePlayer, public StageInputSink, public StageKeySink {
 public:
     static constexpr int32_t kOtherPlayerBudgetMs = ServiceASyncOnMainThread::kBudgetMs;
 
@@ -132,6 +133,11 @@ public:
     void postMouseEvent(int32_t kind, double x, double y) override;
     void postTouchEvent(coreplayer::TouchEventData& data) override;
     void postGestureEvent(coreplayer::GestureEventData& data) override;
+    // The stage view's keys reach the view inside the guard; the view keeps
+    // each as the player's key state.
+    void postKeyDown(ZephylKey& key) override;
+    void postKeyUp(ZephylKey& key) override;
+    void postKeyPress(ZephylKey& key) override;
 
     int32_t glApiKind() const { return m_glApiKind; }
     host::EaglContext* glContext() const { return m_glContext.get(); }

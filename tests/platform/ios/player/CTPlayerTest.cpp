@@ -14,6 +14,7 @@
 #include "platform/ios/player/CTPlayerFixture.h"
 #include "platform/ios/player/UncompiledScriptAlert.h"
 #include "player/core/player/PointerInput.h"
+#include "player/display/DisplayList.h"
 #include "player/view/NullViewClient.h"
 #include "player/view/View.h"
 #include "tools/swf/MovieDescription.h"
@@ -424,6 +425,31 @@ TEST_F(CTPlayerTest, MouseEventsReachTheViewByKindWhileTheMouseIsEmulated)
         EXPECT_EQ(recorder.calls, c.calls) << c.kind << (c.emulated ? "" : " without emulation");
     }
     player->view()->removeEventListener(&recorder);
+}
+
+TEST_F(CTPlayerTest, TheStageViewsKeysBecomeThePlayersKeyStateThroughTheView)
+{
+    RecordingStageView stageView;
+    player->attachStageView(&stageView);
+    player->setMainDisplayList(hold(coreplayer::DisplayList::create(player)));
+    player->mainDisplayListChanged();
+    const struct {
+        void (CTPlayer::*post)(ZephylKey&);
+        uint32_t code;
+        bool down;
+    } cases[] = {
+        {&CTPlayer::postKeyDown, 'a', true},
+        {&CTPlayer::postKeyUp, 'a', false},
+    };
+    for (const auto& c : cases) {
+        player->keyState() = ZephylKey();
+        ZephylKey key(c.code, false, false, false, false, false, false, false, c.down, 0);
+        (player->*c.post)(key);
+        EXPECT_EQ(player->keyState().code, c.code);
+        EXPECT_EQ(player->keyState().flag(ZephylKey::kDown), c.down);
+    }
+    player->setMainDisplayList(nullptr);
+    player->mainDisplayListChanged();
 }
 
 // A player whose entry guard, with its teardown pending, shows whether an
