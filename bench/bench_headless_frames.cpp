@@ -9,7 +9,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <filesystem>
@@ -21,7 +20,7 @@
 #include "platform/host/view/HeadlessView.h"
 #include "platform/ios/CTGlobals.h"
 #include "platform/ios/player/CTPlayer.h"
-#include "platform/ios/stage/DisplayLink.h"
+#include "platform/ios/app/CTAppStageView.h"
 #include "platform/ios/MovieStage.h"
 #include "platform/ios/ShellLoop.h"
 #include "player/core/player/PlayerEntryGuard.h"
@@ -59,7 +58,8 @@ public:
         m_stage = std::make_unique<vyr::MovieStage>(*m_player, host::HeadlessView::current(), *m_tagHost);
         if (!m_stage->load(VYR_DEMO_MOVIE, m_error))
             return;
-        if (!m_player->startFrameTimer(static_cast<int32_t>(std::lround(vyr::DisplayLink::kPeriodMs)))) {
+        m_stageView = std::make_unique<vyr::CTAppStageView>(host::HeadlessView::current(), 1.0);
+        if (m_stageView->animation().clock() == vyr::CTStageAnimation::Clock::kStopped) {
             m_error = "the display link did not start";
             return;
         }
@@ -98,6 +98,7 @@ private:
     vyr::CTPlayer* m_player = nullptr;
     std::unique_ptr<coreplayer::ScriptCoreTagHost> m_tagHost;
     std::unique_ptr<vyr::MovieStage> m_stage;
+    std::unique_ptr<vyr::CTAppStageView> m_stageView;
     std::unique_ptr<Frames> m_frames;
     std::unique_ptr<vyr::ShellLoop> m_shell;
     std::string m_error;

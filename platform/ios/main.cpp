@@ -11,7 +11,6 @@
 // the stage (each frame written as a PNG with --png) and starts the stage
 // view's display link.
 #include <cinttypes>
-#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <filesystem>
@@ -38,6 +37,7 @@
 #include "platform/ios/ScriptedDemo.h"
 #include "platform/ios/ShellLoop.h"
 #include "platform/ios/app/CTAppController.h"
+#include "platform/ios/app/CTAppWindowHost.h"
 #include "platform/ios/app/CTAppLifecycle.h"
 #include "platform/ios/app/CTApplication.h"
 #include "platform/ios/app/CTLaunchSequence.h"
@@ -324,11 +324,6 @@ private:
             return false;
         if (staged)
             m_frames = std::make_unique<StageFrames>(*m_stage);
-        // The stage view starts the frame clock when it is made.
-        if (!m_player->startFrameTimer(static_cast<int32_t>(std::lround(vyr::DisplayLink::kPeriodMs)))) {
-            std::printf("the display link did not start\n");
-            return false;
-        }
         return true;
     }
 
@@ -432,6 +427,12 @@ int main(int argc, char** argv)
     // The delegate enters the VM on the loop's next turn.
     if (!host::RunLoop::main().runOnce(0) || !start.started())
         return 1;
+    // The stage view started its frame clock when the delegate made it.
+    const vyr::CTAppWindowHost* windowHost = controller.windowHost();
+    if (!windowHost || windowHost->appStageView().animation().clock() == vyr::CTStageAnimation::Clock::kStopped) {
+        std::printf("the display link did not start\n");
+        return 1;
+    }
 
     vyr::ShellLoop loop(*start.player(), host::RunLoop::main(), start.frames());
     vyr::CTAppLifecycle lifecycle;

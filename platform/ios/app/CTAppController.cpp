@@ -428,6 +428,9 @@ void CTAppController::willResignActive(host::Application&)
         target->onPlatformEvent(kPlatformEventDeactivated, nullptr);
         target->setApplicationActive(false);
     });
+    // A resigned application's player goes on ticking, slowly.
+    if (m_windowHost)
+        m_windowHost->appStageView().restartAnimation(true);
 }
 
 void CTAppController::didBecomeActive(host::Application& application)
@@ -439,6 +442,8 @@ void CTAppController::didBecomeActive(host::Application& application)
     if (!m_inResignation)
         return;
     m_inResignation = false;
+    if (m_windowHost)
+        m_windowHost->appStageView().restartAnimation(false);
     guarded([&] {
         coreplayer::CorePlayer* target = player();
         static_cast<CTPlayer*>(target)->setApplicationActive(true);

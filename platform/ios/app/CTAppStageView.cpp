@@ -1,12 +1,35 @@
 #include "platform/ios/app/CTAppStageView.h"
 
+#include "platform/host/alert/AlertSink.h"
+#include "platform/host/runloop/RunLoop.h"
+#include "platform/host/uikit/DeviceProfile.h"
 #include "platform/host/view/HeadlessView.h"
+#include "platform/ios/player/CTPlayer.h"
+#include "player/core/runtime/VyrRuntime.h"
 
 namespace vyr {
 
 CTAppStageView::CTAppStageView(host::HeadlessView& window, double scale)
-    : m_window(window), m_scale(scale > 0 ? scale : 1)
+    : m_window(window)
+    , m_scale(scale > 0 ? scale : 1)
+    , m_animation(host::RunLoop::main(), &CTAppStageView::onTick, this, host::DeviceProfile::current().systemVersion)
 {
+    if (!m_animation.startAnimation(false))
+        host::AlertSink::current().logLine("stage view: the main run loop refused the frame clock\n");
+}
+
+// The shell's globals make every player of the runtime a device player.
+CTPlayer* CTAppStageView::player() const
+{
+    if (coreplayer::VyrRuntime::exists())
+        return static_cast<CTPlayer*>(coreplayer::VyrRuntime::instance().player());
+    return m_player;
+}
+
+void CTAppStageView::onTick(void* self)
+{
+    if (CTPlayer* player = static_cast<CTAppStageView*>(self)->player())
+        player->onDisplayLinkTick();
 }
 
 bool CTAppStageView::isFullScreen()

@@ -4,13 +4,15 @@
 // and while the shell's stage view draws: its full screen and size are the
 // process's stage window's, which the drawing stage view shows and reports;
 // its orientation, aspect ratio and content size are kept here until the
-// stage view turns with the device.
+// stage view turns with the device. Its frame clock runs from its making
+// and ticks the player at each firing.
 
 #include <cstdint>
 #include <memory>
 
 #include "platform/ios/player/CTStageViewSide.h"
 #include "platform/ios/player/PlayerStageView.h"
+#include "platform/ios/stage/CTStageAnimation.h"
 #include "player/core/player/DisplayContext.h"
 
 namespace host {
@@ -19,10 +21,25 @@ class HeadlessView;
 
 namespace vyr {
 
+class CTPlayer;
+
 class CTAppStageView final : public CTStageViewSide, public PlayerStageView {
 public:
-    // The window must outlive the view; scale is points to pixels.
+    // The window must outlive the view; scale is points to pixels. The
+    // clock starts on the main run loop, paced for the device's system.
     CTAppStageView(host::HeadlessView& window, double scale);
+
+    // While a runtime exists its player is the one the view ticks and
+    // feeds, whatever was set: a view never drives a second player. The
+    // player set here serves a view without a runtime; null for none.
+    CTPlayer* player() const;
+    void setPlayer(CTPlayer* player) { m_player = player; }
+
+    // The application's resignation slows the clock (slow), its activation
+    // brings the display link back. False when the loop refused the clock.
+    bool restartAnimation(bool slow) { return m_animation.restartAnimation(slow); }
+    void stopAnimation() { m_animation.stopAnimation(); }
+    const CTStageAnimation& animation() const { return m_animation; }
 
     bool isFullScreen() override;
     void setFullScreen(bool on) override;
@@ -62,6 +79,8 @@ public:
     bool loaded() const { return m_loaded; }
 
 private:
+    static void onTick(void* self);
+
     host::HeadlessView& m_window;
     double m_scale;
     int32_t m_orientation = 1;
@@ -71,6 +90,8 @@ private:
     bool m_contentSized = false;
     Size m_content;
     coreplayer::DisplayContext* m_displayContext = nullptr;
+    CTPlayer* m_player = nullptr;
+    CTStageAnimation m_animation;
 };
 
 } // namespace vyr

@@ -52,6 +52,7 @@ public:
     coreplayer::SRECT fullScreenSourceRect() override;
 
     CTAppStageView& appStageView() { return m_stageView; }
+    const CTAppStageView& appStageView() const { return m_stageView; }
 
 private:
     void connect(bool on);

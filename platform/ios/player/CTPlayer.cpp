@@ -47,7 +47,6 @@ bool bundleAllowsBackground()
 CTPlayer::CTPlayer(CTGlobals* globals, TVgc::GC* gc)
     : CorePlayer(globals, gc, nullptr)
     , m_loop(host::RunLoop::main())
-    , m_displayLink(m_loop, &CTPlayer::onDisplayLink, this)
     , m_asyncService(this, m_loop)
 {
     m_loop.setWakeHandler(&CTPlayer::onWake, this);
@@ -170,7 +169,6 @@ void CTPlayer::teardown()
 {
     if (m_timerGlue)
         m_timerGlue->killTimers();
-    stopFrameTimer();
     setTearingDown(true);
     m_movieParameters.reset();
     m_timerGlue.reset();
@@ -247,6 +245,9 @@ void CTPlayer::unloadMovie()
 
 void CTPlayer::onDisplayLinkTick()
 {
+    ++m_displayLinkTicks;
+    if (m_beforeTick)
+        m_beforeTick(m_beforeTickContext);
     if (movieStarted() && m_timerGlue)
         m_timerGlue->doPlay();
 }
@@ -374,25 +375,6 @@ void CTPlayer::onWake(void* self)
     // pass was posted with.
     if (player->movieStarted() && !AsyncMessagePump::installed())
         player->serviceAsyncWhenIdle(player->wakeBudgetMs());
-}
-
-bool CTPlayer::startFrameTimer(int32_t, int32_t)
-{
-    return m_displayLink.start();
-}
-
-void CTPlayer::stopFrameTimer()
-{
-    m_displayLink.stop();
-}
-
-void CTPlayer::onDisplayLink(void* self)
-{
-    auto* player = static_cast<CTPlayer*>(self);
-    ++player->m_displayLinkTicks;
-    if (player->m_beforeTick)
-        player->m_beforeTick(player->m_beforeTickContext);
-    player->onDisplayLinkTick();
 }
 
 void CTPlayer::reportIdleTimer(int32_t state)

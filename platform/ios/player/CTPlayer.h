@@ -2,8 +2,8 @@
 
 // The shell's player, a main player of the core: the core's way to the
 // platform and the platform's way into the player. Its platform operations
-// run on the main run loop: the display link is a 60 Hz timer of that loop,
-// the wake-up for queued messages its one pending wake-up. It owns the
+// run on the main run loop: the wake-up for queued messages is that loop's
+// one pending wake-up. The stage view's display link ticks it. It owns the
 // stage's OpenGL ES contexts and turns the stage view's input into calls on
 // the player's View inside the entry guard.
 
@@ -14,7 +14,6 @@
 
 #include "platform/host/eagl/EaglContext.h"
 #include "platform/host/runloop/RunLoop.h"
-#include "platform/ios/stage/DisplayLink.h"
 #include "platform/ios/player/CTPlayerTimerGlue.h"
 #include "platform/ios/player/DeviceFontCache.h"
 #include "platform/ios/player/PlayerStageView.h"
@@ -107,8 +106,8 @@ public:
     // Both timers stop and the main movie closes.
     void unloadMovie();
 
-    // Every display-link firing: one tick through the timer glue once the
-    // movie plays, else nothing.
+    // Every firing of the stage view's display link or timer: one tick
+    // through the timer glue once the movie plays, else nothing.
     void onDisplayLinkTick();
     // Told at each display-link firing before the tick (the stage view's
     // scripted input); null tells nobody.
@@ -153,9 +152,11 @@ public:
     void setMovieParameters(std::optional<std::string> parameters) { m_movieParameters = std::move(parameters); }
 
     void requestAsyncService() override;
-    bool startFrameTimer(int32_t intervalMs, int32_t second) override;
+    // The stage view's display link paces the player from the view's making
+    // whatever the core asks: starting answers true, stopping does nothing.
+    bool startFrameTimer(int32_t, int32_t) override { return true; }
     using CorePlayer::startFrameTimer;
-    void stopFrameTimer() override;
+    void stopFrameTimer() override {}
     void reportIdleTimer(int32_t state) override;
     void logLine(const char* text) override;
     // Into the category's file in the documents folder's Logs folder.
@@ -203,9 +204,7 @@ public:
     // The budget of a wake-up's service pass: the frame interval divided by
     // 0.33 once the movie started (unlike the tick, which multiplies).
     int32_t wakeBudgetMs() const;
-    // The display link fires at 60 Hz whatever interval the core asks for.
-    bool frameTimerRunning() const { return m_displayLink.running(); }
-    // Firings of the display link, ticks or not.
+    // Firings of the stage view's clock, ticks or not.
     uint64_t displayLinkTicks() const { return m_displayLinkTicks; }
 
     // ---- Platform operations (CTPlayerPlatform.cpp) ------------------------------
@@ -274,7 +273,6 @@ public:
 
 private:
     static void onWake(void* self);
-    static void onDisplayLink(void* self);
     void createGLContext();
     bool bindSharedFramebuffer(const host::GlApi& gl);
     // The stage view's content size from the main movie's frame.
@@ -284,7 +282,6 @@ private:
     static void showDebuggerAlert(const char* title, const char* message);
 
     host::RunLoop& m_loop;
-    DisplayLink m_displayLink;
     ServiceASyncOnMainThread m_asyncService;
     bool m_waitingForDebugger = false;
     std::unique_ptr<CTPlayerTimerGlue> m_timerGlue;

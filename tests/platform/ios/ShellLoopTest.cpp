@@ -5,16 +5,36 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/host/view/HeadlessView.h"
 #include "platform/ios/ShellLoop.h"
+#include "platform/ios/app/CTAppStageView.h"
 #include "platform/ios/player/CTPlayerFixture.h"
 
 namespace vyr {
 namespace {
 
-using ShellLoopTest = CTPlayerTest;
+// The player ticked by a stage view's display link.
+class ShellLoopTest : public CTPlayerTest {
+protected:
+    void SetUp() override
+    {
+        CTPlayerTest::SetUp();
+        stageView.emplace(window, 1.0);
+        stageView->setPlayer(player);
+    }
+    void TearDown() override
+    {
+        stageView.reset();
+        CTPlayerTest::TearDown();
+    }
+
+    host::HeadlessView window;
+    std::optional<CTAppStageView> stageView;
+};
 
 TEST_F(ShellLoopTest, HeadlessLoopRunsTheTicksAskedFor)
 {

@@ -1,8 +1,9 @@
 #pragma once
 
 // A movie stage's test fixture: a player on a virtual clock and run loop, a
-// headless window, a tag host for movies without script code, and an
-// observer that catches the stage up after each tick.
+// headless window with the stage view whose display link ticks the player,
+// a tag host for movies without script code, and an observer that catches
+// the stage up after each tick.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include "platform/ios/player/CTPlayer.h"
 #include "platform/ios/MovieStage.h"
 #include "platform/ios/ShellLoop.h"
+#include "platform/ios/app/CTAppStageView.h"
 #include "player/swf/TagDispatchHost.h"
 #include "vm/gc/GCThreadScope.h"
 #include "vm/gc/OwnedGCFixture.h"
@@ -52,10 +54,13 @@ protected:
         globals = new CTGlobals();
         player = static_cast<CTPlayer*>(globals->createPlatformPlayer(gc));
         tagHost.emplace(player);
+        stageView.emplace(window, 1.0);
+        stageView->setPlayer(player);
     }
 
     void TearDown() override
     {
+        stageView.reset();
         tagHost.reset();
         delete player;
         delete globals;
@@ -82,6 +87,7 @@ protected:
     CTGlobals* globals = nullptr;
     CTPlayer* player = nullptr;
     std::optional<StageTagHost> tagHost;
+    std::optional<CTAppStageView> stageView;
 };
 
 } // namespace vyr::stagetest

@@ -71,6 +71,8 @@ protected:
             {
                 stagetest::StageTagHost tagHost(player);
                 MovieStage stage(*player, view, tagHost);
+                CTAppStageView stageView(view, 1.0);
+                stageView.setPlayer(player);
                 std::string error;
                 EXPECT_TRUE(stage.load(VYR_DEMO_MOVIE, error)) << error;
                 stagetest::StageFramesObserver observer(stage);

@@ -23,6 +23,7 @@
 #include "platform/ios/CTGlobals.h"
 #include "platform/ios/ShellLoop.h"
 #include "platform/ios/app/CTAppController.h"
+#include "platform/ios/app/CTAppWindowHost.h"
 #include "platform/ios/app/CTAppLifecycle.h"
 #include "platform/ios/app/CTApplication.h"
 #include "platform/ios/player/ApplicationTasks.h"
@@ -397,6 +398,8 @@ TEST_F(CTAppControllerTest, EachFiringOfThePlayerTimerTicksThenDeliversStreamDat
     player->setMovieRunning(true);
     player->setMovieStarted(true);
     player->frameClock().start(player->getTimer());
+    // The stage view's display link out of the way: the player timer alone ticks.
+    controller->windowHost()->appStageView().stopAnimation();
     auto* task = new StreamingTask(*player, true);
     controller->startPlayerTimer(20);
     loop.runOnce(20);
@@ -412,6 +415,7 @@ TEST_F(CTAppControllerTest, ThePlayerTimerRunsOnceHoweverOftenStartedAndNotAfter
     launch("");
     enterVm();
     auto* task = new StreamingTask(*player, false);
+    controller->windowHost()->appStageView().stopAnimation();
     const int32_t timersBefore = loop.timerCount();
     controller->stopPlayerTimer();
     EXPECT_EQ(loop.timerCount(), timersBefore) << "stopping none does nothing";

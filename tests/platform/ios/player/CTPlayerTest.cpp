@@ -94,55 +94,6 @@ TEST_F(CTPlayerTest, WakeUpBudgetDividesTheFrameIntervalOnceTheMovieStarted)
     EXPECT_EQ(player->wakeBudgetMs(), 100);
 }
 
-TEST_F(CTPlayerTest, FrameTimerIsASixtyHertzDisplayLinkWhateverTheInterval)
-{
-    ASSERT_TRUE(player->startFrameTimer(100));
-    loop.advanceMs(167);
-    EXPECT_EQ(player->displayLinkTicks(), 10u);
-    player->stopFrameTimer();
-    loop.advanceMs(167);
-    EXPECT_EQ(player->displayLinkTicks(), 10u);
-    EXPECT_EQ(loop.timerCount(), 0);
-}
-
-TEST_F(CTPlayerTest, DisplayLinkTicksThePlayerOnceTheMovieStarted)
-{
-    player->setMovieFrameInterval(1000.0 / 30);
-    player->setMovieRunning(true);
-    ASSERT_TRUE(player->startFrameTimer(100));
-    loop.advanceMs(100);
-    EXPECT_EQ(player->frameClock().advanceCount(), 0) << "no tick before the movie starts";
-    player->setMovieStarted(true);
-    player->frameClock().start(player->getTimer());
-    loop.advanceMs(1000);
-    EXPECT_EQ(player->displayLinkTicks(), 66u);
-    EXPECT_EQ(player->frameClock().advanceCount(), 31) << "the start frame and 30 a second on a 60 Hz link";
-    EXPECT_EQ(player->frameClock().skipCount(), 0);
-    player->stopFrameTimer();
-}
-
-TEST_F(CTPlayerTest, StreamDataIsDeliveredEveryTenMillisecondsOnceLoadedAndAfterEachTick)
-{
-    auto* task = new StreamingTask(globals->asyncTasks(), player);
-    ASSERT_TRUE(player->startFrameTimer(100));
-    loop.advanceMs(100);
-    EXPECT_EQ(task->deliveries, 0) << "no network timer before a load, no tick before the movie starts";
-    EmptyLoader loader;
-    player->setMovieLoader(&loader);
-    ASSERT_TRUE(player->loadMovie("app:/main.swf"));
-    loop.advanceMs(100);
-    EXPECT_EQ(task->deliveries, 10) << "the network timer alone before the movie starts";
-    player->setMovieStarted(true);
-    task->deliveries = 0;
-    loop.advanceMs(100);
-    EXPECT_EQ(task->deliveries, 16) << "10 by the network timer, 6 after the display link's ticks";
-    player->unloadMovie();
-    player->stopFrameTimer();
-    loop.advanceMs(100);
-    EXPECT_EQ(task->deliveries, 16);
-    EXPECT_EQ(loader.closed, 1);
-}
-
 TEST_F(CTPlayerTest, AlertsAndLogLinesReachTheirStandIns)
 {
     player->showAlert("Download Error", "File downloads not supported.");
@@ -199,16 +150,14 @@ TEST_F(CTPlayerTest, DescriptorAndSettingsOfTheBundleDecideRenderModeAndBackgrou
     EXPECT_TRUE(player->canRunInBackground()) << "\"location\" is a background mode";
 }
 
-TEST_F(CTPlayerTest, TeardownStopsTheDisplayLinkAndRunsTheBaseTeardownInsideTheGuard)
+TEST_F(CTPlayerTest, TeardownRunsTheBaseTeardownInsideTheGuard)
 {
     host::Application application({});
     host::Application::install(&application);
-    ASSERT_TRUE(player->startFrameTimer(16));
     player->keepAwake(true);
     EXPECT_TRUE(application.idleTimerDisabled()) << "the device's own setting holds the idle timer off";
     player->teardown();
     EXPECT_TRUE(player->tearingDown());
-    EXPECT_FALSE(player->frameTimerRunning());
     EXPECT_FALSE(globals->isRegistered(player));
     EXPECT_FALSE(application.idleTimerDisabled());
 }
@@ -228,26 +177,6 @@ TEST_F(CTPlayerTest, ADebuggerIsNotWaitedForOnAnAddressOtherThanTheLoopback)
     EXPECT_EQ(sink.alerts()[0].message,
               "The Vyr application was unable to listen on the port 5001. Please use another port.");
     EXPECT_EQ(sink.alerts()[0].buttons, std::vector<std::string>{"Continue"});
-}
-
-TEST_F(CTPlayerTest, DisplayLinkTicksRunOnlyOncePlayingAndTellTheStageViewDidLoadOnce)
-{
-    RecordingStageView stageView;
-    player->attachStageView(&stageView);
-    player->setMovieFrameInterval(1000.0 / 30);
-    player->setMovieRunning(true);
-    ASSERT_TRUE(player->startFrameTimer(100));
-    loop.advanceMs(100);
-    EXPECT_EQ(player->displayLinkTicks(), 6u);
-    EXPECT_EQ(player->frameClock().advanceCount(), 0) << "no tick before the movie plays";
-    EXPECT_EQ(stageView.didLoads, 0);
-    player->setMovieStarted(true);
-    player->frameClock().start(player->getTimer());
-    loop.advanceMs(100);
-    EXPECT_EQ(stageView.didLoads, 1) << "once, after the first tick with a stage view";
-    EXPECT_EQ(player->timerGlue()->doPlayInvocations(), 5) << "six ticks, the first starting the statistics";
-    EXPECT_EQ(player->timerGlue()->doPlayIntervalSum(), 83.0);
-    player->stopFrameTimer();
 }
 
 TEST_F(CTPlayerTest, NoTickOfEitherKindRunsAfterTheTimersAreKilled)
