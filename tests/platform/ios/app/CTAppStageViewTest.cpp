@@ -5,6 +5,7 @@
 #include "platform/host/view/HeadlessView.h"
 #include "platform/ios/app/CTAppStageView.h"
 #include "platform/ios/player/CTPlayerFixture.h"
+#include "platform/ios/player/CountingStreamTask.h"
 #include "player/core/player/AsyncTaskClient.h"
 #include "player/core/player/PlayerAsyncTask.h"
 #include "player/core/runtime/VyrRuntime.h"
@@ -13,22 +14,6 @@ namespace vyr {
 namespace {
 
 using Clock = CTStageAnimation::Clock;
-
-// A task whose client has an open stream and counts the deliveries of its
-// buffered data.
-class BufferedStreamTask : public coreplayer::PlayerAsyncTask, coreplayer::AsyncTaskClient, coreplayer::ClientStream {
-public:
-    using PlayerAsyncTask::PlayerAsyncTask;
-    coreplayer::AsyncTaskClient* client() override { return this; }
-    coreplayer::ClientStream* stream() override { return this; }
-    void close() override {}
-    void abort(int32_t) override {}
-    void deliverBuffered() override { ++deliveries; }
-    bool mayStayOpen() override { return false; }
-    bool ownsPlatformObject(uint64_t) const override { return false; }
-
-    int deliveries = 0;
-};
 
 // A loader whose load makes no movie.
 struct NoMovieLoader : CTPlayer::MovieLoader {
@@ -105,7 +90,7 @@ TEST_F(CTAppStageViewTest, DisplayLinkTicksThePlayerOnceTheMovieStarted)
 
 TEST_F(CTAppStageViewTest, StreamDataIsDeliveredEveryTenMillisecondsOnceLoadedAndAfterEachTick)
 {
-    auto* task = new BufferedStreamTask(globals->asyncTasks(), player);
+    auto* task = new CountingStreamTask(globals->asyncTasks(), player);
     loop.advanceMs(100);
     EXPECT_EQ(task->deliveries, 0) << "no network timer before a load, no tick before the movie starts";
     NoMovieLoader loader;

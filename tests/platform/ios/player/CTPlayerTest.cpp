@@ -12,6 +12,7 @@
 #include "platform/ios/MovieStage.h"
 #include "platform/ios/StageTestSupport.h"
 #include "platform/ios/player/CTPlayerFixture.h"
+#include "platform/ios/player/CountingStreamTask.h"
 #include "platform/ios/player/UncompiledScriptAlert.h"
 #include "player/core/player/PointerInput.h"
 #include "player/display/DisplayList.h"
@@ -38,22 +39,6 @@ public:
 
 private:
     int& m_deliveries;
-};
-
-// A task whose client has an open stream and counts the deliveries of its
-// buffered data.
-class StreamingTask : public coreplayer::PlayerAsyncTask, coreplayer::AsyncTaskClient, coreplayer::ClientStream {
-public:
-    using PlayerAsyncTask::PlayerAsyncTask;
-    coreplayer::AsyncTaskClient* client() override { return this; }
-    coreplayer::ClientStream* stream() override { return this; }
-    void close() override {}
-    void abort(int32_t) override {}
-    void deliverBuffered() override { ++deliveries; }
-    bool mayStayOpen() override { return false; }
-    bool ownsPlatformObject(uint64_t) const override { return false; }
-
-    int deliveries = 0;
 };
 
 // A loader whose load makes no movie.
@@ -181,7 +166,7 @@ TEST_F(CTPlayerTest, ADebuggerIsNotWaitedForOnAnAddressOtherThanTheLoopback)
 
 TEST_F(CTPlayerTest, NoTickOfEitherKindRunsAfterTheTimersAreKilled)
 {
-    auto* task = new StreamingTask(globals->asyncTasks(), player);
+    auto* task = new CountingStreamTask(globals->asyncTasks(), player);
     EmptyLoader loader;
     player->setMovieLoader(&loader);
     ASSERT_TRUE(player->loadMovie("app:/main.swf"));
