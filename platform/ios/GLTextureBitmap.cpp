@@ -2,7 +2,6 @@
 
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 
 #include "platform/ios/GLDisplayContext.h"
 #include "vm/gc/GCHeap.h"
@@ -42,19 +41,6 @@ int32_t GLTextureBitmap::textureSide(int32_t side, bool powerOfTwo)
             result <<= 1;
     }
     return int32_t((result + 31) & ~int64_t(31));
-}
-
-bool GLTextureBitmap::listsExtension(const char* extensions, const char* name)
-{
-    if (!extensions)
-        return false;
-    const size_t length = std::strlen(name);
-    for (const char* at = std::strstr(extensions, name); at; at = std::strstr(at + 1, name)) {
-        const bool starts = at == extensions || at[-1] == ' ';
-        if (starts && (at[length] == ' ' || at[length] == '\0'))
-            return true;
-    }
-    return false;
 }
 
 const host::GlApi* GLTextureBitmap::gl() const
@@ -103,7 +89,7 @@ bool GLTextureBitmap::chooseTextureFormat()
         return true;
     const auto* extensions = reinterpret_cast<const char*>(gl()->glGetString(GL_EXTENSIONS));
     for (const char* name : kBgraExtensions) {
-        if (listsExtension(extensions, name))
+        if (host::hasExtensionToken(extensions, name))
             m_textureFormat = GL_BGRA_EXT;
     }
     return true;

@@ -67,8 +67,6 @@ public:
     // The texture side for a bitmap side: a power of two when the driver
     // needs one, then a multiple of 32.
     static int32_t textureSide(int32_t side, bool powerOfTwo);
-    // Whether a GL extension list names the extension as a whole entry.
-    static bool listsExtension(const char* extensions, const char* name);
 
 protected:
     bool mapsOnlyLockedRect() const override { return true; }

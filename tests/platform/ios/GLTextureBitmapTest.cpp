@@ -247,7 +247,7 @@ TEST(GLTextureBitmapExtensionTest, ExtensionsAreWholeEntriesOfTheList)
         {nullptr, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(GLTextureBitmap::listsExtension(c.list, "GL_X"), c.listed) << (c.list ? c.list : "null");
+        EXPECT_EQ(host::hasExtensionToken(c.list, "GL_X"), c.listed) << (c.list ? c.list : "null");
 }
 
 TEST(GLTextureBitmapDeathTest, ALockTooLargeFor31BitsStops)
