@@ -14,8 +14,11 @@ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 cmake --build build/test -j "$jobs"
 tools/fuzz.sh build/test
 # Xvfb picks a free display number and writes it to the descriptor given.
+# Without -noreset the server resets whenever its last client leaves, and a
+# window test connecting during the reset finds no X11 and gets SDL's
+# offscreen driver instead.
 displayfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1600x1600x24 -nolisten tcp 3>"$displayfile" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 1600x1600x24 -nolisten tcp -noreset 3>"$displayfile" 2>/dev/null &
 xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null; rm -f "$displayfile"' EXIT
 for _ in $(seq 100); do
