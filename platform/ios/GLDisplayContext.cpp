@@ -1,8 +1,12 @@
 #include "platform/ios/GLDisplayContext.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/ios/BlitProgramHolder.h"
+#include "player/render/surface/BitmapGpuDrawing.h"
+#include "player/render/surface/HeapBitmapSurface.h"
+#include "player/render/surface/SurfaceLock.h"
 #include "vm/gc/TelemetrySpan.h"
 
 namespace vyr {
@@ -121,10 +125,15 @@ void GLDisplayContext::releaseObjects(bool forgetConfiguration)
 {
     if (m_platform) {
         LockScope hold(lock(), kLockReconfigure);
-        m_platform->makeCurrent();
+        const bool current = m_platform->makeCurrent();
         if (m_blitPrograms->programs().holdsPrograms())
             m_blitPrograms->programs().deleteAll(gl());
+        if (current)
+            deleteScratchTexture();
     }
+    m_scratchTexture = 0;
+    m_scratchWidth = 0;
+    m_scratchHeight = 0;
     m_dudud3APresenting = false;
     releaseResources();
     if (forgetConfiguration)
@@ -393,6 +402,95 @@ std::unique_ptr<GLTextureTarget> GLDisplayContext::acquireFramebufferTarget(int3
 void GLDisplayContext::recycleFramebufferTarget(std::unique_ptr<GLTextureTarget> target)
 {
     m_targetPool.recycle(std::move(target));
+}
+
+uint32_t GLDisplayContext::ensureScratchTexture(int32_t width, int32_t height)
+{
+    if (width <= m_scratchWidth && height <= m_scratchHeight)
+        return m_scratchTexture;
+    LockScope hold(lock(), kLockScratchTexture);
+    if (!makeCurrent())
+        return 0;
+    deleteScratchTexture();
+    m_scratchWidth = std::max(m_scratchWidth, width);
+    m_scratchHeight = std::max(m_scratchHeight, height);
+    const host::GlApi& gl = this->gl();
+    GLuint name = 0;
+    gl.glGenTextures(1, &name);
+    if (name == 0)
+        return 0;
+    m_scratchTexture = name;
+    gl.glBindTexture(GL_TEXTURE_2D, name);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_scratchWidth, m_scratchHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                    nullptr);
+    if (checkGLErrors() != 0) {
+        deleteScratchTexture();
+        return 0;
+    }
+    gl.glBindTexture(GL_TEXTURE_2D, 0);
+    return m_scratchTexture;
+}
+
+void GLDisplayContext::deleteScratchTexture()
+{
+    if (m_scratchTexture == 0)
+        return;
+    const GLuint name = m_scratchTexture;
+    gl().glDeleteTextures(1, &name);
+    m_scratchTexture = 0;
+}
+
+std::unique_ptr<coreplayer::PlatformBitmap> GLDisplayContext::createPlatformBitmap(int32_t width, int32_t height,
+                                                                                   uint32_t format, uint32_t flags)
+{
+    if (!(flags & coreplayer::kSurfaceCpuAddressable))
+        return nullptr;
+    auto surface = std::make_unique<coreplayer::HeapBitmapSurface>(coreplayer::sharedSurfaceLock(), width, height,
+                                                                   format, flags);
+    if (!surface->createContext())
+        return nullptr;
+    return surface;
+}
+
+std::unique_ptr<coreplayer::PlatformBitmap> GLDisplayContext::snapshotScreen()
+{
+    coreplayer::PlatformBitmap* screen = screenBitmap();
+    if (!screen)
+        return nullptr;
+    if (screen->lock(nullptr)) {
+        auto copy = readScreen(*screen);
+        // Only read: the mapping holds nothing to upload.
+        screen->unlock(true);
+        if (copy)
+            return copy;
+    }
+    return std::make_unique<coreplayer::PlatformBitmapView>(*screen, nullptr);
+}
+
+std::unique_ptr<coreplayer::PlatformBitmap> GLDisplayContext::readScreen(coreplayer::PlatformBitmap& screen)
+{
+    coreplayer::BitmapGpuDrawing* drawing = screen.gpuDrawing();
+    if (!drawing)
+        return nullptr;
+    const int32_t width = screen.width();
+    const int32_t height = screen.height();
+    auto copy = createPlatformBitmap(width, height, coreplayer::kPlatformPremultiplied32,
+                                     coreplayer::kSurfaceCpuAddressable);
+    if (!copy || !copy->lock(nullptr))
+        return nullptr;
+    uint8_t* rows = copy->getBits();
+    int32_t rowBytes = copy->getRowBytes();
+    if (screen.isBottomUp()) {
+        rows += int64_t(height - 1) * rowBytes;
+        rowBytes = -rowBytes;
+    }
+    const bool read = drawing->readPixels(rows, rowBytes, 0, 0, width, height);
+    copy->unlock();
+    return read ? std::move(copy) : nullptr;
 }
 
 bool GLDisplayContext::makeCurrent()

@@ -25,9 +25,14 @@
 #include "player/geom/SRect.h"
 #include "player/gpu/GLStateCache.h"
 
+namespace coreplayer {
+class PlatformBitmap;
+}
+
 namespace vyr {
 
 class BlitProgramHolder;
+class GLTextureRenderer;
 
 class GLDisplayContext : public coreplayer::DisplayContext,
                          public coreplayer::GLResourceList,
@@ -38,6 +43,7 @@ public:
     static constexpr int32_t kLockReconfigure = 0;
     static constexpr int32_t kLockPresent = 4;
     static constexpr int32_t kLockDescribeRenderer = 14;
+    static constexpr int32_t kLockScratchTexture = 16;
 
     static constexpr uint32_t kDirtyFramebuffer = 1;
     static constexpr uint32_t kDirtyViewportScale = 2;
@@ -54,6 +60,20 @@ public:
 
     // 2 gpu, 1 direct.
     virtual int32_t engineKind() const = 0;
+    // What the view's display list is drawn into; none until the render
+    // mode's context makes it.
+    virtual coreplayer::PlatformBitmap* screenBitmap() { return nullptr; }
+    // The renderer that fills and scrolls the textures the GPU draws into;
+    // only the gpu render mode has one.
+    virtual GLTextureRenderer* textureRenderer() { return nullptr; }
+    // A surface whose pixels the CPU addresses (flags must hold
+    // kSurfaceCpuAddressable), or null.
+    virtual std::unique_ptr<coreplayer::PlatformBitmap> createPlatformBitmap(int32_t width, int32_t height,
+                                                                             uint32_t format, uint32_t flags);
+    // The screen's pixels: a copy read back from the GPU where the screen
+    // is drawn there, else a view of the screen bitmap that keeps it locked
+    // while it lives; null without a screen bitmap.
+    std::unique_ptr<coreplayer::PlatformBitmap> snapshotScreen();
     // The gpu render mode's renderer draws into the context's textures and
     // carries the pixels of those it uploads; no other context has one.
     virtual bool hasGpuRenderer() const { return false; }
@@ -136,6 +156,22 @@ public:
     void recycleFramebufferTarget(std::unique_ptr<GLTextureTarget> target);
     const GLTargetPool& targetPool() const { return m_targetPool; }
 
+    // A texture of at least width x height for reading parts of a render
+    // target back; it only grows. 0 when it could not be made.
+    uint32_t ensureScratchTexture(int32_t width, int32_t height);
+    uint32_t scratchTexture() const { return m_scratchTexture; }
+    int32_t scratchWidth() const { return m_scratchWidth; }
+    int32_t scratchHeight() const { return m_scratchHeight; }
+    // Where a bitmap drawn into without the renderer is drawn, in GL's rows;
+    // partial when only a part of it is.
+    void setTargetRect(const coreplayer::SRECT& rect, bool partial)
+    {
+        m_targetRect = rect;
+        m_targetRectPartial = partial;
+    }
+    const coreplayer::SRECT& targetRect() const { return m_targetRect; }
+    bool targetRectPartial() const { return m_targetRectPartial; }
+
     // The framebuffer set the screen is drawn through, made by applying a
     // configuration that draws through it.
     GLScreenTarget* screenTarget() const { return m_target.get(); }
@@ -182,6 +218,10 @@ private:
     void configureTarget(bool directMode, int32_t level, bool depthAndStencil) override;
     bool useConfiguration(int32_t surfaceKind, int32_t index) override;
     void setProjection();
+    void deleteScratchTexture();
+    // A copy of the locked screen read back through its GPU drawing; null
+    // when it has none or the copy could not be made or read.
+    std::unique_ptr<coreplayer::PlatformBitmap> readScreen(coreplayer::PlatformBitmap& screen);
     bool drawsThroughScreenTarget() const { return targetActive() && m_target; }
 
     GLDisplayHost& m_host;
@@ -207,6 +247,11 @@ private:
     coreplayer::SRECT m_scissor;
     bool m_scissorEnabled = false;
     bool m_scissorEmpty = false;
+    uint32_t m_scratchTexture = 0;
+    int32_t m_scratchWidth = 0;
+    int32_t m_scratchHeight = 0;
+    coreplayer::SRECT m_targetRect{0, 0, 0, 0};
+    bool m_targetRectPartial = false;
 };
 
 } // namespace vyr

@@ -1,15 +1,54 @@
 #include "platform/ios/GLRenderTextureBitmap.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/ios/GLDisplayContext.h"
+#include "platform/ios/GLTextureRenderer.h"
 #include "player/render/bitmap/BitmapFormat.h"
 #include "player/render/bitmap/SBitmapCore.h"
 #include "vm/gc/GCHeap.h"
 
 namespace vyr {
+
+namespace {
+
+// A texture of the bitmap handed to the renderer for one scroll.
+class ScrolledTexture final : public coreplayer::GPUTextureSource {
+public:
+    ScrolledTexture(const host::GlApi& gl, uint32_t texture, int32_t width, int32_t height)
+        : m_gl(gl)
+        , m_texture(texture)
+        , m_width(width)
+        , m_height(height)
+    {
+    }
+
+    void bindTexture(coreplayer::IGPURenderInterface*, int32_t unit, int32_t, int32_t filterMode) override
+    {
+        const GLint filter = filterMode == 2 ? GL_LINEAR : GL_NEAREST;
+        m_gl.glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+        m_gl.glBindTexture(GL_TEXTURE_2D, m_texture);
+        m_gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        m_gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    }
+    int32_t textureWidth() const override { return m_width; }
+    int32_t textureHeight() const override { return m_height; }
+    uint32_t textureFlags(coreplayer::IGPURenderInterface*) const override
+    {
+        return GLTextureBitmap::kTextureTransparent;
+    }
+
+private:
+    const host::GlApi& m_gl;
+    uint32_t m_texture;
+    int32_t m_width;
+    int32_t m_height;
+};
+
+} // namespace
 
 GLRenderTextureBitmap::GLRenderTextureBitmap(TVgc::SpinLock& lock, GLDisplayContext& context, int32_t width,
                                              int32_t height, uint32_t flags)
@@ -123,6 +162,101 @@ void GLRenderTextureBitmap::releaseTarget(const coreplayer::SRECT* rect)
         return;
     m_target->resolve(rect);
     giveBackTarget();
+}
+
+bool GLRenderTextureBitmap::beginDrawing(int32_t sampleKind, const coreplayer::SRECT* rect)
+{
+    m_sampleKind = sampleKind;
+    GLDisplayContext& context = displayContext();
+    if (context.hasGpuRenderer())
+        return true;
+    coreplayer::SRECT target{0, width(), 0, height()};
+    if (rect) {
+        target = {rect->xmin, rect->xmax, height() - rect->ymax, height() - rect->ymin};
+        const float sx = 2.0f / float(rect->xmax - rect->xmin);
+        const float sy = 2.0f / float(rect->ymax - rect->ymin);
+        m_drawProjection[0] = sx;
+        m_drawProjection[1] = -sy;
+        m_drawProjection[2] = -1.0f - float(rect->xmin) * sx;
+        m_drawProjection[3] = -1.0f + float(rect->ymax) * sy;
+    } else {
+        std::copy_n(context.projection(), 4, m_drawProjection);
+    }
+    context.setTargetRect(target, rect != nullptr);
+    return bindAsTarget(&target, kPlainTarget);
+}
+
+bool GLRenderTextureBitmap::copyToScratch(const coreplayer::SRECT& rect)
+{
+    // Copying from whatever else is bound would copy another picture.
+    if (!bindAsTarget(nullptr, kPlainTarget))
+        return false;
+    const uint32_t scratch = displayContext().ensureScratchTexture(width(), height());
+    const int32_t x = std::max(rect.xmin, 0);
+    const int32_t y = std::max(rect.ymin, 0);
+    const int32_t copyWidth = std::min(width(), rect.xmax) - x;
+    const int32_t copyHeight = std::min(height(), rect.ymax) - y;
+    if (scratch == 0 || copyWidth <= 0 || copyHeight <= 0)
+        return false;
+    const host::GlApi& gl = *this->gl();
+    gl.glBindTexture(GL_TEXTURE_2D, scratch);
+    gl.glCopyTexSubImage2D(GL_TEXTURE_2D, 0, x, y, x, y, copyWidth, copyHeight);
+    return true;
+}
+
+bool GLRenderTextureBitmap::fillRect(const coreplayer::SRECT* rect, uint32_t colour)
+{
+    GLTextureRenderer* renderer = displayContext().textureRenderer();
+    if (!renderer)
+        return false;
+    if (rect)
+        renderer->fillRect(*rect, colour);
+    else
+        renderer->clear(colour);
+    return true;
+}
+
+bool GLRenderTextureBitmap::scrollContents(int32_t dx, int32_t dy, int32_t spanY, int32_t spanX)
+{
+    GLTextureRenderer* renderer = displayContext().textureRenderer();
+    if (!renderer)
+        return false;
+    const ScrollPlan plan = planScroll(dx, dy, spanY, spanX, width(), height());
+    if (plan.destination.xmin >= plan.destination.xmax || plan.destination.ymin >= plan.destination.ymax)
+        return true;
+    uint32_t texture = m_samplingTexture != 0 ? m_samplingTexture : this->texture();
+    if (texture == 0) {
+        if (!copyToScratch(plan.source))
+            return false;
+        texture = displayContext().scratchTexture();
+    }
+    ScrolledTexture source(*gl(), texture, width(), height());
+    return renderer->drawTexture(*this, plan.destination, source, dx,
+                                 height() - plan.source.ymin + plan.destination.ymin);
+}
+
+GLRenderTextureBitmap::ScrollPlan GLRenderTextureBitmap::planScroll(int32_t dx, int32_t dy, int32_t spanY,
+                                                                    int32_t spanX, int32_t width, int32_t height)
+{
+    ScrollPlan plan;
+    plan.source = {std::min(spanX, 0), std::max(spanX, 0), std::min(spanY, 0), std::max(spanY, 0)};
+    plan.destination = {dx + plan.source.xmin, dx + plan.source.xmax, dy + plan.source.ymin, dy + plan.source.ymax};
+    clipSpan(plan.destination.xmin, plan.destination.xmax, plan.source.xmin, plan.source.xmax, width);
+    clipSpan(plan.destination.ymin, plan.destination.ymax, plan.source.ymin, plan.source.ymax, height);
+    return plan;
+}
+
+void GLRenderTextureBitmap::clipSpan(int32_t& low, int32_t& high, int32_t& sourceLow, int32_t& sourceHigh,
+                                     int32_t limit)
+{
+    if (low < 0) {
+        sourceLow -= low;
+        low = 0;
+    }
+    if (high > limit) {
+        sourceHigh -= high - limit;
+        high = limit;
+    }
 }
 
 bool GLRenderTextureBitmap::readPixels(uint8_t* dst, int32_t dstRowBytes, int32_t x, int32_t y, int32_t width,

@@ -46,7 +46,21 @@ public:
     // Writes the framebuffer's rectangle (GL's rows from the bottom) into
     // dst top-down, as stored words; false when the texture cannot be bound
     // as a target.
-    bool readPixels(uint8_t* dst, int32_t dstRowBytes, int32_t x, int32_t y, int32_t width, int32_t height);
+    bool readPixels(uint8_t* dst, int32_t dstRowBytes, int32_t x, int32_t y, int32_t width,
+                    int32_t height) override;
+    // Drawing starts, over the rectangle (pixels, rows from the top) or the
+    // whole bitmap. The renderer of the gpu render mode draws by itself;
+    // otherwise the bitmap is bound as the target over the rectangle, which
+    // the draw projection maps onto clip space.
+    bool beginDrawing(int32_t sampleKind, const coreplayer::SRECT* rect);
+    // The rectangle of the drawn contents (GL's rows) into the display
+    // context's scratch texture, at the same place; false when nothing was
+    // copied.
+    bool copyToScratch(const coreplayer::SRECT& rect);
+    // Through the renderer only: false without one, so that the caller
+    // changes the pixels itself.
+    bool fillRect(const coreplayer::SRECT* rect, uint32_t colour) override;
+    bool scrollContents(int32_t dx, int32_t dy, int32_t height, int32_t width) override;
     // Gives the core the bitmap's pixels: it gets its own when it has none,
     // and is read again only when drawing replaced the contents.
     bool syncToBitmapCore(coreplayer::SBitmapCore& core);
@@ -56,15 +70,30 @@ public:
     void cpuChangedRect(const coreplayer::SRECT&, int32_t) override {}
 
     uint32_t samplingTexture() const { return m_samplingTexture; }
+    const float* drawProjection() const { return m_drawProjection; }
+    int32_t sampleKind() const { return m_sampleKind; }
     GLTextureTarget* target() const { return m_target.get(); }
     // While set, the bitmap offers no GPU drawing.
     void setSuppressDrawing(int32_t value) { m_suppressDrawing = value; }
 
+    // A scroll's rectangles clipped to the bitmap: where the moved pixels
+    // come from and where they land.
+    struct ScrollPlan {
+        coreplayer::SRECT source;
+        coreplayer::SRECT destination;
+    };
+    static ScrollPlan planScroll(int32_t dx, int32_t dy, int32_t spanY, int32_t spanX, int32_t width,
+                                 int32_t height);
+
 private:
+    // What moves past an edge shortens the source by as much.
+    static void clipSpan(int32_t& low, int32_t& high, int32_t& sourceLow, int32_t& sourceHigh, int32_t limit);
     bool makeSamplingTexture(const host::GlApi& gl);
     void giveBackTarget();
     void deleteSamplingTexture();
 
+    float m_drawProjection[4] = {0, 0, 0, 0};
+    int32_t m_sampleKind = 0;
     float m_inverseWidth = 0;
     float m_inverseHeight = 0;
     int32_t m_suppressDrawing = 0;

@@ -3,8 +3,9 @@
 // A GL display context of the tests on Mesa's OpenGL ES: its host records
 // GPU failures, can be tearing the player down and has the telemetry the
 // test gives, its platform answers texture limits the test sets, and the
-// context's engine kind and renderer are the test's. Its off-screen targets
-// draw into their texture through a framebuffer of their own.
+// context's engine kind, renderers and screen bitmap are the test's. Its
+// off-screen targets draw into their texture through a framebuffer of their
+// own.
 
 #include <cstdint>
 #include <memory>
@@ -12,6 +13,7 @@
 
 #include "platform/host/eagl/EaglContext.h"
 #include "platform/ios/GLDisplayContext.h"
+#include "platform/ios/GLTextureRenderer.h"
 
 namespace vyr::surfacetest {
 
@@ -137,9 +139,13 @@ public:
     }
     int32_t engineKind() const override { return engine; }
     bool hasGpuRenderer() const override { return renderer; }
+    GLTextureRenderer* textureRenderer() override { return textureDrawer; }
+    coreplayer::PlatformBitmap* screenBitmap() override { return screen; }
 
     int32_t engine = 2;
     bool renderer = false;
+    GLTextureRenderer* textureDrawer = nullptr;
+    coreplayer::PlatformBitmap* screen = nullptr;
     int32_t targetsMade = 0;
 
 protected:

@@ -26,6 +26,9 @@ struct ChangedRect {
 class GpuDrawingRecorder : public BitmapGpuDrawing {
 public:
     void cpuChangedRect(const SRECT& rect, int32_t uploadFlags) override { changes.push_back({rect, uploadFlags}); }
+    bool fillRect(const SRECT*, uint32_t) override { return false; }
+    bool scrollContents(int32_t, int32_t, int32_t, int32_t) override { return false; }
+    bool readPixels(uint8_t*, int32_t, int32_t, int32_t, int32_t, int32_t) override { return false; }
 
     std::vector<ChangedRect> changes;
 };
