@@ -392,14 +392,20 @@ void GLDisplayContext::clearBackground()
     gl.glClear(GL_COLOR_BUFFER_BIT);
 }
 
-std::unique_ptr<GLTextureTarget> GLDisplayContext::acquireFramebufferTarget(int32_t kind, int32_t width,
-                                                                            int32_t height)
+std::unique_ptr<coreplayer::GLTextureTarget> GLDisplayContext::acquireFramebufferTarget(int32_t kind,
+                                                                                        int32_t width,
+                                                                                        int32_t height)
 {
     return m_targetPool.acquire(kind, width, height,
                                 GLTargetPool::Settings{m_choice.antiAliasLevel(), m_host.depthAndStencil()});
 }
 
-void GLDisplayContext::recycleFramebufferTarget(std::unique_ptr<GLTextureTarget> target)
+std::unique_ptr<coreplayer::GLTextureTarget> GLDisplayContext::makeFramebufferTarget()
+{
+    return m_platform ? m_platform->makeTextureTarget(*this) : nullptr;
+}
+
+void GLDisplayContext::recycleFramebufferTarget(std::unique_ptr<coreplayer::GLTextureTarget> target)
 {
     m_targetPool.recycle(std::move(target));
 }

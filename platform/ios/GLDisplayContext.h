@@ -152,8 +152,8 @@ public:
     // Off-screen targets for the bitmaps the GPU draws into: a pooled one of
     // the kind that wastes the least, or a new one; null when none can be
     // made.
-    std::unique_ptr<GLTextureTarget> acquireFramebufferTarget(int32_t kind, int32_t width, int32_t height);
-    void recycleFramebufferTarget(std::unique_ptr<GLTextureTarget> target);
+    std::unique_ptr<coreplayer::GLTextureTarget> acquireFramebufferTarget(int32_t kind, int32_t width, int32_t height);
+    void recycleFramebufferTarget(std::unique_ptr<coreplayer::GLTextureTarget> target);
     const GLTargetPool& targetPool() const { return m_targetPool; }
 
     // A texture of at least width x height for reading parts of a render
@@ -190,7 +190,7 @@ protected:
     // The context's GL objects went: nothing is configured.
     virtual void forgetConfiguration() { m_choice.forget(); }
     // A new off-screen target of the platform, for the pool.
-    virtual std::unique_ptr<GLTextureTarget> makeFramebufferTarget() = 0;
+    virtual std::unique_ptr<coreplayer::GLTextureTarget> makeFramebufferTarget();
     // The render mode's last work on the frame before the swap.
     virtual void beforeSwap() = 0;
     virtual void drawBeforeSwap() = 0;

@@ -16,6 +16,7 @@
 
 namespace coreplayer {
 class GLStateCache;
+class GLTextureTarget;
 }
 
 namespace vyr {
@@ -102,6 +103,10 @@ public:
     // The framebuffer set the screen is drawn through, binding through the
     // display context's cache.
     virtual std::unique_ptr<GLScreenTarget> makeScreenTarget(coreplayer::GLStateCache& state) = 0;
+    // An off-screen set that draws into textures of the context's bitmaps,
+    // binding through the display context's cache; null when the platform
+    // can make none.
+    virtual std::unique_ptr<coreplayer::GLTextureTarget> makeTextureTarget(coreplayer::GLStateCache& state) = 0;
 };
 
 } // namespace vyr

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "platform/ios/GLTextureBitmap.h"
-#include "platform/ios/GLTextureTarget.h"
+#include "player/gpu/GLTextureTarget.h"
 #include "player/render/surface/BitmapGpuDrawing.h"
 
 namespace coreplayer {
@@ -21,7 +21,7 @@ namespace vyr {
 class GLRenderTextureBitmap : public GLTextureBitmap, public coreplayer::BitmapGpuDrawing {
 public:
     // Pool kinds: 1 draws without anti-aliasing.
-    static constexpr int32_t kPlainTarget = 1;
+    static constexpr int32_t kPlainTarget = coreplayer::GLTextureTarget::kPlainKind;
 
     GLRenderTextureBitmap(TVgc::SpinLock& lock, GLDisplayContext& context, int32_t width, int32_t height,
                           uint32_t flags);
@@ -72,7 +72,7 @@ public:
     uint32_t samplingTexture() const { return m_samplingTexture; }
     const float* drawProjection() const { return m_drawProjection; }
     int32_t sampleKind() const { return m_sampleKind; }
-    GLTextureTarget* target() const { return m_target.get(); }
+    coreplayer::GLTextureTarget* target() const { return m_target.get(); }
     // While set, the bitmap offers no GPU drawing.
     void setSuppressDrawing(int32_t value) { m_suppressDrawing = value; }
 
@@ -97,7 +97,7 @@ private:
     float m_inverseWidth = 0;
     float m_inverseHeight = 0;
     int32_t m_suppressDrawing = 0;
-    std::unique_ptr<GLTextureTarget> m_target;
+    std::unique_ptr<coreplayer::GLTextureTarget> m_target;
     int32_t m_targetKind = 0;
     uint32_t m_samplingTexture = 0;
 };

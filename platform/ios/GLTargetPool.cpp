@@ -22,7 +22,7 @@ int64_t GLTargetPool::choose(int32_t kind, int32_t width, int32_t height) const
     int64_t found = -1;
     int64_t best = kNoScore;
     for (uint32_t i = 0; i < m_targets.size(); ++i) {
-        const GLTextureTarget& target = *m_targets[i];
+        const coreplayer::GLTextureTarget& target = *m_targets[i];
         if (target.kind() != kind)
             continue;
         int64_t score = 0;
@@ -40,14 +40,14 @@ int64_t GLTargetPool::choose(int32_t kind, int32_t width, int32_t height) const
     return found;
 }
 
-std::unique_ptr<GLTextureTarget> GLTargetPool::acquire(int32_t kind, int32_t width, int32_t height,
+std::unique_ptr<coreplayer::GLTextureTarget> GLTargetPool::acquire(int32_t kind, int32_t width, int32_t height,
                                                        const Settings& settings)
 {
-    std::unique_ptr<GLTextureTarget> target;
+    std::unique_ptr<coreplayer::GLTextureTarget> target;
     const int64_t found = choose(kind, width, height);
     if (found >= 0) {
         target.reset(m_targets[uint32_t(found)]);
-        GLTextureTarget* last = m_targets.takeLast();
+        coreplayer::GLTextureTarget* last = m_targets.takeLast();
         if (uint32_t(found) < m_targets.size())
             m_targets[uint32_t(found)] = last;
     } else {
@@ -62,7 +62,7 @@ std::unique_ptr<GLTextureTarget> GLTargetPool::acquire(int32_t kind, int32_t wid
     return target;
 }
 
-void GLTargetPool::recycle(std::unique_ptr<GLTextureTarget> target)
+void GLTargetPool::recycle(std::unique_ptr<coreplayer::GLTextureTarget> target)
 {
     if (target)
         m_targets.append(target.release());

@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/ios/GLTextureTarget.h"
+#include "player/gpu/GLTextureTarget.h"
 #include "player/display/GrowingArray.h"
 
 namespace vyr {
@@ -19,7 +19,7 @@ public:
         int32_t antiAliasLevel = 0;
         bool depthAndStencil = false;
     };
-    using Factory = std::function<std::unique_ptr<GLTextureTarget>()>;
+    using Factory = std::function<std::unique_ptr<coreplayer::GLTextureTarget>()>;
 
     explicit GLTargetPool(Factory factory) : m_factory(std::move(factory)) {}
     ~GLTargetPool() { clear(); }
@@ -28,14 +28,15 @@ public:
 
     // A pooled target of the kind, or a new one, told the size, the kind and
     // the settings; null when none can be made.
-    std::unique_ptr<GLTextureTarget> acquire(int32_t kind, int32_t width, int32_t height, const Settings& settings);
-    void recycle(std::unique_ptr<GLTextureTarget> target);
+    std::unique_ptr<coreplayer::GLTextureTarget> acquire(int32_t kind, int32_t width, int32_t height,
+                                                         const Settings& settings);
+    void recycle(std::unique_ptr<coreplayer::GLTextureTarget> target);
     // The pooled targets go, the last first.
     void clear();
 
     uint32_t size() const { return m_targets.size(); }
     uint32_t capacity() const { return m_targets.capacity(); }
-    GLTextureTarget* at(uint32_t index) const { return m_targets[index]; }
+    coreplayer::GLTextureTarget* at(uint32_t index) const { return m_targets[index]; }
 
 private:
     // The index of the target to take, or -1.
@@ -43,7 +44,7 @@ private:
 
     Factory m_factory;
     // Owned; a plain array so that growth keeps to the pool's own limits.
-    coreplayer::GrowingArray<GLTextureTarget*, 16> m_targets;
+    coreplayer::GrowingArray<coreplayer::GLTextureTarget*, 16> m_targets;
 };
 
 } // namespace vyr

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "player/core/player/CorePlayer.h"
+#include "player/gpu/GLRenderSurface.h"
 
 namespace coreplayer {
 
@@ -58,6 +59,32 @@ bool GLPlatform::initialize(GLDrawableConfig& description)
     }
     buildAntialiasTable(m_sampleConfigs);
     return true;
+}
+
+void GLPlatform::registerSurface(GLRenderSurface& surface)
+{
+    surface.m_previousSurface = nullptr;
+    surface.m_nextSurface = m_surfaces;
+    if (m_surfaces)
+        m_surfaces->m_previousSurface = &surface;
+    m_surfaces = &surface;
+}
+
+void GLPlatform::unregisterSurface(GLRenderSurface& surface)
+{
+    if (surface.m_previousSurface)
+        surface.m_previousSurface->m_nextSurface = surface.m_nextSurface;
+    else if (m_surfaces == &surface)
+        m_surfaces = surface.m_nextSurface;
+    if (surface.m_nextSurface)
+        surface.m_nextSurface->m_previousSurface = surface.m_previousSurface;
+    surface.m_previousSurface = surface.m_nextSurface = nullptr;
+}
+
+void GLPlatform::releaseSurfaces()
+{
+    for (GLRenderSurface* surface = m_surfaces; surface; surface = surface->nextSurface())
+        surface->releaseGLObjects();
 }
 
 bool GLPlatform::takeContextLost()

@@ -19,6 +19,7 @@
 namespace coreplayer {
 
 class CorePlayer;
+class GLRenderSurface;
 
 class GLPlatform {
 public:
@@ -152,6 +153,15 @@ public:
     bool resolveMultisample();
     bool discardAttachments(GLenum target, GLsizei count, const GLenum* attachments);
 
+    // The render surfaces made over the platform's context, newest first;
+    // each registers itself for its life.
+    void registerSurface(GLRenderSurface& surface);
+    void unregisterSurface(GLRenderSurface& surface);
+    GLRenderSurface* firstSurface() const { return m_surfaces; }
+    // The context's objects went (or go): every surface lets its GL objects
+    // go, to be built again at its next use.
+    void releaseSurfaces();
+
     // Every GL call of the platform goes through it.
     virtual const host::GlApi& gl() = 0;
     virtual void destroyWindowFramebuffer() = 0;
@@ -199,6 +209,7 @@ private:
     EntryPoints m_entryPoints;
     std::vector<GLSampleConfig> m_sampleConfigs;
     std::array<std::array<Slot, kLevels>, 2> m_antialias{};
+    GLRenderSurface* m_surfaces = nullptr;
 };
 
 } // namespace coreplayer

@@ -36,6 +36,8 @@ int32_t powerOfTwoAtLeast(int32_t value)
     return power;
 }
 
+bool isPowerOfTwo(int32_t value) { return value > 0 && (value & (value - 1)) == 0; }
+
 bool drainErrors(const host::GlApi& gl)
 {
     bool none = true;
@@ -64,6 +66,12 @@ struct GLRenderSurface::Plan {
     std::vector<Step> steps;
     // The last step draws into the default framebuffer, not a texture.
     bool endsOnDefault = false;
+    // The wrapped object is the last texture; a renderbuffer of the
+    // surface's stands for it where colour is no texture.
+    bool external = false;
+    bool wrappedColour = false;
+
+    int32_t texturesMade() const { return external && textures > 0 ? textures - 1 : textures; }
 
     // A step into a new framebuffer with a new texture.
     void addStepIntoTexture(int32_t kind, int32_t source, int32_t texture)
@@ -75,9 +83,16 @@ struct GLRenderSurface::Plan {
     }
 };
 
-GLRenderSurface::GLRenderSurface(GLPlatform& platform, GLStateCache& state) : m_platform(platform), m_state(state) {}
+GLRenderSurface::GLRenderSurface(GLPlatform& platform, GLStateCache& state) : m_platform(platform), m_state(state)
+{
+    m_platform.registerSurface(*this);
+}
 
-GLRenderSurface::~GLRenderSurface() { releaseGLObjects(); }
+GLRenderSurface::~GLRenderSurface()
+{
+    releaseGLObjects();
+    m_platform.unregisterSurface(*this);
+}
 
 const host::GlApi& GLRenderSurface::gl() const { return m_platform.gl(); }
 
@@ -92,11 +107,54 @@ void GLRenderSurface::setWindowSize(int32_t width, int32_t height)
 
 void GLRenderSurface::requestSize(int32_t width, int32_t height)
 {
-    if (m_window || width != m_requestedWidth || height != m_requestedHeight)
+    if (m_window || m_externalObject != 0 || width != m_requestedWidth || height != m_requestedHeight)
         m_dirty = true;
     m_window = false;
+    m_externalObject = 0;
+    m_externalKind = 0;
     m_requestedWidth = width;
     m_requestedHeight = height;
+}
+
+void GLRenderSurface::wrapExternal(uint32_t object, int32_t width, int32_t height, int32_t kind)
+{
+    if (m_window || object != m_externalObject || kind != m_externalKind || width != m_requestedWidth
+        || height != m_requestedHeight)
+        m_dirty = true;
+    m_window = false;
+    m_externalObject = object;
+    m_externalKind = kind;
+    m_requestedWidth = width;
+    m_requestedHeight = height;
+}
+
+void GLRenderSurface::detachExternal()
+{
+    if (m_externalObject == 0)
+        return;
+    const host::GlApi& gl = this->gl();
+    for (int32_t i = 0; i < m_framebufferCount; ++i) {
+        if (!rendersIntoExternal(i))
+            continue;
+        m_state.bindFramebuffer(m_framebuffers[size_t(i)]);
+        if (colourIsTexture())
+            gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+        else
+            gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+    }
+}
+
+void GLRenderSurface::setKind(int32_t kind)
+{
+    if (kind != m_kind)
+        m_dirty = true;
+    m_kind = kind;
+}
+
+void GLRenderSurface::setAntiAliasLevel(int32_t level)
+{
+    setAntialiasLevel(level);
+    setPlain(level == 0);
 }
 
 void GLRenderSurface::setAntialiasLevel(int32_t level)
@@ -143,14 +201,21 @@ GLRenderSurface::Plan GLRenderSurface::planFor() const
     const GLPlatform::Capabilities& caps = m_platform.capabilities();
     const GLPlatform::Extensions& ext = m_platform.extensions();
     const GLPlatform::SurfaceRow row = m_window ? GLPlatform::kWindowRow : GLPlatform::kOffscreenRow;
-    plan.entry = m_platform.antialiasEntry(m_plain ? 0 : m_level, row);
+    const bool plainLevel = m_plain || m_kind == kPlainKind;
+    plan.entry = m_platform.antialiasEntry(plainLevel ? 0 : m_level, row);
     const bool hasWindowRenderbuffer = m_renderbuffers[kWindow] != 0;
     plan.exact = (!m_plain && ext.framebufferObjectCore == GLPlatform::kAbsent)
         || (m_window && (hasWindowRenderbuffer || m_attaching));
     plan.supersampled = plan.entry.supersampling > 1;
-    const bool resolveNeeded = plan.entry.colourSamples > 1 || plan.entry.coverageSamples > 1;
+    plan.external = !m_window && m_externalObject != 0;
+    const bool multisampled = plan.entry.colourSamples > 1 || plan.entry.coverageSamples > 1;
+    bool resolveNeeded = multisampled;
+    if (!plan.supersampled && !multisampled && plan.exact && plan.external && m_externalKind != 0)
+        resolveNeeded = caps.powerOfTwoRequired
+            && !(isPowerOfTwo(m_requestedWidth) && isPowerOfTwo(m_requestedHeight));
     const bool rendersIntoTexture = plan.entry.colourSamples < 2
-        && (plan.entry.coverageSamples < 2 || plan.entry.coverageSampleFlag) && caps.targetsAsTextures;
+        && (plan.entry.coverageSamples < 2 || plan.entry.coverageSampleFlag)
+        && (plan.external || colourIsTexture());
     if (rendersIntoTexture && !(m_window && hasWindowRenderbuffer)) {
         plan.framebufferTexture[0] = 0;
         plan.textures = 1;
@@ -184,6 +249,7 @@ GLRenderSurface::Plan GLRenderSurface::planFor() const
             --plan.textures;
         plan.endsOnDefault = true;
     }
+    plan.wrappedColour = plan.external && !colourIsTexture();
     plan.depthAndStencil = !m_plain || m_depthStencil;
     plan.packed = caps.packedDepthStencil;
     plan.coverage = plan.entry.coverageSampleFlag;
@@ -242,7 +308,10 @@ bool GLRenderSurface::realise()
     }
     m_steps = plan.steps;
     m_framebufferTexture = plan.framebufferTexture;
-    if (m_textureCount > 0) {
+    if (plan.external && plan.textures > 0) {
+        m_drawableWidth = m_requestedWidth;
+        m_drawableHeight = m_requestedHeight;
+    } else if (m_textureCount > 0) {
         m_drawableWidth = m_textureSizes[size_t((m_textureCount - 1) * 2)];
         m_drawableHeight = m_textureSizes[size_t((m_textureCount - 1) * 2 + 1)];
     } else {
@@ -307,6 +376,7 @@ bool GLRenderSurface::makeRenderbuffers(const Plan& plan)
         {kStencil, separate},
         {kDepthStencil, plan.depthAndStencil && plan.packed},
         {kCoverage, plan.coverage},
+        {kWrappedColour, plan.wrappedColour},
     };
     for (const auto& s : slots) {
         if (!s.needed) {
@@ -349,6 +419,7 @@ bool GLRenderSurface::storeRenderbuffer(int32_t slot, int32_t width, int32_t hei
     std::vector<GLenum> formats;
     switch (slot) {
     case kColour:
+    case kWrappedColour:
         formats = sixteen ? std::vector<GLenum>{GL_RGBA4, GL_RGBA8_OES, GL_RGBA}
                           : std::vector<GLenum>{GL_RGBA8_OES, GL_RGBA4, GL_RGBA};
         break;
@@ -399,14 +470,15 @@ void GLRenderSurface::deleteRenderbuffer(int32_t slot)
 bool GLRenderSurface::makeTextures(const Plan& plan)
 {
     const host::GlApi& gl = this->gl();
-    for (int32_t i = plan.textures; i < m_textureCount; ++i) {
+    const int32_t made = plan.texturesMade();
+    for (int32_t i = made; i < m_textureCount; ++i) {
         gl.glDeleteTextures(1, &m_textures[size_t(i)]);
         m_textures[size_t(i)] = 0;
         m_textureSizes[size_t(i * 2)] = m_textureSizes[size_t(i * 2 + 1)] = 0;
     }
-    m_textureCount = plan.textures;
+    m_textureCount = made;
     const bool sixteen = m_platform.capabilities().prefer16BitColour;
-    for (int32_t i = 0; i < plan.textures; ++i) {
+    for (int32_t i = 0; i < made; ++i) {
         const bool requestedSize = i > 0 && i == plan.textures - 1 && !m_window;
         const int32_t width = requestedSize ? m_requestedWidth : m_allocWidth;
         const int32_t height = requestedSize ? m_requestedHeight : m_allocHeight;
@@ -476,12 +548,64 @@ bool GLRenderSurface::attachAll(const Plan& plan)
         if (texture < 0)
             continue;
         gl.glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffers[size_t(i)]);
-        gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_textures[size_t(texture)],
-                                  0);
+        if (plan.wrappedColour && texture == m_textureCount)
+            gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                         m_renderbuffers[kWrappedColour]);
+        else
+            gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textureName(texture), 0);
         if (!framebufferUsable())
             return false;
     }
     return true;
+}
+
+bool GLRenderSurface::colourIsTexture() const
+{
+    return m_externalKind != 0 || m_platform.capabilities().targetsAsTextures;
+}
+
+bool GLRenderSurface::rendersIntoExternal(int32_t framebuffer) const
+{
+    return m_externalObject != 0 && !m_window && m_framebufferTexture[size_t(framebuffer)] == m_textureCount;
+}
+
+uint32_t GLRenderSurface::textureName(int32_t index) const
+{
+    if (index >= 0 && index < m_textureCount)
+        return m_textures[size_t(index)];
+    return index == m_textureCount && !m_window ? m_externalObject : 0;
+}
+
+// Wrapped objects come and go between binds: the framebuffers that render
+// into one take it again each time.
+bool GLRenderSurface::attachExternal()
+{
+    const host::GlApi& gl = this->gl();
+    for (int32_t i = 0; i < m_framebufferCount; ++i) {
+        if (!rendersIntoExternal(i))
+            continue;
+        m_state.bindFramebuffer(m_framebuffers[size_t(i)]);
+        if (colourIsTexture())
+            gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_externalObject, 0);
+        else
+            gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                         m_renderbuffers[kWrappedColour]);
+        if (gl.glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            return false;
+    }
+    return true;
+}
+
+// Drawing into a renderbuffer that stands for the wrapped texture reaches
+// the texture only by copying.
+void GLRenderSurface::copyIntoExternal(const SRECT& rect)
+{
+    const host::GlApi& gl = this->gl();
+    const int32_t f = int32_t(m_factor);
+    gl.glBindTexture(GL_TEXTURE_2D, m_externalObject);
+    gl.glCopyTexSubImage2D(GL_TEXTURE_2D, 0, rect.xmin, rect.ymin, rect.xmin * f, rect.ymin * f,
+                           rect.xmax - rect.xmin, rect.ymax - rect.ymin);
+    gl.glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 uint32_t GLRenderSurface::framebufferName(int32_t index) const
@@ -491,7 +615,7 @@ uint32_t GLRenderSurface::framebufferName(int32_t index) const
 
 bool GLRenderSurface::bindForDrawing(const SRECT* viewport, bool setViewport)
 {
-    if (!realise())
+    if (!realise() || !attachExternal())
         return false;
     copyBack();
     m_state.bindFramebuffer(m_framebuffers[0]);
@@ -528,11 +652,14 @@ void GLRenderSurface::copyBack()
 
 bool GLRenderSurface::bindTexture(int32_t unit, int32_t filter)
 {
-    if (!realise() || m_textureCount == 0)
+    if (!realise())
+        return false;
+    const uint32_t last = m_externalObject != 0 && !m_window ? m_externalObject : textureName(m_textureCount - 1);
+    if (last == 0)
         return false;
     const host::GlApi& gl = this->gl();
     gl.glActiveTexture(GLenum(GL_TEXTURE0 + unit));
-    gl.glBindTexture(GL_TEXTURE_2D, m_textures[size_t(m_textureCount - 1)]);
+    gl.glBindTexture(GL_TEXTURE_2D, last);
     const int32_t wanted = filter == 2 ? 2 : 0;
     if (wanted != m_filter) {
         const GLint mode = wanted == 2 ? GL_LINEAR : GL_NEAREST;
@@ -566,17 +693,20 @@ bool GLRenderSurface::attachWindowRenderbuffer(uint32_t renderbuffer, bool force
     return false;
 }
 
-void GLRenderSurface::resolve(const SRECT* rect)
+bool GLRenderSurface::resolve(const SRECT* rect)
 {
     if (m_dirty)
-        return;
+        return false;
     const SRECT whole{0, m_requestedWidth, 0, m_requestedHeight};
     const SRECT area = rect ? *rect : whole;
+    if (m_externalObject != 0 && !m_window && !colourIsTexture())
+        copyIntoExternal(area);
     for (const Step& step : m_steps) {
         runStep(step, area);
         discardAfter(step);
         m_state.markDirty();
     }
+    return true;
 }
 
 void GLRenderSurface::runStep(const Step& step, const SRECT& rect)
@@ -584,9 +714,9 @@ void GLRenderSurface::runStep(const Step& step, const SRECT& rect)
     const host::GlApi& gl = this->gl();
     const int32_t f = int32_t(m_factor);
     const SRECT scaled{rect.xmin * f, rect.xmax * f, rect.ymin * f, rect.ymax * f};
-    if (step.texture >= 0 && step.texture < m_textureCount) {
+    if (const uint32_t texture = textureName(step.texture)) {
         gl.glActiveTexture(GL_TEXTURE0);
-        gl.glBindTexture(GL_TEXTURE_2D, m_textures[size_t(step.texture)]);
+        gl.glBindTexture(GL_TEXTURE_2D, texture);
     }
     switch (step.kind) {
     case kBlit:

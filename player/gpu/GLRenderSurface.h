@@ -5,7 +5,8 @@
 // the platform's table gives, with buffers reused where large enough, and
 // a resolve plan (blit, multisample resolve, copy into a texture, or a
 // textured quad that scales a supersampled drawing down) that each
-// resolve carries out.
+// resolve carries out. An off-screen surface may end on a texture made
+// elsewhere, which makes it the display context's pooled texture target.
 
 #include <array>
 #include <cstdint>
@@ -13,13 +14,14 @@
 
 #include "platform/host/eagl/GlApi.h"
 #include "player/geom/SRect.h"
+#include "player/gpu/GLTextureTarget.h"
 
 namespace coreplayer {
 
 class GLPlatform;
 class GLStateCache;
 
-class GLRenderSurface {
+class GLRenderSurface : public GLTextureTarget {
 public:
     enum StepKind : int32_t { kBlit = 0, kMultisampleResolve = 1, kCopyToTexture = 2, kQuad = 3 };
     struct Step {
@@ -28,13 +30,14 @@ public:
         // framebuffer, -1 none.
         int32_t source;
         int32_t destination;
-        // -1 none.
+        // -1 none; the texture count means the wrapped object.
         int32_t texture;
         bool operator==(const Step&) const = default;
     };
 
+    // Registers with the platform's surfaces until destroyed.
     GLRenderSurface(GLPlatform& platform, GLStateCache& state);
-    virtual ~GLRenderSurface();
+    ~GLRenderSurface() override;
     GLRenderSurface(const GLRenderSurface&) = delete;
     GLRenderSurface& operator=(const GLRenderSurface&) = delete;
 
@@ -42,6 +45,11 @@ public:
     void setWindowSize(int32_t width, int32_t height);
     // Draws into a texture of at least that size from now on.
     void requestSize(int32_t width, int32_t height);
+    // Ends on the texture or renderbuffer of that name from now on; kind
+    // non-zero says it is a texture.
+    void wrapExternal(uint32_t object, int32_t width, int32_t height, int32_t kind);
+    // The framebuffers that render into the wrapped object let it go.
+    void detachExternal();
     void setAntialiasLevel(int32_t level);
     // No anti-aliasing, depth or stencil.
     void setPlain(bool plain);
@@ -63,9 +71,25 @@ public:
     // refuses it.
     bool attachWindowRenderbuffer(uint32_t renderbuffer, bool force);
     // Carries out the resolve plan for the rectangle (the whole surface
-    // without one).
-    void resolve(const SRECT* rect);
-    virtual void releaseGLObjects();
+    // without one); false when nothing is built.
+    bool resolve(const SRECT* rect) override;
+    void releaseGLObjects();
+
+    // The pool's view of an off-screen surface.
+    void setSize(int32_t width, int32_t height) override { requestSize(width, height); }
+    void setKind(int32_t kind) override;
+    // A level above 0 asks for anti-aliasing, with depth and stencil.
+    void setAntiAliasLevel(int32_t level) override;
+    void setDepthAndStencil(bool wanted) override { setDepthStencil(wanted); }
+    void setTexture(uint32_t texture, int32_t width, int32_t height, int32_t flag) override
+    {
+        wrapExternal(texture, width, height, flag);
+    }
+    bool bind(const SRECT* viewport, bool setViewport) override { return bindForDrawing(viewport, setViewport); }
+    void detachTexture() override { detachExternal(); }
+    int32_t width() const override { return m_requestedWidth; }
+    int32_t height() const override { return m_requestedHeight; }
+    int32_t kind() const override { return m_kind; }
 
     bool dirty() const { return m_dirty; }
     bool isWindow() const { return m_window; }
@@ -79,9 +103,20 @@ public:
     uint32_t framebuffer(int32_t index) const { return m_framebuffers[size_t(index)]; }
     uint32_t texture(int32_t index) const { return m_textures[size_t(index)]; }
     const std::vector<Step>& steps() const { return m_steps; }
+    uint32_t externalObject() const { return m_externalObject; }
+    // The platform's list of surfaces.
+    GLRenderSurface* nextSurface() const { return m_nextSurface; }
 
 private:
-    enum Slot : int32_t { kColour = 0, kWindow = 1, kDepth = 2, kStencil = 3, kDepthStencil = 4, kCoverage = 5 };
+    enum Slot : int32_t {
+        kColour = 0,
+        kWindow = 1,
+        kDepth = 2,
+        kStencil = 3,
+        kDepthStencil = 4,
+        kCoverage = 5,
+        kWrappedColour = 6
+    };
     static constexpr int32_t kSlots = 7;
     static constexpr int32_t kMaxFramebuffers = 3;
 
@@ -100,6 +135,11 @@ private:
     bool makeTextures(const Plan& plan);
     bool attachAll(const Plan& plan);
     bool framebufferUsable();
+    bool colourIsTexture() const;
+    bool rendersIntoExternal(int32_t framebuffer) const;
+    bool attachExternal();
+    void copyIntoExternal(const SRECT& rect);
+    uint32_t textureName(int32_t index) const;
     void copyBack();
     void runStep(const Step& step, const SRECT& rect);
     void discardAfter(const Step& step);
@@ -108,10 +148,17 @@ private:
     void deleteQuadProgram();
     uint32_t framebufferName(int32_t index) const;
 
+    friend class GLPlatform;
+
     GLPlatform& m_platform;
     GLStateCache& m_state;
+    GLRenderSurface* m_previousSurface = nullptr;
+    GLRenderSurface* m_nextSurface = nullptr;
     bool m_dirty = true;
     bool m_window = false;
+    int32_t m_kind = 0;
+    int32_t m_externalKind = 0;
+    uint32_t m_externalObject = 0;
     int32_t m_requestedWidth = 0;
     int32_t m_requestedHeight = 0;
     int32_t m_drawableWidth = 0;

@@ -213,6 +213,11 @@ std::unique_ptr<GLScreenTarget> EAGLPlatform::makeScreenTarget(coreplayer::GLSta
     return std::make_unique<GLWindowTarget>(*this, state);
 }
 
+std::unique_ptr<coreplayer::GLTextureTarget> EAGLPlatform::makeTextureTarget(coreplayer::GLStateCache& state)
+{
+    return std::make_unique<coreplayer::GLRenderSurface>(*this, state);
+}
+
 bool EAGLPlatform::pendingError()
 {
     bool pending = false;

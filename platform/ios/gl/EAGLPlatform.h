@@ -64,6 +64,7 @@ public:
     bool targetSupportsLevel(int32_t level) override;
     void matchingRules(FramebufferWants& wants) override;
     std::unique_ptr<GLScreenTarget> makeScreenTarget(coreplayer::GLStateCache& state) override;
+    std::unique_ptr<coreplayer::GLTextureTarget> makeTextureTarget(coreplayer::GLStateCache& state) override;
 
     // The layer gets the pixel format of the code for the drawable (0 or 1).
     void setDrawableProperties(int32_t drawable, int32_t code);

@@ -16,12 +16,6 @@ void GLWindowTarget::configure(bool directMode, int32_t level, bool depthAndSten
 }
 
 // A surface not built since its last change has nothing to show.
-bool GLWindowTarget::resolveToDrawable()
-{
-    if (m_surface.dirty())
-        return false;
-    m_surface.resolve(nullptr);
-    return true;
-}
+bool GLWindowTarget::resolveToDrawable() { return m_surface.resolve(nullptr); }
 
 } // namespace vyr

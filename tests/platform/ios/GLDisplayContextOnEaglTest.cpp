@@ -94,7 +94,6 @@ protected:
         *height = this->height();
     }
     coreplayer::SRECT fullScreenContentRect() override { return coreplayer::SRECT(); }
-    std::unique_ptr<GLTextureTarget> makeFramebufferTarget() override { return nullptr; }
 };
 
 class GLDisplayContextOnEaglTest : public coreplayer::PlayerFixture {

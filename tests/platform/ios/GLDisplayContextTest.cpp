@@ -134,6 +134,10 @@ public:
     bool targetSupportsLevel(int32_t) override { return false; }
     void matchingRules(FramebufferWants&) override {}
     std::unique_ptr<GLScreenTarget> makeScreenTarget(coreplayer::GLStateCache&) override { return nullptr; }
+    std::unique_ptr<coreplayer::GLTextureTarget> makeTextureTarget(coreplayer::GLStateCache&) override
+    {
+        return nullptr;
+    }
 
     std::shared_ptr<host::EaglContext> context;
     host::EaglLayer layer;
@@ -177,7 +181,6 @@ protected:
     }
     bool targetActive() const override { return throughTarget; }
     void forgetConfiguration() override { m_log.push_back("forget"); }
-    std::unique_ptr<GLTextureTarget> makeFramebufferTarget() override { return nullptr; }
     void beforeSwap() override { m_log.push_back("before swap"); }
     void drawBeforeSwap() override { m_log.push_back("draw before swap"); }
 

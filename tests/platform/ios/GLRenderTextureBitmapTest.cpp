@@ -80,6 +80,33 @@ TEST_F(GLRenderTextureBitmapTest, TargetsComeFromThePoolAndGoBackToIt)
     EXPECT_EQ(second->width(), 0);
 }
 
+TEST_F(GLRenderTextureBitmapTest, DrawingThroughAPooledTargetReachesTheTexture)
+{
+    for (const int32_t kind : {0, GLRenderTextureBitmap::kPlainTarget}) {
+        SCOPED_TRACE(kind);
+        auto bitmap = make(16, 8);
+        ASSERT_TRUE(bitmap->bindAsTarget(nullptr, kind));
+        gl().glClearColor(0, 0, 0, 0);
+        gl().glClear(GL_COLOR_BUFFER_BIT);
+        const coreplayer::SRECT area{2, 6, 1, 3};
+        ASSERT_TRUE(bitmap->bindAsTarget(&area, kind));
+        EXPECT_TRUE(display->scissorEnabled()) << "drawing is kept to the viewport";
+        gl().glClearColor(0, 0, 1, 1);
+        gl().glClear(GL_COLOR_BUFFER_BIT);
+        bitmap->releaseTarget(&area);
+        EXPECT_EQ(bitmap->target(), nullptr);
+
+        const std::vector<uint32_t> texels = readTexture(bitmap->texture(), 16, 8);
+        const struct {
+            int32_t x, y;
+            uint32_t word;
+        } probes[] = {{2, 1, 0xffff0000u}, {5, 2, 0xffff0000u}, {6, 2, 0}, {1, 1, 0}, {2, 3, 0}};
+        for (const auto& p : probes)
+            EXPECT_EQ(texels[size_t(p.y * 16 + p.x)], p.word) << p.x << ", " << p.y;
+    }
+    EXPECT_EQ(display->targetsMade, 2) << "a pooled target serves only its own kind";
+}
+
 TEST_F(GLRenderTextureBitmapTest, ACoreIsReadAgainOnlyAfterAWholeRedraw)
 {
     auto bitmap = make(8, 4);

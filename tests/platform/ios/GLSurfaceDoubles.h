@@ -4,16 +4,18 @@
 // GPU failures, can be tearing the player down and has the telemetry the
 // test gives, its platform answers texture limits the test sets, and the
 // context's engine kind, renderers and screen bitmap are the test's. Its
-// off-screen targets draw into their texture through a framebuffer of their
-// own.
+// off-screen targets are the renderer's surfaces over the test's context.
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "platform/host/eagl/EaglContext.h"
 #include "platform/ios/GLDisplayContext.h"
 #include "platform/ios/GLTextureRenderer.h"
+#include "player/gpu/GLPlatform.h"
+#include "player/gpu/GLRenderSurface.h"
 
 namespace vyr::surfacetest {
 
@@ -36,16 +38,27 @@ public:
     TVgc::TelemetryTarget* telemetryTarget = nullptr;
 };
 
-class SurfacePlatform : public GLDisplayPlatform {
+// The driver of the test's OpenGL ES context as the renderer's platform
+// object reads it, and the display context's side with texture limits the
+// test sets.
+class SurfacePlatform : public coreplayer::GLPlatform, public GLDisplayPlatform {
 public:
-    explicit SurfacePlatform(std::shared_ptr<host::EaglContext> context) : context(std::move(context)) {}
+    explicit SurfacePlatform(std::shared_ptr<host::EaglContext> context)
+        : coreplayer::GLPlatform(nullptr), context(std::move(context))
+    {
+    }
 
     bool initialize(coreplayer::GLDrawableConfig& description) override
     {
         description.width = 64;
         description.height = 32;
         // Without a context (tests that need no GL) nothing is made current.
-        return !context || makeCurrent();
+        if (!context)
+            return true;
+        if (!makeCurrent() || !detectCapabilities())
+            return false;
+        buildAntialiasTable(sampleConfigs());
+        return true;
     }
     void release() override {}
     uint32_t refreshDescription(coreplayer::GLDrawableConfig&) override { return 0; }
@@ -71,64 +84,35 @@ public:
     bool powerOfTwoTexturesOnly() override { return powerOfTwo; }
     uint32_t defaultBackground() override { return 0xffffff; }
     const host::GlApi& gl() override { return context->gl(); }
+    void destroyWindowFramebuffer() override {}
     std::span<const FramebufferConfig> configurations(int32_t) override { return {}; }
     bool useConfiguration(int32_t, int32_t) override { return true; }
     int32_t highestAntiAliasLevel() override { return 0; }
     bool targetSupportsLevel(int32_t) override { return false; }
     void matchingRules(FramebufferWants&) override {}
     std::unique_ptr<GLScreenTarget> makeScreenTarget(coreplayer::GLStateCache&) override { return nullptr; }
+    std::unique_ptr<coreplayer::GLTextureTarget> makeTextureTarget(coreplayer::GLStateCache& state) override
+    {
+        return std::make_unique<coreplayer::GLRenderSurface>(*this, state);
+    }
 
     std::shared_ptr<host::EaglContext> context;
     int32_t maxTexture = 4096;
     bool powerOfTwo = false;
-};
 
-class SurfaceTextureTarget : public GLTextureTarget {
-public:
-    explicit SurfaceTextureTarget(GLDisplayContext& display) : m_display(display) {}
-    ~SurfaceTextureTarget() override
+protected:
+    bool setupContext() override { return makeCurrent(); }
+    bool applyPlatformCapabilities() override { return true; }
+    Proc lookupEntryPoint(const char* name) override
     {
-        if (m_framebuffer == 0 || !m_display.makeCurrent())
-            return;
-        m_display.invalidateFramebuffer(m_framebuffer);
-        m_display.platformContext()->gl().glDeleteFramebuffers(1, &m_framebuffer);
+        const host::GlApi& table = gl();
+        const std::string wanted(name);
+        if (wanted == "glRenderbufferStorageMultisample")
+            return reinterpret_cast<Proc>(table.glRenderbufferStorageMultisample);
+        if (wanted == "glBlitFramebuffer")
+            return reinterpret_cast<Proc>(table.glBlitFramebuffer);
+        return nullptr;
     }
-
-    void setSize(int32_t width, int32_t height) override
-    {
-        m_width = width;
-        m_height = height;
-    }
-    void setKind(int32_t kind) override { m_kind = kind; }
-    void setAntiAliasLevel(int32_t) override {}
-    void setDepthAndStencil(bool) override {}
-    void setTexture(uint32_t texture, int32_t, int32_t, int32_t) override { m_texture = texture; }
-    bool bind(const coreplayer::SRECT* viewport, bool setViewport) override
-    {
-        const host::GlApi& gl = m_display.platformContext()->gl();
-        if (m_framebuffer == 0)
-            gl.glGenFramebuffers(1, &m_framebuffer);
-        m_display.bindFramebuffer(m_framebuffer, false);
-        gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_texture, 0);
-        if (gl.glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-            return false;
-        if (setViewport)
-            m_display.setViewport(viewport ? *viewport : coreplayer::SRECT{0, m_width, 0, m_height}, 1.0f);
-        return true;
-    }
-    bool resolve(const coreplayer::SRECT*) override { return true; }
-    void detachTexture() override { m_texture = 0; }
-    int32_t width() const override { return m_width; }
-    int32_t height() const override { return m_height; }
-    int32_t kind() const override { return m_kind; }
-
-private:
-    GLDisplayContext& m_display;
-    GLuint m_framebuffer = 0;
-    uint32_t m_texture = 0;
-    int32_t m_width = 0;
-    int32_t m_height = 0;
-    int32_t m_kind = 0;
 };
 
 class SurfaceDisplayContext : public GLDisplayContext {
@@ -156,10 +140,10 @@ protected:
     void forgetConfiguration() override {}
     void beforeSwap() override {}
     void drawBeforeSwap() override {}
-    std::unique_ptr<GLTextureTarget> makeFramebufferTarget() override
+    std::unique_ptr<coreplayer::GLTextureTarget> makeFramebufferTarget() override
     {
         ++targetsMade;
-        return std::make_unique<SurfaceTextureTarget>(*this);
+        return GLDisplayContext::makeFramebufferTarget();
     }
     int32_t bitmapWidth() override { return width(); }
     int32_t bitmapHeight() override { return height(); }

@@ -14,7 +14,7 @@ namespace vyr {
 namespace {
 
 // Remembers its settings; its name says which one it is.
-class PooledTarget : public GLTextureTarget {
+class PooledTarget : public coreplayer::GLTextureTarget {
 public:
     PooledTarget(int32_t name, int32_t kind, int32_t width, int32_t height, int32_t& destroyed)
         : name(name), m_kind(kind), m_width(width), m_height(height), m_destroyed(destroyed)

@@ -249,6 +249,60 @@ TEST_F(GLRenderSurfaceTest, ASupersampledTargetIsDrawnLargerAndScaledDown)
     }
 }
 
+TEST_F(GLRenderSurfaceTest, AWrappedTextureReceivesWhatIsDrawnInsideTheResolvedRectangle)
+{
+    const struct {
+        const char* what;
+        int32_t kind;
+        int32_t level;
+        bool targetsAsTextures;
+        std::vector<GLRenderSurface::Step> steps;
+    } cases[] = {
+        {"attached as the colour", 0, 0, true, {}},
+        {"kind 1 draws plainly whatever the level", GLTextureTarget::kPlainKind, 1, true, {}},
+        {"multisampled, blitted into it", 0, 1, true, {{GLRenderSurface::kBlit, 0, 1, 0}}},
+        {"drawn into a renderbuffer and copied into it", 0, 0, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(initialize());
+        platform->capabilities().targetsAsTextures = c.targetsAsTextures;
+        if (!c.steps.empty() && platform->antialiasEntry(c.level, GLPlatform::kOffscreenRow).colourSamples < 2)
+            GTEST_SKIP() << "the driver has no multisampling";
+        GLuint texture = 0;
+        gl().glGenTextures(1, &texture);
+        gl().glBindTexture(GL_TEXTURE_2D, texture);
+        const std::vector<uint8_t> transparent(64 * 32 * 4);
+        gl().glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 64, 32, 0, GL_RGBA, GL_UNSIGNED_BYTE, transparent.data());
+        {
+            GLRenderSurface surface(*platform, *state);
+            surface.setSize(64, 32);
+            surface.setKind(c.kind);
+            surface.setAntiAliasLevel(c.level);
+            surface.setTexture(texture, 64, 32, 0);
+            ASSERT_TRUE(surface.bind(nullptr, false));
+            EXPECT_EQ(surface.steps(), c.steps);
+            EXPECT_EQ(surface.drawableWidth(), 64);
+            clearFramebuffer(surface.framebuffer(0), 1, 0, 0);
+            const SRECT inside{0, 8, 0, 4};
+            ASSERT_TRUE(surface.resolve(&inside));
+            surface.detachTexture();
+            GLuint reader = 0;
+            gl().glGenFramebuffers(1, &reader);
+            gl().glBindFramebuffer(GL_FRAMEBUFFER, reader);
+            gl().glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+            EXPECT_EQ(firstPixel(reader), 0xff0000ffu);
+            uint8_t outside[4] = {};
+            gl().glReadPixels(20, 20, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, outside);
+            const bool copiedOrBlitted = !c.steps.empty() || !c.targetsAsTextures;
+            EXPECT_EQ(outside[0], copiedOrBlitted ? 0 : 255) << "only the rectangle is resolved";
+            gl().glDeleteFramebuffers(1, &reader);
+        }
+        EXPECT_TRUE(gl().glIsTexture(texture)) << "the wrapped texture is not the surface's";
+        gl().glDeleteTextures(1, &texture);
+    }
+}
+
 TEST_F(GLRenderSurfaceTest, TheWindowTargetDrawsIntoTheWindowsRenderbuffer)
 {
     ASSERT_TRUE(initialize());
