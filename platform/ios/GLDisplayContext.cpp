@@ -136,6 +136,10 @@ void GLDisplayContext::releaseObjects(bool forgetConfiguration)
     m_scratchHeight = 0;
     m_dudud3APresenting = false;
     releaseResources();
+    // Framebuffers of a lost context name nothing, or another's objects in
+    // the next context: the surfaces, pooled ones included, build anew.
+    if (m_platform)
+        m_platform->releaseSurfaces();
     if (forgetConfiguration)
         this->forgetConfiguration();
     if (m_platform)

@@ -107,6 +107,10 @@ public:
     // binding through the display context's cache; null when the platform
     // can make none.
     virtual std::unique_ptr<coreplayer::GLTextureTarget> makeTextureTarget(coreplayer::GLStateCache& state) = 0;
+    // The context's objects go: every framebuffer set made over it (the
+    // screen's, the pooled and those in use) lets its GL objects go, to be
+    // built again at its next bind.
+    virtual void releaseSurfaces() = 0;
 };
 
 } // namespace vyr

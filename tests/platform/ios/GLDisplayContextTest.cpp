@@ -138,6 +138,7 @@ public:
     {
         return nullptr;
     }
+    void releaseSurfaces() override {}
 
     std::shared_ptr<host::EaglContext> context;
     host::EaglLayer layer;

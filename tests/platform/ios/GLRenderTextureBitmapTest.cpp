@@ -78,6 +78,14 @@ TEST_F(GLRenderTextureBitmapTest, TargetsComeFromThePoolAndGoBackToIt)
     EXPECT_EQ(second->target(), nullptr) << "a lost context gives the target back";
     EXPECT_EQ(second->samplingTexture(), 0u);
     EXPECT_EQ(second->width(), 0);
+    ASSERT_EQ(display->targetPool().size(), 1u);
+    const auto& pooled = static_cast<const coreplayer::GLRenderSurface&>(*display->targetPool().at(0));
+    EXPECT_EQ(pooled.framebufferCount(), 0) << "the pooled target's framebuffer went with the context";
+
+    auto third = make(8, 8);
+    ASSERT_TRUE(third->bindAsTarget(nullptr, GLRenderTextureBitmap::kPlainTarget)) << "built again";
+    EXPECT_EQ(display->targetsMade, 1);
+    EXPECT_EQ(pooled.framebufferCount(), 1);
 }
 
 TEST_F(GLRenderTextureBitmapTest, DrawingThroughAPooledTargetReachesTheTexture)

@@ -95,6 +95,7 @@ public:
     {
         return std::make_unique<coreplayer::GLRenderSurface>(*this, state);
     }
+    void releaseSurfaces() override { GLPlatform::releaseSurfaces(); }
 
     std::shared_ptr<host::EaglContext> context;
     int32_t maxTexture = 4096;

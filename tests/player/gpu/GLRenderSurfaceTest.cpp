@@ -303,6 +303,33 @@ TEST_F(GLRenderSurfaceTest, AWrappedTextureReceivesWhatIsDrawnInsideTheResolvedR
     }
 }
 
+TEST_F(GLRenderSurfaceTest, SurfacesRegisterWithTheirPlatformForTheirLifeAndAllGoWithTheContext)
+{
+    ASSERT_TRUE(initialize());
+    auto first = std::make_unique<GLRenderSurface>(*platform, *state);
+    auto second = std::make_unique<GLRenderSurface>(*platform, *state);
+    auto third = std::make_unique<GLRenderSurface>(*platform, *state);
+    EXPECT_EQ(platform->firstSurface(), third.get()) << "newest first";
+    for (auto* surface : {first.get(), second.get(), third.get()}) {
+        surface->requestSize(32, 32);
+        ASSERT_TRUE(surface->bindForDrawing(nullptr, false));
+    }
+    platform->releaseSurfaces();
+    for (auto* surface : {first.get(), second.get(), third.get()}) {
+        EXPECT_EQ(surface->framebufferCount(), 0);
+        EXPECT_TRUE(surface->dirty());
+    }
+    ASSERT_TRUE(second->bindForDrawing(nullptr, false)) << "built again at its next use";
+
+    second.reset();
+    EXPECT_EQ(platform->firstSurface(), third.get());
+    EXPECT_EQ(third->nextSurface(), first.get());
+    third.reset();
+    EXPECT_EQ(platform->firstSurface(), first.get());
+    first.reset();
+    EXPECT_EQ(platform->firstSurface(), nullptr);
+}
+
 TEST_F(GLRenderSurfaceTest, TheWindowTargetDrawsIntoTheWindowsRenderbuffer)
 {
     ASSERT_TRUE(initialize());
