@@ -53,6 +53,9 @@ public:
     virtual bool dispatchEditCommand(SObject* target, const char* type) = 0;
     // "textInput" with the text; true when a listener took it.
     virtual bool dispatchTextInput(SObject* target, const std::u16string& text, const ZephylKey& key) = 0;
+    // The composed text and the argument go to the object's script object's
+    // composition commit; nothing when it has no script object.
+    virtual void commitComposition(SObject* target, const std::u16string& text, int32_t argument) = 0;
     // The time (ms) script may run before it is stopped.
     virtual int64_t scriptTimeLimitMs() = 0;
     virtual int64_t nowMs() = 0;

@@ -15,6 +15,7 @@ public:
     bool setTextInputEnabled(bool enabled) override { return false; }
     std::string getImeConversionMode() override { return "UNKNOWN"; }
     bool setImeConversionMode(const std::string& mode) override { return false; }
+    bool imeAcceptsKey(int32_t argument) override { return false; }
     void resetImeForContent(int32_t contentSwfVersion) override {}
     void resetIme() override {}
     bool isFullScreen() override { return false; }

@@ -26,11 +26,15 @@ public:
     // The variable in the clip of the field's parent becomes the text; false
     // when that clip died meanwhile.
     virtual bool setVariableText(SObject* field, const std::u16string& text) = 0;
-    // The frame or function of the name, of the field's parent clip, runs.
-    virtual void callChangedHandler(SObject* field, const std::u16string& name) = 0;
+    // The frame or function of the name, of the field's parent clip, runs;
+    // true when a function ran (the caller then passes the debugger's safe
+    // point), false for a frame or nothing.
+    virtual bool callChangedHandler(SObject* field, const std::u16string& name) = 0;
     // The field's script object hears "change"; the older engine's
     // "onChanged" is queued for a field of an older-engine movie when changed.
     virtual void notifyChange(SObject* field, bool changed) = 0;
+    // The input method's composed text goes into the field.
+    virtual void insertComposition(SObject* field, const std::u16string& text) = 0;
     // The field was changed and is drawn again.
     virtual void markDirty(SObject* field) = 0;
     // The focused field's caret stays above the soft keyboard.

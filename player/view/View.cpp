@@ -42,6 +42,11 @@ void View::setFullScreen(bool on, bool interactive)
 {
     const bool wasChanging = m_changingFullScreen;
     m_changingFullScreen = true;
+    if (m_player) {
+        ViewInputState& input = m_player->viewInput();
+        if (input.fullScreenRequestActive)
+            input.fullScreenPending = false;
+    }
     m_client->setFullScreen(on, interactive);
     m_changingFullScreen = wasChanging;
 }

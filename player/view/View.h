@@ -129,6 +129,27 @@ public:
     bool setImeMode(bool on) { return m_client->setImeMode(on); }
     void notifyTextReplaced(int32_t start, int32_t length) { m_client->notifyTextReplaced(start, length); }
     bool setImeCompositionString(const std::u16string& text) { return m_client->setImeCompositionString(text); }
+
+    // The input method's composition, from inside the player's entry guard.
+    // A key ends it: nothing while the input method's keys are off; a
+    // composition the client has under way is cancelled there; otherwise
+    // the view's own is committed when the client does not take the key or
+    // a script client is attached.
+    void finishImeComposition(int32_t argument);
+    // The composed text goes into the focused text field, else to the
+    // focused object's script with the argument; then the clauses and the
+    // text go.
+    void commitImeComposition(int32_t argument);
+    void setImeKeysDisabled(bool disabled) { m_imeKeysDisabled = disabled; }
+    // The script client of the display list's input-method state; null
+    // without one or without such a state. Null detaches.
+    void* imeClient() const;
+    void setImeClient(void* client);
+    // The text being composed, made on first use; the clauses are the
+    // input-method state's.
+    std::u16string& compositionText();
+    // The focused text field the text controller edits; null when none.
+    SObject* focusedTextField() const;
     bool doImeConversion() { return m_client->doImeConversion(); }
     void onFocusEditText(bool focused) { m_client->onFocusEditText(focused); }
     void onEditTextGlobalBoundsChanged(RichEdit* field, const SRECT& bounds, bool flag)
@@ -216,6 +237,8 @@ private:
     std::optional<std::vector<std::string>> m_orientationList;
     std::vector<EventListener*> m_eventListeners;
     bool m_changingFullScreen = false;
+    bool m_imeKeysDisabled = false;
+    std::optional<std::u16string> m_compositionText;
 };
 
 } // namespace coreplayer

@@ -38,9 +38,14 @@ public:
     virtual bool setTextInputEnabled(bool enabled) = 0;
     virtual std::string getImeConversionMode() = 0;
     virtual bool setImeConversionMode(const std::string& mode) = 0;
+    // Whether the platform's input method takes the key itself, so that
+    // the view's composition stays open.
+    virtual bool imeAcceptsKey(int32_t argument) = 0;
     virtual void resetImeForContent(int32_t contentSwfVersion);
     virtual void resetIme();
     virtual bool setImeMode(bool on) { return false; }
+    // A client that cannot tell says a composition is under way.
+    virtual bool isImeComposing(int32_t argument) { return true; }
     virtual void notifyTextReplaced(int32_t start, int32_t length) {}
     virtual bool setImeCompositionString(const std::u16string& text) { return false; }
     virtual bool doImeConversion() { return false; }

@@ -1,9 +1,10 @@
 // The view's keys: key down, key up and key press routed in a fixed order,
-// and the tab and arrow focus keys.
+// the tab and arrow focus keys, and the input method's composition.
 
 #include <optional>
 #include <string>
 
+#include "platform/host/ime/ImeState.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/UserEventScope.h"
 #include "player/core/player/ZephylKey.h"
@@ -213,8 +214,10 @@ bool View::offerToTextField(SObject* field, ZephylKey& key)
     const std::u16string after = m_textEdit->text(field).value_or(u"");
     const bool changed = after != before.value_or(u"");
     const std::u16string variable = m_textEdit->variableName(field);
-    if (!variable.empty() && changed && m_textEdit->setVariableText(field, after))
-        m_textEdit->callChangedHandler(field, variable + u"_changed");
+    constexpr int32_t kAfterOlderEngineCall = 1;
+    if (!variable.empty() && changed && m_textEdit->setVariableText(field, after)
+        && m_textEdit->callChangedHandler(field, variable + u"_changed"))
+        m_player->debuggerSafePoint(kAfterOlderEngineCall);
     if (changed || (m_player->swfVersion() >= kFirstVersionNotifyingEnter && key.code == kEnter))
         m_textEdit->notifyChange(field, changed);
     return true;
@@ -251,8 +254,10 @@ bool View::handleKeyPress(ZephylKey& key, bool forced, int32_t* outCode)
     if (!m_player || !m_displayList || m_player->paused() || m_player->viewInput().inputBlocked)
         return false;
     SObject* focus = m_displayList->textFocusNode();
-    if (runKeyPressHandlers(keyEventToKeyCode(key)))
+    if (runKeyPressHandlers(keyEventToKeyCode(key))) {
+        m_player->debuggerSafePoint(0);
         return true;
+    }
     constexpr int32_t kPrevented = 1;
     constexpr int32_t kConsumed = 2;
     const int32_t command = runEditCommand(key);
@@ -328,6 +333,59 @@ bool View::handleFocusKey(ZephylKey& key, int32_t* outCode)
         break;
     }
     return list.focusRectNode() != nullptr;
+}
+
+void* View::imeClient() const
+{
+    host::ImeState* state = m_displayList ? m_displayList->imeState() : nullptr;
+    return state ? state->client() : nullptr;
+}
+
+void View::setImeClient(void* client)
+{
+    if (m_displayList)
+        m_displayList->attachImeClient(client);
+}
+
+std::u16string& View::compositionText()
+{
+    if (!m_compositionText)
+        m_compositionText.emplace();
+    return *m_compositionText;
+}
+
+SObject* View::focusedTextField() const
+{
+    SObject* focus = m_displayList ? m_displayList->textFocusNode() : nullptr;
+    return focus && m_textEdit && m_textEdit->isTextField(focus) ? focus : nullptr;
+}
+
+void View::finishImeComposition(int32_t argument)
+{
+    if (m_imeKeysDisabled)
+        return;
+    if (m_client->isImeComposing(argument)) {
+        m_client->cancelImeComposition();
+        return;
+    }
+    if (!m_client->imeAcceptsKey(argument) || imeClient())
+        commitImeComposition(argument);
+}
+
+void View::commitImeComposition(int32_t argument)
+{
+    if (!m_displayList)
+        return;
+    const std::u16string& text = compositionText();
+    if (SObject* field = focusedTextField()) {
+        m_textEdit->insertComposition(field, text);
+        m_textEdit->markDirty(field);
+    } else if (SObject* focus = m_displayList->focusNode(); focus && m_keyRoutes) {
+        m_keyRoutes->commitComposition(focus, text, argument);
+    }
+    if (host::ImeState* state = m_displayList->imeState())
+        state->setClauses({});
+    m_compositionText.reset();
 }
 
 } // namespace coreplayer

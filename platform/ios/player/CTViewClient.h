@@ -25,6 +25,7 @@ public:
     bool setTextInputEnabled(bool) override { return false; }
     std::string getImeConversionMode() override { return "UNKNOWN"; }
     bool setImeConversionMode(const std::string&) override { return false; }
+    bool imeAcceptsKey(int32_t) override { return false; }
 
     // The stage view's text editing follows the stage's text fields.
     void onFocusEditText(bool focused) override;

@@ -64,6 +64,7 @@ namespace coreplayer {
 
 class AccessibleObject;
 class DebuggerConsole;
+class DebuggerGate;
 class LoaderHost;
 class NetworkLoader;
 class UrlStreamSecurity;
@@ -451,6 +452,13 @@ public:
     // platform's order; none until the platform made the list.
     virtual void fillSupportedGestures() {}
     const std::optional<std::vector<std::string>>& supportedGestures() const { return m_supportedGestures; }
+    // The names while the player supports gestures, the list made on first
+    // use; null when it has none or an empty one.
+    const std::vector<std::string>* supportedGestureList();
+    // The mode while the platform globals emulate touch input: one the
+    // emulation accepts reaches the globals too; otherwise only none or a
+    // mode sharing a kind the player supports is taken. False when refused.
+    bool setInputModeGeneric(int32_t mode);
 
     // The lowest address of the calling thread's stack: script may use the
     // stack down to it. 512 KiB below the caller when the system cannot tell.
@@ -699,6 +707,12 @@ public:
     PolicyFileChecks* policyFileChecks() const { return m_policyFileChecks; }
     void setDebuggerConsole(DebuggerConsole* console) { m_debuggerConsole = console; }
     DebuggerConsole* debuggerConsole() const { return m_debuggerConsole; }
+    // The attached debugger's gate; none while no session can stop the player.
+    void setDebuggerGate(DebuggerGate* gate) { m_debuggerGate = gate; }
+    // After a call that may have run script (resume 1 after an older-engine
+    // call): an attached debugger may hold the player here. Its reply when
+    // it held the player, else 0.
+    int32_t debuggerSafePoint(int32_t resume);
 
     // What the security contexts ask of their player
     // (player/core/net/CorePlayerSecurityHost.cpp).
@@ -1372,6 +1386,7 @@ private:
     LocalSecurityNotice m_localSecurityNotice{*this};
     PolicyFileChecks* m_policyFileChecks = nullptr;
     DebuggerConsole* m_debuggerConsole = nullptr;
+    DebuggerGate* m_debuggerGate = nullptr;
     bool m_userEventActive = false;
     int32_t m_userRequestDepth = 0;
     bool m_userActionFlag = true;

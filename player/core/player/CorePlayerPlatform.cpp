@@ -1,5 +1,6 @@
 #include "player/core/player/CorePlayer.h"
 
+#include "player/core/player/PlatformGlobals.h"
 #include "player/core/util/PlatformTimer.h"
 #include "vm/gc/GC.h"
 #include "vm/platform/ThreadStackBase.h"
@@ -71,6 +72,27 @@ bool CorePlayer::setInputMode(int32_t mode)
         return false;
     m_inputMode = mode;
     return true;
+}
+
+bool CorePlayer::setInputModeGeneric(int32_t mode)
+{
+    if (m_globals->virtualGlobals().acceptsInputMode(mode)) {
+        m_inputMode = mode;
+        m_globals->emulatedInputMode = mode;
+        return true;
+    }
+    if (mode != 0 && (mode & supportedInputModes()) == 0)
+        return false;
+    m_inputMode = mode;
+    return true;
+}
+
+const std::vector<std::string>* CorePlayer::supportedGestureList()
+{
+    constexpr int32_t kGestureInput = 2;
+    if ((supportedInputModes() & kGestureInput) != 0 && !m_supportedGestures)
+        fillSupportedGestures();
+    return m_supportedGestures && !m_supportedGestures->empty() ? &*m_supportedGestures : nullptr;
 }
 
 uintptr_t CorePlayer::lowestStackAddress()

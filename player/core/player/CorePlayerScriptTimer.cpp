@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "player/core/player/CorePlayer.h"
+#include "player/core/player/DebuggerGate.h"
 #include "player/core/player/PlatformGlobals.h"
 #include "player/core/vm/PlayerVmCore.h"
 
@@ -57,6 +58,11 @@ void CorePlayer::setDebuggerHalted(bool halted)
         m_vmCore->resumeScriptTimer();
         m_haltPausedScriptTimer = false;
     }
+}
+
+int32_t CorePlayer::debuggerSafePoint(int32_t resume)
+{
+    return m_debuggerGate ? m_debuggerGate->safePoint(resume) : 0;
 }
 
 } // namespace coreplayer

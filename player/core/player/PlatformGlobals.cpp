@@ -44,6 +44,11 @@ PlatformGlobals::~PlatformGlobals()
     delete m_charsets;
 }
 
+void PlatformGlobals::setVirtualGlobals(std::unique_ptr<VirtualGlobals> globals)
+{
+    m_virtualGlobals = globals ? std::move(globals) : std::make_unique<VirtualGlobals>();
+}
+
 void PlatformGlobals::acquire()
 {
     ScopedLock hold(m_lock);

@@ -18,6 +18,7 @@
 #include "player/core/player/PlayerList.h"
 #include "player/core/player/RenderPacer.h"
 #include "player/core/player/SettingsRecord.h"
+#include "player/core/player/VirtualGlobals.h"
 #include "player/core/util/TRandomFast.h"
 #include "player/net/security/LocalSecurityEnforcement.h"
 #include "player/storage/FileManager.h"
@@ -166,6 +167,13 @@ public:
     // this platform lets them.
     bool mayAskLocalTrust = false;
 
+    // The device input emulation; null brings back the one that emulates
+    // nothing.
+    VirtualGlobals& virtualGlobals() { return *m_virtualGlobals; }
+    void setVirtualGlobals(std::unique_ptr<VirtualGlobals> globals);
+    // The input mode the emulation last took.
+    int32_t emulatedInputMode = 0;
+
     // The diagnostic files' start-up, once the user settings file was read:
     // the error output may go to the trace file, the policy-file log may
     // start empty. A platform without files has none.
@@ -218,6 +226,7 @@ private:
     std::atomic<bool> m_aborting{false};
     std::atomic<uint32_t> m_fileLoggingMask{0};
     LocalSecurityEnforcement m_localSecurity;
+    std::unique_ptr<VirtualGlobals> m_virtualGlobals = std::make_unique<VirtualGlobals>();
 };
 
 } // namespace coreplayer

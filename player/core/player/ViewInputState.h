@@ -37,6 +37,10 @@ struct ViewInputState {
     // While a paste command is dispatched, the time (ms) until which script
     // may read the clipboard; -1 otherwise.
     int64_t pasteDeadline = -1;
+    // While script's full-screen request is served, the switch it asked
+    // for is pending; a switch the view makes meanwhile settles it.
+    bool fullScreenRequestActive = false;
+    bool fullScreenPending = false;
 };
 
 } // namespace coreplayer

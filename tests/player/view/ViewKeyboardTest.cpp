@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <span>
@@ -11,7 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/host/ime/ImeState.h"
 #include "player/core/PlayerFixture.h"
+#include "player/core/player/DebuggerGate.h"
 #include "player/core/player/ZephylKey.h"
 #include "player/display/DisplayList.h"
 #include "player/display/SObject.h"
@@ -79,6 +82,10 @@ public:
         journal.push_back("textInput " + std::to_string(int(text[0])));
         return true;
     }
+    void commitComposition(SObject*, const std::u16string& text, int32_t argument) override
+    {
+        journal.push_back("commit " + std::string(text.begin(), text.end()) + " " + std::to_string(argument));
+    }
     int64_t scriptTimeLimitMs() override { return 15000; }
     int64_t nowMs() override { return 1000; }
 
@@ -107,10 +114,35 @@ private:
 
 class FullScreenClient : public NullViewClient {
 public:
-    using NullViewClient::NullViewClient;
+    FullScreenClient(View* view, std::vector<std::string>& journal) : NullViewClient(view), m_journal(journal) {}
     bool isFullScreen() override { return fullScreen; }
     void setFullScreen(bool on, bool) override { fullScreen = on; }
+    bool isImeComposing(int32_t) override { return composing; }
+    bool imeAcceptsKey(int32_t) override { return acceptsKey; }
+    bool cancelImeComposition() override
+    {
+        m_journal.push_back("cancel");
+        return true;
+    }
     bool fullScreen = false;
+    bool composing = false;
+    bool acceptsKey = false;
+
+private:
+    std::vector<std::string>& m_journal;
+};
+
+class RecordingDebuggerGate : public DebuggerGate {
+public:
+    explicit RecordingDebuggerGate(std::vector<std::string>& journal) : m_journal(journal) {}
+    int32_t safePoint(int32_t resume) override
+    {
+        m_journal.push_back("safe point " + std::to_string(resume));
+        return 0;
+    }
+
+private:
+    std::vector<std::string>& m_journal;
 };
 
 // Escape leaves full screen, as on the device.
@@ -136,7 +168,7 @@ protected:
         moves.emplace(routes->journal);
         view->setKeyEventRoutes(&*routes);
         view->setFocusMoves(&*moves);
-        auto owned = std::make_unique<FullScreenClient>(&*view);
+        auto owned = std::make_unique<FullScreenClient>(&*view, routes->journal);
         client = owned.get();
         view->setViewClient(std::move(owned));
     }
@@ -354,9 +386,14 @@ public:
         m_journal.push_back("variable " + std::string(text.begin(), text.end()));
         return true;
     }
-    void callChangedHandler(SObject*, const std::u16string& name) override
+    bool callChangedHandler(SObject*, const std::u16string& name) override
     {
         m_journal.push_back("call " + std::string(name.begin(), name.end()));
+        return changedHandlerIsFunction;
+    }
+    void insertComposition(SObject*, const std::u16string& text) override
+    {
+        m_journal.push_back("insert " + std::string(text.begin(), text.end()));
     }
     void notifyChange(SObject*, bool changed) override { m_journal.push_back(changed ? "change" : "change unchanged"); }
     void markDirty(SObject*) override { m_journal.push_back("dirty"); }
@@ -364,6 +401,7 @@ public:
 
     std::u16string content = u"ab";
     bool takes = true;
+    bool changedHandlerIsFunction = false;
 
 private:
     std::vector<std::string>& m_journal;
@@ -397,4 +435,87 @@ TEST_F(ViewKeyboardTest, TheFocusedTextFieldTakesTheKeyAndTellsItsVariableAndLis
         EXPECT_EQ(journal(), c.journal) << c.name;
     }
     view->setTextEditController(nullptr);
+}
+
+TEST_F(ViewKeyboardTest, TheDebuggerMayStopAfterAKeyRanScript)
+{
+    RecordingDebuggerGate gate(routes->journal);
+    player->setDebuggerGate(&gate);
+    SObject* button = hold(SObject::create(player));
+    routes->tabObjects = {button};
+    routes->buttonData[button] = {2, 0, 0, 0, 0, 0x82, 0x07};
+    ZephylKey a = character('a');
+    EXPECT_TRUE(view->handleKeyPress(a, false));
+    EXPECT_EQ(journal(), (std::vector<std::string>{"actions 1", "safe point 0"}));
+
+    // A change handler that is a function is older-engine script; a frame is not.
+    routes->tabObjects.clear();
+    RecordingTextEdit field(routes->journal);
+    view->setTextEditController(&field);
+    list->setTextFocusNode(focus);
+    movie.version = 6;
+    for (const bool function : {true, false}) {
+        field.changedHandlerIsFunction = function;
+        ZephylKey c = character('c');
+        view->handleKeyPress(c, false);
+        const std::vector<std::string> seen = journal();
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), "safe point 1"), function ? 1 : 0) << function;
+    }
+    view->setTextEditController(nullptr);
+    player->setDebuggerGate(nullptr);
+}
+
+TEST_F(ViewKeyboardTest, AKeyEndsTheCompositionByCancellingOrCommittingIt)
+{
+    host::ImeState ime;
+    list->setImeState(&ime);
+    RecordingTextEdit field(routes->journal);
+    view->setTextEditController(&field);
+    SObject* scriptClient = hold(SObject::create(player));
+    const struct {
+        const char* name;
+        bool keysDisabled;
+        bool composing;
+        bool acceptsKey;
+        bool clientAttached;
+        bool textFocus;
+        std::vector<std::string> journal;
+    } cases[] = {
+        {"input-method keys off", true, true, false, false, false, {}},
+        {"the client composing", false, true, false, false, false, {"cancel"}},
+        {"a key the client takes", false, false, true, false, false, {}},
+        {"a key the client takes, a script client attached", false, false, true, true, false, {"commit kana 7"}},
+        {"a key the client leaves", false, false, false, false, false, {"commit kana 7"}},
+        {"into the focused text field", false, false, false, false, true, {"insert kana", "dirty"}},
+    };
+    for (const auto& c : cases) {
+        view->setImeKeysDisabled(c.keysDisabled);
+        client->composing = c.composing;
+        client->acceptsKey = c.acceptsKey;
+        view->setImeClient(c.clientAttached ? scriptClient : nullptr);
+        list->setTextFocusNode(c.textFocus ? focus : nullptr);
+        view->compositionText() = u"kana";
+        ime.setClauses({{0, 4, 0x100}});
+        view->finishImeComposition(7);
+        EXPECT_EQ(journal(), c.journal) << c.name;
+        const bool committed = !c.journal.empty() && c.journal[0] != "cancel";
+        EXPECT_EQ(ime.clauses().empty(), committed) << c.name;
+        EXPECT_EQ(view->compositionText().empty(), committed) << c.name;
+    }
+    view->setImeClient(nullptr);
+    view->setTextEditController(nullptr);
+    list->setImeState(nullptr);
+}
+
+TEST_F(ViewKeyboardTest, LeavingFullScreenSettlesAPendingRequestOnlyWhileOneIsServed)
+{
+    for (const bool requestActive : {true, false}) {
+        ViewInputState& input = player->viewInput();
+        input.fullScreenRequestActive = requestActive;
+        input.fullScreenPending = true;
+        client->fullScreen = true;
+        ZephylKey escape = special(19);
+        EXPECT_TRUE(view->handleKeyPress(escape, false));
+        EXPECT_EQ(input.fullScreenPending, !requestActive) << requestActive;
+    }
 }
