@@ -7,6 +7,7 @@
 
 #include "api/library/ApiScriptSupport.h"
 #include "player/core/player/CorePlayer.h"
+#include "player/core/player/PlatformGlobals.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
 #include "vm/builtins/ClassClosure.h"
@@ -27,16 +28,20 @@ constexpr int32_t kErrNotAcceptedValue = 2008;
 constexpr int32_t kNoInput = 0;
 constexpr int32_t kTouchEventsBit = 1;
 constexpr int32_t kGestureEventsBit = 2;
+// What an emulated device offers, whatever the platform's own.
+constexpr int32_t kEmulatedTouchPoints = 5;
 
 // Index = the player's input mode.
 constexpr const char* kInputModeNames[] = {"none", "touchPoint", "gesture"};
 
 CorePlayer* playerOf(razuvez::MethodEnv* env) { return PlayerToplevel::from(env->toplevel())->playerCore()->player(); }
 
+bool inputEmulated(CorePlayer* player) { return player->globals()->virtualGlobals().inputEmulated(); }
+
 bool supportsInput(razuvez::MethodEnv* env, int32_t bit)
 {
     CorePlayer* player = playerOf(env);
-    return !player->isWorkerPlayer() && (player->supportedInputModes() & bit) != 0;
+    return !player->isWorkerPlayer() && ((player->supportedInputModes() & bit) != 0 || inputEmulated(player));
 }
 
 } // namespace
@@ -60,6 +65,10 @@ void MultitouchClass::setInputMode(razuvez::VmObject*, razuvez::String* value, r
     CorePlayer* player = playerOf(env);
     if (mode == player->inputMode())
         return;
+    if (inputEmulated(player)) {
+        player->setInputModeGeneric(mode);
+        return;
+    }
     player->setInputMode(kNoInput);
     player->setInputMode(mode);
 }
@@ -77,8 +86,13 @@ bool MultitouchClass::getSupportsGestureEvents(razuvez::VmObject*, razuvez::Meth
 razuvez::VectorBaseObject* MultitouchClass::getSupportedGestures(razuvez::VmObject*, razuvez::MethodEnv* env)
 {
     CorePlayer* player = playerOf(env);
-    player->fillSupportedGestures();
-    const std::optional<std::vector<std::string>>& names = player->supportedGestures();
+    const std::vector<std::string>* names = nullptr;
+    if (inputEmulated(player)) {
+        names = player->supportedGestureList();
+    } else {
+        player->fillSupportedGestures();
+        names = player->supportedGestures() ? &*player->supportedGestures() : nullptr;
+    }
     if (!names)
         return nullptr;
     razuvez::Toplevel* toplevel = env->toplevel();
@@ -93,7 +107,8 @@ razuvez::VectorBaseObject* MultitouchClass::getSupportedGestures(razuvez::VmObje
 
 int32_t MultitouchClass::getMaxTouchPoints(razuvez::VmObject*, razuvez::MethodEnv* env)
 {
-    return playerOf(env)->maxTouchPoints();
+    CorePlayer* player = playerOf(env);
+    return inputEmulated(player) ? kEmulatedTouchPoints : player->maxTouchPoints();
 }
 
 bool MultitouchClass::getMapTouchToMouse(razuvez::VmObject*, razuvez::MethodEnv* env)

@@ -33,14 +33,26 @@ public:
         if (!supportedGestures())
             setSupportedGestures({"gestureZoom", "gesturePan", "gestureRotate", "gestureTwoFingerTap", "gestureSwipe"});
     }
-    int32_t maxTouchPoints() override { return 5; }
+    int32_t maxTouchPoints() override { return touchPoints; }
     void startIn(int32_t mode) { storeInputMode(mode); }
     bool supportsCursor() override { return false; }
     int32_t physicalKeyboardType() override { return 0; }
     bool hasVirtualKeyboard() override { return true; }
 
     int32_t supportedModes = 3;
+    int32_t touchPoints = 5;
     std::vector<int32_t> modesAsked;
+};
+
+// Touch input emulated by the globals, taking the modes it is told to.
+class EmulatedInput : public VirtualGlobals {
+public:
+    explicit EmulatedInput(int32_t acceptedModes) : m_acceptedModes(acceptedModes) {}
+    bool inputEmulated() override { return true; }
+    bool acceptsInputMode(int32_t mode) override { return (mode & m_acceptedModes) == mode; }
+
+private:
+    int32_t m_acceptedModes;
 };
 
 class InputClassesApiTest : public ApiCallFixture {
@@ -107,6 +119,57 @@ TEST_F(InputClassesApiTest, TheMainPlayerReportsTheDevicesTouchInput)
 
     device().supportedModes = 0;
     EXPECT_EQ(outcome([&] { return get(multitouch(), "supportsGestureEvents"); }), "false");
+}
+
+TEST_F(InputClassesApiTest, EmulatedInputAnswersForTheDeviceItStandsFor)
+{
+    device().supportedModes = 0;
+    device().touchPoints = 11;
+    globals->setVirtualGlobals(std::make_unique<EmulatedInput>(3));
+    const struct {
+        const char* property;
+        const char* answer;
+    } cases[] = {
+        {"supportsTouchEvents", "true"},
+        {"supportsGestureEvents", "true"},
+        {"supportedGestures", "null"},
+        {"maxTouchPoints", "5"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(outcome([&] { return get(multitouch(), c.property); }), c.answer) << c.property;
+    device().supportedModes = 2;
+    EXPECT_EQ(outcome([&] { return get(multitouch(), "supportedGestures"); }),
+              "gestureZoom,gesturePan,gestureRotate,gestureTwoFingerTap,gestureSwipe");
+    globals->setVirtualGlobals(nullptr);
+}
+
+TEST_F(InputClassesApiTest, AnEmulatedInputModeIsSetOnceWithoutPassingThroughNone)
+{
+    const struct {
+        const char* name;
+        int32_t acceptedModes;
+        int32_t supportedModes;
+        const char* value;
+        const char* modeAfter;
+        int32_t globalsModeAfter;
+    } cases[] = {
+        {"the emulation takes it", 2, 0, "gesture", "gesture", 2},
+        {"the player supports it", 0, 1, "touchPoint", "touchPoint", 0},
+        {"nobody takes it", 1, 1, "gesture", "none", 0},
+        {"none is always taken", 0, 0, "none", "none", 0},
+    };
+    for (const auto& c : cases) {
+        globals->setVirtualGlobals(std::make_unique<EmulatedInput>(c.acceptedModes));
+        globals->emulatedInputMode = 0;
+        device().supportedModes = c.supportedModes;
+        device().startIn(c.value == std::string("none") ? 1 : 0);
+        device().modesAsked.clear();
+        EXPECT_EQ(assign(multitouch(), "inputMode", str(c.value)), "") << c.name;
+        EXPECT_TRUE(device().modesAsked.empty()) << c.name;
+        EXPECT_EQ(outcome([&] { return get(multitouch(), "inputMode"); }), c.modeAfter) << c.name;
+        EXPECT_EQ(globals->emulatedInputMode, c.globalsModeAfter) << c.name;
+    }
+    globals->setVirtualGlobals(nullptr);
 }
 
 TEST_F(InputClassesApiTest, MapTouchToMouseIsThePlayersEmulationSwitch)
