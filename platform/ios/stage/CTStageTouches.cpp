@@ -127,7 +127,7 @@ void CTStageTouches::touchesBegan(const Touches& touches, size_t touchesOnView)
 
 void CTStageTouches::beginTouch(const TouchRef& touch)
 {
-    auto owned = std::make_unique<CTTouchInfo>(touch);
+    auto owned = std::make_unique<CTTouchInfo>(touch, m_geometry);
     CTTouchInfo& info = *owned;
     info.setMouse(m_touchInfo.empty());
     m_touchInfo.push_back(std::move(owned));

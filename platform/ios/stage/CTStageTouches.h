@@ -23,7 +23,7 @@ namespace vyr {
 class CTStageTouches {
 public:
     // What the touches need of the stage view that holds them.
-    class Geometry {
+    class Geometry : public CTTouchInfo::View {
     public:
         // View points to player pixels.
         virtual StagePoint scaledPoint(StagePoint viewPoint) = 0;

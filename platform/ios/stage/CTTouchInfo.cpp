@@ -31,18 +31,30 @@ uint8_t stageOf(host::UITouch::Phase phase)
 
 } // namespace
 
-CTTouchInfo::CTTouchInfo(std::shared_ptr<const host::UITouch> touch)
+CTTouchInfo::CTTouchInfo(std::shared_ptr<const host::UITouch> touch, View& view)
     : m_touch(std::move(touch))
+    , m_view(view)
+    , m_initialViewTransform(view.viewTransform())
     , m_initialPoint{m_touch->x, m_touch->y}
     , m_initialTimeStamp(m_touch->timestamp)
     , m_id(nextTouchId.fetch_add(1))
 {
 }
 
+StagePoint CTTouchInfo::currentPoint() const
+{
+    StagePoint p{m_touch->x, m_touch->y};
+    const host::AffineTransform now = m_view.viewTransform();
+    if (now != m_initialViewTransform)
+        now.then(m_initialViewTransform.inverted()).apply(p.x, p.y);
+    return p;
+}
+
 float CTTouchInfo::motionDistance() const
 {
-    const auto dx = static_cast<float>(m_touch->x - m_initialPoint.x);
-    const auto dy = static_cast<float>(m_touch->y - m_initialPoint.y);
+    const StagePoint current = currentPoint();
+    const auto dx = static_cast<float>(current.x - m_initialPoint.x);
+    const auto dy = static_cast<float>(current.y - m_initialPoint.y);
     return std::sqrt(dx * dx + dy * dy);
 }
 

@@ -16,11 +16,14 @@ namespace {
 
 using host::UITouch;
 
-// Player pixels are twice the view points.
+// Player pixels are twice the view points; the view turns when told to.
 class DoubledGeometry : public CTStageTouches::Geometry {
 public:
     StagePoint scaledPoint(StagePoint p) override { return {p.x * 2, p.y * 2}; }
     double boundsHeight() override { return 480; }
+    host::AffineTransform viewTransform() override { return transform; }
+
+    host::AffineTransform transform;
 };
 
 std::string number(double value)
@@ -62,7 +65,11 @@ protected:
         sink.firstId = nextId();
     }
 
-    static int32_t nextId() { return CTTouchInfo(std::make_shared<UITouch>()).id() + 1; }
+    static int32_t nextId()
+    {
+        DoubledGeometry view;
+        return CTTouchInfo(std::make_shared<UITouch>(), view).id() + 1;
+    }
     CTStageTouches::TouchRef ref(UITouch* touch)
     {
         for (const auto& finger : fingers) {
@@ -328,6 +335,46 @@ TEST_F(CTStageTouchesTest, TwoFingersTurningThroughTheVerticalRotateByTheirSmall
         EXPECT_STREQ(g.type, "gestureRotate");
         EXPECT_LT(std::fabs(g.rotation), 60.0F) << g.phase;
     }
+}
+
+TEST_F(CTStageTouchesTest, ATouchKeepsTheFrameTheViewHadWhenItBegan)
+{
+    // A finger at rest while the view turns a quarter: the system reports
+    // it at (20, -10) in the turned view.
+    const host::AffineTransform quarter = host::AffineTransform::rotation(std::acos(0.0));
+    const struct {
+        const char* name;
+        host::AffineTransform atBegin;
+        host::AffineTransform atMove;
+        const char* mouseMove;
+    } cases[] = {
+        {"no turn", {}, {}, "mouse 2 40,-20"},
+        {"a turn during the touch", {}, quarter, "mouse 2 20,40"},
+        {"a turn before the touch", quarter, quarter, "mouse 2 40,-20"},
+    };
+    for (const auto& c : cases) {
+        sink.seen.clear();
+        geometry.transform = c.atBegin;
+        UITouch& touch = finger(10, 20);
+        begin({&touch});
+        geometry.transform = c.atMove;
+        move(touch, 20, -10);
+        end({&touch});
+        ASSERT_GE(sink.seen.size(), 3U) << c.name;
+        EXPECT_EQ(sink.seen[2], c.mouseMove) << c.name;
+    }
+}
+
+TEST(AffineTransformTest, InvertingUndoesATransformAndLeavesASingularOneAlone)
+{
+    const host::AffineTransform turnAndShift = host::AffineTransform::rotation(0.5).then({2, 0, 0, 3, 7, -4});
+    double x = 3;
+    double y = 5;
+    turnAndShift.then(turnAndShift.inverted()).apply(x, y);
+    EXPECT_NEAR(x, 3, 1e-12);
+    EXPECT_NEAR(y, 5, 1e-12);
+    const host::AffineTransform singular{1, 2, 2, 4, 1, 1};
+    EXPECT_EQ(singular.inverted(), singular);
 }
 
 } // namespace
