@@ -11,7 +11,7 @@ packages=(
   libjxr-dev
   xz-utils ffmpeg libjpeg-turbo-progs python3 tzdata unicode-data fonts-noto-core libharfbuzz-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
-  libsdl2-dev libx11-dev xvfb
+  libsdl2-dev libx11-dev libxtst-dev xvfb
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -101,6 +101,11 @@ FullScreenSource ShellStageInput::fullScreenSource()
     return source;
 }
 
+double ShellStageInput::pixelsPerPoint()
+{
+    return CTUtilities::scale();
+}
+
 StagePoint ShellStageInput::scaledPoint(StagePoint viewPoint)
 {
     return CTStageGeometry::scaledPoint(viewPoint, fullScreenSource(), CTUtilities::scale(), {1, 1});

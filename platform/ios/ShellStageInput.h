@@ -33,6 +33,9 @@ public:
     ShellStageInput& operator=(const ShellStageInput&) = delete;
 
     host::WindowInput& windowInput() { return m_input; }
+    // The window pixels of a view point of the input: the stage's pixels
+    // are the window's, whatever the window's own scale.
+    static double pixelsPerPoint();
     // The script's events due by now go to the stage; the player calls it
     // before each tick.
     void deliverDue();

@@ -442,13 +442,13 @@ int main(int argc, char** argv)
                                                              host::RunLoop::main(), std::move(touches));
     if (window) {
         window->setLifecycle(&lifecycle);
-        window->setInput(&stageInput->windowInput());
+        window->setInput(&stageInput->windowInput(), stageInput->pixelsPerPoint());
         windowEvents.emplace(*window);
         loop.setEvents(&*windowEvents);
     }
     const vyr::ShellLoop::Stop stop = loop.run(options);
     if (window)
-        window->setInput(nullptr);
+        window->setInput(nullptr, 0);
     if (scripted)
         std::printf("touch file: %zu events delivered\n", stageInput->delivered());
     stageInput.reset();

@@ -19,7 +19,7 @@ namespace host {
 
 class SdlTouchSource {
 public:
-    // pixelsPerPoint: the window's scale; the window is width x height
+    // pixelsPerPoint: the window pixels of a point; the window is width x height
     // pixels.
     SdlTouchSource(WindowInput& input, double pixelsPerPoint) : m_input(input), m_scale(pixelsPerPoint) {}
 

@@ -100,12 +100,12 @@ void SdlWindow::pumpEvents()
         handle(event);
 }
 
-void SdlWindow::setInput(WindowInput* input)
+void SdlWindow::setInput(WindowInput* input, double pixelsPerPoint)
 {
     m_touchSource.reset();
     if (!input)
         return;
-    m_touchSource = std::make_unique<SdlTouchSource>(*input, m_profile.scale > 0 ? m_profile.scale : 1.0);
+    m_touchSource = std::make_unique<SdlTouchSource>(*input, pixelsPerPoint > 0 ? pixelsPerPoint : 1.0);
     m_touchSource->setWindowSize(width(), height());
 }
 

@@ -36,7 +36,10 @@ public:
     // Null tells nobody.
     void setLifecycle(WindowLifecycle* lifecycle) { m_lifecycle = lifecycle; }
     // The pointer, fingers and keys go there from now on; null drops them.
-    void setInput(WindowInput* input);
+    // A point of the input is pixelsPerPoint of the window's pixels: the
+    // scale of the stage view, which shows its pixels one to one in the
+    // window whatever the window's own scale.
+    void setInput(WindowInput* input, double pixelsPerPoint);
     // Handles every event queued so far.
     void pumpEvents();
     uint32_t windowId() const;

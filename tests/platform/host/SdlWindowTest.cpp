@@ -311,7 +311,7 @@ TEST_F(SdlWindowTest, TheMouseAndFingersAreTouchesInPointsAndKeysAreKeyCodes)
     std::unique_ptr<SdlWindow> window = openWindow();
     ASSERT_NE(window, nullptr);
     RecordedInput input;
-    window->setInput(&input);
+    window->setInput(&input, 2);
     window->pumpEvents();
     input.calls.clear();
     const SDL_Event events[] = {
@@ -346,7 +346,7 @@ TEST_F(SdlWindowTest, TheMouseAndFingersAreTouchesInPointsAndKeysAreKeyCodes)
         "key down 53 special",
     };
     EXPECT_EQ(input.calls, expected);
-    window->setInput(nullptr);
+    window->setInput(nullptr, 0);
 }
 
 } // namespace
