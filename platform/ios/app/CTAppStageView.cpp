@@ -1,10 +1,12 @@
 #include "platform/ios/app/CTAppStageView.h"
 
 #include "platform/host/alert/AlertSink.h"
+#include "platform/host/foundation/NotificationCenter.h"
 #include "platform/host/runloop/RunLoop.h"
 #include "platform/host/uikit/DeviceProfile.h"
 #include "platform/host/view/HeadlessView.h"
 #include "platform/ios/player/CTPlayer.h"
+#include "player/core/player/PlayerEntryGuard.h"
 #include "player/core/runtime/VyrRuntime.h"
 
 namespace vyr {
@@ -24,6 +26,42 @@ CTPlayer* CTAppStageView::player() const
     if (coreplayer::VyrRuntime::exists())
         return static_cast<CTPlayer*>(coreplayer::VyrRuntime::instance().player());
     return m_player;
+}
+
+bool CTAppStageView::loadMovie(const char* url)
+{
+    m_displayContext = nullptr;
+    CTPlayer* target = player();
+    return target && target->loadMovie(url);
+}
+
+void CTAppStageView::unloadMovie()
+{
+    if (CTPlayer* target = player())
+        target->unloadMovie();
+    m_player = nullptr;
+}
+
+void CTAppStageView::pause()
+{
+    CTPlayer* target = player();
+    auto body = [target] { target->pause(); };
+    if (target)
+        coreplayer::PlayerEntryGuard::run(*target, body);
+}
+
+void CTAppStageView::resume()
+{
+    CTPlayer* target = player();
+    auto body = [target] { target->resume(); };
+    if (target)
+        coreplayer::PlayerEntryGuard::run(*target, body);
+}
+
+void CTAppStageView::didLoad()
+{
+    m_loaded = true;
+    host::NotificationCenter::current().post(kDidLoadNotification, this);
 }
 
 void CTAppStageView::onTick(void* self)

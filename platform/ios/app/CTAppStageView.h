@@ -35,6 +35,18 @@ public:
     CTPlayer* player() const;
     void setPlayer(CTPlayer* player) { m_player = player; }
 
+    // The player loads the movie at the URL, the display context it had
+    // forgotten; false without a player or when the load was refused.
+    bool loadMovie(const char* url);
+    // The player stops its timers and closes its main movie; the view then
+    // forgets the player it was given. It deletes none: whoever made the
+    // player (the runtime, for the runtime's) owns it.
+    void unloadMovie();
+    // The player's pause and resume, inside its entry guard; nothing
+    // without a player.
+    void pause();
+    void resume();
+
     // The application's resignation slows the clock (slow), its activation
     // brings the display link back. False when the loop refused the clock.
     bool restartAnimation(bool slow) { return m_animation.restartAnimation(slow); }
@@ -75,7 +87,10 @@ public:
 
     Size boundsSize() const override;
     void setContentSize(int32_t width, int32_t height) override;
-    void didLoad() override { m_loaded = true; }
+    // Once, after the player's first tick: posts kDidLoadNotification with
+    // the view as its object.
+    void didLoad() override;
+    static constexpr const char* kDidLoadNotification = "CTStageViewDidLoadNotification";
     bool loaded() const { return m_loaded; }
 
 private:

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/host/foundation/NotificationCenter.h"
 #include "platform/host/view/HeadlessView.h"
 #include "platform/ios/app/CTAppStageView.h"
 #include "platform/ios/player/CTPlayerFixture.h"
@@ -95,21 +96,52 @@ TEST_F(CTAppStageViewTest, StreamDataIsDeliveredEveryTenMillisecondsOnceLoadedAn
     EXPECT_EQ(task->deliveries, 0) << "no network timer before a load, no tick before the movie starts";
     NoMovieLoader loader;
     player->setMovieLoader(&loader);
-    ASSERT_TRUE(player->loadMovie("app:/main.swf"));
+    ASSERT_TRUE(view->loadMovie("app:/main.swf"));
     loop.advanceMs(100);
     EXPECT_EQ(task->deliveries, 10) << "the network timer alone before the movie starts";
     player->setMovieStarted(true);
     task->deliveries = 0;
     loop.advanceMs(100);
     EXPECT_EQ(task->deliveries, 16) << "10 by the network timer, 6 after the display link's ticks";
-    player->unloadMovie();
-    view.reset();
+    view->unloadMovie();
+    EXPECT_EQ(view->player(), nullptr) << "the view forgets the player";
+    const uint64_t ticks = player->displayLinkTicks();
     loop.advanceMs(100);
-    EXPECT_EQ(task->deliveries, 16);
+    EXPECT_EQ(task->deliveries, 16) << "the timers stopped, and the display link's ticks reach no player";
+    EXPECT_EQ(player->displayLinkTicks(), ticks);
+}
+
+TEST_F(CTAppStageViewTest, PauseAndResumeReachThePlayerAndWithoutOneNothingDoes)
+{
+    const struct {
+        void (CTAppStageView::*call)();
+        bool paused;
+    } steps[] = {{&CTAppStageView::pause, true}, {&CTAppStageView::pause, true}, {&CTAppStageView::resume, false}};
+    for (const auto& step : steps) {
+        ((*view).*step.call)();
+        EXPECT_EQ(player->paused(), step.paused);
+    }
+    view->setPlayer(nullptr);
+    view->pause();
+    EXPECT_FALSE(player->paused());
+    EXPECT_FALSE(view->loadMovie("app:/main.swf"));
 }
 
 TEST_F(CTAppStageViewTest, DisplayLinkTicksRunOnlyOncePlayingAndTellTheStageViewDidLoadOnce)
 {
+    struct Posted {
+        int32_t count = 0;
+        const void* object = nullptr;
+    } posted;
+    host::NotificationCenter& center = host::NotificationCenter::current();
+    const int32_t observer = center.addObserver(
+        CTAppStageView::kDidLoadNotification,
+        [](void* context, const void* object) {
+            auto* seen = static_cast<Posted*>(context);
+            ++seen->count;
+            seen->object = object;
+        },
+        &posted);
     player->attachStageView(&*view);
     player->setMovieFrameInterval(1000.0 / 30);
     player->setMovieRunning(true);
@@ -121,8 +153,13 @@ TEST_F(CTAppStageViewTest, DisplayLinkTicksRunOnlyOncePlayingAndTellTheStageView
     player->frameClock().start(player->getTimer());
     loop.advanceMs(100);
     EXPECT_TRUE(view->loaded()) << "after the first tick with a stage view";
+    EXPECT_EQ(posted.count, 1);
+    EXPECT_EQ(posted.object, &*view);
     EXPECT_EQ(player->timerGlue()->doPlayInvocations(), 5) << "six ticks, the first starting the statistics";
     EXPECT_EQ(player->timerGlue()->doPlayIntervalSum(), 83.0);
+    loop.advanceMs(100);
+    EXPECT_EQ(posted.count, 1) << "once";
+    center.removeObserver(observer);
     player->detachStageView();
 }
 
