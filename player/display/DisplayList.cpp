@@ -286,6 +286,14 @@ void DisplayList::deactivateFocus()
     clearFocusRect();
 }
 
+void DisplayList::eraseFocusRect()
+{
+    invalidateFocusRect();
+    storePointer(&m_restoreFocusNode, m_focusRectObject);
+    m_restoreFocusRect = m_focusRect;
+    clearFocusRect();
+}
+
 void DisplayList::forgetFocusToRestore()
 {
     storePointer(&m_restoreFocusNode, nullptr);

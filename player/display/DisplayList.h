@@ -212,6 +212,9 @@ public:
     // rectangle are kept as where keyboard navigation starts again, then
     // the focus and the highlight are cleared.
     void deactivateFocus();
+    // The shown rectangle goes from the screen and becomes where keyboard
+    // navigation starts again.
+    void eraseFocusRect();
     SObject* focusToRestore() const { return m_restoreFocusNode; }
     const SRECT& focusRectToRestore() const { return m_restoreFocusRect; }
     void forgetFocusToRestore();
@@ -231,6 +234,17 @@ public:
     void dropFocus();
     // The node's own setting, or the list's when the node inherits it.
     bool asksForFocusRect(const SObject* node) const;
+
+    // ---- Pointer state of the view -----------------------------------------------------
+
+    // The part of the stage the view shows (stage units) where it shows
+    // less than all of it; empty when unset. The pointer pans it.
+    const SRECT& viewport() const { return m_viewport; }
+    void setViewport(const SRECT& rect) { m_viewport = rect; }
+    // What the pointer is over in a text field: none, a link, text.
+    enum TextCursor : int32_t { kNoTextCursor = 0, kLinkCursor = 1, kTextBeam = 2 };
+    int32_t textCursorState() const { return m_textCursorState; }
+    void setTextCursorState(int32_t state) { m_textCursorState = state; }
 
     // ---- Input method ------------------------------------------------------------------
 
@@ -381,6 +395,8 @@ private:
     SObject* m_textFocusNode = nullptr;
     SObject* m_restoreFocusNode = nullptr;
     SRECT m_restoreFocusRect;
+    SRECT m_viewport;
+    int32_t m_textCursorState = kNoTextCursor;
     bool m_deviceTextUsed = false;
     bool m_recordingDrawing = false;
     bool m_finishingRebuild = false;

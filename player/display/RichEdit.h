@@ -29,6 +29,26 @@ public:
     // The field's HTML text is set again, so that its style sheet's current
     // styles format it and it is laid out anew.
     virtual void reapplyStyleSheet() = 0;
+
+    // The pointer in the field's surface pixels: selection, links and word
+    // selection; a press or release of count 0 is a move with the button
+    // held or not. True when the field took it.
+    enum PointerMode : int32_t { kDoubleClick = 0, kPress = 1, kRelease = 2 };
+    virtual bool handlePointer(int32_t x, int32_t y, int32_t mode, int32_t clickCount) = 0;
+    virtual bool isReadOnly() const = 0;
+    virtual bool hasLinks() const = 0;
+    // The link run at the point; -1 for none.
+    virtual int32_t linkAt(int32_t x, int32_t y) const = 0;
+    virtual bool hasLinkAt(int32_t x, int32_t y) const = 0;
+    virtual int32_t caretIndex() const = 0;
+    // The caret's rectangle at the index, in the field's own space; false
+    // when it has none.
+    virtual bool caretRect(int32_t index, SRECT& out) const = 0;
+    // The field shows no text beam over itself.
+    virtual bool suppressesTextCursor() const = 0;
+    // The field keeps the focus when the pointer goes elsewhere, and so
+    // holds off panning.
+    virtual bool retainsFocus() const = 0;
 };
 
 } // namespace coreplayer

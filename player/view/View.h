@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "player/geom/SPoint.h"
 #include "player/geom/SRect.h"
 #include "player/view/ViewClient.h"
 
@@ -69,12 +70,19 @@ public:
     bool handleMouseMove(int32_t x, int32_t y, bool force, bool alternate);
     // The press holds the pointer once past the listeners, whatever
     // follows; a press a listener swallows leaves the press state alone.
+    // Over nothing tracked, while the display list shows a viewport and no
+    // focused field keeps the focus, the press arms the viewport pan: the
+    // moves until the release pan it within the stage.
     bool handleMouseDown(int32_t x, int32_t y, int32_t clickCount);
     // The release is the user's own act: while it is dispatched, the
     // player's user event is active. Only a seen press is released; a
-    // release after a press that armed the viewport pan tracks no buttons.
+    // release after a press that armed the viewport pan tracks no buttons
+    // and leaves the soft keyboard as it is; otherwise the keyboard comes
+    // up for a tap on the focused editable field or an object that asks
+    // for it, and goes down when nothing needs it.
     bool handleMouseUp(int32_t x, int32_t y, int32_t clickCount);
-    // Only a count of 2 is a double click.
+    // The focused text field takes a double click over a text field
+    // first; otherwise only a count of 2 is a double click.
     bool handleDoubleClick(int32_t x, int32_t y, int32_t clickCount);
     // A record whose phase names none of the six touch phases, or that no
     // touch listener would hear, goes nowhere; a gesture no listener would
@@ -83,13 +91,28 @@ public:
     bool handleGesture(const GestureEventData& data);
     // The buttons and focus under the point follow the button, and the
     // player records the press: in content of SWF 5 and below a point
-    // outside the stage marks the button pressed outside. True when
+    // outside the stage marks the button pressed outside. Over a text field
+    // a press focuses it (from SWF 9 unless script prevents the mouse focus
+    // change, which ends the tracking) and the text cursor follows links
+    // and text; elsewhere a click moves the tab focus rectangle. True when
     // anything changed.
     bool trackButtonsAt(int32_t x, int32_t y, bool buttonDown, int32_t clickCount);
     // The mouse stays locked only in full screen where the player allows
-    // it; presses and releases then arrive at the origin.
+    // it, the user's privacy settings do not forbid it and nothing holds it
+    // off; presses and releases then arrive at the origin. A change reaches
+    // the player with the new cursor kind.
     bool isMouseLocked();
     void setMouseLock(bool locked);
+    // The cursor for what lies under the pointer: 0 none, 1 arrow, 2 hand,
+    // 3 pan, 4 text beam; kept as the view's last kind.
+    enum CursorKind : int32_t { kNoCursor = 0, kArrowCursor = 1, kHandCursor = 2, kPanCursor = 3, kTextCursor = 4 };
+    int32_t cursorKind();
+    int32_t lastCursorKind() const { return m_cursorKind; }
+    // The client's word on the cursor; false while the mouse is locked.
+    bool updateCursor();
+    // An editable text field's node is kept above the soft keyboard, its
+    // caret with it, once the keyboard came up.
+    void showTextFieldAboveKeyboard(SObject* fieldNode);
     // The older engine's and the display hierarchy's side of the pointer;
     // it outlives the view or is removed first.
     void setPointerRoutes(PointerRoutes* routes) { m_pointerRoutes = routes; }
@@ -199,6 +222,27 @@ private:
     // Running and in no modal section.
     bool playerRunning() const;
     bool mouseLockAllowed();
+    // The tracker's side of a text field under the point; none when a
+    // prevented focus change ends the tracking.
+    std::optional<bool> trackTextField(SObject* hit, int32_t x, int32_t y, bool buttonDown, int32_t clickCount,
+                                       bool pressHeld);
+    // The tab focus rectangle follows a click; true when it shows.
+    bool focusRectOnClick(SObject* hit);
+    bool trackButtonState(SObject* hit, bool buttonDown, bool pressHeld);
+    // The button or focus change is seen at once: the debugger may stop,
+    // navigation a handler asked for leaves.
+    void settleButtonChange();
+    SObject* trackedObject();
+    int32_t trackedCursorKind(SObject* tracked);
+    // The object's text field takes the pointer at the point of its surface.
+    bool textFieldPointer(SObject* object, SPOINT point, bool buttonDown, int32_t clickCount);
+    SObject* aliveFocus() const;
+    bool focusBlocksPan() const;
+    void armViewportPan(int32_t x, int32_t y);
+    void panViewport(int32_t x, int32_t y);
+    void decideSoftKeyboard(SObject* focus, SObject* hit);
+    void raiseKeyboardFor(SObject* focused);
+    void dropSoftKeyboard();
     bool routeClipEvent(uint32_t mask);
     bool routeMouseListeners(const char* method);
     void routeTextFieldPointer(int32_t x, int32_t y);
@@ -226,6 +270,7 @@ private:
     KeyEventRoutes* m_keyRoutes = nullptr;
     PointerRoutes* m_pointerRoutes = nullptr;
     bool m_mouseLocked = false;
+    int32_t m_cursorKind = kArrowCursor;
     FocusMoves* m_focusMoves = nullptr;
     TextEditController* m_textEdit = nullptr;
     bool m_swallowNextKeyPress = false;

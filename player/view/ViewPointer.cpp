@@ -7,6 +7,11 @@
 #include "player/core/player/PointerInput.h"
 #include "player/core/player/UserEventScope.h"
 #include "player/display/DisplayList.h"
+#include "player/display/RichEdit.h"
+#include "player/display/SCharacter.h"
+#include "player/display/SObject.h"
+#include "player/display/SObjectAuxiliaryData.h"
+#include "player/geom/Matrix.h"
 #include "player/view/PointerRoutes.h"
 #include "player/view/View.h"
 
@@ -19,7 +24,6 @@ constexpr uint32_t kMouseMoveClipEvent = 8;
 constexpr uint32_t kMouseDownClipEvent = 16;
 constexpr uint32_t kMouseUpClipEvent = 32;
 
-constexpr int32_t kLastVersionWithStageBoundPresses = 5;
 constexpr int32_t kFirstVersionFollowingHeldMoves = 6;
 
 bool inside(const SRECT& r, int32_t x, int32_t y) { return r.xmin <= x && x <= r.xmax && r.ymin <= y && y <= r.ymax; }
@@ -72,12 +76,19 @@ bool View::isMouseLocked()
 
 void View::setMouseLock(bool locked)
 {
-    m_mouseLocked = locked && mouseLockAllowed();
+    const bool next = locked && mouseLockAllowed();
+    const bool changed = next != m_mouseLocked;
+    m_mouseLocked = next;
+    if (changed && m_player) {
+        m_player->onMouseLockChanged(next);
+        m_player->setCursor(cursorKind());
+    }
 }
 
 bool View::mouseLockAllowed()
 {
-    return m_player && m_client->isFullScreen() && m_player->allowsFullScreenMouseLock();
+    return m_player && m_client->isFullScreen() && m_player->allowsFullScreenMouseLock()
+        && !m_player->privacyForbidsMouseLock() && m_player->viewInput().mouseLockForbidden <= 0;
 }
 
 bool View::routeClipEvent(uint32_t mask)
@@ -94,22 +105,6 @@ void View::routeTextFieldPointer(int32_t x, int32_t y)
 {
     if (m_pointerRoutes)
         m_pointerRoutes->trackTextFieldPointer(x, y);
-}
-
-bool View::trackButtonsAt(int32_t x, int32_t y, bool buttonDown, int32_t clickCount)
-{
-    if (m_player->paused())
-        return false;
-    const bool changed = m_pointerRoutes && m_pointerRoutes->trackButtons(x, y, buttonDown, clickCount);
-    ViewInputState& input = m_player->viewInput();
-    const CorePlayer::StageRect& stage = m_player->stageRect();
-    if (m_player->swfVersion() <= kLastVersionWithStageBoundPresses
-        && !inside(SRECT{stage.xmin, stage.xmax, stage.ymin, stage.ymax}, x, y)) {
-        input.mouseButtonState = ViewInputState::kPressedOutside;
-        return changed;
-    }
-    input.mouseButtonState = buttonDown ? 1 : 0;
-    return changed;
 }
 
 bool View::handleMouseMove(int32_t x, int32_t y, bool force, bool alternate)
@@ -137,8 +132,21 @@ bool View::handleMouseMove(int32_t x, int32_t y, bool force, bool alternate)
         pointer.updateDrag(x, y);
         result = true;
     }
-    result |= trackButtonsAt(x, y, input.buttonDown, 0);
     const int32_t kind = alternate ? PointerInput::kDragMove : PointerInput::kMove;
+    if (SObject* focus = aliveFocus()) {
+        SPOINT point{x, y};
+        focus->localToSurfacePixels(point);
+        if (textFieldPointer(focus, point, input.pointerHeld, 0)) {
+            pointer.dispatchMouseEvent(*m_displayList, kind, x, y, 0, nullptr);
+            return true;
+        }
+    }
+    if (input.panArmed) {
+        panViewport(x, y);
+        result = true;
+    } else {
+        result |= trackButtonsAt(x, y, input.buttonDown, 0);
+    }
     result |= pointer.dispatchMouseEvent(*m_displayList, kind, x, y, 0, nullptr);
     return result;
 }
@@ -165,7 +173,56 @@ bool View::handleMouseDown(int32_t x, int32_t y, int32_t clickCount)
     result |= trackButtonsAt(x, y, true, clickCount);
     result |= m_player->pointerInput().dispatchMouseEvent(*m_displayList, PointerInput::kLeftDown, x, y, clickCount,
                                                           nullptr);
+    armViewportPan(x, y);
     return result;
+}
+
+bool View::focusBlocksPan() const
+{
+    const SObject* focus = aliveFocus();
+    const RichEdit* field = focus ? focus->aux().textField : nullptr;
+    return field && field->retainsFocus();
+}
+
+void View::armViewportPan(int32_t x, int32_t y)
+{
+    if (trackedObject() || focusBlocksPan() || m_displayList->viewport().isEmpty())
+        return;
+    ViewInputState& input = m_player->viewInput();
+    input.panStartX = x;
+    input.panStartY = y;
+    input.panArmed = true;
+    m_client->capturePointer();
+}
+
+void View::panViewport(int32_t x, int32_t y)
+{
+    MATRIX toDevice;
+    m_displayList->deviceMatrixFromStage(toDevice);
+    MATRIX toStage;
+    MATRIX::invert(toDevice, toStage, m_player);
+    SRECT content;
+    m_client->getContentPixelSize(content);
+    const CorePlayer::StageRect& stageRect = m_player->stageRect();
+    SRECT stage;
+    MATRIX::transformRect(toDevice, SRECT{stageRect.xmin, stageRect.xmax, stageRect.ymin, stageRect.ymax}, stage);
+    ViewInputState& input = m_player->viewInput();
+    const int32_t dx = std::max(std::min(input.panStartX - x, std::max(stage.xmax - content.xmax, 0)),
+                                std::min(stage.xmin - content.xmin, 0));
+    const int32_t dy = std::max(std::min(input.panStartY - y, std::max(stage.ymax - content.ymax, 0)),
+                                std::min(stage.ymin - content.ymin, 0));
+    SRECT shown = content;
+    if (!shown.isEmpty())
+        shown = SRECT{content.xmin + dx, content.xmax + dx, content.ymin + dy, content.ymax + dy};
+    SRECT viewport;
+    if (shown.isEmpty())
+        viewport.setEmpty();
+    else
+        MATRIX::transformRect(toStage, shown, viewport);
+    m_displayList->setViewport(viewport);
+    m_displayList->applyViewResize(DisplayList::kResizeAndRender);
+    input.panStartX = x;
+    input.panStartY = y;
 }
 
 bool View::handleMouseUp(int32_t x, int32_t y, int32_t clickCount)
@@ -195,12 +252,25 @@ bool View::handleMouseUp(int32_t x, int32_t y, int32_t clickCount)
     PointerInput& pointer = m_player->pointerInput();
     if (pointer.dragTarget())
         pointer.updateDrag(x, y);
+    SObject* hit = m_pointerRoutes ? m_pointerRoutes->hitTestInteractive(x, y) : nullptr;
+    if (SObject* focus = aliveFocus()) {
+        SPOINT point{x, y};
+        focus->localToSurfacePixels(point);
+        if (textFieldPointer(focus, point, false, clickCount)) {
+            showTextFieldAboveKeyboard(focus);
+            pointer.dispatchMouseEvent(*m_displayList, PointerInput::kLeftUp, x, y, clickCount, nullptr);
+            return true;
+        }
+    }
     if (input.panArmed) {
         input.panArmed = false;
         return result | pointer.dispatchMouseEvent(*m_displayList, PointerInput::kLeftUp, x, y, clickCount, nullptr);
     }
     result |= trackButtonsAt(x, y, false, clickCount);
+    SObject* focusBefore = aliveFocus();
     result |= pointer.dispatchMouseEvent(*m_displayList, PointerInput::kLeftUp, x, y, clickCount, nullptr);
+    if (m_client->softKeyboardSupported())
+        decideSoftKeyboard(m_player->focusAfterReleaseDispatch() ? aliveFocus() : focusBefore, hit);
     return result;
 }
 
@@ -216,10 +286,25 @@ bool View::handleDoubleClick(int32_t x, int32_t y, int32_t clickCount)
     if (!playerRunning())
         return false;
     routeTextFieldPointer(x, y);
+    PointerInput& pointer = m_player->pointerInput();
+    if (pointer.dragTarget())
+        pointer.updateDrag(x, y);
+    SObject* hit = m_pointerRoutes ? m_pointerRoutes->hitTestInteractive(x, y) : nullptr;
+    SObject* focus = aliveFocus();
+    RichEdit* field = focus ? focus->aux().textField : nullptr;
+    if (field && hit && hit->kind() == SCharacter::kEditText) {
+        SPOINT point{x, y};
+        focus->localToSurfacePixels(point);
+        if (field->handlePointer(point.x, point.y, RichEdit::kDoubleClick, clickCount)) {
+            if (clickCount == 2)
+                pointer.dispatchMouseEvent(*m_displayList, PointerInput::kPlatformDoubleClick, x, y, clickCount,
+                                           nullptr);
+            return true;
+        }
+    }
     if (clickCount != 2)
         return false;
-    return m_player->pointerInput().dispatchMouseEvent(*m_displayList, PointerInput::kPlatformDoubleClick, x, y,
-                                                       clickCount, nullptr);
+    return pointer.dispatchMouseEvent(*m_displayList, PointerInput::kPlatformDoubleClick, x, y, clickCount, nullptr);
 }
 
 bool View::handleTouch(TouchEventData& data)

@@ -429,6 +429,22 @@ public:
     virtual void dispatchInitialInvokeEvent() {}
     // Whether full screen may lock the mouse; asked only in full screen.
     virtual bool allowsFullScreenMouseLock() { return false; }
+    // The user's privacy settings: whether they keep content from locking
+    // the mouse, or from hiding the cursor.
+    virtual bool privacyForbidsMouseLock() { return false; }
+    virtual bool cursorHidingForbidden() { return false; }
+    // The view's cursor kind (0 none, 1 arrow, 2 hand, 3 pan, 4 text beam)
+    // and its mouse lock reach the platform.
+    virtual void setCursor(int32_t kind) {}
+    virtual void onMouseLockChanged(bool locked) {}
+    // The platform keeps the rectangle (stage pixels) above its soft
+    // keyboard, with the area of it that takes the input.
+    virtual void showRectAboveKeyboard(const SRECT& bounds, const SRECT& area) {}
+    // Whether the running code's compatibility switches take the focus a
+    // release leaves for its soft keyboard decision, and keep a keyboard
+    // raised after a tap on another object. The VM's records do not carry
+    // that switch: only a platform that knows it answers yes.
+    virtual bool focusAfterReleaseDispatch() { return false; }
     // The Keyboard class's physical keyboard (bit 0 letters, bit 1 a keypad,
     // neither none), whether the device has a keyboard on its screen, and
     // the Mouse class's cursor kind.

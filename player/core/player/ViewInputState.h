@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "player/core/player/DisplayNodeRef.h"
+
 namespace coreplayer {
 
 struct ViewInputState {
@@ -41,6 +43,15 @@ struct ViewInputState {
     // for is pending; a switch the view makes meanwhile settles it.
     bool fullScreenRequestActive = false;
     bool fullScreenPending = false;
+    // A cursor kind the content asked for, whatever lies under the
+    // pointer; 0 leaves the cursor to the view.
+    int32_t forcedCursorKind = 0;
+    // The mouse may not lock while above 0.
+    int32_t mouseLockForbidden = 0;
+    // The last object the hand cursor was worked out for and its
+    // "useHandCursor", read again only for another object.
+    DisplayNodeRef handCursorObject;
+    bool handCursorWanted = true;
 };
 
 } // namespace coreplayer

@@ -3,6 +3,8 @@
 // A text field that keeps its box, keyboard type and style sheet and counts
 // the layouts and style sheet applications asked of it.
 
+#include <vector>
+
 #include "player/display/RichEdit.h"
 
 namespace coreplayer::test {
@@ -18,11 +20,38 @@ public:
     void setSoftKeyboardType(int32_t type) override { keyboardType = type; }
     const void* styleSheetObject() const override { return styleSheet; }
     void reapplyStyleSheet() override { ++styleApplications; }
+    bool handlePointer(int32_t x, int32_t y, int32_t mode, int32_t clickCount) override
+    {
+        pointer.push_back({x, y, mode, clickCount});
+        return takesPointer;
+    }
+    bool isReadOnly() const override { return readOnly; }
+    bool hasLinks() const override { return link >= 0; }
+    int32_t linkAt(int32_t, int32_t) const override { return link; }
+    bool hasLinkAt(int32_t, int32_t) const override { return link >= 0; }
+    int32_t caretIndex() const override { return 0; }
+    bool caretRect(int32_t, SRECT& out) const override
+    {
+        out = caret;
+        return !caret.isEmpty();
+    }
+    bool suppressesTextCursor() const override { return noTextBeam; }
+    bool retainsFocus() const override { return keepsFocus; }
 
     int layouts = 0;
     int32_t keyboardType = 0;
     const void* styleSheet = nullptr;
     int styleApplications = 0;
+    struct Pointer {
+        int32_t x, y, mode, clickCount;
+    };
+    std::vector<Pointer> pointer;
+    bool takesPointer = false;
+    bool readOnly = false;
+    int32_t link = -1;
+    SRECT caret;
+    bool noTextBeam = false;
+    bool keepsFocus = false;
 
 private:
     SRECT m_box;
