@@ -110,6 +110,7 @@ enum class GlNeed : uint8_t { kEvery, kVersion1, kVersion2, kNone };
     CORE(glGenFramebuffers, kVersion2)                                                                             \
     CORE(glGenRenderbuffers, kVersion2)                                                                            \
     CORE(glGenerateMipmap, kVersion2)                                                                              \
+    CORE(glGetActiveUniform, kVersion2)                                                                            \
     CORE(glGetAttribLocation, kVersion2)                                                                           \
     CORE(glGetProgramInfoLog, kVersion2)                                                                           \
     CORE(glGetProgramiv, kVersion2)                                                                                \
@@ -128,8 +129,11 @@ enum class GlNeed : uint8_t { kEvery, kVersion1, kVersion2, kNone };
     CORE(glStencilMaskSeparate, kVersion2)                                                                         \
     CORE(glStencilOpSeparate, kVersion2)                                                                           \
     CORE(glUniform1f, kVersion2)                                                                                   \
+    CORE(glUniform1fv, kVersion2)                                                                                  \
     CORE(glUniform1i, kVersion2)                                                                                   \
     CORE(glUniform2f, kVersion2)                                                                                   \
+    CORE(glUniform2fv, kVersion2)                                                                                  \
+    CORE(glUniform3fv, kVersion2)                                                                                  \
     CORE(glUniform4f, kVersion2)                                                                                   \
     CORE(glUniform4fv, kVersion2)                                                                                  \
     CORE(glUniformMatrix3fv, kVersion2)                                                                            \

@@ -1,0 +1,155 @@
+#include "player/gpu/glsl/GLSLProgram.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace coreplayer {
+
+namespace {
+
+struct Layout {
+    int32_t components;
+    int32_t registers;
+};
+
+// How many components of how many vec4 registers one element takes; none
+// for types no float value reaches (samplers are bound at link).
+Layout layoutOf(GLenum type)
+{
+    switch (type) {
+    case GL_FLOAT:
+        return {1, 1};
+    case GL_FLOAT_VEC2:
+        return {2, 1};
+    case GL_FLOAT_VEC3:
+        return {3, 1};
+    case GL_FLOAT_VEC4:
+        return {4, 1};
+    case GL_FLOAT_MAT3:
+        return {3, 3};
+    case GL_FLOAT_MAT4:
+        return {4, 4};
+    default:
+        return {0, 0};
+    }
+}
+
+// Room for the largest register array a repacked uniform takes at once.
+constexpr int32_t kMaxPackedFloats = 256;
+
+// An array's active name is reported with "[0]" after it.
+std::string baseName(const char* name)
+{
+    const char* bracket = std::strchr(name, '[');
+    return bracket ? std::string(name, size_t(bracket - name)) : std::string(name);
+}
+
+} // namespace
+
+std::unique_ptr<GLSLProgram> GLSLProgram::adopt(GlTableSource& tables, GLuint program)
+{
+    std::unique_ptr<GLSLProgram> linked(new GLSLProgram(tables, program));
+    linked->readUniforms(tables.gl());
+    return linked;
+}
+
+GLSLProgram::~GLSLProgram()
+{
+    m_tables.gl().glDeleteProgram(m_program);
+}
+
+void GLSLProgram::readUniforms(const host::GlApi& gl)
+{
+    GLint count = 0;
+    GLint longest = 0;
+    gl.glGetProgramiv(m_program, GL_ACTIVE_UNIFORMS, &count);
+    gl.glGetProgramiv(m_program, GL_ACTIVE_UNIFORM_MAX_LENGTH, &longest);
+    std::vector<char> text(size_t(std::max(longest, 1)));
+    for (GLint i = 0; i < count; ++i) {
+        GLsizei length = 0;
+        Uniform uniform{{}, -1, 0, 0};
+        gl.glGetActiveUniform(m_program, GLuint(i), GLsizei(text.size()), &length, &uniform.size, &uniform.type,
+                              text.data());
+        uniform.name = baseName(text.data());
+        uniform.location = gl.glGetUniformLocation(m_program, uniform.name.c_str());
+        if (uniform.location >= 0)
+            m_uniforms.push_back(std::move(uniform));
+    }
+}
+
+const GLSLProgram::Uniform* GLSLProgram::find(const char* name) const
+{
+    for (const Uniform& uniform : m_uniforms) {
+        if (uniform.name == name)
+            return &uniform;
+    }
+    return nullptr;
+}
+
+int32_t GLSLProgram::uniformLocation(const char* name)
+{
+    const Uniform* uniform = find(name);
+    return uniform ? uniform->location : -1;
+}
+
+void GLSLProgram::use()
+{
+    m_tables.gl().glUseProgram(m_program);
+}
+
+void GLSLProgram::setVec4Array(const char* name, const float* floats, int32_t vec4Count)
+{
+    const Uniform* uniform = find(name);
+    if (!uniform)
+        return;
+    const Layout layout = layoutOf(uniform->type);
+    if (layout.registers == 0)
+        return;
+    const int32_t perElement = layout.components * layout.registers;
+    const int32_t count = std::min({vec4Count / layout.registers, uniform->size, kMaxPackedFloats / perElement});
+    if (count <= 0)
+        return;
+    if (layout.components == 4) {
+        upload(m_tables.gl(), *uniform, floats, count);
+        return;
+    }
+    float packed[kMaxPackedFloats];
+    for (int32_t r = 0; r < count * layout.registers; ++r)
+        std::copy_n(floats + 4 * r, layout.components, packed + r * layout.components);
+    upload(m_tables.gl(), *uniform, packed, count);
+}
+
+void GLSLProgram::setPacked(const char* name, const float* floats, int32_t count)
+{
+    const Uniform* uniform = find(name);
+    if (uniform && count > 0)
+        upload(m_tables.gl(), *uniform, floats, std::min(count, uniform->size));
+}
+
+void GLSLProgram::upload(const host::GlApi& gl, const Uniform& uniform, const float* packed, int32_t count)
+{
+    switch (uniform.type) {
+    case GL_FLOAT:
+        gl.glUniform1fv(uniform.location, count, packed);
+        break;
+    case GL_FLOAT_VEC2:
+        gl.glUniform2fv(uniform.location, count, packed);
+        break;
+    case GL_FLOAT_VEC3:
+        gl.glUniform3fv(uniform.location, count, packed);
+        break;
+    case GL_FLOAT_VEC4:
+        gl.glUniform4fv(uniform.location, count, packed);
+        break;
+    case GL_FLOAT_MAT3:
+        gl.glUniformMatrix3fv(uniform.location, count, GL_FALSE, packed);
+        break;
+    case GL_FLOAT_MAT4:
+        gl.glUniformMatrix4fv(uniform.location, count, GL_FALSE, packed);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace coreplayer

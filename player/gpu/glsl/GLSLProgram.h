@@ -1,0 +1,54 @@
+#pragma once
+
+// A linked GLSL program object: its active uniforms are read once at link,
+// so that a value given by name reaches the GL call of the uniform's own
+// type, whether it arrives as vec4 registers or tightly packed.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "player/gpu/GlTableSource.h"
+#include "player/gpu/renderer/GlProgramBase.h"
+
+namespace coreplayer {
+
+class GLSLProgram final : public GlProgramBase {
+public:
+    // Takes ownership of a program object that linked.
+    static std::unique_ptr<GLSLProgram> adopt(GlTableSource& tables, GLuint program);
+    ~GLSLProgram() override;
+
+    // Each element of the uniform takes its share of registers (one for a
+    // float or vector, three for a mat3, four for a mat4), the components
+    // it needs from each; registers past the uniform's length are dropped.
+    void setVec4Array(const char* name, const float* floats, int32_t vec4Count) override;
+    int32_t uniformLocation(const char* name) override;
+    void use() override;
+
+    // count elements of the uniform's type laid end to end: floats, vec3s,
+    // column-major mat3s and so on.
+    void setPacked(const char* name, const float* floats, int32_t count);
+
+    GLuint programName() const { return m_program; }
+
+private:
+    struct Uniform {
+        std::string name;
+        GLint location;
+        GLenum type;
+        GLint size;
+    };
+
+    GLSLProgram(GlTableSource& tables, GLuint program) : m_tables(tables), m_program(program) {}
+    void readUniforms(const host::GlApi& gl);
+    const Uniform* find(const char* name) const;
+    void upload(const host::GlApi& gl, const Uniform& uniform, const float* packed, int32_t count);
+
+    GlTableSource& m_tables;
+    GLuint m_program;
+    std::vector<Uniform> m_uniforms;
+};
+
+} // namespace coreplayer
