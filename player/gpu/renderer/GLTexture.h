@@ -1,0 +1,74 @@
+#pragma once
+
+// One GL texture object: storage in one of the renderer's pixel formats,
+// uploads that go to GL as they are whenever the driver can take them and
+// through a conversion buffer otherwise (another format, a size the driver
+// cannot hold, rows it cannot describe), and binding with a filter.
+
+#include <cstdint>
+
+namespace coreplayer {
+
+class GLTextureHost;
+
+class GLTexture {
+public:
+    // Filter modes of bind.
+    static constexpr int32_t kLinearFilter = 2;
+
+    GLTexture() = default;
+    GLTexture(const GLTexture&) = delete;
+    GLTexture& operator=(const GLTexture&) = delete;
+
+    bool hasTexture() const { return m_name != 0; }
+    // keepName: the name stays for a later allocation.
+    void release(GLTextureHost& host, bool keepName);
+    // The owner's pixels changed or the context went: everything is made
+    // and uploaded again.
+    void contextLost(GLTextureHost& host) { release(host, false); }
+    bool bind(GLTextureHost& host, int32_t unit, int32_t filterMode);
+    void unbind(GLTextureHost& host, int32_t unit);
+
+    // Storage of width x height in the format of the row, clamped to the
+    // driver's largest size; the same request again changes nothing. False,
+    // with the texture released, for a row past the table, an empty size or
+    // no name from GL.
+    bool allocate(GLTextureHost& host, int32_t width, int32_t height, int32_t row);
+    // Pixels of the source row for the rectangle (x, y, width, height) of
+    // the requested size, pixels at its first. False when GL reports an
+    // error, no converter fits or memory runs out.
+    bool upload(GLTextureHost& host, int32_t x, int32_t y, int32_t width, int32_t height, const uint8_t* pixels,
+                int32_t rowBytes, int32_t sourceRow, const uint32_t* palette = nullptr);
+
+    uint32_t name() const { return m_name; }
+    int32_t width() const { return m_width; }
+    int32_t height() const { return m_height; }
+    int32_t requestedWidth() const { return m_requestedWidth; }
+    int32_t requestedHeight() const { return m_requestedHeight; }
+    int32_t row() const { return m_row; }
+    bool isBound() const { return m_bound; }
+
+private:
+    struct Region {
+        int32_t x, y, width, height;
+    };
+    struct Pixels {
+        const uint8_t* data;
+        int64_t rowBytes;
+    };
+
+    void forget();
+    Region scaledToAllocation(int32_t x, int32_t y, int32_t width, int32_t height) const;
+    bool sendPixels(GLTextureHost& host, const Region& region, const Pixels& pixels);
+
+    uint32_t m_name = 0;
+    bool m_bound = false;
+    int32_t m_row = 16;
+    int32_t m_width = 0;
+    int32_t m_height = 0;
+    int32_t m_requestedWidth = 0;
+    int32_t m_requestedHeight = 0;
+    int32_t m_filter = 0x2600; // GL_NEAREST
+};
+
+} // namespace coreplayer
