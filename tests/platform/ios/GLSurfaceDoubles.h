@@ -16,6 +16,7 @@
 #include "platform/ios/GLTextureRenderer.h"
 #include "player/gpu/GLPlatform.h"
 #include "player/gpu/GLRenderSurface.h"
+#include "tests/player/gpu/TableEntryPoints.h"
 
 namespace vyr::surfacetest {
 
@@ -106,13 +107,7 @@ protected:
     bool applyPlatformCapabilities() override { return true; }
     Proc lookupEntryPoint(const char* name) override
     {
-        const host::GlApi& table = gl();
-        const std::string wanted(name);
-        if (wanted == "glRenderbufferStorageMultisample")
-            return reinterpret_cast<Proc>(table.glRenderbufferStorageMultisample);
-        if (wanted == "glBlitFramebuffer")
-            return reinterpret_cast<Proc>(table.glBlitFramebuffer);
-        return nullptr;
+        return coreplayer::gputest::tableEntryPoint(gl(), name);
     }
 };
 

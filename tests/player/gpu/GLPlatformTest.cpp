@@ -9,6 +9,7 @@
 #include "tests/platform/host/GlApiWrapper.h"
 #include "tests/player/core/PlayerFixture.h"
 #include "tests/player/gpu/DescribingPlayer.h"
+#include "tests/player/gpu/TableEntryPoints.h"
 
 namespace coreplayer {
 namespace {
@@ -42,17 +43,7 @@ protected:
     Proc lookupEntryPoint(const char* name) override
     {
         lookups.emplace_back(name);
-        const host::GlApi& table = gl();
-        const std::string wanted(name);
-        if (wanted == "glRenderbufferStorageMultisample")
-            return reinterpret_cast<Proc>(table.glRenderbufferStorageMultisample);
-        if (wanted == "glBlitFramebuffer")
-            return reinterpret_cast<Proc>(table.glBlitFramebuffer);
-        if (wanted == "glInvalidateFramebuffer")
-            return reinterpret_cast<Proc>(table.glInvalidateFramebuffer);
-        if (wanted == "glDiscardFramebufferEXT")
-            return reinterpret_cast<Proc>(table.glDiscardFramebufferEXT);
-        return nullptr;
+        return gputest::tableEntryPoint(gl(), name);
     }
 };
 

@@ -16,6 +16,7 @@
 #include "player/gpu/GLStateCache.h"
 #include "tests/platform/host/GlApiWrapper.h"
 #include "tests/player/core/PlayerFixture.h"
+#include "tests/player/gpu/TableEntryPoints.h"
 
 namespace coreplayer::render_surface_test {
 namespace {
@@ -65,13 +66,7 @@ protected:
     bool applyPlatformCapabilities() override { return true; }
     Proc lookupEntryPoint(const char* name) override
     {
-        const host::GlApi& table = gl();
-        const std::string wanted(name);
-        if (wanted == "glRenderbufferStorageMultisample")
-            return reinterpret_cast<Proc>(table.glRenderbufferStorageMultisample);
-        if (wanted == "glBlitFramebuffer")
-            return reinterpret_cast<Proc>(table.glBlitFramebuffer);
-        return nullptr;
+        return gputest::tableEntryPoint(gl(), name);
     }
 };
 
