@@ -40,6 +40,7 @@
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
 #include "player/swf/TagDispatchHost.h"
+#include "tests/platform/ios/FirstSprite.h"
 #include "tools/swf/MovieDescription.h"
 #include "tools/swf/MovieWriter.h"
 #include "vm/gc/RCObject.h"
@@ -104,17 +105,6 @@ public:
     mutable RecordingDispatcher dispatcher;
 };
 
-coreplayer::SObject* firstSprite(coreplayer::DisplayNode* node)
-{
-    if (node->hasCharacter() && node->characterKind() == coreplayer::SCharacter::kSprite)
-        return static_cast<coreplayer::SObject*>(node);
-    for (int32_t i = 0; i < node->childCount(); ++i) {
-        if (coreplayer::SObject* found = firstSprite(node->childAt(i)))
-            return found;
-    }
-    return nullptr;
-}
-
 // The runtime started with the shell's globals and player, the sprite's
 // movie on its stage, a stage view attached and the window's input going
 // to the player; kept until the process ends, as the runtime's exit
@@ -149,7 +139,7 @@ public:
         if (!m_stage->load(path, m_error))
             return;
         std::filesystem::remove_all(folder);
-        coreplayer::SObject* sprite = firstSprite(m_stage->displayList()->rootNode());
+        coreplayer::SObject* sprite = vyr::stagetest::firstSprite(m_stage->displayList()->rootNode());
         if (!sprite) {
             m_error = "the movie shows no sprite";
             return;

@@ -23,6 +23,7 @@
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
 #include "tests/Eventually.h"
+#include "tests/platform/ios/FirstSprite.h"
 #include "tests/platform/ios/XTestPointer.h"
 #include "tests/platform/host/XWindowPixels.h"
 #include "tests/platform/ios/StageTestSupport.h"
@@ -120,17 +121,6 @@ private:
     host::WindowInput& m_stage;
 };
 
-coreplayer::SObject* firstSprite(coreplayer::DisplayNode* node)
-{
-    if (node->hasCharacter() && node->characterKind() == coreplayer::SCharacter::kSprite)
-        return static_cast<coreplayer::SObject*>(node);
-    for (int32_t i = 0; i < node->childCount(); ++i) {
-        if (coreplayer::SObject* found = firstSprite(node->childAt(i)))
-            return found;
-    }
-    return nullptr;
-}
-
 class WindowClickTest : public TVgc::OwnedGCFixture {
 protected:
     void SetUp() override
@@ -196,7 +186,7 @@ protected:
         std::string error;
         ASSERT_TRUE(stage->load(path.string(), error)) << error;
         std::filesystem::remove(path);
-        sprite = firstSprite(stage->displayList()->rootNode());
+        sprite = stagetest::firstSprite(stage->displayList()->rootNode());
         ASSERT_NE(sprite, nullptr);
         sprite->setScriptObject(new (gc) ClickScriptObject);
         tagHost->sprite = sprite;
@@ -234,10 +224,17 @@ TEST_F(WindowClickTest, AClickOnTheSpriteReachesItsListenersAtTheStagePointOfThe
     // wait until the focus has settled.
     std::string error;
     ASSERT_TRUE(pointer.moveTo(shown, 1, 1, error)) << error;
+    // A window of another test sharing the server may hold the focus it was
+    // given when it was mapped: the window asks for it until it has it.
+    SDL_Window* sdlWindow = SDL_GetWindowFromID(window->windowId());
+    ASSERT_NE(sdlWindow, nullptr);
     ASSERT_TRUE(eventually([&] {
         window->pumpEvents();
         SDL_Window* focused = SDL_GetKeyboardFocus();
-        return focused && SDL_GetWindowID(focused) == window->windowId();
+        if (focused == sdlWindow)
+            return true;
+        SDL_SetWindowInputFocus(sdlWindow);
+        return false;
     })) << "the window never took the focus";
     const uint32_t focusedAt = SDL_GetTicks();
     ASSERT_TRUE(eventually([&] {
