@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/host/eagl/GlProgramLink.h"
 #include "player/gpu/GLPlatform.h"
 #include "player/gpu/GLStateCache.h"
 
@@ -767,30 +768,9 @@ bool GLRenderSurface::buildQuadProgram()
     if (m_quadProgram != 0)
         return true;
     const host::GlApi& gl = this->gl();
-    const auto compile = [&gl](GLenum kind, const char* source) {
-        const GLuint shader = gl.glCreateShader(kind);
-        gl.glShaderSource(shader, 1, &source, nullptr);
-        gl.glCompileShader(shader);
-        GLint compiled = 0;
-        gl.glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-        return compiled ? shader : (gl.glDeleteShader(shader), 0u);
-    };
-    m_quadVertexShader = compile(GL_VERTEX_SHADER, kQuadVertexSource);
-    m_quadFragmentShader = compile(GL_FRAGMENT_SHADER, kQuadFragmentSource);
-    if (m_quadVertexShader == 0 || m_quadFragmentShader == 0) {
-        deleteQuadProgram();
+    m_quadProgram = host::linkGlProgram(gl, kQuadVertexSource, kQuadFragmentSource);
+    if (m_quadProgram == 0)
         return false;
-    }
-    m_quadProgram = gl.glCreateProgram();
-    gl.glAttachShader(m_quadProgram, m_quadVertexShader);
-    gl.glAttachShader(m_quadProgram, m_quadFragmentShader);
-    gl.glLinkProgram(m_quadProgram);
-    GLint linked = 0;
-    gl.glGetProgramiv(m_quadProgram, GL_LINK_STATUS, &linked);
-    if (!linked) {
-        deleteQuadProgram();
-        return false;
-    }
     m_posAttr = gl.glGetAttribLocation(m_quadProgram, "posAttr");
     m_texAttr = gl.glGetAttribLocation(m_quadProgram, "texAttr");
     m_imgUniform = gl.glGetUniformLocation(m_quadProgram, "img");
@@ -802,11 +782,7 @@ void GLRenderSurface::deleteQuadProgram()
     const host::GlApi& gl = this->gl();
     if (m_quadProgram != 0)
         gl.glDeleteProgram(m_quadProgram);
-    if (m_quadVertexShader != 0)
-        gl.glDeleteShader(m_quadVertexShader);
-    if (m_quadFragmentShader != 0)
-        gl.glDeleteShader(m_quadFragmentShader);
-    m_quadProgram = m_quadVertexShader = m_quadFragmentShader = 0;
+    m_quadProgram = 0;
 }
 
 void GLRenderSurface::drawQuad(const SRECT& rect)

@@ -188,8 +188,6 @@ private:
     bool m_resolveToDefault = false;
     int32_t m_filter = -1;
     uint32_t m_quadProgram = 0;
-    uint32_t m_quadVertexShader = 0;
-    uint32_t m_quadFragmentShader = 0;
     int32_t m_posAttr = -1;
     int32_t m_texAttr = -1;
     int32_t m_imgUniform = -1;

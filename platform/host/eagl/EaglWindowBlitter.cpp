@@ -1,5 +1,7 @@
 #include "platform/host/eagl/EaglWindowBlitter.h"
 
+#include "platform/host/eagl/GlProgramLink.h"
+
 namespace host {
 
 namespace {
@@ -16,18 +18,7 @@ const char* const kFragmentShader =
     "uniform sampler2D frame;\n"
     "void main() { gl_FragColor = texture2D(frame, place); }\n";
 
-GLuint compiledShader(const GlApi& gl, GLenum kind, const char* source)
-{
-    GLuint shader = gl.glCreateShader(kind);
-    gl.glShaderSource(shader, 1, &source, nullptr);
-    gl.glCompileShader(shader);
-    GLint compiled = GL_FALSE;
-    gl.glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-    if (compiled == GL_TRUE)
-        return shader;
-    gl.glDeleteShader(shader);
-    return 0;
-}
+const GlAttributeBinding kAttributes[] = {{0, "corner"}};
 
 } // namespace
 
@@ -97,23 +88,7 @@ bool EaglWindowBlitter::drawThroughTexture(const Frame& frame, const Target& tar
 
 bool EaglWindowBlitter::makeProgram(GraphicsError* error)
 {
-    const GLuint vertex = compiledShader(m_gl, GL_VERTEX_SHADER, kVertexShader);
-    const GLuint fragment = compiledShader(m_gl, GL_FRAGMENT_SHADER, kFragmentShader);
-    GLuint program = vertex && fragment ? m_gl.glCreateProgram() : 0;
-    if (program) {
-        m_gl.glAttachShader(program, vertex);
-        m_gl.glAttachShader(program, fragment);
-        m_gl.glBindAttribLocation(program, 0, "corner");
-        m_gl.glLinkProgram(program);
-        GLint linked = GL_FALSE;
-        m_gl.glGetProgramiv(program, GL_LINK_STATUS, &linked);
-        if (linked != GL_TRUE) {
-            m_gl.glDeleteProgram(program);
-            program = 0;
-        }
-    }
-    m_gl.glDeleteShader(vertex);
-    m_gl.glDeleteShader(fragment);
+    const GLuint program = linkGlProgram(m_gl, kVertexShader, kFragmentShader, kAttributes);
     if (!program) {
         *error = GraphicsError{"glLinkProgram: the window's copy program did not build", 0};
         return false;
