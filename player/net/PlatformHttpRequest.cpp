@@ -369,6 +369,12 @@ size_t PlatformHttpRequest::readBody(char* into, size_t capacity)
     return count;
 }
 
+bool PlatformHttpRequest::rewindBody()
+{
+    m_bodyRead = 0;
+    return true;
+}
+
 void PlatformHttpRequest::onConnected()
 {
     std::lock_guard<std::mutex> state(m_state);

@@ -77,6 +77,7 @@ private:
     int32_t nowMs() const;
 
     size_t readBody(char* into, size_t capacity) override;
+    bool rewindBody() override;
     void onConnected() override;
     void onBodySent(uint64_t bytes) override;
     void onResponseHead(int32_t status, const std::string& fieldLines) override;

@@ -1,5 +1,6 @@
 #include "platform/host/http/HttpTransfer.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -141,6 +142,8 @@ bool HttpTransfer::configureBody(const HttpTransferRequest& request)
     ok &= curl_easy_setopt(m_handle, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.bodyLength)) == CURLE_OK;
     ok &= curl_easy_setopt(m_handle, CURLOPT_READFUNCTION, &HttpTransfer::onRead) == CURLE_OK;
     ok &= curl_easy_setopt(m_handle, CURLOPT_READDATA, this) == CURLE_OK;
+    ok &= curl_easy_setopt(m_handle, CURLOPT_SEEKFUNCTION, &HttpTransfer::onSeek) == CURLE_OK;
+    ok &= curl_easy_setopt(m_handle, CURLOPT_SEEKDATA, this) == CURLE_OK;
     if (request.method != "POST")
         ok &= curl_easy_setopt(m_handle, CURLOPT_CUSTOMREQUEST, request.method.c_str()) == CURLE_OK;
     return ok;
@@ -211,6 +214,14 @@ bool HttpTransfer::waitedTooLong(curl_off_t received, curl_off_t sent)
 size_t HttpTransfer::onRead(char* into, size_t size, size_t count, void* self)
 {
     return static_cast<HttpTransfer*>(self)->m_client.readBody(into, size * count);
+}
+
+// libcurl only ever seeks to the start, to send the body again.
+int HttpTransfer::onSeek(void* self, curl_off_t offset, int origin)
+{
+    if (origin != SEEK_SET || offset != 0)
+        return CURL_SEEKFUNC_CANTSEEK;
+    return static_cast<HttpTransfer*>(self)->m_client.rewindBody() ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_CANTSEEK;
 }
 
 int HttpTransfer::onProgress(void* self, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded)

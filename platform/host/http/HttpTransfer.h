@@ -66,6 +66,7 @@ private:
     static size_t onHeaderLine(char* line, size_t size, size_t count, void* self);
     static size_t onWrite(char* bytes, size_t size, size_t count, void* self);
     static size_t onRead(char* into, size_t size, size_t count, void* self);
+    static int onSeek(void* self, curl_off_t offset, int origin);
     static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded);
     static int onConnected(void* self, char*, char*, int, int);
 

@@ -14,6 +14,10 @@ public:
 
     // Up to capacity bytes of the request body; 0 when nothing is left.
     virtual size_t readBody(char* into, size_t capacity) = 0;
+    // The body is read from its start again: the request goes again over a
+    // new connection when a kept-alive one turned out closed. False when it
+    // cannot be.
+    virtual bool rewindBody() = 0;
     // The connection is made (and secured), the request about to go.
     virtual void onConnected() = 0;
     // Request body bytes written to the connection so far.

@@ -11,10 +11,27 @@ namespace coreplayer {
 
 PlayerAsyncTaskList::~PlayerAsyncTaskList()
 {
+    {
+        std::unique_lock<std::mutex> hold(m_posterLock);
+        m_postersGone.wait(hold, [this] { return m_posters == 0; });
+    }
     while (PlayerAsyncTask* task = m_head) {
         m_head = task->m_next;
         delete task;
     }
+}
+
+void PlayerAsyncTaskList::holdForPoster()
+{
+    const std::lock_guard<std::mutex> hold(m_posterLock);
+    ++m_posters;
+}
+
+void PlayerAsyncTaskList::releaseForPoster()
+{
+    const std::lock_guard<std::mutex> hold(m_posterLock);
+    if (--m_posters == 0)
+        m_postersGone.notify_all();
 }
 
 uint64_t PlayerAsyncTaskList::nextId()

@@ -5,7 +5,9 @@
 // thread that holds this lock may take a player's message lock (a post),
 // never the other way round.
 
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 
 #include "vm/gc/TMutex.h"
 
@@ -22,7 +24,8 @@ public:
     static constexpr int32_t kStopPollMs = 20;
 
     PlayerAsyncTaskList() = default;
-    // Deletes every task left.
+    // Waits until no thread that may post remains, then deletes every task
+    // left.
     ~PlayerAsyncTaskList();
     PlayerAsyncTaskList(const PlayerAsyncTaskList&) = delete;
     PlayerAsyncTaskList& operator=(const PlayerAsyncTaskList&) = delete;
@@ -54,6 +57,11 @@ public:
     int32_t count();
     TVgc::TMutex& lock() { return m_lock; }
 
+    // A transfer whose thread can post after its player and stream went
+    // holds the list until nothing of it runs any more.
+    void holdForPoster();
+    void releaseForPoster();
+
 private:
     friend class PlayerAsyncTask;
     friend class PlayerAsyncTaskIterator;
@@ -73,6 +81,9 @@ private:
     void askToStop(ArrayList& working, int32_t remainingMs);
 
     TVgc::TMutex m_lock;
+    std::mutex m_posterLock;
+    std::condition_variable m_postersGone;
+    int32_t m_posters = 0;
     PlayerAsyncTask* m_head = nullptr;
     int32_t m_counter = 0;
 };

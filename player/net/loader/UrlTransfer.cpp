@@ -15,6 +15,12 @@ UrlTransfer::UrlTransfer(CorePlayer* player, uint64_t taskId, uint32_t number,
     : m_tasks(player->globals()->asyncTasks()), m_player(player), m_taskId(taskId), m_number(number),
       m_body(std::move(body)), m_transfer(*this, request)
 {
+    m_tasks.holdForPoster();
+}
+
+UrlTransfer::~UrlTransfer()
+{
+    m_tasks.releaseForPoster();
 }
 
 size_t UrlTransfer::readBody(char* into, size_t capacity)
@@ -23,6 +29,12 @@ size_t UrlTransfer::readBody(char* into, size_t capacity)
     std::memcpy(into, m_body.data() + m_bodyRead, count);
     m_bodyRead += count;
     return count;
+}
+
+bool UrlTransfer::rewindBody()
+{
+    m_bodyRead = 0;
+    return true;
 }
 
 void UrlTransfer::onResponseHead(int32_t status, const std::string& fieldLines)

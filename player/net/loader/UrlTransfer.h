@@ -44,9 +44,10 @@ public:
     bool held();
 
 private:
-    ~UrlTransfer() override = default;
+    ~UrlTransfer() override;
 
     size_t readBody(char* into, size_t capacity) override;
+    bool rewindBody() override;
     void onConnected() override {}
     void onBodySent(uint64_t) override {}
     void onResponseHead(int32_t status, const std::string& fieldLines) override;

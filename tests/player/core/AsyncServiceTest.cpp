@@ -313,5 +313,21 @@ TEST_F(AsyncTaskListTest, AThreadThatNeverLeavesIsAbandonedAfterTheBudget)
     EXPECT_EQ(globals->asyncTasks().findCancelled(stuck->id()), stuck) << "left to a later purge";
 }
 
+// A transfer's thread may still post after its player and stream went, as
+// the process's globals go: the list waits for it rather than be posted to
+// once freed.
+TEST(AsyncTaskListLifetimeTest, TheListOutlivesAThreadThatMayStillPost)
+{
+    auto* list = new PlayerAsyncTaskList;
+    list->holdForPoster();
+    std::thread poster([list] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_FALSE(list->postIfAlive(nullptr, nullptr, 1)) << "no task lives";
+        list->releaseForPoster();
+    });
+    delete list;
+    poster.join();
+}
+
 } // namespace
 } // namespace coreplayer
