@@ -45,6 +45,8 @@ public:
     GlTestFramebuffer(const GlTestFramebuffer&) = delete;
     GlTestFramebuffer& operator=(const GlTestFramebuffer&) = delete;
 
+    GLuint framebuffer() const { return m_framebuffer; }
+
     // The pixel in GL's rows (0 at the bottom) as 0xRRGGBBAA.
     uint32_t pixel(int32_t x, int32_t y) const
     {
