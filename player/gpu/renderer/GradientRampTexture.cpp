@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "player/geom/ColorTransform.h"
-#include "player/gpu/GpuPathSink.h"
+#include "player/gpu/renderer/GpuGradientFill.h"
 #include "player/render/raster/GradientRamps.h"
 
 namespace coreplayer {
@@ -23,18 +23,18 @@ int32_t transformed(int32_t value, const ColorTransform::Pair& pair)
 
 // Linear-light stops are converted before the transform applies: the
 // ramp's interpolation happens in the converted space.
-Texel stopTexel(uint32_t argb, bool linearRgb, const ColorTransform* transform)
+Texel stopTexel(uint32_t argb, bool linearRgb, const ColorTransform& transform)
 {
     Texel t{{int32_t(argb >> 16 & 0xff), int32_t(argb >> 8 & 0xff), int32_t(argb & 0xff), int32_t(argb >> 24)}};
     if (linearRgb) {
         for (int32_t k = 0; k < 3; ++k)
             t.c[k] = srgbToLinear(uint8_t(t.c[k]));
     }
-    if (transform && transform->flags) {
-        t.c[0] = transformed(t.c[0], transform->red);
-        t.c[1] = transformed(t.c[1], transform->green);
-        t.c[2] = transformed(t.c[2], transform->blue);
-        t.c[3] = transformed(t.c[3], transform->alpha);
+    if (transform.flags) {
+        t.c[0] = transformed(t.c[0], transform.red);
+        t.c[1] = transformed(t.c[1], transform.green);
+        t.c[2] = transformed(t.c[2], transform.blue);
+        t.c[3] = transformed(t.c[3], transform.alpha);
     }
     return t;
 }
@@ -69,10 +69,28 @@ void fillSegment(const Texel& c0, const Texel& c1, int32_t r0, int32_t r1, bool 
 
 } // namespace
 
-void buildGradientRampTexture(const GpuFill& gradient, const ColorTransform* transform, uint8_t* rgba)
+GradientRampRecord GradientRampRecord::of(const GpuGradientFill& fill)
 {
-    const int32_t count = std::clamp(gradient.stopCount, 0, GpuFill::kMaxStops);
-    const bool linearRgb = gradient.linearRgb;
+    GradientRampRecord record;
+    record.kind = fill.type;
+    record.interpolation = fill.interpolation;
+    record.count = std::clamp(fill.count, 0, kMaxStops);
+    std::copy_n(fill.ratios, record.count, record.ratios);
+    std::copy_n(fill.colors, record.count, record.colors);
+    record.hash = fill.rampHash;
+    return record;
+}
+
+bool GradientRampRecord::sameRamp(const GradientRampRecord& other) const
+{
+    return count == other.count && kind == other.kind && interpolation == other.interpolation &&
+           std::equal(ratios, ratios + count, other.ratios) && std::equal(colors, colors + count, other.colors);
+}
+
+void buildGradientRampTexture(const GradientRampRecord& gradient, const ColorTransform& transform, uint8_t* rgba)
+{
+    const int32_t count = std::clamp(gradient.count, 0, GradientRampRecord::kMaxStops);
+    const bool linearRgb = gradient.interpolation == GpuGradientFill::kLinearRgb;
     Texel previous = stopTexel(count > 0 ? gradient.colors[0] : 0, linearRgb, transform);
     int32_t ratio = count > 0 ? gradient.ratios[0] : kGradientTextureWidth - 1;
     for (int32_t j = 0; j <= ratio; ++j)

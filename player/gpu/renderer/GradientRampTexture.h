@@ -9,12 +9,29 @@
 namespace coreplayer {
 
 struct ColorTransform;
-struct GpuFill;
+class GpuGradientFill;
 
 inline constexpr int32_t kGradientTextureWidth = 256;
 
-// rgba receives 1024 bytes: red, green, blue, alpha per texel. A null
-// transform leaves the stops as they are.
-void buildGradientRampTexture(const GpuFill& gradient, const ColorTransform* transform, uint8_t* rgba);
+// What of a gradient fill its ramp is made from, kept by the ramp's entry
+// so that it outlives the fill. Spread and focal point are left out: they
+// are applied when drawing, so gradients differing only there share a ramp.
+struct GradientRampRecord {
+    static constexpr int32_t kMaxStops = 16;
+
+    static GradientRampRecord of(const GpuGradientFill& fill);
+    bool sameRamp(const GradientRampRecord& other) const;
+
+    int32_t kind = 0;
+    // 1 interpolates in linear light.
+    int32_t interpolation = 0;
+    int32_t count = 0;
+    uint8_t ratios[kMaxStops] = {};
+    uint32_t colors[kMaxStops] = {};
+    uint32_t hash = 0;
+};
+
+// rgba receives 1024 bytes: red, green, blue, alpha per texel.
+void buildGradientRampTexture(const GradientRampRecord& gradient, const ColorTransform& transform, uint8_t* rgba);
 
 } // namespace coreplayer

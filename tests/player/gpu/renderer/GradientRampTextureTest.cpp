@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "player/geom/ColorTransform.h"
-#include "player/gpu/GpuPathSink.h"
 #include "player/gpu/renderer/GradientRampTexture.h"
 #include "player/render/raster/FillRecords.h"
 #include "player/render/raster/GradientRamps.h"
@@ -16,23 +15,22 @@
 namespace coreplayer {
 namespace {
 
-GpuFill gradientOf(std::initializer_list<std::pair<uint8_t, uint32_t>> stops, bool linearRgb = false)
+GradientRampRecord gradientOf(std::initializer_list<std::pair<uint8_t, uint32_t>> stops, bool linearRgb = false)
 {
-    GpuFill fill;
-    fill.kind = GpuFill::kGradient;
-    fill.linearRgb = linearRgb;
+    GradientRampRecord record;
+    record.interpolation = linearRgb ? 1 : 0;
     for (const auto& [ratio, argb] : stops) {
-        fill.ratios[fill.stopCount] = ratio;
-        fill.colors[fill.stopCount] = argb;
-        ++fill.stopCount;
+        record.ratios[record.count] = ratio;
+        record.colors[record.count] = argb;
+        ++record.count;
     }
-    return fill;
+    return record;
 }
 
-std::vector<uint8_t> texelsOf(const GpuFill& fill, const ColorTransform* transform = nullptr)
+std::vector<uint8_t> texelsOf(const GradientRampRecord& record, const ColorTransform& transform = ColorTransform())
 {
     std::vector<uint8_t> rgba(kGradientTextureWidth * 4, 0xee);
-    buildGradientRampTexture(fill, transform, rgba.data());
+    buildGradientRampTexture(record, transform, rgba.data());
     return rgba;
 }
 
@@ -63,7 +61,7 @@ TEST(GradientRampTextureTest, TheColourTransformIsBakedIntoTheTexels)
     halfRed.flags = 1;
     halfRed.red.multiplier = 128;
     halfRed.blue.offset = 40;
-    const std::vector<uint8_t> rgba = texelsOf(gradientOf({{0, 0xffff0000}, {255, 0xffff0000}}), &halfRed);
+    const std::vector<uint8_t> rgba = texelsOf(gradientOf({{0, 0xffff0000}, {255, 0xffff0000}}), halfRed);
     EXPECT_EQ(texel(rgba, 200), (std::vector<uint8_t>{126, 0, 39, 255})) << "red 127 and blue 40, premultiplied";
 }
 
@@ -78,7 +76,7 @@ TEST(GradientRampTextureTest, SoftwareAndGpuRampsOfAGradientAgreeWithinTheirRoun
 {
     const struct {
         const char* name;
-        GpuFill fill;
+        GradientRampRecord fill;
     } cases[] = {
         {"two opaque stops", gradientOf({{0, 0xffff8000}, {255, 0xff0040ff}})},
         {"translucent stops", gradientOf({{0, 0x80ff0000}, {100, 0x2000ff00}, {255, 0xf00000ff}})},
@@ -90,14 +88,14 @@ TEST(GradientRampTextureTest, SoftwareAndGpuRampsOfAGradientAgreeWithinTheirRoun
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         GradientStops stops;
-        stops.count = uint8_t(c.fill.stopCount);
+        stops.count = uint8_t(c.fill.count);
         std::copy_n(c.fill.ratios, stops.count, stops.ratios);
         std::copy_n(c.fill.colors, stops.count, stops.colors);
         std::vector<uint32_t> software(kGradientRampSize);
-        buildGradientRamp(stops, software.data(), c.fill.linearRgb ? 1 : 0);
+        buildGradientRamp(stops, software.data(), c.fill.interpolation);
         const std::vector<uint8_t> gpu = texelsOf(c.fill);
         std::vector<bool> sharedRatioEntry(kGradientTextureWidth + 1, false);
-        for (int32_t i = 1; i < c.fill.stopCount; ++i) {
+        for (int32_t i = 1; i < c.fill.count; ++i) {
             if (c.fill.ratios[i] == c.fill.ratios[i - 1])
                 sharedRatioEntry[size_t(c.fill.ratios[i]) + 1] = true;
         }
@@ -110,7 +108,7 @@ TEST(GradientRampTextureTest, SoftwareAndGpuRampsOfAGradientAgreeWithinTheirRoun
                                      int32_t(word >> 24)};
             for (int32_t k = 0; k < 4; ++k) {
                 int32_t allowed = k < 3 ? 3 : 2;
-                if (c.fill.linearRgb && k < 3) {
+                if (c.fill.interpolation == 1 && k < 3) {
                     int32_t level = 0;
                     while (level < 254 && linearToSrgb(uint8_t(level + 1)) <= soft[k])
                         ++level;
