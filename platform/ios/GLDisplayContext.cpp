@@ -503,6 +503,17 @@ std::unique_ptr<coreplayer::PlatformBitmap> GLDisplayContext::readScreen(corepla
     return read ? std::move(copy) : nullptr;
 }
 
+coreplayer::GLRendererHost::Capabilities GLDisplayContext::rendererCapabilities()
+{
+    return m_platform ? m_platform->rendererCapabilities() : Capabilities{};
+}
+
+void GLDisplayContext::lockGpu(int32_t reason)
+{
+    lock().lock();
+    lock().setReason(reason, nullptr);
+}
+
 bool GLDisplayContext::makeCurrent()
 {
     return m_platform && m_platform->makeCurrent();

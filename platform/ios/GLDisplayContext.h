@@ -23,6 +23,7 @@
 #include "player/core/player/GLDrawableConfig.h"
 #include "player/core/player/GLResourceList.h"
 #include "player/geom/SRect.h"
+#include "player/gpu/GLRendererHost.h"
 #include "player/gpu/GLStateCache.h"
 
 namespace coreplayer {
@@ -37,6 +38,7 @@ class GLTextureRenderer;
 class GLDisplayContext : public coreplayer::DisplayContext,
                          public coreplayer::GLResourceList,
                          public coreplayer::GLStateCache,
+                         public coreplayer::GLRendererHost,
                          private FramebufferChoiceHost {
 public:
     // Reasons written into the view's GPU lock.
@@ -78,6 +80,18 @@ public:
     // carries the pixels of those it uploads; no other context has one.
     virtual bool hasGpuRenderer() const { return false; }
 
+    // The GPU renderer's view of the context. The screen's layer is the gpu
+    // render mode's screen bitmap; no other context has one.
+    const host::GlApi& gl() override { return m_platform->gl(); }
+    Capabilities rendererCapabilities() override;
+    void lockGpu(int32_t reason) override;
+    void unlockGpu() override { lock().unlock(); }
+    coreplayer::RenderLayer* screenLayer() override { return nullptr; }
+    void setAntiAliasLevel(int32_t factor) override { setAntiAliasLevel(factor, true); }
+    void markStateDirty() override { invalidateGLState(); }
+    coreplayer::CorePlayer* player() override { return m_host.player(); }
+    std::unique_ptr<coreplayer::GLTextureTarget> makeTextureTarget() override { return makeFramebufferTarget(); }
+
     virtual bool initializeGL();
     virtual void releaseGL();
     // GL loss and restoration of the resource list run the context's own.
@@ -101,13 +115,13 @@ public:
     void invalidateFramebuffer(uint32_t name);
     void setViewport(const coreplayer::SRECT& rect, float scale);
     void setViewportSize(int32_t width, int32_t height, float scale);
-    void setScissor(const coreplayer::SRECT* rect);
-    void setScissorReference(int32_t width, int32_t height, bool enabled);
+    void setScissor(const coreplayer::SRECT* rect) override;
+    void setScissorReference(int32_t width, int32_t height, bool enabled) override;
     bool bindScreenFramebuffer(bool prepareTarget, const coreplayer::SRECT* rect, bool setViewport,
                                int32_t attachFlag);
     // Reads every pending GL error; GL_OUT_OF_MEMORY tells the player of a
     // GPU failure (once). The last error read, 0 for none.
-    uint32_t checkGLErrors();
+    uint32_t checkGLErrors() override;
     // True when no error was pending.
     bool drainGLErrors();
 
@@ -115,7 +129,7 @@ public:
     // "OpenGLES2," followed by the renderer and version when the context
     // can be made current.
     bool describeRenderer(std::string& text);
-    bool makeCurrent();
+    bool makeCurrent() override;
 
     // Shows the frame drawn since the last present, unless no drawable is
     // there or a 3D plane presents it; a frame that cannot be bound or
@@ -126,7 +140,7 @@ public:
     // stencil and scissor tests off, every channel written.
     void resetGLState();
     void clearBuffers(bool clearDepth, bool clearStencil, int32_t stencilValue, float red, float green, float blue,
-                      float alpha, float depthValue);
+                      float alpha, float depthValue) override;
     // The plane's current frame onto the bound framebuffer; false when the
     // frame could not be readied or the plane has no texture.
     bool drawVideoTexture(BlitPlane& plane);
@@ -146,9 +160,9 @@ public:
     const coreplayer::GLDrawableConfig& drawable() const { return m_drawable; }
     uint32_t dirty() const { return m_dirty; }
     uint32_t boundFramebuffer() const { return m_boundFramebuffer; }
-    bool scissorEnabled() const { return m_scissorEnabled; }
-    bool scissorEmpty() const { return m_scissorEmpty; }
-    const coreplayer::SRECT& scissor() const { return m_scissor; }
+    bool scissorEnabled() const override { return m_scissorEnabled; }
+    bool scissorEmpty() const override { return m_scissorEmpty; }
+    const coreplayer::SRECT& scissor() const override { return m_scissor; }
     // Off-screen targets for the bitmaps the GPU draws into: a pooled one of
     // the kind that wastes the least, or a new one; null when none can be
     // made.

@@ -8,6 +8,10 @@ namespace TVgc {
 class TelemetryTarget;
 }
 
+namespace coreplayer {
+class CorePlayer;
+}
+
 namespace vyr {
 
 class GLDisplayHost {
@@ -36,6 +40,8 @@ public:
     // The player's telemetry is there and active.
     virtual bool telemetryActive() = 0;
     virtual void reportStringMetric(const char* name, const char* value) = 0;
+    // The player drawn for, to whom GL errors are reported; null without one.
+    virtual coreplayer::CorePlayer* player() { return nullptr; }
 };
 
 } // namespace vyr

@@ -13,6 +13,7 @@
 #include "platform/ios/gl/FramebufferConfigChoice.h"
 #include "player/core/player/GLDrawableConfig.h"
 #include "player/geom/SRect.h"
+#include "player/gpu/GLRendererHost.h"
 
 namespace coreplayer {
 class GLStateCache;
@@ -111,6 +112,15 @@ public:
     // screen's, the pooled and those in use) lets its GL objects go, to be
     // built again at its next bind.
     virtual void releaseSurfaces() = 0;
+    // What the GPU renderer may rely on; a platform that reads no more of
+    // the driver offers only its sizes and levels.
+    virtual coreplayer::GLRendererHost::Capabilities rendererCapabilities()
+    {
+        coreplayer::GLRendererHost::Capabilities capabilities;
+        capabilities.maxTextureSize = maxTextureSize();
+        capabilities.maxAntiAliasLevel = highestAntiAliasLevel();
+        return capabilities;
+    }
 };
 
 } // namespace vyr

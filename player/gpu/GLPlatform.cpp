@@ -87,6 +87,20 @@ void GLPlatform::releaseSurfaces()
         surface->releaseGLObjects();
 }
 
+GLRendererHost::Capabilities GLPlatform::rendererCapabilities() const
+{
+    GLRendererHost::Capabilities answer;
+    answer.unpackRowLength = m_extensions.unpackSubimage != kAbsent;
+    answer.framebufferFetch = m_extensions.framebufferFetch != kAbsent;
+    answer.stencilBuffer = m_capabilities.packedDepthStencil;
+    answer.bgraTextures = m_capabilities.bgraUpload;
+    answer.projectiveLookups = m_capabilities.projectiveTexturing;
+    answer.maxAntiAliasLevel = m_capabilities.maxAntialiasLevel;
+    answer.vendor = m_vendor;
+    answer.maxTextureSize = m_maxTextureSize;
+    return answer;
+}
+
 bool GLPlatform::takeContextLost()
 {
     const bool lost = m_contextLost;

@@ -14,6 +14,7 @@
 
 #include "platform/host/eagl/GlApi.h"
 #include "player/core/player/GLDrawableConfig.h"
+#include "player/gpu/GLRendererHost.h"
 #include "player/gpu/GLSampleConfig.h"
 
 namespace coreplayer {
@@ -134,6 +135,11 @@ public:
     // Answers and clears the lost-context flag.
     bool takeContextLost();
     void markContextLost() { m_contextLost = true; }
+
+    // What the renderer reads of the driver: sub-image rows, framebuffer
+    // fetch, BGRA uploads, projective lookups, the stencil that comes with
+    // packed depth and stencil, levels, vendor and texture size.
+    GLRendererHost::Capabilities rendererCapabilities() const;
 
     Vendor vendor() const { return m_vendor; }
     int32_t majorVersion() const { return m_major; }

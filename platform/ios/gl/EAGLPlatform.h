@@ -66,6 +66,10 @@ public:
     std::unique_ptr<GLScreenTarget> makeScreenTarget(coreplayer::GLStateCache& state) override;
     std::unique_ptr<coreplayer::GLTextureTarget> makeTextureTarget(coreplayer::GLStateCache& state) override;
     void releaseSurfaces() override { GLPlatform::releaseSurfaces(); }
+    coreplayer::GLRendererHost::Capabilities rendererCapabilities() override
+    {
+        return GLPlatform::rendererCapabilities();
+    }
 
     // The layer gets the pixel format of the code for the drawable (0 or 1).
     void setDrawableProperties(int32_t drawable, int32_t code);
