@@ -60,6 +60,7 @@ enum class GlNeed : uint8_t { kEvery, kVersion1, kVersion2, kNone };
     CORE(glGetTexParameteriv, kEvery)                                                                              \
     CORE(glIsEnabled, kEvery)                                                                                      \
     CORE(glIsTexture, kEvery)                                                                                      \
+    CORE(glLineWidth, kEvery)                                                                                      \
     CORE(glPixelStorei, kEvery)                                                                                    \
     CORE(glReadPixels, kEvery)                                                                                     \
     CORE(glScissor, kEvery)                                                                                        \
