@@ -140,6 +140,13 @@ uint16_t bitmapFeatures(const GpuBitmapFill& fill, uint32_t flags)
 
 } // namespace
 
+void FillPreparer::setIdentity4x4(float* matrix)
+{
+    std::fill_n(matrix, 16, 0.0f);
+    for (int32_t i = 0; i < 4; ++i)
+        matrix[5 * i] = 1.0f;
+}
+
 bool FillPreparer::refreshSkipDraw()
 {
     const bool skip = m_host.scissorEmpty();

@@ -76,6 +76,9 @@ public:
 
     BlendState& blendState() { return m_blend; }
 
+    // A 4 x 4 float matrix, column-major, made the identity.
+    static void setIdentity4x4(float* matrix);
+
 private:
     // Copies the display context's empty scissor; true while drawing is skipped.
     bool refreshSkipDraw();
