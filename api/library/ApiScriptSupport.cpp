@@ -9,7 +9,9 @@
 #include "vm/core/Namespace.h"
 #include "vm/core/Toplevel.h"
 #include "vm/core/VmCore.h"
+#include "vm/abc/Binding.h"
 #include "vm/exec/DispatchTable.h"
+#include "vm/gc/GCHeap.h"
 
 namespace coreplayer::api {
 
@@ -75,6 +77,20 @@ bool isApiInstance(Atom value, uint32_t classId, razuvez::Toplevel* toplevel)
         return false;
     auto* classObject = static_cast<razuvez::ClassClosure*>(PlayerToplevel::from(toplevel)->apiClass(classId));
     return razuvez::atomObject(value)->traits()->isSubtypeOf(classObject->instanceTraits());
+}
+
+razuvez::VmObject* boundMethod(razuvez::Toplevel* toplevel, uint32_t classId, uint32_t methodIndex, Atom receiver)
+{
+    auto* classObject = static_cast<razuvez::ClassClosure*>(PlayerToplevel::from(toplevel)->apiClass(classId));
+    razuvez::DispatchTable* table = classObject->instanceTable();
+    const razuvez::MethodInfo* wanted = table->traits()->pool()->methodAt(int32_t(methodIndex));
+    for (uint32_t id = 0; id < table->methodCount(); ++id) {
+        razuvez::MethodEnv* env = table->methodEnv(id);
+        if (env && env->method() == wanted)
+            return razuvez::atomObject(
+                toplevel->methodClosure(table, razuvez::makeBinding(razuvez::BindingKind::Method, id), receiver));
+    }
+    TVgc::GCHeap::failInconsistentState("an API class lacks a method of its own");
 }
 
 Atom emptyClassInit(razuvez::VmObject*, razuvez::MethodEnv*) { return razuvez::undefinedAtom; }

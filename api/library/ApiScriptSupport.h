@@ -32,6 +32,11 @@ void requireArgument(const void* argument, const char* name, razuvez::MethodEnv*
 // True for an object of the API class or of a class extending it.
 bool isApiInstance(razuvez::Atom value, uint32_t classId, razuvez::Toplevel* toplevel);
 
+// A method of the API class, private ones included, bound to the receiver:
+// the closure script gets when it reads the method.
+razuvez::VmObject* boundMethod(razuvez::Toplevel* toplevel, uint32_t classId, uint32_t methodIndex,
+                               razuvez::Atom receiver);
+
 // A class initialiser of a class without static state.
 razuvez::Atom emptyClassInit(razuvez::VmObject* self, razuvez::MethodEnv* env);
 

@@ -45,6 +45,7 @@ constexpr Entry kEntries[] = {
     {2047, "Security sandbox violation: %1: %2 cannot access %3."},
     {2048, "Security sandbox violation: %1 cannot load data from %2."},
     {2049, "Security sandbox violation: %1 cannot upload data to %2."},
+    {2066, "The Timer delay specified is out of range."},
     {2070, "Security sandbox violation: caller %1 cannot access Stage owned by %2."},
     {2071, "The Stage class does not implement this property or method."},
     {2078, "The name property of a Timeline-placed object cannot be modified."},
