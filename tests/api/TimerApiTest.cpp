@@ -8,12 +8,8 @@
 
 #include "api/utils/TimerObject.h"
 #include "player/core/player/IntervalMgr.h"
-#include "player/core/vm/CodeContextScope.h"
-#include "player/core/vm/MovieScriptEnv.h"
-#include "player/core/vm/PlayerCodeContext.h"
-#include "tests/api/EventTestSupport.h"
+#include "tests/api/ScriptProbeFixture.h"
 #include "tests/api/MessageTexts.h"
-#include "vm/core/MethodEnv.h"
 #include "vm/gc/GC.h"
 #include "vm/gc/GCWeakRef.h"
 
@@ -22,90 +18,8 @@ namespace {
 
 using razuvez::Atom;
 
-constexpr const char* kTimerProbeClasses = R"(
-    script movie {
-        import zephyl.events.Event;
-        package {
-            public class Listeners {
-                public function Listeners();
-                public function on(e:Event):void;
-                public function called(...args):void;
-                public function fails(...args):void;
-                public function run(name:String, ...args):*;
-            }
-        }
-    })";
-
-// The arguments of each call, joined by commas, into the running test's journal.
-Atom timerProbeCalled(razuvez::VmObject*, const Atom* rest, int32_t count, razuvez::MethodEnv* env)
-{
-    std::string line = "called(";
-    for (int32_t i = 0; i < count; ++i)
-        line += std::string(i ? "," : "") + razuvez::StringUtf8View(env->core()->convertToString(rest[i])).c_str();
-    runningEventTest->journal.push_back(line + ")");
-    return razuvez::undefinedAtom;
-}
-
-Atom timerProbeFails(razuvez::VmObject*, const Atom*, int32_t, razuvez::MethodEnv* env)
-{
-    razuvez::CompiledFrame frame(env);
-    runningEventTest->journal.push_back("fails");
-    frame.throwError(razuvez::Toplevel::kErrorClass, 1009);
-}
-
-// The package function of zephyl.utils of that name, called with the arguments.
-Atom timerProbeRun(razuvez::VmObject*, razuvez::String* name, const Atom* rest, int32_t count, razuvez::MethodEnv* env)
-{
-    razuvez::CompiledFrame frame(env);
-    const razuvez::StringUtf8View text(name);
-    const Atom function = frame.getLex(frame.packageName("zephyl.utils", text.c_str()));
-    Atom argv[8] = {razuvez::nullObjectAtom};
-    for (int32_t i = 0; i < count; ++i)
-        argv[i + 1] = rest[i];
-    return razuvez::atomObject(function)->call(count, argv);
-}
-
-struct TimerProbeBlock : EventTestBlock {
-    TimerProbeBlock() : TimerProbeBlock(abcasm::DeclAssembler::assemble({abcasm::DeclParser::parse("movie.decl", kTimerProbeClasses)})) {}
-    explicit TimerProbeBlock(const abcasm::Assembly& assembly) : EventTestBlock(assembly)
-    {
-        for (const abcasm::BlockSymbol& symbol : assembly.symbols) {
-            if (symbol.kind != abcasm::BlockSymbol::Kind::Method || symbol.nameParts.empty())
-                continue;
-            if (symbol.nameParts.back() == "called")
-                compiled[symbol.index] = reinterpret_cast<const void*>(&timerProbeCalled);
-            if (symbol.nameParts.back() == "fails")
-                compiled[symbol.index] = reinterpret_cast<const void*>(&timerProbeFails);
-            if (symbol.nameParts.back() == "run")
-                compiled[symbol.index] = reinterpret_cast<const void*>(&timerProbeRun);
-        }
-    }
-};
-
-class TimerApiTest : public EventApiFixture {
+class TimerApiTest : public ScriptProbeFixture {
 protected:
-    void SetUp() override
-    {
-        EventApiFixture::SetUp();
-        recordList = &probeBlock.record;
-        player->setMovieFrameInterval(1000.0 / 30);
-        loadMovie("abc data " + hexOperand(probeBlock.stub()) + "\nframe\nframe\n");
-        ASSERT_NO_FATAL_FAILURE(showSecondFrame());
-        movieCode = core->movieScriptEnv(&movie->scriptSide())->codeContext();
-        core->setConsoleStream(new (gc) razuvez::StringConsole(&console));
-    }
-
-    // The body runs as the movie's code; its answer as text, or its error's.
-    std::string asMovie(const std::function<Atom()>& body)
-    {
-        Atom answer = razuvez::undefinedAtom;
-        const RaisedError error = raised([&] {
-            CodeContextScope scope(core, movieCode);
-            answer = body();
-        });
-        return error.raised ? error.text : text(answer);
-    }
-
     Atom classAtom(uint32_t id) { return toplevel->apiClass(id)->toAtom(); }
 
     Atom newTimer(double delay, int32_t repeatCount = 0, const char* name = "t", bool held = true)
@@ -165,30 +79,6 @@ protected:
         journal.clear();
         return all;
     }
-
-    Atom probe()
-    {
-        Atom argv[1] = {listenersClassAtom};
-        return hold(razuvez::atomObject(razuvez::atomObject(listenersClassAtom)->construct(0, argv)))->toAtom();
-    }
-
-    Atom str(const char* value) { return core->internCString(value)->toAtom(); }
-
-    // The package function of zephyl.utils called from the movie's code.
-    std::string callFunction(const char* name, std::initializer_list<Atom> arguments)
-    {
-        // Built before the call: a script error leaves the body by a long jump.
-        Atom argv[8] = {probe(), str(name)};
-        int32_t argc = 1;
-        for (Atom argument : arguments)
-            argv[++argc] = argument;
-        const Atom run = get(argv[0], "run");
-        return asMovie([&] { return razuvez::atomObject(run)->call(argc, argv); });
-    }
-
-    TimerProbeBlock probeBlock;
-    PlayerCodeContext* movieCode = nullptr;
-    std::string console;
 };
 
 TEST_F(TimerApiTest, ATimerFiresItsCountOfTimesThenCompletesOnce)
@@ -284,8 +174,8 @@ TEST_F(TimerApiTest, ADelayBelowZeroOrNotFiniteIsOutOfRangeEverywhere)
             << delay;
         EXPECT_EQ(set(timer, "delay", bad), refused) << delay;
         EXPECT_EQ(text(get(timer, "delay")), "50") << delay;
-        EXPECT_EQ(callFunction("setTimeout", {get(probe(), "called"), bad}), refused) << delay;
-        EXPECT_EQ(callFunction("setInterval", {get(probe(), "called"), bad}), refused) << delay;
+        EXPECT_EQ(callFunction("zephyl.utils", "setTimeout", {get(probe(), "called"), bad}), refused) << delay;
+        EXPECT_EQ(callFunction("zephyl.utils", "setInterval", {get(probe(), "called"), bad}), refused) << delay;
     }
     EXPECT_EQ(player->intervals().count(), entries);
     EXPECT_EQ(joined(), "");
@@ -321,18 +211,18 @@ TEST_F(TimerApiTest, IntervalFunctionsNumberTheirTimersFromOneAndNeverReuseAnId)
 {
     const Atom prober = probe();
     const Atom called = get(prober, "called");
-    EXPECT_EQ(callFunction("setTimeout", {called, core->atomFromDouble(100), str("a"), razuvez::intAtom(2)}), "1");
-    EXPECT_EQ(callFunction("setInterval", {called, core->atomFromDouble(100), str("i")}), "2");
-    EXPECT_EQ(callFunction("clearTimeout", {razuvez::intAtom(2)}), "undefined");
-    EXPECT_EQ(callFunction("setTimeout", {called, core->atomFromDouble(100)}), "3");
+    EXPECT_EQ(callFunction("zephyl.utils", "setTimeout", {called, core->atomFromDouble(100), str("a"), razuvez::intAtom(2)}), "1");
+    EXPECT_EQ(callFunction("zephyl.utils", "setInterval", {called, core->atomFromDouble(100), str("i")}), "2");
+    EXPECT_EQ(callFunction("zephyl.utils", "clearTimeout", {razuvez::intAtom(2)}), "undefined");
+    EXPECT_EQ(callFunction("zephyl.utils", "setTimeout", {called, core->atomFromDouble(100)}), "3");
     passes(3, 100);
     EXPECT_EQ(joined(), "called(a,2); called()");
     for (int32_t id : {0, 1, 2, 2, 3, 99})
-        EXPECT_EQ(callFunction("clearInterval", {razuvez::intAtom(id)}), "undefined") << id;
-    EXPECT_EQ(callFunction("setInterval", {called, core->atomFromDouble(100), str("x")}), "4");
+        EXPECT_EQ(callFunction("zephyl.utils", "clearInterval", {razuvez::intAtom(id)}), "undefined") << id;
+    EXPECT_EQ(callFunction("zephyl.utils", "setInterval", {called, core->atomFromDouble(100), str("x")}), "4");
     passes(2, 100);
     EXPECT_EQ(joined(), "called(x); called(x)");
-    EXPECT_EQ(callFunction("clearInterval", {razuvez::intAtom(4)}), "undefined");
+    EXPECT_EQ(callFunction("zephyl.utils", "clearInterval", {razuvez::intAtom(4)}), "undefined");
     passes(2, 100);
     EXPECT_EQ(joined(), "");
 }
@@ -340,9 +230,9 @@ TEST_F(TimerApiTest, IntervalFunctionsNumberTheirTimersFromOneAndNeverReuseAnId)
 TEST_F(TimerApiTest, AThrowingCallbackIsReportedAndItsTimeoutStaysListed)
 {
     const Atom prober = probe();
-    EXPECT_EQ(callFunction("setTimeout", {get(prober, "fails"), core->atomFromDouble(100)}), "1");
-    EXPECT_EQ(callFunction("setInterval", {get(prober, "fails"), core->atomFromDouble(100)}), "2");
-    EXPECT_EQ(callFunction("setInterval", {razuvez::nullObjectAtom, core->atomFromDouble(100)}), "3");
+    EXPECT_EQ(callFunction("zephyl.utils", "setTimeout", {get(prober, "fails"), core->atomFromDouble(100)}), "1");
+    EXPECT_EQ(callFunction("zephyl.utils", "setInterval", {get(prober, "fails"), core->atomFromDouble(100)}), "2");
+    EXPECT_EQ(callFunction("zephyl.utils", "setInterval", {razuvez::nullObjectAtom, core->atomFromDouble(100)}), "3");
     pass(100);
     EXPECT_EQ(joined(), "fails; fails");
     EXPECT_NE(console.find("Error #1009"), std::string::npos) << console;
@@ -351,7 +241,7 @@ TEST_F(TimerApiTest, AThrowingCallbackIsReportedAndItsTimeoutStaysListed)
     EXPECT_EQ(joined(), "fails");
     EXPECT_NE(console.find("Error #1009"), std::string::npos) << console;
     for (int32_t id : {1, 2, 3})
-        EXPECT_EQ(callFunction("clearTimeout", {razuvez::intAtom(id)}), "undefined") << id;
+        EXPECT_EQ(callFunction("zephyl.utils", "clearTimeout", {razuvez::intAtom(id)}), "undefined") << id;
     passes(2, 100);
     EXPECT_EQ(joined(), "");
 }
@@ -361,7 +251,7 @@ TEST_F(TimerApiTest, TheTimersOfAnUnloadedMovieStop)
     const Atom timer = newTimer(100);
     listen(timer);
     act(timer, "start");
-    EXPECT_EQ(callFunction("setInterval", {get(probe(), "called"), core->atomFromDouble(100)}), "1");
+    EXPECT_EQ(callFunction("zephyl.utils", "setInterval", {get(probe(), "called"), core->atomFromDouble(100)}), "1");
     player->intervals().removeMovieTimers(movieCode->movie());
     EXPECT_EQ(text(get(timer, "running")), "false");
     passes(2, 100);

@@ -27,6 +27,7 @@ constexpr Entry kEntries[] = {
     {2007, "Parameter %1 must be non-null."},
     {2008, "Parameter %1 must be one of the accepted values."},
     {2010, "Local-with-filesystem SWF files are not permitted to use sockets."},
+    {2013, "Feature can only be used in Zephyl Authoring."},
     {2014, "Feature is not available at this time."},
     {2015, "Invalid BitmapData."},
     {2022, "Class %1 must inherit from DisplayObject to link to a symbol."},
