@@ -26,13 +26,14 @@ public:
     {
     }
 
-    void bindTexture(coreplayer::IGPURenderInterface*, int32_t unit, int32_t, int32_t filterMode) override
+    bool bindTexture(coreplayer::IGPURenderInterface*, int32_t unit, int32_t, int32_t filterMode) override
     {
         const GLint filter = filterMode == 2 ? GL_LINEAR : GL_NEAREST;
         m_gl.glActiveTexture(GLenum(GL_TEXTURE0 + unit));
         m_gl.glBindTexture(GL_TEXTURE_2D, m_texture);
         m_gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
         m_gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        return true;
     }
     int32_t textureWidth() const override { return m_width; }
     int32_t textureHeight() const override { return m_height; }

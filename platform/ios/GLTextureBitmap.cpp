@@ -199,9 +199,9 @@ void GLTextureBitmap::unbind(int32_t unit)
     }
 }
 
-void GLTextureBitmap::bindTexture(coreplayer::IGPURenderInterface*, int32_t unit, int32_t, int32_t filterMode)
+bool GLTextureBitmap::bindTexture(coreplayer::IGPURenderInterface*, int32_t unit, int32_t, int32_t filterMode)
 {
-    bind(unit, filterMode);
+    return bind(unit, filterMode);
 }
 
 void GLTextureBitmap::releaseTexture(coreplayer::IGPURenderInterface* renderer, bool)

@@ -54,7 +54,7 @@ public:
     bool restore() override { return createGLTexture(); }
 
     // GPU texture source.
-    void bindTexture(coreplayer::IGPURenderInterface*, int32_t unit, int32_t, int32_t filterMode) override;
+    bool bindTexture(coreplayer::IGPURenderInterface*, int32_t unit, int32_t, int32_t filterMode) override;
     void unbindTexture(coreplayer::IGPURenderInterface*, int32_t unit) override { unbind(unit); }
     // Only the renderer's own teardown (no renderer) lets the texture go.
     void releaseTexture(coreplayer::IGPURenderInterface* renderer, bool) override;

@@ -632,6 +632,13 @@ bool GLRenderSurface::bindForDrawing(const SRECT* viewport, bool setViewport)
     return true;
 }
 
+void GLRenderSurface::setScissor(const SRECT& rect)
+{
+    const auto f = int32_t(m_factor);
+    const SRECT scaled = m_factor > 1.0f ? SRECT{rect.xmin * f, rect.xmax * f, rect.ymin * f, rect.ymax * f} : rect;
+    m_state.setScissor(&scaled);
+}
+
 // The window's pixels go into texture 0, rows flipped into its bottom-up
 // order.
 void GLRenderSurface::copyBack()

@@ -86,6 +86,7 @@ public:
         wrapExternal(texture, width, height, flag);
     }
     bool bind(const SRECT* viewport, bool setViewport) override { return bindForDrawing(viewport, setViewport); }
+    void setScissor(const SRECT& rect) override;
     void detachTexture() override { detachExternal(); }
     int32_t width() const override { return m_requestedWidth; }
     int32_t height() const override { return m_requestedHeight; }

@@ -18,6 +18,9 @@ public:
     virtual void forgetFramebuffer(uint32_t name) = 0;
     // Viewport and scissor to the rectangle, in pixels.
     virtual void setViewportAndScissor(const SRECT& rect) = 0;
+    // The scissor alone, in pixels of the viewport's scale; null turns the
+    // scissor test off.
+    virtual void setScissor(const SRECT* rect) = 0;
     // GL state changed without the cache: nothing cached holds.
     virtual void markDirty() = 0;
 };

@@ -28,6 +28,9 @@ public:
     // binding cache, setting the viewport (the rectangle, or the whole
     // target) when asked; false when it cannot be built.
     virtual bool bind(const SRECT* viewport, bool setViewport) = 0;
+    // Limits drawing on the bound set to the rectangle of the target's
+    // pixels, whatever scale the set draws at.
+    virtual void setScissor(const SRECT& rect) = 0;
     // The end of drawing: resolves the rectangle, the whole target without
     // one, into the texture; false when nothing was built to resolve.
     virtual bool resolve(const SRECT* rect) = 0;

@@ -72,6 +72,17 @@ void GLTexture::release(GLTextureHost& host, bool keepName)
     forget();
 }
 
+void GLTexture::release(IGPURenderInterface* renderer, bool keepName)
+{
+    // Without a renderer the context's objects go with the renderer.
+    if (renderer == nullptr) {
+        m_name = 0;
+        forget();
+        return;
+    }
+    release(m_host, keepName);
+}
+
 void GLTexture::forget()
 {
     m_bound = false;

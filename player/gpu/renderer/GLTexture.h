@@ -3,24 +3,47 @@
 // One GL texture object: storage in one of the renderer's pixel formats,
 // uploads that go to GL as they are whenever the driver can take them and
 // through a conversion buffer otherwise (another format, a size the driver
-// cannot hold, rows it cannot describe), and binding with a filter.
+// cannot hold, rows it cannot describe), and binding with a filter. The
+// renderer works it through itself as the host; a source of pixels works it
+// as a GpuTexture, through the renderer that made it.
 
 #include <cstdint>
+
+#include "player/render/bitmap/GpuTexture.h"
 
 namespace coreplayer {
 
 class GLTextureHost;
+class GPUTextureSource;
 
-class GLTexture {
+class GLTexture final : public GpuTexture {
 public:
-    // Filter modes of bind.
-    static constexpr int32_t kLinearFilter = 2;
-
-    GLTexture() = default;
+    // The host is the renderer that makes the texture and outlives it; the
+    // owner is the source the texture serves.
+    explicit GLTexture(GLTextureHost& host, GPUTextureSource* owner = nullptr) : m_host(host), m_owner(owner) {}
     GLTexture(const GLTexture&) = delete;
     GLTexture& operator=(const GLTexture&) = delete;
 
-    bool hasTexture() const { return m_name != 0; }
+    // As a source's texture: the GL name belongs to the context of the
+    // renderer that made it, so that renderer does the work whichever asks.
+    void release(IGPURenderInterface* renderer, bool keepName) override;
+    bool bind(IGPURenderInterface*, int32_t unit, int32_t filterMode) override
+    {
+        return bind(m_host, unit, filterMode);
+    }
+    void unbind(IGPURenderInterface*, int32_t unit) override { unbind(m_host, unit); }
+    void contextLost(IGPURenderInterface* renderer) override { release(renderer, false); }
+    bool allocate(IGPURenderInterface*, int32_t width, int32_t height, int32_t row) override
+    {
+        return allocate(m_host, width, height, row);
+    }
+    bool upload(IGPURenderInterface*, int32_t x, int32_t y, int32_t width, int32_t height, const uint8_t* pixels,
+                int32_t rowBytes, int32_t sourceRow, const uint32_t* palette) override
+    {
+        return upload(m_host, x, y, width, height, pixels, rowBytes, sourceRow, palette);
+    }
+
+    bool hasTexture() const override { return m_name != 0; }
     // keepName: the name stays for a later allocation.
     void release(GLTextureHost& host, bool keepName);
     // The owner's pixels changed or the context went: everything is made
@@ -40,13 +63,14 @@ public:
     bool upload(GLTextureHost& host, int32_t x, int32_t y, int32_t width, int32_t height, const uint8_t* pixels,
                 int32_t rowBytes, int32_t sourceRow, const uint32_t* palette = nullptr);
 
-    uint32_t name() const { return m_name; }
-    int32_t width() const { return m_width; }
-    int32_t height() const { return m_height; }
+    uint32_t name() const override { return m_name; }
+    int32_t width() const override { return m_width; }
+    int32_t height() const override { return m_height; }
     int32_t requestedWidth() const { return m_requestedWidth; }
     int32_t requestedHeight() const { return m_requestedHeight; }
     int32_t row() const { return m_row; }
     bool isBound() const { return m_bound; }
+    GPUTextureSource* owner() const { return m_owner; }
 
 private:
     struct Region {
@@ -61,6 +85,8 @@ private:
     Region scaledToAllocation(int32_t x, int32_t y, int32_t width, int32_t height) const;
     bool sendPixels(GLTextureHost& host, const Region& region, const Pixels& pixels);
 
+    GLTextureHost& m_host;
+    GPUTextureSource* m_owner;
     uint32_t m_name = 0;
     bool m_bound = false;
     int32_t m_row = 16;

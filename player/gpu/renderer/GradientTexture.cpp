@@ -37,9 +37,9 @@ GradientTexture::~GradientTexture()
         m_host.unregisterTexture(this);
 }
 
-void GradientTexture::bindTexture(IGPURenderInterface*, int32_t unit, int32_t, int32_t filterMode)
+bool GradientTexture::bindTexture(IGPURenderInterface*, int32_t unit, int32_t, int32_t filterMode)
 {
-    bindRamp(unit, filterMode);
+    return bindRamp(unit, filterMode);
 }
 
 void GradientTexture::unbindTexture(IGPURenderInterface*, int32_t unit)
@@ -61,7 +61,7 @@ bool GradientTexture::bindRamp(int32_t unit, int32_t filterMode)
         m_registered = true;
     }
     if (!m_texture)
-        m_texture = std::make_unique<GLTexture>();
+        m_texture = std::make_unique<GLTexture>(m_host.textureHost(), this);
     GLTextureHost& textures = m_host.textureHost();
     if (!hasStorage()) {
         m_needsBuild = true;

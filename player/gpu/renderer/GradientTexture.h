@@ -27,7 +27,7 @@ public:
 
     // The renderer argument is unused: an entry works through the host of
     // the table that made it, the only renderer whose table can hand it out.
-    void bindTexture(IGPURenderInterface* renderer, int32_t unit, int32_t lod, int32_t filterMode) override;
+    bool bindTexture(IGPURenderInterface* renderer, int32_t unit, int32_t lod, int32_t filterMode) override;
     void unbindTexture(IGPURenderInterface* renderer, int32_t unit) override;
     void releaseTexture(IGPURenderInterface* renderer, bool keep) override;
     int32_t textureWidth() const override { return kGradientTextureWidth; }

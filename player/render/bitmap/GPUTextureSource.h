@@ -14,8 +14,12 @@ class GPUTextureSource {
 public:
     virtual ~GPUTextureSource() = default;
 
-    // Uploads when needed, lod levels down, and binds to the unit.
-    virtual void bindTexture(IGPURenderInterface* renderer, int32_t unit, int32_t lod, int32_t filterMode) {}
+    // Uploads when needed, lod levels down, and binds to the unit; false
+    // when no texture could be had, so that the draw is skipped.
+    virtual bool bindTexture(IGPURenderInterface* renderer, int32_t unit, int32_t lod, int32_t filterMode)
+    {
+        return false;
+    }
     virtual void unbindTexture(IGPURenderInterface* renderer, int32_t unit) {}
     // keep: the GL objects stay for a later upload.
     virtual void releaseTexture(IGPURenderInterface* renderer, bool keep) {}

@@ -32,6 +32,7 @@ public:
     void setDepthAndStencil(bool wanted) override { depthAndStencil = wanted; }
     void setTexture(uint32_t, int32_t, int32_t, int32_t) override {}
     bool bind(const coreplayer::SRECT*, bool) override { return true; }
+    void setScissor(const coreplayer::SRECT&) override {}
     bool resolve(const coreplayer::SRECT*) override { return true; }
     void detachTexture() override {}
     int32_t width() const override { return m_width; }

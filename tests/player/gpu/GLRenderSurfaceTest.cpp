@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -77,10 +78,12 @@ public:
     void bindFramebuffer(uint32_t name) override { m_context->gl().glBindFramebuffer(GL_FRAMEBUFFER, name); }
     void forgetFramebuffer(uint32_t name) override { forgotten.push_back(name); }
     void setViewportAndScissor(const SRECT& rect) override { viewports.push_back(rect); }
+    void setScissor(const SRECT* rect) override { scissors.push_back(rect ? *rect : SRECT{}); }
     void markDirty() override { ++dirtied; }
 
     std::vector<uint32_t> forgotten;
     std::vector<SRECT> viewports;
+    std::vector<SRECT> scissors;
     int32_t dirtied = 0;
 
 private:
@@ -237,6 +240,10 @@ TEST_F(GLRenderSurfaceTest, ASupersampledTargetIsDrawnLargerAndScaledDown)
         EXPECT_EQ(surface.steps(), std::vector<GLRenderSurface::Step>{c.step}) << c.what;
         EXPECT_EQ(surface.drawableWidth(), 100) << c.what << ": the last texture has the requested size";
         EXPECT_EQ(surface.drawableHeight(), 50) << c.what;
+        surface.setScissor(SRECT{10, 20, 5, 15});
+        const SRECT& scissor = state->scissors.back();
+        EXPECT_EQ((std::array{scissor.xmin, scissor.xmax, scissor.ymin, scissor.ymax}), (std::array{20, 40, 10, 30}))
+            << c.what << ": the scissor is drawn larger too";
 
         clearFramebuffer(surface.framebuffer(0), 0, 0, 1);
         surface.resolve(nullptr);

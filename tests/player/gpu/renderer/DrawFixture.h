@@ -53,7 +53,7 @@ public:
         m_names[1] = makeTexture(width, height, texels, GL_LUMINANCE_ALPHA);
     }
 
-    void bindTexture(IGPURenderInterface*, int32_t unit, int32_t lod, int32_t filterMode) override
+    bool bindTexture(IGPURenderInterface*, int32_t unit, int32_t lod, int32_t filterMode) override
     {
         const host::GlApi& gl = m_tables.gl();
         lastLod = lod;
@@ -68,6 +68,7 @@ public:
             gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
         }
         gl.glActiveTexture(GL_TEXTURE0);
+        return true;
     }
     int32_t textureWidth() const override { return m_width; }
     int32_t textureHeight() const override { return m_height; }

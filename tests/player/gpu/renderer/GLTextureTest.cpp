@@ -13,9 +13,10 @@
 #include <vector>
 
 #include "player/gpu/renderer/GLTexture.h"
-#include "player/gpu/renderer/GLTextureHost.h"
 #include "player/gpu/renderer/TextureFormatTable.h"
 #include "tests/platform/host/GlApiWrapper.h"
+#include "tests/player/gpu/renderer/MesaTextureHost.h"
+#include "tests/player/gpu/renderer/TexturePixels.h"
 #include "tests/player/gpu/glsl/GlslContextFixture.h"
 #include "vm/platform/PlatformOutput.h"
 
@@ -29,36 +30,6 @@ void printToStandardError(const char* text)
     std::fputs(text, stderr);
 }
 
-// The renderer's half a texture needs, over the fixture's context.
-class MesaTextureHost : public GLTextureHost {
-public:
-    explicit MesaTextureHost(GlTableSource& source) : m_source(source) {}
-    const host::GlApi& gl() override { return m_source.gl(); }
-    // The fixture's context stays current.
-    void makeCurrent() override {}
-    const TextureFormatTable& textureFormats() const override { return formats; }
-    void clampTextureSize(int32_t& width, int32_t& height) const override
-    {
-        width = std::min(width, maxSize);
-        height = std::min(height, maxSize);
-    }
-    bool hasUnpackRowLength() const override { return rowLength; }
-    uint32_t checkGLErrors() override
-    {
-        uint32_t last = 0;
-        for (GLenum error = gl().glGetError(); error != GL_NO_ERROR; error = gl().glGetError())
-            last = error;
-        return last;
-    }
-
-    TextureFormatTable formats;
-    int32_t maxSize = 1 << 20;
-    bool rowLength = true;
-
-private:
-    GlTableSource& m_source;
-};
-
 class GLTextureTest : public GlslContextFixture {
 protected:
     void TearDown() override
@@ -68,20 +39,9 @@ protected:
         GlslContextFixture::TearDown();
     }
 
-    // The texture's pixels as R, G, B, A bytes, GL's first row first.
     std::vector<uint8_t> readBack(int32_t width, int32_t height)
     {
-        const host::GlApi& gl = context->gl();
-        GLuint framebuffer = 0;
-        gl.glGenFramebuffers(1, &framebuffer);
-        gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.name(), 0);
-        std::vector<uint8_t> bytes(size_t(width * height * 4));
-        gl.glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        gl.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
-        gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        gl.glDeleteFramebuffers(1, &framebuffer);
-        return bytes;
+        return readTexturePixels(context->gl(), texture.name(), width, height);
     }
     GLint unpackState(GLenum name)
     {
@@ -91,7 +51,7 @@ protected:
     }
 
     MesaTextureHost host{*this};
-    GLTexture texture;
+    GLTexture texture{host};
 };
 
 // Four pixels of B, G, R, A bytes, the player's order.
