@@ -72,6 +72,7 @@ public:
     uint32_t samplingTexture() const { return m_samplingTexture; }
     const float* drawProjection() const { return m_drawProjection; }
     int32_t sampleKind() const { return m_sampleKind; }
+    void setSampleKind(int32_t kind) { m_sampleKind = kind; }
     coreplayer::GLTextureTarget* target() const { return m_target.get(); }
     // While set, the bitmap offers no GPU drawing.
     void setSuppressDrawing(int32_t value) { m_suppressDrawing = value; }

@@ -5,10 +5,10 @@
 
 #include <climits>
 #include <cstdint>
-#include <cstring>
 
 #include "player/render/bitmap/HardenedField.h"
 #include "player/render/bitmap/SBitmapCore.h"
+#include "tests/player/render/bitmap/GuardedValueProbe.h"
 #include "vm/gc/HardeningCookie.h"
 
 namespace coreplayer {
@@ -33,30 +33,13 @@ TEST(HardenedFieldTest, ValuesRoundTrip)
     EXPECT_EQ(pointer.get(), nullptr);
 }
 
-// Finds the stored width of the core, beside its guard, where a stray write
-// would hit it.
-int32_t* storedValue(SBitmapCore& core, int32_t value)
-{
-    auto* bytes = reinterpret_cast<uint8_t*>(&core);
-    const uint64_t check = uint64_t(int64_t(value)) ^ hardeningCookie64();
-    for (size_t at = 0; at + 16 <= sizeof(SBitmapCore); at += 8) {
-        int32_t stored;
-        uint64_t guard;
-        std::memcpy(&stored, bytes + at, sizeof stored);
-        std::memcpy(&guard, bytes + at + 8, sizeof guard);
-        if (stored == value && guard == check)
-            return reinterpret_cast<int32_t*>(bytes + at);
-    }
-    return nullptr;
-}
-
 TEST(HardenedFieldDeathTest, OverwrittenWidthStopsTheNextRead)
 {
     constexpr int32_t kWidth = 0x1235;
     SBitmapCore core;
     ASSERT_TRUE(core.createBits(bmArgb32, kWidth, 1, nullptr, false, false));
     core.lockBits();
-    int32_t* width = storedValue(core, kWidth);
+    int32_t* width = guardedValueIn(core, kWidth);
     ASSERT_NE(width, nullptr);
     WidePixel pixel;
     core.readPixel(kWidth + 100, 0, pixel);
