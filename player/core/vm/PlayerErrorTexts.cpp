@@ -62,6 +62,7 @@ constexpr Entry kEntries[] = {
             "was not set when this media was loaded."},
     {2123, "Security sandbox violation: %1: %2 cannot access %3. No policy files granted access."},
     {2127, "FileReference POST data cannot be type ByteArray."},
+    {2131, "Definition %1 cannot be found."},
     {2134, "Cannot create SharedObject."},
     {2136, "The SWF file %1 contains invalid data."},
     {2143, "AccessibilityImplementation.get_accRole() must be overridden from its default."},
@@ -74,7 +75,10 @@ constexpr Entry kEntries[] = {
             "access local resources."},
     {2150, "An object cannot be added as a child to one of it's children (or children's children, etc.)."},
     {2152, "Full screen mode is not allowed."},
+    {2156, "Port %1 may not be accessed using protocol %2. Calling SWF was %3."},
     {2159, "The SharedObject Object is invalid."},
+    {2169, "The method %1 may not be used for browser scripting.  The URL %2 requested by %3 is being ignored.  If "
+            "you intend to call browser script, use navigateToURL instead."},
     {2174, "Only one download, upload, load or save operation can be active at a time on each FileReference."},
     {2176, "Certain actions, such as those that display a pop-up window, may only be invoked upon user "
             "interaction, for example by a mouse click or button press."},

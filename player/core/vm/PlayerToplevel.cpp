@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "api/ApiIndices.h"
+#include "player/core/player/PlayerMovie.h"
 #include "player/core/vm/PlayerCodeContext.h"
 #include "player/core/vm/PlayerVmCore.h"
 #include "player/display/SCharacter.h"
@@ -95,5 +96,22 @@ PlayerCodeContext* PlayerToplevel::currentCodeContext()
 PlayerMovie* PlayerToplevel::currentMovie() { return currentCodeContext()->movie(); }
 
 razuvez::DomainEnv* PlayerToplevel::currentDomainEnv() { return currentCodeContext()->domainEnv(); }
+
+SecurityContext* PlayerToplevel::currentSecurityContext()
+{
+    SecurityContext* context = currentCodeContext()->securityContext();
+    if (!context)
+        core()->throwErrorWithClass(builtinClass(kSecurityErrorClass), kErrNoSecurityContext);
+    return context;
+}
+
+ScriptPlayer* PlayerToplevel::currentScriptPlayer()
+{
+    PlayerMovie* movie = currentMovie();
+    ScriptPlayer* loaded = movie ? movie->loadedMovie() : nullptr;
+    if (!loaded)
+        core()->throwErrorWithClass(builtinClass(kSecurityErrorClass), kErrNoSecurityContext);
+    return loaded;
+}
 
 } // namespace coreplayer

@@ -19,6 +19,8 @@ namespace coreplayer {
 class PlayerCodeContext;
 class PlayerMovie;
 class PlayerVmCore;
+class ScriptPlayer;
+class SecurityContext;
 struct SCharacter;
 
 class PlayerToplevel : public razuvez::Toplevel {
@@ -56,11 +58,16 @@ public:
     PlayerCodeContext* currentCodeContext();
     PlayerMovie* currentMovie();
     razuvez::DomainEnv* currentDomainEnv();
+    // The sandbox and the loaded movie of the calling code. Code whose movie
+    // has neither yet is refused like code of no movie (SecurityError 2000),
+    // so no native acts for a caller it cannot name.
+    SecurityContext* currentSecurityContext();
+    ScriptPlayer* currentScriptPlayer();
 
-    // A refused access as the SecurityError of its verdict (the sandbox's
-    // and the URL rules' codes 2 to 7 and 11), naming the operation, the
-    // caller's URL and the target's; an allowed verdict, or one of another
-    // kind, throws nothing and returns.
+    // A refused access (CorePlayer::checkUrlAccess's codes 2 to 11) as the
+    // SecurityError script sees, naming what its message names of the
+    // operation, the caller's URL and the target's; codes 0 and 1, and any
+    // other, throw nothing and return.
     void throwSecurityError(int32_t verdict, const char* operation, const char* callerUrl, const char* targetUrl);
 
     // The wall-clock milliseconds getTimer counts from.

@@ -1,9 +1,11 @@
 #include <string>
 
 #include "api/ApiIndices.h"
+#include "player/core/player/PlayerMovie.h"
 #include "player/core/vm/CodeContextScope.h"
 #include "player/core/vm/PlayerCodeContext.h"
 #include "player/core/vm/PlayerCompatibilityFlags.h"
+#include "tests/api/MessageTexts.h"
 #include "tests/player/core/PlayerVmCoreFixture.h"
 #include "vm/abc/PoolObject.h"
 #include "vm/abc/Traits.h"
@@ -93,6 +95,99 @@ TEST_F(PlayerToplevelTest, TheCurrentMovieIsThatOfTheInnermostCodeContext)
     CodeContextScope scope(core, context);
     EXPECT_EQ(toplevel->currentMovie(), movie);
     EXPECT_EQ(toplevel->currentDomainEnv(), core->apiDomainEnv());
+}
+
+// A movie that names its sandbox and loaded movie by tokens the toplevel
+// hands back without reading them.
+class TokenMovie : public PlayerMovie {
+public:
+    TokenMovie(uintptr_t sandbox, uintptr_t loaded) : m_sandbox(sandbox), m_loaded(loaded) {}
+    bool isLoaded() const override { return true; }
+    void unload() override {}
+    const char* url() const override { return nullptr; }
+    SecurityContext* securityContext() const override { return reinterpret_cast<SecurityContext*>(m_sandbox); }
+    void release() override {}
+    ScriptPlayer* loadedMovie() override { return reinterpret_cast<ScriptPlayer*>(m_loaded); }
+
+private:
+    uintptr_t m_sandbox;
+    uintptr_t m_loaded;
+};
+
+TEST_F(PlayerToplevelTest, TheCallersSandboxAndMovieAreThoseOfTheInnermostCodeContext)
+{
+    TokenMovie outer(0x2000, 0x3000);
+    TokenMovie inner(0x4000, 0x5000);
+    TokenMovie unsandboxed(0, 0);
+    auto contextOf = [&](PlayerMovie* movie) {
+        return PlayerCodeContext::create(gc, core->apiDomainEnv(), 29, PlayerCompatibilityFlags::create(gc, 29), movie);
+    };
+    const auto refusals = [&] {
+        return std::pair{raised([&] { toplevel->currentSecurityContext(); }).text,
+                         raised([&] { toplevel->currentScriptPlayer(); }).text};
+    };
+    EXPECT_EQ(refusals(), std::pair(std::string("SecurityError: Error #2000"), std::string("SecurityError: Error #2000")));
+
+    CodeContextScope outerScope(core, contextOf(&outer));
+    {
+        CodeContextScope innerScope(core, contextOf(&inner));
+        EXPECT_EQ(toplevel->currentSecurityContext(), reinterpret_cast<SecurityContext*>(uintptr_t(0x4000)));
+        EXPECT_EQ(toplevel->currentScriptPlayer(), reinterpret_cast<ScriptPlayer*>(uintptr_t(0x5000)));
+    }
+    EXPECT_EQ(toplevel->currentSecurityContext(), reinterpret_cast<SecurityContext*>(uintptr_t(0x2000)));
+    EXPECT_EQ(toplevel->currentScriptPlayer(), reinterpret_cast<ScriptPlayer*>(uintptr_t(0x3000)));
+
+    // Code of a movie that has no sandbox or loaded movie yet is refused too.
+    CodeContextScope unsandboxedScope(core, contextOf(&unsandboxed));
+    EXPECT_EQ(refusals(), std::pair(std::string("SecurityError: Error #2000"), std::string("SecurityError: Error #2000")));
+}
+
+TEST_F(PlayerToplevelTest, RefusedAccessCodesRaiseTheirSecurityErrors)
+{
+    api::MessageTexts texts(core);
+    ASSERT_TRUE(player->setAllowNetworking(1));
+    struct Case {
+        int32_t code;
+        const char* target;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0, "http://t/", ""},
+        {1, "http://t/", ""},
+        {2, "http://t/", "Error #2193: Security sandbox violation: op: http://c/ cannot access http://t/."},
+        {3, "http://t/",
+         "Error #2122: Security sandbox violation: op: http://c/ cannot access http://t/. A policy file is required, "
+         "but the checkPolicyFile flag was not set when this media was loaded."},
+        {4, "http://t/",
+         "Error #2123: Security sandbox violation: op: http://c/ cannot access http://t/. No policy files granted "
+         "access."},
+        {5, "file:///t",
+         "Error #2148: SWF file http://c/ cannot access local resource file:///t. Only local-with-filesystem and "
+         "trusted local SWF files may access local resources."},
+        {6, "http://t/", "Error #2028: Local-with-filesystem SWF file http://c/ cannot access Internet URL http://t/."},
+        {7, "bad:t", "Error #2147: Forbidden protocol in URL bad:t."},
+        {8, "http://t/",
+         "Error #2146: Security sandbox violation: http://c/ cannot call op because the HTML/container parameter "
+         "allowNetworking has the value internal."},
+        {9, "  HTTPS://t:8443/x", "Error #2156: Port 8443 may not be accessed using protocol https. Calling SWF was http://c/."},
+        {9, "http://u:1@t:25/", "Error #2156: Port 25 may not be accessed using protocol http. Calling SWF was http://c/."},
+        {9, "ftp://t:21/", "Error #2156: Port 21 may not be accessed using protocol ftp. Calling SWF was http://c/."},
+        // The record parses ports of web and ftp URLs only; others keep its default.
+        {9, "gopher://t:70/", "Error #2156: Port 80 may not be accessed using protocol <unknown>. Calling SWF was http://c/."},
+        {10, "javascript:x()",
+         "Error #2169: The method op may not be used for browser scripting.  The URL javascript:x() requested by "
+         "http://c/ is being ignored.  If you intend to call browser script, use navigateToURL instead."},
+        {11, "http://t/",
+         "Error #2176: Certain actions, such as those that display a pop-up window, may only be invoked upon user "
+         "interaction, for example by a mouse click or button press."},
+        {12, "http://t/", ""},
+    };
+    for (const Case& c : cases) {
+        const RaisedError error = raised([&] { toplevel->throwSecurityError(c.code, "op", "http://c/", c.target); });
+        EXPECT_EQ(error.raised, *c.expected != 0) << c.code;
+        if (error.raised)
+            EXPECT_EQ(error.text, std::string("SecurityError: ") + c.expected) << c.code;
+    }
 }
 
 } // namespace
