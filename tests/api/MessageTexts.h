@@ -3,6 +3,7 @@
 // While it lives, the errors the core raises carry their messages' full
 // texts, so that tests read the parameter or value a message names.
 
+#include "vm/core/VmCore.h"
 #include "vm/exec/VmDebugger.h"
 
 namespace coreplayer::api {

@@ -6,10 +6,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "vm/core/Toplevel.h"
 
 namespace razuvez {
+class ArrayObject;
 class ClassClosure;
 class DomainEnv;
 }
@@ -18,6 +20,8 @@ namespace coreplayer {
 
 class PlayerCodeContext;
 class PlayerMovie;
+struct ColorTransform;
+struct MATRIX;
 class PlayerVmCore;
 class ScriptPlayer;
 class SecurityContext;
@@ -69,6 +73,55 @@ public:
     // operation, the caller's URL and the target's; codes 0 and 1, and any
     // other, throw nothing and return.
     void throwSecurityError(int32_t verdict, const char* operation, const char* callerUrl, const char* targetUrl);
+
+    // ---- Argument checks (PlayerToplevelChecks.cpp) ----------------------------
+
+    // TypeError 2007 naming the parameter when the value is null.
+    void checkNotNull(const void* value, const char* name);
+    // RangeError 2027 naming the parameter and the value when it is negative.
+    void checkNonNegative(int32_t value, const char* name);
+    // ArgumentError 2001 with the count and the minimum when too few came.
+    void checkArgumentCount(int32_t count, int32_t minimum);
+    // The value when it is an Array, else null.
+    static razuvez::ArrayObject* asArray(razuvez::Atom value);
+    // The first count elements as single-precision numbers, 0 past the
+    // array's end; ArgumentError 2005 ("0", "Array") for anything but an Array.
+    void numberArrayToFloats(razuvez::Atom value, float* out, int32_t count);
+    // XML and XMLList as their markup, anything else as its string.
+    razuvez::String* toRequestString(razuvez::Atom value);
+
+    // ---- Enumerations: option names of the API and their numbers -------------
+
+    struct EnumName {
+        const char* name;
+        int32_t value;
+    };
+    // The name is an index into the core's constant strings.
+    struct EnumConstant {
+        int32_t stringIndex;
+        int32_t value;
+    };
+    // The value of the name that equals the text exactly (case counts):
+    // TypeError 2007 for null, then ArgumentError 2008 naming the parameter
+    // when no name matches.
+    int32_t lookupEnumString(std::span<const EnumName> table, const char* name, razuvez::String* text);
+    // The first name of the value, as a new string; ArgumentError 2008 for none.
+    razuvez::String* enumStringForValue(std::span<const EnumName> table, const char* name, int32_t value);
+    // As lookupEnumString, comparing interned strings by identity.
+    int32_t lookupEnumConstant(std::span<const EnumConstant> table, const char* name, razuvez::String* text);
+    // "opaque" 0, "normal" 1 ... "shader" 15; ArgumentError 2008 naming
+    // "blendMode" for any other text, null included.
+    int32_t blendModeFromString(razuvez::String* text);
+
+    // ---- Geometry objects from the player's records (PlayerToplevelGeometry.cpp)
+
+    razuvez::Atom newRectangle(int32_t x, int32_t y, int32_t width, int32_t height);
+    razuvez::Atom newRectangleFromBounds(double xmin, double ymin, double xmax, double ymax);
+    razuvez::Atom newPoint(double x, double y);
+    // Multipliers over 256, offsets as they stand.
+    razuvez::Atom newColorTransform(const ColorTransform& transform);
+    // Translation from twips to pixels.
+    razuvez::Atom newMatrix(const MATRIX& matrix);
 
     // The wall-clock milliseconds getTimer counts from.
     double startTime() const { return m_startTime; }
