@@ -62,6 +62,7 @@ void MovieScriptEnv::bind(razuvez::Traits* instanceTraits, SCharacter* character
         m_classedCharacters.push_back(character);
         m_characterClasses.add(classObject);
     }
+    m_toplevel->addSymbolMovie(this);
 }
 
 } // namespace coreplayer

@@ -43,7 +43,8 @@ public:
     // Null while the character has no class.
     razuvez::VmObject* classOfCharacter(const SCharacter* character) const;
     bool characterHasClass(const SCharacter* character) const { return classOfCharacter(character) != nullptr; }
-    // Enters each side that is not bound yet.
+    // Enters each side that is not bound yet; the toplevel then searches
+    // this movie's bindings.
     void bind(razuvez::Traits* instanceTraits, SCharacter* character, razuvez::VmObject* classObject);
 
 private:

@@ -4,9 +4,11 @@
 
 #include "api/ApiIndices.h"
 #include "player/core/player/PlayerMovie.h"
+#include "player/core/vm/MovieScriptEnv.h"
 #include "player/core/vm/PlayerCodeContext.h"
 #include "player/core/vm/PlayerVmCore.h"
 #include "player/display/SCharacter.h"
+#include "vm/abc/Traits.h"
 #include "vm/builtins/bytes/ByteArrayObject.h"
 #include "vm/core/NativeClassTable.h"
 #include "vm/gc/WriteBarrier.h"
@@ -17,6 +19,7 @@ namespace coreplayer {
 namespace {
 
 constexpr int32_t kErrNoSecurityContext = 2000;
+constexpr uint32_t kSymbolMovieCapacity = 128;
 
 } // namespace
 
@@ -25,7 +28,8 @@ PlayerToplevel* PlayerToplevel::create(PlayerVmCore* core)
     return new (core->gc(), TVgc::GC::Zero | TVgc::GC::Finalize) PlayerToplevel(core);
 }
 
-PlayerToplevel::PlayerToplevel(PlayerVmCore* core) : Toplevel(core), m_startTime(razuvez::currentTimeMillisAsDouble())
+PlayerToplevel::PlayerToplevel(PlayerVmCore* core)
+    : Toplevel(core), m_startTime(razuvez::currentTimeMillisAsDouble()), m_symbolMovies(core->gc(), kSymbolMovieCapacity)
 {
 }
 
@@ -35,6 +39,7 @@ bool PlayerToplevel::gcTrace(TVgc::GC* gc, size_t cursor)
 {
     gc->markReference(m_apiClasses);
     gc->markReference(m_codeContext);
+    m_symbolMovies.gcTrace(gc);
     return Toplevel::gcTrace(gc, cursor);
 }
 
@@ -53,24 +58,45 @@ razuvez::VmObject* PlayerToplevel::workerClass() { return apiClass(api::classes:
 // goes when the movie unloads, and the array may outlive the movie.
 void PlayerToplevel::byteArrayCreated(razuvez::ByteArrayObject* object)
 {
-    const SCharacter* character = playerCore()->boundCharacterOf(object->traits());
-    if (!character || character->kind != SCharacter::kBinaryData || !character->data || character->dataLength <= 0)
+    const SCharacter* character = findSymbolForClass(object->traits(), SCharacter::kBinaryData);
+    if (!character || !character->data || character->dataLength <= 0)
         return;
     razuvez::ByteArray& array = object->byteArray();
     array.setLength(uint32_t(character->dataLength));
     std::memcpy(array.dataPointer(), character->data, size_t(character->dataLength));
 }
 
+bool PlayerToplevel::addSymbolMovie(MovieScriptEnv* movie)
+{
+    m_symbolMovies.removeCollected();
+    if (m_symbolMovies.indexOf(movie) >= 0)
+        return false;
+    m_symbolMovies.add(movie);
+    return true;
+}
+
+bool PlayerToplevel::hasLiveSymbolMovie()
+{
+    m_symbolMovies.removeCollected();
+    return !m_symbolMovies.isEmpty();
+}
+
 SCharacter* PlayerToplevel::findSymbolForClass(razuvez::Traits* traits, int32_t wantedKind)
 {
-    SCharacter* character = playerCore()->boundCharacterOf(traits);
-    if (!character || wantedKind == kAnyKind)
-        return character;
-    const int32_t kind =
-        character->kind == SCharacter::kMovieRoot ? int32_t(SCharacter::kSprite) : int32_t(character->kind);
-    if (kind != wantedKind)
-        playerCore()->abortOnInvalidSwf(this);
-    return character;
+    m_symbolMovies.removeCollected();
+    for (uint32_t i = 0; i < m_symbolMovies.length(); ++i) {
+        for (razuvez::Traits* bound = traits; bound; bound = bound->base()) {
+            SCharacter* character = m_symbolMovies.get(i)->characterOfClass(bound);
+            if (!character)
+                continue;
+            const int32_t kind =
+                character->kind == SCharacter::kMovieRoot ? int32_t(SCharacter::kSprite) : int32_t(character->kind);
+            if (wantedKind != kAnyKind && kind != wantedKind)
+                playerCore()->abortOnInvalidSwf(this);
+            return character;
+        }
+    }
+    return nullptr;
 }
 
 razuvez::ClassClosure* PlayerToplevel::classForSymbol(const SCharacter* symbol) const

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <span>
 
+#include "vm/core/Multiname.h"
 #include "vm/core/Toplevel.h"
+#include "vm/gc/WeakRefList.h"
 
 namespace razuvez {
 class ArrayObject;
@@ -18,6 +20,7 @@ class DomainEnv;
 
 namespace coreplayer {
 
+class MovieScriptEnv;
 class PlayerCodeContext;
 class PlayerMovie;
 struct ColorTransform;
@@ -123,6 +126,25 @@ public:
     // Translation from twips to pixels.
     razuvez::Atom newMatrix(const MATRIX& matrix);
 
+    // ---- Definitions by name (PlayerToplevelDefinitions.cpp) -------------------
+
+    // "a.b::C" and "a.b.C" name C in the public namespace a.b, "C" the
+    // public namespace itself; the last "::", else the last ".", splits.
+    razuvez::Multiname parseQualifiedName(razuvez::String* name);
+    // The class, function, namespace or value a name defines in the
+    // context's domain, its script run first when it has not; "Vector.<T>"
+    // forms apply the vector class to T. ArgumentError 1507 for a null name,
+    // ReferenceError 1065 for an unknown one, 1008 for an ambiguous one, 2131
+    // for a context without a domain.
+    razuvez::Atom getDefinition(PlayerCodeContext* context, razuvez::String* name);
+    // In the calling code's context; null outside script.
+    razuvez::Atom getDefinitionByName(razuvez::String* name);
+    // As the two above, ReferenceError 1014 for a definition that is no class.
+    razuvez::ClassClosure* getClassByName(razuvez::String* name);
+    razuvez::ClassClosure* getClassOrThrow(PlayerCodeContext* context, razuvez::String* name);
+    // Whether the name resolves in the domain; never raises.
+    bool hasDefinition(razuvez::DomainEnv* domainEnv, razuvez::String* name);
+
     // The wall-clock milliseconds getTimer counts from.
     double startTime() const { return m_startTime; }
 
@@ -133,14 +155,21 @@ public:
     razuvez::String* readMultiByte(uint32_t codePage, uint32_t length, razuvez::DataInput& input) override;
     void writeMultiByte(uint32_t codePage, razuvez::String* value, razuvez::DataOutput& output) override;
 
-    // The character bound to the class of the instance traits, or to its
-    // nearest base class that has one, in any movie; null when none is.
-    // Bound to a character of another kind than the one wanted (a loaded
-    // movie's root counting as a sprite), the player aborts with
-    // InvalidSWFError 2136.
+    // ---- Symbol classes of the movies whose bindings the toplevel searches ----
+
+    // Listed once, in the order of their first binding, held weakly: an
+    // unloaded movie's table drops out. True when the movie was added.
+    bool addSymbolMovie(MovieScriptEnv* movie);
+    bool hasLiveSymbolMovie();
+    // The character bound to the class of the instance traits or to its
+    // nearest base class that has one, in the first listed movie that binds
+    // either; null when none does. Bound to a character of another kind than
+    // the one wanted (a loaded movie's root counting as a sprite), the player
+    // aborts with InvalidSWFError 2136.
     static constexpr int32_t kAnyKind = -1;
     SCharacter* findSymbolForClass(razuvez::Traits* traits, int32_t wantedKind);
-    // The class linked to a movie's symbol; null for none.
+    // The class linked to a movie's symbol, by the symbol's own movie; null
+    // for none.
     razuvez::ClassClosure* classForSymbol(const SCharacter* symbol) const;
 
     // An instance of a class bound to an embedded binary-data character
@@ -155,11 +184,17 @@ public:
 private:
     explicit PlayerToplevel(PlayerVmCore* core);
 
+    razuvez::Atom definitionIn(razuvez::DomainEnv* domainEnv, int32_t apiVersion, razuvez::String* name);
+    razuvez::Atom vectorDefinitionIn(razuvez::DomainEnv* domainEnv, int32_t apiVersion, razuvez::String* name,
+                                     int32_t vectorAt);
+    razuvez::ClassClosure* classOrThrow(razuvez::Atom definition, razuvez::String* name);
+
     razuvez::NativeClassTable* m_apiClasses = nullptr;
     PlayerCodeContext* m_codeContext = nullptr;
     // The movie holds its toplevel's records, so it is not traced from here.
     PlayerMovie* m_ownerMovie = nullptr;
     double m_startTime;
+    TVgc::WeakRefList<MovieScriptEnv> m_symbolMovies;
 };
 
 } // namespace coreplayer

@@ -199,12 +199,10 @@ public:
     // binds nothing. False when the binding raised (reported as uncaught).
     bool bindSymbolClass(ScriptMovie* movie, uint16_t characterId, const char* className);
     // The character bound to the class the name gives in the movie's domain,
-    // or to its nearest base class that has one, in any movie. Null when
-    // none is, or when the name gives no class (reported as uncaught).
+    // or to its nearest base class that has one, in a movie its toplevel
+    // searches. Null when none is, or when the name gives no class (reported
+    // as uncaught).
     SCharacter* characterForClassName(ScriptMovie* movie, const char* className);
-    // The character bound to the class of the instance traits, or to its
-    // nearest base class that has one, in any movie; null when none is.
-    SCharacter* boundCharacterOf(razuvez::Traits* traits) const;
     // The class a SymbolClass entry of the character's movie bound to it;
     // null for none.
     razuvez::ClassClosure* classBoundTo(const SCharacter* character) const;

@@ -406,7 +406,8 @@ SCharacter* PlayerVmCore::characterForClassName(ScriptMovie* movie, const char* 
     SCharacter* character = nullptr;
     runReportingErrors(env->toplevel(), [&] {
         CodeContextScope scope(this, env->codeContext());
-        character = boundCharacterOf(classOrThrow(env, className)->instanceTraits());
+        character = env->toplevel()->findSymbolForClass(classOrThrow(env, className)->instanceTraits(),
+                                                        PlayerToplevel::kAnyKind);
     });
     return character;
 }
@@ -418,17 +419,6 @@ void PlayerVmCore::abortOnInvalidSwf(razuvez::Toplevel* toplevel)
     const char* url = env ? env->movie()->url() : nullptr;
     throwFormattedError(PlayerToplevel::from(toplevel)->apiClass(api::classes::zephyl_errors_InvalidSWFError),
                         kErrInvalidSwf, {newStringFromUtf8CString(url ? url : "")});
-}
-
-SCharacter* PlayerVmCore::boundCharacterOf(razuvez::Traits* traits) const
-{
-    for (; traits; traits = traits->base()) {
-        for (uint32_t i = 0; i < m_movieEnvs.length(); ++i) {
-            if (SCharacter* character = m_movieEnvs.get(i)->characterOfClass(traits))
-                return character;
-        }
-    }
-    return nullptr;
 }
 
 // The class a SymbolClass entry names ("package.Name" or "Name"), as the

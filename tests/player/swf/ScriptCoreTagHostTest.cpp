@@ -29,6 +29,7 @@
 #include "vm/abc/CompiledAbcRecord.h"
 #include "vm/abc/PoolObject.h"
 #include "vm/builtins/ClassClosure.h"
+#include "vm/builtins/bytes/ByteArrayObject.h"
 #include "vm/core/TextSink.h"
 #include "tests/vm/core/StringConsole.h"
 
@@ -347,6 +348,75 @@ TEST_F(ScriptCoreTagHostTest, ATimelineSpriteOfASpriteClassStops)
         ASSERT_NE(clip->getScriptObject(), nullptr) << className;
         EXPECT_EQ(clip->thread()->isPlaying(), std::string(className) == "Clip") << className;
     }
+}
+
+constexpr const char* kAssetClasses = R"(
+    script assets {
+        import zephyl.display.Shape;
+        import zephyl.utils.ByteArray;
+        package {
+            public class Boom { public function Boom(); }
+            public class Blob extends ByteArray { public function Blob(); }
+            public class Outline extends Shape { public function Outline(); }
+            public class Wrong extends ByteArray { public function Wrong(); }
+            public class Wronger extends Wrong { public function Wronger(); }
+        }
+    })";
+
+// SymbolClass binds a sound, binary data and a shape to classes, and a
+// byte-array class to the sound, which its subclass finds too.
+TEST_F(ScriptCoreTagHostTest, ClassesFindTheCharactersTheirMovieBindsOfTheKindTheyWant)
+{
+    // The core keeps the block's record until it is destroyed, after the test.
+    static const test::DeclaredBlock assets{kAssetClasses, &coreHostClassesScript};
+    recordList = &assets.record;
+    ScriptPlayer* movie = movieWith("sound 10 pcm wave sine freq 440 rate 22050 samples 2205\n"
+                                    "binary 21 hex:cafebabe\n"
+                                    "shape 1 version 3\n  fill solid #ff0000\n  move 0 0\n  fill0 1\n  to 20px 0\n"
+                                    "  to 20px 20px\n  to 0 0\nend\n"
+                                    "abc data " + test::hexOperand(assets.stub())
+                                    + "\nsymbol 10 \"Boom\"\nsymbol 21 \"Blob\"\nsymbol 1 \"Outline\"\n"
+                                      "symbol 10 \"Wrong\"\nframe\n");
+    ASSERT_FALSE(raised([&] { test::playThrough(*movie); }).raised);
+    MovieScriptEnv* env = core->movieScriptEnv(&movie->scriptSide());
+    auto classNamed = [&](const char* name) {
+        razuvez::ClassClosure* found = nullptr;
+        const RaisedError error = raised(
+            [&] { found = toplevel->getClassOrThrow(env->codeContext(), core->newStringFromUtf8CString(name)); });
+        EXPECT_FALSE(error.raised) << name << ": " << error.text;
+        return found;
+    };
+
+    struct Case {
+        const char* className;
+        int32_t wanted;
+        uint16_t expected;
+    };
+    const Case cases[] = {
+        {"Boom", SCharacter::kSound, 10},
+        {"Blob", SCharacter::kBinaryData, 21},
+        {"Outline", SCharacter::kShape, 1},
+        {"Wrong", PlayerToplevel::kAnyKind, 10},
+        {"Wronger", PlayerToplevel::kAnyKind, 10},
+    };
+    for (const Case& c : cases) {
+        razuvez::ClassClosure* classObject = classNamed(c.className);
+        ASSERT_NE(classObject, nullptr);
+        SCharacter* found = nullptr;
+        const RaisedError error =
+            raised([&] { found = toplevel->findSymbolForClass(classObject->instanceTraits(), c.wanted); });
+        EXPECT_FALSE(error.raised) << c.className << ": " << error.text;
+        EXPECT_EQ(found, movie->findCharacter(c.expected)) << c.className;
+    }
+    EXPECT_FALSE(player->aborting());
+
+    razuvez::Atom argv[1] = {razuvez::nullObjectAtom};
+    razuvez::Atom blob = razuvez::undefinedAtom;
+    ASSERT_FALSE(raised([&] { blob = classNamed("Blob")->construct(0, argv); }).raised);
+    razuvez::ByteArray& bytes = static_cast<razuvez::ByteArrayObject*>(razuvez::atomObject(blob))->byteArray();
+    ASSERT_EQ(bytes.length(), 4u);
+    EXPECT_EQ(bytes.dataPointer()[0], 0xca);
+    EXPECT_EQ(bytes.dataPointer()[3], 0xbe);
 }
 
 } // namespace
