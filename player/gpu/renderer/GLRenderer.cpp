@@ -12,7 +12,6 @@ namespace coreplayer {
 
 namespace {
 
-constexpr uint32_t kAllStencilBits = 0xff;
 constexpr int32_t kClearedStencil = 0xff;
 
 float channel(uint32_t argb, int32_t shift)
@@ -104,9 +103,9 @@ bool GLRenderer::startFrame(const SRECT* rects, int32_t count, bool preserveDept
 
 bool GLRenderer::pushScreenLayer(RenderLayer& layer)
 {
-    if (m_capabilities.sharedState && m_parts.layerCount() == 0)
+    if (m_capabilities.sharedState && m_layers.layerCount() == 0)
         m_host.markStateDirty();
-    return layer.attach(0) && m_parts.pushLayer(layer);
+    return layer.attach(0) && m_layers.pushLayer(layer);
 }
 
 void GLRenderer::keepFrameRects(const SRECT* rects, int32_t count, int32_t height)
@@ -135,28 +134,33 @@ void GLRenderer::clearScreenDirectly(uint32_t argb, bool preserveDepth)
 void GLRenderer::limitToFrame(const RenderLayer& layer, const SRECT& frameUnion, bool preserveDepth)
 {
     if (!sameRect(frameUnion, layer.bounds))
-        m_parts.pushScissorClip(frameUnion);
+        m_layers.pushScissorClip(frameUnion);
     if (preserveDepth)
         return;
-    m_parts.requestDepthClear(true);
+    m_layers.requestDepthClear(true);
     if (m_capabilities.stencilBuffer)
-        m_parts.requestStencilClear(kAllStencilBits);
+        m_layers.requestStencilClear(m_layers.stencilAllBits());
 }
 
 bool GLRenderer::clearFrameRects(const SRECT* rects, int32_t count, const SRECT& frameUnion, uint32_t argb)
 {
     if (count == 1) {
-        m_parts.clear(argb, nullptr);
+        m_layers.clear(argb, nullptr);
         return true;
     }
     m_multiRectClear = true;
-    m_parts.setMaskColorWrite(true);
-    m_parts.beginMask(frameUnion);
-    if (m_parts.fillScratchRects(argb, rects, count)) {
-        m_parts.endMaskShape();
+    m_layers.setMaskColorWrite(true);
+    m_scratchFill.setArgb(argb);
+    m_scratchFill.translucent = false;
+    m_layers.beginMask(frameUnion);
+    MATRIX scale;
+    MATRIX::setScaleFixed(m_superSampling * MATRIX::kOne, m_superSampling * MATRIX::kOne, scale);
+    bool filled = true;
+    for (int32_t i = 0; i < count && filled; ++i)
+        filled = m_parts.fillScratchRect(rects[i], scale);
+    m_layers.endMaskShape();
+    if (filled)
         return true;
-    }
-    m_parts.endMaskShape();
     m_inFrame = true;
     endFrame();
     return false;
@@ -165,11 +169,11 @@ bool GLRenderer::clearFrameRects(const SRECT* rects, int32_t count, const SRECT&
 void GLRenderer::endFrame()
 {
     if (m_multiRectClear) {
-        m_parts.endMask();
+        m_layers.endMask();
         m_multiRectClear = false;
     }
-    if (RenderLayer* layer = m_parts.currentLayer()) {
-        m_parts.popLayer();
+    if (RenderLayer* layer = m_layers.currentLayer()) {
+        m_layers.popLayer();
         layer->finish();
     }
     m_host.unlockGpu();
@@ -199,17 +203,17 @@ void GLRenderer::setSuperSampling(int32_t factor)
 
 void GLRenderer::clear(uint32_t argb, const SRECT* rect)
 {
-    m_parts.clear(argb, rect);
+    m_layers.clear(argb, rect);
 }
 
 void GLRenderer::pushClip(const SRECT& rect)
 {
-    m_parts.pushClip(rect);
+    m_layers.pushClip(rect);
 }
 
 void GLRenderer::popClip()
 {
-    m_parts.popClip();
+    m_layers.popClip();
 }
 
 void GLRenderer::registerTexture(GPUTextureSource* source)
@@ -236,77 +240,77 @@ bool GLRenderer::isTextureRegistered(const GPUTextureSource* source) const
 
 void GLRenderer::beginUniqueDepth()
 {
-    m_parts.beginUniqueDepth();
+    m_layers.beginUniqueDepth();
 }
 
 void GLRenderer::endUniqueDepth()
 {
-    m_parts.endUniqueDepth();
+    m_layers.endUniqueDepth();
 }
 
 bool GLRenderer::isBuildingMask() const
 {
-    return m_parts.isBuildingMask();
+    return m_layers.isBuildingMask();
 }
 
 int32_t GLRenderer::maskCount() const
 {
-    return m_parts.maskCount();
+    return int32_t(m_layers.maskCount());
 }
 
 void GLRenderer::beginMask(const SRECT& bounds)
 {
-    m_parts.beginMask(bounds);
+    m_layers.beginMask(bounds);
 }
 
 void GLRenderer::endMaskShape()
 {
-    m_parts.endMaskShape();
+    m_layers.endMaskShape();
 }
 
 void GLRenderer::beginRectMask(const SRECT& rect, const MATRIX* matrix)
 {
-    m_parts.beginRectMask(rect, matrix);
+    m_layers.beginRectMask(rect, matrix);
 }
 
 void GLRenderer::endMask()
 {
-    m_parts.endMask();
+    m_layers.endMask();
 }
 
 void GLRenderer::beginStencilClear(int32_t fillRule)
 {
-    m_parts.beginStencilClear(fillRule);
+    m_layers.beginStencilClear(fillRule != 0);
 }
 
 void GLRenderer::beginStencilShape()
 {
-    m_parts.beginStencilShape();
+    m_layers.beginStencilShape();
 }
 
 void GLRenderer::beginStencilContent()
 {
-    m_parts.beginStencilContent();
+    m_layers.beginStencilContent();
 }
 
 void GLRenderer::endStencil()
 {
-    m_parts.endStencil();
+    m_layers.endStencil();
 }
 
 int32_t GLRenderer::stencilMode() const
 {
-    return m_parts.stencilMode();
+    return m_layers.stencilMode();
 }
 
 bool GLRenderer::stencilEvenOdd() const
 {
-    return m_parts.stencilEvenOdd();
+    return m_layers.stencilEvenOdd();
 }
 
 bool GLRenderer::uniqueDepthActive() const
 {
-    return m_parts.uniqueDepthActive();
+    return m_layers.uniqueDepthActive();
 }
 
 void GLRenderer::releaseResources()
@@ -325,6 +329,11 @@ void GLRenderer::releaseRegisteredTextures()
     }
     if (m_tearingDown)
         m_textures.clear();
+}
+
+bool GLRenderer::fillScratchRect(const SRECT& rect, const MATRIX& matrix)
+{
+    return m_parts.fillScratchRect(rect, matrix);
 }
 
 void GLRenderer::clampTextureSize(int32_t& width, int32_t& height) const

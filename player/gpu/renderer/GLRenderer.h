@@ -3,7 +3,7 @@
 // The OpenGL ES renderer of the gpu render mode, one per display context:
 // it runs frames over the dirty rectangles under the view's GPU lock, keeps
 // the textures and GL objects it hands out so that they go with it, and
-// forwards the layer machine and the draw half to their own classes. Calls
+// forwards to its layer machine and its draw half. Calls
 // come from the player's thread while the context is current.
 
 #include <cstdint>
@@ -12,6 +12,9 @@
 #include "player/core/player/GLResourceList.h"
 #include "player/gpu/GLRendererHost.h"
 #include "player/gpu/renderer/GLTextureHost.h"
+#include "player/gpu/renderer/GpuSolidFill.h"
+#include "player/gpu/renderer/LayerStateHost.h"
+#include "player/gpu/renderer/LayerStateMachine.h"
 #include "player/gpu/renderer/TextureFormatTable.h"
 #include "player/render/bitmap/IGPURenderInterface.h"
 
@@ -19,7 +22,10 @@ namespace coreplayer {
 
 class GLRendererParts;
 
-class GLRenderer : public IGPURenderInterface, public GLResourceList, public GLTextureHost {
+class GLRenderer : public IGPURenderInterface,
+                   public GLResourceList,
+                   public GLTextureHost,
+                   private LayerStateHost {
 public:
     // Why the frame holds the view's GPU lock.
     static constexpr int32_t kLockFrame = 1;
@@ -68,11 +74,16 @@ public:
     const SRECT* clipRects() const override { return m_clipRects.data(); }
     bool inFrame() const override { return m_inFrame; }
 
-    // GLTextureHost
+    // GLTextureHost and the layer machine's host
     const host::GlApi& gl() override { return m_host.gl(); }
     const TextureFormatTable& textureFormats() const override { return m_formats; }
     bool hasUnpackRowLength() const override { return m_capabilities.unpackRowLength; }
     uint32_t checkGLErrors() override { return m_host.checkGLErrors(); }
+
+    LayerStateMachine& layers() { return m_layers; }
+    // Clears and masks of several rectangles are drawn with it.
+    GpuSolidFill& scratchSolidFill() { return m_scratchFill; }
+    bool skipDraw() const override { return m_skipDraw; }
 
     int32_t antiAliasLevel() const { return m_antiAliasLevel; }
     int32_t superSamplingShift() const { return m_superSamplingShift; }
@@ -82,6 +93,18 @@ public:
     GLRendererHost& host() const { return m_host; }
 
 private:
+    // The layer machine's view of the renderer and its display context.
+    int32_t antiAliasFactor() const override { return m_superSampling; }
+    bool stencilClipping() const override { return m_capabilities.stencilClipping; }
+    bool hasCoverageClear() const override { return m_capabilities.coverageClear; }
+    const SRECT* scissor() const override { return m_host.scissorEnabled() ? &m_host.scissor() : nullptr; }
+    void setScissor(const SRECT* rect) override { m_host.setScissor(rect); }
+    void setScissorReference(int32_t width, int32_t height, bool enabled) override
+    {
+        m_host.setScissorReference(width, height, enabled);
+    }
+    bool fillScratchRect(const SRECT& rect, const MATRIX& matrix) override;
+
     bool startFrame(const SRECT* rects, int32_t count, bool preserveDepth, bool clearing, uint32_t argb);
     bool pushScreenLayer(RenderLayer& layer);
     void keepFrameRects(const SRECT* rects, int32_t count, int32_t height);
@@ -101,10 +124,15 @@ private:
     bool m_flipY = true;
     bool m_tearingDown = false;
     bool m_multiRectClear = false;
+    // Nothing drawn could show: the display context's scissor is empty.
+    bool m_skipDraw = false;
 
     int32_t m_superSampling = 0;
     int32_t m_antiAliasLevel = 0;
     int32_t m_superSamplingShift = 0;
+
+    LayerStateMachine m_layers{*this};
+    GpuSolidFill m_scratchFill;
 
     // The frame's rectangles in the screen's rows.
     std::vector<SRECT> m_clipRects;

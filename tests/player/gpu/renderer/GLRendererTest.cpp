@@ -1,13 +1,14 @@
-// The renderer object: frames over dirty rectangles (what they take, limit
-// and clear), super-sampling, the texture list, its format answers and the
-// GL state it resets, against recording halves and display context on
-// Mesa's OpenGL ES.
+// The renderer object on Mesa's OpenGL ES: frames over dirty rectangles
+// (what they take, where they draw, what they clear), super-sampling, the
+// texture list, its format answers and the GL state it resets, with its
+// display context and its draw half played by doubles.
 
 #include <gtest/gtest.h>
 
 #include <GLES2/gl2.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,109 +23,151 @@ namespace {
 
 using Log = std::vector<std::string>;
 
+// 0xRRGGBBAA as read back.
+constexpr uint32_t kStalePixel = 0x00ff00ff;
+constexpr uint32_t kBluePixel = 0x0000ffff;
+constexpr uint32_t kRedPixel = 0xff0000ff;
+// The same as the renderer takes them, ARGB.
+constexpr uint32_t kBlueArgb = 0xff0000ff;
+constexpr uint32_t kRedArgb = 0xffff0000;
+
 class GLRendererTest : public GlslContextFixture {
 protected:
-    GLRenderer& make()
+    static constexpr int32_t kSize = 64;
+
+    void SetUp() override
     {
-        renderer = std::make_unique<GLRenderer>(display, parts);
-        EXPECT_TRUE(renderer->initialize());
-        return *renderer;
+        GlslContextFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        screen.emplace(context->gl(), kSize, kSize);
     }
     void TearDown() override
     {
         renderer.reset();
+        screen.reset();
         GlslContextFixture::TearDown();
     }
 
+    GLRenderer& make()
+    {
+        renderer = std::make_unique<GLRenderer>(display, draw);
+        draw.renderer = renderer.get();
+        EXPECT_TRUE(renderer->initialize());
+        renderer->setSuperSampling(1);
+        log.clear();
+        return *renderer;
+    }
+    // The screen filled with a colour no frame paints.
+    void paintStale()
+    {
+        const host::GlApi& api = gl();
+        screen->bind();
+        api.glDisable(GL_SCISSOR_TEST);
+        api.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        api.glClearColor(0, 1, 0, 1);
+        api.glClear(GL_COLOR_BUFFER_BIT);
+    }
+    void paintAll(uint32_t argb)
+    {
+        MATRIX identity;
+        ASSERT_TRUE(draw.paint(SRECT{0, kSize, 0, kSize}, identity, argb));
+    }
+    // The pixel at column x, row y from the top.
+    uint32_t at(int32_t x, int32_t y) const { return screen->pixel(x, renderer->flipY() ? kSize - 1 - y : y); }
+    bool stencilTestOn() { return gl().glIsEnabled(GL_STENCIL_TEST); }
+
     Log log;
-    RecordingLayer layer{100, 80, log};
     RecordingRendererHost display{*this, log};
-    RecordingRendererParts parts{log};
+    PaintingDrawHalf draw{*this, log};
+    std::optional<ScreenLayer> screen;
     std::unique_ptr<GLRenderer> renderer;
 };
 
-constexpr uint32_t kColour = 0xff336699;
-
 TEST_F(GLRendererTest, AFrameWhoseRectanglesAreAllEmptyTakesNothing)
 {
-    display.layer = &layer;
+    display.layer = &*screen;
     GLRenderer& r = make();
+    paintStale();
     const SRECT empty[2];
-    EXPECT_FALSE(r.beginFrameAndClear(empty, 2, kColour));
+    EXPECT_FALSE(r.beginFrameAndClear(empty, 2, kBlueArgb));
     EXPECT_FALSE(r.beginFrame(empty[0], false));
     EXPECT_TRUE(log.empty());
     EXPECT_FALSE(r.inFrame());
+    EXPECT_EQ(at(5, 5), kStalePixel);
 }
 
-TEST_F(GLRendererTest, FramesLimitAndClearWhatTheirRectanglesCover)
+TEST_F(GLRendererTest, OneRectangleIsLimitedByTheScissorAloneAndClearedWhenTheFrameEnds)
 {
-    struct Case {
-        const char* name;
-        std::vector<SRECT> rects;
-        bool clearing;
-        bool preserveDepth;
-        bool stencilBuffer;
-        bool direct;
-        Log begun;
-        Log ended;
-    };
-    const std::vector<Case> cases = {
-        {"one rectangle: a scissor and a plain clear",
-         {{10, 50, 20, 60}},
-         true,
-         false,
-         true,
-         false,
-         {"lock 1", "attach 0", "push", "scissor 10 50 20 60", "depthClear 1", "stencilClear 255",
-          "clear " + std::to_string(kColour)},
-         {"pop", "finish", "unlock"}},
-        {"the whole layer, depth kept: neither scissor nor clears",
-         {{0, 100, 0, 80}},
-         false,
-         true,
-         true,
-         false,
-         {"lock 1", "attach 0", "push"},
-         {"pop", "finish", "unlock"}},
-        {"three rectangles: a mask over their union written with the colour",
-         {{0, 10, 0, 10}, SRECT{}, {20, 30, 0, 10}, {40, 50, 30, 40}},
-         true,
-         false,
-         false,
-         false,
-         {"lock 1", "attach 0", "push", "scissor 0 50 0 40", "depthClear 1", "maskColorWrite 1",
-          "beginMask 0 50 0 40",
-          "fill " + std::to_string(kColour) + " [0 10 0 10] [20 30 0 10] [40 50 30 40]", "endMaskShape"},
-         {"endMask", "pop", "finish", "unlock"}},
-        {"a layer the context clears: the direct clear only",
-         {{10, 50, 20, 60}, {60, 70, 20, 30}},
-         true,
-         false,
-         true,
-         true,
-         {"lock 1", "attach 0", "push",
-          "clearBuffers 11 255 " + std::to_string(0x33 / 255.0f) + " " + std::to_string(0x66 / 255.0f) + " " +
-              std::to_string(0x99 / 255.0f) + " " + std::to_string(1.0f) + " " + std::to_string(1.0f)},
-         {"pop", "finish", "unlock"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        layer.direct = c.direct;
-        display.layer = &layer;
-        display.capabilities.stencilBuffer = c.stencilBuffer;
-        display.capabilities.directClear = true;
-        GLRenderer& r = make();
-        log.clear();
-        bool begun = c.clearing ? r.beginFrameAndClear(c.rects.data(), int32_t(c.rects.size()), kColour)
-                                : r.beginFrame(c.rects[0], c.preserveDepth);
-        ASSERT_TRUE(begun);
+    display.layer = &*screen;
+    display.capabilities.stencilBuffer = true;
+    GLRenderer& r = make();
+    const SRECT rect{8, 24, 8, 24};
+    for (bool drawn : {false, true}) {
+        SCOPED_TRACE(drawn ? "drawn over" : "only cleared");
+        paintStale();
+        ASSERT_TRUE(r.beginFrameAndClear(&rect, 1, kBlueArgb));
         EXPECT_TRUE(r.inFrame());
-        EXPECT_EQ(log, c.begun);
-        log.clear();
+        EXPECT_FALSE(stencilTestOn());
+        EXPECT_TRUE(gl().glIsEnabled(GL_SCISSOR_TEST));
+        if (drawn)
+            paintAll(kRedArgb);
         r.endFrame();
-        EXPECT_EQ(log, c.ended);
         EXPECT_FALSE(r.inFrame());
+        EXPECT_EQ(at(8, 8), drawn ? kRedPixel : kBluePixel);
+        EXPECT_EQ(at(23, 23), drawn ? kRedPixel : kBluePixel);
+        EXPECT_EQ(at(24, 24), kStalePixel);
+        EXPECT_EQ(at(7, 30), kStalePixel);
     }
+    EXPECT_EQ(log.front(), "lock 1");
+    EXPECT_EQ(log.back(), "unlock");
+}
+
+TEST_F(GLRendererTest, SeveralRectanglesDrawOnlyInsideThemUntilTheFrameEnds)
+{
+    display.layer = &*screen;
+    GLRenderer& r = make();
+    paintStale();
+    const SRECT rects[3] = {{0, 16, 0, 16}, {32, 48, 0, 16}, {16, 32, 40, 56}};
+    ASSERT_TRUE(r.beginFrameAndClear(rects, 3, kBlueArgb));
+    EXPECT_TRUE(stencilTestOn());
+    struct Probe {
+        int32_t x;
+        int32_t y;
+        uint32_t cleared;
+        uint32_t drawn;
+    };
+    // Inside each rectangle; between them inside their union; outside it.
+    const Probe probes[] = {{2, 2, kBluePixel, kRedPixel},    {40, 10, kBluePixel, kRedPixel},   {20, 50, kBluePixel, kRedPixel},
+                            {20, 8, kStalePixel, kStalePixel}, {8, 30, kStalePixel, kStalePixel}, {60, 60, kStalePixel, kStalePixel}};
+    for (const Probe& p : probes)
+        EXPECT_EQ(at(p.x, p.y), p.cleared) << p.x << ", " << p.y;
+    paintAll(kRedArgb);
+    for (const Probe& p : probes)
+        EXPECT_EQ(at(p.x, p.y), p.drawn) << p.x << ", " << p.y;
+    r.endFrame();
+    EXPECT_FALSE(stencilTestOn());
+
+    // The mask went with the frame.
+    ASSERT_TRUE(r.beginFrame(SRECT{0, kSize, 0, kSize}, true));
+    paintAll(kBlueArgb);
+    r.endFrame();
+    EXPECT_EQ(at(20, 8), kBluePixel);
+}
+
+TEST_F(GLRendererTest, AScreenTheContextClearsIsClearedDirectly)
+{
+    screen->direct = true;
+    display.layer = &*screen;
+    display.capabilities.directClear = true;
+    GLRenderer& r = make();
+    paintStale();
+    const SRECT rects[2] = {{0, 8, 0, 8}, {16, 24, 0, 8}};
+    ASSERT_TRUE(r.beginFrameAndClear(rects, 2, kBlueArgb));
+    EXPECT_FALSE(stencilTestOn());
+    r.endFrame();
+    EXPECT_EQ(at(60, 60), kBluePixel);
+    EXPECT_EQ(log, (Log{"lock 1", "forgetDrawState", "clearBuffers", "unlock"}));
 }
 
 TEST_F(GLRendererTest, AFrameThatCannotDrawGivesTheLockBack)
@@ -135,42 +178,43 @@ TEST_F(GLRendererTest, AFrameThatCannotDrawGivesTheLockBack)
     EXPECT_EQ(log, (Log{"lock 1", "unlock"}));
 
     log.clear();
-    display.layer = &layer;
-    parts.bindable = false;
+    display.layer = &*screen;
+    screen->refuseBind = true;
     EXPECT_FALSE(r.beginFrame(rect, false));
-    EXPECT_EQ(log, (Log{"lock 1", "attach 0", "push", "unlock"}));
+    EXPECT_EQ(log, (Log{"lock 1", "unlock"}));
 
     log.clear();
-    parts.bindable = true;
-    parts.fillable = false;
+    screen->refuseBind = false;
+    draw.fillable = false;
     const SRECT rects[2] = {{0, 10, 0, 10}, {20, 30, 0, 10}};
-    EXPECT_FALSE(r.beginFrameAndClear(rects, 2, kColour));
+    EXPECT_FALSE(r.beginFrameAndClear(rects, 2, kBlueArgb));
     EXPECT_FALSE(r.inFrame());
-    EXPECT_EQ(Log(log.end() - 5, log.end()), (Log{"endMaskShape", "endMask", "pop", "finish", "unlock"}));
+    EXPECT_FALSE(stencilTestOn());
+    EXPECT_EQ(log.back(), "unlock");
 }
 
 TEST_F(GLRendererTest, TheFrameKeepsItsRectanglesInTheTargetsRows)
 {
-    display.layer = &layer;
+    display.layer = &*screen;
     GLRenderer& r = make();
-    const SRECT rects[2] = {{10, 50, 0, 30}, {0, 100, 70, 80}};
+    const SRECT rects[2] = {{10, 50, 0, 30}, {0, 64, 54, 64}};
     for (bool flip : {true, false}) {
         r.setFlipY(flip);
-        ASSERT_TRUE(r.beginFrameAndClear(rects, 2, kColour));
+        ASSERT_TRUE(r.beginFrameAndClear(rects, 2, kBlueArgb));
         ASSERT_EQ(r.clipRectCount(), 2);
-        EXPECT_EQ(rectText(r.clipRects()[0]), flip ? "10 50 50 80" : "10 50 0 30");
-        EXPECT_EQ(rectText(r.clipRects()[1]), flip ? "0 100 0 10" : "0 100 70 80");
+        EXPECT_EQ(rectText(r.clipRects()[0]), flip ? "10 50 34 64" : "10 50 0 30");
+        EXPECT_EQ(rectText(r.clipRects()[1]), flip ? "0 64 0 10" : "0 64 54 64");
         r.endFrame();
     }
 }
 
 TEST_F(GLRendererTest, ASharedContextIsMarkedDirtyAtTheFramesFirstLayer)
 {
-    display.layer = &layer;
+    display.layer = &*screen;
     display.capabilities.sharedState = true;
     GLRenderer& r = make();
-    ASSERT_TRUE(r.beginFrame(SRECT{0, 100, 0, 80}, true));
-    EXPECT_EQ(log, (Log{"lock 1", "dirty", "attach 0", "push"}));
+    ASSERT_TRUE(r.beginFrame(SRECT{0, kSize, 0, kSize}, true));
+    EXPECT_EQ(log, (Log{"lock 1", "dirty", "forgetDrawState"}));
     r.endFrame();
 }
 
@@ -188,7 +232,6 @@ TEST_F(GLRendererTest, SuperSamplingGivesTheShiftAndTheCappedLevel)
         SCOPED_TRACE(c.factor);
         display.capabilities.maxAntiAliasLevel = c.highestLevel;
         GLRenderer& r = make();
-        log.clear();
         r.setSuperSampling(c.factor);
         EXPECT_EQ(r.superSampling(), c.factor);
         EXPECT_EQ(r.superSamplingShift(), c.shift);

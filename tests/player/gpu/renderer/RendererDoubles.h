@@ -1,17 +1,26 @@
 #pragma once
 
-// Doubles of what the GL renderer talks to: a display context that records
-// the lock, the clears and the levels it is asked for; a screen layer of a
-// given size; and renderer halves that record what the frame asks of them.
+// Doubles of what the GL renderer talks to on Mesa's OpenGL ES: a display
+// context that records the lock and the levels it is asked for and keeps
+// the scissor as the display context does; a screen layer over a test
+// framebuffer with depth and stencil; and a draw half that paints the
+// scratch solid fill with a program of its own, after the layer's pending
+// clears and at its depth, as the renderer's draws do.
+
+#include <GLES2/gl2.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/host/eagl/GlProgramLink.h"
 #include "player/gpu/GLRendererHost.h"
 #include "player/gpu/GLTextureTarget.h"
+#include "player/gpu/renderer/GLRenderer.h"
 #include "player/gpu/renderer/GLRendererParts.h"
 #include "player/gpu/renderer/RenderLayer.h"
+#include "tests/player/gpu/renderer/LayerFixture.h"
 
 namespace coreplayer {
 
@@ -21,34 +30,12 @@ inline std::string rectText(const SRECT& r)
            std::to_string(r.ymax);
 }
 
-class RecordingLayer : public RenderLayer {
+class ScreenLayer : public FramebufferLayer {
 public:
-    RecordingLayer(int32_t width, int32_t height, std::vector<std::string>& log)
-        : m_width(width), m_height(height), m_log(log)
-    {
-    }
-    bool attach(int32_t kind) override
-    {
-        m_log.push_back("attach " + std::to_string(kind));
-        resetClips();
-        return true;
-    }
-    bool finish() override
-    {
-        m_log.push_back("finish");
-        return true;
-    }
-    bool bind() override { return true; }
-    int32_t width() const override { return m_width; }
-    int32_t height() const override { return m_height; }
+    using FramebufferLayer::FramebufferLayer;
     bool clearsDirectly() const override { return direct; }
 
     bool direct = false;
-
-private:
-    int32_t m_width;
-    int32_t m_height;
-    std::vector<std::string>& m_log;
 };
 
 class RecordingRendererHost : public GLRendererHost {
@@ -64,20 +51,40 @@ public:
     void clearBuffers(bool clearDepth, bool clearStencil, int32_t stencilValue, float red, float green, float blue,
                       float alpha, float depthValue) override
     {
-        m_log.push_back("clearBuffers " + std::to_string(clearDepth) + std::to_string(clearStencil) + " " +
-                        std::to_string(stencilValue) + " " + std::to_string(red) + " " + std::to_string(green) + " " +
-                        std::to_string(blue) + " " + std::to_string(alpha) + " " + std::to_string(depthValue));
+        m_log.push_back("clearBuffers");
+        const host::GlApi& api = gl();
+        api.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        api.glClearColor(red, green, blue, alpha);
+        GLbitfield bits = GL_COLOR_BUFFER_BIT;
+        if (clearDepth) {
+            api.glDepthMask(GL_TRUE);
+            api.glClearDepthf(depthValue);
+            bits |= GL_DEPTH_BUFFER_BIT;
+        }
+        if (clearStencil) {
+            api.glStencilMask(0xff);
+            api.glClearStencil(stencilValue);
+            bits |= GL_STENCIL_BUFFER_BIT;
+        }
+        api.glClear(bits);
     }
     void setScissor(const SRECT* rect) override
     {
-        m_scissorOn = rect != nullptr;
-        if (rect)
-            m_scissor = *rect;
+        m_scissor = rect ? std::optional<SRECT>(*rect) : std::nullopt;
+        if (!rect) {
+            gl().glDisable(GL_SCISSOR_TEST);
+            return;
+        }
+        gl().glEnable(GL_SCISSOR_TEST);
+        if (rect->isEmpty())
+            gl().glScissor(0, 0, 0, 0);
+        else
+            gl().glScissor(rect->xmin, rect->ymin, rect->xmax - rect->xmin, rect->ymax - rect->ymin);
     }
     void setScissorReference(int32_t, int32_t, bool) override {}
-    bool scissorEnabled() const override { return m_scissorOn; }
-    const SRECT& scissor() const override { return m_scissor; }
-    bool scissorEmpty() const override { return false; }
+    bool scissorEnabled() const override { return m_scissor.has_value(); }
+    const SRECT& scissor() const override { return m_scissor ? *m_scissor : m_none; }
+    bool scissorEmpty() const override { return m_scissor && m_scissor->isEmpty(); }
     void setAntiAliasLevel(int32_t factor) override { m_log.push_back("antiAlias " + std::to_string(factor)); }
     void markStateDirty() override { m_log.push_back("dirty"); }
     uint32_t checkGLErrors() override { return 0; }
@@ -90,62 +97,25 @@ public:
 private:
     GlTableSource& m_source;
     std::vector<std::string>& m_log;
-    bool m_scissorOn = false;
-    SRECT m_scissor;
+    std::optional<SRECT> m_scissor;
+    SRECT m_none;
 };
 
-class RecordingRendererParts : public GLRendererParts {
+// Paints the renderer's scratch solid fill, or a colour of the test's.
+class PaintingDrawHalf : public GLRendererParts {
 public:
-    explicit RecordingRendererParts(std::vector<std::string>& log) : m_log(log) {}
+    PaintingDrawHalf(GlTableSource& source, std::vector<std::string>& log) : m_source(source), m_log(log) {}
+    ~PaintingDrawHalf() override
+    {
+        if (m_program)
+            m_source.gl().glDeleteProgram(m_program);
+    }
 
-    bool pushLayer(RenderLayer& layer) override
-    {
-        m_log.push_back("push");
-        if (!bindable)
-            return false;
-        m_layers.push_back(&layer);
-        return true;
-    }
-    void popLayer() override
-    {
-        m_log.push_back("pop");
-        m_layers.pop_back();
-    }
-    RenderLayer* currentLayer() const override { return m_layers.empty() ? nullptr : m_layers.back(); }
-    int32_t layerCount() const override { return int32_t(m_layers.size()); }
-    void pushScissorClip(const SRECT& rect) override { m_log.push_back("scissor " + rectText(rect)); }
-    void requestDepthClear(bool belowFar) override { m_log.push_back("depthClear " + std::to_string(belowFar)); }
-    void requestStencilClear(uint32_t bits) override { m_log.push_back("stencilClear " + std::to_string(bits)); }
-    void clear(uint32_t argb, const SRECT* rect) override
-    {
-        m_log.push_back("clear " + std::to_string(argb) + (rect ? " " + rectText(*rect) : ""));
-    }
-    void pushClip(const SRECT& rect) override { m_log.push_back("pushClip " + rectText(rect)); }
-    void popClip() override { m_log.push_back("popClip"); }
-    void beginUniqueDepth() override {}
-    void endUniqueDepth() override {}
-    bool isBuildingMask() const override { return false; }
-    int32_t maskCount() const override { return 0; }
-    void beginMask(const SRECT& bounds) override { m_log.push_back("beginMask " + rectText(bounds)); }
-    void setMaskColorWrite(bool write) override { m_log.push_back("maskColorWrite " + std::to_string(write)); }
-    void endMaskShape() override { m_log.push_back("endMaskShape"); }
-    void beginRectMask(const SRECT&, const MATRIX*) override {}
-    void endMask() override { m_log.push_back("endMask"); }
-    void beginStencilClear(int32_t) override {}
-    void beginStencilShape() override {}
-    void beginStencilContent() override {}
-    void endStencil() override {}
-    int32_t stencilMode() const override { return 0; }
-    bool stencilEvenOdd() const override { return false; }
-    bool uniqueDepthActive() const override { return false; }
     void forgetDrawState() override { m_log.push_back("forgetDrawState"); }
-    bool fillScratchRects(uint32_t argb, const SRECT* rects, int32_t count) override
+    bool fillScratchRect(const SRECT& rect, const MATRIX& matrix) override
     {
-        std::string text = "fill " + std::to_string(argb);
-        for (int32_t i = 0; i < count; ++i)
-            text += " [" + rectText(rects[i]) + "]";
-        m_log.push_back(text);
-        return fillable;
+        m_log.push_back("fill " + rectText(rect));
+        return fillable && paint(rect, matrix, renderer->scratchSolidFill().argb);
     }
     bool drawTextureRect(GPUTextureSource&, const SRECT& sourceRect, const SRECT& destRect, int32_t blendMode) override
     {
@@ -154,12 +124,67 @@ public:
         return true;
     }
 
-    bool bindable = true;
+    // rect mapped by matrix to pixels times the super-sampling factor,
+    // rows top-down as the renderer's draws take them.
+    bool paint(const SRECT& rect, const MATRIX& matrix, uint32_t argb)
+    {
+        GLRenderer& r = *renderer;
+        r.layers().performPendingClears();
+        const RenderLayer& layer = *r.layers().currentLayer();
+        if (!m_program && !link())
+            return false;
+        const float corners[4][2] = {{float(rect.xmin), float(rect.ymin)},
+                                     {float(rect.xmax), float(rect.ymin)},
+                                     {float(rect.xmin), float(rect.ymax)},
+                                     {float(rect.xmax), float(rect.ymax)}};
+        float mapped[8];
+        for (int i = 0; i < 4; ++i) {
+            mapped[2 * i] = float(MATRIX::getA(matrix) * corners[i][0] + MATRIX::getC(matrix) * corners[i][1] + matrix.tx);
+            mapped[2 * i + 1] =
+                float(MATRIX::getB(matrix) * corners[i][0] + MATRIX::getD(matrix) * corners[i][1] + matrix.ty);
+        }
+        const float s = float(r.superSampling());
+        const float w = float(layer.width()) * s;
+        const float h = float(layer.height()) * s;
+        const host::GlApi& gl = m_source.gl();
+        const float a = float(argb >> 24) / 255.0f;
+        gl.glUseProgram(m_program);
+        gl.glUniform4f(gl.glGetUniformLocation(m_program, "u_view"), 2.0f / w, r.flipY() ? -2.0f / h : 2.0f / h,
+                       -1.0f, r.flipY() ? 1.0f : -1.0f);
+        gl.glUniform1f(gl.glGetUniformLocation(m_program, "u_depth"), layer.depth);
+        gl.glUniform4f(gl.glGetUniformLocation(m_program, "u_color"), float((argb >> 16) & 0xff) / 255.0f * a,
+                       float((argb >> 8) & 0xff) / 255.0f * a, float(argb & 0xff) / 255.0f * a, a);
+        gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
+        gl.glEnableVertexAttribArray(0);
+        gl.glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, mapped);
+        gl.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        gl.glDisableVertexAttribArray(0);
+        return true;
+    }
+
+    GLRenderer* renderer = nullptr;
     bool fillable = true;
 
 private:
+    bool link()
+    {
+        static constexpr const char* kVertex = "attribute vec2 a_position;\n"
+                                               "uniform vec4 u_view;\n"
+                                               "uniform float u_depth;\n"
+                                               "void main() {\n"
+                                               "  gl_Position = vec4(a_position * u_view.xy + u_view.zw, u_depth, 1.0);\n"
+                                               "}\n";
+        static constexpr const char* kFragment = "precision mediump float;\n"
+                                                 "uniform vec4 u_color;\n"
+                                                 "void main() { gl_FragColor = u_color; }\n";
+        const host::GlAttributeBinding attributes[] = {{0, "a_position"}};
+        m_program = host::linkGlProgram(m_source.gl(), kVertex, kFragment, attributes);
+        return m_program != 0;
+    }
+
+    GlTableSource& m_source;
     std::vector<std::string>& m_log;
-    std::vector<RenderLayer*> m_layers;
+    GLuint m_program = 0;
 };
 
 } // namespace coreplayer
