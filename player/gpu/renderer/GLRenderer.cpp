@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "player/gpu/GLTextureTarget.h"
 #include "player/gpu/renderer/GLRendererParts.h"
+#include "player/gpu/renderer/GLTexture.h"
 #include "player/gpu/renderer/RenderLayer.h"
 #include "player/render/bitmap/GPUTextureSource.h"
 
@@ -206,6 +208,82 @@ void GLRenderer::clear(uint32_t argb, const SRECT* rect)
     m_layers.clear(argb, rect);
 }
 
+bool GLRenderer::pushOffscreen(const SRECT& clip)
+{
+    RenderLayer* below = m_layers.currentLayer();
+    if (!below)
+        return false;
+    std::unique_ptr<OffscreenTarget> target = takeOffscreen(kLayerPool, below->width(), below->height());
+    if (!target)
+        return false;
+    SRECT visible;
+    SRECT::intersect(visible, flipped(below->activeClip(), below->height()), clip);
+    if (!m_layers.pushLayer(*target)) {
+        m_pools[kLayerPool].give(std::move(target));
+        return false;
+    }
+    m_layers.pushScissorClip(visible);
+    m_layers.clear(0, nullptr);
+    m_layers.requestDepthClear(false);
+    m_pushedTargets.push_back(std::move(target));
+    return true;
+}
+
+std::unique_ptr<OffscreenTarget> GLRenderer::takeOffscreen(int32_t pool, int32_t width, int32_t height)
+{
+    std::unique_ptr<OffscreenTarget> target = m_pools[pool].takeBestFit(width, height);
+    if (!target) {
+        std::unique_ptr<GLTextureTarget> framebuffer = m_host.makeTextureTarget();
+        if (!framebuffer)
+            return nullptr;
+        target = std::make_unique<OffscreenTarget>(static_cast<GLTextureHost&>(*this), std::move(framebuffer), pool);
+    }
+    target->framebufferTarget().setAntiAliasLevel(m_antiAliasLevel);
+    target->framebufferTarget().setSize(width, height);
+    if (target->attach(pool))
+        return target;
+    m_pools[pool].give(std::move(target));
+    return nullptr;
+}
+
+bool GLRenderer::popOffscreen(int32_t blendMode)
+{
+    if (m_pushedTargets.empty())
+        return false;
+    std::unique_ptr<OffscreenTarget> target = std::move(m_pushedTargets.back());
+    m_pushedTargets.pop_back();
+    // A colour clear still armed: no draw ran on the target.
+    const bool untouched = (target->armedClears & RenderLayer::kColorBuffer) != 0;
+    const SRECT drawn = target->activeClip();
+    // The set resolves before the layer below is bound again.
+    target->finish();
+    m_layers.popLayer();
+    bool composited = true;
+    if (!untouched && m_layers.currentLayer())
+        composited = compositeOffscreen(*target, drawn, blendMode);
+    m_pools[kLayerPool].give(std::move(target));
+    return composited;
+}
+
+bool GLRenderer::compositeOffscreen(OffscreenTarget& target, const SRECT& drawn, int32_t blendMode)
+{
+    const SRECT source = flipped(drawn, target.framebufferHeight());
+    const SRECT destination = flipped(drawn, m_layers.currentLayer()->height());
+    return m_parts.drawTextureRect(target, source, destination, blendMode);
+}
+
+SRECT GLRenderer::flipped(const SRECT& rect, int32_t height) const
+{
+    if (!m_flipY || rect.isEmpty())
+        return rect;
+    return SRECT{rect.xmin, rect.xmax, height - rect.ymax, height - rect.ymin};
+}
+
+std::unique_ptr<GpuTexture> GLRenderer::createTexture(GPUTextureSource* owner)
+{
+    return std::make_unique<GLTexture>(static_cast<GLTextureHost&>(*this), owner);
+}
+
 void GLRenderer::pushClip(const SRECT& rect)
 {
     m_layers.pushClip(rect);
@@ -318,6 +396,8 @@ void GLRenderer::releaseResources()
     GLResourceList::releaseResources();
     m_parts.forgetDrawState();
     releaseRegisteredTextures();
+    m_pools[kLayerPool].clear();
+    m_pools[kTexturePool].clear();
 }
 
 void GLRenderer::releaseRegisteredTextures()

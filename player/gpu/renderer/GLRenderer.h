@@ -7,6 +7,7 @@
 // come from the player's thread while the context is current.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "player/core/player/GLResourceList.h"
@@ -15,6 +16,8 @@
 #include "player/gpu/renderer/GpuSolidFill.h"
 #include "player/gpu/renderer/LayerStateHost.h"
 #include "player/gpu/renderer/LayerStateMachine.h"
+#include "player/gpu/renderer/OffscreenPool.h"
+#include "player/gpu/renderer/OffscreenTarget.h"
 #include "player/gpu/renderer/TextureFormatTable.h"
 #include "player/render/bitmap/IGPURenderInterface.h"
 
@@ -29,6 +32,10 @@ class GLRenderer : public IGPURenderInterface,
 public:
     // Why the frame holds the view's GPU lock.
     static constexpr int32_t kLockFrame = 1;
+    // Pools of off-screen targets: layers pushed over objects, and targets
+    // that render into textures.
+    static constexpr int32_t kLayerPool = 0;
+    static constexpr int32_t kTexturePool = 1;
 
     GLRenderer(GLRendererHost& host, GLRendererParts& parts);
     ~GLRenderer() override;
@@ -45,8 +52,11 @@ public:
     void clear(uint32_t argb, const SRECT* rect) override;
     void setSuperSampling(int32_t factor) override;
     int32_t superSampling() const override { return m_superSampling; }
+    bool pushOffscreen(const SRECT& clip) override;
+    bool popOffscreen(int32_t blendMode) override;
     void pushClip(const SRECT& rect) override;
     void popClip() override;
+    std::unique_ptr<GpuTexture> createTexture(GPUTextureSource* owner) override;
     void registerTexture(GPUTextureSource* source) override;
     void unregisterTexture(GPUTextureSource* source) override;
     bool isTextureRegistered(const GPUTextureSource* source) const override;
@@ -85,6 +95,7 @@ public:
     GpuSolidFill& scratchSolidFill() { return m_scratchFill; }
     bool skipDraw() const override { return m_skipDraw; }
 
+    size_t pooledTargets(int32_t pool) const { return m_pools[pool].size(); }
     int32_t antiAliasLevel() const { return m_antiAliasLevel; }
     int32_t superSamplingShift() const { return m_superSamplingShift; }
     int32_t maxTextureSize() const { return m_maxTextureSize; }
@@ -113,6 +124,11 @@ private:
     void limitToFrame(const RenderLayer& layer, const SRECT& frameUnion, bool preserveDepth);
     bool clearFrameRects(const SRECT* rects, int32_t count, const SRECT& frameUnion, uint32_t argb);
     void releaseRegisteredTextures();
+    // A free target of the pool sized to the request, or a new one; null
+    // when none can be had.
+    std::unique_ptr<OffscreenTarget> takeOffscreen(int32_t pool, int32_t width, int32_t height);
+    bool compositeOffscreen(OffscreenTarget& target, const SRECT& drawn, int32_t blendMode);
+    SRECT flipped(const SRECT& rect, int32_t height) const;
 
     GLRendererHost& m_host;
     GLRendererParts& m_parts;
@@ -139,6 +155,9 @@ private:
     // An entry is null while the renderer tears down: sources leaving then
     // must not move the others under the loop that releases them.
     std::vector<GPUTextureSource*> m_textures;
+    OffscreenPool<OffscreenTarget> m_pools[2];
+    // The targets of pushOffscreen, innermost last.
+    std::vector<std::unique_ptr<OffscreenTarget>> m_pushedTargets;
 };
 
 } // namespace coreplayer

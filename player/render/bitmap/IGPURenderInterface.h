@@ -7,9 +7,11 @@
 // current; a frame runs from beginFrame or beginFrameAndClear to endFrame.
 
 #include <cstdint>
+#include <memory>
 
 #include "player/geom/Matrix.h"
 #include "player/geom/SRect.h"
+#include "player/render/bitmap/GpuTexture.h"
 
 namespace coreplayer {
 
@@ -53,9 +55,16 @@ public:
     virtual void setSuperSampling(int32_t factor) = 0;
     virtual int32_t superSampling() const = 0;
 
+    // Draws into a pooled target the size of the current one, clipped to
+    // the rectangle, until popOffscreen composites what was drawn into the
+    // target below with the blend mode.
+    virtual bool pushOffscreen(const SRECT& clip) = 0;
+    virtual bool popOffscreen(int32_t blendMode) = 0;
     virtual void pushClip(const SRECT& rect) = 0;
     virtual void popClip() = 0;
 
+    // A texture of the renderer for the source, which owns it.
+    virtual std::unique_ptr<GpuTexture> createTexture(GPUTextureSource* owner) = 0;
     // Sources whose textures must go when the renderer's GL objects go.
     virtual void registerTexture(GPUTextureSource* source) = 0;
     virtual void unregisterTexture(GPUTextureSource* source) = 0;

@@ -7,6 +7,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -191,6 +192,28 @@ TEST_F(GLRendererTest, AFrameThatCannotDrawGivesTheLockBack)
     EXPECT_FALSE(r.inFrame());
     EXPECT_FALSE(stencilTestOn());
     EXPECT_EQ(log.back(), "unlock");
+}
+
+TEST_F(GLRendererTest, AnOffscreenLayerCompositesWhatWasDrawnAndGoesBackToItsPool)
+{
+    display.layer = &*screen;
+    GLRenderer& r = make();
+    ASSERT_TRUE(r.beginFrame(SRECT{0, kSize, 0, kSize}, true));
+    const SRECT clip{8, 24, 8, 24};
+    for (bool drawn : {false, true}) {
+        SCOPED_TRACE(drawn ? "drawn into" : "untouched");
+        log.clear();
+        ASSERT_TRUE(r.pushOffscreen(clip));
+        EXPECT_EQ(r.pooledTargets(GLRenderer::kLayerPool), 0u);
+        if (drawn)
+            paintAll(kRedArgb);
+        EXPECT_TRUE(r.popOffscreen(3));
+        EXPECT_EQ(r.pooledTargets(GLRenderer::kLayerPool), 1u);
+        const std::string composite = "drawTextureRect 8 24 8 24 / 8 24 8 24 3";
+        EXPECT_EQ(std::count(log.begin(), log.end(), composite), drawn ? 1 : 0);
+        EXPECT_EQ(std::count(log.begin(), log.end(), "makeTextureTarget"), drawn ? 0 : 1);
+    }
+    r.endFrame();
 }
 
 TEST_F(GLRendererTest, TheFrameKeepsItsRectanglesInTheTargetsRows)

@@ -38,9 +38,57 @@ public:
     bool direct = false;
 };
 
+// A framebuffer of the test ending on the texture it is given.
+class TextureFramebuffer : public GLTextureTarget {
+public:
+    explicit TextureFramebuffer(GlTableSource& source) : m_source(source) {}
+    ~TextureFramebuffer() override { m_source.gl().glDeleteFramebuffers(1, &m_framebuffer); }
+
+    void setSize(int32_t width, int32_t height) override
+    {
+        m_width = width;
+        m_height = height;
+    }
+    void setKind(int32_t kind) override { m_kind = kind; }
+    void setAntiAliasLevel(int32_t) override {}
+    void setDepthAndStencil(bool) override {}
+    void setTexture(uint32_t texture, int32_t, int32_t, int32_t) override { m_texture = texture; }
+    bool bind(const SRECT*, bool) override
+    {
+        const host::GlApi& gl = m_source.gl();
+        if (m_framebuffer == 0)
+            gl.glGenFramebuffers(1, &m_framebuffer);
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+        gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_texture, 0);
+        gl.glViewport(0, 0, m_width, m_height);
+        return gl.glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    void setScissor(const SRECT& rect) override
+    {
+        m_source.gl().glEnable(GL_SCISSOR_TEST);
+        m_source.gl().glScissor(rect.xmin, rect.ymin, rect.xmax - rect.xmin, rect.ymax - rect.ymin);
+    }
+    bool resolve(const SRECT*) override { return true; }
+    void detachTexture() override { m_texture = 0; }
+    int32_t width() const override { return m_width; }
+    int32_t height() const override { return m_height; }
+    int32_t kind() const override { return m_kind; }
+
+private:
+    GlTableSource& m_source;
+    uint32_t m_framebuffer = 0;
+    uint32_t m_texture = 0;
+    int32_t m_width = 0;
+    int32_t m_height = 0;
+    int32_t m_kind = -1;
+};
+
 class RecordingRendererHost : public GLRendererHost {
 public:
-    RecordingRendererHost(GlTableSource& source, std::vector<std::string>& log) : m_source(source), m_log(log) {}
+    RecordingRendererHost(GlTableSource& source, std::vector<std::string>& log) : m_source(source), m_log(log)
+    {
+        capabilities.maxTextureSize = 4096;
+    }
 
     const host::GlApi& gl() override { return m_source.gl(); }
     Capabilities rendererCapabilities() override { return capabilities; }
@@ -89,7 +137,11 @@ public:
     void markStateDirty() override { m_log.push_back("dirty"); }
     uint32_t checkGLErrors() override { return 0; }
     CorePlayer* player() override { return nullptr; }
-    std::unique_ptr<GLTextureTarget> makeTextureTarget() override { return nullptr; }
+    std::unique_ptr<GLTextureTarget> makeTextureTarget() override
+    {
+        m_log.push_back("makeTextureTarget");
+        return std::make_unique<TextureFramebuffer>(m_source);
+    }
 
     Capabilities capabilities;
     RenderLayer* layer = nullptr;
