@@ -97,6 +97,22 @@ struct Premultiplied {
     float alpha = 0;
 };
 
+// A display context's scissor as the test hosts keep it: none turns the
+// test off, an empty rectangle lets nothing through.
+inline void applyScissor(const host::GlApi& gl, std::optional<SRECT>& kept, const SRECT* rect)
+{
+    kept = rect ? std::optional<SRECT>(*rect) : std::nullopt;
+    if (!rect) {
+        gl.glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    gl.glEnable(GL_SCISSOR_TEST);
+    if (rect->isEmpty())
+        gl.glScissor(0, 0, 0, 0);
+    else
+        gl.glScissor(rect->xmin, rect->ymin, rect->xmax - rect->xmin, rect->ymax - rect->ymin);
+}
+
 class RecordingLayerHost : public LayerStateHost {
 public:
     explicit RecordingLayerHost(GlTableSource& source) : m_source(source) {}
@@ -109,19 +125,7 @@ public:
     bool stencilClipping() const override { return stencilClip; }
     bool hasCoverageClear() const override { return false; }
     const SRECT* scissor() const override { return m_scissor ? &*m_scissor : nullptr; }
-    void setScissor(const SRECT* rect) override
-    {
-        m_scissor = rect ? std::optional<SRECT>(*rect) : std::nullopt;
-        if (!rect) {
-            gl().glDisable(GL_SCISSOR_TEST);
-            return;
-        }
-        gl().glEnable(GL_SCISSOR_TEST);
-        if (rect->isEmpty())
-            gl().glScissor(0, 0, 0, 0);
-        else
-            gl().glScissor(rect->xmin, rect->ymin, rect->xmax - rect->xmin, rect->ymax - rect->ymin);
-    }
+    void setScissor(const SRECT* rect) override { applyScissor(gl(), m_scissor, rect); }
     void setScissorReference(int32_t width, int32_t height, bool) override
     {
         referenceWidth = width;

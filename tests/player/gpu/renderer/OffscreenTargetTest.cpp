@@ -14,63 +14,11 @@
 #include "tests/platform/host/GlApiWrapper.h"
 #include "tests/player/gpu/glsl/GlslContextFixture.h"
 #include "tests/player/gpu/renderer/MesaTextureHost.h"
+#include "tests/player/gpu/renderer/RendererDoubles.h"
 #include "tests/player/gpu/renderer/TexturePixels.h"
 
 namespace coreplayer {
 namespace {
-
-// A framebuffer of the test ending on the texture it is given, recording
-// what the target asks of it.
-class FramebufferTarget : public GLTextureTarget {
-public:
-    explicit FramebufferTarget(GlTableSource& source) : m_source(source) {}
-    ~FramebufferTarget() override { m_source.gl().glDeleteFramebuffers(1, &m_framebuffer); }
-
-    void setSize(int32_t width, int32_t height) override
-    {
-        m_width = width;
-        m_height = height;
-    }
-    void setKind(int32_t kind) override { m_kind = kind; }
-    void setAntiAliasLevel(int32_t) override {}
-    void setDepthAndStencil(bool) override {}
-    void setTexture(uint32_t texture, int32_t, int32_t, int32_t) override { this->texture = texture; }
-    bool bind(const SRECT*, bool) override
-    {
-        const host::GlApi& gl = m_source.gl();
-        if (m_framebuffer == 0)
-            gl.glGenFramebuffers(1, &m_framebuffer);
-        gl.glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
-        gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-        gl.glViewport(0, 0, m_width, m_height);
-        return gl.glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    }
-    void setScissor(const SRECT& rect) override
-    {
-        const host::GlApi& gl = m_source.gl();
-        gl.glEnable(GL_SCISSOR_TEST);
-        gl.glScissor(rect.xmin, rect.ymin, rect.xmax - rect.xmin, rect.ymax - rect.ymin);
-    }
-    bool resolve(const SRECT* rect) override
-    {
-        resolved.push_back(rect ? *rect : SRECT{});
-        return true;
-    }
-    void detachTexture() override { texture = 0; }
-    int32_t width() const override { return m_width; }
-    int32_t height() const override { return m_height; }
-    int32_t kind() const override { return m_kind; }
-
-    uint32_t texture = 0;
-    std::vector<SRECT> resolved;
-
-private:
-    GlTableSource& m_source;
-    uint32_t m_framebuffer = 0;
-    int32_t m_width = 0;
-    int32_t m_height = 0;
-    int32_t m_kind = -1;
-};
 
 class OffscreenTargetTest : public GlslContextFixture {
 protected:
@@ -79,7 +27,7 @@ protected:
         GlslContextFixture::SetUp();
         if (!context)
             return;
-        auto made = std::make_unique<FramebufferTarget>(*this);
+        auto made = std::make_unique<TextureFramebuffer>(*this);
         framebuffer = made.get();
         target = std::make_unique<OffscreenTarget>(host, std::move(made), 0);
     }
@@ -112,7 +60,7 @@ protected:
     }
 
     MesaTextureHost host{*this};
-    FramebufferTarget* framebuffer = nullptr;
+    TextureFramebuffer* framebuffer = nullptr;
     std::unique_ptr<OffscreenTarget> target;
 };
 

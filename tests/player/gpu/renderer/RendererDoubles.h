@@ -38,7 +38,8 @@ public:
     bool direct = false;
 };
 
-// A framebuffer of the test ending on the texture it is given.
+// A framebuffer of the test ending on the texture it is given, recording
+// the rectangles it is asked to resolve.
 class TextureFramebuffer : public GLTextureTarget {
 public:
     explicit TextureFramebuffer(GlTableSource& source) : m_source(source) {}
@@ -52,14 +53,14 @@ public:
     void setKind(int32_t kind) override { m_kind = kind; }
     void setAntiAliasLevel(int32_t) override {}
     void setDepthAndStencil(bool) override {}
-    void setTexture(uint32_t texture, int32_t, int32_t, int32_t) override { m_texture = texture; }
+    void setTexture(uint32_t name, int32_t, int32_t, int32_t) override { texture = name; }
     bool bind(const SRECT*, bool) override
     {
         const host::GlApi& gl = m_source.gl();
         if (m_framebuffer == 0)
             gl.glGenFramebuffers(1, &m_framebuffer);
         gl.glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
-        gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_texture, 0);
+        gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
         gl.glViewport(0, 0, m_width, m_height);
         return gl.glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     }
@@ -68,16 +69,22 @@ public:
         m_source.gl().glEnable(GL_SCISSOR_TEST);
         m_source.gl().glScissor(rect.xmin, rect.ymin, rect.xmax - rect.xmin, rect.ymax - rect.ymin);
     }
-    bool resolve(const SRECT*) override { return true; }
-    void detachTexture() override { m_texture = 0; }
+    bool resolve(const SRECT* rect) override
+    {
+        resolved.push_back(rect ? *rect : SRECT{});
+        return true;
+    }
+    void detachTexture() override { texture = 0; }
     int32_t width() const override { return m_width; }
     int32_t height() const override { return m_height; }
     int32_t kind() const override { return m_kind; }
 
+    uint32_t texture = 0;
+    std::vector<SRECT> resolved;
+
 private:
     GlTableSource& m_source;
     uint32_t m_framebuffer = 0;
-    uint32_t m_texture = 0;
     int32_t m_width = 0;
     int32_t m_height = 0;
     int32_t m_kind = -1;
@@ -116,19 +123,7 @@ public:
         }
         api.glClear(bits);
     }
-    void setScissor(const SRECT* rect) override
-    {
-        m_scissor = rect ? std::optional<SRECT>(*rect) : std::nullopt;
-        if (!rect) {
-            gl().glDisable(GL_SCISSOR_TEST);
-            return;
-        }
-        gl().glEnable(GL_SCISSOR_TEST);
-        if (rect->isEmpty())
-            gl().glScissor(0, 0, 0, 0);
-        else
-            gl().glScissor(rect->xmin, rect->ymin, rect->xmax - rect->xmin, rect->ymax - rect->ymin);
-    }
+    void setScissor(const SRECT* rect) override { applyScissor(gl(), m_scissor, rect); }
     void setScissorReference(int32_t, int32_t, bool) override {}
     bool scissorEnabled() const override { return m_scissor.has_value(); }
     const SRECT& scissor() const override { return m_scissor ? *m_scissor : m_none; }
