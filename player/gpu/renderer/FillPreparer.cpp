@@ -38,8 +38,13 @@ Matrix4 toMatrix4(const MATRIX& matrix)
     return toMatrix4(toFloatRecord(matrix));
 }
 
-Matrix4 scaleAndTranslate(float sx, float sy, float tx, float ty)
+// The unit square onto a rectangle of texels, in the texture's coordinates.
+Matrix4 unitSquareOnto(const SRECT& rect, float textureWidth, float textureHeight)
 {
+    const float sx = float(rect.xmax - rect.xmin) / textureWidth;
+    const float sy = float(rect.ymax - rect.ymin) / textureHeight;
+    const float tx = float(rect.xmin) / textureWidth;
+    const float ty = float(rect.ymin) / textureHeight;
     return {{sx, 0, 0, 0, 0, sy, 0, 0, 0, 0, 1, 0, tx, ty, 0, 1}};
 }
 
@@ -472,8 +477,7 @@ bool FillPreparer::prepareTextureRect(GPUTextureSource* texture, const SRECT& so
         return false;
     const float tw = float(texture->textureWidth());
     const float th = float(texture->textureHeight());
-    Matrix4 matrix = scaleAndTranslate(float(source.xmax - source.xmin) / tw, float(source.ymax - source.ymin) / th,
-                                       float(source.xmin) / tw, float(source.ymin) / th);
+    Matrix4 matrix = unitSquareOnto(source, tw, th);
     if (m_host.flipY()) {
         matrix.m[5] = -matrix.m[5];
         matrix.m[13] = 1 - float(source.ymin) / th - (th - float(texture->contentHeight())) / th;
@@ -490,8 +494,7 @@ bool FillPreparer::prepareTextureRectOffset(GPUTextureSource* texture, const SRE
         return false;
     const float tw = float(texture->textureWidth());
     const float th = float(texture->textureHeight());
-    Matrix4 matrix = scaleAndTranslate(float(rect.xmax - rect.xmin) / tw, float(rect.ymax - rect.ymin) / th,
-                                       float(rect.xmin) / tw, float(rect.ymin) / th);
+    Matrix4 matrix = unitSquareOnto(rect, tw, th);
     if (m_host.flipY()) {
         matrix.m[5] = -matrix.m[5];
         matrix.m[13] = 1 - float(rect.ymin) / th;
