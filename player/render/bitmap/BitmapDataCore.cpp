@@ -246,7 +246,7 @@ void BitmapDataCore::invalidateRect(const SRECT& rect, bool refreshGpu)
     m_gpuCopyFailed = false;
     // The texture is uploaded again when next bound.
     if (refreshGpu)
-        releaseTexture(nullptr, true);
+        refreshTextureAllLevels();
     if (m_suppressInvalidate)
         return;
     addChangedPixels(rect);

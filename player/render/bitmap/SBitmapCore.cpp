@@ -4,9 +4,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <new>
+#include <utility>
 
 #include "player/core/util/ScopedLock.h"
+#include "player/render/bitmap/IGPURenderInterface.h"
 #include "player/render/bitmap/BitmapCache.h"
 #include "player/render/bitmap/LivePixelSource.h"
 #include "player/render/bitmap/SharedCoreHandle.h"
@@ -64,6 +67,9 @@ SBitmapCore::~SBitmapCore()
     if (m_sharedHandle)
         m_sharedHandle->release(true);
     releaseBits(true);
+    if (m_gpuTexture)
+        m_gpuTexture->release(m_gpuRenderer, false);
+    forgetGpuRenderer();
     delete m_cacheItem;
     if (m_sourceData)
         m_sourceData->release();
@@ -115,7 +121,7 @@ bool SBitmapCore::createBits(uint32_t format, int32_t width, int32_t height, con
     if (width < 0 || height < 0 || !rowFits || size < 1 || size > kMaxByteSize)
         return false;
     m_bits.set(static_cast<uint8_t*>(TVgc::systemAlloc(size_t(size), TVgc::kSystemAllocZero)));
-    releaseTexture(nullptr, false);
+    releaseTexture(m_gpuRenderer, false);
     return true;
 }
 
@@ -170,7 +176,7 @@ void SBitmapCore::initFromPlatformBitmap(PlatformBitmap* bitmap, int32_t width, 
     m_lockCount = 1;
     m_pinCount = 0;
     m_platformBacked = true;
-    releaseTexture(nullptr, false);
+    releaseTexture(m_gpuRenderer, false);
     setCacheItem(nullptr);
     m_hasAlpha = bitmap && bitmap->format() == kPlatformPremultiplied32;
     m_format.set(bmArgb32);
@@ -200,7 +206,7 @@ void SBitmapCore::lockBits(bool forUpload)
     if (m_lockCount++ > 0 && m_lockedBits.get())
         return;
     if (forUpload)
-        releaseTexture(nullptr, false);
+        releaseTexture(m_gpuRenderer, false);
     ensureBits();
     m_lockedBits.set(m_bits.get());
 }
@@ -280,7 +286,7 @@ void SBitmapCore::releaseBits(bool dropLevels)
             return;
         }
     }
-    releaseTexture(nullptr, false);
+    releaseTexture(m_gpuRenderer, false);
     setPixelSource(nullptr);
     TVgc::systemFree(m_palette);
     m_palette = nullptr;
@@ -318,15 +324,131 @@ void SBitmapCore::finishPendingReleases()
 {
     bool release = false;
     bool dropLevels = false;
+    bool releaseTextures = false;
     {
         ScopedLock hold(m_mutex);
         release = m_releasePending;
         dropLevels = m_releasePendingDropLevels;
+        releaseTextures = m_gpuReleasePending;
         m_releasePending = false;
         m_releasePendingDropLevels = false;
+        m_gpuReleasePending = false;
     }
+    if (releaseTextures)
+        releaseTextureAllLevels();
     if (release)
         releaseBits(dropLevels);
+}
+
+int32_t SBitmapCore::textureFormatRow(uint32_t format)
+{
+    // Indexed rows match their formats; 555 is row 7, 32-bit pixels row 11.
+    constexpr int32_t kRows[] = {0, 1, 2, 3, 7, 11, 11};
+    return format < std::size(kRows) ? kRows[format] : kRows[bmArgb32];
+}
+
+bool SBitmapCore::bindTexture(IGPURenderInterface* renderer, int32_t unit, int32_t lod, int32_t filterMode)
+{
+    SBitmapCore* level = this;
+    for (int32_t skipped = 0; skipped < lod && level->m_halfLevel; ++skipped)
+        level = level->m_halfLevel;
+    if (level->ensureTexture(renderer, unit, filterMode))
+        return true;
+    for (SBitmapCore* other = this; other; other = other->m_halfLevel)
+        if (other != level && other->ensureTexture(renderer, unit, filterMode))
+            return true;
+    return false;
+}
+
+bool SBitmapCore::ensureTexture(IGPURenderInterface* renderer, int32_t unit, int32_t filterMode)
+{
+    if (!renderer)
+        return false;
+    if (m_gpuRenderer != renderer) {
+        // A texture of another renderer lives in its context, not this one.
+        if (m_gpuTexture)
+            m_gpuTexture->release(m_gpuRenderer, false);
+        forgetGpuRenderer();
+        m_gpuRenderer = renderer;
+        renderer->registerTexture(this);
+    }
+    if (!m_gpuTexture)
+        m_gpuTexture = renderer->createTexture(this);
+    if (!m_gpuTexture)
+        return false;
+    if (m_cacheItem && m_cacheItem->owner())
+        m_cacheItem->owner()->touch(m_cacheItem);
+    if (!m_gpuTexture->hasTexture() && !uploadTexture(renderer))
+        return false;
+    return m_gpuTexture->bind(renderer, unit, filterMode);
+}
+
+bool SBitmapCore::uploadTexture(IGPURenderInterface* renderer)
+{
+    lockBits();
+    const uint8_t* bits = pixels();
+    const int32_t row = textureFormatRow(m_format.get());
+    const uint32_t* palette = m_palette ? m_palette->colors : nullptr;
+    const int32_t width = m_width.get();
+    const int32_t height = m_height.get();
+    const bool uploaded = bits && m_gpuTexture->allocate(renderer, width, height, row) &&
+                          m_gpuTexture->upload(renderer, 0, 0, width, height, bits, m_rowBytes.get(), row, palette);
+    unlockBits();
+    return uploaded;
+}
+
+void SBitmapCore::unbindTexture(IGPURenderInterface* renderer, int32_t unit)
+{
+    if (m_gpuTexture)
+        m_gpuTexture->unbind(renderer, unit);
+}
+
+void SBitmapCore::releaseTexture(IGPURenderInterface* renderer, bool keep)
+{
+    {
+        // The renderer's teardown cannot wait: the renderer goes.
+        ScopedLock hold(m_mutex);
+        if (m_decodeRunning && renderer) {
+            m_gpuReleasePending = true;
+            return;
+        }
+    }
+    if (m_gpuTexture)
+        m_gpuTexture->release(renderer, keep);
+    if (renderer != m_gpuRenderer)
+        forgetGpuRenderer();
+}
+
+void SBitmapCore::forgetGpuRenderer()
+{
+    if (IGPURenderInterface* renderer = std::exchange(m_gpuRenderer, nullptr))
+        renderer->unregisterTexture(this);
+    m_gpuTexture.reset();
+}
+
+uint32_t SBitmapCore::textureFlags(IGPURenderInterface* renderer) const
+{
+    uint32_t flags = 0;
+    if (renderer && renderer->formatNeedsSwizzle(textureFormatRow(m_format.get())))
+        flags |= 0x1;
+    if (m_hasAlpha)
+        flags |= 0x4;
+    if (!m_noMipLevels && m_width.get() % 2 == 0 && m_height.get() % 2 == 0)
+        flags |= 0x20;
+    return flags;
+}
+
+void SBitmapCore::releaseTextureAllLevels()
+{
+    for (SBitmapCore* level = this; level; level = level->m_halfLevel)
+        level->releaseTexture(level->m_gpuRenderer, false);
+}
+
+void SBitmapCore::refreshTextureAllLevels()
+{
+    for (SBitmapCore* level = this; level; level = level->m_halfLevel)
+        if (level->m_gpuRenderer && level->m_gpuTexture)
+            level->m_gpuTexture->contextLost(level->m_gpuRenderer);
 }
 
 void SBitmapCore::analyzeBorder()

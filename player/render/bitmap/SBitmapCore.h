@@ -7,10 +7,12 @@
 // depends on is a hardened field.
 
 #include <cstdint>
+#include <memory>
 
 #include "player/geom/SRect.h"
 #include "player/render/bitmap/BitmapFormat.h"
 #include "player/render/bitmap/GPUTextureSource.h"
+#include "player/render/bitmap/GpuTexture.h"
 #include "player/render/bitmap/HardenedField.h"
 #include "player/render/bitmap/WidePixel.h"
 #include "vm/gc/TMutex.h"
@@ -130,6 +132,9 @@ public:
     bool purgeOnlyWhenIdle() const { return m_purgeOnlyWhenIdle; }
     void setPurgeOnlyWhenIdle() { m_purgeOnlyWhenIdle = true; }
     bool hasGpuTexture() const { return m_gpuTexture != nullptr; }
+    GpuTexture* gpuTexture() const { return m_gpuTexture.get(); }
+    // The renderer the core's texture was made by, registered with it.
+    IGPURenderInterface* gpuRenderer() const { return m_gpuRenderer; }
     SBitmapCore* halfLevel() const { return m_halfLevel; }
 
     bool releaseWhenShared() const { return m_releaseWhenShared; }
@@ -162,8 +167,29 @@ public:
     // At a decode's end: carries out the releases asked for while it ran.
     void finishPendingReleases();
 
+    // The GPU texture: made by the asking renderer, allocated and filled
+    // with the pixels when it has no storage, then bound. lod levels are
+    // skipped where smaller levels exist; a texture that cannot be had at
+    // one size is tried at the others.
+    bool bindTexture(IGPURenderInterface* renderer, int32_t unit, int32_t lod, int32_t filterMode) override;
+    void unbindTexture(IGPURenderInterface* renderer, int32_t unit) override;
+    // The texture's storage goes (its GL name stays with keep); a release
+    // asked by anything but the core's renderer, the renderer's teardown
+    // among them (no renderer), also lets the renderer go. While a
+    // background decode runs a renderer's release waits for its end.
+    void releaseTexture(IGPURenderInterface* renderer, bool keep) override;
     int32_t textureWidth() const override { return m_width.get(); }
     int32_t textureHeight() const override { return m_height.get(); }
+    // 0x1 the shader swaps red and blue, 0x4 transparency, 0x20 halvable.
+    uint32_t textureFlags(IGPURenderInterface* renderer) const override;
+    // Makes, fills and binds this core's own texture.
+    bool ensureTexture(IGPURenderInterface* renderer, int32_t unit, int32_t filterMode);
+    // The core's and its smaller levels' textures go.
+    void releaseTextureAllLevels();
+    // The pixels changed: the textures are filled again at their next bind.
+    void refreshTextureAllLevels();
+    // The renderer's texture format row of a bitmap format.
+    static int32_t textureFormatRow(uint32_t format);
 
     static void readPixelBlack(SBitmapCore& core, int32_t x, int32_t y, WidePixel& out);
 
@@ -193,7 +219,13 @@ private:
     void sampleBilinear(int32_t x, int32_t y, WidePixel& out);
     void sampleArea(int32_t x, int32_t y, int32_t spanX, int32_t spanY, bool opaqueFill, WidePixel& out);
 
-    void* m_gpuTexture = nullptr;
+    bool uploadTexture(IGPURenderInterface* renderer);
+    // Unregisters from the renderer and drops the texture it made.
+    void forgetGpuRenderer();
+
+    std::unique_ptr<GpuTexture> m_gpuTexture;
+    IGPURenderInterface* m_gpuRenderer = nullptr;
+    bool m_gpuReleasePending = false;
     HardenedField<uint8_t*> m_bits;
     HardenedField<uint8_t*> m_lockedBits;
     BitmapPalette* m_palette = nullptr;
