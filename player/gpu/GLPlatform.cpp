@@ -94,6 +94,7 @@ GLRendererHost::Capabilities GLPlatform::rendererCapabilities() const
     answer.framebufferFetch = m_extensions.framebufferFetch != kAbsent;
     answer.stencilBuffer = m_capabilities.packedDepthStencil;
     answer.bgraTextures = m_capabilities.bgraUpload;
+    answer.prefer16BitTextures = m_capabilities.prefer16BitColour;
     answer.projectiveLookups = m_capabilities.projectiveTexturing;
     answer.maxAntiAliasLevel = m_capabilities.maxAntialiasLevel;
     answer.vendor = m_vendor;

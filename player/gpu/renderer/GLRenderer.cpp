@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "player/gpu/GLTextureTarget.h"
+#include "player/gpu/glsl/GLSLSourceBuilder.h"
+#include "player/gpu/renderer/GLBufferObject.h"
 #include "player/gpu/renderer/GLRendererParts.h"
 #include "player/gpu/renderer/GLTexture.h"
 #include "player/gpu/renderer/RenderLayer.h"
@@ -36,9 +38,25 @@ SRECT unionOf(const SRECT* rects, int32_t count)
 
 } // namespace
 
-GLRenderer::GLRenderer(GLRendererHost& host, GLRendererParts& parts)
-    : m_host(host), m_parts(parts), m_capabilities(host.rendererCapabilities())
+GLRenderer::GLRenderer(GLRendererHost& host)
+    : m_host(host),
+      m_capabilities(host.rendererCapabilities()),
+      m_programs(reinterpret_cast<uintptr_t>(this), ProgramGenerator(programOptions(m_capabilities)),
+                 [this] { return std::make_unique<GLSLSourceBuilder>(static_cast<GLTextureHost&>(*this)); })
 {
+}
+
+GLRenderer::GLRenderer(GLRendererHost& host, GLRendererParts& parts) : GLRenderer(host)
+{
+    m_parts = &parts;
+}
+
+ProgramGenerator::Options GLRenderer::programOptions(const GLRendererHost::Capabilities& capabilities)
+{
+    ProgramGenerator::Options options;
+    options.framebufferFetch = capabilities.framebufferFetch;
+    options.projectiveLookups = capabilities.projectiveLookups;
+    return options;
 }
 
 GLRenderer::~GLRenderer()
@@ -159,7 +177,7 @@ bool GLRenderer::clearFrameRects(const SRECT* rects, int32_t count, const SRECT&
     MATRIX::setScaleFixed(m_superSampling * MATRIX::kOne, m_superSampling * MATRIX::kOne, scale);
     bool filled = true;
     for (int32_t i = 0; i < count && filled; ++i)
-        filled = m_parts.fillScratchRect(rects[i], scale);
+        filled = fillScratchRect(rects[i], scale);
     m_layers.endMaskShape();
     if (filled)
         return true;
@@ -184,12 +202,19 @@ void GLRenderer::endFrame()
 
 void GLRenderer::resetState()
 {
-    m_parts.forgetDrawState();
+    forgetDrawState();
     const host::GlApi& api = gl();
-    api.glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    api.glDisable(GL_BLEND);
+    m_preparer.blendState().reset(api);
     api.glBindBuffer(GL_ARRAY_BUFFER, 0);
     api.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void GLRenderer::forgetDrawState()
+{
+    m_submitter.attributes().forget();
+    m_programs.forgetCurrentProgram();
+    if (m_parts)
+        m_parts->forgetDrawState();
 }
 
 void GLRenderer::setSuperSampling(int32_t factor)
@@ -269,7 +294,9 @@ bool GLRenderer::compositeOffscreen(OffscreenTarget& target, const SRECT& drawn,
 {
     const SRECT source = flipped(drawn, target.framebufferHeight());
     const SRECT destination = flipped(drawn, m_layers.currentLayer()->height());
-    return m_parts.drawTextureRect(target, source, destination, blendMode);
+    if (m_parts)
+        return m_parts->drawTextureRect(target, source, destination, blendMode);
+    return drawTextureRect(target, source, destination, blendMode);
 }
 
 SRECT GLRenderer::flipped(const SRECT& rect, int32_t height) const
@@ -394,10 +421,38 @@ bool GLRenderer::uniqueDepthActive() const
 void GLRenderer::releaseResources()
 {
     GLResourceList::releaseResources();
-    m_parts.forgetDrawState();
+    m_gradients.clear();
+    // GL keeps a program that is in use until another replaces it.
+    if (m_programs.currentProgram())
+        gl().glUseProgram(0);
+    m_programs.clear();
+    forgetDrawState();
     releaseRegisteredTextures();
+    releaseBuffers();
+    m_bufferNames.deleteAll();
     m_pools[kLayerPool].clear();
     m_pools[kTexturePool].clear();
+}
+
+void GLRenderer::releaseBuffers()
+{
+    for (size_t i = m_buffers.size(); i > 0; --i)
+        m_buffers[i - 1]->release();
+    m_buffers.clear();
+}
+
+std::unique_ptr<GLBufferObject> GLRenderer::createBuffer()
+{
+    auto buffer = std::make_unique<GLBufferObject>(static_cast<GLBufferHost&>(*this));
+    m_buffers.push_back(buffer.get());
+    return buffer;
+}
+
+void GLRenderer::unregisterBuffer(GLBufferObject* buffer)
+{
+    auto found = std::find(m_buffers.begin(), m_buffers.end(), buffer);
+    if (found != m_buffers.end())
+        m_buffers.erase(found);
 }
 
 void GLRenderer::releaseRegisteredTextures()
@@ -413,7 +468,54 @@ void GLRenderer::releaseRegisteredTextures()
 
 bool GLRenderer::fillScratchRect(const SRECT& rect, const MATRIX& matrix)
 {
-    return m_parts.fillScratchRect(rect, matrix);
+    if (m_parts)
+        return m_parts->fillScratchRect(rect, matrix);
+    return drawScratchRect(rect, matrix);
+}
+
+bool GLRenderer::drawScratchRect(const SRECT& rect, const MATRIX& matrix)
+{
+    GpuDrawState state;
+    state.matrix = matrix;
+    if (!m_preparer.prepareFill(state, nullptr, 0, &m_scratchFill, nullptr, kBlendNormal, nullptr))
+        return false;
+    return m_submitter.drawRect(float(rect.xmin), float(rect.ymin), float(rect.xmax), float(rect.ymax));
+}
+
+bool GLRenderer::drawTextureRect(GPUTextureSource& source, const SRECT& sourceRect, const SRECT& destRect,
+                                 int32_t blendMode)
+{
+    if (!m_preparer.prepareTextureRect(&source, sourceRect, destRect, nullptr, blendMode))
+        return false;
+    return m_submitter.drawUnitQuad();
+}
+
+GPUTextureSource* GLRenderer::gradientTexture(const GpuGradientFill& fill, const ColorTransform* transform)
+{
+    return m_gradients.gradientTexture(fill, transform);
+}
+
+bool GLRenderer::bindTexture(GPUTextureSource& source, int32_t unit, int32_t lod, int32_t filterMode)
+{
+    return source.bindTexture(this, unit, lod, filterMode);
+}
+
+uint32_t GLRenderer::textureFlags(const GPUTextureSource& source)
+{
+    return source.textureFlags(this);
+}
+
+void GLRenderer::setGlyphBlend(const GpuBlendModes* stack)
+{
+    m_glyphBlendMode = effectiveBlend(stack, kBlendNormal);
+}
+
+bool GLRenderer::blendNeedsLayer(const GpuBlendModes* stack, bool forced) const
+{
+    if (forced)
+        return true;
+    const int32_t mode = effectiveBlend(stack, kBlendNormal);
+    return mode > kBlendLayer && mode != kBlendAlpha && mode != kBlendErase;
 }
 
 void GLRenderer::clampTextureSize(int32_t& width, int32_t& height) const

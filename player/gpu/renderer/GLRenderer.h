@@ -5,6 +5,10 @@
 // the textures and GL objects it hands out so that they go with it, and
 // forwards to its layer machine and its draw half. Calls
 // come from the player's thread while the context is current.
+//
+// A renderer given another draw half draws its frames' clear masks and
+// off-screen composites through that one; every other draw goes through
+// the renderer's own prepare and draw operations.
 
 #include <cstdint>
 #include <memory>
@@ -12,7 +16,15 @@
 
 #include "player/core/player/GLResourceList.h"
 #include "player/gpu/GLRendererHost.h"
+#include "player/gpu/renderer/DrawSubmitter.h"
+#include "player/gpu/renderer/FillPreparer.h"
+#include "player/gpu/renderer/GLBufferHost.h"
+#include "player/gpu/renderer/GLBufferNames.h"
 #include "player/gpu/renderer/GLTextureHost.h"
+#include "player/gpu/renderer/GpuDrawHost.h"
+#include "player/gpu/renderer/GradientTextureHost.h"
+#include "player/gpu/renderer/GradientTextureTable.h"
+#include "player/gpu/renderer/ProgramCache.h"
 #include "player/gpu/renderer/GpuSolidFill.h"
 #include "player/gpu/renderer/LayerStateHost.h"
 #include "player/gpu/renderer/LayerStateMachine.h"
@@ -23,11 +35,15 @@
 
 namespace coreplayer {
 
+class GLBufferObject;
 class GLRendererParts;
 
 class GLRenderer : public IGPURenderInterface,
                    public GLResourceList,
                    public GLTextureHost,
+                   public GpuDrawHost,
+                   public GradientTextureHost,
+                   public GLBufferHost,
                    private LayerStateHost {
 public:
     // Why the frame holds the view's GPU lock.
@@ -37,6 +53,7 @@ public:
     static constexpr int32_t kLayerPool = 0;
     static constexpr int32_t kTexturePool = 1;
 
+    explicit GLRenderer(GLRendererHost& host);
     GLRenderer(GLRendererHost& host, GLRendererParts& parts);
     ~GLRenderer() override;
 
@@ -52,6 +69,7 @@ public:
     void clear(uint32_t argb, const SRECT* rect) override;
     void setSuperSampling(int32_t factor) override;
     int32_t superSampling() const override { return m_superSampling; }
+    int32_t superSamplingShift() const override { return m_superSamplingShift; }
     bool pushOffscreen(const SRECT& clip) override;
     bool popOffscreen(int32_t blendMode) override;
     void pushClip(const SRECT& rect) override;
@@ -83,8 +101,95 @@ public:
     int32_t clipRectCount() const override { return int32_t(m_clipRects.size()); }
     const SRECT* clipRects() const override { return m_clipRects.data(); }
     bool inFrame() const override { return m_inFrame; }
+    bool drawUnitQuad() override { return m_submitter.drawUnitQuad(); }
+    bool drawRect(float xmin, float ymin, float xmax, float ymax) override
+    {
+        return m_submitter.drawRect(xmin, ymin, xmax, ymax);
+    }
+    bool drawFrameRect(bool hairline, float x0, float y0, float x1, float y1) override
+    {
+        return m_submitter.drawFrameRect(hairline, x0, y0, x1, y1);
+    }
+    bool drawLine(float x0, float y0, float x1, float y1, bool hairline) override
+    {
+        return m_submitter.drawLine(x0, y0, x1, y1, hairline);
+    }
+    bool drawLines(const float* positions, const uint16_t* indices, int32_t count) override
+    {
+        return m_submitter.drawLines(positions, indices, count);
+    }
+    bool drawTriangles(const float* positions, const float* normals, const uint16_t* indices,
+                       int32_t count) override
+    {
+        return m_submitter.drawTriangles(positions, normals, indices, count);
+    }
+    bool drawTriangles4(const float* vertices, int32_t count) override
+    {
+        return m_submitter.drawTriangles4(vertices, count);
+    }
+    bool drawTexturedTriangles(const float* positions, const float* textureCoordinates, const uint8_t* colours,
+                               const uint16_t* indices, int32_t count) override
+    {
+        return m_submitter.drawTexturedTriangles(positions, textureCoordinates, colours, indices, count);
+    }
+    bool drawUVTTriangles(const float* vertices, int32_t count, const uint16_t* indices, int32_t indexCount,
+                          int32_t cull) override
+    {
+        return m_submitter.drawUVTTriangles(vertices, count, indices, indexCount, cull);
+    }
+    bool fillRect(const SRECT& rect, uint32_t argb) override { return m_submitter.fillRect(rect, argb); }
+    void setColorTransform(const ColorTransform& transform) override { m_preparer.setColorTransform(transform); }
 
-    // GLTextureHost and the layer machine's host
+    // The prepare operations and the draws whose arguments are the GPU
+    // library's own.
+    bool prepareFill(const GpuDrawState& state, const GpuScale9* scale9, int32_t strokeKind, GpuFillStyle* fill,
+                     const GpuLineStyle* stroke, int32_t defaultBlend, const MATRIX* scale9Mapping)
+    {
+        return m_preparer.prepareFill(state, scale9, strokeKind, fill, stroke, defaultBlend, scale9Mapping);
+    }
+    bool prepareGlyphFill(const GpuDrawState& state, GPUTextureSource* texture)
+    {
+        return m_preparer.prepareGlyphFill(state, texture);
+    }
+    bool prepareTextureRect(GPUTextureSource* texture, const SRECT& source, const SRECT& destination,
+                            const GpuDrawState* record, int32_t defaultBlend)
+    {
+        return m_preparer.prepareTextureRect(texture, source, destination, record, defaultBlend);
+    }
+    bool prepareTextureRectOffset(GPUTextureSource* texture, const SRECT& rect, const GpuDrawState* record,
+                                  int32_t defaultBlend)
+    {
+        return m_preparer.prepareTextureRectOffset(texture, rect, record, defaultBlend);
+    }
+    bool prepareCachedSurface(GPUTextureSource* surfaceTexture, const SRECT& source, const SRECT& destination,
+                              const GpuDrawState* record)
+    {
+        return m_preparer.prepareCachedSurface(surfaceTexture, source, destination, record);
+    }
+    void setScale9(const GpuScale9& scale9, const MATRIX* mapping) { m_preparer.setScale9(scale9, mapping); }
+    void setGlyphBlend(const GpuBlendModes* stack);
+    // A convex polygon of 3 to 16 points; any other count draws nothing
+    // and answers false.
+    bool drawPolygon(GPUTextureSource* texture, const GpuDrawState& state, int32_t count, const float* points,
+                     const float* textureMatrix)
+    {
+        return m_submitter.drawPolygon(texture, state, count, points, textureMatrix);
+    }
+    bool drawTexture(GPUTextureSource* texture, const GpuDrawState& state, float scale, bool flip)
+    {
+        return m_submitter.drawTexture(texture, state, scale, flip);
+    }
+    // The stack draws with a mode fixed blending cannot give over the
+    // target: the object goes through a layer of its own.
+    bool blendNeedsLayer(const GpuBlendModes* stack, bool forced) const;
+
+    // A buffer object of the renderer's, in its list until it goes.
+    std::unique_ptr<GLBufferObject> createBuffer();
+    void unregisterBuffer(GLBufferObject* buffer) override;
+    GLBufferNames& bufferNames() override { return m_bufferNames; }
+    size_t bufferCount() const { return m_buffers.size(); }
+
+    // GLTextureHost, the layer machine's and the draw half's host
     const host::GlApi& gl() override { return m_host.gl(); }
     const TextureFormatTable& textureFormats() const override { return m_formats; }
     bool hasUnpackRowLength() const override { return m_capabilities.unpackRowLength; }
@@ -92,12 +197,28 @@ public:
 
     LayerStateMachine& layers() { return m_layers; }
     // Clears and masks of several rectangles are drawn with it.
-    GpuSolidFill& scratchSolidFill() { return m_scratchFill; }
+    GpuSolidFill& scratchSolidFill() override { return m_scratchFill; }
     bool skipDraw() const override { return m_skipDraw; }
+
+    // The draw half's host
+    RenderLayer* currentLayer() override { return m_layers.currentLayer(); }
+    bool scissorEmpty() const override { return m_host.scissorEmpty(); }
+    void setSkipDraw(bool skip) override { m_skipDraw = skip; }
+    bool buildingMask() const override { return m_layers.isBuildingMask(); }
+    bool hasFramebufferFetch() const override { return m_capabilities.framebufferFetch; }
+    int32_t glyphBlendMode() const override { return m_glyphBlendMode; }
+    void performPendingClears() override { m_layers.performPendingClears(); }
+    ProgramCache& programCache() override { return m_programs; }
+    GPUTextureSource* gradientTexture(const GpuGradientFill& fill, const ColorTransform* transform) override;
+    bool bindTexture(GPUTextureSource& source, int32_t unit, int32_t lod, int32_t filterMode) override;
+    uint32_t textureFlags(const GPUTextureSource& source) override;
+
+    // The gradient table's host
+    GLTextureHost& textureHost() override { return *this; }
+    const GradientTextureTable& gradientTable() const { return m_gradients; }
 
     size_t pooledTargets(int32_t pool) const { return m_pools[pool].size(); }
     int32_t antiAliasLevel() const { return m_antiAliasLevel; }
-    int32_t superSamplingShift() const { return m_superSamplingShift; }
     int32_t maxTextureSize() const { return m_maxTextureSize; }
     bool tearingDown() const { return m_tearingDown; }
     const GLRendererHost::Capabilities& capabilities() const { return m_capabilities; }
@@ -116,6 +237,14 @@ private:
     }
     bool fillScratchRect(const SRECT& rect, const MATRIX& matrix) override;
 
+    // The frames' own draws when no draw half was chosen.
+    bool drawScratchRect(const SRECT& rect, const MATRIX& matrix);
+    bool drawTextureRect(GPUTextureSource& source, const SRECT& sourceRect, const SRECT& destRect, int32_t blendMode);
+    // What the prepares and draws last sent to GL is unknown again.
+    void forgetDrawState();
+    void releaseBuffers();
+    static ProgramGenerator::Options programOptions(const GLRendererHost::Capabilities& capabilities);
+
     bool startFrame(const SRECT* rects, int32_t count, bool preserveDepth, bool clearing, uint32_t argb);
     bool pushScreenLayer(RenderLayer& layer);
     void keepFrameRects(const SRECT* rects, int32_t count, int32_t height);
@@ -131,7 +260,8 @@ private:
     SRECT flipped(const SRECT& rect, int32_t height) const;
 
     GLRendererHost& m_host;
-    GLRendererParts& m_parts;
+    // Null: the renderer's own draws.
+    GLRendererParts* m_parts = nullptr;
     GLRendererHost::Capabilities m_capabilities;
     TextureFormatTable m_formats;
     int32_t m_maxTextureSize = 0;
@@ -143,12 +273,23 @@ private:
     // Nothing drawn could show: the display context's scissor is empty.
     bool m_skipDraw = false;
 
-    int32_t m_superSampling = 0;
+    // 1 until the display list sets its factor, so that a prepare outside a
+    // frame has a view to divide by.
+    int32_t m_superSampling = 1;
     int32_t m_antiAliasLevel = 0;
     int32_t m_superSamplingShift = 0;
 
+    int32_t m_glyphBlendMode = kBlendNormal;
+
     LayerStateMachine m_layers{*this};
     GpuSolidFill m_scratchFill;
+    ProgramCache m_programs;
+    FillPreparer m_preparer{*this};
+    DrawSubmitter m_submitter{*this, m_preparer};
+    GradientTextureTable m_gradients{*this};
+    GLBufferNames m_bufferNames{static_cast<GLTextureHost&>(*this)};
+    // Registered in the order they were made.
+    std::vector<GLBufferObject*> m_buffers;
 
     // The frame's rectangles in the screen's rows.
     std::vector<SRECT> m_clipRects;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "player/geom/ColorTransform.h"
 #include "player/geom/Matrix.h"
 #include "player/geom/SRect.h"
 #include "player/render/bitmap/GpuTexture.h"
@@ -105,6 +106,34 @@ public:
     virtual int32_t clipRectCount() const = 0;
     virtual const SRECT* clipRects() const = 0;
     virtual bool inFrame() const = 0;
+
+    // Draws with the program a prepare made current, into the current
+    // target; positions in its pixels times the super-sampling factor.
+    // Each answers true without drawing while nothing drawn could show.
+    // The static unit square, for a prepared textured rectangle.
+    virtual bool drawUnitQuad() = 0;
+    virtual bool drawRect(float xmin, float ymin, float xmax, float ymax) = 0;
+    // An outline through two opposite corners: a hairline loop, or a strip
+    // the program widens to the prepared stroke's width.
+    virtual bool drawFrameRect(bool hairline, float x0, float y0, float x1, float y1) = 0;
+    virtual bool drawLine(float x0, float y0, float x1, float y1, bool hairline) = 0;
+    // Two-float positions with 16-bit indices.
+    virtual bool drawLines(const float* positions, const uint16_t* indices, int32_t count) = 0;
+    virtual bool drawTriangles(const float* positions, const float* normals, const uint16_t* indices,
+                               int32_t count) = 0;
+    // Four floats a vertex: a pixel offset, then a place in the unit square.
+    virtual bool drawTriangles4(const float* vertices, int32_t count) = 0;
+    // colours: four bytes a vertex, or null.
+    virtual bool drawTexturedTriangles(const float* positions, const float* textureCoordinates,
+                                       const uint8_t* colours, const uint16_t* indices, int32_t count) = 0;
+    // x, y, u, v, t a vertex; indices null for a plain list. cull: 0 none,
+    // negative front faces, positive back faces.
+    virtual bool drawUVTTriangles(const float* vertices, int32_t count, const uint16_t* indices,
+                                  int32_t indexCount, int32_t cull) = 0;
+    // A rectangle of target pixels written in one colour (ARGB) as it is.
+    virtual bool fillRect(const SRECT& rect, uint32_t argb) = 0;
+    // The colour transform of the current program's draws.
+    virtual void setColorTransform(const ColorTransform& transform) = 0;
 };
 
 } // namespace coreplayer

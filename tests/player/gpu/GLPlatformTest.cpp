@@ -297,6 +297,20 @@ TEST_F(GLPlatformTest, InitialisingReadsTheDriverOfTheContext)
     EXPECT_EQ(platform.releases, 0);
 }
 
+TEST_F(GLPlatformTest, TheRendererIsToldWhatThePlatformPrefers)
+{
+    for (bool sixteen : {false, true}) {
+        for (bool packed : {false, true}) {
+            TestPlatform platform(player);
+            platform.capabilities().prefer16BitColour = sixteen;
+            platform.capabilities().packedDepthStencil = packed;
+            const GLRendererHost::Capabilities answer = platform.rendererCapabilities();
+            EXPECT_EQ(answer.prefer16BitTextures, sixteen);
+            EXPECT_EQ(answer.stencilBuffer, packed);
+        }
+    }
+}
+
 TEST_F(GLPlatformTest, TheDriverStringsDecideWhatIsDetected)
 {
     const char* es2 = "OpenGL ES 2.0 Apple";

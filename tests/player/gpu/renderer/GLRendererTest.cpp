@@ -5,15 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <EGL/egl.h>
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
+#include <set>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "player/gpu/renderer/GLBufferObject.h"
 #include "player/gpu/renderer/GLRenderer.h"
+#include "player/gpu/renderer/GpuGradientFill.h"
 #include "player/gpu/renderer/OffscreenPool.h"
 #include "player/render/bitmap/GPUTextureSource.h"
 #include "tests/player/gpu/glsl/GlslContextFixture.h"
@@ -323,6 +328,20 @@ TEST_F(GLRendererTest, InitializeAdjustsTheFormatsAndReadsTheTextureSize)
     }
 }
 
+TEST_F(GLRendererTest, APlatformPreferring16BitTexturesUploadsPalettesAndAlphaPixelsAs4444)
+{
+    using Table = TextureFormatTable;
+    const int32_t as4444[] = {Table::kPalette1, 1, 2, 3, Table::kBgra8888, Table::kBgra8888Other};
+    for (bool sixteen : {false, true}) {
+        SCOPED_TRACE(sixteen ? "16-bit" : "32-bit");
+        display.capabilities.prefer16BitTextures = sixteen;
+        GLRenderer& r = make();
+        for (int32_t row : as4444)
+            EXPECT_EQ(r.textureFormats().row(row).uploadRow == uint32_t(Table::kRgba4444), sixteen) << row;
+        EXPECT_EQ(r.textureFormats().row(Table::kBgrx8888).uploadRow, uint32_t(Table::kBgrx8888));
+    }
+}
+
 TEST_F(GLRendererTest, ResetStateLeavesBlendingOffAndNoBuffersBound)
 {
     GLRenderer& r = make();
@@ -347,6 +366,202 @@ TEST_F(GLRendererTest, ResetStateLeavesBlendingOffAndNoBuffersBound)
     EXPECT_EQ(value, 0);
     EXPECT_EQ(log, (Log{"forgetDrawState"}));
     api.glDeleteBuffers(2, buffers);
+}
+
+// The renderer drawing through its own prepare and draw operations.
+class GLRendererDrawTest : public GLRendererTest {
+protected:
+    GLRenderer& makeOwn(bool setFactor = true)
+    {
+        renderer = std::make_unique<GLRenderer>(display);
+        EXPECT_TRUE(renderer->initialize());
+        if (setFactor)
+            renderer->setSuperSampling(1);
+        log.clear();
+        return *renderer;
+    }
+    // rect in the screen's pixels, rows from the top.
+    bool fill(GpuFillStyle& style, const SRECT& rect)
+    {
+        GLRenderer& r = *renderer;
+        return r.prepareFill(GpuDrawState{}, nullptr, 0, &style, nullptr, kBlendNormal, nullptr) &&
+               r.drawRect(float(rect.xmin), float(rect.ymin), float(rect.xmax), float(rect.ymax));
+    }
+    // 0xRRGGBBAA within a step of rounding per channel.
+    static bool near(uint32_t actual, uint32_t expected)
+    {
+        for (int32_t shift = 0; shift < 32; shift += 8) {
+            if (std::abs(int32_t((actual >> shift) & 0xff) - int32_t((expected >> shift) & 0xff)) > 3)
+                return false;
+        }
+        return true;
+    }
+};
+
+TEST_F(GLRendererDrawTest, SolidAndGradientRectanglesAreDrawnThroughTheRenderer)
+{
+    display.layer = &*screen;
+    GLRenderer& r = makeOwn();
+    paintStale();
+    ASSERT_TRUE(r.beginFrame(SRECT{0, kSize, 0, kSize}, false));
+    GpuSolidFill solid(kRedArgb);
+    ASSERT_TRUE(fill(solid, SRECT{0, 32, 0, 16}));
+    // Red to blue across the right half.
+    GpuGradientFill ramp(GpuGradientFill::kLinear);
+    const uint32_t colours[2] = {kRedArgb, kBlueArgb};
+    const uint8_t ratios[2] = {0, 255};
+    ramp.setStops(2, colours, ratios);
+    const float matrix[6] = {32, 0, 0, 32, 32, 0};
+    std::copy_n(matrix, 6, ramp.matrix);
+    ASSERT_TRUE(fill(ramp, SRECT{32, 64, 0, 16}));
+    r.endFrame();
+
+    EXPECT_EQ(at(0, 0), kRedPixel);
+    EXPECT_EQ(at(31, 15), kRedPixel);
+    EXPECT_EQ(at(10, 20), kStalePixel);
+    for (int32_t x : {32, 48, 63}) {
+        const float t = std::clamp(((float(x - 32) + 0.5f) / 32 * 256 - 0.5f) / 255, 0.0f, 1.0f);
+        const uint32_t red = uint32_t(std::lround(255 * (1 - t)));
+        const uint32_t blue = uint32_t(std::lround(255 * t));
+        EXPECT_TRUE(near(at(x, 8), red << 24 | blue << 8 | 0xff)) << x << ": " << std::hex << at(x, 8);
+    }
+    EXPECT_EQ(at(40, 20), kStalePixel);
+    // The ramp is the renderer's, kept for the next draw.
+    int32_t ramps = 0;
+    for (int32_t i = 0; i < GradientTextureTable::kSlots; ++i)
+        ramps += r.gradientTable().slot(i) ? 1 : 0;
+    EXPECT_EQ(ramps, 1);
+}
+
+TEST_F(GLRendererDrawTest, FramesClearAndCompositeThroughTheRenderersOwnDraws)
+{
+    display.layer = &*screen;
+    GLRenderer& r = makeOwn();
+    paintStale();
+    const SRECT rects[2] = {{0, 16, 0, 16}, {32, 48, 0, 16}};
+    ASSERT_TRUE(r.beginFrameAndClear(rects, 2, kBlueArgb));
+    EXPECT_EQ(at(8, 8), kBluePixel);
+    EXPECT_EQ(at(40, 8), kBluePixel);
+    EXPECT_EQ(at(24, 8), kStalePixel);
+    // An off-screen layer drawn red over the first rectangle lands there
+    // and only there.
+    ASSERT_TRUE(r.pushOffscreen(SRECT{0, kSize, 0, kSize}));
+    GpuSolidFill solid(kRedArgb);
+    ASSERT_TRUE(fill(solid, SRECT{0, 64, 0, 16}));
+    ASSERT_TRUE(r.popOffscreen(kBlendNormal));
+    r.endFrame();
+    EXPECT_EQ(at(8, 8), kRedPixel);
+    EXPECT_EQ(at(40, 8), kRedPixel);
+    EXPECT_EQ(at(24, 8), kStalePixel);
+    EXPECT_EQ(at(8, 30), kStalePixel);
+}
+
+TEST_F(GLRendererDrawTest, APolygonOutsideThreeToSixteenPointsDrawsNothing)
+{
+    display.layer = &*screen;
+    GLRenderer& r = makeOwn();
+    ASSERT_TRUE(r.beginFrame(SRECT{0, kSize, 0, kSize}, true));
+    ListedSource texture("t", log);
+    const float points[4 * 17] = {};
+    float textureMatrix[16];
+    FillPreparer::setIdentity4x4(textureMatrix);
+    for (int32_t count : {2, 17, 0, -1})
+        EXPECT_FALSE(r.drawPolygon(&texture, GpuDrawState{}, count, points, textureMatrix)) << count;
+    r.endFrame();
+}
+
+TEST_F(GLRendererDrawTest, ABlendStackNeedsALayerForModesFixedBlendingCannotGive)
+{
+    GLRenderer& r = makeOwn();
+    struct Case {
+        uint8_t mode;
+        bool forced;
+        bool needsLayer;
+    };
+    const Case cases[] = {{kBlendNormal, false, false}, {kBlendLayer, false, false}, {kBlendAlpha, false, false},
+                          {kBlendErase, false, false},  {kBlendMultiply, false, true}, {kBlendAdd, false, true},
+                          {kBlendHardLight, false, true}, {kBlendNormal, true, true}};
+    for (const Case& c : cases) {
+        GpuBlendModes stack;
+        stack.count = 1;
+        stack.modes[0] = c.mode;
+        EXPECT_EQ(r.blendNeedsLayer(&stack, c.forced), c.needsLayer) << int(c.mode) << (c.forced ? " forced" : "");
+    }
+    EXPECT_FALSE(r.blendNeedsLayer(nullptr, false));
+}
+
+TEST_F(GLRendererDrawTest, APrepareBeforeAnyFactorWasSetDrawsAtOnePixelAUnit)
+{
+    GLRenderer& r = makeOwn(false);
+    EXPECT_EQ(r.superSampling(), 1);
+    paintStale();
+    ASSERT_TRUE(screen->attach(0) && r.layers().pushLayer(*screen));
+    r.layers().requestDepthClear(true);
+    GpuSolidFill solid(kRedArgb);
+    ASSERT_TRUE(fill(solid, SRECT{0, 16, 0, 16}));
+    r.layers().popLayer();
+    EXPECT_EQ(at(8, 8), kRedPixel);
+    EXPECT_EQ(at(20, 8), kStalePixel);
+}
+
+// Every GL object by kind, as names GL says it knows. The renderer's table
+// has no use for two of the questions: they are asked of the driver.
+std::set<std::pair<int32_t, GLuint>> liveObjects(const host::GlApi& gl)
+{
+    using IsObject = GLboolean (*)(GLuint);
+    static const auto isBuffer = reinterpret_cast<IsObject>(eglGetProcAddress("glIsBuffer"));
+    static const auto isShader = reinterpret_cast<IsObject>(eglGetProcAddress("glIsShader"));
+    std::set<std::pair<int32_t, GLuint>> live;
+    for (GLuint name = 1; name < 256; ++name) {
+        const GLboolean known[] = {gl.glIsTexture(name), isBuffer(name),           gl.glIsProgram(name),
+                                   isShader(name),       gl.glIsFramebuffer(name), gl.glIsRenderbuffer(name)};
+        for (int32_t kind = 0; kind < 6; ++kind) {
+            if (known[kind])
+                live.insert({kind, name});
+        }
+    }
+    return live;
+}
+
+TEST_F(GLRendererDrawTest, ReleasingOrTearingDownLeavesNoGLObjectOfTheRenderers)
+{
+    display.layer = &*screen;
+    for (bool tearDown : {false, true}) {
+        SCOPED_TRACE(tearDown ? "torn down" : "resources released");
+        const auto before = liveObjects(gl());
+        GLRenderer& r = makeOwn();
+        ASSERT_TRUE(r.beginFrame(SRECT{0, kSize, 0, kSize}, false));
+        GpuSolidFill solid(kRedArgb);
+        GpuGradientFill ramp(GpuGradientFill::kRadial);
+        const uint32_t colours[2] = {kRedArgb, kBlueArgb};
+        const uint8_t ratios[2] = {0, 255};
+        ramp.setStops(2, colours, ratios);
+        ASSERT_TRUE(fill(solid, SRECT{0, 8, 0, 8}));
+        ASSERT_TRUE(fill(ramp, SRECT{8, 16, 0, 8}));
+        ASSERT_TRUE(r.pushOffscreen(SRECT{0, 16, 0, 16}));
+        ASSERT_TRUE(fill(solid, SRECT{0, 8, 0, 8}));
+        ASSERT_TRUE(r.popOffscreen(kBlendNormal));
+        r.endFrame();
+        const float vertices[4] = {0, 0, 1, 1};
+        std::unique_ptr<GLBufferObject> kept = r.createBuffer();
+        ASSERT_TRUE(kept->setVertices(2, 2, sizeof(float), vertices));
+        // Its name waits among the unused ones.
+        r.createBuffer().reset();
+        EXPECT_EQ(r.bufferCount(), 1u);
+        EXPECT_GT(liveObjects(gl()).size(), before.size());
+
+        if (tearDown) {
+            kept.reset();
+            renderer.reset();
+        } else {
+            r.releaseResources();
+            EXPECT_FALSE(kept->hasBuffer());
+            EXPECT_EQ(r.bufferCount(), 0u);
+        }
+        EXPECT_EQ(liveObjects(gl()), before);
+        kept.reset();
+        renderer.reset();
+    }
 }
 
 struct PooledTarget {
