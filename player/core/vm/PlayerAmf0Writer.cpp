@@ -10,7 +10,11 @@
 #include "vm/builtins/ArrayObject.h"
 #include "vm/builtins/ClassClosure.h"
 #include "vm/builtins/bytes/Amf3Writer.h"
+#include "vm/builtins/BuiltinIndices.h"
 #include "vm/builtins/bytes/DataOutput.h"
+#include "vm/builtins/bytes/ObjectEncodingClass.h"
+#include "vm/builtins/bytes/ObjectStreamClass.h"
+#include "vm/builtins/bytes/ObjectStreamObject.h"
 #include "vm/builtins/date/DateMath.h"
 #include "vm/builtins/date/DateObject.h"
 #include "vm/core/String.h"
@@ -182,7 +186,7 @@ void PlayerAmf0Writer::writeObject(razuvez::VmObject* object)
         writeName(alias);
     }
     writeSealedMembers(object);
-    if (object->traits()->isDynamic())
+    if (object->traits()->isDynamic() && !writeDynamicMembersByWriter(object))
         writeDynamicMembers(object);
     writeU16(0);
     writeU8(Amf0Marker::kObjectEnd);
@@ -206,6 +210,31 @@ void PlayerAmf0Writer::writeSealedMembers(razuvez::VmObject* object)
         writeName(name);
         writeValue(m_toplevel->getPublicProperty(object->toAtom(), name));
     }
+}
+
+bool PlayerAmf0Writer::writeDynamicMembersByWriter(razuvez::VmObject* object)
+{
+    razuvez::ObjectEncodingClass* encoding = razuvez::ObjectEncodingClass::existing(m_toplevel);
+    razuvez::VmObject* writer = encoding ? encoding->dynamicPropertyWriter() : nullptr;
+    if (!writer)
+        return false;
+    razuvez::VmCore* core = m_toplevel->core();
+    const razuvez::Atom method =
+        m_toplevel->getPublicProperty(writer->toAtom(), core->internLatin1("writeDynamicProperties"));
+    if (!razuvez::isObjectAtom(method) || razuvez::isNull(method))
+        return true;
+    razuvez::ObjectStreamObject* output =
+        razuvez::ObjectStreamClass::newStream(m_toplevel, razuvez::builtin::classes::zephyl_net_DynamicPropertyOutput);
+    output->bindPropertySink(this);
+    razuvez::Atom argv[3] = {writer->toAtom(), object->toAtom(), output->toAtom()};
+    output->callWhileBound(method, 2, argv);
+    return true;
+}
+
+void PlayerAmf0Writer::writeDynamicProperty(razuvez::String* name, razuvez::Atom value)
+{
+    writeName(name);
+    writeValue(value);
 }
 
 void PlayerAmf0Writer::writeDynamicMembers(razuvez::VmObject* object)

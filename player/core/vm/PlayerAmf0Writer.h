@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "vm/builtins/bytes/Amf3Session.h"
+#include "vm/builtins/bytes/DynamicPropertySink.h"
 #include "vm/core/Atom.h"
 
 namespace razuvez {
@@ -23,11 +24,14 @@ class VmObject;
 
 namespace coreplayer {
 
-class PlayerAmf0Writer {
+class PlayerAmf0Writer final : public razuvez::DynamicPropertySink {
 public:
     PlayerAmf0Writer(razuvez::Toplevel* toplevel, razuvez::DataOutput& output);
 
     void writeValue(razuvez::Atom value);
+    // What the script's dynamic-property writer hands its output: a member
+    // name, then the value.
+    void writeDynamicProperty(razuvez::String* name, razuvez::Atom value) override;
 
 private:
     void writeU8(uint8_t value);
@@ -46,6 +50,9 @@ private:
     void writeObject(razuvez::VmObject* object);
     void writeSealedMembers(razuvez::VmObject* object);
     void writeDynamicMembers(razuvez::VmObject* object);
+    // The members ObjectEncoding's dynamic-property writer chooses; false
+    // when none is set.
+    bool writeDynamicMembersByWriter(razuvez::VmObject* object);
     bool isMovieClip(razuvez::VmObject* object);
 
     razuvez::Toplevel* m_toplevel;

@@ -6,18 +6,22 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "tests/player/core/Amf0Cases.h"
 #include "tests/player/core/PlayerVmCoreFixture.h"
+#include "tests/vm/builtins/CompiledBlock.h"
 #include "vm/builtins/BuiltinIndices.h"
+#include "vm/builtins/ClassClosure.h"
 #include "vm/builtins/bytes/DataOutput.h"
 #include "vm/builtins/bytes/SpanInput.h"
 #include "vm/builtins/date/DateClass.h"
 #include "vm/builtins/date/DateObject.h"
 #include "vm/core/StringUtf8View.h"
 #include "vm/core/VmObject.h"
+#include "vm/exec/CompiledFrame.h"
 
 namespace coreplayer {
 namespace {
@@ -59,6 +63,45 @@ std::string toHex(const std::vector<uint8_t>& bytes)
     return hex;
 }
 
+// A dynamic-property writer that writes the member its object names in
+// "pick", with the value 1.
+constexpr const char* kPickerDecl = R"(
+package {
+    import zephyl.net.IDynamicPropertyWriter;
+    import zephyl.net.IDynamicPropertyOutput;
+
+    public class Picker implements IDynamicPropertyWriter {
+        public function Picker();
+        public function writeDynamicProperties(obj:Object, output:IDynamicPropertyOutput):void;
+    }
+}
+)";
+
+razuvez::Atom pickerConstructor(razuvez::VmObject* self, razuvez::MethodEnv* env)
+{
+    razuvez::ClassClosure::runBaseInitialiser(env, self->toAtom());
+    return razuvez::undefinedAtom;
+}
+
+razuvez::Atom pickerClassInit(razuvez::VmObject*, razuvez::MethodEnv*) { return razuvez::undefinedAtom; }
+
+razuvez::Atom pickerWrite(razuvez::VmObject*, razuvez::Atom object, razuvez::VmObject* output, razuvez::MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    frame.callProperty(frame.publicName("writeDynamicProperty"), output->toAtom(),
+                       frame.getProperty(frame.publicName("pick"), object), razuvez::intAtom(1));
+    return razuvez::undefinedAtom;
+}
+
+razuvez::Atom pickerScriptInit(razuvez::VmObject* global, razuvez::MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    frame.pushScope(global->toAtom());
+    const razuvez::Atom object = frame.getLex(frame.publicName("Object"));
+    frame.initProperty(frame.publicName("Picker"), global->toAtom(), frame.newClass(0, object));
+    return razuvez::undefinedAtom;
+}
+
 class PlayerToplevelAmf0Test : public PlayerVmCoreFixture {
 protected:
     razuvez::Atom read(const std::vector<uint8_t>& bytes)
@@ -95,6 +138,9 @@ protected:
         const size_t mark = error.text.find('#');
         return mark == std::string::npos ? error.text : error.text.substr(mark, 5);
     }
+
+    // Its pools name its record until the collector goes, after the test.
+    razuvez::CompiledBlock pickerBlock;
 };
 
 TEST_F(PlayerToplevelAmf0Test, ReadsWhatTheOutsideReaderReadsAndWritesItsCanonicalForms)
@@ -113,6 +159,41 @@ TEST_F(PlayerToplevelAmf0Test, ReadsWhatTheOutsideReaderReadsAndWritesItsCanonic
             EXPECT_EQ(rewritten, c.hex) << c.name;
         }
     }
+}
+
+// ObjectEncoding's dynamic-property writer chooses an object's dynamic
+// members in AMF0 too: each a member name, then its value; a null name
+// is TypeError 2007 naming "name".
+TEST_F(PlayerToplevelAmf0Test, TheDynamicPropertyWriterChoosesTheDynamicMembers)
+{
+    const std::map<std::string, const void*> code = {
+        {"Picker_iinit", reinterpret_cast<const void*>(&pickerConstructor)},
+        {"Picker_cinit", reinterpret_cast<const void*>(&pickerClassInit)},
+        {"Picker_writeDynamicProperties", reinterpret_cast<const void*>(&pickerWrite)},
+        {"Picker_init", reinterpret_cast<const void*>(&pickerScriptInit)},
+    };
+    razuvez::VmObject* global = nullptr;
+    ASSERT_FALSE(raised([&] { global = pickerBlock.load(toplevel, "Picker.decl", kPickerDecl, code); }).raised);
+    ASSERT_NE(global, nullptr);
+    razuvez::Atom picker = razuvez::undefinedAtom;
+    ASSERT_FALSE(raised([&] {
+        const razuvez::Atom pickerClass = toplevel->getPublicProperty(global->toAtom(), core->internLatin1("Picker"));
+        razuvez::Atom argv[1] = {pickerClass};
+        picker = razuvez::atomObject(pickerClass)->construct(0, argv);
+    }).raised);
+
+    razuvez::VmObject* encoding = toplevel->builtinClass(razuvez::builtin::classes::zephyl_net_ObjectEncoding);
+    razuvez::String* writerName = core->internLatin1("dynamicPropertyWriter");
+    toplevel->setPublicProperty(encoding->toAtom(), writerName, picker);
+    const razuvez::Atom value = read(fromHex("0300047069636b0200016100057370617265004000000000000000000009"));
+    EXPECT_EQ(toHex(write(value)), "03000161003ff0000000000000000009");
+
+    toplevel->setPublicProperty(value, core->internLatin1("pick"), razuvez::nullObjectAtom);
+    // Outside the body: a raise leaves it without running destructors.
+    CollectedOutput refused(toplevel);
+    EXPECT_EQ(errorOf([&] { toplevel->writeAmfObject(0, refused, value); }), "#2007");
+    toplevel->setPublicProperty(encoding->toAtom(), writerName, razuvez::nullObjectAtom);
+    EXPECT_EQ(toHex(write(read(fromHex("0300016102000162000009")))), "0300016102000162000009") << "without a writer";
 }
 
 TEST_F(PlayerToplevelAmf0Test, StringsPast65535BytesTakeTheLongMarker)

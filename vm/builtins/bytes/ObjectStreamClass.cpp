@@ -5,6 +5,7 @@
 #include "vm/builtins/bytes/ByteArrayObject.h"
 #include "vm/builtins/bytes/DataInput.h"
 #include "vm/builtins/bytes/DataOutput.h"
+#include "vm/builtins/bytes/DynamicPropertySink.h"
 #include "vm/builtins/bytes/ObjectStreamObject.h"
 #include "vm/core/ErrorIds.h"
 #include "vm/core/NativeClassTable.h"
@@ -235,9 +236,11 @@ void ObjectStreamClass::setOutputEndian(ObjectStreamObject* self, String* type, 
 
 void ObjectStreamClass::writeDynamicProperty(ObjectStreamObject* self, String* name, Atom value, MethodEnv*)
 {
-    if (!self->output())
+    if (!self->output() && !self->propertySink())
         return;
     requireText(self, name, "name");
+    if (DynamicPropertySink* sink = self->propertySink())
+        return sink->writeDynamicProperty(name, value);
     Amf3Writer writer(*self->session(), *self->output());
     writer.writeStringBody(name);
     writer.writeValue(value);

@@ -27,6 +27,7 @@ void ObjectStreamObject::unbind()
     m_session = nullptr;
     m_input = nullptr;
     m_output = nullptr;
+    m_propertySink = nullptr;
 }
 
 Atom ObjectStreamObject::callWhileBound(Atom function, int32_t argc, Atom* argv)

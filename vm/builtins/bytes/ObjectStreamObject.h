@@ -14,6 +14,7 @@ namespace razuvez {
 class Amf3Session;
 class DataInput;
 class DataOutput;
+class DynamicPropertySink;
 
 class ObjectStreamObject final : public VmObject {
 public:
@@ -25,6 +26,9 @@ public:
 
     void bindInput(Amf3Session* session, DataInput* input);
     void bindOutput(Amf3Session* session, DataOutput* output);
+    // A DynamicPropertyOutput of another encoding writes through the sink.
+    void bindPropertySink(DynamicPropertySink* sink) { m_propertySink = sink; }
+    DynamicPropertySink* propertySink() const { return m_propertySink; }
     void unbind();
 
     // function.call(receiver, args...) while bound; the binding goes when
@@ -36,6 +40,7 @@ private:
     Amf3Session* m_session = nullptr;
     DataInput* m_input = nullptr;
     DataOutput* m_output = nullptr;
+    DynamicPropertySink* m_propertySink = nullptr;
 };
 
 } // namespace razuvez
