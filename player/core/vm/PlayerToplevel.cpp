@@ -33,11 +33,12 @@ PlayerToplevel::PlayerToplevel(PlayerVmCore* core)
 {
 }
 
-PlayerToplevel::~PlayerToplevel() = default;
+PlayerToplevel::~PlayerToplevel() { TVgc::GC::clearRCSlot(&m_imeObject); }
 
 bool PlayerToplevel::gcTrace(TVgc::GC* gc, size_t cursor)
 {
     gc->markReference(m_apiClasses);
+    gc->markReference(m_imeObject);
     gc->markReference(m_codeContext);
     m_symbolMovies.gcTrace(gc);
     return Toplevel::gcTrace(gc, cursor);
@@ -50,6 +51,11 @@ razuvez::VmObject* PlayerToplevel::apiClass(uint32_t classId) { return m_apiClas
 void PlayerToplevel::setApiClasses(razuvez::NativeClassTable* table)
 {
     TVgc::GC::writeBarrier(core()->gc(), this, &m_apiClasses, table);
+}
+
+void PlayerToplevel::registerImeObject(razuvez::VmObject* ime)
+{
+    TVgc::GC::writeBarrierRC(core()->gc(), this, &m_imeObject, ime);
 }
 
 razuvez::VmObject* PlayerToplevel::workerClass() { return apiClass(api::classes::zephyl_system_Worker); }
@@ -122,6 +128,15 @@ PlayerCodeContext* PlayerToplevel::currentCodeContext()
 PlayerMovie* PlayerToplevel::currentMovie() { return currentCodeContext()->movie(); }
 
 razuvez::DomainEnv* PlayerToplevel::currentDomainEnv() { return currentCodeContext()->domainEnv(); }
+
+razuvez::DomainEnv* PlayerToplevel::runningDomainEnv()
+{
+    // Bytes decoded outside script, with no caller to name, take the
+    // toplevel's own aliases rather than failing.
+    if (razuvez::CodeContext* context = core()->findCodeContext())
+        return context->domainEnv();
+    return Toplevel::runningDomainEnv();
+}
 
 SecurityContext* PlayerToplevel::currentSecurityContext()
 {

@@ -50,6 +50,14 @@ public:
     razuvez::VmObject* apiClass(uint32_t classId);
     void setApiClasses(razuvez::NativeClassTable* table);
 
+    // The IME object script sees: the one constructed last.
+    razuvez::VmObject* imeObject() const { return m_imeObject; }
+    void registerImeObject(razuvez::VmObject* ime);
+
+    // Class aliases belong to the domain of the calling movie's code, never
+    // to the API library's; outside script, to the toplevel's own block.
+    razuvez::DomainEnv* runningDomainEnv() override;
+
     // The classes the VM makes workers and worker domains of.
     razuvez::VmObject* workerClass();
     razuvez::VmObject* workerDomainClass();
@@ -144,6 +152,9 @@ public:
     razuvez::ClassClosure* getClassOrThrow(PlayerCodeContext* context, razuvez::String* name);
     // Whether the name resolves in the domain; never raises.
     bool hasDefinition(razuvez::DomainEnv* domainEnv, razuvez::String* name);
+    // The names as a new Vector.<String>: "uri::name", or "name" alone in
+    // a namespace without a URI.
+    razuvez::VmObject* definitionNames(std::span<const razuvez::Multiname> definitions);
 
     // The wall-clock milliseconds getTimer counts from.
     double startTime() const { return m_startTime; }
@@ -190,6 +201,7 @@ private:
     razuvez::ClassClosure* classOrThrow(razuvez::Atom definition, razuvez::String* name);
 
     razuvez::NativeClassTable* m_apiClasses = nullptr;
+    razuvez::VmObject* m_imeObject = nullptr;
     PlayerCodeContext* m_codeContext = nullptr;
     // The movie holds its toplevel's records, so it is not traced from here.
     PlayerMovie* m_ownerMovie = nullptr;

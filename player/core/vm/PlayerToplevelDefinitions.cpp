@@ -1,13 +1,17 @@
 #include "player/core/vm/PlayerCodeContext.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
+#include "vm/abc/PoolObject.h"
 #include "vm/abc/Traits.h"
 #include "vm/builtins/ClassClosure.h"
 #include "vm/core/DomainEnv.h"
 #include "vm/core/ExceptionRecord.h"
+#include "vm/core/MethodInfo.h"
 #include "vm/core/Namespace.h"
 #include "vm/core/ScriptEnv.h"
 #include "vm/core/TryFrame.h"
+#include "vm/builtins/vector/ObjectVectorObject.h"
+#include "vm/builtins/vector/VectorClass.h"
 #include "vm/exec/DomainLookup.h"
 
 namespace coreplayer {
@@ -90,6 +94,22 @@ bool PlayerToplevel::hasDefinition(razuvez::DomainEnv* domainEnv, razuvez::Strin
     return found;
 }
 
+razuvez::VmObject* PlayerToplevel::definitionNames(std::span<const razuvez::Multiname> definitions)
+{
+    PlayerVmCore* core = playerCore();
+    auto* stringClass = static_cast<razuvez::ClassClosure*>(builtinClass(kStringClassId));
+    auto* names = static_cast<razuvez::ObjectVectorObject*>(
+        razuvez::VectorClass::of(this)->newVector(stringClass, uint32_t(definitions.size())));
+    for (size_t i = 0; i < definitions.size(); ++i) {
+        razuvez::String* uri = definitions[i].singleNamespace()->uri();
+        razuvez::String* name = definitions[i].name();
+        if (!uri->isEmpty())
+            name = core->concatStrings(core->concatStrings(uri, core->internCString("::")), name);
+        names->setAt(uint32_t(i), name->toAtom());
+    }
+    return names;
+}
+
 razuvez::ClassClosure* PlayerToplevel::classOrThrow(razuvez::Atom definition, razuvez::String* name)
 {
     if (razuvez::Toplevel::isClassOrFunction(definition)
@@ -127,7 +147,15 @@ razuvez::Atom PlayerToplevel::definitionIn(razuvez::DomainEnv* domainEnv, int32_
     // A script whose initialiser raised has no global, so this runs it again.
     razuvez::VmObject* global = scriptEnv->initGlobal();
     const razuvez::Multiname versioned(ns, multiname.name());
-    return readProperty(global->toAtom(), &versioned, toDispatchTable(global->toAtom()));
+    const razuvez::Atom value = readProperty(global->toAtom(), &versioned, toDispatchTable(global->toAtom()));
+    if (razuvez::isObjectAtom(value) && !razuvez::isNull(value))
+        return value;
+    // The builtin scripts keep the classes of their packages under the
+    // public name of any version, leaving the package's slot empty.
+    if (script->pool() != core->builtinPool())
+        return value;
+    const razuvez::Multiname anyVersion(core->publicNamespaces(), multiname.name());
+    return readProperty(global->toAtom(), &anyVersion, toDispatchTable(global->toAtom()));
 }
 
 razuvez::Atom PlayerToplevel::vectorDefinitionIn(razuvez::DomainEnv* domainEnv, int32_t apiVersion,

@@ -57,6 +57,16 @@ razuvez::Atom bindingThrowingScript(razuvez::VmObject*, razuvez::MethodEnv* env)
     frame.throwValue(frame.core()->internCString("script failed")->toAtom());
 }
 
+// Raises on its first run only.
+razuvez::Atom bindingFlakyScript(razuvez::VmObject*, razuvez::MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    bindingScriptLog.push_back("flaky");
+    if (bindingScriptLog.size() == 1)
+        frame.throwValue(frame.core()->internCString("first run failed")->toAtom());
+    return razuvez::undefinedAtom;
+}
+
 razuvez::Atom bindingNotingScript(razuvez::VmObject*, razuvez::MethodEnv*)
 {
     bindingScriptLog.push_back("notes");
@@ -187,6 +197,7 @@ protected:
     DeclaredBlock scripts{kBindingScriptOnly, &bindingNotingScript};
     DeclaredBlock throwing{"script failing { package { public var y; } }", &bindingThrowingScript};
     DeclaredBlock embedded{kEmbeddedClasses, &embeddedClassesScript};
+    DeclaredBlock flaky{"script flaky { package { public var z; } }", &bindingFlakyScript};
     // Pools made from a record note themselves in it until they die.
     DeclaredBlock empty;
     std::array<const razuvez::CompiledAbcRecord*, 3> records{};
@@ -265,6 +276,26 @@ TEST_F(MovieBindingTest, AThrowingEntryScriptIsReportedAndTheNextOneRuns)
     core->runEntryScripts();
     EXPECT_EQ(bindingScriptLog, (std::vector<std::string>{"throws", "notes"}));
     EXPECT_EQ(lines, "script failed\n");
+}
+
+// A lookup runs a lazy block's script; when its initialiser raised, the
+// next lookup runs it again rather than reading a half-made global.
+TEST_F(MovieBindingTest, ADefinitionWhoseScriptFailedRunsItsScriptAgainOnTheNextLookup)
+{
+    const std::array<const razuvez::CompiledAbcRecord*, 1> only{&flaky.record};
+    razuvez::kCompiledAbcRecords = {only.data(), only.size()};
+    load(flaky.stub(), false);
+    PlayerCodeContext* context = core->movieScriptEnv(&movie)->codeContext();
+    razuvez::String* name = core->internCString("z");
+    std::vector<std::string> outcomes;
+    for (int i = 0; i < 3; ++i) {
+        razuvez::Atom found = razuvez::nullObjectAtom;
+        const RaisedError error = raised([&] { found = toplevel->getDefinition(context, name); });
+        outcomes.push_back(error.raised ? error.text
+                                        : razuvez::StringUtf8View(core->convertToString(found)).c_str());
+    }
+    EXPECT_EQ(outcomes, (std::vector<std::string>{"first run failed", "null", "null"}));
+    EXPECT_EQ(bindingScriptLog, (std::vector<std::string>{"flaky", "flaky"})) << "run again once, then kept";
 }
 
 TEST_F(MovieBindingTest, TheDocumentClassBindsTheRootWhenItIsASprite)

@@ -10,6 +10,8 @@
 #include "tests/api/MessageTexts.h"
 #include "tests/player/core/PlayerVmCoreFixture.h"
 #include "vm/builtins/ClassClosure.h"
+#include "vm/core/AbcEnv.h"
+#include "vm/core/ClassAliasRegistry.h"
 #include "vm/core/Multiname.h"
 #include "vm/core/Namespace.h"
 
@@ -79,6 +81,10 @@ TEST_F(PlayerToplevelDefinitionsTest, NamesResolveInTheContextsDomain)
         {"Vector.<String>", "[class Vector.<String>]"},
         {"Vector.<zephyl.geom.Rectangle>", "[class Vector.<zephyl.geom::Rectangle>]"},
         {"Vector.<Vector.<int>>", "[class Vector.<__AS3__.vec::Vector.<int>>]"},
+        {"__AS3__.vec::Vector.<int>", "[class Vector.<int>]"},
+        {"__AS3__.vec.Vector.<zephyl.geom::Point>", "[class Vector.<zephyl.geom::Point>]"},
+        {"__AS3__.vec::Vector", "[class Vector]"},
+        {"zephyl.utils.ByteArray", "[class ByteArray]"},
         {"zephyl.geom.Nowhere", "ReferenceError: Error #1065: Variable zephyl.geom::Nowhere is not defined."},
         {"Point", "ReferenceError: Error #1065: Variable Point is not defined."},
         {"Point<int>", "ReferenceError: Error #1065: Variable Point<int> is not defined."},
@@ -124,6 +130,43 @@ TEST_F(PlayerToplevelDefinitionsTest, HasDefinitionAnswersWithoutRaising)
         EXPECT_EQ(found, c.expected) << (c.name ? text(c.name->toAtom()) : "null");
     }
     EXPECT_FALSE(toplevel->hasDefinition(nullptr, string("int")));
+}
+
+// Aliases are registered and found in the calling code's domain; outside
+// script, in the toplevel's own block's, and reading one does not fail.
+TEST_F(PlayerToplevelDefinitionsTest, ClassAliasesBelongToTheCallingCodesDomain)
+{
+    razuvez::VmObject* point = toplevel->apiClass(api::classes::zephyl_geom_Point);
+    razuvez::String* alias = string("geom.point");
+    {
+        CodeContextScope scope(core, contextIn(core->apiDomainEnv()));
+        razuvez::DomainEnv* scopeEnv = nullptr;
+        ASSERT_FALSE(raised([&] { scopeEnv = toplevel->runningDomainEnv(); }).raised);
+        EXPECT_EQ(scopeEnv, core->apiDomainEnv());
+        ASSERT_FALSE(raised([&] { toplevel->classAliases()->registerAlias(alias, point, scopeEnv); }).raised);
+        razuvez::VmObject* found = nullptr;
+        ASSERT_FALSE(raised([&] { found = toplevel->classForAlias(alias); }).raised);
+        EXPECT_EQ(found, point);
+    }
+    EXPECT_EQ(toplevel->runningDomainEnv(), toplevel->abcEnv()->domainEnv());
+    EXPECT_FALSE(raised([&] { toplevel->classForAlias(alias); }).raised);
+}
+
+TEST_F(PlayerToplevelDefinitionsTest, DefinitionNamesQualifyOnlyNamesWithANamespaceUri)
+{
+    const razuvez::Multiname definitions[] = {
+        toplevel->parseQualifiedName(string("zephyl.geom::Point")),
+        toplevel->parseQualifiedName(string("int")),
+        toplevel->parseQualifiedName(string("a.b.C")),
+    };
+    razuvez::VmObject* names = toplevel->definitionNames(definitions);
+    razuvez::Atom stringVector = razuvez::undefinedAtom;
+    ASSERT_FALSE(raised([&] {
+        stringVector = toplevel->getDefinition(contextIn(core->apiDomainEnv()), string("Vector.<String>"));
+    }).raised);
+    EXPECT_EQ(names->traits(), static_cast<razuvez::ClassClosure*>(razuvez::atomObject(stringVector))->instanceTraits());
+    EXPECT_EQ(text(names->toAtom()), "zephyl.geom::Point,int,a.b::C");
+    EXPECT_EQ(text(toplevel->definitionNames({})->toAtom()), "");
 }
 
 } // namespace

@@ -1,0 +1,96 @@
+// The classes whose instances the native support layer makes: the IME
+// object each toplevel keeps, System's cache of it, Responder and PrintJob.
+
+#include "api/ApiIndices.h"
+#include "api/events/EventDispatcherObject.h"
+#include "api/library/ApiBindings.h"
+#include "api/library/ApiScriptSupport.h"
+#include "api/system/ResponderObject.h"
+#include "player/core/player/CorePlayer.h"
+#include "player/core/vm/PlayerToplevel.h"
+#include "player/core/vm/PlayerVmCore.h"
+#include "vm/abc/Traits.h"
+#include "vm/abc/TraitsBindings.h"
+#include "vm/builtins/ClassClosure.h"
+#include "vm/core/MethodEnv.h"
+#include "vm/core/Toplevel.h"
+#include "vm/exec/CompiledFrame.h"
+
+namespace coreplayer::api {
+
+namespace {
+
+using razuvez::Atom;
+using razuvez::VmObject;
+using razuvez::builtin::compiled;
+
+constexpr int32_t kErrNotInThisContext = 3731;
+
+CorePlayer* playerOf(razuvez::Toplevel* toplevel) { return PlayerToplevel::from(toplevel)->playerCore()->player(); }
+
+Atom imeInstanceInit(VmObject* self, razuvez::MethodEnv* env)
+{
+    constructSuper(env, self->toAtom(), {});
+    PlayerToplevel::from(env->toplevel())->registerImeObject(self);
+    return razuvez::undefinedAtom;
+}
+
+// theIME, System's one static slot.
+uint32_t imeSlot(VmObject* systemClass) { return systemClass->traits()->getBindings()->slotCount() - 1; }
+
+VmObject* systemIme(VmObject* self, razuvez::MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    if (playerOf(frame.toplevel())->isWorkerPlayer())
+        return nullptr;
+    const Atom kept = self->readSlot(imeSlot(self));
+    if (razuvez::isObjectAtom(kept) && !razuvez::isNull(kept))
+        return razuvez::atomObject(kept);
+    const Atom imeClass = PlayerToplevel::from(frame.toplevel())->apiClass(classes::zephyl_system_IME)->toAtom();
+    const Atom made = frame.construct(imeClass);
+    self->writeSlot(imeSlot(self), made);
+    return razuvez::atomObject(made);
+}
+
+Atom responderInstanceInit(ResponderObject* self, VmObject* result, VmObject* status, razuvez::MethodEnv* env)
+{
+    constructSuper(env, self->toAtom(), {});
+    self->setFunctions(result, status);
+    return razuvez::undefinedAtom;
+}
+
+// A worker's player has no printing to offer, not even a job.
+VmObject* createPrintJobInstance(razuvez::ClassClosure* classObject)
+{
+    if (playerOf(classObject->toplevel())->isWorkerPlayer())
+        classObject->toplevel()->throwIllegalOperationError(kErrNotInThisContext);
+    return EventDispatcherObject::createInstance(classObject);
+}
+
+const ApiBindings kSupportLayerBindings{
+    {},
+    {
+        compiled<&classesScriptInit<classes::zephyl_system_IME, classes::zephyl_system_System>>(
+            methods::System_as_init),
+        compiled<&emptyClassInit>(methods::zephyl_system_IME_cinit),
+        compiled<&imeInstanceInit>(methods::zephyl_system_IME_iinit),
+        compiled<&emptyClassInit>(methods::zephyl_system_System_cinit),
+        compiled<&superOnlyInstanceInit>(methods::zephyl_system_System_iinit),
+        compiled<&systemIme>(methods::zephyl_system_System_static_ime_get),
+        compiled<&classesScriptInit<classes::zephyl_net_Responder>>(methods::Responder_as_init),
+        compiled<&emptyClassInit>(methods::zephyl_net_Responder_cinit),
+        compiled<&responderInstanceInit>(methods::zephyl_net_Responder_iinit),
+        compiled<&classesScriptInit<classes::zephyl_printing_PrintJob>>(methods::PrintJob_as_init),
+        compiled<&emptyClassInit>(methods::zephyl_printing_PrintJob_cinit),
+        compiled<&superOnlyInstanceInit>(methods::zephyl_printing_PrintJob_iinit),
+    },
+    {
+        razuvez::builtin::classBinding<&createClassWithInstances<&ResponderObject::createInstance>,
+                                       razuvez::ClassClosure, ResponderObject>(classes::zephyl_net_Responder),
+        razuvez::builtin::classBinding<&createClassWithInstances<&createPrintJobInstance>, razuvez::ClassClosure,
+                                       EventDispatcherObject>(classes::zephyl_printing_PrintJob),
+    }};
+
+} // namespace
+
+} // namespace coreplayer::api
