@@ -256,6 +256,15 @@ bool GLRenderer::pushOffscreen(const SRECT& clip)
 
 std::unique_ptr<OffscreenTarget> GLRenderer::takeOffscreen(int32_t pool, int32_t width, int32_t height)
 {
+    std::unique_ptr<OffscreenTarget> target = pooledTarget(pool, width, height);
+    if (!target || target->attach(pool))
+        return target;
+    m_pools[pool].give(std::move(target));
+    return nullptr;
+}
+
+std::unique_ptr<OffscreenTarget> GLRenderer::pooledTarget(int32_t pool, int32_t width, int32_t height)
+{
     std::unique_ptr<OffscreenTarget> target = m_pools[pool].takeBestFit(width, height);
     if (!target) {
         std::unique_ptr<GLTextureTarget> framebuffer = m_host.makeTextureTarget();
@@ -265,10 +274,53 @@ std::unique_ptr<OffscreenTarget> GLRenderer::takeOffscreen(int32_t pool, int32_t
     }
     target->framebufferTarget().setAntiAliasLevel(m_antiAliasLevel);
     target->framebufferTarget().setSize(width, height);
-    if (target->attach(pool))
-        return target;
-    m_pools[pool].give(std::move(target));
-    return nullptr;
+    return target;
+}
+
+bool GLRenderer::fillTexture(GLTexture& texture, const SRECT& rect, uint32_t argb)
+{
+    const uint32_t colour = colourForTexture(texture, argb);
+    return drawIntoTexture(texture, [&] {
+        m_layers.clear(colour, &rect);
+        return true;
+    });
+}
+
+bool GLRenderer::copyIntoTexture(GLTexture& texture, GPUTextureSource& source, const SRECT& sourceRect,
+                                 const SRECT& destRect, int32_t blendMode)
+{
+    return drawIntoTexture(texture, [&] { return texturedRect(source, sourceRect, destRect, blendMode); });
+}
+
+template <typename Draw>
+bool GLRenderer::drawIntoTexture(GLTexture& texture, const Draw& draw)
+{
+    makeCurrent();
+    std::unique_ptr<OffscreenTarget> target =
+        pooledTarget(kTexturePool, texture.requestedWidth(), texture.requestedHeight());
+    if (!target)
+        return false;
+    bool drawn = false;
+    if (target->attachTexture(texture) && m_layers.pushLayer(*target)) {
+        drawn = draw();
+        m_layers.performPendingClears();
+        // The set resolves before the layer below is bound again.
+        target->endDraw();
+        m_layers.popLayer();
+    }
+    target->detachTexture();
+    m_pools[kTexturePool].give(std::move(target));
+    return drawn;
+}
+
+uint32_t GLRenderer::colourForTexture(const GLTexture& texture, uint32_t argb)
+{
+    // Pixels kept blue first without the driver's BGRA formats are sampled
+    // swapped; a colour cleared into them must be swapped the same way.
+    GPUTextureSource* owner = texture.owner();
+    if (!owner || m_capabilities.bgraTextures || !(owner->textureFlags(this) & kSwapRedBlue))
+        return argb;
+    return (argb & 0xff00ff00) | ((argb >> 16) & 0xff) | ((argb & 0xff) << 16);
 }
 
 bool GLRenderer::popOffscreen(int32_t blendMode)
@@ -294,9 +346,15 @@ bool GLRenderer::compositeOffscreen(OffscreenTarget& target, const SRECT& drawn,
 {
     const SRECT source = flipped(drawn, target.framebufferHeight());
     const SRECT destination = flipped(drawn, m_layers.currentLayer()->height());
+    return texturedRect(target, source, destination, blendMode);
+}
+
+bool GLRenderer::texturedRect(GPUTextureSource& source, const SRECT& sourceRect, const SRECT& destRect,
+                              int32_t blendMode)
+{
     if (m_parts)
-        return m_parts->drawTextureRect(target, source, destination, blendMode);
-    return drawTextureRect(target, source, destination, blendMode);
+        return m_parts->drawTextureRect(source, sourceRect, destRect, blendMode);
+    return drawTextureRect(source, sourceRect, destRect, blendMode);
 }
 
 SRECT GLRenderer::flipped(const SRECT& rect, int32_t height) const

@@ -52,6 +52,8 @@ public:
     // that render into textures.
     static constexpr int32_t kLayerPool = 0;
     static constexpr int32_t kTexturePool = 1;
+    // A source's texture flag: the shader swaps red and blue.
+    static constexpr uint32_t kSwapRedBlue = 0x1;
 
     explicit GLRenderer(GLRendererHost& host);
     GLRenderer(GLRendererHost& host, GLRendererParts& parts);
@@ -194,6 +196,10 @@ public:
     const TextureFormatTable& textureFormats() const override { return m_formats; }
     bool hasUnpackRowLength() const override { return m_capabilities.unpackRowLength; }
     uint32_t checkGLErrors() override { return m_host.checkGLErrors(); }
+    // Through a target of the texture pool pushed over the current layer.
+    bool fillTexture(GLTexture& texture, const SRECT& rect, uint32_t argb) override;
+    bool copyIntoTexture(GLTexture& texture, GPUTextureSource& source, const SRECT& sourceRect, const SRECT& destRect,
+                         int32_t blendMode) override;
 
     LayerStateMachine& layers() { return m_layers; }
     // Clears and masks of several rectangles are drawn with it.
@@ -256,7 +262,19 @@ private:
     // A free target of the pool sized to the request, or a new one; null
     // when none can be had.
     std::unique_ptr<OffscreenTarget> takeOffscreen(int32_t pool, int32_t width, int32_t height);
+    // The pool's best fit, or a new target, sized; null when none can be had.
+    std::unique_ptr<OffscreenTarget> pooledTarget(int32_t pool, int32_t width, int32_t height);
+    // Runs draw on a target drawing into the texture, pushed as a layer
+    // over the current ones; false when the target could not be had or
+    // draw failed.
+    template <typename Draw>
+    bool drawIntoTexture(GLTexture& texture, const Draw& draw);
+    // A colour as the texture's owner keeps red and blue.
+    uint32_t colourForTexture(const GLTexture& texture, uint32_t argb);
     bool compositeOffscreen(OffscreenTarget& target, const SRECT& drawn, int32_t blendMode);
+    // A source's rectangle drawn by the chosen draw half, else by the
+    // renderer's own.
+    bool texturedRect(GPUTextureSource& source, const SRECT& sourceRect, const SRECT& destRect, int32_t blendMode);
     SRECT flipped(const SRECT& rect, int32_t height) const;
 
     GLRendererHost& m_host;

@@ -118,6 +118,16 @@ void GLTexture::unbind(GLTextureHost& host, int32_t unit)
     m_bound = false;
 }
 
+bool GLTexture::fillRect(const SRECT& rect, uint32_t argb)
+{
+    return m_name != 0 && m_host.fillTexture(*this, rect, argb);
+}
+
+bool GLTexture::copyFrom(GPUTextureSource& source, const SRECT& sourceRect, const SRECT& destRect, int32_t blendMode)
+{
+    return m_name != 0 && m_host.copyIntoTexture(*this, source, sourceRect, destRect, blendMode);
+}
+
 bool GLTexture::allocate(GLTextureHost& host, int32_t width, int32_t height, int32_t row)
 {
     if (row < 0 || row >= TextureFormatTable::kNone || width < 1 || height < 1) {

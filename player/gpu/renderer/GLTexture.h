@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "player/geom/SRect.h"
 #include "player/render/bitmap/GpuTexture.h"
 
 namespace coreplayer {
@@ -62,6 +63,11 @@ public:
     // error, no converter fits or memory runs out.
     bool upload(GLTextureHost& host, int32_t x, int32_t y, int32_t width, int32_t height, const uint8_t* pixels,
                 int32_t rowBytes, int32_t sourceRow, const uint32_t* palette = nullptr);
+    // Drawn into by the renderer that made it: the colour over the
+    // rectangle, or the source's rectangle over the destination. False
+    // without storage or when the renderer cannot draw.
+    bool fillRect(const SRECT& rect, uint32_t argb);
+    bool copyFrom(GPUTextureSource& source, const SRECT& sourceRect, const SRECT& destRect, int32_t blendMode);
 
     uint32_t name() const override { return m_name; }
     int32_t width() const override { return m_width; }

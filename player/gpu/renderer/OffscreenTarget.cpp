@@ -38,9 +38,25 @@ bool OffscreenTarget::attach(int32_t kind)
     return true;
 }
 
+bool OffscreenTarget::attachTexture(const GLTexture& texture)
+{
+    if (!texture.hasTexture())
+        return false;
+    m_target->setTexture(texture.name(), texture.width(), texture.height(), kTextureObject);
+    m_drawsElsewhere = true;
+    resetClips();
+    return true;
+}
+
+void OffscreenTarget::detachTexture()
+{
+    m_target->detachTexture();
+    m_drawsElsewhere = false;
+}
+
 bool OffscreenTarget::bindAsTarget()
 {
-    if (!m_texture.hasTexture() || !m_target->bind(nullptr, true))
+    if (!(m_drawsElsewhere || m_texture.hasTexture()) || !m_target->bind(nullptr, true))
         return false;
     m_target->setScissor(activeClip());
     return true;
@@ -63,7 +79,7 @@ void OffscreenTarget::unbindTexture(IGPURenderInterface*, int32_t unit)
 
 void OffscreenTarget::releaseTexture(IGPURenderInterface* renderer, bool keep)
 {
-    m_target->detachTexture();
+    detachTexture();
     m_texture.release(renderer, keep);
 }
 

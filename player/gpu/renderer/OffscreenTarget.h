@@ -31,6 +31,10 @@ public:
     // The set draws at the size the renderer gave it; attach makes the
     // texture that size. False when the set or its texture cannot be had.
     bool attach(int32_t kind) override;
+    // The set draws into a texture made elsewhere rather than its own
+    // until detached; false when the texture has no storage.
+    bool attachTexture(const GLTexture& texture);
+    void detachTexture();
     // The set becomes GL's framebuffer, drawing limited to the top clip.
     bool bindAsTarget();
     // Drawing ended: the set resolves the top clip into the texture.
@@ -58,6 +62,7 @@ private:
     std::unique_ptr<GLTextureTarget> m_target;
     GLTexture m_texture;
     int32_t m_poolKind;
+    bool m_drawsElsewhere = false;
 };
 
 } // namespace coreplayer

@@ -33,6 +33,9 @@ public:
             last = error;
         return last;
     }
+    // Only a renderer draws into textures.
+    bool fillTexture(GLTexture&, const SRECT&, uint32_t) override { return false; }
+    bool copyIntoTexture(GLTexture&, GPUTextureSource&, const SRECT&, const SRECT&, int32_t) override { return false; }
 
     TextureFormatTable formats;
     int32_t maxSize = 1 << 20;

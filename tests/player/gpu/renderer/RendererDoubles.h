@@ -5,7 +5,8 @@
 // the scissor as the display context does; a screen layer over a test
 // framebuffer with depth and stencil; and a draw half that paints the
 // scratch solid fill with a program of its own, after the layer's pending
-// clears and at its depth, as the renderer's draws do.
+// clears and at its depth, as the renderer's draws do, and a colour of the
+// test's where a texture's rectangle goes.
 
 #include <GLES2/gl2.h>
 
@@ -168,7 +169,7 @@ public:
     {
         m_log.push_back("drawTextureRect " + rectText(sourceRect) + " / " + rectText(destRect) + " " +
                         std::to_string(blendMode));
-        return true;
+        return textureRectArgb == 0 || paint(destRect, MATRIX{}, textureRectArgb);
     }
 
     // rect mapped by matrix to pixels times the super-sampling factor,
@@ -211,6 +212,8 @@ public:
 
     GLRenderer* renderer = nullptr;
     bool fillable = true;
+    // Not 0: a texture's rectangle is painted over its destination in it.
+    uint32_t textureRectArgb = 0;
 
 private:
     bool link()
