@@ -115,10 +115,12 @@ TEST_F(BitmapCoreTextureTest, ChangedPixelsAndLostGlObjectsAreUploadedAgainAtThe
 {
     auto core = makeCore(bmArgb32);
     ASSERT_TRUE(core->bindTexture(renderer.get(), 0, 0, 1));
+    const uint32_t name = core->gpuTexture()->name();
     core->lockBits(true);
     std::memset(core->pixels(), 0xff, 4);
     core->unlockBits();
     EXPECT_FALSE(core->gpuTexture()->hasTexture()) << "a lock for upload drops the texture's content";
+    EXPECT_FALSE(context->gl().glIsTexture(name)) << "and its GL name, through the core's renderer";
     ASSERT_TRUE(core->bindTexture(renderer.get(), 0, 0, 1));
     EXPECT_EQ(sampled(*core)[0], 0xffffffffu);
 
