@@ -20,7 +20,7 @@ namespace coreplayer {
 namespace {
 
 constexpr uint32_t kClear = 0x00000000;
-constexpr uint32_t kRedPixel = 0xff0000ff;
+constexpr uint32_t kMaskedRedPixel = 0xff0000ff;
 constexpr uint32_t kGreenPixel = 0x00ff00ff;
 constexpr Premultiplied kRed{1, 0, 0, 1};
 constexpr Premultiplied kGreen{0, 1, 0, 1};
@@ -60,7 +60,7 @@ TEST_F(LayerStateMachineTest, PoppingALayerClearsWhatItWasAskedToAndBindsTheOneB
     EXPECT_EQ(host.referenceWidth, kSize);
     EXPECT_EQ(host.referenceHeight, kSize);
     fillPixels(SRECT{0, 8, 0, 8}, kRed);
-    EXPECT_EQ(pixelAt(2, 2), kRedPixel);
+    EXPECT_EQ(pixelAt(2, 2), kMaskedRedPixel);
 }
 
 TEST_F(LayerStateMachineTest, AMaskOfTheLayerBelowHoldsAgainOnceTheLayerAboveIsPopped)
@@ -80,7 +80,7 @@ TEST_F(LayerStateMachineTest, AMaskOfTheLayerBelowHoldsAgainOnceTheLayerAboveIsP
 
     EXPECT_TRUE(stencilTestOn());
     fillPixels(kWhole, kRed);
-    EXPECT_EQ(pixelAt(10, 10), kRedPixel);
+    EXPECT_EQ(pixelAt(10, 10), kMaskedRedPixel);
     EXPECT_EQ(pixelAt(40, 10), kClear);
     machine.endMask();
 }
@@ -174,8 +174,8 @@ TEST_F(LayerStateMachineTest, MasksNestToLevelSevenAndTheEighthMasksNothing)
     fillPixels(kWhole, kRed);
     EXPECT_EQ(pixelAt(2, 10), kClear) << "a mask shape paints no colour";
     EXPECT_EQ(pixelAt(27, 10), kClear) << "the seventh mask";
-    EXPECT_EQ(pixelAt(28, 10), kRedPixel);
-    EXPECT_EQ(pixelAt(31, 10), kRedPixel) << "outside the eighth mask";
+    EXPECT_EQ(pixelAt(28, 10), kMaskedRedPixel);
+    EXPECT_EQ(pixelAt(31, 10), kMaskedRedPixel) << "outside the eighth mask";
 
     for (int32_t level = 8; level >= 1; --level)
         machine.endMask();
@@ -249,7 +249,7 @@ TEST_F(LayerStateMachineTest, RectangularMasksAreScissorsUnlessTurnedOrClippedBy
         if (c.scissor && host.scissor())
             EXPECT_TRUE(sameRect(*host.scissor(), *c.scissor)) << host.scissor()->xmin << " " << host.scissor()->xmax;
         fillPixels(kWhole, kRed);
-        EXPECT_EQ(pixelAt(c.inside.x, c.inside.y), kRedPixel);
+        EXPECT_EQ(pixelAt(c.inside.x, c.inside.y), kMaskedRedPixel);
         EXPECT_EQ(pixelAt(c.outside.x, c.outside.y), kClear);
         machine.endMask();
         EXPECT_EQ(layer->clipLevel, 0u);
@@ -330,11 +330,11 @@ TEST_F(LayerStateMachineTest, AStarIsStencilledByItsFillRuleThenCovered)
                     continue;
                 const int32_t winding = windingAt(star, px, py);
                 const bool filled = c.evenOdd ? (winding & 1) != 0 : winding != 0;
-                wrong += pixels[size_t(y * kSize + x)] != (filled ? kRedPixel : kClear);
+                wrong += pixels[size_t(y * kSize + x)] != (filled ? kMaskedRedPixel : kClear);
             }
         }
         EXPECT_EQ(wrong, 0);
-        EXPECT_EQ(pixelAt(32, 33), c.evenOdd ? kClear : kRedPixel) << "the middle";
+        EXPECT_EQ(pixelAt(32, 33), c.evenOdd ? kClear : kMaskedRedPixel) << "the middle";
         ASSERT_TRUE(machine.popLayer());
     }
 }

@@ -1,0 +1,19 @@
+#include "player/gpu/filters/FilterProgramCache.h"
+
+namespace coreplayer {
+
+GlProgramBase* FilterProgramCache::find(const Key& key) const
+{
+    auto found = m_programs.find(key);
+    return found == m_programs.end() ? nullptr : found->second.get();
+}
+
+GlProgramBase* FilterProgramCache::insert(const Key& key, std::unique_ptr<GlProgramBase> program)
+{
+    GlProgramBase* kept = program.get();
+    if (kept)
+        m_programs[key] = std::move(program);
+    return kept;
+}
+
+} // namespace coreplayer

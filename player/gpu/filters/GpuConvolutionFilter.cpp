@@ -1,0 +1,171 @@
+#include "player/gpu/filters/GpuConvolutionFilter.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "player/gpu/filters/GpuFilterHost.h"
+#include "player/gpu/renderer/GlProgramBase.h"
+#include "player/gpu/renderer/ShaderSourceBase.h"
+
+namespace coreplayer {
+
+namespace {
+
+constexpr uint32_t kBiasKey = 65536;
+constexpr uint32_t kClampKey = 131072;
+constexpr uint32_t kPreserveAlphaKey = 262144;
+constexpr uint32_t kElementKey = 524288;
+
+constexpr const char* kUnpremultiply = "cur_color.rgb *= (cur_color.a == 0.0) ? 0.0 : (1.0 / cur_color.a);\n";
+constexpr const char* kPremultiply = "cur_color.rgb = cur_color.rgb * cur_color.aaa;\n";
+
+float channelOf(uint32_t argb, int32_t shift)
+{
+    return float((argb >> shift) & 0xff) / 255.0f;
+}
+
+} // namespace
+
+int32_t GpuConvolutionFilter::passCount(const SRECT&, const FilterRectF&)
+{
+    const FilterRecord& record = filterRecord();
+    m_halfX = std::ceil(float(record.matrixX - 1) * 0.5f);
+    m_halfY = std::ceil(float(record.matrixY - 1) * 0.5f);
+    return record.elementCount() <= 0 ? 1 : 2;
+}
+
+bool GpuConvolutionFilter::convolves() const
+{
+    return filterRecord().elementCount() < kMaxElements;
+}
+
+uint32_t GpuConvolutionFilter::convolveKey() const
+{
+    const FilterRecord& record = filterRecord();
+    uint32_t key = kConvolveKey;
+    if (!convolves())
+        return key;
+    if (record.bias != 0.0f)
+        key += kBiasKey;
+    if (record.clamp)
+        key += kClampKey;
+    if (record.preserveAlpha)
+        key += kPreserveAlphaKey;
+    return key + uint32_t(record.elementCount()) * kElementKey;
+}
+
+void GpuConvolutionFilter::setupPass(int32_t index, const SRECT& currentRect, const SRECT& inputRect,
+                                     GpuFilterPass& pass)
+{
+    if (filterRecord().elementCount() <= 0) {
+        pass.key = kCopyKey;
+        copyInput(inputRect, pass);
+        return;
+    }
+    if (index == 0) {
+        setupPad(inputRect, pass);
+        return;
+    }
+    // The padded image maps one to one, so the sums cover the rectangle
+    // grown by the half sizes whether or not the edges are clamped.
+    pass.key = convolveKey();
+    pass.linear = true;
+    pass.source = {float(currentRect.xmin), float(currentRect.ymin), float(currentRect.xmax), float(currentRect.ymax)};
+    pass.setDestination(0.0f, 0.0f, float(currentRect.xmax - currentRect.xmin),
+                        float(currentRect.ymax - currentRect.ymin));
+}
+
+void GpuConvolutionFilter::setupPad(const SRECT& inputRect, GpuFilterPass& pass) const
+{
+    const FilterRecord& record = filterRecord();
+    pass.key = kPadKey;
+    copyInput(inputRect, pass);
+    if (record.clamp)
+        return;
+    const float w = pass.destination.x1;
+    const float h = pass.destination.y1;
+    pass.setDestination(m_halfX, m_halfY, w + m_halfX, h + m_halfY);
+    pass.destinationPixels = {0, int32_t(w + 2 * m_halfX), 0, int32_t(h + 2 * m_halfY)};
+    pass.outer = pass.destinationPixels;
+    pass.flags |= GpuFilterPass::kClear | GpuFilterPass::kClearBorder;
+    // The padding is unpremultiplied, as the image beside it now is.
+    pass.clearColor[0] = channelOf(record.defaultColor, 16);
+    pass.clearColor[1] = channelOf(record.defaultColor, 8);
+    pass.clearColor[2] = channelOf(record.defaultColor, 0);
+    pass.clearColor[3] = channelOf(record.defaultColor, 24);
+    // The result reaches past the object by the half sizes.
+    pass.outputOffsetX = -m_halfX;
+    pass.outputOffsetY = -m_halfY;
+}
+
+void GpuConvolutionFilter::emitFragment(int32_t index, ShaderSourceBase& builder)
+{
+    if (filterRecord().elementCount() <= 0)
+        return;
+    if (index == 0) {
+        builder.addBody(ShaderSourceBase::kFragment, kUnpremultiply);
+        return;
+    }
+    if (convolves())
+        emitConvolution(builder);
+    builder.addBody(ShaderSourceBase::kFragment, kPremultiply);
+}
+
+void GpuConvolutionFilter::emitConvolution(ShaderSourceBase& builder) const
+{
+    const FilterRecord& record = filterRecord();
+    const std::string count = std::to_string(record.elementCount());
+    std::string declarations = "uniform vec2 u_offsets[" + count + "];\nuniform float u_weights[" + count + "];\n";
+    if (record.bias != 0.0f)
+        declarations += "uniform float u_bias;\n";
+    if (record.clamp)
+        declarations += "uniform vec2 u_texMinBound;\nuniform vec2 u_texMaxBound;\n";
+    builder.addDeclarations(ShaderSourceBase::kFragment, declarations.c_str());
+
+    std::string body;
+    if (record.preserveAlpha)
+        body += "float alpha = cur_color.a;\n";
+    body += "cur_color = vec4(0.0);\nfor( int i = 0; i<" + count + "; ++i ){\n";
+    body += record.clamp ? "  vec2 texPos = clamp(v_texCoord + u_offsets[i],u_texMinBound,u_texMaxBound);"
+                         : "  vec2 texPos = v_texCoord + u_offsets[i];";
+    body += "  cur_color += vec4(u_weights[i]) * texture2D(u_texture,texPos);\n}\n";
+    if (record.bias != 0.0f)
+        body += "cur_color += vec4(u_bias);\n";
+    if (record.preserveAlpha)
+        body += "cur_color.a = alpha;\n";
+    builder.addBody(ShaderSourceBase::kFragment, body.c_str());
+}
+
+void GpuConvolutionFilter::setUniforms(int32_t index, const GpuFilterPass& pass, GlProgramBase& program, float,
+                                       float, float texelW, float texelH)
+{
+    const FilterRecord& record = filterRecord();
+    if (index != 1 || record.elementCount() <= 0 || !convolves())
+        return;
+    const int32_t count = record.elementCount();
+    const float factor = record.divisor == 0.0f ? 1.0f : 1.0f / record.divisor;
+    // Matrix rows run down the image, which a target storing its rows
+    // bottom-up holds at falling heights.
+    const float rowDirection = host().flipY() ? -1.0f : 1.0f;
+    std::vector<float> offsets(size_t(count) * 4, 0.0f);
+    std::vector<float> weights(size_t(count) * 4, 0.0f);
+    for (int32_t i = 0; i < record.matrixY; ++i) {
+        for (int32_t j = 0; j < record.matrixX; ++j) {
+            const size_t n = size_t(i * record.matrixX + j);
+            offsets[4 * n] = (float(j) - m_halfX) * texelW;
+            offsets[4 * n + 1] = rowDirection * (float(i) - m_halfY) * texelH;
+            weights[4 * n] = record.matrix[n] * factor;
+        }
+    }
+    program.setVec4Array("u_offsets", offsets.data(), count);
+    program.setVec4Array("u_weights", weights.data(), count);
+    if (record.bias != 0.0f)
+        program.setFloat1("u_bias", record.bias / 255.0f);
+    if (record.clamp) {
+        program.setFloat2("u_texMinBound", pass.source.x0 * texelW, pass.source.y0 * texelH);
+        program.setFloat2("u_texMaxBound", pass.source.x1 * texelW, pass.source.y1 * texelH);
+    }
+}
+
+} // namespace coreplayer

@@ -1,0 +1,110 @@
+#pragma once
+
+// The player's filter parameters as the renderers read them, one record per
+// filter of a display object's list, and the reading of a placement's
+// filter bytes into records. A record keeps the GPU object a renderer made
+// for it, so that later frames reuse it.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace coreplayer {
+
+class BitmapDataCore;
+class FilterList;
+
+// What a renderer keeps with a record; it goes with the record.
+class FilterGpuObject {
+public:
+    virtual ~FilterGpuObject() = default;
+};
+
+struct FilterRecord {
+    enum Kind : int32_t {
+        kDropShadow = 0,
+        kBlur = 1,
+        kGlow = 2,
+        kBevel = 3,
+        kGradientGlow = 4,
+        kConvolution = 5,
+        kColorMatrix = 6,
+        kGradientBevel = 7,
+        kDisplacementMap = 8,
+        kShader = 10,
+    };
+    enum DisplacementMode : int32_t { kWrap = 0, kClamp = 1, kIgnore = 2, kColor = 3 };
+    // Channels a displacement component names.
+    enum Channel : int32_t { kRed = 1, kGreen = 2, kBlue = 4, kAlpha = 8 };
+    static constexpr int32_t kMaxGradientEntries = 16;
+    static constexpr double kMaxBlur = 255.0;
+    static constexpr float kMaxDisplacementScale = 65535.0f;
+
+    int32_t kind = kBlur;
+
+    // Colour matrix: four rows of five, the fifth an offset in 0..255.
+    std::array<float, 20> colorMatrix{};
+
+    // Convolution.
+    int32_t matrixX = 0;
+    int32_t matrixY = 0;
+    std::vector<float> matrix;
+    float divisor = 1.0f;
+    float bias = 0.0f;
+    bool preserveAlpha = true;
+    bool clamp = true;
+    uint32_t defaultColor = 0;
+
+    // Displacement map; the map belongs to whoever made the record.
+    BitmapDataCore* map = nullptr;
+    int32_t mapPointX = 0;
+    int32_t mapPointY = 0;
+    int32_t componentX = 0;
+    int32_t componentY = 0;
+    float scaleX = 0.0f;
+    float scaleY = 0.0f;
+    int32_t mode = kWrap;
+    uint32_t color = 0;
+    uint32_t premultipliedColor = 0;
+    int32_t maxDisplacementX = 0;
+    int32_t maxDisplacementY = 0;
+    bool scanned = false;
+
+    // Blur and the shadow family.
+    double blurX = 4.0;
+    double blurY = 4.0;
+    int32_t quality = 1;
+    uint32_t highlightColor = 0;
+    // 8.8 fixed: 256 is 1.0.
+    int32_t strength = 256;
+    double angle = 0.0;
+    double distance = 0.0;
+    bool inner = false;
+    bool knockout = false;
+    bool compositeSource = true;
+    bool twoSided = false;
+    bool onTop = false;
+    int32_t gradientCount = 0;
+    std::array<uint8_t, kMaxGradientEntries> gradientRatios{};
+    std::array<uint32_t, kMaxGradientEntries> gradientColors{};
+
+    // The renderer's object for the record, made at its first GPU use.
+    std::unique_ptr<FilterGpuObject> gpuObject;
+
+    int32_t elementCount() const { return int32_t(matrix.size()); }
+
+    // The records of a placement's list in order; ids the player has no
+    // filter for are consumed alone and give none. A record cut short keeps
+    // zeros where its bytes ran out.
+    static std::vector<FilterRecord> readList(const FilterList& list);
+};
+
+// How far quality box passes reach, relative to one box width.
+float blurQualityFactor(int32_t quality);
+
+// Once per record: the largest |channel - 128| of the map's channels that
+// the two components name (0 for a component naming none).
+void scanDisplacementMap(FilterRecord& record);
+
+} // namespace coreplayer
