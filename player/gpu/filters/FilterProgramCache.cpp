@@ -16,4 +16,12 @@ GlProgramBase* FilterProgramCache::insert(const Key& key, std::unique_ptr<GlProg
     return kept;
 }
 
+std::vector<uint32_t> FilterProgramCache::passKeys() const
+{
+    std::vector<uint32_t> keys;
+    for (const auto& [key, program] : m_programs)
+        keys.push_back(key.pass);
+    return keys;
+}
+
 } // namespace coreplayer

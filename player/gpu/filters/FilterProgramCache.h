@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <tuple>
+#include <vector>
 
 #include "player/gpu/renderer/GlProgramBase.h"
 
@@ -32,6 +33,8 @@ public:
     GlProgramBase* insert(const Key& key, std::unique_ptr<GlProgramBase> program);
     void clear() { m_programs.clear(); }
     int32_t size() const { return int32_t(m_programs.size()); }
+    // The pass keys of the programs kept, in key order.
+    std::vector<uint32_t> passKeys() const;
 
 private:
     std::map<Key, std::unique_ptr<GlProgramBase>> m_programs;

@@ -11,12 +11,14 @@
 
 namespace coreplayer {
 
+class BitmapDataCore;
 class FilterProgramCache;
 class GLTextureHost;
 class IGPURenderInterface;
 class OffscreenTarget;
 class RenderLayer;
 class ShaderSourceBase;
+struct GradientRampRecord;
 
 class GpuFilterHost {
 public:
@@ -53,8 +55,14 @@ public:
     // The current program, vertex arrays and blending were changed
     // behind the renderer's back.
     virtual void forgetDrawState() = 0;
-    // Whether the shader swaps red and blue for textures of the format row.
-    virtual bool formatNeedsSwizzle(int32_t row) const = 0;
+    // The gradient's ramp on the unit, sampled linearly and clamped at its
+    // ends; false when it cannot be made.
+    virtual bool bindGradientRamp(const GradientRampRecord& ramp, int32_t unit) = 0;
+    // The map's pixels on the unit, sampled nearest; false without pixels.
+    virtual bool bindDisplacementMap(BitmapDataCore& map, int32_t unit) = 0;
+    // Whether the map's texture holds red and blue exchanged.
+    virtual bool displacementMapSwapped(const BitmapDataCore& map) const = 0;
+    virtual void unbindTexture(int32_t unit) = 0;
 };
 
 } // namespace coreplayer

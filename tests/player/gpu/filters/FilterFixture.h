@@ -8,6 +8,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "player/gpu/filters/BlurPlan.h"
 #include "player/gpu/filters/FilterProgramCache.h"
 #include "player/gpu/filters/GpuFilter.h"
 #include "player/gpu/filters/GpuFilterHost.h"
@@ -25,7 +27,10 @@
 #include "player/gpu/renderer/TextureFormatTable.h"
 #include "player/render/bitmap/GPUTextureSource.h"
 #include "player/render/bitmap/GpuTexture.h"
-#include "tests/player/gpu/glsl/GlslContextFixture.h"
+#include "platform/host/eagl/EaglContext.h"
+#include "player/geom/ColorTransform.h"
+#include "player/gpu/renderer/GradientRampTexture.h"
+#include "player/render/bitmap/BitmapDataCore.h"
 #include "tests/player/gpu/renderer/MesaTextureHost.h"
 #include "tests/player/gpu/renderer/RendererDoubles.h"
 #include "tests/player/gpu/renderer/TexturePixels.h"
@@ -56,6 +61,56 @@ inline int32_t largestDifference(const FilterImage& a, const FilterImage& b)
         for (int32_t shift = 0; shift < 32; shift += 8)
             worst = std::max(worst, std::abs(filterChannel(a.pixels[i], shift) - filterChannel(b.pixels[i], shift)));
     return worst;
+}
+
+// The box weights of one axis, taps beyond the centre on each side.
+inline std::vector<double> filterBoxWeights(float radius)
+{
+    const float b = std::max(radius - 0.5f, 0.0f);
+    std::vector<double> w{1.0};
+    const int32_t taps = BlurPlan::tapCount(radius);
+    for (int32_t i = 1; i <= 2 * (taps / 2); ++i)
+        w.push_back(b >= float(i) ? 1.0 : b > float(i - 1) ? b - float(i - 1) : 0.0);
+    double total = w[0];
+    for (size_t i = 1; i < w.size(); ++i)
+        total += 2 * w[i];
+    for (double& v : w)
+        v /= total;
+    return w;
+}
+
+// Premultiplied channels blurred along x then y with transparent black
+// outside, the output grown by the whole radius.
+inline FilterImage filterSeparableBlur(const FilterImage& input, const std::vector<double>& w, int32_t grow)
+{
+    const int32_t width = input.width + 2 * grow;
+    const int32_t height = input.height + 2 * grow;
+    const int32_t reach = int32_t(w.size()) - 1;
+    auto sample = [&](int32_t x, int32_t y, int32_t shift) {
+        x -= grow;
+        y -= grow;
+        if (x < 0 || y < 0 || x >= input.width || y >= input.height)
+            return 0.0;
+        return double(filterChannel(input.at(x, y), shift));
+    };
+    FilterImage out{width, height, {}};
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            uint32_t word = 0;
+            for (int32_t shift = 0; shift < 32; shift += 8) {
+                double total = 0;
+                for (int32_t dy = -reach; dy <= reach; ++dy) {
+                    double row = 0;
+                    for (int32_t dx = -reach; dx <= reach; ++dx)
+                        row += w[size_t(std::abs(dx))] * sample(x + dx, y + dy, shift);
+                    total += w[size_t(std::abs(dy))] * row;
+                }
+                word |= uint32_t(std::lround(std::clamp(total, 0.0, 255.0))) << shift;
+            }
+            out.pixels.push_back(word);
+        }
+    }
+    return out;
 }
 
 // Pixels of a texture the test uploads.
@@ -114,27 +169,37 @@ private:
     bool m_fail;
 };
 
-class FilterFixture : public GlslContextFixture, public GpuFilterHost {
-protected:
-    void SetUp() override
+// The renderer's side of the chain over a context of its own.
+class FilterTestHost : public GlTableSource, public GpuFilterHost {
+public:
+    struct Result {
+        FilterImage image;
+        SRECT pixels;
+        FilterRectF output;
+    };
+
+    // Null where EGL makes no OpenGL ES 2 context.
+    static std::unique_ptr<FilterTestHost> make()
     {
-        GlslContextFixture::SetUp();
-        if (!context)
-            return;
-        for (auto& target : targets)
-            target = std::make_unique<OffscreenTarget>(textures, std::make_unique<TextureFramebuffer>(*this), 1);
+        host::GraphicsError error;
+        std::shared_ptr<host::EaglContext> context = host::EaglContext::create(host::EaglContext::Api::kGles2, &error);
+        if (!context || !host::EaglContext::setCurrent(context.get(), &error))
+            return nullptr;
+        return std::unique_ptr<FilterTestHost>(new FilterTestHost(std::move(context)));
     }
-    void TearDown() override
+    ~FilterTestHost() override
     {
         programs.clear();
+        ramp.release(textures, false);
+        map.release(textures, false);
         for (auto& target : targets)
             target.reset();
-        GlslContextFixture::TearDown();
+        host::GraphicsError error;
+        host::EaglContext::setCurrent(nullptr, &error);
     }
 
-public:
     // GpuFilterHost
-    const host::GlApi& gl() override { return context->gl(); }
+    const host::GlApi& gl() override { return m_context->gl(); }
     GLTextureHost& textureHost() override { return textures; }
     IGPURenderInterface* renderer() override { return nullptr; }
     bool flipY() const override { return flip; }
@@ -155,14 +220,37 @@ public:
     void restoreTargetState() override {}
     void setBlendMode(int32_t mode) override { blend.apply(gl(), mode, false); }
     void forgetDrawState() override {}
-    bool formatNeedsSwizzle(int32_t) const override { return false; }
-
-protected:
-    struct Result {
-        FilterImage image;
-        SRECT pixels;
-        FilterRectF output;
-    };
+    bool bindGradientRamp(const GradientRampRecord& gradient, int32_t unit) override
+    {
+        uint8_t texels[4 * kGradientTextureWidth];
+        buildGradientRampTexture(gradient, ColorTransform{}, texels);
+        ramp.allocate(textures, kGradientTextureWidth, 1, TextureFormatTable::kRgba8888);
+        ramp.upload(textures, 0, 0, kGradientTextureWidth, 1, texels, 4 * kGradientTextureWidth,
+                    TextureFormatTable::kRgba8888);
+        return ramp.bind(textures, unit, GpuTexture::kLinearFilter);
+    }
+    bool bindDisplacementMap(BitmapDataCore& bitmap, int32_t unit) override
+    {
+        bitmap.syncToPlatformBitmap();
+        std::vector<uint8_t> rgba;
+        for (int32_t y = 0; y < bitmap.height(); ++y) {
+            for (int32_t x = 0; x < bitmap.width(); ++x) {
+                const uint32_t argb = bitmap.rowAddress(y)[x];
+                for (int32_t shift : {16, 8, 0, 24})
+                    rgba.push_back(uint8_t(argb >> shift));
+            }
+        }
+        map.allocate(textures, bitmap.width(), bitmap.height(), TextureFormatTable::kRgba8888);
+        map.upload(textures, 0, 0, bitmap.width(), bitmap.height(), rgba.data(), bitmap.width() * 4,
+                   TextureFormatTable::kRgba8888);
+        return map.bind(textures, unit, 0);
+    }
+    bool displacementMapSwapped(const BitmapDataCore&) const override { return false; }
+    void unbindTexture(int32_t unit) override
+    {
+        gl().glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+        gl().glBindTexture(GL_TEXTURE_2D, 0);
+    }
 
     // The filter over the image at (0, 0), its result read back from the
     // filter target it stays in.
@@ -172,6 +260,7 @@ protected:
         Result result;
         result.pixels = SRECT{0, input.width, 0, input.height};
         result.output = FilterRectF{0, 0, float(input.width), float(input.height)};
+        targetsDrawn = 0;
         EXPECT_TRUE(filter.apply(texture, false, result.pixels, result.output, nullptr, scale, scale));
         if (targetsDrawn == 0) {
             result.image = input;
@@ -202,10 +291,34 @@ protected:
     std::unique_ptr<OffscreenTarget> targets[3];
     FilterProgramCache programs;
     BlendState blend;
+    GLTexture ramp{textures};
+    GLTexture map{textures};
     std::vector<std::string> fragments;
     bool flip = false;
     bool failLinks = false;
     int32_t targetsDrawn = 0;
+
+private:
+    explicit FilterTestHost(std::shared_ptr<host::EaglContext> context) : m_context(std::move(context))
+    {
+        for (auto& target : targets)
+            target = std::make_unique<OffscreenTarget>(textures, std::make_unique<TextureFramebuffer>(*this), 1);
+    }
+
+    std::shared_ptr<host::EaglContext> m_context;
+};
+
+class FilterFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        host = FilterTestHost::make();
+        if (!host)
+            GTEST_SKIP() << "EGL cannot make an OpenGL ES 2 context";
+    }
+    void TearDown() override { host.reset(); }
+
+    std::unique_ptr<FilterTestHost> host;
 };
 
 } // namespace coreplayer

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,9 @@
 #include "player/gpu/filters/GpuBlurFilter.h"
 #include "player/gpu/filters/GpuColorMatrixFilter.h"
 #include "player/gpu/filters/GpuConvolutionFilter.h"
+#include "player/gpu/filters/GpuDisplacementMapFilter.h"
+#include "player/gpu/filters/GpuFilterFactory.h"
+#include "player/gpu/filters/GpuShadowFilter.h"
 #include "tests/player/gpu/filters/FilterFixture.h"
 
 namespace coreplayer {
@@ -90,9 +94,9 @@ TEST_F(GpuFilterPassesTest, ColorMatrixMultipliesUnpremultipliedColourAndAddsOff
         FilterRecord record;
         record.kind = FilterRecord::kColorMatrix;
         record.colorMatrix = c.matrix;
-        GpuColorMatrixFilter filter(*this, record);
+        GpuColorMatrixFilter filter(*host, record);
         const FilterImage input = filterTestImage(5, 4, c.opaque);
-        const Result result = run(filter, input);
+        const FilterTestHost::Result result = host->run(filter, input);
         EXPECT_LE(largestDifference(result.image, colorMatrixReference(input, c.matrix)), 1);
     }
 
@@ -100,8 +104,8 @@ TEST_F(GpuFilterPassesTest, ColorMatrixMultipliesUnpremultipliedColourAndAddsOff
     FilterRecord record;
     record.kind = FilterRecord::kColorMatrix;
     record.colorMatrix = redOffset;
-    GpuColorMatrixFilter filter(*this, record);
-    const Result result = run(filter, FilterImage{1, 1, {0xff000000}});
+    GpuColorMatrixFilter filter(*host, record);
+    const FilterTestHost::Result result = host->run(filter, FilterImage{1, 1, {0xff000000}});
     EXPECT_EQ(filterChannel(result.image.at(0, 0), 16), 254);
 }
 
@@ -190,9 +194,9 @@ TEST_F(GpuFilterPassesTest, ConvolutionSumsNeighboursWithTheMatrixWeights)
     for (const ConvolutionCase& c : cases) {
         SCOPED_TRACE(c.name);
         FilterRecord record = convolutionRecord(c);
-        GpuConvolutionFilter filter(*this, record);
+        GpuConvolutionFilter filter(*host, record);
         const FilterImage input = filterTestImage(6, 5, true);
-        const Result result = run(filter, input);
+        const FilterTestHost::Result result = host->run(filter, input);
         const FilterImage expected = convolutionReference(input, c);
         EXPECT_LE(largestDifference(result.image, expected), 2);
         const float grown = c.clamp ? 0.0f : float((c.matrixX - 1 + 1) / 2);
@@ -204,11 +208,11 @@ TEST_F(GpuFilterPassesTest, ConvolutionDeclaresTheBiasOnlyWhenThereIsOne)
 {
     for (float bias : {0.0f, 12.0f}) {
         FilterRecord record = convolutionRecord({"", 3, 3, std::vector<float>(9, 1.0f), 9, bias, false, true, 0});
-        GpuConvolutionFilter filter(*this, record);
-        fragments.clear();
-        run(filter, filterTestImage(4, 4, true));
-        ASSERT_FALSE(fragments.empty());
-        EXPECT_EQ(fragments.back().find("u_bias") != std::string::npos, bias != 0.0f) << bias;
+        GpuConvolutionFilter filter(*host, record);
+        host->fragments.clear();
+        host->run(filter, filterTestImage(4, 4, true));
+        ASSERT_FALSE(host->fragments.empty());
+        EXPECT_EQ(host->fragments.back().find("u_bias") != std::string::npos, bias != 0.0f) << bias;
     }
 }
 
@@ -217,9 +221,9 @@ TEST_F(GpuFilterPassesTest, ConvolutionOf36ElementsOrMoreLeavesTheImage)
     for (int32_t size : {6, 7}) {
         FilterRecord record = convolutionRecord(
             {"", size, size, std::vector<float>(size_t(size * size), 1.0f), 1, 0, false, true, 0});
-        GpuConvolutionFilter filter(*this, record);
+        GpuConvolutionFilter filter(*host, record);
         const FilterImage input = filterTestImage(5, 4, false);
-        EXPECT_LE(largestDifference(run(filter, input).image, input), 1) << size;
+        EXPECT_LE(largestDifference(host->run(filter, input).image, input), 1) << size;
     }
 }
 
@@ -291,11 +295,11 @@ TEST_F(GpuFilterPassesTest, BlurWithoutRadiusOrQualityGivesTheInput)
     Case cases[] = {{"quality 0: one copy", blurRecord(10, 10, 0), 1}, {"blur 1 x 1", blurRecord(1, 1, 1), 4}};
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
-        GpuBlurFilter filter(*this, c.record);
-        targetsDrawn = 0;
+        GpuBlurFilter filter(*host, c.record);
+        host->targetsDrawn = 0;
         const FilterImage input = filterTestImage(7, 5, false);
-        const Result result = run(filter, input);
-        EXPECT_EQ(targetsDrawn, c.passes);
+        const FilterTestHost::Result result = host->run(filter, input);
+        EXPECT_EQ(host->targetsDrawn, c.passes);
         // Linear fetches at texel centres, within their rounding.
         EXPECT_LE(largestDifference(result.image, input), 2);
         EXPECT_EQ(result.output.x0, 0.0f);
@@ -303,69 +307,19 @@ TEST_F(GpuFilterPassesTest, BlurWithoutRadiusOrQualityGivesTheInput)
     }
 }
 
-// The box weights of one axis, taps beyond the centre on each side.
-std::vector<double> boxBlurWeights(float radius)
-{
-    const float b = std::max(radius - 0.5f, 0.0f);
-    std::vector<double> w{1.0};
-    const int32_t taps = BlurPlan::tapCount(radius);
-    for (int32_t i = 1; i <= 2 * (taps / 2); ++i)
-        w.push_back(b >= float(i) ? 1.0 : b > float(i - 1) ? b - float(i - 1) : 0.0);
-    double total = w[0];
-    for (size_t i = 1; i < w.size(); ++i)
-        total += 2 * w[i];
-    for (double& v : w)
-        v /= total;
-    return w;
-}
-
-// Premultiplied channels blurred along x then y with transparent black
-// outside, the output grown by the whole radius.
-FilterImage separableReference(const FilterImage& input, const std::vector<double>& w, int32_t grow)
-{
-    const int32_t width = input.width + 2 * grow;
-    const int32_t height = input.height + 2 * grow;
-    const int32_t reach = int32_t(w.size()) - 1;
-    auto sample = [&](int32_t x, int32_t y, int32_t shift) {
-        x -= grow;
-        y -= grow;
-        if (x < 0 || y < 0 || x >= input.width || y >= input.height)
-            return 0.0;
-        return double(filterChannel(input.at(x, y), shift));
-    };
-    FilterImage out{width, height, {}};
-    for (int32_t y = 0; y < height; ++y) {
-        for (int32_t x = 0; x < width; ++x) {
-            uint32_t word = 0;
-            for (int32_t shift = 0; shift < 32; shift += 8) {
-                double total = 0;
-                for (int32_t dy = -reach; dy <= reach; ++dy) {
-                    double row = 0;
-                    for (int32_t dx = -reach; dx <= reach; ++dx)
-                        row += w[size_t(std::abs(dx))] * sample(x + dx, y + dy, shift);
-                    total += w[size_t(std::abs(dy))] * row;
-                }
-                word |= uint32_t(std::lround(std::clamp(total, 0.0, 255.0))) << shift;
-            }
-            out.pixels.push_back(word);
-        }
-    }
-    return out;
-}
-
 TEST_F(GpuFilterPassesTest, BoxBlurMatchesTheSeparableSums)
 {
     // Radius 2.5: five fetches, two pairs of box taps a side, grown by 3.
     FilterRecord record = blurRecord(5, 5, 1);
-    GpuBlurFilter filter(*this, record);
+    GpuBlurFilter filter(*host, record);
     FilterImage input{6, 6, std::vector<uint32_t>(36, 0)};
     for (int32_t y = 2; y < 4; ++y)
         for (int32_t x = 1; x < 5; ++x)
             input.pixels[size_t(y * 6 + x)] = 0xffc08040;
-    const Result result = run(filter, input);
+    const FilterTestHost::Result result = host->run(filter, input);
     EXPECT_EQ(filter.axisX().taps, 5);
     EXPECT_EQ(result.output.x0, -3.0f);
-    EXPECT_LE(largestDifference(result.image, separableReference(input, boxBlurWeights(2.5f), 3)), 3);
+    EXPECT_LE(largestDifference(result.image, filterSeparableBlur(input, filterBoxWeights(2.5f), 3)), 3);
 }
 
 // Programs
@@ -375,30 +329,53 @@ TEST_F(GpuFilterPassesTest, ProgramsAreLinkedOncePerDistinctPassProgram)
     FilterRecord matrix;
     matrix.kind = FilterRecord::kColorMatrix;
     matrix.colorMatrix[0] = matrix.colorMatrix[6] = matrix.colorMatrix[12] = matrix.colorMatrix[18] = 1;
-    GpuColorMatrixFilter colours(*this, matrix);
+    GpuColorMatrixFilter colours(*host, matrix);
     FilterRecord blurred = blurRecord(5, 5, 1);
-    GpuBlurFilter blur(*this, blurred);
+    GpuBlurFilter blur(*host, blurred);
     const FilterImage input = filterTestImage(4, 4, true);
     for (int32_t round = 0; round < 2; ++round) {
-        run(colours, input);
-        run(blur, input);
+        host->run(colours, input);
+        host->run(blur, input);
     }
     // The matrix; the blur's copy, two separable passes of one tap count, upscale.
-    EXPECT_EQ(programsLinked(), 1 + 3);
-    EXPECT_EQ(fragments.size(), 4u);
+    EXPECT_EQ(host->programsLinked(), 1 + 3);
+    EXPECT_EQ(host->fragments.size(), 4u);
 }
 
 TEST_F(GpuFilterPassesTest, APassWhoseProgramDoesNotLinkIsLeftOut)
 {
-    failLinks = true;
+    host->failLinks = true;
     FilterRecord record;
     record.kind = FilterRecord::kColorMatrix;
-    GpuColorMatrixFilter filter(*this, record);
+    GpuColorMatrixFilter filter(*host, record);
     const FilterImage input = filterTestImage(3, 3, true);
-    const Result result = run(filter, input);
-    EXPECT_EQ(targetsDrawn, 0);
-    EXPECT_EQ(programsLinked(), 0);
+    const FilterTestHost::Result result = host->run(filter, input);
+    EXPECT_EQ(host->targetsDrawn, 0);
+    EXPECT_EQ(host->programsLinked(), 0);
     EXPECT_EQ(result.pixels.xmax, 3) << "the input stays the result";
+}
+
+TEST_F(GpuFilterPassesTest, EachKindGetsItsObjectAndKindsPast8None)
+{
+    // The passes each object runs, by their program keys' low half.
+    const std::vector<std::set<uint32_t>> expected{
+        {267, 268, 270, 271}, {261, 263, 264}, {267, 268, 270, 271}, {267, 268, 270, 271}, {267, 268, 270, 271},
+        {258},                {257},           {267, 268, 270, 271}, {272},                {},
+        {}};
+    for (int32_t kind = 0; kind <= 10; ++kind) {
+        FilterRecord record;
+        record.kind = kind;
+        record.blurX = record.blurY = 1;
+        host->programs.clear();
+        std::unique_ptr<GpuFilter> filter = GpuFilterFactory::create(*host, record);
+        EXPECT_EQ(filter != nullptr, kind <= FilterRecord::kDisplacementMap) << kind;
+        if (filter)
+            host->run(*filter, filterTestImage(4, 4, true));
+        std::set<uint32_t> passes;
+        for (uint32_t key : host->programs.passKeys())
+            passes.insert(key & 0xffff);
+        EXPECT_EQ(passes, expected[size_t(kind)]) << kind;
+    }
 }
 
 } // namespace
