@@ -34,6 +34,7 @@ public:
                const GpuDrawState* context, float scaleX, float scaleY);
 
     const FilterRecord& record() const { return m_record; }
+    bool madeFor(const GpuFilterHost& host) const { return &m_host == &host; }
 
 protected:
     // 0 draws nothing.

@@ -5,8 +5,11 @@
 #include <algorithm>
 
 #include "player/gpu/GLTextureTarget.h"
+#include "player/gpu/filters/GpuFilter.h"
+#include "player/gpu/filters/GpuFilterFactory.h"
 #include "player/gpu/glsl/GLSLSourceBuilder.h"
 #include "player/gpu/renderer/GLBufferObject.h"
+#include "player/gpu/renderer/GLRendererFilterHost.h"
 #include "player/gpu/renderer/GLRendererParts.h"
 #include "player/gpu/renderer/GLTexture.h"
 #include "player/gpu/renderer/RenderLayer.h"
@@ -487,6 +490,8 @@ void GLRenderer::releaseResources()
     forgetDrawState();
     releaseRegisteredTextures();
     releaseBuffers();
+    if (m_filterHost)
+        m_filterHost->releaseResources();
     m_bufferNames.deleteAll();
     m_pools[kLayerPool].clear();
     m_pools[kTexturePool].clear();
@@ -580,6 +585,64 @@ void GLRenderer::clampTextureSize(int32_t& width, int32_t& height) const
 {
     width = std::min(width, m_maxTextureSize);
     height = std::min(height, m_maxTextureSize);
+}
+
+// GPU filters.
+
+GLRendererFilterHost& GLRenderer::filterHost()
+{
+    if (!m_filterHost) {
+        m_filterHost = std::make_unique<GLRendererFilterHost>(
+            *this, [this] { return std::make_unique<GLSLSourceBuilder>(static_cast<GLTextureHost&>(*this)); });
+    }
+    return *m_filterHost;
+}
+
+std::unique_ptr<GpuFilter> GLRenderer::createFilterRenderer(FilterRecord& record)
+{
+    return GpuFilterFactory::create(filterHost(), record);
+}
+
+GpuFilter* GLRenderer::gpuFilterOf(FilterRecord& record)
+{
+    auto* filter = static_cast<GpuFilter*>(record.gpuObject.get());
+    if (!filter || !filter->madeFor(filterHost())) {
+        record.gpuObject = createFilterRenderer(record);
+        filter = static_cast<GpuFilter*>(record.gpuObject.get());
+    }
+    return filter;
+}
+
+bool GLRenderer::applyFilters(GPUTextureSource& source, const SRECT& sourceRect, const SRECT& destRect,
+                              FilterRecord* records, int32_t count, const GpuDrawState* context, float scaleX,
+                              float scaleY)
+{
+    m_skipDraw = false;
+    std::vector<GpuFilter*> filters;
+    for (int32_t i = 0; i < count; ++i) {
+        GpuFilter* filter = gpuFilterOf(records[i]);
+        if (!filter)
+            return false;
+        filters.push_back(filter);
+    }
+    const RenderLayer* layer = m_layers.currentLayer();
+    if (filters.empty() || !layer)
+        return false;
+    if (sourceRect.isEmpty() || destRect.isEmpty())
+        return true;
+    SRECT input = flipped(sourceRect, source.contentHeight());
+    const SRECT dest = flipped(destRect, layer->height());
+    FilterRectF output{float(dest.xmin), float(dest.ymin), float(dest.xmax), float(dest.ymax)};
+    GLRendererFilterHost& host = filterHost();
+    bool applied = true;
+    GPUTextureSource* texture = &source;
+    for (size_t i = 0; i < filters.size() && applied; ++i) {
+        if (i > 0)
+            texture = host.filterTarget(GpuFilterHost::kCurrent);
+        applied = texture && filters[i]->apply(*texture, i + 1 == filters.size(), input, output, context, scaleX, scaleY);
+    }
+    host.swapFilterTargets();
+    return applied;
 }
 
 } // namespace coreplayer

@@ -36,7 +36,11 @@
 namespace coreplayer {
 
 class GLBufferObject;
+class GLRendererFilterHost;
 class GLRendererParts;
+class GpuFilter;
+struct FilterRecord;
+struct GpuDrawState;
 
 class GLRenderer : public IGPURenderInterface,
                    public GLResourceList,
@@ -230,6 +234,19 @@ public:
     const GLRendererHost::Capabilities& capabilities() const { return m_capabilities; }
     GLRendererHost& host() const { return m_host; }
 
+    // GPU filters.
+    // The GPU object of the record's kind; none past the displacement map.
+    std::unique_ptr<GpuFilter> createFilterRenderer(FilterRecord& record);
+    // The records' filters in order over the source's rectangle (texels),
+    // the last drawn into the current target at the destination rectangle
+    // (pixels, rows from the top) with the context's colour transform and
+    // blend, normal without one. Each record keeps its object for later
+    // frames. False, with nothing drawn, when a record gets no object; an
+    // empty rectangle draws nothing and succeeds.
+    bool applyFilters(GPUTextureSource& source, const SRECT& sourceRect, const SRECT& destRect, FilterRecord* records,
+                      int32_t count, const GpuDrawState* context, float scaleX, float scaleY);
+    GLRendererFilterHost& filterHost();
+
 private:
     // The layer machine's view of the renderer and its display context.
     int32_t antiAliasFactor() const override { return m_superSampling; }
@@ -317,6 +334,11 @@ private:
     OffscreenPool<OffscreenTarget> m_pools[2];
     // The targets of pushOffscreen, innermost last.
     std::vector<std::unique_ptr<OffscreenTarget>> m_pushedTargets;
+
+    // GPU filters: the record's object, made again for a record whose
+    // object another renderer made.
+    GpuFilter* gpuFilterOf(FilterRecord& record);
+    std::unique_ptr<GLRendererFilterHost> m_filterHost;
 };
 
 } // namespace coreplayer
