@@ -27,6 +27,9 @@
 
 namespace coreplayer {
 
+// Opaque red as read back, 0xRRGGBBAA.
+inline constexpr uint32_t kRedPixel = 0xff0000ff;
+
 // A target of the tests: a framebuffer with depth and stencil.
 class FramebufferLayer : public RenderLayer {
 public:

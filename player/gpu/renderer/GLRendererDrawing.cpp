@@ -1,0 +1,102 @@
+#include "player/gpu/renderer/GLRendererDrawing.h"
+
+#include <algorithm>
+
+#include "player/display/RenderTransform.h"
+#include "player/display/Scale9Mapping.h"
+#include "player/gpu/renderer/GLRenderer.h"
+#include "player/gpu/renderer/GpuDrawState.h"
+#include "player/gpu/renderer/GpuScale9.h"
+#include "player/gpu/renderer/GpuStyleValues.h"
+
+namespace coreplayer {
+
+GpuMesh* GLRendererDrawing::tessellateShape(ShapeParser&, uint32_t)
+{
+    return nullptr;
+}
+
+GpuMesh* GLRendererDrawing::tessellateMorph(ShapeParser&, uint32_t)
+{
+    return nullptr;
+}
+
+GpuMesh* GLRendererDrawing::tessellateDrawing(const GraphicsCommandList&)
+{
+    return nullptr;
+}
+
+void GLRendererDrawing::drawMesh(GpuMesh&, const RenderTransform&, const Scale9Mapping*, float) {}
+
+bool GLRendererDrawing::fillRectangle(const GpuFill& fill, const RenderTransform& transform,
+                                      const Scale9Mapping* scale9)
+{
+    m_fill = GpuStyleValues::fillStyle(fill);
+    if (!m_fill)
+        return false;
+    const GpuDrawState state = drawStateOf(transform);
+    if (!scale9)
+        return m_renderer.prepareFill(state, nullptr, 0, m_fill.get(), nullptr, kBlendNormal, nullptr);
+    const GpuScale9 grid = scale9Of(*scale9);
+    return m_renderer.prepareFill(state, &grid, 0, m_fill.get(), nullptr, kBlendNormal, nullptr);
+}
+
+void GLRendererDrawing::emitRectangle(float xmin, float ymin, float xmax, float ymax)
+{
+    m_renderer.drawRect(xmin, ymin, xmax, ymax);
+}
+
+int32_t GLRendererDrawing::maskDepth() const
+{
+    return m_renderer.maskCount();
+}
+
+void GLRendererDrawing::setMaskMode(bool on, int32_t, int32_t)
+{
+    m_maskMode = on;
+}
+
+void GLRendererDrawing::beginMaskLevel(const SRECT& scissor)
+{
+    m_renderer.beginMask(scissor);
+}
+
+void GLRendererDrawing::closeMaskLevel()
+{
+    m_renderer.endMaskShape();
+}
+
+void GLRendererDrawing::popMaskLevel()
+{
+    m_renderer.endMask();
+}
+
+GpuDrawState GLRendererDrawing::drawStateOf(const RenderTransform& transform)
+{
+    GpuDrawState state;
+    state.matrix = transform.matrix;
+    state.colorTransform = transform.colorTransform;
+    const BlendStack& layers = transform.blendStack;
+    const int32_t count = std::min<int32_t>(layers.count, GpuBlendModes::kMaxEntries);
+    state.blendModes.count = uint8_t(count);
+    for (int32_t i = 0; i < count; ++i) {
+        state.blendModes.tags[i] = layers.entries[i].layer;
+        state.blendModes.modes[i] = layers.entries[i].mode;
+    }
+    return state;
+}
+
+GpuScale9 GLRendererDrawing::scale9Of(const Scale9Mapping& mapping)
+{
+    GpuScale9 grid;
+    grid.innerXmin = mapping.grid.xmin;
+    grid.innerYmin = mapping.grid.ymin;
+    grid.innerXmax = mapping.grid.xmax;
+    grid.innerYmax = mapping.grid.ymax;
+    std::copy_n(mapping.cells, Scale9Mapping::kCellCount, grid.slices);
+    grid.toRoot = mapping.inner;
+    grid.composite = mapping.outer;
+    return grid;
+}
+
+} // namespace coreplayer

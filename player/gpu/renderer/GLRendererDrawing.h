@@ -1,0 +1,56 @@
+#pragma once
+
+// What building and updating display objects ask of the GPU, served by a
+// GL renderer: filled rectangles through its prepares, and mask levels as
+// its object masks. Outlines are not tessellated yet: every tessellation
+// answers null, so the display code keeps no mesh and none is drawn.
+
+#include <cstdint>
+#include <memory>
+
+#include "player/gpu/GpuDrawing.h"
+#include "player/gpu/GpuResourceList.h"
+#include "player/gpu/renderer/GpuFillStyle.h"
+
+namespace coreplayer {
+
+class GLRenderer;
+struct GpuDrawState;
+struct GpuScale9;
+
+class GLRendererDrawing : public GpuDrawing {
+public:
+    explicit GLRendererDrawing(GLRenderer& renderer) : m_renderer(renderer) {}
+
+    GpuMesh* tessellateShape(ShapeParser& parser, uint32_t flags) override;
+    GpuMesh* tessellateMorph(ShapeParser& parser, uint32_t flags) override;
+    GpuMesh* tessellateDrawing(const GraphicsCommandList& drawing) override;
+    // No mesh exists to be drawn before outlines are tessellated.
+    void drawMesh(GpuMesh& mesh, const RenderTransform& transform, const Scale9Mapping* scale9, float ratio) override;
+    GpuResourceList& meshList() override { return m_meshes; }
+
+    bool fillRectangle(const GpuFill& fill, const RenderTransform& transform, const Scale9Mapping* scale9) override;
+    void emitRectangle(float xmin, float ymin, float xmax, float ymax) override;
+
+    bool drawingIntoMask() const override { return m_maskMode; }
+    int32_t maskDepth() const override;
+    // The kind tells a mask object from a clip layer; both are object masks
+    // to the renderer.
+    void setMaskMode(bool on, int32_t kind, int32_t subKind) override;
+    void beginMaskLevel(const SRECT& scissor) override;
+    void closeMaskLevel() override;
+    void popMaskLevel() override;
+
+    // The renderer's form of what the display code hands over.
+    static GpuDrawState drawStateOf(const RenderTransform& transform);
+    static GpuScale9 scale9Of(const Scale9Mapping& mapping);
+
+private:
+    GLRenderer& m_renderer;
+    GpuResourceList m_meshes;
+    // The fill of the rectangle that follows.
+    std::unique_ptr<GpuFillStyle> m_fill;
+    bool m_maskMode = false;
+};
+
+} // namespace coreplayer
