@@ -651,6 +651,13 @@ public:
     // The context the player acts in on its own behalf: made on first use
     // for the main movie's URL (empty before there is one), SWF 7, trusted.
     SecurityContext* defaultSecurityContext();
+    // The player's own refusal of older-engine movies, which the settings
+    // files' "DisableVM1Loading" overrides when given.
+    bool disablesVm1Loading() const { return m_disablesVm1Loading; }
+    void setDisablesVm1Loading(bool value) { m_disablesVm1Loading = value; }
+    // Whether the platform keeps content from its product installer; no
+    // platform of this player does.
+    virtual bool refusesProductManager() const { return false; }
 
     // ---- URL access rules (player/core/net/CorePlayerUrlAccess.cpp) -----------
 
@@ -1399,6 +1406,7 @@ private:
     DeadScriptElt* m_deadScripts = nullptr;
     int32_t m_allowNetworking = 0;
     SecurityContextTable m_securityContexts{m_gc, this};
+    bool m_disablesVm1Loading = false;
     LocalSecurityNotice m_localSecurityNotice{*this};
     PolicyFileChecks* m_policyFileChecks = nullptr;
     DebuggerConsole* m_debuggerConsole = nullptr;

@@ -46,6 +46,8 @@ constexpr Entry kEntries[] = {
     {2047, "Security sandbox violation: %1: %2 cannot access %3."},
     {2048, "Security sandbox violation: %1 cannot load data from %2."},
     {2049, "Security sandbox violation: %1 cannot upload data to %2."},
+    {2052, "Only String arguments are permitted for allowDomain and allowInsecureDomain."},
+    {2054, "The value of Security.exactSettings cannot be changed after it has been used."},
     {2066, "The Timer delay specified is out of range."},
     {2070, "Security sandbox violation: caller %1 cannot access Stage owned by %2."},
     {2071, "The Stage class does not implement this property or method."},
@@ -58,6 +60,8 @@ constexpr Entry kEntries[] = {
     {2097, "The FileFilter Array is not in the correct format."},
     {2108, "Scene %1 was not found."},
     {2109, "Frame label %1 not found in scene %2."},
+    {2110, "The value of Security.disableVM1Loading cannot be set unless the caller can access the stage and is in a "
+           "version 3 script SWF file."},
     {2122, "Security sandbox violation: %1: %2 cannot access %3. A policy file is required, but the checkPolicyFile flag "
             "was not set when this media was loaded."},
     {2123, "Security sandbox violation: %1: %2 cannot access %3. No policy files granted access."},
@@ -97,6 +101,7 @@ constexpr Entry kEntries[] = {
     {3012, "Cannot delete file or directory."},
     {3013, "File or directory is in use."},
     {3205, "Only application-sandbox content can access this feature."},
+    {3207, "Application-sandbox content cannot access this feature."},
     {3699, "Requested Operation failed to complete"},
     {3708, "Feature not available on this platform."},
     {3722, "Event.FRAME_LABEL event can only be registered with FrameLabel object."},
