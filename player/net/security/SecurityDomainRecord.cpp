@@ -44,6 +44,12 @@ ScriptDomainSlots* SecurityDomainRecord::scriptSlots()
     return m_scriptSlots;
 }
 
+void SecurityDomainRecord::setSecurityDomainObject(razuvez::VmObject* object)
+{
+    // Script objects are counted: a plain store would leave it to the zero-count reap.
+    TVgc::GC::writeBarrierRC(TVgc::GC::collectorOf(this), this, &m_securityDomainObject, object);
+}
+
 void SecurityDomainRecord::setExactSettings(bool value)
 {
     if (!m_exactSettingsLocked)

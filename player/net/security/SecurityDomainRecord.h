@@ -11,6 +11,10 @@
 #include "player/net/security/SecurityGrantList.h"
 #include "vm/gc/GCFinalizedObject.h"
 
+namespace razuvez {
+class VmObject;
+}
+
 namespace coreplayer {
 
 class AccessRuleOverride;
@@ -60,6 +64,13 @@ public:
     // domain's movies, and whether a player reset keeps them; made on first use.
     ScriptDomainSlots* scriptSlots();
 
+    // The script SecurityDomain that stands for the domain: one at most,
+    // kept by the record, made only while the record allows it.
+    razuvez::VmObject* securityDomainObject() const { return m_securityDomainObject; }
+    void setSecurityDomainObject(razuvez::VmObject* object);
+    bool securityDomainCreationAllowed() const { return m_securityDomainCreationAllowed; }
+    void setSecurityDomainCreationAllowed(bool allowed) { m_securityDomainCreationAllowed = allowed; }
+
     // The domain's own access rules, owned by the record; null for none.
     AccessRuleOverride* accessOverride() const { return m_accessOverride; }
     void installAccessOverride(AccessRuleOverride* rules);
@@ -85,6 +96,8 @@ private:
     bool m_exactSettings;
     bool m_exactSettingsLocked = false;
     ScriptDomainSlots* m_scriptSlots = nullptr;
+    razuvez::VmObject* m_securityDomainObject = nullptr;
+    bool m_securityDomainCreationAllowed = false;
     AccessRuleOverride* m_accessOverride = nullptr;
     int32_t m_permissionState = kPermissionNeverAsked;
 };
