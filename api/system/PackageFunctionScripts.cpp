@@ -70,6 +70,7 @@ const ApiBindings kPackageFunctionBindings{
         native<&PackageFunctions::profile>(methods::zephyl_profiler_profile),
         native<&PackageFunctions::showRedrawRegions>(methods::zephyl_profiler_showRedrawRegions),
         native<&PackageFunctions::getAliasName>(methods::zephyl_utils_getAliasName),
+        native<&PackageFunctions::getDefinitionByName>(methods::zephyl_utils_getDefinitionByName),
     },
     {
         compiled<&emptyClassInit>(methods::trace_as_init),
@@ -84,6 +85,7 @@ const ApiBindings kPackageFunctionBindings{
         compiled<&emptyClassInit>(methods::profile_as_init),
         compiled<&emptyClassInit>(methods::showRedrawRegions_as_init),
         compiled<&emptyClassInit>(methods::getAliasName_as_init),
+        compiled<&emptyClassInit>(methods::getDefinitionByName_as_init),
         compiled<&emptyClassInit>(methods::describeType_as_init),
         compiled<&emptyClassInit>(methods::getQualifiedClassName_as_init),
         compiled<&emptyClassInit>(methods::getQualifiedSuperclassName_as_init),

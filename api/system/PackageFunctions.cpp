@@ -222,6 +222,11 @@ void PackageFunctions::authoringEndCommand(razuvez::VmObject*, bool, razuvez::St
     env->toplevel()->throwIllegalOperationError(kErrAuthoringOnly);
 }
 
+razuvez::Atom PackageFunctions::getDefinitionByName(razuvez::VmObject*, razuvez::String* name, razuvez::MethodEnv* env)
+{
+    return PlayerToplevel::from(env->toplevel())->getDefinitionByName(name);
+}
+
 razuvez::String* PackageFunctions::getAliasName(razuvez::VmObject*, razuvez::Atom value, razuvez::MethodEnv* env)
 {
     if (razuvez::isNullOrUndefined(value))

@@ -44,6 +44,10 @@ public:
                                              razuvez::MethodEnv* env);
     static void authoringEndCommand(razuvez::VmObject* global, bool ok, razuvez::String* result,
                                     razuvez::MethodEnv* env);
+    // The definition of the qualified name in the calling code's domain;
+    // null outside script.
+    static razuvez::Atom getDefinitionByName(razuvez::VmObject* global, razuvez::String* name,
+                                             razuvez::MethodEnv* env);
     // The alias registered for the value's class, else, for a class, for
     // the class of its instances; null for none, the empty alias included.
     static razuvez::String* getAliasName(razuvez::VmObject* global, razuvez::Atom value, razuvez::MethodEnv* env);

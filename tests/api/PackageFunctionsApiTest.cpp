@@ -160,6 +160,26 @@ TEST_F(PackageFunctionsApiTest, SmallAnswersAndRefusals)
     EXPECT_GE(elapsed, 0);
 }
 
+TEST_F(PackageFunctionsApiTest, DefinitionsByNameAreFoundInTheCallersDomain)
+{
+    const MessageTexts texts(core);
+    struct Case {
+        const char* name; // null: the null string
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"zephyl.geom.Point", "[class Point]"},
+        {"zephyl.geom::Point", "[class Point]"},
+        {"Listeners", "[class Listeners]"},
+        {"Vector.<zephyl.geom.Point>", "[class Vector.<zephyl.geom::Point>]"},
+        {"zephyl.geom.NoSuchClass", "ReferenceError: Error #1065: Variable zephyl.geom::NoSuchClass is not defined."},
+        {nullptr, "ArgumentError: Error #1507: Argument name cannot be null."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(utils("getDefinitionByName", {c.name ? str(c.name) : razuvez::nullObjectAtom}), c.expected)
+            << (c.name ? c.name : "(null)");
+}
+
 TEST_F(PackageFunctionsApiTest, RedrawRegionsAreOutlinedOpaqueAndTheirEndRedrawsTheStage)
 {
     DisplayList* list = movie->displayList();
