@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "api/events/EventDispatcherObject.h"
 #include "api/system/ResponderObject.h"
 #include "tests/api/MessageTexts.h"
 #include "tests/api/ScriptProbeFixture.h"
