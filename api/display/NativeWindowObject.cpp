@@ -3,6 +3,7 @@
 #include "api/display/NativeWindowInitOptionsObject.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/vm/PlayerCodeContext.h"
+#include "player/core/vm/PlayerHostServices.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
 #include "player/display/DisplayList.h"
@@ -64,7 +65,8 @@ bool NativeWindowObject::gcTrace(TVgc::GC* gc, size_t cursor)
 void NativeWindowObject::init(NativeWindowObject* self, NativeWindowInitOptionsObject* initOptions, bool isInitial,
                               razuvez::MethodEnv* env)
 {
-    self->open(PlayerToplevel::from(env->toplevel()), initOptions, isInitial);
+    PlayerToplevel* toplevel = PlayerToplevel::from(env->toplevel());
+    toplevel->hostServices()->initNativeWindow(toplevel, self, initOptions, isInitial);
 }
 
 void NativeWindowObject::open(PlayerToplevel* toplevel, NativeWindowInitOptionsObject* initOptions, bool isInitial)

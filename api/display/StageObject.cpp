@@ -6,6 +6,7 @@
 #include "api/ApiIndices.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/vm/PlayerCodeContext.h"
+#include "player/core/vm/PlayerHostServices.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
 #include "player/display/DisplayList.h"
@@ -380,9 +381,10 @@ void StageObject::setAutoOrients(StageObject* self, bool on, razuvez::MethodEnv*
     self->m_platformStage.setAutoOrients(on);
 }
 
-bool StageObject::supportsOrientationChange(razuvez::VmObject*, razuvez::MethodEnv*)
+bool StageObject::supportsOrientationChange(razuvez::VmObject*, razuvez::MethodEnv* env)
 {
-    return StagePlatformDelegate::supportsOrientationChange();
+    PlayerToplevel* toplevel = PlayerToplevel::from(env->toplevel());
+    return toplevel->hostServices()->supportsOrientationChange(toplevel);
 }
 
 // ---- Scale, keyboard and pointer ---------------------------------------------------------

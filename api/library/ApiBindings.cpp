@@ -26,6 +26,7 @@ struct ClassTable {
 
 constinit MethodTable methodTable{};
 constinit ClassTable classTable{};
+constinit PlayerHostServices* hostServices = nullptr;
 
 constexpr razuvez::NativeMethodBinding kEndOfMethods{nullptr, 0, nullptr, razuvez::NativeMethodBinding::kEndOfTable,
                                                      0};
@@ -83,5 +84,14 @@ const razuvez::NativeClassBinding* nativeClassBindings()
 {
     return classTable.count ? classTable.entries : &kEndOfClasses;
 }
+
+void registerHostServices(PlayerHostServices* services)
+{
+    if (hostServices)
+        TVgc::GCHeap::failInconsistentState("API host services registered twice");
+    hostServices = services;
+}
+
+PlayerHostServices* registeredHostServices() { return hostServices; }
 
 } // namespace coreplayer::api

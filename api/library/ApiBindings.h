@@ -12,6 +12,10 @@
 
 #include "vm/builtins/BuiltinBindings.h"
 
+namespace coreplayer {
+class PlayerHostServices;
+}
+
 namespace coreplayer::api {
 
 class ApiBindings {
@@ -26,5 +30,10 @@ public:
 // The registered tables, each ended by an entry of index -1.
 const razuvez::NativeMethodBinding* nativeMethodBindings();
 const razuvez::NativeClassBinding* nativeClassBindings();
+
+// The player's default host services, registered once from a static object
+// of the family that answers them; a second registration stops the process.
+void registerHostServices(PlayerHostServices* services);
+PlayerHostServices* registeredHostServices();
 
 } // namespace coreplayer::api

@@ -57,8 +57,9 @@ constexpr const char* kVersionedUris[] = {
     nullptr,
 };
 
-constexpr ApiLibrary kApiLibrary{&kApiAbcRecord, kMethodCount, kClassCount, kVersionedUris, &nativeMethodBindings,
-                                 &nativeClassBindings};
+constexpr ApiLibrary kApiLibrary{&kApiAbcRecord,        kMethodCount,         kClassCount,
+                                 kVersionedUris,        &nativeMethodBindings, &nativeClassBindings,
+                                 &registeredHostServices};
 
 struct Registration {
     Registration() { registerApiLibrary(&kApiLibrary); }

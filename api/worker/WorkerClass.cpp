@@ -2,6 +2,7 @@
 
 #include "api/worker/WorkerObject.h"
 #include "player/core/player/CorePlayer.h"
+#include "player/core/vm/PlayerHostServices.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
 #include "vm/builtins/Aggregate.h"
@@ -41,7 +42,19 @@ const char* stateText(razuvez::Isolate* isolate)
 
 bool WorkerClass::isSupported(razuvez::ClassClosure*, razuvez::MethodEnv* env)
 {
-    return PlayerToplevel::from(env->toplevel())->playerCore()->player()->apiVersion() > kLastApiVersionWithoutWorkers;
+    PlayerToplevel* toplevel = PlayerToplevel::from(env->toplevel());
+    return toplevel->hostServices()->isWorkerSupported(toplevel);
+}
+
+bool WorkerClass::isDomainSupported(razuvez::ClassClosure*, razuvez::MethodEnv* env)
+{
+    PlayerToplevel* toplevel = PlayerToplevel::from(env->toplevel());
+    return toplevel->hostServices()->isWorkerDomainSupported(toplevel);
+}
+
+bool WorkerClass::supportedByApiVersion(PlayerToplevel* toplevel)
+{
+    return toplevel->playerCore()->player()->apiVersion() > kLastApiVersionWithoutWorkers;
 }
 
 razuvez::VmObject* WorkerClass::current(razuvez::ClassClosure*, razuvez::MethodEnv* env)

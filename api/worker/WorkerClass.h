@@ -12,15 +12,22 @@ class String;
 class VmObject;
 } // namespace razuvez
 
+namespace coreplayer {
+class PlayerToplevel;
+}
+
 namespace coreplayer::api {
 
 class WorkerObject;
 
 class WorkerClass {
 public:
-    // Of Worker and WorkerDomain: whether the application's API version has
-    // workers.
+    // Whether workers run here, as the toplevel's host services answer.
     static bool isSupported(razuvez::ClassClosure* self, razuvez::MethodEnv* env);
+    static bool isDomainSupported(razuvez::ClassClosure* self, razuvez::MethodEnv* env);
+    // The player's own answer: whether the application's API version has
+    // workers.
+    static bool supportedByApiVersion(PlayerToplevel* toplevel);
     // Null on a core that runs no isolate.
     static razuvez::VmObject* current(razuvez::ClassClosure* self, razuvez::MethodEnv* env);
     static bool isPrimordial(WorkerObject* self, razuvez::MethodEnv* env);

@@ -39,7 +39,7 @@ WorkerObject* WorkerDomainClass::createWorker(razuvez::VmObject*, razuvez::ByteA
                                               razuvez::MethodEnv* env)
 {
     razuvez::Toplevel* toplevel = env->toplevel();
-    if (!WorkerClass::isSupported(nullptr, env))
+    if (!WorkerClass::isDomainSupported(nullptr, env))
         return nullptr;
     if (!swf)
         toplevel->throwTypeErrorName(kErrNullArgument, "swf");

@@ -19,7 +19,7 @@ using razuvez::builtin::native;
 const ApiBindings kWorkerBindings{
     {
         native<&WorkerClass::isSupported>(methods::zephyl_system_Worker_static_isSupported_get),
-        native<&WorkerClass::isSupported>(methods::zephyl_system_WorkerDomain_static_isSupported_get),
+        native<&WorkerClass::isDomainSupported>(methods::zephyl_system_WorkerDomain_static_isSupported_get),
         native<&WorkerClass::current>(methods::zephyl_system_Worker_static_current_get),
         native<&WorkerClass::isPrimordial>(methods::zephyl_system_Worker_isPrimordial_get),
         native<&WorkerClass::state>(methods::zephyl_system_Worker_state_get),

@@ -204,4 +204,6 @@ uint32_t Toplevel::readU30(const uint8_t*& position)
     return uint32_t(value);
 }
 
+bool Toplevel::isSamplerTrusted() { return true; }
+
 } // namespace razuvez

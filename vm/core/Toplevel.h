@@ -139,6 +139,10 @@ public:
     // core has no worker to block or wake.
     virtual bool isConcurrencySupported() const;
 
+    // Whether the calling code may read the sampler's records of the whole
+    // core; a host with sandboxes narrows it, the base trusts every caller.
+    virtual bool isSamplerTrusted();
+
     // ---- Values and their types ----------------------------------------------
 
     // An object's own table; for a primitive, the instance table of its

@@ -15,6 +15,8 @@ struct NativeMethodBinding;
 
 namespace coreplayer {
 
+class PlayerHostServices;
+
 struct ApiLibrary {
     const razuvez::CompiledAbcRecord* record;
     uint32_t methodCount;
@@ -24,6 +26,8 @@ struct ApiLibrary {
     // Each ended by an entry of index -1.
     const razuvez::NativeMethodBinding* (*methodBindings)();
     const razuvez::NativeClassBinding* (*classBindings)();
+    // The player's default answers to what the native classes ask the host.
+    PlayerHostServices* (*hostServices)();
 };
 
 // A second registration stops the process: one library serves the process.

@@ -8,6 +8,8 @@
 #include "player/core/vm/PlayerCodeContext.h"
 #include "player/core/vm/PlayerVmCore.h"
 #include "player/display/SCharacter.h"
+#include "player/net/security/SecurityContext.h"
+#include "player/net/security/SecurityDomainRecord.h"
 #include "vm/abc/Traits.h"
 #include "vm/builtins/bytes/ByteArrayObject.h"
 #include "vm/core/NativeClassTable.h"
@@ -144,6 +146,21 @@ SecurityContext* PlayerToplevel::currentSecurityContext()
     if (!context)
         core()->throwErrorWithClass(builtinClass(kSecurityErrorClass), kErrNoSecurityContext);
     return context;
+}
+
+PlayerHostServices* PlayerToplevel::hostServices()
+{
+    return m_hostServices ? m_hostServices : playerCore()->defaultHostServices();
+}
+
+bool PlayerToplevel::isSamplerTrusted()
+{
+    razuvez::CodeContext* code = core()->findCodeContext();
+    SecurityContext* context = code ? PlayerCodeContext::from(code)->securityContext() : nullptr;
+    if (!context)
+        return false;
+    const int32_t sandbox = context->sandboxType();
+    return sandbox == kSandboxLocalTrusted || sandbox == kSandboxRuntime || sandbox == kSandboxApplication;
 }
 
 ScriptPlayer* PlayerToplevel::currentScriptPlayer()

@@ -22,6 +22,7 @@ namespace coreplayer {
 
 class MovieScriptEnv;
 class PlayerCodeContext;
+class PlayerHostServices;
 class PlayerMovie;
 struct ColorTransform;
 struct MATRIX;
@@ -57,6 +58,14 @@ public:
     // Class aliases belong to the domain of the calling movie's code, never
     // to the API library's; outside script, to the toplevel's own block.
     razuvez::DomainEnv* runningDomainEnv() override;
+
+    // The toplevel's own host services, else the player's default ones.
+    PlayerHostServices* hostServices();
+    void setHostServices(PlayerHostServices* services) { m_hostServices = services; }
+
+    // Only code of a trusted sandbox (local trusted, runtime, application)
+    // may read the sampler; outside script nobody is trusted.
+    bool isSamplerTrusted() override;
 
     // The classes the VM makes workers and worker domains of.
     razuvez::VmObject* workerClass();
@@ -206,6 +215,8 @@ private:
     // The movie holds its toplevel's records, so it is not traced from here.
     PlayerMovie* m_ownerMovie = nullptr;
     double m_startTime;
+    // Owned by its host, which outlives the toplevel; not a collector object.
+    PlayerHostServices* m_hostServices = nullptr;
     TVgc::WeakRefList<MovieScriptEnv> m_symbolMovies;
 };
 

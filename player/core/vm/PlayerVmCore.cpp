@@ -170,6 +170,11 @@ int32_t PlayerVmCore::codeContextApiVersion(razuvez::CodeContext* context)
     return PlayerCodeContext::from(context)->apiVersion();
 }
 
+PlayerHostServices* PlayerVmCore::defaultHostServices() const
+{
+    return m_defaultHostServices ? m_defaultHostServices : registeredApiLibrary().hostServices();
+}
+
 int32_t PlayerVmCore::defaultApiVersion() { return m_player->apiVersion(); }
 
 void PlayerVmCore::systemExit(int32_t code) { std::exit(code); }

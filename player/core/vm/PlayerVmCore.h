@@ -38,6 +38,7 @@ class DisplayList;
 class DisplayScriptSide;
 class MovieScriptEnv;
 class PlayerCodeContext;
+class PlayerHostServices;
 class PlayerMovie;
 class PlayerToplevel;
 class RuntimeHost;
@@ -109,6 +110,10 @@ public:
     // URLs); null until the application start gives them.
     RuntimeHost* appHost() const { return m_appHost; }
     void setAppHost(RuntimeHost* host) { m_appHost = host; }
+    // What native classes of a toplevel without host services of its own
+    // ask: the API library's answers unless the embedding host set its own.
+    PlayerHostServices* defaultHostServices() const;
+    void setDefaultHostServices(PlayerHostServices* services) { m_defaultHostServices = services; }
     // Returns when the calling movie's sandbox may use the permission, else
     // throws the host's SecurityError; SecurityError 2000 when no movie's
     // code is running or no host serves the core.
@@ -344,6 +349,7 @@ private:
     // Set only while a script object is made for it; the display list keeps it.
     SObject* m_constructingObject = nullptr;
     RuntimeHost* m_appHost = nullptr;
+    PlayerHostServices* m_defaultHostServices = nullptr;
     TVgc::GCList<MovieScriptEnv> m_movieEnvs;
     // The security domains whose script environment this core made.
     TVgc::GCList<ScriptDomainSlots> m_scriptDomains;

@@ -5,6 +5,10 @@
 #include "player/core/vm/CodeContextScope.h"
 #include "player/core/vm/PlayerCodeContext.h"
 #include "player/core/vm/PlayerCompatibilityFlags.h"
+#include "player/net/UrlResolution.h"
+#include "player/net/security/SecurityContext.h"
+#include "player/net/security/SecurityContextTable.h"
+#include "player/net/security/SecurityDomainRecord.h"
 #include "tests/api/MessageTexts.h"
 #include "tests/player/core/PlayerVmCoreFixture.h"
 #include "vm/abc/PoolObject.h"
@@ -142,6 +146,24 @@ TEST_F(PlayerToplevelTest, TheCallersSandboxAndMovieAreThoseOfTheInnermostCodeCo
     // Code of a movie that has no sandbox or loaded movie yet is refused too.
     CodeContextScope unsandboxedScope(core, contextOf(&unsandboxed));
     EXPECT_EQ(refusals(), std::pair(std::string("SecurityError: Error #2000"), std::string("SecurityError: Error #2000")));
+}
+
+TEST_F(PlayerToplevelTest, OnlyTrustedSandboxesMayReadTheSampler)
+{
+    EXPECT_FALSE(toplevel->isSamplerTrusted()) << "outside script";
+    const struct {
+        int32_t sandboxType;
+        bool trusted;
+    } cases[] = {{kSandboxRemote, false},       {kSandboxLocalWithFile, false}, {kSandboxLocalWithNetwork, false},
+                 {kSandboxLocalTrusted, true},  {kSandboxRuntime, true},        {kSandboxApplication, true}};
+    for (const auto& c : cases) {
+        SecurityContext* sandbox = player->securityContexts().createContext(
+            UrlResolution::fromString("http://a.example/m.swf", nullptr), c.sandboxType, 10, true, false);
+        TokenMovie movie(reinterpret_cast<uintptr_t>(sandbox), 0x1000);
+        CodeContextScope scope(core, PlayerCodeContext::create(gc, core->apiDomainEnv(), 29,
+                                                               PlayerCompatibilityFlags::create(gc, 29), &movie));
+        EXPECT_EQ(toplevel->isSamplerTrusted(), c.trusted) << sandbox->sandboxTypeName();
+    }
 }
 
 TEST_F(PlayerToplevelTest, RefusedAccessCodesRaiseTheirSecurityErrors)
