@@ -22,15 +22,6 @@ namespace coreplayer {
 namespace {
 namespace seams {
 
-// 0xRRGGBBAA as read back, and ARGB as the renderer takes colours.
-constexpr uint32_t kStale = 0x00ff00ff;
-constexpr uint32_t kBlue = 0x0000ffff;
-constexpr uint32_t kRed = 0xff0000ff;
-constexpr uint32_t kWhite = 0xffffffff;
-constexpr uint32_t kBlueArgb = 0xff0000ff;
-constexpr uint32_t kRedArgb = 0xffff0000;
-constexpr uint32_t kWhiteArgb = 0xffffffff;
-
 class GLRendererSeamsTest : public GlslContextFixture {
 protected:
     static constexpr int32_t kSize = 64;
@@ -93,8 +84,8 @@ TEST_F(GLRendererSeamsTest, TheRenderPassPaintsItsRectanglesAndOutlinesInOneFram
         uint32_t pixel;
     };
     const Probe probes[] = {
-        {4, 4, kRed},     {27, 16, kRed},  {16, 27, kRed},  {5, 5, kBlue},  {16, 16, kBlue},
-        {50, 50, kBlue}, {36, 16, kStale}, {60, 8, kStale}, {28, 28, kBlue},
+        {4, 4, kRedPixel},     {27, 16, kRedPixel},  {16, 27, kRedPixel},  {5, 5, kBluePixel},  {16, 16, kBluePixel},
+        {50, 50, kBluePixel}, {36, 16, kStalePixel}, {60, 8, kStalePixel}, {28, 28, kBluePixel},
     };
     for (const Probe& p : probes)
         EXPECT_EQ(at(p.x, p.y), p.pixel) << p.x << ", " << p.y;
@@ -115,7 +106,7 @@ TEST_F(GLRendererSeamsTest, ARefusedFrameIsNotEndedAndATransparentStageClearsToN
     ASSERT_TRUE(frames.beginFrame(nullptr, &rect, 1, 0));
     frames.endRender(nullptr);
     EXPECT_EQ(at(8, 8), 0u);
-    EXPECT_EQ(at(20, 8), kStale);
+    EXPECT_EQ(at(20, 8), kStalePixel);
 }
 
 TEST_F(GLRendererSeamsTest, ARefreshLetsGoOfWhatTheRendererKeeps)
@@ -156,9 +147,9 @@ TEST_F(GLRendererSeamsTest, FilledRectanglesTakeTheTransformAndAreRefusedWhenThe
         uint32_t pixel;
     };
     const Case cases[] = {
-        {"opaque", kRedArgb, 256, true, kRed},
-        {"transparent", 0x00ff0000, 256, false, kBlue},
-        {"faded out by its transform", kRedArgb, 0, false, kBlue},
+        {"opaque", kRedArgb, 256, true, kRedPixel},
+        {"transparent", 0x00ff0000, 256, false, kBluePixel},
+        {"faded out by its transform", kRedArgb, 0, false, kBluePixel},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,8 +170,8 @@ TEST_F(GLRendererSeamsTest, FilledRectanglesTakeTheTransformAndAreRefusedWhenThe
         renderer->endFrame();
         EXPECT_EQ(at(8, 8), c.pixel);
         EXPECT_EQ(at(23, 15), c.pixel);
-        EXPECT_EQ(at(7, 8), kBlue);
-        EXPECT_EQ(at(24, 8), kBlue);
+        EXPECT_EQ(at(7, 8), kBluePixel);
+        EXPECT_EQ(at(24, 8), kBluePixel);
     }
 }
 
@@ -213,10 +204,10 @@ TEST_F(GLRendererSeamsTest, AMaskLevelLimitsTheContentUntilItIsPopped)
     drawing.emitRectangle(0, 48, kSize, kSize);
     renderer->endFrame();
 
-    EXPECT_EQ(at(8, 8), kRed);
-    EXPECT_EQ(at(40, 8), kBlue);
-    EXPECT_EQ(at(8, 30), kBlue);
-    EXPECT_EQ(at(40, 56), kWhite);
+    EXPECT_EQ(at(8, 8), kRedPixel);
+    EXPECT_EQ(at(40, 8), kBluePixel);
+    EXPECT_EQ(at(8, 30), kBluePixel);
+    EXPECT_EQ(at(40, 56), kWhitePixel);
     EXPECT_EQ(drawing.meshList().count(), 0);
 }
 

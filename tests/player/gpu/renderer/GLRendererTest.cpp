@@ -29,13 +29,6 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-// 0xRRGGBBAA as read back.
-constexpr uint32_t kStalePixel = 0x00ff00ff;
-constexpr uint32_t kBluePixel = 0x0000ffff;
-// The same as the renderer takes them, ARGB.
-constexpr uint32_t kBlueArgb = 0xff0000ff;
-constexpr uint32_t kRedArgb = 0xffff0000;
-
 class GLRendererTest : public GlslContextFixture {
 protected:
     static constexpr int32_t kSize = 64;

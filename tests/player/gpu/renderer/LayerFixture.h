@@ -27,8 +27,16 @@
 
 namespace coreplayer {
 
-// Opaque red as read back, 0xRRGGBBAA.
+// Colours as read back, 0xRRGGBBAA; kStalePixel is what a test paints
+// before the renderer draws.
 inline constexpr uint32_t kRedPixel = 0xff0000ff;
+inline constexpr uint32_t kBluePixel = 0x0000ffff;
+inline constexpr uint32_t kWhitePixel = 0xffffffff;
+inline constexpr uint32_t kStalePixel = 0x00ff00ff;
+// The same colours as the renderer takes them, 0xAARRGGBB.
+inline constexpr uint32_t kRedArgb = 0xffff0000;
+inline constexpr uint32_t kBlueArgb = 0xff0000ff;
+inline constexpr uint32_t kWhiteArgb = 0xffffffff;
 
 // A target of the tests: a framebuffer with depth and stencil.
 class FramebufferLayer : public RenderLayer {

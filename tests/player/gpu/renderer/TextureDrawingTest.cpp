@@ -29,8 +29,6 @@ namespace {
 
 constexpr int32_t kSize = 4;
 constexpr uint32_t kBlack = 0xff000000;
-constexpr uint32_t kRed = 0xffff0000;
-constexpr uint32_t kBlue = 0xff0000ff;
 
 // A texture's owner answering the flags it is given.
 class FlaggedSource : public GPUTextureSource {
@@ -120,9 +118,9 @@ TEST_F(TextureDrawingTest, AFillColoursOnlyItsRectangleInTheRenderersRowsThrough
         log.clear();
         make().setFlipY(flipY);
         GLTexture& target = makeTexture();
-        ASSERT_TRUE(target.fillRect(rect, kRed));
-        EXPECT_EQ(texels(), painted(rect, kRed));
-        ASSERT_TRUE(target.fillRect(SRECT{0, 1, 3, 4}, kBlue));
+        ASSERT_TRUE(target.fillRect(rect, kRedArgb));
+        EXPECT_EQ(texels(), painted(rect, kRedArgb));
+        ASSERT_TRUE(target.fillRect(SRECT{0, 1, 3, 4}, kBlueArgb));
         EXPECT_EQ(targetsMade(), 1u) << "the second fill takes the first one's target";
         EXPECT_EQ(renderer->pooledTargets(GLRenderer::kTexturePool), 1u);
         EXPECT_EQ(renderer->pooledTargets(GLRenderer::kLayerPool), 0u);
@@ -138,15 +136,15 @@ TEST_F(TextureDrawingTest, AFillSwapsRedAndBlueWhereTheOwnersPixelsAreSampledSwa
         bool bgraTextures;
         uint32_t stored;
     } cases[] = {
-        {"swapped in the shader", 0x1, false, kBlue},
-        {"driver keeps blue first", 0x1, true, kRed},
-        {"no swap asked", 0x4, false, kRed},
+        {"swapped in the shader", 0x1, false, kBlueArgb},
+        {"driver keeps blue first", 0x1, true, kRedArgb},
+        {"no swap asked", 0x4, false, kRedArgb},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         make(c.bgraTextures);
         FlaggedSource owner(c.ownerFlags);
-        ASSERT_TRUE(makeTexture(&owner).fillRect(whole, kRed));
+        ASSERT_TRUE(makeTexture(&owner).fillRect(whole, kRedArgb));
         EXPECT_EQ(texels(), painted(whole, c.stored));
     }
 }
@@ -155,11 +153,11 @@ TEST_F(TextureDrawingTest, ACopyDrawsTheSourcesRectangleIntoTheTexture)
 {
     make();
     FlaggedSource source(0x4);
-    draw.textureRectArgb = kBlue;
+    draw.textureRectArgb = kBlueArgb;
     const SRECT from{0, 2, 0, 2};
     const SRECT to{2, 4, 1, 3};
     ASSERT_TRUE(makeTexture().copyFrom(source, from, to, 1));
-    EXPECT_EQ(texels(), painted(to, kBlue));
+    EXPECT_EQ(texels(), painted(to, kBlueArgb));
     EXPECT_NE(std::find(log.begin(), log.end(), "drawTextureRect 0 2 0 2 / 2 4 1 3 1"), log.end());
     EXPECT_EQ(renderer->pooledTargets(GLRenderer::kTexturePool), 1u);
 }
@@ -174,13 +172,13 @@ TEST_F(TextureDrawingTest, TheRenderersOwnDrawHalfCopiesABitmapCoresTexels)
     ASSERT_TRUE(source.createBits(bmArgb32, 2, 2, nullptr, false, true));
     source.lockBits(true);
     for (int32_t y = 0; y < 2; ++y) {
-        const uint32_t row[2] = {kBlue, kBlue};
+        const uint32_t row[2] = {kBlueArgb, kBlueArgb};
         std::memcpy(source.pixels() + y * source.rowBytes(), row, sizeof row);
     }
     source.unlockBits();
     const SRECT to{2, 4, 1, 3};
     ASSERT_TRUE(makeTexture().copyFrom(source, SRECT{0, 2, 0, 2}, to, kBlendNormal));
-    EXPECT_EQ(texels(), painted(to, kBlue));
+    EXPECT_EQ(texels(), painted(to, kBlueArgb));
 }
 
 TEST_F(TextureDrawingTest, WithinAFrameTheScreenIsDrawnOnAgainAfterAFill)
@@ -190,11 +188,11 @@ TEST_F(TextureDrawingTest, WithinAFrameTheScreenIsDrawnOnAgainAfterAFill)
     display.layer = &screen;
     GLTexture& target = makeTexture();
     ASSERT_TRUE(renderer->beginFrame(SRECT{0, 8, 0, 8}, false));
-    ASSERT_TRUE(target.fillRect(SRECT{0, kSize, 0, kSize}, kRed));
-    ASSERT_TRUE(draw.paint(SRECT{0, 8, 0, 8}, MATRIX{}, kBlue));
+    ASSERT_TRUE(target.fillRect(SRECT{0, kSize, 0, kSize}, kRedArgb));
+    ASSERT_TRUE(draw.paint(SRECT{0, 8, 0, 8}, MATRIX{}, kBlueArgb));
     renderer->endFrame();
     EXPECT_EQ(screen.pixel(7, 7), 0x0000ffffu) << "the screen is the target again";
-    EXPECT_EQ(texels(), painted(SRECT{0, kSize, 0, kSize}, kRed));
+    EXPECT_EQ(texels(), painted(SRECT{0, kSize, 0, kSize}, kRedArgb));
 }
 
 TEST_F(TextureDrawingTest, ATextureWithoutStorageIsNotDrawnInto)
@@ -202,7 +200,7 @@ TEST_F(TextureDrawingTest, ATextureWithoutStorageIsNotDrawnInto)
     make();
     FlaggedSource source(0x4);
     GLTexture empty(static_cast<GLTextureHost&>(*renderer), nullptr);
-    EXPECT_FALSE(empty.fillRect(SRECT{0, 1, 0, 1}, kRed));
+    EXPECT_FALSE(empty.fillRect(SRECT{0, 1, 0, 1}, kRedArgb));
     EXPECT_FALSE(empty.copyFrom(source, SRECT{0, 1, 0, 1}, SRECT{0, 1, 0, 1}, 1));
     EXPECT_EQ(targetsMade(), 0u);
 }
