@@ -19,27 +19,13 @@ bool GLLayerBitmap::attach(int32_t kind)
 
 bool GLLayerBitmap::bind()
 {
-    if (!bindAsTarget(nullptr, sampleKind()))
-        return false;
-    scissorToTopClip();
-    return true;
+    return bindAsLayer(activeClip());
 }
 
 bool GLLayerBitmap::finish()
 {
-    scissorToTopClip();
-    releaseTarget(nullptr);
+    finishAsLayer(activeClip());
     return true;
-}
-
-// A pooled target scales the clip to the pixels it draws at; the screen's
-// framebuffer draws at the display context's.
-void GLLayerBitmap::scissorToTopClip()
-{
-    if (coreplayer::GLTextureTarget* drawnThrough = target())
-        drawnThrough->setScissor(activeClip());
-    else
-        displayContext().setScissor(&activeClip());
 }
 
 } // namespace vyr

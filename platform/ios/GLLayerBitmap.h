@@ -30,9 +30,7 @@ public:
     int32_t width() const override { return GLRenderTextureBitmap::width(); }
     int32_t height() const override { return GLRenderTextureBitmap::height(); }
     bool clearsDirectly() const override { return (flags() & kClearsDirectly) != 0; }
-
-private:
-    void scissorToTopClip();
+    coreplayer::RenderLayer* renderLayer() override { return this; }
 };
 
 } // namespace vyr

@@ -165,6 +165,30 @@ void GLRenderTextureBitmap::releaseTarget(const coreplayer::SRECT* rect)
     giveBackTarget();
 }
 
+bool GLRenderTextureBitmap::bindAsLayer(const coreplayer::SRECT& topClip)
+{
+    if (!bindAsTarget(nullptr, m_sampleKind))
+        return false;
+    scissorTo(topClip);
+    return true;
+}
+
+void GLRenderTextureBitmap::finishAsLayer(const coreplayer::SRECT& topClip)
+{
+    scissorTo(topClip);
+    releaseTarget(nullptr);
+}
+
+// A pooled target scales the clip to the pixels it draws at; the screen's
+// framebuffer draws at the display context's.
+void GLRenderTextureBitmap::scissorTo(const coreplayer::SRECT& clip)
+{
+    if (m_target)
+        m_target->setScissor(clip);
+    else
+        displayContext().setScissor(&clip);
+}
+
 bool GLRenderTextureBitmap::beginDrawing(int32_t sampleKind, const coreplayer::SRECT* rect)
 {
     m_sampleKind = sampleKind;
@@ -211,9 +235,9 @@ bool GLRenderTextureBitmap::fillRect(const coreplayer::SRECT* rect, uint32_t col
     if (!renderer)
         return false;
     if (rect)
-        renderer->fillRect(*rect, colour);
+        renderer->fillRect(*this, *rect, colour);
     else
-        renderer->clear(colour);
+        renderer->clear(*this, colour);
     return true;
 }
 
@@ -225,15 +249,20 @@ bool GLRenderTextureBitmap::scrollContents(int32_t dx, int32_t dy, int32_t spanY
     const ScrollPlan plan = planScroll(dx, dy, spanY, spanX, width(), height());
     if (plan.destination.xmin >= plan.destination.xmax || plan.destination.ymin >= plan.destination.ymax)
         return true;
-    uint32_t texture = m_samplingTexture != 0 ? m_samplingTexture : this->texture();
-    if (texture == 0) {
-        if (!copyToScratch(plan.source))
-            return false;
-        texture = displayContext().scratchTexture();
+    const int32_t translateY = height() - plan.source.ymin + plan.destination.ymin;
+    if (m_samplingTexture != 0 && m_samplingTexture != texture()) {
+        ScrolledTexture source(*gl(), m_samplingTexture, width(), height());
+        return renderer->drawTexture(*this, plan.destination, source, dx, translateY);
     }
-    ScrolledTexture source(*gl(), texture, width(), height());
-    return renderer->drawTexture(*this, plan.destination, source, dx,
-                                 height() - plan.source.ymin + plan.destination.ymin);
+    // Reading the texture the scroll draws into is undefined in GL: the
+    // moved pixels come from a copy at the same place.
+    const coreplayer::SRECT glRows{plan.source.xmin, plan.source.xmax, height() - plan.source.ymax,
+                                   height() - plan.source.ymin};
+    if (!copyToScratch(glRows))
+        return false;
+    const GLDisplayContext& context = displayContext();
+    ScrolledTexture source(*gl(), context.scratchTexture(), context.scratchWidth(), context.scratchHeight());
+    return renderer->drawTexture(*this, plan.destination, source, dx, translateY);
 }
 
 GLRenderTextureBitmap::ScrollPlan GLRenderTextureBitmap::planScroll(int32_t dx, int32_t dy, int32_t spanY,

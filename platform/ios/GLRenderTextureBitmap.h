@@ -13,6 +13,7 @@
 #include "player/render/surface/BitmapGpuDrawing.h"
 
 namespace coreplayer {
+class RenderLayer;
 class SBitmapCore;
 }
 
@@ -43,6 +44,14 @@ public:
     bool bindAsTarget(const coreplayer::SRECT* viewport, int32_t kind);
     // Drawing ended: the target resolves into the texture and goes back.
     void releaseTarget(const coreplayer::SRECT* rect);
+    // As a layer of the renderer's stack: bound through a target of the
+    // sample kind with the scissor of the layer's top clip, and at the end
+    // resolved and given back.
+    bool bindAsLayer(const coreplayer::SRECT& topClip);
+    void finishAsLayer(const coreplayer::SRECT& topClip);
+    // The bitmap as a layer of its own; null when the renderer must wrap it
+    // in one to draw into it.
+    virtual coreplayer::RenderLayer* renderLayer() { return nullptr; }
     // Writes the framebuffer's rectangle (GL's rows from the bottom) into
     // dst top-down, as stored words; false when the texture cannot be bound
     // as a target.
@@ -89,6 +98,7 @@ public:
 private:
     // What moves past an edge shortens the source by as much.
     static void clipSpan(int32_t& low, int32_t& high, int32_t& sourceLow, int32_t& sourceHigh, int32_t limit);
+    void scissorTo(const coreplayer::SRECT& clip);
     bool makeSamplingTexture(const host::GlApi& gl);
     void giveBackTarget();
     void deleteSamplingTexture();

@@ -21,12 +21,12 @@ namespace {
 // Records what the bitmaps ask of the renderer.
 class RecordingTextureRenderer : public GLTextureRenderer {
 public:
-    void fillRect(const coreplayer::SRECT& rect, uint32_t colour) override
+    void fillRect(GLRenderTextureBitmap&, const coreplayer::SRECT& rect, uint32_t colour) override
     {
         calls.push_back("fill " + text(rect) + " " + std::to_string(colour));
     }
-    void clear(uint32_t colour) override { calls.push_back("clear " + std::to_string(colour)); }
-    bool drawTexture(coreplayer::PlatformBitmap&, const coreplayer::SRECT& destination,
+    void clear(GLRenderTextureBitmap&, uint32_t colour) override { calls.push_back("clear " + std::to_string(colour)); }
+    bool drawTexture(GLRenderTextureBitmap&, const coreplayer::SRECT& destination,
                      coreplayer::GPUTextureSource& texture, int32_t translateX, int32_t translateY) override
     {
         calls.push_back("draw " + text(destination) + " by " + std::to_string(translateX) + "," +
