@@ -1,6 +1,6 @@
 // The script halves of Security, SecurityPanel and SecurityPrivilege:
-// classes of string constants whose constructors only run their base's, and
-// Security's natives.
+// classes of string constants whose constructors only run their base's,
+// Security's natives, and the sandbox bridge's proxy functions.
 
 #include <iterator>
 
@@ -9,6 +9,10 @@
 #include "api/library/ApiBindings.h"
 #include "api/library/ApiScriptSupport.h"
 #include "api/system/SecurityClass.h"
+#include "vm/builtins/ArrayObject.h"
+#include "vm/core/MethodEnv.h"
+#include "vm/exec/CompiledFrame.h"
+#include "vm/exec/ScopeChain.h"
 
 namespace coreplayer::api {
 
@@ -38,6 +42,49 @@ constexpr TypeConstant kPrivileges[] = {{"FILE", "file"},
                                         {"WINDOW", "window"},
                                         {"SCREEN", "screen"}};
 
+using razuvez::Atom;
+
+// What a proxy function closes over lives in one object, the innermost scope
+// it captures, where a function literal's activation would hold it: the
+// object is reachable from nothing but the function, so script never sees it.
+constexpr char kFunction[] = "func";
+constexpr char kThisObject[] = "thisObject";
+constexpr char kInputToplevel[] = "inputToplevel";
+constexpr char kOutputToplevel[] = "outputToplevel";
+
+Atom createSandboxBridgeProxyFunction(razuvez::ClassClosure*, Atom function, Atom thisObject, Atom inputToplevel,
+                                      Atom outputToplevel, razuvez::MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    frame.pushScope(frame.newObject({{kFunction, function},
+                                     {kThisObject, thisObject},
+                                     {kInputToplevel, inputToplevel},
+                                     {kOutputToplevel, outputToplevel}}));
+    const Atom proxy = frame.newFunction(methods::zephyl_system_Security_closure_sandboxBridgeProxy);
+    frame.popScope();
+    return proxy;
+}
+
+// The arguments cross into the function's side and its answer back before
+// anything of the other side is touched; a null or undefined function fails
+// only after the arguments were copied, as `func.apply` would.
+Atom sandboxBridgeProxy(Atom, const Atom* args, int32_t count, razuvez::MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    const razuvez::ScopeChain* scopes = env->scope();
+    const Atom captured = scopes->value(scopes->size() - 1);
+    const Atom security = frame.getLex(frame.packageName("zephyl.system", "Security"));
+    const Atom argumentArray = razuvez::aotNewArray(frame.link(), count, args)->toAtom();
+    const Atom copied = frame.callProperty(frame.publicName("duplicateSandboxBridgeInputArguments"), security,
+                                           frame.getProperty(frame.publicName(kInputToplevel), captured),
+                                           argumentArray);
+    const Atom function = frame.getProperty(frame.publicName(kFunction), captured);
+    const Atom result = frame.callProperty(frame.publicName("apply"), function,
+                                           frame.getProperty(frame.publicName(kThisObject), captured), copied);
+    return frame.callProperty(frame.publicName("duplicateSandboxBridgeOutputArgument"), security,
+                              frame.getProperty(frame.publicName(kOutputToplevel), captured), result);
+}
+
 const ApiBindings kSecurityBindings{
     {
         native<&SecurityClass::allowDomain>(methods::zephyl_system_Security_static_allowDomain),
@@ -59,6 +106,8 @@ const ApiBindings kSecurityBindings{
         compiled<&classesScriptInit<classes::zephyl_system_Security>>(methods::Security_as_init),
         compiled<&constantsClassInit<kSandboxNames, std::size(kSandboxNames)>>(methods::zephyl_system_Security_cinit),
         compiled<&superOnlyInstanceInit>(methods::zephyl_system_Security_iinit),
+        compiled<&createSandboxBridgeProxyFunction>(methods::zephyl_system_Security_static_createSandboxBridgeProxyFunction),
+        compiled<&sandboxBridgeProxy>(methods::zephyl_system_Security_closure_sandboxBridgeProxy),
         compiled<&classesScriptInit<classes::zephyl_system_SecurityPanel>>(methods::SecurityPanel_as_init),
         compiled<&constantsClassInit<kPanels, std::size(kPanels)>>(methods::zephyl_system_SecurityPanel_cinit),
         compiled<&superOnlyInstanceInit>(methods::zephyl_system_SecurityPanel_iinit),

@@ -7,6 +7,8 @@
 #include "player/core/player/PlatformGlobals.h"
 #include "player/display/DisplayList.h"
 #include "player/swf/ScriptPlayer.h"
+#include "vm/builtins/ArrayClass.h"
+#include "vm/builtins/ArrayObject.h"
 #include "tests/api/SandboxCallerFixture.h"
 #include "vm/core/String.h"
 
@@ -233,6 +235,82 @@ TEST_F(SecurityApiTest, Vm1LoadingIsSetOnlyByCodeThatReachesAVersion3Stage)
     }
     EXPECT_TRUE(player->disablesVm1Loading());
     stageOwner->setSecurityContext(nullptr);
+}
+
+// A proxy made through the script method, then called as the caller's code
+// after a collection: what it captured is held by the function alone.
+class SandboxBridgeProxyTest : public SecurityApiTest {
+protected:
+    std::string callThroughProxy(Atom function, Atom thisObject, std::initializer_list<Atom> arguments,
+                                 Atom* answer = nullptr)
+    {
+        SecurityContext* caller = sandbox("http://a.example/a.swf", kSandboxRemote);
+        Atom proxy = razuvez::nullObjectAtom;
+        const std::string made = asCallerIn(caller, [&] {
+            const Atom security = apiClassAtom(classes::zephyl_system_Security);
+            // The toplevels only name the sides; both are this one.
+            Atom argv[] = {security, function, thisObject, security, security};
+            proxy = razuvez::atomObject(get(security, "createSandboxBridgeProxyFunction"))->call(4, argv);
+            return proxy;
+        });
+        if (!razuvez::isObjectAtom(proxy))
+            return made;
+        hold(razuvez::atomObject(proxy));
+        collectNow();
+        Atom argv[4] = {razuvez::nullObjectAtom};
+        int32_t argc = 0;
+        for (Atom argument : arguments)
+            argv[++argc] = argument;
+        return asCallerIn(caller, [&] {
+            const Atom result = razuvez::atomObject(proxy)->call(argc, argv);
+            if (answer)
+                *answer = result;
+            return result;
+        });
+    }
+
+    Atom newObjectWith(const char* name, Atom value)
+    {
+        razuvez::VmObject* objectClass = toplevel->builtinClass(razuvez::Toplevel::kObjectClassId);
+        Atom argv[1] = {objectClass->toAtom()};
+        const Atom made = hold(razuvez::atomObject(objectClass->construct(0, argv)))->toAtom();
+        toplevel->setPublicProperty(made, core->internCString(name), value);
+        return made;
+    }
+};
+
+TEST_F(SandboxBridgeProxyTest, AppliesTheCapturedFunctionToItsArgumentsInOrder)
+{
+    struct Case {
+        Atom function;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {get(str(""), "concat"), "abc1"},
+        {razuvez::nullObjectAtom,
+         "TypeError: Error #1009: Cannot access a property or method of a null object reference."},
+        // The parameter is an Object: undefined arrives as null.
+        {razuvez::undefinedAtom,
+         "TypeError: Error #1009: Cannot access a property or method of a null object reference."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(callThroughProxy(c.function, str("ab"), {str("c"), razuvez::intAtom(1)}), c.expected);
+}
+
+TEST_F(SandboxBridgeProxyTest, ArgumentsAndResultCrossAsCopies)
+{
+    // valueOf answers its receiver and concat an array of its arguments:
+    // through the bridge both come back as copies of what was handed in.
+    const Atom original = newObjectWith("x", str("kept"));
+    Atom answer = razuvez::nullObjectAtom;
+    EXPECT_EQ(callThroughProxy(get(original, "valueOf"), original, {}, &answer), "[object Object]");
+    EXPECT_NE(answer, original);
+    EXPECT_EQ(text(get(answer, "x")), "kept");
+
+    const Atom empty = hold(razuvez::ArrayClass::of(toplevel)->newArray(0))->toAtom();
+    EXPECT_EQ(callThroughProxy(get(empty, "concat"), empty, {original, str("b")}, &answer), "[object Object],b");
+    EXPECT_NE(get(answer, "0"), original);
+    EXPECT_EQ(text(get(get(answer, "0"), "x")), "kept");
 }
 
 } // namespace
