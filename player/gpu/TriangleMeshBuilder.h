@@ -2,7 +2,7 @@
 
 // The GPU renderer's builder of triangle-list meshes: it is given a list's
 // arrays, culling mode and fill, and builds the mesh, after which it holds
-// nothing of them. Header only until the GPU renderer arrives.
+// nothing of them. The renderer's is renderer/GpuMeshBuilder.
 
 #include <cstdint>
 #include <memory>
