@@ -111,6 +111,7 @@ enum class GlNeed : uint8_t { kEvery, kVersion1, kVersion2, kNone };
     CORE(glGenFramebuffers, kVersion2)                                                                             \
     CORE(glGenRenderbuffers, kVersion2)                                                                            \
     CORE(glGenerateMipmap, kVersion2)                                                                              \
+    CORE(glGetFramebufferAttachmentParameteriv, kVersion2)                                                         \
     CORE(glGetActiveUniform, kVersion2)                                                                            \
     CORE(glGetAttribLocation, kVersion2)                                                                           \
     CORE(glGetProgramInfoLog, kVersion2)                                                                           \

@@ -2,8 +2,10 @@
 
 // A context's GL table wrapped for a test: every call is counted by entry
 // point and passed on, glGetError answers injected errors before GL's own,
-// glGetString answers the strings a test gives (null among them), and a
-// refused entry point is null in the table, as on a library without it.
+// glGetString and glGetIntegerv answer the strings and numbers a test gives
+// (null among the strings), storage of a refused sample count or format
+// fails with the test's error as a driver without it does, and a refused
+// entry point is null in the table, as on a library without it.
 // One wrapper is in place at a time; it puts the context's own table back
 // when it goes.
 
@@ -14,6 +16,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <tuple>
 
 #include "platform/host/eagl/EaglContext.h"
 
@@ -42,6 +45,14 @@ public:
     void injectError(GLenum code) { m_errors.push_back(code); }
     // glGetString(name) answers the text (null too) in place of GL's.
     void answerString(GLenum name, const char* text) { m_strings[name] = text ? std::string(text) : kNull; }
+    // glGetIntegerv(name) answers the one value in place of GL's.
+    void answerInteger(GLenum name, GLint value) { m_integers[name] = value; }
+    // Multisampled renderbuffer storage of that sample count is not made
+    // and the next glGetError answers the code.
+    void refuseSamples(GLsizei samples, GLenum code = GL_INVALID_OPERATION) { m_refusedSamples[samples] = code; }
+    // Renderbuffer storage (plain or multisampled) and glTexImage2D of that
+    // internal format are not made and the next glGetError answers the code.
+    void refuseFormat(GLenum format, GLenum code = GL_INVALID_ENUM) { m_refusedFormats[format] = code; }
     // The entry is null in the wrapped table from now on.
     void refuse(const char* entry) { refuseAt(index(entry)); }
 
@@ -69,7 +80,42 @@ private:
             if (answer != m_strings.end())
                 return answer->second == kNull ? nullptr : reinterpret_cast<const GLubyte*>(answer->second.c_str());
         }
+        if constexpr (Index == size_t(GlEntry::glGetIntegerv)) {
+            auto [name, out] = std::tuple(args...);
+            if (auto answer = m_integers.find(name); answer != m_integers.end()) {
+                *out = answer->second;
+                return;
+            }
+        }
+        if constexpr (Index == size_t(GlEntry::glRenderbufferStorage)
+                      || Index == size_t(GlEntry::glRenderbufferStorageOES)) {
+            if (refused(0, std::get<1>(std::tuple(args...))))
+                return;
+        }
+        if constexpr (Index == size_t(GlEntry::glRenderbufferStorageMultisample)) {
+            const auto call = std::tuple(args...);
+            if (refused(std::get<1>(call), std::get<2>(call)))
+                return;
+        }
+        if constexpr (Index == size_t(GlEntry::glTexImage2D)) {
+            if (refused(0, GLenum(std::get<2>(std::tuple(args...)))))
+                return;
+        }
         return (m_real.*Member)(args...);
+    }
+
+    // Queues the error of a refused sample count or format.
+    bool refused(GLsizei samples, GLenum format)
+    {
+        auto bySamples = m_refusedSamples.find(samples);
+        auto byFormat = m_refusedFormats.find(format);
+        if (samples > 0 && bySamples != m_refusedSamples.end())
+            m_errors.push_back(bySamples->second);
+        else if (byFormat != m_refusedFormats.end())
+            m_errors.push_back(byFormat->second);
+        else
+            return false;
+        return true;
     }
 
     void wrapEveryEntry()
@@ -114,6 +160,9 @@ private:
     std::array<int32_t, size_t(GlEntry::kCount)> m_calls{};
     std::deque<GLenum> m_errors;
     std::map<GLenum, std::string> m_strings;
+    std::map<GLenum, GLint> m_integers;
+    std::map<GLsizei, GLenum> m_refusedSamples;
+    std::map<GLenum, GLenum> m_refusedFormats;
 };
 
 } // namespace host

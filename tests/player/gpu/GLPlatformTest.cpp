@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -320,24 +321,38 @@ TEST_F(GLPlatformTest, TheDriverStringsDecideWhatIsDetected)
         const char* vendor;
         const char* extensions;
         bool initialises;
+        int32_t major;
         int32_t multisample;
         int32_t blit;
         int32_t discard;
         bool packed;
+        int32_t bgraUpload;
         std::vector<std::string> lookups;
     } cases[] = {
-        {"no extension list", "OpenGL ES 3.0", "ARM", nullptr, false, 0, 0, 0, false, {}},
+        {"no extension list", "OpenGL ES 3.0", "ARM", nullptr, false, 0, 0, 0, 0, false, 0, {}},
         {"no framebuffer objects before version 2", "OpenGL ES-CM 1.1", "ARM", "GL_OES_rgb8_rgba8", false, 0, 0, 0,
-         false, {}},
+         0, false, 0, {}},
         {"version 2 counts framebuffer objects as core", es2, "Imagination Technologies",
-         "GL_APPLE_framebuffer_multisample GL_EXT_discard_framebuffer GL_OES_packed_depth_stencil", true,
-         GLPlatform::kApple, GLPlatform::kAbsent, GLPlatform::kExt, true,
+         "GL_APPLE_framebuffer_multisample GL_EXT_discard_framebuffer GL_OES_packed_depth_stencil", true, 2,
+         GLPlatform::kApple, GLPlatform::kAbsent, GLPlatform::kExt, true, GLPlatform::kAbsent,
          {"glRenderbufferStorageMultisampleAPPLE", "glResolveMultisampleFramebufferAPPLE",
           "glDiscardFramebufferEXT"}},
         {"EXT is probed before APPLE", es2, "ARM",
-         "GL_APPLE_framebuffer_multisample GL_EXT_framebuffer_multisample GL_NV_framebuffer_blit", true,
-         GLPlatform::kExt, GLPlatform::kNv, GLPlatform::kAbsent, false,
+         "GL_APPLE_framebuffer_multisample GL_EXT_framebuffer_multisample GL_NV_framebuffer_blit", true, 2,
+         GLPlatform::kExt, GLPlatform::kNv, GLPlatform::kAbsent, false, GLPlatform::kAbsent,
          {"glRenderbufferStorageMultisampleEXT", "glBlitFramebufferNV"}},
+        {"a name that only begins a listed one is absent", es2, "ARM",
+         "GL_EXT_framebuffer_multisample_blit_scaled GL_OES_packed_depth_stencil_foo", true, 2, GLPlatform::kAbsent,
+         GLPlatform::kAbsent, GLPlatform::kAbsent, false, GLPlatform::kAbsent, {}},
+        {"from version 3 the core entries, discarding by invalidation", "OpenGL ES 3.0", "ARM",
+         "GL_EXT_discard_framebuffer", true, 3, GLPlatform::kCore, GLPlatform::kCore, GLPlatform::kCore, true,
+         GLPlatform::kAbsent,
+         {"glRenderbufferStorageMultisample", "glBlitFramebuffer", "glInvalidateFramebuffer"}},
+        {"BGRA uploads by the texture format", es2, "ARM", "GL_APPLE_texture_format_BGRA8888", true, 2,
+         GLPlatform::kAbsent, GLPlatform::kAbsent, GLPlatform::kAbsent, false, GLPlatform::kApple, {}},
+        {"s3tc updates turn BGRA off", es2, "ARM",
+         "GL_EXT_bgra GL_APPLE_texture_format_BGRA8888 GL_NV_texture_compression_s3tc_update", true, 2,
+         GLPlatform::kAbsent, GLPlatform::kAbsent, GLPlatform::kAbsent, false, GLPlatform::kAbsent, {}},
     };
     for (const auto& c : cases) {
         TestPlatform platform(player);
@@ -354,42 +369,65 @@ TEST_F(GLPlatformTest, TheDriverStringsDecideWhatIsDetected)
         EXPECT_EQ(platform.lookups, c.lookups) << c.what;
         if (!c.initialises)
             continue;
-        EXPECT_EQ(platform.majorVersion(), 2) << c.what;
-        EXPECT_EQ(platform.extensions().framebufferObject, GLPlatform::kCore) << c.what;
-        EXPECT_EQ(platform.extensions().framebufferMultisample, c.multisample) << c.what;
-        EXPECT_EQ(platform.extensions().framebufferBlit, c.blit) << c.what;
-        EXPECT_EQ(platform.extensions().discard, c.discard) << c.what;
+        const GLPlatform::Extensions& e = platform.extensions();
+        EXPECT_EQ(platform.majorVersion(), c.major) << c.what;
+        EXPECT_EQ(e.framebufferObject, GLPlatform::kCore) << c.what;
+        EXPECT_EQ(e.framebufferMultisample, c.multisample) << c.what;
+        EXPECT_EQ(e.framebufferBlit, c.blit) << c.what;
+        EXPECT_EQ(e.discard, c.discard) << c.what;
         EXPECT_EQ(platform.capabilities().packedDepthStencil, c.packed) << c.what;
+        EXPECT_EQ(e.bgraUpload, c.bgraUpload) << c.what;
+        EXPECT_EQ(platform.capabilities().bgraUpload, c.bgraUpload != GLPlatform::kAbsent) << c.what;
+        if (c.bgraUpload == GLPlatform::kAbsent) {
+            EXPECT_EQ(e.bgra, GLPlatform::kAbsent) << c.what;
+        }
     }
 }
 
+// Mesa takes every count up to its maximum (rounding them up to the one it
+// has); a driver refusing one leaves it out, through either entry.
 TEST_F(GLPlatformTest, SampleCountsTheDriverRefusesAreLeftOut)
 {
-    TestPlatform platform(player);
-    if (!makeContext(platform))
-        GTEST_SKIP() << "EGL makes no OpenGL ES 2 context";
-    describing->surface = stageSurface();
-    host::GlApiWrapper wrapper(*platform.context);
-    host::GraphicsError error;
-    ASSERT_TRUE(host::EaglContext::setCurrent(platform.context.get(), &error));
-    GLint maxSamples = 0;
-    platform.context->loadedGl().glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-    if (maxSamples < 4)
-        GTEST_SKIP() << "the driver has fewer than 4 samples";
-    // Errors before the probe are read first; then 2 is accepted and 3
-    // refused.
-    wrapper.injectError(GL_NO_ERROR);
-    wrapper.injectError(GL_NO_ERROR);
-    wrapper.injectError(GL_INVALID_VALUE);
-    GLDrawableConfig description;
-    ASSERT_TRUE(platform.initialize(description));
-    std::vector<int32_t> counts;
-    for (const GLSampleConfig& config : platform.sampleConfigs())
-        counts.push_back(config.colourSamples);
-    ASSERT_GE(counts.size(), 3u);
-    EXPECT_EQ(counts[0], 0);
-    EXPECT_EQ(counts[1], 2);
-    EXPECT_EQ(counts[2], 4);
+    const struct {
+        const char* what;
+        const char* extensions;
+        std::vector<GLsizei> refused;
+    } cases[] = {
+        {"Mesa", nullptr, {}},
+        {"3 refused", nullptr, {3}},
+        {"3 refused through the APPLE entry", "GL_APPLE_framebuffer_multisample", {3}},
+        {"every count refused", nullptr, {2, 3, 4, 5, 6, 7, 8}},
+    };
+    for (const auto& c : cases) {
+        TestPlatform platform(player);
+        if (!makeContext(platform))
+            GTEST_SKIP() << "EGL makes no OpenGL ES 2 context";
+        describing->surface = stageSurface();
+        host::GraphicsError error;
+        ASSERT_TRUE(host::EaglContext::setCurrent(platform.context.get(), &error));
+        GLint maxSamples = 0;
+        platform.context->loadedGl().glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+        if (maxSamples < 4)
+            GTEST_SKIP() << "the driver has fewer than 4 samples";
+        host::GlApiWrapper wrapper(*platform.context);
+        if (c.extensions) {
+            wrapper.answerString(GL_VERSION, "OpenGL ES 2.0");
+            wrapper.answerString(GL_EXTENSIONS, c.extensions);
+        }
+        for (GLsizei samples : c.refused)
+            wrapper.refuseSamples(samples);
+        GLDrawableConfig description;
+        ASSERT_TRUE(platform.initialize(description)) << c.what;
+        std::vector<int32_t> counts = {0};
+        for (GLint samples = 2; samples <= maxSamples; ++samples) {
+            if (std::find(c.refused.begin(), c.refused.end(), samples) == c.refused.end())
+                counts.push_back(samples);
+        }
+        std::vector<int32_t> found;
+        for (const GLSampleConfig& config : platform.sampleConfigs())
+            found.push_back(config.colourSamples);
+        EXPECT_EQ(found, counts) << c.what;
+    }
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 #pragma once
 
 // The optional entry points a test's platform offers: those of its
-// context's GL table, by name; null for any other.
+// context's GL table and the host's APPLE forms, by name; null for any
+// other.
 
 #include <cstring>
 
+#include "platform/host/eagl/AppleMultisample.h"
 #include "platform/host/eagl/GlApi.h"
 #include "player/gpu/GLPlatform.h"
 
@@ -21,6 +23,10 @@ inline GLPlatform::Proc tableEntryPoint(const host::GlApi& table, const char* na
         {"glBlitFramebuffer", reinterpret_cast<GLPlatform::Proc>(table.glBlitFramebuffer)},
         {"glInvalidateFramebuffer", reinterpret_cast<GLPlatform::Proc>(table.glInvalidateFramebuffer)},
         {"glDiscardFramebufferEXT", reinterpret_cast<GLPlatform::Proc>(table.glDiscardFramebufferEXT)},
+        {"glRenderbufferStorageMultisampleAPPLE",
+         reinterpret_cast<GLPlatform::Proc>(&host::AppleMultisample::renderbufferStorage)},
+        {"glResolveMultisampleFramebufferAPPLE",
+         reinterpret_cast<GLPlatform::Proc>(&host::AppleMultisample::resolveFramebuffer)},
     };
     for (const Entry& entry : entries) {
         if (std::strcmp(entry.name, name) == 0)
