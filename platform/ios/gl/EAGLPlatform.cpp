@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/host/eagl/AppleMultisample.h"
 #include "platform/host/uikit/DeviceProfile.h"
 #include "platform/ios/gl/GLWindowTarget.h"
 
@@ -144,15 +145,16 @@ bool EAGLPlatform::applyPlatformCapabilities()
 coreplayer::GLPlatform::Proc EAGLPlatform::lookupEntryPoint(const char* name)
 {
     const host::GlApi& table = gl();
-    // The multisample entries of the APPLE form are not in the table: this
-    // host's driver has the core ones.
+    // The APPLE forms are the host's, made of the core entries they need.
     const struct {
         const char* name;
         bool offered;
         Proc wrapper;
     } known[] = {
-        {"glRenderbufferStorageMultisampleAPPLE", false, nullptr},
-        {"glResolveMultisampleFramebufferAPPLE", false, nullptr},
+        {"glRenderbufferStorageMultisampleAPPLE", table.glRenderbufferStorageMultisample != nullptr,
+         reinterpret_cast<Proc>(&host::AppleMultisample::renderbufferStorage)},
+        {"glResolveMultisampleFramebufferAPPLE", table.glBlitFramebuffer != nullptr,
+         reinterpret_cast<Proc>(&host::AppleMultisample::resolveFramebuffer)},
         {"glDiscardFramebufferEXT", table.glDiscardFramebufferEXT != nullptr,
          reinterpret_cast<Proc>(&currentGl<&host::GlApi::glDiscardFramebufferEXT, GLenum, GLsizei, const GLenum*>)},
         {"glRenderbufferStorageMultisample", table.glRenderbufferStorageMultisample != nullptr,

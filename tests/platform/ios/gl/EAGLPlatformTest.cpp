@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/host/eagl/EaglContext.h"
+#include "platform/host/uikit/DeviceProfile.h"
 #include "platform/ios/gl/EAGLPlatform.h"
 #include "tests/platform/host/GlApiWrapper.h"
 #include "tests/player/core/PlayerFixture.h"
@@ -172,30 +173,85 @@ TEST_F(EAGLPlatformTest, ThePhonesRulesOverrideTheDriversCapabilities)
     EXPECT_FALSE(platform->targetSupportsLevel(1)) << "the window target resolves only through the APPLE entry";
 }
 
-TEST_F(EAGLPlatformTest, PowerOfTwoTexturesOnlyForOldSoftwareOrPowerVRRenderersOfVersionOne)
+TEST_F(EAGLPlatformTest, ThePhonesOverridesFollowTheDriverAndTheSystem)
 {
+    const char* es2 = "OpenGL ES 2.0";
     const struct {
         const char* version;
         const char* renderer;
         const char* extensions;
-        bool required;
+        const char* system;
+        bool powerOfTwo;
+        bool discardAfterPresent;
+        bool projective;
     } cases[] = {
-        {"OpenGL ES-CM 1.1", "PowerVR MBX", "GL_OES_framebuffer_object", true},
-        {"OpenGL ES-CM 1.1", "Apple Software Renderer", "GL_OES_framebuffer_object", true},
-        {"OpenGL ES-CM 1.1", "PowerVR MBX", "GL_OES_framebuffer_object GL_APPLE_texture_2D_limited_npot", false},
-        {"OpenGL ES-CM 1.1", "llvmpipe", "GL_OES_framebuffer_object", false},
-        {"OpenGL ES 2.0", "PowerVR SGX 535", "GL_OES_framebuffer_object", false},
+        {"OpenGL ES-CM 1.1", "PowerVR MBX", "GL_OES_framebuffer_object", "5.1", true, false, true},
+        {"OpenGL ES-CM 1.1", "Apple Software Renderer", "GL_OES_framebuffer_object", "5.1", true, false, true},
+        {"OpenGL ES-CM 1.1", "PowerVR MBX", "GL_OES_framebuffer_object GL_APPLE_texture_2D_limited_npot", "5.1",
+         false, false, true},
+        {"OpenGL ES-CM 1.1", "llvmpipe", "GL_OES_framebuffer_object", "5.1", false, false, true},
+        {es2, "PowerVR SGX 535", "GL_EXT_discard_framebuffer GL_EXT_bgra", "5.1", false, true, true},
+        {es2, "PowerVR SGX 535", "GL_OES_packed_depth_stencil", "6.0", false, false, false},
+        {"OpenGL ES 3.0", "Apple A7 GPU", "GL_APPLE_texture_format_BGRA8888", "12.4", false, true, false},
     };
     for (const auto& c : cases) {
+        host::DeviceProfile device;
+        device.systemVersion = c.system;
+        host::DeviceProfile::install(&device);
         EAGLPlatform fresh(player, source);
         host::GlApiWrapper wrapper(*source.context);
         wrapper.answerString(GL_VERSION, c.version);
         wrapper.answerString(GL_RENDERER, c.renderer);
         wrapper.answerString(GL_EXTENSIONS, c.extensions);
         GLDrawableConfig description;
-        ASSERT_TRUE(fresh.initialize(description)) << c.renderer;
-        EXPECT_EQ(fresh.capabilities().powerOfTwoRequired, c.required) << c.version << " " << c.renderer;
+        const bool initialised = fresh.initialize(description);
+        host::DeviceProfile::install(nullptr);
+        ASSERT_TRUE(initialised) << c.version << " " << c.renderer;
+        const GLPlatform::Capabilities& caps = fresh.capabilities();
+        const std::string what = std::string(c.version) + " " + c.renderer + " " + c.extensions + " " + c.system;
+        EXPECT_EQ(caps.powerOfTwoRequired, c.powerOfTwo) << what;
+        EXPECT_EQ(caps.discardAfterPresent, c.discardAfterPresent) << what;
+        EXPECT_EQ(caps.projectiveTexturing, c.projective) << what;
+        EXPECT_EQ(caps.maxAntialiasLevel, 2) << what;
+        EXPECT_FALSE(caps.multisampleAllowed[GLPlatform::kOffscreenRow]) << what;
+        EXPECT_TRUE(caps.multisampleAllowed[GLPlatform::kWindowRow]) << what;
+        EXPECT_TRUE(caps.packedDepthStencil) << what;
+        EXPECT_FALSE(caps.bgraUpload) << what;
     }
+}
+
+// A platform whose entry lookup the test calls.
+class LookingUpPlatform : public EAGLPlatform {
+public:
+    using EAGLPlatform::EAGLPlatform;
+    using EAGLPlatform::lookupEntryPoint;
+};
+
+TEST_F(EAGLPlatformTest, ExactlySixEntryPointsResolve)
+{
+    LookingUpPlatform looking(player, source);
+    GLDrawableConfig description;
+    ASSERT_TRUE(looking.initialize(description));
+    const struct {
+        const char* name;
+        bool resolves;
+    } cases[] = {
+        {"glRenderbufferStorageMultisampleAPPLE", true},
+        {"glResolveMultisampleFramebufferAPPLE", true},
+        {"glDiscardFramebufferEXT", true},
+        {"glRenderbufferStorageMultisample", true},
+        {"glInvalidateFramebuffer", true},
+        {"glBlitFramebuffer", true},
+        {"glRenderbufferStorageMultisampleEXT", false},
+        {"glRenderbufferStorageMultisampleCoverageNV", false},
+        {"glBlitFramebufferNV", false},
+        {"glDiscardFramebuffer", false},
+        {"glResolveMultisampleFramebuffer", false},
+        {"glClear", false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(looking.lookupEntryPoint(c.name) != nullptr, c.resolves) << c.name;
 }
 
 TEST_F(EAGLPlatformTest, TheWindowRenderbufferTakesTheLayersSizeAndPresentsToIt)
@@ -275,11 +331,65 @@ TEST_F(EAGLPlatformTest, ASampleCountIsAppliedAfterThePresentAndResolvedAtEachPr
     }
 
     target.attached.clear();
+    target.resolveToDefault = false;
     platform->requestResize(0);
+    EXPECT_EQ(platform->samples(), 4) << "not before the present";
+    EXPECT_TRUE(target.attached.empty());
     ASSERT_TRUE(platform->present());
     const std::vector<RecordingTarget::Attachment> plain = {{platform->windowRenderbuffer(), true}};
     EXPECT_EQ(target.attached, plain);
+    EXPECT_TRUE(target.resolveToDefault);
+    EXPECT_EQ(platform->samples(), 0);
     EXPECT_EQ(platform->antialiasEntry(0, GLPlatform::kWindowRow).colourSamples, 0);
+}
+
+// An OpenGL ES 2 driver with the APPLE multisample extension: its storage
+// and resolve entries serve the window's samples.
+TEST_F(EAGLPlatformTest, FourSamplesResolveThroughTheAppleEntryOnVersionTwo)
+{
+    host::GlApiWrapper wrapper(*source.context);
+    wrapper.answerString(GL_VERSION, "OpenGL ES 2.0 Apple A5");
+    wrapper.answerString(GL_EXTENSIONS,
+                         "GL_APPLE_framebuffer_multisample GL_EXT_discard_framebuffer GL_OES_packed_depth_stencil");
+    wrapper.answerInteger(GL_MAJOR_VERSION, 2);
+    GLDrawableConfig description;
+    ASSERT_TRUE(platform->initialize(description));
+    ASSERT_EQ(platform->extensions().framebufferMultisample, GLPlatform::kApple);
+    EXPECT_EQ(platform->entryPoints().blit, nullptr);
+    ASSERT_TRUE(platform->createRenderbuffers());
+    platform->requestResize(4);
+    ASSERT_TRUE(platform->present());
+    ASSERT_EQ(platform->samples(), 4);
+
+    const host::GlApi& gl = source.context->gl();
+    GLint framebuffer = 0;
+    gl.glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    fill(GLuint(framebuffer), 0, 0, 1);
+    wrapper.resetCalls();
+    ASSERT_TRUE(platform->present());
+    EXPECT_EQ(sink.frame[0], 0xff0000ffu);
+    EXPECT_EQ(wrapper.calls("glGetFramebufferAttachmentParameteriv"), 2) << "the APPLE resolve measures its source";
+    EXPECT_EQ(wrapper.calls("glBlitFramebuffer"), 1) << "which it blits";
+    EXPECT_EQ(wrapper.calls("glDiscardFramebufferEXT"), 1);
+    EXPECT_EQ(wrapper.calls("glInvalidateFramebuffer"), 0);
+}
+
+TEST_F(EAGLPlatformTest, AFailedPresentKeepsTheResizePending)
+{
+    GLDrawableConfig description;
+    ASSERT_TRUE(platform->initialize(description));
+    ASSERT_TRUE(platform->createRenderbuffers());
+    RecordingTarget target;
+    platform->attachWindowTarget(target);
+    target.attached.clear();
+    platform->requestResize(4);
+    source.context->lose();
+    EXPECT_FALSE(platform->present());
+    EXPECT_TRUE(platform->resizePending());
+    EXPECT_EQ(platform->samples(), 0);
+    EXPECT_EQ(platform->multisampleRenderbuffer(), 0u);
+    EXPECT_TRUE(target.attached.empty());
+    EXPECT_FALSE(target.resolveToDefault);
 }
 
 TEST_F(EAGLPlatformTest, ALostContextMakesNoRenderbuffersAndSaysSoOnce)
