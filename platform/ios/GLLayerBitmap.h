@@ -30,6 +30,7 @@ public:
     int32_t width() const override { return GLRenderTextureBitmap::width(); }
     int32_t height() const override { return GLRenderTextureBitmap::height(); }
     bool clearsDirectly() const override { return (flags() & kClearsDirectly) != 0; }
+    bool drawsIntoDrawable() const override { return bindsScreenFramebuffer(); }
     coreplayer::RenderLayer* renderLayer() override { return this; }
 };
 

@@ -140,7 +140,7 @@ void GLRenderTextureBitmap::deleteSamplingTexture()
 
 bool GLRenderTextureBitmap::bindAsTarget(const coreplayer::SRECT* viewport, int32_t kind)
 {
-    if (flags() & coreplayer::kSurfaceUploadOnUnlock)
+    if (bindsScreenFramebuffer())
         return displayContext().bindScreenFramebuffer(true, viewport, true, 0);
     if (!(flags() & kRenderTarget))
         return false;

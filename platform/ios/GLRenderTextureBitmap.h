@@ -42,6 +42,8 @@ public:
     // screen bitmap): a pooled target of the kind bound with the viewport,
     // the whole bitmap without one.
     bool bindAsTarget(const coreplayer::SRECT* viewport, int32_t kind);
+    // The screen bitmap: drawn straight into the display context's drawable.
+    bool bindsScreenFramebuffer() const { return (flags() & coreplayer::kSurfaceUploadOnUnlock) != 0; }
     // Drawing ended: the target resolves into the texture and goes back.
     void releaseTarget(const coreplayer::SRECT* rect);
     // As a layer of the renderer's stack: bound through a target of the

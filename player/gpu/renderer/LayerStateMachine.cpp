@@ -62,12 +62,19 @@ SRECT LayerStateMachine::flipped(const SRECT& rect) const
     return SRECT{rect.xmin, rect.xmax, height - rect.ymax, height - rect.ymin};
 }
 
+// Off-screen targets and textures are as large as their layers: scaling
+// their scissors to the drawable would move every clip off its pixels.
+void LayerStateMachine::referenceScissorsTo(const RenderLayer& layer)
+{
+    m_host.setScissorReference(layer.width(), layer.height(), m_host.flipY() && layer.drawsIntoDrawable());
+}
+
 bool LayerStateMachine::pushLayer(RenderLayer& layer)
 {
     layer.armedClears = RenderLayer::kAllBuffers;
     layer.usedBuffers = 0;
     layer.requestedClears = 0;
-    m_host.setScissorReference(layer.width(), layer.height(), m_host.flipY());
+    referenceScissorsTo(layer);
     m_layers.push_back(&layer);
     if (!layer.bind()) {
         m_layers.pop_back();
@@ -91,7 +98,7 @@ bool LayerStateMachine::popLayer()
     if (!below)
         return true;
     const bool bound = below->bind();
-    m_host.setScissorReference(below->width(), below->height(), m_host.flipY());
+    referenceScissorsTo(*below);
     // The masks of the layer below hold again for what is drawn into it.
     applyLayerState();
     return bound;

@@ -92,6 +92,7 @@ private:
     static uint32_t maskBitFor(uint32_t count);
     uint32_t levelBit(uint32_t level) const;
     SRECT flipped(const SRECT& rect) const;
+    void referenceScissorsTo(const RenderLayer& layer);
     void takeStencilLevel(RenderLayer& layer);
     void lowerClipLevel(RenderLayer& layer);
     void setCountedMask(uint32_t count);

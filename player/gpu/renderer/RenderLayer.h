@@ -39,6 +39,9 @@ public:
     virtual int32_t height() const = 0;
     // The display context clears this target itself at a frame's start.
     virtual bool clearsDirectly() const { return false; }
+    // The target is the display context's drawable, which may have more
+    // pixels than the layer: only there are scissors scaled to the drawable.
+    virtual bool drawsIntoDrawable() const { return false; }
 
     // Empties the clip stack and sets the bounds to the whole target.
     void resetClips()

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <GLES2/gl2.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -149,6 +151,57 @@ TEST_F(GLRendererTextureRendererTest, ABitmapTheRendererIsDrawingIntoIsFilledWhe
     layer.finish();
     layers.popLayer();
     EXPECT_EQ(texels(*bitmap), (std::vector<std::string>{".rrr.", ".rrr.", "....."}));
+}
+
+TEST_F(GLRendererTextureRendererTest, ClipsScaleToTheDrawableOnlyOnTheScreensLayer)
+{
+    // The drawable is 64 x 32; clips arrive with rows top-down and reach GL
+    // bottom-up.
+    const coreplayer::SRECT clip{2, 4, 0, 2};
+    const struct {
+        const char* what;
+        uint32_t flags;
+        int32_t width, height;
+        std::vector<GLint> scissorBox;
+    } cases[] = {
+        {"a bitmap smaller than the drawable: its own pixels", GLTextureBitmap::kRenderTarget | GLTextureBitmap::kNoCpuPixels,
+         6, 4, {2, 2, 2, 2}},
+        {"the screen at half the drawable's size: scaled by 2",
+         GLTextureBitmap::kRenderTarget | GLLayerBitmap::kClearsDirectly, 32, 16, {4, 28, 4, 4}},
+    };
+    coreplayer::LayerStateMachine& layers = renderer->layers();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto bitmap = std::make_unique<GLLayerBitmap>(coreplayer::sharedSurfaceLock(), *display, c.width, c.height,
+                                                      c.flags);
+        ASSERT_TRUE(bitmap->createGLTexture());
+        ASSERT_TRUE(bitmap->attach(GLRenderTextureBitmap::kPlainTarget));
+        ASSERT_TRUE(layers.pushLayer(*bitmap));
+        layers.pushClip(clip);
+        std::vector<GLint> box(4);
+        gl().glGetIntegerv(GL_SCISSOR_BOX, box.data());
+        EXPECT_EQ(box, c.scissorBox);
+        layers.popClip();
+        bitmap->finish();
+        layers.popLayer();
+    }
+}
+
+TEST_F(GLRendererTextureRendererTest, AClipOnABitmapSmallerThanTheDrawableLandsWhereAsked)
+{
+    auto bitmap = makeLayer(6, 4);
+    coreplayer::LayerStateMachine& layers = renderer->layers();
+    ASSERT_TRUE(bitmap->renderLayer()->attach(GLRenderTextureBitmap::kPlainTarget));
+    ASSERT_TRUE(layers.pushLayer(*bitmap->renderLayer()));
+    layers.clear(kBlue, nullptr);
+    const coreplayer::SRECT clip{2, 4, 0, 2};
+    layers.pushClip(clip);
+    layers.clear(kRed, nullptr);
+    layers.performPendingClears();
+    layers.popClip();
+    bitmap->renderLayer()->finish();
+    layers.popLayer();
+    EXPECT_EQ(texels(*bitmap), (std::vector<std::string>{"bbbbbb", "bbbbbb", "bbrrbb", "bbrrbb"}));
 }
 
 } // namespace
