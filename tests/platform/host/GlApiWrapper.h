@@ -4,8 +4,10 @@
 // point and passed on, glGetError answers injected errors before GL's own,
 // glGetString and glGetIntegerv answer the strings and numbers a test gives
 // (null among the strings), storage of a refused sample count or format
-// fails with the test's error as a driver without it does, and a refused
-// entry point is null in the table, as on a library without it.
+// fails with the test's error as a driver without it does (the formats asked
+// of renderbuffer storage are logged), glCheckFramebufferStatus may answer
+// a chosen status, and a refused entry point is null in the table, as on a
+// library without it.
 // One wrapper is in place at a time; it puts the context's own table back
 // when it goes.
 
@@ -17,6 +19,7 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "platform/host/eagl/EaglContext.h"
 
@@ -40,7 +43,12 @@ public:
     GlApiWrapper& operator=(const GlApiWrapper&) = delete;
 
     int32_t calls(const char* entry) const { return m_calls[index(entry)]; }
-    void resetCalls() { m_calls.fill(0); }
+    // Counts and the log of storage formats start again.
+    void resetCalls()
+    {
+        m_calls.fill(0);
+        m_storageFormats.clear();
+    }
     // glGetError answers these, in order, before asking GL.
     void injectError(GLenum code) { m_errors.push_back(code); }
     // glGetString(name) answers the text (null too) in place of GL's.
@@ -48,11 +56,18 @@ public:
     // glGetIntegerv(name) answers the one value in place of GL's.
     void answerInteger(GLenum name, GLint value) { m_integers[name] = value; }
     // Multisampled renderbuffer storage of that sample count is not made
-    // and the next glGetError answers the code.
+    // and the next glGetError answers the code; GL_NO_ERROR makes it again.
     void refuseSamples(GLsizei samples, GLenum code = GL_INVALID_OPERATION) { m_refusedSamples[samples] = code; }
     // Renderbuffer storage (plain or multisampled) and glTexImage2D of that
-    // internal format are not made and the next glGetError answers the code.
+    // internal format are not made and the next glGetError answers the code;
+    // GL_NO_ERROR makes them again.
     void refuseFormat(GLenum format, GLenum code = GL_INVALID_ENUM) { m_refusedFormats[format] = code; }
+    // The internal formats asked of renderbuffer storage, refused ones too,
+    // in call order.
+    const std::vector<GLenum>& storageFormats() const { return m_storageFormats; }
+    // glCheckFramebufferStatus answers the status in place of GL's; 0
+    // answers GL's again.
+    void answerFramebufferStatus(GLenum status) { m_framebufferStatus = status; }
     // The entry is null in the wrapped table from now on.
     void refuse(const char* entry) { refuseAt(index(entry)); }
 
@@ -87,13 +102,19 @@ private:
                 return;
             }
         }
+        if constexpr (Index == size_t(GlEntry::glCheckFramebufferStatus)) {
+            if (m_framebufferStatus != 0)
+                return m_framebufferStatus;
+        }
         if constexpr (Index == size_t(GlEntry::glRenderbufferStorage)
                       || Index == size_t(GlEntry::glRenderbufferStorageOES)) {
+            m_storageFormats.push_back(std::get<1>(std::tuple(args...)));
             if (refused(0, std::get<1>(std::tuple(args...))))
                 return;
         }
         if constexpr (Index == size_t(GlEntry::glRenderbufferStorageMultisample)) {
             const auto call = std::tuple(args...);
+            m_storageFormats.push_back(std::get<2>(call));
             if (refused(std::get<1>(call), std::get<2>(call)))
                 return;
         }
@@ -109,9 +130,9 @@ private:
     {
         auto bySamples = m_refusedSamples.find(samples);
         auto byFormat = m_refusedFormats.find(format);
-        if (samples > 0 && bySamples != m_refusedSamples.end())
+        if (samples > 0 && bySamples != m_refusedSamples.end() && bySamples->second != GL_NO_ERROR)
             m_errors.push_back(bySamples->second);
-        else if (byFormat != m_refusedFormats.end())
+        else if (byFormat != m_refusedFormats.end() && byFormat->second != GL_NO_ERROR)
             m_errors.push_back(byFormat->second);
         else
             return false;
@@ -163,6 +184,8 @@ private:
     std::map<GLenum, GLint> m_integers;
     std::map<GLsizei, GLenum> m_refusedSamples;
     std::map<GLenum, GLenum> m_refusedFormats;
+    std::vector<GLenum> m_storageFormats;
+    GLenum m_framebufferStatus = 0;
 };
 
 } // namespace host
