@@ -246,8 +246,12 @@ GLRenderSurface::Plan GLRenderSurface::planFor() const
     if (dropLast) {
         --plan.framebuffers;
         plan.framebufferTexture[size_t(plan.framebuffers)] = -1;
-        if (plan.steps.back().destination == plan.framebuffers)
+        Step& last = plan.steps.back();
+        if (last.destination == plan.framebuffers) {
             --plan.textures;
+            if (last.texture == plan.textures)
+                last.texture = -1;
+        }
         plan.endsOnDefault = true;
     }
     plan.wrappedColour = plan.external && !colourIsTexture();
@@ -285,10 +289,17 @@ void GLRenderSurface::sizeAllocation(const Plan& plan)
     }
     if (plan.exact)
         return;
-    // Buffers kept from earlier realisations are reused at their size.
+    // Buffers only grow, so that a target resized every frame settles on
+    // the largest size asked and stops reallocating.
     for (int32_t i = 0; i < m_textureCount; ++i) {
         m_allocWidth = std::max(m_allocWidth, m_textureSizes[size_t(i * 2)]);
         m_allocHeight = std::max(m_allocHeight, m_textureSizes[size_t(i * 2 + 1)]);
+    }
+    for (int32_t slot = 0; slot < kSlots; ++slot) {
+        if (slot == kWindow)
+            continue;
+        m_allocWidth = std::max(m_allocWidth, m_renderbufferSizes[size_t(slot * 2)]);
+        m_allocHeight = std::max(m_allocHeight, m_renderbufferSizes[size_t(slot * 2 + 1)]);
     }
 }
 
@@ -357,6 +368,8 @@ bool GLRenderSurface::makeFramebuffers(int32_t count)
             continue;
         gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
         gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+        if (m_platform.extensions().coverageSample != GLPlatform::kAbsent)
+            gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COVERAGE_ATTACHMENT_NV, GL_RENDERBUFFER, 0);
     }
     return true;
 }
@@ -434,8 +447,7 @@ bool GLRenderSurface::storeRenderbuffer(int32_t slot, int32_t width, int32_t hei
         formats = {GL_DEPTH24_STENCIL8_OES};
         break;
     default:
-        // Coverage buffers come only with the NV coverage extension.
-        formats = {0x8ED0};
+        formats = {GL_COVERAGE_COMPONENT_NV};
         break;
     }
     const host::GlApi& gl = this->gl();
@@ -481,8 +493,8 @@ bool GLRenderSurface::makeTextures(const Plan& plan)
     const bool sixteen = m_platform.capabilities().prefer16BitColour;
     for (int32_t i = 0; i < made; ++i) {
         const bool requestedSize = i > 0 && i == plan.textures - 1 && !m_window;
-        const int32_t width = requestedSize ? m_requestedWidth : m_allocWidth;
-        const int32_t height = requestedSize ? m_requestedHeight : m_allocHeight;
+        int32_t width = requestedSize ? m_requestedWidth : m_allocWidth;
+        int32_t height = requestedSize ? m_requestedHeight : m_allocHeight;
         GLuint& name = m_textures[size_t(i)];
         int32_t& oldWidth = m_textureSizes[size_t(i * 2)];
         int32_t& oldHeight = m_textureSizes[size_t(i * 2 + 1)];
@@ -490,6 +502,10 @@ bool GLRenderSurface::makeTextures(const Plan& plan)
         const bool fits = exact ? oldWidth == width && oldHeight == height : oldWidth >= width && oldHeight >= height;
         if (name != 0 && fits)
             continue;
+        if (!exact) {
+            width = std::max(width, oldWidth);
+            height = std::max(height, oldHeight);
+        }
         if (name != 0)
             gl.glDeleteTextures(1, &name);
         drainErrors(gl);
@@ -536,6 +552,9 @@ bool GLRenderSurface::attachAll(const Plan& plan)
     if (m_renderbuffers[kStencil] != 0)
         gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
                                      m_renderbuffers[kStencil]);
+    if (m_renderbuffers[kCoverage] != 0)
+        gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COVERAGE_ATTACHMENT_NV, GL_RENDERBUFFER,
+                                     m_renderbuffers[kCoverage]);
     const uint32_t colour = plan.colourRenderbuffer ? m_renderbuffers[kColour]
         : plan.framebufferTexture[0] < 0                 ? m_renderbuffers[kWindow]
                                                          : 0;
@@ -748,7 +767,7 @@ void GLRenderSurface::runStep(const Step& step, const SRECT& rect)
         break;
     default:
         gl.glBindFramebuffer(GL_FRAMEBUFFER, framebufferName(step.destination));
-        drawQuad(rect);
+        drawQuad(rect, step.texture);
         break;
     }
 }
@@ -792,16 +811,16 @@ void GLRenderSurface::deleteQuadProgram()
     m_quadProgram = 0;
 }
 
-void GLRenderSurface::drawQuad(const SRECT& rect)
+void GLRenderSurface::drawQuad(const SRECT& rect, int32_t texture)
 {
-    if (!buildQuadProgram() || m_textureCount == 0)
+    if (texture < 0 || texture >= m_textureCount || !buildQuadProgram())
         return;
     const host::GlApi& gl = this->gl();
     const float w = float(m_requestedWidth);
     const float h = float(m_requestedHeight);
     const float f = m_factor;
-    const float tw = float(m_textureSizes[0]);
-    const float th = float(m_textureSizes[1]);
+    const float tw = float(m_textureSizes[size_t(texture * 2)]);
+    const float th = float(m_textureSizes[size_t(texture * 2 + 1)]);
     const float x0 = float(rect.xmin);
     const float x1 = float(rect.xmax);
     const float y0 = float(rect.ymin);

@@ -144,7 +144,7 @@ private:
     void copyBack();
     void runStep(const Step& step, const SRECT& rect);
     void discardAfter(const Step& step);
-    void drawQuad(const SRECT& rect);
+    void drawQuad(const SRECT& rect, int32_t texture);
     bool buildQuadProgram();
     void deleteQuadProgram();
     uint32_t framebufferName(int32_t index) const;
