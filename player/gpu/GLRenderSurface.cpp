@@ -714,7 +714,8 @@ bool GLRenderSurface::attachWindowRenderbuffer(uint32_t renderbuffer, bool force
     gl.glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffers[size_t(m_framebufferCount - 1)]);
     gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
     m_state.markDirty();
-    if (framebufferUsable())
+    const bool accepted = drainErrors(gl);
+    if (accepted && gl.glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE)
         return true;
     m_renderbuffers[kWindow] = 0;
     return false;

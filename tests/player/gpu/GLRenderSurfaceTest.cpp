@@ -482,6 +482,36 @@ TEST_F(GLRenderSurfaceDriverTest, AMultisampledSurfaceResolvesByWhatItsDriverOff
     }
 }
 
+TEST_F(GLRenderSurfaceDriverTest, AWindowRenderbufferTheDriverCannotAttachIsForgotten)
+{
+    const struct {
+        const char* what;
+        GLenum status;
+        bool unknownName;
+    } cases[] = {
+        {"an incomplete framebuffer", GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT, false},
+        {"a name GL never made", 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        host::GlApiWrapper wrapper(*context);
+        ASSERT_TRUE(initialize());
+        const GLuint renderbuffer = makeWindowRenderbuffer(48, 32);
+        {
+            GLRenderSurface surface(*platform, *state);
+            surface.setWindowSize(48, 32);
+            ASSERT_TRUE(surface.attachWindowRenderbuffer(renderbuffer, false));
+            wrapper.answerFramebufferStatus(c.status);
+            EXPECT_FALSE(surface.attachWindowRenderbuffer(c.unknownName ? renderbuffer + 100 : renderbuffer, true));
+            wrapper.answerFramebufferStatus(0);
+            wrapper.resetCalls();
+            EXPECT_TRUE(surface.attachWindowRenderbuffer(renderbuffer, false));
+            EXPECT_GT(wrapper.calls("glFramebufferRenderbuffer"), 0) << "attached again, not taken as attached";
+        }
+        gl().glDeleteRenderbuffers(1, &renderbuffer);
+    }
+}
+
 TEST_F(GLRenderSurfaceDriverTest, ASupersampledSurfaceIsDrawnAsManyTimesLargerAsTheTextureSizeAllows)
 {
     const struct {
