@@ -1,0 +1,42 @@
+#include "player/media/sound/SoundDecoderFactory.h"
+
+#include "player/media/sound/G711SoundDecoder.h"
+#include "player/media/sound/RawPcmSoundDecoder.h"
+
+namespace coreplayer {
+
+namespace {
+
+std::unique_ptr<SoundDecoder> createBuiltInSoundDecoder(int32_t codec)
+{
+    switch (codec) {
+    case kSoundCodecRawNative:
+    case kSoundCodecRawLittleEndian:
+        return std::make_unique<RawPcmSoundDecoder>();
+    case kSoundCodecALaw:
+    case kSoundCodecMuLaw:
+        return std::make_unique<G711SoundDecoder>(codec);
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+std::unique_ptr<SoundDecoder> createSoundDecoder(PlatformSoundDecoders* platform, int32_t codec)
+{
+    codec = soundCodec(codec);
+    if (platform) {
+        if (std::unique_ptr<SoundDecoder> decoder = platform->createSoundDecoder(codec))
+            return decoder;
+    }
+    return createBuiltInSoundDecoder(codec);
+}
+
+bool isKnownSoundFormat(int32_t format)
+{
+    const int32_t codec = soundCodec(format);
+    return codec <= kSoundCodecALaw || codec == kSoundCodecMuLaw || codec == 0xa0 || codec == kSoundCodecSpeex;
+}
+
+} // namespace coreplayer
