@@ -6,7 +6,7 @@
 
 #include "player/core/player/MovieContextScope.h"
 #include "player/core/util/CStrings.h"
-#include "player/media/MpegAudioHeader.h"
+#include "player/media/sound/Mp3FrameHeader.h"
 #include "player/net/HttpHeaders.h"
 #include "player/swf/LoaderLink.h"
 #include "player/swf/PayloadSignatures.h"
@@ -38,15 +38,15 @@ bool startsRiff(const uint8_t* bytes, int32_t count)
 bool findMp3Frame(const uint8_t* bytes, int32_t count)
 {
     for (int32_t at = 0; count - at > 3; ++at) {
-        MpegAudioHeader header;
-        if (bytes[at] != 0xff || !parseMpegAudioHeader(bytes + at, header))
+        Mp3FrameInfo header;
+        if (bytes[at] != 0xff || !parseMp3FrameHeader(bytes + at, header))
             continue;
-        const int32_t frameLength = header.frameLengthBits / 8;
+        const int32_t frameLength = header.frameBits / 8;
         const int32_t rest = count - at;
         if (frameLength <= 0)
             continue;
-        MpegAudioHeader next;
-        if (rest == frameLength || (rest >= frameLength + 4 && parseMpegAudioHeader(bytes + at + frameLength, next)))
+        Mp3FrameInfo next;
+        if (rest == frameLength || (rest >= frameLength + 4 && parseMp3FrameHeader(bytes + at + frameLength, next)))
             return true;
     }
     return false;
