@@ -1,0 +1,118 @@
+#include "player/media/video/YuvColorTable.h"
+
+#include <cmath>
+#include <new>
+
+namespace coreplayer {
+
+namespace {
+
+constexpr double kVideoLumaScale = 1.1643835616438356;
+constexpr double kVideoChromaScale = 1.1383928571428572;
+constexpr uint32_t kLaneBias = 256 * 4;
+
+int32_t roundedCoefficient(double value) {
+    return static_cast<int32_t>(std::floor(value + 0.5));
+}
+
+// value x 256 rounded by truncation, then back to whole units.
+int32_t fixedTerm(double value) {
+    return static_cast<int32_t>(value * 256 + 128) >> 8;
+}
+
+uint32_t lane(int32_t term) {
+    return static_cast<uint32_t>(term * 4) + kLaneBias;
+}
+
+int32_t scaledEntry(double factor, int32_t c) {
+    return static_cast<int32_t>(std::floor(factor * c + 0.5));
+}
+
+RgbToYuvTables filledRgbToYuvTables() {
+    RgbToYuvTables tables;
+    for (int32_t c = 0; c < 256; ++c) {
+        tables.yr[c] = scaledEntry(65.738, c);
+        tables.yg[c] = scaledEntry(129.057, c);
+        tables.yb[c] = scaledEntry(25.064, c);
+        tables.ur[c] = -scaledEntry(37.945, c);
+        tables.ug[c] = -scaledEntry(74.494, c);
+        tables.ub[c] = scaledEntry(112.439, c);
+        tables.vr[c] = scaledEntry(112.439, c);
+        tables.vg[c] = -scaledEntry(94.154, c);
+        tables.vb[c] = -scaledEntry(18.285, c);
+    }
+    return tables;
+}
+
+void buildTable(YuvColorTable& table, int32_t matrix, bool fullRange) {
+    const LumaWeights k = lumaWeightsOf(matrix);
+    const int32_t offset = fullRange ? 0 : 16;
+    const double lumaScale = fullRange ? 1.0 : kVideoLumaScale;
+    const double chromaScale = fullRange ? 1.0 : kVideoChromaScale;
+    const double rcr = (2 - 2 * k.kr) * chromaScale;
+    const double bcb = (2 - 2 * k.kb) * chromaScale;
+    const double gcr = k.kr * (2 - 2 * k.kr) * chromaScale / (1 - k.kr - k.kb);
+    const double gcb = k.kb * (2 - 2 * k.kb) * chromaScale / (1 - k.kr - k.kb);
+    table.coefficients[0] = offset;
+    table.coefficients[1] = roundedCoefficient(lumaScale * 128);
+    table.coefficients[2] = roundedCoefficient(rcr * 64);
+    table.coefficients[3] = roundedCoefficient(bcb * 64);
+    table.coefficients[4] = roundedCoefficient(gcr * 64);
+    table.coefficients[5] = roundedCoefficient(gcb * 64);
+    table.coefficients[6] = 128;
+    for (int32_t i = 0; i < 256; ++i) {
+        const int32_t clampedLuma = i < 16 ? 16 : (i > 235 ? 235 : i);
+        const uint32_t y = static_cast<uint32_t>(fixedTerm((clampedLuma - offset) * lumaScale));
+        table.y[i] = (y << 2) | (y << 12) | (y << 22);
+        const int32_t t = i - 128;
+        const int32_t c = t < -112 ? -112 : (t > 112 ? 112 : t);
+        table.v[i] = (lane(fixedTerm(rcr * c)) << 20) + (lane(fixedTerm(-gcr * c)) << 10) + kLaneBias;
+        table.u[i] = (kLaneBias << 20) + (lane(fixedTerm(-gcb * c)) << 10) + lane(fixedTerm(bcb * c));
+    }
+    table.matrix = matrix;
+    table.fullRange = fullRange ? 1 : 0;
+}
+
+} // namespace
+
+LumaWeights lumaWeightsOf(int32_t matrix) {
+    switch (matrix) {
+    case kColorMatrixBt709:
+        return {0.2126, 0.0722};
+    case kColorMatrixSmpte240m:
+        return {0.212, 0.087};
+    case kColorMatrixFcc:
+        return {0.3, 0.11};
+    default:
+        return {0.299, 0.114};
+    }
+}
+
+YuvColorTable* YuvColorTable::create(int32_t matrix, bool fullRange) {
+    auto* table = new (std::nothrow) YuvColorTable;
+    if (!table)
+        return nullptr;
+    buildTable(*table, matrix, fullRange);
+    rgbToYuvTables();
+    return table;
+}
+
+void YuvColorTable::destroy(YuvColorTable* table) {
+    delete table;
+}
+
+bool setColorMatrix(YuvColorTable& table, int32_t matrix, bool fullRange) {
+    if (table.matrix == matrix && table.fullRange == (fullRange ? 1 : 0))
+        return false;
+    buildTable(table, matrix, fullRange);
+    return true;
+}
+
+// Filled once, on first use: refilling them with the same values while
+// another thread reads them would be a data race.
+const RgbToYuvTables& rgbToYuvTables() {
+    static const RgbToYuvTables tables = filledRgbToYuvTables();
+    return tables;
+}
+
+} // namespace coreplayer
