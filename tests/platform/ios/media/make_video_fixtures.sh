@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Writes the video streams the media tests decode, made by ffmpeg from its
+# test pattern, and what they must decode to: the pattern's own pixels for
+# the lossless screen video, ffmpeg's own decoding for Sorenson H.263.
+set -euo pipefail
+out=$1
+mkdir -p "$out"
+ff=(ffmpeg -hide_banner -loglevel error -y)
+pattern() { echo "testsrc=size=$1:rate=10"; }
+
+"${ff[@]}" -f lavfi -i "$(pattern 72x40)" -frames:v 4 -g 3 -c:v flv1 "$out/sorenson-72x40.flv"
+"${ff[@]}" -i "$out/sorenson-72x40.flv" -f rawvideo -pix_fmt yuv420p "$out/sorenson-72x40.yuv"
+"${ff[@]}" -f lavfi -i "$(pattern 48x32)" -frames:v 1 -c:v flv1 "$out/sorenson-48x32.flv"
+"${ff[@]}" -i "$out/sorenson-48x32.flv" -f rawvideo -pix_fmt yuv420p "$out/sorenson-48x32.yuv"
+
+# Blocks of 32 x 16 over a picture whose last block row and column are partial.
+"${ff[@]}" -f lavfi -i "$(pattern 70x36)" -frames:v 3 -pix_fmt bgr24 -f rawvideo "$out/screen-70x36.bgr"
+"${ff[@]}" -f lavfi -i "$(pattern 70x36)" -frames:v 3 -c:v flashsv -f flv "$out/screen-70x36.flv"
