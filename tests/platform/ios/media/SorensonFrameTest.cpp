@@ -4,7 +4,7 @@
 
 #include "platform/ios/media/SorensonSparkKit.h"
 #include "player/media/video/YuvColorTable.h"
-#include "VideoFixtures.h"
+#include "player/media/video/VideoFixtures.h"
 #include "player/media/video/H263HeaderBits.h"
 
 namespace coreplayer {

@@ -1,0 +1,63 @@
+#pragma once
+
+// The block store of FLV screen video: a grid of blocks, the edge ones
+// smaller, each keeping the B, G, R pixels it last received (rows from the
+// block's bottom) until a frame sends it anew.
+
+#include <cstdint>
+
+namespace coreplayer {
+
+// Decompresses one block's data; the owner's zlib.
+class BlockInflater {
+public:
+    // capacity: in, the destination's size; out, the bytes produced.
+    virtual bool inflate(uint8_t* destination, int64_t& capacity, const uint8_t* source, int64_t length) = 0;
+
+protected:
+    ~BlockInflater() = default;
+};
+
+struct ScreenBlock {
+    int32_t width = 0;
+    int32_t height = 0;
+    // Null for a block that never received pixels.
+    const uint8_t* pixels = nullptr;
+};
+
+class ScreenVideoBlockDecoder {
+public:
+    explicit ScreenVideoBlockDecoder(BlockInflater& inflater) : m_inflater(inflater) {}
+    ~ScreenVideoBlockDecoder();
+    ScreenVideoBlockDecoder(const ScreenVideoBlockDecoder&) = delete;
+    ScreenVideoBlockDecoder& operator=(const ScreenVideoBlockDecoder&) = delete;
+
+    // Keeps the blocks when nothing changed; false when memory is short.
+    bool configure(int32_t width, int32_t height, int32_t blockWidth, int32_t blockHeight);
+    // The bytes consumed, negative for malformed data.
+    int32_t decode(const uint8_t* message, int32_t length, int32_t codecId, int32_t frameType);
+
+    int32_t blockRows() const { return m_rows; }
+    int32_t blockColumns() const { return m_columns; }
+    int32_t blockWidth() const { return m_blockWidth; }
+    int32_t blockHeight() const { return m_blockHeight; }
+    // Block row 0 lies at the bottom of the picture.
+    ScreenBlock block(int32_t row, int32_t column) const;
+
+private:
+    int32_t decodeBlock(const uint8_t* data, int32_t length, int32_t index, bool version2);
+    void release();
+
+    BlockInflater& m_inflater;
+    int32_t m_width = 0;
+    int32_t m_height = 0;
+    int32_t m_blockWidth = 0;
+    int32_t m_blockHeight = 0;
+    int32_t m_rows = 0;
+    int32_t m_columns = 0;
+    uint8_t* m_pixels = nullptr;
+    bool* m_received = nullptr;
+    uint8_t* m_scratch = nullptr;
+};
+
+} // namespace coreplayer
