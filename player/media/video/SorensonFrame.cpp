@@ -4,7 +4,7 @@
 #include <new>
 
 #include "player/media/video/SorensonKit.h"
-#include "player/media/video/YuvColorTable.h"
+#include "player/media/video/yuv/YuvColorTable.h"
 
 namespace coreplayer {
 

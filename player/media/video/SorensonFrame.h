@@ -7,7 +7,7 @@
 
 #include "player/media/video/DecodedPicture.h"
 #include "player/media/video/H263PictureHeader.h"
-#include "player/media/video/YuvKernels.h"
+#include "player/media/video/yuv/YuvKernels.h"
 
 namespace coreplayer {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "player/media/video/YuvKernels.h"
+#include "player/media/video/yuv/YuvKernels.h"
 
 namespace coreplayer {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "player/media/video/DecodedPicture.h"
-#include "player/media/video/YuvColorTable.h"
+#include "player/media/video/yuv/YuvColorTable.h"
 
 namespace coreplayer {
 
@@ -63,8 +63,8 @@ bool YuvPixelSource::allocateBuffer(const YuvPlanes& source, int32_t height) {
     uint8_t* u = y + static_cast<int64_t>(source.yStride) * height;
     uint8_t* v = u + static_cast<int64_t>(source.uvStride) * chromaRows(height);
     uint8_t* a = v + static_cast<int64_t>(source.uvStride) * chromaRows(height);
-    m_planes = {y, u, v, static_cast<int64_t>(source.aStride) * height ? a : nullptr, source.yStride,
-                source.uvStride, source.aStride};
+    const bool hasAlpha = source.aStride != 0 && height != 0;
+    m_planes = {y, u, v, hasAlpha ? a : nullptr, source.yStride, source.uvStride, source.aStride};
     return true;
 }
 

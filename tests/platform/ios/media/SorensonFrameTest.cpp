@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ios/media/SorensonSparkKit.h"
-#include "player/media/video/YuvColorTable.h"
+#include "player/media/video/yuv/YuvColorTable.h"
 #include "player/media/video/VideoFixtures.h"
 #include "player/media/video/H263HeaderBits.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "player/media/video/KitDoubles.h"
-#include "player/media/video/YuvColorTable.h"
+#include "player/media/video/yuv/YuvColorTable.h"
 
 namespace coreplayer {
 namespace {

@@ -1,6 +1,6 @@
-#include "player/media/video/GpuColorMatrix.h"
+#include "player/media/video/yuv/GpuColorMatrix.h"
 
-#include "player/media/video/YuvColorTable.h"
+#include "player/media/video/yuv/YuvColorTable.h"
 
 namespace coreplayer {
 

@@ -1,4 +1,4 @@
-#include "player/media/video/YuvKernels.h"
+#include "player/media/video/yuv/YuvKernels.h"
 
 #include <gtest/gtest.h>
 

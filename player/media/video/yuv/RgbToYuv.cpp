@@ -1,8 +1,8 @@
-#include "player/media/video/RgbToYuv.h"
+#include "player/media/video/yuv/RgbToYuv.h"
 
 #include <cstring>
 
-#include "player/media/video/YuvColorTable.h"
+#include "player/media/video/yuv/YuvColorTable.h"
 
 namespace coreplayer {
 

@@ -1,4 +1,4 @@
-#include "player/media/video/YuvKernels.h"
+#include "player/media/video/yuv/YuvKernels.h"
 
 namespace coreplayer {
 
@@ -34,28 +34,74 @@ struct InterleavedChroma {
     }
 };
 
+template <bool WithAlpha>
+inline uint32_t finishedPixel(uint32_t sum, const uint8_t* alpha, int32_t x) {
+    const uint32_t argb = argbOfYuvSum(sum);
+    return WithAlpha ? alphaCapped(argb, alpha[x]) : argb;
+}
+
+// The four sums of a 2 x 2 block; their guard bits are tested once for the
+// common case where nothing saturates.
+inline void saturateBlock(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d) {
+    if (((a | b | c | d) & 0x40100400u) == 0)
+        return;
+    a = saturatedYuvSum(a);
+    b = saturatedYuvSum(b);
+    c = saturatedYuvSum(c);
+    d = saturatedYuvSum(d);
+}
+
+// Two rows sharing a chroma row; an odd last column uses its pair's chroma.
 template <typename Chroma, bool WithAlpha>
-void convertLine(const YuvColorTable& table, int32_t width, const uint8_t* luma, const uint8_t* alpha,
-                 const Chroma& chroma, uint32_t* out) {
-    for (int32_t column = 0; column < width; column += 2) {
-        const uint32_t shared = chroma.sum(table, column >> 1);
-        const int32_t end = column + 2 < width ? column + 2 : width;
-        for (int32_t x = column; x < end; ++x) {
-            const uint32_t argb = yuvToArgb(table, shared, luma[x]);
-            out[x] = WithAlpha ? alphaCapped(argb, alpha[x]) : argb;
-        }
+void convertTwoRows(const YuvColorTable& table, int32_t width, const Chroma& chroma, const uint8_t* __restrict luma0,
+                    const uint8_t* __restrict luma1, const uint8_t* alpha0, const uint8_t* alpha1,
+                    uint32_t* __restrict out0, uint32_t* __restrict out1) {
+    const uint32_t* __restrict y = table.y;
+    int32_t x = 0;
+    for (; x + 1 < width; x += 2) {
+        const uint32_t shared = chroma.sum(table, x >> 1);
+        uint32_t a = y[luma0[x]] + shared;
+        uint32_t b = y[luma0[x + 1]] + shared;
+        uint32_t c = y[luma1[x]] + shared;
+        uint32_t d = y[luma1[x + 1]] + shared;
+        saturateBlock(a, b, c, d);
+        out0[x] = finishedPixel<WithAlpha>(a, alpha0, x);
+        out0[x + 1] = finishedPixel<WithAlpha>(b, alpha0, x + 1);
+        out1[x] = finishedPixel<WithAlpha>(c, alpha1, x);
+        out1[x + 1] = finishedPixel<WithAlpha>(d, alpha1, x + 1);
     }
+    if (x < width) {
+        const uint32_t shared = chroma.sum(table, x >> 1);
+        out0[x] = finishedPixel<WithAlpha>(saturatedYuvSum(y[luma0[x]] + shared), alpha0, x);
+        out1[x] = finishedPixel<WithAlpha>(saturatedYuvSum(y[luma1[x]] + shared), alpha1, x);
+    }
+}
+
+// An odd last row, alone with its chroma row.
+template <typename Chroma, bool WithAlpha>
+void convertOneRow(const YuvColorTable& table, int32_t width, const Chroma& chroma, const uint8_t* luma,
+                   const uint8_t* alpha, uint32_t* out) {
+    for (int32_t x = 0; x < width; ++x)
+        out[x] = finishedPixel<WithAlpha>(saturatedYuvSum(table.y[luma[x]] + chroma.sum(table, x >> 1)), alpha, x);
 }
 
 template <typename Chroma, bool WithAlpha, typename MakeChroma>
 void convertPicture(const YuvColorTable& table, int32_t width, int32_t rows, const YuvPlanes& planes,
                     const PixelDestination& destination, MakeChroma makeChroma) {
-    for (int32_t row = 0; row < rows; ++row) {
+    auto luma = [&](int32_t row) { return planes.y + static_cast<int64_t>(row) * planes.yStride; };
+    auto alpha = [&](int32_t row) {
+        return WithAlpha ? planes.a + static_cast<int64_t>(row) * planes.aStride : nullptr;
+    };
+    auto out = [&](int32_t row) { return reinterpret_cast<uint32_t*>(destinationRow(destination, row)); };
+    int32_t row = 0;
+    for (; row + 1 < rows; row += 2) {
         const Chroma chroma = makeChroma(static_cast<int64_t>(row >> 1) * planes.uvStride);
-        const uint8_t* luma = planes.y + static_cast<int64_t>(row) * planes.yStride;
-        const uint8_t* alpha = WithAlpha ? planes.a + static_cast<int64_t>(row) * planes.aStride : nullptr;
-        auto* out = reinterpret_cast<uint32_t*>(destinationRow(destination, row));
-        convertLine<Chroma, WithAlpha>(table, width, luma, alpha, chroma, out);
+        convertTwoRows<Chroma, WithAlpha>(table, width, chroma, luma(row), luma(row + 1), alpha(row), alpha(row + 1),
+                                          out(row), out(row + 1));
+    }
+    if (row < rows) {
+        const Chroma chroma = makeChroma(static_cast<int64_t>(row >> 1) * planes.uvStride);
+        convertOneRow<Chroma, WithAlpha>(table, width, chroma, luma(row), alpha(row), out(row));
     }
 }
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "player/media/video/YuvColorTable.h"
+#include "player/media/video/yuv/YuvColorTable.h"
 
 namespace coreplayer {
 

@@ -1,10 +1,10 @@
-#include "player/media/video/RgbToYuv.h"
+#include "player/media/video/yuv/RgbToYuv.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "player/media/video/YuvColorTable.h"
+#include "player/media/video/yuv/YuvColorTable.h"
 
 namespace coreplayer {
 namespace {

@@ -1,8 +1,8 @@
-#include "player/media/video/GpuColorMatrix.h"
+#include "player/media/video/yuv/GpuColorMatrix.h"
 
 #include <gtest/gtest.h>
 
-#include "player/media/video/YuvColorTable.h"
+#include "player/media/video/yuv/YuvColorTable.h"
 
 namespace coreplayer {
 namespace {

@@ -1,4 +1,4 @@
-#include "player/media/video/YuvColorTable.h"
+#include "player/media/video/yuv/YuvColorTable.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <memory>
 
-#include "player/media/video/YuvKernels.h"
+#include "player/media/video/yuv/YuvKernels.h"
 
 namespace coreplayer {
 namespace {

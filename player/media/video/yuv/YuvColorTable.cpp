@@ -1,4 +1,4 @@
-#include "player/media/video/YuvColorTable.h"
+#include "player/media/video/yuv/YuvColorTable.h"
 
 #include <cmath>
 #include <new>
