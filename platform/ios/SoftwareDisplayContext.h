@@ -43,6 +43,8 @@ public:
     coreplayer::HeapBitmapSurface* screenBitmap() const { return m_screen.get(); }
     bool createScreenContext() { return m_screen->createContext(); }
     void releaseScreenContext() { m_screen->releaseContext(); }
+    using DisplayContext::present;
+    using DisplayContext::resize;
     // A new screen bitmap of the new size in the same format and new GL
     // objects; false when either could not be made.
     bool resize(int32_t width, int32_t height);

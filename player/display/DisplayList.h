@@ -169,6 +169,16 @@ public:
     // that cannot draw, a surface that cannot be locked or a GPU frame that
     // is refused paints nothing and leaves the whole stage to repaint.
     void renderFrame();
+    // The pass in the steps a view takes them. The calculation pass, then
+    // the rectangles to paint (pixels, at most four); none without a surface.
+    int32_t collectDirtyRects(SRECT* out);
+    // One rectangle painted and presented; false when it could not be, and
+    // the whole stage is then painted next frame.
+    bool paintDirtyRect(const SRECT& rect);
+    // Ends the pass: nothing is dirty but what could not be painted.
+    void clearDirtyRects();
+    // The pending rectangles painted at once, without a render event.
+    void renderPending();
     // Change marks become dirty rectangles; the changed bounds follow.
     void calculate();
     // Paints the rectangles (pixels); false when nothing could be painted.
@@ -398,6 +408,8 @@ private:
     SRECT m_viewport;
     int32_t m_textCursorState = kNoTextCursor;
     bool m_deviceTextUsed = false;
+    // A paint of this pass failed: the whole stage is painted next frame.
+    bool m_repaintStage = false;
     bool m_recordingDrawing = false;
     bool m_finishingRebuild = false;
     int32_t m_touchListeners = 0;

@@ -67,21 +67,52 @@ void DisplayList::renderFrame()
     // Script that asked for a render event changes the stage before it is drawn.
     if (m_player)
         m_player->broadcasts().broadcastRender();
+    renderPending();
+}
+
+void DisplayList::renderPending()
+{
+    SRECT rects[DirtyRects::kCapacity];
+    const int32_t count = collectDirtyRects(rects);
+    if (count > 0 && getGPURenderer()) {
+        m_repaintStage = !paintFrameRects(rects, count);
+    } else {
+        for (int32_t i = 0; i < count && !m_player->aborting(); ++i)
+            paintDirtyRect(rects[i]);
+    }
+    clearDirtyRects();
+}
+
+int32_t DisplayList::collectDirtyRects(SRECT* out)
+{
     m_rendering = true;
     resetTelemetryRegions();
     calculate();
-    bool repaintStage = m_view && !m_view->canDrawNow();
-    if (!repaintStage) {
-        SRECT rects[DirtyRects::kCapacity];
-        const int32_t count = m_stageTarget->surface() ? m_stageTarget->paintRects(rects) : 0;
-        if (count > 0)
-            repaintStage = !paintFrameRects(rects, count);
-        m_stageTarget->clearDirty();
+    // A view that cannot draw now gets everything next frame.
+    if (m_view && !m_view->canDrawNow()) {
+        m_repaintStage = true;
+        return 0;
     }
+    return m_stageTarget->surface() ? m_stageTarget->paintRects(out) : 0;
+}
+
+bool DisplayList::paintDirtyRect(const SRECT& rect)
+{
+    const bool painted = updateDisplayFrame(&rect, 1);
+    addPresentRect(rect);
+    if (!painted)
+        m_repaintStage = true;
+    return painted;
+}
+
+void DisplayList::clearDirtyRects()
+{
+    m_stageTarget->clearDirty();
     // What could not be painted now is painted with everything else next
     // frame: its rectangles would be lost with the dirty set.
-    if (repaintStage)
+    if (m_repaintStage)
         invalidateStage();
+    m_repaintStage = false;
     resetTelemetryRegions();
     m_rendering = false;
     if (GpuRenderer* gpu = getGPURenderer())
@@ -90,17 +121,9 @@ void DisplayList::renderFrame()
 
 bool DisplayList::paintFrameRects(const SRECT* rects, int32_t count)
 {
-    if (getGPURenderer()) {
-        const bool painted = updateDisplayFrame(rects, count);
-        for (int32_t i = 0; i < count; ++i)
-            addPresentRect(rects[i]);
-        return painted;
-    }
-    bool painted = true;
-    for (int32_t i = 0; i < count && !m_player->aborting(); ++i) {
-        painted = updateDisplayFrame(&rects[i], 1) && painted;
+    const bool painted = updateDisplayFrame(rects, count);
+    for (int32_t i = 0; i < count; ++i)
         addPresentRect(rects[i]);
-    }
     return painted;
 }
 

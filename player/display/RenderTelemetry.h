@@ -18,6 +18,8 @@ public:
     virtual void resetRegions() = 0;
     // A painted area in pixels, timed from startTime (the session's clock).
     virtual void reportRegion(const char* name, const SRECT& pixels, uint64_t startTime) = 0;
+    // A named value of the session, as text.
+    virtual void reportValue(const char* name, const char* text) = 0;
 
 protected:
     ~RenderTelemetry() = default;

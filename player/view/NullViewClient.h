@@ -23,7 +23,7 @@ public:
     bool isFullScreenInteractive() override { return false; }
     bool canPaint() override { return false; }
     bool paintFinished() override { return false; }
-    void paintInitial() override {}
+    bool paintInitial() override { return false; }
     void getContentPixelSize(SRECT& out) override {}
     void getDisplayPixelSize(SRECT& out) override {}
     void getStagePixelRect(SRECT& stage, SRECT& pixels) override {}

@@ -10,18 +10,20 @@
 #include <string>
 #include <vector>
 
+#include "player/core/player/DisplayContext.h"
 #include "player/geom/SPoint.h"
 #include "player/geom/SRect.h"
 #include "player/view/ViewClient.h"
+#include "vm/gc/TMutex.h"
 
 namespace coreplayer {
 
 class CorePlayer;
-class DisplayContext;
 class DisplayList;
 class FocusMoves;
 class KeyEventRoutes;
 class PointerRoutes;
+class RenderTelemetry;
 class RichEdit;
 class SObject;
 class TextEditController;
@@ -29,7 +31,7 @@ struct ZephylKey;
 struct GestureEventData;
 struct TouchEventData;
 
-class View {
+class View final : private DisplayContext::RegionPainter {
 public:
     // Sees the pointer before the view routes it; true swallows the event.
     class EventListener {
@@ -42,6 +44,7 @@ public:
 
     View(CorePlayer* player, DisplayList* displayList);
     ~View();
+
     View(const View&) = delete;
     View& operator=(const View&) = delete;
 
@@ -202,20 +205,73 @@ public:
     void getWindowContentPixelSize(SRECT& out) { m_client->getContentPixelSize(out); }
     bool onPlayerStarted() { return m_client->onPlayerStarted(); }
 
+    // ---- Rendering and presentation (ViewRender.cpp) ---------------------------
+
+    // The name the view reports for a render mode; "" above 5.
+    static const char* renderModeName(int32_t mode);
+    // The player's: a change of the core's render mode reaches every view.
+    int32_t renderMode() const;
+    // The frame: the stage videos in step, then, unless the player renders
+    // nothing, the client's first paint (which only makes the display
+    // context) or the display list's dirty rectangles drawn and presented.
+    // False when it drew nothing.
+    bool render();
+    // Each rectangle drawn (all of them merged into one on the GPU, the
+    // whole stage when the context keeps no pixels), then one present.
+    void renderDirtyRects(int32_t count, SRECT* rects);
+    // The rectangle (the whole surface for none) clipped to the surface and
+    // drawn by the display context, or painted by the client while there is
+    // none; false when nothing of it lies on the surface.
+    bool drawDirtyRect(const SRECT* rect, bool presentAfter);
+    // Shows the surface, under the GPU lock held for presenting.
+    void present();
+
     // The context the view draws into; null until ensureDisplayContext
     // made one.
     DisplayContext* displayContext() const { return m_displayContext.get(); }
-    // Makes the display context through the client when the view has none;
-    // renderNow then draws the display list's pending regions at once. False
-    // while the view cannot draw: no player, a player closing, an empty
-    // display area, no context made, or a client that cannot paint now;
-    // otherwise the client's word on whether the paint finished.
+    // Makes the display context through the client when the view has none,
+    // or resizes the one it has to the client's display area (a failed
+    // resize or an unusable surface releases it); renderNow then draws the
+    // display list's pending regions at once. False while the view cannot
+    // draw: display off, no player, a player closing, an empty display
+    // area, no context made, or a client that cannot paint now; otherwise
+    // the client's word on whether the paint finished.
     bool ensureDisplayContext(bool renderNow);
     // A hardware context first where the render mode asks for the GPU (or
-    // leaves it to the player in full screen), else a software one; null
-    // for an empty rectangle or when the client made none.
+    // leaves it to the player in full screen) and hardware is allowed, else
+    // a software one; null for an empty rectangle or when the client made
+    // none.
     std::unique_ptr<DisplayContext> createDisplayContext(const SRECT& content);
+    // The display list draws into the context from now on.
+    void setDisplayContext(std::unique_ptr<DisplayContext> context);
+    // The context goes; the whole stage is drawn into the next one.
     void releaseDisplayContext();
+    // The dirty rectangles go to the client to invalidate, not drawn; while
+    // the player is paused only one after a forced redraw goes.
+    void flushInvalidRects();
+    // The stage videos are synchronised again; invalidateNow redraws the
+    // whole stage too.
+    void requestRedraw(bool invalidateNow);
+    // A GPU context is resized and rebuilt at the next check.
+    void invalidateGpuContext();
+    // Whether the last context asked for could be a hardware one.
+    bool gpuAllowed() const { return m_gpuAllowed; }
+    bool displayEnabled() const { return m_displayEnabled; }
+    void setDisplayEnabled(bool enabled) { m_displayEnabled = enabled; }
+    bool stageVideosDirty() const { return m_stageVideosDirty; }
+    // The next rectangle flushInvalidRects meets goes to the client even
+    // while the player is paused.
+    void forceRedraw() { m_forcedRedraw = true; }
+    // Stage video as the stage announces it: available, why not (0 no
+    // error, 1 render mode incompatible, 2 disabled by the user) and what
+    // draws it.
+    struct StageVideoAvailability {
+        bool available = false;
+        int32_t reason = 0;
+        const char* driver = "unknown";
+    };
+    StageVideoAvailability stageVideoAvailability();
+    static const char* stageVideoReasonName(int32_t reason);
 
 private:
     bool quitRequested() const;
@@ -250,6 +306,14 @@ private:
     // The stage view's bounds in device pixels, from the origin.
     SRECT viewPixelRect() const;
 
+    void paintRegion(const SRECT& region) override;
+    bool surfaceUsable() const;
+    bool resizeDisplayContext(const SRECT& content);
+    bool makeDisplayContext(SRECT content);
+    void attachDisplayContext();
+    RenderTelemetry* renderTelemetry() const;
+    void reportRenderMode(int32_t mode);
+
     // The player takes keys now.
     bool playerTakesKeys();
     // The key becomes the player's key state, with the focused object's
@@ -277,8 +341,15 @@ private:
     int32_t m_keysDown = 0;
     uint32_t m_savedKeyModifiers = 0;
     std::unique_ptr<ViewClient> m_client;
+    // Guards the display context against the threads that make video
+    // planes and textures on it.
+    TVgc::TMutex m_lock;
     // Made by the client, so it goes before the client does.
     std::unique_ptr<DisplayContext> m_displayContext;
+    bool m_gpuAllowed = false;
+    bool m_displayEnabled = true;
+    bool m_stageVideosDirty = false;
+    bool m_forcedRedraw = false;
     std::optional<std::vector<std::string>> m_orientationList;
     std::vector<EventListener*> m_eventListeners;
     bool m_changingFullScreen = false;

@@ -84,9 +84,13 @@ public:
 
     virtual bool canPaint() { return true; }
     virtual bool paintFinished() { return true; }
-    virtual void paintInitial() {}
+    // The first paint; false when nothing was painted.
+    virtual bool paintInitial() { return false; }
     virtual bool needsInitialPaint() { return false; }
     virtual void beginPaint() {}
+    // Without a display context the region (pixels) is the client's to
+    // paint from the display list's raster target.
+    virtual void paintSoftware(const SRECT& region) {}
 
     // The size queries write into a rectangle the caller has already set,
     // empty when nothing else is known.
@@ -102,6 +106,8 @@ public:
     virtual std::unique_ptr<DisplayContext> createDisplayContext(int32_t kind, uint32_t renderMode,
                                                                  const SRECT& size,
                                                                  const SRECT& pixelSize) = 0;
+    // A context the client made goes: whatever holds it lets go first.
+    virtual void displayContextGoing(DisplayContext* context) {}
 
     View* view() const { return m_view; }
 

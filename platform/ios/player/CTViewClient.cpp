@@ -199,9 +199,9 @@ bool CTViewClient::needsInitialPaint()
     return true;
 }
 
-void CTViewClient::paintInitial()
+bool CTViewClient::paintInitial()
 {
-    view()->ensureDisplayContext(true);
+    return view()->ensureDisplayContext(true);
 }
 
 void CTViewClient::getContentPixelSize(coreplayer::SRECT& out)
@@ -241,6 +241,11 @@ std::unique_ptr<coreplayer::DisplayContext> CTViewClient::createDisplayContext(i
     if (context)
         m_stageView.setDisplayContext(context.get());
     return context;
+}
+
+void CTViewClient::displayContextGoing(coreplayer::DisplayContext*)
+{
+    m_stageView.setDisplayContext(nullptr);
 }
 
 } // namespace vyr

@@ -67,7 +67,7 @@ public:
     // The first call answers true.
     bool needsInitialPaint() override;
     // The first paint only makes the view's display context.
-    void paintInitial() override;
+    bool paintInitial() override;
     void getContentPixelSize(coreplayer::SRECT& out) override;
     void getDisplayPixelSize(coreplayer::SRECT& out) override { getContentPixelSize(out); }
     void getStagePixelRect(coreplayer::SRECT& stage, coreplayer::SRECT& pixels) override;
@@ -78,6 +78,8 @@ public:
     std::unique_ptr<coreplayer::DisplayContext> createDisplayContext(int32_t kind, uint32_t renderMode,
                                                                      const coreplayer::SRECT& size,
                                                                      const coreplayer::SRECT& pixelSize) override;
+    // The stage view draws through it no more.
+    void displayContextGoing(coreplayer::DisplayContext* context) override;
 
 private:
     // Truncated towards zero.

@@ -27,6 +27,12 @@ void DisplayContext::bindSecondary(IGPUCompositing* compositing, int32_t value, 
         m_secondaryBounds = *bounds;
 }
 
+void DisplayContext::drawRegion(int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    if (m_painter)
+        m_painter->paintRegion(SRECT{x, x + width, y, y + height});
+}
+
 bool DisplayContext::needsResize(int32_t width, int32_t height)
 {
     return m_suspended || bitmapWidth() != width || bitmapHeight() != height;

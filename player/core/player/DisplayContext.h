@@ -12,7 +12,10 @@
 
 namespace coreplayer {
 
+class GpuRenderer;
 class IGPUCompositing;
+class PlatformBitmap;
+class PlatformView;
 
 class DisplayContext;
 
@@ -41,6 +44,19 @@ class DisplayContext {
 public:
     // The content rectangle of a player with none: its xmin holds this.
     static constexpr int32_t kEmptyRectMarker = 0x7ffffff;
+    // Why the view holds the GPU lock.
+    static constexpr int32_t kLockPresenting = 4;
+    static constexpr int32_t kLockRendering = 20;
+
+    // Paints the view's display list into a region of the surface; the
+    // view that owns the context sets it.
+    class RegionPainter {
+    public:
+        virtual void paintRegion(const SRECT& region) = 0;
+
+    protected:
+        ~RegionPainter() = default;
+    };
 
     DisplayContext();
     virtual ~DisplayContext();
@@ -56,6 +72,43 @@ public:
     static bool surfaceFormatCode(int32_t format, int32_t* code);
     static int32_t surfaceFormatFor(int32_t kind, bool withAlpha);
     static int32_t pixelFormatBits(int32_t format);
+
+    // ---- What the view draws and presents through ----------------------------
+
+    // What the display list draws into; null while there is none.
+    virtual PlatformBitmap* surface() { return nullptr; }
+    // The platform view the display list draws and presents through.
+    virtual PlatformView* stageView() { return nullptr; }
+    // The surface takes the size (in full screen the pixel size is the
+    // screen's); false when it could not.
+    virtual bool resize(const SRECT& size, const SRECT& pixelSize) { return false; }
+    // The display list is painted into the region of the surface.
+    virtual void drawRegion(int32_t x, int32_t y, int32_t width, int32_t height);
+    // What was drawn since the last present is shown.
+    virtual void present(int32_t flag) {}
+    // False when the surface loses its pixels between frames: the whole
+    // stage is drawn each time.
+    virtual bool retainsContents() { return true; }
+    // Null while the context draws in software.
+    virtual GpuRenderer* gpuRenderer() { return nullptr; }
+    virtual bool videoPlanesChanged() { return false; }
+    virtual void invalidateVideoPlanes() {}
+    // Stage video planes the context can show; 0 in software.
+    virtual int32_t videoPlaneLimit() { return 0; }
+    // False when the context cannot render now.
+    virtual bool beginRender() { return true; }
+    virtual void endRender() {}
+
+    void setRegionPainter(RegionPainter* painter) { m_painter = painter; }
+    // Set together when the GPU context must be made again; the next
+    // resize check resizes and clears them.
+    bool forceResize() const { return m_forceResize; }
+    bool rebuild() const { return m_rebuild; }
+    void setRebuildFlags(bool on)
+    {
+        m_forceResize = on;
+        m_rebuild = on;
+    }
 
     DisplayGPULock& lock() { return *m_lock; }
     double scale() const { return m_scale; }
@@ -87,6 +140,9 @@ private:
     bool m_hasSecondaryBounds = false;
     bool m_suspended = false;
     bool m_secondFlag = false;
+    RegionPainter* m_painter = nullptr;
+    bool m_forceResize = false;
+    bool m_rebuild = false;
     DisplayGPULock* m_lock;
     double m_scale = -1.0;
 };

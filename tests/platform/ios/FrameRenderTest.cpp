@@ -81,11 +81,13 @@ public:
     {
         regions.push_back(std::string(name) + " " + rectText(pixels) + (startTime ? " timed" : ""));
     }
+    void reportValue(const char* name, const char* text) override { values.push_back(std::string(name) + " " + text); }
 
     uint64_t now = 0;
     int32_t resets = 0;
     std::vector<std::string> spans;
     std::vector<std::string> regions;
+    std::vector<std::string> values;
 };
 
 class RecordingGpu : public coreplayer::GpuRenderer {

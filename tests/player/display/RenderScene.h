@@ -128,7 +128,9 @@ public:
                           std::to_string(pixels.xmax) + "," + std::to_string(pixels.ymax));
         EXPECT_LE(startTime, now);
     }
+    void reportValue(const char* name, const char* text) override { values.push_back(std::string(name) + " " + text); }
     std::vector<std::string> regions;
+    std::vector<std::string> values;
     uint64_t now = 0;
 };
 

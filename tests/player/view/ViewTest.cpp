@@ -3,7 +3,9 @@
 #include "player/core/PlayerFixture.h"
 #include "player/core/player/DisplayContext.h"
 #include "player/view/NullViewClient.h"
+#include "player/render/surface/PlatformBitmap.h"
 #include "player/view/View.h"
+#include "vm/gc/SpinLock.h"
 
 using namespace coreplayer;
 
@@ -245,21 +247,34 @@ TEST(View, SwitchingFullScreenAsksTheClientWhileMarkedAsChanging)
 
 namespace {
 
+TVgc::SpinLock g_journalSurfaceLock;
+
+class JournalSurface : public PlatformBitmap {
+public:
+    JournalSurface(int32_t width, int32_t height) : PlatformBitmap(g_journalSurfaceLock, width, height, 5, 0) {}
+    bool isValid() const override { return true; }
+};
+
 // A context that notes its end in the journal it shares with its client.
 class JournalContext : public DisplayContext {
 public:
-    explicit JournalContext(std::vector<std::string>& journal) : m_journal(journal) {}
+    JournalContext(std::vector<std::string>& journal, const SRECT& size)
+        : m_journal(journal), m_surface(size.xmax - size.xmin, size.ymax - size.ymin)
+    {
+    }
     ~JournalContext() override { m_journal.push_back("context goes"); }
+    PlatformBitmap* surface() override { return &m_surface; }
 
 protected:
-    int32_t bitmapWidth() override { return 0; }
-    int32_t bitmapHeight() override { return 0; }
+    int32_t bitmapWidth() override { return m_surface.width(); }
+    int32_t bitmapHeight() override { return m_surface.height(); }
     bool viewIsFullScreen() override { return false; }
     void viewPixelSize(int32_t* width, int32_t* height) override {}
     SRECT fullScreenContentRect() override { return SRECT(); }
 
 private:
     std::vector<std::string>& m_journal;
+    JournalSurface m_surface;
 };
 
 // A client that draws into a display area the test sets: it notes every
@@ -286,7 +301,7 @@ public:
                             " pixels " + std::to_string(pixels.xmax) + "x" + std::to_string(pixels.ymax));
         if (kind != makes && makes != kBoth)
             return nullptr;
-        return std::make_unique<JournalContext>(m_journal);
+        return std::make_unique<JournalContext>(m_journal, size);
     }
 
     static constexpr int32_t kBoth = -1;

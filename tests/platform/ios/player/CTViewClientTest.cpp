@@ -195,6 +195,9 @@ TEST_F(CTViewClientTest, TheFirstPaintMakesTheViewsDisplayContextAndHandsItToThe
     EXPECT_EQ(host->stage.displayContext, drawn.displayContext()) << "the stage view draws through the view's";
     drawn.client().paintInitial();
     EXPECT_EQ(host->stage.contextsAsked.size(), 2u) << "made once";
+
+    drawn.releaseDisplayContext();
+    EXPECT_EQ(host->stage.displayContext, nullptr) << "the stage view lets the context go with the view";
 }
 
 } // namespace

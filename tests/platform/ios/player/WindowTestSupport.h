@@ -20,7 +20,9 @@
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/DisplayContext.h"
 #include "player/core/player/PlatformGlobals.h"
+#include "player/render/surface/PlatformBitmap.h"
 #include "player/view/Window.h"
+#include "vm/gc/SpinLock.h"
 #include "vm/gc/GCEventListener.h"
 #include "vm/gc/GCThreadScope.h"
 #include "vm/gc/OwnedGCFixture.h"
@@ -48,21 +50,34 @@ public:
     std::vector<std::string> logs;
 };
 
-// A display context of the given size with nothing to draw into.
+inline TVgc::SpinLock& sizedSurfaceLock()
+{
+    static TVgc::SpinLock lock;
+    return lock;
+}
+
+// A surface of the size that holds no pixels.
+class SizedSurface : public coreplayer::PlatformBitmap {
+public:
+    SizedSurface(int32_t width, int32_t height) : PlatformBitmap(sizedSurfaceLock(), width, height, 5, 0) {}
+    bool isValid() const override { return true; }
+};
+
+// A display context over a surface of the given size.
 class SizedContext : public coreplayer::DisplayContext {
 public:
-    SizedContext(int32_t width, int32_t height) : m_width(width), m_height(height) {}
+    SizedContext(int32_t width, int32_t height) : m_surface(width, height) {}
+    coreplayer::PlatformBitmap* surface() override { return &m_surface; }
 
 protected:
-    int32_t bitmapWidth() override { return m_width; }
-    int32_t bitmapHeight() override { return m_height; }
+    int32_t bitmapWidth() override { return m_surface.width(); }
+    int32_t bitmapHeight() override { return m_surface.height(); }
     bool viewIsFullScreen() override { return false; }
     void viewPixelSize(int32_t* width, int32_t* height) override {}
     coreplayer::SRECT fullScreenContentRect() override { return coreplayer::SRECT(); }
 
 private:
-    int32_t m_width;
-    int32_t m_height;
+    SizedSurface m_surface;
 };
 
 class RecordingStageView : public CTStageViewSide {

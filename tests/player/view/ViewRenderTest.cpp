@@ -1,0 +1,370 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "player/core/PlayerFixture.h"
+#include "player/core/player/DisplayContext.h"
+#include "player/display/DisplayList.h"
+#include "player/display/PlatformView.h"
+#include "player/display/RenderTarget.h"
+#include "player/display/RenderTelemetry.h"
+#include "player/gpu/GpuRenderer.h"
+#include "player/render/surface/PlatformBitmap.h"
+#include "player/view/NullViewClient.h"
+#include "player/view/View.h"
+#include "vm/gc/SpinLock.h"
+
+using namespace coreplayer;
+
+namespace {
+
+TVgc::SpinLock g_renderViewLock;
+
+class RenderViewSurface : public PlatformBitmap {
+public:
+    RenderViewSurface(int32_t width, int32_t height) : PlatformBitmap(g_renderViewLock, width, height, 5, 0) {}
+    bool isValid() const override { return true; }
+};
+
+// Draws nothing: the frames' shapes are the context's journal.
+class RenderViewGpu : public GpuRenderer {
+public:
+    void beginCalculation() override {}
+    void beginRender() override {}
+    void endRender(PlatformBitmap*) override {}
+    void setAntialiasFactor(int32_t) override {}
+    bool beginFrame(PlatformBitmap*, const SRECT*, int32_t, uint32_t) override { return true; }
+    void drawRectOutline(const SRECT&, uint32_t, int32_t) override {}
+    void releaseQueuedResources() override {}
+    void refresh() override {}
+};
+
+class RenderViewStage : public PlatformView {
+public:
+    PlatformBitmap* platformBitmap() override { return surface; }
+    GpuRenderer* gpuRenderer() override { return gpu; }
+    PlatformBitmap* surface = nullptr;
+    GpuRenderer* gpu = nullptr;
+};
+
+// What the view asked of the contexts and the client, in order.
+using Journal = std::vector<std::string>;
+
+std::string sizeText(int32_t width, int32_t height)
+{
+    return std::to_string(width) + "x" + std::to_string(height);
+}
+
+// A context over a surface of the size it was made or resized to; it notes
+// the regions it is asked to draw, its presents with the lock's reason, and
+// resizes it takes or refuses.
+class RecordingContext : public DisplayContext {
+public:
+    RecordingContext(Journal& journal, int32_t width, int32_t height, GpuRenderer* gpu)
+        : m_journal(journal), m_surface(std::make_unique<RenderViewSurface>(width, height))
+    {
+        m_stage.surface = m_surface.get();
+        m_stage.gpu = gpu;
+    }
+    ~RecordingContext() override { m_journal.push_back("context goes"); }
+
+    PlatformBitmap* surface() override { return m_surface.get(); }
+    PlatformView* stageView() override { return &m_stage; }
+    bool resize(const SRECT& size, const SRECT&) override
+    {
+        m_journal.push_back("resize " + sizeText(size.xmax, size.ymax) + (resizes ? "" : " refused"));
+        if (!resizes)
+            return false;
+        m_surface = std::make_unique<RenderViewSurface>(size.xmax, size.ymax);
+        m_stage.surface = m_surface.get();
+        return true;
+    }
+    void drawRegion(int32_t x, int32_t y, int32_t width, int32_t height) override
+    {
+        m_journal.push_back("draw " + std::to_string(x) + "," + std::to_string(y) + " " + sizeText(width, height));
+    }
+    void present(int32_t) override { m_journal.push_back("present, reason " + std::to_string(lock().value())); }
+    bool retainsContents() override { return retains; }
+    GpuRenderer* gpuRenderer() override { return m_stage.gpu; }
+
+    bool retains = true;
+    bool resizes = true;
+
+protected:
+    int32_t bitmapWidth() override { return m_surface->width(); }
+    int32_t bitmapHeight() override { return m_surface->height(); }
+    bool viewIsFullScreen() override { return false; }
+    void viewPixelSize(int32_t*, int32_t*) override {}
+    SRECT fullScreenContentRect() override { return SRECT(); }
+
+private:
+    Journal& m_journal;
+    std::unique_ptr<RenderViewSurface> m_surface;
+    RenderViewStage m_stage;
+};
+
+// A client whose first paint makes the context, as the device's does.
+class RenderViewClient : public NullViewClient {
+public:
+    RenderViewClient(View* view, Journal& journal) : NullViewClient(view), m_journal(journal) {}
+
+    bool isFullScreen() override { return fullScreen; }
+    bool canPaint() override { return true; }
+    bool paintFinished() override { return true; }
+    bool needsInitialPaint() override { return std::exchange(m_firstPaint, false); }
+    bool paintInitial() override { return view()->ensureDisplayContext(true); }
+    void getDisplayPixelSize(SRECT& out) override { out = area; }
+    void invalidateRect(const SRECT& rect) override
+    {
+        m_journal.push_back("invalidate " + std::to_string(rect.xmin) + "," + std::to_string(rect.ymin));
+    }
+    std::unique_ptr<DisplayContext> createDisplayContext(int32_t kind, uint32_t mode, const SRECT& size,
+                                                         const SRECT&) override
+    {
+        m_journal.push_back("kind " + std::to_string(kind) + " mode " + std::to_string(mode));
+        auto made = std::make_unique<RecordingContext>(m_journal, size.xmax - size.xmin, size.ymax - size.ymin, gpu);
+        made->retains = retains;
+        return made;
+    }
+
+    SRECT area{0, 320, 0, 240};
+    bool fullScreen = false;
+    bool retains = true;
+    GpuRenderer* gpu = nullptr;
+
+private:
+    Journal& m_journal;
+    bool m_firstPaint = true;
+};
+
+class RecordingRenderTelemetry : public RenderTelemetry {
+public:
+    bool isActive() const override { return true; }
+    uint64_t clock() override { return 1; }
+    void reportSpan(const char* name, uint64_t, uint8_t, uint64_t) override { spans.push_back(name); }
+    bool tracksRegions() const override { return false; }
+    void resetRegions() override {}
+    void reportRegion(const char*, const SRECT&, uint64_t) override {}
+    void reportValue(const char* name, const char* text) override { values.push_back(std::string(name) + " " + text); }
+    std::vector<std::string> spans;
+    std::vector<std::string> values;
+};
+
+class ViewRenderTest : public PlayerFixture {
+protected:
+    void SetUp() override
+    {
+        PlayerFixture::SetUp();
+        list = hold(DisplayList::create(player));
+        list->setTelemetry(&telemetry);
+        view = std::make_unique<View>(player, list);
+        auto owned = std::make_unique<RenderViewClient>(view.get(), journal);
+        client = owned.get();
+        view->setViewClient(std::move(owned));
+    }
+    void TearDown() override
+    {
+        view.reset();
+        list->setTelemetry(nullptr);
+        PlayerFixture::TearDown();
+    }
+
+    RecordingContext& context() { return static_cast<RecordingContext&>(*view->displayContext()); }
+    // The first frame makes the context, the second draws the whole stage
+    // (the double's surface takes no pixels); the journal starts after them.
+    void firstFrames()
+    {
+        view->render();
+        ASSERT_NE(view->displayContext(), nullptr);
+        view->render();
+        journal.clear();
+    }
+    // Stage areas in pixels, drawn in the next frame.
+    void invalidate(std::initializer_list<SRECT> pixels)
+    {
+        const int32_t factor = DisplayList::getAntialiasFactor(list, player);
+        for (const SRECT& r : pixels)
+            list->invalidateRegion(SRECT{r.xmin * factor, r.xmax * factor, r.ymin * factor, r.ymax * factor});
+    }
+
+    RecordingRenderTelemetry telemetry;
+    DisplayList* list = nullptr;
+    std::unique_ptr<View> view;
+    RenderViewClient* client = nullptr;
+    Journal journal;
+    RenderViewGpu gpu;
+};
+
+} // namespace
+
+TEST_F(ViewRenderTest, TheFirstFrameOnlyMakesTheDisplayContext)
+{
+    view->render();
+    EXPECT_EQ(journal, Journal{"kind 0 mode 0"});
+    ASSERT_FALSE(telemetry.spans.empty());
+    EXPECT_EQ(telemetry.spans[0], ".rend.display.create");
+    ASSERT_NE(view->displayContext(), nullptr);
+    EXPECT_EQ(list->stageTarget()->surface(), context().surface()) << "the display list draws into its surface";
+}
+
+TEST_F(ViewRenderTest, DirtyRectanglesAreDrawnOneByOneInSoftwareAndMergedOnTheGpu)
+{
+    struct Case {
+        const char* name;
+        int32_t mode;
+        bool gpu;
+        bool retains;
+        Journal frame;
+    };
+    const Case cases[] = {
+        {"software", CorePlayer::kRenderCpu, false, true,
+         {"draw 8,8 24x24", "draw 198,98 24x24", "present, reason 4"}},
+        {"gpu", CorePlayer::kRenderDirect, true, true, {"draw 8,8 214x114", "present, reason 4"}},
+        {"a context that keeps no pixels", CorePlayer::kRenderCpu, false, false, {"draw 0,0 320x240", "present, reason 4"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        player->setRenderMode(c.mode);
+        client->gpu = c.gpu ? &gpu : nullptr;
+        client->retains = c.retains;
+        firstFrames();
+        view->render();
+        EXPECT_TRUE(journal.empty()) << "nothing changed";
+        invalidate({SRECT{10, 30, 10, 30}, SRECT{200, 220, 100, 120}});
+        EXPECT_TRUE(view->render());
+        EXPECT_EQ(journal, c.frame);
+        journal.clear();
+        EXPECT_FALSE(view->render()) << "nothing left to draw";
+        EXPECT_TRUE(journal.empty());
+    }
+}
+
+TEST_F(ViewRenderTest, TheRenderModeChoosesTheContextAndIsReportedByName)
+{
+    struct Case {
+        int32_t mode;
+        bool fullScreen;
+        Journal asked;
+        const char* reported;
+    };
+    const Case cases[] = {
+        {CorePlayer::kRenderAuto, false, {"kind 0 mode 0"}, ".rend.display.mode auto"},
+        {CorePlayer::kRenderCpu, false, {"kind 0 mode 1"}, ".rend.display.mode cpu"},
+        {CorePlayer::kRenderGpu, false, {"kind 1 mode 3"}, ".rend.display.mode direct"},
+        {CorePlayer::kRenderGpu, true, {"kind 1 mode 3"}, ".rend.display.mode fullscreen"},
+        {CorePlayer::kRenderAuto, true, {"kind 1 mode 0"}, ".rend.display.mode fullscreen"},
+        {4, false, {"kind 0 mode 4"}, ".rend.display.mode windowless"},
+        {5, false, {"kind 0 mode 5"}, ".rend.display.mode transparent"},
+        {6, false, {"kind 0 mode 6"}, ".rend.display.mode "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        journal.clear();
+        telemetry.values.clear();
+        player->setRenderMode(c.mode);
+        EXPECT_EQ(view->renderMode(), c.mode) << "the core's mode reaches the view";
+        client->fullScreen = c.fullScreen;
+        EXPECT_NE(view->createDisplayContext(SRECT{0, 320, 0, 240}), nullptr);
+        journal.pop_back(); // the made context went
+        EXPECT_EQ(journal, c.asked);
+        EXPECT_EQ(telemetry.values, std::vector<std::string>{c.reported});
+    }
+}
+
+TEST_F(ViewRenderTest, WithHardwareDisabledOnlySoftwareIsAskedForAndStageVideoIsUserDisabled)
+{
+    player->setRenderMode(CorePlayer::kRenderDirect);
+    globals->settings.disableHardwareAcceleration = true;
+    view->render();
+    EXPECT_EQ(journal, Journal{"kind 0 mode 3"});
+    EXPECT_FALSE(view->gpuAllowed());
+    const View::StageVideoAvailability availability = view->stageVideoAvailability();
+    EXPECT_FALSE(availability.available);
+    EXPECT_STREQ(View::stageVideoReasonName(availability.reason), "userDisabled");
+
+    globals->settings.disableHardwareAcceleration = false;
+    view->releaseDisplayContext();
+    journal.clear();
+    view->ensureDisplayContext(false);
+    EXPECT_EQ(journal, (Journal{"kind 1 mode 3"}));
+    EXPECT_STREQ(View::stageVideoReasonName(view->stageVideoAvailability().reason), "wModeIncompatible");
+}
+
+TEST_F(ViewRenderTest, WhilePausedOnlyARectangleAfterAForcedRedrawIsFlushedToTheClient)
+{
+    firstFrames();
+    struct Case {
+        const char* name;
+        bool paused;
+        bool forced;
+        Journal flushed;
+    };
+    const Case cases[] = {
+        {"running", false, false, {"invalidate 8,8", "invalidate 198,98"}},
+        {"paused", true, false, {}},
+        {"paused after a forced redraw", true, true, {"invalidate 8,8"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        journal.clear();
+        player->setPaused(c.paused);
+        if (c.forced)
+            view->forceRedraw();
+        invalidate({SRECT{10, 30, 10, 30}, SRECT{200, 220, 100, 120}});
+        view->flushInvalidRects();
+        EXPECT_EQ(journal, c.flushed);
+        EXPECT_FALSE(view->render()) << "flushed rectangles are not drawn again";
+    }
+    player->setPaused(false);
+}
+
+TEST_F(ViewRenderTest, TheContextFollowsTheDisplayAreaAndAFailedResizeMakesANewOne)
+{
+    firstFrames();
+    telemetry.spans.clear();
+    client->area = SRECT{0, 400, 0, 300};
+    EXPECT_TRUE(view->ensureDisplayContext(false));
+    EXPECT_EQ(journal, Journal{"resize 400x300"});
+    EXPECT_EQ(list->stageTarget()->surface(), context().surface()) << "the new surface is drawn into";
+
+    journal.clear();
+    context().resizes = false;
+    client->area = SRECT{0, 200, 0, 100};
+    EXPECT_TRUE(view->ensureDisplayContext(false));
+    EXPECT_EQ(journal, (Journal{"resize 200x100 refused", "context goes", "kind 0 mode 0"}));
+    EXPECT_EQ(telemetry.spans, (std::vector<std::string>{".rend.display.resize", ".rend.display.resize",
+                                                         ".rend.display.create"}));
+    EXPECT_EQ(context().surface()->width(), 200);
+
+    journal.clear();
+    client->area = SRECT{0, 0, 0, 100};
+    EXPECT_FALSE(view->ensureDisplayContext(false)) << "an area without width draws nothing";
+    EXPECT_TRUE(journal.empty());
+}
+
+TEST_F(ViewRenderTest, TheLockTellsWhetherTheViewRendersOrPresents)
+{
+    firstFrames();
+    view->render();
+    EXPECT_EQ(context().lock().value(), DisplayContext::kLockRendering);
+    invalidate({SRECT{10, 30, 10, 30}});
+    view->render();
+    EXPECT_EQ(journal.back(), "present, reason 4");
+    EXPECT_EQ(context().lock().value(), DisplayContext::kLockPresenting);
+}
+
+TEST_F(ViewRenderTest, AGpuContextAskedToRebuildIsResizedAtTheNextCheck)
+{
+    player->setRenderMode(CorePlayer::kRenderDirect);
+    client->gpu = &gpu;
+    firstFrames();
+    view->invalidateGpuContext();
+    EXPECT_TRUE(context().forceResize() && context().rebuild());
+    EXPECT_TRUE(view->ensureDisplayContext(false));
+    EXPECT_EQ(journal, Journal{"resize 320x240"});
+    EXPECT_FALSE(context().forceResize() || context().rebuild());
+}
