@@ -9,12 +9,14 @@
 #include "platform/ios/player/CTPlayer.h"
 #include "platform/ios/CTStageView.h"
 #include "platform/ios/FramePng.h"
+#include "platform/ios/StageViewClient.h"
 #include "player/core/player/PlayerEntryGuard.h"
 #include "player/display/DisplayList.h"
 #include "player/net/UrlResolution.h"
 #include "player/net/security/SecurityContextTable.h"
 #include "player/swf/ScriptPlayer.h"
 #include "player/swf/TagDispatchHost.h"
+#include "player/view/View.h"
 #include "vm/gc/SpinLock.h"
 
 namespace vyr {
@@ -61,6 +63,7 @@ MovieStage::MovieStage(CTPlayer& player, host::HeadlessView& window, coreplayer:
 MovieStage::~MovieStage()
 {
     auto body = [this] {
+        m_playerView.reset();
         if (m_held.list) {
             m_held.list->attachView(nullptr);
             m_player.displayLists().remove(m_held.list);
@@ -124,9 +127,15 @@ bool MovieStage::load(const std::string& path, std::string& error)
         m_player.setMainDisplayList(list);
         m_player.mainDisplayListChanged();
         m_player.displayLists().add(list);
-        list->attachView(m_view.get());
         list->setRootMovie(movie);
-        list->applyViewResize(coreplayer::DisplayList::kResizeOnly);
+        m_playerView = std::make_unique<coreplayer::View>(&m_player, list);
+        m_playerView->setViewClient(std::make_unique<StageViewClient>(m_playerView.get(), *m_view));
+        // The context is made before the first frame, so that the frame
+        // renders as every later one does.
+        if (!m_playerView->ensureDisplayContext(false)) {
+            error = path + ": the stage view gives no surface to draw into";
+            return;
+        }
         movie->setDisplayList(list);
         movie->setLevel(0);
         m_player.setMovies(&movie->scriptSide());
@@ -172,7 +181,7 @@ bool MovieStage::catchUp(std::string& error)
 bool MovieStage::showFrame(std::string& error)
 {
     auto body = [this] {
-        m_held.list->renderFrame();
+        m_playerView->render();
         // A frame the view could not present is painted whole next time.
         if (m_view->takeFullRedraw())
             m_held.list->invalidateStage();

@@ -5,8 +5,9 @@
 // shown by a stage view over the window at the movie's frame size, which
 // presents through the shell's OpenGL ES context where EGL makes one. The
 // player's frame clock runs at the movie's rate; each movie frame its ticks
-// reach (the player's frame steps the timelines) is painted by the display
-// list's frame pass and, when asked, written as a PNG file. Stands in for the root movie's start until the
+// reach (the player's frame steps the timelines) is rendered by a player
+// view whose display context draws into the stage view and, when asked,
+// written as a PNG file. Stands in for the root movie's start until the
 // player loads its content itself.
 
 #include <cstdint>
@@ -18,6 +19,7 @@
 
 namespace coreplayer {
 class DisplayList;
+class View;
 class ScriptPlayer;
 class TagDispatchHost;
 }
@@ -59,6 +61,8 @@ private:
     host::HeadlessView& m_window;
     coreplayer::TagDispatchHost& m_tagHost;
     std::unique_ptr<CTStageView> m_view;
+    // Draws into the stage view: it goes first.
+    std::unique_ptr<coreplayer::View> m_playerView;
     // Collector objects held from this heap object.
     struct Held {
         coreplayer::ScriptPlayer* movie = nullptr;
