@@ -49,7 +49,7 @@ void BufferedConnection::flush()
         break;
     }
     if (skipped)
-        onOutputProgress(cancelled() ? 0 : m_output.available(), m_bytesSent);
+        onOutputProgress(cancelled() ? 0 : uint32_t(std::min<uint64_t>(m_output.available(), UINT32_MAX)), m_bytesSent);
 }
 
 void BufferedConnection::setMode(int32_t mode, bool closedLocally)

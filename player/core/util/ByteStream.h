@@ -15,7 +15,7 @@ public:
     // Consumes bytes without copying them; false when fewer are stored.
     virtual bool skip(uint32_t count) = 0;
     virtual bool isEmpty() const = 0;
-    virtual uint32_t available() const = 0;
+    virtual uint64_t available() const = 0;
     // A bound on growth in bytes; 0 or less lifts it.
     virtual void setLimit(int32_t limit) = 0;
     // The bytes stored in all, where the stream keeps that count.

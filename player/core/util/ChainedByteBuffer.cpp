@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "vm/gc/GCHeap.h"
 #include "vm/gc/SystemAlloc.h"
 
 namespace coreplayer {
@@ -60,22 +59,19 @@ void ChainedByteBuffer::grow(uint32_t extra)
     if (m_limit >= 0)
         doubled = std::min<uint64_t>(doubled, uint64_t(m_limit));
     const uint64_t target = std::max(needed, doubled);
-    // Positions and counts are 32 bits wide: a queue beyond them cannot be kept.
-    if (target > UINT32_MAX - kBlockGranule)
-        TVgc::GCHeap::failTooLarge();
     while (m_capacity < target)
-        appendBlock(target - m_capacity + kBlockHeaderBytes);
+        appendBlock(std::min<uint64_t>(target - m_capacity + kBlockHeaderBytes, kLargestBlock));
 }
 
 bool ChainedByteBuffer::write(const uint8_t* data, uint32_t count)
 {
-    if (uint64_t(m_writePos) + count >= m_capacity)
+    if (m_writePos + count >= m_capacity)
         grow(count);
-    uint32_t offset = m_writePos;
+    uint64_t offset = m_writePos;
     Block* block = blockAt(offset);
     uint32_t left = count;
     while (left > 0) {
-        const uint32_t step = std::min(block->size - offset, left);
+        const uint32_t step = uint32_t(std::min<uint64_t>(block->size - offset, left));
         std::memcpy(dataOf(block) + offset, data, step);
         data += step;
         left -= step;
@@ -86,7 +82,7 @@ bool ChainedByteBuffer::write(const uint8_t* data, uint32_t count)
     return true;
 }
 
-ChainedByteBuffer::Block* ChainedByteBuffer::blockAt(uint32_t& offset) const
+ChainedByteBuffer::Block* ChainedByteBuffer::blockAt(uint64_t& offset) const
 {
     Block* block = m_head;
     while (block && offset >= block->size && block->next) {
@@ -112,14 +108,14 @@ void ChainedByteBuffer::recycleHead()
 uint32_t ChainedByteBuffer::read(uint8_t* dst, uint32_t count, bool peek)
 {
     // Reading past the stored bytes would copy from beyond the chain.
-    count = std::min(count, available());
+    count = uint32_t(std::min<uint64_t>(count, available()));
     if (!dst || count == 0)
         return 0;
-    uint32_t offset = m_readPos;
+    uint64_t offset = m_readPos;
     Block* block = m_head;
     uint32_t left = count;
     while (left > 0) {
-        const uint32_t step = std::min(block->size - offset, left);
+        const uint32_t step = uint32_t(std::min<uint64_t>(block->size - offset, left));
         std::memcpy(dst, dataOf(block) + offset, step);
         dst += step;
         left -= step;
@@ -166,10 +162,10 @@ uint32_t ChainedByteBuffer::contiguousReadable(const uint8_t** bytes) const
         *bytes = nullptr;
         return 0;
     }
-    uint32_t offset = m_readPos;
+    uint64_t offset = m_readPos;
     Block* block = blockAt(offset);
     *bytes = dataOf(block) + offset;
-    return std::min(block->size - offset, available());
+    return uint32_t(std::min<uint64_t>(block->size - offset, available()));
 }
 
 } // namespace coreplayer

@@ -17,6 +17,8 @@ public:
     static constexpr uint32_t kBlockGranule = 65536;
     static constexpr uint32_t kBlockHeaderBytes = 12;
     static constexpr uint32_t kMinimumCapacity = 8192;
+    // A block's data size is 32 bits wide; larger growth takes several.
+    static constexpr uint32_t kLargestBlock = 1u << 30;
 
     ChainedByteBuffer() = default;
     ~ChainedByteBuffer() override;
@@ -26,7 +28,7 @@ public:
     bool write(const uint8_t* data, uint32_t count) override;
     bool skip(uint32_t count) override;
     bool isEmpty() const override { return m_readPos == m_writePos; }
-    uint32_t available() const override { return m_writePos - m_readPos; }
+    uint64_t available() const override { return m_writePos - m_readPos; }
     void setLimit(int32_t limit) override { m_limit = limit > 0 ? limit : -1; }
     uint64_t size() const override { return 0; }
     uint32_t read(uint8_t* dst, uint32_t count, bool peek) override;
@@ -39,7 +41,7 @@ public:
     // the rest of one block: what a writer to a socket hands over at once.
     uint32_t contiguousReadable(const uint8_t** bytes) const;
 
-    uint32_t capacity() const { return m_capacity; }
+    uint64_t capacity() const { return m_capacity; }
     int32_t limit() const { return m_limit; }
     // The data bytes of every block of every chained buffer of the process.
     static uint64_t allBlockBytes() { return s_allBlockBytes.load(std::memory_order_relaxed); }
@@ -50,16 +52,16 @@ private:
     static uint8_t* dataOf(Block* block);
     void grow(uint32_t extra);
     void appendBlock(uint64_t bytes);
-    Block* blockAt(uint32_t& offset) const;
+    Block* blockAt(uint64_t& offset) const;
     void recycleHead();
     void freeBlocks();
 
     Block* m_head = nullptr;
     Block* m_tail = nullptr;
-    uint32_t m_capacity = 0;
+    uint64_t m_capacity = 0;
     int32_t m_limit = -1;
-    uint32_t m_readPos = 0;
-    uint32_t m_writePos = 0;
+    uint64_t m_readPos = 0;
+    uint64_t m_writePos = 0;
 
     static std::atomic<uint64_t> s_allBlockBytes;
 };
