@@ -112,7 +112,8 @@ TEST_F(SecurityApiTest, GrantsAreRefusedBeforeTheyReachTheSandbox)
         std::string answer = c.count ? securityCall(granting, c.function, {domain})
                                      : securityCall(granting, c.function, {});
         EXPECT_EQ(answer, c.expected) << c.function;
-        EXPECT_FALSE(other->canAccess(granting, false)) << c.function;
+        // Application content reaches every target whatever was granted.
+        EXPECT_EQ(other->canAccess(granting, false), c.sandboxType == kSandboxApplication) << c.function;
         EXPECT_EQ(player->currentSecurityContext(), nullptr) << c.function;
     }
 }

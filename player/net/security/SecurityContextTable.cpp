@@ -7,6 +7,7 @@
 
 #include "player/core/util/CStrings.h"
 #include "player/net/security/LocalSecurityEnforcement.h"
+#include "player/net/security/SandboxPolicy.h"
 #include "player/net/security/SecurityContext.h"
 #include "player/net/security/SecurityDomainRecord.h"
 #include "player/net/security/SecurityUrls.h"
@@ -348,6 +349,7 @@ SecurityDomainRecord* SecurityContextTable::domainRecordFor(const UrlResolution&
         return record;
     }
     SecurityDomainRecord* record = new (m_gc, SecurityContext::kAllocFlags) SecurityDomainRecord(this, sandboxType, url, exact);
+    record->installPolicy(SandboxPolicy::forSandbox(sandboxType));
     m_records.append(record);
     return record;
 }

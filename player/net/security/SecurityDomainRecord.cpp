@@ -5,6 +5,7 @@
 #include "player/core/util/CStrings.h"
 #include "player/core/vm/ScriptDomainSlots.h"
 #include "player/net/security/AccessRuleOverride.h"
+#include "player/net/security/SandboxPolicy.h"
 #include "player/net/security/SecurityContextTable.h"
 #include "player/net/security/SecurityUrls.h"
 #include "vm/gc/WriteBarrier.h"
@@ -33,6 +34,14 @@ void SecurityDomainRecord::installAccessOverride(AccessRuleOverride* rules)
 {
     delete m_accessOverride;
     m_accessOverride = rules;
+    m_policy = nullptr;
+}
+
+void SecurityDomainRecord::installPolicy(std::unique_ptr<SandboxPolicy> policy)
+{
+    SandboxPolicy* installed = policy.get();
+    installAccessOverride(policy.release());
+    m_policy = installed;
 }
 
 ScriptDomainSlots* SecurityDomainRecord::scriptSlots()
@@ -62,6 +71,11 @@ bool SecurityDomainRecord::matchesUrl(const char* url, bool exact) const
     const bool isSettingsUrl = url && std::strcmp(url, settingsUrl) == 0;
     if (isSettingsUrl || m_isPlayerSettings)
         return isSettingsUrl && m_isPlayerSettings;
+    if (m_policy) {
+        const int32_t answer = m_policy->matchesUrl(*this, url, exact);
+        if (answer == 0 || answer == 1)
+            return answer == 1;
+    }
     const UrlResolution other = UrlResolution::fromString(url, nullptr);
     if (m_url.kind() == kUrlLocal)
         return other.kind() == kUrlLocal;
@@ -89,6 +103,8 @@ bool SecurityDomainRecord::canAccess(const SecurityDomainRecord* target, const S
         this->report(SecurityContextTable::kMessageSecurityPlayer, m_url.url().text(), target->m_url.url().text(), report);
         return false;
     }
+    if (const int32_t decided = policiesDecide(*target))
+        return decided == 1;
     const char* targetUrl = target->m_url.url().text();
     const bool accessorHttps = m_exact && isHttpsUrl(m_url.url().text());
     const bool targetHttps = m_exact && isHttpsUrl(targetUrl);
@@ -106,6 +122,17 @@ bool SecurityDomainRecord::canAccess(const SecurityDomainRecord* target, const S
     }
     this->report(SecurityContextTable::kMessageSecurityContext, m_url.url().text(), targetUrl, report);
     return false;
+}
+
+int32_t SecurityDomainRecord::policiesDecide(const SecurityDomainRecord& target) const
+{
+    const int32_t admits = target.m_policy ? target.m_policy->admitsAccessor(*this, target) : 0;
+    const int32_t trusts = m_policy ? m_policy->trustsAnyTarget(*this, target) : 0;
+    if (admits >= 2)
+        return admits;
+    if (trusts != 0)
+        return trusts;
+    return admits;
 }
 
 bool SecurityDomainRecord::grantOpens(const SecurityGrant& grant, bool insecureAccessor) const

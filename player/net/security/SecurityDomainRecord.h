@@ -6,6 +6,7 @@
 // superdomain record of content below SWF 7.
 
 #include <cstdint>
+#include <memory>
 
 #include "player/net/UrlResolution.h"
 #include "player/net/security/SecurityGrantList.h"
@@ -18,6 +19,7 @@ class VmObject;
 namespace coreplayer {
 
 class AccessRuleOverride;
+class SandboxPolicy;
 class ScriptDomainSlots;
 class SecurityContextTable;
 
@@ -74,6 +76,9 @@ public:
     // The domain's own access rules, owned by the record; null for none.
     AccessRuleOverride* accessOverride() const { return m_accessOverride; }
     void installAccessOverride(AccessRuleOverride* rules);
+    // The sandbox's policy, which is the record's access rules as well.
+    SandboxPolicy* policy() const { return m_policy; }
+    void installPolicy(std::unique_ptr<SandboxPolicy> policy);
 
     // What the user said to the domain's reads that no policy file allowed.
     enum PermissionState : int32_t { kPermissionNeverAsked = 0, kPermissionAsking = 1, kPermissionRefused = 2, kPermissionAllowed = 3 };
@@ -85,6 +90,8 @@ public:
 
 private:
     bool grantOpens(const SecurityGrant& grant, bool insecureAccessor) const;
+    // 1 allowed, 0 the domains decide, otherwise refused.
+    int32_t policiesDecide(const SecurityDomainRecord& target) const;
     void report(int32_t messageId, const char* firstUrl, const char* secondUrl, bool report) const;
 
     int32_t m_sandboxType;
@@ -99,6 +106,7 @@ private:
     razuvez::VmObject* m_securityDomainObject = nullptr;
     bool m_securityDomainCreationAllowed = false;
     AccessRuleOverride* m_accessOverride = nullptr;
+    SandboxPolicy* m_policy = nullptr;
     int32_t m_permissionState = kPermissionNeverAsked;
 };
 

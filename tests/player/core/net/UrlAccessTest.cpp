@@ -52,7 +52,8 @@ TEST_F(UrlAccess, CodesAndTracesByRuleAndSandbox)
         // Remote content never reads local files, whatever form they take.
         {kSandboxRemote, "file:///etc/passwd", kData, 5, "2 | 3 | 51"},
         {kSandboxRemote, "file:/etc/passwd", kData, 5, "2 | 3 | 51"},
-        {kSandboxRuntime, "file:///etc/passwd", kMovie, 5, "2 | 3 | 51"},
+        // The runtime's own code reaches any URL.
+        {kSandboxRuntime, "file:///etc/passwd", kMovie, 1, ""},
         {kSandboxRemote, "dict://b.example:25/", kData, 1, ""},
         // Local content with files only.
         {kSandboxLocalWithFile, " TELNET://b.example/", kData, 6, "2 | 3"},
