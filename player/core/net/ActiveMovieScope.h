@@ -1,9 +1,12 @@
 #pragma once
 
-// For its lifetime makes a movie's sandbox the player's current and active
-// security context, and restores the previous ones when it ends. A null
-// context, the current one, or a context made for a bare URL while another
-// is current changes nothing.
+// For its lifetime makes a movie's sandbox the player's current security
+// context, and the acting one, and restores what it found when it leaves.
+// A null context, the current one, or a context made for a bare URL while
+// another is current changes nothing. A clone of the current context's
+// domain acts as the current context: for content of SWF 7 and later it is
+// not entered at all, for older content it becomes current while the
+// context it was cloned for stays the acting one.
 
 namespace coreplayer {
 
@@ -12,15 +15,22 @@ class SecurityContext;
 
 class ActiveMovieScope {
 public:
+    explicit ActiveMovieScope(CorePlayer& player) : m_player(player) {}
     ActiveMovieScope(CorePlayer& player, SecurityContext* context);
-    ~ActiveMovieScope();
+    ~ActiveMovieScope() { leave(); }
     ActiveMovieScope(const ActiveMovieScope&) = delete;
     ActiveMovieScope& operator=(const ActiveMovieScope&) = delete;
 
+    void enter(SecurityContext* context);
+    // Restores what enter found; nothing when the scope did not enter.
+    void leave();
+    bool entered() const { return m_entered; }
+
 private:
     CorePlayer& m_player;
-    SecurityContext* m_savedCurrent;
-    SecurityContext* m_savedActive;
+    SecurityContext* m_savedCurrent = nullptr;
+    SecurityContext* m_savedActing = nullptr;
+    bool m_entered = false;
 };
 
 } // namespace coreplayer

@@ -1,0 +1,17 @@
+#include "player/core/net/LocalDialogScope.h"
+
+#include "player/core/player/CorePlayer.h"
+
+namespace coreplayer {
+
+LocalDialogScope::LocalDialogScope(CorePlayer& player, bool offering) : m_player(player), m_saved(player.userActionFlag2())
+{
+    player.setUserActionFlag2(offering);
+}
+
+LocalDialogScope::~LocalDialogScope()
+{
+    m_player.setUserActionFlag2(m_saved);
+}
+
+} // namespace coreplayer
