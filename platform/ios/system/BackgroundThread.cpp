@@ -80,6 +80,7 @@ void BackgroundThread::runJob()
         break;
     case coreplayer::kJobColorTransformBand:
     case coreplayer::kJobPixelCopyBand:
+    case coreplayer::kJobCompressionPart:
         static_cast<const coreplayer::RowBandRecord*>(data)->run();
         break;
     default:

@@ -21,6 +21,9 @@ enum BackgroundJobKind : int32_t {
     kJobPixelCopyBand = 4,
     // Nothing: the worker only reports the job done.
     kJobNone = 5,
+    // Block rows of a texture's compression: the data is a RowBandRecord
+    // whose job encodes one part.
+    kJobCompressionPart = 10,
 };
 
 // Rows [firstRow, firstRow + rowCount) of the work data describes.
