@@ -63,8 +63,12 @@ function(vyr_test_suite name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   target_precompile_headers(${name} REUSE_FROM vyr_test_pch)
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VYR_TEST_UNITY_BATCH})
+  # intercept_tls_get_addr=0: LeakSanitizer's walk of the dynamic TLS that
+  # AddressSanitizer records for dlopen'd modules (Mesa's drivers) reads a
+  # bogus range under glibc 2.36 and crashes at exit, depending only on the
+  # program's layout.
   vyr_add_suite_tests(${name} "" ""
-    "ASAN_OPTIONS=allocator_may_return_null=1;UBSAN_OPTIONS=print_stacktrace=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan-suppressions.txt")
+    "ASAN_OPTIONS=allocator_may_return_null=1:intercept_tls_get_addr=0;UBSAN_OPTIONS=print_stacktrace=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan-suppressions.txt")
 endfunction()
 
 # vyr_gc_stress_run(<name>)
@@ -75,5 +79,5 @@ endfunction()
 # any mode on demand.
 function(vyr_gc_stress_run name)
   vyr_add_suite_tests(${name} "gc-stress/" gc-stress
-    "VYR_GC_STRESS=incremental;ASAN_OPTIONS=allocator_may_return_null=1;UBSAN_OPTIONS=print_stacktrace=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan-suppressions.txt")
+    "VYR_GC_STRESS=incremental;ASAN_OPTIONS=allocator_may_return_null=1:intercept_tls_get_addr=0;UBSAN_OPTIONS=print_stacktrace=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan-suppressions.txt")
 endfunction()
