@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+
+namespace vyr {
+
+// The process's use of the audio session shared by its outputs: the
+// session initialised once, the category of the playback mode, the
+// route-change listener registered once and the speaker override kept in
+// step with the route.
+class AudioSessionModule {
+public:
+    static void initialize();
+    // The mode's category (a mode of no category changes nothing); voice
+    // takes the speakerphone flag.
+    static void applyPlaybackMode(int32_t mode, int32_t speakerphone);
+    static void setSpeakerphone(int32_t speakerphone);
+    static void registerRouteChangeListener();
+    // Speaker in voice mode with speakerphone; in the other modes, the
+    // speaker whenever the route would be the phone's receiver.
+    static void reapplyOutputOverride();
+};
+
+} // namespace vyr
