@@ -55,8 +55,8 @@ bool CTSoundOutput::open()
 {
     AudioSessionModule::initialize();
     if (!m_listening) {
-        host::AudioSession::current().addInterruptionListener(&onInterruption, this);
-        m_listening = true;
+        m_listening = &host::AudioSession::current();
+        m_listening->addInterruptionListener(&onInterruption, this);
     }
     applyPlaybackMode();
     m_mixer.allocateScratchBuffers();
@@ -117,8 +117,8 @@ void CTSoundOutput::restoreVolume()
 bool CTSoundOutput::close()
 {
     if (m_listening) {
-        host::AudioSession::current().removeInterruptionListener(&onInterruption, this);
-        m_listening = false;
+        m_listening->removeInterruptionListener(&onInterruption, this);
+        m_listening = nullptr;
     }
     m_clockFrames = 0;
     m_opened = false;
@@ -136,12 +136,9 @@ void CTSoundOutput::getFormat(int32_t* format, int32_t* bufferCount, int32_t* bu
     *format = (*format & 0xfff0) | kOutputFormatBits;
     *bufferCount = 2;
     *bufferBytes = kBufferBytes;
+    // The output starts over closed, its queue and listener given back.
+    close();
     m_streamFormat = {};
-    m_pendingHead = nullptr;
-    m_opened = false;
-    m_listening = false;
-    m_queue.reset();
-    m_openError = 0;
     m_volume = -1.0f;
     m_outputLock = std::make_unique<TVgc::TMutex>();
 }

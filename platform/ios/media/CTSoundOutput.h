@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/host/audioqueue/AudioQueue.h"
+#include "platform/host/audiosession/AudioSession.h"
 #include "player/media/SoundOutputMixer.h"
 #include "player/media/SoundOutputPlatform.h"
 
@@ -88,7 +89,8 @@ private:
     std::unique_ptr<TVgc::TMutex> m_outputLock;
     std::atomic<bool> m_opened{false};
     float m_volume = -1.0f;
-    bool m_listening = false;
+    // The session whose interruptions this output listens to.
+    host::AudioSession* m_listening = nullptr;
 };
 
 } // namespace vyr

@@ -69,8 +69,8 @@ int32_t CTSpeakerOutput::bufferBytesFor(int32_t sampleRate, int32_t format)
 bool CTSpeakerOutput::open()
 {
     if (!m_listening) {
-        host::AudioSession::current().addInterruptionListener(&onInterruption, this);
-        m_listening = true;
+        m_listening = &host::AudioSession::current();
+        m_listening->addInterruptionListener(&onInterruption, this);
     }
     AudioSessionModule::registerRouteChangeListener();
     if (m_paused)
@@ -126,8 +126,8 @@ void CTSpeakerOutput::stop()
 void CTSpeakerOutput::close()
 {
     if (m_listening) {
-        host::AudioSession::current().removeInterruptionListener(&onInterruption, this);
-        m_listening = false;
+        m_listening->removeInterruptionListener(&onInterruption, this);
+        m_listening = nullptr;
     }
     stop();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/host/audioqueue/AudioQueue.h"
+#include "platform/host/audiosession/AudioSession.h"
 #include "player/media/SpeakerOutputBuffer.h"
 #include "vm/gc/TMutex.h"
 
@@ -63,7 +64,8 @@ private:
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_accepting{true};
     TVgc::TMutex m_lock;
-    bool m_listening = false;
+    // The session whose interruptions this output listens to.
+    host::AudioSession* m_listening = nullptr;
 };
 
 } // namespace vyr
