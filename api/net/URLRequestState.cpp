@@ -184,7 +184,8 @@ URLRequestState::Failure URLRequestState::effectiveUrl(std::string& out) const
 
 std::optional<std::vector<uint8_t>> URLRequestState::bodyBytes() const
 {
-    if (!m_data || (!m_httpAll && !isPostMethod(m_method)))
+    // GET data travels in the query only.
+    if (!m_data || isGetMethod(m_method) || (!m_httpAll && !isPostMethod(m_method)))
         return std::nullopt;
     if (m_data->isBytes)
         return m_data->bytes;

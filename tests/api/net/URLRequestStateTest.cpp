@@ -146,7 +146,7 @@ TEST(URLRequestState, BodyGoesWithPostOrWithTheRight)
         bool sent;
     } const cases[] = {
         {"POST", false, true}, {"post", false, true}, {"GET", false, false},
-        {"GET", true, true},   {"PUT", true, true},   {"DELETE", true, true},
+        {"GET", true, false},  {"PUT", true, true},   {"DELETE", true, true},
     };
     for (const BodyCase& c : cases) {
         SCOPED_TRACE(c.method);
