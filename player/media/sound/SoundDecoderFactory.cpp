@@ -1,5 +1,6 @@
 #include "player/media/sound/SoundDecoderFactory.h"
 
+#include "player/media/sound/AdpcmSoundDecoder.h"
 #include "player/media/sound/G711SoundDecoder.h"
 #include "player/media/sound/RawPcmSoundDecoder.h"
 
@@ -13,6 +14,8 @@ std::unique_ptr<SoundDecoder> createBuiltInSoundDecoder(int32_t codec)
     case kSoundCodecRawNative:
     case kSoundCodecRawLittleEndian:
         return std::make_unique<RawPcmSoundDecoder>();
+    case kSoundCodecAdpcm:
+        return std::make_unique<AdpcmSoundDecoder>();
     case kSoundCodecALaw:
     case kSoundCodecMuLaw:
         return std::make_unique<G711SoundDecoder>(codec);

@@ -32,15 +32,15 @@ private:
     int32_t m_ownCodec;
 };
 
-// Frames a decoder makes of two bytes of 16-bit mono: one raw frame, or two
-// G.711 samples.
-int32_t framesOfTwoBytes(SoundDecoder& decoder, int32_t codec)
+// Frames a decoder makes of four bytes of 16-bit mono: two raw frames, four
+// G.711 samples, or an ADPCM block's opening frame and one 5-bit code.
+int32_t framesOfFourBytes(SoundDecoder& decoder, int32_t codec)
 {
-    static const uint8_t bytes[2] = {0xd5, 0xd5};
+    static const uint8_t bytes[4] = {0xd5, 0xd5, 0xd5, 0xd5};
     SoundData record;
     record.format = codec | kMono16;
     record.data = bytes;
-    record.dataLength = 2;
+    record.dataLength = 4;
     decoder.open(&record, true, false);
     int16_t out[4];
     return decoder.decode(out, 4, 0);
@@ -50,15 +50,15 @@ TEST(SoundDecoderFactory, BuiltInDecodersByCodec)
 {
     struct Case {
         int32_t codec;
-        int32_t framesOfTwoBytes;  // 0: no decoder
+        int32_t framesOfFourBytes;  // 0: no decoder
     };
     const Case cases[] = {
-        {0x00, 1},  {0x30, 1},  {0x70, 2}, {0x80, 2}, {0x10, 0}, {0x20, 0},
-        {0x40, 0},  {0xb0, 0},  {0x90, 0}, {0x100, 0}, {0x7f, 2},  // the low bits are the format's, not the codec's
+        {0x00, 2},  {0x30, 2},  {0x70, 4}, {0x80, 4}, {0x10, 2}, {0x20, 0},
+        {0x40, 0},  {0xb0, 0},  {0x90, 0}, {0x100, 0}, {0x7f, 4},  // the low bits are the format's, not the codec's
     };
     for (const Case& c : cases) {
         std::unique_ptr<SoundDecoder> decoder = createSoundDecoder(nullptr, c.codec);
-        EXPECT_EQ(decoder ? framesOfTwoBytes(*decoder, c.codec & 0xfff0) : 0, c.framesOfTwoBytes) << c.codec;
+        EXPECT_EQ(decoder ? framesOfFourBytes(*decoder, c.codec & 0xfff0) : 0, c.framesOfFourBytes) << c.codec;
     }
 }
 
@@ -67,10 +67,10 @@ TEST(SoundDecoderFactory, AsksThePlatformFirst)
     RecordingPlatformDecoders platform(0x70);
     std::unique_ptr<SoundDecoder> own = createSoundDecoder(&platform, 0x70);
     ASSERT_TRUE(own);
-    EXPECT_EQ(framesOfTwoBytes(*own, 0x70), 1);  // the platform's, not the built-in adapter
+    EXPECT_EQ(framesOfFourBytes(*own, 0x70), 2);  // the platform's, not the built-in adapter
     std::unique_ptr<SoundDecoder> builtIn = createSoundDecoder(&platform, 0x80);
     ASSERT_TRUE(builtIn);
-    EXPECT_EQ(framesOfTwoBytes(*builtIn, 0x80), 2);
+    EXPECT_EQ(framesOfFourBytes(*builtIn, 0x80), 4);
     EXPECT_EQ(platform.asked, (std::vector<int32_t>{0x70, 0x80}));
 }
 
