@@ -214,7 +214,7 @@ bool GLDisplayContext::prepareResize(int32_t width, int32_t height)
     const uint32_t flags = m_platform->refreshDescription(m_drawable);
     if (flags & GLDisplayPlatform::kDescriptionFailed)
         return false;
-    return flags != 0 || needsResize(width, height);
+    return flags != 0 || DisplayContext::needsResize(width, height);
 }
 
 bool GLDisplayContext::resizeDrawable(int32_t width, int32_t height)

@@ -80,6 +80,14 @@ public:
     // carries the pixels of those it uploads; no other context has one.
     virtual bool hasGpuRenderer() const { return false; }
 
+    // The view's side of the context: it draws into the screen bitmap,
+    // resizes when the drawable asks for it, shows the frame by presenting
+    // it and redraws the whole stage when the drawable keeps no pixels.
+    coreplayer::PlatformBitmap* surface() override { return screenBitmap(); }
+    bool needsResize(int32_t width, int32_t height) override { return prepareResize(width, height); }
+    void present(int32_t) override { presentFrame(); }
+    bool retainsContents() override { return m_retainedBacking; }
+
     // The GPU renderer's view of the context. The screen's layer is the gpu
     // render mode's screen bitmap; no other context has one.
     const host::GlApi& gl() override { return m_platform->gl(); }

@@ -65,7 +65,8 @@ public:
 
     void setFlags(bool suspended, bool secondFlag);
     void bindSecondary(IGPUCompositing* compositing, int32_t value, const SRECT* bounds);
-    bool needsResize(int32_t width, int32_t height);
+    // True when the surface must change for the size.
+    virtual bool needsResize(int32_t width, int32_t height);
     // The number of letterbox bars (0 to 2); bars needs room for two.
     int32_t layoutRects(SRECT* stage, SRECT* content, SRECT* bars, SRECT* viewSize);
 
