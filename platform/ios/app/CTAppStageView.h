@@ -76,6 +76,10 @@ public:
     {
         return nullptr;
     }
+    std::unique_ptr<coreplayer::DisplayContext> newGLDisplayContext(int32_t, int32_t, int32_t) override
+    {
+        return nullptr;
+    }
     void setDisplayContext(coreplayer::DisplayContext* context) override { m_displayContext = context; }
     coreplayer::DisplayContext* displayContext() const { return m_displayContext; }
     bool isKeyboardActive() override { return false; }

@@ -21,6 +21,9 @@ constexpr int32_t kOrientationLandscapeRight = 3;
 constexpr int32_t kKeepsSuitingOrientationVersion = 21;
 // An entry of a text buffer: the character, then two units of its own.
 constexpr int32_t kTextEntryUnits = 3;
+// The player's OpenGL ES kinds that draw through a GL context.
+constexpr int32_t kGlesVersion2 = 3;
+constexpr int32_t kGlesVersion3 = 4;
 
 bool isLandscape(int32_t orientation)
 {
@@ -236,8 +239,12 @@ std::unique_ptr<coreplayer::DisplayContext> CTViewClient::createDisplayContext(i
                                                                                const coreplayer::SRECT& size,
                                                                                const coreplayer::SRECT&)
 {
+    const int32_t width = size.xmax - size.xmin;
+    const int32_t height = size.ymax - size.ymin;
+    const int32_t glesKind = m_host.glesKind();
     std::unique_ptr<coreplayer::DisplayContext> context =
-        m_stageView.newSoftwareDisplayContext(size.xmax - size.xmin, size.ymax - size.ymin);
+        glesKind == kGlesVersion2 || glesKind == kGlesVersion3 ? m_stageView.newGLDisplayContext(glesKind, width, height)
+                                                               : m_stageView.newSoftwareDisplayContext(width, height);
     if (context)
         m_stageView.setDisplayContext(context.get());
     return context;

@@ -73,8 +73,8 @@ public:
     void getStagePixelRect(coreplayer::SRECT& stage, coreplayer::SRECT& pixels) override;
     void invalidateRect(const coreplayer::SRECT&) override;
     bool onPlayerStarted() override { return false; }
-    // In software whatever the player's OpenGL ES kind, until the stage
-    // draws through the GPU.
+    // By the player's OpenGL ES kind, whatever kind the view asks for: an
+    // OpenGL ES 2 or 3 context, else a software one.
     std::unique_ptr<coreplayer::DisplayContext> createDisplayContext(int32_t kind, uint32_t renderMode,
                                                                      const coreplayer::SRECT& size,
                                                                      const coreplayer::SRECT& pixelSize) override;

@@ -200,5 +200,32 @@ TEST_F(CTViewClientTest, TheFirstPaintMakesTheViewsDisplayContextAndHandsItToThe
     EXPECT_EQ(host->stage.displayContext, nullptr) << "the stage view lets the context go with the view";
 }
 
+TEST_F(CTViewClientTest, TheDisplayContextFollowsThePlayersOpenGLESKind)
+{
+    struct Case {
+        int32_t gles;
+        int32_t renderMode;
+        std::vector<std::string> asked;
+    };
+    const Case cases[] = {
+        {1, coreplayer::CorePlayer::kRenderCpu, {"750x1334"}},
+        {1, coreplayer::CorePlayer::kRenderGpu, {"750x1334", "750x1334"}},
+        {3, coreplayer::CorePlayer::kRenderGpu, {"GL 3 750x1334", "GL 3 750x1334"}},
+        {4, coreplayer::CorePlayer::kRenderGpu, {"GL 4 750x1334", "GL 4 750x1334"}},
+        {4, coreplayer::CorePlayer::kRenderCpu, {"GL 4 750x1334"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.gles << " mode " << c.renderMode);
+        host->stage.contextsAsked.clear();
+        host->gles = c.gles;
+        host->screenScale = 2;
+        player->setRenderMode(c.renderMode);
+        coreplayer::View drawn(player, nullptr);
+        drawn.setViewClient(std::make_unique<CTViewClient>(&drawn, *host, host->stage, host->descriptor()));
+        drawn.client().paintInitial();
+        EXPECT_EQ(host->stage.contextsAsked, c.asked) << "a hardware attempt first on the GPU, then software";
+    }
+}
+
 } // namespace
 } // namespace vyr

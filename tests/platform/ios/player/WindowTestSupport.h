@@ -103,6 +103,13 @@ public:
         contextsAsked.push_back(std::to_string(width) + "x" + std::to_string(height));
         return makesContexts ? std::make_unique<SizedContext>(width, height) : nullptr;
     }
+    std::unique_ptr<coreplayer::DisplayContext> newGLDisplayContext(int32_t glesKind, int32_t width,
+                                                                    int32_t height) override
+    {
+        contextsAsked.push_back("GL " + std::to_string(glesKind) + " " + std::to_string(width) + "x" +
+                                std::to_string(height));
+        return makesContexts ? std::make_unique<SizedContext>(width, height) : nullptr;
+    }
     void setDisplayContext(coreplayer::DisplayContext* context) override { displayContext = context; }
     bool isKeyboardActive() override { return keyboardUp; }
     bool showSoftKeyboard(bool show) override
@@ -162,7 +169,7 @@ public:
     CTAppDescriptor& descriptor() override { return m_descriptor; }
     double scale() override { return screenScale; }
     CTStageViewSide& stageView() override { return stage; }
-    int32_t glesKind() override { return 1; }
+    int32_t glesKind() override { return gles; }
     int32_t swfVersionLimit() override { return versionLimit; }
     coreplayer::SRECT fullScreenSourceRect() override { return fullScreenSource; }
 
@@ -171,6 +178,8 @@ public:
     bool exiting = false;
     int32_t keyRequests = 0;
     int32_t versionLimit = 38;
+    // 1 an OpenGL ES 1.1 context, 3 version 2, 4 version 3.
+    int32_t gles = 1;
     coreplayer::SRECT fullScreenSource;
     double screenScale = 3;
     RecordingStageView stage;
