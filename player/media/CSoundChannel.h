@@ -1,11 +1,21 @@
 #pragma once
 
-// A sound channel of the mixer, here with the fields a SOUNDINFO record fills;
-// the mixer's own state arrives with the sound system.
+// One playing sound of the process's mixer: what it plays, how far it got and
+// how it is shaped. The mixer holds a reference while it is in its list.
 
+#include <climits>
 #include <cstdint>
+#include <memory>
+
+#include "player/media/SoundXform.h"
+#include "player/media/sound/SoundFrameConverter.h"
 
 namespace coreplayer {
+
+class SoundDecoder;
+class SoundMix;
+class SoundMixClient;
+struct SoundData;
 
 struct SoundEnvelopePoint {
     uint32_t position = 0;
@@ -15,13 +25,56 @@ struct SoundEnvelopePoint {
 
 struct CSoundChannel {
     static constexpr int32_t kKeptEnvelopePoints = 8;
+    static constexpr int32_t kMaxBuffers = 8;
+
+    CSoundChannel();
+    ~CSoundChannel();
+    CSoundChannel(const CSoundChannel&) = delete;
+    CSoundChannel& operator=(const CSoundChannel&) = delete;
+
+    void addRef() { ++refCount; }
+    void release();
+    void stop();
+    void setTransform(const SoundXform& xform);
+    void bufferPlayed(int32_t index, int32_t time);
+    // The timeline frame the heard sound has reached, for streaming sound.
+    int32_t streamFramePosition(int32_t now) const;
 
     uint8_t syncFlags = 0;
-    uint32_t inPoint = 0;
-    uint32_t outPoint = 0;
-    uint16_t loopCount = 0;
+    int32_t inPoint = 0;
+    int32_t outPoint = INT32_MAX;
+    int32_t loops = 1;
     uint8_t envelopePointCount = 0;
     SoundEnvelopePoint envelope[kKeptEnvelopePoints];
+
+    SoundMixClient* player = nullptr;
+    SoundMix* mixer = nullptr;
+    CSoundChannel* next = nullptr;
+    int32_t refCount = 0;
+    bool stopRequested = false;
+    SoundData* sound = nullptr;
+    // Started by script: its end is reported as "soundComplete".
+    bool scriptStarted = false;
+    // A timeline sound whose character asked to hear of its end.
+    bool notifyCompletion = false;
+    int32_t versionClass = 0;
+    int32_t bufferFrames[kMaxBuffers] = {};
+    int32_t playedFrames = 0;
+    int32_t lastBufferFrames = 0;
+    int32_t lastBufferTime = 0;
+    bool starved = false;
+    bool waitingForData = false;
+    int32_t envelopePosition = 0;
+    int32_t position = 0;
+    int32_t endPosition = 0;
+    SoundFrameMemory previous;
+    std::unique_ptr<SoundDecoder> decoder;
+    std::unique_ptr<SoundXform> transform;
+    bool startDeferred = false;
+    bool peaksRequested = false;
+    int32_t leftPeak = 0;
+    int32_t rightPeak = 0;
+    bool completed = false;
 };
 
 } // namespace coreplayer

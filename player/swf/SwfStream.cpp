@@ -309,7 +309,7 @@ void SwfStream::readSoundInfo(CSoundChannel* channel)
     if (flags & 2)
         channel->outPoint = readU32();
     if (flags & 4)
-        channel->loopCount = readU16();
+        channel->loops = readU16();
     if (flags & 8) {
         const uint8_t count = readU8();
         channel->envelopePointCount = count;

@@ -1,0 +1,372 @@
+#include "player/media/sound/SoundMix.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "player/media/sound/SoundDecoder.h"
+#include "player/media/sound/SoundDecoderFactory.h"
+#include "player/media/sound/SoundEnvelope.h"
+#include "player/media/sound/SoundMixClient.h"
+
+namespace coreplayer {
+
+namespace {
+
+constexpr int32_t kOutputFrameBytes = 4;
+// Decoder statuses after which it produces nothing more.
+constexpr int32_t kDecoderFailed = 3;
+constexpr int32_t kDecoderEnded = 4;
+
+uint8_t silenceOf(int32_t format) { return soundIs16Bit(format) ? 0 : 128; }
+
+bool playsSound(const CSoundChannel& channel, const void* sound) { return channel.sound == sound; }
+bool startedBy(const CSoundChannel& channel, const void* player) { return channel.player == player; }
+bool anyChannel(const CSoundChannel&, const void*) { return true; }
+
+} // namespace
+
+SoundMix::~SoundMix()
+{
+    stopAll();
+}
+
+bool SoundMix::withinLimits(int32_t versionClass) const
+{
+    int32_t active = 0;
+    int32_t older = 0;
+    for (const CSoundChannel* c = m_channels; c; c = c->next) {
+        if (c->stopRequested)
+            continue;
+        ++active;
+        older += c->versionClass < 8 ? 1 : 0;
+    }
+    return active < kMaxChannels && (versionClass > 7 || older < kOlderContentChannels);
+}
+
+bool SoundMix::startChannel(CSoundChannel* channel, int32_t versionClass)
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    channel->inPoint = std::max(channel->inPoint, 0);
+    channel->outPoint = std::max(channel->outPoint, 0);
+    if (!withinLimits(versionClass)) {
+        if (channel->syncFlags & 2)
+            stopSoundData(channel->sound);
+        return false;
+    }
+    if (channel->scriptStarted)
+        m_snapshotEnabled = true;
+    if (!channel->startDeferred && !prepareChannel(channel))
+        return false;
+    channel->previous = SoundFrameMemory{};
+    channel->versionClass = versionClass;
+    removeStoppedChannels();
+    channel->addRef();
+    channel->mixer = this;
+    channel->next = nullptr;
+    CSoundChannel** tail = &m_channels;
+    while (*tail)
+        tail = &(*tail)->next;
+    *tail = channel;
+    if (channel->player)
+        channel->player->soundOutputActive(true);
+    return true;
+}
+
+bool SoundMix::prepareChannel(CSoundChannel* channel)
+{
+    SoundData* sound = channel->sound;
+    if (!sound)
+        return false;
+    if (!channel->decoder)
+        channel->decoder = createSoundDecoder(nullptr, soundCodec(sound->format));
+    if (!channel->decoder)
+        return false;
+    std::fill(std::begin(channel->bufferFrames), std::end(channel->bufferFrames), 0);
+    channel->lastBufferFrames = 0;
+    if (channel->syncFlags & 2) {
+        stopSoundData(sound);
+        return false;
+    }
+    if ((channel->syncFlags & 1) && isSoundDataPlaying(sound))
+        return false;
+    const int32_t shift = soundRateShift(sound->format);
+    channel->position = channel->inPoint >> shift;
+    channel->endPosition = std::min(channel->outPoint >> shift, sound->sampleCount);
+    channel->envelopePosition = 0;
+    if (channel->position >= channel->endPosition)
+        return false;
+    channel->decoder->open(sound, true, sound->scanLength != 0);
+    if (channel->position > 0)
+        channel->decoder->decode(nullptr, channel->position, 0);
+    return true;
+}
+
+void SoundMix::removeStoppedChannels()
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    CSoundChannel** link = &m_channels;
+    while (CSoundChannel* channel = *link) {
+        if (!channel->stopRequested) {
+            link = &channel->next;
+            continue;
+        }
+        *link = channel->next;
+        unlink(channel);
+    }
+}
+
+void SoundMix::unlink(CSoundChannel* channel)
+{
+    if (channel->versionClass > 9) {
+        for (int32_t& frames : channel->bufferFrames) {
+            channel->playedFrames += frames;
+            frames = 0;
+        }
+        channel->lastBufferFrames = 0;
+    }
+    channel->next = nullptr;
+    channel->stopRequested = false;
+    channel->mixer = nullptr;
+    if (channel->completed && channel->scriptStarted && channel->player) {
+        channel->player->channelCompleted(channel);
+        return;
+    }
+    channel->release();
+}
+
+void SoundMix::requestStop(CSoundChannel* channel)
+{
+    channel->stopRequested = true;
+}
+
+void SoundMix::stopWhere(bool (*matches)(const CSoundChannel&, const void*), const void* key)
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    for (CSoundChannel* c = m_channels; c; c = c->next) {
+        if (matches(*c, key))
+            requestStop(c);
+    }
+    removeStoppedChannels();
+}
+
+void SoundMix::stopAll()
+{
+    stopWhere(anyChannel, nullptr);
+}
+
+void SoundMix::stopSoundData(const SoundData* sound)
+{
+    stopWhere(playsSound, sound);
+}
+
+void SoundMix::stopChannelsOfPlayer(const SoundMixClient* player)
+{
+    stopWhere(startedBy, player);
+}
+
+bool SoundMix::isSoundDataPlaying(const SoundData* sound) const
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    for (const CSoundChannel* c = m_channels; c; c = c->next) {
+        if (c->sound == sound && !c->stopRequested)
+            return true;
+    }
+    return false;
+}
+
+void SoundMix::bufferPlayed(int32_t index, int32_t time)
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    for (CSoundChannel* c = m_channels; c; c = c->next)
+        c->bufferPlayed(index, time);
+}
+
+int16_t* SoundMix::scratchFor(int32_t heard)
+{
+    while (static_cast<int32_t>(m_scratch.size()) <= heard)
+        m_scratch.push_back(std::make_unique<int16_t[]>(kBufferFrames * 2));
+    return m_scratch[size_t(heard)].get();
+}
+
+void SoundMix::restartLoop(CSoundChannel& channel)
+{
+    if (channel.versionClass > 9) {
+        std::fill(std::begin(channel.bufferFrames), std::end(channel.bufferFrames), 0);
+        channel.playedFrames = 0;
+    }
+    channel.position = channel.inPoint >> soundRateShift(channel.sound->format);
+    channel.decoder->open(channel.sound, true, false);
+    if (channel.position > 0)
+        channel.decoder->decode(nullptr, channel.position, 0);
+}
+
+int32_t SoundMix::fillScriptChannel(CSoundChannel& channel, int32_t index, uint8_t* destination, int32_t need)
+{
+    SoundData& sound = *channel.sound;
+    const int32_t shift = soundRateShift(sound.format);
+    const int32_t frameBytes = soundBytesPerFrame(sound.format);
+    int32_t written = 0;
+    channel.bufferFrames[index] = 0;
+    while (need > 0) {
+        const int32_t n = std::min(need, channel.endPosition - channel.position);
+        if (n < 0)
+            break;
+        int32_t got = 0;
+        if (n >= 1 && !(sound.buffering && !sound.complete)) {
+            got = channel.decoder->decode(destination ? destination + written * frameBytes : nullptr, n, 0);
+            const int32_t status = channel.decoder->status();
+            if (got == 0 && (status == kDecoderFailed || status == kDecoderEnded))
+                break;
+        }
+        channel.bufferFrames[index] += got << shift;
+        if (n >= 1 && got >= n) {
+            channel.position += n;
+        } else if (sound.complete) {
+            if (channel.loops-- > 1) {
+                restartLoop(channel);
+                continue;
+            }
+            channel.stopRequested = true;
+            channel.completed = true;
+            break;
+        } else {
+            sound.buffering = 1;
+            if (destination)
+                std::memset(destination + (written + got) * frameBytes, silenceOf(sound.format), size_t(n - got) * size_t(frameBytes));
+            channel.position += got;
+        }
+        need -= n;
+        written += n;
+    }
+    return written;
+}
+
+int32_t SoundMix::fillTimelineChannel(CSoundChannel& channel, uint8_t* destination, int32_t need)
+{
+    const int32_t frameBytes = soundBytesPerFrame(channel.sound->format);
+    int32_t written = 0;
+    while (need > 0) {
+        const int32_t n = std::min(need, channel.endPosition - channel.position);
+        if (n < 0)
+            break;
+        if (n < 1) {
+            if (channel.loops-- < 2) {
+                channel.completed = channel.notifyCompletion;
+                channel.stopRequested = true;
+                break;
+            }
+            restartLoop(channel);
+            continue;
+        }
+        channel.decoder->decode(destination ? destination + written * frameBytes : nullptr, n, 0);
+        channel.position += n;
+        need -= n;
+        written += n;
+    }
+    return written;
+}
+
+SoundXform SoundMix::transformOf(const CSoundChannel& channel) const
+{
+    const SoundXform global = channel.player ? channel.player->globalSoundTransform() : SoundXform{};
+    return channel.transform ? SoundXform::concat(global, *channel.transform) : global;
+}
+
+void SoundMix::measurePeaks(CSoundChannel& channel, const int16_t* samples)
+{
+    int32_t low[2] = {32767, 32767};
+    int32_t high[2] = {-32768, -32768};
+    for (int32_t i = 0; i < kBufferFrames * 2; ++i) {
+        low[i & 1] = std::min<int32_t>(low[i & 1], samples[i]);
+        high[i & 1] = std::max<int32_t>(high[i & 1], samples[i]);
+    }
+    channel.leftPeak = high[0] - low[0];
+    channel.rightPeak = high[1] - low[1];
+}
+
+void SoundMix::mixChannel(CSoundChannel& channel, int32_t index, int16_t* scratch)
+{
+    SoundData& sound = *channel.sound;
+    const int32_t need = kBufferFrames >> soundRateShift(sound.format);
+    auto* bytes = reinterpret_cast<uint8_t*>(scratch);
+    const int32_t written = channel.scriptStarted ? fillScriptChannel(channel, index, bytes, need)
+                                                  : fillTimelineChannel(channel, bytes, need);
+    if (!channel.scriptStarted)
+        channel.bufferFrames[index] = written << soundRateShift(sound.format);
+    if (scratch) {
+        // Frames a failing or ended decoder never wrote are silence, not the
+        // previous buffer's audio.
+        const int32_t frameBytes = soundBytesPerFrame(sound.format);
+        std::memset(bytes + written * frameBytes, silenceOf(sound.format), size_t(need - written) * size_t(frameBytes));
+        SoundFrameConverter::toOutput(bytes, need, sound.format, channel.previous);
+        if (channel.player && channel.player->soundMuted())
+            std::memset(scratch, 0, kBufferFrames * kOutputFrameBytes);
+        SoundEnvelope(channel.envelope, channel.envelopePointCount).apply(scratch, kBufferFrames, channel.envelopePosition);
+        transformOf(channel).apply(scratch, kBufferFrames, true);
+        if (channel.peaksRequested)
+            measurePeaks(channel, scratch);
+    }
+    channel.envelopePosition += kBufferFrames;
+}
+
+void SoundMix::sum(int32_t heard, int16_t* output)
+{
+    constexpr int32_t samples = kBufferFrames * 2;
+    if (heard == 0) {
+        std::memset(output, 0, samples * sizeof(int16_t));
+        return;
+    }
+    if (heard == 1) {
+        std::memcpy(output, m_sources[0], samples * sizeof(int16_t));
+        return;
+    }
+    std::memset(m_accumulator, 0, sizeof m_accumulator);
+    for (int32_t s = 0; s < heard; ++s) {
+        const int16_t* source = m_sources[s];
+        for (int32_t i = 0; i < samples; ++i)
+            m_accumulator[i] += source[i];
+    }
+    for (int32_t i = 0; i < samples; ++i)
+        output[i] = static_cast<int16_t>(std::clamp(m_accumulator[i], -32768, 32767));
+}
+
+void SoundMix::takeSnapshot(const int16_t* output)
+{
+    for (int32_t i = 0; i < kSnapshotFrames; ++i) {
+        m_snapshot[i] = output[2 * i];
+        m_snapshot[kSnapshotFrames + i] = output[2 * i + 1];
+    }
+}
+
+void SoundMix::mixBuffer(int32_t index, int16_t* output)
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    int32_t heard = 0;
+    bool allIdle = true;
+    for (CSoundChannel* c = m_channels; c; c = c->next) {
+        if (c->startDeferred) {
+            allIdle = false;
+            continue;
+        }
+        if (c->stopRequested || (c->player && c->player->soundPaused()))
+            continue;
+        // Only stream channels starve; none of these is one.
+        allIdle = false;
+        int16_t* scratch = nullptr;
+        if (heard < kMaxChannels) {
+            scratch = scratchFor(heard);
+            m_sources[heard++] = scratch;
+        }
+        mixChannel(*c, index, scratch);
+    }
+    sum(heard, output);
+    m_idleBuffers = allIdle ? m_idleBuffers + 1 : 0;
+    if (!m_snapshotEnabled)
+        return;
+    if (heard == 0)
+        std::fill(std::begin(m_snapshot), std::end(m_snapshot), int16_t{0});
+    else
+        takeSnapshot(output);
+}
+
+} // namespace coreplayer

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "player/media/sound/SoundMix.h"
+#include "player/media/sound/SoundMixClient.h"
+
+namespace {
+
+using namespace coreplayer;
+
+class ChannelsClientDouble : public SoundMixClient {
+public:
+    bool soundPaused() const override { return false; }
+    bool soundMuted() const override { return false; }
+    SoundXform globalSoundTransform() const override { return {}; }
+    int32_t soundClock() const override { return 0; }
+    void soundOutputActive(bool) override {}
+    void channelCompleted(CSoundChannel* channel) override
+    {
+        ++completions;
+        channel->release();
+    }
+    int completions = 0;
+};
+
+class SoundMixChannels : public ::testing::Test {
+protected:
+    SoundMixChannels()
+    {
+        for (SoundData* sound : {&soundA, &soundB}) {
+            sound->format = 0x0f;
+            sound->data = pcm.data();
+            sound->dataLength = static_cast<int32_t>(pcm.size());
+            sound->sampleCount = sound->dataLength / 4;
+            sound->complete = 1;
+        }
+    }
+    void TearDown() override
+    {
+        mixer.stopAll();
+        for (CSoundChannel* channel : made)
+            channel->release();
+    }
+    CSoundChannel* channel(SoundData& sound, ChannelsClientDouble& owner)
+    {
+        auto* c = new CSoundChannel;
+        c->player = &owner;
+        c->sound = &sound;
+        c->scriptStarted = true;
+        c->addRef();
+        made.push_back(c);
+        return c;
+    }
+    bool start(SoundData& sound, int32_t version = 10, uint8_t syncFlags = 0)
+    {
+        CSoundChannel* c = channel(sound, client);
+        c->syncFlags = syncFlags;
+        return mixer.startChannel(c, version);
+    }
+    int playing() const
+    {
+        int count = 0;
+        for (const CSoundChannel* c = mixer.channels(); c; c = c->next)
+            count += c->stopRequested ? 0 : 1;
+        return count;
+    }
+
+    std::vector<uint8_t> pcm = std::vector<uint8_t>(4 * 4096, 0);
+    SoundData soundA, soundB;
+    ChannelsClientDouble client, other;
+    SoundMix mixer;
+    std::vector<CSoundChannel*> made;
+};
+
+TEST_F(SoundMixChannels, ThirtyTwoPlayAtOnceAndStoppingOnesDoNotCount)
+{
+    for (int i = 0; i < SoundMix::kMaxChannels; ++i)
+        ASSERT_TRUE(start(soundA));
+    EXPECT_FALSE(start(soundA));
+    mixer.channels()->stopRequested = true;
+    EXPECT_TRUE(start(soundA));
+    EXPECT_EQ(playing(), SoundMix::kMaxChannels);
+}
+
+TEST_F(SoundMixChannels, OlderContentHasEightChannelsOfItsKind)
+{
+    for (int i = 0; i < SoundMix::kOlderContentChannels; ++i)
+        ASSERT_TRUE(start(soundA, 7));
+    EXPECT_FALSE(start(soundA, 7));
+    EXPECT_TRUE(start(soundA, 8));
+    EXPECT_FALSE(start(soundA, 6));
+}
+
+TEST_F(SoundMixChannels, SyncFlagsStopTheSoundOrKeepASecondCopyOut)
+{
+    ASSERT_TRUE(start(soundA));
+    ASSERT_TRUE(start(soundA));
+    ASSERT_TRUE(start(soundB));
+    EXPECT_FALSE(start(soundA, 10, 1));
+    EXPECT_TRUE(start(soundB, 10, 0));
+    EXPECT_FALSE(start(soundA, 10, 2));
+    EXPECT_FALSE(mixer.isSoundDataPlaying(&soundA));
+    EXPECT_EQ(playing(), 2);
+    EXPECT_TRUE(start(soundA, 10, 1));
+}
+
+TEST_F(SoundMixChannels, NothingBetweenTheInAndOutPointsStartsNothing)
+{
+    struct Case {
+        int32_t inPoint, outPoint;
+        bool starts;
+    };
+    const Case cases[] = {
+        {0, INT32_MAX, true}, {100, 101, true},      {100, 100, false},
+        {200, 100, false},    {4096, INT32_MAX, false}, {-5, 10, true},
+    };
+    for (const Case& c : cases) {
+        CSoundChannel* ch = channel(soundA, client);
+        ch->inPoint = c.inPoint;
+        ch->outPoint = c.outPoint;
+        EXPECT_EQ(mixer.startChannel(ch, 10), c.starts) << c.inPoint << ".." << c.outPoint;
+    }
+}
+
+TEST_F(SoundMixChannels, OnlyAChannelEndingByItselfIsReportedComplete)
+{
+    soundA.sampleCount = 100;
+    ASSERT_TRUE(start(soundA));
+    ASSERT_TRUE(start(soundB));
+    mixer.channels()->next->stop();
+    std::vector<int16_t> out(2 * SoundMix::kBufferFrames);
+    mixer.mixBuffer(0, out.data());
+    mixer.removeStoppedChannels();
+    EXPECT_EQ(client.completions, 1);
+    EXPECT_EQ(mixer.channels(), nullptr);
+}
+
+TEST_F(SoundMixChannels, StopFamiliesStopTheirOwnChannels)
+{
+    ASSERT_TRUE(start(soundA));
+    ASSERT_TRUE(start(soundB));
+    ASSERT_TRUE(mixer.startChannel(channel(soundA, other), 10));
+    mixer.stopChannelsOfPlayer(&client);
+    EXPECT_EQ(playing(), 1);
+    EXPECT_EQ(mixer.channels()->player, &other);
+    mixer.stopSoundData(&soundA);
+    EXPECT_EQ(mixer.channels(), nullptr);
+    EXPECT_EQ(client.completions + other.completions, 0);
+}
+
+TEST_F(SoundMixChannels, StreamFramePositionCountsHeardFramesInTimelineFrames)
+{
+    struct Case {
+        int32_t format, samplesPerBlock, playedFrames, lastBufferTime, now;
+        bool starved;
+        int32_t frame;
+    };
+    const Case cases[] = {
+        {0x0f, 0, 5000, 0, 0, false, 0},
+        {0x0f, 3675, 0, 0, 0, false, 0},
+        {0x0f, 3675, 3675, 100, 100, false, 1},
+        {0x0f, 3675, 3675 * 2 - 1837, 100, 100, false, 2},
+        {0x0f, 3675, 3675, 100, 200, false, 2},
+        {0x0b, 1837, 3675 * 3, 100, 163, false, 4},
+        {0x0b, 1837, 3675 * 3, 100, 163, true, 3},
+    };
+    for (const Case& c : cases) {
+        soundB.format = c.format;
+        soundB.samplesPerBlock = c.samplesPerBlock;
+        ASSERT_TRUE(start(soundB));
+        CSoundChannel* ch = made.back();
+        ch->playedFrames = c.playedFrames;
+        ch->lastBufferTime = c.lastBufferTime;
+        ch->starved = c.starved;
+        EXPECT_EQ(ch->streamFramePosition(c.now), c.frame) << c.samplesPerBlock << " " << c.playedFrames;
+        ch->stop();
+        EXPECT_EQ(ch->streamFramePosition(c.now), 0);
+    }
+}
+
+} // namespace
