@@ -62,6 +62,16 @@ struct CSoundChannel {
     int32_t playedFrames = 0;
     int32_t lastBufferFrames = 0;
     int32_t lastBufferTime = 0;
+    // A stream channel's source: supplies the next block into the record and
+    // blockAvailable, answering whether it had one.
+    bool (*fetchBlock)(CSoundChannel* channel) = nullptr;
+    void* streamOwner = nullptr;
+    int32_t blockAvailable = 0;
+    // A negative value is a gap of silence to play before the next block.
+    int32_t gapFrames = 0;
+    bool gapPending = false;
+    bool fadeIn = true;
+    bool blockSilent = false;
     bool starved = false;
     bool waitingForData = false;
     int32_t envelopePosition = 0;

@@ -49,7 +49,7 @@ bool SoundMix::startChannel(CSoundChannel* channel, int32_t versionClass)
     channel->inPoint = std::max(channel->inPoint, 0);
     channel->outPoint = std::max(channel->outPoint, 0);
     if (!withinLimits(versionClass)) {
-        if (channel->syncFlags & 2)
+        if (!channel->fetchBlock && (channel->syncFlags & 2))
             stopSoundData(channel->sound);
         return false;
     }
@@ -83,6 +83,11 @@ bool SoundMix::prepareChannel(CSoundChannel* channel)
         return false;
     std::fill(std::begin(channel->bufferFrames), std::end(channel->bufferFrames), 0);
     channel->lastBufferFrames = 0;
+    if (channel->fetchBlock) {
+        channel->lastBufferTime = channel->player ? channel->player->soundClock() : 0;
+        channel->decoder->open(sound, true, sound->scanLength != 0);
+        return true;
+    }
     if (channel->syncFlags & 2) {
         stopSoundData(sound);
         return false;
@@ -241,6 +246,64 @@ int32_t SoundMix::fillScriptChannel(CSoundChannel& channel, int32_t index, uint8
     return written;
 }
 
+int32_t SoundMix::fillStreamChannel(CSoundChannel& channel, int32_t index, uint8_t* destination, int32_t need)
+{
+    SoundData& sound = *channel.sound;
+    const int32_t shift = soundRateShift(sound.format);
+    const int32_t frameBytes = soundBytesPerFrame(sound.format);
+    int32_t tries = sound.samplesPerBlock != 0 ? sound.seekSamples / sound.samplesPerBlock + 8 : sound.seekSamples + 1;
+    int32_t written = 0;
+    channel.bufferFrames[index] = 0;
+    while (need >= 1) {
+        const int32_t n = std::min(need, channel.blockAvailable);
+        if (n > 0) {
+            uint8_t* at = destination ? destination + written * frameBytes : nullptr;
+            int32_t decoded = n;
+            if (channel.blockSilent || !channel.decoder) {
+                if (at)
+                    std::memset(at, silenceOf(sound.format), size_t(n) * size_t(frameBytes));
+            } else {
+                decoded = channel.decoder->decode(at, n, 0);
+                if (decoded == 0 && (channel.starved || tries == 0))
+                    break;
+                if (decoded > 0 && decoded < n && sound.samplesPerBlock == 0 && !channel.starved)
+                    channel.decoder->reopen(&sound);
+            }
+            if (!channel.starved)
+                channel.bufferFrames[index] += decoded << shift;
+            channel.blockAvailable -= decoded;
+            need -= decoded;
+            written += decoded;
+            if (decoded > 0) {
+                tries = 32;
+                continue;
+            }
+        }
+        const bool supplied = channel.fetchBlock(&channel);
+        channel.starved = !supplied;
+        if (supplied) {
+            channel.waitingForData = false;
+            --tries;
+        }
+        if (channel.blockAvailable >= 1) {
+            channel.blockSilent = false;
+            continue;
+        }
+        if (channel.gapPending) {
+            channel.gapPending = false;
+            if (channel.gapFrames < 0)
+                channel.blockAvailable = -channel.gapFrames;
+            channel.gapFrames = 0;
+        } else {
+            channel.blockAvailable = sound.samplesPerBlock;
+            if (channel.blockAvailable == 0)
+                break;
+        }
+        channel.blockSilent = true;
+    }
+    return written;
+}
+
 int32_t SoundMix::fillTimelineChannel(CSoundChannel& channel, uint8_t* destination, int32_t need)
 {
     const int32_t frameBytes = soundBytesPerFrame(channel.sound->format);
@@ -289,9 +352,12 @@ void SoundMix::mixChannel(CSoundChannel& channel, int32_t index, int16_t* scratc
     SoundData& sound = *channel.sound;
     const int32_t need = kBufferFrames >> soundRateShift(sound.format);
     auto* bytes = reinterpret_cast<uint8_t*>(scratch);
-    const int32_t written = channel.scriptStarted ? fillScriptChannel(channel, index, bytes, need)
-                                                  : fillTimelineChannel(channel, bytes, need);
-    if (!channel.scriptStarted)
+    const int32_t written = channel.fetchBlock      ? fillStreamChannel(channel, index, bytes, need)
+                            : channel.scriptStarted ? fillScriptChannel(channel, index, bytes, need)
+                                                    : fillTimelineChannel(channel, bytes, need);
+    const bool fading = channel.fetchBlock && channel.fadeIn;
+    channel.fadeIn = false;
+    if (!channel.scriptStarted && !channel.fetchBlock)
         channel.bufferFrames[index] = written << soundRateShift(sound.format);
     if (scratch) {
         // Frames a failing or ended decoder never wrote are silence, not the
@@ -301,12 +367,20 @@ void SoundMix::mixChannel(CSoundChannel& channel, int32_t index, int16_t* scratc
         SoundFrameConverter::toOutput(bytes, need, sound.format, channel.previous);
         if (channel.player && channel.player->soundMuted())
             std::memset(scratch, 0, kBufferFrames * kOutputFrameBytes);
+        if (fading)
+            applyFadeIn(scratch);
         SoundEnvelope(channel.envelope, channel.envelopePointCount).apply(scratch, kBufferFrames, channel.envelopePosition);
         transformOf(channel).apply(scratch, kBufferFrames, true);
         if (channel.peaksRequested)
             measurePeaks(channel, scratch);
     }
     channel.envelopePosition += kBufferFrames;
+}
+
+void SoundMix::applyFadeIn(int16_t* samples)
+{
+    const SoundEnvelopePoint ramp[2] = {{0, 0, 0}, {std::min(kBufferFrames, kFadeInFrames), 32768, 32768}};
+    SoundEnvelope(ramp, 2).apply(samples, kBufferFrames, 0);
 }
 
 void SoundMix::sum(int32_t heard, int16_t* output)
@@ -350,8 +424,7 @@ void SoundMix::mixBuffer(int32_t index, int16_t* output)
         }
         if (c->stopRequested || (c->player && c->player->soundPaused()))
             continue;
-        // Only stream channels starve; none of these is one.
-        allIdle = false;
+        allIdle = allIdle && c->fetchBlock && c->waitingForData;
         int16_t* scratch = nullptr;
         if (heard < kMaxChannels) {
             scratch = scratchFor(heard);

@@ -20,6 +20,8 @@ public:
     static constexpr int32_t kOlderContentChannels = 8;
     static constexpr int32_t kBufferFrames = 1024;
     static constexpr int32_t kSnapshotFrames = 512;
+    // A stream's first buffer rises from silence over at most this many frames.
+    static constexpr int32_t kFadeInFrames = 11025;
 
     SoundMix() = default;
     ~SoundMix();
@@ -55,9 +57,11 @@ private:
     int16_t* scratchFor(int32_t heard);
     void mixChannel(CSoundChannel& channel, int32_t index, int16_t* scratch);
     int32_t fillScriptChannel(CSoundChannel& channel, int32_t index, uint8_t* destination, int32_t need);
+    int32_t fillStreamChannel(CSoundChannel& channel, int32_t index, uint8_t* destination, int32_t need);
     int32_t fillTimelineChannel(CSoundChannel& channel, uint8_t* destination, int32_t need);
     void restartLoop(CSoundChannel& channel);
     SoundXform transformOf(const CSoundChannel& channel) const;
+    static void applyFadeIn(int16_t* samples);
     static void measurePeaks(CSoundChannel& channel, const int16_t* samples);
     void sum(int32_t heard, int16_t* output);
     void takeSnapshot(const int16_t* output);

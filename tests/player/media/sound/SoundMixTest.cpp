@@ -269,3 +269,54 @@ TEST(SoundXformConcat, MultipliesTheGainMatricesTruncating)
 }
 
 } // namespace
+
+namespace {
+
+// A stream's source: hands out a number of one-block records, then has none.
+struct StreamSourceDouble {
+    static bool fetch(CSoundChannel* channel)
+    {
+        auto* source = static_cast<StreamSourceDouble*>(channel->streamOwner);
+        if (source->blocksLeft == 0)
+            return false;
+        --source->blocksLeft;
+        channel->decoder->open(channel->sound, true, false);
+        channel->blockAvailable = channel->sound->samplesPerBlock;
+        return true;
+    }
+    int32_t blocksLeft = 0;
+};
+
+TEST_F(SoundMixTest, AStreamFadesInOverItsFirstBufferAndStarvesIntoIdleSilence)
+{
+    PcmSound sound(kStereo16At44k, stereo16(735, 16384, 16384));
+    sound.record.samplesPerBlock = 735;
+    StreamSourceDouble source{2};
+    auto* channel = new CSoundChannel;
+    channel->player = &client;
+    channel->sound = &sound.record;
+    channel->fetchBlock = StreamSourceDouble::fetch;
+    channel->streamOwner = &source;
+    channel->addRef();
+    channels.push_back(channel);
+    ASSERT_TRUE(mixer.startChannel(channel, 10));
+
+    const std::vector<int16_t> first = mix(0);
+    for (int32_t f = 0; f < kFrames; f += 31)
+        ASSERT_EQ(first[2 * size_t(f)], 16 * f) << f;
+    mixer.bufferPlayed(0, 10);
+    const std::vector<int16_t> second = mix(1);
+    EXPECT_EQ(second[0], 16384);
+    EXPECT_EQ(second[2 * (2 * 735 - kFrames) - 1], 16384);
+    EXPECT_EQ(second[2 * (2 * 735 - kFrames)], 0);
+    EXPECT_EQ(channel->bufferFrames[1], 2 * 735 - kFrames);
+    mixer.bufferPlayed(1, 20);
+    EXPECT_EQ(mixer.idleBuffers(), 0);
+    EXPECT_EQ(mix(2), std::vector<int16_t>(2 * kFrames, 0));
+    mixer.bufferPlayed(2, 30);
+    EXPECT_TRUE(channel->waitingForData);
+    mix(3);
+    EXPECT_EQ(mixer.idleBuffers(), 1);
+}
+
+} // namespace
