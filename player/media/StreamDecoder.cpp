@@ -11,7 +11,11 @@ int32_t StreamDecoder::query(int32_t pair[2]) {
     return 0;
 }
 
-int32_t StreamDecoder::open(const StreamFormatRecord& format, int32_t outputFormat) {
+int32_t StreamDecoder::open(const StreamFormatRecord& format, StreamFormatRecord* output) {
+    return 0;
+}
+
+int32_t StreamDecoder::checkFormat(const StreamFormatRecord& format, StreamFormatRecord* output) {
     return 0;
 }
 
@@ -28,6 +32,10 @@ int32_t StreamDecoder::takeOutput(void* destination) {
 }
 
 int32_t StreamDecoder::getComponentInfo(std::string& info) {
+    return 0;
+}
+
+int32_t StreamDecoder::readSamples(void* destination) {
     return 0;
 }
 

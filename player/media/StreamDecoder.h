@@ -40,18 +40,26 @@ public:
 
     // The defaults do nothing and answer 0.
     virtual int32_t query(int32_t pair[2]);
-    virtual int32_t open(const StreamFormatRecord& format, int32_t outputFormat);
+    // output: the kind's output format record, filled in by kinds that
+    // answer one; null for the others.
+    virtual int32_t open(const StreamFormatRecord& format, StreamFormatRecord* output);
     // Takes the message's reference when it answers 1; on 0 the message
     // stays with the caller.
     virtual int32_t feed(MediaMessage* message);
     virtual void requestData() {}
+    // A changed format: kept when the decoder takes it, else opened anew.
+    virtual int32_t checkFormat(const StreamFormatRecord& format, StreamFormatRecord* output);
     virtual int32_t setFlags(uint64_t flags);
+    // Drops what is held for a seek or a discontinuity.
+    virtual void flush() {}
     virtual void resetOutput(int32_t timestamp) {}
     // destination and record: the kind's output record.
     virtual int32_t takeOutput(void* destination);
     virtual void discardOutput(void* record) {}
     virtual void notify() {}
     virtual int32_t getComponentInfo(std::string& info);
+    // destination: the kind's sample destination record.
+    virtual int32_t readSamples(void* destination);
 
 protected:
     virtual ~StreamDecoder() = default;

@@ -10,6 +10,10 @@
 
 namespace coreplayer {
 
+class MediaMessage;
+class StreamPipelineLink;
+struct StreamFormatRecord;
+
 class SoundDecoder {
 public:
     virtual ~SoundDecoder() = default;
@@ -31,6 +35,14 @@ public:
     // Whether the decoder still reads from the block of memory.
     virtual bool containsRange(const void* start, uint32_t length) const { return false; }
     virtual int32_t statusWithFlags() const { return status(); }
+    // Whether the decoder holds nothing more of the sound; false leaves
+    // frames to drain by decoding.
+    virtual bool finishSound(SoundData* record) { return false; }
+    // A stream's decoder wants more data: asks the pipeline for audio tags.
+    virtual void requestData(StreamPipelineLink* link);
+    // Whether a stream's configuration message or new format goes on with
+    // this decoder; a refusal makes the stream open a decoder again.
+    virtual bool takesFormat(const MediaMessage* configuration, const StreamFormatRecord* format) { return false; }
 
     SoundData* record() const { return m_record; }
     const uint8_t* dataAtOpen() const { return m_dataAtOpen; }

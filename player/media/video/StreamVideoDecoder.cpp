@@ -24,7 +24,7 @@ int32_t StreamVideoDecoder::query(int32_t pair[2]) {
     return 1;
 }
 
-int32_t StreamVideoDecoder::open(const StreamFormatRecord& format, int32_t outputFormat) {
+int32_t StreamVideoDecoder::open(const StreamFormatRecord& format, StreamFormatRecord* output) {
     m_outputReady = false;
     if (format.formatCode != kVideoFormatCode)
         return 0;

@@ -16,7 +16,7 @@ public:
     // Writes (2, 2).
     int32_t query(int32_t pair[2]) override;
     // Only version 2 video records.
-    int32_t open(const StreamFormatRecord& format, int32_t outputFormat) override;
+    int32_t open(const StreamFormatRecord& format, StreamFormatRecord* output) override;
     int32_t feed(MediaMessage* message) override;
     void requestData() override;
     int32_t setFlags(uint64_t flags) override;

@@ -1,0 +1,139 @@
+#include "platform/ios/audio/AacSoundDecoder.h"
+
+#include <algorithm>
+#include <cstring>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/mem.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+}
+
+namespace vyr {
+
+namespace {
+
+constexpr uint8_t kSequenceHeader = 0;
+
+} // namespace
+
+AacSoundDecoder::~AacSoundDecoder()
+{
+    close();
+}
+
+void AacSoundDecoder::close()
+{
+    avcodec_free_context(&m_context);
+    av_packet_free(&m_packet);
+    av_frame_free(&m_frame);
+    swr_free(&m_resampler);
+    m_resamplerRate = 0;
+    m_resamplerFormat = -1;
+    m_resamplerChannels = 0;
+    m_pcm.clear();
+    m_readFrame = 0;
+}
+
+void AacSoundDecoder::initFromRecord(coreplayer::SoundData* record, bool reset)
+{
+    if (reset)
+        close();
+    if (!record->data || record->dataLength < 1)
+        return;
+    if (record->data[0] == kSequenceHeader)
+        configure(record->data + 1, record->dataLength - 1);
+    else
+        decodePacket(record->data + 1, record->dataLength - 1);
+}
+
+// A decoder that cannot be made leaves the stream silent.
+void AacSoundDecoder::configure(const uint8_t* config, int32_t length)
+{
+    close();
+    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_AAC);
+    m_context = codec ? avcodec_alloc_context3(codec) : nullptr;
+    m_packet = av_packet_alloc();
+    m_frame = av_frame_alloc();
+    if (!m_context || !m_packet || !m_frame) {
+        close();
+        return;
+    }
+    m_context->extradata = static_cast<uint8_t*>(av_mallocz(size_t(length) + AV_INPUT_BUFFER_PADDING_SIZE));
+    if (!m_context->extradata) {
+        close();
+        return;
+    }
+    std::memcpy(m_context->extradata, config, size_t(length));
+    m_context->extradata_size = length;
+    if (avcodec_open2(m_context, codec, nullptr) < 0)
+        close();
+}
+
+void AacSoundDecoder::decodePacket(const uint8_t* data, int32_t length)
+{
+    if (!m_context || length <= 0 || av_new_packet(m_packet, length) < 0)
+        return;
+    std::memcpy(m_packet->data, data, size_t(length));
+    const int sent = avcodec_send_packet(m_context, m_packet);
+    av_packet_unref(m_packet);
+    if (sent < 0)
+        return;
+    while (avcodec_receive_frame(m_context, m_frame) == 0) {
+        appendFrame(*m_frame);
+        av_frame_unref(m_frame);
+    }
+}
+
+bool AacSoundDecoder::prepareResampler(const AVFrame& frame)
+{
+    if (m_resampler && m_resamplerRate == frame.sample_rate && m_resamplerFormat == frame.format &&
+        m_resamplerChannels == frame.ch_layout.nb_channels)
+        return true;
+    swr_free(&m_resampler);
+    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+    AVChannelLayout source = frame.ch_layout;
+    if (swr_alloc_set_opts2(&m_resampler, &stereo, AV_SAMPLE_FMT_S16, kOutputRate, &source,
+                            static_cast<AVSampleFormat>(frame.format), frame.sample_rate, 0, nullptr) < 0 ||
+        swr_init(m_resampler) < 0) {
+        swr_free(&m_resampler);
+        return false;
+    }
+    m_resamplerRate = frame.sample_rate;
+    m_resamplerFormat = frame.format;
+    m_resamplerChannels = frame.ch_layout.nb_channels;
+    return true;
+}
+
+void AacSoundDecoder::appendFrame(const AVFrame& frame)
+{
+    if (!prepareResampler(frame))
+        return;
+    const int room = swr_get_out_samples(m_resampler, frame.nb_samples);
+    if (room <= 0)
+        return;
+    m_pcm.erase(m_pcm.begin(), m_pcm.begin() + static_cast<ptrdiff_t>(m_readFrame * kOutputChannels));
+    m_readFrame = 0;
+    const size_t start = m_pcm.size();
+    m_pcm.resize(start + size_t(room) * kOutputChannels);
+    auto* out = reinterpret_cast<uint8_t*>(m_pcm.data() + start);
+    const int converted = swr_convert(m_resampler, &out, room, const_cast<const uint8_t**>(frame.extended_data),
+                                      frame.nb_samples);
+    m_pcm.resize(start + size_t(std::max(converted, 0)) * kOutputChannels);
+}
+
+int32_t AacSoundDecoder::decode(void* destination, int32_t frames, int32_t flags)
+{
+    const size_t available = m_pcm.size() / kOutputChannels - m_readFrame;
+    const auto produced = static_cast<int32_t>(std::min<size_t>(size_t(std::max(frames, 0)), available));
+    if (destination && produced > 0) {
+        std::memcpy(destination, m_pcm.data() + m_readFrame * kOutputChannels,
+                    size_t(produced) * kOutputChannels * sizeof(int16_t));
+    }
+    m_readFrame += size_t(produced);
+    return produced;
+}
+
+} // namespace vyr
