@@ -12,7 +12,7 @@ packages=(
   xz-utils ffmpeg libjpeg-turbo-progs python3 tzdata unicode-data fonts-noto-core libharfbuzz-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libsdl2-dev libx11-dev libxtst-dev xvfb
-  libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
+  libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libspeex-dev
 )
 missing=()
 for p in "${packages[@]}"; do

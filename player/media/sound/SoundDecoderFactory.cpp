@@ -2,7 +2,9 @@
 
 #include "player/media/sound/AdpcmSoundDecoder.h"
 #include "player/media/sound/G711SoundDecoder.h"
+#include "player/media/sound/NellymoserSoundDecoder.h"
 #include "player/media/sound/RawPcmSoundDecoder.h"
+#include "player/media/sound/SpeexSoundDecoder.h"
 
 namespace coreplayer {
 
@@ -16,6 +18,12 @@ std::unique_ptr<SoundDecoder> createBuiltInSoundDecoder(int32_t codec)
         return std::make_unique<RawPcmSoundDecoder>();
     case kSoundCodecAdpcm:
         return std::make_unique<AdpcmSoundDecoder>();
+    case kSoundCodecNellymoser16k:
+    case kSoundCodecNellymoser8k:
+    case kSoundCodecNellymoser:
+        return std::make_unique<NellymoserSoundDecoder>();
+    case kSoundCodecSpeex:
+        return std::make_unique<SpeexSoundDecoder>();
     case kSoundCodecALaw:
     case kSoundCodecMuLaw:
         return std::make_unique<G711SoundDecoder>(codec);

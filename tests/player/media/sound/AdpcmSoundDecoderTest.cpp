@@ -17,7 +17,7 @@ constexpr int32_t kAdpcmMono16 = kSoundCodecAdpcm | 2;
 
 std::vector<uint8_t> adpcmFixture(const std::string& name)
 {
-    std::ifstream in(std::string(VYR_ADPCM_FIXTURES) + "/" + name, std::ios::binary);
+    std::ifstream in(std::string(VYR_SOUND_FIXTURES) + "/" + name, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 

@@ -1,15 +1,16 @@
 #!/usr/bin/env python3
-"""Writes SWF ADPCM sound data (<name>.adpcm, the bytes a DefineSound record
-carries) and ffmpeg's decoding of each as little-endian 16-bit interleaved
-samples (<name>.ffmpeg.raw).
+"""Writes ADPCM and Nellymoser sound data (<name>.adpcm, <name>.nelly: the
+bytes a DefineSound record carries) and ffmpeg's decoding of each as
+little-endian 16-bit interleaved samples (<name>.ffmpeg.raw).
 
-    make_adpcm_fixtures.py [--no-reference] <output folder>
+    make_sound_fixtures.py [--no-reference] <output folder>
 
 The "encoded" fixtures are one block of ffmpeg's own ADPCM encoder (4-bit
 codes) over a synthesized chord; the "codes" fixtures are several blocks of
 pseudo-random codes of every width, whose lengths end on a whole frame so
 that no decoder has to guess about a cut one. ffmpeg decodes the bytes from
-an FLV file holding them as one audio packet.
+an FLV file holding them as one audio packet. The Nellymoser data is ten
+64-byte frames of ffmpeg's encoder over a chord at 8 kHz.
 """
 import os
 import random
@@ -39,23 +40,24 @@ def flv_audio_packets(flv):
     return packets
 
 
-def flv_holding(payload, channels):
-    """An FLV file with payload as its one ADPCM audio packet (44 kHz, 16-bit)."""
-    flags = (1 << 4) | (3 << 2) | (1 << 1) | (channels - 1)
+def flv_holding(payload, channels, codec):
+    """An FLV file with payload as its one audio packet (16-bit; 44 kHz, which
+    the 8 kHz Nellymoser codec overrides)."""
+    flags = (codec << 4) | (3 << 2) | (1 << 1) | (channels - 1)
     body = bytes([flags]) + payload
     tag = bytes([8]) + len(body).to_bytes(3, "big") + bytes(7) + body
     return b"FLV\x01\x04" + struct.pack(">I", 9) + bytes(4) + tag + struct.pack(">I", len(tag))
 
 
-def ffmpeg_encoded_block(channels, folder):
+def ffmpeg_encoded(codec, rate, channels, folder):
     source = "0.5*sin(2*PI*440*t)+0.2*sin(2*PI*1375*t)"
     if channels == 2:
         source += "|0.4*sin(2*PI*330*t)*sin(2*PI*3*t)"
     out = os.path.join(folder, "encoded.flv")
-    run(["ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", f"aevalsrc={source}:s={RATE}:d=0.5",
-         "-c:a", "adpcm_swf", "-f", "flv", out])
+    run(["ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", f"aevalsrc={source}:s={rate}:d=0.5",
+         "-c:a", codec, "-f", "flv", out])
     with open(out, "rb") as f:
-        return flv_audio_packets(f.read())[0]
+        return flv_audio_packets(f.read())
 
 
 class BitWriter:
@@ -100,12 +102,15 @@ def whole_frame_length(bits, channels, around):
 
 
 def fixtures(folder):
-    yield "encoded-mono", ffmpeg_encoded_block(1, folder), 1
-    yield "encoded-stereo", ffmpeg_encoded_block(2, folder), 2
+    yield "encoded-mono.adpcm", ffmpeg_encoded("adpcm_swf", RATE, 1, folder)[0], 1
+    yield "encoded-stereo.adpcm", ffmpeg_encoded("adpcm_swf", RATE, 2, folder)[0], 2
     for bits in (2, 3, 4, 5):
         for channels in (1, 2):
             frames = whole_frame_length(bits, channels, 2 * BLOCK + 1000 + 37 * bits)
-            yield f"codes{bits}-{'stereo' if channels == 2 else 'mono'}", random_codes(bits, channels, frames, bits * 10 + channels), channels
+            name = f"codes{bits}-{'stereo' if channels == 2 else 'mono'}.adpcm"
+            yield name, random_codes(bits, channels, frames, bits * 10 + channels), channels
+    nellymoser = b"".join(ffmpeg_encoded("nellymoser", 8000, 1, folder))
+    yield "chord-8000.nelly", nellymoser[:640], 1
 
 
 def main():
@@ -116,15 +121,16 @@ def main():
     os.makedirs(out, exist_ok=True)
     with tempfile.TemporaryDirectory() as scratch:
         for name, data, channels in fixtures(scratch):
-            with open(os.path.join(out, name + ".adpcm"), "wb") as f:
+            with open(os.path.join(out, name), "wb") as f:
                 f.write(data)
             if not reference:
                 continue
-            flv = os.path.join(scratch, name + ".flv")
+            stem, kind = os.path.splitext(name)
+            flv = os.path.join(scratch, stem + ".flv")
             with open(flv, "wb") as f:
-                f.write(flv_holding(data, channels))
+                f.write(flv_holding(data, channels, 1 if kind == ".adpcm" else 5))
             run(["ffmpeg", "-nostdin", "-v", "error", "-y", "-i", flv, "-f", "s16le", "-c:a", "pcm_s16le",
-                 os.path.join(out, name + ".ffmpeg.raw")])
+                 os.path.join(out, stem + ".ffmpeg.raw")])
 
 
 if __name__ == "__main__":
