@@ -13,46 +13,15 @@
 #include "platform/host/eagl/EaglContext.h"
 #include "platform/ios/GLDisplayContext.h"
 #include "platform/ios/gl/EAGLPlatform.h"
+#include "tests/platform/ios/GLStageDoubles.h"
 #include "tests/player/core/PlayerFixture.h"
 
 namespace vyr::eagl_display_test {
 namespace {
 
 using coreplayer::GLDrawableConfig;
-
-class StagePlayer : public coreplayer::CorePlayer {
-public:
-    using CorePlayer::CorePlayer;
-    bool describeStageSurface(GLDrawableConfig& config) override
-    {
-        config = surface;
-        return true;
-    }
-
-    GLDrawableConfig surface;
-};
-
-class StageHost : public GLDisplayHost {
-public:
-    int32_t stageQuality() override { return quality; }
-    bool depthAndStencil() override { return false; }
-    bool gpuFailed() override { return false; }
-    void reportGpuFailure() override {}
-    void notifyGpuRestored() override {}
-    bool stageBackground(uint32_t* colour) override
-    {
-        *colour = 0x336699;
-        return true;
-    }
-    bool fullScreenInteractive() override { return false; }
-    bool playerTearingDown() override { return false; }
-    TVgc::TelemetryTarget* playerTelemetry() override { return nullptr; }
-    bool telemetryActive() override { return false; }
-    void reportStringMetric(const char*, const char*) override {}
-
-    // High: level 1, which the window target does not serve on this host.
-    int32_t quality = 2;
-};
+using gl_stage::StageHost;
+using gl_stage::StagePlayer;
 
 class Frames : public host::EaglFrameSink {
 public:
@@ -66,15 +35,6 @@ public:
     uint32_t first = 0;
     int32_t width = 0;
     int32_t height = 0;
-};
-
-class Surfaces : public EAGLSurfaceSource {
-public:
-    std::shared_ptr<host::EaglContext> eaglContext() override { return context; }
-    host::EaglLayer* stageLayer() override { return &layer; }
-
-    std::shared_ptr<host::EaglContext> context;
-    host::EaglLayer layer{48, 32};
 };
 
 class GpuDisplayContext : public GLDisplayContext {
@@ -102,6 +62,7 @@ protected:
     void SetUp() override
     {
         PlayerFixture::SetUp();
+        host.background = 0x336699;
         host::GraphicsError error;
         surfaces.context = host::EaglContext::create(host::EaglContext::Api::kGles2, &error);
         if (!surfaces.context)
@@ -128,7 +89,7 @@ protected:
     StagePlayer* stage = nullptr;
     StageHost host;
     Frames frames;
-    Surfaces surfaces;
+    gl_stage::StageSurfaces surfaces{48, 32};
     EAGLPlatform* platform = nullptr;
     std::unique_ptr<GpuDisplayContext> display;
 };

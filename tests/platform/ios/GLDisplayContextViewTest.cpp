@@ -20,6 +20,7 @@
 #include "player/render/surface/SurfaceLock.h"
 #include "player/view/NullViewClient.h"
 #include "player/view/View.h"
+#include "tests/platform/ios/GLStageDoubles.h"
 #include "tests/player/core/PlayerFixture.h"
 
 namespace vyr::gl_view_test {
@@ -30,37 +31,6 @@ using coreplayer::SRECT;
 
 constexpr int32_t kWidth = 64;
 constexpr int32_t kHeight = 48;
-
-class ViewStagePlayer : public coreplayer::CorePlayer {
-public:
-    using CorePlayer::CorePlayer;
-    bool describeStageSurface(GLDrawableConfig& config) override
-    {
-        config = surface;
-        return true;
-    }
-
-    GLDrawableConfig surface;
-};
-
-class ViewStageHost : public GLDisplayHost {
-public:
-    int32_t stageQuality() override { return 2; }
-    bool depthAndStencil() override { return false; }
-    bool gpuFailed() override { return false; }
-    void reportGpuFailure() override {}
-    void notifyGpuRestored() override {}
-    bool stageBackground(uint32_t* colour) override
-    {
-        *colour = 0;
-        return true;
-    }
-    bool fullScreenInteractive() override { return false; }
-    bool playerTearingDown() override { return false; }
-    TVgc::TelemetryTarget* playerTelemetry() override { return nullptr; }
-    bool telemetryActive() override { return false; }
-    void reportStringMetric(const char*, const char*) override {}
-};
 
 // The presented frames' pixels as words, the drawable's first row first.
 class PresentedFrames : public host::EaglFrameSink {
@@ -76,15 +46,6 @@ public:
     std::vector<uint32_t> last;
     int32_t width = 0;
     int32_t count = 0;
-};
-
-class ViewSurfaces : public EAGLSurfaceSource {
-public:
-    std::shared_ptr<host::EaglContext> eaglContext() override { return context; }
-    host::EaglLayer* stageLayer() override { return &layer; }
-
-    std::shared_ptr<host::EaglContext> context;
-    host::EaglLayer layer{kWidth, kHeight};
 };
 
 // Paints each frame's rectangles in the colour the test chose, on the
@@ -203,7 +164,7 @@ private:
 
 class GLDisplayContextViewTest : public coreplayer::PlayerFixture {
 protected:
-    coreplayer::CorePlayer* makePlayer() override { return stage = new ViewStagePlayer(globals.get(), gc, nullptr); }
+    coreplayer::CorePlayer* makePlayer() override { return stage = new gl_stage::StagePlayer(globals.get(), gc, nullptr); }
     void SetUp() override
     {
         PlayerFixture::SetUp();
@@ -236,10 +197,10 @@ protected:
         PlayerFixture::TearDown();
     }
 
-    ViewStagePlayer* stage = nullptr;
-    ViewStageHost host;
+    gl_stage::StagePlayer* stage = nullptr;
+    gl_stage::StageHost host;
     PresentedFrames frames;
-    ViewSurfaces surfaces;
+    gl_stage::StageSurfaces surfaces{kWidth, kHeight};
     ClearingGpu gpu;
     coreplayer::DisplayList* list = nullptr;
     std::unique_ptr<coreplayer::View> view;
