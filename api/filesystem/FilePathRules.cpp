@@ -74,7 +74,9 @@ FilePathRules::Text FilePathRules::normalizePath(const Text& path, const std::ve
         for (const Text& part : *components)
             walkPart(stack, part, floor);
     }
-    return Text(1, kSeparator) + join(stack, 0);
+    Text normalized(1, kSeparator);
+    normalized += join(stack, 0);
+    return normalized;
 }
 
 std::vector<FilePathRules::Text> FilePathRules::splitParts(const Text& path)

@@ -483,7 +483,7 @@ std::unique_ptr<FileStream> CTFileManager::openForRead(const std::string& path)
 std::unique_ptr<AppendOnlyFile> CTFileManager::openForAppend(const std::string& path, bool truncate)
 {
     std::unique_ptr<FileStream> stream =
-        openStream(path, kOpenWrite | kOpenCreate | kOpenAtEnd | (truncate ? kOpenTruncate : 0), true);
+        openStream(path, kOpenWrite | kOpenCreate | kOpenAtEnd | (truncate ? uint32_t(kOpenTruncate) : 0u), true);
     return std::unique_ptr<AppendOnlyFile>(static_cast<PlatformFileStream*>(stream.release()));
 }
 
@@ -615,7 +615,7 @@ std::unique_ptr<FileListing> CTFileManager::openListing(const std::string& folde
 
 bool CTFileManager::rootFolder(FileEntry& root)
 {
-    root.name = "/";
+    root.name.assign(1, '/');
     root.isFolder = true;
     return true;
 }
