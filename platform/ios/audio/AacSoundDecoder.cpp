@@ -26,9 +26,7 @@ AacSoundDecoder::~AacSoundDecoder()
 
 void AacSoundDecoder::close()
 {
-    avcodec_free_context(&m_context);
-    av_packet_free(&m_packet);
-    av_frame_free(&m_frame);
+    m_session.close();
     swr_free(&m_resampler);
     m_resamplerRate = 0;
     m_resamplerFormat = -1;
@@ -53,38 +51,22 @@ void AacSoundDecoder::initFromRecord(coreplayer::SoundData* record, bool reset)
 void AacSoundDecoder::configure(const uint8_t* config, int32_t length)
 {
     close();
-    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_AAC);
-    m_context = codec ? avcodec_alloc_context3(codec) : nullptr;
-    m_packet = av_packet_alloc();
-    m_frame = av_frame_alloc();
-    if (!m_context || !m_packet || !m_frame) {
-        close();
-        return;
-    }
-    m_context->extradata = static_cast<uint8_t*>(av_mallocz(size_t(length) + AV_INPUT_BUFFER_PADDING_SIZE));
-    if (!m_context->extradata) {
-        close();
-        return;
-    }
-    std::memcpy(m_context->extradata, config, size_t(length));
-    m_context->extradata_size = length;
-    if (avcodec_open2(m_context, codec, nullptr) < 0)
-        close();
+    m_session.open(AV_CODEC_ID_AAC, [config, length](AVCodecContext& context) {
+        context.extradata = static_cast<uint8_t*>(av_mallocz(size_t(length) + AV_INPUT_BUFFER_PADDING_SIZE));
+        if (!context.extradata)
+            return false;
+        std::memcpy(context.extradata, config, size_t(length));
+        context.extradata_size = length;
+        return true;
+    });
 }
 
 void AacSoundDecoder::decodePacket(const uint8_t* data, int32_t length)
 {
-    if (!m_context || length <= 0 || av_new_packet(m_packet, length) < 0)
+    if (!m_session.send(data, length))
         return;
-    std::memcpy(m_packet->data, data, size_t(length));
-    const int sent = avcodec_send_packet(m_context, m_packet);
-    av_packet_unref(m_packet);
-    if (sent < 0)
-        return;
-    while (avcodec_receive_frame(m_context, m_frame) == 0) {
-        appendFrame(*m_frame);
-        av_frame_unref(m_frame);
-    }
+    while (const AVFrame* frame = m_session.receive())
+        appendFrame(*frame);
 }
 
 bool AacSoundDecoder::prepareResampler(const AVFrame& frame)

@@ -9,11 +9,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/ios/media/AvCodecSession.h"
 #include "player/media/sound/SoundDecoder.h"
 
-struct AVCodecContext;
-struct AVFrame;
-struct AVPacket;
 struct SwrContext;
 
 namespace vyr {
@@ -42,9 +40,7 @@ private:
     void appendFrame(const AVFrame& frame);
     bool prepareResampler(const AVFrame& frame);
 
-    AVCodecContext* m_context = nullptr;
-    AVPacket* m_packet = nullptr;
-    AVFrame* m_frame = nullptr;
+    coreplayer::AvCodecSession m_session;
     SwrContext* m_resampler = nullptr;
     int32_t m_resamplerRate = 0;
     int32_t m_resamplerFormat = -1;

@@ -2,11 +2,8 @@
 
 // One Nellymoser decoding state over libavcodec's decoder.
 
+#include "platform/ios/media/AvCodecSession.h"
 #include "player/media/sound/NellymoserKit.h"
-
-struct AVCodecContext;
-struct AVFrame;
-struct AVPacket;
 
 namespace coreplayer {
 
@@ -14,7 +11,6 @@ class NellymoserAvDecoder : public NellymoserKitDecoder {
 public:
     // Null when libavcodec cannot open its decoder.
     static std::unique_ptr<NellymoserAvDecoder> create();
-    ~NellymoserAvDecoder() override;
 
     bool decodeFrame(const uint8_t* frame, int16_t* samples) override;
 
@@ -22,9 +18,7 @@ private:
     NellymoserAvDecoder() = default;
     bool open();
 
-    AVCodecContext* m_context = nullptr;
-    AVFrame* m_frame = nullptr;
-    AVPacket* m_packet = nullptr;
+    AvCodecSession m_session;
 };
 
 } // namespace coreplayer

@@ -5,11 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/ios/media/AvCodecSession.h"
 #include "player/media/video/SorensonKit.h"
-
-struct AVCodecContext;
-struct AVFrame;
-struct AVPacket;
 
 namespace coreplayer {
 
@@ -17,7 +14,6 @@ class SorensonSparkDecoder : public SorensonKitDecoder {
 public:
     // Null when libavcodec cannot open a decoder.
     static SorensonSparkDecoder* create(int32_t width, int32_t height);
-    ~SorensonSparkDecoder() override;
 
     int32_t decode(const uint8_t* data, int32_t length) override;
     bool picture(YuvPlanes& planes) const override;
@@ -29,10 +25,10 @@ private:
 
     int32_t m_width;
     int32_t m_height;
-    AVCodecContext* m_context = nullptr;
-    AVFrame* m_frame = nullptr;
-    AVPacket* m_packet = nullptr;
-    bool m_hasPicture = false;
+    AvCodecSession m_session;
+    // The last picture decoded, held by the session; null when the last
+    // decode gave none.
+    const AVFrame* m_picture = nullptr;
 };
 
 } // namespace coreplayer
