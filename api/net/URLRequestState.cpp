@@ -3,6 +3,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "player/core/util/CStrings.h"
 #include "player/net/UrlResolution.h"
 
 namespace coreplayer::api {
@@ -13,17 +14,6 @@ bool isTokenCharacter(unsigned char c)
 {
     return c == 0x21 || (c >= 0x23 && c <= 0x26) || c == 0x2A || c == 0x2B || c == 0x2D || c == 0x2E ||
            (c >= 0x30 && c <= 0x39) || (c >= 0x41 && c <= 0x5A) || (c >= 0x5E && c <= 0x7A);
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 URLRequestState::Failure failure(int32_t id, std::string argument = {})
@@ -84,8 +74,8 @@ URLRequestState::Failure URLRequestState::setDigest(const char* hex)
     if (strlen(hex) != bytes.size() * 2)
         return failure(kErrBadDigest);
     for (size_t i = 0; i < bytes.size(); ++i) {
-        const int high = hexValue(hex[2 * i]);
-        const int low = hexValue(hex[2 * i + 1]);
+        const int high = hexDigitValue(hex[2 * i]);
+        const int low = hexDigitValue(hex[2 * i + 1]);
         if (high < 0 || low < 0)
             return failure(kErrBadDigest);
         bytes[i] = static_cast<uint8_t>(high * 16 + low);
