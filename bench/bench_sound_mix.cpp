@@ -43,6 +43,36 @@ struct Sound {
     SoundData record;
 };
 
+// An output that opens and takes its buffers; the benchmark mixes by hand.
+class OpenOutput : public coreplayer::SoundOutputPlatform {
+public:
+    static std::unique_ptr<coreplayer::SoundOutputPlatform> make(coreplayer::SoundOutputMixer&)
+    {
+        return std::make_unique<OpenOutput>();
+    }
+    void setSpeakerphone(int32_t) override {}
+    int32_t speakerphone() const override { return 0; }
+    bool mayCloseWhenIdle() const override { return false; }
+    void applyPlaybackMode() override {}
+    bool open() override { return m_open = true; }
+    bool close() override { return !(m_open = false); }
+    void getFormat(int32_t* format, int32_t* bufferCount, int32_t* bufferBytes) override
+    {
+        *format = 0xf;
+        *bufferCount = 2;
+        *bufferBytes = kFrames * 4;
+    }
+    void shutdownOutput() override { close(); }
+    bool isOpen() const override { return m_open; }
+    void prepareBuffer(coreplayer::SoundOutputBuffer*) override {}
+    void lockBuffer(coreplayer::SoundOutputBuffer*) override {}
+    void submitBuffer(coreplayer::SoundOutputBuffer*) override {}
+    void tick(int32_t) override {}
+
+private:
+    bool m_open = false;
+};
+
 struct Mix {
     Mix(int32_t channels, int32_t format, bool envelopes) : sound(format, kSoundFrames)
     {
@@ -62,7 +92,7 @@ struct Mix {
     }
     ~Mix() { mixer.stopAll(); }
     Sound sound;
-    SoundMix mixer;
+    SoundMix mixer{OpenOutput::make};
     std::vector<int16_t> out = std::vector<int16_t>(kFrames * 2);
 };
 

@@ -5,9 +5,11 @@
 #include "platform/host/thread/TSafeThread.h"
 #include "platform/ios/player/CTPlayer.h"
 #include "platform/ios/LogFiles.h"
+#include "platform/ios/media/CTSoundOutput.h"
 #include "player/core/player/BackgroundWorkerPool.h"
 #include "player/core/player/PlayerEntryGuard.h"
 #include "player/core/runtime/VyrRuntime.h"
+#include "player/media/sound/SoundMix.h"
 #include "vm/gc/GCHeap.h"
 
 namespace vyr {
@@ -58,6 +60,7 @@ void CTGlobals::install()
     coreplayer::PlatformGlobals::installFactory(makeGlobals);
     host::TSafeThread::installLogHook(writeThreadLine);
     host::TSafeThread::installEntryGuard(runThreadEntry);
+    coreplayer::SoundMix::installOutputFactory(CTSoundOutput::make);
 }
 
 void CTGlobals::setTestAutomationConfiguration(const std::string& text) { automationConfiguration() = text; }
@@ -110,6 +113,9 @@ void CTGlobals::startPlatformHold()
 
 void CTGlobals::endPlatformHold()
 {
+    // Every player stopped its channels when it went; the mixer and its
+    // output end with the last of them.
+    coreplayer::SoundMix::shutdownProcessMixer();
     std::lock_guard hold(m_logFilesLock);
     m_logFileManager.reset();
 }

@@ -201,6 +201,14 @@ void AudioQueue::waitForCallbacks()
     m_shared->changed.wait(hold, [&] { return m_shared->played.empty() && !m_shared->callingBack; });
 }
 
+void AudioQueue::CallbackDrain::wait()
+{
+    if (!m_shared)
+        return;
+    std::unique_lock<std::mutex> hold(m_shared->lock);
+    m_shared->changed.wait(hold, [&] { return !m_shared->callingBack; });
+}
+
 void AudioQueue::runCallbacks(std::shared_ptr<Shared> shared)
 {
     std::unique_lock<std::mutex> hold(shared->lock);

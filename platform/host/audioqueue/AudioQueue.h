@@ -64,6 +64,23 @@ public:
 private:
     struct Shared;
 
+public:
+    // Outlives its queue: after the queue was disposed, waits for a
+    // callback that was still running then. Its owner waits without the
+    // lock that callback may be asking for.
+    class CallbackDrain {
+    public:
+        CallbackDrain() = default;
+        explicit CallbackDrain(std::shared_ptr<Shared> shared) : m_shared(std::move(shared)) {}
+        void wait();
+
+    private:
+        std::shared_ptr<Shared> m_shared;
+    };
+    CallbackDrain callbackDrain() const { return CallbackDrain(m_shared); }
+
+private:
+
     static void runCallbacks(std::shared_ptr<Shared> shared);
     uint64_t bufferedBytes() const;
 

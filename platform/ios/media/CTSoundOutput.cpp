@@ -31,6 +31,13 @@ std::atomic<bool> CTSoundOutput::s_keepExtraBuffers{false};
 CTSoundOutput::~CTSoundOutput()
 {
     shutdownOutput();
+    // A callback of the last queue may still be on its way to this output.
+    m_lastQueueDrain.wait();
+}
+
+std::unique_ptr<coreplayer::SoundOutputPlatform> CTSoundOutput::make(coreplayer::SoundOutputMixer& mixer)
+{
+    return std::make_unique<CTSoundOutput>(mixer);
 }
 
 void CTSoundOutput::setSpeakerphone(int32_t value)
@@ -122,8 +129,10 @@ bool CTSoundOutput::close()
     }
     m_clockFrames = 0;
     m_opened = false;
-    if (m_queue)
+    if (m_queue) {
         m_queue->stop();
+        m_lastQueueDrain = m_queue->callbackDrain();
+    }
     m_queue.reset();
     std::fill(std::begin(m_queueBuffers), std::end(m_queueBuffers), nullptr);
     m_pendingHead = nullptr;

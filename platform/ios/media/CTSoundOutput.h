@@ -26,7 +26,11 @@ public:
     static constexpr intptr_t kFree = -1;
 
     explicit CTSoundOutput(coreplayer::SoundOutputMixer& mixer) : m_mixer(mixer) {}
+    // Its mixer must be whole and unlocked: a callback still running may
+    // be waiting for the mixer's lock.
     ~CTSoundOutput() override;
+    // The process mixer's output maker.
+    static std::unique_ptr<coreplayer::SoundOutputPlatform> make(coreplayer::SoundOutputMixer& mixer);
 
     void setSpeakerphone(int32_t value) override;
     int32_t speakerphone() const override;
@@ -83,6 +87,7 @@ private:
     // These are read by the queue's thread and the interruption listener.
     std::atomic<int32_t> m_openError{0};
     std::unique_ptr<host::AudioQueue> m_queue;
+    host::AudioQueue::CallbackDrain m_lastQueueDrain;
     host::AudioQueueBuffer* m_queueBuffers[kQueueBuffers] = {};
     uint64_t m_clockStart = 0;
     int32_t m_clockFrames = 0;

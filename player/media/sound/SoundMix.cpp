@@ -19,15 +19,287 @@ constexpr int32_t kDecoderEnded = 4;
 
 uint8_t silenceOf(int32_t format) { return soundIs16Bit(format) ? 0 : 128; }
 
+// The mixer asks for these; the platform's output answers what it plays.
+constexpr int32_t kRequestedBufferCount = 4;
+constexpr int32_t kRequestedBufferBytes = 4096;
+// Ten seconds of idle buffers, in frames at 44100 Hz.
+constexpr int64_t kIdleCloseFrames = 441000;
+constexpr int32_t kMixedBytes = SoundMix::kBufferFrames * kOutputFrameBytes;
+
+SoundMix::OutputFactory g_outputFactory = nullptr;
+// The second lock of the process's mixer: its making and its end.
+std::mutex g_processMixerLock;
+SoundMix* g_processMixer = nullptr;
+
 bool playsSound(const CSoundChannel& channel, const void* sound) { return channel.sound == sound; }
 bool startedBy(const CSoundChannel& channel, const void* player) { return channel.player == player; }
 bool anyChannel(const CSoundChannel&, const void*) { return true; }
 
 } // namespace
 
+void SoundMix::installOutputFactory(OutputFactory factory)
+{
+    std::lock_guard<std::mutex> hold(g_processMixerLock);
+    g_outputFactory = factory;
+}
+
+SoundMix& SoundMix::ensureAudioOutput()
+{
+    std::lock_guard<std::mutex> hold(g_processMixerLock);
+    if (!g_processMixer)
+        g_processMixer = new SoundMix(g_outputFactory);
+    return *g_processMixer;
+}
+
+SoundMix* SoundMix::processMixer()
+{
+    std::lock_guard<std::mutex> hold(g_processMixerLock);
+    return g_processMixer;
+}
+
+void SoundMix::shutdownProcessMixer()
+{
+    SoundMix* mixer;
+    {
+        std::lock_guard<std::mutex> hold(g_processMixerLock);
+        mixer = g_processMixer;
+        g_processMixer = nullptr;
+    }
+    if (!mixer)
+        return;
+    mixer->shutdown();
+    delete mixer;
+}
+
+SoundMix::SoundMix(OutputFactory factory)
+{
+    if (factory)
+        m_output = factory(*this);
+    m_format = 0;
+    m_bufferCount = kRequestedBufferCount;
+    m_bufferBytes = kRequestedBufferBytes;
+    if (m_output)
+        m_output->getFormat(&m_format, &m_bufferCount, &m_bufferBytes);
+    else
+        m_format = 0xf;
+    m_bufferCount = std::clamp(m_bufferCount, 1, kMaxBuffers);
+    m_openingBuffers = m_bufferCount;
+    m_bufferFrames = m_bufferBytes / soundBytesPerFrame(m_format) << soundRateShift(m_format);
+}
+
 SoundMix::~SoundMix()
 {
+    shutdown();
+    // The output may wait for a callback still asking this mixer for its
+    // lock, so it goes while the mixer is whole and unlocked.
+    m_output.reset();
+}
+
+void SoundMix::shutdown()
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
     stopAll();
+    closeOutput();
+    freeBuffers();
+    m_scratch.clear();
+    std::fill(std::begin(m_snapshot), std::end(m_snapshot), int16_t{0});
+    if (m_output)
+        m_output->shutdownOutput();
+}
+
+bool SoundMix::isOutputOpen() const
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    return m_output && m_output->isOpen();
+}
+
+void SoundMix::tellFirstPlayer(bool active)
+{
+    if (m_channels && m_channels->player)
+        m_channels->player->soundOutputActive(active);
+}
+
+void SoundMix::openOutput()
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    if (isOutputOpen())
+        return;
+    m_idleBuffers = 0;
+    allocateBuffers();
+    std::fill(std::begin(m_playedAt), std::end(m_playedAt), 0);
+    if (m_bufferStorage[0] && m_output)
+        m_output->open();
+    else
+        closeOutput();
+    // Only an output that opened holds the player awake; a failed one would
+    // never let go of it.
+    if (isOutputOpen())
+        tellFirstPlayer(true);
+}
+
+void SoundMix::closeOutput()
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    if (!isOutputOpen())
+        return;
+    tellFirstPlayer(false);
+    m_output->close();
+    for (SoundOutputBuffer& record : m_records)
+        record.state = SoundOutputBuffer::kFree;
+    for (CSoundChannel* c = m_channels; c; c = c->next)
+        c->lastBufferTime = 0;
+}
+
+void SoundMix::suspendForPlayer(const SoundMixClient* player)
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    if (!isOutputOpen())
+        return;
+    for (const CSoundChannel* c = m_channels; c; c = c->next) {
+        if (c->player != player)
+            return;
+    }
+    closeOutput();
+}
+
+void SoundMix::resumeForPlayer(const SoundMixClient* player)
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    if (isOutputOpen())
+        return;
+    for (CSoundChannel* c = m_channels; c; c = c->next) {
+        if (c->player == player) {
+            c->fadeIn = true;
+            openOutput();
+            return;
+        }
+    }
+}
+
+void SoundMix::closeIfIdle()
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    if (int64_t{m_idleBuffers} * m_bufferFrames > kIdleCloseFrames && m_output && m_output->mayCloseWhenIdle())
+        closeOutput();
+}
+
+void SoundMix::setPlaybackMode(int32_t mode)
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    if (mode == m_playbackMode)
+        return;
+    m_playbackMode = mode;
+    if (m_output)
+        m_output->applyPlaybackMode();
+}
+
+int32_t SoundMix::playbackMode() const
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    return m_playbackMode;
+}
+
+void SoundMix::allocateScratchBuffers()
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    scratchFor(kMaxChannels - 1);
+}
+
+bool SoundMix::registerBuffer(int32_t index)
+{
+    const int32_t bytes = m_outputFrames * soundBytesPerFrame(m_format);
+    if (bytes <= 0)
+        return false;
+    m_bufferStorage[index] = std::make_unique<uint8_t[]>(size_t(bytes));
+    SoundOutputBuffer& record = m_records[index];
+    record = SoundOutputBuffer{};
+    record.data = m_bufferStorage[index].get();
+    record.length = bytes;
+    record.index = index;
+    if (m_output)
+        m_output->prepareBuffer(&record);
+    return true;
+}
+
+void SoundMix::allocateBuffers()
+{
+    const int32_t frames = m_bufferFrames >> soundRateShift(m_format);
+    if (m_bufferStorage[0] && frames == m_outputFrames)
+        return;
+    freeBuffers();
+    m_outputFrames = frames;
+    for (int32_t i = 0; i < m_openingBuffers; ++i)
+        m_bufferCount += registerBuffer(i) ? 1 : 0;
+}
+
+void SoundMix::freeBuffers()
+{
+    for (int32_t i = 0; i < kMaxBuffers; ++i) {
+        m_bufferStorage[i].reset();
+        m_records[i] = SoundOutputBuffer{};
+    }
+    m_bufferCount = 0;
+}
+
+void SoundMix::addBuffer(int32_t index)
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    if (index < 0 || index >= kMaxBuffers || m_bufferStorage[index] || m_bufferCount >= kMaxBuffers)
+        return;
+    if (registerBuffer(index))
+        ++m_bufferCount;
+}
+
+void SoundMix::dropBuffer(int32_t index)
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    if (index < 0 || index >= kMaxBuffers || !m_bufferStorage[index] || m_records[index].state != SoundOutputBuffer::kFree)
+        return;
+    m_bufferStorage[index].reset();
+    m_records[index] = SoundOutputBuffer{};
+    --m_bufferCount;
+}
+
+bool SoundMix::isBufferFree(int32_t index) const
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    if (index < 0 || index >= kMaxBuffers)
+        return false;
+    return !m_bufferStorage[index] || m_records[index].state == SoundOutputBuffer::kFree;
+}
+
+void SoundMix::fillBuffer(int32_t index, bool silent)
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    if (index < 0 || index >= kMaxBuffers)
+        return;
+    if (m_playedAt[index] != 0) {
+        bufferPlayed(index, m_playedAt[index]);
+        m_playedAt[index] = 0;
+    }
+    if (!m_bufferStorage[index])
+        return;
+    SoundOutputBuffer& record = m_records[index];
+    if (m_output)
+        m_output->lockBuffer(&record);
+    // The mix is one 1024-frame 16-bit stereo buffer; an output of another
+    // size hears silence rather than a part of it.
+    if (silent || record.length != kMixedBytes)
+        std::memset(record.data, silenceOf(m_format), size_t(record.length));
+    else
+        mixBuffer(index, reinterpret_cast<int16_t*>(record.data));
+    record.state = SoundOutputBuffer::kSubmitted;
+    if (m_output)
+        m_output->submitBuffer(&record);
+}
+
+void SoundMix::bufferSubmitted(int32_t index, int32_t latencyMs)
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    if (index < 0 || index >= kMaxBuffers)
+        return;
+    m_records[index].state = SoundOutputBuffer::kFree;
+    m_playedAt[index] = m_channels && m_channels->player ? m_channels->player->soundClock() + latencyMs : 0;
 }
 
 bool SoundMix::withinLimits(int32_t versionClass) const
@@ -52,6 +324,15 @@ bool SoundMix::startChannel(CSoundChannel* channel, int32_t versionClass)
         if (!channel->fetchBlock && (channel->syncFlags & 2))
             stopSoundData(channel->sound);
         return false;
+    }
+    if (isOutputOpen()) {
+        m_idleBuffers = 0;
+    } else {
+        openOutput();
+        if (!isOutputOpen()) {
+            stopAll();
+            return false;
+        }
     }
     if (channel->scriptStarted)
         m_snapshotEnabled = true;
@@ -122,6 +403,8 @@ void SoundMix::removeStoppedChannels()
 
 void SoundMix::unlink(CSoundChannel* channel)
 {
+    if (channel->player && isOutputOpen())
+        channel->player->soundOutputActive(false);
     if (channel->versionClass > 9) {
         for (int32_t& frames : channel->bufferFrames) {
             channel->playedFrames += frames;

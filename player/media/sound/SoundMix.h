@@ -1,8 +1,8 @@
 #pragma once
 
 // The process's mixer: the list of playing channels, the limits on how many
-// may play, and the mixing of one 44100 Hz 16-bit stereo output buffer from
-// them.
+// may play, the output buffers the platform's output plays and the mixing of
+// one 44100 Hz 16-bit stereo output buffer from the channels.
 
 #include <cstdint>
 #include <memory>
@@ -10,11 +10,16 @@
 #include <vector>
 
 #include "player/media/CSoundChannel.h"
+#include "player/media/SoundOutputMixer.h"
+#include "player/media/SoundOutputPlatform.h"
 
 namespace coreplayer {
 
-class SoundMix {
+class SoundMix final : public SoundOutputMixer {
 public:
+    // The platform's output of a mixer; the shell installs its maker.
+    using OutputFactory = std::unique_ptr<SoundOutputPlatform> (*)(SoundOutputMixer& mixer);
+
     static constexpr int32_t kMaxChannels = 32;
     // Content of SWF 7 and below may have this many of its own channels.
     static constexpr int32_t kOlderContentChannels = 8;
@@ -23,10 +28,51 @@ public:
     // A stream's first buffer rises from silence over at most this many frames.
     static constexpr int32_t kFadeInFrames = 11025;
 
-    SoundMix() = default;
+    // The process's mixer is made by its first use with the output the
+    // installed factory makes (none: no output ever opens, so nothing
+    // plays); the platform globals' last release shuts it down and drops it.
+    static void installOutputFactory(OutputFactory factory);
+    static SoundMix& ensureAudioOutput();
+    // The process's mixer, null while none was made.
+    static SoundMix* processMixer();
+    static void shutdownProcessMixer();
+
+    // Made closed, with the platform output's format and buffer count.
+    explicit SoundMix(OutputFactory factory = nullptr);
     ~SoundMix();
     SoundMix(const SoundMix&) = delete;
     SoundMix& operator=(const SoundMix&) = delete;
+
+    // Stops every channel and closes the output for good.
+    void shutdown();
+    bool isOutputOpen() const;
+    // The output opens when a channel starts; one that cannot open stops
+    // every channel.
+    void openOutput();
+    void closeOutput();
+    // A player leaving the foreground closes the output when only its own
+    // channels play; coming back opens it when one of them is left.
+    void suspendForPlayer(const SoundMixClient* player);
+    void resumeForPlayer(const SoundMixClient* player);
+    // Ten seconds of idle buffers close the output where the platform lets
+    // it close for idleness.
+    void closeIfIdle();
+    void setPlaybackMode(int32_t mode);
+    int32_t playbackMode() const override;
+    SoundOutputPlatform* output() const { return m_output.get(); }
+    int32_t bufferCount() const { return m_bufferCount; }
+
+    // ---- What the platform output asks (SoundOutputMixer) ----
+    void lockMixer() override { m_lock.lock(); }
+    void unlockMixer() override { m_lock.unlock(); }
+    void allocateScratchBuffers() override;
+    void fillBuffer(int32_t index, bool silent) override;
+    void bufferSubmitted(int32_t index, int32_t latencyMs) override;
+    void addBuffer(int32_t index) override;
+    void dropBuffer(int32_t index) override;
+    bool isBufferFree(int32_t index) const override;
+    int32_t speakerphone() const override { return m_speakerphone; }
+    void storeSpeakerphone(int32_t value) override { m_speakerphone = value; }
 
     // False when the channel may not play (limits, sync flags, nothing
     // between its in and out points, no decoder); the caller keeps it.
@@ -50,6 +96,10 @@ public:
 private:
     bool prepareChannel(CSoundChannel* channel);
     bool withinLimits(int32_t versionClass) const;
+    void allocateBuffers();
+    void freeBuffers();
+    bool registerBuffer(int32_t index);
+    void tellFirstPlayer(bool active);
     void requestStop(CSoundChannel* channel);
     void unlink(CSoundChannel* channel);
     void stopWhere(bool (*matches)(const CSoundChannel&, const void*), const void* key);
@@ -67,6 +117,22 @@ private:
     void takeSnapshot(const int16_t* output);
 
     mutable std::recursive_mutex m_lock;
+    std::unique_ptr<SoundOutputPlatform> m_output;
+    int32_t m_format = 0;
+    // Buffers in use, and those the output opens with.
+    int32_t m_bufferCount = 0;
+    int32_t m_openingBuffers = 0;
+    int32_t m_bufferBytes = 0;
+    // Frames of one buffer at 44100 Hz.
+    int32_t m_bufferFrames = 0;
+    int32_t m_outputFrames = 0;
+    SoundOutputBuffer m_records[kMaxBuffers];
+    std::unique_ptr<uint8_t[]> m_bufferStorage[kMaxBuffers];
+    // Player-clock milliseconds at which each submitted buffer is heard; 0
+    // when not reported.
+    int32_t m_playedAt[kMaxBuffers] = {};
+    int32_t m_playbackMode = kMedia;
+    int32_t m_speakerphone = 0;
     CSoundChannel* m_channels = nullptr;
     int32_t m_idleBuffers = 0;
     std::vector<std::unique_ptr<int16_t[]>> m_scratch;

@@ -5,6 +5,7 @@
 
 #include "player/media/sound/SoundMix.h"
 #include "player/media/sound/SoundMixClient.h"
+#include "SoundOutputDouble.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ protected:
     std::vector<uint8_t> pcm = std::vector<uint8_t>(4 * 4096, 0);
     SoundData soundA, soundB;
     ChannelsClientDouble client, other;
-    SoundMix mixer;
+    SoundMix mixer{soundtest::SoundOutputDouble::make};
     std::vector<CSoundChannel*> made;
 };
 

@@ -8,6 +8,7 @@
 #include "player/media/sound/SoundDecoder.h"
 #include "player/media/sound/SoundMix.h"
 #include "player/media/sound/SoundMixClient.h"
+#include "SoundOutputDouble.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ protected:
     }
 
     MixClientDouble client;
-    SoundMix mixer;
+    SoundMix mixer{soundtest::SoundOutputDouble::make};
     std::vector<CSoundChannel*> channels;
 };
 
