@@ -15,6 +15,7 @@ namespace coreplayer {
 class SoundDecoder;
 class SoundMix;
 class SoundMixClient;
+class SoundChannelListener;
 struct SoundData;
 
 struct SoundEnvelopePoint {
@@ -57,6 +58,8 @@ struct CSoundChannel {
     bool scriptStarted = false;
     // A timeline sound whose character asked to hear of its end.
     bool notifyCompletion = false;
+    // Told of the end and asked for script samples; not owned.
+    SoundChannelListener* listener = nullptr;
     int32_t versionClass = 0;
     int32_t bufferFrames[kMaxBuffers] = {};
     int32_t playedFrames = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "player/media/SoundChannelListener.h"
 #include "player/media/sound/SoundDecoder.h"
 #include "player/media/sound/SoundDecoderFactory.h"
 #include "player/media/sound/SoundEnvelope.h"
@@ -34,6 +35,12 @@ SoundMix* g_processMixer = nullptr;
 bool playsSound(const CSoundChannel& channel, const void* sound) { return channel.sound == sound; }
 bool startedBy(const CSoundChannel& channel, const void* player) { return channel.player == player; }
 bool anyChannel(const CSoundChannel&, const void*) { return true; }
+
+bool needsScriptSamples(const CSoundChannel& channel, const SoundMixClient* player)
+{
+    return channel.player == player && channel.listener && !channel.stopRequested && channel.sound &&
+           soundCodec(channel.sound->format) == kSoundCodecScriptSamples;
+}
 
 } // namespace
 
@@ -373,7 +380,9 @@ bool SoundMix::prepareChannel(CSoundChannel* channel)
         stopSoundData(sound);
         return false;
     }
-    if ((channel->syncFlags & 1) && isSoundDataPlaying(sound))
+    // A deferred channel is in the list already: it is not the copy that
+    // keeps it out.
+    if ((channel->syncFlags & 1) && playsElsewhere(sound, channel))
         return false;
     const int32_t shift = soundRateShift(sound->format);
     channel->position = channel->inPoint >> shift;
@@ -415,7 +424,7 @@ void SoundMix::unlink(CSoundChannel* channel)
     channel->next = nullptr;
     channel->stopRequested = false;
     channel->mixer = nullptr;
-    if (channel->completed && channel->scriptStarted && channel->player) {
+    if (channel->completed && (channel->scriptStarted || channel->listener) && channel->player) {
         channel->player->channelCompleted(channel);
         return;
     }
@@ -452,11 +461,49 @@ void SoundMix::stopChannelsOfPlayer(const SoundMixClient* player)
     stopWhere(startedBy, player);
 }
 
+void SoundMix::startDeferredChannels(const SoundMixClient* player)
+{
+    CSoundChannel* refills[kMaxChannels];
+    int32_t refillCount = 0;
+    {
+        std::lock_guard<std::recursive_mutex> hold(m_lock);
+        CSoundChannel* c = m_channels;
+        while (c) {
+            if (c->startDeferred && !c->stopRequested && c->sound && c->sound->format != 0) {
+                if (!prepareChannel(c)) {
+                    // The failed channel is stopped and purged: walk again.
+                    requestStop(c);
+                    removeStoppedChannels();
+                    c = m_channels;
+                    continue;
+                }
+                c->startDeferred = false;
+            }
+            if (needsScriptSamples(*c, player) && refillCount < kMaxChannels) {
+                c->addRef();
+                refills[refillCount++] = c;
+            }
+            c = c->next;
+        }
+    }
+    // Script runs for the samples, and may stop channels: outside the lock,
+    // each channel held.
+    for (int32_t i = 0; i < refillCount; ++i) {
+        refills[i]->listener->refillScriptSamples(*refills[i]);
+        refills[i]->release();
+    }
+}
+
 bool SoundMix::isSoundDataPlaying(const SoundData* sound) const
+{
+    return playsElsewhere(sound, nullptr);
+}
+
+bool SoundMix::playsElsewhere(const SoundData* sound, const CSoundChannel* except) const
 {
     std::lock_guard<std::recursive_mutex> hold(m_lock);
     for (const CSoundChannel* c = m_channels; c; c = c->next) {
-        if (c->sound == sound && !c->stopRequested)
+        if (c->sound == sound && !c->stopRequested && c != except)
             return true;
     }
     return false;

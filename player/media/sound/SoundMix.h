@@ -82,6 +82,10 @@ public:
     void stopSoundData(const SoundData* sound);
     bool isSoundDataPlaying(const SoundData* sound) const;
     void stopChannelsOfPlayer(const SoundMixClient* player);
+    // Each tick of a player whose sound is not paused: channels whose
+    // sound's format became known start, and the player's script-fed
+    // channels are asked for more samples.
+    void startDeferredChannels(const SoundMixClient* player);
 
     // The output has played buffer index at time (player clock).
     void bufferPlayed(int32_t index, int32_t time);
@@ -96,6 +100,7 @@ public:
 private:
     bool prepareChannel(CSoundChannel* channel);
     bool withinLimits(int32_t versionClass) const;
+    bool playsElsewhere(const SoundData* sound, const CSoundChannel* except) const;
     void allocateBuffers();
     void freeBuffers();
     bool registerBuffer(int32_t index);

@@ -5,6 +5,10 @@
 
 #include "player/media/sound/SoundMix.h"
 #include "player/media/sound/SoundMixClient.h"
+#include "player/media/SoundChannelListener.h"
+#include "player/media/sound/SoundDecoder.h"
+#include "player/media/sound/SoundDecoderFactory.h"
+#include "player/media/sound/SoundData.h"
 #include "SoundOutputDouble.h"
 
 namespace {
@@ -179,6 +183,84 @@ TEST_F(SoundMixChannels, StreamFramePositionCountsHeardFramesInTimelineFrames)
         ch->stop();
         EXPECT_EQ(ch->streamFramePosition(c.now), 0);
     }
+}
+
+} // namespace
+
+namespace {
+
+using namespace coreplayer;
+
+class RefillListenerDouble : public SoundChannelListener {
+public:
+    void soundChannelCompleted(CSoundChannel&) override { ++completions; }
+    void refillScriptSamples(CSoundChannel& channel) override
+    {
+        ++refills;
+        if (stopWhenAsked)
+            channel.stop();
+    }
+    int completions = 0;
+    int refills = 0;
+    bool stopWhenAsked = false;
+};
+
+TEST_F(SoundMixChannels, ADeferredChannelStartsOnceItsFormatIsKnown)
+{
+    struct Case {
+        const char* name;
+        uint8_t syncFlags;
+        bool otherPlays;
+        bool plays;
+    };
+    const Case cases[] = {
+        {"plain", 0, false, true},
+        {"one copy, none playing", 1, false, true},
+        {"one copy, one playing", 1, true, false},
+    };
+    for (const Case& c : cases) {
+        mixer.stopAll();
+        if (c.otherPlays)
+            ASSERT_TRUE(start(soundA));
+        SoundData later = soundA;
+        later.format = 0;
+        CSoundChannel* deferred = channel(later, client);
+        deferred->startDeferred = true;
+        deferred->syncFlags = c.syncFlags;
+        ASSERT_TRUE(mixer.startChannel(deferred, 10)) << c.name;
+        mixer.startDeferredChannels(&client);
+        EXPECT_TRUE(deferred->startDeferred) << c.name;
+        later.format = 0x0f;
+        if (c.otherPlays)
+            deferred->sound = &soundA;
+        mixer.startDeferredChannels(&client);
+        EXPECT_EQ(deferred->mixer != nullptr, c.plays) << c.name;
+        EXPECT_EQ(deferred->startDeferred, !c.plays) << c.name;
+        mixer.stopAll();
+    }
+}
+
+TEST_F(SoundMixChannels, OnlyThePlayersOwnScriptFedChannelsAreAskedForSamples)
+{
+    SoundData fed = soundA;
+    fed.format = kSoundCodecScriptSamples | 0x0f;
+    RefillListenerDouble listener;
+    CSoundChannel* own = channel(fed, client);
+    CSoundChannel* others = channel(fed, other);
+    for (CSoundChannel* c : {own, others}) {
+        c->listener = &listener;
+        c->decoder = createSoundDecoder(nullptr, kSoundCodecRawNative);
+        ASSERT_TRUE(mixer.startChannel(c, 10));
+    }
+    ASSERT_TRUE(start(soundA));
+    made.back()->listener = &listener;
+    mixer.startDeferredChannels(&client);
+    EXPECT_EQ(listener.refills, 1);
+    listener.stopWhenAsked = true;
+    mixer.startDeferredChannels(&client);
+    EXPECT_EQ(listener.refills, 2);
+    EXPECT_EQ(own->mixer, nullptr);
+    EXPECT_EQ(playing(), 2);
 }
 
 } // namespace
