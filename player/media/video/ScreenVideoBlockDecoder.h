@@ -2,7 +2,8 @@
 
 // The block store of FLV screen video: a grid of blocks, the edge ones
 // smaller, each keeping the B, G, R pixels it last received (rows from the
-// block's bottom) until a frame sends it anew.
+// block's bottom) until a frame sends it anew. The second version's blocks
+// may come as palette codes and compressed against the key frame's.
 
 #include <cstdint>
 
@@ -13,6 +14,10 @@ class BlockInflater {
 public:
     // capacity: in, the destination's size; out, the bytes produced.
     virtual bool inflate(uint8_t* destination, int64_t& capacity, const uint8_t* source, int64_t length) = 0;
+    // Raw deflate data that may refer back into dictionary, as if its bytes
+    // had been decompressed just before.
+    virtual bool inflatePrimed(uint8_t* destination, int64_t& capacity, const uint8_t* dictionary,
+                               int64_t dictionaryLength, const uint8_t* source, int64_t length) = 0;
 
 protected:
     ~BlockInflater() = default;
@@ -27,7 +32,9 @@ struct ScreenBlock {
 
 class ScreenVideoBlockDecoder {
 public:
-    explicit ScreenVideoBlockDecoder(BlockInflater& inflater) : m_inflater(inflater) {}
+    static constexpr int32_t kPaletteEntries = 128;
+
+    explicit ScreenVideoBlockDecoder(BlockInflater& inflater);
     ~ScreenVideoBlockDecoder();
     ScreenVideoBlockDecoder(const ScreenVideoBlockDecoder&) = delete;
     ScreenVideoBlockDecoder& operator=(const ScreenVideoBlockDecoder&) = delete;
@@ -45,7 +52,29 @@ public:
     ScreenBlock block(int32_t row, int32_t column) const;
 
 private:
-    int32_t decodeBlock(const uint8_t* data, int32_t length, int32_t index, bool version2);
+    // What precedes a second-version block's data.
+    struct BlockHeader {
+        uint8_t flags = 0;
+        int32_t firstRow = 0;
+        int32_t rowCount = 0;
+        int32_t bytes = 0;
+    };
+    // The data a block last received in a key frame, which later blocks of
+    // that place may be compressed against.
+    struct PrimingData {
+        uint8_t* bytes = nullptr;
+        int32_t length = 0;
+    };
+
+    int32_t readPalette(const uint8_t* message, int32_t length, int32_t at);
+    int32_t decodeBlock(const uint8_t* data, int32_t length, int32_t index, bool version2, bool keyFrame);
+    bool readBlockHeader(const uint8_t* data, int32_t length, int32_t index, BlockHeader& header) const;
+    bool inflateBlock(uint8_t flags, const uint8_t* data, int32_t length, int32_t index, bool keyFrame,
+                      int64_t& produced);
+    bool paintBgrRows(uint8_t* target, int64_t pixels, int64_t produced) const;
+    bool paintPaletteCodes(uint8_t* target, int64_t pixels, int64_t produced) const;
+    bool keepPrimingData(int32_t index, int64_t produced);
+    void blockSentEmpty(int32_t index, bool version2, bool keyFrame);
     void release();
 
     BlockInflater& m_inflater;
@@ -57,7 +86,11 @@ private:
     int32_t m_columns = 0;
     uint8_t* m_pixels = nullptr;
     bool* m_received = nullptr;
+    PrimingData* m_priming = nullptr;
     uint8_t* m_scratch = nullptr;
+    int64_t m_scratchSize = 0;
+    // 0xRRGGBB: the colours palette-coded blocks name.
+    uint32_t m_palette[kPaletteEntries];
 };
 
 } // namespace coreplayer

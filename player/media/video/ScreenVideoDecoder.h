@@ -25,6 +25,8 @@ protected:
 private:
     ~ScreenVideoDecoder() override = default;
     bool inflate(uint8_t* destination, int64_t& capacity, const uint8_t* source, int64_t length) override;
+    bool inflatePrimed(uint8_t* destination, int64_t& capacity, const uint8_t* dictionary, int64_t dictionaryLength,
+                       const uint8_t* source, int64_t length) override;
     void paintBlocks(PlatformBitmap& bitmap) const;
 
     ScreenVideoBlockDecoder m_blocks;

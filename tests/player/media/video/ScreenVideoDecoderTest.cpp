@@ -1,6 +1,7 @@
 #include "player/media/video/ScreenVideoDecoder.h"
 
 #include <gtest/gtest.h>
+#include <set>
 #include <zlib.h>
 
 #include "player/media/video/VideoDecoderDoubles.h"
@@ -83,6 +84,17 @@ protected:
         EXPECT_EQ(decoder->feed(videoMessage(bytes, timestamp)), 1);
         VideoFrameRecord record;
         return decoder->takeOutput(&record) == 1;
+    }
+
+    // The first mismatching pixel fails the test.
+    void expectShows(const BgrPicture& picture, const std::string& label) {
+        for (int32_t y = 0; y < picture.height; ++y)
+            for (int32_t x = 0; x < picture.width; ++x)
+                if (sink.lastBitmap()->pictureAt(x, y) != picture.argbAt(x, y)) {
+                    ADD_FAILURE() << label << ": pixel " << x << "," << y << " is " << std::hex
+                                  << sink.lastBitmap()->pictureAt(x, y) << ", not " << picture.argbAt(x, y);
+                    return;
+                }
     }
 
     RecordingVideoSink sink;
@@ -196,9 +208,259 @@ TEST_F(ScreenVideo, SecondVersionBlocksAndChangedRows) {
     EXPECT_EQ(sink.lastBitmap()->pictureAt(0, 13), 0xFFFFFFFFu);
     EXPECT_EQ(sink.lastBitmap()->pictureAt(0, 11), picture.argbAt(0, 11));
     EXPECT_EQ(sink.lastBitmap()->pictureAt(0, 14), picture.argbAt(0, 14));
-    // Palette colour cannot be rebuilt without the palette: refused.
+    // Colour depth 1 names no colour coding: refused.
     changed[8] = 0x08 | 0x04;
     EXPECT_FALSE(decode(changed));
+}
+
+// The flags bytes of a second-version frame's blocks that carry data (the
+// frames ffmpeg writes send no palette).
+std::set<uint8_t> secondVersionBlockFlags(const std::vector<uint8_t>& body) {
+    const int32_t blockWidth = 16 * ((body[1] >> 4) + 1), blockHeight = 16 * ((body[3] >> 4) + 1);
+    const int32_t width = (body[1] & 15) << 8 | body[2], height = (body[3] & 15) << 8 | body[4];
+    const int32_t blocks = ((width + blockWidth - 1) / blockWidth) * ((height + blockHeight - 1) / blockHeight);
+    std::set<uint8_t> flags;
+    size_t at = 6;
+    for (int32_t block = 0; block < blocks; ++block) {
+        const size_t size = size_t(body[at] << 8 | body[at + 1]);
+        if (size > 0)
+            flags.insert(body[at + 2]);
+        at += 2 + size;
+    }
+    return flags;
+}
+
+// ffmpeg's second-version encoder codes its test pattern through the
+// palette (lossily) or in 24 bits, and compresses the frames between key
+// frames alone or against the key frame's blocks: ffmpeg's own decoding is
+// the judge.
+TEST_F(ScreenVideo, FfmpegSecondVersionFramesDecodeAsFfmpegDecodesThem) {
+    const struct {
+        const char* stream;
+        // Block flags the stream must have for the case to test them.
+        std::set<uint8_t> flags;
+    } streams[] = {
+        {"screen2-palette-150x90", {0x10, 0x11, 0x15}},
+        {"screen2-24bit-150x90", {0x00, 0x01, 0x04, 0x05}},
+    };
+    for (const auto& [stream, wanted] : streams) {
+        const auto tags = testing::flvVideoTags(std::string(stream) + ".flv");
+        const std::vector<uint8_t> decoded = testing::readFixture(std::string(stream) + ".bgr");
+        const size_t frameBytes = 150 * 90 * 3;
+        ASSERT_EQ(tags.size(), 12u) << stream;
+        ASSERT_EQ(decoded.size(), tags.size() * frameBytes) << stream;
+        std::set<uint8_t> flagsSeen;
+        for (const auto& tag : tags) {
+            const std::set<uint8_t> flags = secondVersionBlockFlags(tag.body);
+            flagsSeen.insert(flags.begin(), flags.end());
+        }
+        EXPECT_EQ(flagsSeen, wanted) << stream;
+        open(kVideoCodecScreen2);
+        for (size_t i = 0; i < tags.size(); ++i) {
+            ASSERT_TRUE(decode(tags[i].body, tags[i].timestamp)) << stream << " " << i;
+            const auto frame = decoded.begin() + long(i * frameBytes);
+            expectShows({150, 90, {frame, frame + long(frameBytes)}}, std::string(stream) + " frame " + std::to_string(i));
+        }
+        decoder->release();
+        decoder = nullptr;
+    }
+}
+
+// One block coding each default palette entry, then every 15-bit colour.
+TEST_F(ScreenVideo, PaletteCodesGiveTheColoursFfmpegGivesThem) {
+    const auto tags = testing::flvVideoTags("screen2-palette-codes.flv");
+    const std::vector<uint8_t> decoded = testing::readFixture("screen2-palette-codes.bgr");
+    ASSERT_EQ(tags.size(), 1u);
+    ASSERT_EQ(decoded.size(), 256u * 129 * 3);
+    open(kVideoCodecScreen2);
+    ASSERT_TRUE(decode(tags[0].body));
+    expectShows({256, 129, decoded}, "palette codes");
+}
+
+std::vector<uint8_t> zlibPacked(const std::vector<uint8_t>& raw) {
+    uLongf size = compressBound(uLong(raw.size()));
+    std::vector<uint8_t> packed(size);
+    compress(packed.data(), &size, raw.data(), uLong(raw.size()));
+    packed.resize(size);
+    return packed;
+}
+
+// Raw deflate data that refers back into dictionary.
+std::vector<uint8_t> primedPacked(const std::vector<uint8_t>& raw, const std::vector<uint8_t>& dictionary) {
+    z_stream stream{};
+    deflateInit2(&stream, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    deflateSetDictionary(&stream, dictionary.data(), uInt(dictionary.size()));
+    std::vector<uint8_t> packed(deflateBound(&stream, uLong(raw.size())) + 16);
+    stream.next_in = const_cast<Bytef*>(raw.data());
+    stream.avail_in = uInt(raw.size());
+    stream.next_out = packed.data();
+    stream.avail_out = uInt(packed.size());
+    deflate(&stream, Z_FINISH);
+    packed.resize(stream.total_out);
+    deflateEnd(&stream);
+    return packed;
+}
+
+// A block of a second-version frame: its flags, position bytes and data.
+std::vector<uint8_t> block2(uint8_t flags, const std::vector<uint8_t>& packed, std::vector<uint8_t> position = {}) {
+    std::vector<uint8_t> out = {flags};
+    out.insert(out.end(), position.begin(), position.end());
+    out.insert(out.end(), packed.begin(), packed.end());
+    return out;
+}
+
+// A 4 x 2 picture of blocks of 16 x 16: one block, rows from the bottom.
+std::vector<uint8_t> frame2(int32_t frameType, const std::vector<uint8_t>& block,
+                            const std::vector<uint8_t>& packedPalette) {
+    std::vector<uint8_t> out = {uint8_t(frameType << 4 | 6), 0x00, 4, 0x00, 2,
+                                uint8_t(packedPalette.empty() ? 0 : 1)};
+    if (!packedPalette.empty()) {
+        putBigEndian16(out, uint32_t(packedPalette.size()));
+        out.insert(out.end(), packedPalette.begin(), packedPalette.end());
+    }
+    putBigEndian16(out, uint32_t(block.size()));
+    out.insert(out.end(), block.begin(), block.end());
+    return out;
+}
+
+std::vector<uint8_t> keyFrame2(const std::vector<uint8_t>& block, const std::vector<uint8_t>& packedPalette = {}) {
+    return frame2(1, block, packedPalette);
+}
+
+std::vector<uint8_t> interFrame2(const std::vector<uint8_t>& block) {
+    return frame2(2, block, {});
+}
+
+std::vector<uint8_t> bgrBytes(uint8_t first) {
+    std::vector<uint8_t> bytes(4 * 2 * 3);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = uint8_t(first + i * 9);
+    return bytes;
+}
+
+// 0xRRGGBB colours of the picture, its top row first, as ARGB.
+BgrPicture picture4x2(std::vector<uint32_t> topDown) {
+    BgrPicture picture{4, 2, {}};
+    for (uint32_t rgb : topDown)
+        picture.bytes.insert(picture.bytes.end(), {uint8_t(rgb), uint8_t(rgb >> 8), uint8_t(rgb >> 16)});
+    return picture;
+}
+
+BgrPicture bgrPicture4x2(const std::vector<uint8_t>& bottomUp) {
+    BgrPicture picture{4, 2, {}};
+    picture.bytes.insert(picture.bytes.end(), bottomUp.begin() + 12, bottomUp.end());
+    picture.bytes.insert(picture.bytes.end(), bottomUp.begin(), bottomUp.begin() + 12);
+    return picture;
+}
+
+struct SecondVersionCase {
+    const char* name;
+    // Every frame but the last is accepted.
+    std::vector<std::vector<uint8_t>> frames;
+    bool lastAccepted;
+    // What an accepted last frame shows.
+    BgrPicture shown;
+};
+
+std::vector<SecondVersionCase> secondVersionCases() {
+    const std::vector<uint8_t> key = bgrBytes(1);
+    // Three new bytes, then the key frame's from the fourth on: mostly a
+    // reference into them.
+    std::vector<uint8_t> nearKey = key;
+    nearKey[0] = nearKey[1] = nearKey[2] = 0xEE;
+    const std::vector<uint8_t> other = bgrBytes(100);
+    const std::vector<uint8_t> keyCodes = {0, 1, 2, 3, 4, 5, 6, 7};
+    // White, red; 15-bit red, green, blue, blue 1, the last entry, 15-bit grey 16.
+    const std::vector<uint8_t> defaultCodes = {5,    10,   0xFC, 0x00, 0x83, 0xE0, 0x80,
+                                               0x1F, 0x80, 0x01, 127,  0xC2, 0x10};
+    std::vector<uint8_t> palette(128 * 3);
+    palette[0] = 0x12, palette[1] = 0x34, palette[2] = 0x56;
+    const std::vector<uint8_t> allEntryZero(8, 0);
+    return {
+        {"palette entries and 15-bit colours",
+         {keyFrame2(block2(0x10, zlibPacked(defaultCodes)))},
+         true,
+         picture4x2({0x0000FF, 0x000008, 0xEEEEEE, 0x848484, 0xFFFFFF, 0xFF0000, 0xFF0000, 0x00FF00})},
+        {"a palette of the stream's own, kept for later frames",
+         {keyFrame2(block2(0x10, zlibPacked(allEntryZero)), zlibPacked(palette)),
+          keyFrame2(block2(0x10, zlibPacked(allEntryZero)))},
+         true,
+         picture4x2(std::vector<uint32_t>(8, 0x123456))},
+        {"a block compressed against the key frame's",
+         {keyFrame2(block2(0x00, zlibPacked(key))), interFrame2(block2(0x01, primedPacked(nearKey, key)))},
+         true,
+         bgrPicture4x2(nearKey)},
+        {"changed palette-coded rows compressed against the key frame's codes",
+         {keyFrame2(block2(0x10, zlibPacked(keyCodes))),
+          interFrame2(block2(0x15, primedPacked({0, 1, 2, 3}, keyCodes), {1, 1}))},
+         true,
+         picture4x2({0x000000, 0x333333, 0x666666, 0x999999, 0x000000, 0x333333, 0x666666, 0x999999})},
+        {"a whole block between key frames is not what later blocks are compressed against",
+         {keyFrame2(block2(0x00, zlibPacked(key))), interFrame2(block2(0x00, zlibPacked(other))),
+          interFrame2(block2(0x01, primedPacked(nearKey, key)))},
+         true,
+         bgrPicture4x2(nearKey)},
+        {"a block with no data after its flags keeps its pixels",
+         {keyFrame2(block2(0x00, zlibPacked(key))), interFrame2(block2(0x00, {}))},
+         true,
+         bgrPicture4x2(key)},
+        {"compressed against a key frame in a key frame",
+         {keyFrame2(block2(0x00, zlibPacked(key))), keyFrame2(block2(0x01, primedPacked(nearKey, key)))},
+         false,
+         {}},
+        {"compressed against a key frame before any", {interFrame2(block2(0x01, primedPacked(key, key)))}, false, {}},
+        {"compressed against a key frame that sent the block empty",
+         {keyFrame2(block2(0x00, zlibPacked(key))), keyFrame2(block2(0x00, {})),
+          interFrame2(block2(0x01, primedPacked(nearKey, key)))},
+         false,
+         {}},
+        {"compressed against a block of the same frame",
+         {keyFrame2(block2(0x00, zlibPacked(key))), interFrame2(block2(0x02, zlibPacked(key), {0, 0}))},
+         false,
+         {}},
+        {"colour depth 1", {keyFrame2(block2(0x08, zlibPacked(key)))}, false, {}},
+        {"colour depth 3", {keyFrame2(block2(0x18, zlibPacked(key)))}, false, {}},
+        {"a 15-bit code cut short",
+         {keyFrame2(block2(0x10, zlibPacked({0, 1, 2, 3, 4, 5, 6, 0x80})))},
+         false,
+         {}},
+        {"palette codes for 7 pixels", {keyFrame2(block2(0x10, zlibPacked({0, 1, 2, 3, 4, 5, 6})))}, false, {}},
+        {"palette codes for 9 pixels",
+         {keyFrame2(block2(0x10, zlibPacked({0, 1, 2, 3, 4, 5, 6, 7, 8})))},
+         false,
+         {}},
+        {"a palette of 127 entries",
+         {keyFrame2(block2(0x10, zlibPacked(allEntryZero)),
+                 zlibPacked(std::vector<uint8_t>(127 * 3)))},
+         false,
+         {}},
+    };
+}
+
+TEST_F(ScreenVideo, SecondVersionBlockFlagsAndPalettes) {
+    for (const SecondVersionCase& test : secondVersionCases()) {
+        open(kVideoCodecScreen2);
+        for (size_t i = 0; i + 1 < test.frames.size(); ++i)
+            ASSERT_TRUE(decode(test.frames[i])) << test.name << ": frame " << i;
+        EXPECT_EQ(decode(test.frames.back()), test.lastAccepted) << test.name;
+        if (test.lastAccepted)
+            expectShows(test.shown, test.name);
+        decoder->release();
+        decoder = nullptr;
+    }
+}
+
+// A palette whose length runs past the message, or whose data is missing.
+TEST_F(ScreenVideo, SecondVersionPaletteCutShortIsRefused) {
+    open(kVideoCodecScreen2);
+    const std::vector<uint8_t> refused[] = {
+        {0x16, 0x00, 0x04, 0x00, 0x02, 0x01, 0x00},                   // half a length
+        {0x16, 0x00, 0x04, 0x00, 0x02, 0x01, 0x00, 0x09, 0x78},       // 9 bytes of 1
+        {0x16, 0x00, 0x04, 0x00, 0x02, 0x01, 0x00, 0x00, 0x00, 0x00}, // none at all
+        {0x16, 0x00, 0x04, 0x00, 0x02, 0x01, 0x00, 0x02, 0x78, 0x9C, 0x00, 0x00},
+    };
+    for (const auto& bytes : refused)
+        EXPECT_FALSE(decode(bytes)) << bytes.size();
 }
 
 } // namespace
