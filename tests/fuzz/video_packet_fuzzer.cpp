@@ -1,7 +1,12 @@
 // Feeds arbitrary packets to the streams' video decoders: the first byte
 // picks screen video, second-version screen video, Sorenson H.263 over the
-// platform's kit, or the H.263 picture header alone; the rest is the packet.
+// platform's kit, or the H.263 picture header alone; the rest is the packet,
+// fed twice so that the second decodes against the blocks and frame the
+// first left. For the second version the rest is two packets, the first's
+// length in two bytes before it, so that blocks compressed against a key
+// frame's are reached.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -42,7 +47,12 @@ private:
     std::vector<std::unique_ptr<YuvPixelSource>> m_sources;
 };
 
-void decodeOne(StreamVideoDecoder* decoder, int32_t codec, FuzzSink& sink, const uint8_t* data, size_t size) {
+struct Packet {
+    const uint8_t* data;
+    size_t size;
+};
+
+void decodeInTurn(StreamVideoDecoder* decoder, int32_t codec, FuzzSink& sink, const std::vector<Packet>& packets) {
     VideoFormatRecord format;
     format.codecId = codec;
     format.formatCode = kVideoFormatCode;
@@ -51,14 +61,25 @@ void decodeOne(StreamVideoDecoder* decoder, int32_t codec, FuzzSink& sink, const
         MediaMessage::Fields fields;
         fields.kind = kMediaVideo;
         fields.headerLength = 1;
-        // Twice: the second decodes against the blocks and frame the first left.
-        for (int32_t round = 0; round < 2; ++round) {
+        for (const Packet& packet : packets) {
             VideoFrameRecord record;
-            decoder->feed(MediaMessage::create(fields, data, int32_t(size)));
+            decoder->feed(MediaMessage::create(fields, packet.data, int32_t(packet.size)));
             decoder->takeOutput(&record);
         }
     }
     decoder->release();
+}
+
+void decodeTwice(StreamVideoDecoder* decoder, int32_t codec, FuzzSink& sink, const uint8_t* data, size_t size) {
+    decodeInTurn(decoder, codec, sink, {{data, size}, {data, size}});
+}
+
+void decodeKeyAndNext(FuzzSink& sink, const uint8_t* data, size_t size) {
+    if (size < 2)
+        return;
+    const size_t first = std::min(size - 2, size_t(data[0] << 8 | data[1]));
+    decodeInTurn(new ScreenVideoDecoder, kVideoCodecScreen2, sink,
+                 {{data + 2, first}, {data + 2 + first, size - 2 - first}});
 }
 
 } // namespace
@@ -74,13 +95,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t length = size - 1;
     switch (data[0] & 3) {
     case 0:
-        decodeOne(new ScreenVideoDecoder, kVideoCodecScreen, sink, packet, length);
+        decodeTwice(new ScreenVideoDecoder, kVideoCodecScreen, sink, packet, length);
         break;
     case 1:
-        decodeOne(new ScreenVideoDecoder, kVideoCodecScreen2, sink, packet, length);
+        decodeKeyAndNext(sink, packet, length);
         break;
     case 2:
-        decodeOne(new SorensonVideoDecoder(codecLock), kVideoCodecSorenson, sink, packet, length);
+        decodeTwice(new SorensonVideoDecoder(codecLock), kVideoCodecSorenson, sink, packet, length);
         break;
     default: {
         H263PictureHeader header;
