@@ -1,5 +1,6 @@
-// Mp3Decoder over a three-minute stereo file against a plain libmad loop
-// (stream, frame, synthesis and the same 16-bit rounding) over the same bytes.
+// Mp3Decoder, and the MP3 sound decoder a playing channel uses, over a
+// three-minute stereo file against a plain libmad loop (stream, frame,
+// synthesis and the same 16-bit rounding) over the same bytes.
 
 #include <mad.h>
 
@@ -12,6 +13,7 @@
 
 #include "BenchSupport.h"
 #include "player/media/sound/Mp3Decoder.h"
+#include "player/media/sound/Mp3SoundDecoder.h"
 
 namespace {
 
@@ -51,6 +53,28 @@ void decodeWithMp3Decoder(benchmark::State& state)
             benchmark::DoNotOptimize(output.data());
             if (status != coreplayer::kMp3Ok && status != coreplayer::kMp3LostSync)
                 break;
+        }
+    }
+    state.SetItemsProcessed(samples);
+}
+
+// A channel's way: 1024-frame requests of a sound record holding the file.
+void decodeWithSoundDecoder(benchmark::State& state)
+{
+    const Bytes& mp3 = threeMinutes();
+    std::vector<int16_t> output(2 * 1024);
+    int64_t samples = 0;
+    for (auto _ : state) {
+        coreplayer::SoundData record;
+        record.format = 0x20 | (3 << 2) | 2 | 1;
+        record.data = mp3.data();
+        record.dataLength = int32_t(mp3.size());
+        record.complete = 1;
+        coreplayer::Mp3SoundDecoder decoder;
+        decoder.open(&record, true, false);
+        for (int32_t got; (got = decoder.decode(output.data(), 1024, 0)) > 0;) {
+            samples += 2 * got;
+            benchmark::DoNotOptimize(output.data());
         }
     }
     state.SetItemsProcessed(samples);
@@ -102,8 +126,10 @@ int main(int argc, char** argv)
         return 1;
     }
     bench::registerPair("mp3/three-minutes/decoder", decodeWithMp3Decoder, "mp3/three-minutes/libmad", decodeWithPlainLoop, 0);
-    bench::runWithRatios({"/decoder", "/libmad", "Mp3Decoder speed / plain libmad loop speed (goal 0.9 or more)", true, 28,
-                          nullptr});
+    benchmark::RegisterBenchmark("mp3/three-minutes/stream", decodeWithSoundDecoder)->Repetitions(3)->DisplayAggregatesOnly(true);
+    bench::runWithRatios(std::vector<bench::RatioFormat>{
+        {"/decoder", "/libmad", "Mp3Decoder speed / plain libmad loop speed (goal 0.9 or more)", true, 28, nullptr},
+        {"/stream", "/libmad", "MP3 sound decoder speed / plain libmad loop speed (goal 0.85 or more)", true, 28, nullptr}});
     benchmark::Shutdown();
     return 0;
 }

@@ -23,6 +23,7 @@ FIXTURES = {
     "stereo-22050": (22050, 2, 64, 1.0),
     "mono-8000": (8000, 1, 16, 1.0),
     "short-stereo-44100": (44100, 2, 128, 0.12),
+    "twelve-seconds": (44100, 2, 128, 12.0),
     "three-minutes": (44100, 2, 128, 180.0),
 }
 DEFAULT = [name for name in FIXTURES if name != "three-minutes"]

@@ -2,6 +2,7 @@
 
 #include "player/media/sound/AdpcmSoundDecoder.h"
 #include "player/media/sound/G711SoundDecoder.h"
+#include "player/media/sound/Mp3SoundDecoder.h"
 #include "player/media/sound/NellymoserSoundDecoder.h"
 #include "player/media/sound/RawPcmSoundDecoder.h"
 #include "player/media/sound/SpeexSoundDecoder.h"
@@ -18,6 +19,8 @@ std::unique_ptr<SoundDecoder> createBuiltInSoundDecoder(int32_t codec)
         return std::make_unique<RawPcmSoundDecoder>();
     case kSoundCodecAdpcm:
         return std::make_unique<AdpcmSoundDecoder>();
+    case kSoundCodecMp3:
+        return std::make_unique<Mp3SoundDecoder>();
     case kSoundCodecNellymoser16k:
     case kSoundCodecNellymoser8k:
     case kSoundCodecNellymoser:

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "player/media/sound/SoundData.h"
 #include "player/media/sound/SoundMix.h"
 #include "player/media/sound/SoundMixClient.h"
 #include "player/media/SoundChannelListener.h"
