@@ -17,6 +17,7 @@
 
 #include <condition_variable>
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
@@ -107,6 +108,20 @@ public:
         m_released = true;
         m_changed.notify_all();
     }
+    // Sends the bytes in pieces of pieceBytes, pauseMs apart.
+    void respondDribbled(std::string raw, size_t pieceBytes, int pauseMs)
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_script.push_back({std::make_shared<const std::string>(std::move(raw)), false, pieceBytes, pauseMs});
+    }
+    // Basic authentication: a request without this Authorization value
+    // ("Basic " and the base64 of "user:password") gets 401 with a Basic
+    // challenge, and the scripted responses wait for one that has it.
+    void requireAuthorization(std::string value)
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_authorization = std::move(value);
+    }
     // Reads no request at all: the connection stays open and silent.
     void readNothing()
     {
@@ -135,6 +150,8 @@ private:
     struct Scripted {
         std::shared_ptr<const std::string> raw;
         bool stall;
+        size_t pieceBytes = 0;
+        int pauseMs = 0;
     };
 
     // One side of a connection, plain or TLS.
@@ -162,10 +179,12 @@ private:
         {
             return m_session ? SSL_read(m_session, into, int(capacity)) : ::recv(m_fd, into, capacity, 0);
         }
-        bool send(const std::string& bytes)
+        bool send(const std::string& bytes, size_t pieceBytes = 0, int pauseMs = 0)
         {
             for (size_t sent = 0; sent < bytes.size();) {
-                const size_t chunk = std::min<size_t>(bytes.size() - sent, 1 << 20);
+                if (pieceBytes && sent)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+                const size_t chunk = std::min<size_t>(bytes.size() - sent, pieceBytes ? pieceBytes : 1 << 20);
                 const long wrote = m_session ? SSL_write(m_session, bytes.data() + sent, int(chunk))
                                              : ::send(m_fd, bytes.data() + sent, chunk, MSG_NOSIGNAL);
                 if (wrote <= 0)
@@ -241,6 +260,11 @@ private:
             return;
         hold.lock();
         m_requests.push_back(request);
+        if (!m_authorization.empty() && request.header("Authorization") != m_authorization) {
+            hold.unlock();
+            connection.send(response(401, "who?", "WWW-Authenticate: Basic realm=\"loopback\"\r\n"));
+            return;
+        }
         Scripted next{m_always, false};
         if (!m_script.empty()) {
             next = m_script.front();
@@ -248,7 +272,7 @@ private:
         }
         hold.unlock();
         const std::string notFound = response(404, "");
-        connection.send(next.raw ? *next.raw : notFound);
+        connection.send(next.raw ? *next.raw : notFound, next.pieceBytes, next.pauseMs);
         if (next.stall) {
             hold.lock();
             m_changed.wait(hold, [this] { return m_stopping || m_released; });
@@ -306,6 +330,7 @@ private:
     std::deque<Scripted> m_script;
     std::shared_ptr<const std::string> m_always;
     std::vector<RecordedHttpRequest> m_requests;
+    std::string m_authorization;
     size_t m_connections = 0;
     bool m_readNothing = false;
     bool m_released = false;

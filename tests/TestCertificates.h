@@ -20,7 +20,7 @@ namespace vyr {
 
 class TestCertificates {
 public:
-    enum Server { kLoopbackServer, kOtherNameServer };
+    enum Server { kLoopbackServer, kOtherNameServer, kExpiredServer, kNotYetValidServer };
 
     // fileTag names the authority's file, with the process id beside it;
     // loopbackNames are the loopback certificate's alternative names.
@@ -34,6 +34,9 @@ public:
         m_serverKey = EVP_EC_gen("P-256");
         m_loopback = makeCertificate("localhost", m_serverKey, m_authority, loopbackNames);
         m_otherName = makeCertificate("other.invalid", m_serverKey, m_authority, "DNS:other.invalid");
+        constexpr long kDay = 24 * 3600;
+        m_expired = makeCertificate("localhost", m_serverKey, m_authority, loopbackNames, -2 * kDay, -kDay);
+        m_notYetValid = makeCertificate("localhost", m_serverKey, m_authority, loopbackNames, kDay, 2 * kDay);
         m_authorityFile = "/tmp/vyr-" + std::string(fileTag) + "-" + serial + ".pem";
         FILE* file = std::fopen(m_authorityFile.c_str(), "w");
         if (file) {
@@ -44,6 +47,8 @@ public:
     ~TestCertificates()
     {
         std::remove(m_authorityFile.c_str());
+        X509_free(m_notYetValid);
+        X509_free(m_expired);
         X509_free(m_otherName);
         X509_free(m_loopback);
         X509_free(m_authority);
@@ -70,19 +75,22 @@ public:
     SSL_CTX* serverContext(Server server) const
     {
         SSL_CTX* context = SSL_CTX_new(TLS_server_method());
-        SSL_CTX_use_certificate(context, server == kLoopbackServer ? m_loopback : m_otherName);
+        X509* certificates[] = {m_loopback, m_otherName, m_expired, m_notYetValid};
+        SSL_CTX_use_certificate(context, certificates[server]);
         SSL_CTX_use_PrivateKey(context, m_serverKey);
         return context;
     }
 
 private:
-    X509* makeCertificate(const char* commonName, EVP_PKEY* key, X509* issuer, const char* subjectNames)
+    // Valid from notBefore to notAfter seconds from now.
+    X509* makeCertificate(const char* commonName, EVP_PKEY* key, X509* issuer, const char* subjectNames,
+                          long notBefore = -3600, long notAfter = 3600L * 24)
     {
         X509* certificate = X509_new();
         X509_set_version(certificate, 2);
         ASN1_INTEGER_set(X509_get_serialNumber(certificate), ++m_serials);
-        X509_gmtime_adj(X509_getm_notBefore(certificate), -3600);
-        X509_gmtime_adj(X509_getm_notAfter(certificate), 3600L * 24);
+        X509_gmtime_adj(X509_getm_notBefore(certificate), notBefore);
+        X509_gmtime_adj(X509_getm_notAfter(certificate), notAfter);
         X509_set_pubkey(certificate, key);
         X509_NAME* name = X509_get_subject_name(certificate);
         X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName), -1, -1, 0);
@@ -111,6 +119,8 @@ private:
     EVP_PKEY* m_serverKey = nullptr;
     X509* m_loopback = nullptr;
     X509* m_otherName = nullptr;
+    X509* m_expired = nullptr;
+    X509* m_notYetValid = nullptr;
     std::string m_authorityFile;
 };
 

@@ -160,7 +160,7 @@ void HttpLoader::takeCommands()
     }
     m_removed.notify_all();
     for (HttpTransfer* transfer : refused)
-        finish(transfer, true);
+        finish(transfer, CURLE_FAILED_INIT);
     // The client may delete the transfer, whose destructor takes the lock.
     std::vector<HttpTransfer*> released;
     takeReleases(released);
@@ -180,18 +180,18 @@ void HttpLoader::finishDone()
         if (message->msg != CURLMSG_DONE)
             continue;
         CURL* handle = message->easy_handle;
-        const bool failed = message->data.result != CURLE_OK;
+        const CURLcode result = message->data.result;
         HttpTransfer* transfer = nullptr;
         curl_easy_getinfo(handle, CURLINFO_PRIVATE, &transfer);
         curl_multi_remove_handle(m_multi, handle);
-        finish(transfer, failed);
+        finish(transfer, result);
     }
 }
 
 // Until the transfer leaves m_running, its owner's remove waits for this.
-void HttpLoader::finish(HttpTransfer* transfer, bool failed)
+void HttpLoader::finish(HttpTransfer* transfer, CURLcode result)
 {
-    transfer->finish(failed);
+    transfer->finish(result);
     std::lock_guard<std::mutex> hold(m_lock);
     m_running.erase(transfer);
 }

@@ -36,7 +36,7 @@ private:
     void run();
     void takeCommands();
     void finishDone();
-    void finish(HttpTransfer* transfer, bool failed);
+    void finish(HttpTransfer* transfer, CURLcode result);
     void takeReleases(std::vector<HttpTransfer*>& released);
 
     static void lockShare(CURL*, curl_lock_data, curl_lock_access, void* self);

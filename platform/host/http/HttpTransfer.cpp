@@ -84,9 +84,16 @@ void HttpTransfer::released()
     m_client.onReleased();
 }
 
-void HttpTransfer::finish(bool failed)
+void HttpTransfer::finish(CURLcode result)
 {
-    m_client.onEnd(failed);
+    m_result = result;
+    m_client.onEnd(result != CURLE_OK);
+}
+
+long HttpTransfer::certificateVerifyResult() const
+{
+    long verdict = 0;
+    return curl_easy_getinfo(m_handle, CURLINFO_SSL_VERIFYRESULT, &verdict) == CURLE_OK ? verdict : 0;
 }
 
 bool HttpTransfer::configure(const HttpTransferRequest& request)

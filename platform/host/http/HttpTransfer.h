@@ -49,10 +49,15 @@ public:
     void release();
     // libcurl's text for the last error, empty without one.
     const char* errorText() const { return m_errorText; }
+    // How the transfer ended, and the peer certificate's verification result
+    // (an X509_V_ERR_ value, 0 when it passed or was not asked); read them
+    // in onEnd.
+    CURLcode result() const { return m_result; }
+    long certificateVerifyResult() const;
 
     // The loader thread's side.
     CURL* handle() const { return m_handle; }
-    void finish(bool failed);
+    void finish(CURLcode result);
     void released();
 
 private:
@@ -84,6 +89,7 @@ private:
     curl_off_t m_lastReceived = 0;
     curl_off_t m_lastSent = 0;
     bool m_held = false;
+    CURLcode m_result = CURLE_OK;
     char m_errorText[CURL_ERROR_SIZE] = {};
 };
 

@@ -11,12 +11,12 @@
 #include "platform/ios/LogFiles.h"
 #include "platform/ios/player/AsyncMessagePump.h"
 #include "platform/ios/player/CTComponentFactory.h"
+#include "platform/ios/player/CTLoaderHost.h"
 #include "platform/ios/player/CTPlayerConfiguration.h"
 #include "platform/ios/player/CTPlayerGraphics.h"
 #include "platform/ios/player/UncompiledScriptAlert.h"
 #include "platform/ios/stage/CTUtilities.h"
 #include "platform/ios/system/CTAppDescriptor.h"
-#include "player/core/legacy/PlayerLoaderHost.h"
 #include "player/core/player/DebuggerSettings.h"
 #include "player/core/player/PlayerEntryGuard.h"
 #include "player/core/player/PointerInput.h"
@@ -57,7 +57,7 @@ CTPlayer::CTPlayer(CTGlobals* globals, TVgc::GC* gc)
     createGLContext();
     setInputMode(kGestureInput);
     setUncompiledCodeHandler(&showUncompiledScriptAlert);
-    m_loaderHost = std::make_unique<coreplayer::PlayerLoaderHost>(*this);
+    m_loaderHost = std::make_unique<CTLoaderHost>(*this);
     setLoaderHost(m_loaderHost.get());
 }
 

@@ -53,6 +53,12 @@ void URLStream::setRequest(URLStreamRequest& request)
     m_domainEnv = request.domainEnv;
     takeMethod(request.method, m_hasBody && request.bodyLength > 0);
     m_userAgent = request.userAgent ? request.userAgent : "";
+    m_login = request.login;
+    m_findLogin = std::move(request.findLogin);
+    m_swfVersion = request.swfVersion;
+    m_apiLevel = request.apiLevel;
+    m_statusListener = request.statusListener;
+    m_contentTypeGiven = request.contentTypeGiven;
 }
 
 void URLStream::takeBody(const URLStreamRequest& request)
@@ -118,6 +124,8 @@ void URLStream::release()
     m_redirectLocation.clear();
     m_userAgent.clear();
     m_security.reset();
+    m_login = URLStreamLogin();
+    m_findLogin = nullptr;
     if (m_client)
         m_client->detach();
 }
@@ -215,6 +223,18 @@ void URLStream::deliverHead(int32_t status, const HttpHeaders& headers, int32_t 
     if (!m_client)
         return;
     m_client->setExpectedLength(expectedLength);
+    m_client->passResponseHeaders();
+    if (!closed())
+        m_client->streamOpened();
+}
+
+void URLStream::deliverHeadWithoutLength(int32_t status, const HttpHeaders& headers)
+{
+    m_status = status;
+    m_finalUrl = m_requestUrl;
+    m_responseHeaders = std::make_unique<HttpHeaders>(headers);
+    if (!m_client)
+        return;
     m_client->passResponseHeaders();
     if (!closed())
         m_client->streamOpened();

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,10 +26,32 @@ class LegacyLoadTargets;
 class PolicyCheckRequest;
 class URLStreamClient;
 
+// A login for a transfer's authentication challenges: it answers only a
+// challenge of the scheme, host and port of the URL it was found for.
+struct URLStreamLogin {
+    std::string user;
+    std::string password;
+    UrlResolution scope;
+
+    bool empty() const { return user.empty(); }
+};
+
 // What an opener asks of a stream.
 struct URLStreamRequest {
     // Meanings belong to the provider; they travel unchanged.
     static constexpr std::array<bool, 8> kDefaultOptions = {true, true, true, false, true, false, false, false};
+    // The options by index.
+    enum Option : size_t {
+        kManageCookies,
+        kFollowRedirects,
+        kUseCache,
+        kCacheResponse,
+        kAuthenticate,
+        kSynchronous,
+        kHttpAll,
+    };
+    // Kind flag of a body in the object encoding.
+    static constexpr uint32_t kAmfBody = 0x200;
 
     UrlResolution url;
     // With a length the bytes are the body; without one a NUL-terminated text.
@@ -48,6 +71,18 @@ struct URLStreamRequest {
     // Null, "GET" or "POST" let the body and the API version choose.
     const char* method = nullptr;
     const char* userAgent = nullptr;
+    // Found for the request URL or given with the request; empty for none.
+    URLStreamLogin login;
+    // Finds the stored login of a URL the transfer was redirected to; may be empty.
+    std::function<bool(const UrlResolution&, URLStreamLogin&)> findLogin;
+    // The requesting movie's SWF version and the player's API compatibility
+    // level (0 when not known).
+    int32_t swfVersion = 0;
+    int32_t apiLevel = 0;
+    // Someone hears the response status: error answers are delivered too.
+    bool statusListener = false;
+    // The content type goes even without a body.
+    bool contentTypeGiven = false;
 };
 
 class URLStream : public TVgc::GCRoot, public PlayerAsyncTask {
@@ -103,6 +138,19 @@ public:
     const std::string& method() const { return m_method; }
     const std::string& userAgent() const { return m_userAgent; }
     const std::array<bool, 8>& options() const { return m_options; }
+    bool option(URLStreamRequest::Option which) const { return m_options[which]; }
+    const URLStreamLogin& login() const { return m_login; }
+    void setLogin(const URLStreamLogin& login) { m_login = login; }
+    // Looks the stored login of url up; false without one.
+    bool findLogin(const UrlResolution& url, URLStreamLogin& login) const
+    {
+        return m_findLogin && m_findLogin(url, login);
+    }
+    int32_t swfVersion() const { return m_swfVersion; }
+    int32_t apiLevel() const { return m_apiLevel; }
+    bool statusListener() const { return m_statusListener; }
+    void setStatusListener(bool on) { m_statusListener = on; }
+    bool contentTypeGiven() const { return m_contentTypeGiven; }
     bool hasTimeout() const { return m_hasTimeout; }
     double timeout() const { return m_timeout; }
     void setTimeout(double seconds);
@@ -113,6 +161,8 @@ protected:
     // The head of a response: the client hears the length, the headers and
     // the opening, in that order. A length of -1 is unknown.
     void deliverHead(int32_t status, const HttpHeaders& headers, int32_t expectedLength);
+    // The same without a length for the client.
+    void deliverHeadWithoutLength(int32_t status, const HttpHeaders& headers);
     void dropBody();
 
 private:
@@ -149,6 +199,12 @@ private:
     double m_timeout = 0;
     bool m_released = false;
     UrlResolution m_pendingRedirect;
+    URLStreamLogin m_login;
+    std::function<bool(const UrlResolution&, URLStreamLogin&)> m_findLogin;
+    int32_t m_swfVersion = 0;
+    int32_t m_apiLevel = 0;
+    bool m_statusListener = false;
+    bool m_contentTypeGiven = false;
 };
 
 // Whether a request for requestUrl may carry a Referer of refererUrl: https

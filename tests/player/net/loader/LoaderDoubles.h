@@ -183,6 +183,8 @@ public:
     CorePlayer& player() override { return m_player; }
     URLStream* newUrlStream(URLStreamClient* client) override
     {
+        if (makeStream)
+            return makeStream(client);
         if (platformStreams)
             return new PlatformUrlStream(&m_player, client);
         lastStream = new ScriptedUrlStream(&m_player, client, m_journal);
@@ -254,6 +256,8 @@ public:
     bool localReadDisabled = false;
     bool enforcingLocalSecurity = true;
     bool platformStreams = false;
+    // Another platform's stream, when set.
+    std::function<URLStream*(URLStreamClient*)> makeStream;
     bool streamsStart = true;
     bool levelZeroAbsent = false;
 
