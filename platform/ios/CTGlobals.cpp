@@ -5,7 +5,9 @@
 #include "platform/host/thread/TSafeThread.h"
 #include "platform/ios/player/CTPlayer.h"
 #include "platform/ios/LogFiles.h"
+#include "platform/ios/audio/PlatformAudioDecoders.h"
 #include "platform/ios/media/CTSoundOutput.h"
+#include "platform/ios/media/NellymoserAvKit.h"
 #include "player/core/player/BackgroundWorkerPool.h"
 #include "player/core/player/PlayerEntryGuard.h"
 #include "player/core/runtime/VyrRuntime.h"
@@ -61,6 +63,12 @@ void CTGlobals::install()
     host::TSafeThread::installLogHook(writeThreadLine);
     host::TSafeThread::installEntryGuard(runThreadEntry);
     coreplayer::SoundMix::installOutputFactory(CTSoundOutput::make);
+    // The device's decoders: Nellymoser through the codec kit, AAC beside
+    // the player's own.
+    static coreplayer::NellymoserAvKit nellymoser;
+    coreplayer::NellymoserKit::install(&nellymoser);
+    static PlatformAudioDecoders decoders;
+    coreplayer::SoundMix::installPlatformDecoders(&decoders);
 }
 
 void CTGlobals::setTestAutomationConfiguration(const std::string& text) { automationConfiguration() = text; }

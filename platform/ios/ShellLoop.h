@@ -39,12 +39,15 @@ struct ShellOptions {
     // Touches and keys for the stage, one a line, timed from the start of
     // the loop; empty for none.
     std::string touchesFile;
+    // The sound plays into this WAV file instead of the device; empty for
+    // the device.
+    std::string audioWavFile;
     // Why the arguments were refused; empty when they were taken.
     std::string error;
 };
 
 // "vyr [--headless | --window] [--scale N] [--frames N] [--seconds S] [--png DIR] [--bundle DIR]
-// [--automation-config FILE] [--touches FILE] [content]".
+// [--automation-config FILE] [--touches FILE] [--audio-wav FILE] [content]".
 ShellOptions parseShellOptions(int argc, const char* const* argv);
 // Whether the program shows a window: asked for, or a display is named
 // (display: the environment's DISPLAY) and the run is not headless.

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/audioqueue/AudioQueueFactory.h"
 #include "platform/host/bundle/Bundle.h"
 #include "platform/host/eagl/EaglContext.h"
 #include "platform/host/window/SdlWindow.h"
@@ -386,7 +387,7 @@ int main(int argc, char** argv)
     if (!options.error.empty()) {
         std::fprintf(stderr,
                      "vyr: %s\nusage: vyr [--headless | --window] [--scale N] [--frames N] [--seconds S] [--png DIR] "
-                     "[--bundle DIR] [--automation-config FILE] [--touches FILE] [content]\n",
+                     "[--bundle DIR] [--automation-config FILE] [--touches FILE] [--audio-wav FILE] [content]\n",
                      options.error.c_str());
         return 2;
     }
@@ -415,6 +416,8 @@ int main(int argc, char** argv)
     vyr::ShellLoop::installStopSignals();
     installCompiledBlocks();
     vyr::CTGlobals::install();
+    if (!options.audioWavFile.empty())
+        host::AudioQueueFactory::setWavPath(options.audioWavFile);
 
     vyr::CTApplication application(std::vector<std::string>(argv, argv + argc));
     host::Window applicationWindow;

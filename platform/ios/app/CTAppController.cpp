@@ -9,6 +9,7 @@
 #include "platform/host/uikit/DeviceProfile.h"
 #include "platform/host/view/HeadlessView.h"
 #include "platform/ios/ShellLoop.h"
+#include "platform/ios/media/CTSoundOutput.h"
 #include "platform/ios/player/CTPlayer.h"
 #include "platform/ios/app/CTAppWindowHost.h"
 #include "platform/ios/app/CTApplication.h"
@@ -354,6 +355,8 @@ void CTAppController::playerTimerAction()
             return;
         target->deliverStreamData();
         target->serviceAsyncWhenIdle(asyncBudgetMs(target->movieFrameInterval()));
+        if (CTSoundOutput* output = CTSoundOutput::processOutput(); output && output->isOpen())
+            output->pump();
     });
 }
 
@@ -419,6 +422,8 @@ void CTAppController::willResignActive(host::Application&)
         return;
     m_inResignation = true;
     guarded([this] {
+        if (CTSoundOutput* output = CTSoundOutput::processOutput(); output && isAudioAllowedInBackground())
+            output->suspendOutput();
         auto* target = static_cast<CTPlayer*>(player());
         stopRedrawTimer();
         target->setActive(false);
@@ -445,6 +450,8 @@ void CTAppController::didBecomeActive(host::Application& application)
     if (m_windowHost)
         m_windowHost->appStageView().restartAnimation(false);
     guarded([&] {
+        if (CTSoundOutput* output = CTSoundOutput::processOutput(); output && isAudioAllowedInBackground())
+            output->resumeOutput();
         coreplayer::CorePlayer* target = player();
         static_cast<CTPlayer*>(target)->setApplicationActive(true);
         target->onPlatformEvent(kPlatformEventActivated, nullptr);

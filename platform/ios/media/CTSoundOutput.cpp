@@ -27,9 +27,12 @@ constexpr int32_t kOutputFormatBits = 0xf;
 } // namespace
 
 std::atomic<bool> CTSoundOutput::s_keepExtraBuffers{false};
+std::atomic<CTSoundOutput*> CTSoundOutput::s_processOutput{nullptr};
 
 CTSoundOutput::~CTSoundOutput()
 {
+    CTSoundOutput* self = this;
+    s_processOutput.compare_exchange_strong(self, nullptr);
     shutdownOutput();
     // A callback of the last queue may still be on its way to this output.
     m_lastQueueDrain.wait();
@@ -37,7 +40,14 @@ CTSoundOutput::~CTSoundOutput()
 
 std::unique_ptr<coreplayer::SoundOutputPlatform> CTSoundOutput::make(coreplayer::SoundOutputMixer& mixer)
 {
-    return std::make_unique<CTSoundOutput>(mixer);
+    auto output = std::make_unique<CTSoundOutput>(mixer);
+    s_processOutput.store(output.get());
+    return output;
+}
+
+CTSoundOutput* CTSoundOutput::processOutput()
+{
+    return s_processOutput.load();
 }
 
 void CTSoundOutput::setSpeakerphone(int32_t value)

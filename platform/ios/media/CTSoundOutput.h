@@ -29,8 +29,10 @@ public:
     // Its mixer must be whole and unlocked: a callback still running may
     // be waiting for the mixer's lock.
     ~CTSoundOutput() override;
-    // The process mixer's output maker.
+    // The process mixer's output maker, and the output it made while it
+    // lives.
     static std::unique_ptr<coreplayer::SoundOutputPlatform> make(coreplayer::SoundOutputMixer& mixer);
+    static CTSoundOutput* processOutput();
 
     void setSpeakerphone(int32_t value) override;
     int32_t speakerphone() const override;
@@ -79,6 +81,7 @@ private:
     // Written by the main thread, read by the queue's thread outside the
     // mixer lock.
     static std::atomic<bool> s_keepExtraBuffers;
+    static std::atomic<CTSoundOutput*> s_processOutput;
 
     coreplayer::SoundOutputMixer& m_mixer;
     coreplayer::SoundOutputBuffer* m_pendingHead = nullptr;

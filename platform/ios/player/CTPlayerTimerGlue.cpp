@@ -1,5 +1,6 @@
 #include "platform/ios/player/CTPlayerTimerGlue.h"
 
+#include "platform/ios/media/CTSoundOutput.h"
 #include "platform/ios/player/CTPlayer.h"
 #include "player/core/player/PlayerEntryGuard.h"
 
@@ -74,6 +75,8 @@ void CTPlayerTimerGlue::runTick()
         return;
     m_player.sendDidLoadOnce();
     m_player.deliverStreamData();
+    if (CTSoundOutput* output = CTSoundOutput::processOutput())
+        output->pump();
     if (m_lastDoPlayTimerStamp != 0) {
         m_doPlayIntervalSum += static_cast<double>(stamp - m_lastDoPlayTimerStamp);
         ++m_doPlayInvocations;

@@ -1,6 +1,7 @@
 #include "player/media/sound/SoundMix.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "player/media/SoundChannelListener.h"
@@ -31,6 +32,7 @@ SoundMix::OutputFactory g_outputFactory = nullptr;
 // The second lock of the process's mixer: its making and its end.
 std::mutex g_processMixerLock;
 SoundMix* g_processMixer = nullptr;
+std::atomic<PlatformSoundDecoders*> g_platformDecoders{nullptr};
 
 bool playsSound(const CSoundChannel& channel, const void* sound) { return channel.sound == sound; }
 bool startedBy(const CSoundChannel& channel, const void* player) { return channel.player == player; }
@@ -48,6 +50,11 @@ void SoundMix::installOutputFactory(OutputFactory factory)
 {
     std::lock_guard<std::mutex> hold(g_processMixerLock);
     g_outputFactory = factory;
+}
+
+void SoundMix::installPlatformDecoders(PlatformSoundDecoders* decoders)
+{
+    g_platformDecoders.store(decoders, std::memory_order_release);
 }
 
 SoundMix& SoundMix::ensureAudioOutput()
@@ -366,7 +373,7 @@ bool SoundMix::prepareChannel(CSoundChannel* channel)
     if (!sound)
         return false;
     if (!channel->decoder)
-        channel->decoder = createSoundDecoder(nullptr, soundCodec(sound->format));
+        channel->decoder = createSoundDecoder(g_platformDecoders.load(std::memory_order_acquire), soundCodec(sound->format));
     if (!channel->decoder)
         return false;
     std::fill(std::begin(channel->bufferFrames), std::end(channel->bufferFrames), 0);

@@ -15,6 +15,8 @@
 
 namespace coreplayer {
 
+class PlatformSoundDecoders;
+
 class SoundMix final : public SoundOutputMixer {
 public:
     // The platform's output of a mixer; the shell installs its maker.
@@ -36,6 +38,9 @@ public:
     // The process's mixer, null while none was made.
     static SoundMix* processMixer();
     static void shutdownProcessMixer();
+    // The platform's decoders, asked first for every channel's decoder;
+    // null for the built-in ones alone. They outlive their installation.
+    static void installPlatformDecoders(PlatformSoundDecoders* decoders);
 
     // Made closed, with the platform output's format and buffer count.
     explicit SoundMix(OutputFactory factory = nullptr);

@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "platform/ios/CTGlobals.h"
+#include "player/media/sound/NellymoserKit.h"
+#include "player/media/sound/SoundMix.h"
 #include "vm/gc/HeapFixture.h"
 
 namespace vyr {
@@ -30,6 +32,21 @@ TEST_F(CTGlobalsTest, GlobalsHoldTheAutomationConfigurationTheShellWasGiven)
     std::unique_ptr<coreplayer::PlatformGlobals> after(coreplayer::PlatformGlobals::create());
     EXPECT_EQ(before->testAutomationConfiguration, "");
     EXPECT_EQ(after->testAutomationConfiguration, "{\"run\": 7}");
+}
+
+TEST_F(CTGlobalsTest, TheProcessMixerPlaysOnTheDeviceOutputAndEndsWithTheLastHold)
+{
+    EXPECT_NE(coreplayer::NellymoserKit::current(), nullptr);
+    std::unique_ptr<coreplayer::PlatformGlobals> globals(coreplayer::PlatformGlobals::create());
+    globals->acquire();
+    coreplayer::SoundMix& mixer = coreplayer::SoundMix::ensureAudioOutput();
+    ASSERT_NE(mixer.output(), nullptr);
+    EXPECT_FALSE(mixer.output()->mayCloseWhenIdle());
+    globals->acquire();
+    globals->release();
+    EXPECT_EQ(coreplayer::SoundMix::processMixer(), &mixer);
+    globals->release();
+    EXPECT_EQ(coreplayer::SoundMix::processMixer(), nullptr);
 }
 
 } // namespace

@@ -155,6 +155,7 @@ TEST(ShellOptionsTest, CommandLineChoosesTheLoopsLimitsAndTheContent)
         const char* bundle = "";
         const char* automationConfig = "";
         const char* touches = "";
+        const char* audioWav = "";
     };
     const Case cases[] = {
         {{}, false, -1, -1, "", ""},
@@ -166,6 +167,8 @@ TEST(ShellOptionsTest, CommandLineChoosesTheLoopsLimitsAndTheContent)
         {{"--automation-config", ""}, false, -1, -1, "", "--automation-config needs a file"},
         {{"--touches", "taps.touches", "a.swf"}, false, -1, -1, "a.swf", "", "", "", "taps.touches"},
         {{"--touches"}, false, -1, -1, "", "--touches needs a file"},
+        {{"--audio-wav", "out.wav", "a.swf"}, false, -1, -1, "a.swf", "", "", "", "", "out.wav"},
+        {{"--audio-wav", ""}, false, -1, -1, "", "--audio-wav needs a file"},
         {{"--headless", "--frames", "600"}, true, 600, -1, "", ""},
         {{"--seconds", "5", "game/main.swf"}, false, -1, 5, "game/main.swf", ""},
         {{"--headless", "--seconds", "3"}, true, -1, 3, "", ""},
@@ -194,6 +197,7 @@ TEST(ShellOptionsTest, CommandLineChoosesTheLoopsLimitsAndTheContent)
         EXPECT_EQ(options.bundleFolder, c.bundle) << line;
         EXPECT_EQ(options.automationConfigFile, c.automationConfig) << line;
         EXPECT_EQ(options.touchesFile, c.touches) << line;
+        EXPECT_EQ(options.audioWavFile, c.audioWav) << line;
     }
     EXPECT_EQ(contentUrl(ShellOptions{}), u"app:/main.swf");
     ShellOptions given;

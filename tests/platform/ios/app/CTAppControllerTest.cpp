@@ -23,6 +23,8 @@
 #include "platform/ios/CTGlobals.h"
 #include "platform/ios/ShellLoop.h"
 #include "platform/ios/app/CTAppController.h"
+#include "platform/ios/media/CTSoundOutput.h"
+#include "player/media/sound/SoundMix.h"
 #include "platform/ios/app/CTAppWindowHost.h"
 #include "platform/ios/app/CTAppLifecycle.h"
 #include "platform/ios/app/CTApplication.h"
@@ -524,6 +526,37 @@ INSTANTIATE_TEST_SUITE_P(
                        false, false, false, false},
         BackgroundCase{"BackgroundExecutionTakesATask", "", false, false, true, false, true}),
     [](const ::testing::TestParamInfo<BackgroundCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CTAppControllerTest, ResigningWithBackgroundAudioKeepsExtraSoundBuffersUntilActiveAgain)
+{
+    const struct {
+        const char* name;
+        const char* info;
+        bool sound;
+        bool keeps;
+    } cases[] = {
+        {"audio mode, a sound playing", kLocationThenAudio, true, true},
+        {"audio mode, no sound", kLocationThenAudio, false, false},
+        {"no mode, a sound playing", "", true, false},
+    };
+    for (const auto& c : cases) {
+        launch(c.info);
+        enterVm();
+        coreplayer::SoundMix::ensureAudioOutput();
+        if (c.sound)
+            player->soundActive(true);
+        controller->willResignActive(*application);
+        EXPECT_EQ(CTSoundOutput::keepsExtraBuffers(), c.keeps) << c.name;
+        controller->didBecomeActive(*application);
+        EXPECT_FALSE(CTSoundOutput::keepsExtraBuffers()) << c.name;
+        if (c.sound)
+            player->soundActive(false);
+        controller.reset();
+        application.reset();
+        coreplayer::VyrRuntime::destroyInstance();
+        EXPECT_EQ(CTSoundOutput::processOutput(), nullptr) << c.name << ": the mixer ends with the last player";
+    }
+}
 
 TEST_F(CTAppControllerTest, AnExpiredBackgroundTaskSuspendsAndPausesThePlayer)
 {

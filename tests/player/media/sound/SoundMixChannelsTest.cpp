@@ -265,3 +265,32 @@ TEST_F(SoundMixChannels, OnlyThePlayersOwnScriptFedChannelsAreAskedForSamples)
 }
 
 } // namespace
+
+namespace {
+
+using namespace coreplayer;
+
+class CountingPlatformDecoders : public PlatformSoundDecoders {
+public:
+    std::unique_ptr<SoundDecoder> createSoundDecoder(int32_t codec) override
+    {
+        asked.push_back(codec);
+        return codec == kSoundCodecMuLaw ? coreplayer::createSoundDecoder(nullptr, kSoundCodecRawNative) : nullptr;
+    }
+    std::vector<int32_t> asked;
+};
+
+TEST_F(SoundMixChannels, ThePlatformsDecodersAreAskedFirst)
+{
+    CountingPlatformDecoders platform;
+    SoundMix::installPlatformDecoders(&platform);
+    SoundData muLaw = soundA;
+    muLaw.format = kSoundCodecMuLaw | 0x0f;
+    EXPECT_TRUE(start(soundA));
+    EXPECT_TRUE(start(muLaw));
+    SoundMix::installPlatformDecoders(nullptr);
+    EXPECT_TRUE(start(soundB));
+    EXPECT_EQ(platform.asked, (std::vector<int32_t>{kSoundCodecRawNative, kSoundCodecMuLaw}));
+}
+
+} // namespace
