@@ -70,8 +70,11 @@ public:
     virtual GLTextureRenderer* textureRenderer() { return nullptr; }
     // A surface whose pixels the CPU addresses (flags must hold
     // kSurfaceCpuAddressable), or null.
-    virtual std::unique_ptr<coreplayer::PlatformBitmap> createPlatformBitmap(int32_t width, int32_t height,
-                                                                             uint32_t format, uint32_t flags);
+    std::unique_ptr<coreplayer::PlatformBitmap> createPlatformBitmap(int32_t width, int32_t height, uint32_t format,
+                                                                     uint32_t flags) override;
+    // The platform was initialised as the context was made; without it
+    // nothing can be drawn.
+    bool setUp() override { return m_platform != nullptr; }
     // The screen's pixels: a copy read back from the GPU where the screen
     // is drawn there, else a view of the screen bitmap that keeps it locked
     // while it lives; null without a screen bitmap.

@@ -242,8 +242,10 @@ bool SoftwareDisplayContext::drawTexture()
     return checkGl(gl(), "glDrawArrays", &error) || fail(error);
 }
 
-std::unique_ptr<HeapBitmapSurface> SoftwareDisplayContext::createPlatformBitmap(int32_t width, int32_t height,
-                                                                                uint32_t format, uint32_t flags)
+std::unique_ptr<coreplayer::PlatformBitmap> SoftwareDisplayContext::createPlatformBitmap(int32_t width,
+                                                                                         int32_t height,
+                                                                                         uint32_t format,
+                                                                                         uint32_t flags)
 {
     if (!(flags & coreplayer::kSurfaceCpuAddressable))
         return nullptr;

@@ -53,8 +53,10 @@ public:
     bool present();
     // A CPU surface (flags must hold kSurfaceCpuAddressable) with its pixels,
     // or null.
-    std::unique_ptr<coreplayer::HeapBitmapSurface> createPlatformBitmap(int32_t width, int32_t height,
-                                                                        uint32_t format, uint32_t flags);
+    std::unique_ptr<coreplayer::PlatformBitmap> createPlatformBitmap(int32_t width, int32_t height, uint32_t format,
+                                                                     uint32_t flags) override;
+    // GL was set up as the context was made.
+    bool setUp() override { return m_ready; }
 
     void setTelemetry(TVgc::TelemetryTarget* telemetry) { m_telemetry = telemetry; }
 

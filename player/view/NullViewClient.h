@@ -31,6 +31,8 @@ public:
     bool onPlayerStarted() override { return false; }
     std::unique_ptr<DisplayContext> createDisplayContext(int32_t kind, uint32_t renderMode, const SRECT& size,
                                                          const SRECT& pixelSize) override;
+    std::unique_ptr<PlatformBitmap> createSurface(int32_t width, int32_t height, uint32_t format,
+                                                  uint32_t flags) override;
 };
 
 } // namespace coreplayer

@@ -22,11 +22,14 @@ class CorePlayer;
 class DisplayList;
 class FocusMoves;
 class KeyEventRoutes;
+class PlatformBitmap;
 class PointerRoutes;
 class RenderTelemetry;
 class RichEdit;
 class SObject;
+class StageEventRoutes;
 class TextEditController;
+class ViewDudud3A;
 struct ZephylKey;
 struct GestureEventData;
 struct TouchEventData;
@@ -273,6 +276,26 @@ public:
     StageVideoAvailability stageVideoAvailability();
     static const char* stageVideoReasonName(int32_t reason);
 
+    // ---- Surfaces, the Dudud3A and stage events (ViewContextServices.cpp) ----
+
+    // A surface for the player's bitmaps: the display context's; without
+    // one the client's, only for CPU pixels (kSurfaceCpuAddressable); null
+    // when none could be made.
+    std::unique_ptr<PlatformBitmap> createPlatformSurface(int32_t width, int32_t height, uint32_t format,
+                                                          uint32_t flags);
+    // The stage video planes the view can show: the display context's
+    // (never negative); without one, one for content above SWF 25.
+    int32_t stageVideoPlaneLimit();
+    // The view has one Dudud3A slot, index 0; another index holds none. A
+    // Dudud3A leaving the slot has its Context3D disposed; the view does
+    // not own it.
+    ViewDudud3A* dudud3AAt(int32_t index) const { return index == 0 ? m_dudud3A : nullptr; }
+    void setDudud3A(int32_t index, ViewDudud3A* dudud3A);
+    void clearDudud3A() { setDudud3A(0, nullptr); }
+    // The script API's side of the stage; it outlives the view or is
+    // removed first.
+    void setStageEventRoutes(StageEventRoutes* routes) { m_stageRoutes = routes; }
+
 private:
     bool quitRequested() const;
     // Running and in no modal section.
@@ -307,6 +330,13 @@ private:
     SRECT viewPixelRect() const;
 
     void paintRegion(const SRECT& region) override;
+    // The display surface is counted in the player's bitmap cache once.
+    void accountDisplaySurface();
+    // The display context came or goes: the 3D context of the Dudud3A goes
+    // with it, and the stage hears whether it can show stage video now.
+    void disposeDudud3AContext();
+    void announceStageVideoAvailability();
+    void serviceSoundStreams();
     bool surfaceUsable() const;
     bool resizeDisplayContext(const SRECT& content);
     bool makeDisplayContext(SRECT content);
@@ -350,6 +380,8 @@ private:
     bool m_displayEnabled = true;
     bool m_stageVideosDirty = false;
     bool m_forcedRedraw = false;
+    ViewDudud3A* m_dudud3A = nullptr;
+    StageEventRoutes* m_stageRoutes = nullptr;
     std::optional<std::vector<std::string>> m_orientationList;
     std::vector<EventListener*> m_eventListeners;
     bool m_changingFullScreen = false;

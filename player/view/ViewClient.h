@@ -15,6 +15,7 @@
 namespace coreplayer {
 
 class DisplayContext;
+class PlatformBitmap;
 class RichEdit;
 struct ZephylKey;
 class View;
@@ -106,6 +107,10 @@ public:
     virtual std::unique_ptr<DisplayContext> createDisplayContext(int32_t kind, uint32_t renderMode,
                                                                  const SRECT& size,
                                                                  const SRECT& pixelSize) = 0;
+    // A surface of the size and format for the player's bitmaps, made by
+    // the platform; null when it could not be made.
+    virtual std::unique_ptr<PlatformBitmap> createSurface(int32_t width, int32_t height, uint32_t format,
+                                                          uint32_t flags) = 0;
     // A context the client made goes: whatever holds it lets go first.
     virtual void displayContextGoing(DisplayContext* context) {}
 

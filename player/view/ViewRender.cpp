@@ -20,10 +20,6 @@ namespace {
 constexpr int32_t kSoftwareContext = 0;
 constexpr int32_t kHardwareContext = 1;
 
-constexpr int32_t kStageVideoNoError = 0;
-constexpr int32_t kStageVideoWModeIncompatible = 1;
-constexpr int32_t kStageVideoUserDisabled = 2;
-
 int32_t widthOf(const SRECT& r)
 {
     return r.xmax - r.xmin;
@@ -141,6 +137,7 @@ void View::renderDirtyRects(int32_t count, SRECT* rects)
 
 bool View::drawDirtyRect(const SRECT* rect, bool presentAfter)
 {
+    serviceSoundStreams();
     if (presentAfter && m_displayContext && !m_displayContext->retainsContents() && m_displayList)
         m_displayList->invalidateStage();
     // The rectangles being drawn are the pending regions: the context is made
@@ -195,6 +192,7 @@ bool View::ensureDisplayContext(bool renderNow)
     }
     if (!m_displayContext && !makeDisplayContext(content))
         return false;
+    accountDisplaySurface();
     if (!m_client->canPaint())
         return false;
     if (renderNow && m_displayList)
@@ -284,11 +282,14 @@ void View::setDisplayContext(std::unique_ptr<DisplayContext> context)
         m_displayContext->setRegionPainter(this);
         attachDisplayContext();
     }
+    if (m_player)
+        m_player->notifyGpuRestored();
     if (!m_displayList)
         return;
     m_displayList->applyViewResize(DisplayList::kResizeOnly);
     m_displayList->invalidateAll();
     requestRedraw(true);
+    announceStageVideoAvailability();
 }
 
 void View::attachDisplayContext()
@@ -305,6 +306,9 @@ void View::paintRegion(const SRECT& region)
 
 void View::releaseDisplayContext()
 {
+    if (m_player)
+        m_player->notifyGpuGoingAway();
+    disposeDudud3AContext();
     std::unique_ptr<DisplayContext> released;
     {
         MutexScope held(m_lock);
@@ -347,26 +351,6 @@ void View::invalidateGpuContext()
 {
     if (m_displayContext && m_displayContext->gpuRenderer())
         m_displayContext->setRebuildFlags(true);
-}
-
-View::StageVideoAvailability View::stageVideoAvailability()
-{
-    StageVideoAvailability availability;
-    const int32_t limit = m_displayContext ? m_displayContext->videoPlaneLimit() : 0;
-    availability.available = limit > 0;
-    if (availability.available) {
-        availability.reason = kStageVideoNoError;
-        availability.driver = "hardware";
-    } else {
-        availability.reason = m_gpuAllowed ? kStageVideoWModeIncompatible : kStageVideoUserDisabled;
-    }
-    return availability;
-}
-
-const char* View::stageVideoReasonName(int32_t reason)
-{
-    static const char* const kNames[] = {"noError", "wModeIncompatible", "userDisabled"};
-    return reason >= 0 && reason < int32_t(std::size(kNames)) ? kNames[reason] : "";
 }
 
 RenderTelemetry* View::renderTelemetry() const

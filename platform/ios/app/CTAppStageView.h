@@ -72,7 +72,7 @@ public:
     void endEditing() override {}
     // The drawing stage view owns the one display context its layer takes:
     // no second one can be set up.
-    std::unique_ptr<coreplayer::DisplayContext> newSoftwareDisplayContext(int32_t, int32_t) override
+    std::unique_ptr<coreplayer::DisplayContext> newSoftwareDisplayContext(int32_t, int32_t, int32_t) override
     {
         return nullptr;
     }

@@ -37,10 +37,13 @@ public:
     // Ends the editing of any text field, the soft keyboard going with it.
     virtual void endEditing() = 0;
     // A display context drawing the stage in software onto the view's
-    // layer, width x height pixels; null when it could not be set up.
-    virtual std::unique_ptr<coreplayer::DisplayContext> newSoftwareDisplayContext(int32_t width, int32_t height) = 0;
+    // layer, width x height pixels of the pixel format; null when it could
+    // not be made. Its maker sets it up.
+    virtual std::unique_ptr<coreplayer::DisplayContext> newSoftwareDisplayContext(int32_t width, int32_t height,
+                                                                                  int32_t pixelFormat) = 0;
     // An OpenGL ES display context drawing the stage (glesKind 3 version 2,
-    // 4 version 3), width x height pixels; null when it could not be set up.
+    // 4 version 3), width x height pixels; null when it could not be made.
+    // Its maker sets it up.
     virtual std::unique_ptr<coreplayer::DisplayContext> newGLDisplayContext(int32_t glesKind, int32_t width,
                                                                             int32_t height) = 0;
     // Not owned: the view holds it.

@@ -1,10 +1,13 @@
 #include "platform/ios/player/CTViewClient.h"
 
 #include "platform/host/uikit/DeviceProfile.h"
+#include "platform/ios/player/CTPlayerConfiguration.h"
 #include "platform/ios/player/CTStageViewSide.h"
 #include "platform/ios/player/CTWindowHost.h"
 #include "platform/ios/system/CTAppDescriptor.h"
 #include "player/core/player/DisplayContext.h"
+#include "player/render/surface/HeapBitmapSurface.h"
+#include "player/render/surface/SurfaceLock.h"
 #include "player/view/View.h"
 
 namespace vyr {
@@ -243,11 +246,24 @@ std::unique_ptr<coreplayer::DisplayContext> CTViewClient::createDisplayContext(i
     const int32_t height = size.ymax - size.ymin;
     const int32_t glesKind = m_host.glesKind();
     std::unique_ptr<coreplayer::DisplayContext> context =
-        glesKind == kGlesVersion2 || glesKind == kGlesVersion3 ? m_stageView.newGLDisplayContext(glesKind, width, height)
-                                                               : m_stageView.newSoftwareDisplayContext(width, height);
-    if (context)
-        m_stageView.setDisplayContext(context.get());
+        glesKind == kGlesVersion2 || glesKind == kGlesVersion3
+            ? m_stageView.newGLDisplayContext(glesKind, width, height)
+            : m_stageView.newSoftwareDisplayContext(width, height, CTPlayerConfiguration::pixelFormat());
+    // A context that cannot draw goes at once, before the stage view sees it.
+    if (!context || !context->setUp())
+        return nullptr;
+    m_stageView.setDisplayContext(context.get());
     return context;
+}
+
+std::unique_ptr<coreplayer::PlatformBitmap> CTViewClient::createSurface(int32_t width, int32_t height,
+                                                                        uint32_t format, uint32_t flags)
+{
+    auto surface =
+        std::make_unique<coreplayer::HeapBitmapSurface>(coreplayer::sharedSurfaceLock(), width, height, format, flags);
+    if (!surface->createContext())
+        return nullptr;
+    return surface;
 }
 
 void CTViewClient::displayContextGoing(coreplayer::DisplayContext*)

@@ -80,6 +80,10 @@ public:
                                                                      const coreplayer::SRECT& pixelSize) override;
     // The stage view draws through it no more.
     void displayContextGoing(coreplayer::DisplayContext* context) override;
+    // A surface with its own pixels on the heap; null when its pixels could
+    // not be had.
+    std::unique_ptr<coreplayer::PlatformBitmap> createSurface(int32_t width, int32_t height, uint32_t format,
+                                                              uint32_t flags) override;
 
 private:
     // Truncated towards zero.

@@ -33,6 +33,16 @@ void DisplayContext::drawRegion(int32_t x, int32_t y, int32_t width, int32_t hei
         m_painter->paintRegion(SRECT{x, x + width, y, y + height});
 }
 
+std::unique_ptr<PlatformBitmap> DisplayContext::createPlatformBitmap(int32_t, int32_t, uint32_t, uint32_t)
+{
+    return nullptr;
+}
+
+bool DisplayContext::setUp()
+{
+    return true;
+}
+
 bool DisplayContext::needsResize(int32_t width, int32_t height)
 {
     return m_suspended || bitmapWidth() != width || bitmapHeight() != height;

@@ -6,6 +6,7 @@
 // centred, the strips on either side reported as letterbox bars).
 
 #include <cstdint>
+#include <memory>
 
 #include "player/geom/SRect.h"
 #include "vm/gc/TMutex.h"
@@ -96,6 +97,14 @@ public:
     virtual void invalidateVideoPlanes() {}
     // Stage video planes the context can show; 0 in software.
     virtual int32_t videoPlaneLimit() { return 0; }
+    // A surface for the player's bitmaps, made to draw with this context;
+    // null when the context makes none of that kind.
+    virtual std::unique_ptr<PlatformBitmap> createPlatformBitmap(int32_t width, int32_t height, uint32_t format,
+                                                                 uint32_t flags);
+    // Readies a new context for drawing; false when it cannot draw, and its
+    // maker deletes it. A context that readies itself as it is made answers
+    // whether that worked.
+    virtual bool setUp();
     // False when the context cannot render now.
     virtual bool beginRender() { return true; }
     virtual void endRender() {}
@@ -131,10 +140,6 @@ protected:
     void setScale(double scale) { m_scale = scale; }
 
 private:
-    IGPUCompositing* m_compositing = nullptr;
-    SRECT m_bounds{0, 0, 0, 0};
-    int32_t m_targetValue = 0;
-    bool m_hasBounds = false;
     IGPUCompositing* m_secondaryCompositing = nullptr;
     SRECT m_secondaryBounds{0, 0, 0, 0};
     int32_t m_secondaryValue = 0;

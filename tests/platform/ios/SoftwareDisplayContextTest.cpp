@@ -248,7 +248,7 @@ TEST(SoftwareDisplayContext, PlatformBitmapsNeedCpuPixels)
     for (int32_t side : {1, 64, 4096}) {
         SCOPED_TRACE(side);
         EXPECT_EQ(rig.display.createPlatformBitmap(side, side, coreplayer::kPlatformPremultiplied32, 0x4800), nullptr);
-        std::unique_ptr<HeapBitmapSurface> bitmap = rig.display.createPlatformBitmap(
+        std::unique_ptr<coreplayer::PlatformBitmap> bitmap = rig.display.createPlatformBitmap(
             side, side, coreplayer::kPlatformPremultiplied32, coreplayer::kSurfaceCpuAddressable);
         ASSERT_NE(bitmap, nullptr);
         EXPECT_TRUE(bitmap->isValid());

@@ -5,15 +5,20 @@
 #include <vector>
 
 #include "player/core/PlayerFixture.h"
+#include "player/core/player/GpuListeners.h"
 #include "player/core/player/DisplayContext.h"
 #include "player/display/DisplayList.h"
 #include "player/display/PlatformView.h"
 #include "player/display/RenderTarget.h"
 #include "player/display/RenderTelemetry.h"
 #include "player/gpu/GpuRenderer.h"
+#include "player/render/bitmap/BitmapCache.h"
 #include "player/render/surface/PlatformBitmap.h"
 #include "player/view/NullViewClient.h"
+#include "player/view/StageEventRoutes.h"
 #include "player/view/View.h"
+#include "player/view/ViewDudud3A.h"
+#include "player/view/ViewSoundMixer.h"
 #include "vm/gc/SpinLock.h"
 
 using namespace coreplayer;
@@ -26,6 +31,8 @@ class RenderViewSurface : public PlatformBitmap {
 public:
     RenderViewSurface(int32_t width, int32_t height) : PlatformBitmap(g_renderViewLock, width, height, 5, 0) {}
     bool isValid() const override { return true; }
+    // As a surface of 32-bit pixels would count, though it holds none.
+    int64_t byteSize() const override { return int64_t(width()) * height() * 4; }
 };
 
 // Draws nothing: the frames' shapes are the context's journal.
@@ -88,9 +95,17 @@ public:
     void present(int32_t) override { m_journal.push_back("present, reason " + std::to_string(lock().value())); }
     bool retainsContents() override { return retains; }
     GpuRenderer* gpuRenderer() override { return m_stage.gpu; }
+    int32_t videoPlaneLimit() override { return planes; }
+    std::unique_ptr<PlatformBitmap> createPlatformBitmap(int32_t width, int32_t height, uint32_t,
+                                                         uint32_t) override
+    {
+        m_journal.push_back("context surface " + sizeText(width, height));
+        return std::make_unique<RenderViewSurface>(width, height);
+    }
 
     bool retains = true;
     bool resizes = true;
+    int32_t planes = 0;
 
 protected:
     int32_t bitmapWidth() override { return m_surface->width(); }
@@ -126,12 +141,19 @@ public:
         m_journal.push_back("kind " + std::to_string(kind) + " mode " + std::to_string(mode));
         auto made = std::make_unique<RecordingContext>(m_journal, size.xmax - size.xmin, size.ymax - size.ymin, gpu);
         made->retains = retains;
+        made->planes = planes;
         return made;
+    }
+    std::unique_ptr<PlatformBitmap> createSurface(int32_t width, int32_t height, uint32_t, uint32_t) override
+    {
+        m_journal.push_back("client surface " + sizeText(width, height));
+        return std::make_unique<RenderViewSurface>(width, height);
     }
 
     SRECT area{0, 320, 0, 240};
     bool fullScreen = false;
     bool retains = true;
+    int32_t planes = 0;
     GpuRenderer* gpu = nullptr;
 
 private:
@@ -152,6 +174,62 @@ public:
     std::vector<std::string> values;
 };
 
+// The player's GPU listeners, the view's Dudud3A, the script stage and the
+// sound mixer, each noting what it was told in the journal.
+class JournalGpuListener : public GpuListener {
+public:
+    explicit JournalGpuListener(Journal& journal) : m_journal(journal) {}
+    void gpuResourcesGoingAway() override { m_journal.push_back("player: context lost"); }
+    void gpuResourcesRestored() override { m_journal.push_back("player: context restored"); }
+
+private:
+    Journal& m_journal;
+};
+
+class JournalDudud3A : public ViewDudud3A {
+public:
+    JournalDudud3A(Journal& journal, const char* name) : m_journal(journal), m_name(name) {}
+    bool hasContext3D() const override { return context3D; }
+    void disposeContext3D(int32_t flag) override
+    {
+        m_journal.push_back(std::string(m_name) + ": dispose " + std::to_string(flag));
+    }
+    bool context3D = true;
+
+private:
+    Journal& m_journal;
+    const char* m_name;
+};
+
+class JournalStageRoutes : public StageEventRoutes {
+public:
+    explicit JournalStageRoutes(Journal& journal) : m_journal(journal) {}
+    bool hasScriptStage(DisplayList*) override { return hasStage; }
+    void dispatchStageVideoAvailability(DisplayList*, const char* availability, const char* reason,
+                                        const char* driver) override
+    {
+        m_journal.push_back(std::string("stageVideoAvailability ") + availability + " " + reason + " " + driver);
+    }
+    bool hasStage = true;
+
+private:
+    Journal& m_journal;
+};
+
+class JournalSoundMixer : public ViewSoundMixer {
+public:
+    explicit JournalSoundMixer(Journal& journal) : m_journal(journal) {}
+    void ensureAudioOutput() override { m_journal.push_back("mixer: output"); }
+    void serviceStreams(CorePlayer* player) override
+    {
+        m_journal.push_back(player == m_player ? "mixer: streams of the player" : "mixer: streams of another");
+    }
+    CorePlayer* m_player = nullptr;
+
+private:
+    Journal& m_journal;
+};
+
 class ViewRenderTest : public PlayerFixture {
 protected:
     void SetUp() override
@@ -163,6 +241,8 @@ protected:
         auto owned = std::make_unique<RenderViewClient>(view.get(), journal);
         client = owned.get();
         view->setViewClient(std::move(owned));
+        // What the last case's view did as it went.
+        journal.clear();
     }
     void TearDown() override
     {
@@ -367,4 +447,195 @@ TEST_F(ViewRenderTest, AGpuContextAskedToRebuildIsResizedAtTheNextCheck)
     EXPECT_TRUE(view->ensureDisplayContext(false));
     EXPECT_EQ(journal, Journal{"resize 320x240"});
     EXPECT_FALSE(context().forceResize() || context().rebuild());
+}
+
+TEST_F(ViewRenderTest, TheDisplaySurfaceIsCountedAsDisplayMemoryWhileItLives)
+{
+    constexpr int32_t kDisplayCategory = 11;
+    ASSERT_STREQ(bitmapCategoryName(kDisplayCategory), ".mem.bitmap.display");
+    BitmapCache& cache = player->bitmapCache();
+    firstFrames();
+    EXPECT_EQ(cache.count(kDisplayCategory), 1u);
+    EXPECT_EQ(cache.bytes(kDisplayCategory), 320u * 240 * 4);
+    EXPECT_TRUE(view->ensureDisplayContext(false));
+    EXPECT_EQ(cache.count(kDisplayCategory), 1u) << "counted once";
+
+    client->area = SRECT{0, 400, 0, 300};
+    EXPECT_TRUE(view->ensureDisplayContext(false));
+    EXPECT_EQ(cache.count(kDisplayCategory), 1u) << "the old surface went with its record";
+    EXPECT_EQ(cache.bytes(kDisplayCategory), 400u * 300 * 4);
+
+    view->releaseDisplayContext();
+    EXPECT_EQ(cache.count(kDisplayCategory), 0u);
+    EXPECT_EQ(cache.bytes(kDisplayCategory), 0u);
+}
+
+TEST_F(ViewRenderTest, TheDisplayContextsComingAndGoingReachThePlayerAndTheDudud3A)
+{
+    struct Case {
+        const char* name;
+        bool hasDudud3A;
+        bool hasContext3D;
+        Journal released;
+    };
+    const Case cases[] = {
+        {"no Dudud3A", false, false, {"player: context lost", "context goes"}},
+        {"a Dudud3A without a 3D context", true, false, {"player: context lost", "context goes"}},
+        {"a Dudud3A with a 3D context", true, true, {"player: context lost", "3D: dispose 1", "context goes"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        JournalGpuListener listener(journal);
+        player->gpuListeners().add(&listener);
+        JournalDudud3A dudud3A(journal, "3D");
+        dudud3A.context3D = c.hasContext3D;
+        if (c.hasDudud3A)
+            view->setDudud3A(0, &dudud3A);
+        view->render();
+        EXPECT_EQ(journal, (Journal{"kind 0 mode 0", "player: context restored"}));
+        journal.clear();
+        view->releaseDisplayContext();
+        EXPECT_EQ(journal, c.released);
+        journal.clear();
+        view->ensureDisplayContext(false);
+        EXPECT_EQ(journal, (Journal{"kind 0 mode 0", "player: context restored"})) << "the next one comes back";
+        dudud3A.context3D = false;
+        view->clearDudud3A();
+        player->gpuListeners().remove(&listener);
+    }
+}
+
+TEST_F(ViewRenderTest, ADudud3ALeavingTheSlotHasItsContext3DDisposed)
+{
+    JournalDudud3A first(journal, "first");
+    JournalDudud3A second(journal, "second");
+    view->setDudud3A(0, &first);
+    view->setDudud3A(0, &first);
+    EXPECT_TRUE(journal.empty()) << "the same one again changes nothing";
+    view->setDudud3A(1, &second);
+    EXPECT_EQ(view->dudud3AAt(0), &first) << "the view has one slot";
+    EXPECT_EQ(view->dudud3AAt(1), nullptr);
+
+    view->setDudud3A(0, &second);
+    EXPECT_EQ(journal, Journal{"first: dispose 1"});
+    journal.clear();
+    second.context3D = false;
+    view->clearDudud3A();
+    EXPECT_TRUE(journal.empty()) << "no 3D context to dispose";
+
+    view->setDudud3A(0, &first);
+    view.reset();
+    EXPECT_EQ(journal, Journal{"first: dispose 1"}) << "the view's end empties the slot";
+}
+
+TEST_F(ViewRenderTest, ANewDisplayContextTellsTheStageWhetherItCanShowStageVideo)
+{
+    struct Case {
+        const char* name;
+        bool hardwareDisabled;
+        int32_t planes;
+        bool hasStage;
+        Journal told;
+    };
+    const Case cases[] = {
+        {"planes", false, 2, true, {"stageVideoAvailability available noError hardware"}},
+        {"no planes", false, 0, true, {"stageVideoAvailability unavailable wModeIncompatible unknown"}},
+        {"a negative plane count", false, -1, true, {"stageVideoAvailability unavailable wModeIncompatible unknown"}},
+        {"hardware disabled", true, 0, true, {"stageVideoAvailability unavailable userDisabled unknown"}},
+        {"no script stage", false, 2, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        JournalStageRoutes routes(journal);
+        routes.hasStage = c.hasStage;
+        view->setStageEventRoutes(&routes);
+        globals->settings.disableHardwareAcceleration = c.hardwareDisabled;
+        client->planes = c.planes;
+        view->render();
+        Journal expected{"kind 0 mode 0"};
+        expected.insert(expected.end(), c.told.begin(), c.told.end());
+        EXPECT_EQ(journal, expected);
+        journal.clear();
+        view->render();
+        for (const std::string& line : journal)
+            EXPECT_NE(line.rfind("stageVideoAvailability", 0), 0u) << "told once per context";
+        view->setStageEventRoutes(nullptr);
+    }
+}
+
+TEST_F(ViewRenderTest, StageVideoPlanesComeFromTheContextElseFromTheContentVersion)
+{
+    struct Case {
+        const char* name;
+        bool withContext;
+        int32_t planes;
+        int32_t version;
+        int32_t limit;
+    };
+    const Case cases[] = {
+        {"no context, SWF 25", false, 0, 25, 0},
+        {"no context, SWF 26", false, 0, 26, 1},
+        {"a context without planes, SWF 26", true, 0, 26, 0},
+        {"a context with a negative count", true, -3, 10, 0},
+        {"a context with planes", true, 4, 10, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        movie.version = c.version;
+        client->planes = c.planes;
+        if (c.withContext)
+            view->render();
+        EXPECT_EQ(view->stageVideoPlaneLimit(), c.limit);
+    }
+}
+
+TEST_F(ViewRenderTest, TheSoundMixerIsServicedBeforeEachRectangleIsDrawn)
+{
+    firstFrames();
+    JournalSoundMixer mixer(journal);
+    mixer.m_player = player;
+    ViewSoundMixer::install(&mixer);
+    invalidate({SRECT{10, 30, 10, 30}, SRECT{200, 220, 100, 120}});
+    view->render();
+    ViewSoundMixer::install(nullptr);
+    EXPECT_EQ(journal, (Journal{"mixer: output", "mixer: streams of the player", "draw 8,8 24x24", "mixer: output",
+                                "mixer: streams of the player", "draw 198,98 24x24", "present, reason 4"}));
+
+    journal.clear();
+    invalidate({SRECT{10, 30, 10, 30}});
+    view->render();
+    EXPECT_EQ(journal, (Journal{"draw 8,8 24x24", "present, reason 4"})) << "a process without a mixer";
+}
+
+TEST_F(ViewRenderTest, PlatformSurfacesComeFromTheContextElseFromTheClientForCpuPixels)
+{
+    struct Case {
+        const char* name;
+        bool withContext;
+        uint32_t flags;
+        Journal made;
+    };
+    const Case cases[] = {
+        {"the context's", true, 0, {"context surface 16x8"}},
+        {"the context's whatever the flags", true, kSurfaceCpuAddressable, {"context surface 16x8"}},
+        {"the client's for CPU pixels", false, kSurfaceCpuAddressable | kSurfaceUploadOnUnlock,
+         {"client surface 16x8"}},
+        {"none otherwise", false, kSurfaceUploadOnUnlock, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        if (c.withContext)
+            firstFrames();
+        std::unique_ptr<PlatformBitmap> surface = view->createPlatformSurface(16, 8, kPlatformPremultiplied32, c.flags);
+        EXPECT_EQ(journal, c.made);
+        EXPECT_EQ(surface != nullptr, !c.made.empty());
+    }
 }

@@ -4,7 +4,9 @@
 
 #include "WindowTestSupport.h"
 #include "platform/host/uikit/DeviceProfile.h"
+#include "platform/ios/player/CTPlayerConfiguration.h"
 #include "platform/ios/system/CTAppDescriptor.h"
+#include "player/render/surface/PlatformBitmap.h"
 #include "player/view/View.h"
 
 namespace vyr {
@@ -225,6 +227,49 @@ TEST_F(CTViewClientTest, TheDisplayContextFollowsThePlayersOpenGLESKind)
         drawn.client().paintInitial();
         EXPECT_EQ(host->stage.contextsAsked, c.asked) << "a hardware attempt first on the GPU, then software";
     }
+}
+
+TEST_F(CTViewClientTest, AContextThatCannotBeSetUpIsDeletedBeforeTheStageViewSeesIt)
+{
+    struct Case {
+        int32_t gles;
+        bool setsUp;
+    };
+    const Case cases[] = {{1, true}, {1, false}, {3, false}, {4, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.gles << (c.setsUp ? " set up" : " not set up"));
+        host->gles = c.gles;
+        host->stage.makesContexts = true;
+        host->stage.contextsSetUp = c.setsUp;
+        host->stage.contextsDestroyed = 0;
+        host->stage.displayContext = nullptr;
+        host->stage.softwareFormats.clear();
+        CTViewClient client(nullptr, *host, host->stage, host->descriptor());
+        std::unique_ptr<coreplayer::DisplayContext> made =
+            client.createDisplayContext(0, 1, coreplayer::SRECT{0, 64, 0, 32}, coreplayer::SRECT{0, 64, 0, 32});
+        EXPECT_EQ(made != nullptr, c.setsUp);
+        EXPECT_EQ(host->stage.displayContext, made.get());
+        EXPECT_EQ(host->stage.contextsDestroyed, c.setsUp ? 0 : 1);
+        if (c.gles == 1)
+            EXPECT_THAT(host->stage.softwareFormats, ElementsAre(CTPlayerConfiguration::pixelFormat()))
+                << "software contexts take the configuration's pixel format";
+    }
+}
+
+TEST_F(CTViewClientTest, SurfacesAreMadeWithTheirOwnPixelsOrNotAtAll)
+{
+    CTViewClient client(nullptr, *host, host->stage, host->descriptor());
+    std::unique_ptr<coreplayer::PlatformBitmap> surface =
+        client.createSurface(30, 20, coreplayer::kPlatformPremultiplied32, coreplayer::kSurfaceCpuAddressable);
+    ASSERT_NE(surface, nullptr);
+    EXPECT_TRUE(surface->isValid());
+    EXPECT_EQ(surface->width(), 30);
+    EXPECT_EQ(surface->height(), 20);
+    EXPECT_EQ(surface->format(), coreplayer::kPlatformPremultiplied32);
+    EXPECT_EQ(client.createSurface(40000, 40000, coreplayer::kPlatformPremultiplied32,
+                                   coreplayer::kSurfaceCpuAddressable),
+              nullptr)
+        << "past the pixel block limit";
 }
 
 } // namespace

@@ -63,11 +63,21 @@ public:
     bool isValid() const override { return true; }
 };
 
-// A display context over a surface of the given size.
+// A display context over a surface of the given size, whose set-up
+// answers as told; it counts its destruction when given a count.
 class SizedContext : public coreplayer::DisplayContext {
 public:
-    SizedContext(int32_t width, int32_t height) : m_surface(width, height) {}
+    SizedContext(int32_t width, int32_t height, bool setsUp = true, int32_t* destroyed = nullptr)
+        : m_surface(width, height), m_setsUp(setsUp), m_destroyed(destroyed)
+    {
+    }
+    ~SizedContext() override
+    {
+        if (m_destroyed)
+            ++*m_destroyed;
+    }
     coreplayer::PlatformBitmap* surface() override { return &m_surface; }
+    bool setUp() override { return m_setsUp; }
 
 protected:
     int32_t bitmapWidth() override { return m_surface.width(); }
@@ -78,6 +88,8 @@ protected:
 
 private:
     SizedSurface m_surface;
+    bool m_setsUp;
+    int32_t* m_destroyed;
 };
 
 class RecordingStageView : public CTStageViewSide {
@@ -98,17 +110,21 @@ public:
     double contentHeight() override { return height; }
     void setNeedsDisplay() override { ++displayRequests; }
     void endEditing() override { ++editingEnds; }
-    std::unique_ptr<coreplayer::DisplayContext> newSoftwareDisplayContext(int32_t width, int32_t height) override
+    std::unique_ptr<coreplayer::DisplayContext> newSoftwareDisplayContext(int32_t width, int32_t height,
+                                                                          int32_t pixelFormat) override
     {
         contextsAsked.push_back(std::to_string(width) + "x" + std::to_string(height));
-        return makesContexts ? std::make_unique<SizedContext>(width, height) : nullptr;
+        softwareFormats.push_back(pixelFormat);
+        return makesContexts ? std::make_unique<SizedContext>(width, height, contextsSetUp, &contextsDestroyed)
+                             : nullptr;
     }
     std::unique_ptr<coreplayer::DisplayContext> newGLDisplayContext(int32_t glesKind, int32_t width,
                                                                     int32_t height) override
     {
         contextsAsked.push_back("GL " + std::to_string(glesKind) + " " + std::to_string(width) + "x" +
                                 std::to_string(height));
-        return makesContexts ? std::make_unique<SizedContext>(width, height) : nullptr;
+        return makesContexts ? std::make_unique<SizedContext>(width, height, contextsSetUp, &contextsDestroyed)
+                             : nullptr;
     }
     void setDisplayContext(coreplayer::DisplayContext* context) override { displayContext = context; }
     bool isKeyboardActive() override { return keyboardUp; }
@@ -148,7 +164,10 @@ public:
     std::vector<std::string> editing;
     bool needsBounds = false;
     bool makesContexts = false;
+    bool contextsSetUp = true;
+    int32_t contextsDestroyed = 0;
     std::vector<std::string> contextsAsked;
+    std::vector<int32_t> softwareFormats;
 };
 
 class SettableHost : public CTWindowHost {
