@@ -105,7 +105,7 @@ public:
         m_screen.gpu = &gpu;
     }
     // Its pixels are there once it is set up.
-    bool setUp() { return initializeGL() && m_bitmap->createContext(); }
+    bool setUp() override { return initializeGL() && m_bitmap->createContext(); }
     int32_t engineKind() const override { return 2; }
     coreplayer::PlatformBitmap* screenBitmap() override { return m_bitmap.get(); }
     coreplayer::PlatformView* stageView() override { return &m_screen; }
