@@ -130,6 +130,7 @@ bool MovieStage::load(const std::string& path, std::string& error)
         list->setRootMovie(movie);
         m_playerView = std::make_unique<coreplayer::View>(&m_player, list);
         m_playerView->setViewClient(std::make_unique<StageViewClient>(m_playerView.get(), *m_view));
+        m_playerView->setRenderedByPlayer(true);
         // The context is made before the first frame, so that the frame
         // renders as every later one does.
         if (!m_playerView->ensureDisplayContext(false)) {
@@ -150,7 +151,7 @@ bool MovieStage::load(const std::string& path, std::string& error)
     };
     if (!coreplayer::PlayerEntryGuard::run(m_player, body) && error.empty())
         error = path + ": the player gave up loading the movie";
-    return loaded && showFrame(error);
+    return loaded && showFirstFrame(error);
 }
 
 bool MovieStage::writeFramesTo(const std::string& folder, std::string& error)
@@ -165,6 +166,8 @@ bool MovieStage::writeFramesTo(const std::string& folder, std::string& error)
     return true;
 }
 
+// The player's ticks rendered the frames: what they left in the window is
+// each frame's picture.
 bool MovieStage::catchUp(std::string& error)
 {
     const int32_t advanced = m_player.frameClock().advanceCount();
@@ -173,23 +176,39 @@ bool MovieStage::catchUp(std::string& error)
         error = "the player stopped the movie";
         return false;
     }
+    if (!repaintAfterFailedPresent(error))
+        return false;
     for (; m_clockFrames < advanced && shown; ++m_clockFrames)
-        shown = showFrame(error);
+        shown = writeFrame(error);
     return shown;
 }
 
-bool MovieStage::showFrame(std::string& error)
+// Before the clock runs, the player renders the frame the movie starts on.
+bool MovieStage::showFirstFrame(std::string& error)
 {
-    auto body = [this] {
-        m_playerView->render();
-        // A frame the view could not present is painted whole next time.
-        if (m_view->takeFullRedraw())
-            m_held.list->invalidateStage();
-    };
+    auto body = [this] { m_player.renderDisplayLists(); };
     if (!coreplayer::PlayerEntryGuard::run(m_player, body)) {
         error = "the player stopped painting";
         return false;
     }
+    return repaintAfterFailedPresent(error) && writeFrame(error);
+}
+
+// A frame the view could not present is painted whole at the next render.
+bool MovieStage::repaintAfterFailedPresent(std::string& error)
+{
+    if (!m_view->takeFullRedraw())
+        return true;
+    auto body = [this] { m_held.list->invalidateStage(); };
+    if (!coreplayer::PlayerEntryGuard::run(m_player, body)) {
+        error = "the player stopped painting";
+        return false;
+    }
+    return true;
+}
+
+bool MovieStage::writeFrame(std::string& error)
+{
     ++m_framesShown;
     if (m_folder.empty())
         return true;

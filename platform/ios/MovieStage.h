@@ -4,10 +4,10 @@
 // the file's bytes become the root movie on the player's main display list,
 // shown by a stage view over the window at the movie's frame size, which
 // presents through the shell's OpenGL ES context where EGL makes one. The
-// player's frame clock runs at the movie's rate; each movie frame its ticks
-// reach (the player's frame steps the timelines) is rendered by a player
-// view whose display context draws into the stage view and, when asked,
-// written as a PNG file. Stands in for the root movie's start until the
+// player's frame clock runs at the movie's rate; the player's ticks render
+// its frames through a player view whose display context draws into the
+// stage view, and each movie frame they reach (the player's frame steps the
+// timelines) is, when asked, written as a PNG file. Stands in for the root movie's start until the
 // player loads its content itself.
 
 #include <cstdint>
@@ -44,8 +44,9 @@ public:
     // PNG files frame-NNNN.png go to the folder (made when missing) from
     // the first frame on; false with the reason when it cannot be made.
     bool writeFramesTo(const std::string& folder, std::string& error);
-    // Paints the movie frames the player's clock advanced since
-    // the last call; false with the reason when a frame could not be written.
+    // Writes the movie frames the player's clock advanced since the last
+    // call, as its ticks rendered them; false with the reason when a frame
+    // could not be written.
     bool catchUp(std::string& error);
 
     int32_t framesShown() const { return m_framesShown; }
@@ -55,7 +56,10 @@ public:
 
 private:
     bool takeSecurityContext(coreplayer::ScriptPlayer& movie, const std::string& path);
-    bool showFrame(std::string& error);
+    bool showFirstFrame(std::string& error);
+    bool repaintAfterFailedPresent(std::string& error);
+    // The window's picture is the next frame shown (a PNG file when asked).
+    bool writeFrame(std::string& error);
 
     CTPlayer& m_player;
     host::HeadlessView& m_window;

@@ -13,6 +13,7 @@ View::View(CorePlayer* player, DisplayList* displayList)
 
 View::~View()
 {
+    setRenderedByPlayer(false);
     clearDudud3A();
     if (m_displayContext)
         m_client->displayContextGoing(m_displayContext.get());

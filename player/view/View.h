@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "player/core/player/DisplayContext.h"
+#include "player/core/player/RenderedView.h"
 #include "player/geom/SPoint.h"
 #include "player/geom/SRect.h"
 #include "player/view/ViewClient.h"
@@ -34,7 +35,7 @@ struct ZephylKey;
 struct GestureEventData;
 struct TouchEventData;
 
-class View final : private DisplayContext::RegionPainter {
+class View final : private DisplayContext::RegionPainter, private RenderedView {
 public:
     // Sees the pointer before the view routes it; true swallows the event.
     class EventListener {
@@ -52,7 +53,7 @@ public:
     View& operator=(const View&) = delete;
 
     CorePlayer* player() const { return m_player; }
-    DisplayList* displayList() const { return m_displayList; }
+    DisplayList* displayList() const override { return m_displayList; }
     // Null while the player shows no display list.
     void setDisplayList(DisplayList* displayList) { m_displayList = displayList; }
     ViewClient& client() const { return *m_client; }
@@ -210,6 +211,9 @@ public:
 
     // ---- Rendering and presentation (ViewRender.cpp) ---------------------------
 
+    // The player's frame render step draws this view from now on (off: no
+    // longer); the view leaves it when it goes.
+    void setRenderedByPlayer(bool on);
     // The name the view reports for a render mode; "" above 5.
     static const char* renderModeName(int32_t mode);
     // The player's: a change of the core's render mode reaches every view.
@@ -218,7 +222,7 @@ public:
     // nothing, the client's first paint (which only makes the display
     // context) or the display list's dirty rectangles drawn and presented.
     // False when it drew nothing.
-    bool render();
+    bool render() override;
     // Each rectangle drawn (all of them merged into one on the GPU, the
     // whole stage when the context keeps no pixels), then one present.
     void renderDirtyRects(int32_t count, SRECT* rects);
@@ -382,6 +386,7 @@ private:
     bool m_forcedRedraw = false;
     ViewDudud3A* m_dudud3A = nullptr;
     StageEventRoutes* m_stageRoutes = nullptr;
+    bool m_renderedByPlayer = false;
     std::optional<std::vector<std::string>> m_orientationList;
     std::vector<EventListener*> m_eventListeners;
     bool m_changingFullScreen = false;

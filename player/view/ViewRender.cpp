@@ -75,6 +75,17 @@ int32_t View::renderMode() const
     return m_player ? m_player->renderMode() : CorePlayer::kRenderAuto;
 }
 
+void View::setRenderedByPlayer(bool on)
+{
+    if (!m_player || on == m_renderedByPlayer)
+        return;
+    m_renderedByPlayer = on;
+    if (on)
+        m_player->addRenderedView(this);
+    else
+        m_player->removeRenderedView(this);
+}
+
 bool View::render()
 {
     if (m_displayContext && m_displayContext->beginRender()) {

@@ -74,6 +74,7 @@ class DeferredAction;
 class DisplayNode;
 class PathTimeline;
 class PointerDisplayList;
+class RenderedView;
 class IntervalTimer;
 class ComponentFactory;
 class DisplayList;
@@ -528,6 +529,22 @@ public:
     // A render when one is due: the tick's last step, and the platform's
     // when the application resigns, so that the screen it leaves is current.
     void scheduleRender();
+    // The frame's render step: display list by display list, the views the
+    // player draws render their frames.
+    void renderDisplayLists();
+    // The views the render step draws, which live above the core; whoever
+    // adds one removes it before it goes.
+    void addRenderedView(RenderedView* view);
+    void removeRenderedView(RenderedView* view) { std::erase(m_renderedViews, view); }
+    // While set, a view's frame keeps its stage videos in step and draws
+    // nothing.
+    bool noRender() const { return m_noRender; }
+    void setNoRender(bool on) { m_noRender = on; }
+    // Raised while a view makes its software-drawn display list ready to
+    // paint; 0 outside.
+    int32_t displayUpdateNesting() const { return m_displayUpdateNesting; }
+    void enterDisplayUpdate() { ++m_displayUpdateNesting; }
+    void leaveDisplayUpdate() { --m_displayUpdateNesting; }
     FrameClock& frameClock() { return m_frameClock; }
     RenderPacer& renderPacer() { return m_renderPacer; }
 
@@ -1450,6 +1467,9 @@ private:
     PointerInput m_pointerInput{*this};
     QueuedActions m_queuedActions{*this};
     std::vector<PointerDisplayList*> m_pointerLists;
+    std::vector<RenderedView*> m_renderedViews;
+    bool m_noRender = false;
+    int32_t m_displayUpdateNesting = 0;
     bool m_deferredPress = false;
     bool m_fastTimerLimit = false;
     bool m_quitSuppressed = false;

@@ -10,6 +10,7 @@
 #include "player/core/player/PlayerAsyncTaskIterator.h"
 #include "player/core/player/PlayerAsyncTaskList.h"
 #include "player/core/player/PlayerEntryGuard.h"
+#include "player/core/player/RenderedView.h"
 #include "player/core/util/ScopedLock.h"
 #include "player/swf/NewScriptThreadList.h"
 #include "player/swf/ScriptThread.h"
@@ -151,7 +152,6 @@ void CorePlayer::refreshPointers()
     }
 }
 
-// The display lists' render joins the allowed branch with the display list.
 void CorePlayer::scheduleRender()
 {
     const int32_t start = getTimer();
@@ -162,12 +162,35 @@ void CorePlayer::scheduleRender()
         m_frameClock.countSkippedRender();
         break;
     case RenderPacer::Decision::Render:
+        renderDisplayLists();
         m_renderPacer.rendered(getTimer());
         break;
     }
     m_renderPacer.addScriptTime(start - m_frameClock.tickTime());
     if (profiling())
         updateProfile();
+}
+
+void CorePlayer::renderDisplayLists()
+{
+    // A frame runs script ("render"), which may add or remove display lists
+    // and views: a change of the lists ends the walk, and a view is looked
+    // for again before it renders.
+    DisplayListIterator lists(m_displayLists, true);
+    while (DisplayList* list = lists.next()) {
+        const std::vector<RenderedView*> views = m_renderedViews;
+        for (RenderedView* view : views) {
+            if (std::find(m_renderedViews.begin(), m_renderedViews.end(), view) != m_renderedViews.end() &&
+                view->displayList() == list)
+                view->render();
+        }
+    }
+}
+
+void CorePlayer::addRenderedView(RenderedView* view)
+{
+    if (std::find(m_renderedViews.begin(), m_renderedViews.end(), view) == m_renderedViews.end())
+        m_renderedViews.push_back(view);
 }
 
 // Re-applying the display lists' views on a change joins with the display list.

@@ -132,6 +132,30 @@ TEST_F(MovieStageTest, EachFrameTheClockReachesIsPaintedAndWritten)
                   (std::vector<uint8_t>{0x33, 0x66, 0x99, 0xff}));
 }
 
+// Lets the loop run without catching the stage up.
+class IdleObserver : public TickObserver {
+public:
+    bool afterTicks() override { return true; }
+};
+
+TEST_F(MovieStageTest, ThePlayersTicksRenderTheFramesAndTheStageOnlyWritesThem)
+{
+    const std::string path = writeMovie("movie version 10 size 40px 30px rate 30\nframe\nframe\n");
+    MovieStage stage(*player, window, *tagHost);
+    std::string error;
+    ASSERT_TRUE(stage.load(path, error)) << error;
+    stage.displayList()->setBackgroundColor(0x336699, coreplayer::DisplayList::kAnyPriority);
+    IdleObserver idle;
+    EXPECT_EQ(runTicks(idle, 2), ShellLoop::Stop::Frames);
+    EXPECT_EQ(window.pixel(0, 0), 0xff336699u) << "drawn by the player's render step";
+    EXPECT_EQ(stage.framesShown(), 1) << "no frame counted without catching up";
+
+    StageFramesObserver observer(stage);
+    EXPECT_EQ(runTicks(observer, 1), ShellLoop::Stop::Frames) << observer.error;
+    player->stopMovieTimer();
+    EXPECT_EQ(stage.framesShown(), 1 + player->frameClock().advanceCount()) << "the frames the clock reached";
+}
+
 TEST_F(MovieStageTest, TheMovieTakesTheLocalSandboxOfItsFileUrl)
 {
     const std::string path = writeMovie("movie version 10 size 40px 30px rate 30\nframe\n");

@@ -4,8 +4,11 @@
 #include "player/core/player/AsyncTaskClient.h"
 #include "player/core/player/IntervalMgr.h"
 #include "player/core/player/PlayerAsyncTaskList.h"
+#include "player/core/player/RenderedView.h"
+#include "player/display/DisplayList.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace coreplayer {
 namespace {
@@ -245,6 +248,75 @@ TEST_F(FrameTickTest, TimePacingBetweenFramesRunsOnlyTheFastTimers)
     player->doPlay(true);
     EXPECT_EQ(framesAdvanced(), frames) << "no frame is due";
     EXPECT_EQ(player->intervals().generation(), 1) << "no fast timer: the between-frames dispatch did nothing";
+}
+
+// A view of the render step that notes its frames by name; it may take
+// another view off the player while it renders.
+class NamedRenderedView : public RenderedView {
+public:
+    NamedRenderedView(CorePlayer& player, const char* name, DisplayList* list, std::vector<std::string>& frames)
+        : m_player(player), m_name(name), m_list(list), m_frames(frames)
+    {
+    }
+    DisplayList* displayList() const override { return m_list; }
+    bool render() override
+    {
+        m_frames.push_back(m_name);
+        if (takesOff)
+            m_player.removeRenderedView(takesOff);
+        return true;
+    }
+    RenderedView* takesOff = nullptr;
+
+private:
+    CorePlayer& m_player;
+    const char* m_name;
+    DisplayList* m_list;
+    std::vector<std::string>& m_frames;
+};
+
+TEST_F(FrameTickTest, TheRenderStepRendersTheViewsOfEachDisplayListNewestListFirst)
+{
+    DisplayList* older = DisplayList::create(player);
+    DisplayList* newer = DisplayList::create(player);
+    player->displayLists().add(older);
+    player->displayLists().add(newer);
+    std::vector<std::string> frames;
+    NamedRenderedView a(*player, "a", older, frames);
+    NamedRenderedView b(*player, "b", newer, frames);
+    NamedRenderedView c(*player, "c", newer, frames);
+    NamedRenderedView none(*player, "showing no list", nullptr, frames);
+    for (RenderedView* view : std::initializer_list<RenderedView*>{&a, &b, &c, &none, &a})
+        player->addRenderedView(view);
+
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        std::vector<std::string> frames;
+    };
+    const Step steps[] = {
+        {"each view once, by its list", [] {}, {"b", "c", "a"}},
+        {"a view taken off by another's frame", [&] { b.takesOff = &c; }, {"b", "a"}},
+        {"a view taken off before",
+         [&] {
+             b.takesOff = nullptr;
+             player->addRenderedView(&c);
+             player->removeRenderedView(&a);
+         },
+         {"b", "c"}},
+        {"a render held by a clock that went back", [&] { player->renderPacer().start(player->getTimer() + 100, 0); },
+         {}},
+    };
+    for (const Step& s : steps) {
+        s.change();
+        frames.clear();
+        player->doPlay(false);
+        EXPECT_EQ(frames, s.frames) << s.name;
+    }
+    for (RenderedView* view : std::initializer_list<RenderedView*>{&a, &b, &c, &none})
+        player->removeRenderedView(view);
+    player->displayLists().remove(newer);
+    player->displayLists().remove(older);
 }
 
 } // namespace

@@ -639,3 +639,31 @@ TEST_F(ViewRenderTest, PlatformSurfacesComeFromTheContextElseFromTheClientForCpu
         EXPECT_EQ(surface != nullptr, !c.made.empty());
     }
 }
+
+TEST_F(ViewRenderTest, ThePlayersRenderStepDrawsTheViewWhileThePlayerRendersIt)
+{
+    player->displayLists().add(list);
+    struct Step {
+        const char* name;
+        bool rendered;
+        Journal frame;
+    };
+    const Step steps[] = {
+        {"not yet rendered by the player", false, {}},
+        {"the first frame", true, {"kind 0 mode 0"}},
+        {"no longer rendered", false, {}},
+    };
+    for (const Step& s : steps) {
+        journal.clear();
+        view->setRenderedByPlayer(s.rendered);
+        invalidate({SRECT{10, 30, 10, 30}});
+        player->renderDisplayLists();
+        EXPECT_EQ(journal, s.frame) << s.name;
+    }
+    view->setRenderedByPlayer(true);
+    view.reset();
+    journal.clear();
+    player->renderDisplayLists();
+    EXPECT_EQ(journal, Journal{}) << "a view that went left the player";
+    player->displayLists().remove(list);
+}

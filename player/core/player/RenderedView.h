@@ -1,0 +1,21 @@
+#pragma once
+
+// A view the frame's render step draws. Views live above the core, which
+// reaches them only through this.
+
+namespace coreplayer {
+
+class DisplayList;
+
+class RenderedView {
+public:
+    // The display list it shows; null while it shows none.
+    virtual DisplayList* displayList() const = 0;
+    // The frame: false when nothing was drawn.
+    virtual bool render() = 0;
+
+protected:
+    ~RenderedView() = default;
+};
+
+} // namespace coreplayer
