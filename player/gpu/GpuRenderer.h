@@ -18,6 +18,9 @@ class GpuRenderer {
 public:
     virtual ~GpuRenderer() = default;
 
+    // The renderer's drawing context becomes current, as the view needs it
+    // before input reaches the stage and before its display context goes.
+    virtual void makeCurrent() = 0;
     // Before the dirty walk of a frame.
     virtual void beginCalculation() = 0;
     // A render starts; endRender closes it whatever happened in between.

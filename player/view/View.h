@@ -341,6 +341,11 @@ private:
     void disposeDudud3AContext();
     void announceStageVideoAvailability();
     void serviceSoundStreams();
+    // A GPU renderer's drawing context is made current; nothing in software.
+    void activateDisplayContext();
+    // The mode the client is asked for: the GPU mode is the direct one, and
+    // so is the automatic one where the settings say so.
+    int32_t contextRenderMode() const;
     bool surfaceUsable() const;
     bool resizeDisplayContext(const SRECT& content);
     bool makeDisplayContext(SRECT content);

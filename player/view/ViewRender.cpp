@@ -3,11 +3,13 @@
 // drawn into it and presented, and the redraw requests of the player.
 
 #include <iterator>
+#include <optional>
 
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/PlatformGlobals.h"
 #include "player/display/DisplayList.h"
 #include "player/display/RenderTelemetry.h"
+#include "player/gpu/GpuRenderer.h"
 #include "player/render/surface/PlatformBitmap.h"
 #include "player/view/View.h"
 #include "vm/gc/TelemetrySpan.h"
@@ -49,6 +51,27 @@ public:
 
 private:
     DisplayGPULock& m_lock;
+};
+
+// The player's display-update nesting stays raised while the view makes a
+// software-drawn list ready to paint, and is lowered on every way out.
+class DisplayUpdateScope {
+public:
+    explicit DisplayUpdateScope(CorePlayer* player) : m_player(player)
+    {
+        if (m_player)
+            m_player->enterDisplayUpdate();
+    }
+    ~DisplayUpdateScope()
+    {
+        if (m_player)
+            m_player->leaveDisplayUpdate();
+    }
+    DisplayUpdateScope(const DisplayUpdateScope&) = delete;
+    DisplayUpdateScope& operator=(const DisplayUpdateScope&) = delete;
+
+private:
+    CorePlayer* m_player;
 };
 
 class MutexScope {
@@ -96,6 +119,8 @@ bool View::render()
         }
         m_displayContext->endRender();
     }
+    if (m_player && m_player->noRender())
+        return false;
     if (m_client->needsInitialPaint())
         return m_client->paintInitial();
     if (!m_displayList)
@@ -196,6 +221,7 @@ bool View::ensureDisplayContext(bool renderNow)
     SRECT content;
     m_client->getDisplayPixelSize(content);
     if (m_displayContext) {
+        activateDisplayContext();
         if (!surfaceUsable())
             releaseDisplayContext();
         else if (!resizeDisplayContext(content))
@@ -204,6 +230,9 @@ bool View::ensureDisplayContext(bool renderNow)
     if (!m_displayContext && !makeDisplayContext(content))
         return false;
     accountDisplaySurface();
+    std::optional<DisplayUpdateScope> update;
+    if (m_displayList && !m_displayList->getGPURenderer() && m_player->displayUpdateNesting() == 0)
+        update.emplace(m_player);
     if (!m_client->canPaint())
         return false;
     if (renderNow && m_displayList)
@@ -260,9 +289,7 @@ std::unique_ptr<DisplayContext> View::createDisplayContext(const SRECT& content)
 {
     if (!hasArea(content))
         return nullptr;
-    int32_t mode = renderMode();
-    if (mode == CorePlayer::kRenderGpu)
-        mode = CorePlayer::kRenderDirect;
+    const int32_t mode = contextRenderMode();
     m_gpuAllowed = !(m_player && m_player->globals() && m_player->globals()->settings.disableHardwareAcceleration);
     const bool fullScreen = m_client->isFullScreen();
     const SRECT pixels = fullScreen ? viewPixelRect() : SRECT{0, widthOf(content), 0, heightOf(content)};
@@ -276,6 +303,24 @@ std::unique_ptr<DisplayContext> View::createDisplayContext(const SRECT& content)
     if (context)
         reportRenderMode(fullScreen ? -1 : mode);
     return context;
+}
+
+int32_t View::contextRenderMode() const
+{
+    const int32_t mode = renderMode();
+    if (mode == CorePlayer::kRenderGpu)
+        return CorePlayer::kRenderDirect;
+    const PlatformGlobals* globals = m_player ? m_player->globals() : nullptr;
+    if (mode == CorePlayer::kRenderAuto && globals && globals->settings.autoMeansDirect)
+        return CorePlayer::kRenderDirect;
+    return mode;
+}
+
+void View::activateDisplayContext()
+{
+    GpuRenderer* gpu = m_displayContext ? m_displayContext->gpuRenderer() : nullptr;
+    if (gpu)
+        gpu->makeCurrent();
 }
 
 void View::reportRenderMode(int32_t mode)
@@ -317,6 +362,7 @@ void View::paintRegion(const SRECT& region)
 
 void View::releaseDisplayContext()
 {
+    activateDisplayContext();
     if (m_player)
         m_player->notifyGpuGoingAway();
     disposeDudud3AContext();

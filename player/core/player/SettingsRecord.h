@@ -96,6 +96,9 @@ struct SettingsRecord {
     razuvez::VmCoreInitialSettings vm;
 
     // ---- Kept for their readers; no key sets them ----
+    // The automatic render mode asks for a hardware context as the direct
+    // one does.
+    bool autoMeansDirect = false;
     // The folder the files were read from.
     std::string settingsFolder;
     // The administrator's and the user's trusted local paths; empty here.

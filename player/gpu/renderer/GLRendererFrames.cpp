@@ -6,6 +6,11 @@
 
 namespace coreplayer {
 
+void GLRendererFrames::makeCurrent()
+{
+    m_renderer.makeCurrent();
+}
+
 void GLRendererFrames::beginCalculation()
 {
     m_renderer.makeCurrent();

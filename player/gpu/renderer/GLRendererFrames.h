@@ -18,6 +18,7 @@ class GLRendererFrames : public GpuRenderer {
 public:
     explicit GLRendererFrames(GLRenderer& renderer) : m_renderer(renderer) {}
 
+    void makeCurrent() override;
     // The dirty walk may make GL objects: the context is current first.
     void beginCalculation() override;
     void beginRender() override;

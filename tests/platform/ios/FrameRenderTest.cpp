@@ -92,6 +92,7 @@ public:
 
 class RecordingGpu : public coreplayer::GpuRenderer {
 public:
+    void makeCurrent() override { calls.push_back("current"); }
     void beginCalculation() override { calls.push_back("calculate"); }
     void beginRender() override { calls.push_back("begin"); }
     void endRender(coreplayer::PlatformBitmap* surface) override

@@ -52,6 +52,7 @@ public:
 // context's screen, and notes the rectangles it was given.
 class ClearingGpu : public coreplayer::GpuRenderer {
 public:
+    void makeCurrent() override {}
     void beginCalculation() override {}
     void beginRender() override {}
     void endRender(coreplayer::PlatformBitmap*) override {}

@@ -35,9 +35,18 @@ public:
     int64_t byteSize() const override { return int64_t(width()) * height() * 4; }
 };
 
-// Draws nothing: the frames' shapes are the context's journal.
+// What the view asked of the contexts and the client, in order.
+using Journal = std::vector<std::string>;
+
+// Draws nothing: the frames' shapes are the context's journal. Given a
+// journal, it notes when its drawing context is made current.
 class RenderViewGpu : public GpuRenderer {
 public:
+    void makeCurrent() override
+    {
+        if (journal)
+            journal->push_back("make current");
+    }
     void beginCalculation() override {}
     void beginRender() override {}
     void endRender(PlatformBitmap*) override {}
@@ -46,6 +55,8 @@ public:
     void drawRectOutline(const SRECT&, uint32_t, int32_t) override {}
     void releaseQueuedResources() override {}
     void refresh() override {}
+
+    Journal* journal = nullptr;
 };
 
 class RenderViewStage : public PlatformView {
@@ -55,9 +66,6 @@ public:
     PlatformBitmap* surface = nullptr;
     GpuRenderer* gpu = nullptr;
 };
-
-// What the view asked of the contexts and the client, in order.
-using Journal = std::vector<std::string>;
 
 std::string sizeText(int32_t width, int32_t height)
 {
@@ -126,8 +134,17 @@ public:
     RenderViewClient(View* view, Journal& journal) : NullViewClient(view), m_journal(journal) {}
 
     bool isFullScreen() override { return fullScreen; }
-    bool canPaint() override { return true; }
-    bool paintFinished() override { return true; }
+    // Each notes the player's display-update nesting it finds.
+    bool canPaint() override
+    {
+        nesting.push_back(view()->player()->displayUpdateNesting());
+        return paints;
+    }
+    bool paintFinished() override
+    {
+        nesting.push_back(view()->player()->displayUpdateNesting());
+        return true;
+    }
     bool needsInitialPaint() override { return std::exchange(m_firstPaint, false); }
     bool paintInitial() override { return view()->ensureDisplayContext(true); }
     void getDisplayPixelSize(SRECT& out) override { out = area; }
@@ -152,6 +169,8 @@ public:
 
     SRECT area{0, 320, 0, 240};
     bool fullScreen = false;
+    bool paints = true;
+    std::vector<int32_t> nesting;
     bool retains = true;
     int32_t planes = 0;
     GpuRenderer* gpu = nullptr;
@@ -666,4 +685,116 @@ TEST_F(ViewRenderTest, ThePlayersRenderStepDrawsTheViewWhileThePlayerRendersIt)
     player->renderDisplayLists();
     EXPECT_EQ(journal, Journal{}) << "a view that went left the player";
     player->displayLists().remove(list);
+}
+
+TEST_F(ViewRenderTest, WhileThePlayerRendersNothingOnlyTheStageVideoStepRuns)
+{
+    player->setNoRender(true);
+    EXPECT_FALSE(view->render());
+    EXPECT_TRUE(journal.empty()) << "not even the first paint";
+    player->setNoRender(false);
+    firstFrames();
+
+    invalidate({SRECT{10, 30, 10, 30}});
+    context().lock().setReason(9, nullptr);
+    player->setNoRender(true);
+    EXPECT_FALSE(view->render());
+    EXPECT_TRUE(journal.empty());
+    EXPECT_EQ(context().lock().value(), DisplayContext::kLockRendering) << "the stage videos kept in step";
+    player->setNoRender(false);
+    EXPECT_TRUE(view->render());
+    EXPECT_EQ(journal, (Journal{"draw 8,8 24x24", "present, reason 4"})) << "the rectangle waited";
+}
+
+TEST_F(ViewRenderTest, TheAutomaticModeIsTheDirectOneWhereTheSettingsSaySo)
+{
+    struct Case {
+        int32_t mode;
+        bool autoMeansDirect;
+        bool hardwareDisabled;
+        Journal asked;
+        const char* reported;
+    };
+    const Case cases[] = {
+        {CorePlayer::kRenderAuto, true, false, {"kind 1 mode 3"}, ".rend.display.mode direct"},
+        {CorePlayer::kRenderAuto, true, true, {"kind 0 mode 3"}, ".rend.display.mode direct"},
+        {CorePlayer::kRenderAuto, false, false, {"kind 0 mode 0"}, ".rend.display.mode auto"},
+        {CorePlayer::kRenderCpu, true, false, {"kind 0 mode 1"}, ".rend.display.mode cpu"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mode << " " << c.autoMeansDirect << " " << c.hardwareDisabled);
+        journal.clear();
+        telemetry.values.clear();
+        player->setRenderMode(c.mode);
+        globals->settings.autoMeansDirect = c.autoMeansDirect;
+        globals->settings.disableHardwareAcceleration = c.hardwareDisabled;
+        EXPECT_NE(view->createDisplayContext(SRECT{0, 320, 0, 240}), nullptr);
+        journal.pop_back(); // the made context went
+        EXPECT_EQ(journal, c.asked);
+        EXPECT_EQ(telemetry.values, std::vector<std::string>{c.reported});
+    }
+    globals->settings.autoMeansDirect = false;
+    globals->settings.disableHardwareAcceleration = false;
+}
+
+TEST_F(ViewRenderTest, TheDisplayUpdateNestingIsRaisedOnceWhileASoftwareListIsMadeReadyToPaint)
+{
+    struct Case {
+        const char* name;
+        bool gpu;
+        int32_t nestedBefore;
+        bool paints;
+        std::vector<int32_t> seen;
+    };
+    const Case cases[] = {
+        {"software", false, 0, true, {1, 1}},
+        {"gpu", true, 0, true, {0, 0}},
+        {"already nested", false, 1, true, {1, 1}},
+        {"a client that cannot paint now", false, 0, false, {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        player->setRenderMode(c.gpu ? CorePlayer::kRenderDirect : CorePlayer::kRenderCpu);
+        client->gpu = c.gpu ? &gpu : nullptr;
+        client->paints = c.paints;
+        for (int32_t i = 0; i < c.nestedBefore; ++i)
+            player->enterDisplayUpdate();
+        EXPECT_EQ(view->ensureDisplayContext(false), c.paints);
+        EXPECT_EQ(client->nesting, c.seen);
+        EXPECT_EQ(player->displayUpdateNesting(), c.nestedBefore) << "lowered on the way out";
+        for (int32_t i = 0; i < c.nestedBefore; ++i)
+            player->leaveDisplayUpdate();
+    }
+}
+
+TEST_F(ViewRenderTest, AGpuRenderersContextIsMadeCurrentBeforeTheViewChecksOrReleasesItsContext)
+{
+    struct Case {
+        const char* name;
+        bool gpu;
+        Journal checked;
+        Journal released;
+    };
+    const Case cases[] = {
+        {"gpu", true, {"make current", "resize 400x300"}, {"make current", "context goes"}},
+        {"software", false, {"resize 400x300"}, {"context goes"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        player->setRenderMode(c.gpu ? CorePlayer::kRenderDirect : CorePlayer::kRenderCpu);
+        client->gpu = c.gpu ? &gpu : nullptr;
+        firstFrames();
+        gpu.journal = &journal;
+        client->area = SRECT{0, 400, 0, 300};
+        EXPECT_TRUE(view->ensureDisplayContext(false));
+        EXPECT_EQ(journal, c.checked);
+        journal.clear();
+        view->releaseDisplayContext();
+        EXPECT_EQ(journal, c.released);
+        gpu.journal = nullptr;
+    }
 }
