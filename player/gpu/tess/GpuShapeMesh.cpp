@@ -1,0 +1,64 @@
+#include "player/gpu/tess/GpuShapeMesh.h"
+
+#include <algorithm>
+
+namespace coreplayer {
+
+bool GpuShapeMesh::buildVertices(float tolerance)
+{
+    m_positions.clear();
+    m_normals.clear();
+    if (m_hasLinePaths)
+        m_normals.resizeZeroed(m_positions.count());
+    return flattenEdges(tolerance);
+}
+
+bool GpuShapeMesh::flattenEdges(float tolerance)
+{
+    for (GpuEdge& edge : m_edges) {
+        if (m_positions.count() > kMaxVerticesBeforeEdge)
+            return false;
+        m_positions.reserve(kEdgeVertexReserve);
+        if (m_hasLinePaths)
+            m_normals.reserve(kEdgeVertexReserve);
+        edge.firstVertex = m_positions.count();
+        if ((edge.flags & GpuEdge::kStroked) && m_hasLinePaths)
+            flattenStroked(edge, tolerance);
+        else
+            flattenPlain(edge, tolerance);
+        // Checked after the edge too: the last edges may not take an index
+        // past 16 bits.
+        if (m_positions.count() > kMaxVertices)
+            return false;
+    }
+    return true;
+}
+
+void GpuShapeMesh::flattenStroked(GpuEdge& edge, float tolerance)
+{
+    uint32_t first = m_positions.count();
+    GpuPointF* points = m_positions.data() + first;
+    GpuPointF* normals = m_normals.data() + first;
+    int n = edge.flattenWithNormals(points, normals, GpuEdge::kFlattenDepth, tolerance);
+    for (int i = 0; i < n; ++i) {
+        points[n + i] = points[i];
+        normals[n + i] = {-normals[i].x, -normals[i].y};
+    }
+    m_positions.setCount(first + 2 * n);
+    m_normals.setCount(first + 2 * n);
+    edge.pointCount = uint16_t(n);
+}
+
+void GpuShapeMesh::flattenPlain(GpuEdge& edge, float tolerance)
+{
+    uint32_t first = m_positions.count();
+    int n = edge.flatten(m_positions.data() + first, GpuEdge::kFlattenDepth, tolerance);
+    m_positions.setCount(first + n);
+    if (m_hasLinePaths) {
+        std::fill_n(m_normals.data() + first, n, GpuPointF{0, 0});
+        m_normals.setCount(first + n);
+    }
+    edge.pointCount = uint16_t(n);
+}
+
+} // namespace coreplayer
