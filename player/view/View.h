@@ -218,6 +218,9 @@ public:
     static const char* renderModeName(int32_t mode);
     // The player's: a change of the core's render mode reaches every view.
     int32_t renderMode() const;
+    // A view the player renders lets its display context go when the
+    // player's mode changes; the next frame makes one for the new mode.
+    void renderModeChanged() override;
     // The frame: the stage videos in step, then, unless the player renders
     // nothing, the client's first paint (which only makes the display
     // context) or the display list's dirty rectangles drawn and presented.

@@ -98,6 +98,12 @@ int32_t View::renderMode() const
     return m_player ? m_player->renderMode() : CorePlayer::kRenderAuto;
 }
 
+void View::renderModeChanged()
+{
+    if (m_displayContext)
+        releaseDisplayContext();
+}
+
 void View::setRenderedByPlayer(bool on)
 {
     if (!m_player || on == m_renderedByPlayer)
@@ -127,6 +133,11 @@ bool View::render()
         return false;
     if (m_player)
         m_player->broadcasts().broadcastRender();
+    // The list measures its dirty rectangles on the context's surface: a
+    // context that went (an unusable surface, a new render mode) is made
+    // again first, or no rectangle would ever ask for one.
+    if (!m_displayContext)
+        ensureDisplayContext(false);
     if (m_displayContext && m_displayContext->videoPlanesChanged())
         m_displayContext->invalidateVideoPlanes();
     SRECT rects[DirtyRects::kCapacity];

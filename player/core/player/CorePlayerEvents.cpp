@@ -8,6 +8,7 @@
 
 #include "player/core/player/PlatformGlobals.h"
 #include "player/core/player/PlayerMovie.h"
+#include "player/core/player/RenderedView.h"
 #include "player/core/util/ScopedLock.h"
 #include "player/core/util/UrlUserInfo.h"
 #include "player/display/DisplayList.h"
@@ -252,10 +253,19 @@ int32_t CorePlayer::renderMode()
 
 void CorePlayer::setRenderMode(int32_t mode)
 {
-    // The views that take the new mode arrive with the display lists. A
-    // mode set stands: the descriptor's is no longer read over it.
+    // A mode set stands: the descriptor's is no longer read over it.
+    const bool changed = mode != m_renderMode;
     m_renderMode = mode;
     m_renderModeKnown = true;
+    if (!changed)
+        return;
+    // Each view's mode is the player's: its context, made for the old one,
+    // goes. Letting a context go tells listeners, which may take views off.
+    const std::vector<RenderedView*> views = m_renderedViews;
+    for (RenderedView* view : views) {
+        if (std::find(m_renderedViews.begin(), m_renderedViews.end(), view) != m_renderedViews.end())
+            view->renderModeChanged();
+    }
 }
 
 bool CorePlayer::startFrameTimer(int32_t intervalMs)

@@ -13,6 +13,8 @@ public:
     virtual DisplayList* displayList() const = 0;
     // The frame: false when nothing was drawn.
     virtual bool render() = 0;
+    // The player's render mode changed: what was made for the old one goes.
+    virtual void renderModeChanged() = 0;
 
 protected:
     ~RenderedView() = default;

@@ -250,8 +250,8 @@ TEST_F(FrameTickTest, TimePacingBetweenFramesRunsOnlyTheFastTimers)
     EXPECT_EQ(player->intervals().generation(), 1) << "no fast timer: the between-frames dispatch did nothing";
 }
 
-// A view of the render step that notes its frames by name; it may take
-// another view off the player while it renders.
+// A view of the render step that notes its frames and the mode changes it
+// hears by name; it may take another view off the player while it renders.
 class NamedRenderedView : public RenderedView {
 public:
     NamedRenderedView(CorePlayer& player, const char* name, DisplayList* list, std::vector<std::string>& frames)
@@ -266,6 +266,7 @@ public:
             m_player.removeRenderedView(takesOff);
         return true;
     }
+    void renderModeChanged() override { m_frames.push_back(std::string(m_name) + " hears the mode"); }
     RenderedView* takesOff = nullptr;
 
 private:
@@ -317,6 +318,37 @@ TEST_F(FrameTickTest, TheRenderStepRendersTheViewsOfEachDisplayListNewestListFir
         player->removeRenderedView(view);
     player->displayLists().remove(newer);
     player->displayLists().remove(older);
+}
+
+TEST_F(FrameTickTest, ARenderModeChangeReachesEachViewThePlayerDraws)
+{
+    std::vector<std::string> heard;
+    NamedRenderedView a(*player, "a", nullptr, heard);
+    NamedRenderedView b(*player, "b", nullptr, heard);
+    player->setRenderMode(CorePlayer::kRenderCpu);
+    player->addRenderedView(&a);
+    player->addRenderedView(&b);
+    struct Step {
+        const char* name;
+        int32_t mode;
+        std::vector<std::string> heard;
+    };
+    const Step steps[] = {
+        {"the same mode", CorePlayer::kRenderCpu, {}},
+        {"another mode", CorePlayer::kRenderDirect, {"a hears the mode", "b hears the mode"}},
+        {"that mode again", CorePlayer::kRenderDirect, {}},
+    };
+    for (const Step& s : steps) {
+        heard.clear();
+        player->setRenderMode(s.mode);
+        EXPECT_EQ(heard, s.heard) << s.name;
+        EXPECT_EQ(player->renderMode(), s.mode) << s.name;
+    }
+    player->removeRenderedView(&a);
+    heard.clear();
+    player->setRenderMode(CorePlayer::kRenderGpu);
+    EXPECT_EQ(heard, std::vector<std::string>{"b hears the mode"}) << "a view taken off hears nothing";
+    player->removeRenderedView(&b);
 }
 
 } // namespace

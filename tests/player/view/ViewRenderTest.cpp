@@ -798,3 +798,24 @@ TEST_F(ViewRenderTest, AGpuRenderersContextIsMadeCurrentBeforeTheViewChecksOrRel
         gpu.journal = nullptr;
     }
 }
+
+TEST_F(ViewRenderTest, ARenderModeChangeReplacesTheContextOfAViewThePlayerRenders)
+{
+    player->displayLists().add(list);
+    player->setRenderMode(CorePlayer::kRenderCpu);
+    view->setRenderedByPlayer(true);
+    player->renderDisplayLists();
+    ASSERT_NE(view->displayContext(), nullptr);
+    journal.clear();
+    player->setRenderMode(CorePlayer::kRenderCpu);
+    EXPECT_NE(view->displayContext(), nullptr) << "the same mode keeps the context";
+    player->setRenderMode(CorePlayer::kRenderGpu);
+    EXPECT_EQ(view->displayContext(), nullptr);
+    EXPECT_EQ(journal, Journal{"context goes"});
+    journal.clear();
+    player->renderDisplayLists();
+    ASSERT_FALSE(journal.empty());
+    EXPECT_EQ(journal[0], "kind 1 mode 3") << "the next frame makes a context for the new mode";
+    view->setRenderedByPlayer(false);
+    player->displayLists().remove(list);
+}
