@@ -16,6 +16,7 @@ class SoundDecoder;
 class SoundMix;
 class SoundMixClient;
 class SoundChannelListener;
+class AccessContext;
 struct SoundData;
 
 struct SoundEnvelopePoint {
@@ -60,6 +61,15 @@ struct CSoundChannel {
     bool notifyCompletion = false;
     // Told of the end and asked for script samples; not owned.
     SoundChannelListener* listener = nullptr;
+    // The movie that started the channel: a timeline's, or the one whose
+    // script made the sound. Only compared, never read.
+    const void* movie = nullptr;
+    // The sandbox of the code that made the sound, which SoundMixer's
+    // access rules ask about, and the sandbox of the sound's content,
+    // recorded for the spectrum's owners. The player keeps its contexts
+    // longer than its channels play.
+    const AccessContext* sourceContext = nullptr;
+    const AccessContext* ownerContext = nullptr;
     int32_t versionClass = 0;
     int32_t bufferFrames[kMaxBuffers] = {};
     int32_t playedFrames = 0;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "player/core/player/ObjectAccess.h"
 #include "player/media/SoundChannelListener.h"
 #include "player/media/sound/SoundDecoder.h"
 #include "player/media/sound/SoundDecoderFactory.h"
@@ -34,9 +35,10 @@ std::mutex g_processMixerLock;
 SoundMix* g_processMixer = nullptr;
 std::atomic<PlatformSoundDecoders*> g_platformDecoders{nullptr};
 
-bool playsSound(const CSoundChannel& channel, const void* sound) { return channel.sound == sound; }
-bool startedBy(const CSoundChannel& channel, const void* player) { return channel.player == player; }
-bool anyChannel(const CSoundChannel&, const void*) { return true; }
+bool mayAccess(const AccessContext* context, const CSoundChannel& channel)
+{
+    return context && context->mayAccess(channel.sourceContext);
+}
 
 bool needsScriptSamples(const CSoundChannel& channel, const SoundMixClient* player)
 {
@@ -117,6 +119,7 @@ void SoundMix::shutdown()
     freeBuffers();
     m_scratch.clear();
     std::fill(std::begin(m_snapshot), std::end(m_snapshot), int16_t{0});
+    std::fill(std::begin(m_snapshotOwners), std::end(m_snapshotOwners), nullptr);
     if (m_output)
         m_output->shutdownOutput();
 }
@@ -443,11 +446,12 @@ void SoundMix::requestStop(CSoundChannel* channel)
     channel->stopRequested = true;
 }
 
-void SoundMix::stopWhere(bool (*matches)(const CSoundChannel&, const void*), const void* key)
+template <typename Matches>
+void SoundMix::stopWhere(Matches matches)
 {
     std::lock_guard<std::recursive_mutex> hold(m_lock);
     for (CSoundChannel* c = m_channels; c; c = c->next) {
-        if (matches(*c, key))
+        if (matches(*c))
             requestStop(c);
     }
     removeStoppedChannels();
@@ -455,17 +459,46 @@ void SoundMix::stopWhere(bool (*matches)(const CSoundChannel&, const void*), con
 
 void SoundMix::stopAll()
 {
-    stopWhere(anyChannel, nullptr);
+    stopWhere([](const CSoundChannel&) { return true; });
 }
 
 void SoundMix::stopSoundData(const SoundData* sound)
 {
-    stopWhere(playsSound, sound);
+    stopWhere([sound](const CSoundChannel& c) { return c.sound == sound; });
 }
 
 void SoundMix::stopChannelsOfPlayer(const SoundMixClient* player)
 {
-    stopWhere(startedBy, player);
+    stopWhere([player](const CSoundChannel& c) { return c.player == player; });
+}
+
+void SoundMix::stopChannelsOfMovie(const void* owner)
+{
+    if (!owner)
+        return;
+    stopWhere([owner](const CSoundChannel& c) { return c.sound && c.sound->owner == owner; });
+}
+
+void SoundMix::stopChannelsOfObject(const void* movie, const AccessContext* movieContext)
+{
+    stopWhere([movie, movieContext](const CSoundChannel& c) {
+        return (movie && c.movie == movie) || (movieContext && c.sourceContext == movieContext);
+    });
+}
+
+void SoundMix::stopAccessibleChannels(const AccessContext* context, const SoundMixClient* player)
+{
+    stopWhere([context, player](const CSoundChannel& c) { return c.player == player && mayAccess(context, c); });
+}
+
+bool SoundMix::hasInaccessibleChannel(const AccessContext* context) const
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    for (const CSoundChannel* c = m_channels; c; c = c->next) {
+        if (!mayAccess(context, *c))
+            return true;
+    }
+    return false;
 }
 
 void SoundMix::startDeferredChannels(const SoundMixClient* player)
@@ -764,6 +797,8 @@ void SoundMix::mixBuffer(int32_t index, int16_t* output)
         allIdle = allIdle && c->fetchBlock && c->waitingForData;
         int16_t* scratch = nullptr;
         if (heard < kMaxChannels) {
+            if (m_snapshotEnabled)
+                m_snapshotOwners[heard] = c->ownerContext;
             scratch = scratchFor(heard);
             m_sources[heard++] = scratch;
         }
@@ -773,6 +808,7 @@ void SoundMix::mixBuffer(int32_t index, int16_t* output)
     m_idleBuffers = allIdle ? m_idleBuffers + 1 : 0;
     if (!m_snapshotEnabled)
         return;
+    std::fill(std::begin(m_snapshotOwners) + heard, std::end(m_snapshotOwners), nullptr);
     if (heard == 0)
         std::fill(std::begin(m_snapshot), std::end(m_snapshot), int16_t{0});
     else

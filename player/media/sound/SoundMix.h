@@ -15,6 +15,7 @@
 
 namespace coreplayer {
 
+class AccessContext;
 class PlatformSoundDecoders;
 
 class SoundMix final : public SoundOutputMixer {
@@ -87,6 +88,16 @@ public:
     void stopSoundData(const SoundData* sound);
     bool isSoundDataPlaying(const SoundData* sound) const;
     void stopChannelsOfPlayer(const SoundMixClient* player);
+    // Channels of sounds a movie defined (their record's owner); a null
+    // owner stops nothing.
+    void stopChannelsOfMovie(const void* owner);
+    // A movie being unloaded: channels it started and those made by code of
+    // its sandbox.
+    void stopChannelsOfObject(const void* movie, const AccessContext* movieContext);
+    // The player's channels made by code that context may access; a null
+    // context may access none.
+    void stopAccessibleChannels(const AccessContext* context, const SoundMixClient* player);
+    bool hasInaccessibleChannel(const AccessContext* context) const;
     // Each tick of a player whose sound is not paused: channels whose
     // sound's format became known start, and the player's script-fed
     // channels are asked for more samples.
@@ -100,6 +111,9 @@ public:
     int32_t idleBuffers() const { return m_idleBuffers; }
     // Left frames then right frames of the last mixed buffer's start.
     const int16_t* snapshot() const { return m_snapshot; }
+    // The content sandboxes of the channels heard in the snapshot, in order;
+    // null past them.
+    const AccessContext* const* snapshotOwners() const { return m_snapshotOwners; }
     void enableSnapshot() { m_snapshotEnabled = true; }
 
 private:
@@ -112,7 +126,8 @@ private:
     void tellFirstPlayer(bool active);
     void requestStop(CSoundChannel* channel);
     void unlink(CSoundChannel* channel);
-    void stopWhere(bool (*matches)(const CSoundChannel&, const void*), const void* key);
+    template <typename Matches>
+    void stopWhere(Matches matches);
 
     int16_t* scratchFor(int32_t heard);
     void mixChannel(CSoundChannel& channel, int32_t index, int16_t* scratch);
@@ -150,6 +165,7 @@ private:
     int32_t m_accumulator[kBufferFrames * 2] = {};
     bool m_snapshotEnabled = false;
     int16_t m_snapshot[kSnapshotFrames * 2] = {};
+    const AccessContext* m_snapshotOwners[kMaxChannels] = {};
 };
 
 } // namespace coreplayer

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "player/media/sound/SoundData.h"
 #include "player/media/sound/SoundMix.h"
 #include "player/media/sound/SoundMixClient.h"
+#include "player/core/player/ObjectAccess.h"
 #include "player/media/SoundChannelListener.h"
 #include "player/media/sound/SoundDecoder.h"
 #include "player/media/sound/SoundDecoderFactory.h"
@@ -291,6 +293,99 @@ TEST_F(SoundMixChannels, ThePlatformsDecodersAreAskedFirst)
     SoundMix::installPlatformDecoders(nullptr);
     EXPECT_TRUE(start(soundB));
     EXPECT_EQ(platform.asked, (std::vector<int32_t>{kSoundCodecRawNative, kSoundCodecMuLaw}));
+}
+
+} // namespace
+
+namespace {
+
+using namespace coreplayer;
+
+// A sandbox that may access itself and the sandboxes it was given.
+class SandboxDouble : public AccessContext {
+public:
+    bool mayAccess(const AccessContext* target) const override
+    {
+        return target == this || std::find(reaches.begin(), reaches.end(), target) != reaches.end();
+    }
+    std::vector<const AccessContext*> reaches;
+};
+
+TEST_F(SoundMixChannels, SandboxesDecideWhichChannelsStopAllStopsAndWhichAreInaccessible)
+{
+    SandboxDouble caller, trusting, stranger;
+    caller.reaches = {&trusting};
+    struct Made {
+        const AccessContext* source;
+        ChannelsClientDouble* owner;
+        bool stops;
+    };
+    const Made cases[] = {
+        {&caller, &client, true},
+        {&trusting, &client, true},
+        {&stranger, &client, false},
+        {nullptr, &client, false},
+        {&caller, &other, false},
+    };
+    std::vector<CSoundChannel*> started;
+    for (const Made& m : cases) {
+        CSoundChannel* c = channel(soundA, *m.owner);
+        c->sourceContext = m.source;
+        ASSERT_TRUE(mixer.startChannel(c, 10));
+        started.push_back(c);
+    }
+    EXPECT_TRUE(mixer.hasInaccessibleChannel(&caller));
+    EXPECT_TRUE(mixer.hasInaccessibleChannel(nullptr));
+    mixer.stopAccessibleChannels(&caller, &client);
+    for (size_t i = 0; i < started.size(); ++i)
+        EXPECT_EQ(started[i]->mixer == nullptr, cases[i].stops) << i;
+    mixer.stopAccessibleChannels(nullptr, &client);
+    EXPECT_EQ(playing(), 3);
+    mixer.stopChannelsOfObject(nullptr, &stranger);
+    mixer.stopChannelsOfObject(nullptr, &caller);
+    EXPECT_EQ(playing(), 1);
+    EXPECT_TRUE(mixer.hasInaccessibleChannel(&caller));
+    mixer.stopAll();
+    EXPECT_FALSE(mixer.hasInaccessibleChannel(&caller));
+}
+
+TEST_F(SoundMixChannels, AMoviesStopsReachTheSoundsItDefinedAndTheChannelsItStarted)
+{
+    int movie = 0, otherMovie = 0;
+    soundA.owner = &movie;
+    ASSERT_TRUE(start(soundA));
+    ASSERT_TRUE(start(soundB));
+    made.back()->movie = &movie;
+    ASSERT_TRUE(start(soundB));
+    mixer.stopChannelsOfMovie(nullptr);
+    mixer.stopChannelsOfMovie(&otherMovie);
+    EXPECT_EQ(playing(), 3);
+    mixer.stopChannelsOfMovie(&movie);
+    EXPECT_EQ(playing(), 2);
+    mixer.stopChannelsOfObject(&otherMovie, nullptr);
+    EXPECT_EQ(playing(), 2);
+    mixer.stopChannelsOfObject(&movie, nullptr);
+    EXPECT_EQ(playing(), 1);
+}
+
+TEST_F(SoundMixChannels, TheSnapshotNamesTheContentOfEachChannelHeard)
+{
+    SandboxDouble first, second;
+    CSoundChannel* a = channel(soundA, client);
+    a->ownerContext = &first;
+    a->scriptStarted = true;
+    CSoundChannel* b = channel(soundB, client);
+    b->ownerContext = &second;
+    ASSERT_TRUE(mixer.startChannel(a, 10));
+    ASSERT_TRUE(mixer.startChannel(b, 10));
+    std::vector<int16_t> out(2 * SoundMix::kBufferFrames);
+    mixer.mixBuffer(0, out.data());
+    EXPECT_EQ(mixer.snapshotOwners()[0], &first);
+    EXPECT_EQ(mixer.snapshotOwners()[1], &second);
+    EXPECT_EQ(mixer.snapshotOwners()[2], nullptr);
+    mixer.stopAll();
+    mixer.mixBuffer(1, out.data());
+    EXPECT_EQ(mixer.snapshotOwners()[0], nullptr);
 }
 
 } // namespace
