@@ -1,0 +1,43 @@
+#pragma once
+
+// What a script URLStream's load takes of its request: the URL it opens,
+// the method, body and header block it sends, the transfer's own settings
+// and the request's own login.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "player/net/loader/URLStream.h"
+
+namespace coreplayer::api {
+
+class URLRequestState;
+
+struct URLStreamLoadRequest {
+    // Before it is resolved for the requester.
+    std::string url;
+    std::string method = "GET";
+    std::optional<std::vector<uint8_t>> body;
+    // The content type, then "name: value" lines; empty for none.
+    std::string headerBlock;
+    bool contentTypeGiven = false;
+    // Empty for the player's.
+    std::string userAgent;
+    std::optional<std::array<uint8_t, 32>> digest;
+    std::array<bool, 8> options = URLStreamRequest::kDefaultOptions;
+    bool hasIdleTimeout = false;
+    double idleTimeoutMs = 0;
+    std::string user;
+    std::string password;
+
+    // A request's state as a load sends it; a refusal of the state (its
+    // error id) comes back instead.
+    static int32_t fromState(const URLRequestState& state, URLStreamLoadRequest& out);
+    // A POST with a content type and a body: what the upload rules look at.
+    bool isUploadPost() const;
+};
+
+} // namespace coreplayer::api
