@@ -3,6 +3,8 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "player/render/surface/PlatformBitmap.h"
+
 namespace coreplayer {
 
 DisplayContext::DisplayContext() : m_lock(new DisplayGPULock(this)) {}

@@ -250,9 +250,10 @@ TEST_F(CTViewClientTest, AContextThatCannotBeSetUpIsDeletedBeforeTheStageViewSee
         EXPECT_EQ(made != nullptr, c.setsUp);
         EXPECT_EQ(host->stage.displayContext, made.get());
         EXPECT_EQ(host->stage.contextsDestroyed, c.setsUp ? 0 : 1);
-        if (c.gles == 1)
+        if (c.gles == 1) {
             EXPECT_THAT(host->stage.softwareFormats, ElementsAre(CTPlayerConfiguration::pixelFormat()))
                 << "software contexts take the configuration's pixel format";
+        }
     }
 }
 
