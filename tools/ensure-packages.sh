@@ -10,7 +10,7 @@ packages=(
   zlib1g-dev lzma-dev liblzma-dev libjpeg62-turbo-dev libpng-dev libgif-dev python3-pil libcairo2-dev libpixman-1-dev libmp3lame-dev libmad0-dev lame libxml2-dev libexpat1-dev
   libjxr-dev libstb-dev
   xz-utils ffmpeg libjpeg-turbo-progs python3 tzdata unicode-data fonts-noto-core libharfbuzz-dev
-  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
+  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libglu1-mesa-dev
   libsdl2-dev libx11-dev libxtst-dev xvfb
   libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libspeex-dev
 )

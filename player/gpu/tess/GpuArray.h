@@ -62,6 +62,17 @@ public:
         if (wanted >= m_capacity)
             grow(wanted);
     }
+    // As reserve, answering false instead of stopping when the system has
+    // no memory for it.
+    bool tryReserve(uint32_t n)
+    {
+        uint64_t wanted = uint64_t(m_count) + n;
+        if (wanted < m_capacity)
+            return true;
+        if (wanted > kMaxCount || wanted * sizeof(T) > UINT32_MAX)
+            return false;
+        return reallocate(grownCapacity(wanted), TVgc::kSystemAllocCanFail);
+    }
     void append(const T& value)
     {
         reserve(1);
@@ -123,6 +134,10 @@ private:
     {
         if (wanted > kMaxCount || wanted * sizeof(T) > UINT32_MAX)
             TVgc::GCHeap::failTooLarge();
+        reallocate(grownCapacity(wanted));
+    }
+    uint32_t grownCapacity(uint64_t wanted) const
+    {
         uint64_t capacity = wanted;
         if (capacity < 16)
             capacity = 16;
@@ -130,16 +145,22 @@ private:
             capacity = 2 * uint64_t(m_capacity);
         if (capacity > kMaxCount || capacity * sizeof(T) > UINT32_MAX)
             capacity = wanted;
-        reallocate(uint32_t(capacity));
+        return uint32_t(capacity);
     }
-    void reallocate(uint32_t capacity)
+    bool reallocate(uint32_t capacity, int flags = 0)
     {
-        T* data = capacity ? static_cast<T*>(TVgc::systemAlloc(size_t(capacity) * sizeof(T))) : nullptr;
+        T* data = nullptr;
+        if (capacity) {
+            data = static_cast<T*>(TVgc::systemAlloc(size_t(capacity) * sizeof(T), flags));
+            if (!data)
+                return false;
+        }
         if (m_count)
             std::memcpy(static_cast<void*>(data), m_data, size_t(m_count) * sizeof(T));
         TVgc::systemFree(m_data);
         m_data = data;
         m_capacity = capacity;
+        return true;
     }
 
     T* m_data = nullptr;

@@ -4,13 +4,39 @@
 
 namespace coreplayer {
 
+GpuShapeMesh::~GpuShapeMesh()
+{
+    for (GpuFillPath* path : m_fillPaths)
+        delete path;
+}
+
+GpuFillPath& GpuShapeMesh::addFillPath(int32_t styleIndex, bool evenOdd)
+{
+    GpuFillPath* path = new GpuFillPath(*this, styleIndex, evenOdd);
+    m_fillPaths.append(path);
+    return *path;
+}
+
 bool GpuShapeMesh::buildVertices(float tolerance)
 {
     m_positions.clear();
     m_normals.clear();
+    if (!layoutCorners())
+        return false;
+    // The corners' normals are never read.
     if (m_hasLinePaths)
         m_normals.resizeZeroed(m_positions.count());
     return flattenEdges(tolerance);
+}
+
+bool GpuShapeMesh::layoutCorners()
+{
+    for (GpuFillPath* path : m_fillPaths) {
+        path->layoutCorners();
+        if (m_positions.count() > kMaxVerticesBeforeEdge)
+            return false;
+    }
+    return true;
 }
 
 bool GpuShapeMesh::flattenEdges(float tolerance)

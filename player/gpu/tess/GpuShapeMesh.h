@@ -9,6 +9,7 @@
 
 #include "player/gpu/tess/GpuArray.h"
 #include "player/gpu/tess/GpuEdge.h"
+#include "player/gpu/tess/GpuFillPath.h"
 
 namespace coreplayer {
 
@@ -22,6 +23,7 @@ public:
     static constexpr uint32_t kEdgeVertexReserve = 2 * GpuEdge::kMaxFlattenedPoints;
 
     GpuShapeMesh() = default;
+    ~GpuShapeMesh();
     GpuShapeMesh(const GpuShapeMesh&) = delete;
     GpuShapeMesh& operator=(const GpuShapeMesh&) = delete;
 
@@ -36,6 +38,10 @@ public:
     GpuArray<GpuPointF>& normals() { return m_normals; }
     uint32_t vertexCount() const { return m_positions.count(); }
 
+    // In drawing order; the mesh owns them.
+    const GpuArray<GpuFillPath*>& fillPaths() const { return m_fillPaths; }
+    GpuFillPath& addFillPath(int32_t styleIndex, bool evenOdd);
+
     bool hasLinePaths() const { return m_hasLinePaths; }
     void setHasLinePaths(bool has) { m_hasLinePaths = has; }
 
@@ -43,11 +49,13 @@ public:
     bool buildVertices(float tolerance);
 
 private:
+    bool layoutCorners();
     bool flattenEdges(float tolerance);
     void flattenStroked(GpuEdge& edge, float tolerance);
     void flattenPlain(GpuEdge& edge, float tolerance);
 
     GpuArray<GpuEdge> m_edges;
+    GpuArray<GpuFillPath*> m_fillPaths;
     GpuArray<GpuPointF> m_positions;
     GpuArray<GpuPointF> m_normals;
     bool m_hasLinePaths = false;

@@ -62,8 +62,9 @@ TEST(GpuEdgeStraightness, ControlOnTheSegmentOrAnAnchorIsStraight)
         EXPECT_EQ(e.isStraight(), c.straight) << c.cx << "," << c.cy;
         e.updateStraight();
         GpuPointF points[GpuEdge::kMaxFlattenedPoints];
-        if (c.straight)
+        if (c.straight) {
             EXPECT_EQ(e.flatten(points, GpuEdge::kFlattenDepth, 0), 2);
+        }
     }
 }
 
@@ -293,8 +294,9 @@ TEST(GpuShapeMeshVertices, IndicesStayWithinSixteenBits)
             mesh.edges().append(GpuEdge::line(0, i, 100, i));
         bool built = mesh.buildVertices(0);
         EXPECT_EQ(built, c.builds) << c.curves << " " << c.lines;
-        if (built)
+        if (built) {
             EXPECT_LE(mesh.vertexCount(), GpuShapeMesh::kMaxVertices);
+        }
     }
 }
 
