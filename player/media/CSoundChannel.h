@@ -25,6 +25,13 @@ struct SoundEnvelopePoint {
     uint16_t rightLevel = 0;
 };
 
+// What a script-started channel holds of its script objects, keeping them
+// alive while it plays.
+class ScriptChannelHold {
+public:
+    virtual ~ScriptChannelHold() = default;
+};
+
 struct CSoundChannel {
     static constexpr int32_t kKeptEnvelopePoints = 8;
     static constexpr int32_t kMaxBuffers = 8;
@@ -57,6 +64,9 @@ struct CSoundChannel {
     SoundData* sound = nullptr;
     // Started by script: its end is reported as "soundComplete".
     bool scriptStarted = false;
+    // Dropped, with the listener it is, when the channel leaves the mixer
+    // without an end to report.
+    std::unique_ptr<ScriptChannelHold> scriptHold;
     // A timeline sound whose character asked to hear of its end.
     bool notifyCompletion = false;
     // Told of the end and asked for script samples; not owned.

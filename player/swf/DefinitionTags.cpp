@@ -28,6 +28,7 @@ enum TagCode : int32_t {
     kDefineButton = 7,
     kJpegTables = 8,
     kDefineText = 11,
+    kDefineSound = 14,
     kDefineButtonSound = 17,
     kDefineBitsLossless = 20,
     kDefineBitsJpeg2 = 21,
@@ -71,6 +72,17 @@ constexpr int32_t kTelemetryHashBytes = 32;
 constexpr uint16_t kTwipsPerPixel = 20;
 // FileAttributes bits 8-15 from which the platform's content hook is asked.
 constexpr uint32_t kContentHookVersion = 64;
+
+// The codecs a DefineSound may hold; a record of any other is dropped.
+bool isDefinedSoundCodec(int32_t codec)
+{
+    switch (codec) {
+    case 0x00: case 0x10: case 0x20: case 0x30: case 0x40: case 0x50: case 0x60: case 0x70: case 0x80: case 0xb0:
+        return true;
+    default:
+        return false;
+    }
+}
 
 } // namespace
 
@@ -148,6 +160,9 @@ bool DefinitionTags::handle(ScriptThread& thread, int32_t code)
         return true;
     case kDefineBinaryData:
         handleBinaryData(thread);
+        return true;
+    case kDefineSound:
+        handleSound(thread);
         return true;
     case kDefineSceneAndFrameLabelData:
         handleScenes(thread);
@@ -418,6 +433,19 @@ void DefinitionTags::handleBinaryData(ScriptThread& thread)
     constexpr int32_t kReservedBytes = 4;
     thread.stream().skip(kReservedBytes);
     thread.movie()->setCharacterData(thread, *record);
+}
+
+// The record's bytes start at the format byte: the sound's format, sample
+// count and (for MP3) seek samples are read from them when a Sound adopts it.
+void DefinitionTags::handleSound(ScriptThread& thread)
+{
+    SCharacter* record = newCharacter(thread, SCharacter::kSound, false);
+    if (!record)
+        return;
+    thread.movie()->setCharacterData(thread, *record);
+    const int32_t codec = record->data && record->dataLength >= 1 ? record->data[0] & 0xf0 : -1;
+    if (!isDefinedSoundCodec(codec))
+        thread.movie()->removeCharacter(record->id, true);
 }
 
 // The names are script strings: a player whose script core has not started

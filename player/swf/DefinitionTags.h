@@ -41,6 +41,7 @@ private:
     static void handleTextSettings(ScriptThread& thread);
     static void handleScalingGrid(ScriptThread& thread);
     static void handleBinaryData(ScriptThread& thread);
+    static void handleSound(ScriptThread& thread);
     static void handleScenes(ScriptThread& thread);
     static void handleDebugId(ScriptThread& thread);
     static void handleEnableDebugger2(ScriptThread& thread);

@@ -5,6 +5,7 @@
 #include "player/media/sound/Mp3SoundDecoder.h"
 #include "player/media/sound/NellymoserSoundDecoder.h"
 #include "player/media/sound/RawPcmSoundDecoder.h"
+#include "player/media/sound/ScriptSampleRing.h"
 #include "player/media/sound/SpeexSoundDecoder.h"
 
 namespace coreplayer {
@@ -30,6 +31,8 @@ std::unique_ptr<SoundDecoder> createBuiltInSoundDecoder(int32_t codec)
     case kSoundCodecALaw:
     case kSoundCodecMuLaw:
         return std::make_unique<G711SoundDecoder>(codec);
+    case kSoundCodecScriptSamples:
+        return std::make_unique<ScriptSampleRing>();
     default:
         return nullptr;
     }

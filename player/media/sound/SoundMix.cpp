@@ -10,6 +10,7 @@
 #include "player/media/sound/SoundDecoderFactory.h"
 #include "player/media/sound/SoundEnvelope.h"
 #include "player/media/sound/SoundMixClient.h"
+#include "player/media/sound/ScriptSampleRing.h"
 
 namespace coreplayer {
 
@@ -44,6 +45,14 @@ bool needsScriptSamples(const CSoundChannel& channel, const SoundMixClient* play
 {
     return channel.player == player && channel.listener && !channel.stopRequested && channel.sound &&
            soundCodec(channel.sound->format) == kSoundCodecScriptSamples;
+}
+
+// A script-fed sound whose script has not finished delivering: a starved
+// ring is silence, not the sound's end.
+bool awaitsScriptSamples(const CSoundChannel& channel)
+{
+    return soundCodec(channel.sound->format) == kSoundCodecScriptSamples
+        && !static_cast<const ScriptSampleRing*>(channel.decoder.get())->isFinished();
 }
 
 } // namespace
@@ -438,6 +447,10 @@ void SoundMix::unlink(CSoundChannel* channel)
         channel->player->channelCompleted(channel);
         return;
     }
+    if (channel->scriptHold) {
+        channel->listener = nullptr;
+        channel->scriptHold.reset();
+    }
     channel->release();
 }
 
@@ -596,7 +609,7 @@ int32_t SoundMix::fillScriptChannel(CSoundChannel& channel, int32_t index, uint8
         channel.bufferFrames[index] += got << shift;
         if (n >= 1 && got >= n) {
             channel.position += n;
-        } else if (sound.complete) {
+        } else if (sound.complete && !awaitsScriptSamples(channel)) {
             if (channel.loops-- > 1) {
                 restartLoop(channel);
                 continue;

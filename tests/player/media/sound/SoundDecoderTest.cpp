@@ -52,10 +52,11 @@ TEST(SoundDecoderFactory, BuiltInDecodersByCodec)
         int32_t codec;
         int32_t framesOfFourBytes;  // -1: no decoder
     };
-    // Nellymoser frames are 64 bytes; 32 bits are no Speex packet and no MP3 frame.
+    // Nellymoser frames are 64 bytes; 32 bits are no Speex packet and no MP3 frame;
+    // a script-fed ring holds nothing until its script delivers.
     const Case cases[] = {
         {0x00, 2},  {0x30, 2},  {0x70, 4},  {0x80, 4},  {0x10, 2},   {0x20, 0},  {0x40, 0},
-        {0x50, 0},  {0x60, 0},  {0xb0, 0},  {0x90, -1}, {0x100, -1}, {0x7f, 4},  // the low bits are the format's, not the codec's
+        {0x50, 0},  {0x60, 0},  {0xb0, 0},  {0x90, -1}, {0x100, 0}, {0x7f, 4},  // the low bits are the format's, not the codec's
     };
     for (const Case& c : cases) {
         std::unique_ptr<SoundDecoder> decoder = createSoundDecoder(nullptr, c.codec);

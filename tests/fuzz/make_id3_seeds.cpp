@@ -1,0 +1,65 @@
+// Writes the seed corpus of the MP3 tag fuzzer: tags of each version with
+// text and comment frames in each text encoding, and a "TAG" record.
+
+#include <string>
+
+#include "SeedFolder.h"
+
+namespace {
+
+std::string bytes(std::initializer_list<int> values)
+{
+    std::string out;
+    for (int v : values)
+        out += char(v);
+    return out;
+}
+
+std::string tag(int version, const std::string& frames)
+{
+    const size_t n = frames.size();
+    return "ID3" + bytes({version, 0, 0, int(n >> 21 & 0x7f), int(n >> 14 & 0x7f), int(n >> 7 & 0x7f), int(n & 0x7f)}) + frames;
+}
+
+std::string frame(const std::string& id, const std::string& body, bool synchsafe)
+{
+    const size_t n = body.size();
+    const int shift = synchsafe ? 7 : 8;
+    const int mask = synchsafe ? 0x7f : 0xff;
+    return id + bytes({int(n >> 3 * shift & mask), int(n >> 2 * shift & mask), int(n >> shift & mask), int(n & mask), 0, 0}) + body;
+}
+
+std::string trailer()
+{
+    std::string record = "TAG";
+    record += std::string("Song") + std::string(26, ' ');
+    record += std::string("Artist") + std::string(24, '\0');
+    record += std::string("Album") + std::string(25, ' ');
+    record += "2001";
+    record += std::string("Note") + std::string(24, ' ') + bytes({0, 7});
+    record += bytes({12});
+    return record;
+}
+
+const std::string kSeeds[] = {
+    tag(3, frame("TIT2", bytes({0}) + "Song", false) + frame("COMM", bytes({0}) + "eng" + bytes({0}) + "note", false)),
+    tag(4, frame("TPE1", bytes({3}) + "Artist", true) + frame("TALB", bytes({1, 0xff, 0xfe, 'A', 0, 'b', 0}), true)),
+    tag(2, "TT2" + bytes({0, 0, 5, 0}) + "Song" + "COM" + bytes({0, 0, 9, 0}) + "eng" + bytes({0}) + "note"),
+    tag(3, frame("TRCK", bytes({2, 0, '7'}), false)) + std::string(16, '\xff') + trailer(),
+    trailer(),
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const char* folder = fuzzseeds::seedFolder(argc, argv);
+    if (!folder)
+        return 2;
+    int index = 0;
+    for (const std::string& seed : kSeeds) {
+        if (!fuzzseeds::writeSeed(folder, index++, seed))
+            return 1;
+    }
+    return 0;
+}
