@@ -31,13 +31,28 @@ public:
     bool gcTrace(TVgc::GC* gc, size_t cursor) override;
     size_t approximateSize() override;
 
-    const SoundXform& soundTransform() const { return m_soundTransform; }
-    double position() const { return m_position; }
+    // Plays the channel for the sound: takes one reference to the channel.
+    void attach(razuvez::VmObject* sound, CSoundChannel* channel);
+
+    // The stored transform, first refreshed from the playing channel's own.
+    const SoundXform& soundTransform();
+    void setSoundTransform(const SoundXform& xform);
+    // Milliseconds heard, from the in point; kept once the channel is gone.
+    double position();
+    // Peak-to-peak of the last mixed buffer over 65536; asking starts the
+    // measuring.
+    double leftPeak();
+    double rightPeak();
+    // Stops the channel and lets go of it and of the sound.
+    void stop();
+
     razuvez::VmObject* sound() const { return m_sound; }
     CSoundChannel* channel() const { return m_channel; }
     int64_t extraMemory() const { return m_extraMemory; }
 
 private:
+    void releaseChannel();
+
     SoundXform m_soundTransform;
     double m_position = 0;
     razuvez::VmObject* m_sound = nullptr;

@@ -20,10 +20,10 @@ protected:
         return toplevel->getPublicProperty(object, core->internCString(name));
     }
 
-    // The method of the object called with at most three arguments.
+    // The method of the object called with at most seven arguments.
     razuvez::Atom call(razuvez::Atom object, const char* name, std::initializer_list<razuvez::Atom> arguments)
     {
-        razuvez::Atom argv[4] = {object};
+        razuvez::Atom argv[8] = {object};
         int32_t argc = 0;
         for (razuvez::Atom argument : arguments)
             argv[++argc] = argument;

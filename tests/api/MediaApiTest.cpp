@@ -19,7 +19,7 @@ TEST_F(MediaApiTest, ANewSoundChannelHasTheNeutralTransformAndNoChannel)
         made = toplevel->apiClass(classes::zephyl_media_SoundChannel)->construct(0, argv);
     });
     ASSERT_FALSE(error.raised) << error.text;
-    const auto* channel = static_cast<SoundChannelObject*>(razuvez::atomObject(made));
+    auto* channel = static_cast<SoundChannelObject*>(razuvez::atomObject(made));
     const SoundXform& transform = channel->soundTransform();
     EXPECT_EQ(transform.leftToLeft, 100);
     EXPECT_EQ(transform.rightToRight, 100);

@@ -1,0 +1,109 @@
+#pragma once
+
+// The native part of a script Sound: the sound record it plays and the
+// bytes behind it (a movie's embedded sound, compressed bytes a script
+// handed over, PCM converted to 44100 Hz, or samples a script supplies
+// through "sampleData" events), and the decoder extract reads with.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "api/events/EventDispatcherObject.h"
+#include "player/media/sound/SoundData.h"
+
+namespace razuvez {
+class ByteArrayObject;
+class ClassClosure;
+class String;
+} // namespace razuvez
+
+namespace coreplayer {
+class ScriptSampleRing;
+class SecurityContext;
+class SoundDecoder;
+struct CSoundChannel;
+struct SCharacter;
+struct SwfDataBlock;
+} // namespace coreplayer
+
+namespace coreplayer::api {
+
+class SoundObject final : public EventDispatcherObject {
+public:
+    static constexpr int32_t kExtractChunkFrames = 2048;
+
+    SoundObject(razuvez::DispatchTable* dispatchTable, razuvez::VmObject* delegate);
+    ~SoundObject() override;
+
+    static razuvez::VmObject* createInstance(razuvez::ClassClosure* classObject);
+    bool gcTrace(TVgc::GC* gc, size_t cursor) override;
+
+    void setCreator(SecurityContext* context, int32_t swfVersion);
+    SecurityContext* creatorContext() const { return m_creatorContext; }
+    SecurityContext* contentContext() const { return m_contentContext; }
+    int32_t creatorVersion() const { return m_creatorVersion; }
+    SoundData& record() { return m_record; }
+    bool startDeferred() const { return m_startDeferred; }
+
+    // A load, encoded data or a script feed already happened.
+    bool hasSource() const;
+    bool hasEncodedData() const { return m_record.data != nullptr; }
+    bool isScriptFed() const { return m_sampleDataBytes != nullptr; }
+
+    // Back to an empty sound, before a byte array's bytes replace the old.
+    void clearSource();
+    // A movie's sound character (its bytes from the format byte on), whose
+    // bytes stay valid while the sound lives.
+    void adoptCharacter(const SCharacter& character, SecurityContext* movieContext);
+    // Bytes of an MP3 file: the tag at the start is passed over and the
+    // frames counted; false when the buffer cannot grow.
+    bool appendCompressed(const uint8_t* bytes, int32_t count);
+    void finishCompressed();
+    // PCM at 44100 Hz, stereo 16-bit, that the sound now owns.
+    void adoptPcm(std::unique_ptr<uint8_t[]> frames, int32_t frameCount);
+    void setLoadedBytes(int32_t count) { m_bytesLoaded = m_bytesTotal = count; }
+
+    double lengthMs();
+    // The ID3 fields of the encoded data.
+    razuvez::Atom id3Info();
+    // Decoded frames as float pairs at 44100 Hz into the target; the number
+    // of 44100 Hz frames written.
+    double extract(razuvez::ByteArrayObject* target, double length, double startPosition);
+
+    // The first play of a script-fed sound makes its byte array.
+    void becomeScriptFed(razuvez::ByteArrayObject* bytes);
+    razuvez::ByteArrayObject* sampleDataBytes() const { return m_sampleDataBytes; }
+    // Asks the listeners for samples while the ring has room. False, with
+    // the ring finished, for a delivery that is no whole number of frames or
+    // too long: the caller raises RangeError 2004 once it is out of the
+    // mixer.
+    bool refillSampleData(ScriptSampleRing& ring, int32_t mixerFrames);
+
+private:
+    int64_t scanFrames();
+    void findFormat();
+    void releaseData();
+
+    SoundData m_record;
+    std::unique_ptr<uint8_t[]> m_data;
+    int32_t m_dataLength = 0;
+    int32_t m_dataCapacity = 0;
+    SwfDataBlock* m_movieBlock = nullptr;
+    int32_t m_scanPosition = 0;
+    int64_t m_scannedFrames = 0;
+    bool m_startDeferred = false;
+    int32_t m_mp3Rate = 0;
+    int32_t m_dataStart = 0;
+    int32_t m_bytesLoaded = 0;
+    int32_t m_bytesTotal = 0;
+    SecurityContext* m_creatorContext = nullptr;
+    SecurityContext* m_contentContext = nullptr;
+    int32_t m_creatorVersion = 0;
+    int64_t m_extractPosition = 0;
+    std::unique_ptr<SoundDecoder> m_extractDecoder;
+    std::unique_ptr<uint8_t[]> m_extractBuffer;
+    razuvez::ByteArrayObject* m_sampleDataBytes = nullptr;
+};
+
+} // namespace coreplayer::api
