@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "StrokeFixture.h"
 
@@ -28,20 +29,33 @@ double distance(GpuPointF a, GpuPointF b)
     return std::hypot(double(a.x) - b.x, double(a.y) - b.y);
 }
 
-// Of four points in convex position, in any order.
-double convexArea(const GpuPointF (&p)[4])
+double turnOf(GpuPointF a, GpuPointF b, GpuPointF c)
+{
+    return (double(b.x) - a.x) * (double(c.y) - a.y) - (double(b.y) - a.y) * (double(c.x) - a.x);
+}
+
+bool insideTriangle(GpuPointF p, GpuPointF a, GpuPointF b, GpuPointF c)
+{
+    double d1 = turnOf(a, b, p), d2 = turnOf(b, c, p), d3 = turnOf(c, a, p);
+    return (d1 >= 0 && d2 >= 0 && d3 >= 0) || (d1 <= 0 && d2 <= 0 && d3 <= 0);
+}
+
+// Points just inside each side of a convex quadrilateral given in any
+// order: two triangles over its corners cover them all only when they tile
+// it (the wrong diagonal pair has the same total area here, by symmetry).
+std::vector<GpuPointF> insideEachSide(const GpuPointF (&p)[4])
 {
     double cx = (p[0].x + p[1].x + p[2].x + p[3].x) / 4.0, cy = (p[0].y + p[1].y + p[2].y + p[3].y) / 4.0;
     int order[4] = {0, 1, 2, 3};
     std::sort(order, order + 4, [&](int a, int b) {
         return std::atan2(p[a].y - cy, p[a].x - cx) < std::atan2(p[b].y - cy, p[b].x - cx);
     });
-    double area = 0;
+    std::vector<GpuPointF> points;
     for (int i = 0; i < 4; ++i) {
         GpuPointF a = p[order[i]], b = p[order[(i + 1) % 4]];
-        area += double(a.x) * b.y - double(b.x) * a.y;
+        points.push_back({float(0.45 * (a.x + b.x) + 0.1 * cx), float(0.45 * (a.y + b.y) + 0.1 * cy)});
     }
-    return std::fabs(area) / 2;
+    return points;
 }
 
 TEST(GpuLinePathExpand, CapsAndJoinsFollowTheSubpathAndTheJoinStyle)
@@ -163,15 +177,14 @@ TEST(GpuLinePathMiter, TipReachesTheRatioOrIsCutAtTheLimit)
             EXPECT_NEAR(distance(positions[2], join) * c.scale, c.reach, 1e-2 * c.reach);
             continue;
         }
-        // The two triangles tile the cut tip's quadrilateral, whichever
-        // corner the second one starts from.
+        // The two triangles tile the cut tip's quadrilateral.
         GpuPointF corners[4] = {outer1, outer2, positions[2], positions[3]};
-        double tiles = 0;
-        for (uint32_t t = 0; t < indices.count(); t += 3) {
-            GpuPointF a = corners[indices[t]], b = corners[indices[t + 1]], d = corners[indices[t + 2]];
-            tiles += std::fabs((b.x - a.x) * (d.y - a.y) - (b.y - a.y) * (d.x - a.x)) / 2;
+        for (GpuPointF p : insideEachSide(corners)) {
+            bool covered = false;
+            for (uint32_t t = 0; t < indices.count(); t += 3)
+                covered |= insideTriangle(p, corners[indices[t]], corners[indices[t + 1]], corners[indices[t + 2]]);
+            EXPECT_TRUE(covered) << p.x << "," << p.y;
         }
-        EXPECT_NEAR(tiles, convexArea(corners), 1e-3 * tiles);
     }
 }
 
