@@ -39,6 +39,14 @@ bool startsWithHttp(const std::string& url) { return strncmp(url.c_str(), "http:
 
 } // namespace
 
+void URLRequestState::startFrom(const URLRequestDefaultsState& defaults)
+{
+    for (size_t which = 0; which < m_switches.size(); ++which)
+        m_switches[which] = defaults.switchOn(Switch(which));
+    m_idleTimeout = defaults.idleTimeout();
+    m_userAgent = defaults.agentForNewRequests();
+}
+
 bool URLRequestState::isMethodToken(const char* text)
 {
     if (!text || !*text)
@@ -153,6 +161,22 @@ URLRequestState::Failure URLRequestState::idleTimeout(double& out) const
     if (Failure refused = checkTransferAccess())
         return refused;
     out = m_idleTimeout;
+    return {};
+}
+
+URLRequestState::Failure URLRequestState::switchOn(Switch which, bool& out) const
+{
+    if (Failure refused = checkTransferAccess())
+        return refused;
+    out = m_switches[which];
+    return {};
+}
+
+URLRequestState::Failure URLRequestState::setSwitch(Switch which, bool on)
+{
+    if (Failure refused = checkTransferAccess())
+        return refused;
+    m_switches[which] = on;
     return {};
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "api/net/RequestHeaderBlock.h"
+#include "api/net/URLRequestDefaultsState.h"
 
 namespace coreplayer::api {
 
@@ -44,10 +45,13 @@ public:
     };
 
     using Header = RequestHeaderBlock::NamePair;
+    using Switch = URLRequestDefaultsState::Switch;
 
     explicit URLRequestState(bool httpAll) : m_httpAll(httpAll) {}
 
     bool httpAll() const { return m_httpAll; }
+    // A new request's transfer settings are the defaults' as they stand.
+    void startFrom(const URLRequestDefaultsState& defaults);
 
     const std::optional<std::string>& url() const { return m_url; }
     void setUrl(std::optional<std::string> url) { m_url = std::move(url); }
@@ -78,6 +82,8 @@ public:
     Failure setUserAgent(const char* agent, const std::string& defaultAgent);
     Failure setIdleTimeout(double milliseconds);
     Failure idleTimeout(double& out) const;
+    Failure switchOn(Switch which, bool& out) const;
+    Failure setSwitch(Switch which, bool on);
 
     // The URL a load opens: the redirected URL or the url, with the data
     // as query of a GET.
@@ -114,6 +120,7 @@ private:
     std::string m_urlOverride;
     std::string m_userAgent;
     double m_idleTimeout = 0;
+    std::array<bool, URLRequestDefaultsState::kSwitchCount> m_switches = {true, true, true, true, true};
     bool m_httpAll;
 };
 

@@ -5,13 +5,14 @@
 #include "player/core/util/CStrings.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
+#include "player/core/vm/SecurityRefusal.h"
 #include "player/net/UrlResolution.h"
 
 namespace coreplayer {
 
 namespace {
 
-struct SecurityRefusal {
+struct SecurityRefusalRow {
     int32_t verdict;
     int32_t errorId;
     // Which texts the message takes, in order: o the operation, c the
@@ -20,7 +21,7 @@ struct SecurityRefusal {
     const char* arguments;
 };
 
-constexpr SecurityRefusal kRefusals[] = {
+constexpr SecurityRefusalRow kRefusals[] = {
     {2, 2193, "oct"}, {3, 2122, "oct"}, {4, 2123, "oct"}, {5, 2148, "ct"},  {6, 2028, "ct"},
     {7, 2147, "t"},   {8, 2146, "con"}, {9, 2156, "psc"}, {10, 2169, "otc"}, {11, 2176, ""},
 };
@@ -52,15 +53,15 @@ std::string portOf(const char* url)
 
 } // namespace
 
-void PlayerToplevel::throwSecurityError(int32_t verdict, const char* operation, const char* callerUrl,
-                                        const char* targetUrl)
+SecurityRefusal SecurityRefusal::of(PlayerVmCore* core, int32_t verdict, const char* operation, const char* callerUrl,
+                                    const char* targetUrl)
 {
     const char* target = targetUrl ? targetUrl : "";
-    for (const SecurityRefusal& refusal : kRefusals) {
+    SecurityRefusal made;
+    for (const SecurityRefusalRow& refusal : kRefusals) {
         if (refusal.verdict != verdict)
             continue;
-        PlayerVmCore* core = playerCore();
-        razuvez::String* texts[3] = {};
+        made.errorId = refusal.errorId;
         int32_t count = 0;
         for (const char* letter = refusal.arguments; *letter; ++letter) {
             std::string text;
@@ -72,10 +73,20 @@ void PlayerToplevel::throwSecurityError(int32_t verdict, const char* operation, 
             case 'p': text = portOf(target); break;
             default: text = schemeName(target); break;
             }
-            texts[count++] = core->newStringFromUtf8CString(text.c_str());
+            made.texts[count++] = core->newStringFromUtf8CString(text.c_str());
         }
-        core->throwFormattedError(builtinClass(kSecurityErrorClass), refusal.errorId, {texts[0], texts[1], texts[2]});
+        break;
     }
+    return made;
+}
+
+void PlayerToplevel::throwSecurityError(int32_t verdict, const char* operation, const char* callerUrl,
+                                        const char* targetUrl)
+{
+    const SecurityRefusal refusal = SecurityRefusal::of(playerCore(), verdict, operation, callerUrl, targetUrl);
+    if (refusal.errorId != 0)
+        playerCore()->throwFormattedError(builtinClass(kSecurityErrorClass), refusal.errorId,
+                                          {refusal.texts[0], refusal.texts[1], refusal.texts[2]});
 }
 
 } // namespace coreplayer
