@@ -458,6 +458,20 @@ TEST_F(NetFunctionApiTest, NavigationNeedsACallerAndARequest)
               "SecurityError: Error #2000: No active security context.");
 }
 
+TEST_F(NetFunctionApiTest, ANavigationTheQueueRefusesRaisesAnIOError)
+{
+    // Local files are barred to all but trusted content; the queue drops
+    // the record and the caller hears of it.
+    globals->localFileReadDisable = true;
+    player->setUserEventActive(true);
+    RequestCallerMovie local("file:///content/movie.swf", "localWithFile",
+                             sandbox("file:///content/movie.swf", kSandboxLocalWithFile));
+    const Atom r = request(local, "file:///content/other.html");
+    EXPECT_EQ(callNet(local, "navigateToURL", {r}),
+              "Error: Error #2026: An error occurred navigating to the URL file:///content/other.html.");
+    EXPECT_EQ(player->urlRequestHead(), nullptr);
+}
+
 TEST_F(NetFunctionApiTest, DigestRaisesAnIOError)
 {
     for (const char* function : {"navigateToURL", "sendToURL"}) {
