@@ -67,6 +67,7 @@ constexpr Entry kEntries[] = {
     {2094, "Event dispatch recursion overflow."},
     {2096, "The HTTP request header %1 cannot be set via script."},
     {2097, "The FileFilter Array is not in the correct format."},
+    {2101, "The String passed to URLVariables.decode() must be a URL-encoded query string containing name/value pairs."},
     {2108, "Scene %1 was not found."},
     {2109, "Frame label %1 not found in scene %2."},
     {2110, "The value of Security.disableVM1Loading cannot be set unless the caller can access the stage and is in a "
