@@ -4,7 +4,8 @@
 # workers and their players, fonts shaped by several threads, device fonts
 # read while their tables are released, background posts to a player that
 # drains its messages or tears down, the process's player list walked while
-# other threads add and remove players, socket connects stopped from another
+# other threads add and remove players, network handlers removed while
+# another thread polls them, socket connects stopped from another
 # thread, the threaded socket connection, the platform's events and its pool
 # of background workers, a stream's media message queue) under
 # ThreadSanitizer, in a clang build of its own (build/tsan, or the folder
@@ -28,7 +29,7 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 "$build/tests/player/text/fontengine/font/test_fontengine_font" --gtest_filter='DeviceFontTest.Threads*'
 "$build/tests/player/text/fontengine/layout/test_fontengine_layout" --gtest_filter='LookupCacheTest.Threads*'
 "$build/tests/player/core/test_player_core" \
-  --gtest_filter='AsyncServiceRaceTest.*:AsyncTaskListTest.AThreadInsideATask*:AsyncTaskListTest.APurgeWhileTeardown*:PlayerListTest.*'
+  --gtest_filter='AsyncServiceRaceTest.*:AsyncTaskListTest.AThreadInsideATask*:AsyncTaskListTest.APurgeWhileTeardown*:PlayerListTest.*:NetworkHandlerList.*'
 "$build/tests/platform/ios/system/test_platform_ios_system" \
   --gtest_filter='ThreadedSocketConnection*:HangingConnect*:PlatformSocket.*:SocketSelector.*:*Pair*:BackgroundThreadManager*:PlatformEvent*'
 "$build/tests/player/media/test_player_media" --gtest_filter='MediaMessageQueueTest.ProducerAndConsumers*'

@@ -1,6 +1,8 @@
 #include "player/core/net/ActiveMovieScope.h"
 
+#include "player/core/legacy/LegacyLoadTargets.h"
 #include "player/core/player/CorePlayer.h"
+#include "player/swf/ActionList.h"
 #include "player/net/security/SecurityContext.h"
 
 namespace coreplayer {
@@ -28,8 +30,30 @@ void ActiveMovieScope::enter(SecurityContext* context)
     m_entered = true;
 }
 
+void ActiveMovieScope::initForObject(ScriptAtom object)
+{
+    if (object.bits == ScriptAtom::kNull || object.bits == ScriptAtom::kUndefined)
+        return;
+    if (LegacyLoadTargets* engine = m_player.legacyTargets())
+        enter(engine->securityContextOf(object));
+}
+
+void ActiveMovieScope::enterForPlayer()
+{
+    enter(m_player.securityContexts().settingsContext());
+    ActionContextChain& chain = m_player.actionContexts();
+    TVgc::GC* gc = m_player.gc();
+    m_actionContext = new (gc, ActionContext::kAllocFlags) ActionContext(chain, 0);
+    m_actionContext->setActionList(ActionList::create(gc), true);
+    chain.push(m_actionContext);
+}
+
 void ActiveMovieScope::leave()
 {
+    if (m_actionContext) {
+        m_player.actionContexts().pop(false);
+        m_actionContext = nullptr;
+    }
     if (!m_entered)
         return;
     m_player.setCurrentSecurityContext(m_savedCurrent);

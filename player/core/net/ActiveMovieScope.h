@@ -8,8 +8,11 @@
 // not entered at all, for older content it becomes current while the
 // context it was cloned for stays the acting one.
 
+#include "player/core/player/ScriptAtom.h"
+
 namespace coreplayer {
 
+class ActionContext;
 class CorePlayer;
 class SecurityContext;
 
@@ -22,7 +25,15 @@ public:
     ActiveMovieScope& operator=(const ActiveMovieScope&) = delete;
 
     void enter(SecurityContext* context);
-    // Restores what enter found; nothing when the scope did not enter.
+    // The sandbox of the older-engine object's movie; nothing for null or
+    // undefined, or without an older engine.
+    void initForObject(ScriptAtom object);
+    // The player acting on its own behalf: its settings context, with an
+    // action context of its own, so that older-engine code it runs (the
+    // settings store's) queues nothing on content's lists.
+    void enterForPlayer();
+    // Restores what enter found, the player's own action context first;
+    // nothing when the scope did not enter.
     void leave();
     bool entered() const { return m_entered; }
 
@@ -30,6 +41,7 @@ private:
     CorePlayer& m_player;
     SecurityContext* m_savedCurrent = nullptr;
     SecurityContext* m_savedActing = nullptr;
+    ActionContext* m_actionContext = nullptr;
     bool m_entered = false;
 };
 

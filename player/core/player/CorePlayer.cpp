@@ -1,5 +1,6 @@
 #include "player/core/player/CorePlayer.h"
 
+#include "player/core/net/NetContext.h"
 #include "player/core/player/ComponentFactory.h"
 #include "player/core/player/ObjectAccess.h"
 #include "player/core/player/PlatformGlobals.h"

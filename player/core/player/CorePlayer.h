@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "player/core/net/LocalSecurityNotice.h"
+#include "player/core/net/NetworkHandlerList.h"
 #include "player/core/net/URLStreamQueue.h"
 #include "player/core/player/AutoQuality.h"
 #include "player/core/player/FrameClock.h"
@@ -65,6 +66,7 @@ namespace coreplayer {
 class AccessibleObject;
 class DebuggerConsole;
 class DebuggerGate;
+class NetContext;
 class LoaderHost;
 class NetworkLoader;
 class UrlStreamSecurity;
@@ -1148,6 +1150,12 @@ public:
     // their owners (the debugger, the policy-file manager).
     void setDebugInfoReader(DebugInfoReader* reader) { m_debugInfoReader = reader; }
     void setPolicyFileManager(PolicyFileManager* manager) { m_policyFileManager = manager; }
+    PolicyFileManager* policyFileManager() const { return m_policyFileManager; }
+    // What the network-idle step polls once a tick; any thread may register.
+    NetworkHandlerList& networkHandlers() { return m_networkHandlers; }
+    // The network library's side of the player, made on first use; it goes
+    // with the player's teardown.
+    NetContext& netContext();
 
     // Set by every read of the mouse position in an object's space.
     bool mousePositionQueried() const { return m_mousePositionQueried; }
@@ -1449,6 +1457,9 @@ private:
     ScriptPlayer* m_soundMovies = nullptr;
     DebugInfoReader* m_debugInfoReader = nullptr;
     PolicyFileManager* m_policyFileManager = nullptr;
+    NetworkHandlerList m_networkHandlers;
+    // After the list, which it leaves when it goes.
+    std::unique_ptr<NetContext> m_netContext;
 
     // Platform events, holds and display settings.
     bool m_movieStarted = false;

@@ -89,7 +89,9 @@ bool CorePlayer::networkIdle(bool pacing)
     if (checkQuitRequested())
         return false;
     m_frameClock.beginTick(getTimer(), m_paused);
-    if (!pacing || m_frameClock.frameDue())
+    // A handler that did work wants the frame now.
+    const bool networkWorked = m_networkHandlers.pollAll();
+    if (!pacing || networkWorked || m_frameClock.frameDue())
         return true;
     m_intervals.dispatchFast();
     return false;

@@ -2,6 +2,7 @@
 
 #include <csetjmp>
 
+#include "player/core/net/NetContext.h"
 #include "player/core/player/ComponentFactory.h"
 #include "player/core/player/MouseCursorManager.h"
 #include "player/core/player/PlatformGlobals.h"
@@ -84,6 +85,8 @@ void CorePlayer::teardown()
         // 10. Telemetry reporter, session and transport: with telemetry.
         // 11. Cancel the player's asynchronous tasks and discard its messages; streaming connections come with their subsystem.
         m_globals->asyncTasks().stopPlayer(this);
+        //     The network library's context goes with its waiting checks.
+        m_netContext.reset();
         // 12. Flush the URL request queue: nothing queued opens, every listener goes.
         doUrlRequests(true);
         // 13. Serve what the player's finished tasks left.

@@ -38,6 +38,7 @@ public:
 
     // The application's storage folder, once the application is known.
     void setStorageFolder(std::string folder) { m_storageFolder = std::move(folder); }
+    const std::string& storageFolder() const { return m_storageFolder; }
     void setApplicationIds(std::string applicationId, std::string publisherId)
     {
         m_applicationId = std::move(applicationId);

@@ -1,6 +1,7 @@
 #include "RecordingPlayer.h"
 #include "SpanJournal.h"
 
+#include "player/core/net/NetworkHandlerList.h"
 #include "player/core/player/AsyncTaskClient.h"
 #include "player/core/player/IntervalMgr.h"
 #include "player/core/player/PlayerAsyncTaskList.h"
@@ -349,6 +350,44 @@ TEST_F(FrameTickTest, ARenderModeChangeReachesEachViewThePlayerDraws)
     player->setRenderMode(CorePlayer::kRenderGpu);
     EXPECT_EQ(heard, std::vector<std::string>{"b hears the mode"}) << "a view taken off hears nothing";
     player->removeRenderedView(&b);
+}
+
+// Answers as the test says; counts its polls.
+class TickNetworkHandler : public NetworkHandler {
+public:
+    bool poll() override
+    {
+        ++polls;
+        return worked;
+    }
+    void notifyFirst() override {}
+    void notifySecond() override {}
+
+    bool worked = false;
+    int32_t polls = 0;
+};
+
+TEST_F(FrameTickTest, NetworkHandlersArePolledEveryTickAndTheirWorkWantsAFrame)
+{
+    TickNetworkHandler handler;
+    player->networkHandlers().add(&handler);
+    const struct {
+        const char* name;
+        bool worked;
+        int32_t frames;
+    } steps[] = {
+        {"the first tick runs the start frame", false, 1},
+        {"between frames nothing is due", false, 1},
+        {"work done brings the frame forward", true, 2},
+    };
+    for (const auto& s : steps) {
+        clock.advanceMs(1);
+        handler.worked = s.worked;
+        player->doPlay(true);
+        EXPECT_EQ(framesAdvanced(), s.frames) << s.name;
+    }
+    EXPECT_EQ(handler.polls, 3);
+    player->networkHandlers().remove(&handler);
 }
 
 } // namespace

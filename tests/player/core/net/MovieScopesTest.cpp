@@ -6,6 +6,8 @@
 #include "player/core/net/LocalDialogScope.h"
 #include "player/core/net/UrlAccessFixture.h"
 #include "player/core/net/ViolationReportScope.h"
+#include "player/core/legacy/RecordingLegacyTargets.h"
+#include "player/swf/ActionList.h"
 
 namespace coreplayer {
 namespace {
@@ -95,6 +97,57 @@ TEST_F(MovieScopes, ViolationsInsideASilencedScopeAreNotReported)
     EXPECT_TRUE(player->userActionFlag2());
     EXPECT_FALSE(accessTarget());
     EXPECT_FALSE(console.lines.empty());
+}
+
+TEST_F(MovieScopes, AnOlderEngineObjectEntersItsMoviesSandbox)
+{
+    SecurityContext* movie = contextOf(kSandboxRemote, "http://a.example/m.swf");
+    std::vector<std::string> journal;
+    RecordingLegacyTargets engine(journal);
+    const ScriptAtom clip = engine.add("clip", RecordingLegacyTargets::kPlain, movie);
+    const ScriptAtom orphan = engine.add("orphan");
+    const struct {
+        const char* name;
+        ScriptAtom object;
+        bool withEngine;
+        SecurityContext* entered;
+    } cases[] = {
+        {"the clip", clip, true, movie},
+        {"no engine", clip, false, nullptr},
+        {"no movie", orphan, true, nullptr},
+        {"null", ScriptAtom::null(), true, nullptr},
+        {"undefined", ScriptAtom::undefined(), true, nullptr},
+    };
+    for (const auto& c : cases) {
+        player->setLegacyTargets(c.withEngine ? &engine : nullptr);
+        ActiveMovieScope scope(*player);
+        scope.initForObject(c.object);
+        EXPECT_EQ(scope.entered(), c.entered != nullptr) << c.name;
+        expectContexts(c.entered, c.entered, c.name);
+    }
+    player->setLegacyTargets(nullptr);
+}
+
+TEST_F(MovieScopes, ThePlayerActsInItsSettingsContextWithItsOwnActions)
+{
+    SecurityContext* movie = contextOf(kSandboxRemote, "http://a.example/m.swf");
+    ActiveMovieScope content(*player, movie);
+    ActionContextChain& chain = player->actionContexts();
+    const int32_t depth = chain.depth();
+    ActionContext* outer = chain.current();
+    {
+        ActiveMovieScope own(*player);
+        own.enterForPlayer();
+        SecurityContext* settings = player->securityContexts().settingsContext();
+        expectContexts(settings, settings, "the player's own");
+        EXPECT_EQ(chain.depth(), depth + 1);
+        ASSERT_NE(chain.current(), nullptr);
+        EXPECT_EQ(chain.current()->previous(), outer);
+        EXPECT_NE(chain.current()->actionList(), nullptr) << "a fresh action list";
+    }
+    expectContexts(movie, movie, "left");
+    EXPECT_EQ(chain.depth(), depth);
+    EXPECT_EQ(chain.current(), outer);
 }
 
 } // namespace

@@ -1,0 +1,13 @@
+#include "player/core/net/NetContext.h"
+#include "player/core/player/CorePlayer.h"
+
+namespace coreplayer {
+
+NetContext& CorePlayer::netContext()
+{
+    if (!m_netContext)
+        m_netContext = std::make_unique<NetContext>(*this, m_networkHandlers);
+    return *m_netContext;
+}
+
+} // namespace coreplayer
