@@ -1,10 +1,12 @@
 // URLVariables as script sees it: the texts it decodes into variables and
 // the text its variables encode to, judged by Node's querystring where the
-// two agree (make_urlvariables_table.js), and the refusals of its own.
+// two agree (make_urlvariables_table.js), and the refusals of its own; the
+// names of a loader's data formats.
 
 #include <algorithm>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "api/ApiIndices.h"
@@ -172,6 +174,14 @@ TEST_F(URLVariablesApiTest, EncodingEscapesEveryCharacterButLettersAndDigits)
     const Atom two = make(utf8("x=1&y=2"));
     const std::string joined = outcome([&] { return call(two, "toString", {}); });
     EXPECT_TRUE(joined == "x=1&y=2" || joined == "y=2&x=1") << joined;
+}
+
+TEST_F(URLVariablesApiTest, TheDataFormatsAreNamedInLowerCase)
+{
+    const Atom formats = toplevel->apiClass(classes::zephyl_net_URLLoaderDataFormat)->toAtom();
+    const std::pair<const char*, const char*> constants[] = {{"BINARY", "binary"}, {"TEXT", "text"}, {"VARIABLES", "variables"}};
+    for (const auto& [name, value] : constants)
+        EXPECT_EQ(text(get(formats, name)), value) << name;
 }
 
 } // namespace
