@@ -8,6 +8,9 @@
 #include "platform/ios/audio/PlatformAudioDecoders.h"
 #include "platform/ios/media/CTSoundOutput.h"
 #include "platform/ios/media/NellymoserAvKit.h"
+#include "platform/ios/player/CTViewSoundMixer.h"
+#include "player/core/player/PlayerSoundMixer.h"
+#include "player/media/sound/SoundMixPlayerLink.h"
 #include "player/core/player/BackgroundWorkerPool.h"
 #include "player/core/player/PlayerEntryGuard.h"
 #include "player/core/runtime/VyrRuntime.h"
@@ -63,6 +66,9 @@ void CTGlobals::install()
     host::TSafeThread::installLogHook(writeThreadLine);
     host::TSafeThread::installEntryGuard(runThreadEntry);
     coreplayer::SoundMix::installOutputFactory(CTSoundOutput::make);
+    // The players and their views reach the process's mixer.
+    coreplayer::PlayerSoundMixer::install(&coreplayer::SoundMixPlayerLink::instance());
+    coreplayer::ViewSoundMixer::install(&CTViewSoundMixer::instance());
     // The device's decoders: Nellymoser through the codec kit, AAC beside
     // the player's own.
     static coreplayer::NellymoserAvKit nellymoser;

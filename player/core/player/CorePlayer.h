@@ -6,6 +6,7 @@
 // collector pointer it holds is found by the conservative scan; the
 // platform player derives from it and is allocated from FixedMalloc.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -43,6 +44,7 @@
 #include "player/render/bitmap/BitmapCache.h"
 #include "player/display/DisplayListManager.h"
 #include "player/geom/SRect.h"
+#include "player/media/sound/SoundMixClient.h"
 #include "player/render/bitmap/BitmapDecodeHost.h"
 #include "player/swf/ActionContext.h"
 #include "player/swf/NewScriptThreadList.h"
@@ -114,7 +116,11 @@ struct GLDrawableConfig;
 struct SPOINT;
 struct SRECT;
 
-class CorePlayer : public TVgc::GCRoot, public TVgc::OOMListener, public BitmapDecodeHost, public SecurityHost {
+class CorePlayer : public TVgc::GCRoot,
+                   public TVgc::OOMListener,
+                   public BitmapDecodeHost,
+                   public SecurityHost,
+                   public SoundMixClient {
 public:
     // A registered object told of the platform events that the player
     // passes on, in list order.
@@ -920,6 +926,25 @@ public:
     void setAutoQualityOn(bool on) { m_autoQualityOn = on; }
     const AutoQuality& autoQuality() const { return m_autoQuality; }
     int32_t soundBufferTime() const { return m_soundBufferTime; }
+
+    // ---- Sound (CorePlayerSound.cpp) -----------------------------------------
+    // What the process's mixer asks of the player that started a channel;
+    // the mixer's threads ask too, so the transform is read under soundLock.
+    bool soundPaused() const override { return m_soundPaused; }
+    bool soundMuted() const override { return m_soundMuted; }
+    SoundXform globalSoundTransform() const override;
+    int32_t soundClock() const override;
+    void soundOutputActive(bool active) override { soundActive(active); }
+    // Kept under soundLock until the frame's completions run.
+    void channelCompleted(CSoundChannel* channel) override;
+    void setSoundPaused(bool paused) { m_soundPaused = paused; }
+    void setSoundMuted(bool muted) { m_soundMuted = muted; }
+    void setGlobalSoundTransform(const SoundXform& xform);
+    // The channels that ended by themselves tell their listeners
+    // ("soundComplete").
+    void sendSoundCompletions();
+    // Every channel of the player stops; ends not yet told never are.
+    void stopSounds();
     // Quality words of the named settings carry it in bit 5.
     bool linearQuality() const { return m_linearQuality; }
     double startTime() const { return m_startTime; }
@@ -1242,6 +1267,12 @@ protected:
     void setSupportedGestures(std::vector<std::string> names) { m_supportedGestures = std::move(names); }
 
 private:
+    std::vector<CSoundChannel*> takeCompletedChannels();
+    // The tick's share of the process's mixer at the player's clock, and
+    // the player leaving and coming back to the foreground.
+    void tickSound(int32_t now);
+    void suspendSound();
+    void resumeSound();
     // The writes of setPropertyByIndex.
     double mouseInNodeSpace(SObject* node, int32_t index);
     void setPosition(SObject* node, int32_t index, double value);
@@ -1355,6 +1386,10 @@ private:
     AutoQuality m_autoQuality;
     bool m_autoQualityOn = false;
     int32_t m_soundBufferTime = 5;
+    SoundXform m_soundTransform;
+    std::atomic<bool> m_soundPaused{false};
+    std::atomic<bool> m_soundMuted{false};
+    std::vector<CSoundChannel*> m_completedChannels;
     double m_startTime = 0;
     int32_t m_apiVersion = 66;
     int32_t m_descriptorApiVersion = 0;

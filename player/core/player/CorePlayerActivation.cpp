@@ -78,7 +78,6 @@ void CorePlayer::stopMovieTimer()
     --m_timerRunning;
 }
 
-// The sounds' stop joins with the mixer.
 void CorePlayer::endMovieSession()
 {
     if (m_sessionActive) {
@@ -86,6 +85,7 @@ void CorePlayer::endMovieSession()
         stopMovieTimer();
         if (profiling())
             writeMetrics(kMetricsSessionEnd);
+        stopSounds();
         m_sessionActive = false;
         m_movieStarted = false;
     }
@@ -96,11 +96,11 @@ void CorePlayer::endMovieSession()
     m_renderTimeTotal = 0;
 }
 
-// The sound output's pause joins with the mixer.
 void CorePlayer::pause()
 {
     m_broadcasts.broadcastThrottle("pause", 0);
     runPendingDisplayRefresh();
+    suspendSound();
     stopMovieTimer();
     logMovieLine("Player paused [%s]\r\n");
     {

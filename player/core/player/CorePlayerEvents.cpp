@@ -299,7 +299,7 @@ void CorePlayer::resume()
         return;
     m_paused = false;
     startMovieTimer();
-    // The sound output's resume joins with the mixer.
+    resumeSound();
     logMovieLine("Player resumed [%s]\r\n");
     m_broadcasts.broadcastThrottle("resume", movieFrameRate());
     ThreadList& threads = m_backgroundThreadList;

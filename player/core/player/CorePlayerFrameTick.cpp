@@ -89,11 +89,14 @@ bool CorePlayer::networkIdle(bool pacing)
     if (checkQuitRequested())
         return false;
     m_frameClock.beginTick(getTimer(), m_paused);
-    // A handler that did work wants the frame now.
+    tickSound(m_frameClock.tickTime());
+    // A handler that did work wants the frame now. Pacing by a streaming
+    // sound's frame joins with the streaming-sound tags.
     const bool networkWorked = m_networkHandlers.pollAll();
     if (!pacing || networkWorked || m_frameClock.frameDue())
         return true;
     m_intervals.dispatchFast();
+    sendSoundCompletions();
     return false;
 }
 
@@ -112,7 +115,8 @@ void CorePlayer::advanceFrame()
         m_intervals.dispatchFrame();
         if (m_aborting)
             return;
-        // Sound completions and the action lists join here.
+        sendSoundCompletions();
+        // The action lists join here.
         if (m_vmCore)
             m_queuedActions.executeQueuedActions();
         // Load completions join here.

@@ -78,6 +78,8 @@ void CorePlayer::teardown()
         TVgc::GCThreadScope collector(m_gc);
         // 6. The timers go; network detector, broadcast lists, shader jobs, security atoms and contexts: with their subsystems.
         m_intervals.removeAll();
+        // No channel may outlive the player it reports to.
+        stopSounds();
         // 7. Deferred actions; debugger session and agent: with the debugger.
         deleteDeferredActions();
         // 8. Settings, game input, cameras, microphones, shared objects: with their subsystems.

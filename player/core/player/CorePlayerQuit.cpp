@@ -82,7 +82,8 @@ void CorePlayer::resetPlayer(bool releaseSecurityState)
     // 5. The timers go; ExternalInterface, cameras, microphones and shared objects: with them.
     m_intervals.removeAll();
     // 6. Net connections, settings manager, local connections, file references: with them.
-    // 7. Sounds, queued URL streams and the player's tasks: with them.
+    // 7. The player's sounds stop; queued URL streams and the player's tasks: with them.
+    stopSounds();
     // 8. to 11. The stage root, the display lists' children, the worker's
     // core and the stage's references: with the display list.
     // 12. Pointer targets, the drag and the broadcast registries empty; every movie unloads.

@@ -1,0 +1,120 @@
+#include "RecordingPlayer.h"
+
+#include "player/core/player/PlayerSoundMixer.h"
+
+#include <algorithm>
+#include <string>
+
+namespace coreplayer {
+namespace {
+
+// Writes what the player asks of the mixer to the journal; the channels it
+// is handed are the test's own markers, never read.
+class JournalSoundMixer : public PlayerSoundMixer {
+public:
+    explicit JournalSoundMixer(Journal& journal) : journal(journal) {}
+    void tick(CorePlayer&, int32_t now) override { journal.push_back("sound tick " + std::to_string(now)); }
+    void collectCompleted() override { journal.push_back("sound collect"); }
+    void finishCompleted(CSoundChannel* channel, bool notify) override
+    {
+        journal.push_back(std::string("sound finish ") + *reinterpret_cast<const char*>(channel) + (notify ? " told" : " untold"));
+    }
+    void stopChannelsOfPlayer(CorePlayer&) override { journal.push_back("sound stop"); }
+    void suspendForPlayer(CorePlayer&) override { journal.push_back("sound suspend"); }
+    void resumeForPlayer(CorePlayer&) override { journal.push_back("sound resume"); }
+    Journal& journal;
+};
+
+class SoundWiringTest : public RecordingPlayerFixture {
+protected:
+    void SetUp() override
+    {
+        RecordingPlayerFixture::SetUp();
+        PlayerSoundMixer::install(&mixer);
+        player->setMovieFrameInterval(1000.0 / 60);
+        player->setMovieRunning(true);
+        player->frameClock().start(player->getTimer());
+    }
+    void TearDown() override
+    {
+        PlayerSoundMixer::install(nullptr);
+        RecordingPlayerFixture::TearDown();
+    }
+    CSoundChannel* marker(const char& name) { return reinterpret_cast<CSoundChannel*>(const_cast<char*>(&name)); }
+    Journal soundLines() const
+    {
+        Journal lines;
+        std::copy_if(journal.begin(), journal.end(), std::back_inserter(lines),
+                     [](const std::string& line) { return line.rfind("sound ", 0) == 0; });
+        return lines;
+    }
+
+    JournalSoundMixer mixer{journal};
+    const char a = 'a', b = 'b', c = 'c';
+};
+
+TEST_F(SoundWiringTest, EachTickServesTheMixerAndAFrameTellsTheEndsInTheirOrder)
+{
+    player->channelCompleted(marker(a));
+    player->channelCompleted(marker(b));
+    const int32_t now = player->getTimer();
+    player->doPlay(true);
+    EXPECT_EQ(soundLines(), (Journal{"sound tick " + std::to_string(now), "sound collect", "sound finish a told",
+                                     "sound finish b told"}));
+    journal.clear();
+    clock.advanceMs(5);
+    player->doPlay(true);
+    EXPECT_EQ(soundLines(), (Journal{"sound tick " + std::to_string(now + 5), "sound collect"}))
+        << "a tick between frames tells the ends too";
+}
+
+TEST_F(SoundWiringTest, PausingResumingResettingAndTearingDownReachTheMixer)
+{
+    struct Case {
+        const char* name;
+        void (*act)(CorePlayer&);
+        Journal lines;
+    };
+    const Case cases[] = {
+        {"pause", [](CorePlayer& p) { p.pause(); }, {"sound suspend"}},
+        {"resume", [](CorePlayer& p) { p.resume(); }, {"sound resume"}},
+        {"resume when running", [](CorePlayer& p) { p.resume(); }, {}},
+        {"reset", [](CorePlayer& p) { p.resetPlayer(false); }, {"sound stop", "sound finish c untold"}},
+    };
+    for (const Case& k : cases) {
+        journal.clear();
+        if (std::string(k.name) == "reset")
+            player->channelCompleted(marker(c));
+        k.act(*player);
+        EXPECT_EQ(soundLines(), k.lines) << k.name;
+    }
+    journal.clear();
+    forget(player);
+    delete player;
+    EXPECT_EQ(soundLines(), (Journal{"sound stop"})) << "no channel outlives its player";
+}
+
+TEST_F(SoundWiringTest, TheMixersQuestionsAreAnsweredFromThePlayer)
+{
+    const SoundXform quiet{50, 100, 0, 0, 100};
+    player->setGlobalSoundTransform(quiet);
+    EXPECT_EQ(player->globalSoundTransform().volume, 50);
+    EXPECT_EQ(player->soundClock(), player->getTimer());
+    player->soundOutputActive(true);
+    EXPECT_EQ(player->idleBlockCount(), 1);
+    player->soundOutputActive(false);
+    EXPECT_EQ(player->idleBlockCount(), 0);
+}
+
+TEST_F(SoundWiringTest, WithoutAMixerNothingIsAsked)
+{
+    PlayerSoundMixer::install(nullptr);
+    player->pause();
+    player->resume();
+    player->doPlay(true);
+    player->resetPlayer(false);
+    EXPECT_EQ(soundLines(), Journal{});
+}
+
+} // namespace
+} // namespace coreplayer
