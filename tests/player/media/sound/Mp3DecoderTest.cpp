@@ -14,6 +14,7 @@
 
 #include "player/media/sound/Mp3Decoder.h"
 #include "player/media/sound/Mp3FrameHeader.h"
+#include "tests/player/media/sound/LibmadReference.h"
 
 namespace {
 
@@ -81,36 +82,6 @@ Decoded decodeWhole(const Bytes& bytes, int32_t outputBytes = 4608)
     return decodePieces(decoder, {{bytes.data(), int32_t(bytes.size())}}, outputBytes);
 }
 
-// The judge: libmad's own loop over the same bytes, with the same rounding.
-Samples plainLibmadLoop(const Bytes& bytes)
-{
-    mad_stream stream;
-    mad_frame frame;
-    mad_synth synth;
-    mad_stream_init(&stream);
-    mad_frame_init(&frame);
-    mad_synth_init(&synth);
-    mad_stream_buffer(&stream, bytes.data(), bytes.size());
-    Samples samples;
-    for (;;) {
-        if (mad_frame_decode(&frame, &stream) == -1) {
-            if (MAD_RECOVERABLE(stream.error))
-                continue;
-            break;
-        }
-        mad_synth_frame(&synth, &frame);
-        for (unsigned i = 0; i < synth.pcm.length; ++i) {
-            for (unsigned channel = 0; channel < synth.pcm.channels; ++channel) {
-                const int64_t value = int64_t{synth.pcm.samples[channel][i]} + 4096;
-                samples.push_back(static_cast<int16_t>(value > 0x0fffffff ? 32767 : std::max<int64_t>(value, -0x0fffffff) >> 13));
-            }
-        }
-    }
-    mad_frame_finish(&frame);
-    mad_stream_finish(&stream);
-    return samples;
-}
-
 struct FixtureCase {
     const char* name;
     int32_t sampleRate;
@@ -132,7 +103,7 @@ TEST(Mp3Decoder, DecodesAsLibmadAndWithinAUnitOfFfmpeg)
         const Decoded decoded = decodeWhole(mp3);
         EXPECT_EQ(decoded.sampleRate, c.sampleRate) << c.name;
         EXPECT_EQ(decoded.channels, c.channels) << c.name;
-        EXPECT_EQ(decoded.samples, plainLibmadLoop(mp3)) << c.name;
+        EXPECT_EQ(decoded.samples, decodeWithPlainLibmad(mp3, false).samples) << c.name;
 
         // ffmpeg decodes the last frame too, which libmad leaves for want of
         // bytes after it.

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <mad.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
@@ -9,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "player/media/sound/Mp3Decoder.h"
 #include "player/media/sound/Mp3FrameHeader.h"
 #include "player/media/sound/Mp3SoundDecoder.h"
+#include "tests/player/media/sound/LibmadReference.h"
 
 namespace {
 
@@ -30,8 +28,8 @@ Mp3Bytes mp3Fixture(const std::string& name)
     return Mp3Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
-// Every frame of the bytes through a bare libmad loop, the end padded so the
-// last frame is decoded too: the samples a sound of these bytes must play.
+// Every frame of the bytes as libmad decodes them, the last one too: the
+// samples a sound of these bytes must play.
 struct LibmadPcm {
     Pcm samples;
     int32_t channels = 0;
@@ -42,33 +40,10 @@ struct LibmadPcm {
     }
 };
 
-LibmadPcm libmadPcm(Mp3Bytes bytes)
+LibmadPcm libmadPcm(const Mp3Bytes& bytes)
 {
-    bytes.insert(bytes.end(), MAD_BUFFER_GUARD, 0);
-    LibmadPcm pcm;
-    mad_stream stream;
-    mad_frame frame;
-    mad_synth synth;
-    mad_stream_init(&stream);
-    mad_frame_init(&frame);
-    mad_synth_init(&synth);
-    mad_stream_buffer(&stream, bytes.data(), bytes.size());
-    for (;;) {
-        if (mad_frame_decode(&frame, &stream) == -1) {
-            if (MAD_RECOVERABLE(stream.error))
-                continue;
-            break;
-        }
-        mad_synth_frame(&synth, &frame);
-        pcm.channels = synth.pcm.channels;
-        for (unsigned i = 0; i < synth.pcm.length; ++i) {
-            for (unsigned c = 0; c < synth.pcm.channels; ++c)
-                pcm.samples.push_back(mp3SampleToInt16(synth.pcm.samples[c][i]));
-        }
-    }
-    mad_frame_finish(&frame);
-    mad_stream_finish(&stream);
-    return pcm;
+    LibmadReference reference = decodeWithPlainLibmad(bytes, true);
+    return LibmadPcm{std::move(reference.samples), reference.channels};
 }
 
 SoundData mp3Record(const Mp3Bytes& bytes, int32_t format)
