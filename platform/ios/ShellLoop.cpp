@@ -82,6 +82,12 @@ ShellOptions parseShellOptions(int argc, const char* const* argv)
                 file = argv[++i];
             else
                 options.error = arg + " needs a file";
+        } else if (arg == "--render-mode") {
+            const std::string mode = i + 1 < argc ? argv[++i] : "";
+            if (mode == "gpu" || mode == "direct" || mode == "cpu")
+                options.renderMode = mode;
+            else
+                options.error = "--render-mode needs gpu, direct or cpu";
         } else if (arg == "--frames" || arg == "--seconds") {
             int64_t& value = arg == "--frames" ? options.frames : options.seconds;
             if (!readCount(i + 1 < argc ? argv[++i] : nullptr, value))

@@ -42,12 +42,15 @@ struct ShellOptions {
     // The sound plays into this WAV file instead of the device; empty for
     // the device.
     std::string audioWavFile;
+    // "gpu", "direct" or "cpu" in place of the descriptor's render mode;
+    // empty for the descriptor's.
+    std::string renderMode;
     // Why the arguments were refused; empty when they were taken.
     std::string error;
 };
 
 // "vyr [--headless | --window] [--scale N] [--frames N] [--seconds S] [--png DIR] [--bundle DIR]
-// [--automation-config FILE] [--touches FILE] [--audio-wav FILE] [content]".
+// [--automation-config FILE] [--touches FILE] [--audio-wav FILE] [--render-mode gpu|direct|cpu] [content]".
 ShellOptions parseShellOptions(int argc, const char* const* argv);
 // Whether the program shows a window: asked for, or a display is named
 // (display: the environment's DISPLAY) and the run is not headless.

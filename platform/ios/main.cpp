@@ -33,6 +33,7 @@
 #include "platform/host/uikit/Window.h"
 #include "platform/ios/CTGlobals.h"
 #include "platform/ios/player/CTPlayer.h"
+#include "platform/ios/player/CTPlayerConfiguration.h"
 #include "platform/ios/DemoProgram.h"
 #include "platform/ios/MovieStage.h"
 #include "platform/ios/ScriptedDemo.h"
@@ -387,10 +388,12 @@ int main(int argc, char** argv)
     if (!options.error.empty()) {
         std::fprintf(stderr,
                      "vyr: %s\nusage: vyr [--headless | --window] [--scale N] [--frames N] [--seconds S] [--png DIR] "
-                     "[--bundle DIR] [--automation-config FILE] [--touches FILE] [--audio-wav FILE] [content]\n",
+                     "[--bundle DIR] [--automation-config FILE] [--touches FILE] [--audio-wav FILE] "
+                     "[--render-mode gpu|direct|cpu] [content]\n",
                      options.error.c_str());
         return 2;
     }
+    vyr::CTPlayerConfiguration::overrideRenderMode(options.renderMode);
     std::filesystem::path bundleFolder;
     if (!installBundle(options, bundleFolder))
         return 2;

@@ -5,9 +5,26 @@
 
 namespace vyr {
 
+namespace {
+
+// Set before the player starts, read as it starts and makes its contexts.
+std::string& renderModeOverride()
+{
+    static std::string mode;
+    return mode;
+}
+
+} // namespace
+
 int32_t CTPlayerConfiguration::renderingEngineType()
 {
-    return renderingEngineTypeFor(CTAppDescriptor::activeDescriptor().renderMode());
+    const std::string& chosen = renderModeOverride();
+    return renderingEngineTypeFor(chosen.empty() ? CTAppDescriptor::activeDescriptor().renderMode() : chosen);
+}
+
+void CTPlayerConfiguration::overrideRenderMode(const std::string& renderMode)
+{
+    renderModeOverride() = renderMode;
 }
 
 int32_t CTPlayerConfiguration::renderingEngineTypeFor(const std::string& renderMode)

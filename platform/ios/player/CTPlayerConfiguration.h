@@ -21,8 +21,12 @@ public:
 
     static int32_t displayQuality() { return 1; }
     static int32_t pixelFormat() { return 2; }
-    // By the active descriptor's render mode.
+    // By the render mode set over the descriptor's, else by the active
+    // descriptor's render mode.
     static int32_t renderingEngineType();
+    // The render mode that stands for the descriptor's from now on (the
+    // command line's); empty lets the descriptor's count again.
+    static void overrideRenderMode(const std::string& renderMode);
     // "direct" 4, "gpu" 3, any other mode (and none) 1.
     static int32_t renderingEngineTypeFor(const std::string& renderMode);
     static bool textureUploadTracking();

@@ -156,6 +156,7 @@ TEST(ShellOptionsTest, CommandLineChoosesTheLoopsLimitsAndTheContent)
         const char* automationConfig = "";
         const char* touches = "";
         const char* audioWav = "";
+        const char* renderMode = "";
     };
     const Case cases[] = {
         {{}, false, -1, -1, "", ""},
@@ -169,6 +170,11 @@ TEST(ShellOptionsTest, CommandLineChoosesTheLoopsLimitsAndTheContent)
         {{"--touches"}, false, -1, -1, "", "--touches needs a file"},
         {{"--audio-wav", "out.wav", "a.swf"}, false, -1, -1, "a.swf", "", "", "", "", "out.wav"},
         {{"--audio-wav", ""}, false, -1, -1, "", "--audio-wav needs a file"},
+        {{"--render-mode", "gpu", "a.swf"}, false, -1, -1, "a.swf", "", "", "", "", "", "gpu"},
+        {{"--render-mode", "direct"}, false, -1, -1, "", "", "", "", "", "", "direct"},
+        {{"--render-mode", "cpu"}, false, -1, -1, "", "", "", "", "", "", "cpu"},
+        {{"--render-mode", "auto"}, false, -1, -1, "", "--render-mode needs gpu, direct or cpu"},
+        {{"--render-mode"}, false, -1, -1, "", "--render-mode needs gpu, direct or cpu"},
         {{"--headless", "--frames", "600"}, true, 600, -1, "", ""},
         {{"--seconds", "5", "game/main.swf"}, false, -1, 5, "game/main.swf", ""},
         {{"--headless", "--seconds", "3"}, true, -1, 3, "", ""},
@@ -198,6 +204,7 @@ TEST(ShellOptionsTest, CommandLineChoosesTheLoopsLimitsAndTheContent)
         EXPECT_EQ(options.automationConfigFile, c.automationConfig) << line;
         EXPECT_EQ(options.touchesFile, c.touches) << line;
         EXPECT_EQ(options.audioWavFile, c.audioWav) << line;
+        EXPECT_EQ(options.renderMode, c.renderMode) << line;
     }
     EXPECT_EQ(contentUrl(ShellOptions{}), u"app:/main.swf");
     ShellOptions given;

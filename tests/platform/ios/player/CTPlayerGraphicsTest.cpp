@@ -68,6 +68,21 @@ TEST(CTPlayerConfigurationTest, TheDescriptorsRenderModeChoosesTheEngine)
     EXPECT_EQ(CTPlayerConfiguration::displayQuality(), 1);
 }
 
+// The command line's render mode stands for the descriptor's until it is
+// taken back.
+TEST(CTPlayerConfigurationTest, AnOverridingRenderModeStandsForTheDescriptors)
+{
+    const int32_t descriptors = CTPlayerConfiguration::renderingEngineType();
+    const struct {
+        const char* renderMode;
+        int32_t engine;
+    } cases[] = {{"gpu", 3}, {"direct", 4}, {"cpu", 1}, {"", descriptors}};
+    for (const auto& c : cases) {
+        CTPlayerConfiguration::overrideRenderMode(c.renderMode);
+        EXPECT_EQ(CTPlayerConfiguration::renderingEngineType(), c.engine) << c.renderMode;
+    }
+}
+
 TEST(CTPlayerConfigurationTest, TheUserDefaultsSilenceTheSensorsOnlyWhenSet)
 {
     const struct {
