@@ -1,20 +1,30 @@
 #include "platform/ios/MovieStage.h"
 
-#include <cerrno>
+#include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <vector>
+#include <memory>
+#include <thread>
 
+#include "platform/host/runloop/RunLoop.h"
 #include "platform/ios/player/CTPlayer.h"
 #include "platform/ios/CTStageView.h"
 #include "platform/ios/FramePng.h"
+#include "platform/ios/ShellLoop.h"
+#include "platform/ios/StageMovie.h"
 #include "platform/ios/StageViewClient.h"
+#include "player/core/player/PlatformGlobals.h"
+#include "player/core/player/PlayerAsyncTask.h"
+#include "player/core/player/PlayerAsyncTaskList.h"
 #include "player/core/player/PlayerEntryGuard.h"
+#include "player/core/util/UrlUserInfo.h"
+#include "player/core/vm/PlayerErrorTexts.h"
 #include "player/display/DisplayList.h"
 #include "player/net/UrlResolution.h"
-#include "player/net/security/SecurityContextTable.h"
-#include "player/swf/ScriptPlayer.h"
+#include "player/net/UrlText.h"
+#include "player/net/loader/NetworkLoader.h"
+#include "player/net/loader/URLStream.h"
+#include "player/net/loader/UrlStreamSecurity.h"
 #include "player/swf/TagDispatchHost.h"
 #include "player/view/View.h"
 #include "vm/gc/SpinLock.h"
@@ -25,32 +35,36 @@ namespace {
 
 constexpr int32_t kTwipsPerPixel = 20;
 constexpr uint32_t kScript3Attribute = 0x08;
+// The player's errors of a failed load: the stream never opened, it opened
+// and failed, or what came is not a movie.
+constexpr int32_t kUrlNotFound = 2035;
+constexpr int32_t kLoadNeverCompleted = 2036;
+constexpr int32_t kUnknownFileType = 2124;
+// How long a wait for the load sleeps when a turn of the loop brought nothing.
+constexpr auto kLoadPollInterval = std::chrono::milliseconds(1);
 
 // The surfaces' lock until the platform globals keep one for all players.
 TVgc::SpinLock g_surfaceLock;
 
-bool readFile(const std::string& path, std::vector<uint8_t>& out, std::string& error)
+// A path is taken from the working folder; a text with a scheme is a URL.
+std::string contentUrlOf(const std::string& content)
 {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        error = path + ": " + std::strerror(errno);
-        return false;
-    }
-    uint8_t chunk[65536];
-    size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        out.insert(out.end(), chunk, chunk + got);
-    const bool failed = std::ferror(file) != 0;
-    const int readErrno = errno;
-    if (std::fclose(file) != 0 && !failed) {
-        error = path + ": " + std::strerror(errno);
-        return false;
-    }
-    if (failed) {
-        error = path + ": " + std::strerror(readErrno);
-        return false;
-    }
-    return true;
+    if (coreplayer::urlSchemeLength(content.c_str()) > 0)
+        return content;
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(content, error);
+    return error ? content : absolute.string();
+}
+
+// As script would read the error of a load it heard of: "Error #", the id,
+// the player's text and the URL the player loaded (the content as given
+// when it made none), without its user information.
+std::string playerMessage(int32_t id, const coreplayer::CorePlayer& player, const std::string& content)
+{
+    const char* text = coreplayer::playerErrorText(id);
+    const coreplayer::UrlResolution* loaded = player.mainUrl();
+    const char* url = loaded && loaded->url().text() ? loaded->url().text() : content.c_str();
+    return "Error #" + std::to_string(id) + ": " + (text ? text : "") + " URL: " + coreplayer::urlWithoutUserInfo(url);
 }
 
 } // namespace
@@ -63,6 +77,8 @@ MovieStage::MovieStage(CTPlayer& player, host::HeadlessView& window, coreplayer:
 MovieStage::~MovieStage()
 {
     auto body = [this] {
+        if (coreplayer::PlayerAsyncTask* load = m_player.globals()->asyncTasks().find(m_streamId))
+            load->cancel();
         m_playerView.reset();
         if (m_held.list) {
             m_held.list->attachView(nullptr);
@@ -81,44 +97,90 @@ MovieStage::~MovieStage()
     coreplayer::PlayerEntryGuard::run(m_player, body);
 }
 
-// The movie's sandbox is the table's for its file URL, as a loaded movie's is.
-bool MovieStage::takeSecurityContext(coreplayer::ScriptPlayer& movie, const std::string& path)
+bool MovieStage::load(const std::string& content, std::string& error)
 {
-    coreplayer::UrlResolution url;
-    url.setFromPath(std::filesystem::absolute(path).c_str(), true, true);
-    movie.setUrl(url.url().text());
-    movie.setSecurityContext(m_player.securityContexts().contextForMovie(
-        url, movie.swfVersion(), movie.runsScript3(), coreplayer::SecurityContextTable::kLocalWithFile, false));
-    return movie.securityContext() != nullptr;
+    const std::string url = contentUrlOf(content);
+    return startLoad(url, error) && awaitLoad(error) && stageMovie(url, error) && showFirstFrame(error);
 }
 
-bool MovieStage::load(const std::string& path, std::string& error)
+// The movie waits at level 0 of the player's movies, where the main movie's
+// load finds its record; its tags reach the stage's tag host as they arrive.
+bool MovieStage::startLoad(const std::string& url, std::string& error)
 {
-    std::vector<uint8_t> bytes;
-    if (!readFile(path, bytes, error))
-        return false;
-    bool loaded = false;
+    bool started = false;
     auto body = [&] {
-        auto* movie = new (m_player.gc(), coreplayer::ScriptPlayer::kAllocFlags) coreplayer::ScriptPlayer(&m_player);
+        auto* movie = new (m_player.gc(), StageMovie::kAllocFlags) StageMovie(&m_player);
         m_held.movie = movie;
         movie->setTagHost(&m_tagHost);
         m_tagHost.setRootMovie(movie);
-        movie->receiveBytes(bytes.data(), int32_t(bytes.size()), true);
+        movie->setLevel(0);
+        movie->scriptSide().level = 0;
+        m_player.setMovies(&movie->scriptSide());
+        auto security = std::make_unique<coreplayer::UrlStreamSecurity>(&m_player, nullptr,
+                                                                         coreplayer::UrlStreamSecurity::kMovieLoad);
+        const coreplayer::NetworkLoader* loader = m_player.loadMovie(url.c_str(), false, security);
+        if (!loader) {
+            error = playerMessage(kUrlNotFound, m_player, url);
+            return;
+        }
+        m_streamId = loader->stream()->id();
+        started = true;
+    };
+    if (!coreplayer::PlayerEntryGuard::run(m_player, body) && error.empty())
+        error = url + ": the player gave up loading the movie";
+    return started;
+}
+
+// A load that ends unheard (its stream could not start) has ended too.
+bool MovieStage::loadEnded()
+{
+    return m_held.movie->load() != StageMovie::Load::kLoading || !m_player.globals()->asyncTasks().find(m_streamId);
+}
+
+// Local files up to 64 KiB arrive during the start; everything else is
+// handed to the player by the messages the main run loop delivers.
+bool MovieStage::awaitLoad(std::string& error)
+{
+    host::RunLoop& loop = host::RunLoop::main();
+    while (!loadEnded()) {
+        if (ShellLoop::stopSignalled()) {
+            error = "stopped while the movie loaded";
+            return false;
+        }
+        if (!loop.runOnce(0)) {
+            error = "the main run loop failed while the movie loaded";
+            return false;
+        }
+        if (!loadEnded())
+            std::this_thread::sleep_for(kLoadPollInterval);
+    }
+    return true;
+}
+
+bool MovieStage::stageMovie(const std::string& url, std::string& error)
+{
+    bool staged = false;
+    auto body = [&] {
+        StageMovie* movie = m_held.movie;
+        if (movie->load() != StageMovie::Load::kComplete) {
+            error = playerMessage(movie->opened() ? kLoadNeverCompleted : kUrlNotFound, m_player, url);
+            return;
+        }
         if (!movie->headerParsed() || m_player.aborting()) {
-            error = path + ": not a movie the player reads";
+            error = playerMessage(kUnknownFileType, m_player, url);
             return;
         }
         // What the loader takes of the movie's first tag: the root movie runs
         // script 3 when its attributes say so.
         movie->setFileAttributes(movie->leadingFileAttributes());
         movie->setRunsScript3((movie->fileAttributes() & kScript3Attribute) != 0);
-        if (!takeSecurityContext(*movie, path)) {
-            error = path + ": the player gives the movie no security sandbox";
+        if (!movie->securityContext()) {
+            error = url + ": the player gives the movie no security sandbox";
             return;
         }
         const coreplayer::SRECT& frame = movie->frameRect();
         if (!m_window.resize((frame.xmax - frame.xmin) / kTwipsPerPixel, (frame.ymax - frame.ymin) / kTwipsPerPixel)) {
-            error = path + ": the movie's frame does not fit a window";
+            error = url + ": the movie's frame does not fit a window";
             return;
         }
         m_view = std::make_unique<CTStageView>(m_window, g_surfaceLock, CTStageView::shellContext());
@@ -134,24 +196,22 @@ bool MovieStage::load(const std::string& path, std::string& error)
         // The context is made before the first frame, so that the frame
         // renders as every later one does.
         if (!m_playerView->ensureDisplayContext(false)) {
-            error = path + ": the stage view gives no surface to draw into";
+            error = url + ": the stage view gives no surface to draw into";
             return;
         }
         movie->setDisplayList(list);
-        movie->setLevel(0);
-        m_player.setMovies(&movie->scriptSide());
         movie->seekToFrame(0, false);
         m_player.setMovieFrameInterval(movie->frameInterval());
         m_player.setMovieRunning(true);
         m_player.startMovie();
         m_clockFrames = m_player.frameClock().advanceCount();
-        loaded = !m_player.aborting();
-        if (!loaded)
-            error = path + ": the player stopped the movie";
+        staged = !m_player.aborting();
+        if (!staged)
+            error = url + ": the player stopped the movie";
     };
     if (!coreplayer::PlayerEntryGuard::run(m_player, body) && error.empty())
-        error = path + ": the player gave up loading the movie";
-    return loaded && showFirstFrame(error);
+        error = url + ": the player gave up loading the movie";
+    return staged;
 }
 
 bool MovieStage::writeFramesTo(const std::string& folder, std::string& error)

@@ -1,14 +1,17 @@
 #pragma once
 
-// A movie file played on the main player's stage in the headless window:
-// the file's bytes become the root movie on the player's main display list,
-// shown by a stage view over the window at the movie's frame size, which
-// presents through the shell's OpenGL ES context where EGL makes one. The
-// player's frame clock runs at the movie's rate; the player's ticks render
-// its frames through a player view whose display context draws into the
-// stage view, and each movie frame they reach (the player's frame steps the
-// timelines) is, when asked, written as a PNG file. Stands in for the root movie's start until the
-// player loads its content itself.
+// A movie played on the main player's stage in the headless window: the
+// player loads it as its main movie through its URL layer (a path, taken
+// from the working folder, or a URL its provider reads: "file:", "app:",
+// "app-storage:", http and https), and once the load ended the movie is the
+// root movie on the player's main display list, shown by a stage view over
+// the window at the movie's frame size, which presents through the shell's
+// OpenGL ES context where EGL makes one. The player's frame clock runs at
+// the movie's rate; the player's ticks render its frames through a player
+// view whose display context draws into the stage view, and each movie
+// frame they reach (the player's frame steps the timelines) is, when asked,
+// written as a PNG file. Stands in for the root movie's start until the
+// player starts its content itself.
 
 #include <cstdint>
 #include <memory>
@@ -28,6 +31,7 @@ namespace vyr {
 
 class CTPlayer;
 class CTStageView;
+class StageMovie;
 
 class MovieStage {
 public:
@@ -39,8 +43,10 @@ public:
     MovieStage(const MovieStage&) = delete;
     MovieStage& operator=(const MovieStage&) = delete;
 
-    // Reads the file and shows its first frame; false with the reason.
-    bool load(const std::string& path, std::string& error);
+    // Loads the movie and shows its first frame, turning the main run loop
+    // while the load runs; false with the reason, the player's own message
+    // (its error id and text, and the URL) when the load failed.
+    bool load(const std::string& content, std::string& error);
     // PNG files frame-NNNN.png go to the folder (made when missing) from
     // the first frame on; false with the reason when it cannot be made.
     bool writeFramesTo(const std::string& folder, std::string& error);
@@ -55,7 +61,11 @@ public:
     CTStageView* view() const { return m_view.get(); }
 
 private:
-    bool takeSecurityContext(coreplayer::ScriptPlayer& movie, const std::string& path);
+    bool startLoad(const std::string& url, std::string& error);
+    bool loadEnded();
+    bool awaitLoad(std::string& error);
+    // The loaded movie on the stage at its first frame.
+    bool stageMovie(const std::string& url, std::string& error);
     bool showFirstFrame(std::string& error);
     bool repaintAfterFailedPresent(std::string& error);
     // The window's picture is the next frame shown (a PNG file when asked).
@@ -69,10 +79,12 @@ private:
     std::unique_ptr<coreplayer::View> m_playerView;
     // Collector objects held from this heap object.
     struct Held {
-        coreplayer::ScriptPlayer* movie = nullptr;
+        StageMovie* movie = nullptr;
         coreplayer::DisplayList* list = nullptr;
     } m_held;
     TVgc::GCRoot m_heldRoot;
+    // The task of the movie's load, cancelled when the stage goes first.
+    uint64_t m_streamId = 0;
     std::string m_folder;
     int32_t m_framesShown = 0;
     int32_t m_clockFrames = 0;

@@ -136,6 +136,11 @@ void ShellLoop::installStopSignals()
     sigaction(SIGTERM, &action, nullptr);
 }
 
+bool ShellLoop::stopSignalled()
+{
+    return g_stopSignalled != 0;
+}
+
 void ShellLoop::requestTermination()
 {
     g_terminationRequested.store(true);

@@ -27,7 +27,8 @@ struct ShellOptions {
     int64_t frames = -1;
     // Seconds of the loop's clock to run; -1 for no limit.
     int64_t seconds = -1;
-    // The content file, relative to the application folder; empty for the default.
+    // The content movie: a path from the working folder, or a URL the
+    // player loads ("app:/" for the application folder); empty for none.
     std::string contentPath;
     // Headless: each movie frame the run reaches is written here as a PNG.
     std::string pngFolder;
@@ -84,6 +85,8 @@ public:
 
     // SIGINT and SIGTERM end the loop at its next turn.
     static void installStopSignals();
+    // A stop signal arrived: waits outside the loop end too.
+    static bool stopSignalled();
     // The application is to end (its window closed): the loop ends at its
     // next turn.
     static void requestTermination();

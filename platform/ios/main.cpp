@@ -7,9 +7,9 @@
 // start runs the launch sequence, which queues the descriptor's content with
 // the core; until the player loads content itself, it then runs a small
 // collector workload on the page heap and a small compiled program on the
-// player's VM core, plays the content movie given on the command line on
-// the stage (each frame written as a PNG with --png) and starts the stage
-// view's display link.
+// player's VM core, has the player load the content movie given on the
+// command line (a path or a URL) and plays it on the stage (each frame
+// written as a PNG with --png) and starts the stage view's display link.
 #include <cinttypes>
 #include <csetjmp>
 #include <cstdio>

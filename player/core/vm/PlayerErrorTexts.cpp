@@ -1,5 +1,6 @@
 #include "player/core/vm/PlayerErrorTexts.h"
 
+#include <algorithm>
 #include <array>
 #include <iterator>
 
@@ -41,6 +42,8 @@ constexpr Entry kEntries[] = {
     {2030, "End of file was encountered."},
     {2031, "Socket Error."},
     {2034, "An invalid digest was supplied."},
+    {2035, "URL Not Found."},
+    {2036, "Load Never Completed."},
     {2037, "Functions called in incorrect sequence, or earlier call was unsuccessful."},
     {2038, "File I/O Error."},
     {2039, "Invalid remote URL protocol. The remote URL protocol must be HTTP or HTTPS."},
@@ -75,6 +78,7 @@ constexpr Entry kEntries[] = {
     {2122, "Security sandbox violation: %1: %2 cannot access %3. A policy file is required, but the checkPolicyFile flag "
             "was not set when this media was loaded."},
     {2123, "Security sandbox violation: %1: %2 cannot access %3. No policy files granted access."},
+    {2124, "Loaded file is an unknown type."},
     {2127, "FileReference POST data cannot be type ByteArray."},
     {2131, "Definition %1 cannot be found."},
     {2134, "Cannot create SharedObject."},
@@ -166,6 +170,13 @@ constexpr razuvez::VmCore::ErrorTable kTable = {kRows.data(), kEnglish.data(), i
 } // namespace
 
 const razuvez::VmCore::ErrorTable& playerErrorTable() { return kTable; }
+
+const char* playerErrorText(int32_t id)
+{
+    const auto* row = std::lower_bound(kRows.begin(), kRows.end(), id,
+                                       [](const razuvez::VmCore::ErrorTableRow& r, int32_t wanted) { return r.id < wanted; });
+    return row != kRows.end() && row->id == id ? kEnglish[size_t(row->textIndex)] : nullptr;
+}
 
 void writeFormattedMessage(razuvez::TextWriter& writer, const char* pattern,
                            std::initializer_list<razuvez::String*> arguments)

@@ -14,6 +14,8 @@ class TextWriter;
 namespace coreplayer {
 
 const razuvez::VmCore::ErrorTable& playerErrorTable();
+// The English text of one of the player's own ids; null when it has none.
+const char* playerErrorText(int32_t id);
 
 // "%1" to "%8" become the arguments (nothing for an absent one); a "%" before
 // any other character drops both; a "%" that ends the text stays.

@@ -9,11 +9,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "LoopbackHttpServer.h"
 #include "platform/host/alert/AlertSink.h"
 #include "platform/host/runloop/VirtualRunLoop.h"
 #include "platform/host/view/HeadlessView.h"
@@ -23,6 +26,8 @@
 #include "platform/ios/MovieStage.h"
 #include "platform/ios/ShellLoop.h"
 #include "player/core/player/ScriptEventReceiver.h"
+#include "player/core/runtime/RuntimeHost.h"
+#include "player/core/vm/PlayerVmCore.h"
 #include "player/display/DisplayList.h"
 #include "player/net/security/SecurityContext.h"
 #include "player/swf/ScriptPlayer.h"
@@ -388,21 +393,154 @@ TEST_F(MovieStageTest, AFrameTheWindowCouldNotTakeIsPaintedWholeNextTime)
     EXPECT_FALSE(stage.view()->takeFullRedraw());
 }
 
-TEST_F(MovieStageTest, WhatCannotBeLoadedOrWrittenIsToldWithItsPath)
+// A movie whose second frame places a red square on the blue stage, padded
+// past the 64 KiB a local file may take to be read during the start.
+std::string paddedMovieText(const std::filesystem::path& padding)
 {
-    MovieStage stage(*player, window, *tagHost);
-    std::string error;
-    const std::string missing = (folder / "missing.swf").string();
-    EXPECT_FALSE(stage.load(missing, error));
-    EXPECT_EQ(error, missing + ": No such file or directory");
+    std::vector<char> bytes(100 * 1024);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 7919 % 251);
+    std::ofstream(padding, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    return "movie version 10 size 40px 30px rate 30\nbackground #336699\nbinary 9 file \"" + padding.string() + R"("
+shape 1 version 3
+  fill solid #ff0000
+  move 0 0
+  fill0 1
+  to 10px 0
+  to 10px 10px
+  to 0 10px
+  to 0 0
+end
+frame
+place 1 depth 1 matrix translate 20px 10px
+frame
+)";
+}
 
+TEST_F(MovieStageTest, TheMainMovieComesThroughThePlayersUrlLayerFromAPathTheApplicationFolderOrHttp)
+{
+    const std::string path = writeMovie(paddedMovieText(folder / "padding.bin"));
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 65536u) << "read on the provider's file thread";
+    const std::filesystem::path application = folder / "application";
+    std::filesystem::create_directories(application / "movies");
+    std::filesystem::copy_file(path, application / "movies" / "stage.swf");
+    coreplayer::RuntimeHost runtime(application.string(), (folder / "storage").string());
+    const auto core = std::make_unique<coreplayer::PlayerVmCore>(player, false);
+    core->setAppHost(&runtime);
+    player->setVmCore(core.get());
+    LoopbackHttpServer server;
+    server.respondAlways(LoopbackHttpServer::response(200, bytes));
+
+    const struct {
+        std::string content;
+        std::string url;
+        const char* sandbox;
+    } cases[] = {
+        {path, "file://" + path, "localWithFile"},
+        {"app:/movies/stage.swf", "app:/movies/stage.swf", "application"},
+        {server.url("/stage.swf"), server.url("/stage.swf"), "remote"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        MovieStage stage(*player, window, *tagHost);
+        std::string error;
+        ASSERT_TRUE(stage.load(c.content, error)) << error;
+        const coreplayer::ScriptPlayer* movie = stage.displayList()->rootMovie();
+        EXPECT_EQ(std::string(movie->url()), c.url);
+        ASSERT_NE(movie->securityContext(), nullptr);
+        EXPECT_STREQ(movie->securityContext()->sandboxTypeName(), c.sandbox);
+        EXPECT_EQ(window.pixel(25, 15), 0xff336699u) << "the first frame";
+
+        StageFramesObserver observer(stage);
+        ASSERT_EQ(runTicks(observer, 2), ShellLoop::Stop::Frames) << observer.error;
+        player->stopMovieTimer();
+        EXPECT_EQ(stage.framesShown(), 2);
+        EXPECT_EQ(window.pixel(25, 15), 0xffff0000u) << "the square of the second frame";
+        EXPECT_EQ(window.pixel(5, 5), 0xff336699u);
+    }
+    player->setVmCore(nullptr);
+}
+
+// The main program loads its content through the player as well: the same
+// frames from its application folder and over HTTP.
+TEST_F(MovieStageTest, TheProgramPlaysItsContentFromTheApplicationFolderAndOverHttp)
+{
+    const std::string path = writeMovie(paddedMovieText(folder / "padding.bin"));
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::filesystem::path bundle = folder / "bundle";
+    std::filesystem::create_directories(bundle);
+    std::filesystem::copy_file(path, bundle / "stage.swf");
+    LoopbackHttpServer server;
+    server.respondAlways(LoopbackHttpServer::response(200, bytes));
+    const struct {
+        const char* name;
+        std::string content;
+    } sources[] = {{"application", "app:/stage.swf"}, {"http", server.url("/stage.swf")}};
+    for (const auto& source : sources) {
+        const std::filesystem::path frames = folder / source.name;
+        const std::string command = std::string(VYR_PROGRAM) + " --headless --frames 4 --png " + frames.string() +
+                                    " --bundle " + bundle.string() + " " + source.content + " >" +
+                                    (folder / (std::string(source.name) + ".log")).string() + " 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+    const struct {
+        const char* file;
+        uint8_t red;
+    } frames[] = {{"frame-0001.png", 0x33}, {"frame-0002.png", 0xff}, {"frame-0003.png", 0x33}};
+    for (const auto& frame : frames) {
+        SCOPED_TRACE(frame.file);
+        const std::optional<ReadPng> fromFolder = readPng(folder / "application" / frame.file);
+        const std::optional<ReadPng> fromHttp = readPng(folder / "http" / frame.file);
+        ASSERT_TRUE(fromFolder && fromHttp);
+        EXPECT_EQ(fromFolder->rgba, fromHttp->rgba);
+        ASSERT_EQ(fromFolder->width, 40u);
+        EXPECT_EQ(fromFolder->rgba[(15 * 40 + 25) * 4], frame.red) << "the square's place; the two frames loop";
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "http" / "frame-0004.png"));
+}
+
+TEST_F(MovieStageTest, AFailedLoadIsToldByThePlayersErrorAndTheUrlWithoutItsLogin)
+{
+    const std::string missing = (folder / "missing.swf").string();
     const std::string text = (folder / "notes.txt").string();
     std::ofstream(text) << "not a movie at all";
-    error.clear();
-    EXPECT_FALSE(stage.load(text, error));
-    EXPECT_EQ(error, text + ": not a movie the player reads");
+    LoopbackHttpServer server;
+    const std::string port = server.url("").substr(std::string("http://127.0.0.1:").size());
+    const struct {
+        std::string content;
+        std::string response;
+        std::string error;
+    } cases[] = {
+        {missing, "", "Error #2035: URL Not Found. URL: file://" + missing},
+        {text, "", "Error #2124: Loaded file is an unknown type. URL: file://" + text},
+        {server.url("/gone.swf"), LoopbackHttpServer::response(404, "gone"),
+         "Error #2036: Load Never Completed. URL: " + server.url("/gone.swf")},
+        {server.url("/cut.swf"), "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nFWS",
+         "Error #2036: Load Never Completed. URL: " + server.url("/cut.swf")},
+        {"http://user:secret@127.0.0.1:" + port + "/gone.swf", LoopbackHttpServer::response(404, ""),
+         "Error #2036: Load Never Completed. URL: http://127.0.0.1:" + port + "/gone.swf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        if (!c.response.empty())
+            server.respond(c.response);
+        MovieStage stage(*player, window, *tagHost);
+        std::string error;
+        EXPECT_FALSE(stage.load(c.content, error));
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(stage.view(), nullptr) << "nothing is staged";
+    }
+}
 
-    error.clear();
+TEST_F(MovieStageTest, AFrameFolderThatCannotBeMadeIsToldWithItsPath)
+{
+    MovieStage stage(*player, window, *tagHost);
+    const std::string text = (folder / "notes.txt").string();
+    std::ofstream(text) << "not a folder";
+    std::string error;
     EXPECT_FALSE(stage.writeFramesTo((folder / "notes.txt" / "frames").string(), error));
     EXPECT_NE(error.find("notes.txt/frames: "), std::string::npos) << error;
 }

@@ -50,6 +50,28 @@ TEST_F(PlayerErrorTextsTest, MessagesCarryTheirTextOnlyWithADebugger)
     core->setDebugger(nullptr);
 }
 
+// The shell tells a failed main movie by the player's own texts, with no
+// core to ask.
+TEST(PlayerErrorTextTest, ThePlayersOwnIdsHaveTheirTextsOthersNone)
+{
+    const struct {
+        int32_t id;
+        const char* text;
+    } cases[] = {
+        {2000, "No active security context."},
+        {2035, "URL Not Found."},
+        {2036, "Load Never Completed."},
+        {2124, "Loaded file is an unknown type."},
+        {3800, "This call requires %1 permission."},
+        {1023, nullptr},
+        {2999, nullptr},
+    };
+    for (const auto& c : cases) {
+        const char* text = playerErrorText(c.id);
+        EXPECT_EQ(text ? std::string(text) : "(none)", c.text ? c.text : "(none)") << c.id;
+    }
+}
+
 TEST_F(PlayerErrorTextsTest, AWorkersRestrictionIsACatchableIllegalOperationError3731)
 {
     SilentDebugger debugger(core);
