@@ -2,6 +2,12 @@
 
 #include <strings.h>
 
+#include <cstring>
+#include <memory>
+
+#include "player/net/UrlResolution.h"
+#include "player/net/loader/URLStream.h"
+
 namespace coreplayer::api {
 
 namespace {
@@ -13,6 +19,22 @@ std::string lowerCase(std::string text)
             c = static_cast<char>(c - 'A' + 'a');
     }
     return text;
+}
+
+std::string schemeOf(const char* url)
+{
+    const char* colon = url ? std::strchr(url, ':') : nullptr;
+    return colon ? lowerCase(std::string(url, size_t(colon - url))) : std::string();
+}
+
+// The port the URL reaches: the written one, else its scheme's.
+int32_t portOf(const UrlResolution& url, const std::string& scheme)
+{
+    if (url.hostPort() > 0)
+        return url.hostPort();
+    if (scheme == "https")
+        return 443;
+    return scheme == "http" ? 80 : -1;
 }
 
 } // namespace
@@ -53,6 +75,24 @@ const URLRequestDefaultsState::Credentials* URLRequestDefaultsState::credentials
         return nullptr;
     const auto bare = m_credentials.find(name);
     return bare == m_credentials.end() ? nullptr : &bare->second;
+}
+
+URLRequestDefaultsState::LoginFinder URLRequestDefaultsState::loginFinder() const
+{
+    if (m_credentials.empty())
+        return {};
+    auto stored = std::make_shared<const URLRequestDefaultsState>(*this);
+    return [stored](const UrlResolution& url, URLStreamLogin& out) {
+        const std::string scheme = schemeOf(url.url().text());
+        const char* host = url.host().text();
+        if (!host || !*host)
+            return false;
+        const Credentials* found = stored->credentialsFor(scheme, host, portOf(url, scheme));
+        if (!found || found->user.empty())
+            return false;
+        out = URLStreamLogin{found->user, found->password, url};
+        return true;
+    };
 }
 
 } // namespace coreplayer::api

@@ -5,9 +5,15 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
+
+namespace coreplayer {
+class UrlResolution;
+struct URLStreamLogin;
+} // namespace coreplayer
 
 namespace coreplayer::api {
 
@@ -47,6 +53,11 @@ public:
     // with. A bare host entry serves https on its default port only, so a
     // password meant for https never goes over plain http.
     const Credentials* credentialsFor(const std::string& scheme, const std::string& host, int32_t port) const;
+    // The login a load's transfer looks up for its URL and again for each
+    // URL it is redirected to, over the credentials stored when the load
+    // began: the transfer may outlive the script objects.
+    using LoginFinder = std::function<bool(const UrlResolution&, URLStreamLogin&)>;
+    LoginFinder loginFinder() const;
 
 private:
     std::string m_defaultUserAgent;

@@ -83,6 +83,9 @@ public:
     Failure setIdleTimeout(double milliseconds);
     Failure idleTimeout(double& out) const;
     Failure switchOn(Switch which, bool& out) const;
+    // What a load sends, whatever the caller's rights: content without
+    // "httpAll" keeps the defaults it started from.
+    bool loadSwitch(Switch which) const { return m_switches[which]; }
     Failure setSwitch(Switch which, bool on);
 
     // The URL a load opens: the redirected URL or the url, with the data

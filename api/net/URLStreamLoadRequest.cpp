@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "api/net/URLRequestState.h"
+#include "player/net/MultipartCheck.h"
 
 namespace coreplayer::api {
 
@@ -24,15 +25,15 @@ bool hexDigest(const std::string& hex, std::array<uint8_t, 32>& out)
 
 } // namespace
 
-int32_t URLStreamLoadRequest::fromState(const URLRequestState& state, URLStreamLoadRequest& out)
+URLRequestState::Failure URLStreamLoadRequest::fromState(const URLRequestState& state, URLStreamLoadRequest& out)
 {
-    if (const URLRequestState::Failure failure = state.effectiveUrl(out.url))
-        return failure.id;
+    if (URLRequestState::Failure failure = state.effectiveUrl(out.url))
+        return failure;
     out.method = state.method();
     out.body = state.bodyBytes();
     std::optional<std::string> block;
-    if (const URLRequestState::Failure failure = state.headerBlock(block, out.contentTypeGiven))
-        return failure.id;
+    if (URLRequestState::Failure failure = state.headerBlock(block, out.contentTypeGiven))
+        return failure;
     out.headerBlock = block.value_or("");
     if (state.httpAll()) {
         state.userAgent(out.userAgent);
@@ -45,13 +46,24 @@ int32_t URLStreamLoadRequest::fromState(const URLRequestState& state, URLStreamL
     std::array<uint8_t, 32> digest{};
     if (const std::optional<std::string> hex = state.digest(); hex && hexDigest(*hex, digest))
         out.digest = digest;
-    return 0;
+    using Switch = URLRequestState::Switch;
+    out.options[URLStreamRequest::kManageCookies] = state.loadSwitch(Switch::kManageCookies);
+    out.options[URLStreamRequest::kFollowRedirects] = state.loadSwitch(Switch::kFollowRedirects);
+    out.options[URLStreamRequest::kUseCache] = state.loadSwitch(Switch::kUseCache);
+    out.options[URLStreamRequest::kCacheResponse] = state.loadSwitch(Switch::kCacheResponse);
+    out.options[URLStreamRequest::kAuthenticate] = state.loadSwitch(Switch::kAuthenticate);
+    out.options[URLStreamRequest::kSynchronous] = false;
+    out.options[URLStreamRequest::kHttpAll] = state.httpAll();
+    return {};
 }
 
 bool URLStreamLoadRequest::isUploadPost() const
 {
-    const bool post = method == "POST" || method == "post";
-    return post && !headerBlock.empty() && headerBlock[0] != '\r' && headerBlock[0] != '\n' && body && !body->empty();
+    if (!URLRequestState::isPostMethod(method) || !body || body->empty())
+        return false;
+    const std::string contentType = headerBlock.substr(0, headerBlock.find_first_of("\r\n"));
+    return !contentType.empty()
+        && isSuspiciousMultipart(contentType.c_str(), reinterpret_cast<const char*>(body->data()), int32_t(body->size()));
 }
 
 } // namespace coreplayer::api

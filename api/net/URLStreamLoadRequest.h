@@ -10,11 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "api/net/URLRequestState.h"
 #include "player/net/loader/URLStream.h"
 
 namespace coreplayer::api {
-
-class URLRequestState;
 
 struct URLStreamLoadRequest {
     // Before it is resolved for the requester.
@@ -33,10 +32,11 @@ struct URLStreamLoadRequest {
     std::string user;
     std::string password;
 
-    // A request's state as a load sends it; a refusal of the state (its
-    // error id) comes back instead.
-    static int32_t fromState(const URLRequestState& state, URLStreamLoadRequest& out);
-    // A POST with a content type and a body: what the upload rules look at.
+    // A request's state as a load sends it, the transfer's switches as the
+    // request holds them; a refusal of the state comes back instead.
+    static URLRequestState::Failure fromState(const URLRequestState& state, URLStreamLoadRequest& out);
+    // A POST whose body its content type makes look like a file upload:
+    // only trusted content may send one.
     bool isUploadPost() const;
 };
 

@@ -3,8 +3,11 @@
 #include <optional>
 
 #include "api/events/EventRaising.h"
+#include "api/library/ApiScriptSupport.h"
+#include "api/net/RequestErrors.h"
+#include "api/net/URLRequestDefaultsClass.h"
+#include "api/net/URLRequestObject.h"
 #include "api/net/URLStreamConsumer.h"
-#include "api/net/URLStreamLoadRequest.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
@@ -12,6 +15,7 @@
 #include "vm/abc/Traits.h"
 #include "vm/builtins/ClassClosure.h"
 #include "vm/builtins/bytes/ByteArrayObject.h"
+#include "vm/core/MethodEnv.h"
 #include "vm/core/PseudoFrame.h"
 #include "vm/core/String.h"
 #include "vm/core/Toplevel.h"
@@ -25,6 +29,16 @@ namespace {
 // The sampler puts listeners of network delivery under this frame.
 constexpr const char* kDeliveryFrame = "[io]";
 
+// Made while no C++ value of the caller's lives: the raise jumps past them.
+RequestErrors::Refusal refusalOf(razuvez::MethodEnv* env, const URLRequestState::Failure& failure)
+{
+    if (!failure)
+        return {};
+    if (failure.argument.empty())
+        return RequestErrors::bare(failure.id);
+    return RequestErrors::refusal(env, failure.id, {failure.argument});
+}
+
 } // namespace
 
 URLStreamObject::URLStreamObject(razuvez::DispatchTable* dispatchTable, razuvez::VmObject* delegate)
@@ -34,7 +48,15 @@ URLStreamObject::URLStreamObject(razuvez::DispatchTable* dispatchTable, razuvez:
 
 URLStreamObject::~URLStreamObject()
 {
-    closeTransfer();
+    releaseConsumer();
+    TVgc::GC::clearRCSlot(&m_request);
+}
+
+bool URLStreamObject::gcTrace(TVgc::GC* gc, size_t cursor)
+{
+    EventDispatcherObject::gcTrace(gc, cursor);
+    gc->markReference(m_request);
+    return false;
 }
 
 razuvez::VmObject* URLStreamObject::createInstance(razuvez::ClassClosure* classObject)
@@ -84,13 +106,34 @@ void URLStreamObject::load(const URLStreamLoadRequest& request,
     m_consumer->queue();
 }
 
+void URLStreamObject::loadRequest(URLStreamObject* self, URLRequestObject* request, razuvez::MethodEnv* env)
+{
+    self->closeTransfer();
+    requireArgument(request, "request", env);
+    PlayerToplevel::from(env->toplevel())->currentSecurityContext();
+    URLRequestState& state = request->stateForLoad(env);
+    self->m_loadRequest = URLStreamLoadRequest();
+    RequestErrors::raiseIf(env, refusalOf(env, URLStreamLoadRequest::fromState(state, self->m_loadRequest)));
+    self->m_loadLogins = URLRequestDefaultsClass::of(env->toplevel())->state().loginFinder();
+    self->load(self->m_loadRequest, self->m_loadLogins);
+    self->m_loadRequest = URLStreamLoadRequest();
+    self->m_loadLogins = nullptr;
+    TVgc::GC::writeBarrierRC(self->gc(), self, &self->m_request, request);
+}
+
 void URLStreamObject::closeTransfer()
+{
+    releaseConsumer();
+    m_buffer.reset();
+    TVgc::GC::writeBarrierRC(gc(), this, &m_request, nullptr);
+}
+
+void URLStreamObject::releaseConsumer()
 {
     if (URLStreamConsumer* consumer = m_consumer) {
         m_consumer = nullptr;
         consumer->release();
     }
-    m_buffer.reset();
 }
 
 void URLStreamObject::forgetConsumer(URLStreamConsumer* consumer)
@@ -157,6 +200,8 @@ void URLStreamObject::dispatchHttpStatus()
     const URLStream* stream = m_consumer->stream();
     const std::string requestUrl = m_consumer->requestUrlText();
     const char* finalUrl = stream->finalUrl().url().text();
+    if (m_request)
+        m_request->state().recordResponseUrl(finalUrl ? finalUrl : "");
     EventRaising::dispatchHTTPStatusEvent(this, intern("httpStatus"), false, false, stream->status(),
                                           text(requestUrl), text(finalUrl ? finalUrl : ""));
 }

@@ -13,7 +13,9 @@
 #include <string>
 
 #include "api/events/EventDispatcherObject.h"
+#include "api/net/URLRequestDefaultsState.h"
 #include "api/net/URLStreamBuffer.h"
+#include "api/net/URLStreamLoadRequest.h"
 #include "player/net/loader/URLStream.h"
 
 namespace razuvez {
@@ -24,8 +26,8 @@ class MethodEnv;
 
 namespace coreplayer::api {
 
+class URLRequestObject;
 class URLStreamConsumer;
-struct URLStreamLoadRequest;
 
 class URLStreamObject final : public EventDispatcherObject {
 public:
@@ -41,12 +43,13 @@ public:
     ~URLStreamObject() override;
 
     static razuvez::VmObject* createInstance(razuvez::ClassClosure* classObject);
+    bool gcTrace(TVgc::GC* gc, size_t cursor) override;
 
     // The load's steps; raises what the script sees at once. findLogin
     // answers the stored login of a URL (may be empty).
     void load(const URLStreamLoadRequest& request,
               const std::function<bool(const UrlResolution&, URLStreamLogin&)>& findLogin);
-    // Drops the consumer and the reader: idle again.
+    // Drops the consumer, the reader and the request: idle again.
     void closeTransfer();
     void setBufferCapBytes(uint64_t bytes) { m_bufferCapBytes = bytes; }
 
@@ -72,6 +75,12 @@ public:
     void forgetConsumer(URLStreamConsumer* consumer);
 
     // ---- Natives ----------------------------------------------------------------------
+
+    // The request's state as a load sends it, with the logins stored for its
+    // URL; its final URL is recorded in the request for useRedirectedURL.
+    // TypeError 2007 for a null request, SecurityError 2000 outside any
+    // sandbox, the request's own refusals, then the access rule's.
+    static void loadRequest(URLStreamObject* self, URLRequestObject* request, razuvez::MethodEnv* env);
 
     static void readBytes(URLStreamObject* self, razuvez::ByteArrayObject* bytes, uint32_t offset, uint32_t length,
                           razuvez::MethodEnv* env);
@@ -108,11 +117,16 @@ private:
     void dispatchProgress();
     razuvez::String* intern(const char* text) const;
     razuvez::String* text(const std::string& value) const;
+    void releaseConsumer();
 
     std::unique_ptr<URLStreamBuffer> m_buffer;
     // The URL a load resolved, a member so that a refusal raised meanwhile
     // leaves nothing behind.
     UrlResolution m_loadUrl;
+    // What the script load native hands on, members for the same reason.
+    URLStreamLoadRequest m_loadRequest;
+    URLRequestDefaultsState::LoginFinder m_loadLogins;
+    URLRequestObject* m_request = nullptr;
     int32_t m_readDepth = 0;
     URLStreamConsumer* m_consumer = nullptr;
     razuvez::DataIOBase::Endian m_endian = razuvez::DataIOBase::Endian::Big;

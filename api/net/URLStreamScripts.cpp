@@ -23,6 +23,7 @@ Atom urlStreamInstanceInit(URLStreamObject* self, razuvez::MethodEnv* env)
 
 const ApiBindings kURLStreamBindings{
     {
+        native<&URLStreamObject::loadRequest>(methods::zephyl_net_URLStream_load),
         native<&URLStreamObject::readBytes>(methods::zephyl_net_URLStream_readBytes),
         native<&URLStreamObject::readBoolean>(methods::zephyl_net_URLStream_readBoolean),
         native<&URLStreamObject::readByte>(methods::zephyl_net_URLStream_readByte),

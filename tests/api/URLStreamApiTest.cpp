@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "api/net/URLStreamLoadRequest.h"
 #include "api/net/URLStreamObject.h"
 #include "platform/ios/player/CTLoaderHost.h"
+#include "player/core/net/PolicyCheckRequest.h"
+#include "player/core/net/PolicyFileChecks.h"
 #include "player/core/player/PlatformGlobals.h"
 #include "player/core/vm/CodeContextScope.h"
 #include "player/core/vm/PlayerCodeContext.h"
@@ -18,6 +21,8 @@
 #include "player/net/security/SecurityContextTable.h"
 #include "tests/api/EventTestSupport.h"
 #include "tests/api/SandboxCallerFixture.h"
+#include "vm/builtins/ArrayClass.h"
+#include "vm/builtins/ArrayObject.h"
 
 namespace coreplayer::api {
 namespace {
@@ -27,6 +32,37 @@ using Journal = std::vector<std::string>;
 
 constexpr const char* kEventTypes[] = {"open", "progress", "httpStatus", "complete", "ioError", "securityError"};
 
+// The policy files' side of the stream checks no sandbox rule decides: each
+// is answered at once as set, or kept until the test answers it.
+class StreamPolicyChecks : public PolicyFileChecks {
+public:
+    ~StreamPolicyChecks() override
+    {
+        for (PolicyCheckRequest* check : held)
+            check->release();
+    }
+    void checkPolicyAccess(PolicyCheckRequest& request) override
+    {
+        targets.push_back(request.targetUrl().text() ? request.targetUrl().text() : "");
+        if (answerAtOnce)
+            return request.complete(*answerAtOnce);
+        request.retain();
+        held.push_back(&request);
+    }
+    void loadPolicyFile(const char*, SecurityContext*) override {}
+    void answerOldest(bool allowed)
+    {
+        PolicyCheckRequest* check = held.front();
+        held.erase(held.begin());
+        check->complete(allowed);
+        check->release();
+    }
+
+    std::optional<bool> answerAtOnce = false;
+    std::vector<PolicyCheckRequest*> held;
+    std::vector<std::string> targets;
+};
+
 class URLStreamApiTest : public EventApiFixture {
 protected:
     void SetUp() override
@@ -34,11 +70,13 @@ protected:
         EventApiFixture::SetUp();
         loaderHost = std::make_unique<vyr::CTLoaderHost>(*player);
         player->setLoaderHost(loaderHost.get());
+        player->setPolicyFileChecks(&policyChecks);
         showTree();
     }
 
     void TearDown() override
     {
+        player->setPolicyFileChecks(nullptr);
         player->setLoaderHost(nullptr);
         EventApiFixture::TearDown();
     }
@@ -77,17 +115,67 @@ protected:
 
     URLStreamObject* object(razuvez::Atom stream) { return static_cast<URLStreamObject*>(razuvez::atomObject(stream)); }
 
-    // The load as the code of a movie of the sandbox: "" or the error raised.
-    std::string loadAs(SecurityContext* caller, razuvez::Atom stream, const URLStreamLoadRequest& request)
+    // The body as the code of a movie of the sandbox: its answer as text,
+    // or the error it raised.
+    std::string asCaller(SecurityContext* caller, const std::function<razuvez::Atom()>& body)
     {
         CallerMovie movieOfCaller(caller);
         PlayerCodeContext* code = PlayerCodeContext::create(gc, core->apiDomainEnv(), 29,
                                                             PlayerCompatibilityFlags::create(gc, 29), &movieOfCaller);
-        const RaisedError error = raised([&] {
+        return outcome([&] {
             CodeContextScope scope(core, code);
-            object(stream)->load(request, {});
+            return body();
         });
-        return error.raised ? error.text : "";
+    }
+
+    // The native load as the code of a movie of the sandbox: "" or the error raised.
+    std::string loadAs(SecurityContext* caller, razuvez::Atom stream, const URLStreamLoadRequest& request)
+    {
+        const std::string answer = asCaller(caller, [&] {
+            object(stream)->load(request, {});
+            return razuvez::undefinedAtom;
+        });
+        return answer == "undefined" ? "" : answer;
+    }
+
+    // The script's load of a URLRequest as the code of a movie of the
+    // sandbox: "" or the error raised.
+    std::string scriptLoad(SecurityContext* caller, razuvez::Atom stream, razuvez::Atom request)
+    {
+        const std::string answer = asCaller(caller, [&] { return call(stream, "load", {request}); });
+        return answer == "undefined" ? "" : answer;
+    }
+
+    // A copy of the text: str keeps the text it is given.
+    razuvez::Atom str(const std::string& value) { return core->newStringFromUtf8CString(value.c_str())->toAtom(); }
+
+    razuvez::Atom newApiObject(uint32_t classId, std::initializer_list<razuvez::Atom> arguments)
+    {
+        razuvez::VmObject* madeClass = toplevel->apiClass(classId);
+        razuvez::Atom argv[4] = {madeClass->toAtom()};
+        int32_t argc = 0;
+        for (razuvez::Atom argument : arguments)
+            argv[++argc] = argument;
+        return hold(razuvez::atomObject(madeClass->construct(argc, argv)))->toAtom();
+    }
+
+    // A script URLRequest of the URL, made by the caller's code; a header
+    // of "name: value" goes into its requestHeaders.
+    razuvez::Atom newRequest(SecurityContext* caller, const std::string& url, const std::string& header = "")
+    {
+        razuvez::Atom made = razuvez::nullObjectAtom;
+        asCaller(caller, [&] {
+            made = newApiObject(classes::zephyl_net_URLRequest, {str(url)});
+            return razuvez::undefinedAtom;
+        });
+        EXPECT_TRUE(razuvez::isObjectAtom(made));
+        if (!header.empty()) {
+            const size_t colon = header.find(':');
+            const razuvez::Atom one = newApiObject(classes::zephyl_net_URLRequestHeader,
+                                                   {str(header.substr(0, colon)), str(header.substr(colon + 2))});
+            set(made, "requestHeaders", razuvez::ArrayClass::of(toplevel)->newArrayFromValues(&one, 1)->toAtom());
+        }
+        return made;
     }
 
     URLStreamLoadRequest request(const std::string& url)
@@ -101,13 +189,18 @@ protected:
     bool loadEnds()
     {
         return eventually([&] {
-            player->urlStreams().drain(*player, globals->asyncTasks(), false, nullptr);
-            player->serviceAsync(20);
+            turn();
             if (events.empty())
                 return false;
             const std::string& last = events.back();
             return last == "complete" || last.starts_with("ioError") || last.starts_with("securityError");
         });
+    }
+
+    void turn()
+    {
+        player->urlStreams().drain(*player, globals->asyncTasks(), false, nullptr);
+        player->serviceAsync(20);
     }
 
     std::string read(razuvez::Atom stream, const char* method, std::initializer_list<razuvez::Atom> arguments = {})
@@ -124,6 +217,7 @@ protected:
     Journal events;
     LoopbackHttpServer server;
     std::unique_ptr<vyr::CTLoaderHost> loaderHost;
+    StreamPolicyChecks policyChecks;
 };
 
 TEST_F(URLStreamApiTest, WithoutALoadEveryReadRaises2029AndTheSettingsKeepTheirRules)
@@ -179,29 +273,107 @@ TEST_F(URLStreamApiTest, WithoutALoadEveryReadRaises2029AndTheSettingsKeepTheirR
 TEST_F(URLStreamApiTest, ALoadWithoutASecurityContextRaises2000)
 {
     const razuvez::Atom s = newStream();
-    const URLStreamLoadRequest made = request(server.url("/a"));
-    const RaisedError error = raised([&] { object(s)->load(made, {}); });
-    EXPECT_THAT(error.text, ::testing::StartsWith("SecurityError: Error #2000"));
+    const razuvez::Atom made = newApiObject(classes::zephyl_net_URLRequest, {str(server.url("/a"))});
+    EXPECT_THAT(read(s, "load", {made}), ::testing::StartsWith("SecurityError: Error #2000"));
     EXPECT_EQ(text(get(s, "connected")), "false");
+}
+
+TEST_F(URLStreamApiTest, ARequestRefusedByItsOwnRulesRaisesAndLeavesTheStreamIdle)
+{
+    SecurityContext* caller = sandbox(server.url("/m.swf"));
+    struct Case {
+        const char* name;
+        std::function<razuvez::Atom()> request;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"null request", [] { return razuvez::nullObjectAtom; }, "TypeError: Error #2007"},
+        {"null url",
+         [&] {
+             const razuvez::Atom made = newRequest(caller, "x");
+             set(made, "url", razuvez::nullObjectAtom);
+             return made;
+         },
+         "TypeError: Error #2007"},
+        {"header script may not set", [&] { return newRequest(caller, server.url("/a"), "Host: elsewhere"); },
+         "ArgumentError: Error #2096"},
+        {"headers of 8192 characters",
+         [&] { return newRequest(caller, server.url("/a"), "X-Long: " + std::string(8192, 'v')); },
+         "ArgumentError: Error #2145"},
+        {"a POST that forges a file upload",
+         [&] {
+             const razuvez::Atom made = newRequest(caller, server.url("/a"));
+             set(made, "method", str("POST"));
+             set(made, "contentType", str("multipart/form-data; boundary=b"));
+             set(made, "data", str("--b\r\nContent-Disposition: form-data; name=\"f\"; filename=\"x.txt\"\r\n\r\n"
+                                   "hi\r\n--b--\r\n"));
+             return made;
+         },
+         "SecurityError: Error #2176"},
+    };
+    for (const Case& c : cases) {
+        const razuvez::Atom s = newStream();
+        EXPECT_THAT(scriptLoad(caller, s, c.request()), ::testing::StartsWith(c.error)) << c.name;
+        EXPECT_EQ(text(get(s, "connected")), "false") << c.name;
+    }
+    turn();
+    EXPECT_TRUE(events.empty());
+    EXPECT_TRUE(server.requests().empty());
 }
 
 TEST_F(URLStreamApiTest, ALoadSendsItsEventsAndTheBytesReadBack)
 {
     server.respond(LoopbackHttpServer::response(200, std::string("\x00\x00\x01\x02", 4) + "tail"));
+    SecurityContext* caller = sandbox(server.url("/movie.swf"));
     const razuvez::Atom s = newStream();
-    ASSERT_EQ(loadAs(sandbox(server.url("/movie.swf")), s, request(server.url("/data"))), "");
+    ASSERT_EQ(scriptLoad(caller, s, newRequest(caller, server.url("/data"))), "");
     EXPECT_EQ(text(get(s, "connected")), "true");
+    EXPECT_EQ(text(get(s, "bytesAvailable")), "0");
     EXPECT_TRUE(events.empty()) << "nothing before the player's next turn";
     ASSERT_TRUE(loadEnds());
     EXPECT_EQ(events, (Journal{"open", "progress 8/8", "httpStatus 200", "complete"}));
     EXPECT_EQ(text(get(s, "bytesAvailable")), "8");
     EXPECT_EQ(read(s, "readInt"), "258");
     set(s, "endian", core->internCString("littleEndian")->toAtom());
+    EXPECT_EQ(text(get(s, "endian")), "littleEndian");
     EXPECT_EQ(read(s, "readUTFBytes", {razuvez::intAtom(4)}), "tail");
     EXPECT_THAT(read(s, "readByte"), ::testing::HasSubstr("Error #2030"));
     EXPECT_EQ(read(s, "close"), "undefined");
     EXPECT_EQ(text(get(s, "connected")), "false");
     EXPECT_THAT(read(s, "readByte"), ::testing::HasSubstr("Error #2029")) << "after close";
+    EXPECT_THAT(read(s, "close"), ::testing::HasSubstr("Error #2029")) << "closed twice";
+}
+
+TEST_F(URLStreamApiTest, WhatTheRequestSendsReachesTheServer)
+{
+    SecurityContext* caller = sandbox(server.url("/m.swf"));
+    struct Case {
+        const char* name;
+        std::string url;
+        const char* method;
+        const char* data;
+        const char* target;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"GET data joins the query", server.url("/page?x=1"), "GET", "y=2", "/page?x=1&y=2", ""},
+        {"GET data starts a query", server.url("/page"), "GET", "y=2", "/page?y=2", ""},
+        {"POST data is the body", server.url("/form"), "POST", "a=b", "/form", "a=b"},
+    };
+    for (const Case& c : cases) {
+        events.clear();
+        server.respond(LoopbackHttpServer::response(200, "ok"));
+        const razuvez::Atom made = newRequest(caller, c.url);
+        set(made, "method", str(c.method));
+        set(made, "data", str(c.data));
+        const razuvez::Atom s = newStream();
+        ASSERT_EQ(scriptLoad(caller, s, made), "") << c.name;
+        ASSERT_TRUE(loadEnds()) << c.name;
+        ASSERT_FALSE(server.requests().empty()) << c.name;
+        EXPECT_EQ(server.requests().back().method, c.method) << c.name;
+        EXPECT_EQ(server.requests().back().target, c.target) << c.name;
+        EXPECT_EQ(server.requests().back().body, c.body) << c.name;
+    }
 }
 
 TEST_F(URLStreamApiTest, ErrorAnswersAndRefusalsEndWithTheirEvents)
@@ -211,7 +383,7 @@ TEST_F(URLStreamApiTest, ErrorAnswersAndRefusalsEndWithTheirEvents)
         std::string answer;
         int32_t swfVersion;
         std::string page;
-        const char* headerBlock;
+        const char* header;
         Journal events;
     };
     const Case cases[] = {
@@ -221,20 +393,21 @@ TEST_F(URLStreamApiTest, ErrorAnswersAndRefusalsEndWithTheirEvents)
          {"open", "httpStatus 404", "ioError 2032"}},
         {"no size announced", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nabc", 10, server.url("/m.swf"), "",
          {"open", "progress 3/0", "httpStatus 200", "complete"}},
-        {"a '..' in the final URL", LoopbackHttpServer::response(302, "", "Location: /a/%2e%2e/b\r\n"), 10,
+        {"a '..' in the final URL", LoopbackHttpServer::response(302, "", "Location: /a/../b\r\n"), 10,
+         server.url("/m.swf"), "", {"httpStatus 0", "ioError 2032"}},
+        {"an escaped '..' in the final URL", LoopbackHttpServer::response(302, "", "Location: /a/%2e%2e/b\r\n"), 10,
          server.url("/m.swf"), "", {"httpStatus 0", "ioError 2032"}},
         {"policy check denied", LoopbackHttpServer::response(200, "x"), 10, "http://example.com/m.swf", "",
          {"httpStatus 0", "securityError 2048"}},
         {"denied with headers", LoopbackHttpServer::response(200, "x"), 10, "http://example.com/m.swf",
-         "text/plain\r\nX-Custom: 1", {"httpStatus 0", "securityError 2170"}},
+         "X-Custom: 1", {"httpStatus 0", "securityError 2170"}},
     };
     for (const Case& c : cases) {
         events.clear();
         server.respond(c.answer);
+        SecurityContext* caller = sandbox(c.page, kSandboxRemote, c.swfVersion);
         const razuvez::Atom s = newStream();
-        URLStreamLoadRequest made = request(server.url("/data"));
-        made.headerBlock = c.headerBlock;
-        ASSERT_EQ(loadAs(sandbox(c.page, kSandboxRemote, c.swfVersion), s, made), "") << c.name;
+        ASSERT_EQ(scriptLoad(caller, s, newRequest(caller, server.url("/data"), c.header)), "") << c.name;
         ASSERT_TRUE(loadEnds()) << c.name;
         EXPECT_EQ(events, c.events) << c.name;
     }
@@ -242,12 +415,12 @@ TEST_F(URLStreamApiTest, ErrorAnswersAndRefusalsEndWithTheirEvents)
 
 TEST_F(URLStreamApiTest, ARefusedAccessRaisesAtOnceAndLeavesTheStreamIdle)
 {
+    SecurityContext* caller = sandbox("file:///home/m.swf", kSandboxLocalWithFile);
     const razuvez::Atom s = newStream();
-    const URLStreamLoadRequest made = request(server.url("/a"));
-    const std::string error = loadAs(sandbox("file:///home/m.swf", kSandboxLocalWithFile), s, made);
+    const std::string error = scriptLoad(caller, s, newRequest(caller, server.url("/a")));
     EXPECT_THAT(error, ::testing::StartsWith("SecurityError: Error #2"));
     EXPECT_EQ(text(get(s, "connected")), "false");
-    player->urlStreams().drain(*player, globals->asyncTasks(), false, nullptr);
+    turn();
     EXPECT_TRUE(events.empty());
     EXPECT_TRUE(server.requests().empty());
 }
@@ -257,12 +430,65 @@ TEST_F(URLStreamApiTest, ASecondLoadDropsTheFirstWithoutEvents)
     server.respondAlways(LoopbackHttpServer::response(200, "same"));
     const razuvez::Atom s = newStream();
     SecurityContext* caller = sandbox(server.url("/m.swf"));
-    ASSERT_EQ(loadAs(caller, s, request(server.url("/first"))), "");
-    ASSERT_EQ(loadAs(caller, s, request(server.url("/second"))), "");
+    ASSERT_EQ(scriptLoad(caller, s, newRequest(caller, server.url("/first"))), "");
+    ASSERT_EQ(scriptLoad(caller, s, newRequest(caller, server.url("/second"))), "");
     ASSERT_TRUE(loadEnds());
     EXPECT_EQ(events, (Journal{"open", "progress 4/4", "httpStatus 200", "complete"}));
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests()[0].target, "/second");
+}
+
+// A response from another address than the one asked for waits for its
+// own check: nothing of it shows until the check allows it.
+TEST_F(URLStreamApiTest, WhileTheResponseUrlIsCheckedTheBytesWait)
+{
+    policyChecks.answerAtOnce.reset();
+    const std::string elsewhere = "http://localhost:" + std::to_string(server.port()) + "/final";
+    server.respond(LoopbackHttpServer::response(302, "", "Location: " + elsewhere + "\r\n"));
+    server.respond(LoopbackHttpServer::response(200, "abc"));
+    SecurityContext* caller = sandbox(server.url("/m.swf"));
+    const razuvez::Atom s = newStream();
+    ASSERT_EQ(scriptLoad(caller, s, newRequest(caller, server.url("/data"), "X-Custom: 1")), "");
+    ASSERT_TRUE(eventually([&] {
+        turn();
+        return policyChecks.held.size() == 1;
+    })) << "the headers' check of the redirect";
+    policyChecks.answerOldest(true);
+    ASSERT_TRUE(eventually([&] {
+        turn();
+        return policyChecks.held.size() == 1 && object(s)->completePending();
+    })) << "the response URL's check, with the bytes in";
+    EXPECT_EQ(events, (Journal{"open"}));
+    EXPECT_EQ(text(get(s, "bytesAvailable")), "0");
+    EXPECT_THAT(read(s, "readByte"), ::testing::HasSubstr("Error #2030"));
+    EXPECT_EQ(policyChecks.targets.back(), elsewhere);
+    policyChecks.answerOldest(true);
+    EXPECT_EQ(events, (Journal{"open", "progress 3/3", "httpStatus 200", "complete"}));
+    EXPECT_EQ(read(s, "readUTFBytes", {razuvez::intAtom(3)}), "abc");
+}
+
+TEST_F(URLStreamApiTest, UseRedirectedURLTakesTheUrlACompletedLoadEndedAt)
+{
+    server.respond(LoopbackHttpServer::response(302, "", "Location: /moved/data\r\n"));
+    server.respond(LoopbackHttpServer::response(200, "abc"));
+    server.respond(LoopbackHttpServer::response(200, "def"));
+    SecurityContext* caller = sandbox(server.url("/m.swf"));
+    const razuvez::Atom first = newRequest(caller, server.url("/data"));
+    const razuvez::Atom second = newRequest(caller, server.url("/next"));
+    const razuvez::Atom s = newStream();
+    const auto redirectTo = [&](razuvez::Atom source) {
+        return asCaller(caller, [&] { return call(second, "useRedirectedURL", {source, razuvez::trueAtom}); });
+    };
+    EXPECT_THAT(redirectTo(first), ::testing::HasSubstr("Error #2037")) << "before any load";
+    ASSERT_EQ(scriptLoad(caller, s, first), "");
+    EXPECT_THAT(redirectTo(first), ::testing::HasSubstr("Error #2037")) << "while it loads";
+    ASSERT_TRUE(loadEnds());
+    ASSERT_EQ(events.back(), "complete");
+    EXPECT_EQ(redirectTo(first), "undefined");
+    events.clear();
+    ASSERT_EQ(scriptLoad(caller, s, second), "");
+    ASSERT_TRUE(loadEnds());
+    EXPECT_EQ(server.requests().back().target, "/moved/next");
 }
 
 TEST_F(URLStreamApiTest, DigestsAndTheBufferCapEndTheLoadWithAnIoError)
