@@ -1,6 +1,7 @@
 #include "platform/ios/net/LocalFileReader.h"
 
 #include <thread>
+#include <utility>
 
 #include "platform/ios/net/CocoaURLStreamProvider.h"
 #include "platform/ios/net/URLStreamProviderMessage.h"
@@ -10,6 +11,50 @@
 #include "player/storage/FileStream.h"
 
 namespace vyr {
+
+namespace {
+
+// Spare blocks kept: what the reader may have out before it waits, and two more.
+constexpr size_t kMostSpareBlocks = LocalFileReader::kHoldAtBytes / LocalFileReader::kBlockBytes + 2;
+
+// A block of the file, given back to the reader's pool when the player is done with it.
+class FileBlockMessage final : public URLStreamProviderMessage {
+public:
+    FileBlockMessage(uint32_t transfer, std::shared_ptr<LocalFileReader::BlockPool> pool)
+        : URLStreamProviderMessage(kData, transfer), m_pool(std::move(pool))
+    {
+        bytes = m_pool->take();
+    }
+    ~FileBlockMessage() override { m_pool->giveBack(std::move(bytes)); }
+
+private:
+    std::shared_ptr<LocalFileReader::BlockPool> m_pool;
+};
+
+} // namespace
+
+std::string LocalFileReader::BlockPool::take()
+{
+    std::string block;
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        if (!m_spare.empty()) {
+            block = std::move(m_spare.back());
+            m_spare.pop_back();
+        }
+    }
+    block.resize(kBlockBytes);
+    return block;
+}
+
+void LocalFileReader::BlockPool::giveBack(std::string&& block)
+{
+    if (block.capacity() < kBlockBytes)
+        return;
+    const std::lock_guard<std::mutex> hold(m_lock);
+    if (m_spare.size() < kMostSpareBlocks)
+        m_spare.push_back(std::move(block));
+}
 
 LocalFileReader::LocalFileReader(coreplayer::CorePlayer* player, uint64_t taskId, uint32_t number,
                                  std::unique_ptr<coreplayer::FileStream> file)
@@ -58,8 +103,7 @@ void LocalFileReader::run()
 {
     bool failed = false;
     while (waitForRoom()) {
-        auto* message = new URLStreamProviderMessage(URLStreamProviderMessage::kData, m_number);
-        message->bytes.resize(kBlockBytes);
+        auto* message = new FileBlockMessage(m_number, m_pool);
         size_t count = 0;
         if (!m_file->read(message->bytes.data(), kBlockBytes, count)) {
             delete message;

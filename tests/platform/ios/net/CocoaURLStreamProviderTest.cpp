@@ -444,6 +444,26 @@ TEST_F(CocoaURLStreamProviderTest, LocalFilesUpTo64KiBAreReadDuringTheStartLarge
     }
 }
 
+// Past the bytes the file thread may have out, the blocks the player took
+// come back for later reads: every byte still arrives as the file holds it.
+TEST_F(CocoaURLStreamProviderTest, AFileLargerThanTheThreadsHoldArrivesByteForByte)
+{
+    const size_t sizes[] = {5 * 1024 * 1024 + 7, 9 * 65536};
+    for (const size_t bytes : sizes) {
+        journal.clear();
+        host->received.clear();
+        TempFile file(0);
+        std::string content(bytes, '\0');
+        for (size_t i = 0; i < bytes; ++i)
+            content[i] = char(i * 2654435761u >> 13);
+        std::ofstream(file.path, std::ios::binary).write(content.data(), std::streamsize(content.size()));
+        load(file.url());
+        ASSERT_TRUE(finishes()) << bytes;
+        EXPECT_EQ(journal.back(), "complete");
+        EXPECT_TRUE(host->received == content) << bytes << ": " << host->received.size() << " bytes arrived";
+    }
+}
+
 TEST_F(CocoaURLStreamProviderTest, AMissingLocalFileFails)
 {
     load("file:///tmp/provider-no-such-file");

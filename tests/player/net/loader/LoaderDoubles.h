@@ -199,9 +199,10 @@ public:
         loader.createTarget();
         return true;
     }
-    void onStreamData(NetworkLoader&, const uint8_t*, int32_t length) override
+    void onStreamData(NetworkLoader&, const uint8_t* bytes, int32_t length) override
     {
         m_journal.push_back("data " + std::to_string(length));
+        received.append(reinterpret_cast<const char*>(bytes), size_t(length));
     }
     // The player asks the stream for its movie as the length arrives.
     void onStreamLength(NetworkLoader& loader, int32_t total) override
@@ -256,6 +257,8 @@ public:
     bool localReadDisabled = false;
     bool enforcingLocalSecurity = true;
     bool platformStreams = false;
+    // The body bytes as they arrived.
+    std::string received;
     // Another platform's stream, when set.
     std::function<URLStream*(URLStreamClient*)> makeStream;
     bool streamsStart = true;
