@@ -31,6 +31,8 @@
 #include "player/gpu/renderer/OffscreenPool.h"
 #include "player/gpu/renderer/OffscreenTarget.h"
 #include "player/gpu/renderer/TextureFormatTable.h"
+#include "player/gpu/tess/GpuMorphRecorder.h"
+#include "player/gpu/tess/GpuShapeBuilder.h"
 #include "player/render/bitmap/IGPURenderInterface.h"
 
 namespace coreplayer {
@@ -247,6 +249,12 @@ public:
                       int32_t count, const GpuDrawState* context, float scaleX, float scaleY);
     GLRendererFilterHost& filterHost();
 
+    // Shapes are built one at a time, every one through these two: the
+    // builder of meshes, and the recorder of morph shapes that replays
+    // into it.
+    GpuShapeBuilder& tessellator() { return m_tessellator; }
+    GpuMorphRecorder& tessellatorCompanion() { return m_tessellatorCompanion; }
+
 private:
     // The layer machine's view of the renderer and its display context.
     int32_t antiAliasFactor() const override { return m_superSampling; }
@@ -334,6 +342,9 @@ private:
     OffscreenPool<OffscreenTarget> m_pools[2];
     // The targets of pushOffscreen, innermost last.
     std::vector<std::unique_ptr<OffscreenTarget>> m_pushedTargets;
+
+    GpuShapeBuilder m_tessellator;
+    GpuMorphRecorder m_tessellatorCompanion{m_tessellator};
 
     // GPU filters: the record's object, made again for a record whose
     // object another renderer made.

@@ -11,6 +11,13 @@ GpuFillPath::GpuFillPath(GpuShapeMesh& mesh, int32_t styleIndex, bool evenOdd)
 {
 }
 
+void GpuFillPath::shrink()
+{
+    m_edges.shrink();
+    m_trapezoids.shrink();
+    m_triangles.shrink();
+}
+
 namespace {
 
 // Lower corner first. Where the edges cross inside the column the side

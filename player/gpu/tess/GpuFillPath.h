@@ -42,6 +42,8 @@ public:
     // Appends the chains' corner vertices to the mesh's positions.
     void layoutCorners();
     void triangulate();
+    // The kept arrays trimmed to their counts.
+    void shrink();
 
 private:
     struct CacheEntry {

@@ -57,6 +57,14 @@ void GpuLinePath::addJoin(int32_t ax, int32_t ay, int32_t bx, int32_t by, int32_
     std::copy(values, values + kJoinValues, record);
 }
 
+void GpuLinePath::shrink()
+{
+    m_edges.shrink();
+    m_hairlineIndices.shrink();
+    m_triangleIndices.shrink();
+    m_joins.shrink();
+}
+
 bool GpuLinePath::expand(const GpuStrokeStyle& style, bool rebuild, bool hairline, float tolerance)
 {
     if (rebuild) {

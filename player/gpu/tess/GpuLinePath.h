@@ -59,6 +59,8 @@ public:
 
     void addEdge(uint16_t edgeIndex) { m_edges.append(edgeIndex); }
     void addJoin(int32_t ax, int32_t ay, int32_t bx, int32_t by, int32_t cx, int32_t cy);
+    // The arrays trimmed to their counts.
+    void shrink();
 
     // Fills the list of the mode asked for over the mesh's built vertices.
     // A stroke whose caps and joins would take a vertex index past 16 bits

@@ -2,12 +2,78 @@
 
 #include <algorithm>
 
+#include "player/gpu/renderer/GpuFillStyle.h"
+#include "player/gpu/renderer/GpuLineStyle.h"
+
 namespace coreplayer {
 
 GpuShapeMesh::~GpuShapeMesh()
 {
     for (GpuFillPath* path : m_fillPaths)
         delete path;
+    for (GpuLinePath* path : m_linePaths)
+        delete path;
+    for (GpuFillStyle* style : m_fills)
+        delete style;
+    for (GpuLineStyle* style : m_lines)
+        delete style;
+}
+
+GpuFillPath& GpuShapeMesh::fillPathFor(int32_t styleIndex, bool evenOdd)
+{
+    for (GpuFillPath* path : m_fillPaths) {
+        if (path->styleIndex() == styleIndex)
+            return *path;
+    }
+    return addFillPath(styleIndex, evenOdd);
+}
+
+GpuLinePath& GpuShapeMesh::linePathFor(int32_t styleIndex)
+{
+    const auto index = static_cast<uint32_t>(styleIndex);
+    if (index >= m_linePaths.count())
+        m_linePaths.resizeZeroed(index + 1);
+    if (!m_linePaths[index])
+        m_linePaths[index] = new GpuLinePath(*this, styleIndex);
+    m_hasLinePaths = true;
+    return *m_linePaths[index];
+}
+
+void GpuShapeMesh::sizeStyles(uint32_t fillCount, uint32_t lineCount)
+{
+    m_fills.resizeZeroed(fillCount + 1);
+    m_lines.resizeZeroed(lineCount + 1);
+}
+
+void GpuShapeMesh::setFill(uint32_t index, GpuFillStyle* style)
+{
+    if (index >= m_fills.count())
+        m_fills.resizeZeroed(index + 1);
+    m_fills[index] = style;
+}
+
+void GpuShapeMesh::setLine(uint32_t index, GpuLineStyle* style)
+{
+    if (index >= m_lines.count())
+        m_lines.resizeZeroed(index + 1);
+    m_lines[index] = style;
+}
+
+void GpuShapeMesh::shrink()
+{
+    m_edges.shrink();
+    m_fillPaths.shrink();
+    m_linePaths.shrink();
+    m_fills.shrink();
+    m_lines.shrink();
+    m_positions.shrink();
+    m_normals.shrink();
+    for (GpuFillPath* path : m_fillPaths)
+        path->shrink();
+    for (GpuLinePath* path : m_linePaths) {
+        if (path)
+            path->shrink();
+    }
 }
 
 GpuFillPath& GpuShapeMesh::addFillPath(int32_t styleIndex, bool evenOdd)
