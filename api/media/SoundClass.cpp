@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "api/ApiIndices.h"
+#include "api/media/SoundAccess.h"
 #include "api/media/SoundChannelLink.h"
 #include "api/media/SoundChannelObject.h"
 #include "api/media/SoundObject.h"
 #include "api/media/SoundTransformConversion.h"
 #include "player/core/player/CorePlayer.h"
-#include "player/core/vm/PlayerCodeContext.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
 #include "player/display/SCharacter.h"
@@ -44,7 +44,6 @@ constexpr int32_t kErrLoadedTwice = 2037;
 constexpr int32_t kErrNoStream = 2029;
 constexpr int32_t kErrInvalidSound = 2068;
 constexpr int32_t kErrBadSoundBytes = 2084;
-constexpr int32_t kErrSandboxViolation = 2047;
 constexpr int32_t kErrSharedBytes = 3735;
 constexpr int32_t kErrSoundTooLong = 3767;
 constexpr int32_t kErrOutOfMemory = 1000;
@@ -60,31 +59,6 @@ std::atomic<bool> g_pcmLimitLowered{false};
 
 PlayerToplevel* toplevelOf(razuvez::MethodEnv* env) { return PlayerToplevel::from(env->toplevel()); }
 CorePlayer* playerOf(razuvez::MethodEnv* env) { return toplevelOf(env)->playerCore()->player(); }
-
-SecurityContext* callingSecurityContext(razuvez::MethodEnv* env)
-{
-    razuvez::CodeContext* code = toplevelOf(env)->playerCore()->findCodeContext();
-    return code ? PlayerCodeContext::from(code)->securityContext() : nullptr;
-}
-
-razuvez::String* urlString(razuvez::MethodEnv* env, const SecurityContext* context)
-{
-    const char* text = context ? context->url().url().text() : nullptr;
-    return env->core()->newStringFromUtf8CString(text ? text : "");
-}
-
-// The sound's content may be read only by code that may reach it.
-void requireContentAccess(SoundObject* self, const char* operation, razuvez::MethodEnv* env)
-{
-    SecurityContext* caller = callingSecurityContext(env);
-    SecurityContext* content = self->contentContext();
-    if (!caller || !content || caller == content || caller->canAccess(content, false))
-        return;
-    razuvez::VmCore* core = env->core();
-    toplevelOf(env)->playerCore()->throwFormattedError(
-        env->toplevel()->builtinClass(PlayerToplevel::kSecurityErrorClass), kErrSandboxViolation,
-        {core->newStringFromUtf8CString(operation), urlString(env, caller), urlString(env, content)});
-}
 
 bool hasSampleDataListener(SoundObject* self, razuvez::MethodEnv* env)
 {
@@ -150,7 +124,7 @@ bool SoundClass::pcmLimitLowered() { return g_pcmLimitLowered.load(); }
 
 void SoundClass::recordCreator(SoundObject* self, razuvez::MethodEnv* env)
 {
-    self->setCreator(callingSecurityContext(env), playerOf(env)->currentSwfVersion());
+    self->setCreator(SoundAccess::caller(env), SoundAccess::callerMovie(env), playerOf(env)->currentSwfVersion());
 }
 
 void SoundClass::load(SoundObject* self, razuvez::Atom stream, bool, double, razuvez::MethodEnv* env)
@@ -185,6 +159,10 @@ razuvez::VmObject* SoundClass::play(SoundObject* self, double startTime, int32_t
     channel->scriptHold.reset(link);
     channel->listener = link;
     channel->scriptStarted = true;
+    channel->player = playerOf(env);
+    channel->sourceContext = self->creatorContext();
+    channel->ownerContext = self->contentContext();
+    channel->movie = self->creatorMovie();
     channel->sound = &self->record();
     channel->startDeferred = self->startDeferred();
     channel->loops = loops;
@@ -223,19 +201,19 @@ razuvez::String* SoundClass::url(SoundObject*, razuvez::MethodEnv*) { return nul
 
 bool SoundClass::isURLInaccessible(SoundObject* self, razuvez::MethodEnv* env)
 {
-    return !callingSecurityContext(env) || !self->contentContext();
+    return !SoundAccess::caller(env) || !self->contentContext();
 }
 
 razuvez::VmObject* SoundClass::id3(SoundObject* self, razuvez::MethodEnv* env)
 {
-    requireContentAccess(self, "Sound.id3", env);
+    SoundAccess::requireContentAccess(self->contentContext(), "Sound.id3", env);
     return razuvez::atomObject(self->id3Info());
 }
 
 double SoundClass::extract(SoundObject* self, razuvez::ByteArrayObject* target, double length, double startPosition,
                            razuvez::MethodEnv* env)
 {
-    requireContentAccess(self, "SoundObject.extract", env);
+    SoundAccess::requireContentAccess(self->contentContext(), "SoundObject.extract", env);
     return self->extract(target, length, startPosition);
 }
 

@@ -1,13 +1,17 @@
 #include "api/media/SoundMixerClass.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "api/media/SoundAccess.h"
 #include "api/media/SoundSpectrum.h"
+#include "api/media/SoundTransformConversion.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
 #include "player/media/SoundOutputPlatform.h"
 #include "player/media/sound/SoundMix.h"
+#include "player/net/security/SecurityContext.h"
 #include "vm/builtins/bytes/ByteArrayObject.h"
 #include "vm/core/MethodEnv.h"
 #include "vm/core/StringUtf8View.h"
@@ -26,6 +30,30 @@ PlayerToplevel* toplevelOf(razuvez::MethodEnv* env) { return PlayerToplevel::fro
 CorePlayer* playerOf(razuvez::MethodEnv* env) { return toplevelOf(env)->playerCore()->player(); }
 
 } // namespace
+
+razuvez::VmObject* SoundMixerClass::soundTransform(razuvez::VmObject*, razuvez::MethodEnv* env)
+{
+    return razuvez::atomObject(newSoundTransform(toplevelOf(env), playerOf(env)->globalSoundTransform()));
+}
+
+void SoundMixerClass::setSoundTransform(razuvez::VmObject*, razuvez::VmObject* sndTransform, razuvez::MethodEnv* env)
+{
+    toplevelOf(env)->checkNotNull(sndTransform, "sndTransform");
+    SoundAccess::requireStageOwnerAccess(env);
+    playerOf(env)->setGlobalSoundTransform(soundXformFromTransform(toplevelOf(env), sndTransform->toAtom()));
+}
+
+void SoundMixerClass::stopAll(razuvez::VmObject*, razuvez::MethodEnv* env)
+{
+    if (SoundMix* mixer = SoundMix::processMixer())
+        mixer->stopAccessibleChannels(SoundAccess::caller(env), playerOf(env));
+}
+
+bool SoundMixerClass::areSoundsInaccessible(razuvez::VmObject*, razuvez::MethodEnv* env)
+{
+    const SoundMix* mixer = SoundMix::processMixer();
+    return mixer && mixer->hasInaccessibleChannel(SoundAccess::caller(env));
+}
 
 int32_t SoundMixerClass::bufferTime(razuvez::VmObject*, razuvez::MethodEnv* env)
 {
@@ -81,9 +109,15 @@ void SoundMixerClass::computeSpectrum(razuvez::VmObject*, razuvez::ByteArrayObje
     if (!mixer)
         return;
     int16_t snapshot[2 * SoundSpectrum::kSnapshotFrames];
+    const AccessContext* owners[SoundMix::kMaxChannels];
     {
         SoundMixerHold hold(*mixer);
         std::memcpy(snapshot, mixer->snapshot(), sizeof(snapshot));
+        std::copy_n(mixer->snapshotOwners(), SoundMix::kMaxChannels, owners);
+    }
+    for (const AccessContext* owner : owners) {
+        if (owner)
+            SoundAccess::requireContentAccess(owner->asSecurityContext(), "SoundMixer.computeSpectrum", env);
     }
     float values[SoundSpectrum::kValues];
     SoundSpectrum::compute(snapshot, fftMode, stretchFactor, values);

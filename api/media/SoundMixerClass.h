@@ -1,7 +1,9 @@
 #pragma once
 
-// The static natives of SoundMixer: the buffer time, the playback mode,
-// the speakerphone and the spectrum of what the mixer last played.
+// The static natives of SoundMixer: the player's global transform (set
+// only by code that may reach the stage owner), the buffer time, stopping and
+// asking about the channels the caller may reach, the playback mode, the
+// speakerphone and the spectrum of what the mixer last played.
 
 #include <cstdint>
 
@@ -16,6 +18,10 @@ namespace coreplayer::api {
 
 class SoundMixerClass {
 public:
+    static razuvez::VmObject* soundTransform(razuvez::VmObject* self, razuvez::MethodEnv* env);
+    static void setSoundTransform(razuvez::VmObject* self, razuvez::VmObject* sndTransform, razuvez::MethodEnv* env);
+    static void stopAll(razuvez::VmObject* self, razuvez::MethodEnv* env);
+    static bool areSoundsInaccessible(razuvez::VmObject* self, razuvez::MethodEnv* env);
     static int32_t bufferTime(razuvez::VmObject* self, razuvez::MethodEnv* env);
     static razuvez::String* audioPlaybackMode(razuvez::VmObject* self, razuvez::MethodEnv* env);
     static void setAudioPlaybackMode(razuvez::VmObject* self, razuvez::String* mode, razuvez::MethodEnv* env);

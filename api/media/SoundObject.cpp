@@ -120,8 +120,9 @@ void SoundObject::clearSource()
     TVgc::GC::clearRCSlot(&m_sampleDataBytes);
 }
 
-void SoundObject::setCreator(SecurityContext* context, int32_t swfVersion)
+void SoundObject::setCreator(SecurityContext* context, const PlayerMovie* movie, int32_t swfVersion)
 {
+    m_creatorMovie = movie;
     TVgc::GC::writeBarrier(gc(), this, &m_creatorContext, context);
     TVgc::GC::writeBarrier(gc(), this, &m_contentContext, context);
     m_creatorVersion = swfVersion;

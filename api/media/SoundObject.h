@@ -19,6 +19,7 @@ class String;
 } // namespace razuvez
 
 namespace coreplayer {
+class PlayerMovie;
 class ScriptSampleRing;
 class SecurityContext;
 class SoundDecoder;
@@ -39,8 +40,10 @@ public:
     static razuvez::VmObject* createInstance(razuvez::ClassClosure* classObject);
     bool gcTrace(TVgc::GC* gc, size_t cursor) override;
 
-    void setCreator(SecurityContext* context, int32_t swfVersion);
+    void setCreator(SecurityContext* context, const PlayerMovie* movie, int32_t swfVersion);
     SecurityContext* creatorContext() const { return m_creatorContext; }
+    // Only compared, never read: the movie may have gone.
+    const PlayerMovie* creatorMovie() const { return m_creatorMovie; }
     SecurityContext* contentContext() const { return m_contentContext; }
     int32_t creatorVersion() const { return m_creatorVersion; }
     SoundData& record() { return m_record; }
@@ -99,6 +102,7 @@ private:
     int32_t m_bytesTotal = 0;
     SecurityContext* m_creatorContext = nullptr;
     SecurityContext* m_contentContext = nullptr;
+    const PlayerMovie* m_creatorMovie = nullptr;
     int32_t m_creatorVersion = 0;
     int64_t m_extractPosition = 0;
     std::unique_ptr<SoundDecoder> m_extractDecoder;

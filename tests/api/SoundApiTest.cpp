@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cmath>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,12 +13,16 @@
 #include "api/media/SoundChannelObject.h"
 #include "api/media/SoundClass.h"
 #include "api/media/SoundObject.h"
+#include "player/core/player/PlayerSoundMixer.h"
 #include "player/core/player/RootMovieInfo.h"
 #include "player/media/CSoundChannel.h"
 #include "player/media/SoundChannelListener.h"
 #include "player/media/sound/SoundMix.h"
+#include "player/media/sound/SoundMixPlayerLink.h"
+#include "player/net/security/SecurityDomainRecord.h"
 #include "tests/api/BlockMovieFixture.h"
 #include "tests/api/MessageTexts.h"
+#include "tests/api/SandboxCallerFixture.h"
 #include "tests/player/media/sound/SoundOutputDouble.h"
 #include "vm/builtins/BuiltinIndices.h"
 #include "vm/builtins/ClassClosure.h"
@@ -35,6 +42,7 @@ constexpr int32_t kFeedValue = 8192;
 std::vector<Atom> g_soundTestClasses;
 int32_t g_feedFrames = 0;
 int32_t g_feedCalls = 0;
+int32_t g_completions = 0;
 
 Atom soundTestClassesScript(razuvez::VmObject* global, razuvez::MethodEnv* env)
 {
@@ -58,15 +66,23 @@ Atom soundTestFeed(razuvez::VmObject*, razuvez::VmObject* event, razuvez::Method
     return razuvez::undefinedAtom;
 }
 
+Atom soundTestDone(razuvez::VmObject*, razuvez::VmObject*, razuvez::MethodEnv*)
+{
+    ++g_completions;
+    return razuvez::undefinedAtom;
+}
+
 constexpr const char* kSoundTestClasses = R"(
     script movie {
         import zephyl.media.Sound;
+        import zephyl.events.Event;
         import zephyl.events.SampleDataEvent;
         package {
             public class Boom extends Sound { public function Boom(); }
             public class Feeder {
                 public function Feeder();
                 public function feed(e:SampleDataEvent):void;
+                public function done(e:Event):void;
             }
         }
     })";
@@ -79,9 +95,12 @@ struct SoundTestBlock : test::DeclaredBlock {
     explicit SoundTestBlock(const abcasm::Assembly& assembly) : DeclaredBlock(assembly, &soundTestClassesScript)
     {
         for (const abcasm::BlockSymbol& symbol : assembly.symbols) {
-            if (symbol.kind == abcasm::BlockSymbol::Kind::Method && !symbol.nameParts.empty()
-                && symbol.nameParts.back() == "feed")
+            if (symbol.kind != abcasm::BlockSymbol::Kind::Method || symbol.nameParts.empty())
+                continue;
+            if (symbol.nameParts.back() == "feed")
                 compiled[symbol.index] = reinterpret_cast<const void*>(&soundTestFeed);
+            if (symbol.nameParts.back() == "done")
+                compiled[symbol.index] = reinterpret_cast<const void*>(&soundTestDone);
         }
     }
 };
@@ -99,6 +118,29 @@ std::string embeddedSoundTags()
            + "\nsymbol 1 \"Boom\"\n";
 }
 
+// While it lives the process may map only `headroom` more bytes of data.
+class DataSegmentLimit {
+public:
+    explicit DataSegmentLimit(rlim_t headroom)
+    {
+        EXPECT_EQ(getrlimit(RLIMIT_DATA, &m_previous), 0);
+        std::ifstream status("/proc/self/status");
+        rlim_t mappedKb = 0;
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("VmData:", 0) == 0)
+                mappedKb = std::stoull(line.substr(7));
+        }
+        const rlimit lowered{mappedKb * 1024 + headroom, m_previous.rlim_max};
+        EXPECT_EQ(setrlimit(RLIMIT_DATA, &lowered), 0);
+    }
+    ~DataSegmentLimit() { EXPECT_EQ(setrlimit(RLIMIT_DATA, &m_previous), 0); }
+    DataSegmentLimit(const DataSegmentLimit&) = delete;
+    DataSegmentLimit& operator=(const DataSegmentLimit&) = delete;
+
+private:
+    rlimit m_previous{};
+};
+
 class VersionedRootMovie : public RootMovieInfo {
 public:
     int32_t version = 10;
@@ -115,6 +157,8 @@ protected:
         BlockMovieFixture::SetUp();
         g_feedFrames = 0;
         g_feedCalls = 0;
+        g_completions = 0;
+        PlayerSoundMixer::install(&SoundMixPlayerLink::instance());
         SoundMix::shutdownProcessMixer();
         SoundMix::installOutputFactory(SoundOutputDouble::make);
         player->setRootMovie(&root);
@@ -126,6 +170,8 @@ protected:
     void TearDown() override
     {
         texts.reset();
+        player->stopSounds();
+        PlayerSoundMixer::install(nullptr);
         SoundMix::shutdownProcessMixer();
         SoundMix::installOutputFactory(nullptr);
         player->setRootMovie(nullptr);
@@ -152,10 +198,22 @@ protected:
     {
         g_feedFrames = frames;
         const Atom fed = sound();
-        const Atom feeder = make(g_soundTestClasses.at(1));
-        EXPECT_EQ(outcome([&] { return call(fed, "addEventListener", {str("sampleData"), get(feeder, "feed")}); }),
+        EXPECT_EQ(outcome([&] { return call(fed, "addEventListener", {str("sampleData"), get(feeder(), "feed")}); }),
                   "undefined");
         return fed;
+    }
+
+    Atom feeder() { return make(g_soundTestClasses.at(1)); }
+
+    // A Sound of the API's own class holding a tenth of a second of
+    // silence, so that the code that makes it is the sound's creator.
+    Atom pcmSound()
+    {
+        const Atom made = sound();
+        razuvez::ByteArrayObject* bytes = byteArray();
+        bytes->byteArray().setLength(4410 * 4);
+        call(made, "loadPCMFromByteArray", {bytes->toAtom(), num(4410), str("short"), razuvez::trueAtom, num(44100)});
+        return made;
     }
 
     razuvez::ByteArrayObject* byteArray()
@@ -174,6 +232,45 @@ protected:
     {
         return static_cast<SoundChannelObject*>(razuvez::atomObject(scriptChannel))->channel();
     }
+
+    SecurityContext* sandbox(const char* url)
+    {
+        return hold(player->securityContexts().createContext(UrlResolution::fromString(url, nullptr),
+                                                             kSandboxRemote, 10, true, false));
+    }
+
+    // The body run as the code of a movie of the context: its answer as
+    // text, or its error's.
+    std::string asCodeOf(SecurityContext* context, const std::function<Atom()>& body)
+    {
+        CallerMovie caller(context);
+        PlayerCodeContext* code = PlayerCodeContext::create(gc, core->apiDomainEnv(), 29,
+                                                            PlayerCompatibilityFlags::create(gc, 29), &caller);
+        return outcome([&] {
+            CodeContextScope scope(core, code);
+            return body();
+        });
+    }
+
+    // The main movie is the stage owner, of the sandbox of kOwnerUrl.
+    void showAsMainMovie()
+    {
+        movie->setSecurityContext(sandbox(kOwnerUrl));
+        list->setRootMovie(movie);
+        player->setMainDisplayList(list);
+    }
+
+    Atom mixerClass() { return toplevel->apiClass(classes::zephyl_media_SoundMixer)->toAtom(); }
+
+    Atom setOn(Atom object, const char* name, Atom value)
+    {
+        toplevel->setPublicProperty(object, core->internCString(name), value);
+        return razuvez::undefinedAtom;
+    }
+
+    static constexpr const char* kOwnerUrl = "http://127.0.0.1/main.swf";
+    static constexpr const char* kSameDomainUrl = "http://127.0.0.1/other.swf";
+    static constexpr const char* kForeignUrl = "http://127.0.0.2/other.swf";
 
     SoundTestBlock block;
     VersionedRootMovie root;
@@ -331,11 +428,13 @@ TEST_F(SoundApiTest, PcmTooLongIsRefusedByVersion)
 }
 
 // A listener delivering full chunks keeps the sound going; a short chunk
-// is its last; a ring run dry plays silence until the next delivery.
+// is its last; a ring run dry plays silence until the next delivery. The
+// end reaches the player, whose completions tell the script channel.
 TEST_F(SoundApiTest, SampleDataListenersFeedTheSound)
 {
     const Atom fed = fedSound(2048);
     const Atom channel = hold(razuvez::atomObject(call(fed, "play", {})))->toAtom();
+    call(channel, "addEventListener", {str("soundComplete"), get(feeder(), "done")});
     CSoundChannel* playing = channelOf(channel);
     ASSERT_NE(playing, nullptr);
     EXPECT_EQ(g_feedCalls, 1);
@@ -357,6 +456,9 @@ TEST_F(SoundApiTest, SampleDataListenersFeedTheSound)
     hear();
     hear();
     EXPECT_TRUE(playing->completed);
+    EXPECT_EQ(g_completions, 0);
+    player->sendSoundCompletions();
+    EXPECT_EQ(g_completions, 1);
 }
 
 TEST_F(SoundApiTest, ALoaderContextDefaultsToASecondWithoutAPolicyFile)
@@ -482,6 +584,144 @@ TEST_F(SoundApiTest, TheSpectrumReadsTheMixersLastBuffer)
                       ;
               }).substr(0, 23),
               "RangeError: Error #2027");
+}
+
+// The global transform changes only for code that may reach the stage
+// owner; the argument is checked before the sandbox.
+TEST_F(SoundApiTest, TheMixersSettingsAreTheStageOwners)
+{
+    showAsMainMovie();
+    SecurityContext* sameDomain = sandbox(kSameDomainUrl);
+    SecurityContext* foreign = sandbox(kForeignUrl);
+    const Atom transformClass = toplevel->apiClass(classes::zephyl_media_SoundTransform)->toAtom();
+    const Atom halfVolume = make(transformClass);
+    setOn(halfVolume, "volume", num(0.5));
+    const struct {
+        SecurityContext* caller;
+        const char* name;
+        Atom value;
+        std::string outcome;
+    } cases[] = {
+        {foreign, "soundTransform", halfVolume, "SecurityError: Error #2070: Security sandbox violation: caller "
+                                                "http://127.0.0.2/other.swf cannot access Stage owned by "
+                                                "http://127.0.0.1/main.swf."},
+        {foreign, "soundTransform", razuvez::nullObjectAtom,
+         "TypeError: Error #2007: Parameter sndTransform must be non-null."},
+        {sameDomain, "soundTransform", halfVolume, "undefined"},
+    };
+    for (const auto& c : cases) {
+        const std::string answer = asCodeOf(c.caller, [&] { return setOn(mixerClass(), c.name, c.value); });
+        EXPECT_EQ(answer.substr(0, c.outcome.size()), c.outcome) << c.name << ": " << answer;
+    }
+    EXPECT_EQ(player->globalSoundTransform().volume, 50);
+    EXPECT_EQ(text(get(get(mixerClass(), "soundTransform"), "volume")), "0.5");
+}
+
+// stopAll stops the player's channels of sounds made by code the caller
+// may reach and leaves the others, which make the sounds inaccessible.
+TEST_F(SoundApiTest, StopAllLeavesTheChannelsTheCallerMayNotReach)
+{
+    SecurityContext* own = sandbox(kSameDomainUrl);
+    SecurityContext* foreign = sandbox(kForeignUrl);
+    const auto playAs = [&](SecurityContext* context) {
+        Atom channel = razuvez::undefinedAtom;
+        asCodeOf(context, [&] { return channel = hold(razuvez::atomObject(call(pcmSound(), "play", {})))->toAtom(); });
+        return channelOf(channel);
+    };
+    playAs(own);
+    CSoundChannel* foreignChannel = playAs(foreign);
+    const auto ask = [&](SecurityContext* context) {
+        return asCodeOf(context, [&] { return call(mixerClass(), "areSoundsInaccessible", {}); });
+    };
+    EXPECT_EQ(ask(own), "true");
+    EXPECT_EQ(ask(foreign), "true");
+    EXPECT_EQ(asCodeOf(own, [&] { return call(mixerClass(), "stopAll", {}); }), "undefined");
+    hear();
+    SoundMix* mixer = SoundMix::processMixer();
+    ASSERT_EQ(mixer->channels(), foreignChannel);
+    EXPECT_EQ(foreignChannel->next, nullptr);
+    EXPECT_EQ(ask(foreign), "false");
+    EXPECT_EQ(ask(own), "true");
+}
+
+// A played channel belongs to the player, to the sandbox of the code that
+// made the sound and, for the spectrum, to the sandbox of its content: an
+// embedded sound's is its movie's.
+TEST_F(SoundApiTest, APlayedChannelNamesThePlayerAndTheSoundsSandboxes)
+{
+    showAsMainMovie();
+    SecurityContext* creator = sandbox(kSameDomainUrl);
+    Atom loaded = razuvez::undefinedAtom;
+    asCodeOf(creator, [&] { return loaded = pcmSound(); });
+    const struct {
+        Atom sound;
+        const AccessContext* source;
+        const AccessContext* owner;
+    } cases[] = {
+        {loaded, creator, creator},
+        {boom(), nullptr, movie->securityContext()},
+    };
+    for (const auto& c : cases) {
+        const Atom channel = hold(razuvez::atomObject(call(c.sound, "play", {})))->toAtom();
+        const CSoundChannel* playing = channelOf(channel);
+        ASSERT_NE(playing, nullptr);
+        EXPECT_EQ(playing->player, player);
+        if (c.source)
+            EXPECT_EQ(playing->sourceContext, c.source);
+        EXPECT_EQ(playing->ownerContext, c.owner);
+    }
+}
+
+// The spectrum is refused to code that may not reach the content of a
+// channel heard in it.
+TEST_F(SoundApiTest, TheSpectrumIsRefusedForContentTheCallerMayNotReach)
+{
+    showAsMainMovie();
+    call(boom(), "play", {});
+    hear();
+    hear();
+    hear();
+    razuvez::ByteArrayObject* bytes = byteArray();
+    const auto spectrumAs = [&](SecurityContext* context) {
+        return asCodeOf(context, [&] {
+            return call(mixerClass(), "computeSpectrum", {bytes->toAtom(), razuvez::falseAtom, razuvez::intAtom(0)});
+        });
+    };
+    EXPECT_EQ(spectrumAs(sandbox(kSameDomainUrl)), "undefined");
+    EXPECT_EQ(spectrumAs(sandbox(kForeignUrl)),
+              "SecurityError: Error #2047: Security sandbox violation: SoundMixer.computeSpectrum: "
+              "http://127.0.0.2/other.swf cannot access http://127.0.0.1/main.swf.");
+}
+
+// A byte array shared with another worker is refused; PCM whose converted
+// frames cannot get their memory raises error 1000.
+TEST_F(SoundApiTest, SharedArraysAndMissingMemoryAreRefused)
+{
+    razuvez::ByteArrayObject* shared = byteArray();
+    shared->byteArray().setLength(64);
+    shared->byteArray().setShareable(true);
+    byteArray()->byteArray().adoptSharedBuffer(shared->byteArray().buffer());
+    EXPECT_EQ(outcome([&] {
+                  return call(sound(), "loadCompressedDataFromByteArray", {shared->toAtom(), num(8)});
+              }).substr(0, 26),
+              "ArgumentError: Error #3735");
+
+    // 3000 samples at 2 Hz become 66,150,000 frames: 264.6 MB, within the
+    // length limits but past what the process may still map.
+    root.version = 20;
+    razuvez::ByteArrayObject* bytes = byteArray();
+    bytes->byteArray().setLength(3000 * 4);
+    const Atom made = sound();
+    std::string answer;
+    {
+        DataSegmentLimit limit(64 << 20);
+        answer = outcome([&] {
+            return call(made, "loadPCMFromByteArray",
+                        {bytes->toAtom(), num(3000), str("short"), razuvez::trueAtom, num(2)});
+        });
+    }
+    EXPECT_NE(answer.find("Error #1000: The system is out of memory."), std::string::npos) << answer;
+    EXPECT_EQ(text(get(made, "length")), "0");
 }
 
 } // namespace
