@@ -311,6 +311,8 @@ void SObject::buildShape(RasterContext* context, const RenderTransform& transfor
         parser.lineStyleMode = extendedLines ? kExtendedLineStyles : 0;
         parser.morphRatio = aux().morphRatio;
         parser.forceSmoothBitmaps = m_parent && (m_parent->aux().auxFlags & AuxiliaryFields::kLegacyFlag3);
+        parser.nonZeroWinding = character.movie && character.movie->swfVersion() >= kWindingRuleVersion
+                                && (character.shapeFlags & kWindingRuleFlag);
         if (gpu) {
             if (!gpu->drawingIntoMask() && fullyTransparent(transform.colorTransform))
                 return;
@@ -350,8 +352,7 @@ void SObject::buildShape(RasterContext* context, const RenderTransform& transfor
             }
             walk.stroker = &stroker;
             walk.mappedStroker = &mappedStroker;
-            walk.glyphOutlines = character.movie && character.movie->swfVersion() >= kWindingRuleVersion
-                                 && (character.shapeFlags & kWindingRuleFlag);
+            walk.glyphOutlines = parser.nonZeroWinding;
             if (morph)
                 walk.buildMorph(parser);
             else

@@ -107,6 +107,8 @@ public:
     uint32_t lineBits = 0;
     bool hasAlpha = false;
     bool forceSmoothBitmaps = false;
+    // The shape fills by the non-zero rule instead of even-odd.
+    bool nonZeroWinding = false;
     bool lenientIndices = false;
     // 0: LINESTYLE records; else LINESTYLE2, whose flags are one byte when
     // bit 0 is set.
