@@ -200,7 +200,12 @@ bool URLStreamConsumer::streamOpened()
         m_object->hold();
         askPolicy(finalUrl, true);
     }
-    return !closedStream();
+    if (!m_object || closedStream())
+        return false;
+    // Only a request with every HTTP right may show the response's headers.
+    if (stream()->option(URLStreamRequest::kHttpAll))
+        m_object->dispatchResponseStatus();
+    return m_object && !closedStream();
 }
 
 void URLStreamConsumer::setExpectedLength(int32_t total)

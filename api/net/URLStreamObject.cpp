@@ -11,6 +11,7 @@
 #include "player/core/player/CorePlayer.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
+#include "player/net/HttpHeaders.h"
 #include "player/net/security/SecurityContext.h"
 #include "vm/abc/Traits.h"
 #include "vm/builtins/ClassClosure.h"
@@ -204,6 +205,18 @@ void URLStreamObject::dispatchHttpStatus()
         m_request->state().recordResponseUrl(finalUrl ? finalUrl : "");
     EventRaising::dispatchHTTPStatusEvent(this, intern("httpStatus"), false, false, stream->status(),
                                           text(requestUrl), text(finalUrl ? finalUrl : ""));
+}
+
+void URLStreamObject::dispatchResponseStatus()
+{
+    if (!m_consumer)
+        return;
+    const URLStream* stream = m_consumer->stream();
+    const char* finalUrl = stream->finalUrl().url().text();
+    const HttpHeaders* headers = stream->responseHeaders();
+    EventRaising::dispatchHttpStatusEventThroughScript(this, stream->status(), text(m_consumer->requestUrlText()),
+                                                       text(finalUrl ? finalUrl : ""),
+                                                       text(headers ? headers->text() : std::string()));
 }
 
 void URLStreamObject::dispatchSecurityError(int32_t errorId, const char* requesterUrl, const char* targetUrl)

@@ -68,6 +68,9 @@ public:
     void dispatchComplete();
     void dispatchIoError();
     void dispatchHttpStatus();
+    // "httpResponseStatus" with the response's headers, sent by the
+    // dispatcher's script half.
+    void dispatchResponseStatus();
     void dispatchSecurityError(int32_t errorId, const char* requesterUrl, const char* targetUrl);
     void hold() { if (m_buffer) m_buffer->setHeld(true); }
     void releaseHold();

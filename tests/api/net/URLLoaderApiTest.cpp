@@ -67,6 +67,18 @@ protected:
         EventApiFixture::TearDown();
     }
 
+    // " name=value" for each URLRequestHeader of the list.
+    std::string headersOf(razuvez::Atom list)
+    {
+        std::string shown;
+        razuvez::VmObject* headers = razuvez::atomObject(list);
+        for (uint32_t i = 0; i < headers->getLengthProperty(); ++i) {
+            const razuvez::Atom header = headers->getByIndex(i);
+            shown += " " + text(get(header, "name")) + "=" + text(get(header, "value"));
+        }
+        return shown;
+    }
+
     // The code of a movie of the sandbox at the URL; application content's
     // requests hold every HTTP right.
     PlayerCodeContext* caller(const std::string& url, int32_t sandboxType = kSandboxRemote, int32_t swfVersion = 10)
@@ -103,6 +115,8 @@ protected:
             line += " " + text(get(e, "errorID"));
         else if (line == "httpStatus")
             line += " " + text(get(e, "status"));
+        else if (line == "httpResponseStatus")
+            line += " " + text(get(e, "status")) + headersOf(get(e, "responseHeaders"));
         else if (line == "progress")
             line += " " + text(get(e, "bytesLoaded")) + "/" + text(get(e, "bytesTotal"));
         else if (line == "complete")
@@ -344,6 +358,40 @@ TEST_F(URLLoaderApiTest, TheStreamsRefusalsAndItsCloseAreTheLoaders)
     player->serviceAsync(20);
     EXPECT_TRUE(events.empty());
     EXPECT_TRUE(server.requests().empty());
+}
+
+// The stream sends "httpResponseStatus" only for a request with every HTTP
+// right; the loader hears it once its own script listens for it, however
+// often.
+TEST_F(URLLoaderApiTest, AResponseStatusReachesTheLoaderOnceItsScriptListens)
+{
+    struct Case {
+        const char* name;
+        int32_t sandboxType;
+        int32_t listens;
+        LoaderJournal events;
+    };
+    const Case cases[] = {
+        {"application content listening", kSandboxApplication, 1,
+         {"open", "httpResponseStatus 200 X-Answer=yes Content-Length=2", "progress 2/2", "httpStatus 200", "complete"}},
+        {"listening twice", kSandboxApplication, 2,
+         {"open", "httpResponseStatus 200 X-Answer=yes Content-Length=2", "progress 2/2", "httpStatus 200", "complete"}},
+        {"nobody listening", kSandboxApplication, 0, {"open", "progress 2/2", "httpStatus 200", "complete"}},
+        {"remote content listening", kSandboxRemote, 1, {"open", "progress 2/2", "httpStatus 200", "complete"}},
+    };
+    for (const Case& c : cases) {
+        events.clear();
+        server.respond(LoopbackHttpServer::response(200, "ok", "X-Answer: yes\r\n"));
+        const razuvez::Atom l = newLoader();
+        const razuvez::Atom statusListener =
+            listener("httpResponseStatus", [this](EventObject* event) { note("httpResponseStatus", event); });
+        for (int32_t i = 0; i < c.listens; ++i)
+            add(l, "httpResponseStatus", statusListener);
+        const std::string pageUrl = c.sandboxType == kSandboxApplication ? "app:/m.swf" : server.url("/m.swf");
+        ASSERT_EQ(loadAs(caller(pageUrl, c.sandboxType), l, server.url("/data")), "") << c.name;
+        ASSERT_TRUE(loadEnds()) << c.name;
+        EXPECT_EQ(events, c.events) << c.name;
+    }
 }
 
 } // namespace
