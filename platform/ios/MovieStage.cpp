@@ -58,12 +58,13 @@ std::string contentUrlOf(const std::string& content)
 
 // As script would read the error of a load it heard of: "Error #", the id,
 // the player's text and the URL the player loaded (the content as given
-// when it made none), without its user information.
+// when it made none of it, as for an application URL that leaves its
+// folder), without its user information.
 std::string playerMessage(int32_t id, const coreplayer::CorePlayer& player, const std::string& content)
 {
     const char* text = coreplayer::playerErrorText(id);
     const coreplayer::UrlResolution* loaded = player.mainUrl();
-    const char* url = loaded && loaded->url().text() ? loaded->url().text() : content.c_str();
+    const char* url = loaded && loaded->url().text() && *loaded->url().text() ? loaded->url().text() : content.c_str();
     return "Error #" + std::to_string(id) + ": " + (text ? text : "") + " URL: " + coreplayer::urlWithoutUserInfo(url);
 }
 

@@ -516,6 +516,7 @@ TEST_F(MovieStageTest, AFailedLoadIsToldByThePlayersErrorAndTheUrlWithoutItsLogi
     } cases[] = {
         {missing, "", "Error #2035: URL Not Found. URL: file://" + missing},
         {text, "", "Error #2124: Loaded file is an unknown type. URL: file://" + text},
+        {"app:/../stage.swf", "", "Error #2035: URL Not Found. URL: app:/../stage.swf"},
         {server.url("/gone.swf"), LoopbackHttpServer::response(404, "gone"),
          "Error #2036: Load Never Completed. URL: " + server.url("/gone.swf")},
         {server.url("/cut.swf"), "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nFWS",
