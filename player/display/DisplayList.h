@@ -29,6 +29,7 @@ class ImeState;
 namespace coreplayer {
 
 class CorePlayer;
+class Window;
 class GpuRenderer;
 class PlatformView;
 class PlayerMovie;
@@ -105,6 +106,10 @@ public:
     // view), all of it redrawn first.
     void attachView(PlatformView* view);
     PlatformView* view() const { return m_view; }
+    // The window showing the list, whose view draws it; null while no
+    // window shows it. The list keeps it alive.
+    Window* window() const { return m_window; }
+    void setWindow(Window* window) { storePointer(&m_window, window); }
     // F of the list's raster context; else of the player's main list; else 2.
     static int32_t getAntialiasFactor(const DisplayList* list, const CorePlayer* player);
     // Null under the player's software-only setting or without a view.
@@ -400,6 +405,7 @@ private:
     RectList m_changedBounds;
     RenderTarget* m_stageTarget = nullptr;
     PlatformView* m_view = nullptr;
+    Window* m_window = nullptr;
     SObject* m_focusRectObject = nullptr;
     SObject* m_focusNode = nullptr;
     SObject* m_textFocusNode = nullptr;

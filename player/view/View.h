@@ -30,6 +30,7 @@ class RichEdit;
 class SObject;
 class StageEventRoutes;
 class TextEditController;
+class Window;
 class ViewDudud3A;
 struct ZephylKey;
 struct GestureEventData;
@@ -226,6 +227,10 @@ public:
     // context) or the display list's dirty rectangles drawn and presented.
     // False when it drew nothing.
     bool render() override;
+    // The display list's window; null without a list or a window.
+    Window* window() const;
+    // True unless the display list's window is hidden.
+    bool shown() const override;
     // Each rectangle drawn (all of them merged into one on the GPU, the
     // whole stage when the context keeps no pixels), then one present.
     void renderDirtyRects(int32_t count, SRECT* rects);
@@ -335,6 +340,9 @@ private:
     bool mouseSwallowed(bool (EventListener::*handler)(View&, int32_t, int32_t), int32_t x, int32_t y);
     // The stage view's bounds in device pixels, from the origin.
     SRECT viewPixelRect() const;
+    // Hardware acceleration is on and the window does not keep the view to
+    // software.
+    bool hardwareAllowed() const;
 
     void paintRegion(const SRECT& region) override;
     // The display surface is counted in the player's bitmap cache once.

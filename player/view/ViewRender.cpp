@@ -12,6 +12,7 @@
 #include "player/gpu/GpuRenderer.h"
 #include "player/render/surface/PlatformBitmap.h"
 #include "player/view/View.h"
+#include "player/view/Window.h"
 #include "vm/gc/TelemetrySpan.h"
 
 namespace coreplayer {
@@ -96,6 +97,17 @@ const char* View::renderModeName(int32_t mode)
 int32_t View::renderMode() const
 {
     return m_player ? m_player->renderMode() : CorePlayer::kRenderAuto;
+}
+
+Window* View::window() const
+{
+    return m_displayList ? m_displayList->window() : nullptr;
+}
+
+bool View::shown() const
+{
+    const Window* shownIn = window();
+    return !shownIn || shownIn->visible();
 }
 
 void View::renderModeChanged()
@@ -302,10 +314,12 @@ std::unique_ptr<DisplayContext> View::createDisplayContext(const SRECT& content)
         return nullptr;
     const int32_t mode = contextRenderMode();
     m_gpuAllowed = !(m_player && m_player->globals() && m_player->globals()->settings.disableHardwareAcceleration);
+    if (m_player)
+        m_player->recordViewPixelSize(m_player->viewPixelSize());
     const bool fullScreen = m_client->isFullScreen();
     const SRECT pixels = fullScreen ? viewPixelRect() : SRECT{0, widthOf(content), 0, heightOf(content)};
-    const bool hardwareFirst =
-        m_gpuAllowed && (mode == CorePlayer::kRenderDirect || (mode == CorePlayer::kRenderAuto && fullScreen));
+    const bool hardwareFirst = hardwareAllowed() && (mode == CorePlayer::kRenderDirect ||
+                                                     (mode == CorePlayer::kRenderAuto && fullScreen));
     std::unique_ptr<DisplayContext> context;
     if (hardwareFirst)
         context = m_client->createDisplayContext(kHardwareContext, uint32_t(mode), content, pixels);
@@ -314,6 +328,12 @@ std::unique_ptr<DisplayContext> View::createDisplayContext(const SRECT& content)
     if (context)
         reportRenderMode(fullScreen ? -1 : mode);
     return context;
+}
+
+bool View::hardwareAllowed() const
+{
+    Window* shownIn = window();
+    return m_gpuAllowed && !(shownIn && shownIn->forcesSoftwareRendering());
 }
 
 int32_t View::contextRenderMode() const

@@ -1,10 +1,16 @@
 #include "player/view/Window.h"
 
+#include "player/display/DisplayList.h"
+#include "player/view/View.h"
+
 namespace coreplayer {
 
 Window::Window(CorePlayer* player, View* view, CloseCallback onClose)
     : m_player(player), m_view(view), m_closeCallback(onClose)
 {
+    DisplayList* list = view ? view->displayList() : nullptr;
+    if (list)
+        list->setWindow(this);
 }
 
 Window::~Window() = default;

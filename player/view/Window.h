@@ -34,7 +34,9 @@ public:
     // Told with the window once it closed.
     using CloseCallback = void (*)(Window* window);
 
-    // The view is the player's and outlives the window.
+    // The view is the player's. The display list the view shows holds the
+    // window from now on, which keeps it alive as long as the list lives
+    // (or until another window takes the list).
     Window(CorePlayer* player, View* view, CloseCallback onClose);
     ~Window() override;
     Window(const Window&) = delete;
@@ -67,6 +69,8 @@ public:
     virtual void setVisible(bool visible) { m_visible = visible; }
     bool visible() const { return m_visible; }
     virtual void setSuppressVisibility() {}
+    // True keeps the window's view to a software display context.
+    virtual bool forcesSoftwareRendering() { return false; }
     // Whether script lets the window close: true without a script object.
     virtual bool mayClose();
     virtual void closeNow() {}

@@ -310,6 +310,10 @@ public:
     // The stage view's bounds in device pixels, width in the low 32 bits
     // and height in the high ones; 0 without a stage view.
     virtual uint64_t viewPixelSize() const { return 0; }
+    // The view pixel size, packed the same way, as it stood when a view last
+    // made its display context; 0 before any.
+    uint64_t recordedViewPixelSize() const { return m_recordedViewPixelSize; }
+    void recordViewPixelSize(uint64_t size) { m_recordedViewPixelSize = size; }
     // Shows that a movie carries script code that was not compiled ahead
     // of time; none until the platform installs one.
     using UncompiledCodeHandler = void (*)();
@@ -538,7 +542,7 @@ public:
     // when the application resigns, so that the screen it leaves is current.
     void scheduleRender();
     // The frame's render step: display list by display list, the views the
-    // player draws render their frames.
+    // player draws render their frames, but for those of hidden windows.
     void renderDisplayLists();
     // The views the render step draws, which live above the core; whoever
     // adds one removes it before it goes.
@@ -1516,6 +1520,7 @@ private:
     std::vector<RenderedView*> m_renderedViews;
     bool m_noRender = false;
     int32_t m_displayUpdateNesting = 0;
+    uint64_t m_recordedViewPixelSize = 0;
     bool m_deferredPress = false;
     bool m_fastTimerLimit = false;
     bool m_quitSuppressed = false;

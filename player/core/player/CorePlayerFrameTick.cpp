@@ -187,7 +187,7 @@ void CorePlayer::renderDisplayLists()
         const std::vector<RenderedView*> views = m_renderedViews;
         for (RenderedView* view : views) {
             if (std::find(m_renderedViews.begin(), m_renderedViews.end(), view) != m_renderedViews.end() &&
-                view->displayList() == list)
+                view->displayList() == list && view->shown())
                 view->render();
         }
     }

@@ -11,6 +11,8 @@ class RenderedView {
 public:
     // The display list it shows; null while it shows none.
     virtual DisplayList* displayList() const = 0;
+    // False while the window showing it is hidden: the frame skips it.
+    virtual bool shown() const = 0;
     // The frame: false when nothing was drawn.
     virtual bool render() = 0;
     // The player's render mode changed: what was made for the old one goes.

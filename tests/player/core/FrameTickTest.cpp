@@ -260,6 +260,7 @@ public:
     {
     }
     DisplayList* displayList() const override { return m_list; }
+    bool shown() const override { return !hidden; }
     bool render() override
     {
         m_frames.push_back(m_name);
@@ -269,6 +270,7 @@ public:
     }
     void renderModeChanged() override { m_frames.push_back(std::string(m_name) + " hears the mode"); }
     RenderedView* takesOff = nullptr;
+    bool hidden = false;
 
 private:
     CorePlayer& m_player;
@@ -306,6 +308,7 @@ TEST_F(FrameTickTest, TheRenderStepRendersTheViewsOfEachDisplayListNewestListFir
              player->removeRenderedView(&a);
          },
          {"b", "c"}},
+        {"a view whose window is hidden", [&] { c.hidden = true; }, {"b"}},
         {"a render held by a clock that went back", [&] { player->renderPacer().start(player->getTimer() + 100, 0); },
          {}},
     };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "player/view/View.h"
 #include "player/view/ViewDudud3A.h"
 #include "player/view/ViewSoundMixer.h"
+#include "player/view/Window.h"
 #include "vm/gc/SpinLock.h"
 
 using namespace coreplayer;
@@ -153,9 +155,10 @@ public:
         m_journal.push_back("invalidate " + std::to_string(rect.xmin) + "," + std::to_string(rect.ymin));
     }
     std::unique_ptr<DisplayContext> createDisplayContext(int32_t kind, uint32_t mode, const SRECT& size,
-                                                         const SRECT&) override
+                                                         const SRECT& pixelSize) override
     {
         m_journal.push_back("kind " + std::to_string(kind) + " mode " + std::to_string(mode));
+        askedPixels = sizeText(pixelSize.xmax - pixelSize.xmin, pixelSize.ymax - pixelSize.ymin);
         auto made = std::make_unique<RecordingContext>(m_journal, size.xmax - size.xmin, size.ymax - size.ymin, gpu);
         made->retains = retains;
         made->planes = planes;
@@ -174,6 +177,8 @@ public:
     bool retains = true;
     int32_t planes = 0;
     GpuRenderer* gpu = nullptr;
+    // The pixel size the last context was asked for.
+    std::string askedPixels;
 
 private:
     Journal& m_journal;
@@ -249,8 +254,30 @@ private:
     Journal& m_journal;
 };
 
+// A window of the view's display list that may keep it to software.
+class RenderViewWindow : public Window {
+public:
+    RenderViewWindow(View* view, bool software) : Window(view->player(), view, nullptr), m_software(software) {}
+    bool forcesSoftwareRendering() override { return m_software; }
+
+private:
+    bool m_software;
+};
+
+// The player's stage view is whatever size a test sets, in device pixels.
+class ResizingViewPlayer : public CorePlayer {
+public:
+    using CorePlayer::CorePlayer;
+    uint64_t viewPixelSize() const override { return uint64_t(height) << 32 | uint32_t(width); }
+    int32_t width = 750;
+    int32_t height = 1334;
+};
+
 class ViewRenderTest : public PlayerFixture {
 protected:
+    CorePlayer* makePlayer() override { return new ResizingViewPlayer(globals.get(), gc, nullptr); }
+    ResizingViewPlayer& sizedPlayer() { return static_cast<ResizingViewPlayer&>(*player); }
+
     void SetUp() override
     {
         PlayerFixture::SetUp();
@@ -816,6 +843,100 @@ TEST_F(ViewRenderTest, ARenderModeChangeReplacesTheContextOfAViewThePlayerRender
     player->renderDisplayLists();
     ASSERT_FALSE(journal.empty());
     EXPECT_EQ(journal[0], "kind 1 mode 3") << "the next frame makes a context for the new mode";
+    view->setRenderedByPlayer(false);
+    player->displayLists().remove(list);
+}
+
+TEST_F(ViewRenderTest, MakingAContextRecordsThePlayersViewPixelSizeAndFullScreenAsksForIt)
+{
+    struct Case {
+        int32_t width;
+        int32_t height;
+        bool fullScreen;
+        const char* askedPixels;
+    };
+    const Case cases[] = {
+        {750, 1334, false, "320x240"},
+        {750, 1334, true, "750x1334"},
+        {1334, 750, true, "1334x750"},
+        {0, 0, false, "320x240"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(sizeText(c.width, c.height) + (c.fullScreen ? " in full screen" : ""));
+        sizedPlayer().width = c.width;
+        sizedPlayer().height = c.height;
+        client->fullScreen = c.fullScreen;
+        EXPECT_NE(view->createDisplayContext(SRECT{0, 320, 0, 240}), nullptr);
+        EXPECT_EQ(player->recordedViewPixelSize(), player->viewPixelSize());
+        EXPECT_EQ(client->askedPixels, c.askedPixels);
+    }
+    sizedPlayer().width = 10;
+    EXPECT_EQ(view->createDisplayContext(SRECT{0, 0, 0, 240}), nullptr);
+    EXPECT_NE(player->recordedViewPixelSize(), player->viewPixelSize()) << "no context made, nothing recorded";
+}
+
+TEST_F(ViewRenderTest, AWindowForcingSoftwareKeepsTheViewToOneSoftwareAttempt)
+{
+    struct Case {
+        int32_t mode;
+        bool fullScreen;
+        bool windowForcesSoftware;
+        Journal asked;
+    };
+    const Case cases[] = {
+        {CorePlayer::kRenderDirect, false, false, {"kind 1 mode 3"}},
+        {CorePlayer::kRenderDirect, false, true, {"kind 0 mode 3"}},
+        {CorePlayer::kRenderGpu, false, true, {"kind 0 mode 3"}},
+        {CorePlayer::kRenderAuto, true, false, {"kind 1 mode 0"}},
+        {CorePlayer::kRenderAuto, true, true, {"kind 0 mode 0"}},
+        {CorePlayer::kRenderCpu, false, false, {"kind 0 mode 1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + (c.fullScreen ? " in full screen" : "") +
+                     (c.windowForcesSoftware ? ", software window" : ""));
+        Window* window = new (player->gc()) RenderViewWindow(view.get(), c.windowForcesSoftware);
+        ASSERT_EQ(view->window(), window) << "reached through the display list";
+        player->setRenderMode(c.mode);
+        client->fullScreen = c.fullScreen;
+        journal.clear();
+        EXPECT_NE(view->createDisplayContext(SRECT{0, 320, 0, 240}), nullptr);
+        journal.pop_back(); // the made context went
+        EXPECT_EQ(journal, c.asked);
+    }
+}
+
+TEST_F(ViewRenderTest, ThePlayersRenderStepSkipsTheViewOfAHiddenWindow)
+{
+    player->displayLists().add(list);
+    view->setRenderedByPlayer(true);
+    player->renderDisplayLists(); // makes the context
+    ASSERT_NE(view->displayContext(), nullptr);
+    player->renderDisplayLists(); // the whole stage
+    Window* window = nullptr;
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        Journal frame;
+    };
+    const Step steps[] = {
+        {"no window", [] {}, {"draw 8,8 24x24", "present, reason 4"}},
+        {"a window not shown yet", [&] { window = new (player->gc()) RenderViewWindow(view.get(), false); }, {}},
+        {"shown: the rectangles waited", [&] { window->show(); }, {"draw 8,8 24x24", "present, reason 4"}},
+        {"hidden", [&] { window->hide(); }, {}},
+        {"another window, shown, takes the list",
+         [&] {
+             window = new (player->gc()) RenderViewWindow(view.get(), false);
+             window->show();
+         },
+         {"draw 8,8 24x24", "present, reason 4"}},
+    };
+    for (const Step& s : steps) {
+        s.change();
+        journal.clear();
+        invalidate({SRECT{10, 30, 10, 30}});
+        player->renderDisplayLists();
+        EXPECT_EQ(journal, s.frame) << s.name;
+    }
     view->setRenderedByPlayer(false);
     player->displayLists().remove(list);
 }
