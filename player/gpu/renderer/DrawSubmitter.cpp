@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "player/gpu/renderer/FillPreparer.h"
+#include "player/gpu/renderer/GLBufferObject.h"
 #include "player/gpu/renderer/GpuBitmapFill.h"
 #include "player/gpu/renderer/GpuDrawHost.h"
 #include "player/gpu/renderer/GpuDrawState.h"
@@ -143,6 +144,23 @@ bool DrawSubmitter::drawTriangles(const float* positionsPointer, const float* no
         m_attributes.point(gl, kNormal, floats(2), normals);
     gl.glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, indices);
     finish();
+    return true;
+}
+
+bool DrawSubmitter::drawMesh(GLBufferObject& positionBuffer, GLBufferObject& indexBuffer)
+{
+    if (!begin())
+        return true;
+    // A pointer the shadow knows would be an offset into the buffer now.
+    m_attributes.forget();
+    positionBuffer.bind();
+    positions(nullptr, positionBuffer.components());
+    indexBuffer.bind();
+    m_host.gl().glDrawElements(GL_TRIANGLES, indexBuffer.count(), GL_UNSIGNED_SHORT, nullptr);
+    indexBuffer.unbind();
+    positionBuffer.unbind();
+    finish();
+    m_attributes.forget();
     return true;
 }
 

@@ -15,6 +15,7 @@
 namespace coreplayer {
 
 class FillPreparer;
+class GLBufferObject;
 class GPUTextureSource;
 class GpuDrawHost;
 struct GpuDrawState;
@@ -37,6 +38,9 @@ public:
     // Two-float positions with 16-bit indices.
     bool drawLines(const float* positions, const uint16_t* indices, int32_t count);
     bool drawTriangles(const float* positions, const float* normals, const uint16_t* indices, int32_t count);
+    // Triangles of the index buffer over the position buffer; GL's arrays
+    // are unknown to the shadow afterwards.
+    bool drawMesh(GLBufferObject& positionBuffer, GLBufferObject& indexBuffer);
     // Four floats a vertex: pixel offset, then place in the unit square.
     bool drawTriangles4(const float* vertices, int32_t count);
     // colours: four bytes a vertex, or null.

@@ -131,6 +131,10 @@ public:
     {
         return m_submitter.drawTriangles(positions, normals, indices, count);
     }
+    bool drawMesh(GLBufferObject& positionBuffer, GLBufferObject& indexBuffer)
+    {
+        return m_submitter.drawMesh(positionBuffer, indexBuffer);
+    }
     bool drawTriangles4(const float* vertices, int32_t count) override
     {
         return m_submitter.drawTriangles4(vertices, count);

@@ -6,10 +6,21 @@
 #include "player/display/Scale9Mapping.h"
 #include "player/gpu/renderer/GLRenderer.h"
 #include "player/gpu/renderer/GpuDrawState.h"
+#include "player/gpu/renderer/GpuDrawableMesh.h"
 #include "player/gpu/renderer/GpuScale9.h"
 #include "player/gpu/renderer/GpuStyleValues.h"
 
 namespace coreplayer {
+
+GLRendererDrawing::GLRendererDrawing(GLRenderer& renderer) : m_renderer(renderer)
+{
+    m_meshes.setLimit(kMeshBudget);
+}
+
+GLRendererDrawing::~GLRendererDrawing()
+{
+    m_meshes.clear();
+}
 
 GpuMesh* GLRendererDrawing::tessellateShape(ShapeParser&, uint32_t)
 {
@@ -26,7 +37,18 @@ GpuMesh* GLRendererDrawing::tessellateDrawing(const GraphicsCommandList&)
     return nullptr;
 }
 
-void GLRendererDrawing::drawMesh(GpuMesh&, const RenderTransform&, const Scale9Mapping*, float) {}
+void GLRendererDrawing::drawMesh(GpuMesh& mesh, const RenderTransform& transform, const Scale9Mapping* scale9,
+                                 float ratio)
+{
+    auto& drawable = static_cast<GpuDrawableMesh&>(mesh);
+    const GpuDrawState state = drawStateOf(transform);
+    if (!scale9) {
+        drawable.draw(m_renderer, state, nullptr, ratio);
+        return;
+    }
+    const GpuScale9 grid = scale9Of(*scale9);
+    drawable.draw(m_renderer, state, &grid, ratio);
+}
 
 bool GLRendererDrawing::fillRectangle(const GpuFill& fill, const RenderTransform& transform,
                                       const Scale9Mapping* scale9)

@@ -1,9 +1,11 @@
 #pragma once
 
 // What building and updating display objects ask of the GPU, served by a
-// GL renderer: filled rectangles through its prepares, and mask levels as
-// its object masks. Outlines are not tessellated yet: every tessellation
-// answers null, so the display code keeps no mesh and none is drawn.
+// GL renderer: meshes drawn through its prepares and draws, filled
+// rectangles, and mask levels as its object masks. The meshes the display
+// code keeps are listed in the renderer's budget of 20 MiB and go with the
+// drawing, while the renderer that holds their buffers is still there.
+// Outlines are not tessellated yet: every tessellation answers null.
 
 #include <cstdint>
 #include <memory>
@@ -20,12 +22,18 @@ struct GpuScale9;
 
 class GLRendererDrawing : public GpuDrawing {
 public:
-    explicit GLRendererDrawing(GLRenderer& renderer) : m_renderer(renderer) {}
+    static constexpr uint64_t kMeshBudget = 0x1400000;
+
+    explicit GLRendererDrawing(GLRenderer& renderer);
+    // Every cached mesh is evicted: its owners forget it.
+    ~GLRendererDrawing() override;
+    GLRendererDrawing(const GLRendererDrawing&) = delete;
+    GLRendererDrawing& operator=(const GLRendererDrawing&) = delete;
 
     GpuMesh* tessellateShape(ShapeParser& parser, uint32_t flags) override;
     GpuMesh* tessellateMorph(ShapeParser& parser, uint32_t flags) override;
     GpuMesh* tessellateDrawing(const GraphicsCommandList& drawing) override;
-    // No mesh exists to be drawn before outlines are tessellated.
+    // The mesh must come from this drawing's tessellations.
     void drawMesh(GpuMesh& mesh, const RenderTransform& transform, const Scale9Mapping* scale9, float ratio) override;
     GpuResourceList& meshList() override { return m_meshes; }
 
