@@ -17,8 +17,12 @@
 #include "player/gpu/renderer/GLRenderer.h"
 #include "player/gpu/renderer/GpuDrawState.h"
 #include "player/gpu/renderer/GpuMeshGroup.h"
+#include "player/gpu/renderer/GpuMorphMeshGroup.h"
+#include "player/gpu/renderer/GpuMorphSolidFill.h"
 #include "player/gpu/renderer/GpuShapeMeshRenderer.h"
 #include "player/gpu/renderer/GpuSolidFill.h"
+#include "player/gpu/tess/GpuMorphRecorder.h"
+#include "player/gpu/tess/GpuShapeBuilder.h"
 #include "tests/platform/host/GlApiWrapper.h"
 #include "tests/player/gpu/glsl/GlslContextFixture.h"
 #include "tests/player/gpu/renderer/RendererDoubles.h"
@@ -369,6 +373,57 @@ TEST_F(GpuShapeMeshRendererTest, AGroupDrawsItsMeshesInOrderAndCountsTheirBytes)
     renderer->endFrame();
     EXPECT_EQ(at(10, 10), kMeshRedPixel);
     EXPECT_EQ(at(40, 10), 0x0000ffffu);
+}
+
+// A square growing from 400 to 800 twips while its fill turns from red
+// to blue.
+std::unique_ptr<GpuMorphShapeMesh> growingSquare(GLRenderer& renderer)
+{
+    GpuMorphRecorder& recorder = renderer.tessellatorCompanion();
+    recorder.begin(1, 0);
+    recorder.setFill1(1);
+    recorder.moveTo({0, 0}, {0, 0});
+    recorder.lineTo({400, 0}, {800, 0});
+    recorder.lineTo({400, 400}, {800, 800});
+    recorder.lineTo({0, 400}, {0, 800});
+    recorder.lineTo({0, 0}, {0, 0});
+    auto morph = std::make_unique<GpuMorphShapeMesh>(recorder.builder(), recorder.take());
+    morph->setFill(1, new GpuMorphSolidFill(kMeshRed, 0xff0000ff));
+    return morph;
+}
+
+TEST_F(GpuShapeMeshRendererTest, AMorphIsBuiltOncePerRatioWithItsStylesMovedAlong)
+{
+    GpuMorphMeshGroup group;
+    group.add(growingSquare(*renderer));
+    const GpuMorphShapeMesh& morph = *group.meshes()[0];
+    EXPECT_EQ(group.byteSize(), morph.memorySize());
+    struct Step {
+        float ratio;
+        int32_t builds;
+        // At (10, 10) and (30, 30), pixels.
+        uint32_t inside, grown;
+    };
+    const Step steps[] = {
+        {0, 1, kMeshRedPixel, kMeshGreenPixel},
+        {0, 1, kMeshRedPixel, kMeshGreenPixel},
+        {1, 2, 0x0000ffffu, 0x0000ffffu},
+        {1, 2, 0x0000ffffu, 0x0000ffffu},
+        {0, 3, kMeshRedPixel, kMeshGreenPixel},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.ratio);
+        paintStale();
+        ASSERT_TRUE(renderer->beginFrame(SRECT{0, kMeshShapeScreen, 0, kMeshShapeScreen}, false));
+        group.draw(*renderer, meshStateScaledBy(0.05f), nullptr, step.ratio);
+        renderer->endFrame();
+        EXPECT_EQ(morph.builds(), step.builds);
+        EXPECT_EQ(at(10, 10), step.inside);
+        EXPECT_EQ(at(30, 30), step.grown);
+    }
+    ASSERT_NE(morph.built(), nullptr);
+    EXPECT_EQ(morph.built()->positionBuffer(), nullptr) << "a morph's meshes draw from client memory";
+    EXPECT_FALSE(renderer->tessellator().building());
 }
 
 } // namespace
