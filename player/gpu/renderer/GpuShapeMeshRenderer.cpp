@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "player/display/Scale9Mapping.h"
 #include "player/gpu/renderer/GLRenderer.h"
 #include "player/gpu/renderer/GpuDrawState.h"
+#include "player/gpu/renderer/GpuScale9.h"
 #include "player/gpu/renderer/ProgramKey.h"
 
 namespace coreplayer {
@@ -30,7 +32,62 @@ bool fadesAlpha(const GpuDrawState& state)
            && (state.colorTransform.alpha.multiplier < 256 || state.colorTransform.alpha.offset < 0);
 }
 
+Scale9Mapping mappingOf(const GpuScale9& grid)
+{
+    Scale9Mapping mapping;
+    mapping.grid = SRECT{grid.innerXmin, grid.innerXmax, grid.innerYmin, grid.innerYmax};
+    std::copy_n(grid.slices, Scale9Mapping::kCellCount, mapping.cells);
+    mapping.inner = grid.toRoot;
+    mapping.outer = grid.composite;
+    return mapping;
+}
+
 } // namespace
+
+bool GpuShapeMeshRenderer::scale9FillMatrix(const SRECT& bounds, const MATRIX& matrix, const GpuScale9& grid,
+                                            MATRIX& out)
+{
+    if (bounds.isEmpty())
+        return false;
+    SPOINT placed[3];
+    MATRIX::transformCorners(matrix, bounds, placed[0], placed[1], placed[2]);
+    SPOINT gridPlaced[3];
+    mappingOf(grid).mapCorners(bounds, gridPlaced[0], gridPlaced[1], gridPlaced[2]);
+    MATRIX::fromTriangles(gridPlaced, placed, out);
+    return !MATRIX::isIdentity(out);
+}
+
+bool GpuShapeMeshRenderer::scale9StrokeMatrix(const SRECT& bounds, const MATRIX& matrix, const GpuScale9& grid,
+                                              MATRIX& out)
+{
+    if (bounds.isEmpty())
+        return false;
+    SRECT placed;
+    MATRIX::transformRect(matrix, bounds, placed);
+    SRECT gridPlaced;
+    mappingOf(grid).mapRect(bounds, gridPlaced);
+    // A side the grid collapses keeps its scale.
+    const int32_t gridWidth = gridPlaced.xmax - gridPlaced.xmin;
+    const int32_t gridHeight = gridPlaced.ymax - gridPlaced.ymin;
+    const float sx = gridWidth ? float(placed.xmax - placed.xmin) / float(gridWidth) : 1.0f;
+    const float sy = gridHeight ? float(placed.ymax - placed.ymin) / float(gridHeight) : 1.0f;
+    MATRIX::setScaleFloat(out, sx, sy);
+    out.tx = placed.xmin - int32_t(std::lrint(sx * float(gridPlaced.xmin)));
+    out.ty = placed.ymin - int32_t(std::lrint(sy * float(gridPlaced.ymin)));
+    return !MATRIX::isIdentity(out);
+}
+
+SRECT GpuShapeMeshRenderer::triangleBounds(const GpuFillPath& path) const
+{
+    SRECT bounds;
+    const GpuPointF* points = m_mesh->positions().data();
+    for (uint16_t index : path.triangles()) {
+        const GpuPointF p = points[index];
+        SRECT::includePoint(bounds, SPOINT{int32_t(std::floor(p.x)), int32_t(std::floor(p.y))});
+        SRECT::includePoint(bounds, SPOINT{int32_t(std::ceil(p.x)), int32_t(std::ceil(p.y))});
+    }
+    return bounds;
+}
 
 void GpuShapeMeshRenderer::setImmediate()
 {
@@ -149,7 +206,10 @@ void GpuShapeMeshRenderer::drawFills(GLRenderer& renderer, const GpuDrawState& s
             continue;
         if (!immediate() && !keepIndexBuffer(renderer, i))
             return;
-        if (!renderer.prepareFill(state, scale9, ProgramKey::kFill, style, nullptr, kBlendNone, nullptr))
+        MATRIX gridMatrix;
+        const bool mapped = scale9 && scale9FillMatrix(triangleBounds(path), state.matrix, *scale9, gridMatrix);
+        if (!renderer.prepareFill(state, scale9, ProgramKey::kFill, style, nullptr, kBlendNone,
+                                  mapped ? &gridMatrix : nullptr))
             continue;
         if (immediate())
             renderer.drawTriangles(&m_mesh->positions().data()->x, nullptr, path.triangles().data(),
@@ -168,6 +228,16 @@ bool GpuShapeMeshRenderer::keepIndexBuffer(GLRenderer& renderer, uint32_t path)
     buffer = renderer.createBuffer();
     buffer->setIndices(int32_t(triangles.count()), triangles.data());
     return renderer.checkGLErrors() != GL_OUT_OF_MEMORY;
+}
+
+SRECT GpuShapeMeshRenderer::strokeBounds(const GpuLinePath& path, const GpuLineStyle& style)
+{
+    SRECT bounds;
+    GpuIntRect anchors;
+    if (!path.bounds(anchors))
+        return bounds;
+    const int32_t half = int32_t(style.width / 2);
+    return SRECT{anchors.xMin - half, anchors.xMax + half, anchors.yMin - half, anchors.yMax + half};
 }
 
 bool GpuShapeMeshRenderer::strokesNeedUniqueDepth(const GLRenderer& renderer, const GpuDrawState& state) const
@@ -231,7 +301,11 @@ void GpuShapeMeshRenderer::drawStroke(const StrokeDraw& draw, GpuLinePath& path,
     if (draw.uniqueDepth)
         renderer.beginUniqueDepth();
     const int32_t kind = hairline ? ProgramKey::kWideHairline : ProgramKey::kExtruded;
-    if (renderer.prepareFill(draw.state, draw.scale9, kind, style.fill.get(), &style, kBlendNone, nullptr)) {
+    MATRIX gridMatrix;
+    const bool mapped = draw.scale9 && scale9StrokeMatrix(strokeBounds(path, style), draw.state.matrix, *draw.scale9,
+                                                          gridMatrix);
+    if (renderer.prepareFill(draw.state, draw.scale9, kind, style.fill.get(), &style, kBlendNone,
+                             mapped ? &gridMatrix : nullptr)) {
         const float* points = &m_mesh->positions().data()->x;
         if (hairline) {
             renderer.drawLines(points, indices.data(), int32_t(indices.count()));

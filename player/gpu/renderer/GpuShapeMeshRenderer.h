@@ -59,6 +59,16 @@ public:
     // superSampling units a pixel.
     static int32_t toleranceFor(const MATRIX& matrix, int32_t superSampling);
 
+    // Under a scale-9 grid the vertices are placed by the grid's cells, but
+    // a fill's gradient or bitmap would still follow the object's matrix:
+    // these give the matrix that carries the grid's placement of the
+    // bounds (twips) onto the matrix's, so that the paint stretches with
+    // the shape. False when that is the identity or the bounds are empty.
+    // Fills: through three corners.
+    static bool scale9FillMatrix(const SRECT& bounds, const MATRIX& matrix, const GpuScale9& grid, MATRIX& out);
+    // Strokes: rectangle onto rectangle, scale and offset only.
+    static bool scale9StrokeMatrix(const SRECT& bounds, const MATRIX& matrix, const GpuScale9& grid, MATRIX& out);
+
 private:
     struct FloatMatrix {
         float a, b, c, d;
@@ -90,6 +100,10 @@ private:
     // Square caps and miters, which depend on the on-screen width.
     static void drawDrawTimeGeometry(const StrokeDraw& draw, const GpuLinePath& path, const GpuStrokeStyle& stroke,
                                      float widthScale);
+    // The fill path's triangle vertices, whole twips outwards.
+    SRECT triangleBounds(const GpuFillPath& path) const;
+    // The stroke's anchors grown by half its width, twips.
+    static SRECT strokeBounds(const GpuLinePath& path, const GpuLineStyle& style);
     bool strokesNeedUniqueDepth(const GLRenderer& renderer, const GpuDrawState& state) const;
     static float strokeWidthScale(const GpuLineStyle& style, const FloatMatrix& matrix, float superSampling);
     static FloatMatrix floatMatrix(const MATRIX& matrix);

@@ -9,16 +9,20 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "player/display/Scale9Mapping.h"
 #include "player/gpu/renderer/GLRenderer.h"
 #include "player/gpu/renderer/GpuDrawState.h"
 #include "player/gpu/renderer/GpuMeshGroup.h"
 #include "player/gpu/renderer/GpuMorphMeshGroup.h"
 #include "player/gpu/renderer/GpuMorphSolidFill.h"
+#include "player/gpu/renderer/GpuScale9.h"
 #include "player/gpu/renderer/GpuShapeMeshRenderer.h"
 #include "player/gpu/renderer/GpuSolidFill.h"
 #include "player/gpu/tess/GpuMorphRecorder.h"
@@ -424,6 +428,76 @@ TEST_F(GpuShapeMeshRendererTest, AMorphIsBuiltOncePerRatioWithItsStylesMovedAlon
     ASSERT_NE(morph.built(), nullptr);
     EXPECT_EQ(morph.built()->positionBuffer(), nullptr) << "a morph's meshes draw from client memory";
     EXPECT_FALSE(renderer->tessellator().building());
+}
+
+// The grid's placement of the bounds carried onto the matrix's: the corners
+// that decide each matrix land within a twip of where the object's matrix
+// puts them.
+TEST(GpuShapeMeshScale9, PaintFollowsTheGridsPlacementOntoTheMatrixs)
+{
+    // Grid space: inner rectangle 200..600 on both axes; the centre column
+    // stretched three times along x, everything then doubled.
+    GpuScale9 stretched;
+    stretched.innerXmin = stretched.innerYmin = 200;
+    stretched.innerXmax = stretched.innerYmax = 600;
+    for (MATRIX& cell : stretched.slices)
+        cell = MATRIX{};
+    for (int32_t row = 0; row < 3; ++row) {
+        stretched.slices[3 * row + 1].setFloats(3, 0, 0, 1);
+        stretched.slices[3 * row + 1].tx = -400;
+        stretched.slices[3 * row + 2].tx = 800;
+    }
+    MATRIX::setScaleFloat(stretched.composite, 2, 2);
+    const GpuScale9 identity;
+    MATRIX doubled;
+    MATRIX::setScaleFloat(doubled, 2, 2);
+    // What the stretched centre column does: x 6x - 800, y 2y.
+    MATRIX tripledAcross;
+    MATRIX::setScaleFloat(tripledAcross, 6, 2);
+    tripledAcross.tx = -800;
+    struct Case {
+        const char* name;
+        const GpuScale9* grid;
+        MATRIX matrix;
+        SRECT bounds;
+        bool mapped;
+    };
+    const Case cases[] = {
+        {"a grid that changes nothing", &identity, MATRIX{}, SRECT{0, 800, 0, 800}, false},
+        {"the matrix doubles what the grid leaves", &identity, doubled, SRECT{0, 800, 0, 800}, true},
+        {"the grid stretches as the matrix does", &stretched, tripledAcross, SRECT{300, 500, 0, 800}, false},
+        {"the grid keeps the corners, the matrix does not", &stretched, tripledAcross, SRECT{0, 800, 0, 800}, true},
+        {"empty bounds", &stretched, tripledAcross, SRECT{}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MATRIX fill;
+        const bool fillMapped = GpuShapeMeshRenderer::scale9FillMatrix(c.bounds, c.matrix, *c.grid, fill);
+        MATRIX stroke;
+        const bool strokeMapped = GpuShapeMeshRenderer::scale9StrokeMatrix(c.bounds, c.matrix, *c.grid, stroke);
+        EXPECT_EQ(fillMapped, c.mapped);
+        EXPECT_EQ(strokeMapped, c.mapped);
+        if (!c.mapped)
+            continue;
+        Scale9Mapping mapping;
+        mapping.grid = SRECT{c.grid->innerXmin, c.grid->innerXmax, c.grid->innerYmin, c.grid->innerYmax};
+        std::copy_n(c.grid->slices, Scale9Mapping::kCellCount, mapping.cells);
+        mapping.inner = c.grid->toRoot;
+        mapping.outer = c.grid->composite;
+        const SPOINT corners[] = {{c.bounds.xmin, c.bounds.ymin}, {c.bounds.xmax, c.bounds.ymin},
+                                  {c.bounds.xmin, c.bounds.ymax}, {c.bounds.xmax, c.bounds.ymax}};
+        for (const SPOINT& corner : corners) {
+            SPOINT byGrid, byMatrix, byFill, byStroke;
+            mapping.mapPoint(corner, byGrid);
+            MATRIX::transformPoint(c.matrix, corner, byMatrix);
+            MATRIX::transformPoint(fill, byGrid, byFill);
+            MATRIX::transformPoint(stroke, byGrid, byStroke);
+            EXPECT_NEAR(byFill.x, byMatrix.x, 1);
+            EXPECT_NEAR(byFill.y, byMatrix.y, 1);
+            EXPECT_NEAR(byStroke.x, byMatrix.x, 1);
+            EXPECT_NEAR(byStroke.y, byMatrix.y, 1);
+        }
+    }
 }
 
 } // namespace
