@@ -78,6 +78,8 @@ public:
     // nobody.
     explicit GraphicsCommandList(int32_t version, TVgc::GC* collector = nullptr);
     ~GraphicsCommandList();
+
+    int32_t version() const { return m_version; }
     GraphicsCommandList(const GraphicsCommandList&) = delete;
     GraphicsCommandList& operator=(const GraphicsCommandList&) = delete;
 

@@ -2,15 +2,50 @@
 
 #include <algorithm>
 
+#include "player/display/DrawingGeometryReplay.h"
+#include "player/display/GpuDrawingConverter.h"
+#include "player/display/GraphicsCommandList.h"
 #include "player/display/RenderTransform.h"
 #include "player/display/Scale9Mapping.h"
 #include "player/gpu/renderer/GLRenderer.h"
+#include "player/gpu/renderer/GpuBuilderPathSink.h"
+#include "player/gpu/renderer/GpuMeshGroup.h"
 #include "player/gpu/renderer/GpuDrawState.h"
 #include "player/gpu/renderer/GpuDrawableMesh.h"
 #include "player/gpu/renderer/GpuScale9.h"
 #include "player/gpu/renderer/GpuStyleValues.h"
 
 namespace coreplayer {
+
+namespace {
+
+// Meshes drawn into a mask only mark where the shape is: every fill is one,
+// under the non-zero rule, and lines are left out.
+class MaskBuild {
+public:
+    MaskBuild(GpuShapeBuilder& builder, bool mask) : m_builder(builder), m_mask(mask)
+    {
+        if (!mask)
+            return;
+        builder.setSingleFill(true);
+        builder.setWindingOverride(true, false);
+    }
+    ~MaskBuild()
+    {
+        if (!m_mask)
+            return;
+        m_builder.setSingleFill(false);
+        m_builder.setWindingOverride(false, true);
+    }
+    MaskBuild(const MaskBuild&) = delete;
+    MaskBuild& operator=(const MaskBuild&) = delete;
+
+private:
+    GpuShapeBuilder& m_builder;
+    const bool m_mask;
+};
+
+} // namespace
 
 GLRendererDrawing::GLRendererDrawing(GLRenderer& renderer) : m_renderer(renderer)
 {
@@ -32,9 +67,23 @@ GpuMesh* GLRendererDrawing::tessellateMorph(ShapeParser&, uint32_t)
     return nullptr;
 }
 
-GpuMesh* GLRendererDrawing::tessellateDrawing(const GraphicsCommandList&)
+GpuMesh* GLRendererDrawing::tessellateDrawing(const GraphicsCommandList& drawing)
 {
-    return nullptr;
+    GpuShapeBuilder& builder = m_renderer.tessellator();
+    MaskBuild mask(builder, m_maskMode);
+    GpuBuilderPathSink sink(builder);
+    DrawingGeometryReplay geometry(drawing.version());
+    GpuMeshList batches = GpuDrawingConverter::convert(drawing, sink, geometry);
+    auto group = std::make_unique<GpuMeshGroup>();
+    for (std::unique_ptr<GpuMeshHolder>& batch : batches) {
+        // Every holder comes from this drawing's sink.
+        std::unique_ptr<GpuShapeMesh> mesh = static_cast<GpuShapeMeshHolder&>(*batch).takeMesh();
+        if (!mesh)
+            continue;
+        mesh->shrink();
+        group->add(std::move(mesh));
+    }
+    return group->meshes().empty() ? nullptr : group.release();
 }
 
 void GLRendererDrawing::drawMesh(GpuMesh& mesh, const RenderTransform& transform, const Scale9Mapping* scale9,

@@ -1,11 +1,13 @@
 #pragma once
 
 // What building and updating display objects ask of the GPU, served by a
-// GL renderer: meshes drawn through its prepares and draws, filled
-// rectangles, and mask levels as its object masks. The meshes the display
-// code keeps are listed in the renderer's budget of 20 MiB and go with the
-// drawing, while the renderer that holds their buffers is still there.
-// Outlines are not tessellated yet: every tessellation answers null.
+// GL renderer: meshes built by its shape builder and drawn through its
+// prepares and draws, filled rectangles, and mask levels as its object
+// masks. Meshes built while a mask is drawn only mark the mask's pixels.
+// The meshes the display code keeps are listed in the renderer's budget of
+// 20 MiB and go with the drawing, while the renderer that holds their
+// buffers is still there. Shape records are not read yet: shapes and morph
+// shapes answer null.
 
 #include <cstdint>
 #include <memory>

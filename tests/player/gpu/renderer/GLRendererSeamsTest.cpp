@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "player/display/GraphicsCommandList.h"
 #include "player/display/RenderTransform.h"
+#include "player/gpu/GpuResourceList.h"
 #include "player/gpu/GpuPathSink.h"
 #include "player/gpu/renderer/GLRenderer.h"
 #include "player/gpu/renderer/GLRendererDrawing.h"
@@ -209,6 +211,105 @@ TEST_F(GLRendererSeamsTest, AMaskLevelLimitsTheContentUntilItIsPopped)
     EXPECT_EQ(at(8, 30), kBluePixel);
     EXPECT_EQ(at(40, 56), kWhitePixel);
     EXPECT_EQ(drawing.meshList().count(), 0);
+}
+
+// A drawing of a red square, 16 pixels a side at (8, 8), and a red
+// triangle below it.
+void drawRedShapes(GraphicsCommandList& list)
+{
+    list.appendFill(nullptr, 0xff0000, false, 100);
+    list.appendMoveTo(nullptr, 8, 8);
+    list.appendLineTo(nullptr, 24, 8);
+    list.appendLineTo(nullptr, 24, 24);
+    list.appendLineTo(nullptr, 8, 24);
+    list.appendEndFill(nullptr);
+    list.appendFill(nullptr, 0xff0000, false, 100);
+    list.appendMoveTo(nullptr, 8, 32);
+    list.appendLineTo(nullptr, 40, 32);
+    list.appendLineTo(nullptr, 8, 48);
+    list.appendEndFill(nullptr);
+}
+
+TEST_F(GLRendererSeamsTest, ADrawingIsTessellatedOnceAndDrawnWhereItsPathsAreAtAnyScale)
+{
+    GraphicsCommandList list{10};
+    drawRedShapes(list);
+    GLRendererDrawing drawing(*renderer);
+    renderer->setSuperSampling(1);
+    std::unique_ptr<GpuMesh> mesh(drawing.tessellateDrawing(list));
+    list.clear(nullptr);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_GT(mesh->byteSize(), 0u);
+    struct Case {
+        const char* name;
+        int32_t divisor;
+        // Inside and outside, pixels.
+        int32_t inX, inY, outX, outY;
+    };
+    const Case cases[] = {
+        {"at scale 1: the square", 20, 16, 16, 26, 16},
+        {"at scale 1: the triangle", 20, 10, 34, 30, 44},
+        {"at scale 2", 10, 46, 46, 56, 10},
+    };
+    const SRECT all{0, kSize, 0, kSize};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(renderer->beginFrameAndClear(&all, 1, kBlueArgb));
+        RenderTransform transform;
+        MATRIX::setScaleFixed(MATRIX::kOne / c.divisor, MATRIX::kOne / c.divisor, transform.matrix);
+        drawing.drawMesh(*mesh, transform, nullptr, 0);
+        renderer->endFrame();
+        EXPECT_EQ(at(c.inX, c.inY), kRedPixel);
+        EXPECT_EQ(at(c.outX, c.outY), kBluePixel);
+    }
+}
+
+TEST_F(GLRendererSeamsTest, ADrawingTessellatedForAMaskLimitsTheContentToItsShapes)
+{
+    GraphicsCommandList list{10};
+    drawRedShapes(list);
+    GLRendererDrawing drawing(*renderer);
+    renderer->setSuperSampling(1);
+    const SRECT all{0, kSize, 0, kSize};
+    ASSERT_TRUE(renderer->beginFrameAndClear(&all, 1, kBlueArgb));
+    drawing.setMaskMode(true, 1, 0);
+    drawing.beginMaskLevel(all);
+    std::unique_ptr<GpuMesh> mask(drawing.tessellateDrawing(list));
+    list.clear(nullptr);
+    ASSERT_NE(mask, nullptr);
+    RenderTransform toPixels;
+    MATRIX::setScaleFixed(MATRIX::kOne / 20, MATRIX::kOne / 20, toPixels.matrix);
+    drawing.drawMesh(*mask, toPixels, nullptr, 0);
+    drawing.closeMaskLevel();
+    drawing.setMaskMode(false, 0, 0);
+    GpuFill white;
+    white.argb = kWhiteArgb;
+    ASSERT_TRUE(drawing.fillRectangle(white, RenderTransform{}, nullptr));
+    drawing.emitRectangle(0, 0, kSize, kSize);
+    drawing.popMaskLevel();
+    renderer->endFrame();
+
+    EXPECT_EQ(at(16, 16), kWhitePixel);
+    EXPECT_EQ(at(10, 34), kWhitePixel);
+    EXPECT_EQ(at(30, 16), kBluePixel);
+    EXPECT_EQ(at(30, 44), kBluePixel);
+}
+
+TEST_F(GLRendererSeamsTest, CachedMeshesGoWithTheDrawingAndTheirOwnersHearOfIt)
+{
+    struct Owner : GpuResourceNode {
+        bool evicted = false;
+    };
+    Owner owner;
+    owner.size = 100;
+    owner.removalCallback = [](GpuResourceNode& node, void*) { static_cast<Owner&>(node).evicted = true; };
+    {
+        GLRendererDrawing drawing(*renderer);
+        EXPECT_EQ(drawing.meshList().limit(), 0x1400000u);
+        drawing.meshList().addToFront(owner);
+    }
+    EXPECT_TRUE(owner.evicted);
+    EXPECT_EQ(owner.list(), nullptr);
 }
 
 } // namespace seams
