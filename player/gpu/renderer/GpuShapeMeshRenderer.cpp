@@ -185,8 +185,13 @@ bool GpuShapeMeshRenderer::uploadPositions(GLRenderer& renderer, bool rebuilt)
         return true;
     if (!m_positionBuffer)
         m_positionBuffer = renderer.createBuffer();
-    m_positionBuffer->setVertices(int32_t(m_mesh->vertexCount()), 2, int32_t(sizeof(float)), m_mesh->positions().data());
-    return renderer.checkGLErrors() != GL_OUT_OF_MEMORY;
+    m_positionBuffer->setVertices(int32_t(m_mesh->vertexCount()), 2, int32_t(sizeof(float)),
+                                  m_mesh->positions().data());
+    if (renderer.checkGLErrors() != GL_OUT_OF_MEMORY)
+        return true;
+    // GL kept nothing of it: the next draw fills a new one.
+    m_positionBuffer.reset();
+    return false;
 }
 
 void GpuShapeMeshRenderer::drawFills(GLRenderer& renderer, const GpuDrawState& state, const GpuScale9* scale9,
@@ -227,7 +232,10 @@ bool GpuShapeMeshRenderer::keepIndexBuffer(GLRenderer& renderer, uint32_t path)
     const GpuArray<uint16_t>& triangles = m_mesh->fillPaths()[path]->triangles();
     buffer = renderer.createBuffer();
     buffer->setIndices(int32_t(triangles.count()), triangles.data());
-    return renderer.checkGLErrors() != GL_OUT_OF_MEMORY;
+    if (renderer.checkGLErrors() != GL_OUT_OF_MEMORY)
+        return true;
+    buffer.reset();
+    return false;
 }
 
 SRECT GpuShapeMeshRenderer::strokeBounds(const GpuLinePath& path, const GpuLineStyle& style)

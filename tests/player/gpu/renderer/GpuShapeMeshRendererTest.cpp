@@ -324,6 +324,17 @@ TEST_F(GpuShapeMeshRendererTest, ANoScaleStrokeKeepsItsWidthOnScreen)
     }
 }
 
+TEST_F(GpuShapeMeshRendererTest, GLOutOfMemoryForTheBuffersEndsTheDraw)
+{
+    std::unique_ptr<GpuShapeMeshRenderer> mesh = drawnMesh(filledRectangleMesh(200, 200, 600, 400));
+    display.glError = GL_OUT_OF_MEMORY;
+    EXPECT_FALSE(drawFrame(*mesh, meshStateScaledBy(0.05f)));
+    EXPECT_EQ(at(20, 15), kMeshGreenPixel);
+    display.glError = GL_NO_ERROR;
+    EXPECT_TRUE(drawFrame(*mesh, meshStateScaledBy(0.05f))) << "the next draw tries again";
+    EXPECT_EQ(at(20, 15), kMeshRedPixel);
+}
+
 TEST_F(GpuShapeMeshRendererTest, AnOverrideFillPaintsEveryPathAndNoStroke)
 {
     std::unique_ptr<GpuShapeMeshRenderer> mesh = drawnMesh(filledRectangleMesh(200, 200, 600, 400));

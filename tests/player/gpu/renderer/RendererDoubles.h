@@ -131,7 +131,7 @@ public:
     bool scissorEmpty() const override { return m_scissor && m_scissor->isEmpty(); }
     void setAntiAliasLevel(int32_t factor) override { m_log.push_back("antiAlias " + std::to_string(factor)); }
     void markStateDirty() override { m_log.push_back("dirty"); }
-    uint32_t checkGLErrors() override { return 0; }
+    uint32_t checkGLErrors() override { return glError; }
     CorePlayer* player() override { return nullptr; }
     std::unique_ptr<GLTextureTarget> makeTextureTarget() override
     {
@@ -141,6 +141,8 @@ public:
 
     Capabilities capabilities;
     RenderLayer* layer = nullptr;
+    // What every check of GL's errors answers.
+    uint32_t glError = 0;
 
 private:
     GlTableSource& m_source;
