@@ -24,8 +24,8 @@ using swfbuild::RecordWriter;
 using swfbuild::ShapeRecord;
 using tess_test::RecordingShapeBuilder;
 
-constexpr swfbuild::Rgba kRed{255, 0, 0, 255};
-constexpr swfbuild::Rgba kBlue{0, 0, 255, 255};
+constexpr swfbuild::Rgba kRecordRed{255, 0, 0, 255};
+constexpr swfbuild::Rgba kRecordBlue{0, 0, 255, 255};
 constexpr swfbuild::ShapeForm kShape3{.alpha = true};
 
 ShapeRecord change(std::optional<std::pair<int32_t, int32_t>> move, std::optional<uint32_t> fill0,
@@ -39,7 +39,7 @@ ShapeRecord change(std::optional<std::pair<int32_t, int32_t>> move, std::optiona
     return record;
 }
 
-swfbuild::StyleArrays styles(std::vector<swfbuild::Rgba> fills, std::vector<swfbuild::Rgba> lines)
+swfbuild::StyleArrays recordStyles(std::vector<swfbuild::Rgba> fills, std::vector<swfbuild::Rgba> lines)
 {
     swfbuild::StyleArrays arrays;
     for (const swfbuild::Rgba& color : fills)
@@ -98,8 +98,8 @@ std::vector<uint16_t> capFlags(const GpuShapeMesh& mesh)
 TEST(GpuShapeRecords, ANewStylesRecordEndsTheMeshAndTheNextStartsAfresh)
 {
     ShapeRecord newStyles = change(std::pair{500, 500}, 1, std::nullopt, 1);
-    newStyles.newStyles = styles({kBlue}, {kRed});
-    ReadShape shape(shapeBytes({styles({kRed}, {}),
+    newStyles.newStyles = recordStyles({kRecordBlue}, {kRecordRed});
+    ReadShape shape(shapeBytes({recordStyles({kRecordRed}, {}),
                                 join(join({change(std::pair{100, 100}, std::nullopt, 1, std::nullopt)}, squareEdges(50)),
                                      {newStyles, ShapeRecord::straight(30, 0)})}));
     RecordingShapeBuilder builder;
@@ -153,7 +153,7 @@ TEST(GpuShapeRecords, SubpathsAndSharedEdgesAsTheBuilderFilesThem)
          {}},
     };
     for (const Case& c : cases) {
-        ReadShape shape(shapeBytes({styles({kRed, kBlue}, {kRed}), c.records}));
+        ReadShape shape(shapeBytes({recordStyles({kRecordRed, kRecordBlue}, {kRecordRed}), c.records}));
         GpuShapeBuilder builder;
         auto meshes = shape.read(builder);
         ASSERT_EQ(meshes.size(), 1u) << c.name;
@@ -173,7 +173,7 @@ TEST(GpuShapeRecords, SubpathsAndSharedEdgesAsTheBuilderFilesThem)
 
 TEST(GpuShapeRecords, SingleFillMergesFillsAndIgnoresLines)
 {
-    ReadShape shape(shapeBytes({styles({kRed, kBlue}, {kRed}),
+    ReadShape shape(shapeBytes({recordStyles({kRecordRed, kRecordBlue}, {kRecordRed}),
                                 join(join({change(std::pair{0, 0}, 2, std::nullopt, 1)}, squareEdges(100)),
                                      join({change(std::pair{200, 0}, 1, std::nullopt, std::nullopt)}, squareEdges(50)))}));
     GpuShapeBuilder builder;
@@ -191,7 +191,7 @@ TEST(GpuShapeRecords, SingleFillMergesFillsAndIgnoresLines)
 
 TEST(GpuShapeRecords, IndicesBeyondTheStyleArraysSelectNoStyle)
 {
-    swfbuild::StyleArrays arrays = styles({kRed}, {kRed});
+    swfbuild::StyleArrays arrays = recordStyles({kRecordRed}, {kRecordRed});
     arrays.fillBits = 3;
     arrays.lineBits = 3;
     ReadShape shape(shapeBytes({arrays, {change(std::nullopt, 2, 1, 5), change(std::nullopt, 0, 7, 1)}}));
@@ -218,7 +218,7 @@ TEST(GpuShapeRecords, EdgesWithoutIndexBitsOnlyMoveThePen)
 
 TEST(GpuShapeRecords, UnreadableShapesGiveNoMeshes)
 {
-    const std::vector<uint8_t> good = shapeBytes({styles({kRed}, {}), join({change(std::pair{0, 0}, 1, std::nullopt, std::nullopt)}, squareEdges(100))});
+    const std::vector<uint8_t> good = shapeBytes({recordStyles({kRecordRed}, {}), join({change(std::pair{0, 0}, 1, std::nullopt, std::nullopt)}, squareEdges(100))});
     std::vector<uint8_t> unknownFill = good;
     unknownFill[1] = 0x05;
     struct Case {
@@ -256,7 +256,7 @@ std::vector<uint8_t> morphBytes(size_t fillCount, const std::vector<ShapeRecord>
         sink.u8(uint8_t(fillCount));
     }
     for (size_t i = 0; i < fillCount; ++i)
-        RecordWriter::morphFillStyle(sink, {{.type = 0x00, .color = kRed}, {.type = 0x00, .color = kBlue}});
+        RecordWriter::morphFillStyle(sink, {{.type = 0x00, .color = kRecordRed}, {.type = 0x00, .color = kRecordBlue}});
     sink.u8(0);
     swfbuild::Shape edges;
     edges.styles.fills.resize(fillCount);
