@@ -64,6 +64,9 @@ public:
     bool takeFullRedraw();
 
     host::HeadlessView& window() const { return m_window; }
+    // What the view's frames are presented to: a GL display context other
+    // than the view's own draws its renderbuffer from it.
+    host::EaglLayer& layer() { return m_layer; }
     // Null while the view draws into the window.
     SoftwareDisplayContext* displayContext() const { return m_display.get(); }
     // Null while the view presents through GL.

@@ -90,6 +90,10 @@ public:
     bool needsResize(int32_t width, int32_t height) override { return prepareResize(width, height); }
     void present(int32_t) override { presentFrame(); }
     bool retainsContents() override { return m_retainedBacking; }
+    // What the display list draws through; none until the context's maker
+    // gives it one, which outlives the context.
+    coreplayer::PlatformView* stageView() override { return m_stageView; }
+    void setStageView(coreplayer::PlatformView* view) { m_stageView = view; }
 
     // The GPU renderer's view of the context. The screen's layer is the gpu
     // render mode's screen bitmap; no other context has one.
@@ -257,6 +261,7 @@ private:
     GLTargetPool m_targetPool{[this] { return makeFramebufferTarget(); }};
     std::unique_ptr<BlitProgramHolder> m_blitPrograms;
     bool m_dudud3APresenting = false;
+    coreplayer::PlatformView* m_stageView = nullptr;
     bool m_drawThroughTarget = false;
     bool m_retainedBacking = false;
     float m_projection[4] = {0, 0, -1, 1};

@@ -129,6 +129,15 @@ void GLGpuDisplayContext::releaseGL()
     GLDisplayContext::releaseGL();
 }
 
+void GLGpuDisplayContext::setAntiAliasLevel(int32_t factor)
+{
+    const bool outer = !m_rendererReconfiguring;
+    m_rendererReconfiguring = true;
+    GLDisplayContext::setAntiAliasLevel(factor);
+    if (outer)
+        m_rendererReconfiguring = false;
+}
+
 void GLGpuDisplayContext::releaseRenderer()
 {
     if (!m_renderer)
@@ -136,6 +145,13 @@ void GLGpuDisplayContext::releaseRenderer()
     lockGpu(kLockReconfigure);
     if (makeCurrent())
         m_renderer->releaseResources();
+    // A new anti-aliasing level reconfigures the context from inside the
+    // renderer's call, which returns into the renderer and the frame that
+    // holds it: only its GL objects go then, and it makes them again.
+    if (m_rendererReconfiguring) {
+        unlockGpu();
+        return;
+    }
     m_textureRenderer.reset();
     m_frames.reset();
     m_renderer.reset();

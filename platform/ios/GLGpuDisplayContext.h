@@ -3,7 +3,8 @@
 // The gpu render mode's display context: the GPU renderer draws the display
 // list into a screen bitmap that is one of the renderer's layers. The
 // renderer is made on the first request for it; one that cannot initialise
-// is not kept, and nothing is drawn on the GPU then.
+// is not kept, and nothing is drawn on the GPU then. A lost context takes
+// the renderer with it, except while the renderer itself caused the loss.
 
 #include <cstdint>
 #include <memory>
@@ -47,8 +48,10 @@ public:
                                                                      uint32_t flags) override;
     bool resize(const coreplayer::SRECT& size, const coreplayer::SRECT& pixelSize) override;
     void releaseGL() override;
+    void setAntiAliasLevel(int32_t factor) override;
 
 protected:
+    using GLDisplayContext::setAntiAliasLevel;
     // A renderer drawing through this context, not yet initialised.
     virtual std::unique_ptr<coreplayer::GLRenderer> makeRenderer();
     void beforeSwap() override {}
@@ -70,6 +73,8 @@ private:
     std::unique_ptr<coreplayer::GLRenderer> m_renderer;
     std::unique_ptr<coreplayer::GLRendererFrames> m_frames;
     std::unique_ptr<GLRendererTextureRenderer> m_textureRenderer;
+    // Set while the renderer's own call changes the anti-aliasing level.
+    bool m_rendererReconfiguring = false;
 };
 
 } // namespace vyr

@@ -192,7 +192,7 @@ bool MovieStage::stageMovie(const std::string& url, std::string& error)
         m_player.displayLists().add(list);
         list->setRootMovie(movie);
         m_playerView = std::make_unique<coreplayer::View>(&m_player, list);
-        m_playerView->setViewClient(std::make_unique<StageViewClient>(m_playerView.get(), *m_view));
+        m_playerView->setViewClient(std::make_unique<StageViewClient>(m_playerView.get(), m_player, *m_view));
         m_playerView->setRenderedByPlayer(true);
         // The context is made before the first frame, so that the frame
         // renders as every later one does.

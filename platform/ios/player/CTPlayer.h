@@ -140,6 +140,7 @@ public:
 
     int32_t glApiKind() const { return m_glApiKind; }
     host::EaglContext* glContext() const { return m_glContext.get(); }
+    const std::shared_ptr<host::EaglContext>& glContextHandle() const { return m_glContext; }
     host::EaglContext* sharedGlContext() const { return m_sharedGlContext.get(); }
     bool waitingForDebugger() const { return m_waitingForDebugger; }
     void setWaitingForDebugger(bool waiting) { m_waitingForDebugger = waiting; }

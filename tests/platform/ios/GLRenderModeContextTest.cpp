@@ -169,6 +169,37 @@ TEST_F(GLRenderModeContextTest, TheGpuRendererIsMadeOnFirstRequestAndKept)
     EXPECT_NE(gpu->gpuRenderer(), nullptr);
 }
 
+TEST_F(GLRenderModeContextTest, ALevelChangeAskedByTheRendererKeepsItForTheFrameThatAsked)
+{
+    makeGpu();
+    coreplayer::GpuRenderer* frames = gpu->gpuRenderer();
+    ASSERT_NE(frames, nullptr);
+    coreplayer::GLRenderer* renderer = gpu->renderer();
+    const SRECT all{0, kWidth, 0, kHeight};
+    // Each factor moves the context to another level (Mesa multisamples up
+    // to the highest), which releases its GL objects inside the renderer's
+    // call.
+    struct Case {
+        int32_t factor;
+        int32_t level;
+    };
+    for (const Case c : {Case{4, 2}, Case{1, 0}, Case{2, 1}, Case{16, 2}}) {
+        const int32_t factor = c.factor;
+        SCOPED_TRACE(factor);
+        frames->setAntialiasFactor(factor);
+        EXPECT_EQ(gpu->framebufferChoice().antiAliasLevel(), c.level);
+        ASSERT_EQ(gpu->renderer(), renderer);
+        EXPECT_EQ(gpu->gpuRenderer(), frames);
+        EXPECT_EQ(renderer->superSampling(), factor);
+        frames->beginRender();
+        EXPECT_TRUE(frames->beginFrame(gpu->screenBitmap(), &all, 1, 0xff000000 | kBackground));
+        frames->endRender(gpu->screenBitmap());
+    }
+    // A loss from outside the renderer still takes it.
+    gpu->releaseGL();
+    EXPECT_FALSE(gpu->hasGpuRenderer());
+}
+
 TEST_F(GLRenderModeContextTest, ARendererThatCannotInitialiseIsNotKeptAndNothingDrawsOnTheGpu)
 {
     auto refusing = std::make_unique<RefusingGpuContext>(host, platform(), kWidth, kHeight);

@@ -21,6 +21,8 @@
 
 #include "platform/host/eagl/EaglContext.h"
 #include "platform/host/window/SdlWindow.h"
+#include "platform/ios/player/CTPlayerConfiguration.h"
+#include "player/display/DisplayList.h"
 #include "tests/platform/host/XWindowPixels.h"
 #include "tests/platform/ios/SceneJudgement.h"
 #include "tests/platform/ios/StageTestSupport.h"
@@ -53,12 +55,13 @@ protected:
         OwnedGCFixture::TearDown();
     }
 
-    // The demo movie played on a stage over the view, with a player and a
-    // virtual clock of its own: the pictures capture takes when the stage
-    // shows each of the frames.
+    // The demo movie played on a stage over the view, with a player (of the
+    // render mode, "" for the descriptor's) and a virtual clock of its own:
+    // the pictures capture takes when the stage shows each of the frames.
     std::vector<Picture> playDemo(host::HeadlessView& view, const std::vector<int32_t>& frames,
-                                  const std::function<Picture()>& capture)
+                                  const std::function<Picture()>& capture, const char* renderMode = "")
     {
+        CTPlayerConfiguration::overrideRenderMode(renderMode);
         host::VirtualClock clock{5000};
         host::VirtualRunLoop loop{clock};
         clock.install();
@@ -73,8 +76,11 @@ protected:
                 MovieStage stage(*player, view, tagHost);
                 CTAppStageView stageView(view, 1.0);
                 stageView.setPlayer(player);
+                // The GL contexts draw the surface the player describes from it.
+                player->attachStageView(&stageView);
                 std::string error;
                 EXPECT_TRUE(stage.load(VYR_DEMO_MOVIE, error)) << error;
+                drewWithGpu = stage.displayList()->getGPURenderer() != nullptr;
                 stagetest::StageFramesObserver observer(stage);
                 ShellOptions options;
                 options.headless = true;
@@ -84,15 +90,19 @@ protected:
                         EXPECT_EQ(ShellLoop(*player, loop, &observer).run(options), ShellLoop::Stop::Frames) << observer.error;
                     pictures.push_back(capture());
                 }
+                player->detachStageView();
             }
             delete player;
         }
+        CTPlayerConfiguration::overrideRenderMode("");
         host::RunLoop::installMain(nullptr);
         clock.uninstall();
         return pictures;
     }
 
     std::unique_ptr<host::SdlWindow> window;
+    // Whether the last stage played drew through a GPU renderer.
+    bool drewWithGpu = false;
 };
 
 Picture windowShows(host::SdlWindow& window)
@@ -103,14 +113,11 @@ Picture windowShows(host::SdlWindow& window)
     return picture;
 }
 
-TEST_F(WindowedStageTest, WindowShowsTheFramesOfAHeadlessStage)
+// Every pixel of each picture equal.
+void expectSamePictures(const std::vector<Picture>& shown, const std::vector<Picture>& expected,
+                        const std::vector<int32_t>& frames)
 {
-    const std::vector<int32_t> frames = {1, 6, 17};
-    host::HeadlessView headless;
-    const std::vector<Picture> expected = playDemo(headless, frames, [&] { return stagetest::windowPicture(headless); });
-    const std::vector<Picture> shown = playDemo(*window, frames, [&] { return windowShows(*window); });
     ASSERT_EQ(shown.size(), expected.size());
-    EXPECT_TRUE(window->presented().empty()) << "frames went through GL into the window, not through its memory";
     for (size_t i = 0; i < frames.size(); ++i) {
         SCOPED_TRACE(testing::Message() << "frame " << frames[i]);
         ASSERT_EQ(shown[i].width, expected[i].width);
@@ -124,6 +131,32 @@ TEST_F(WindowedStageTest, WindowShowsTheFramesOfAHeadlessStage)
         }
         EXPECT_EQ(wrong, 0);
     }
+}
+
+TEST_F(WindowedStageTest, WindowShowsTheFramesOfAHeadlessStage)
+{
+    const std::vector<int32_t> frames = {1, 6, 17};
+    host::HeadlessView headless;
+    const std::vector<Picture> expected = playDemo(headless, frames, [&] { return stagetest::windowPicture(headless); });
+    const std::vector<Picture> shown = playDemo(*window, frames, [&] { return windowShows(*window); });
+    EXPECT_TRUE(window->presented().empty()) << "frames went through GL into the window, not through its memory";
+    expectSamePictures(shown, expected, frames);
+}
+
+// The gpu render mode draws the stage with the GPU renderer, into the
+// window through its EGL surface and headless into a renderbuffer read
+// back: the same frames.
+TEST_F(WindowedStageTest, InTheGpuModeTheWindowShowsTheFramesOfAHeadlessGpuStage)
+{
+    const std::vector<int32_t> frames = {1, 6, 17};
+    host::HeadlessView headless;
+    const std::vector<Picture> expected =
+        playDemo(headless, frames, [&] { return stagetest::windowPicture(headless); }, "gpu");
+    ASSERT_TRUE(drewWithGpu) << "the headless stage drew with the GPU";
+    const std::vector<Picture> shown = playDemo(*window, frames, [&] { return windowShows(*window); }, "gpu");
+    ASSERT_TRUE(drewWithGpu) << "the window's stage drew with the GPU";
+    EXPECT_TRUE(window->presented().empty()) << "frames went through GL into the window, not through its memory";
+    expectSamePictures(shown, expected, frames);
 }
 
 // The process's exit status, or -1 when it has not ended in time.
