@@ -10,6 +10,8 @@
 #include "player/gpu/renderer/GLRenderer.h"
 #include "player/gpu/renderer/GpuBuilderPathSink.h"
 #include "player/gpu/renderer/GpuMeshGroup.h"
+#include "player/gpu/renderer/GpuMorphMeshGroup.h"
+#include "player/gpu/renderer/ShapeRecordReader.h"
 #include "player/gpu/renderer/GpuDrawState.h"
 #include "player/gpu/renderer/GpuDrawableMesh.h"
 #include "player/gpu/renderer/GpuScale9.h"
@@ -57,14 +59,35 @@ GLRendererDrawing::~GLRendererDrawing()
     m_meshes.clear();
 }
 
-GpuMesh* GLRendererDrawing::tessellateShape(ShapeParser&, uint32_t)
+GpuMesh* GLRendererDrawing::tessellateShape(ShapeParser& parser, uint32_t flags)
 {
-    return nullptr;
+    GpuShapeBuilder& builder = m_renderer.tessellator();
+    MaskBuild mask(builder, m_maskMode);
+    std::vector<std::unique_ptr<GpuShapeMesh>> meshes = ShapeRecordReader::readShape(
+        builder, parser, (flags & kExtendedLines) != 0, (flags & kLargeCoordinates) != 0);
+    if (meshes.empty())
+        return nullptr;
+    auto group = std::make_unique<GpuMeshGroup>();
+    for (std::unique_ptr<GpuShapeMesh>& mesh : meshes)
+        group->add(std::move(mesh));
+    return group.release();
 }
 
-GpuMesh* GLRendererDrawing::tessellateMorph(ShapeParser&, uint32_t)
+GpuMesh* GLRendererDrawing::tessellateMorph(ShapeParser& parser, uint32_t flags)
 {
-    return nullptr;
+    GpuMorphRecorder& recorder = m_renderer.tessellatorCompanion();
+    GpuMorphShapeRecords records = ShapeRecordReader::readMorphShape(
+        recorder, parser, (flags & kExtendedLines) != 0, (flags & kLargeCoordinates) != 0);
+    if (!records.commands)
+        return nullptr;
+    auto morph = std::make_unique<GpuMorphShapeMesh>(recorder.builder(), std::move(records.commands));
+    for (size_t i = 0; i < records.fills.size(); ++i)
+        morph->setFill(uint32_t(i + 1), records.fills[i].release());
+    for (size_t i = 0; i < records.lines.size(); ++i)
+        morph->setLine(uint32_t(i + 1), records.lines[i].release());
+    auto group = std::make_unique<GpuMorphMeshGroup>();
+    group->add(std::move(morph));
+    return group.release();
 }
 
 GpuMesh* GLRendererDrawing::tessellateDrawing(const GraphicsCommandList& drawing)

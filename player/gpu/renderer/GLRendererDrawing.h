@@ -6,8 +6,8 @@
 // masks. Meshes built while a mask is drawn only mark the mask's pixels.
 // The meshes the display code keeps are listed in the renderer's budget of
 // 20 MiB and go with the drawing, while the renderer that holds their
-// buffers is still there. Shape records are not read yet: shapes and morph
-// shapes answer null.
+// buffers is still there. A morph shape is replayed at each ratio it is
+// drawn at, so its meshes in a mask keep their own fill rules.
 
 #include <cstdint>
 #include <memory>
