@@ -14,6 +14,7 @@
 #include "player/display/RenderTransform.h"
 #include "player/gpu/renderer/GLRenderer.h"
 #include "player/gpu/renderer/GLRendererDrawing.h"
+#include "player/gpu/renderer/GpuLineStyle.h"
 #include "player/gpu/renderer/GpuMeshGroup.h"
 #include "player/gpu/renderer/GpuMorphMeshGroup.h"
 #include "player/swf/ShapeParser.h"
@@ -196,6 +197,33 @@ TEST_F(GLRendererShapesTest, ASolidShapeOfLinesAndACurveFillsItsPixelsAndNothing
     const double area = 32.0 * 32.0 + 2.0 / 3.0 * 32.0 * 8.0;
     EXPECT_NEAR(countOf(kRedPixel), area, 8.0);
     EXPECT_EQ(countOf(kRedPixel) + countOf(kWhitePixel), kSize * kSize);
+}
+
+TEST_F(GLRendererShapesTest, ExtendedLineStylesAreReadWhenTheFlagsSaySoAndStroked)
+{
+    // A blue line 4 pixels wide along row 32, under no fill.
+    constexpr swfbuild::ShapeForm kExtended{.alpha = true, .lineStyle2 = true};
+    swfbuild::StyleArrays styles;
+    styles.lines.push_back({.width = 4 * kTwips, .color = kBlue, .flags = 0, .miter = 0});
+    swfbuild::RecordSink sink;
+    RecordWriter::styleArrays(sink, styles, kExtended, true);
+    const std::vector<ShapeRecord> records{styleChange(std::pair{8 * kTwips, 32 * kTwips}, std::nullopt, 1),
+                                           ShapeRecord::straight(48 * kTwips, 0), ShapeRecord{}};
+    RecordWriter::shapeRecords(sink, records, RecordWriter::fillBitsOf(styles), RecordWriter::lineBitsOf(styles),
+                               kExtended);
+    Records shape(sink.take());
+    std::unique_ptr<GpuMesh> mesh(drawing->tessellateShape(shape.parser, GpuDrawing::kExtendedLines));
+    ASSERT_NE(mesh, nullptr);
+    const GpuShapeMesh& built = static_cast<GpuMeshGroup&>(*mesh).meshes()[0]->mesh();
+    ASSERT_NE(built.line(1), nullptr);
+    EXPECT_EQ(built.line(1)->width, 4.0f * kTwips);
+    beginWhiteFrame();
+    drawing->drawMesh(*mesh, toPixels, nullptr, 0);
+    renderer->endFrame();
+    EXPECT_EQ(at(32, 31), kBluePixel);
+    EXPECT_EQ(at(32, 32), kBluePixel);
+    EXPECT_EQ(at(32, 36), kWhitePixel);
+    EXPECT_EQ(at(32, 27), kWhitePixel);
 }
 
 TEST_F(GLRendererShapesTest, AMorphShapeIsBuiltOncePerRatioWithItsColourInterpolated)
