@@ -21,11 +21,38 @@ int16_t saturatedSample(int64_t value)
 // Gains are int32 and samples 16 bits: volume * gain * sample fits in 64 bits
 // only up to the product of two gains, so the third factor is applied after a
 // saturating step.
-int64_t scaled(int64_t gainSum, int32_t volume, int64_t divisor)
+struct WideScale {
+    int64_t operator()(int64_t gainSum, int32_t volume, int64_t divisor) const
+    {
+        constexpr int64_t kLimit = int64_t{1} << 62;
+        const __int128 product = static_cast<__int128>(gainSum) * volume / divisor;
+        return static_cast<int64_t>(std::clamp<__int128>(product, -kLimit, kLimit));
+    }
+};
+
+// Gains of at most 2^20 percent keep every product within 64 bits, and the
+// constant divisions become multiplications: the mixer's usual case.
+struct NarrowScale {
+    int64_t operator()(int64_t gainSum, int32_t volume, int64_t divisor) const { return gainSum * volume / divisor; }
+};
+constexpr int64_t kNarrowGain = int64_t{1} << 20;
+
+bool narrow(int32_t gain) { return gain >= -kNarrowGain && gain <= kNarrowGain; }
+
+template <typename Scale>
+void applyGains(const SoundXform& x, int16_t* samples, int32_t frames, bool stereo, Scale scale)
 {
-    constexpr int64_t kLimit = int64_t{1} << 62;
-    const __int128 product = static_cast<__int128>(gainSum) * volume / divisor;
-    return static_cast<int64_t>(std::clamp<__int128>(product, -kLimit, kLimit));
+    if (!stereo) {
+        for (int32_t i = 0; i < frames; ++i)
+            samples[i] = saturatedSample(scale(samples[i], x.volume, 100));
+        return;
+    }
+    for (int32_t i = 0; i < frames; ++i) {
+        const int64_t left = samples[2 * i];
+        const int64_t right = samples[2 * i + 1];
+        samples[2 * i] = saturatedSample(scale(x.leftToLeft * left + x.rightToLeft * right, x.volume, 10000));
+        samples[2 * i + 1] = saturatedSample(scale(x.leftToRight * left + x.rightToRight * right, x.volume, 10000));
+    }
 }
 
 } // namespace
@@ -53,17 +80,10 @@ void SoundXform::apply(int16_t* samples, int32_t frames, bool stereo) const
 {
     if (isIdentity())
         return;
-    if (!stereo) {
-        for (int32_t i = 0; i < frames; ++i)
-            samples[i] = saturatedSample(scaled(samples[i], volume, 100));
-        return;
-    }
-    for (int32_t i = 0; i < frames; ++i) {
-        const int64_t left = samples[2 * i];
-        const int64_t right = samples[2 * i + 1];
-        samples[2 * i] = saturatedSample(scaled(leftToLeft * left + rightToLeft * right, volume, 10000));
-        samples[2 * i + 1] = saturatedSample(scaled(leftToRight * left + rightToRight * right, volume, 10000));
-    }
+    if (narrow(volume) && narrow(leftToLeft) && narrow(rightToLeft) && narrow(leftToRight) && narrow(rightToRight))
+        applyGains(*this, samples, frames, stereo, NarrowScale());
+    else
+        applyGains(*this, samples, frames, stereo, WideScale());
 }
 
 } // namespace coreplayer

@@ -156,7 +156,7 @@ TEST_F(SoundMixTest, SourcesSumWithSaturationAndTransformsScale)
     const Case cases[] = {
         {32767, 2, 100, 32767},   {-32768, 2, 100, -32768}, {20000, 3, 100, 32767},
         {-1000, 3, 100, -3000},   {1001, 1, 50, 500},       {-1001, 1, 50, -500},
-        {1234, 1, 100, 1234},     {100, 1, 2000000000, 32767},
+        {1234, 1, 100, 1234},     {3, 1, 1 << 20, 31457},   {100, 1, 2000000000, 32767},
     };
     for (const Case& c : cases) {
         PcmSound sound(kStereo16At44k, stereo16(kFrames, c.sample, c.sample));
