@@ -209,6 +209,68 @@ TEST_F(SoundMixTest, PeaksAreTheSpanOfEachSide)
     EXPECT_EQ(channel->rightPeak, 900);
 }
 
+// A script sound still loading: past the bytes that have arrived it is
+// silence and waits, even when more arrive, until its loader says enough
+// are there; then it goes on from the frame where it stopped.
+TEST_F(SoundMixTest, ALoadingSoundPlaysSilenceThenResumesWhereItStopped)
+{
+    constexpr int32_t kArrived = kFrames + 476;
+    std::vector<uint8_t> pcm;
+    for (int32_t k = 0; k < 4 * kFrames; ++k) {
+        const std::vector<uint8_t> frame = stereo16(1, int16_t(k), int16_t(-k));
+        pcm.insert(pcm.end(), frame.begin(), frame.end());
+    }
+    PcmSound sound(kStereo16At44k, pcm);
+    sound.record.complete = 0;
+    sound.record.dataLength = kArrived * 4;
+    CSoundChannel* channel = start(sound.record, 10, true);
+    ASSERT_TRUE(channel);
+    const auto left = [](const std::vector<int16_t>& out, int32_t frame) { return out[2 * size_t(frame)]; };
+
+    const std::vector<int16_t> first = mix(0);
+    EXPECT_EQ(left(first, kFrames - 1), kFrames - 1);
+    const std::vector<int16_t> second = mix(1);
+    EXPECT_EQ(left(second, kArrived - kFrames - 1), kArrived - 1);
+    EXPECT_EQ(std::vector<int16_t>(second.begin() + 2 * (kArrived - kFrames), second.end()),
+              std::vector<int16_t>(2 * size_t(2 * kFrames - kArrived), 0));
+    EXPECT_TRUE(sound.record.buffering);
+    EXPECT_EQ(channel->bufferFrames[1], kArrived - kFrames);
+
+    sound.record.dataLength = 3 * kFrames * 4;
+    EXPECT_EQ(mix(2), std::vector<int16_t>(2 * kFrames, 0)) << "still buffering";
+    EXPECT_EQ(channel->bufferFrames[2], 0);
+
+    sound.record.buffering = 0;
+    const std::vector<int16_t> resumed = mix(3);
+    EXPECT_EQ(left(resumed, 0), kArrived);
+    EXPECT_EQ(resumed[1], -kArrived);
+    EXPECT_FALSE(channel->stopRequested);
+}
+
+// The snapshot holds the first half of the mixed buffer, its left samples
+// then its right ones; a buffer with nothing heard clears it.
+TEST_F(SoundMixTest, TheSnapshotHoldsTheBuffersFirstFramesLeftThenRight)
+{
+    std::vector<uint8_t> pcm;
+    for (int32_t k = 0; k < kFrames; ++k) {
+        const std::vector<uint8_t> frame = stereo16(1, int16_t(3 * k), int16_t(-5 * k));
+        pcm.insert(pcm.end(), frame.begin(), frame.end());
+    }
+    PcmSound sound(kStereo16At44k, pcm);
+    mixer.enableSnapshot();
+    ASSERT_TRUE(start(sound.record));
+    mix(0);
+    const int16_t* snapshot = mixer.snapshot();
+    for (int32_t i = 0; i < SoundMix::kSnapshotFrames; ++i) {
+        ASSERT_EQ(snapshot[i], 3 * i) << i;
+        ASSERT_EQ(snapshot[SoundMix::kSnapshotFrames + i], -5 * i) << i;
+    }
+    mixer.stopAll();
+    mix(1);
+    EXPECT_EQ(std::vector<int16_t>(snapshot, snapshot + 2 * SoundMix::kSnapshotFrames),
+              std::vector<int16_t>(2 * SoundMix::kSnapshotFrames, 0));
+}
+
 // Decodes a number of frames, then fails with status 3.
 class FailingDecoder : public SoundDecoder {
 public:
