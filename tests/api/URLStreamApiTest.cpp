@@ -9,6 +9,7 @@
 
 #include "Eventually.h"
 #include "LoopbackHttpServer.h"
+#include "api/net/URLRequestDefaultsClass.h"
 #include "api/net/URLStreamLoadRequest.h"
 #include "api/net/URLStreamObject.h"
 #include "platform/ios/player/CTLoaderHost.h"
@@ -489,6 +490,92 @@ TEST_F(URLStreamApiTest, UseRedirectedURLTakesTheUrlACompletedLoadEndedAt)
     ASSERT_EQ(scriptLoad(caller, s, second), "");
     ASSERT_TRUE(loadEnds());
     EXPECT_EQ(server.requests().back().target, "/moved/next");
+}
+
+// Logins application content stored answer a server's Basic challenge only
+// for the scheme, host and port they were stored for, looked up again for
+// the URL a redirect leads to; a proxy's challenge is never answered.
+TEST_F(URLStreamApiTest, StoredLoginsAnswerOnlyTheirOwnHostsChallenge)
+{
+    const std::string authorization = "Basic dXNlcjpzZWNyZXQ="; // user:secret
+    const std::string port = std::to_string(server.port());
+    const std::string elsewhere = "http://localhost:" + port + "/final";
+    struct Case {
+        const char* name;
+        std::vector<std::string> hosts;
+        std::vector<std::string> answers;
+        const char* header;
+        const char* last;
+        // Host of each request the server saw, with "+" when it carried the login.
+        Journal seen;
+    };
+    const Case cases[] = {
+        {"host and port", {"127.0.0.1:" + port}, {LoopbackHttpServer::response(200, "ok")}, "", "complete",
+         {"127.0.0.1", "127.0.0.1+"}},
+        {"a bare host serves https only", {"127.0.0.1"}, {}, "", "ioError 2032", {"127.0.0.1"}},
+        {"another host's login", {"localhost:" + port}, {}, "", "ioError 2032", {"127.0.0.1"}},
+        {"looked up again after a redirect",
+         {"127.0.0.1:" + port, "localhost:" + port},
+         {LoopbackHttpServer::response(302, "", "Location: " + elsewhere + "\r\n"),
+          LoopbackHttpServer::response(200, "ok")},
+         "X-Custom: 1", "complete", {"127.0.0.1", "127.0.0.1+", "localhost", "localhost+"}},
+        {"not carried to the host a redirect leads to",
+         {"127.0.0.1:" + port},
+         {LoopbackHttpServer::response(302, "", "Location: " + elsewhere + "\r\n")}, "X-Custom: 1", "ioError 2032",
+         {"127.0.0.1", "127.0.0.1+", "localhost"}},
+    };
+    policyChecks.answerAtOnce = true;
+    server.requireAuthorization(authorization);
+    SecurityContext* app = sandbox("app:/main.swf", kSandboxApplication);
+    SecurityContext* caller = sandbox(server.url("/m.swf"));
+    const razuvez::Atom defaults = toplevel->apiClass(classes::zephyl_net_URLRequestDefaults)->toAtom();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        events.clear();
+        URLRequestDefaultsClass::of(toplevel)->state() = URLRequestDefaultsState("Player/1");
+        for (const std::string& host : c.hosts)
+            ASSERT_EQ(asCaller(app, [&] {
+                          return call(defaults, "setLoginCredentialsForHost", {str(host), str("user"), str("secret")});
+                      }),
+                      "undefined");
+        for (const std::string& answer : c.answers)
+            server.respond(answer);
+        const size_t before = server.requests().size();
+        const razuvez::Atom s = newStream();
+        ASSERT_EQ(scriptLoad(caller, s, newRequest(caller, server.url("/data"), c.header)), "");
+        ASSERT_TRUE(loadEnds());
+        EXPECT_EQ(events.back(), c.last);
+        Journal seen;
+        const std::vector<vyr::RecordedHttpRequest> requests = server.requests();
+        for (size_t i = before; i < requests.size(); ++i) {
+            const vyr::RecordedHttpRequest& request = requests[i];
+            const std::string host = request.header("Host");
+            seen.push_back(host.substr(0, host.find(':')) + (request.hasHeader("Authorization") ? "+" : ""));
+        }
+        EXPECT_EQ(seen, c.seen);
+    }
+}
+
+TEST_F(URLStreamApiTest, AProxysChallengeGetsNoStoredLogin)
+{
+    const std::string port = std::to_string(server.port());
+    server.respond(LoopbackHttpServer::response(407, "proxy", "Proxy-Authenticate: Basic realm=\"proxy\"\r\n"));
+    server.respond(LoopbackHttpServer::response(200, "ok"));
+    SecurityContext* app = sandbox("app:/main.swf", kSandboxApplication);
+    SecurityContext* caller = sandbox(server.url("/m.swf"));
+    const razuvez::Atom defaults = toplevel->apiClass(classes::zephyl_net_URLRequestDefaults)->toAtom();
+    ASSERT_EQ(asCaller(app, [&] {
+                  return call(defaults, "setLoginCredentialsForHost",
+                              {str("127.0.0.1:" + port), str("user"), str("secret")});
+              }),
+              "undefined");
+    const razuvez::Atom s = newStream();
+    ASSERT_EQ(scriptLoad(caller, s, newRequest(caller, server.url("/data"))), "");
+    ASSERT_TRUE(loadEnds());
+    EXPECT_EQ(events.back(), "ioError 2032");
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_FALSE(server.requests()[0].hasHeader("Proxy-Authorization"));
+    EXPECT_FALSE(server.requests()[0].hasHeader("Authorization"));
 }
 
 TEST_F(URLStreamApiTest, DigestsAndTheBufferCapEndTheLoadWithAnIoError)
