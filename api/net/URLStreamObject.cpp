@@ -9,6 +9,7 @@
 #include "api/net/URLRequestObject.h"
 #include "api/net/URLStreamConsumer.h"
 #include "player/core/player/CorePlayer.h"
+#include "player/core/player/PlatformGlobals.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
 #include "player/net/HttpHeaders.h"
@@ -101,7 +102,7 @@ void URLStreamObject::load(const URLStreamLoadRequest& request,
     if (!m_consumer)
         toplevel()->throwIOError(kErrNoStream);
     m_consumer->setStatusListener(hasListenersFor(intern("httpResponseStatus"), false));
-    m_buffer = std::make_unique<URLStreamBuffer>(toplevel(), m_bufferCapBytes);
+    m_buffer = std::make_unique<URLStreamBuffer>(toplevel(), player->globals()->streamBufferCapBytes);
     m_buffer->setObjectEncoding(m_objectEncoding);
     m_buffer->setEndian(m_endian);
     m_consumer->queue();

@@ -36,8 +36,6 @@ public:
     static constexpr int32_t kErrSendHeaders = 2170;  // SecurityErrorEvent
     static constexpr int32_t kErrLoadData = 2048;     // SecurityErrorEvent
     static constexpr int32_t kErrNoSandbox = 2000;    // SecurityError
-    // Unread bytes a stream keeps before its load fails.
-    static constexpr uint64_t kDefaultBufferCapBytes = uint64_t(1) << 30;
 
     URLStreamObject(razuvez::DispatchTable* dispatchTable, razuvez::VmObject* delegate);
     ~URLStreamObject() override;
@@ -51,7 +49,6 @@ public:
               const std::function<bool(const UrlResolution&, URLStreamLogin&)>& findLogin);
     // Drops the consumer, the reader and the request: idle again.
     void closeTransfer();
-    void setBufferCapBytes(uint64_t bytes) { m_bufferCapBytes = bytes; }
 
     URLStreamConsumer* consumer() const { return m_consumer; }
     URLStreamBuffer* buffer() const { return m_buffer.get(); }
@@ -139,7 +136,6 @@ private:
     bool m_completePending = false;
     bool m_diskCacheEnabled = false;
     bool m_completeSuppressed = false;
-    uint64_t m_bufferCapBytes = kDefaultBufferCapBytes;
 };
 
 } // namespace coreplayer::api

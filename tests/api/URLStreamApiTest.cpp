@@ -580,35 +580,56 @@ TEST_F(URLStreamApiTest, AProxysChallengeGetsNoStoredLogin)
 
 TEST_F(URLStreamApiTest, DigestsAndTheBufferCapEndTheLoadWithAnIoError)
 {
-    // SHA-256 of "abc".
-    const std::array<uint8_t, 32> abc = {0xba, 0x78, 0x16, 0xbf, 0x8f, 0x01, 0xcf, 0xea, 0x41, 0x41, 0x40,
-                                         0xde, 0x5d, 0xae, 0x22, 0x23, 0xb0, 0x03, 0x61, 0xa3, 0x96, 0x17,
-                                         0x7a, 0x9c, 0xb4, 0x10, 0xff, 0x61, 0xf2, 0x00, 0x15, 0xad};
+    const char* abc = "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD"; // SHA-256 of "abc"
+    constexpr uint64_t kPlayerCap = uint64_t(1) << 30;
+    EXPECT_EQ(globals->streamBufferCapBytes, kPlayerCap);
     struct Case {
         const char* name;
         const char* body;
-        std::optional<std::array<uint8_t, 32>> digest;
+        const char* digest;
         uint64_t cap;
         const char* last;
     };
     const Case cases[] = {
-        {"digest matches", "abc", abc, URLStreamObject::kDefaultBufferCapBytes, "complete"},
-        {"digest differs", "abd", abc, URLStreamObject::kDefaultBufferCapBytes, "ioError 2032"},
-        {"within the cap", "abcd", std::nullopt, 4, "complete"},
-        {"past the cap", "abcde", std::nullopt, 4, "ioError 2032"},
+        {"digest matches", "abc", abc, kPlayerCap, "complete"},
+        {"digest in lower case", "abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad", kPlayerCap,
+         "complete"},
+        {"digest differs", "abd", abc, kPlayerCap, "ioError 2032"},
+        {"within the cap", "abcd", nullptr, 4, "complete"},
+        {"past the cap", "abcde", nullptr, 4, "ioError 2032"},
     };
     SecurityContext* caller = sandbox(server.url("/m.swf"));
     for (const Case& c : cases) {
         events.clear();
         server.respond(LoopbackHttpServer::response(200, c.body));
+        globals->streamBufferCapBytes = c.cap;
         const razuvez::Atom s = newStream();
-        object(s)->setBufferCapBytes(c.cap);
-        URLStreamLoadRequest made = request(server.url("/d"));
-        made.digest = c.digest;
-        ASSERT_EQ(loadAs(caller, s, made), "") << c.name;
+        const razuvez::Atom made = newRequest(caller, server.url("/d"));
+        if (c.digest)
+            set(made, "digest", str(c.digest));
+        ASSERT_EQ(scriptLoad(caller, s, made), "") << c.name;
         ASSERT_TRUE(loadEnds()) << c.name;
         EXPECT_EQ(events.back(), c.last) << c.name;
     }
+    globals->streamBufferCapBytes = kPlayerCap;
+}
+
+// Bytes a script has read no longer count against the cap.
+TEST_F(URLStreamApiTest, TheCapCountsOnlyUnreadBytes)
+{
+    globals->streamBufferCapBytes = 6;
+    server.respondDribbled(LoopbackHttpServer::response(200, "abcdefghijkl"), 2, 50);
+    SecurityContext* caller = sandbox(server.url("/m.swf"));
+    const razuvez::Atom s = newStream();
+    std::string taken;
+    add(s, "progress", listener("reader", [&](EventObject*) {
+            taken += read(s, "readUTFBytes", {get(s, "bytesAvailable")});
+        }));
+    ASSERT_EQ(scriptLoad(caller, s, newRequest(caller, server.url("/d"))), "");
+    ASSERT_TRUE(loadEnds());
+    globals->streamBufferCapBytes = uint64_t(1) << 30;
+    EXPECT_EQ(events.back(), "complete");
+    EXPECT_EQ(taken, "abcdefghijkl");
 }
 
 TEST_F(URLStreamApiTest, ReadObjectReadsBothEncodings)

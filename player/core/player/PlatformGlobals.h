@@ -131,6 +131,10 @@ public:
     // "LocalFileReadDisable": content that is neither trusted nor the
     // application's may not read local files.
     bool localFileReadDisable = false;
+    // The unread bytes a script URLStream keeps before its load fails with
+    // an ioError, so that a script that never reads cannot grow the
+    // process without bound.
+    uint64_t streamBufferCapBytes = uint64_t(1) << 30;
     // The other keys of the settings files.
     SettingsRecord settings;
     // The test-automation configuration script reads; empty when the shell
