@@ -15,6 +15,7 @@
 #include "api/media/SoundChannelObject.h"
 #include "api/media/SoundObject.h"
 #include "api/media/SoundTransformConversion.h"
+#include "api/net/URLRequestObject.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
@@ -24,6 +25,7 @@
 #include "player/media/sound/ScriptSampleRing.h"
 #include "player/media/sound/SoundDecoderFactory.h"
 #include "player/media/sound/SoundMix.h"
+#include "player/net/UrlResolution.h"
 #include "player/net/security/SecurityContext.h"
 #include "player/swf/ScriptPlayer.h"
 #include "vm/builtins/BuiltinIndices.h"
@@ -33,6 +35,8 @@
 #include "vm/core/StringUtf8View.h"
 #include "vm/core/Toplevel.h"
 #include "vm/core/VmCore.h"
+#include "vm/exec/DispatchTable.h"
+#include "vm/exec/RuntimeHelpers.h"
 
 namespace coreplayer::api {
 
@@ -63,6 +67,16 @@ CorePlayer* playerOf(razuvez::MethodEnv* env) { return toplevelOf(env)->playerCo
 bool hasSampleDataListener(SoundObject* self, razuvez::MethodEnv* env)
 {
     return self->hasListenersFor(env->core()->internCString("sampleData"), false);
+}
+
+// The URLRequest a load was given; anything else is no request.
+URLRequestObject* requestOf(razuvez::Atom stream, razuvez::MethodEnv* env)
+{
+    auto* requestClass =
+        static_cast<razuvez::ClassClosure*>(toplevelOf(env)->apiClass(classes::zephyl_net_URLRequest));
+    const razuvez::Atom coerced =
+        razuvez::coerceToType(env->toplevel(), stream, requestClass->instanceTable()->traits());
+    return static_cast<URLRequestObject*>(razuvez::atomObject(coerced));
 }
 
 razuvez::ByteArrayObject* newByteArray(razuvez::MethodEnv* env)
@@ -127,14 +141,14 @@ void SoundClass::recordCreator(SoundObject* self, razuvez::MethodEnv* env)
     self->setCreator(SoundAccess::caller(env), SoundAccess::callerMovie(env), playerOf(env)->currentSwfVersion());
 }
 
-void SoundClass::load(SoundObject* self, razuvez::Atom stream, bool, double, razuvez::MethodEnv* env)
+void SoundClass::load(SoundObject* self, razuvez::Atom stream, bool checkPolicyFile, double bufferTime,
+                      razuvez::MethodEnv* env)
 {
     if (self->hasSource())
         env->toplevel()->throwIllegalOperationError(kErrLoadedTwice);
     if (!razuvez::isNullOrUndefined(stream)) {
-        // No stream can be opened for a request yet: the load fails as one
-        // whose loader went away at once.
-        env->toplevel()->throwIOError(kErrNoStream);
+        self->loadUrl(requestOf(stream, env), checkPolicyFile, bufferTime, env);
+        return;
     }
     PlayerToplevel* toplevel = toplevelOf(env);
     const SCharacter* character = toplevel->findSymbolForClass(self->traits(), SCharacter::kSound);
@@ -146,7 +160,7 @@ void SoundClass::load(SoundObject* self, razuvez::Atom stream, bool, double, raz
 razuvez::VmObject* SoundClass::play(SoundObject* self, double startTime, int32_t loops,
                                     razuvez::VmObject* sndTransform, razuvez::MethodEnv* env)
 {
-    if (!self->hasEncodedData() && !self->isScriptFed()) {
+    if (!self->loader() && !self->hasEncodedData() && !self->isScriptFed()) {
         if (!hasSampleDataListener(self, env))
             env->toplevel()->throwArgumentError(kErrInvalidSound);
         self->becomeScriptFed(newByteArray(env));
@@ -191,17 +205,36 @@ razuvez::VmObject* SoundClass::play(SoundObject* self, double startTime, int32_t
     return scriptChannel;
 }
 
-void SoundClass::close(SoundObject*, razuvez::MethodEnv* env) { env->toplevel()->throwIOError(kErrNoStream); }
+void SoundClass::close(SoundObject* self, razuvez::MethodEnv* env)
+{
+    if (!self->closeLoad())
+        env->toplevel()->throwIOError(kErrNoStream);
+}
 
 double SoundClass::length(SoundObject* self, razuvez::MethodEnv*) { return self->lengthMs(); }
 
 bool SoundClass::isBuffering(SoundObject* self, razuvez::MethodEnv*) { return self->record().buffering != 0; }
 
-razuvez::String* SoundClass::url(SoundObject*, razuvez::MethodEnv*) { return nullptr; }
+razuvez::String* SoundClass::url(SoundObject* self, razuvez::MethodEnv* env)
+{
+    const std::string* url = self->url();
+    if (!url)
+        return nullptr;
+    if (!isURLInaccessible(self, env))
+        return env->core()->newStringFromUtf8CString(url->c_str());
+    ZephylString authority;
+    if (!UrlResolution::fromString(url->c_str(), nullptr).hasAuthority(authority))
+        return env->core()->internCString("");
+    return env->core()->newStringFromUtf8CString(authority.text());
+}
 
 bool SoundClass::isURLInaccessible(SoundObject* self, razuvez::MethodEnv* env)
 {
-    return !SoundAccess::caller(env) || !self->contentContext();
+    const SecurityContext* caller = SoundAccess::caller(env);
+    const SecurityContext* content = self->contentContext();
+    if (!caller || !content)
+        return true;
+    return caller != content && !caller->canAccess(content, false) && self->redirectedAcrossDomains();
 }
 
 razuvez::VmObject* SoundClass::id3(SoundObject* self, razuvez::MethodEnv* env)
@@ -229,6 +262,7 @@ void SoundClass::loadCompressedDataFromByteArray(SoundObject* self, razuvez::Byt
     replaceSource(self);
     array.setInUse(true);
     self->setLoadedBytes(int32_t(std::min<uint32_t>(bytesLength, INT32_MAX)));
+    self->announceTotal(int32_t(std::min<uint32_t>(bytesLength, INT32_MAX)));
     std::vector<uint8_t> chunk(kCompressedChunkBytes);
     bool stored = true;
     for (uint32_t done = 0; done < bytesLength && stored;) {

@@ -1,15 +1,24 @@
 #include "api/media/SoundObject.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "api/ApiIndices.h"
 #include "api/events/EventRaising.h"
+#include "api/media/SoundLoader.h"
+#include "api/net/RequestErrors.h"
+#include "api/net/URLRequestDefaultsClass.h"
+#include "api/net/URLRequestObject.h"
+#include "api/net/URLStreamLoadRequest.h"
+#include "player/core/player/CorePlayer.h"
 #include "player/core/vm/PlayerToplevel.h"
+#include "player/core/vm/PlayerVmCore.h"
 #include "player/display/SCharacter.h"
 #include "player/media/sound/Id3Reader.h"
 #include "player/media/sound/Mp3FrameHeader.h"
@@ -17,6 +26,8 @@
 #include "player/media/sound/SoundDecoder.h"
 #include "player/media/sound/SoundDecoderFactory.h"
 #include "player/media/sound/SoundFrameConverter.h"
+#include "player/media/sound/SoundMix.h"
+#include "player/net/UrlResolution.h"
 #include "player/net/security/SecurityContext.h"
 #include "player/swf/SwfDataBlock.h"
 #include "vm/abc/Traits.h"
@@ -24,6 +35,9 @@
 #include "vm/builtins/ArrayObject.h"
 #include "vm/builtins/ClassClosure.h"
 #include "vm/builtins/bytes/ByteArrayObject.h"
+#include "vm/core/MethodEnv.h"
+#include "vm/core/PseudoFrame.h"
+#include "vm/core/Toplevel.h"
 #include "vm/core/VmCore.h"
 #include "vm/exec/DispatchTable.h"
 #include "vm/gc/GC.h"
@@ -42,6 +56,11 @@ constexpr int32_t kFullChunkBytes = 16384;
 constexpr uint32_t kLongestDelivery = 65536;
 constexpr double kFramesPerMillisecond = 44.1;
 constexpr float kSampleScale = 1.0f / 32768.0f;
+constexpr int32_t kErrNoStream = 2029;
+constexpr int32_t kErrStream = 2032;
+constexpr int32_t kErrDigest = 2042;
+// The sampler puts listeners of network delivery under this frame.
+constexpr const char* kDeliveryFrame = "[io]";
 
 uint32_t readLe32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
@@ -63,6 +82,37 @@ const char* id3PropertyOf(const std::string& frameId)
     return nullptr;
 }
 
+// A request's own refusal, made while no C++ value of the caller's lives:
+// the raise jumps past them.
+RequestErrors::Refusal refusalOf(razuvez::MethodEnv* env, const URLRequestState::Failure& failure)
+{
+    if (!failure)
+        return {};
+    if (failure.argument.empty())
+        return RequestErrors::bare(failure.id);
+    return RequestErrors::refusal(env, failure.id, {failure.argument});
+}
+
+// The response's URL as the sound names it: the request's query in place of
+// the response's, an "mhtml:" URL cut at its first '!'.
+std::string soundUrlOf(const char* responseUrl, const char* requestUrl)
+{
+    std::string url = responseUrl;
+    if (const char* query = std::strchr(requestUrl, '?'))
+        url = url.substr(0, url.find('?')) + query;
+    if (url.rfind("mhtml:", 0) == 0 && url.find('!') != std::string::npos)
+        url.resize(url.find('!'));
+    return url;
+}
+
+std::string hostOf(const char* url)
+{
+    const UrlResolution resolved = UrlResolution::fromString(url, nullptr);
+    std::string host = resolved.host().text() ? resolved.host().text() : "";
+    std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return host;
+}
+
 } // namespace
 
 SoundObject::SoundObject(razuvez::DispatchTable* dispatchTable, razuvez::VmObject* delegate)
@@ -74,6 +124,7 @@ SoundObject::SoundObject(razuvez::DispatchTable* dispatchTable, razuvez::VmObjec
 
 SoundObject::~SoundObject()
 {
+    closeLoad();
     releaseData();
     TVgc::GC::clearRCSlot(&m_sampleDataBytes);
 }
@@ -128,7 +179,7 @@ void SoundObject::setCreator(SecurityContext* context, const PlayerMovie* movie,
     m_creatorVersion = swfVersion;
 }
 
-bool SoundObject::hasSource() const { return hasEncodedData() || m_sampleDataBytes != nullptr; }
+bool SoundObject::hasSource() const { return m_loader || hasEncodedData() || m_sampleDataBytes != nullptr; }
 
 // The record points into the movie's bytes only while this sound holds the
 // block that owns them; bytes nobody here can hold are copied.
@@ -169,21 +220,40 @@ void SoundObject::adoptCharacter(const SCharacter& character, SecurityContext* m
 
 bool SoundObject::appendCompressed(const uint8_t* bytes, int32_t count)
 {
+    bool startTagFound = false;
+    if (!appendUnderMixerLock(bytes, count, startTagFound))
+        return false;
+    if (startTagFound)
+        dispatchSimple("id3");
+    return true;
+}
+
+// The audio thread decodes from the bytes the record points at: a grown
+// buffer replaces them, and the record follows, under the mixer's lock.
+bool SoundObject::appendUnderMixerLock(const uint8_t* bytes, int32_t count, bool& startTagFound)
+{
     if (int64_t(m_dataLength) + count > INT32_MAX)
         return false;
     const int32_t needed = m_dataLength + count;
+    std::unique_ptr<uint8_t[]> grown;
     if (needed > m_dataCapacity) {
         int64_t capacity = std::max(m_dataCapacity, kFirstCapacity);
         while (capacity < needed)
             capacity *= 2;
         capacity = std::min<int64_t>(capacity, INT32_MAX);
-        auto grown = std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[size_t(capacity)]);
+        grown.reset(new (std::nothrow) uint8_t[size_t(capacity)]);
         if (!grown)
             return false;
         if (m_dataLength)
             std::memcpy(grown.get(), m_data.get(), size_t(m_dataLength));
-        m_data = std::move(grown);
         m_dataCapacity = int32_t(capacity);
+    }
+    SoundMix* mixer = SoundMix::processMixer();
+    std::optional<SoundMixerHold> hold;
+    if (mixer)
+        hold.emplace(*mixer);
+    if (grown) {
+        m_data = std::move(grown);
         if (m_record.format != 0)
             m_record.data = m_data.get() + m_dataStart;
         m_extractDecoder.reset();
@@ -193,13 +263,14 @@ bool SoundObject::appendCompressed(const uint8_t* bytes, int32_t count)
     if (m_record.format != 0)
         m_record.dataLength = m_dataLength - m_dataStart;
     else
-        findFormat();
+        startTagFound = findFormat();
+    updateBuffering(count);
     return true;
 }
 
 // A tag at the start moves the first frame past it; the first valid frame
 // header tells the rate.
-void SoundObject::findFormat()
+bool SoundObject::findFormat()
 {
     bool tagged = false;
     if (m_dataLength >= kShortestTaggedData && Id3Reader::tagVersion(m_data.get(), m_dataLength) >= 0) {
@@ -217,17 +288,45 @@ void SoundObject::findFormat()
         m_record.dataLength = m_dataLength - m_dataStart;
         break;
     }
-    if (tagged)
-        EventRaising::dispatchSimpleEvent(this, core()->internCString("id3"), false, false);
+    return tagged;
 }
 
 void SoundObject::finishCompressed()
 {
-    m_record.complete = 1;
-    if (const int64_t frames = scanFrames())
-        m_record.sampleCount = int32_t(std::min<int64_t>(frames, INT32_MAX - 1));
+    const int64_t frames = scanFrames();
+    {
+        SoundMix* mixer = SoundMix::processMixer();
+        std::optional<SoundMixerHold> hold;
+        if (mixer)
+            hold.emplace(*mixer);
+        m_record.complete = 1;
+        m_record.buffering = 0;
+        if (frames)
+            m_record.sampleCount = int32_t(std::min<int64_t>(frames, INT32_MAX - 1));
+    }
     if (Id3Reader::hasTrailer(m_data.get(), m_dataLength))
-        EventRaising::dispatchSimpleEvent(this, core()->internCString("id3"), false, false);
+        dispatchSimple("id3");
+}
+
+// The buffering a starved channel started ends once the bytes hold the
+// buffer time past the length they had when it began.
+void SoundObject::updateBuffering(int32_t count)
+{
+    if (!m_record.buffering) {
+        rearmBuffering();
+        return;
+    }
+    m_bytesToNextCheck -= count;
+    if (m_bytesToNextCheck > 0 || lengthMs() < m_bufferEnd)
+        return;
+    m_record.buffering = 0;
+    rearmBuffering();
+}
+
+void SoundObject::rearmBuffering()
+{
+    m_bytesToNextCheck = kBytesPerBufferingCheck;
+    m_bufferEnd = lengthMs() + m_bufferTime;
 }
 
 int64_t SoundObject::scanFrames()
@@ -405,6 +504,146 @@ bool SoundObject::refillSampleData(ScriptSampleRing& ring, int32_t mixerFrames)
         }
     }
     return true;
+}
+
+
+// ---- A URL load --------------------------------------------------------------------------
+
+void SoundObject::loadUrl(URLRequestObject* request, bool checkPolicyFile, double bufferTime, razuvez::MethodEnv* env)
+{
+    PlayerToplevel* top = PlayerToplevel::from(toplevel());
+    URLRequestState& state = request->stateForLoad(env);
+    if (state.digest())
+        toplevel()->throwIOError(kErrDigest);
+    m_loadRequest = URLStreamLoadRequest();
+    RequestErrors::raiseIf(env, refusalOf(env, URLStreamLoadRequest::fromState(state, m_loadRequest)));
+    SecurityContext* context = top->currentSecurityContext();
+    CorePlayer* player = top->playerCore()->player();
+    player->resolveUrl(m_loadRequest.url.c_str(), context, m_loadUrl);
+    const int32_t verdict = player->checkUrlAccess(m_loadUrl.url().text(), context, CorePlayer::kAccessSound,
+                                                   m_loadRequest.isUploadPost());
+    if (verdict != CorePlayer::kUrlAccessAllowed)
+        top->throwSecurityError(verdict, "Sound.load", context->rootUrlRecord().url().text(), m_loadUrl.url().text());
+    m_loader = SoundLoader::open(*player, *this, context, m_loadUrl, m_loadRequest, checkPolicyFile,
+                                 URLRequestDefaultsClass::of(env->toplevel())->state().loginFinder());
+    m_loadRequest = URLStreamLoadRequest();
+    if (!m_loader) {
+        m_loadUrl.clear();
+        toplevel()->throwIOError(kErrNoStream);
+    }
+    m_bufferTime = m_bufferEnd = bufferTime;
+    m_startDeferred = true;
+    m_bytesToNextCheck = kBytesPerBufferingCheck;
+    m_record.complete = 0;
+    m_record.buffering = 1;
+    TVgc::GC::writeBarrier(gc(), this, &m_contentContext,
+                           player->securityContexts().contextForUrl(m_loadUrl, context->swfVersion()));
+    m_loadUrl.clear();
+    m_loader->queue();
+}
+
+bool SoundObject::closeLoad()
+{
+    SoundLoader* loader = m_loader;
+    if (!loader)
+        return false;
+    m_loader = nullptr;
+    loader->release();
+    return true;
+}
+
+void SoundObject::forgetLoader(SoundLoader* loader)
+{
+    if (m_loader == loader)
+        m_loader = nullptr;
+}
+
+void SoundObject::dispatchSimple(const char* type)
+{
+    EventRaising::dispatchSimpleEvent(this, core()->internCString(type), false, false);
+}
+
+void SoundObject::dispatchProgress()
+{
+    razuvez::PseudoFrame frame(core(), kDeliveryFrame);
+    EventRaising::dispatchProgressEvent(this, core()->internCString("progress"), false, false,
+                                        uint64_t(m_bytesLoaded), uint64_t(m_bytesTotal));
+}
+
+void SoundObject::announceTotal(int32_t total)
+{
+    m_bytesTotal = std::max(total, 0);
+    dispatchProgress();
+}
+
+void SoundObject::loadOpened()
+{
+    razuvez::PseudoFrame frame(core(), kDeliveryFrame);
+    dispatchSimple("open");
+}
+
+void SoundObject::responseUrlKnown(const char* responseUrl, const char* requestUrl)
+{
+    m_url = soundUrlOf(responseUrl, requestUrl);
+    m_urlKnown = true;
+    m_redirectedAcrossDomains = hostOf(responseUrl) != hostOf(requestUrl);
+    CorePlayer* player = PlayerToplevel::from(toplevel())->playerCore()->player();
+    const int32_t version = m_contentContext ? m_contentContext->swfVersion() : 0;
+    TVgc::GC::writeBarrier(gc(), this, &m_contentContext,
+                           player->securityContexts().contextForUrl(UrlResolution::fromString(m_url.c_str(), nullptr),
+                                                                    version));
+}
+
+// The length arrives with the response's head, before "open": the progress
+// waits for the first bytes.
+void SoundObject::loadTotalLength(int32_t total)
+{
+    m_bytesTotal = std::max(total, 0);
+    if (m_bytesLoaded > 0)
+        dispatchProgress();
+}
+
+bool SoundObject::loadData(const uint8_t* bytes, int32_t count)
+{
+    if (!appendCompressed(bytes, count))
+        return false;
+    m_bytesLoaded = int32_t(std::min<int64_t>(int64_t(m_bytesLoaded) + count, INT32_MAX));
+    dispatchProgress();
+    return true;
+}
+
+void SoundObject::loadComplete()
+{
+    finishCompressed();
+    razuvez::PseudoFrame frame(core(), kDeliveryFrame);
+    dispatchSimple("complete");
+}
+
+// The bytes that came are all the sound will have: channels playing it
+// reach its end instead of waiting for more.
+void SoundObject::endRecord()
+{
+    SoundMix* mixer = SoundMix::processMixer();
+    std::optional<SoundMixerHold> hold;
+    if (mixer)
+        hold.emplace(*mixer);
+    m_record.complete = 1;
+    m_record.buffering = 0;
+}
+
+void SoundObject::loadFailed(const char* requestUrl)
+{
+    endRecord();
+    razuvez::PseudoFrame frame(core(), kDeliveryFrame);
+    EventRaising::dispatchIOErrorEventWithUrl(this, core()->internCString("ioError"), false, false, kErrStream,
+                                              core()->newStringFromUtf8CString(requestUrl));
+}
+
+void SoundObject::loadRefused(int32_t errorId, const char* requesterUrl, const char* targetUrl)
+{
+    endRecord();
+    EventRaising::dispatchSecurityErrorEvent(this, errorId, {core()->newStringFromUtf8CString(requesterUrl),
+                                                             core()->newStringFromUtf8CString(targetUrl)});
 }
 
 } // namespace coreplayer::api

@@ -1,0 +1,262 @@
+#include "api/media/SoundLoader.h"
+
+#include "api/media/SoundObject.h"
+#include "api/net/URLStreamLoadRequest.h"
+#include "player/core/net/PolicyCheckRequest.h"
+#include "player/core/player/CorePlayer.h"
+#include "player/core/player/PlatformGlobals.h"
+#include "player/core/player/PlayerAsyncTaskList.h"
+#include "player/net/HttpHeaders.h"
+#include "player/net/UrlText.h"
+#include "player/net/loader/LoaderHost.h"
+#include "player/net/loader/UrlStreamSecurity.h"
+#include "player/net/security/SecurityContext.h"
+
+namespace coreplayer::api {
+
+namespace {
+
+const char* textOf(const ZephylString& text)
+{
+    return text.text() ? text.text() : "";
+}
+
+} // namespace
+
+SoundLoader::SoundLoader(LoaderHost& host, SoundObject& sound, SecurityContext* requestContext)
+    : NetworkLoader(host), m_sound(&sound), m_requestContext(requestContext)
+{
+}
+
+SoundLoader::~SoundLoader()
+{
+    if (m_sound)
+        m_sound->forgetLoader(this);
+}
+
+SoundLoader* SoundLoader::open(CorePlayer& player, SoundObject& sound, SecurityContext* requestContext,
+                               const UrlResolution& url, const URLStreamLoadRequest& request, bool checkPolicyFile,
+                               std::function<bool(const UrlResolution&, URLStreamLogin&)> findLogin)
+{
+    LoaderHost* host = player.loaderHost();
+    if (!host)
+        return nullptr;
+    auto* loader = new SoundLoader(*host, sound, requestContext);
+    URLStreamRequest made;
+    made.url = url;
+    if (request.body) {
+        made.body = request.body->data();
+        made.bodyLength = int32_t(request.body->size());
+    }
+    made.requestHeaders = request.headerBlock;
+    made.method = request.method.c_str();
+    made.userAgent = request.userAgent.empty() ? nullptr : request.userAgent.c_str();
+    made.hasTimeout = request.hasIdleTimeout;
+    made.timeout = request.idleTimeoutMs;
+    made.options = request.options;
+    made.contentTypeGiven = request.contentTypeGiven;
+    made.swfVersion = requestContext ? requestContext->swfVersion() : player.currentSwfVersion();
+    made.security = std::make_unique<UrlStreamSecurity>(&player, requestContext, UrlStreamSecurity::kObjectDataLoad);
+    if (!request.user.empty())
+        made.login = {request.user, request.password, url};
+    else if (findLogin)
+        findLogin(url, made.login);
+    made.findLogin = std::move(findLogin);
+    loader->openRequest(made, nullptr, nullptr, 0);
+    loader->m_requestUrlText = textOf(url.url());
+    loader->m_uploadPost = request.isUploadPost();
+    loader->m_hasHeaders = HttpHeaders(request.headerBlock.c_str(), HttpHeaders::kAfterFirstLine).hasHeaders();
+    loader->m_checkPolicyFile = checkPolicyFile;
+    return loader;
+}
+
+CorePlayer* SoundLoader::streamPlayer() const
+{
+    return &host().player();
+}
+
+void SoundLoader::queue()
+{
+    host().player().urlStreams().appendStream(*this);
+}
+
+void SoundLoader::release()
+{
+    m_sound = nullptr;
+    finish();
+}
+
+// ---- The policy checks -------------------------------------------------------------------
+
+bool SoundLoader::needs(Check check) const
+{
+    switch (check) {
+    case kUploadCheck:
+        return m_uploadPost;
+    case kHeadersCheck:
+        return m_hasHeaders;
+    case kPolicyFileCheck:
+        return m_checkPolicyFile;
+    default:
+        return false;
+    }
+}
+
+void SoundLoader::nextCheck()
+{
+    while (m_check < kChecksDone && !needs(Check(m_check)))
+        ++m_check;
+    if (m_check < kChecksDone) {
+        askPolicy(Check(m_check));
+        return;
+    }
+    if (!stream()->start() && m_sound) {
+        m_sound->loadFailed(m_requestUrlText.c_str());
+        finish();
+    }
+}
+
+void SoundLoader::askPolicy(Check check)
+{
+    SecurityContext* context = m_requestContext;
+    const char* requester = context ? textOf(context->url().url()) : "";
+    const char* root = context ? textOf(context->rootUrlRecord().url()) : "";
+    const int32_t mode = context && context->usesExactDomain() ? PolicyCheckRequest::kModeExactDomains
+                                                                : PolicyCheckRequest::kModeSecureSuperdomains;
+    const char* target = m_requestUrlText.c_str();
+    PolicyCheckRequest* request =
+        PolicyCheckRequest::create(&host().player(), context, &SoundLoader::policyDone, requester, target, root, target,
+                                   PolicyCheckRequest::flags(mode, check != kHeadersCheck, check == kHeadersCheck));
+    request->setId(int32_t(stream()->id()));
+    host().player().authorizeStreamRequest(request);
+}
+
+// The loader may have gone meanwhile: it is found again by its stream's id.
+void SoundLoader::policyDone(PolicyCheckRequest& check, bool allowed)
+{
+    PlayerAsyncTask* task = check.player()->globals()->asyncTasks().find(uint32_t(check.id()));
+    URLStream* stream = task ? task->urlStream() : nullptr;
+    if (!stream || stream->closed())
+        return;
+    // Only a sound loader's checks name this completion, and a stream keeps its client.
+    if (auto* loader = static_cast<SoundLoader*>(stream->streamClient()))
+        loader->onPolicyDecision(allowed);
+}
+
+void SoundLoader::onPolicyDecision(bool allowed)
+{
+    if (!m_sound)
+        return;
+    if (!allowed && m_check == kUploadCheck) {
+        refuse(kErrUploadRefused);
+        return;
+    }
+    if (!allowed && m_check == kHeadersCheck) {
+        refuse(kErrHeadersRefused);
+        return;
+    }
+    ++m_check;
+    nextCheck();
+}
+
+void SoundLoader::refuse(int32_t errorId)
+{
+    SoundObject* sound = m_sound;
+    detach();
+    const char* requester = m_requestContext ? textOf(m_requestContext->rootUrlRecord().url()) : "";
+    sound->loadRefused(errorId, requester, m_requestUrlText.c_str());
+    finish();
+}
+
+// ---- The stream's events -----------------------------------------------------------------
+
+bool SoundLoader::startStream()
+{
+    nextCheck();
+    return true;
+}
+
+bool SoundLoader::streamOpened()
+{
+    if (closedStream() || !m_sound)
+        return false;
+    m_sound->loadOpened();
+    if (!m_sound || closedStream())
+        return false;
+    const char* finalUrl = textOf(stream()->finalUrl().url());
+    if (urlHasDotDotSegment(finalUrl, true)) {
+        fail();
+        return false;
+    }
+    m_sound->responseUrlKnown(finalUrl, m_requestUrlText.c_str());
+    return !closedStream();
+}
+
+void SoundLoader::setExpectedLength(int32_t total)
+{
+    if (!closedStream() && m_sound)
+        m_sound->loadTotalLength(total);
+}
+
+bool SoundLoader::redirect(const char* url)
+{
+    return url && !urlHasDotDotSegment(url, true);
+}
+
+void SoundLoader::receive(const uint8_t* bytes, int32_t length)
+{
+    if (closedStream() || !m_sound || length <= 0)
+        return;
+    if (!m_sound->loadData(bytes, length))
+        fail();
+}
+
+void SoundLoader::close()
+{
+    if (closedStream() || m_inCallback || !m_sound)
+        return;
+    m_inCallback = true;
+    SoundObject* sound = m_sound;
+    detach();
+    sound->loadComplete();
+    m_inCallback = false;
+    finish();
+}
+
+void SoundLoader::fail()
+{
+    if (closedStream() || m_inCallback || !m_sound)
+        return;
+    m_inCallback = true;
+    SoundObject* sound = m_sound;
+    detach();
+    if (!host().player().tearingDown())
+        sound->loadFailed(m_requestUrlText.c_str());
+    m_inCallback = false;
+    finish();
+}
+
+// Headers the sandbox refused on the way: the sound keeps its bytes but no loader.
+void SoundLoader::prohibited(const char*)
+{
+    if (!m_sound)
+        return;
+    refuse(kErrHeadersRefused);
+}
+
+void SoundLoader::detach()
+{
+    if (m_sound)
+        m_sound->forgetLoader(this);
+    m_sound = nullptr;
+}
+
+void SoundLoader::finish()
+{
+    if (!stream())
+        return;
+    stream()->setFinished(true);
+    stream()->cancel();
+}
+
+} // namespace coreplayer::api
