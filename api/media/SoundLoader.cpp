@@ -42,26 +42,8 @@ SoundLoader* SoundLoader::open(CorePlayer& player, SoundObject& sound, SecurityC
     if (!host)
         return nullptr;
     auto* loader = new SoundLoader(*host, sound, requestContext);
-    URLStreamRequest made;
-    made.url = url;
-    if (request.body) {
-        made.body = request.body->data();
-        made.bodyLength = int32_t(request.body->size());
-    }
-    made.requestHeaders = request.headerBlock;
-    made.method = request.method.c_str();
-    made.userAgent = request.userAgent.empty() ? nullptr : request.userAgent.c_str();
-    made.hasTimeout = request.hasIdleTimeout;
-    made.timeout = request.idleTimeoutMs;
-    made.options = request.options;
-    made.contentTypeGiven = request.contentTypeGiven;
-    made.swfVersion = requestContext ? requestContext->swfVersion() : player.currentSwfVersion();
-    made.security = std::make_unique<UrlStreamSecurity>(&player, requestContext, UrlStreamSecurity::kObjectDataLoad);
-    if (!request.user.empty())
-        made.login = {request.user, request.password, url};
-    else if (findLogin)
-        findLogin(url, made.login);
-    made.findLogin = std::move(findLogin);
+    URLStreamRequest made =
+        request.streamRequest(player, requestContext, url, UrlStreamSecurity::kObjectDataLoad, std::move(findLogin));
     loader->openRequest(made, nullptr, nullptr, 0);
     loader->m_requestUrlText = textOf(url.url());
     loader->m_uploadPost = request.isUploadPost();

@@ -53,26 +53,8 @@ URLStreamConsumer* URLStreamConsumer::open(CorePlayer& player, URLStreamObject& 
     if (!host)
         return nullptr;
     auto* consumer = new URLStreamConsumer(*host, object, requestContext, creatorContext);
-    URLStreamRequest made;
-    made.url = url;
-    if (request.body) {
-        made.body = request.body->data();
-        made.bodyLength = int32_t(request.body->size());
-    }
-    made.requestHeaders = request.headerBlock;
-    made.method = request.method.c_str();
-    made.userAgent = request.userAgent.empty() ? nullptr : request.userAgent.c_str();
-    made.hasTimeout = request.hasIdleTimeout;
-    made.timeout = request.idleTimeoutMs;
-    made.options = request.options;
-    made.contentTypeGiven = request.contentTypeGiven;
-    made.swfVersion = requestContext ? requestContext->swfVersion() : player.currentSwfVersion();
-    made.security = std::make_unique<UrlStreamSecurity>(&player, requestContext, UrlStreamSecurity::kDataLoad);
-    if (!request.user.empty())
-        made.login = {request.user, request.password, url};
-    else if (findLogin)
-        findLogin(url, made.login);
-    made.findLogin = std::move(findLogin);
+    URLStreamRequest made =
+        request.streamRequest(player, requestContext, url, UrlStreamSecurity::kDataLoad, std::move(findLogin));
     consumer->openRequest(made, nullptr, nullptr, 0);
     consumer->m_requestUrlText = textOf(url.url());
     consumer->m_hasHeaders = HttpHeaders(request.headerBlock.c_str(), HttpHeaders::kAfterFirstLine).hasHeaders();

@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include "api/net/URLRequestState.h"
+#include "player/core/player/CorePlayer.h"
+#include "player/net/security/SecurityContext.h"
 #include "player/net/MultipartCheck.h"
 
 namespace coreplayer::api {
@@ -64,6 +66,33 @@ bool URLStreamLoadRequest::isUploadPost() const
     const std::string contentType = headerBlock.substr(0, headerBlock.find_first_of("\r\n"));
     return !contentType.empty()
         && isSuspiciousMultipart(contentType.c_str(), reinterpret_cast<const char*>(body->data()), int32_t(body->size()));
+}
+
+URLStreamRequest URLStreamLoadRequest::streamRequest(
+    CorePlayer& player, SecurityContext* requestContext, const UrlResolution& url,
+    UrlStreamSecurity::Purpose securityKind, std::function<bool(const UrlResolution&, URLStreamLogin&)> findLogin) const
+{
+    URLStreamRequest made;
+    made.url = url;
+    if (body) {
+        made.body = body->data();
+        made.bodyLength = int32_t(body->size());
+    }
+    made.requestHeaders = headerBlock;
+    made.method = method.c_str();
+    made.userAgent = userAgent.empty() ? nullptr : userAgent.c_str();
+    made.hasTimeout = hasIdleTimeout;
+    made.timeout = idleTimeoutMs;
+    made.options = options;
+    made.contentTypeGiven = contentTypeGiven;
+    made.swfVersion = requestContext ? requestContext->swfVersion() : player.currentSwfVersion();
+    made.security = std::make_unique<UrlStreamSecurity>(&player, requestContext, securityKind);
+    if (!user.empty())
+        made.login = {user, password, url};
+    else if (findLogin)
+        findLogin(url, made.login);
+    made.findLogin = std::move(findLogin);
+    return made;
 }
 
 } // namespace coreplayer::api

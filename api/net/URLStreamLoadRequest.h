@@ -6,12 +6,18 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "api/net/URLRequestState.h"
 #include "player/net/loader/URLStream.h"
+#include "player/net/loader/UrlStreamSecurity.h"
+
+namespace coreplayer {
+class CorePlayer;
+}
 
 namespace coreplayer::api {
 
@@ -38,6 +44,14 @@ struct URLStreamLoadRequest {
     // A POST whose body its content type makes look like a file upload:
     // only trusted content may send one.
     bool isUploadPost() const;
+    // The transfer this request opens at the resolved URL for the code of
+    // requestContext (the player's version without one), checked as
+    // securityKind; the request's own login, else the stored one findLogin
+    // answers, kept to be looked up again after a redirect. The body is
+    // borrowed: the request outlives the transfer's opening.
+    URLStreamRequest streamRequest(CorePlayer& player, SecurityContext* requestContext, const UrlResolution& url,
+                                   UrlStreamSecurity::Purpose securityKind,
+                                   std::function<bool(const UrlResolution&, URLStreamLogin&)> findLogin) const;
 };
 
 } // namespace coreplayer::api
