@@ -82,17 +82,6 @@ const char* id3PropertyOf(const std::string& frameId)
     return nullptr;
 }
 
-// A request's own refusal, made while no C++ value of the caller's lives:
-// the raise jumps past them.
-RequestErrors::Refusal refusalOf(razuvez::MethodEnv* env, const URLRequestState::Failure& failure)
-{
-    if (!failure)
-        return {};
-    if (failure.argument.empty())
-        return RequestErrors::bare(failure.id);
-    return RequestErrors::refusal(env, failure.id, {failure.argument});
-}
-
 // The response's URL as the sound names it: the request's query in place of
 // the response's, an "mhtml:" URL cut at its first '!'.
 std::string soundUrlOf(const char* responseUrl, const char* requestUrl)
@@ -516,7 +505,7 @@ void SoundObject::loadUrl(URLRequestObject* request, bool checkPolicyFile, doubl
     if (state.digest())
         toplevel()->throwIOError(kErrDigest);
     m_loadRequest = URLStreamLoadRequest();
-    RequestErrors::raiseIf(env, refusalOf(env, URLStreamLoadRequest::fromState(state, m_loadRequest)));
+    RequestErrors::raiseIf(env, RequestErrors::failure(env, URLStreamLoadRequest::fromState(state, m_loadRequest)));
     SecurityContext* context = top->currentSecurityContext();
     CorePlayer* player = top->playerCore()->player();
     player->resolveUrl(m_loadRequest.url.c_str(), context, m_loadUrl);

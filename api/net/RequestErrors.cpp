@@ -62,6 +62,15 @@ RequestErrors::Refusal RequestErrors::refusal(razuvez::MethodEnv* env, int32_t i
     return made;
 }
 
+RequestErrors::Refusal RequestErrors::failure(razuvez::MethodEnv* env, const URLRequestState::Failure& failure)
+{
+    if (!failure)
+        return {};
+    if (failure.argument.empty())
+        return bare(failure.id);
+    return refusal(env, failure.id, {failure.argument});
+}
+
 RequestErrors::Refusal RequestErrors::securityRefusal(const SecurityRefusal& refused)
 {
     Refusal made;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "api/net/URLRequestState.h"
+
 namespace razuvez {
 class MethodEnv;
 class String;
@@ -37,6 +39,8 @@ public:
     static Refusal bare(int32_t id);
     // The id with the texts as script strings; those past kMostTexts are dropped.
     static Refusal refusal(razuvez::MethodEnv* env, int32_t id, const std::vector<std::string>& texts);
+    // A request state's refusal: its id, with its argument when it names one.
+    static Refusal failure(razuvez::MethodEnv* env, const URLRequestState::Failure& failure);
     // A refused access as its SecurityError.
     static Refusal securityRefusal(const SecurityRefusal& refused);
     [[noreturn]] static void raise(razuvez::MethodEnv* env, const Refusal& refusal);

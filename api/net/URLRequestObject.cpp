@@ -62,15 +62,6 @@ razuvez::String* stringOrNull(Atom value) { return razuvez::isStringAtom(value) 
 
 Atom stringAtom(razuvez::String* text) { return text ? text->toAtom() : razuvez::nullObjectAtom; }
 
-Refusal refusalOf(razuvez::MethodEnv* env, const URLRequestState::Failure& failure)
-{
-    if (!failure)
-        return {};
-    if (failure.argument.empty())
-        return RequestErrors::bare(failure.id);
-    return RequestErrors::refusal(env, failure.id, {failure.argument});
-}
-
 razuvez::ByteArrayObject* asByteArray(Atom value, razuvez::Toplevel* toplevel)
 {
     if (!razuvez::isObjectAtom(value))
@@ -139,7 +130,7 @@ Refusal storeLoadValues(razuvez::MethodEnv* env, URLRequestState& state, Atom ur
     state.setUrl(optionalText(url));
     state.setContentType(optionalText(contentType));
     state.setData(dataOf(values, codePage));
-    return refusalOf(env, state.setRequestHeaders(headersOf(values)));
+    return RequestErrors::failure(env, state.setRequestHeaders(headersOf(values)));
 }
 
 // The header's name as its text; TypeError 1009 or 1010 when it has none, as
@@ -169,27 +160,27 @@ bool isHeader(Atom value, razuvez::Toplevel* toplevel)
 Refusal assignMethod(razuvez::MethodEnv* env, URLRequestState& state, razuvez::String* method)
 {
     if (!method)
-        return refusalOf(env, state.assignMethod(nullptr));
+        return RequestErrors::failure(env, state.assignMethod(nullptr));
     const std::string text = utf8Of(method);
     if (text.find('\0') != std::string::npos)
         return RequestErrors::bare(URLRequestState::kErrInvalidParam);
-    return refusalOf(env, state.assignMethod(text.c_str()));
+    return RequestErrors::failure(env, state.assignMethod(text.c_str()));
 }
 
 Refusal assignDigest(razuvez::MethodEnv* env, URLRequestState& state, razuvez::String* digest)
 {
     if (!digest)
-        return refusalOf(env, state.setDigest(nullptr));
+        return RequestErrors::failure(env, state.setDigest(nullptr));
     const std::string text = utf8Of(digest);
     if (text.find('\0') != std::string::npos)
         return RequestErrors::bare(URLRequestState::kErrBadDigest);
-    return refusalOf(env, state.setDigest(text.c_str()));
+    return RequestErrors::failure(env, state.setDigest(text.c_str()));
 }
 
 Refusal assignUserAgent(razuvez::MethodEnv* env, URLRequestState& state, razuvez::String* agent)
 {
     const std::optional<std::string> text = agent ? std::optional<std::string>(utf8Of(agent)) : std::nullopt;
-    return refusalOf(env, state.setUserAgent(text ? text->c_str() : nullptr, URLRequestDefaultsClass::defaultUserAgent()));
+    return RequestErrors::failure(env, state.setUserAgent(text ? text->c_str() : nullptr, URLRequestDefaultsClass::defaultUserAgent()));
 }
 
 Refusal redirect(razuvez::MethodEnv* env, URLRequestState& state, const URLRequestState* source, bool wholeUrl,
@@ -202,7 +193,7 @@ Refusal redirect(razuvez::MethodEnv* env, URLRequestState& state, const URLReque
                                                                    replacement->toAtom(), env);
         return utf8Of(replaced);
     };
-    return refusalOf(env, state.useRedirectedURL(source, wholeUrl, replacement ? &rewrite : nullptr));
+    return RequestErrors::failure(env, state.useRedirectedURL(source, wholeUrl, replacement ? &rewrite : nullptr));
 }
 
 } // namespace
@@ -362,19 +353,19 @@ void URLRequestObject::setDigest(URLRequestObject* self, razuvez::String* digest
 bool URLRequestObject::readSwitch(URLRequestObject* self, URLRequestState::Switch which, razuvez::MethodEnv* env)
 {
     bool on = false;
-    RequestErrors::raiseIf(env, refusalOf(env, self->m_state.switchOn(which, on)));
+    RequestErrors::raiseIf(env, RequestErrors::failure(env, self->m_state.switchOn(which, on)));
     return on;
 }
 
 void URLRequestObject::writeSwitch(URLRequestObject* self, URLRequestState::Switch which, bool on,
                                    razuvez::MethodEnv* env)
 {
-    RequestErrors::raiseIf(env, refusalOf(env, self->m_state.setSwitch(which, on)));
+    RequestErrors::raiseIf(env, RequestErrors::failure(env, self->m_state.setSwitch(which, on)));
 }
 
 razuvez::String* URLRequestObject::userAgent(URLRequestObject* self, razuvez::MethodEnv* env)
 {
-    RequestErrors::raiseIf(env, refusalOf(env, self->m_state.checkTransferAccess()));
+    RequestErrors::raiseIf(env, RequestErrors::failure(env, self->m_state.checkTransferAccess()));
     std::string agent;
     self->m_state.userAgent(agent);
     return textOf(env, agent);
@@ -388,13 +379,13 @@ void URLRequestObject::setUserAgent(URLRequestObject* self, razuvez::String* age
 double URLRequestObject::idleTimeout(URLRequestObject* self, razuvez::MethodEnv* env)
 {
     double milliseconds = 0;
-    RequestErrors::raiseIf(env, refusalOf(env, self->m_state.idleTimeout(milliseconds)));
+    RequestErrors::raiseIf(env, RequestErrors::failure(env, self->m_state.idleTimeout(milliseconds)));
     return milliseconds;
 }
 
 void URLRequestObject::setIdleTimeout(URLRequestObject* self, double milliseconds, razuvez::MethodEnv* env)
 {
-    RequestErrors::raiseIf(env, refusalOf(env, self->m_state.setIdleTimeout(milliseconds)));
+    RequestErrors::raiseIf(env, RequestErrors::failure(env, self->m_state.setIdleTimeout(milliseconds)));
 }
 
 void URLRequestObject::useRedirectedURL(URLRequestObject* self, URLRequestObject* source, bool wholeUrl, Atom pattern,

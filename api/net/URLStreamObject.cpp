@@ -31,16 +31,6 @@ namespace {
 // The sampler puts listeners of network delivery under this frame.
 constexpr const char* kDeliveryFrame = "[io]";
 
-// Made while no C++ value of the caller's lives: the raise jumps past them.
-RequestErrors::Refusal refusalOf(razuvez::MethodEnv* env, const URLRequestState::Failure& failure)
-{
-    if (!failure)
-        return {};
-    if (failure.argument.empty())
-        return RequestErrors::bare(failure.id);
-    return RequestErrors::refusal(env, failure.id, {failure.argument});
-}
-
 } // namespace
 
 URLStreamObject::URLStreamObject(razuvez::DispatchTable* dispatchTable, razuvez::VmObject* delegate)
@@ -115,7 +105,7 @@ void URLStreamObject::loadRequest(URLStreamObject* self, URLRequestObject* reque
     PlayerToplevel::from(env->toplevel())->currentSecurityContext();
     URLRequestState& state = request->stateForLoad(env);
     self->m_loadRequest = URLStreamLoadRequest();
-    RequestErrors::raiseIf(env, refusalOf(env, URLStreamLoadRequest::fromState(state, self->m_loadRequest)));
+    RequestErrors::raiseIf(env, RequestErrors::failure(env, URLStreamLoadRequest::fromState(state, self->m_loadRequest)));
     self->m_loadLogins = URLRequestDefaultsClass::of(env->toplevel())->state().loginFinder();
     self->load(self->m_loadRequest, self->m_loadLogins);
     self->m_loadRequest = URLStreamLoadRequest();
