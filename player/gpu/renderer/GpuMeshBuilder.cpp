@@ -61,17 +61,17 @@ std::unique_ptr<GpuTriangleMesh> GpuMeshBuilder::makeMesh() const
 {
     const int32_t usable = m_indices ? usableIndexCount() : 0;
     const bool expanded = m_indices && m_vertexCount > kMaxIndexedVertices;
-    GpuMeshArray<uint16_t> indices;
-    GpuMeshArray<GpuMeshVertex> vertices;
+    GpuArray<uint16_t> indices;
+    GpuArray<GpuMeshVertex> vertices;
     if (expanded) {
-        vertices = GpuMeshArray<GpuMeshVertex>(usable);
+        vertices.reserve(uint32_t(usable));
         for (int32_t i = 0; i < usable; ++i)
             vertices.append(vertexAt(m_indices[i]));
     } else {
-        indices = GpuMeshArray<uint16_t>(usable);
+        indices.reserve(uint32_t(usable));
         for (int32_t i = 0; i < usable; ++i)
             indices.append(uint16_t(m_indices[i]));
-        vertices = GpuMeshArray<GpuMeshVertex>(m_vertexCount);
+        vertices.reserve(uint32_t(m_vertexCount));
         for (int32_t i = 0; i < m_vertexCount; ++i)
             vertices.append(vertexAt(i));
     }

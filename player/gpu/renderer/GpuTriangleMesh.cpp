@@ -6,7 +6,7 @@
 namespace coreplayer {
 
 GpuTriangleMesh::GpuTriangleMesh(std::unique_ptr<GpuFillStyle> fill, int32_t culling,
-                                 GpuMeshArray<GpuMeshVertex> vertices, GpuMeshArray<uint16_t> indices, bool indexed)
+                                 GpuArray<GpuMeshVertex> vertices, GpuArray<uint16_t> indices, bool indexed)
     : m_fill(std::move(fill)), m_culling(culling), m_vertices(std::move(vertices)), m_indices(std::move(indices)),
       m_indexed(indexed)
 {

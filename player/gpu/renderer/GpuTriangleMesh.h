@@ -10,7 +10,7 @@
 
 #include "player/gpu/GpuDrawing.h"
 #include "player/gpu/renderer/GpuFillStyle.h"
-#include "player/gpu/renderer/GpuMeshArray.h"
+#include "player/gpu/tess/GpuArray.h"
 
 namespace coreplayer {
 
@@ -29,8 +29,8 @@ class GpuTriangleMesh : public GpuMesh {
 public:
     // indexed: the triangles are those of the indices, even when none is
     // left of them; otherwise the vertices three at a time.
-    GpuTriangleMesh(std::unique_ptr<GpuFillStyle> fill, int32_t culling, GpuMeshArray<GpuMeshVertex> vertices,
-                    GpuMeshArray<uint16_t> indices, bool indexed);
+    GpuTriangleMesh(std::unique_ptr<GpuFillStyle> fill, int32_t culling, GpuArray<GpuMeshVertex> vertices,
+                    GpuArray<uint16_t> indices, bool indexed);
 
     // The fill prepared with the draw's state, then the triangles; false
     // when the renderer refuses the fill or the draw.
@@ -42,15 +42,15 @@ public:
 
     GpuFillStyle* fill() const { return m_fill.get(); }
     int32_t culling() const { return m_culling; }
-    const GpuMeshArray<GpuMeshVertex>& vertices() const { return m_vertices; }
-    const GpuMeshArray<uint16_t>& indices() const { return m_indices; }
+    const GpuArray<GpuMeshVertex>& vertices() const { return m_vertices; }
+    const GpuArray<uint16_t>& indices() const { return m_indices; }
     bool indexed() const { return m_indexed; }
 
 private:
     std::unique_ptr<GpuFillStyle> m_fill;
     int32_t m_culling;
-    GpuMeshArray<GpuMeshVertex> m_vertices;
-    GpuMeshArray<uint16_t> m_indices;
+    GpuArray<GpuMeshVertex> m_vertices;
+    GpuArray<uint16_t> m_indices;
     bool m_indexed;
 };
 

@@ -81,8 +81,8 @@ TEST(GpuMeshBuilder, TheIndicesEndAtTheLastWholeTriangleBeforeOneNamingNoVertex)
         const std::unique_ptr<GpuTriangleMesh> mesh = builder.buildMesh();
         ASSERT_TRUE(mesh);
         EXPECT_EQ(mesh->indexed(), c.indexed);
-        ASSERT_EQ(mesh->vertices().count(), int32_t(c.vertices.size()));
-        for (int32_t i = 0; i < mesh->vertices().count(); ++i) {
+        ASSERT_EQ(mesh->vertices().count(), uint32_t(c.vertices.size()));
+        for (uint32_t i = 0; i < mesh->vertices().count(); ++i) {
             const GpuMeshVertex& v = mesh->vertices()[i];
             const int32_t from = c.vertices[size_t(i)];
             ASSERT_EQ(v.x, float(from)) << i;
@@ -123,7 +123,7 @@ TEST(GpuMeshBuilder, TextureValuesGiveEachVertexItsUAndVAndTOrTOfOne)
         builder.setFill(fill);
         const std::unique_ptr<GpuTriangleMesh> mesh = builder.buildMesh();
         ASSERT_TRUE(mesh);
-        ASSERT_EQ(mesh->vertices().count(), 3);
+        ASSERT_EQ(mesh->vertices().count(), 3u);
         for (int32_t i = 0; i < 3; ++i) {
             const GpuMeshVertex& v = mesh->vertices()[i];
             EXPECT_EQ(v.u, c.expected[i][0]) << i;
