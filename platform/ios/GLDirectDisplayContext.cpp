@@ -87,11 +87,18 @@ bool GLDirectDisplayContext::resizeDirect(int32_t width, int32_t height)
     return true;
 }
 
+// What the frame shows is decided before anything is drawn: a drawable
+// that keeps its contents is cleared only when the whole stage is blitted,
+// since clearing it around the dirty rectangles would wipe the parts of
+// earlier frames that this one does not blit again.
 void GLDirectDisplayContext::beforeSwap()
 {
     setViewport(SRECT{0, width(), 0, height()}, 1);
-    clearBackground();
     m_planesDrawn = false;
+    m_frameBlits = planFrameBlits();
+    if (!m_frameBlits.wholeStage)
+        return;
+    clearBackground();
 }
 
 void GLDirectDisplayContext::drawBeforeSwap()
@@ -99,30 +106,32 @@ void GLDirectDisplayContext::drawBeforeSwap()
     presentBackBuffer();
 }
 
+GLDirectDisplayContext::FrameBlits GLDirectDisplayContext::planFrameBlits()
+{
+    FrameBlits plan;
+    layoutRects(&plan.stage, &plan.drawable, nullptr, nullptr);
+    const std::vector<SRECT> dirty = m_source ? m_source->dirtyRects() : std::vector<SRECT>();
+    plan.wholeStage = dirty.empty() || !sameRect(plan.stage, plan.drawable) || !retainedBacking();
+    if (plan.wholeStage)
+        return plan;
+    for (const SRECT& r : dirty) {
+        const SRECT part = intersection(r, plan.stage);
+        if (hasArea(part))
+            plan.parts.push_back(part);
+    }
+    return plan;
+}
+
 void GLDirectDisplayContext::presentBackBuffer()
 {
-    SRECT stage;
-    SRECT drawable;
-    layoutRects(&stage, &drawable, nullptr, nullptr);
     setViewport(SRECT{0, width(), 0, height()}, 1);
-    const std::vector<SRECT> dirty = m_source ? m_source->dirtyRects() : std::vector<SRECT>();
-    if (!dirty.empty()) {
-        bool anyInStage = false;
-        for (const SRECT& r : dirty)
-            anyInStage = anyInStage || hasArea(intersection(r, stage));
-        if (!anyInStage)
-            return;
-    }
     const float projection[4] = {2.0f / float(width()), -2.0f / float(height()), -1, 1};
-    if (!sameRect(stage, drawable) || dirty.empty()) {
-        blitBackBuffer(m_planesDrawn, projection, stage, drawable);
+    if (m_frameBlits.wholeStage) {
+        blitBackBuffer(m_planesDrawn, projection, m_frameBlits.stage, m_frameBlits.drawable);
         return;
     }
-    for (const SRECT& r : dirty) {
-        const SRECT part = intersection(r, stage);
-        if (hasArea(part))
-            blitBackBuffer(m_planesDrawn, projection, part, part);
-    }
+    for (const SRECT& part : m_frameBlits.parts)
+        blitBackBuffer(m_planesDrawn, projection, part, part);
 }
 
 void GLDirectDisplayContext::blitBackBuffer(bool blend, const float projection[4], const SRECT& source,

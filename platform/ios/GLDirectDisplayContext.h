@@ -4,7 +4,8 @@
 // the display list into a back buffer in memory, whose painted rows are
 // uploaded into its texture, and each present draws the texture onto the
 // screen with the blit programs: the whole stage when it is scaled or
-// letterboxed, else only the frame's dirty rectangles.
+// letterboxed or the drawable keeps nothing, else only the frame's dirty
+// rectangles over what the drawable kept.
 
 #include <cstdint>
 #include <memory>
@@ -61,7 +62,18 @@ protected:
     coreplayer::SRECT fullScreenContentRect() override;
 
 private:
+    // The blits of the frame being presented: the whole stage into its
+    // place, or the dirty parts of it (none when no dirty rectangle lies in
+    // the stage) onto a drawable that kept the rest.
+    struct FrameBlits {
+        coreplayer::SRECT stage;
+        coreplayer::SRECT drawable;
+        bool wholeStage = true;
+        std::vector<coreplayer::SRECT> parts;
+    };
+
     std::unique_ptr<GLBackBufferBitmap> makeBackBuffer(int32_t width, int32_t height, uint32_t flags);
+    FrameBlits planFrameBlits();
     void presentBackBuffer();
     void blitBackBuffer(bool blend, const float projection[4], const coreplayer::SRECT& source,
                         const coreplayer::SRECT& destination);
@@ -71,6 +83,7 @@ private:
     FrameSource* m_source;
     // Video planes lie below the stage this frame: the stage blends over them.
     bool m_planesDrawn = false;
+    FrameBlits m_frameBlits;
 };
 
 } // namespace vyr

@@ -340,13 +340,16 @@ TEST_F(GLRenderModeContextTest, TheScratchTextureOnlyGrows)
     }
 }
 
+// Onto a drawable that keeps its contents only the dirty parts are blitted,
+// and nothing is cleared around them; one that keeps nothing takes the
+// whole stage each frame.
 TEST_F(GLRenderModeContextTest, ADirectPresentBlitsTheDirtyPartsOfTheStageOrTheWholeOfIt)
 {
     constexpr int32_t kMarker = coreplayer::DisplayContext::kEmptyRectMarker;
     struct Case {
         const char* name;
         std::vector<SRECT> dirty;
-        int32_t blits;
+        int32_t blitsWhenRetained;
     };
     const Case cases[] = {
         {"no dirty rectangles: the whole stage", {}, 1},
@@ -357,18 +360,51 @@ TEST_F(GLRenderModeContextTest, ADirectPresentBlitsTheDirtyPartsOfTheStageOrTheW
         {"one empty", {{kMarker, 0, 0, 0}}, 0},
         {"one outside, one inside", {{60, 80, 0, 8}, {0, 8, 0, 8}}, 1},
     };
+    for (bool retained : {true, false}) {
+        SCOPED_TRACE(retained ? "retained drawable" : "drawable keeping nothing");
+        // The drawable keeps its contents when it is wanted with depth.
+        stage->surface.depthWanted = retained;
+        makeDirect();
+        ASSERT_EQ(direct->retainedBacking(), retained);
+        EXPECT_EQ(direct->engineKind(), 1);
+        EXPECT_TRUE(direct->retainsContents());
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            frame.dirty = c.dirty;
+            const int32_t presented = frames.count;
+            wrapGl();
+            direct->presentFrame();
+            EXPECT_EQ(wrapper->calls("glDrawElements"), retained ? c.blitsWhenRetained : 1);
+            EXPECT_EQ(wrapper->calls("glClear") > 0, retained ? c.dirty.empty() : true)
+                << "a retained drawable is cleared only under the whole stage";
+            EXPECT_EQ(frames.count, presented + 1) << "the frame is swapped whatever was blitted";
+            wrapper.reset();
+        }
+        direct.reset();
+    }
+}
+
+// A later frame that blits one dirty part leaves what earlier frames
+// showed elsewhere on a drawable that keeps it.
+TEST_F(GLRenderModeContextTest, ADirectFrameOfOneDirtyPartKeepsTheRestOfTheLastFrame)
+{
+    stage->surface.depthWanted = true;
     makeDirect();
-    EXPECT_EQ(direct->engineKind(), 1);
-    EXPECT_TRUE(direct->retainsContents());
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        frame.dirty = c.dirty;
-        const int32_t presented = frames.count;
-        wrapGl();
-        direct->presentFrame();
-        EXPECT_EQ(wrapper->calls("glDrawElements"), c.blits);
-        EXPECT_EQ(frames.count, presented + 1) << "the frame is swapped whatever was blitted";
-        wrapper.reset();
+    ASSERT_TRUE(direct->retainedBacking());
+    constexpr uint32_t kRed = 0xffff0000;
+    constexpr uint32_t kGreen = 0xff00ff00;
+    paintBackBuffer(0, kHeight, kRed);
+    frame.dirty = {};
+    direct->presentFrame();
+    paintBackBuffer(0, kHeight, kGreen);
+    frame.dirty = {{0, kWidth, 0, 8}};
+    direct->presentFrame();
+    ASSERT_EQ(frames.width, kWidth);
+    for (int32_t x : {0, kWidth - 1}) {
+        EXPECT_EQ(frames.at(x, 0), kGreen) << "the dirty rows are the new frame's";
+        EXPECT_EQ(frames.at(x, 7), kGreen);
+        EXPECT_EQ(frames.at(x, 8), kRed) << "the rows below keep the last frame's";
+        EXPECT_EQ(frames.at(x, kHeight - 1), kRed);
     }
 }
 
