@@ -18,7 +18,8 @@ class GLDisplayHost {
 public:
     virtual ~GLDisplayHost() = default;
 
-    // The stage's quality value, which sets the anti-aliasing level.
+    // The anti-aliasing factor the stage's quality draws at (1, 2, 4, ...),
+    // as the renderer asks for it; it sets the anti-aliasing level.
     virtual int32_t stageQuality() = 0;
     // The player's "depthAndStencil" setting.
     virtual bool depthAndStencil() = 0;

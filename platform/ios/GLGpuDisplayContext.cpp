@@ -2,7 +2,9 @@
 
 #include "platform/ios/GLLayerBitmap.h"
 #include "platform/ios/GLRendererTextureRenderer.h"
+#include "player/core/player/CorePlayer.h"
 #include "player/gpu/renderer/GLRenderer.h"
+#include "player/gpu/renderer/GLRendererDrawing.h"
 #include "player/gpu/renderer/GLRendererFrames.h"
 #include "player/render/surface/SurfaceLock.h"
 
@@ -47,7 +49,23 @@ coreplayer::GLRenderer* GLGpuDisplayContext::getOrCreateRenderer()
     if (!made->initialize())
         return nullptr;
     m_renderer = std::move(made);
+    lendDrawingToPlayer();
     return m_renderer.get();
+}
+
+void GLGpuDisplayContext::lendDrawingToPlayer()
+{
+    m_drawing = std::make_unique<coreplayer::GLRendererDrawing>(*m_renderer);
+    if (coreplayer::CorePlayer* player = displayHost().player())
+        player->setGpuDrawing(m_drawing.get());
+}
+
+void GLGpuDisplayContext::takeDrawingFromPlayer()
+{
+    coreplayer::CorePlayer* player = displayHost().player();
+    if (player && player->gpuDrawing() == m_drawing.get())
+        player->setGpuDrawing(nullptr);
+    m_drawing.reset();
 }
 
 std::unique_ptr<coreplayer::GLRenderer> GLGpuDisplayContext::makeRenderer()
@@ -143,15 +161,19 @@ void GLGpuDisplayContext::releaseRenderer()
     if (!m_renderer)
         return;
     lockGpu(kLockReconfigure);
-    if (makeCurrent())
-        m_renderer->releaseResources();
+    const bool current = makeCurrent();
     // A new anti-aliasing level reconfigures the context from inside the
     // renderer's call, which returns into the renderer and the frame that
     // holds it: only its GL objects go then, and it makes them again.
     if (m_rendererReconfiguring) {
+        if (current)
+            m_renderer->releaseResources();
         unlockGpu();
         return;
     }
+    takeDrawingFromPlayer();
+    if (current)
+        m_renderer->releaseResources();
     m_textureRenderer.reset();
     m_frames.reset();
     m_renderer.reset();

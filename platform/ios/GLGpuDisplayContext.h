@@ -3,8 +3,10 @@
 // The gpu render mode's display context: the GPU renderer draws the display
 // list into a screen bitmap that is one of the renderer's layers. The
 // renderer is made on the first request for it; one that cannot initialise
-// is not kept, and nothing is drawn on the GPU then. A lost context takes
-// the renderer with it, except while the renderer itself caused the loss.
+// is not kept, and nothing is drawn on the GPU then. While a renderer is
+// kept, the player builds and draws its display objects through it. A lost
+// context takes the renderer with it, except while the renderer itself
+// caused the loss.
 
 #include <cstdint>
 #include <memory>
@@ -14,6 +16,7 @@
 
 namespace coreplayer {
 class GLRenderer;
+class GLRendererDrawing;
 class GLRendererFrames;
 }
 
@@ -68,10 +71,16 @@ private:
                                                                 uint32_t flags);
     bool resizeGpu(int32_t width, int32_t height);
     void releaseRenderer();
+    // The player's display objects draw through the renderer, or no longer.
+    void lendDrawingToPlayer();
+    void takeDrawingFromPlayer();
 
     std::unique_ptr<GLLayerBitmap> m_screen;
     std::unique_ptr<coreplayer::GLRenderer> m_renderer;
     std::unique_ptr<coreplayer::GLRendererFrames> m_frames;
+    // Lent to the player; its meshes go before the renderer that holds
+    // their buffers.
+    std::unique_ptr<coreplayer::GLRendererDrawing> m_drawing;
     std::unique_ptr<GLRendererTextureRenderer> m_textureRenderer;
     // Set while the renderer's own call changes the anti-aliasing level.
     bool m_rendererReconfiguring = false;

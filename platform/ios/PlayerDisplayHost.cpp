@@ -1,5 +1,7 @@
 #include "platform/ios/PlayerDisplayHost.h"
 
+#include <algorithm>
+
 #include "player/core/player/CorePlayer.h"
 #include "player/display/DisplayList.h"
 #include "player/display/RenderTelemetry.h"
@@ -7,14 +9,24 @@
 
 namespace vyr {
 
+namespace {
+
+// The stage's finest quality, 16 x 16 samples.
+constexpr int32_t kHighestQualityShift = 4;
+
+} // namespace
+
 coreplayer::DisplayList* PlayerDisplayHost::list() const
 {
     return m_view.displayList();
 }
 
+// The renderer asks for its level by the factor the stage draws at: a
+// context begun at the quality's own number would change level, and lose
+// its drawable, inside the first frame.
 int32_t PlayerDisplayHost::stageQuality()
 {
-    return m_player.quality();
+    return 1 << std::clamp(m_player.quality(), 0, kHighestQualityShift);
 }
 
 bool PlayerDisplayHost::depthAndStencil()

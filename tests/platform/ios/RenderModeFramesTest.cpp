@@ -1,0 +1,190 @@
+// The same movie played headless through each render mode: the direct mode
+// shows the software frames pixel for pixel, the gpu mode within the bounds
+// of a renderer that places edges by its own samples. The frames are the
+// window's pictures, which each mode's display context presented.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/host/eagl/EaglContext.h"
+#include "platform/ios/player/CTPlayerConfiguration.h"
+#include "player/display/DisplayList.h"
+#include "tests/platform/ios/SceneJudgement.h"
+#include "tests/platform/ios/StageTestSupport.h"
+
+namespace vyr {
+namespace {
+
+using Picture = scene::Picture;
+
+struct Played {
+    std::vector<Picture> frames;
+    bool drewWithGpu = false;
+};
+
+class RenderModeFramesTest : public TVgc::OwnedGCFixture {
+protected:
+    void SetUp() override
+    {
+        OwnedGCFixture::SetUp();
+        host::GraphicsError error;
+        if (!host::EaglContext::create(host::EaglContext::Api::kGles2, &error))
+            GTEST_SKIP() << "EGL cannot make an OpenGL ES 2 context";
+    }
+
+    // The movie's first frames on a headless stage of a player in the mode
+    // ("cpu", "gpu" or "direct"), each as the window showed it.
+    Played play(const char* movie, const char* mode, int32_t frames)
+    {
+        CTPlayerConfiguration::overrideRenderMode(mode);
+        host::VirtualClock clock{5000};
+        host::VirtualRunLoop loop{clock};
+        clock.install();
+        host::RunLoop::installMain(&loop);
+        Played played;
+        host::HeadlessView window;
+        {
+            TVgc::GCThreadScope scope(gc);
+            auto globals = std::make_unique<CTGlobals>();
+            auto* player = static_cast<CTPlayer*>(globals->createPlatformPlayer(gc));
+            {
+                stagetest::StageTagHost tagHost(player);
+                MovieStage stage(*player, window, tagHost);
+                CTAppStageView stageView(window, 1.0);
+                stageView.setPlayer(player);
+                player->attachStageView(&stageView);
+                std::string error;
+                EXPECT_TRUE(stage.load(movie, error)) << error;
+                played.drewWithGpu = stage.displayList() && stage.displayList()->getGPURenderer() != nullptr;
+                stagetest::StageFramesObserver observer(stage);
+                ShellOptions options;
+                options.headless = true;
+                options.frames = 2;
+                for (int32_t frame = 1; frame <= frames && !HasFailure(); ++frame) {
+                    while (stage.framesShown() < frame && !HasFailure())
+                        EXPECT_EQ(ShellLoop(*player, loop, &observer).run(options), ShellLoop::Stop::Frames)
+                            << observer.error;
+                    played.frames.push_back(stagetest::windowPicture(window));
+                }
+                player->detachStageView();
+            }
+            delete player;
+        }
+        CTPlayerConfiguration::overrideRenderMode("");
+        host::RunLoop::installMain(nullptr);
+        clock.uninstall();
+        return played;
+    }
+
+    // A failing frame's pictures go beside each other into the test's
+    // temporary folder.
+    void keepPictures(const char* mode, size_t frame, const Picture& ours, const Picture& software)
+    {
+        const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+        const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                             (std::string(info->name()) + "-" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder);
+        const std::string stem = (folder / (std::string(mode) + "-" + std::to_string(frame + 1))).string();
+        std::string error;
+        EXPECT_TRUE(scene::writePng(ours, stem + "-ours.png", error)) << error;
+        EXPECT_TRUE(scene::writePng(software, stem + "-software.png", error)) << error;
+        EXPECT_TRUE(scene::writePng(scene::differencePicture(ours, software), stem + "-difference.png", error)) << error;
+        ADD_FAILURE() << "the frames are in " << folder;
+    }
+
+    // Every pixel of every frame equal.
+    void expectEqualFrames(const Played& ours, const Played& software, const char* mode)
+    {
+        ASSERT_EQ(ours.frames.size(), software.frames.size());
+        for (size_t i = 0; i < ours.frames.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "frame " << i + 1);
+            const Picture& a = ours.frames[i];
+            const Picture& b = software.frames[i];
+            ASSERT_EQ(a.pixels.size(), b.pixels.size());
+            int32_t wrong = 0;
+            for (size_t p = 0; p < a.pixels.size(); ++p) {
+                if (a.pixels[p] != b.pixels[p] && wrong++ == 0)
+                    ADD_FAILURE() << "first wrong pixel at " << p % size_t(a.width) << "," << p / size_t(a.width)
+                                  << ": " << std::hex << a.pixels[p] << " for " << b.pixels[p];
+            }
+            EXPECT_EQ(wrong, 0);
+            if (wrong)
+                keepPictures(mode, i, a, b);
+        }
+    }
+
+    // Each pixel within 2 per channel of the range the software's pixel and
+    // its eight neighbours span: inside a shape within 2, across an edge
+    // anywhere within the step. This is wider than the 0.4 of the step the
+    // renderer's comparison asks of edge pixels: on Mesa the gpu mode's
+    // screen is drawn without multisampling yet (the window target serves
+    // no level above 0 without the APPLE resolve), so an edge pixel is all
+    // or nothing of the software's coverage. Each channel's sum over the
+    // frame stays within 1 %.
+    void expectCloseFrames(const Played& ours, const Played& software, const char* mode)
+    {
+        ASSERT_EQ(ours.frames.size(), software.frames.size());
+        for (size_t i = 0; i < ours.frames.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "frame " << i + 1);
+            const Picture& a = ours.frames[i];
+            const Picture& b = software.frames[i];
+            ASSERT_EQ(a.pixels.size(), b.pixels.size());
+            const std::vector<int32_t> allowance(a.pixels.size(), 2);
+            const stagetest::Judgement judged = stagetest::judgeRows(a, b, allowance, 0, a.height);
+            EXPECT_EQ(judged.wrong, 0) << "first wrong pixel at " << judged.firstX << "," << judged.firstY << ": "
+                                       << std::hex << judged.ours << " for " << judged.judged;
+            bool sumsClose = true;
+            for (int shift = 0; shift < 24; shift += 8) {
+                double sumA = 0, sumB = 0;
+                for (size_t p = 0; p < a.pixels.size(); ++p) {
+                    sumA += double(a.pixels[p] >> shift & 0xff);
+                    sumB += double(b.pixels[p] >> shift & 0xff);
+                }
+                EXPECT_NEAR(sumA, sumB, sumB * 0.01) << "channel at bit " << shift;
+                sumsClose = sumsClose && std::abs(sumA - sumB) <= sumB * 0.01;
+            }
+            if (judged.wrong || !sumsClose)
+                keepPictures(mode, i, a, b);
+        }
+    }
+};
+
+// The faults these catch: the gpu mode's first frame was transparent and
+// its later ones showed their dirty rectangles over nothing, with no shape
+// drawn; the direct mode wiped what a frame did not blit again (the square
+// the first frame drew, which no later frame repaints).
+TEST_F(RenderModeFramesTest, EachModeShowsTheSoftwareFramesOfAMovieThatRepaintsParts)
+{
+    const char* movie = VYR_RENDER_MODES_MOVIE;
+    constexpr int32_t kFrames = 6;
+    const Played software = play(movie, "cpu", kFrames);
+    ASSERT_FALSE(software.drewWithGpu);
+    const Played direct = play(movie, "direct", kFrames);
+    ASSERT_FALSE(direct.drewWithGpu) << "the direct mode paints in software";
+    expectEqualFrames(direct, software, "direct");
+    const Played gpu = play(movie, "gpu", kFrames);
+    ASSERT_TRUE(gpu.drewWithGpu);
+    // Its edges lie on pixel borders: no step to place differently.
+    expectEqualFrames(gpu, software, "gpu");
+}
+
+TEST_F(RenderModeFramesTest, TheDemoMovieRunsThroughEachMode)
+{
+    constexpr int32_t kFrames = 8;
+    const Played software = play(VYR_DEMO_MOVIE, "cpu", kFrames);
+    const Played direct = play(VYR_DEMO_MOVIE, "direct", kFrames);
+    expectEqualFrames(direct, software, "direct");
+    const Played gpu = play(VYR_DEMO_MOVIE, "gpu", kFrames);
+    ASSERT_TRUE(gpu.drewWithGpu);
+    expectCloseFrames(gpu, software, "gpu");
+}
+
+} // namespace
+} // namespace vyr
