@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "player/core/player/AsyncTaskClient.h"
+#include "player/core/legacy/SharedObjectList.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/DisplayNode.h"
 #include "player/core/player/PlatformGlobals.h"
@@ -121,7 +122,9 @@ void CorePlayer::advanceFrame()
             m_queuedActions.executeQueuedActions();
         // Load completions join here.
     }
-    // The shared objects' flush and the connections' frame work join here.
+    // The connections' frame work joins here; the shared objects' walk writes nothing.
+    if (m_sharedObjects)
+        m_sharedObjects->flush(SharedObjectList::kFlushFrame);
     {
         TVgc::TelemetrySpan urls(".network.processurls", telemetry());
         m_urlStreams.drain(*this, m_globals->asyncTasks(), false, telemetry());

@@ -2,6 +2,7 @@
 
 #include <csetjmp>
 
+#include "player/core/legacy/SharedObjectList.h"
 #include "player/core/net/NetContext.h"
 #include "player/core/player/ComponentFactory.h"
 #include "player/core/player/MouseCursorManager.h"
@@ -82,7 +83,14 @@ void CorePlayer::teardown()
         stopSounds();
         // 7. Deferred actions; debugger session and agent: with the debugger.
         deleteDeferredActions();
-        // 8. Settings, game input, cameras, microphones, shared objects: with their subsystems.
+        // 8. Settings, game input, cameras, microphones: with their subsystems. The shared
+        //    objects write what changed and close.
+        flushSharedObjectsProtected();
+        if (SharedObjectList* sharedObjects = m_sharedObjects) {
+            m_sharedObjects = nullptr;
+            sharedObjects->destroyAll();
+            sharedObjects->release();
+        }
         // 9. The VM core's shutdown notification: with the player's VM core.
         // 10. Telemetry reporter, session and transport: with telemetry.
         // 11. Cancel the player's asynchronous tasks and discard its messages; streaming connections come with their subsystem.

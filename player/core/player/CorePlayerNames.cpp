@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/host/codepage/CodePage.h"
+#include "player/core/legacy/SharedObjectList.h"
 #include "player/core/player/RootMovieInfo.h"
 #include "player/core/util/AsciiCase.h"
 #include "player/core/util/NumberText15.h"
@@ -390,6 +391,8 @@ void CorePlayer::sweepNames()
         if (m_indexNames[n] && !isMarked(m_indexNames[n]))
             m_indexNames[n] = nullptr;
     }
+    if (m_sharedObjects)
+        m_sharedObjects->dropUnreachable();
 }
 
 } // namespace coreplayer

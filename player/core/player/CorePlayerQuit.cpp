@@ -1,5 +1,6 @@
 #include "player/core/player/CorePlayer.h"
 
+#include "player/core/legacy/SharedObjectList.h"
 #include "player/core/player/DeferredAction.h"
 #include "player/core/player/PlayerMovie.h"
 #include "player/core/vm/PlayerVmCore.h"
@@ -79,8 +80,14 @@ void CorePlayer::resetPlayer(bool releaseSecurityState)
     // 1. The tick block count; the main display list's view settings: with the display list.
     m_tickBlockCount = 0;
     // 2. to 4. Clipboards, stage video, the debugger's hold: with their subsystems.
-    // 5. The timers go; ExternalInterface, cameras, microphones and shared objects: with them.
+    // 5. The timers go; ExternalInterface, cameras, microphones: with them. The shared
+    //    objects write what changed unless memory ran out; the main player's close.
     m_intervals.removeAll();
+    if (m_sharedObjects) {
+        flushSharedObjectsProtected();
+        if (!isWorkerPlayer() && m_sharedObjects)
+            m_sharedObjects->destroyAll();
+    }
     // 6. Net connections, settings manager, local connections, file references: with them.
     // 7. The player's sounds stop; queued URL streams and the player's tasks: with them.
     stopSounds();

@@ -23,6 +23,8 @@ public:
         if (body)
             body();
     }
+    void destroyAll() override { modes.push_back(0); }
+    void dropUnreachable() override {}
 
     std::vector<int32_t> modes;
     std::function<void()> body;

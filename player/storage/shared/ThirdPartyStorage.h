@@ -1,0 +1,14 @@
+#pragma once
+
+// Whether the code running now may use local shared objects of domains
+// other than its own: privileged content may, the administrator's setting
+// may allow it for everyone, and otherwise the platform decides, which on
+// the phone keeps each application's storage to itself.
+
+namespace coreplayer {
+
+class CorePlayer;
+
+bool allowThirdPartyLsoAccess(CorePlayer& player, bool platformDefault = false);
+
+} // namespace coreplayer
