@@ -80,6 +80,7 @@ constexpr Entry kEntries[] = {
     {2123, "Security sandbox violation: %1: %2 cannot access %3. No policy files granted access."},
     {2124, "Loaded file is an unknown type."},
     {2127, "FileReference POST data cannot be type ByteArray."},
+    {2130, "Unable to flush SharedObject."},
     {2131, "Definition %1 cannot be found."},
     {2134, "Cannot create SharedObject."},
     {2136, "The SWF file %1 contains invalid data."},

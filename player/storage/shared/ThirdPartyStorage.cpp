@@ -9,9 +9,9 @@
 
 namespace coreplayer {
 
-bool allowThirdPartyLsoAccess(CorePlayer& player, bool platformDefault)
+bool allowThirdPartyLsoAccess(CorePlayer& player, const SecurityContext* context, bool platformDefault)
 {
-    if (const SecurityContext* context = player.currentSecurityContext()) {
+    if (context) {
         const SecurityDomainRecord* record = context->effectiveRecord();
         if (context->isTrustedDomain() || context->rootUrlRecord().kind() == kUrlLocal ||
             (record && (record->isApplicationSandbox() || record->isPlayerSettings())))

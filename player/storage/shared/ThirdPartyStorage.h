@@ -8,7 +8,9 @@
 namespace coreplayer {
 
 class CorePlayer;
+class SecurityContext;
 
-bool allowThirdPartyLsoAccess(CorePlayer& player, bool platformDefault = false);
+// context: the security context of the code running now, null for none.
+bool allowThirdPartyLsoAccess(CorePlayer& player, const SecurityContext* context, bool platformDefault = false);
 
 } // namespace coreplayer

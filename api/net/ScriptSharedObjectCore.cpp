@@ -1,0 +1,249 @@
+#include "api/net/ScriptSharedObjectCore.h"
+
+#include <csetjmp>
+#include <cstring>
+
+#include "api/net/SharedObjectObject.h"
+#include "player/core/player/CorePlayer.h"
+#include "player/core/vm/Amf0Marker.h"
+#include "player/core/vm/PlayerAmf0Reader.h"
+#include "player/core/vm/PlayerAmf0Writer.h"
+#include "player/core/vm/PlayerToplevel.h"
+#include "player/core/vm/PlayerVmCore.h"
+#include "vm/abc/Traits.h"
+#include "vm/builtins/bytes/Amf3ReadSession.h"
+#include "vm/builtins/bytes/Amf3Session.h"
+#include "vm/builtins/bytes/Amf3Writer.h"
+#include "vm/builtins/bytes/DataInput.h"
+#include "vm/builtins/bytes/DataOutput.h"
+#include "vm/core/String.h"
+#include "vm/core/TryFrame.h"
+#include "vm/core/VmCore.h"
+#include "vm/core/VmObject.h"
+#include "vm/gc/GC.h"
+#include "vm/gc/GCHeap.h"
+
+namespace coreplayer::api {
+
+namespace {
+
+using razuvez::Atom;
+
+// The bytes a data section writes go straight into the file's text.
+class SectionOutput final : public razuvez::DataOutput {
+public:
+    SectionOutput(razuvez::Toplevel* toplevel, std::string& bytes) : m_toplevel(toplevel), m_bytes(bytes) {}
+    razuvez::Toplevel* streamToplevel() const override { return m_toplevel; }
+    void write(const void* source, uint32_t count) override { m_bytes.append(static_cast<const char*>(source), count); }
+
+private:
+    razuvez::Toplevel* m_toplevel;
+    std::string& m_bytes;
+};
+
+// A file's data section, read in place; the next byte may be looked at.
+class SectionInput final : public razuvez::DataInput {
+public:
+    SectionInput(razuvez::Toplevel* toplevel, const std::string& bytes, size_t start, size_t end)
+        : m_toplevel(toplevel), m_bytes(bytes), m_position(start), m_end(end)
+    {
+    }
+    razuvez::Toplevel* streamToplevel() const override { return m_toplevel; }
+    uint32_t available() override { return static_cast<uint32_t>(m_end - m_position); }
+    void read(void* destination, uint32_t count) override
+    {
+        checkAvailable(count);
+        std::memcpy(destination, m_bytes.data() + m_position, count);
+        m_position += count;
+    }
+    bool atEnd() const { return m_position >= m_end; }
+    uint8_t peek() const { return static_cast<uint8_t>(m_bytes[m_position]); }
+
+private:
+    razuvez::Toplevel* m_toplevel;
+    const std::string& m_bytes;
+    size_t m_position;
+    size_t m_end;
+};
+
+bool isFunction(Atom value)
+{
+    if (!razuvez::isObjectAtom(value) || razuvez::isNull(value))
+        return false;
+    for (const razuvez::Traits* t = razuvez::atomObject(value)->traits(); t; t = t->base()) {
+        if (t->builtinType() == razuvez::BuiltinType::Function || t->builtinType() == razuvez::BuiltinType::MethodClosure)
+            return true;
+    }
+    return false;
+}
+
+bool isMarked(const void* object)
+{
+    return (*TVgc::GC::bitsOf(object) & TVgc::ObjectBits::Mark) != 0;
+}
+
+// Enumerated names may be integer atoms: the file holds their text.
+razuvez::String* nameOf(razuvez::Toplevel* toplevel, Atom name)
+{
+    razuvez::VmCore* core = toplevel->core();
+    return core->internStringObject(core->convertToString(name));
+}
+
+// Local objects keep no pending changes: every flag byte is 0.
+constexpr uint8_t kLocalFlag = 0;
+
+} // namespace
+
+ScriptSharedObjectCore::ScriptSharedObjectCore(SharedObjectStore& store, FileManager& files, SharedObjectObject* owner,
+    CorePlayer& player)
+    : SharedObjectCore(store, files), m_owner(owner), m_player(player)
+{
+}
+
+razuvez::Toplevel* ScriptSharedObjectCore::liveToplevel() const
+{
+    return m_owner && m_player.vmCore() ? m_owner->toplevel() : nullptr;
+}
+
+ScriptSharedObjectCore::~ScriptSharedObjectCore()
+{
+    abandon();
+}
+
+void ScriptSharedObjectCore::writeProperties(razuvez::Toplevel* toplevel, razuvez::VmObject* data, uint8_t encoding,
+    std::string& section, bool& wrote)
+{
+    SectionOutput output(toplevel, section);
+    output.writeU32(encoding);
+    if (!data)
+        return;
+    if (encoding == razuvez::DataIOBase::kAmf3) {
+        razuvez::Amf3Session session(toplevel);
+        razuvez::Amf3Writer writer(session, output);
+        for (int32_t i = data->nextIndex(0); i > 0; i = data->nextIndex(i)) {
+            const Atom value = data->valueAtIndex(i);
+            if (isFunction(value))
+                continue;
+            writer.writeStringBody(nameOf(toplevel, data->nameAtIndex(i)));
+            writer.writeValue(value);
+            output.writeU8(kLocalFlag);
+            wrote = true;
+        }
+        return;
+    }
+    PlayerAmf0Writer writer(toplevel, output);
+    for (int32_t i = data->nextIndex(0); i > 0; i = data->nextIndex(i)) {
+        const Atom value = data->valueAtIndex(i);
+        if (isFunction(value))
+            continue;
+        writer.writeDynamicProperty(nameOf(toplevel, data->nameAtIndex(i)), value);
+        output.writeU8(kLocalFlag);
+        wrote = true;
+    }
+}
+
+bool ScriptSharedObjectCore::writeData(std::string& section)
+{
+    razuvez::Toplevel* toplevel = liveToplevel();
+    // Without its VM the data cannot be read: nothing may replace the file.
+    m_writeFailed = !toplevel;
+    if (!toplevel)
+        return false;
+    razuvez::VmObject* data = m_owner->dataObject();
+    const uint8_t encoding = static_cast<uint8_t>(m_owner->encoding());
+    volatile bool wrote = false;
+    razuvez::TryFrame frame;
+    frame.enter(toplevel->core());
+    if (setjmp(frame.jmpbuf()) == 0) {
+        bool any = false;
+        writeProperties(toplevel, data, encoding, section, any);
+        wrote = any;
+        frame.leave();
+        return wrote;
+    }
+    // A value the encoding cannot hold: no file is made of these data.
+    frame.resumeInCatch();
+    frame.leave();
+    m_writeFailed = true;
+    return false;
+}
+
+void ScriptSharedObjectCore::readProperties(razuvez::Toplevel* toplevel, razuvez::VmObject* data, const std::string& file,
+    size_t start, size_t end)
+{
+    SectionInput input(toplevel, file, start, end);
+    const uint32_t encoding = input.readU32();
+    if (encoding == razuvez::DataIOBase::kAmf3) {
+        razuvez::Amf3Session session(toplevel);
+        session.initForReading();
+        razuvez::Amf3ReadSession reader(session, input);
+        while (!input.atEnd()) {
+            razuvez::String* name = reader.readStringBody();
+            const Atom value = reader.readValue();
+            input.readU8();
+            data->setByAtom(name->toAtom(), value);
+        }
+        return;
+    }
+    PlayerAmf0Reader reader(toplevel, input);
+    while (!input.atEnd()) {
+        razuvez::String* name = input.readUTF();
+        if (input.atEnd() || input.peek() == Amf0Marker::kObjectEnd)
+            return;
+        const Atom value = reader.readValue();
+        input.readU8();
+        data->setByAtom(name->toAtom(), value);
+    }
+}
+
+void ScriptSharedObjectCore::readData(const std::string& file, size_t start, size_t end)
+{
+    razuvez::Toplevel* toplevel = liveToplevel();
+    if (!toplevel)
+        return;
+    razuvez::TryFrame frame;
+    frame.enter(toplevel->core());
+    if (setjmp(frame.jmpbuf()) == 0) {
+        if (razuvez::VmObject* data = m_owner->dataObject())
+            readProperties(toplevel, data, file, start, end);
+        frame.leave();
+        return;
+    }
+    // Damaged bytes load nothing at all rather than a part.
+    frame.resumeInCatch();
+    frame.leave();
+    createData(true);
+}
+
+void ScriptSharedObjectCore::createData(bool replace)
+{
+    if (replace && liveToplevel())
+        m_owner->replaceData();
+}
+
+bool ScriptSharedObjectCore::forgetOwner()
+{
+    if (!m_owner)
+        return false;
+    m_owner->forgetCore();
+    m_owner = nullptr;
+    return true;
+}
+
+bool ScriptSharedObjectCore::ownerReachable() const
+{
+    if (!m_owner || !isMarked(m_owner))
+        return false;
+    const Atom data = m_owner->data();
+    return !razuvez::isObjectAtom(data) || razuvez::isNull(data) || isMarked(razuvez::atomObject(data));
+}
+
+bool ScriptSharedObjectCore::playerGoingAway() const
+{
+    const TVgc::GCHeap* heap = TVgc::GCHeap::instance();
+    if (heap && heap->status() == TVgc::kMemoryAbort)
+        return true;
+    return m_player.tearingDown();
+}
+
+} // namespace coreplayer::api

@@ -1,0 +1,281 @@
+#include "api/net/SharedObjectClass.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "api/ApiIndices.h"
+#include "api/net/RequestErrors.h"
+#include "api/net/ScriptSharedObjectCore.h"
+#include "api/net/SharedObjectObject.h"
+#include "platform/host/container/ApplicationContainer.h"
+#include "player/core/net/PlayerSandboxPolicyHost.h"
+#include "player/core/player/CorePlayer.h"
+#include "player/core/util/CStrings.h"
+#include "player/core/vm/PlayerToplevel.h"
+#include "player/core/vm/PlayerVmCore.h"
+#include "player/net/security/SecurityContext.h"
+#include "player/net/security/SecurityDomainRecord.h"
+#include "player/storage/FileManager.h"
+#include "player/storage/shared/SharedObjectFolders.h"
+#include "player/storage/shared/SharedObjectRoots.h"
+#include "player/storage/shared/SharedObjectStore.h"
+#include "vm/abc/Traits.h"
+#include "vm/core/MethodEnv.h"
+#include "vm/core/String.h"
+#include "vm/core/StringUtf8View.h"
+#include "vm/core/Toplevel.h"
+#include "vm/core/VmCore.h"
+#include "vm/exec/DispatchTable.h"
+
+namespace coreplayer::api {
+
+namespace {
+
+constexpr int32_t kNetworkingNone = 2;
+
+std::string utf8Of(const razuvez::String* text)
+{
+    if (!text)
+        return std::string();
+    const razuvez::StringUtf8View view(const_cast<razuvez::String*>(text));
+    return std::string(view.c_str(), size_t(view.length()));
+}
+
+CorePlayer& playerOf(razuvez::MethodEnv* env)
+{
+    return *PlayerToplevel::from(env->toplevel())->playerCore()->player();
+}
+
+SecurityContext* callerOf(razuvez::MethodEnv* env)
+{
+    return PlayerToplevel::from(env->toplevel())->currentSecurityContext();
+}
+
+std::string urlOf(const SecurityContext* context)
+{
+    const char* url = context ? context->url().url().text() : nullptr;
+    return url ? url : "";
+}
+
+// The player keeps the store from its first shared object to its teardown.
+class PlayerSharedObjectStore final : public SharedObjectStore {
+public:
+    explicit PlayerSharedObjectStore(CorePlayer& player)
+        : SharedObjectStore(*player.fileManager(), std::make_unique<PlayerSandboxPolicyHost>(player))
+    {
+    }
+    void release() override { delete this; }
+};
+
+// The texts become script strings here, before the caller raises.
+RequestErrors::Refusal networkingRefusal(razuvez::MethodEnv* env)
+{
+    return RequestErrors::refusal(env, SharedObjectClass::kErrNetworkingNone,
+        {urlOf(callerOf(env)), "SharedObject.getLocal", "none"});
+}
+
+} // namespace
+
+SharedObjectClass::SharedObjectClass(razuvez::DispatchTable* classTable) : ClassClosure(classTable) {}
+
+razuvez::ClassClosure* SharedObjectClass::createClass(razuvez::DispatchTable* classTable)
+{
+    classTable->instanceTable()->setInstanceFactory(&SharedObjectObject::createInstance);
+    const razuvez::Traits* classTraits = classTable->traits();
+    auto* classObject = new (TVgc::GC::collectorOf(classTable), classTraits->totalSize() - sizeof(SharedObjectClass))
+        SharedObjectClass(classTable);
+    classObject->createPrototype();
+    return classObject;
+}
+
+SharedObjectClass* SharedObjectClass::of(razuvez::Toplevel* toplevel)
+{
+    return static_cast<SharedObjectClass*>(PlayerToplevel::from(toplevel)->apiClass(classes::zephyl_net_SharedObject));
+}
+
+SharedObjectStore* SharedObjectClass::storeOf(CorePlayer& player)
+{
+    if (player.sharedObjects() && player.sharedObjects() == m_store)
+        return m_store;
+    if (player.sharedObjects() || !player.fileManager())
+        return nullptr;
+    m_store = new PlayerSharedObjectStore(player);
+    player.setSharedObjects(m_store);
+    return m_store;
+}
+
+SharedObjectObject* SharedObjectClass::openLocal(const std::string& name, const razuvez::String* localPath, bool secure,
+    razuvez::MethodEnv* env)
+{
+    CorePlayer& player = playerOf(env);
+    SharedObjectStore* store = storeOf(player);
+    SecurityContext* context = callerOf(env);
+    if (!store || !context)
+        return nullptr;
+    const std::string url = urlOf(context);
+    if (secure && !startsWith(url.c_str(), "https:"))
+        return nullptr;
+    SharedObjectRequest request;
+    request.context = context;
+    request.name = name;
+    if (localPath)
+        request.localPath = utf8Of(localPath);
+    request.secure = secure;
+    request.withRoots = false;
+    SharedObjectPlaces places;
+    if (!store->paths().build(request, places))
+        return nullptr;
+    if (SharedObjectCore* open = store->find(places.key, nullptr, false, secure))
+        return static_cast<ScriptSharedObjectCore*>(open)->owner();
+    request.withRoots = true;
+    if (!store->paths().build(request, places))
+        return nullptr;
+    const int32_t sandbox = context->sandboxType();
+    FileManager* files = sandbox == kSandboxRuntime || sandbox == kSandboxApplication ? player.fileManager2()
+                                                                                      : player.fileManager();
+    if (!files)
+        return nullptr;
+    razuvez::Atom argv[1] = {toAtom()};
+    auto* object = static_cast<SharedObjectObject*>(razuvez::atomObject(construct(0, argv)));
+    auto* core = new ScriptSharedObjectCore(*store, *files, object, player);
+    object->attachCore(core);
+    uint16_t flags = SharedObjectCore::kPersistedLocally | SharedObjectCore::kLocal;
+    if (secure)
+        flags |= SharedObjectCore::kSecure;
+    core->open(name, places, flags, context->isTrustedDomain(), url);
+    core->setSendInterval(player.frameInterval());
+    store->add(core);
+    object->replaceData();
+    core->readFile(places.olderLayoutPath);
+    return object;
+}
+
+SharedObjectObject* SharedObjectClass::getLocal(SharedObjectClass* self, razuvez::String* name, razuvez::String* localPath,
+    bool secure, razuvez::MethodEnv* env)
+{
+    if (!name)
+        env->toplevel()->throwTypeErrorName(kErrNullArgument, "name");
+    if (playerOf(env).allowNetworking() == kNetworkingNone)
+        RequestErrors::raise(env, networkingRefusal(env));
+    SharedObjectObject* object = self->openLocal(utf8Of(name), localPath, secure, env);
+    if (!object)
+        env->toplevel()->throwError(kErrCreate);
+    return object;
+}
+
+void SharedObjectClass::checkTrustedCaller(razuvez::String* url, razuvez::MethodEnv* env)
+{
+    if (!url)
+        env->toplevel()->throwTypeErrorName(kErrNullArgument, "url");
+    const SecurityContext* caller = callerOf(env);
+    if (!caller || !caller->isTrustedDomain())
+        env->toplevel()->throwIllegalOperationError(kErrNotAvailable);
+}
+
+bool SharedObjectClass::domainFolders(const std::string& url, razuvez::MethodEnv* env, std::vector<std::string>& folders)
+{
+    SharedObjectStore* store = storeOf(playerOf(env));
+    if (!store)
+        return false;
+    SharedObjectRequest request;
+    request.context = callerOf(env);
+    request.urlOverride = url;
+    request.name = "dummy";
+    SharedObjectPlaces places;
+    if (!store->paths().build(request, places))
+        return false;
+    folders = {places.firstDomainFolder, places.secondDomainFolder};
+    return true;
+}
+
+int32_t SharedObjectClass::deleteAll(SharedObjectClass* self, razuvez::String* url, razuvez::MethodEnv* env)
+{
+    checkTrustedCaller(url, env);
+    std::vector<std::string> folders;
+    if (!self->domainFolders(utf8Of(url), env, folders))
+        return 0;
+    SharedObjectFolders walks(self->m_store->paths(), self->m_store->roots(), nullptr);
+    uint64_t left = 0;
+    for (const std::string& folder : folders) {
+        walks.deleteFolderTree(folder, true);
+        left += walks.folderTreeSize(folder, "", true);
+    }
+    return static_cast<int32_t>(std::min<uint64_t>(left, SharedObjectFolders::kLargestSize));
+}
+
+int32_t SharedObjectClass::getDiskUsage(SharedObjectClass* self, razuvez::String* url, razuvez::MethodEnv* env)
+{
+    checkTrustedCaller(url, env);
+    std::vector<std::string> folders;
+    if (!self->domainFolders(utf8Of(url), env, folders))
+        return 0;
+    SharedObjectFolders walks(self->m_store->paths(), self->m_store->roots(), nullptr);
+    uint64_t used = 0;
+    for (const std::string& folder : folders)
+        used += walks.folderTreeSize(folder, "", true);
+    return static_cast<int32_t>(std::min<uint64_t>(used, SharedObjectFolders::kLargestSize));
+}
+
+uint32_t SharedObjectClass::defaultObjectEncodingGet(SharedObjectClass* self, razuvez::MethodEnv*)
+{
+    return self->m_defaultObjectEncoding;
+}
+
+void SharedObjectClass::defaultObjectEncodingSet(SharedObjectClass* self, uint32_t version, razuvez::MethodEnv* env)
+{
+    if (version != 0 && version != 3)
+        env->toplevel()->throwArgumentErrorCString(SharedObjectObject::kErrBadValue, "defaultObjectEncoding");
+    self->m_defaultObjectEncoding = version;
+}
+
+std::vector<std::string> SharedObjectClass::backupFolders(CorePlayer& player)
+{
+    std::vector<std::string> folders;
+    PlayerSandboxPolicyHost host(player);
+    const std::string storage = host.applicationStorageFolder();
+    if (!storage.empty())
+        folders.push_back(storage + "/" + SharedObjectRoots::kSharedObjectsFolder);
+    std::string documents;
+    if (player.fileManager() && player.fileManager()->documentsFolder(documents))
+        folders.push_back(documents + "/" + SharedObjectRoots::kSharedObjectsFolder);
+    return folders;
+}
+
+bool SharedObjectClass::preventBackupNow(razuvez::MethodEnv* env)
+{
+    CorePlayer& player = playerOf(env);
+    if (player.apiVersion() < kBackupApiVersion)
+        return false;
+    for (const std::string& folder : backupFolders(player)) {
+        const bool excluded = player.fileManager()->isDirectory(folder) ? host::isExcludedFromBackup(folder) : m_preventBackup;
+        if (!excluded)
+            return false;
+    }
+    return true;
+}
+
+void SharedObjectClass::applyPreventBackup(bool prevent, razuvez::MethodEnv* env)
+{
+    m_preventBackup = prevent;
+    CorePlayer& player = playerOf(env);
+    if (player.apiVersion() < kBackupApiVersion)
+        return;
+    for (const std::string& folder : backupFolders(player)) {
+        // The setter answers nothing: a folder that refuses the mark reads
+        // back as not excluded.
+        if (player.fileManager()->isDirectory(folder))
+            static_cast<void>(host::setExcludedFromBackup(folder, prevent));
+    }
+}
+
+bool SharedObjectClass::preventBackupGet(SharedObjectClass* self, razuvez::MethodEnv* env)
+{
+    return self->preventBackupNow(env);
+}
+
+void SharedObjectClass::preventBackupSet(SharedObjectClass* self, bool prevent, razuvez::MethodEnv* env)
+{
+    self->applyPreventBackup(prevent, env);
+}
+
+} // namespace coreplayer::api

@@ -1,0 +1,300 @@
+// SharedObject as script sees it: the object getLocal opens or finds again,
+// the file its flush writes (the format's own example byte for byte, AMF3
+// references across properties), what a collection and a reset write, the
+// refusals, and the choices of the player that depend on the caller.
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "api/ApiIndices.h"
+#include "platform/host/container/ApplicationContainer.h"
+#include "platform/ios/CTFileManager.h"
+#include "player/core/legacy/SharedObjectList.h"
+#include "player/core/player/PlatformGlobals.h"
+#include "player/storage/shared/SharedObjectRoots.h"
+#include "player/storage/shared/ThirdPartyStorage.h"
+#include "tests/api/SandboxCallerFixture.h"
+#include "tests/player/core/PlayerFixture.h"
+#include "vm/core/VmObject.h"
+
+namespace coreplayer::api {
+namespace {
+
+namespace fs = std::filesystem;
+using razuvez::Atom;
+
+class SharedObjectContainer : public host::ApplicationContainer {
+public:
+    SharedObjectContainer()
+        : root(fs::temp_directory_path() /
+               (std::string("so-api-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
+                   std::to_string(getpid())))
+    {
+        fs::remove_all(root);
+        fs::create_directories(root);
+        host::ApplicationContainer::install(this);
+    }
+    ~SharedObjectContainer() override
+    {
+        host::ApplicationContainer::install(nullptr);
+        fs::remove_all(root);
+    }
+    bool rootFolder(std::string& path) const override
+    {
+        path = root.string();
+        return true;
+    }
+
+    fs::path root;
+};
+
+class RoomyFiles : public vyr::CTFileManager {
+public:
+    explicit RoomyFiles(double* room) : m_room(room) {}
+    bool volumeSpace(const std::string&, double& freeBytes, double& totalBytes) override
+    {
+        freeBytes = *m_room;
+        totalBytes = 1e12;
+        return true;
+    }
+
+private:
+    double* m_room;
+};
+
+// Globals whose players get the shell's file manager on a volume whose
+// free room the test sets.
+class FileGlobals : public TestGlobals {
+public:
+    std::unique_ptr<FileManager> createFileManager() override { return std::make_unique<RoomyFiles>(&room); }
+    double room = 1e12;
+};
+
+std::string fileText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string bytesOf(std::initializer_list<int> values)
+{
+    std::string out;
+    for (int v : values)
+        out += static_cast<char>(v);
+    return out;
+}
+
+class SharedObjectApiTest : public SandboxCallerFixture {
+protected:
+    CorePlayer* makePlayer() override { return hostPlayer = new HostPagePlayer(&fileGlobals, gc, nullptr); }
+
+    void SetUp() override
+    {
+        SandboxCallerFixture::SetUp();
+        web = sandbox("http://www.host.example/dir/m.swf", kSandboxRemote);
+        secureWeb = sandbox("https://www.host.example/dir/s.swf", kSandboxRemote);
+    }
+
+    Atom soClass() { return apiClassAtom(classes::zephyl_net_SharedObject); }
+
+    // getLocal as the caller; the object is held.
+    Atom open(SecurityContext* caller, const char* name, std::initializer_list<Atom> more = {})
+    {
+        Atom made = razuvez::nullObjectAtom;
+        last = asCallerIn(caller, [&] {
+            Atom argv[4] = {soClass(), str(name)};
+            int32_t argc = 1;
+            for (Atom extra : more)
+                argv[++argc] = extra;
+            made = razuvez::atomObject(get(soClass(), "getLocal"))->call(argc, argv);
+            return made;
+        });
+        return razuvez::isObjectAtom(made) ? hold(razuvez::atomObject(made))->toAtom() : made;
+    }
+
+    Atom data(Atom so) { return get(so, "data"); }
+    void setData(Atom so, const char* name, Atom value)
+    {
+        toplevel->setPublicProperty(data(so), core->internCString(name), value);
+    }
+    fs::path pathOf(const char* relative)
+    {
+        const std::string second = SharedObjectRoots(*player->fileManager()).root(SharedObjectRoots::kInstallation);
+        return fs::path(second) / relative;
+    }
+
+    SharedObjectContainer container;
+    FileGlobals fileGlobals;
+    double& room = fileGlobals.room;
+    SecurityContext* web = nullptr;
+    SecurityContext* secureWeb = nullptr;
+    std::string last;
+};
+
+TEST_F(SharedObjectApiTest, TheFormatsExampleIsWrittenByteForByte)
+{
+    const Atom so = open(web, "options");
+    ASSERT_TRUE(razuvez::isObjectAtom(so)) << last;
+    EXPECT_EQ(getAs(web, so, "size"), "0");
+    EXPECT_EQ(setAs(web, so, "objectEncoding", razuvez::VmCore::atomFromInt32(0)), "undefined");
+    setData(so, "sound", razuvez::trueAtom);
+    EXPECT_EQ(callAs(web, so, "flush", {}), "flushed");
+    const std::string expected = bytesOf({0x00, 0xBF, 0, 0, 0, 0x21}) + "TCSO" + bytesOf({0, 4, 0, 0, 0, 0, 0, 7}) +
+                                 "options" + bytesOf({0, 0, 0, 0, 0, 5}) + "sound" + bytesOf({1, 1, 0});
+    const fs::path file = pathOf("www.host.example/dir/m.swf/options.sol");
+    EXPECT_EQ(fileText(file), expected);
+    EXPECT_EQ(getAs(web, so, "size"), std::to_string(expected.size()));
+}
+
+TEST_F(SharedObjectApiTest, AmfThreeSharesReferencesAndSkipsFunctions)
+{
+    const Atom so = open(web, "refs");
+    razuvez::VmObject* objectClass = toplevel->builtinClass(razuvez::Toplevel::kObjectClassId);
+    Atom argv[1] = {objectClass->toAtom()};
+    const Atom shared = objectClass->construct(0, argv);
+    setData(so, "a", shared);
+    setData(so, "b", shared);
+    setData(so, "f", get(soClass(), "getLocal"));
+    EXPECT_EQ(callAs(web, so, "flush", {}), "flushed");
+    const std::string file = fileText(pathOf("www.host.example/dir/m.swf/refs.sol"));
+    // Encoding 3; "a" and an empty dynamic object; "b" and a reference to
+    // object 0; no "f".
+    const std::string section = bytesOf({0, 0, 0, 3, 0x03}) + "a" + bytesOf({0x0A, 0x0B, 0x01, 0x01, 0x00, 0x03}) + "b" +
+                                bytesOf({0x0A, 0x00, 0x00});
+    ASSERT_GE(file.size(), section.size());
+    EXPECT_EQ(file.substr(file.size() - section.size()), section);
+}
+
+TEST_F(SharedObjectApiTest, OneObjectPerNameUntilCollectedThenReloaded)
+{
+    Atom first = open(web, "prefs");
+    EXPECT_EQ(open(web, "prefs"), first);
+    EXPECT_EQ(open(web, "Prefs"), first);
+    setData(first, "level", razuvez::VmCore::atomFromInt32(7));
+    EXPECT_FALSE(fs::exists(pathOf("www.host.example/dir/m.swf/prefs.sol")));
+    // The frame's walk writes nothing; a reset does.
+    player->sharedObjects()->flush(SharedObjectList::kFlushFrame);
+    EXPECT_FALSE(fs::exists(pathOf("www.host.example/dir/m.swf/prefs.sol")));
+    player->flushSharedObjectsProtected();
+    player->sharedObjects()->destroyAll();
+    EXPECT_TRUE(fs::exists(pathOf("www.host.example/dir/m.swf/prefs.sol")));
+    const Atom again = open(web, "prefs");
+    EXPECT_NE(again, first);
+    EXPECT_EQ(text(get(data(again), "level")), "7");
+}
+
+TEST_F(SharedObjectApiTest, FlushClearAndFullVolumes)
+{
+    const Atom so = open(web, "state");
+    setData(so, "x", str("1"));
+    EXPECT_EQ(callAs(web, so, "flush", {razuvez::VmCore::atomFromInt32(1000000)}), "flushed");
+    const fs::path file = pathOf("www.host.example/dir/m.swf/state.sol");
+    const std::string written = fileText(file);
+    setData(so, "x", str("2"));
+    room = 100.0 * 1024 * 1024;
+    EXPECT_EQ(callAs(web, so, "flush", {}), "Error: Error #2130: Unable to flush SharedObject.");
+    EXPECT_EQ(fileText(file), written);
+    room = 1e12;
+    EXPECT_EQ(callAs(web, so, "clear", {}), "undefined");
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(getAs(web, so, "size"), "0");
+    setData(so, "y", str("3"));
+    EXPECT_EQ(callAs(web, so, "flush", {}), "flushed");
+    EXPECT_TRUE(fs::exists(file));
+}
+
+TEST_F(SharedObjectApiTest, RefusalsAndArgumentChecks)
+{
+    const Atom so = open(web, "checks");
+    const struct {
+        const char* label;
+        std::function<std::string()> body;
+        std::string answer;
+    } cases[] = {
+        {"null name", [&] { return callAs(web, soClass(), "getLocal", {razuvez::nullStringAtom}); },
+            "TypeError: Error #2007: Parameter name must be non-null."},
+        {"bad name", [&] { return callAs(web, soClass(), "getLocal", {str("a b")}); },
+            "Error: Error #2134: Cannot create SharedObject."},
+        {"secure over http", [&] { return callAs(web, soClass(), "getLocal", {str("s"), razuvez::nullStringAtom, razuvez::trueAtom}); },
+            "Error: Error #2134: Cannot create SharedObject."},
+        {"secure over https", [&] {
+             const std::string answer = callAs(secureWeb, soClass(), "getLocal", {str("s"), razuvez::nullStringAtom, razuvez::trueAtom});
+             return answer.substr(0, 8);
+         }, "[object "},
+        {"encoding 1", [&] { return setAs(web, so, "objectEncoding", razuvez::VmCore::atomFromInt32(1)); },
+            "ArgumentError: Error #2008: Parameter objectEncoding must be one of the accepted values."},
+        {"setDirty null", [&] { return callAs(web, so, "setDirty", {razuvez::nullStringAtom}); },
+            "TypeError: Error #2007: Parameter propertyName must be non-null."},
+        {"client null", [&] { return setAs(web, so, "client", razuvez::nullObjectAtom); },
+            "TypeError: Error #2004: One of the parameters is invalid."},
+        {"deleteAll untrusted", [&] { return callAs(web, soClass(), "deleteAll", {str("http://www.host.example/")}); },
+            "Error: Error #2014: Feature is not available at this time."},
+        {"getDiskUsage untrusted", [&] { return callAs(web, soClass(), "getDiskUsage", {str("http://www.host.example/")}); },
+            "Error: Error #2014: Feature is not available at this time."},
+        {"deleteAll null", [&] { return callAs(web, soClass(), "deleteAll", {razuvez::nullStringAtom}); },
+            "TypeError: Error #2007: Parameter url must be non-null."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.body(), c.answer) << c.label;
+    ASSERT_TRUE(player->setAllowNetworking(2));
+    EXPECT_EQ(callAs(web, soClass(), "getLocal", {str("n")}),
+        "SecurityError: Error #2146: Security sandbox violation: http://www.host.example/dir/m.swf cannot call "
+        "SharedObject.getLocal because the HTML/container parameter allowNetworking has the value none.");
+}
+
+TEST_F(SharedObjectApiTest, SetPropertyAndSetDirtyMakeTheNextFlushWrite)
+{
+    const Atom so = open(web, "dirty");
+    setData(so, "x", str("1"));
+    EXPECT_EQ(callAs(web, so, "flush", {}), "flushed");
+    const fs::path file = pathOf("www.host.example/dir/m.swf/dirty.sol");
+    fs::remove(file);
+    // Unchanged data write nothing, unless marked dirty.
+    EXPECT_EQ(callAs(web, so, "flush", {}), "flushed");
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(callAs(web, so, "setDirty", {str("x")}), "undefined");
+    EXPECT_EQ(callAs(web, so, "flush", {}), "flushed");
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_EQ(callAs(web, so, "setProperty", {str("y"), str("2")}), "undefined");
+    EXPECT_EQ(text(get(data(so), "y")), "2");
+    EXPECT_EQ(callAs(web, so, "setProperty", {str("z")}), "undefined");
+    EXPECT_EQ(text(get(data(so), "z")), "null");
+    EXPECT_EQ(getAs(web, so, "client"), text(so));
+}
+
+TEST_F(SharedObjectApiTest, ThirdPartyStorageByCaller)
+{
+    SecurityContext* application = sandbox("app:/main.swf", kSandboxApplication);
+    SecurityContext* local = sandbox("file:///m/local.swf", kSandboxLocalWithFile);
+    const struct {
+        SecurityContext* caller;
+        int32_t adminSetting;
+        bool playerDefault;
+        bool allowed;
+    } cases[] = {
+        {application, 0, false, true},
+        {local, 0, false, true},
+        {web, 0, false, false},
+        {web, 0, true, true},
+        {web, 1, false, true},
+        {web, 2, false, false},
+    };
+    for (const auto& c : cases) {
+        fileGlobals.settings.thirdPartyStorage = c.adminSetting;
+        bool allowed = false;
+        asCallerIn(c.caller, [&] {
+            allowed = allowThirdPartyLsoAccess(*player, toplevel->currentSecurityContext(), c.playerDefault);
+            return razuvez::undefinedAtom;
+        });
+        EXPECT_EQ(allowed, c.allowed) << c.caller->url().url().text() << " " << c.adminSetting << " " << c.playerDefault;
+    }
+}
+
+} // namespace
+} // namespace coreplayer::api
