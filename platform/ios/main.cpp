@@ -43,6 +43,8 @@
 #include "platform/ios/app/CTAppLifecycle.h"
 #include "platform/ios/app/CTApplication.h"
 #include "platform/ios/app/CTLaunchSequence.h"
+#include "platform/ios/extensions/ExtensionEntryPoints.h"
+#include "platform/ios/extensions/ExtensionScriptBlocks.h"
 #include "platform/ios/system/CTAppDescriptor.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/PlayerEntryGuard.h"
@@ -160,13 +162,16 @@ bool runVm(coreplayer::VyrRuntime& runtime)
 }
 
 // The compiled blocks the program carries, which the demo program and the
-// DoABC stubs of movies name.
+// DoABC stubs of movies name (the linked extensions' libraries among them),
+// and the table of the extensions' entry points.
 void installCompiledBlocks()
 {
-    static const razuvez::CompiledAbcRecord* records[2];
-    records[0] = vyr::bindDemoProgram();
-    records[1] = vyr::bindScriptedDemo();
-    razuvez::kCompiledAbcRecords = {records, 2};
+    static std::vector<const razuvez::CompiledAbcRecord*> records;
+    records = {vyr::bindDemoProgram(), vyr::bindScriptedDemo()};
+    for (const razuvez::CompiledAbcRecord* record : vyr::ExtensionScriptBlocks::bindAll())
+        records.push_back(record);
+    razuvez::kCompiledAbcRecords = {records.data(), records.size()};
+    vyr::ExtensionEntryPoints::install(vyr::kLinkedExtensionEntryPoints);
 }
 
 // The bundle the command line names, else the folder of the program; false
