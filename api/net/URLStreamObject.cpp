@@ -1,5 +1,6 @@
 #include "api/net/URLStreamObject.h"
 
+#include <csetjmp>
 #include <optional>
 
 #include "api/events/EventRaising.h"
@@ -21,6 +22,7 @@
 #include "vm/core/PseudoFrame.h"
 #include "vm/core/String.h"
 #include "vm/core/Toplevel.h"
+#include "vm/core/TryFrame.h"
 #include "vm/core/VmCore.h"
 #include "vm/exec/DispatchTable.h"
 
@@ -116,6 +118,8 @@ void URLStreamObject::loadRequest(URLStreamObject* self, URLRequestObject* reque
 void URLStreamObject::closeTransfer()
 {
     releaseConsumer();
+    if (m_buffer && m_readDepth > 0)
+        m_retiredBuffers.push_back(std::move(m_buffer));
     m_buffer.reset();
     TVgc::GC::writeBarrierRC(gc(), this, &m_request, nullptr);
 }
@@ -285,17 +289,35 @@ razuvez::String* URLStreamObject::readUTFBytes(URLStreamObject* self, uint32_t l
     return self->reader().readUTFBytes(length);
 }
 
-// A listener or a class's readExternal may close the stream meanwhile: the
-// count keeps close from pulling the reader away under the read.
-razuvez::Atom URLStreamObject::readObject(URLStreamObject* self, razuvez::MethodEnv*)
+// A class's readExternal may close or load the stream meanwhile: the count
+// keeps close from pulling the reader away under the read, and a load
+// retires the reader until the outermost read ends. The count comes down
+// also when the read raises.
+razuvez::Atom URLStreamObject::readObject(URLStreamObject* self, razuvez::MethodEnv* env)
 {
     URLStreamBuffer& input = self->reader();
+    razuvez::VmCore* core = env->core();
     ++self->m_readDepth;
-    struct Depth {
-        int32_t& depth;
-        ~Depth() { --depth; }
-    } depth{self->m_readDepth};
-    return input.readObject();
+    razuvez::TryFrame guard;
+    guard.enter(core);
+    guard.setKind(razuvez::TryFrame::kTransparent);
+    if (setjmp(guard.jmpbuf()) == 0) {
+        const razuvez::Atom value = input.readObject();
+        guard.leave();
+        self->endRead();
+        return value;
+    }
+    razuvez::ExceptionRecord* raised = core->currentException();
+    guard.resumeInCatch();
+    guard.leave();
+    self->endRead();
+    core->raiseException(raised);
+}
+
+void URLStreamObject::endRead()
+{
+    if (--m_readDepth == 0)
+        m_retiredBuffers.clear();
 }
 
 void URLStreamObject::close(URLStreamObject* self, razuvez::MethodEnv*)

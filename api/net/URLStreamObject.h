@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "api/events/EventDispatcherObject.h"
 #include "api/net/URLRequestDefaultsState.h"
@@ -118,8 +119,11 @@ private:
     razuvez::String* intern(const char* text) const;
     razuvez::String* text(const std::string& value) const;
     void releaseConsumer();
+    void endRead();
 
     std::unique_ptr<URLStreamBuffer> m_buffer;
+    // Readers a load replaced while a readObject was still reading them.
+    std::vector<std::unique_ptr<URLStreamBuffer>> m_retiredBuffers;
     // The URL a load resolved, a member so that a refusal raised meanwhile
     // leaves nothing behind.
     UrlResolution m_loadUrl;

@@ -3,12 +3,14 @@
 
 #include <gmock/gmock.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "Eventually.h"
 #include "LoopbackHttpServer.h"
+#include "api/library/ApiScriptSupport.h"
 #include "api/net/URLRequestDefaultsClass.h"
 #include "api/net/URLStreamLoadRequest.h"
 #include "api/net/URLStreamObject.h"
@@ -22,8 +24,12 @@
 #include "player/net/security/SecurityContextTable.h"
 #include "tests/api/EventTestSupport.h"
 #include "tests/api/SandboxCallerFixture.h"
+#include "tests/vm/builtins/CompiledBlock.h"
 #include "vm/builtins/ArrayClass.h"
 #include "vm/builtins/ArrayObject.h"
+#include "vm/core/AbcEnv.h"
+#include "vm/core/ClassAliasRegistry.h"
+#include "vm/exec/CompiledFrame.h"
 
 namespace coreplayer::api {
 namespace {
@@ -32,6 +38,66 @@ using vyr::LoopbackHttpServer;
 using Journal = std::vector<std::string>;
 
 constexpr const char* kEventTypes[] = {"open", "progress", "httpStatus", "complete", "ioError", "securityError"};
+
+// A movie's class that reads itself from the stream it is read from, and
+// meanwhile calls the stream's "close" or "load" as the test sets it.
+constexpr const char* kReentryDecl = R"(
+package {
+    import zephyl.utils.IExternalizable;
+    import zephyl.utils.IDataInput;
+    import zephyl.utils.IDataOutput;
+
+    public class Reentrant implements IExternalizable {
+        public function Reentrant();
+        public function writeExternal(output:IDataOutput):void;
+        public function readExternal(input:IDataInput):void;
+    }
+}
+)";
+
+// What Reentrant's readExternal does besides reading its int: the stream
+// method it calls once ("" for none) with the argument, and the ints read.
+struct ReentryPlan {
+    std::string call;
+    razuvez::Atom stream = razuvez::undefinedAtom;
+    razuvez::Atom argument = razuvez::undefinedAtom;
+    std::vector<int32_t> read;
+};
+ReentryPlan reentryPlan;
+
+razuvez::Atom reentrantConstructor(razuvez::VmObject* self, razuvez::MethodEnv* env)
+{
+    constructSuper(env, self->toAtom(), {});
+    return razuvez::undefinedAtom;
+}
+
+razuvez::Atom reentrantWriteExternal(razuvez::VmObject*, razuvez::VmObject*, razuvez::MethodEnv*)
+{
+    return razuvez::undefinedAtom;
+}
+
+razuvez::Atom reentrantReadExternal(razuvez::VmObject*, razuvez::VmObject* input, razuvez::MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    const razuvez::Atom value = frame.callProperty(frame.publicName("readInt"), input->toAtom());
+    reentryPlan.read.push_back(frame.toInt32(value));
+    const std::string call = reentryPlan.call;
+    reentryPlan.call.clear();
+    if (call == "close")
+        frame.callProperty(frame.publicName("close"), reentryPlan.stream);
+    else if (call == "load")
+        frame.callProperty(frame.publicName("load"), reentryPlan.stream, reentryPlan.argument);
+    return razuvez::undefinedAtom;
+}
+
+razuvez::Atom reentryScriptInit(razuvez::VmObject* global, razuvez::MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    frame.pushScope(global->toAtom());
+    const razuvez::Atom object = frame.getLex(frame.publicName("Object"));
+    frame.initProperty(frame.publicName("Reentrant"), global->toAtom(), frame.newClass(0, object));
+    return razuvez::undefinedAtom;
+}
 
 // The policy files' side of the stream checks no sandbox rule decides: each
 // is answered at once as set, or kept until the test answers it.
@@ -77,6 +143,7 @@ protected:
 
     void TearDown() override
     {
+        reentryPlan = ReentryPlan();
         player->setPolicyFileChecks(nullptr);
         player->setLoaderHost(nullptr);
         EventApiFixture::TearDown();
@@ -215,10 +282,30 @@ protected:
         EXPECT_FALSE(error.raised) << error.text;
     }
 
+    // Reentrant, read under the alias "R".
+    void loadReentrantClass()
+    {
+        const std::map<std::string, const void*> code = {
+            {"Reentrant_iinit", reinterpret_cast<const void*>(&reentrantConstructor)},
+            {"Reentrant_cinit", reinterpret_cast<const void*>(&emptyClassInit)},
+            {"Reentrant_writeExternal", reinterpret_cast<const void*>(&reentrantWriteExternal)},
+            {"Reentrant_readExternal", reinterpret_cast<const void*>(&reentrantReadExternal)},
+            {"Reentry_init", reinterpret_cast<const void*>(&reentryScriptInit)},
+        };
+        razuvez::VmObject* global = nullptr;
+        const RaisedError error = raised([&] { global = reentryBlock.load(toplevel, "Reentry.decl", kReentryDecl, code); });
+        ASSERT_FALSE(error.raised) << error.text;
+        ASSERT_NE(global, nullptr);
+        hold(global);
+        toplevel->classAliases()->registerAlias(core->internLatin1("R"), razuvez::atomObject(get(global->toAtom(), "Reentrant")),
+                                                toplevel->abcEnv()->domainEnv());
+    }
+
     Journal events;
     LoopbackHttpServer server;
     std::unique_ptr<vyr::CTLoaderHost> loaderHost;
     StreamPolicyChecks policyChecks;
+    razuvez::CompiledBlock reentryBlock;
 };
 
 TEST_F(URLStreamApiTest, WithoutALoadEveryReadRaises2029AndTheSettingsKeepTheirRules)
@@ -652,6 +739,100 @@ TEST_F(URLStreamApiTest, ReadObjectReadsBothEncodings)
         ASSERT_EQ(loadAs(caller, s, request(server.url("/o"))), "");
         ASSERT_TRUE(loadEnds());
         EXPECT_EQ(read(s, "readObject"), c.value) << c.encoding;
+    }
+}
+
+// A class that readObject reads may call its stream's close, which is
+// refused while the read runs, or its load, which goes ahead while the read
+// ends on the bytes it began with. Close works again once the read is over,
+// also after a read that raised.
+TEST_F(URLStreamApiTest, CloseAndLoadInsideReadObject)
+{
+    loadReentrantClass();
+    const std::string one("\x0A\x07\x03R\x00\x00\x00\x07", 8);
+    const std::string two = std::string("\x09\x05\x01\x0A\x07\x03R\x00\x00\x00\x01", 11) +
+                            std::string("\x0A\x01\x00\x00\x00\x02", 6);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* call;
+        const char* answer;
+        std::vector<int32_t> read;
+        // What the stream holds once every load ended.
+        const char* left;
+    };
+    const Case cases[] = {
+        {"close inside", one + "tail", "close", "Error #2029", {7}, "tail"},
+        {"a read that runs out", one.substr(0, 1), "", "Error #2030", {}, ""},
+        {"load inside, the read going on", two, "load", "[object Reentrant],[object Reentrant]", {1, 2}, "new"},
+    };
+    SecurityContext* caller = sandbox(server.url("/m.swf"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        events.clear();
+        server.respond(LoopbackHttpServer::response(200, c.bytes));
+        const razuvez::Atom s = newStream();
+        ASSERT_EQ(scriptLoad(caller, s, newRequest(caller, server.url("/o"))), "");
+        ASSERT_TRUE(loadEnds());
+        if (std::string(c.call) == "load")
+            server.respond(LoopbackHttpServer::response(200, "new"));
+        reentryPlan = ReentryPlan{c.call, s, newRequest(caller, server.url("/next")), {}};
+        const std::string answer = asCaller(caller, [&] { return call(s, "readObject", {}); });
+        EXPECT_THAT(answer, ::testing::HasSubstr(c.answer));
+        EXPECT_EQ(reentryPlan.read, c.read);
+        EXPECT_EQ(text(get(s, "connected")), "true");
+        events.clear();
+        if (std::string(c.call) == "load")
+            ASSERT_TRUE(loadEnds());
+        EXPECT_EQ(read(s, "readUTFBytes", {get(s, "bytesAvailable")}), c.left);
+        EXPECT_EQ(read(s, "close"), "undefined");
+    }
+}
+
+// A request with every HTTP right hears the response's status and headers
+// while the response URL of another address is checked again, before any
+// of the held bytes shows; others do not hear it.
+TEST_F(URLStreamApiTest, TheResponseStatusComesWhileTheResponseUrlIsChecked)
+{
+    const std::string elsewhere = "http://localhost:" + std::to_string(server.port()) + "/final";
+    struct Case {
+        const char* name;
+        bool httpAll;
+        Journal whileHeld;
+    };
+    const Case cases[] = {
+        {"every HTTP right", true, {"open", "httpResponseStatus 200 true " + elsewhere + " X-Answer=yes available 0"}},
+        {"without them", false, {"open"}},
+    };
+    policyChecks.answerAtOnce.reset();
+    SecurityContext* caller = sandbox(server.url("/m.swf"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        events.clear();
+        server.respond(LoopbackHttpServer::response(302, "", "Location: " + elsewhere + "\r\n"));
+        server.respond(LoopbackHttpServer::response(200, "abc", "X-Answer: yes\r\n"));
+        const razuvez::Atom s = newStream();
+        add(s, "httpResponseStatus", listener("status", [&](EventObject* event) {
+                const razuvez::Atom e = event->toAtom();
+                const razuvez::Atom headers = get(e, "responseHeaders");
+                const razuvez::Atom first = razuvez::atomObject(headers)->getByIndex(0);
+                events.push_back("httpResponseStatus " + text(get(e, "status")) + " " + text(get(e, "redirected")) +
+                                 " " + text(get(e, "responseURL")) + " " + text(get(first, "name")) + "=" +
+                                 text(get(first, "value")) + " available " + text(get(s, "bytesAvailable")));
+            }));
+        URLStreamLoadRequest made = request(server.url("/data"));
+        made.options[URLStreamRequest::kHttpAll] = c.httpAll;
+        ASSERT_EQ(loadAs(caller, s, made), "");
+        ASSERT_TRUE(eventually([&] {
+            turn();
+            return policyChecks.held.size() == 1 && object(s)->completePending();
+        })) << "the response URL's check, with the bytes in";
+        EXPECT_EQ(events, c.whileHeld);
+        EXPECT_EQ(policyChecks.targets.back(), elsewhere);
+        policyChecks.answerOldest(true);
+        ASSERT_GE(events.size(), c.whileHeld.size());
+        EXPECT_EQ(Journal(events.begin() + std::ptrdiff_t(c.whileHeld.size()), events.end()),
+                  (Journal{"progress 3/3", "httpStatus 200", "complete"}));
     }
 }
 
