@@ -92,6 +92,7 @@ const ApiBindings kMediaBindings{
         native<&SoundMixerClass::stopAll>(methods::zephyl_media_SoundMixer_static_stopAll),
         native<&SoundMixerClass::areSoundsInaccessible>(methods::zephyl_media_SoundMixer_static_areSoundsInaccessible),
         native<&SoundMixerClass::bufferTime>(methods::zephyl_media_SoundMixer_static_bufferTime_get),
+        native<&SoundMixerClass::setBufferTime>(methods::zephyl_media_SoundMixer_static_bufferTime_set),
         native<&SoundMixerClass::audioPlaybackMode>(methods::zephyl_media_SoundMixer_static_audioPlaybackMode_get),
         native<&SoundMixerClass::setAudioPlaybackMode>(methods::zephyl_media_SoundMixer_static_audioPlaybackMode_set),
         native<&SoundMixerClass::useSpeakerphoneForVoice>(

@@ -60,6 +60,13 @@ int32_t SoundMixerClass::bufferTime(razuvez::VmObject*, razuvez::MethodEnv* env)
     return playerOf(env)->soundBufferTime();
 }
 
+void SoundMixerClass::setBufferTime(razuvez::VmObject*, int32_t bufferTime, razuvez::MethodEnv* env)
+{
+    toplevelOf(env)->checkNonNegative(bufferTime, "bufferTime");
+    SoundAccess::requireStageOwnerAccess(env);
+    playerOf(env)->storeSoundBufferTime(bufferTime);
+}
+
 razuvez::String* SoundMixerClass::audioPlaybackMode(razuvez::VmObject*, razuvez::MethodEnv* env)
 {
     const SoundMix* mixer = SoundMix::processMixer();

@@ -23,6 +23,7 @@ public:
     static void stopAll(razuvez::VmObject* self, razuvez::MethodEnv* env);
     static bool areSoundsInaccessible(razuvez::VmObject* self, razuvez::MethodEnv* env);
     static int32_t bufferTime(razuvez::VmObject* self, razuvez::MethodEnv* env);
+    static void setBufferTime(razuvez::VmObject* self, int32_t bufferTime, razuvez::MethodEnv* env);
     static razuvez::String* audioPlaybackMode(razuvez::VmObject* self, razuvez::MethodEnv* env);
     static void setAudioPlaybackMode(razuvez::VmObject* self, razuvez::String* mode, razuvez::MethodEnv* env);
     static bool useSpeakerphoneForVoice(razuvez::VmObject* self, razuvez::MethodEnv* env);

@@ -586,8 +586,8 @@ TEST_F(SoundApiTest, TheSpectrumReadsTheMixersLastBuffer)
               "RangeError: Error #2027");
 }
 
-// The global transform changes only for code that may reach the stage
-// owner; the argument is checked before the sandbox.
+// The global transform and the buffer time change only for code that may
+// reach the stage owner; the argument is checked before the sandbox.
 TEST_F(SoundApiTest, TheMixersSettingsAreTheStageOwners)
 {
     showAsMainMovie();
@@ -608,6 +608,14 @@ TEST_F(SoundApiTest, TheMixersSettingsAreTheStageOwners)
         {foreign, "soundTransform", razuvez::nullObjectAtom,
          "TypeError: Error #2007: Parameter sndTransform must be non-null."},
         {sameDomain, "soundTransform", halfVolume, "undefined"},
+        {foreign, "bufferTime", razuvez::intAtom(9), "SecurityError: Error #2070: Security sandbox violation: caller "
+                                                     "http://127.0.0.2/other.swf cannot access Stage owned by "
+                                                     "http://127.0.0.1/main.swf."},
+        {sameDomain, "bufferTime", razuvez::intAtom(-1),
+         "RangeError: Error #2027: Parameter bufferTime must be a non-negative number; got -1."},
+        {foreign, "bufferTime", razuvez::intAtom(-1), "RangeError: Error #2027"},
+        {sameDomain, "bufferTime", razuvez::intAtom(0), "undefined"},
+        {sameDomain, "bufferTime", razuvez::intAtom(12), "undefined"},
     };
     for (const auto& c : cases) {
         const std::string answer = asCodeOf(c.caller, [&] { return setOn(mixerClass(), c.name, c.value); });
@@ -615,6 +623,8 @@ TEST_F(SoundApiTest, TheMixersSettingsAreTheStageOwners)
     }
     EXPECT_EQ(player->globalSoundTransform().volume, 50);
     EXPECT_EQ(text(get(get(mixerClass(), "soundTransform"), "volume")), "0.5");
+    EXPECT_EQ(player->soundBufferTime(), 12);
+    EXPECT_EQ(text(get(mixerClass(), "bufferTime")), "12");
 }
 
 // stopAll stops the player's channels of sounds made by code the caller

@@ -930,6 +930,8 @@ public:
     void setAutoQualityOn(bool on) { m_autoQualityOn = on; }
     const AutoQuality& autoQuality() const { return m_autoQuality; }
     int32_t soundBufferTime() const { return m_soundBufferTime; }
+    // Seconds, from a caller that was allowed to change it.
+    void storeSoundBufferTime(int32_t seconds) { m_soundBufferTime = seconds; }
 
     // ---- Sound (CorePlayerSound.cpp) -----------------------------------------
     // What the process's mixer asks of the player that started a channel;
