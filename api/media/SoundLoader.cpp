@@ -182,7 +182,11 @@ void SoundLoader::setExpectedLength(int32_t total)
 
 bool SoundLoader::redirect(const char* url)
 {
-    return url && !urlHasDotDotSegment(url, true);
+    if (!url || urlHasDotDotSegment(url, true))
+        return false;
+    if (!m_requestContext || closedStream())
+        return true;
+    return !refusesLocalRedirect(*m_requestContext, UrlResolution::fromString(url, &stream()->finalUrl(), true));
 }
 
 void SoundLoader::receive(const uint8_t* bytes, int32_t length)

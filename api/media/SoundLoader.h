@@ -7,7 +7,8 @@
 // (refused: 2170) and, when the sound asked for it, the target's policy
 // file, whose answer only serves later access. A refusal detaches the loader
 // from the sound. It turns the stream's events into the sound's and follows
-// no redirect to a URL with ".." segments.
+// no redirect to a URL with ".." segments, nor one of web content to a local
+// file.
 
 #include <cstdint>
 #include <functional>

@@ -6,6 +6,9 @@
 
 #include <gmock/gmock.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -16,6 +19,7 @@
 #include "api/media/SoundChannelObject.h"
 #include "api/media/SoundObject.h"
 #include "platform/ios/player/CTLoaderHost.h"
+#include "player/core/net/DebuggerConsole.h"
 #include "player/core/net/PolicyCheckRequest.h"
 #include "player/core/net/PolicyFileChecks.h"
 #include "player/core/player/PlatformGlobals.h"
@@ -84,6 +88,15 @@ public:
 
     bool allow = false;
     std::vector<std::string> targets;
+};
+
+class SoundLoadConsole : public DebuggerConsole {
+public:
+    void consoleMessage(int32_t id, const char*, const char* firstUrl, const char* secondUrl) override
+    {
+        lines.push_back(std::to_string(id) + " " + (firstUrl ? firstUrl : "-") + " " + (secondUrl ? secondUrl : "-"));
+    }
+    std::vector<std::string> lines;
 };
 
 class SoundLoadRootMovie : public RootMovieInfo {
@@ -371,6 +384,44 @@ TEST_F(SoundLoadApiTest, ASoundPlayedWhileLoadingWaitsForItsBytes)
     for (int32_t i = 0; i < 8 && !heard; ++i)
         heard = !silent(output().playNext());
     EXPECT_TRUE(heard);
+}
+
+// Web content's load redirected to a local file fails, and an attached
+// debugger is told why; a redirect to the web goes on.
+TEST_F(SoundLoadApiTest, ALoadRedirectedToALocalFileFails)
+{
+    const std::string file = mp3Fixture("short-stereo-44100");
+    const std::string localPath = ::testing::TempDir() + "SoundRedirect-" + std::to_string(getpid()) + ".mp3";
+    std::ofstream(localPath, std::ios::binary) << file;
+    const std::string localUrl = "file://" + localPath;
+    SoundLoadConsole console;
+    player->setDebuggerConsole(&console);
+    struct Case {
+        const char* name;
+        std::string location;
+        Journal events;
+        std::vector<std::string> console;
+    };
+    const Case cases[] = {
+        {"to a local file", localUrl, {"ioError 2032"}, {"51 " + server.url("/m.swf") + " " + localUrl}},
+        {"to the web", server.url("/moved.mp3"), {"open", "progress", "complete"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        events.clear();
+        console.lines.clear();
+        server.respond(LoopbackHttpServer::response(302, "", "Location: " + c.location + "\r\n"));
+        if (c.location != localUrl)
+            server.respond(LoopbackHttpServer::response(200, file));
+        SecurityContext* caller = sandbox(server.url("/m.swf"));
+        const razuvez::Atom sound = newSound(caller);
+        ASSERT_EQ(load(caller, sound, request(server.url("/s.mp3"))), "");
+        ASSERT_TRUE(loadEnds());
+        EXPECT_EQ(events, c.events);
+        EXPECT_EQ(console.lines, c.console);
+    }
+    player->setDebuggerConsole(nullptr);
+    std::remove(localPath.c_str());
 }
 
 } // namespace

@@ -73,6 +73,11 @@ public:
     // The request's target value: the script object when it has one.
     ScriptAtom targetValue() const;
 
+protected:
+    // Web content redirected to a local file: refused, and traced to an
+    // attached debugger.
+    bool refusesLocalRedirect(const SecurityContext& context, const UrlResolution& next);
+
 private:
     LoadTarget* makeTarget();
     LoadTarget* makeTargetWithoutKind();

@@ -114,14 +114,20 @@ std::string NetworkLoader::effectiveRedirectUrl(const char* newUrl) const
 bool NetworkLoader::followMovieRedirect(const UrlResolution& previous, const UrlResolution& next)
 {
     SecurityContext* context = requestingContext();
-    if (next.kind() == kUrlLocal && refusesLocalInbound(*context)) {
-        m_host.traceRefusal(kLocalInboundMessage, context->url().url().text(), next.url().text());
+    if (refusesLocalRedirect(*context, next))
         return false;
-    }
     if (reachesMainMovieFolder(next) && !sharesMainMovieDomain(*context))
         return false;
     m_target->adoptSecurityDomain(*context);
     m_target->markRedirected(withoutDefaultPort(previous) != withoutDefaultPort(next));
+    return true;
+}
+
+bool NetworkLoader::refusesLocalRedirect(const SecurityContext& context, const UrlResolution& next)
+{
+    if (next.kind() != kUrlLocal || !refusesLocalInbound(context))
+        return false;
+    m_host.traceRefusal(kLocalInboundMessage, context.url().url().text(), next.url().text());
     return true;
 }
 
