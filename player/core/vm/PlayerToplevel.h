@@ -159,6 +159,9 @@ public:
     // As the two above, ReferenceError 1014 for a definition that is no class.
     razuvez::ClassClosure* getClassByName(razuvez::String* name);
     razuvez::ClassClosure* getClassOrThrow(PlayerCodeContext* context, razuvez::String* name);
+    // As getDefinition in the environment, ReferenceError 2131 for a name
+    // it does not define.
+    razuvez::Atom getDomainDefinition(razuvez::DomainEnv* domainEnv, razuvez::String* name);
     // Whether the name resolves in the domain; never raises.
     bool hasDefinition(razuvez::DomainEnv* domainEnv, razuvez::String* name);
     // The names as a new Vector.<String>: "uri::name", or "name" alone in
@@ -204,9 +207,11 @@ public:
 private:
     explicit PlayerToplevel(PlayerVmCore* core);
 
-    razuvez::Atom definitionIn(razuvez::DomainEnv* domainEnv, int32_t apiVersion, razuvez::String* name);
+    // missingId: the ReferenceError of a name nothing defines.
+    razuvez::Atom definitionIn(razuvez::DomainEnv* domainEnv, int32_t apiVersion, razuvez::String* name,
+                               int32_t missingId);
     razuvez::Atom vectorDefinitionIn(razuvez::DomainEnv* domainEnv, int32_t apiVersion, razuvez::String* name,
-                                     int32_t vectorAt);
+                                     int32_t vectorAt, int32_t missingId);
     razuvez::ClassClosure* classOrThrow(razuvez::Atom definition, razuvez::String* name);
 
     razuvez::NativeClassTable* m_apiClasses = nullptr;

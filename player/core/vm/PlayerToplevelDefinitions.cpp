@@ -59,7 +59,12 @@ razuvez::Multiname PlayerToplevel::parseQualifiedName(razuvez::String* name)
 
 razuvez::Atom PlayerToplevel::getDefinition(PlayerCodeContext* context, razuvez::String* name)
 {
-    return definitionIn(context->domainEnv(), context->apiVersion(), name);
+    return definitionIn(context->domainEnv(), context->apiVersion(), name, kErrNotDefined);
+}
+
+razuvez::Atom PlayerToplevel::getDomainDefinition(razuvez::DomainEnv* domainEnv, razuvez::String* name)
+{
+    return definitionIn(domainEnv, core()->currentApiVersion(), name, kErrDefinitionNotFound);
 }
 
 razuvez::Atom PlayerToplevel::getDefinitionByName(razuvez::String* name)
@@ -85,7 +90,7 @@ bool PlayerToplevel::hasDefinition(razuvez::DomainEnv* domainEnv, razuvez::Strin
     frame.setKind(razuvez::TryFrame::kCatchesAll);
     bool found = false;
     if (setjmp(frame.jmpbuf()) == 0) {
-        definitionIn(domainEnv, core()->currentApiVersion(), name);
+        definitionIn(domainEnv, core()->currentApiVersion(), name, kErrNotDefined);
         found = true;
     } else {
         frame.resumeInCatch();
@@ -118,13 +123,14 @@ razuvez::ClassClosure* PlayerToplevel::classOrThrow(razuvez::Atom definition, ra
     playerCore()->throwFormattedError(builtinClass(kReferenceErrorClass), kErrClassNotFound, {name});
 }
 
-razuvez::Atom PlayerToplevel::definitionIn(razuvez::DomainEnv* domainEnv, int32_t apiVersion, razuvez::String* name)
+razuvez::Atom PlayerToplevel::definitionIn(razuvez::DomainEnv* domainEnv, int32_t apiVersion, razuvez::String* name,
+                                           int32_t missingId)
 {
     PlayerVmCore* core = playerCore();
     if (!name)
         core->throwFormattedError(builtinClass(kArgumentErrorClass), kErrNullArgument, {core->internCString("name")});
     if (const int32_t vectorAt = vectorPrefixAt(name); vectorAt >= 0)
-        return vectorDefinitionIn(domainEnv, apiVersion, name, vectorAt);
+        return vectorDefinitionIn(domainEnv, apiVersion, name, vectorAt, missingId);
 
     razuvez::Multiname multiname = parseQualifiedName(name);
     if (!domainEnv)
@@ -143,7 +149,7 @@ razuvez::Atom PlayerToplevel::definitionIn(razuvez::DomainEnv* domainEnv, int32_
         core->throwFormattedError(builtinClass(kReferenceErrorClass), kErrAmbiguous, {core->formatMultiname(&multiname)});
     razuvez::ScriptEnv* scriptEnv = script ? domainEnv->findScriptEnv(script) : nullptr;
     if (!scriptEnv)
-        core->throwFormattedError(builtinClass(kReferenceErrorClass), kErrNotDefined, {core->formatMultiname(&multiname)});
+        core->throwFormattedError(builtinClass(kReferenceErrorClass), missingId, {core->formatMultiname(&multiname)});
     // A script whose initialiser raised has no global, so this runs it again.
     razuvez::VmObject* global = scriptEnv->initGlobal();
     const razuvez::Multiname versioned(ns, multiname.name());
@@ -159,17 +165,17 @@ razuvez::Atom PlayerToplevel::definitionIn(razuvez::DomainEnv* domainEnv, int32_
 }
 
 razuvez::Atom PlayerToplevel::vectorDefinitionIn(razuvez::DomainEnv* domainEnv, int32_t apiVersion,
-                                                 razuvez::String* name, int32_t vectorAt)
+                                                 razuvez::String* name, int32_t vectorAt, int32_t missingId)
 {
     // The base keeps "Vector" itself: "__AS3__.vec::Vector" names the class.
     razuvez::String* baseName = name->substring(0, vectorAt + kVectorNameLength);
     const razuvez::Atom base =
-        vectorAt == 0 ? builtinClass(kVectorClass)->toAtom() : definitionIn(domainEnv, apiVersion, baseName);
+        vectorAt == 0 ? builtinClass(kVectorClass)->toAtom() : definitionIn(domainEnv, apiVersion, baseName, missingId);
     const razuvez::Atom element = definitionIn(
-        domainEnv, apiVersion, name->substring(vectorAt + kVectorPrefixLength, name->length() - 1));
+        domainEnv, apiVersion, name->substring(vectorAt + kVectorPrefixLength, name->length() - 1), missingId);
     // A value that is no object cannot take a type.
     if (!razuvez::isObjectAtom(base))
-        playerCore()->throwFormattedError(builtinClass(kReferenceErrorClass), kErrNotDefined, {baseName});
+        playerCore()->throwFormattedError(builtinClass(kReferenceErrorClass), missingId, {baseName});
     razuvez::Atom argv[2] = {base, element};
     return razuvez::atomObject(base)->applyTypeArgs(1, argv);
 }
