@@ -82,6 +82,7 @@ constexpr Entry kEntries[] = {
     {2127, "FileReference POST data cannot be type ByteArray."},
     {2130, "Unable to flush SharedObject."},
     {2131, "Definition %1 cannot be found."},
+    {2133, "Callback %1 is not registered."},
     {2134, "Cannot create SharedObject."},
     {2136, "The SWF file %1 contains invalid data."},
     {2137, "Security sandbox violation: %1 cannot navigate window %2 within %3 (allowScriptAccess is %4). "

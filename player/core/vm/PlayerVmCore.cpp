@@ -82,6 +82,7 @@ PlayerVmCore::PlayerVmCore(CorePlayer* player, bool debuggerEnabled)
 PlayerVmCore::~PlayerVmCore()
 {
     stopWatchdog();
+    m_vm1Movies.sweep(true);
     // The domains outlive the core: what they keep of it goes with it.
     for (uint32_t i = 0; i < m_scriptDomains.length(); ++i)
         m_scriptDomains.get(i)->drop();
@@ -90,6 +91,12 @@ PlayerVmCore::~PlayerVmCore()
     TVgc::GC::clearRCSlot(&m_initialWindow);
     endPrimordialIsolate(this);
     setDebugger(nullptr);
+}
+
+void PlayerVmCore::presweep()
+{
+    m_vm1Movies.sweep(false);
+    razuvez::VmCore::presweep();
 }
 
 void PlayerVmCore::setApplicationObject(razuvez::VmObject* application)

@@ -16,6 +16,7 @@
 #include "player/core/vm/PlayerDebuggerAgent.h"
 #include "player/core/vm/PlayerConstantStrings.h"
 #include "player/core/vm/ScriptTimeoutClock.h"
+#include "player/core/vm/Vm1MovieList.h"
 #include "vm/core/VmCore.h"
 #include "vm/gc/GCList.h"
 #include "vm/gc/TMutex.h"
@@ -171,6 +172,11 @@ public:
     // The constructor that binds to the node takes it, so that display
     // objects its code makes get nodes of their own.
     SObject* takeConstructingObject();
+    // An object of the class made for the node, which its display object
+    // constructor binds; an error reaches the caller's try frame.
+    razuvez::VmObject* constructBinding(SObject* node, razuvez::ClassClosure* classObject);
+    // The script objects of older-engine movie roots, walked before each sweep.
+    Vm1MovieList& vm1Movies() { return m_vm1Movies; }
     // The node of a display object script makes with new: the character, or
     // the calling movie's script sprite, placed under the parent (detached
     // without one) with the object as its script object. A sprite's timeline
@@ -295,6 +301,9 @@ public:
     int32_t stackOverflowCount() const { return m_stackOverflowCount; }
     uintptr_t normalStackLimit() const { return m_normalStackLimit; }
 
+protected:
+    void presweep() override;
+
 private:
     static void watchdogMain(host::TSafeThread& thread, void* data);
     void runWatchdog(host::TSafeThread& thread);
@@ -319,7 +328,6 @@ private:
     void startScriptTimeline(SObject* node, razuvez::VmObject* object, MovieScriptEnv* env);
     // The class a timeline object is made of; null for none.
     razuvez::ClassClosure* timelineObjectClass(const SObject* node, PlayerToplevel* toplevel);
-    razuvez::VmObject* constructBinding(SObject* node, razuvez::ClassClosure* classObject);
     // The class of the player's time-limit and stack errors: the API
     // library's, or Error where a toplevel has no API classes.
     razuvez::VmObject* playerErrorClass(razuvez::Toplevel* toplevel, int32_t id);
@@ -370,6 +378,7 @@ private:
     UncaughtErrorDispatch* m_uncaughtErrorDispatch = nullptr;
     PlayerConstantStrings m_constantStrings;
     ScriptTimeoutClock m_timeoutClock;
+    Vm1MovieList m_vm1Movies;
 
     uintptr_t m_stackGuardBase = 0;
     uintptr_t m_normalStackLimit = 0;
