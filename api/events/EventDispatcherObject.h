@@ -34,6 +34,8 @@ class SObject;
 
 namespace coreplayer::api {
 
+class OwnedEventDispatcherObject;
+
 class DispatcherListenerTable;
 class EventObject;
 class ListenerList;
@@ -55,6 +57,8 @@ public:
     static razuvez::VmObject* createInstance(razuvez::ClassClosure* classObject);
     // The object's dispatcher; null for an object of no dispatcher class.
     static EventDispatcherObject* fromObject(razuvez::VmObject* object);
+    // The dispatcher that wraps an older-engine object; null for the others.
+    virtual OwnedEventDispatcherObject* asOwnedDispatcher() { return nullptr; }
 
     bool gcTrace(TVgc::GC* gc, size_t cursor) override;
 

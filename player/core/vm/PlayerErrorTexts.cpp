@@ -68,6 +68,7 @@ constexpr Entry kEntries[] = {
     {2086, "A setting in the mms.cfg file prohibits this FileReference request."},
     {2087, "The FileReference.download() file name contains prohibited characters."},
     {2094, "Event dispatch recursion overflow."},
+    {2095, "%1 was unable to invoke callback %2."},
     {2096, "The HTTP request header %1 cannot be set via script."},
     {2097, "The FileFilter Array is not in the correct format."},
     {2101, "The String passed to URLVariables.decode() must be a URL-encoded query string containing name/value pairs."},

@@ -1,0 +1,73 @@
+#pragma once
+
+// Script values to and from the older script engine, for the classes that
+// wrap one of its objects (OwnedEventDispatcherObject): converted by
+// reference or deeply (shared parts stay shared, cycles end), the wrapped
+// object's native methods invoked, and script callbacks run for the engine.
+
+#include <cstdint>
+
+#include "player/core/player/ScriptAtom.h"
+#include "vm/core/Atom.h"
+
+namespace TVgc {
+class PointerTable;
+}
+
+namespace razuvez {
+class ArrayObject;
+class Toplevel;
+class VmCore;
+} // namespace razuvez
+
+namespace coreplayer::api {
+
+class OwnedEventDispatcherObject;
+
+class VmBridge {
+public:
+    // Argument arrays up to this many entries live on the machine stack.
+    static constexpr int32_t kStackArguments = 500;
+    // An argument array this long would not fit the heap's objects.
+    static constexpr uint32_t kTooManyArguments = 1u << 29;
+
+    // With a visited table the conversion is deep, else by reference. Deep
+    // nesting ends in StackOverflowError 1023.
+    static ScriptAtom toCoreValue(razuvez::Toplevel* toplevel, razuvez::Atom value, TVgc::PointerTable* visited);
+    // Deep, with a visited table of its own.
+    static razuvez::Atom toScriptValue(razuvez::Toplevel* toplevel, ScriptAtom value);
+    // Numbers, strings, booleans and null; anything else is undefined.
+    static razuvez::Atom primitiveToScriptValue(razuvez::VmCore* core, ScriptAtom value);
+
+    // Deep when the object copies its values, else by reference.
+    static ScriptAtom outgoingValue(OwnedEventDispatcherObject* object, razuvez::Atom value);
+    static razuvez::Atom incomingValue(OwnedEventDispatcherObject* object, ScriptAtom value);
+
+    // The wrapped object's native method of that number; undefined without
+    // a wrapped object.
+    static razuvez::Atom invoke(OwnedEventDispatcherObject* object, uint32_t method, const razuvez::Atom* arguments,
+                                int32_t count);
+    // The array's elements as the arguments; MemoryError 1000 for a length
+    // of 2^29 or more.
+    static razuvez::Atom invokeWithArgsArray(OwnedEventDispatcherObject* object, uint32_t method,
+                                             razuvez::ArrayObject* arguments);
+    // As invoke, with a last argument already in the engine's form unless
+    // it is undefined.
+    static razuvez::Atom invokeWithLastArgument(OwnedEventDispatcherObject* object, uint32_t method,
+                                                const razuvez::Atom* arguments, int32_t count, ScriptAtom last);
+    // Nothing without a wrapped object.
+    static void setCoreProperty(OwnedEventDispatcherObject* object, razuvez::String* name, razuvez::Atom value);
+
+    // The engine calls the receiver's (the object's, without one) public
+    // method. False, with no event, when there is none; false after an
+    // "asyncError" 2095 when it raised. The result slot, when given, gets
+    // the answer in the engine's form.
+    static bool callScriptMethod(OwnedEventDispatcherObject* object, const char* name, const ScriptAtom* arguments,
+                                 int32_t count, razuvez::Atom receiver, ScriptAtom* result);
+
+private:
+    static ScriptAtom invokeConverted(OwnedEventDispatcherObject* object, uint32_t method, const razuvez::Atom* arguments,
+                                      int32_t count, ScriptAtom* converted, const ScriptAtom* last);
+};
+
+} // namespace coreplayer::api

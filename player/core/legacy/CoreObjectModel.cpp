@@ -1,0 +1,15 @@
+#include "player/core/legacy/CoreObjectModel.h"
+
+namespace coreplayer {
+
+namespace {
+
+CoreObjectModel* g_installedModel = nullptr;
+
+} // namespace
+
+CoreObjectModel* CoreObjectModel::installed() { return g_installedModel; }
+
+void CoreObjectModel::install(CoreObjectModel* model) { g_installedModel = model; }
+
+} // namespace coreplayer

@@ -1,0 +1,120 @@
+#pragma once
+
+// The older engine's objects kept in memory for the bridge's tests: plain
+// objects, arrays, dates and script-object holders with their variables in
+// order, boxed numbers, movie root handles, and a record of the native
+// calls with the answer the test chose.
+
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "player/core/legacy/CoreObjectModel.h"
+#include "player/core/util/StringRep16.h"
+
+namespace coreplayer::api {
+
+class MemoryCoreObject final : public CoreObject {
+public:
+    explicit MemoryCoreObject(int32_t kind) : m_kind(kind) {}
+
+    int32_t nativeKind() const override { return m_kind; }
+    bool dateValue(double& out) const override
+    {
+        out = m_date;
+        return m_hasDate;
+    }
+    razuvez::VmObject* heldScriptObject() const override { return m_held; }
+    bool isAttached() const override { return m_attached; }
+    int32_t variableCount() const override { return int32_t(m_variables.size()); }
+    Variable variableAt(int32_t index) const override { return m_variables[size_t(index)]; }
+    void setVariable(StringRep16* name, ScriptAtom value) override { setVariable(name, value, 0); }
+
+    void setVariable(StringRep16* name, ScriptAtom value, uint32_t flags)
+    {
+        for (Variable& variable : m_variables) {
+            if (StringRep16::compare(variable.name, name) == 0) {
+                variable.value = value;
+                return;
+            }
+        }
+        m_variables.push_back({name, value, flags});
+    }
+    // The value of the variable, undefined when there is none.
+    ScriptAtom variable(StringRep16* name) const
+    {
+        for (const Variable& variable : m_variables) {
+            if (StringRep16::compare(variable.name, name) == 0)
+                return variable.value;
+        }
+        return ScriptAtom::undefined();
+    }
+    void setDate(double time)
+    {
+        m_hasDate = true;
+        m_date = time;
+    }
+    void hold(razuvez::VmObject* object) { m_held = object; }
+    void setAttached(bool attached) { m_attached = attached; }
+
+private:
+    int32_t m_kind;
+    bool m_hasDate = false;
+    double m_date = 0;
+    razuvez::VmObject* m_held = nullptr;
+    bool m_attached = false;
+    std::vector<Variable> m_variables;
+};
+
+class MemoryCoreObjectModel final : public CoreObjectModel {
+public:
+    struct NativeCall {
+        CoreObject* receiver;
+        int32_t nativeClassId;
+        uint32_t method;
+        std::vector<ScriptAtom> arguments;
+    };
+
+    MemoryCoreObjectModel() { install(this); }
+    ~MemoryCoreObjectModel() { install(nullptr); }
+    MemoryCoreObjectModel(const MemoryCoreObjectModel&) = delete;
+    MemoryCoreObjectModel& operator=(const MemoryCoreObjectModel&) = delete;
+
+    MemoryCoreObject* make(int32_t kind) { return &m_objects.emplace_back(kind); }
+    static MemoryCoreObject* of(ScriptAtom value) { return static_cast<MemoryCoreObject*>(CoreObject::fromAtom(value)); }
+
+    CoreObject* newObject() override { return make(CoreObject::kPlainObject); }
+    CoreObject* newScriptObjectHolder(razuvez::VmObject* object) override
+    {
+        MemoryCoreObject* made = make(CoreObject::kScriptObjectHolder);
+        made->hold(object);
+        if (holdScriptObject)
+            holdScriptObject(object);
+        return made;
+    }
+    ScriptAtom newNumber(double value) override { return ScriptAtom::fromBoxedDouble(&m_numbers.emplace_back(value)); }
+    ScriptAtom rootObjectHandle(SObject* node) override
+    {
+        handledNodes.push_back(node);
+        return {uint64_t(handledNodes.size()) << 3 | ScriptAtom::kObjectHandle};
+    }
+    ScriptAtom callNative(CoreObject* receiver, int32_t nativeClassId, uint32_t method, const ScriptAtom* arguments,
+                          int32_t count) override
+    {
+        calls.push_back({receiver, nativeClassId, method, std::vector<ScriptAtom>(arguments, arguments + count)});
+        return answer ? answer(calls.back()) : ScriptAtom::undefined();
+    }
+
+    std::vector<NativeCall> calls;
+    std::function<ScriptAtom(const NativeCall&)> answer;
+    std::vector<SObject*> handledNodes;
+    // The test keeps held script objects alive for the collector.
+    std::function<void(razuvez::VmObject*)> holdScriptObject;
+
+private:
+    std::deque<MemoryCoreObject> m_objects;
+    std::deque<double> m_numbers;
+};
+
+} // namespace coreplayer::api
