@@ -1,0 +1,75 @@
+#include "api/loading/LoadedImage.h"
+
+#include <algorithm>
+
+#include "player/core/player/CorePlayer.h"
+#include "player/render/bitmap/BitmapDataCore.h"
+#include "player/render/bitmap/WidePixel.h"
+#include "player/render/bitmap/decode/GifDecoder.h"
+#include "player/render/bitmap/decode/JpegDecoder.h"
+#include "player/render/bitmap/decode/PngDecoder.h"
+#include "player/swf/ScriptPlayer.h"
+#include "player/swf/SwfStream.h"
+
+namespace coreplayer::api {
+
+namespace {
+
+bool decodeInto(CorePlayer& player, int32_t kind, const uint8_t* data, int32_t length, SBitmapCore& core)
+{
+    switch (kind) {
+    case ScriptPlayer::kDataPng: {
+        PngDecoder decoder(data, length, &core, &player);
+        return decoder.readHeader() && decoder.decode();
+    }
+    case ScriptPlayer::kDataGif: {
+        GifDecoder decoder(data, uint32_t(length), &core, &player);
+        return decoder.readHeader() && decoder.readFirstImage();
+    }
+    case ScriptPlayer::kDataJpeg: {
+        SwfStream stream;
+        stream.attachRaw(data, 0, length);
+        JpegDecoder decoder(&player);
+        bool notJpeg = false;
+        return decoder.open(stream, notJpeg) && decoder.decode(core, notJpeg, 0, 1);
+    }
+    default:
+        return false;
+    }
+}
+
+uint32_t packed(const WidePixel& p)
+{
+    return uint32_t(std::min<uint16_t>(p.alpha, 255)) << 24 | uint32_t(std::min<uint16_t>(p.red, 255)) << 16
+           | uint32_t(std::min<uint16_t>(p.green, 255)) << 8 | uint32_t(std::min<uint16_t>(p.blue, 255));
+}
+
+} // namespace
+
+BitmapDataCore* LoadedImage::decode(CorePlayer& player, int32_t kind, const uint8_t* data, int32_t length)
+{
+    SBitmapCore decoded;
+    if (!data || length <= 0 || !decodeInto(player, kind, data, length, decoded))
+        return nullptr;
+    const int32_t width = decoded.width();
+    const int32_t height = decoded.height();
+    auto* core = new BitmapDataCore(player, width, height, decoded.hasAlpha(), 0, true);
+    uint32_t* words = core->pixelWords();
+    if (!words) {
+        core->removeBinding(nullptr);
+        return nullptr;
+    }
+    decoded.lockBits();
+    for (int32_t y = 0; y < height; ++y) {
+        uint32_t* row = words + int64_t(y) * core->stride();
+        for (int32_t x = 0; x < width; ++x) {
+            WidePixel pixel;
+            decoded.readPixel(x, y, pixel);
+            row[x] = packed(pixel);
+        }
+    }
+    decoded.unlockBits();
+    return core;
+}
+
+} // namespace coreplayer::api

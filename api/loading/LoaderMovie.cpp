@@ -1,0 +1,113 @@
+#include "api/loading/LoaderMovie.h"
+
+#include "api/loading/LoaderObject.h"
+#include "player/core/player/CorePlayer.h"
+#include "player/display/SObject.h"
+#include "player/swf/CharacterPlacer.h"
+#include "player/swf/PlaceInfo.h"
+
+namespace coreplayer::api {
+
+namespace {
+
+bool isImageKind(int32_t kind)
+{
+    return kind == ScriptPlayer::kDataJpeg || kind == ScriptPlayer::kDataPng || kind == ScriptPlayer::kDataGif
+           || kind == ScriptPlayer::kDataJpegXr || kind == ScriptPlayer::kDataAtf;
+}
+
+} // namespace
+
+LoaderMovie::LoaderMovie(CorePlayer* player, LoaderObject* loader) : ScriptPlayer(player), m_loader(loader)
+{
+    setLoaderLink(this);
+    markStartedByLoaderOrWorker();
+}
+
+LoaderMovie::~LoaderMovie() { setLoaderLink(nullptr); }
+
+void LoaderMovie::dropLoader() { m_loader = nullptr; }
+
+void LoaderMovie::dispatchSecurityError(int32_t errorId, const char*)
+{
+    if (m_loader && errorId == kAttachmentErrorId)
+        m_loader->attachmentRefused(url() ? url() : "");
+}
+
+void LoaderMovie::dispatchOpen()
+{
+    if (m_loader)
+        m_loader->dispatchOpenEvent();
+}
+
+void LoaderMovie::dispatchProgress(int32_t bytesLoaded, int32_t)
+{
+    if (m_loader)
+        m_loader->addBytesLoaded(bytesLoaded);
+}
+
+void LoaderMovie::setLoaderBytesTotal(int32_t bytesTotal)
+{
+    if (m_loader)
+        m_loader->setBytesTotal(bytesTotal);
+}
+
+bool LoaderMovie::checkCodeImport()
+{
+    if (m_codeImportRefused)
+        return false;
+    if (!m_loader || m_loader->allowCodeImport())
+        return true;
+    m_codeImportRefused = true;
+    LoaderObject* loader = m_loader;
+    m_loader = nullptr;
+    loader->refuseCodeImport();
+    return false;
+}
+
+SObject* LoaderMovie::placeRoot(DisplayList* list)
+{
+    if (SObject* placed = displayNode())
+        return placed;
+    PlaceInfo info;
+    MATRIX::setIdentity(info.matrix, player());
+    info.flags = PlaceInfo::kHasCharacter | PlaceInfo::kHasMatrix;
+    info.character = timelineRootCharacter();
+    SObject* node = CharacterPlacer::placeCharacter(player(), nullptr, info);
+    if (!node)
+        return nullptr;
+    node->setFlags(SObject::kMovieRootOfScriptMovie);
+    node->setThread(this);
+    setDisplayNode(node);
+    setDisplayList(list);
+    return node;
+}
+
+void LoaderMovie::endOfStream()
+{
+    if (isImageKind(payloadKind()) && sniffBuffer())
+        m_imageBytes.assign(sniffBuffer(), sniffBuffer() + sniffLength());
+    ScriptPlayer::endOfStream();
+}
+
+void LoaderMovie::loadComplete(bool success, int32_t version)
+{
+    ScriptPlayer::loadComplete(success, version);
+    if (!m_loader || completionDeferred())
+        return;
+    if (!success) {
+        m_loader->failWithIOError(opened() ? LoaderObject::kErrNeverCompleted : LoaderObject::kErrUrlNotFound);
+        return;
+    }
+    if (isImageKind(payloadKind())) {
+        m_loader->imageArrived(*this);
+        return;
+    }
+    if (payloadKind() == kDataMovie && headerParsed()) {
+        m_loader->movieArrived(*this);
+        return;
+    }
+    m_loader->failWithIOError(LoaderObject::kErrUnknownType);
+}
+
+} // namespace coreplayer::api

@@ -1,0 +1,56 @@
+#pragma once
+
+// The movie a script Loader's bytes go to: it tells its Loader what
+// arrives, refuses SWF data when the Loader imports no code, and at the
+// end of the stream turns an image into the Loader's content or reports
+// the failure.
+
+#include <cstdint>
+#include <vector>
+
+#include "player/swf/LoaderLink.h"
+#include "player/swf/ScriptPlayer.h"
+
+namespace coreplayer::api {
+
+class LoaderObject;
+
+class LoaderMovie final : public ScriptPlayer, public LoaderLink {
+public:
+    LoaderMovie(CorePlayer* player, LoaderObject* loader);
+    ~LoaderMovie() override;
+
+    LoaderObject* loader() const { return m_loader; }
+    // The Loader lets go: nothing more reaches it.
+    void dropLoader();
+    // SWF data was refused because the Loader imports no code.
+    bool codeImportRefused() const { return m_codeImportRefused; }
+
+    // LoaderLink
+    bool hasLoader() const override { return m_loader != nullptr; }
+    void dispatchSecurityError(int32_t errorId, const char* message) override;
+    void dispatchOpen() override;
+    void dispatchProgress(int32_t bytesLoaded, int32_t bytesTotal) override;
+    void setLoaderBytesTotal(int32_t bytesTotal) override;
+    // Nobody hears a warning once the Loader let the movie go.
+    void reportLocalizedWarning(int32_t, int32_t, const char*) override {}
+
+    // An image's bytes are kept past the end of the stream, for its decoding
+    // and for LoaderInfo.bytes.
+    void endOfStream() override;
+    void loadComplete(bool success, int32_t version) override;
+    const std::vector<uint8_t>& imageBytes() const { return m_imageBytes; }
+    // The movie's root display node, made detached on the list's display
+    // at the first call and kept; null when placing refuses.
+    SObject* placeRoot(DisplayList* list);
+
+protected:
+    bool checkCodeImport() override;
+
+private:
+    LoaderObject* m_loader;
+    bool m_codeImportRefused = false;
+    std::vector<uint8_t> m_imageBytes;
+};
+
+} // namespace coreplayer::api

@@ -1,0 +1,236 @@
+#include "api/loading/LoaderNetworkLoader.h"
+
+#include "api/loading/LoaderMovie.h"
+#include "api/loading/LoaderObject.h"
+#include "api/net/URLStreamLoadRequest.h"
+#include "player/core/net/PolicyCheckRequest.h"
+#include "player/core/player/CorePlayer.h"
+#include "player/core/player/PlatformGlobals.h"
+#include "player/core/player/PlayerAsyncTaskList.h"
+#include "player/net/HttpHeaders.h"
+#include "player/net/loader/LoaderHost.h"
+#include "player/net/loader/UrlStreamSecurity.h"
+#include "player/net/security/SecurityContext.h"
+
+namespace coreplayer::api {
+
+namespace {
+
+const char* textOf(const ZephylString& text) { return text.text() ? text.text() : ""; }
+
+} // namespace
+
+LoaderNetworkLoader::LoaderNetworkLoader(LoaderHost& host, LoaderObject& loader, LoaderMovie& movie,
+                                         SecurityContext* requestContext)
+    : NetworkLoader(host), m_loader(&loader), m_movie(&movie), m_requestContext(requestContext)
+{
+}
+
+LoaderNetworkLoader::~LoaderNetworkLoader()
+{
+    if (m_loader)
+        m_loader->forgetNetworkLoader(this);
+}
+
+LoaderNetworkLoader* LoaderNetworkLoader::open(CorePlayer& player, LoaderObject& loader, LoaderMovie& movie,
+                                               SecurityContext* requestContext, const UrlResolution& url,
+                                               const URLStreamLoadRequest& request,
+                                               std::function<bool(const UrlResolution&, URLStreamLogin&)> findLogin)
+{
+    LoaderHost* host = player.loaderHost();
+    if (!host)
+        return nullptr;
+    auto* made = new LoaderNetworkLoader(*host, loader, movie, requestContext);
+    URLStreamRequest stream =
+        request.streamRequest(player, requestContext, url, UrlStreamSecurity::kMovieLoad, std::move(findLogin));
+    stream.statusListener = true;
+    made->openRequest(stream, nullptr, nullptr, 0);
+    made->m_requestUrlText = textOf(url.url());
+    made->m_uploadPost = request.isUploadPost();
+    made->m_hasHeaders = HttpHeaders(request.headerBlock.c_str(), HttpHeaders::kAfterFirstLine).hasHeaders();
+    return made;
+}
+
+CorePlayer* LoaderNetworkLoader::streamPlayer() const { return &host().player(); }
+
+void LoaderNetworkLoader::queue() { host().player().urlStreams().appendStream(*this); }
+
+void LoaderNetworkLoader::release()
+{
+    m_loader = nullptr;
+    m_movie = nullptr;
+    finish();
+}
+
+int32_t LoaderNetworkLoader::httpStatus() const { return m_status; }
+
+std::string LoaderNetworkLoader::responseUrlText() const
+{
+    return stream() ? textOf(stream()->finalUrl().url()) : std::string();
+}
+
+// ---- The policy checks -------------------------------------------------------------------
+
+bool LoaderNetworkLoader::needs(Check check) const
+{
+    return check == kUploadCheck ? m_uploadPost : check == kHeadersCheck && m_hasHeaders;
+}
+
+void LoaderNetworkLoader::nextCheck()
+{
+    while (m_check < kChecksDone && !needs(Check(m_check)))
+        ++m_check;
+    if (m_check < kChecksDone) {
+        askPolicy(Check(m_check));
+        return;
+    }
+    if (!stream()->start())
+        fail();
+}
+
+void LoaderNetworkLoader::askPolicy(Check check)
+{
+    SecurityContext* context = m_requestContext;
+    const char* requester = context ? textOf(context->url().url()) : "";
+    const char* root = context ? textOf(context->rootUrlRecord().url()) : "";
+    const int32_t mode = context && context->usesExactDomain() ? PolicyCheckRequest::kModeExactDomains
+                                                                : PolicyCheckRequest::kModeSecureSuperdomains;
+    const char* target = m_requestUrlText.c_str();
+    PolicyCheckRequest* request = PolicyCheckRequest::create(
+        &host().player(), context, &LoaderNetworkLoader::policyDone, requester, target, root, target,
+        PolicyCheckRequest::flags(mode, check != kHeadersCheck, check == kHeadersCheck));
+    request->setId(int32_t(stream()->id()));
+    host().player().authorizeStreamRequest(request);
+}
+
+// The loader may have gone meanwhile: it is found again by its stream's id.
+void LoaderNetworkLoader::policyDone(PolicyCheckRequest& check, bool allowed)
+{
+    PlayerAsyncTask* task = check.player()->globals()->asyncTasks().find(uint32_t(check.id()));
+    URLStream* stream = task ? task->urlStream() : nullptr;
+    if (!stream || stream->closed())
+        return;
+    // Only a Loader's stream names this completion, and a stream keeps its client.
+    if (auto* loader = static_cast<LoaderNetworkLoader*>(stream->streamClient()))
+        loader->onPolicyDecision(allowed);
+}
+
+void LoaderNetworkLoader::onPolicyDecision(bool allowed)
+{
+    if (!m_loader)
+        return;
+    if (!allowed) {
+        refuse(m_check == kUploadCheck ? LoaderObject::kErrUploadRefused : LoaderObject::kErrHeadersRefused);
+        return;
+    }
+    ++m_check;
+    nextCheck();
+}
+
+void LoaderNetworkLoader::refuse(int32_t errorId)
+{
+    LoaderObject* loader = m_loader;
+    const std::string requester = m_requestContext ? textOf(m_requestContext->url().url()) : "";
+    loader->failWithSecurityError(errorId, requester.c_str(), m_requestUrlText.c_str());
+    finish();
+}
+
+// ---- The stream's events -----------------------------------------------------------------
+
+bool LoaderNetworkLoader::startStream()
+{
+    nextCheck();
+    return true;
+}
+
+bool LoaderNetworkLoader::streamOpened()
+{
+    if (!active())
+        return false;
+    m_streamState = kOpened;
+    m_status = stream()->status() ? stream()->status() : m_status;
+    m_movie->streamOpened();
+    // A total told before the stream opened follows the "open".
+    if (active() && m_pendingTotal >= 0)
+        m_movie->setBytesTotal(m_pendingTotal);
+    return active();
+}
+
+void LoaderNetworkLoader::passResponseHeaders()
+{
+    if (!active())
+        return;
+    m_status = stream()->status() ? stream()->status() : m_status;
+    if (const HttpHeaders* headers = stream()->responseHeaders())
+        m_movie->setResponseHeaders(new HttpHeaders(*headers));
+}
+
+void LoaderNetworkLoader::setExpectedLength(int32_t total)
+{
+    if (!active())
+        return;
+    if (m_streamState == kNothingYet)
+        m_pendingTotal = total < 0 ? 0 : total;
+    else
+        m_movie->setBytesTotal(total < 0 ? 0 : total);
+}
+
+bool LoaderNetworkLoader::redirect(const char* url) { return url != nullptr; }
+
+void LoaderNetworkLoader::receive(const uint8_t* bytes, int32_t length)
+{
+    if (!active() || length <= 0)
+        return;
+    m_movie->receiveBytes(bytes, length, true);
+}
+
+void LoaderNetworkLoader::close()
+{
+    if (!active() || m_inCallback)
+        return;
+    m_inCallback = true;
+    LoaderMovie* movie = m_movie;
+    m_streamState = kDataFinished;
+    m_status = stream()->status() ? stream()->status() : m_status;
+    movie->endOfStream();
+    movie->loadComplete(stream()->isSuccessStatus(), host().player().currentSwfVersion());
+    m_inCallback = false;
+}
+
+void LoaderNetworkLoader::fail()
+{
+    if (!active() || m_inCallback)
+        return;
+    m_inCallback = true;
+    LoaderObject* loader = m_loader;
+    m_status = stream() && stream()->status() ? stream()->status() : m_status;
+    if (!host().player().tearingDown())
+        loader->failWithIOError(m_streamState == kOpened ? LoaderObject::kErrNeverCompleted
+                                                         : LoaderObject::kErrUrlNotFound);
+    m_inCallback = false;
+}
+
+// Headers the sandbox refused on the way.
+void LoaderNetworkLoader::prohibited(const char*)
+{
+    if (m_loader)
+        refuse(LoaderObject::kErrHeadersRefused);
+}
+
+void LoaderNetworkLoader::detach()
+{
+    if (m_loader)
+        m_loader->forgetNetworkLoader(this);
+    m_loader = nullptr;
+    m_movie = nullptr;
+}
+
+void LoaderNetworkLoader::finish()
+{
+    if (!stream())
+        return;
+    stream()->setFinished(true);
+    stream()->cancel();
+}
+
+} // namespace coreplayer::api

@@ -1,0 +1,407 @@
+#include "api/loading/LoaderObject.h"
+
+#include "api/ApiIndices.h"
+#include "api/display/BitmapObject.h"
+#include "api/display/graphics/BitmapDataObject.h"
+#include "api/events/EventRaising.h"
+#include "api/loading/LoadedImage.h"
+#include "api/loading/LoaderInfoObject.h"
+#include "api/loading/LoaderMovie.h"
+#include "api/loading/LoaderNetworkLoader.h"
+#include "api/loading/LoadingSupport.h"
+#include "player/core/vm/CodeContextScope.h"
+#include "player/render/bitmap/BitmapDataCore.h"
+#include "player/swf/ChildRemoval.h"
+#include "player/swf/ScriptPlayerHandle.h"
+#include "vm/abc/Traits.h"
+#include "vm/builtins/ClassClosure.h"
+#include "vm/core/ExceptionRecord.h"
+#include "vm/core/PseudoFrame.h"
+#include "vm/core/TryFrame.h"
+#include "vm/gc/CollectionPolicy.h"
+
+#include <csetjmp>
+
+namespace coreplayer::api {
+
+using namespace loading;
+
+LoaderObject::LoaderObject(razuvez::DispatchTable* dispatchTable, razuvez::VmObject* delegate)
+    : DisplayObjectContainerObject(dispatchTable, delegate)
+{
+}
+
+LoaderObject::~LoaderObject()
+{
+    cancelNetworkLoad();
+    releaseMovie();
+    for (razuvez::VmObject** slot : {reinterpret_cast<razuvez::VmObject**>(&m_content), &m_uncaughtErrorEvents,
+                                     &m_applicationDomain, &m_requestedContentParent,
+                                     reinterpret_cast<razuvez::VmObject**>(&m_contentLoaderInfo)})
+        TVgc::GC::clearRCSlot(slot);
+    TVgc::GC::clearRCSlot(&m_requestUrl);
+}
+
+razuvez::VmObject* LoaderObject::createInstance(razuvez::ClassClosure* classObject)
+{
+    razuvez::DispatchTable* table = classObject->instanceTable();
+    const razuvez::Traits* traits = table->traits();
+    return new (TVgc::GC::collectorOf(table), traits->totalSize() - traits->nativeSize())
+        LoaderObject(table, classObject->prototype());
+}
+
+bool LoaderObject::gcTrace(TVgc::GC* gc, size_t cursor)
+{
+    DisplayObjectContainerObject::gcTrace(gc, cursor);
+    gc->markReference(m_content);
+    gc->markReference(m_uncaughtErrorEvents);
+    gc->markReference(m_applicationDomain);
+    gc->markReference(m_requestedContentParent);
+    gc->markReference(m_contentLoaderInfo);
+    gc->markReference(m_requestUrl);
+    gc->markReference(m_movie);
+    return false;
+}
+
+void LoaderObject::setReference(razuvez::VmObject** slot, razuvez::VmObject* value)
+{
+    TVgc::GC::writeBarrierRC(gc(), this, slot, value);
+}
+
+razuvez::String* LoaderObject::intern(const char* text) const { return core()->internCString(text); }
+
+void LoaderObject::bindLoaderNode(razuvez::MethodEnv* env)
+{
+    if (!displayNode()) {
+        SObject* node = coreOf(env)->createDisplayObjectForClass(this, nullptr, nullptr);
+        if (node)
+            bindDisplayNode(node);
+    }
+    LoaderInfoObject* info = LoaderInfoObject::create(env->toplevel());
+    setReference(reinterpret_cast<razuvez::VmObject**>(&m_contentLoaderInfo), info);
+    info->bind(nullptr, this, nullptr, nullptr, false);
+}
+
+bool LoaderObject::redirected() const
+{
+    return !m_requestedUrlText.empty() && !m_responseUrlText.empty() && m_requestedUrlText != m_responseUrlText;
+}
+
+EventDispatcherObject* LoaderObject::uncaughtErrorEventsObject() const
+{
+    return m_uncaughtErrorEvents ? EventDispatcherObject::fromObject(m_uncaughtErrorEvents) : nullptr;
+}
+
+// ---- The loading events -------------------------------------------------------------
+
+void LoaderObject::dispatchOpenEvent()
+{
+    razuvez::PseudoFrame frame(core(), "[openEvent]");
+    EventRaising::dispatchSimpleEvent(m_contentLoaderInfo, intern("open"), false, false);
+}
+
+void LoaderObject::setBytesTotal(int32_t total)
+{
+    m_bytesTotal = uint32_t(total < 0 ? 0 : total);
+    razuvez::PseudoFrame frame(core(), "[progressEvent]");
+    EventRaising::dispatchProgressEvent(m_contentLoaderInfo, intern("progress"), false, false, m_bytesLoaded,
+                                        m_bytesTotal);
+}
+
+void LoaderObject::addBytesLoaded(int32_t count)
+{
+    m_bytesLoaded = uint32_t(count < 0 ? 0 : count);
+    razuvez::PseudoFrame frame(core(), "[progressEvent]");
+    EventRaising::dispatchProgressEvent(m_contentLoaderInfo, intern("progress"), false, false, m_bytesLoaded,
+                                        m_bytesTotal);
+}
+
+void LoaderObject::imageArrived(LoaderMovie& movie)
+{
+    const std::vector<uint8_t>& file = movie.imageBytes();
+    BitmapDataCore* pixels =
+        LoadedImage::decode(*movie.player(), movie.payloadKind(), file.data(), int32_t(file.size()));
+    if (!pixels) {
+        failWithIOError(kErrUnknownType);
+        return;
+    }
+    DisplayObjectObject* content = nullptr;
+    EventRaising::reported(m_contentLoaderInfo, [&] {
+        CodeContextScope scope(core(), codeContext());
+        BitmapDataObject* data = BitmapDataObject::createForCore(toplevel(), pixels);
+        pixels = nullptr;
+        razuvez::VmObject* bitmapClass = PlayerToplevel::from(toplevel())->apiClass(classes::zephyl_display_Bitmap);
+        razuvez::Atom argv[2] = {bitmapClass->toAtom(), data->toAtom()};
+        content = static_cast<DisplayObjectObject*>(razuvez::atomObject(bitmapClass->construct(1, argv)));
+        content->setCreatorContext(movie.securityContext() ? movie.securityContext() : creatorContext());
+    });
+    if (pixels)
+        pixels->removeBinding(nullptr);
+    if (!content) {
+        failWithIOError(kErrUnknownType);
+        return;
+    }
+    contentReady(content);
+    streamCompleted();
+    contentInitialized();
+}
+
+void LoaderObject::movieArrived(LoaderMovie& movie)
+{
+    SObject* loaderNode = displayNode();
+    SObject* root = loaderNode ? movie.placeRoot(loaderNode->getTargetDisplayList()) : nullptr;
+    if (!root) {
+        failWithIOError(kErrUnknownType);
+        return;
+    }
+    auto* vm = static_cast<PlayerVmCore*>(core());
+    EventRaising::reported(m_contentLoaderInfo, [&] {
+        movie.seekToFrame(0, false);
+        vm->constructTimelineObject(root, nullptr);
+    });
+    DisplayObjectObject* content = scriptDisplayObjectOf(root);
+    if (!content) {
+        failWithIOError(kErrUnknownType);
+        return;
+    }
+    content->setCreatorContext(movie.securityContext() ? movie.securityContext() : creatorContext());
+    contentReady(content);
+    streamCompleted();
+    contentInitialized();
+}
+
+void LoaderObject::contentReady(DisplayObjectObject* content) { installContent(content); }
+
+void LoaderObject::contentInitialized()
+{
+    if (m_loadState == kDecoding)
+        return;
+    m_contentLoaderInfo->markInitialised();
+    if (m_loadState == kBytesComplete) {
+        m_loadState = kInitialised;
+        streamCompleted();
+    } else if (m_loadState == kLoading) {
+        m_loadState = kInitialised;
+    }
+}
+
+void LoaderObject::streamCompleted()
+{
+    if (m_loadState != kInitialised) {
+        takeNetworkStatus();
+        m_loadState = kBytesComplete;
+        return;
+    }
+    m_loadState = kIdle;
+    dispatchHttpStatus();
+    setReference(&m_requestedContentParent, nullptr);
+    EventRaising::dispatchSimpleEvent(m_contentLoaderInfo, intern("complete"), false, false);
+}
+
+void LoaderObject::failWithIOError(int32_t errorId)
+{
+    m_loadState = kIdle;
+    if (!m_securityErrorRaised && !m_attachmentErrorRaised) {
+        ScriptPlayerHandle* handle = m_movie ? m_movie->getHandle() : nullptr;
+        m_contentLoaderInfo->bind(handle, this, nullptr, m_applicationDomain, false);
+        dispatchHttpStatus();
+        dispatchIOError(errorId);
+    }
+    m_securityErrorRaised = false;
+    m_attachmentErrorRaised = false;
+    finishLoad();
+}
+
+void LoaderObject::dispatchIOError(int32_t errorId)
+{
+    EventRaising::dispatchIOErrorEventWithUrl(m_contentLoaderInfo, intern("ioError"), false, false, errorId,
+                                              m_requestUrl);
+}
+
+void LoaderObject::failWithSecurityError(int32_t errorId, const char* first, const char* second)
+{
+    m_loadState = kIdle;
+    dispatchHttpStatus();
+    razuvez::VmCore* vm = core();
+    EventRaising::dispatchSecurityErrorEvent(m_contentLoaderInfo, errorId,
+                                             {vm->newStringFromUtf8CString(first), vm->newStringFromUtf8CString(second)});
+    finishLoad();
+}
+
+void LoaderObject::contentAccessDenied(bool headersOnly, const char* target)
+{
+    m_securityErrorRaised = true;
+    failWithSecurityError(headersOnly ? kErrHeadersRefused : kErrLoadRefused, urlText(creatorContext()), target);
+}
+
+void LoaderObject::attachmentRefused(const char* url)
+{
+    m_attachmentErrorRaised = true;
+    failWithSecurityError(kErrAttachment, url, "");
+}
+
+void LoaderObject::refuseCodeImport()
+{
+    removeContent(false, false);
+    if (m_fromBytes)
+        return;
+    m_securityErrorRaised = true;
+    failWithSecurityError(kErrCodeImport, "", "");
+}
+
+// The load is over: its movie and requested parent go.
+void LoaderObject::finishLoad()
+{
+    takeNetworkStatus();
+    releaseMovie();
+    setReference(&m_requestedContentParent, nullptr);
+}
+
+void LoaderObject::takeNetworkStatus()
+{
+    LoaderNetworkLoader* loader = m_networkLoader;
+    if (!loader)
+        return;
+    m_networkLoader = nullptr;
+    m_httpStatus = loader->httpStatus();
+    m_requestedUrlText = loader->requestedUrlText();
+    m_responseUrlText = loader->responseUrlText();
+    loader->release();
+}
+
+void LoaderObject::dispatchHttpStatus()
+{
+    takeNetworkStatus();
+    if (m_httpStatus == -1)
+        return;
+    razuvez::VmCore* vm = core();
+    EventRaising::dispatchHTTPStatusEvent(m_contentLoaderInfo, intern("httpStatus"), false, false, m_httpStatus,
+                                          vm->newStringFromUtf8CString(m_requestedUrlText.c_str()),
+                                          vm->newStringFromUtf8CString(m_responseUrlText.c_str()));
+    m_httpStatus = -1;
+}
+
+void LoaderObject::forgetNetworkLoader(LoaderNetworkLoader* loader)
+{
+    if (m_networkLoader == loader)
+        m_networkLoader = nullptr;
+}
+
+void LoaderObject::cancelNetworkLoad()
+{
+    LoaderNetworkLoader* loader = m_networkLoader;
+    m_networkLoader = nullptr;
+    if (loader)
+        loader->release();
+}
+
+void LoaderObject::releaseMovie()
+{
+    LoaderMovie* movie = m_movie;
+    m_movie = nullptr;
+    if (movie)
+        movie->dropLoader();
+}
+
+// ---- Content ----------------------------------------------------------------------------
+
+void LoaderObject::setContent(DisplayObjectObject* content)
+{
+    setReference(reinterpret_cast<razuvez::VmObject**>(&m_content), content);
+}
+
+void LoaderObject::installContent(DisplayObjectObject* content)
+{
+    removeContent(false, false);
+    setContent(content);
+    if (installInRequestedParent(content))
+        return;
+    SObject* container = displayNode();
+    SObject* node = content->displayNode();
+    if (container && node)
+        ChildRemoval::addChildAt(node, container, 0, true);
+}
+
+// The content goes to the requested parent when the loading code may put
+// it there; a refusal or an error leaves it in the Loader, with an event.
+bool LoaderObject::installInRequestedParent(DisplayObjectObject* content)
+{
+    auto* parent = static_cast<DisplayObjectObject*>(m_requestedContentParent);
+    if (!parent)
+        return false;
+    SecurityContext* parentContext = parent->creatorContext();
+    SecurityContext* contentContext = content->creatorContext();
+    if (!parentContext || !contentContext)
+        return true;
+    if (parentContext != contentContext && parentContext->accessLevel(contentContext) != SecurityContext::kAccessAllowed) {
+        razuvez::VmCore* vm = core();
+        EventRaising::dispatchSecurityErrorEvent(m_contentLoaderInfo, kErrParentRefused,
+                                                 {intern("LoaderContext.requestedContentParent"),
+                                                  vm->newStringFromUtf8CString(urlText(parentContext)),
+                                                  vm->newStringFromUtf8CString(urlText(contentContext))});
+        return false;
+    }
+    razuvez::Atom caught = razuvez::undefinedAtom;
+    if (callAddChild(parent, content, caught))
+        return true;
+    EventRaising::dispatchAsyncErrorEvent(m_contentLoaderInfo, intern("asyncError"), false, false, kErrAddChildThrew,
+                                          intern("addChild"), caught);
+    return false;
+}
+
+// The parent's own addChild, as the Loader's creator's code; false, with
+// what it raised, when it failed.
+bool LoaderObject::callAddChild(DisplayObjectObject* parent, DisplayObjectObject* content, razuvez::Atom& caught)
+{
+    auto* vm = static_cast<PlayerVmCore*>(core());
+    razuvez::TryFrame frame;
+    frame.enter(vm);
+    if (setjmp(frame.jmpbuf()) == 0) {
+        callAddChildAsCreator(parent, content);
+        frame.leave();
+        return true;
+    }
+    razuvez::ExceptionRecord* record = vm->currentException();
+    frame.resumeInCatch();
+    frame.leave();
+    caught = record ? record->value() : razuvez::undefinedAtom;
+    return false;
+}
+
+void LoaderObject::callAddChildAsCreator(DisplayObjectObject* parent, DisplayObjectObject* content)
+{
+    CodeContextScope scope(core(), codeContext());
+    razuvez::Atom method = toplevel()->getPublicProperty(parent->toAtom(), intern("addChild"));
+    razuvez::Atom argv[2] = {parent->toAtom(), content->toAtom()};
+    if (razuvez::isObjectAtom(method))
+        razuvez::atomObject(method)->call(1, argv);
+}
+
+void LoaderObject::removeContent(bool stop, bool gc)
+{
+    DisplayObjectObject* content = m_content;
+    if (!content)
+        return;
+    // Held while the events run: the field lets go first.
+    razuvez::Atom held = content->toAtom();
+    setContent(nullptr);
+    EventRaising::dispatchSimpleEvent(m_contentLoaderInfo, intern("unload"), false, false);
+    SObject* node = content->displayNode();
+    if (stop && node)
+        stopSubtree(node);
+    if (gc)
+        core()->gc()->policy().queueFullCollection();
+    if (node && displayNode() && node->parent() == displayNode())
+        ChildRemoval::removeDisplayObject(node, true);
+    (void)held;
+}
+
+void LoaderObject::stopSubtree(SObject* node)
+{
+    for (SObject* child = node->firstChild(); child; child = child->nextSibling())
+        stopSubtree(child);
+    if (ScriptThread* thread = node->thread(); thread && thread->displayNode() == node)
+        thread->stop();
+}
+
+} // namespace coreplayer::api

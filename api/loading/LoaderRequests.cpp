@@ -1,0 +1,280 @@
+// The requests of a script Loader: load from a URL, load from bytes, close
+// and unload, each with its checks in their order, and the movie that takes
+// the bytes.
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "api/ApiIndices.h"
+#include "api/library/ApiScriptSupport.h"
+#include "api/loading/LoaderInfoObject.h"
+#include "api/loading/LoaderMovie.h"
+#include "api/loading/LoaderNetworkLoader.h"
+#include "api/loading/LoaderObject.h"
+#include "api/loading/LoadingSupport.h"
+#include "api/net/RequestErrors.h"
+#include "api/net/URLRequestDefaultsClass.h"
+#include "api/net/URLRequestObject.h"
+#include "player/net/security/SecurityDomainRecord.h"
+#include "player/swf/ScriptPlayerHandle.h"
+#include "vm/builtins/bytes/ByteArrayInUseScope.h"
+#include "vm/builtins/bytes/ByteArrayObject.h"
+
+namespace coreplayer::api {
+
+using namespace loading;
+
+namespace {
+
+constexpr int32_t kFirstVersionCheckingParameters = 11;
+
+constexpr PlayerToplevel::EnumName kImageDecodingPolicies[] = {{"onDemand", 0}, {"onLoad", 1}};
+
+} // namespace
+
+// ---- Getters ----------------------------------------------------------------------------
+
+razuvez::VmObject* LoaderObject::getContent(LoaderObject* self, razuvez::MethodEnv* env)
+{
+    DisplayObjectObject* content = self->m_content;
+    SecurityContext* caller = callerContext(env->core());
+    if (!content || !caller || !content->creatorContext())
+        return nullptr;
+    SecurityContext* owner = content->creatorContext();
+    const int32_t verdict = caller == owner ? int32_t(SecurityContext::kAccessAllowed) : caller->accessLevel(owner);
+    if (verdict != SecurityContext::kAccessAllowed)
+        toplevelOf(env)->throwSecurityError(verdict, "Loader.content", urlText(caller), urlText(owner));
+    return self->m_loadState == kDecoding ? nullptr : content;
+}
+
+razuvez::VmObject* LoaderObject::getContentLoaderInfo(LoaderObject* self, razuvez::MethodEnv*)
+{
+    return self->m_contentLoaderInfo;
+}
+
+razuvez::VmObject* LoaderObject::getUncaughtErrorEvents(LoaderObject* self, razuvez::MethodEnv*)
+{
+    return self->m_uncaughtErrorEvents;
+}
+
+void LoaderObject::setUncaughtErrorEvents(LoaderObject* self, razuvez::VmObject* value, razuvez::MethodEnv*)
+{
+    self->setReference(&self->m_uncaughtErrorEvents, value);
+}
+
+double LoaderObject::jpegDeblockingFilter(LoaderObject*, razuvez::Atom context, razuvez::MethodEnv* env)
+{
+    constexpr int32_t kFirstVersionWithDeblocking = 10;
+    if (callerSwfVersion(env) < kFirstVersionWithDeblocking
+        || !isApiInstance(context, classes::zephyl_system_JPEGLoaderContext, env->toplevel()))
+        return 0;
+    razuvez::Atom value = env->toplevel()->getPublicProperty(context, env->core()->internCString("deblockingFilter"));
+    return env->core()->convertToNumber(value);
+}
+
+// ---- The checks the requests share ---------------------------------------------------------
+
+void LoaderObject::checkRequestedContentParent(razuvez::VmObject* parent, razuvez::MethodEnv* env)
+{
+    if (parent && callerSwfVersion(env) >= kFirstVersionCheckingParameters
+        && isApiInstance(parent->toAtom(), classes::zephyl_display_Loader, env->toplevel()))
+        throwErrorOf(env, razuvez::Toplevel::kIllegalOperationErrorClass, kErrParentIsLoader,
+                                           intern("LoaderContext.requestedContentParent"));
+}
+
+void LoaderObject::checkParameters(razuvez::Atom parameters, razuvez::MethodEnv* env)
+{
+    if (!razuvez::isObjectAtom(parameters) || callerSwfVersion(env) < kFirstVersionCheckingParameters)
+        return;
+    razuvez::VmObject* object = razuvez::atomObject(parameters);
+    for (int32_t index = object->nextIndex(0); index != 0; index = object->nextIndex(index)) {
+        if (!razuvez::isStringAtom(object->valueAtIndex(index)))
+            throwErrorOf(env, razuvez::Toplevel::kIllegalOperationErrorClass, kErrStringParameters,
+                                               intern("LoaderContext.parameters"));
+    }
+    m_contentLoaderInfo->setParameters(object);
+}
+
+void LoaderObject::takeImageDecodingPolicy(razuvez::String* policy, razuvez::MethodEnv* env)
+{
+    if (policy)
+        m_imageDecodingPolicy = toplevelOf(env)->lookupEnumString(kImageDecodingPolicies, "imageDecodingPolicy", policy);
+}
+
+void LoaderObject::storeRequestedContentParent(razuvez::VmObject* parent, razuvez::MethodEnv* env)
+{
+    setReference(&m_requestedContentParent,
+                 callerSwfVersion(env) >= kFirstVersionCheckingParameters ? parent : nullptr);
+}
+
+void LoaderObject::applyBytesContext(bool checkPolicyFile, razuvez::Atom applicationDomain,
+                                     razuvez::VmObject* securityDomain, double deblockingFilter, bool allowCodeImport,
+                                     razuvez::MethodEnv* env)
+{
+    m_fromBytes = true;
+    m_allowCodeImport = allowCodeImport;
+    m_deblockingFilter = deblockingFilter;
+    if (securityDomain)
+        throwErrorOf(env, razuvez::Toplevel::kIllegalOperationErrorClass, kErrMustBeNull,
+                               intern("LoaderContext.securityDomain"));
+    if (checkPolicyFile)
+        throwErrorOf(env, razuvez::Toplevel::kIllegalOperationErrorClass, kErrMustBeFalse,
+                               intern("LoaderContext.checkPolicyFile"));
+    razuvez::VmObject* domain = razuvez::isObjectAtom(applicationDomain) ? razuvez::atomObject(applicationDomain) : nullptr;
+    setReference(&m_applicationDomain, domain);
+    m_contentLoaderInfo->setApplicationDomain(domain);
+}
+
+// ---- Requests ---------------------------------------------------------------------------
+
+LoaderMovie* LoaderObject::createMovie(const char* url, SecurityContext* sandbox, razuvez::MethodEnv* env)
+{
+    CorePlayer* player = playerOf(env);
+    auto* made = new (player->gc(), ScriptPlayer::kAllocFlags) LoaderMovie(player, this);
+    made->setUrl(url);
+    made->setRunsScript3(true);
+    made->setSecurityContext(sandbox);
+    if (ScriptPlayer* caller = toplevelOf(env)->currentScriptPlayer())
+        made->setTagHost(caller->tagHost());
+    m_movie = made;
+    m_contentLoaderInfo->setMovieHandle(made->getHandle());
+    return made;
+}
+
+void LoaderObject::resetLoad()
+{
+    releaseMovie();
+    m_bytesLoaded = m_bytesTotal = 0;
+    m_securityErrorRaised = m_attachmentErrorRaised = false;
+    m_httpStatus = -1;
+    m_requestedUrlText.clear();
+    m_responseUrlText.clear();
+}
+
+void LoaderObject::load(LoaderObject* self, URLRequestObject* request, bool checkPolicyFile,
+                        razuvez::Atom applicationDomain, razuvez::VmObject* securityDomain,
+                        razuvez::VmObject* requestedContentParent, razuvez::Atom parameters, double deblockingFilter,
+                        bool allowCodeImport, razuvez::String* imageDecodingPolicy, razuvez::MethodEnv* env)
+{
+    PlayerToplevel* top = toplevelOf(env);
+    top->checkNotNull(request, "request");
+    URLRequestState& state = request->stateForLoad(env);
+    if (state.digest())
+        env->toplevel()->throwIOError(kErrDigest);
+    self->takeImageDecodingPolicy(imageDecodingPolicy, env);
+    self->checkRequestedContentParent(requestedContentParent, env);
+    self->m_contentLoaderInfo->reset();
+    self->checkParameters(parameters, env);
+    self->removeContent(false, false);
+    self->cancelNetworkLoad();
+
+    self->m_loadRequest = URLStreamLoadRequest();
+    RequestErrors::raiseIf(env, RequestErrors::failure(env, URLStreamLoadRequest::fromState(state, self->m_loadRequest)));
+    SecurityContext* caller = top->currentSecurityContext();
+    CorePlayer* player = playerOf(env);
+    player->resolveUrl(self->m_loadRequest.url.c_str(), caller, self->m_loadUrl);
+    const char* target = self->m_loadUrl.url().text() ? self->m_loadUrl.url().text() : "";
+    const int32_t verdict =
+        player->checkUrlAccess(target, caller, CorePlayer::kAccessMovie, self->m_loadRequest.isUploadPost());
+    if (verdict != CorePlayer::kUrlAccessAllowed)
+        top->throwSecurityError(verdict, "Loader.load", urlText(caller), target);
+
+    self->m_fromBytes = false;
+    // The caller's refusal of code holds for every load, with a security
+    // domain or without one.
+    self->m_allowCodeImport = allowCodeImport;
+    self->setReference(&self->m_applicationDomain,
+                       razuvez::isObjectAtom(applicationDomain) ? razuvez::atomObject(applicationDomain) : nullptr);
+    self->m_contentLoaderInfo->setApplicationDomain(self->m_applicationDomain);
+    self->m_securityErrorRaised = false;
+    if (securityDomain && caller->sandboxType() != kSandboxRemote)
+        throwErrorOf(env, PlayerToplevel::kSecurityErrorClass, kErrLocalSecurityDomain,
+                               self->core()->newStringFromUtf8CString(urlText(caller)),
+                               self->core()->newStringFromUtf8CString(target));
+
+    self->resetLoad();
+    self->createMovie(target, player->securityContexts().contextForUrl(self->m_loadUrl, caller->swfVersion()), env);
+    self->storeRequestedContentParent(requestedContentParent, env);
+    TVgc::GC::writeBarrierRC(self->gc(), self, &self->m_requestUrl, self->core()->newStringFromUtf8CString(target));
+    self->startNetworkLoad(request, checkPolicyFile, env);
+    self->m_loadState = kLoading;
+    self->m_deblockingFilter = deblockingFilter;
+    self->m_contentAccess = kContentAccessAllowed;
+}
+
+void LoaderObject::startNetworkLoad(URLRequestObject*, bool, razuvez::MethodEnv* env)
+{
+    SecurityContext* caller = toplevelOf(env)->currentSecurityContext();
+    m_networkLoader = LoaderNetworkLoader::open(*playerOf(env), *this, *m_movie, caller, m_loadUrl, m_loadRequest,
+                                                URLRequestDefaultsClass::of(env->toplevel())->state().loginFinder());
+    m_loadRequest = URLStreamLoadRequest();
+    m_loadUrl.clear();
+    if (!m_networkLoader) {
+        releaseMovie();
+        env->toplevel()->throwIOError(kErrNoStream);
+    }
+    m_networkLoader->queue();
+}
+
+void LoaderObject::loadBytes(LoaderObject* self, razuvez::ByteArrayObject* bytes, bool checkPolicyFile,
+                             razuvez::Atom applicationDomain, razuvez::VmObject* securityDomain,
+                             razuvez::VmObject* requestedContentParent, razuvez::Atom parameters,
+                             double deblockingFilter, bool allowCodeImport, razuvez::String* imageDecodingPolicy,
+                             razuvez::MethodEnv* env)
+{
+    self->m_contentLoaderInfo->reset();
+    self->checkParameters(parameters, env);
+    self->m_bytesLoaded = self->m_bytesTotal = 0;
+    toplevelOf(env)->checkNotNull(bytes, "bytes");
+    razuvez::ByteArrayInUseScope::run(bytes->byteArray(), [&] {
+        self->takeImageDecodingPolicy(imageDecodingPolicy, env);
+        self->removeContent(false, false);
+        razuvez::ByteArray& array = bytes->byteArray();
+        if (array.length() == 0)
+            env->toplevel()->throwArgumentError(kErrEmptyBytes);
+        self->checkRequestedContentParent(requestedContentParent, env);
+        self->applyBytesContext(checkPolicyFile, applicationDomain, securityDomain, deblockingFilter, allowCodeImport,
+                                env);
+        self->resetLoad();
+        SecurityContext* caller = toplevelOf(env)->currentSecurityContext();
+        self->createMovie(urlText(caller), caller, env);
+        self->m_contentAccess = kContentAccessAllowed;
+        self->storeRequestedContentParent(requestedContentParent, env);
+        self->deliverBytes(bytes, env);
+    });
+}
+
+// The bytes reach the movie as one stream: its total, one block, its end
+// and completion. SWF data refused for its code is the caller's error.
+void LoaderObject::deliverBytes(razuvez::ByteArrayObject* bytes, razuvez::MethodEnv* env)
+{
+    razuvez::ByteArray& array = bytes->byteArray();
+    LoaderMovie* movie = m_movie;
+    const int32_t length = int32_t(std::min<uint32_t>(array.length(), INT32_MAX));
+    movie->setBytesTotal(length);
+    movie->receiveBytes(array.dataPointer(), length, false);
+    if (movie->codeImportRefused())
+        throwErrorOf(env, PlayerToplevel::kSecurityErrorClass, kErrCodeImport);
+    movie->endOfStream();
+    movie->loadComplete(true, callerSwfVersion(env));
+}
+
+void LoaderObject::close(LoaderObject* self, razuvez::MethodEnv* env)
+{
+    if (!self->m_networkLoader)
+        env->toplevel()->throwIOError(kErrNoStream);
+    self->takeNetworkStatus();
+    self->cancelNetworkLoad();
+}
+
+void LoaderObject::unload(LoaderObject* self, bool stop, bool gc, razuvez::MethodEnv*)
+{
+    self->m_contentLoaderInfo->reset();
+    self->removeContent(stop, gc);
+    self->m_loadState = kIdle;
+    self->setReference(&self->m_applicationDomain, nullptr);
+    self->releaseMovie();
+}
+
+} // namespace coreplayer::api

@@ -1,0 +1,528 @@
+// Loader and LoaderInfo as a movie's code uses them: the state before any
+// load, the refusals of loadBytes, images loaded from bytes and over the
+// loopback server with their events in order, judged against PIL's
+// decoding of the same files, and the failures that arrive as events.
+
+#include <gmock/gmock.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Eventually.h"
+#include "LoopbackHttpServer.h"
+#include "api/loading/LoaderObject.h"
+#include "platform/ios/player/CTLoaderHost.h"
+#include "player/core/net/PolicyCheckRequest.h"
+#include "player/core/net/PolicyFileChecks.h"
+#include "player/core/player/PlatformGlobals.h"
+#include "player/core/player/RootMovieInfo.h"
+#include "player/net/security/SecurityContext.h"
+#include "player/net/security/SecurityContextTable.h"
+#include "player/net/security/SecurityDomainRecord.h"
+#include "tests/api/ScriptProbeFixture.h"
+#include "tools/swf/MovieDescription.h"
+#include "tools/swf/MovieWriter.h"
+#include "vm/builtins/BuiltinIndices.h"
+#include "vm/builtins/ClassClosure.h"
+#include "vm/builtins/bytes/ByteArrayObject.h"
+
+namespace coreplayer::api {
+namespace {
+
+using vyr::LoopbackHttpServer;
+using Journal = std::vector<std::string>;
+
+constexpr const char* kLoadEventTypes[] = {"open",     "progress", "init",          "httpStatus",
+                                           "complete", "unload",   "ioError",       "securityError",
+                                           "asyncError"};
+
+std::string imageFile(const std::string& name)
+{
+    std::ifstream in(std::string(VYR_RENDER_TEST_IMAGES) + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// PIL's straight RGBA pixels of an image: width and height, then the pixels.
+struct JudgedImage {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::string rgba;
+
+    uint32_t straightArgb(uint32_t x, uint32_t y) const
+    {
+        const auto* p = reinterpret_cast<const uint8_t*>(rgba.data()) + 8 + 4 * (size_t(y) * width + x);
+        return uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    }
+};
+
+JudgedImage judged(const std::string& name)
+{
+    JudgedImage image;
+    image.rgba = imageFile(name + ".rgba");
+    if (image.rgba.size() >= 8) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(image.rgba.data());
+        image.width = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | uint32_t(bytes[3]) << 24;
+        image.height = bytes[4] | bytes[5] << 8 | bytes[6] << 16 | uint32_t(bytes[7]) << 24;
+    }
+    return image;
+}
+
+class LoaderPolicyChecks : public PolicyFileChecks {
+public:
+    void checkPolicyAccess(PolicyCheckRequest& request) override { request.complete(allow); }
+    void loadPolicyFile(const char*, SecurityContext*) override {}
+
+    bool allow = false;
+};
+
+class LoaderRootMovie : public RootMovieInfo {
+public:
+    int32_t version = 10;
+    int32_t swfVersion() const override { return version; }
+    bool namesUndefinedAsText() const override { return true; }
+};
+
+class LoaderApiTest : public ScriptProbeFixture {
+protected:
+    void SetUp() override
+    {
+        ScriptProbeFixture::SetUp();
+        loaderHost = std::make_unique<vyr::CTLoaderHost>(*player);
+        player->setLoaderHost(loaderHost.get());
+        player->setPolicyFileChecks(&policyChecks);
+        player->setRootMovie(&rootMovie);
+        movie->setSecurityContext(hold(player->securityContexts().createContext(
+            UrlResolution::fromString(server.url("/m.swf").c_str(), nullptr), kSandboxRemote, 10, true, false)));
+    }
+
+    void TearDown() override
+    {
+        player->setRootMovie(nullptr);
+        player->setPolicyFileChecks(nullptr);
+        player->setLoaderHost(nullptr);
+        ScriptProbeFixture::TearDown();
+    }
+
+    razuvez::Atom newApiObject(uint32_t classId, std::initializer_list<razuvez::Atom> arguments = {})
+    {
+        razuvez::VmObject* madeClass = toplevel->apiClass(classId);
+        razuvez::Atom argv[4] = {madeClass->toAtom()};
+        int32_t argc = 0;
+        for (razuvez::Atom argument : arguments)
+            argv[++argc] = argument;
+        razuvez::Atom made = razuvez::undefinedAtom;
+        const std::string answer = asMovie([&] { return made = madeClass->construct(argc, argv); });
+        EXPECT_EQ(answer.find("Error"), std::string::npos) << answer;
+        return razuvez::isObjectAtom(made) ? hold(razuvez::atomObject(made))->toAtom() : made;
+    }
+
+    razuvez::Atom text(const std::string& value) { return core->newStringFromUtf8CString(value.c_str())->toAtom(); }
+    using ScriptProbeFixture::text;
+
+    razuvez::Atom bytesOf(const std::string& data)
+    {
+        auto* byteArrayClass = static_cast<razuvez::ClassClosure*>(
+            toplevel->builtinClass(razuvez::builtin::classes::zephyl_utils_ByteArray));
+        auto* made = static_cast<razuvez::ByteArrayObject*>(hold(byteArrayClass->constructObject()));
+        razuvez::ByteArray& array = made->byteArray();
+        array.setLength(uint32_t(data.size()));
+        if (!data.empty())
+            std::memcpy(array.dataPointer(), data.data(), data.size());
+        return made->toAtom();
+    }
+
+    void set(razuvez::Atom object, const char* name, razuvez::Atom value)
+    {
+        const std::string answer = asMovie([&] {
+            toplevel->setPublicProperty(object, core->internCString(name), value);
+            return razuvez::undefinedAtom;
+        });
+        EXPECT_EQ(answer, "undefined") << name;
+    }
+
+    // A Loader whose contentLoaderInfo's events are journalled ("progress"
+    // once for a run of them).
+    razuvez::Atom newLoader()
+    {
+        const razuvez::Atom made = newApiObject(classes::zephyl_display_Loader);
+        const razuvez::Atom info = get(made, "contentLoaderInfo");
+        for (const char* type : kLoadEventTypes) {
+            add(info, type, listener(type, [this, type](EventObject* event) { note(type, event); }));
+            add(made, type, listener(type, [this, type](EventObject*) { events.push_back(std::string("loader ") + type); }));
+        }
+        return made;
+    }
+
+    void note(const char* type, EventObject* event)
+    {
+        const razuvez::Atom e = event->toAtom();
+        std::string line = type;
+        if (line == "ioError" || line == "securityError" || line == "asyncError")
+            line += " " + text(get(e, "errorID"));
+        if (line == "httpStatus")
+            line += " " + text(get(e, "status"));
+        if (line == "progress" && !events.empty() && events.back() == "progress")
+            return;
+        events.push_back(line);
+    }
+
+    razuvez::Atom currentSecurityDomain()
+    {
+        razuvez::Atom domain = razuvez::undefinedAtom;
+        asMovie([&] {
+            return domain = get(toplevel->apiClass(classes::zephyl_system_SecurityDomain)->toAtom(), "currentDomain");
+        });
+        return domain;
+    }
+
+    razuvez::Atom plainObject(std::initializer_list<std::pair<const char*, razuvez::Atom>> values)
+    {
+        auto* objectClass = static_cast<razuvez::ClassClosure*>(toplevel->builtinClass(razuvez::Toplevel::kObjectClassId));
+        const razuvez::Atom made = hold(objectClass->constructObject())->toAtom();
+        for (const auto& [name, value] : values)
+            set(made, name, value);
+        return made;
+    }
+
+    razuvez::Atom context(std::initializer_list<std::pair<const char*, razuvez::Atom>> values)
+    {
+        const razuvez::Atom made = newApiObject(classes::zephyl_system_LoaderContext);
+        for (const auto& [name, value] : values)
+            set(made, name, value);
+        return made;
+    }
+
+    // The call as the movie's code: "" or the error raised.
+    std::string loadBytes(razuvez::Atom loader, razuvez::Atom bytes, razuvez::Atom madeContext = razuvez::nullObjectAtom)
+    {
+        const std::string answer = asMovie([&] { return call(loader, "loadBytes", {bytes, madeContext}); });
+        return answer == "undefined" ? "" : answer;
+    }
+
+    std::string load(razuvez::Atom loader, const std::string& url, razuvez::Atom madeContext = razuvez::nullObjectAtom)
+    {
+        const razuvez::Atom request = newApiObject(classes::zephyl_net_URLRequest, {text(url)});
+        const std::string answer = asMovie([&] { return call(loader, "load", {request, madeContext}); });
+        return answer == "undefined" ? "" : answer;
+    }
+
+    // The property as the movie's code reads it.
+    razuvez::Atom value(razuvez::Atom object, const char* name)
+    {
+        razuvez::Atom answer = razuvez::undefinedAtom;
+        asMovie([&] { return answer = get(object, name); });
+        return answer;
+    }
+
+    std::string read(razuvez::Atom object, const char* name)
+    {
+        return asMovie([&] { return get(object, name); });
+    }
+
+    void turn()
+    {
+        player->urlStreams().drain(*player, globals->asyncTasks(), false, nullptr);
+        player->serviceAsync(20);
+    }
+
+    bool loadEnds()
+    {
+        return eventually([&] {
+            turn();
+            if (events.empty())
+                return false;
+            const std::string& last = events.back();
+            return last == "complete" || last.starts_with("ioError") || last.starts_with("securityError");
+        });
+    }
+
+    static std::string swf(int32_t version, const std::string& signature = "FWS")
+    {
+        const std::vector<uint8_t> bytes = swfbuild::MovieWriter::write(
+            swfbuild::MovieDescription::build("l.swfd", "movie version " + std::to_string(version) + "\nframe\n", ".")
+                .movie);
+        std::string movieBytes(bytes.begin(), bytes.end());
+        movieBytes.replace(0, 3, signature);
+        return movieBytes;
+    }
+
+    Journal events;
+    LoopbackHttpServer server;
+    LoaderPolicyChecks policyChecks;
+    LoaderRootMovie rootMovie;
+    std::unique_ptr<vyr::CTLoaderHost> loaderHost;
+};
+
+// The id of a raised error, without its class and text; anything else as it is.
+std::string errorOf(const std::string& answer)
+{
+    const size_t at = answer.find("Error #");
+    if (at == std::string::npos)
+        return answer;
+    const size_t end = answer.find_first_not_of("0123456789", at + 7);
+    return answer.substr(at, end - at);
+}
+
+// Before any load the LoaderInfo answers what needs no content and refuses
+// the rest; the Loader refuses the child-list methods and a close.
+TEST_F(LoaderApiTest, BeforeAnyLoad)
+{
+    const razuvez::Atom loader = newLoader();
+    const razuvez::Atom info = get(loader, "contentLoaderInfo");
+    EXPECT_EQ(get(loader, "contentLoaderInfo"), info) << "one LoaderInfo for the Loader's life";
+    const razuvez::Atom child = newApiObject(classes::zephyl_display_Sprite);
+    struct Case {
+        const char* what;
+        std::function<razuvez::Atom()> body;
+        std::string answer;
+    } const cases[] = {
+        {"width", [&] { return get(info, "width"); }, "Error #2099"},
+        {"swfVersion", [&] { return get(info, "swfVersion"); }, "Error #2099"},
+        {"sameDomain", [&] { return get(info, "sameDomain"); }, "Error #2099"},
+        {"contentType", [&] { return get(info, "contentType"); }, "null"},
+        {"bytesTotal", [&] { return get(info, "bytesTotal"); }, "0"},
+        {"bytes", [&] { return get(info, "bytes"); }, "null"},
+        {"content", [&] { return value(loader, "content"); }, "null"},
+        {"dispatchEvent", [&] { return call(info, "dispatchEvent", {newEvent("x")}); },
+         "Error #2118"},
+        {"close", [&] { return call(loader, "close", {}); }, "Error #2029"},
+        {"addChild", [&] { return call(loader, "addChild", {child}); }, "Error #2069"},
+        {"addChildAt", [&] { return call(loader, "addChildAt", {child, razuvez::intAtom(0)}); },
+         "Error #2069"},
+        {"removeChild", [&] { return call(loader, "removeChild", {child}); }, "Error #2069"},
+        {"removeChildAt", [&] { return call(loader, "removeChildAt", {razuvez::intAtom(0)}); },
+         "Error #2069"},
+        {"setChildIndex", [&] { return call(loader, "setChildIndex", {child, razuvez::intAtom(0)}); },
+         "Error #2069"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(errorOf(asMovie(c.body)), c.answer) << c.what;
+    EXPECT_EQ(text(get(info, "sharedEvents")), "[object EventDispatcher]");
+    razuvez::Atom parameters[2] = {};
+    for (razuvez::Atom& read : parameters)
+        asMovie([&] { return read = get(info, "parameters"); });
+    EXPECT_NE(parameters[0], parameters[1]) << "never the same object twice";
+    EXPECT_EQ(get(loader, "uncaughtErrorEvents"), get(loader, "uncaughtErrorEvents"));
+    EXPECT_TRUE(events.empty());
+}
+
+// loadBytes refuses its arguments in order, each with its own error.
+TEST_F(LoaderApiTest, LoadBytesRefusals)
+{
+    rootMovie.version = 11;
+    const std::string png = imageFile("png_rgb.png");
+    const razuvez::Atom parent = newApiObject(classes::zephyl_display_Loader);
+    struct Case {
+        const char* what;
+        std::function<razuvez::Atom()> bytes;
+        std::function<razuvez::Atom()> context;
+        std::string answer;
+    } const cases[] = {
+        {"null bytes", [&] { return razuvez::nullObjectAtom; }, [&] { return razuvez::nullObjectAtom; },
+         "Error #2007"},
+        {"empty bytes", [&] { return bytesOf(""); }, [&] { return razuvez::nullObjectAtom; },
+         "Error #2100"},
+        {"security domain", [&] { return bytesOf(png); },
+         [&] { return context({{"securityDomain", currentSecurityDomain()}}); },
+         "Error #2114"},
+        {"policy file", [&] { return bytesOf(png); }, [&] { return context({{"checkPolicyFile", razuvez::trueAtom}}); },
+         "Error #2115"},
+        {"a Loader as parent", [&] { return bytesOf(png); },
+         [&] { return context({{"requestedContentParent", parent}}); }, "Error #2194"},
+        {"decoding policy", [&] { return bytesOf(png); },
+         [&] { return context({{"imageDecodingPolicy", text("later")}}); }, "Error #2008"},
+        {"number parameters", [&] { return bytesOf(png); },
+         [&] { return context({{"parameters", plainObject({{"a", razuvez::intAtom(1)}})}}); },
+         "Error #2196"},
+        {"SWF without code import", [&] { return bytesOf(swf(10)); },
+         [&] { return context({{"allowCodeImport", razuvez::falseAtom}}); }, "Error #3226"},
+    };
+    for (const Case& c : cases) {
+        const razuvez::Atom loader = newLoader();
+        const razuvez::Atom madeContext = c.context();
+        EXPECT_EQ(errorOf(loadBytes(loader, c.bytes(), madeContext)), c.answer) << c.what;
+    }
+}
+
+// An image from bytes becomes a Bitmap child of the Loader with the file's
+// pixels as PIL decodes them; "init" and "complete" follow the progress,
+// and the LoaderInfo tells the image's size and type but no SWF values.
+TEST_F(LoaderApiTest, ImagesFromBytes)
+{
+    struct Case {
+        const char* name;
+        const char* contentType;
+        int32_t tolerance;
+    } const cases[] = {
+        {"png_rgb.png", "image/png", 0},
+        {"png_palette8.png", "image/png", 0},
+        {"gif_plain.gif", "image/gif", 0},
+        {"jpeg_444.jpg", "image/jpeg", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        events.clear();
+        const std::string file = imageFile(c.name);
+        ASSERT_FALSE(file.empty());
+        const std::string base = std::string(c.name).substr(0, std::string(c.name).rfind('.'));
+        const JudgedImage image = judged(base);
+        ASSERT_GT(image.width, 0u);
+        const razuvez::Atom loader = newLoader();
+        ASSERT_EQ(loadBytes(loader, bytesOf(file)), "");
+        EXPECT_EQ(events, (Journal{"progress", "init", "complete"}));
+        const razuvez::Atom info = get(loader, "contentLoaderInfo");
+        EXPECT_EQ(read(info, "contentType"), c.contentType);
+        EXPECT_EQ(read(info, "width"), std::to_string(image.width));
+        EXPECT_EQ(read(info, "height"), std::to_string(image.height));
+        EXPECT_EQ(errorOf(read(info, "swfVersion")), "Error #2098");
+        EXPECT_EQ(read(info, "bytesTotal"), std::to_string(file.size()));
+        const razuvez::Atom content = value(loader, "content");
+        EXPECT_EQ(text(content), "[object Bitmap]");
+        EXPECT_EQ(read(loader, "numChildren"), "1");
+        EXPECT_EQ(asMovie([&] { return call(loader, "getChildAt", {razuvez::intAtom(0)}); }), "[object Bitmap]");
+        const razuvez::Atom data = get(content, "bitmapData");
+        for (uint32_t y = 0; y < image.height; y += 3) {
+            for (uint32_t x = 0; x < image.width; x += 5) {
+                const uint32_t got = uint32_t(core->convertToNumber(
+                    call(data, "getPixel32", {razuvez::intAtom(int32_t(x)), razuvez::intAtom(int32_t(y))})));
+                const uint32_t want = image.straightArgb(x, y);
+                for (int shift : {0, 8, 16, 24})
+                    ASSERT_LE(std::abs(int32_t(got >> shift & 0xff) - int32_t(want >> shift & 0xff)), c.tolerance)
+                        << x << "," << y;
+            }
+        }
+    }
+}
+
+// A second load sends "unload" for the content shown before it starts; the
+// old content leaves the Loader.
+TEST_F(LoaderApiTest, ASecondLoadUnloadsTheFirstContent)
+{
+    const razuvez::Atom loader = newLoader();
+    ASSERT_EQ(loadBytes(loader, bytesOf(imageFile("png_rgb.png"))), "");
+    const razuvez::Atom first = value(loader, "content");
+    events.clear();
+    ASSERT_EQ(loadBytes(loader, bytesOf(imageFile("gif_plain.gif"))), "");
+    EXPECT_EQ(events, (Journal{"unload", "progress", "init", "complete"}));
+    EXPECT_NE(value(loader, "content"), first);
+    EXPECT_EQ(text(get(first, "parent")), "null");
+    EXPECT_EQ(read(loader, "numChildren"), "1");
+    events.clear();
+    ASSERT_EQ(asMovie([&] { return call(loader, "unload", {}); }), "undefined");
+    EXPECT_EQ(events, (Journal{"unload"}));
+    EXPECT_EQ(read(loader, "numChildren"), "0");
+    EXPECT_EQ(errorOf(read(get(loader, "contentLoaderInfo"), "width")), "Error #2099");
+}
+
+// Loads over the loopback server: the events of an image in their order,
+// only on the LoaderInfo; failures as their events, each after the status.
+TEST_F(LoaderApiTest, LoadsByUrl)
+{
+    const std::string png = imageFile("png_rgb.png");
+    struct Case {
+        const char* what;
+        std::string answer;
+        Journal events;
+    } const cases[] = {
+        {"an image", LoopbackHttpServer::response(200, png), {"open", "progress", "init", "httpStatus 200", "complete"}},
+        {"not found", LoopbackHttpServer::response(404, "gone"), {"open", "progress", "httpStatus 404", "ioError 2036"}},
+        {"unknown kind", LoopbackHttpServer::response(200, "plain text, no image"),
+         {"open", "progress", "httpStatus 200", "ioError 2124"}},
+        {"SWF as attachment",
+         LoopbackHttpServer::response(200, swf(10), "Content-Disposition: attachment; filename=m.swf\r\n"),
+         {"open", "progress", "httpStatus 200", "securityError 2190"}},
+    };
+    for (const Case& c : cases) {
+        events.clear();
+        server.respond(c.answer);
+        const razuvez::Atom loader = newLoader();
+        ASSERT_EQ(load(loader, server.url("/i.png")), "") << c.what;
+        EXPECT_TRUE(events.empty()) << c.what << ": nothing before the player's next turn";
+        ASSERT_TRUE(loadEnds()) << c.what;
+        EXPECT_EQ(events, c.events) << c.what;
+    }
+}
+
+// A load refused before its stream opened is 2035; close stops a running
+// load and, after it, a second close has nothing to close.
+TEST_F(LoaderApiTest, UnreachableAndClosedLoads)
+{
+    const razuvez::Atom loader = newLoader();
+    ASSERT_EQ(load(loader, "http://127.0.0.1:65531/none.png"), "");
+    ASSERT_TRUE(loadEnds());
+    EXPECT_EQ(events, (Journal{"ioError 2035"}));
+
+    events.clear();
+    server.respondAndStall(LoopbackHttpServer::response(200, imageFile("png_rgb.png")));
+    ASSERT_EQ(load(loader, server.url("/slow.png")), "");
+    EXPECT_EQ(asMovie([&] { return call(loader, "close", {}); }), "undefined");
+    EXPECT_EQ(errorOf(asMovie([&] { return call(loader, "close", {}); })), "Error #2029");
+    server.release();
+    for (int i = 0; i < 5; ++i)
+        turn();
+    EXPECT_TRUE(events.empty()) << "a closed load tells nothing";
+}
+
+// A SWF refused for its code ends a URL load with 3226 too, when the
+// caller asked for no code import without a security domain.
+TEST_F(LoaderApiTest, CodeImportRefusedForUrlLoads)
+{
+    server.respond(LoopbackHttpServer::response(200, swf(10)));
+    const razuvez::Atom loader = newLoader();
+    ASSERT_EQ(load(loader, server.url("/m2.swf"), context({{"allowCodeImport", razuvez::falseAtom}})), "");
+    ASSERT_TRUE(loadEnds());
+    EXPECT_EQ(events, (Journal{"open", "progress", "httpStatus 200", "securityError 3226"}));
+}
+
+// A movie from bytes or a URL: its root becomes the content at its first
+// frame, and the LoaderInfo reads its header; a frame 11 twips wide is 0
+// pixels, 19999 twips 999.
+TEST_F(LoaderApiTest, MoviesBecomeContent)
+{
+    struct Case {
+        const char* what;
+        int32_t version;
+        const char* size;
+        bool byUrl;
+        const char* width;
+        const char* height;
+    } const cases[] = {
+        {"bytes", 10, "11 19999", false, "0", "999"},
+        {"bytes, SWF 13", 13, "400 300", false, "20", "15"},
+        {"URL", 9, "2000 1000", true, "100", "50"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        events.clear();
+        const std::vector<uint8_t> built = swfbuild::MovieWriter::write(
+            swfbuild::MovieDescription::build("l.swfd",
+                                              "movie version " + std::to_string(c.version) + " size " + c.size
+                                                  + " rate 24\nframe\n",
+                                              ".")
+                .movie);
+        const std::string file(built.begin(), built.end());
+        const razuvez::Atom loader = newLoader();
+        if (c.byUrl) {
+            server.respond(LoopbackHttpServer::response(200, file));
+            ASSERT_EQ(load(loader, server.url("/c.swf")), "");
+            ASSERT_TRUE(loadEnds());
+            EXPECT_EQ(events, (Journal{"open", "progress", "init", "httpStatus 200", "complete"}));
+        } else {
+            ASSERT_EQ(loadBytes(loader, bytesOf(file)), "");
+            EXPECT_EQ(events, (Journal{"progress", "init", "complete"}));
+        }
+        const razuvez::Atom info = get(loader, "contentLoaderInfo");
+        EXPECT_EQ(read(info, "swfVersion"), std::to_string(c.version));
+        EXPECT_EQ(read(info, "width"), c.width);
+        EXPECT_EQ(read(info, "height"), c.height);
+        EXPECT_EQ(read(info, "frameRate"), "24");
+        EXPECT_EQ(read(info, "contentType"), "application/x-kolbrix-zephyl");
+        EXPECT_EQ(text(value(loader, "content")), "[object MovieClip]");
+        EXPECT_EQ(read(loader, "numChildren"), "1");
+    }
+}
+
+} // namespace
+} // namespace coreplayer::api
