@@ -2,28 +2,30 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <iterator>
 #include <optional>
-#include <unistd.h>
 
+#include "api/ApiIndices.h"
 #include "platform/host/alert/AlertSink.h"
 #include "platform/host/bundle/Bundle.h"
 #include "platform/host/bundle/XmlTree.h"
+#include "platform/ios/app/CTRuntimeCodeMovie.h"
 #include "platform/ios/system/CTAppDescriptor.h"
 #include "player/core/player/ComponentFactory.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/runtime/VyrRuntime.h"
 #include "player/core/vm/CodeContextScope.h"
+#include "player/core/vm/MovieScriptEnv.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
 #include "player/view/View.h"
 #include "player/view/Window.h"
+#include "vm/builtins/BuiltinIndices.h"
+#include "vm/builtins/bytes/ByteArrayObject.h"
 #include "vm/core/ExceptionRecord.h"
 #include "vm/core/String.h"
 #include "vm/core/StringUtf8View.h"
@@ -104,6 +106,41 @@ std::optional<std::string> runInApplicationContext(coreplayer::VyrRuntime& runti
     return exceptionText(core, record);
 }
 
+razuvez::Atom constructed(razuvez::VmObject* classObject, razuvez::Atom argument)
+{
+    razuvez::Atom argv[2] = {classObject->toAtom(), argument};
+    return classObject->construct(argument == razuvez::undefinedAtom ? 0 : 1, argv);
+}
+
+razuvez::Atom callMethod(coreplayer::PlayerToplevel* toplevel, razuvez::Atom object, const char* name, int32_t argc,
+                         razuvez::Atom first = razuvez::undefinedAtom, razuvez::Atom second = razuvez::undefinedAtom,
+                         razuvez::Atom third = razuvez::undefinedAtom)
+{
+    razuvez::Atom argv[4] = {object, first, second, third};
+    const razuvez::Atom method = toplevel->getPublicProperty(object, toplevel->core()->internCString(name));
+    return razuvez::atomObject(method)->call(argc, argv);
+}
+
+// The file read as script reads it: a File and a FileStream opened for
+// reading, its bytes read whole into a ByteArray, the stream closed. It runs
+// as a script step, so the text is filled only once nothing can raise.
+void readThroughFileStream(coreplayer::PlayerToplevel* toplevel, const std::string& path, std::string& text)
+{
+    razuvez::VmCore* core = toplevel->core();
+    const razuvez::Atom file = constructed(toplevel->apiClass(coreplayer::api::classes::zephyl_filesystem_File),
+                                           core->newStringFromUtf8CString(path.c_str())->toAtom());
+    const razuvez::Atom stream =
+        constructed(toplevel->apiClass(coreplayer::api::classes::zephyl_filesystem_FileStream), razuvez::undefinedAtom);
+    const razuvez::Atom bytes =
+        constructed(toplevel->builtinClass(razuvez::builtin::classes::zephyl_utils_ByteArray), razuvez::undefinedAtom);
+    callMethod(toplevel, stream, "open", 2, file, razuvez::nullObjectAtom);
+    const razuvez::Atom size = toplevel->getPublicProperty(stream, core->internCString("bytesAvailable"));
+    callMethod(toplevel, stream, "readBytes", 3, bytes, razuvez::VmCore::atomFromUint32(0), size);
+    callMethod(toplevel, stream, "close", 0);
+    razuvez::ByteArray& read = static_cast<razuvez::ByteArrayObject*>(razuvez::atomObject(bytes))->byteArray();
+    text.assign(reinterpret_cast<const char*>(read.dataPointer()), read.length());
+}
+
 // A folder's file URL, as the platform writes one: every byte outside the
 // unreserved characters and "/" escaped, a "/" at the end.
 std::string folderFileUrl(const std::string& folder)
@@ -120,29 +157,6 @@ std::string folderFileUrl(const std::string& folder)
         }
     }
     return url.ends_with('/') ? url : url + "/";
-}
-
-// False with the reason when the file cannot be read whole.
-bool readWholeFile(const std::string& path, std::string& text, std::string& failure)
-{
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        failure = std::strerror(errno);
-        return false;
-    }
-    char buffer[4096];
-    ssize_t got;
-    while ((got = read(fd, buffer, sizeof buffer)) != 0) {
-        if (got > 0)
-            text.append(buffer, size_t(got));
-        else if (errno != EINTR)
-            break;
-    }
-    if (got < 0)
-        failure = std::strerror(errno);
-    if (close(fd) != 0 && failure.empty())
-        failure = std::strerror(errno);
-    return failure.empty();
 }
 
 bool isFolder(const std::string& path)
@@ -228,9 +242,15 @@ void CTLaunchSequence::reportFailure(const std::string& reason)
 bool CTLaunchSequence::readDescriptorText(std::string& text)
 {
     const std::string path = m_bundle.descriptorPath();
-    std::string failure;
-    if (!readWholeFile(path, text, failure)) {
-        reportFailure("its descriptor " + path + " cannot be read (" + failure + ").");
+    coreplayer::PlayerVmCore* core = m_runtime->vmCore();
+    coreplayer::PlayerToplevel* toplevel = m_runtime->applicationToplevel();
+    CTRuntimeCodeMovie runtimeCode(core);
+    const auto error = runInApplicationContext(*m_runtime, [&] {
+        coreplayer::CodeContextScope scope(core, core->movieScriptEnv(&runtimeCode)->codeContext());
+        readThroughFileStream(toplevel, path, text);
+    });
+    if (error) {
+        reportFailure("its descriptor " + path + " cannot be read (" + *error + ").");
         return false;
     }
     // Script's XML object would refuse it.

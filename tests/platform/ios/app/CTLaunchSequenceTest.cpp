@@ -256,22 +256,28 @@ TEST_F(CTLaunchSequenceTest, NetworkContentSkipsTheSignatureAndRunsAsTheMaximumV
     EXPECT_EQ(scripts.steps[3], "directory " + folder.parent_path().string() + "/VYR.app/TestApps/URL/");
 }
 
+// The descriptor is read through a script File and FileStream: their errors tell why.
 TEST_F(CTLaunchSequenceTest, ADescriptorThatCannotBeReadIsToldAndNothingStarts)
 {
     const struct {
         const char* name;
         std::optional<std::string> text;
+        bool folder;
         std::string told;
     } cases[] = {
-        {"missing", std::nullopt, "META-INF/VYR/application.xml cannot be read (No such file or directory)."},
-        {"malformed", "<application><id>game</application>", "META-INF/VYR/application.xml is not well-formed XML."},
+        {"missing", std::nullopt, false, "META-INF/VYR/application.xml cannot be read (Error: Error #3003)."},
+        {"a folder", std::nullopt, true, "META-INF/VYR/application.xml cannot be read (Error: Error #3006)."},
+        {"malformed", "<application><id>game</application>", false,
+         "META-INF/VYR/application.xml is not well-formed XML."},
     };
     writeInfo({{"CTInitialWindowContent", "main.swf"}});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove(folder / host::Bundle::kDescriptorFile);
+        std::filesystem::remove_all(folder / host::Bundle::kDescriptorFile);
         if (c.text)
             write(host::Bundle::kDescriptorFile, *c.text);
+        if (c.folder)
+            std::filesystem::create_directories(folder / host::Bundle::kDescriptorFile);
         const size_t alertsBefore = sink.alerts().size();
         start();
         EXPECT_TRUE(scripts.steps.empty());
