@@ -24,6 +24,7 @@
 #include "tests/api/MessageTexts.h"
 #include "tests/api/SandboxCallerFixture.h"
 #include "tests/player/media/sound/SoundOutputDouble.h"
+#include "vm/abc/PoolObject.h"
 #include "vm/builtins/BuiltinIndices.h"
 #include "vm/builtins/ClassClosure.h"
 #include "vm/builtins/bytes/ByteArrayObject.h"
