@@ -41,7 +41,7 @@ int main(int argc, char** argv)
         std::string(1, '\2') + olderVersion(2, "options", sound),
         std::string(1, '\3') + olderVersion(3, "options", sound),
         std::string(1, '\0') + composed("options", 0, sound, "/h/m.swf/options.sol"),
-        std::string(1, '\0') + std::string("\0\x8C" "TCSO\0\3\0\1n\0\0\0", 16),
+        std::string(1, '\0') + std::string("\0\x8C" "TCSO\0\3\0\1n\0\0\0", 14),
     };
     int index = 0;
     for (const std::string& seed : seeds) {
