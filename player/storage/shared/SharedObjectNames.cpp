@@ -143,7 +143,7 @@ std::string normalizeSharedObjectName(const std::string& name)
     }
     text.erase(0, start);
     if (text.find('/') != std::string::npos)
-        text.insert(0, "#");
+        return '#' + text;
     return text;
 }
 
@@ -223,9 +223,7 @@ bool isFolderPrefixNoCase(const std::string& path, const std::string& prefix)
     if (path.empty() || prefix.empty())
         return false;
     auto asFolder = [](const std::string& text) {
-        std::string folder = text;
-        if (folder.front() != '/')
-            folder.insert(0, "/");
+        std::string folder = text.front() == '/' ? text : '/' + text;
         if (folder.back() != '/')
             folder += '/';
         return folder;

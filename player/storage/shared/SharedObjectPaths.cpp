@@ -295,7 +295,7 @@ bool SharedObjectPaths::build(const SharedObjectRequest& request, SharedObjectPl
     if (request.remoteUri && !checkRemoteUri(*request.remoteUri, source.rootUrl))
         return false;
     places = SharedObjectPlaces();
-    places.key = "/";
+    places.key.assign(1, '/');
     std::string first;
     std::string second;
     if (request.withRoots && !chooseRoots(request, first, second))
