@@ -365,8 +365,8 @@ bool VmBridge::callScriptMethod(OwnedEventDispatcherObject* object, const char* 
 {
     if (result)
         *result = ScriptAtom::undefined();
-    if (receiver == razuvez::undefinedAtom)
-        receiver = object->toAtom();
+    // Kept in memory: a raise comes back through the jump point, which restores registers.
+    volatile const Atom target = receiver == razuvez::undefinedAtom ? object->toAtom() : receiver;
     razuvez::Toplevel* toplevel = toplevelOf(object);
     PlayerVmCore* core = playerCoreOf(toplevel);
     razuvez::String* methodName = core->internCString(name);
@@ -374,7 +374,7 @@ bool VmBridge::callScriptMethod(OwnedEventDispatcherObject* object, const char* 
     frame.enter(core);
     frame.setKind(razuvez::TryFrame::kCatchesAll);
     if (setjmp(frame.jmpbuf()) == 0) {
-        const Atom function = toplevel->getPublicProperty(receiver, methodName);
+        const Atom function = toplevel->getPublicProperty(target, methodName);
         if (function == razuvez::undefinedAtom) {
             frame.leave();
             return false;
@@ -382,7 +382,7 @@ bool VmBridge::callScriptMethod(OwnedEventDispatcherObject* object, const char* 
         if (!razuvez::isObjectAtom(function))
             toplevel->throwTypeError(kErrNotAFunction);
         ArgumentArray<Atom> argv(object->gc(), count + 1);
-        argv.data()[0] = receiver;
+        argv.data()[0] = target;
         for (int32_t i = 0; i < count; ++i)
             argv.data()[i + 1] = incomingValue(object, arguments[i]);
         TVgc::TelemetrySpan timing(".as.vmbridgecallback", core->player()->telemetry());
