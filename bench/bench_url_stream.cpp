@@ -188,12 +188,15 @@ size_t appendToString(char* bytes, size_t size, size_t count, void* into)
 
 // The transfer reads as the player's transport does, 256 KiB at a time, into
 // a body that has its room from the start: the fastest plain use of libcurl.
+// The body's memory is touched once, before the timing: faulting 64 MiB of
+// fresh pages in on every transfer would cost more than the transfer itself
+// on a virtual machine, and measure the kernel, not libcurl.
 void BM_YardstickHttp(benchmark::State& state)
 {
     const std::string url = g_server->url("/body");
+    std::string body(kBodyBytes, '\0');
     for (auto _ : state) {
-        std::string body;
-        body.reserve(kBodyBytes);
+        body.clear();
         CURL* handle = curl_easy_init();
         curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
         curl_easy_setopt(handle, CURLOPT_PROXY, "");
