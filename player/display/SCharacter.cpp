@@ -3,6 +3,7 @@
 #include <new>
 
 #include "player/display/BoundPixels.h"
+#include "player/display/FontKerning.h"
 #include "player/display/CharacterResourceCache.h"
 #include "player/render/bitmap/SBitmapCore.h"
 #include "vm/gc/SystemAlloc.h"
@@ -49,6 +50,8 @@ void SCharacter::releaseKindData()
     video.frameLengths = nullptr;
     TVgc::systemFree(font.infoData);
     font.infoData = nullptr;
+    delete font.kerning;
+    font.kerning = nullptr;
 }
 
 SBitmapCore* SCharacter::shownBitmap() const

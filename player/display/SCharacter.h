@@ -17,6 +17,7 @@ class BitmapFillBinding;
 class CachedGpuResource;
 class CharacterResourceCache;
 class GpuResourceList;
+class FontKerning;
 class SBitmapCore;
 class ScriptPlayer;
 struct SwfDataBlock;
@@ -84,6 +85,12 @@ struct SCharacter {
         int32_t infoDataLength = 0;
         // 13 or 62: the form of the last DefineFontInfo tag seen.
         uint16_t infoTagCode = 0;
+        // DefineFont2 and 3: the tag's bytes after the font id (flags,
+        // language, name), in the image the record holds.
+        const uint8_t* body = nullptr;
+        int32_t bodyLength = 0;
+        // The layout's kerning pairs; null without any. Owned.
+        FontKerning* kerning = nullptr;
         // 0 for DefineFont, whose count follows from its offset table.
         uint16_t glyphCount = 0;
         // The flags byte of DefineFont2 and 3; 0 for DefineFont.

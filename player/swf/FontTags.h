@@ -2,8 +2,10 @@
 
 // The font tags that put fonts in a movie's dictionary: DefineFont,
 // DefineFont2 and DefineFont3 make font records over their glyph offset
-// tables, DefineFontInfo and DefineFontInfo2 give a DefineFont its codes.
-// What the text code reads of them is the record's FontParts.
+// tables with the kerning pairs of their layout, DefineFontInfo and
+// DefineFontInfo2 give a DefineFont its codes. Each names its font in the
+// movie's font table. What the text code reads of them is the record's
+// FontParts.
 
 #include <cstdint>
 
@@ -26,6 +28,10 @@ private:
     static void handleFont(ScriptThread& thread);
     static void handleFont2(ScriptThread& thread);
     static void handleFontInfo(ScriptThread& thread);
+    static bool registerName(ScriptThread& thread, SCharacter& record, uint8_t style);
+    static void registerInfoName(ScriptThread& thread, SCharacter& record);
+    static void readKerning(ScriptThread& thread, SCharacter& record);
+    static int64_t skipRect(const uint8_t* data, int64_t length, int64_t at);
 };
 
 } // namespace coreplayer

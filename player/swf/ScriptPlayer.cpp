@@ -19,10 +19,12 @@ namespace {
 // Sizes of the movie's name tables.
 constexpr int32_t kExportBuckets = 16;
 constexpr int32_t kImportBuckets = 8;
+constexpr int32_t kFontBuckets = 16;
 } // namespace
 
 ScriptPlayer::ScriptPlayer(CorePlayer* player)
-    : m_player(player), m_rootMovie(this), m_exportTable(kExportBuckets, StringHashTable::kOwnsKeys), m_importedMovies(kImportBuckets)
+    : m_player(player), m_rootMovie(this), m_exportTable(kExportBuckets, StringHashTable::kOwnsKeys), m_importedMovies(kImportBuckets),
+      m_fontTable(kFontBuckets, StringHashTable::kOwnsKeys)
 {
     attachToMovie(this);
     SwfDataBlock::setMemoryOwner(m_stream.blockSlot(), player ? player->gc() : nullptr);
@@ -41,6 +43,7 @@ void ScriptPlayer::reset()
     freeDecompressor();
     m_exportTable.removeAll();
     m_importedMovies.removeAll();
+    m_fontTable.removeAll();
     resetTimeline();
     resetFrameState();
     // The tables belong to the old load, and their stream holds its image.

@@ -250,6 +250,17 @@ public:
     void addImportedMovie(ScriptPlayer* movie);
     SCharacter* findExport(const char* name) const;
 
+    // ---- Fonts by name (ScriptPlayerFonts.cpp) --------------------------------
+
+    // Style bits: 0x1 bold, 0x2 italic, 0x40 the third flag (a DefineFont2 or
+    // 3 font's shift-JIS bit, a DefineFontInfo font's small-text bit).
+    enum FontStyle : uint8_t { kFontBold = 0x1, kFontItalic = 0x2, kFontThirdFlag = 0x40 };
+    // The first font under a name and style keeps it: false for a later one.
+    bool registerFontName(const char* name, uint8_t style, SCharacter* font);
+    // From version 9, a font missing in the style asked for is looked for in
+    // the other styles (when allowed) and then in the movies imported from.
+    SCharacter* findFont(const char* name, uint8_t style, bool allowFallback) const;
+
 protected:
     // Hooks of admission and completion: the first-tag examination may refuse
     // or replace the movie (answer true to stop); the code-import check may
@@ -303,6 +314,7 @@ private:
     void clearDictionary();
     void giveByteUsersCopies();
     SCharacter* findExportIn(const char* name, int32_t depth) const;
+    SCharacter* findFontIn(const char* name, uint8_t style, bool allowFallback, int32_t depth) const;
 
     void clearLoadingState();
     void freeJpegTables();
@@ -354,6 +366,7 @@ private:
     SCharacter* m_removedCharacters = nullptr;
     StringHashTable m_exportTable;
     HashTable m_importedMovies;
+    StringHashTable m_fontTable;
     // Records that hold the image for their bytes.
     ArrayList m_byteUsers;
     int32_t m_progressBytes = 0;

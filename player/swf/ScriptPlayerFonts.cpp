@@ -1,0 +1,84 @@
+#include <cstring>
+#include <string>
+
+#include "player/core/util/CStrings.h"
+#include "player/display/SCharacter.h"
+#include "player/swf/ScriptPlayer.h"
+#include "vm/gc/SystemAlloc.h"
+
+namespace coreplayer {
+
+namespace {
+
+constexpr uint8_t kStyleBits = ScriptPlayer::kFontBold | ScriptPlayer::kFontItalic;
+constexpr uint8_t kKeyStyleBits = kStyleBits | ScriptPlayer::kFontThirdFlag;
+constexpr int32_t kFirstFallbackVersion = 9;
+
+// The styles tried, in order, for each style asked for.
+constexpr uint8_t kFallbackOrder[4][4] = {
+    {0, 1, 2, 3}, // regular: bold, italic, bold-italic
+    {1, 0, 3, 2}, // bold: regular, bold-italic, italic
+    {2, 0, 3, 1}, // italic: regular, bold-italic, bold
+    {3, 0, 1, 2}, // bold-italic: regular, bold, italic
+};
+
+std::string fontKey(const char* name, uint8_t style)
+{
+    std::string key(1, char(32 + (style & kKeyStyleBits)));
+    key += name;
+    return key;
+}
+
+struct FontSearch {
+    const char* name;
+    uint8_t style;
+    bool allowFallback;
+    int32_t depth;
+    SCharacter* found;
+};
+
+} // namespace
+
+bool ScriptPlayer::registerFontName(const char* name, uint8_t style, SCharacter* font)
+{
+    const std::string key = fontKey(name, style);
+    void* existing = nullptr;
+    if (m_fontTable.lookup(key.c_str(), &existing))
+        return false;
+    char* owned = duplicateCString(key.c_str());
+    if (m_fontTable.insert(owned, font))
+        return true;
+    TVgc::systemFree(owned);
+    return false;
+}
+
+SCharacter* ScriptPlayer::findFont(const char* name, uint8_t style, bool allowFallback) const
+{
+    return findFontIn(name, style, allowFallback, 0);
+}
+
+SCharacter* ScriptPlayer::findFontIn(const char* name, uint8_t style, bool allowFallback, int32_t depth) const
+{
+    if (!name || depth > kMaxImportSteps)
+        return nullptr;
+    const bool fallback = allowFallback && swfVersion() >= kFirstFallbackVersion;
+    const uint8_t* order = kFallbackOrder[style & kStyleBits];
+    for (int32_t i = 0; i < (fallback ? 4 : 1); ++i) {
+        void* value = nullptr;
+        if (m_fontTable.lookup(fontKey(name, uint8_t(order[i] | (style & kFontThirdFlag))).c_str(), &value))
+            return static_cast<SCharacter*>(value);
+    }
+    if (swfVersion() < kFirstFallbackVersion)
+        return nullptr;
+    FontSearch search{name, style, allowFallback, depth + 1, nullptr};
+    m_importedMovies.forEachUntil(
+        [](const void*, void* movie, void* user) -> int32_t {
+            auto* s = static_cast<FontSearch*>(user);
+            s->found = static_cast<ScriptPlayer*>(movie)->findFontIn(s->name, s->style, s->allowFallback, s->depth);
+            return s->found ? 0 : 1;
+        },
+        &search);
+    return search.found;
+}
+
+} // namespace coreplayer

@@ -1,0 +1,28 @@
+#pragma once
+
+// What a text device asks of the field it measures for: how the field draws
+// its text, the rules of its content, its scale to device units and the
+// movie whose fonts it shows.
+
+#include <cstdint>
+
+namespace coreplayer {
+
+class CorePlayer;
+class ScriptPlayer;
+
+class DeviceField {
+public:
+    virtual ~DeviceField() = default;
+
+    // The field draws with the movie's embedded outline fonts.
+    virtual bool usesOutlines() const = 0;
+    virtual int32_t contentSwfVersion() = 0;
+    // A length in twips as the field's device units.
+    virtual int32_t twipsToDevice(int32_t value, bool vertical) = 0;
+    // The movie of the field's display object; null when it has none.
+    virtual ScriptPlayer* ownerMovie() const = 0;
+    virtual CorePlayer* corePlayer() const = 0;
+};
+
+} // namespace coreplayer
