@@ -1,0 +1,306 @@
+#pragma once
+
+// The engine of a classic text field: its text as lines of UTF-16 cells,
+// the interned character and paragraph formats the cells point into, the
+// field's flags, rectangles, selection and scroll state, and the device it
+// measures with. Made for a display object from its DefineEditText record,
+// or for script without one.
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "player/geom/Matrix.h"
+#include "player/geom/SRect.h"
+#include "player/text/device/DeviceField.h"
+#include "player/text/device/ECharFormat.h"
+#include "player/text/device/EDevice.h"
+#include "player/text/field/ELine.h"
+#include "player/text/field/EParaFormat.h"
+
+namespace coreplayer {
+
+class CorePlayer;
+class SObject;
+class ScriptPlayer;
+
+class RichEditField final : public DeviceField {
+public:
+    // The low 16 bits are the record's two flag bytes.
+    enum Flag : uint32_t {
+        kHasFont = 0x1,
+        kHasMaxLength = 0x2,
+        kHasTextColor = 0x4,
+        kReadOnly = 0x8,
+        kPassword = 0x10,
+        kMultiline = 0x20,
+        kWordWrap = 0x40,
+        kHasText = 0x80,
+        kUseOutlines = 0x100,
+        kHtml = 0x200,
+        kWasStatic = 0x400,
+        kBorder = 0x800,
+        kNoSelect = 0x1000,
+        kHasLayout = 0x2000,
+        kAutoSize = 0x4000,
+        kHasFontClass = 0x8000,
+        kNoRedrawOnEdit = 0x20000,
+        kScrollHSet = 0x80000,
+        kRichTextClipboard = 0x100000,
+        kBackground = 0x200000,
+    };
+    enum AutoSize : int32_t { kAutoSizeNone = 0, kAutoSizeLeft = 1, kAutoSizeCenter = 2, kAutoSizeRight = 3 };
+    // Content whose version is not known follows the newest rules.
+    static constexpr int32_t kNewestRules = 38;
+    static constexpr int32_t kMinLineGrowth = 8;
+    static constexpr int32_t kMaxLineGrowth = 256;
+    static constexpr int32_t kGutter = 40;
+
+    // The field of a display object, read from its DefineEditText record.
+    explicit RichEditField(SObject* owner);
+    // A field without a display object in the movie, with a first format.
+    RichEditField(ScriptPlayer* movie, const ECharFormat& format);
+    ~RichEditField() override;
+    RichEditField(const RichEditField&) = delete;
+    RichEditField& operator=(const RichEditField&) = delete;
+
+    // ---- Lines and formats (RichEditFieldLines.cpp) ----------------------------
+
+    // A new empty line at index (clamped); false, nothing changed, when
+    // memory runs out.
+    bool insertLine(int32_t index);
+    void removeLines(int32_t first, int32_t last);
+    int32_t internCharFormat(const ECharFormat& format);
+    int32_t internParaFormat(const EParaFormat& format);
+    void invalidateFormats();
+    // (line, offset) of a text index: past the end, the last line's end,
+    // or (lineCount, 0) after a final CR or LF.
+    void locateChar(int64_t index, int32_t& line, int32_t& offset) const;
+    int64_t charIndexOf(int32_t line, int32_t offset) const;
+    const EChar* charAt(int64_t index) const;
+    // -1 selects the caret's line; -1 for a line out of range.
+    int32_t lineLength(int32_t line) const;
+    int32_t getLineOffset(int32_t line) const;
+    // The line's text with its trailing run of CR and LF as one CR.
+    std::u16string getLineText(int32_t line) const;
+    void adjustTextLength(int64_t delta) { m_textLength += delta; }
+
+    int32_t lineCount() const { return m_lineCount; }
+    int32_t lineCapacity() const { return m_lineCapacity; }
+    ELine& line(int32_t index) { return *m_lines[size_t(index)]; }
+    const ELine& line(int32_t index) const { return *m_lines[size_t(index)]; }
+    int64_t textLength() const { return m_textLength; }
+    int32_t charFormatCount() const { return int32_t(m_charFormats.size()); }
+    int32_t paraFormatCount() const { return int32_t(m_paraFormats.size()); }
+    ECharFormat& charFormatAt(int32_t index) { return *m_charFormats[size_t(index)]; }
+    const EParaFormat& paraFormatAt(int32_t index) const { return *m_paraFormats[size_t(index)]; }
+
+    // ---- Break rules (RichEditFieldBreaks.cpp) ----------------------------------
+
+    // A soft break may follow the cell at the text index.
+    bool canBreakAfter(int64_t index);
+    bool isWordBreakAt(int64_t index);
+    // 0 legacy rules, else the language of the record's font (1 Latin, 2
+    // Japanese, 3 Korean, 4 simplified, 5 traditional Chinese).
+    int32_t fontBreakMode();
+
+    // ---- Measuring (RichEditFieldMeasure.cpp) -----------------------------------
+
+    // Opens a bracket of the device for its lifetime.
+    class DeviceBracket {
+    public:
+        explicit DeviceBracket(EDevice& device);
+        ~DeviceBracket();
+        DeviceBracket(const DeviceBracket&) = delete;
+        DeviceBracket& operator=(const DeviceBracket&) = delete;
+
+    private:
+        EDevice& m_device;
+    };
+    struct LinePixels {
+        double x = 0, width = 0, ascent = 0, descent = 0, height = 0, leading = 0;
+    };
+
+    void getLineMetrics(int32_t line);
+    const LineRuns& getLineRuns(int32_t line);
+    // The cell's position in layout units, aligned unless noAlign; the
+    // line's right edge, aligned, to rightEdge when given.
+    double charX(int32_t line, int32_t index, int32_t* rightEdge, bool noAlign);
+    // The offset at x, else the first whose position lies beyond it.
+    int32_t charAtX(int32_t line, double x, bool noAlign);
+    int32_t textWidth();
+    int32_t textHeight();
+    // The height of line 0 when one character and one paragraph format
+    // serve every line; else 0.
+    int32_t uniformLineHeight();
+    double twipsToPixels(int32_t value);
+    // False, out untouched, for a line out of range.
+    bool lineMetricsPixels(int32_t line, LinePixels& out);
+    const EParaFormat& paraFormatOfLine(int32_t line) const;
+    bool beginsParagraph(int32_t line) const;
+
+    // ---- Wrapping (RichEditFieldWrap.cpp) ---------------------------------------
+
+    // The x after cells first..end-1 (with widthOnly, the width from the
+    // line's start), aligned unless noAlign; the aligned pen to rightEdge.
+    double segmentWidth(int32_t line, int32_t first, int32_t end, int32_t* rightEdge, bool widthOnly, bool noAlign);
+    // Content of version 8 and later: wraps the paragraph from the line on
+    // and answers its last line. The estimate is an average cell width, or
+    // below 1 for none.
+    int32_t wrapParagraph(int32_t line, int32_t estimate);
+    // Older content: wraps at most one line.
+    void wrapParagraphLegacy(int32_t line, int32_t estimate);
+    // The rule of version 6 editing for the paragraph from the line on.
+    void reflowLegacy(int32_t line);
+
+    // ---- Device matrix and auto-size (RichEditFieldAutoSize.cpp) ----------------
+
+    // True when the owner's transform moved or scaled the field; a scale
+    // drops every metric and lays the text out again.
+    bool updateDeviceMatrix();
+    // The field's bounds after fitting them to the text.
+    SRECT calcAutoSizeBounds();
+    bool boundsChanged() const { return m_boundsChanged; }
+    void setAutoSize(int32_t mode) { m_autoSize = mode; m_autoSizeValid = false; }
+    void setFieldBounds(const SRECT& bounds) { m_fieldBounds = bounds; m_boundsChanged = true; }
+
+    // ---- Reflow and scrolling (RichEditFieldReflow.cpp) -------------------------
+
+    // Rebuilds the lines from firstLine on, leaving the last keepTail lines.
+    void reflow(int32_t firstLine, int32_t keepTail);
+    // True when the lines were rebuilt.
+    bool setLayoutRect(const SRECT& rect);
+    int32_t maxScroll();
+    void setScrollV(int32_t v);
+    // Answers maxScroll.
+    int32_t scrollBy(int32_t delta);
+    // At least 1.
+    int32_t visibleLineCount();
+    int32_t heightAboveScroll();
+    int32_t maxScrollH();
+    void setScrollH(int32_t h);
+    void scrollCaretIntoView();
+    void setSelection(int64_t start, int64_t end)
+    {
+        m_selStart = std::clamp<int64_t>(start, 0, m_textLength);
+        m_selEnd = std::clamp<int64_t>(end, 0, m_textLength);
+    }
+
+    // ---- The record and the content (RichEditField.cpp) ------------------------
+
+    // Resets the formats from the display object's DefineEditText record;
+    // none for the paragraph format leaves it.
+    void applyRecordFormats(ECharFormat& format, EParaFormat* paraFormat);
+    int32_t contentSwfVersion() override;
+    int32_t twipsToDevice(int32_t value, bool vertical) override;
+    bool usesOutlines() const override { return m_flags & kUseOutlines; }
+    ScriptPlayer* ownerMovie() const override;
+    CorePlayer* corePlayer() const override { return m_player; }
+
+    uint32_t flags() const { return m_flags; }
+    void setFlags(uint32_t flags) { m_flags = flags; }
+    int32_t autoSize() const { return m_autoSize; }
+    int32_t maxChars() const { return m_maxChars; }
+    const std::string& variableName() const { return m_variableName; }
+    // Null when the record had none.
+    const char* initialText() const { return m_hasInitialText ? m_initialText.c_str() : nullptr; }
+    const SRECT& layoutRect() const { return m_layoutRect; }
+    const SRECT& fieldBounds() const { return m_fieldBounds; }
+    int32_t scrollV() const { return m_scrollV; }
+    int32_t scrollH() const { return m_scrollH; }
+    int64_t selStart() const { return m_selStart; }
+    int64_t selEnd() const { return m_selEnd; }
+    bool textNeverSet() const { return m_textNeverSet; }
+    const MATRIX& deviceMatrix() const { return m_deviceMatrix; }
+    EDevice& device() { return *m_device; }
+    ECharFormat charFormat;
+    ECharFormat savedCharFormat;
+    EParaFormat paraFormat;
+    EParaFormat savedParaFormat;
+    uint32_t borderColor = 0xff000000;
+    uint32_t backgroundColor = 0xffffffff;
+
+private:
+    void selectCharFormat(uint16_t index);
+    double measureCells(const ELine& line, int32_t first, int32_t count);
+    void layoutEdges(int32_t& left, int32_t& right);
+    double tabWidth(const EParaFormat& para, int32_t leftOffset, uint16_t formatIndex, double pen);
+    double lineStart(const LineRuns& runs);
+    void lineOffsets(int32_t line, LineRuns& out);
+    void trailingSpaces(int32_t line, double& width, int32_t& count, bool& lastOfParagraph);
+    double alignmentShift(int32_t line, const EParaFormat& para, const LineRuns& runs, double pen, double trailing,
+                          int32_t trailingCount, bool lastOfParagraph, bool lastRunTab, int32_t index);
+    struct WrapLimits {
+        int64_t left = 0, right = 0, available = 0;
+    };
+    enum class HardBreak { kNone, kSplit, kStop };
+    WrapLimits wrapLimits(int32_t line);
+    static int32_t paragraphEnd(const ELine& line);
+    static double segmentShift(const ELine& line, const EParaFormat& para, double available, double w, int32_t trailingCount,
+                               bool lastOfParagraph, int32_t end, int32_t version);
+    int32_t currentWrapSplit(int32_t line, int32_t estimate, int32_t mode);
+    template<typename BreakAfter>
+    int32_t extendFittingLine(int32_t line, int32_t h, double x, bool found, const WrapLimits& limits, int32_t paraEnd,
+                              const BreakAfter& breakAfter);
+    // Moves the cells from split on to a new line after this one; false,
+    // nothing moved, when memory runs out.
+    bool moveTailToNewLine(int32_t line, int32_t split);
+    HardBreak handleHardBreaks(int32_t line);
+    bool pullNextLine(int32_t line);
+    bool legacyBreakBetween(const ELine& line, int32_t prev, int32_t mode);
+    int32_t legacyWrapSplit(int32_t line, int32_t estimate, int32_t mode);
+    int32_t averageCellWidth(int32_t line);
+    int32_t legacyReflowSplit(int32_t line, int32_t mode);
+    void computeDeviceMatrix(MATRIX& out);
+    int32_t widestLineInsets();
+    void fitHorizontally(int32_t width);
+    int32_t scrollStep() const;
+    // Lines whose height counts: a read-only field's trailing empty line
+    // does not.
+    int32_t countedLines() const;
+
+    void init(SObject* owner, ScriptPlayer* movie, const ECharFormat* format);
+    void initDeviceMatrices(const ECharFormat* format);
+    void readRecord();
+    bool recordData(const uint8_t*& data, int32_t& length) const;
+    void applyRecordFont(ECharFormat& format, uint16_t fontId);
+
+    SObject* m_owner = nullptr;
+    CorePlayer* m_player = nullptr;
+    ScriptPlayer* m_movie = nullptr;
+    std::unique_ptr<EDevice> m_device;
+    uint32_t m_flags = 0;
+    bool m_textNeverSet = true;
+    SRECT m_layoutRect;
+    SRECT m_fieldBounds;
+    SRECT m_drawnRect;
+    bool m_boundsChanged = false;
+    int32_t m_scrollV = 0;
+    int32_t m_scrollH = 0;
+    bool m_layoutWordWrap = false;
+    bool m_autoSizeValid = false;
+    bool m_useDeviceMatrix = true;
+    int32_t m_cachedTextWidth = -1;
+    int32_t m_cachedMaxLinePixels = -1;
+    // Owned, from the system allocator so that growth can fail.
+    ELine** m_lines = nullptr;
+    int32_t m_lineCount = 0;
+    int32_t m_lineCapacity = 0;
+    std::vector<std::unique_ptr<ECharFormat>> m_charFormats;
+    std::vector<std::unique_ptr<EParaFormat>> m_paraFormats;
+    int64_t m_textLength = 0;
+    int32_t m_autoSize = kAutoSizeNone;
+    int64_t m_selStart = 0;
+    int64_t m_selEnd = 0;
+    int32_t m_maxChars = 0;
+    bool m_hasInitialText = false;
+    std::string m_initialText;
+    std::string m_variableName;
+    int32_t m_swfVersion = 0;
+    MATRIX m_deviceMatrix;
+    MATRIX m_inverseDeviceMatrix;
+};
+
+} // namespace coreplayer
