@@ -60,10 +60,18 @@ std::unique_ptr<SpeakerOutputBuffer> CTSpeakerOutput::newBuffer(int32_t capacity
     return std::make_unique<SpeakerOutputBuffer>(capacity);
 }
 
+int32_t CTSpeakerOutput::bytesPerFrame(int32_t format)
+{
+    return ((format & 2) ? 2 : 1) * ((format & 1) ? 2 : 1);
+}
+
 int32_t CTSpeakerOutput::bufferBytesFor(int32_t sampleRate, int32_t format)
 {
-    int32_t second = sampleRate * ((format & 2) ? 2 : 1) * ((format & 1) ? 2 : 1);
-    return isPacketCodec(format) ? second / 100 * 4 : second / 10;
+    int32_t frame = bytesPerFrame(format);
+    int32_t second = sampleRate * frame;
+    int32_t bytes = isPacketCodec(format) ? second / 100 * 4 : second / 10;
+    // A buffer ending inside a frame would shift every later sample.
+    return bytes - bytes % frame;
 }
 
 bool CTSpeakerOutput::open()
@@ -73,8 +81,13 @@ bool CTSpeakerOutput::open()
         m_listening->addInterruptionListener(&onInterruption, this);
     }
     AudioSessionModule::registerRouteChangeListener();
-    if (m_paused)
-        return true;
+    {
+        // The speaker opens its output for every message it plays; a queue
+        // made already plays on.
+        LockHold hold(m_lock);
+        if (m_paused || m_queue)
+            return true;
+    }
     return createQueue();
 }
 
@@ -87,6 +100,7 @@ bool CTSpeakerOutput::createQueue()
         return false;
     made->setVolume(1.0f);
     m_bufferBytes = bufferBytesFor(m_owner.outputSampleRate(), format);
+    m_frameBytes = bytesPerFrame(format);
     LockHold hold(m_lock);
     m_queue = std::move(made);
     m_accepting = true;
@@ -108,14 +122,17 @@ bool CTSpeakerOutput::createQueue()
 void CTSpeakerOutput::stop()
 {
     LockHold hold(m_lock);
-    if (!m_running)
-        return;
-    m_running = false;
+    if (m_running) {
+        m_running = false;
+        m_queue->stop();
+        std::fill(std::begin(m_buffers), std::end(m_buffers), nullptr);
+        m_accepting = false;
+        m_queue.reset();
+    }
+    // Buffers gathered while paused, or primed into a queue that could not
+    // start, are the speaker's as much as those of a running queue.
     m_pendingCount = 0;
-    m_queue->stop();
-    std::fill(std::begin(m_buffers), std::end(m_buffers), nullptr);
-    m_accepting = false;
-    m_queue.reset();
+    m_headOffset = 0;
     while (SpeakerOutputBuffer* buffer = m_pendingHead) {
         m_pendingHead = buffer->nextOfOutput;
         buffer->nextOfOutput = nullptr;
@@ -134,8 +151,9 @@ void CTSpeakerOutput::close()
 
 void CTSpeakerOutput::enqueue(SpeakerOutputBuffer* buffer)
 {
-    if (m_paused)
-        return;
+    // Audio that arrives while paused waits for the resume: the speaker
+    // pauses its output while it gathers its first buffers, and a buffer
+    // dropped here would never go back to it.
     LockHold hold(m_lock);
     appendPending(buffer);
 }
@@ -188,11 +206,21 @@ void CTSpeakerOutput::copyPending(host::AudioQueueBuffer* buffer)
 {
     uint32_t filled = 0;
     while (SpeakerOutputBuffer* source = m_pendingHead) {
-        uint32_t length = static_cast<uint32_t>(std::max(source->length, 0));
-        if (filled + length > buffer->capacity)
+        uint32_t length = static_cast<uint32_t>(std::clamp(source->length, 0, source->capacity));
+        uint32_t left = length - std::min(m_headOffset, length);
+        if (filled + left > buffer->capacity) {
+            // A source longer than a whole queue buffer would never fit and
+            // would hold up all later audio: it plays in pieces.
+            if (filled == 0) {
+                std::memcpy(buffer->audioData, source->data + m_headOffset, buffer->capacity);
+                m_headOffset += buffer->capacity;
+                filled = buffer->capacity;
+            }
             break;
-        std::memcpy(buffer->audioData + filled, source->data, length);
-        filled += length;
+        }
+        std::memcpy(buffer->audioData + filled, source->data + (length - left), left);
+        filled += left;
+        m_headOffset = 0;
         m_pendingHead = source->nextOfOutput;
         source->nextOfOutput = nullptr;
         --m_pendingCount;
@@ -200,6 +228,7 @@ void CTSpeakerOutput::copyPending(host::AudioQueueBuffer* buffer)
     }
     if (filled == 0) {
         filled = buffer->capacity / 2;
+        filled -= filled % static_cast<uint32_t>(m_frameBytes);
         std::memset(buffer->audioData, 0, filled);
     }
     buffer->byteSize = filled;

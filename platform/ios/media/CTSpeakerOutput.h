@@ -35,7 +35,7 @@ public:
 
     // A buffer for the owner, of the capacity it asks for.
     static std::unique_ptr<coreplayer::SpeakerOutputBuffer> newBuffer(int32_t capacity);
-    // 40 ms of the stream for G.711 and Speex, else 100 ms.
+    // 40 ms of the stream for G.711 and Speex, else 100 ms, in whole frames.
     static int32_t bufferBytesFor(int32_t sampleRate, int32_t format);
 
     int32_t bufferBytes() const { return m_bufferBytes; }
@@ -47,6 +47,7 @@ private:
     static void onStreamBufferDone(void* client, host::AudioQueue* queue, host::AudioQueueBuffer* buffer);
     static void onInterruption(void* client, bool began);
 
+    static int32_t bytesPerFrame(int32_t format);
     bool createQueue();
     void refill(host::AudioQueue* queue, host::AudioQueueBuffer* buffer);
     void copyPending(host::AudioQueueBuffer* buffer);
@@ -59,8 +60,11 @@ private:
     std::unique_ptr<host::AudioQueue> m_queue;
     host::AudioQueueBuffer* m_buffers[kQueueBuffers] = {};
     int32_t m_bufferBytes = 0;
+    int32_t m_frameBytes = 1;
     coreplayer::SpeakerOutputBuffer* m_pendingHead = nullptr;
     int32_t m_pendingCount = 0;
+    // Bytes of the first pending buffer already played.
+    uint32_t m_headOffset = 0;
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_accepting{true};
     TVgc::TMutex m_lock;

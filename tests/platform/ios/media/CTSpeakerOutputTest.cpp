@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 
 namespace vyr {
 namespace {
@@ -35,6 +36,14 @@ public:
         return 1;
     }
     void bufferDone(SpeakerOutputBuffer* buffer) override { done.push_back(buffer); }
+    // The buffers handed back with audio in them, leaving out the jitter
+    // buffer's empty answers.
+    std::vector<SpeakerOutputBuffer*> played() const
+    {
+        std::vector<SpeakerOutputBuffer*> withAudio;
+        std::copy_if(done.begin(), done.end(), std::back_inserter(withAudio), [](const SpeakerOutputBuffer* buffer) { return buffer->length > 0; });
+        return withAudio;
+    }
 
     int32_t rate = 8000;
     // G.711 A-law, 16-bit mono.
@@ -85,6 +94,7 @@ TEST(CTSpeakerOutputSizeTest, BuffersHold40MsOfPacketCodecsAnd100MsOfTheOthers)
         {8000, 0x70, 320},     // 8-bit samples
         {44100, 0x0f, 17640},  // stereo 16-bit PCM
         {22050, 0x12, 4410},   // ADPCM, mono
+        {11025, 0x03, 4408},   // stereo 16-bit: 4410 would end inside a frame
     };
     for (const Case& c : cases)
         EXPECT_EQ(CTSpeakerOutput::bufferBytesFor(c.rate, c.format), c.bytes) << std::hex << c.format;
@@ -113,24 +123,121 @@ TEST_F(CTSpeakerOutputTest, G711At8000HzPlaysThroughEight640ByteBuffersPrimedAtO
         expected.insert(expected.end(), 160, piece);
     EXPECT_EQ(std::vector<uint8_t>(played.begin() + 320, played.end()), expected);
     // The played pieces went back to the speaker, as did each empty answer of its jitter buffer.
-    EXPECT_EQ(std::count_if(speaker.done.begin(), speaker.done.end(), [](const SpeakerOutputBuffer* done) { return done->length > 0; }), 3);
+    EXPECT_EQ(speaker.played().size(), 3u);
 }
 
-TEST_F(CTSpeakerOutputTest, PausedOutputPlaysFullBuffersOfZerosAndIgnoresEnqueuedAudio)
+TEST_F(CTSpeakerOutputTest, PausedOutputPlaysFullBuffersOfZerosAndKeepsEnqueuedAudioForTheResume)
 {
     ASSERT_TRUE(output.open());
     output.pause();
     EXPECT_TRUE(output.isPaused());
-    auto ignored = CTSpeakerOutput::newBuffer(64);
-    ignored->length = 64;
-    output.enqueue(ignored.get());
-    EXPECT_EQ(output.pendingCount(), 0);
+    auto kept = CTSpeakerOutput::newBuffer(160);
+    kept->length = 160;
+    std::fill(kept->data, kept->data + 160, uint8_t{7});
+    output.enqueue(kept.get());
+    EXPECT_EQ(output.pendingCount(), 1);
 
     // Buffers refilled while paused come back whole, and silent.
     hosttest::pullFrom(*output.queue(), output.queue()->queuedBytes());
     EXPECT_EQ(output.queue()->queuedBytes(), 8u * 640u);
     std::vector<uint8_t> played = hosttest::pullFrom(*output.queue(), 640);
     EXPECT_TRUE(std::all_of(played.begin(), played.end(), [](uint8_t byte) { return byte == 0; }));
+    EXPECT_TRUE(speaker.played().empty());
+
+    // After the resume the kept audio is the next refill's.
+    output.resume();
+    hosttest::pullFrom(*output.queue(), 8u * 640u);
+    EXPECT_EQ(hosttest::pullFrom(*output.queue(), 160), std::vector<uint8_t>(160, 7));
+    EXPECT_EQ(speaker.played(), std::vector<SpeakerOutputBuffer*>{kept.get()});
+}
+
+TEST_F(CTSpeakerOutputTest, OpeningAgainWhileTheQueuePlaysKeepsThatQueue)
+{
+    ASSERT_TRUE(output.open());
+    host::AudioQueue* first = output.queue();
+    EXPECT_TRUE(output.open());
+    EXPECT_EQ(output.queue(), first);
+    EXPECT_EQ(factory.formats.size(), 1u);
+    EXPECT_EQ(factory.counts.starts, 1);
+}
+
+TEST_F(CTSpeakerOutputTest, AudioGatheredBeforeTheQueueIsMadeIsItsFirstSound)
+{
+    // A speaker pauses its output while it gathers, opens it for each
+    // message, and resumes it once enough has arrived.
+    output.pause();
+    ASSERT_TRUE(output.open());
+    std::vector<std::unique_ptr<SpeakerOutputBuffer>> gathered;
+    for (uint8_t piece = 1; piece <= 2; ++piece) {
+        gathered.push_back(CTSpeakerOutput::newBuffer(320));
+        gathered.back()->length = 320;
+        std::fill(gathered.back()->data, gathered.back()->data + 320, piece);
+        output.enqueue(gathered.back().get());
+    }
+    output.resume();
+    ASSERT_TRUE(output.open());
+    std::vector<uint8_t> expected(320, 1);
+    expected.insert(expected.end(), 320, 2);
+    EXPECT_EQ(hosttest::pullFrom(*output.queue(), 640), expected);
+}
+
+TEST_F(CTSpeakerOutputTest, ASourceLongerThanAQueueBufferPlaysInPieces)
+{
+    ASSERT_TRUE(output.open());
+    auto longSource = CTSpeakerOutput::newBuffer(1000);
+    longSource->length = 1000;
+    for (int32_t i = 0; i < 1000; ++i)
+        longSource->data[i] = static_cast<uint8_t>(i % 251 + 1);
+    output.enqueue(longSource.get());
+
+    // The eight primed half-buffers of silence, then the source whole.
+    hosttest::pullFrom(*output.queue(), 8u * 320u);
+    std::vector<uint8_t> played = hosttest::pullFrom(*output.queue(), 1000);
+    EXPECT_EQ(played, std::vector<uint8_t>(longSource->data, longSource->data + 1000));
+    EXPECT_EQ(speaker.played(), std::vector<SpeakerOutputBuffer*>{longSource.get()});
+}
+
+TEST_F(CTSpeakerOutputTest, HalfABufferOfSilenceEndsOnAWholeFrame)
+{
+    speaker.rate = 22050;
+    // ADPCM, 16-bit mono: 4410-byte buffers, whose half would split a sample.
+    speaker.format = 0x12;
+    ASSERT_TRUE(output.open());
+    EXPECT_EQ(output.queue()->queuedBytes(), 8u * 2204u);
+}
+
+TEST_F(CTSpeakerOutputTest, QueueFailuresLeaveTheOutputClosedAndEveryBufferWithTheSpeaker)
+{
+    struct Case {
+        const char* name;
+        int32_t refusals;
+        host::AudioQueueStatus nextStart;
+    } cases[] = {
+        {"queue refused", 1, host::kAudioQueueOk},
+        {"start refused", 0, host::kAudioQueueCannotStart},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mediatest::ManualQueueFactory failing;
+        failing.refusals = c.refusals;
+        failing.counts.nextStart = c.nextStart;
+        host::AudioQueueFactory::install(&failing);
+        JitterSpeaker source;
+        source.piecesLeft = 4;
+        {
+            CTSpeakerOutput failed(source);
+            EXPECT_FALSE(failed.open());
+            EXPECT_FALSE(failed.running());
+            EXPECT_EQ(failed.queue(), nullptr);
+            failed.close();
+        }
+        // Whatever the priming took from the speaker went back to it.
+        EXPECT_EQ(source.done.size(), source.owned.size());
+        host::AudioQueueFactory::install(&factory);
+    }
+    // The next queue made plays.
+    ASSERT_TRUE(output.open());
+    EXPECT_TRUE(output.running());
 }
 
 TEST_F(CTSpeakerOutputTest, StopHandsEveryPendingBufferBackAndRefusesRefills)
