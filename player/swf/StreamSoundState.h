@@ -8,8 +8,18 @@
 
 namespace coreplayer {
 
+struct CSoundChannel;
+
 struct StreamSoundState {
+    StreamSoundState() = default;
+    // A channel still playing stops: its blocks come from the timeline.
+    ~StreamSoundState();
+    StreamSoundState(const StreamSoundState&) = delete;
+    StreamSoundState& operator=(const StreamSoundState&) = delete;
+
     SoundXform transform;
+    // The channel playing the stream, a counted reference; null while none plays.
+    CSoundChannel* channel = nullptr;
 };
 
 } // namespace coreplayer

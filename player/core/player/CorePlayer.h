@@ -19,6 +19,7 @@
 #include "player/core/net/URLStreamQueue.h"
 #include "player/core/player/AutoQuality.h"
 #include "player/core/player/FrameClock.h"
+#include "player/core/player/SoundPacing.h"
 #include "player/core/player/GpuListeners.h"
 #include "player/core/player/GradRampHashTable.h"
 #include "player/core/player/IntervalMgr.h"
@@ -1276,7 +1277,12 @@ private:
     std::vector<CSoundChannel*> takeCompletedChannels();
     // The tick's share of the process's mixer at the player's clock, and
     // the player leaving and coming back to the foreground.
-    void tickSound(int32_t now);
+    // Serves the mixer; answers whether its channels play, so that a
+    // streaming sound may pace the frames.
+    bool tickSound(int32_t now);
+    // The first streaming timeline whose sound is heard: it paces the tick.
+    ScriptThread* findSyncTimeline();
+    int32_t soundPacedFrames(ScriptThread& timeline);
     void suspendSound();
     void resumeSound();
     // The writes of setPropertyByIndex.
@@ -1513,6 +1519,7 @@ private:
     bool m_movieRunning = false;
     int32_t m_timerRunning = 0;
     FrameClock m_frameClock;
+    SoundPacing m_soundPacing;
     RenderPacer m_renderPacer;
     IntervalMgr m_intervals{*this};
     PlayerBroadcasts m_broadcasts{*this};

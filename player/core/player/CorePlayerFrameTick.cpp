@@ -90,10 +90,15 @@ bool CorePlayer::networkIdle(bool pacing)
     if (checkQuitRequested())
         return false;
     m_frameClock.beginTick(getTimer(), m_paused);
-    tickSound(m_frameClock.tickTime());
-    // A handler that did work wants the frame now. Pacing by a streaming
-    // sound's frame joins with the streaming-sound tags.
+    // A handler that did work wants the frame now.
     const bool networkWorked = m_networkHandlers.pollAll();
+    if (tickSound(m_frameClock.tickTime()) && !m_paused) {
+        // A heard streaming sound sets the pace, whatever the timer says.
+        if (ScriptThread* sync = findSyncTimeline()) {
+            m_frameClock.setFramesDue(std::max(soundPacedFrames(*sync), 0));
+            return m_frameClock.framesDue() > 0 || networkWorked;
+        }
+    }
     if (!pacing || networkWorked || m_frameClock.frameDue())
         return true;
     m_intervals.dispatchFast();
@@ -109,6 +114,8 @@ void CorePlayer::advanceFrame()
     m_frameClock.countFrames();
     for (int32_t due = m_frameClock.framesDue(); due > 0; --due) {
         m_bitmapCache.tick();
+        // Streaming timelines other than the sound-paced one wait here for
+        // their own sound, with the streaming-sound tags.
         stepTimelines(m_timelines, telemetry());
         // Older-engine frame actions and the game-input poll join here.
         if (m_vmCore)

@@ -2,9 +2,21 @@
 #include "player/core/player/PlayerSoundMixer.h"
 #include "player/core/util/PlatformTimer.h"
 #include "player/core/util/ScopedLock.h"
+#include "player/media/CSoundChannel.h"
+#include "player/media/sound/SoundData.h"
+#include "player/swf/ScriptThread.h"
+#include "player/swf/ScriptThreadList.h"
+#include "player/swf/StreamSoundState.h"
 #include "vm/gc/TelemetrySpan.h"
 
 namespace coreplayer {
+
+namespace {
+
+// Older content follows its streaming sound without catching up on late ticks.
+constexpr int32_t kFirstCatchUpSwfVersion = 6;
+
+} // namespace
 
 SoundXform CorePlayer::globalSoundTransform() const
 {
@@ -59,10 +71,39 @@ void CorePlayer::stopSounds()
         mixer->finishCompleted(channel, false);
 }
 
-void CorePlayer::tickSound(int32_t now)
+bool CorePlayer::tickSound(int32_t now)
 {
-    if (PlayerSoundMixer* mixer = PlayerSoundMixer::installed())
-        mixer->tick(*this, now);
+    PlayerSoundMixer* mixer = PlayerSoundMixer::installed();
+    return mixer && mixer->tick(*this, now);
+}
+
+ScriptThread* CorePlayer::findSyncTimeline()
+{
+    if (m_soundMuted)
+        return nullptr;
+    ScriptThreadListIterator walk(m_streamSoundTimelines);
+    while (ScriptThread* timeline = walk.next()) {
+        const CSoundChannel* channel = timeline->streamSoundState()->channel;
+        if (timeline->isPlaying() && channel && channel->mixer && !channel->stopRequested && channel->sound &&
+            channel->sound->samplesPerBlock != 0)
+            return timeline;
+    }
+    return nullptr;
+}
+
+int32_t CorePlayer::soundPacedFrames(ScriptThread& timeline)
+{
+    const CSoundChannel& channel = *timeline.streamSoundState()->channel;
+    SoundPacing::Tick tick{};
+    tick.soundFrame = channel.streamFramePosition(soundClock());
+    tick.timelineFrame = timeline.currentFrame();
+    tick.catchesUp = currentSwfVersion() >= kFirstCatchUpSwfVersion;
+    tick.tickTime = m_frameClock.tickTime();
+    tick.nextFrameTime = m_frameClock.nextFrameTime();
+    tick.frameIntervalMs = m_movieFrameInterval;
+    tick.samplesPerBlock = channel.sound->samplesPerBlock;
+    tick.rateShift = soundRateShift(channel.sound->format);
+    return m_soundPacing.framesDue(tick);
 }
 
 void CorePlayer::suspendSound()

@@ -17,10 +17,12 @@ public:
     static void install(PlayerSoundMixer* mixer);
     static PlayerSoundMixer* installed();
 
-    // Each tick of a player whose sound is not paused, at the player's
-    // clock: the output's time, the channels whose format became known,
-    // the script-fed sounds' refills, and the idle close.
-    virtual void tick(CorePlayer& player, int32_t now) = 0;
+    // Each tick of a player whose sound is not paused, after its network
+    // work, at the player's clock: the output's time, the channels whose
+    // format became known, the script-fed sounds' refills, and the idle
+    // close. Answers whether channels play on the open output: only then
+    // may a streaming sound pace the player's frames.
+    virtual bool tick(CorePlayer& player, int32_t now) = 0;
     // Channels that ended by themselves go to the lists of the players that
     // started them.
     virtual void collectCompleted() = 0;

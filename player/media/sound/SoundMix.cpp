@@ -139,6 +139,12 @@ bool SoundMix::isOutputOpen() const
     return m_output && m_output->isOpen();
 }
 
+bool SoundMix::hasChannels() const
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    return m_channels != nullptr;
+}
+
 void SoundMix::tellFirstPlayer(bool active)
 {
     if (m_channels && m_channels->player)

@@ -108,6 +108,7 @@ public:
     void mixBuffer(int32_t index, int16_t* output);
 
     CSoundChannel* channels() const { return m_channels; }
+    bool hasChannels() const;
     int32_t idleBuffers() const { return m_idleBuffers; }
     // Left frames then right frames of the last mixed buffer's start.
     const int16_t* snapshot() const { return m_snapshot; }

@@ -13,15 +13,16 @@ SoundMixPlayerLink& SoundMixPlayerLink::instance()
     return link;
 }
 
-void SoundMixPlayerLink::tick(CorePlayer& player, int32_t now)
+bool SoundMixPlayerLink::tick(CorePlayer& player, int32_t now)
 {
     SoundMix* mixer = SoundMix::processMixer();
     if (!mixer || player.soundPaused() || !mixer->isOutputOpen())
-        return;
-    mixer->startDeferredChannels(&player);
-    mixer->closeIfIdle();
+        return false;
     if (SoundOutputPlatform* output = mixer->output())
         output->tick(now);
+    mixer->startDeferredChannels(&player);
+    mixer->closeIfIdle();
+    return mixer->isOutputOpen() && mixer->hasChannels();
 }
 
 void SoundMixPlayerLink::collectCompleted()

@@ -12,7 +12,7 @@ class SoundMixPlayerLink : public PlayerSoundMixer {
 public:
     static SoundMixPlayerLink& instance();
 
-    void tick(CorePlayer& player, int32_t now) override;
+    bool tick(CorePlayer& player, int32_t now) override;
     void collectCompleted() override;
     void finishCompleted(CSoundChannel* channel, bool notify) override;
     void stopChannelsOfPlayer(CorePlayer& player) override;

@@ -1,6 +1,12 @@
 #include "RecordingPlayer.h"
 
 #include "player/core/player/PlayerSoundMixer.h"
+#include "player/media/CSoundChannel.h"
+#include "player/media/sound/SoundData.h"
+#include "player/media/sound/SoundMix.h"
+#include "player/swf/ScriptPlayer.h"
+#include "player/swf/ScriptThread.h"
+#include "player/swf/StreamSoundState.h"
 
 #include <algorithm>
 #include <string>
@@ -13,7 +19,11 @@ namespace {
 class JournalSoundMixer : public PlayerSoundMixer {
 public:
     explicit JournalSoundMixer(Journal& journal) : journal(journal) {}
-    void tick(CorePlayer&, int32_t now) override { journal.push_back("sound tick " + std::to_string(now)); }
+    bool tick(CorePlayer&, int32_t now) override
+    {
+        journal.push_back("sound tick " + std::to_string(now));
+        return plays;
+    }
     void collectCompleted() override { journal.push_back("sound collect"); }
     void finishCompleted(CSoundChannel* channel, bool notify) override
     {
@@ -23,6 +33,7 @@ public:
     void suspendForPlayer(CorePlayer&) override { journal.push_back("sound suspend"); }
     void resumeForPlayer(CorePlayer&) override { journal.push_back("sound resume"); }
     Journal& journal;
+    bool plays = false;
 };
 
 class SoundWiringTest : public RecordingPlayerFixture {
@@ -49,8 +60,22 @@ protected:
         return lines;
     }
 
+    RecordingPlayer* startedPlayer()
+    {
+        RecordingPlayer* started = makePlayer();
+        started->setRootMovie(&rootInfo);
+        started->setMovieFrameInterval(1000.0 / 60);
+        started->setMovieRunning(true);
+        started->frameClock().start(started->getTimer());
+        return started;
+    }
+
     JournalSoundMixer mixer{journal};
     const char a = 'a', b = 'b', c = 'c';
+    // The mixer a stream's channel plays in; its timelines' states stop
+    // their channels in it when the collector frees them.
+    SoundMix streamMixer;
+    SoundData streamSound;
 };
 
 TEST_F(SoundWiringTest, EachTickServesTheMixerAndAFrameTellsTheEndsInTheirOrder)
@@ -104,6 +129,57 @@ TEST_F(SoundWiringTest, TheMixersQuestionsAreAnsweredFromThePlayer)
     EXPECT_EQ(player->idleBlockCount(), 1);
     player->soundOutputActive(false);
     EXPECT_EQ(player->idleBlockCount(), 0);
+}
+
+TEST_F(SoundWiringTest, AHeardStreamingSoundPacesTheFramesInPlaceOfTheTimer)
+{
+    struct Case {
+        const char* name;
+        bool mixerPlays;
+        bool timelinePlays;
+        bool channelStops;
+        bool muted;
+        int32_t samplesPerBlock;
+        int32_t soundFrame;
+        int32_t frames;
+    };
+    // The timeline is at frame 4 and the timer says a frame is due.
+    const Case cases[] = {
+        {"sound ahead", true, true, false, false, 735, 7, 3},
+        {"sound level", true, true, false, false, 735, 4, 0},
+        {"sound behind", true, true, false, false, 735, 2, 0},
+        {"mixer silent", false, true, false, false, 735, 7, 1},
+        {"timeline stopped", true, false, false, false, 735, 7, 1},
+        {"channel stopping", true, true, true, false, 735, 7, 1},
+        {"sound muted", true, true, false, true, 735, 7, 1},
+        {"no blocks", true, true, false, false, 0, 7, 1},
+    };
+    streamSound.format = 0x0f;
+    for (const Case& k : cases) {
+        RecordingPlayer* paced = startedPlayer();
+        mixer.plays = k.mixerPlays;
+        streamSound.samplesPerBlock = k.samplesPerBlock;
+        auto* timeline = hold(new (gc, ScriptPlayer::kAllocFlags) ScriptThread);
+        timeline->setFlags(k.timelinePlays ? static_cast<uint32_t>(ScriptThread::kPlaying) : 0u);
+        timeline->setCurrentFrame(4);
+        auto* channel = new CSoundChannel;
+        channel->addRef();
+        channel->mixer = &streamMixer;
+        channel->sound = &streamSound;
+        channel->stopRequested = k.channelStops;
+        // Heard up to the last buffer alone, whatever the clock says.
+        channel->starved = true;
+        channel->playedFrames = k.soundFrame * 735;
+        timeline->streamSoundState()->channel = channel;
+        paced->streamSoundTimelines().add(timeline);
+        paced->setSoundMuted(k.muted);
+
+        clock.advanceMs(100);
+        const int32_t before = paced->frameClock().advanceCount();
+        paced->doPlay(true);
+        EXPECT_EQ(paced->frameClock().advanceCount() - before, k.frames) << k.name;
+        paced->streamSoundTimelines().remove(timeline);
+    }
 }
 
 TEST_F(SoundWiringTest, WithoutAMixerNothingIsAsked)
