@@ -3,6 +3,7 @@
 #include <string>
 
 #include "api/ApiIndices.h"
+#include "api/display/LoaderInfoSource.h"
 #include "api/events/InputEventRaising.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/vm/PlayerCodeContext.h"
@@ -80,6 +81,7 @@ DisplayObjectObject::~DisplayObjectObject()
     m_creatorContext = nullptr;
     TVgc::GC::clearRCSlot(&m_metaData);
     TVgc::GC::clearRCSlot(&m_accessibilityProperties);
+    TVgc::GC::clearRCSlot(&m_rootLoaderInfo);
 }
 
 void DisplayObjectObject::refuseAbstractClass(razuvez::ClassClosure* classObject)
@@ -108,6 +110,7 @@ bool DisplayObjectObject::gcTrace(TVgc::GC* gc, size_t cursor)
     gc->markReference(m_creatorContext);
     gc->markReference(m_metaData);
     gc->markReference(m_accessibilityProperties);
+    gc->markReference(m_rootLoaderInfo);
     return false;
 }
 
@@ -290,7 +293,23 @@ void DisplayObjectObject::setAccessibilityProperties(DisplayObjectObject* self, 
     TVgc::GC::writeBarrierRC(self->gc(), self, &self->m_accessibilityProperties, value);
 }
 
-razuvez::Atom DisplayObjectObject::getLoaderInfo(DisplayObjectObject*, razuvez::MethodEnv*) { return razuvez::nullObjectAtom; }
+razuvez::Atom DisplayObjectObject::getLoaderInfo(DisplayObjectObject* self, razuvez::MethodEnv*)
+{
+    razuvez::VmObject* info = self->findLoaderInfo();
+    return info ? info->toAtom() : razuvez::nullObjectAtom;
+}
+
+razuvez::VmObject* DisplayObjectObject::findLoaderInfo()
+{
+    auto* root = static_cast<DisplayObjectObject*>(getRoot(this, nullptr));
+    LoaderInfoSource* source = LoaderInfoSource::current();
+    return root && source ? source->loaderInfoOfRoot(root) : nullptr;
+}
+
+void DisplayObjectObject::setRootLoaderInfo(razuvez::VmObject* info)
+{
+    TVgc::GC::writeBarrierRC(gc(), this, &m_rootLoaderInfo, info);
+}
 
 bool DisplayObjectObject::dispatchFocusChange(bool focusIn, ScriptEventReceiver* related, uint32_t keyCode)
 {

@@ -62,6 +62,11 @@ public:
     void unbindDisplayNode();
 
     bool hasDisplayFlag(uint32_t flag) const { return (m_displayFlags & flag) != 0; }
+    // The LoaderInfo of the movie the object's root shows; null without a root.
+    razuvez::VmObject* findLoaderInfo();
+    // The LoaderInfo a movie's root made for itself; counted.
+    razuvez::VmObject* rootLoaderInfo() const { return m_rootLoaderInfo; }
+    void setRootLoaderInfo(razuvez::VmObject* info);
     void setDisplayFlag(uint32_t flag, bool on) { m_displayFlags = on ? m_displayFlags | flag : m_displayFlags & ~flag; }
 
     // The sandbox of the code that made the object; the movie reader gives
@@ -161,6 +166,7 @@ private:
     // Counted.
     razuvez::VmObject* m_metaData = nullptr;
     razuvez::VmObject* m_accessibilityProperties = nullptr;
+    razuvez::VmObject* m_rootLoaderInfo = nullptr;
     uint32_t m_displayFlags = kMouseEnabled | kMouseChildren;
 };
 

@@ -48,11 +48,6 @@ PlayerToplevel* toplevelOf(razuvez::MethodEnv* env) { return PlayerToplevel::fro
 
 razuvez::DomainEnv* ownDomainEnv(PlayerToplevel* toplevel) { return toplevel->codeContext()->domainEnv(); }
 
-razuvez::ClassClosure* domainClass(razuvez::MethodEnv* env)
-{
-    return static_cast<razuvez::ClassClosure*>(toplevelOf(env)->apiClass(classes::zephyl_system_ApplicationDomain));
-}
-
 } // namespace
 
 ApplicationDomainObject::ApplicationDomainObject(razuvez::DispatchTable* dispatchTable, razuvez::VmObject* delegate)
@@ -101,6 +96,21 @@ void ApplicationDomainObject::bindToMovie(PlayerToplevel* toplevel, SecurityCont
 {
     setToplevel(toplevel);
     setSecurityContext(context);
+}
+
+bool ApplicationDomainObject::isCurrentDomain(razuvez::MethodEnv* env) const
+{
+    PlayerToplevel* toplevel = PlayerToplevel::from(domainClass(env)->toplevel());
+    SecurityContext* caller = toplevel->currentSecurityContext();
+    PlayerCodeContext* code = callingCode(env);
+    razuvez::DomainEnv* current = code ? code->domainEnv() : ownDomainEnv(toplevel);
+    SecurityDomainRecord* record = caller ? caller->domainFor(SecurityContext::kEffectiveRecord) : nullptr;
+    return m_securityDomainRecord == record && m_domainEnv == current && m_toplevel == toplevel;
+}
+
+razuvez::ClassClosure* ApplicationDomainObject::domainClass(razuvez::MethodEnv* env)
+{
+    return static_cast<razuvez::ClassClosure*>(toplevelOf(env)->apiClass(classes::zephyl_system_ApplicationDomain));
 }
 
 void ApplicationDomainObject::initWithParent(ApplicationDomainObject* parent, SecurityContext* caller)

@@ -51,6 +51,11 @@ public:
     SecurityDomainRecord* securityDomainRecord() const { return m_securityDomainRecord; }
     // A Loader gives the object to the movie it loads.
     void bindToMovie(PlayerToplevel* toplevel, SecurityContext* context);
+    // Names what currentDomain names for the calling code: the same
+    // security domain, environment and toplevel.
+    bool isCurrentDomain(razuvez::MethodEnv* env) const;
+    // The class's own ApplicationDomain object, made for the calling code's toplevel.
+    static razuvez::ClassClosure* domainClass(razuvez::MethodEnv* env);
 
     // ---- Natives ------------------------------------------------------------------
 

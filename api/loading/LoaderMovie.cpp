@@ -1,10 +1,12 @@
 #include "api/loading/LoaderMovie.h"
 
+#include "api/loading/LoaderInfoObject.h"
 #include "api/loading/LoaderObject.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/display/SObject.h"
 #include "player/swf/CharacterPlacer.h"
 #include "player/swf/PlaceInfo.h"
+#include "vm/gc/GC.h"
 
 namespace coreplayer::api {
 
@@ -27,6 +29,16 @@ LoaderMovie::LoaderMovie(CorePlayer* player, LoaderObject* loader) : ScriptPlaye
 LoaderMovie::~LoaderMovie() { setLoaderLink(nullptr); }
 
 void LoaderMovie::dropLoader() { m_loader = nullptr; }
+
+razuvez::VmObject* LoaderMovie::loaderInfo() const
+{
+    return m_loader ? m_loader->contentLoaderInfo() : nullptr;
+}
+
+void LoaderMovie::chooseDomainEnv(razuvez::DomainEnv* env)
+{
+    TVgc::GC::writeBarrier(collector(), this, &m_chosenDomainEnv, env);
+}
 
 void LoaderMovie::dispatchSecurityError(int32_t errorId, const char*)
 {

@@ -34,6 +34,10 @@ public:
     void setLoaderBytesTotal(int32_t bytesTotal) override;
     // Nobody hears a warning once the Loader let the movie go.
     void reportLocalizedWarning(int32_t, int32_t, const char*) override {}
+    razuvez::DomainEnv* chosenDomainEnv() const override { return m_chosenDomainEnv; }
+    razuvez::VmObject* loaderInfo() const override;
+    // The movie's code goes into this environment rather than its security domain's.
+    void chooseDomainEnv(razuvez::DomainEnv* env);
 
     // An image's bytes are kept past the end of the stream, for its decoding
     // and for LoaderInfo.bytes.
@@ -50,6 +54,8 @@ protected:
 private:
     LoaderObject* m_loader;
     bool m_codeImportRefused = false;
+    // Found by the scan of the movie's memory, kept with the write barrier.
+    razuvez::DomainEnv* m_chosenDomainEnv = nullptr;
     std::vector<uint8_t> m_imageBytes;
 };
 

@@ -4,12 +4,15 @@
 #include "api/display/BitmapObject.h"
 #include "api/display/graphics/BitmapDataObject.h"
 #include "api/events/EventRaising.h"
+#include "api/loading/ApplicationDomainObject.h"
 #include "api/loading/LoadedImage.h"
 #include "api/loading/LoaderInfoObject.h"
 #include "api/loading/LoaderMovie.h"
 #include "api/loading/LoaderNetworkLoader.h"
 #include "api/loading/LoadingSupport.h"
 #include "player/core/vm/CodeContextScope.h"
+#include "player/core/vm/MovieScriptEnv.h"
+#include "player/media/sound/SoundMix.h"
 #include "player/render/bitmap/BitmapDataCore.h"
 #include "player/swf/ChildRemoval.h"
 #include "player/swf/ScriptPlayerHandle.h"
@@ -141,9 +144,40 @@ void LoaderObject::imageArrived(LoaderMovie& movie)
         failWithIOError(kErrUnknownType);
         return;
     }
+    giveImageItsDomain(movie);
     contentReady(content);
     streamCompleted();
     contentInitialized();
+}
+
+// An image brings no code: its domain is a fresh one of its own.
+void LoaderObject::giveImageItsDomain(LoaderMovie& movie)
+{
+    CodeContextScope scope(core(), codeContext());
+    ApplicationDomainObject* domain =
+        ApplicationDomainObject::forMovie(domainClass(), &movie.scriptSide());
+    domain->bindToMovie(domain->playerToplevel(), movie.securityContext() ? movie.securityContext() : creatorContext());
+    storeApplicationDomain(domain);
+}
+
+// The movie's code environment is made in the domain the load chose, which
+// then names it; content whose code goes elsewhere names that domain instead.
+void LoaderObject::bindApplicationDomain(LoaderMovie& movie)
+{
+    MovieScriptEnv* env = static_cast<PlayerVmCore*>(core())->movieScriptEnv(&movie.scriptSide());
+    auto* domain = static_cast<ApplicationDomainObject*>(m_applicationDomain);
+    if (domain && domain->domainEnv() == env->domainEnv()) {
+        if (!domain->securityContext())
+            domain->bindToMovie(env->toplevel(), movie.securityContext());
+        return;
+    }
+    storeApplicationDomain(ApplicationDomainObject::forContext(domainClass(), movie.securityContext(), env->domainEnv()));
+}
+
+razuvez::ClassClosure* LoaderObject::domainClass() const
+{
+    return static_cast<razuvez::ClassClosure*>(
+        PlayerToplevel::from(toplevel())->apiClass(classes::zephyl_system_ApplicationDomain));
 }
 
 void LoaderObject::movieArrived(LoaderMovie& movie)
@@ -156,6 +190,8 @@ void LoaderObject::movieArrived(LoaderMovie& movie)
     }
     auto* vm = static_cast<PlayerVmCore*>(core());
     EventRaising::reported(m_contentLoaderInfo, [&] {
+        // The movie's code has its domain before its first frame's blocks load.
+        bindApplicationDomain(movie);
         movie.seekToFrame(0, false);
         vm->constructTimelineObject(root, nullptr);
     });
@@ -388,7 +424,7 @@ void LoaderObject::removeContent(bool stop, bool gc)
     EventRaising::dispatchSimpleEvent(m_contentLoaderInfo, intern("unload"), false, false);
     SObject* node = content->displayNode();
     if (stop && node)
-        stopSubtree(node);
+        stopSubtree(node, nullptr);
     if (gc)
         core()->gc()->policy().queueFullCollection();
     if (node && displayNode() && node->parent() == displayNode())
@@ -396,12 +432,34 @@ void LoaderObject::removeContent(bool stop, bool gc)
     (void)held;
 }
 
-void LoaderObject::stopSubtree(SObject* node)
+// Depth first: every timeline stops, and each movie met below another
+// loses what it left running.
+void LoaderObject::stopSubtree(SObject* node, ScriptPlayer* parentMovie)
 {
+    ScriptThread* thread = node->thread();
+    const bool ownsTimeline = thread && thread->displayNode() == node;
+    ScriptPlayer* movie = ownsTimeline && thread->isMainTimeline() ? thread->movie() : parentMovie;
     for (SObject* child = node->firstChild(); child; child = child->nextSibling())
-        stopSubtree(child);
-    if (ScriptThread* thread = node->thread(); thread && thread->displayNode() == node)
+        stopSubtree(child, movie);
+    if (ownsTimeline)
         thread->stop();
+    if (movie && movie != parentMovie)
+        stopMovieActivity(*movie);
+}
+
+// Its timers, its broadcast registrations, its sounds and what its code
+// registered on the stage.
+void LoaderObject::stopMovieActivity(ScriptPlayer& movie)
+{
+    PlayerMovie* owner = &movie.scriptSide();
+    CorePlayer* player = movie.player();
+    player->intervals().removeMovieTimers(owner);
+    player->broadcasts().forgetMovie(owner);
+    if (SoundMix* mixer = SoundMix::processMixer())
+        mixer->stopChannelsOfObject(owner, nullptr);
+    razuvez::VmObject* stage = static_cast<PlayerVmCore*>(core())->stage();
+    if (EventDispatcherObject* stageEvents = stage ? EventDispatcherObject::fromObject(stage) : nullptr)
+        stageEvents->removeListenersOfMovie(owner);
 }
 
 } // namespace coreplayer::api

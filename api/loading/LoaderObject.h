@@ -31,6 +31,7 @@ class SecurityContext;
 
 namespace coreplayer::api {
 
+class ApplicationDomainObject;
 class LoaderInfoObject;
 class LoaderMovie;
 class LoaderNetworkLoader;
@@ -51,6 +52,11 @@ public:
     static constexpr int32_t kErrParentIsLoader = 2194;      // IllegalOperationError
     static constexpr int32_t kErrStringParameters = 2196;    // IllegalOperationError
     static constexpr int32_t kErrCodeImport = 3226;          // SecurityError
+    static constexpr int32_t kErrCodeExecution = 3015;       // SecurityError
+    static constexpr int32_t kErrNullDomain = 1507;          // ArgumentError
+    static constexpr int32_t kErrDisallowedDomain = 2112;    // SecurityError
+    static constexpr int32_t kErrDisallowedSecurityDomain = 2113; // SecurityError
+    static constexpr int32_t kErrOneDomainOnly = 3747;       // IllegalOperationError
     static constexpr int32_t kErrUrlNotFound = 2035;         // IOErrorEvent
     static constexpr int32_t kErrNeverCompleted = 2036;      // IOErrorEvent
     static constexpr int32_t kErrUnknownType = 2124;         // IOErrorEvent
@@ -126,9 +132,13 @@ public:
 
 private:
     void installContent(DisplayObjectObject* content);
+    void giveImageItsDomain(LoaderMovie& movie);
+    void bindApplicationDomain(LoaderMovie& movie);
+    razuvez::ClassClosure* domainClass() const;
     void removeContent(bool stop, bool gc);
     void setContent(DisplayObjectObject* content);
-    void stopSubtree(SObject* node);
+    void stopSubtree(SObject* node, ScriptPlayer* parentMovie);
+    void stopMovieActivity(ScriptPlayer& movie);
     bool installInRequestedParent(DisplayObjectObject* content);
     bool callAddChild(DisplayObjectObject* parent, DisplayObjectObject* content, razuvez::Atom& caught);
     void callAddChildAsCreator(DisplayObjectObject* parent, DisplayObjectObject* content);
@@ -147,6 +157,9 @@ private:
     void takeImageDecodingPolicy(razuvez::String* policy, razuvez::MethodEnv* env);
     void applyBytesContext(bool checkPolicyFile, razuvez::Atom applicationDomain, razuvez::VmObject* securityDomain,
                            double deblockingFilter, bool allowCodeImport, razuvez::MethodEnv* env);
+    static ApplicationDomainObject* applicationDomainOf(razuvez::Atom value, razuvez::MethodEnv* env);
+    void storeApplicationDomain(razuvez::VmObject* domain);
+    void checkOneDomain(ApplicationDomainObject* domain, razuvez::MethodEnv* env);
     void storeRequestedContentParent(razuvez::VmObject* parent, razuvez::MethodEnv* env);
     void deliverBytes(razuvez::ByteArrayObject* bytes, razuvez::MethodEnv* env);
     void startNetworkLoad(URLRequestObject* request, bool checkPolicyFile, razuvez::MethodEnv* env);

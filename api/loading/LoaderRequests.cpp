@@ -8,6 +8,7 @@
 
 #include "api/ApiIndices.h"
 #include "api/library/ApiScriptSupport.h"
+#include "api/loading/ApplicationDomainObject.h"
 #include "api/loading/LoaderInfoObject.h"
 #include "api/loading/LoaderMovie.h"
 #include "api/loading/LoaderNetworkLoader.h"
@@ -16,10 +17,14 @@
 #include "api/net/RequestErrors.h"
 #include "api/net/URLRequestDefaultsClass.h"
 #include "api/net/URLRequestObject.h"
+#include "api/system/SecurityDomainObject.h"
+#include "player/net/security/LoadedContentContext.h"
 #include "player/net/security/SecurityDomainRecord.h"
 #include "player/swf/ScriptPlayerHandle.h"
+#include "vm/builtins/ClassClosure.h"
 #include "vm/builtins/bytes/ByteArrayInUseScope.h"
 #include "vm/builtins/bytes/ByteArrayObject.h"
+#include "vm/core/ErrorIds.h"
 
 namespace coreplayer::api {
 
@@ -28,8 +33,35 @@ using namespace loading;
 namespace {
 
 constexpr int32_t kFirstVersionCheckingParameters = 11;
+// From this version a movie loads only into its caller's own domain.
+constexpr int32_t kFirstVersionWithOneDomain = 19;
 
 constexpr PlayerToplevel::EnumName kImageDecodingPolicies[] = {{"onDemand", 0}, {"onLoad", 1}};
+
+// The URL's last four characters are ".swf" in any case.
+bool namesSwfFile(const char* url)
+{
+    const size_t length = url ? std::strlen(url) : 0;
+    if (length < 4)
+        return false;
+    const char* tail = url + length - 4;
+    return tail[0] == '.' && std::tolower(uint8_t(tail[1])) == 's' && std::tolower(uint8_t(tail[2])) == 'w'
+           && std::tolower(uint8_t(tail[3])) == 'f';
+}
+
+// A movie's signature and a version: three bytes or fewer are never one.
+bool sniffsAsSwf(razuvez::ByteArray& array)
+{
+    if (array.length() <= 3)
+        return false;
+    const uint8_t* head = array.dataPointer();
+    return (head[0] == 'F' || head[0] == 'C' || head[0] == 'Z') && head[1] == 'W' && head[2] == 'S' && head[3] != 0;
+}
+
+SecurityDomainRecord* effectiveRecordOf(const SecurityContext* context)
+{
+    return context ? context->domainFor(SecurityContext::kEffectiveRecord) : nullptr;
+}
 
 } // namespace
 
@@ -121,9 +153,39 @@ void LoaderObject::applyBytesContext(bool checkPolicyFile, razuvez::Atom applica
     if (checkPolicyFile)
         throwErrorOf(env, razuvez::Toplevel::kIllegalOperationErrorClass, kErrMustBeFalse,
                                intern("LoaderContext.checkPolicyFile"));
-    razuvez::VmObject* domain = razuvez::isObjectAtom(applicationDomain) ? razuvez::atomObject(applicationDomain) : nullptr;
+    ApplicationDomainObject* domain = applicationDomainOf(applicationDomain, env);
+    if (!domain)
+        throwErrorOf(env, razuvez::Toplevel::kArgumentErrorClass, kErrNullDomain, intern("applicationDomain"));
+    SecurityContext* caller = toplevelOf(env)->currentSecurityContext();
+    if (domain->securityContext() && effectiveRecordOf(domain->securityContext()) != effectiveRecordOf(caller))
+        throwErrorOf(env, PlayerToplevel::kSecurityErrorClass, kErrDisallowedDomain);
+    storeApplicationDomain(domain);
+}
+
+// The context's domain as its class: null stays null, another kind of
+// value is refused as the typed parameter refuses it.
+ApplicationDomainObject* LoaderObject::applicationDomainOf(razuvez::Atom value, razuvez::MethodEnv* env)
+{
+    if (razuvez::isNullOrUndefined(value))
+        return nullptr;
+    razuvez::ClassClosure* domainClass = ApplicationDomainObject::domainClass(env);
+    if (!isApiInstance(value, classes::zephyl_system_ApplicationDomain, env->toplevel()))
+        env->toplevel()->throwTypeErrorArgs(razuvez::kErrTypeCoercion, env->core()->describeAtom(value),
+                                            env->core()->formatTraitsName(domainClass->instanceTraits()));
+    return static_cast<ApplicationDomainObject*>(razuvez::atomObject(value));
+}
+
+void LoaderObject::storeApplicationDomain(razuvez::VmObject* domain)
+{
     setReference(&m_applicationDomain, domain);
     m_contentLoaderInfo->setApplicationDomain(domain);
+}
+
+// A SWF 19 caller may load a movie only into its own current domain.
+void LoaderObject::checkOneDomain(ApplicationDomainObject* domain, razuvez::MethodEnv* env)
+{
+    if (callerSwfVersion(env) >= kFirstVersionWithOneDomain && !(domain && domain->isCurrentDomain(env)))
+        throwErrorOf(env, razuvez::Toplevel::kIllegalOperationErrorClass, kErrOneDomainOnly);
 }
 
 // ---- Requests ---------------------------------------------------------------------------
@@ -137,6 +199,13 @@ LoaderMovie* LoaderObject::createMovie(const char* url, SecurityContext* sandbox
     made->setSecurityContext(sandbox);
     if (ScriptPlayer* caller = toplevelOf(env)->currentScriptPlayer())
         made->setTagHost(caller->tagHost());
+    // Content of the caller's security domain runs its code in the domain
+    // the load chose; other content gets one of its own when it arrives.
+    auto* domain = static_cast<ApplicationDomainObject*>(m_applicationDomain);
+    SecurityContext* caller = toplevelOf(env)->currentSecurityContext();
+    if (domain && !LoadedContentContext::needsOwnApplicationDomain(sandbox, caller)
+        && effectiveRecordOf(sandbox) == domain->securityDomainRecord())
+        made->chooseDomainEnv(domain->domainEnv());
     m_movie = made;
     m_contentLoaderInfo->setMovieHandle(made->getHandle());
     return made;
@@ -184,14 +253,23 @@ void LoaderObject::load(LoaderObject* self, URLRequestObject* request, bool chec
     // The caller's refusal of code holds for every load, with a security
     // domain or without one.
     self->m_allowCodeImport = allowCodeImport;
-    self->setReference(&self->m_applicationDomain,
-                       razuvez::isObjectAtom(applicationDomain) ? razuvez::atomObject(applicationDomain) : nullptr);
-    self->m_contentLoaderInfo->setApplicationDomain(self->m_applicationDomain);
+    self->storeApplicationDomain(nullptr);
     self->m_securityErrorRaised = false;
-    if (securityDomain && caller->sandboxType() != kSandboxRemote)
-        throwErrorOf(env, PlayerToplevel::kSecurityErrorClass, kErrLocalSecurityDomain,
-                               self->core()->newStringFromUtf8CString(urlText(caller)),
-                               self->core()->newStringFromUtf8CString(target));
+    ApplicationDomainObject* domain = applicationDomainOf(applicationDomain, env);
+    if (domain && domain->securityDomainRecord() != effectiveRecordOf(caller))
+        throwErrorOf(env, PlayerToplevel::kSecurityErrorClass, kErrDisallowedDomain);
+    if (securityDomain) {
+        if (caller->sandboxType() != kSandboxRemote)
+            throwErrorOf(env, PlayerToplevel::kSecurityErrorClass, kErrLocalSecurityDomain,
+                         self->core()->newStringFromUtf8CString(urlText(caller)),
+                         self->core()->newStringFromUtf8CString(target));
+        if (!isApiInstance(securityDomain->toAtom(), classes::zephyl_system_SecurityDomain, env->toplevel())
+            || static_cast<SecurityDomainObject*>(securityDomain)->record() != effectiveRecordOf(caller))
+            throwErrorOf(env, PlayerToplevel::kSecurityErrorClass, kErrDisallowedSecurityDomain);
+    }
+    if (namesSwfFile(target))
+        self->checkOneDomain(domain, env);
+    self->storeApplicationDomain(domain);
 
     self->resetLoad();
     self->createMovie(target, player->securityContexts().contextForUrl(self->m_loadUrl, caller->swfVersion()), env);
@@ -234,6 +312,8 @@ void LoaderObject::loadBytes(LoaderObject* self, razuvez::ByteArrayObject* bytes
         if (array.length() == 0)
             env->toplevel()->throwArgumentError(kErrEmptyBytes);
         self->checkRequestedContentParent(requestedContentParent, env);
+        if (sniffsAsSwf(array))
+            self->checkOneDomain(applicationDomainOf(applicationDomain, env), env);
         self->applyBytesContext(checkPolicyFile, applicationDomain, securityDomain, deblockingFilter, allowCodeImport,
                                 env);
         self->resetLoad();
@@ -254,8 +334,11 @@ void LoaderObject::deliverBytes(razuvez::ByteArrayObject* bytes, razuvez::Method
     const int32_t length = int32_t(std::min<uint32_t>(array.length(), INT32_MAX));
     movie->setBytesTotal(length);
     movie->receiveBytes(array.dataPointer(), length, false);
-    if (movie->codeImportRefused())
-        throwErrorOf(env, PlayerToplevel::kSecurityErrorClass, kErrCodeImport);
+    if (movie->codeImportRefused()) {
+        constexpr int32_t kLastLimitWithoutCodeImport = 7;
+        const bool oldLimit = playerOf(env)->swfVersionLimit() <= kLastLimitWithoutCodeImport;
+        throwErrorOf(env, PlayerToplevel::kSecurityErrorClass, oldLimit ? kErrCodeExecution : kErrCodeImport);
+    }
     movie->endOfStream();
     movie->loadComplete(true, callerSwfVersion(env));
 }

@@ -104,13 +104,20 @@ Atom cloneParams(razuvez::VmObject*, razuvez::VmObject* contextObject, razuvez::
     return razuvez::undefinedAtom;
 }
 
-// A null context becomes a new LoaderContext; the context is the caller's
-// own object and is changed in place.
+// A null context becomes a new LoaderContext, and a context without a
+// domain gets a child of the caller's; the context is the caller's own
+// object and is changed in place.
 Atom buildLoaderContext(razuvez::CompiledFrame& frame, razuvez::VmObject* context, razuvez::MethodEnv* env)
 {
-    if (context)
-        return context->toAtom();
-    return frame.construct(apiClass(env, classes::zephyl_system_LoaderContext)->toAtom());
+    const Atom chosen =
+        context ? context->toAtom() : frame.construct(apiClass(env, classes::zephyl_system_LoaderContext)->toAtom());
+    const razuvez::Multiname domainName = frame.publicName("applicationDomain");
+    if (razuvez::isNullOrUndefined(frame.getProperty(domainName, chosen))) {
+        const Atom domainClass = apiClass(env, classes::zephyl_system_ApplicationDomain)->toAtom();
+        const Atom current = frame.getProperty(frame.publicName("currentDomain"), domainClass);
+        frame.setProperty(domainName, chosen, frame.construct(domainClass, current));
+    }
+    return chosen;
 }
 
 struct ContextValues {

@@ -5,6 +5,11 @@
 
 #include <cstdint>
 
+namespace razuvez {
+class DomainEnv;
+class VmObject;
+}
+
 namespace coreplayer {
 
 class LoaderLink {
@@ -18,6 +23,11 @@ public:
     virtual void setLoaderBytesTotal(int32_t bytesTotal) = 0;
     // The player's localized warning output (kind 3: to the debugger).
     virtual void reportLocalizedWarning(int32_t kind, int32_t messageId, const char* argument) = 0;
+    // The domain environment the Loader chose for the movie's code; null
+    // when the movie's code goes into its security domain's.
+    virtual razuvez::DomainEnv* chosenDomainEnv() const { return nullptr; }
+    // The LoaderInfo of the Loader the movie reports to; null without one.
+    virtual razuvez::VmObject* loaderInfo() const { return nullptr; }
 };
 
 } // namespace coreplayer

@@ -4,6 +4,7 @@
 #include "player/display/SCharacter.h"
 #include "player/net/security/SecurityContext.h"
 #include "player/net/security/SecurityDomainRecord.h"
+#include "player/swf/LoaderLink.h"
 #include "player/swf/ScriptPlayer.h"
 #include "player/swf/TagDispatchHost.h"
 
@@ -84,6 +85,12 @@ ScriptDomainSlots* MovieScriptSide::scriptDomain()
     SecurityContext* context = m_movie->securityContext();
     SecurityDomainRecord* record = context ? context->domainFor(SecurityContext::kExactRecord) : nullptr;
     return record ? record->scriptSlots() : nullptr;
+}
+
+razuvez::DomainEnv* MovieScriptSide::chosenDomainEnv()
+{
+    LoaderLink* link = m_movie->loaderLink();
+    return link ? link->chosenDomainEnv() : nullptr;
 }
 
 } // namespace coreplayer

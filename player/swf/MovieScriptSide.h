@@ -42,6 +42,7 @@ public:
     const char* sandboxType() const override;
     bool inApplicationDefaultRecord() const override { return false; }
     ScriptDomainSlots* scriptDomain() override;
+    razuvez::DomainEnv* chosenDomainEnv() override;
     DisplayList* displayList() override;
 
 private:

@@ -5,19 +5,28 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "Eventually.h"
 #include "LoopbackHttpServer.h"
+#include "api/events/EventRaising.h"
+#include "api/loading/ApplicationDomainObject.h"
+#include "api/loading/LoaderMovie.h"
 #include "api/loading/LoaderObject.h"
+#include "api/system/SecurityDomainObject.h"
 #include "platform/ios/player/CTLoaderHost.h"
 #include "player/core/net/PolicyCheckRequest.h"
 #include "player/core/net/PolicyFileChecks.h"
 #include "player/core/player/PlatformGlobals.h"
 #include "player/core/player/RootMovieInfo.h"
+#include "player/core/vm/CodeContextScope.h"
+#include "player/core/vm/MovieScriptEnv.h"
+#include "vm/gc/CollectionPolicy.h"
 #include "player/net/security/SecurityContext.h"
 #include "player/net/security/SecurityContextTable.h"
 #include "player/net/security/SecurityDomainRecord.h"
@@ -27,6 +36,8 @@
 #include "vm/builtins/BuiltinIndices.h"
 #include "vm/builtins/ClassClosure.h"
 #include "vm/builtins/bytes/ByteArrayObject.h"
+#include "vm/abc/Traits.h"
+#include "vm/exec/DispatchTable.h"
 
 namespace coreplayer::api {
 namespace {
@@ -249,6 +260,8 @@ protected:
     }
 
     Journal events;
+    // The uncaught-error listeners prevent the default.
+    bool preventing = false;
     LoopbackHttpServer server;
     LoaderPolicyChecks policyChecks;
     LoaderRootMovie rootMovie;
@@ -521,6 +534,329 @@ TEST_F(LoaderApiTest, MoviesBecomeContent)
         EXPECT_EQ(read(info, "contentType"), "application/x-kolbrix-zephyl");
         EXPECT_EQ(text(value(loader, "content")), "[object MovieClip]");
         EXPECT_EQ(read(loader, "numChildren"), "1");
+    }
+}
+
+// A block a loaded movie brings: the class loaded.Marker, which only the
+// domain the movie's code goes into defines.
+constexpr const char* kLoadedMarkerClasses = R"(
+    script loaded {
+        package loaded {
+            public class Marker {
+                public function Marker();
+            }
+        }
+    })";
+
+razuvez::Atom loadedMarkerScript(razuvez::VmObject* global, razuvez::MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    frame.pushScope(global->toAtom());
+    defineClass(frame, global->toAtom(), 0);
+    return razuvez::undefinedAtom;
+}
+
+class LoaderDomainTest : public LoaderApiTest {
+protected:
+    void SetUp() override
+    {
+        LoaderApiTest::SetUp();
+        records[0] = &probeBlock.record;
+        records[1] = &markerBlock.record;
+        razuvez::kCompiledAbcRecords = {records, 2};
+        other = hold(player->securityContexts().createContext(
+            UrlResolution::fromString("http://127.0.0.2/other.swf", nullptr), kSandboxRemote, 10, true, false));
+    }
+
+    // A movie whose code defines loaded.Marker.
+    std::string markerMovie(int32_t version = 10)
+    {
+        const std::vector<uint8_t> bytes = swfbuild::MovieWriter::write(
+            swfbuild::MovieDescription::build("marker.swfd",
+                                              "movie version " + std::to_string(version) + "\nabc data "
+                                                  + swfbuild::hexOperand(markerBlock.stub()) + "\nframe\n",
+                                              ".")
+                .movie);
+        return std::string(bytes.begin(), bytes.end());
+    }
+
+    razuvez::Atom currentDomain()
+    {
+        razuvez::Atom domain = razuvez::undefinedAtom;
+        asMovie([&] {
+            return domain = get(toplevel->apiClass(classes::zephyl_system_ApplicationDomain)->toAtom(), "currentDomain");
+        });
+        return hold(razuvez::atomObject(domain))->toAtom();
+    }
+
+    // The current domain's environment, named for the other sandbox.
+    razuvez::Atom otherSandboxDomain()
+    {
+        auto* domainClass =
+            static_cast<razuvez::ClassClosure*>(toplevel->apiClass(classes::zephyl_system_ApplicationDomain));
+        auto* current = static_cast<ApplicationDomainObject*>(razuvez::atomObject(currentDomain()));
+        return hold(ApplicationDomainObject::forContext(domainClass, other, current->domainEnv()))->toAtom();
+    }
+
+    razuvez::Atom otherSecurityDomain()
+    {
+        auto* domainClass = static_cast<razuvez::ClassClosure*>(toplevel->apiClass(classes::zephyl_system_SecurityDomain));
+        razuvez::DispatchTable* table = domainClass->instanceTable();
+        const razuvez::Traits* traits = table->traits();
+        auto* made = new (gc, traits->totalSize() - traits->nativeSize())
+            SecurityDomainObject(table, domainClass->prototype(), other->effectiveRecord());
+        return hold(made)->toAtom();
+    }
+
+    // The names the domain itself defines, as the movie's code reads them,
+    // in alphabetical order: the domain's table keeps none.
+    std::string definitions(razuvez::Atom domain)
+    {
+        std::stringstream listed(asMovie([&] { return call(domain, "getQualifiedDefinitionNames", {}); }));
+        std::vector<std::string> names;
+        for (std::string name; std::getline(listed, name, ',');)
+            names.push_back(name);
+        std::sort(names.begin(), names.end());
+        std::string joined;
+        for (const std::string& name : names)
+            joined += (joined.empty() ? "" : ",") + name;
+        return joined;
+    }
+
+    test::DeclaredBlock markerBlock{kLoadedMarkerClasses, &loadedMarkerScript};
+    const razuvez::CompiledAbcRecord* records[2] = {};
+    SecurityContext* other = nullptr;
+};
+
+// A context without a domain loads a movie's code into a child of the
+// caller's domain, which sees the caller's definitions and keeps its own
+// from the caller; the caller's current domain takes them itself. An
+// image's domain is one of its own, which sees none of the caller's.
+TEST_F(LoaderDomainTest, LoadedCodeGoesIntoTheContextsDomain)
+{
+    struct Case {
+        const char* what;
+        bool image;
+        bool currentDomainInContext;
+        const char* infoDefines;
+        const char* infoSeesCallersClass;
+        const char* callerDefines;
+    } const cases[] = {
+        {"an image", true, false, "", "false", "Listeners"},
+        {"a movie into a child domain", false, false, "loaded::Marker", "true", "Listeners"},
+        {"a movie into the current domain", false, true, "Listeners,loaded::Marker", "true",
+         "Listeners,loaded::Marker"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        events.clear();
+        const razuvez::Atom loader = newLoader();
+        const razuvez::Atom made =
+            c.currentDomainInContext ? context({{"applicationDomain", currentDomain()}}) : razuvez::nullObjectAtom;
+        ASSERT_EQ(loadBytes(loader, bytesOf(c.image ? imageFile("png_rgb.png") : markerMovie()), made), "");
+        EXPECT_EQ(events, (Journal{"progress", "init", "complete"}));
+        const razuvez::Atom domain = value(get(loader, "contentLoaderInfo"), "applicationDomain");
+        ASSERT_EQ(text(domain), "[object ApplicationDomain]");
+        EXPECT_EQ(definitions(domain), c.infoDefines);
+        EXPECT_EQ(asMovie([&] { return call(domain, "hasDefinition", {text("Listeners")}); }), c.infoSeesCallersClass);
+        EXPECT_EQ(definitions(currentDomain()), c.callerDefines);
+    }
+}
+
+// The domain checks of both loads, in their order: a domain or security
+// domain of another sandbox, a value that is no domain, and, for callers
+// of SWF 19 and later, a movie into any domain but the current one, found
+// by the URL's ending or by the bytes' signature.
+TEST_F(LoaderDomainTest, DomainChecks)
+{
+    server.respond(LoopbackHttpServer::response(200, imageFile("png_rgb.png")));
+    struct Case {
+        const char* what;
+        int32_t callerVersion;
+        std::function<std::string(razuvez::Atom loader)> request;
+        std::string answer;
+    } const cases[] = {
+        {"bytes, a domain of another sandbox", 10,
+         [&](razuvez::Atom l) { return loadBytes(l, bytesOf(markerMovie()), context({{"applicationDomain", otherSandboxDomain()}})); },
+         "Error #2112"},
+        {"URL, a domain of another sandbox", 10,
+         [&](razuvez::Atom l) { return load(l, server.url("/a.png"), context({{"applicationDomain", otherSandboxDomain()}})); },
+         "Error #2112"},
+        {"URL, a security domain of another sandbox", 10,
+         [&](razuvez::Atom l) { return load(l, server.url("/a.png"), context({{"securityDomain", otherSecurityDomain()}})); },
+         "Error #2113"},
+        {"bytes, a plain object as domain", 10,
+         [&](razuvez::Atom l) { return loadBytes(l, bytesOf(markerMovie()), context({{"applicationDomain", plainObject({})}})); },
+         "Error #1034"},
+        {"SWF 19, bytes of a movie into a child domain", 19,
+         [&](razuvez::Atom l) { return loadBytes(l, bytesOf(markerMovie())); }, "Error #3747"},
+        {"SWF 19, bytes signed CWS", 19, [&](razuvez::Atom l) { return loadBytes(l, bytesOf(swf(10, "CWS"))); },
+         "Error #3747"},
+        {"SWF 19, bytes signed ZWS", 19, [&](razuvez::Atom l) { return loadBytes(l, bytesOf(swf(10, "ZWS"))); },
+         "Error #3747"},
+        {"SWF 19, a URL ending in .SWF", 19, [&](razuvez::Atom l) { return load(l, server.url("/m.SWF")); },
+         "Error #3747"},
+        {"SWF 19, bytes of a movie into the current domain", 19,
+         [&](razuvez::Atom l) { return loadBytes(l, bytesOf(markerMovie()), context({{"applicationDomain", currentDomain()}})); },
+         ""},
+        {"SWF 19, an image into a child domain", 19,
+         [&](razuvez::Atom l) { return loadBytes(l, bytesOf(imageFile("png_rgb.png"))); }, ""},
+        {"SWF 19, a URL of an image", 19, [&](razuvez::Atom l) { return load(l, server.url("/a.png")); }, ""},
+        {"SWF 19, three bytes skip the test", 19, [&](razuvez::Atom l) { return loadBytes(l, bytesOf("FWS")); }, ""},
+        {"SWF 19, version 0 is no movie", 19,
+         [&](razuvez::Atom l) { return loadBytes(l, bytesOf(std::string("FWS\0", 4) + swf(10).substr(4))); }, ""},
+    };
+    for (const Case& c : cases) {
+        rootMovie.version = c.callerVersion;
+        EXPECT_EQ(errorOf(c.request(newLoader())), c.answer) << c.what;
+    }
+}
+
+// SWF data refused for its code is SecurityError 3015 to a player whose
+// configured SWF version limit is 7 or lower, 3226 above.
+TEST_F(LoaderApiTest, CodeImportRefusalByVersionLimit)
+{
+    EXPECT_EQ(player->swfVersionLimit(), 38) << "the descriptor's default";
+    const struct {
+        int32_t limit;
+        const char* answer;
+    } cases[] = {{7, "Error #3015"}, {8, "Error #3226"}, {38, "Error #3226"}};
+    for (const auto& c : cases) {
+        player->setSwfVersionLimit(c.limit);
+        EXPECT_EQ(errorOf(loadBytes(newLoader(), bytesOf(swf(10)), context({{"allowCodeImport", razuvez::falseAtom}}))),
+                  c.answer)
+            << c.limit;
+    }
+}
+
+// A movie root not loaded by a Loader makes its LoaderInfo on first use and
+// keeps it; every object under the root answers with it, and a Loader's
+// content with the Loader's.
+TEST_F(LoaderApiTest, ARootMakesItsLoaderInfoOnDemand)
+{
+    const razuvez::Atom rootObject = atomOf(root);
+    const razuvez::Atom info = value(rootObject, "loaderInfo");
+    ASSERT_EQ(text(info), "[object LoaderInfo]");
+    EXPECT_EQ(value(rootObject, "loaderInfo"), info);
+    EXPECT_EQ(read(info, "swfVersion"), "10");
+    EXPECT_EQ(value(info, "content"), rootObject);
+    EXPECT_EQ(read(info, "loader"), "null");
+
+    const razuvez::Atom child = newApiObject(classes::zephyl_display_Sprite);
+    EXPECT_EQ(read(child, "loaderInfo"), "null") << "no root, no LoaderInfo";
+    asMovie([&] { return call(rootObject, "addChild", {child}); });
+    EXPECT_EQ(value(child, "loaderInfo"), info);
+
+    const razuvez::Atom loader = newLoader();
+    ASSERT_EQ(loadBytes(loader, bytesOf(swf(10))), "");
+    EXPECT_EQ(value(value(loader, "content"), "loaderInfo"), get(loader, "contentLoaderInfo"));
+}
+
+// An error event nobody heard in loaded content travels as uncaughtError
+// through its LoaderInfo, its Loader and the LoaderInfo of the root the
+// Loader is shown under: captured from the outside in, at the content's
+// LoaderInfo, bubbling back out. A listener that prevents the default
+// takes the console's report over.
+TEST_F(LoaderApiTest, UncaughtErrorsOfLoadedContentReachTheLoadersOutward)
+{
+    const razuvez::Atom loader = newLoader();
+    asMovie([&] { return call(atomOf(root), "addChild", {loader}); });
+    ASSERT_EQ(loadBytes(loader, bytesOf(swf(10))), "");
+    const razuvez::Atom content = value(loader, "content");
+    const razuvez::Atom owners[] = {get(loader, "contentLoaderInfo"), loader, value(atomOf(root), "loaderInfo")};
+    const char* ownerNames[] = {"info", "loader", "rootInfo"};
+    for (int i = 0; i < 3; ++i) {
+        const razuvez::Atom dispatcher = value(owners[i], "uncaughtErrorEvents");
+        names[razuvez::atomObject(owners[i])] = ownerNames[i];
+        add(dispatcher, "uncaughtError", listener("capture"), true);
+        add(dispatcher, "uncaughtError", listener("bubble", [&](EventObject* event) {
+                if (preventing)
+                    call(event->toAtom(), "preventDefault", {});
+            }));
+    }
+    const auto raiseUnheard = [&] {
+        journal.clear();
+        console.clear();
+        const RaisedError error = raised([&] {
+            EventRaising::dispatchErrorEvent(EventDispatcherObject::fromObject(razuvez::atomObject(content)),
+                                             core->internCString("error"), false, false, core->internCString("lost"), 7);
+        });
+        EXPECT_FALSE(error.raised) << error.text;
+    };
+    raiseUnheard();
+    EXPECT_EQ(journal, (std::vector<std::string>{"capture:1@rootInfo", "capture:1@loader", "bubble:2@info",
+                                                 "bubble:3@loader", "bubble:3@rootInfo"}));
+    EXPECT_NE(console.find("Error #2044"), std::string::npos) << console;
+    preventing = true;
+    raiseUnheard();
+    EXPECT_EQ(journal.size(), 5u);
+    EXPECT_EQ(console.find("Error #2044"), std::string::npos) << console;
+}
+
+// unloadAndStop ends what the loaded movie's code left running: its timers,
+// its broadcast listeners and its listeners on the stage, and requests a
+// collection only when asked; unload leaves them.
+TEST_F(LoaderApiTest, UnloadAndStopEndsWhatTheLoadedMovieLeftRunning)
+{
+    if (!core->stage()) {
+        const RaisedError made = raised([&] { core->createStageObject(movieCode, movie->displayList()); });
+        ASSERT_FALSE(made.raised) << made.text;
+    }
+    ASSERT_NE(core->stage(), nullptr);
+    const razuvez::Atom stage = core->stage()->toAtom();
+    struct Case {
+        const char* call;
+        std::vector<razuvez::Atom> arguments;
+        bool stops;
+        bool collects;
+    } const cases[] = {
+        {"unload", {}, false, false},
+        {"unloadAndStop", {razuvez::falseAtom}, true, false},
+        {"unloadAndStop", {}, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.call) + (c.collects ? " collecting" : ""));
+        const razuvez::Atom loader = newLoader();
+        ASSERT_EQ(loadBytes(loader, bytesOf(swf(10))), "");
+        LoaderMovie* loaded = static_cast<LoaderObject*>(razuvez::atomObject(loader))->movie();
+        ASSERT_NE(loaded, nullptr);
+        PlayerCodeContext* loadedCode = core->findMovieScriptEnv(&loaded->scriptSide())->codeContext();
+        const razuvez::Atom stageListener = listener("stage");
+        const razuvez::Atom frameListener = listener("frame");
+        razuvez::Atom sprite = razuvez::undefinedAtom;
+        razuvez::Atom timer = razuvez::undefinedAtom;
+        const RaisedError made = raised([&] {
+            CodeContextScope scope(core, loadedCode);
+            const auto construct = [&](uint32_t classId, razuvez::Atom argument) {
+                razuvez::VmObject* madeClass = toplevel->apiClass(classId);
+                razuvez::Atom argv[2] = {madeClass->toAtom(), argument};
+                return hold(razuvez::atomObject(madeClass->construct(argument == razuvez::undefinedAtom ? 0 : 1, argv)))
+                    ->toAtom();
+            };
+            call(stage, "addEventListener", {text("custom"), stageListener});
+            sprite = construct(classes::zephyl_display_Sprite, razuvez::undefinedAtom);
+            call(sprite, "addEventListener", {text("activate"), frameListener});
+            timer = construct(classes::zephyl_utils_Timer, core->atomFromDouble(1000));
+            call(timer, "start", {});
+        });
+        ASSERT_FALSE(made.raised) << made.text;
+        EXPECT_EQ(read(timer, "running"), "true");
+        core->gc()->policy().clearFullCollectionQueued();
+        events.clear();
+        EXPECT_EQ(asMovie([&] {
+                      return c.arguments.empty() ? call(loader, c.call, {}) : call(loader, c.call, {c.arguments[0]});
+                  }),
+                  "undefined");
+        EXPECT_EQ(events, (Journal{"unload"}));
+        EXPECT_EQ(core->gc()->policy().fullCollectionQueued(), c.collects);
+        EXPECT_EQ(read(timer, "running"), c.stops ? "false" : "true");
+        journal.clear();
+        dispatch(stage, newEvent("custom"));
+        player->broadcasts().broadcastActivation(true);
+        EXPECT_EQ(journal, c.stops ? Journal{} : (Journal{"stage:2@?", "frame:2@?"}));
+        remove(stage, "custom", stageListener);
+        remove(sprite, "activate", frameListener);
+        call(timer, "stop", {});
     }
 }
 

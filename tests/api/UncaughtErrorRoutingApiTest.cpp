@@ -47,11 +47,12 @@ protected:
         showTree();
         chain.rootInfo = owner("L0");
         chain.pairs = {nullptr, owner("D0"), owner("L1"), owner("D1")};
+        installed = uncaughtErrorRoute();
         setUncaughtErrorRoute(&chain);
     }
     void TearDown() override
     {
-        setUncaughtErrorRoute(nullptr);
+        setUncaughtErrorRoute(installed);
         core->setConsoleStream(nullptr);
         EventApiFixture::TearDown();
     }
@@ -92,6 +93,8 @@ protected:
     }
 
     LoaderChain chain;
+    // The loading classes' route, back in force after the test.
+    UncaughtErrorRoute* installed = nullptr;
     std::string console;
 };
 

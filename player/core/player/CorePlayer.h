@@ -960,6 +960,11 @@ public:
     void setApiVersion(int32_t version) { m_apiVersion = version; }
     int32_t descriptorApiVersion() const { return m_descriptorApiVersion; }
     void setDescriptorApiVersion(int32_t version) { m_descriptorApiVersion = version; }
+    // The highest SWF version the application accepts, as its runtime
+    // configures it; the descriptor's default until then.
+    static constexpr int32_t kDefaultSwfVersionLimit = 38;
+    int32_t swfVersionLimit() const { return m_swfVersionLimit; }
+    void setSwfVersionLimit(int32_t version) { m_swfVersionLimit = version; }
     // The descriptor's choice of the root movie's URL as the base of
     // relative URLs.
     bool resolveUrlsAgainstRootMovie() const { return m_resolveUrlsAgainstRootMovie; }
@@ -1405,6 +1410,7 @@ private:
     double m_startTime = 0;
     int32_t m_apiVersion = 66;
     int32_t m_descriptorApiVersion = 0;
+    int32_t m_swfVersionLimit = kDefaultSwfVersionLimit;
     bool m_resolveUrlsAgainstRootMovie = false;
     std::string m_queuedMovieUrl;
     SRECT m_fullScreenSourceRect;

@@ -287,6 +287,13 @@ void VyrRuntime::dispatchInvokeEvent(const InvokeEventData& event)
         m_scriptSide->dispatchInvokeEvent(event);
 }
 
+void VyrRuntime::setMaxSwfVersion(int32_t version)
+{
+    m_maxSwfVersion = version;
+    if (m_player)
+        m_player->setSwfVersionLimit(version);
+}
+
 void VyrRuntime::startPlayer(const char16_t* applicationFolder, bool debuggerMode, bool debugBuiltin,
                              const char16_t* debuggerHost, CorePlayer* player)
 {
@@ -300,7 +307,7 @@ void VyrRuntime::startPlayer(const char16_t* applicationFolder, bool debuggerMod
     if (setjmp(frame.jmpbuf()) != 0)
         return;
     TVgc::GCThreadScope scope(player ? player->gc() : m_gc);
-    m_maxSwfVersion = kMaxSwfVersion;
+    setMaxSwfVersion(kMaxSwfVersion);
     if (player) {
         m_vmCore = new PlayerVmCore(player, debuggerMode);
         player->setVmCore(m_vmCore);

@@ -105,8 +105,9 @@ public:
     razuvez::String* applicationFolder() const { return m_applicationFolder; }
     bool debuggerMode() const { return m_debuggerMode; }
     int32_t maxSwfVersion() const { return m_maxSwfVersion; }
-    // The descriptor's maxSWFMajorVersion replaces it before the content check.
-    void setMaxSwfVersion(int32_t version) { m_maxSwfVersion = version; }
+    // The descriptor's maxSWFMajorVersion replaces it before the content
+    // check; the player keeps it as its limit.
+    void setMaxSwfVersion(int32_t version);
     // Content newer than the maximum then runs as the maximum.
     void setAllowNewerContent(bool allow) { m_allowNewerContent = allow; }
 

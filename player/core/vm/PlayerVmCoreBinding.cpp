@@ -143,6 +143,18 @@ MovieScriptEnv* PlayerVmCore::movieScriptEnv(ScriptMovie* movie)
 {
     if (MovieScriptEnv* env = findMovieScriptEnv(movie))
         return env;
+    // A Loader's chosen domain runs its code in the toplevel of the domain
+    // it descends from.
+    razuvez::DomainEnv* chosen = movie->chosenDomainEnv();
+    razuvez::Toplevel* chosenToplevel = chosen ? chosen->findToplevel() : nullptr;
+    if (chosenToplevel) {
+        PlayerToplevel* toplevel = PlayerToplevel::from(chosenToplevel);
+        if (!chosen->toplevel())
+            chosen->setToplevel(toplevel);
+        MovieScriptEnv* env = MovieScriptEnv::create(gc(), movie, toplevel, chosen, newMovieCodeContext(movie, chosen));
+        m_movieEnvs.add(env);
+        return env;
+    }
     PlayerToplevel* toplevel = toplevelForMovie(movie);
     // Movies of one security domain load into its one domain; a movie
     // without one into a domain of its own.

@@ -8,6 +8,10 @@
 
 #include <cstdint>
 
+namespace razuvez {
+class DomainEnv;
+}
+
 namespace coreplayer {
 
 class DisplayList;
@@ -49,6 +53,9 @@ public:
     // The script slots of its security context's exact-domain record; null
     // while the movie has no security context.
     virtual ScriptDomainSlots* scriptDomain() = 0;
+    // The domain environment whoever loaded the movie chose for its code;
+    // null to load it into its security domain's.
+    virtual razuvez::DomainEnv* chosenDomainEnv() { return nullptr; }
     // The display list it shows on; null before it has one.
     virtual DisplayList* displayList() = 0;
 };
