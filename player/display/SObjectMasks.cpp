@@ -6,6 +6,7 @@
 #include <new>
 
 #include "player/core/player/CorePlayer.h"
+#include "player/display/DevicePixels.h"
 #include "player/display/DisplayList.h"
 #include "player/display/RenderTarget.h"
 #include "player/display/RenderTelemetry.h"
@@ -22,20 +23,6 @@ namespace coreplayer {
 namespace {
 
 constexpr int32_t kOrderMask = 0xffff;
-
-const SRECT kUnlimitedScissor{0, GpuDrawing::kUnlimitedScissor, 0, GpuDrawing::kUnlimitedScissor};
-
-// Device units to pixels, rounding outwards.
-SRECT toPixels(SRECT rect, int32_t factor)
-{
-    if (rect.isEmpty() || factor <= 1)
-        return rect;
-    rect.xmin = rect.xmin >= 0 ? rect.xmin / factor : -((-rect.xmin + factor - 1) / factor);
-    rect.ymin = rect.ymin >= 0 ? rect.ymin / factor : -((-rect.ymin + factor - 1) / factor);
-    rect.xmax = rect.xmax >= 0 ? (rect.xmax + factor - 1) / factor : -(-rect.xmax / factor);
-    rect.ymax = rect.ymax >= 0 ? (rect.ymax + factor - 1) / factor : -(-rect.ymax / factor);
-    return rect;
-}
 
 // Registers a clip colour (its edges registered already, or given) under
 // the enclosing one.
@@ -91,7 +78,7 @@ SObject* SObject::updateClipBracket(RasterContext& context, const RenderTransfor
         if (!context.intersectsClip(m_bounds))
             return firstSiblingAbove(m_nextSibling, clipDepth);
         if (gpu) {
-            SRECT scissor = kUnlimitedScissor;
+            SRECT scissor = kUnlimitedPixels;
             SRECT content;
             content.setEmpty();
             bool known = true;
@@ -106,7 +93,7 @@ SObject* SObject::updateClipBracket(RasterContext& context, const RenderTransfor
                 SRECT::intersect(scissor, content, m_bounds);
                 if (scissor.isEmpty())
                     return firstSiblingAbove(m_nextSibling, clipDepth);
-                scissor = toPixels(scissor, context.factor());
+                scissor = devicePixels(scissor, context.factor());
             }
             RenderTransform transform = parentTransform;
             transform.colorTransform = ColorTransform();
@@ -167,11 +154,11 @@ void SObject::applyMask(RasterContext& context, SObject* mask, RColor*& clipColo
             ownTransform = *transform;
         else
             surfaceTransform(this, ownTransform, false, false, false, false);
-        SRECT scissor = kUnlimitedScissor;
+        SRECT scissor = kUnlimitedPixels;
         SRECT maskBounds, ownBounds;
         if (mask->deviceBounds(maskTransform, maskBounds) && deviceBounds(ownTransform, ownBounds)) {
             SRECT::intersect(scissor, maskBounds, ownBounds);
-            scissor = toPixels(scissor, context.factor());
+            scissor = devicePixels(scissor, context.factor());
         }
         gpu->setMaskMode(true, 1, 0);
         gpu->beginMaskLevel(scissor);

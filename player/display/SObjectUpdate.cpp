@@ -11,6 +11,7 @@
 #include "player/display/CacheSurface.h"
 #include "player/display/ColorTransformOps.h"
 #include "player/display/DisplayList.h"
+#include "player/display/GpuBlendGroup.h"
 #include "player/display/PlatformCompositor.h"
 #include "player/display/RenderTarget.h"
 #include "player/display/RenderTelemetry.h"
@@ -230,6 +231,7 @@ void SObject::updateChild(SObject* child, RasterContext& context, const RenderTr
 
     BlendStack& layers = transform.blendStack;
     const uint8_t mode = child->aux().blendMode;
+    GpuBlendGroup group;
     if (!layers.full() && (mode > kBlendNormal || !layers.empty())) {
         // A container blends its children as one: the colour transform
         // applies to the layer, not again to each child.
@@ -237,10 +239,15 @@ void SObject::updateChild(SObject* child, RasterContext& context, const RenderTr
         layers.push(mode, layerColor ? &transform.colorTransform : nullptr);
         if (layerColor && !gpu)
             transform.colorTransform = ColorTransform();
-        if (gpu)
+        if (gpu) {
             layers.top().layer = layers.count > 1 ? layers.entries[layers.count - 2].layer : 0;
+            if (!cachePass && GpuBlendGroup::formsGroup(*child, mode) && !outsideAnyLayer(layers))
+                group.open(*gpu, *child, parentTransform, transform, context, scale9 != nullptr);
+        }
     }
     child->update(context, transform, clipColor, scale9, cachePass);
+    // The group is composed inside the masks that apply to it.
+    group.close();
     if (gpu && !cachePass) {
         while (gpu->maskDepth() > maskDepth)
             gpu->popMaskLevel();

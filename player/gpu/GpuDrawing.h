@@ -2,9 +2,9 @@
 
 // What building a display object's drawing and the render update ask of the
 // GPU renderer of the main display list: tessellated meshes of shapes and
-// morph shapes and their draw, filled rectangles, and the stencil levels
-// that masks and clip layers become. Header only until the GPU renderer
-// arrives; tests record the calls.
+// morph shapes and their draw, filled rectangles, the stencil levels that
+// masks and clip layers become, and the layers blend groups are drawn
+// into. The GL renderer serves it; tests record the calls.
 
 #include <cstdint>
 
@@ -13,6 +13,7 @@
 namespace coreplayer {
 
 class GpuResourceList;
+struct ColorTransform;
 class GraphicsCommandList;
 class ShapeParser;
 struct GpuFill;
@@ -68,6 +69,15 @@ public:
     virtual void beginMaskLevel(const SRECT& scissor) = 0;
     virtual void closeMaskLevel() = 0;
     virtual void popMaskLevel() = 0;
+
+    // Blend groups: what is drawn from beginLayer on, inside the clip
+    // (pixels), is composed as one picture onto what lay below at endLayer,
+    // with the group's blend mode and colour transform (none when null).
+    // False when no layer could be opened; endLayer then must not follow.
+    virtual bool beginLayer(const SRECT& clip) = 0;
+    virtual void endLayer(int32_t blendMode, const ColorTransform* transform) = 0;
+    // The layers open now; the innermost one's tag is this count.
+    virtual int32_t layerDepth() const = 0;
 };
 
 } // namespace coreplayer

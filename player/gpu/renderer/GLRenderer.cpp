@@ -292,7 +292,7 @@ bool GLRenderer::fillTexture(GLTexture& texture, const SRECT& rect, uint32_t arg
 bool GLRenderer::copyIntoTexture(GLTexture& texture, GPUTextureSource& source, const SRECT& sourceRect,
                                  const SRECT& destRect, int32_t blendMode)
 {
-    return drawIntoTexture(texture, [&] { return texturedRect(source, sourceRect, destRect, blendMode); });
+    return drawIntoTexture(texture, [&] { return texturedRect(source, sourceRect, destRect, blendMode, nullptr); });
 }
 
 template <typename Draw>
@@ -326,7 +326,7 @@ uint32_t GLRenderer::colourForTexture(const GLTexture& texture, uint32_t argb)
     return (argb & 0xff00ff00) | ((argb >> 16) & 0xff) | ((argb & 0xff) << 16);
 }
 
-bool GLRenderer::popOffscreen(int32_t blendMode)
+bool GLRenderer::popOffscreen(int32_t blendMode, const ColorTransform* transform)
 {
     if (m_pushedTargets.empty())
         return false;
@@ -340,24 +340,25 @@ bool GLRenderer::popOffscreen(int32_t blendMode)
     m_layers.popLayer();
     bool composited = true;
     if (!untouched && m_layers.currentLayer())
-        composited = compositeOffscreen(*target, drawn, blendMode);
+        composited = compositeOffscreen(*target, drawn, blendMode, transform);
     m_pools[kLayerPool].give(std::move(target));
     return composited;
 }
 
-bool GLRenderer::compositeOffscreen(OffscreenTarget& target, const SRECT& drawn, int32_t blendMode)
+bool GLRenderer::compositeOffscreen(OffscreenTarget& target, const SRECT& drawn, int32_t blendMode,
+                                    const ColorTransform* transform)
 {
     const SRECT source = flipped(drawn, target.framebufferHeight());
     const SRECT destination = flipped(drawn, m_layers.currentLayer()->height());
-    return texturedRect(target, source, destination, blendMode);
+    return texturedRect(target, source, destination, blendMode, transform);
 }
 
 bool GLRenderer::texturedRect(GPUTextureSource& source, const SRECT& sourceRect, const SRECT& destRect,
-                              int32_t blendMode)
+                              int32_t blendMode, const ColorTransform* transform)
 {
     if (m_parts)
-        return m_parts->drawTextureRect(source, sourceRect, destRect, blendMode);
-    return drawTextureRect(source, sourceRect, destRect, blendMode);
+        return m_parts->drawTextureRect(source, sourceRect, destRect, blendMode, transform);
+    return drawTextureRect(source, sourceRect, destRect, blendMode, transform);
 }
 
 SRECT GLRenderer::flipped(const SRECT& rect, int32_t height) const
@@ -546,9 +547,14 @@ bool GLRenderer::drawScratchRect(const SRECT& rect, const MATRIX& matrix)
 }
 
 bool GLRenderer::drawTextureRect(GPUTextureSource& source, const SRECT& sourceRect, const SRECT& destRect,
-                                 int32_t blendMode)
+                                 int32_t blendMode, const ColorTransform* transform)
 {
-    if (!m_preparer.prepareTextureRect(&source, sourceRect, destRect, nullptr, blendMode))
+    // Only the colour record's transform is read; its empty blend stack
+    // leaves the mode to the default.
+    GpuDrawState record;
+    if (transform)
+        record.colorTransform = *transform;
+    if (!m_preparer.prepareTextureRect(&source, sourceRect, destRect, transform ? &record : nullptr, blendMode))
         return false;
     return m_submitter.drawUnitQuad();
 }

@@ -79,7 +79,12 @@ public:
     int32_t superSampling() const override { return m_superSampling; }
     int32_t superSamplingShift() const override { return m_superSamplingShift; }
     bool pushOffscreen(const SRECT& clip) override;
-    bool popOffscreen(int32_t blendMode) override;
+    bool popOffscreen(int32_t blendMode) override { return popOffscreen(blendMode, nullptr); }
+    // A group's colour transform applies to its layer's pixels as they are
+    // composited.
+    bool popOffscreen(int32_t blendMode, const ColorTransform* transform);
+    // The offscreen layers pushed and not yet popped.
+    int32_t offscreenDepth() const { return int32_t(m_pushedTargets.size()); }
     void pushClip(const SRECT& rect) override;
     void popClip() override;
     std::unique_ptr<GpuTexture> createTexture(GPUTextureSource* owner) override;
@@ -274,7 +279,8 @@ private:
 
     // The frames' own draws when no draw half was chosen.
     bool drawScratchRect(const SRECT& rect, const MATRIX& matrix);
-    bool drawTextureRect(GPUTextureSource& source, const SRECT& sourceRect, const SRECT& destRect, int32_t blendMode);
+    bool drawTextureRect(GPUTextureSource& source, const SRECT& sourceRect, const SRECT& destRect, int32_t blendMode,
+                         const ColorTransform* transform);
     // What the prepares and draws last sent to GL is unknown again.
     void forgetDrawState();
     void releaseBuffers();
@@ -300,10 +306,12 @@ private:
     bool drawIntoTexture(GLTexture& texture, const Draw& draw);
     // A colour as the texture's owner keeps red and blue.
     uint32_t colourForTexture(const GLTexture& texture, uint32_t argb);
-    bool compositeOffscreen(OffscreenTarget& target, const SRECT& drawn, int32_t blendMode);
+    bool compositeOffscreen(OffscreenTarget& target, const SRECT& drawn, int32_t blendMode,
+                            const ColorTransform* transform);
     // A source's rectangle drawn by the chosen draw half, else by the
     // renderer's own.
-    bool texturedRect(GPUTextureSource& source, const SRECT& sourceRect, const SRECT& destRect, int32_t blendMode);
+    bool texturedRect(GPUTextureSource& source, const SRECT& sourceRect, const SRECT& destRect, int32_t blendMode,
+                      const ColorTransform* transform);
     SRECT flipped(const SRECT& rect, int32_t height) const;
 
     GLRendererHost& m_host;

@@ -165,6 +165,21 @@ void GLRendererDrawing::popMaskLevel()
     m_renderer.endMask();
 }
 
+bool GLRendererDrawing::beginLayer(const SRECT& clip)
+{
+    return m_renderer.pushOffscreen(clip);
+}
+
+void GLRendererDrawing::endLayer(int32_t blendMode, const ColorTransform* transform)
+{
+    m_renderer.popOffscreen(blendMode, transform);
+}
+
+int32_t GLRendererDrawing::layerDepth() const
+{
+    return m_renderer.offscreenDepth();
+}
+
 GpuDrawState GLRendererDrawing::drawStateOf(const RenderTransform& transform)
 {
     GpuDrawState state;

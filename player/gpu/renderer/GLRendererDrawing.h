@@ -2,12 +2,13 @@
 
 // What building and updating display objects ask of the GPU, served by a
 // GL renderer: meshes built by its shape builder and drawn through its
-// prepares and draws, filled rectangles, and mask levels as its object
-// masks. Meshes built while a mask is drawn only mark the mask's pixels.
-// The meshes the display code keeps are listed in the renderer's budget of
-// 20 MiB and go with the drawing, while the renderer that holds their
-// buffers is still there. A morph shape is replayed at each ratio it is
-// drawn at, so its meshes in a mask keep their own fill rules.
+// prepares and draws, filled rectangles, mask levels as its object masks
+// and blend groups as its offscreen layers. Meshes built while a mask is
+// drawn only mark the mask's pixels. The meshes the display code keeps are
+// listed in the renderer's budget of 20 MiB and go with the drawing, while
+// the renderer that holds their buffers is still there. A morph shape is
+// replayed at each ratio it is drawn at, so its meshes in a mask keep their
+// own fill rules.
 
 #include <cstdint>
 #include <memory>
@@ -50,6 +51,11 @@ public:
     void beginMaskLevel(const SRECT& scissor) override;
     void closeMaskLevel() override;
     void popMaskLevel() override;
+
+    // Offscreen layers of the renderer.
+    bool beginLayer(const SRECT& clip) override;
+    void endLayer(int32_t blendMode, const ColorTransform* transform) override;
+    int32_t layerDepth() const override;
 
     // The renderer's form of what the display code hands over.
     static GpuDrawState drawStateOf(const RenderTransform& transform);

@@ -12,6 +12,7 @@
 namespace coreplayer {
 
 class GPUTextureSource;
+struct ColorTransform;
 
 class GLRendererParts {
 public:
@@ -24,9 +25,10 @@ public:
     // matrix; false when the fill could not be prepared.
     virtual bool fillScratchRect(const SRECT& rect, const MATRIX& matrix) = 0;
     // The source's texels of the source rectangle drawn over the
-    // destination rectangle of the current layer with the blend mode.
+    // destination rectangle of the current layer with the blend mode,
+    // through the colour transform when one is given.
     virtual bool drawTextureRect(GPUTextureSource& source, const SRECT& sourceRect, const SRECT& destRect,
-                                 int32_t blendMode) = 0;
+                                 int32_t blendMode, const ColorTransform* transform) = 0;
 };
 
 } // namespace coreplayer

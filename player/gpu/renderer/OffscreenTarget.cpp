@@ -56,7 +56,10 @@ void OffscreenTarget::detachTexture()
 
 bool OffscreenTarget::bindAsTarget()
 {
-    if (!(m_drawsElsewhere || m_texture.hasTexture()) || !m_target->bind(nullptr, true))
+    // The set's buffers may be allocated larger than asked; the renderer
+    // maps its drawing onto the size it asked for.
+    const SRECT viewport{0, m_target->width(), 0, m_target->height()};
+    if (!(m_drawsElsewhere || m_texture.hasTexture()) || !m_target->bind(&viewport, true))
         return false;
     m_target->setScissor(activeClip());
     return true;

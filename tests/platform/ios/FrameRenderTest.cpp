@@ -158,12 +158,25 @@ public:
         --m_depth;
         m_journal.push_back("pop");
     }
+    bool beginLayer(const SRECT&) override
+    {
+        ++m_layers;
+        m_journal.push_back("layer");
+        return true;
+    }
+    void endLayer(int32_t, const coreplayer::ColorTransform*) override
+    {
+        --m_layers;
+        m_journal.push_back("compose");
+    }
+    int32_t layerDepth() const override { return m_layers; }
 
 private:
     std::vector<std::string>& m_journal;
     coreplayer::GpuResourceList m_meshes;
     bool m_maskMode = false;
     int32_t m_depth = 0;
+    int32_t m_layers = 0;
 };
 
 // A journal entry that starts a GPU frame.

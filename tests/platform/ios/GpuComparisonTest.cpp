@@ -238,9 +238,6 @@ struct MovieCase {
     const char* name;
     // Built from tests/platform/ios/comparison/<file>d.
     const char* file;
-    // Set while the GPU is known to draw the movie wrongly: the fault, which
-    // skips the comparison.
-    const char* knownFault = nullptr;
     FrameBounds bounds = {};
 };
 
@@ -249,14 +246,12 @@ struct MovieCase {
 constexpr FrameBounds kSliverBounds{.edgeMax = 1.0};
 
 const MovieCase kMovies[] = {
-    {"solid_shapes", "solid-shapes.swf", nullptr, kSliverBounds},
+    {"solid_shapes", "solid-shapes.swf", kSliverBounds},
     {"fill_rules", "fill-rules.swf"},
     {"shared_edges", "shared-edges.swf"},
     {"sprites_masks", "sprites-masks.swf"},
     {"colours", "colours.swf"},
-    {"blends", "blends.swf",
-     "the display code draws a blended sprite's children one by one in the sprite's mode, where the mode "
-     "belongs to the group: no off-screen layer is opened for it on the GPU, so alpha and erase draw as normal"},
+    {"blends", "blends.swf"},
     {"tween_placements", "tween-placements.swf"},
     {"bitmap_fills", "bitmap-fills.swf"},
 };
@@ -278,8 +273,6 @@ class GpuSoftwareComparisonTest : public GpuComparisonFixture, public testing::W
 TEST_P(GpuSoftwareComparisonTest, GpuFrameIsTheSoftwareFrameWithinBounds)
 {
     const auto& [movieCase, quality] = GetParam();
-    if (movieCase.knownFault)
-        GTEST_SKIP() << movieCase.knownFault;
     constexpr int32_t kWidth = 160, kHeight = 120;
     const std::vector<uint8_t> bytes = readFile(std::string(VYR_COMPARISON_MOVIES "/") + movieCase.file);
     ASSERT_FALSE(bytes.empty()) << movieCase.file;

@@ -59,6 +59,13 @@ public:
     void drawMesh(GpuMesh& mesh, const RenderTransform& transform, const Scale9Mapping*, float ratio) override
     {
         blendCounts.push_back(transform.blendStack.count);
+        std::string stack;
+        for (int32_t i = 0; i < transform.blendStack.count; ++i) {
+            const BlendStack::Entry& e = transform.blendStack.entries[i];
+            stack += (i ? " " : "") + std::to_string(e.layer) + ":" + std::to_string(e.mode);
+        }
+        blendStacks.push_back(stack);
+        drawnAlphas.push_back(transform.colorTransform.flags ? transform.colorTransform.alpha.multiplier : 256);
         calls.push_back("draw " + std::to_string(static_cast<Mesh&>(mesh).id) + " " + std::to_string(ratio));
     }
     GpuResourceList& meshList() override { return list; }
@@ -92,16 +99,39 @@ public:
         --depth;
         calls.push_back("pop");
     }
+    bool beginLayer(const SRECT& s) override
+    {
+        calls.push_back("layer " + std::to_string(s.xmin) + "," + std::to_string(s.ymin) + " " +
+                        std::to_string(s.xmax) + "," + std::to_string(s.ymax));
+        if (!openLayers)
+            return false;
+        ++layers;
+        return true;
+    }
+    void endLayer(int32_t blendMode, const ColorTransform* transform) override
+    {
+        --layers;
+        calls.push_back("compose " + std::to_string(blendMode) +
+                        (transform ? " alpha " + std::to_string(transform->alpha.multiplier) : ""));
+    }
+    int32_t layerDepth() const override { return layers; }
 
     std::vector<std::string> calls;
-    // The blend layers of each mesh drawn.
+    // The blend layers of each mesh drawn: their count, and each layer's
+    // tag and mode.
     std::vector<int32_t> blendCounts;
+    std::vector<std::string> blendStacks;
+    // The alpha multiplier of each mesh drawn.
+    std::vector<int32_t> drawnAlphas;
     GpuResourceList list;
     int32_t tessellations = 0;
     bool failTessellation = false;
     bool acceptFills = true;
     bool maskMode = false;
     int32_t depth = 0;
+    // False: no layer can be opened.
+    bool openLayers = true;
+    int32_t layers = 0;
     MATRIX lastMatrix;
 
 private:

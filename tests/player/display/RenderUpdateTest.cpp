@@ -1,6 +1,7 @@
 // The render update: scenes painted in software against cairo's picture of
-// them, what is built and marked, blend layers, scale-9 children, cached
-// nodes' children and the composition pre-pass.
+// them, what is built and marked, blend layers (on the GPU, the offscreen
+// layers of blend groups), scale-9 children, cached nodes' children and
+// the composition pre-pass.
 
 #include <gtest/gtest.h>
 
@@ -174,6 +175,80 @@ TEST_F(GpuUpdateTest, AlphaLayersDrawOnlyInsideALayerAndNestingStopsAt24)
         EXPECT_EQ(leaf->hasFlags(SObject::kDrawn), !c.drawn.empty());
         root()->setFirstChild(nullptr);
     }
+}
+
+// The layers and composes of the walk, with the blend stack (tag:mode per
+// entry) and alpha multiplier of every mesh drawn.
+std::vector<std::string> layerJournal(const RecordingGpuDrawing& gpu)
+{
+    std::vector<std::string> journal;
+    size_t drawn = 0;
+    for (const std::string& call : gpu.calls) {
+        if (call.rfind("layer", 0) == 0 || call.rfind("compose", 0) == 0) {
+            journal.push_back(call);
+        } else if (call.rfind("draw", 0) == 0) {
+            journal.push_back("draw [" + gpu.blendStacks[drawn] + "] " + std::to_string(gpu.drawnAlphas[drawn]));
+            ++drawn;
+        }
+    }
+    return journal;
+}
+
+TEST_F(GpuUpdateTest, AContainerWithABlendModeDrawsIntoALayerComposedWithTheMode)
+{
+    struct Case {
+        const char* what;
+        // Outermost first: the containers' modes and alpha multipliers.
+        std::vector<std::pair<uint8_t, int16_t>> containers;
+        bool layersOpen;
+        // Where the children sit (pixels); past the stage nothing shows.
+        int32_t x;
+        std::vector<std::string> journal;
+    } const cases[] = {
+        {"multiply", {{3, 256}}, true, 0,
+         {"layer -1,-1 21,21", "draw [1:2 1:1] 256", "draw [1:2 1:1] 256", "compose 3"}},
+        {"a translucent layer keeps the alpha for the compose", {{2, 128}}, true, 0,
+         {"layer -1,-1 21,21", "draw [1:2 1:1] 256", "draw [1:2 1:1] 256", "compose 2 alpha 128"}},
+        {"erase inside a layer", {{2, 256}, {12, 256}}, true, 0,
+         {"layer -1,-1 21,21", "layer -1,-1 21,21", "draw [1:2 2:2 2:1] 256", "draw [1:2 2:2 2:1] 256",
+          "compose 12", "compose 2"}},
+        {"alpha inside a layer blends each child in it", {{2, 256}, {11, 256}}, true, 0,
+         {"layer -1,-1 21,21", "draw [1:2 1:11 1:1] 256", "draw [1:2 1:11 1:1] 256", "compose 2"}},
+        {"alpha under a normal parent draws nothing", {{1, 256}, {11, 256}}, true, 0, {}},
+        {"shader blends stay the software's", {{15, 256}}, true, 0,
+         {"draw [0:15 0:1] 256", "draw [0:15 0:1] 256"}},
+        {"no layer to be had: each child blends alone", {{3, 128}}, false, 0,
+         {"layer -1,-1 21,21", "draw [0:3 0:1] 128", "draw [0:3 0:1] 128"}},
+        {"off the painted area", {{3, 256}}, true, 60, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gpu.calls.clear();
+        gpu.blendStacks.clear();
+        gpu.drawnAlphas.clear();
+        gpu.openLayers = c.layersOpen;
+        SObject* parent = root();
+        for (auto [mode, alpha] : c.containers) {
+            parent = add(parent, sprite(), 1);
+            parent->setBlendModeCode(mode);
+            if (alpha != 256)
+                parent->setColorTransform(colorTransform(alpha, 256, 0));
+        }
+        add(parent, square(c.x, 0, 20, 0xffff0000), 1);
+        add(parent, square(c.x + 10, 0, 10, 0xff0000ff), 2);
+        paint();
+        EXPECT_EQ(layerJournal(gpu), c.journal);
+        EXPECT_EQ(gpu.layers, 0);
+        root()->setFirstChild(nullptr);
+    }
+}
+
+TEST_F(GpuUpdateTest, ALeafWithABlendModeBlendsEachFillWithoutALayer)
+{
+    SObject* leaf = add(root(), square(0, 0, 20, 0xffff0000), 1);
+    leaf->setBlendModeCode(3);
+    paint();
+    EXPECT_EQ(layerJournal(gpu), std::vector<std::string>{"draw [0:3] 256"});
 }
 
 TEST_F(RenderUpdateTest, AScale9ChildIsDrawnWhereItsMappedBoundsMeetTheDirtyArea)

@@ -425,6 +425,30 @@ TEST_F(GLRendererDrawTest, SolidAndGradientRectanglesAreDrawnThroughTheRenderer)
     EXPECT_EQ(ramps, 1);
 }
 
+TEST_F(GLRendererDrawTest, AnOffscreenLayerCompositesItsClipInPlaceThroughAColourTransform)
+{
+    display.layer = &*screen;
+    GLRenderer& r = makeOwn();
+    paintStale();
+    const SRECT whole{0, kSize, 0, kSize};
+    ASSERT_TRUE(r.beginFrameAndClear(&whole, 1, kBlueArgb));
+    // A red square straddling the layer's clip, composed at half alpha:
+    // only the clip's part lands, where it was drawn, half over the blue.
+    ASSERT_TRUE(r.pushOffscreen(SRECT{8, 40, 4, 28}));
+    GpuSolidFill solid(kRedArgb);
+    ASSERT_TRUE(fill(solid, SRECT{16, 48, 12, 44}));
+    ColorTransform half;
+    half.alpha.multiplier = 128;
+    half.flags = 1;
+    ASSERT_TRUE(r.popOffscreen(kBlendNormal, &half));
+    r.endFrame();
+    const uint32_t mixed = 0x800080ff;
+    for (auto [x, y] : {std::pair{16, 12}, {39, 27}, {30, 20}})
+        EXPECT_TRUE(near(at(x, y), mixed)) << x << "," << y << ": " << std::hex << at(x, y);
+    for (auto [x, y] : {std::pair{15, 20}, {30, 11}, {40, 20}, {30, 28}, {45, 40}})
+        EXPECT_EQ(at(x, y), kBluePixel) << x << "," << y;
+}
+
 TEST_F(GLRendererDrawTest, FramesClearAndCompositeThroughTheRenderersOwnDraws)
 {
     display.layer = &*screen;

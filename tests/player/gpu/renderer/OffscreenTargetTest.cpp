@@ -1,6 +1,7 @@
 // Off-screen targets on Mesa's OpenGL ES: a target draws into a texture of
-// its own, the size the renderer gave its framebuffer set, only inside its
-// top clip, and hands that texture to the renderer as a source.
+// its own, the size the renderer gave its framebuffer set (its viewport
+// too), only inside its top clip, and hands that texture to the renderer as
+// a source.
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,11 @@ TEST_F(OffscreenTargetTest, DrawingReachesItsOwnTextureOnlyInsideTheTopClip)
     target->clips.push_back(SRECT{1, 4, 1, 3});
     target->clipKinds.push_back(RenderLayer::kScissorClip);
     ASSERT_TRUE(target->bind());
+    // A set may allocate its buffers larger than asked: the renderer's
+    // drawing maps onto the size it asked for.
+    ASSERT_EQ(framebuffer->viewports.size(), 1u);
+    const SRECT& viewport = framebuffer->viewports[0];
+    EXPECT_EQ((std::vector{viewport.xmin, viewport.xmax, viewport.ymin, viewport.ymax}), (std::vector{0, 6, 0, 4}));
     clearRed();
     ASSERT_TRUE(target->finish());
     ASSERT_EQ(framebuffer->resolved.size(), 1u);

@@ -55,8 +55,10 @@ public:
     void setAntiAliasLevel(int32_t) override {}
     void setDepthAndStencil(bool) override {}
     void setTexture(uint32_t name, int32_t, int32_t, int32_t) override { texture = name; }
-    bool bind(const SRECT*, bool) override
+    bool bind(const SRECT* viewport, bool setViewport) override
     {
+        if (setViewport)
+            viewports.push_back(viewport ? *viewport : SRECT{});
         const host::GlApi& gl = m_source.gl();
         if (m_framebuffer == 0)
             gl.glGenFramebuffers(1, &m_framebuffer);
@@ -82,6 +84,8 @@ public:
 
     uint32_t texture = 0;
     std::vector<SRECT> resolved;
+    // The viewports binds asked for; an empty one: the set's choice.
+    std::vector<SRECT> viewports;
 
 private:
     GlTableSource& m_source;
@@ -167,10 +171,11 @@ public:
         m_log.push_back("fill " + rectText(rect));
         return fillable && paint(rect, matrix, renderer->scratchSolidFill().argb);
     }
-    bool drawTextureRect(GPUTextureSource&, const SRECT& sourceRect, const SRECT& destRect, int32_t blendMode) override
+    bool drawTextureRect(GPUTextureSource&, const SRECT& sourceRect, const SRECT& destRect, int32_t blendMode,
+                         const ColorTransform* transform) override
     {
         m_log.push_back("drawTextureRect " + rectText(sourceRect) + " / " + rectText(destRect) + " " +
-                        std::to_string(blendMode));
+                        std::to_string(blendMode) + (transform ? " transformed" : ""));
         return textureRectArgb == 0 || paint(destRect, MATRIX{}, textureRectArgb);
     }
 
