@@ -29,6 +29,7 @@
 #include "player/core/player/PointerInput.h"
 #include "player/core/player/QueuedActions.h"
 #include "player/core/player/RasterAllocators.h"
+#include "player/core/player/PlayerSettingsStore.h"
 #include "player/core/player/RenderPacer.h"
 #include "player/core/player/ScriptAtom.h"
 #include "player/core/net/WindowNameTable.h"
@@ -1150,6 +1151,9 @@ public:
     // The player's local shared objects; borrowed, set by their owner.
     void setSharedObjects(SharedObjectList* list) { m_sharedObjects = list; }
     SharedObjectList* sharedObjects() const { return m_sharedObjects; }
+    // The player's settings store, made by its first user; owned.
+    void setSettingsStore(std::unique_ptr<PlayerSettingsStore> store) { m_settingsStore = std::move(store); }
+    PlayerSettingsStore* settingsStore() const { return m_settingsStore.get(); }
     // Flushes every local shared object; script errors of the flush are
     // reported as uncaught, never raised.
     void flushSharedObjectsProtected();
@@ -1506,6 +1510,7 @@ private:
     int32_t m_nextImportLevel = kFirstImportLevel;
     bool m_preloading = false;
     SharedObjectList* m_sharedObjects = nullptr;
+    std::unique_ptr<PlayerSettingsStore> m_settingsStore;
     // The head of the level-bound sound movies, linked through their level links.
     ScriptPlayer* m_soundMovies = nullptr;
     DebugInfoReader* m_debugInfoReader = nullptr;

@@ -83,14 +83,15 @@ void CorePlayer::teardown()
         stopSounds();
         // 7. Deferred actions; debugger session and agent: with the debugger.
         deleteDeferredActions();
-        // 8. Settings, game input, cameras, microphones: with their subsystems. The shared
-        //    objects write what changed and close.
+        // 8. Game input, cameras, microphones: with their subsystems. The shared
+        //    objects write what changed and close; the settings go.
         flushSharedObjectsProtected();
         if (SharedObjectList* sharedObjects = m_sharedObjects) {
             m_sharedObjects = nullptr;
             sharedObjects->destroyAll();
             sharedObjects->release();
         }
+        m_settingsStore.reset();
         // 9. The VM core's shutdown notification: with the player's VM core.
         // 10. Telemetry reporter, session and transport: with telemetry.
         // 11. Cancel the player's asynchronous tasks and discard its messages; streaming connections come with their subsystem.

@@ -88,7 +88,10 @@ void CorePlayer::resetPlayer(bool releaseSecurityState)
         if (!isWorkerPlayer() && m_sharedObjects)
             m_sharedObjects->destroyAll();
     }
-    // 6. Net connections, settings manager, local connections, file references: with them.
+    // 6. The settings manager lets its values go; net connections, local
+    //    connections, file references: with them.
+    if (m_settingsStore)
+        m_settingsStore->releaseValues();
     // 7. The player's sounds stop; queued URL streams and the player's tasks: with them.
     stopSounds();
     // 8. to 11. The stage root, the display lists' children, the worker's
