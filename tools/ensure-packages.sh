@@ -13,6 +13,7 @@ packages=(
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libglu1-mesa-dev
   libsdl2-dev libx11-dev libxtst-dev xvfb
   libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libspeex-dev
+  libsqlite3-dev
 )
 missing=()
 for p in "${packages[@]}"; do
