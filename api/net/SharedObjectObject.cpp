@@ -14,6 +14,7 @@
 #include "vm/core/Toplevel.h"
 #include "vm/core/VmCore.h"
 #include "vm/exec/DispatchTable.h"
+#include "vm/gc/GC.h"
 
 namespace coreplayer::api {
 
@@ -31,6 +32,24 @@ SharedObjectObject::~SharedObjectObject()
     delete m_core;
     razuvez::clearAtomSlot(&m_data);
     razuvez::clearAtomSlot(&m_client);
+}
+
+void SharedObjectObject::attachCore(ScriptSharedObjectCore* core)
+{
+    if (core && !m_core)
+        incrementRef();
+    m_core = core;
+}
+
+void SharedObjectObject::forgetCore()
+{
+    if (!m_core)
+        return;
+    m_core = nullptr;
+    // A sweep frees the object anyway; outside one its count falls back so
+    // that a reap may free it again.
+    if (!TVgc::GC::collectorOf(this)->isSweeping())
+        decrementRef();
 }
 
 razuvez::VmObject* SharedObjectObject::createInstance(razuvez::ClassClosure* classObject)

@@ -34,9 +34,12 @@ public:
     static razuvez::VmObject* createInstance(razuvez::ClassClosure* classObject);
     bool gcTrace(TVgc::GC* gc, size_t cursor) override;
 
-    void attachCore(ScriptSharedObjectCore* core) { m_core = core; }
+    // While the store holds the core the object counts one reference more,
+    // so that no reap of counts destroys it unwritten: only a sweep, whose
+    // hooks close it while its data can be read, frees it.
+    void attachCore(ScriptSharedObjectCore* core);
     ScriptSharedObjectCore* core() const { return m_core; }
-    void forgetCore() { m_core = nullptr; }
+    void forgetCore();
     razuvez::Atom data() const { return m_data; }
     // Null when data holds no object.
     razuvez::VmObject* dataObject() const;

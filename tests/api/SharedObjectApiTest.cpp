@@ -18,6 +18,7 @@
 #include "player/core/legacy/SharedObjectList.h"
 #include "player/core/player/PlatformGlobals.h"
 #include "player/storage/shared/SharedObjectRoots.h"
+#include "player/storage/shared/SharedObjectStore.h"
 #include "player/storage/shared/ThirdPartyStorage.h"
 #include "tests/api/SandboxCallerFixture.h"
 #include "tests/player/core/PlayerFixture.h"
@@ -187,6 +188,31 @@ TEST_F(SharedObjectApiTest, OneObjectPerNameUntilCollectedThenReloaded)
     const Atom again = open(web, "prefs");
     EXPECT_NE(again, first);
     EXPECT_EQ(text(get(data(again), "level")), "7");
+}
+
+TEST_F(SharedObjectApiTest, ACollectedObjectIsWrittenThenReadByTheNextOpen)
+{
+    const fs::path file = pathOf("www.host.example/dir/m.swf/dropped.sol");
+    [&]() __attribute__((noinline)) {
+        Atom made = razuvez::nullObjectAtom;
+        asCallerIn(web, [&] {
+            Atom argv[2] = {soClass(), str("dropped")};
+            made = razuvez::atomObject(get(soClass(), "getLocal"))->call(1, argv);
+            return made;
+        });
+        ASSERT_TRUE(razuvez::isObjectAtom(made));
+        setData(made, "level", razuvez::VmCore::atomFromInt32(9));
+    }();
+    auto* store = static_cast<SharedObjectStore*>(player->sharedObjects());
+    ASSERT_EQ(store->count(), 1u);
+    EXPECT_FALSE(fs::exists(file));
+    gc->collect(false);
+    gc->collect(false);
+    // The collection closed the object, which wrote its data.
+    EXPECT_EQ(store->count(), 0u);
+    EXPECT_TRUE(fs::exists(file));
+    const Atom again = open(web, "dropped");
+    EXPECT_EQ(text(get(data(again), "level")), "9");
 }
 
 TEST_F(SharedObjectApiTest, FlushClearAndFullVolumes)
