@@ -48,6 +48,10 @@ public:
     const std::string& applicationId() const { return m_applicationId; }
     const std::string& publisherId() const { return m_publisherId; }
     const std::string& applicationFolder() const { return m_applicationFolder; }
+    // The digest of the application's build that strongly bound stored
+    // items answer to; empty when the application has none.
+    void setApplicationDigest(std::string digest) { m_applicationDigest = std::move(digest); }
+    const std::string& applicationDigest() const { return m_applicationDigest; }
 
     // An "app:" or "app-storage:" URL, the scheme in any case.
     bool isApplicationUrl(std::string_view url);
@@ -65,6 +69,7 @@ private:
     std::string m_storageFolder;
     std::string m_applicationId;
     std::string m_publisherId;
+    std::string m_applicationDigest;
     bool m_trustApplicationDomain = false;
 };
 
