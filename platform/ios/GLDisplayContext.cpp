@@ -162,7 +162,17 @@ FramebufferWants GLDisplayContext::wants()
 
 bool GLDisplayContext::chooseFramebufferConfigs() { return m_choice.choose(*this, wants(), m_drawable); }
 
-bool GLDisplayContext::applyFramebufferConfig() { return m_choice.apply(*this, wants()); }
+// A direct-mode screen is the software's frame blitted pixel for pixel:
+// only the gpu mode's drawing is anti-aliased.
+bool GLDisplayContext::applyFramebufferConfig()
+{
+    if (!m_choice.apply(*this, wants()))
+        return false;
+    const bool gpuDrawn = engineKind() == FramebufferConfigChoice::kGpuEngine;
+    if (m_platform && m_choice.surfaceKind() >= 0)
+        m_platform->multisampleWindow(gpuDrawn ? m_choice.antiAliasLevel() : 0);
+    return true;
+}
 
 bool GLDisplayContext::setAntiAliasLevel(int32_t quality, bool apply)
 {

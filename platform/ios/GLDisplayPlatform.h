@@ -98,6 +98,11 @@ public:
     virtual int32_t highestAntiAliasLevel() = 0;
     // Whether drawing through the screen target serves the level.
     virtual bool targetSupportsLevel(int32_t level) = 0;
+    // The screen is drawn at the anti-aliasing level (0 for a screen that
+    // wants none). A platform whose screen target cannot serve the level
+    // multisamples the window's own framebuffer for it; one whose target
+    // serves every level it offers leaves the window as it is.
+    virtual void multisampleWindow(int32_t) {}
     // Fills the platform's matching rules of the wants: exact colour and
     // alpha bits, coverage samples and retained backing allowed.
     virtual void matchingRules(FramebufferWants& wants) = 0;

@@ -192,7 +192,7 @@ bool EAGLPlatform::useConfiguration(int32_t surfaceKind, int32_t code)
 // A level the window row holds only as a copy of the level below is not
 // served, nor one whose multisampled drawing the window target would resolve
 // into a default framebuffer: only the APPLE resolve keeps the window's
-// framebuffer; this host multisamples the window itself (requestResize).
+// framebuffer; this host multisamples the window itself (multisampleWindow).
 bool EAGLPlatform::targetSupportsLevel(int32_t level)
 {
     if (level <= 0)
@@ -341,6 +341,21 @@ void EAGLPlatform::requestResize(int32_t samples)
     m_pendingSamples = samples;
 }
 
+void EAGLPlatform::multisampleWindow(int32_t level)
+{
+    const int32_t samples =
+        level > 0 && !targetSupportsLevel(level) ? antialiasEntry(level, kWindowRow).colourSamples : 0;
+    if (samples == (m_resizePending ? m_pendingSamples : m_samples))
+        return;
+    if (m_colourRenderbuffer != 0) {
+        requestResize(samples);
+        return;
+    }
+    m_resizePending = false;
+    m_samples = samples;
+    setAntialiasSamples(0, kWindowRow, samples);
+}
+
 bool EAGLPlatform::windowRenderbufferSize(int32_t* width, int32_t* height)
 {
     if (m_colourRenderbuffer == 0 || !m_context)
@@ -355,11 +370,15 @@ bool EAGLPlatform::windowRenderbufferSize(int32_t* width, int32_t* height)
 
 bool EAGLPlatform::drawableSize(int32_t* width, int32_t* height) { return windowRenderbufferSize(width, height); }
 
+// The multisampled framebuffer is cleared after each present: a window
+// drawn through it keeps nothing of its last frame, whatever its layer
+// keeps.
 bool EAGLPlatform::retainedBacking(bool* retained)
 {
     if (!m_layer)
         return false;
-    *retained = m_layer->drawableProperties().retainedBacking;
+    const bool multisampled = m_resizePending ? m_pendingSamples > 0 : m_samples > 0;
+    *retained = m_layer->drawableProperties().retainedBacking && !multisampled;
     return true;
 }
 

@@ -80,6 +80,10 @@ public:
     bool attachWindowTarget(GLScreenTarget& target, bool force = false);
     // The sample count takes effect after the next successful present.
     void requestResize(int32_t samples);
+    // The window's own samples for a level its target cannot serve: at
+    // once while the window has no framebuffer (none of its frames can be
+    // lost), else from the next present on.
+    void multisampleWindow(int32_t level) override;
     // Resolves, presents, and applies a pending sample count; false when
     // the frame could not be shown.
     bool present() override;

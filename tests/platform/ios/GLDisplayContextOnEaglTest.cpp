@@ -103,7 +103,8 @@ TEST_F(GLDisplayContextOnEaglTest, TheScreenIsDrawnThroughItsTargetAndPresented)
     EXPECT_EQ(choice.configuration(), 27) << "retained, 8 bits a channel, no depth: the gpu drawable allows retaining";
     EXPECT_EQ(platform->drawableCode(0), 27);
     EXPECT_TRUE(surfaces.layer.drawableProperties().retainedBacking);
-    EXPECT_TRUE(display->retainedBacking());
+    EXPECT_GT(platform->samples(), 1) << "the window multisamples the level its target cannot serve";
+    EXPECT_FALSE(display->retainedBacking()) << "a multisampled window keeps nothing after its present";
     ASSERT_NE(display->screenTarget(), nullptr);
     EXPECT_EQ(display->width(), 48);
 

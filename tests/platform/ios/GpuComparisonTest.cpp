@@ -169,10 +169,7 @@ protected:
         EAGLPlatform& windowPlatform = *platform;
         GLGpuDisplayContext context(host, std::move(platform), width, height);
         EXPECT_TRUE(context.setUp());
-        // The window multisamples its own framebuffer from the present
-        // after the request on.
-        windowPlatform.requestResize(kWindowSamples);
-        context.presentFrame();
+        EXPECT_EQ(windowPlatform.samples(), kWindowSamples) << "the window multisamples the quality's level";
         coreplayer::GLRenderer* renderer = context.getOrCreateRenderer();
         EXPECT_NE(renderer, nullptr);
         if (!renderer)

@@ -7,7 +7,6 @@
 
 #include <unistd.h>
 
-#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -16,6 +15,7 @@
 #include "platform/host/eagl/EaglContext.h"
 #include "platform/ios/player/CTPlayerConfiguration.h"
 #include "player/display/DisplayList.h"
+#include "tests/platform/ios/GpuFrameComparison.h"
 #include "tests/platform/ios/SceneJudgement.h"
 #include "tests/platform/ios/StageTestSupport.h"
 
@@ -120,15 +120,11 @@ protected:
         }
     }
 
-    // Each pixel within 2 per channel of the range the software's pixel and
-    // its eight neighbours span: inside a shape within 2, across an edge
-    // anywhere within the step. This is wider than the 0.4 of the step the
-    // renderer's comparison asks of edge pixels: on Mesa the gpu mode's
-    // screen is drawn without multisampling yet (the window target serves
-    // no level above 0 without the APPLE resolve), so an edge pixel is all
-    // or nothing of the software's coverage. Each channel's sum over the
-    // frame stays within 1 %.
-    void expectCloseFrames(const Played& ours, const Played& software, const char* mode)
+    // Within the bounds the renderer's comparison holds the gpu mode to
+    // (GpuFrameComparison.h): 2 per channel inside the shapes, a share of
+    // the colour step across an edge, each channel's sum within 1 %.
+    void expectCloseFrames(const Played& ours, const Played& software, const char* mode,
+                           const gpu_comparison::FrameBounds& bounds)
     {
         ASSERT_EQ(ours.frames.size(), software.frames.size());
         for (size_t i = 0; i < ours.frames.size(); ++i) {
@@ -136,21 +132,16 @@ protected:
             const Picture& a = ours.frames[i];
             const Picture& b = software.frames[i];
             ASSERT_EQ(a.pixels.size(), b.pixels.size());
-            const std::vector<int32_t> allowance(a.pixels.size(), 2);
-            const stagetest::Judgement judged = stagetest::judgeRows(a, b, allowance, 0, a.height);
-            EXPECT_EQ(judged.wrong, 0) << "first wrong pixel at " << judged.firstX << "," << judged.firstY << ": "
-                                       << std::hex << judged.ours << " for " << judged.judged;
-            bool sumsClose = true;
-            for (int shift = 0; shift < 24; shift += 8) {
-                double sumA = 0, sumB = 0;
-                for (size_t p = 0; p < a.pixels.size(); ++p) {
-                    sumA += double(a.pixels[p] >> shift & 0xff);
-                    sumB += double(b.pixels[p] >> shift & 0xff);
-                }
-                EXPECT_NEAR(sumA, sumB, sumB * 0.01) << "channel at bit " << shift;
-                sumsClose = sumsClose && std::abs(sumA - sumB) <= sumB * 0.01;
-            }
-            if (judged.wrong || !sumsClose)
+            const gpu_comparison::FrameMeasure m =
+                gpu_comparison::measureFrame(a, b, b, gpu_comparison::PixelArea{0, 0, a.width, a.height}, bounds);
+            const std::string frame = std::string(mode) + "_frame_" + std::to_string(i + 1);
+            RecordProperty(frame + "_edge_max", std::to_string(m.edgeMax));
+            RecordProperty(frame + "_edge_mean", std::to_string(m.edgeMean));
+            EXPECT_LE(m.interiorMax, bounds.interior) << "at " << m.interiorX << "," << m.interiorY;
+            EXPECT_LE(m.edgeMax, bounds.edgeMax) << "at " << m.edgeX << "," << m.edgeY;
+            EXPECT_LE(m.edgeMean, bounds.edgeMean);
+            EXPECT_LE(m.channelSumMax, bounds.channelSum);
+            if (!gpu_comparison::withinBounds(m, bounds))
                 keepPictures(mode, i, a, b);
         }
     }
@@ -183,7 +174,12 @@ TEST_F(RenderModeFramesTest, TheDemoMovieRunsThroughEachMode)
     expectEqualFrames(direct, software, "direct");
     const Played gpu = play(VYR_DEMO_MOVIE, "gpu", kFrames);
     ASSERT_TRUE(gpu.drewWithGpu);
-    expectCloseFrames(gpu, software, "gpu");
+    // Widened from 0.65: the tween's nearly horizontal edges cross the
+    // software's rows of sub-samples at other places than the GPU's
+    // rotated samples, which at single pixels of frames 2, 5 and 6 differ
+    // by three quarters of the step (0.74 measured; the mean stays near
+    // 0.03).
+    expectCloseFrames(gpu, software, "gpu", gpu_comparison::FrameBounds{.edgeMax = 0.8});
 }
 
 } // namespace

@@ -343,6 +343,43 @@ TEST_F(EAGLPlatformTest, ASampleCountIsAppliedAfterThePresentAndResolvedAtEachPr
     EXPECT_EQ(platform->antialiasEntry(0, GLPlatform::kWindowRow).colourSamples, 0);
 }
 
+// Mesa's target resolves into no window framebuffer of its own, so the
+// window multisamples a level itself. The fault this catches: nothing asked
+// the window for samples, and the gpu mode drew without anti-aliasing.
+// The multisampled framebuffer is cleared after each present, so a window
+// drawn through it keeps nothing, whatever its layer keeps: the fault there
+// was a retained answer, and frames showing only their dirty rectangles.
+TEST_F(EAGLPlatformTest, TheWindowMultisamplesALevelItsTargetCannotServe)
+{
+    GLDrawableConfig description;
+    ASSERT_TRUE(platform->initialize(description));
+    ASSERT_FALSE(platform->targetSupportsLevel(2));
+    const int32_t levelTwo = platform->antialiasEntry(2, GLPlatform::kWindowRow).colourSamples;
+    ASSERT_GT(levelTwo, 1);
+    platform->setDrawableProperties(0, 3);
+    bool retained = false;
+
+    platform->multisampleWindow(2);
+    EXPECT_EQ(platform->samples(), levelTwo) << "at once, with no framebuffer whose frame it could lose";
+    EXPECT_FALSE(platform->resizePending());
+    EXPECT_EQ(platform->antialiasEntry(0, GLPlatform::kWindowRow).colourSamples, levelTwo);
+    ASSERT_TRUE(platform->createRenderbuffers());
+    EXPECT_NE(platform->multisampleRenderbuffer(), 0u);
+    ASSERT_TRUE(platform->retainedBacking(&retained));
+    EXPECT_FALSE(retained);
+
+    platform->multisampleWindow(2);
+    EXPECT_FALSE(platform->resizePending()) << "the same count asks for nothing";
+    platform->multisampleWindow(0);
+    EXPECT_TRUE(platform->resizePending()) << "from the next present on";
+    EXPECT_EQ(platform->samples(), levelTwo);
+    ASSERT_TRUE(platform->retainedBacking(&retained));
+    EXPECT_TRUE(retained) << "the next frames keep their pixels";
+    ASSERT_TRUE(platform->present());
+    EXPECT_EQ(platform->samples(), 0);
+    EXPECT_EQ(platform->antialiasEntry(0, GLPlatform::kWindowRow).colourSamples, 0);
+}
+
 // An OpenGL ES 2 driver with the APPLE multisample extension: its storage
 // and resolve entries serve the window's samples.
 TEST_F(EAGLPlatformTest, FourSamplesResolveThroughTheAppleEntryOnVersionTwo)
