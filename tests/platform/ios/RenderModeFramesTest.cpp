@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,13 @@ struct Played {
     bool drewWithGpu = false;
 };
 
+// The stage's quality set by name before a frame is played, as a script
+// sets it.
+struct QualityChange {
+    int32_t frame;
+    const char* quality;
+};
+
 class RenderModeFramesTest : public TVgc::OwnedGCFixture {
 protected:
     void SetUp() override
@@ -41,7 +49,7 @@ protected:
 
     // The movie's first frames on a headless stage of a player in the mode
     // ("cpu", "gpu" or "direct"), each as the window showed it.
-    Played play(const char* movie, const char* mode, int32_t frames)
+    Played play(const char* movie, const char* mode, int32_t frames, std::span<const QualityChange> changes = {})
     {
         CTPlayerConfiguration::overrideRenderMode(mode);
         host::VirtualClock clock{5000};
@@ -68,6 +76,10 @@ protected:
                 options.headless = true;
                 options.frames = 2;
                 for (int32_t frame = 1; frame <= frames && !HasFailure(); ++frame) {
+                    for (const QualityChange& change : changes) {
+                        if (change.frame == frame)
+                            EXPECT_TRUE(player->setQualityByName(change.quality)) << change.quality;
+                    }
                     while (stage.framesShown() < frame && !HasFailure())
                         EXPECT_EQ(ShellLoop(*player, loop, &observer).run(options), ShellLoop::Stop::Frames)
                             << observer.error;
@@ -163,6 +175,21 @@ TEST_F(RenderModeFramesTest, EachModeShowsTheSoftwareFramesOfAMovieThatRepaintsP
     const Played gpu = play(movie, "gpu", kFrames);
     ASSERT_TRUE(gpu.drewWithGpu);
     // Its edges lie on pixel borders: no step to place differently.
+    expectEqualFrames(gpu, software, "gpu");
+}
+
+// A quality change while the gpu mode plays reconfigures its context inside
+// the next frame at a new anti-aliasing level, between a multisampled window
+// that keeps nothing and a plain one that keeps its pixels: the frames after
+// each change show the whole stage as the software draws it.
+TEST_F(RenderModeFramesTest, TheGpuModeDrawsTheFramesAfterAQualityChangeWhole)
+{
+    const char* movie = VYR_RENDER_MODES_MOVIE;
+    constexpr int32_t kFrames = 6;
+    const QualityChange changes[] = {{2, "LOW"}, {3, "HIGH"}, {4, "LOW"}, {5, "MEDIUM"}, {6, "LOW"}};
+    const Played software = play(movie, "cpu", kFrames, changes);
+    const Played gpu = play(movie, "gpu", kFrames, changes);
+    ASSERT_TRUE(gpu.drewWithGpu);
     expectEqualFrames(gpu, software, "gpu");
 }
 
