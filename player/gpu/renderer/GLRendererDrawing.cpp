@@ -14,40 +14,11 @@
 #include "player/gpu/renderer/ShapeRecordReader.h"
 #include "player/gpu/renderer/GpuDrawState.h"
 #include "player/gpu/renderer/GpuDrawableMesh.h"
+#include "player/gpu/renderer/GpuMaskBuildScope.h"
 #include "player/gpu/renderer/GpuScale9.h"
 #include "player/gpu/renderer/GpuStyleValues.h"
 
 namespace coreplayer {
-
-namespace {
-
-// Meshes drawn into a mask only mark where the shape is: every fill is one,
-// under the non-zero rule, and lines are left out.
-class MaskBuild {
-public:
-    MaskBuild(GpuShapeBuilder& builder, bool mask) : m_builder(builder), m_mask(mask)
-    {
-        if (!mask)
-            return;
-        builder.setSingleFill(true);
-        builder.setWindingOverride(true, false);
-    }
-    ~MaskBuild()
-    {
-        if (!m_mask)
-            return;
-        m_builder.setSingleFill(false);
-        m_builder.setWindingOverride(false, true);
-    }
-    MaskBuild(const MaskBuild&) = delete;
-    MaskBuild& operator=(const MaskBuild&) = delete;
-
-private:
-    GpuShapeBuilder& m_builder;
-    const bool m_mask;
-};
-
-} // namespace
 
 GLRendererDrawing::GLRendererDrawing(GLRenderer& renderer) : m_renderer(renderer)
 {
@@ -62,7 +33,7 @@ GLRendererDrawing::~GLRendererDrawing()
 GpuMesh* GLRendererDrawing::tessellateShape(ShapeParser& parser, uint32_t flags)
 {
     GpuShapeBuilder& builder = m_renderer.tessellator();
-    MaskBuild mask(builder, m_maskMode);
+    GpuMaskBuildScope mask(builder, m_maskMode);
     std::vector<std::unique_ptr<GpuShapeMesh>> meshes = ShapeRecordReader::readShape(
         builder, parser, (flags & kExtendedLines) != 0, (flags & kLargeCoordinates) != 0);
     if (meshes.empty())
@@ -80,7 +51,7 @@ GpuMesh* GLRendererDrawing::tessellateMorph(ShapeParser& parser, uint32_t flags)
         recorder, parser, (flags & kExtendedLines) != 0, (flags & kLargeCoordinates) != 0);
     if (!records.commands)
         return nullptr;
-    auto morph = std::make_unique<GpuMorphShapeMesh>(recorder.builder(), std::move(records.commands));
+    auto morph = std::make_unique<GpuMorphShapeMesh>(recorder.builder(), std::move(records.commands), m_maskMode);
     for (size_t i = 0; i < records.fills.size(); ++i)
         morph->setFill(uint32_t(i + 1), records.fills[i].release());
     for (size_t i = 0; i < records.lines.size(); ++i)
@@ -93,7 +64,7 @@ GpuMesh* GLRendererDrawing::tessellateMorph(ShapeParser& parser, uint32_t flags)
 GpuMesh* GLRendererDrawing::tessellateDrawing(const GraphicsCommandList& drawing)
 {
     GpuShapeBuilder& builder = m_renderer.tessellator();
-    MaskBuild mask(builder, m_maskMode);
+    GpuMaskBuildScope mask(builder, m_maskMode);
     GpuBuilderPathSink sink(builder);
     DrawingGeometryReplay geometry(drawing.version());
     GpuMeshList batches = GpuDrawingConverter::convert(drawing, sink, geometry);

@@ -1,5 +1,6 @@
 #include "player/gpu/renderer/GpuMorphShapeMesh.h"
 
+#include "player/gpu/renderer/GpuMaskBuildScope.h"
 #include "player/gpu/tess/GpuShapeBuilder.h"
 
 namespace coreplayer {
@@ -50,11 +51,15 @@ bool GpuMorphShapeMesh::prepare(float ratio)
     m_lastRatio = ratio;
     ++m_builds;
     // Each ratio gets a mesh of its own: buffers would not outlive it.
-    m_builder.setImmediate(true);
-    m_builder.begin(m_commands->fillCount(), m_commands->lineCount());
-    m_commands->replay(m_builder, ratio);
-    std::unique_ptr<GpuShapeMesh> mesh = m_builder.finish();
-    m_builder.setImmediate(false);
+    std::unique_ptr<GpuShapeMesh> mesh;
+    {
+        GpuMaskBuildScope mask(m_builder, m_mask);
+        m_builder.setImmediate(true);
+        m_builder.begin(m_commands->fillCount(), m_commands->lineCount());
+        m_commands->replay(m_builder, ratio);
+        mesh = m_builder.finish();
+        m_builder.setImmediate(false);
+    }
     if (!mesh)
         return false;
     m_built = std::make_unique<GpuShapeMeshRenderer>(std::move(mesh));

@@ -24,8 +24,10 @@ struct GpuScale9;
 
 class GpuMorphShapeMesh {
 public:
-    GpuMorphShapeMesh(GpuShapeBuilder& builder, std::unique_ptr<GpuMorphCommands> commands)
-        : m_builder(builder), m_commands(std::move(commands))
+    // A mask's mesh replays every ratio as a mask's shape: one fill under
+    // the non-zero rule, no lines.
+    GpuMorphShapeMesh(GpuShapeBuilder& builder, std::unique_ptr<GpuMorphCommands> commands, bool mask = false)
+        : m_builder(builder), m_commands(std::move(commands)), m_mask(mask)
     {
     }
     // The built mesh goes without the style objects, which go after it.
@@ -58,6 +60,7 @@ private:
 
     GpuShapeBuilder& m_builder;
     std::unique_ptr<GpuMorphCommands> m_commands;
+    const bool m_mask;
     std::unique_ptr<GpuShapeMeshRenderer> m_built;
     GpuArray<GpuFillStyle*> m_fills;
     GpuArray<GpuLineStyle*> m_lines;

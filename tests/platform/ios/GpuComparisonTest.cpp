@@ -250,6 +250,7 @@ const MovieCase kMovies[] = {
     {"colours", "colours.swf"},
     {"blends", "blends.swf"},
     {"tween_placements", "tween-placements.swf"},
+    {"morph_masks", "morph-masks.swf"},
     {"bitmap_fills", "bitmap-fills.swf"},
 };
 

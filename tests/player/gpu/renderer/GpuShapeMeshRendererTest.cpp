@@ -20,6 +20,7 @@
 #include "player/gpu/renderer/GLRenderer.h"
 #include "player/gpu/renderer/GpuDrawState.h"
 #include "player/gpu/renderer/GpuMeshGroup.h"
+#include "player/gpu/renderer/GpuMorphLineStyle.h"
 #include "player/gpu/renderer/GpuMorphMeshGroup.h"
 #include "player/gpu/renderer/GpuMorphSolidFill.h"
 #include "player/gpu/renderer/GpuScale9.h"
@@ -439,6 +440,63 @@ TEST_F(GpuShapeMeshRendererTest, AMorphIsBuiltOncePerRatioWithItsStylesMovedAlon
     ASSERT_NE(morph.built(), nullptr);
     EXPECT_EQ(morph.built()->positionBuffer(), nullptr) << "a morph's meshes draw from client memory";
     EXPECT_FALSE(renderer->tessellator().building());
+}
+
+// Two squares side by side, red and blue, sharing an edge, both outlined;
+// the pair grows from 400 to 800 twips.
+std::unique_ptr<GpuMorphShapeMesh> twoFilledOutlinedSquares(GLRenderer& renderer, bool mask)
+{
+    GpuMorphRecorder& recorder = renderer.tessellatorCompanion();
+    recorder.begin(2, 1);
+    recorder.setLine(1);
+    recorder.setFill1(1);
+    recorder.moveTo({0, 0}, {0, 0});
+    recorder.lineTo({200, 0}, {400, 0});
+    recorder.setFill0(2);
+    recorder.lineTo({200, 400}, {400, 800});
+    recorder.setFill0(0);
+    recorder.lineTo({0, 400}, {0, 800});
+    recorder.lineTo({0, 0}, {0, 0});
+    recorder.setFill1(0);
+    recorder.setFill0(2);
+    recorder.moveTo({200, 0}, {400, 0});
+    recorder.lineTo({400, 0}, {800, 0});
+    recorder.lineTo({400, 400}, {800, 800});
+    recorder.lineTo({200, 400}, {400, 800});
+    auto morph = std::make_unique<GpuMorphShapeMesh>(recorder.builder(), recorder.take(), mask);
+    morph->setFill(1, new GpuMorphSolidFill(kMeshRed, kMeshRed));
+    morph->setFill(2, new GpuMorphSolidFill(0xff0000ff, 0xff0000ff));
+    auto* line = new GpuMorphLineStyle(40, 40);
+    line->setFill(std::make_unique<GpuMorphSolidFill>(0xff000000, 0xff000000));
+    morph->setLine(1, line);
+    return morph;
+}
+
+// A morph in a mask's slot replays each ratio as the shapes' mask meshes
+// are built: its fills are one and its lines are left out; the builder
+// builds as before once it is done.
+TEST_F(GpuShapeMeshRendererTest, AMorphBuiltForAMaskReplaysAsOneFillWithoutLines)
+{
+    for (const bool mask : {false, true}) {
+        SCOPED_TRACE(mask);
+        std::unique_ptr<GpuMorphShapeMesh> morph = twoFilledOutlinedSquares(*renderer, mask);
+        ASSERT_TRUE(renderer->beginFrame(SRECT{0, kMeshShapeScreen, 0, kMeshShapeScreen}, false));
+        morph->draw(*renderer, meshStateScaledBy(0.05f), nullptr, 0.5f);
+        renderer->endFrame();
+        ASSERT_NE(morph->built(), nullptr);
+        const GpuShapeMesh& built = morph->built()->mesh();
+        EXPECT_EQ(built.fillPaths().count(), mask ? 1u : 2u);
+        uint32_t lines = 0;
+        for (const GpuLinePath* path : built.linePaths())
+            lines += path != nullptr;
+        EXPECT_EQ(lines, mask ? 0u : 1u);
+    }
+    std::unique_ptr<GpuMorphShapeMesh> after = twoFilledOutlinedSquares(*renderer, false);
+    ASSERT_TRUE(renderer->beginFrame(SRECT{0, kMeshShapeScreen, 0, kMeshShapeScreen}, false));
+    after->draw(*renderer, meshStateScaledBy(0.05f), nullptr, 0);
+    renderer->endFrame();
+    ASSERT_NE(after->built(), nullptr);
+    EXPECT_EQ(after->built()->mesh().fillPaths().count(), 2u);
 }
 
 // The grid's placement of the bounds carried onto the matrix's: the corners
