@@ -11,6 +11,10 @@ using coreplayer::api::ExtensionContextObject;
 using coreplayer::api::InterfaceCall;
 using razuvez::Atom;
 
+namespace {
+constexpr auto kByteArrays = ExtensionContextObject::Acquired::kByteArray;
+}
+
 extern "C" {
 
 ZREResult ZREAcquireByteArray(ZREObject object, ZREByteArrayInfo* byteArrayToSet)
@@ -26,10 +30,10 @@ ZREResult ZREAcquireByteArray(ZREObject object, ZREByteArrayInfo* byteArrayToSet
     if (!razuvez::isObjectAtom(value))
         return ZRE_TYPE_MISMATCH;
     razuvez::VmObject* target = razuvez::atomObject(value);
-    if (!context->addAcquired(target))
+    if (!context->addAcquired(kByteArrays, target))
         return ZRE_ILLEGAL_STATE;
     if (!InterfaceCall::isInstanceOf(context, value, razuvez::builtin::classes::zephyl_utils_ByteArray)) {
-        context->removeAcquired(target);
+        context->removeAcquired(kByteArrays, target);
         return ZRE_TYPE_MISMATCH;
     }
     razuvez::ByteArray& bytes = static_cast<razuvez::ByteArrayObject*>(target)->byteArray();
@@ -44,7 +48,7 @@ ZREResult ZREAcquireByteArray(ZREObject object, ZREByteArrayInfo* byteArrayToSet
                     data = bytes.dataPointer();
             },
             thrown)) {
-        context->removeAcquired(target);
+        context->removeAcquired(kByteArrays, target);
         return ZRE_SCRIPT_ERROR;
     }
     byteArrayToSet->bytes = data;
@@ -60,7 +64,7 @@ ZREResult ZREReleaseByteArray(ZREObject object)
     if (!context->isValidHandle(object))
         return ZRE_INVALID_OBJECT;
     const Atom value = ExtensionContextObject::handleToValue(object);
-    if (!razuvez::isObjectAtom(value) || !context->removeAcquired(razuvez::atomObject(value)))
+    if (!razuvez::isObjectAtom(value) || !context->removeAcquired(kByteArrays, razuvez::atomObject(value)))
         return ZRE_ILLEGAL_STATE;
     return ZRE_OK;
 }

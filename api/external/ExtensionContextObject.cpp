@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "api/display/graphics/BitmapDataObject.h"
+#include "api/external/ExtensionBitmapLock.h"
 #include "api/external/ExtensionCallStack.h"
 #include "api/external/ExtensionNativeContext.h"
 #include "api/external/NativeExtension.h"
@@ -60,6 +62,7 @@ NativeExtension* extensionFor(razuvez::MethodEnv* env, razuvez::String* id)
 
 ExtensionContextObject::ExtensionContextObject(razuvez::DispatchTable* dispatchTable, razuvez::VmObject* delegate)
     : EventDispatcherObject(dispatchTable, delegate),
+      m_acquiredBitmaps(TVgc::GC::collectorOf(dispatchTable), 0),
       m_acquiredByteArrays(TVgc::GC::collectorOf(dispatchTable), 0)
 {
 }
@@ -90,6 +93,7 @@ bool ExtensionContextObject::gcTrace(TVgc::GC* gc, size_t cursor)
     EventDispatcherObject::gcTrace(gc, cursor);
     gc->markReference(m_handles);
     gc->markAtom(m_scriptData);
+    m_acquiredBitmaps.gcTrace(gc);
     m_acquiredByteArrays.gcTrace(gc);
     return false;
 }
@@ -122,10 +126,22 @@ void ExtensionContextObject::leaveCall(bool reportInvalidState)
     for (char* block : m_callAllocations.back())
         std::free(block);
     m_callAllocations.pop_back();
+    const uint32_t bitmapsLeft = releaseAcquiredBitmaps();
     const bool byteArrayAcquired = !m_acquiredByteArrays.isEmpty();
     ExtensionCallStack::pop();
-    if (reportInvalidState && byteArrayAcquired)
+    if (reportInvalidState && (bitmapsLeft > 0 || byteArrayAcquired))
         toplevel()->throwIllegalOperationError(kErrInvalidState);
+}
+
+uint32_t ExtensionContextObject::releaseAcquiredBitmaps()
+{
+    const uint32_t count = m_acquiredBitmaps.length();
+    for (uint32_t i = count; i-- > 0;) {
+        // Unlocked while the list still holds it.
+        ExtensionBitmapLock::unlock(*static_cast<BitmapDataObject*>(m_acquiredBitmaps.get(i)));
+        m_acquiredBitmaps.removeAt(i);
+    }
+    return count;
 }
 
 // ---- Handles ------------------------------------------------------------------------------
@@ -172,29 +188,38 @@ char* ExtensionContextObject::allocateForCall(size_t size)
 
 // ---- Acquired objects ---------------------------------------------------------------------
 
-bool ExtensionContextObject::addAcquired(razuvez::VmObject* object)
+TVgc::RCList<razuvez::VmObject>& ExtensionContextObject::acquiredList(Acquired kind)
 {
-    if (containsAcquired(object))
+    return kind == Acquired::kBitmapData ? m_acquiredBitmaps : m_acquiredByteArrays;
+}
+
+bool ExtensionContextObject::addAcquired(Acquired kind, razuvez::VmObject* object)
+{
+    if (containsAcquired(kind, object))
         return false;
-    m_acquiredByteArrays.add(object);
+    acquiredList(kind).add(object);
     return true;
 }
 
-bool ExtensionContextObject::containsAcquired(razuvez::VmObject* object)
+bool ExtensionContextObject::containsAcquired(Acquired kind, razuvez::VmObject* object)
 {
-    return m_acquiredByteArrays.indexOf(object) >= 0;
+    return acquiredList(kind).indexOf(object) >= 0;
 }
 
-bool ExtensionContextObject::removeAcquired(razuvez::VmObject* object)
+bool ExtensionContextObject::removeAcquired(Acquired kind, razuvez::VmObject* object)
 {
-    const int32_t index = m_acquiredByteArrays.indexOf(object);
+    TVgc::RCList<razuvez::VmObject>& list = acquiredList(kind);
+    const int32_t index = list.indexOf(object);
     if (index < 0)
         return false;
-    m_acquiredByteArrays.removeAt(uint32_t(index));
+    list.removeAt(uint32_t(index));
     return true;
 }
 
-bool ExtensionContextObject::anythingAcquired() const { return !m_acquiredByteArrays.isEmpty(); }
+bool ExtensionContextObject::anythingAcquired() const
+{
+    return !m_acquiredBitmaps.isEmpty() || !m_acquiredByteArrays.isEmpty();
+}
 
 // ---- Making a context ---------------------------------------------------------------------
 

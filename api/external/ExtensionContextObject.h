@@ -50,8 +50,8 @@ public:
     // ---- Call scopes ------------------------------------------------------------------
 
     void enterCall();
-    // IllegalOperationError 3503, when asked to report, for a byte array
-    // left acquired.
+    // Unlocks the bitmaps left acquired; IllegalOperationError 3503, when
+    // asked to report, for those and for a byte array left acquired.
     void leaveCall(bool reportInvalidState);
 
     // ---- Handles ----------------------------------------------------------------------
@@ -66,10 +66,12 @@ public:
 
     // ---- Acquired objects -------------------------------------------------------------
 
-    // Byte arrays stay acquired across calls until released.
-    bool addAcquired(razuvez::VmObject* object);
-    bool containsAcquired(razuvez::VmObject* object);
-    bool removeAcquired(razuvez::VmObject* object);
+    // Bitmaps are released when the call level returns; byte arrays stay
+    // acquired across calls until released.
+    enum class Acquired { kBitmapData, kByteArray };
+    bool addAcquired(Acquired kind, razuvez::VmObject* object);
+    bool containsAcquired(Acquired kind, razuvez::VmObject* object);
+    bool removeAcquired(Acquired kind, razuvez::VmObject* object);
     bool anythingAcquired() const;
 
     // The code context the interface's script work runs in.
@@ -100,6 +102,9 @@ private:
     const Function* findFunction(razuvez::String* name) const;
     ZREObject invoke(const Function& function, razuvez::ArrayObject* args);
     razuvez::Atom runFunction(const Function& function, razuvez::ArrayObject* args);
+    TVgc::RCList<razuvez::VmObject>& acquiredList(Acquired kind);
+    // How many there were.
+    uint32_t releaseAcquiredBitmaps();
 
     NativeExtension* m_extension = nullptr;
     bool m_disposed = false;
@@ -110,6 +115,7 @@ private:
     razuvez::HeapHashtable* m_handles = nullptr;
     // One list of copies per running call level, innermost last.
     std::vector<std::vector<char*>> m_callAllocations;
+    TVgc::RCList<razuvez::VmObject> m_acquiredBitmaps;
     TVgc::RCList<razuvez::VmObject> m_acquiredByteArrays;
 };
 

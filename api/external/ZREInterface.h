@@ -50,6 +50,19 @@ typedef struct {
     uint8_t* bytes;
 } ZREByteArrayInfo;
 
+/* The pixels of an acquired BitmapData: premultiplied 32-bit words, rows
+   rowStride words apart, pixels at the row lowest in memory (the last row
+   when bottomUp is 1). */
+typedef struct {
+    uint32_t width;
+    uint32_t height;
+    uint32_t hasAlpha;
+    uint32_t premultiplied;
+    uint32_t rowStride;
+    uint32_t bottomUp;
+    uint32_t* pixels;
+} ZREBitmapInfo;
+
 /* Values */
 ZREResult ZREGetObjectAsInt32(ZREObject object, int32_t* value);
 ZREResult ZREGetObjectAsDouble(ZREObject object, double* value);
@@ -74,6 +87,12 @@ ZREResult ZREGetArrayLength(ZREObject arrayOrVector, uint32_t* length);
 ZREResult ZRESetArrayLength(ZREObject arrayOrVector, uint32_t length);
 ZREResult ZREGetArrayElementAt(ZREObject arrayOrVector, uint32_t index, ZREObject* value);
 ZREResult ZRESetArrayElementAt(ZREObject arrayOrVector, uint32_t index, ZREObject value);
+
+/* BitmapData: acquired pixels stay locked until released or until the call
+   that acquired them returns. */
+ZREResult ZREAcquireBitmapData(ZREObject object, ZREBitmapInfo* bitmapToSet);
+ZREResult ZREInvalidateBitmapDataRect(ZREObject object, int32_t x, int32_t y, int32_t width, int32_t height);
+ZREResult ZREReleaseBitmapData(ZREObject object);
 
 /* ByteArray */
 ZREResult ZREAcquireByteArray(ZREObject object, ZREByteArrayInfo* byteArrayToSet);

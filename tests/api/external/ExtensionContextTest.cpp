@@ -108,15 +108,25 @@ TEST_F(ExtensionContextTest, CallErrorsTable)
     test::journal.probe = [&](const std::string&, uint32_t argc, ZREObject argv[]) { return kept = argc ? argv[0] : kept; };
     call(context, "call", {str("probe"), str("kept")});
     const Atom bytesClass = toplevel->builtinClass(razuvez::builtin::classes::zephyl_utils_ByteArray)->toAtom();
+    const Atom bitmapClass = toplevel->apiClass(classes::zephyl_display_BitmapData)->toAtom();
+    const auto made = [](Atom classAtom, std::initializer_list<Atom> arguments) {
+        Atom argv[3] = {classAtom};
+        int32_t argc = 0;
+        for (Atom argument : arguments)
+            argv[++argc] = argument;
+        return razuvez::atomObject(classAtom)->construct(argc, argv);
+    };
+    const char* invalidState = "Error: Error #3503: The extension was left in an invalid state.";
     const struct {
         const char* name;
         std::function<ZREObject(const std::string&, uint32_t, ZREObject[])> probe;
         const char* function;
+        bool passesBitmap;
         const char* outcome;
     } cases[] = {
-        {"an unknown name", nullptr, "none",
+        {"an unknown name", nullptr, "none", false,
          "ArgumentError: Error #3500: The extension context does not have a method with the name none."},
-        {"a handle of an earlier call", [&](const std::string&, uint32_t, ZREObject[]) { return kept; }, "probe",
+        {"a handle of an earlier call", [&](const std::string&, uint32_t, ZREObject[]) { return kept; }, "probe", false,
          "Error: Error #3502: The extension returned an invalid value."},
         {"a byte array left acquired, before the invalid result",
          [&](const std::string&, uint32_t, ZREObject argv[]) {
@@ -124,13 +134,20 @@ TEST_F(ExtensionContextTest, CallErrorsTable)
              ZREAcquireByteArray(argv[0], &info);
              return kept;
          },
-         "probe", "Error: Error #3503: The extension was left in an invalid state."},
+         "probe", false, invalidState},
+        {"a bitmap left acquired, before the invalid result",
+         [&](const std::string&, uint32_t, ZREObject argv[]) {
+             ZREBitmapInfo info{};
+             ZREAcquireBitmapData(argv[0], &info);
+             return kept;
+         },
+         "probe", true, invalidState},
     };
     for (const auto& c : cases) {
         test::journal.probe = c.probe;
-        Atom argv[1] = {bytesClass};
-        const Atom bytes = razuvez::atomObject(bytesClass)->construct(0, argv);
-        EXPECT_EQ(outcomeOf([&] { return call(context, "call", {str(c.function), bytes}); }), c.outcome) << c.name;
+        const Atom argument = c.passesBitmap ? made(bitmapClass, {razuvez::intAtom(2), razuvez::intAtom(2)})
+                                             : made(bytesClass, {});
+        EXPECT_EQ(outcomeOf([&] { return call(context, "call", {str(c.function), argument}); }), c.outcome) << c.name;
         EXPECT_EQ(ExtensionCallStack::depth(), 0) << c.name;
     }
 }

@@ -8,7 +8,11 @@
 #include <thread>
 
 #include "api/ApiIndices.h"
+#include "api/display/graphics/BitmapDataObject.h"
+#include "api/external/ExtensionBitmapLock.h"
 #include "api/external/ExtensionContextObject.h"
+#include "player/render/bitmap/BitmapDataCore.h"
+#include "player/render/surface/PlatformBitmap.h"
 #include "tests/api/ApiCallFixture.h"
 #include "tests/api/external/TestExtension.h"
 #include "tests/vm/core/StringConsole.h"
@@ -57,6 +61,18 @@ protected:
     }
     Atom builtinInstance(uint32_t classId) { return construct(toplevel->builtinClass(classId)->toAtom()); }
     Atom number(double value) { return core->atomFromDouble(value); }
+    // A transparent script BitmapData filled with the colour.
+    Atom bitmapData(int32_t width, int32_t height, uint32_t colour)
+    {
+        const Atom bitmapClass = toplevel->apiClass(classes::zephyl_display_BitmapData)->toAtom();
+        Atom argv[5] = {bitmapClass, razuvez::intAtom(width), razuvez::intAtom(height), razuvez::trueAtom,
+                        razuvez::intAtom(int64_t(colour))};
+        return razuvez::atomObject(bitmapClass)->construct(4, argv);
+    }
+    static BitmapDataCore& coreOf(Atom bitmap)
+    {
+        return *static_cast<BitmapDataObject*>(razuvez::atomObject(bitmap))->core();
+    }
 
     Atom context = razuvez::undefinedAtom;
 };
@@ -69,6 +85,7 @@ TEST_F(ExtensionInterfaceTest, OutsideACallEveryFunctionAnswersWrongThread)
     const uint8_t* text = nullptr;
     ZREObject object = nullptr;
     ZREByteArrayInfo bytes{};
+    ZREBitmapInfo bitmap{};
     const auto name = reinterpret_cast<const uint8_t*>("x");
     const ZREResult results[] = {
         ZREGetObjectAsInt32(nullptr, &i32), ZREGetObjectAsDouble(nullptr, &d), ZREGetObjectAsBool(nullptr, &u),
@@ -78,6 +95,8 @@ TEST_F(ExtensionInterfaceTest, OutsideACallEveryFunctionAnswersWrongThread)
         ZRESetObjectProperty(nullptr, name, nullptr, nullptr), ZREGetArrayLength(nullptr, &u),
         ZRESetArrayLength(nullptr, 1), ZREGetArrayElementAt(nullptr, 0, &object),
         ZRESetArrayElementAt(nullptr, 0, nullptr), ZREAcquireByteArray(nullptr, &bytes), ZREReleaseByteArray(nullptr),
+        ZREAcquireBitmapData(nullptr, &bitmap), ZREInvalidateBitmapDataRect(nullptr, 0, 0, 1, 1),
+        ZREReleaseBitmapData(nullptr),
     };
     for (size_t i = 0; i < std::size(results); ++i)
         EXPECT_EQ(results[i], ZRE_WRONG_THREAD) << "function " << i;
@@ -95,6 +114,7 @@ TEST_F(ExtensionInterfaceTest, NullOutputsAnswerInvalidArgument)
             ZRENewObject(nullptr, 0, nullptr, nullptr, nullptr), ZREGetObjectProperty(nullptr, name, nullptr, nullptr),
             ZRESetObjectProperty(nullptr, nullptr, nullptr, nullptr), ZREGetArrayLength(nullptr, nullptr),
             ZREGetArrayElementAt(nullptr, 0, nullptr), ZREAcquireByteArray(nullptr, nullptr),
+            ZREAcquireBitmapData(nullptr, nullptr),
         };
         for (size_t i = 0; i < std::size(results); ++i)
             EXPECT_EQ(results[i], ZRE_INVALID_ARGUMENT) << "function " << i;
@@ -343,6 +363,134 @@ TEST_F(ExtensionInterfaceTest, AnAcquiredByteArrayHoldsOffScriptWorkAcrossCalls)
         EXPECT_EQ(ZREAcquireByteArray(argv[0], &info), ZRE_TYPE_MISMATCH);
         EXPECT_EQ(ZREReleaseByteArray(argv[0]), ZRE_ILLEGAL_STATE);
     });
+}
+
+TEST_F(ExtensionInterfaceTest, AnAcquiredBitmapHandsOutItsPixelsUntilReleased)
+{
+    const Atom bitmap = bitmapData(4, 3, 0xff102030);
+    const Atom point = construct(toplevel->apiClass(classes::zephyl_geom_Point)->toAtom());
+    inCall({bitmap, point, str("text")}, [&](ZREObject argv[]) {
+        ZREBitmapInfo info{};
+        ASSERT_EQ(ZREAcquireBitmapData(argv[0], &info), ZRE_OK);
+        EXPECT_EQ(info.width, 4u);
+        EXPECT_EQ(info.height, 3u);
+        EXPECT_EQ(info.hasAlpha, 1u);
+        EXPECT_EQ(info.premultiplied, 1u);
+        EXPECT_EQ(info.bottomUp, 0u);
+        ASSERT_GE(info.rowStride, 4u);
+        ASSERT_NE(info.pixels, nullptr);
+        EXPECT_EQ(info.pixels[2 * info.rowStride + 3], 0xff102030u);
+        info.pixels[info.rowStride + 1] = 0xff00ff00;
+        EXPECT_EQ(coreOf(bitmap).surface()->lockCount(), 2);
+        ZREBitmapInfo again{};
+        EXPECT_EQ(ZREAcquireBitmapData(argv[0], &again), ZRE_ILLEGAL_STATE);
+        ZREObject made = nullptr;
+        EXPECT_EQ(ZRENewObject(reinterpret_cast<const uint8_t*>("Object"), 0, nullptr, &made, nullptr),
+                  ZRE_ILLEGAL_STATE);
+
+        const struct {
+            const char* name;
+            int32_t x, y, width, height;
+            SRECT changed;
+        } rects[] = {
+            {"inside", 1, 1, 2, 1, {1, 3, 1, 2}},
+            {"over the right and bottom edges", 2, 1, 10, 10, {2, 4, 1, 3}},
+            {"from negative corners", -5, -5, 6, 7, {0, 1, 0, 2}},
+            {"ends past the int range", 3, 2, INT32_MAX, INT32_MAX, {3, 4, 2, 3}},
+            {"outside", 4, 0, 2, 2, {}},
+            {"of no width", 1, 1, 0, 2, {}},
+        };
+        for (const auto& r : rects) {
+            coreOf(bitmap).clearChangedPixels();
+            EXPECT_EQ(ZREInvalidateBitmapDataRect(argv[0], r.x, r.y, r.width, r.height), ZRE_OK) << r.name;
+            const SRECT changed = coreOf(bitmap).changedPixels();
+            EXPECT_TRUE(changed.xmin == r.changed.xmin && changed.xmax == r.changed.xmax
+                        && changed.ymin == r.changed.ymin && changed.ymax == r.changed.ymax)
+                << r.name << ": " << changed.xmin << ".." << changed.xmax << ", " << changed.ymin << ".." << changed.ymax;
+        }
+
+        EXPECT_EQ(ZREReleaseBitmapData(argv[0]), ZRE_OK);
+        EXPECT_EQ(coreOf(bitmap).surface()->lockCount(), 1);
+        const struct {
+            const char* name;
+            ZREObject object;
+            ZREResult result;
+        } refused[] = {
+            {"a released bitmap", argv[0], ZRE_ILLEGAL_STATE},
+            {"no BitmapData", argv[1], ZRE_TYPE_MISMATCH},
+            {"a string", argv[2], ZRE_TYPE_MISMATCH},
+            {"null", nullptr, ZRE_TYPE_MISMATCH},
+            {"a handle the call never gave", reinterpret_cast<ZREObject>(point + 64), ZRE_INVALID_OBJECT},
+        };
+        for (const auto& r : refused) {
+            EXPECT_EQ(ZREInvalidateBitmapDataRect(r.object, 0, 0, 1, 1), r.result) << r.name;
+            EXPECT_EQ(ZREReleaseBitmapData(r.object), r.result) << r.name;
+            if (r.object != argv[0])
+                EXPECT_EQ(ZREAcquireBitmapData(r.object, &again), r.result) << r.name;
+        }
+    });
+    EXPECT_EQ(outcome([&] { return call(bitmap, "getPixel32", {razuvez::intAtom(1), razuvez::intAtom(1)}); }),
+              std::to_string(0xff00ff00u));
+}
+
+TEST_F(ExtensionInterfaceTest, ABitmapLeftAcquiredIsUnlockedWhenItsCallReturns)
+{
+    const Atom bitmap = bitmapData(2, 2, 0);
+    test::journal.probe = [&](const std::string&, uint32_t, ZREObject argv[]) {
+        ZREBitmapInfo info{};
+        EXPECT_EQ(ZREAcquireBitmapData(argv[0], &info), ZRE_OK);
+        return ZREObject(nullptr);
+    };
+    const std::string outcomeText = outcome([&] { return call(context, "call", {str("probe"), bitmap}); });
+    EXPECT_NE(outcomeText.find("#3503"), std::string::npos) << outcomeText;
+    EXPECT_EQ(coreOf(bitmap).surface()->lockCount(), 1);
+    // Nothing stays acquired: the next call may run script.
+    inCall({bitmap}, [&](ZREObject argv[]) {
+        ZREObject made = nullptr;
+        EXPECT_EQ(ZRENewObject(reinterpret_cast<const uint8_t*>("Object"), 0, nullptr, &made, nullptr), ZRE_OK);
+        ZREBitmapInfo info{};
+        EXPECT_EQ(ZREAcquireBitmapData(argv[0], &info), ZRE_OK);
+        EXPECT_EQ(ZREReleaseBitmapData(argv[0]), ZRE_OK);
+    });
+}
+
+TEST_F(ExtensionInterfaceTest, ADisposedBitmapCannotBeAcquired)
+{
+    const Atom bitmap = bitmapData(2, 2, 0);
+    call(bitmap, "dispose", {});
+    inCall({bitmap}, [&](ZREObject argv[]) {
+        ZREBitmapInfo info{};
+        EXPECT_EQ(ZREAcquireBitmapData(argv[0], &info), ZRE_ILLEGAL_STATE);
+        EXPECT_EQ(ZREReleaseBitmapData(argv[0]), ZRE_ILLEGAL_STATE);
+    });
+}
+
+TEST(ExtensionBitmapLockTest, RowsFromTheBottomUpPointAtTheLowestRow)
+{
+    uint32_t words[400] = {};
+    const struct {
+        const char* name;
+        uint32_t height;
+        int32_t stride;
+        uint32_t* base;
+        uint32_t rowStride;
+        uint32_t bottomUp;
+        uint32_t* pixels;
+    } cases[] = {
+        {"top-down", 4, 100, words, 100, 0, words},
+        {"bottom-up: 3 rows of 400 bytes lower", 4, -100, words + 300, 100, 1, words},
+        {"bottom-up of one row", 1, -100, words + 300, 100, 1, words + 300},
+    };
+    for (const auto& c : cases) {
+        const ZREBitmapInfo info = ExtensionBitmapLock::describe(7, c.height, false, c.stride, c.base);
+        EXPECT_EQ(info.rowStride, c.rowStride) << c.name;
+        EXPECT_EQ(info.bottomUp, c.bottomUp) << c.name;
+        EXPECT_EQ(info.pixels, c.pixels) << c.name;
+        EXPECT_EQ(info.hasAlpha, 0u) << c.name;
+        EXPECT_EQ(info.premultiplied, 1u) << c.name;
+    }
+    const ZREBitmapInfo bottomUp = ExtensionBitmapLock::describe(7, 4, true, -100, words + 300);
+    EXPECT_EQ(reinterpret_cast<uint8_t*>(words + 300) - reinterpret_cast<uint8_t*>(bottomUp.pixels), 1200);
 }
 
 TEST_F(ExtensionInterfaceTest, StatusEventsFromAnotherThreadArriveOnThePlayersThread)
