@@ -287,6 +287,11 @@ public:
     // the stage plays the command line's.
     void startApplication(const std::vector<std::string>& arguments, coreplayer::VyrRuntime& runtime) override
     {
+        // Movies' code tags go to the player's script core, the native
+        // extensions' libraries the launch loads first among them.
+        if (runtime.player())
+            m_tagHost = std::make_unique<coreplayer::ScriptCoreTagHost>(runtime.player());
+        m_launch.setExtensionHost(m_tagHost.get());
         m_launch.startApplication(arguments, runtime);
         m_started = start(runtime);
     }
@@ -321,10 +326,8 @@ private:
         if (!runVm(runtime))
             return false;
         m_player = static_cast<vyr::CTPlayer*>(runtime.player());
-        if (!m_player)
+        if (!m_player || !m_tagHost)
             return false;
-        // Movies' code tags go to the player's script core.
-        m_tagHost = std::make_unique<coreplayer::ScriptCoreTagHost>(m_player);
         m_stage = std::make_unique<vyr::MovieStage>(*m_player, host::HeadlessView::current(), *m_tagHost);
         const bool staged = !m_options.contentPath.empty();
         if (staged && !startStage(*m_stage, m_options))

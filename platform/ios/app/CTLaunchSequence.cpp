@@ -14,6 +14,7 @@
 #include "platform/host/bundle/Bundle.h"
 #include "platform/host/bundle/XmlTree.h"
 #include "platform/ios/app/CTRuntimeCodeMovie.h"
+#include "platform/ios/extensions/CTNativeExtensionLoader.h"
 #include "platform/ios/system/CTAppDescriptor.h"
 #include "player/core/player/ComponentFactory.h"
 #include "player/core/player/CorePlayer.h"
@@ -325,12 +326,17 @@ void CTLaunchSequence::openInitialWindowAndLoad(const LaunchPlan& plan)
     m_runtime->setMaxSwfVersion(plan.maxSwfVersion);
     if (!m_runtime->checkContentSwfVersion(plan.contentUrl.c_str(), plan.descriptorApiVersion))
         m_runtime->raiseContentTooNew();
-    if (coreplayer::ApplicationScriptSide* scripts = m_runtime->scriptSide()) {
-        for (const coreplayer::NativeExtensionLoad& extension : plan.extensions)
-            scripts->loadNativeExtension(extension);
-    }
+    loadNativeExtensions(plan.extensions);
     m_initialWindow = m_runtime->createInitialWindow(plan.options, plan.title);
     m_runtime->player()->loadMovie(plan.contentUrl);
+}
+
+void CTLaunchSequence::loadNativeExtensions(const std::vector<coreplayer::NativeExtensionLoad>& extensions)
+{
+    if (!m_extensionHost)
+        return;
+    for (const coreplayer::NativeExtensionLoad& extension : extensions)
+        CTNativeExtensionLoader::load(*m_runtime->player(), *m_extensionHost, extension);
 }
 
 std::map<std::string, CTExtensionDescriptor>

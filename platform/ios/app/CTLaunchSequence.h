@@ -21,9 +21,11 @@
 #include "platform/ios/app/CTExtensionDescriptor.h"
 #include "platform/ios/app/ExtensionInfo.h"
 #include "player/core/runtime/ApplicationScriptSide.h"
+#include "player/core/runtime/NativeExtensionLoad.h"
 
 namespace coreplayer {
 class CorePlayer;
+class TagDispatchHost;
 class Window;
 class VyrRuntime;
 }
@@ -61,6 +63,12 @@ public:
     void startApplication(const std::vector<std::string>& arguments, coreplayer::VyrRuntime& runtime) override;
     // The first invoke event: why and with what the application started.
     void dispatchInitialInvokeEvent() override;
+    // The host the extensions' script libraries decode under: the program's
+    // movies' own, so that their code joins the application's domain as a
+    // movie's would. It outlives the sequence; until one is set the launch
+    // loads no extension.
+    void setExtensionHost(coreplayer::TagDispatchHost* host) { m_extensionHost = host; }
+
     // What the factory's windows call when they close: told to the
     // sequence that started the application.
     static void onNativeWindowClosed(coreplayer::Window* window);
@@ -100,6 +108,9 @@ private:
     // The steps script sees; error 3311 leaves them before the window.
     void registerApplication(const LaunchPlan& plan);
     void openInitialWindowAndLoad(const LaunchPlan& plan);
+    // Each through the shell's loader; one whose library cannot be read
+    // registers nothing, as the loader says.
+    void loadNativeExtensions(const std::vector<coreplayer::NativeExtensionLoad>& extensions);
     void reportFailure(const std::string& reason);
     std::vector<coreplayer::InvokeArgument> invokeArguments(std::string& reason);
 
@@ -107,6 +118,7 @@ private:
     coreplayer::VyrRuntime* m_runtime = nullptr;
     CTAppDescriptor& m_descriptor;
     const host::Bundle& m_bundle;
+    coreplayer::TagDispatchHost* m_extensionHost = nullptr;
     WindowId m_initialWindow = 0;
 };
 

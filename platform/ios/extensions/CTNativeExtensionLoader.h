@@ -5,7 +5,7 @@
 // application's sandbox, whose definitions land in the application's
 // script domain, and its record under its id. Nothing native runs here.
 
-#include "player/core/runtime/ApplicationScriptSide.h"
+#include "player/core/runtime/NativeExtensionLoad.h"
 
 namespace coreplayer {
 class CorePlayer;

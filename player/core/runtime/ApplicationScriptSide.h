@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <map>
-#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -26,20 +25,6 @@ struct WindowInitOptions {
     bool resizable = false;
 
     bool operator==(const WindowInitOptions&) const = default;
-};
-
-// One native extension as the packaged application chose it for this device.
-struct NativeExtensionLoad {
-    std::string extensionId;
-    std::string folder;
-    std::string folderUrl;
-    std::string platformName;
-    bool isAppDeployed = false;
-    std::string nativeLibName;
-    std::string initializerName;
-    std::optional<std::string> finalizerName;
-
-    bool operator==(const NativeExtensionLoad&) const = default;
 };
 
 // An element of an invoke event's arguments: null, a string, or an object
@@ -69,7 +54,6 @@ public:
     virtual void setApplicationVersion(const std::string& version) = 0;
     // A File on the folder.
     virtual void setApplicationDirectory(const std::string& folder) = 0;
-    virtual void loadNativeExtension(const NativeExtensionLoad& extension) = 0;
     virtual WindowId createNativeWindow(const WindowInitOptions& options, const std::string& title) = 0;
     // True when there is no native application yet.
     virtual bool autoExit() = 0;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "api/external/NativeExtension.h"
 #include "platform/host/alert/AlertSink.h"
 #include "platform/host/bundle/Bundle.h"
 #include "platform/ios/CTFileManager.h"
@@ -20,6 +21,7 @@
 #include "player/core/runtime/ApplicationExitHost.h"
 #include "player/core/runtime/RuntimeHost.h"
 #include "player/core/runtime/VyrRuntime.h"
+#include "player/swf/ScriptCoreTagHost.h"
 #include "tests/platform/ios/app/RecordedScripts.h"
 #include "tests/platform/ios/app/TemporaryFolders.h"
 
@@ -287,37 +289,60 @@ TEST_F(CTLaunchSequenceTest, ADescriptorThatCannotBeReadIsToldAndNothingStarts)
     }
 }
 
-TEST_F(CTLaunchSequenceTest, ExtensionsTakeTheDevicesEntryElseTheLastDefault)
+TEST_F(CTLaunchSequenceTest, TheListedExtensionsLoadTheDevicesEntryElseTheLastDefault)
 {
-    auto extension = [&](const std::string& id, const std::vector<std::pair<std::string, std::string>>& platforms) {
+    // The smallest movie: header, no frame rect, one empty frame.
+    const std::string library("FWS\x0a\x0f\x00\x00\x00\x00\x00\x18\x01\x00\x00\x00", 15);
+    auto extension = [&](const std::string& id, const std::vector<std::pair<std::string, std::string>>& platforms,
+                         const char* deployment) {
         std::string xml = "<extension><id>" + id + "</id><platforms>";
-        for (const auto& [name, library] : platforms)
-            xml += "<platform name=\"" + name + "\"><applicationDeployment><nativeLibrary>" + library
-                   + "</nativeLibrary><initializer>init</initializer></applicationDeployment></platform>";
+        for (const auto& [name, nativeLibrary] : platforms) {
+            xml += "<platform name=\"" + name + "\"><" + deployment + "><nativeLibrary>" + nativeLibrary
+                   + "</nativeLibrary><initializer>init</initializer></" + deployment + "></platform>";
+            write("META-INF/VYR/extensions/" + id + "/META-INF/QNE/" + name + "/library.swf", library);
+        }
         write("META-INF/VYR/extensions/" + id + "/META-INF/QNE/extension.xml", xml + "</platforms></extension>");
     };
-    extension("device", {{"default", "d1"}, {"iPhone-ARM", "arm"}, {"default", "d2"}});
-    extension("fallback", {{"default", "first"}, {"other", "other"}, {"default", "second"}});
-    extension("foreign", {{"other", "other"}});
+    extension("device", {{"default", "d1"}, {"iPhone-ARM", "arm"}, {"default", "d2"}}, "applicationDeployment");
+    extension("fallback", {{"default", "first"}, {"other", "other"}, {"default", "second"}}, "deviceDeployment");
+    extension("foreign", {{"other", "other"}}, "deviceDeployment");
+    extension("no-library", {{"iPhone-ARM", "arm"}}, "deviceDeployment");
+    std::filesystem::remove(folder / "META-INF/VYR/extensions/no-library/META-INF/QNE/iPhone-ARM/library.swf");
     write("META-INF/VYR/extensions/no-descriptor/readme", "");
     write("META-INF/VYR/extensions/malformed/META-INF/QNE/extension.xml", "<extension><platforms>");
     writeInfo({{"CTInitialWindowContent", "main.swf"}},
               "<key>Extensions</key><array><string>fallback</string><string>missing</string><string>foreign</string>"
-              "<string>no-descriptor</string><string>malformed</string><string>device</string></array>");
+              "<string>no-descriptor</string><string>malformed</string><string>no-library</string>"
+              "<string>device</string></array>");
+    coreplayer::ScriptCoreTagHost host(&player());
+    launch().setExtensionHost(&host);
     start();
-    ASSERT_EQ(scripts.extensions.size(), 2u);
-    EXPECT_EQ(scripts.extensions[0].extensionId, "fallback");
-    EXPECT_EQ(scripts.extensions[0].platformName, "default");
-    EXPECT_EQ(scripts.extensions[0].nativeLibName, "second");
-    EXPECT_EQ(scripts.extensions[1].extensionId, "device");
-    EXPECT_EQ(scripts.extensions[1].platformName, "iPhone-ARM");
-    EXPECT_EQ(scripts.extensions[1].nativeLibName, "arm");
-    EXPECT_EQ(scripts.extensions[1].initializerName, "init");
-    EXPECT_EQ(scripts.extensions[1].finalizerName, std::nullopt);
-    EXPECT_TRUE(scripts.extensions[1].isAppDeployed);
-    const std::string extensionFolder = folder.string() + "/META-INF/VYR/extensions/device";
-    EXPECT_EQ(scripts.extensions[1].folder, extensionFolder);
-    EXPECT_EQ(scripts.extensions[1].folderUrl, "file://" + extensionFolder + "/");
+    const std::string extensions = folder.string() + "/META-INF/VYR/extensions/";
+    const struct {
+        const char* id;
+        bool loaded;
+        const char* nativeLibrary;
+        std::string directory;
+    } cases[] = {
+        {"fallback", true, "second", extensions + "fallback"},
+        {"device", true, "arm", "file://" + extensions + "device/"},
+        {"missing", false, "", ""},
+        {"foreign", false, "", ""},
+        {"no-descriptor", false, "", ""},
+        {"malformed", false, "", ""},
+        {"no-library", false, "", ""},
+    };
+    for (const auto& c : cases) {
+        const coreplayer::api::NativeExtension* record =
+            coreplayer::api::NativeExtensionRegistry::find(*player().globals(), c.id);
+        ASSERT_EQ(record != nullptr, c.loaded) << c.id;
+        if (!record)
+            continue;
+        EXPECT_EQ(record->names().nativeLibrary, c.nativeLibrary) << c.id;
+        EXPECT_EQ(record->names().initializerName, "init") << c.id;
+        EXPECT_EQ(record->names().finalizerName, "") << c.id;
+        EXPECT_EQ(record->directory(), c.directory) << c.id;
+    }
     EXPECT_TRUE(launch().selectExtensionPlatforms({}).empty());
 }
 

@@ -20,10 +20,6 @@ public:
     void setApplicationDescriptor(const std::string& text) override { steps.push_back("descriptor " + text); }
     void setApplicationVersion(const std::string& version) override { steps.push_back("version " + version); }
     void setApplicationDirectory(const std::string& folder) override { steps.push_back("directory " + folder); }
-    void loadNativeExtension(const coreplayer::NativeExtensionLoad& extension) override
-    {
-        extensions.push_back(extension);
-    }
     WindowId createNativeWindow(const coreplayer::WindowInitOptions& options, const std::string& title) override
     {
         steps.push_back("window " + options.type + " " + options.systemChrome + " " + title);
@@ -51,7 +47,6 @@ public:
     }
 
     std::vector<std::string> steps;
-    std::vector<coreplayer::NativeExtensionLoad> extensions;
     std::vector<coreplayer::InvokeEventData> invokes;
     bool exitsAutomatically = true;
     bool windowOpen = false;
