@@ -2,9 +2,12 @@
 
 #include <string>
 
+#include "platform/host/container/ApplicationContainer.h"
+
 #include "player/core/player/CorePlayer.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
+#include "player/storage/FileError.h"
 #include "player/storage/FileManager.h"
 #include "vm/abc/Traits.h"
 #include "vm/builtins/ClassClosure.h"
@@ -163,8 +166,38 @@ void FileReferenceObject::createDirectory(FileReferenceObject* self, razuvez::Me
 {
     self->checkUpdate(env);
     FileManager& files = filesOf(env);
-    if (!files.createDirectories(razuvez::StringUtf8View(self->m_nativePath).c_str()))
+    const razuvez::StringUtf8View path(self->m_nativePath);
+    if (!files.createDirectories(path.c_str()))
         env->toplevel()->throwIOError(files.lastError());
+    if (host::isExcludedFromBackup(path.c_str()) != self->m_preventBackup)
+        self->markItem(self->m_preventBackup, env);
+}
+
+bool FileReferenceObject::pathExists(razuvez::MethodEnv* env) const
+{
+    return m_nativePath && filesOf(env).exists(razuvez::StringUtf8View(m_nativePath).c_str());
+}
+
+void FileReferenceObject::markItem(bool prevent, razuvez::MethodEnv* env) const
+{
+    // The container's errno may be its fallback's, about a file the caller
+    // never named: no more than that the mark failed is told.
+    if (!host::setExcludedFromBackup(razuvez::StringUtf8View(m_nativePath).c_str(), prevent))
+        env->toplevel()->throwIOError(kFileIOError);
+}
+
+bool FileReferenceObject::preventBackup(FileReferenceObject* self, razuvez::MethodEnv* env)
+{
+    if (!self->pathExists(env))
+        return self->m_preventBackup;
+    return host::isExcludedFromBackup(razuvez::StringUtf8View(self->m_nativePath).c_str());
+}
+
+void FileReferenceObject::setPreventBackup(FileReferenceObject* self, bool prevent, razuvez::MethodEnv* env)
+{
+    self->m_preventBackup = prevent;
+    if (self->pathExists(env))
+        self->markItem(prevent, env);
 }
 
 } // namespace coreplayer::api

@@ -70,16 +70,28 @@ public:
     static razuvez::String* canonicalPath(FileReferenceObject* self, razuvez::MethodEnv* env);
     static void storeFileInfo(FileReferenceObject* self, razuvez::String* path, uint32_t flags, uint32_t redline,
                               razuvez::MethodEnv* env);
-    // The folder with its missing parents; IOError with the file error id on failure.
+    // The folder with its missing parents; IOError with the file error id on
+    // failure. A folder made while the mark against backups is asked for
+    // gets it.
     static void createDirectory(FileReferenceObject* self, razuvez::MethodEnv* env);
+    // The mark against device backups: the item's own while it exists,
+    // else the value last set.
+    static bool preventBackup(FileReferenceObject* self, razuvez::MethodEnv* env);
+    // Kept, and given to the item when it exists; IOError 2038 when the
+    // item cannot be marked.
+    static void setPreventBackup(FileReferenceObject* self, bool prevent, razuvez::MethodEnv* env);
 
 private:
     void requirePath(razuvez::MethodEnv* env) const;
+    // True when the item exists; only then does it carry a mark.
+    bool pathExists(razuvez::MethodEnv* env) const;
+    void markItem(bool prevent, razuvez::MethodEnv* env) const;
 
     // Counted: the zero-count reap would free a path only the object holds.
     razuvez::String* m_nativePath = nullptr;
     uint32_t m_flags = 0;
     uint32_t m_redline = 0;
+    bool m_preventBackup = false;
 };
 
 } // namespace coreplayer::api

@@ -568,6 +568,8 @@ const ApiBindings kFileBindings{
         native<&File::canonicalPath>(methods::zephyl_filesystem_File_private__getCanonicalPath),
         native<&File::storeFileInfo>(methods::zephyl_filesystem_File_private__setFileInfo),
         native<&File::createDirectory>(methods::zephyl_filesystem_File_createDirectory),
+        native<&File::preventBackup>(methods::zephyl_filesystem_File_preventBackup_get),
+        native<&File::setPreventBackup>(methods::zephyl_filesystem_File_preventBackup_set),
         native<&FileClass::initSeparator>(methods::zephyl_filesystem_File_static_private_initSeparator),
         native<&FileClass::initSystemCharset>(methods::zephyl_filesystem_File_static_private_initSystemCharset),
         native<&FileClass::initUserDir>(methods::zephyl_filesystem_File_static_private_initUserDir),

@@ -118,6 +118,8 @@ void FileStreamObject::open(FileStreamObject* self, FileReferenceObject* file, r
         top->throwTypeErrorName(kErrNullArgument, "file");
     if (!file->nativePath())
         top->throwIllegalOperationError(kErrInvalidCall);
+    // A file the open creates gets the mark the File asked for.
+    const bool preventBackup = FileReferenceObject::preventBackup(file, env);
     const uint32_t flags = self->flagsOfMode(mode, env);
     if (flags & Engine::kRead)
         file->checkRead(env);
@@ -134,6 +136,8 @@ void FileStreamObject::open(FileStreamObject* self, FileReferenceObject* file, r
     engine->setEndian(self->m_endian);
     engine->setObjectEncoding(self->m_objectEncoding);
     self->m_engine = engine;
+    if (preventBackup)
+        FileReferenceObject::setPreventBackup(file, true, env);
 }
 
 void FileStreamObject::close(FileStreamObject* self, razuvez::MethodEnv*)

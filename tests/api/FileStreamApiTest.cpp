@@ -742,5 +742,78 @@ TEST_F(FileStreamApiTest, AppendingAndTruncatingFollowTheFilesEnd)
     EXPECT_EQ(contentOf("log.txt"), "abZ");
 }
 
+TEST_F(FileStreamApiTest, TheMarkAgainstBackupsFollowsTheFileAndReachesWhatTheOpenCreates)
+{
+    writeFile("kept.bin", "k");
+    const auto marked = [&](const char* name) { return host::isExcludedFromBackup(path(name)); };
+    const struct {
+        const char* name;
+        std::function<Atom()> body;
+        const char* outcome;
+        const char* item;
+        bool itemMarked;
+    } cases[] = {
+        {"a missing file keeps the value set",
+         [&] {
+             const Atom made = file("missing.bin");
+             set(made, "preventBackup", razuvez::trueAtom);
+             return get(made, "preventBackup");
+         },
+         "true", nullptr, false},
+        {"a file the write creates is marked",
+         [&] {
+             const Atom made = file("created.bin");
+             set(made, "preventBackup", razuvez::trueAtom);
+             call(stream(), "open", {made, str("write")});
+             return get(made, "preventBackup");
+         },
+         "true", "created.bin", true},
+        {"an unmarked File leaves the file it creates unmarked",
+         [&] {
+             call(stream(), "open", {file("plain.bin"), str("write")});
+             return get(file("plain.bin"), "preventBackup");
+         },
+         "false", "plain.bin", false},
+        {"an existing file is marked at once and read from the file",
+         [&] {
+             set(file("kept.bin"), "preventBackup", razuvez::trueAtom);
+             return get(file("kept.bin"), "preventBackup");
+         },
+         "true", "kept.bin", true},
+        {"and unmarked again",
+         [&] {
+             set(file("kept.bin"), "preventBackup", razuvez::falseAtom);
+             return get(file("kept.bin"), "preventBackup");
+         },
+         "false", "kept.bin", false},
+        {"a folder made while the mark is asked for is marked",
+         [&] {
+             const Atom made = file("saves");
+             set(made, "preventBackup", razuvez::trueAtom);
+             call(made, "createDirectory", {});
+             return get(made, "preventBackup");
+         },
+         "true", "saves", true},
+        {"a File without a path keeps the value set",
+         [&] {
+             const Atom made = newOf(classes::zephyl_filesystem_File);
+             set(made, "preventBackup", razuvez::trueAtom);
+             return get(made, "preventBackup");
+         },
+         "true", nullptr, false},
+        {"an item that cannot be marked raises",
+         [&] {
+             set(file("/proc/version"), "preventBackup", razuvez::trueAtom);
+             return razuvez::undefinedAtom;
+         },
+         "IOError: Error #2038", nullptr, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(asApp(c.body), c.outcome) << c.name;
+        if (c.item)
+            EXPECT_EQ(marked(c.item), c.itemMarked) << c.name;
+    }
+}
+
 } // namespace
 } // namespace coreplayer::api
