@@ -212,7 +212,9 @@ int main(int argc, char** argv)
     }
     const int status = bench::runInScene(argc, argv, g_scene, "file stream", [] {
         for (const int64_t step : {1, 100, 65536}) {
-            const std::string size = "/" + std::to_string(step);
+            // Appended, not inserted at the front: gcc's release build warns of the latter.
+            std::string size = "/";
+            size += std::to_string(step);
             bench::registerPair("BM_EngineWrite" + size, BM_EngineWrite, "BM_YardstickWrite" + size,
                                 BM_YardstickWrite, 0, step);
             bench::registerPair("BM_EngineRead" + size, BM_EngineRead, "BM_YardstickRead" + size, BM_YardstickRead,
