@@ -74,7 +74,8 @@ public:
                                    {core->internCString("bench.echo")->toAtom(), core->internCString("")->toAtom()});
                     hold(razuvez::atomObject(context));
                     math = toplevel->builtinClass(razuvez::builtin::classes::Math)->toAtom();
-                    echoName = core->internCString("echo")->toAtom();
+                    // Held: the collections between runs would take an unused name.
+                    echoName = hold(core->internCString("echo"))->toAtom();
                 }).raised
                && razuvez::isObjectAtom(context);
     }
@@ -109,7 +110,7 @@ razuvez::Atom enter(razuvez::MethodEnv* env, int32_t argc, razuvez::Atom* argv)
 template <typename Body>
 bool measureAllocations(benchmark::State& state, Body body)
 {
-    constexpr int32_t kBatch = 1000;
+    constexpr int32_t kBatch = 100;
     g_scene->settle();
     TVgc::GC* gc = g_scene->gc;
     const uint32_t sweeps = gc->sweepCount();

@@ -36,6 +36,7 @@ constexpr int32_t kErrWorkerRestriction = 3731;
 constexpr int32_t kErrInvalidParameter = 1508;
 constexpr int32_t kErrNullParameter = 2007;
 constexpr uint32_t kHandleSetCapacity = 128;
+constexpr uint32_t kFrameHandles = 8;
 
 CorePlayer* playerOf(razuvez::MethodEnv* env)
 {
@@ -111,10 +112,7 @@ PlayerCodeContext* ExtensionContextObject::interfaceCodeContext()
 
 void ExtensionContextObject::enterCall()
 {
-    if (m_callDepth++ == 0) {
-        TVgc::GC* gc = TVgc::GC::collectorOf(this);
-        TVgc::GC::writeBarrier(gc, this, &m_handles, razuvez::HeapHashtable::create(gc, kHandleSetCapacity));
-    }
+    ++m_callDepth;
     m_callAllocations.emplace_back();
     ExtensionCallStack::push(this);
 }
@@ -153,8 +151,15 @@ bool ExtensionContextObject::isImmediate(Atom value)
 
 void ExtensionContextObject::registerHandle(Atom value)
 {
-    if (!isImmediate(value) && m_handles)
-        m_handles->add(value, razuvez::trueAtom);
+    if (isImmediate(value) || m_callDepth == 0)
+        return;
+    // Made at the first handle that needs it: calls that hand over only
+    // numbers and booleans leave the collector nothing to make and sweep.
+    if (!m_handles) {
+        TVgc::GC* gc = TVgc::GC::collectorOf(this);
+        TVgc::GC::writeBarrier(gc, this, &m_handles, razuvez::HeapHashtable::create(gc, kHandleSetCapacity));
+    }
+    m_handles->add(value, razuvez::trueAtom);
 }
 
 bool ExtensionContextObject::isValidHandle(ZREObject handle) const
@@ -282,10 +287,13 @@ razuvez::String* ExtensionContextObject::extensionDirectory(razuvez::VmObject*, 
 ZREObject ExtensionContextObject::invoke(const Function& function, razuvez::ArrayObject* args)
 {
     const uint32_t argc = args ? args->getLengthProperty() : 0;
-    std::vector<ZREObject> handles(argc);
+    // Most calls fit the frame's own array.
+    ZREObject frameHandles[kFrameHandles];
+    std::vector<ZREObject> heapHandles(argc > kFrameHandles ? argc : 0);
+    ZREObject* handles = argc > kFrameHandles ? heapHandles.data() : frameHandles;
     for (uint32_t i = 0; i < argc; ++i)
         handles[i] = valueToHandle(args->getByIndex(i));
-    return function.function(m_nativeContext, function.functionData, argc, handles.data());
+    return function.function(m_nativeContext, function.functionData, argc, handles);
 }
 
 // What raises here long-jumps past this frame: nothing in it owns memory.
