@@ -70,6 +70,8 @@ private:
     void bitmap(StatementReader& r);
     Pixels pixelSource(StatementReader& r);
     void sound(StatementReader& r);
+    // A WAV file of 16-bit PCM, encoded whole with its exact sample count.
+    void mp3SoundFromFile(StatementReader& r, int kbps, DefineSound& sound);
     void stream(StatementReader& r);
     std::vector<int16_t> waveform(StatementReader& r, Waveform& wave);
     void font(StatementReader& r, const Statements& statements, size_t& at);

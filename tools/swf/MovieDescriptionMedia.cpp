@@ -2,6 +2,7 @@
 #include "tools/swf/MovieDescription.h"
 #include "tools/swf/PngFile.h"
 #include "tools/swf/SoundEncoder.h"
+#include "tools/swf/WavFile.h"
 
 namespace swfbuild {
 
@@ -47,11 +48,25 @@ SoundCoding soundCoding(StatementReader& r)
     return coding;
 }
 
-std::vector<Mp3Frame> mp3Frames(StatementReader& r, const std::vector<int16_t>& samples, const Waveform& wave, int kbps)
+Mp3Encoding mp3Encoding(StatementReader& r, const std::vector<int16_t>& samples, uint32_t rate, int channels, int kbps)
 {
     try {
-        return SoundEncoder::mp3(samples, wave.rate, wave.channels, kbps);
+        return SoundEncoder::mp3Encoding(samples, rate, channels, kbps);
     } catch (const std::runtime_error& error) {
+        r.fail(error.what());
+    }
+}
+
+std::vector<Mp3Frame> mp3Frames(StatementReader& r, const std::vector<int16_t>& samples, const Waveform& wave, int kbps)
+{
+    return mp3Encoding(r, samples, wave.rate, wave.channels, kbps).frames;
+}
+
+uint8_t soundFormat(StatementReader& r, const SoundCoding& coding, uint32_t rate, int channels)
+{
+    try {
+        return SoundEncoder::formatByte(coding.codec, rate, coding.sixteenBit || coding.codec == SoundEncoder::kMp3, channels == 2);
+    } catch (const std::invalid_argument& error) {
         r.fail(error.what());
     }
 }
@@ -178,6 +193,27 @@ std::vector<int16_t> MovieDescription::waveform(StatementReader& r, Waveform& wa
     return SoundEncoder::synthesize(wave);
 }
 
+void MovieDescription::mp3SoundFromFile(StatementReader& r, int kbps, DefineSound& sound)
+{
+    const SoundCoding coding{SoundEncoder::kMp3, true, kbps};
+    const std::filesystem::path path = input(r.string());
+    m_inputs.push_back(path);
+    WavSound wav;
+    try {
+        wav = WavFile::read(path.string());
+    } catch (const std::runtime_error& error) {
+        r.fail(error.what());
+    }
+    sound.format = soundFormat(r, coding, wav.rate, wav.channels);
+    sound.sampleCount = wav.frames();
+    const Mp3Encoding encoding = mp3Encoding(r, wav.samples, wav.rate, wav.channels, coding.kbps);
+    for (const Mp3Frame& frame : encoding.frames)
+        sound.data.insert(sound.data.end(), frame.bytes.begin(), frame.bytes.end());
+    // The player skips what the encoder put before the first sample, so the
+    // sound starts on its first sample; a "seek" after the file overrides it.
+    sound.seekSamples = static_cast<uint16_t>(encoding.encoderDelay);
+}
+
 void MovieDescription::sound(StatementReader& r)
 {
     DefineSound sound;
@@ -190,20 +226,21 @@ void MovieDescription::sound(StatementReader& r)
         sound.data = r.bytes();
     } else {
         const SoundCoding coding = soundCoding(r);
-        Waveform wave;
-        const std::vector<int16_t> samples = waveform(r, wave);
-        try {
-            sound.format = SoundEncoder::formatByte(coding.codec, wave.rate, coding.sixteenBit || coding.codec == SoundEncoder::kMp3,
-                                                    wave.channels == 2);
-        } catch (const std::invalid_argument& error) {
-            r.fail(error.what());
-        }
-        sound.sampleCount = wave.frames;
-        if (coding.codec == SoundEncoder::kMp3) {
-            for (const Mp3Frame& frame : mp3Frames(r, samples, wave, coding.kbps))
-                sound.data.insert(sound.data.end(), frame.bytes.begin(), frame.bytes.end());
+        if (r.accept("file")) {
+            if (coding.codec != SoundEncoder::kMp3)
+                r.fail("a sound file is encoded as mp3");
+            mp3SoundFromFile(r, coding.kbps, sound);
         } else {
-            sound.data = SoundEncoder::pcm(samples, coding.sixteenBit);
+            Waveform wave;
+            const std::vector<int16_t> samples = waveform(r, wave);
+            sound.format = soundFormat(r, coding, wave.rate, wave.channels);
+            sound.sampleCount = wave.frames;
+            if (coding.codec == SoundEncoder::kMp3) {
+                for (const Mp3Frame& frame : mp3Frames(r, samples, wave, coding.kbps))
+                    sound.data.insert(sound.data.end(), frame.bytes.begin(), frame.bytes.end());
+            } else {
+                sound.data = SoundEncoder::pcm(samples, coding.sixteenBit);
+            }
         }
     }
     while (r.nextIsOneOf({"seek", "loaded"})) {

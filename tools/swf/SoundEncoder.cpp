@@ -109,6 +109,11 @@ std::vector<uint8_t> SoundEncoder::pcm(const std::vector<int16_t>& samples, bool
 
 std::vector<Mp3Frame> SoundEncoder::mp3(const std::vector<int16_t>& samples, uint32_t rate, int channels, int kbps)
 {
+    return mp3Encoding(samples, rate, channels, kbps).frames;
+}
+
+Mp3Encoding SoundEncoder::mp3Encoding(const std::vector<int16_t>& samples, uint32_t rate, int channels, int kbps)
+{
     lame_global_flags* lame = lame_init();
     if (!lame)
         throw std::runtime_error("libmp3lame cannot start");
@@ -131,11 +136,13 @@ std::vector<Mp3Frame> SoundEncoder::mp3(const std::vector<int16_t>& samples, uin
         const int flushed = lame_encode_flush(lame, data.data() + written, static_cast<int>(data.size()) - written);
         written = flushed < 0 ? flushed : written + flushed;
     }
+    Mp3Encoding encoding;
+    encoding.encoderDelay = static_cast<uint32_t>(lame_get_encoder_delay(lame));
     lame_close(lame);
     if (written < 0)
         throw std::runtime_error("libmp3lame failed with " + std::to_string(written));
     data.resize(static_cast<size_t>(written));
-    std::vector<Mp3Frame> frames;
+    std::vector<Mp3Frame>& frames = encoding.frames;
     for (size_t at = 0; at < data.size();) {
         const std::optional<Mp3Header> header = mp3FrameAt(data, at);
         if (!header || at + header->length > data.size())
@@ -145,7 +152,7 @@ std::vector<Mp3Frame> SoundEncoder::mp3(const std::vector<int16_t>& samples, uin
                                   header->samples});
         at += header->length;
     }
-    return frames;
+    return encoding;
 }
 
 std::vector<StreamBlock> SoundEncoder::pcmBlocks(const std::vector<int16_t>& samples, int channels, uint32_t rate, bool sixteenBit,

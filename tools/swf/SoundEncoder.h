@@ -33,6 +33,12 @@ struct Mp3Frame {
     uint32_t samples = 0;  // per channel
 };
 
+struct Mp3Encoding {
+    std::vector<Mp3Frame> frames;
+    // Samples the encoder put before the first input sample.
+    uint32_t encoderDelay = 0;
+};
+
 class SoundEncoder {
 public:
     static constexpr uint8_t kUncompressedNative = 0, kMp3 = 2, kUncompressed = 3;
@@ -45,6 +51,7 @@ public:
     static std::vector<uint8_t> pcm(const std::vector<int16_t>& samples, bool sixteenBit);
     // Throws std::runtime_error when the encoder refuses the parameters.
     static std::vector<Mp3Frame> mp3(const std::vector<int16_t>& samples, uint32_t rate, int channels, int kbps);
+    static Mp3Encoding mp3Encoding(const std::vector<int16_t>& samples, uint32_t rate, int channels, int kbps);
 
     // Blocks of frame i hold the samples from floor(i * rate / fps) up to the
     // next frame's share (per channel).

@@ -96,6 +96,8 @@ const ErrorCase kErrorCases[] = {
     {"bitmap 1 lossless png \"missing.png\"\n", "t.swfd:1: "},
     {"bitmap 1 lossless format 3 gradient 600 1 #000000 #ff8000\n", "t.swfd:1: a palette bitmap holds at most 256 colours"},
     {"bitmap 1 lossless checker 4 4 0 #000000 #ffffff\n", "t.swfd:1: "},
+    {"sound 1 pcm file \"a.wav\"\n", "t.swfd:1: a sound file is encoded as mp3"},
+    {"sound 1 mp3 file \"missing.wav\"\n", "t.swfd:1: ./missing.wav: cannot be read"},
 };
 
 TEST(MovieDescriptionTest, ErrorsNameTheFileAndLine)
@@ -108,6 +110,41 @@ TEST(MovieDescriptionTest, ErrorsNameTheFileAndLine)
             EXPECT_EQ(std::string(error.what()).rfind(c.error, 0), 0u) << error.what();
         }
     }
+}
+
+TEST(MovieDescriptionTest, SoundFilesOtherThan16BitPcmAreRefused)
+{
+    // RIFF header, then a fmt chunk of PCM (1) or float (3), channels, rate, bits.
+    const auto wav = [](uint16_t encoding, uint16_t channels, uint16_t bits, const std::string& tail) {
+        std::string b("RIFF\x24\0\0\0WAVEfmt \x10\0\0\0", 20);
+        b += std::string{static_cast<char>(encoding), 0, static_cast<char>(channels), 0, 0x44, static_cast<char>(0xac), 0, 0};
+        b += std::string{0, 0, 0, 0, 0, 0, static_cast<char>(bits), 0};
+        return b + tail;
+    };
+    struct Case {
+        std::string bytes;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"RIFX", "not a RIFF WAVE file"},
+        {wav(1, 1, 8, std::string("data\2\0\0\0\0\0", 10)), "not 16-bit PCM"},
+        {wav(3, 1, 16, std::string("data\2\0\0\0\0\0", 10)), "not 16-bit PCM"},
+        {wav(1, 3, 16, std::string("data\6\0\0\0\0\0\0\0\0\0", 14)), "neither mono nor stereo"},
+        {wav(1, 1, 16, std::string("data\4\0\0\0\0\0", 10)), "a chunk runs past the end of the file"},
+        {wav(1, 2, 16, std::string("data\2\0\0\0\0\0", 10)), "the data holds a partial sample"},
+        {wav(1, 1, 16, ""), "no format or no data chunk"},
+    };
+    const std::string path = tempPath(".wav");
+    for (const Case& c : cases) {
+        writeFile(path, Bytes(c.bytes.begin(), c.bytes.end()));
+        try {
+            describe("sound 1 mp3 file \"" + path + "\"\n");
+            ADD_FAILURE() << "no error for: " << c.error;
+        } catch (const DescriptionError& error) {
+            EXPECT_EQ(std::string(error.what()), "t.swfd:1: " + path + ": " + c.error);
+        }
+    }
+    std::remove(path.c_str());
 }
 
 TEST(MovieDescriptionTest, RawFieldsAreWrittenAsGiven)

@@ -1,12 +1,16 @@
 // Movies read back by outside readers: ffmpeg's SWF demuxer decodes a streamed
-// 16-bit sound, plain and compressed, to exactly the described samples; djpeg
-// decodes the image of a DefineBitsJPEG2 to the described pixels within JPEG
-// error.
+// 16-bit sound, plain and compressed, to exactly the described samples; ffmpeg's
+// MP3 decoder finds a WAV file's samples in its event sound after the seek and
+// the decoder's own delay; djpeg decodes the image of a DefineBitsJPEG2 to the
+// described pixels within JPEG error.
 
+#include <cmath>
 #include <cstdlib>
 
 #include "tools/swf/JpegCodec.h"
 #include "tools/swf/MovieBuilder.h"
+#include "tools/swf/MovieDescription.h"
+#include "tools/swf/MovieWriter.h"
 #include "tools/swf/SoundEncoder.h"
 #include "tools/swf/SwfTestSupport.h"
 
@@ -96,6 +100,106 @@ TEST(OutsideReaderTest, FfmpegReadsMp3StreamBlocksAsTheMp3Frames)
     std::remove(mp3Path.c_str());
     EXPECT_EQ(fromMovie.size(), size_t{samples} * 2);
     EXPECT_EQ(fromMovie, fromFrames);
+}
+
+// A WAV file of 16-bit PCM, interleaved samples.
+Bytes wavFile(uint32_t rate, int channels, const std::vector<int16_t>& samples)
+{
+    Bytes out;
+    const auto text = [&](const char* tag) { out.insert(out.end(), tag, tag + 4); };
+    const auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    const auto u16 = [&](uint32_t v) {
+        out.push_back(static_cast<uint8_t>(v));
+        out.push_back(static_cast<uint8_t>(v >> 8));
+    };
+    const uint32_t dataSize = static_cast<uint32_t>(samples.size() * 2);
+    text("RIFF");
+    u32(36 + dataSize);
+    text("WAVE");
+    text("fmt ");
+    u32(16);
+    u16(1);
+    u16(static_cast<uint32_t>(channels));
+    u32(rate);
+    u32(rate * 2 * static_cast<uint32_t>(channels));
+    u16(2 * static_cast<uint32_t>(channels));
+    u16(16);
+    text("data");
+    u32(dataSize);
+    for (int16_t sample : samples)
+        u16(static_cast<uint16_t>(sample));
+    return out;
+}
+
+// A sliding tone whose every stretch differs, so that only one shift lines
+// the decoded sound up with it.
+std::vector<int16_t> glide(uint32_t frames, int channels, uint32_t rate)
+{
+    std::vector<int16_t> samples;
+    for (uint32_t i = 0; i < frames; ++i) {
+        const double t = static_cast<double>(i) / rate;
+        for (int c = 0; c < channels; ++c)
+            samples.push_back(static_cast<int16_t>(std::lround(9000 * std::sin(2 * M_PI * (300 + 900 * t + 200 * c) * t))));
+    }
+    return samples;
+}
+
+// The shift of `decoded` (per channel) that best matches `source`.
+uint32_t bestShift(const std::vector<int16_t>& decoded, const std::vector<int16_t>& source, int channels, uint32_t maxShift)
+{
+    uint32_t best = 0;
+    double bestScore = -1;
+    for (uint32_t shift = 0; shift <= maxShift; ++shift) {
+        double score = 0;
+        const size_t from = size_t{shift} * channels;
+        for (size_t i = 0; i < source.size() && from + i < decoded.size(); ++i)
+            score += static_cast<double>(decoded[from + i]) * source[i];
+        if (score > bestScore) {
+            bestScore = score;
+            best = shift;
+        }
+    }
+    return best;
+}
+
+TEST(OutsideReaderTest, FfmpegFindsAWavFilesSamplesInItsMp3SoundAfterTheSeekAndTheDecoderDelay)
+{
+    // Every MP3 decoder's synthesis filter delays the sound by 529 samples.
+    constexpr uint32_t kDecoderDelay = 529;
+    struct Case {
+        uint32_t rate;
+        int channels;
+        uint32_t frames;
+    };
+    for (const Case c : {Case{44100, 1, 10001}, Case{22050, 2, 4000}, Case{11025, 1, 577}}) {
+        SCOPED_TRACE(std::to_string(c.rate) + " Hz, " + std::to_string(c.channels) + " channels");
+        const std::vector<int16_t> source = glide(c.frames, c.channels, c.rate);
+        const std::string wavPath = tempPath(".wav");
+        writeFile(wavPath, wavFile(c.rate, c.channels, source));
+        const MovieImage image = MovieWriter::writeImage(
+            MovieDescription::build("t.swfd", "sound 1 mp3 kbps 64 file \"" + wavPath + "\"\n", ".").movie);
+        std::remove(wavPath.c_str());
+        const Bytes count = image.bytesOf("sound(1).sample_count");
+        EXPECT_EQ(count, (Bytes{static_cast<uint8_t>(c.frames), static_cast<uint8_t>(c.frames >> 8), 0, 0}));
+        const Bytes seekBytes = image.bytesOf("sound(1).seek");
+        const uint32_t seek = seekBytes[0] | uint32_t{seekBytes[1]} << 8;
+
+        const std::string mp3Path = tempPath(".mp3");
+        writeFile(mp3Path, image.bytesOf("sound(1).data"));
+        const Bytes raw = runCommand("ffmpeg -nostdin -loglevel error -f mp3 -i " + mp3Path + " -f s16le -");
+        std::remove(mp3Path.c_str());
+        std::vector<int16_t> decoded(raw.size() / 2);
+        for (size_t i = 0; i < decoded.size(); ++i)
+            decoded[i] = static_cast<int16_t>(raw[2 * i] | raw[2 * i + 1] << 8);
+        const uint32_t decodedFrames = static_cast<uint32_t>(decoded.size() / static_cast<size_t>(c.channels));
+        const uint32_t mp3Frame = c.rate >= 32000 ? 1152 : 576;
+        EXPECT_EQ(bestShift(decoded, source, c.channels, 3000), seek + kDecoderDelay);
+        EXPECT_GE(decodedFrames, seek + kDecoderDelay + c.frames);
+        EXPECT_LT(decodedFrames, seek + kDecoderDelay + c.frames + 2 * mp3Frame);
+    }
 }
 
 Pixels gradientPixels()
