@@ -1,0 +1,126 @@
+"""The library's asset and tutorial clips: cartridges and smoke the weapons
+throw, hint pictures, the tutorial pages and their holders."""
+
+import texts
+from parts import (BRASS, DARK, LEAD, PAPER, RED, STEEL, barrel_smoke, cartridge, flame_shape, frames_of, muzzle_puff,
+                   shotshell, smoke_dot, still)
+from screens import PANEL, YELLOW, label_clip, panel, warning_panel, weapon_settings
+from swfd import Clip, Place, Shape
+
+D = "TrelbowCuriovaApple_doc."
+
+# Per weapon of the tutorials: its page classes in page order (05 before 055)
+# and the last frame that carries a script on each page.
+PAGES = {
+    "Blunderbuss": [("01_159", 40), ("02_179", 40), ("03_180", 40), ("04_181", 40), ("05_182", 71), ("06_183", 30)],
+    "CoachGun": [("01_189", 34), ("02_199", 57), ("03a_200", 34), ("03b_201", 46), ("03c_202", 24), ("04_204", 67),
+                 ("05_205", 60), ("06_206", 62)],
+    "ColtNavy": [("01_209", 40), ("02_226", 101), ("03_227", 40), ("04_228", 45), ("05_229", 64), ("055_230", 45),
+                 ("06_231", 85)],
+    "ColtSAA": [("01_234", 79), ("02_242", 48), ("03_243", 45), ("04_244", 36), ("05_245", 85), ("06_246", 107)],
+    "Flintlock": [("01_249", 40), ("02_258", 87), ("03_259", 40), ("04_260", 40), ("05_261", 71), ("06_262", 30)],
+    "M1873": [("01_265", 35), ("02_277", 64), ("03_278", 76), ("04_279", 87)],
+}
+MENU_PAGES = [("10_185", 27), ("11_186", 94)]
+# Frames after a page's last script for its tweens to finish at 30 fps.
+TWEEN_FRAMES = 45
+HOLDER_NAMES = {"Blunderbuss": ("tutorial_Visuals_Blunderbuss", "blunderbuss_Tut_Msg_All"),
+                "CoachGun": ("tutorial_Visuals_CoachGun", "coachGun_Tut_Msg_All"),
+                "ColtNavy": ("tutorial_Visuals_ColtNavy", "coltNavy_Tut_Msg_All"),
+                "ColtSAA": ("tutorial_Visuals_ColtSAA", "coltSAA_Tut_Msg_All"),
+                "Flintlock": ("tutorial_Visuals_Flintlock", "flintlock_Tut_Msg_All"),
+                "M1873": ("tutorial_Visuals_M1873", "m1873_Tut_Msg_All")}
+WEAPON_OF_TUTORIAL = {"Blunderbuss": 0, "ColtNavy": 1, "ColtSAA": 2, "M1873": 3, "Flintlock": 4, "CoachGun": 5}
+
+
+def page_clip(cls, frames, weapon, lamps, fonts, menu=False):
+    """A tutorial page: the weapon as a puppet with its lamps, or the menu copy."""
+    clip = Clip(cls, D + cls)
+    scale = 0.75
+    clip.place(1, Place(weapon, 1, "trelbow", 60, 170, scale, scale))
+    if menu:
+        menu_copy = weapon_settings(fonts)
+        clip.place(1, Place(menu_copy, 2, "popUpMenuTutorial", 512, 330, 0.8, 0.8))
+    else:
+        clip.place(1, Place(lamps, 2, "trelbow_warning_01", 380, 470))
+    clip.add_frames(frames)
+    return clip
+
+
+def tutorials(weapon_clips, fonts):
+    """The six holders and the six text holders, a frame per page, the menu pages last."""
+    lamps = warning_panel(fonts, "trelbow_warning_01",
+                                   [D + "warningSign11_99", D + "warningSign12_102", D + "warningSign13_121",
+                                    D + "warningSign14_120"])
+    holders = {}
+    made = {}  # the two menu pages are shared by every holder
+    for weapon, pages in PAGES.items():
+        visual, words = HOLDER_NAMES[weapon]
+        holder = Clip(visual, visual)
+        captions = Clip(words, words)
+        rows = [("tutorial_%s_Visual_%s" % (weapon, suffix), last, False) for suffix, last in pages]
+        rows += [("tutorial_Visual_%s" % suffix, last, True) for suffix, last in MENU_PAGES]
+        lines = texts.TUTORIALS[weapon] + texts.TUTORIALS["Menu"]
+        for number, (cls, last, menu) in enumerate(rows, start=1):
+            page_weapon = weapon_clips[0 if menu else WEAPON_OF_TUTORIAL[weapon]]
+            page = made.get(cls) or page_clip(cls, last + TWEEN_FRAMES, page_weapon, lamps, fonts, menu)
+            made[cls] = page
+            if number > 1:
+                holder.remove(number, 1)
+                captions.remove(number, 1)
+            holder.place(number, Place(page, 1, "induvidualMovies"))
+            captions.place(number, Place(label_clip(fonts, lines[number - 1], 24, 800, 40), 1))
+        for clip in (holder, captions):
+            clip.label(1, "firstFrame")
+            clip.label(len(rows), "lastFrame")
+        holders[weapon] = (holder, captions)
+    return holders
+
+
+def assets(fonts):
+    """The asset clips that no weapon places, each under its class."""
+    out = []
+    for cls, length, radius in (("Bullet762x25", 34, 5), ("bullet45ACP", 32, 7), ("bullet792x57", 80, 7),
+                                ("bullet9mm", 28, 6), ("bullet_30_06", 84, 7), ("bullet_792x33", 48, 7),
+                                ("m1Carbine_Bullet_All", 42, 5), ("svd762x54Bullet", 78, 7)):
+        out.append(cartridge(cls, length, radius))
+    thrown = Clip("CoachGun_Ejected_Rounds", "CoachGun_Ejected_Rounds")
+    thrown.place(1, Place(shotshell("Shell12G_870", "Shell12G_870"), 1, "mc_Bullet_01"))
+    out.append(thrown)
+    patch = Clip("Blunderbuss_Patch_166", D + "Blunderbuss_Patch_166")
+    patch.place(1, Place(Shape().circle(0, 0, 30, PAPER), 1))
+    for k in range(5):
+        patch.place(1, Place(still("ball", Shape().circle(0, 0, 7, LEAD)), 2 + k, "mc_Ball%d" % (k + 1), -20 + 10 * k, 0))
+    out.append(patch)
+    out.append(still("CoachGun_ReleaseLever_197", Shape().polygon([(-4, 0), (4, 0), (30, -20), (24, -26)], STEEL),
+                     D + "CoachGun_ReleaseLever_197"))
+    link = [Shape().rect(-20, -6, 40, 12, 0x6a6d70).rect(-12 + 2 * k, -3, 24, 6, DARK) for k in range(3)]
+    out.append(frames_of("bullet50_Cal_Link", link, "bullet50_Cal_Link"))
+    drift = [Shape().circle(4 * k, -3 * k, 5 + 2 * k, 0xd0d0d0, 0.6 - 0.1 * k) for k in range(5)]
+    out.append(frames_of("bullet_Smoke", drift, "bullet_Smoke"))
+    out.append(smoke_dot())
+    out.append(still("flamethrower_Flame", flame_shape(160, 60, 9), "flamethrower_Flame"))
+    for k, words in enumerate(texts.HINTS, start=1):
+        hint = Clip("hint%02dArt" % k, "hint%02dArt" % k)
+        hint.place(1, Place(panel(360, 120, PANEL, 0.9, YELLOW), 1))
+        hint.place(1, Place(label_clip(fonts, words, 22, 320, 80), 2, None, 20, 30))
+        out.append(hint)
+    bullets = Clip("m29_CylinderBullets", "m29_CylinderBullets")
+    for k in range(6):
+        bullets.place(1, Place(still("base", Shape().circle(0, 0, 9, BRASS).circle(0, 0, 3, DARK)), k + 1,
+                               "mc_Bullet_%02d" % (k + 1), 22 * k, 0))
+    out.append(bullets)
+    chamber = Clip("m4_SmokeEffect", "m4_SmokeEffect")
+    chamber.place(1, Place(barrel_smoke(8, 10), 1, "mc_ChamberSmokeChild"))
+    out.append(chamber)
+    out.append(muzzle_puff())
+    out.append(still("settingsCloseAdX", Shape().circle(0, 0, 20, PANEL).bar(-8, -8, 8, 8, 4, RED).bar(-8, 8, 8, -8, 4, RED),
+                     "settingsCloseAdX"))
+    smoke = barrel_smoke(14, 16)
+    smoke.cls = D + "barrel_Smoke_V2_163"
+    out.append(smoke)
+    patch_ball = Clip("flintlock_Patch_252", D + "flintlock_Patch_252")
+    patch_ball.place(1, Place(Shape().circle(0, 0, 14, PAPER), 1))
+    patch_ball.place(1, Place(still("ball", Shape().circle(0, 0, 8, LEAD)), 2, "mc_Ball"))
+    out.append(patch_ball)
+    return out

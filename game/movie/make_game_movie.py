@@ -1,0 +1,203 @@
+#!/usr/bin/env python3
+"""Writes the game's main movie description, its preview movie's and the
+sounds they embed:
+
+  make_game_movie.py OUT_DIR FONT_DIR DECL...
+
+OUT_DIR/game.swfd: frame 1 every definition, the code block's stub made from
+the declaration files (in the order given, the block's) and the symbol table
+binding the document class and every class of the block beyond the tweening
+library to its character; frames 2 to 11 the screens. OUT_DIR/preview.swfd:
+the same art without code, a frame per screen, tutorial and weapon stage.
+OUT_DIR/sounds/*.wav: the synthesized sounds."""
+
+import os
+import re
+import sys
+
+import library
+import screens
+import sounds
+import weapons
+from swfd import Clip, Font, Movie, Place, Shape
+
+D = "TrelbowCuriovaApple_doc."
+STAGE = "movie version 38 size 1024px 768px rate 60"
+FILE_ATTRIBUTES = "file_attributes 0x08"  # script-3 code, no network flag
+WEAPON_LABELS = ["weapon%02d" % n for n in range(1, 7)]
+WIDE_LAYOUT = (40, 250, 0.9)  # x, y and scale of a weapon on its stage in the preview
+
+
+def declared_classes(decls):
+    """The block's classes in its order, from the declaration files."""
+    found = []
+    for path in decls:
+        text = open(path).read()
+        for package, body in re.findall(r"package\s*([\w.]*)\s*\{(.*?)\n    \}", text, re.S):
+            for name in re.findall(r"class\s+(\w+)", body):
+                found.append((package + "." if package else "") + name)
+    return found
+
+
+class Game:
+    def __init__(self, font_dir):
+        self.regular = Font(os.path.join(font_dir, "DejaVuSans.ttf"), "DejaVu Sans")
+        self.bold = Font(os.path.join(font_dir, "DejaVuSans-Bold.ttf"), "DejaVu Sans", bold=True)
+        self.fonts = screens.Fonts(self.regular, self.bold)
+        self.weapons = [make() for make in weapons.ALL]
+        self.weapon_clips = [w.clip for w in self.weapons]
+        rope = screens.rope()
+        self.screens = {
+            "loading": self.loading(),
+            "home": screens.home_frame(self.fonts, screens.red_arrows()),
+            "weaponSelect": screens.selection_frame(self.fonts, self.weapon_clips, rope),
+            "tutorials": screens.tutorial_frame(self.fonts, rope),
+        }
+        self.holders = library.tutorials(self.weapon_clips, self.fonts)
+        self.stage_items = self.weapon_stage()
+        self.assets = library.assets(self.fonts)
+        # The other edition's messages: the same words, a class of their own.
+        self.android_messages = screens.home_messages(self.fonts)
+        self.android_messages.cls = D + "homeMsgAndroid_20"
+
+    def loading(self):
+        left = screens.still("loadingLeft", Shape().rect(0, 0, 512, 768, 0x1b1c20).rect(500, 0, 12, 768, screens.RED))
+        right = screens.still("loadingRight", Shape().rect(0, 0, 512, 768, 0x1b1c20).rect(0, 0, 12, 768, screens.RED))
+        return [("loadingLeft", left, 0, 0, {}), ("loadingRight", right, 512, 0, {})]
+
+    def weapon_stage(self):
+        gear = screens.centred("gear_Settings", screens.gear(), 64, 64)
+        zoom_in = screens.centred("zoomIn", screens.zoom(1), 60, 60)
+        zoom_out = screens.centred("zoomOut", screens.zoom(-1), 60, 60)
+        lamps = screens.warning_panel(self.fonts, "warningSymbols",
+                                      [D + "warningSign01_118", D + "warningSign02_113", D + "warningSign03_114",
+                                       D + "warningSign04_101", D + "warningSign10_100"])
+        return [
+            ("warningSymbols", lamps, 392, 540, {}),
+            ("zoomIn", zoom_in, 965.5, 120, {}),
+            ("zoomOut", zoom_out, 965.5, 200, {}),
+            ("gear_Settings", gear, 965.5, 40, {}),
+            ("settings_Menu_All", screens.weapon_settings(self.fonts), 512, 384, {"alpha": 0.0}),
+            ("lockOutOverlay", screens.stage_overlay(), 0, 0, {"visible": False}),
+        ]
+
+    def library_only(self):
+        """Symbols no frame places, which the symbol table binds."""
+        return self.assets + [self.android_messages] + [h for pair in self.holders.values() for h in pair] + \
+            self.weapon_clips
+
+
+def place_items(timeline, frame, items, first_depth):
+    depth = first_depth
+    for name, char, x, y, options in items:
+        timeline.place(frame, Place(char, depth, name, x, y, **options))
+        depth += 1
+    return list(range(first_depth, depth))
+
+
+def main_timeline(game):
+    timeline = Clip("main")
+    timeline.add_frames(1)
+    frames = [(2, None, game.screens["loading"]), (3, "home", game.screens["home"]),
+              (4, "weaponSelect", game.screens["weaponSelect"]), (5, "tutorials", game.screens["tutorials"])]
+    frames += [(5 + n, WEAPON_LABELS[n - 1], game.stage_items) for n in range(1, 7)]
+    shown = []
+    for number, label, items in frames:
+        for depth in shown:
+            timeline.remove(number, depth)
+        if label:
+            timeline.label(number, label)
+        shown = place_items(timeline, number, items, 1)
+    return timeline
+
+
+def preview_timeline(game):
+    """A frame per screen, each laid over the last on a backdrop of its own;
+    nothing is removed, so the preview keeps clear of the removal path of
+    the software renderer, which frees a fill still in use."""
+    timeline = Clip("preview")
+    backdrop = Shape().rect(0, 0, 1024, 768, 0x202226)
+    frames = [game.screens["loading"], game.screens["home"], game.screens["weaponSelect"]]
+    for weapon in library.PAGES:
+        holder, captions = game.holders[weapon]
+        frames.append(game.screens["tutorials"][:5] + [(weapon + "Page", holder, 0, 0, {}),
+                                                       (weapon + "Words", captions, 112, 630, {})])
+    x, y, scale = WIDE_LAYOUT
+    for weapon in game.weapon_clips:
+        frames.append([("stage", weapon, x, y, {"sx": scale, "sy": scale})] + game.stage_items[:4])
+    for number, items in enumerate(frames, start=1):
+        first = 1 + 100 * (number - 1)
+        timeline.place(number, Place(backdrop, first))
+        # What a screen starts hidden stays out of its picture.
+        place_items(timeline, number, [item for item in items if item[4].get("visible", True)], first + 1)
+    return timeline
+
+
+def write_sounds(movie, out_dir, names):
+    os.makedirs(os.path.join(out_dir, "sounds"), exist_ok=True)
+    ids = {}
+    for name in names:
+        path = os.path.join("sounds", name + ".wav")
+        sounds.write_wav(os.path.join(out_dir, path), sounds.levelled(sounds.effect(name)))
+        sound_id = movie.new_id()
+        movie.lines.append('sound %d mp3 kbps %d file "%s"' % (sound_id, 96 if name == "homeMusicTheme" else 64, path))
+        ids[name] = sound_id
+    return ids
+
+
+def timeline_lines(movie, timeline):
+    for placements in timeline.frames:
+        for item in placements:
+            movie.add_any(item.char)
+    return timeline.timeline_lines(movie.ids, "")
+
+
+def game_description(game, classes, decls, out_dir):
+    movie = Movie([game.regular, game.bold])
+    for clip in game.library_only():
+        movie.add_any(clip)
+    timeline = main_timeline(game)
+    frames = timeline_lines(movie, timeline)
+    sound_ids = write_sounds(movie, out_dir, sound_classes(classes))
+    bindings = dict((cls, cid) for cid, cls in movie.symbols)
+    bindings.update(sound_ids)
+    missing = [c for c in classes if c not in bindings and c != D + "MainTimeline"]
+    if missing:
+        raise SystemExit("no character for the classes " + ", ".join(missing))
+    table = ['0 "%sMainTimeline"' % D] + ['%d "%s"' % (bindings[c], c) for c in classes if c != D + "MainTimeline"]
+    lines = ["// The game's main movie, written by game/movie/make_game_movie.py.", STAGE, FILE_ATTRIBUTES,
+             "background #000000"]
+    lines += movie.lines
+    lines.append('abc lazy name "TrelbowCuriovaApple" decl ' + " ".join('"%s"' % d for d in decls))
+    lines.append("symbol " + " ".join(table))
+    return lines + frames
+
+
+def sound_classes(classes):
+    """The block declares its sounds together, from the first weapon's to the frizzen's."""
+    return classes[classes.index("Blunderbuss_DeCock"):classes.index("Flintlock_FrizenOpen") + 1]
+
+
+def preview_description(game):
+    movie = Movie([game.regular, game.bold])
+    timeline = preview_timeline(game)
+    frames = timeline_lines(movie, timeline)
+    lines = ["// The game's preview: its screens, tutorials and weapon stages without code.",
+             "movie version 38 size 1024px 768px rate 60", FILE_ATTRIBUTES, "background #000000"]
+    return lines + movie.lines + frames
+
+
+def main(argv):
+    out_dir, font_dir, decls = argv[1], argv[2], [os.path.abspath(d) for d in argv[3:]]
+    classes = [c for c in declared_classes(decls) if not c.startswith("com.") and "ArrayTweenInfo" not in c]
+    game = Game(font_dir)
+    os.makedirs(out_dir, exist_ok=True)
+    game_lines = game_description(game, classes, decls, out_dir)
+    with open(os.path.join(out_dir, "game.swfd"), "w") as out:
+        out.write("\n".join(game_lines) + "\n")
+    with open(os.path.join(out_dir, "preview.swfd"), "w") as out:
+        out.write("\n".join(preview_description(game)) + "\n")
+
+
+if __name__ == "__main__":
+    main(sys.argv)

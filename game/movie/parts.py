@@ -1,0 +1,149 @@
+"""Parts shared by the weapons and screens: effects (fire, smoke, sparks),
+cartridges, touch areas and the small clips of the asset classes."""
+
+import math
+import random
+
+from swfd import Clip, Place, Shape
+
+STEEL, DARK, WOOD, BRASS, LIGHT = 0x50565e, 0x2a2d32, 0x7a4a26, 0xb8892e, 0x9aa3ad
+WOOD_DARK, LEAD, PAPER, RED = 0x5a3419, 0x8c8f94, 0xe8e2cf, 0xc0282d
+
+
+def still(name, shape, cls=None):
+    clip = Clip(name, cls)
+    clip.place(1, Place(shape, 1))
+    return clip
+
+
+def frames_of(name, shapes, cls=None, labels=None):
+    """One shape a frame, each frame replacing the last."""
+    clip = Clip(name, cls)
+    for number, shape in enumerate(shapes, start=1):
+        if number > 1:
+            clip.remove(number, 1)
+        clip.place(number, Place(shape, 1))
+    for frame, text in (labels or {}).items():
+        clip.label(frame, text)
+    return clip
+
+
+def hitbox(width, height):
+    """A touch area: a filled shape no one sees."""
+    return still("hitbox", Shape().rect(-width / 2, -height / 2, width, height, 0xff0000, 0))
+
+
+def flame_shape(length, height, phase):
+    rng = random.Random(phase)
+    s = Shape()
+    for layer, (rgb, scale) in enumerate(((0xff7a00, 1.0), (0xffc400, 0.7), (0xfff3b0, 0.4))):
+        points = [(0, -height * scale / 2)]
+        for k in range(1, 6):
+            reach = length * scale * (0.6 + 0.4 * rng.random())
+            angle = (k / 6 - 0.5) * math.pi * 0.8
+            points.append((reach * math.cos(angle), height * scale * 0.9 * math.sin(angle)))
+        points.append((0, height * scale / 2))
+        s.polygon(points, rgb, 0.9)
+    return s
+
+
+def fire_burst(length=110, height=70):
+    """Muzzle fire: a loop of four flames, registration at the muzzle."""
+    return frames_of("mc_FireBurst", [flame_shape(length, height, k) for k in range(4)])
+
+
+def smoke_shape(radius, k, count, drift):
+    s = Shape()
+    rng = random.Random(k * 31 + count)
+    for puff in range(5):
+        t = k / max(1, count - 1)
+        r = radius * (0.5 + 0.5 * t) * (0.7 + 0.3 * rng.random())
+        s.circle(drift * t + rng.uniform(-6, 6) + puff * 6, -radius * 2.5 * t - puff * 5, r, 0xd8d8d8, 0.55 * (1 - 0.6 * t))
+    return s
+
+
+def barrel_smoke(radius=14, count=12):
+    """A curl of smoke rising from the muzzle, looping on its last frame."""
+    return frames_of("mc_BarrelSmoke", [smoke_shape(radius, k, count, 18) for k in range(count)], labels={count: "last"})
+
+
+def pan_burst():
+    shapes = []
+    for k in range(3):
+        s = Shape()
+        s.circle(0, -8 * k, 10 + 8 * k, 0xffb000, 0.8 - 0.2 * k).circle(0, -8 * k, 5 + 4 * k, 0xfff0a0, 0.9)
+        shapes.append(s)
+    return frames_of("mc_PanBurst", shapes)
+
+
+def sparks(count, cls=None, stop=None):
+    """Embers flying from a flint or cap, fading over `count` frames."""
+    shapes = []
+    rng = random.Random(77)
+    paths = [(rng.uniform(-1, 1), rng.uniform(-1.4, -0.2)) for _ in range(9)]
+    for k in range(count):
+        s = Shape()
+        for dx, dy in paths:
+            t = k / count
+            s.circle(dx * 60 * t, dy * 60 * t + 40 * t * t, 2.5 * (1 - t) + 0.5, 0xffd040, 1 - 0.8 * t)
+        shapes.append(s)
+    return frames_of("sparks", shapes, cls)
+
+
+def muzzle_puff(count=28):
+    """One puff of muzzle smoke blown to the right, resting on its last frame."""
+    shapes = []
+    for k in range(count):
+        t = k / (count - 1)
+        s = Shape()
+        for p in range(4):
+            s.circle(30 + 140 * t + p * 22 * t, (p - 1.5) * 10 * t, 14 + 30 * t, 0xcfcfcf, 0.7 * (1 - t) + 0.05)
+        shapes.append(s)
+    return frames_of("muzzleSmoke_PuffRight", shapes, "muzzleSmoke_PuffRight")
+
+
+def cartridge_shape(length, radius, case_rgb, spent, bullet_rgb=LEAD, rim=True):
+    """A cartridge lying along x, registration at its middle."""
+    s = Shape()
+    case = length * (0.7 if not spent else 0.7)
+    x0 = -length / 2
+    s.rect(x0, -radius, case, 2 * radius, case_rgb)
+    s.rect(x0, -radius * 0.35, case, radius * 0.3, 0xffffff, 0.25)
+    if rim:
+        s.rect(x0 - 2, -radius - 2, 3, 2 * radius + 4, case_rgb)
+    if not spent:
+        s.polygon([(x0 + case, -radius * 0.9), (x0 + length - radius, -radius * 0.7), (x0 + length, 0),
+                   (x0 + length - radius, radius * 0.7), (x0 + case, radius * 0.9)], bullet_rgb)
+    else:
+        s.ellipse(x0 + case, 0, 2, radius * 0.8, DARK)
+    return s
+
+
+def cartridge(cls, length, radius, case_rgb=BRASS, bullet_rgb=LEAD):
+    """Frame 1 a live round, frame 2 the fired case, labelled as the weapons read them."""
+    return frames_of(cls, [cartridge_shape(length, radius, case_rgb, False, bullet_rgb),
+                           cartridge_shape(length, radius, case_rgb, True, bullet_rgb)], cls,
+                     {1: "pistol1911_Full", 2: "pistol1911_Spent"})
+
+
+def shotshell(name, cls=None, length=70, radius=11):
+    def shell(spent):
+        s = Shape()
+        s.rect(-length / 2, -radius, length * 0.3, 2 * radius, BRASS)
+        s.rect(-length / 2 + length * 0.3, -radius, length * 0.7, 2 * radius, RED if not spent else 0x8a2024)
+        s.rect(-length / 2 - 2, -radius - 2, 3, 2 * radius + 4, BRASS)
+        if spent:
+            s.ellipse(length / 2, 0, 3, radius * 0.8, DARK)
+        return s
+    return frames_of(name, [shell(False), shell(True)], cls, {1: "pistol1911_Full", 2: "pistol1911_Spent"})
+
+
+def ball(radius=9):
+    """A lead ball: frame 1 loose, frame 2 seated (a patch under it)."""
+    loose = Shape().circle(0, 0, radius, LEAD).circle(-radius * 0.3, -radius * 0.3, radius * 0.3, 0xc8cbd0)
+    seated = Shape().circle(0, 0, radius * 1.3, PAPER).circle(0, 0, radius, LEAD)
+    return frames_of("mc_Ball", [loose, seated])
+
+
+def smoke_dot():
+    return still("bullet_Smoke_Dot", Shape().circle(0, 0, 6, 0xd0d0d0, 0.6), "bullet_Smoke_Dot")

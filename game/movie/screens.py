@@ -1,0 +1,407 @@
+"""The screens of the main timeline and the library's screen, asset and
+tutorial clips, with the instance names and labels the game's code reads."""
+
+import math
+
+import texts
+from parts import DARK, LIGHT, RED, frames_of, still
+from swfd import Clip, Place, Shape, Text
+
+WIDTH, HEIGHT = 1024, 768
+INK, PANEL, YELLOW, NIGHT = 0xf2ead8, 0x1d1f24, 0xe8b923, 0x101114
+
+
+class Fonts:
+    def __init__(self, regular, bold):
+        self.regular, self.bold = regular, bold
+
+
+def label_clip(fonts, text, size, width, height, rgb=INK, bold=False, align="center"):
+    return Text(fonts.bold if bold else fonts.regular, text, size, rgb, width, height, align)
+
+
+def panel(width, height, rgb, alpha=1.0, border=None):
+    s = Shape()
+    if border is not None:
+        s.rect(-3, -3, width + 6, height + 6, border)
+    return s.rect(0, 0, width, height, rgb, alpha)
+
+
+def button(fonts, name, caption, width=160, height=56, rgb=RED, cls=None):
+    """A two-frame button: up, then pressed."""
+    clip = Clip(name, cls)
+    clip.place(1, Place(panel(width, height, rgb, border=DARK), 1))
+    clip.place(1, Place(label_clip(fonts, caption, 22, width, height, bold=True), 2, None, 0, height / 2 - 16))
+    clip.remove(2, 1)
+    clip.place(2, Place(panel(width, height, 0x7a1a1e, border=DARK), 1))
+    return clip
+
+
+def switch(name, cls=None, size=40):
+    """A check box: frame 1 off, frame 2 on."""
+    off = Shape().rect(0, 0, size, size, DARK).rect(4, 4, size - 8, size - 8, LIGHT)
+    on = Shape().rect(0, 0, size, size, DARK).rect(4, 4, size - 8, size - 8, LIGHT)
+    on.bar(8, size / 2, size / 2 - 2, size - 9, 6, 0x2f8a2f).bar(size / 2 - 2, size - 9, size - 7, 8, 6, 0x2f8a2f)
+    return frames_of(name, [off, on], cls)
+
+
+def lamp(name, cls, rgb, glyph):
+    """A warning lamp: frame 1 dark, frame 2 lit."""
+    shapes = []
+    for lit in (False, True):
+        s = Shape().circle(0, 0, 26, DARK).circle(0, 0, 21, rgb if lit else 0x3a3c40)
+        glyph(s, lit)
+        shapes.append(s)
+    return frames_of(name, shapes, cls)
+
+
+def glyph_bar(s, lit):
+    s.rect(-12, -4, 24, 8, 0xffffff if lit else 0x606368)
+
+
+def glyph_dot(s, lit):
+    s.circle(0, 0, 7, 0xffffff if lit else 0x606368)
+
+
+def glyph_cross(s, lit):
+    s.bar(-9, -9, 9, 9, 5, 0xffffff if lit else 0x606368).bar(-9, 9, 9, -9, 5, 0xffffff if lit else 0x606368)
+
+
+LAMP_COLOURS = [(0x2f9a3a, glyph_dot), (0xe0a020, glyph_bar), (0xd03030, glyph_dot), (0xd03030, glyph_cross),
+                (0x3070d0, glyph_bar)]
+
+
+def warning_panel(fonts, name, classes):
+    """Five lamps in a row; lamp 02 shows the count of rounds."""
+    clip = Clip(name)
+    for k in range(5):
+        rgb, glyph = LAMP_COLOURS[k]
+        cls = classes[k] if k < len(classes) else None
+        lamp_clip = lamp("warningSymbol%02d" % (k + 1), cls, rgb, glyph)
+        if k == 1 and cls == "TrelbowCuriovaApple_doc.warningSign02_113":
+            count = Text(fonts.bold, "0", 16, 0xffffff, 40, 24, "center", input_chars="0123456789")
+            count.input = False
+            lamp_clip.place(1, Place(count, 2, "bulletCount_txt", -20, 26))
+        clip.place(1, Place(lamp_clip, k + 1, "warningSymbol%02d" % (k + 1), 60 * k, 0))
+    return clip
+
+
+def red_arrows(name="arrows"):
+    """Two arrow heads the screens slide in one after the other."""
+    clip = Clip(name, "TrelbowCuriovaApple_doc.home_Red_Arrows_All_45")
+    head = Shape().polygon([(-14, -22), (14, 0), (-14, 22), (-6, 0)], RED)
+    clip.place(1, Place(still("redArrow", head), 1, "redArrow01", -14, 0))
+    clip.place(1, Place(still("redArrow", head), 2, "redArrow02", 14, 0))
+    return clip
+
+
+def slide_picture(name, cls, seed):
+    """Three pictures of a landscape at dusk, each wider than the stage: 'first' to 'last'."""
+    shapes = []
+    palettes = [(0x3a4660, 0xc86a3a, 0x2a2a2a), (0x1f3040, 0x8a9aa0, 0x3a2a1a), (0x40303a, 0xe0b060, 0x202820)]
+    for k, (sky, sun, ground) in enumerate(palettes):
+        s = Shape().rect(0, 0, 1400, HEIGHT, sky)
+        s.circle(300 + 400 * ((k + seed) % 3), 260, 70, sun, 0.9)
+        hills = [(0, 520)] + [(x, 470 + 60 * math.sin((x + seed * 90 + k * 50) / 130)) for x in range(0, 1401, 100)]
+        s.polygon(hills + [(1400, HEIGHT), (0, HEIGHT)], ground)
+        for post in range(0, 1400, 175):
+            s.rect(post + 40 * k, 560, 10, 90, 0x1a1a1a)
+        shapes.append(s)
+    return frames_of(name, shapes, cls, {1: "first", 3: "last"})
+
+
+def slideshow():
+    clip = Clip("homeScreenSlideShowAll", "TrelbowCuriovaApple_doc.homeScreen_Slideshow_All_2")
+    clip.place(1, Place(slide_picture("slides", "TrelbowCuriovaApple_doc.homeScreen_Images_01_3", 0), 1,
+                        "homeScreenSlideShow01"))
+    clip.place(1, Place(slide_picture("slides", "TrelbowCuriovaApple_doc.homeScreen_Images_02_4", 1), 2,
+                        "homeScreenSlideShow02"))
+    # A mask cuts by its outline, not its colour: unseen until the screen
+    # makes it the slide's mask.
+    clip.place(1, Place(still("mask", Shape().rect(0, 0, WIDTH, HEIGHT, 0xffffff, 0)), 3, "slideShow01Mask"))
+    clip.place(1, Place(still("mask", Shape().rect(0, 0, WIDTH, HEIGHT, 0xffffff, 0)), 4, "slideShow02Mask"))
+    return clip
+
+
+def home_messages(fonts):
+    """A message a frame: tips between the promotions, never a promotion first."""
+    order = ["tip", "upgrade", "tip", "facebook", "rate", "tip", "twitter", "vuv", "tsarvik1", "tsarvik2", "tip",
+             "marrowBanner", "marrow", "tip"]
+    clip = Clip("homeMsg01", "TrelbowCuriovaApple_doc.homeMsgiOS_58")
+    tip = 0
+    for number, kind in enumerate(order, start=1):
+        if kind == "tip":
+            words = texts.TIPS[tip % len(texts.TIPS)]
+            tip += 1
+        else:
+            words = texts.PROMOTIONS[kind]
+            clip.label(number, kind)
+        if number > 1:
+            clip.remove(number, 1)
+        clip.place(number, Place(label_clip(fonts, words, 22, 700, 34), 1))
+    clip.label(1, "firstMessage")
+    clip.label(len(order), "lastMessage")
+    return clip
+
+
+def logo(fonts):
+    clip = Clip("logo")
+    s = Shape()
+    s.polygon([(0, 40), (40, 0), (360, 0), (400, 40), (360, 80), (40, 80)], DARK)
+    s.polygon([(8, 40), (44, 6), (356, 6), (392, 40), (356, 74), (44, 74)], RED)
+    clip.place(1, Place(s, 1))
+    clip.place(1, Place(label_clip(fonts, texts.TITLE, 44, 400, 60, bold=True), 2, None, 0, 12))
+    return clip
+
+
+def social(fonts, name, cls, caption, rgb):
+    clip = Clip(name, cls)
+    clip.place(1, Place(Shape().circle(28, 28, 28, rgb).circle(28, 28, 22, 0xffffff, 0.2), 1))
+    clip.place(1, Place(label_clip(fonts, caption, 26, 56, 40, bold=True), 2, None, 0, 10))
+    clip.remove(2, 1)
+    clip.place(2, Place(Shape().circle(28, 28, 28, DARK), 1))
+    return clip
+
+
+def gear():
+    s = Shape()
+    for k in range(8):
+        a = k * math.pi / 4
+        s.bar(32 + 18 * math.cos(a), 32 + 18 * math.sin(a), 32 + 30 * math.cos(a), 32 + 30 * math.sin(a), 11, LIGHT)
+    s.circle(32, 32, 22, LIGHT).circle(32, 32, 9, DARK)
+    return s
+
+
+def centred(name, shape_or_clip, width, height, cls=None):
+    """A clip whose art is centred on its registration point."""
+    clip = Clip(name, cls)
+    clip.place(1, Place(shape_or_clip, 1, None, -width / 2, -height / 2))
+    return clip
+
+
+def sound_tab(fonts):
+    """Music on (frame 1) and off (frame 2)."""
+    def note(off):
+        s = Shape().rect(0, 0, 60, 60, PANEL).circle(22, 42, 9, INK).rect(28, 12, 4, 30, INK).rect(28, 12, 16, 5, INK)
+        if off:
+            s.bar(8, 8, 52, 52, 5, RED)
+        return s
+    return frames_of("sound", [note(False), note(True)], "TrelbowCuriovaApple_doc.homeScreen_Settings_Sound_All_42")
+
+
+def popup(fonts, name, words, with_answers):
+    clip = Clip(name)
+    clip.place(1, Place(panel(520, 260, PANEL, border=YELLOW), 1))
+    clip.place(1, Place(label_clip(fonts, words, 26, 480, 100), 2, None, 20, 40))
+    if with_answers:
+        clip.place(1, Place(button(fonts, "rateYes", "YES"), 3, "rateYes", 60, 170))
+        clip.place(1, Place(button(fonts, "rateLater", "LATER"), 4, "rateLater", 300, 170))
+    return clip
+
+
+def home_settings(fonts):
+    """The home panel: eleven switches, the lamp label, Save and Cancel."""
+    clip = Clip("settings_Menu_All_Home")
+    clip.place(1, Place(panel(600, 460, PANEL, 0.95, YELLOW), 1))
+    page = Clip("settings_tab_Options_01")
+    names = ["settings_btn_rotation_01", "settings_btn_rotation_02", "settings_btn_rotation_03",
+             "settings_btn_rotation_04", "settings_btn_ResetWarnings", "settings_btn_ResetAll", "settings_btn_ZephylOn",
+             "settings_btn_ZephylOff", "settings_btn_FlickerZephylOn", "settings_btn_SmokeOn", "settings_btn_SmokeOff"]
+    for k, name in enumerate(names):
+        page.place(1, Place(switch(name, "TrelbowCuriovaApple_doc.settingsCheckBoxAll_9"), k + 1, name,
+                            40 + (k % 4) * 130, 40 + (k // 4) * 90))
+    page.place(1, Place(label_clip(fonts, "Torch at every shot", 18, 240, 26, align="left"), 20, "settings_txt_Zephyl",
+                        40, 300))
+    clip.place(1, Place(page, 2, "settings_tab_Options_01"))
+    clip.place(1, Place(button(fonts, "save", "SAVE"), 3, "settings_btn_Save", 120, 380))
+    clip.place(1, Place(button(fonts, "cancel", "CANCEL"), 4, "settings_btn_Cancel", 320, 380))
+    return centred_clip(clip, 600, 460)
+
+
+def centred_clip(clip, width, height):
+    """The same children, shifted so the registration point is the middle."""
+    for placements in clip.frames:
+        for item in placements:
+            item.x -= width / 2
+            item.y -= height / 2
+    return clip
+
+
+def quit_panel(fonts):
+    clip = Clip("settings_Quit_All_Home")
+    clip.place(1, Place(panel(440, 220, PANEL, 0.95, YELLOW), 1))
+    clip.place(1, Place(label_clip(fonts, "Leave the game?", 28, 440, 40), 2, None, 0, 40))
+    clip.place(1, Place(button(fonts, "quit", "QUIT"), 3, "settings_btn_Quit", 40, 130))
+    clip.place(1, Place(button(fonts, "cancel", "CANCEL"), 4, "settings_btn_Cancel", 240, 130))
+    return centred_clip(clip, 440, 220)
+
+
+def weapon_settings(fonts):
+    """The weapon panel: two tabs, two option pages, the arrow and the buttons."""
+    clip = Clip("settings_Menu_All")
+    clip.place(1, Place(still("settings_art_BlackBox", panel(640, 480, PANEL, 0.95, YELLOW)), 1, "settings_art_BlackBox"))
+    for k in (1, 2):
+        tab = Clip("tab")
+        tab.place(1, Place(panel(160, 44, YELLOW), 1))
+        tab.place(1, Place(label_clip(fonts, "PAGE %d" % k, 20, 160, 30, DARK, True), 2, None, 0, 8))
+        tab.remove(2, 1)
+        tab.place(2, Place(panel(160, 44, 0x5a5c60), 1))
+        tab.label(1, "Active")
+        tab.label(2, "Deactive")
+        clip.place(1, Place(tab, 1 + k, "settings_tab_%02d" % k, 40 + 180 * (k - 1), 20))
+    first = Clip("settings_tab_Options_01")
+    box = "TrelbowCuriovaApple_doc.settingsCheckBoxAllBox_13"
+    for k, name in enumerate(["settings_btn_Hints", "settings_btn_Dim", "settings_btn_Lefty", "settings_btn_rotation_01",
+                              "settings_btn_rotation_02", "settings_btn_rotation_03", "settings_btn_rotation_04"]):
+        first.place(1, Place(switch(name, box), k + 1, name, 40 + (k % 4) * 130, 90 + (k // 4) * 90))
+    wide = "TrelbowCuriovaApple_doc.settingsCheckBoxScaleWide_108"
+    first.place(1, Place(frames_of("scale", [Shape().rect(0, 0, 60, 40, LIGHT).rect(26, 8, 8, 24, DARK).rect(18, 16, 24, 8, DARK),
+                                             Shape().rect(0, 0, 60, 40, YELLOW)], wide), 8, "settings_btn_ScaleUp", 40, 300))
+    first.place(1, Place(frames_of("scale", [Shape().rect(0, 0, 60, 40, LIGHT).rect(18, 16, 24, 8, DARK),
+                                             Shape().rect(0, 0, 60, 40, YELLOW)], wide), 9, "settings_btn_ScaleDown", 120, 300))
+    clip.place(1, Place(first, 4, "settings_tab_Options_01"))
+    second = Clip("settings_tab_Options_02")
+    for k, name in enumerate(["settings_btn_Zephyl", "settings_btn_Smoke", "settings_btn_UnlimitedAmmo",
+                              "settings_btn_AutoReload", "settings_btn_Accel"]):
+        second.place(1, Place(switch(name, box), k + 1, name, 40 + (k % 3) * 180, 90 + (k // 3) * 90))
+    second.place(1, Place(label_clip(fonts, "Torch at every shot", 18, 240, 26, align="left"), 10, "settings_txt_Zephyl",
+                          90, 96))
+    clip.place(1, Place(second, 5, "settings_tab_Options_02", visible=False))
+    clip.place(1, Place(red_arrows(), 6, "selectionArrow", 600, 42))
+    for k, (name, caption) in enumerate((("settings_btn_Save", "SAVE"), ("settings_btn_Cancel", "CANCEL"),
+                                         ("settings_btn_Back", "BACK"))):
+        clip.place(1, Place(button(fonts, name, caption), 7 + k, name, 40 + 200 * k, 400))
+    return centred_clip(clip, 640, 480)
+
+
+def stage_overlay():
+    """The lock-out overlay: the whole stage, filled, shown only while a menu blocks touches."""
+    return still("lockOutOverlay", Shape().rect(0, 0, WIDTH, HEIGHT, 0x000000, 0.5))
+
+
+def rope():
+    """The rope under the weapon's name."""
+    return still("rope", Shape().rect(0, 0, 700, 8, 0x9a7a4a).rect(0, 3, 700, 2, 0x6a5030))
+
+
+def zoom(sign):
+    s = Shape().circle(30, 30, 28, PANEL).ring(30, 30, 22, 4, LIGHT).rect(18, 28, 24, 5, LIGHT)
+    if sign > 0:
+        s.rect(28, 18, 5, 24, LIGHT)
+    return s
+
+
+def home_frame(fonts, arrows):
+    """Frame 3, the instances of the home screen, bottom to top."""
+    dark_bar = Shape().rect(0, 0, WIDTH, 60, NIGHT)
+    red_bar = Shape().rect(0, 0, WIDTH, 6, RED)
+    items = [
+        ("homeBkgd", still("homeBkgd", Shape().rect(0, 0, WIDTH, HEIGHT, 0x26221e)), 0, 0, {"alpha": 0.0}),
+        ("homeScreenSlideShowAll", slideshow(), 0, 0, {}),
+        ("homeShadow01", still("shadow", Shape().rect(0, 0, WIDTH, 120, 0x000000, 0.35)), 0, 520, {}),
+        ("homeShadow02", still("shadow", Shape().rect(0, 0, 420, 110, 0x000000, 0.4)), 300, 300, {}),
+        ("homeShadow03", still("shadow", Shape().rect(0, 0, 360, 80, 0x000000, 0.4)), 330, 430, {}),
+        ("homeBorderTop", still("border", dark_bar), 0, 0, {}),
+        ("homeBorderBottom", still("border", dark_bar), 0, HEIGHT - 60, {}),
+        ("homeBarBlack01", still("bar", Shape().rect(0, 0, WIDTH, 52, NIGHT, 0.85)), 0, 600, {}),
+        ("homeBarRed01", still("bar", red_bar), 0, 596, {}),
+        ("homeBarRed02", still("bar", red_bar), 0, 652, {}),
+        ("homeMsg01", home_messages(fonts), 162, 610, {}),
+        ("homeLogoGlow", still("glow", Shape().ellipse(0, 0, 260, 70, YELLOW, 0.25)), 512, 190, {}),
+        ("homeLogoTrelbow", centred("logo", logo(fonts), 400, 80), 512, 190, {}),
+        ("homeLogoMarrow", still("maker", Shape().polygon([(0, 12), (12, 0), (24, 12), (12, 24)], YELLOW)), 40, 700, {}),
+        ("homeSelectTrelbowShadow", still("shadow", Shape().rect(0, 0, 300, 70, 0x000000, 0.5)), 366, 386, {}),
+        ("homeSelectTrelbow", button(fonts, "select", "CHOOSE A WEAPON", 300, 70), 362, 380, {}),
+        ("homeRedArrowsAll", arrows, 690, 415, {}),
+        ("homeFacebook", social(fonts, "facebook", "TrelbowCuriovaApple_doc.homeScreen_Banner_Facebook_48", "f", 0x3b5a9a), 770, 690, {}),
+        ("homeFacebookType", label_clip(fonts, "Page", 16, 80, 24), 830, 706, {}),
+        ("homeTwitter", social(fonts, "twitter", "TrelbowCuriovaApple_doc.homeScreen_Banner_Twitter_49", "t", 0x3aa0e0), 610, 690, {}),
+        ("homeTwitterType", label_clip(fonts, "News", 16, 80, 24), 670, 706, {}),
+        ("homeRate", social(fonts, "rate", "TrelbowCuriovaApple_doc.homeScreen_Banner_Rate_33", "*", YELLOW), 450, 690, {}),
+        ("homeRateType", label_clip(fonts, "Rate", 16, 80, 24), 510, 706, {}),
+        ("home_Quit", still("quit", Shape().circle(30, 30, 26, PANEL).bar(18, 18, 42, 42, 6, RED).bar(18, 42, 42, 18, 6, RED)),
+         20, 0, {}),
+        ("gear_Settings", centred("gear_Settings", gear(), 64, 64), 965.5, 40, {}),
+        ("sound_Settings", sound_tab(fonts), 880, 6, {}),
+        ("homeBlackOut", still("blackout", Shape().rect(0, 0, WIDTH, HEIGHT, 0x000000, 0.6)), 0, 0, {"visible": False}),
+        ("settings_Menu_All_Home", home_settings(fonts), 512, 384, {"visible": False}),
+        ("settings_Quit_All_Home", quit_panel(fonts), 512, 384, {"visible": False}),
+    ]
+    for name, words in texts.POPUPS.items():
+        items.append((name, centred_clip(popup(fonts, name, words, True), 520, 260), 512, 384, {"visible": False}))
+    items.append(("lockOutOverlay", stage_overlay(), 0, 0, {"visible": False}))
+    return items
+
+
+def weapon_pictures(weapon_clips):
+    """The selection picture: a frame per weapon, its picture `weaponImg`."""
+    clip = Clip("selectionWeaponImgAll", "TrelbowCuriovaApple_doc.selectionWeaponsAll_78")
+    for number, weapon in enumerate(weapon_clips, start=1):
+        if number > 1:
+            clip.remove(number, 1)
+        picture = Clip("weaponImg")
+        picture.place(1, Place(weapon, 1, None, 0, 0, 0.7, 0.7))
+        clip.place(number, Place(picture, 1, "weaponImg", -350, -110))
+    clip.label(1, "firstFrame")
+    clip.label(len(weapon_clips), "lastFrame")
+    return clip
+
+
+def weapon_descriptions(fonts):
+    clip = Clip("selectionDescriptionAll", "TrelbowCuriovaApple_doc.weaponMsgAll_87")
+    for number, words in enumerate(texts.DESCRIPTIONS, start=1):
+        if number > 1:
+            clip.remove(number, 1)
+        clip.place(number, Place(label_clip(fonts, words, 20, 760, 60), 1))
+    clip.label(1, "firstFrame")
+    clip.label(len(texts.DESCRIPTIONS), "lastFrame")
+    return clip
+
+
+def selection_frame(fonts, weapon_clips, rope):
+    dark_bar = Shape().rect(0, 0, WIDTH, 60, NIGHT)
+    red_bar = Shape().rect(0, 0, WIDTH, 6, RED)
+    title = Text(fonts.regular, texts.WEAPONS[0], 40, YELLOW, 700, 56, "center", input_chars=texts.UPPERCASE, max_length=25)
+    return [
+        ("homeBkgdWeapSelect", still("bkgd", Shape().rect(0, 0, WIDTH, HEIGHT, 0x2a2622)), 0, 0, {}),
+        ("selectionWeaponImgAll", weapon_pictures(weapon_clips), 512, 330, {}),
+        ("wsBorderTop", still("border", dark_bar), 0, 0, {}),
+        ("wsBorderBottom", still("border", dark_bar), 0, HEIGHT - 60, {}),
+        ("wsBarRed01", still("bar", red_bar), 0, 520, {}),
+        ("wsBarRed02", still("bar", red_bar), 0, 640, {}),
+        ("wsBarRope", rope, 162, 150, {}),
+        ("wsTextShadow", still("shadow", Shape().rect(0, 0, 700, 56, 0x000000, 0.4)), 166, 74, {}),
+        ("gun_Title", title, 162, 70, {}),
+        ("selectionYellowLine", still("line", Shape().rect(0, 0, 700, 4, YELLOW)), 162, 130, {}),
+        ("selectionDescriptionAll", weapon_descriptions(fonts), 132, 560, {}),
+        ("selecitonLeftArrow", red_arrows(), 60, 330, {"sx": -1}),
+        ("selecitonRightArrow", red_arrows(), 964, 330, {}),
+        ("selectionBack", button(fonts, "back", "BACK", 140, 48), 20, 706, {}),
+        ("viewTutorial", button(fonts, "tutorial", "HOW TO", 140, 48), 864, 706, {}),
+        ("selectionSave", button(fonts, "save", "SAVE", 120, 44), 1088, 76, {}),
+        ("selectionCancel", button(fonts, "cancel", "CANCEL", 120, 44), 1088, 126, {}),
+        ("ws_sound_Settings", sound_tab(fonts), 965.5, 6, {}),
+        ("freeSelect_Bkgd", still("free", Shape().rect(0, 0, 300, 200, PANEL, 0.9)), 362, 200, {"visible": False}),
+        ("freeSelect_Banner", still("free", Shape().rect(0, 0, 300, 40, RED)), 362, 200, {"visible": False}),
+        ("freeSelect_Medals", still("free", Shape().circle(20, 20, 18, YELLOW).circle(60, 20, 18, YELLOW)), 400, 260, {"visible": False}),
+        ("freeSelect_Message", label_clip(fonts, "Free today", 22, 300, 30), 362, 320, {"visible": False}),
+        ("freeSelect_TodaysFreebie", label_clip(fonts, "Today's free weapon", 22, 300, 30), 362, 206, {"visible": False}),
+        ("weapSelectBlackOut", still("blackout", Shape().rect(0, 0, WIDTH, HEIGHT, 0x000000, 0.6)), 0, 0, {"visible": False}),
+    ]
+
+
+def tutorial_frame(fonts, rope):
+    dark_bar = Shape().rect(0, 0, WIDTH, 60, NIGHT)
+    return [
+        ("tutorialBkgd", still("bkgd", Shape().rect(0, 0, WIDTH, HEIGHT, 0x24282c)), 0, 0, {}),
+        ("tutorialBorderTop", still("border", dark_bar), 0, 0, {}),
+        ("tutorialBorderBottom", still("border", dark_bar), 0, HEIGHT - 60, {}),
+        ("tutorialRope", still("rope", Shape().rect(0, 0, 700, 8, 0x9a7a4a)), 162, 600, {}),
+        ("tutorialTextShadow", still("shadow", Shape().rect(0, 0, 800, 60, 0x000000, 0.4)), 112, 620, {}),
+        ("tutorialLeftArrow", red_arrows(), 60, 330, {"sx": -1}),
+        ("tutorialRightArrow", red_arrows(), 964, 330, {}),
+        ("tutorialBack", button(fonts, "back", "BACK", 140, 48), 20, 706, {}),
+        ("tutorial_sound_Settings", sound_tab(fonts), 1088, 6, {}),
+        # The screen measures the rope of the selection screen too.
+        ("wsBarRope", rope, 162, 150, {"visible": False}),
+    ]

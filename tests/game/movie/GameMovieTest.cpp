@@ -1,0 +1,406 @@
+// The game's main movie as the runtime's SWF reader builds it (no script
+// runs): its header and first frame, the symbol table against the names the
+// game's code uses, the main timeline's frames, the library's clips with their
+// frames, labels and named children, and the start states the screens rely on.
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "player/display/DisplayList.h"
+#include "player/swf/CharacterPlacer.h"
+#include "player/swf/PlaceInfo.h"
+#include "player/swf/TagTestSupport.h"
+#include "tests/game/movie/GameMovieNames.h"
+#include "tests/game/movie/GameMovieTags.h"
+#include "tools/abc/AbcWriter.h"
+#include "tools/abc/CompiledCodeStub.h"
+#include "tools/abc/DeclAssembler.h"
+#include "tools/abc/DeclParser.h"
+
+namespace coreplayer::test {
+namespace {
+
+using namespace game::movie;
+
+constexpr std::string_view kDoc = "TrelbowCuriovaApple_doc.";
+
+std::string qualified(std::string_view cls, bool inDocumentPackage)
+{
+    return (inDocumentPackage ? std::string(kDoc) : std::string()) + std::string(cls);
+}
+
+class GameMovieTest : public TagFixture {
+protected:
+    void SetUp() override
+    {
+        TagFixture::SetUp();
+        bytes = readGameFile("game.swf");
+        // The root movie's version governs the placements' visible field.
+        PlayerFixture::movie.version = GameMovieTags(bytes).version;
+        list = hold(DisplayList::create(player));
+        game = arrive(bytes);
+        game->setRunsScript3(true);
+        game->setDisplayList(list);
+        game->setLevel(1);
+        game->seekToFrame(0, false);
+        for (const std::string& line : host->journal) {
+            std::istringstream words(line);
+            std::string verb, id, cls;
+            words >> verb >> id >> cls;
+            if (verb == "bind")
+                bound[cls] = static_cast<uint16_t>(std::stoi(id));
+        }
+    }
+
+    static Bytes readGameFile(const std::string& name)
+    {
+        std::ifstream in(std::string(GAME_MOVIE_DIR) + "/" + name, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    static SObject* child(const SObject* parent, std::string_view name)
+    {
+        for (SObject* node = parent->firstChild(); node; node = node->nextSibling()) {
+            if (nodeName(node) == name)
+                return node;
+        }
+        return nullptr;
+    }
+
+    // "a.b.c" from `from`, null when a step is missing.
+    static SObject* path(SObject* from, std::string_view steps)
+    {
+        while (from && !steps.empty()) {
+            const size_t dot = steps.find('.');
+            from = child(from, steps.substr(0, dot));
+            steps = dot == std::string_view::npos ? std::string_view() : steps.substr(dot + 1);
+        }
+        return from;
+    }
+
+    static std::multiset<std::string> namedChildren(const SObject* parent)
+    {
+        std::multiset<std::string> names;
+        for (const SObject* node = parent->firstChild(); node; node = node->nextSibling()) {
+            if (nodeName(node) != "-")
+                names.insert(nodeName(node));
+        }
+        return names;
+    }
+
+    // An instance of the class's character on the root, at a depth of its own.
+    SObject* instanceOf(const std::string& cls)
+    {
+        const auto found = bound.find(cls);
+        if (found == bound.end())
+            return nullptr;
+        PlaceInfo info;
+        MATRIX::setIdentity(info.matrix, player);
+        info.flags = PlaceInfo::kHasCharacter;
+        info.character = game->findCharacter(found->second);
+        info.depth = nextDepth++;
+        return CharacterPlacer::placeCharacter(player, game->displayNode(), info);
+    }
+
+    std::string classOf(const SObject* node) const
+    {
+        for (const auto& [cls, id] : bound) {
+            if (node->character() && node->character()->id == id)
+                return cls;
+        }
+        return "";
+    }
+
+    void showMainFrame(int frame) { game->gotoFrame(frame - 1); }
+
+    // Frames, labels and named children of a clip instance.
+    static void expectClip(SObject* clip, int minFrames, const std::vector<std::pair<int, std::string_view>>& labels,
+                           const std::vector<std::string_view>& children)
+    {
+        ASSERT_NE(clip, nullptr);
+        ASSERT_NE(clip->thread(), nullptr) << "not a clip";
+        EXPECT_GE(clip->thread()->frameCount(), minFrames);
+        for (const auto& [frame, label] : labels) {
+            const char* text = clip->thread()->labelOfFrame(frame - 1);
+            EXPECT_EQ(text ? std::string(text) : "", label) << "frame " << frame;
+        }
+        for (std::string_view name : children)
+            EXPECT_NE(path(clip, name), nullptr) << name;
+    }
+
+    static int alphaOf(const SObject* node) { return node->aux().colorTransform.alpha.multiplier; }
+    static bool isVisible(const SObject* node) { return node->hasFlags(SObject::kVisible); }
+
+    Bytes bytes;
+    DisplayList* list = nullptr;
+    ScriptPlayer* game = nullptr;
+    std::map<std::string, uint16_t> bound;
+    int32_t nextDepth = 20000;
+};
+
+TEST_F(GameMovieTest, TheFileIsAWideStageAtSixtyFramesWithScriptCode)
+{
+    const GameMovieTags tags(bytes);
+    EXPECT_EQ(tags.signature, "FWS");
+    EXPECT_GE(tags.version, 21);
+    EXPECT_EQ(tags.width, 1024 * 20);
+    EXPECT_EQ(tags.height, 768 * 20);
+    EXPECT_EQ(tags.rate, 60 * 256);
+    EXPECT_EQ(tags.frameCount, 11);
+    ASSERT_FALSE(tags.tags.empty());
+    EXPECT_EQ(tags.tags[0].code, 69) << "FileAttributes first";
+    EXPECT_EQ(tags.tags[0].body[0] & 0x08, 0x08) << "script-3 code";
+}
+
+TEST_F(GameMovieTest, FrameOneDefinesEverythingAndHoldsOneCodeStubAndOneSymbolTable)
+{
+    const GameMovieTags tags(bytes);
+    int frame = 1, abcTags = 0, symbolTables = 0;
+    for (const GameMovieTags::Tag& tag : tags.tags) {
+        if (tag.code == 1)
+            ++frame;
+        if (GameMovieTags::definesCharacter(tag.code))
+            EXPECT_EQ(frame, 1) << "tag " << tag.code << " defines outside frame 1";
+        abcTags += tag.code == 82 ? 1 : 0;
+        symbolTables += tag.code == 76 ? 1 : 0;
+        if (tag.code == 82 || tag.code == 76)
+            EXPECT_EQ(frame, 1);
+    }
+    EXPECT_EQ(abcTags, 1);
+    EXPECT_EQ(symbolTables, 1);
+}
+
+TEST_F(GameMovieTest, TheSymbolTableBindsEveryGameClassToACharacterOfItsKind)
+{
+    std::map<std::string, SCharacter::Kind> expected{{std::string(kDocumentClass), SCharacter::kMovieRoot}};
+    for (std::string_view cls : kSoundClasses)
+        expected[std::string(cls)] = SCharacter::kSound;
+    for (const LibraryClip& clip : kAssetClips)
+        expected[std::string(clip.cls)] = SCharacter::kSprite;
+    for (const LibraryClip& clip : kWeaponClips)
+        expected[std::string(clip.cls)] = SCharacter::kSprite;
+    for (std::string_view cls : kScreenClasses)
+        expected[qualified(cls, true)] = SCharacter::kSprite;
+    ASSERT_EQ(expected.size(), 193u);
+
+    size_t binds = 0;
+    for (const std::string& line : host->journal)
+        binds += line.rfind("bind ", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(binds, 193u) << "one entry per class";
+    EXPECT_EQ(host->journal.front().rfind("abc ", 0), 0u) << "the code block comes before the symbol table";
+    for (const auto& [cls, kind] : expected) {
+        const auto found = bound.find(cls);
+        ASSERT_NE(found, bound.end()) << cls;
+        if (kind == SCharacter::kMovieRoot) {
+            EXPECT_EQ(found->second, 0) << "the document class binds the main timeline";
+            continue;
+        }
+        const SCharacter* character = game->findCharacter(found->second);
+        ASSERT_NE(character, nullptr) << cls;
+        EXPECT_EQ(character->kind, kind) << cls;
+    }
+}
+
+TEST_F(GameMovieTest, TheCodeStubIsTheIdentityOfTheGameBlock)
+{
+    std::vector<abcasm::FileDecl> files;
+    std::string all = GAME_DECLS;
+    for (size_t from = 0; from <= all.size();) {
+        const size_t bar = std::min(all.find('|', from), all.size());
+        const std::string file = all.substr(from, bar - from);
+        std::ifstream in(file);
+        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        files.push_back(abcasm::DeclParser::parse(file, text));
+        from = bar + 1;
+    }
+    const auto stub = abcasm::CompiledCodeStub::forBlock(abcasm::AbcWriter::write(abcasm::DeclAssembler::assemble(files).block));
+    const GameMovieTags tags(bytes);
+    for (const GameMovieTags::Tag& tag : tags.tags) {
+        if (tag.code != 82)
+            continue;
+        // flags (4 bytes), a name ending in 0, then the stub
+        const size_t end = std::find(tag.body.begin() + 4, tag.body.end(), 0) - tag.body.begin();
+        EXPECT_EQ(Bytes(tag.body.begin() + static_cast<std::ptrdiff_t>(end + 1), tag.body.end()), Bytes(stub.begin(), stub.end()));
+    }
+}
+
+TEST_F(GameMovieTest, TheMainTimelineHasItsLabelsAndPlacesTheScreensNames)
+{
+    EXPECT_EQ(game->frameCount(), 11);
+    for (const TimelineFrame& frame : kMainTimeline) {
+        SCOPED_TRACE("frame " + std::to_string(frame.frame));
+        showMainFrame(frame.frame);
+        const char* label = game->labelOfFrame(frame.frame - 1);
+        EXPECT_EQ(label ? std::string(label) : "", frame.label);
+        std::multiset<std::string> expected;
+        for (std::string_view name : frame.names)
+            expected.insert(std::string(name));
+        EXPECT_EQ(namedChildren(game->displayNode()), expected);
+    }
+    showMainFrame(1);
+    EXPECT_TRUE(namedChildren(game->displayNode()).empty()) << "frame 1 places nothing";
+}
+
+TEST_F(GameMovieTest, LibraryClipsHaveTheirFramesLabelsAndNamedChildren)
+{
+    for (const std::vector<LibraryClip>* group : {&kAssetClips, &kWeaponClips}) {
+        for (const LibraryClip& clip : *group) {
+            SCOPED_TRACE(std::string(clip.cls));
+            expectClip(instanceOf(std::string(clip.cls)), clip.minFrames, clip.labels, clip.children);
+        }
+    }
+    for (const LibraryClip& clip : kWeaponClips)
+        EXPECT_EQ(instanceOf(std::string(clip.cls))->thread()->frameCount(), 1) << clip.cls << ": one frame";
+}
+
+TEST_F(GameMovieTest, PlacedClipsHaveTheirFramesLabelsAndNamedChildren)
+{
+    for (const PlacedClip& clip : kPlacedClips) {
+        SCOPED_TRACE(std::to_string(clip.frame) + " " + std::string(clip.path));
+        showMainFrame(clip.frame);
+        expectClip(path(game->displayNode(), clip.path), clip.minFrames, clip.labels, clip.children);
+    }
+}
+
+TEST_F(GameMovieTest, HomeMessagesCarryThePromotionLabelsNeverFirst)
+{
+    showMainFrame(3);
+    SObject* messages = child(game->displayNode(), "homeMsg01");
+    ASSERT_NE(messages, nullptr);
+    const int frames = messages->thread()->frameCount();
+    std::set<std::string> labels;
+    for (int frame = 0; frame < frames; ++frame) {
+        if (const char* label = messages->thread()->labelOfFrame(frame))
+            labels.insert(label);
+    }
+    for (std::string_view label : kPromotionLabels)
+        EXPECT_TRUE(labels.count(std::string(label))) << label;
+    EXPECT_STREQ(messages->thread()->labelOfFrame(0), "firstMessage");
+    EXPECT_STREQ(messages->thread()->labelOfFrame(frames - 1), "lastMessage");
+}
+
+TEST_F(GameMovieTest, ScreensStartInTheStatesTheirCodeExpects)
+{
+    showMainFrame(3);
+    EXPECT_LT(alphaOf(child(game->displayNode(), "homeBkgd")), 256) << "the home background fades in";
+    const SObject* overlay = child(game->displayNode(), "lockOutOverlay");
+    EXPECT_FALSE(isVisible(overlay));
+    for (int frame = 6; frame <= 11; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        showMainFrame(frame);
+        const SObject* root = game->displayNode();
+        const SObject* menu = child(root, "settings_Menu_All");
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(alphaOf(menu), 0);
+        EXPECT_FALSE(isVisible(child(root, "lockOutOverlay")));
+        for (std::string_view name : {"gear_Settings", "zoomIn", "zoomOut"}) {
+            const SObject* node = child(root, name);
+            ASSERT_NE(node, nullptr) << name;
+            EXPECT_EQ(node->matrix().tx, 19310) << name << " at x 965.5";
+            EXPECT_GT(node->matrix().a, 0) << name;
+        }
+    }
+}
+
+TEST_F(GameMovieTest, TutorialHoldersShowTheirPagesInOrderAndPagesOutlastTheirScripts)
+{
+    std::map<std::string, const TutorialPage*> pages;
+    for (const TutorialPage& page : kTutorialPages)
+        pages[qualified(page.cls, true)] = &page;
+    for (const TutorialHolder& holder : kTutorialHolders) {
+        SCOPED_TRACE(std::string(holder.visuals));
+        SObject* visuals = instanceOf(std::string(holder.visuals));
+        SObject* words = instanceOf(std::string(holder.words));
+        ASSERT_NE(visuals, nullptr);
+        ASSERT_NE(words, nullptr);
+        EXPECT_EQ(visuals->thread()->frameCount(), static_cast<int>(holder.pages.size()));
+        EXPECT_EQ(words->thread()->frameCount(), static_cast<int>(holder.pages.size()));
+        for (size_t at = 0; at < holder.pages.size(); ++at) {
+            visuals->thread()->gotoFrame(static_cast<int32_t>(at));
+            SObject* shown = child(visuals, "induvidualMovies");
+            ASSERT_NE(shown, nullptr) << "page " << at + 1;
+            const std::string cls = classOf(shown);
+            EXPECT_EQ(cls, qualified(holder.pages[at], true)) << "page " << at + 1;
+            const auto page = pages.find(cls);
+            ASSERT_NE(page, pages.end());
+            EXPECT_GT(shown->thread()->frameCount(), page->second->lastScriptedFrame) << cls;
+            SObject* weapon = child(shown, "trelbow");
+            ASSERT_NE(weapon, nullptr) << cls;
+            EXPECT_EQ(classOf(weapon), page->second->weapon) << cls;
+            SObject* lamps = child(shown, page->second->menu ? "popUpMenuTutorial" : "trelbow_warning_01");
+            ASSERT_NE(lamps, nullptr) << cls;
+            for (int lamp = 1; lamp <= 5 && !page->second->menu; ++lamp) {
+                SObject* one = child(lamps, "warningSymbol0" + std::to_string(lamp));
+                ASSERT_NE(one, nullptr) << cls << " lamp " << lamp;
+                EXPECT_EQ(one->thread()->frameCount(), 2);
+            }
+        }
+    }
+}
+
+TEST_F(GameMovieTest, WeaponPartsStandWhereTheirCodeLooksForThem)
+{
+    SObject* rifle = instanceOf("Win1873_All");
+    const SObject* bolt = child(rifle, "mc_Bolt");
+    const SObject* round = child(rifle, "mc_ChamberRound");
+    ASSERT_TRUE(bolt && round);
+    // The loading poll takes a round within 10 of the bolt + 260 as one
+    // offered at the gate; the chambered round stays clear of it.
+    EXPECT_LE(round->matrix().tx - bolt->matrix().tx, (260 - 11) * 20);
+    EXPECT_GE(round->matrix().tx - bolt->matrix().tx, 200 * 20);
+
+    SObject* single = instanceOf("SAA_All");
+    const SObject* loose = child(single, "mc_ChamberRound");
+    ASSERT_NE(loose, nullptr);
+    EXPECT_EQ(loose->matrix().tx, child(single, "mc_EjectorRod")->matrix().tx - 667 * 20);
+    EXPECT_FALSE(isVisible(loose));
+
+    SObject* capAndBall = instanceOf("ColtNavy_All");
+    EXPECT_FALSE(isVisible(child(capAndBall, "mc_ChamberRound"))) << "the cap starts hidden";
+    SObject* cylinder = path(capAndBall, "mc_Crane.mc_Cylinder");
+    ASSERT_NE(cylinder, nullptr);
+    EXPECT_EQ(cylinder->thread()->frameCount(), 5);
+    EXPECT_STREQ(cylinder->thread()->labelOfFrame(0), "first");
+    EXPECT_STREQ(cylinder->thread()->labelOfFrame(4), "last");
+    const SObject* front = child(capAndBall, "mc_Cylinder_Front_All");
+    for (int k = 1; k <= 6; ++k) {
+        const SObject* marker = child(front, "mc_Bullet_0" + std::to_string(k));
+        ASSERT_NE(marker, nullptr);
+        const double angle = std::atan2(marker->matrix().ty, marker->matrix().tx) * 180 / M_PI;
+        const double expected = -90 + 60 * (k - 1);
+        EXPECT_NEAR(std::remainder(angle - expected, 360.0), 0, 0.5) << "marker " << k;
+    }
+
+    SObject* coach = instanceOf("coachGun_All");
+    ASSERT_NE(coach->firstChild(), nullptr);
+    EXPECT_NE(nodeName(coach->firstChild()), "mc_Barrels") << "a shell thrown below the barrels needs a child under them";
+    SObject* lever = child(coach, "mc_Lever");
+    ASSERT_NE(lever, nullptr);
+    std::set<std::string> leverLabels;
+    for (int frame = 0; frame < lever->thread()->frameCount(); ++frame) {
+        if (const char* label = lever->thread()->labelOfFrame(frame))
+            leverLabels.insert(label);
+    }
+    EXPECT_EQ(leverLabels, (std::set<std::string>{"closed", "open"}));
+
+    for (const char* weapon : {"blunderbuss_All", "flintlock_All"}) {
+        SObject* ball = child(instanceOf(weapon), "mc_Ball");
+        ASSERT_NE(ball, nullptr) << weapon;
+        EXPECT_EQ(ball->thread()->frameCount(), 2) << weapon;
+    }
+    for (const LibraryClip& clip : kWeaponClips) {
+        SObject* smoke = child(instanceOf(std::string(clip.cls)), "mc_BarrelSmoke");
+        ASSERT_NE(smoke, nullptr) << clip.cls;
+        const int frames = smoke->thread()->frameCount();
+        EXPECT_STREQ(smoke->thread()->labelOfFrame(frames - 1), "last") << clip.cls;
+        EXPECT_GT(child(instanceOf(std::string(clip.cls)), "mc_FireBurst")->thread()->frameCount(), 1) << clip.cls;
+    }
+}
+
+}
+}
