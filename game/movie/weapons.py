@@ -211,6 +211,7 @@ def lever_action():
     stock = Shape()
     stock.polygon([(0, 170), (60, 130), (250, 120), (280, 140), (280, 170), (220, 176), (100, 240), (10, 258), (0, 248)], WOOD)
     stock.polygon([(420, 130), (700, 128), (700, 150), (430, 152)], WOOD)
+    w.add(None, still("stock", stock), 0, 0)
     w.add("mc_Barrel", still("mc_Barrel", Shape().polygon([(400, 104), (950, 108), (950, 124), (400, 126)], STEEL)
                               .polygon([(420, 128), (930, 128), (930, 142), (420, 142)], DARK)
                               .rect(940, 96, 6, 10, STEEL)), 0, 0)
@@ -260,11 +261,13 @@ def coach_gun():
     frame.circle(380, 162, 8, DARK)  # the hinge
     guard(frame, 230, 165, 90, 42)
     w.add("mc_Frame", still("mc_Frame", frame), 0, 0)
+    # The shells sit in the chambers under the barrels' art and show when
+    # the barrels break open and they slide out.
     barrels = Clip("mc_Barrels")
+    barrels.place(1, Place(shotshell("shell"), 1, "mc_Bullet_01", 40, -49))
+    barrels.place(1, Place(shotshell("shell"), 2, "mc_Bullet_02", 40, -21))
     barrels.place(1, Place(still("mc_Barrel", Shape().rect(0, -62, 440, 26, STEEL).rect(0, -34, 440, 26, STEEL)
-                                 .rect(0, -58, 440, 4, LIGHT).rect(40, -8, 300, 14, WOOD)), 1, "mc_Barrel"))
-    barrels.place(1, Place(shotshell("shell"), 2, "mc_Bullet_01", 10, -49))
-    barrels.place(1, Place(shotshell("shell"), 3, "mc_Bullet_02", 10, -21))
+                                 .rect(0, -58, 440, 4, LIGHT).rect(40, -8, 300, 14, WOOD)), 3, "mc_Barrel"))
     w.add("mc_Barrels", barrels, 380, 162)
     w.add("mc_Lever", frames_of("mc_Lever", [Shape().polygon([(-4, 0), (4, 0), (30, -20), (24, -26)], STEEL),
                                               Shape().polygon([(-4, 0), (4, 0), (10, -34), (2, -36)], STEEL)],
