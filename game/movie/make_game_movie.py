@@ -130,6 +130,9 @@ def preview_timeline(game):
         timeline.place(number, Place(backdrop, first))
         # What a screen starts hidden stays out of its picture.
         place_items(timeline, number, [item for item in items if item[4].get("visible", True)], first + 1)
+    # A last frame like the one before, so that showing every screen once
+    # never loops back over them.
+    timeline.add_frames(len(frames) + 1)
     return timeline
 
 
