@@ -402,5 +402,40 @@ TEST_F(GameMovieTest, WeaponPartsStandWhereTheirCodeLooksForThem)
     }
 }
 
+TEST_F(GameMovieTest, WeaponPartsAreDrawnWithinTheirWeaponAndTouchAreasLieAboveTheirParts)
+{
+    const auto boundsOf = [](const SObject* node) {
+        SRECT out;
+        node->computeBounds(out, false, true, false);
+        return out;
+    };
+    for (const LibraryClip& clip : kWeaponClips) {
+        SCOPED_TRACE(std::string(clip.cls));
+        const SObject* weapon = instanceOf(std::string(clip.cls));
+        ASSERT_NE(weapon, nullptr);
+        const SRECT whole = boundsOf(weapon);
+        std::map<std::string, const SObject*> parts;
+        for (const SObject* part = weapon->firstChild(); part; part = part->nextSibling()) {
+            if (nodeName(part) == "-")
+                continue;
+            parts[nodeName(part)] = part;
+            const SRECT own = boundsOf(part);
+            ASSERT_FALSE(own.isEmpty()) << nodeName(part);
+            EXPECT_TRUE(own.xmin >= whole.xmin && own.xmax <= whole.xmax && own.ymin >= whole.ymin && own.ymax <= whole.ymax)
+                << nodeName(part);
+        }
+        for (const auto& [name, area] : parts) {
+            if (name.rfind("mc_hitbox_", 0) != 0)
+                continue;
+            const auto part = parts.find("mc_" + name.substr(10));
+            if (part == parts.end())
+                continue;
+            EXPECT_GT(area->depth(), part->second->depth()) << name << " above its part";
+            const SRECT a = boundsOf(area), b = boundsOf(part->second);
+            EXPECT_TRUE(a.xmin < b.xmax && b.xmin < a.xmax && a.ymin < b.ymax && b.ymin < a.ymax) << name << " over its part";
+        }
+    }
+}
+
 }
 }
