@@ -353,6 +353,11 @@ TEST_F(GameMovieTest, WeaponPartsStandWhereTheirCodeLooksForThem)
     // offered at the gate; the chambered round stays clear of it.
     EXPECT_LE(round->matrix().tx - bolt->matrix().tx, (260 - 11) * 20);
     EXPECT_GE(round->matrix().tx - bolt->matrix().tx, 200 * 20);
+    // The rifle scales the round by 1.5 and back: a height whose 1.5th part
+    // is a whole number of twips comes back as it was.
+    SRECT roundBounds;
+    round->computeBounds(roundBounds, false, true, false);
+    EXPECT_EQ((roundBounds.ymax - roundBounds.ymin) % 3, 0);
 
     SObject* single = instanceOf("SAA_All");
     const SObject* loose = child(single, "mc_ChamberRound");
