@@ -14,7 +14,9 @@
 #include "player/core/player/BackgroundWorkerPool.h"
 #include "player/core/player/PlayerEntryGuard.h"
 #include "player/core/runtime/VyrRuntime.h"
+#include "player/display/RichEdit.h"
 #include "player/media/sound/SoundMix.h"
+#include "player/text/field/RichEditField.h"
 #include "vm/gc/GCHeap.h"
 
 namespace vyr {
@@ -66,6 +68,7 @@ void CTGlobals::install()
     host::TSafeThread::installLogHook(writeThreadLine);
     host::TSafeThread::installEntryGuard(runThreadEntry);
     coreplayer::SoundMix::installOutputFactory(CTSoundOutput::make);
+    coreplayer::RichEdit::installFactory(coreplayer::RichEditField::createFor);
     // The players and their views reach the process's mixer.
     coreplayer::PlayerSoundMixer::install(&coreplayer::SoundMixPlayerLink::instance());
     coreplayer::ViewSoundMixer::install(&CTViewSoundMixer::instance());

@@ -11,13 +11,25 @@
 
 namespace coreplayer {
 
+class SObject;
+
 class RichEdit {
 public:
     virtual ~RichEdit() = default;
 
+    // The text engine's maker of the field of a placed edit-text node; null
+    // leaves such nodes without a field.
+    using Factory = RichEdit* (*)(SObject* owner);
+    static void installFactory(Factory factory);
+    // Null when no factory is installed.
+    static RichEdit* create(SObject* owner);
+
     // The field's box in the node's own space, twips.
     virtual SRECT box() const = 0;
     virtual void setBox(const SRECT& box) = 0;
+    // The box once the field has fitted it to its text, when it sizes
+    // itself by its text.
+    virtual SRECT fittedBox() { return box(); }
     // The text is laid out again before the field is next drawn.
     virtual void requestLayout() = 0;
     // The keys the soft keyboard shows for the field: 0 default,

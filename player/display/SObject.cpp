@@ -7,6 +7,7 @@
 #include "player/display/GraphicsCommandList.h"
 #include "player/display/PerspectiveProjection.h"
 #include "player/display/RenderTarget.h"
+#include "player/display/RichEdit.h"
 #include "player/display/SCharacter.h"
 #include "player/swf/ScriptPlayer.h"
 #include "vm/gc/GCWeakRef.h"
@@ -201,8 +202,22 @@ void SObject::storeMaskField(SObject* partner)
 
 void SObject::setTextField(RichEdit* field)
 {
-    if (aux().textField != field)
-        ensureOwnAux().textField = field;
+    RichEdit* old = aux().textField;
+    if (old == field)
+        return;
+    AuxiliaryFields& fields = ensureOwnAux();
+    const bool owned = fields.ownsTextField;
+    fields.textField = field;
+    fields.ownsTextField = false;
+    if (owned)
+        delete old;
+}
+
+void SObject::adoptTextField(RichEdit* field)
+{
+    setTextField(field);
+    if (field)
+        ensureOwnAux().ownsTextField = true;
 }
 
 void SObject::setPerspective(PerspectiveProjection* projection)

@@ -590,7 +590,10 @@ public:
 
     // Setters compare first: a value equal to the current one allocates nothing.
     SObject* mask() const { return aux().mask; }
+    // A field the node owned goes with the change.
     void setTextField(RichEdit* field);
+    // The node owns the field from now on.
+    void adoptTextField(RichEdit* field);
     void setLegacyData(void* block);
     void setCacheTarget(RenderTarget* target);
     void setCacheAsBitmapMatrix(const MATRIX* matrix);

@@ -4,6 +4,7 @@
 #include "player/display/GraphicsCommandList.h"
 #include "player/display/PerspectiveProjection.h"
 #include "player/display/RenderTarget.h"
+#include "player/display/RichEdit.h"
 #include "vm/gc/GC.h"
 #include "vm/gc/RCObject.h"
 #include "vm/gc/SystemAlloc.h"
@@ -34,6 +35,8 @@ SObjectAuxiliaryData::~SObjectAuxiliaryData()
     TVgc::systemFree(fields.cacheAsBitmapMatrix);
     delete fields.perspective;
     delete fields.graphics;
+    if (fields.ownsTextField)
+        delete fields.textField;
     TVgc::systemFree(fields.legacyData);
     // A sweep may have finalized the metadata object with the record.
     if (fields.placementMetadata && !TVgc::GC::collectorOf(this)->isSweeping())

@@ -35,6 +35,8 @@ struct AuxiliaryFields {
     // On a node used as a mask, the node it masks.
     SObject* mask = nullptr;
     RichEdit* textField = nullptr;
+    // The node made textField for its edit-text character and deletes it.
+    bool ownsTextField = false;
     // Freed with the node; the older engine's glue sets it.
     void* legacyData = nullptr;
     // Counted.

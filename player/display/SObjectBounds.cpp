@@ -6,6 +6,7 @@
 #include "player/display/GraphicsCommandList.h"
 #include "player/display/RenderTarget.h"
 #include "player/display/RenderTransform.h"
+#include "player/display/RichEdit.h"
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
 #include "player/swf/ScriptThread.h"
@@ -55,6 +56,8 @@ void SObject::getLocalBounds(bool withStrokes, SRECT& out) const
             measureDrawingStrokeBounds(*aux().graphics);
         out = withStrokes ? drawing->strokeBounds() : drawing->fillBounds();
     }
+    else if (m_kind == SCharacter::kEditText && aux().textField)
+        out = aux().textField->fittedBox();
     else if (m_character && drawsItsCharacterBounds(m_kind))
         out = withStrokes ? m_character->bounds : m_character->edgeBounds;
 }

@@ -6,6 +6,7 @@
 #include "player/core/player/CorePlayer.h"
 #include "player/display/DisplayList.h"
 #include "player/display/RenderTarget.h"
+#include "player/display/RichEdit.h"
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
 #include "player/swf/ActionList.h"
@@ -119,7 +120,10 @@ SObject* CharacterPlacer::placeCharacter(CorePlayer* player, SObject* parent, co
         startSpriteTimeline(parent, node, info);
     else if (info.character->kind == SCharacter::kButton)
         startButton(parent, node);
-    else if (info.character->kind == SCharacter::kEditText || info.character->kind == SCharacter::kVideo)
+    else if (info.character->kind == SCharacter::kEditText) {
+        node->adoptTextField(RichEdit::create(node));
+        startFramelessTimeline(parent, node);
+    } else if (info.character->kind == SCharacter::kVideo)
         startFramelessTimeline(parent, node);
     else if (drawsOnly(info.character->kind) && info.character->movie && info.character->movie->runsScript3())
         initializeNewObject(node);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "player/geom/Matrix.h"
+#include "player/display/RichEdit.h"
 #include "player/geom/SRect.h"
 #include "player/text/device/DeviceField.h"
 #include "player/text/device/ECharFormat.h"
@@ -26,7 +27,7 @@ class CorePlayer;
 class SObject;
 class ScriptPlayer;
 
-class RichEditField final : public DeviceField {
+class RichEditField final : public RichEdit, public DeviceField {
 public:
     // The low 16 bits are the record's two flag bytes.
     enum Flag : uint32_t {
@@ -65,6 +66,33 @@ public:
     ~RichEditField() override;
     RichEditField(const RichEditField&) = delete;
     RichEditField& operator=(const RichEditField&) = delete;
+
+    // ---- The display object's view (RichEditFieldDisplay.cpp) -----------------
+
+    // The field of a placed edit-text node: the factory the platform
+    // installs for the display layer.
+    static RichEdit* createFor(SObject* owner);
+    SRECT box() const override { return m_fieldBounds; }
+    void setBox(const SRECT& box) override;
+    SRECT fittedBox() override { return calcAutoSizeBounds(); }
+    void requestLayout() override;
+    int32_t softKeyboardType() const override { return m_softKeyboardType; }
+    void setSoftKeyboardType(int32_t type) override { m_softKeyboardType = type; }
+    // Style sheets are not attached to fields yet: there is none to apply.
+    const void* styleSheetObject() const override { return nullptr; }
+    void reapplyStyleSheet() override {}
+    // Selection and links by pointer are not the field's yet: it takes no
+    // pointer input and finds no link or caret under a point.
+    bool handlePointer(int32_t, int32_t, int32_t, int32_t) override { return false; }
+    bool isReadOnly() const override { return m_flags & kReadOnly; }
+    // An HTML field with a format that links somewhere.
+    bool hasLinks() const override;
+    int32_t linkAt(int32_t, int32_t) const override { return -1; }
+    bool hasLinkAt(int32_t, int32_t) const override { return false; }
+    int32_t caretIndex() const override { return int32_t(m_selEnd); }
+    bool caretRect(int32_t, SRECT&) const override { return false; }
+    bool suppressesTextCursor() const override { return m_flags & kNoSelect; }
+    bool retainsFocus() const override { return false; }
 
     // ---- Lines and formats (RichEditFieldLines.cpp) ----------------------------
 
@@ -254,6 +282,8 @@ private:
     int32_t averageCellWidth(int32_t line);
     int32_t legacyReflowSplit(int32_t line, int32_t mode);
     void computeDeviceMatrix(MATRIX& out);
+    // The field's bounds inside the gutter, in layout units.
+    SRECT layoutRectOfBounds() const;
     int32_t widestLineInsets();
     void fitHorizontally(int32_t width);
     int32_t scrollStep() const;
@@ -299,6 +329,7 @@ private:
     std::string m_initialText;
     std::string m_variableName;
     int32_t m_swfVersion = 0;
+    int32_t m_softKeyboardType = 0;
     MATRIX m_deviceMatrix;
     MATRIX m_inverseDeviceMatrix;
 };

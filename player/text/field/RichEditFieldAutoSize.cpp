@@ -83,12 +83,17 @@ bool RichEditField::updateDeviceMatrix()
         invalidateFormats();
     m_deviceMatrix = next;
     m_useDeviceMatrix = invert(next, m_inverseDeviceMatrix);
+    setLayoutRect(layoutRectOfBounds());
+    return true;
+}
+
+SRECT RichEditField::layoutRectOfBounds() const
+{
     SRECT rect = m_fieldBounds;
     SRECT::inset(rect, kGutter);
     if (!usesOutlines() && !rect.isEmpty())
         MATRIX::transformRect(m_deviceMatrix, SRECT(rect), rect);
-    setLayoutRect(rect);
-    return true;
+    return rect;
 }
 
 // The widest margins and indents of any line, from content of version 8.

@@ -29,11 +29,12 @@ protected:
     void SetUp() override
     {
         TagFixture::SetUp();
+        RichEdit::installFactory(RichEditField::createFor);
         list = hold(DisplayList::create(player));
     }
 
     // The field of character 2 of the definitions, placed in a movie of the
-    // version.
+    // version: the one its display object made when it was placed.
     RichEditField& placedField(const std::string& definitions, int32_t version = 10, bool script3 = false,
                                const std::string& placement = "place 2 depth 1")
     {
@@ -42,21 +43,28 @@ protected:
                                           + "\nframe\n",
                                       script3);
         SObject* node = movie->displayNode() ? movie->displayNode()->firstChild() : nullptr;
-        EXPECT_NE(node, nullptr);
         lastNode = node;
-        fields.push_back(std::make_unique<RichEditField>(node));
-        return *fields.back();
+        auto* field = node ? static_cast<RichEditField*>(node->aux().textField) : nullptr;
+        if (!field) {
+            ADD_FAILURE() << "no edit-text node with a field at depth 1";
+            spares.push_back(std::make_unique<RichEditField>(nullptr, ECharFormat()));
+            return *spares.back();
+        }
+        return *field;
     }
 
     void TearDown() override
     {
-        fields.clear();
+        spares.clear();
         TagFixture::TearDown();
+        RichEdit::installFactory(nullptr);
     }
 
     DisplayList* list = nullptr;
     SObject* lastNode = nullptr;
-    std::vector<std::unique_ptr<RichEditField>> fields;
+
+private:
+    std::vector<std::unique_ptr<RichEditField>> spares;
 };
 
 // A DefineFont3 "M", id 1, whose every glyph (space, hyphen, a to z, digits,

@@ -1,0 +1,31 @@
+#include "player/text/field/RichEditField.h"
+
+namespace coreplayer {
+
+RichEdit* RichEditField::createFor(SObject* owner) { return new RichEditField(owner); }
+
+void RichEditField::setBox(const SRECT& box)
+{
+    setFieldBounds(box);
+    m_autoSizeValid = false;
+}
+
+// A field without a display object has no transform to follow: its box
+// alone gives the layout.
+void RichEditField::requestLayout()
+{
+    if (!updateDeviceMatrix())
+        setLayoutRect(layoutRectOfBounds());
+}
+
+bool RichEditField::hasLinks() const
+{
+    if (!(m_flags & kHtml))
+        return false;
+    for (const std::unique_ptr<ECharFormat>& format : m_charFormats)
+        if (!format->url().empty())
+            return true;
+    return false;
+}
+
+} // namespace coreplayer

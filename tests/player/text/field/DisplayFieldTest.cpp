@@ -1,0 +1,58 @@
+// The field as its display object sees it: made when the edit-text record is
+// placed and owned by the node, its box the node's bounds, fitted to the text
+// when the field sizes itself, and laid out again when the node is resized.
+
+#include <gtest/gtest.h>
+
+#include "FieldTestSupport.h"
+
+namespace coreplayer::test {
+namespace {
+
+const std::string kMonoField = monoFont() + "edit_text 2 bounds 0 1240 0 2000 font 1 height 240 outlines read_only ";
+
+TEST_F(FieldFixture, APlacedEditTextNodeOwnsAFieldReadFromItsRecord)
+{
+    RichEditField& field = placedField(kMonoField + "max_length 7 variable \"v\"");
+    ASSERT_NE(lastNode, nullptr);
+    EXPECT_EQ(lastNode->aux().textField, static_cast<RichEdit*>(&field));
+    EXPECT_TRUE(field.isReadOnly());
+    EXPECT_EQ(field.maxChars(), 7);
+    EXPECT_EQ(field.variableName(), "v");
+    const SRECT box = field.box();
+    EXPECT_EQ(box.xmax, 1240);
+    EXPECT_EQ(box.ymax, 2000);
+}
+
+TEST_F(FieldFixture, TheNodesBoundsFollowAFieldThatSizesItself)
+{
+    RichEditField& field = placedField(kMonoField + "auto_size");
+    setText(field, u"ab");
+    SRECT local;
+    lastNode->getLocalBounds(true, local);
+    // "ab" is 240 twips wide and high; 40 twips go round it.
+    EXPECT_EQ(local.xmin, 0);
+    EXPECT_EQ(local.xmax, 320);
+    EXPECT_EQ(local.ymax, 320);
+
+    RichEditField& fixed = placedField(kMonoField);
+    setText(fixed, u"ab");
+    lastNode->getLocalBounds(true, local);
+    EXPECT_EQ(local.xmax, 1240) << "without auto-size the record's box stays";
+    EXPECT_EQ(local.ymax, 2000);
+}
+
+TEST_F(FieldFixture, ANewBoxLaysTheTextOutAgain)
+{
+    RichEditField& field = placedField(monoFont() + "edit_text 2 bounds 0 1240 0 2000 font 1 height 240 outlines multiline word_wrap");
+    setText(field, u"aaaa bbbb");
+    field.requestLayout();
+    EXPECT_EQ(linesOf(field), "aaaa bbbb");
+    field.setBox(SRECT{0, 680, 0, 2000});
+    field.requestLayout();
+    EXPECT_EQ(field.layoutRect().xmax - field.layoutRect().xmin, 600) << "the box less its gutter";
+    EXPECT_EQ(linesOf(field), "aaaa |bbbb");
+}
+
+} // namespace
+} // namespace coreplayer::test
