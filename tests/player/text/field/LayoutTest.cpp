@@ -42,6 +42,39 @@ TEST_F(LayoutTest, MaxScrollCountsTheLinesBelowTheFirstShown)
     }
 }
 
+// Lines of 240 twips plus their paragraph's leading. From 8 the last line's
+// leading is left out and each line counts its own; before 8 the lines below
+// count whole and the line itself without its leading.
+TEST_F(LayoutTest, MaxScrollWeighsLeadingsByVersion)
+{
+    struct Case {
+        const char* name;
+        int32_t leadings[3];
+        int32_t height;
+        int32_t version;
+        int32_t maxScroll;
+    };
+    const Case cases[] = {
+        {"a tall last leading counts before 8", {0, 0, 200}, 500, 7, 2},
+        {"a tall last leading is left out from 8", {0, 0, 200}, 500, 8, 1},
+        {"a line's own leading is left out before 8", {200, 0, 0}, 800, 7, 0},
+        {"a line's own leading counts from 8", {200, 0, 0}, 800, 8, 1},
+    };
+    for (const Case& c : cases) {
+        RichEditField& field = monoField(1240, c.height, "read_only", c.version);
+        const std::u16string paragraphs[] = {u"a\r", u"b\r", u"c"};
+        int32_t offset = 0;
+        for (int32_t i = 0; i < 3; ++i) {
+            field.paraFormat.leading = c.leadings[i];
+            putText(field, paragraphs[i], 0, offset);
+            offset += int32_t(paragraphs[i].size());
+        }
+        field.reflow(0, 0);
+        ASSERT_EQ(field.lineCount(), 3) << c.name;
+        EXPECT_EQ(field.maxScroll(), c.maxScroll) << c.name;
+    }
+}
+
 TEST_F(LayoutTest, ScrollingIsClampedToItsLimits)
 {
     RichEditField& field = monoField(1240, 300, "");
