@@ -1,5 +1,6 @@
 #include "player/display/EdgeBuilder.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -139,12 +140,44 @@ void EdgeBuilder::processPiece(const CURVE& curve)
         processSplit(first, second, direction);
         return;
     }
+    if (clip && !fitClip(piece, direction))
+        return;
     if (top.y == bottom.y)
         return;
     if (swfVersion < 13 && !fitOldRange(piece, direction))
         return;
     accumulateBounds(piece);
     emit(piece, direction, piece.isLine || CURVE::deviation(piece) < 2);
+}
+
+bool EdgeBuilder::fitClip(CURVE& piece, int8_t direction)
+{
+    const SRECT& box = *clip;
+    const SRECT hull = CURVE::hullBounds(piece);
+    if (hull.ymax <= box.ymin || hull.ymin >= box.ymax)
+        return false;
+    const auto clampY = [&box](int32_t y) { return std::clamp(y, box.ymin, box.ymax); };
+    if (hull.xmax <= box.xmin || hull.xmin >= box.xmax) {
+        const int32_t x = hull.xmax <= box.xmin ? box.xmin : box.xmax;
+        piece.anchor1 = SPOINT{x, clampY(piece.anchor1.y)};
+        piece.anchor2 = SPOINT{x, clampY(piece.anchor2.y)};
+        piece.control = SPOINT{x, (piece.anchor1.y + piece.anchor2.y) / 2};
+        return true;
+    }
+    const bool inside = hull.xmin >= box.xmin && hull.xmax <= box.xmax && hull.ymin >= box.ymin && hull.ymax <= box.ymax;
+    if (inside)
+        return true;
+    // A piece too small to halve further is pressed into the clip.
+    const bool tiny = int64_t{hull.xmax} - hull.xmin <= 1 && int64_t{hull.ymax} - hull.ymin <= 1;
+    if (tiny || m_splitDepth > kMaxSplitDepth) {
+        for (SPOINT* p : {&piece.anchor1, &piece.control, &piece.anchor2})
+            *p = SPOINT{std::clamp(p->x, box.xmin, box.xmax), clampY(p->y)};
+        return true;
+    }
+    CURVE first, second;
+    CURVE::splitHalf(piece, first, second);
+    processSplit(first, second, direction);
+    return false;
 }
 
 void EdgeBuilder::processSplit(const CURVE& first, const CURVE& second, int8_t direction)

@@ -12,6 +12,7 @@
 
 #include "player/geom/Curve.h"
 #include "player/geom/Matrix.h"
+#include "player/geom/SRect.h"
 
 namespace TVgc {
 class FixedAlloc;
@@ -71,9 +72,16 @@ public:
     int32_t edgeStyle = 0;
     // The low 16 bits go to every edge as its tag.
     int32_t edgeWord = 0;
+    // While set, nothing is drawn outside it: pieces above or below it are
+    // dropped, pieces beside it pinned to its side (they still count for
+    // the rows they span), pieces across its border halved until they lie
+    // on one side.
+    const SRECT* clip = nullptr;
 
 private:
     bool keepsCurvesAsDrawn() const;
+    // False when the piece was dropped or split (its halves went on).
+    bool fitClip(CURVE& piece, int8_t direction);
     void processPiece(const CURVE& curve);
     // Processes both pieces of a piece ordered downwards one level deeper,
     // turned back to the direction they were drawn in; beyond the limit

@@ -94,6 +94,12 @@ public:
     // its lines lose their fills.
     void setFill(int32_t index, RColor* fill) { m_fills[index] = fill; }
     void setLineFill(int32_t index, RColor* fill) { m_lines[index].fill = fill; }
+    // A glyph's records name fill 1 without a style array: it is this fill.
+    void setGlyphFill(RColor* fill)
+    {
+        m_fills[1] = fill;
+        m_fillCount = 1;
+    }
 
     // Options, set before the first read.
     RColor** fillChainTarget;

@@ -6,9 +6,13 @@
 
 #include <cstdint>
 
+#include "player/geom/Matrix.h"
+#include "player/geom/SRect.h"
+
 namespace coreplayer {
 
 class CorePlayer;
+class DisplayList;
 class ScriptPlayer;
 
 class DeviceField {
@@ -23,6 +27,16 @@ public:
     // The movie of the field's display object; null when it has none.
     virtual ScriptPlayer* ownerMovie() const = 0;
     virtual CorePlayer* corePlayer() const = 0;
+
+    // What drawing asks. The scale from the field's twips to device units.
+    virtual const MATRIX& deviceMatrix() const = 0;
+    // The bounds of the field's DefineEditText record; empty without one.
+    virtual SRECT recordBounds() const = 0;
+    // The display list the field is shown on; null when none.
+    virtual DisplayList* displayList() const = 0;
+    // The field's display object clips the objects above it: it paints no
+    // colour of its own.
+    virtual bool ownerIsClipLayer() const = 0;
 };
 
 } // namespace coreplayer

@@ -31,6 +31,9 @@ public:
 protected:
     double measureText(const EChar*, int32_t, int32_t) override { return 0; }
     void getFontMetrics(int32_t& ascent, int32_t& descent, int32_t& halfExtent) override { ascent = descent = halfExtent = 0; }
+    void drawText(const EChar*, int32_t, uint32_t, int32_t, int32_t, int32_t) override {}
+    void fillRect(int32_t, int32_t, int32_t, int32_t, uint32_t) override {}
+    void drawLine(int32_t, int32_t, int32_t, int32_t, uint32_t) override {}
 };
 
 EDevice* outlineOnlyDevice(DeviceField* field) { return new OutlineOnlyDevice(field); }
@@ -44,14 +47,6 @@ int32_t emOf(const SCharacter& font) { return font.tagCode == kDefineFont3 ? kFo
 int32_t snapUp(int32_t w) { return (w + 19) / 20 * 20; }
 
 } // namespace
-
-// What measuring reads of a font: where its metrics and advances lie.
-struct EDevice::FontTables {
-    const SCharacter* font = nullptr;
-    uint32_t codeTableOffset = 0;
-    // Ascent, descent and leading, then the advances.
-    int64_t metricsAt = 0;
-};
 
 void EDevice::installFactory(Factory factory) { g_factory = factory ? factory : outlineOnlyDevice; }
 

@@ -9,13 +9,19 @@
 #include <cstdint>
 #include <vector>
 
+#include "player/geom/ColorTransform.h"
+#include "player/geom/Matrix.h"
+#include "player/geom/SRect.h"
 #include "player/text/device/ECharFormat.h"
 
 namespace coreplayer {
 
 class DeviceField;
 class FontKerning;
+class RColor;
+class RasterContext;
 struct EChar;
+struct EEdgeList;
 struct SCharacter;
 
 class EDevice {
@@ -73,19 +79,52 @@ public:
 
     DeviceField* field() const { return m_field; }
 
+    // ---- Drawing for the software renderer (EDeviceDrawing.cpp) ----------------
+
+    // Where drawing goes: runs into the display object's list, frames and
+    // rectangles into the field's border list; fills are prepared for the
+    // context when there is one. Nothing is drawn without a list.
+    void setDrawTarget(EEdgeList* objectList, EEdgeList* borderList, RasterContext* context);
+    // Applied to every colour drawn; the identity leaves them.
+    void setDrawColorTransform(const ColorTransform& transform) { m_drawTransform = transform; }
+    // The run's glyphs at the pen (x, y) in the field's units.
+    void drawRun(const EChar* chars, const EChar* next, int32_t count, uint32_t argb, int32_t x, int32_t y);
+    void fillRectangle(int32_t xmin, int32_t ymin, int32_t xmax, int32_t ymax, uint32_t argb);
+    void drawFrame(int32_t xmin, int32_t ymin, int32_t xmax, int32_t ymax, uint32_t borderArgb, uint32_t backgroundArgb,
+                   bool hasBorder, bool hasBackground);
+    // The list's record of the colour, made when it has none; null for the
+    // display object of a clipping layer, which paints no colour.
+    RColor* colorRecord(uint32_t argb, EEdgeList& list);
+
 protected:
+    // Device fonts drawn by the platform, in device pixels.
+    virtual void drawText(const EChar* chars, int32_t count, uint32_t argb, int32_t swfVersion, int32_t x, int32_t y) = 0;
+    virtual void fillRect(int32_t xmin, int32_t ymin, int32_t xmax, int32_t ymax, uint32_t argb) = 0;
+    virtual void drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t argb) = 0;
+
     // Device fonts: the width of the run in device pixels, and the metrics
     // of the selected font.
     virtual double measureText(const EChar* chars, int32_t count, int32_t swfVersion) = 0;
     virtual void getFontMetrics(int32_t& ascent, int32_t& descent, int32_t& halfExtent) = 0;
 
 private:
-    struct FontTables;
+    // What measuring and drawing read of a font: where its metrics and
+    // advances lie.
+    struct FontTables {
+        const SCharacter* font = nullptr;
+        uint32_t codeTableOffset = 0;
+        // Ascent, descent and leading, then the advances.
+        int64_t metricsAt = 0;
+    };
     bool readFontTables(FontTables& out);
     const SCharacter* selectedFont(uint32_t& codeTableOffset);
     double measureEmbedded(const EChar* chars, const EChar* next, int32_t count, int32_t* lastKerning);
     void setAborting();
     int32_t swfVersion();
+    int32_t antialiasFactor() const;
+    SRECT runClip() const;
+    // False when the glyph's outline is malformed (the player then aborts).
+    bool drawGlyph(const SCharacter& font, uint16_t glyph, const MATRIX& matrix, RColor* color, const SRECT& clip);
 
     DeviceField* m_field;
     ECharFormat m_format;
@@ -94,6 +133,10 @@ private:
     uint32_t m_selectedOffset = 0;
     Mode m_mode = kIdle;
     int32_t m_nesting = 0;
+    EEdgeList* m_objectList = nullptr;
+    EEdgeList* m_borderList = nullptr;
+    RasterContext* m_context = nullptr;
+    ColorTransform m_drawTransform;
 };
 
 } // namespace coreplayer

@@ -241,7 +241,10 @@ public:
     int64_t selStart() const { return m_selStart; }
     int64_t selEnd() const { return m_selEnd; }
     bool textNeverSet() const { return m_textNeverSet; }
-    const MATRIX& deviceMatrix() const { return m_deviceMatrix; }
+    const MATRIX& deviceMatrix() const override { return m_deviceMatrix; }
+    SRECT recordBounds() const override;
+    DisplayList* displayList() const override;
+    bool ownerIsClipLayer() const override;
     EDevice& device() { return *m_device; }
     ECharFormat charFormat;
     ECharFormat savedCharFormat;

@@ -1,5 +1,9 @@
 #include "player/text/field/RichEditField.h"
 
+#include "player/display/RenderTarget.h"
+#include "player/display/SCharacter.h"
+#include "player/display/SObject.h"
+
 namespace coreplayer {
 
 RichEdit* RichEditField::createFor(SObject* owner) { return new RichEditField(owner); }
@@ -27,5 +31,18 @@ bool RichEditField::hasLinks() const
             return true;
     return false;
 }
+
+SRECT RichEditField::recordBounds() const
+{
+    const SCharacter* record = m_owner ? m_owner->character() : nullptr;
+    return record ? record->bounds : SRECT();
+}
+
+DisplayList* RichEditField::displayList() const
+{
+    return m_owner && m_owner->renderTarget() ? m_owner->renderTarget()->displayList() : nullptr;
+}
+
+bool RichEditField::ownerIsClipLayer() const { return m_owner && m_owner->aux().clipDepth != 0; }
 
 } // namespace coreplayer

@@ -20,6 +20,9 @@ public:
 
 protected:
     double measureText(const EChar*, int32_t, int32_t) override { return 0; }
+    void drawText(const EChar*, int32_t, uint32_t, int32_t, int32_t, int32_t) override {}
+    void fillRect(int32_t, int32_t, int32_t, int32_t, uint32_t) override {}
+    void drawLine(int32_t, int32_t, int32_t, int32_t, uint32_t) override {}
     void getFontMetrics(int32_t& ascent, int32_t& descent, int32_t& halfExtent) override
     {
         ++asked;

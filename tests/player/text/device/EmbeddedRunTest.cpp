@@ -34,10 +34,15 @@ public:
     int32_t twipsToDevice(int32_t value, bool) override { return value; }
     ScriptPlayer* ownerMovie() const override { return m_movie; }
     CorePlayer* corePlayer() const override { return m_movie->player(); }
+    const MATRIX& deviceMatrix() const override { return m_deviceMatrix; }
+    SRECT recordBounds() const override { return {}; }
+    DisplayList* displayList() const override { return nullptr; }
+    bool ownerIsClipLayer() const override { return false; }
 
 private:
     ScriptPlayer* m_movie;
     int32_t m_version;
+    MATRIX m_deviceMatrix;
 };
 
 std::vector<EChar> cellsOf(const std::u16string& text)

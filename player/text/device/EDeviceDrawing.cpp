@@ -1,0 +1,261 @@
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+
+#include "player/core/player/CorePlayer.h"
+#include "player/display/DisplayList.h"
+#include "player/display/EdgeBuilder.h"
+#include "player/display/FontKerning.h"
+#include "player/display/RectangleEdges.h"
+#include "player/display/SCharacter.h"
+#include "player/display/StrokeBuilder.h"
+#include "player/render/raster/RColor.h"
+#include "player/render/raster/REdge.h"
+#include "player/swf/ShapeParser.h"
+#include "player/swf/ScriptPlayer.h"
+#include "player/text/device/ArgbColorTransform.h"
+#include "player/text/device/DeviceField.h"
+#include "player/text/device/EChar.h"
+#include "player/text/device/EDevice.h"
+#include "player/text/device/EEdgeList.h"
+
+namespace coreplayer {
+
+namespace {
+
+constexpr uint16_t kDefineFont3 = 75;
+constexpr uint8_t kSmallText = 0x20;
+constexpr uint8_t kWideOffsets = 0x08;
+constexpr int32_t kFont3Em = 20480;
+constexpr int32_t kFontEm = 1024;
+constexpr int32_t kGutter = 40;
+constexpr int32_t kSnapUnit = 20;
+
+int32_t emOf(const SCharacter& font) { return font.tagCode == kDefineFont3 ? kFont3Em : kFontEm; }
+
+uint16_t readU16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+
+uint32_t readU32(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8 | p[2] << 16) | uint32_t(p[3]) << 24; }
+
+// To the nearer multiple of the unit, a remainder of half a unit rounding up.
+int32_t roundToMultiple(int32_t v, int32_t unit)
+{
+    const int32_t rest = ((v % unit) + unit) % unit;
+    return rest < unit / 2 ? v - rest : v - rest + unit;
+}
+
+// The channels as a record stores them: premultiplied below full alpha.
+WidePixel storedColor(uint32_t argb)
+{
+    int32_t red = int32_t(argb >> 16 & 0xff), green = int32_t(argb >> 8 & 0xff), blue = int32_t(argb & 0xff);
+    const int32_t alpha = int32_t(argb >> 24);
+    if (alpha < 255) {
+        red = (alpha + 1) * red >> 8;
+        green = (alpha + 1) * green >> 8;
+        blue = (alpha + 1) * blue >> 8;
+    }
+    return WidePixel{uint16_t(blue), uint16_t(green), uint16_t(red), uint16_t(alpha)};
+}
+
+bool sameColor(const WidePixel& a, const WidePixel& b)
+{
+    return a.blue == b.blue && a.green == b.green && a.red == b.red && a.alpha == b.alpha;
+}
+
+} // namespace
+
+void EDevice::setDrawTarget(EEdgeList* objectList, EEdgeList* borderList, RasterContext* context)
+{
+    m_objectList = objectList;
+    m_borderList = borderList;
+    m_context = context;
+}
+
+int32_t EDevice::antialiasFactor() const
+{
+    return DisplayList::getAntialiasFactor(m_field ? m_field->displayList() : nullptr, m_field ? m_field->corePlayer() : nullptr);
+}
+
+RColor* EDevice::colorRecord(uint32_t argb, EEdgeList& list)
+{
+    if (m_drawTransform.flags)
+        argb = applyToArgb(m_drawTransform, argb);
+    const WidePixel wanted = storedColor(argb);
+    int32_t lastOrder = 0;
+    for (RColor* record = list.colors; record; record = record->nextInList()) {
+        if (record->kind() == RColor::kSolid && sameColor(record->color(), wanted))
+            return record;
+        lastOrder = std::max(lastOrder, record->depthKey());
+    }
+    if (m_field && m_field->ownerIsClipLayer())
+        return nullptr;
+    auto* record = new (std::nothrow) RColor;
+    if (!record)
+        return nullptr;
+    record->setDepthKey(lastOrder + 1);
+    record->setSolid(nullptr, int32_t(argb >> 16 & 0xff), int32_t(argb >> 8 & 0xff), int32_t(argb & 0xff), int32_t(argb >> 24));
+    record->setNextInList(list.colors);
+    list.colors = record;
+    if (m_context)
+        record->prepare(m_context);
+    return record;
+}
+
+// The record's bounds inside the gutter, on the device.
+SRECT EDevice::runClip() const
+{
+    SRECT clip = m_field->recordBounds();
+    if (clip.isEmpty())
+        return clip;
+    SRECT::inset(clip, kGutter);
+    if (!clip.isEmpty())
+        MATRIX::transformRect(m_field->deviceMatrix(), SRECT(clip), clip);
+    return clip;
+}
+
+void EDevice::drawRun(const EChar* chars, const EChar* next, int32_t count, uint32_t argb, int32_t x, int32_t y)
+{
+    if (m_mode == kDeviceFonts) {
+        drawText(chars, count, argb, swfVersion(), x, y);
+        return;
+    }
+    FontTables tables;
+    if (m_mode != kEmbeddedOutlines || count <= 0 || !m_objectList || !readFontTables(tables))
+        return;
+    const SCharacter& font = *tables.font;
+    const int32_t version = swfVersion();
+    const FontKerning* kerning = version >= 8 && useKerning() ? font.font.kerning : nullptr;
+    const int32_t spacing = version >= 8 && letterSpacing() != 0 ? m_field->twipsToDevice(letterSpacing(), false) : 0;
+    const bool snapping = version >= 7 && (font.font.fontFlags & kSmallText);
+    const SRECT clip = runClip();
+    if (clip.isEmpty())
+        return;
+    RColor* color = colorRecord(argb, *m_objectList);
+    if (!color)
+        return;
+    const int64_t size = std::abs(int64_t(fontSize()));
+    const int64_t em = emOf(font);
+    const int64_t advancesAt = tables.metricsAt + 6;
+    const int32_t factor = antialiasFactor();
+    MATRIX scale;
+    if (MATRIX::playerUsesFloat(m_field->corePlayer()))
+        MATRIX::setScaleFloat(scale, float(double(size) / double(em)), float(double(size) / double(em)));
+    else
+        MATRIX::setScaleFixed(int32_t(size * 65536 / em), int32_t(size * 65536 / em), scale);
+    int32_t penX = snapping ? roundToMultiple(x, kSnapUnit) : x;
+    const int32_t penY = snapping ? roundToMultiple(y, kSnapUnit) : y;
+    for (int32_t i = 0; i < count; ++i) {
+        const uint16_t glyph = glyphIndexOf(font, tables.codeTableOffset, chars[i].code);
+        if (glyph == kNoGlyph)
+            continue;
+        const int64_t advanceAt = advancesAt + int64_t(glyph) * 2;
+        if (advanceAt + 2 > font.dataLength) {
+            setAborting();
+            return;
+        }
+        MATRIX glyphMatrix = scale;
+        glyphMatrix.tx = penX;
+        glyphMatrix.ty = penY;
+        MATRIX device;
+        MATRIX onField = m_field->deviceMatrix();
+        MATRIX::concat(glyphMatrix, onField, device);
+        if (snapping && factor >= 2) {
+            device.tx = roundToMultiple(device.tx, factor);
+            device.ty = roundToMultiple(device.ty, factor);
+        }
+        if (!drawGlyph(font, glyph, device, color, clip)) {
+            setAborting();
+            return;
+        }
+        const uint16_t following = i + 1 < count ? chars[i + 1].code : next ? next->code : 0;
+        const int64_t advance = int16_t(readU16(font.data + advanceAt)) + (kerning ? kerning->adjustment(chars[i].code, following) : 0);
+        const int64_t step = size * advance / em + spacing;
+        penX += int32_t(snapping ? (step + 19) / 20 * 20 : step);
+    }
+}
+
+bool EDevice::drawGlyph(const SCharacter& font, uint16_t glyph, const MATRIX& matrix, RColor* color, const SRECT& clip)
+{
+    const bool wide = font.font.fontFlags & kWideOffsets;
+    const int64_t entryAt = int64_t(glyph) * (wide ? 4 : 2);
+    if (entryAt + (wide ? 4 : 2) > font.dataLength)
+        return false;
+    const int64_t shapeAt = wide ? int64_t(int32_t(readU32(font.data + entryAt))) : int64_t(readU16(font.data + entryAt));
+    if (shapeAt < 0 || shapeAt >= font.dataLength)
+        return false;
+    CorePlayer* player = m_field->corePlayer();
+    DisplayList* list = m_field->displayList();
+    ShapeParser parser(font.movie, list, font.data, int32_t(shapeAt), font.dataLength, matrix);
+    parser.setGlyphFill(color);
+    SwfStream& stream = parser.stream();
+    stream.resetBits();
+    parser.fillBits = stream.readUBits(4);
+    parser.lineBits = stream.readUBits(4);
+    EdgeBuilder builder(player, list, &m_objectList->edges);
+    builder.clip = &clip;
+    builder.edgeStyle = REdge::kNonZero;
+    for (;;) {
+        CURVE curve;
+        const int kind = parser.readShapeRecord(curve);
+        if (kind == ShapeParser::kEndOfShape || parser.error())
+            break;
+        if (kind == 0) {
+            if (builder.fill0)
+                builder.addCurve(curve);
+            continue;
+        }
+        if (kind & (ShapeParser::kFill0 | ShapeParser::kFill1))
+            builder.fill0 = parser.fill0Index() || parser.fill1Index() ? color : nullptr;
+    }
+    return !parser.error();
+}
+
+void EDevice::fillRectangle(int32_t xmin, int32_t ymin, int32_t xmax, int32_t ymax, uint32_t argb)
+{
+    if (m_mode == kDeviceFonts) {
+        fillRect(xmin, ymin, xmax, ymax, argb);
+        return;
+    }
+    if (m_mode != kEmbeddedOutlines || !m_borderList)
+        return;
+    RColor* color = colorRecord(argb, *m_borderList);
+    if (!color)
+        return;
+    buildRectangleEdges(SRECT{xmin, xmax, ymin, ymax}, m_field->deviceMatrix(), color, m_field->displayList(),
+                        &m_borderList->edges, nullptr, *m_field->corePlayer(), nullptr);
+}
+
+void EDevice::drawFrame(int32_t xmin, int32_t ymin, int32_t xmax, int32_t ymax, uint32_t borderArgb, uint32_t backgroundArgb,
+                        bool hasBorder, bool hasBackground)
+{
+    if (!hasBorder && !hasBackground)
+        return;
+    if (m_mode == kDeviceFonts) {
+        if (hasBackground)
+            fillRect(xmin, ymin, xmax, ymax, backgroundArgb);
+        if (hasBorder) {
+            drawLine(xmin, ymin, xmax, ymin, borderArgb);
+            drawLine(xmax, ymin, xmax, ymax, borderArgb);
+            drawLine(xmax, ymax, xmin, ymax, borderArgb);
+            drawLine(xmin, ymax, xmin, ymin, borderArgb);
+        }
+        return;
+    }
+    if (m_mode != kEmbeddedOutlines || !m_borderList)
+        return;
+    const SRECT rect{xmin, xmax, ymin, ymax};
+    CorePlayer& player = *m_field->corePlayer();
+    DisplayList* list = m_field->displayList();
+    if (hasBackground) {
+        if (RColor* color = colorRecord(backgroundArgb, *m_borderList))
+            buildRectangleEdges(rect, m_field->deviceMatrix(), color, list, &m_borderList->edges, nullptr, player, nullptr);
+    }
+    if (hasBorder) {
+        if (RColor* color = colorRecord(borderArgb, *m_borderList)) {
+            StrokeBuilder stroker(&player, list, &m_borderList->edges, antialiasFactor());
+            buildRectangleEdges(rect, m_field->deviceMatrix(), color, list, &m_borderList->edges, &stroker, player, nullptr);
+        }
+    }
+}
+
+} // namespace coreplayer
