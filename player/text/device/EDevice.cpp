@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "player/core/player/CorePlayer.h"
+#include "player/core/player/PlayerMovie.h"
 #include "player/display/FontKerning.h"
 #include "player/display/SCharacter.h"
 #include "player/swf/FontTags.h"
@@ -192,6 +193,13 @@ const SCharacter* EDevice::findEmbeddedFont(const ECharFormat& format, uint32_t&
         font = movie->findFont(name.c_str(), style, false);
     if (!font)
         font = movie->findFont(name.c_str(), style, true);
+    // Then the player's other loaded movies in turn.
+    CorePlayer* player = m_field->corePlayer();
+    for (PlayerMovie* other = player ? player->movies() : nullptr; !font && other; other = other->nextMovie) {
+        ScriptPlayer* loaded = other->loadedMovie();
+        if (loaded && loaded != movie)
+            font = loaded->findFont(name.c_str(), style, true);
+    }
     for (int32_t step = 0; font && font->kind == SCharacter::kImportPlaceholder && step < ScriptPlayer::kMaxImportSteps; ++step)
         font = font->importTarget;
     if (!font || font->kind != SCharacter::kFont || font->tagCode == kDefineFont4 || !(font->font.fontFlags & kHasLayout))

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "player/core/player/CorePlayer.h"
+#include "player/core/player/PlayerMovie.h"
 #include "player/display/DisplayList.h"
 #include "player/swf/TagTestSupport.h"
 #include "player/text/device/DeviceField.h"
@@ -171,6 +172,45 @@ TEST_F(EmbeddedRunTest, AnUnknownNameMeasuresNothing)
     plain->selectFont(format, 10);
     EXPECT_EQ(plain->measureRun(cells.data(), nullptr, 2, nullptr), 0);
     plain->endDraw();
+}
+
+// A movie on the player's list of loaded movies.
+class LoadedMovie final : public PlayerMovie {
+public:
+    explicit LoadedMovie(ScriptPlayer* movie) : m_movie(movie) {}
+    bool isLoaded() const override { return true; }
+    void unload() override {}
+    const char* url() const override { return nullptr; }
+    SecurityContext* securityContext() const override { return nullptr; }
+    void release() override {}
+    ScriptPlayer* loadedMovie() override { return m_movie; }
+
+private:
+    ScriptPlayer* m_movie;
+};
+
+TEST_F(EmbeddedRunTest, AFontMissingInTheFieldsMovieIsFoundInTheOtherLoadedMovies)
+{
+    ScriptPlayer* fonts = movieOf(twoGlyphFont(3, 20480, 0), 10);
+    ScriptPlayer* own = movieOf("", 10);
+    MovieField ownField(own, 10);
+    ECharFormat format;
+    format.set("F", -240, 0, 0xff000000, 10);
+    const std::vector<EChar> cells = cellsOf(u"ab");
+    auto widthInOwnMovie = [&] {
+        std::unique_ptr<EDevice> device(EDevice::create(&ownField));
+        device->begin();
+        device->selectFont(format, 10);
+        const double width = device->measureRun(cells.data(), nullptr, 2, nullptr);
+        device->endDraw();
+        return width;
+    };
+    EXPECT_EQ(widthInOwnMovie(), 0) << "no other movie is loaded";
+    LoadedMovie first(own), second(fonts);
+    first.nextMovie = &second;
+    player->setMovies(&first);
+    EXPECT_EQ(widthInOwnMovie(), 480);
+    player->setMovies(nullptr);
 }
 
 TEST_F(EmbeddedRunTest, AStyleMissingInTheMovieIsFoundThroughTheFallbackFromVersion9)
