@@ -9,6 +9,7 @@
 
 #include "player/text/glyph/GlyphImage.h"
 #include "player/text/glyph/GlyphOutline.h"
+#include "player/text/glyph/GlyphPlacement.h"
 #include "player/text/glyph/GlyphRenderTransform.h"
 #include "player/text/glyph/GlyphfieldOutline.h"
 
@@ -25,6 +26,19 @@ public:
     // Fills the 8-bit image; a wrong tag, an empty image or a lack of memory
     // leaves it blank.
     void renderGlyph(const GlyphfieldOutline* outline, const GlyphRenderTransform& transform, GlyphImage* image) const;
+
+    // Maps the outline (its header only) for the request: the transform the
+    // rasterizer takes, the image's origin and size, the advance factors
+    // (pixels per outline unit along x and y, twice) and the record a cached
+    // image keeps. Newer content (version 9 and later) sits half a pixel up
+    // and left.
+    void placeOutline(const GlyphfieldOutline& outline, const GlyphRenderRequest& request,
+                      GlyphRenderTransform& transform, GlyphPlacement& placement, float advanceFactors[4],
+                      GlyphSnapRecord& snap, bool newerContent) const;
+    // The origin of a cached image for a new pen; its size stays. `offsets`
+    // receives the translation's fraction inside the image.
+    void placeCachedImage(const GlyphRenderRequest& request, const GlyphSnapRecord& snap, GlyphPlacement& placement,
+                          float offsets[2], bool newerContent) const;
 
 private:
     explicit GlyphfieldContext(void* userData) : m_userData(userData) {}
