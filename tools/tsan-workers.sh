@@ -7,7 +7,8 @@
 # other threads add and remove players, network handlers removed while
 # another thread polls them, socket connects stopped from another
 # thread, the threaded socket connection, the platform's events and its pool
-# of background workers, a stream's media message queue) under
+# of background workers, a stream's media message queue, the glyph renderer's
+# caches shared by two players' threads) under
 # ThreadSanitizer, in a clang build of its own (build/tsan, or the folder
 # given), configured with -DVYR_TSAN=ON on first use. Only the programs that
 # hold these tests are built.
@@ -20,7 +21,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
     -DVYR_TSAN=ON -DVYR_TESTS=ON
 fi
 ninja -C "$build" test_vm_builtins test_api test_fontengine_font test_fontengine_layout test_player_core \
-  test_platform_ios_system test_player_media
+  test_platform_ios_system test_player_media test_player_text_glyph
 # halt_on_error: a race fails the run at once, with its report.
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 "$build/tests/vm/builtins/test_vm_builtins" \
@@ -33,3 +34,4 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 "$build/tests/platform/ios/system/test_platform_ios_system" \
   --gtest_filter='ThreadedSocketConnection*:HangingConnect*:PlatformSocket.*:SocketSelector.*:*Pair*:BackgroundThreadManager*:PlatformEvent*'
 "$build/tests/player/media/test_player_media" --gtest_filter='MediaMessageQueueTest.ProducerAndConsumers*'
+"$build/tests/player/text/glyph/test_player_text_glyph" --gtest_filter='GlyphfieldTest.Threads*'
