@@ -241,7 +241,8 @@ void SObject::updateChild(SObject* child, RasterContext& context, const RenderTr
             transform.colorTransform = ColorTransform();
         if (gpu) {
             layers.top().layer = layers.count > 1 ? layers.entries[layers.count - 2].layer : 0;
-            if (!cachePass && GpuBlendGroup::formsGroup(*child, mode) && !outsideAnyLayer(layers))
+            if (!cachePass && GpuBlendGroup::formsGroup(*child, mode, *gpu, scale9 != nullptr)
+                && !outsideAnyLayer(layers))
                 group.open(*gpu, *child, parentTransform, transform, context, scale9 != nullptr);
         }
     }

@@ -241,6 +241,13 @@ struct MovieCase {
 // A sliver narrower than the spacing of the samples is caught by all or
 // none of them where it crosses a pixel.
 constexpr FrameBounds kSliverBounds{.edgeMax = 1.0};
+// Widened from 0.65: offscreen layers on this platform are drawn without
+// multisampling (its offscreen row allows none), so inside a blend group an
+// edge is sampled once, at the pixel's centre. Where the turned group's
+// square and circle meet in a notch that covers most of a pixel but not its
+// centre, the whole step is missed (0.80 measured at one pixel, the mean
+// near 0.04).
+constexpr FrameBounds kAliasedLayerBounds{.edgeMax = 0.85};
 
 const MovieCase kMovies[] = {
     {"solid_shapes", "solid-shapes.swf", kSliverBounds},
@@ -249,6 +256,7 @@ const MovieCase kMovies[] = {
     {"sprites_masks", "sprites-masks.swf"},
     {"colours", "colours.swf"},
     {"blends", "blends.swf"},
+    {"alpha_groups", "alpha-groups.swf", kAliasedLayerBounds},
     {"tween_placements", "tween-placements.swf"},
     {"morph_masks", "morph-masks.swf"},
     {"bitmap_fills", "bitmap-fills.swf"},

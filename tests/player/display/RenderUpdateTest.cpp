@@ -157,7 +157,8 @@ TEST_F(GpuUpdateTest, AlphaLayersDrawOnlyInsideALayerAndNestingStopsAt24)
         std::vector<int32_t> drawn;
     } const cases[] = {
         {"alpha under a normal parent", {1, 11}, {}},
-        {"alpha inside a layer", {2, 11}, {3}},
+        // The group's coverage is drawn first, outside its own layer.
+        {"alpha inside a layer", {2, 11}, {1, 3}},
         {"three layers", {2, 2, 2}, {4}},
         {"twenty-five layers", std::vector<uint8_t>(25, 2), {24}},
     };
@@ -179,15 +180,21 @@ TEST_F(GpuUpdateTest, AlphaLayersDrawOnlyInsideALayerAndNestingStopsAt24)
 
 // The layers and composes of the walk, with the blend stack (tag:mode per
 // entry) and alpha multiplier of every mesh drawn.
+// Stencil levels are listed too, a mesh drawn into one as "cover".
 std::vector<std::string> layerJournal(const RecordingGpuDrawing& gpu)
 {
     std::vector<std::string> journal;
     size_t drawn = 0;
+    bool intoMask = false;
     for (const std::string& call : gpu.calls) {
-        if (call.rfind("layer", 0) == 0 || call.rfind("compose", 0) == 0) {
+        if (call.rfind("layer", 0) == 0 || call.rfind("compose", 0) == 0 || call.rfind("begin", 0) == 0
+            || call == "close" || call == "pop") {
             journal.push_back(call);
+            if (call.rfind("begin", 0) == 0 || call == "close")
+                intoMask = call != "close";
         } else if (call.rfind("draw", 0) == 0) {
-            journal.push_back("draw [" + gpu.blendStacks[drawn] + "] " + std::to_string(gpu.drawnAlphas[drawn]));
+            journal.push_back(std::string(intoMask ? "cover" : "draw") + " [" + gpu.blendStacks[drawn] + "] "
+                              + std::to_string(gpu.drawnAlphas[drawn]));
             ++drawn;
         }
     }
@@ -204,6 +211,8 @@ TEST_F(GpuUpdateTest, AContainerWithABlendModeDrawsIntoALayerComposedWithTheMode
         // Where the children sit (pixels); past the stage nothing shows.
         int32_t x;
         std::vector<std::string> journal;
+        // Mask levels open around the scene.
+        int32_t masksAround = 0;
     } const cases[] = {
         {"multiply", {{3, 256}}, true, 0,
          {"layer -1,-1 21,21", "draw [1:2 1:1] 256", "draw [1:2 1:1] 256", "compose 3"}},
@@ -212,8 +221,12 @@ TEST_F(GpuUpdateTest, AContainerWithABlendModeDrawsIntoALayerComposedWithTheMode
         {"erase inside a layer", {{2, 256}, {12, 256}}, true, 0,
          {"layer -1,-1 21,21", "layer -1,-1 21,21", "draw [1:2 2:2 2:1] 256", "draw [1:2 2:2 2:1] 256",
           "compose 12", "compose 2"}},
-        {"alpha inside a layer blends each child in it", {{2, 256}, {11, 256}}, true, 0,
-         {"layer -1,-1 21,21", "draw [1:2 1:11 1:1] 256", "draw [1:2 1:11 1:1] 256", "compose 2"}},
+        {"alpha inside a layer composes only where its children fill", {{2, 256}, {11, 256}}, true, 0,
+         {"layer -1,-1 21,21", "begin -1,-1 21,21", "cover [1:2] 256", "cover [1:2] 256", "close",
+          "layer -1,-1 21,21", "draw [1:2 2:2 2:1] 256", "draw [1:2 2:2 2:1] 256", "compose 11", "pop",
+          "compose 2"}},
+        {"alpha past the stencil's levels blends each child in the layer", {{2, 256}, {11, 256}}, true, 0,
+         {"layer -1,-1 21,21", "draw [1:2 1:11 1:1] 256", "draw [1:2 1:11 1:1] 256", "compose 2"}, 7},
         {"alpha under a normal parent draws nothing", {{1, 256}, {11, 256}}, true, 0, {}},
         {"shader blends stay the software's", {{15, 256}}, true, 0,
          {"draw [0:15 0:1] 256", "draw [0:15 0:1] 256"}},
@@ -236,9 +249,11 @@ TEST_F(GpuUpdateTest, AContainerWithABlendModeDrawsIntoALayerComposedWithTheMode
         }
         add(parent, square(c.x, 0, 20, 0xffff0000), 1);
         add(parent, square(c.x + 10, 0, 10, 0xff0000ff), 2);
+        gpu.depth = c.masksAround;
         paint();
         EXPECT_EQ(layerJournal(gpu), c.journal);
         EXPECT_EQ(gpu.layers, 0);
+        EXPECT_EQ(gpu.depth, c.masksAround);
         root()->setFirstChild(nullptr);
     }
 }
