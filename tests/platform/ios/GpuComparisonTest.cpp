@@ -2,7 +2,8 @@
 // display context on Mesa (4 samples whatever level the quality asks), and
 // by the software renderer at the quality's factor, within the bounds of
 // GpuFrameComparison.h. Strokes and gradients are judged by cairo's drawing
-// of the same pieces (lines-gradients-bitmaps.scene). A failing case writes
+// of the same pieces (lines-gradients-bitmaps.scene) and by the software
+// renderer's frame of their movie. A failing case writes
 // the GPU frame, its reference and their difference as PNG files into its
 // temporary folder; each case records its measures as test properties.
 
@@ -15,6 +16,7 @@
 #include <iostream>
 #include <memory>
 #include <ostream>
+#include <span>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -335,13 +337,17 @@ TEST_P(GpuComparisonExclusionTest, IsLeftOutForItsReason)
 INSTANTIATE_TEST_SUITE_P(Excluded, GpuComparisonExclusionTest, testing::ValuesIn(kExclusions),
                          [](const testing::TestParamInfo<Exclusion>& info) { return std::string(info.param.name); });
 
-// ---- Strokes and gradients against cairo ------------------------------------------------
+// ---- Strokes and gradients against cairo and the software renderer -------------------
 
-struct CairoCase {
+// What draws the reference of a stroke and gradient case.
+enum class Judge { kCairo, kSoftware };
+
+struct LinesCase {
     const char* name;
     PixelArea area;
     Quality quality;
     FrameBounds bounds;
+    Judge judge;
 };
 
 // The scene's shapes in opaque white on black: where they cover the pixels.
@@ -367,55 +373,106 @@ scene::Scene readLinesScene()
     return described;
 }
 
-void PrintTo(const CairoCase& c, std::ostream* out)
+const char* judgeName(Judge judge)
 {
-    *out << c.name << " at " << c.quality.name;
+    return judge == Judge::kCairo ? "cairo" : "software";
 }
 
-// The GPU reads a gradient at the pixel's centre, cairo (as the software
-// does) at its top-left corner: half a pixel of the slope along each axis,
-// a quarter of the range over 3 x 3 pixels where the slope runs straight,
-// up to half of it where a ring turns over its crest. Strokes have no
-// slope, and take nothing of it. Inside, a pixel may differ by a step of
-// the 256-texel ramp the GPU reads more, which cairo interpolates finer.
+void PrintTo(const LinesCase& c, std::ostream* out)
+{
+    *out << c.name << " at " << c.quality.name << " against " << judgeName(c.judge);
+}
+
+// The GPU reads a gradient at the pixel's centre, cairo and the software
+// at its top-left corner: half a pixel of the slope along each axis, a
+// quarter of the range over 3 x 3 pixels where the slope runs straight, up
+// to half of it where a ring turns over its crest. Strokes have no slope,
+// and take nothing of it. Inside, a pixel may differ by a step of the
+// 256-texel ramp the GPU reads more, which cairo interpolates finer.
 constexpr FrameBounds kGradientBounds{.interior = 4, .slope = 0.5};
 
-class GpuCairoComparisonTest : public GpuComparisonFixture, public testing::WithParamInterface<CairoCase> {};
+class GpuLinesComparisonTest : public GpuComparisonFixture, public testing::WithParamInterface<LinesCase> {};
 
-TEST_P(GpuCairoComparisonTest, GpuFrameIsCairosDrawingWithinBounds)
+// Edges are found in the shapes' coverage as cairo draws it, whichever
+// judge draws the reference: inside a gradient the colour changes where no
+// edge is.
+TEST_P(GpuLinesComparisonTest, GpuFrameIsTheJudgesDrawingWithinBounds)
 {
-    const CairoCase& c = GetParam();
+    const LinesCase& c = GetParam();
     const scene::Scene described = readLinesScene();
     const std::vector<uint8_t> bytes = readFile(VYR_LINES_MOVIE);
     ASSERT_FALSE(bytes.empty()) << VYR_LINES_MOVIE;
-    const scene::Picture judged = scene::paintCairo(described, scene::CairoCoverage::kAntialiased);
+    const scene::Picture judged = c.judge == Judge::kCairo
+                                      ? scene::paintCairo(described, scene::CairoCoverage::kAntialiased)
+                                      : softwareFrame(bytes, described.width, described.height, c.quality.shift);
     const scene::Picture gpu = gpuFrame(bytes, described.width, described.height, c.quality.shift);
-    judge(std::string(c.name) + "_" + c.quality.name, gpu, judged, scene::paintCairo(coverageOf(described)), c.area,
-          c.bounds);
+    judge(std::string(c.name) + "_" + c.quality.name + "_" + judgeName(c.judge), gpu, judged,
+          scene::paintCairo(coverageOf(described)), c.area, c.bounds);
 }
 
-// The movie's bands: strokes of every cap, join and width, then the two rows
-// of gradients of every kind and spread. Left out: the radial gradient
-// repeated in linear RGB (x 240 to 320 of the lower row), whose rings turn
-// back to sRGB over a cusp, where reading half a pixel away (see
-// kGradientBounds) moves the colour by up to 47 levels.
+// The movie's bands: strokes of every cap, join and width, hairlines among
+// them, then the two rows of gradients of every kind and spread. Left out:
+// the radial gradient repeated in linear RGB (x 240 to 320 of the lower
+// row), whose rings turn back to sRGB over a cusp, where reading half a
+// pixel away (see kGradientBounds) moves the colour by up to 47 levels.
 constexpr PixelArea kLines{0, 0, 480, 132};
 constexpr PixelArea kUpperGradients{0, 132, 480, 192};
 constexpr PixelArea kLowerLeftGradients{0, 192, 240, 254};
 constexpr PixelArea kLowerRightGradients{320, 192, 480, 254};
 
-INSTANTIATE_TEST_SUITE_P(
-    Sections, GpuCairoComparisonTest,
-    testing::Values(CairoCase{"lines", kLines, kHigh, {}}, CairoCase{"lines", kLines, kSixteen, {}},
-                    CairoCase{"gradients", kUpperGradients, kHigh, kGradientBounds},
-                    CairoCase{"gradients", kUpperGradients, kSixteen, kGradientBounds},
-                    CairoCase{"lower_left_gradients", kLowerLeftGradients, kHigh, kGradientBounds},
-                    CairoCase{"lower_left_gradients", kLowerLeftGradients, kSixteen, kGradientBounds},
-                    CairoCase{"lower_right_gradients", kLowerRightGradients, kHigh, kGradientBounds},
-                    CairoCase{"lower_right_gradients", kLowerRightGradients, kSixteen, kGradientBounds}),
-    [](const testing::TestParamInfo<CairoCase>& info) {
-        return std::string(info.param.name) + "_" + (info.param.quality.shift == kHigh.shift ? "high" : "sixteen");
-    });
+// Against the software the lines band is taken in parts: the curve 8 px
+// wide painted with a gradient is a gradient's slope, bounded as one, and
+// the line and curve 10 px wide (x 186 to 248, rows 50 to 132) are left
+// out: the software's stroke of that curve, whose bend is tighter than half
+// its width, leaves up to half of each pixel uncovered along the inside of
+// the bend, where cairo and the GPU cover it (a fault of the software's
+// stroker, which the cairo judgement of the software's frames, taking any
+// level its 3 x 3 neighbourhood spans, lets pass).
+constexpr PixelArea kZigzags{0, 0, 480, 50};
+constexpr PixelArea kThinLinesAndHinting{0, 50, 186, 132};
+constexpr PixelArea kOutlinesAndMiters{248, 50, 350, 132};
+constexpr PixelArea kGradientStroke{350, 50, 480, 132};
+
+std::vector<LinesCase> linesCases()
+{
+    struct Band {
+        const char* name;
+        PixelArea area;
+        FrameBounds bounds;
+    };
+    const Band cairoBands[] = {
+        {"lines", kLines, {}},
+        {"gradients", kUpperGradients, kGradientBounds},
+        {"lower_left_gradients", kLowerLeftGradients, kGradientBounds},
+        {"lower_right_gradients", kLowerRightGradients, kGradientBounds},
+    };
+    const Band softwareBands[] = {
+        {"zigzags", kZigzags, {}},
+        {"thin_lines_hinting", kThinLinesAndHinting, {}},
+        {"outlines_miters", kOutlinesAndMiters, {}},
+        {"gradient_stroke", kGradientStroke, kGradientBounds},
+        {"gradients", kUpperGradients, kGradientBounds},
+        {"lower_left_gradients", kLowerLeftGradients, kGradientBounds},
+        {"lower_right_gradients", kLowerRightGradients, kGradientBounds},
+    };
+    std::vector<LinesCase> cases;
+    const auto add = [&cases](std::span<const Band> bands, Judge judge) {
+        for (const Band& band : bands) {
+            for (const Quality& quality : {kHigh, kSixteen})
+                cases.push_back(LinesCase{band.name, band.area, quality, band.bounds, judge});
+        }
+    };
+    add(cairoBands, Judge::kCairo);
+    add(softwareBands, Judge::kSoftware);
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sections, GpuLinesComparisonTest, testing::ValuesIn(linesCases()),
+                         [](const testing::TestParamInfo<LinesCase>& info) {
+                             return std::string(info.param.name) + "_"
+                                    + (info.param.quality.shift == kHigh.shift ? "high" : "sixteen") + "_"
+                                    + judgeName(info.param.judge);
+                         });
 
 } // namespace
 } // namespace vyr::gpu_comparison

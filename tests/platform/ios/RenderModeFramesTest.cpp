@@ -209,5 +209,45 @@ TEST_F(RenderModeFramesTest, TheDemoMovieRunsThroughEachMode)
     expectCloseFrames(gpu, software, "gpu", gpu_comparison::FrameBounds{.edgeMax = 0.8});
 }
 
+// The comparison suite's movies and the movie of strokes and gradients,
+// their first frame at the default quality and, from a quality change, the
+// second at the case's: the direct mode paints them in software into its
+// back buffer and blits them, pixel for pixel.
+struct DirectCase {
+    const char* name;
+    const char* movie;
+    const char* quality;
+};
+
+const DirectCase kDirectCases[] = {
+    {"solid_shapes", VYR_COMPARISON_MOVIES "/solid-shapes.swf", "HIGH"},
+    {"fill_rules", VYR_COMPARISON_MOVIES "/fill-rules.swf", "16X16"},
+    {"shared_edges", VYR_COMPARISON_MOVIES "/shared-edges.swf", "HIGH"},
+    {"sprites_masks", VYR_COMPARISON_MOVIES "/sprites-masks.swf", "16X16"},
+    {"colours", VYR_COMPARISON_MOVIES "/colours.swf", "HIGH"},
+    {"blends", VYR_COMPARISON_MOVIES "/blends.swf", "16X16"},
+    {"alpha_groups", VYR_COMPARISON_MOVIES "/alpha-groups.swf", "HIGH"},
+    {"tween_placements", VYR_COMPARISON_MOVIES "/tween-placements.swf", "16X16"},
+    {"morph_masks", VYR_COMPARISON_MOVIES "/morph-masks.swf", "HIGH"},
+    {"bitmap_fills", VYR_COMPARISON_MOVIES "/bitmap-fills.swf", "16X16"},
+    {"lines_gradients", VYR_LINES_MOVIE, "HIGH"},
+    {"lines_gradients_16x16", VYR_LINES_MOVIE, "16X16"},
+};
+
+class RenderModeDirectFramesTest : public RenderModeFramesTest, public testing::WithParamInterface<DirectCase> {};
+
+TEST_P(RenderModeDirectFramesTest, TheDirectModeShowsTheSoftwareFrame)
+{
+    const DirectCase& c = GetParam();
+    const QualityChange changes[] = {{2, c.quality}};
+    const Played software = play(c.movie, "cpu", 2, changes);
+    const Played direct = play(c.movie, "direct", 2, changes);
+    ASSERT_FALSE(direct.drewWithGpu) << "the direct mode paints in software";
+    expectEqualFrames(direct, software, "direct");
+}
+
+INSTANTIATE_TEST_SUITE_P(Movies, RenderModeDirectFramesTest, testing::ValuesIn(kDirectCases),
+                         [](const testing::TestParamInfo<DirectCase>& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace vyr
