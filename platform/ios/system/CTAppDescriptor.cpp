@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <mutex>
 
 #include "platform/host/bundle/Bundle.h"
 #include "platform/host/uikit/DeviceProfile.h"
@@ -53,17 +54,35 @@ std::optional<LaunchImage> rotated(std::optional<LaunchImage> image, int32_t rot
 
 } // namespace
 
-CTAppDescriptor& CTAppDescriptor::activeDescriptor()
+// The process's pair of descriptors, over the bundle installed when they were
+// made. A program installs one bundle for its life; one installed in its
+// place gets a new pair, so that nothing reads through a bundle that is gone.
+// Replaced pairs are kept: controllers made over them may still hold them.
+struct CTAppDescriptor::ProcessPair {
+    const host::Bundle* bundle = nullptr;
+    std::unique_ptr<CTAppDescriptor> defaults;
+    std::unique_ptr<CTAppDescriptor> active;
+};
+
+CTAppDescriptor::ProcessPair& CTAppDescriptor::processPair()
 {
-    static CTAppDescriptor* const active = new CTAppDescriptor(host::Bundle::current(), defaultDescriptor());
-    return *active;
+    static std::mutex lock;
+    static std::vector<std::unique_ptr<ProcessPair>> pairs;
+    const std::lock_guard<std::mutex> held(lock);
+    const host::Bundle* installed = host::Bundle::current();
+    if (pairs.empty() || pairs.back()->bundle != installed) {
+        auto pair = std::make_unique<ProcessPair>();
+        pair->bundle = installed;
+        pair->defaults = makeDefaults(installed);
+        pair->active = std::make_unique<CTAppDescriptor>(installed, *pair->defaults);
+        pairs.push_back(std::move(pair));
+    }
+    return *pairs.back();
 }
 
-CTAppDescriptor& CTAppDescriptor::defaultDescriptor()
-{
-    static CTAppDescriptor* const defaults = makeDefaults(host::Bundle::current()).release();
-    return *defaults;
-}
+CTAppDescriptor& CTAppDescriptor::activeDescriptor() { return *processPair().active; }
+
+CTAppDescriptor& CTAppDescriptor::defaultDescriptor() { return *processPair().defaults; }
 
 CTAppDescriptor::CTAppDescriptor(const host::Bundle* bundle, CTAppDescriptor& defaults)
     : m_bundle(bundle), m_defaults(&defaults)

@@ -36,7 +36,7 @@ public:
     static constexpr const char* kDefaultNamespaceURI = "http://ns.kelvane.com/vyr/application/2.7";
 
     // The descriptor everyone reads, over the installed bundle; made on the
-    // first call and kept for the process.
+    // first call and kept until another bundle is installed.
     static CTAppDescriptor& activeDescriptor();
     // The holder of the defaults, over the installed bundle, made likewise.
     static CTAppDescriptor& defaultDescriptor();
@@ -110,6 +110,9 @@ public:
     void setNotificationPayload(std::map<std::string, std::string> payload);
 
 private:
+    struct ProcessPair;
+    static ProcessPair& processPair();
+
     static constexpr int32_t kNotRead = -1;
 
     CTAppDescriptor() = default;
