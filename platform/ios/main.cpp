@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "game/library/GameBindings.h"
 #include "platform/host/audioqueue/AudioQueueFactory.h"
 #include "platform/host/bundle/Bundle.h"
 #include "platform/host/eagl/EaglContext.h"
@@ -162,12 +163,12 @@ bool runVm(coreplayer::VyrRuntime& runtime)
 }
 
 // The compiled blocks the program carries, which the demo program and the
-// DoABC stubs of movies name (the linked extensions' libraries among them),
-// and the table of the extensions' entry points.
+// DoABC stubs of movies name (the game's block and the linked extensions'
+// libraries among them), and the table of the extensions' entry points.
 void installCompiledBlocks()
 {
     static std::vector<const razuvez::CompiledAbcRecord*> records;
-    records = {vyr::bindDemoProgram(), vyr::bindScriptedDemo()};
+    records = {vyr::bindDemoProgram(), vyr::bindScriptedDemo(), vyr::game::bindGameScripts()};
     for (const razuvez::CompiledAbcRecord* record : vyr::ExtensionScriptBlocks::bindAll())
         records.push_back(record);
     razuvez::kCompiledAbcRecords = {records.data(), records.size()};
