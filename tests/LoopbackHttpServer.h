@@ -1,7 +1,8 @@
 #pragma once
 
-// An HTTP/1.1 server of the tests' own on 127.0.0.1 and a port the kernel
-// picks, plain or over TLS: it answers each connection's one request with
+// An HTTP/1.1 server of the tests' own on a loopback address (127.0.0.1
+// unless another is asked for, to stand for a second host) and a port the
+// kernel picks, plain or over TLS: it answers each connection's one request with
 // the next scripted response, as raw bytes, and records the requests.
 
 #include <arpa/inet.h>
@@ -65,8 +66,9 @@ struct RecordedHttpRequest {
 class LoopbackHttpServer {
 public:
     // tls: the server's context, kept by the caller while the server runs;
-    // null serves plain HTTP.
-    explicit LoopbackHttpServer(SSL_CTX* tls = nullptr) : m_tls(tls)
+    // null serves plain HTTP. address: an address of 127.0.0.0/8.
+    explicit LoopbackHttpServer(SSL_CTX* tls = nullptr, const char* address = "127.0.0.1")
+        : m_address(address), m_tls(tls)
     {
         listenOnLoopback();
         m_thread = std::thread([this] { serve(); });
@@ -87,7 +89,7 @@ public:
     int32_t port() const { return m_port; }
     std::string url(const char* path) const
     {
-        return std::string(m_tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(port()) + path;
+        return std::string(m_tls ? "https" : "http") + "://" + m_address + ":" + std::to_string(port()) + path;
     }
 
     // The next connection gets these bytes, then is closed. Without one
@@ -205,7 +207,9 @@ private:
         m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (inet_pton(AF_INET, m_address.c_str(), &address.sin_addr) != 1
+            || (ntohl(address.sin_addr.s_addr) >> 24) != 127)
+            return;
         socklen_t length = sizeof address;
         if (bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(m_listener, 16) != 0)
             return;
@@ -324,6 +328,7 @@ private:
 
     int m_listener = -1;
     int32_t m_port = 0;
+    std::string m_address;
     SSL_CTX* m_tls;
     mutable std::mutex m_lock;
     std::condition_variable m_changed;

@@ -397,12 +397,14 @@ bool LoaderInfoObject::getSameDomain(LoaderInfoObject* self, razuvez::MethodEnv*
     return loading->domainFor(SecurityContext::kEffectiveRecord) == content->domainFor(SecurityContext::kEffectiveRecord);
 }
 
+// Only content of the script engine grants anything to the side that
+// loaded it, or is granted anything by it.
 bool LoaderInfoObject::getParentAllowsChild(LoaderInfoObject* self, razuvez::MethodEnv* env)
 {
     self->requireInitialised(env);
     SecurityContext* loading = self->loadingContext(env);
     SecurityContext* content = self->contentContext(env);
-    return loading && content && (content == loading || content->canAccess(loading, false));
+    return loading && content && content->canAccess(loading, false) && content->isScriptVersion3();
 }
 
 bool LoaderInfoObject::getChildAllowsParent(LoaderInfoObject* self, razuvez::MethodEnv* env)
@@ -410,7 +412,7 @@ bool LoaderInfoObject::getChildAllowsParent(LoaderInfoObject* self, razuvez::Met
     self->requireInitialised(env);
     SecurityContext* loading = self->loadingContext(env);
     SecurityContext* content = self->contentContext(env);
-    return loading && content && (loading == content || loading->accessLevel(content) == SecurityContext::kAccessAllowed);
+    return loading && content && mayScript(loading, content) && content->isScriptVersion3();
 }
 
 razuvez::VmObject* LoaderInfoObject::getLoader(LoaderInfoObject* self, razuvez::MethodEnv* env)

@@ -4,6 +4,8 @@
 #include "api/loading/LoaderObject.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/display/SObject.h"
+#include "player/net/security/SecurityContext.h"
+#include "player/net/security/SecurityContextTable.h"
 #include "player/swf/CharacterPlacer.h"
 #include "player/swf/PlaceInfo.h"
 #include "vm/gc/GC.h"
@@ -75,6 +77,31 @@ bool LoaderMovie::checkCodeImport()
     m_loader = nullptr;
     loader->refuseCodeImport();
     return false;
+}
+
+void LoaderMovie::takeOwnSandbox()
+{
+    constexpr uint32_t kUsesNetwork = 0x1;
+    constexpr uint32_t kScript3 = 0x8;
+    SecurityContext* current = securityContext();
+    if (!current || !current->provisional())
+        return;
+    const uint32_t attributes = leadingFileAttributes();
+    const UrlResolution& url = current->url();
+    const int32_t localKind = url.kind() == kUrlLocal && (attributes & kUsesNetwork)
+                                  ? SecurityContextTable::kLocalWithNetwork
+                                  : SecurityContextTable::kLocalWithFile;
+    SecurityContext* own = player()->securityContexts().contextForMovie(url, swfVersion(), (attributes & kScript3) != 0,
+                                                                       localKind, false);
+    if (own)
+        setSecurityContext(own);
+}
+
+void LoaderMovie::takeDataSandbox()
+{
+    SecurityContext* current = securityContext();
+    if (current && current->provisional())
+        current->markUrlOnly();
 }
 
 SObject* LoaderMovie::placeRoot(DisplayList* list)

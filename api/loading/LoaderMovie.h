@@ -44,6 +44,12 @@ public:
     void endOfStream() override;
     void loadComplete(bool success, int32_t version) override;
     const std::vector<uint8_t>& imageBytes() const { return m_imageBytes; }
+    // A fetched movie's own sandbox, once its header and first tag are in:
+    // the context of its URL at its version and script kind.
+    void takeOwnSandbox();
+    // A fetched image's sandbox is its URL's: what may read it is the
+    // target's policy, never a grant of code.
+    void takeDataSandbox();
     // The movie's root display node, made detached on the list's display
     // at the first call and kept; null when placing refuses.
     SObject* placeRoot(DisplayList* list);

@@ -2,11 +2,9 @@
 
 #include "api/loading/LoaderMovie.h"
 #include "api/loading/LoaderObject.h"
+#include "api/net/StreamPolicyCheck.h"
 #include "api/net/URLStreamLoadRequest.h"
-#include "player/core/net/PolicyCheckRequest.h"
 #include "player/core/player/CorePlayer.h"
-#include "player/core/player/PlatformGlobals.h"
-#include "player/core/player/PlayerAsyncTaskList.h"
 #include "player/net/HttpHeaders.h"
 #include "player/net/loader/LoaderHost.h"
 #include "player/net/loader/UrlStreamSecurity.h"
@@ -47,13 +45,31 @@ LoaderNetworkLoader* LoaderNetworkLoader::open(CorePlayer& player, LoaderObject&
     made->openRequest(stream, nullptr, nullptr, 0);
     made->m_requestUrlText = textOf(url.url());
     made->m_uploadPost = request.isUploadPost();
-    made->m_hasHeaders = HttpHeaders(request.headerBlock.c_str(), HttpHeaders::kAfterFirstLine).hasHeaders();
+    made->m_headerNames = StreamPolicyCheck::headerNamesOf(request.headerBlock);
     return made;
 }
 
 CorePlayer* LoaderNetworkLoader::streamPlayer() const { return &host().player(); }
 
 void LoaderNetworkLoader::queue() { host().player().urlStreams().appendStream(*this); }
+
+void LoaderNetworkLoader::queueAfterPolicyCheck()
+{
+    StreamPolicyCheck::Question question;
+    question.context = m_requestContext;
+    question.target = m_requestUrlText.c_str();
+    StreamPolicyCheck::ask(host().player(), *stream(), std::move(question), &LoaderNetworkLoader::contentPolicyDone);
+}
+
+void LoaderNetworkLoader::contentPolicyDone(PolicyCheckRequest& check, bool allowed)
+{
+    auto* loader = static_cast<LoaderNetworkLoader*>(StreamPolicyCheck::clientOf(check));
+    if (!loader || !loader->m_loader)
+        return;
+    loader->m_loader->setContentAccess(allowed ? LoaderObject::kContentAccessAllowed
+                                               : LoaderObject::kContentAccessRefused);
+    loader->queue();
+}
 
 void LoaderNetworkLoader::release()
 {
@@ -73,7 +89,7 @@ std::string LoaderNetworkLoader::responseUrlText() const
 
 bool LoaderNetworkLoader::needs(Check check) const
 {
-    return check == kUploadCheck ? m_uploadPost : check == kHeadersCheck && m_hasHeaders;
+    return check == kUploadCheck ? m_uploadPost : check == kHeadersCheck && !m_headerNames.empty();
 }
 
 void LoaderNetworkLoader::nextCheck()
@@ -90,28 +106,19 @@ void LoaderNetworkLoader::nextCheck()
 
 void LoaderNetworkLoader::askPolicy(Check check)
 {
-    SecurityContext* context = m_requestContext;
-    const char* requester = context ? textOf(context->url().url()) : "";
-    const char* root = context ? textOf(context->rootUrlRecord().url()) : "";
-    const int32_t mode = context && context->usesExactDomain() ? PolicyCheckRequest::kModeExactDomains
-                                                                : PolicyCheckRequest::kModeSecureSuperdomains;
-    const char* target = m_requestUrlText.c_str();
-    PolicyCheckRequest* request = PolicyCheckRequest::create(
-        &host().player(), context, &LoaderNetworkLoader::policyDone, requester, target, root, target,
-        PolicyCheckRequest::flags(mode, check != kHeadersCheck, check == kHeadersCheck));
-    request->setId(int32_t(stream()->id()));
-    host().player().authorizeStreamRequest(request);
+    StreamPolicyCheck::Question question;
+    question.context = m_requestContext;
+    question.target = m_requestUrlText.c_str();
+    question.dataNeed = check != kHeadersCheck;
+    if (check == kHeadersCheck)
+        question.headerNames = m_headerNames;
+    StreamPolicyCheck::ask(host().player(), *stream(), std::move(question), &LoaderNetworkLoader::policyDone);
 }
 
-// The loader may have gone meanwhile: it is found again by its stream's id.
+// Only a Loader's stream names this completion, and a stream keeps its client.
 void LoaderNetworkLoader::policyDone(PolicyCheckRequest& check, bool allowed)
 {
-    PlayerAsyncTask* task = check.player()->globals()->asyncTasks().find(uint32_t(check.id()));
-    URLStream* stream = task ? task->urlStream() : nullptr;
-    if (!stream || stream->closed())
-        return;
-    // Only a Loader's stream names this completion, and a stream keeps its client.
-    if (auto* loader = static_cast<LoaderNetworkLoader*>(stream->streamClient()))
+    if (auto* loader = static_cast<LoaderNetworkLoader*>(StreamPolicyCheck::clientOf(check)))
         loader->onPolicyDecision(allowed);
 }
 

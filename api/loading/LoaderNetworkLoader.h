@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "player/core/net/URLStreamQueue.h"
 #include "player/net/loader/NetworkLoader.h"
@@ -36,6 +37,10 @@ public:
 
     // Into the player's stream queue, which begins it on a later turn.
     void queue();
+    // The Loader asked to check the target's policy before the transfer:
+    // the answer decides what the Loader's code may read of the content,
+    // and the stream waits for it before it joins the queue.
+    void queueAfterPolicyCheck();
     // The Loader lets go: the transfer is cancelled.
     void release();
     int32_t httpStatus() const;
@@ -72,6 +77,7 @@ private:
     bool needs(Check check) const;
     void askPolicy(Check check);
     static void policyDone(PolicyCheckRequest& check, bool allowed);
+    static void contentPolicyDone(PolicyCheckRequest& check, bool allowed);
     void onPolicyDecision(bool allowed);
     void refuse(int32_t errorId);
     bool closedStream() const { return !stream() || stream()->closed(); }
@@ -83,7 +89,7 @@ private:
     SecurityContext* m_requestContext;
     std::string m_requestUrlText;
     bool m_uploadPost = false;
-    bool m_hasHeaders = false;
+    std::vector<std::string> m_headerNames;
     int32_t m_check = kUploadCheck;
     int32_t m_streamState = kNothingYet;
     int32_t m_status = -1;

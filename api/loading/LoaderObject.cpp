@@ -121,6 +121,8 @@ void LoaderObject::addBytesLoaded(int32_t count)
 
 void LoaderObject::imageArrived(LoaderMovie& movie)
 {
+    if (!m_fromBytes)
+        movie.takeDataSandbox();
     const std::vector<uint8_t>& file = movie.imageBytes();
     BitmapDataCore* pixels =
         LoadedImage::decode(*movie.player(), movie.payloadKind(), file.data(), int32_t(file.size()));
@@ -182,6 +184,8 @@ razuvez::ClassClosure* LoaderObject::domainClass() const
 
 void LoaderObject::movieArrived(LoaderMovie& movie)
 {
+    if (!m_fromBytes)
+        movie.takeOwnSandbox();
     SObject* loaderNode = displayNode();
     SObject* root = loaderNode ? movie.placeRoot(loaderNode->getTargetDisplayList()) : nullptr;
     if (!root) {

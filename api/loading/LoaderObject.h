@@ -40,7 +40,10 @@ class URLRequestObject;
 class LoaderObject final : public DisplayObjectContainerObject {
 public:
     enum LoadState : int32_t { kIdle = 0, kLoading = 1, kInitialised = 2, kBytesComplete = 3, kDecoding = 4 };
+    // What the Loader's code may read of the content's bytes.
+    static constexpr int32_t kContentAccessPending = 0;
     static constexpr int32_t kContentAccessAllowed = 1;
+    static constexpr int32_t kContentAccessRefused = 4;
 
     static constexpr int32_t kErrNoStream = 2029;            // IOError
     static constexpr int32_t kErrDigest = 2042;              // IOError
@@ -80,6 +83,7 @@ public:
     DisplayObjectObject* contentObject() const { return m_content; }
     int32_t loadState() const { return m_loadState; }
     int32_t contentAccess() const { return m_contentAccess; }
+    void setContentAccess(int32_t access) { m_contentAccess = access; }
     bool allowCodeImport() const { return m_allowCodeImport; }
     bool fromBytes() const { return m_fromBytes; }
     // The final URL of the last URL load differed from the requested one.
@@ -162,7 +166,8 @@ private:
     void checkOneDomain(ApplicationDomainObject* domain, razuvez::MethodEnv* env);
     void storeRequestedContentParent(razuvez::VmObject* parent, razuvez::MethodEnv* env);
     void deliverBytes(razuvez::ByteArrayObject* bytes, razuvez::MethodEnv* env);
-    void startNetworkLoad(URLRequestObject* request, bool checkPolicyFile, razuvez::MethodEnv* env);
+    void startNetworkLoad(razuvez::MethodEnv* env);
+    void queueNetworkLoad(bool checkPolicyFile, const char* target, razuvez::MethodEnv* env);
 
     int32_t m_loadState = kIdle;
     int32_t m_imageDecodingPolicy = 0;

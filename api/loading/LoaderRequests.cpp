@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <string>
 
 #include "api/ApiIndices.h"
 #include "api/library/ApiScriptSupport.h"
@@ -19,6 +20,8 @@
 #include "api/net/URLRequestObject.h"
 #include "api/system/SecurityDomainObject.h"
 #include "player/net/security/LoadedContentContext.h"
+#include "player/core/net/PolicyCheckRequest.h"
+#include "player/net/security/SecurityContextTable.h"
 #include "player/net/security/SecurityDomainRecord.h"
 #include "player/swf/ScriptPlayerHandle.h"
 #include "vm/builtins/ClassClosure.h"
@@ -272,16 +275,23 @@ void LoaderObject::load(LoaderObject* self, URLRequestObject* request, bool chec
     self->storeApplicationDomain(domain);
 
     self->resetLoad();
-    self->createMovie(target, player->securityContexts().contextForUrl(self->m_loadUrl, caller->swfVersion()), env);
+    // The content's sandbox waits for its header; until then it is the
+    // URL's, at the caller's version.
+    self->createMovie(target,
+                      player->securityContexts().findOrCreateContext(self->m_loadUrl, caller->swfVersion(), false, true,
+                                                                     SecurityContextTable::kLocalWithFile, false),
+                      env);
     self->storeRequestedContentParent(requestedContentParent, env);
     TVgc::GC::writeBarrierRC(self->gc(), self, &self->m_requestUrl, self->core()->newStringFromUtf8CString(target));
-    self->startNetworkLoad(request, checkPolicyFile, env);
+    // The resolved URL goes with the request the stream takes.
+    const std::string targetText = target;
+    self->startNetworkLoad(env);
     self->m_loadState = kLoading;
     self->m_deblockingFilter = deblockingFilter;
-    self->m_contentAccess = kContentAccessAllowed;
+    self->queueNetworkLoad(checkPolicyFile, targetText.c_str(), env);
 }
 
-void LoaderObject::startNetworkLoad(URLRequestObject*, bool, razuvez::MethodEnv* env)
+void LoaderObject::startNetworkLoad(razuvez::MethodEnv* env)
 {
     SecurityContext* caller = toplevelOf(env)->currentSecurityContext();
     m_networkLoader = LoaderNetworkLoader::open(*playerOf(env), *this, *m_movie, caller, m_loadUrl, m_loadRequest,
@@ -291,6 +301,28 @@ void LoaderObject::startNetworkLoad(URLRequestObject*, bool, razuvez::MethodEnv*
     if (!m_networkLoader) {
         releaseMovie();
         env->toplevel()->throwIOError(kErrNoStream);
+    }
+}
+
+// Without a policy check asked for, the content's bytes are readable when
+// the sandbox rules decide so at once.
+void LoaderObject::queueNetworkLoad(bool checkPolicyFile, const char* target, razuvez::MethodEnv* env)
+{
+    if (checkPolicyFile) {
+        m_contentAccess = kContentAccessPending;
+        m_networkLoader->queueAfterPolicyCheck();
+        return;
+    }
+    switch (playerOf(env)->checkUrlAccessSync(toplevelOf(env)->currentSecurityContext(), target)) {
+    case PolicyCheckRequest::kProbeAllowed:
+        m_contentAccess = kContentAccessAllowed;
+        break;
+    case PolicyCheckRequest::kProbeRefused:
+        m_contentAccess = kContentAccessRefused;
+        break;
+    default:
+        m_contentAccess = kContentAccessPending;
+        break;
     }
     m_networkLoader->queue();
 }

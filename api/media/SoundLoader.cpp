@@ -1,12 +1,9 @@
 #include "api/media/SoundLoader.h"
 
 #include "api/media/SoundObject.h"
+#include "api/net/StreamPolicyCheck.h"
 #include "api/net/URLStreamLoadRequest.h"
-#include "player/core/net/PolicyCheckRequest.h"
 #include "player/core/player/CorePlayer.h"
-#include "player/core/player/PlatformGlobals.h"
-#include "player/core/player/PlayerAsyncTaskList.h"
-#include "player/net/HttpHeaders.h"
 #include "player/net/UrlText.h"
 #include "player/net/loader/LoaderHost.h"
 #include "player/net/loader/UrlStreamSecurity.h"
@@ -47,7 +44,7 @@ SoundLoader* SoundLoader::open(CorePlayer& player, SoundObject& sound, SecurityC
     loader->openRequest(made, nullptr, nullptr, 0);
     loader->m_requestUrlText = textOf(url.url());
     loader->m_uploadPost = request.isUploadPost();
-    loader->m_hasHeaders = HttpHeaders(request.headerBlock.c_str(), HttpHeaders::kAfterFirstLine).hasHeaders();
+    loader->m_headerNames = StreamPolicyCheck::headerNamesOf(request.headerBlock);
     loader->m_checkPolicyFile = checkPolicyFile;
     return loader;
 }
@@ -76,7 +73,7 @@ bool SoundLoader::needs(Check check) const
     case kUploadCheck:
         return m_uploadPost;
     case kHeadersCheck:
-        return m_hasHeaders;
+        return !m_headerNames.empty();
     case kPolicyFileCheck:
         return m_checkPolicyFile;
     default:
@@ -100,28 +97,19 @@ void SoundLoader::nextCheck()
 
 void SoundLoader::askPolicy(Check check)
 {
-    SecurityContext* context = m_requestContext;
-    const char* requester = context ? textOf(context->url().url()) : "";
-    const char* root = context ? textOf(context->rootUrlRecord().url()) : "";
-    const int32_t mode = context && context->usesExactDomain() ? PolicyCheckRequest::kModeExactDomains
-                                                                : PolicyCheckRequest::kModeSecureSuperdomains;
-    const char* target = m_requestUrlText.c_str();
-    PolicyCheckRequest* request =
-        PolicyCheckRequest::create(&host().player(), context, &SoundLoader::policyDone, requester, target, root, target,
-                                   PolicyCheckRequest::flags(mode, check != kHeadersCheck, check == kHeadersCheck));
-    request->setId(int32_t(stream()->id()));
-    host().player().authorizeStreamRequest(request);
+    StreamPolicyCheck::Question question;
+    question.context = m_requestContext;
+    question.target = m_requestUrlText.c_str();
+    question.dataNeed = check != kHeadersCheck;
+    if (check == kHeadersCheck)
+        question.headerNames = m_headerNames;
+    StreamPolicyCheck::ask(host().player(), *stream(), std::move(question), &SoundLoader::policyDone);
 }
 
-// The loader may have gone meanwhile: it is found again by its stream's id.
+// Only a sound loader's checks name this completion, and a stream keeps its client.
 void SoundLoader::policyDone(PolicyCheckRequest& check, bool allowed)
 {
-    PlayerAsyncTask* task = check.player()->globals()->asyncTasks().find(uint32_t(check.id()));
-    URLStream* stream = task ? task->urlStream() : nullptr;
-    if (!stream || stream->closed())
-        return;
-    // Only a sound loader's checks name this completion, and a stream keeps its client.
-    if (auto* loader = static_cast<SoundLoader*>(stream->streamClient()))
+    if (auto* loader = static_cast<SoundLoader*>(StreamPolicyCheck::clientOf(check)))
         loader->onPolicyDecision(allowed);
 }
 

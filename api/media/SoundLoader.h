@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "player/core/net/URLStreamQueue.h"
 #include "player/net/loader/NetworkLoader.h"
@@ -83,7 +84,7 @@ private:
     SecurityContext* m_requestContext;
     std::string m_requestUrlText;
     bool m_uploadPost = false;
-    bool m_hasHeaders = false;
+    std::vector<std::string> m_headerNames;
     bool m_checkPolicyFile = false;
     int32_t m_check = kUploadCheck;
     bool m_inCallback = false;

@@ -3,12 +3,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "api/net/StreamPolicyCheck.h"
 #include "api/net/URLStreamLoadRequest.h"
 #include "api/net/URLStreamObject.h"
-#include "player/core/net/PolicyCheckRequest.h"
 #include "player/core/player/CorePlayer.h"
-#include "player/core/player/PlatformGlobals.h"
-#include "player/core/player/PlayerAsyncTaskList.h"
 #include "player/net/loader/LoaderHost.h"
 #include "player/net/loader/UrlStreamSecurity.h"
 #include "player/net/security/SecurityContext.h"
@@ -57,7 +55,7 @@ URLStreamConsumer* URLStreamConsumer::open(CorePlayer& player, URLStreamObject& 
         request.streamRequest(player, requestContext, url, UrlStreamSecurity::kDataLoad, std::move(findLogin));
     consumer->openRequest(made, nullptr, nullptr, 0);
     consumer->m_requestUrlText = textOf(url.url());
-    consumer->m_hasHeaders = HttpHeaders(request.headerBlock.c_str(), HttpHeaders::kAfterFirstLine).hasHeaders();
+    consumer->m_headerNames = StreamPolicyCheck::headerNamesOf(request.headerBlock);
     consumer->m_digest = request.digest;
     if (request.digest) {
         consumer->m_hash = EVP_MD_CTX_new();
@@ -102,31 +100,21 @@ void URLStreamConsumer::begin()
     askPolicy(m_requestUrlText.c_str(), false);
 }
 
+// The code that made the stream is asked for before the code that loads it.
 void URLStreamConsumer::askPolicy(const char* targetUrl, bool redirect)
 {
-    SecurityContext* context = m_creatorContext ? m_creatorContext : m_requestContext;
-    const char* requester = context ? textOf(context->url().url()) : "";
-    const char* root = context ? textOf(context->rootUrlRecord().url()) : "";
-    const int32_t mode = context && context->usesExactDomain() ? PolicyCheckRequest::kModeExactDomains
-                                                                : PolicyCheckRequest::kModeSecureSuperdomains;
-    PolicyCheckRequest* check = PolicyCheckRequest::create(&host().player(), context, &URLStreamConsumer::policyDone,
-                                                           requester, targetUrl, root, targetUrl,
-                                                           PolicyCheckRequest::flags(mode, true, m_hasHeaders));
-    check->setId(int32_t(stream()->id()));
-    check->setQuiet(redirect);
-    host().player().authorizeStreamRequest(check);
+    StreamPolicyCheck::Question question;
+    question.context = m_creatorContext ? m_creatorContext : m_requestContext;
+    question.target = targetUrl;
+    question.headerNames = m_headerNames;
+    question.quiet = redirect;
+    StreamPolicyCheck::ask(host().player(), *stream(), std::move(question), &URLStreamConsumer::policyDone);
 }
 
-// The consumer may have gone meanwhile: it is found again by its stream's id.
+// Only a consumer's checks name this completion, and a stream keeps its client.
 void URLStreamConsumer::policyDone(PolicyCheckRequest& check, bool allowed)
 {
-    PlayerAsyncTask* task = check.player()->globals()->asyncTasks().find(uint32_t(check.id()));
-    URLStream* stream = task ? task->urlStream() : nullptr;
-    if (!stream || stream->closed())
-        return;
-    // Only a consumer's checks name this completion, and a stream keeps its client.
-    auto* consumer = static_cast<URLStreamConsumer*>(stream->streamClient());
-    if (consumer)
+    if (auto* consumer = static_cast<URLStreamConsumer*>(StreamPolicyCheck::clientOf(check)))
         consumer->onPolicyDecision(allowed, check.needsHeaders(), textOf(check.requesterUrl()),
                                    textOf(check.targetUrl()));
 }

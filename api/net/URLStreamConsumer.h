@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "player/core/net/URLStreamQueue.h"
 #include "player/net/loader/NetworkLoader.h"
@@ -85,7 +86,7 @@ private:
     SecurityContext* m_requestContext;
     SecurityContext* m_creatorContext;
     std::string m_requestUrlText;
-    bool m_hasHeaders = false;
+    std::vector<std::string> m_headerNames;
     bool m_inCallback = false;
     bool m_started = false;
     bool m_transferDone = false;

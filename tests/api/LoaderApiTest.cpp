@@ -10,6 +10,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Eventually.h"
@@ -30,6 +31,7 @@
 #include "player/net/security/SecurityContext.h"
 #include "player/net/security/SecurityContextTable.h"
 #include "player/net/security/SecurityDomainRecord.h"
+#include "tests/api/SandboxCallerFixture.h"
 #include "tests/api/ScriptProbeFixture.h"
 #include "tools/swf/MovieDescription.h"
 #include "tools/swf/MovieWriter.h"
@@ -80,12 +82,35 @@ JudgedImage judged(const std::string& name)
     return image;
 }
 
+// The policy files' answers: at once as set, or kept until the test gives one.
 class LoaderPolicyChecks : public PolicyFileChecks {
 public:
-    void checkPolicyAccess(PolicyCheckRequest& request) override { request.complete(allow); }
+    ~LoaderPolicyChecks() override
+    {
+        for (PolicyCheckRequest* check : held)
+            check->release();
+    }
+    void checkPolicyAccess(PolicyCheckRequest& request) override
+    {
+        targets.push_back(request.targetUrl().text() ? request.targetUrl().text() : "");
+        if (!hold)
+            return request.complete(allow);
+        request.retain();
+        held.push_back(&request);
+    }
     void loadPolicyFile(const char*, SecurityContext*) override {}
+    void answerHeld(bool allowed)
+    {
+        for (PolicyCheckRequest* check : std::exchange(held, {})) {
+            check->complete(allowed);
+            check->release();
+        }
+    }
 
     bool allow = false;
+    bool hold = false;
+    std::vector<PolicyCheckRequest*> held;
+    std::vector<std::string> targets;
 };
 
 class LoaderRootMovie : public RootMovieInfo {
@@ -249,14 +274,36 @@ protected:
         });
     }
 
-    static std::string swf(int32_t version, const std::string& signature = "FWS")
+    static std::string swf(int32_t version, const std::string& signature = "FWS", const std::string& tags = "")
     {
         const std::vector<uint8_t> bytes = swfbuild::MovieWriter::write(
-            swfbuild::MovieDescription::build("l.swfd", "movie version " + std::to_string(version) + "\nframe\n", ".")
+            swfbuild::MovieDescription::build("l.swfd", "movie version " + std::to_string(version) + "\n" + tags
+                                                            + "frame\n", ".")
                 .movie);
         std::string movieBytes(bytes.begin(), bytes.end());
         movieBytes.replace(0, 3, signature);
         return movieBytes;
+    }
+
+    // The body as code of the sandbox's movie: its answer as text, or its error's.
+    std::string asCodeOf(SecurityContext* context, const std::function<razuvez::Atom()>& body)
+    {
+        CallerMovie caller(context);
+        PlayerCodeContext* code = PlayerCodeContext::create(gc, core->apiDomainEnv(), 29,
+                                                            PlayerCompatibilityFlags::create(gc, 29), &caller);
+        razuvez::Atom answer = razuvez::undefinedAtom;
+        const RaisedError error = raised([&] {
+            CodeContextScope scope(core, code);
+            answer = body();
+        });
+        return error.raised ? error.text : text(answer);
+    }
+
+    // Security.allowDomain of the domain, called by the sandbox's code.
+    void allowDomain(SecurityContext* granting, const char* domain)
+    {
+        const razuvez::Atom security = toplevel->apiClass(classes::zephyl_system_Security)->toAtom();
+        EXPECT_EQ(asCodeOf(granting, [&] { return call(security, "allowDomain", {text(domain)}); }), "undefined");
     }
 
     Journal events;
@@ -857,6 +904,108 @@ TEST_F(LoaderApiTest, UnloadAndStopEndsWhatTheLoadedMovieLeftRunning)
         remove(stage, "custom", stageListener);
         remove(sprite, "activate", frameListener);
         call(timer, "stop", {});
+    }
+}
+
+// The relations between the loading movie (on 127.0.0.1) and what it
+// loaded: one domain is the same domain; across hosts each side's grants
+// decide its own direction; content without the script engine's attribute
+// and images grant nothing either way.
+TEST_F(LoaderApiTest, RelationsAcrossTwoHosts)
+{
+    LoopbackHttpServer other(nullptr, "127.0.0.2");
+    const std::string script3 = swf(10, "FWS", "file_attributes 8\n");
+    const std::string png = imageFile("png_rgb.png");
+    SecurityContext* home = movie->securityContext();
+    struct Case {
+        const char* what;
+        LoopbackHttpServer* host;
+        std::string file;
+        const char* path;
+        std::function<void(SecurityContext* content)> grants;
+        const char* sameDomain;
+        const char* parentAllowsChild;
+        const char* childAllowsParent;
+    } const cases[] = {
+        {"one host", &server, script3, "/c.swf", nullptr, "true", "true", "true"},
+        {"another host", &other, script3, "/c.swf", nullptr, "false", "false", "false"},
+        {"without the script attribute", &server, swf(10), "/v.swf", nullptr, "true", "false", "false"},
+        {"an image of another host", &other, png, "/i.png", nullptr, "false", "false", "false"},
+        {"the loader grants the host", &other, script3, "/c.swf",
+         [&](SecurityContext*) { allowDomain(home, "127.0.0.2"); }, "false", "true", "false"},
+        {"the content grants back", &other, script3, "/c.swf",
+         [&](SecurityContext* content) {
+             allowDomain(content, "127.0.0.1");
+         },
+         "false", "true", "true"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        events.clear();
+        c.host->respond(LoopbackHttpServer::response(200, c.file));
+        const razuvez::Atom loader = newLoader();
+        ASSERT_EQ(load(loader, c.host->url(c.path)), "");
+        ASSERT_TRUE(loadEnds());
+        ASSERT_EQ(events.back(), "complete");
+        const razuvez::Atom info = get(loader, "contentLoaderInfo");
+        DisplayObjectObject* content = static_cast<LoaderObject*>(razuvez::atomObject(loader))->contentObject();
+        ASSERT_NE(content, nullptr);
+        ASSERT_NE(content->creatorContext(), nullptr);
+        if (c.grants)
+            c.grants(content->creatorContext());
+        EXPECT_EQ(read(info, "sameDomain"), c.sameDomain);
+        EXPECT_EQ(read(info, "parentAllowsChild"), c.parentAllowsChild);
+        EXPECT_EQ(read(info, "childAllowsParent"), c.childAllowsParent);
+    }
+}
+
+// What the loading code may read of the bytes: the sandbox's answer at
+// once, or with checkPolicyFile the policy's answer, which the transfer
+// waits for. Refused, bytes is null and a securityError 2121 tells why.
+TEST_F(LoaderApiTest, CheckPolicyFileDecidesWhatTheLoaderReads)
+{
+    LoopbackHttpServer other(nullptr, "127.0.0.2");
+    const std::string png = imageFile("png_rgb.png");
+    struct Case {
+        const char* what;
+        LoopbackHttpServer* host;
+        bool checkPolicyFile;
+        bool policyAllows;
+        size_t checksAsked;
+        std::string bytesLength;
+    } const cases[] = {
+        {"same host", &server, false, false, 0, std::to_string(png.size())},
+        {"another host, refused at once", &other, false, false, 1, "null"},
+        {"another host, allowed at once", &other, false, true, 1, std::to_string(png.size())},
+        {"policy asked, refused", &other, true, false, 1, "null"},
+        {"policy asked, allowed", &other, true, true, 1, std::to_string(png.size())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        events.clear();
+        policyChecks.targets.clear();
+        policyChecks.hold = c.checkPolicyFile;
+        policyChecks.allow = c.policyAllows;
+        c.host->respond(LoopbackHttpServer::response(200, png));
+        const size_t requestsBefore = c.host->requests().size();
+        const razuvez::Atom loader = newLoader();
+        ASSERT_EQ(load(loader, c.host->url("/i.png"),
+                       context({{"checkPolicyFile", c.checkPolicyFile ? razuvez::trueAtom : razuvez::falseAtom}})),
+                  "");
+        if (c.checkPolicyFile) {
+            for (int i = 0; i < 3; ++i)
+                turn();
+            EXPECT_EQ(c.host->requests().size(), requestsBefore) << "nothing is sent before the policy answers";
+            EXPECT_TRUE(events.empty());
+            policyChecks.answerHeld(c.policyAllows);
+        }
+        ASSERT_TRUE(loadEnds());
+        ASSERT_EQ(events.back(), "complete");
+        EXPECT_EQ(policyChecks.targets.size(), c.checksAsked);
+        events.clear();
+        const razuvez::Atom bytes = value(get(loader, "contentLoaderInfo"), "bytes");
+        EXPECT_EQ(razuvez::isObjectAtom(bytes) ? read(bytes, "length") : text(bytes), c.bytesLength);
+        EXPECT_EQ(events, c.bytesLength == "null" ? Journal{"securityError 2121"} : Journal{});
     }
 }
 

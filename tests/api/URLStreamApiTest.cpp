@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
@@ -111,6 +112,8 @@ public:
     void checkPolicyAccess(PolicyCheckRequest& request) override
     {
         targets.push_back(request.targetUrl().text() ? request.targetUrl().text() : "");
+        requesters.push_back(request.requesterUrl().text() ? request.requesterUrl().text() : "");
+        headerNames.push_back(request.headerNames());
         if (answerAtOnce)
             return request.complete(*answerAtOnce);
         request.retain();
@@ -128,6 +131,8 @@ public:
     std::optional<bool> answerAtOnce = false;
     std::vector<PolicyCheckRequest*> held;
     std::vector<std::string> targets;
+    std::vector<std::string> requesters;
+    std::vector<std::vector<std::string>> headerNames;
 };
 
 class URLStreamApiTest : public EventApiFixture {
@@ -156,12 +161,18 @@ protected:
     }
 
     // A new URLStream whose events write "type" (with the error id, the
-    // status or the counts) into the journal.
-    razuvez::Atom newStream()
+    // status or the counts) into the journal; made by the code of the
+    // maker's movie when there is one.
+    razuvez::Atom newStream(SecurityContext* maker = nullptr)
     {
         razuvez::VmObject* streamClass = toplevel->apiClass(classes::zephyl_net_URLStream);
         razuvez::Atom argv[1] = {streamClass->toAtom()};
-        razuvez::VmObject* made = hold(razuvez::atomObject(streamClass->construct(0, argv)));
+        razuvez::Atom madeAtom = razuvez::nullObjectAtom;
+        if (maker)
+            asCaller(maker, [&] { return madeAtom = streamClass->construct(0, argv); });
+        else
+            madeAtom = streamClass->construct(0, argv);
+        razuvez::VmObject* made = hold(razuvez::atomObject(madeAtom));
         names[made] = "s";
         for (const char* type : kEventTypes)
             add(made->toAtom(), type, listener(type, [this, type](EventObject* event) { note(type, event); }));
@@ -184,10 +195,11 @@ protected:
     URLStreamObject* object(razuvez::Atom stream) { return static_cast<URLStreamObject*>(razuvez::atomObject(stream)); }
 
     // The body as the code of a movie of the sandbox: its answer as text,
-    // or the error it raised.
+    // or the error it raised. The movie stays for the test, since what the
+    // code made keeps its code context.
     std::string asCaller(SecurityContext* caller, const std::function<razuvez::Atom()>& body)
     {
-        CallerMovie movieOfCaller(caller);
+        CallerMovie& movieOfCaller = callerMovies.emplace_back(caller);
         PlayerCodeContext* code = PlayerCodeContext::create(gc, core->apiDomainEnv(), 29,
                                                             PlayerCompatibilityFlags::create(gc, 29), &movieOfCaller);
         return outcome([&] {
@@ -302,6 +314,7 @@ protected:
     }
 
     Journal events;
+    std::deque<CallerMovie> callerMovies;
     LoopbackHttpServer server;
     std::unique_ptr<vyr::CTLoaderHost> loaderHost;
     StreamPolicyChecks policyChecks;
@@ -834,6 +847,72 @@ TEST_F(URLStreamApiTest, TheResponseStatusComesWhileTheResponseUrlIsChecked)
         EXPECT_EQ(Journal(events.begin() + std::ptrdiff_t(c.whileHeld.size()), events.end()),
                   (Journal{"progress 3/3", "httpStatus 200", "complete"}));
     }
+}
+
+
+// A stream is authorised for the sandbox of the code that made it, whoever
+// loads it: made by another address's code, its load needs that address's
+// policy; made by the server's own code, it needs none.
+TEST_F(URLStreamApiTest, TheMakersSandboxIsAuthorisedWhoeverLoads)
+{
+    SecurityContext* home = sandbox(server.url("/m.swf"));
+    SecurityContext* foreign = sandbox("http://127.0.0.2/other.swf");
+    struct Case {
+        const char* name;
+        SecurityContext* maker;
+        SecurityContext* loader;
+        Journal events;
+        std::vector<std::string> requesters;
+    } const cases[] = {
+        {"made abroad, loaded at home", foreign, home, {"httpStatus 0", "securityError 2048"},
+         {"http://127.0.0.2/other.swf"}},
+        {"made at home, loaded abroad", home, foreign, {"open", "progress 2/2", "httpStatus 200", "complete"}, {}},
+    };
+    for (const Case& c : cases) {
+        events.clear();
+        policyChecks.requesters.clear();
+        server.respond(LoopbackHttpServer::response(200, "ok"));
+        const razuvez::Atom s = newStream(c.maker);
+        ASSERT_EQ(scriptLoad(c.loader, s, newRequest(c.loader, server.url("/data"))), "") << c.name;
+        ASSERT_TRUE(loadEnds()) << c.name;
+        EXPECT_EQ(events, c.events) << c.name;
+        EXPECT_EQ(policyChecks.requesters, c.requesters) << c.name;
+    }
+}
+
+// The check names the request's own headers, and only a request that has
+// some asks for them; a stream closed while its check waits hears nothing
+// of the answer and sends nothing.
+TEST_F(URLStreamApiTest, TheCheckCarriesHeaderNamesAndAClosedStreamIgnoresItsAnswer)
+{
+    policyChecks.answerAtOnce.reset();
+    SecurityContext* caller = sandbox("http://127.0.0.2/m.swf");
+    struct Case {
+        const char* header;
+        std::vector<std::string> names;
+        bool allowed;
+    } const cases[] = {
+        {"", {}, true},
+        {"X-Custom: 1", {"X-Custom"}, true},
+        {"X-Custom: 1", {"X-Custom"}, false},
+    };
+    for (const Case& c : cases) {
+        events.clear();
+        policyChecks.headerNames.clear();
+        const razuvez::Atom s = newStream();
+        ASSERT_EQ(scriptLoad(caller, s, newRequest(caller, server.url("/data"), c.header)), "") << c.header;
+        ASSERT_TRUE(eventually([&] {
+            turn();
+            return policyChecks.held.size() == 1;
+        })) << c.header;
+        EXPECT_EQ(policyChecks.headerNames, std::vector<std::vector<std::string>>{c.names}) << c.header;
+        EXPECT_EQ(read(s, "close"), "undefined");
+        policyChecks.answerOldest(c.allowed);
+        for (int i = 0; i < 3; ++i)
+            turn();
+        EXPECT_TRUE(events.empty()) << c.header;
+    }
+    EXPECT_TRUE(server.requests().empty());
 }
 
 } // namespace

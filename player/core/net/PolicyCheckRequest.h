@@ -6,6 +6,9 @@
 // collector while it waits, as a root over its own allocation.
 
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "player/core/util/ZephylString.h"
 #include "vm/gc/GCRoot.h"
@@ -70,6 +73,10 @@ public:
     // A quiet check reports no refusal of its own.
     bool quiet() const { return m_quiet; }
     void setQuiet(bool quiet) { m_quiet = quiet; }
+    // The names of the request's own headers, which the target's policy
+    // must allow by name; empty when it carries none.
+    const std::vector<std::string>& headerNames() const { return m_headerNames; }
+    void setHeaderNames(std::vector<std::string> names) { m_headerNames = std::move(names); }
     Payload* payload() const { return m_payload; }
     void setPayload(Payload* payload);
 
@@ -92,6 +99,7 @@ private:
     ZephylString m_targetUrl;
     ZephylString m_rootUrl;
     ZephylString m_displayUrl;
+    std::vector<std::string> m_headerNames;
     Payload* m_payload = nullptr;
     int32_t m_references = 1;
     int32_t m_mode;
