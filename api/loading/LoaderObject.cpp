@@ -39,7 +39,8 @@ LoaderObject::~LoaderObject()
     cancelNetworkLoad();
     releaseMovie();
     for (razuvez::VmObject** slot : {reinterpret_cast<razuvez::VmObject**>(&m_content), &m_uncaughtErrorEvents,
-                                     &m_applicationDomain, &m_requestedContentParent,
+                                     &m_applicationDomain, &m_requestedContentParent, &m_promiseDispatcher,
+                                     &m_promiseSource, &m_promiseChunk,
                                      reinterpret_cast<razuvez::VmObject**>(&m_contentLoaderInfo)})
         TVgc::GC::clearRCSlot(slot);
     TVgc::GC::clearRCSlot(&m_requestUrl);
@@ -63,6 +64,9 @@ bool LoaderObject::gcTrace(TVgc::GC* gc, size_t cursor)
     gc->markReference(m_contentLoaderInfo);
     gc->markReference(m_requestUrl);
     gc->markReference(m_movie);
+    gc->markReference(m_promiseDispatcher);
+    gc->markReference(m_promiseSource);
+    gc->markReference(m_promiseChunk);
     return false;
 }
 

@@ -91,6 +91,19 @@ public:
     LoaderMovie* movie() const { return m_movie; }
     EventDispatcherObject* uncaughtErrorEventsObject() const;
 
+    // ---- The script half's file promise -------------------------------------------------
+
+    // The promise while it is the load's event source, the data source it
+    // opened, the chunk read from that, and whether the promise still loads.
+    razuvez::VmObject* promiseDispatcher() const { return m_promiseDispatcher; }
+    void setPromiseDispatcher(razuvez::VmObject* value) { setReference(&m_promiseDispatcher, value); }
+    razuvez::VmObject* promiseSource() const { return m_promiseSource; }
+    void setPromiseSource(razuvez::VmObject* value) { setReference(&m_promiseSource, value); }
+    razuvez::VmObject* promiseChunk() const { return m_promiseChunk; }
+    void setPromiseChunk(razuvez::VmObject* value) { setReference(&m_promiseChunk, value); }
+    bool promiseReading() const { return m_promiseReading; }
+    void setPromiseReading(bool on) { m_promiseReading = on; }
+
     // ---- What the loading movie and its stream tell ----------------------------------
 
     void dispatchOpenEvent();
@@ -128,6 +141,13 @@ public:
                           razuvez::VmObject* requestedContentParent, razuvez::Atom parameters,
                           double deblockingFilter, bool allowCodeImport, razuvez::String* imageDecodingPolicy,
                           razuvez::MethodEnv* env);
+    static void loadFilePromiseStart(LoaderObject* self, bool checkPolicyFile, razuvez::Atom applicationDomain,
+                                     razuvez::VmObject* securityDomain, razuvez::VmObject* requestedContentParent,
+                                     razuvez::Atom parameters, double deblockingFilter, bool allowCodeImport,
+                                     razuvez::MethodEnv* env);
+    static void promiseLoadProgress(LoaderObject* self, razuvez::ByteArrayObject* bytes, razuvez::MethodEnv* env);
+    static void promiseLoadCompleted(LoaderObject* self, razuvez::MethodEnv* env);
+    static void dispatchPromiseIOError(LoaderObject* self, int32_t errorId, razuvez::MethodEnv* env);
     static void close(LoaderObject* self, razuvez::MethodEnv* env);
     static void unload(LoaderObject* self, bool stop, bool gc, razuvez::MethodEnv* env);
     static double jpegDeblockingFilter(LoaderObject* self, razuvez::Atom context, razuvez::MethodEnv* env);
@@ -166,6 +186,7 @@ private:
     void checkOneDomain(ApplicationDomainObject* domain, razuvez::MethodEnv* env);
     void storeRequestedContentParent(razuvez::VmObject* parent, razuvez::MethodEnv* env);
     void deliverBytes(razuvez::ByteArrayObject* bytes, razuvez::MethodEnv* env);
+    void refuseRefusedCode(razuvez::MethodEnv* env);
     void startNetworkLoad(razuvez::MethodEnv* env);
     void queueNetworkLoad(bool checkPolicyFile, const char* target, razuvez::MethodEnv* env);
 
@@ -183,6 +204,11 @@ private:
     bool m_allowCodeImport = true;
     bool m_securityErrorRaised = false;
     bool m_attachmentErrorRaised = false;
+    bool m_promiseLoading = false;
+    bool m_promiseReading = false;
+    razuvez::VmObject* m_promiseDispatcher = nullptr;
+    razuvez::VmObject* m_promiseSource = nullptr;
+    razuvez::VmObject* m_promiseChunk = nullptr;
     LoaderMovie* m_movie = nullptr;
     double m_deblockingFilter = 0;
     razuvez::VmObject* m_requestedContentParent = nullptr;

@@ -10,6 +10,7 @@
 #include "api/ApiIndices.h"
 #include "api/library/ApiScriptSupport.h"
 #include "api/loading/ApplicationDomainObject.h"
+#include "api/events/EventRaising.h"
 #include "api/loading/LoaderInfoObject.h"
 #include "api/loading/LoaderMovie.h"
 #include "api/loading/LoaderNetworkLoader.h"
@@ -366,21 +367,89 @@ void LoaderObject::deliverBytes(razuvez::ByteArrayObject* bytes, razuvez::Method
     const int32_t length = int32_t(std::min<uint32_t>(array.length(), INT32_MAX));
     movie->setBytesTotal(length);
     movie->receiveBytes(array.dataPointer(), length, false);
-    if (movie->codeImportRefused()) {
-        constexpr int32_t kLastLimitWithoutCodeImport = 7;
-        const bool oldLimit = playerOf(env)->swfVersionLimit() <= kLastLimitWithoutCodeImport;
-        throwErrorOf(env, PlayerToplevel::kSecurityErrorClass, oldLimit ? kErrCodeExecution : kErrCodeImport);
-    }
+    refuseRefusedCode(env);
     movie->endOfStream();
     movie->loadComplete(true, callerSwfVersion(env));
 }
 
+// Under a configured version limit this low, loaded code never runs at all,
+// which its own error tells apart from the caller's refusal.
+void LoaderObject::refuseRefusedCode(razuvez::MethodEnv* env)
+{
+    if (!m_movie || !m_movie->codeImportRefused())
+        return;
+    constexpr int32_t kLastLimitWithoutCodeImport = 7;
+    const bool oldLimit = playerOf(env)->swfVersionLimit() <= kLastLimitWithoutCodeImport;
+    throwErrorOf(env, PlayerToplevel::kSecurityErrorClass, oldLimit ? kErrCodeExecution : kErrCodeImport);
+}
+
+// ---- File promises ------------------------------------------------------------------------
+
+// A promise's bytes load as bytes do, a block at a time as its stream
+// gives them; "open" tells that the first may come.
+void LoaderObject::loadFilePromiseStart(LoaderObject* self, bool checkPolicyFile, razuvez::Atom applicationDomain,
+                                        razuvez::VmObject* securityDomain, razuvez::VmObject* requestedContentParent,
+                                        razuvez::Atom parameters, double deblockingFilter, bool allowCodeImport,
+                                        razuvez::MethodEnv* env)
+{
+    self->m_contentLoaderInfo->reset();
+    self->checkParameters(parameters, env);
+    self->m_bytesLoaded = self->m_bytesTotal = 0;
+    self->removeContent(false, false);
+    self->checkRequestedContentParent(requestedContentParent, env);
+    self->m_promiseLoading = false;
+    self->applyBytesContext(checkPolicyFile, applicationDomain, securityDomain, deblockingFilter, allowCodeImport, env);
+    self->resetLoad();
+    SecurityContext* caller = toplevelOf(env)->currentSecurityContext();
+    self->createMovie(urlText(caller), caller, env);
+    self->m_contentAccess = kContentAccessAllowed;
+    self->m_promiseLoading = true;
+    self->storeRequestedContentParent(requestedContentParent, env);
+    self->dispatchOpenEvent();
+}
+
+void LoaderObject::promiseLoadProgress(LoaderObject* self, razuvez::ByteArrayObject* bytes, razuvez::MethodEnv* env)
+{
+    toplevelOf(env)->checkNotNull(bytes, "bytes");
+    razuvez::ByteArray& array = bytes->byteArray();
+    if (!self->m_promiseLoading || !self->m_movie || array.length() == 0)
+        return;
+    const int32_t length = int32_t(std::min<uint32_t>(array.length(), INT32_MAX));
+    self->m_movie->receiveBytes(array.dataPointer(), length, false);
+    array.clear();
+    self->refuseRefusedCode(env);
+}
+
+// The promise's stream ended or closed: what arrived is the whole file.
+void LoaderObject::promiseLoadCompleted(LoaderObject* self, razuvez::MethodEnv* env)
+{
+    if (!self->m_promiseLoading)
+        return;
+    self->m_promiseLoading = false;
+    LoaderMovie* movie = self->m_movie;
+    if (!movie)
+        return;
+    movie->endOfStream();
+    movie->setBytesTotal(std::max(movie->totalReceived(), 0));
+    movie->loadComplete(true, callerSwfVersion(env));
+}
+
+void LoaderObject::dispatchPromiseIOError(LoaderObject* self, int32_t errorId, razuvez::MethodEnv*)
+{
+    EventRaising::dispatchIOErrorEventWithUrl(self->m_contentLoaderInfo, self->intern("ioError"), false, false,
+                                              errorId, nullptr);
+    self->m_promiseLoading = false;
+}
+
 void LoaderObject::close(LoaderObject* self, razuvez::MethodEnv* env)
 {
-    if (!self->m_networkLoader)
+    if (!self->m_networkLoader && !self->m_promiseLoading)
         env->toplevel()->throwIOError(kErrNoStream);
-    self->takeNetworkStatus();
-    self->cancelNetworkLoad();
+    if (self->m_networkLoader) {
+        self->takeNetworkStatus();
+        self->cancelNetworkLoad();
+    }
+    self->m_promiseLoading = false;
 }
 
 void LoaderObject::unload(LoaderObject* self, bool stop, bool gc, razuvez::MethodEnv*)
@@ -390,6 +459,7 @@ void LoaderObject::unload(LoaderObject* self, bool stop, bool gc, razuvez::Metho
     self->m_loadState = kIdle;
     self->setReference(&self->m_applicationDomain, nullptr);
     self->releaseMovie();
+    self->m_promiseLoading = false;
 }
 
 } // namespace coreplayer::api

@@ -10,6 +10,7 @@
 #include "api/loading/LoadingSupport.h"
 #include "api/net/URLRequestObject.h"
 #include "player/core/vm/PlayerToplevel.h"
+#include "vm/builtins/BuiltinIndices.h"
 #include "vm/builtins/ClassClosure.h"
 #include "vm/builtins/bytes/ByteArrayObject.h"
 #include "vm/core/MethodEnv.h"
@@ -182,14 +183,170 @@ Atom loaderLoadBytes(razuvez::VmObject* self, razuvez::VmObject* bytes, razuvez:
     return razuvez::undefinedAtom;
 }
 
+// ---- File promises ------------------------------------------------------------------------
+
+constexpr int32_t kErrStream = 2032;
+constexpr int32_t kErrNullPointer = 2007;
+constexpr uint32_t kPromiseChunkBytes = 200000;
+
+LoaderObject* loaderOf(razuvez::VmObject* self) { return static_cast<LoaderObject*>(self); }
+
+Atom atomOrNull(razuvez::VmObject* object) { return object ? object->toAtom() : razuvez::nullObjectAtom; }
+
+Atom promiseListener(razuvez::VmObject* self, uint32_t methodIndex)
+{
+    return boundMethod(self->toplevel(), classes::zephyl_display_Loader, methodIndex, self->toAtom())->toAtom();
+}
+
+struct PromiseListener {
+    const char* type;
+    uint32_t method;
+};
+
+constexpr PromiseListener kPromiseListeners[] = {
+    {"complete", methods::zephyl_display_Loader_private_onPromiseComplete},
+    {"progress", methods::zephyl_display_Loader_private_onPromiseProgress},
+    {"socketData", methods::zephyl_display_Loader_private_onPromiseProgress},
+    {"close", methods::zephyl_display_Loader_private_onPromiseClose},
+    {"ioError", methods::zephyl_display_Loader_private_onPromiseIOError},
+};
+
+void listenToPromise(razuvez::CompiledFrame& frame, razuvez::VmObject* self, Atom dispatcher, const char* method)
+{
+    for (const PromiseListener& listener : kPromiseListeners)
+        frame.callProperty(frame.publicName(method), dispatcher, frame.core()->internCString(listener.type)->toAtom(),
+                           promiseListener(self, listener.method), razuvez::falseAtom);
+}
+
+Atom unregisterPromiseStreamListeners(razuvez::VmObject* self, razuvez::MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    if (razuvez::VmObject* dispatcher = loaderOf(self)->promiseDispatcher())
+        listenToPromise(frame, self, dispatcher->toAtom(), "removeEventListener");
+    return razuvez::undefinedAtom;
+}
+
+// What the stream has, in chunks of 200,000 bytes and then the rest, while
+// the promise still loads.
+Atom promiseReadBytes(razuvez::VmObject* self, razuvez::MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    LoaderObject* loader = loaderOf(self);
+    const Atom stream = atomOrNull(loader->promiseSource());
+    const Atom chunk = atomOrNull(loader->promiseChunk());
+    auto available = [&] { return frame.toUint32(frame.getProperty(frame.publicName("bytesAvailable"), stream)); };
+    auto pass = [&](uint32_t length) {
+        frame.callProperty(frame.publicName("readBytes"), stream, chunk, razuvez::intAtom(0),
+                           frame.toAtom(double(length)));
+        LoaderObject::promiseLoadProgress(loader, static_cast<razuvez::ByteArrayObject*>(razuvez::atomObject(chunk)),
+                                          env);
+    };
+    while (available() > kPromiseChunkBytes && loader->promiseReading())
+        pass(kPromiseChunkBytes);
+    if (loader->promiseReading())
+        pass(available());
+    return razuvez::undefinedAtom;
+}
+
+Atom onPromiseProgress(razuvez::VmObject* self, razuvez::VmObject*, razuvez::MethodEnv* env)
+{
+    return promiseReadBytes(self, env);
+}
+
+Atom onPromiseComplete(razuvez::VmObject* self, razuvez::VmObject*, razuvez::MethodEnv* env)
+{
+    unregisterPromiseStreamListeners(self, env);
+    LoaderObject* loader = loaderOf(self);
+    if (loader->promiseReading()) {
+        promiseReadBytes(self, env);
+        if (loader->promiseReading())
+            LoaderObject::promiseLoadCompleted(loader, env);
+    }
+    loader->setPromiseReading(false);
+    return razuvez::undefinedAtom;
+}
+
+Atom onPromiseClose(razuvez::VmObject* self, razuvez::VmObject*, razuvez::MethodEnv* env)
+{
+    unregisterPromiseStreamListeners(self, env);
+    loaderOf(self)->setPromiseReading(false);
+    LoaderObject::promiseLoadCompleted(static_cast<LoaderObject*>(self), env);
+    return razuvez::undefinedAtom;
+}
+
+Atom onPromiseIOError(razuvez::VmObject* self, razuvez::VmObject* event, razuvez::MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    unregisterPromiseStreamListeners(self, env);
+    loaderOf(self)->setPromiseReading(false);
+    const int32_t errorId = event ? frame.toInt32(frame.getProperty(frame.publicName("errorID"), event->toAtom())) : 0;
+    LoaderObject::dispatchPromiseIOError(static_cast<LoaderObject*>(self), errorId, env);
+    return razuvez::undefinedAtom;
+}
+
+Atom loaderLoadFilePromise(razuvez::VmObject* self, razuvez::VmObject* promise, razuvez::VmObject* context,
+                           razuvez::MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    const Atom chosen = buildLoaderContext(frame, context, env);
+    LoaderObject::jpegDeblockingFilter(static_cast<LoaderObject*>(self), chosen, env);
+    if (!promise)
+        throwErrorOf(env, razuvez::Toplevel::kArgumentErrorClass, kErrNullPointer,
+                     env->core()->internCString("promise"));
+    const ContextValues values = readContext(frame, self, chosen, env);
+    auto* loader = static_cast<LoaderObject*>(self);
+    LoaderObject::loadFilePromiseStart(loader, values.checkPolicyFile, values.applicationDomain, values.securityDomain,
+                                       values.requestedContentParent, values.parameters, values.deblockingFilter,
+                                       values.allowCodeImport, env);
+    razuvez::VmObject* byteArrayClass = env->toplevel()->builtinClass(razuvez::builtin::classes::zephyl_utils_ByteArray);
+    loader->setPromiseChunk(razuvez::atomObject(frame.construct(byteArrayClass->toAtom())));
+    const bool isAsync = frame.toBoolean(frame.getProperty(frame.publicName("isAsync"), promise->toAtom()));
+    if (isAsync) {
+        loader->setPromiseDispatcher(promise);
+        listenToPromise(frame, self, promise->toAtom(), "addEventListener");
+    }
+    const Atom stream = frame.callProperty(frame.publicName("open"), promise->toAtom());
+    loader->setPromiseSource(razuvez::isObjectAtom(stream) ? razuvez::atomObject(stream) : nullptr);
+    if (!loader->promiseSource()) {
+        unregisterPromiseStreamListeners(self, env);
+        LoaderObject::dispatchPromiseIOError(loader, kErrStream, env);
+        return razuvez::undefinedAtom;
+    }
+    loader->setPromiseReading(true);
+    if (!isAsync) {
+        promiseReadBytes(self, env);
+        if (loader->promiseReading())
+            LoaderObject::promiseLoadCompleted(loader, env);
+    }
+    return razuvez::undefinedAtom;
+}
+
+// A promise that has ended cannot be closed; one that loads is told to
+// close, and so is the network load.
 Atom loaderClose(razuvez::VmObject* self, razuvez::MethodEnv* env)
 {
+    razuvez::CompiledFrame frame(env);
+    LoaderObject* loader = loaderOf(self);
+    if (razuvez::VmObject* dispatcher = loader->promiseDispatcher()) {
+        if (!loader->promiseReading())
+            env->toplevel()->throwIOError(LoaderObject::kErrNoStream);
+        unregisterPromiseStreamListeners(self, env);
+        frame.callProperty(frame.publicName("close"), dispatcher->toAtom());
+    }
+    loader->setPromiseReading(false);
     LoaderObject::close(static_cast<LoaderObject*>(self), env);
     return razuvez::undefinedAtom;
 }
 
 Atom loaderUnload(razuvez::VmObject* self, razuvez::MethodEnv* env)
 {
+    razuvez::CompiledFrame frame(env);
+    LoaderObject* loader = loaderOf(self);
+    loader->setPromiseReading(false);
+    if (razuvez::VmObject* dispatcher = loader->promiseDispatcher()) {
+        unregisterPromiseStreamListeners(self, env);
+        frame.callProperty(frame.publicName("close"), dispatcher->toAtom());
+    }
     LoaderObject::unload(static_cast<LoaderObject*>(self), false, false, env);
     return razuvez::undefinedAtom;
 }
@@ -235,12 +392,19 @@ const ApiBindings kLoadingBindings{
         native<&LoaderObject::getContentLoaderInfo>(methods::zephyl_display_Loader_contentLoaderInfo_get),
         native<&LoaderObject::getUncaughtErrorEvents>(methods::zephyl_display_Loader_private__getUncaughtErrorEvents),
         native<&LoaderObject::setUncaughtErrorEvents>(methods::zephyl_display_Loader_private__setUncaughtErrorEvents),
+        native<&LoaderObject::loadFilePromiseStart>(methods::zephyl_display_Loader_private__loadFilePromiseStart),
+        native<&LoaderObject::promiseLoadProgress>(methods::zephyl_display_Loader_private__promiseLoadProgress),
+        native<&LoaderObject::promiseLoadCompleted>(methods::zephyl_display_Loader_private__promiseLoadCompleted),
+        native<&LoaderObject::promiseLoadCompleted>(methods::zephyl_display_Loader_private__promiseLoadClose),
+        native<&LoaderObject::dispatchPromiseIOError>(methods::zephyl_display_Loader_private__dispatchIOErrorEvent),
         native<&LoaderObject::jpegDeblockingFilter>(
             methods::zephyl_display_Loader_private__getJPEGLoaderContextdeblockingfilter),
     },
     {
-        compiled<&classesScriptInit<classes::zephyl_display_LoaderInfo, classes::zephyl_display_Loader>>(
+        compiled<&classesScriptInit<classes::zephyl_desktop_IFilePromise, classes::zephyl_display_LoaderInfo,
+                                    classes::zephyl_display_Loader>>(
             methods::Loading_as_init),
+        compiled<&emptyClassInit>(methods::zephyl_desktop_IFilePromise_cinit),
         compiled<&emptyClassInit>(methods::zephyl_display_LoaderInfo_cinit),
         compiled<&loaderInfoInstanceInit>(methods::zephyl_display_LoaderInfo_iinit),
         compiled<&loaderInfoParameters>(methods::zephyl_display_LoaderInfo_parameters_get),
@@ -252,6 +416,13 @@ const ApiBindings kLoadingBindings{
         compiled<&loaderLoad>(methods::zephyl_display_Loader_load),
         compiled<&loaderLoadBytes>(methods::zephyl_display_Loader_loadBytes),
         compiled<&loaderClose>(methods::zephyl_display_Loader_close),
+        compiled<&loaderLoadFilePromise>(methods::zephyl_display_Loader_loadFilePromise),
+        compiled<&promiseReadBytes>(methods::zephyl_display_Loader_private_promiseReadBytes),
+        compiled<&onPromiseProgress>(methods::zephyl_display_Loader_private_onPromiseProgress),
+        compiled<&onPromiseComplete>(methods::zephyl_display_Loader_private_onPromiseComplete),
+        compiled<&onPromiseClose>(methods::zephyl_display_Loader_private_onPromiseClose),
+        compiled<&onPromiseIOError>(methods::zephyl_display_Loader_private_onPromiseIOError),
+        compiled<&unregisterPromiseStreamListeners>(methods::zephyl_display_Loader_private_unregisterPromiseStreamListeners),
         compiled<&loaderUnload>(methods::zephyl_display_Loader_unload),
         compiled<&loaderUnloadAndStop>(methods::zephyl_display_Loader_unloadAndStop),
         compiled<&refuseAddChild>(methods::zephyl_display_Loader_addChild),

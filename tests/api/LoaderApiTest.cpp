@@ -6,8 +6,11 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -33,6 +36,7 @@
 #include "player/net/security/SecurityDomainRecord.h"
 #include "tests/api/SandboxCallerFixture.h"
 #include "tests/api/ScriptProbeFixture.h"
+#include "tests/vm/builtins/CompiledBlock.h"
 #include "tools/swf/MovieDescription.h"
 #include "tools/swf/MovieWriter.h"
 #include "vm/builtins/BuiltinIndices.h"
@@ -40,6 +44,7 @@
 #include "vm/builtins/bytes/ByteArrayObject.h"
 #include "vm/abc/Traits.h"
 #include "vm/exec/DispatchTable.h"
+#include "vm/exec/CompiledFrame.h"
 
 namespace coreplayer::api {
 namespace {
@@ -120,6 +125,69 @@ public:
     bool namesUndefinedAsText() const override { return true; }
 };
 
+// A file promise of the test's own: its source is a ByteArray the test
+// fills (null when the plan says so), and its close is journalled.
+constexpr const char* kPromiseDecl = R"(
+package {
+    import zephyl.desktop.IFilePromise;
+    import zephyl.events.ErrorEvent;
+    import zephyl.events.EventDispatcher;
+    import zephyl.utils.IDataInput;
+
+    public class TestPromise extends EventDispatcher implements IFilePromise {
+        public function TestPromise();
+        public function get relativePath():String;
+        public function get isAsync():Boolean;
+        public function open():IDataInput;
+        public function close():void;
+        public function reportError(e:ErrorEvent):void;
+    }
+}
+)";
+
+struct PromisePlan {
+    bool isAsync = false;
+    razuvez::Atom source = razuvez::nullObjectAtom;
+    int32_t closes = 0;
+};
+PromisePlan promisePlan;
+
+razuvez::Atom promiseConstructor(razuvez::VmObject* self, razuvez::MethodEnv* env)
+{
+    constructSuper(env, self->toAtom(), {});
+    return razuvez::undefinedAtom;
+}
+
+razuvez::String* promiseRelativePath(razuvez::VmObject*, razuvez::MethodEnv* env)
+{
+    return env->core()->internCString("p.bin");
+}
+
+bool promiseIsAsync(razuvez::VmObject*, razuvez::MethodEnv*) { return promisePlan.isAsync; }
+
+razuvez::Atom promiseOpen(razuvez::VmObject*, razuvez::MethodEnv*) { return promisePlan.source; }
+
+razuvez::Atom promiseClose(razuvez::VmObject*, razuvez::MethodEnv*)
+{
+    ++promisePlan.closes;
+    return razuvez::undefinedAtom;
+}
+
+razuvez::Atom promiseReportError(razuvez::VmObject*, razuvez::VmObject*, razuvez::MethodEnv*)
+{
+    return razuvez::undefinedAtom;
+}
+
+razuvez::Atom promiseScriptInit(razuvez::VmObject* global, razuvez::MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    frame.pushScope(global->toAtom());
+    const razuvez::Atom base = frame.getLex(frame.packageName("zephyl.events", "EventDispatcher"));
+    frame.pushScope(base);
+    frame.initProperty(frame.publicName("TestPromise"), global->toAtom(), frame.newClass(0, base));
+    return razuvez::undefinedAtom;
+}
+
 class LoaderApiTest : public ScriptProbeFixture {
 protected:
     void SetUp() override
@@ -135,6 +203,7 @@ protected:
 
     void TearDown() override
     {
+        promisePlan = PromisePlan();
         player->setRootMovie(nullptr);
         player->setPolicyFileChecks(nullptr);
         player->setLoaderHost(nullptr);
@@ -199,6 +268,8 @@ protected:
             line += " " + text(get(e, "errorID"));
         if (line == "httpStatus")
             line += " " + text(get(e, "status"));
+        if (line == "progress")
+            progress.push_back(text(get(e, "bytesLoaded")));
         if (line == "progress" && !events.empty() && events.back() == "progress")
             return;
         events.push_back(line);
@@ -306,9 +377,59 @@ protected:
         EXPECT_EQ(asCodeOf(granting, [&] { return call(security, "allowDomain", {text(domain)}); }), "undefined");
     }
 
+    // More bytes at the end of the promise's source, its position kept.
+    void append(const std::string& more)
+    {
+        razuvez::ByteArray& array = static_cast<razuvez::ByteArrayObject*>(razuvez::atomObject(promisePlan.source))->byteArray();
+        const uint32_t at = array.length();
+        array.setLength(at + uint32_t(more.size()));
+        std::memcpy(array.dataPointer() + at, more.data(), more.size());
+    }
+
+    void dispatch(razuvez::Atom target, razuvez::Atom event)
+    {
+        EXPECT_EQ(asMovie([&] { return call(target, "dispatchEvent", {event}); }), "true");
+    }
+
+    // A new TestPromise; its class is loaded once per test.
+    razuvez::Atom newPromise()
+    {
+        if (!promiseClass) {
+            const std::map<std::string, const void*> code = {
+                {"TestPromise_iinit", reinterpret_cast<const void*>(&promiseConstructor)},
+                {"TestPromise_cinit", reinterpret_cast<const void*>(&emptyClassInit)},
+                {"TestPromise_relativePath_get", reinterpret_cast<const void*>(&promiseRelativePath)},
+                {"TestPromise_isAsync_get", reinterpret_cast<const void*>(&promiseIsAsync)},
+                {"TestPromise_open", reinterpret_cast<const void*>(&promiseOpen)},
+                {"TestPromise_close", reinterpret_cast<const void*>(&promiseClose)},
+                {"TestPromise_reportError", reinterpret_cast<const void*>(&promiseReportError)},
+                {"TestPromise_init", reinterpret_cast<const void*>(&promiseScriptInit)},
+            };
+            razuvez::VmObject* global = nullptr;
+            const RaisedError error = raised([&] {
+                global = promiseBlock.load(toplevel, "TestPromise.decl", kPromiseDecl, code, 0, core->apiDomainEnv());
+            });
+            EXPECT_FALSE(error.raised) << error.text;
+            if (!global)
+                return razuvez::nullObjectAtom;
+            promiseClass = hold(razuvez::atomObject(get(hold(global)->toAtom(), "TestPromise")));
+        }
+        razuvez::Atom argv[1] = {promiseClass->toAtom()};
+        return hold(razuvez::atomObject(promiseClass->construct(0, argv)))->toAtom();
+    }
+
+    std::string loadFilePromise(razuvez::Atom loader, razuvez::Atom promise)
+    {
+        const std::string answer = asMovie([&] { return call(loader, "loadFilePromise", {promise}); });
+        return answer == "undefined" ? "" : answer;
+    }
+
     Journal events;
     // The uncaught-error listeners prevent the default.
     bool preventing = false;
+    std::vector<std::string> progress;
+    razuvez::CompiledBlock promiseBlock;
+    razuvez::VmObject* promiseClass = nullptr;
     LoopbackHttpServer server;
     LoaderPolicyChecks policyChecks;
     LoaderRootMovie rootMovie;
@@ -1006,6 +1127,96 @@ TEST_F(LoaderApiTest, CheckPolicyFileDecidesWhatTheLoaderReads)
         const razuvez::Atom bytes = value(get(loader, "contentLoaderInfo"), "bytes");
         EXPECT_EQ(razuvez::isObjectAtom(bytes) ? read(bytes, "length") : text(bytes), c.bytesLength);
         EXPECT_EQ(events, c.bytesLength == "null" ? Journal{"securityError 2121"} : Journal{});
+    }
+}
+
+// A promise's source is read in chunks of 200,000 bytes, then the rest,
+// and its file becomes the content as bytes would; a promise without a
+// source ends in ioError 2032 and leaves nothing to close.
+TEST_F(LoaderApiTest, SynchronousFilePromises)
+{
+    const std::string big = swf(10, "FWS", "binary 1 hex:" + std::string(900000, '0') + "\n");
+    struct Case {
+        const char* what;
+        std::string file;
+        bool noSource;
+        Journal events;
+        std::vector<std::string> progress;
+        const char* closeAfter;
+    } const cases[] = {
+        {"a movie of 450,000 bytes", big, false, {"open", "progress", "init", "complete"},
+         {"200000", "400000", std::to_string(big.size()), std::to_string(big.size())}, "Error #2029"},
+        {"an image", imageFile("png_rgb.png"), false, {"open", "progress", "init", "complete"}, {}, "Error #2029"},
+        {"no source", "", true, {"open", "ioError 2032"}, {}, "Error #2029"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        events.clear();
+        progress.clear();
+        promisePlan.source = c.noSource ? razuvez::nullObjectAtom : bytesOf(c.file);
+        const razuvez::Atom loader = newLoader();
+        ASSERT_EQ(loadFilePromise(loader, newPromise()), "");
+        EXPECT_EQ(events, c.events);
+        if (!c.progress.empty())
+            EXPECT_EQ(progress, c.progress);
+        if (!c.noSource)
+            EXPECT_EQ(read(loader, "numChildren"), "1");
+        EXPECT_EQ(errorOf(asMovie([&] { return call(loader, "close", {}); })), c.closeAfter);
+    }
+    EXPECT_EQ(errorOf(loadFilePromise(newLoader(), razuvez::nullObjectAtom)), "Error #2007");
+}
+
+// An asynchronous promise is read as its events come: "progress" reads what
+// arrived, "complete" ends the load, "ioError" ends it with the promise's
+// id; close while it loads closes the promise and hears no more of it.
+TEST_F(LoaderApiTest, AsynchronousFilePromises)
+{
+    const std::string png = imageFile("png_rgb.png");
+    const size_t half = png.size() / 2;
+    promisePlan.isAsync = true;
+    struct Case {
+        const char* what;
+        std::function<void(razuvez::Atom promise, razuvez::Atom loader)> after;
+        Journal events;
+        int32_t closes;
+    } const cases[] = {
+        {"complete",
+         [&](razuvez::Atom promise, razuvez::Atom) {
+             append(png.substr(half));
+             dispatch(promise, newEvent("complete"));
+         },
+         {"open", "progress", "init", "complete"}, 0},
+        {"ioError",
+         [&](razuvez::Atom promise, razuvez::Atom) {
+             razuvez::VmObject* errorClass = toplevel->apiClass(classes::zephyl_events_IOErrorEvent);
+             razuvez::Atom argv[6] = {errorClass->toAtom(), text("ioError"), razuvez::falseAtom,
+                                      razuvez::falseAtom, text("gone"), razuvez::intAtom(2038)};
+             razuvez::Atom error = razuvez::undefinedAtom;
+             asMovie([&] { return error = errorClass->construct(5, argv); });
+             dispatch(promise, error);
+         },
+         {"open", "progress", "ioError 2038"}, 0},
+        {"closed by the loader",
+         [&](razuvez::Atom promise, razuvez::Atom loader) {
+             EXPECT_EQ(asMovie([&] { return call(loader, "close", {}); }), "undefined");
+             append(png.substr(half));
+             dispatch(promise, newEvent("complete"));
+         },
+         {"open", "progress"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        events.clear();
+        promisePlan.closes = 0;
+        promisePlan.source = bytesOf(png.substr(0, half));
+        const razuvez::Atom loader = newLoader();
+        const razuvez::Atom promise = newPromise();
+        ASSERT_EQ(loadFilePromise(loader, promise), "");
+        EXPECT_EQ(events, (Journal{"open"})) << "nothing is read before the promise tells";
+        dispatch(promise, newEvent("progress"));
+        c.after(promise, loader);
+        EXPECT_EQ(events, c.events);
+        EXPECT_EQ(promisePlan.closes, c.closes);
     }
 }
 
