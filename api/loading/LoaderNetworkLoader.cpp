@@ -106,13 +106,10 @@ void LoaderNetworkLoader::nextCheck()
 
 void LoaderNetworkLoader::askPolicy(Check check)
 {
-    StreamPolicyCheck::Question question;
-    question.context = m_requestContext;
-    question.target = m_requestUrlText.c_str();
-    question.dataNeed = check != kHeadersCheck;
-    if (check == kHeadersCheck)
-        question.headerNames = m_headerNames;
-    StreamPolicyCheck::ask(host().player(), *stream(), std::move(question), &LoaderNetworkLoader::policyDone);
+    StreamPolicyCheck::ask(host().player(), *stream(),
+                           StreamPolicyCheck::beforeTransfer(m_requestContext, m_requestUrlText,
+                                                             check == kHeadersCheck, m_headerNames),
+                           &LoaderNetworkLoader::policyDone);
 }
 
 // Only a Loader's stream names this completion, and a stream keeps its client.

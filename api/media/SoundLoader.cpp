@@ -97,13 +97,10 @@ void SoundLoader::nextCheck()
 
 void SoundLoader::askPolicy(Check check)
 {
-    StreamPolicyCheck::Question question;
-    question.context = m_requestContext;
-    question.target = m_requestUrlText.c_str();
-    question.dataNeed = check != kHeadersCheck;
-    if (check == kHeadersCheck)
-        question.headerNames = m_headerNames;
-    StreamPolicyCheck::ask(host().player(), *stream(), std::move(question), &SoundLoader::policyDone);
+    StreamPolicyCheck::ask(host().player(), *stream(),
+                           StreamPolicyCheck::beforeTransfer(m_requestContext, m_requestUrlText,
+                                                             check == kHeadersCheck, m_headerNames),
+                           &SoundLoader::policyDone);
 }
 
 // Only a sound loader's checks name this completion, and a stream keeps its client.

@@ -15,6 +15,19 @@ const char* textOf(const ZephylString& text) { return text.text() ? text.text() 
 
 } // namespace
 
+StreamPolicyCheck::Question StreamPolicyCheck::beforeTransfer(SecurityContext* context, const std::string& target,
+                                                             bool headersCheck,
+                                                             const std::vector<std::string>& headerNames)
+{
+    Question question;
+    question.context = context;
+    question.target = target.c_str();
+    question.dataNeed = !headersCheck;
+    if (headersCheck)
+        question.headerNames = headerNames;
+    return question;
+}
+
 void StreamPolicyCheck::ask(CorePlayer& player, const URLStream& stream, Question question,
                             PolicyCheckRequest::Completion done)
 {

@@ -32,6 +32,11 @@ public:
         bool quiet = false;
     };
 
+    // A transfer's check before it starts: of its data (an upload), or of
+    // the request's own headers by name.
+    static Question beforeTransfer(SecurityContext* context, const std::string& target, bool headersCheck,
+                                   const std::vector<std::string>& headerNames);
+
     static void ask(CorePlayer& player, const URLStream& stream, Question question,
                     PolicyCheckRequest::Completion done);
     // The client of the stream the check was asked for; null once that
