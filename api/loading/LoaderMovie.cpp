@@ -2,8 +2,10 @@
 
 #include "api/loading/LoaderInfoObject.h"
 #include "api/loading/LoaderObject.h"
+#include "api/loading/LoadingSupport.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/display/SObject.h"
+#include "player/net/security/SandboxPolicy.h"
 #include "player/net/security/SecurityContext.h"
 #include "player/net/security/SecurityContextTable.h"
 #include "player/swf/CharacterPlacer.h"
@@ -77,6 +79,35 @@ bool LoaderMovie::checkCodeImport()
     m_loader = nullptr;
     loader->refuseCodeImport();
     return false;
+}
+
+// A movie fetched by URL takes its own sandbox as soon as its first tag is
+// in, and is refused when that sandbox may not meet the tree's root.
+bool LoaderMovie::examineFirstTag(bool* stopOut)
+{
+    if (!m_loader || m_loader->fromBytes() || payloadKind() != kDataMovie)
+        return false;
+    takeOwnSandbox();
+    SecurityContext* loaded = securityContext();
+    SecurityContext* requesting = requestingContext();
+    if (!loaded || !requesting)
+        return false;
+    const int32_t refusal = SandboxPolicy::refusalOfMovieLoad(*requesting, *loaded);
+    if (!refusal)
+        return false;
+    LoaderObject* loader = m_loader;
+    m_loader = nullptr;
+    loader->refuseAdmission(refusal, loading::urlText(requesting), loading::urlText(loaded));
+    if (stopOut)
+        *stopOut = true;
+    return true;
+}
+
+SecurityContext* LoaderMovie::requestingContext() const
+{
+    ScriptPlayer* root = player()->rootScriptMovie();
+    SecurityContext* rootContext = root && root != this ? root->securityContext() : nullptr;
+    return rootContext ? rootContext : m_loader->creatorContext();
 }
 
 void LoaderMovie::takeOwnSandbox()

@@ -55,9 +55,13 @@ public:
     SObject* placeRoot(DisplayList* list);
 
 protected:
+    bool examineFirstTag(bool* stopOut) override;
     bool checkCodeImport() override;
 
 private:
+    // The sandbox of the tree's root movie, else that of the Loader's code.
+    SecurityContext* requestingContext() const;
+
     LoaderObject* m_loader;
     bool m_codeImportRefused = false;
     // Found by the scan of the movie's memory, kept with the write barrier.

@@ -293,6 +293,13 @@ void LoaderObject::refuseCodeImport()
     failWithSecurityError(kErrCodeImport, "", "");
 }
 
+void LoaderObject::refuseAdmission(int32_t errorId, const char* requestingUrl, const char* loadedUrl)
+{
+    removeContent(false, false);
+    m_securityErrorRaised = true;
+    failWithSecurityError(errorId, requestingUrl, loadedUrl);
+}
+
 // The load is over: its movie and requested parent go.
 void LoaderObject::finishLoad()
 {

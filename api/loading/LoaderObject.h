@@ -123,6 +123,9 @@ public:
     // SWF data arrived for a load that refuses code: the content goes and
     // the load ends; a load from bytes raises 3226 (or 3015) to its caller.
     void refuseCodeImport();
+    // The loaded movie's sandbox may not meet the loading tree's: the error
+    // id with the two URLs.
+    void refuseAdmission(int32_t errorId, const char* requestingUrl, const char* loadedUrl);
     // The stream gives up its status and URLs and is forgotten.
     void takeNetworkStatus();
     void dispatchHttpStatus();

@@ -52,6 +52,9 @@ void ScriptPlayer::pushMovieData(const uint8_t* data, int32_t n, bool* stopOut, 
     const bool examinationDue = m_bytesLoaded >= kFirstTagExaminationBytes || m_bytesLoaded >= m_declaredLength;
     if (!m_firstTagExamined && examinationDue) {
         m_firstTagExamined = true;
+        // The examination reads the first tag, which lies behind the frame header.
+        if (!m_headerParsed && m_bytesLoaded > 20)
+            readFrameHeader();
         if (examineFirstTag(stopOut))
             return;
     }

@@ -3,6 +3,7 @@
 #include "player/net/security/ApplicationSandboxPolicy.h"
 #include "player/net/security/LocalSandboxPolicy.h"
 #include "player/net/security/RuntimeSandboxPolicy.h"
+#include "player/net/security/SecurityContext.h"
 #include "player/net/security/SecurityDomainRecord.h"
 
 namespace coreplayer {
@@ -21,6 +22,19 @@ std::unique_ptr<SandboxPolicy> SandboxPolicy::forSandbox(int32_t sandboxType)
     default:
         return nullptr;
     }
+}
+
+int32_t SandboxPolicy::refusalOfMovieLoad(const SecurityContext& requesting, const SecurityContext& loaded)
+{
+    const SecurityDomainRecord* loadedRecord = loaded.effectiveRecord();
+    if (const SandboxPolicy* policy = loadedRecord ? loadedRecord->policy() : nullptr)
+        if (const int32_t refusal = policy->checkLoadedBy(requesting, loaded))
+            return refusal;
+    const SecurityDomainRecord* requestingRecord = requesting.effectiveRecord();
+    if (const SandboxPolicy* policy = requestingRecord ? requestingRecord->policy() : nullptr)
+        if (const int32_t refusal = policy->checkLoadFrom(requesting, loaded))
+            return refusal;
+    return LocalSandboxPolicy().checkLoadedBy(requesting, loaded);
 }
 
 int32_t SandboxPolicy::checkUrl(const UrlResolution&, const SecurityContext&, CorePlayer&, int32_t)

@@ -44,6 +44,11 @@ public:
     virtual int32_t urlAccessOverride() const;
     virtual int32_t authorizeStream() const;
 
+    // The movie loader's question when loaded content gets its sandbox: the
+    // loaded content's policy first, then the requester's, then the local
+    // sandboxes' own rule. Non-zero refuses the load and is the error id.
+    static int32_t refusalOfMovieLoad(const SecurityContext& requesting, const SecurityContext& loaded);
+
     // A non-zero answer refuses a load and is the error id raised.
     virtual int32_t checkLoadFrom(const SecurityContext& requesting, const SecurityContext& loaded) const;
     virtual int32_t checkLoadedBy(const SecurityContext& requesting, const SecurityContext& loaded) const;

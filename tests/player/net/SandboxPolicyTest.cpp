@@ -84,6 +84,31 @@ TEST_F(SandboxPolicies, AnswersBySandbox)
     }
 }
 
+// The movie loader's question over every pair of sandboxes (the row is the
+// loading side, the column the loaded movie): the loaded side's policy, then
+// the loading side's, then the local sandboxes' rule, which holds for the
+// two local sandboxes whichever side asks.
+TEST_F(SandboxPolicies, MovieLoadRefusalsOverEveryPair)
+{
+    const char* const urls[] = {"http://a.example/m.swf", "file:///m/file.swf", "file:///m/net.swf", "file:///m/trusted.swf",
+        "app:/runtime.swf", "app:/main.swf"};
+    SecurityContext* contexts[6];
+    for (int32_t type = 0; type <= kSandboxApplication; ++type)
+        contexts[type] = contextIn(type, urls[type]);
+    const int32_t refusals[6][6] = {
+        {0, 0, 0, 0, 0, 2140},
+        {0, 0, 2140, 0, 0, 2140},
+        {0, 2140, 0, 0, 0, 2140},
+        {0, 0, 0, 0, 0, 2140},
+        {0, 0, 0, 0, 0, 0},
+        {0, 0, 0, 0, 0, 0},
+    };
+    for (int32_t loading = 0; loading <= kSandboxApplication; ++loading)
+        for (int32_t loaded = 0; loaded <= kSandboxApplication; ++loaded)
+            EXPECT_EQ(SandboxPolicy::refusalOfMovieLoad(*contexts[loading], *contexts[loaded]), refusals[loading][loaded])
+                << loading << " loads " << loaded;
+}
+
 TEST_F(SandboxPolicies, StorageAndNamesOfPrivilegedContent)
 {
     SecurityContext* application = contextIn(kSandboxApplication, "app:/main.swf");
