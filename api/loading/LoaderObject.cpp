@@ -4,6 +4,7 @@
 #include "api/display/BitmapObject.h"
 #include "api/display/graphics/BitmapDataObject.h"
 #include "api/events/EventRaising.h"
+#include "api/loading/ImageDecodeTask.h"
 #include "api/loading/ApplicationDomainObject.h"
 #include "api/loading/LoadedImage.h"
 #include "api/loading/LoaderInfoObject.h"
@@ -36,6 +37,7 @@ LoaderObject::LoaderObject(razuvez::DispatchTable* dispatchTable, razuvez::VmObj
 
 LoaderObject::~LoaderObject()
 {
+    cancelDecode();
     cancelNetworkLoad();
     releaseMovie();
     for (razuvez::VmObject** slot : {reinterpret_cast<razuvez::VmObject**>(&m_content), &m_uncaughtErrorEvents,
@@ -127,6 +129,53 @@ void LoaderObject::imageArrived(LoaderMovie& movie)
 {
     if (!m_fromBytes)
         movie.takeDataSandbox();
+    if (m_imageDecodingPolicy == kDecodeOnLoad) {
+        takeNetworkStatus();
+        m_loadState = kDecoding;
+        m_decodeTask = ImageDecodeTask::start(*movie.player(), *this);
+        return;
+    }
+    showImage(movie);
+}
+
+// The decode's turn: the bytes came in full before it, so "init" and
+// "complete" follow the content at once.
+void LoaderObject::decodeFinished(ImageDecodeTask* task)
+{
+    if (task != m_decodeTask)
+        return;
+    m_decodeTask = nullptr;
+    m_loadState = kBytesComplete;
+    if (LoaderMovie* movie = m_movie)
+        showImage(*movie);
+}
+
+void LoaderObject::forgetDecodeTask(ImageDecodeTask* task)
+{
+    if (task != m_decodeTask)
+        return;
+    m_decodeTask = nullptr;
+    if (m_loadState == kDecoding)
+        m_loadState = kIdle;
+}
+
+// A decode that no longer has a Loader to show it leaves nothing behind:
+// the load is over.
+void LoaderObject::cancelDecode()
+{
+    ImageDecodeTask* task = m_decodeTask;
+    if (!task)
+        return;
+    m_decodeTask = nullptr;
+    task->abandon();
+    if (m_loadState == kDecoding) {
+        m_loadState = kIdle;
+        releaseMovie();
+    }
+}
+
+void LoaderObject::showImage(LoaderMovie& movie)
+{
     const std::vector<uint8_t>& file = movie.imageBytes();
     BitmapDataCore* pixels =
         LoadedImage::decode(*movie.player(), movie.payloadKind(), file.data(), int32_t(file.size()));

@@ -32,6 +32,7 @@ class SecurityContext;
 namespace coreplayer::api {
 
 class ApplicationDomainObject;
+class ImageDecodeTask;
 class LoaderInfoObject;
 class LoaderMovie;
 class LoaderNetworkLoader;
@@ -40,6 +41,7 @@ class URLRequestObject;
 class LoaderObject final : public DisplayObjectContainerObject {
 public:
     enum LoadState : int32_t { kIdle = 0, kLoading = 1, kInitialised = 2, kBytesComplete = 3, kDecoding = 4 };
+    enum ImageDecodingPolicy : int32_t { kDecodeOnDemand = 0, kDecodeOnLoad = 1 };
     // What the Loader's code may read of the content's bytes.
     static constexpr int32_t kContentAccessPending = 0;
     static constexpr int32_t kContentAccessAllowed = 1;
@@ -109,8 +111,11 @@ public:
     void dispatchOpenEvent();
     void setBytesTotal(int32_t total);
     void addBytesLoaded(int32_t count);
-    // An image's bytes are all in: its bitmap becomes the content.
+    // An image's bytes are all in: its bitmap becomes the content, at once
+    // or, with the "onLoad" policy, once its decode's turn came.
     void imageArrived(LoaderMovie& movie);
+    void decodeFinished(ImageDecodeTask* task);
+    void forgetDecodeTask(ImageDecodeTask* task);
     // A movie's bytes are all in: its root, at its first frame, becomes the content.
     void movieArrived(LoaderMovie& movie);
     void contentReady(DisplayObjectObject* content);
@@ -172,6 +177,8 @@ private:
     void finishLoad();
     void dispatchIOError(int32_t errorId);
     void cancelNetworkLoad();
+    void cancelDecode();
+    void showImage(LoaderMovie& movie);
     void resetLoad();
     LoaderMovie* createMovie(const char* url, SecurityContext* sandbox, razuvez::MethodEnv* env);
     void releaseMovie();
@@ -194,7 +201,8 @@ private:
     void queueNetworkLoad(bool checkPolicyFile, const char* target, razuvez::MethodEnv* env);
 
     int32_t m_loadState = kIdle;
-    int32_t m_imageDecodingPolicy = 0;
+    int32_t m_imageDecodingPolicy = kDecodeOnDemand;
+    ImageDecodeTask* m_decodeTask = nullptr;
     DisplayObjectObject* m_content = nullptr;
     razuvez::VmObject* m_uncaughtErrorEvents = nullptr;
     LoaderNetworkLoader* m_networkLoader = nullptr;

@@ -235,6 +235,7 @@ void LoaderObject::load(LoaderObject* self, URLRequestObject* request, bool chec
     URLRequestState& state = request->stateForLoad(env);
     if (state.digest())
         env->toplevel()->throwIOError(kErrDigest);
+    self->cancelDecode();
     self->takeImageDecodingPolicy(imageDecodingPolicy, env);
     self->checkRequestedContentParent(requestedContentParent, env);
     self->m_contentLoaderInfo->reset();
@@ -339,6 +340,7 @@ void LoaderObject::loadBytes(LoaderObject* self, razuvez::ByteArrayObject* bytes
     self->m_bytesLoaded = self->m_bytesTotal = 0;
     toplevelOf(env)->checkNotNull(bytes, "bytes");
     razuvez::ByteArrayInUseScope::run(bytes->byteArray(), [&] {
+        self->cancelDecode();
         self->takeImageDecodingPolicy(imageDecodingPolicy, env);
         self->removeContent(false, false);
         razuvez::ByteArray& array = bytes->byteArray();
@@ -443,6 +445,7 @@ void LoaderObject::dispatchPromiseIOError(LoaderObject* self, int32_t errorId, r
 
 void LoaderObject::close(LoaderObject* self, razuvez::MethodEnv* env)
 {
+    self->cancelDecode();
     if (!self->m_networkLoader && !self->m_promiseLoading)
         env->toplevel()->throwIOError(kErrNoStream);
     if (self->m_networkLoader) {
@@ -456,6 +459,7 @@ void LoaderObject::unload(LoaderObject* self, bool stop, bool gc, razuvez::Metho
 {
     self->m_contentLoaderInfo->reset();
     self->removeContent(stop, gc);
+    self->cancelDecode();
     self->m_loadState = kIdle;
     self->setReference(&self->m_applicationDomain, nullptr);
     self->releaseMovie();

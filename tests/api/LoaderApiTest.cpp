@@ -657,6 +657,48 @@ TEST_F(LoaderApiTest, CodeImportRefusedForUrlLoads)
     EXPECT_EQ(events, (Journal{"open", "progress", "httpStatus 200", "securityError 3226"}));
 }
 
+// An image loaded with the "onLoad" policy shows nothing until its
+// decode's turn comes: content null, no child, no "init"; then "init" and
+// "complete" together. Close (which then has no stream: 2029) and unload
+// drop the decode, and nothing more is told.
+TEST_F(LoaderApiTest, OnLoadImagesShowOnceDecoded)
+{
+    const std::string png = imageFile("png_rgb.png");
+    struct Case {
+        const char* what;
+        const char* meanwhile;
+        const char* answer;
+        Journal events;
+        const char* content;
+    } const cases[] = {
+        {"left to decode", nullptr, "", {"progress", "init", "complete"}, "[object Bitmap]"},
+        {"unloaded", "unload", "undefined", {"progress"}, "null"},
+        {"closed", "close", "Error #2029", {"progress"}, "null"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        events.clear();
+        const razuvez::Atom loader = newLoader();
+        ASSERT_EQ(loadBytes(loader, bytesOf(png), context({{"imageDecodingPolicy", text("onLoad")}})), "");
+        EXPECT_EQ(events, Journal{"progress"});
+        EXPECT_EQ(text(value(loader, "content")), "null");
+        EXPECT_EQ(read(loader, "numChildren"), "0");
+        if (c.meanwhile)
+            EXPECT_EQ(errorOf(asMovie([&] { return call(loader, c.meanwhile, {}); })), c.answer);
+        for (int i = 0; i < 3; ++i)
+            turn();
+        EXPECT_EQ(events, c.events);
+        EXPECT_EQ(text(value(loader, "content")), c.content);
+    }
+    events.clear();
+    server.respond(LoopbackHttpServer::response(200, png));
+    const razuvez::Atom loader = newLoader();
+    ASSERT_EQ(load(loader, server.url("/i.png"), context({{"imageDecodingPolicy", text("onLoad")}})), "");
+    ASSERT_TRUE(loadEnds());
+    EXPECT_EQ(events, (Journal{"open", "progress", "init", "httpStatus 200", "complete"}));
+    EXPECT_EQ(text(value(loader, "content")), "[object Bitmap]");
+}
+
 // A movie from bytes or a URL: its root becomes the content at its first
 // frame, and the LoaderInfo reads its header; a frame 11 twips wide is 0
 // pixels, 19999 twips 999.
