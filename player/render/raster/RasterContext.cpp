@@ -152,6 +152,10 @@ bool RasterContext::addEdges(REdge* edges, RColor* fills, RColor* clipChain, con
         clip->clearBandCopies();
     for (RColor* fill = fills; fill; fill = fill->nextInList()) {
         fill->clearBandCopies();
+        // The hint names a fill of another object, which may have been
+        // released since the pass that linked them; only fills queued in
+        // this pass are alive while it paints.
+        fill->m_insertHint = nullptr;
         fill->setDepthKey(fill->depthKey() | m_depthCounter);
         fill->setClipChain(clipChain);
         fill->clearPositionKey();

@@ -598,6 +598,72 @@ TEST_F(FrameRenderTest, MovieScenePaintsItsColoursInSoftwareAndPairsItsStencilLe
     }
 }
 
+// A red square above a blue one that it overlaps from the left and below,
+// so that the blue fill is linked after the red one down to its last row;
+// the red square is removed on the second frame and placed again on the
+// first.
+const char* const kRemovalMovie = R"(movie version 10 size 64px 32px rate 30
+shape 1 version 3
+  fill solid #ff0000
+  move 0 0
+  fill0 1
+  to 20px 0
+  to 20px 20px
+  to 0 20px
+  to 0 0
+end
+shape 2 version 3
+  fill solid #0000ff
+  move 0 0
+  fill0 1
+  to 20px 0
+  to 20px 20px
+  to 0 20px
+  to 0 0
+end
+place 2 depth 1 matrix translate 10px 2px
+place 1 depth 2 matrix translate 2px 6px
+frame
+remove depth 2
+frame
+)";
+
+TEST_F(FrameRenderTest, RemovedShapeLeavesNoTraceInTheFillsPaintedAfterIt)
+{
+    const std::vector<uint8_t> bytes =
+        swfbuild::MovieWriter::write(swfbuild::MovieDescription::build("removal.swfd", kRemovalMovie, ".").movie);
+    constexpr uint32_t kBlue = 0xff0000ffu;
+    struct Probe {
+        int32_t x, y;
+        uint32_t withRed, withoutRed;
+    };
+    const Probe probes[] = {
+        {5, 10, kRed, kOpaqueBackground}, // the red square alone
+        {15, 15, kRed, kBlue},            // where the red square covers the blue one
+        {25, 15, kBlue, kBlue},           // the blue square alone
+        {15, 4, kBlue, kBlue},
+        {40, 5, kOpaqueBackground, kOpaqueBackground},
+    };
+    for (const int32_t factor : {1, 4}) {
+        SCOPED_TRACE("factor " + std::to_string(factor));
+        CTStageView view(window, g_frameRenderLock);
+        DisplayList* list = attach(view, factor);
+        stagetest::StageTagHost host(player);
+        coreplayer::ScriptPlayer* loaded = loadMovie(list, view, host, bytes);
+        // Round the loop twice, back to the first frame as the loop goes, by
+        // a rebuild of the timeline: each removal and each new placement
+        // repaints the blue square, whose fill was linked after the red one.
+        for (const int32_t frame : {0, 1, 0, 1, 0, 1}) {
+            SCOPED_TRACE("frame " + std::to_string(frame));
+            loaded->seekToFrame(frame, true);
+            list->renderFrame();
+            for (const Probe& p : probes)
+                EXPECT_EQ(window.pixel(p.x, p.y), frame == 0 ? p.withRed : p.withoutRed) << p.x << "," << p.y;
+        }
+        loaded->release();
+    }
+}
+
 TEST_F(FrameRenderTest, GpuFrameThatIsRefusedOrAbortedEndsItsRender)
 {
     struct Case {
