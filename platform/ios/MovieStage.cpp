@@ -91,6 +91,8 @@ MovieStage::~MovieStage()
         }
         if (m_held.movie && m_player.movies() == &m_held.movie->scriptSide())
             m_player.setMovies(nullptr);
+        if (m_held.movie && m_player.rootMovie() == m_held.movie)
+            m_player.setRootMovie(nullptr);
         if (m_held.movie)
             m_held.movie->release();
         m_held = Held();
@@ -117,6 +119,9 @@ bool MovieStage::startLoad(const std::string& url, std::string& error)
         movie->setLevel(0);
         movie->scriptSide().level = 0;
         m_player.setMovies(&movie->scriptSide());
+        // Placements read as the tags arrive ask the player for the root
+        // movie's version.
+        m_player.setRootMovie(movie);
         auto security = std::make_unique<coreplayer::UrlStreamSecurity>(&m_player, nullptr,
                                                                          coreplayer::UrlStreamSecurity::kMovieLoad);
         const coreplayer::NetworkLoader* loader = m_player.loadMovie(url.c_str(), false, security);

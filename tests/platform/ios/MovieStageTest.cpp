@@ -502,6 +502,82 @@ TEST_F(MovieStageTest, TheProgramPlaysItsContentFromTheApplicationFolderAndOverH
     EXPECT_FALSE(std::filesystem::exists(folder / "http" / "frame-0004.png"));
 }
 
+// A red square placed hidden on the first frame and shown on the second.
+// Movies before version 11 have no visible field: there the square shows
+// from the start.
+std::string hiddenSquareMovie(int32_t version)
+{
+    return "movie version " + std::to_string(version) + R"( size 40px 30px rate 30
+background #336699
+shape 1 version 3
+  fill solid #ff0000
+  move 0 0
+  fill0 1
+  to 20px 0
+  to 20px 20px
+  to 0 20px
+  to 0 0
+end
+place 1 depth 1 visible 0 matrix translate 10px 5px
+frame
+place depth 1 move visible 1
+frame
+)";
+}
+
+TEST_F(MovieStageTest, APlacementHidesItsObjectFromTheMainMoviesFirstFrame)
+{
+    const struct {
+        int32_t version;
+        uint32_t firstFrame;
+    } cases[] = {{11, 0xff336699u}, {10, 0xffff0000u}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("version " + std::to_string(c.version));
+        const std::string path = writeMovie(hiddenSquareMovie(c.version));
+        MovieStage stage(*player, window, *tagHost);
+        std::string error;
+        ASSERT_TRUE(stage.load(path, error)) << error;
+        EXPECT_EQ(window.pixel(20, 15), c.firstFrame);
+
+        StageFramesObserver observer(stage);
+        ASSERT_EQ(runTicks(observer, 2), ShellLoop::Stop::Frames) << observer.error;
+        player->stopMovieTimer();
+        EXPECT_EQ(window.pixel(20, 15), 0xffff0000u) << "shown by the second frame";
+    }
+    EXPECT_EQ(player->rootMovie(), nullptr) << "the stage's movie is the root no longer than it lives";
+}
+
+// The main program, with and without a bundle, hides what the movie's
+// first placements hide.
+TEST_F(MovieStageTest, TheProgramHidesWhatTheFirstPlacementsHide)
+{
+    const std::string path = writeMovie(hiddenSquareMovie(11));
+    const std::filesystem::path bundle = folder / "bundle";
+    std::filesystem::create_directories(bundle);
+    const struct {
+        const char* name;
+        std::string options;
+    } runs[] = {{"plain", ""}, {"bundled", " --bundle " + bundle.string()}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.name);
+        const std::filesystem::path frames = folder / run.name;
+        const std::string command = std::string(VYR_PROGRAM) + " --headless --frames 2 --png " + frames.string()
+                                    + run.options + " " + path + " >" + (folder / run.name).string() + ".log 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        const struct {
+            const char* file;
+            uint8_t red;
+        } shown[] = {{"frame-0001.png", 0x33}, {"frame-0002.png", 0xff}};
+        for (const auto& frame : shown) {
+            SCOPED_TRACE(frame.file);
+            const std::optional<ReadPng> png = readPng(frames / frame.file);
+            ASSERT_TRUE(png);
+            ASSERT_EQ(png->width, 40u);
+            EXPECT_EQ(png->rgba[(15 * 40 + 20) * 4], frame.red);
+        }
+    }
+}
+
 TEST_F(MovieStageTest, AFailedLoadIsToldByThePlayersErrorAndTheUrlWithoutItsLogin)
 {
     const std::string missing = (folder / "missing.swf").string();
