@@ -1,9 +1,10 @@
 #include "api/net/ScriptSharedObjectCore.h"
 
 #include <csetjmp>
-#include <cstring>
 
 #include "api/net/SharedObjectObject.h"
+#include "api/net/StringDataInput.h"
+#include "api/net/StringDataOutput.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/vm/Amf0Marker.h"
 #include "player/core/vm/PlayerAmf0Reader.h"
@@ -14,9 +15,8 @@
 #include "vm/builtins/bytes/Amf3ReadSession.h"
 #include "vm/builtins/bytes/Amf3Session.h"
 #include "vm/builtins/bytes/Amf3Writer.h"
-#include "vm/builtins/bytes/DataInput.h"
-#include "vm/builtins/bytes/DataOutput.h"
 #include "vm/core/String.h"
+#include "vm/core/StringUtf8View.h"
 #include "vm/core/TryFrame.h"
 #include "vm/core/VmCore.h"
 #include "vm/core/VmObject.h"
@@ -28,43 +28,6 @@ namespace coreplayer::api {
 namespace {
 
 using razuvez::Atom;
-
-// The bytes a data section writes go straight into the file's text.
-class SectionOutput final : public razuvez::DataOutput {
-public:
-    SectionOutput(razuvez::Toplevel* toplevel, std::string& bytes) : m_toplevel(toplevel), m_bytes(bytes) {}
-    razuvez::Toplevel* streamToplevel() const override { return m_toplevel; }
-    void write(const void* source, uint32_t count) override { m_bytes.append(static_cast<const char*>(source), count); }
-
-private:
-    razuvez::Toplevel* m_toplevel;
-    std::string& m_bytes;
-};
-
-// A file's data section, read in place; the next byte may be looked at.
-class SectionInput final : public razuvez::DataInput {
-public:
-    SectionInput(razuvez::Toplevel* toplevel, const std::string& bytes, size_t start, size_t end)
-        : m_toplevel(toplevel), m_bytes(bytes), m_position(start), m_end(end)
-    {
-    }
-    razuvez::Toplevel* streamToplevel() const override { return m_toplevel; }
-    uint32_t available() override { return static_cast<uint32_t>(m_end - m_position); }
-    void read(void* destination, uint32_t count) override
-    {
-        checkAvailable(count);
-        std::memcpy(destination, m_bytes.data() + m_position, count);
-        m_position += count;
-    }
-    bool atEnd() const { return m_position >= m_end; }
-    uint8_t peek() const { return static_cast<uint8_t>(m_bytes[m_position]); }
-
-private:
-    razuvez::Toplevel* m_toplevel;
-    const std::string& m_bytes;
-    size_t m_position;
-    size_t m_end;
-};
 
 bool isFunction(Atom value)
 {
@@ -89,10 +52,13 @@ razuvez::String* nameOf(razuvez::Toplevel* toplevel, Atom name)
     return core->internStringObject(core->convertToString(name));
 }
 
-// Local objects keep no pending changes: every flag byte is 0.
-constexpr uint8_t kLocalFlag = 0;
-
 } // namespace
+
+std::string ScriptSharedObjectCore::utf8Of(razuvez::String* text)
+{
+    const razuvez::StringUtf8View view(text);
+    return std::string(view.c_str(), size_t(view.length()));
+}
 
 ScriptSharedObjectCore::ScriptSharedObjectCore(SharedObjectStore& store, FileManager& files, SharedObjectObject* owner,
     CorePlayer& player)
@@ -110,10 +76,18 @@ ScriptSharedObjectCore::~ScriptSharedObjectCore()
     abandon();
 }
 
+uint8_t ScriptSharedObjectCore::flagByteOf(razuvez::Toplevel* toplevel, Atom name) const
+{
+    // Local objects keep no pending changes: their flag bytes are 0.
+    if (isLocal())
+        return 0;
+    return changeFlag(utf8Of(nameOf(toplevel, name))) & kChanged;
+}
+
 void ScriptSharedObjectCore::writeProperties(razuvez::Toplevel* toplevel, razuvez::VmObject* data, uint8_t encoding,
     std::string& section, bool& wrote)
 {
-    SectionOutput output(toplevel, section);
+    StringDataOutput output(toplevel, section);
     output.writeU32(encoding);
     if (!data)
         return;
@@ -126,7 +100,7 @@ void ScriptSharedObjectCore::writeProperties(razuvez::Toplevel* toplevel, razuve
                 continue;
             writer.writeStringBody(nameOf(toplevel, data->nameAtIndex(i)));
             writer.writeValue(value);
-            output.writeU8(kLocalFlag);
+            output.writeU8(flagByteOf(toplevel, data->nameAtIndex(i)));
             wrote = true;
         }
         return;
@@ -137,7 +111,7 @@ void ScriptSharedObjectCore::writeProperties(razuvez::Toplevel* toplevel, razuve
         if (isFunction(value))
             continue;
         writer.writeDynamicProperty(nameOf(toplevel, data->nameAtIndex(i)), value);
-        output.writeU8(kLocalFlag);
+        output.writeU8(flagByteOf(toplevel, data->nameAtIndex(i)));
         wrote = true;
     }
 }
@@ -171,7 +145,7 @@ bool ScriptSharedObjectCore::writeData(std::string& section)
 void ScriptSharedObjectCore::readProperties(razuvez::Toplevel* toplevel, razuvez::VmObject* data, const std::string& file,
     size_t start, size_t end)
 {
-    SectionInput input(toplevel, file, start, end);
+    StringDataInput input(toplevel, file, start, end);
     const uint32_t encoding = input.readU32();
     if (encoding == razuvez::DataIOBase::kAmf3) {
         razuvez::Amf3Session session(toplevel);
@@ -180,7 +154,7 @@ void ScriptSharedObjectCore::readProperties(razuvez::Toplevel* toplevel, razuvez
         while (!input.atEnd()) {
             razuvez::String* name = reader.readStringBody();
             const Atom value = reader.readValue();
-            input.readU8();
+            restoreChangeFlag(utf8Of(name), input.readU8());
             data->setByAtom(name->toAtom(), value);
         }
         return;
@@ -191,7 +165,7 @@ void ScriptSharedObjectCore::readProperties(razuvez::Toplevel* toplevel, razuvez
         if (input.atEnd() || input.peek() == Amf0Marker::kObjectEnd)
             return;
         const Atom value = reader.readValue();
-        input.readU8();
+        restoreChangeFlag(utf8Of(name), input.readU8());
         data->setByAtom(name->toAtom(), value);
     }
 }

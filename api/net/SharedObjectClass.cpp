@@ -17,6 +17,7 @@
 #include "player/net/security/SecurityDomainRecord.h"
 #include "player/storage/FileManager.h"
 #include "player/storage/shared/SharedObjectFolders.h"
+#include "player/storage/shared/SharedObjectNames.h"
 #include "player/storage/shared/SharedObjectRoots.h"
 #include "player/storage/shared/SharedObjectStore.h"
 #include "vm/abc/Traits.h"
@@ -68,10 +69,9 @@ public:
 };
 
 // The texts become script strings here, before the caller raises.
-RequestErrors::Refusal networkingRefusal(razuvez::MethodEnv* env)
+RequestErrors::Refusal networkingRefusal(razuvez::MethodEnv* env, const char* operation)
 {
-    return RequestErrors::refusal(env, SharedObjectClass::kErrNetworkingNone,
-        {urlOf(callerOf(env)), "SharedObject.getLocal", "none"});
+    return RequestErrors::refusal(env, SharedObjectClass::kErrNetworkingNone, {urlOf(callerOf(env)), operation, "none"});
 }
 
 } // namespace
@@ -135,18 +135,100 @@ SharedObjectObject* SharedObjectClass::openLocal(const std::string& name, const 
                                                                                       : player.fileManager();
     if (!files)
         return nullptr;
-    razuvez::Atom argv[1] = {toAtom()};
-    auto* object = static_cast<SharedObjectObject*>(razuvez::atomObject(construct(0, argv)));
-    auto* core = new ScriptSharedObjectCore(*store, *files, object, player);
-    object->attachCore(core);
+    SharedObjectObject* object = createObject(player, *store, *files);
+    ScriptSharedObjectCore* core = object->core();
     uint16_t flags = SharedObjectCore::kPersistedLocally | SharedObjectCore::kLocal;
     if (secure)
         flags |= SharedObjectCore::kSecure;
     core->open(name, places, flags, context->isTrustedDomain(), url);
-    core->setSendInterval(player.frameInterval());
     store->add(core);
     object->replaceData();
     core->readFile(places.olderLayoutPath);
+    return object;
+}
+
+SharedObjectObject* SharedObjectClass::createObject(CorePlayer& player, SharedObjectStore& store, FileManager& files)
+{
+    razuvez::Atom argv[1] = {toAtom()};
+    auto* object = static_cast<SharedObjectObject*>(razuvez::atomObject(construct(0, argv)));
+    auto* core = new ScriptSharedObjectCore(store, files, object, player);
+    object->attachCore(core);
+    core->setSendInterval(player.frameInterval());
+    return object;
+}
+
+SharedObjectObject* SharedObjectClass::openRemote(const std::string& name, const std::string& remotePath,
+    razuvez::Atom persistence, bool secure, razuvez::MethodEnv* env)
+{
+    CorePlayer& player = playerOf(env);
+    SharedObjectStore* store = storeOf(player);
+    SecurityContext* context = callerOf(env);
+    if (!store || !context)
+        return nullptr;
+    const std::string url = urlOf(context);
+    // Both the lookup and the creation read the secure flag, so that a
+    // second request finds the object the first one opened.
+    if (secure && !startsWith(url.c_str(), "https:"))
+        return nullptr;
+    const bool localCopy = razuvez::isStringAtom(persistence);
+    const bool onServer = localCopy || persistence == razuvez::trueAtom;
+    SharedObjectRequest request;
+    request.context = context;
+    request.name = name;
+    request.remoteUri = stripStreamingPrefix(remotePath);
+    if (localCopy)
+        request.localPath = utf8Of(razuvez::atomString(persistence));
+    request.secure = secure;
+    request.withRoots = false;
+    SharedObjectPlaces places;
+    if (!store->paths().build(request, places))
+        return nullptr;
+    if (SharedObjectCore* open = store->find(places.key, &*request.remoteUri, onServer, secure)) {
+        if (((open->flags() & SharedObjectCore::kPersistedLocally) != 0) != localCopy)
+            open->dispatchBadPersistence();
+        return static_cast<ScriptSharedObjectCore*>(open)->owner();
+    }
+    request.withRoots = localCopy;
+    if (localCopy && !store->paths().build(request, places))
+        return nullptr;
+    const int32_t sandbox = context->sandboxType();
+    FileManager* files = sandbox == kSandboxRuntime || sandbox == kSandboxApplication ? player.fileManager2()
+                                                                                      : player.fileManager();
+    if (!files)
+        return nullptr;
+    SharedObjectObject* object = createObject(player, *store, *files);
+    ScriptSharedObjectCore* core = object->core();
+    uint16_t flags = 0;
+    if (secure)
+        flags |= SharedObjectCore::kSecure;
+    if (localCopy)
+        flags |= SharedObjectCore::kPersistedLocally | SharedObjectCore::kPersistedOnServer;
+    else if (onServer)
+        flags |= SharedObjectCore::kPersistedOnServer;
+    core->open(name, places, flags, context->isTrustedDomain(), url);
+    const char* rootUrl = context->rootUrlRecord().url().text();
+    core->openRemote(*request.remoteUri, rootUrl ? rootUrl : url);
+    store->add(core);
+    object->replaceData();
+    if (localCopy)
+        core->readFile(places.olderLayoutPath);
+    return object;
+}
+
+SharedObjectObject* SharedObjectClass::getRemote(SharedObjectClass* self, razuvez::String* name,
+    razuvez::String* remotePath, razuvez::Atom persistence, bool secure, razuvez::MethodEnv* env)
+{
+    if (!name)
+        env->toplevel()->throwTypeErrorName(kErrNullArgument, "name");
+    if (!razuvez::isBooleanAtom(persistence) && !(razuvez::isStringAtom(persistence)))
+        env->toplevel()->throwArgumentErrorArgs(kErrWrongType, env->core()->internCString("2"),
+            env->core()->internCString("String or Boolean"));
+    if (playerOf(env).allowNetworking() == kNetworkingNone)
+        RequestErrors::raise(env, networkingRefusal(env, "SharedObject.getRemote"));
+    SharedObjectObject* object =
+        self->openRemote(utf8Of(name), remotePath ? utf8Of(remotePath) : std::string(), persistence, secure, env);
+    if (!object)
+        env->toplevel()->throwError(kErrCreate);
     return object;
 }
 
@@ -156,7 +238,7 @@ SharedObjectObject* SharedObjectClass::getLocal(SharedObjectClass* self, razuvez
     if (!name)
         env->toplevel()->throwTypeErrorName(kErrNullArgument, "name");
     if (playerOf(env).allowNetworking() == kNetworkingNone)
-        RequestErrors::raise(env, networkingRefusal(env));
+        RequestErrors::raise(env, networkingRefusal(env, "SharedObject.getLocal"));
     SharedObjectObject* object = self->openLocal(utf8Of(name), localPath, secure, env);
     if (!object)
         env->toplevel()->throwError(kErrCreate);

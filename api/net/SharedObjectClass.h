@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "vm/builtins/ClassClosure.h"
+#include "vm/core/Atom.h"
 
 namespace razuvez {
 class MethodEnv;
@@ -19,6 +20,7 @@ class Toplevel;
 
 namespace coreplayer {
 class CorePlayer;
+class FileManager;
 class SecurityContext;
 class SharedObjectStore;
 } // namespace coreplayer
@@ -33,6 +35,7 @@ public:
     static constexpr int32_t kErrNetworkingNone = 2146;  // SecurityError
     static constexpr int32_t kErrNotAvailable = 2014;    // IllegalOperationError
     static constexpr int32_t kErrNullArgument = 2007;    // TypeError
+    static constexpr int32_t kErrWrongType = 2005;       // ArgumentError
     // From this API version on the backup choice reaches the folders.
     static constexpr int32_t kBackupApiVersion = 29;
 
@@ -50,6 +53,10 @@ public:
 
     static SharedObjectObject* getLocal(SharedObjectClass* self, razuvez::String* name, razuvez::String* localPath,
         bool secure, razuvez::MethodEnv* env);
+    // Persistence: false or true (kept on the server), or a local path
+    // (kept on the server and in a local file).
+    static SharedObjectObject* getRemote(SharedObjectClass* self, razuvez::String* name, razuvez::String* remotePath,
+        razuvez::Atom persistence, bool secure, razuvez::MethodEnv* env);
     // The bytes the domain still uses after its objects were deleted.
     static int32_t deleteAll(SharedObjectClass* self, razuvez::String* url, razuvez::MethodEnv* env);
     static int32_t getDiskUsage(SharedObjectClass* self, razuvez::String* url, razuvez::MethodEnv* env);
@@ -64,6 +71,10 @@ private:
     // Null when the object cannot be stored.
     SharedObjectObject* openLocal(const std::string& name, const razuvez::String* localPath, bool secure,
         razuvez::MethodEnv* env);
+    SharedObjectObject* openRemote(const std::string& name, const std::string& remotePath, razuvez::Atom persistence,
+        bool secure, razuvez::MethodEnv* env);
+    // A new script object with its core, put in the store and given its data.
+    SharedObjectObject* createObject(CorePlayer& player, SharedObjectStore& store, FileManager& files);
     // The domain's folders under both roots; false when the URL names none.
     bool domainFolders(const std::string& url, razuvez::MethodEnv* env, std::vector<std::string>& folders);
     static std::vector<std::string> backupFolders(CorePlayer& player);

@@ -4,10 +4,15 @@
 
 #include "api/net/ScriptSharedObjectCore.h"
 #include "api/net/SharedObjectClass.h"
+#include "api/net/StringDataOutput.h"
 #include "player/core/player/CorePlayer.h"
+#include "player/core/vm/PlayerAmf0Writer.h"
 #include "player/core/vm/PlayerToplevel.h"
 #include "player/core/vm/PlayerVmCore.h"
+#include "player/storage/shared/SharedObjectConnection.h"
+#include "player/storage/shared/SharedObjectStore.h"
 #include "vm/abc/Traits.h"
+#include "vm/builtins/ArrayObject.h"
 #include "vm/builtins/ClassClosure.h"
 #include "vm/core/MethodEnv.h"
 #include "vm/core/String.h"
@@ -32,6 +37,7 @@ SharedObjectObject::~SharedObjectObject()
     delete m_core;
     razuvez::clearAtomSlot(&m_data);
     razuvez::clearAtomSlot(&m_client);
+    razuvez::clearAtomSlot(&m_syncList);
 }
 
 void SharedObjectObject::attachCore(ScriptSharedObjectCore* core)
@@ -67,6 +73,7 @@ bool SharedObjectObject::gcTrace(TVgc::GC* gc, size_t cursor)
     EventDispatcherObject::gcTrace(gc, cursor);
     gc->markAtom(m_data);
     gc->markAtom(m_client);
+    gc->markAtom(m_syncList);
     return false;
 }
 
@@ -81,6 +88,30 @@ void SharedObjectObject::replaceData()
     Atom argv[1] = {objectClass->toAtom()};
     const Atom made = objectClass->construct(0, argv);
     razuvez::storeAtomWithBarrier(TVgc::GC::collectorOf(this), this, &m_data, made);
+}
+
+uint32_t SharedObjectObject::encoding() const
+{
+    if (!m_core || m_core->isLocal())
+        return m_objectEncoding;
+    const SharedObjectConnection* connection = m_core->connection();
+    return connection ? connection->objectEncoding() : kConnectionDefaultEncoding;
+}
+
+Atom SharedObjectObject::clientOrSelf() const
+{
+    return razuvez::isNull(m_client) ? toAtom() : m_client;
+}
+
+razuvez::ArrayObject* SharedObjectObject::syncList() const
+{
+    return razuvez::isNull(m_syncList) ? nullptr : static_cast<razuvez::ArrayObject*>(razuvez::atomObject(m_syncList));
+}
+
+void SharedObjectObject::setSyncList(razuvez::ArrayObject* list)
+{
+    razuvez::storeAtomWithBarrier(TVgc::GC::collectorOf(this), this, &m_syncList,
+        list ? list->toAtom() : razuvez::nullObjectAtom);
 }
 
 ScriptSharedObjectCore* SharedObjectObject::checkedCore(razuvez::MethodEnv* env)
@@ -137,6 +168,7 @@ void SharedObjectObject::setFps(SharedObjectObject* self, double updatesPerSecon
         core->setSendInterval(std::numeric_limits<double>::infinity());
     else
         core->setSendInterval(1000.0 / updatesPerSecond);
+    core->sendPendingChanges(true);
 }
 
 void SharedObjectObject::setProperty(SharedObjectObject* self, razuvez::String* propertyName, Atom value,
@@ -159,26 +191,28 @@ void SharedObjectObject::setDirty(SharedObjectObject* self, razuvez::String* pro
 {
     if (!propertyName)
         env->toplevel()->throwTypeErrorName(kErrNullArgument, "propertyName");
-    self->checkedCore(env)->markDirty();
+    self->checkedCore(env)->noteDataChanged(ScriptSharedObjectCore::utf8Of(propertyName));
 }
 
 uint32_t SharedObjectObject::objectEncodingGet(SharedObjectObject* self, razuvez::MethodEnv* env)
 {
     self->checkedCore(env);
-    return self->m_objectEncoding;
+    return self->encoding();
 }
 
 void SharedObjectObject::objectEncodingSet(SharedObjectObject* self, uint32_t version, razuvez::MethodEnv* env)
 {
     if (version != 0 && version != 3)
         env->toplevel()->throwArgumentErrorCString(kErrBadValue, "objectEncoding");
-    self->checkedCore(env);
+    if (!self->checkedCore(env)->isLocal())
+        env->toplevel()->throwReferenceErrorOnTraits(kErrReadOnly, env->core()->internCString("objectEncoding"),
+            self->traits());
     self->m_objectEncoding = version;
 }
 
 Atom SharedObjectObject::clientGet(SharedObjectObject* self, razuvez::MethodEnv*)
 {
-    return razuvez::isNull(self->m_client) ? self->toAtom() : self->m_client;
+    return self->clientOrSelf();
 }
 
 void SharedObjectObject::clientSet(SharedObjectObject* self, Atom client, razuvez::MethodEnv* env)
@@ -187,6 +221,34 @@ void SharedObjectObject::clientSet(SharedObjectObject* self, Atom client, razuve
         env->toplevel()->throwTypeError(kErrBadParameter);
     const Atom kept = razuvez::atomObject(client) == self ? razuvez::nullObjectAtom : client;
     razuvez::storeAtomWithBarrier(TVgc::GC::collectorOf(self), self, &self->m_client, kept);
+}
+
+void SharedObjectObject::connect(SharedObjectObject* self, Atom connection, razuvez::String* parameters,
+    razuvez::MethodEnv* env)
+{
+    ScriptSharedObjectCore* core = self->checkedCore(env);
+    auto* store = static_cast<SharedObjectStore*>(PlayerToplevel::from(env->toplevel())->playerCore()->player()->sharedObjects());
+    SharedObjectConnection* link = store && razuvez::isObjectAtom(connection) && !razuvez::isNull(connection)
+                                       ? store->connectionOf(razuvez::atomObject(connection))
+                                       : nullptr;
+    std::optional<std::string> text;
+    if (parameters)
+        text = ScriptSharedObjectCore::utf8Of(parameters);
+    if (!link || !core->connect(*link, text))
+        env->toplevel()->throwError(kErrConnect);
+}
+
+void SharedObjectObject::send(SharedObjectObject* self, const Atom* arguments, int32_t count, razuvez::MethodEnv* env)
+{
+    ScriptSharedObjectCore* core = self->checkedCore(env);
+    if (!core->connection() || core->closeDeferred())
+        return;
+    std::string bytes;
+    StringDataOutput output(env->toplevel(), bytes);
+    PlayerAmf0Writer writer(env->toplevel(), output);
+    for (int32_t i = 0; i < count; ++i)
+        writer.writeValue(arguments[i]);
+    core->sendHandlerCall(bytes);
 }
 
 } // namespace coreplayer::api

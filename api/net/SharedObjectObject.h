@@ -9,6 +9,7 @@
 #include "api/events/EventDispatcherObject.h"
 
 namespace razuvez {
+class ArrayObject;
 class ClassClosure;
 class MethodEnv;
 class String;
@@ -27,6 +28,11 @@ public:
     static constexpr int32_t kErrBadParameter = 2004; // TypeError
     static constexpr int32_t kErrNullObject = 1009;   // TypeError
     static constexpr int32_t kErrUndefinedObject = 1010;
+    static constexpr int32_t kErrConnect = 2139;      // Error
+    static constexpr int32_t kErrReadOnly = 1074;     // ReferenceError
+    // What a remote object's encoding reads while it has no connection: a
+    // connection's default.
+    static constexpr uint32_t kConnectionDefaultEncoding = 3;
 
     SharedObjectObject(razuvez::DispatchTable* dispatchTable, razuvez::VmObject* delegate);
     ~SharedObjectObject() override;
@@ -45,8 +51,15 @@ public:
     razuvez::VmObject* dataObject() const;
     // A new plain Object becomes the data.
     void replaceData();
-    uint32_t encoding() const { return m_objectEncoding; }
+    // The encoding the data are written in: a connected remote object's
+    // is its connection's.
+    uint32_t encoding() const;
     void setEncoding(uint32_t encoding) { m_objectEncoding = encoding; }
+    // The object that hears the server's handler calls.
+    razuvez::Atom clientOrSelf() const;
+    // The entries of the sync event being gathered, null between events.
+    razuvez::ArrayObject* syncList() const;
+    void setSyncList(razuvez::ArrayObject* list);
 
     // ---- Natives ----------------------------------------------------------------------
 
@@ -65,6 +78,10 @@ public:
     static void objectEncodingSet(SharedObjectObject* self, uint32_t version, razuvez::MethodEnv* env);
     static razuvez::Atom clientGet(SharedObjectObject* self, razuvez::MethodEnv* env);
     static void clientSet(SharedObjectObject* self, razuvez::Atom client, razuvez::MethodEnv* env);
+    // Error 2139 when the connection is not one or names another object.
+    static void connect(SharedObjectObject* self, razuvez::Atom connection, razuvez::String* parameters,
+        razuvez::MethodEnv* env);
+    static void send(SharedObjectObject* self, const razuvez::Atom* arguments, int32_t count, razuvez::MethodEnv* env);
 
 private:
     ScriptSharedObjectCore* checkedCore(razuvez::MethodEnv* env);
@@ -73,6 +90,7 @@ private:
     uint32_t m_objectEncoding = 3;
     razuvez::Atom m_data = razuvez::nullObjectAtom;
     razuvez::Atom m_client = razuvez::nullObjectAtom;
+    razuvez::Atom m_syncList = razuvez::nullObjectAtom;
 };
 
 } // namespace coreplayer::api

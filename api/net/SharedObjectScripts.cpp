@@ -31,6 +31,7 @@ constexpr TypeConstant kFlushStatuses[] = {{"FLUSHED", "flushed"}, {"PENDING", "
 const ApiBindings kSharedObjectBindings{
     {
         native<&SharedObjectClass::getLocal>(methods::zephyl_net_SharedObject_static_getLocal),
+        native<&SharedObjectClass::getRemote>(methods::zephyl_net_SharedObject_static_getRemote),
         native<&SharedObjectClass::deleteAll>(methods::zephyl_net_SharedObject_static_deleteAll),
         native<&SharedObjectClass::getDiskUsage>(methods::zephyl_net_SharedObject_static_getDiskUsage),
         native<&SharedObjectClass::defaultObjectEncodingGet>(methods::zephyl_net_SharedObject_static_defaultObjectEncoding_get),
@@ -47,6 +48,8 @@ const ApiBindings kSharedObjectBindings{
         native<&SharedObjectObject::setDirty>(methods::zephyl_net_SharedObject_setDirty),
         native<&SharedObjectObject::objectEncodingGet>(methods::zephyl_net_SharedObject_objectEncoding_get),
         native<&SharedObjectObject::objectEncodingSet>(methods::zephyl_net_SharedObject_objectEncoding_set),
+        native<&SharedObjectObject::connect>(methods::zephyl_net_SharedObject_connect),
+        native<&SharedObjectObject::send>(methods::zephyl_net_SharedObject_send),
         native<&SharedObjectObject::clientGet>(methods::zephyl_net_SharedObject_client_get),
         native<&SharedObjectObject::clientSet>(methods::zephyl_net_SharedObject_client_set),
     },

@@ -100,6 +100,7 @@ constexpr Entry kEntries[] = {
     {2136, "The SWF file %1 contains invalid data."},
     {2137, "Security sandbox violation: %1 cannot navigate window %2 within %3 (allowScriptAccess is %4). "
             "Attempted URL was %5."},
+    {2139, "SharedObject could not connect."},
     {2140, "Security sandbox violation: %1 cannot load %2. Local-with-filesystem and local-with-networking SWF files "
             "cannot load each other."},
     {2142, "Security sandbox violation: local SWF files cannot use the LoaderContext.securityDomain property. %1 was attempting to load %2."},

@@ -3,7 +3,9 @@
 #include "player/core/util/CStrings.h"
 #include "player/storage/FileManager.h"
 #include "player/storage/shared/AtomicFileSave.h"
+#include "player/storage/shared/SharedObjectConnection.h"
 #include "player/storage/shared/SharedObjectFile.h"
+#include "player/storage/shared/SharedObjectMessage.h"
 #include "player/storage/shared/SharedObjectStore.h"
 
 namespace coreplayer {
@@ -143,6 +145,16 @@ void SharedObjectCore::close()
         return;
     if (m_flags & kPersistedLocally)
         flush(false, 0);
+    if (isLocal() || !m_connection)
+        return;
+    sendPendingChanges(true);
+    SharedObjectMessageWriter writer;
+    bool amf3 = false;
+    if (beginMessage(writer, amf3)) {
+        writer.addEvent(SharedObjectEvent::kRelease);
+        sendMessage(writer, amf3);
+    }
+    disconnect();
 }
 
 bool SharedObjectCore::detach()
@@ -157,6 +169,11 @@ bool SharedObjectCore::detach()
 void SharedObjectCore::abandon()
 {
     m_detached = true;
+    // No connection may reach a core that is going.
+    if (m_connection) {
+        m_connection->forgetObject(*this);
+        m_connection = nullptr;
+    }
     if (m_store)
         m_store->unlink(this);
     m_store = nullptr;

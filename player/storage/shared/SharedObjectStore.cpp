@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "player/core/util/CStrings.h"
+#include "player/storage/shared/SharedObjectConnection.h"
 #include "player/storage/shared/SharedObjectCore.h"
+#include "player/storage/shared/SharedObjectMessage.h"
+#include "player/storage/shared/SharedObjectNames.h"
 
 namespace coreplayer {
 
@@ -52,11 +55,67 @@ SharedObjectCore* SharedObjectStore::find(const std::string& key, const std::str
     return nullptr;
 }
 
+void SharedObjectStore::deliverMessage(SharedObjectConnection& connection, uint8_t messageType, const std::string& bytes)
+{
+    if (SharedObjectMessageReader::isAmf3Type(messageType) && connection.objectEncoding() < 3)
+        return;
+    SharedObjectMessageReader reader(messageType, bytes);
+    SharedObjectMessageHeader header;
+    if (!reader.readHeader(header))
+        return;
+    SharedObjectRequest request;
+    request.context = connection.securityContext();
+    request.remoteUri = stripStreamingPrefix(connection.uri());
+    request.name = header.name;
+    request.secure = (header.flags & SharedObjectCore::kSecure) != 0;
+    request.withRoots = false;
+    SharedObjectPlaces places;
+    if (!m_paths.build(request, places))
+        return;
+    SharedObjectCore* core =
+        find(places.key, &*request.remoteUri, (header.flags & SharedObjectCore::kPersistedOnServer) != 0, request.secure);
+    if (core && core->connection() == &connection)
+        core->receive(header, messageType, reader, bytes);
+}
+
+void SharedObjectStore::disconnectAll(SharedObjectConnection& connection)
+{
+    const std::vector<SharedObjectCore*> cores = m_cores;
+    for (SharedObjectCore* core : cores) {
+        if (core->connection() == &connection)
+            core->disconnect();
+    }
+}
+
+void SharedObjectStore::attachConnection(const void* scriptObject, SharedObjectConnection* connection)
+{
+    detachConnection(scriptObject);
+    m_connections.emplace_back(scriptObject, connection);
+}
+
+void SharedObjectStore::detachConnection(const void* scriptObject)
+{
+    std::erase_if(m_connections, [&](const auto& entry) { return entry.first == scriptObject; });
+}
+
+SharedObjectConnection* SharedObjectStore::connectionOf(const void* scriptObject) const
+{
+    for (const auto& entry : m_connections) {
+        if (entry.first == scriptObject)
+            return entry.second;
+    }
+    return nullptr;
+}
+
 void SharedObjectStore::flush(FlushMode mode)
 {
     // A flush may run script that opens or closes objects: walk a copy.
     const std::vector<SharedObjectCore*> cores = m_cores;
     for (SharedObjectCore* core : cores) {
+        if (std::find(m_cores.begin(), m_cores.end(), core) == m_cores.end())
+            continue;
+        if (!core->isLocal())
+            core->sendPendingChanges(false);
         if (std::find(m_cores.begin(), m_cores.end(), core) == m_cores.end())
             continue;
         if ((mode & 1) && (core->flags() & SharedObjectCore::kPersistedLocally))

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "player/core/legacy/SharedObjectList.h"
@@ -17,6 +18,7 @@
 namespace coreplayer {
 
 class FileManager;
+class SharedObjectConnection;
 class SharedObjectCore;
 
 class SharedObjectStore : public SharedObjectList {
@@ -38,6 +40,17 @@ public:
     size_t count() const { return m_cores.size(); }
     uint32_t nextSequence() { return ++m_created; }
 
+    // A shared-object message the connection received: dropped unless it
+    // reads and names an object connected through this connection.
+    void deliverMessage(SharedObjectConnection& connection, uint8_t messageType, const std::string& bytes);
+    // The connection closed: its objects forget it.
+    void disconnectAll(SharedObjectConnection& connection);
+    // The connection a script object stands for, as connect takes it; the
+    // owner of the script object takes it out before either goes.
+    void attachConnection(const void* scriptObject, SharedObjectConnection* connection);
+    void detachConnection(const void* scriptObject);
+    SharedObjectConnection* connectionOf(const void* scriptObject) const;
+
     // Bit 0 of the mode flushes every persistent object; deferred closes run.
     void flush(FlushMode mode) override;
     // Every object leaves the store, closed first.
@@ -54,6 +67,7 @@ private:
     SharedObjectRoots m_roots;
     SharedObjectPaths m_paths;
     std::vector<SharedObjectCore*> m_cores;
+    std::vector<std::pair<const void*, SharedObjectConnection*>> m_connections;
     uint32_t m_created = 0;
 };
 
