@@ -9,6 +9,7 @@
 #include "player/core/player/PlatformGlobals.h"
 #include "player/core/player/PlayerAsyncTaskList.h"
 #include "player/core/player/PlayerMovie.h"
+#include "player/core/sensors/DeviceServices.h"
 #include "player/core/util/ScopedLock.h"
 #include "player/net/UrlResolution.h"
 #include "vm/gc/FixedAlloc.h"
@@ -79,6 +80,8 @@ void CorePlayer::teardown()
         TVgc::GCThreadScope collector(m_gc);
         // 6. The timers go; network detector, broadcast lists, shader jobs, security atoms and contexts: with their subsystems.
         m_intervals.removeAll();
+        // The sensor sources list the player's objects by plain pointers.
+        DeviceServices::current().forgetPlayer(this);
         // No channel may outlive the player it reports to.
         stopSounds();
         // 7. Deferred actions; debugger session and agent: with the debugger.
