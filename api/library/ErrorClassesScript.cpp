@@ -1,6 +1,7 @@
-// The script half of StackOverflowError, ScriptTimeoutError and
-// InvalidSWFError: plain subclasses of Error whose prototypes carry their
-// class names, so that an error's name and printed form say which it is.
+// The script half of StackOverflowError, ScriptTimeoutError,
+// InvalidSWFError and PermissionError: plain subclasses of Error whose
+// prototypes carry their class names, so that an error's name and printed
+// form say which it is.
 
 #include "api/ApiIndices.h"
 #include "api/library/ApiBindings.h"
@@ -43,6 +44,17 @@ Atom errorClassesScriptInit(razuvez::VmObject* receiver, razuvez::MethodEnv* env
     return razuvez::undefinedAtom;
 }
 
+Atom permissionErrorScriptInit(razuvez::VmObject* receiver, razuvez::MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    const Atom global = receiver->toAtom();
+    frame.pushScope(global);
+    const Atom classObject = defineClass(frame, global, classes::zephyl_errors_PermissionError);
+    const Atom prototype = static_cast<razuvez::ClassClosure*>(razuvez::atomObject(classObject))->prototype()->toAtom();
+    frame.setProperty(frame.publicName("name"), prototype, frame.core()->internCString("PermissionError")->toAtom());
+    return razuvez::undefinedAtom;
+}
+
 // Error's constructor names the error after Error's prototype; each class
 // then names it after its own.
 template <uint32_t ClassIndex>
@@ -65,6 +77,9 @@ const ApiBindings kErrorClassBindings{
         razuvez::builtin::compiled<&errorInstanceInit<classes::zephyl_errors_StackOverflowError>>(methods::zephyl_errors_StackOverflowError_iinit),
         razuvez::builtin::compiled<&errorInstanceInit<classes::zephyl_errors_ScriptTimeoutError>>(methods::zephyl_errors_ScriptTimeoutError_iinit),
         razuvez::builtin::compiled<&errorInstanceInit<classes::zephyl_errors_InvalidSWFError>>(methods::zephyl_errors_InvalidSWFError_iinit),
+        razuvez::builtin::compiled<&permissionErrorScriptInit>(methods::PermissionError_as_init),
+        razuvez::builtin::compiled<&emptyClassInit>(methods::zephyl_errors_PermissionError_cinit),
+        razuvez::builtin::compiled<&errorInstanceInit<classes::zephyl_errors_PermissionError>>(methods::zephyl_errors_PermissionError_iinit),
     }};
 
 } // namespace
