@@ -2,12 +2,15 @@
 
 #include <atomic>
 
+#include "platform/host/location/LocationProvider.h"
+#include "platform/host/motion/MotionProvider.h"
 #include "platform/host/thread/TSafeThread.h"
 #include "platform/ios/player/CTPlayer.h"
 #include "platform/ios/LogFiles.h"
 #include "platform/ios/audio/PlatformAudioDecoders.h"
 #include "platform/ios/media/CTSoundOutput.h"
 #include "platform/ios/media/NellymoserAvKit.h"
+#include "platform/ios/sensors/CTDeviceServices.h"
 #include "platform/ios/player/CTViewSoundMixer.h"
 #include "player/core/player/PlayerSoundMixer.h"
 #include "player/media/sound/SoundMixPlayerLink.h"
@@ -124,6 +127,9 @@ void CTGlobals::startLogs()
 
 void CTGlobals::startPlatformHold()
 {
+    m_deviceServices = std::make_unique<CTDeviceServices>(*this, host::MotionProvider::current(),
+                                                          host::LocationProvider::current());
+    coreplayer::DeviceServices::setCurrent(m_deviceServices.get());
     std::lock_guard hold(m_logFilesLock);
     m_logFileManager = std::make_shared<CTFileManager>();
 }
@@ -133,6 +139,9 @@ void CTGlobals::endPlatformHold()
     // Every player stopped its channels when it went; the mixer and its
     // output end with the last of them.
     coreplayer::SoundMix::shutdownProcessMixer();
+    // Every player's objects left the sources when it went.
+    coreplayer::DeviceServices::setCurrent(nullptr);
+    m_deviceServices.reset();
     std::lock_guard hold(m_logFilesLock);
     m_logFileManager.reset();
 }

@@ -18,6 +18,8 @@
 
 namespace vyr {
 
+class CTDeviceServices;
+
 class CTGlobals : public coreplayer::PlatformGlobals {
 public:
     // Makes the core's globals factory answer a CTGlobals, and sends the
@@ -58,6 +60,9 @@ private:
     mutable std::mutex m_logFilesLock;
     std::shared_ptr<CTFileManager> m_logFileManager;
     std::unique_ptr<BackgroundThreadManager> m_workers;
+    // The sensors' services while players hold the globals, over the
+    // process's motion and location stand-ins.
+    std::unique_ptr<CTDeviceServices> m_deviceServices;
     PlayerStateListener m_stateListener;
     int32_t m_supportedInputModes = 0;
 };
