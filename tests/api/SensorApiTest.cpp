@@ -287,6 +287,25 @@ TEST_F(SensorApiTest, AnObjectThatOnlyReadMutedNeverKeepsASourceAnotherObjectDel
     EXPECT_EQ(joined(), "r:2@reader 0.75");
 }
 
+TEST_F(SensorApiTest, WithoutASourceListenersAreCountedAndTheLastUpdateListenerStillStopsTheTimer)
+{
+    services.setCapabilities(false, true, true);
+    SensorEventSource* none = nullptr;
+    const Atom sensor = newSensor(classes::zephyl_sensors_Accelerometer, "acc");
+    EXPECT_EQ(text(get(sensor, "muted")), "true");
+    const Atom heard = listener("u");
+    const int32_t timers = player->intervals().count();
+    add(sensor, "update", heard);
+    EXPECT_EQ(native(sensor)->source(), none);
+    EXPECT_EQ(native(sensor)->updateListenerCount(), 1u);
+    EXPECT_EQ(player->intervals().count(), timers + 1);
+    remove(sensor, "update", heard);
+    EXPECT_EQ(native(sensor)->updateListenerCount(), 0u);
+    EXPECT_EQ(native(sensor)->deliveryTimer(), nullptr);
+    pass(100);
+    EXPECT_EQ(player->intervals().count(), timers);
+}
+
 TEST_F(SensorApiTest, AMutedSourceHoldsItsSampleUntilUnmuted)
 {
     const Atom sensor = newSensor(classes::zephyl_sensors_Accelerometer, "acc");
