@@ -81,6 +81,7 @@ void QueuedActions::forEachList(Visit visit)
     for (Pass& pass : m_passes) {
         visit(pass.working);
         visit(pass.roots);
+        visit(pass.orderRoots);
     }
 }
 
@@ -116,7 +117,8 @@ void QueuedActions::clear()
 void QueuedActions::putInTreeOrder(NodeList& queue, bool (*keep)(const DisplayNode&))
 {
     std::unordered_set<const DisplayNode*> marked;
-    NodeList roots;
+    NodeList& roots = orderRoots();
+    roots.clear();
     for (DisplayNode* node : queue) {
         if (!keep(*node) || !marked.insert(node).second)
             continue;
@@ -125,8 +127,12 @@ void QueuedActions::putInTreeOrder(NodeList& queue, bool (*keep)(const DisplayNo
             roots.push_back(root);
     }
     queue.clear();
-    for (DisplayNode* root : roots)
+    // The root being walked stays named on the stack, which the collector scans.
+    while (!roots.empty()) {
+        DisplayNode* root = roots.front();
+        roots.erase(roots.begin());
         collectMarked(root, marked, queue);
+    }
 }
 
 void QueuedActions::executeQueuedActions()

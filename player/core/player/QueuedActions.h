@@ -50,6 +50,10 @@ private:
     struct Pass {
         NodeList working;
         NodeList roots;
+        // The order roots a tree walk has yet to visit: the walk's child
+        // lists are collector memory, so a collection may come mid-walk and
+        // free a root that nothing but the queue named.
+        NodeList orderRoots;
     };
 
     // The timed run; answers the error that escaped it, null when none did.
@@ -62,10 +66,11 @@ private:
     // In a try frame of its own: an error leaves the node without a script object.
     void construct(DisplayNode* node);
     void announce(DisplayNode* root);
-    static void putInTreeOrder(NodeList& queue, bool (*keep)(const DisplayNode&));
+    void putInTreeOrder(NodeList& queue, bool (*keep)(const DisplayNode&));
     // Of the innermost run; found anew after anything that may nest a run.
     NodeList& working() { return m_passes[m_depth - 1].working; }
     NodeList& roots() { return m_passes[m_depth - 1].roots; }
+    NodeList& orderRoots() { return m_passes[m_depth - 1].orderRoots; }
     template <typename Visit>
     void forEachList(Visit visit);
 

@@ -1,5 +1,6 @@
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SpanJournal.h"
@@ -26,7 +27,13 @@ public:
     DisplayNode* parent() const override { return up; }
     bool isMovieRoot() const override { return movieRoot; }
     ScriptEventReceiver* scriptObject() const override { return made ? const_cast<QueueNode*>(this) : nullptr; }
-    int32_t childCount() const override { return static_cast<int32_t>(children.size()); }
+    int32_t childCount() const override
+    {
+        if (onWalk)
+            std::exchange(onWalk, nullptr)();
+        return static_cast<int32_t>(children.size());
+    }
+    bool collectedNow() const override { return collected; }
     DisplayNode* childAt(int32_t index) const override { return children[static_cast<size_t>(index)]; }
     bool createdByScript() const override { return byScript; }
     bool instanceName(std::string& out) const override
@@ -69,7 +76,11 @@ public:
     bool movieRoot = false;
     bool frameScript = false;
     bool listens = false;
+    bool collected = false;
     std::function<void()> onConstruct;
+    // Runs at the first look at the children, as a collection set off by
+    // making the child list would.
+    mutable std::function<void()> onWalk;
     std::function<void()> onScript;
 };
 
@@ -128,6 +139,25 @@ TEST_F(QueuedActionsTest, ANodeMadeByScriptStartsItsOwnOrder)
         queue().executeQueuedActions();
         EXPECT_EQ(log, c.order) << c.byScript;
     }
+}
+
+// Two nodes made by script, each its own order root; walking the first one's
+// children sets off a collection that frees the second, which only the
+// queue named. The walk must not visit it.
+TEST_F(QueuedActionsTest, AnOrderRootFreedByACollectionMidWalkIsNotVisited)
+{
+    auto* orphan = new QueueNode(log, "orphan");
+    orphan->byScript = true;
+    a.byScript = true;
+    a.onWalk = [&] {
+        orphan->collected = true;
+        player->forgetCollectedDisplayObjects();
+        delete orphan;
+    };
+    queue().queueConstruction(&a);
+    queue().queueConstruction(orphan);
+    queue().executeQueuedActions();
+    EXPECT_EQ(log, (QueueLog{"construct a"}));
 }
 
 TEST_F(QueuedActionsTest, AFailedConstructionIsReportedAndTheQueueGoesOn)
