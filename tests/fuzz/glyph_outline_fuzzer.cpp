@@ -1,0 +1,140 @@
+// Glyph outlines of arbitrary font records: every glyph of the first
+// characters of a movie's dictionary that are fonts is read from its shape
+// records, normalised, placed and rendered by the process's glyph renderer
+// at several sizes, pens and angles. Broken font records must end in the
+// player's aborting flag or a skipped glyph, never in a crash or a leak.
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+#include "player/core/player/CorePlayer.h"
+#include "player/core/player/PlatformGlobals.h"
+#include "player/display/SCharacter.h"
+#include "player/swf/ScriptPlayer.h"
+#include "player/swf/TagDispatchHost.h"
+#include "player/text/glyph/CSMEntry.h"
+#include "player/text/glyph/GlyphRecordRules.h"
+#include "player/text/glyph/Glyphfield.h"
+#include "player/text/glyph/ShapeOutlineSource.h"
+#include "vm/gc/GC.h"
+#include "vm/gc/GCHeap.h"
+#include "vm/gc/GCThreadScope.h"
+#include "vm/gc/HeapEntryFrame.h"
+#include "vm/gc/HeapEntryLock.h"
+#include "vm/gc/HeapSettings.h"
+#include "vm/gc/TMutex.h"
+
+namespace coreplayer {
+namespace {
+
+constexpr int32_t kImageLimit = 1 << 20;
+constexpr uint16_t kCharacterIds = 8;
+constexpr int32_t kGlyphsPerFont = 24;
+
+struct Placing {
+    int32_t sizeTwips;
+    float angle;
+    int32_t gridFit;
+};
+constexpr Placing kPlacings[] = {{65, 0, 1}, {240, 0, 0}, {960, 0.5f, 0}, {480, 1.5707964f, 1}, {4000, 3.1415927f, 2}};
+
+class GlyphFuzzGlobals : public PlatformGlobals {
+public:
+    CorePlayer* constructPlatformPlayer(TVgc::GC* gc) override { return new CorePlayer(this, gc, nullptr); }
+};
+
+class GlyphFuzzHost : public TagDispatchHost {
+public:
+    using TagDispatchHost::TagDispatchHost;
+    void handleAbcBlock(const uint8_t*, int32_t, ScriptPlayer*, bool) override {}
+    bool bindSymbolClass(ScriptPlayer*, uint16_t, const char*) override { return true; }
+    void runPendingScripts() override {}
+};
+
+void startHeapOnce()
+{
+    static const bool started = [] {
+        TVgc::initEntryLock();
+        TVgc::GCHeap::init(TVgc::HeapSettings{});
+        return true;
+    }();
+    (void)started;
+}
+
+GlyphImageOrder orderFor(const Placing& placing, int32_t glyph, int32_t version)
+{
+    GlyphRecordInputs inputs;
+    inputs.penX = 10.3f + float(glyph) * 7.1f;
+    inputs.penY = 40.6f;
+    inputs.angle = settledAngle(placing.angle, placing.gridFit);
+    inputs.gridFit = placing.gridFit;
+    inputs.sizeTwips = placing.sizeTwips;
+    inputs.currentSwfVersion = inputs.movieSwfVersion = version;
+    inputs.outsideCutoff = CSMEntry::kFallback.outsideCutoff;
+    inputs.insideCutoff = CSMEntry::kFallback.insideCutoff;
+    snapPen(inputs.penX, inputs.penY, inputs.angle, inputs.gridFit, false);
+    GlyphImageOrder order;
+    order.request = glyphRenderRequest(inputs);
+    order.glyphCode = uint32_t(glyph);
+    order.currentSwfVersion = order.movieSwfVersion = version;
+    order.useImageCache = inputs.angle == 0;
+    return order;
+}
+
+void renderFont(Glyphfield& renderer, const SCharacter& font, uint32_t identity, CorePlayer* player)
+{
+    const int32_t version = font.movie ? font.movie->swfVersion() : 10;
+    for (int32_t glyph = 0; glyph < kGlyphsPerFont && !player->aborting(); ++glyph) {
+        for (const Placing& placing : kPlacings) {
+            ShapeOutlineSource source(font, uint16_t(glyph));
+            GlyphImageOrder order = orderFor(placing, glyph, version);
+            order.fontIdentity = identity;
+            const GlyphImageResult result = renderer.renderGlyphImage(order, source);
+            if (result.image)
+                renderer.releaseGlyphImage(result.image);
+            if (source.unreadable())
+                return;
+        }
+    }
+}
+
+void play(CorePlayer* player, TagDispatchHost& host, const uint8_t* data, size_t size)
+{
+    auto* movie = new (player->gc(), ScriptPlayer::kAllocFlags) ScriptPlayer(player);
+    movie->setImageLimit(kImageLimit);
+    movie->setTagHost(&host);
+    movie->receiveBytes(data, static_cast<int32_t>(size), true);
+    TVgc::TMutex lock;
+    if (auto renderer = Glyphfield::create(lock, movie->swfVersion())) {
+        for (uint16_t id = 1; id <= kCharacterIds && !player->aborting(); ++id) {
+            const SCharacter* font = movie->findCharacter(id);
+            if (font && font->kind == SCharacter::kFont)
+                renderFont(*renderer, *font, id, player);
+        }
+    }
+    movie->release();
+}
+
+} // namespace
+} // namespace coreplayer
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    using namespace coreplayer;
+    startHeapOnce();
+    TVgc::HeapEntryFrame entry;
+    auto* gc = new TVgc::GC(TVgc::GCHeap::instance(), TVgc::CollectorSettings());
+    {
+        TVgc::GCThreadScope scope(gc);
+        GlyphFuzzGlobals globals;
+        CorePlayer* player = globals.createPlatformPlayer(gc);
+        {
+            GlyphFuzzHost host(player);
+            play(player, host, data, size);
+        }
+        delete player;
+    }
+    delete gc;
+    return 0;
+}
