@@ -3,11 +3,11 @@
 #include <sys/time.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <initializer_list>
 #include <limits>
+
+#include "vm/platform/WallClock.h"
 
 namespace razuvez {
 
@@ -18,16 +18,7 @@ namespace {
 constexpr time_t kProbeStepSeconds = 30 * 24 * 3600;
 constexpr int kProbeSteps = 12;
 
-timeval wallClock()
-{
-    timeval now{};
-    if (gettimeofday(&now, nullptr) != 0) {
-        // Only an invalid argument makes it fail, and there is no time to answer without it.
-        std::perror("gettimeofday");
-        std::abort();
-    }
-    return now;
-}
+timeval wallClock() { return WallClock::current().now(); }
 
 // Seconds of a time in milliseconds, truncated; false when time_t cannot hold them.
 bool secondsOf(double timeMillis, time_t* seconds)
