@@ -297,18 +297,6 @@ VmObject* newRecord(CompiledFrame& frame, Atom target, Atom property, double sta
                                                next ? next->toAtom() : razuvez::nullObjectAtom));
 }
 
-// The keys of an object in its enumeration order.
-std::vector<Atom> keysOf(Atom object)
-{
-    std::vector<Atom> keys;
-    if (!razuvez::isObjectAtom(object) || razuvez::isNull(object))
-        return keys;
-    VmObject* bag = razuvez::atomObject(object);
-    for (int32_t index = bag->nextIndex(0); index > 0; index = bag->nextIndex(index))
-        keys.push_back(bag->nameAtIndex(index));
-    return keys;
-}
-
 bool hasKey(CompiledFrame& frame, Atom object, Atom name)
 {
     return frame.toBoolean(frame.callProperty(frame.publicName("hasOwnProperty"), object, name));

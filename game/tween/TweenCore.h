@@ -3,6 +3,8 @@
 // A node of the tween library's time model: its timing fields, play
 // controls and accessors, and the base operations that its subclasses call.
 
+#include <vector>
+
 #include "game/tween/TweenSlots.h"
 #include "vm/exec/CompiledFrame.h"
 
@@ -14,6 +16,10 @@ bool truthyKey(razuvez::CompiledFrame& frame, razuvez::Atom vars, const char* na
 // Calls the function held in the key with no receiver and the elements of
 // the Array in the params key as its arguments.
 void callKey(razuvez::CompiledFrame& frame, razuvez::Atom vars, const char* function, const char* params);
+
+void setKey(razuvez::CompiledFrame& frame, razuvez::Atom object, const char* name, razuvez::Atom value);
+// The keys of an object in its enumeration order; none for a non-object.
+std::vector<razuvez::Atom> keysOf(razuvez::Atom object);
 
 bool isTweenCore(razuvez::CompiledFrame& frame, razuvez::Atom value);
 

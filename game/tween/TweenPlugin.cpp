@@ -10,6 +10,7 @@
 #include "game/library/GameBindings.h"
 #include "game/tween/TargetProperty.h"
 #include "game/tween/TweenCore.h"
+#include "game/tween/TweenPlugin.h"
 #include "vm/abc/Binding.h"
 #include "vm/builtins/ClassClosure.h"
 #include "vm/core/MethodEnv.h"
@@ -29,21 +30,6 @@ using razuvez::MethodEnv;
 using razuvez::VmObject;
 using razuvez::builtin::compiled;
 namespace methods = block::methods;
-
-// TweenPlugin's instance slots.
-enum PluginSlot : uint32_t {
-    kPropName,
-    kOverwriteProps,
-    kRound,
-    kPriority,
-    kActiveDisable,
-    kOnInitAllProps,
-    kOnComplete,
-    kOnEnable,
-    kOnDisable,
-    kTweens,
-    kChangeFactor,
-};
 
 enum PluginClassSlot : uint32_t { kPluginVersion, kApi };
 
@@ -72,55 +58,27 @@ Atom construct(VmObject* self, MethodEnv* env)
     return razuvez::undefinedAtom;
 }
 
-// Halves round away from zero, as the integer conversion of value ± 0.5.
-double rounded(double value) { return double(int32_t(value > 0 ? value + 0.5 : value - 0.5)); }
-
 Atom addTween(VmObject* self, Atom object, razuvez::String* propName, double start, Atom end, razuvez::String* overwriteProp,
               MethodEnv* env)
 {
     CompiledFrame frame(env);
-    if (razuvez::isNullOrUndefined(end))
-        return razuvez::undefinedAtom;
-    const double change = razuvez::isNumberAtom(end) ? frame.toNumber(end) - start : frame.toNumber(end);
-    if (change == 0)
-        return razuvez::undefinedAtom;
-    const Atom name = overwriteProp && !overwriteProp->isEmpty() ? overwriteProp->toAtom() : propName->toAtom();
-    const Atom recordClass = frame.getLex(frame.packageName("com.glidekit.core", "PropTween"));
-    const Atom record = frame.construct(recordClass, object, propName->toAtom(), frame.toAtom(start),
-                                        frame.toAtom(change), name, razuvez::falseAtom);
-    frame.callProperty(frame.publicName("push"), Slots(self).atom(kTweens), record);
+    TweenPlugin::addTween(frame, self, object, propName, start, end, overwriteProp);
     return razuvez::undefinedAtom;
 }
 
 Atom updateTweens(VmObject* self, double changeFactor, MethodEnv* env)
 {
     CompiledFrame frame(env);
-    Slots plugin(self);
-    const bool round = plugin.flag(kRound);
-    VmObject* records = plugin.object(kTweens);
-    for (int32_t i = int32_t(lengthOf(frame, records->toAtom())) - 1; i >= 0; --i) {
-        Slots record(razuvez::atomObject(records->getByIndex(uint32_t(i))));
-        double value = record.number(kRecordStart) + record.number(kRecordChange) * changeFactor;
-        if (round)
-            value = rounded(value);
-        TargetProperty::write(frame, record.atom(kRecordTarget),
-                              TargetProperty::name(frame, frame.coerceToString(record.atom(kRecordProperty))), value);
-    }
+    TweenPlugin::updateTweens(frame, self, changeFactor);
     return razuvez::undefinedAtom;
 }
 
 bool onInitTween(VmObject* self, Atom target, Atom value, VmObject*, MethodEnv* env)
 {
     CompiledFrame frame(env);
-    const Atom propName = Slots(self).atom(kPropName);
-    const double start =
-        TargetProperty::read(frame, target, TargetProperty::name(frame, frame.coerceToString(propName)));
-    frame.callProperty(razuvez::Multiname(static_cast<razuvez::ClassClosure*>(razuvez::atomObject(
-                                              frame.getLex(frame.packageName("com.glidekit.plugins", "TweenPlugin"))))
-                                              ->instanceTraits()
-                                              ->protectedNamespace(),
-                                          frame.core()->internCString("addTween")),
-                       self->toAtom(), target, propName, frame.toAtom(start), value, propName);
+    razuvez::String* propName = frame.coerceToString(Slots(self).atom(kPropName));
+    const double start = TargetProperty::read(frame, target, TargetProperty::name(frame, propName));
+    TweenPlugin::addTween(frame, self, target, propName, start, value, propName);
     return true;
 }
 
@@ -128,7 +86,8 @@ double changeFactorGet(VmObject* self, MethodEnv*) { return Slots(self).number(k
 
 Atom changeFactorSet(VmObject* self, double changeFactor, MethodEnv* env)
 {
-    updateTweens(self, changeFactor, env);
+    CompiledFrame frame(env);
+    TweenPlugin::updateTweens(frame, self, changeFactor);
     Slots(self).setNumber(kChangeFactor, changeFactor);
     return razuvez::undefinedAtom;
 }
@@ -141,18 +100,7 @@ bool named(CompiledFrame& frame, Atom lookup, Atom name)
 Atom killProps(VmObject* self, Atom lookup, MethodEnv* env)
 {
     CompiledFrame frame(env);
-    Slots plugin(self);
-    VmObject* props = plugin.object(kOverwriteProps);
-    for (int32_t i = int32_t(lengthOf(frame, props->toAtom())) - 1; i >= 0; --i) {
-        if (named(frame, lookup, props->getByIndex(uint32_t(i))))
-            frame.callProperty(frame.publicName("splice"), props->toAtom(), razuvez::intAtom(i), razuvez::intAtom(1));
-    }
-    VmObject* records = plugin.object(kTweens);
-    for (int32_t i = int32_t(lengthOf(frame, records->toAtom())) - 1; i >= 0; --i) {
-        const Atom name = Slots(razuvez::atomObject(records->getByIndex(uint32_t(i)))).atom(kRecordName);
-        if (named(frame, lookup, name))
-            frame.callProperty(frame.publicName("splice"), records->toAtom(), razuvez::intAtom(i), razuvez::intAtom(1));
-    }
+    TweenPlugin::killProps(frame, self, lookup);
     return razuvez::undefinedAtom;
 }
 
@@ -247,5 +195,62 @@ const GameBindings kTweenPluginBindings{
 };
 
 } // namespace
+
+void TweenPlugin::name(CompiledFrame& frame, VmObject* self, const char* propName,
+                       std::initializer_list<const char*> overwriteProps)
+{
+    Slots plugin(self);
+    plugin.setAtom(kPropName, text(frame, propName));
+    const Atom props = newArray(frame);
+    for (const char* prop : overwriteProps)
+        frame.callProperty(frame.publicName("push"), props, text(frame, prop));
+    plugin.setAtom(kOverwriteProps, props);
+}
+
+void TweenPlugin::addTween(CompiledFrame& frame, VmObject* self, Atom object, razuvez::String* propName, double start,
+                           Atom end, razuvez::String* overwriteProp)
+{
+    if (razuvez::isNullOrUndefined(end))
+        return;
+    const double change = razuvez::isNumberAtom(end) ? frame.toNumber(end) - start : frame.toNumber(end);
+    if (change == 0)
+        return;
+    const Atom name = overwriteProp && !overwriteProp->isEmpty() ? overwriteProp->toAtom() : propName->toAtom();
+    const Atom recordClass = frame.getLex(frame.packageName("com.glidekit.core", "PropTween"));
+    const Atom record = frame.construct(recordClass, object, propName->toAtom(), frame.toAtom(start),
+                                        frame.toAtom(change), name, razuvez::falseAtom);
+    frame.callProperty(frame.publicName("push"), Slots(self).atom(kTweens), record);
+}
+
+void TweenPlugin::updateTweens(CompiledFrame& frame, VmObject* self, double changeFactor)
+{
+    Slots plugin(self);
+    const bool round = plugin.flag(kRound);
+    VmObject* records = plugin.object(kTweens);
+    for (int32_t i = int32_t(lengthOf(frame, records->toAtom())) - 1; i >= 0; --i) {
+        Slots record(razuvez::atomObject(records->getByIndex(uint32_t(i))));
+        double value = record.number(kRecordStart) + record.number(kRecordChange) * changeFactor;
+        if (round)
+            value = rounded(value);
+        TargetProperty::write(frame, record.atom(kRecordTarget),
+                              TargetProperty::name(frame, frame.coerceToString(record.atom(kRecordProperty))), value);
+    }
+}
+
+void TweenPlugin::killProps(CompiledFrame& frame, VmObject* self, Atom lookup)
+{
+    Slots plugin(self);
+    VmObject* props = plugin.object(kOverwriteProps);
+    for (int32_t i = int32_t(lengthOf(frame, props->toAtom())) - 1; i >= 0; --i) {
+        if (named(frame, lookup, props->getByIndex(uint32_t(i))))
+            frame.callProperty(frame.publicName("splice"), props->toAtom(), razuvez::intAtom(i), razuvez::intAtom(1));
+    }
+    VmObject* records = plugin.object(kTweens);
+    for (int32_t i = int32_t(lengthOf(frame, records->toAtom())) - 1; i >= 0; --i) {
+        const Atom name = Slots(razuvez::atomObject(records->getByIndex(uint32_t(i)))).atom(kRecordName);
+        if (named(frame, lookup, name))
+            frame.callProperty(frame.publicName("splice"), records->toAtom(), razuvez::intAtom(i), razuvez::intAtom(1));
+    }
+}
 
 } // namespace vyr::game::tween
