@@ -16,6 +16,7 @@
 #include "player/net/security/SecurityContext.h"
 #include "player/net/security/SecurityDomainRecord.h"
 #include "player/storage/FileManager.h"
+#include "player/storage/settings/LocalStoragePermission.h"
 #include "player/storage/shared/SharedObjectFolders.h"
 #include "player/storage/shared/SharedObjectNames.h"
 #include "player/storage/shared/SharedObjectRoots.h"
@@ -110,7 +111,7 @@ SharedObjectObject* SharedObjectClass::openLocal(const std::string& name, const 
     CorePlayer& player = playerOf(env);
     SharedObjectStore* store = storeOf(player);
     SecurityContext* context = callerOf(env);
-    if (!store || !context)
+    if (!store || !context || !localStorageAllowed(player, context))
         return nullptr;
     const std::string url = urlOf(context);
     if (secure && !startsWith(url.c_str(), "https:"))
@@ -171,6 +172,8 @@ SharedObjectObject* SharedObjectClass::openRemote(const std::string& name, const
     if (secure && !startsWith(url.c_str(), "https:"))
         return nullptr;
     const bool localCopy = razuvez::isStringAtom(persistence);
+    if (localCopy && !localStorageAllowed(player, context))
+        return nullptr;
     const bool onServer = localCopy || persistence == razuvez::trueAtom;
     SharedObjectRequest request;
     request.context = context;

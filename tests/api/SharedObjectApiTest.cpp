@@ -17,6 +17,8 @@
 #include "platform/ios/CTFileManager.h"
 #include "player/core/legacy/SharedObjectList.h"
 #include "player/core/player/PlatformGlobals.h"
+#include "player/storage/settings/LocalStoragePermission.h"
+#include "player/storage/settings/SettingsManager.h"
 #include "player/storage/shared/SharedObjectRoots.h"
 #include "player/storage/shared/SharedObjectStore.h"
 #include "player/storage/shared/ThirdPartyStorage.h"
@@ -320,6 +322,51 @@ TEST_F(SharedObjectApiTest, ThirdPartyStorageByCaller)
         });
         EXPECT_EQ(allowed, c.allowed) << c.caller->url().url().text() << " " << c.adminSetting << " " << c.playerDefault;
     }
+}
+
+TEST_F(SharedObjectApiTest, LocalStorageByCallerAdministratorAndUser)
+{
+    SecurityContext* application = sandbox("app:/main.swf", kSandboxApplication);
+    SecurityContext* local = sandbox("file:///m/local.swf", kSandboxLocalWithFile);
+    const std::string refused = "Error: Error #2134: Cannot create SharedObject.";
+    const struct {
+        SecurityContext* caller;
+        int32_t adminSetting;
+        bool userSetting;
+        bool allowed;
+    } cases[] = {
+        {web, 0, true, true},
+        {web, 0, false, false},
+        {web, 1, false, true},
+        {web, 2, true, false},
+        {local, 2, false, true},
+    };
+    int row = 0;
+    for (const auto& c : cases) {
+        fileGlobals.settings.thirdPartyStorage = c.adminSetting;
+        SettingsManager::of(*player).setBool("allowThirdPartyLSOAccess", c.userSetting);
+        const std::string name = "row" + std::to_string(row++);
+        const std::string label = std::string(c.caller->url().url().text()) + " " + std::to_string(c.adminSetting) +
+                                  " " + std::to_string(c.userSetting);
+        const std::string local = callAs(c.caller, soClass(), "getLocal", {str(name.c_str())});
+        const std::string remote = callAs(c.caller, soClass(), "getRemote",
+            {str(name.c_str()), str("rtmp://media.example/app"), str("/")});
+        EXPECT_EQ(local == refused, !c.allowed) << label << ": " << local;
+        EXPECT_EQ(remote == refused, !c.allowed) << label << ": " << remote;
+        // Kept only on the server, a remote object needs no local storage.
+        EXPECT_EQ(callAs(c.caller, soClass(), "getRemote",
+                      {str(name.c_str()), str("rtmp://media.example/app"), razuvez::trueAtom})
+                      .substr(0, 8),
+            "[object ")
+            << label;
+    }
+    // The application's own content keeps its objects whatever the settings.
+    EXPECT_TRUE(localStorageAllowed(*player, application, false));
+    // A user setting that holds no Boolean leaves the answer to the platform.
+    fileGlobals.settings.thirdPartyStorage = 0;
+    SettingsManager::of(*player).setValue("allowThirdPartyLSOAccess", SettingValue::of("yes"));
+    EXPECT_TRUE(localStorageAllowed(*player, web, true));
+    EXPECT_FALSE(localStorageAllowed(*player, web, false));
 }
 
 } // namespace
