@@ -1,6 +1,7 @@
 #include "api/net/SharedObjectClass.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "api/ApiIndices.h"
@@ -228,8 +229,10 @@ SharedObjectObject* SharedObjectClass::getRemote(SharedObjectClass* self, razuve
             env->core()->internCString("String or Boolean"));
     if (playerOf(env).allowNetworking() == kNetworkingNone)
         RequestErrors::raise(env, networkingRefusal(env, "SharedObject.getRemote"));
+    const bool preventBackup = self->preventBackupNow(env);
     SharedObjectObject* object =
         self->openRemote(utf8Of(name), remotePath ? utf8Of(remotePath) : std::string(), persistence, secure, env);
+    self->keepBackupChoice(preventBackup, env);
     if (!object)
         env->toplevel()->throwError(kErrCreate);
     return object;
@@ -242,7 +245,9 @@ SharedObjectObject* SharedObjectClass::getLocal(SharedObjectClass* self, razuvez
         env->toplevel()->throwTypeErrorName(kErrNullArgument, "name");
     if (playerOf(env).allowNetworking() == kNetworkingNone)
         RequestErrors::raise(env, networkingRefusal(env, "SharedObject.getLocal"));
+    const bool preventBackup = self->preventBackupNow(env);
     SharedObjectObject* object = self->openLocal(utf8Of(name), localPath, secure, env);
+    self->keepBackupChoice(preventBackup, env);
     if (!object)
         env->toplevel()->throwError(kErrCreate);
     return object;
@@ -257,7 +262,17 @@ void SharedObjectClass::checkTrustedCaller(razuvez::String* url, razuvez::Method
         env->toplevel()->throwIllegalOperationError(kErrNotAvailable);
 }
 
-bool SharedObjectClass::domainFolders(const std::string& url, razuvez::MethodEnv* env, std::vector<std::string>& folders)
+std::vector<std::string> SharedObjectClass::domainUrls(std::string url)
+{
+    // Every local file lives in one of the two local partitions.
+    if (url == "file:///")
+        return {"file:///local", "file:///localWithNet"};
+    if (startsWith(url.c_str(), "http://a."))
+        url.erase(std::strlen("http://"), 2);
+    return {url};
+}
+
+bool SharedObjectClass::domainPlaces(const std::string& url, razuvez::MethodEnv* env, SharedObjectPlaces& places)
 {
     SharedObjectStore* store = storeOf(playerOf(env));
     if (!store)
@@ -266,39 +281,42 @@ bool SharedObjectClass::domainFolders(const std::string& url, razuvez::MethodEnv
     request.context = callerOf(env);
     request.urlOverride = url;
     request.name = "dummy";
-    SharedObjectPlaces places;
-    if (!store->paths().build(request, places))
-        return false;
-    folders = {places.firstDomainFolder, places.secondDomainFolder};
-    return true;
+    return store->paths().build(request, places);
+}
+
+uint64_t SharedObjectClass::domainUsage(const std::vector<std::string>& urls, razuvez::MethodEnv* env)
+{
+    uint64_t used = 0;
+    for (const std::string& url : urls) {
+        SharedObjectPlaces places;
+        if (!domainPlaces(url, env, places))
+            continue;
+        SharedObjectFolders walks(m_store->paths(), m_store->roots(), nullptr);
+        used += walks.folderTreeSize(places.secondDomainFolder, "", true);
+    }
+    return std::min<uint64_t>(used, SharedObjectFolders::kLargestSize);
 }
 
 int32_t SharedObjectClass::deleteAll(SharedObjectClass* self, razuvez::String* url, razuvez::MethodEnv* env)
 {
     checkTrustedCaller(url, env);
-    std::vector<std::string> folders;
-    if (!self->domainFolders(utf8Of(url), env, folders))
-        return 0;
-    SharedObjectFolders walks(self->m_store->paths(), self->m_store->roots(), nullptr);
-    uint64_t left = 0;
-    for (const std::string& folder : folders) {
-        walks.deleteFolderTree(folder, true);
-        left += walks.folderTreeSize(folder, "", true);
+    const std::vector<std::string> urls = domainUrls(utf8Of(url));
+    for (const std::string& domainUrl : urls) {
+        SharedObjectPlaces places;
+        if (!self->domainPlaces(domainUrl, env, places))
+            continue;
+        SharedObjectFolders walks(self->m_store->paths(), self->m_store->roots(), nullptr);
+        walks.deleteFolderTree(places.firstDomainFolder, true);
+        walks.deleteFolderTree(places.secondDomainFolder, true);
+        self->m_store->markDirtyUnder(places.secondDomainFolder);
     }
-    return static_cast<int32_t>(std::min<uint64_t>(left, SharedObjectFolders::kLargestSize));
+    return static_cast<int32_t>(self->domainUsage(urls, env));
 }
 
 int32_t SharedObjectClass::getDiskUsage(SharedObjectClass* self, razuvez::String* url, razuvez::MethodEnv* env)
 {
     checkTrustedCaller(url, env);
-    std::vector<std::string> folders;
-    if (!self->domainFolders(utf8Of(url), env, folders))
-        return 0;
-    SharedObjectFolders walks(self->m_store->paths(), self->m_store->roots(), nullptr);
-    uint64_t used = 0;
-    for (const std::string& folder : folders)
-        used += walks.folderTreeSize(folder, "", true);
-    return static_cast<int32_t>(std::min<uint64_t>(used, SharedObjectFolders::kLargestSize));
+    return static_cast<int32_t>(self->domainUsage(domainUrls(utf8Of(url)), env));
 }
 
 uint32_t SharedObjectClass::defaultObjectEncodingGet(SharedObjectClass* self, razuvez::MethodEnv*)
@@ -337,6 +355,12 @@ bool SharedObjectClass::preventBackupNow(razuvez::MethodEnv* env)
             return false;
     }
     return true;
+}
+
+void SharedObjectClass::keepBackupChoice(bool chosen, razuvez::MethodEnv* env)
+{
+    if (preventBackupNow(env) != chosen)
+        applyPreventBackup(chosen, env);
 }
 
 void SharedObjectClass::applyPreventBackup(bool prevent, razuvez::MethodEnv* env)

@@ -23,6 +23,7 @@ class CorePlayer;
 class FileManager;
 class SecurityContext;
 class SharedObjectStore;
+struct SharedObjectPlaces;
 } // namespace coreplayer
 
 namespace coreplayer::api {
@@ -48,6 +49,9 @@ public:
     // What preventBackup reads now, and setting it to the folders.
     bool preventBackupNow(razuvez::MethodEnv* env);
     void applyPreventBackup(bool prevent, razuvez::MethodEnv* env);
+    // A folder made since the choice was read takes it: the opening makes
+    // the folders, the flush makes them again when they were deleted.
+    void keepBackupChoice(bool chosen, razuvez::MethodEnv* env);
 
     // ---- Static natives ---------------------------------------------------------------
 
@@ -76,7 +80,11 @@ private:
     // A new script object with its core, put in the store and given its data.
     SharedObjectObject* createObject(CorePlayer& player, SharedObjectStore& store, FileManager& files);
     // The domain's folders under both roots; false when the URL names none.
-    bool domainFolders(const std::string& url, razuvez::MethodEnv* env, std::vector<std::string>& folders);
+    bool domainPlaces(const std::string& url, razuvez::MethodEnv* env, SharedObjectPlaces& places);
+    // The bytes kept under the second root for the URLs' domains.
+    uint64_t domainUsage(const std::vector<std::string>& urls, razuvez::MethodEnv* env);
+    // The URLs a delete or a measure of the URL walks.
+    static std::vector<std::string> domainUrls(std::string url);
     static std::vector<std::string> backupFolders(CorePlayer& player);
     static void checkTrustedCaller(razuvez::String* url, razuvez::MethodEnv* env);
 

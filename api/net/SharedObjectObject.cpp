@@ -133,9 +133,7 @@ razuvez::String* SharedObjectObject::flush(SharedObjectObject* self, int32_t min
     const bool flushed = self->m_core && self->m_core->flush(false, minDiskSpace < 0 ? 0 : minDiskSpace);
     if (!flushed)
         env->toplevel()->throwError(kErrFlush);
-    // A folder the flush made takes the backup choice made before it.
-    if (sharedObjectClass->preventBackupNow(env) != preventBackup)
-        sharedObjectClass->applyPreventBackup(preventBackup, env);
+    sharedObjectClass->keepBackupChoice(preventBackup, env);
     return env->core()->internCString("flushed");
 }
 

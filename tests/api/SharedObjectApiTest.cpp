@@ -13,6 +13,7 @@
 #include <string>
 
 #include "api/ApiIndices.h"
+#include "api/net/SharedObjectClass.h"
 #include "platform/host/container/ApplicationContainer.h"
 #include "platform/ios/CTFileManager.h"
 #include "player/core/legacy/SharedObjectList.h"
@@ -367,6 +368,81 @@ TEST_F(SharedObjectApiTest, LocalStorageByCallerAdministratorAndUser)
     SettingsManager::of(*player).setValue("allowThirdPartyLSOAccess", SettingValue::of("yes"));
     EXPECT_TRUE(localStorageAllowed(*player, web, true));
     EXPECT_FALSE(localStorageAllowed(*player, web, false));
+}
+
+TEST_F(SharedObjectApiTest, TrustedCallersMeasureAndDeleteADomainsObjects)
+{
+    SecurityContext* trusted = player->securityContexts().settingsContext();
+    ASSERT_TRUE(trusted->isTrustedDomain());
+    SecurityContext* local = sandbox("file:///m/local.swf", kSandboxLocalWithFile);
+    const Atom so = open(web, "kept");
+    const Atom localSo = open(local, "kept");
+    for (Atom each : {so, localSo}) {
+        setData(each, "x", str("1"));
+        EXPECT_EQ(callAs(web, each, "flush", {}), "flushed");
+    }
+    const fs::path file = pathOf("www.host.example/dir/m.swf/kept.sol");
+    ASSERT_TRUE(fs::exists(file));
+    const struct {
+        const char* url;
+        const char* usage;
+    } measured[] = {
+        // A file counts 1024 bytes at least.
+        {"http://www.host.example/dir/m.swf", "1024"},
+        {"http://a.www.host.example/other.swf", "1024"},
+        {"http://elsewhere.example/m.swf", "0"},
+        {"file:///", "1024"},
+    };
+    for (const auto& c : measured)
+        EXPECT_EQ(callAs(trusted, soClass(), "getDiskUsage", {str(c.url)}), c.usage) << c.url;
+    EXPECT_EQ(callAs(trusted, soClass(), "deleteAll", {str("http://www.host.example/")}), "0");
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(callAs(trusted, soClass(), "getDiskUsage", {str("file:///")}), "1024") << "another domain stays";
+    EXPECT_EQ(callAs(trusted, soClass(), "deleteAll", {str("file:///")}), "0");
+    // Unchanged as they are, the open objects write themselves again.
+    for (Atom each : {so, localSo})
+        EXPECT_EQ(callAs(web, each, "flush", {}), "flushed");
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_EQ(callAs(trusted, soClass(), "getDiskUsage", {str("file:///")}), "1024");
+}
+
+TEST_F(SharedObjectApiTest, PreventBackupMarksTheFoldersFromItsApiVersionOn)
+{
+    std::string documents;
+    ASSERT_TRUE(player->fileManager()->documentsFolder(documents));
+    const std::string folder = documents + "/" + SharedObjectRoots::kSharedObjectsFolder;
+    player->setApiVersion(SharedObjectClass::kBackupApiVersion);
+    ASSERT_FALSE(fs::exists(folder));
+    // Chosen before the folder exists, the choice reaches the folder the
+    // opening makes and the one a flush makes again.
+    EXPECT_EQ(setAs(web, soClass(), "preventBackup", razuvez::trueAtom), "undefined");
+    EXPECT_EQ(getAs(web, soClass(), "preventBackup"), "true");
+    const Atom so = open(web, "backup");
+    ASSERT_TRUE(fs::is_directory(folder));
+    EXPECT_TRUE(host::isExcludedFromBackup(folder));
+    fs::remove_all(folder);
+    setData(so, "x", str("1"));
+    EXPECT_EQ(callAs(web, so, "flush", {}), "flushed");
+    ASSERT_TRUE(fs::is_directory(folder));
+    EXPECT_TRUE(host::isExcludedFromBackup(folder));
+    const struct {
+        int32_t apiVersion;
+        Atom prevent;
+        bool excluded;
+        const char* reads;
+    } cases[] = {
+        {SharedObjectClass::kBackupApiVersion, razuvez::falseAtom, false, "false"},
+        {SharedObjectClass::kBackupApiVersion, razuvez::trueAtom, true, "true"},
+        {SharedObjectClass::kBackupApiVersion, razuvez::falseAtom, false, "false"},
+        // Older content neither marks the folders nor reads their mark.
+        {SharedObjectClass::kBackupApiVersion - 1, razuvez::trueAtom, false, "false"},
+    };
+    for (const auto& c : cases) {
+        player->setApiVersion(c.apiVersion);
+        EXPECT_EQ(setAs(web, soClass(), "preventBackup", c.prevent), "undefined");
+        EXPECT_EQ(host::isExcludedFromBackup(folder), c.excluded) << c.apiVersion;
+        EXPECT_EQ(getAs(web, soClass(), "preventBackup"), c.reads) << c.apiVersion;
+    }
 }
 
 } // namespace

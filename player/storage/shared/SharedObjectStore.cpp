@@ -35,6 +35,14 @@ void SharedObjectStore::unlink(SharedObjectCore* core)
     m_cores.erase(std::remove(m_cores.begin(), m_cores.end(), core), m_cores.end());
 }
 
+void SharedObjectStore::markDirtyUnder(const std::string& secondDomainFolder)
+{
+    for (SharedObjectCore* core : m_cores) {
+        if (equalsNoCase(core->places().secondDomainFolder.c_str(), secondDomainFolder.c_str()))
+            core->markDirty();
+    }
+}
+
 SharedObjectCore* SharedObjectStore::find(const std::string& key, const std::string* remoteUri, bool persistence,
     bool secure) const
 {

@@ -38,6 +38,9 @@ public:
     // the remote URI and persistence; the secure flag must agree.
     SharedObjectCore* find(const std::string& key, const std::string* remoteUri, bool persistence, bool secure) const;
     size_t count() const { return m_cores.size(); }
+    // The open objects kept under the domain folder (ignoring ASCII case)
+    // write themselves again at their next flush, as after a deletion.
+    void markDirtyUnder(const std::string& secondDomainFolder);
     uint32_t nextSequence() { return ++m_created; }
 
     // A shared-object message the connection received: dropped unless it

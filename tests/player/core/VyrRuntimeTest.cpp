@@ -10,6 +10,7 @@
 
 #include "PlayerFixture.h"
 #include "ReadOnlyFiles.h"
+#include "player/core/legacy/SharedObjectList.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/player/DebuggerSettings.h"
 #include "player/core/runtime/ProcessCleanup.h"
@@ -350,6 +351,35 @@ TEST_F(VyrRuntimeDeathTest, SystemExitTearsTheRuntimeDownBeforeItExitsWithTheCod
             }
         },
         ::testing::ExitedWithCode(3), "process cleanup ran");
+}
+
+// Tells on the error stream what the player's end asks of its shared objects.
+class AnnouncedSharedObjects : public SharedObjectList {
+public:
+    void flush(FlushMode mode) override
+    {
+        if (mode == kFlushAll)
+            std::fputs("every shared object written\n", stderr);
+    }
+    void destroyAll() override { std::fputs("every shared object closed\n", stderr); }
+    void dropUnreachable() override {}
+    void release() override { delete this; }
+};
+
+TEST_F(VyrRuntimeDeathTest, SystemExitWritesThePlayersSharedObjectsBeforeItExits)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            startRuntime();
+            VyrRuntime::instance().player()->setSharedObjects(new AnnouncedSharedObjects);
+            TVgc::HeapEntryFrame frame;
+            if (setjmp(frame.jmpbuf()) == 0) {
+                TVgc::GCThreadScope scope(VyrRuntime::instance().gc());
+                VyrRuntime::instance().vmCore()->systemExit(3);
+            }
+        },
+        ::testing::ExitedWithCode(3), "every shared object written\nevery shared object closed");
 }
 
 } // namespace
