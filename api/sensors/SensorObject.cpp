@@ -50,8 +50,10 @@ void SensorObject::checkSandbox(razuvez::Toplevel* toplevel)
 {
     SecurityContext* context = PlayerToplevel::from(toplevel)->currentSecurityContext();
     const int32_t sandbox = context ? context->sandboxType() : -1;
-    // The runtime's own sandbox counts with the application's.
-    if (sandbox != kSandboxApplication && sandbox != kSandboxRuntime)
+    // Application and local-trusted content may read the sensors; the
+    // runtime's own sandbox, which the application's domain record can
+    // take, counts with the application's.
+    if (sandbox != kSandboxApplication && sandbox != kSandboxRuntime && sandbox != kSandboxLocalTrusted)
         toplevel->core()->throwErrorWithClass(toplevel->builtinClass(PlayerToplevel::kSecurityErrorClass),
                                               kErrApplicationOnly);
 }

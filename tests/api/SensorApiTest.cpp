@@ -156,7 +156,9 @@ TEST_F(SensorApiTest, OnlyApplicationAndLocalTrustedContentMakeSensorsAndAllThre
 {
     const std::string refused =
         "SecurityError: Error #3205: Only application-sandbox content can access this feature.";
-    const std::pair<int32_t, bool> sandboxes[] = {{5, true}, {4, true}, {3, false}, {2, false}, {1, false}, {0, false}};
+    const std::pair<int32_t, bool> sandboxes[] = {
+        {kSandboxApplication, true},       {kSandboxRuntime, true},         {kSandboxLocalTrusted, true},
+        {kSandboxLocalWithNetwork, false}, {kSandboxLocalWithFile, false}, {kSandboxRemote, false}};
     for (uint32_t classId : {classes::zephyl_sensors_Accelerometer, classes::zephyl_sensors_DeviceRotation,
                              classes::zephyl_sensors_Geolocation}) {
         for (const auto& [sandbox, allowed] : sandboxes) {
