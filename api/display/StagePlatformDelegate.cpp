@@ -19,8 +19,10 @@ constexpr int32_t kErrNotAcceptedValue = 2008;
 constexpr int32_t kErrFullScreenRefused = 2152;
 
 constexpr const char* kDisplayStates[] = {"normal", "fullScreen", "fullScreenInteractive"};
-// In the order of host::StageDevice::Orientation.
+// In the order of host::StageDevice::Orientation, with each one's number
+// in a window's count.
 constexpr const char* kOrientations[] = {"default", "rotatedRight", "rotatedLeft", "upsideDown", "unknown"};
+constexpr int32_t kWindowOrientations[] = {1, 3, 4, 2, 0};
 constexpr const char* kAspectRatios[] = {"portrait", "landscape", "any"};
 
 template <size_t N>
@@ -88,6 +90,8 @@ void StagePlatformDelegate::setOrientation(razuvez::String* name, DisplayList* l
         }
     }
     m_orientation = orientation;
+    if (view)
+        view->setStageOrientation(kWindowOrientations[orientation]);
 }
 
 void StagePlatformDelegate::setAspectRatio(razuvez::String* name)

@@ -34,7 +34,8 @@ public:
     const char* orientationName() const;
     const char* deviceOrientationName() const;
     // One of the four orientations a stage can be set to (the caller checks
-    // it); the list's view swaps its sides when the stage turns.
+    // it); the list's view swaps its sides when the stage turns, and is told
+    // the stage's new orientation.
     void setOrientation(razuvez::String* name, DisplayList* list);
     // "portrait", "landscape" or "any" (the caller checks it).
     void setAspectRatio(razuvez::String* name);

@@ -10,7 +10,10 @@
 #include "platform/ios/audio/PlatformAudioDecoders.h"
 #include "platform/ios/media/CTSoundOutput.h"
 #include "platform/ios/media/NellymoserAvKit.h"
+#include "platform/host/uikit/DeviceProfile.h"
 #include "platform/ios/sensors/CTDeviceServices.h"
+#include "player/display/DisplayList.h"
+#include "player/display/PlatformView.h"
 #include "platform/ios/player/CTViewSoundMixer.h"
 #include "player/core/player/PlayerSoundMixer.h"
 #include "player/media/sound/SoundMixPlayerLink.h"
@@ -33,6 +36,16 @@ std::string& automationConfiguration()
 {
     static std::string text;
     return text;
+}
+
+coreplayer::CorePlayer* firstPlayer(coreplayer::PlayerList& players)
+{
+    coreplayer::CorePlayer* first = nullptr;
+    players.forEach([&first](coreplayer::CorePlayer* player) {
+        first = player;
+        return false;
+    });
+    return first;
 }
 
 coreplayer::PlatformGlobals* makeGlobals()
@@ -129,6 +142,8 @@ void CTGlobals::startPlatformHold()
 {
     m_deviceServices = std::make_unique<CTDeviceServices>(*this, host::MotionProvider::current(),
                                                           host::LocationProvider::current());
+    m_deviceServices->setStageOrientationReader([this] { return stageOrientationCode(); });
+    m_deviceServices->setDeviceOrientationReader([] { return host::DeviceProfile::current().deviceOrientation; });
     coreplayer::DeviceServices::setCurrent(m_deviceServices.get());
     std::lock_guard hold(m_logFilesLock);
     m_logFileManager = std::make_shared<CTFileManager>();
@@ -144,6 +159,14 @@ void CTGlobals::endPlatformHold()
     m_deviceServices.reset();
     std::lock_guard hold(m_logFilesLock);
     m_logFileManager.reset();
+}
+
+int32_t CTGlobals::stageOrientationCode()
+{
+    coreplayer::CorePlayer* player = firstPlayer(players());
+    coreplayer::DisplayList* list = player ? player->mainDisplayList() : nullptr;
+    // A stage no window shows yet keeps the default.
+    return list && list->view() ? list->view()->stageOrientation() : 1;
 }
 
 std::shared_ptr<CTFileManager> CTGlobals::logFileManager() const

@@ -49,6 +49,10 @@ public:
     std::shared_ptr<CTFileManager> logFileManager() const;
     // The touch input modes the player reported supporting (bit 0 touch
     // points, bit 1 gestures); 0 until it did.
+    // The orientation of the first player's stage as the window showing it
+    // numbers it (1 default, 2 upside down, 3 rotated right, 4 rotated left,
+    // 0 another); 1 without a player or a window.
+    int32_t stageOrientationCode();
     int32_t supportedInputModes() const { return m_supportedInputModes; }
     void setSupportedInputModes(int32_t modes) { m_supportedInputModes = modes; }
 

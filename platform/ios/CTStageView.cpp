@@ -5,6 +5,8 @@
 #include <string>
 
 #include "platform/host/alert/AlertSink.h"
+#include "platform/host/foundation/NotificationCenter.h"
+#include "platform/ios/stage/CTUtilities.h"
 
 namespace vyr {
 
@@ -158,6 +160,15 @@ bool CTStageView::WindowSink::takeDelivered()
     const bool delivered = m_delivered;
     m_delivered = true;
     return delivered;
+}
+
+void CTStageView::setStageOrientation(int32_t orientation)
+{
+    if (orientation == m_stageOrientation)
+        return;
+    m_stageOrientation = orientation;
+    host::NotificationCenter::current().post(CTUtilities::kViewDidRotateNotification,
+                                             static_cast<coreplayer::PlatformView*>(this));
 }
 
 } // namespace vyr

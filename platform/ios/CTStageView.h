@@ -58,6 +58,10 @@ public:
     bool windowResized();
     // The window takes the size, then the view follows it.
     bool resizeContent(int32_t width, int32_t height) override { return m_window.resize(width, height) && windowResized(); }
+    // The stage turns at once and the view tells it with its rotation
+    // notice (CTUtilities::kViewDidRotateNotification), once per change.
+    int32_t stageOrientation() const override { return m_stageOrientation; }
+    void setStageOrientation(int32_t orientation) override;
     // Whether a present failed since the last call: the owner then
     // invalidates the whole stage, so that the next frame paints and uploads
     // every row.
@@ -98,6 +102,7 @@ private:
     std::unique_ptr<SoftwareDisplayContext> m_display;
     std::unique_ptr<StageWindowSurface> m_windowSurface;
     bool m_fullRedraw = false;
+    int32_t m_stageOrientation = 1;
 };
 
 } // namespace vyr

@@ -65,6 +65,12 @@ public:
     // The view takes a new content size in pixels, as when the device
     // turns; false when it cannot. Its platform bitmap may then be a new one.
     virtual bool resizeContent(int32_t width, int32_t height) { return false; }
+    // The orientation the window shows its stage in, as a window numbers it:
+    // 1 default, 2 upside down, 3 rotated right, 4 rotated left, 0 another.
+    // A view that does not turn keeps the default.
+    virtual int32_t stageOrientation() const { return 1; }
+    // The stage was turned; a window that turns tells its platform.
+    virtual void setStageOrientation(int32_t orientation) {}
 };
 
 } // namespace coreplayer

@@ -44,8 +44,11 @@ public:
         height = h;
         return true;
     }
+    int32_t stageOrientation() const override { return orientation; }
+    void setStageOrientation(int32_t turned) override { orientation = turned; }
 
     StageApiSurface surface;
+    int32_t orientation = 1;
     int32_t width = 550;
     int32_t height = 400;
     int32_t invalidations = 0;
@@ -433,6 +436,7 @@ TEST_F(StageApiTest, DisplayStatesFollowTheDevicesFullScreenSetting)
 }
 
 // Turning the stage sideways swaps the view's sides; upside down keeps them.
+// The view hears each turn in its window's numbering.
 TEST_F(StageApiTest, TurningTheStageSwapsItsSides)
 {
     ASSERT_NO_FATAL_FAILURE(showStage());
@@ -446,12 +450,14 @@ TEST_F(StageApiTest, TurningTheStageSwapsItsSides)
         const char* orientation;
         const char* width;
         const char* height;
+        int32_t windowOrientation;
     };
-    const Case cases[] = {{"rotatedRight", "400", "550"}, {"rotatedLeft", "400", "550"},
-                          {"upsideDown", "550", "400"}, {"default", "550", "400"}};
+    const Case cases[] = {{"rotatedRight", "400", "550", 3}, {"rotatedLeft", "400", "550", 4},
+                          {"upsideDown", "550", "400", 2}, {"default", "550", "400", 1}};
     for (const Case& each : cases) {
         EXPECT_EQ(invoke("setOrientation", {str(each.orientation)}), "ok") << each.orientation;
         EXPECT_EQ(read("orientation"), each.orientation);
+        EXPECT_EQ(view.orientation, each.windowOrientation) << each.orientation;
         EXPECT_EQ(read("stageWidth"), each.width) << each.orientation;
         EXPECT_EQ(read("stageHeight"), each.height) << each.orientation;
     }

@@ -43,7 +43,7 @@ void CTAccelerometerEventSource::start()
     if (m_feed.running())
         return;
     m_orientation = m_readOrientation();
-    m_rotationObserver = host::NotificationCenter::current().addObserver(CTUtilities::kDidRotateNotification,
+    m_rotationObserver = host::NotificationCenter::current().addObserver(CTUtilities::kViewDidRotateNotification,
                                                                          &viewDidRotate, this);
     m_feed.start(this, interval());
 }

@@ -20,6 +20,9 @@ class CTUtilities {
 public:
     static constexpr const char* kWillRotateNotification = "CTUtilitiesInterfaceWillRotateNotification";
     static constexpr const char* kDidRotateNotification = "CTUtilitiesInterfaceDidRotateNotification";
+    // A stage view shows its stage in a new orientation; the accelerometer
+    // turns its axes with it.
+    static constexpr const char* kViewDidRotateNotification = "CTViewDidRotateNotification";
 
     // Tells the will-rotate notice at once and, from the main run loop's next
     // turn, takes the orientation and tells the did-rotate notice; the same

@@ -135,7 +135,7 @@ TEST_F(CTSensorSourcesTest, ASampleFromTheProviderThreadReachesTheRecordOnTheMai
     motion.deliver(acceleration(2.6, 0, -1, 0));
     drainMainThread();
     EXPECT_EQ(record(source, 4), "2600.000000 0.000000 1.000000 0.000000") << "no rotation notice yet";
-    host::NotificationCenter::current().post(CTUtilities::kDidRotateNotification, nullptr);
+    host::NotificationCenter::current().post(CTUtilities::kViewDidRotateNotification, nullptr);
     motion.deliver(acceleration(2.7, 0, -1, 0));
     drainMainThread();
     EXPECT_EQ(record(source, 4), "2700.000000 -1.000000 0.000000 0.000000");
