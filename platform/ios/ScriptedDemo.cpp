@@ -1,8 +1,12 @@
 #include "platform/ios/ScriptedDemo.h"
 
+#include <cmath>
+#include <utility>
+
 #include "api/library/ApiScriptSupport.h"
 #include "platform/ios/ScriptedIndices.h"
 #include "vm/abc/CompiledAbcRecord.h"
+#include "vm/core/String.h"
 #include "vm/core/VmCore.h"
 #include "vm/core/VmObject.h"
 #include "vm/exec/CompiledFrame.h"
@@ -37,10 +41,15 @@ constexpr double kRunnerLastX = 180;
 constexpr int32_t kHopperColor = 0xd02020;
 constexpr double kHopperRadius = 20;
 constexpr double kHopperY = 95;
-// The hopper likewise, a step at each touch or press.
+// The hopper likewise, a step at each touch or press, and at each jerk: a
+// reading that differs from the last by more than this on every axis, the
+// last not being a jerk itself (the device coming back from one).
 constexpr double kHopperFirstX = 40;
 constexpr double kHopperStep = 50;
 constexpr double kHopperLastX = 160;
+constexpr double kJerkG = 0.3;
+// The device's readings, in milliseconds.
+constexpr double kTiltInterval = 25;
 
 Atom text(CompiledFrame& frame, const char* value) { return frame.core()->internCString(value)->toAtom(); }
 
@@ -113,6 +122,25 @@ void addHopper(CompiledFrame& frame, Atom self)
         frame.callProperty(frame.publicName("addEventListener"), hopper, text(frame, type), hop);
 }
 
+// The device's accelerometer jerks the hopper where there is one and the
+// movie plays as the application, the one sandbox whose content may read it
+// that a movie of a bundle gets.
+void addTilt(CompiledFrame& frame, Atom self)
+{
+    const Atom security = frame.getLex(frame.packageName("zephyl.system", "Security"));
+    const razuvez::String* sandbox =
+        frame.coerceToString(frame.getProperty(frame.publicName("sandboxType"), security));
+    const Atom accelerometer = frame.getLex(frame.packageName("zephyl.sensors", "Accelerometer"));
+    if (!sandbox || !sandbox->equalsLatin1("application") ||
+        !frame.toBoolean(frame.getProperty(frame.publicName("isSupported"), accelerometer)))
+        return;
+    const Atom tilt = frame.construct(accelerometer);
+    frame.callProperty(frame.publicName("setRequestedUpdateInterval"), tilt, frame.toAtom(kTiltInterval));
+    frame.setProperty(frame.publicName("tilt"), self, tilt);
+    frame.callProperty(frame.publicName("addEventListener"), tilt, text(frame, "update"),
+                       frame.getProperty(frame.publicName("jerk"), self));
+}
+
 // public function Scripted()
 Atom scriptedConstruct(VmObject* self, MethodEnv* env)
 {
@@ -121,6 +149,7 @@ Atom scriptedConstruct(VmObject* self, MethodEnv* env)
     addGround(frame, self->toAtom());
     addRunner(frame, self->toAtom());
     addHopper(frame, self->toAtom());
+    addTilt(frame, self->toAtom());
     return razuvez::undefinedAtom;
 }
 
@@ -142,6 +171,27 @@ Atom scriptedHop(VmObject* self, VmObject*, MethodEnv* env)
     return razuvez::undefinedAtom;
 }
 
+// public function jerk(e:AccelerometerEvent):void, at each reading. The
+// last reading starts as NaN, which no first reading jerks away from.
+Atom scriptedJerk(VmObject* self, VmObject* event, MethodEnv* env)
+{
+    CompiledFrame frame(env);
+    const Atom demo = self->toAtom();
+    bool jerked = !frame.toBoolean(frame.getProperty(frame.publicName("jerked"), demo));
+    for (const auto& [axis, last] : {std::pair{"accelerationX", "lastX"}, std::pair{"accelerationY", "lastY"},
+                                     std::pair{"accelerationZ", "lastZ"}}) {
+        const double value = frame.toNumber(frame.getProperty(frame.publicName(axis), event->toAtom()));
+        const double before = frame.toNumber(frame.getProperty(frame.publicName(last), demo));
+        jerked = jerked && std::fabs(value - before) > kJerkG;
+        frame.setProperty(frame.publicName(last), demo, frame.toAtom(value));
+    }
+    frame.setProperty(frame.publicName("jerked"), demo, frame.toAtom(jerked));
+    if (jerked)
+        stepAlong(frame, frame.getProperty(frame.publicName("hopper"), demo), kHopperFirstX, kHopperStep,
+                  kHopperLastX);
+    return razuvez::undefinedAtom;
+}
+
 } // namespace
 
 const razuvez::CompiledAbcRecord* bindScriptedDemo()
@@ -152,6 +202,7 @@ const razuvez::CompiledAbcRecord* bindScriptedDemo()
     code[methods::Scripted_cinit] = reinterpret_cast<const void*>(&coreplayer::api::emptyClassInit);
     code[methods::Scripted_run] = reinterpret_cast<const void*>(&scriptedRun);
     code[methods::Scripted_hop] = reinterpret_cast<const void*>(&scriptedHop);
+    code[methods::Scripted_jerk] = reinterpret_cast<const void*>(&scriptedJerk);
     code[methods::scripted_init] =
         reinterpret_cast<const void*>(&coreplayer::api::classesScriptInit<classes::Scripted>);
     return &kScriptedAbcRecord;

@@ -40,6 +40,9 @@ struct ShellOptions {
     // Touches and keys for the stage, one a line, timed from the start of
     // the loop; empty for none.
     std::string touchesFile;
+    // Motion samples for the device's sensors, one a line, timed like the
+    // touches; empty for none.
+    std::string motionFile;
     // The sound plays into this WAV file instead of the device; empty for
     // the device.
     std::string audioWavFile;
@@ -51,7 +54,7 @@ struct ShellOptions {
 };
 
 // "vyr [--headless | --window] [--scale N] [--frames N] [--seconds S] [--png DIR] [--bundle DIR]
-// [--automation-config FILE] [--touches FILE] [--audio-wav FILE] [--render-mode gpu|direct|cpu] [content]".
+// [--automation-config FILE] [--touches FILE] [--motion FILE] [--audio-wav FILE] [--render-mode gpu|direct|cpu] [content]".
 ShellOptions parseShellOptions(int argc, const char* const* argv);
 // Whether the program shows a window: asked for, or a display is named
 // (display: the environment's DISPLAY) and the run is not headless.

@@ -27,6 +27,11 @@
 #include "platform/host/bundle/Bundle.h"
 #include "platform/host/eagl/EaglContext.h"
 #include "platform/host/window/SdlWindow.h"
+#include "platform/host/motion/MotionProvider.h"
+#include "platform/host/motion/MotionScript.h"
+#include "platform/host/motion/SdlAccelerometer.h"
+#include "platform/ios/KeyboardTiltInput.h"
+#include "platform/ios/ScriptedMotion.h"
 #include "platform/ios/ShellStageInput.h"
 #include "platform/ios/stage/TouchScript.h"
 #include "platform/host/runloop/VirtualClock.h"
@@ -397,7 +402,7 @@ int main(int argc, char** argv)
     if (!options.error.empty()) {
         std::fprintf(stderr,
                      "vyr: %s\nusage: vyr [--headless | --window] [--scale N] [--frames N] [--seconds S] [--png DIR] "
-                     "[--bundle DIR] [--automation-config FILE] [--touches FILE] [--audio-wav FILE] "
+                     "[--bundle DIR] [--automation-config FILE] [--touches FILE] [--motion FILE] [--audio-wav FILE] "
                      "[--render-mode gpu|direct|cpu] [content]\n",
                      options.error.c_str());
         return 2;
@@ -413,6 +418,15 @@ int main(int argc, char** argv)
         std::string error;
         touches = vyr::TouchScript::load(options.touchesFile, &error);
         if (!touches) {
+            std::fprintf(stderr, "vyr: %s\n", error.c_str());
+            return 2;
+        }
+    }
+    std::unique_ptr<host::MotionScript> motion;
+    if (!options.motionFile.empty()) {
+        std::string error;
+        motion = host::MotionScript::load(options.motionFile, &error);
+        if (!motion) {
             std::fprintf(stderr, "vyr: %s\n", error.c_str());
             return 2;
         }
@@ -455,17 +469,49 @@ int main(int argc, char** argv)
     const bool scripted = touches != nullptr;
     auto stageInput = std::make_unique<vyr::ShellStageInput>(*start.player(), host::HeadlessView::current(),
                                                              host::RunLoop::main(), std::move(touches));
+    // Timed from the same start as the touches.
+    std::optional<vyr::ScriptedMotion> scriptedMotion;
+    if (motion) {
+        scriptedMotion.emplace(std::move(motion), host::MotionProvider::current(), host::RunLoop::main());
+        if (!scriptedMotion->start()) {
+            std::fprintf(stderr, "vyr: the motion file cannot be played: the run loop refused a timer\n");
+            return 1;
+        }
+    }
+    // A window's device moves by the machine's accelerometer, else by the
+    // keyboard; a motion file moves it alone.
+    std::unique_ptr<host::SdlAccelerometer> accelerometer;
+    std::optional<vyr::KeyboardTiltInput> tiltInput;
+    if (window && !scriptedMotion) {
+        std::string why;
+        accelerometer = host::SdlAccelerometer::open(host::MotionProvider::current(), &why);
+        if (!accelerometer) {
+            tiltInput.emplace(stageInput->windowInput(), host::MotionProvider::current());
+            std::string error;
+            if (!tiltInput->start(&error)) {
+                std::fprintf(stderr, "vyr: %s\n", error.c_str());
+                return 1;
+            }
+            std::printf("motion: %s; the arrow keys tilt the device, space jerks it\n", why.c_str());
+        }
+    }
     if (window) {
         window->setLifecycle(&lifecycle);
-        window->setInput(&stageInput->windowInput(), stageInput->pixelsPerPoint());
+        window->setInput(tiltInput ? static_cast<host::WindowInput*>(&*tiltInput) : &stageInput->windowInput(),
+                         stageInput->pixelsPerPoint());
         windowEvents.emplace(*window);
         loop.setEvents(&*windowEvents);
     }
     const vyr::ShellLoop::Stop stop = loop.run(options);
     if (window)
         window->setInput(nullptr, 0);
+    tiltInput.reset();
+    accelerometer.reset();
     if (scripted)
         std::printf("touch file: %zu events delivered\n", stageInput->delivered());
+    if (scriptedMotion)
+        std::printf("motion file: %zu samples delivered\n", scriptedMotion->delivered());
+    scriptedMotion.reset();
     stageInput.reset();
     start.finish(loop, stop);
     if (stop == vyr::ShellLoop::Stop::LoopFailed || stop == vyr::ShellLoop::Stop::ObserverFailed)

@@ -16,6 +16,7 @@ public:
         // Video and events.
         kWindow,
         kAudio,
+        kSensor,
     };
 
     // False, with SDL's reason in error, when the subsystems would not

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <optional>
 #include <sstream>
@@ -302,6 +303,33 @@ TEST(ScriptedMovieProgramTest, ATapOfATouchFileMakesTheBallHop)
     const std::optional<scene::Picture> last = readFramePng((folder / "frame-0013.png").string());
     ASSERT_TRUE(last);
     expectScene(*last, ScriptedScene{runnerXOn(13), 90}, 4, "scripted-tap-frame-13");
+    std::filesystem::remove_all(folder);
+}
+
+// A jerk of a motion file reaches the accelerometer listener of the movie,
+// played from its bundle as the application, through the motion sensors'
+// stand-in, the accelerometer's source and the object's delivery timer: the
+// ball hops once, not again when the device comes back to rest.
+TEST(ScriptedMovieProgramTest, AJerkOfAMotionFileMakesTheBallHopOnce)
+{
+    const std::filesystem::path folder =
+        std::filesystem::path(testing::TempDir()) / ("scripted-jerk-" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string log = (folder / "vyr.log").string();
+    const std::string command = std::string(VYR_PROGRAM) + " --headless --frames 24 --motion " + VYR_BALL_JERK +
+                                " --bundle " + VYR_SCRIPTED_BUNDLE + " --png " + folder.string() +
+                                " app:/scripted.swf >" + log + " 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command << "; see " << log;
+    std::ifstream in(log);
+    std::string line;
+    bool reported = false;
+    while (std::getline(in, line))
+        reported = reported || line == "motion file: 5 samples delivered";
+    EXPECT_TRUE(reported) << "see " << log;
+    const std::optional<scene::Picture> last = readFramePng((folder / "frame-0013.png").string());
+    ASSERT_TRUE(last);
+    expectScene(*last, ScriptedScene{runnerXOn(13), 90}, 4, "scripted-jerk-frame-13");
     std::filesystem::remove_all(folder);
 }
 

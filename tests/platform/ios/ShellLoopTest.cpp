@@ -157,6 +157,7 @@ TEST(ShellOptionsTest, CommandLineChoosesTheLoopsLimitsAndTheContent)
         const char* touches = "";
         const char* audioWav = "";
         const char* renderMode = "";
+        const char* motion = "";
     };
     const Case cases[] = {
         {{}, false, -1, -1, "", ""},
@@ -168,6 +169,8 @@ TEST(ShellOptionsTest, CommandLineChoosesTheLoopsLimitsAndTheContent)
         {{"--automation-config", ""}, false, -1, -1, "", "--automation-config needs a file"},
         {{"--touches", "taps.touches", "a.swf"}, false, -1, -1, "a.swf", "", "", "", "taps.touches"},
         {{"--touches"}, false, -1, -1, "", "--touches needs a file"},
+        {{"--motion", "jerk.motion", "a.swf"}, false, -1, -1, "a.swf", "", "", "", "", "", "", "jerk.motion"},
+        {{"--motion", ""}, false, -1, -1, "", "--motion needs a file"},
         {{"--audio-wav", "out.wav", "a.swf"}, false, -1, -1, "a.swf", "", "", "", "", "out.wav"},
         {{"--audio-wav", ""}, false, -1, -1, "", "--audio-wav needs a file"},
         {{"--render-mode", "gpu", "a.swf"}, false, -1, -1, "a.swf", "", "", "", "", "", "gpu"},
@@ -205,6 +208,7 @@ TEST(ShellOptionsTest, CommandLineChoosesTheLoopsLimitsAndTheContent)
         EXPECT_EQ(options.touchesFile, c.touches) << line;
         EXPECT_EQ(options.audioWavFile, c.audioWav) << line;
         EXPECT_EQ(options.renderMode, c.renderMode) << line;
+        EXPECT_EQ(options.motionFile, c.motion) << line;
     }
     EXPECT_EQ(contentUrl(ShellOptions{}), u"app:/main.swf");
     ShellOptions given;
@@ -230,6 +234,8 @@ TEST(ShellOptionsTest, ANamedFileThatCannotBeUsedStopsTheProgram)
         {"--automation-config " + latin1, "vyr: the automation configuration " + latin1 + " is not UTF-8"},
         {"--touches " + missing, "vyr: " + missing + ": cannot be read"},
         {"--touches " + latin1, "vyr: " + latin1 + ": line 1: not an event: caf\xe9"},
+        {"--motion " + missing, "vyr: " + missing + ": cannot be read"},
+        {"--motion " + latin1, "vyr: " + latin1 + ": line 1: not a sample: caf\xe9"},
     };
     const std::string log = missing + ".log";
     for (const auto& c : cases) {
