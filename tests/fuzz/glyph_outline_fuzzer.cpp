@@ -1,8 +1,9 @@
 // Glyph outlines of arbitrary font records: every glyph of the first
 // characters of a movie's dictionary that are fonts is read from its shape
 // records, normalised, placed and rendered by the process's glyph renderer
-// at several sizes, pens and angles. Broken font records must end in the
-// player's aborting flag or a skipped glyph, never in a crash or a leak.
+// at several sizes, pens and angles, and hinted. Broken font records must
+// end in the player's aborting flag or a skipped glyph, never in a crash or
+// a leak.
 
 #include <cmath>
 #include <cstddef>
@@ -36,8 +37,12 @@ struct Placing {
     int32_t sizeTwips;
     float angle;
     int32_t gridFit;
+    // Hinted as Han and Hiragana glyphs are.
+    bool hinted;
 };
-constexpr Placing kPlacings[] = {{65, 0, 1}, {240, 0, 0}, {960, 0.5f, 0}, {480, 1.5707964f, 1}, {4000, 3.1415927f, 2}};
+constexpr Placing kPlacings[] = {{65, 0, 1, false},          {240, 0, 0, false},         {960, 0.5f, 0, false},
+                                 {480, 1.5707964f, 1, false}, {4000, 3.1415927f, 2, false}, {300, 0, 1, true},
+                                 {1200, 0, 1, true}};
 
 class GlyphFuzzGlobals : public PlatformGlobals {
 public:
@@ -71,6 +76,9 @@ GlyphImageOrder orderFor(const Placing& placing, int32_t glyph, int32_t version)
     inputs.gridFit = placing.gridFit;
     inputs.sizeTwips = placing.sizeTwips;
     inputs.currentSwfVersion = inputs.movieSwfVersion = version;
+    inputs.hanOrHiragana = placing.hinted;
+    if (placing.hinted)
+        inputs.movieSwfVersion = 10;
     inputs.outsideCutoff = CSMEntry::kFallback.outsideCutoff;
     inputs.insideCutoff = CSMEntry::kFallback.insideCutoff;
     snapPen(inputs.penX, inputs.penY, inputs.angle, inputs.gridFit, false);

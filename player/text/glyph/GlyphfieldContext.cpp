@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "player/text/glyph/DistanceBuffer.h"
+#include "player/text/glyph/GlyphOutlineHinter.h"
 #include "player/text/glyph/SaturatingConversion.h"
 
 namespace coreplayer {
@@ -23,6 +24,7 @@ struct FlatPoint {
 // Curves of absurd size (a garbage transform) would otherwise flatten into
 // more segments than memory holds; no real glyph comes near.
 constexpr int32_t kMaxCurveSegments = 4096;
+constexpr int32_t kHinted = 3;
 
 float normalised(float value, float offset, float scale) { return offset + scale * value; }
 
@@ -56,11 +58,10 @@ void appendCurve(std::vector<FlatPoint>& flat, const FlatPoint from, const Glyph
     flat.push_back({curve.x, curve.y, false});
 }
 
-void flatten(const GlyphfieldOutline& outline, const GlyphRenderTransform& t, std::vector<FlatPoint>& flat)
+void flatten(const std::vector<GlyphPoint>& points, std::vector<FlatPoint>& flat)
 {
-    flat.reserve(outline.points.size());
-    for (const GlyphPoint& source : outline.points) {
-        const GlyphPoint point = transformed(source, t);
+    flat.reserve(points.size());
+    for (const GlyphPoint& point : points) {
         if (point.type == GlyphPoint::kCurve && !flat.empty())
             appendCurve(flat, flat.back(), point);
         else
@@ -225,6 +226,11 @@ GlyphfieldContext* GlyphfieldContext::create(void* userData)
 
 void GlyphfieldContext::destroy(GlyphfieldContext* context) { delete context; }
 
+bool GlyphfieldContext::hintOutline(GlyphPoint* points, size_t count, float scale) const
+{
+    return GlyphOutlineHinter::hint(points, count, scale);
+}
+
 std::unique_ptr<GlyphfieldOutline> GlyphfieldContext::normalizeOutline(const GlyphOutline* outline) const
 {
     if (!outline)
@@ -271,8 +277,14 @@ void GlyphfieldContext::renderGlyph(const GlyphfieldOutline* outline, const Glyp
     std::unique_ptr<DistanceBuffer> buffer = DistanceBuffer::create(image->width, image->height);
     if (!buffer)
         return;
+    std::vector<GlyphPoint> points;
+    points.reserve(outline->points.size());
+    for (const GlyphPoint& point : outline->points)
+        points.push_back(transformed(point, transform));
+    if (transform.gridFit == kHinted && !hintOutline(points.data(), points.size(), transform.scale))
+        return;
     std::vector<FlatPoint> flat;
-    flatten(*outline, transform, flat);
+    flatten(points, flat);
     addDistances(*buffer, flat, cutoffWindow(transform));
     signByWinding(*buffer, flat);
     writeCoverage(*buffer, transform, *image);

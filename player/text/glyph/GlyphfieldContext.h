@@ -5,6 +5,7 @@
 // keeps no state but its user pointer, so renderings with their own outputs
 // may run at once.
 
+#include <cstddef>
 #include <memory>
 
 #include "player/text/glyph/GlyphImage.h"
@@ -35,6 +36,10 @@ public:
     void placeOutline(const GlyphfieldOutline& outline, const GlyphRenderRequest& request,
                       GlyphRenderTransform& transform, GlyphPlacement& placement, float advanceFactors[4],
                       GlyphSnapRecord& snap, bool newerContent) const;
+    // Stems of the transformed points (pixels) aligned to the grid, `scale`
+    // pixels per normalised unit. False, the points untouched, for an
+    // outline that starts with a line or curve.
+    bool hintOutline(GlyphPoint* points, size_t count, float scale) const;
     // The origin of a cached image for a new pen; its size stays. `offsets`
     // receives the translation's fraction inside the image.
     void placeCachedImage(const GlyphRenderRequest& request, const GlyphSnapRecord& snap, GlyphPlacement& placement,
