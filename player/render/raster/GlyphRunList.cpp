@@ -1,0 +1,71 @@
+#include "player/render/raster/GlyphRunList.h"
+
+#include <algorithm>
+
+#include "vm/gc/GCHeap.h"
+
+namespace coreplayer {
+
+bool GlyphRunSettings::operator==(const GlyphRunSettings& other) const
+{
+    return std::equal(std::begin(words), std::end(words), std::begin(other.words));
+}
+
+GlyphRunList::GlyphRunList(GlyphImageFetcher* fetcher) : m_fetcher(fetcher)
+{
+    m_entries.reserve(32);
+    m_keys.reserve(32);
+}
+
+GlyphRunList::~GlyphRunList() { clear(); }
+
+void GlyphRunList::addGlyph(const GlyphEntry& entry, const GlyphRunSettings& settings)
+{
+    const auto found = std::find(m_settings.begin(), m_settings.end(), settings);
+    size_t index = size_t(found - m_settings.begin());
+    if (found == m_settings.end()) {
+        // Past 15 bits the index cannot be told apart: the record is kept
+        // but the entry names the last one that fits.
+        m_settings.push_back(settings);
+        index = std::min(m_settings.size() - 1, size_t(kMaxSettings - 1));
+    }
+    appendEntry(entry, uint16_t(index));
+}
+
+void GlyphRunList::appendEntry(const GlyphEntry& entry, uint16_t settingsIndex)
+{
+    if (m_entries.size() >= size_t(kMaxEntries))
+        TVgc::GCHeap::failTooLarge();
+    m_entries.push_back(entry);
+    m_entries.back().settingsIndex = settingsIndex;
+    const RowKey key{entry.ymin, int32_t(m_entries.size() - 1)};
+    const auto at = std::upper_bound(m_keys.begin(), m_keys.end(), key,
+                                     [](const RowKey& a, const RowKey& b) { return a.ymin < b.ymin; });
+    m_keys.insert(at, key);
+}
+
+void GlyphRunList::reserve(int32_t more)
+{
+    const int64_t wanted = int64_t(m_entries.size()) + std::max(more, 0);
+    if (wanted > kMaxEntries)
+        TVgc::GCHeap::failTooLarge();
+    m_entries.reserve(size_t(wanted));
+    m_keys.reserve(size_t(wanted));
+}
+
+void GlyphRunList::clear()
+{
+    if (m_fetcher && !m_entries.empty())
+        m_fetcher->releaseImages(m_entries.data(), count());
+    m_entries.clear();
+    m_keys.clear();
+}
+
+GlyphRunImage GlyphRunList::imageFor(GlyphEntry& entry)
+{
+    if (entry.noFetch)
+        return {};
+    return m_fetcher ? m_fetcher->imageFor(entry) : entry.image;
+}
+
+} // namespace coreplayer
