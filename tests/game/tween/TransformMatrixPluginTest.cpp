@@ -121,5 +121,19 @@ TEST_F(TransformMatrixPluginTest, ASkewYWithoutRotationIsInterpolatedNotTurned)
     EXPECT_NEAR(m.b, 0.25, 1e-9);
 }
 
+TEST_F(TransformMatrixPluginTest, ADisplayObjectMovesThroughItsTransform)
+{
+    coreplayer::RaisedError missing;
+    lookUp("zephyl.geom::Transform", missing);
+    if (missing.raised)
+        GTEST_SKIP() << "the runtime has no Transform class (nor DisplayObject.transform) yet";
+    const Atom shapeClass = definition("zephyl.display::Shape");
+    razuvez::Atom argv[1] = {shapeClass};
+    const Atom shape = razuvez::atomObject(shapeClass)->construct(0, argv);
+    tween(shape, plain({{"x", number(100)}}));
+    frame(1000);
+    EXPECT_DOUBLE_EQ(numberOf(shape, "x"), 100);
+}
+
 } // namespace
 } // namespace vyr::game::test
