@@ -337,15 +337,10 @@ void setKey(CompiledFrame& frame, Atom object, const char* name, Atom value)
     frame.setProperty(frame.publicName(name), object, value);
 }
 
-std::vector<Atom> keysOf(Atom object)
+KeyWalk keysOf(Atom object)
 {
-    std::vector<Atom> keys;
-    if (!razuvez::isObjectAtom(object) || razuvez::isNull(object))
-        return keys;
-    VmObject* bag = razuvez::atomObject(object);
-    for (int32_t index = bag->nextIndex(0); index > 0; index = bag->nextIndex(index))
-        keys.push_back(bag->nameAtIndex(index));
-    return keys;
+    const bool isObject = razuvez::isObjectAtom(object) && !razuvez::isNull(object);
+    return KeyWalk(isObject ? razuvez::atomObject(object) : nullptr);
 }
 
 void callKey(CompiledFrame& frame, Atom vars, const char* function, const char* params)

@@ -3,9 +3,8 @@
 // A node of the tween library's time model: its timing fields, play
 // controls and accessors, and the base operations that its subclasses call.
 
-#include <vector>
-
 #include "game/tween/TweenSlots.h"
+#include "vm/core/VmObject.h"
 #include "vm/exec/CompiledFrame.h"
 
 namespace vyr::game::tween {
@@ -18,8 +17,32 @@ bool truthyKey(razuvez::CompiledFrame& frame, razuvez::Atom vars, const char* na
 void callKey(razuvez::CompiledFrame& frame, razuvez::Atom vars, const char* function, const char* params);
 
 void setKey(razuvez::CompiledFrame& frame, razuvez::Atom object, const char* name, razuvez::Atom value);
-// The keys of an object in its enumeration order; none for a non-object.
-std::vector<razuvez::Atom> keysOf(razuvez::Atom object);
+// The keys of an object in its enumeration order, none for a non-object,
+// walked in place: a script error raised by the loop's body leaves through
+// it without destructors, so the walk holds no memory of its own.
+class KeyWalk {
+public:
+    explicit KeyWalk(razuvez::VmObject* bag) : m_bag(bag) {}
+
+    struct Position {
+        razuvez::VmObject* bag;
+        int32_t index;
+        razuvez::Atom operator*() const { return bag->nameAtIndex(index); }
+        Position& operator++()
+        {
+            index = bag->nextIndex(index);
+            return *this;
+        }
+        bool operator!=(const Position&) const { return index > 0; }
+    };
+    Position begin() const { return {m_bag, m_bag ? m_bag->nextIndex(0) : 0}; }
+    Position end() const { return {m_bag, 0}; }
+
+private:
+    razuvez::VmObject* m_bag;
+};
+
+KeyWalk keysOf(razuvez::Atom object);
 
 bool isTweenCore(razuvez::CompiledFrame& frame, razuvez::Atom value);
 
