@@ -4,6 +4,7 @@
 // its DoABC stub names the block, which the program binds to its compiled
 // code. Tests reach the game's classes by qualified name, as game code does.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -62,8 +63,8 @@ protected:
     // The block's stub: a version word 0, then the block's identity.
     static std::vector<uint8_t> stub(const razuvez::CompiledAbcRecord* block)
     {
-        std::vector<uint8_t> bytes(4, 0);
-        bytes.insert(bytes.end(), block->identity, block->identity + razuvez::CompiledAbcRecord::kIdentityLength);
+        std::vector<uint8_t> bytes(4 + razuvez::CompiledAbcRecord::kIdentityLength, 0);
+        std::copy(block->identity, block->identity + razuvez::CompiledAbcRecord::kIdentityLength, bytes.begin() + 4);
         return bytes;
     }
 
