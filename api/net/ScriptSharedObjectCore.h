@@ -46,7 +46,7 @@ protected:
 
     // Remote synchronisation (ScriptSharedObjectCoreSync.cpp).
     double clockMilliseconds() const override;
-    void dispatchStatus(const std::string& code, const std::string& level) override;
+    bool dispatchStatus(const std::string& code, const std::string& level) override;
     bool writeChangeValue(const std::string& name, bool amf3, std::string& value) override;
     void beginSyncList() override;
     bool applyRemoteChange(const std::string& name, bool reject, const std::string& bytes, size_t start, size_t end,

@@ -69,15 +69,18 @@ Atom ScriptSharedObjectCore::nameAtom(const std::string& name) const
     return textOf(m_owner->toplevel(), name)->toAtom();
 }
 
-void ScriptSharedObjectCore::dispatchStatus(const std::string& code, const std::string& level)
+bool ScriptSharedObjectCore::dispatchStatus(const std::string& code, const std::string& level)
 {
+    bool heard = false;
     guarded([&](razuvez::Toplevel* toplevel) {
+        razuvez::String* type = toplevel->core()->internCString("netStatus");
+        heard = m_owner->hasListenersFor(type, false);
         razuvez::VmObject* info = newPlainObject(toplevel);
         setMember(toplevel, info, "code", textOf(toplevel, code)->toAtom());
         setMember(toplevel, info, "level", textOf(toplevel, level)->toAtom());
-        EventRaising::dispatchNetStatusEvent(m_owner, toplevel->core()->internCString("netStatus"), false, false,
-            info->toAtom());
+        EventRaising::dispatchNetStatusEvent(m_owner, type, false, false, info->toAtom());
     });
+    return heard;
 }
 
 bool ScriptSharedObjectCore::writeChangeValue(const std::string& name, bool amf3, std::string& value)

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "api/net/NetConnectionClass.h"
+#include "api/net/NetConnectionObject.h"
 #include "api/net/ScriptSharedObjectCore.h"
 #include "api/net/SharedObjectClass.h"
 #include "api/net/StringDataOutput.h"
@@ -95,7 +97,7 @@ uint32_t SharedObjectObject::encoding() const
     if (!m_core || m_core->isLocal())
         return m_objectEncoding;
     const SharedObjectConnection* connection = m_core->connection();
-    return connection ? connection->objectEncoding() : kConnectionDefaultEncoding;
+    return connection ? connection->objectEncoding() : NetConnectionClass::of(toplevel())->defaultEncoding();
 }
 
 Atom SharedObjectObject::clientOrSelf() const
@@ -225,10 +227,8 @@ void SharedObjectObject::connect(SharedObjectObject* self, Atom connection, razu
     razuvez::MethodEnv* env)
 {
     ScriptSharedObjectCore* core = self->checkedCore(env);
-    auto* store = static_cast<SharedObjectStore*>(PlayerToplevel::from(env->toplevel())->playerCore()->player()->sharedObjects());
-    SharedObjectConnection* link = store && razuvez::isObjectAtom(connection) && !razuvez::isNull(connection)
-                                       ? store->connectionOf(razuvez::atomObject(connection))
-                                       : nullptr;
+    const NetConnectionObject* netConnection = NetConnectionObject::fromAtom(connection);
+    SharedObjectConnection* link = netConnection ? netConnection->connection() : nullptr;
     std::optional<std::string> text;
     if (parameters)
         text = ScriptSharedObjectCore::utf8Of(parameters);

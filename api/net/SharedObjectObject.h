@@ -30,9 +30,6 @@ public:
     static constexpr int32_t kErrUndefinedObject = 1010;
     static constexpr int32_t kErrConnect = 2139;      // Error
     static constexpr int32_t kErrReadOnly = 1074;     // ReferenceError
-    // What a remote object's encoding reads while it has no connection: a
-    // connection's default.
-    static constexpr uint32_t kConnectionDefaultEncoding = 3;
 
     SharedObjectObject(razuvez::DispatchTable* dispatchTable, razuvez::VmObject* delegate);
     ~SharedObjectObject() override;

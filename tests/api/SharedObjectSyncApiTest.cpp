@@ -15,6 +15,7 @@
 
 #include "api/ApiIndices.h"
 #include "api/library/ApiScriptSupport.h"
+#include "api/net/NetConnectionObject.h"
 #include "platform/host/container/ApplicationContainer.h"
 #include "platform/ios/CTFileManager.h"
 #include "player/core/legacy/SharedObjectList.h"
@@ -52,12 +53,17 @@ public:
     }
     void registerObject(SharedObjectCore& core) override { registered.push_back(&core); }
     void forgetObject(SharedObjectCore& core) override { std::erase(registered, &core); }
+    void receiveStatus(const std::string& code, const std::string& level) override
+    {
+        statuses.push_back(code + " " + level);
+    }
 
     std::string uriText = "rtmp://www.host.example/app";
     uint32_t encoding = 0;
     const SecurityContext* context = nullptr;
     std::vector<Message> sent;
     std::vector<SharedObjectCore*> registered;
+    std::vector<std::string> statuses;
 };
 
 std::string octets(std::initializer_list<int> values)
@@ -185,7 +191,7 @@ protected:
         SandboxCallerFixture::SetUp();
         web = sandbox("http://www.host.example/dir/m.swf", kSandboxRemote);
         server.context = web;
-        connectionObject = newObject();
+        connectionObject = newNetConnection();
         heard = razuvez::ArrayClass::of(toplevel)->newArray(0);
         hold(heard);
         syncHeardList = heard;
@@ -210,8 +216,7 @@ protected:
     void TearDown() override
     {
         syncHeardList = nullptr;
-        if (store())
-            store()->detachConnection(razuvez::atomObject(connectionObject));
+        NetConnectionObject::fromAtom(connectionObject)->linkConnection(nullptr);
         SandboxCallerFixture::TearDown();
     }
 
@@ -225,6 +230,14 @@ protected:
         return hold(razuvez::atomObject(objectClass->construct(0, argv)))->toAtom();
     }
     SharedObjectStore* store() { return static_cast<SharedObjectStore*>(player->sharedObjects()); }
+    Atom netConnectionClass() { return apiClassAtom(classes::zephyl_net_NetConnection); }
+    Atom newNetConnection()
+    {
+        Atom argv[1] = {netConnectionClass()};
+        return hold(razuvez::atomObject(razuvez::atomObject(netConnectionClass())->construct(0, argv)))->toAtom();
+    }
+    // The streaming layer's part: the script connection stands for the server's.
+    void linkServer() { NetConnectionObject::fromAtom(connectionObject)->linkConnection(&server); }
 
     // getRemote as the web movie; the object, held, or the error's text in last.
     Atom remote(const char* name, Atom persistence = razuvez::falseAtom, const char* uri = "rtmp://www.host.example/app")
@@ -250,7 +263,7 @@ protected:
     Atom connected(const char* name, Atom persistence = razuvez::falseAtom)
     {
         const Atom so = remote(name, persistence);
-        store()->attachConnection(razuvez::atomObject(connectionObject), &server);
+        linkServer();
         EXPECT_EQ(callAs(web, so, "connect", {connectionObject}), "undefined");
         deliver(header(name) + kUseSuccess);
         server.sent.clear();
@@ -344,7 +357,7 @@ TEST_F(SharedObjectSyncApiTest, ConnectSendsTheUseMessageOfTheObjectsKind)
         server.encoding = c.encoding;
         const Atom so = remote(c.name, c.persistence);
         ASSERT_TRUE(razuvez::isObjectAtom(so)) << label << ": " << last;
-        store()->attachConnection(razuvez::atomObject(connectionObject), &server);
+        linkServer();
         EXPECT_EQ(callAs(web, so, "connect", {connectionObject, c.parameters}), "undefined") << label;
         ASSERT_EQ(server.sent.size(), 1u) << label;
         EXPECT_EQ(server.sent[0].type, c.type) << label;
@@ -421,7 +434,7 @@ TEST_F(SharedObjectSyncApiTest, ServerEventsChangeTheDataAndListWhatHappened)
 TEST_F(SharedObjectSyncApiTest, EventsBeforeTheUseSuccessAreIgnored)
 {
     const Atom so = remote("early");
-    store()->attachConnection(razuvez::atomObject(connectionObject), &server);
+    linkServer();
     EXPECT_EQ(callAs(web, so, "connect", {connectionObject}), "undefined");
     deliver(header("early") + change("x", amfNumber(1)) + event(8));
     EXPECT_TRUE(heardTexts().empty());
@@ -483,7 +496,7 @@ TEST_F(SharedObjectSyncApiTest, FpsPacesSendsOnThePlayersClock)
 TEST_F(SharedObjectSyncApiTest, RefusalsOfConnectAndGetRemote)
 {
     const Atom so = remote("room");
-    store()->attachConnection(razuvez::atomObject(connectionObject), &server);
+    linkServer();
     server.uriText = "rtmp://www.host.example/other";
     EXPECT_EQ(callAs(web, so, "connect", {connectionObject}), "Error: Error #2139: SharedObject could not connect.");
     EXPECT_EQ(heardTexts(), std::vector<std::string>{"status SharedObject.UriMismatch error"});
@@ -612,12 +625,89 @@ TEST_F(SharedObjectSyncApiTest, ALocalCopyKeepsUnsentChangesAcrossRuns)
     player->sharedObjects()->destroyAll();
     so = remote("copy", str("/"));
     EXPECT_EQ(text(get(get(so, "data"), "x")), "1");
-    store()->attachConnection(razuvez::atomObject(connectionObject), &server);
+    linkServer();
     EXPECT_EQ(callAs(web, so, "connect", {connectionObject}), "undefined");
     deliver(header("copy", 0, 2) + kUseSuccess);
     server.sent.clear();
     walk();
     EXPECT_EQ(sentBodies(), std::vector<std::string>{header("copy", 0, 2) + changeRequest("x", amfNumber(1))});
+}
+
+TEST_F(SharedObjectSyncApiTest, NetConnectionEncodingsAndTheirReaders)
+{
+    EXPECT_EQ(getAs(web, netConnectionClass(), "defaultObjectEncoding"), "3");
+    EXPECT_EQ(getAs(web, connectionObject, "objectEncoding"), "3");
+    const Atom so = remote("encoded");
+    // Without a connection a remote object reads the connections' default,
+    // which takes any number.
+    EXPECT_EQ(setAs(web, netConnectionClass(), "defaultObjectEncoding", razuvez::VmCore::atomFromInt32(7)), "undefined");
+    EXPECT_EQ(getAs(web, so, "objectEncoding"), "7");
+    EXPECT_EQ(getAs(web, newNetConnection(), "objectEncoding"), "7");
+    EXPECT_EQ(setAs(web, netConnectionClass(), "defaultObjectEncoding", razuvez::VmCore::atomFromInt32(0)), "undefined");
+    EXPECT_EQ(getAs(web, so, "objectEncoding"), "0");
+    const struct {
+        bool linked;
+        int32_t encoding;
+        std::string answer;
+        const char* reads;
+    } cases[] = {
+        {false, 0, "undefined", "0"},
+        {false, 1, "ArgumentError: Error #2008: Parameter objectEncoding must be one of the accepted values.", "0"},
+        {false, 3, "undefined", "3"},
+        {true, 0,
+            "ReferenceError: Error #1074: Illegal write to read-only property objectEncoding on zephyl.net.NetConnection.",
+            "3"},
+    };
+    for (const auto& c : cases) {
+        NetConnectionObject::fromAtom(connectionObject)->linkConnection(c.linked ? &server : nullptr);
+        EXPECT_EQ(setAs(web, connectionObject, "objectEncoding", razuvez::VmCore::atomFromInt32(c.encoding)), c.answer)
+            << c.encoding;
+        EXPECT_EQ(getAs(web, connectionObject, "objectEncoding"), c.reads) << c.encoding;
+    }
+    // Connected, the object reads its connection's.
+    server.encoding = 3;
+    EXPECT_EQ(callAs(web, so, "connect", {connectionObject}), "undefined");
+    EXPECT_EQ(getAs(web, so, "objectEncoding"), "3");
+}
+
+TEST_F(SharedObjectSyncApiTest, AnErrorNobodyHeardGoesToTheConnection)
+{
+    const Atom heardSo = connected("heard");
+    Atom unheardSo = razuvez::nullObjectAtom;
+    asCallerIn(web, [&] {
+        Atom argv[4] = {soClass(), str("unheard"), str("rtmp://www.host.example/app"), razuvez::trueAtom};
+        unheardSo = razuvez::atomObject(get(soClass(), "getRemote"))->call(3, argv);
+        return unheardSo;
+    });
+    ASSERT_TRUE(razuvez::isObjectAtom(unheardSo));
+    hold(razuvez::atomObject(unheardSo));
+    EXPECT_EQ(callAs(web, unheardSo, "connect", {connectionObject}), "undefined");
+    // Kept on the server: the header's persistence bit finds it.
+    const uint32_t onServer = 2;
+    deliver(header("unheard", 0, onServer) + kUseSuccess);
+    const struct {
+        const char* name;
+        uint32_t flags;
+        const char* level;
+        std::vector<std::string> reported;
+    } cases[] = {
+        {"unheard", onServer, "error", {"SharedObject.Custom error"}},
+        {"unheard", onServer, "status", {}},
+        {"heard", 0, "error", {}},
+    };
+    for (const auto& c : cases) {
+        server.statuses.clear();
+        deliver(header(c.name, 0, c.flags) + event(7, text16("SharedObject.Custom") + text16(c.level)));
+        EXPECT_EQ(server.statuses, c.reported) << c.name << " " << c.level;
+    }
+    // A getRemote with another persistence reports on the connection too.
+    server.statuses.clear();
+    asCallerIn(web, [&] {
+        Atom argv[4] = {soClass(), str("unheard"), str("rtmp://www.host.example/app"), str("/")};
+        return razuvez::atomObject(get(soClass(), "getRemote"))->call(3, argv);
+    });
+    EXPECT_EQ(server.statuses, std::vector<std::string>{"SharedObject.BadPersistence error"});
+    EXPECT_TRUE(razuvez::isObjectAtom(heardSo));
 }
 
 } // namespace

@@ -2,8 +2,9 @@
 
 // What a remote shared object needs of the streaming connection it is
 // connected through: the connection's URI and object encoding, the context
-// of the movie that opened it, a way to send a shared-object message, and
-// the list of objects the connection delivers its messages to. The
+// of the movie that opened it, a way to send a shared-object message, the
+// list of objects the connection delivers its messages to, and the error
+// statuses of its objects that nobody heard. The
 // connection hands every shared-object message it receives to the player's
 // store (`SharedObjectStore::deliverMessage`) and tells the store when it
 // closes (`SharedObjectStore::disconnectAll`).
@@ -37,6 +38,10 @@ public:
     // forgets it: a forgotten object is never reached again.
     virtual void registerObject(SharedObjectCore& core) = 0;
     virtual void forgetObject(SharedObjectCore& core) = 0;
+    // A status of level "error" that no listener of the object heard: the
+    // connection's own listeners hear of it. The store's statuses carry no
+    // description or details.
+    virtual void receiveStatus(const std::string& code, const std::string& level) = 0;
 };
 
 } // namespace coreplayer

@@ -96,7 +96,10 @@ public:
     void receive(const SharedObjectMessageHeader& header, uint8_t messageType, SharedObjectMessageReader& reader,
         const std::string& bytes);
     // A getRemote asked for this object with another local persistence.
-    void dispatchBadPersistence() { dispatchStatus("SharedObject.BadPersistence", "error"); }
+    void dispatchBadPersistence() { reportStatus("SharedObject.BadPersistence", "error"); }
+    // A status event of the object; an error nobody heard goes on to the
+    // connection.
+    void reportStatus(const std::string& code, const std::string& level);
     // The connection is forgotten; changes sent but not acknowledged are
     // sent again over the next one.
     void disconnect();
@@ -141,8 +144,8 @@ protected:
 
     // The player's clock in milliseconds, which paces automatic sends.
     virtual double clockMilliseconds() const { return 0; }
-    // A status event of the object ("code", "level").
-    virtual void dispatchStatus(const std::string&, const std::string&) {}
+    // A status event of the object ("code", "level"); whether anyone heard it.
+    virtual bool dispatchStatus(const std::string&, const std::string&) { return false; }
     // The value a change request carries for the variable: AMF0, or, with
     // amf3, the switch marker and one AMF3 value. False when it cannot be
     // written.

@@ -97,7 +97,7 @@ bool SharedObjectCore::connect(SharedObjectConnection& connection, const std::op
         return false;
     if (!m_remoteUri.empty() &&
         !equalsNoCase(resolvedUri(m_remoteUri).c_str(), resolvedUri(stripStreamingPrefix(connection.uri())).c_str())) {
-        dispatchStatus("SharedObject.UriMismatch", "error");
+        reportStatus("SharedObject.UriMismatch", "error");
         return false;
     }
     // One connection at a time: the one before never reaches this object again.
@@ -238,7 +238,13 @@ void SharedObjectCore::handleStatus(const std::string& bytes, size_t start, size
     std::string level;
     size_t at = start;
     if (SharedObjectMessageReader::readText(bytes, at, end, code) && SharedObjectMessageReader::readText(bytes, at, end, level))
-        dispatchStatus(code, level);
+        reportStatus(code, level);
+}
+
+void SharedObjectCore::reportStatus(const std::string& code, const std::string& level)
+{
+    if (!dispatchStatus(code, level) && level == "error" && m_connection)
+        m_connection->receiveStatus(code, level);
 }
 
 void SharedObjectCore::handleSyncEvents(uint8_t messageType, SharedObjectMessageReader& reader, const std::string& bytes)

@@ -95,26 +95,6 @@ void SharedObjectStore::disconnectAll(SharedObjectConnection& connection)
     }
 }
 
-void SharedObjectStore::attachConnection(const void* scriptObject, SharedObjectConnection* connection)
-{
-    detachConnection(scriptObject);
-    m_connections.emplace_back(scriptObject, connection);
-}
-
-void SharedObjectStore::detachConnection(const void* scriptObject)
-{
-    std::erase_if(m_connections, [&](const auto& entry) { return entry.first == scriptObject; });
-}
-
-SharedObjectConnection* SharedObjectStore::connectionOf(const void* scriptObject) const
-{
-    for (const auto& entry : m_connections) {
-        if (entry.first == scriptObject)
-            return entry.second;
-    }
-    return nullptr;
-}
-
 void SharedObjectStore::flush(FlushMode mode)
 {
     // A flush may run script that opens or closes objects: walk a copy.

@@ -48,11 +48,6 @@ public:
     void deliverMessage(SharedObjectConnection& connection, uint8_t messageType, const std::string& bytes);
     // The connection closed: its objects forget it.
     void disconnectAll(SharedObjectConnection& connection);
-    // The connection a script object stands for, as connect takes it; the
-    // owner of the script object takes it out before either goes.
-    void attachConnection(const void* scriptObject, SharedObjectConnection* connection);
-    void detachConnection(const void* scriptObject);
-    SharedObjectConnection* connectionOf(const void* scriptObject) const;
 
     // Bit 0 of the mode flushes every persistent object; deferred closes run.
     void flush(FlushMode mode) override;
@@ -70,7 +65,6 @@ private:
     SharedObjectRoots m_roots;
     SharedObjectPaths m_paths;
     std::vector<SharedObjectCore*> m_cores;
-    std::vector<std::pair<const void*, SharedObjectConnection*>> m_connections;
     uint32_t m_created = 0;
 };
 
