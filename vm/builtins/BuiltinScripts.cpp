@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <limits>
 
+#include "vm/abc/Binding.h"
 #include "vm/abc/PoolObject.h"
 #include "vm/abc/Traits.h"
 #include "vm/builtins/BuiltinBindings.h"
@@ -59,6 +60,19 @@ Atom lookUpClass(CompiledFrame& frame, Traits* traits)
     return frame.getProperty(slotName(traits), global);
 }
 
+// A class of a named package also fills the slot its script declares for
+// it, where code of any later version finds it by its package's name.
+void fillDeclaredSlot(CompiledFrame& frame, Atom global, Traits* traits, Atom classObject)
+{
+    const Namespace* ns = traits->ns();
+    if (ns->kind() != Namespace::kPublic || ns->uri()->isEmpty())
+        return;
+    const Multiname definition = definitionName(traits);
+    if (!isSlotBinding(frame.toplevel()->getBinding(atomObject(global)->traits(), definition)))
+        return;
+    frame.initProperty(definition, global, classObject);
+}
+
 // The class object made by a class definition, stored in the global slot of
 // its name. The base class is looked up by its name as a global definition;
 // interfaces have none.
@@ -69,6 +83,7 @@ Atom defineClass(CompiledFrame& frame, Atom global, uint32_t classIndex)
     const Atom baseClass = base ? lookUpClass(frame, base) : nullObjectAtom;
     const Atom classObject = frame.newClass(int32_t(classIndex), baseClass);
     frame.initProperty(slotName(traits), global, classObject);
+    fillDeclaredSlot(frame, global, traits, classObject);
     return classObject;
 }
 

@@ -145,6 +145,12 @@ razuvez::Atom PlayerToplevel::definitionIn(razuvez::DomainEnv* domainEnv, int32_
         ns = multiname.singleNamespace();
         script = razuvez::DomainLookup::lookupScriptInDomains(domainEnv->domain(), multiname.name(), ns, false);
     }
+    if (!script) {
+        // A movie's block gives every package it defines the version it was
+        // loaded at, the API's own packages or not, and so names them.
+        ns = core->internNamespace(core->newNamespace(ns->uri(), razuvez::Namespace::kPublic, apiVersion));
+        script = razuvez::DomainLookup::lookupScriptInDomains(domainEnv->domain(), multiname.name(), ns, false);
+    }
     if (script == razuvez::DomainLookup::ambiguousScript())
         core->throwFormattedError(builtinClass(kReferenceErrorClass), kErrAmbiguous, {core->formatMultiname(&multiname)});
     razuvez::ScriptEnv* scriptEnv = script ? domainEnv->findScriptEnv(script) : nullptr;

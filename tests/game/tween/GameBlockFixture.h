@@ -96,10 +96,8 @@ protected:
 
     // The class of the qualified name ("com.glidekit::BasicTween"), looked up
     // as the game's compiled code names it: in the package's public namespace
-    // marked with the version the block was loaded at. (The player's lookup by
-    // string leaves packages that carry no API version unmarked, so it misses
-    // the names of a movie's block.) A failed lookup answers undefined and
-    // leaves its error; `definition` fails the test on it.
+    // marked with the version the block was loaded at. A failed lookup
+    // answers undefined and leaves its error; `definition` fails the test on it.
     razuvez::Atom lookUp(const char* qualifiedName, coreplayer::RaisedError& error)
     {
         // Outside the raising body: an error leaves it without destructors.

@@ -83,5 +83,31 @@ TEST_F(GameBlockTest, FullTweenIsAnEventDispatcher)
         static_cast<razuvez::ClassClosure*>(razuvez::atomObject(dispatcher))->instanceTraits()));
 }
 
+// By string, in the movie's own context, the block's packages are found
+// whether or not the API versions them.
+TEST_F(GameBlockTest, TheMoviesCodeFindsTheBlocksClassesByString)
+{
+    coreplayer::PlayerCodeContext* context = core->movieScriptEnv(&movie->scriptSide())->codeContext();
+    const struct {
+        const char* name;
+        const char* expected;
+    } cases[] = {
+        {"com.glidekit.easing::Linear", "com.glidekit.easing::Linear"},
+        {"com.glidekit.easing.Linear", "com.glidekit.easing::Linear"},
+        {"com.glidekit.easing::Nowhere", "ReferenceError: Error #1065: Variable com.glidekit.easing::Nowhere is not defined."},
+    };
+    const coreplayer::api::MessageTexts texts(core);
+    for (const auto& c : cases) {
+        Atom found = razuvez::undefinedAtom;
+        const coreplayer::RaisedError error =
+            raised([&] { found = toplevel->getDefinition(context, core->internCString(c.name)); });
+        if (error.raised) {
+            EXPECT_EQ(error.text, c.expected) << c.name;
+            continue;
+        }
+        EXPECT_EQ(found, definition(c.expected)) << c.name;
+    }
+}
+
 } // namespace
 } // namespace vyr::game::test

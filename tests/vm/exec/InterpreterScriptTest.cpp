@@ -49,6 +49,13 @@ Atom compiledThrowsTypeError(VmObject*, MethodEnv* env)
     frame.throwError(Toplevel::kTypeErrorClass, 1034);
 }
 
+// return zephyl.utils.Dictionary, named by its package as game code names it
+Atom compiledDictionaryClass(VmObject*, MethodEnv* env)
+{
+    CompiledFrame frame(env);
+    return frame.getLex(frame.packageName("zephyl.utils", "Dictionary"));
+}
+
 class InterpreterScriptTest : public ScriptBlockFixture {
 protected:
     // function times(a:int, b:Number):Number { return a * b }
@@ -431,6 +438,35 @@ TEST_F(InterpreterScriptTest, InInstanceofAndDeleteOnAnObject)
     function("objectTests", {}, "", code);
     load();
     EXPECT_EQ(textOf(call("objectTests", {})), "true,true,true,false");
+}
+
+// The builtin classes of named packages are found by their package's name,
+// from interpreted and from compiled code alike.
+TEST_F(InterpreterScriptTest, BuiltinClassesOfPackagesAreFoundByTheirPackagesName)
+{
+    const struct {
+        const char* function;
+        const char* package;
+        const char* className;
+    } cases[] = {
+        {"dictionary", "zephyl.utils", "Dictionary"},
+        {"proxy", "zephyl.utils", "Proxy"},
+        {"object", "", "Object"},
+    };
+    for (const auto& c : cases) {
+        CodeBuilder code;
+        code.op(OP_getlex, {abc.qname(abc.ns(abcasm::NamespaceKind::Package, c.package), c.className)});
+        code.op(OP_returnvalue);
+        function(c.function, {}, "", code);
+    }
+    compiledFunction("compiledDictionary", {}, "", &compiledDictionaryClass);
+    load();
+    for (const auto& c : cases)
+        EXPECT_EQ(callError(c.function, {}), "") << c.function;
+    EXPECT_EQ(call("dictionary", {}), builtinClass(builtin::classes::zephyl_utils_Dictionary)->toAtom());
+    EXPECT_EQ(call("proxy", {}), builtinClass(builtin::classes::zephyl_utils_Proxy)->toAtom());
+    EXPECT_EQ(call("object", {}), builtinClass(builtin::classes::Object)->toAtom());
+    EXPECT_EQ(call("compiledDictionary", {}), builtinClass(builtin::classes::zephyl_utils_Dictionary)->toAtom());
 }
 
 } // namespace
