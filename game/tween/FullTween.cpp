@@ -16,6 +16,7 @@
 #include "game/tween/TweenCalls.h"
 #include "game/tween/TweenCore.h"
 #include "vm/core/Toplevel.h"
+#include "vm/exec/ScopeChain.h"
 
 namespace vyr::game::tween {
 
@@ -163,14 +164,31 @@ double fastEaseRatio(int32_t type, int32_t easePower, double p)
     return p < 0.5 ? 0.5 * power(2 * p, easePower) : 1 - 0.5 * power(2 * (1 - p), easePower);
 }
 
-double easedRatio(CompiledFrame& frame, Slots& tween)
+// BasicTween's class object without a lookup by name, which would allocate
+// at every render: a method's scope holds the class objects of its class's
+// base chain, BasicTween's just below FullTween's own.
+VmObject* tweenClassInScope(CompiledFrame& frame, VmObject* self)
+{
+    const razuvez::ScopeChain* scopes = frame.env()->scope();
+    const int32_t index = scopes->size() - 2;
+    if (index >= 0) {
+        const Atom candidate = scopes->value(index);
+        if (isObject(candidate)
+            && static_cast<razuvez::ClassClosure*>(razuvez::atomObject(candidate))->instanceTraits()
+                   == self->traits()->base())
+            return razuvez::atomObject(candidate);
+    }
+    return basicTweenClass(frame);
+}
+
+double easedRatio(CompiledFrame& frame, VmObject* self, Slots& tween)
 {
     const double time = tween.number(kCachedTime);
     const double duration = tween.number(kCachedDuration);
     if (tween.integer(kEaseType) != 0)
         return fastEaseRatio(tween.integer(kEaseType), tween.integer(kEasePower), time / duration);
     const Atom ease = tween.atom(kEase);
-    if (ease == tweenStatic(frame, kDefaultEase)) {
+    if (ease == Slots(tweenClassInScope(frame, self)).atom(kDefaultEase)) {
         const double left = 1 - time / duration;
         return 1 - left * left;
     }
@@ -300,7 +318,7 @@ Atom renderTime(VmObject* self, double time, bool suppressEvents, bool force, Me
     if (!tween.flag(kActive) && !tween.flag(kCachedPaused))
         tween.setFlag(kActive, true);
     if (state.setRatio)
-        tween.setNumber(kRatio, easedRatio(frame, tween));
+        tween.setNumber(kRatio, easedRatio(frame, self, tween));
     if (state.prevTotalTime == 0 && (tween.number(kCachedTotalTime) != 0 || tween.number(kCachedDuration) == 0)
         && !suppressEvents)
         announce(frame, self, "onStart", "onStartParams", "start");
