@@ -117,7 +117,7 @@ public:
         code = PlayerCodeContext::create(gc, core->apiDomainEnv(), 29, PlayerCompatibilityFlags::create(gc, 29),
                                          caller.get());
         bool made = false;
-        const bool raisedOnStart = raised([&] {
+        const auto onStart = raised([&] {
             CodeContextScope scope(core, code);
             razuvez::VmObject* loaderClass = toplevel->apiClass(classes::zephyl_display_Loader);
             razuvez::Atom argv[1] = {loaderClass->toAtom()};
@@ -125,8 +125,10 @@ public:
             add(get(loader, "contentLoaderInfo"), "complete",
                 listener("complete", [this](EventObject*) { ++completes; }));
             made = true;
-        }).raised;
-        return made && !raisedOnStart;
+        });
+        if (onStart.raised)
+            std::fprintf(stderr, "the Loader could not be made: %s\n", onStart.text.c_str());
+        return made && !onStart.raised;
     }
 
     void stop() { TearDown(); }
