@@ -214,9 +214,34 @@ uint32_t EventDispatcherObject::gestureListenerCount() const
     return m_listenerTable ? m_listenerTable->counter(DispatcherListenerTable::kGesture) : 0;
 }
 
-bool EventDispatcherObject::hasListenersFor(razuvez::String* type, bool)
+// Another sandbox learns of a LoaderInfo's target-phase listeners only
+// those its code may reach: they tell what the loading code listens for.
+bool EventDispatcherObject::hasListenersFor(razuvez::String* type, bool checkAccess)
 {
-    return hasPhaseListenersFor(type, true) || hasPhaseListenersFor(type, false);
+    if (hasPhaseListenersFor(type, true))
+        return true;
+    if (!checkAccess || !targetIsA(classes::zephyl_display_LoaderInfo))
+        return hasPhaseListenersFor(type, false);
+    return hasReachableTargetListenersFor(type, callingSecurityContext(playerCore()));
+}
+
+bool EventDispatcherObject::hasReachableTargetListenersFor(razuvez::String* type, SecurityContext* caller)
+{
+    if (!m_listenerTable)
+        return false;
+    for (uint32_t i = 0; i < m_listenerTable->bucketCount(false); ++i) {
+        ListenerList* list = m_listenerTable->bucketAt(false, i)->find(type);
+        if (!list)
+            continue;
+        list->purge(gc()->sweepCount());
+        for (uint32_t at = 0; at < list->length(); ++at) {
+            PlayerCodeContext* code = list->at(at)->codeContext();
+            SecurityContext* owner = code ? code->securityContext() : nullptr;
+            if (!caller || !owner || caller == owner || caller->canAccess(owner, false))
+                return true;
+        }
+    }
+    return false;
 }
 
 bool EventDispatcherObject::hasPhaseListenersFor(razuvez::String* type, bool capture)

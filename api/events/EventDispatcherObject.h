@@ -78,10 +78,13 @@ public:
 
     // ---- Operations subclasses override --------------------------------------------
 
-    // Listeners for the type in either phase (capture ones count first).
+    // Listeners for the type in either phase (capture ones count first);
+    // checking access, a LoaderInfo counts only the target-phase listeners
+    // whose registering code the caller may reach.
     virtual bool hasListenersFor(razuvez::String* type, bool checkAccess);
     // Listeners of one phase only: capture, or target and bubbling.
     bool hasPhaseListenersFor(razuvez::String* type, bool capture);
+    bool hasReachableTargetListenersFor(razuvez::String* type, SecurityContext* caller);
     // The listeners of the event's phase on this object, highest priority
     // first; each call in a try frame of its own, its error reported.
     virtual void invokeListeners(EventObject* event, bool currentTargetIsStage);

@@ -6,7 +6,9 @@
 
 #include "api/ApiIndices.h"
 #include "api/events/EventRaising.h"
+#include "api/display/LoaderInfoSource.h"
 #include "api/library/ApiScriptSupport.h"
+#include "api/loading/ApplicationDomainObject.h"
 #include "api/loading/LoaderMovie.h"
 #include "api/loading/LoaderObject.h"
 #include "api/loading/LoadingSupport.h"
@@ -14,6 +16,7 @@
 #include "player/display/SCharacter.h"
 #include "player/net/UrlResolution.h"
 #include "player/net/security/SecurityDomainRecord.h"
+#include "player/swf/LoaderLink.h"
 #include "player/swf/ScriptPlayer.h"
 #include "player/swf/ScriptPlayerHandle.h"
 #include "vm/abc/Traits.h"
@@ -340,11 +343,20 @@ uint32_t LoaderInfoObject::getBytesTotal(LoaderInfoObject* self, razuvez::Method
     return loaded ? uint32_t(std::max(loaded->bytesTotal(), 0)) : 0;
 }
 
-razuvez::Atom LoaderInfoObject::getApplicationDomain(LoaderInfoObject* self, razuvez::MethodEnv*)
+// Another sandbox's domain would hand out its definitions.
+razuvez::Atom LoaderInfoObject::getApplicationDomain(LoaderInfoObject* self, razuvez::MethodEnv* env)
 {
-    if (!self->m_applicationDomain)
+    auto* domain = static_cast<ApplicationDomainObject*>(self->m_applicationDomain);
+    SecurityContext* caller = callerContext(env->core());
+    SecurityContext* owner = domain ? domain->securityContext() : nullptr;
+    if (!caller || !owner)
         return razuvez::nullObjectAtom;
-    return self->m_applicationDomain->toAtom();
+    if (caller != owner && !caller->canAccess(owner, false)) {
+        razuvez::VmCore* core = env->core();
+        throwErrorOf(env, PlayerToplevel::kSecurityErrorClass, kErrDomainRefused,
+                     core->newStringFromUtf8CString(urlText(caller)), core->newStringFromUtf8CString(urlText(owner)));
+    }
+    return domain->toAtom();
 }
 
 uint32_t LoaderInfoObject::getSwfVersion(LoaderInfoObject* self, razuvez::MethodEnv* env)
@@ -564,22 +576,23 @@ razuvez::VmObject* LoaderInfoObject::getLoaderInfoByDefinition(razuvez::VmObject
         return nullptr;
     if (!razuvez::isObjectAtom(object))
         env->toplevel()->throwArgumentErrorCString(kErrInvalidArgument, "object");
+    // The movie whose toplevel made the object.
+    PlayerMovie* owner = PlayerToplevel::from(razuvez::atomObject(object)->toplevel())->ownerMovie();
+    ScriptPlayer* loaded = owner ? owner->loadedMovie() : nullptr;
     SecurityContext* caller = callerContext(env->core());
     if (!caller || caller->sandboxType() != kSandboxLocalTrusted) {
         razuvez::VmCore* core = env->core();
+        const char* ownerUrl = loaded && loaded->url() ? loaded->url() : "";
         throwErrorOf(env, PlayerToplevel::kSecurityErrorClass, kErrDomainRefused,
-                                           core->newStringFromUtf8CString(urlText(caller)), core->emptyString());
+                     core->newStringFromUtf8CString(urlText(caller)), core->newStringFromUtf8CString(ownerUrl));
     }
-    // The movie whose code made the object: the LoaderInfo of the Loader
-    // that shows its root.
-    PlayerMovie* owner = PlayerToplevel::from(razuvez::atomObject(object)->toplevel())->ownerMovie();
-    ScriptPlayer* loaded = owner ? owner->loadedMovie() : nullptr;
-    SObject* root = loaded ? loaded->displayNode() : nullptr;
-    DisplayObjectObject* holder = root ? scriptDisplayObjectOf(root->parent()) : nullptr;
-    if (!holder || !isApiInstance(holder->toAtom(), classes::zephyl_display_Loader, env->toplevel()))
+    if (!loaded)
         return nullptr;
-    auto* loader = static_cast<LoaderObject*>(holder);
-    return loader->movie() == loaded ? loader->contentLoaderInfo() : nullptr;
+    if (razuvez::VmObject* info = loaded->loaderLink() ? loaded->loaderLink()->loaderInfo() : nullptr)
+        return info;
+    DisplayObjectObject* root = scriptDisplayObjectOf(loaded->displayNode());
+    LoaderInfoSource* source = LoaderInfoSource::current();
+    return root && source ? source->loaderInfoOfRoot(root) : nullptr;
 }
 
 } // namespace coreplayer::api

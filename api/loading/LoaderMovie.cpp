@@ -150,6 +150,7 @@ SObject* LoaderMovie::placeRoot(DisplayList* list)
     node->setThread(this);
     setDisplayNode(node);
     setDisplayList(list);
+    node->createDefaultPerspective();
     return node;
 }
 

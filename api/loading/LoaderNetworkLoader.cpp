@@ -4,6 +4,7 @@
 #include "api/loading/LoaderObject.h"
 #include "api/net/StreamPolicyCheck.h"
 #include "api/net/URLStreamLoadRequest.h"
+#include "player/core/net/UrlSchemeRules.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/net/HttpHeaders.h"
 #include "player/net/loader/LoaderHost.h"
@@ -179,7 +180,25 @@ void LoaderNetworkLoader::setExpectedLength(int32_t total)
         m_movie->setBytesTotal(total < 0 ? 0 : total);
 }
 
-bool LoaderNetworkLoader::redirect(const char* url) { return url != nullptr; }
+// A movie follows no redirect to script, up a folder, or from the web to a
+// local file; a refusal ends the load with 2170.
+bool LoaderNetworkLoader::redirect(const char* url)
+{
+    if (!url)
+        return false;
+    if (!active())
+        return true;
+    const UrlResolution next = UrlResolution::fromString(url, &stream()->finalUrl(), true);
+    const bool refused = isScriptLikeUrl(url) || urlHasDotDotSegment(url, true)
+                         || (m_requestContext && refusesLocalRedirect(*m_requestContext, next));
+    if (!refused)
+        return true;
+    const std::string root = m_requestContext ? textOf(m_requestContext->rootUrlRecord().url()) : "";
+    const std::string target = textOf(next.url());
+    m_loader->failWithSecurityError(LoaderObject::kErrHeadersRefused, root.c_str(), target.c_str());
+    finish();
+    return false;
+}
 
 void LoaderNetworkLoader::receive(const uint8_t* bytes, int32_t length)
 {

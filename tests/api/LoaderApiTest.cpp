@@ -30,6 +30,8 @@
 #include "player/core/player/RootMovieInfo.h"
 #include "player/core/vm/CodeContextScope.h"
 #include "player/core/vm/MovieScriptEnv.h"
+#include "player/display/PerspectiveProjection.h"
+#include "player/display/SObjectAuxiliaryData.h"
 #include "vm/gc/CollectionPolicy.h"
 #include "player/net/security/SecurityContext.h"
 #include "player/net/security/SecurityContextTable.h"
@@ -39,6 +41,9 @@
 #include "tests/vm/builtins/CompiledBlock.h"
 #include "tools/swf/MovieDescription.h"
 #include "tools/swf/MovieWriter.h"
+#include "api/library/ApiScriptSupport.h"
+#include "vm/builtins/ArrayClass.h"
+#include "vm/builtins/ArrayObject.h"
 #include "vm/builtins/BuiltinIndices.h"
 #include "vm/builtins/ClassClosure.h"
 #include "vm/builtins/bytes/ByteArrayObject.h"
@@ -188,6 +193,16 @@ razuvez::Atom promiseScriptInit(razuvez::VmObject* global, razuvez::MethodEnv* e
     return razuvez::undefinedAtom;
 }
 
+// The id of a raised error, without its class and text; anything else as it is.
+std::string errorOf(const std::string& answer)
+{
+    const size_t at = answer.find("Error #");
+    if (at == std::string::npos)
+        return answer;
+    const size_t end = answer.find_first_not_of("0123456789", at + 7);
+    return answer.substr(at, end - at);
+}
+
 class LoaderApiTest : public ScriptProbeFixture {
 protected:
     void SetUp() override
@@ -266,6 +281,8 @@ protected:
         std::string line = type;
         if (line == "ioError" || line == "securityError" || line == "asyncError")
             line += " " + text(get(e, "errorID"));
+        if (line.starts_with("asyncError"))
+            line = "asyncError " + errorOf(text(get(e, "text"))) + " carrying " + text(get(get(e, "error"), "errorID"));
         if (line == "httpStatus")
             line += " " + text(get(e, "status"));
         if (line == "progress")
@@ -436,16 +453,6 @@ protected:
     std::unique_ptr<vyr::CTLoaderHost> loaderHost;
 };
 
-// The id of a raised error, without its class and text; anything else as it is.
-std::string errorOf(const std::string& answer)
-{
-    const size_t at = answer.find("Error #");
-    if (at == std::string::npos)
-        return answer;
-    const size_t end = answer.find_first_not_of("0123456789", at + 7);
-    return answer.substr(at, end - at);
-}
-
 // Before any load the LoaderInfo answers what needs no content and refuses
 // the rest; the Loader refuses the child-list methods and a close.
 TEST_F(LoaderApiTest, BeforeAnyLoad)
@@ -505,6 +512,13 @@ TEST_F(LoaderApiTest, LoadBytesRefusals)
          "Error #2007"},
         {"empty bytes", [&] { return bytesOf(""); }, [&] { return razuvez::nullObjectAtom; },
          "Error #2100"},
+        {"shared bytes",
+         [&] {
+             const razuvez::Atom shared = bytesOf(png);
+             set(shared, "shareable", razuvez::trueAtom);
+             return shared;
+         },
+         [&] { return razuvez::nullObjectAtom; }, "Error #3735"},
         {"security domain", [&] { return bytesOf(png); },
          [&] { return context({{"securityDomain", currentSecurityDomain()}}); },
          "Error #2114"},
@@ -744,6 +758,14 @@ TEST_F(LoaderApiTest, MoviesBecomeContent)
         EXPECT_EQ(read(info, "contentType"), "application/x-kolbrix-zephyl");
         EXPECT_EQ(text(value(loader, "content")), "[object MovieClip]");
         EXPECT_EQ(read(loader, "numChildren"), "1");
+        // The placed root looks at the middle of its own stage.
+        auto* made = static_cast<LoaderObject*>(razuvez::atomObject(loader));
+        ASSERT_NE(made->movie(), nullptr);
+        const SRECT& stage = made->movie()->frameRect();
+        const PerspectiveProjection* projection = made->contentObject()->displayNode()->aux().perspective;
+        ASSERT_NE(projection, nullptr);
+        EXPECT_FLOAT_EQ(projection->centerX(), float(stage.xmax - stage.xmin) / 40);
+        EXPECT_FLOAT_EQ(projection->centerY(), float(stage.ymax - stage.ymin) / 40);
     }
 }
 
@@ -1073,7 +1095,8 @@ TEST_F(LoaderApiTest, UnloadAndStopEndsWhatTheLoadedMovieLeftRunning)
 // The relations between the loading movie (on 127.0.0.1) and what it
 // loaded: one domain is the same domain; across hosts each side's grants
 // decide its own direction; content without the script engine's attribute
-// and images grant nothing either way.
+// and images grant nothing either way. The content's domain is the loading
+// code's to read only where the content lets it in.
 TEST_F(LoaderApiTest, RelationsAcrossTwoHosts)
 {
     LoopbackHttpServer other(nullptr, "127.0.0.2");
@@ -1089,18 +1112,21 @@ TEST_F(LoaderApiTest, RelationsAcrossTwoHosts)
         const char* sameDomain;
         const char* parentAllowsChild;
         const char* childAllowsParent;
+        const char* applicationDomain;
     } const cases[] = {
-        {"one host", &server, script3, "/c.swf", nullptr, "true", "true", "true"},
-        {"another host", &other, script3, "/c.swf", nullptr, "false", "false", "false"},
-        {"without the script attribute", &server, swf(10), "/v.swf", nullptr, "true", "false", "false"},
-        {"an image of another host", &other, png, "/i.png", nullptr, "false", "false", "false"},
+        {"one host", &server, script3, "/c.swf", nullptr, "true", "true", "true", "[object ApplicationDomain]"},
+        {"another host", &other, script3, "/c.swf", nullptr, "false", "false", "false", "Error #2119"},
+        {"without the script attribute", &server, swf(10), "/v.swf", nullptr, "true", "false", "false",
+         "[object ApplicationDomain]"},
+        {"an image of another host", &other, png, "/i.png", nullptr, "false", "false", "false",
+         "[object ApplicationDomain]"},
         {"the loader grants the host", &other, script3, "/c.swf",
-         [&](SecurityContext*) { allowDomain(home, "127.0.0.2"); }, "false", "true", "false"},
+         [&](SecurityContext*) { allowDomain(home, "127.0.0.2"); }, "false", "true", "false", "Error #2119"},
         {"the content grants back", &other, script3, "/c.swf",
          [&](SecurityContext* content) {
              allowDomain(content, "127.0.0.1");
          },
-         "false", "true", "true"},
+         "false", "true", "true", "[object ApplicationDomain]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1119,6 +1145,7 @@ TEST_F(LoaderApiTest, RelationsAcrossTwoHosts)
         EXPECT_EQ(read(info, "sameDomain"), c.sameDomain);
         EXPECT_EQ(read(info, "parentAllowsChild"), c.parentAllowsChild);
         EXPECT_EQ(read(info, "childAllowsParent"), c.childAllowsParent);
+        EXPECT_EQ(errorOf(read(info, "applicationDomain")), c.applicationDomain);
     }
 }
 
@@ -1260,6 +1287,336 @@ TEST_F(LoaderApiTest, AsynchronousFilePromises)
         EXPECT_EQ(events, c.events);
         EXPECT_EQ(promisePlan.closes, c.closes);
     }
+}
+
+// A container whose addChild always refuses, as a parent for loaded content.
+constexpr const char* kRefusingParentDecl = R"(
+import zephyl.display.DisplayObject;
+import zephyl.display.Sprite;
+package {
+    public class RefusingParent extends Sprite {
+        public function RefusingParent();
+        public override function addChild(child:DisplayObject):DisplayObject;
+    }
+}
+)";
+
+constexpr int32_t kRefusedChildError = 2025;
+
+razuvez::VmObject* refuseChild(razuvez::VmObject*, razuvez::VmObject*, razuvez::MethodEnv* env)
+{
+    env->toplevel()->throwArgumentError(kRefusedChildError);
+}
+
+razuvez::Atom refusingParentScript(razuvez::VmObject* global, razuvez::MethodEnv* env)
+{
+    razuvez::CompiledFrame frame(env);
+    frame.pushScope(global->toAtom());
+    defineClass(frame, global->toAtom(), 0);
+    return razuvez::undefinedAtom;
+}
+
+class LoaderSandboxTest : public LoaderApiTest {
+protected:
+    void SetUp() override
+    {
+        LoaderApiTest::SetUp();
+        rootMovie.version = 11;
+        other = hold(player->securityContexts().createContext(
+            UrlResolution::fromString("http://127.0.0.2/other.swf", nullptr), kSandboxRemote, 11, true, false));
+    }
+
+    // A Sprite made by the code of the sandbox.
+    razuvez::Atom spriteOf(SecurityContext* context)
+    {
+        razuvez::Atom made = razuvez::undefinedAtom;
+        asCodeOf(context, [&] {
+            razuvez::VmObject* spriteClass = toplevel->apiClass(classes::zephyl_display_Sprite);
+            razuvez::Atom argv[1] = {spriteClass->toAtom()};
+            return made = hold(razuvez::atomObject(spriteClass->construct(0, argv)))->toAtom();
+        });
+        return made;
+    }
+
+    razuvez::Atom newRefusingParent()
+    {
+        if (!refusingClass) {
+            const std::map<std::string, const void*> code = {
+                {"RefusingParent_iinit", reinterpret_cast<const void*>(&superOnlyInstanceInit)},
+                {"RefusingParent_cinit", reinterpret_cast<const void*>(&emptyClassInit)},
+                {"RefusingParent_addChild", reinterpret_cast<const void*>(&refuseChild)},
+                {"RefusingParent_init", reinterpret_cast<const void*>(&refusingParentScript)},
+            };
+            razuvez::VmObject* global = nullptr;
+            const RaisedError error = raised([&] {
+                global = parentBlock.load(toplevel, "RefusingParent.decl", kRefusingParentDecl, code, 0,
+                                          core->apiDomainEnv());
+            });
+            EXPECT_FALSE(error.raised) << error.text;
+            if (!global)
+                return razuvez::nullObjectAtom;
+            refusingClass = hold(razuvez::atomObject(get(hold(global)->toAtom(), "RefusingParent")));
+        }
+        razuvez::Atom made = razuvez::undefinedAtom;
+        asMovie([&] {
+            razuvez::Atom argv[1] = {refusingClass->toAtom()};
+            return made = hold(razuvez::atomObject(refusingClass->construct(0, argv)))->toAtom();
+        });
+        return made;
+    }
+
+    static int32_t childCount(razuvez::Atom container)
+    {
+        int32_t count = 0;
+        SObject* node = static_cast<DisplayObjectObject*>(razuvez::atomObject(container))->displayNode();
+        for (SObject* child = node ? node->firstChild() : nullptr; child; child = child->nextSibling())
+            ++count;
+        return count;
+    }
+
+    SecurityContext* other = nullptr;
+    razuvez::CompiledBlock parentBlock;
+    razuvez::VmObject* refusingClass = nullptr;
+};
+
+// The requested parent takes the content when the loading code may put it
+// there; a parent of a sandbox it cannot reach (2047) or an addChild that
+// throws (2195, carrying the error) leaves the content in the Loader.
+TEST_F(LoaderSandboxTest, RequestedContentParent)
+{
+    const std::string png = imageFile("png_rgb.png");
+    struct Case {
+        const char* what;
+        std::function<razuvez::Atom()> parent;
+        Journal events;
+        int32_t inParent;
+    } const cases[] = {
+        {"a Sprite of the loading code", [&] { return newApiObject(classes::zephyl_display_Sprite); },
+         {"progress", "init", "complete"}, 1},
+        {"a Sprite of another sandbox", [&] { return spriteOf(other); },
+         {"progress", "securityError 2047", "init", "complete"}, 0},
+        {"an addChild that throws", [&] { return newRefusingParent(); },
+         {"progress", "asyncError Error #2195 carrying 2025", "init", "complete"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        events.clear();
+        const razuvez::Atom loader = newLoader();
+        const razuvez::Atom parent = c.parent();
+        ASSERT_TRUE(razuvez::isObjectAtom(parent));
+        ASSERT_EQ(loadBytes(loader, bytesOf(png), context({{"requestedContentParent", parent}})), "");
+        EXPECT_EQ(events, c.events);
+        EXPECT_EQ(childCount(parent), c.inParent);
+        EXPECT_EQ(childCount(loader), 1 - c.inParent);
+    }
+}
+
+// Checks the target's policy answers before the transfer: the request's
+// own headers (2170) and an upload (2049); a redirect to script is refused
+// with 2170 too. Each ends the load with its event alone.
+TEST_F(LoaderSandboxTest, TransfersTheTargetRefuses)
+{
+    LoopbackHttpServer target(nullptr, "127.0.0.2");
+    const std::string png = imageFile("png_rgb.png");
+    const auto withHeader = [&](razuvez::Atom request) {
+        const razuvez::Atom header = newApiObject(classes::zephyl_net_URLRequestHeader, {text("X-Own"), text("1")});
+        razuvez::Atom headers = razuvez::undefinedAtom;
+        asMovie([&] { return headers = razuvez::ArrayClass::of(toplevel)->newArray(0)->toAtom(); });
+        call(headers, "push", {header});
+        set(request, "requestHeaders", headers);
+    };
+    const auto asUpload = [&](razuvez::Atom request) {
+        set(request, "method", text("POST"));
+        set(request, "contentType", text("multipart/form-data"));
+        set(request, "data", text("file"));
+    };
+    struct Case {
+        const char* what;
+        std::function<void(razuvez::Atom request)> shape;
+        // Only during a user event may code send an upload at all.
+        bool duringUserEvent;
+        bool policyAllows;
+        std::string response;
+        Journal events;
+    } const cases[] = {
+        {"own headers, refused", withHeader, false, false, "", {"securityError 2170"}},
+        {"own headers, allowed", withHeader, false, true, LoopbackHttpServer::response(200, png),
+         {"open", "progress", "init", "httpStatus 200", "complete"}},
+        {"an upload, refused", asUpload, true, false, "", {"securityError 2049"}},
+        {"a redirect to script", nullptr, false, true,
+         LoopbackHttpServer::response(302, "", "Location: javascript:void(0)\r\n"), {"securityError 2170"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        events.clear();
+        policyChecks.allow = c.policyAllows;
+        // A refused transfer never reaches the server.
+        if (!c.response.empty())
+            target.respond(c.response);
+        const razuvez::Atom loader = newLoader();
+        const razuvez::Atom request = newApiObject(classes::zephyl_net_URLRequest, {text(target.url("/i.png"))});
+        if (c.shape)
+            c.shape(request);
+        player->setUserEventActive(c.duringUserEvent);
+        const std::string answer = asMovie([&] { return call(loader, "load", {request}); });
+        player->setUserEventActive(false);
+        ASSERT_EQ(answer, "undefined");
+        ASSERT_TRUE(loadEnds());
+        EXPECT_EQ(events, c.events);
+    }
+}
+
+// The content's URL, to code that may not reach the content, is cut to its
+// scheme and authority once a redirect moved the load.
+TEST_F(LoaderSandboxTest, AnInaccessibleUrlIsCutAfterARedirect)
+{
+    LoopbackHttpServer target(nullptr, "127.0.0.2");
+    const std::string script3 = swf(10, "FWS", "file_attributes 8\n");
+    const std::string moved = LoopbackHttpServer::response(302, "", "Location: /final.swf\r\n");
+    struct Case {
+        const char* what;
+        bool redirected;
+        bool contentGrants;
+        std::string url;
+        const char* inaccessible;
+    } const cases[] = {
+        {"not redirected", false, false, target.url("/c.swf"), "false"},
+        {"redirected", true, false, target.url(""), "true"},
+        {"redirected, the content grants", true, true, target.url("/c.swf"), "false"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        events.clear();
+        if (c.redirected)
+            target.respond(moved);
+        target.respond(LoopbackHttpServer::response(200, script3));
+        const razuvez::Atom loader = newLoader();
+        ASSERT_EQ(load(loader, target.url("/c.swf")), "");
+        ASSERT_TRUE(loadEnds());
+        ASSERT_EQ(events.back(), "complete");
+        if (c.contentGrants)
+            allowDomain(static_cast<LoaderObject*>(razuvez::atomObject(loader))->contentObject()->creatorContext(),
+                        "127.0.0.1");
+        const razuvez::Atom info = get(loader, "contentLoaderInfo");
+        EXPECT_EQ(read(info, "isURLInaccessible"), c.inaccessible);
+        EXPECT_EQ(read(info, "url"), c.url);
+    }
+}
+
+// getLoaderInfoByDefinition answers only local-trusted code, with the
+// LoaderInfo of the movie whose code made the object.
+TEST_F(LoaderSandboxTest, LoaderInfoByDefinition)
+{
+    SecurityContext* trusted = hold(player->securityContexts().createContext(
+        UrlResolution::fromString("file:///trusted.swf", nullptr), kSandboxLocalTrusted, 11, true, false));
+    LoopbackHttpServer target(nullptr, "127.0.0.2");
+    target.respond(LoopbackHttpServer::response(200, swf(10, "FWS", "file_attributes 8\n")));
+    const razuvez::Atom loader = newLoader();
+    ASSERT_EQ(load(loader, target.url("/c.swf")), "");
+    ASSERT_TRUE(loadEnds());
+    ASSERT_EQ(events.back(), "complete");
+    const razuvez::Atom content = static_cast<LoaderObject*>(razuvez::atomObject(loader))->contentObject()->toAtom();
+    const razuvez::Atom rootObject = atomOf(root);
+    PlayerToplevel* mainToplevel = core->makePlayerToplevel(&movie->scriptSide(), 29);
+    razuvez::VmObject* objectClass = mainToplevel->builtinClass(razuvez::Toplevel::kObjectClassId);
+    razuvez::Atom argv[1] = {objectClass->toAtom()};
+    const razuvez::Atom mainObject = hold(razuvez::atomObject(objectClass->construct(0, argv)))->toAtom();
+    const razuvez::Atom infoClass = toplevel->apiClass(classes::zephyl_display_LoaderInfo)->toAtom();
+    struct Case {
+        const char* what;
+        SecurityContext* caller;
+        razuvez::Atom object;
+        std::string answer;
+        razuvez::Atom info;
+    } const cases[] = {
+        {"a number", trusted, razuvez::intAtom(3), "Error #1508", razuvez::undefinedAtom},
+        {"a remote caller", movie->securityContext(), mainObject, "Error #2119", razuvez::undefinedAtom},
+        {"the main movie's object", trusted, mainObject, "[object LoaderInfo]", value(rootObject, "loaderInfo")},
+        {"loaded content", trusted, content, "[object LoaderInfo]", get(loader, "contentLoaderInfo")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        razuvez::Atom found = razuvez::undefinedAtom;
+        EXPECT_EQ(errorOf(asCodeOf(c.caller, [&] {
+                      return found = call(infoClass, "getLoaderInfoByDefinition", {c.object});
+                  })),
+                  c.answer);
+        if (c.info != razuvez::undefinedAtom)
+            EXPECT_EQ(found, c.info);
+    }
+}
+
+// A sandbox bridge is set only by code that may script its side (3206)
+// and only to an object or null (2004); another sandbox reads null.
+TEST_F(LoaderSandboxTest, SandboxBridges)
+{
+    const razuvez::Atom loader = newLoader();
+    ASSERT_EQ(loadBytes(loader, bytesOf(swf(10))), "");
+    const razuvez::Atom info = get(loader, "contentLoaderInfo");
+    const razuvez::Atom door = plainObject({});
+    SecurityContext* home = movie->securityContext();
+    struct Case {
+        const char* what;
+        SecurityContext* caller;
+        const char* bridge;
+        razuvez::Atom value;
+        std::string answer;
+    } const cases[] = {
+        {"parent, from another sandbox", other, "parentSandboxBridge", door, "Error #3206"},
+        {"child, from another sandbox", other, "childSandboxBridge", door, "Error #3206"},
+        {"parent, a number", home, "parentSandboxBridge", razuvez::intAtom(3), "Error #2004"},
+        {"child, a string", home, "childSandboxBridge", text("door"), "Error #2004"},
+        {"parent, null", home, "parentSandboxBridge", razuvez::nullObjectAtom, "undefined"},
+        {"child, an object", home, "childSandboxBridge", door, "undefined"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(errorOf(asCodeOf(c.caller, [&] {
+                      toplevel->setPublicProperty(info, core->internCString(c.bridge), c.value);
+                      return razuvez::undefinedAtom;
+                  })),
+                  c.answer);
+    }
+    const auto readAs = [&](SecurityContext* caller, const char* bridge) {
+        razuvez::Atom found = razuvez::undefinedAtom;
+        asCodeOf(caller, [&] { return found = get(info, bridge); });
+        return found;
+    };
+    EXPECT_EQ(readAs(home, "parentSandboxBridge"), razuvez::nullObjectAtom);
+    EXPECT_EQ(readAs(home, "childSandboxBridge"), door);
+    EXPECT_EQ(readAs(other, "childSandboxBridge"), razuvez::nullObjectAtom);
+}
+
+// Code of another sandbox learns of a LoaderInfo's target-phase listeners
+// only those its code may reach; capture listeners always count.
+TEST_F(LoaderSandboxTest, ListenerCountsSeenFromAnotherSandbox)
+{
+    const razuvez::Atom info = get(newApiObject(classes::zephyl_display_Loader), "contentLoaderInfo");
+    SecurityContext* home = movie->securityContext();
+    const razuvez::Atom heard = listener("heard");
+    asMovie([&] {
+        call5(info, "addEventListener", text("targeted"), heard, razuvez::falseAtom, razuvez::intAtom(0),
+              razuvez::falseAtom);
+        return call5(info, "addEventListener", text("captured"), heard, razuvez::trueAtom, razuvez::intAtom(0),
+                     razuvez::falseAtom);
+    });
+    const auto hasAs = [&](SecurityContext* caller, const char* type) {
+        return asCodeOf(caller, [&] { return call(info, "hasEventListener", {text(type)}); });
+    };
+    struct Case {
+        const char* what;
+        SecurityContext* caller;
+        const char* type;
+        const char* answer;
+    } const cases[] = {
+        {"the registering sandbox", home, "targeted", "true"},
+        {"another sandbox, target phase", other, "targeted", "false"},
+        {"another sandbox, capture phase", other, "captured", "true"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(hasAs(c.caller, c.type), c.answer) << c.what;
+    allowDomain(home, "127.0.0.2");
+    EXPECT_EQ(hasAs(other, "targeted"), "true") << "granted";
 }
 
 } // namespace
