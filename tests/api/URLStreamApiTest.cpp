@@ -3,11 +3,15 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdio>
 #include <deque>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "Eventually.h"
 #include "LoopbackHttpServer.h"
@@ -15,6 +19,7 @@
 #include "api/net/URLRequestDefaultsClass.h"
 #include "api/net/URLStreamLoadRequest.h"
 #include "api/net/URLStreamObject.h"
+#include "platform/ios/CTFileManager.h"
 #include "platform/ios/player/CTLoaderHost.h"
 #include "player/core/net/PolicyCheckRequest.h"
 #include "player/core/net/PolicyFileChecks.h"
@@ -135,8 +140,22 @@ public:
     std::vector<std::vector<std::string>> headerNames;
 };
 
+// Players of these globals read local files through the device's file
+// manager, as the shell's players do.
+class StreamFileGlobals : public TestGlobals {
+public:
+    std::unique_ptr<FileManager> createFileManager() override { return std::make_unique<vyr::CTFileManager>(); }
+};
+
 class URLStreamApiTest : public EventApiFixture {
 protected:
+    // The fixture's globals are made just before the player: these replace them.
+    CorePlayer* makePlayer() override
+    {
+        globals = std::make_unique<StreamFileGlobals>();
+        return globals->createPlatformPlayer(gc);
+    }
+
     void SetUp() override
     {
         EventApiFixture::SetUp();
@@ -913,6 +932,33 @@ TEST_F(URLStreamApiTest, TheCheckCarriesHeaderNamesAndAClosedStreamIgnoresItsAns
         EXPECT_TRUE(events.empty()) << c.header;
     }
     EXPECT_TRUE(server.requests().empty());
+}
+
+// A file URL is read through the player's file manager; a file it cannot
+// open ends in 2032; either way the status told is 0.
+TEST_F(URLStreamApiTest, ALocalFileIsReadThroughTheFileManager)
+{
+    const std::string path = "/tmp/URLStreamApiTest_local_" + std::to_string(getpid()) + ".bin";
+    {
+        std::ofstream file(path, std::ios::binary);
+        file << "local bytes";
+    }
+    SecurityContext* caller = sandbox("file:///tmp/m.swf", kSandboxLocalWithFile);
+    struct Case {
+        std::string url;
+        Journal events;
+    } const cases[] = {
+        {"file://" + path, {"open", "progress 11/11", "httpStatus 0", "complete"}},
+        {"file://" + path + ".missing", {"httpStatus 0", "ioError 2032"}},
+    };
+    for (const Case& c : cases) {
+        events.clear();
+        const razuvez::Atom s = newStream();
+        ASSERT_EQ(scriptLoad(caller, s, newRequest(caller, c.url)), "") << c.url;
+        ASSERT_TRUE(loadEnds()) << c.url;
+        EXPECT_EQ(events, c.events) << c.url;
+    }
+    std::remove(path.c_str());
 }
 
 } // namespace
