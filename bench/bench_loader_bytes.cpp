@@ -23,11 +23,12 @@
 #include "ApiSceneBenchSupport.h"
 #include "BenchSupport.h"
 #include "player/core/vm/CodeContextScope.h"
+#include "player/core/vm/MovieScriptEnv.h"
 #include "player/core/vm/PlayerCodeContext.h"
-#include "player/core/vm/PlayerCompatibilityFlags.h"
+#include "player/net/security/SecurityContext.h"
 #include "player/net/security/SecurityContextTable.h"
+#include "player/net/security/SecurityDomainRecord.h"
 #include "tests/api/EventTestSupport.h"
-#include "tests/api/SandboxCallerFixture.h"
 #include "vm/builtins/BuiltinIndices.h"
 #include "vm/builtins/bytes/ByteArrayObject.h"
 
@@ -112,18 +113,19 @@ public:
     {
         SetUp();
         showTree();
-        caller = std::make_unique<CallerMovie>(hold(player->securityContexts().createContext(
+        // The Loader's code is the shown movie's, in a sandbox of its own.
+        movie->setSecurityContext(hold(player->securityContexts().createContext(
             UrlResolution::fromString("http://127.0.0.1/main.swf", nullptr), kSandboxRemote, 10, true, false)));
-        code = PlayerCodeContext::create(gc, core->apiDomainEnv(), 29, PlayerCompatibilityFlags::create(gc, 29),
-                                         caller.get());
+        code = core->movieScriptEnv(&movie->scriptSide())->codeContext();
         bool made = false;
         const auto onStart = raised([&] {
+            // Made outside the movie's code, as the event tests make theirs.
+            const razuvez::Atom heard = listener("complete", [this](EventObject*) { ++completes; });
             CodeContextScope scope(core, code);
             razuvez::VmObject* loaderClass = toplevel->apiClass(classes::zephyl_display_Loader);
             razuvez::Atom argv[1] = {loaderClass->toAtom()};
             loader = hold(razuvez::atomObject(loaderClass->construct(0, argv)))->toAtom();
-            add(get(loader, "contentLoaderInfo"), "complete",
-                listener("complete", [this](EventObject*) { ++completes; }));
+            add(get(loader, "contentLoaderInfo"), "complete", heard);
             made = true;
         });
         if (onStart.raised)
@@ -147,11 +149,13 @@ public:
     bool loadToComplete(razuvez::Atom bytes)
     {
         const int64_t before = completes;
-        const bool failed = raised([&] {
+        const auto loaded = raised([&] {
             CodeContextScope scope(core, code);
             call(loader, "loadBytes", {bytes});
-        }).raised;
-        return !failed && completes == before + 1;
+        });
+        if (loaded.raised)
+            std::fprintf(stderr, "loadBytes raised %s\n", loaded.text.c_str());
+        return !loaded.raised && completes == before + 1;
     }
 
     void unloadContent()
@@ -164,7 +168,6 @@ public:
     }
 
 private:
-    std::unique_ptr<CallerMovie> caller;
     PlayerCodeContext* code = nullptr;
     razuvez::Atom loader = razuvez::undefinedAtom;
     int64_t completes = 0;
