@@ -1,9 +1,11 @@
-// A graph of 10,000 script objects with shared parts and cycles (each node
-// names the next, a node a hundred back and its ring's first), converted
+// A graph of 10,000 script objects with shared parts and cycles (a binary
+// tree whose nodes also name their parent and their ring's first), converted
 // deeply to the older engine's objects and back through the value bridge,
 // against an AMF3 writeObject and readObject of the same graph through a
 // ByteArray. Reported, no goal. The older engine is the tests' in-memory
-// model of it, so the figure is the bridge's own work.
+// model of it, so the figure is the bridge's own work. The tree keeps the
+// nesting shallow: AMF3 refuses deep nesting (2006) and the bridge ends it
+// with a StackOverflowError.
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +13,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ApiSceneBenchSupport.h"
@@ -28,7 +31,6 @@ using namespace coreplayer::api;
 
 constexpr int32_t kNodes = 10000;
 constexpr int32_t kRing = 1000;
-constexpr int32_t kBack = 100;
 // Each run keeps its older-engine objects in the model until the program ends.
 constexpr int64_t kIterations = 40;
 
@@ -97,8 +99,11 @@ private:
             set(nodes.back(), "label", core->internCString(i % 2 ? "odd" : "even")->toAtom());
         }
         for (int32_t i = 0; i < kNodes; ++i) {
-            set(nodes[size_t(i)], "next", nodes[size_t((i + 1) % kNodes)]);
-            set(nodes[size_t(i)], "back", nodes[size_t(i >= kBack ? i - kBack : i)]);
+            for (auto [name, child] : {std::pair{"left", 2 * i + 1}, std::pair{"right", 2 * i + 2}}) {
+                if (child < kNodes)
+                    set(nodes[size_t(i)], name, nodes[size_t(child)]);
+            }
+            set(nodes[size_t(i)], "up", nodes[size_t(i > 0 ? (i - 1) / 2 : 0)]);
             set(nodes[size_t(i)], "ring", nodes[size_t(i / kRing * kRing)]);
         }
         return nodes.front();

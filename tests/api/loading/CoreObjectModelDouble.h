@@ -12,12 +12,31 @@
 
 #include "player/core/legacy/CoreObjectModel.h"
 #include "player/core/util/StringRep16.h"
+#include "vm/gc/GC.h"
+#include "vm/gc/GCRoot.h"
 
 namespace coreplayer::api {
 
+// The names and texts the model's objects hold, kept for the collector as
+// the older engine's own objects keep theirs.
+class HeldTexts final : public TVgc::GCRoot {
+public:
+    explicit HeldTexts(TVgc::GC* gc) : GCRoot(gc, Tracing::Exact) {}
+    bool gcTrace(TVgc::GC* gc, size_t) override
+    {
+        for (const StringRep16* text : m_texts)
+            gc->markReference(text);
+        return false;
+    }
+    void keep(const StringRep16* text) { m_texts.push_back(text); }
+
+private:
+    std::vector<const StringRep16*> m_texts;
+};
+
 class MemoryCoreObject final : public CoreObject {
 public:
-    explicit MemoryCoreObject(int32_t kind) : m_kind(kind) {}
+    MemoryCoreObject(int32_t kind, std::function<void(ScriptAtom)>* keep) : m_kind(kind), m_keep(keep) {}
 
     int32_t nativeKind() const override { return m_kind; }
     bool dateValue(double& out) const override
@@ -33,6 +52,8 @@ public:
 
     void setVariable(StringRep16* name, ScriptAtom value, uint32_t flags)
     {
+        (*m_keep)(ScriptAtom::fromName(name));
+        (*m_keep)(value);
         for (Variable& variable : m_variables) {
             if (StringRep16::compare(variable.name, name) == 0) {
                 variable.value = value;
@@ -60,6 +81,7 @@ public:
 
 private:
     int32_t m_kind;
+    std::function<void(ScriptAtom)>* m_keep;
     bool m_hasDate = false;
     double m_date = 0;
     razuvez::VmObject* m_held = nullptr;
@@ -77,11 +99,21 @@ public:
     };
 
     MemoryCoreObjectModel() { install(this); }
-    ~MemoryCoreObjectModel() { install(nullptr); }
+    ~MemoryCoreObjectModel()
+    {
+        install(nullptr);
+        dropHeldTexts();
+    }
     MemoryCoreObjectModel(const MemoryCoreObjectModel&) = delete;
     MemoryCoreObjectModel& operator=(const MemoryCoreObjectModel&) = delete;
 
-    MemoryCoreObject* make(int32_t kind) { return &m_objects.emplace_back(kind); }
+    MemoryCoreObject* make(int32_t kind) { return &m_objects.emplace_back(kind, &m_keep); }
+    // Before the collector goes: its root of the held texts leaves it.
+    void dropHeldTexts()
+    {
+        delete m_texts;
+        m_texts = nullptr;
+    }
     static MemoryCoreObject* of(ScriptAtom value) { return static_cast<MemoryCoreObject*>(CoreObject::fromAtom(value)); }
 
     CoreObject* newObject() override { return make(CoreObject::kPlainObject); }
@@ -113,8 +145,20 @@ public:
     std::function<void(razuvez::VmObject*)> holdScriptObject;
 
 private:
+    void keep(ScriptAtom value)
+    {
+        if (value.kind() != ScriptAtom::kString && value.kind() != ScriptAtom::kName)
+            return;
+        StringRep16* text = value.asText();
+        if (!m_texts)
+            m_texts = new HeldTexts(TVgc::GC::collectorOf(text));
+        m_texts->keep(text);
+    }
+
     std::deque<MemoryCoreObject> m_objects;
     std::deque<double> m_numbers;
+    HeldTexts* m_texts = nullptr;
+    std::function<void(ScriptAtom)> m_keep = [this](ScriptAtom value) { keep(value); };
 };
 
 } // namespace coreplayer::api

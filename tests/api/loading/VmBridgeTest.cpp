@@ -35,6 +35,7 @@ protected:
     void TearDown() override
     {
         texts.reset();
+        model.dropHeldTexts();
         EventApiFixture::TearDown();
     }
 
