@@ -183,12 +183,15 @@ bool VmDebugger::frameAt(VmCore* core, int32_t n, DebugFrame& frame)
 
 void VmDebugger::traceMethod(MethodEnv* env, int32_t argc, const Atom* argv)
 {
-    if (m_inTrace)
+    const bool toCallback = m_callbackTraceLevel > 0 && m_callbackRoot;
+    // Every compiled method entry comes through here: without a listener, building the name
+    // would cost an allocation per call for nothing.
+    if (m_inTrace || (!toCallback && m_consoleTraceLevel <= 0))
         return;
     TraceGuard guard(m_inTrace);
     VmCore* core = env->core();
     String* name = env->method()->qualifiedName();
-    if (m_callbackTraceLevel > 0 && m_callbackRoot) {
+    if (toCallback) {
         String* arguments = core->emptyString();
         if (hasArgumentValues(m_callbackTraceLevel)) {
             StringOutputBuffer buffer(core->gc());
