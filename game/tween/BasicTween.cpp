@@ -95,8 +95,8 @@ Atom classInit(VmObject* self, MethodEnv* env)
 {
     CompiledFrame frame(env);
     Slots statics(self);
-    // The builtin block keeps its classes under names of every API version,
-    // which a package-qualified lookup does not reach.
+    // Taken from the builtin block directly: class set-up runs once, and a
+    // lookup by name would only find the same class.
     const Atom dictionaryClass =
         frame.toplevel()->builtinClass(razuvez::builtin::classes::zephyl_utils_Dictionary)->toAtom();
     statics.setNumber(kVersion, 11.698);
@@ -426,19 +426,6 @@ double easedRatio(CompiledFrame& frame, Slots& tween, double time)
                                      razuvez::intAtom(1), frame.toAtom(duration)));
 }
 
-void writeRecords(CompiledFrame& frame, Slots& tween)
-{
-    const double ratio = tween.number(kRatio);
-    for (VmObject* record = tween.object(kCachedPT1); record;) {
-        Slots fields(record);
-        const razuvez::Multiname property =
-            TargetProperty::name(frame, frame.coerceToString(fields.atom(kRecordProperty)));
-        TargetProperty::write(frame, fields.atom(kRecordTarget), property,
-                              fields.number(kRecordStart) + ratio * fields.number(kRecordChange));
-        record = fields.object(kRecordNextNode);
-    }
-}
-
 Atom renderTime(VmObject* self, double time, bool suppressEvents, bool force, MethodEnv* env)
 {
     CompiledFrame frame(env);
@@ -492,7 +479,7 @@ Atom renderTime(VmObject* self, double time, bool suppressEvents, bool force, Me
     if (prevTime == 0 && !suppressEvents && (tween.number(kCachedTime) != 0 || duration == 0)
         && truthyKey(frame, vars, "onStart"))
         callKey(frame, vars, "onStart", "onStartParams");
-    writeRecords(frame, tween);
+    BasicTween::writeRecords(frame, self);
     if (tween.flag(kHasUpdate) && !suppressEvents)
         callKey(frame, vars, "onUpdate", "onUpdateParams");
     if (isComplete && !tween.flag(kGc)) {
@@ -643,6 +630,20 @@ bool BasicTween::killVars(CompiledFrame& frame, VmObject* self, Atom vars, bool 
             razuvez::atomObject(overwritten)->setByAtom(name, razuvez::intAtom(1));
     }
     return changed;
+}
+
+void BasicTween::writeRecords(CompiledFrame& frame, VmObject* self)
+{
+    Slots tween(self);
+    const double ratio = tween.number(kRatio);
+    for (VmObject* record = tween.object(kCachedPT1); record;) {
+        Slots fields(record);
+        const razuvez::Multiname property =
+            TargetProperty::name(frame, frame.coerceToString(fields.atom(kRecordProperty)));
+        TargetProperty::write(frame, fields.atom(kRecordTarget), property,
+                              fields.number(kRecordStart) + ratio * fields.number(kRecordChange));
+        record = fields.object(kRecordNextNode);
+    }
 }
 
 bool BasicTween::notifyPlugins(CompiledFrame& frame, const char* type, VmObject* tween)

@@ -13,6 +13,8 @@ public:
     static bool killVars(razuvez::CompiledFrame& frame, razuvez::VmObject* self, razuvez::Atom vars, bool permanent);
     // The hook `activate` installs, called as (event name, tween).
     static bool notifyPlugins(razuvez::CompiledFrame& frame, const char* type, razuvez::VmObject* tween);
+    // Writes each property record's value at the tween's ratio into its target.
+    static void writeRecords(razuvez::CompiledFrame& frame, razuvez::VmObject* tween);
 };
 
 } // namespace vyr::game::tween

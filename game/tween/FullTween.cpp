@@ -12,7 +12,6 @@
 #include "game/tween/BasicTimeline.h"
 #include "game/tween/BasicTween.h"
 #include "game/tween/ScriptValues.h"
-#include "game/tween/TargetProperty.h"
 #include "game/tween/TweenCalls.h"
 #include "game/tween/TweenCore.h"
 #include "vm/core/Toplevel.h"
@@ -196,18 +195,6 @@ double easedRatio(CompiledFrame& frame, VmObject* self, Slots& tween)
                                      razuvez::intAtom(1), frame.toAtom(duration)));
 }
 
-void writeRecords(CompiledFrame& frame, Slots& tween)
-{
-    const double ratio = tween.number(kRatio);
-    for (VmObject* record = tween.object(kCachedPT1); record;) {
-        Slots fields(record);
-        TargetProperty::write(frame, fields.atom(kRecordTarget),
-                              TargetProperty::name(frame, frame.coerceToString(fields.atom(kRecordProperty))),
-                              fields.number(kRecordStart) + ratio * fields.number(kRecordChange));
-        record = fields.object(kRecordNextNode);
-    }
-}
-
 struct RenderState {
     double prevTime;
     double prevTotalTime;
@@ -322,7 +309,7 @@ Atom renderTime(VmObject* self, double time, bool suppressEvents, bool force, Me
     if (state.prevTotalTime == 0 && (tween.number(kCachedTotalTime) != 0 || tween.number(kCachedDuration) == 0)
         && !suppressEvents)
         announce(frame, self, "onStart", "onStartParams", "start");
-    writeRecords(frame, tween);
+    BasicTween::writeRecords(frame, self);
     if (tween.flag(kHasUpdate) && !suppressEvents)
         callKey(frame, tween.atom(kVars), "onUpdate", "onUpdateParams");
     if (tween.flag(kHasUpdateListener) && !suppressEvents)
