@@ -191,7 +191,9 @@ TEST_F(CTSensorSourcesTest, APlayerStoppedWhileTheProviderPushesAtAKilohertzLeav
             usleep(1000);
         }
     });
-    for (int32_t turn = 0; turn < 20; ++turn) {
+    // At least 20 turns with the provider running, and on a busy machine as
+    // many more (up to 10 s) as its first sample needs to arrive.
+    for (int32_t turn = 0; turn < 20 || (std::isnan(source->sampleInfo()->timestamp()) && turn < 10000); ++turn) {
         usleep(1000);
         drainMainThread();
     }
