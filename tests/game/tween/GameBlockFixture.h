@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/library/GameBindings.h"
+#include "player/core/player/QueuedActions.h"
 #include "player/core/vm/MovieScriptEnv.h"
 #include "player/display/DisplayList.h"
 #include "player/display/SObject.h"
@@ -68,13 +69,17 @@ protected:
         return bytes;
     }
 
+    // What the movie's first frame holds after the block: definitions and
+    // placements in the movie builder's description language.
+    virtual std::string firstFrame() const { return ""; }
+
     void loadGameMovie()
     {
         const std::vector<uint8_t> bytes = swfbuild::MovieWriter::write(
-            swfbuild::MovieDescription::build(
-                "game.swfd",
-                "movie version 10\nfile_attributes 0x08\nabc lazy data " + swfbuild::hexOperand(stub(record)) + "\nframe\n",
-                ".")
+            swfbuild::MovieDescription::build("game.swfd",
+                                              "movie version 10\nfile_attributes 0x08\nabc lazy data "
+                                                  + swfbuild::hexOperand(stub(record)) + "\n" + firstFrame() + "frame\n",
+                                              ".")
                 .movie);
         movie = hold(new (gc, coreplayer::ScriptPlayer::kAllocFlags) coreplayer::ScriptPlayer(player));
         movie->setUrl("app:/game.swf");
@@ -90,7 +95,12 @@ protected:
         player->resolveUrlPlain("app:/game.swf", url);
         movie->setSecurityContext(player->securityContexts().contextForMovie(
             url, movie->swfVersion(), true, coreplayer::SecurityContextTable::kLocalWithFile, false));
-        const coreplayer::RaisedError error = raised([&] { movie->runToFrame(0); });
+        // Shown as the player shows it, root and placed clips made, so that
+        // tests reach the clips the first frame places.
+        const coreplayer::RaisedError error = raised([&] {
+            movie->seekToFrame(0, false);
+            player->queuedActions().executeQueuedActions();
+        });
         ASSERT_FALSE(error.raised) << error.text;
     }
 

@@ -3,6 +3,7 @@
 #include <numbers>
 
 #include "tests/game/tween/PluginTestSupport.h"
+#include "tests/player/display/NodeLookup.h"
 
 namespace vyr::game::test {
 namespace {
@@ -153,6 +154,72 @@ TEST_F(SimplePluginsTest, RoundPropsMakesAPlugInOfSeveralPropertiesRound)
     EXPECT_DOUBLE_EQ(numberOf(target, "alpha"), 1);
     frame(200);
     EXPECT_DOUBLE_EQ(numberOf(target, "alpha"), 0);
+}
+
+// A clip of twelve frames whose label "end" stands on frames 3 and 9,
+// placed on the root as "clip" and left where the tweens put it.
+class LabelledClipTest : public PluginFixture {
+protected:
+    std::string firstFrame() const override
+    {
+        return "sprite 2 frames 12\n"
+               "  frame\n  frame\n  label \"end\"\n  frame\n"
+               "  frame\n  frame\n  frame\n  frame\n  frame\n"
+               "  label \"end\"\n  frame\n  frame\n  frame\n  frame\n"
+               "end\n"
+               "place 2 depth 1 name \"clip\"\n";
+    }
+
+    Atom clip()
+    {
+        const coreplayer::SObject* node = coreplayer::childNamed(movie->displayNode(), "clip");
+        EXPECT_NE(node, nullptr);
+        return node ? static_cast<razuvez::VmObject*>(node->getScriptObject())->toAtom() : razuvez::nullObjectAtom;
+    }
+
+    int32_t currentFrame(Atom clip) { return int32_t(numberOf(clip, "currentFrame")); }
+};
+
+TEST_F(LabelledClipTest, FrameAndFrameLabelScrubTheClipToWholeFrames)
+{
+    activate({plugin("FramePlugin"), plugin("FrameLabelPlugin")});
+    const struct {
+        const char* key;
+        Atom value;
+        int32_t halfway;
+        int32_t last;
+    } cases[] = {
+        {"frame", number(10.5), 6, 11},
+        {"frameLabel", string("end"), 5, 9},
+        {"frameLabel", string("nowhere"), 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.key << " " << text(c.value));
+        const Atom target = clip();
+        call(target, "gotoAndStop", {razuvez::intAtom(1)});
+        const Atom vars = plain({{"ease", linear()}, {"onComplete", recorder()}, {"onCompleteParams", array({string("done")})}});
+        toplevel->setPublicProperty(vars, core->internCString(c.key), c.value);
+        to(target, 1, vars);
+        frame(500);
+        EXPECT_EQ(currentFrame(target), c.halfway);
+        frame(500);
+        EXPECT_EQ(currentFrame(target), c.last);
+        EXPECT_EQ(journalText(), "done") << "the tween ran to its end";
+        call(journal, "pop", {});
+    }
+}
+
+// A scrub whose rounded frame never changes still sends the clip there at
+// every render.
+TEST_F(LabelledClipTest, EveryRenderSendsTheClipToTheTweensFrame)
+{
+    activate({plugin("FramePlugin")});
+    const Atom target = clip();
+    to(target, 1, plain({{"frame", number(1.4)}, {"ease", linear()}}));
+    frame(100);
+    call(target, "gotoAndStop", {razuvez::intAtom(7)});
+    frame(100);
+    EXPECT_EQ(currentFrame(target), 1);
 }
 
 } // namespace
