@@ -210,6 +210,9 @@ bool MovieStage::stageMovie(const std::string& url, std::string& error)
         m_player.setMovieFrameInterval(movie->frameInterval());
         m_player.setMovieRunning(true);
         m_player.startMovie();
+        // The first frame's scripts run before it is shown: the document
+        // class is made and its first frame script runs on frame 1.
+        m_player.queuedActions().executeQueuedActions();
         m_clockFrames = m_player.frameClock().advanceCount();
         staged = !m_player.aborting();
         if (!staged)

@@ -55,13 +55,10 @@ struct ScriptedScene {
 // The scene in the scene tool's words: the ground 20 px high at the foot
 // of the stage, the square of side 20 at y 40, the ball of radius 20 at
 // y 95 in the eight quadratic arcs the drawing API makes of a circle.
-std::string scriptedSceneText(const std::optional<ScriptedScene>& shown, int32_t factor)
+std::string scriptedSceneText(const ScriptedScene& s, int32_t factor)
 {
     std::ostringstream text;
     text << "size 200 150\nfactor " << factor << "\nformat opaque\nbackground f0f0e0\n";
-    if (!shown)
-        return text.str();
-    const ScriptedScene& s = *shown;
     text << "fill ff3a7d44\nmove 0 130\nline 200 130\nline 200 150\nline 0 150\nclose\n";
     const double x0 = s.runnerX - 10, x1 = s.runnerX + 10;
     text << "fill ff2050c0\nmove " << x0 << " 30\nline " << x1 << " 30\nline " << x1 << " 50\nline " << x0
@@ -85,7 +82,7 @@ struct ScriptedJudge {
     std::vector<int32_t> allowance;
 };
 
-ScriptedJudge scriptedJudge(const std::optional<ScriptedScene>& s, int32_t factor)
+ScriptedJudge scriptedJudge(const ScriptedScene& s, int32_t factor)
 {
     scene::Scene described;
     std::string error;
@@ -96,16 +93,13 @@ ScriptedJudge scriptedJudge(const std::optional<ScriptedScene>& s, int32_t facto
     return judge;
 }
 
-// Without a scene: the stage's background alone.
-void expectScene(const scene::Picture& ours, const std::optional<ScriptedScene>& s, int32_t factor,
-                 const std::string& name)
+void expectScene(const scene::Picture& ours, const ScriptedScene& s, int32_t factor, const std::string& name)
 {
     const ScriptedJudge judge = scriptedJudge(s, factor);
     ASSERT_EQ(ours.width, judge.judged.width);
     ASSERT_EQ(ours.height, judge.judged.height);
     const stagetest::Judgement result = stagetest::judgeRows(ours, judge.judged, judge.allowance, 0, ours.height);
-    const std::string where =
-        s ? "runner at " + std::to_string(s->runnerX) + ", hopper at " + std::to_string(s->hopperX) : "no scene";
+    const std::string where = "runner at " + std::to_string(s.runnerX) + ", hopper at " + std::to_string(s.hopperX);
     EXPECT_EQ(result.wrong, 0) << where << "; first at "
                                << result.firstX << "," << result.firstY << ": ours " << std::hex << result.ours
                                << ", cairo's " << result.judged;
@@ -205,13 +199,13 @@ protected:
     int32_t touches = 0;
 };
 
-// The square's x on a frame: the first frame shows the stage before the
-// document class was made, the second its objects where its constructor
-// put them, and every later one the square a step on.
+// The square's x on a frame: the document class is made before the first
+// frame is shown, so that frame shows its objects where its constructor put
+// them, and every later one the square a step on.
 double runnerXOn(int32_t frame)
 {
     constexpr int32_t kStepsInALap = 33;
-    return 20 + 5 * ((frame - 2) % kStepsInALap);
+    return 20 + 5 * ((frame - 1) % kStepsInALap);
 }
 
 TEST_F(ScriptedMovieTest, FramesShowTheMovesOfFramesTouchesAndPressesAsCairoDrawsThem)
@@ -219,7 +213,7 @@ TEST_F(ScriptedMovieTest, FramesShowTheMovesOfFramesTouchesAndPressesAsCairoDraw
     std::string error;
     ASSERT_TRUE(stage->load(VYR_SCRIPTED_MOVIE, error)) << error;
     const int32_t factor = stage->displayList()->stageTarget()->antialiasFactor();
-    expectScene(stagetest::windowPicture(window), std::nullopt, factor, "scripted-frame-1");
+    expectScene(stagetest::windowPicture(window), ScriptedScene{runnerXOn(1), 40}, factor, "scripted-frame-1");
     // Before the frame's ticks: a touch or press at the point, and whether
     // a listener heard it.
     struct Input {
@@ -254,8 +248,8 @@ TEST_F(ScriptedMovieTest, FramesShowTheMovesOfFramesTouchesAndPressesAsCairoDraw
         expectScene(stagetest::windowPicture(window), ScriptedScene{runnerXOn(frame), hopperX}, factor,
                     "scripted-frame-" + std::to_string(frame));
     }
-    EXPECT_EQ(runnerXOn(34), 180) << "the last step of a lap";
-    EXPECT_EQ(runnerXOn(35), 20);
+    EXPECT_EQ(runnerXOn(33), 180) << "the last step of a lap";
+    EXPECT_EQ(runnerXOn(34), 20);
     EXPECT_EQ(console, "") << "no script error was reported";
 }
 
@@ -278,11 +272,8 @@ TEST(ScriptedMovieProgramTest, TheMainProgramWritesTheFramesOfTheMoves)
         std::snprintf(name, sizeof name, "frame-%04d.png", frame);
         const std::optional<scene::Picture> written = readFramePng((folder / name).string());
         ASSERT_TRUE(written) << (folder / name);
-        std::optional<ScriptedScene> expected;
-        if (frame > 1)
-            expected = ScriptedScene{runnerXOn(frame), 40};
         // The program's stage keeps the player's default quality, a factor of 4.
-        expectScene(*written, expected, 4, "scripted-program-frame-" + std::to_string(frame));
+        expectScene(*written, ScriptedScene{runnerXOn(frame), 40}, 4, "scripted-program-frame-" + std::to_string(frame));
     }
     EXPECT_FALSE(std::filesystem::exists(folder / "frame-0014.png"));
     std::filesystem::remove_all(folder);
