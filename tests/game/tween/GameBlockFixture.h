@@ -43,7 +43,8 @@ protected:
         ApiCallFixture::SetUp();
         texts = std::make_unique<coreplayer::api::MessageTexts>(core);
         record = bindGameScripts();
-        razuvez::kCompiledAbcRecords = {&record, 1};
+        records.insert(records.begin(), record);
+        razuvez::kCompiledAbcRecords = {records.data(), records.size()};
         host = std::make_unique<coreplayer::ScriptCoreTagHost>(player);
         ASSERT_NO_FATAL_FAILURE(loadGameMovie());
         journal = array({});
@@ -211,6 +212,9 @@ protected:
     std::unique_ptr<coreplayer::api::MessageTexts> texts;
     razuvez::Atom journal = razuvez::undefinedAtom;
     const razuvez::CompiledAbcRecord* record = nullptr;
+    // The game's block, then any of the test's own that its first frame
+    // carries (added before SetUp).
+    std::vector<const razuvez::CompiledAbcRecord*> records;
     std::unique_ptr<coreplayer::ScriptCoreTagHost> host;
     coreplayer::ScriptPlayer* movie = nullptr;
     coreplayer::DisplayList* list = nullptr;

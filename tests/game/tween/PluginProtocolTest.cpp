@@ -3,6 +3,8 @@
 
 #include "game/tween/TweenCore.h"
 #include "tests/game/tween/PluginTestSupport.h"
+#include "tests/game/tween/ProbePluginBlock.h"
+#include "tools/swf/MovieDescription.h"
 
 namespace vyr::game::test {
 namespace {
@@ -111,6 +113,75 @@ TEST_F(PluginProtocolTest, TweenEventsKeepTheirNamesAndCloneWithTheirFlags)
     EXPECT_EQ(text(get(copy, "type")), "complete");
     EXPECT_EQ(text(get(copy, "bubbles")), "true");
     EXPECT_EQ(text(get(copy, "cancelable")), "false");
+}
+
+// The tests' own plug-ins of the key "probe" in a block beside the game's.
+class ProbePluginTest : public PluginFixture {
+protected:
+    ProbePluginTest() { records.push_back(&probes.record); }
+
+    std::string firstFrame() const override { return "abc data " + swfbuild::hexOperand(probes.stub()) + "\n"; }
+
+    Atom probe(const char* name)
+    {
+        const Atom found = definition(name);
+        EXPECT_TRUE(razuvez::isObjectAtom(found)) << name;
+        return found;
+    }
+
+    ProbePluginBlock probes;
+};
+
+TEST_F(ProbePluginTest, ALaterRegistrationReplacesAndTheFrontOfOneArrayWins)
+{
+    const struct {
+        const char* name;
+        std::vector<std::vector<const char*>> calls;
+        const char* registered;
+    } cases[] = {
+        {"a later call replaces", {{"ProbePlugin"}, {"RivalProbePlugin"}}, "RivalProbePlugin"},
+        {"a later call replaces back", {{"RivalProbePlugin"}, {"ProbePlugin"}}, "ProbePlugin"},
+        {"the front of one array wins", {{"ProbePlugin", "RivalProbePlugin"}}, "ProbePlugin"},
+        {"whichever stands in front", {{"RivalProbePlugin", "ProbePlugin"}}, "RivalProbePlugin"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& call : c.calls) {
+            const Atom classes = array({});
+            for (const char* name : call)
+                this->call(classes, "push", {probe(name)});
+            EXPECT_EQ(text(tweenCall("com.glidekit.plugins::TweenPlugin", "activate", {classes})), "true");
+        }
+        EXPECT_EQ(get(registry(), "probe"), probe(c.registered));
+    }
+}
+
+// Disabling a tween tells its plug-ins through the hook, whose answer says
+// whether a plug-in that changes its target's values ran a hook.
+TEST_F(ProbePluginTest, TheEventHookAnswersTrueOnlyWhenAnActiveDisablePlugInRanAHook)
+{
+    activate({probe("ProbePlugin")});
+    const struct {
+        const char* name;
+        bool activeDisable;
+        bool hooks;
+        const char* answer;
+        int32_t hookCalls;
+    } cases[] = {
+        {"active disable with a hook", true, true, "true", 1},
+        {"a hook without active disable", false, true, "false", 1},
+        {"active disable without a hook", true, false, "false", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Atom value = plain(
+            {{"activeDisable", razuvez::booleanAtom(c.activeDisable)}, {"hooks", razuvez::booleanAtom(c.hooks)}});
+        const Atom tween = to(plain({}), 1, plain({{"probe", value}}));
+        frame(100);
+        const Atom plugin = pluginOf(tween, "probe");
+        EXPECT_EQ(text(call(tween, "setEnabled", {razuvez::falseAtom, razuvez::falseAtom})), c.answer);
+        EXPECT_EQ(numberOf(plugin, "hookCalls"), c.hookCalls);
+    }
 }
 
 } // namespace

@@ -197,7 +197,8 @@ TEST_F(LabelledClipTest, FrameAndFrameLabelScrubTheClipToWholeFrames)
         SCOPED_TRACE(testing::Message() << c.key << " " << text(c.value));
         const Atom target = clip();
         call(target, "gotoAndStop", {razuvez::intAtom(1)});
-        const Atom vars = plain({{"ease", linear()}, {"onComplete", recorder()}, {"onCompleteParams", array({string("done")})}});
+        const Atom vars =
+            plain({{"ease", linear()}, {"onComplete", recorder()}, {"onCompleteParams", array({string("done")})}});
         toplevel->setPublicProperty(vars, core->internCString(c.key), c.value);
         to(target, 1, vars);
         frame(500);
