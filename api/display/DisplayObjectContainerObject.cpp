@@ -9,6 +9,7 @@
 #include "api/display/MovieClipObject.h"
 #include "api/events/EventRaising.h"
 #include "api/geom/PointObject.h"
+#include "api/library/ApiScriptSupport.h"
 #include "player/core/player/CorePlayer.h"
 #include "player/core/vm/PlayerCodeContext.h"
 #include "player/core/vm/PlayerToplevel.h"
@@ -36,6 +37,9 @@ constexpr int32_t kErrNullParameter = 2007;
 constexpr int32_t kErrAddedToItself = 2024;
 constexpr int32_t kErrNotAChild = 2025;
 constexpr int32_t kErrAddedIntoOwnDescendant = 2150;
+constexpr int32_t kErrOlderEngineContentMoved = 2180;
+// From this version on, an older-engine movie stays where it was first shown.
+constexpr int32_t kFirstVersionPinningOlderContent = 10;
 constexpr int32_t kErrStageAsChild = 3783;
 // removeChildren's default end: the whole list, whatever its length.
 constexpr int32_t kToTheEnd = 2147483647;
@@ -122,8 +126,17 @@ int32_t childIndexOrRaise(razuvez::MethodEnv* env, SObject* container, razuvez::
     return position;
 }
 
+bool isPlacedOlderEngineMovie(razuvez::MethodEnv* env, razuvez::VmObject* child)
+{
+    if (!isApiInstance(child->toAtom(), classes::zephyl_display_VM1Movie, env->toplevel()))
+        return false;
+    const SObject* node = static_cast<DisplayObjectObject*>(child)->displayNode();
+    return node && node->parent()
+           && toplevelOf(env)->playerCore()->player()->currentSwfVersion() >= kFirstVersionPinningOlderContent;
+}
+
 // The steps of addChild and addChildAt before the index: null, the stage,
-// the container itself.
+// the container itself, older-engine content already shown elsewhere.
 void checkAddable(razuvez::MethodEnv* env, DisplayObjectObject* self, razuvez::VmObject* child)
 {
     checkNotNull(env, child, "child");
@@ -131,6 +144,8 @@ void checkAddable(razuvez::MethodEnv* env, DisplayObjectObject* self, razuvez::V
         env->toplevel()->throwArgumentError(kErrStageAsChild);
     if (child == self)
         env->toplevel()->throwArgumentError(kErrAddedToItself);
+    if (isPlacedOlderEngineMovie(env, child))
+        env->toplevel()->throwArgumentError(kErrOlderEngineContentMoved);
 }
 
 void checkNotAncestor(razuvez::MethodEnv* env, const SObject* container, const SObject* child)

@@ -85,7 +85,11 @@ bool LoaderMovie::checkCodeImport()
 // in, and is refused when that sandbox may not meet the tree's root.
 bool LoaderMovie::examineFirstTag(bool* stopOut)
 {
-    if (!m_loader || m_loader->fromBytes() || payloadKind() != kDataMovie)
+    if (!m_loader || payloadKind() != kDataMovie)
+        return false;
+    // The flags its LoaderInfo reports and its content's kind follow.
+    setFileAttributes(leadingFileAttributes());
+    if (m_loader->fromBytes())
         return false;
     takeOwnSandbox();
     SecurityContext* loaded = securityContext();
@@ -110,10 +114,11 @@ SecurityContext* LoaderMovie::requestingContext() const
     return rootContext ? rootContext : m_loader->creatorContext();
 }
 
+bool LoaderMovie::olderEngineContent() const { return !(fileAttributes() & kScript3Attribute); }
+
 void LoaderMovie::takeOwnSandbox()
 {
     constexpr uint32_t kUsesNetwork = 0x1;
-    constexpr uint32_t kScript3 = 0x8;
     SecurityContext* current = securityContext();
     if (!current || !current->provisional())
         return;
@@ -122,7 +127,7 @@ void LoaderMovie::takeOwnSandbox()
     const int32_t localKind = url.kind() == kUrlLocal && (attributes & kUsesNetwork)
                                   ? SecurityContextTable::kLocalWithNetwork
                                   : SecurityContextTable::kLocalWithFile;
-    SecurityContext* own = player()->securityContexts().contextForMovie(url, swfVersion(), (attributes & kScript3) != 0,
+    SecurityContext* own = player()->securityContexts().contextForMovie(url, swfVersion(), (attributes & kScript3Attribute) != 0,
                                                                        localKind, false);
     if (own)
         setSecurityContext(own);

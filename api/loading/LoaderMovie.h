@@ -17,6 +17,8 @@ class LoaderObject;
 
 class LoaderMovie final : public ScriptPlayer, public LoaderLink {
 public:
+    static constexpr uint32_t kScript3Attribute = 0x8;
+
     LoaderMovie(CorePlayer* player, LoaderObject* loader);
     ~LoaderMovie() override;
 
@@ -44,6 +46,9 @@ public:
     void endOfStream() override;
     void loadComplete(bool success, int32_t version) override;
     const std::vector<uint8_t>& imageBytes() const { return m_imageBytes; }
+    // A movie whose first tag does not mark it as script 3 content: its
+    // root is shown as an older-engine movie, whose code nothing here runs.
+    bool olderEngineContent() const;
     // A fetched movie's own sandbox, once its header and first tag are in:
     // the context of its URL at its version and script kind.
     void takeOwnSandbox();

@@ -11,6 +11,8 @@
 #include "api/loading/LoaderMovie.h"
 #include "api/loading/LoaderNetworkLoader.h"
 #include "api/loading/LoadingSupport.h"
+#include "api/loading/Vm1MovieObject.h"
+#include "api/library/ApiScriptSupport.h"
 #include "player/core/vm/CodeContextScope.h"
 #include "player/core/vm/MovieScriptEnv.h"
 #include "player/media/sound/SoundMix.h"
@@ -25,6 +27,7 @@
 #include "vm/gc/CollectionPolicy.h"
 
 #include <csetjmp>
+#include <functional>
 
 namespace coreplayer::api {
 
@@ -245,12 +248,11 @@ void LoaderObject::movieArrived(LoaderMovie& movie)
         failWithIOError(kErrUnknownType);
         return;
     }
-    auto* vm = static_cast<PlayerVmCore*>(core());
     EventRaising::reported(m_contentLoaderInfo, [&] {
         // The movie's code has its domain before its first frame's blocks load.
         bindApplicationDomain(movie);
         movie.seekToFrame(0, false);
-        vm->constructTimelineObject(root, nullptr);
+        constructRootObject(movie, root);
     });
     DisplayObjectObject* content = scriptDisplayObjectOf(root);
     if (!content) {
@@ -261,6 +263,20 @@ void LoaderObject::movieArrived(LoaderMovie& movie)
     contentReady(content);
     streamCompleted();
     contentInitialized();
+}
+
+// Script 3 content gets its timeline's class; an older-engine movie only a
+// VM1Movie standing for its root, made in the movie's own code context.
+void LoaderObject::constructRootObject(LoaderMovie& movie, SObject* root)
+{
+    auto* vm = static_cast<PlayerVmCore*>(core());
+    if (!movie.olderEngineContent()) {
+        vm->constructTimelineObject(root, nullptr);
+        return;
+    }
+    MovieScriptEnv* env = vm->movieScriptEnv(&movie.scriptSide());
+    CodeContextScope scope(vm, env->codeContext());
+    Vm1MovieObject::createForNode(env->toplevel(), root);
 }
 
 void LoaderObject::contentReady(DisplayObjectObject* content) { installContent(content); }
@@ -423,7 +439,8 @@ void LoaderObject::installContent(DisplayObjectObject* content)
 }
 
 // The content goes to the requested parent when the loading code may put
-// it there; a refusal or an error leaves it in the Loader, with an event.
+// it there; older-engine content, a refusal or an error leaves it in the
+// Loader, with an event.
 bool LoaderObject::installInRequestedParent(DisplayObjectObject* content)
 {
     auto* parent = static_cast<DisplayObjectObject*>(m_requestedContentParent);
@@ -433,6 +450,11 @@ bool LoaderObject::installInRequestedParent(DisplayObjectObject* content)
     SecurityContext* contentContext = content->creatorContext();
     if (!parentContext || !contentContext)
         return true;
+    razuvez::Atom caught = razuvez::undefinedAtom;
+    if (!runGuarded([&] { refuseOlderEngineContent(content); }, caught)) {
+        dispatchAddChildError(caught);
+        return false;
+    }
     if (parentContext != contentContext && parentContext->accessLevel(contentContext) != SecurityContext::kAccessAllowed) {
         razuvez::VmCore* vm = core();
         EventRaising::dispatchSecurityErrorEvent(m_contentLoaderInfo, kErrParentRefused,
@@ -441,23 +463,33 @@ bool LoaderObject::installInRequestedParent(DisplayObjectObject* content)
                                                   vm->newStringFromUtf8CString(urlText(contentContext))});
         return false;
     }
-    razuvez::Atom caught = razuvez::undefinedAtom;
-    if (callAddChild(parent, content, caught))
+    if (runGuarded([&] { callAddChildAsCreator(parent, content); }, caught))
         return true;
-    EventRaising::dispatchAsyncErrorEvent(m_contentLoaderInfo, intern("asyncError"), false, false, kErrAddChildThrew,
-                                          intern("addChild"), caught);
+    dispatchAddChildError(caught);
     return false;
 }
 
-// The parent's own addChild, as the Loader's creator's code; false, with
-// what it raised, when it failed.
-bool LoaderObject::callAddChild(DisplayObjectObject* parent, DisplayObjectObject* content, razuvez::Atom& caught)
+void LoaderObject::refuseOlderEngineContent(DisplayObjectObject* content)
+{
+    if (isApiInstance(content->toAtom(), classes::zephyl_display_VM1Movie, toplevel()))
+        toplevel()->throwArgumentError(kErrOlderEngineContentMoved);
+}
+
+void LoaderObject::dispatchAddChildError(razuvez::Atom caught)
+{
+    EventRaising::dispatchAsyncErrorEvent(m_contentLoaderInfo, intern("asyncError"), false, false, kErrAddChildThrew,
+                                          intern("addChild"), caught);
+}
+
+// The body inside the VM's exception frame; false, with what it raised,
+// when it failed.
+bool LoaderObject::runGuarded(const std::function<void()>& body, razuvez::Atom& caught)
 {
     auto* vm = static_cast<PlayerVmCore*>(core());
     razuvez::TryFrame frame;
     frame.enter(vm);
     if (setjmp(frame.jmpbuf()) == 0) {
-        callAddChildAsCreator(parent, content);
+        body();
         frame.leave();
         return true;
     }

@@ -10,6 +10,7 @@
 // LoaderRequests.cpp (load, loadBytes, close, unload and their checks).
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "api/display/DisplayObjectContainerObject.h"
@@ -71,6 +72,7 @@ public:
     static constexpr int32_t kErrAttachment = 2190;          // SecurityErrorEvent
     static constexpr int32_t kErrParentRefused = 2047;       // SecurityErrorEvent
     static constexpr int32_t kErrAddChildThrew = 2195;       // AsyncErrorEvent
+    static constexpr int32_t kErrOlderEngineContentMoved = 2180; // ArgumentError
 
     LoaderObject(razuvez::DispatchTable* dispatchTable, razuvez::VmObject* delegate);
     ~LoaderObject() override;
@@ -172,8 +174,11 @@ private:
     void stopSubtree(SObject* node, ScriptPlayer* parentMovie);
     void stopMovieActivity(ScriptPlayer& movie);
     bool installInRequestedParent(DisplayObjectObject* content);
-    bool callAddChild(DisplayObjectObject* parent, DisplayObjectObject* content, razuvez::Atom& caught);
+    void refuseOlderEngineContent(DisplayObjectObject* content);
+    bool runGuarded(const std::function<void()>& body, razuvez::Atom& caught);
     void callAddChildAsCreator(DisplayObjectObject* parent, DisplayObjectObject* content);
+    void dispatchAddChildError(razuvez::Atom caught);
+    void constructRootObject(LoaderMovie& movie, SObject* root);
     void finishLoad();
     void dispatchIOError(int32_t errorId);
     void cancelNetworkLoad();

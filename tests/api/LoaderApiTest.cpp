@@ -736,7 +736,7 @@ TEST_F(LoaderApiTest, MoviesBecomeContent)
         const std::vector<uint8_t> built = swfbuild::MovieWriter::write(
             swfbuild::MovieDescription::build("l.swfd",
                                               "movie version " + std::to_string(c.version) + " size " + c.size
-                                                  + " rate 24\nframe\n",
+                                                  + " rate 24\nfile_attributes 8\nframe\n",
                                               ".")
                 .movie);
         const std::string file(built.begin(), built.end());
@@ -756,6 +756,7 @@ TEST_F(LoaderApiTest, MoviesBecomeContent)
         EXPECT_EQ(read(info, "height"), c.height);
         EXPECT_EQ(read(info, "frameRate"), "24");
         EXPECT_EQ(read(info, "contentType"), "application/x-kolbrix-zephyl");
+        EXPECT_EQ(read(info, "scriptVersion"), "3");
         EXPECT_EQ(text(value(loader, "content")), "[object MovieClip]");
         EXPECT_EQ(read(loader, "numChildren"), "1");
         // The placed root looks at the middle of its own stage.
@@ -1408,6 +1409,46 @@ TEST_F(LoaderSandboxTest, RequestedContentParent)
         EXPECT_EQ(events, c.events);
         EXPECT_EQ(childCount(parent), c.inParent);
         EXPECT_EQ(childCount(loader), 1 - c.inParent);
+    }
+}
+
+// A movie without the script 3 attribute shows as a VM1Movie, and its
+// LoaderInfo tells script version 2. Such content stays in its Loader:
+// the requested parent's addChild is not called (the asyncError carries
+// 2180), and any container's addChild refuses it with 2180 itself.
+TEST_F(LoaderSandboxTest, OlderEngineContentStaysInItsLoader)
+{
+    struct Case {
+        const char* what;
+        std::string tags;
+        const char* content;
+        const char* scriptVersion;
+        Journal events;
+        int32_t inParent;
+        const char* movedElsewhere;
+    } const cases[] = {
+        {"script 3", "file_attributes 8\n", "[object MovieClip]", "3", {"progress", "init", "complete"}, 1,
+         "[object MovieClip]"},
+        {"older engine", "", "[object VM1Movie]", "2",
+         {"progress", "asyncError Error #2195 carrying 2180", "init", "complete"}, 0, "Error #2180"},
+        {"older engine using the network", "file_attributes 1\n", "[object VM1Movie]", "2",
+         {"progress", "asyncError Error #2195 carrying 2180", "init", "complete"}, 0, "Error #2180"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        events.clear();
+        const razuvez::Atom loader = newLoader();
+        const razuvez::Atom parent = newApiObject(classes::zephyl_display_Sprite);
+        ASSERT_EQ(loadBytes(loader, bytesOf(swf(10, "FWS", c.tags)), context({{"requestedContentParent", parent}})),
+                  "");
+        EXPECT_EQ(events, c.events);
+        const razuvez::Atom content = value(loader, "content");
+        EXPECT_EQ(text(content), c.content);
+        EXPECT_EQ(read(get(loader, "contentLoaderInfo"), "scriptVersion"), c.scriptVersion);
+        EXPECT_EQ(childCount(parent), c.inParent);
+        EXPECT_EQ(childCount(loader), 1 - c.inParent);
+        const razuvez::Atom elsewhere = newApiObject(classes::zephyl_display_Sprite);
+        EXPECT_EQ(errorOf(asMovie([&] { return call(elsewhere, "addChild", {content}); })), c.movedElsewhere);
     }
 }
 
