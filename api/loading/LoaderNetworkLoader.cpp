@@ -46,6 +46,7 @@ LoaderNetworkLoader* LoaderNetworkLoader::open(CorePlayer& player, LoaderObject&
     made->openRequest(stream, nullptr, nullptr, 0);
     made->m_requestUrlText = textOf(url.url());
     made->m_uploadPost = request.isUploadPost();
+    made->m_shareTarget = url.kind() == kUrlShare;
     made->m_headerNames = StreamPolicyCheck::headerNamesOf(request.headerBlock);
     return made;
 }
@@ -90,7 +91,17 @@ std::string LoaderNetworkLoader::responseUrlText() const
 
 bool LoaderNetworkLoader::needs(Check check) const
 {
-    return check == kUploadCheck ? m_uploadPost : check == kHeadersCheck && !m_headerNames.empty();
+    switch (check) {
+    case kUploadCheck:
+        return m_uploadPost;
+    case kShareCheck:
+        return m_shareTarget;
+    case kHeadersCheck:
+        return !m_headerNames.empty();
+    case kChecksDone:
+        break;
+    }
+    return false;
 }
 
 void LoaderNetworkLoader::nextCheck()
@@ -125,11 +136,25 @@ void LoaderNetworkLoader::onPolicyDecision(bool allowed)
     if (!m_loader)
         return;
     if (!allowed) {
-        refuse(m_check == kUploadCheck ? LoaderObject::kErrUploadRefused : LoaderObject::kErrHeadersRefused);
+        refuse(refusalOf(Check(m_check)));
         return;
     }
     ++m_check;
     nextCheck();
+}
+
+int32_t LoaderNetworkLoader::refusalOf(Check check)
+{
+    switch (check) {
+    case kUploadCheck:
+        return LoaderObject::kErrUploadRefused;
+    case kShareCheck:
+        return LoaderObject::kErrLoadRefused;
+    case kHeadersCheck:
+    case kChecksDone:
+        break;
+    }
+    return LoaderObject::kErrHeadersRefused;
 }
 
 void LoaderNetworkLoader::refuse(int32_t errorId)

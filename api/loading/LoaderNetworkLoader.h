@@ -2,8 +2,9 @@
 
 // The stream of one URL load of a script Loader: it owns the platform's
 // transfer (through its NetworkLoader base), waits in the player's stream
-// queue, asks the policy checks an upload-like body (refused: 2049) or
-// headers of the request's own (refused: 2170) need, and hands what
+// queue, asks the policy checks an upload-like body (refused: 2049), a
+// target on a network share (refused: 2048) or headers of the request's
+// own (refused: 2170) need, and hands what
 // arrives to the Loader's movie. The Loader takes its status and URLs when
 // it lets the stream go.
 
@@ -68,7 +69,7 @@ public:
     void detach() override;
 
 private:
-    enum Check : int32_t { kUploadCheck, kHeadersCheck, kChecksDone };
+    enum Check : int32_t { kUploadCheck, kShareCheck, kHeadersCheck, kChecksDone };
     enum StreamState : int32_t { kNothingYet = 0, kOpened = 1, kDataFinished = 2 };
 
     LoaderNetworkLoader(LoaderHost& host, LoaderObject& loader, LoaderMovie& movie, SecurityContext* requestContext);
@@ -79,6 +80,7 @@ private:
     static void policyDone(PolicyCheckRequest& check, bool allowed);
     static void contentPolicyDone(PolicyCheckRequest& check, bool allowed);
     void onPolicyDecision(bool allowed);
+    static int32_t refusalOf(Check check);
     void refuse(int32_t errorId);
     bool closedStream() const { return !stream() || stream()->closed(); }
     bool active() const { return !closedStream() && m_loader && m_movie; }
@@ -89,6 +91,7 @@ private:
     SecurityContext* m_requestContext;
     std::string m_requestUrlText;
     bool m_uploadPost = false;
+    bool m_shareTarget = false;
     std::vector<std::string> m_headerNames;
     int32_t m_check = kUploadCheck;
     int32_t m_streamState = kNothingYet;

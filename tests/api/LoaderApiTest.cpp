@@ -33,6 +33,7 @@
 #include "player/display/PerspectiveProjection.h"
 #include "player/display/SObjectAuxiliaryData.h"
 #include "vm/gc/CollectionPolicy.h"
+#include "player/net/security/AccessRuleOverride.h"
 #include "player/net/security/SecurityContext.h"
 #include "player/net/security/SecurityContextTable.h"
 #include "player/net/security/SecurityDomainRecord.h"
@@ -1450,6 +1451,52 @@ TEST_F(LoaderSandboxTest, OlderEngineContentStaysInItsLoader)
         const razuvez::Atom elsewhere = newApiObject(classes::zephyl_display_Sprite);
         EXPECT_EQ(errorOf(asMovie([&] { return call(elsewhere, "addChild", {content}); })), c.movedElsewhere);
     }
+}
+
+// The stream rules of an administrator: the targets asked about, each
+// allowed or refused as set.
+class StreamRules : public AccessRuleOverride {
+public:
+    explicit StreamRules(bool allows, std::vector<std::string>& asked) : m_allows(allows), m_asked(asked) {}
+    int32_t checkUrl(const UrlResolution&, const SecurityContext&, CorePlayer&, int32_t) override { return kGoOn; }
+    int32_t checkStream(const PolicyCheckRequest& request) override
+    {
+        m_asked.push_back(request.targetUrl().text() ? request.targetUrl().text() : "");
+        return m_allows ? kAllow : kRefused;
+    }
+
+private:
+    static constexpr int32_t kRefused = 2;
+    bool m_allows;
+    std::vector<std::string>& m_asked;
+};
+
+// A target on a network share (named from local content: from the web
+// the same text is a path of the web host) is authorised before a byte is
+// asked for: refused, the load ends with 2048; allowed, the transfer goes
+// on, and finds no such server.
+TEST_F(LoaderSandboxTest, ATargetOnANetworkShareIsAuthorisedFirst)
+{
+    const std::string share = "\\\\files.example\\share\\c.swf";
+    SecurityContext* web = movie->securityContext();
+    SecurityContext* local = hold(player->securityContexts().createContext(
+        UrlResolution::fromString("file:///tmp/local.swf", nullptr), kSandboxLocalWithNetwork, 11, true, false));
+    movie->setSecurityContext(local);
+    for (const bool allows : {false, true}) {
+        SCOPED_TRACE(allows ? "allowed" : "refused");
+        events.clear();
+        std::vector<std::string> asked;
+        local->effectiveRecord()->installAccessOverride(new StreamRules(allows, asked));
+        const razuvez::Atom loader = newLoader();
+        ASSERT_EQ(load(loader, share), "");
+        ASSERT_TRUE(loadEnds());
+        EXPECT_EQ(events, allows ? Journal{"ioError 2035"} : Journal{"securityError 2048"});
+        // Once for what the loading code may read of the content, once
+        // before the transfer.
+        EXPECT_EQ(asked, (std::vector<std::string>{share, share}));
+    }
+    local->effectiveRecord()->installAccessOverride(nullptr);
+    movie->setSecurityContext(web);
 }
 
 // Checks the target's policy answers before the transfer: the request's
