@@ -497,6 +497,27 @@ TEST_F(LoaderApiTest, BeforeAnyLoad)
     EXPECT_TRUE(events.empty());
 }
 
+// The script halves always hand loadBytes and file promises a domain (a
+// child of the caller's when the context names none), so only the private
+// native start of a promise, called without one, meets 1507.
+TEST_F(LoaderApiTest, APromisesNativeStartRefusesANullDomain)
+{
+    const razuvez::Atom loader = newLoader();
+    razuvez::VmObject* start = hold(boundMethod(
+        toplevel, classes::zephyl_display_Loader, methods::zephyl_display_Loader_private__loadFilePromiseStart, loader));
+    razuvez::Atom argv[8] = {loader,
+                             razuvez::falseAtom,
+                             razuvez::nullObjectAtom,
+                             razuvez::nullObjectAtom,
+                             razuvez::nullObjectAtom,
+                             razuvez::nullObjectAtom,
+                             razuvez::intAtom(0),
+                             razuvez::trueAtom};
+    EXPECT_EQ(asMovie([&] { return start->call(7, argv); }),
+              "ArgumentError: Error #1507");
+    EXPECT_TRUE(events.empty());
+}
+
 // loadBytes refuses its arguments in order, each with its own error.
 TEST_F(LoaderApiTest, LoadBytesRefusals)
 {
