@@ -1,6 +1,7 @@
 #include "api/loading/LoadedImage.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "player/core/player/CorePlayer.h"
 #include "player/render/bitmap/BitmapDataCore.h"
@@ -44,6 +45,26 @@ uint32_t packed(const WidePixel& p)
            | uint32_t(std::min<uint16_t>(p.green, 255)) << 8 | uint32_t(std::min<uint16_t>(p.blue, 255));
 }
 
+// Premultiplied ARGB words on both sides: the rows as they are.
+void copyRows(const uint8_t* pixels, int32_t rowBytes, int32_t width, int32_t height, BitmapDataCore& core)
+{
+    const size_t bytes = size_t(width) * sizeof(uint32_t);
+    for (int32_t y = 0; y < height; ++y)
+        std::memcpy(core.rowAddress(y), pixels + int64_t(y) * rowBytes, bytes);
+}
+
+void copyPixels(SBitmapCore& decoded, int32_t width, int32_t height, BitmapDataCore& core)
+{
+    for (int32_t y = 0; y < height; ++y) {
+        uint32_t* row = core.rowAddress(y);
+        for (int32_t x = 0; x < width; ++x) {
+            WidePixel pixel;
+            decoded.readPixel(x, y, pixel);
+            row[x] = packed(pixel);
+        }
+    }
+}
+
 } // namespace
 
 BitmapDataCore* LoadedImage::decode(CorePlayer& player, int32_t kind, const uint8_t* data, int32_t length)
@@ -54,20 +75,16 @@ BitmapDataCore* LoadedImage::decode(CorePlayer& player, int32_t kind, const uint
     const int32_t width = decoded.width();
     const int32_t height = decoded.height();
     auto* core = new BitmapDataCore(player, width, height, decoded.hasAlpha(), 0, true);
-    uint32_t* words = core->pixelWords();
-    if (!words) {
+    if (!core->pixelWords()) {
         core->removeBinding(nullptr);
         return nullptr;
     }
     decoded.lockBits();
-    for (int32_t y = 0; y < height; ++y) {
-        uint32_t* row = words + int64_t(y) * core->stride();
-        for (int32_t x = 0; x < width; ++x) {
-            WidePixel pixel;
-            decoded.readPixel(x, y, pixel);
-            row[x] = packed(pixel);
-        }
-    }
+    const uint8_t* pixels = decoded.pixels();
+    if (decoded.format() == bmArgb32 && pixels && !decoded.clearBorder())
+        copyRows(pixels, decoded.rowBytes(), width, height, *core);
+    else
+        copyPixels(decoded, width, height, *core);
     decoded.unlockBits();
     return core;
 }
