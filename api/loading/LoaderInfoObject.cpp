@@ -12,6 +12,7 @@
 #include "api/loading/LoaderMovie.h"
 #include "api/loading/LoaderObject.h"
 #include "api/loading/LoadingSupport.h"
+#include "api/system/SandboxBridgeProxy.h"
 #include "player/core/player/PlayerMovie.h"
 #include "player/display/SCharacter.h"
 #include "player/net/UrlResolution.h"
@@ -509,11 +510,15 @@ void LoaderInfoObject::setUncaughtErrorEvents(LoaderInfoObject* self, razuvez::V
 
 // ---- Sandbox bridges --------------------------------------------------------------------
 
+// The side that set a bridge reads it as it is; any other side only
+// through a proxy of its own, which lets nothing but copies cross.
 razuvez::Atom LoaderInfoObject::readBridge(razuvez::VmObject* bridge, SecurityContext* setter, razuvez::MethodEnv* env)
 {
-    if (!bridge || callerContext(env->core()) != setter)
+    if (!bridge)
         return razuvez::nullObjectAtom;
-    return bridge->toAtom();
+    if (callerContext(env->core()) == setter)
+        return bridge->toAtom();
+    return SandboxBridgeProxy::make(env->toplevel(), bridge)->toAtom();
 }
 
 bool LoaderInfoObject::maySetBridge(bool parent, SecurityContext* caller) const

@@ -1693,7 +1693,77 @@ TEST_F(LoaderSandboxTest, SandboxBridges)
     };
     EXPECT_EQ(readAs(home, "parentSandboxBridge"), razuvez::nullObjectAtom);
     EXPECT_EQ(readAs(home, "childSandboxBridge"), door);
-    EXPECT_EQ(readAs(other, "childSandboxBridge"), razuvez::nullObjectAtom);
+    const razuvez::Atom seen = readAs(other, "childSandboxBridge");
+    ASSERT_TRUE(razuvez::isObjectAtom(seen));
+    EXPECT_NE(seen, door) << "another sandbox sees a proxy";
+    EXPECT_NE(readAs(other, "childSandboxBridge"), seen) << "a new proxy for every read";
+}
+
+// What another sandbox does through the proxy of a bridge: reads and calls
+// reach the bridge, values cross as copies, functions as functions of
+// the reading side, errors are raised on it; writes and deletes do
+// nothing.
+TEST_F(LoaderSandboxTest, ABridgeSeenFromAnotherSandboxLetsOnlyCopiesCross)
+{
+    const razuvez::Atom loader = newLoader();
+    ASSERT_EQ(loadBytes(loader, bytesOf(swf(10))), "");
+    const razuvez::Atom info = get(loader, "contentLoaderInfo");
+    const razuvez::Atom math = toplevel->builtinClass(razuvez::builtin::classes::Math)->toAtom();
+    const razuvez::Atom inner = plainObject({{"a", razuvez::intAtom(1)}});
+    const razuvez::Atom door =
+        plainObject({{"n", razuvez::intAtom(3)}, {"o", inner}, {"max", get(math, "max")}});
+    set(info, "childSandboxBridge", door);
+    razuvez::Atom proxy = razuvez::undefinedAtom;
+    asCodeOf(other, [&] { return proxy = get(info, "childSandboxBridge"); });
+    ASSERT_TRUE(razuvez::isObjectAtom(proxy));
+    hold(razuvez::atomObject(proxy));
+    const auto asOther = [&](const std::function<razuvez::Atom()>& body) { return asCodeOf(other, body); };
+    // A call of the proxy's property, as a call expression makes it.
+    const auto callOnProxy = [&](const char* name, std::initializer_list<razuvez::Atom> arguments) {
+        razuvez::Atom argv[4] = {proxy};
+        int32_t argc = 0;
+        for (razuvez::Atom argument : arguments)
+            argv[++argc] = argument;
+        const razuvez::Multiname multiname(core->publicNamespaceForCurrentApi(), core->internCString(name));
+        return razuvez::atomObject(proxy)->callByName(&multiname, argc, argv);
+    };
+
+    EXPECT_EQ(asOther([&] { return get(proxy, "n"); }), "3");
+    razuvez::Atom copied = razuvez::undefinedAtom;
+    EXPECT_EQ(asOther([&] { return get(copied = get(proxy, "o"), "a"); }), "1");
+    EXPECT_NE(copied, inner) << "an object crosses as a copy";
+    EXPECT_EQ(asOther([&] { return callOnProxy("max", {razuvez::intAtom(1), razuvez::intAtom(7)}); }), "7");
+    razuvez::Atom function = razuvez::undefinedAtom;
+    EXPECT_EQ(asOther([&] {
+                  function = get(proxy, "max");
+                  razuvez::Atom argv[3] = {razuvez::nullObjectAtom, razuvez::intAtom(2), razuvez::intAtom(5)};
+                  return razuvez::atomObject(function)->call(2, argv);
+              }),
+              "5");
+    EXPECT_NE(function, get(door, "max")) << "a function crosses as a function of the reading side";
+    // More arguments than the machine stack's area takes.
+    EXPECT_EQ(asOther([&] {
+                  std::vector<razuvez::Atom> argv = {proxy};
+                  for (int32_t i = 1; i <= 600; ++i)
+                      argv.push_back(razuvez::intAtom(i));
+                  const razuvez::Multiname max(core->publicNamespaceForCurrentApi(), core->internCString("max"));
+                  return razuvez::atomObject(proxy)->callByName(&max, 600, argv.data());
+              }),
+              "600");
+    // The far side's TypeError, rebuilt here from what it lists.
+    EXPECT_EQ(asOther([&] { return callOnProxy("missing", {}); }), "TypeError: Error #1006");
+
+    EXPECT_EQ(asOther([&] {
+                  toplevel->setPublicProperty(proxy, core->internCString("n"), razuvez::intAtom(9));
+                  return razuvez::undefinedAtom;
+              }),
+              "undefined");
+    EXPECT_EQ(text(get(door, "n")), "3");
+    razuvez::VmObject* seen = razuvez::atomObject(proxy);
+    EXPECT_TRUE(seen->hasByAtom(text("n")));
+    EXPECT_FALSE(seen->hasByAtom(text("m")));
+    EXPECT_FALSE(seen->deleteByAtom(text("n")));
+    EXPECT_EQ(text(get(door, "n")), "3");
 }
 
 // Code of another sandbox learns of a LoaderInfo's target-phase listeners
