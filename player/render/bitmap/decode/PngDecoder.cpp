@@ -2,6 +2,10 @@
 
 #include <zlib.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -53,16 +57,121 @@ uint32_t widenGray(uint32_t sample, int32_t depth)
     }
 }
 
+// The neighbour nearest to left + up - upLeft, ties going to left, then
+// up; written without branches on the distances' order.
 uint8_t paeth(int32_t a, int32_t b, int32_t c)
 {
-    const int32_t p = a + b - c;
-    const int32_t pa = std::abs(p - a);
-    const int32_t pb = std::abs(p - b);
-    const int32_t pc = std::abs(p - c);
-    if (pa <= pb && pa <= pc)
-        return uint8_t(a);
-    return uint8_t(pb <= pc ? b : c);
+    int32_t nearest = std::abs(b - c);
+    const int32_t fromUp = std::abs(a - c);
+    const int32_t fromUpLeft = std::abs(a + b - 2 * c);
+    int32_t chosen = a;
+    if (fromUp < nearest) {
+        nearest = fromUp;
+        chosen = b;
+    }
+    return uint8_t(fromUpLeft < nearest ? c : chosen);
 }
+
+// Average and Paeth with a row above, at a pixel size known when compiled,
+// so that the distance to the left neighbour is a constant.
+template <int32_t Bpp>
+void unfilterAverage(uint8_t* row, const uint8_t* previous, int64_t rowBytes)
+{
+    for (int64_t i = 0; i < Bpp && i < rowBytes; ++i)
+        row[i] = uint8_t(row[i] + (previous[i] >> 1));
+    for (int64_t i = Bpp; i < rowBytes; ++i)
+        row[i] = uint8_t(row[i] + ((row[i - Bpp] + previous[i]) >> 1));
+}
+
+template <int32_t Bpp>
+void unfilterPaeth(uint8_t* row, const uint8_t* previous, int64_t rowBytes)
+{
+    for (int64_t i = 0; i < Bpp && i < rowBytes; ++i)
+        row[i] = uint8_t(row[i] + previous[i]);
+    for (int64_t i = Bpp; i < rowBytes; ++i)
+        row[i] = uint8_t(row[i] + paeth(row[i - Bpp], previous[i], previous[i - Bpp]));
+}
+
+using RowFilter = void (*)(uint8_t*, const uint8_t*, int64_t);
+
+// Pixels of 1, 2, 3, 4, 6 or 8 bytes; sub-byte pixels count as 1.
+template <template <int32_t> class Step>
+RowFilter filterFor(int32_t bytesPerPixel)
+{
+    switch (bytesPerPixel) {
+    case 2:
+        return &Step<2>::run;
+    case 3:
+        return &Step<3>::run;
+    case 4:
+        return &Step<4>::run;
+    case 6:
+        return &Step<6>::run;
+    case 8:
+        return &Step<8>::run;
+    default:
+        return &Step<1>::run;
+    }
+}
+
+template <int32_t Bpp>
+struct AverageStep {
+    static void run(uint8_t* row, const uint8_t* previous, int64_t rowBytes)
+    {
+        unfilterAverage<Bpp>(row, previous, rowBytes);
+    }
+};
+
+#if defined(__SSE2__)
+__m128i loadPixel(const uint8_t* p)
+{
+    int32_t word;
+    std::memcpy(&word, p, sizeof word);
+    return _mm_cvtsi32_si128(word);
+}
+
+__m128i absolute(__m128i x) { return _mm_max_epi16(x, _mm_sub_epi16(_mm_setzero_si128(), x)); }
+
+__m128i select(__m128i mask, __m128i yes, __m128i no)
+{
+    return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+}
+
+// Four-byte pixels, the four channels side by side in 16-bit lanes: the
+// same choice as paeth(), one pixel at a time. The first pixel's left and
+// upper-left neighbours start as zeros.
+template <>
+void unfilterPaeth<4>(uint8_t* row, const uint8_t* previous, int64_t rowBytes)
+{
+    const __m128i zero = _mm_setzero_si128();
+    __m128i left = zero;
+    __m128i up = zero;
+    __m128i current = zero;
+    for (int64_t i = 0; i + 4 <= rowBytes; i += 4) {
+        const __m128i upLeft = up;
+        up = _mm_unpacklo_epi8(loadPixel(previous + i), zero);
+        left = current;
+        current = _mm_unpacklo_epi8(loadPixel(row + i), zero);
+        const __m128i towardUp = _mm_sub_epi16(up, upLeft);
+        const __m128i towardLeft = _mm_sub_epi16(left, upLeft);
+        const __m128i fromLeft = absolute(towardUp);
+        const __m128i fromUp = absolute(towardLeft);
+        const __m128i fromUpLeft = absolute(_mm_add_epi16(towardUp, towardLeft));
+        const __m128i smallest = _mm_min_epi16(fromUpLeft, _mm_min_epi16(fromLeft, fromUp));
+        const __m128i nearest = select(_mm_cmpeq_epi16(smallest, fromLeft), left,
+                                       select(_mm_cmpeq_epi16(smallest, fromUp), up, upLeft));
+        // Bytes wrap modulo 256; the lanes' upper bytes stay zero.
+        current = _mm_add_epi8(current, nearest);
+        const int32_t word = _mm_cvtsi128_si32(_mm_packus_epi16(current, current));
+        std::memcpy(row + i, &word, sizeof word);
+    }
+}
+#endif
+
+template <int32_t Bpp>
+struct PaethStep {
+    static void run(uint8_t* row, const uint8_t* previous, int64_t rowBytes) { unfilterPaeth<Bpp>(row, previous, rowBytes); }
+};
 
 } // namespace
 
@@ -172,7 +281,8 @@ bool PngDecoder::decode()
     }
     if (size == 0 || size > SBitmapCore::kMaxByteSize)
         return false;
-    auto* buffer = static_cast<uint8_t*>(TVgc::systemAlloc(size_t(size), TVgc::kSystemAllocZero | TVgc::kSystemAllocCanFail));
+    // Inflate writes the buffer; readChunks zeroes what a short stream left.
+    auto* buffer = static_cast<uint8_t*>(TVgc::systemAlloc(size_t(size), TVgc::kSystemAllocCanFail));
     if (!buffer)
         return false;
     bool sawImageData = false;
@@ -213,8 +323,10 @@ bool PngDecoder::readChunks(uint8_t* buffer, int64_t size, bool& sawImageData)
             ok = readTransparency(length);
         }
     }
-    if (sawImageData)
+    if (sawImageData) {
+        std::memset(stream.next_out, 0, stream.avail_out);
         inflateEnd(&stream);
+    }
     return ok;
 }
 
@@ -278,11 +390,11 @@ bool PngDecoder::readTransparency(int32_t length)
     }
 }
 
+// The first row of a pass has zeros above it: Up changes nothing there,
+// Average takes half the left neighbour and Paeth the left neighbour.
 void PngDecoder::unfilterRow(uint8_t* row, const uint8_t* previous, int64_t rowBytes, int32_t bytesPerPixel)
 {
     const uint8_t filter = row[-1];
-    const int64_t first = std::min<int64_t>(bytesPerPixel, rowBytes);
-    // One loop per filter, the first pixel (no left neighbour) apart.
     switch (filter) {
     case 1:
         for (int64_t i = bytesPerPixel; i < rowBytes; ++i)
@@ -295,18 +407,19 @@ void PngDecoder::unfilterRow(uint8_t* row, const uint8_t* previous, int64_t rowB
         }
         break;
     case 3:
-        for (int64_t i = 0; i < first; ++i)
-            row[i] = uint8_t(row[i] + (previous ? previous[i] >> 1 : 0));
-        for (int64_t i = first; i < rowBytes; ++i)
-            row[i] = uint8_t(row[i] + ((row[i - bytesPerPixel] + (previous ? previous[i] : 0)) >> 1));
+        if (previous) {
+            filterFor<AverageStep>(bytesPerPixel)(row, previous, rowBytes);
+        } else {
+            for (int64_t i = bytesPerPixel; i < rowBytes; ++i)
+                row[i] = uint8_t(row[i] + (row[i - bytesPerPixel] >> 1));
+        }
         break;
     case 4:
-        for (int64_t i = 0; i < first; ++i)
-            row[i] = uint8_t(row[i] + (previous ? previous[i] : 0));
-        for (int64_t i = first; i < rowBytes; ++i) {
-            const int32_t up = previous ? previous[i] : 0;
-            const int32_t upLeft = previous ? previous[i - bytesPerPixel] : 0;
-            row[i] = uint8_t(row[i] + paeth(row[i - bytesPerPixel], up, upLeft));
+        if (previous) {
+            filterFor<PaethStep>(bytesPerPixel)(row, previous, rowBytes);
+        } else {
+            for (int64_t i = bytesPerPixel; i < rowBytes; ++i)
+                row[i] = uint8_t(row[i] + row[i - bytesPerPixel]);
         }
         break;
     default:

@@ -41,6 +41,9 @@ struct WrittenPng {
     int depth = 16;
     bool adam7 = false;
     uint32_t gamma = 0;
+    // One of libpng's PNG_FILTER_ flags forces that filter on every row;
+    // 0 leaves the choice to libpng.
+    int filter = 0;
 };
 
 // Sample s of pixel (x, y) of every written PNG, 16 bits wide.
@@ -60,6 +63,8 @@ Bytes writePng(const WrittenPng& spec)
                  PNG_FILTER_TYPE_DEFAULT);
     if (spec.gamma)
         png_set_gAMA_fixed(png, info, png_fixed_point(spec.gamma));
+    if (spec.filter)
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, spec.filter);
     png_write_info(png, info);
     const int32_t channels = png_get_channels(png, info);
     const int32_t bytes = spec.depth / 8;
@@ -116,6 +121,34 @@ uint32_t writtenWord(SBitmapCore& core, int32_t x, int32_t y)
     core.readPixel(x, y, p);
     core.unlockBits();
     return uint32_t(p.alpha) << 24 | uint32_t(p.red) << 16 | uint32_t(p.green) << 8 | p.blue;
+}
+
+// Each row filter forced on every row, at every pixel size from one byte
+// to eight, the first row (nothing above it) included.
+TEST(WrittenImageDecodeTest, PngEachFilterAtEachPixelSize)
+{
+    const struct {
+        int colorType;
+        int depth;
+    } formats[] = {{PNG_COLOR_TYPE_GRAY, 8},  {PNG_COLOR_TYPE_GRAY, 16},      {PNG_COLOR_TYPE_RGB, 8},
+                   {PNG_COLOR_TYPE_RGB, 16},  {PNG_COLOR_TYPE_RGB_ALPHA, 8}, {PNG_COLOR_TYPE_RGB_ALPHA, 16}};
+    const int filters[] = {PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_AVG, PNG_FILTER_PAETH};
+    for (const auto& format : formats) {
+        for (const int filter : filters) {
+            const WrittenPng spec{11, 6, format.colorType, format.depth, false, 0, filter};
+            SCOPED_TRACE(testing::Message() << "type " << spec.colorType << " depth " << spec.depth << " filter "
+                                            << filter);
+            TestBitmapHost host;
+            CharacterCore character(makeTag(kTagImage, writePng(spec)));
+            buildCharacterBits(*character.core, host, nullptr, false);
+            ASSERT_TRUE(character.core->hasBits());
+            for (int32_t y = 0; y < spec.height; ++y) {
+                for (int32_t x = 0; x < spec.width; ++x)
+                    ASSERT_EQ(writtenWord(*character.core, x, y), premultiply(writtenStraight(spec, x, y)))
+                        << x << "," << y;
+            }
+        }
+    }
 }
 
 TEST(WrittenImageDecodeTest, PngSixteenBitSamplesAndAdam7)
