@@ -440,8 +440,10 @@ razuvez::ClassClosure* PlayerVmCore::classOrThrow(MovieScriptEnv* env, const cha
     const char* dot = std::strrchr(qualifiedName, '.');
     razuvez::String* package = dot ? internLatin1(qualifiedName, int32_t(dot - qualifiedName)) : emptyString();
     razuvez::String* name = internStringObject(newStringFromUtf8CString(dot ? dot + 1 : qualifiedName));
-    razuvez::Namespace* ns = getVersionedNamespace(
-        internNamespace(newNamespace(package, razuvez::Namespace::kPublic, 0)), env->codeContext()->apiVersion());
+    // A movie's block gives every package it defines the version it was
+    // loaded at, the API's own packages or not.
+    razuvez::Namespace* ns =
+        internNamespace(newNamespace(package, razuvez::Namespace::kPublic, env->codeContext()->apiVersion()));
     const razuvez::Multiname multiname(ns, name);
     razuvez::MethodInfo* script = razuvez::DomainLookup::lookupScriptInDomains(env->domainEnv()->domain(), name, ns, false);
     razuvez::ScriptEnv* scriptEnv = script && script != razuvez::DomainLookup::ambiguousScript()
