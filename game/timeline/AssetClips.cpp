@@ -2,6 +2,8 @@
 // frame script per frame, each only stopping; the clips without frames to
 // halt at keep MovieClip's constructor and loop.
 
+#include <string>
+
 #include "api/library/ApiScriptSupport.h"
 #include "game/GameIndices.h"
 #include "game/library/GameBindings.h"

@@ -1,0 +1,331 @@
+#pragma once
+
+// The game as the program runs it, on the virtual clock: the shell's player
+// with the game's block and the camera extension's library among its
+// compiled blocks, the camera extension loaded from the folder the bundle
+// carries (over the fake torch), the store in a temporary container, the
+// game's movie on a headless stage, and the script's traces collected.
+// Tests drive the player's ticks and reach the main timeline by name.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "api/events/EventDispatcherObject.h"
+#include "game/extensions/camera/CameraScripts.h"
+#include "game/extensions/camera/CameraTorch.h"
+#include "game/library/GameBindings.h"
+#include "platform/host/audioqueue/AudioQueueFactory.h"
+#include "platform/host/bundle/Bundle.h"
+#include "platform/host/container/ApplicationContainer.h"
+#include "platform/ios/app/CTExtensionDescriptor.h"
+#include "platform/ios/extensions/CTNativeExtensionLoader.h"
+#include "platform/ios/extensions/ExtensionEntryPoints.h"
+#include "platform/ios/media/CTSoundOutput.h"
+#include "player/core/player/PlayerSoundMixer.h"
+#include "player/core/runtime/RuntimeHost.h"
+#include "player/core/vm/MovieScriptEnv.h"
+#include "player/core/vm/PlayerCodeContext.h"
+#include "player/core/vm/PlayerToplevel.h"
+#include "player/core/vm/PlayerVmCore.h"
+#include "player/swf/ScriptPlayer.h"
+#include "player/display/DisplayList.h"
+#include "player/display/SObject.h"
+#include "player/media/sound/SoundMix.h"
+#include "player/media/sound/SoundMixPlayerLink.h"
+#include "player/swf/ScriptCoreTagHost.h"
+#include "tests/game/tween/VirtualWallClock.h"
+#include "tests/platform/ios/StageTestSupport.h"
+#include "tests/vm/core/StringConsole.h"
+#include "vm/abc/CompiledAbcRecord.h"
+#include "vm/core/ExceptionRecord.h"
+#include "vm/core/Multiname.h"
+#include "vm/core/NamespaceSet.h"
+#include "vm/core/StringUtf8View.h"
+#include "vm/core/TryFrame.h"
+#include "vm/core/VmObject.h"
+
+namespace vyr::game::test {
+
+// The store's folder: a temporary one per test.
+class TemporaryContainer : public host::ApplicationContainer {
+public:
+    explicit TemporaryContainer(std::filesystem::path root) : m_root(std::move(root)) {}
+    bool rootFolder(std::string& path) const override
+    {
+        path = m_root.string();
+        return true;
+    }
+
+private:
+    std::filesystem::path m_root;
+};
+
+class GameFixture : public stagetest::StageFixture {
+protected:
+    void SetUp() override
+    {
+        // Before the player, which starts its script clock from it.
+        razuvez::WallClock::install(&wallClock);
+        StageFixture::SetUp();
+        bundle.emplace(GAME_MOVIE_DIR "/bundle");
+        host::Bundle::install(&*bundle);
+        camera::CameraTorch::instance().reset();
+        folder = std::filesystem::temp_directory_path()
+                 / ("game-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-"
+                    + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        container.emplace(folder);
+        host::ApplicationContainer::install(&*container);
+        coreplayer::SoundMix::shutdownProcessMixer();
+        coreplayer::SoundMix::installOutputFactory(CTSoundOutput::make);
+        host::AudioQueueFactory::setWavPath((folder / "sink.wav").string());
+        coreplayer::PlayerSoundMixer::install(&coreplayer::SoundMixPlayerLink::instance());
+        records = {bindGameScripts(), camera::bindCameraScripts()};
+        razuvez::kCompiledAbcRecords = {records.data(), records.size()};
+        ExtensionEntryPoints::install(kLinkedExtensionEntryPoints);
+        runtimeHost.emplace(GAME_MOVIE_DIR "/bundle", (folder / "storage").string());
+        core = new coreplayer::PlayerVmCore(player, false);
+        core->setAppHost(&*runtimeHost);
+        player->setVmCore(core);
+        core->setConsoleStream(new (gc) razuvez::StringConsole(&console));
+        ASSERT_TRUE(inCore([&] { core->initPlayerToplevel(); })) << "the player's toplevel did not start";
+        scriptHost.emplace(player);
+        stage.emplace(*player, window, *scriptHost);
+        frames.emplace(*stage);
+    }
+
+    void TearDown() override
+    {
+        frames.reset();
+        stage.reset();
+        scriptHost.reset();
+        core->setConsoleStream(nullptr);
+        player->setVmCore(nullptr);
+        delete core;
+        coreplayer::SoundMix::shutdownProcessMixer();
+        coreplayer::PlayerSoundMixer::install(nullptr);
+        host::AudioQueueFactory::setWavPath("");
+        coreplayer::SoundMix::installOutputFactory(nullptr);
+        runtimeHost.reset();
+        ExtensionEntryPoints::install(nullptr);
+        razuvez::kCompiledAbcRecords = {};
+        host::ApplicationContainer::install(nullptr);
+        container.reset();
+        std::filesystem::remove_all(folder);
+        camera::CameraTorch::instance().reset();
+        host::Bundle::install(nullptr);
+        bundle.reset();
+        StageFixture::TearDown();
+        razuvez::WallClock::install(nullptr);
+    }
+
+    // The camera extension, then the game's movie from the bundle, in the
+    // application's sandbox as the program plays it, its first frame run.
+    void startGame(bool withCamera = true)
+    {
+        if (withCamera)
+            ASSERT_TRUE(loadCamera());
+        std::string error;
+        ASSERT_TRUE(stage->load("app:/game.swf", error)) << error;
+    }
+
+    bool loadCamera()
+    {
+        const std::string extension = VYR_CAMERA_EXTENSION_FOLDER;
+        const auto descriptor = CTExtensionDescriptor::readFile(extension + "/META-INF/QNE/extension.xml");
+        if (!descriptor || descriptor->platformInfoArray().empty())
+            return false;
+        const CTExtensionPlatform entry = descriptor->platformInfoArray().front();
+        const coreplayer::NativeExtensionLoad load{camera::kExtensionId, extension, "file://" + extension + "/",
+                                                   entry.platformName, false, entry.nativeLibrary,
+                                                   entry.initializerName, entry.finalizerName};
+        bool loaded = false;
+        EXPECT_TRUE(inCore([&] { loaded = CTNativeExtensionLoader::load(*player, *scriptHost, load) != nullptr; }));
+        return loaded;
+    }
+
+    // A tick is a frame at the game's 60 frames a second.
+    void runFrames(int64_t count) { ASSERT_EQ(runTicks(*frames, count), ShellLoop::Stop::Frames) << frames->error; }
+
+    // The main timeline: the root of the movie at level 0.
+    razuvez::Atom root()
+    {
+        coreplayer::SObject* level = stage->displayList()->rootNode()->firstChild();
+        if (!level || !level->scriptObject())
+            return razuvez::undefinedAtom;
+        razuvez::VmObject* object = static_cast<coreplayer::api::EventDispatcherObject*>(level->scriptObject());
+        return object->toAtom();
+    }
+
+    // The public name as the game's code writes it: in the public
+    // namespace of the version its movie was loaded at, which sees the
+    // game's own members.
+    razuvez::Multiname publicName(const char* name)
+    {
+        coreplayer::MovieScriptEnv* env = core->movieScriptEnv(&stage->displayList()->rootMovie()->scriptSide());
+        return razuvez::Multiname(core->publicNamespaces()->at(env->codeContext()->apiVersion()),
+                                  core->internStringObject(core->newStringFromUtf8CString(name)));
+    }
+
+    razuvez::Atom read(razuvez::Atom object, const char* name)
+    {
+        const razuvez::Multiname multiname = publicName(name);
+        coreplayer::PlayerToplevel* toplevel = core->playerToplevel();
+        return toplevel->readProperty(object, &multiname, toplevel->toDispatchTable(object));
+    }
+
+    void write(razuvez::Atom object, const char* name, razuvez::Atom stored)
+    {
+        const razuvez::Multiname multiname = publicName(name);
+        coreplayer::PlayerToplevel* toplevel = core->playerToplevel();
+        toplevel->writeProperty(object, &multiname, stored, toplevel->toDispatchTable(object));
+    }
+
+    // A property of the main timeline, or down a path of public names from
+    // it ("stage.orientation"); undefined when the path cannot be followed.
+    razuvez::Atom value(const std::string& path)
+    {
+        razuvez::Atom found = root();
+        size_t start = 0;
+        while (start <= path.size()) {
+            const size_t end = std::min(path.find('.', start), path.size());
+            const std::string name = path.substr(start, end - start);
+            if (!razuvez::isObjectAtom(found) || razuvez::isNull(found))
+                return razuvez::undefinedAtom;
+            found = read(found, name.c_str());
+            start = end + 1;
+        }
+        return found;
+    }
+
+    // The value down the path as text, or the error raised.
+    std::string get(const std::string& path)
+    {
+        std::string answer;
+        const bool ran = inCore([&] { answer = text(value(path)); });
+        return ran ? answer : raisedText;
+    }
+
+    // The value down the path as a number.
+    double number(const std::string& path)
+    {
+        double answer = 0;
+        EXPECT_TRUE(inCore([&] { answer = core->convertToNumber(value(path)); })) << path << ": " << raisedText;
+        return answer;
+    }
+
+    // A key of the store's data set, as a test's earlier run would have left it.
+    void store(const char* key, razuvez::Atom stored)
+    {
+        EXPECT_TRUE(inCore([&] {
+            write(value("mySharedObject.data"), key, stored);
+        })) << raisedText;
+    }
+
+    void set(const char* name, razuvez::Atom value)
+    {
+        EXPECT_TRUE(inCore([&] {
+            write(root(), name, value);
+        })) << raisedText;
+    }
+
+    // The method of the object down the path ("" for the main timeline)
+    // called with the arguments: its answer as text, or the error raised.
+    std::string callOn(const std::string& path, const char* name, std::vector<razuvez::Atom> arguments = {})
+    {
+        std::string answer;
+        const bool ran = inCore([&] {
+            const razuvez::Atom object = path.empty() ? root() : value(path);
+            const razuvez::Atom method = read(object, name);
+            arguments.insert(arguments.begin(), object);
+            answer = text(razuvez::atomObject(method)->call(int32_t(arguments.size() - 1), arguments.data()));
+        });
+        return ran ? answer : raisedText;
+    }
+
+    // The object's method's answer (undefined when it raised).
+    razuvez::Atom callOnValue(razuvez::Atom object, const char* name)
+    {
+        razuvez::Atom answer = razuvez::undefinedAtom;
+        EXPECT_TRUE(inCore([&] {
+            const razuvez::Atom method = read(object, name);
+            answer = razuvez::atomObject(method)->call(0, &object);
+        })) << name << ": " << raisedText;
+        return answer;
+    }
+
+    std::string call(const char* name, std::vector<razuvez::Atom> arguments = {})
+    {
+        return callOn("", name, std::move(arguments));
+    }
+
+    // A new object of the class the game's movie names ("zephyl.events::Event").
+    razuvez::Atom construct(const char* qualifiedName, std::vector<razuvez::Atom> arguments = {})
+    {
+        razuvez::Atom made = razuvez::undefinedAtom;
+        EXPECT_TRUE(inCore([&] {
+            coreplayer::MovieScriptEnv* env = core->movieScriptEnv(&stage->displayList()->rootMovie()->scriptSide());
+            const razuvez::Atom classObject =
+                core->playerToplevel()->getDefinition(env->codeContext(), core->internCString(qualifiedName));
+            arguments.insert(arguments.begin(), razuvez::nullObjectAtom);
+            made = razuvez::atomObject(classObject)->construct(int32_t(arguments.size() - 1), arguments.data());
+        })) << qualifiedName << ": " << raisedText;
+        return made;
+    }
+
+    // The traces since the last call, one line each.
+    std::string takeTraces()
+    {
+        std::string taken;
+        taken.swap(console);
+        return taken;
+    }
+
+    razuvez::Atom string(const char* value) { return core->newStringFromUtf8CString(value)->toAtom(); }
+
+    std::string text(razuvez::Atom value)
+    {
+        return razuvez::StringUtf8View(core->convertToString(value)).c_str();
+    }
+
+    // Runs the body in the core; false with the error's text in raisedText
+    // when it raised.
+    template <typename Body>
+    bool inCore(Body body)
+    {
+        razuvez::TryFrame frame;
+        frame.enter(core);
+        if (setjmp(frame.jmpbuf()) == 0) {
+            body();
+            frame.leave();
+            return true;
+        }
+        frame.resumeInCatch();
+        raisedText = text(core->currentException()->value());
+        frame.leave();
+        return false;
+    }
+
+    // Script time (getTimer, the tweens' clock) follows the virtual clock.
+    VirtualWallClock wallClock{clock};
+    std::filesystem::path folder;
+    std::optional<host::Bundle> bundle;
+    std::optional<coreplayer::RuntimeHost> runtimeHost;
+    std::optional<TemporaryContainer> container;
+    std::vector<const razuvez::CompiledAbcRecord*> records;
+    coreplayer::PlayerVmCore* core = nullptr;
+    std::string console;
+    std::string raisedText;
+    std::optional<coreplayer::ScriptCoreTagHost> scriptHost;
+    std::optional<MovieStage> stage;
+    std::optional<stagetest::StageFramesObserver> frames;
+};
+
+} // namespace vyr::game::test

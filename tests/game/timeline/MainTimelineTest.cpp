@@ -1,0 +1,245 @@
+// The main timeline running the game's movie: the start-up frames, the
+// store, the launch interval, the user's rotation, the back key and the
+// camera torch, seen through its fields, the stage, the traces and the fake
+// torch's log.
+
+#include <filesystem>
+#include <string>
+
+#include "game/extensions/camera/CameraTorch.h"
+#include "tests/game/GameFixture.h"
+
+namespace vyr::game::test {
+namespace {
+
+using razuvez::Atom;
+
+class MainTimelineTest : public GameFixture {
+protected:
+    bool storeFileExists()
+    {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+            if (entry.path().filename() == "trelbowCuriova.sol")
+                return true;
+        return false;
+    }
+};
+
+TEST_F(MainTimelineTest, FrameOneSetsTheStageTheStoreAndTheDefaults)
+{
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    const struct {
+        const char* path;
+        const char* expected;
+    } cases[] = {
+        {"maxFPSLimit", "60"},
+        {"stage.frameRate", "60"},
+        {"adVersion", "false"},
+        {"systemVersion", "1"},
+        {"defaultYForWarningSymbol", "540"},
+        {"visibleRight", "965.5"},
+        {"hiddenRight", "1088"},
+        {"visibleLeft", "58.5"},
+        {"hiddenLeft", "-64"},
+        {"dimGearTransparency", "0.2"},
+        {"maxSmokePuffsShells", "10"},
+        {"maxBulletsSpawned", "4"},
+        {"allPossiblePreviewWeapons", "2,3,4,5,6,8,9,11,12,13,15,16,17,18"},
+        {"userTryingNewFreeGun", "0"},
+        {"showcaseFreeWeapon", "false"},
+        {"musicIsPlaying", "false"},
+        {"playHomeMusic", "1"},
+        {"hint01Checked", "false"},
+        {"hint04Checked", "false"},
+        {"delayFunctionActive", "false"},
+        // Screen state no frame has set yet keeps its type's default.
+        {"closeSpeedTutorial", "undefined"},
+        {"gunImageWidth", "undefined"},
+        {"selectedTutorial", "0"},
+        {"canExecuteFunctionsTutorial", "false"},
+        {"stage_SAA", "null"},
+        {"gunNameArray", "null"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(get(c.path), c.expected) << c.path;
+    EXPECT_EQ(get("mySharedObject.size"), "0") << "an empty store";
+    store("visitCounter", razuvez::intAtom(1));
+    EXPECT_EQ(callOn("mySharedObject", "flush"), "flushed");
+    EXPECT_TRUE(storeFileExists()) << "trelbowCuriova.sol under " << folder;
+}
+
+TEST_F(MainTimelineTest, StoredChoicesBecomeTheMusicAndHintFlags)
+{
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    const struct {
+        const char* name;
+        Atom stored;
+        const char* playHomeMusic;
+    } cases[] = {
+        {"absent", razuvez::undefinedAtom, "1"}, {"0", razuvez::intAtom(0), "1"},
+        {"null", razuvez::nullObjectAtom, "1"},  {"1", razuvez::intAtom(1), "1"},
+        {"2", razuvez::intAtom(2), "2"},
+    };
+    for (const auto& c : cases) {
+        store("playHomeMusicData", c.stored);
+        EXPECT_EQ(call("frame1"), "undefined");
+        EXPECT_EQ(get("playHomeMusic"), c.playHomeMusic) << c.name;
+    }
+    store("hint02CheckedData", razuvez::trueAtom);
+    store("hint03CheckedData", string("yes"));
+    EXPECT_EQ(call("frame1"), "undefined");
+    EXPECT_EQ(get("hint01Checked") + get("hint02Checked") + get("hint03Checked") + get("hint04Checked"),
+              "falsetruetruefalse");
+}
+
+TEST_F(MainTimelineTest, TheLoadingFrameStopsAndHandsOverToHomeAfterTheLaunchDelayOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    runFrames(1);
+    ASSERT_EQ(get("currentFrame"), "2");
+    const uint64_t entered = clock.nowMs();
+    EXPECT_EQ(get("delayFunctionActive"), "true");
+    EXPECT_EQ(get("adHeight"), "101");
+    EXPECT_EQ(get("showLoadedAd"), "true");
+    EXPECT_EQ(get("cameraAccessNeeded"), "false");
+    // The first tick at or after the launch delay shows "home"; the one
+    // before it still the loading frame, which stops.
+    uint64_t before = entered;
+    while (get("currentFrame") == "2" && clock.nowMs() - entered < 3000) {
+        before = clock.nowMs();
+        runFrames(1);
+    }
+    EXPECT_EQ(get("currentFrameLabel"), "home");
+    EXPECT_LT(before - entered, 2500u);
+    EXPECT_GE(clock.nowMs() - entered, 2500u);
+    EXPECT_EQ(get("delayFunctionActive"), "false");
+    EXPECT_EQ(call("gotoAndStop", {string("weaponSelect")}), "undefined");
+    // Past the interval's next call, 5 s after the loading frame.
+    runFrames(160);
+    EXPECT_EQ(get("currentFrameLabel"), "weaponSelect") << "the interval never jumps again";
+}
+
+TEST_F(MainTimelineTest, TheLoadingPanelsSlideApartEvenlyOverThreeSeconds)
+{
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    runFrames(1);
+    ASSERT_EQ(get("currentFrame"), "2");
+    const double left = number("loadingLeft.x");
+    const double right = number("loadingRight.x");
+    runFrames(90);
+    EXPECT_NEAR(number("loadingLeft.x"), left - 75, 1);
+    EXPECT_NEAR(number("loadingRight.x"), right + 75, 1);
+    runFrames(30);
+    EXPECT_NEAR(number("loadingLeft.x"), left - 100, 1) << "linear";
+}
+
+TEST_F(MainTimelineTest, TheStoredRotationOrientsTheStage)
+{
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    const struct {
+        const char* name;
+        Atom stored;
+        const char* before;
+        const char* traces;
+        const char* orientation;
+    } cases[] = {
+        {"absent", razuvez::undefinedAtom, "upsideDown",
+         "when initial load rotate180 = 0\nwhen initial load rotate180Data = undefined\n"
+         "selecting default rotation = 1\nstage should be Rotated Right home button to the right\n",
+         "rotatedRight"},
+        {"0", razuvez::intAtom(0), "upsideDown",
+         "when initial load rotate180 = 0\nwhen initial load rotate180Data = 0\n"
+         "selecting default rotation = 1\nstage should be Rotated Right home button to the right\n",
+         "rotatedRight"},
+        {"1", razuvez::intAtom(1), "upsideDown",
+         "when initial load rotate180 = 1\nwhen initial load rotate180Data = 1\n"
+         "stage should be Rotated Right home button to the right\n",
+         "rotatedRight"},
+        {"2", razuvez::intAtom(2), "default",
+         "when initial load rotate180 = 2\nwhen initial load rotate180Data = 2\n"
+         "stage should be Rotated Left home button to the left\n",
+         "rotatedLeft"},
+        {"3", razuvez::intAtom(3), "default",
+         "when initial load rotate180 = 3\nwhen initial load rotate180Data = 3\n", "upsideDown"},
+        {"4", razuvez::intAtom(4), "upsideDown",
+         "when initial load rotate180 = 4\nwhen initial load rotate180Data = 4\n", "default"},
+        {"5", razuvez::intAtom(5), "rotatedLeft",
+         "when initial load rotate180 = 5\nwhen initial load rotate180Data = 5\n", "rotatedLeft"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(callOn("stage", "setOrientation", {string(c.before)}), "undefined");
+        store("rotate180Data", c.stored);
+        takeTraces();
+        EXPECT_EQ(call("checkRotation"), "undefined");
+        EXPECT_EQ(takeTraces(), c.traces);
+        EXPECT_EQ(get("stage.orientation"), c.orientation);
+    }
+}
+
+TEST_F(MainTimelineTest, TheAdvertHooksChangeNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    runFrames(2);
+    const std::string before = get("interstitialAdIdiOS") + get("adHeight") + get("currentFrame");
+    for (const char* hook : {"tryCallingAdMob", "destroyAdMobCall", "bannerVisibilityOn", "bannerVisibilityOff",
+                             "positionCloseButtonY", "adControlGeneric", "deactiveAllInterferingEvents"})
+        EXPECT_EQ(call(hook), "undefined") << hook;
+    EXPECT_EQ(get("interstitialAdIdiOS") + get("adHeight") + get("currentFrame"), before);
+}
+
+// The back key's event, cancellable as the shell sends it.
+TEST_F(MainTimelineTest, TheBackKeyIsSwallowedOnTheMenusAndClosesTheOpenScreen)
+{
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    runFrames(2);
+    constexpr uint32_t kBack = 16777238;
+    const struct {
+        const char* label;
+        uint32_t keyCode;
+        bool canExecute;
+        bool prevented;
+        const char* outcome;  // the listener's answer: the screens' closing is still to come
+        const char* selectionDestination;
+        const char* tutorialDestination;
+    } cases[] = {
+        {"home", kBack, true, true, "undefined", "undefined", "undefined"},
+        {"home", 27, true, false, "undefined", "undefined", "undefined"},
+        {"weaponSelect", kBack, false, true, "undefined", "undefined", "undefined"},
+        {"weaponSelect", kBack, true, true, "VerifyError: Error #1020", "home", "undefined"},
+        {"tutorials", kBack, false, true, "undefined", "undefined", "undefined"},
+        {"tutorials", kBack, true, true, "VerifyError: Error #1020", "undefined", "weaponSelect"},
+        {"weapon01", kBack, true, false, "undefined", "undefined", "undefined"},
+        {"weapon06", kBack, true, false, "undefined", "undefined", "undefined"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.label) + " " + std::to_string(c.keyCode));
+        EXPECT_EQ(call("gotoAndStop", {string(c.label)}), "undefined");
+        set("canExecuteFunctionsSelection", razuvez::booleanAtom(c.canExecute));
+        set("canExecuteFunctionsTutorial", razuvez::booleanAtom(c.canExecute));
+        set("gotoThisFrameFromSelectionMenu", razuvez::undefinedAtom);
+        set("gotoThisFrameFromTutorial", razuvez::undefinedAtom);
+        const Atom event = construct("zephyl.events::KeyboardEvent",
+                                     {string("keyDown"), razuvez::trueAtom, razuvez::trueAtom, razuvez::intAtom(0),
+                                      core->atomFromDouble(c.keyCode)});
+        EXPECT_EQ(call("onBackKeyDown", {event}).substr(0, std::string(c.outcome).size()), c.outcome);
+        EXPECT_EQ(text(callOnValue(event, "isDefaultPrevented")), c.prevented ? "true" : "false");
+        EXPECT_EQ(get("gotoThisFrameFromSelectionMenu"), c.selectionDestination);
+        EXPECT_EQ(get("gotoThisFrameFromTutorial"), c.tutorialDestination);
+    }
+}
+
+TEST_F(MainTimelineTest, TheDevicesTurningIsCancelled)
+{
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    runFrames(2);
+    for (const char* type : {"orientationChanging", "orientationChange"}) {
+        const Atom event = construct("zephyl.events::StageOrientationEvent",
+                                     {string(type), razuvez::falseAtom, razuvez::trueAtom});
+        EXPECT_EQ(callOn("stage", "dispatchEvent", {event}), "false") << type;
+        EXPECT_EQ(text(callOnValue(event, "isDefaultPrevented")), "true") << type;
+    }
+}
+
+} // namespace
+} // namespace vyr::game::test
