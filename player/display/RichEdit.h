@@ -11,7 +11,10 @@
 
 namespace coreplayer {
 
+class RColor;
+class RasterContext;
 class SObject;
+struct REdge;
 
 class RichEdit {
 public:
@@ -32,6 +35,11 @@ public:
     virtual SRECT fittedBox() { return box(); }
     // The text is laid out again before the field is next drawn.
     virtual void requestLayout() = 0;
+    // The field drawn for the software renderer under its owner's current
+    // transform: the edges, and the fills they name, newest first, the
+    // frame's under the text's. The fills are prepared for the context when
+    // there is one. Both become the caller's.
+    virtual void buildEdges(RasterContext* context, REdge*& edges, RColor*& fills) = 0;
     // The keys the soft keyboard shows for the field: 0 default,
     // 1 punctuation, 2 URL, 3 number, 4 contact, 5 e-mail.
     virtual int32_t softKeyboardType() const = 0;

@@ -687,6 +687,7 @@ private:
                     bool geometryOnly, bool fillsOnly, GpuDrawing* gpu);
     void buildBitmap(RasterContext* context, const RenderTransform& transform, const Scale9Mapping* scale9,
                      bool geometryOnly, GpuDrawing* gpu);
+    void buildTextField(RasterContext* context, bool geometryOnly, GpuDrawing* gpu);
     bool meetsDirtyRect(const RasterContext& context, const Scale9Mapping* parentScale9, bool& scale9Update) const;
     bool drawVisible(RasterContext& context, RenderTransform& transform, RColor* clipColor,
                      const Scale9Mapping* scale9);

@@ -14,6 +14,7 @@
 #include "player/display/EdgeBuilder.h"
 #include "player/display/GraphicsCommandList.h"
 #include "player/display/RectangleEdges.h"
+#include "player/display/RichEdit.h"
 #include "player/display/RenderTransform.h"
 #include "player/display/SCharacter.h"
 #include "player/display/SObject.h"
@@ -189,9 +190,12 @@ void SObject::buildObjectDisplay(RasterContext* context, const RenderTransform& 
     case SCharacter::kBitmapWrapper:
         buildBitmap(context, transform, scale9, geometryOnly, gpu);
         break;
+    case SCharacter::kEditText:
+        buildTextField(context, geometryOnly, gpu);
+        break;
     default:
-        // Sprites without a drawing draw only their children here; text and
-        // video are drawn by their own subsystems.
+        // Sprites without a drawing draw only their children here; static
+        // text and video are drawn by their own subsystems.
         break;
     }
 }
@@ -364,6 +368,16 @@ void SObject::buildShape(RasterContext* context, const RenderTransform& transfor
     }
     if (malformed)
         m_player->setAborting(true);
+}
+
+// A field is hit and bounded by its box, so only a drawing in colour asks
+// the field for its edges. The GPU routes of fields are not built yet.
+void SObject::buildTextField(RasterContext* context, bool geometryOnly, GpuDrawing* gpu)
+{
+    RichEdit* field = aux().textField;
+    if (!field || geometryOnly || gpu)
+        return;
+    field->buildEdges(context, m_edges, m_fills);
 }
 
 void SObject::buildBitmap(RasterContext* context, const RenderTransform& transform, const Scale9Mapping* scale9,

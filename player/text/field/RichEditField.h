@@ -76,6 +76,7 @@ public:
     void setBox(const SRECT& box) override;
     SRECT fittedBox() override { return calcAutoSizeBounds(); }
     void requestLayout() override;
+    void buildEdges(RasterContext* context, REdge*& edges, RColor*& fills) override;
     int32_t softKeyboardType() const override { return m_softKeyboardType; }
     void setSoftKeyboardType(int32_t type) override { m_softKeyboardType = type; }
     // Style sheets are not attached to fields yet: there is none to apply.
@@ -255,6 +256,10 @@ public:
 
 private:
     void selectCharFormat(uint16_t index);
+    // Drawing (RichEditFieldDraw.cpp).
+    void drawVisibleLines();
+    void drawLineRuns(int32_t index, int32_t baseline);
+    void drawRun(int32_t index, int32_t first, int32_t count, const EChar* next, int32_t baseline, bool password);
     double measureCells(const ELine& line, int32_t first, int32_t count);
     void layoutEdges(int32_t& left, int32_t& right);
     double tabWidth(const EParaFormat& para, int32_t leftOffset, uint16_t formatIndex, double pen);

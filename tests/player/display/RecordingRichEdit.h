@@ -16,6 +16,7 @@ public:
     SRECT box() const override { return m_box; }
     void setBox(const SRECT& box) override { m_box = box; }
     void requestLayout() override { ++layouts; }
+    void buildEdges(RasterContext*, REdge*&, RColor*&) override { ++drawings; }
     int32_t softKeyboardType() const override { return keyboardType; }
     void setSoftKeyboardType(int32_t type) override { keyboardType = type; }
     const void* styleSheetObject() const override { return styleSheet; }
@@ -39,6 +40,7 @@ public:
     bool retainsFocus() const override { return keepsFocus; }
 
     int layouts = 0;
+    int drawings = 0;
     int32_t keyboardType = 0;
     const void* styleSheet = nullptr;
     int styleApplications = 0;
