@@ -283,6 +283,10 @@ void RColor::prepare(RasterContext* context)
     case kClear:
         prepareClear();
         break;
+    case kGlyphsLcd:
+    case kGlyphsGrey:
+        prepareGlyphRun();
+        break;
     case kBitmap:
     case kTriangleBitmap:
     case kClip:
@@ -355,6 +359,10 @@ void RColor::freeKindRecord()
 {
     if (!m_isBandCopy)
         releaseGradient();
+    if (isGlyphKind(m_kind)) {
+        deleteGlyphRunRecord();
+        return;
+    }
     TVgc::systemFree(m_kindData);
     m_kindData = nullptr;
 }

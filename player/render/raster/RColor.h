@@ -12,6 +12,7 @@
 
 namespace coreplayer {
 
+class GlyphRunList;
 class RasterContext;
 class SBitmapCore;
 class ShaderInterpreter;
@@ -94,6 +95,13 @@ public:
     // Runs the interpreter's program for every pixel; always composited.
     // The interpreter is not owned: the shader's run context keeps it.
     void setShader(const ColorTransform* transform, const MATRIX& matrix, ShaderInterpreter* interpreter);
+    // The glyphs of a text object drawn as images over the spans its area's
+    // edges give: LCD (kind 3) or grey (kind 4). The fill owns the list;
+    // the area must be whole pixels, as a pixel only partly inside it adds
+    // nothing.
+    void setGlyphRun(GlyphRunList* list, bool lcd);
+    // Null when the fill is of another kind.
+    GlyphRunList* glyphRun() const;
     // The fill as a gradient whose record is about to be set up again: a
     // ramp it holds from an earlier preparation goes back to the cache.
     GradientFill& gradientForSetUp();
@@ -101,9 +109,9 @@ public:
     void restoreKind() { setKind(m_savedKind); }
 
     // Binds the fill to the context and installs its functions; without a
-    // destination the fill stays unprepared and paints nothing. Glyph and
-    // shader fills have no run functions yet: they stay
-    // unprepared and paint nothing.
+    // destination the fill stays unprepared and paints nothing. Shader
+    // fills have no run functions yet: they stay unprepared and paint
+    // nothing.
     void prepare(RasterContext* context);
     void releasePrepared();
     // A fill queued inside a layer group composites over what lies below
@@ -173,6 +181,7 @@ private:
     friend class RasterContext;
     static constexpr uint8_t kPreparedFlag = 0x80;
 
+    static bool isGlyphKind(uint8_t kind) { return kind == kGlyphsLcd || kind == kGlyphsGrey; }
     void installNothing();
     void prepareSolid();
     void prepareClear();
@@ -201,6 +210,11 @@ private:
     static void bitmapBlendRunUnscaled(RColor& fill, int32_t x0, int32_t x1, WidePixel* buffer);
     static void bitmapSpan(RColor& fill, int32_t x0, int32_t x1, WidePixel* buffer);
     static void bitmapPixel(RColor& fill, int32_t x);
+    // Glyph run fills (RColorGlyphs.cpp).
+    void prepareGlyphRun();
+    void deleteGlyphRunRecord();
+    static void glyphGreyBlendRun(RColor& fill, int32_t x0, int32_t x1, WidePixel* buffer);
+    static void glyphLcdBlendRun(RColor& fill, int32_t x0, int32_t x1, WidePixel* buffer);
     void prepareTriangle();
     void releaseTriangle();
     static void triangleDrawRun(RColor& fill, int32_t x0, int32_t x1, uint32_t writerFlags);
