@@ -20,6 +20,7 @@ class DeviceField;
 class FontKerning;
 class RColor;
 class RasterContext;
+class SGlyphfieldRenderer;
 struct EChar;
 struct EEdgeList;
 struct SCharacter;
@@ -85,6 +86,9 @@ public:
     // rectangles into the field's border list; fills are prepared for the
     // context when there is one. Nothing is drawn without a list.
     void setDrawTarget(EEdgeList* objectList, EEdgeList* borderList, RasterContext* context);
+    // Runs of embedded fonts record their glyphs into the run context as
+    // images instead of drawing their outlines; null draws outlines.
+    void setGlyphRun(SGlyphfieldRenderer* run) { m_glyphRun = run; }
     // Applied to every colour drawn; the identity leaves them.
     void setDrawColorTransform(const ColorTransform& transform) { m_drawTransform = transform; }
     // The run's glyphs at the pen (x, y) in the field's units.
@@ -136,6 +140,7 @@ private:
     EEdgeList* m_objectList = nullptr;
     EEdgeList* m_borderList = nullptr;
     RasterContext* m_context = nullptr;
+    SGlyphfieldRenderer* m_glyphRun = nullptr;
     ColorTransform m_drawTransform;
 };
 

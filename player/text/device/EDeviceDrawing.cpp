@@ -18,6 +18,7 @@
 #include "player/text/device/EChar.h"
 #include "player/text/device/EDevice.h"
 #include "player/text/device/EEdgeList.h"
+#include "player/text/glyph/SGlyphfieldRenderer.h"
 
 namespace coreplayer {
 
@@ -130,9 +131,12 @@ void EDevice::drawRun(const EChar* chars, const EChar* next, int32_t count, uint
     const SRECT clip = runClip();
     if (clip.isEmpty())
         return;
-    RColor* color = colorRecord(argb, *m_objectList);
-    if (!color)
+    // A clipping layer's field records no glyph images, as it paints no
+    // colour.
+    RColor* color = m_glyphRun ? nullptr : colorRecord(argb, *m_objectList);
+    if (!color && (!m_glyphRun || (m_field && m_field->ownerIsClipLayer())))
         return;
+    const uint32_t drawnArgb = m_drawTransform.flags ? applyToArgb(m_drawTransform, argb) : argb;
     const int64_t size = std::abs(int64_t(fontSize()));
     const int64_t em = emOf(font);
     const int64_t advancesAt = tables.metricsAt + 6;
@@ -153,19 +157,23 @@ void EDevice::drawRun(const EChar* chars, const EChar* next, int32_t count, uint
             setAborting();
             return;
         }
-        MATRIX glyphMatrix = scale;
-        glyphMatrix.tx = penX;
-        glyphMatrix.ty = penY;
-        MATRIX device;
-        MATRIX onField = m_field->deviceMatrix();
-        MATRIX::concat(glyphMatrix, onField, device);
-        if (snapping && factor >= 2) {
-            device.tx = roundToMultiple(device.tx, factor);
-            device.ty = roundToMultiple(device.ty, factor);
-        }
-        if (!drawGlyph(font, glyph, device, color, clip)) {
-            setAborting();
-            return;
+        if (m_glyphRun) {
+            m_glyphRun->recordGlyph(font, glyph, drawnArgb, int32_t(size), penX, penY);
+        } else {
+            MATRIX glyphMatrix = scale;
+            glyphMatrix.tx = penX;
+            glyphMatrix.ty = penY;
+            MATRIX device;
+            MATRIX onField = m_field->deviceMatrix();
+            MATRIX::concat(glyphMatrix, onField, device);
+            if (snapping && factor >= 2) {
+                device.tx = roundToMultiple(device.tx, factor);
+                device.ty = roundToMultiple(device.ty, factor);
+            }
+            if (!drawGlyph(font, glyph, device, color, clip)) {
+                setAborting();
+                return;
+            }
         }
         const uint16_t following = i + 1 < count ? chars[i + 1].code : next ? next->code : 0;
         const int64_t advance = int16_t(readU16(font.data + advanceAt)) + (kerning ? kerning->adjustment(chars[i].code, following) : 0);

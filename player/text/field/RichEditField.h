@@ -24,8 +24,10 @@
 namespace coreplayer {
 
 class CorePlayer;
+class SGlyphfieldRenderer;
 class SObject;
 class ScriptPlayer;
+struct EEdgeList;
 
 class RichEditField final : public RichEdit, public DeviceField {
 public:
@@ -257,6 +259,8 @@ public:
 private:
     void selectCharFormat(uint16_t index);
     // Drawing (RichEditFieldDraw.cpp).
+    std::unique_ptr<SGlyphfieldRenderer> advancedRun(int32_t antialiasFactor);
+    void addGlyphRunFill(SGlyphfieldRenderer& run, EEdgeList& text, RasterContext* context, int32_t antialiasFactor);
     void drawVisibleLines();
     void drawLineRuns(int32_t index, int32_t baseline);
     void drawRun(int32_t index, int32_t first, int32_t count, const EChar* next, int32_t baseline, bool password);

@@ -6,6 +6,7 @@
 #include "player/core/util/ScopedLock.h"
 #include "player/text/glyph/BuiltinCSMTable.h"
 #include "player/text/glyph/GlyphImageKey.h"
+#include "vm/gc/TMutex.h"
 
 namespace coreplayer {
 
@@ -33,6 +34,18 @@ GlyphSnapRecord snapOf(const GlyphImage& image)
 }
 
 } // namespace
+
+// Players on several threads may ask at once: the first makes it, under
+// the lock that it then guards its caches with.
+Glyphfield* Glyphfield::instance(int32_t rootSwfVersion)
+{
+    static TVgc::TMutex processLock;
+    static Glyphfield* renderer = nullptr;
+    ScopedLock hold(processLock);
+    if (!renderer)
+        renderer = create(processLock, rootSwfVersion).release();
+    return renderer;
+}
 
 std::unique_ptr<Glyphfield> Glyphfield::create(TVgc::PlatformCriticalSection& rendererLock, int32_t rootSwfVersion)
 {
@@ -129,6 +142,18 @@ void Glyphfield::releaseGlyphImage(GlyphImage* image)
 {
     ScopedLock hold(m_lock);
     coreplayer::releaseGlyphImage(image);
+}
+
+void Glyphfield::releaseImages(GlyphEntry* entries, int32_t count)
+{
+    ScopedLock hold(m_lock);
+    for (int32_t i = 0; i < count; ++i) {
+        GlyphEntry& entry = entries[i];
+        if (entry.image.handle)
+            coreplayer::releaseGlyphImage(static_cast<GlyphImage*>(const_cast<void*>(entry.image.handle)));
+        entry.image = {};
+        entry.noFetch = 0;
+    }
 }
 
 GlyphImageResult Glyphfield::cachedImage(const GlyphImageOrder& order, GlyphImage* image)

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "player/render/raster/GlyphRunList.h"
 #include "player/text/glyph/CSMTable.h"
 #include "player/text/glyph/GlyphCache.h"
 #include "player/text/glyph/GlyphImage.h"
@@ -53,7 +54,9 @@ struct GlyphImageResult {
     int32_t bottom = 0;
 };
 
-class Glyphfield {
+// It also gives back the images of the glyph runs it rendered for, and
+// lives as long as any run.
+class Glyphfield final : public GlyphImageFetcher {
 public:
     static constexpr int32_t kExpiryMilliseconds = 30000;
     static constexpr int32_t kMaxImageSide = 1023;
@@ -64,7 +67,11 @@ public:
 
     // Null when its context cannot be had.
     static std::unique_ptr<Glyphfield> create(TVgc::PlatformCriticalSection& rendererLock, int32_t rootSwfVersion);
-    virtual ~Glyphfield();
+    // The process's renderer, made by the first player that asks, with its
+    // root movie's version, over the process's renderer lock; it lives as
+    // long as the process. Null when it cannot be made.
+    static Glyphfield* instance(int32_t rootSwfVersion);
+    ~Glyphfield() override;
     Glyphfield(const Glyphfield&) = delete;
     Glyphfield& operator=(const Glyphfield&) = delete;
 
@@ -82,6 +89,9 @@ public:
 
     GlyphImageResult renderGlyphImage(const GlyphImageOrder& order, GlyphOutlineSource& source);
     void releaseGlyphImage(GlyphImage* image);
+    // A run's entries hold their images from the moment they are recorded.
+    GlyphRunImage imageFor(GlyphEntry& entry) override { return entry.image; }
+    void releaseImages(GlyphEntry* entries, int32_t count) override;
 
     size_t cachedImages() const;
     size_t cachedOutlines() const;

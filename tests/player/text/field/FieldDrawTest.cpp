@@ -1,5 +1,7 @@
 // Fields in embedded outline fonts drawn by the render update of their
-// display list, judged against FreeType's rendering of the same text.
+// display list, as outlines or, with advanced anti-aliasing, as glyph
+// images of the distance-field renderer, judged against FreeType's
+// rendering of the same text.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +9,7 @@
 
 #include "FieldPaint.h"
 #include "FieldTestSupport.h"
+#include "player/render/raster/RColor.h"
 
 namespace coreplayer::test {
 namespace {
@@ -69,6 +72,72 @@ TEST_F(FieldDrawTest, OutlineTextIsDrawnWhereFreeTypeDrawsIt)
         // The drawn pen advances by whole twips, up to one behind the
         // measured positions per glyph: the centre may lag by half a pixel.
         expectInkLike(painter.ink(SRECT{0, kWidth, 0, kHeight}), judged(field, U"Hamburgefonstiv", heightTwips), 0.5);
+    }
+}
+
+bool drawsGlyphRun(const SObject& node)
+{
+    for (const RColor* fill = node.fills(); fill; fill = fill->nextInList())
+        if (fill->kind() == RColor::kGlyphsGrey)
+            return true;
+    return false;
+}
+
+TEST_F(FieldDrawTest, AdvancedTextIsDrawnAsGlyphImagesWhereFreeTypeDrawsIt)
+{
+    struct Case {
+        const char* name;
+        std::string settings;
+        // Pixel grid fitting snaps the pens of SWF fonts to round(8x + 4) / 8
+        // pixels, half a pixel right of where they stood.
+        double shiftX;
+    };
+    const Case cases[] = {
+        {"without grid fitting", "\ntext_settings 2 flags 64", 0},
+        {"with the default pixel grid fitting", "", 0.5},
+    };
+    for (const Case& c : cases) {
+        for (const int32_t heightTwips : {360, 480, 960}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", " << heightTwips / 20 << " px");
+            RichEditField& field = fieldOf(10, heightTwips, u"Hamburgefonstiv", c.settings);
+            StagePainter painter(*list, kWidth, kHeight);
+            painter.paint(player);
+            ASSERT_TRUE(drawsGlyphRun(*lastNode));
+            InkMeasure ours = painter.ink(SRECT{0, kWidth, 0, kHeight});
+            ours.momentX -= c.shiftX * double(ours.sum);
+            expectInkLike(ours, judged(field, U"Hamburgefonstiv", heightTwips), 0.5);
+        }
+    }
+}
+
+TEST_F(FieldDrawTest, AdvancedAntiAliasingByVersionSettingsAndFactor)
+{
+    struct Case {
+        const char* name;
+        int32_t version;
+        std::string settings;
+        int32_t shift;
+        bool advanced;
+    };
+    const Case cases[] = {
+        {"version 7 without settings", 7, "", 2, false},
+        {"version 8 without settings", 8, "", 2, true},
+        {"version 10 asking for normal", 10, "text_settings 2 flags 0\n", 2, false},
+        {"version 10 asking for advanced", 10, "text_settings 2 flags 64\n", 2, true},
+        {"version 10 under factor 8", 10, "", 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        list = hold(DisplayList::create(player));
+        player->setMainDisplayList(list);
+        RichEditField& field = placedField(dejaVuFont(3, kChars) + "edit_text 2 bounds 0 4000 0 1000 font 1 height 480 "
+                                               "outlines read_only\n" + c.settings,
+                                           c.version);
+        setText(field, u"Hamburg");
+        StagePainter painter(*list, kWidth, kHeight, c.shift);
+        painter.paint(player);
+        EXPECT_EQ(drawsGlyphRun(*lastNode), c.advanced);
+        EXPECT_TRUE(painter.ink(SRECT{0, kWidth, 0, kHeight}).inked);
     }
 }
 

@@ -52,19 +52,17 @@ struct InkMeasure {
     }
 };
 
-// The list's whole stage painted at anti-aliasing factor 4 into width x
-// height pixels that show the stage's twips one to one.
+// The list's whole stage painted at an anti-aliasing factor (4 unless
+// asked) into width x height pixels that show the stage's twips one to one.
 class StagePainter {
 public:
-    static constexpr int32_t kFactor = 4;
-
-    StagePainter(DisplayList& list, int32_t width, int32_t height)
-        : m_list(list), m_width(width), m_height(height), pixels(size_t(width * height), 0)
+    StagePainter(DisplayList& list, int32_t width, int32_t height, int32_t shift = 2)
+        : m_list(list), m_width(width), m_height(height), m_factor(1 << shift), pixels(size_t(width * height), 0)
     {
         StageMatrixRequest request;
         request.frame = SRECT{0, width * 20, 0, height * 20};
         request.view = SRECT{0, width, 0, height};
-        request.shift = 2;
+        request.shift = shift;
         m_list.computeStageMatrix(request);
     }
 
@@ -72,7 +70,7 @@ public:
     {
         SObject* root = m_list.rootNode();
         root->collectDirtyRegions(m_list.stageMatrix(), 0);
-        m_context.beginPaint(nullptr, nullptr, kFactor);
+        m_context.beginPaint(nullptr, nullptr, m_factor);
         m_context.attachDestination(reinterpret_cast<uint8_t*>(pixels.data()), m_width * 4, m_height, kDestinationAlpha32);
         const SRECT whole{0, m_width, 0, m_height};
         m_context.setPaintBounds(whole);
@@ -102,6 +100,7 @@ private:
     DisplayList& m_list;
     int32_t m_width;
     int32_t m_height;
+    int32_t m_factor;
     RasterContext m_context;
 
 public:

@@ -1,7 +1,8 @@
 // The process's glyph renderer: images shared across pens that differ by
 // whole pixels and across movies embedding the same font, uncached rotated
 // glyphs, glyphs too tall to draw, expiry after 30 s without use, wild
-// requests, and players on two threads sharing the caches.
+// requests, players on two threads sharing the caches, and the process's
+// one renderer made once however many players ask at once.
 
 #include <gtest/gtest.h>
 
@@ -197,6 +198,20 @@ TEST_F(GlyphfieldTest, ThreadsShareTheCaches)
     stop = true;
     frames.join();
     EXPECT_LE(renderer->cachedImages(), 16u);
+}
+
+TEST(GlyphfieldInstanceTest, PlayersAskingAtOnceGetOneRenderer)
+{
+    std::vector<Glyphfield*> seen(4, nullptr);
+    std::vector<std::thread> players;
+    for (size_t i = 0; i < seen.size(); ++i)
+        players.emplace_back([&seen, i] { seen[i] = Glyphfield::instance(int32_t(8 + i)); });
+    for (std::thread& player : players)
+        player.join();
+    ASSERT_NE(seen[0], nullptr);
+    for (Glyphfield* renderer : seen)
+        EXPECT_EQ(renderer, seen[0]);
+    EXPECT_EQ(Glyphfield::instance(10), seen[0]) << "and the same one later";
 }
 
 } // namespace

@@ -1,0 +1,179 @@
+#include "player/text/glyph/SGlyphfieldRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "player/core/player/CorePlayer.h"
+#include "player/display/SCharacter.h"
+#include "player/swf/ScriptPlayer.h"
+#include "player/text/glyph/CSMEntry.h"
+#include "player/text/glyph/CSMLookup.h"
+#include "player/text/glyph/FontIdentity.h"
+#include "player/text/glyph/GlyphRecordRules.h"
+#include "player/text/glyph/Glyphfield.h"
+#include "player/text/glyph/ShapeOutlineSource.h"
+
+namespace coreplayer {
+
+namespace {
+
+constexpr int32_t kTwipsPerPixel = 20;
+constexpr uint8_t kWideOffsets = 0x08;
+constexpr uint8_t kItalic = 0x02;
+constexpr uint8_t kBold = 0x01;
+
+uint32_t premultiplied(uint32_t argb)
+{
+    const uint32_t alpha = argb >> 24;
+    if (alpha == 255)
+        return argb;
+    const auto scaled = [alpha](uint32_t channel) { return (alpha + 1) * channel >> 8; };
+    return alpha << 24 | scaled(argb >> 16 & 0xff) << 16 | scaled(argb >> 8 & 0xff) << 8 | scaled(argb & 0xff);
+}
+
+void stopScriptOf(const SCharacter& font)
+{
+    if (font.movie && font.movie->player())
+        font.movie->player()->setAborting(true);
+}
+
+// DefineFont has no count of its own: its first offset is the table's size.
+uint32_t glyphCountOf(const SCharacter& font)
+{
+    if (font.font.glyphCount != 0 || font.dataLength < 2)
+        return font.font.glyphCount;
+    return uint32_t(font.data[0] | font.data[1] << 8) / 2;
+}
+
+CSMFontSource csmSourceOf(const SCharacter& font)
+{
+    CSMFontSource source;
+    source.tagData = font.font.body;
+    source.tagLength = font.font.body ? size_t(std::max(font.font.bodyLength, 0)) : 0;
+    source.bold = font.font.fontFlags & kBold;
+    source.italic = font.font.fontFlags & kItalic;
+    return source;
+}
+
+} // namespace
+
+SGlyphfieldRenderer::~SGlyphfieldRenderer()
+{
+    if (m_run)
+        m_run->clear();
+}
+
+void SGlyphfieldRenderer::setup(const GlyphRunSetup& setup)
+{
+    m_setup = setup;
+    const MATRIX& m = setup.matrix;
+    m_a = float(MATRIX::getA(m));
+    m_b = float(MATRIX::getB(m));
+    m_c = float(MATRIX::getC(m));
+    m_d = float(MATRIX::getD(m));
+    m_tx = float(m.tx);
+    m_ty = float(m.ty);
+    const float perFactor = float(kTwipsPerPixel) / float(std::max(setup.antialiasFactor, 1));
+    m_xScale = perFactor * std::sqrt(m_a * m_a + m_b * m_b);
+    m_yScale = perFactor * std::sqrt(m_c * m_c + m_d * m_d);
+    m_angle = -std::atan2(m_b, m_a);
+}
+
+bool SGlyphfieldRenderer::beginRun()
+{
+    if (m_run)
+        m_run->clear();
+    m_run.reset(new (std::nothrow) GlyphRunList(&m_renderer));
+    m_pixels = SRECT();
+    m_fontIdentityOf = nullptr;
+    m_csmRecordOf = nullptr;
+    return m_run != nullptr;
+}
+
+// A font's identity and record are searched once per font of the run.
+bool SGlyphfieldRenderer::settleFont(const SCharacter& font)
+{
+    if (m_fontIdentityOf != &font) {
+        const FontIdentityResult identity = shapeFontIdentity(font.data, size_t(std::max(font.dataLength, 0)),
+                                                              glyphCountOf(font), font.font.fontFlags & kWideOffsets);
+        if (identity.unreadable) {
+            stopScriptOf(font);
+            return false;
+        }
+        m_fontIdentity = identity.identity;
+        m_fontIdentityOf = &font;
+    }
+    if (m_csmRecordOf != &font) {
+        const CSMFontRecordSearch search =
+            findCSMFontRecord(csmSourceOf(font), m_setup.movieTable, m_renderer.builtinTable());
+        if (search.unreadableName) {
+            stopScriptOf(font);
+            return false;
+        }
+        m_csmRecord = search.record;
+        m_csmRecordOf = &font;
+    }
+    return m_csmRecord != nullptr;
+}
+
+void SGlyphfieldRenderer::recordGlyph(const SCharacter& font, uint16_t glyphIndex, uint32_t argb, int32_t sizeTwips,
+                                      int32_t x, int32_t y)
+{
+    if (!m_run || !settleFont(font))
+        return;
+    const float size = float(sizeTwips) * m_yScale / kTwipsPerPixel;
+    const CSMRows rows = lookupCSMRows(*m_csmRecord, m_renderer.builtinTable(), m_setup.overrideSet,
+                                       textColorClass(argb), size);
+    const CSMEntry cutoffs =
+        CSMEntry::interpolate(m_setup.thickness, m_setup.sharpness, rows.lower, rows.upper, size);
+    const float factor = float(std::max(m_setup.antialiasFactor, 1));
+    GlyphRecordInputs inputs;
+    inputs.penX = (m_a * float(x) + m_c * float(y) + m_tx) / factor;
+    inputs.penY = (m_b * float(x) + m_d * float(y) + m_ty) / factor;
+    inputs.gridFit = m_setup.gridFit;
+    inputs.angle = settledAngle(m_angle, inputs.gridFit);
+    inputs.sizeTwips = sizeTwips;
+    inputs.xScale = m_xScale;
+    inputs.yScale = m_yScale;
+    inputs.currentSwfVersion = m_setup.currentSwfVersion;
+    inputs.movieSwfVersion = m_setup.movieSwfVersion;
+    inputs.outsideCutoff = cutoffs.effectiveOutside;
+    inputs.insideCutoff = cutoffs.effectiveInside;
+    snapPen(inputs.penX, inputs.penY, inputs.angle, inputs.gridFit, false);
+    GlyphImageOrder order;
+    order.request = glyphRenderRequest(inputs);
+    order.fontIdentity = m_fontIdentity;
+    order.glyphCode = glyphIndex;
+    order.currentSwfVersion = m_setup.currentSwfVersion;
+    order.movieSwfVersion = m_setup.movieSwfVersion;
+    order.useImageCache = inputs.angle == 0;
+    ShapeOutlineSource source(font, glyphIndex);
+    const GlyphImageResult image = m_renderer.renderGlyphImage(order, source);
+    if (source.unreadable())
+        stopScriptOf(font);
+    if (!image.image)
+        return;
+    GlyphEntry entry;
+    entry.xmin = image.left;
+    entry.xmax = image.right;
+    entry.ymin = image.top;
+    entry.ymax = image.bottom;
+    entry.color = premultiplied(argb);
+    entry.image = {image.image, image.image->pixels, image.image->width, image.image->height};
+    // The run keeps each distinct effective row once.
+    const GlyphRunSettings settings{{cutoffs.fontSize, float(cutoffs.colorType), cutoffs.insideCutoff,
+                                     cutoffs.outsideCutoff, cutoffs.one, cutoffs.effectiveInside,
+                                     cutoffs.effectiveOutside}};
+    m_run->addGlyph(entry, settings);
+    SRECT::unionWith(m_pixels, m_pixels, SRECT{image.left, image.right, image.top, image.bottom});
+}
+
+std::unique_ptr<GlyphRunList> SGlyphfieldRenderer::takeRun(SRECT& pixels)
+{
+    pixels = m_pixels;
+    m_pixels = SRECT();
+    return std::move(m_run);
+}
+
+} // namespace coreplayer

@@ -1,0 +1,80 @@
+#pragma once
+
+// The run context of one text object drawing its embedded-font glyphs with
+// the distance-field renderer: the object's device matrix as floats, its
+// scales and angle, and the run its recorded glyphs go to, each glyph's
+// image taken from the process's renderer as it is recorded and held by
+// the run until the run is cleared.
+
+#include <cstdint>
+#include <memory>
+
+#include "player/geom/Matrix.h"
+#include "player/geom/SRect.h"
+#include "player/render/raster/GlyphRunList.h"
+
+namespace coreplayer {
+
+class CSMFontRecord;
+class CSMTable;
+class Glyphfield;
+struct SCharacter;
+
+// What an object tells of itself for its glyphs' settings.
+struct GlyphRunSetup {
+    // Twips of the object to device units at the anti-aliasing factor.
+    MATRIX matrix;
+    int32_t antialiasFactor = 1;
+    int32_t currentSwfVersion = 0;
+    int32_t movieSwfVersion = 0;
+    // The object's effective grid fit, thickness and sharpness.
+    int32_t gridFit = 1;
+    float thickness = 0;
+    float sharpness = 0;
+    // The movie's own table, null without one; its override set.
+    const CSMTable* movieTable = nullptr;
+    bool overrideSet = false;
+};
+
+class SGlyphfieldRenderer {
+public:
+    explicit SGlyphfieldRenderer(Glyphfield& renderer) : m_renderer(renderer) {}
+    ~SGlyphfieldRenderer();
+    SGlyphfieldRenderer(const SGlyphfieldRenderer&) = delete;
+    SGlyphfieldRenderer& operator=(const SGlyphfieldRenderer&) = delete;
+
+    void setup(const GlyphRunSetup& setup);
+    // A new, empty run; false when it cannot be had.
+    bool beginRun();
+    // The glyph of the font at the pen (twips of the object, y down, on the
+    // baseline), its size in twips; skipped when it has no image. An
+    // unreadable font stops the running script of its movie.
+    void recordGlyph(const SCharacter& font, uint16_t glyphIndex, uint32_t argb, int32_t sizeTwips, int32_t x,
+                     int32_t y);
+    // The run so far, to be owned by a fill, and the device pixels its
+    // glyphs cover; the context has no run afterwards. The renderer gives
+    // the run's images back when the run is cleared.
+    std::unique_ptr<GlyphRunList> takeRun(SRECT& pixels);
+
+    float xScale() const { return m_xScale; }
+    float yScale() const { return m_yScale; }
+    float angle() const { return m_angle; }
+
+private:
+    bool settleFont(const SCharacter& font);
+
+    Glyphfield& m_renderer;
+    GlyphRunSetup m_setup;
+    float m_a = 1, m_b = 0, m_c = 0, m_d = 1, m_tx = 0, m_ty = 0;
+    float m_xScale = 1;
+    float m_yScale = 1;
+    float m_angle = 0;
+    std::unique_ptr<GlyphRunList> m_run;
+    SRECT m_pixels;
+    const SCharacter* m_fontIdentityOf = nullptr;
+    uint32_t m_fontIdentity = 0;
+    const SCharacter* m_csmRecordOf = nullptr;
+    const CSMFontRecord* m_csmRecord = nullptr;
+};
+
+} // namespace coreplayer
