@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "api/net/StreamPolicyCheck.h"
 #include "api/net/URLStreamLoadRequest.h"
@@ -10,6 +11,8 @@
 #include "player/net/loader/LoaderHost.h"
 #include "player/net/loader/UrlStreamSecurity.h"
 #include "player/net/security/SecurityContext.h"
+#include "player/storage/FileManager.h"
+#include "player/storage/cache/CrossDomainCache.h"
 
 namespace coreplayer::api {
 
@@ -60,6 +63,8 @@ URLStreamConsumer* URLStreamConsumer::open(CorePlayer& player, URLStreamObject& 
     if (request.digest) {
         consumer->m_hash = EVP_MD_CTX_new();
         EVP_DigestInit_ex(consumer->m_hash, EVP_sha256(), nullptr);
+        if (CrossDomainCache* cache = CrossDomainCache::of(player))
+            consumer->m_cachedPath = cache->lookupLibrary(*request.digest, consumer->m_requestUrlText.c_str());
     }
     return consumer;
 }
@@ -138,6 +143,10 @@ void URLStreamConsumer::onPolicyDecision(bool allowed, bool carriesHeaders, cons
         return;
     }
     m_started = true;
+    if (m_cachedPath) {
+        deliverCachedCopy();
+        return;
+    }
     if (!stream()->start() && m_object) {
         m_object->dispatchIoError();
         finish();
@@ -197,6 +206,26 @@ void URLStreamConsumer::receive(const uint8_t* bytes, int32_t length)
         EVP_DigestUpdate(m_hash, bytes, size_t(length));
     if (!m_object->onData(bytes, length))
         fail();
+}
+
+// The copy goes through the same steps as the network's bytes, its digest
+// checked again at the end: the file may have changed since the lookup.
+void URLStreamConsumer::deliverCachedCopy()
+{
+    std::string bytes;
+    FileManager* files = host().player().fileManager();
+    const bool read = files && readWholeFile(*files, *m_cachedPath, bytes);
+    m_cachedPath.reset();
+    if (!read || bytes.size() > size_t(std::numeric_limits<int32_t>::max())) {
+        fail();
+        return;
+    }
+    m_object->dispatchOpen();
+    if (!m_object || closedStream())
+        return;
+    setExpectedLength(int32_t(bytes.size()));
+    receive(reinterpret_cast<const uint8_t*>(bytes.data()), int32_t(bytes.size()));
+    close();
 }
 
 bool URLStreamConsumer::digestMatches()

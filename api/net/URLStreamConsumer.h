@@ -6,7 +6,11 @@
 // response URL of another address, and turns the stream's events into the
 // URLStream's. It keeps the context of the code that asked for the load
 // apart from that of the code that made the URLStream. A load with a
-// digest completes only when the delivered bytes have that SHA-256.
+// digest completes only when the delivered bytes have that SHA-256; when
+// the player's library cache holds a copy with that digest, the copy's
+// bytes are delivered in place of the network's once the policy check has
+// allowed the request's own URL, so the cache serves only code that could
+// have loaded the URL, and no event tells the copy's path.
 
 #include <openssl/evp.h>
 
@@ -79,6 +83,7 @@ private:
     static void policyDone(PolicyCheckRequest& check, bool allowed);
     void onPolicyDecision(bool allowed, bool carriesHeaders, const char* requesterUrl, const char* targetUrl);
     bool digestMatches();
+    void deliverCachedCopy();
     bool closedStream() const { return !stream() || stream()->closed(); }
     void finish();
 
@@ -91,6 +96,7 @@ private:
     bool m_started = false;
     bool m_transferDone = false;
     std::optional<std::array<uint8_t, 32>> m_digest;
+    std::optional<std::string> m_cachedPath;
     EVP_MD_CTX* m_hash = nullptr;
 };
 

@@ -2,6 +2,7 @@
 // the loopback server, run as the code of a movie of a chosen sandbox.
 
 #include <gmock/gmock.h>
+#include <openssl/sha.h>
 
 #include <cstdio>
 #include <deque>
@@ -28,6 +29,8 @@
 #include "player/core/vm/PlayerCodeContext.h"
 #include "player/core/vm/PlayerCompatibilityFlags.h"
 #include "player/net/security/SecurityContextTable.h"
+#include "player/storage/cache/CrossDomainCache.h"
+#include "player/storage/shared/StorageFixture.h"
 #include "tests/api/EventTestSupport.h"
 #include "tests/api/SandboxCallerFixture.h"
 #include "tests/vm/builtins/CompiledBlock.h"
@@ -158,6 +161,8 @@ protected:
 
     void SetUp() override
     {
+        // The library cache of digest requests keeps its folder in the container.
+        container.emplace(std::filesystem::temp_directory_path() / ("url-stream-" + std::to_string(getpid())));
         EventApiFixture::SetUp();
         loaderHost = std::make_unique<vyr::CTLoaderHost>(*player);
         player->setLoaderHost(loaderHost.get());
@@ -171,6 +176,7 @@ protected:
         player->setPolicyFileChecks(nullptr);
         player->setLoaderHost(nullptr);
         EventApiFixture::TearDown();
+        container.reset();
     }
 
     SecurityContext* sandbox(const std::string& url, int32_t sandboxType = kSandboxRemote, int32_t swfVersion = 10)
@@ -332,6 +338,7 @@ protected:
                                                 toplevel->abcEnv()->domainEnv());
     }
 
+    std::optional<FolderContainer> container;
     Journal events;
     std::deque<CallerMovie> callerMovies;
     LoopbackHttpServer server;
@@ -731,6 +738,66 @@ TEST_F(URLStreamApiTest, DigestsAndTheBufferCapEndTheLoadWithAnIoError)
         EXPECT_EQ(events.back(), c.last) << c.name;
     }
     globals->streamBufferCapBytes = kPlayerCap;
+}
+
+// A request with a digest takes the library cache's copy of that content
+// in place of the network's, once its own URL passed the policy check; a
+// copy whose content lost the digest, or a cache the administrator turned
+// off, leaves the load to the network.
+TEST_F(URLStreamApiTest, DigestRequestsAreServedFromTheLibraryCache)
+{
+    const std::string library = "signed library bytes";
+    CrossDomainCache::Digest digest{};
+    SHA256(reinterpret_cast<const unsigned char*>(library.data()), library.size(), digest.data());
+    std::string hex;
+    for (const uint8_t byte : digest) {
+        static constexpr char kDigits[] = "0123456789ABCDEF";
+        hex += kDigits[byte >> 4];
+        hex += kDigits[byte & 15];
+    }
+    CrossDomainCache* cache = CrossDomainCache::of(*player);
+    ASSERT_NE(cache, nullptr);
+    ASSERT_FALSE(cache->folder().empty());
+    const std::filesystem::path copy = std::filesystem::path(cache->folder()) / (hex.substr(0, 40) + ".swz");
+    const std::filesystem::path record = std::filesystem::path(cache->folder()) / (hex.substr(0, 40) + ".heu");
+    server.respondAlways(LoopbackHttpServer::response(200, library));
+    const Journal fromCopy = {"open", "progress 20/20", "httpStatus 0", "complete"};
+    const Journal fromNetwork = {"open", "progress 20/20", "httpStatus 200", "complete"};
+    struct Case {
+        const char* name;
+        std::string copyContent;
+        bool localFileReadDisable;
+        std::string page;
+        Journal events;
+        size_t serverRequests;
+        const char* uses;
+    };
+    const Case cases[] = {
+        {"the copy", library, false, server.url("/m.swf"), fromCopy, 0, "1"},
+        {"the copy again", library, false, server.url("/m.swf"), fromCopy, 0, "2"},
+        {"a copy that lost its digest", "tampered bytes", false, server.url("/m.swf"), fromNetwork, 1, "2"},
+        {"the cache turned off", library, true, server.url("/m.swf"), fromNetwork, 2, "2"},
+        {"policy check denied", library, false, "http://example.com/m.swf", {"httpStatus 0", "securityError 2048"}, 2,
+         "3"},
+    };
+    for (const Case& c : cases) {
+        events.clear();
+        writeWholeFile(copy, c.copyContent);
+        globals->localFileReadDisable = c.localFileReadDisable;
+        SecurityContext* caller = sandbox(c.page);
+        const razuvez::Atom s = newStream();
+        const razuvez::Atom made = newRequest(caller, server.url("/library.swz"));
+        set(made, "digest", str(hex));
+        ASSERT_EQ(scriptLoad(caller, s, made), "") << c.name;
+        ASSERT_TRUE(loadEnds()) << c.name;
+        EXPECT_EQ(events, c.events) << c.name;
+        EXPECT_EQ(server.requests().size(), c.serverRequests) << c.name;
+        if (events.back() == "complete")
+            EXPECT_EQ(read(s, "readUTFBytes", {get(s, "bytesAvailable")}), library) << c.name;
+        const std::string uses = wholeFile(record);
+        EXPECT_EQ(uses.substr(uses.find('\0', uses.find('\0') + 1) + 1, 1), c.uses) << c.name;
+    }
+    globals->localFileReadDisable = false;
 }
 
 // Bytes a script has read no longer count against the cap.

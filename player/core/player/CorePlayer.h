@@ -29,6 +29,7 @@
 #include "player/core/player/PointerInput.h"
 #include "player/core/player/QueuedActions.h"
 #include "player/core/player/RasterAllocators.h"
+#include "player/core/player/PlayerLibraryCache.h"
 #include "player/core/player/PlayerSettingsStore.h"
 #include "player/core/player/RenderPacer.h"
 #include "player/core/player/ScriptAtom.h"
@@ -1154,6 +1155,9 @@ public:
     // The player's settings store, made by its first user; owned.
     void setSettingsStore(std::unique_ptr<PlayerSettingsStore> store) { m_settingsStore = std::move(store); }
     PlayerSettingsStore* settingsStore() const { return m_settingsStore.get(); }
+    // The player's signed-library cache, made by its first user; owned.
+    void setLibraryCache(std::unique_ptr<PlayerLibraryCache> cache) { m_libraryCache = std::move(cache); }
+    PlayerLibraryCache* libraryCache() const { return m_libraryCache.get(); }
     // Flushes every local shared object; script errors of the flush are
     // reported as uncaught, never raised.
     void flushSharedObjectsProtected();
@@ -1511,6 +1515,7 @@ private:
     bool m_preloading = false;
     SharedObjectList* m_sharedObjects = nullptr;
     std::unique_ptr<PlayerSettingsStore> m_settingsStore;
+    std::unique_ptr<PlayerLibraryCache> m_libraryCache;
     // The head of the level-bound sound movies, linked through their level links.
     ScriptPlayer* m_soundMovies = nullptr;
     DebugInfoReader* m_debugInfoReader = nullptr;

@@ -94,6 +94,9 @@ void CorePlayer::teardown()
             sharedObjects->destroyAll();
             sharedObjects->release();
         }
+        // The library cache reads its limit from the settings, so it
+        // goes with them rather than with the other caches.
+        m_libraryCache.reset();
         m_settingsStore.reset();
         // 9. The VM core's shutdown notification: with the player's VM core.
         // 10. Telemetry reporter, session and transport: with telemetry.
@@ -116,7 +119,8 @@ void CorePlayer::teardown()
         // 18. Dead scripts; the server string and owned texts come with their subsystems.
         m_baseUrlOverride.clear();
         freeDeadScripts();
-        // 19. Canvas, asset and cross-domain caches, native function names.
+        // 19. Canvas and asset caches, native function names; the
+        //     cross-domain cache went with the settings.
         delete m_nativeFunctionNames;
         m_nativeFunctionNames = nullptr;
         // 20. Action lists, main display list, action stacks, global object: with the older engine.

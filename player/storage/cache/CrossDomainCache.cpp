@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/host/security/SecureRandom.h"
+#include "player/core/player/CorePlayer.h"
 #include "player/core/player/PlatformGlobals.h"
 #include "player/core/util/NumberText15.h"
 #include "player/storage/FileManager.h"
@@ -98,6 +99,18 @@ CrossDomainCache::CrossDomainCache(FileManager& files, const PlatformGlobals& gl
     } else {
         m_folder.clear();
     }
+}
+
+CrossDomainCache* CrossDomainCache::of(CorePlayer& player)
+{
+    // The player holds no other library cache.
+    if (!player.libraryCache()) {
+        if (!player.fileManager() || !player.globals())
+            return nullptr;
+        player.setLibraryCache(
+            std::make_unique<CrossDomainCache>(*player.fileManager(), *player.globals(), SettingsManager::of(player)));
+    }
+    return static_cast<CrossDomainCache*>(player.libraryCache());
 }
 
 bool CrossDomainCache::setUpFolder(const std::string& folderName)

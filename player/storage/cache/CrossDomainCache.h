@@ -13,13 +13,16 @@
 #include <optional>
 #include <string>
 
+#include "player/core/player/PlayerLibraryCache.h"
+
 namespace coreplayer {
 
+class CorePlayer;
 class FileManager;
 class PlatformGlobals;
 class SettingsManager;
 
-class CrossDomainCache {
+class CrossDomainCache final : public PlayerLibraryCache {
 public:
     static constexpr const char* kDefaultFolderName = "AssetCache";
     static constexpr const char* kSizeFileName = "cacheSize.txt";
@@ -36,6 +39,10 @@ public:
     // Sets up the folder; any failure leaves the cache off.
     CrossDomainCache(FileManager& files, const PlatformGlobals& globals, SettingsManager& settings,
         const std::string& folderName = kDefaultFolderName);
+
+    // The player's cache, made on first use over the player's file manager
+    // and settings; null for a player without a file manager.
+    static CrossDomainCache* of(CorePlayer& player);
 
     // Empty when the cache is off.
     const std::string& folder() const { return m_folder; }
