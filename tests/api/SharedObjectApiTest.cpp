@@ -22,7 +22,6 @@
 #include "player/storage/settings/SettingsManager.h"
 #include "player/storage/shared/SharedObjectRoots.h"
 #include "player/storage/shared/SharedObjectStore.h"
-#include "player/storage/shared/ThirdPartyStorage.h"
 #include "tests/api/SandboxCallerFixture.h"
 #include "tests/player/core/PlayerFixture.h"
 #include "vm/core/VmObject.h"
@@ -304,24 +303,29 @@ TEST_F(SharedObjectApiTest, ThirdPartyStorageByCaller)
     const struct {
         SecurityContext* caller;
         int32_t adminSetting;
+        bool userSetting;
         bool playerDefault;
         bool allowed;
     } cases[] = {
-        {application, 0, false, true},
-        {local, 0, false, true},
-        {web, 0, false, false},
-        {web, 0, true, true},
-        {web, 1, false, true},
-        {web, 2, false, false},
+        {application, 0, false, false, true},
+        {local, 0, false, false, true},
+        {web, 0, false, false, false},
+        {web, 0, false, true, true},
+        {web, 0, true, false, true},
+        {web, 1, false, false, true},
+        {web, 2, true, false, false},
+        {web, 2, true, true, true},
     };
     for (const auto& c : cases) {
         fileGlobals.settings.thirdPartyStorage = c.adminSetting;
+        SettingsManager::of(*player).setBool("allowThirdPartyLSOAccess", c.userSetting);
         bool allowed = false;
         asCallerIn(c.caller, [&] {
             allowed = allowThirdPartyLsoAccess(*player, toplevel->currentSecurityContext(), c.playerDefault);
             return razuvez::undefinedAtom;
         });
-        EXPECT_EQ(allowed, c.allowed) << c.caller->url().url().text() << " " << c.adminSetting << " " << c.playerDefault;
+        EXPECT_EQ(allowed, c.allowed) << c.caller->url().url().text() << " " << c.adminSetting << " " << c.userSetting
+                                      << " " << c.playerDefault;
     }
 }
 

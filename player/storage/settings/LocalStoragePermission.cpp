@@ -36,4 +36,19 @@ bool localStorageAllowed(CorePlayer& player, const SecurityContext* context, boo
     return user.kind == SettingValue::kBoolean ? user.boolean : platformDefault;
 }
 
+bool allowThirdPartyLsoAccess(CorePlayer& player, const SecurityContext* context, bool platformDefault)
+{
+    if (context && isPrivileged(*context))
+        return true;
+    const int32_t administrator = player.globals() ? player.globals()->settings.thirdPartyStorage : SettingsRecord::kNotGiven;
+    if (administrator == SettingsRecord::kGivenTrue)
+        return true;
+    if (administrator != SettingsRecord::kGivenFalse) {
+        const SettingValue user = SettingsManager::of(player).get(nullptr, kUserSetting);
+        if (user.kind == SettingValue::kBoolean && user.boolean)
+            return true;
+    }
+    return platformDefault;
+}
+
 } // namespace coreplayer
