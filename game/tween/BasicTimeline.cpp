@@ -14,6 +14,7 @@
 #include "game/tween/TweenCalls.h"
 #include "game/tween/TweenCore.h"
 #include "vm/core/Toplevel.h"
+#include "vm/exec/BlockClasses.h"
 
 namespace vyr::game::tween {
 
@@ -79,7 +80,7 @@ double localTimeOf(VmObject* child, double time)
 
 bool isBasicTimeline(CompiledFrame& frame, VmObject* node)
 {
-    return isInstanceOf(frame, node->toAtom(), frame.getLex(frame.packageName("com.glidekit", "BasicTimeline")));
+    return isInstanceOf(frame, node->toAtom(), razuvez::blockClass(frame, block::classes::com_glidekit_BasicTimeline)->toAtom());
 }
 
 bool isBasicTween(CompiledFrame& frame, VmObject* node)
@@ -375,7 +376,7 @@ Atom insertMultipleAt(CompiledFrame& frame, VmObject* self, Atom children, Atom 
         time = timeOfLabelOrMake(frame, self, timeOrLabel, env);
     const bool sequence = align == frame.core()->internCString("sequence");
     const bool start = align == frame.core()->internCString("start");
-    const Atom coreClass = frame.getLex(frame.packageName("com.glidekit.core", "TweenCore"));
+    const Atom coreClass = razuvez::blockClass(frame, block::classes::com_glidekit_core_TweenCore)->toAtom();
     const uint32_t count = lengthOf(frame, children);
     for (uint32_t i = 0; i < count; ++i) {
         const Atom element = elementAt(children, i);
@@ -414,7 +415,7 @@ VmObject* prependMultiple(VmObject* self, VmObject* childList, razuvez::String* 
     CompiledFrame frame(env);
     const Atom children = atomOf(childList);
     const Atom vars = frame.newObject({{"tweens", children}, {"align", frame.toAtom(align)}, {"stagger", frame.toAtom(stagger)}});
-    const Atom scratch = frame.construct(frame.getLex(frame.packageName("com.glidekit", "BasicTimeline")), vars);
+    const Atom scratch = frame.construct(razuvez::blockClass(frame, block::classes::com_glidekit_BasicTimeline)->toAtom(), vars);
     shiftChildren(frame, self, durationOf(razuvez::atomObject(scratch), env), adjustLabels, 0);
     insertMultipleAt(frame, self, children, razuvez::intAtom(0), align, stagger, env);
     callVirtual(razuvez::atomObject(scratch), virtualIds().setEnabled, false, false);
@@ -822,7 +823,7 @@ Atom classInit(VmObject* self, MethodEnv* env)
     CompiledFrame frame(env);
     Slots statics(self);
     statics.setNumber(kTimelineVersion, 1.699);
-    const Atom manager = frame.getLex(frame.packageName("com.glidekit", "OverwriteManager"));
+    const Atom manager = razuvez::blockClass(frame, block::classes::com_glidekit_OverwriteManager)->toAtom();
     statics.setInteger(kTimelineOverwriteMode,
                        truthyKey(frame, manager, "enabled")
                            ? frame.toInt32(key(frame, manager, "mode"))

@@ -20,6 +20,7 @@
 #include "vm/core/String.h"
 #include "vm/core/Toplevel.h"
 #include "vm/core/VmCore.h"
+#include "vm/exec/BlockClasses.h"
 #include "vm/gc/GCHeap.h"
 
 namespace vyr::game::tween {
@@ -127,7 +128,7 @@ Atom initClass(VmObject* self, MethodEnv* env)
     CompiledFrame frame(env);
     Slots statics(self);
     statics.setNumber(kRootFrame, 0);
-    const Atom timelineClass = frame.getLex(frame.packageName("com.glidekit.core", "SimpleTimeline"));
+    const Atom timelineClass = razuvez::blockClass(frame, block::classes::com_glidekit_core_SimpleTimeline)->toAtom();
     statics.setAtom(kRootTimeline, frame.construct(timelineClass, razuvez::nullObjectAtom));
     statics.setAtom(kRootFramesTimeline, frame.construct(timelineClass, razuvez::nullObjectAtom));
     Slots seconds(statics.object(kRootTimeline));
@@ -291,7 +292,7 @@ VmObject* delayedCall(VmObject* self, double delay, VmObject* onComplete, VmObje
 VmObject* newRecord(CompiledFrame& frame, Atom target, Atom property, double start, double change, Atom name,
                     bool isPlugin, VmObject* next)
 {
-    const Atom recordClass = frame.getLex(frame.packageName("com.glidekit.core", "PropTween"));
+    const Atom recordClass = razuvez::blockClass(frame, block::classes::com_glidekit_core_PropTween)->toAtom();
     return razuvez::atomObject(frame.construct(recordClass, target, property, frame.toAtom(start), frame.toAtom(change),
                                                name, frame.toAtom(isPlugin),
                                                next ? next->toAtom() : razuvez::nullObjectAtom));

@@ -6,7 +6,7 @@
 #include "game/GameIndices.h"
 #include "game/library/GameBindings.h"
 #include "game/tween/PluginSupport.h"
-#include "vm/abc/PoolObject.h"
+#include "vm/exec/BlockClasses.h"
 
 namespace vyr::game::tween {
 
@@ -23,12 +23,7 @@ namespace methods = block::methods;
 enum EndArraySlot : uint32_t { kArray = kPluginSlotCount, kInfo };
 enum ArrayTweenInfoSlot : uint32_t { kInfoIndex, kInfoStart, kInfoChange };
 
-// The record class is private to its script, reached by its own name.
-Atom infoClass(CompiledFrame& frame)
-{
-    razuvez::Traits* traits = frame.pool()->classAt(int32_t(classes::ArrayTweenInfo))->instanceTraits();
-    return frame.getLex(razuvez::Multiname(traits->ns(), traits->name()));
-}
+Atom infoClass(CompiledFrame& frame) { return razuvez::blockClass(frame, classes::ArrayTweenInfo)->toAtom(); }
 
 Atom classInit(VmObject* self, MethodEnv*)
 {

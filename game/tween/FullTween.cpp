@@ -15,7 +15,7 @@
 #include "game/tween/TweenCalls.h"
 #include "game/tween/TweenCore.h"
 #include "vm/core/Toplevel.h"
-#include "vm/exec/ScopeChain.h"
+#include "vm/exec/BlockClasses.h"
 
 namespace vyr::game::tween {
 
@@ -61,7 +61,7 @@ void dispatch(CompiledFrame& frame, VmObject* self, const char* type)
     const Atom dispatcher = Slots(self).atom(kDispatcher);
     if (!isObject(dispatcher))
         return;
-    const Atom eventClass = frame.getLex(frame.packageName("com.glidekit.events", "TweenEvent"));
+    const Atom eventClass = razuvez::blockClass(frame, block::classes::com_glidekit_events_TweenEvent)->toAtom();
     frame.callProperty(frame.publicName("dispatchEvent"), dispatcher, frame.construct(eventClass, text(frame, type)));
 }
 
@@ -100,7 +100,7 @@ Atom classInit(VmObject* self, MethodEnv* env)
     CompiledFrame frame(env);
     Slots statics(self);
     statics.setNumber(kFullVersion, 11.698);
-    const Atom manager = frame.getLex(frame.packageName("com.glidekit", "OverwriteManager"));
+    const Atom manager = razuvez::blockClass(frame, block::classes::com_glidekit_OverwriteManager)->toAtom();
     statics.setInteger(kFullOverwriteMode,
                        truthyKey(frame, manager, "enabled")
                            ? frame.toInt32(key(frame, manager, "mode"))
@@ -113,7 +113,7 @@ Atom classInit(VmObject* self, MethodEnv* env)
     for (const char* name : kStandardPlugins)
         push(frame, plugins, frame.getLex(frame.packageName("com.glidekit.plugins", name)));
     frame.callProperty(frame.publicName("activate"),
-                       frame.getLex(frame.packageName("com.glidekit.plugins", "TweenPlugin")), plugins);
+                       razuvez::blockClass(frame, block::classes::com_glidekit_plugins_TweenPlugin)->toAtom(), plugins);
     return razuvez::undefinedAtom;
 }
 
@@ -163,31 +163,14 @@ double fastEaseRatio(int32_t type, int32_t easePower, double p)
     return p < 0.5 ? 0.5 * power(2 * p, easePower) : 1 - 0.5 * power(2 * (1 - p), easePower);
 }
 
-// BasicTween's class object without a lookup by name, which would allocate
-// at every render: a method's scope holds the class objects of its class's
-// base chain, BasicTween's just below FullTween's own.
-VmObject* tweenClassInScope(CompiledFrame& frame, VmObject* self)
-{
-    const razuvez::ScopeChain* scopes = frame.env()->scope();
-    const int32_t index = scopes->size() - 2;
-    if (index >= 0) {
-        const Atom candidate = scopes->value(index);
-        if (isObject(candidate)
-            && static_cast<razuvez::ClassClosure*>(razuvez::atomObject(candidate))->instanceTraits()
-                   == self->traits()->base())
-            return razuvez::atomObject(candidate);
-    }
-    return basicTweenClass(frame);
-}
-
-double easedRatio(CompiledFrame& frame, VmObject* self, Slots& tween)
+double easedRatio(CompiledFrame& frame, Slots& tween)
 {
     const double time = tween.number(kCachedTime);
     const double duration = tween.number(kCachedDuration);
     if (tween.integer(kEaseType) != 0)
         return fastEaseRatio(tween.integer(kEaseType), tween.integer(kEasePower), time / duration);
     const Atom ease = tween.atom(kEase);
-    if (ease == Slots(tweenClassInScope(frame, self)).atom(kDefaultEase)) {
+    if (ease == Slots(basicTweenClass(frame)).atom(kDefaultEase)) {
         const double left = 1 - time / duration;
         return 1 - left * left;
     }
@@ -305,7 +288,7 @@ Atom renderTime(VmObject* self, double time, bool suppressEvents, bool force, Me
     if (!tween.flag(kActive) && !tween.flag(kCachedPaused))
         tween.setFlag(kActive, true);
     if (state.setRatio)
-        tween.setNumber(kRatio, easedRatio(frame, self, tween));
+        tween.setNumber(kRatio, easedRatio(frame, tween));
     if (state.prevTotalTime == 0 && (tween.number(kCachedTotalTime) != 0 || tween.number(kCachedDuration) == 0)
         && !suppressEvents)
         announce(frame, self, "onStart", "onStartParams", "start");
@@ -660,7 +643,7 @@ const GameBindings kFullTweenBindings{
 
 VmObject* FullTween::classObject(CompiledFrame& frame)
 {
-    return razuvez::atomObject(frame.getLex(frame.packageName("com.glidekit", "FullTween")));
+    return razuvez::blockClass(frame, block::classes::com_glidekit_FullTween);
 }
 
 Atom FullTween::newTween(CompiledFrame& frame, Atom target, double duration, Atom vars)

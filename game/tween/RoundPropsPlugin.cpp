@@ -9,6 +9,7 @@
 #include "game/tween/TweenPlugin.h"
 #include "vm/builtins/ClassClosure.h"
 #include "vm/core/VmCore.h"
+#include "vm/exec/BlockClasses.h"
 
 namespace vyr::game::tween {
 
@@ -34,7 +35,7 @@ Atom classInit(VmObject* self, MethodEnv*)
 // The plug-in's own protected method, bound to it.
 Atom protectedMethod(CompiledFrame& frame, VmObject* self, const char* name)
 {
-    const Atom pluginClass = frame.getLex(frame.packageName("com.glidekit.plugins", "RoundPropsPlugin"));
+    const Atom pluginClass = razuvez::blockClass(frame, block::classes::com_glidekit_plugins_RoundPropsPlugin)->toAtom();
     razuvez::Traits* traits = static_cast<razuvez::ClassClosure*>(razuvez::atomObject(pluginClass))->instanceTraits();
     return frame.getProperty(razuvez::Multiname(traits->protectedNamespace(), frame.core()->internCString(name)),
                              self->toAtom());

@@ -13,6 +13,7 @@
 #include "vm/builtins/ClassClosure.h"
 #include "vm/core/Toplevel.h"
 #include "vm/core/VmCore.h"
+#include "vm/exec/BlockClasses.h"
 
 namespace vyr::game::tween {
 
@@ -34,7 +35,7 @@ bool isSimpleTimeline(CompiledFrame& frame, Atom value)
 {
     if (!razuvez::isObjectAtom(value) || razuvez::isNull(value))
         return false;
-    const Atom timelineClass = frame.getLex(frame.packageName("com.glidekit.core", "SimpleTimeline"));
+    const Atom timelineClass = razuvez::blockClass(frame, block::classes::com_glidekit_core_SimpleTimeline)->toAtom();
     auto* classObject = static_cast<razuvez::ClassClosure*>(razuvez::atomObject(timelineClass));
     return razuvez::atomObject(value)->traits()->isSubtypeOf(classObject->instanceTraits());
 }
@@ -69,7 +70,7 @@ Atom construct(VmObject* self, double duration, Atom varsArgument, MethodEnv* en
     node.setNumber(kCachedTime, 0);
     node.setAtom(kData, key(frame, vars, "data"));
 
-    VmObject* coreClass = razuvez::atomObject(frame.getLex(frame.packageName("com.glidekit.core", "TweenCore")));
+    VmObject* coreClass = razuvez::blockClass(frame, block::classes::com_glidekit_core_TweenCore);
     Slots coreStatics(coreClass);
     if (!coreStatics.flag(kClassInitted)) {
         VmObject* tweenClass = basicTweenClass(frame);
@@ -317,7 +318,7 @@ bool isTweenCore(CompiledFrame& frame, Atom value)
 {
     if (!razuvez::isObjectAtom(value) || razuvez::isNull(value))
         return false;
-    const Atom coreClass = frame.getLex(frame.packageName("com.glidekit.core", "TweenCore"));
+    const Atom coreClass = razuvez::blockClass(frame, block::classes::com_glidekit_core_TweenCore)->toAtom();
     auto* classObject = static_cast<razuvez::ClassClosure*>(razuvez::atomObject(coreClass));
     return razuvez::atomObject(value)->traits()->isSubtypeOf(classObject->instanceTraits());
 }
@@ -353,7 +354,7 @@ void callKey(CompiledFrame& frame, Atom vars, const char* function, const char* 
 
 VmObject* basicTweenClass(CompiledFrame& frame)
 {
-    return razuvez::atomObject(frame.getLex(frame.packageName("com.glidekit", "BasicTween")));
+    return razuvez::blockClass(frame, block::classes::com_glidekit_BasicTween);
 }
 
 bool TweenCore::setEnabled(CompiledFrame& frame, VmObject* self, bool enabled, bool ignoreTimeline)

@@ -6,6 +6,7 @@
 #include "game/tween/TweenSlots.h"
 #include "vm/core/String.h"
 #include "vm/core/VmCore.h"
+#include "vm/exec/BlockClasses.h"
 
 namespace vyr::game::tween {
 
@@ -41,7 +42,7 @@ VmObject* clone(VmObject* self, MethodEnv* env)
 {
     CompiledFrame frame(env);
     const Atom event = self->toAtom();
-    const Atom eventClass = frame.getLex(frame.packageName("com.glidekit.events", "TweenEvent"));
+    const Atom eventClass = razuvez::blockClass(frame, block::classes::com_glidekit_events_TweenEvent)->toAtom();
     return razuvez::atomObject(frame.construct(eventClass, frame.getProperty(frame.publicName("type"), event),
                                                frame.getProperty(frame.publicName("bubbles"), event),
                                                frame.getProperty(frame.publicName("cancelable"), event)));

@@ -18,6 +18,7 @@
 #include "vm/core/String.h"
 #include "vm/core/Toplevel.h"
 #include "vm/core/VmCore.h"
+#include "vm/exec/BlockClasses.h"
 #include "vm/gc/GCHeap.h"
 
 namespace vyr::game::tween {
@@ -216,7 +217,7 @@ void TweenPlugin::addTween(CompiledFrame& frame, VmObject* self, Atom object, ra
     if (change == 0)
         return;
     const Atom name = overwriteProp && !overwriteProp->isEmpty() ? overwriteProp->toAtom() : propName->toAtom();
-    const Atom recordClass = frame.getLex(frame.packageName("com.glidekit.core", "PropTween"));
+    const Atom recordClass = razuvez::blockClass(frame, block::classes::com_glidekit_core_PropTween)->toAtom();
     const Atom record = frame.construct(recordClass, object, propName->toAtom(), frame.toAtom(start),
                                         frame.toAtom(change), name, razuvez::falseAtom);
     frame.callProperty(frame.publicName("push"), Slots(self).atom(kTweens), record);

@@ -39,6 +39,17 @@ void AbcEnv::registerMethodEnv(int32_t methodId, MethodEnv* env)
         m_methodEnvs.set(uint32_t(methodId), env);
 }
 
+ClassClosure* AbcEnv::classObject(int32_t classIndex) const
+{
+    return classIndex >= 0 && uint32_t(classIndex) < m_classes.length() ? m_classes.get(uint32_t(classIndex)) : nullptr;
+}
+
+void AbcEnv::registerClass(int32_t classIndex, ClassClosure* classObject)
+{
+    if (classIndex >= 0 && !this->classObject(classIndex))
+        m_classes.set(uint32_t(classIndex), classObject);
+}
+
 bool AbcEnv::gcTrace(TVgc::GC* gc, size_t)
 {
     gc->markReference(m_pool);
@@ -46,6 +57,7 @@ bool AbcEnv::gcTrace(TVgc::GC* gc, size_t)
     gc->markReference(m_finddefCache);
     gc->markReference(m_codeContext);
     m_methodEnvs.gcTrace(gc);
+    m_classes.gcTrace(gc);
     return false;
 }
 

@@ -2,8 +2,9 @@
 
 // The environment of one loaded block: it ties the block's pool to the
 // domain environment its scripts are registered with. It also holds
-// the block's finddef cache and the environments of its methods by method
-// id, which callstatic calls directly.
+// the block's finddef cache, the environments of its methods by method
+// id, which callstatic calls directly, and the class objects its class
+// definitions made, by class index, which compiled code reaches directly.
 
 #include <cstddef>
 
@@ -12,6 +13,7 @@
 
 namespace razuvez {
 
+class ClassClosure;
 class CodeContext;
 class DomainEnv;
 class FinddefCache;
@@ -36,11 +38,17 @@ public:
     // The first environment made for a method stays.
     void registerMethodEnv(int32_t methodId, MethodEnv* env);
 
+    // The class object made for the block's class, or null while its
+    // definition has not run.
+    ClassClosure* classObject(int32_t classIndex) const;
+    // The first class object made for a class stays.
+    void registerClass(int32_t classIndex, ClassClosure* classObject);
+
     bool gcTrace(TVgc::GC* gc, size_t cursor) override;
 
 private:
     AbcEnv(TVgc::GC* gc, PoolObject* pool, DomainEnv* domainEnv)
-        : m_pool(pool), m_domainEnv(domainEnv), m_methodEnvs(gc, 0)
+        : m_pool(pool), m_domainEnv(domainEnv), m_methodEnvs(gc, 0), m_classes(gc, 0)
     {
     }
 
@@ -49,6 +57,7 @@ private:
     FinddefCache* m_finddefCache = nullptr;
     CodeContext* m_codeContext = nullptr;
     TVgc::GCList<MethodEnv> m_methodEnvs;
+    TVgc::GCList<ClassClosure> m_classes;
 };
 
 } // namespace razuvez

@@ -9,6 +9,7 @@
 #include "vm/builtins/BuiltinTraits.h"
 #include "vm/builtins/ClassClosure.h"
 #include "vm/builtins/FunctionObject.h"
+#include "vm/core/AbcEnv.h"
 #include "vm/core/ErrorIds.h"
 #include "vm/core/MethodEnv.h"
 #include "vm/core/MethodInfo.h"
@@ -170,7 +171,11 @@ Atom aotNewClass(MethodEnv* env, int32_t classIndex, const uintptr_t* scopeTypes
     recordClassScopes(env, classTraits, scopeTypes, appendedType, scopeTypeCount);
     resolveClass(env, classTraits);
     ClassClosure* base = static_cast<ClassClosure*>(baseClass);
-    return env->newClass(classTraits, base, env->scope(), scopeValues)->toAtom();
+    ClassClosure* classObject = env->newClass(classTraits, base, env->scope(), scopeValues);
+    // Environments made outside a loaded block have none to keep it.
+    if (AbcEnv* block = env->abcEnv())
+        block->registerClass(classIndex, classObject);
+    return classObject->toAtom();
 }
 
 Atom aotNewCatchScope(AotFrameLink* link, Traits* catchTraits)
