@@ -5,7 +5,11 @@
 // change arrays and writes the same two properties of the same objects
 // through the VM's by-name property set (boxing included). Goal: at most 4x.
 // Also reported: the same loop writing C++ doubles, and the collector bytes
-// a frame leaves (the engine should add none beyond the boxed values).
+// a frame leaves (the engine should add none beyond the boxed values); a
+// new tween made and rendered once on a target with 1, 10 and 100 live
+// tweens under overwrite modes 1 and 2 (mode 2 overwrites at that first
+// render); the frame whose count sweeps the master list, holding 10,000
+// targets of disabled tweens.
 //
 // The scene is the tween tests' player, whose movie carries the game's block.
 
@@ -115,6 +119,66 @@ public:
         benchmark::DoNotOptimize(doubles.data());
     }
 
+    // A fresh target with live tweens of its properties p0, p1, ..., each
+    // rendered once, none overwriting another; the earlier target's are killed.
+    void makeLiveTweens(int32_t count)
+    {
+        if (!targets.empty())
+            tweenCall(vyr::game::test::kBasicTween, "killTweensOf", {targets.front()});
+        targets.assign(1, plain({}));
+        for (int32_t i = 0; i < count; ++i) {
+            // Appended, not prefixed: the release compiler warns on a string's front.
+            std::string name = "p";
+            name += std::to_string(i);
+            toplevel->setPublicProperty(targets.front(), core->internCString(name.c_str()), number(0));
+            const Atom vars = plain({{"overwrite", razuvez::intAtom(0)}});
+            toplevel->setPublicProperty(vars, core->internCString(name.c_str()), number(1));
+            tweenCall(vyr::game::test::kBasicTween, "to", {targets.front(), number(kDuration), vars});
+        }
+        engineFrame();
+    }
+
+    // The tween made on the target, taking p0, and its first render.
+    void overwritingTween(int32_t mode)
+    {
+        const Atom tween = tweenCall(vyr::game::test::kBasicTween, "to",
+                                     {targets.front(), number(kDuration),
+                                      plain({{"p0", number(2)}, {"overwrite", razuvez::intAtom(mode)}})});
+        call(tween, "renderTime", {number(0.001)});
+    }
+
+    // Targets whose one tween each is disabled, left in the master list
+    // until the next sweep.
+    void makeDisabledTweens(int32_t count)
+    {
+        targets.clear();
+        for (int32_t i = 0; i < count; ++i) {
+            const Atom target = plain({{"x", number(0)}});
+            const Atom tween =
+                tweenCall(vyr::game::test::kBasicTween, "to", {target, number(kDuration), plain({{"x", number(1)}})});
+            call(tween, "kill", {});
+            targets.push_back(target);
+        }
+    }
+
+    // Overwrite modes above 1 count from here on; tweens of one target each
+    // are not touched by it.
+    void honourOverwriteModes() { tweenCall("com.glidekit::OverwriteManager", "init", {razuvez::intAtom(2)}); }
+
+    bool masterListHolds(Atom target)
+    {
+        const Atom masterList = get(definition(vyr::game::test::kBasicTween), "masterList");
+        return !razuvez::isNullOrUndefined(razuvez::atomObject(masterList)->getByAtom(target));
+    }
+
+    // Frames until the next one is a sweep's.
+    void framesBeforeSweep()
+    {
+        const Atom tweenClass = definition(vyr::game::test::kBasicTween);
+        while (std::fmod(numberOf(tweenClass, "rootFrame") + 1, 60) != 0)
+            engineFrame();
+    }
+
     std::vector<Atom> targets;
     std::vector<double> starts;
     std::vector<double> changes;
@@ -155,6 +219,36 @@ Case frameCase(void (TweenScene::*frame)(), int32_t count)
     };
 }
 
+Case overwriteCase(int32_t liveTweens, int32_t mode)
+{
+    return [liveTweens, mode](benchmark::State& state) {
+        g_scene->honourOverwriteModes();
+        for (auto _ : state) {
+            state.PauseTiming();
+            g_scene->makeLiveTweens(liveTweens);
+            g_scene->collectIfLarge();
+            state.ResumeTiming();
+            g_scene->overwritingTween(mode);
+        }
+    };
+}
+
+Case sweepCase(int32_t disabledTweens)
+{
+    return [disabledTweens](benchmark::State& state) {
+        for (auto _ : state) {
+            state.PauseTiming();
+            g_scene->makeDisabledTweens(disabledTweens);
+            g_scene->framesBeforeSweep();
+            g_scene->collectIfLarge();
+            state.ResumeTiming();
+            g_scene->engineFrame();
+        }
+        if (g_scene->masterListHolds(g_scene->targets.front()))
+            state.SkipWithError("the sweep left a target of disabled tweens");
+    };
+}
+
 void registerCases()
 {
     for (int32_t count : {1000, 10000}) {
@@ -165,6 +259,14 @@ void registerCases()
             ->Repetitions(3)
             ->DisplayAggregatesOnly(true);
     }
+    for (int32_t mode : {1, 2}) {
+        for (int32_t live : {1, 10, 100}) {
+            std::string name = "to/mode";
+            name += std::to_string(mode) + "/live" + std::to_string(live);
+            benchmark::RegisterBenchmark(name.c_str(), overwriteCase(live, mode))->Iterations(300);
+        }
+    }
+    benchmark::RegisterBenchmark("sweep/disabled10000", sweepCase(10000))->Iterations(5)->Unit(benchmark::kMillisecond);
 }
 
 } // namespace
