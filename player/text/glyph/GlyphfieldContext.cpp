@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <new>
 #include <vector>
 
@@ -82,33 +81,6 @@ SampleRange samplesBetween(float from, float to, float step, int32_t count)
             std::min(saturatingInt(std::floor(to / step)), count - 1)};
 }
 
-// The columns of a row that can lie within the window of the segment and
-// beside it: where the perpendicular band and the span along the segment
-// meet, widened by a column each way so that rounding here never drops a
-// sample that the exact tests below would keep.
-SampleRange bandColumns(float vy, float px, float dx, float dy, float length2, float reach, float xStep,
-                        SampleRange columns)
-{
-    float lo = -std::numeric_limits<float>::infinity();
-    float hi = std::numeric_limits<float>::infinity();
-    if (dy != 0) {
-        const float a = (vy * dx - reach) / dy;
-        const float b = (vy * dx + reach) / dy;
-        lo = std::max(lo, std::min(a, b));
-        hi = std::min(hi, std::max(a, b));
-    }
-    if (dx != 0) {
-        const float a = -vy * dy / dx;
-        const float b = (length2 - vy * dy) / dx;
-        lo = std::max(lo, std::min(a, b));
-        hi = std::min(hi, std::max(a, b));
-    }
-    if (!(lo <= hi))
-        return {columns.first, columns.first - 1};
-    return {std::max(saturatingInt(std::ceil((lo + px) / xStep) - 1), columns.first),
-            std::min(saturatingInt(std::floor((hi + px) / xStep) + 1), columns.last)};
-}
-
 void addSegmentDistances(DistanceBuffer& buffer, const FlatPoint& p, const FlatPoint& q, float window)
 {
     const float dx = q.x - p.x;
@@ -124,8 +96,7 @@ void addSegmentDistances(DistanceBuffer& buffer, const FlatPoint& p, const FlatP
     for (int32_t row = rows.first; row <= rows.last; ++row) {
         float* samples = buffer.row(row);
         const float vy = float(row) * buffer.yStep() - p.y;
-        const SampleRange band = bandColumns(vy, p.x, dx, dy, length2, window * length, buffer.xStep(), columns);
-        for (int32_t column = band.first; column <= band.last; ++column) {
+        for (int32_t column = columns.first; column <= columns.last; ++column) {
             const float vx = float(column) * buffer.xStep() - p.x;
             const float along = vx * dx + vy * dy;
             if (along < 0 || along > length2)
@@ -197,6 +168,27 @@ void addCrossings(std::vector<uint8_t>& crossings, int32_t columns, int32_t rows
     }
 }
 
+void signByWinding(DistanceBuffer& buffer, const std::vector<FlatPoint>& flat)
+{
+    const int32_t columns = buffer.columns();
+    std::vector<uint8_t> crossings;
+    crossings.resize(size_t(columns) * size_t(buffer.rows()));
+    for (size_t i = 1; i < flat.size(); ++i) {
+        if (!flat[i].move)
+            addCrossings(crossings, columns, buffer.rows(), flat[i - 1], flat[i], buffer.xStep(), buffer.yStep());
+    }
+    for (int32_t row = 0; row < buffer.rows(); ++row) {
+        float* samples = buffer.row(row);
+        const uint8_t* rowCrossings = crossings.data() + size_t(row) * size_t(columns);
+        uint8_t winding = 0;
+        for (int32_t column = 0; column < columns; ++column) {
+            winding = uint8_t(winding + rowCrossings[column]);
+            if (winding != 0)
+                samples[column] = -samples[column];
+        }
+    }
+}
+
 uint8_t coverage(float distance, float outside, float inside, float slope)
 {
     if (distance < outside)
@@ -206,32 +198,16 @@ uint8_t coverage(float distance, float outside, float inside, float slope)
     return uint8_t(std::clamp(saturatingInt((slope * distance - slope * outside) * 255.0f), 0, 255));
 }
 
-// The crossings of every row, counted left to right, turn the distances
-// inside the outline positive, and each sample becomes its pixel's
-// coverage in the same pass.
-void writeSignedCoverage(DistanceBuffer& buffer, const std::vector<FlatPoint>& flat, const GlyphRenderTransform& t,
-                         GlyphImage& image)
+void writeCoverage(DistanceBuffer& buffer, const GlyphRenderTransform& t, GlyphImage& image)
 {
-    const int32_t columns = buffer.columns();
-    std::vector<uint8_t> crossings;
-    crossings.resize(size_t(columns) * size_t(buffer.rows()));
-    for (size_t i = 1; i < flat.size(); ++i) {
-        if (!flat[i].move)
-            addCrossings(crossings, columns, buffer.rows(), flat[i - 1], flat[i], buffer.xStep(), buffer.yStep());
-    }
     const float outside = t.outsideCutoff;
     const float inside = t.insideCutoff;
     const float slope = inside != outside ? 1.0f / (inside - outside) : 0.0f;
     for (int32_t row = 0; row < buffer.rows(); ++row) {
         const float* samples = buffer.row(row);
-        const uint8_t* rowCrossings = crossings.data() + size_t(row) * size_t(columns);
         uint8_t* pixels = image.pixels + size_t(row) * image.width;
-        uint8_t winding = 0;
-        for (int32_t column = 0; column < columns; ++column) {
-            winding = uint8_t(winding + rowCrossings[column]);
-            const float distance = winding != 0 ? -samples[column] : samples[column];
-            pixels[column] = coverage(distance, outside, inside, slope);
-        }
+        for (int32_t column = 0; column < buffer.columns(); ++column)
+            pixels[column] = coverage(samples[column], outside, inside, slope);
     }
 }
 
@@ -310,7 +286,8 @@ void GlyphfieldContext::renderGlyph(const GlyphfieldOutline* outline, const Glyp
     std::vector<FlatPoint> flat;
     flatten(points, flat);
     addDistances(*buffer, flat, cutoffWindow(transform));
-    writeSignedCoverage(*buffer, flat, transform, *image);
+    signByWinding(*buffer, flat);
+    writeCoverage(*buffer, transform, *image);
 }
 
 } // namespace coreplayer
