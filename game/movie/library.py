@@ -4,26 +4,31 @@ throw, hint pictures, the tutorial pages and their holders."""
 import texts
 from parts import (BRASS, DARK, LEAD, PAPER, RED, STEEL, barrel_smoke, cartridge, flame_shape, frames_of, muzzle_puff,
                    shotshell, smoke_dot, still)
-from screens import PANEL, YELLOW, label_clip, panel, warning_panel, weapon_settings
+from screens import PANEL, WIDTH, YELLOW, label_clip, panel, warning_panel, weapon_settings
 from swfd import Clip, Place, Shape
 
 D = "TrelbowCuriovaApple_doc."
 
 # Per weapon of the tutorials: its page classes in page order (05 before 055)
-# and the last frame that carries a script on each page.
+# and the frame by which the page's last tween has ended at the tutorial
+# screen's 30 frames a second (the frame of the script that starts it plus
+# its delay and duration, a chained tween's too).
 PAGES = {
-    "Blunderbuss": [("01_159", 40), ("02_179", 40), ("03_180", 40), ("04_181", 40), ("05_182", 71), ("06_183", 30)],
-    "CoachGun": [("01_189", 34), ("02_199", 57), ("03a_200", 34), ("03b_201", 46), ("03c_202", 24), ("04_204", 67),
-                 ("05_205", 60), ("06_206", 62)],
-    "ColtNavy": [("01_209", 40), ("02_226", 101), ("03_227", 40), ("04_228", 45), ("05_229", 64), ("055_230", 45),
-                 ("06_231", 85)],
-    "ColtSAA": [("01_234", 79), ("02_242", 48), ("03_243", 45), ("04_244", 36), ("05_245", 85), ("06_246", 107)],
-    "Flintlock": [("01_249", 40), ("02_258", 87), ("03_259", 40), ("04_260", 40), ("05_261", 71), ("06_262", 30)],
-    "M1873": [("01_265", 35), ("02_277", 64), ("03_278", 76), ("04_279", 87)],
+    "Blunderbuss": [("01_159", 48), ("02_179", 48), ("03_180", 76), ("04_181", 70), ("05_182", 86), ("06_183", 42)],
+    "CoachGun": [("01_189", 46), ("02_199", 66), ("03a_200", 42), ("03b_201", 47), ("03c_202", 25), ("04_204", 75),
+                 ("05_205", 63), ("06_206", 85)],
+    "ColtNavy": [("01_209", 48), ("02_226", 109), ("03_227", 48), ("04_228", 45), ("05_229", 87), ("055_230", 45),
+                 ("06_231", 97)],
+    "ColtSAA": [("01_234", 79), ("02_242", 56), ("03_243", 45), ("04_244", 36), ("05_245", 97), ("06_246", 107)],
+    "Flintlock": [("01_249", 55), ("02_258", 102), ("03_259", 76), ("04_260", 70), ("05_261", 86), ("06_262", 42)],
+    "M1873": [("01_265", 35), ("02_277", 69), ("03_278", 76), ("04_279", 87)],
 }
 MENU_PAGES = [("10_185", 27), ("11_186", 94)]
-# Frames after a page's last script for its tweens to finish at 30 fps.
-TWEEN_FRAMES = 45
+# A second at 30 frames a second showing where the step ends before it repeats.
+HOLD_FRAMES = 30
+# The tutorial screen shows a holder at half size about its registration
+# point, at the stage's 512, 356.
+PAGE_ORIGIN, PAGE_SCALE = (512, 356), 0.5
 HOLDER_NAMES = {"Blunderbuss": ("tutorial_Visuals_Blunderbuss", "blunderbuss_Tut_Msg_All"),
                 "CoachGun": ("tutorial_Visuals_CoachGun", "coachGun_Tut_Msg_All"),
                 "ColtNavy": ("tutorial_Visuals_ColtNavy", "coltNavy_Tut_Msg_All"),
@@ -33,21 +38,34 @@ HOLDER_NAMES = {"Blunderbuss": ("tutorial_Visuals_Blunderbuss", "blunderbuss_Tut
 WEAPON_OF_TUTORIAL = {"Blunderbuss": 0, "ColtNavy": 1, "ColtSAA": 2, "M1873": 3, "Flintlock": 4, "CoachGun": 5}
 
 
+def on_page(x, y):
+    """The page's point that the tutorial screen shows at the stage's x, y."""
+    return (x - PAGE_ORIGIN[0]) / PAGE_SCALE, (y - PAGE_ORIGIN[1]) / PAGE_SCALE
+
+
+def weapon_scale_on_page(weapon):
+    """The weapon at its resting x, as large as its stage shows it but kept
+    within the stage from stock to muzzle."""
+    left, right = 20, WIDTH - 34
+    at = PAGE_ORIGIN[0] + PAGE_SCALE * weapon.rest_x
+    butt, muzzle = weapon.span
+    return min(weapon.layout.scale, (right - at) / muzzle, (at - left) / -butt) / PAGE_SCALE
+
+
 def page_clip(cls, frames, weapon, lamps, fonts, menu=False):
     """A tutorial page: the weapon as a puppet with its lamps, or the menu copy."""
     clip = Clip(cls, D + cls)
-    scale = 0.75
-    clip.place(1, Place(weapon, 1, "trelbow", 60, 170, scale, scale))
+    scale = weapon_scale_on_page(weapon)
+    clip.place(1, Place(weapon.clip, 1, "trelbow", weapon.rest_x, on_page(0, weapon.layout.y)[1], scale, scale))
     if menu:
-        menu_copy = weapon_settings(fonts)
-        clip.place(1, Place(menu_copy, 2, "popUpMenuTutorial", 512, 330, 0.8, 0.8))
+        clip.place(1, Place(weapon_settings(fonts), 2, "popUpMenuTutorial", *on_page(512, 330), 1.6, 1.6))
     else:
-        clip.place(1, Place(lamps, 2, "trelbow_warning_01", 380, 470))
+        clip.place(1, Place(lamps, 2, "trelbow_warning_01", *on_page(392, 540), 1 / PAGE_SCALE, 1 / PAGE_SCALE))
     clip.add_frames(frames)
     return clip
 
 
-def tutorials(weapon_clips, fonts):
+def tutorials(weapons, fonts):
     """The six holders and the six text holders, a frame per page, the menu pages last."""
     lamps = warning_panel(fonts, "trelbow_warning_01",
                                    [D + "warningSign11_99", D + "warningSign12_102", D + "warningSign13_121",
@@ -58,18 +76,19 @@ def tutorials(weapon_clips, fonts):
         visual, words = HOLDER_NAMES[weapon]
         holder = Clip(visual, visual)
         captions = Clip(words, words)
-        rows = [("tutorial_%s_Visual_%s" % (weapon, suffix), last, False) for suffix, last in pages]
-        rows += [("tutorial_Visual_%s" % suffix, last, True) for suffix, last in MENU_PAGES]
+        rows = [("tutorial_%s_Visual_%s" % (weapon, suffix), end, False) for suffix, end in pages]
+        rows += [("tutorial_Visual_%s" % suffix, end, True) for suffix, end in MENU_PAGES]
         lines = texts.TUTORIALS[weapon] + texts.TUTORIALS["Menu"]
-        for number, (cls, last, menu) in enumerate(rows, start=1):
-            page_weapon = weapon_clips[0 if menu else WEAPON_OF_TUTORIAL[weapon]]
-            page = made.get(cls) or page_clip(cls, last + TWEEN_FRAMES, page_weapon, lamps, fonts, menu)
+        for number, (cls, end, menu) in enumerate(rows, start=1):
+            page_weapon = weapons[0 if menu else WEAPON_OF_TUTORIAL[weapon]]
+            page = made.get(cls) or page_clip(cls, end + HOLD_FRAMES, page_weapon, lamps, fonts, menu)
             made[cls] = page
             if number > 1:
                 holder.remove(number, 1)
                 captions.remove(number, 1)
             holder.place(number, Place(page, 1, "induvidualMovies"))
-            captions.place(number, Place(label_clip(fonts, lines[number - 1], 24, 800, 40), 1))
+            # The screen places the words about their holder's registration point.
+            captions.place(number, Place(label_clip(fonts, lines[number - 1], 24, 800, 40), 1, None, -400, -20))
         for clip in (holder, captions):
             clip.label(1, "firstFrame")
             clip.label(len(rows), "lastFrame")

@@ -25,7 +25,6 @@ D = "TrelbowCuriovaApple_doc."
 STAGE = "movie version 38 size 1024px 768px rate 60"
 FILE_ATTRIBUTES = "file_attributes 0x08"  # script-3 code, no network flag
 WEAPON_LABELS = ["weapon%02d" % n for n in range(1, 7)]
-WIDE_LAYOUT = (40, 250, 0.9)  # x, y and scale of a weapon on its stage in the preview
 
 
 def declared_classes(decls):
@@ -50,10 +49,10 @@ class Game:
         self.screens = {
             "loading": self.loading(),
             "home": screens.home_frame(self.fonts, screens.red_arrows()),
-            "weaponSelect": screens.selection_frame(self.fonts, self.weapon_clips, rope),
+            "weaponSelect": screens.selection_frame(self.fonts, self.weapons, rope),
             "tutorials": screens.tutorial_frame(self.fonts, rope),
         }
-        self.holders = library.tutorials(self.weapon_clips, self.fonts)
+        self.holders = library.tutorials(self.weapons, self.fonts)
         self.stage_items = self.weapon_stage()
         self.assets = library.assets(self.fonts)
         # The other edition's messages: the same words, a class of their own.
@@ -120,11 +119,14 @@ def preview_timeline(game):
     frames = [game.screens["loading"], game.screens["home"], game.screens["weaponSelect"]]
     for weapon in library.PAGES:
         holder, captions = game.holders[weapon]
-        frames.append(game.screens["tutorials"][:5] + [(weapon + "Page", holder, 0, 0, {}),
-                                                       (weapon + "Words", captions, 112, 630, {})])
-    x, y, scale = WIDE_LAYOUT
-    for weapon in game.weapon_clips:
-        frames.append([("stage", weapon, x, y, {"sx": scale, "sy": scale})] + game.stage_items[:4])
+        # Where and how large the tutorial screen shows its holders.
+        page = {"sx": library.PAGE_SCALE, "sy": library.PAGE_SCALE}
+        frames.append(game.screens["tutorials"][:5] + [(weapon + "Page", holder, *library.PAGE_ORIGIN, page),
+                                                       (weapon + "Words", captions, 512, 84.5, {})])
+    for weapon in game.weapons:
+        layout = weapon.layout
+        frames.append([("stage", weapon.clip, layout.x, layout.y, {"sx": layout.scale, "sy": layout.scale})] +
+                      game.stage_items[:4])
     for number, items in enumerate(frames, start=1):
         first = 1 + 100 * (number - 1)
         timeline.place(number, Place(backdrop, first))

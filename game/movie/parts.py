@@ -10,6 +10,49 @@ STEEL, DARK, WOOD, BRASS, LIGHT = 0x50565e, 0x2a2d32, 0x7a4a26, 0xb8892e, 0x9aa3
 WOOD_DARK, LEAD, PAPER, RED = 0x5a3419, 0x8c8f94, 0xe8e2cf, 0xc0282d
 
 
+def enlarged(char, factor, made):
+    """A drawing `factor` times its size: shapes scaled, clips copied with the
+    places of their children scaled, frames, labels and classes kept. `made`
+    holds the copies already made, each beside its original, so a drawing met
+    twice is copied once and no original's id is taken by another."""
+    if id(char) in made:
+        return made[id(char)][1]
+    if isinstance(char, Shape):
+        copy = char.scaled(factor)
+    else:
+        copy = Clip(char.name, char.cls)
+        copy.frames = [[Place(enlarged(p.char, factor, made), p.depth, p.name, p.x * factor, p.y * factor, p.sx, p.sy,
+                              p.rotation, p.alpha, p.visible) for p in frame] for frame in char.frames]
+        copy.removals = [list(depths) for depths in char.removals]
+        copy.labels = dict(char.labels)
+    made[id(char)] = (char, copy)
+    return copy
+
+
+def placed_point(place, x, y):
+    a = math.radians(place.rotation)
+    return (place.x + place.sx * math.cos(a) * x - place.sy * math.sin(a) * y,
+            place.y + place.sx * math.sin(a) * x + place.sy * math.cos(a) * y)
+
+
+def extent(char):
+    """(left, top, right, bottom) of all a drawing can show in any of its
+    frames, or None for an empty one."""
+    if isinstance(char, Shape):
+        points = list(char.points())
+    else:
+        points = []
+        for frame in char.frames:
+            for place in frame:
+                inner = extent(place.char)
+                if inner:
+                    points += [placed_point(place, x, y) for x in (inner[0], inner[2]) for y in (inner[1], inner[3])]
+    if not points:
+        return None
+    xs, ys = [p[0] for p in points], [p[1] for p in points]
+    return min(xs), min(ys), max(xs), max(ys)
+
+
 def still(name, shape, cls=None):
     clip = Clip(name, cls)
     clip.place(1, Place(shape, 1))

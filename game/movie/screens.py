@@ -333,17 +333,24 @@ def home_frame(fonts, arrows):
     return items
 
 
-def weapon_pictures(weapon_clips):
-    """The selection picture: a frame per weapon, its picture `weaponImg`."""
+PICTURE_SCALE = 0.68  # of the weapon's stage, about the picture's middle
+
+
+def weapon_pictures(weapons):
+    """The selection picture: a frame per weapon, its picture `weaponImg`,
+    the weapon as its stage shows it, smaller."""
     clip = Clip("selectionWeaponImgAll", "TrelbowCuriovaApple_doc.selectionWeaponsAll_78")
-    for number, weapon in enumerate(weapon_clips, start=1):
+    corner = (-350, -110)
+    for number, weapon in enumerate(weapons, start=1):
         if number > 1:
             clip.remove(number, 1)
         picture = Clip("weaponImg")
-        picture.place(1, Place(weapon, 1, None, 0, 0, 0.7, 0.7))
-        clip.place(number, Place(picture, 1, "weaponImg", -350, -110))
+        layout, scale = weapon.layout, PICTURE_SCALE * weapon.layout.scale
+        picture.place(1, Place(weapon.clip, 1, None, PICTURE_SCALE * (layout.x - WIDTH / 2) - corner[0],
+                               PICTURE_SCALE * (layout.y - HEIGHT / 2) - corner[1], scale, scale))
+        clip.place(number, Place(picture, 1, "weaponImg", *corner))
     clip.label(1, "firstFrame")
-    clip.label(len(weapon_clips), "lastFrame")
+    clip.label(len(weapons), "lastFrame")
     return clip
 
 
@@ -358,13 +365,13 @@ def weapon_descriptions(fonts):
     return clip
 
 
-def selection_frame(fonts, weapon_clips, rope):
+def selection_frame(fonts, weapons, rope):
     dark_bar = Shape().rect(0, 0, WIDTH, 60, NIGHT)
     red_bar = Shape().rect(0, 0, WIDTH, 6, RED)
     title = Text(fonts.regular, texts.WEAPONS[0], 40, YELLOW, 700, 56, "center", input_chars=texts.UPPERCASE, max_length=25)
     return [
         ("homeBkgdWeapSelect", still("bkgd", Shape().rect(0, 0, WIDTH, HEIGHT, 0x2a2622)), 0, 0, {}),
-        ("selectionWeaponImgAll", weapon_pictures(weapon_clips), 512, 330, {}),
+        ("selectionWeaponImgAll", weapon_pictures(weapons), 512, 330, {}),
         ("wsBorderTop", still("border", dark_bar), 0, 0, {}),
         ("wsBorderBottom", still("border", dark_bar), 0, HEIGHT - 60, {}),
         ("wsBarRed01", still("bar", red_bar), 0, 520, {}),

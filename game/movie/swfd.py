@@ -75,6 +75,21 @@ class Shape:
             self.paths.append((index, steps))
         return self
 
+    def scaled(self, factor):
+        """The same outlines and fills, every coordinate times `factor`."""
+        copy = Shape()
+        copy.fills = list(self.fills)
+        copy.paths = [(index, [(step[0],) + tuple(v * factor for v in step[1:]) for step in steps])
+                      for index, steps in self.paths]
+        return copy
+
+    def points(self):
+        """Every point the outlines pass through or bend towards (a curve lies
+        within its control points)."""
+        for _, steps in self.paths:
+            for step in steps:
+                yield from zip(step[1::2], step[2::2])
+
     def lines(self, shape_id):
         out = ["shape %d version 3" % shape_id]
         out += ["  fill solid %s" % f for f in self.fills]

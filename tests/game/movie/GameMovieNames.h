@@ -272,6 +272,56 @@ inline const std::vector<TutorialPage> kTutorialPages = {
     {"tutorial_Visual_11_186", "blunderbuss_All", 94, true},
 };
 
+// The frame of each page by which its last tween has ended when the tutorial
+// screen plays it at 30 frames a second: the frame of the script that starts
+// it plus its delay and duration (a chained tween's after it), rounded up.
+inline const std::vector<std::pair<std::string_view, int>> kTutorialTweensEnd = {
+    {"tutorial_Blunderbuss_Visual_01_159", 48}, {"tutorial_Blunderbuss_Visual_02_179", 48},
+    {"tutorial_Blunderbuss_Visual_03_180", 76},   // 40 + (0.5 + 0.7) s
+    {"tutorial_Blunderbuss_Visual_04_181", 70},   // 40 + 0.25 s, then 0.5 s after 0.25 s
+    {"tutorial_Blunderbuss_Visual_05_182", 86},   // 71 + 0.5 s
+    {"tutorial_Blunderbuss_Visual_06_183", 42},   // 30 + 0.4 s
+    {"tutorial_CoachGun_Visual_01_189", 46}, {"tutorial_CoachGun_Visual_02_199", 66},
+    {"tutorial_CoachGun_Visual_03a_200", 42}, {"tutorial_CoachGun_Visual_03b_201", 47},
+    {"tutorial_CoachGun_Visual_03c_202", 25}, {"tutorial_CoachGun_Visual_04_204", 75},
+    {"tutorial_CoachGun_Visual_05_205", 63}, {"tutorial_CoachGun_Visual_06_206", 85},
+    {"tutorial_ColtNavy_Visual_01_209", 48},
+    {"tutorial_ColtNavy_Visual_02_226", 109},    // 101 + 0.25 s
+    {"tutorial_ColtNavy_Visual_03_227", 48}, {"tutorial_ColtNavy_Visual_04_228", 45},
+    {"tutorial_ColtNavy_Visual_05_229", 87},     // 64 + 0.75 s
+    {"tutorial_ColtNavy_Visual_055_230", 45}, {"tutorial_ColtNavy_Visual_06_231", 97},
+    {"tutorial_ColtSAA_Visual_01_234", 79}, {"tutorial_ColtSAA_Visual_02_242", 56},
+    {"tutorial_ColtSAA_Visual_03_243", 45}, {"tutorial_ColtSAA_Visual_04_244", 36},
+    {"tutorial_ColtSAA_Visual_05_245", 97}, {"tutorial_ColtSAA_Visual_06_246", 107},
+    {"tutorial_Flintlock_Visual_01_249", 55},
+    {"tutorial_Flintlock_Visual_02_258", 102},   // 87 + 0.5 s
+    {"tutorial_Flintlock_Visual_03_259", 76}, {"tutorial_Flintlock_Visual_04_260", 70},
+    {"tutorial_Flintlock_Visual_05_261", 86}, {"tutorial_Flintlock_Visual_06_262", 42},
+    {"tutorial_M1873_Visual_01_265", 35},
+    {"tutorial_M1873_Visual_02_277", 69},        // the weapon's own loading: 39 + (0.55 + 0.45) s
+    {"tutorial_M1873_Visual_03_278", 76}, {"tutorial_M1873_Visual_04_279", 87},
+    {"tutorial_Visual_10_185", 27}, {"tutorial_Visual_11_186", 94},
+};
+
+// Each weapon's default wide layout, from its menu's defaults: the clip's x
+// and y on its stage, its width and height there.
+struct WideLayout {
+    std::string_view cls;
+    double x, y, width, height;
+};
+
+inline const std::vector<WideLayout> kWideLayouts = {
+    {"blunderbuss_All", 238, 235, 1897.95, 1208.05}, {"ColtNavy_All", 182, 284, 1358.6, 1264.25},
+    {"SAA_All", 284, 276, 1662.35, 1785.6},         {"Win1873_All", 360, 223, 2620.45, 1143.6},
+    {"flintlock_All", 161, 237, 1705.7, 677.4},     {"coachGun_All", 328, 271, 1606, 856.8},
+};
+
+// The weapon's x on its tutorial pages between shots (the shots' resting x).
+inline const std::vector<std::pair<std::string_view, double>> kTutorialRestX = {
+    {"blunderbuss_All", -368.4}, {"coachGun_All", -322.65}, {"ColtNavy_All", -300},
+    {"SAA_All", -244.4},         {"flintlock_All", -414.4}, {"Win1873_All", -292.7},
+};
+
 // Each holder's pages in page order (page 05 before 055), the menu pages last.
 struct TutorialHolder {
     std::string_view visuals;

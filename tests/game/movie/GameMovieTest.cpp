@@ -3,6 +3,7 @@
 // game's code uses, the main timeline's frames, the library's clips with their
 // frames, labels and named children, and the start states the screens rely on.
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -312,6 +313,12 @@ TEST_F(GameMovieTest, TutorialHoldersShowTheirPagesInOrderAndPagesOutlastTheirSc
     std::map<std::string, const TutorialPage*> pages;
     for (const TutorialPage& page : kTutorialPages)
         pages[qualified(page.cls, true)] = &page;
+    std::map<std::string, int> tweensEnd;
+    for (const auto& [cls, frame] : kTutorialTweensEnd)
+        tweensEnd[std::string(cls)] = frame;
+    std::map<std::string, double> restX;
+    for (const auto& [cls, x] : kTutorialRestX)
+        restX[std::string(cls)] = x;
     for (const TutorialHolder& holder : kTutorialHolders) {
         SCOPED_TRACE(std::string(holder.visuals));
         SObject* visuals = instanceOf(std::string(holder.visuals));
@@ -329,9 +336,13 @@ TEST_F(GameMovieTest, TutorialHoldersShowTheirPagesInOrderAndPagesOutlastTheirSc
             const auto page = pages.find(cls);
             ASSERT_NE(page, pages.end());
             EXPECT_GT(shown->thread()->frameCount(), page->second->lastScriptedFrame) << cls;
+            EXPECT_GT(shown->thread()->frameCount(), tweensEnd.at(std::string(page->second->cls)))
+                << cls << ": the step repeats only once its tweens have ended";
             SObject* weapon = child(shown, "trelbow");
             ASSERT_NE(weapon, nullptr) << cls;
             EXPECT_EQ(classOf(weapon), page->second->weapon) << cls;
+            EXPECT_EQ(weapon->matrix().tx, std::lround(restX.at(std::string(page->second->weapon)) * 20))
+                << cls << ": the shots return the weapon to its resting x";
             SObject* lamps = child(shown, page->second->menu ? "popUpMenuTutorial" : "trelbow_warning_01");
             ASSERT_NE(lamps, nullptr) << cls;
             for (int lamp = 1; lamp <= 5 && !page->second->menu; ++lamp) {
@@ -404,6 +415,147 @@ TEST_F(GameMovieTest, WeaponPartsStandWhereTheirCodeLooksForThem)
         const int frames = smoke->thread()->frameCount();
         EXPECT_STREQ(smoke->thread()->labelOfFrame(frames - 1), "last") << clip.cls;
         EXPECT_GT(child(instanceOf(std::string(clip.cls)), "mc_FireBurst")->thread()->frameCount(), 1) << clip.cls;
+    }
+}
+
+// Places the weapons' code and their tutorial pages give by number, in the
+// weapon clip's own coordinates, where a part must stand as placed (NaN: any).
+struct PartAt {
+    const char* cls;
+    const char* path;
+    double x, y;
+};
+
+const PartAt kPartsAt[] = {
+    {"blunderbuss_All", "mc_PanPrimer", 386, -234},      // the seated cap is where the tutorials prime it
+    {"flintlock_All", "mc_PanPrimer", NAN, -307},        // the flask's staging place, its y as placed
+    {"ColtNavy_All", "mc_ChamberRound", 236, NAN},       // the cap's seat
+    {"ColtNavy_All", "mc_BallRound", 560, NAN},          // the ball's seat: offered at + 150, the tutorials' 710
+    {"ColtNavy_All", "mc_PanPrimer", 967, NAN},          // the powder's staging place
+    {"ColtNavy_All", "mc_PushRod", 1085.5, NAN},         // the rammer at rest
+    {"SAA_All", "mc_EjectorRod", 1035, NAN},             // the rod home; 440 nearer, 595, at its far end
+    {"SAA_All", "mc_ChamberRound", 368, NAN},            // the round in its chamber
+    {"coachGun_All", "mc_Barrels.mc_Bullet_01", -35, NAN},  // both shells seated
+    {"coachGun_All", "mc_Barrels.mc_Bullet_02", -35, NAN},
+    {"Win1873_All", "mc_FeedDoor", 210, -89},            // the gate an offered round rises to
+};
+
+// Where each weapon's smoke burst starts and the height of its bore: the
+// muzzle fire stands there.
+struct Muzzle {
+    const char* cls;
+    double x, y, tolerance;
+};
+
+const Muzzle kMuzzles[] = {
+    {"blunderbuss_All", 1577, -142, 40},  // the burst's x; the rod turned over the muzzle lies at -142
+    {"flintlock_All", 2300, -110, 40},    // likewise, the rod at -110
+    {"ColtNavy_All", 1680, -271, 40},     // the burst from 1680 on, at -271
+    {"SAA_All", 1480, -271, 40},          // from 1480 on, at -271
+    {"Win1873_All", 1650, -140, 150},     // between 1500 and 1800, at -140
+    {"coachGun_All", 1679, -103, 40},     // at 1679, -103
+};
+
+// The muzzle-loaders' rods: drawn to this x at rotation 0, then turned by
+// -180 about their rear end over the muzzle; rammed with the rear end at
+// `rammedAt` (the flintlock's rest + 200 when NaN), so that the front reaches
+// the breech; the ball is set in the muzzle at its x as placed less `ballSet`;
+// the horn pours tipped by 50 degrees at `hornX`, `hornY`.
+struct MuzzleLoader {
+    const char* cls;
+    double pulledOutX, rammedAt, breechX, ballSet, hornX, hornY;
+};
+
+const MuzzleLoader kMuzzleLoaders[] = {
+    {"blunderbuss_All", 2370, 1211, 386, 200, 1954, -488},  // the breech under the cap
+    {"flintlock_All", 3400, NAN, 274, 70, 2514, -340},     // the breech at the pan, where the sparks fly
+};
+
+double px(int32_t twips) { return twips / 20.0; }
+
+TEST_F(GameMovieTest, WeaponPartsStandWhereTheirCodeAndTutorialsPutThem)
+{
+    for (const PartAt& at : kPartsAt) {
+        SCOPED_TRACE(std::string(at.cls) + " " + at.path);
+        const SObject* part = path(instanceOf(at.cls), at.path);
+        ASSERT_NE(part, nullptr);
+        if (!std::isnan(at.x))
+            EXPECT_NEAR(px(part->matrix().tx), at.x, 0.05);
+        if (!std::isnan(at.y))
+            EXPECT_NEAR(px(part->matrix().ty), at.y, 0.05);
+    }
+    for (const Muzzle& muzzle : kMuzzles) {
+        const SObject* fire = child(instanceOf(muzzle.cls), "mc_FireBurst");
+        ASSERT_NE(fire, nullptr) << muzzle.cls;
+        EXPECT_NEAR(px(fire->matrix().tx), muzzle.x, muzzle.tolerance) << muzzle.cls;
+        EXPECT_NEAR(px(fire->matrix().ty), muzzle.y, 40) << muzzle.cls;
+    }
+}
+
+TEST_F(GameMovieTest, MuzzleLoadersRodBallAndHornReachTheirMuzzleAndBreech)
+{
+    const auto boundsOf = [](const SObject* node) {
+        SRECT out;
+        node->computeBounds(out, false, true, false);
+        return out;
+    };
+    for (const MuzzleLoader& gun : kMuzzleLoaders) {
+        SCOPED_TRACE(gun.cls);
+        SObject* weapon = instanceOf(gun.cls);
+        const SObject* fire = child(weapon, "mc_FireBurst");
+        const SObject* rod = child(weapon, "mc_Ramrod");
+        const SObject* ball = child(weapon, "mc_Ball");
+        const SObject* horn = child(weapon, "mc_Horn");
+        ASSERT_TRUE(fire && rod && ball && horn);
+        const double muzzleX = px(fire->matrix().tx), muzzleY = px(fire->matrix().ty);
+        const SRECT rodBounds = boundsOf(rod);
+        EXPECT_EQ(rodBounds.xmin, rod->matrix().tx) << "the rod lies ahead of its rear end";
+        const double length = px(rodBounds.xmax - rodBounds.xmin);
+        EXPECT_NEAR(gun.pulledOutX - length, muzzleX, 60) << "turned over the muzzle, the rod's front meets it";
+        const double rammedAt = std::isnan(gun.rammedAt) ? px(rod->matrix().tx) + 200 : gun.rammedAt;
+        EXPECT_NEAR(rammedAt - length, gun.breechX, 80) << "rammed, the rod's front reaches the breech";
+        EXPECT_NEAR(px(ball->matrix().tx) - gun.ballSet, muzzleX, 40) << "the ball is set in the muzzle";
+        EXPECT_NEAR(px(ball->matrix().ty), muzzleY, 20);
+        // The horn hangs from its registration point, its spout lowest.
+        const double spout = px(boundsOf(horn).ymax - horn->matrix().ty);
+        const double angle = 50 * M_PI / 180;
+        EXPECT_NEAR(std::hypot(gun.hornX - spout * std::sin(angle) - muzzleX, gun.hornY + spout * std::cos(angle) - muzzleY),
+                    0, 80)
+            << "tipped to pour, the horn's spout is at the muzzle";
+    }
+}
+
+TEST_F(GameMovieTest, EachWeaponHasItsWideLayoutsProportionsAndIsSeenWholeThere)
+{
+    const auto boundsOf = [](const SObject* node) {
+        SRECT out;
+        node->computeBounds(out, false, true, false);
+        return out;
+    };
+    const std::set<std::string> effects{"mc_FireBurst", "mc_BarrelSmoke", "mc_PanBurst", "mc_MaxSize"};
+    for (const WideLayout& layout : kWideLayouts) {
+        SCOPED_TRACE(std::string(layout.cls));
+        const SObject* weapon = instanceOf(std::string(layout.cls));
+        ASSERT_NE(weapon, nullptr);
+        const SRECT whole = boundsOf(weapon);
+        const double width = px(whole.xmax - whole.xmin), height = px(whole.ymax - whole.ymin);
+        EXPECT_NEAR(width / height, layout.width / layout.height, 0.005 * layout.width / layout.height)
+            << "the menus set width and height apart";
+        // The menus give the clip the layout's width: every part it shows at
+        // first is then on the stage.
+        const double scale = layout.width / width;
+        for (const SObject* part = weapon->firstChild(); part; part = part->nextSibling()) {
+            const std::string name = nodeName(part);
+            if (effects.count(name) || name.find("hitbox") != std::string::npos || !isVisible(part))
+                continue;
+            const SRECT own = boundsOf(part);
+            if (own.xmin == whole.xmin && own.xmax == whole.xmax && own.ymin == whole.ymin && own.ymax == whole.ymax)
+                continue;  // the clear frame that sets the proportions
+            EXPECT_GE(layout.x + scale * px(own.xmin), 0) << name;
+            EXPECT_LE(layout.x + scale * px(own.xmax), 1024) << name;
+            EXPECT_GE(layout.y + scale * px(own.ymin), 0) << name;
+            EXPECT_LE(layout.y + scale * px(own.ymax), 768) << name;
+        }
     }
 }
 
