@@ -285,6 +285,39 @@ TEST_F(GameMovieTest, HomeMessagesCarryThePromotionLabelsNeverFirst)
     EXPECT_STREQ(messages->thread()->labelOfFrame(frames - 1), "lastMessage");
 }
 
+TEST_F(GameMovieTest, HomeSlidesPanWiderThanTheStageUnderMasksThatCoverIt)
+{
+    showMainFrame(3);
+    SObject* show = child(game->displayNode(), "homeScreenSlideShowAll");
+    ASSERT_NE(show, nullptr);
+    const auto boundsOf = [](const SObject* node) {
+        SRECT out;
+        node->computeBounds(out, false, true, false);
+        return out;
+    };
+    for (const char* name : {"homeScreenSlideShow01", "homeScreenSlideShow02"}) {
+        SObject* slide = child(show, name);
+        ASSERT_NE(slide, nullptr) << name;
+        for (int frame = 1; frame <= slide->thread()->frameCount(); ++frame) {
+            slide->thread()->gotoFrame(frame - 1);
+            const SRECT picture = boundsOf(slide);
+            // The pan runs from the slide's x to its x less its width beyond
+            // the stage's: the picture's left edge, then its right edge, meets
+            // the stage's.
+            EXPECT_GT(picture.xmax - picture.xmin, 1024 * 20) << name << " frame " << frame;
+            EXPECT_EQ(picture.xmin, slide->matrix().tx) << name << " frame " << frame;
+            EXPECT_LE(picture.ymin, 0) << name << " frame " << frame;
+            EXPECT_GE(picture.ymax, 768 * 20) << name << " frame " << frame;
+        }
+    }
+    for (const char* name : {"slideShow01Mask", "slideShow02Mask"}) {
+        const SObject* mask = child(show, name);
+        ASSERT_NE(mask, nullptr) << name;
+        const SRECT cut = boundsOf(mask);
+        EXPECT_TRUE(cut.xmin <= 0 && cut.ymin <= 0 && cut.xmax >= 1024 * 20 && cut.ymax >= 768 * 20) << name;
+    }
+}
+
 TEST_F(GameMovieTest, ScreensStartInTheStatesTheirCodeExpects)
 {
     showMainFrame(3);
