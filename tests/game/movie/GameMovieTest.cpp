@@ -361,6 +361,12 @@ TEST_F(GameMovieTest, TutorialHoldersShowTheirPagesInOrderAndPagesOutlastTheirSc
         EXPECT_EQ(visuals->thread()->frameCount(), static_cast<int>(holder.pages.size()));
         EXPECT_EQ(words->thread()->frameCount(), static_cast<int>(holder.pages.size()));
         for (size_t at = 0; at < holder.pages.size(); ++at) {
+            // The screen shows the words about their holder's registration
+            // point, at the middle of the stage's width.
+            words->thread()->gotoFrame(static_cast<int32_t>(at));
+            SRECT text;
+            words->computeBounds(text, false, true, false);
+            EXPECT_LE(std::abs(text.xmin + text.xmax), 20) << holder.words << " page " << at + 1;
             visuals->thread()->gotoFrame(static_cast<int32_t>(at));
             SObject* shown = child(visuals, "induvidualMovies");
             ASSERT_NE(shown, nullptr) << "page " << at + 1;
