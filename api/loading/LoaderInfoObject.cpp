@@ -482,7 +482,9 @@ razuvez::ByteArrayObject* LoaderInfoObject::getBytes(LoaderInfoObject* self, raz
         return self->m_bytesCopy;
     razuvez::ByteArray& copy = self->m_bytesCopy->byteArray();
     const bool isMovie = loaded->payloadKind() == kKindMovie;
-    const uint32_t length = uint32_t(std::max(isMovie ? loaded->declaredLength() : loaded->totalReceived(), 0));
+    // A movie's image is only filled as far as its bytes arrived: the copy
+    // takes that much, and grows with it.
+    const uint32_t length = uint32_t(std::max(isMovie ? loaded->bytesLoaded() : loaded->totalReceived(), 0));
     const uint8_t* source = isMovie ? loaded->image() : self->imageBytesOf(loaded);
     if (copy.length() != length && source) {
         copy.setLength(length);

@@ -286,8 +286,10 @@ protected:
             line = "asyncError " + errorOf(text(get(e, "text"))) + " carrying " + text(get(get(e, "error"), "errorID"));
         if (line == "httpStatus")
             line += " " + text(get(e, "status"));
-        if (line == "progress")
+        if (line == "progress") {
             progress.push_back(text(get(e, "bytesLoaded")));
+            progressTotals.push_back(text(get(e, "bytesTotal")));
+        }
         if (line == "progress" && !events.empty() && events.back() == "progress")
             return;
         events.push_back(line);
@@ -446,6 +448,7 @@ protected:
     // The uncaught-error listeners prevent the default.
     bool preventing = false;
     std::vector<std::string> progress;
+    std::vector<std::string> progressTotals;
     razuvez::CompiledBlock promiseBlock;
     razuvez::VmObject* promiseClass = nullptr;
     LoopbackHttpServer server;
@@ -659,6 +662,53 @@ TEST_F(LoaderApiTest, LoadsByUrl)
         EXPECT_TRUE(events.empty()) << c.what << ": nothing before the player's next turn";
         ASSERT_TRUE(loadEnds()) << c.what;
         EXPECT_EQ(events, c.events) << c.what;
+    }
+}
+
+// The total comes first with nothing loaded yet, then a "progress" for
+// each block as it arrives; meanwhile bytes is the one object it always
+// is, refreshed as the length grows, and ends as the whole file.
+TEST_F(LoaderApiTest, ProgressAndBytesFollowTheBlocksAsTheyArrive)
+{
+    struct Case {
+        const char* what;
+        std::string file;
+        size_t piece;
+    } const cases[] = {
+        {"a movie", swf(10, "FWS", "binary 1 hex:" + std::string(24000, '0') + "\n"), 1500},
+        {"an image", imageFile("png_rgb.png"), 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_GT(c.file.size(), 4 * c.piece);
+        const std::string size = std::to_string(c.file.size());
+        events.clear();
+        progress.clear();
+        progressTotals.clear();
+        server.respondDribbled(LoopbackHttpServer::response(200, c.file), c.piece, 40);
+        const razuvez::Atom loader = newLoader();
+        const razuvez::Atom info = get(loader, "contentLoaderInfo");
+        ASSERT_EQ(load(loader, server.url("/dribbled")), "");
+        ASSERT_TRUE(eventually([&] {
+            turn();
+            return !progress.empty() && progress.back() != "0";
+        }));
+        ASSERT_NE(progress.back(), size) << "the test reads bytes before the last block";
+        const razuvez::Atom early = value(info, "bytes");
+        ASSERT_TRUE(razuvez::isObjectAtom(early));
+        ASSERT_TRUE(loadEnds());
+        ASSERT_EQ(events.back(), "complete");
+        EXPECT_EQ(progress.front(), "0");
+        EXPECT_GE(progress.size(), 3u);
+        EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end(),
+                                   [](const std::string& a, const std::string& b) { return std::stoul(a) < std::stoul(b); }));
+        EXPECT_EQ(progress.back(), size);
+        EXPECT_EQ(progressTotals, std::vector<std::string>(progressTotals.size(), size));
+        const razuvez::Atom late = value(info, "bytes");
+        EXPECT_EQ(late, early) << "one object for the load";
+        auto* copy = static_cast<razuvez::ByteArrayObject*>(razuvez::atomObject(late));
+        ASSERT_EQ(copy->byteArray().length(), c.file.size());
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(copy->byteArray().dataPointer()), c.file.size()), c.file);
     }
 }
 
