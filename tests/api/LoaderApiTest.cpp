@@ -37,6 +37,7 @@
 #include "player/net/security/SecurityContext.h"
 #include "player/net/security/SecurityContextTable.h"
 #include "player/net/security/SecurityDomainRecord.h"
+#include "tests/api/MessageTexts.h"
 #include "tests/api/SandboxCallerFixture.h"
 #include "tests/api/ScriptProbeFixture.h"
 #include "tests/vm/builtins/CompiledBlock.h"
@@ -662,6 +663,8 @@ TEST_F(LoaderApiTest, LoadsByUrl)
         EXPECT_TRUE(events.empty()) << c.what << ": nothing before the player's next turn";
         ASSERT_TRUE(loadEnds()) << c.what;
         EXPECT_EQ(events, c.events) << c.what;
+        EXPECT_EQ(errorOf(asMovie([&] { return call(loader, "close", {}); })), "Error #2029")
+            << c.what << ": an ended load leaves nothing to close";
     }
 }
 
@@ -709,6 +712,65 @@ TEST_F(LoaderApiTest, ProgressAndBytesFollowTheBlocksAsTheyArrive)
         auto* copy = static_cast<razuvez::ByteArrayObject*>(razuvez::atomObject(late));
         ASSERT_EQ(copy->byteArray().length(), c.file.size());
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(copy->byteArray().dataPointer()), c.file.size()), c.file);
+    }
+}
+
+// An I/O error names the URL it failed on only when a debugger is there
+// to read it.
+TEST_F(LoaderApiTest, AnIoErrorNamesItsUrlOnlyUnderADebugger)
+{
+    for (const bool debugging : {false, true}) {
+        SCOPED_TRACE(debugging ? "debugger" : "no debugger");
+        events.clear();
+        std::unique_ptr<MessageTexts> texts = debugging ? std::make_unique<MessageTexts>(core) : nullptr;
+        server.respond(LoopbackHttpServer::response(404, "gone"));
+        const razuvez::Atom loader = newLoader();
+        std::string seen;
+        add(get(loader, "contentLoaderInfo"), "ioError",
+            listener("text", [&](EventObject* event) { seen = text(get(event->toAtom(), "text")); }));
+        ASSERT_EQ(load(loader, server.url("/gone.png")), "");
+        ASSERT_TRUE(loadEnds());
+        EXPECT_EQ(seen, debugging ? "Error #2036: Load Never Completed. URL: " + server.url("/gone.png") : "Error #2036");
+    }
+}
+
+// From SWF 13 on, a movie that ends before its header is whole is of no
+// kind the player knows.
+TEST_F(LoaderApiTest, AMovieEndingInsideItsHeaderIsOfUnknownKind)
+{
+    rootMovie.version = 13;
+    server.respond(LoopbackHttpServer::response(200, std::string("FWS\x0d\x40\x00", 6)));
+    const razuvez::Atom loader = newLoader();
+    ASSERT_EQ(load(loader, server.url("/cut.swf")), "");
+    ASSERT_TRUE(loadEnds());
+    EXPECT_EQ(events, (Journal{"open", "progress", "httpStatus 200", "ioError 2124"}));
+    EXPECT_EQ(text(value(loader, "content")), "null");
+}
+
+// The context's parameters reach the loaded movie only for callers of SWF
+// 11 and later, which must give strings alone; for SWF 10 any values
+// pass and the movie sees its own parameters.
+TEST_F(LoaderApiTest, ContextParametersAreKeptOnlyFromSwf11)
+{
+    struct Case {
+        int32_t callerVersion;
+        razuvez::Atom value;
+        const char* answer;
+        const char* seen;
+    } const cases[] = {
+        {10, razuvez::intAtom(1), "", "undefined"},
+        {10, text("x"), "", "undefined"},
+        {11, text("x"), "", "x"},
+        {11, razuvez::intAtom(1), "Error #2196", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.callerVersion) + " " + text(c.value));
+        rootMovie.version = c.callerVersion;
+        const razuvez::Atom loader = newLoader();
+        ASSERT_EQ(errorOf(loadBytes(loader, bytesOf(swf(10)), context({{"parameters", plainObject({{"a", c.value}})}}))),
+                  c.answer);
+        if (c.seen)
+            EXPECT_EQ(read(value(get(loader, "contentLoaderInfo"), "parameters"), "a"), c.seen);
     }
 }
 
