@@ -2,12 +2,14 @@
 
 // What building a display object's drawing and the render update ask of the
 // GPU renderer of the main display list: tessellated meshes of shapes and
-// morph shapes and their draw, filled rectangles, the stencil levels that
-// masks and clip layers become, and the layers blend groups are drawn
-// into. The GL renderer serves it; tests record the calls.
+// morph shapes and their draw, filled rectangles, stroked outlines and
+// segments, the stencil levels that masks and clip layers become, the
+// scissor and rectangle masks text clips with, and the layers blend groups
+// are drawn into. The GL renderer serves it; tests record the calls.
 
 #include <cstdint>
 
+#include "player/geom/Matrix.h"
 #include "player/geom/SRect.h"
 
 namespace coreplayer {
@@ -57,6 +59,22 @@ public:
     // refuses it, and no rectangle is emitted then.
     virtual bool fillRectangle(const GpuFill& fill, const RenderTransform& transform, const Scale9Mapping* scale9) = 0;
     virtual void emitRectangle(float xmin, float ymin, float xmax, float ymax) = 0;
+    // A stroke width twips wide (at least a device pixel) for the outlines
+    // and segments that follow; false when the renderer refuses it, and
+    // nothing is emitted then.
+    virtual bool beginStroke(const GpuFill& fill, float width, const RenderTransform& transform) = 0;
+    virtual void emitFrame(float xmin, float ymin, float xmax, float ymax) = 0;
+    virtual void emitSegment(float x0, float y0, float x1, float y1) = 0;
+
+    // A scissor (pixels) inside the one in force, taken back by popScissor.
+    virtual void pushScissor(const SRECT& pixels) = 0;
+    virtual void popScissor() = 0;
+    // Whether a clip that is no upright rectangle on the device can be a
+    // stencil mask; without, it clips to its bounds.
+    virtual bool clipMasksOn() const = 0;
+    // The rectangle under the matrix clips what follows until popClipMask.
+    virtual void pushClipMask(const SRECT& rect, const MATRIX& matrix) = 0;
+    virtual void popClipMask() = 0;
 
     // Stencil levels: a level is begun with its scissor (pixels), the mask
     // drawn into it, its drawing closed for the content it clips, and

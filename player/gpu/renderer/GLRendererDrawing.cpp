@@ -17,6 +17,7 @@
 #include "player/gpu/renderer/GpuMaskBuildScope.h"
 #include "player/gpu/renderer/GpuScale9.h"
 #include "player/gpu/renderer/GpuStyleValues.h"
+#include "player/gpu/renderer/ProgramKey.h"
 
 namespace coreplayer {
 
@@ -109,6 +110,55 @@ bool GLRendererDrawing::fillRectangle(const GpuFill& fill, const RenderTransform
 void GLRendererDrawing::emitRectangle(float xmin, float ymin, float xmax, float ymax)
 {
     m_renderer.drawRect(xmin, ymin, xmax, ymax);
+}
+
+bool GLRendererDrawing::beginStroke(const GpuFill& fill, float width, const RenderTransform& transform)
+{
+    auto stroke = std::make_unique<GpuLineStyle>();
+    stroke->setFill(GpuStyleValues::fillStyle(fill));
+    if (!stroke->fill)
+        return false;
+    stroke->width = width;
+    stroke->startCap = stroke->endCap = GpuLineStyle::kNoCap;
+    stroke->join = GpuLineStyle::kMiterJoin;
+    m_stroke = std::move(stroke);
+    return m_renderer.prepareFill(drawStateOf(transform), nullptr, ProgramKey::kExtruded, m_stroke->fill.get(),
+                                  m_stroke.get(), kBlendNormal, nullptr);
+}
+
+void GLRendererDrawing::emitFrame(float xmin, float ymin, float xmax, float ymax)
+{
+    m_renderer.drawFrameRect(false, xmin, ymin, xmax, ymax);
+}
+
+void GLRendererDrawing::emitSegment(float x0, float y0, float x1, float y1)
+{
+    m_renderer.drawLine(x0, y0, x1, y1, false);
+}
+
+void GLRendererDrawing::pushScissor(const SRECT& pixels)
+{
+    m_renderer.layers().pushScissorClip(pixels);
+}
+
+void GLRendererDrawing::popScissor()
+{
+    m_renderer.layers().popClip();
+}
+
+bool GLRendererDrawing::clipMasksOn() const
+{
+    return m_renderer.capabilities().stencilClipping;
+}
+
+void GLRendererDrawing::pushClipMask(const SRECT& rect, const MATRIX& matrix)
+{
+    m_renderer.beginRectMask(rect, &matrix);
+}
+
+void GLRendererDrawing::popClipMask()
+{
+    m_renderer.endMask();
 }
 
 int32_t GLRendererDrawing::maskDepth() const

@@ -16,6 +16,7 @@
 #include "player/gpu/GpuDrawing.h"
 #include "player/gpu/GpuResourceList.h"
 #include "player/gpu/renderer/GpuFillStyle.h"
+#include "player/gpu/renderer/GpuLineStyle.h"
 
 namespace coreplayer {
 
@@ -42,6 +43,16 @@ public:
 
     bool fillRectangle(const GpuFill& fill, const RenderTransform& transform, const Scale9Mapping* scale9) override;
     void emitRectangle(float xmin, float ymin, float xmax, float ymax) override;
+    bool beginStroke(const GpuFill& fill, float width, const RenderTransform& transform) override;
+    void emitFrame(float xmin, float ymin, float xmax, float ymax) override;
+    void emitSegment(float x0, float y0, float x1, float y1) override;
+
+    // The scissor joins the current layer's clips.
+    void pushScissor(const SRECT& pixels) override;
+    void popScissor() override;
+    bool clipMasksOn() const override;
+    void pushClipMask(const SRECT& rect, const MATRIX& matrix) override;
+    void popClipMask() override;
 
     bool drawingIntoMask() const override { return m_maskMode; }
     int32_t maskDepth() const override;
@@ -66,6 +77,8 @@ private:
     GpuResourceList m_meshes;
     // The fill of the rectangle that follows.
     std::unique_ptr<GpuFillStyle> m_fill;
+    // The stroke of the outlines and segments that follow.
+    std::unique_ptr<GpuLineStyle> m_stroke;
     bool m_maskMode = false;
 };
 

@@ -7,6 +7,7 @@
 // fixes the mode.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "player/geom/ColorTransform.h"
@@ -18,6 +19,7 @@ namespace coreplayer {
 
 class DeviceField;
 class FontKerning;
+class GpuDrawing;
 class RColor;
 class RasterContext;
 class SGlyphfieldRenderer;
@@ -100,6 +102,21 @@ public:
     // display object of a clipping layer, which paints no colour.
     RColor* colorRecord(uint32_t argb, EEdgeList& list);
 
+    // ---- Drawing for the GPU renderer (EDeviceGpu.cpp) --------------------------
+    // Rectangles and frames go to the GPU when the field's player draws with
+    // one. In device fonts a clip waits until a line draws, which sets it.
+    void pushGpuClip(const SRECT& rect);
+    void popGpuClip();
+    // A segment width units wide: an underline or a rule.
+    void drawLineGpu(float width, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t argb);
+
+    // ---- The run as device text takes it (EDeviceGpu.cpp) ----------------------
+    // Before version 6 a byte text, a code past 255 two bytes with the high
+    // one first; from 6 on UTF-8, an unpaired surrogate as U+FFFD.
+    std::string runToText(const EChar* chars, int32_t count);
+    static std::u16string runToUtf16(const EChar* chars, int32_t count);
+    static bool runIsAscii(const EChar* chars, int32_t count);
+
 protected:
     // Device fonts drawn by the platform, in device pixels.
     virtual void drawText(const EChar* chars, int32_t count, uint32_t argb, int32_t swfVersion, int32_t x, int32_t y) = 0;
@@ -130,6 +147,14 @@ private:
     // False when the glyph's outline is malformed (the player then aborts).
     bool drawGlyph(const SCharacter& font, uint16_t glyph, const MATRIX& matrix, RColor* color, const SRECT& clip);
 
+    GpuDrawing* gpuDrawing() const;
+    // Device units from the field's units: the field's matrix for outlines,
+    // the anti-aliasing factor for device pixels.
+    MATRIX gpuMatrix() const;
+    bool fillRectangleGpu(GpuDrawing& gpu, float xmin, float ymin, float xmax, float ymax, uint32_t argb);
+    void drawFrameGpu(GpuDrawing& gpu, const SRECT& rect, uint32_t borderArgb, uint32_t backgroundArgb, bool hasBorder,
+                      bool hasBackground);
+
     DeviceField* m_field;
     ECharFormat m_format;
     bool m_fontLookedUp = false;
@@ -142,6 +167,10 @@ private:
     RasterContext* m_context = nullptr;
     SGlyphfieldRenderer* m_glyphRun = nullptr;
     ColorTransform m_drawTransform;
+    // What popGpuClip takes back; the clip device-font lines set.
+    bool m_maskPushed = false;
+    bool m_scissorSet = false;
+    SRECT m_pendingClip;
 };
 
 } // namespace coreplayer

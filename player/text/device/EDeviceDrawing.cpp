@@ -220,6 +220,10 @@ bool EDevice::drawGlyph(const SCharacter& font, uint16_t glyph, const MATRIX& ma
 
 void EDevice::fillRectangle(int32_t xmin, int32_t ymin, int32_t xmax, int32_t ymax, uint32_t argb)
 {
+    if (GpuDrawing* gpu = m_mode != kIdle ? gpuDrawing() : nullptr) {
+        fillRectangleGpu(*gpu, float(xmin), float(ymin), float(xmax), float(ymax), argb);
+        return;
+    }
     if (m_mode == kDeviceFonts) {
         fillRect(xmin, ymin, xmax, ymax, argb);
         return;
@@ -238,6 +242,10 @@ void EDevice::drawFrame(int32_t xmin, int32_t ymin, int32_t xmax, int32_t ymax, 
 {
     if (!hasBorder && !hasBackground)
         return;
+    if (GpuDrawing* gpu = m_mode != kIdle ? gpuDrawing() : nullptr) {
+        drawFrameGpu(*gpu, SRECT{xmin, xmax, ymin, ymax}, borderArgb, backgroundArgb, hasBorder, hasBackground);
+        return;
+    }
     if (m_mode == kDeviceFonts) {
         if (hasBackground)
             fillRect(xmin, ymin, xmax, ymax, backgroundArgb);

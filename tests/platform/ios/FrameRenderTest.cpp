@@ -144,6 +144,14 @@ public:
         return false;
     }
     void emitRectangle(float, float, float, float) override {}
+    bool beginStroke(const coreplayer::GpuFill&, float, const coreplayer::RenderTransform&) override { return false; }
+    void emitFrame(float, float, float, float) override {}
+    void emitSegment(float, float, float, float) override {}
+    void pushScissor(const SRECT&) override {}
+    void popScissor() override {}
+    bool clipMasksOn() const override { return false; }
+    void pushClipMask(const SRECT&, const coreplayer::MATRIX&) override {}
+    void popClipMask() override {}
     bool drawingIntoMask() const override { return m_maskMode; }
     int32_t maskDepth() const override { return m_depth; }
     void setMaskMode(bool on, int32_t, int32_t) override { m_maskMode = on; }

@@ -80,6 +80,14 @@ public:
         calls.push_back("rect " + std::to_string(int(xmin)) + "," + std::to_string(int(ymin)) + " " +
                         std::to_string(int(xmax)) + "," + std::to_string(int(ymax)));
     }
+    bool beginStroke(const GpuFill&, float, const RenderTransform&) override { return false; }
+    void emitFrame(float, float, float, float) override {}
+    void emitSegment(float, float, float, float) override {}
+    void pushScissor(const SRECT&) override {}
+    void popScissor() override {}
+    bool clipMasksOn() const override { return false; }
+    void pushClipMask(const SRECT&, const MATRIX&) override {}
+    void popClipMask() override {}
     bool drawingIntoMask() const override { return maskMode; }
     int32_t maskDepth() const override { return depth; }
     void setMaskMode(bool on, int32_t kind, int32_t subKind) override

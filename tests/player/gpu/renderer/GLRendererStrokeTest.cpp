@@ -1,0 +1,186 @@
+// The strokes and scissors text drawing asks of the GL renderer, drawn on
+// Mesa's OpenGL ES and judged against cairo drawing the same rectangles,
+// outlines and segments without anti-aliasing.
+
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "player/display/RenderTransform.h"
+#include "player/gpu/GpuPathSink.h"
+#include "player/gpu/renderer/GLRenderer.h"
+#include "player/gpu/renderer/GLRendererDrawing.h"
+#include "tests/player/gpu/glsl/GlslContextFixture.h"
+#include "tests/player/gpu/renderer/LayerFixture.h"
+#include "tests/player/gpu/renderer/RendererDoubles.h"
+
+namespace coreplayer {
+namespace {
+namespace gpustrokes {
+
+constexpr int32_t kTwips = 20;
+constexpr int32_t kSize = 64;
+constexpr uint32_t kGreenArgb = 0xff00ff00;
+
+// What one picture holds at a pixel: its colour as 0xRRGGBB.
+using Picture = std::vector<uint32_t>;
+
+struct CairoPicture {
+    CairoPicture()
+        : surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, kSize, kSize), cairo_surface_destroy),
+          cr(cairo_create(surface.get()), cairo_destroy)
+    {
+        cairo_set_antialias(cr.get(), CAIRO_ANTIALIAS_NONE);
+        colour(kWhiteArgb);
+        cairo_paint(cr.get());
+    }
+    void colour(uint32_t argb)
+    {
+        cairo_set_source_rgb(cr.get(), (argb >> 16 & 0xff) / 255.0, (argb >> 8 & 0xff) / 255.0, (argb & 0xff) / 255.0);
+    }
+    Picture pixels()
+    {
+        cairo_surface_flush(surface.get());
+        const unsigned char* data = cairo_image_surface_get_data(surface.get());
+        const int32_t stride = cairo_image_surface_get_stride(surface.get());
+        Picture out;
+        for (int32_t y = 0; y < kSize; ++y) {
+            for (int32_t x = 0; x < kSize; ++x)
+                out.push_back(reinterpret_cast<const uint32_t*>(data + y * stride)[x] & 0xffffff);
+        }
+        return out;
+    }
+
+    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface;
+    std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cr;
+};
+
+GpuFill solid(uint32_t argb)
+{
+    GpuFill fill;
+    fill.argb = argb;
+    return fill;
+}
+
+class GLRendererStrokeTest : public GlslContextFixture {
+protected:
+    void SetUp() override
+    {
+        GlslContextFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        screen.emplace(context->gl(), kSize, kSize);
+        display.layer = &*screen;
+        renderer = std::make_unique<GLRenderer>(display);
+        ASSERT_TRUE(renderer->initialize());
+        renderer->setSuperSampling(1);
+        drawing = std::make_unique<GLRendererDrawing>(*renderer);
+        MATRIX::setScaleFixed(MATRIX::kOne / kTwips, MATRIX::kOne / kTwips, toPixels.matrix);
+        const SRECT all{0, kSize, 0, kSize};
+        ASSERT_TRUE(renderer->beginFrameAndClear(&all, 1, kWhiteArgb));
+    }
+    void TearDown() override
+    {
+        drawing.reset();
+        renderer.reset();
+        screen.reset();
+        GlslContextFixture::TearDown();
+    }
+
+    // Rows from the top, 0xRRGGBB.
+    Picture ours() const
+    {
+        Picture out;
+        for (int32_t y = 0; y < kSize; ++y) {
+            for (int32_t x = 0; x < kSize; ++x)
+                out.push_back(screen->pixel(x, kSize - 1 - y) >> 8);
+        }
+        return out;
+    }
+    static std::vector<std::string> differences(const Picture& got, const Picture& judge)
+    {
+        std::vector<std::string> out;
+        for (int32_t i = 0; i < kSize * kSize; ++i) {
+            if (got[size_t(i)] != judge[size_t(i)])
+                out.push_back(std::to_string(i % kSize) + "," + std::to_string(i / kSize));
+        }
+        return out;
+    }
+    void fill(uint32_t argb, float xmin, float ymin, float xmax, float ymax)
+    {
+        ASSERT_TRUE(drawing->fillRectangle(solid(argb), toPixels, nullptr));
+        drawing->emitRectangle(xmin * kTwips, ymin * kTwips, xmax * kTwips, ymax * kTwips);
+    }
+
+    std::vector<std::string> log;
+    RecordingRendererHost display{*this, log};
+    std::optional<ScreenLayer> screen;
+    std::unique_ptr<GLRenderer> renderer;
+    std::unique_ptr<GLRendererDrawing> drawing;
+    RenderTransform toPixels;
+};
+
+TEST_F(GLRendererStrokeTest, AFramedBackgroundAndARuleCoverWhatCairoCovers)
+{
+    // A background with a one-twip border round it on pixel centres, which
+    // the renderer widens to a pixel, and a rule three pixels wide.
+    fill(kRedArgb, 10.5f, 10.5f, 40.5f, 30.5f);
+    ASSERT_TRUE(drawing->beginStroke(solid(kBlueArgb), 1.0f, toPixels));
+    drawing->emitFrame(10.5f * kTwips, 10.5f * kTwips, 40.5f * kTwips, 30.5f * kTwips);
+    ASSERT_TRUE(drawing->beginStroke(solid(kGreenArgb), 3.0f * kTwips, toPixels));
+    drawing->emitSegment(5.0f * kTwips, 45.5f * kTwips, 60.0f * kTwips, 45.5f * kTwips);
+    drawing->emitSegment(50.5f * kTwips, 2.0f * kTwips, 50.5f * kTwips, 40.0f * kTwips);
+    renderer->endFrame();
+
+    CairoPicture judge;
+    cairo_t* cr = judge.cr.get();
+    judge.colour(kRedArgb);
+    cairo_rectangle(cr, 10.5, 10.5, 30, 20);
+    cairo_fill(cr);
+    judge.colour(kBlueArgb);
+    cairo_set_line_width(cr, 1.0);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+    cairo_rectangle(cr, 10.5, 10.5, 30, 20);
+    cairo_stroke(cr);
+    judge.colour(kGreenArgb);
+    cairo_set_line_width(cr, 3.0);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    cairo_move_to(cr, 5, 45.5);
+    cairo_line_to(cr, 60, 45.5);
+    cairo_move_to(cr, 50.5, 2);
+    cairo_line_to(cr, 50.5, 40);
+    cairo_stroke(cr);
+
+    // The four outer corner pixels of the outline are cairo's mitre; the
+    // renderer's outline is four sides.
+    const std::vector<std::string> diff = differences(ours(), judge.pixels());
+    EXPECT_LE(diff.size(), 4u) << ::testing::PrintToString(diff);
+}
+
+TEST_F(GLRendererStrokeTest, AScissorClipsUntilItsPop)
+{
+    drawing->pushScissor(SRECT{0, 32, 0, kSize});
+    fill(kRedArgb, 0, 10, 64, 20);
+    drawing->popScissor();
+    fill(kBlueArgb, 0, 30, 64, 40);
+    renderer->endFrame();
+
+    CairoPicture judge;
+    cairo_t* cr = judge.cr.get();
+    judge.colour(kRedArgb);
+    cairo_rectangle(cr, 0, 10, 32, 10);
+    cairo_fill(cr);
+    judge.colour(kBlueArgb);
+    cairo_rectangle(cr, 0, 30, 64, 10);
+    cairo_fill(cr);
+    EXPECT_EQ(differences(ours(), judge.pixels()), std::vector<std::string>{});
+}
+
+} // namespace gpustrokes
+} // namespace
+} // namespace coreplayer

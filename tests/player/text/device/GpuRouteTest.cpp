@@ -1,0 +1,362 @@
+// Rectangles, frames, clips and lines of a text device whose player draws
+// with the GPU: what reaches the renderer, in which units, and what a clip
+// takes back. The GL renderer's own pixels are judged in the GPU tests.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "player/core/player/CorePlayer.h"
+#include "player/display/DisplayList.h"
+#include "player/display/RenderTransform.h"
+#include "player/gpu/GpuDrawing.h"
+#include "player/gpu/GpuPathSink.h"
+#include "player/gpu/GpuResourceList.h"
+#include "player/swf/TagTestSupport.h"
+#include "player/text/device/DeviceField.h"
+#include "player/text/device/EChar.h"
+#include "player/text/device/EDevice.h"
+
+namespace coreplayer::test {
+namespace {
+
+std::string hexOf(uint32_t argb)
+{
+    std::ostringstream out;
+    out << std::hex << argb;
+    return out.str();
+}
+
+std::string matrixOf(const MATRIX& m)
+{
+    std::ostringstream out;
+    out << MATRIX::getA(m) << " " << MATRIX::getB(m) << " " << MATRIX::getC(m) << " " << MATRIX::getD(m);
+    return out.str();
+}
+
+std::string rectOf(const SRECT& r)
+{
+    return std::to_string(r.xmin) + "," + std::to_string(r.ymin) + " " + std::to_string(r.xmax) + "," +
+           std::to_string(r.ymax);
+}
+
+// The renderer's side of text drawing, each call a line of the journal.
+class TextGpuJournal final : public GpuDrawing {
+public:
+    GpuMesh* tessellateShape(ShapeParser&, uint32_t) override { return nullptr; }
+    GpuMesh* tessellateMorph(ShapeParser&, uint32_t) override { return nullptr; }
+    GpuMesh* tessellateDrawing(const GraphicsCommandList&) override { return nullptr; }
+    void drawMesh(GpuMesh&, const RenderTransform&, const Scale9Mapping*, float) override {}
+    GpuResourceList& meshList() override { return m_meshes; }
+    bool fillRectangle(const GpuFill& fill, const RenderTransform& transform, const Scale9Mapping*) override
+    {
+        calls.push_back("fill " + hexOf(fill.argb) + " under " + matrixOf(transform.matrix));
+        return true;
+    }
+    void emitRectangle(float xmin, float ymin, float xmax, float ymax) override
+    {
+        calls.push_back("rect " + points(xmin, ymin, xmax, ymax));
+    }
+    bool beginStroke(const GpuFill& fill, float width, const RenderTransform& transform) override
+    {
+        std::ostringstream out;
+        out << "stroke " << hexOf(fill.argb) << " " << width << " under " << matrixOf(transform.matrix);
+        calls.push_back(out.str());
+        return true;
+    }
+    void emitFrame(float xmin, float ymin, float xmax, float ymax) override
+    {
+        calls.push_back("frame " + points(xmin, ymin, xmax, ymax));
+    }
+    void emitSegment(float x0, float y0, float x1, float y1) override
+    {
+        calls.push_back("segment " + points(x0, y0, x1, y1));
+    }
+    void pushScissor(const SRECT& pixels) override { calls.push_back("scissor " + rectOf(pixels)); }
+    void popScissor() override { calls.push_back("pop scissor"); }
+    bool clipMasksOn() const override { return masks; }
+    void pushClipMask(const SRECT& rect, const MATRIX& matrix) override
+    {
+        calls.push_back("mask " + rectOf(rect) + " under " + matrixOf(matrix));
+    }
+    void popClipMask() override { calls.push_back("pop mask"); }
+    bool drawingIntoMask() const override { return false; }
+    int32_t maskDepth() const override { return 0; }
+    void setMaskMode(bool, int32_t, int32_t) override {}
+    void beginMaskLevel(const SRECT&) override {}
+    void closeMaskLevel() override {}
+    void popMaskLevel() override {}
+    bool beginLayer(const SRECT&) override { return false; }
+    void endLayer(int32_t, const ColorTransform*) override {}
+    int32_t layerDepth() const override { return 0; }
+
+    std::vector<std::string> calls;
+    bool masks = true;
+
+private:
+    static std::string points(float x0, float y0, float x1, float y1)
+    {
+        std::ostringstream out;
+        out << x0 << "," << y0 << " " << x1 << "," << y1;
+        return out.str();
+    }
+
+    GpuResourceList m_meshes;
+};
+
+class GpuTextField final : public DeviceField {
+public:
+    GpuTextField(CorePlayer* player, bool outlines) : m_player(player), m_outlines(outlines) {}
+    bool usesOutlines() const override { return m_outlines; }
+    int32_t contentSwfVersion() override { return version; }
+    int32_t twipsToDevice(int32_t value, bool) override { return value; }
+    ScriptPlayer* ownerMovie() const override { return nullptr; }
+    CorePlayer* corePlayer() const override { return m_player; }
+    const MATRIX& deviceMatrix() const override { return matrix; }
+    SRECT recordBounds() const override { return SRECT{}; }
+    DisplayList* displayList() const override { return nullptr; }
+    bool ownerIsClipLayer() const override { return false; }
+
+    MATRIX matrix;
+    int32_t version = 10;
+
+private:
+    CorePlayer* m_player;
+    bool m_outlines;
+};
+
+class GpuRouteTest : public TagFixture {
+protected:
+    void SetUp() override
+    {
+        TagFixture::SetUp();
+        player->setGpuDrawing(&gpu);
+        factor = DisplayList::getAntialiasFactor(nullptr, player);
+    }
+    void TearDown() override
+    {
+        device.reset();
+        field.reset();
+        player->setGpuDrawing(nullptr);
+        TagFixture::TearDown();
+    }
+
+    // A bracket open on a field of twips scaled by a half (outlines) or on
+    // device pixels.
+    EDevice& open(bool outlines)
+    {
+        field = std::make_unique<GpuTextField>(player, outlines);
+        MATRIX::setScaleFixed(MATRIX::kOne / 2, MATRIX::kOne / 2, field->matrix);
+        device.reset(EDevice::create(field.get()));
+        device->begin();
+        gpu.calls.clear();
+        return *device;
+    }
+    std::string factorScale() const
+    {
+        return std::to_string(factor) + " 0 0 " + std::to_string(factor);
+    }
+
+    TextGpuJournal gpu;
+    std::unique_ptr<GpuTextField> field;
+    std::unique_ptr<EDevice> device;
+    int32_t factor = 1;
+};
+
+TEST_F(GpuRouteTest, FramesAndRectanglesReachTheRendererInDeviceUnits)
+{
+    struct Case {
+        const char* name;
+        bool outlines;
+        std::vector<std::string> frame;
+    };
+    const Case cases[] = {
+        {"outlines under the field's matrix",
+         true,
+         {"fill ff00ff00 under 0.5 0 0 0.5", "rect 100,200 300,400", "stroke ff0000ff 1 under 0.5 0 0 0.5",
+          "frame 100,200 300,400"}},
+        {"device pixels at their centres under the factor",
+         false,
+         {"fill ff00ff00 under " + factorScale(), "rect 100.5,200.5 300.5,400.5",
+          "stroke ff0000ff 1 under " + factorScale(), "frame 100.5,200.5 300.5,400.5"}},
+    };
+    for (const Case& c : cases) {
+        EDevice& d = open(c.outlines);
+        d.drawFrame(100, 200, 300, 400, 0xff0000ff, 0xff00ff00, true, true);
+        EXPECT_EQ(gpu.calls, c.frame) << c.name;
+        gpu.calls.clear();
+        d.drawFrame(100, 200, 300, 400, 0xff0000ff, 0xff00ff00, false, false);
+        EXPECT_TRUE(gpu.calls.empty()) << c.name << ": neither border nor background";
+        d.fillRectangle(1, 2, 3, 4, 0x80ff0000);
+        ASSERT_EQ(gpu.calls.size(), 2u) << c.name;
+        EXPECT_EQ(gpu.calls[1], "rect 1,2 3,4") << c.name << ": a rectangle is not moved";
+        d.endDraw();
+    }
+}
+
+TEST_F(GpuRouteTest, AFramesColoursTakeTheFieldsTransformButKeepTheirAlpha)
+{
+    EDevice& d = open(true);
+    ColorTransform halfRed;
+    halfRed.flags = 1;
+    halfRed.red.multiplier = 128;
+    halfRed.alpha.multiplier = 0;
+    d.setDrawColorTransform(halfRed);
+    d.drawFrame(0, 0, 10, 10, 0x80ff0000, 0x40ff00ff, true, true);
+    ASSERT_EQ(gpu.calls.size(), 4u);
+    EXPECT_EQ(gpu.calls[0], "fill 407f00ff under 0.5 0 0 0.5");
+    EXPECT_EQ(gpu.calls[2], "stroke 807f0000 1 under 0.5 0 0 0.5");
+}
+
+TEST_F(GpuRouteTest, AClipIsAScissorOrAMaskAndItsPopTakesItBack)
+{
+    MATRIX rotated;
+    MATRIX::setRotation(rotated, 30.0f);
+    struct Case {
+        const char* name;
+        bool rotate;
+        bool masks;
+        std::vector<std::string> calls;
+    };
+    // 100..300 twips at a half are 50..150 device units.
+    const std::string scissor = "scissor " + std::to_string(50 / factor) + "," + std::to_string(100 / factor) + " " +
+                                std::to_string(150 / factor) + "," + std::to_string(200 / factor);
+    const Case cases[] = {
+        {"upright: the rectangle on the device over the factor", false, true, {scissor, "pop scissor"}},
+        {"rotated with masks: a mask under the matrix", true, true,
+         {"mask 100,200 300,400 under " + matrixOf(rotated), "pop mask"}},
+    };
+    for (const Case& c : cases) {
+        EDevice& d = open(true);
+        if (c.rotate)
+            field->matrix = rotated;
+        gpu.masks = c.masks;
+        d.pushGpuClip(SRECT{100, 300, 200, 400});
+        d.popGpuClip();
+        d.popGpuClip();
+        EXPECT_EQ(gpu.calls, c.calls) << c.name << " (a second pop takes nothing more)";
+        d.endDraw();
+    }
+    EDevice& d = open(true);
+    field->matrix = rotated;
+    gpu.masks = false;
+    d.pushGpuClip(SRECT{100, 300, 200, 400});
+    ASSERT_EQ(gpu.calls.size(), 1u);
+    EXPECT_EQ(gpu.calls[0].rfind("scissor ", 0), 0u) << "rotated without masks clips to the bounds: " << gpu.calls[0];
+    d.endDraw();
+}
+
+TEST_F(GpuRouteTest, DeviceFontLinesSetTheirClipOnceAndLieOnPixelCentres)
+{
+    EDevice& d = open(false);
+    d.pushGpuClip(SRECT{0, 50, 0, 20});
+    EXPECT_TRUE(gpu.calls.empty()) << "the clip waits for a line";
+    d.drawLineGpu(1.0f, 10, 0, 10, 20, 0xff000000);
+    d.drawLineGpu(2.0f, 0, 15, 40, 15, 0xff000000);
+    d.drawLineGpu(1.0f, 0, 0, 40, 20, 0xff000000);
+    const std::vector<std::string> lines{"scissor 0,0 50,20",
+                                         "stroke ff000000 1 under " + factorScale(),
+                                         "segment 10.5,0 10.5,20",
+                                         "stroke ff000000 2 under " + factorScale(),
+                                         "segment 0,15.5 40,15.5",
+                                         "stroke ff000000 1 under " + factorScale(),
+                                         "segment 0,0 40,20"};
+    EXPECT_EQ(gpu.calls, lines);
+    gpu.calls.clear();
+    d.popGpuClip();
+    d.drawLineGpu(1.0f, 10, 0, 10, 20, 0xff000000);
+    const std::vector<std::string> afterPop{"pop scissor", "stroke ff000000 1 under " + factorScale(),
+                                            "segment 10.5,0 10.5,20"};
+    EXPECT_EQ(gpu.calls, afterPop) << "a popped clip clips no later line";
+    d.endDraw();
+
+    EDevice& outlines = open(true);
+    outlines.drawLineGpu(20.0f, 10, 0, 10, 20, 0xffff0000);
+    const std::vector<std::string> unmoved{"stroke ffff0000 20 under 0.5 0 0 0.5", "segment 10,0 10,20"};
+    EXPECT_EQ(gpu.calls, unmoved) << "outline lines stay on the field's units";
+    outlines.endDraw();
+}
+
+TEST_F(GpuRouteTest, OutsideABracketNothingReachesTheRenderer)
+{
+    field = std::make_unique<GpuTextField>(player, true);
+    device.reset(EDevice::create(field.get()));
+    device->drawFrame(0, 0, 10, 10, 0xff000000, 0xffffffff, true, true);
+    device->fillRectangle(0, 0, 10, 10, 0xff000000);
+    device->drawLineGpu(1.0f, 0, 0, 10, 0, 0xff000000);
+    EXPECT_TRUE(gpu.calls.empty());
+}
+
+std::vector<EChar> runCells(const std::vector<uint16_t>& codes)
+{
+    std::vector<EChar> cells;
+    for (const uint16_t code : codes)
+        cells.push_back({code, 0, 0});
+    return cells;
+}
+
+std::string hexBytes(const std::string& bytes)
+{
+    static const char* const kDigits = "0123456789abcdef";
+    std::string out;
+    for (const char byte : bytes) {
+        out.push_back(kDigits[uint8_t(byte) >> 4]);
+        out.push_back(kDigits[uint8_t(byte) & 0xf]);
+    }
+    return out;
+}
+
+TEST(RunTextTest, FromVersion6ARunIsUtf8AsNodeWritesIt)
+{
+    struct Case {
+        std::vector<uint16_t> codes;
+        const char* utf8;
+    };
+    // From RunTextTable.js beside this file.
+    const Case cases[] = {
+        {{0x41, 0x62, 0x20, 0x7a}, "4162207a"},
+        {{0xe9, 0x20ac, 0x3042}, "c3a9e282ace38182"},
+        {{0xd83d, 0xde00, 0x21}, "f09f988021"},
+        {{0xd83d, 0x41}, "efbfbd41"},
+        {{0xde00, 0x41}, "efbfbd41"},
+        {{0x41, 0xd83d}, "41efbfbd"},
+        {{}, ""},
+    };
+    GpuTextField field(nullptr, false);
+    std::unique_ptr<EDevice> device(EDevice::create(&field));
+    for (const Case& c : cases) {
+        const std::vector<EChar> cells = runCells(c.codes);
+        EXPECT_EQ(hexBytes(device->runToText(cells.data(), int32_t(cells.size()))), c.utf8);
+    }
+}
+
+TEST(RunTextTest, BeforeVersion6ACodePast255IsTwoBytesHighFirst)
+{
+    GpuTextField field(nullptr, false);
+    field.version = 5;
+    std::unique_ptr<EDevice> device(EDevice::create(&field));
+    const std::vector<EChar> cells = runCells({0x41, 0x82a0, 0xe9, 0x100});
+    EXPECT_EQ(hexBytes(device->runToText(cells.data(), int32_t(cells.size()))), "4182a0e90100");
+}
+
+TEST(RunTextTest, UnitsAndTheAsciiTest)
+{
+    struct Case {
+        std::vector<uint16_t> codes;
+        bool ascii;
+    };
+    const Case cases[] = {{{}, true}, {{0x41, 0x7f}, true}, {{0x41, 0x80}, false}, {{0xd83d, 0xde00}, false}};
+    for (const Case& c : cases) {
+        const std::vector<EChar> cells = runCells(c.codes);
+        const std::u16string units = EDevice::runToUtf16(cells.data(), int32_t(cells.size()));
+        EXPECT_EQ(std::vector<uint16_t>(units.begin(), units.end()), c.codes);
+        EXPECT_EQ(units.c_str()[units.size()], u'\0');
+        EXPECT_EQ(EDevice::runIsAscii(cells.data(), int32_t(cells.size())), c.ascii);
+    }
+}
+
+} // namespace
+} // namespace coreplayer::test
