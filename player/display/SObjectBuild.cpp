@@ -7,6 +7,7 @@
 #include <new>
 
 #include "player/core/player/CorePlayer.h"
+#include "player/display/CachedMesh.h"
 #include "player/display/CharacterResourceCache.h"
 #include "player/display/DisplayList.h"
 #include "player/display/DrawingEdgeReplay.h"
@@ -55,17 +56,6 @@ constexpr double kOneToOneTolerance = 0.000152587890625;
 // The cached meshes of a character: for drawing and for drawing into a
 // mask, the morph's kept apart from the shape's.
 enum MeshSlot : int32_t { kShapeMesh = 0, kShapeMaskMesh = 1, kMorphMesh = 2, kMorphMaskMesh = 3 };
-
-class CachedMesh : public CachedGpuResource {
-public:
-    explicit CachedMesh(GpuMesh* mesh) : m_mesh(mesh) {}
-    ~CachedMesh() override { delete m_mesh; }
-    uint64_t byteSize(int32_t) const override { return m_mesh->byteSize(); }
-    GpuMesh& mesh() const { return *m_mesh; }
-
-private:
-    GpuMesh* m_mesh;
-};
 
 bool flattens(const MATRIX& m)
 {

@@ -1,8 +1,8 @@
 #pragma once
 
 // What building a display object's drawing and the render update ask of the
-// GPU renderer of the main display list: tessellated meshes of shapes and
-// morph shapes and their draw, filled rectangles, stroked outlines and
+// GPU renderer of the main display list: tessellated meshes of shapes,
+// morph shapes and glyphs and their draw, filled rectangles, stroked outlines and
 // segments, the stencil levels that masks and clip layers become, the
 // scissor and rectangle masks text clips with, and the layers blend groups
 // are drawn into. The GL renderer serves it; tests record the calls.
@@ -50,6 +50,12 @@ public:
     // The mesh of a script drawing (the renderer's sink takes the list's
     // batches); null when it cannot be tessellated. The caller owns the mesh.
     virtual GpuMesh* tessellateDrawing(const GraphicsCommandList& drawing) = 0;
+    // A font's glyph outline at the parser (its index sizes, then its
+    // records) in one fill that drawGlyph colours; null when it cannot be
+    // tessellated. The caller owns the mesh.
+    virtual GpuMesh* tessellateGlyph(ShapeParser& parser) = 0;
+    // The mesh must come from tessellateGlyph.
+    virtual void drawGlyph(GpuMesh& mesh, uint32_t argb, const RenderTransform& transform) = 0;
     // ratio: a morph's position between its outlines, 0 to 1.
     virtual void drawMesh(GpuMesh& mesh, const RenderTransform& transform, const Scale9Mapping* scale9, float ratio) = 0;
     // The list every cached mesh joins, the most recently used first.

@@ -16,6 +16,8 @@
 #include "player/gpu/renderer/GpuDrawableMesh.h"
 #include "player/gpu/renderer/GpuMaskBuildScope.h"
 #include "player/gpu/renderer/GpuScale9.h"
+#include "player/gpu/renderer/GpuShapeMeshRenderer.h"
+#include "player/gpu/renderer/GpuSolidFill.h"
 #include "player/gpu/renderer/GpuStyleValues.h"
 #include "player/gpu/renderer/ProgramKey.h"
 
@@ -79,6 +81,26 @@ GpuMesh* GLRendererDrawing::tessellateDrawing(const GraphicsCommandList& drawing
         group->add(std::move(mesh));
     }
     return group->meshes().empty() ? nullptr : group.release();
+}
+
+GpuMesh* GLRendererDrawing::tessellateGlyph(ShapeParser& parser)
+{
+    std::unique_ptr<GpuShapeMesh> mesh = ShapeRecordReader::readGlyph(m_renderer.tessellator(), parser);
+    if (!mesh)
+        return nullptr;
+    mesh->setFill(1, new GpuSolidFill);
+    auto group = std::make_unique<GpuMeshGroup>();
+    group->add(std::move(mesh));
+    return group.release();
+}
+
+void GLRendererDrawing::drawGlyph(GpuMesh& mesh, uint32_t argb, const RenderTransform& transform)
+{
+    // Every glyph mesh comes from tessellateGlyph: one mesh, its fill solid.
+    auto& group = static_cast<GpuMeshGroup&>(mesh);
+    for (const std::unique_ptr<GpuShapeMeshRenderer>& part : group.meshes())
+        static_cast<GpuSolidFill*>(part->mesh().fill(1))->setArgb(argb);
+    group.draw(m_renderer, drawStateOf(transform), nullptr, 0);
 }
 
 void GLRendererDrawing::drawMesh(GpuMesh& mesh, const RenderTransform& transform, const Scale9Mapping* scale9,

@@ -37,6 +37,9 @@ public:
     GpuMesh* tessellateShape(ShapeParser& parser, uint32_t flags) override;
     GpuMesh* tessellateMorph(ShapeParser& parser, uint32_t flags) override;
     GpuMesh* tessellateDrawing(const GraphicsCommandList& drawing) override;
+    // A glyph is one fill under the non-zero rule in a mask as outside one.
+    GpuMesh* tessellateGlyph(ShapeParser& parser) override;
+    void drawGlyph(GpuMesh& mesh, uint32_t argb, const RenderTransform& transform) override;
     // The mesh must come from this drawing's tessellations.
     void drawMesh(GpuMesh& mesh, const RenderTransform& transform, const Scale9Mapping* scale9, float ratio) override;
     GpuResourceList& meshList() override { return m_meshes; }

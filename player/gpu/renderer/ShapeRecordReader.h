@@ -39,6 +39,10 @@ public:
     // coordinates pass 16 bits.
     static std::vector<std::unique_ptr<GpuShapeMesh>> readShape(GpuShapeBuilder& builder, ShapeParser& parser,
                                                                  bool shape4, bool wide);
+    // A font's glyph: no style arrays, its one fill (style 1, which the
+    // caller gives) under the non-zero rule, no lines; null when the
+    // records fail.
+    static std::unique_ptr<GpuShapeMesh> readGlyph(GpuShapeBuilder& builder, ShapeParser& parser);
     // No commands when the shape fails. morph2: line styles in their
     // extended form.
     static GpuMorphShapeRecords readMorphShape(GpuMorphRecorder& recorder, ShapeParser& parser, bool morph2,

@@ -163,6 +163,23 @@ std::vector<std::unique_ptr<GpuShapeMesh>> ShapeRecordReader::readShape(GpuShape
     }
 }
 
+std::unique_ptr<GpuShapeMesh> ShapeRecordReader::readGlyph(GpuShapeBuilder& builder, ShapeParser& parser)
+{
+    SwfStream& stream = parser.stream();
+    builder.setWide(false);
+    startBits(stream);
+    IndexBits bits;
+    bits.fill = static_cast<int32_t>(stream.readUBits(4));
+    bits.line = static_cast<int32_t>(stream.readUBits(4));
+    bits.fillCount = 1;
+    RecordsEnd end = RecordsEnd::kError;
+    std::unique_ptr<GpuShapeMesh> mesh = readRecords(builder, stream, false, bits, end);
+    // A glyph has one style set: new styles are as broken as records cut short.
+    if (end != RecordsEnd::kShapeEnd)
+        return nullptr;
+    return mesh;
+}
+
 std::unique_ptr<GpuShapeMesh> ShapeRecordReader::readRecords(GpuShapeBuilder& builder, SwfStream& stream,
                                                              bool evenOdd, IndexBits bits, RecordsEnd& end)
 {

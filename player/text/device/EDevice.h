@@ -144,8 +144,14 @@ private:
     int32_t swfVersion();
     int32_t antialiasFactor() const;
     SRECT runClip() const;
+    // Where the glyph's outline starts in the font's data; -1 when its
+    // offset lies outside.
+    static int64_t glyphShapeAt(const SCharacter& font, uint16_t glyph);
     // False when the glyph's outline is malformed (the player then aborts).
     bool drawGlyph(const SCharacter& font, uint16_t glyph, const MATRIX& matrix, RColor* color, const SRECT& clip);
+    // The glyph's mesh, made once and kept on the font, in the colour under
+    // the field's colour transform.
+    bool drawGlyphGpu(GpuDrawing& gpu, const SCharacter& font, uint16_t glyph, const MATRIX& matrix, uint32_t argb);
 
     GpuDrawing* gpuDrawing() const;
     // Device units from the field's units: the field's matrix for outlines,

@@ -120,21 +120,26 @@ void EDevice::drawRun(const EChar* chars, const EChar* next, int32_t count, uint
         drawText(chars, count, argb, swfVersion(), x, y);
         return;
     }
+    // The GPU draws glyphs as meshes, the software renderer as edges.
+    GpuDrawing* gpu = gpuDrawing();
     FontTables tables;
-    if (m_mode != kEmbeddedOutlines || count <= 0 || !m_objectList || !readFontTables(tables))
+    if (m_mode != kEmbeddedOutlines || count <= 0 || (!gpu && !m_objectList) || !readFontTables(tables))
         return;
     const SCharacter& font = *tables.font;
     const int32_t version = swfVersion();
     const FontKerning* kerning = version >= 8 && useKerning() ? font.font.kerning : nullptr;
     const int32_t spacing = version >= 8 && letterSpacing() != 0 ? m_field->twipsToDevice(letterSpacing(), false) : 0;
     const bool snapping = version >= 7 && (font.font.fontFlags & kSmallText);
-    const SRECT clip = runClip();
-    if (clip.isEmpty())
+    // The glyph renderer records glyph images; else the GPU draws glyphs as
+    // meshes, the software renderer as edges.
+    const bool meshes = gpu && !m_glyphRun;
+    const SRECT clip = meshes ? SRECT{} : runClip();
+    if (!meshes && clip.isEmpty())
         return;
     // A clipping layer's field records no glyph images, as it paints no
     // colour.
-    RColor* color = m_glyphRun ? nullptr : colorRecord(argb, *m_objectList);
-    if (!color && (!m_glyphRun || (m_field && m_field->ownerIsClipLayer())))
+    RColor* color = meshes || m_glyphRun ? nullptr : colorRecord(argb, *m_objectList);
+    if (!meshes && !color && (!m_glyphRun || (m_field && m_field->ownerIsClipLayer())))
         return;
     const uint32_t drawnArgb = m_drawTransform.flags ? applyToArgb(m_drawTransform, argb) : argb;
     const int64_t size = std::abs(int64_t(fontSize()));
@@ -170,7 +175,9 @@ void EDevice::drawRun(const EChar* chars, const EChar* next, int32_t count, uint
                 device.tx = roundToMultiple(device.tx, factor);
                 device.ty = roundToMultiple(device.ty, factor);
             }
-            if (!drawGlyph(font, glyph, device, color, clip)) {
+            const bool drawn =
+                meshes ? drawGlyphGpu(*gpu, font, glyph, device, argb) : drawGlyph(font, glyph, device, color, clip);
+            if (!drawn) {
                 setAborting();
                 return;
             }
@@ -182,14 +189,20 @@ void EDevice::drawRun(const EChar* chars, const EChar* next, int32_t count, uint
     }
 }
 
-bool EDevice::drawGlyph(const SCharacter& font, uint16_t glyph, const MATRIX& matrix, RColor* color, const SRECT& clip)
+int64_t EDevice::glyphShapeAt(const SCharacter& font, uint16_t glyph)
 {
     const bool wide = font.font.fontFlags & kWideOffsets;
     const int64_t entryAt = int64_t(glyph) * (wide ? 4 : 2);
     if (entryAt + (wide ? 4 : 2) > font.dataLength)
-        return false;
+        return -1;
     const int64_t shapeAt = wide ? int64_t(int32_t(readU32(font.data + entryAt))) : int64_t(readU16(font.data + entryAt));
-    if (shapeAt < 0 || shapeAt >= font.dataLength)
+    return shapeAt < font.dataLength ? shapeAt : -1;
+}
+
+bool EDevice::drawGlyph(const SCharacter& font, uint16_t glyph, const MATRIX& matrix, RColor* color, const SRECT& clip)
+{
+    const int64_t shapeAt = glyphShapeAt(font, glyph);
+    if (shapeAt < 0)
         return false;
     CorePlayer* player = m_field->corePlayer();
     DisplayList* list = m_field->displayList();

@@ -144,6 +144,8 @@ public:
         return false;
     }
     void emitRectangle(float, float, float, float) override {}
+    coreplayer::GpuMesh* tessellateGlyph(coreplayer::ShapeParser&) override { return nullptr; }
+    void drawGlyph(coreplayer::GpuMesh&, uint32_t, const coreplayer::RenderTransform&) override {}
     bool beginStroke(const coreplayer::GpuFill&, float, const coreplayer::RenderTransform&) override { return false; }
     void emitFrame(float, float, float, float) override {}
     void emitSegment(float, float, float, float) override {}

@@ -80,6 +80,8 @@ public:
         calls.push_back("rect " + std::to_string(int(xmin)) + "," + std::to_string(int(ymin)) + " " +
                         std::to_string(int(xmax)) + "," + std::to_string(int(ymax)));
     }
+    GpuMesh* tessellateGlyph(ShapeParser&) override { return nullptr; }
+    void drawGlyph(GpuMesh&, uint32_t, const RenderTransform&) override {}
     bool beginStroke(const GpuFill&, float, const RenderTransform&) override { return false; }
     void emitFrame(float, float, float, float) override {}
     void emitSegment(float, float, float, float) override {}

@@ -18,6 +18,8 @@
 #include "player/swf/TagTestSupport.h"
 #include "player/text/device/DeviceField.h"
 #include "player/text/device/EChar.h"
+#include "player/text/device/ECharFormat.h"
+#include "player/swf/ShapeParser.h"
 #include "player/text/device/EDevice.h"
 
 namespace coreplayer::test {
@@ -46,6 +48,24 @@ std::string rectOf(const SRECT& r)
 // The renderer's side of text drawing, each call a line of the journal.
 class TextGpuJournal final : public GpuDrawing {
 public:
+    class GlyphMesh final : public GpuMesh {
+    public:
+        explicit GlyphMesh(int32_t id) : id(id) {}
+        uint64_t byteSize() const override { return 64; }
+        const int32_t id;
+    };
+
+    GpuMesh* tessellateGlyph(ShapeParser& parser) override
+    {
+        calls.push_back("tessellate glyph at " + std::to_string(parser.stream().position()));
+        return new GlyphMesh(++m_glyphs);
+    }
+    void drawGlyph(GpuMesh& mesh, uint32_t argb, const RenderTransform& transform) override
+    {
+        calls.push_back("glyph " + std::to_string(static_cast<GlyphMesh&>(mesh).id) + " " + hexOf(argb) + " at " +
+                        std::to_string(transform.matrix.tx) + "," + std::to_string(transform.matrix.ty) +
+                        (transform.colorTransform.flags ? " transformed" : ""));
+    }
     GpuMesh* tessellateShape(ShapeParser&, uint32_t) override { return nullptr; }
     GpuMesh* tessellateMorph(ShapeParser&, uint32_t) override { return nullptr; }
     GpuMesh* tessellateDrawing(const GraphicsCommandList&) override { return nullptr; }
@@ -105,6 +125,7 @@ private:
     }
 
     GpuResourceList m_meshes;
+    int32_t m_glyphs = 0;
 };
 
 class GpuTextField final : public DeviceField {
@@ -113,7 +134,7 @@ public:
     bool usesOutlines() const override { return m_outlines; }
     int32_t contentSwfVersion() override { return version; }
     int32_t twipsToDevice(int32_t value, bool) override { return value; }
-    ScriptPlayer* ownerMovie() const override { return nullptr; }
+    ScriptPlayer* ownerMovie() const override { return movie; }
     CorePlayer* corePlayer() const override { return m_player; }
     const MATRIX& deviceMatrix() const override { return matrix; }
     SRECT recordBounds() const override { return SRECT{}; }
@@ -122,11 +143,14 @@ public:
 
     MATRIX matrix;
     int32_t version = 10;
+    ScriptPlayer* movie = nullptr;
 
 private:
     CorePlayer* m_player;
     bool m_outlines;
 };
+
+std::vector<EChar> runCells(const std::vector<uint16_t>& codes);
 
 class GpuRouteTest : public TagFixture {
 protected:
@@ -165,6 +189,65 @@ protected:
     std::unique_ptr<EDevice> device;
     int32_t factor = 1;
 };
+
+// A DefineFont3 "B" whose 'A' is a bar advancing 41 twips at the default
+// height and whose 'C' is a second glyph; no 'z'.
+const char* const kTwoGlyphFont = "font 1 version 3 name \"B\" layout ascent 16384 descent 4096\n"
+                                  "  glyph 65 advance 3499\n"
+                                  "  move 0 -20480\n  fill1 1\n  to 2048 -20480\n  to 2048 0\n  to 0 0\n  to 0 -20480\n"
+                                  "  glyph 67 advance 3499\n"
+                                  "  move 0 -10240\n  fill1 1\n  to 2048 -10240\n  to 2048 0\n  to 0 0\n  to 0 -10240\n"
+                                  "end\n";
+
+// A DefineFont3 "F" whose one glyph, 'A', has its outline at offset 0xff00
+// of a data block a few bytes long.
+const char* const kGlyphOutsideTheData =
+    "tag 75 hex:0100" "80" "01" "0146" "0100" "00ff" "0400" "41" "000000000000" "0010" "00" "0000";
+
+TEST_F(GpuRouteTest, GlyphsAreTessellatedOnceAKeptOnTheFontAndDrawnAtThePen)
+{
+    ScriptPlayer* movie = startOn(hold(DisplayList::create(player)), std::string("movie version 10\n") + kTwoGlyphFont + "frame\n", false);
+    EDevice& d = open(true);
+    field->movie = movie;
+    MATRIX::setIdentity(field->matrix, player);
+    ECharFormat format;
+    format.set("B", -240, 0, 0xff000000, 10);
+    d.selectFont(format, 10);
+    ColorTransform dim;
+    dim.flags = 1;
+    dim.alpha.multiplier = 128;
+    d.setDrawColorTransform(dim);
+    const std::vector<EChar> cells = runCells({'A', 'z', 'C', 'A'});
+    d.drawRun(cells.data(), nullptr, int32_t(cells.size()), 0xff112233, 100, 300);
+    d.drawRun(cells.data(), nullptr, 1, 0xff445566, 500, 300);
+    ASSERT_EQ(gpu.calls.size(), 6u) << ::testing::PrintToString(gpu.calls);
+    EXPECT_EQ(gpu.calls[0].rfind("tessellate glyph at ", 0), 0u);
+    EXPECT_EQ(gpu.calls[1], "glyph 1 ff112233 at 100,300 transformed");
+    EXPECT_EQ(gpu.calls[2].rfind("tessellate glyph at ", 0), 0u);
+    EXPECT_NE(gpu.calls[2], gpu.calls[0]) << "each glyph from its own outline";
+    EXPECT_EQ(gpu.calls[3], "glyph 2 ff112233 at 141,300 transformed");
+    EXPECT_EQ(gpu.calls[4], "glyph 1 ff112233 at 182,300 transformed");
+    EXPECT_EQ(gpu.calls[5], "glyph 1 ff445566 at 500,300 transformed") << "a later run reuses the font's mesh";
+    EXPECT_FALSE(player->aborting());
+    d.endDraw();
+}
+
+TEST_F(GpuRouteTest, AGlyphOutlineOutsideTheDataAbortsWithoutAMesh)
+{
+    ScriptPlayer* movie = startOn(hold(DisplayList::create(player)),
+                                  std::string("movie version 10\n") + kGlyphOutsideTheData + "\nframe\n", false);
+    EDevice& d = open(true);
+    field->movie = movie;
+    ECharFormat format;
+    format.set("F", -240, 0, 0xff000000, 10);
+    d.selectFont(format, 10);
+    player->setAborting(false);
+    const std::vector<EChar> cells = runCells({'A'});
+    d.drawRun(cells.data(), nullptr, 1, 0xff000000, 100, 300);
+    EXPECT_TRUE(player->aborting());
+    EXPECT_TRUE(gpu.calls.empty());
+    d.endDraw();
+}
 
 TEST_F(GpuRouteTest, FramesAndRectanglesReachTheRendererInDeviceUnits)
 {

@@ -1,6 +1,7 @@
-// The strokes and scissors text drawing asks of the GL renderer, drawn on
-// Mesa's OpenGL ES and judged against cairo drawing the same rectangles,
-// outlines and segments without anti-aliasing.
+// The strokes, scissors and glyph meshes text drawing asks of the GL
+// renderer, drawn on Mesa's OpenGL ES and judged against cairo drawing the
+// same rectangles, outlines, segments and glyph outlines without
+// anti-aliasing.
 
 #include <gtest/gtest.h>
 
@@ -15,13 +16,16 @@
 #include "player/gpu/GpuPathSink.h"
 #include "player/gpu/renderer/GLRenderer.h"
 #include "player/gpu/renderer/GLRendererDrawing.h"
+#include "player/swf/ShapeParser.h"
 #include "tests/player/gpu/glsl/GlslContextFixture.h"
 #include "tests/player/gpu/renderer/LayerFixture.h"
 #include "tests/player/gpu/renderer/RendererDoubles.h"
+#include "tools/swf/RecordSink.h"
+#include "tools/swf/RecordWriter.h"
 
 namespace coreplayer {
 namespace {
-namespace gpustrokes {
+namespace gputext {
 
 constexpr int32_t kTwips = 20;
 constexpr int32_t kSize = 64;
@@ -67,7 +71,7 @@ GpuFill solid(uint32_t argb)
     return fill;
 }
 
-class GLRendererStrokeTest : public GlslContextFixture {
+class GLRendererTextTest : public GlslContextFixture {
 protected:
     void SetUp() override
     {
@@ -125,7 +129,7 @@ protected:
     RenderTransform toPixels;
 };
 
-TEST_F(GLRendererStrokeTest, AFramedBackgroundAndARuleCoverWhatCairoCovers)
+TEST_F(GLRendererTextTest, AFramedBackgroundAndARuleCoverWhatCairoCovers)
 {
     // A background with a one-twip border round it on pixel centres, which
     // the renderer widens to a pixel, and a rule three pixels wide.
@@ -162,7 +166,7 @@ TEST_F(GLRendererStrokeTest, AFramedBackgroundAndARuleCoverWhatCairoCovers)
     EXPECT_LE(diff.size(), 4u) << ::testing::PrintToString(diff);
 }
 
-TEST_F(GLRendererStrokeTest, AScissorClipsUntilItsPop)
+TEST_F(GLRendererTextTest, AScissorClipsUntilItsPop)
 {
     drawing->pushScissor(SRECT{0, 32, 0, kSize});
     fill(kRedArgb, 0, 10, 64, 20);
@@ -181,6 +185,65 @@ TEST_F(GLRendererStrokeTest, AScissorClipsUntilItsPop)
     EXPECT_EQ(differences(ours(), judge.pixels()), std::vector<std::string>{});
 }
 
-} // namespace gpustrokes
+// A glyph of two squares that overlap, both drawn the same way round, in
+// twips with fill 1 on their right as a font's glyphs have it.
+std::vector<uint8_t> overlappingSquaresGlyph()
+{
+    using swfbuild::ShapeRecord;
+    const auto square = [](int32_t x, int32_t y, int32_t side, std::vector<ShapeRecord>& records) {
+        ShapeRecord start = ShapeRecord::change();
+        start.moveTo = std::pair{x * kTwips, y * kTwips};
+        start.fill1 = 1;
+        records.push_back(start);
+        const int32_t s = side * kTwips;
+        records.push_back(ShapeRecord::straight(s, 0));
+        records.push_back(ShapeRecord::straight(0, s));
+        records.push_back(ShapeRecord::straight(-s, 0));
+        records.push_back(ShapeRecord::straight(0, -s));
+    };
+    swfbuild::Shape glyph;
+    glyph.styles.fills.resize(1);
+    square(10, 10, 30, glyph.records);
+    square(25, 25, 30, glyph.records);
+    glyph.records.push_back(ShapeRecord{});
+    swfbuild::RecordSink sink;
+    swfbuild::RecordWriter::shapeWithoutStyles(sink, glyph, swfbuild::ShapeForm{});
+    return sink.take();
+}
+
+TEST_F(GLRendererTextTest, AGlyphMeshFillsItsOutlineUnderTheNonZeroRuleInTheColourOfEachDraw)
+{
+    const std::vector<uint8_t> bytes = overlappingSquaresGlyph();
+    ShapeParser parser(nullptr, nullptr, bytes.data(), 0, int32_t(bytes.size()), MATRIX());
+    std::unique_ptr<GpuMesh> mesh(drawing->tessellateGlyph(parser));
+    ASSERT_NE(mesh, nullptr);
+    drawing->drawGlyph(*mesh, kRedArgb, toPixels);
+    // The translation is the device's: pixels here.
+    RenderTransform lower = toPixels;
+    lower.matrix.ty = 8;
+    drawing->drawGlyph(*mesh, kBlueArgb, lower);
+    renderer->endFrame();
+
+    CairoPicture judge;
+    cairo_t* cr = judge.cr.get();
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    for (const auto& [colour, shift] : {std::pair{kRedArgb, 0}, std::pair{kBlueArgb, 8}}) {
+        judge.colour(colour);
+        cairo_rectangle(cr, 10, 10 + shift, 30, 30);
+        cairo_rectangle(cr, 25, 25 + shift, 30, 30);
+        cairo_fill(cr);
+    }
+    EXPECT_EQ(differences(ours(), judge.pixels()), std::vector<std::string>{});
+}
+
+TEST_F(GLRendererTextTest, GlyphRecordsCutShortGiveNoMesh)
+{
+    std::vector<uint8_t> bytes = overlappingSquaresGlyph();
+    bytes.resize(bytes.size() / 2);
+    ShapeParser parser(nullptr, nullptr, bytes.data(), 0, int32_t(bytes.size()), MATRIX());
+    EXPECT_EQ(drawing->tessellateGlyph(parser), nullptr);
+}
+
+} // namespace gputext
 } // namespace
 } // namespace coreplayer
