@@ -241,6 +241,8 @@ public:
     bool hasVirtualKeyboard() override { return true; }
     // The idle timer runs unless the idle mode keeps the device awake.
     void applyIdleMode() override;
+    // The device's screen, system, language and processor.
+    void addPlatformCapabilities(coreplayer::PlayerCapabilities& values, int32_t swfVersion) override;
     // "."; the requester's root URL stays the base of relative URLs.
     void initBaseUrl() override;
     // Zoom, pan, rotate, two-finger tap and swipe, made once while gestures

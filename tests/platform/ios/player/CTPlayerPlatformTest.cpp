@@ -8,7 +8,9 @@
 #include "platform/host/uikit/Application.h"
 #include "platform/host/uikit/DeviceProfile.h"
 #include "platform/ios/player/CTPlayerFixture.h"
+#include "platform/ios/player/PlatformCapabilities.h"
 #include "platform/ios/player/StageSurfaceDescription.h"
+#include "platform/ios/stage/CTUtilities.h"
 #include "player/core/net/DebuggerConsole.h"
 #include "player/core/player/GLDrawableConfig.h"
 #include "player/core/player/MouseCursorManager.h"
@@ -167,6 +169,30 @@ TEST_F(CTPlayerPlatformTest, OnlyKeepAwakeDisablesTheIdleTimer)
         EXPECT_EQ(application.idleTimerDisabled(), step.disabled) << step.mode;
     }
     host::Application::install(nullptr);
+}
+
+// The device's values replace the player's own in the record script reads,
+// which is built once.
+TEST_F(CTPlayerPlatformTest, TheCapabilityRecordCarriesTheDevicesScreenInPixels)
+{
+    host::DeviceProfile tablet;
+    tablet.screenWidth = 768;
+    tablet.screenHeight = 1024;
+    host::DeviceProfile::install(&tablet);
+    const coreplayer::PlayerCapabilities& values = player->capabilities();
+    host::DeviceProfile::install(nullptr);
+    const double scale = CTUtilities::scale();
+    const std::pair<const char*, double> numbers[] = {
+        {"screenResolutionX", 768 * scale}, {"screenResolutionY", 1024 * scale}, {"pixelAspectRatio", 1}};
+    for (const auto& [name, expected] : numbers) {
+        ASSERT_NE(values.find(name), nullptr) << name;
+        EXPECT_EQ(values.find(name)->number, expected) << name;
+    }
+    EXPECT_EQ(values.find("cpuArchitecture")->text, "ARM");
+    EXPECT_EQ(values.find("version")->text, "IOS 27,0,0,129") << "the player's own";
+    EXPECT_EQ(values.find("screenDPI")->number, displayDensity()) << "the device's, not the player's 72";
+    EXPECT_EQ(&player->capabilities(), &values);
+    EXPECT_EQ(player->capabilities().find("screenResolutionX")->number, 768 * scale) << "kept";
 }
 
 TEST_F(CTPlayerPlatformTest, SetActiveKeepsTheRequestAndDeactivatesThePlayer)

@@ -1,0 +1,154 @@
+#include "api/desktop/NativeApplicationObject.h"
+
+#include <cstring>
+
+#include "api/ApiIndices.h"
+#include "api/library/ApiScriptSupport.h"
+#include "player/core/player/CorePlayer.h"
+#include "player/core/runtime/RuntimeHost.h"
+#include "player/core/vm/PlayerToplevel.h"
+#include "player/core/vm/PlayerVmCore.h"
+#include "player/net/security/SecurityContext.h"
+#include "player/net/security/SecurityDomainRecord.h"
+#include "vm/abc/Traits.h"
+#include "vm/builtins/ClassClosure.h"
+#include "vm/core/MethodEnv.h"
+#include "vm/core/String.h"
+#include "vm/core/StringUtf8View.h"
+#include "vm/core/VmCore.h"
+#include "vm/exec/CompiledFrame.h"
+#include "vm/exec/DispatchTable.h"
+#include "vm/gc/GC.h"
+
+namespace coreplayer::api {
+
+namespace {
+
+constexpr int32_t kErrApplicationOnly = 3205;
+constexpr int32_t kErrNotAcceptedValue = 2008;
+constexpr int32_t kErrUnhandled = 2044;
+constexpr const char* kOnlyApplicationContent = "Only Application content can access the NativeApplication object.";
+// Index = the player's idle mode.
+constexpr const char* kIdleModeNames[] = {"normal", "keepAwake"};
+
+PlayerToplevel* toplevelOf(razuvez::MethodEnv* env) { return PlayerToplevel::from(env->toplevel()); }
+
+PlayerVmCore* coreOf(razuvez::MethodEnv* env) { return toplevelOf(env)->playerCore(); }
+
+CorePlayer* playerOf(razuvez::MethodEnv* env) { return coreOf(env)->player(); }
+
+int32_t callerSandbox(razuvez::MethodEnv* env)
+{
+    SecurityContext* context = toplevelOf(env)->currentSecurityContext();
+    return context ? context->sandboxType() : -1;
+}
+
+void checkApplicationSandbox(razuvez::MethodEnv* env)
+{
+    if (callerSandbox(env) == kSandboxApplication)
+        return;
+    PlayerToplevel* toplevel = toplevelOf(env);
+    env->core()->throwErrorWithClass(toplevel->builtinClass(PlayerToplevel::kSecurityErrorClass), kErrApplicationOnly);
+}
+
+} // namespace
+
+razuvez::VmObject* NativeApplicationObject::createInstance(razuvez::ClassClosure* classObject)
+{
+    razuvez::DispatchTable* table = classObject->instanceTable();
+    const razuvez::Traits* traits = table->traits();
+    return new (TVgc::GC::collectorOf(table), traits->totalSize() - traits->nativeSize())
+        NativeApplicationObject(table, classObject->prototype());
+}
+
+NativeApplicationObject* NativeApplicationObject::ofCore(razuvez::MethodEnv* env)
+{
+    PlayerVmCore* core = coreOf(env);
+    if (razuvez::VmObject* existing = core->applicationObject())
+        return static_cast<NativeApplicationObject*>(existing);
+    razuvez::VmObject* classObject = toplevelOf(env)->apiClass(classes::zephyl_desktop_NativeApplication);
+    razuvez::Atom argv[1] = {classObject->toAtom()};
+    razuvez::VmObject* made = razuvez::atomObject(classObject->construct(0, argv));
+    core->setApplicationObject(made);
+    return static_cast<NativeApplicationObject*>(made);
+}
+
+NativeApplicationObject* NativeApplicationObject::nativeApplication(razuvez::ClassClosure*, razuvez::MethodEnv* env)
+{
+    const int32_t sandbox = callerSandbox(env);
+    if (sandbox != kSandboxApplication && sandbox != kSandboxRuntime) {
+        razuvez::CompiledFrame frame(env);
+        const razuvez::Atom errorClass = env->toplevel()->builtinClass(razuvez::Toplevel::kErrorClass)->toAtom();
+        frame.throwValue(frame.construct(errorClass, env->core()->internCString(kOnlyApplicationContent)->toAtom()));
+    }
+    return ofCore(env);
+}
+
+bool NativeApplicationObject::supportsNothing(razuvez::ClassClosure*, razuvez::MethodEnv*) { return false; }
+
+razuvez::String* NativeApplicationObject::runtimeVersion(NativeApplicationObject*, razuvez::MethodEnv* env)
+{
+    return env->core()->internCString(kRuntimeVersion);
+}
+
+uint32_t NativeApplicationObject::runtimePatchLevel(NativeApplicationObject*, razuvez::MethodEnv*)
+{
+    return kRuntimePatchLevel;
+}
+
+razuvez::String* NativeApplicationObject::applicationID(NativeApplicationObject*, razuvez::MethodEnv* env)
+{
+    PlayerVmCore* core = coreOf(env);
+    RuntimeHost* host = core->appHost();
+    if (host && !host->applicationId().empty())
+        return env->core()->newStringFromUtf8CString(host->applicationId().c_str());
+    core->trace(core->formatErrorMessage(kErrUnhandled, {env->core()->internCString("missing appId")}));
+    return host ? env->core()->internCString("") : nullptr;
+}
+
+razuvez::String* NativeApplicationObject::publisherID(NativeApplicationObject*, razuvez::MethodEnv* env)
+{
+    RuntimeHost* host = coreOf(env)->appHost();
+    return host ? env->core()->newStringFromUtf8CString(host->publisherId().c_str()) : nullptr;
+}
+
+razuvez::String* NativeApplicationObject::systemIdleMode(NativeApplicationObject*, razuvez::MethodEnv* env)
+{
+    checkApplicationSandbox(env);
+    const bool awake = playerOf(env)->systemIdleMode() == kIdleKeepAwake;
+    return env->core()->internCString(kIdleModeNames[awake ? kIdleKeepAwake : kIdleNormal]);
+}
+
+void NativeApplicationObject::setSystemIdleMode(NativeApplicationObject*, razuvez::String* mode,
+                                                razuvez::MethodEnv* env)
+{
+    CorePlayer* player = playerOf(env);
+    if (player->isWorkerPlayer())
+        return;
+    checkApplicationSandbox(env);
+    requireArgument(mode, "idleMode", env);
+    const razuvez::StringUtf8View name(mode);
+    int32_t idleMode = kIdleNormal;
+    while (idleMode <= kIdleKeepAwake && std::strcmp(kIdleModeNames[idleMode], name.c_str()) != 0)
+        ++idleMode;
+    if (idleMode > kIdleKeepAwake)
+        env->toplevel()->throwArgumentErrorCString(kErrNotAcceptedValue, "systemIdleMode");
+    player->setSystemIdleMode(idleMode);
+    player->applyIdleMode();
+}
+
+bool NativeApplicationObject::autoExit(NativeApplicationObject* self, razuvez::MethodEnv* env)
+{
+    return !playerOf(env)->supportsAutoExit() || self->m_autoExit;
+}
+
+void NativeApplicationObject::setAutoExit(NativeApplicationObject* self, bool autoExit, razuvez::MethodEnv* env)
+{
+    CorePlayer* player = playerOf(env);
+    if (!player->isWorkerPlayer() && player->supportsAutoExit())
+        self->m_autoExit = autoExit;
+}
+
+bool NativeApplicationObject::isCompiledAOT(NativeApplicationObject*, razuvez::MethodEnv*) { return true; }
+
+} // namespace coreplayer::api

@@ -1,0 +1,53 @@
+// The script halves of NativeApplication and SystemIdleMode: their
+// classes, the idle modes' names, and the application object's natives.
+
+#include <iterator>
+
+#include "api/ApiIndices.h"
+#include "api/desktop/NativeApplicationObject.h"
+#include "api/events/EventScriptSupport.h"
+#include "api/library/ApiBindings.h"
+#include "api/library/ApiScriptSupport.h"
+
+namespace coreplayer::api {
+
+namespace {
+
+using razuvez::builtin::compiled;
+using razuvez::builtin::native;
+using App = NativeApplicationObject;
+
+constexpr TypeConstant kIdleModes[] = {{"NORMAL", "normal"}, {"KEEP_AWAKE", "keepAwake"}};
+
+const ApiBindings kNativeApplicationBindings{
+    {
+        native<&App::nativeApplication>(methods::zephyl_desktop_NativeApplication_static_nativeApplication_get),
+        native<&App::supportsNothing>(methods::zephyl_desktop_NativeApplication_static_supportsMenu_get),
+        native<&App::supportsNothing>(methods::zephyl_desktop_NativeApplication_static_supportsDockIcon_get),
+        native<&App::supportsNothing>(methods::zephyl_desktop_NativeApplication_static_supportsSystemTrayIcon_get),
+        native<&App::runtimeVersion>(methods::zephyl_desktop_NativeApplication_runtimeVersion_get),
+        native<&App::runtimePatchLevel>(methods::zephyl_desktop_NativeApplication_runtimePatchLevel_get),
+        native<&App::applicationID>(methods::zephyl_desktop_NativeApplication_applicationID_get),
+        native<&App::publisherID>(methods::zephyl_desktop_NativeApplication_publisherID_get),
+        native<&App::systemIdleMode>(methods::zephyl_desktop_NativeApplication_systemIdleMode_get),
+        native<&App::setSystemIdleMode>(methods::zephyl_desktop_NativeApplication_systemIdleMode_set),
+        native<&App::autoExit>(methods::zephyl_desktop_NativeApplication_autoExit_get),
+        native<&App::setAutoExit>(methods::zephyl_desktop_NativeApplication_autoExit_set),
+        native<&App::isCompiledAOT>(methods::zephyl_desktop_NativeApplication_isCompiledAOT_get),
+    },
+    {
+        compiled<&classesScriptInit<classes::zephyl_desktop_NativeApplication>>(methods::NativeApplication_as_init),
+        compiled<&emptyClassInit>(methods::zephyl_desktop_NativeApplication_cinit),
+        compiled<&superOnlyInstanceInit>(methods::zephyl_desktop_NativeApplication_iinit),
+        compiled<&classesScriptInit<classes::zephyl_desktop_SystemIdleMode>>(methods::SystemIdleMode_as_init),
+        compiled<&constantsClassInit<kIdleModes, std::size(kIdleModes)>>(methods::zephyl_desktop_SystemIdleMode_cinit),
+        compiled<&superOnlyInstanceInit>(methods::zephyl_desktop_SystemIdleMode_iinit),
+    },
+    {
+        razuvez::builtin::classBinding<&createClassWithInstances<&App::createInstance>, razuvez::ClassClosure, App>(
+            classes::zephyl_desktop_NativeApplication),
+    }};
+
+} // namespace
+
+} // namespace coreplayer::api

@@ -1,0 +1,45 @@
+#pragma once
+
+// What the player says about itself and its device to script: named values
+// of four kinds, the player's own first, then the platform's, which may
+// replace them. Built once per player (CorePlayer::capabilities); the
+// values of a setting are read when it is built.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace coreplayer {
+
+class PlatformGlobals;
+
+class PlayerCapabilities {
+public:
+    struct Value {
+        enum class Kind { Text, Number, Boolean, Texts };
+        Kind kind = Kind::Text;
+        std::string text;
+        double number = 0;
+        bool flag = false;
+        std::vector<std::string> texts;
+    };
+
+    // The values every player answers, whatever its platform.
+    static PlayerCapabilities playerValues(const PlatformGlobals& globals);
+
+    void setText(const char* name, const std::string& text);
+    void setNumber(const char* name, double number);
+    void setBoolean(const char* name, bool on);
+    void setTexts(const char* name, const std::vector<std::string>& texts);
+
+    // Null for a name nobody set.
+    const Value* find(const char* name) const;
+
+private:
+    Value& valueNamed(const char* name, Value::Kind kind);
+
+    std::map<std::string, Value, std::less<>> m_values;
+};
+
+} // namespace coreplayer

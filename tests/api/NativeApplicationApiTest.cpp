@@ -1,0 +1,189 @@
+// NativeApplication, SystemIdleMode and Capabilities reached by name as
+// movies of each sandbox reach them: the one application object of the
+// core, the idle mode the player keeps, and the capability record's values
+// converted by kind.
+
+#include <string>
+
+#include "player/core/player/PlayerCapabilities.h"
+#include "player/core/runtime/RuntimeHost.h"
+#include "tests/api/SandboxCallerFixture.h"
+#include "tests/vm/core/StringConsole.h"
+
+namespace coreplayer::api {
+namespace {
+
+using razuvez::Atom;
+
+// A device whose record a test writes: its values replace the player's own.
+class CapabilityPlayer : public HostPagePlayer {
+public:
+    using HostPagePlayer::HostPagePlayer;
+    void addPlatformCapabilities(PlayerCapabilities& values, int32_t) override
+    {
+        values.setNumber("screenResolutionX", 768);
+        values.setNumber("screenResolutionY", 1024);
+        values.setText("language", "fr");
+        values.setTexts("languages", {"fr-FR", "en-GB"});
+        values.setNumber("hasIME", 1);
+        values.setText("maxLevelIDC", "");
+        values.setBoolean("screenDPI", true);
+        ++built;
+    }
+    int32_t built = 0;
+};
+
+class NativeApplicationApiTest : public SandboxCallerFixture {
+protected:
+    CorePlayer* makePlayer() override { return hostPlayer = device = new CapabilityPlayer(globals.get(), gc, nullptr); }
+
+    void SetUp() override
+    {
+        SandboxCallerFixture::SetUp();
+        application = sandbox("app:/game.swf", kSandboxApplication);
+    }
+
+    Atom applicationClass() { return apiClassAtom(classes::zephyl_desktop_NativeApplication); }
+
+    // The application object as its own content reads it.
+    Atom nativeApplication()
+    {
+        Atom made = razuvez::undefinedAtom;
+        asCallerIn(application, [&] { return made = get(applicationClass(), "nativeApplication"); });
+        return made;
+    }
+
+    std::string capability(const char* name)
+    {
+        return getAs(application, apiClassAtom(classes::zephyl_system_Capabilities), name);
+    }
+
+    CapabilityPlayer* device = nullptr;
+    SecurityContext* application = nullptr;
+};
+
+TEST_F(NativeApplicationApiTest, OnlyApplicationAndRuntimeContentReachTheCoresOneApplicationObject)
+{
+    const std::string refused = "Error: Only Application content can access the NativeApplication object.";
+    EXPECT_EQ(getAs(sandbox("http://127.0.0.1/r.swf", kSandboxRemote), applicationClass(), "nativeApplication"),
+              refused);
+    EXPECT_EQ(core->applicationObject(), nullptr) << "a refused caller makes none";
+    const struct {
+        int32_t sandbox;
+        bool reaches;
+    } cases[] = {{kSandboxApplication, true},       {kSandboxRuntime, true},        {kSandboxLocalTrusted, false},
+                 {kSandboxLocalWithNetwork, false}, {kSandboxLocalWithFile, false}, {kSandboxRemote, false}};
+    for (const auto& c : cases) {
+        const std::string answer = getAs(sandbox("http://127.0.0.1/a.swf", c.sandbox), applicationClass(),
+                                         "nativeApplication");
+        EXPECT_EQ(answer == refused, !c.reaches) << c.sandbox << ": " << answer;
+    }
+    const Atom first = nativeApplication();
+    ASSERT_TRUE(razuvez::isObjectAtom(first));
+    EXPECT_EQ(razuvez::atomObject(first), core->applicationObject()) << "keyboard events reach it";
+    EXPECT_EQ(nativeApplication(), first);
+    EXPECT_EQ(getAs(sandbox("http://127.0.0.1/b.swf", kSandboxRuntime), applicationClass(), "nativeApplication"),
+              text(first));
+}
+
+TEST_F(NativeApplicationApiTest, TheApplicationAnswersThisPlatformsFixedValues)
+{
+    const Atom app = nativeApplication();
+    const std::pair<const char*, const char*> values[] = {
+        {"runtimeVersion", "27.0.0.132"}, {"runtimePatchLevel", "132"}, {"isCompiledAOT", "true"},
+        {"autoExit", "true"},            {"systemIdleMode", "normal"}, {"publisherID", "null"},
+    };
+    for (const auto& [name, expected] : values)
+        EXPECT_EQ(getAs(application, app, name), expected) << name;
+    for (const char* name : {"supportsMenu", "supportsDockIcon", "supportsSystemTrayIcon"})
+        EXPECT_EQ(getAs(application, applicationClass(), name), "false") << name;
+    EXPECT_EQ(getAs(application, apiClassAtom(classes::zephyl_desktop_SystemIdleMode), "NORMAL"), "normal");
+    EXPECT_EQ(getAs(application, apiClassAtom(classes::zephyl_desktop_SystemIdleMode), "KEEP_AWAKE"), "keepAwake");
+}
+
+TEST_F(NativeApplicationApiTest, AMissingApplicationIdIsTracedAndAnsweredAsItStands)
+{
+    std::string console;
+    core->setConsoleStream(new (gc) razuvez::StringConsole(&console));
+    const Atom app = nativeApplication();
+    EXPECT_EQ(getAs(application, app, "applicationID"), "null");
+    EXPECT_EQ(console, "Error #2044: Unhandled missing appId:.\n");
+    RuntimeHost host("/bundle", "/storage");
+    core->setAppHost(&host);
+    EXPECT_EQ(getAs(application, app, "applicationID"), "");
+    host.setApplicationIds("com.example.torch", "pub.1");
+    console.clear();
+    EXPECT_EQ(getAs(application, app, "applicationID"), "com.example.torch");
+    EXPECT_EQ(getAs(application, app, "publisherID"), "pub.1");
+    EXPECT_EQ(console, "");
+    core->setAppHost(nullptr);
+    core->setConsoleStream(nullptr);
+}
+
+TEST_F(NativeApplicationApiTest, TheIdleModeIsTheApplicationsAndOnlyItsTwoNamesAreTaken)
+{
+    const Atom app = nativeApplication();
+    const struct {
+        Atom mode;
+        const char* answer;
+        int32_t kept;
+    } steps[] = {
+        {str("keepAwake"), "undefined", 1},
+        {str("KeepAwake"), "ArgumentError: Error #2008: Parameter systemIdleMode must be one of the accepted values.", 1},
+        {razuvez::nullObjectAtom, "TypeError: Error #2007: Parameter idleMode must be non-null.", 1},
+        {str("normal"), "undefined", 0},
+        {str(""), "ArgumentError: Error #2008: Parameter systemIdleMode must be one of the accepted values.", 0},
+    };
+    for (const auto& step : steps) {
+        EXPECT_EQ(setAs(application, app, "systemIdleMode", step.mode), step.answer) << text(step.mode);
+        EXPECT_EQ(player->systemIdleMode(), step.kept) << text(step.mode);
+        EXPECT_EQ(getAs(application, app, "systemIdleMode"), step.kept ? "keepAwake" : "normal");
+    }
+    const std::string refused = "SecurityError: Error #3205: Only application-sandbox content can access this feature.";
+    SecurityContext* trusted = sandbox("http://127.0.0.1/c.swf", kSandboxLocalTrusted);
+    EXPECT_EQ(setAs(trusted, app, "systemIdleMode", str("keepAwake")), refused);
+    EXPECT_EQ(getAs(trusted, app, "systemIdleMode"), refused);
+    EXPECT_EQ(player->systemIdleMode(), 0);
+}
+
+TEST_F(NativeApplicationApiTest, AutoExitIsKeptWhereThePlatformEndsTheApplicationItself)
+{
+    const Atom app = nativeApplication();
+    EXPECT_EQ(setAs(application, app, "autoExit", razuvez::falseAtom), "undefined");
+    EXPECT_EQ(getAs(application, app, "autoExit"), "false");
+}
+
+// The application object is a dispatcher like any: the player's activation
+// reaches it as a broadcast.
+TEST_F(NativeApplicationApiTest, TheApplicationObjectTakesListenersAndHearsItsEvents)
+{
+    const Atom app = nativeApplication();
+    auto* dispatcher = EventDispatcherObject::fromObject(razuvez::atomObject(app));
+    ASSERT_NE(dispatcher, nullptr);
+    const Atom listener = apiClassAtom(classes::zephyl_desktop_SystemIdleMode);
+    EXPECT_EQ(callAs(application, app, "hasEventListener", {str("keyDown")}), "false");
+    EXPECT_EQ(callAs(application, app, "addEventListener", {str("keyDown"), get(listener, "toString")}), "undefined");
+    EXPECT_EQ(callAs(application, app, "hasEventListener", {str("keyDown")}), "true");
+    EXPECT_TRUE(dispatcher->hasListenersFor(core->internCString("keyDown"), false));
+}
+
+TEST_F(NativeApplicationApiTest, CapabilitiesReadTheRecordByKindAndTheDeviceReplacesThePlayersValues)
+{
+    const std::pair<const char*, const char*> values[] = {
+        {"screenResolutionX", "768"},    {"screenResolutionY", "1024"},   {"language", "fr"},
+        {"languages", "fr-FR,en-GB"},    {"hasIME", "false"},             {"maxLevelIDC", ""},
+        {"screenDPI", "0"},              {"version", "IOS 27,0,0,129"},   {"playerType", "Desktop"},
+        {"hasAudio", "true"},            {"hasAccessibility", "false"},   {"hasTLS", "true"},
+        {"pixelAspectRatio", "1"},       {"screenColor", "color"},        {"manufacturer", "null"},
+        {"os", "null"},                  {"isDebugger", "false"},         {"supports64BitProcesses", "false"},
+    };
+    for (const auto& [name, expected] : values)
+        EXPECT_EQ(capability(name), expected) << name;
+    EXPECT_EQ(callAs(application, apiClassAtom(classes::zephyl_system_Capabilities), "hasMultiChannelAudio",
+                     {str("AC3")}),
+              "false");
+    EXPECT_EQ(device->built, 1) << "built once for the player";
+}
+
+} // namespace
+} // namespace coreplayer::api
