@@ -451,6 +451,8 @@ int main(int argc, char** argv)
     vyr::CTAppController controller({&applicationWindow, nullptr, &start});
     application.setDelegate(&controller);
     host::Application::install(&application);
+    if (window)
+        application.setIdleTimerObserver(window.get());
     controller.didFinishLaunching(application, {});
     controller.didBecomeActive(application);
     // The delegate enters the VM on the loop's next turn.
@@ -511,6 +513,7 @@ int main(int argc, char** argv)
         std::printf("touch file: %zu events delivered\n", stageInput->delivered());
     if (scriptedMotion)
         std::printf("motion file: %zu samples delivered\n", scriptedMotion->delivered());
+    std::printf("idle timer: %s\n", application.idleTimerDisabled() ? "disabled" : "enabled");
     scriptedMotion.reset();
     stageInput.reset();
     start.finish(loop, stop);

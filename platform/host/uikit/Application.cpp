@@ -27,6 +27,20 @@ void Application::install(Application* application)
     g_shared = application;
 }
 
+void Application::setIdleTimerDisabled(bool disabled)
+{
+    m_idleTimerDisabled = disabled;
+    if (m_idleTimerObserver)
+        m_idleTimerObserver->idleTimerDisabledChanged(disabled);
+}
+
+void Application::setIdleTimerObserver(IdleTimerObserver* observer)
+{
+    m_idleTimerObserver = observer;
+    if (observer)
+        observer->idleTimerDisabledChanged(m_idleTimerDisabled);
+}
+
 Application::TaskId Application::beginBackgroundTask(ExpirationHandler handler, void* context)
 {
     const TaskId id = m_nextTask++;

@@ -8,6 +8,14 @@ namespace host {
 
 class ApplicationDelegate;
 
+// Told each time the idle timer is switched: what keeps the display itself
+// awake (a window's screen saver) follows it.
+class IdleTimerObserver {
+public:
+    virtual ~IdleTimerObserver() = default;
+    virtual void idleTimerDisabledChanged(bool disabled) = 0;
+};
+
 // The process's application object: its delegate, the process's arguments,
 // the status bar's visibility, the icon's badge, the idle timer and the
 // background tasks the system grants. Main thread only. The process entry
@@ -38,7 +46,9 @@ public:
     void setIconBadgeNumber(int32_t number) { m_iconBadgeNumber = number; }
     // While disabled the device does not dim and lock for want of touches.
     bool idleTimerDisabled() const { return m_idleTimerDisabled; }
-    void setIdleTimerDisabled(bool disabled) { m_idleTimerDisabled = disabled; }
+    void setIdleTimerDisabled(bool disabled);
+    // Null tells nobody; an observer hears the present state at once.
+    void setIdleTimerObserver(IdleTimerObserver* observer);
 
     // Time granted to finish work in the background; the handler runs when
     // the time is up, and must end the task.
@@ -65,6 +75,7 @@ private:
     bool m_statusBarHidden = false;
     int32_t m_iconBadgeNumber = 0;
     bool m_idleTimerDisabled = false;
+    IdleTimerObserver* m_idleTimerObserver = nullptr;
     std::vector<Task> m_tasks;
     TaskId m_nextTask = 1;
 };

@@ -93,6 +93,14 @@ uint32_t SdlWindow::windowId() const
     return SDL_GetWindowID(m_window);
 }
 
+void SdlWindow::idleTimerDisabledChanged(bool disabled)
+{
+    if (disabled)
+        SDL_DisableScreenSaver();
+    else
+        SDL_EnableScreenSaver();
+}
+
 void SdlWindow::pumpEvents()
 {
     SDL_Event event;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/host/sdl/SdlSubsystems.h"
+#include "platform/host/uikit/Application.h"
 #include "platform/host/uikit/DeviceProfile.h"
 #include "platform/host/view/HeadlessView.h"
 #include "platform/host/window/SdlTouchSource.h"
@@ -24,8 +25,9 @@ namespace host {
 // window takes it as its native window. While the window is open its
 // device profile is the current one, with the window's scale and, after a
 // resize, the window's size as the screen; the window's events, handled by
-// pumpEvents on the main thread, reach the lifecycle.
-class SdlWindow : public HeadlessView {
+// pumpEvents on the main thread, reach the lifecycle. While the
+// application's idle timer is off the display's screen saver is too.
+class SdlWindow : public HeadlessView, public IdleTimerObserver {
 public:
     // Null, with the reason in error, when SDL has no video or the window
     // cannot be made; scale 0 keeps the profile's.
@@ -47,6 +49,7 @@ public:
 
     void present(const Rect& rect) override;
     NativeWindow nativeWindow() const override { return m_native; }
+    void idleTimerDisabledChanged(bool disabled) override;
 
 private:
     SdlWindow(std::unique_ptr<SdlUse> use, SDL_Window* window, const DeviceProfile& profile);

@@ -351,3 +351,31 @@ TEST_F(SdlWindowTest, TheMouseAndFingersAreTouchesInPointsAndKeysAreKeyCodes)
 
 } // namespace
 } // namespace host
+
+namespace host {
+namespace {
+
+// The application's idle timer switched off keeps the display's screen
+// saver off while the window observes it, and on again with the timer.
+TEST_F(SdlWindowTest, TheIdleTimerSwitchesTheScreenSaver)
+{
+    std::unique_ptr<SdlWindow> window = openWindow();
+    ASSERT_NE(window, nullptr);
+    Application application({});
+    application.setIdleTimerDisabled(true);
+    SDL_EnableScreenSaver();
+    application.setIdleTimerObserver(window.get());
+    EXPECT_FALSE(SDL_IsScreenSaverEnabled()) << "the window hears the state at once";
+    const bool steps[] = {false, true, true, false};
+    for (bool disabled : steps) {
+        application.setIdleTimerDisabled(disabled);
+        EXPECT_EQ(SDL_IsScreenSaverEnabled() == SDL_TRUE, !disabled) << disabled;
+    }
+    application.setIdleTimerObserver(nullptr);
+    application.setIdleTimerDisabled(true);
+    EXPECT_TRUE(SDL_IsScreenSaverEnabled()) << "an application without an observer only records";
+    EXPECT_TRUE(application.idleTimerDisabled());
+}
+
+} // namespace
+} // namespace host
