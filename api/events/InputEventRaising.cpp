@@ -355,6 +355,19 @@ bool InputEventRaising::dispatchKeyboardEvent(EventDispatcherObject* dispatcher,
     });
 }
 
+bool InputEventRaising::dispatchDeviceKey(DisplayList& list, bool down, uint32_t keyCode)
+{
+    constexpr uint32_t kStandardLocation = 0;
+    SObject* node = list.focusNode() ? list.focusNode() : list.rootNode();
+    EventDispatcherObject* target =
+        node ? EventDispatcherObject::fromObject(static_cast<razuvez::VmObject*>(node->getScriptObject())) : nullptr;
+    if (!target)
+        return false;
+    razuvez::String* type = target->core()->internCString(down ? "keyDown" : "keyUp");
+    bool dispatched = false;
+    return dispatchKeyboardEvent(target, type, true, true, 0, keyCode, kStandardLocation, &dispatched);
+}
+
 bool InputEventRaising::dispatchTextEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
                                           bool cancelable, razuvez::String* text,
                                           const TextEventObject::NativeRecord* keyPress)

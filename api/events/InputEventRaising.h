@@ -15,6 +15,7 @@
 #include "api/events/TextEventObject.h"
 
 namespace coreplayer {
+class DisplayList;
 struct GestureEventData;
 struct PointerEvent;
 struct TouchEventData;
@@ -41,6 +42,12 @@ public:
     static bool dispatchKeyboardEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,
                                       bool cancelable, uint32_t charCode, uint32_t keyCode, uint32_t keyLocation,
                                       bool* dispatched);
+    // A key of the device itself (its back key) going down or up: a
+    // bubbling, cancelable keyboard event to the list's focused object, else
+    // to its root, which the application object hears first and last. True
+    // when a listener prevented its default; false when the list shows no
+    // script object to send it to.
+    static bool dispatchDeviceKey(DisplayList& list, bool down, uint32_t keyCode);
     // Text the focused object takes; keyPress, the platform's record of the
     // key press that typed it, goes with the event when given.
     static bool dispatchTextEvent(EventDispatcherObject* dispatcher, razuvez::String* type, bool bubbles,

@@ -57,15 +57,30 @@ void ShellStageInput::postGestureEvent(coreplayer::GestureEventData& data)
         m_player.postGestureEvent(data);
 }
 
+// The phone has no Escape key: the desktop's, like SDL's "AC Back", is the
+// device's back key.
+bool ShellStageInput::isBackKey(const ZephylKey& key)
+{
+    return key.flag(ZephylKey::kSpecial) && (key.code == kEscapeKey || key.code == kBackKey);
+}
+
 void ShellStageInput::postKeyDown(ZephylKey& key)
 {
-    if (viewShowsList())
+    if (!viewShowsList())
+        return;
+    if (isBackKey(key))
+        m_player.postBackKey(true);
+    else
         m_player.postKeyDown(key);
 }
 
 void ShellStageInput::postKeyUp(ZephylKey& key)
 {
-    if (viewShowsList())
+    if (!viewShowsList())
+        return;
+    if (isBackKey(key))
+        m_player.postBackKey(false);
+    else
         m_player.postKeyUp(key);
 }
 

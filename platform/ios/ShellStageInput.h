@@ -42,6 +42,12 @@ public:
     // Events of the script delivered so far.
     size_t delivered() const { return m_delivered; }
 
+    // The key records' special numbers of the desktop's Escape and of the
+    // device's back key.
+    static constexpr uint32_t kEscapeKey = 19;
+    static constexpr uint32_t kBackKey = 81;
+    static bool isBackKey(const ZephylKey& key);
+
     StagePoint scaledPoint(StagePoint viewPoint) override;
     double boundsHeight() override;
 

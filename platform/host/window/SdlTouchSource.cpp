@@ -17,7 +17,7 @@ constexpr SpecialKey kSpecialKeys[] = {
     {SDLK_RETURN, 13},    {SDLK_KP_ENTER, 13}, {SDLK_UP, 14},          {SDLK_DOWN, 15},
     {SDLK_PAGEUP, 16},    {SDLK_PAGEDOWN, 17}, {SDLK_TAB, 18},         {SDLK_ESCAPE, 19},
     {SDLK_PAUSE, 22},     {SDLK_CAPSLOCK, 23}, {SDLK_NUMLOCKCLEAR, 24}, {SDLK_SCROLLLOCK, 25},
-    {SDLK_MENU, 58},      {SDLK_APPLICATION, 58},
+    {SDLK_MENU, 58},      {SDLK_APPLICATION, 58}, {SDLK_AC_BACK, 81},
     {SDLK_LSHIFT, 101},   {SDLK_RSHIFT, 101},  {SDLK_LCTRL, 102},      {SDLK_RCTRL, 102},
     {SDLK_LGUI, 103},     {SDLK_RGUI, 103},    {SDLK_LALT, 104},       {SDLK_RALT, 104},
 };
