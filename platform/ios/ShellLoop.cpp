@@ -21,6 +21,7 @@ constexpr int32_t kTurnMs = 100;
 
 // Larger scales make windows no screen shows.
 constexpr double kMaxScale = 8;
+constexpr int32_t kMaxScreenSide = 8192;
 
 volatile sig_atomic_t g_stopSignalled = 0;
 // Taken by the loop that ends on it.
@@ -49,6 +50,25 @@ bool readScale(const char* text, double& out)
     return error == std::errc() && at == end && out > 0 && out <= kMaxScale;
 }
 
+// "WxH", each side from 1 to kMaxScreenSide pixels.
+bool readScreen(const char* text, int32_t& width, int32_t& height)
+{
+    if (!text)
+        return false;
+    const char* end = text + std::strlen(text);
+    int32_t w = 0;
+    int32_t h = 0;
+    const auto [afterWidth, widthError] = std::from_chars(text, end, w);
+    if (widthError != std::errc() || afterWidth == end || *afterWidth != 'x')
+        return false;
+    const auto [afterHeight, heightError] = std::from_chars(afterWidth + 1, end, h);
+    if (heightError != std::errc() || afterHeight != end || w <= 0 || h <= 0 || w > kMaxScreenSide || h > kMaxScreenSide)
+        return false;
+    width = w;
+    height = h;
+    return true;
+}
+
 int64_t nowMs()
 {
     return coreplayer::platformGetTimerMs();
@@ -68,6 +88,9 @@ ShellOptions parseShellOptions(int argc, const char* const* argv)
         } else if (arg == "--scale") {
             if (!readScale(i + 1 < argc ? argv[++i] : nullptr, options.scale))
                 options.error = "--scale needs a number above 0, at most 8";
+        } else if (arg == "--screen") {
+            if (!readScreen(i + 1 < argc ? argv[++i] : nullptr, options.screenWidth, options.screenHeight))
+                options.error = "--screen needs WIDTHxHEIGHT in pixels, each from 1 to 8192";
         } else if (arg == "--png" || arg == "--bundle") {
             std::string& folder = arg == "--png" ? options.pngFolder : options.bundleFolder;
             if (i + 1 < argc && argv[i + 1][0] != '\0')

@@ -23,6 +23,10 @@ struct ShellOptions {
     bool window = false;
     // The window's pixels per point; 0 for the device's.
     double scale = 0;
+    // The device's main screen in pixels, shown one point a pixel; 0 for
+    // the device's own.
+    int32_t screenWidth = 0;
+    int32_t screenHeight = 0;
     // Display-link ticks to run; -1 for no limit.
     int64_t frames = -1;
     // Seconds of the loop's clock to run; -1 for no limit.
@@ -53,7 +57,7 @@ struct ShellOptions {
     std::string error;
 };
 
-// "vyr [--headless | --window] [--scale N] [--frames N] [--seconds S] [--png DIR] [--bundle DIR]
+// "vyr [--headless | --window] [--scale N] [--screen WxH] [--frames N] [--seconds S] [--png DIR] [--bundle DIR]
 // [--automation-config FILE] [--touches FILE] [--motion FILE] [--audio-wav FILE] [--render-mode gpu|direct|cpu] [content]".
 ShellOptions parseShellOptions(int argc, const char* const* argv);
 // Whether the program shows a window: asked for, or a display is named

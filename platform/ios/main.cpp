@@ -36,6 +36,7 @@
 #include "platform/ios/stage/TouchScript.h"
 #include "platform/host/runloop/VirtualClock.h"
 #include "platform/host/runloop/VirtualRunLoop.h"
+#include "platform/host/uikit/DeviceProfile.h"
 #include "platform/host/uikit/Window.h"
 #include "platform/ios/CTGlobals.h"
 #include "platform/ios/player/CTPlayer.h"
@@ -384,6 +385,20 @@ std::unique_ptr<host::SdlWindow> openWindow(const vyr::ShellOptions& options, bo
     return window;
 }
 
+// The device's screen the command line names, its pixels one point each;
+// otherwise the device keeps its own.
+void installScreen(const vyr::ShellOptions& options)
+{
+    if (options.screenWidth == 0)
+        return;
+    static host::DeviceProfile device = host::DeviceProfile::ofThisMachine();
+    device.screenWidth = options.screenWidth;
+    device.screenHeight = options.screenHeight;
+    device.scale = 1;
+    device.nativeScale = 1;
+    host::DeviceProfile::install(&device);
+}
+
 // Headless runs keep their clock and loop until the process ends: the
 // runtime's exit handlers still use them.
 void installHeadlessLoop()
@@ -401,13 +416,14 @@ int main(int argc, char** argv)
     const vyr::ShellOptions options = vyr::parseShellOptions(argc, argv);
     if (!options.error.empty()) {
         std::fprintf(stderr,
-                     "vyr: %s\nusage: vyr [--headless | --window] [--scale N] [--frames N] [--seconds S] [--png DIR] "
+                     "vyr: %s\nusage: vyr [--headless | --window] [--scale N] [--screen WxH] [--frames N] [--seconds S] [--png DIR] "
                      "[--bundle DIR] [--automation-config FILE] [--touches FILE] [--motion FILE] [--audio-wav FILE] "
                      "[--render-mode gpu|direct|cpu] [content]\n",
                      options.error.c_str());
         return 2;
     }
     vyr::CTPlayerConfiguration::overrideRenderMode(options.renderMode);
+    installScreen(options);
     std::filesystem::path bundleFolder;
     if (!installBundle(options, bundleFolder))
         return 2;

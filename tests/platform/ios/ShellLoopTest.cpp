@@ -143,6 +143,32 @@ TEST(ShellOptionsTest, WindowIsShownWhenAskedForOrWithADisplayUnlessHeadless)
     }
 }
 
+TEST(ShellOptionsTest, TheScreenIsNamedInPixelsWidthFirst)
+{
+    const std::string refused = "--screen needs WIDTHxHEIGHT in pixels, each from 1 to 8192";
+    const struct {
+        const char* value;
+        int32_t width;
+        int32_t height;
+        bool taken;
+    } cases[] = {
+        {"768x1024", 768, 1024, true}, {"1024x768", 1024, 768, true}, {"1x8192", 1, 8192, true},
+        {"0x768", 0, 0, false},        {"768x8193", 0, 0, false},     {"768X1024", 0, 0, false},
+        {"768x", 0, 0, false},         {"x1024", 0, 0, false},        {"768x1024x2", 0, 0, false},
+        {"-768x1024", 0, 0, false},    {nullptr, 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> argv = {"vyr", "--screen"};
+        if (c.value)
+            argv.push_back(c.value);
+        const ShellOptions options = parseShellOptions(static_cast<int>(argv.size()), argv.data());
+        const std::string line = c.value ? c.value : "(none)";
+        EXPECT_EQ(options.error, c.taken ? "" : refused) << line;
+        EXPECT_EQ(options.screenWidth, c.width) << line;
+        EXPECT_EQ(options.screenHeight, c.height) << line;
+    }
+}
+
 TEST(ShellOptionsTest, CommandLineChoosesTheLoopsLimitsAndTheContent)
 {
     struct Case {
