@@ -70,15 +70,25 @@ TEST_F(DeviceKeyApiTest, TheBackKeyReachesTheApplicationFirstAndLastThroughTheFo
     EXPECT_EQ(journal.back(), "app:3@app keyUp 16777238");
 }
 
+// Without a focus the key goes to the list's root, the stage.
 TEST_F(DeviceKeyApiTest, AListenerOfTheApplicationPreventsTheKeysDefaultAndStopsIt)
 {
+    razuvez::VmObject* stage = nullptr;
+    const RaisedError made = raised([&] { stage = core->createStageObject(toplevel->codeContext(), movie->displayList()); });
+    ASSERT_FALSE(made.raised) << made.text;
+    ASSERT_NE(stage, nullptr);
+    names[stage] = "stage";
+    add(stage->toAtom(), "keyDown", keyListener("stage"));
     add(application->toAtom(), "keyDown", listener("app", [this](EventObject* e) {
             call(e->toAtom(), "preventDefault", {});
             call(e->toAtom(), "stopImmediatePropagation", {});
         }), true);
     add(atomOf(root), "keyDown", keyListener("root"));
     EXPECT_TRUE(send(true));
-    EXPECT_EQ(journal, (std::vector<std::string>{"app:1@app"})) << "the root never hears it";
+    EXPECT_EQ(journal, (std::vector<std::string>{"app:1@app"})) << "the stage never hears it";
+    journal.clear();
+    EXPECT_FALSE(send(false)) << "no listener of key ups";
+    EXPECT_TRUE(journal.empty());
 }
 
 } // namespace
